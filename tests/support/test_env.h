@@ -1,0 +1,26 @@
+#pragma once
+// Every test process runs in a fresh folder of its own: the config, data, cache, runtime
+// and temporary folders all point below it, so tests never touch the user's files nor
+// each other's (ctest runs each test case as its own process, several at once).
+#include <filesystem>
+#include <string>
+
+namespace picora::test {
+
+// The process's fresh root folder; removed when the test process ends.
+const std::filesystem::path& TempRoot();
+
+// A new empty folder below TempRoot() (named after `hint`, made unique).
+std::filesystem::path MakeTempDir(const std::string& hint = "dir");
+
+// A checked-in fixture under tests/data.
+std::filesystem::path DataPath(const std::string& relative);
+
+// The folder of the running test executable (plug-ins built by the tree lie in its "apl").
+std::filesystem::path ExecutableDir();
+
+// Writes `bytes` to `path`, creating parent folders.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace picora::test
