@@ -1,0 +1,9 @@
+// The program's own menu, accelerator and tool-bar tables. Each window's subsystem adds
+// a function that registers its tables and calls it from LoadBuiltinTables.
+#include "resources/menus.h"
+
+namespace resources {
+
+void LoadBuiltinTables() {}
+
+}  // namespace resources
