@@ -1,0 +1,59 @@
+#include "platform/trace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+
+namespace platform {
+namespace detail {
+
+int g_traceState = -1;
+
+int ReadTraceSetting() {
+  const char* value = std::getenv("PICORA_TRACE");
+  const int on = value && *value && std::strcmp(value, "0") != 0 ? 1 : 0;
+  __atomic_store_n(&g_traceState, on, __ATOMIC_RELAXED);
+  return on;
+}
+
+}  // namespace detail
+
+namespace {
+std::mutex g_outputLock;  // keeps lines of different threads whole
+}
+
+void RefreshTraceSetting() { detail::ReadTraceSetting(); }
+
+void OutputDebugString(std::string_view text) {
+  if (!TraceEnabled() || text.empty()) return;
+  std::lock_guard lock(g_outputLock);
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n <= 0) return;
+    p += n;
+    left -= std::size_t(n);
+  }
+}
+
+void DebugTraceV(const char* format, std::va_list args) {
+  if (!TraceEnabled()) return;
+  char buffer[4096];
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  if (n < 0) return;
+  OutputDebugString(std::string_view(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1)));
+}
+
+void DebugTrace(const char* format, ...) {
+  if (!TraceEnabled()) return;
+  std::va_list args;
+  va_start(args, format);
+  DebugTraceV(format, args);
+  va_end(args);
+}
+
+}  // namespace platform
