@@ -1,0 +1,106 @@
+#include <memory>
+#include <vector>
+
+#include "imaging/colour/filters.h"
+
+namespace imaging {
+namespace {
+
+constexpr int kSteps = 56;
+
+// One channel with a one-cell border of zeros, and the scratch plane of the same size.
+class Hull {
+ public:
+  Hull(int width, int height)
+      : w_(width + 2), h_(height + 2), a_(std::size_t(w_) * std::size_t(h_)), s_(a_.size()) {}
+
+  BYTE* Cells() { return a_.data(); }
+  int Pitch() const { return w_; }
+
+  // The four passes of one direction (dx in columns, dy in storage rows).
+  void Pass(int dx, int dy, bool raise) {
+    const std::ptrdiff_t e = std::ptrdiff_t(dy) * w_ + dx;
+    const int cols = w_ - 2;
+    ParallelBands(h_ - 2, std::size_t(cols), [&](int r0, int r1) {
+      for (int r = r0 + 1; r < r1 + 1; ++r) {
+        const BYTE* a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
+        BYTE* s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
+        for (int x = 0; x < cols; ++x) {
+          const int v = a[x], n = a[x + e];
+          if (raise)
+            s[x] = BYTE(n > v ? v + 1 : v);
+          else
+            s[x] = BYTE(v > n + 1 ? v - 1 : v);
+        }
+      }
+    });
+    ParallelBands(h_ - 2, std::size_t(cols), [&](int r0, int r1) {
+      for (int r = r0 + 1; r < r1 + 1; ++r) {
+        BYTE* a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
+        const BYTE* s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
+        for (int x = 0; x < cols; ++x) {
+          const int v = s[x], before = s[x - e], after = s[x + e];
+          if (raise)
+            a[x] = BYTE(before >= v && after > v ? v + 1 : v);
+          else
+            a[x] = BYTE(v > before + 1 && after < v ? v - 1 : v);
+        }
+      }
+    });
+  }
+
+ private:
+  int w_, h_;
+  std::vector<BYTE> a_, s_;
+};
+
+}  // namespace
+
+Dib* DespeckleDib(const Dib* source, DibProgressProc progress, DibProgressContext context) {
+  if (source == nullptr || !Is24(*source)) return nullptr;
+  std::unique_ptr<Dib> result(NewDibLike(*source));
+  if (!result) return nullptr;
+  const Raster s = RasterOf(*source), d = RasterOf(*result);
+  const int w = s.width, h = s.height;
+  std::vector<std::unique_ptr<Hull>> planes;
+  for (int c = 0; c < 3; ++c) {
+    planes.push_back(std::make_unique<Hull>(w, h));
+    BYTE* cells = planes.back()->Cells();
+    const int pitch = planes.back()->Pitch();
+    for (int row = 0; row < h; ++row) {
+      const BYTE* in = s.Row(row) + c;
+      BYTE* out = cells + std::ptrdiff_t(row + 1) * pitch + 1;
+      for (int x = 0; x < w; ++x) out[x] = in[3 * x];
+    }
+  }
+  const Progress p{progress, context};
+  if (!p(4, kSteps)) return nullptr;
+  static const int directions[4][2] = {{0, 1}, {1, 0}, {1, 1}, {-1, 1}};
+  int step = 4;
+  for (auto& plane : planes) {
+    for (const auto& dir : directions) {
+      const int dx = dir[0], dy = dir[1];
+      const struct {
+        int dx, dy;
+        bool raise;
+      } passes[4] = {{dx, dy, true}, {-dx, -dy, true}, {-dx, -dy, false}, {dx, dy, false}};
+      for (const auto& pass : passes) {
+        plane->Pass(pass.dx, pass.dy, pass.raise);
+        if (!p(step++, kSteps)) return nullptr;
+      }
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    const BYTE* cells = planes[std::size_t(c)]->Cells();
+    const int pitch = planes[std::size_t(c)]->Pitch();
+    for (int row = 0; row < h; ++row) {
+      const BYTE* in = cells + std::ptrdiff_t(row + 1) * pitch + 1;
+      BYTE* out = d.Row(row) + c;
+      for (int x = 0; x < w; ++x) out[3 * x] = in[x];
+    }
+  }
+  if (!p(kSteps, kSteps)) return nullptr;
+  return result.release();
+}
+
+}  // namespace imaging
