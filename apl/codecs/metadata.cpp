@@ -1,0 +1,163 @@
+// EXIF, GPS and XMP of an encoded file through exiv2, turned into the metadata chain of the
+// plug-in interface; the ICC profile as it is embedded.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include <exiv2/exiv2.hpp>
+
+#include "codec.h"
+
+namespace codecs {
+namespace {
+
+constexpr uint16_t kGpsTagBase = 45056;  // GPS tags are numbered from here
+constexpr uint16_t kXmpTag = 700;        // the TIFF tag of an XMP packet
+
+size_t TypeSize(uint16_t type) {
+  switch (type) {
+    case PI_TYPE_SHORT:
+    case PI_TYPE_SSHORT: return 2;
+    case PI_TYPE_LONG:
+    case PI_TYPE_SLONG:
+    case PI_TYPE_FLOAT: return 4;
+    case PI_TYPE_RATIONAL:
+    case PI_TYPE_SRATIONAL:
+    case PI_TYPE_DOUBLE: return 8;
+    default: return 1;
+  }
+}
+
+PI_MetadataItemS* NewItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes, size_t size) {
+  auto* item = new PI_MetadataItemS{};
+  item->tag = tag;
+  item->type = type;
+  item->count = count;
+  // Where the values live follows from count and type alone, as every reader of the chain
+  // decides it the same way.
+  const size_t need = size_t(count) * TypeSize(type);
+  if (need <= 4) {
+    std::memcpy(item->value.bytes, bytes, std::min(size, need));
+  } else {
+    auto* copy = new uint8_t[need]();
+    std::memcpy(copy, bytes, std::min(size, need));
+    item->value.pointer = copy;
+  }
+  return item;
+}
+
+std::mutex& XmpToolkitLock() {
+  static std::mutex m;
+  return m;
+}
+
+void LockXmp(void*, bool lock) {
+  if (lock)
+    XmpToolkitLock().lock();
+  else
+    XmpToolkitLock().unlock();
+}
+
+void PrepareLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize(LockXmp, nullptr);
+  });
+}
+
+class ChainBuilder {
+ public:
+  void Add(PI_MetadataItemS* item) {
+    if (tail_)
+      tail_->next = item;
+    else
+      head_ = item;
+    tail_ = item;
+  }
+  PI_MetadataItemS* head() const { return head_; }
+
+ private:
+  PI_MetadataItemS* head_ = nullptr;
+  PI_MetadataItemS* tail_ = nullptr;
+};
+
+void AddExif(const Exiv2::ExifData& exif, ChainBuilder& chain) {
+  std::vector<uint8_t> buffer;
+  for (const Exiv2::Exifdatum& datum : exif) {
+    const std::string group = datum.groupName();
+    const bool gps = group == "GPSInfo";
+    if (group != "Image" && group != "Photo" && !gps) continue;
+    const int type = datum.typeId();
+    if (type < PI_TYPE_BYTE || type > PI_TYPE_DOUBLE) continue;
+    const long size = datum.size();
+    if (size <= 0 || size_t(size) / TypeSize(uint16_t(type)) < size_t(datum.count())) continue;
+    buffer.assign(size_t(size), 0);
+    datum.copy(buffer.data(), Exiv2::littleEndian);
+    const uint32_t tag = gps ? kGpsTagBase + datum.tag() : datum.tag();
+    if (tag > 0xFFFF) continue;
+    chain.Add(NewItem(uint16_t(tag), uint16_t(type), uint32_t(datum.count()), buffer.data(), buffer.size()));
+  }
+}
+
+PI_MetadataBlockS* MakerNoteOffsetBlock(const Exiv2::ExifData& exif) {
+  auto it = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset"));
+  if (it == exif.end() || it->count() == 0) return nullptr;
+  auto* block = new PI_MetadataBlockS{};
+  const uint32_t id[4] = PI_BLOCK_ID_MAKERNOTE_OFFSET;
+  std::memcpy(block->id, id, sizeof id);
+  block->kind = 0;
+  block->size = 4;
+  const uint32_t offset = uint32_t(it->toLong());
+  std::memcpy(block->data.bytes, &offset, 4);
+  return block;
+}
+
+}  // namespace
+
+FileMetadata ReadFileMetadata(const uint8_t* data, size_t size) {
+  FileMetadata result;
+  PrepareLibrary();
+  ChainBuilder chain;
+  try {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+    if (!image.get()) return result;
+    image->readMetadata();
+    AddExif(image->exifData(), chain);
+    const std::string& xmp = image->xmpPacket();
+    if (!xmp.empty()) {
+      chain.Add(NewItem(kXmpTag, PI_TYPE_BYTE, uint32_t(xmp.size()),
+                        reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size()));
+    }
+    result.blocks = MakerNoteOffsetBlock(image->exifData());
+    if (image->iccProfileDefined()) {
+      const Exiv2::DataBuf* icc = image->iccProfile();
+      if (icc && icc->size_ > 0) result.iccProfile.assign(icc->pData_, icc->pData_ + icc->size_);
+    }
+  } catch (...) {
+    // Unreadable metadata is no reason to refuse the picture: whatever was read stays.
+  }
+  result.items = chain.head();
+  return result;
+}
+
+void FreeMetadataChain(PI_MetadataItemS* chain) {
+  while (chain) {
+    PI_MetadataItemS* next = chain->next;
+    if (size_t(chain->count) * TypeSize(chain->type) > 4) delete[] static_cast<uint8_t*>(chain->value.pointer);
+    delete chain;
+    chain = next;
+  }
+}
+
+void FreeBlockChain(PI_MetadataBlockS* chain) {
+  while (chain) {
+    PI_MetadataBlockS* next = chain->next;
+    if (chain->kind == PI_BLOCK_KIND_HEAP || chain->kind == PI_BLOCK_KIND_HEAP2)
+      delete[] static_cast<uint8_t*>(chain->data.pointer);
+    delete chain;
+    chain = next;
+  }
+}
+
+}  // namespace codecs

@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "codec.h"
+
+namespace codecs {
+
+size_t DibStride(int width, int bitsPerPixel) {
+  return ((size_t(width) * size_t(bitsPerPixel) + 31) / 32) * 4;
+}
+
+bool PageTooLarge(uint64_t width, uint64_t height) {
+  return width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
+         width * height > kMaxPixels;
+}
+
+namespace {
+constexpr size_t kHeaderBytes = sizeof(PI_BITMAPINFOHEADER);
+constexpr size_t kTableBytes = 256 * sizeof(PI_RGBQUAD);
+}  // namespace
+
+Raster::~Raster() {
+  if (block_ && free_) free_(block_);
+}
+
+bool Raster::Allocate(int w, int h, int bpp, uint32_t compressionCode) {
+  if (w <= 0 || h <= 0 || PageTooLarge(uint64_t(w), uint64_t(h))) return false;
+  const size_t rowBytes = DibStride(w, bpp);
+  const size_t bytes = rowBytes * size_t(h);
+  if (alloc_) {
+    const size_t table = bpp <= 8 ? kTableBytes : 0;
+    block_ = static_cast<uint8_t*>(alloc_(kHeaderBytes + table + bytes));
+    if (!block_) return false;
+    bits_ = block_ + kHeaderBytes + table;
+    std::memset(bits_, 0, bytes);
+  } else {
+    try {
+      storage_.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    bits_ = storage_.data();
+  }
+  width = w;
+  height = h;
+  bitsPerPixel = bpp;
+  compression = compressionCode;
+  stride = rowBytes;
+  return true;
+}
+
+void* Raster::ReleasePackedDib() {
+  if (!block_) return nullptr;
+  PI_BITMAPINFOHEADER header{};
+  header.biSize = kHeaderBytes;
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biPlanes = 1;
+  header.biBitCount = uint16_t(bitsPerPixel);
+  header.biCompression = compression;
+  header.biSizeImage = uint32_t(std::min<size_t>(BitsSize(), 0xFFFFFFFFu));
+  header.biXPelsPerMeter = header.biYPelsPerMeter = 2835;  // 72 dots per inch
+  const size_t colours = bitsPerPixel <= 8 ? std::min<size_t>(palette.size(), 256) : 0;
+  header.biClrUsed = uint32_t(colours);
+  std::memcpy(block_, &header, kHeaderBytes);
+  if (bitsPerPixel <= 8) {
+    std::memcpy(block_ + kHeaderBytes, palette.data(), colours * sizeof(PI_RGBQUAD));
+    // The pixels follow the colours actually used: close the gap left for 256.
+    if (colours < 256) std::memmove(block_ + kHeaderBytes + colours * sizeof(PI_RGBQUAD), bits_, BitsSize());
+  }
+  void* handed = block_;
+  block_ = nullptr;
+  bits_ = nullptr;
+  return handed;
+}
+
+void Raster::SetGreyPalette() {
+  palette.resize(256);
+  for (int i = 0; i < 256; ++i) palette[i] = PI_RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+}
+
+void FitInto(int boxW, int boxH, int& w, int& h) {
+  if (boxW == 0) boxW = w;
+  if (boxH == 0) boxH = h;
+  if (w == 0 || h == 0) return;
+  auto mulDiv = [](int64_t a, int64_t b, int64_t c) { return int((a * b + c / 2) / c); };
+  if (int64_t(h) * boxW < int64_t(w) * boxH) {
+    if (boxW < w) {
+      h = mulDiv(h, boxW, w);
+      w = boxW;
+    }
+  } else if (boxH < h) {
+    w = mulDiv(w, boxH, h);
+    h = boxH;
+  }
+  if (w <= 0) w = 1;
+  if (h <= 0) h = 1;
+}
+
+void CodecImage::FillLayout(const Raster& raster, IDP_BandLayoutS& layout) const {
+  layout.flags = IDP_BAND_TOP_DOWN;
+  layout.width = raster.width;
+  layout.height = raster.height;
+  layout.bitsPerPixel = raster.bitsPerPixel;
+  layout.colorCount = int32_t(raster.palette.size());
+  for (size_t i = 0; i < raster.palette.size() && i < 256; ++i) layout.palette[i] = raster.palette[i];
+}
+
+int CodecImage::StartBands(const DecodeRequest& request, IDP_BandLayoutS& layout) {
+  auto raster = std::make_unique<Raster>();
+  int rc = Decode(request, *raster);
+  if (rc != IDP_OK) return rc;
+  FillLayout(*raster, layout);
+  bands_ = std::move(raster);
+  nextRow_ = 0;
+  return IDP_OK;
+}
+
+int CodecImage::NextBand(IDP_BandS& band) {
+  if (!bands_ || nextRow_ >= bands_->height) return IDP_ERR_BUSY;
+  const int y = nextRow_++;
+  band.left = 0;
+  band.top = y;
+  band.right = bands_->width;
+  band.bottom = y + 1;
+  band.pixels = bands_->Row(y);
+  band.rowsDone = y + 1;
+  band.rowsTotal = bands_->height;
+  band.workDone = y + 1;
+  band.workTotal = bands_->height;
+  return IDP_OK;
+}
+
+void CodecImage::StopBands() {
+  bands_.reset();
+  nextRow_ = 0;
+}
+
+std::vector<uint8_t> CodecImage::OwnColorProfile(int) { return {}; }
+
+bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
+  if (!path || !*path) return false;
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) std::remove(path);
+  return ok;
+}
+
+Opener SniffFormat(const uint8_t* d, size_t n) {
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return &OpenJpeg;
+  if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return &OpenPng;
+  if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0)) return &OpenTiff;
+  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return &OpenGif;
+  if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) return &OpenWebp;
+  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return &OpenBmp;
+  return nullptr;
+}
+
+}  // namespace codecs

@@ -1,0 +1,244 @@
+// TIFF through libtiff, every directory a page. 8-bit greyscale and 16-bit pages (for a raw
+// request) are read by scanline; everything else through the library's RGBA reader, which
+// knows every photometric form, composited over white.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include <tiffio.h>
+
+#include "codec.h"
+
+namespace codecs {
+namespace {
+
+struct MemoryFile {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  bool shortRead = false;
+};
+
+tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (n < 0) return -1;
+  size_t want = size_t(n);
+  size_t left = f->pos < f->size ? f->size - f->pos : 0;
+  if (want > left) {
+    f->shortRead = true;
+    want = left;
+  }
+  std::memcpy(buf, f->data + f->pos, want);
+  f->pos += want;
+  return tmsize_t(want);
+}
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
+toff_t SeekProc(thandle_t h, toff_t off, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+  f->pos = size_t(base + off);
+  return f->pos;
+}
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int MapProc(thandle_t h, void** base, toff_t* size) {
+  auto* f = static_cast<MemoryFile*>(h);
+  *base = const_cast<uint8_t*>(f->data);
+  *size = f->size;
+  return 1;
+}
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+// libtiff's handlers are process-wide: silence them once.
+void SilenceLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+  });
+}
+
+struct Tiff {
+  MemoryFile file;
+  TIFF* tif = nullptr;
+  Tiff(const uint8_t* data, size_t size) : file{data, size} {
+    SilenceLibrary();
+    tif = TIFFClientOpen("memory", "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                         MapProc, UnmapProc);
+  }
+  ~Tiff() {
+    if (tif) TIFFClose(tif);
+  }
+  int Failure() const { return file.shortRead ? IDP_ERR_TRUNCATED : IDP_ERR_CORRUPT; }
+};
+
+struct Directory {
+  uint32_t width = 0, height = 0;
+  uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+  uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+};
+
+Directory ReadDirectory(TIFF* tif) {
+  Directory d;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &d.width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &d.height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &d.bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &d.spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &d.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &d.sampleFormat);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &d.photometric))
+    d.photometric = d.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  return d;
+}
+
+bool IsGrey(const Directory& d) {
+  return d.photometric == PHOTOMETRIC_MINISBLACK || d.photometric == PHOTOMETRIC_MINISWHITE;
+}
+
+class TiffImage final : public CodecImage {
+ public:
+  TiffImage(const uint8_t* data, size_t size, std::vector<Directory> pages)
+      : CodecImage(data, size), pages_(std::move(pages)) {
+    const Directory& first = pages_.front();
+    facts_.width = int(first.width);
+    facts_.height = int(first.height);
+    facts_.bitsPerSample = first.bps;
+    facts_.samplesPerPixel = first.spp;
+    facts_.pageCount = int(pages_.size());
+    if (pages_.size() > 1) facts_.flags |= IDP_IMAGE_MULTIPAGE;
+  }
+
+  uint32_t FormatId() const override { return PI_FORMAT_ID('T', 'I', 'F', 0); }
+  const ImageFacts& Facts() const override { return facts_; }
+
+  int GetPageFacts(int page, PageFacts& out) override {
+    if (page < 0 || size_t(page) >= pages_.size()) return IDP_ERR_NO_PAGE;
+    const Directory& d = pages_[size_t(page)];
+    out.width = int(d.width);
+    out.height = int(d.height);
+    out.bitsPerSample = d.bps;
+    out.samplesPerPixel = d.spp;
+    if (IsGrey(d) && d.spp == 1) out.flags |= IDP_PAGE_GRAY;
+    return IDP_OK;
+  }
+
+  int Decode(const DecodeRequest& request, Raster& out) override {
+    if (request.page < 0 || size_t(request.page) >= pages_.size()) return IDP_ERR_NO_PAGE;
+    Tiff t(data_, size_);
+    if (!t.tif || !TIFFSetDirectory(t.tif, tdir_t(request.page))) return t.Failure();
+    const Directory& d = pages_[size_t(request.page)];
+    Progress progress(request.progress, request.progressContext);
+    const bool uintContig = d.sampleFormat == SAMPLEFORMAT_UINT && d.planar == PLANARCONFIG_CONTIG;
+    if (uintContig && IsGrey(d) && d.spp == 1 && (d.bps == 8 || (d.bps == 16 && request.raw)))
+      return ReadGrey(t, d, out, progress);
+    if (uintContig && request.raw && d.bps == 16 && d.photometric == PHOTOMETRIC_RGB && d.spp >= 3)
+      return ReadRgb64(t, d, out, progress);
+    return ReadRgba(t, d, out, progress);
+  }
+
+  std::vector<uint8_t> OwnColorProfile(int page) override {
+    if (page < 0 || size_t(page) >= pages_.size()) return {};
+    Tiff t(data_, size_);
+    if (!t.tif || !TIFFSetDirectory(t.tif, tdir_t(page))) return {};
+    uint32_t length = 0;
+    void* profile = nullptr;
+    if (!TIFFGetField(t.tif, TIFFTAG_ICCPROFILE, &length, &profile) || !profile) return {};
+    const auto* bytes = static_cast<const uint8_t*>(profile);
+    return std::vector<uint8_t>(bytes, bytes + length);
+  }
+
+ private:
+  int ReadGrey(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
+    const bool deep = d.bps == 16;
+    if (!out.Allocate(int(d.width), int(d.height), deep ? 16 : 8, deep ? PI_BI_GRAY16 : PI_BI_RGB))
+      return IDP_ERR_TOO_LARGE;
+    if (!deep) out.SetGreyPalette();
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize64(t.tif)));
+    const size_t rowBytes = size_t(d.width) * (deep ? 2 : 1);
+    if (line.size() < rowBytes) return IDP_ERR_CORRUPT;
+    for (uint32_t y = 0; y < d.height; ++y) {
+      if (TIFFReadScanline(t.tif, line.data(), y, 0) < 0) return t.Failure();
+      uint8_t* row = out.Row(int(y));
+      std::memcpy(row, line.data(), rowBytes);
+      if (d.photometric == PHOTOMETRIC_MINISWHITE) {
+        for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~row[i]);
+      }
+      if ((y & 63) == 63 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
+    }
+    return IDP_OK;
+  }
+
+  // 16-bit RGB(A) samples in host order become B G R A with 16 bits each.
+  int ReadRgb64(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
+    if (!out.Allocate(int(d.width), int(d.height), 64, PI_BI_RGB64)) return IDP_ERR_TOO_LARGE;
+    std::vector<uint16_t> line(size_t(TIFFScanlineSize64(t.tif)) / 2 + 1);
+    if (line.size() * 2 < size_t(d.width) * d.spp * 2) return IDP_ERR_CORRUPT;
+    for (uint32_t y = 0; y < d.height; ++y) {
+      if (TIFFReadScanline(t.tif, line.data(), y, 0) < 0) return t.Failure();
+      auto* row = reinterpret_cast<uint16_t*>(out.Row(int(y)));
+      for (uint32_t x = 0; x < d.width; ++x) {
+        const uint16_t* s = &line[size_t(x) * d.spp];
+        row[x * 4 + 0] = s[2];
+        row[x * 4 + 1] = s[1];
+        row[x * 4 + 2] = s[0];
+        row[x * 4 + 3] = d.spp >= 4 ? s[3] : 0xFFFF;
+      }
+      if ((y & 63) == 63 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
+    }
+    return IDP_OK;
+  }
+
+  int ReadRgba(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(t.tif, message)) return IDP_ERR_FORMAT;
+    if (!out.Allocate(int(d.width), int(d.height), 24)) return IDP_ERR_TOO_LARGE;
+    std::vector<uint32_t> rgba;
+    try {
+      rgba.resize(size_t(d.width) * d.height);
+    } catch (const std::bad_alloc&) {
+      return IDP_ERR_TOO_LARGE;
+    }
+    if (!TIFFReadRGBAImageOriented(t.tif, d.width, d.height, rgba.data(), ORIENTATION_TOPLEFT, 0))
+      return t.Failure();
+    for (uint32_t y = 0; y < d.height; ++y) {
+      const uint32_t* s = &rgba[size_t(y) * d.width];
+      uint8_t* row = out.Row(int(y));
+      for (uint32_t x = 0; x < d.width; ++x, row += 3) {
+        const uint32_t p = s[x];
+        // The RGBA reader hands out premultiplied colour: over white adds what alpha hides.
+        const unsigned hidden = 255 - TIFFGetA(p);
+        row[0] = uint8_t(std::min(255u, TIFFGetB(p) + hidden));
+        row[1] = uint8_t(std::min(255u, TIFFGetG(p) + hidden));
+        row[2] = uint8_t(std::min(255u, TIFFGetR(p) + hidden));
+      }
+      if ((y & 255) == 255 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
+    }
+    return IDP_OK;
+  }
+
+  std::vector<Directory> pages_;
+  ImageFacts facts_;
+};
+
+}  // namespace
+
+std::unique_ptr<CodecImage> OpenTiff(const uint8_t* data, size_t size, int& error) {
+  Tiff t(data, size);
+  if (!t.tif) {
+    error = t.Failure();
+    return nullptr;
+  }
+  std::vector<Directory> pages;
+  do {
+    Directory d = ReadDirectory(t.tif);
+    if (PageTooLarge(d.width, d.height)) {
+      error = d.width == 0 || d.height == 0 ? IDP_ERR_CORRUPT : IDP_ERR_TOO_LARGE;
+      return nullptr;
+    }
+    pages.push_back(d);
+  } while (TIFFReadDirectory(t.tif));
+  error = IDP_OK;
+  return std::make_unique<TiffImage>(data, size, std::move(pages));
+}
+
+}  // namespace codecs

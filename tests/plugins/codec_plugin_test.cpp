@@ -1,0 +1,458 @@
+// The standard codec plug-in, driven through its exported entries exactly as a host loads it,
+// and checked against independent decodes of the same files (djpeg, ImageMagick).
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "picture_util.h"
+#include "plugins/plugin_abi.h"
+#include "test_env.h"
+
+namespace picora::test {
+namespace {
+
+// The codec file, loaded once per test process.
+class CodecFile {
+ public:
+  static CodecFile& Get() {
+    static CodecFile file;
+    return file;
+  }
+
+  template <typename Fn>
+  Fn* Entry(const char* name) const {
+    return reinterpret_cast<Fn*>(dlsym(module_, name));
+  }
+
+  decltype(&IDP_OpenImage) open = nullptr;
+  decltype(&IDP_CloseImage) close = nullptr;
+  decltype(&IDP_GetImageInfo) imageInfo = nullptr;
+  decltype(&IDP_GetPageInfo) pageInfo = nullptr;
+  decltype(&IDP_PageDecode) decode = nullptr;
+  decltype(&IDP_PageDecodeStart) start = nullptr;
+  decltype(&IDP_PageDecodeStep) step = nullptr;
+  decltype(&IDP_PageDecodeStop) stop = nullptr;
+  decltype(&IDP_GetMetadata) metadata = nullptr;
+  decltype(&IDP_FreeMetadata) freeMetadata = nullptr;
+  decltype(&IDP_GetEmbeddeddata) embedded = nullptr;
+  decltype(&IDP_FreeEmbeddeddata) freeEmbedded = nullptr;
+  decltype(&IDP_GetColorProfile) profile = nullptr;
+  decltype(&IDP_GetPlugInInfo) info = nullptr;
+
+ private:
+  CodecFile() {
+    const std::string path = (ExecutableDir() / "apl" / "IDE_ZavStd.apl").string();
+    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module_) throw std::runtime_error(std::string("cannot load the codec file: ") + dlerror());
+    open = Entry<std::remove_pointer_t<decltype(open)>>("IDP_OpenImage");
+    close = Entry<std::remove_pointer_t<decltype(close)>>("IDP_CloseImage");
+    imageInfo = Entry<std::remove_pointer_t<decltype(imageInfo)>>("IDP_GetImageInfo");
+    pageInfo = Entry<std::remove_pointer_t<decltype(pageInfo)>>("IDP_GetPageInfo");
+    decode = Entry<std::remove_pointer_t<decltype(decode)>>("IDP_PageDecode");
+    start = Entry<std::remove_pointer_t<decltype(start)>>("IDP_PageDecodeStart");
+    step = Entry<std::remove_pointer_t<decltype(step)>>("IDP_PageDecodeStep");
+    stop = Entry<std::remove_pointer_t<decltype(stop)>>("IDP_PageDecodeStop");
+    metadata = Entry<std::remove_pointer_t<decltype(metadata)>>("IDP_GetMetadata");
+    freeMetadata = Entry<std::remove_pointer_t<decltype(freeMetadata)>>("IDP_FreeMetadata");
+    embedded = Entry<std::remove_pointer_t<decltype(embedded)>>("IDP_GetEmbeddeddata");
+    freeEmbedded = Entry<std::remove_pointer_t<decltype(freeEmbedded)>>("IDP_FreeEmbeddeddata");
+    profile = Entry<std::remove_pointer_t<decltype(profile)>>("IDP_GetColorProfile");
+    info = Entry<std::remove_pointer_t<decltype(info)>>("IDP_GetPlugInInfo");
+    host_.hostAlloc = [](size_t n) { return std::malloc(n); };
+    host_.hostFree = [](void* p) { std::free(p); };
+    std::strcpy(host_.companyName, "Zav Systems");
+    std::strcpy(host_.productName, "Picora");
+    auto init = Entry<std::remove_pointer_t<decltype(&IDP_Init)>>("IDP_Init");
+    if (!init || init(&host_) != 0) throw std::runtime_error("codec Init failed");
+  }
+
+  void* module_ = nullptr;
+  PI_HostInfoS host_{};
+};
+
+// One picture file opened in the codec, closed at the end of the scope.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& name, bool withName = true) {
+    bytes_ = ReadFile(DataPath("plugins/" + name));
+    path_ = DataPath("plugins/" + name).string();
+    request_.name = withName ? path_.c_str() : nullptr;
+    request_.data = reinterpret_cast<const uint8_t*>(bytes_.data());
+    request_.size = bytes_.size();
+    result_ = Codec().open(&request_, &handle_);
+  }
+  ~OpenFile() {
+    if (handle_) Codec().close(handle_);
+  }
+  static CodecFile& Codec() { return CodecFile::Get(); }
+  int result() const { return result_; }
+  IDP_HIMAGE handle() const { return handle_; }
+
+  // Decodes a page into RGB; the code when the decoder fails.
+  int Decode(RgbPicture& out, int page = 0, int width = 0, int height = 0, uint32_t flags = 0,
+             PI_ProgressFn progress = nullptr, void* context = nullptr) const {
+    IDP_DecodeParamsS params{};
+    params.flags = flags;
+    params.page = page;
+    params.width = width;
+    params.height = height;
+    params.hint = 1;
+    params.progress = progress;
+    params.progressContext = context;
+    IDP_PageOutputS output{};
+    const int rc = Codec().decode(handle_, &params, &output);
+    if (rc != 0) return rc;
+    out = DibToRgb(output.dib);
+    std::free(output.dib);
+    return 0;
+  }
+
+ private:
+  std::string bytes_;
+  std::string path_;
+  IDP_OpenRequestS request_{};
+  IDP_HIMAGE handle_ = nullptr;
+  int result_ = -1;
+};
+
+RgbPicture Reference(const std::string& name) { return ReadPnm(DataPath("plugins/ref/" + name)); }
+
+TEST(CodecPlugin, ListsEveryBundledFormatWithExtensions) {
+  const PI_PlugInInfoS* info = nullptr;
+  ASSERT_EQ(CodecFile::Get().info(reinterpret_cast<const void**>(&info)), 0);
+  ASSERT_EQ(info->formatCount, 6);
+  const auto* formats = static_cast<const IDP_FormatInfoS*>(info->formats);
+  std::vector<std::string> shortNames;
+  for (int i = 0; i < info->formatCount; ++i) {
+    shortNames.push_back(formats[i].shortName);
+    ASSERT_NE(formats[i].extensions, nullptr);
+    EXPECT_NE(formats[i].extensions[0], '\0') << formats[i].shortName;
+  }
+  EXPECT_EQ(shortNames, (std::vector<std::string>{"JPG", "PNG", "TIF", "GIF", "BMP", "WEBP"}));
+  EXPECT_EQ(formats[0].formatId, 4673610u);  // J, P, G
+  EXPECT_STREQ(formats[0].extensions + 4, "jpeg");
+}
+
+// Every format and variant against a decode by another tool.
+TEST(CodecPlugin, DecodesLikeIndependentDecoders) {
+  struct Case {
+    const char* file;
+    int page;
+    const char* reference;
+    int tolerance;  // libraries that share the decoder agree exactly
+  };
+  const Case cases[] = {
+      {"photo.jpg", 0, "photo.jpg.ppm", 0},
+      {"grey.jpg", 0, "grey.jpg.pgm", 0},
+      {"progressive.jpg", 0, "progressive.jpg.ppm", 0},
+      {"cmyk.jpg", 0, "cmyk.jpg.ppm", 3},
+      {"rgb.png", 0, "base.ppm", 0},
+      {"palette.png", 0, "palette.png.ppm", 0},
+      {"alpha.png", 0, "alpha.png.ppm", 1},
+      {"interlaced.png", 0, "base.ppm", 0},
+      {"rgb16.png", 0, "rgb16.png.8bit.ppm", 1},
+      {"pages.tif", 0, "pages.tif.0.ppm", 0},
+      {"pages.tif", 1, "pages.tif.1.ppm", 0},
+      {"pages.tif", 2, "pages.tif.2.ppm", 0},
+      {"tiled.tif", 0, "pages.tif.0.ppm", 0},
+      {"single.gif", 0, "single.gif.ppm", 0},
+      {"interlaced.gif", 0, "interlaced.gif.ppm", 0},
+      {"anim.gif", 0, "anim.gif.0.ppm", 0},
+      {"anim.gif", 1, "anim.gif.1.ppm", 0},
+      {"anim.gif", 2, "anim.gif.2.ppm", 0},
+      {"bmp24.bmp", 0, "base.ppm", 0},
+      {"topdown.bmp", 0, "base.ppm", 0},
+      {"bmp8.bmp", 0, "bmp8.bmp.ppm", 0},
+      {"bmp4.bmp", 0, "bmp4.bmp.ppm", 0},
+      {"bmp1.bmp", 0, "bmp1.bmp.ppm", 0},
+      {"rle8.bmp", 0, "rle8.bmp.ppm", 0},
+      {"bmp565.bmp", 0, "bmp565.bmp.ppm", 1},
+      {"bmp32.bmp", 0, "base.ppm", 0},
+      {"lossy.webp", 0, "lossy.webp.ppm", 1},
+      {"lossless.webp", 0, "lossless.webp.ppm", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page));
+    OpenFile f(c.file);
+    ASSERT_EQ(f.result(), 0);
+    RgbPicture decoded;
+    ASSERT_EQ(f.Decode(decoded, c.page), 0);
+    const RgbPicture expected = Reference(c.reference);
+    const int difference = MaxDifference(decoded, expected);
+    EXPECT_GE(difference, 0) << "size " << decoded.width << "x" << decoded.height << " instead of "
+                             << expected.width << "x" << expected.height;
+    EXPECT_LE(difference, c.tolerance);
+  }
+}
+
+// A fit box lets the JPEG decoder use DCT scaling: the result is what djpeg -scale gives, at
+// the smallest scale that still covers the fitted size.
+TEST(CodecPlugin, JpegFitBoxChoosesDctScale) {
+  struct Case {
+    int boxWidth, boxHeight;
+    const char* reference;  // nullptr: the full-size page
+  };
+  const Case cases[] = {
+      {40, 30, "scaled.jpg.1of8.ppm"}, {80, 60, "scaled.jpg.1of4.ppm"}, {70, 50, "scaled.jpg.1of4.ppm"},
+      {100, 0, "scaled.jpg.1of2.ppm"}, {0, 120, "scaled.jpg.1of2.ppm"}, {200, 200, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));
+    OpenFile f("scaled.jpg");
+    RgbPicture decoded;
+    ASSERT_EQ(f.Decode(decoded, 0, c.boxWidth, c.boxHeight), 0);
+    if (c.reference) {
+      EXPECT_EQ(MaxDifference(decoded, Reference(c.reference)), 0);
+    } else {
+      EXPECT_EQ(decoded.width, 320);
+      EXPECT_EQ(decoded.height, 240);
+    }
+  }
+  // A raw request keeps the page's own size whatever the box.
+  OpenFile f("scaled.jpg");
+  RgbPicture raw;
+  ASSERT_EQ(f.Decode(raw, 0, 40, 30, IDP_DECODE_RAW), 0);
+  EXPECT_EQ(raw.width, 320);
+}
+
+TEST(CodecPlugin, RawRequestKeepsSixteenBitSamples) {
+  struct Case {
+    const char* file;
+    const char* reference;
+  };
+  const Case cases[] = {
+      {"rgb16.png", "rgb16.png.ppm"}, {"grey16.png", "grey16.png.pgm"}, {"rgb16.tif", "rgb16.tif.ppm"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenFile f(c.file);
+    RgbPicture decoded;
+    ASSERT_EQ(f.Decode(decoded, 0, 0, 0, IDP_DECODE_RAW), 0);
+    EXPECT_EQ(decoded.maxValue, 65535);
+    EXPECT_EQ(MaxDifference(decoded, Reference(c.reference)), 0);
+  }
+}
+
+// Bands put together give the whole-page decode, for a codec that streams (JPEG) and for one
+// served from a whole decode (TIFF).
+TEST(CodecPlugin, BandsAddUpToTheWholePage) {
+  for (const char* name : {"photo.jpg", "pages.tif", "palette.png"}) {
+    SCOPED_TRACE(name);
+    OpenFile f(name);
+    RgbPicture whole;
+    ASSERT_EQ(f.Decode(whole), 0);
+    IDP_DecodeParamsS params{};
+    IDP_BandLayoutS layout{};
+    ASSERT_EQ(OpenFile::Codec().start(f.handle(), &params, &layout), 0);
+    ASSERT_EQ(layout.flags, uint32_t(IDP_BAND_TOP_DOWN));
+    ASSERT_EQ(layout.width, whole.width);
+    ASSERT_EQ(layout.height, whole.height);
+    RgbPicture banded = whole;
+    std::fill(banded.samples.begin(), banded.samples.end(), 0);
+    for (int y = 0; y < layout.height; ++y) {
+      IDP_BandS band{};
+      ASSERT_EQ(OpenFile::Codec().step(f.handle(), &band), 0);
+      ASSERT_EQ(band.top, y);
+      ASSERT_EQ(band.bottom, y + 1);
+      ASSERT_EQ(band.rowsDone, y + 1);
+      ASSERT_EQ(band.rowsTotal, layout.height);
+      const auto* px = static_cast<const uint8_t*>(band.pixels);
+      for (int x = 0; x < layout.width; ++x) {
+        uint32_t* out = &banded.samples[(size_t(y) * layout.width + x) * 3];
+        if (layout.bitsPerPixel == 8) {
+          const PI_RGBQUAD& q = layout.palette[px[x]];
+          out[0] = q.rgbRed, out[1] = q.rgbGreen, out[2] = q.rgbBlue;
+        } else {
+          out[0] = px[3 * x + 2], out[1] = px[3 * x + 1], out[2] = px[3 * x];
+        }
+      }
+    }
+    IDP_BandS past{};
+    EXPECT_NE(OpenFile::Codec().step(f.handle(), &past), 0);
+    EXPECT_EQ(OpenFile::Codec().stop(f.handle()), 0);
+    EXPECT_EQ(MaxDifference(banded, whole), 0);
+  }
+}
+
+// Damaged or foreign files end in a clean code, at open or at the latest at decode.
+TEST(CodecPlugin, BadFilesGiveCleanErrors) {
+  struct Case {
+    const char* file;
+    int code;
+  };
+  const Case cases[] = {
+      {"truncated.jpg", IDP_ERR_TRUNCATED},  {"truncated.png", IDP_ERR_TRUNCATED},
+      {"truncated.tif", IDP_ERR_TRUNCATED},  {"truncated.gif", IDP_ERR_TRUNCATED},
+      {"truncated.webp", IDP_ERR_TRUNCATED}, {"lying.bmp", IDP_ERR_TRUNCATED},
+      {"empty.jpg", IDP_ERR_FORMAT},         {"text.png", IDP_ERR_FORMAT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenFile f(c.file);
+    int rc = f.result();
+    RgbPicture ignored;
+    if (rc == 0) rc = f.Decode(ignored);
+    EXPECT_EQ(rc, c.code);
+  }
+}
+
+TEST(CodecPlugin, SourceThatCannotDeliverItsBytesIsTruncated) {
+  const std::string bytes = ReadFile(DataPath("plugins/photo.jpg"));
+  IDP_OpenRequestS request{};
+  request.data = reinterpret_cast<const uint8_t*>(bytes.data());
+  request.size = bytes.size() + 100;  // the source promises more than it has
+  request.readMore = [](void*, uint64_t, uint64_t*) -> int32_t { return 0; };
+  IDP_HIMAGE handle = nullptr;
+  EXPECT_EQ(CodecFile::Get().open(&request, &handle), IDP_ERR_TRUNCATED);
+  EXPECT_EQ(handle, nullptr);
+}
+
+TEST(CodecPlugin, ReportsPagesFramesAndDelays) {
+  struct Case {
+    const char* file;
+    int pages;
+    uint32_t imageFlags;
+    int lastPageWidth;
+    int frameDelay;
+  };
+  const Case cases[] = {
+      {"pages.tif", 3, IDP_IMAGE_MULTIPAGE, 16, 0},
+      {"anim.gif", 3, IDP_IMAGE_MULTIPAGE | IDP_IMAGE_ANIMATION, 48, 200},
+      {"anim.webp", 2, IDP_IMAGE_MULTIPAGE | IDP_IMAGE_ANIMATION, 48, 200},
+      {"photo.jpg", 1, IDP_IMAGE_PROFILE, 48, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenFile f(c.file);
+    ASSERT_EQ(f.result(), 0);
+    IDP_ImageInfoS info{};
+    ASSERT_EQ(OpenFile::Codec().imageInfo(f.handle(), &info), 0);
+    EXPECT_EQ(info.pageCount, c.pages);
+    EXPECT_EQ(info.flags, c.imageFlags);
+    IDP_PageInfoS page{};
+    ASSERT_EQ(OpenFile::Codec().pageInfo(f.handle(), c.pages - 1, &page), 0);
+    EXPECT_EQ(page.width, c.lastPageWidth);
+    EXPECT_EQ(page.frameDelay, c.frameDelay);
+    EXPECT_EQ(OpenFile::Codec().pageInfo(f.handle(), c.pages, &page), IDP_ERR_NO_PAGE);
+    RgbPicture ignored;
+    EXPECT_EQ(f.Decode(ignored, c.pages), IDP_ERR_NO_PAGE);
+  }
+  // The second frame of the animation is the negative of the first.
+  OpenFile anim("anim.webp");
+  RgbPicture first, second;
+  ASSERT_EQ(anim.Decode(first, 0), 0);
+  ASSERT_EQ(anim.Decode(second, 1), 0);
+  EXPECT_NEAR(int(first.samples[0]) + int(second.samples[0]), 255, 16);
+}
+
+const PI_MetadataItemS* FindItem(const PI_MetadataItemS* list, uint16_t tag) {
+  for (; list; list = list->next)
+    if (list->tag == tag) return list;
+  return nullptr;
+}
+
+TEST(CodecPlugin, HandsOutExifGpsXmpAndProfile) {
+  OpenFile f("photo.jpg");
+  ASSERT_EQ(f.result(), 0);
+  IDP_PageInfoS page{};
+  ASSERT_EQ(OpenFile::Codec().pageInfo(f.handle(), 0, &page), 0);
+  EXPECT_EQ(page.flags & (IDP_PAGE_METADATA | IDP_PAGE_PROFILE), uint32_t(IDP_PAGE_METADATA | IDP_PAGE_PROFILE));
+
+  PI_MetadataItemS* list = nullptr;
+  ASSERT_EQ(OpenFile::Codec().metadata(f.handle(), 0, &list), 0);
+  ASSERT_NE(list, nullptr);
+  const PI_MetadataItemS* make = FindItem(list, 271);
+  ASSERT_NE(make, nullptr);
+  EXPECT_EQ(make->type, PI_TYPE_ASCII);
+  EXPECT_STREQ(static_cast<const char*>(make->value.pointer), "TestMaker");
+  const PI_MetadataItemS* date = FindItem(list, 36867);
+  ASSERT_NE(date, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(date->value.pointer), "2004:10:06 12:34:56");
+  const PI_MetadataItemS* latitude = FindItem(list, 45056 + 2);
+  ASSERT_NE(latitude, nullptr);
+  ASSERT_EQ(latitude->type, PI_TYPE_RATIONAL);
+  ASSERT_EQ(latitude->count, 3u);
+  const auto* r = static_cast<const uint32_t*>(latitude->value.pointer);
+  EXPECT_EQ(double(r[0]) / r[1] + double(r[2]) / r[3] / 60, 35.5);
+  const PI_MetadataItemS* ref = FindItem(list, 45056 + 1);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->value.bytes[0], 'N');  // two bytes with the NUL: held in place
+  const PI_MetadataItemS* xmp = FindItem(list, 700);
+  ASSERT_NE(xmp, nullptr);
+  const std::string packet(static_cast<const char*>(xmp->value.pointer), xmp->count);
+  EXPECT_NE(packet.find("Sample"), std::string::npos);
+  OpenFile::Codec().freeMetadata(list);
+
+  const std::string out = (MakeTempDir("icc") / "profile.icc").string();
+  const IDP_ExtractRequestS request{IDP_EXTRACT_PROFILE, out.c_str(), 0};
+  ASSERT_EQ(OpenFile::Codec().profile(f.handle(), &request), 0);
+  const std::string icc = ReadFile(out);
+  ASSERT_GT(icc.size(), 128u);
+  EXPECT_EQ(icc.substr(36, 4), "acsp");
+}
+
+TEST(CodecPlugin, ProfileFromTiffAndNoneWhereAbsent) {
+  const std::string dir = MakeTempDir("icc").string();
+  struct Case {
+    const char* file;
+    int expected;
+  };
+  for (const Case& c : {Case{"icc.tif", 0}, Case{"rgb.png", IDP_ERR_NOT_IMPLEMENTED}}) {
+    SCOPED_TRACE(c.file);
+    OpenFile f(c.file);
+    const std::string out = dir + "/" + c.file + ".icc";
+    const IDP_ExtractRequestS request{IDP_EXTRACT_PROFILE, out.c_str(), 0};
+    EXPECT_EQ(OpenFile::Codec().profile(f.handle(), &request), c.expected);
+    PI_MetadataItemS* list = reinterpret_cast<PI_MetadataItemS*>(1);
+    EXPECT_EQ(OpenFile::Codec().metadata(f.handle(), 0, &list), 0);
+    OpenFile::Codec().freeMetadata(list);
+  }
+}
+
+int32_t CountingProgress(void* context, int32_t done, int32_t total) {
+  auto* calls = static_cast<std::vector<int>*>(context);
+  calls->push_back(done);
+  EXPECT_EQ(total, 10000);
+  return calls->size() < 2 ? 1 : 0;  // ask to stop on the second report
+}
+
+TEST(CodecPlugin, ProgressReportsAndCancels) {
+  OpenFile f("scaled.jpg");
+  std::vector<int> calls;
+  RgbPicture ignored;
+  EXPECT_EQ(f.Decode(ignored, 0, 0, 0, 0, CountingProgress, &calls), IDP_ERR_CANCELLED);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_GT(calls[0], 0);
+  EXPECT_LT(calls[0], calls[1]);
+}
+
+// Handles are independent: several threads decode at once and all get the same picture.
+TEST(CodecPlugin, HandlesDecodeConcurrently) {
+  const RgbPicture expected = Reference("photo.jpg.ppm");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        OpenFile f(i % 2 ? "photo.jpg" : "pages.tif");
+        RgbPicture decoded;
+        IDP_PageInfoS page{};
+        if (f.result() != 0 || OpenFile::Codec().pageInfo(f.handle(), 0, &page) != 0 || f.Decode(decoded) != 0)
+          ++failures;
+        else if (i % 2 && MaxDifference(decoded, expected) != 0)
+          ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+}  // namespace picora::test
