@@ -2,9 +2,9 @@
 // A value under its own re-entrant lock with a change hook (CInterlockedType), its arithmetic
 // form (CInterlockedScalar) and a counter whose two manual-reset events tell whether it is zero
 // (CWhenZero), so that other threads can wait until background work has drained.
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
+
+#include "platform/sync.h"
 
 namespace foundation {
 
@@ -48,10 +48,10 @@ class CInterlockedType {
     (void)newValue;
     (void)oldValue;
   }
-  std::recursive_mutex& Lock() const { return lock_; }
+  platform::CriticalSection& Lock() const { return lock_; }
 
  private:
-  mutable std::recursive_mutex lock_;
+  mutable platform::CriticalSection lock_;
   int nesting_ = 0;
   T value_{};
 };
@@ -71,50 +71,16 @@ class CInterlockedScalar : public CInterlockedType<T> {
   }
 };
 
-// A manual-reset event: stays signalled until reset.
-class ManualResetEvent {
- public:
-  explicit ManualResetEvent(bool signalled) : signalled_(signalled) {}
-  void Set() {
-    std::lock_guard guard(mutex_);
-    signalled_ = true;
-    changed_.notify_all();
-  }
-  void Reset() {
-    std::lock_guard guard(mutex_);
-    signalled_ = false;
-  }
-  bool IsSet() const {
-    std::lock_guard guard(mutex_);
-    return signalled_;
-  }
-  // True when signalled within `timeoutMs` (negative waits without limit).
-  bool Wait(int timeoutMs = -1) const {
-    std::unique_lock lock(mutex_);
-    if (timeoutMs < 0) {
-      changed_.wait(lock, [&] { return signalled_; });
-      return true;
-    }
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return signalled_; });
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  bool signalled_;
-};
-
 template <class T>
 class CWhenZero : public CInterlockedScalar<T> {
  public:
   using CInterlockedScalar<T>::operator=;
   CWhenZero() = default;
 
-  // Signalled while the value is 0 / while it is not.
-  ManualResetEvent& ZeroEvent() { return zero_; }
-  ManualResetEvent& NonZeroEvent() { return nonZero_; }
-  bool WaitForZero(int timeoutMs = -1) const { return zero_.Wait(timeoutMs); }
-  bool WaitForNonZero(int timeoutMs = -1) const { return nonZero_.Wait(timeoutMs); }
+  // Manual-reset events, signalled while the value is 0 / while it is not; wait on them with
+  // platform::WaitForSingleObject or WaitForMultipleObjects.
+  platform::Event& ZeroEvent() { return zero_; }
+  platform::Event& NonZeroEvent() { return nonZero_; }
 
  protected:
   void OnChange(T newValue, T oldValue) override {
@@ -128,8 +94,8 @@ class CWhenZero : public CInterlockedScalar<T> {
   }
 
  private:
-  ManualResetEvent zero_{true};
-  ManualResetEvent nonZero_{false};
+  platform::Event zero_{true, true};
+  platform::Event nonZero_{true, false};
 };
 
 }  // namespace foundation

@@ -6,7 +6,8 @@
 //
 // CriticalSectionGuard: leaves a lock that the caller has just entered when the scope ends.
 #include <atomic>
-#include <mutex>
+
+#include "platform/sync.h"
 
 #include "platform/wintypes.h"
 
@@ -21,7 +22,7 @@ class LockedShared {
   struct Block {
     T* object = nullptr;
     std::atomic<LONG> count{0};
-    std::recursive_mutex lock;
+    platform::CriticalSection lock;
   };
 
   LockedShared() = default;
@@ -103,7 +104,7 @@ class LockedAccess {
 };
 
 // Built by code that has just entered `section` (or over null when it entered nothing).
-template <class Lockable = std::recursive_mutex>
+template <class Lockable = platform::CriticalSection>
 class CriticalSectionGuard {
  public:
   explicit CriticalSectionGuard(Lockable* section) : section_(section) {}

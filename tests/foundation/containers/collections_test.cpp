@@ -96,7 +96,7 @@ TEST(CWhenZero, AnotherThreadWaitsUntilZero) {
     busy.Decrement();
     busy.Decrement();
   });
-  EXPECT_TRUE(busy.WaitForZero());
+  EXPECT_EQ(busy.ZeroEvent().Wait(), platform::WAIT_OBJECT_0);
   worker.join();
   EXPECT_EQ(busy.Get(), 0);
 }
