@@ -1,0 +1,111 @@
+#pragma once
+// The engine context: one per connection. It holds the settings every table opened through
+// it follows, owns the table handles, keeps the last error with its text until cleared,
+// reports each error to the program's hook, and carries the group of queued table locks.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/codes.h"
+#include "xbase/field_info.h"
+
+namespace xbase {
+
+class Table;
+class RawFile;
+
+enum class Sharing {
+  kShared,     // others may read and write
+  kExclusive,  // others are denied reading and writing
+};
+
+enum class Buffering {
+  kOff,
+  kOn,
+  kExclusiveOnly,  // only for tables opened exclusively
+};
+
+struct Settings {
+  Sharing sharing = Sharing::kShared;
+  bool readOnly = false;
+  int lockAttempts = 3;        // tries before a lock is refused (at least 1)
+  int lockRetryDelayMs = 100;  // pause between two tries
+  bool lockEnforce = true;     // a change to a record not locked by us locks it for the write
+  Buffering readBuffering = Buffering::kOff;
+  Buffering writeBuffering = Buffering::kOff;
+  std::size_t memoryLimit = 983040;  // bytes a table may hold back while write buffering
+  bool autoOpenIndex = true;         // the index file opens with its table
+  bool safety = true;                // creating refuses to overwrite existing files
+  int tableFormat = 30;              // FoxPro-compatible tables with double, integer, date-time
+  std::string dateFormat = "YYYY/MM/DD";
+  bool largeFiles = true;
+  int memoBlockSize = 512;
+  bool memoCompress = false;  // accepted for callers; memos are always stored plainly
+};
+
+// Receives (context, error number, location number, up to three texts) for every error.
+using ErrorHook = std::function<void(class Context&, int error, int location, std::string_view,
+                                     std::string_view, std::string_view)>;
+
+class Context {
+ public:
+  Context();
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  Settings settings;
+
+  // Errors: the first error raised stays until ClearError.
+  int Error() const { return error_; }
+  const std::string& ErrorMessage() const { return errorText_; }
+  void ClearError();
+  void SetErrorHook(ErrorHook hook) { hook_ = std::move(hook); }
+  // Records the error (unless one is stored), calls the hook, returns `error`.
+  int Raise(int error, int location, std::string_view text1 = {}, std::string_view text2 = {},
+            std::string_view text3 = {});
+
+  // Opens a ".dbf" (the extension may be left off). Null on failure; `result` (when given)
+  // receives 0, kNoOpen when the table's index could not be opened (nothing raised), or
+  // the error raised.
+  Table* Open(const std::string& path, int* result = nullptr);
+  // Creates a table from columns and tags and leaves it open. An empty path makes an
+  // unnamed temporary table, opened exclusively and removed when closed.
+  Table* Create(const std::string& path, const FieldList& fields, const TagList& tags,
+                int* result = nullptr);
+  int Close(Table* table);
+  int CloseAll();
+  const std::vector<std::unique_ptr<Table>>& Tables() const { return tables_; }
+
+  // Whole-table locks taken together: queue, then lock the group at once.
+  void QueueTableLock(Table* table);
+  int LockGroup();  // 0, or kLocked with nothing of the group held
+  void ClearLockQueue() { lockQueue_.clear(); }
+  int UnlockGroup();
+
+  // Buffering of the tables whose own buffering setting allows it.
+  int StartBuffering();
+  int SuspendBuffering();
+  bool BufferingStarted() const { return bufferingStarted_; }
+
+  // The raw file layer: a file opened with this context's sharing. Null on failure, with
+  // `result` kNoOpen (missing or busy) or a raised error.
+  std::unique_ptr<RawFile> OpenRaw(const std::string& path, int* result = nullptr);
+
+ private:
+  friend class Table;
+  void Forget(Table* table);
+
+  int error_ = 0;
+  std::string errorText_;
+  ErrorHook hook_;
+  std::vector<std::unique_ptr<Table>> tables_;
+  std::vector<Table*> lockQueue_;
+  std::vector<Table*> groupLocked_;
+  bool bufferingStarted_ = false;
+};
+
+}  // namespace xbase

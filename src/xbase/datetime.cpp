@@ -1,0 +1,151 @@
+#include "xbase/datetime.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace xbase {
+
+// Days from civil and back (Howard Hinnant's algorithms), shifted so that day 0 of the
+// civil count is 1970-01-01, whose Julian day number is 2,440,588.
+namespace {
+constexpr std::int64_t kJulianDayOfEpoch = 2440588;
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = std::int64_t(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+bool ParseDigits(std::string_view text, std::size_t pos, std::size_t n, int& out) {
+  if (pos + n > text.size()) return false;
+  out = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  return true;
+}
+}  // namespace
+
+std::int32_t JulianDay(int year, int month, int day) {
+  return std::int32_t(DaysFromCivil(year, unsigned(month), unsigned(day)) + kJulianDayOfEpoch);
+}
+
+void CivilDate(std::int32_t julianDay, int& year, int& month, int& day) {
+  std::int64_t y;
+  unsigned m, d;
+  CivilFromDays(std::int64_t(julianDay) - kJulianDayOfEpoch, y, m, d);
+  year = int(y);
+  month = int(m);
+  day = int(d);
+}
+
+DateTime FromSystemTime(const SYSTEMTIME& st) {
+  DateTime dt;
+  dt.julianDay = JulianDay(st.wYear, st.wMonth, st.wDay);
+  dt.milliseconds = ((st.wHour * 60 + st.wMinute) * 60 + st.wSecond) * 1000 + st.wMilliseconds;
+  return dt;
+}
+
+SYSTEMTIME ToSystemTime(const DateTime& dt) {
+  SYSTEMTIME st;
+  if (dt.IsEmpty()) return st;
+  int y, m, d;
+  CivilDate(dt.julianDay, y, m, d);
+  st.wYear = WORD(y);
+  st.wMonth = WORD(m);
+  st.wDay = WORD(d);
+  st.wDayOfWeek = WORD((dt.julianDay + 1) % 7);  // Julian day 0 was a Monday
+  std::int32_t ms = dt.milliseconds;
+  st.wMilliseconds = WORD(ms % 1000);
+  ms /= 1000;
+  st.wSecond = WORD(ms % 60);
+  ms /= 60;
+  st.wMinute = WORD(ms % 60);
+  st.wHour = WORD(ms / 60);
+  return st;
+}
+
+DateTime Now() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+  std::int64_t days = ms / 86400000;
+  std::int64_t rest = ms % 86400000;
+  if (rest < 0) {
+    rest += 86400000;
+    --days;
+  }
+  return DateTime{std::int32_t(days + kJulianDayOfEpoch), std::int32_t(rest)};
+}
+
+std::optional<DateTime> ParseDateTimeText(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (text.empty()) return DateTime{};
+  int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+  if (!ParseDigits(text, 0, 4, y) || !ParseDigits(text, 4, 2, mo) || !ParseDigits(text, 6, 2, d))
+    return std::nullopt;
+  if (text.size() > 8) {
+    // hh:mm:ss.fff, the seconds and milliseconds being optional
+    if (!ParseDigits(text, 8, 2, h)) return std::nullopt;
+    std::size_t pos = 10;
+    if (pos < text.size()) {
+      if (text[pos] != ':' || !ParseDigits(text, pos + 1, 2, mi)) return std::nullopt;
+      pos += 3;
+    }
+    if (pos < text.size()) {
+      if (text[pos] != ':' || !ParseDigits(text, pos + 1, 2, s)) return std::nullopt;
+      pos += 3;
+    }
+    if (pos < text.size()) {
+      if (text[pos] != '.' || !ParseDigits(text, pos + 1, 3, ms)) return std::nullopt;
+      pos += 4;
+    }
+    if (pos != text.size()) return std::nullopt;
+  }
+  if (y == 0 && mo == 0 && d == 0) return DateTime{};
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
+  DateTime dt;
+  dt.julianDay = JulianDay(y, mo, d);
+  dt.milliseconds = ((h * 60 + mi) * 60 + s) * 1000 + ms;
+  return dt;
+}
+
+std::string FormatDateTimeText(const DateTime& dt) {
+  if (dt.IsEmpty()) return {};
+  const SYSTEMTIME st = ToSystemTime(dt);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
+                st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+  return buf;
+}
+
+std::string DateKey(const DateTime& dt) {
+  if (dt.IsEmpty()) return std::string(8, ' ');
+  int y, m, d;
+  CivilDate(dt.julianDay, y, m, d);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  return buf;
+}
+
+}  // namespace xbase

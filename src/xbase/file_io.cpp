@@ -1,0 +1,106 @@
+#include "xbase/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace xbase {
+
+PosixFile& PosixFile::operator=(PosixFile&& o) noexcept {
+  if (this != &o) {
+    Close();
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+int PosixFile::Open(const std::string& path, int flags, int mode) {
+  Close();
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  return fd_ < 0 ? errno : 0;
+}
+
+int PosixFile::Close() {
+  if (fd_ < 0) return 0;
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0 ? 0 : errno;
+}
+
+bool PosixFile::ReadAt(void* buf, std::size_t n, std::int64_t offset) const {
+  return ReadSome(buf, n, offset) == std::int64_t(n);
+}
+
+std::int64_t PosixFile::ReadSome(void* buf, std::size_t n, std::int64_t offset) const {
+  auto* p = static_cast<char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd_, p + done, n - done, off_t(offset + std::int64_t(done)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    done += std::size_t(r);
+  }
+  return std::int64_t(done);
+}
+
+bool PosixFile::WriteAt(const void* buf, std::size_t n, std::int64_t offset) const {
+  const auto* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pwrite(fd_, p + done, n - done, off_t(offset + std::int64_t(done)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += std::size_t(r);
+  }
+  return true;
+}
+
+std::int64_t PosixFile::Length() const {
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  return end < 0 ? -1 : std::int64_t(end);
+}
+
+bool PosixFile::SetLength(std::int64_t length) const {
+  while (::ftruncate(fd_, off_t(length)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool PosixFile::Sync() const { return ::fdatasync(fd_) == 0; }
+
+LockResult TryLockRange(int fd, std::int64_t start, std::int64_t length, bool exclusive) {
+  struct flock fl {};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(start);
+  fl.l_len = off_t(length);
+  fl.l_pid = 0;  // required for open-file-description locks
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return LockResult::kLocked;
+    if (errno == EINTR) continue;
+    return (errno == EAGAIN || errno == EACCES) ? LockResult::kBusy : LockResult::kError;
+  }
+}
+
+bool UnlockRange(int fd, std::int64_t start, std::int64_t length) {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(start);
+  fl.l_len = off_t(length);
+  fl.l_pid = 0;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace xbase

@@ -1,0 +1,55 @@
+#pragma once
+// Thin POSIX file handle with whole-buffer reads and writes at offsets, and the byte-range
+// locks (open-file-description locks) through which processes share tables.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace xbase {
+
+class PosixFile {
+ public:
+  PosixFile() = default;
+  ~PosixFile() { Close(); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+  PosixFile(PosixFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  PosixFile& operator=(PosixFile&& o) noexcept;
+
+  // Returns 0 or the errno of the failure.
+  int Open(const std::string& path, int flags, int mode = 0644);
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  int Close();
+
+  // Whole-buffer I/O: false unless every byte moved (a short read at the end of the file
+  // counts as a failure for ReadAt; ReadSome returns what it got, or -1).
+  bool ReadAt(void* buf, std::size_t n, std::int64_t offset) const;
+  std::int64_t ReadSome(void* buf, std::size_t n, std::int64_t offset) const;
+  bool WriteAt(const void* buf, std::size_t n, std::int64_t offset) const;
+  std::int64_t Length() const;  // -1 on failure
+  bool SetLength(std::int64_t length) const;
+  bool Sync() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Outcome of one attempt at a byte-range lock.
+enum class LockResult { kLocked, kBusy, kError };
+
+LockResult TryLockRange(int fd, std::int64_t start, std::int64_t length, bool exclusive);
+bool UnlockRange(int fd, std::int64_t start, std::int64_t length);
+
+// Where the locks of a table live: far beyond any data, so they never touch file content.
+// Record n is the byte kRecordLockBase + n; a whole-table lock covers the append byte and
+// every record byte; the open byte carries the sharing mode of each open handle.
+inline constexpr std::int64_t kRecordLockBase = std::int64_t(1) << 40;
+inline constexpr std::int64_t kAppendLockByte = kRecordLockBase - 1;
+inline constexpr std::int64_t kOpenLockByte = kRecordLockBase - 2;
+inline constexpr std::int64_t kTableLockStart = kAppendLockByte;
+inline constexpr std::int64_t kTableLockLength = (std::int64_t(1) << 32) + 2;
+
+}  // namespace xbase

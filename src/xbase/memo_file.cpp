@@ -1,0 +1,161 @@
+#include "xbase/memo_file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace xbase {
+
+namespace {
+void StoreBE32(unsigned char* p, std::uint32_t v) {
+  p[0] = (unsigned char)(v >> 24);
+  p[1] = (unsigned char)(v >> 16);
+  p[2] = (unsigned char)(v >> 8);
+  p[3] = (unsigned char)v;
+}
+std::uint32_t LoadBE32(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+}  // namespace
+
+int MemoFile::Create(const std::string& path, int blockSize, bool mustNotExist) {
+  PosixFile f;
+  const int flags = O_RDWR | O_CREAT | (mustNotExist ? O_EXCL : O_TRUNC);
+  if (const int err = f.Open(path, flags)) return err;
+  unsigned char header[kMemoHeaderSize] = {};
+  const std::uint32_t firstFree = std::uint32_t((kMemoHeaderSize + blockSize - 1) / blockSize);
+  StoreBE32(header, firstFree);
+  header[6] = (unsigned char)(blockSize >> 8);
+  header[7] = (unsigned char)blockSize;
+  if (!f.WriteAt(header, sizeof header, 0)) return errno ? errno : EIO;
+  return 0;
+}
+
+int MemoFile::Open(const std::string& path, bool readOnly) {
+  return file_.Open(path, readOnly ? O_RDONLY : O_RDWR);
+}
+
+bool MemoFile::LoadHeader() {
+  unsigned char header[8];
+  if (!file_.ReadAt(header, sizeof header, 0)) return false;
+  blockSize_ = header[6] << 8 | header[7];
+  return blockSize_ > 0;
+}
+
+std::uint32_t MemoFile::BlocksFor(std::size_t length) const {
+  return std::uint32_t((length + 8 + std::size_t(blockSize_) - 1) / std::size_t(blockSize_));
+}
+
+void MemoFile::SetBuffered(bool on, std::size_t limit) {
+  if (buffered_ == on) {
+    limit_ = limit;
+    return;
+  }
+  if (!on) Flush();
+  buffered_ = false;
+  limit_ = limit;
+  if (on && NextFree(nextFree_)) {
+    buffered_ = true;
+    tailStart_ = std::int64_t(nextFree_) * blockSize_;
+    tail_.clear();
+  }
+}
+
+bool MemoFile::Flush() {
+  if (!buffered_) return true;
+  if (!tail_.empty()) {
+    if (!file_.WriteAt(tail_.data(), tail_.size(), tailStart_)) return false;
+    tailStart_ += std::int64_t(tail_.size());
+    tail_.clear();
+  }
+  unsigned char header[4];
+  StoreBE32(header, nextFree_);
+  return file_.WriteAt(header, sizeof header, 0);
+}
+
+bool MemoFile::NextFree(std::uint32_t& next) const {
+  if (buffered_) {
+    next = nextFree_;
+    return true;
+  }
+  unsigned char header[4];
+  if (!file_.ReadAt(header, sizeof header, 0)) return false;
+  next = LoadBE32(header);
+  return true;
+}
+
+bool MemoFile::ReadRange(void* buf, std::size_t n, std::int64_t offset) const {
+  if (buffered_ && !tail_.empty() && offset >= tailStart_) {
+    const std::int64_t rel = offset - tailStart_;
+    if (rel + std::int64_t(n) > std::int64_t(tail_.size())) return false;
+    std::memcpy(buf, tail_.data() + rel, n);
+    return true;
+  }
+  return file_.ReadAt(buf, n, offset);
+}
+
+bool MemoFile::Read(std::uint32_t block, std::string& out, std::uint32_t* type) const {
+  out.clear();
+  if (block == 0) return true;
+  std::uint32_t next;
+  if (!NextFree(next) || block >= next) return false;
+  const std::int64_t pos = std::int64_t(block) * blockSize_;
+  unsigned char prefix[8];
+  if (!ReadRange(prefix, sizeof prefix, pos)) return false;
+  const std::uint32_t length = LoadBE32(prefix + 4);
+  if (type) *type = LoadBE32(prefix);
+  if (pos + 8 + std::int64_t(length) > std::int64_t(next) * blockSize_) return false;
+  out.resize(length);
+  return length == 0 || ReadRange(out.data(), length, pos + 8);
+}
+
+std::uint32_t MemoFile::Write(std::uint32_t oldBlock, const std::string& data, std::uint32_t type,
+                              bool& ok) {
+  ok = true;
+  if (data.empty()) return 0;
+  std::uint32_t nextFree;
+  if (!NextFree(nextFree)) {
+    ok = false;
+    return 0;
+  }
+  std::uint32_t block = 0;
+  if (oldBlock != 0 && oldBlock < nextFree &&
+      std::int64_t(oldBlock) * blockSize_ < (buffered_ ? tailStart_ : INT64_MAX)) {
+    unsigned char prefix[8];
+    if (file_.ReadAt(prefix, sizeof prefix, std::int64_t(oldBlock) * blockSize_) &&
+        BlocksFor(LoadBE32(prefix + 4)) >= BlocksFor(data.size()))
+      block = oldBlock;
+  }
+  const bool atEnd = block == 0;
+  if (atEnd) block = nextFree;
+  std::string buf(8 + data.size(), '\0');
+  auto* p = reinterpret_cast<unsigned char*>(buf.data());
+  StoreBE32(p, type);
+  StoreBE32(p + 4, std::uint32_t(data.size()));
+  std::memcpy(p + 8, data.data(), data.size());
+  if (atEnd) buf.resize(std::size_t(BlocksFor(data.size())) * std::size_t(blockSize_), '\0');
+  if (atEnd && buffered_) {
+    tail_ += buf;
+    nextFree_ = block + BlocksFor(data.size());
+    if (tail_.size() >= limit_ && !Flush()) ok = false;
+    return ok ? block : 0;
+  }
+  if (!file_.WriteAt(buf.data(), buf.size(), std::int64_t(block) * blockSize_)) {
+    ok = false;
+    return 0;
+  }
+  if (atEnd) {
+    unsigned char header[4];
+    // The header moves only after the blocks are written, so a crash leaves at worst an
+    // unreferenced tail that the next write reuses.
+    StoreBE32(header, block + BlocksFor(data.size()));
+    if (!file_.WriteAt(header, sizeof header, 0)) {
+      ok = false;
+      return 0;
+    }
+  }
+  return block;
+}
+
+}  // namespace xbase

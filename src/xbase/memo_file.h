@@ -1,0 +1,62 @@
+#pragma once
+// The ".fpt" memo file: a 512-byte header (next free block, big-endian, at 0; block size,
+// big-endian, at 6), then blocks. A memo starts at a block with an 8-byte big-endian
+// prefix (type: 1 text, 0 binary; length) followed by its bytes. Block 0 means "no memo".
+#include <cstdint>
+#include <string>
+
+#include "xbase/file_io.h"
+
+namespace xbase {
+
+inline constexpr std::uint32_t kMemoTypeBinary = 0;
+inline constexpr std::uint32_t kMemoTypeText = 1;
+inline constexpr std::size_t kMemoHeaderSize = 512;
+
+class MemoFile {
+ public:
+  // Creates an empty memo file with the given block size (64 or more, a divisor of 512
+  // or a multiple of it). Returns 0 or errno.
+  static int Create(const std::string& path, int blockSize, bool mustNotExist);
+
+  int Open(const std::string& path, bool readOnly);
+  void Adopt(PosixFile file) { file_ = std::move(file); }
+  bool IsOpen() const { return file_.IsOpen(); }
+  int Close() { return file_.Close(); }
+  PosixFile& file() { return file_; }
+
+  // Reads the header; false when it is damaged.
+  bool LoadHeader();
+  int blockSize() const { return blockSize_; }
+
+  // Reads the memo at `block` into `out`; false when the block lies outside the file.
+  bool Read(std::uint32_t block, std::string& out, std::uint32_t* type = nullptr) const;
+
+  // Writes `data` and returns its block (0 for empty data). When `oldBlock` holds a memo
+  // whose blocks can take the new data, it is rewritten in place; otherwise new blocks are
+  // taken at the end. The caller serialises writers between processes. 0 with ok=false
+  // on a write failure.
+  std::uint32_t Write(std::uint32_t oldBlock, const std::string& data, std::uint32_t type, bool& ok);
+
+  // Blocks a memo of `length` bytes occupies.
+  std::uint32_t BlocksFor(std::size_t length) const;
+
+  // While buffered (the table is ours alone), new memos collect in memory up to `limit`
+  // bytes and the header's next free block is kept here; Flush writes both.
+  void SetBuffered(bool on, std::size_t limit);
+  bool Flush();
+
+ private:
+  bool ReadRange(void* buf, std::size_t n, std::int64_t offset) const;
+  bool NextFree(std::uint32_t& next) const;
+
+  PosixFile file_;
+  int blockSize_ = 64;
+  bool buffered_ = false;
+  std::size_t limit_ = 0;
+  std::uint32_t nextFree_ = 0;     // valid while buffered
+  std::int64_t tailStart_ = 0;     // file offset of tail_[0]
+  std::string tail_;               // unwritten new blocks
+};
+
+}  // namespace xbase

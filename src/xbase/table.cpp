@@ -1,0 +1,681 @@
+#include "xbase/table.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+namespace xbase {
+
+namespace {
+enum Location {
+  kLocOpen = 100,
+  kLocHeader,
+  kLocRead,
+  kLocWrite,
+  kLocAppend,
+  kLocGo,
+  kLocLock,
+  kLocMemo,
+  kLocClose,
+  kLocAuto,
+};
+
+std::string WithDbfExtension(const std::string& path) {
+  const std::filesystem::path p(path);
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".dbf" ? path : path + ".dbf";
+}
+
+std::string UpperStem(const std::string& path) {
+  std::string s = std::filesystem::path(path).stem().string();
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void StoreHeaderDate(BYTE* p) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  p[0] = BYTE(std::min(tm.tm_year, 255));
+  p[1] = BYTE(tm.tm_mon + 1);
+  p[2] = BYTE(tm.tm_mday);
+}
+}  // namespace
+
+Table::Table(Context* ctx) : ctx_(ctx) {}
+
+Table::~Table() { CloseFiles(); }
+
+int Table::Fail(int error, int location, std::string_view t2, std::string_view t3) {
+  return ctx_->Raise(error, location, dbfPath_, t2, t3);
+}
+
+// ---------------------------------------------------------------- open and close
+
+int Table::OpenFiles(const std::string& path, int* result) {
+  (void)result;
+  dbfPath_ = WithDbfExtension(path);
+  const std::string base = dbfPath_.substr(0, dbfPath_.size() - 4);
+  memoPath_ = base + ".fpt";
+  indexPath_ = base + ".cdx";
+  alias_ = UpperStem(dbfPath_);
+  readOnly_ = ctx_->settings.readOnly;
+  exclusive_ = ctx_->settings.sharing == Sharing::kExclusive;
+
+  if (dbf_.Open(dbfPath_, readOnly_ ? O_RDONLY : O_RDWR) != 0)
+    return Fail(kErrOpen, kLocOpen, std::strerror(errno));
+  // The sharing mode is a lock on the open byte: shared handles hold it shared, an
+  // exclusive handle holds it exclusively, so each kind refuses the other.
+  const bool exclusiveLock = exclusive_ && !readOnly_;
+  bool locked = false;
+  const int attempts = std::max(1, ctx_->settings.lockAttempts);
+  for (int i = 0; i < attempts && !locked; ++i) {
+    locked = TryLockRange(dbf_.fd(), kOpenLockByte, 1, exclusiveLock) == LockResult::kLocked;
+    if (!locked && i + 1 < attempts)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
+  }
+  if (!locked) {
+    dbf_.Close();
+    return Fail(kErrOpen, kLocOpen, "the file is in use");
+  }
+
+  // Header.
+  BYTE head[kDbfHeaderSize];
+  if (!dbf_.ReadAt(head, sizeof head, 0)) {
+    dbf_.Close();
+    return Fail(kErrData, kLocHeader, "header unreadable");
+  }
+  std::string block(LoadLE16(head + 8), '\0');
+  std::string why;
+  std::optional<DbfHeader> parsed;
+  if (block.size() >= kDbfHeaderSize && dbf_.ReadAt(block.data(), block.size(), 0))
+    parsed = ParseHeaderBlock(block, why);
+  else
+    why = "header unreadable";
+  if (!parsed) {
+    dbf_.Close();
+    return Fail(kErrData, kLocHeader, why);
+  }
+  header_ = std::move(*parsed);
+
+  // The stored count must agree with the length: fewer bytes than the count needs, or a
+  // whole record beyond it (an append cut short before counting), calls for the header
+  // repair. A partial record at the end is harmless: the next append overwrites it. A shared
+  // file is checked again under the append lock, since another process may be between
+  // writing a record and counting it.
+  auto lengthAgrees = [&](std::uint32_t count) {
+    const std::int64_t len = dbf_.Length();
+    const std::int64_t need = std::int64_t(header_.headerLength) + std::int64_t(count) * header_.recordLength;
+    return len >= need && len - need < std::int64_t(header_.recordLength);
+  };
+  if (!lengthAgrees(header_.recordCount)) {
+    bool agrees = false;
+    if (!exclusive_) {
+      bool took = false;
+      if (LockAppend(took) == 0) {
+        BYTE c[4];
+        if (dbf_.ReadAt(c, 4, kDbfCountOffset)) header_.recordCount = LoadLE32(c);
+        agrees = lengthAgrees(header_.recordCount);
+        UnlockAppend(took);
+      }
+    }
+    if (!agrees) {
+      dbf_.Close();
+      return Fail(kErrData, kLocHeader, "record count and file length disagree");
+    }
+  }
+  fileCount_ = header_.recordCount;
+  if (!EnsureMapped(header_.headerLength)) {
+    dbf_.Close();
+    return Fail(kErrRead, kLocOpen, "cannot map the file");
+  }
+
+  fields_.clear();
+  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+    fields_.emplace_back(this, header_.fields[i], int(i));
+    if (fields_.back().IsMemo()) hasMemo_ = true;
+  }
+  pendingMemo_.assign(fields_.size(), std::nullopt);
+
+  if (hasMemo_) {
+    if (memo_.Open(memoPath_, readOnly_) != 0 || !memo_.LoadHeader()) {
+      CloseFiles();
+      return Fail(kErrMemo, kLocMemo, memoPath_);
+    }
+  }
+
+  readBuffering_ = ctx_->settings.readBuffering;
+  writeBuffering_ = ctx_->settings.writeBuffering;
+  LoadBlank();
+  recno_ = 0;
+  UpdateMemoBuffering();
+  return kSuccess;
+}
+
+int Table::CloseFiles() {
+  if (!dbf_.IsOpen()) return kSuccess;
+  int rc = FlushCurrent();
+  const int frc = Flush();
+  if (rc == 0) rc = frc;
+  if (!exclusive_ && (tableLocked_ || !lockedRecords_.empty()))
+    UnlockRange(dbf_.fd(), kTableLockStart, kTableLockLength);
+  tableLocked_ = false;
+  lockedRecords_.clear();
+  Unmap();
+  memo_.Close();
+  if (dbf_.Close() != 0 && rc == 0) rc = Fail(kErrClose, kLocClose);
+  return rc;
+}
+
+// ---------------------------------------------------------------- mapping and header
+
+bool Table::EnsureMapped(std::int64_t end) {
+  if (end <= std::int64_t(mapLength_)) return true;
+  const std::int64_t len = dbf_.Length();
+  if (len < end) return false;
+  void* p;
+  if (map_) {
+    p = ::mremap(const_cast<char*>(map_), mapLength_, std::size_t(len), MREMAP_MAYMOVE);
+  } else {
+    p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, dbf_.fd(), 0);
+  }
+  if (p == MAP_FAILED) {
+    if (map_) Unmap();
+    return false;
+  }
+  map_ = static_cast<const char*>(p);
+  mapLength_ = std::size_t(len);
+  return true;
+}
+
+void Table::Unmap() {
+  if (map_) ::munmap(const_cast<char*>(map_), mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
+}
+
+std::int64_t Table::FileCount() {
+  if (!exclusive_ && !tableLocked_ && map_) {
+    fileCount_ = LoadLE32(reinterpret_cast<const BYTE*>(map_) + kDbfCountOffset);
+  }
+  return fileCount_;
+}
+
+std::int64_t Table::RecCount() {
+  return FileCount() + std::int64_t(appendBuf_.size() / header_.recordLength);
+}
+
+bool Table::RefreshAutoValues() {
+  for (DbfField& f : header_.fields) {
+    if (f.info.attribute != kAttrAutoIncrement) continue;
+    BYTE b[8];
+    const std::int64_t at = std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) + 24);
+    if (!dbf_.ReadAt(b, sizeof b, at)) return false;
+    f.nextAutoValue = std::int64_t(std::uint64_t(LoadLE32(b + 4)) << 32 | LoadLE32(b));
+  }
+  return true;
+}
+
+int Table::WriteHeaderCount(std::uint32_t count) {
+  BYTE b[7];
+  StoreHeaderDate(b);
+  StoreLE32(b + 3, count);
+  if (!dbf_.WriteAt(b, sizeof b, 1)) return Fail(kErrWrite, kLocHeader, std::strerror(errno));
+  return kSuccess;
+}
+
+int Table::WriteAutoValues() {
+  for (const DbfField& f : header_.fields) {
+    if (f.info.attribute != kAttrAutoIncrement) continue;
+    const std::string v = AutoValueBytes(f.nextAutoValue);
+    const std::int64_t at = std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) +
+                                         kAutoValueOffsetInDescriptor);
+    if (!dbf_.WriteAt(v.data(), v.size(), at)) return Fail(kErrWrite, kLocAuto, std::strerror(errno));
+  }
+  autoValuesDirty_ = false;
+  return kSuccess;
+}
+
+std::int64_t Table::NextAutoValue() const {
+  for (const DbfField& f : header_.fields)
+    if (f.info.attribute == kAttrAutoIncrement) return f.nextAutoValue;
+  return 0;
+}
+
+int Table::SetNextAutoValue(std::int64_t next) {
+  if (readOnly_) return Fail(kErrReadOnly, kLocAuto);
+  bool took = false;
+  if (const int rc = LockAppend(took)) return rc;
+  for (DbfField& f : header_.fields)
+    if (f.info.attribute == kAttrAutoIncrement) f.nextAutoValue = next;
+  const int rc = WriteBufferingActive() ? (autoValuesDirty_ = true, 0) : WriteAutoValues();
+  UnlockAppend(took);
+  return rc;
+}
+
+// ---------------------------------------------------------------- records
+
+bool Table::ReadRecord(std::int64_t recno, std::string& out) {
+  const std::size_t len = header_.recordLength;
+  if (!appendBuf_.empty() && recno > std::int64_t(fileCount_)) {
+    const std::size_t at = std::size_t(recno - std::int64_t(fileCount_) - 1) * len;
+    if (at + len > appendBuf_.size()) return false;
+    out.assign(appendBuf_, at, len);
+    return true;
+  }
+  const std::int64_t off = header_.headerLength + (recno - 1) * std::int64_t(len);
+  if (!EnsureMapped(off + std::int64_t(len))) return false;
+  out.assign(map_ + off, len);
+  return true;
+}
+
+int Table::StoreRecord(std::int64_t recno, const std::string& rec) {
+  const std::size_t len = header_.recordLength;
+  if (!appendBuf_.empty() && recno > std::int64_t(fileCount_)) {
+    const std::size_t at = std::size_t(recno - std::int64_t(fileCount_) - 1) * len;
+    std::memcpy(appendBuf_.data() + at, rec.data(), len);
+    return kSuccess;
+  }
+  const std::int64_t off = header_.headerLength + (recno - 1) * std::int64_t(len);
+  if (!dbf_.WriteAt(rec.data(), len, off)) return Fail(kErrWrite, kLocWrite, std::strerror(errno));
+  return kSuccess;
+}
+
+void Table::LoadBlank() {
+  rec_.assign(std::size_t(header_.recordLength), '\0');
+  rec_[0] = ' ';
+  for (const Field& f : fields_)
+    if (f.Type() == kTypeText) std::memset(rec_.data() + f.Offset(), ' ', std::size_t(f.Length()));
+  old_ = rec_;
+  changed_ = false;
+  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+}
+
+int Table::PositionAt(std::int64_t recno) {
+  if (!ReadRecord(recno, rec_)) {
+    LoadBlank();
+    return Fail(kErrRead, kLocRead, "record " + std::to_string(recno));
+  }
+  old_ = rec_;
+  recno_ = recno;
+  eof_ = bof_ = false;
+  changed_ = false;
+  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  return kSuccess;
+}
+
+int Table::FlushCurrent() {
+  if (appending_) {
+    // An append that was started but never finished is dropped, as moving away says.
+    appending_ = false;
+    changed_ = false;
+    std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+    return kSuccess;
+  }
+  if (changed_ && recno_ >= 1 && !eof_) return Write();
+  changed_ = false;
+  return kSuccess;
+}
+
+int Table::Go(std::int64_t recno) {
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (recno < 1 || recno > RecCount()) return Fail(kErrRecord, kLocGo, "record " + std::to_string(recno));
+  return PositionAt(recno);
+}
+
+int Table::Top() {
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (RecCount() == 0) {
+    LoadBlank();
+    recno_ = 1;
+    eof_ = bof_ = true;
+    return kEof;
+  }
+  return PositionAt(1);
+}
+
+int Table::Bottom() {
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const std::int64_t n = RecCount();
+  if (n == 0) {
+    LoadBlank();
+    recno_ = 1;
+    eof_ = bof_ = true;
+    return kEof;
+  }
+  return PositionAt(n);
+}
+
+int Table::Skip(std::int64_t n) {
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const std::int64_t count = RecCount();
+  const std::int64_t from = eof_ ? count + 1 : recno_;
+  const std::int64_t target = from + n;
+  if (target > count) {
+    LoadBlank();
+    recno_ = count + 1;
+    eof_ = true;
+    bof_ = count == 0;
+    return kEof;
+  }
+  if (target < 1) {
+    if (count == 0) return kBof;
+    if (const int rc = PositionAt(1)) return rc;
+    bof_ = true;
+    return kBof;
+  }
+  return PositionAt(target);
+}
+
+void Table::Blank() {
+  for (Field& f : fields_) f.Blank();
+  rec_[0] = ' ';
+  changed_ = true;
+}
+
+int Table::AppendStart() {
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (readOnly_) return Fail(kErrReadOnly, kLocAppend);
+  // The new record starts as a copy of the current one, but never shares its memo blocks.
+  for (Field& f : fields_)
+    if (f.IsMemo()) std::memset(rec_.data() + f.Offset(), 0, 4);
+  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  appending_ = true;
+  changed_ = true;
+  return kSuccess;
+}
+
+void Table::StampTime(std::string& rec) {
+  bool any = false;
+  for (const DbfField& f : header_.fields) any |= f.info.attribute == kAttrAutoTimeStamp;
+  if (!any) return;
+  const DateTime now = Now();
+  for (const DbfField& f : header_.fields) {
+    if (f.info.attribute != kAttrAutoTimeStamp) continue;
+    std::memcpy(rec.data() + f.offset, &now.julianDay, 4);
+    std::memcpy(rec.data() + f.offset + 4, &now.milliseconds, 4);
+  }
+}
+
+int Table::WriteMemos(std::string& rec, const std::string& old) {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (!pendingMemo_[i]) continue;
+    const Field& f = fields_[i];
+    std::uint32_t oldBlock = 0;
+    if (!old.empty()) std::memcpy(&oldBlock, old.data() + f.Offset(), 4);
+    bool ok = true;
+    const std::uint32_t type = f.Type() == kTypeBinaryMemo ? kMemoTypeBinary : kMemoTypeText;
+    const std::uint32_t block = memo_.Write(oldBlock, *pendingMemo_[i], type, ok);
+    if (!ok) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
+    std::memcpy(rec.data() + f.Offset(), &block, 4);
+  }
+  return kSuccess;
+}
+
+int Table::Append() {
+  if (readOnly_) return Fail(kErrReadOnly, kLocAppend);
+  bool took = false;
+  if (const int rc = LockAppend(took)) return rc;
+  if (!exclusive_ && !tableLocked_) {
+    FileCount();
+    if (!RefreshAutoValues()) {
+      UnlockAppend(took);
+      return Fail(kErrRead, kLocAppend, "auto-increment value");
+    }
+  }
+  const std::int64_t recno = RecCount() + 1;
+  std::vector<std::int64_t> savedAuto;
+  for (DbfField& f : header_.fields) {
+    if (f.info.attribute != kAttrAutoIncrement) continue;
+    savedAuto.push_back(f.nextAutoValue);
+    Field& field = fields_[std::size_t(f.descriptorIndex)];
+    if (field.Type() == kTypeInteger)
+      field.AssignInt(std::int32_t(f.nextAutoValue));
+    else
+      field.AssignDouble(double(f.nextAutoValue));
+    ++f.nextAutoValue;
+  }
+  StampTime(rec_);
+  int rc = WriteMemos(rec_, std::string());
+  if (rc == 0) {
+    if (WriteBufferingActive()) {
+      appendBuf_ += rec_;
+      autoValuesDirty_ |= !savedAuto.empty();
+      if (appendBuf_.size() >= ctx_->settings.memoryLimit) rc = FlushAppends();
+    } else {
+      // The next auto-increment value, then the record and end marker, then the count: a
+      // crash in between leaves at worst a number skipped or a whole uncounted record,
+      // which the header repair counts again; never a number handed out twice.
+      std::string out = rec_;
+      out.push_back(kDbfEndMarker);
+      const std::int64_t off = header_.headerLength + (recno - 1) * std::int64_t(header_.recordLength);
+      if (!savedAuto.empty()) rc = WriteAutoValues();
+      if (rc == 0 && !dbf_.WriteAt(out.data(), out.size(), off))
+        rc = Fail(kErrWrite, kLocAppend, std::strerror(errno));
+      if (rc == 0) rc = WriteHeaderCount(std::uint32_t(recno));
+      if (rc == 0) fileCount_ = std::uint32_t(recno);
+    }
+  }
+  if (rc != 0) {
+    std::size_t k = 0;
+    for (DbfField& f : header_.fields)
+      if (f.info.attribute == kAttrAutoIncrement) f.nextAutoValue = savedAuto[k++];
+  }
+  UnlockAppend(took);
+  if (rc != 0) return rc;
+  recno_ = recno;
+  old_ = rec_;
+  eof_ = bof_ = false;
+  changed_ = appending_ = false;
+  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  return kSuccess;
+}
+
+int Table::Write() {
+  if (appending_) return Append();
+  if (!changed_) return kSuccess;
+  if (recno_ < 1 || eof_ || recno_ > RecCount())
+    return Fail(kErrRecord, kLocWrite, "no current record");
+  if (readOnly_) return Fail(kErrReadOnly, kLocWrite);
+  // A record no lock of ours covers is locked for the write, so a holder elsewhere is
+  // never overwritten.
+  bool tookRecord = false;
+  if (ctx_->settings.lockEnforce && !exclusive_ && !tableLocked_ && !HoldsRecordLock(recno_)) {
+    if (const int rc = TryWithAttempts(kRecordLockBase + recno_, 1)) return rc;
+    tookRecord = true;
+  }
+  bool anyMemo = false;
+  for (const auto& m : pendingMemo_) anyMemo |= m.has_value();
+  bool tookAppend = false;
+  int rc = anyMemo ? LockAppend(tookAppend) : 0;
+  if (rc == 0) {
+    StampTime(rec_);
+    rc = WriteMemos(rec_, old_);
+    UnlockAppend(tookAppend);
+  }
+  if (rc == 0) rc = StoreRecord(recno_, rec_);
+  if (tookRecord) UnlockRange(dbf_.fd(), kRecordLockBase + recno_, 1);
+  if (rc != 0) return rc;
+  old_ = rec_;
+  changed_ = false;
+  std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
+  return kSuccess;
+}
+
+int Table::Delete() {
+  if (recno_ < 1 || eof_) return Fail(kErrRecord, kLocWrite, "no current record");
+  rec_[0] = '*';
+  changed_ = true;
+  return appending_ ? kSuccess : Write();
+}
+
+int Table::Recall() {
+  if (recno_ < 1 || eof_) return Fail(kErrRecord, kLocWrite, "no current record");
+  rec_[0] = ' ';
+  changed_ = true;
+  return appending_ ? kSuccess : Write();
+}
+
+int Table::DeleteRange(std::int64_t first, std::int64_t last) {
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const std::int64_t end = std::min(last, RecCount());
+  for (std::int64_t r = std::max<std::int64_t>(first, 1); r <= end; ++r) {
+    if (const int rc = PositionAt(r)) return rc;
+    if (Deleted()) continue;
+    if (const int rc = Delete()) return rc;
+  }
+  return kSuccess;
+}
+
+int Table::Flush() {
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  return FlushAppends();
+}
+
+// ---------------------------------------------------------------- columns
+
+Field* Table::GetField(std::string_view name) {
+  for (Field& f : fields_) {
+    if (f.Name().size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(name[i])) == f.Name()[i];
+    if (same) return &f;
+  }
+  return nullptr;
+}
+
+FieldList Table::FieldInfos() const {
+  FieldList out;
+  for (const Field& f : fields_) out.push_back(f.Info());
+  return out;
+}
+
+// ---------------------------------------------------------------- locks
+
+int Table::TryWithAttempts(std::int64_t start, std::int64_t length) {
+  const int attempts = std::max(1, ctx_->settings.lockAttempts);
+  for (int i = 0; i < attempts; ++i) {
+    switch (TryLockRange(dbf_.fd(), start, length, true)) {
+      case LockResult::kLocked:
+        return kSuccess;
+      case LockResult::kError:
+        return Fail(kErrLock, kLocLock, std::strerror(errno));
+      case LockResult::kBusy:
+        break;
+    }
+    if (i + 1 < attempts)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
+  }
+  return kLocked;
+}
+
+bool Table::HoldsRecordLock(std::int64_t recno) const {
+  return std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) != lockedRecords_.end();
+}
+
+int Table::LockRecord(std::int64_t recno) {
+  if (exclusive_ || tableLocked_ || readOnly_ || HoldsRecordLock(recno)) return kSuccess;
+  if (const int rc = TryWithAttempts(kRecordLockBase + recno, 1)) return rc;
+  lockedRecords_.push_back(recno);
+  return kSuccess;
+}
+
+int Table::LockAll() {
+  if (tableLocked_) return kSuccess;
+  if (!exclusive_ && !readOnly_) {
+    if (const int rc = TryWithAttempts(kTableLockStart, kTableLockLength)) return rc;
+    lockedRecords_.clear();
+    FileCount();
+    RefreshAutoValues();
+  }
+  tableLocked_ = true;
+  UpdateMemoBuffering();
+  return kSuccess;
+}
+
+int Table::Unlock() {
+  int rc = FlushCurrent();
+  const int frc = FlushAppends();
+  if (rc == 0) rc = frc;
+  tableLocked_ = false;
+  UpdateMemoBuffering();
+  if (!exclusive_ && !readOnly_) {
+    if (!UnlockRange(dbf_.fd(), kTableLockStart, kTableLockLength) && rc == 0)
+      rc = Fail(kErrUnlock, kLocLock, std::strerror(errno));
+  }
+  lockedRecords_.clear();
+  return rc;
+}
+
+int Table::LockAppend(bool& took) {
+  took = false;
+  if (exclusive_ || tableLocked_ || readOnly_) return kSuccess;
+  if (const int rc = TryWithAttempts(kAppendLockByte, 1)) return rc;
+  took = true;
+  return kSuccess;
+}
+
+void Table::UnlockAppend(bool took) {
+  if (took) UnlockRange(dbf_.fd(), kAppendLockByte, 1);
+}
+
+// ---------------------------------------------------------------- buffering
+
+bool Table::WriteBufferingActive() const {
+  if (!ctx_->BufferingStarted() || readOnly_) return false;
+  const bool wanted = writeBuffering_ == Buffering::kOn ||
+                      (writeBuffering_ == Buffering::kExclusiveOnly && exclusive_);
+  // Holding appends back is only sound while no other process can append.
+  return wanted && (exclusive_ || tableLocked_);
+}
+
+void Table::SetWriteBuffering(Buffering b) {
+  writeBuffering_ = b;
+  if (!WriteBufferingActive()) FlushAppends();
+  UpdateMemoBuffering();
+}
+
+void Table::UpdateMemoBuffering() {
+  if (!WriteBufferingActive()) FlushAppends();
+  if (hasMemo_) memo_.SetBuffered(WriteBufferingActive(), ctx_->settings.memoryLimit);
+}
+
+int Table::FlushAppends() {
+  if (!dbf_.IsOpen()) return kSuccess;
+  if (hasMemo_ && !memo_.Flush()) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
+  if (appendBuf_.empty() && !autoValuesDirty_) return kSuccess;
+  const std::int64_t added = std::int64_t(appendBuf_.size() / header_.recordLength);
+  if (autoValuesDirty_)
+    if (const int rc = WriteAutoValues()) return rc;
+  if (!appendBuf_.empty()) {
+    appendBuf_.push_back(kDbfEndMarker);
+    const std::int64_t off = header_.headerLength + std::int64_t(fileCount_) * header_.recordLength;
+    const bool ok = dbf_.WriteAt(appendBuf_.data(), appendBuf_.size(), off);
+    appendBuf_.pop_back();
+    if (!ok) return Fail(kErrWrite, kLocAppend, std::strerror(errno));
+  }
+  if (added > 0) {
+    if (const int rc = WriteHeaderCount(std::uint32_t(fileCount_ + added))) return rc;
+    fileCount_ += std::uint32_t(added);
+  }
+  appendBuf_.clear();
+  return kSuccess;
+}
+
+int Table::CreateIndex(const TagList& tags) {
+  if (tags.empty()) return kSuccess;
+  return Fail(kErrParameter, kLocOpen, "index files are not available");
+}
+
+}  // namespace xbase

@@ -1,0 +1,156 @@
+#pragma once
+// An open table: its ".dbf" records (read through a shared mapping of the file, written
+// at offsets), its ".fpt" memos, its locks, and the buffer of appends held back while
+// write buffering. Records are numbered from 1.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/context.h"
+#include "xbase/dbf_format.h"
+#include "xbase/field.h"
+#include "xbase/file_io.h"
+#include "xbase/memo_file.h"
+
+namespace xbase {
+
+class Table {
+ public:
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  Context& context() const { return *ctx_; }
+  const std::string& Path() const { return dbfPath_; }  // ".dbf" path ("" when temporary)
+  const std::string& Alias() const { return alias_; }   // file name without extension, upper case
+  void SetAlias(std::string alias) { alias_ = std::move(alias); }
+  bool IsTemporary() const { return temporary_; }
+  bool IsExclusive() const { return exclusive_; }
+  bool IsReadOnly() const { return readOnly_; }
+  int RecordLength() const { return header_.recordLength; }
+  int HeaderLength() const { return header_.headerLength; }
+
+  // --- Records in record order.
+  std::int64_t RecCount();
+  std::int64_t RecNo() const { return recno_; }
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  bool Deleted() const { return !rec_.empty() && rec_[0] == '*'; }
+  int Go(std::int64_t recno);  // 0, or kErrRecord raised for a number outside the table
+  int Top();                   // 0, or kEof on an empty table
+  int Bottom();
+  int Skip(std::int64_t n = 1);  // 0, kEof past the end, kBof before the start
+
+  // --- Changes.
+  int AppendStart();  // the current record becomes a new record, memos cleared
+  void Blank();       // every column blank
+  int Append();       // 0, kUnique, kLocked or an error; the new record becomes current
+  int Write();        // stores the current record when changed
+  int Flush();        // writes everything held back
+  int Delete();       // marks the current record deleted and stores it
+  int Recall();
+  int DeleteRange(std::int64_t first, std::int64_t last);  // marks records deleted
+  bool Changed() const { return changed_; }
+
+  // --- Columns.
+  Field* GetField(std::string_view name);  // null when unknown (nothing raised)
+  std::vector<Field>& Fields() { return fields_; }
+  FieldList FieldInfos() const;
+  std::int64_t NextAutoValue() const;
+  int SetNextAutoValue(std::int64_t next);
+
+  // --- Locks that hold between processes.
+  int LockRecord(std::int64_t recno);  // 0 or kLocked after the context's attempts
+  int LockAll();                       // whole table
+  int Unlock();                        // every lock of this table (after storing changes)
+  bool HoldsTableLock() const { return tableLocked_; }
+
+  // --- Buffering.
+  void SetReadBuffering(Buffering b) { readBuffering_ = b; }
+  void SetWriteBuffering(Buffering b);
+  Buffering ReadBufferingMode() const { return readBuffering_; }
+  Buffering WriteBufferingMode() const { return writeBuffering_; }
+
+  int Close() { return ctx_->Close(this); }
+
+  // --- Index: a fresh index file holding these tags (replacing any other).
+  int CreateIndex(const TagList& tags);
+
+  // The raw bytes of the current record (deletion flag first).
+  const std::string& RecordBuffer() const { return rec_; }
+
+ private:
+  friend class Context;
+  friend class Field;
+  Table(Context* ctx);
+
+  int OpenFiles(const std::string& dbfPath, int* result);
+  int CloseFiles();
+  int Fail(int error, int location, std::string_view t2 = {}, std::string_view t3 = {});
+
+  // Header and mapping.
+  bool ReadHeaderCount(std::uint32_t& count);
+  std::int64_t FileCount();  // the count as the file holds it now
+  bool EnsureMapped(std::int64_t end);
+  void Unmap();
+  bool ReadRecord(std::int64_t recno, std::string& out);
+  int StoreRecord(std::int64_t recno, const std::string& rec);
+  int WriteHeaderCount(std::uint32_t count);
+  int WriteAutoValues();
+  bool RefreshAutoValues();
+
+  // Locks.
+  int TryWithAttempts(std::int64_t start, std::int64_t length);
+  bool HoldsRecordLock(std::int64_t recno) const;
+  int LockAppend(bool& took);
+  void UnlockAppend(bool took);
+
+  // Buffering.
+  bool WriteBufferingActive() const;
+  int FlushAppends();
+  void UpdateMemoBuffering();
+
+  // Record state.
+  void LoadBlank();
+  int FlushCurrent();  // stores a changed record before moving
+  int PositionAt(std::int64_t recno);
+  int WriteMemos(std::string& rec, const std::string& old);
+  void StampTime(std::string& rec);
+
+  Context* ctx_;
+  std::string dbfPath_, memoPath_, indexPath_, alias_;
+  bool temporary_ = false, exclusive_ = false, readOnly_ = false;
+  PosixFile dbf_;
+  MemoFile memo_;
+  bool hasMemo_ = false;
+  DbfHeader header_;
+  std::vector<Field> fields_;
+
+  // Mapping of the ".dbf".
+  const char* map_ = nullptr;
+  std::size_t mapLength_ = 0;
+
+  // Current record.
+  std::int64_t recno_ = 0;
+  bool eof_ = false, bof_ = false;
+  std::string rec_, old_;
+  bool changed_ = false, appending_ = false;
+  std::vector<std::optional<std::string>> pendingMemo_;  // by field index
+
+  // Locks held by this handle.
+  bool tableLocked_ = false;
+  std::vector<std::int64_t> lockedRecords_;
+
+  // Appends held back while write buffering (records count+1 ... of the file).
+  Buffering readBuffering_ = Buffering::kOff, writeBuffering_ = Buffering::kOff;
+  std::uint32_t fileCount_ = 0;  // count written to the file (exclusive/locked use)
+  std::string appendBuf_;
+  bool autoValuesDirty_ = false;
+};
+
+}  // namespace xbase

@@ -1,0 +1,142 @@
+// Creating tables: the files of a new table, or an unnamed temporary one.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include "xbase/context.h"
+#include "xbase/table.h"
+
+namespace xbase {
+
+namespace {
+constexpr int kLocCreate = 200;
+
+std::string StripDbf(const std::string& path) {
+  if (path.size() > 4) {
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".dbf") return path.substr(0, path.size() - 4);
+  }
+  return path;
+}
+
+std::string TempBase() {
+  static std::atomic<unsigned> counter{0};
+  const char* dir = std::getenv("TMPDIR");
+  std::string d = dir && *dir ? dir : "/tmp";
+  std::random_device rd;
+  return d + "/xbtmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
+         std::to_string(rd() & 0xFFFFFF);
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+}  // namespace
+
+Table* Context::Create(const std::string& path, const FieldList& fields, const TagList& tags,
+                       int* result) {
+  auto fail = [&](int rc) -> Table* {
+    if (result) *result = rc;
+    return nullptr;
+  };
+  DbfHeader header;
+  int recordLength = 0;
+  if (std::string why = LayoutFields(fields, header.fields, recordLength); !why.empty())
+    return fail(Raise(kErrFieldName, kLocCreate, path, why));
+  header.recordLength = std::uint16_t(recordLength);
+  bool hasMemo = false;
+  for (const DbfField& f : header.fields)
+    hasMemo |= f.info.type == kTypeMemo || f.info.type == kTypeBinaryMemo;
+  header.flags = BYTE((hasMemo ? kDbfFlagHasMemo : 0) | (tags.empty() ? 0 : kDbfFlagHasIndex));
+  {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    header.updated[0] = BYTE(std::min(tm.tm_year, 255));
+    header.updated[1] = BYTE(tm.tm_mon + 1);
+    header.updated[2] = BYTE(tm.tm_mday);
+  }
+  std::string block = BuildHeaderBlock(header);
+  block.push_back(kDbfEndMarker);
+
+  const bool temporary = path.empty();
+  std::string base;
+  PosixFile dbf;
+  if (temporary) {
+    for (int tries = 0; tries < 100 && !dbf.IsOpen(); ++tries) {
+      base = TempBase();
+      if (dbf.Open(base + ".dbf", O_RDWR | O_CREAT | O_EXCL, 0600) != 0 && errno != EEXIST) break;
+    }
+    if (!dbf.IsOpen()) return fail(Raise(kErrCreate, kLocCreate, base, std::strerror(errno)));
+  } else {
+    base = StripDbf(path);
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+      const std::string p = base + ext;
+      if (!Exists(p)) continue;
+      if (settings.safety) return fail(Raise(kErrExists, kLocCreate, p));
+      if (::unlink(p.c_str()) != 0) return fail(Raise(kErrRemove, kLocCreate, p, std::strerror(errno)));
+    }
+    if (dbf.Open(base + ".dbf", O_RDWR | O_CREAT | O_EXCL) != 0)
+      return fail(Raise(kErrCreate, kLocCreate, base + ".dbf", std::strerror(errno)));
+  }
+  const std::string dbfPath = base + ".dbf", fptPath = base + ".fpt", cdxPath = base + ".cdx";
+  auto cleanUp = [&] {
+    dbf.Close();
+    ::unlink(dbfPath.c_str());
+    ::unlink(fptPath.c_str());
+    ::unlink(cdxPath.c_str());
+  };
+  if (!dbf.WriteAt(block.data(), block.size(), 0)) {
+    const int err = errno;
+    cleanUp();
+    return fail(Raise(kErrWrite, kLocCreate, dbfPath, std::strerror(err)));
+  }
+  dbf.Close();
+  if (hasMemo) {
+    int blockSize = settings.memoBlockSize;
+    if (blockSize < 32 || blockSize > 65535) blockSize = 512;
+    if (const int err = MemoFile::Create(fptPath, blockSize, false)) {
+      cleanUp();
+      return fail(Raise(kErrCreate, kLocCreate, fptPath, std::strerror(err)));
+    }
+  }
+
+  // A temporary table is ours alone: opened exclusively and writable whatever the context
+  // says, then its names are removed so nothing is left behind however the process ends.
+  const Settings saved = settings;
+  if (temporary) {
+    settings.sharing = Sharing::kExclusive;
+    settings.readOnly = false;
+  }
+  settings.autoOpenIndex = false;
+  int rc = 0;
+  Table* table = Open(dbfPath, &rc);
+  settings = saved;
+  if (!table) {
+    cleanUp();
+    return fail(rc);
+  }
+  if (!tags.empty()) {
+    if (const int irc = table->CreateIndex(tags); irc != 0) {
+      Close(table);
+      cleanUp();
+      return fail(irc);
+    }
+  }
+  if (temporary) {
+    table->temporary_ = true;
+    ::unlink(dbfPath.c_str());
+    ::unlink(fptPath.c_str());
+    ::unlink(cdxPath.c_str());
+  }
+  if (result) *result = kSuccess;
+  return table;
+}
+
+}  // namespace xbase

@@ -1,0 +1,36 @@
+# Reads a table with the independent reader and prints its columns and records, one per
+# line, in a form the C++ test compares against what it wrote.
+import sys
+
+from dbfread import DBF, FieldParser
+
+
+class Parser(FieldParser):
+    # The reader does not know binary memo columns; they are memos of binary blocks.
+    def parseX(self, field, data):
+        return self.parseM(field, data)
+
+
+def show(value):
+    if value is None:
+        return "None"
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bytes):
+        try:
+            if type(value).__name__ == "TextMemo":
+                return value.decode("utf-8")
+        except UnicodeDecodeError:
+            pass
+        return "hex:" + value.hex()
+    if hasattr(value, "isoformat"):
+        return value.isoformat(timespec="milliseconds")
+    return repr(value)
+
+
+table = DBF(sys.argv[1], encoding="utf-8", parserclass=Parser, char_decode_errors="strict")
+for f in table.fields:
+    print("field %s %s %d %d" % (f.name, f.type, f.length, f.decimal_count))
+for record in table:
+    print("record " + "|".join("%s=%s" % (k, show(v)) for k, v in record.items()))
+print("deleted %d" % len(list(table.deleted)))

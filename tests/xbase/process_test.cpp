@@ -1,0 +1,301 @@
+// Tables shared with other readers and other processes: an independent reader, processes
+// appending and locking at once, and a writer killed in the middle of appending.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "test_env.h"
+#include "xbase/raw_file.h"
+#include "xbase/repair.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using namespace xbase;
+
+namespace {
+
+std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbp") / name).string(); }
+
+std::string RunReader(const std::string& dbf) {
+  const std::string script = picora::test::DataPath("xbase/read_with_dbfread.py").string();
+  const std::string cmd = "/usr/bin/python3 '" + script + "' '" + dbf + "' 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "popen failed";
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+TEST(XbaseFiles, IndependentReaderReadsOurTable) {
+  const std::string path = Path("reader");
+  std::vector<std::string> stamps;
+  {
+    Context ctx;
+    Table* t = ctx.Create(path,
+                          {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+                           {"TS", kTypeDateTime, 8, 0, kAttrAutoTimeStamp},
+                           {"NAME", kTypeText, 20},
+                           {"RATING", kTypeInteger, 4},
+                           {"SIZE", kTypeDouble, 8, 2},
+                           {"TAKEN", kTypeDateTime, 8},
+                           {"DESCR", kTypeMemo, 4},
+                           {"THUMB", kTypeBinaryMemo, 4}},
+                          {});
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    struct Row {
+      const char* name;
+      int rating;
+      double size;
+      const char* taken;
+      std::string descr, thumb;
+      bool deleted;
+    };
+    const Row rows[] = {
+        {"海灘.jpg", 5, 1234.5, "2024022913:45:07.123", "日落時的海灘", std::string("\x89PNG\0\1", 6), false},
+        {"", -1, 0, "", "", "", false},
+        {"gone", 0, 1, "1999123123:59:59.999", "x", "y", true},
+        {"last", 2147483647, -0.25, "0001010100:00:00.000", std::string(700, 'm'), "", false},
+    };
+    for (const Row& r : rows) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString(r.name);
+      t->GetField("RATING")->AssignInt(r.rating);
+      t->GetField("SIZE")->AssignDouble(r.size);
+      t->GetField("TAKEN")->AssignString(r.taken);
+      t->GetField("DESCR")->AssignMemo(r.descr);
+      t->GetField("THUMB")->AssignMemo(r.thumb);
+      ASSERT_EQ(t->Append(), 0);
+      // The stamp the append stored, as the reader will show it.
+      const SYSTEMTIME st = ToSystemTime(t->GetField("TS")->AsDateTime());
+      char iso[64];
+      std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
+                    st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+      stamps.push_back(iso);
+      if (r.deleted) {
+        ASSERT_EQ(t->Delete(), 0);
+      }
+    }
+  }
+  const std::string out = RunReader(path + ".dbf");
+  std::ostringstream expect;
+  expect << "field ID B 8 0\nfield TS T 8 0\nfield NAME C 20 0\nfield RATING I 4 0\n"
+            "field SIZE B 8 2\nfield TAKEN T 8 0\nfield DESCR M 4 0\nfield THUMB X 4 0\n";
+  expect << "record ID=1.0|TS=" << stamps[0]
+         << "|NAME=海灘.jpg|RATING=5|SIZE=1234.5|TAKEN=2024-02-29T13:45:07.123|DESCR=日落時的海灘|"
+            "THUMB=hex:89504e470001\n";
+  expect << "record ID=2.0|TS=" << stamps[1] << "|NAME=|RATING=-1|SIZE=0.0|TAKEN=None|DESCR=None|THUMB=None\n";
+  expect << "record ID=4.0|TS=" << stamps[3] << "|NAME=last|RATING=2147483647|SIZE=-0.25|TAKEN=0001-01-01T00:00:00.000|DESCR="
+         << std::string(700, 'm') << "|THUMB=None\n";
+  expect << "deleted 1\n";
+  EXPECT_EQ(out, expect.str());
+}
+
+// Writes a table of `n` records (N = record number) and returns its path.
+std::string MakeNumbered(const std::string& name, int n) {
+  const std::string path = Path(name);
+  Context ctx;
+  Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"TEXT", kTypeText, 10}}, {});
+  for (int i = 1; i <= n; ++i) {
+    t->AppendStart();
+    t->GetField("N")->AssignInt(i);
+    t->GetField("TEXT")->AssignString("r" + std::to_string(i));
+    t->Append();
+  }
+  return path + ".dbf";
+}
+
+void SetCount(const std::string& dbf, std::uint32_t count) {
+  Context ctx;
+  auto raw = ctx.OpenRaw(dbf);
+  BYTE b[4];
+  StoreLE32(b, count);
+  raw->Write(kDbfCountOffset, b, 4);
+}
+
+TEST(XbaseFiles, HeaderRepairRecountsFromTheLength) {
+  const std::string dbf = MakeNumbered("repair", 12);
+  const auto length = fs::file_size(dbf);  // header + 12 records + end marker
+  SetCount(dbf, 10);
+  Context ctx;
+  int rc = 0;
+  EXPECT_EQ(ctx.Open(dbf, &rc), nullptr);
+  EXPECT_EQ(rc, kErrData);
+  ctx.ClearError();
+  HeaderRepairReport report;
+  ASSERT_EQ(RepairDbfHeader(ctx, dbf, &report), 0);
+  EXPECT_TRUE(report.rewritten);
+  EXPECT_EQ(report.storedCount, 10u);
+  EXPECT_EQ(report.computedCount, 12);
+  EXPECT_EQ(fs::file_size(dbf), length - 1);  // the stray end byte is cut
+  Table* t = ctx.Open(dbf, &rc);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->RecCount(), 12);
+  ASSERT_EQ(t->Go(12), 0);
+  EXPECT_EQ(t->GetField("N")->AsInt(), 12);
+  t->Close();
+
+  // A header that agrees is left as it is; a count beyond the length is cut back.
+  ASSERT_EQ(RepairDbfHeader(ctx, dbf, &report), 0);
+  EXPECT_FALSE(report.rewritten);
+  SetCount(dbf, 20);
+  EXPECT_EQ(ctx.Open(dbf, &rc), nullptr);
+  ASSERT_EQ(RepairDbfHeader(ctx, dbf, &report), 0);
+  EXPECT_EQ(report.computedCount, 12);
+
+  // A record length of 0 describes no records at all.
+  {
+    auto raw = ctx.OpenRaw(dbf);
+    const BYTE zero[2] = {0, 0};
+    raw->Write(10, zero, 2);
+  }
+  ctx.ClearError();
+  EXPECT_EQ(RepairDbfHeader(ctx, dbf), kErrData);
+  EXPECT_EQ(RepairDbfHeader(ctx, dbf + ".missing"), kNoOpen);
+}
+
+// Runs `body` in a child process and returns its exit code.
+template <typename F>
+pid_t Spawn(F body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  return pid;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+TEST(XbaseFiles, TwoProcessesAppendAndLockOneTable) {
+  const std::string path = Path("shared");
+  {
+    Context ctx;
+    ASSERT_NE(ctx.Create(path,
+                         {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+                          {"WRITER", kTypeInteger, 4},
+                          {"SEQ", kTypeInteger, 4},
+                          {"DONE", kTypeInteger, 4},
+                          {"NOTE", kTypeMemo, 4}},
+                         {}),
+              nullptr);
+  }
+  constexpr int kEach = 150;
+  auto writer = [&](int who) {
+    Context ctx;
+    ctx.settings.lockAttempts = 1000;
+    ctx.settings.lockRetryDelayMs = 1;
+    Table* t = ctx.Open(path);
+    if (!t) return 1;
+    for (int i = 0; i < kEach; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("WRITER")->AssignInt(who);
+      t->GetField("SEQ")->AssignInt(i);
+      t->GetField("NOTE")->AssignMemo("w" + std::to_string(who) + "/" + std::to_string(i));
+      if (t->Append() != 0) return 2;
+      // Then change the new record under its lock.
+      const std::int64_t r = t->RecNo();
+      if (t->LockRecord(r) != 0) return 3;
+      t->GetField("DONE")->AssignInt(1);
+      if (t->Write() != 0 || t->Unlock() != 0) return 4;
+    }
+    return 0;
+  };
+  const pid_t a = Spawn([&] { return writer(1); });
+  const pid_t b = Spawn([&] { return writer(2); });
+  EXPECT_EQ(WaitExit(a), 0);
+  EXPECT_EQ(WaitExit(b), 0);
+
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->RecCount(), 2 * kEach);
+  std::map<int, int> nextSeq;
+  for (int rc = t->Top(); rc == 0; rc = t->Skip()) {
+    const int who = t->GetField("WRITER")->AsInt(), seq = t->GetField("SEQ")->AsInt();
+    EXPECT_EQ(t->GetField("ID")->AsDouble(), double(t->RecNo()));
+    EXPECT_EQ(seq, nextSeq[who]++) << "writer " << who;
+    EXPECT_EQ(t->GetField("DONE")->AsInt(), 1);
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), "w" + std::to_string(who) + "/" + std::to_string(seq));
+  }
+  EXPECT_EQ(nextSeq[1], kEach);
+  EXPECT_EQ(nextSeq[2], kEach);
+  EXPECT_EQ(t->NextAutoValue(), 2 * kEach + 1);
+
+  // A record lock held here refuses the other process until it is released.
+  ASSERT_EQ(t->LockRecord(5), 0);
+  auto tryLock = [&] {
+    Context other;
+    other.settings.lockAttempts = 1;
+    Table* u = other.Open(path);
+    return u ? u->LockRecord(5) : 99;
+  };
+  EXPECT_EQ(WaitExit(Spawn(tryLock)), kLocked);
+  ASSERT_EQ(t->Unlock(), 0);
+  EXPECT_EQ(WaitExit(Spawn(tryLock)), 0);
+}
+
+// A writer killed at any point of an append leaves every earlier record intact; the header
+// repair makes the table whole again (counting a record written but not yet counted).
+TEST(XbaseFiles, KilledWriterLeavesRepairableTable) {
+  const std::string path = Path("killed");
+  {
+    Context ctx;
+    ASSERT_NE(ctx.Create(path,
+                         {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+                          {"VAL", kTypeInteger, 4},
+                          {"NOTE", kTypeMemo, 4}},
+                         {}),
+              nullptr);
+  }
+  for (int round = 0; round < 4; ++round) {
+    const pid_t pid = Spawn([&] {
+      Context ctx;
+      Table* t = ctx.Open(path);
+      if (!t) return 1;
+      for (;;) {
+        t->AppendStart();
+        const int next = int(t->RecCount()) + 1;
+        t->GetField("VAL")->AssignInt(next * 3);
+        t->GetField("NOTE")->AssignMemo("memo " + std::to_string(next));
+        if (t->Append() != 0) return 2;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitExit(pid), 100 + SIGKILL);
+
+    Context ctx;
+    ASSERT_EQ(RepairDbfHeader(ctx, path + ".dbf"), 0) << ctx.ErrorMessage();
+    int rc = 0;
+    Table* t = ctx.Open(path, &rc);
+    ASSERT_NE(t, nullptr) << rc << " " << ctx.ErrorMessage();
+    ASSERT_GT(t->RecCount(), 0);
+    double lastId = 0;
+    for (rc = t->Top(); rc == 0; rc = t->Skip()) {
+      const int r = int(t->RecNo());
+      // A kill between taking a number and writing the record skips that number.
+      ASSERT_GT(t->GetField("ID")->AsDouble(), lastId);
+      lastId = t->GetField("ID")->AsDouble();
+      ASSERT_EQ(t->GetField("VAL")->AsInt(), r * 3);
+      ASSERT_EQ(t->GetField("NOTE")->Memo(), "memo " + std::to_string(r));
+    }
+    EXPECT_GT(t->NextAutoValue(), t->RecCount());  // no number is ever handed out twice
+  }
+}
+
+}  // namespace
