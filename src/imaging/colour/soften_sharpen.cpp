@@ -39,11 +39,11 @@ Dib* Filter(const Dib* source, int strength, bool sharpen, DibProgressProc progr
   if (source == nullptr || source->IsEmpty() || strength < 0 || strength > 100) return nullptr;
   const bool grey16 = source->header->biCompression == BI_GRAY16;
   if (grey16) {
-    std::unique_ptr<Dib> wide(Gray16To64(*source));
+    std::unique_ptr<Dib> wide(source->ConvertGray16To64());
     if (!wide) return nullptr;
     std::unique_ptr<Dib> filtered(Filter(wide.get(), strength, sharpen, progress, context));
     if (!filtered) return nullptr;
-    return Rgb64RedToGray16(*filtered);
+    return filtered->ConvertRgb64RedToGray16();
   }
   if (!Is24(*source) && !Is64(*source)) return nullptr;
   std::unique_ptr<Dib> result(NewDibLike(*source));
