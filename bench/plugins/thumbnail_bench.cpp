@@ -1,0 +1,146 @@
+// A 24-megapixel JPEG to a 160x120 thumbnail through the standard codec plug-in, beside
+// djpeg -scale 1/8 of the same file (the libjpeg-turbo tool doing the same DCT-scaled decode).
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+
+#include "plugins/plugin_abi.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// A photograph-like test picture: smooth gradients with fine grain, so the entropy decoder
+// has realistic work. Written once per run into the temporary folder.
+const std::string& TestJpeg() {
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/picora-bench-24mp.jpg";
+    FILE* f = std::fopen(p.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + p);
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = kWidth;
+    c.image_height = kHeight;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        seed = seed * 214013u + 2531011u;
+        const int grain = int((seed >> 16) & 15) - 8;
+        row[3 * x + 0] = uint8_t(std::clamp(x * 255 / kWidth + grain, 0, 255));
+        row[3 * x + 1] = uint8_t(std::clamp(y * 255 / kHeight + grain, 0, 255));
+        row[3 * x + 2] = uint8_t(std::clamp(((x / 300 + y / 300) % 2) * 160 + 40 + grain, 0, 255));
+      }
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+struct Codec {
+  decltype(&IDP_OpenImage) open;
+  decltype(&IDP_CloseImage) close;
+  decltype(&IDP_GetImageInfo) imageInfo;
+  decltype(&IDP_PageDecode) decode;
+  PI_HostInfoS host{};
+};
+
+const Codec& LoadCodec() {
+  static const Codec codec = [] {
+    const fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
+    void* module = dlopen((self / "apl" / "IDE_ZavStd.apl").c_str(), RTLD_NOW);
+    if (!module) throw std::runtime_error(dlerror());
+    Codec c;
+    c.open = reinterpret_cast<decltype(c.open)>(dlsym(module, "IDP_OpenImage"));
+    c.close = reinterpret_cast<decltype(c.close)>(dlsym(module, "IDP_CloseImage"));
+    c.imageInfo = reinterpret_cast<decltype(c.imageInfo)>(dlsym(module, "IDP_GetImageInfo"));
+    c.decode = reinterpret_cast<decltype(c.decode)>(dlsym(module, "IDP_PageDecode"));
+    c.host.hostAlloc = [](size_t n) { return std::malloc(n); };
+    c.host.hostFree = [](void* p) { std::free(p); };
+    auto init = reinterpret_cast<decltype(&IDP_Init)>(dlsym(module, "IDP_Init"));
+    static PI_HostInfoS host = c.host;
+    init(&host);
+    return c;
+  }();
+  return codec;
+}
+
+void BM_PluginThumbnail(benchmark::State& state) {
+  const Codec& codec = LoadCodec();
+  std::ifstream in(TestJpeg(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    IDP_OpenRequestS request{};
+    request.name = TestJpeg().c_str();
+    request.data = reinterpret_cast<const uint8_t*>(bytes.data());
+    request.size = bytes.size();
+    IDP_HIMAGE image = nullptr;
+    if (codec.open(&request, &image) != 0) state.SkipWithError("open failed");
+    IDP_ImageInfoS info{};
+    codec.imageInfo(image, &info);
+    IDP_DecodeParamsS params{};
+    params.width = 160;
+    params.height = 120;
+    params.hint = 1;
+    IDP_PageOutputS output{};
+    if (codec.decode(image, &params, &output) != 0) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(output.dib);
+    std::free(output.dib);
+    codec.close(image);
+  }
+  state.SetLabel("open, information, 1/8 decode to a packed DIB");
+}
+BENCHMARK(BM_PluginThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DjpegScaleEighth(benchmark::State& state) {
+  const std::string file = TestJpeg();
+  for (auto _ : state) {
+    const char* argv[] = {"djpeg", "-scale", "1/8", "-outfile", "/dev/null", file.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      state.SkipWithError("djpeg is not installed");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  state.SetLabel("djpeg -scale 1/8 (a process per run, file from the page cache)");
+}
+BENCHMARK(BM_DjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
