@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
@@ -109,8 +110,10 @@ timespec MonotonicDeadline(DWORD milliseconds) {
 struct NamedMutex::State {
   int existFd = -1;
   int ownerFd = -1;
-  std::timed_mutex local;  // orders the threads of this process before the file lock
+  // Orders the threads of this process before the file lock, which cannot tell them apart.
   std::mutex m;
+  std::condition_variable released;
+  bool taken = false;  // a thread of this process owns it or is trying the file lock
   DWORD ownerThread = 0;
   int depth = 0;
 };
@@ -118,7 +121,6 @@ struct NamedMutex::State {
 NamedMutex::NamedMutex(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 NamedMutex::~NamedMutex() {
-  if (state_->depth > 0 && state_->ownerThread == GetCurrentThreadId()) state_->local.unlock();
   GuardLock guard;
   if (state_->ownerFd >= 0) ::close(state_->ownerFd);
   if (state_->existFd >= 0) ::close(state_->existFd);
@@ -150,30 +152,35 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::string_view name, bool initi
 DWORD NamedMutex::Wait(DWORD milliseconds) {
   State& s = *state_;
   const DWORD self = GetCurrentThreadId();
+  const bool forever = milliseconds == INFINITE;
+  const auto deadline = DeadlineAfter(forever ? 0 : milliseconds);
   {
-    std::lock_guard lock(s.m);
+    std::unique_lock lock(s.m);
     if (s.depth > 0 && s.ownerThread == self) {
       ++s.depth;
       return WAIT_OBJECT_0;
     }
+    auto free = [&] { return !s.taken; };
+    if (forever) s.released.wait(lock, free);
+    else if (!s.released.wait_until(lock, deadline, free)) return WAIT_TIMEOUT;
+    s.taken = true;
   }
-  const auto deadline = DeadlineAfter(milliseconds == INFINITE ? 0 : milliseconds);
-  if (milliseconds == INFINITE) {
-    s.local.lock();
+  bool got;
+  if (forever) {
     while (::flock(s.ownerFd, LOCK_EX) != 0 && errno == EINTR) {
     }
+    got = true;
   } else {
-    if (!s.local.try_lock_until(deadline)) return WAIT_TIMEOUT;
     // flock has no time-out: poll until the deadline.
-    while (!TryLockExclusive(s.ownerFd)) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        s.local.unlock();
-        return WAIT_TIMEOUT;
-      }
+    while (!(got = TryLockExclusive(s.ownerFd)) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
   }
   std::lock_guard lock(s.m);
+  if (!got) {
+    s.taken = false;
+    s.released.notify_one();
+    return WAIT_TIMEOUT;
+  }
   s.ownerThread = self;
   s.depth = 1;
   return WAIT_OBJECT_0;
@@ -189,7 +196,8 @@ bool NamedMutex::Release() {
   if (--s.depth == 0) {
     s.ownerThread = 0;
     ::flock(s.ownerFd, LOCK_UN);
-    s.local.unlock();
+    s.taken = false;
+    s.released.notify_one();
   }
   return true;
 }

@@ -408,6 +408,10 @@ TEST_F(RegistryNotify, SeesWritesOfAnotherProcess) {
   ASSERT_TRUE(Fired(changed, 5000));
   EXPECT_EQ(GetString(queue, "123456"), "[cmd-line(/v)]");
 
+#if defined(__SANITIZE_THREAD__)
+  RegCloseKey(queue);
+  GTEST_SKIP() << "the thread checker cannot start threads in a forked child";
+#endif
   // And the other way round: the child watches, the parent writes.
   ChildProcess watcher([&](Channel& ch) {
     HKEY k;
