@@ -25,6 +25,7 @@ void CThreadStore::CQuitThread::Unregister() {
   Token dropped;  // released after the lock: it may be the last reference to another token
   std::lock_guard lock(g_storesLock);
   if (store_) dropped = store_->RemoveLocked(threadId_);
+  store_ = nullptr;
   threadId_ = 0;
 }
 
@@ -43,6 +44,7 @@ CThreadStore::Token CThreadStore::RemoveLocked(DWORD threadId) {
     if ((*it)->threadId_ == threadId) {
       Token taken = std::move(*it);
       tokens_.erase(it);
+      taken->store_ = nullptr;  // out of the store: its destruction must not come back here
       return taken;
     }
   }

@@ -35,13 +35,16 @@ TEST_F(ThreadLibTest, QuitAllSetsEveryFlagAndEmptiesStore) {
   EXPECT_EQ(a->GetThreadId(), 0u);
 }
 
-TEST_F(ThreadLibTest, TokenLeavesStoreWhenWorkerUnregistersOrTokenDies) {
-  CThreadStore store;
+// The token outlives its store here: once unregistered it must not reach back into it.
+TEST_F(ThreadLibTest, UnregisteredTokenOutlivesItsStore) {
   Token t(new CThreadStore::CQuitThread);
-  store.Add(t, 7);
-  t->Unregister();
-  EXPECT_EQ(store.GetCount(), 0);
-  EXPECT_EQ(t.UseCount(), 1);
+  {
+    CThreadStore store;
+    store.Add(t, 7);
+    t->Unregister();
+    EXPECT_EQ(store.GetCount(), 0);
+    EXPECT_EQ(t.UseCount(), 1);
+  }
   t->SetQuit(1);
   EXPECT_TRUE(t->IsQuitRequested());
   t->SetQuit(0);
