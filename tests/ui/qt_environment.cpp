@@ -5,12 +5,22 @@
 
 namespace {
 
+// The offscreen platform warns about every window whose size hints change; that says
+// nothing about the code under test.
+QtMessageHandler g_previous = nullptr;
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  if (g_previous) g_previous(type, context, message);
+}
+
 class QtEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
+    g_previous = qInstallMessageHandler(QuietHandler);
     app_ = new QApplication(argc, argv);
   }
   void TearDown() override {

@@ -1,0 +1,273 @@
+#include "ui/data_exchange.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <QLocale>
+#include <QString>
+
+#include "resources/strings.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/date_time.h"
+#include "ui/controls/edit.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/rich_edit.h"
+#include "ui/controls/slider.h"
+#include "ui/controls/spin.h"
+#include "ui/controls/static.h"
+#include "ui/dialog.h"
+#include "ui/message_box.h"
+#include "ui/string_ids.h"
+
+namespace ui {
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// "%1" and "%2" replaced by the arguments.
+std::string Fill(UINT id, const std::string& a, const std::string& b = {}) {
+  std::string text = resources::LoadString(id);
+  for (auto [key, value] : {std::pair{std::string("%1"), a}, std::pair{std::string("%2"), b}})
+    if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+  return text;
+}
+
+size_t CodePointCount(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string FormatReal(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+bool ParseReal(const std::string& text, double& value) {
+  std::string t = Trim(text);
+  const std::string sep = QLocale().decimalPoint().toStdString();
+  if (sep != "." && !sep.empty())
+    for (auto at = t.find(sep); at != std::string::npos; at = t.find(sep)) t.replace(at, sep.size(), ".");
+  if (t.empty()) return false;
+  const char* first = t.data();
+  if (*first == '+') ++first;
+  double v = 0;
+  const auto r = std::from_chars(first, t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool ParseInt(const std::string& text, int& value) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  const char* first = t.data();
+  if (*first == '+') ++first;
+  int v = 0;
+  const auto r = std::from_chars(first, t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  value = v;
+  return true;
+}
+
+QWidget* DataExchange::Item(UINT id) const { return dialog_.GetDlgItem(id); }
+
+void DataExchange::Fail(UINT id, const std::string& message) {
+  if (failed_) return;
+  failed_ = true;
+  MessageBox(&dialog_, message, {}, MB_OK | MB_ICONEXCLAMATION);
+  dialog_.GotoDlgCtrl(Item(id));
+}
+
+void DataExchange::Check(UINT id, int& value) {
+  if (failed_) return;
+  QWidget* w = Item(id);
+  auto* c = dynamic_cast<CheckBox*>(w);
+  auto* r = dynamic_cast<RadioButton*>(w);
+  if (save_) {
+    if (c) value = c->GetCheck();
+    else if (r) value = r->GetCheck();
+  } else {
+    if (c) c->SetCheck(value);
+    else if (r) r->SetCheck(value);
+  }
+}
+
+void DataExchange::Check(UINT id, bool& value) {
+  int v = value ? 1 : 0;
+  Check(id, v);
+  if (save_) value = v != 0;
+}
+
+void DataExchange::Radio(UINT firstId, int& index) {
+  if (failed_) return;
+  const auto& group = dialog_.RadioGroupOf(firstId);
+  if (save_) {
+    index = -1;
+    for (size_t i = 0; i < group.size(); ++i)
+      if (auto* r = dynamic_cast<RadioButton*>(Item(group[i])); r && r->isChecked()) index = int(i);
+  } else {
+    for (size_t i = 0; i < group.size(); ++i)
+      if (auto* r = dynamic_cast<RadioButton*>(Item(group[i]))) r->SetCheck(int(i) == index ? 1 : 0);
+  }
+}
+
+void DataExchange::Text(UINT id, std::string& value, int maxChars) {
+  if (failed_) return;
+  if (save_) {
+    const std::string text = dialog_.GetDlgItemText(id);
+    if (maxChars > 0 && CodePointCount(text) > size_t(maxChars)) {
+      Fail(id, Fill(kIdsMaxChars, std::to_string(maxChars)));
+      return;
+    }
+    value = text;
+  } else {
+    QWidget* w = Item(id);
+    if (maxChars > 0) {
+      if (auto* e = dynamic_cast<Edit*>(w)) e->LimitText(maxChars);
+      else if (auto* c = dynamic_cast<ComboBox*>(w)) c->LimitText(maxChars);
+    }
+    dialog_.SetDlgItemText(id, value);
+  }
+}
+
+void DataExchange::Int(UINT id, int& value) {
+  if (failed_) return;
+  if (!save_) {
+    dialog_.SetDlgItemText(id, std::to_string(value));
+    return;
+  }
+  int v = 0;
+  if (!ParseInt(dialog_.GetDlgItemText(id), v)) return Fail(id, resources::LoadString(kIdsParseInt));
+  value = v;
+}
+
+void DataExchange::Int(UINT id, int& value, int min, int max) {
+  if (failed_) return;
+  if (!save_) return Int(id, value);
+  int v = 0;
+  if (!ParseInt(dialog_.GetDlgItemText(id), v) || v < min || v > max)
+    return Fail(id, Fill(kIdsParseIntRange, std::to_string(min), std::to_string(max)));
+  value = v;
+}
+
+void DataExchange::Real(UINT id, double& value) {
+  if (failed_) return;
+  if (!save_) {
+    dialog_.SetDlgItemText(id, FormatReal(value));
+    return;
+  }
+  double v = 0;
+  if (!ParseReal(dialog_.GetDlgItemText(id), v)) return Fail(id, resources::LoadString(kIdsParseReal));
+  value = v;
+}
+
+void DataExchange::Real(UINT id, double& value, double min, double max) {
+  if (failed_) return;
+  if (!save_) return Real(id, value);
+  double v = 0;
+  if (!ParseReal(dialog_.GetDlgItemText(id), v) || v < min || v > max)
+    return Fail(id, Fill(kIdsParseRealRange, FormatReal(min), FormatReal(max)));
+  value = v;
+}
+
+void DataExchange::ComboIndex(UINT id, int& index) {
+  if (failed_) return;
+  auto* c = dynamic_cast<ComboBox*>(Item(id));
+  if (!c) return;
+  if (save_) index = c->GetCurSel();
+  else c->SetCurSel(index);
+}
+
+void DataExchange::ComboText(UINT id, std::string& text) {
+  if (failed_) return;
+  auto* c = dynamic_cast<ComboBox*>(Item(id));
+  if (!c) return;
+  if (save_) {
+    text = c->GetWindowText();
+  } else if (c->SelectString(-1, text) == CB_ERR || c->isEditable()) {
+    c->SetWindowText(text);
+  }
+}
+
+void DataExchange::ComboTextExact(UINT id, std::string& text) {
+  if (failed_) return;
+  auto* c = dynamic_cast<ComboBox*>(Item(id));
+  if (!c) return;
+  if (save_) {
+    text = c->GetWindowText();
+    return;
+  }
+  const int i = c->FindStringExact(-1, text);
+  if (i != CB_ERR) c->SetCurSel(i);
+  if (c->isEditable()) c->SetWindowText(text);
+}
+
+void DataExchange::ListIndex(UINT id, int& index) {
+  if (failed_) return;
+  auto* l = dynamic_cast<ListBox*>(Item(id));
+  if (!l) return;
+  if (save_) index = l->GetCurSel();
+  else l->SetCurSel(index);
+}
+
+void DataExchange::ListText(UINT id, std::string& text) {
+  if (failed_) return;
+  auto* l = dynamic_cast<ListBox*>(Item(id));
+  if (!l) return;
+  if (save_) text = l->GetText(l->GetCurSel());
+  else l->SetCurSel(l->FindStringExact(-1, text));
+}
+
+void DataExchange::ListSelection(UINT id, std::vector<int>& rows) {
+  if (failed_) return;
+  auto* l = dynamic_cast<ListBox*>(Item(id));
+  if (!l) return;
+  if (save_) {
+    rows = l->GetSelItems();
+  } else {
+    l->SetSel(-1, false);
+    for (int r : rows) l->SetSel(r, true);
+  }
+}
+
+void DataExchange::Slider(UINT id, int& pos) {
+  if (failed_) return;
+  auto* s = dynamic_cast<SliderCtrl*>(Item(id));
+  if (!s) return;
+  if (save_) pos = s->GetPos();
+  else s->SetPos(pos);
+}
+
+void DataExchange::Spin(UINT id, int& pos) {
+  if (failed_) return;
+  auto* s = dynamic_cast<SpinButton*>(Item(id));
+  if (!s) return;
+  if (save_) pos = s->GetPos();
+  else s->SetPos(pos);
+}
+
+void DataExchange::DateTime(UINT id, SYSTEMTIME& time, bool* none) {
+  if (failed_) return;
+  auto* d = dynamic_cast<DateTimeCtrl*>(Item(id));
+  if (!d) return;
+  if (save_) {
+    SYSTEMTIME t;
+    const bool isNone = d->GetTime(t) == GDT_NONE;
+    if (!isNone) time = t;
+    if (none) *none = isNone;
+  } else {
+    d->SetTime(none && *none ? nullptr : &time);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+#include "ui/help.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "ui/message_box.h"
+#include "ui/string_ids.h"
+
+namespace ui {
+namespace {
+
+HelpHandler& Handler() {
+  static HelpHandler handler;
+  return handler;
+}
+
+std::filesystem::path HelpFolder() {
+  if (const char* dir = std::getenv("PICORA_HELP_DIR"); dir && *dir) return dir;
+  const std::filesystem::path exe = QCoreApplication::applicationDirPath().toStdString();
+  return exe.parent_path() / "share" / "picora" / "help";
+}
+
+}  // namespace
+
+HelpHandler SetHelpHandler(HelpHandler handler) {
+  HelpHandler old = std::move(Handler());
+  Handler() = std::move(handler);
+  return old;
+}
+
+std::string HelpPagePath(const std::string& file, UINT contextId) {
+  const std::string stem = std::filesystem::path(file).stem().string();
+  return (HelpFolder() / stem / (std::to_string(contextId) + ".html")).string();
+}
+
+bool HtmlHelp(QWidget* owner, const std::string& file, UINT command, std::uintptr_t data) {
+  if (Handler()) return Handler()(owner, file, command, data);
+  if (command == HH_CLOSE_ALL) return true;
+  if (command == HH_TP_HELP_CONTEXTMENU || command == HH_TP_HELP_WM_HELP) return false;  // no pop-up help pages
+  const UINT context = command == HH_HELP_CONTEXT ? UINT(data) : 0;
+  const std::string page = HelpPagePath(file, context);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(page, ec)) return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+  MessageBox(owner, kIdsHelpNotInstalled, 0, MB_OK | MB_ICONINFORMATION);
+  return false;
+}
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+// Help by file and context id, in place of the compiled help viewer: a topic opens the
+// installed HTML page of that context with the desktop's browser when one exists, and
+// otherwise says that help is not installed. Tests (and a later help viewer) install a
+// handler of their own.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/wintypes.h"
+
+class QWidget;
+
+namespace ui {
+
+inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
+inline constexpr UINT HH_TP_HELP_CONTEXTMENU = 0x0010;
+inline constexpr UINT HH_TP_HELP_WM_HELP = 0x0011;
+inline constexpr UINT HH_CLOSE_ALL = 0x0012;
+
+// `data` is the context id for HH_HELP_CONTEXT, or a pointer to a zero-terminated table
+// of (control id, topic id) DWORD pairs for the two pop-up commands.
+using HelpHandler = std::function<bool(QWidget* owner, const std::string& file, UINT command, std::uintptr_t data)>;
+HelpHandler SetHelpHandler(HelpHandler handler);
+
+bool HtmlHelp(QWidget* owner, const std::string& file, UINT command, std::uintptr_t data);
+
+// Where the page of a context lives: <help folder>/<file name without extension>/<id>.html,
+// the help folder being $PICORA_HELP_DIR or share/picora/help beside the program.
+std::string HelpPagePath(const std::string& file, UINT contextId);
+
+}  // namespace ui
