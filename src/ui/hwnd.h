@@ -1,14 +1,11 @@
 #pragma once
-// The window handle type: an opaque value from the handle table, valid to pass between
-// threads; IsWindow tells whether the window still exists.
+// The window handle type of the platform's handle table, and the user-data word.
 #include <cstdint>
 
-namespace ui {
-struct HWND__;
-using HWND = HWND__*;
-}  // namespace ui
+#include "platform/messages.h"
 
 namespace ui {
+using ::HWND;
 // A pointer-sized user-data word.
 using LONG_PTR = std::intptr_t;
 }  // namespace ui

@@ -1,8 +1,6 @@
 #include "ui/message_map.h"
 
-#include <mutex>
-#include <unordered_map>
-
+#include "platform/messages.h"
 #include "ui/cmd_ui.h"
 
 namespace ui {
@@ -45,16 +43,6 @@ bool CmdTarget::OnCmdMsg(UINT id, int code, CmdUI* ui, bool queryOnly) {
   return true;
 }
 
-UINT RegisterWindowMessage(const std::string& name) {
-  // Names compare without case, as registered message names do.
-  static std::mutex mutex;
-  static std::unordered_map<std::string, UINT> numbers;
-  std::string key;
-  key.reserve(name.size());
-  for (char c : name) key.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
-  std::lock_guard lock(mutex);
-  const auto [it, inserted] = numbers.emplace(key, UINT(kFirstRegisteredMessage + numbers.size()));
-  return it->second;
-}
+UINT RegisterWindowMessage(const std::string& name) { return platform::RegisterWindowMessage(name); }
 
 }  // namespace ui

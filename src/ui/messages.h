@@ -1,23 +1,25 @@
 #pragma once
 // Message numbers, notification codes and result codes that windows of ours exchange,
 // with the values the program's message maps are written against.
+#include "platform/messages.h"
 #include "platform/wintypes.h"
 
 namespace ui {
 
-// Window messages the ui layer itself sends or dispatches.
-inline constexpr UINT WM_NULL = 0x0000;
-inline constexpr UINT WM_CLOSE = 0x0010;
-inline constexpr UINT WM_HELP = 0x0053;
+// Window messages: the platform's, and those only windows exchange.
+using platform::kFirstRegisteredMessage;
+using platform::WM_APP;
+using platform::WM_CLOSE;
+using platform::WM_COMMAND;
+using platform::WM_CREATE;
+using platform::WM_DESTROY;
+using platform::WM_NULL;
+using platform::WM_TIMER;
+using platform::WM_USER;
 inline constexpr UINT WM_NOTIFY = 0x004E;
-inline constexpr UINT WM_COMMAND = 0x0111;
-inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
-inline constexpr UINT WM_USER = 0x0400;
-inline constexpr UINT WM_APP = 0x8000;
-// Registered messages are numbered from here, as the system numbers them.
-inline constexpr UINT kFirstRegisteredMessage = 0xC000;
 
 // Command routing codes (OnCmdMsg).
 inline constexpr int CN_COMMAND = 0;

@@ -3,13 +3,10 @@
 #include <atomic>
 #include <future>
 #include <map>
-#include <mutex>
-#include <unordered_map>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -18,59 +15,22 @@
 namespace ui {
 namespace {
 
-// ---- handle table: handle value -> live window. Windows are created and destroyed on
-// the UI thread; workers only look handles up (IsWindow) and post.
-struct HandleTable {
-  std::mutex mutex;
-  std::unordered_map<std::uintptr_t, Window*> windows;
-  std::uintptr_t next = 0x10000;  // never 0, never reused
-};
-
-HandleTable& Handles() {
-  static HandleTable table;
-  return table;
-}
-
-HWND AllocateHandle(Window* w) {
-  auto& t = Handles();
-  std::lock_guard lock(t.mutex);
-  const auto value = t.next;
-  t.next += 4;
-  t.windows.emplace(value, w);
-  return reinterpret_cast<HWND>(value);
-}
-
-void FreeHandle(HWND h) {
-  auto& t = Handles();
-  std::lock_guard lock(t.mutex);
-  t.windows.erase(reinterpret_cast<std::uintptr_t>(h));
-}
-
-Window* Lookup(HWND h) {
-  auto& t = Handles();
-  std::lock_guard lock(t.mutex);
-  const auto it = t.windows.find(reinterpret_cast<std::uintptr_t>(h));
-  return it == t.windows.end() ? nullptr : it->second;
-}
-
 bool OnUiThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
 }
 
-// ---- delivery: one receiver on the UI thread takes every posted and sent message.
+// ---- delivery: one receiver on the UI thread takes every posted and sent message and
+// hands it to the platform's handle table, which drops it when the window is gone.
 const QEvent::Type kMessageEvent = QEvent::Type(QEvent::registerEventType());
 
 struct MessageEvent : QEvent {
-  MessageEvent(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(kMessageEvent), hwnd(h), msg(m), wParam(w), lParam(l) {}
+  explicit MessageEvent(const platform::MSG& m) : QEvent(kMessageEvent), msg(m) {}
   ~MessageEvent() override {
-    if (deleter) deleter(lParam);            // never delivered: free the payload
-    if (reply) reply->set_value(0);          // never delivered: release the sender
+    if (deleter) deleter(msg.lParam);  // never delivered: free the payload
+    if (reply) reply->set_value(0);    // never delivered: release the sender
   }
-  HWND hwnd;
-  UINT msg;
-  WPARAM wParam;
-  LPARAM lParam;
+  platform::MSG msg;
   void (*deleter)(LPARAM) = nullptr;
   std::promise<LRESULT>* reply = nullptr;  // set for sent messages
 };
@@ -81,9 +41,9 @@ class MessagePump : public QObject {
     if (e->type() != kMessageEvent) return QObject::event(e);
     auto* m = static_cast<MessageEvent*>(e);
     LRESULT result = 0;
-    if (Window* w = Lookup(m->hwnd)) {
+    if (platform::IsWindow(m->msg.hwnd)) {
       m->deleter = nullptr;  // the handler owns the payload now
-      result = w->WindowProc(m->msg, m->wParam, m->lParam);
+      result = platform::DeliverMessage(m->msg);
     }
     if (m->reply) {
       m->reply->set_value(result);
@@ -95,26 +55,48 @@ class MessagePump : public QObject {
 
 std::atomic<MessagePump*> g_pump{nullptr};
 
+// The dispatcher the platform's PostMessage and SendMessage use: Qt's event queue of the
+// UI thread. Events posted by one thread keep their order.
+class QtDispatcher : public platform::MessageDispatcher {
+ public:
+  bool IsDispatchThread() const override { return OnUiThread(); }
+  bool Post(const platform::MSG& message) override { return Queue(message, nullptr); }
+  LRESULT Send(const platform::MSG& message) override {
+    MessagePump* pump = g_pump.load();
+    if (!pump) return 0;
+    std::promise<LRESULT> reply;
+    auto future = reply.get_future();
+    auto* e = new MessageEvent(message);
+    e->reply = &reply;
+    QCoreApplication::postEvent(pump, e);
+    return future.get();  // the event always answers, delivered or discarded
+  }
+  static bool Queue(const platform::MSG& message, void (*deleter)(LPARAM)) {
+    MessagePump* pump = g_pump.load();
+    if (!pump) return false;
+    auto* e = new MessageEvent(message);
+    e->deleter = deleter;
+    QCoreApplication::postEvent(pump, e);
+    return true;
+  }
+};
+
+QtDispatcher g_dispatcher;
+
 MessagePump* Pump() {
   // Created on the UI thread by the first window; lives as long as the application.
   MessagePump* pump = g_pump.load();
   if (!pump && OnUiThread()) {
     pump = new MessagePump;
     pump->setParent(QCoreApplication::instance());
-    QObject::connect(pump, &QObject::destroyed, [] { g_pump.store(nullptr); });
+    QObject::connect(pump, &QObject::destroyed, [] {
+      g_pump.store(nullptr);
+      if (platform::GetMessageDispatcher() == &g_dispatcher) platform::SetMessageDispatcher(nullptr);
+    });
     g_pump.store(pump);
+    if (!platform::GetMessageDispatcher()) platform::SetMessageDispatcher(&g_dispatcher);
   }
   return pump;
-}
-
-bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*deleter)(LPARAM)) {
-  if (!Lookup(hwnd)) return false;
-  MessagePump* pump = Pump();
-  if (!pump) return false;
-  auto* e = new MessageEvent(hwnd, msg, wParam, lParam);
-  e->deleter = deleter;
-  QCoreApplication::postEvent(pump, e);
-  return true;
 }
 
 const char* const kControlIdProperty = "picoraControlId";
@@ -127,30 +109,38 @@ struct Window::Timers {
   std::map<UINT, std::unique_ptr<QTimer>> running;
 };
 
-Window::Window(QWidget* self) : widget_(self), hwnd_(AllocateHandle(this)), timers_(std::make_unique<Timers>()) {
+Window::Window(QWidget* self)
+    : widget_(self), hwnd_(platform::CreateWindowHandle(this)), timers_(std::make_unique<Timers>()) {
   Pump();
 }
 
 Window::~Window() {
   if (g_capture == this) g_capture = nullptr;
   timers_.reset();
-  FreeHandle(hwnd_);
+  platform::DestroyWindowHandle(hwnd_);
 }
+
+void InstallMessageDispatcher() {
+  Pump();
+  platform::SetMessageDispatcher(&g_dispatcher);
+}
+
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
 
 Window* Window::FromWidget(const QWidget* widget) {
   return widget ? dynamic_cast<Window*>(const_cast<QWidget*>(widget)) : nullptr;
 }
 
-Window* Window::FromHandle(HWND hwnd) { return Lookup(hwnd); }
+Window* Window::FromHandle(HWND hwnd) { return dynamic_cast<Window*>(platform::TargetFromHandle(hwnd)); }
 
 const MessageMap& Window::BaseMap() {
   static const MessageMap map(&CmdTarget::BaseMap());
   return map;
 }
 
-LRESULT Window::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ui::SendMessage(hwnd_, msg, wParam, lParam); }
+LRESULT Window::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return platform::SendMessage(hwnd_, msg, wParam, lParam); }
 
-bool Window::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return ui::PostMessage(hwnd_, msg, wParam, lParam); }
+bool Window::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return platform::PostMessage(hwnd_, msg, wParam, lParam); }
 
 LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const MessageMap& map = GetMessageMap();
@@ -313,33 +303,10 @@ LRESULT NotifyParent(QWidget* control, int code, NotifyHeader* header) {
   return 0;
 }
 
-bool IsWindow(HWND hwnd) { return hwnd && Lookup(hwnd) != nullptr; }
-
-bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return Post(hwnd, msg, wParam, lParam, nullptr); }
-
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (OnUiThread()) {
-    Window* w = Lookup(hwnd);
-    return w ? w->WindowProc(msg, wParam, lParam) : 0;
-  }
-  if (!Lookup(hwnd)) return 0;
-  MessagePump* pump = Pump();
-  if (!pump) return 0;
-  std::promise<LRESULT> reply;
-  auto future = reply.get_future();
-  auto* e = new MessageEvent(hwnd, msg, wParam, lParam);
-  e->reply = &reply;
-  QCoreApplication::postEvent(pump, e);
-  try {
-    return future.get();
-  } catch (const std::future_error&) {
-    return 0;  // the event was discarded (application ending)
-  }
-}
-
 namespace detail {
 bool PostWithDeleter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*deleter)(LPARAM)) {
-  return Post(hwnd, msg, wParam, lParam, deleter);
+  if (!platform::IsWindow(hwnd)) return false;
+  return QtDispatcher::Queue(platform::MSG{hwnd, msg, wParam, lParam}, deleter);
 }
 }  // namespace detail
 

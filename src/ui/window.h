@@ -24,7 +24,7 @@
 
 namespace ui {
 
-class Window : public CmdTarget {
+class Window : public CmdTarget, public platform::MessageTarget {
  public:
   ~Window() override;
   Window(const Window&) = delete;
@@ -49,6 +49,8 @@ class Window : public CmdTarget {
   // WM_TIMER, WM_COMMAND and WM_NOTIFY as their entries say, else DefWindowProc.
   virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The handle table's entry point: WindowProc.
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final;
 
   // ---- commands and notifications
   // Runs a command as if chosen from a menu of this window (routed from the focus inside
@@ -121,9 +123,13 @@ QWidget* FindControl(const QWidget* root, UINT id);
 LRESULT NotifyParent(QWidget* control, int code, NotifyHeader* header = nullptr);
 
 // Posts and sends by handle, safe from any thread; false/0 when the window is gone.
-bool IsWindow(HWND hwnd);
-bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+using platform::IsWindow;
+using platform::PostMessage;
+using platform::SendMessage;
+
+// Makes the ui layer's dispatcher (Qt's event queue of the UI thread) the platform's. The
+// first window installs it when no other dispatcher is installed.
+void InstallMessageDispatcher();
 
 // Posts a message whose lParam is a heap object that the handler takes over. When the
 // window is gone, at posting or before delivery, the object is freed here instead.
