@@ -55,72 +55,81 @@ void ReverseRow(const BYTE* row, BYTE* out, int width, int bpp) {
 }
 
 template <int B>
-void TurnBytes(const Dib& s, Dib& r, bool clockwise, DibProgressProc progress, DibProgressContext context,
-               bool& stopped) {
+bool TurnBytes(const BYTE* source, std::int64_t sStride, int w, int h, BYTE* target, std::int64_t tStride,
+               bool clockwise, DibProgressProc progress, DibProgressContext context) {
   // Blocks keep both the rows read and the rows written in cache.
   constexpr int kTile = 64;
-  const int w = s.GetWidth(), h = s.GetHeight();
-  const int rh = r.GetHeight(), rw = r.GetWidth();
+  const int rh = w, rw = h;
   for (int h0 = 0; h0 < h; h0 += kTile) {
     const int h1 = std::min(h, h0 + kTile);
     for (int i0 = 0; i0 < w; i0 += kTile) {
       const int i1 = std::min(w, i0 + kTile);
       for (int hh = h0; hh < h1; ++hh) {
-        const BYTE* src = s.Row(hh);
+        const BYTE* src = source + sStride * hh;
         for (int i = i0; i < i1; ++i) {
-          BYTE* dst = clockwise ? r.Row(rh - 1 - i) + std::ptrdiff_t(hh) * B : r.Row(i) + std::ptrdiff_t(rw - 1 - hh) * B;
+          BYTE* dst = clockwise ? target + tStride * (rh - 1 - i) + std::ptrdiff_t(hh) * B
+                                : target + tStride * i + std::ptrdiff_t(rw - 1 - hh) * B;
           std::memcpy(dst, src + std::ptrdiff_t(i) * B, B);
         }
       }
     }
     for (int hh = h0; hh < h1; ++hh)
-      if (!ReportPercent(progress, context, hh, h)) {
-        stopped = true;
-        return;
-      }
+      if (!ReportPercent(progress, context, hh, h)) return false;
   }
+  return true;
 }
 
 }  // namespace
+
+int RotateRows(const BYTE* source, int w, int h, int bpp, BYTE* target, int angle, DibProgressProc progress,
+               DibProgressContext context) {
+  const std::int64_t sStride = DibStride64(w, bpp);
+  if (angle == 0 || angle == 180) {
+    for (int i = 0; i < h; ++i) {
+      if (angle == 0) std::memcpy(target + sStride * i, source + sStride * i, std::size_t(sStride));
+      else ReverseRow(source + sStride * i, target + sStride * (h - 1 - i), w, bpp);
+      if (!ReportPercent(progress, context, i, h)) return 0;
+    }
+    return 1;
+  }
+  if (angle != 90 && angle != 270) return 0;
+  const bool clockwise = angle == 90;
+  const std::int64_t tStride = DibStride64(h, bpp);
+  switch (bpp) {
+    case 8: return TurnBytes<1>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 16: return TurnBytes<2>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 24: return TurnBytes<3>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 32: return TurnBytes<4>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 64: return TurnBytes<8>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 1:
+    case 4: {
+      const int rh = w, rw = h;
+      for (int hh = 0; hh < h; ++hh) {
+        const BYTE* src = source + sStride * hh;
+        for (int i = 0; i < w; ++i) {
+          const int v = GetIndex(src, i, bpp);
+          if (clockwise) OrIndex(target + tStride * (rh - 1 - i), hh, bpp, v);
+          else OrIndex(target + tStride * i, rw - 1 - hh, bpp, v);
+        }
+        if (!ReportPercent(progress, context, hh, h)) return 0;
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
 
 Dib* RotateDib(const Dib* source, int angle, DibProgressProc progress, DibProgressContext context) {
   if (!source || source->IsEmpty() || !Handled(source->GetBitCount())) return nullptr;
   angle = (angle + 360) % 360;
   if (angle != 0 && angle != 90 && angle != 180 && angle != 270) return nullptr;
-  const int w = source->GetWidth(), h = source->GetHeight(), bpp = source->GetBitCount();
+  const int w = source->GetWidth(), h = source->GetHeight();
   const bool quarter = angle == 90 || angle == 270;
   auto result = MakeLike(*source, quarter ? h : w, quarter ? w : h);
   if (!result) return nullptr;
-  const std::size_t rowBytes = std::size_t(DibStride64(w, bpp));
-  if (angle == 0 || angle == 180) {
-    for (int i = 0; i < h; ++i) {
-      if (angle == 0) std::memcpy(result->Row(i), source->Row(i), rowBytes);
-      else ReverseRow(source->Row(i), result->Row(h - 1 - i), w, bpp);
-      if (!ReportPercent(progress, context, i, h)) return nullptr;
-    }
-    return result.release();
-  }
-  const bool clockwise = angle == 90;
-  bool stopped = false;
-  switch (bpp) {
-    case 8: TurnBytes<1>(*source, *result, clockwise, progress, context, stopped); break;
-    case 16: TurnBytes<2>(*source, *result, clockwise, progress, context, stopped); break;
-    case 24: TurnBytes<3>(*source, *result, clockwise, progress, context, stopped); break;
-    case 64: TurnBytes<8>(*source, *result, clockwise, progress, context, stopped); break;
-    default: {
-      const int rh = result->GetHeight(), rw = result->GetWidth();
-      for (int hh = 0; hh < h; ++hh) {
-        const BYTE* src = source->Row(hh);
-        for (int i = 0; i < w; ++i) {
-          const int v = GetIndex(src, i, bpp);
-          if (clockwise) OrIndex(result->Row(rh - 1 - i), hh, bpp, v);
-          else OrIndex(result->Row(i), rw - 1 - hh, bpp, v);
-        }
-        if (!ReportPercent(progress, context, hh, h)) return nullptr;
-      }
-    }
-  }
-  return stopped ? nullptr : result.release();
+  if (!RotateRows(source->bits, w, h, source->GetBitCount(), result->bits, angle, progress, context)) return nullptr;
+  return result.release();
 }
 
 Dib* FlipDib(const Dib* source, int horizontal, int vertical, DibProgressProc progress, DibProgressContext context) {
