@@ -1,0 +1,334 @@
+#include "imaging/effects/blur_noise.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "imaging/colour/filters.h"
+#include "imaging/effects/effect.h"
+
+namespace imaging {
+namespace {
+
+struct Sample {
+  int x, y;
+  BYTE b, g, r;
+  bool gap;
+};
+
+}  // namespace
+
+Dib* MotionBlurDib(const Dib* source, int angle, int length, DibProgressProc progress, DibProgressContext context) {
+  ClampInt(&angle, 0, 359);
+  ClampInt(&length, 1, 100);
+  return RunEffect(source, [&](const Raster& d, const Raster& s) {
+    LineTable table;
+    table.Init(progress, context, 0, 0.5);
+    const BITMAPINFOHEADER header = Header24(s);
+    if (!table.Build(s.width, s.height, angle, &header, s.bits)) return false;
+    const int n = table.count, step = table.direction;
+    const Progress p{progress, context};
+    // Every pixel lies on exactly one line, so lines can be blurred apart.
+    const auto body = [&](int i) {
+      const LineTable::Line& line = table.lines[i];
+      if (line.first < 0) return;
+      const int count = line.last - line.first + 1;
+      thread_local std::vector<long long> prefix;
+      prefix.assign(std::size_t(count + 1) * 3, 0);
+      for (int k = 0; k < count; ++k) {
+        const LineTable::Point& pt = line.points[line.first + k];
+        prefix[std::size_t(k + 1) * 3] = prefix[std::size_t(k) * 3] + pt.blue;
+        prefix[std::size_t(k + 1) * 3 + 1] = prefix[std::size_t(k) * 3 + 1] + pt.green;
+        prefix[std::size_t(k + 1) * 3 + 2] = prefix[std::size_t(k) * 3 + 2] + pt.red;
+      }
+      for (int k = 0; k < count; ++k) {
+        // The window runs from the point `length` points along the line's direction.
+        const int lo = step > 0 ? k : std::max(0, k - length + 1);
+        const int hi = step > 0 ? std::min(count - 1, k + length - 1) : k;
+        const long long kept = hi - lo + 1;
+        const LineTable::Point& pt = line.points[line.first + k];
+        BYTE* o = d.Row(pt.y) + 3 * pt.x;
+        for (int c = 0; c < 3; ++c)
+          o[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] - prefix[std::size_t(lo) * 3 + std::size_t(c)]) / kept);
+      }
+    };
+    return ForRowsReporting(n, std::size_t(std::max(s.width, s.height)) * 6, body,
+                            [&](int i) { return p(n + i, 2 * n); });
+  });
+}
+
+Dib* RadialBlurDib(const Dib* source, int x, int y, int angle, int clockwise, DibProgressProc progress,
+                   DibProgressContext context) {
+  ClampInt(&x, 0, 1000);
+  ClampInt(&y, 0, 1000);
+  ClampInt(&angle, 1, 360);
+  return RunEffect(source, [&](const Raster& d, const Raster& s) {
+    const int w = s.width, h = s.height;
+    // Pixels no ring reaches keep their source value.
+    CopyRows(d, s);
+    const int cx = int(x * 0.001 * w), cy = int(y * 0.001 * h);
+    auto far = [](double a, double b) { return int(std::sqrt(a * a + b * b)); };
+    const int rings = std::max({far(cx, cy), far(h - cy, cx), far(w - cx, cy), far(h - cy, w - cx)}) + 2;
+    const std::size_t capacity = std::size_t(3) * (1 + std::size_t(rings * 6.283184));
+    std::vector<Sample> ring;
+    ring.reserve(capacity);
+    const Progress p{progress, context};
+    for (int r = 0; r < rings; ++r) {
+      ring.clear();
+      const double step = std::atan2(0.4, double(r));
+      bool gap = false;
+      for (double a = 0; a < 6.283184; a += step) {
+        const int px = int(r * std::cos(a)) + cx, py = int(r * std::sin(a)) + cy;
+        if (px < 0 || px >= w || py < 0 || py >= h) {
+          gap = true;
+          continue;
+        }
+        if (ring.size() >= capacity) continue;
+        const BYTE* in = s.Row(py) + 3 * px;
+        ring.push_back({px, py, in[0], in[1], in[2], gap});
+        gap = false;
+      }
+      const int k = int(ring.size());
+      const int D = int(r * angle * 0.01745) + 1;
+      long long S[3] = {0, 0, 0};
+      int n = 0;
+      bool g = true;
+      for (int i = 0; i < k; ++i) {
+        const bool slide = clockwise ? (n == D && i + D < k && !ring[std::size_t(i)].gap && !g)
+                                     : (n == D && n < i && !ring[std::size_t(i)].gap && !g);
+        if (slide) {
+          const Sample& in = ring[std::size_t(clockwise ? i + D - 1 : i)];
+          const Sample& out = ring[std::size_t(clockwise ? i - 1 : i - D)];
+          S[0] += in.b - out.b, S[1] += in.g - out.g, S[2] += in.r - out.r;
+        } else {
+          S[0] = S[1] = S[2] = 0;
+          n = 0;
+          g = false;
+          for (int t = 0; t < k && n < D; ++t) {
+            const int idx = clockwise ? (i + t) % k : ((i - t) % k + k) % k;
+            const Sample& add = ring[std::size_t(idx)];
+            S[0] += add.b, S[1] += add.g, S[2] += add.r;
+            ++n;
+            if (add.gap) {
+              g = true;
+              break;
+            }
+          }
+        }
+        const int div = n == 0 ? 1 : n;
+        BYTE* o = d.Row(ring[std::size_t(i)].y) + 3 * ring[std::size_t(i)].x;
+        o[0] = BYTE(S[0] / div), o[1] = BYTE(S[1] / div), o[2] = BYTE(S[2] / div);
+      }
+      if (!p(r, rings)) return false;
+    }
+    return true;
+  });
+}
+
+Dib* ZoomBlurDib(const Dib* source, int x, int y, int amount, int zoomIn, DibProgressProc progress,
+                 DibProgressContext context) {
+  ClampInt(&x, 0, 1000);
+  ClampInt(&y, 0, 1000);
+  ClampInt(&amount, 1, 1000);
+  return RunEffect(source, [&](const Raster& d, const Raster& s) {
+    const int w = s.width, h = s.height;
+    const double diag = Diagonal(w, h);
+    const int cx = int(x * 0.001 * w), cy = int(y * 0.001 * h);
+    const int L = std::max(1, int(amount * 0.001 * (diag * 0.2)));
+    const std::size_t capacity = std::size_t(2 * diag);
+    CopyRows(d, s);
+    std::vector<Sample> ray;
+    ray.reserve(capacity);
+    std::vector<long long> prefix;
+    const Progress p{progress, context};
+    for (int e = 0; e < 4; ++e) {
+      const int starts = (e % 2 == 0) ? h : w;
+      for (int t = 0; t <= starts; ++t) {
+        int sx, sy;
+        switch (e) {
+          case 0: sx = 0, sy = t; break;
+          case 1: sx = t, sy = h; break;
+          case 2: sx = w, sy = t; break;
+          default: sx = t, sy = 0; break;
+        }
+        const double dx = sx - cx, dy = sy - cy;
+        const double dist = std::sqrt(dx * dx + dy * dy);
+        ray.clear();
+        if (dist > 0) {
+          const double a = std::atan2(dy, dx), ca = std::cos(a), sa = std::sin(a);
+          for (double r = dist; r > 0 && ray.size() < capacity; r -= 1) {
+            const int px = int(r * ca) + cx, py = int(r * sa) + cy;
+            if (px < 0 || px >= w || py < 0 || py >= h) continue;
+            const BYTE* in = s.Row(py) + 3 * px;
+            ray.push_back({px, py, in[0], in[1], in[2], false});
+          }
+        }
+        const int n = int(ray.size());
+        prefix.assign(std::size_t(n + 1) * 3, 0);
+        for (int k = 0; k < n; ++k) {
+          prefix[std::size_t(k + 1) * 3] = prefix[std::size_t(k) * 3] + ray[std::size_t(k)].b;
+          prefix[std::size_t(k + 1) * 3 + 1] = prefix[std::size_t(k) * 3 + 1] + ray[std::size_t(k)].g;
+          prefix[std::size_t(k + 1) * 3 + 2] = prefix[std::size_t(k) * 3 + 2] + ray[std::size_t(k)].r;
+        }
+        for (int k = 0; k < n; ++k) {
+          const int lo = zoomIn ? std::max(0, k - L + 1) : k;
+          const int hi = zoomIn ? k : std::min(n - 1, k + L - 1);
+          const long long kept = hi - lo + 1;
+          BYTE* o = d.Row(ray[std::size_t(k)].y) + 3 * ray[std::size_t(k)].x;
+          for (int c = 0; c < 3; ++c)
+            o[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] - prefix[std::size_t(lo) * 3 + std::size_t(c)]) / kept);
+        }
+        if (!p(n * (e + 1), 4 * n)) return false;
+      }
+    }
+    return true;
+  });
+}
+
+Dib* DiffuseDib(const Dib* source, int horizontal, int vertical, int seed, DibProgressProc progress,
+                DibProgressContext context) {
+  ClampInt(&horizontal, 0, 1000);
+  ClampInt(&vertical, 0, 1000);
+  ClampInt(&seed, 1, 999);
+  return RunEffect(source, [&](const Raster& d, const Raster& s) {
+    const int w = s.width, h = s.height;
+    const double diag = Diagonal(w, h);
+    const int mx = int(diag * horizontal * 0.0001), my = int(diag * vertical * 0.0001);
+    const int fx = mx ? std::max(1, 32767 / mx) : 1, fy = my ? std::max(1, 32767 / my) : 1;
+    platform::SeedRand(UINT(seed));
+    const Progress p{progress, context};
+    for (int row = 0; row < h; ++row) {
+      BYTE* out = d.Row(row);
+      for (int col = 0; col < w; ++col) {
+        int ox = 0, oy = 0;
+        if (mx) ox = platform::Rand() / fx - mx / 2;
+        if (my) oy = platform::Rand() / fy - my / 2;
+        if (col + ox < 0 || col + ox >= w) ox = 0;
+        if (row + oy < 0 || row + oy >= h) oy = 0;
+        CopyPixel24(out + 3 * col, s.Row(row + oy) + 3 * (col + ox));
+      }
+      if (!p(row, h)) return false;
+    }
+    return true;
+  });
+}
+
+Dib* UnsharpMaskDib(const Dib* source, int amount, int radius, int threshold, DibProgressProc progress,
+                    DibProgressContext context) {
+  ClampInt(&amount, 1, 300);
+  ClampInt(&radius, 1, 30);
+  ClampInt(&threshold, 0, 255);
+  if (source == nullptr) return nullptr;
+  const bool wide = Is64(*source);
+  if (!wide && !Is24(*source)) return nullptr;
+  if (wide) threshold = int(threshold * (1.0 / 255) * 65535);
+  std::unique_ptr<Dib> result(NewDibLike(*source));
+  std::unique_ptr<Dib> blurred(NewDibLike(*source));
+  if (!result || !blurred) return nullptr;
+  const Raster s = RasterOf(*source), b = RasterOf(*blurred), d = RasterOf(*result);
+  if (!GaussianBlur(s, b, radius, progress, context)) return nullptr;
+  const double k = amount * 0.01;
+  const bool ok = RowsInParallel(s, std::size_t(s.width) * 8, {progress, context}, [&](int row) {
+    for (int x = 0; x < s.width; ++x) {
+      if (wide) {
+        const WORD* in = s.Row16(row) + 4 * x;
+        const WORD* bl = b.Row16(row) + 4 * x;
+        WORD* out = d.Row16(row) + 4 * x;
+        const int a = int(((bl[0] + bl[1] + bl[2]) - (in[0] + in[1] + in[2])) * (1.0 / 3));
+        const int v = std::abs(a) > threshold ? int(k * a) : 0;
+        for (int c = 0; c < 3; ++c) out[c] = ClampWord(in[c] - v);
+        out[3] = in[3];
+      } else {
+        const BYTE* in = s.Row(row) + 3 * x;
+        const BYTE* bl = b.Row(row) + 3 * x;
+        BYTE* out = d.Row(row) + 3 * x;
+        const int a = int(((bl[0] + bl[1] + bl[2]) - (in[0] + in[1] + in[2])) * (1.0 / 3));
+        const int v = std::abs(a) > threshold ? int(k * a) : 0;
+        for (int c = 0; c < 3; ++c) out[c] = ClampByte(in[c] - v);
+      }
+    }
+  });
+  return ok ? result.release() : nullptr;
+}
+
+Dib* AddNoiseDib(const Dib* source, int intensity, int proximity, int adjustColour, int adjustArea, int monochrome,
+                 COLORREF noiseColour, COLORREF areaColour, int seed, DibProgressProc progress,
+                 DibProgressContext context) {
+  ClampInt(&intensity, 1, 1000);
+  ClampInt(&proximity, 1, 255);
+  ClampInt(&seed, 1, 999);
+  return RunEffect(source, [&](const Raster& d, const Raster& s) {
+    platform::SeedRand(UINT(seed));
+    const int kR = 32767 / std::max<int>(GetRValue(noiseColour), 1);
+    const int kG = 32767 / std::max<int>(GetGValue(noiseColour), 1);
+    const int kB = 32767 / std::max<int>(GetBValue(noiseColour), 1);
+    const int aR = GetRValue(areaColour), aG = GetGValue(areaColour), aB = GetBValue(areaColour);
+    const int A = proximity, spread = std::max(1, 32767 / (2 * A));
+    const Progress p{progress, context};
+    for (int row = 0; row < s.height; ++row) {
+      const BYTE* in = s.Row(row);
+      BYTE* out = d.Row(row);
+      for (int x = 0; x < s.width; ++x, in += 3, out += 3) {
+        const int B = in[0], G = in[1], R = in[2];
+        int m = adjustArea ? 3 * (std::abs(aG - G) + std::abs(aR - R) + std::abs(aB - B)) : 0;
+        m += platform::Rand() / 32;
+        if (intensity < m) {
+          CopyPixel24(out, in);
+          continue;
+        }
+        if (monochrome) {
+          const int n = platform::Rand() / spread - A;
+          out[0] = out[1] = out[2] = ClampByte(R + n);
+          continue;
+        }
+        int nr = R + (platform::Rand() / spread - A);
+        int ng = G + (platform::Rand() / spread - A);
+        int nb = B + (platform::Rand() / spread - A);
+        if (adjustColour) {
+          nr += platform::Rand() / kR;
+          ng += platform::Rand() / kG;
+          nb += platform::Rand() / kB;
+        }
+        out[0] = ClampByte(nb), out[1] = ClampByte(ng), out[2] = ClampByte(nr);
+      }
+      if (!p(row, s.height)) return false;
+    }
+    return true;
+  });
+}
+
+BYTE MedianOfBytes(BYTE* values, int n) {
+  std::nth_element(values, values + (n - 1) / 2, values + n);
+  return values[(n - 1) / 2];
+}
+
+Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress, DibProgressContext context) {
+  ClampInt(&pattern, 0, 2);
+  static const int box[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  static const int plus[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  static const int cross[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const int(*offsets)[2] = pattern == 0 ? box : (pattern == 1 ? plus : cross);
+  const int count = pattern == 0 ? 9 : 5;
+  return RunEffect(source, [&](const Raster& d, const Raster& s) {
+    const int w = s.width, h = s.height;
+    return RowsInParallel(s, std::size_t(w) * 30, {progress, context}, [&](int row) {
+      for (int col = 0; col < w; ++col) {
+        const bool corner = (col == 0 || col == w - 1) && (row == 0 || row == h - 1);
+        if (pattern == 2 && corner && (w > 1 || h > 1)) {
+          CopyPixel24(d.Row(row) + 3 * col, s.Row(row) + 3 * col);  // not defined by the diagonal pattern
+          continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+          BYTE values[9];
+          int n = 0;
+          for (int k = 0; k < count; ++k) {
+            const int x = col + offsets[k][0], y = row + offsets[k][1];
+            if (x >= 0 && x < w && y >= 0 && y < h) values[n++] = s.Row(y)[3 * x + c];
+          }
+          d.Row(row)[3 * col + c] = MedianOfBytes(values, n);
+        }
+      }
+    });
+  });
+}
+
+}  // namespace imaging
