@@ -1,0 +1,159 @@
+#pragma once
+// The one process-wide plug-in manager: finds the plug-in files, keeps one table per kind
+// ordered by priority, hands out sorted copies of them to every lookup, owns the plug-in
+// settings, the host-information record every plug-in receives, the information cache keys
+// and the quarantine, and shuts everything down.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/threads/semaphore.h"
+#include "plugins/fault_prompts.h"
+#include "plugins/plugin.h"
+#include "plugins/quarantine.h"
+#include "plugins/settings_key.h"
+
+namespace plugins {
+
+// Where the manager's registry keys live. Keys are named by their path below the roots the
+// manager uses ("Software\Zav Systems\PlugIns\V2", "...\InfoCache\IDP", ...).
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // The key at `path`, created when missing; stays valid as long as the store.
+  virtual SettingsKey* Key(const std::string& path) = 0;
+};
+
+class MemorySettingsStore : public SettingsStore {
+ public:
+  SettingsKey* Key(const std::string& path) override;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, std::unique_ptr<MemorySettingsKey>>> keys_;
+};
+
+inline constexpr const char* kSettingsKeyPath = "Software\\Zav Systems\\PlugIns\\V2";
+inline constexpr const char* kLegacyKeyPath = "Software\\Zav Systems\\PlugIns\\";
+inline constexpr const char* kStandardCodecFile = "IDE_ZavStd.apl";
+
+struct InitRecord {
+  std::string applicationFolder;  // the executable's folder
+  std::string companyName = "Zav Systems";
+  std::string productName = "Picora";
+  int hostFlag = 0;
+  bool quiet = false;
+};
+
+using PlugInTable = std::vector<PlugIn*>;
+
+class PlugInManager {
+ public:
+  explicit PlugInManager(SettingsStore* store, FaultPrompts* prompts = nullptr);
+  ~PlugInManager();
+  PlugInManager(const PlugInManager&) = delete;
+  PlugInManager& operator=(const PlugInManager&) = delete;
+
+  void Initialize(const InitRecord& record);
+  int RegisterPlugIns(int mask);
+  int ScanFolder(int mask, const std::string& folder);
+  bool RegisterPlugInFile(int mask, const std::string& file);
+  void RenumberPriorities();
+  int AddPlugIn(std::unique_ptr<PlugIn> plugIn);  // the kind's add operation
+  void SaveAllInfoToCache(int mask);
+  int LoadPlugInsByFileName(const std::string& fileName);
+  void SuppressFaultPrompts() { suppressFaultPrompts_ = 1; }
+  void AllowFaultPrompts() { suppressFaultPrompts_ = 0; }
+  void Shutdown();
+
+  // Sorted copies of the tables (the caller's table does not own).
+  void GetArchivePlugIns(PlugInTable& out) { Copy(kArchive, out); }
+  void GetCommandPlugIns(PlugInTable& out) { Copy(kCommand, out); }
+  void GetCameraPlugIns(PlugInTable& out) { Copy(kCamera, out); }
+  void GetDecoderPlugIns(PlugInTable& out) { Copy(kDecoder, out); }
+  void GetEncoderPlugIns(PlugInTable& out) { Copy(kEncoder, out); }
+  void GetPanePlugIns(PlugInTable& out) { Copy(kPane, out); }
+  void GetAllPlugIns(PlugInTable& out);
+
+  // Decoder lookups.
+  ID_PlugIn* FindDecoderForFile(const IDP_OpenRequestS* request, ID_PlugIn* preferred, IDP_HIMAGE* handle,
+                                bool noFallback);
+  ID_PlugIn* FindDecoderByExtension(const std::string& extension, int* index);
+  ID_PlugIn* FindDecoderByFormat(uint32_t formatId, int* index);
+  bool IsDecoderExtension(const std::string& extension);
+  bool IsDecoderFile(const std::string& fileName);
+  uint32_t GetDecoderFormatForExtension(const std::string& extension);
+  uint32_t GetDecoderFormatForFile(const std::string& fileName);
+  int64_t GetDecoderFormatColor(uint32_t formatId);  // -1 when none
+  bool GetDecoderFormatName(std::string& out, uint32_t formatId, bool description);
+  // The open-dialog filter text (pairs of NUL-terminated texts); returns the bytes written.
+  size_t BuildOpenFilter(std::string& out, bool perFormat);
+  // The same as Qt name filters: "JPG JPEG File Interchange Format (*.jpg *.jpeg)".
+  std::vector<std::string> OpenNameFilters(bool perFormat);
+
+  // Encoder lookups.
+  IE_PlugIn* FindEncoderById(uint32_t formatId, int* index);
+  IE_PlugIn* FindEncoderByExtension(const std::string& extension, int* index);
+  bool GetEncoderExtension(uint32_t formatId, std::string* out);
+  int BuildSaveFilter(std::string& out, uint32_t selected);
+  std::vector<std::string> SaveNameFilters();
+
+  // Archive and camera lookups.
+  AM_PlugIn* FindArchiveHandler(const char* name);
+  bool IsArchiveExtension(const std::string& extension);
+  bool IsArchiveFile(const std::string& fileName);
+  DC_PlugIn* FindCameraPlugIn(const std::string& name, int* index);
+
+  // What the plug-in objects consult.
+  const PI_HostInfoS* HostInfo() const { return &hostInfo_; }
+  bool HandleExceptions() const { return handleExceptions_ != 0; }
+  bool Quiet() const { return quiet_; }
+  bool SuppressingFaultPrompts() const { return suppressFaultPrompts_ != 0; }
+  Quarantine& GetQuarantine() { return *quarantine_; }
+  FaultPrompts& Prompts() { return *prompts_; }
+  const std::string& ProductName() const { return productName_; }
+  SettingsKey* CacheKey(int kind);
+  const std::string& PrimaryFolder() const { return primaryFolder_; }
+  const std::string& LegacyFolder() const { return legacyFolder_; }
+
+  // Outside products whose presence some media decoders depend on.
+  static int IsQuickTimeInstalled() { return 0; }
+  static int IsDirectXInstalled() { return 0; }
+  static int IsGhostscriptInstalled();
+  bool NeedsInfoRefresh(const std::string& file);
+  static bool IsOutdatedCabPlugIn(const std::string& file);
+
+ private:
+  struct KindTable {
+    std::vector<std::unique_ptr<PlugIn>> items;
+    std::unique_ptr<foundation::Semaphore> semaphore;
+  };
+  KindTable& TableOf(int kind);
+  void Copy(int kind, PlugInTable& out);
+  void RecordVersion(const std::string& file, PlugIn* loaded);
+
+  std::array<KindTable, 6> tables_;
+  PlugInTable all_;
+  std::unique_ptr<foundation::Semaphore> allSemaphore_;
+  SettingsStore* store_;
+  SettingsKey* settings_ = nullptr;
+  std::array<SettingsKey*, 6> cacheKeys_{};
+  PI_HostInfoS hostInfo_{};
+  std::string productName_ = "Picora";
+  uint8_t handleExceptions_ = 1;
+  bool quiet_ = false;
+  int suppressFaultPrompts_ = 0;
+  std::string primaryFolder_;
+  std::string legacyFolder_;
+  SilentFaultPrompts silentPrompts_;
+  FaultPrompts* prompts_;
+  std::unique_ptr<Quarantine> quarantine_;
+  bool initialized_ = false;
+};
+
+// The text after the last '.' of the file-name part; empty when there is none.
+std::string ExtensionOf(const std::string& name);
+
+}  // namespace plugins

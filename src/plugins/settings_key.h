@@ -1,0 +1,46 @@
+#pragma once
+// The registry key the plug-in host keeps its settings, information cache and quarantine
+// list under, as the few typed value operations it needs. MemorySettingsKey holds values in
+// memory (tests, and a host without a settings store).
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace plugins {
+
+class SettingsKey {
+ public:
+  virtual ~SettingsKey() = default;
+  // The value's bytes; false when it is missing.
+  virtual bool GetData(const std::string& name, std::vector<uint8_t>& out) = 0;
+  virtual bool SetBinary(const std::string& name, const void* data, size_t size) = 0;
+
+  bool GetDWORD(const std::string& name, DWORD& out);
+  bool SetDWORD(const std::string& name, DWORD value) { return SetBinary(name, &value, sizeof value); }
+  // A NUL-terminated text value (the NUL is stored, and dropped when read).
+  bool GetString(const std::string& name, std::string& out);
+  bool SetString(const std::string& name, const std::string& text) {
+    return SetBinary(name, text.c_str(), text.size() + 1);
+  }
+  // NUL-terminated texts ended by an empty one.
+  bool GetStringList(const std::string& name, std::vector<std::string>& out);
+  bool SetStringList(const std::string& name, const std::vector<std::string>& texts);
+};
+
+class MemorySettingsKey : public SettingsKey {
+ public:
+  bool GetData(const std::string& name, std::vector<uint8_t>& out) override;
+  bool SetBinary(const std::string& name, const void* data, size_t size) override;
+  bool Has(const std::string& name);
+  void Remove(const std::string& name);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::vector<uint8_t>> values_;  // names compared as given
+};
+
+}  // namespace plugins
