@@ -1,0 +1,224 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/datetime.h"
+#include "platform/last_error.h"
+#include "platform/text_case.h"
+
+namespace platform {
+namespace {
+
+bool InGroup(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  gid_t groups[256];
+  const int n = ::getgroups(256, groups);
+  return std::find(groups, groups + std::max(n, 0), gid) != groups + std::max(n, 0);
+}
+
+// Write permission for the current user, judged by the mode bits that apply to them.
+bool UserMayWrite(const struct statx& st) {
+  if (st.stx_uid == ::geteuid()) return st.stx_mode & S_IWUSR;
+  if (InGroup(st.stx_gid)) return st.stx_mode & S_IWGRP;
+  return st.stx_mode & S_IWOTH;
+}
+
+FILETIME FromStatx(const statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
+
+bool StatPath(const std::string& path, struct statx* st) {
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, st) == 0) return true;
+  // A link whose target is gone is still listed, with the link's own data.
+  return errno == ENOENT &&
+         ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, st) == 0;
+}
+
+void Fill(const struct statx& st, const std::string& name, FindData* data) {
+  const bool dir = S_ISDIR(st.stx_mode);
+  DWORD attributes = 0;
+  if (dir) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  if (!dir && !UserMayWrite(st)) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (!dir && !S_ISREG(st.stx_mode) && !S_ISLNK(st.stx_mode)) attributes |= FILE_ATTRIBUTE_SYSTEM;  // devices, pipes
+  if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+  data->attributes = attributes;
+  data->lastWriteTime = FromStatx(st.stx_mtime);
+  data->lastAccessTime = FromStatx(st.stx_atime);
+  data->creationTime = (st.stx_mask & STATX_BTIME) ? FromStatx(st.stx_btime) : data->lastWriteTime;
+  data->size = dir ? 0 : st.stx_size;
+  data->name = name;
+}
+
+// The error for a path that could not be found: whether its folder exists decides.
+DWORD MissingError(const std::string& path) {
+  const auto parent = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  return parent.empty() || std::filesystem::is_directory(parent, ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+bool FailFor(const std::string& path) {
+  SetLastError(errno == ENOENT ? MissingError(path) : ErrorFromErrno(errno));
+  return false;
+}
+
+// Matches code points, so '?' stands for one character, not one byte.
+bool Match(const std::u32string& p, std::size_t pi, const std::u32string& n, std::size_t ni) {
+  while (pi < p.size()) {
+    if (p[pi] == U'*') {
+      while (pi < p.size() && p[pi] == U'*') ++pi;
+      if (pi == p.size()) return true;
+      for (std::size_t k = ni; k <= n.size(); ++k)
+        if (Match(p, pi, n, k)) return true;
+      return false;
+    }
+    if (ni == n.size() || (p[pi] != U'?' && p[pi] != n[ni])) return false;
+    ++pi;
+    ++ni;
+  }
+  return ni == n.size();
+}
+
+std::u32string CodePoints(const std::string& s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+    for (std::size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+    out += cp;
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool MatchesWildcard(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  return Match(CodePoints(FoldCase(pattern)), 0, CodePoints(FoldCase(name)), 0);
+}
+
+bool FileFinder::FindFirst(const std::string& pattern) {
+  Close();
+  const std::size_t slash = pattern.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+  const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const bool wildcard = wanted.find_first_of("*?") != std::string::npos;
+  std::vector<std::string> names;
+  if (!wildcard) {
+    // A plain name: the entry itself, spelt as the folder holds it.
+    struct statx st;
+    if (wanted.empty() || !StatPath(pattern, &st)) return FailFor(pattern);
+    names.push_back(wanted);
+  } else {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+      return false;
+    }
+    while (const dirent* entry = ::readdir(dir))
+      if (MatchesWildcard(wanted, entry->d_name)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
+  for (const std::string& name : names) {
+    struct statx st;
+    const std::string full = (folder == "/" ? "/" : folder + "/") + name;
+    if (!StatPath(full, &st)) continue;  // gone meanwhile
+    FindData data;
+    Fill(st, name, &data);
+    entries_.push_back(std::move(data));
+  }
+  if (entries_.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  std::sort(entries_.begin(), entries_.end(), [](const FindData& a, const FindData& b) {
+    const std::string fa = FoldCase(a.name), fb = FoldCase(b.name);
+    return fa != fb ? fa < fb : a.name < b.name;
+  });
+  index_ = 0;
+  return true;
+}
+
+bool FileFinder::FindNext() {
+  if (index_ + 1 >= entries_.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return false;
+  }
+  ++index_;
+  return true;
+}
+
+void FileFinder::Close() {
+  entries_.clear();
+  index_ = 0;
+}
+
+bool GetFileData(const std::string& path, FindData* data) {
+  struct statx st;
+  if (!StatPath(path, &st)) return FailFor(path);
+  const std::size_t slash = path.rfind('/');
+  Fill(st, slash == std::string::npos ? path : path.substr(slash + 1), data);
+  return true;
+}
+
+DWORD GetFileAttributes(const std::string& path) {
+  FindData data;
+  return GetFileData(path, &data) ? data.attributes : INVALID_FILE_ATTRIBUTES;
+}
+
+bool SetFileAttributes(const std::string& path, DWORD attributes) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FailFor(path);
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+  else if (!(mode & (S_IWUSR | S_IWGRP | S_IWOTH))) mode |= S_IWUSR;
+  if (::chmod(path.c_str(), mode) != 0) return FailFor(path);
+  return true;
+}
+
+bool GetFileTimes(const std::string& path, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  FindData data;
+  if (!GetFileData(path, &data)) return false;
+  if (creation) *creation = data.creationTime;
+  if (lastAccess) *lastAccess = data.lastAccessTime;
+  if (lastWrite) *lastWrite = data.lastWriteTime;
+  return true;
+}
+
+bool SetFileTimes(const std::string& path, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  timespec times[2];
+  times[0] = lastAccess ? TimespecFromFileTime(*lastAccess) : timespec{0, UTIME_OMIT};
+  times[1] = lastWrite ? TimespecFromFileTime(*lastWrite) : timespec{0, UTIME_OMIT};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return FailFor(path);
+  return true;
+}
+
+bool GetFileSize64(const std::string& path, UINT64* size) {
+  FindData data;
+  if (!GetFileData(path, &data)) return false;
+  if (size) *size = data.size;
+  return true;
+}
+
+bool CreateDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+  return false;
+}
+
+bool CreateDirectories(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (std::filesystem::is_directory(path, ec)) return true;
+  SetLastError(ec ? ErrorFromErrno(ec.value()) : ERROR_ALREADY_EXISTS);
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+// Files as the browsing, catalogue and maintenance code looks at them, in place of
+// FindFirstFile and the attribute and time calls: folder enumeration with attributes,
+// sizes and FILETIME times; attributes, times and sizes of one path; folder creation.
+//
+// Linux has no attribute bits: a name starting with '.' is hidden; a file the user has no
+// write permission for (by its owner, group and other bits) is read-only.
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace platform {
+
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+struct FindData {
+  DWORD attributes = 0;
+  FILETIME creationTime;  // the birth time where the file system keeps one, else the last write
+  FILETIME lastAccessTime;
+  FILETIME lastWriteTime;
+  UINT64 size = 0;  // 0 for folders
+  std::string name;  // the name alone, without its folder
+  DWORD SizeHigh() const { return DWORD(size >> 32); }
+  DWORD SizeLow() const { return DWORD(size); }
+  bool IsDirectory() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
+};
+
+// Enumerates the entries of a folder whose names match a pattern. The pattern is a path
+// whose last component may hold '*' (any run) and '?' (any one character), compared without
+// regard to case as the program's users expect; "*.*" matches every name. Entries come in
+// name order; "." and ".." are included when the pattern matches them. Links are followed.
+class FileFinder {
+ public:
+  // False with ERROR_PATH_NOT_FOUND when the folder is missing, ERROR_FILE_NOT_FOUND when
+  // nothing matches.
+  bool FindFirst(const std::string& pattern);
+  // False with ERROR_NO_MORE_FILES after the last entry.
+  bool FindNext();
+  const FindData& Data() const { return entries_[index_]; }
+  void Close();
+
+ private:
+  std::vector<FindData> entries_;
+  std::size_t index_ = 0;
+};
+
+// Whether `name` matches a wildcard pattern, as FileFinder matches.
+bool MatchesWildcard(const std::string& pattern, const std::string& name);
+
+// INVALID_FILE_ATTRIBUTES with the last error (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND)
+// when the path does not exist.
+DWORD GetFileAttributes(const std::string& path);
+// Only FILE_ATTRIBUTE_READONLY has an effect: it removes every write permission bit, and
+// clearing it gives the owner write permission back.
+bool SetFileAttributes(const std::string& path, DWORD attributes);
+
+// The entry's data as FileFinder reports it.
+bool GetFileData(const std::string& path, FindData* data);
+bool GetFileTimes(const std::string& path, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+// Null times are left unchanged; the creation time cannot be set and is ignored.
+bool SetFileTimes(const std::string& path, const FILETIME* creation, const FILETIME* lastAccess,
+                  const FILETIME* lastWrite);
+bool GetFileSize64(const std::string& path, UINT64* size);
+
+// One folder: ERROR_ALREADY_EXISTS when something has the name, ERROR_PATH_NOT_FOUND when
+// its parent is missing.
+bool CreateDirectory(const std::string& path);
+// The folder and every missing parent; true when it exists afterwards.
+bool CreateDirectories(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,196 @@
+#include "platform/mounts.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Kernel file systems that are no volume a user would keep photos on.
+constexpr std::array<std::string_view, 25> kPseudo = {
+    "proc",      "sysfs",       "devtmpfs",   "devpts",   "cgroup",     "cgroup2",   "securityfs",
+    "debugfs",   "tracefs",     "pstore",     "bpf",      "mqueue",     "hugetlbfs", "configfs",
+    "fusectl",   "binfmt_misc", "autofs",     "efivarfs", "nsfs",       "rpc_pipefs", "selinuxfs",
+    "squashfs",  "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs"};
+
+constexpr std::array<std::string_view, 17> kRemote = {
+    "nfs",  "nfs4",      "cifs",  "smb3",       "smbfs",       "ncpfs",       "afs",        "9p",  "ceph",
+    "glusterfs", "lustre", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.davfs2", "fuse.s3fs", "afpfs"};
+
+bool In(std::string_view value, const auto& set) { return std::find(set.begin(), set.end(), value) != set.end(); }
+
+// Mountinfo escapes blanks and backslashes as three octal digits ("\040").
+std::string UnescapeOctal(std::string_view s) {
+  const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && octal(s[i + 1]) && octal(s[i + 2]) && octal(s[i + 3])) {
+      out += char(((s[i + 1] - '0') << 6) | ((s[i + 2] - '0') << 3) | (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// udev escapes label characters as "\xHH" in /dev/disk/by-label names.
+std::string UnescapeHex(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned value = 0;
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
+        std::from_chars(s.data() + i + 2, s.data() + i + 4, value, 16).ptr == s.data() + i + 4) {
+      out += char(value);
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string ReadFirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// A partition's "removable" flag lives on its whole disk, one folder up in sysfs.
+bool IsRemovableDevice(const MountProbe& probe, unsigned major, unsigned minor) {
+  const std::string dev = probe.sysBlock + "/" + std::to_string(major) + ":" + std::to_string(minor);
+  for (const std::string& file : {dev + "/removable", dev + "/../removable"}) {
+    const std::string value = ReadFirstLine(file);
+    if (!value.empty()) return value == "1";
+  }
+  return false;
+}
+
+// The name in by-label/ or by-uuid/ whose link leads to the device.
+std::string LinkNameFor(const MountProbe& probe, const char* kind, const std::string& device) {
+  const std::string folder = probe.diskById + "/" + kind;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    if (RealPath(folder + "/" + entry->d_name) == device) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+UINT ClassifyMount(std::string_view fsType, std::string_view source, bool removableDevice) {
+  if (In(fsType, kPseudo)) return DRIVE_UNKNOWN;
+  if (fsType == "tmpfs" || fsType == "ramfs") return DRIVE_RAMDISK;
+  if (In(fsType, kRemote) || fsType.substr(0, 4) == "nfs") return DRIVE_REMOTE;
+  const std::string_view device = source.substr(source.rfind('/') == std::string_view::npos ? 0 : source.rfind('/') + 1);
+  if (fsType == "iso9660" || device.substr(0, 2) == "sr" || device.substr(0, 3) == "scd") return DRIVE_CDROM;
+  if (removableDevice) return DRIVE_REMOVABLE;
+  return DRIVE_FIXED;
+}
+
+DWORD SerialFromUuid(std::string_view uuid) {
+  std::string hex;
+  for (char c : uuid)
+    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
+  if (hex.empty()) return 0;
+  DWORD value = 0;
+  const std::string first = hex.substr(0, 8);
+  std::from_chars(first.data(), first.data() + first.size(), value, 16);
+  return value;
+}
+
+std::vector<MountPoint> ParseMountInfo(std::string_view text, const MountProbe& probe) {
+  std::vector<MountPoint> mounts;
+  std::istringstream in{std::string(text)};
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string field; fields >> field;) f.push_back(field);
+    // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+    const auto dash = std::find(f.begin(), f.end(), "-");
+    if (f.size() < 7 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3) continue;
+    MountPoint m;
+    const std::string& devno = f[2];
+    const std::size_t colon = devno.find(':');
+    if (colon != std::string::npos) {
+      std::from_chars(devno.data(), devno.data() + colon, m.major);
+      std::from_chars(devno.data() + colon + 1, devno.data() + devno.size(), m.minor);
+    }
+    m.root = UnescapeOctal(f[3]);
+    m.mountPoint = UnescapeOctal(f[4]);
+    m.fsType = UnescapeOctal(*(dash + 1));
+    m.source = UnescapeOctal(*(dash + 2));
+    m.pseudo = In(m.fsType, kPseudo);
+    // Only block devices appear in sysfs by number; anonymous devices (0:n) never do.
+    const bool removable = m.major != 0 && IsRemovableDevice(probe, m.major, m.minor);
+    m.driveType = ClassifyMount(m.fsType, m.source, removable);
+    if (!m.source.empty() && m.source[0] == '/') {
+      const std::string device = RealPath(m.source);
+      if (!device.empty()) {
+        m.label = UnescapeHex(LinkNameFor(probe, "by-label", device));
+        m.uuid = LinkNameFor(probe, "by-uuid", device);
+        m.serial = SerialFromUuid(m.uuid);
+      }
+    }
+    mounts.push_back(std::move(m));
+  }
+  return mounts;
+}
+
+namespace {
+std::vector<MountPoint> AllMounts() {
+  std::ifstream in("/proc/self/mountinfo");
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseMountInfo(text.str());
+}
+}  // namespace
+
+std::vector<MountPoint> ListMountPoints() {
+  std::vector<MountPoint> mounts = AllMounts();
+  std::erase_if(mounts, [](const MountPoint& m) { return m.pseudo; });
+  return mounts;
+}
+
+std::optional<MountPoint> FindMountPoint(const std::string& path) {
+  const std::string real = RealPath(path);
+  if (real.empty()) return std::nullopt;
+  std::optional<MountPoint> best;
+  for (MountPoint& m : AllMounts()) {
+    const std::string& mp = m.mountPoint;
+    const bool holds = mp == "/" || real == mp || (real.rfind(mp, 0) == 0 && real[mp.size()] == '/');
+    // A later mount over the same or a deeper point hides the earlier one.
+    if (holds && (!best || mp.size() >= best->mountPoint.size())) best = std::move(m);
+  }
+  return best;
+}
+
+UINT GetDriveType(const std::string& path) {
+  const auto mount = FindMountPoint(path);
+  return mount ? mount->driveType : DRIVE_NO_ROOT_DIR;
+}
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/datetime.h"
+#include "platform/last_error.h"
+#include "test_env.h"
+
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+using picora::test::MakeTempDir;
+using picora::test::WriteFile;
+
+std::vector<std::string> Names(const std::string& pattern) {
+  std::vector<std::string> names;
+  FileFinder finder;
+  for (bool ok = finder.FindFirst(pattern); ok; ok = finder.FindNext()) names.push_back(finder.Data().name);
+  return names;
+}
+
+TEST(Wildcards, MatchLikeTheProgramsUsersExpect) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.jpg", "a.JPG", true},         {"*.jpg", "a.jpeg", false},   {"*.*", "README", true},
+      {"*", ".hidden", true},           {"?.jpg", "a.jpg", true},     {"?.jpg", "ab.jpg", false},
+      {"?.jpg", "\xE4\xB8\xAD.jpg", true},  // '?' is one character, not one byte
+      {"Zav*.wav", "zav1A2B.wav", true}, {"Zav*.wav", "xzav.wav", false}, {"*a*b*", "xxaxxbxx", true},
+      {"*a*b*", "xxbxxaxx", false},      {"IDE_ZavStd.apl", "ide_zavstd.APL", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+class Files : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = MakeTempDir("files");
+    WriteFile(dir / "b.JPG", "bb");
+    WriteFile(dir / "a.jpg", "a");
+    WriteFile(dir / "c.png", "cccc");
+    WriteFile(dir / ".hidden", "");
+    WriteFile(dir / "locked.txt", "x");
+    ::chmod((dir / "locked.txt").c_str(), 0444);
+    fs::create_directory(dir / "sub");
+  }
+  std::string P(const char* name) const { return (dir / name).string(); }
+  fs::path dir;
+};
+
+TEST_F(Files, FindsMatchingEntriesInNameOrder) {
+  EXPECT_EQ(Names(P("*.jpg")), (std::vector<std::string>{"a.jpg", "b.JPG"}));
+  EXPECT_EQ(Names(P("*")), (std::vector<std::string>{".", "..", ".hidden", "a.jpg", "b.JPG", "c.png", "locked.txt", "sub"}));
+  EXPECT_EQ(Names(P("c.png")), std::vector<std::string>{"c.png"}) << "a plain name finds the entry itself";
+}
+
+TEST_F(Files, ReportsAttributesAndSizes) {
+  struct Case {
+    const char* name;
+    DWORD attributes;
+    UINT64 size;
+  };
+  const Case cases[] = {
+      {"a.jpg", FILE_ATTRIBUTE_NORMAL, 1},   {".hidden", FILE_ATTRIBUTE_HIDDEN, 0},
+      {"locked.txt", FILE_ATTRIBUTE_READONLY, 1}, {"sub", FILE_ATTRIBUTE_DIRECTORY, 0},
+      {"c.png", FILE_ATTRIBUTE_NORMAL, 4},
+  };
+  for (const Case& c : cases) {
+    FileFinder finder;
+    ASSERT_TRUE(finder.FindFirst(P(c.name))) << c.name;
+    EXPECT_EQ(finder.Data().attributes, c.attributes) << c.name;
+    EXPECT_EQ(finder.Data().size, c.size) << c.name;
+    EXPECT_EQ(GetFileAttributes(P(c.name)), c.attributes) << c.name;
+  }
+  EXPECT_TRUE(SetFileAttributes(P("a.jpg"), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributes(P("a.jpg")), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(SetFileAttributes(P("a.jpg"), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributes(P("a.jpg")), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Files, TimesAreFileTimes) {
+  SYSTEMTIME st{};
+  st.wYear = 2007;
+  st.wMonth = 6;
+  st.wDay = 30;
+  st.wHour = 10;
+  FILETIME written;
+  ASSERT_TRUE(SystemTimeToFileTime(&st, &written));
+  ASSERT_TRUE(SetFileTimes(P("a.jpg"), nullptr, nullptr, &written));
+  FILETIME creation, access, write;
+  ASSERT_TRUE(GetFileTimes(P("a.jpg"), &creation, &access, &write));
+  EXPECT_EQ(write, written);
+  EXPECT_NE(access, written) << "a null time is left alone";
+  FileFinder finder;
+  ASSERT_TRUE(finder.FindFirst(P("a.*")));
+  EXPECT_EQ(finder.Data().lastWriteTime, written);
+
+  struct stat s;
+  ASSERT_EQ(::stat(P("a.jpg").c_str(), &s), 0);
+  EXPECT_EQ(UnixSecondsFromFileTime(write), s.st_mtim.tv_sec);
+  UINT64 size = 0;
+  ASSERT_TRUE(GetFileSize64(P("c.png"), &size));
+  EXPECT_EQ(size, 4u);
+}
+
+TEST_F(Files, ErrorsTellMissingFileFromMissingFolder) {
+  struct Case {
+    std::string pattern;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {P("nothing*"), ERROR_FILE_NOT_FOUND},
+      {P("missing.jpg"), ERROR_FILE_NOT_FOUND},
+      {P("nofolder/*.jpg"), ERROR_PATH_NOT_FOUND},
+      {P("nofolder/x.jpg"), ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    FileFinder finder;
+    SetLastError(0);
+    EXPECT_FALSE(finder.FindFirst(c.pattern)) << c.pattern;
+    EXPECT_EQ(GetLastError(), c.error) << c.pattern;
+    SetLastError(0);
+    if (c.pattern.find('*') == std::string::npos) {
+      EXPECT_EQ(GetFileAttributes(c.pattern), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(GetLastError(), c.error) << c.pattern;
+    }
+  }
+  FileFinder finder;
+  ASSERT_TRUE(finder.FindFirst(P("*.png")));
+  EXPECT_FALSE(finder.FindNext());
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+}
+
+TEST_F(Files, DanglingLinksAreListed) {
+  fs::create_symlink(dir / "gone", dir / "link.jpg");
+  EXPECT_EQ(Names(P("*.jpg")), (std::vector<std::string>{"a.jpg", "b.JPG", "link.jpg"}));
+}
+
+TEST_F(Files, CreatesFolders) {
+  SetLastError(0);
+  EXPECT_FALSE(CreateDirectory(P("sub")));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory(P("x/y")));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(CreateDirectory(P("new")));
+  EXPECT_TRUE(CreateDirectories(P("x/y/z")));
+  EXPECT_TRUE(CreateDirectories(P("x/y/z"))) << "existing already";
+  EXPECT_TRUE(fs::is_directory(dir / "x/y/z"));
+  EXPECT_FALSE(CreateDirectories(P("a.jpg/z"))) << "a file in the way";
+}
+
+}  // namespace
