@@ -3,11 +3,13 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "xbase/expr.h"
 #include "xbase/raw_file.h"
 #include "xbase/table.h"
 
@@ -17,7 +19,27 @@ enum Location { kLocOpenRaw = 1, kLocRawIo = 2, kLocCreate = 3, kLocOpen = 4 };
 
 Context::Context() = default;
 
-Context::~Context() { CloseAll(); }
+Context::~Context() {
+  calculations_.clear();
+  CloseAll();
+}
+
+int Context::AddCalculation(Table& table, const std::string& name, std::string_view source) {
+  std::string key;
+  for (char c : name) key += char(std::toupper(static_cast<unsigned char>(c)));
+  int rc = 0;
+  auto e = Expr::Compile(table, source, &rc);
+  if (!e) return rc;
+  calculations_[key] = std::move(e);
+  return kSuccess;
+}
+
+Expr* Context::Calculation(std::string_view name) const {
+  auto it = calculations_.find(name);
+  return it == calculations_.end() ? nullptr : it->second.get();
+}
+
+void Context::ResetCalculations() { calculations_.clear(); }
 
 void Context::ClearError() {
   error_ = 0;

@@ -4,6 +4,7 @@
 // reports each error to the program's hook, and carries the group of queued table locks.
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace xbase {
 
 class Table;
 class RawFile;
+class Expr;
 
 enum class Sharing {
   kShared,     // others may read and write
@@ -91,6 +93,12 @@ class Context {
   int SuspendBuffering();
   bool BufferingStarted() const { return bufferingStarted_; }
 
+  // Named calculations: "NAME()" in expressions compiled later stands for the expression,
+  // compiled against `table` now. 0 or the compile error.
+  int AddCalculation(Table& table, const std::string& name, std::string_view source);
+  Expr* Calculation(std::string_view name) const;
+  void ResetCalculations();
+
   // The raw file layer: a file opened with this context's sharing. Null on failure, with
   // `result` kNoOpen (missing or busy) or a raised error.
   std::unique_ptr<RawFile> OpenRaw(const std::string& path, int* result = nullptr);
@@ -106,6 +114,7 @@ class Context {
   std::vector<Table*> lockQueue_;
   std::vector<Table*> groupLocked_;
   bool bufferingStarted_ = false;
+  std::map<std::string, std::unique_ptr<Expr>, std::less<>> calculations_;
 };
 
 }  // namespace xbase

@@ -49,6 +49,7 @@ bool UnlockRange(int fd, std::int64_t start, std::int64_t length);
 inline constexpr std::int64_t kRecordLockBase = std::int64_t(1) << 40;
 inline constexpr std::int64_t kAppendLockByte = kRecordLockBase - 1;
 inline constexpr std::int64_t kOpenLockByte = kRecordLockBase - 2;
+inline constexpr std::int64_t kIndexLockByte = kRecordLockBase - 3;  // index changes
 inline constexpr std::int64_t kTableLockStart = kAppendLockByte;
 inline constexpr std::int64_t kTableLockLength = (std::int64_t(1) << 32) + 2;
 

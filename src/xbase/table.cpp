@@ -158,6 +158,12 @@ int Table::OpenFiles(const std::string& path, int* result) {
   writeBuffering_ = ctx_->settings.writeBuffering;
   LoadBlank();
   recno_ = 0;
+  if ((header_.flags & kDbfFlagHasIndex) && ctx_->settings.autoOpenIndex) {
+    if (const int rc = OpenIndex()) {
+      CloseFiles();
+      return rc;
+    }
+  }
   UpdateMemoBuffering();
   return kSuccess;
 }
@@ -173,6 +179,9 @@ int Table::CloseFiles() {
   lockedRecords_.clear();
   Unmap();
   memo_.Close();
+  if (index_) index_->Close();
+  index_.reset();
+  selected_ = nullptr;
   if (dbf_.Close() != 0 && rc == 0) rc = Fail(kErrClose, kLocClose);
   return rc;
 }
@@ -329,12 +338,40 @@ int Table::FlushCurrent() {
 
 int Table::Go(std::int64_t recno) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  tagPosValid_ = false;
   if (recno < 1 || recno > RecCount()) return Fail(kErrRecord, kLocGo, "record " + std::to_string(recno));
   return PositionAt(recno);
 }
 
+void Table::GoBlank() {
+  FlushCurrent();
+  LoadBlank();
+  recno_ = RecCount() + 1;
+  eof_ = true;
+  tagPosValid_ = false;
+}
+
+int Table::PositionTag(const Tag::Pos& p, int atEndResult) {
+  if (selected_->AtEnd(p)) {
+    LoadBlank();
+    recno_ = RecCount() + 1;
+    eof_ = true;
+    bof_ = selected_->count_ == 0;
+    tagPosValid_ = false;
+    return atEndResult;
+  }
+  if (const int rc = PositionAt(selected_->EntryRecno(p))) return rc;
+  tagPos_ = p;
+  tagPosValid_ = true;
+  return kSuccess;
+}
+
 int Table::Top() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (selected_) {
+    if (const int rc = RefreshIndex()) return rc;
+    return PositionTag(selected_->First(), kEof);
+  }
   if (RecCount() == 0) {
     LoadBlank();
     recno_ = 1;
@@ -346,6 +383,10 @@ int Table::Top() {
 
 int Table::Bottom() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (selected_) {
+    if (const int rc = RefreshIndex()) return rc;
+    return PositionTag(selected_->Last(), kEof);
+  }
   const std::int64_t n = RecCount();
   if (n == 0) {
     LoadBlank();
@@ -358,6 +399,26 @@ int Table::Bottom() {
 
 int Table::Skip(std::int64_t n) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (selected_) {
+    if (const int rc = RefreshIndex()) return rc;
+    if (eof_) {
+      if (n >= 0) return kEof;
+      Tag::Pos p = selected_->Last();
+      if (selected_->AtEnd(p)) return kBof;  // an empty tag
+      if (selected_->Advance(p, n + 1)) return PositionTag(p, kEof);
+      if (const int rc = PositionTag(selected_->First(), kEof)) return rc;
+      bof_ = true;
+      return kBof;
+    }
+    if (!EnsureTagPos()) return PositionTag(selected_->First(), kEof);
+    Tag::Pos p = tagPos_;
+    if (selected_->Advance(p, n)) return PositionTag(p, kEof);
+    if (n > 0) return PositionTag(Tag::Pos{selected_->leaves_.size(), 0}, kEof);
+    const int rc = PositionTag(selected_->First(), kEof);
+    if (rc != 0) return rc;
+    bof_ = true;
+    return kBof;
+  }
   const std::int64_t count = RecCount();
   const std::int64_t from = eof_ ? count + 1 : recno_;
   const std::int64_t target = from + n;
@@ -436,7 +497,7 @@ int Table::Append() {
   const std::int64_t recno = RecCount() + 1;
   std::vector<std::int64_t> savedAuto;
   for (DbfField& f : header_.fields) {
-    if (f.info.attribute != kAttrAutoIncrement) continue;
+    if (f.info.attribute != kAttrAutoIncrement || !autoIncrement_) continue;
     savedAuto.push_back(f.nextAutoValue);
     Field& field = fields_[std::size_t(f.descriptorIndex)];
     if (field.Type() == kTypeInteger)
@@ -446,7 +507,20 @@ int Table::Append() {
     ++f.nextAutoValue;
   }
   StampTime(rec_);
-  int rc = WriteMemos(rec_, std::string());
+  // Keys of the new record, with RECNO() already its own; a unique tag may refuse it.
+  bool tookIndex = false;
+  int rc = IndexLock(tookIndex);
+  std::vector<std::optional<std::string>> newKeys, noKeys;
+  const std::int64_t savedRecno = recno_;
+  if (rc == 0 && index_) {
+    rc = RefreshIndex();
+    recno_ = recno;
+    if (rc == 0) KeysOf(newKeys);
+    noKeys.assign(newKeys.size(), std::nullopt);
+    if (rc == 0) rc = CheckUnique(newKeys, noKeys);
+    recno_ = savedRecno;
+  }
+  if (rc == 0) rc = WriteMemos(rec_, std::string());
   if (rc == 0) {
     if (WriteBufferingActive()) {
       appendBuf_ += rec_;
@@ -469,11 +543,17 @@ int Table::Append() {
   if (rc != 0) {
     std::size_t k = 0;
     for (DbfField& f : header_.fields)
-      if (f.info.attribute == kAttrAutoIncrement) f.nextAutoValue = savedAuto[k++];
+      if (f.info.attribute == kAttrAutoIncrement && autoIncrement_) f.nextAutoValue = savedAuto[k++];
   }
+  if (rc == 0 && index_) {
+    ApplyKeys(newKeys, noKeys, std::uint32_t(recno));
+    if (!WriteBufferingActive()) rc = WriteIndex();
+  }
+  IndexUnlock(tookIndex);
   UnlockAppend(took);
   if (rc != 0) return rc;
   recno_ = recno;
+  tagPosValid_ = false;
   old_ = rec_;
   eof_ = bof_ = false;
   changed_ = appending_ = false;
@@ -496,14 +576,32 @@ int Table::Write() {
   }
   bool anyMemo = false;
   for (const auto& m : pendingMemo_) anyMemo |= m.has_value();
+  StampTime(rec_);
+  bool tookIndex = false;
+  int rc = IndexLock(tookIndex);
+  std::vector<std::optional<std::string>> newKeys, oldKeys;
+  if (rc == 0 && index_) {
+    rc = RefreshIndex();
+    if (rc == 0) {
+      KeysOf(newKeys);
+      rec_.swap(old_);
+      KeysOf(oldKeys);
+      rec_.swap(old_);
+      rc = CheckUnique(newKeys, oldKeys);
+    }
+  }
   bool tookAppend = false;
-  int rc = anyMemo ? LockAppend(tookAppend) : 0;
+  if (rc == 0 && anyMemo) rc = LockAppend(tookAppend);
   if (rc == 0) {
-    StampTime(rec_);
     rc = WriteMemos(rec_, old_);
     UnlockAppend(tookAppend);
   }
   if (rc == 0) rc = StoreRecord(recno_, rec_);
+  if (rc == 0 && index_) {
+    ApplyKeys(newKeys, oldKeys, std::uint32_t(recno_));
+    if (!WriteBufferingActive()) rc = WriteIndex();
+  }
+  IndexUnlock(tookIndex);
   if (tookRecord) UnlockRange(dbf_.fd(), kRecordLockBase + recno_, 1);
   if (rc != 0) return rc;
   old_ = rec_;
@@ -654,7 +752,7 @@ void Table::UpdateMemoBuffering() {
 int Table::FlushAppends() {
   if (!dbf_.IsOpen()) return kSuccess;
   if (hasMemo_ && !memo_.Flush()) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
-  if (appendBuf_.empty() && !autoValuesDirty_) return kSuccess;
+  if (appendBuf_.empty() && !autoValuesDirty_) return index_ && index_->Dirty() ? WriteIndex() : kSuccess;
   const std::int64_t added = std::int64_t(appendBuf_.size() / header_.recordLength);
   if (autoValuesDirty_)
     if (const int rc = WriteAutoValues()) return rc;
@@ -670,12 +768,8 @@ int Table::FlushAppends() {
     fileCount_ += std::uint32_t(added);
   }
   appendBuf_.clear();
+  if (index_ && index_->Dirty()) return WriteIndex();
   return kSuccess;
-}
-
-int Table::CreateIndex(const TagList& tags) {
-  if (tags.empty()) return kSuccess;
-  return Fail(kErrParameter, kLocOpen, "index files are not available");
 }
 
 }  // namespace xbase

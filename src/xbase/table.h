@@ -15,6 +15,7 @@
 #include "xbase/dbf_format.h"
 #include "xbase/field.h"
 #include "xbase/file_io.h"
+#include "xbase/index.h"
 #include "xbase/memo_file.h"
 
 namespace xbase {
@@ -45,6 +46,7 @@ class Table {
   int Top();                   // 0, or kEof on an empty table
   int Bottom();
   int Skip(std::int64_t n = 1);  // 0, kEof past the end, kBof before the start
+  void GoBlank();                // past the end, every column blank (a missing related record)
 
   // --- Changes.
   int AppendStart();  // the current record becomes a new record, memos cleared
@@ -78,8 +80,33 @@ class Table {
 
   int Close() { return ctx_->Close(this); }
 
-  // --- Index: a fresh index file holding these tags (replacing any other).
-  int CreateIndex(const TagList& tags);
+  // --- Index.
+  int CreateIndex(const TagList& tags);  // a fresh index file with these tags
+  int Reindex();                         // rebuilds every tag from the records
+  bool HasIndex() const { return index_ != nullptr; }
+  Tag* GetTag(std::string_view name);    // null when unknown
+  std::vector<Tag*> Tags();
+  TagList TagInfos() const;
+  int SelectTag(std::string_view name);  // "" selects none (record order); kNoTag when unknown
+  Tag* SelectedTag() const { return selected_; }
+  // Seek on the selected tag: 0 found, kAfter (positioned on the next key), kEof, kNoTag.
+  // Text keys may be partial: only the bytes given are compared.
+  int Seek(std::string_view key);
+  int Seek(double key);
+  // As Seek, but when the current record already has the key, the next record with it.
+  int SeekNext(double key);
+  // Looks a key up in a tag without moving: 0 found, kAfter, kEof or kNoTag.
+  int Lookup(std::string_view tagName, std::string_view key);
+  // Automatic numbering on append (on by default); off keeps the values given.
+  void SetAutoIncrement(bool on) { autoIncrement_ = on; }
+
+  // --- Maintenance (each takes the whole-table lock while it runs).
+  int Pack();                                      // drops deleted records, rebuilds the index
+  int PackMemo();                                  // rewrites the memo file without dead blocks
+  int Zap(std::int64_t first, std::int64_t last);  // removes a range of records
+
+  // Loads a record without storing changes or moving in a tag (index building).
+  int LoadForIndex(std::int64_t recno) { return PositionAt(recno); }
 
   // The raw bytes of the current record (deletion flag first).
   const std::string& RecordBuffer() const { return rec_; }
@@ -109,6 +136,21 @@ class Table {
   bool HoldsRecordLock(std::int64_t recno) const;
   int LockAppend(bool& took);
   void UnlockAppend(bool took);
+
+  // Index upkeep.
+  int OpenIndex();
+  int IndexLock(bool& took);
+  void IndexUnlock(bool took);
+  int RefreshIndex();
+  int CheckUnique(const std::vector<std::optional<std::string>>& newKeys,
+                  const std::vector<std::optional<std::string>>& oldKeys);
+  void KeysOf(std::vector<std::optional<std::string>>& keys);
+  void ApplyKeys(const std::vector<std::optional<std::string>>& newKeys,
+                 const std::vector<std::optional<std::string>>& oldKeys, std::uint32_t recno);
+  int WriteIndex();
+  bool EnsureTagPos();
+  int PositionTag(const Tag::Pos& p, int atEndResult);
+  int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
 
   // Buffering.
   bool WriteBufferingActive() const;
@@ -151,6 +193,13 @@ class Table {
   std::uint32_t fileCount_ = 0;  // count written to the file (exclusive/locked use)
   std::string appendBuf_;
   bool autoValuesDirty_ = false;
+  bool autoIncrement_ = true;
+
+  // Index.
+  std::unique_ptr<IndexFile> index_;
+  Tag* selected_ = nullptr;
+  Tag::Pos tagPos_;
+  bool tagPosValid_ = false;
 };
 
 }  // namespace xbase

@@ -1,0 +1,636 @@
+#include "xbase/index.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <set>
+
+#include "xbase/dbf_format.h"
+#include "xbase/table.h"
+
+namespace xbase {
+
+namespace {
+constexpr char kMagic[8] = {'X', 'B', 'C', 'D', 'X', '1', 0, 0};
+constexpr std::uint32_t kLeafMagic = 0x4641454C;  // "LEAF"
+constexpr std::size_t kLeafHeader = 20;
+constexpr std::size_t kDirOffset = 64;
+constexpr int kLocIndex = 500;
+
+std::uint32_t Checksum(const char* p, std::size_t n) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(p[i]);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+void PutBE32(char* p, std::uint32_t v) {
+  p[0] = char(v >> 24);
+  p[1] = char(v >> 16);
+  p[2] = char(v >> 8);
+  p[3] = char(v);
+}
+std::uint32_t GetBE32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 | std::uint32_t(u[2]) << 8 | u[3];
+}
+void PutLE(std::string& s, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s.push_back(char(v >> (8 * i)));
+}
+std::uint64_t GetLE(const char* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Tag
+
+bool Tag::KeyOf(std::string& key) {
+  if (filter_ && !filter_->IsTrue()) return false;
+  key_->Key(key);
+  if (int(key.size()) != keyLen_) key.resize(std::size_t(keyLen_), ' ');
+  if (info_.descending)
+    for (char& c : key) c = char(~c);
+  return true;
+}
+
+bool Tag::SearchKey(std::string_view text, std::string& out) const {
+  switch (keyType_) {
+    case ValueType::kText:
+      out.assign(text.substr(0, std::size_t(keyLen_)));
+      break;
+    case ValueType::kNumber: {
+      std::string_view s = text;
+      while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+      double v = 0;
+      if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+      const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+      NumberKey(v, out);
+      break;
+    }
+    case ValueType::kDateTime: {
+      const auto dt = ParseDateTimeText(text);
+      if (!dt) return false;
+      DateTimeKey(*dt, out);
+      break;
+    }
+    case ValueType::kLogical:
+      out.assign(1, !text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y') ? 'T' : 'F');
+      break;
+  }
+  if (info_.descending)
+    for (char& c : out) c = char(~c);
+  return true;
+}
+
+void Tag::SearchKey(double v, std::string& out) const {
+  if (keyType_ == ValueType::kNumber) {
+    NumberKey(v, out);
+    if (info_.descending)
+      for (char& c : out) c = char(~c);
+  } else {
+    SearchKey(FormatNumber(v), out);
+  }
+}
+
+std::string_view Tag::EntryKey(const Pos& p) const {
+  return std::string_view(leaves_[p.leaf].entries).substr(std::size_t(p.entry * EntryLen()), std::size_t(keyLen_));
+}
+
+std::uint32_t Tag::EntryRecno(const Pos& p) const {
+  return GetBE32(leaves_[p.leaf].entries.data() + p.entry * EntryLen() + keyLen_);
+}
+
+namespace {
+// First index in [0, n) whose entry (compared over `len` bytes) is not below `target`.
+int LowerInLeaf(const std::string& entries, int entryLen, std::string_view target) {
+  int lo = 0, hi = int(entries.size() / std::size_t(entryLen));
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (std::memcmp(entries.data() + mid * entryLen, target.data(), target.size()) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+}  // namespace
+
+Tag::Pos Tag::LowerBound(std::string_view prefix) const {
+  // The first leaf whose last entry is not below the prefix holds the answer.
+  std::size_t lo = 0, hi = leaves_.size();
+  const int el = EntryLen();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    const std::string& e = leaves_[mid].entries;
+    if (e.empty() || std::memcmp(e.data() + e.size() - std::size_t(el), prefix.data(), prefix.size()) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  // Empty leaves (only the first may be empty) are stepped over.
+  if (lo >= leaves_.size()) return Pos{leaves_.size(), 0};
+  Pos p{lo, LowerInLeaf(leaves_[lo].entries, el, prefix)};
+  if (p.entry >= leaves_[lo].Count(el)) {
+    ++p.leaf;
+    p.entry = 0;
+  }
+  return p;
+}
+
+Tag::Pos Tag::FindEntry(std::string_view key, std::uint32_t recno) const {
+  std::string target(key);
+  target.resize(std::size_t(keyLen_) + 4);
+  PutBE32(target.data() + keyLen_, recno);
+  return LowerBound(target);
+}
+
+bool Tag::Advance(Pos& p, std::int64_t n) const {
+  const int el = EntryLen();
+  while (n > 0) {
+    if (AtEnd(p)) return false;
+    const int left = leaves_[p.leaf].Count(el) - p.entry - 1;
+    if (n <= left) {
+      p.entry += int(n);
+      return true;
+    }
+    n -= left + 1;
+    ++p.leaf;
+    p.entry = 0;
+    while (!AtEnd(p) && leaves_[p.leaf].Count(el) == 0) ++p.leaf;
+    if (AtEnd(p)) return false;
+  }
+  while (n < 0) {
+    if (AtEnd(p)) {
+      p = Last();
+      if (AtEnd(p)) return false;
+      ++n;
+      continue;
+    }
+    if (-n <= p.entry) {
+      p.entry += int(n);
+      return true;
+    }
+    n += p.entry + 1;
+    std::size_t leaf = p.leaf;
+    do {
+      if (leaf == 0) return false;
+      --leaf;
+    } while (leaves_[leaf].Count(el) == 0);
+    p.leaf = leaf;
+    p.entry = leaves_[leaf].Count(el) - 1;
+  }
+  return true;
+}
+
+Tag::Pos Tag::First() const {
+  Pos p{0, 0};
+  while (!AtEnd(p) && leaves_[p.leaf].Count(EntryLen()) == 0) ++p.leaf;
+  return p;
+}
+
+Tag::Pos Tag::Last() const {
+  for (std::size_t i = leaves_.size(); i-- > 0;) {
+    const int c = leaves_[i].Count(EntryLen());
+    if (c > 0) return Pos{i, c - 1};
+  }
+  return Pos{leaves_.size(), 0};
+}
+
+bool Tag::HasKey(std::string_view key, std::uint32_t exceptRecno) const {
+  Pos p = LowerBound(key);
+  while (!AtEnd(p) && EntryKey(p) == key) {
+    if (EntryRecno(p) != exceptRecno) return true;
+    if (!Advance(p, 1)) break;
+  }
+  return false;
+}
+
+void Tag::Insert(std::string_view key, std::uint32_t recno) {
+  const int el = EntryLen();
+  std::string entry(key);
+  entry.resize(std::size_t(keyLen_) + 4);
+  PutBE32(entry.data() + keyLen_, recno);
+  if (leaves_.empty()) {
+    leaves_.push_back(Leaf{});
+    leaves_.back().page = firstPage_;
+  }
+  // The leaf to take it: the first whose last entry is not below it, else the last leaf.
+  Pos p = LowerBound(entry);
+  if (AtEnd(p)) {
+    p.leaf = leaves_.size() - 1;
+    p.entry = leaves_[p.leaf].Count(el);
+  }
+  Leaf& leaf = leaves_[p.leaf];
+  leaf.entries.insert(std::size_t(p.entry * el), entry);
+  leaf.dirty = true;
+  ++count_;
+  if (leaf.Count(el) > LeafCapacity()) {
+    const int half = leaf.Count(el) / 2;
+    Leaf upper;
+    upper.entries = leaf.entries.substr(std::size_t(half * el));
+    leaf.entries.resize(std::size_t(half * el));
+    upper.page = file_->AllocatePage();
+    upper.dirty = true;
+    leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), std::move(upper));
+  }
+}
+
+bool Tag::Remove(std::string_view key, std::uint32_t recno) {
+  const Pos p = FindEntry(key, recno);
+  if (AtEnd(p) || EntryKey(p) != key || EntryRecno(p) != recno) return false;
+  const int el = EntryLen();
+  Leaf& leaf = leaves_[p.leaf];
+  leaf.entries.erase(std::size_t(p.entry * el), std::size_t(el));
+  leaf.dirty = true;
+  --count_;
+  // An emptied leaf leaves the chain, except the tag's first leaf, whose page the
+  // directory names.
+  if (leaf.entries.empty() && p.leaf > 0) {
+    leaves_[p.leaf - 1].dirty = true;
+    leaves_.erase(leaves_.begin() + std::ptrdiff_t(p.leaf));
+  }
+  return true;
+}
+
+void Tag::Clear() {
+  leaves_.clear();
+  leaves_.push_back(Leaf{});
+  leaves_.back().page = firstPage_;
+  count_ = 0;
+}
+
+// ---------------------------------------------------------------- IndexFile
+
+Tag* IndexFile::Find(std::string_view name) {
+  for (auto& t : tags_) {
+    if (t->Name().size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(name[i])) == t->Name()[i];
+    if (same) return t.get();
+  }
+  return nullptr;
+}
+
+bool IndexFile::Dirty() const {
+  if (headerDirty_) return true;
+  for (const auto& t : tags_)
+    for (const auto& l : t->leaves_)
+      if (l.dirty) return true;
+  return false;
+}
+
+int IndexFile::Define(Table& table, const TagList& tags) {
+  tags_.clear();
+  std::set<std::string> names;
+  for (const TagInfo& info : tags) {
+    auto tag = std::make_unique<Tag>();
+    tag->info_ = info;
+    for (char& c : tag->info_.name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string& name = tag->info_.name;
+    if (name.empty() || name.size() > 10 || !names.insert(name).second)
+      return table.context().Raise(kErrTagName, kLocIndex, table.Path(), "invalid or repeated tag name '" + name + "'");
+    int rc = 0;
+    tag->key_ = Expr::Compile(table, info.expression, &rc);
+    if (!tag->key_) return rc;
+    if (!info.filter.empty()) {
+      tag->filter_ = Expr::Compile(table, info.filter, &rc);
+      if (!tag->filter_) return rc;
+      if (tag->filter_->Type() != ValueType::kLogical)
+        return table.context().Raise(kErrExprType, kLocIndex, info.filter, "a filter must be logical");
+    }
+    tag->keyType_ = tag->key_->Type();
+    switch (tag->keyType_) {
+      case ValueType::kText: tag->keyLen_ = tag->key_->Width(); break;
+      case ValueType::kLogical: tag->keyLen_ = 1; break;
+      default: tag->keyLen_ = 8; break;
+    }
+    if (tag->keyLen_ <= 0 || tag->keyLen_ > 1000)
+      return table.context().Raise(kErrExprType, kLocIndex, info.expression, "the key has no fixed width up to 1000 bytes");
+    tag->file_ = this;
+    tags_.push_back(std::move(tag));
+  }
+  return kSuccess;
+}
+
+int IndexFile::Build(Table& table) {
+  for (auto& t : tags_) t->Clear();
+  std::string key;
+  const std::int64_t n = table.RecCount();
+  // Collect every tag's entries, sort, then cut them into full leaves.
+  std::vector<std::string> all(tags_.size());
+  for (std::int64_t r = 1; r <= n; ++r) {
+    if (const int rc = table.LoadForIndex(r)) return rc;
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+      Tag& t = *tags_[i];
+      if (!t.KeyOf(key)) continue;
+      key.resize(std::size_t(t.keyLen_) + 4);
+      PutBE32(key.data() + t.keyLen_, std::uint32_t(r));
+      all[i] += key;
+    }
+  }
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    Tag& t = *tags_[i];
+    const std::size_t el = std::size_t(t.EntryLen());
+    const std::size_t count = all[i].size() / el;
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = std::uint32_t(k);
+    const char* base = all[i].data();
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::memcmp(base + a * el, base + b * el, el) < 0;
+    });
+    t.leaves_.clear();
+    const std::size_t cap = std::size_t(t.LeafCapacity()) * 3 / 4 + 1;  // room to grow
+    const bool unique = t.info_.unique;
+    std::string prevKey;
+    for (std::size_t k = 0; k < count; ++k) {
+      const char* e = base + order[k] * el;
+      // A unique tag built over existing records keeps the first record of each key.
+      if (unique && k > 0 && std::memcmp(e, prevKey.data(), std::size_t(t.keyLen_)) == 0) continue;
+      if (unique) prevKey.assign(e, std::size_t(t.keyLen_));
+      if (t.leaves_.empty() || t.leaves_.back().entries.size() / el >= cap) {
+        t.leaves_.push_back(Tag::Leaf{});
+        t.leaves_.back().page = t.leaves_.size() == 1 ? t.firstPage_ : AllocatePage();
+      }
+      t.leaves_.back().entries.append(e, el);
+      ++t.count_;
+    }
+    if (t.leaves_.empty()) t.Clear();
+  }
+  return kSuccess;
+}
+
+std::string IndexFile::Directory() const {
+  std::string d;
+  for (const auto& t : tags_) {
+    std::string name = t->info_.name;
+    name.resize(16, '\0');
+    d += name;
+    d.push_back(char(t->info_.unique ? 1 : 0));
+    d.push_back(char(t->info_.descending ? 1 : 0));
+    PutLE(d, std::uint64_t(t->keyLen_), 2);
+    PutLE(d, t->firstPage_, 4);
+    PutLE(d, t->info_.expression.size(), 2);
+    d += t->info_.expression;
+    PutLE(d, t->info_.filter.size(), 2);
+    d += t->info_.filter;
+  }
+  return d;
+}
+
+int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t recordCount) {
+  // Page numbers: the directory first, then each tag's leaves in order.
+  std::string dir;
+  std::uint32_t prevDirPages = 0;
+  do {  // first pages depend on the directory size, which does not depend on them
+    prevDirPages = dirPages_;
+    std::uint32_t page = dirPages_;
+    for (auto& t : tags_) {
+      t->firstPage_ = page;
+      for (auto& l : t->leaves_) l.page = page++;
+    }
+    nextPage_ = page;
+    dir = Directory();
+    dirPages_ = std::uint32_t((kDirOffset + dir.size() + kIndexPageSize - 1) / kIndexPageSize);
+  } while (dirPages_ != prevDirPages);
+
+  // A fresh file replaces the old one only when complete.
+  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  PosixFile out;
+  if (out.Open(temp, O_RDWR | O_CREAT | O_TRUNC) != 0)
+    return table.context().Raise(kErrCreate, kLocIndex, temp, std::strerror(errno));
+  std::string head(std::size_t(dirPages_) * kIndexPageSize, '\0');
+  std::memcpy(head.data(), kMagic, 8);
+  std::string fields;
+  PutLE(fields, kIndexPageSize, 4);
+  PutLE(fields, dirPages_, 4);
+  PutLE(fields, ++counter_, 8);
+  PutLE(fields, recordCount, 4);
+  PutLE(fields, nextPage_, 4);
+  PutLE(fields, dir.size(), 4);
+  PutLE(fields, Checksum(dir.data(), dir.size()), 4);
+  std::memcpy(head.data() + 8, fields.data(), fields.size());
+  std::memcpy(head.data() + kDirOffset, dir.data(), dir.size());
+  bool ok = out.WriteAt(head.data(), head.size(), 0);
+  std::string page(kIndexPageSize, '\0');
+  for (std::size_t ti = 0; ti < tags_.size() && ok; ++ti) {
+    Tag& t = *tags_[ti];
+    for (std::size_t i = 0; i < t.leaves_.size() && ok; ++i) {
+      Tag::Leaf& l = t.leaves_[i];
+      std::fill(page.begin(), page.end(), '\0');
+      PutBE32(page.data(), kLeafMagic);
+      PutBE32(page.data() + 4, std::uint32_t(ti));
+      PutBE32(page.data() + 8, i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0);
+      page[12] = char(l.Count(t.EntryLen()) >> 8);
+      page[13] = char(l.Count(t.EntryLen()));
+      PutBE32(page.data() + 16, Checksum(l.entries.data(), l.entries.size()));
+      std::memcpy(page.data() + kLeafHeader, l.entries.data(), l.entries.size());
+      ok = out.WriteAt(page.data(), page.size(), std::int64_t(l.page) * kIndexPageSize);
+      l.dirty = false;
+    }
+  }
+  if (!ok) {
+    const int err = errno;
+    out.Close();
+    ::unlink(temp.c_str());
+    return table.context().Raise(kErrWrite, kLocIndex, temp, std::strerror(err));
+  }
+  if (table.IsTemporary()) {
+    // A temporary table's files have no names: the index takes the place of the old one
+    // by descriptor.
+    ::unlink(temp.c_str());
+  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return table.context().Raise(kErrRename, kLocIndex, path, std::strerror(err));
+  }
+  file_ = std::move(out);
+  headerDirty_ = false;
+  return kSuccess;
+}
+
+bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::uint32_t recordCount,
+                     std::string& why) {
+  if (file_.Open(path, readOnly ? O_RDONLY : O_RDWR) != 0) {
+    why = "index file missing";
+    return false;
+  }
+  char head[kDirOffset];
+  if (!file_.ReadAt(head, sizeof head, 0) || std::memcmp(head, kMagic, 8) != 0 ||
+      GetLE(head + 8, 4) != kIndexPageSize) {
+    why = "not an index file";
+    return false;
+  }
+  dirPages_ = std::uint32_t(GetLE(head + 12, 4));
+  counter_ = GetLE(head + 16, 8);
+  const std::uint32_t storedCount = std::uint32_t(GetLE(head + 24, 4));
+  nextPage_ = std::uint32_t(GetLE(head + 28, 4));
+  const std::size_t dirLen = std::size_t(GetLE(head + 32, 4));
+  const std::uint32_t dirSum = std::uint32_t(GetLE(head + 36, 4));
+  if (dirLen > std::size_t(dirPages_) * kIndexPageSize || nextPage_ < dirPages_) {
+    why = "index header damaged";
+    return false;
+  }
+  std::string dir(dirLen, '\0');
+  if (!file_.ReadAt(dir.data(), dirLen, kDirOffset) || Checksum(dir.data(), dirLen) != dirSum) {
+    why = "index directory damaged";
+    return false;
+  }
+  TagList list;
+  std::vector<std::uint32_t> firstPages;
+  std::vector<int> keyLens;
+  for (std::size_t at = 0; at < dir.size();) {
+    if (at + 28 > dir.size()) {
+      why = "index directory damaged";
+      return false;
+    }
+    TagInfo info;
+    info.name.assign(dir.data() + at, strnlen(dir.data() + at, 16));
+    info.unique = dir[at + 16] != 0;
+    info.descending = dir[at + 17] != 0;
+    keyLens.push_back(int(GetLE(dir.data() + at + 18, 2)));
+    firstPages.push_back(std::uint32_t(GetLE(dir.data() + at + 20, 4)));
+    const std::size_t el = std::size_t(GetLE(dir.data() + at + 24, 2));
+    at += 26;
+    if (at + el + 2 > dir.size()) {
+      why = "index directory damaged";
+      return false;
+    }
+    info.expression.assign(dir.data() + at, el);
+    at += el;
+    const std::size_t fl = std::size_t(GetLE(dir.data() + at, 2));
+    at += 2;
+    if (at + fl > dir.size()) {
+      why = "index directory damaged";
+      return false;
+    }
+    info.filter.assign(dir.data() + at, fl);
+    at += fl;
+    list.push_back(std::move(info));
+  }
+  const int saved = table.context().Error();
+  if (Define(table, list) != 0) {
+    if (saved == 0) table.context().ClearError();
+    why = "index expressions do not fit the table";
+    return false;
+  }
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    if (tags_[i]->keyLen_ != keyLens[i]) {
+      why = "index key length does not fit its expression";
+      return false;
+    }
+    tags_[i]->firstPage_ = firstPages[i];
+  }
+  if (!ReadLeaves(table, why)) return false;
+  if (storedCount != recordCount) {
+    why = "index is older than its table";
+    return false;
+  }
+  return true;
+}
+
+bool IndexFile::ReadLeaves(Table& table, std::string& why) {
+  (void)table;
+  std::string page(kIndexPageSize, '\0');
+  std::set<std::uint32_t> seen;
+  for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
+    Tag& t = *tags_[ti];
+    t.leaves_.clear();
+    t.count_ = 0;
+    const std::size_t el = std::size_t(t.EntryLen());
+    std::string last;
+    for (std::uint32_t p = t.firstPage_; p != 0;) {
+      if (p < dirPages_ || p >= nextPage_ || !seen.insert(p).second) {
+        why = "index page chain damaged in tag " + t.Name();
+        return false;
+      }
+      if (!file_.ReadAt(page.data(), page.size(), std::int64_t(p) * kIndexPageSize) ||
+          GetBE32(page.data()) != kLeafMagic || GetBE32(page.data() + 4) != ti) {
+        why = "index page damaged in tag " + t.Name();
+        return false;
+      }
+      const int count = (static_cast<unsigned char>(page[12]) << 8) | static_cast<unsigned char>(page[13]);
+      if (count > t.LeafCapacity() ||
+          Checksum(page.data() + kLeafHeader, std::size_t(count) * el) != GetBE32(page.data() + 16)) {
+        why = "index page checksum wrong in tag " + t.Name();
+        return false;
+      }
+      Tag::Leaf leaf;
+      leaf.page = p;
+      leaf.dirty = false;
+      leaf.entries.assign(page.data() + kLeafHeader, std::size_t(count) * el);
+      for (int k = 0; k < count; ++k) {
+        const char* e = leaf.entries.data() + std::size_t(k) * el;
+        if (!last.empty() && std::memcmp(last.data(), e, el) >= 0) {
+          why = "index entries out of order in tag " + t.Name();
+          return false;
+        }
+        last.assign(e, el);
+      }
+      t.count_ += count;
+      t.leaves_.push_back(std::move(leaf));
+      p = GetBE32(page.data() + 8);
+    }
+    if (t.leaves_.empty()) {
+      why = "index tag without pages: " + t.Name();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IndexFile::Refresh(Table& table, std::string& why) {
+  char b[16];
+  if (!file_.ReadAt(b, sizeof b, 16)) {
+    why = "index header unreadable";
+    return false;
+  }
+  const std::uint64_t counter = GetLE(b, 8);
+  if (counter == counter_) return true;
+  counter_ = counter;
+  nextPage_ = std::uint32_t(GetLE(b + 12, 4));
+  return ReadLeaves(table, why);
+}
+
+bool IndexFile::WriteChanges(std::uint32_t recordCount) {
+  std::string page(kIndexPageSize, '\0');
+  bool any = headerDirty_;
+  for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
+    Tag& t = *tags_[ti];
+    for (std::size_t i = 0; i < t.leaves_.size(); ++i) {
+      Tag::Leaf& l = t.leaves_[i];
+      if (!l.dirty) continue;
+      any = true;
+      std::fill(page.begin(), page.end(), '\0');
+      PutBE32(page.data(), kLeafMagic);
+      PutBE32(page.data() + 4, std::uint32_t(ti));
+      PutBE32(page.data() + 8, i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0);
+      page[12] = char(l.Count(t.EntryLen()) >> 8);
+      page[13] = char(l.Count(t.EntryLen()));
+      PutBE32(page.data() + 16, Checksum(l.entries.data(), l.entries.size()));
+      std::memcpy(page.data() + kLeafHeader, l.entries.data(), l.entries.size());
+      if (!file_.WriteAt(page.data(), page.size(), std::int64_t(l.page) * kIndexPageSize)) return false;
+      l.dirty = false;
+    }
+  }
+  if (!any) return true;
+  std::string fields;
+  PutLE(fields, ++counter_, 8);
+  PutLE(fields, recordCount, 4);
+  PutLE(fields, nextPage_, 4);
+  headerDirty_ = false;
+  return file_.WriteAt(fields.data(), fields.size(), 16);
+}
+
+}  // namespace xbase

@@ -1,0 +1,127 @@
+#pragma once
+// The compound index (".cdx"): named tags, each a B+tree of (key, record number) entries
+// in key order. Leaves are fixed-size pages on disk, chained per tag and checked by a
+// checksum; the upper level lives in memory, rebuilt from the leaves when the file is
+// loaded. A change counter in the file header tells other processes to reload.
+//
+// File layout: page 0.. holds the header (magic, page size, change counter, record count
+// at the last write, next free page) followed by the tag directory (name, flags, key
+// length, expression, filter, first leaf page); then leaf pages:
+//   u32 magic 'LEAF', u32 tag, u32 next leaf page (0 = last), u16 count, u16 0,
+//   u32 checksum of the entries, entries (key bytes, then the record number big-endian).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/expr.h"
+#include "xbase/field_info.h"
+#include "xbase/file_io.h"
+
+namespace xbase {
+
+class Table;
+class IndexFile;
+
+inline constexpr std::uint32_t kIndexPageSize = 4096;
+
+class Tag {
+ public:
+  const TagInfo& Info() const { return info_; }
+  const std::string& Name() const { return info_.name; }
+  int KeyLength() const { return keyLen_; }
+  ValueType KeyType() const { return keyType_; }
+  std::int64_t EntryCount() const { return count_; }
+  // A unique tag that accepts duplicates keeps the first record of a key and leaves later
+  // ones out of the tag instead of refusing them.
+  void SetAcceptDuplicates(bool on) { acceptDuplicates_ = on; }
+
+ private:
+  friend class IndexFile;
+  friend class Table;
+  friend class Relation;
+
+  struct Leaf {
+    std::string entries;  // count * entryLen bytes, sorted
+    std::uint32_t page = 0;
+    bool dirty = true;
+    int Count(int entryLen) const { return int(entries.size() / std::size_t(entryLen)); }
+  };
+  struct Pos {
+    std::size_t leaf = 0;
+    int entry = 0;
+  };
+
+  int EntryLen() const { return keyLen_ + 4; }
+  int LeafCapacity() const { return int((kIndexPageSize - 20) / std::uint32_t(EntryLen())); }
+
+  // The key of the current record (complemented for descending tags), or false when the
+  // filter leaves the record out.
+  bool KeyOf(std::string& key);
+  // Converts a caller's search key to stored form (a prefix for partial text keys).
+  bool SearchKey(std::string_view text, std::string& out) const;
+  void SearchKey(double v, std::string& out) const;
+
+  Pos LowerBound(std::string_view prefix) const;       // first entry whose key >= prefix
+  Pos FindEntry(std::string_view key, std::uint32_t recno) const;  // first entry >= (key, recno)
+  bool AtEnd(const Pos& p) const { return p.leaf >= leaves_.size(); }
+  std::string_view EntryKey(const Pos& p) const;
+  std::uint32_t EntryRecno(const Pos& p) const;
+  bool Advance(Pos& p, std::int64_t n) const;  // false when moved off either end
+  Pos First() const;
+  Pos Last() const;
+  bool HasKey(std::string_view key, std::uint32_t exceptRecno) const;
+
+  void Insert(std::string_view key, std::uint32_t recno);
+  bool Remove(std::string_view key, std::uint32_t recno);
+  void Clear();
+
+  TagInfo info_;
+  std::unique_ptr<Expr> key_, filter_;
+  ValueType keyType_ = ValueType::kText;
+  int keyLen_ = 0;
+  bool acceptDuplicates_ = false;
+  std::vector<Leaf> leaves_;  // in key order; never empty once built
+  std::int64_t count_ = 0;
+  std::uint32_t firstPage_ = 0;
+  IndexFile* file_ = nullptr;
+};
+
+class IndexFile {
+ public:
+  // Compiles the tags against `table`; 0 or the compile error.
+  int Define(Table& table, const TagList& tags);
+  // Fills every tag from the table's records (the current record changes).
+  int Build(Table& table);
+  // Writes the whole file afresh (after Define and Build).
+  int WriteAll(Table& table, const std::string& path, std::uint32_t recordCount);
+  // Loads an existing file: false when it is missing or damaged in any way checked.
+  bool Load(Table& table, const std::string& path, bool readOnly, std::uint32_t recordCount,
+            std::string& why);
+  // Re-reads the file when another process changed it since we read or wrote it.
+  bool Refresh(Table& table, std::string& why);
+  // Writes changed leaves and the header.
+  bool WriteChanges(std::uint32_t recordCount);
+  int Close() { return file_.Close(); }
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  std::vector<std::unique_ptr<Tag>>& tags() { return tags_; }
+  Tag* Find(std::string_view name);
+  bool Dirty() const;
+  std::uint32_t AllocatePage() { return nextPage_++; }
+  std::uint64_t changeCounter() const { return counter_; }
+
+ private:
+  bool ReadLeaves(Table& table, std::string& why);
+  std::string Directory() const;
+
+  PosixFile file_;
+  std::vector<std::unique_ptr<Tag>> tags_;
+  std::uint32_t nextPage_ = 1;
+  std::uint32_t dirPages_ = 1;
+  std::uint64_t counter_ = 0;
+  bool headerDirty_ = false;
+};
+
+}  // namespace xbase

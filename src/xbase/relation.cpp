@@ -1,0 +1,197 @@
+#include "xbase/relation.h"
+
+#include <algorithm>
+
+#include "xbase/table.h"
+
+namespace xbase {
+
+namespace {
+constexpr int kLocRelation = 700;
+}
+
+Relation::Relation(Table& master) : master_(master) {}
+Relation::~Relation() = default;
+
+int Relation::AddSlave(int parent, Table& slave, std::string_view parentExpression, std::string_view tagName,
+                       RelationType type, RelationMissing missing) {
+  if (parent < -1 || parent >= int(slaves_.size())) {
+    master_.context().Raise(kErrRelation, kLocRelation, "no such parent in the relation");
+    return -1;
+  }
+  Table& parentTable = parent < 0 ? master_ : *slaves_[std::size_t(parent)].table;
+  Tag* tag = slave.GetTag(tagName);
+  if (!tag) {
+    master_.context().Raise(kErrTagName, kLocRelation, slave.Path(), std::string(tagName));
+    return -1;
+  }
+  int rc = 0;
+  auto expr = Expr::Compile(parentTable, parentExpression, &rc);
+  if (!expr) return -1;
+  slaves_.push_back(Slave{parent, &slave, std::move(expr), tag, type, missing});
+  built_ = false;
+  return int(slaves_.size()) - 1;
+}
+
+int Relation::SetQuery(std::string_view expression) {
+  built_ = false;
+  query_.reset();
+  if (expression.empty()) return kSuccess;
+  int rc = 0;
+  query_ = Expr::Compile(master_, expression, &rc);
+  if (!query_) return rc;
+  if (query_->Type() != ValueType::kLogical) {
+    query_.reset();
+    return master_.context().Raise(kErrExprType, kLocRelation, std::string(expression), "a query must be logical");
+  }
+  return kSuccess;
+}
+
+int Relation::SetSort(std::string_view expression) {
+  built_ = false;
+  sort_.reset();
+  if (expression.empty()) return kSuccess;
+  int rc = 0;
+  sort_ = Expr::Compile(master_, expression, &rc);
+  return sort_ ? kSuccess : rc;
+}
+
+// Seeks the parent's value in the slave's tag; `sk` receives the key as the tag stores it.
+int Relation::SeekSlave(Slave& s, std::string& sk) {
+  const Value& v = s.expression->Evaluate();
+  Table& t = *s.table;
+  if (t.SelectTag(s.tag->Name()) != 0) return kNoTag;
+  switch (v.type) {
+    case ValueType::kNumber:
+      s.tag->SearchKey(v.number, sk);
+      return t.Seek(v.number);
+    case ValueType::kDateTime: {
+      const std::string text = FormatDateTimeText(v.dateTime);
+      s.tag->SearchKey(text, sk);
+      return t.Seek(text);
+    }
+    case ValueType::kLogical:
+      s.tag->SearchKey(v.logical ? "T" : "F", sk);
+      return t.Seek(v.logical ? "T" : "F");
+    case ValueType::kText: {
+      const std::string text = v.text;
+      s.tag->SearchKey(text, sk);
+      return t.Seek(text);
+    }
+  }
+  return kEof;
+}
+
+// Positions slave `i` (and, through recursion, every later slave) for the current parent
+// records, emitting a row for each complete combination.
+int Relation::Expand(std::size_t i, std::vector<std::int64_t>& recnos) {
+  if (i == slaves_.size()) return Emit(recnos);
+  Slave& s = slaves_[i];
+  // A parent showing a blank record relates to nothing.
+  const bool parentBlank = s.parent >= 0 && recnos[std::size_t(s.parent) + 1] == 0;
+  std::string sk;
+  const int rc = parentBlank ? kEof : SeekSlave(s, sk);
+  if (rc < 0) return rc;
+  if (rc != kSuccess) {
+    if (s.missing == RelationMissing::kSkip) return kSuccess;
+    s.table->GoBlank();
+    recnos[i + 1] = 0;
+    return Expand(i + 1, recnos);
+  }
+  // Exact: the one record found. Scan: each record with the key in turn.
+  std::string k;
+  for (;;) {
+    const std::int64_t here = s.table->RecNo();
+    recnos[i + 1] = here;
+    if (const int erc = Expand(i + 1, recnos); erc < 0) return erc;
+    if (s.type == RelationType::kExact) break;
+    // Later slaves may have moved this table (a slave of a slave of the same table).
+    if (s.table->RecNo() != here || s.table->SelectedTag() != s.tag) {
+      s.table->SelectTag(s.tag->Name());
+      s.table->Go(here);
+    }
+    if (s.table->Skip(1) != 0) break;
+    if (!s.tag->KeyOf(k) || k.compare(0, sk.size(), sk) != 0) break;
+  }
+  return kSuccess;
+}
+
+int Relation::Emit(std::vector<std::int64_t>& recnos) {
+  // Every table stands on its record of the combination now.
+  if (query_ && !query_->IsTrue()) return kSuccess;
+  Row row;
+  row.recnos = recnos;
+  if (sort_) sort_->Key(row.sortKey);
+  rows_.push_back(std::move(row));
+  return kSuccess;
+}
+
+int Relation::Build() {
+  rows_.clear();
+  built_ = true;
+  std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
+  for (int rc = master_.Top(); rc == 0; rc = master_.Skip(1)) {
+    recnos[0] = master_.RecNo();
+    const int erc = Expand(0, recnos);
+    if (erc < 0) return erc;
+    // Slaves of the master may have moved it only by reading; stand on it again.
+    if (master_.RecNo() != recnos[0]) master_.Go(recnos[0]);
+  }
+  if (sort_)
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.sortKey < b.sortKey; });
+  return kSuccess;
+}
+
+int Relation::PositionRow(std::int64_t row) {
+  if (row < 0 || row >= std::int64_t(rows_.size())) {
+    eof_ = true;
+    pos_ = std::int64_t(rows_.size());
+    master_.GoBlank();
+    for (Slave& s : slaves_) s.table->GoBlank();
+    return kEof;
+  }
+  eof_ = false;
+  pos_ = row;
+  const Row& r = rows_[std::size_t(row)];
+  if (const int rc = master_.Go(r.recnos[0])) return rc;
+  for (std::size_t i = 0; i < slaves_.size(); ++i) {
+    if (r.recnos[i + 1] == 0) {
+      slaves_[i].table->GoBlank();
+    } else if (const int rc = slaves_[i].table->Go(r.recnos[i + 1])) {
+      return rc;
+    }
+  }
+  return kSuccess;
+}
+
+int Relation::Top() {
+  if (!built_)
+    if (const int rc = Build()) return rc;
+  return PositionRow(0);
+}
+
+int Relation::Bottom() {
+  if (!built_)
+    if (const int rc = Build()) return rc;
+  return PositionRow(std::int64_t(rows_.size()) - 1);
+}
+
+int Relation::Skip(std::int64_t n) {
+  if (!built_) {
+    if (const int rc = Build()) return rc;
+    return PositionRow(n > 0 ? n - 1 : 0);
+  }
+  const std::int64_t target = (eof_ && n < 0 ? std::int64_t(rows_.size()) : pos_) + n;
+  if (target < 0) {
+    PositionRow(0);
+    return kBof;
+  }
+  return PositionRow(target);
+}
+
+std::int64_t Relation::Count() {
+  if (!built_ && Build() != 0) return 0;
+  return std::int64_t(rows_.size());
+}
+
+}  // namespace xbase

@@ -1,0 +1,82 @@
+#pragma once
+// A relation set: a master table with slave tables related to it (or to another slave)
+// through a tag, a query over all of them and a sort order. Walking the set yields one
+// row per master record and combination of related records that passes the query; every
+// table stands on its record of the row (a missing slave record reads as blank).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/expr.h"
+
+namespace xbase {
+
+class Table;
+class Tag;
+
+enum class RelationType {
+  kExact,  // one related record with exactly the key
+  kScan,   // every related record with the key is a row of its own
+};
+
+enum class RelationMissing {
+  kSkip,   // the master record is left out
+  kBlank,  // the slave shows a blank record
+};
+
+class Relation {
+ public:
+  explicit Relation(Table& master);
+  ~Relation();
+
+  // Relates `slave` to `parent` (null for the master): `parentExpression` evaluated on the
+  // parent's record is sought in the slave's tag. Returns the slave's handle in the set,
+  // or -1 on an error raised on the context (unknown tag, expression error).
+  int AddSlave(int parent, Table& slave, std::string_view parentExpression, std::string_view tagName,
+               RelationType type = RelationType::kExact, RelationMissing missing = RelationMissing::kSkip);
+  int SetQuery(std::string_view expression);  // "" for none; 0 or the compile error
+  int SetSort(std::string_view expression);   // "" for master order
+
+  int Top();                       // 0, or kEof when no row qualifies
+  int Bottom();
+  int Skip(std::int64_t n = 1);    // 0, kEof or kBof
+  std::int64_t Count();            // rows of the set
+  bool Eof() const { return eof_; }
+  std::int64_t Position() const { return pos_; }  // 0-based row, while not at the end
+
+  // Forget the rows found so far (the tables changed); the next move runs the query again.
+  void Invalidate() { built_ = false; }
+
+ private:
+  struct Slave {
+    int parent;  // -1: the master
+    Table* table;
+    std::unique_ptr<Expr> expression;
+    Tag* tag;
+    RelationType type;
+    RelationMissing missing;
+  };
+  struct Row {
+    std::vector<std::int64_t> recnos;  // master, then each slave (0: blank)
+    std::string sortKey;
+  };
+
+  int Build();
+  int Expand(std::size_t slave, std::vector<std::int64_t>& recnos);
+  int Emit(std::vector<std::int64_t>& recnos);
+  int PositionRow(std::int64_t row);
+  int SeekSlave(Slave& s, std::string& key);
+
+  Table& master_;
+  std::vector<Slave> slaves_;
+  std::unique_ptr<Expr> query_, sort_;
+  std::vector<Row> rows_;
+  bool built_ = false;
+  bool eof_ = true;
+  std::int64_t pos_ = 0;
+  int error_ = 0;
+};
+
+}  // namespace xbase

@@ -1,0 +1,362 @@
+// The table's side of its index: opening it, keeping every tag current, moving and seeking
+// in tag order, and the maintenance that rewrites records (pack, zap, memo compression).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "xbase/table.h"
+
+namespace xbase {
+
+namespace {
+enum { kLocIndexOpen = 600, kLocIndexWrite, kLocMaint };
+}
+
+int Table::OpenIndex() {
+  auto index = std::make_unique<IndexFile>();
+  bool took = false;
+  if (const int rc = IndexLock(took)) return rc;
+  std::string why;
+  const bool ok = index->Load(*this, indexPath_, readOnly_, std::uint32_t(FileCount()), why);
+  IndexUnlock(took);
+  // A missing or damaged index is an answer, not an error: the caller rebuilds it.
+  if (!ok) return kNoOpen;
+  index_ = std::move(index);
+  return kSuccess;
+}
+
+int Table::IndexLock(bool& took) {
+  took = false;
+  if (exclusive_ || readOnly_ || temporary_) return kSuccess;
+  if (const int rc = TryWithAttempts(kIndexLockByte, 1)) return rc;
+  took = true;
+  return kSuccess;
+}
+
+void Table::IndexUnlock(bool took) {
+  if (took) UnlockRange(dbf_.fd(), kIndexLockByte, 1);
+}
+
+int Table::RefreshIndex() {
+  if (!index_ || exclusive_ || temporary_) return kSuccess;
+  const std::uint64_t before = index_->changeCounter();
+  std::string why;
+  if (!index_->Refresh(*this, why)) return Fail(kErrIndex, kLocIndexOpen, why);
+  if (index_->changeCounter() != before) tagPosValid_ = false;
+  return kSuccess;
+}
+
+void Table::KeysOf(std::vector<std::optional<std::string>>& keys) {
+  keys.clear();
+  std::string k;
+  for (auto& t : index_->tags()) {
+    if (t->KeyOf(k))
+      keys.emplace_back(k);
+    else
+      keys.emplace_back(std::nullopt);
+  }
+}
+
+int Table::CheckUnique(const std::vector<std::optional<std::string>>& newKeys,
+                       const std::vector<std::optional<std::string>>& oldKeys) {
+  auto& tags = index_->tags();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const Tag& t = *tags[i];
+    if (!t.info_.unique || t.acceptDuplicates_ || !newKeys[i]) continue;
+    if (oldKeys[i] && *oldKeys[i] == *newKeys[i]) continue;
+    if (t.HasKey(*newKeys[i], std::uint32_t(recno_ > 0 ? recno_ : 0))) return kUnique;
+  }
+  return kSuccess;
+}
+
+void Table::ApplyKeys(const std::vector<std::optional<std::string>>& newKeys,
+                      const std::vector<std::optional<std::string>>& oldKeys, std::uint32_t recno) {
+  auto& tags = index_->tags();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    Tag& t = *tags[i];
+    if (oldKeys[i] == newKeys[i]) continue;
+    if (oldKeys[i]) t.Remove(*oldKeys[i], recno);
+    if (newKeys[i]) {
+      // A unique tag that accepts duplicates keeps the record already there.
+      if (t.info_.unique && t.acceptDuplicates_ && t.HasKey(*newKeys[i], recno)) continue;
+      t.Insert(*newKeys[i], recno);
+    }
+    tagPosValid_ = false;
+  }
+}
+
+int Table::WriteIndex() {
+  if (!index_) return kSuccess;
+  if (!index_->WriteChanges(std::uint32_t(FileCount())))
+    return Fail(kErrWrite, kLocIndexWrite, indexPath_, std::strerror(errno));
+  return kSuccess;
+}
+
+bool Table::EnsureTagPos() {
+  if (tagPosValid_) return true;
+  if (recno_ < 1 || eof_) return false;
+  std::string key;
+  if (selected_->KeyOf(key)) {
+    tagPos_ = selected_->FindEntry(key, std::uint32_t(recno_));
+  } else {
+    // The record is not in the tag (its filter leaves it out): go on from where its key
+    // would stand.
+    selected_->key_->Key(key);
+    key.resize(std::size_t(selected_->keyLen_), ' ');
+    if (selected_->info_.descending)
+      for (char& c : key) c = char(~c);
+    tagPos_ = selected_->LowerBound(key);
+  }
+  if (selected_->AtEnd(tagPos_)) return false;
+  tagPosValid_ = true;
+  return true;
+}
+
+Tag* Table::GetTag(std::string_view name) { return index_ ? index_->Find(name) : nullptr; }
+
+std::vector<Tag*> Table::Tags() {
+  std::vector<Tag*> out;
+  if (index_)
+    for (auto& t : index_->tags()) out.push_back(t.get());
+  return out;
+}
+
+TagList Table::TagInfos() const {
+  TagList out;
+  if (index_)
+    for (auto& t : index_->tags()) out.push_back(t->Info());
+  return out;
+}
+
+int Table::SelectTag(std::string_view name) {
+  if (name.empty()) {
+    selected_ = nullptr;
+    return kSuccess;
+  }
+  Tag* t = GetTag(name);
+  if (!t) return kNoTag;
+  if (t != selected_) tagPosValid_ = false;
+  selected_ = t;
+  return kSuccess;
+}
+
+namespace {
+int SeekResult(const Tag& tag, std::string_view entryKey, std::string_view search) {
+  return entryKey.substr(0, search.size()) == search ? kSuccess : kAfter;
+  (void)tag;
+}
+}  // namespace
+
+int Table::Seek(std::string_view key) {
+  if (!selected_) return kNoTag;
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (const int rc = RefreshIndex()) return rc;
+  std::string sk;
+  if (!selected_->SearchKey(key, sk)) return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
+  const Tag::Pos p = selected_->LowerBound(sk);
+  if (const int rc = PositionTag(p, kEof)) return rc;
+  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+}
+
+int Table::Seek(double key) {
+  if (!selected_) return kNoTag;
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (const int rc = RefreshIndex()) return rc;
+  std::string sk;
+  selected_->SearchKey(key, sk);
+  const Tag::Pos p = selected_->LowerBound(sk);
+  if (const int rc = PositionTag(p, kEof)) return rc;
+  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+}
+
+int Table::SeekNext(double key) {
+  if (!selected_) return kNoTag;
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (const int rc = RefreshIndex()) return rc;
+  std::string sk;
+  selected_->SearchKey(key, sk);
+  if (EnsureTagPos() && selected_->EntryKey(tagPos_) == std::string_view(sk)) {
+    Tag::Pos p = tagPos_;
+    if (!selected_->Advance(p, 1)) return PositionTag(Tag::Pos{selected_->leaves_.size(), 0}, kEof);
+    if (const int rc = PositionTag(p, kEof)) return rc;
+    return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  }
+  const Tag::Pos p = selected_->LowerBound(sk);
+  if (const int rc = PositionTag(p, kEof)) return rc;
+  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+}
+
+int Table::Lookup(std::string_view tagName, std::string_view key) {
+  Tag* t = GetTag(tagName);
+  if (!t) return kNoTag;
+  if (const int rc = RefreshIndex()) return rc;
+  std::string sk;
+  if (!t->SearchKey(key, sk)) return kAfter;
+  const Tag::Pos p = t->LowerBound(sk);
+  if (t->AtEnd(p)) return kEof;
+  return SeekResult(*t, t->EntryKey(p), sk);
+}
+
+int Table::CreateIndex(const TagList& tags) {
+  if (readOnly_) return Fail(kErrReadOnly, kLocIndexWrite);
+  if (const int rc = Flush()) return rc;
+  auto index = std::make_unique<IndexFile>();
+  if (const int rc = index->Define(*this, tags)) return rc;
+  selected_ = nullptr;
+  index_.reset();
+  if (const int rc = index->Build(*this)) return rc;
+  if (const int rc = index->WriteAll(*this, indexPath_, std::uint32_t(FileCount()))) return rc;
+  index_ = std::move(index);
+  if (!(header_.flags & kDbfFlagHasIndex)) {
+    header_.flags |= kDbfFlagHasIndex;
+    const BYTE f = header_.flags;
+    if (!dbf_.WriteAt(&f, 1, kDbfFlagsOffset)) return Fail(kErrWrite, kLocIndexWrite, std::strerror(errno));
+  }
+  LoadBlank();
+  recno_ = 0;
+  tagPosValid_ = false;
+  return kSuccess;
+}
+
+int Table::Reindex() {
+  if (!index_) return kSuccess;
+  if (readOnly_) return Fail(kErrReadOnly, kLocIndexWrite);
+  if (const int rc = Flush()) return rc;
+  const std::string selected = selected_ ? selected_->Name() : std::string();
+  TagList tags = TagInfos();
+  std::vector<bool> accept;
+  for (Tag* t : Tags()) accept.push_back(t->acceptDuplicates_);
+  if (const int rc = CreateIndex(tags)) return rc;
+  auto& fresh = index_->tags();
+  for (std::size_t i = 0; i < fresh.size(); ++i) fresh[i]->acceptDuplicates_ = accept[i];
+  SelectTag(selected);
+  return kSuccess;
+}
+
+// Moves the records kept to the front: those outside [dropFirst, dropLast] and, when asked,
+// not marked deleted. The file keeps its identity, so other handles stay valid.
+int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted) {
+  if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
+  if (const int rc = Flush()) return rc;
+  const bool hadLock = tableLocked_;
+  if (const int rc = LockAll()) return rc;
+  const std::int64_t n = RecCount();
+  std::int64_t kept = 0;
+  std::string rec;
+  int rc = kSuccess;
+  for (std::int64_t r = 1; r <= n && rc == 0; ++r) {
+    if (!ReadRecord(r, rec)) {
+      rc = Fail(kErrRead, kLocMaint, "record " + std::to_string(r));
+      break;
+    }
+    if ((r >= dropFirst && r <= dropLast) || (dropDeleted && rec[0] == '*')) continue;
+    ++kept;
+    if (kept != r) rc = StoreRecord(kept, rec);
+  }
+  if (rc == 0 && kept != n) {
+    const std::int64_t end = header_.headerLength + kept * header_.recordLength;
+    const char marker = kDbfEndMarker;
+    rc = WriteHeaderCount(std::uint32_t(kept));
+    if (rc == 0) {
+      fileCount_ = std::uint32_t(kept);
+      Unmap();
+      if (!dbf_.SetLength(end + 1) || !dbf_.WriteAt(&marker, 1, end))
+        rc = Fail(kErrLength, kLocMaint, std::strerror(errno));
+    }
+  }
+  if (rc == 0) rc = Reindex();
+  LoadBlank();
+  recno_ = 0;
+  eof_ = bof_ = false;
+  tagPosValid_ = false;
+  if (!hadLock) {
+    const int urc = Unlock();
+    if (rc == 0) rc = urc;
+  }
+  return rc;
+}
+
+int Table::Pack() { return Compact(1, 0, true); }
+
+int Table::Zap(std::int64_t first, std::int64_t last) {
+  return Compact(std::max<std::int64_t>(first, 1), last, false);
+}
+
+int Table::PackMemo() {
+  if (!hasMemo_) return kSuccess;
+  if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
+  if (const int rc = Flush()) return rc;
+  const bool hadLock = tableLocked_;
+  if (const int rc = LockAll()) return rc;
+  // The live memos go to a fresh file, then back over the memo file in place, so that
+  // every handle of the file stays valid.
+  const char* dir = std::getenv("TMPDIR");
+  std::string temp = std::string(dir && *dir ? dir : "/tmp") + "/xbmemoXXXXXX";
+  int rc = kSuccess;
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) rc = Fail(kErrCreate, kLocMaint, temp, std::strerror(errno));
+  if (fd >= 0) ::close(fd);
+  MemoFile fresh;
+  if (rc == 0 && (MemoFile::Create(temp, memo_.blockSize(), false) != 0 || fresh.Open(temp, false) != 0 ||
+                  !fresh.LoadHeader()))
+    rc = Fail(kErrCreate, kLocMaint, temp, std::strerror(errno));
+  const std::int64_t n = RecCount();
+  std::vector<std::pair<std::int64_t, std::string>> updated;
+  std::string rec, data;
+  for (std::int64_t r = 1; r <= n && rc == 0; ++r) {
+    if (!ReadRecord(r, rec)) {
+      rc = Fail(kErrRead, kLocMaint, "record " + std::to_string(r));
+      break;
+    }
+    bool changed = false;
+    for (const Field& f : fields_) {
+      if (!f.IsMemo()) continue;
+      std::uint32_t block;
+      std::memcpy(&block, rec.data() + f.Offset(), 4);
+      if (block == 0 || block == 0x20202020u) continue;
+      std::uint32_t type = kMemoTypeText;
+      if (!memo_.Read(block, data, &type)) {
+        rc = Fail(kErrMemo, kLocMaint, memoPath_, "record " + std::to_string(r));
+        break;
+      }
+      bool ok = true;
+      const std::uint32_t nb = fresh.Write(0, data, type, ok);
+      if (!ok) {
+        rc = Fail(kErrWrite, kLocMaint, temp, std::strerror(errno));
+        break;
+      }
+      if (nb != block) {
+        std::memcpy(rec.data() + f.Offset(), &nb, 4);
+        changed = true;
+      }
+    }
+    if (changed) updated.emplace_back(r, rec);
+  }
+  if (rc == 0) {
+    const std::int64_t len = fresh.file().Length();
+    std::string buf(1 << 20, '\0');
+    for (std::int64_t at = 0; at < len && rc == 0; at += std::int64_t(buf.size())) {
+      const std::size_t chunk = std::size_t(std::min<std::int64_t>(std::int64_t(buf.size()), len - at));
+      if (!fresh.file().ReadAt(buf.data(), chunk, at) || !memo_.file().WriteAt(buf.data(), chunk, at))
+        rc = Fail(kErrWrite, kLocMaint, memoPath_, std::strerror(errno));
+    }
+    if (rc == 0 && !memo_.file().SetLength(len)) rc = Fail(kErrLength, kLocMaint, memoPath_, std::strerror(errno));
+    for (const auto& [r, bytes] : updated)
+      if (rc == 0) rc = StoreRecord(r, bytes);
+  }
+  fresh.Close();
+  if (fd >= 0) ::unlink(temp.c_str());
+  LoadBlank();
+  recno_ = 0;
+  tagPosValid_ = false;
+  if (!hadLock) {
+    const int urc = Unlock();
+    if (rc == 0) rc = urc;
+  }
+  return rc;
+}
+
+}  // namespace xbase

@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "test_env.h"
+#include "xbase/relation.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using namespace xbase;
+
+namespace {
+
+std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbi") / name).string(); }
+
+const FieldList kFields = {
+    {"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+    {"TS", kTypeDateTime, 8, 0, kAttrAutoTimeStamp},
+    {"NAME", kTypeText, 12},
+    {"A", kTypeDouble, 8},
+    {"B", kTypeInteger, 4},
+};
+
+const TagList kTags = {
+    {"ID_TAG", "ID", "", true},
+    {"ID_ND_TAG", "ID", ".NOT. DELETED()", true},
+    {"NAME_TAG", "UPPER(LEFT(NAME, 8))", "", false},
+    {"AB_TAG", "STRZERO(A, 10) + STRZERO(B, 10)", ".NOT. DELETED()", false},
+    {"B_DESC", "B", "", false, true},
+};
+
+// The record numbers a tag yields from top to bottom.
+std::vector<std::int64_t> TagOrder(Table* t, const std::string& tag) {
+  std::vector<std::int64_t> out;
+  EXPECT_EQ(t->SelectTag(tag), 0);
+  for (int rc = t->Top(); rc == 0; rc = t->Skip()) out.push_back(t->RecNo());
+  t->SelectTag("");
+  return out;
+}
+
+// The same order worked out from the records themselves.
+std::vector<std::int64_t> BruteOrder(Table* t, const std::string& tag) {
+  struct E {
+    std::string key;
+    std::int64_t recno;
+  };
+  std::vector<E> es;
+  t->SelectTag("");
+  for (int rc = t->Top(); rc == 0; rc = t->Skip()) {
+    const std::string name = t->GetField("NAME")->Trimmed();
+    const double a = t->GetField("A")->AsDouble();
+    const int b = t->GetField("B")->AsInt();
+    const bool del = t->Deleted();
+    char buf[64];
+    std::string key;
+    if (tag == "ID_ND_TAG" || tag == "ID_TAG") {
+      if (tag == "ID_ND_TAG" && del) continue;
+      std::snprintf(buf, sizeof buf, "%020.0f", t->GetField("ID")->AsDouble());
+      key = buf;
+    } else if (tag == "NAME_TAG") {
+      key = name.substr(0, 8);
+      for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+      key.resize(8, ' ');
+    } else if (tag == "AB_TAG") {
+      if (del) continue;
+      std::snprintf(buf, sizeof buf, "%010.0f%010d", a, b);
+      key = buf;
+    } else {
+      std::snprintf(buf, sizeof buf, "%011d", 2000000000 - b);  // descending
+      key = buf;
+    }
+    es.push_back({key, t->RecNo()});
+  }
+  std::stable_sort(es.begin(), es.end(), [](const E& x, const E& y) { return x.key < y.key; });
+  std::vector<std::int64_t> out;
+  for (const E& e : es) out.push_back(e.recno);
+  return out;
+}
+
+void ExpectTagsCurrent(Table* t, const char* when) {
+  for (const char* tag : {"ID_TAG", "ID_ND_TAG", "NAME_TAG", "AB_TAG", "B_DESC"})
+    EXPECT_EQ(TagOrder(t, tag), BruteOrder(t, tag)) << tag << " after " << when;
+}
+
+TEST(XbaseIndex, TagsStayCurrentThroughEveryChange) {
+  const std::string path = Path("tags");
+  std::mt19937 rng(7);
+  auto name = [&] {
+    static const char* words[] = {"beach", "Bergen", "cat", "Dog", "apple", "BEACHES", "zebra", "ant"};
+    return std::string(words[rng() % 8]) + std::to_string(rng() % 5);
+  };
+  {
+    Context ctx;
+    int rc = 0;
+    Table* t = ctx.Create(path, kFields, kTags, &rc);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    for (int i = 0; i < 300; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString(name());
+      t->GetField("A")->AssignDouble(rng() % 20);
+      t->GetField("B")->AssignInt(int(rng() % 1000) - 500);
+      ASSERT_EQ(t->Append(), 0) << ctx.ErrorMessage();
+    }
+    ExpectTagsCurrent(t, "append");
+    for (int i = 0; i < 200; ++i) {  // changes through a tag: the walk must stay sound
+      ASSERT_EQ(t->Go(std::int64_t(rng() % 300) + 1), 0);
+      t->GetField("NAME")->AssignString(name());
+      t->GetField("B")->AssignInt(int(rng() % 1000));
+      ASSERT_EQ(t->Write(), 0);
+    }
+    ExpectTagsCurrent(t, "change");
+    for (int i = 0; i < 80; ++i) {
+      ASSERT_EQ(t->Go(std::int64_t(rng() % 300) + 1), 0);
+      ASSERT_EQ(t->Delete(), 0);
+    }
+    ExpectTagsCurrent(t, "delete");
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_EQ(t->Go(std::int64_t(rng() % 300) + 1), 0);
+      ASSERT_EQ(t->Recall(), 0);
+    }
+    ExpectTagsCurrent(t, "recall");
+  }
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr);
+  ExpectTagsCurrent(t, "reopen");
+  EXPECT_EQ(t->TagInfos(), kTags);
+  const std::int64_t live = std::int64_t(TagOrder(t, "ID_ND_TAG").size());
+  ASSERT_EQ(t->Pack(), 0);
+  EXPECT_EQ(t->RecCount(), live);
+  ExpectTagsCurrent(t, "pack");
+}
+
+TEST(XbaseIndex, SeekFindsKeysPartialKeysAndReportsWhereItStopped) {
+  Context ctx;
+  Table* t = ctx.Create(Path("seek"), kFields, kTags);
+  ASSERT_NE(t, nullptr);
+  for (const char* n : {"beach", "bergen", "cat", "dog"}) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("NAME")->AssignString(n);
+    ASSERT_EQ(t->Append(), 0);
+  }
+  EXPECT_EQ(t->Seek("X"), kNoTag);
+  ASSERT_EQ(t->SelectTag("NAME_TAG"), 0);
+  EXPECT_EQ(t->SelectTag("NOPE"), kNoTag);
+  struct Case {
+    const char* key;
+    int rc;
+    const char* at;  // NAME of the record then current ("" at the end)
+  };
+  const Case cases[] = {
+      {"CAT", 0, "cat"},       {"BE", 0, "beach"},  {"BER", 0, "bergen"}, {"BEACH", 0, "beach"},
+      {"BEACHX", kAfter, "bergen"}, {"C", 0, "cat"}, {"A", kAfter, "beach"}, {"CB", kAfter, "dog"},
+      {"Z", kEof, ""},         {"", 0, "beach"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t->Seek(c.key), c.rc) << c.key;
+    EXPECT_EQ(t->GetField("NAME")->Trimmed(), c.at) << c.key;
+  }
+  // Numeric tags take a number, or the number's text.
+  ASSERT_EQ(t->SelectTag("ID_TAG"), 0);
+  EXPECT_EQ(t->Seek(3.0), 0);
+  EXPECT_EQ(t->RecNo(), 3);
+  EXPECT_EQ(t->Seek(2.5), kAfter);
+  EXPECT_EQ(t->RecNo(), 3);
+  EXPECT_EQ(t->Seek(9.0), kEof);
+  EXPECT_TRUE(t->Eof());
+  // A look-up leaves the table where it stands.
+  ASSERT_EQ(t->Go(2), 0);
+  EXPECT_EQ(t->Lookup("ID_ND_TAG", "4"), 0);
+  EXPECT_EQ(t->Lookup("ID_ND_TAG", "5"), kEof);
+  EXPECT_EQ(t->Lookup("ID_ND_TAG", "0"), kAfter);
+  EXPECT_EQ(t->Lookup("NOPE", "1"), kNoTag);
+  EXPECT_EQ(t->RecNo(), 2);
+  ASSERT_EQ(t->Delete(), 0);
+  EXPECT_EQ(t->Lookup("ID_ND_TAG", "2"), kAfter);  // deleted records leave the filtered tag
+  EXPECT_EQ(t->Lookup("ID_TAG", "2"), 0);
+}
+
+TEST(XbaseIndex, UniqueTagRefusesDuplicateKeys) {
+  Context ctx;
+  Table* t = ctx.Create(Path("unique"), kFields, kTags);
+  ASSERT_NE(t, nullptr);
+  t->SetAutoIncrement(false);
+  for (double id : {5.0, 6.0}) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("ID")->AssignDouble(id);
+    ASSERT_EQ(t->Append(), 0);
+  }
+  t->AppendStart();
+  t->Blank();
+  t->GetField("ID")->AssignDouble(5);
+  EXPECT_EQ(t->Append(), kUnique);
+  EXPECT_EQ(t->Go(1), 0);  // the refused append is dropped when moving
+  EXPECT_EQ(t->RecCount(), 2);
+  // A change to a duplicate is refused too, and kept from the file.
+  ASSERT_EQ(t->Go(2), 0);
+  t->GetField("ID")->AssignDouble(5);
+  EXPECT_EQ(t->Write(), kUnique);
+  t->GetField("ID")->AssignDouble(6);
+  EXPECT_EQ(t->Write(), 0);
+  // A deleted record still holds its key in ID_TAG, not in ID_ND_TAG.
+  ASSERT_EQ(t->Go(1), 0);
+  ASSERT_EQ(t->Delete(), 0);
+  t->AppendStart();
+  t->Blank();
+  t->GetField("ID")->AssignDouble(5);
+  EXPECT_EQ(t->Append(), kUnique);
+  // Accepting duplicates keeps the first record of the key in the tag.
+  t->GetTag("ID_TAG")->SetAcceptDuplicates(true);
+  t->GetTag("ID_ND_TAG")->SetAcceptDuplicates(true);
+  EXPECT_EQ(t->Append(), 0);
+  EXPECT_EQ(TagOrder(t, "ID_TAG"), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(TagOrder(t, "ID_ND_TAG"), (std::vector<std::int64_t>{3, 2}));
+}
+
+TEST(XbaseIndex, DamageIsFoundOnOpenAndReindexMendsIt) {
+  const std::string path = Path("damage");
+  {
+    Context ctx;
+    Table* t = ctx.Create(path, kFields, kTags);
+    for (int i = 0; i < 50; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("B")->AssignInt(i);
+      t->Append();
+    }
+  }
+  const std::string cdx = path + ".cdx";
+  const std::string good = picora::test::ReadFile(cdx);
+  struct Damage {
+    const char* what;
+    std::function<void(std::string&)> change;
+  };
+  const std::vector<Damage> damages = {
+      {"missing", [](std::string& s) { s.clear(); }},
+      {"leaf byte", [](std::string& s) { s[kIndexPageSize + 30] ^= 0x55; }},
+      {"header", [](std::string& s) { s[0] = 'Q'; }},
+      {"directory", [](std::string& s) { s[70] ^= 1; }},
+      {"truncated", [](std::string& s) { s.resize(s.size() - 100); }},
+  };
+  for (const Damage& d : damages) {
+    std::string bytes = good;
+    d.change(bytes);
+    if (bytes.empty())
+      fs::remove(cdx);
+    else
+      picora::test::WriteFile(cdx, bytes);
+    Context ctx;
+    int rc = 0;
+    EXPECT_EQ(ctx.Open(path, &rc), nullptr) << d.what;
+    EXPECT_EQ(rc, kNoOpen) << d.what;
+    EXPECT_EQ(ctx.Error(), 0) << d.what;  // reported, not raised
+    ctx.settings.autoOpenIndex = false;
+    Table* t = ctx.Open(path, &rc);
+    ASSERT_NE(t, nullptr) << d.what;
+    ASSERT_EQ(t->CreateIndex(kTags), 0) << d.what;
+    t->Close();
+    ctx.settings.autoOpenIndex = true;
+    t = ctx.Open(path, &rc);
+    ASSERT_NE(t, nullptr) << d.what;
+    EXPECT_EQ(TagOrder(t, "B_DESC").front(), 50) << d.what;
+  }
+  // An index left behind by changes made without it is caught by its record count.
+  {
+    Context ctx;
+    ctx.settings.autoOpenIndex = false;
+    Table* t = ctx.Open(path);
+    t->AppendStart();
+    ASSERT_EQ(t->Append(), 0);
+  }
+  Context ctx;
+  int rc = 0;
+  EXPECT_EQ(ctx.Open(path, &rc), nullptr);
+  EXPECT_EQ(rc, kNoOpen);
+}
+
+TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {
+  Context ctx;
+  ctx.settings.memoBlockSize = 64;
+  const std::string path = Path("maint");
+  Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}}, {{"N_TAG", "N", ""}});
+  for (int i = 1; i <= 10; ++i) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("N")->AssignInt(i);
+    t->GetField("NOTE")->AssignMemo(std::string(100 + i, char('a' + i)));
+    ASSERT_EQ(t->Append(), 0);
+  }
+  for (int i = 1; i <= 10; i += 2) {  // grow odd memos: their old blocks die
+    ASSERT_EQ(t->Go(i), 0);
+    t->GetField("NOTE")->AssignMemo(std::string(500, char('A' + i)));
+    ASSERT_EQ(t->Write(), 0);
+  }
+  const auto before = fs::file_size(path + ".fpt");
+  ASSERT_EQ(t->PackMemo(), 0);
+  EXPECT_LT(fs::file_size(path + ".fpt"), before);
+  ASSERT_EQ(t->Zap(3, 5), 0);
+  EXPECT_EQ(t->RecCount(), 7);
+  std::vector<int> ns;
+  ASSERT_EQ(t->SelectTag("N_TAG"), 0);
+  for (int rc = t->Top(); rc == 0; rc = t->Skip()) {
+    const int n = t->GetField("N")->AsInt();
+    ns.push_back(n);
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), n % 2 ? std::string(500, char('A' + n)) : std::string(100 + n, char('a' + n)));
+  }
+  EXPECT_EQ(ns, (std::vector<int>{1, 2, 6, 7, 8, 9, 10}));
+  ASSERT_EQ(t->Zap(1, 1000000000), 0);
+  EXPECT_EQ(t->RecCount(), 0);
+  EXPECT_EQ(t->Top(), kEof);
+}
+
+// Relations against the answer worked out by hand over random data.
+TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
+  Context ctx;
+  const std::string dir = picora::test::MakeTempDir("rel").string();
+  Table* m = ctx.Create(dir + "/master", {{"MID", kTypeDouble, 8}, {"FOLDER", kTypeDouble, 8}, {"NAME", kTypeText, 8}},
+                        {{"MID_TAG", "MID", ""}});
+  Table* s = ctx.Create(dir + "/slave", {{"MID", kTypeDouble, 8}, {"VAL", kTypeInteger, 4}}, {{"S_MID", "MID", ""}});
+  Table* ids = ctx.Create("", {{"TEMPID", kTypeDouble, 8}}, {{"TEMPID_TAG", "TEMPID", ""}});
+  ASSERT_TRUE(m && s && ids);
+  std::mt19937 rng(11);
+  std::multimap<int, int> slaveVals;
+  for (int i = 1; i <= 200; ++i) {
+    m->AppendStart();
+    m->GetField("MID")->AssignDouble(i);
+    m->GetField("FOLDER")->AssignDouble(rng() % 5);
+    m->GetField("NAME")->AssignString("n" + std::to_string(rng() % 50));
+    ASSERT_EQ(m->Append(), 0);
+    const int k = int(rng() % 4);  // 0..3 slave rows
+    for (int j = 0; j < k; ++j) {
+      const int v = int(rng() % 10);
+      s->AppendStart();
+      s->GetField("MID")->AssignDouble(i);
+      s->GetField("VAL")->AssignInt(v);
+      ASSERT_EQ(s->Append(), 0);
+      slaveVals.emplace(i, v);
+    }
+    if (rng() % 2) {
+      ids->AppendStart();
+      ids->GetField("TEMPID")->AssignDouble(i);
+      ASSERT_EQ(ids->Append(), 0);
+    }
+  }
+  auto inIds = [&](int mid) { return ids->Lookup("TEMPID_TAG", std::to_string(mid)) == 0; };
+
+  // Scan relation, skip when missing, filtered to the ID table, query over both tables,
+  // sorted by the slave's value then the master's ID.
+  {
+    Relation rel(*m);
+    const int sv = rel.AddSlave(-1, *s, "MID", "S_MID", RelationType::kScan, RelationMissing::kSkip);
+    ASSERT_GE(sv, 0);
+    ASSERT_GE(rel.AddSlave(-1, *ids, "MID", "TEMPID_TAG"), 0);
+    ASSERT_EQ(rel.SetQuery("slave->VAL > 3 .AND. FOLDER <> 2"), 0);
+    ASSERT_EQ(rel.SetSort("STR(slave->VAL, 3) + STR(MID, 5)"), 0);
+    std::vector<std::pair<int, int>> got, want;
+    for (int rc = rel.Top(); rc == 0; rc = rel.Skip())
+      got.emplace_back(s->GetField("VAL")->AsInt(), int(m->GetField("MID")->AsDouble()));
+    for (int r = m->Top(); r == 0; r = m->Skip()) {
+      const int mid = int(m->GetField("MID")->AsDouble());
+      if (m->GetField("FOLDER")->AsDouble() == 2 || !inIds(mid)) continue;
+      auto range = slaveVals.equal_range(mid);
+      for (auto it = range.first; it != range.second; ++it)
+        if (it->second > 3) want.emplace_back(it->second, mid);
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(rel.Count(), std::int64_t(want.size()));
+  }
+  // Exact relation with blank action: every master row once; a missing slave reads blank.
+  {
+    Relation rel(*m);
+    ASSERT_GE(rel.AddSlave(-1, *s, "MID", "S_MID", RelationType::kExact, RelationMissing::kBlank), 0);
+    ASSERT_EQ(rel.SetQuery("slave->MID = 0"), 0);
+    ASSERT_EQ(m->SelectTag("MID_TAG"), 0);
+    std::vector<int> got, want;
+    for (int rc = rel.Top(); rc == 0; rc = rel.Skip()) {
+      EXPECT_EQ(s->GetField("VAL")->AsInt(), 0);
+      got.push_back(int(m->GetField("MID")->AsDouble()));
+    }
+    for (int i = 1; i <= 200; ++i)
+      if (slaveVals.count(i) == 0) want.push_back(i);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(rel.Skip(), kEof);
+    EXPECT_TRUE(rel.Eof());
+  }
+  // Errors in the set's expressions come back as the engine's errors.
+  Relation bad(*m);
+  EXPECT_EQ(bad.AddSlave(-1, *s, "MID", "NOPE"), -1);
+  EXPECT_EQ(bad.SetQuery("MID +"), kErrExpression);
+  EXPECT_EQ(bad.SetQuery("MID"), kErrExprType);
+}
+
+}  // namespace
