@@ -86,3 +86,8 @@ inline constexpr int IDHELP = 9;
 inline constexpr UINT IDC_STATIC = 0xFFFF;  // controls that are never addressed
 
 }  // namespace ui
+
+namespace ui {
+// The Help command of dialogs and pages (a command id, routed like any other).
+inline constexpr UINT ID_HELP = 0xE146;
+}  // namespace ui
