@@ -292,7 +292,8 @@ void Store::StartNotifier() {
 // Other processes' commits show as writes to the database's files; inotify on the folder
 // wakes the loop at once, and a slow poll covers a file system without inotify.
 void Store::NotifierLoop() {
-  const std::string folder = RegistryStorePath().substr(0, RegistryStorePath().rfind('/'));
+  const std::string path = RegistryStorePath();
+  const std::string folder = path.substr(0, path.rfind('/'));
   const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (fd >= 0) inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO);
   char buffer[4096];
@@ -306,7 +307,6 @@ void Store::NotifierLoop() {
       Sleep(200);
     }
     std::lock_guard lock(mutex);
-    if (!notifierRunning) break;  // a forked child's copy of the flag; not reached in the parent
     if (watches.empty() || !db) continue;
     Statement q(db, "PRAGMA data_version");
     const Id version = q.Step() == SQLITE_ROW ? q.Int(0) : -1;
@@ -315,7 +315,6 @@ void Store::NotifierLoop() {
       CheckWatches();
     }
   }
-  if (fd >= 0) ::close(fd);
 }
 
 // Splits a relative key path at '\'. A leading '\' or an empty component is an error; one

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <syslog.h>
 #include <unistd.h>
 
 namespace platform {
@@ -54,6 +56,17 @@ void DebugTrace(const char* format, ...) {
   va_start(args, format);
   DebugTraceV(format, args);
   va_end(args);
+}
+
+void ReportEvent(std::string_view source, EventType type, std::string_view text) {
+  const int priority = type == EventType::kError ? LOG_ERR : type == EventType::kWarning ? LOG_WARNING : LOG_INFO;
+  const std::string line = std::string(source) + ": " + std::string(text);
+  ::syslog(LOG_USER | priority, "%s", line.c_str());
+  std::lock_guard lock(g_outputLock);
+  const std::string withNewline = line + "\n";
+  if (::write(STDERR_FILENO, withNewline.data(), withNewline.size()) < 0) {
+    // Nowhere left to report to.
+  }
 }
 
 }  // namespace platform

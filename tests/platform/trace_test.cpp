@@ -1,5 +1,6 @@
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -66,6 +67,24 @@ TEST(Trace, LongTextIsCut) {
   for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) total += std::size_t(n);
   ::close(fds[0]);
   EXPECT_EQ(total, 4095u);
+}
+
+TEST(EventLog, ReachesStderrWhetherTracingOrNot) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ChildProcess child([&](Channel&) {
+    ::dup2(fds[1], STDERR_FILENO);
+    ::unsetenv("PICORA_TRACE");
+    platform::RefreshTraceSetting();
+    platform::ReportEvent("ThreadLib", platform::EventType::kError, "ThreadLib::Thread Exception::worker");
+    return 0;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+  ::close(fds[1]);
+  char buffer[256];
+  const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+  ::close(fds[0]);
+  EXPECT_EQ(std::string(buffer, std::size_t(std::max<ssize_t>(n, 0))), "ThreadLib: ThreadLib::Thread Exception::worker\n");
 }
 
 }  // namespace
