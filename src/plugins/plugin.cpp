@@ -1,7 +1,5 @@
 #include "plugins/plugin.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -74,7 +72,7 @@ void PlugIn::ClearEntries() { std::fill(entries_.begin(), entries_.end(), nullpt
 void PlugIn::FreeLibrary() {
   if (!module) return;
   platform::DebugTrace("PIM: Unloading %s\n", FileName().c_str());
-  dlclose(module);
+  platform::FreeLibrary(module);
   module = nullptr;
 }
 
@@ -82,7 +80,7 @@ int PlugIn::Load() {
   std::lock_guard guard(lock);
   if (!module) {
     platform::DebugTrace("PIM: Loading %s\n", FileName().c_str());
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    module = platform::LoadLibrary(path);
     if (!module) {
       platform::DebugTrace("PIM: LoadLibrary failed on %s\n", FileName().c_str());
       return 1;
@@ -95,7 +93,8 @@ int PlugIn::Load() {
   };
   if (!HasRequiredEntries()) {
     const std::string prefix = Prefix();
-    for (size_t i = 0; i < table_.size(); ++i) entries_[i] = dlsym(module, (prefix + table_[i].name).c_str());
+    for (size_t i = 0; i < table_.size(); ++i)
+      entries_[i] = platform::GetProcAddress(module, (prefix + table_[i].name).c_str());
     if (!HasRequiredEntries()) return fail(2);
     if (Init(true) != 0) return fail(3);
     if (EntryAt(IndexOf("ShowPlugInDialog"))) flags |= kHasDialog;
@@ -126,7 +125,7 @@ void PlugIn::CallFree() {
     fn();
     return;
   }
-  RunGuarded([&] { fn(); });
+  Guarded([&] { fn(); });
 }
 
 void PlugIn::Unload() {
@@ -234,15 +233,15 @@ std::string PlugIn::GetDisplayText(int column) const {
 
 std::vector<uint8_t> PlugIn::GetIcon(bool large) {
   if (!info) return {};
-  void* library = module ? module : dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  HMODULE library = module ? module : platform::LoadLibrary(path);
   if (!library) return {};
   std::vector<uint8_t> png;
-  if (auto fn = reinterpret_cast<decltype(&APL_GetIcon)>(dlsym(library, "APL_GetIcon"))) {
+  if (auto fn = platform::GetProcAddressAs<decltype(&APL_GetIcon)>(library, "APL_GetIcon")) {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
     if (fn(info->IconIndex(), large ? 1 : 0, &bytes, &size) == 0 && bytes) png.assign(bytes, bytes + size);
   }
-  if (library != module) dlclose(library);
+  if (library != module) platform::FreeLibrary(library);
   return png;
 }
 
@@ -264,7 +263,7 @@ int PlugIn::CallErrorHandler() {
   const int32_t quiet = manager_->Quiet() ? 1 : 0;
   int actions = 1;
   auto* fn = reinterpret_cast<int32_t (*)(const int32_t*)>(entry);
-  if (!RunGuarded([&] { actions = fn(&quiet); })) return 1;
+  if (!Guarded([&] { actions = fn(&quiet); })) return 1;
   return actions;
 }
 

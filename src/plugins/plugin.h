@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dynamic_library.h"
+#include "platform/fault_guard.h"
 #include "platform/sync.h"
 #include "platform/wintypes.h"
-#include "plugins/fault_guard.h"
 #include "plugins/plugin_abi.h"
 #include "plugins/plugin_info.h"
 
@@ -80,7 +81,7 @@ class PlugIn {
   int MissingCode() const;
 
   std::string path;
-  void* module = nullptr;
+  HMODULE module = nullptr;
   uint16_t priority = 0x8000;
   uint16_t flags = kEnabled;
   uint32_t fileSize = 0;
@@ -105,11 +106,17 @@ class PlugIn {
     auto* fn = reinterpret_cast<Fn*>(entry);
     if (!HandleExceptions()) return fn(args...);
     int result = 0;
-    if (!RunGuarded([&] { result = fn(args...); })) {
+    if (!Guarded([&] { result = fn(args...); })) {
       OnFault(faultHandle);
       return DisabledCode();
     }
     return result;
+  }
+
+  // Runs a call into the plug-in inside the fault guard; false when it faulted or threw.
+  template <typename F>
+  static bool Guarded(F&& f) {
+    return platform::CallGuarded(std::forward<F>(f)) == platform::GuardResult::kOk;
   }
 
   size_t IndexOf(const char* name) const;  // SIZE_MAX when the kind has no such entry

@@ -1,7 +1,5 @@
 // The six kinds: their entry tables (the order in which Load resolves them, and which of them
 // a file must export) and their call wrappers.
-#include <dlfcn.h>
-
 #include "plugins/plugin.h"
 #include "plugins/plugin_manager.h"
 
@@ -109,7 +107,7 @@ int ID_PlugIn::OpenImage(const IDP_OpenRequestS* request, IDP_HIMAGE* image) {
   int result = 0;
   if (!HandleExceptions()) {
     result = fn(request, image);
-  } else if (!RunGuarded([&] { result = fn(request, image); })) {
+  } else if (!Guarded([&] { result = fn(request, image); })) {
     OnFaultForFile(request && request->name ? request->name : "");
     return IDP_ERR_DISABLED;
   }
@@ -125,7 +123,7 @@ int ID_PlugIn::CloseImage(IDP_HIMAGE image) {
     auto* fn = reinterpret_cast<decltype(&IDP_CloseImage)>(entry);
     if (!HandleExceptions()) {
       result = fn(image);
-    } else if (!RunGuarded([&] { result = fn(image); })) {
+    } else if (!Guarded([&] { result = fn(image); })) {
       OnFault(HandleOf(image));
       result = IDP_ERR_DISABLED;
     }
@@ -226,7 +224,7 @@ int IE_PlugIn::SetMetadata(const char* path, int32_t page, const PI_MetadataItem
 }
 decltype(&JPEGTrans) IE_PlugIn::JpegTransform() {
   if (!module) return nullptr;
-  return reinterpret_cast<decltype(&JPEGTrans)>(dlsym(module, "JPEGTrans"));
+  return platform::GetProcAddressAs<decltype(&JPEGTrans)>(module, "JPEGTrans");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "plugins/plugin_manager.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/registry.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
 #include "plugins/plugin_strings.h"
@@ -72,8 +72,8 @@ std::string FixedText(const char* text, size_t width) { return std::string(text,
 bool LessNoCase(const std::string& a, const std::string& b) { return platform::FoldCase(a) < platform::FoldCase(b); }
 
 // The version numbers a plug-in file reports through its optional export.
-bool FileVersionOf(void* module, uint32_t version[4]) {
-  auto fn = reinterpret_cast<decltype(&APL_GetFileVersion)>(dlsym(module, "APL_GetFileVersion"));
+bool FileVersionOf(HMODULE module, uint32_t version[4]) {
+  auto fn = platform::GetProcAddressAs<decltype(&APL_GetFileVersion)>(module, "APL_GetFileVersion");
   return fn && fn(version) == 0;
 }
 
@@ -87,11 +87,35 @@ std::string ExtensionOf(const std::string& name) {
   return dot == std::string::npos ? std::string() : file.substr(dot + 1);
 }
 
-SettingsKey* MemorySettingsStore::Key(const std::string& path) {
+SettingsKey* MemorySettingsStore::Key(const std::string& path, Roots roots) {
+  const std::string name = (roots == Roots::kMachine ? "machine:" : "") + path;
   std::lock_guard lock(mutex_);
-  for (auto& [name, key] : keys_)
-    if (platform::EqualsNoCase(name, path)) return key.get();
-  keys_.emplace_back(path, std::make_unique<MemorySettingsKey>());
+  for (auto& [known, key] : keys_)
+    if (platform::EqualsNoCase(known, name)) return key.get();
+  keys_.emplace_back(name, std::make_unique<MemorySettingsKey>());
+  return keys_.back().second.get();
+}
+
+SettingsKey* RegistrySettingsStore::Key(const std::string& path, Roots roots) {
+  const auto user = reinterpret_cast<uintptr_t>(platform::HKEY_CURRENT_USER);
+  const auto machine = reinterpret_cast<uintptr_t>(platform::HKEY_LOCAL_MACHINE);
+  const std::string name = std::to_string(int(roots)) + ":" + path;
+  std::lock_guard lock(mutex_);
+  for (auto& [known, key] : keys_)
+    if (platform::EqualsNoCase(known, name)) return key.get();
+  std::unique_ptr<RegistrySettingsKey> key;
+  switch (roots) {
+    case Roots::kUserThenMachine:
+      key = std::make_unique<RegistrySettingsKey>(path, std::vector{user, machine}, std::vector{machine, user});
+      break;
+    case Roots::kUser:
+      key = std::make_unique<RegistrySettingsKey>(path, std::vector{user}, std::vector{user});
+      break;
+    case Roots::kMachine:
+      key = std::make_unique<RegistrySettingsKey>(path, std::vector{machine}, std::vector{machine});
+      break;
+  }
+  keys_.emplace_back(name, std::move(key));
   return keys_.back().second.get();
 }
 
@@ -108,6 +132,7 @@ SettingsKey* PlugInManager::CacheKey(int kind) { return cacheKeys_[SlotOf(kind)]
 
 void PlugInManager::Initialize(const InitRecord& record) {
   settings_ = store_->Key(kSettingsKeyPath);
+  machineState_ = store_->Key(kSettingsKeyPath, Roots::kMachine);
   for (int kind : {kArchive, kCommand, kCamera, kDecoder, kEncoder, kPane})
     cacheKeys_[SlotOf(kind)] = store_->Key(std::string(kSettingsKeyPath) + "\\InfoCache\\" + CacheName(kind));
 
@@ -118,7 +143,8 @@ void PlugInManager::Initialize(const InitRecord& record) {
   if (!initialized_) {
     for (KindTable& t : tables_) t.semaphore = std::make_unique<foundation::Semaphore>(1, 1);
     allSemaphore_ = std::make_unique<foundation::Semaphore>(1, 1);
-    quarantine_ = std::make_unique<Quarantine>(store_->Key(std::string(kSettingsKeyPath) + "\\Quarantine"), prompts_);
+    quarantine_ = std::make_unique<Quarantine>(
+        store_->Key(std::string(kSettingsKeyPath) + "\\Quarantine", Roots::kUser), prompts_);
   }
 
   std::snprintf(hostInfo_.companyName, sizeof hostInfo_.companyName, "%s", record.companyName.c_str());
@@ -212,7 +238,7 @@ void PlugInManager::RecordVersion(const std::string& file, PlugIn* loaded) {
   if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos) stem.resize(dot);
   char text[64];
   std::snprintf(text, sizeof text, "%u.%u.%u.%.4u", v[0], v[1], v[2], v[3]);
-  store_->Key(std::string(kSettingsKeyPath) + "\\" + stem)->SetString("version", text);
+  store_->Key(std::string(kSettingsKeyPath) + "\\" + stem, Roots::kUser)->SetString("version", text);
 }
 
 void PlugInManager::RenumberPriorities() {
@@ -310,7 +336,7 @@ int PlugInManager::IsGhostscriptInstalled() {
 
 bool PlugInManager::NeedsInfoRefresh(const std::string& file) {
   const std::string name = FileNamePart(file);
-  SettingsKey* key = settings_;
+  SettingsKey* key = machineState_;
   if (!key) return false;
   auto differs = [&](const char* value, DWORD missing, int now) {
     DWORD stored = missing;
@@ -330,11 +356,11 @@ bool PlugInManager::NeedsInfoRefresh(const std::string& file) {
 
 bool PlugInManager::IsOutdatedCabPlugIn(const std::string& file) {
   if (!platform::EqualsNoCase(FileNamePart(file), "AM_CAB.APL")) return false;
-  void* module = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  HMODULE module = platform::LoadLibrary(file);
   if (!module) return false;
   uint32_t v[4];
   const bool outdated = FileVersionOf(module, v) && v[0] == 1 && v[1] == 1 && v[2] == 0;
-  dlclose(module);
+  platform::FreeLibrary(module);
   return outdated;
 }
 

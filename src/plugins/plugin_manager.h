@@ -17,22 +17,41 @@
 
 namespace plugins {
 
-// Where the manager's registry keys live. Keys are named by their path below the roots the
-// manager uses ("Software\Zav Systems\PlugIns\V2", "...\InfoCache\IDP", ...).
+// Which roots a key is read from and written to.
+enum class Roots {
+  kUserThenMachine,  // read the current user's key, then the machine's; write the machine's,
+                     // falling back to the user's
+  kUser,             // the current user's only
+  kMachine,          // the machine's only
+};
+
+// Where the manager's registry keys live. Keys are named by their path below the roots
+// ("Software\Zav Systems\PlugIns\V2", "...\InfoCache\IDP", ...).
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
-  // The key at `path`, created when missing; stays valid as long as the store.
-  virtual SettingsKey* Key(const std::string& path) = 0;
+  // The key at `path` on those roots; stays valid as long as the store.
+  virtual SettingsKey* Key(const std::string& path, Roots roots = Roots::kUserThenMachine) = 0;
 };
 
+// Keys in memory: tests, and a host without a registry. Machine-only keys are kept apart.
 class MemorySettingsStore : public SettingsStore {
  public:
-  SettingsKey* Key(const std::string& path) override;
+  SettingsKey* Key(const std::string& path, Roots roots = Roots::kUserThenMachine) override;
 
  private:
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::unique_ptr<MemorySettingsKey>>> keys_;
+};
+
+// Keys of the program's registry store.
+class RegistrySettingsStore : public SettingsStore {
+ public:
+  SettingsKey* Key(const std::string& path, Roots roots = Roots::kUserThenMachine) override;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, std::unique_ptr<RegistrySettingsKey>>> keys_;
 };
 
 inline constexpr const char* kSettingsKeyPath = "Software\\Zav Systems\\PlugIns\\V2";
@@ -150,6 +169,7 @@ class PlugInManager {
   SilentFaultPrompts silentPrompts_;
   FaultPrompts* prompts_;
   std::unique_ptr<Quarantine> quarantine_;
+  SettingsKey* machineState_ = nullptr;  // the last seen presence of outside products
   bool initialized_ = false;
 };
 

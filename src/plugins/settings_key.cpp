@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/registry.h"
+
 namespace plugins {
 
 bool SettingsKey::GetDWORD(const std::string& name, DWORD& out) {
@@ -52,7 +54,7 @@ bool MemorySettingsKey::GetData(const std::string& name, std::vector<uint8_t>& o
   return true;
 }
 
-bool MemorySettingsKey::SetBinary(const std::string& name, const void* data, size_t size) {
+bool MemorySettingsKey::SetValue(const std::string& name, DWORD, const void* data, size_t size) {
   std::lock_guard lock(mutex_);
   const auto* bytes = static_cast<const uint8_t*>(data);
   values_[name].assign(bytes, bytes + size);
@@ -67,6 +69,51 @@ bool MemorySettingsKey::Has(const std::string& name) {
 void MemorySettingsKey::Remove(const std::string& name) {
   std::lock_guard lock(mutex_);
   values_.erase(name);
+}
+
+RegistrySettingsKey::RegistrySettingsKey(std::string path, std::vector<uintptr_t> readRoots,
+                                         std::vector<uintptr_t> writeRoots)
+    : path_(std::move(path)), readRoots_(std::move(readRoots)), writeRoots_(std::move(writeRoots)) {}
+
+bool RegistrySettingsKey::GetData(const std::string& name, std::vector<uint8_t>& out) {
+  for (uintptr_t root : readRoots_) {
+    HKEY key = nullptr;
+    if (platform::RegOpenKeyEx(reinterpret_cast<HKEY>(root), path_.c_str(), platform::KEY_READ, &key) != ERROR_SUCCESS)
+      continue;
+    DWORD type = 0, size = 0;
+    bool found = platform::RegQueryValueEx(key, name.c_str(), &type, nullptr, &size) == ERROR_SUCCESS;
+    if (found) {
+      out.assign(size, 0);
+      found = platform::RegQueryValueEx(key, name.c_str(), &type, out.data(), &size) == ERROR_SUCCESS;
+      out.resize(size);
+    }
+    platform::RegCloseKey(key);
+    if (found) return true;
+  }
+  return false;
+}
+
+bool RegistrySettingsKey::SetValue(const std::string& name, DWORD type, const void* data, size_t size) {
+  for (size_t i = 0; i < writeRoots_.size(); ++i) {
+    HKEY key = nullptr;
+    if (platform::RegCreateKeyEx(reinterpret_cast<HKEY>(writeRoots_[i]), path_.c_str(), 0, platform::KEY_ALL_ACCESS,
+                                 &key) != ERROR_SUCCESS)
+      continue;
+    const bool written = platform::RegSetValueEx(key, name.c_str(), type, static_cast<const BYTE*>(data),
+                                                 DWORD(size)) == ERROR_SUCCESS;
+    platform::RegCloseKey(key);
+    if (!written) continue;
+    for (size_t j = i + 1; j < writeRoots_.size(); ++j) {
+      HKEY other = nullptr;
+      if (platform::RegOpenKeyEx(reinterpret_cast<HKEY>(writeRoots_[j]), path_.c_str(), platform::KEY_ALL_ACCESS,
+                                 &other) == ERROR_SUCCESS) {
+        platform::RegDeleteValue(other, name.c_str());
+        platform::RegCloseKey(other);
+      }
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace plugins

@@ -17,14 +17,16 @@ class SettingsKey {
   virtual ~SettingsKey() = default;
   // The value's bytes; false when it is missing.
   virtual bool GetData(const std::string& name, std::vector<uint8_t>& out) = 0;
-  virtual bool SetBinary(const std::string& name, const void* data, size_t size) = 0;
+  // Stores a value of a registry type (1 text, 3 binary, 4 DWORD).
+  virtual bool SetValue(const std::string& name, DWORD type, const void* data, size_t size) = 0;
 
+  bool SetBinary(const std::string& name, const void* data, size_t size) { return SetValue(name, 3, data, size); }
   bool GetDWORD(const std::string& name, DWORD& out);
-  bool SetDWORD(const std::string& name, DWORD value) { return SetBinary(name, &value, sizeof value); }
+  bool SetDWORD(const std::string& name, DWORD value) { return SetValue(name, 4, &value, sizeof value); }
   // A NUL-terminated text value (the NUL is stored, and dropped when read).
   bool GetString(const std::string& name, std::string& out);
   bool SetString(const std::string& name, const std::string& text) {
-    return SetBinary(name, text.c_str(), text.size() + 1);
+    return SetValue(name, 1, text.c_str(), text.size() + 1);
   }
   // NUL-terminated texts ended by an empty one.
   bool GetStringList(const std::string& name, std::vector<std::string>& out);
@@ -34,13 +36,28 @@ class SettingsKey {
 class MemorySettingsKey : public SettingsKey {
  public:
   bool GetData(const std::string& name, std::vector<uint8_t>& out) override;
-  bool SetBinary(const std::string& name, const void* data, size_t size) override;
+  bool SetValue(const std::string& name, DWORD type, const void* data, size_t size) override;
   bool Has(const std::string& name);
   void Remove(const std::string& name);
 
  private:
   std::mutex mutex_;
   std::map<std::string, std::vector<uint8_t>> values_;  // names compared as given
+};
+
+// A key of the registry store, read from the first root that has the value and written to the
+// first root that accepts the write. A successful write removes the value from the other
+// write roots, so a later read cannot find a stale copy first.
+class RegistrySettingsKey : public SettingsKey {
+ public:
+  RegistrySettingsKey(std::string path, std::vector<uintptr_t> readRoots, std::vector<uintptr_t> writeRoots);
+  bool GetData(const std::string& name, std::vector<uint8_t>& out) override;
+  bool SetValue(const std::string& name, DWORD type, const void* data, size_t size) override;
+
+ private:
+  std::string path_;
+  std::vector<uintptr_t> readRoots_;
+  std::vector<uintptr_t> writeRoots_;
 };
 
 }  // namespace plugins

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/registry.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/result_texts.h"
 #include "test_env.h"
@@ -456,6 +457,59 @@ TEST_F(HostTest, SettingsReadAtInitialisation) {
   }
   EXPECT_EQ(manager_->PrimaryFolder(), folder_.string() + "/");
   EXPECT_EQ(std::string(manager_->HostInfo()->productName), "Picora");
+}
+
+}  // namespace
+}  // namespace picora::test
+
+namespace picora::test {
+namespace {
+
+// The settings live in the program's registry store: written to the machine's key when it
+// may be written, else to the user's, and read back from whichever holds them.
+TEST(RegistrySettings, WritesFallBackToTheUserAndReadsFindThem) {
+  plugins::RegistrySettingsStore store;
+  plugins::SettingsKey* key = store.Key("Software\\Zav Systems\\PlugIns\\V2\\Test");
+  ASSERT_TRUE(key->SetDWORD("value", 7));
+  DWORD read = 0;
+  ASSERT_TRUE(key->GetDWORD("value", read));
+  EXPECT_EQ(read, 7u);
+
+  platform::SetRegistryRootWritable(platform::HKEY_LOCAL_MACHINE, false);
+  EXPECT_TRUE(key->SetString("text", "user copy"));
+  std::string text;
+  EXPECT_TRUE(key->GetString("text", text));
+  EXPECT_EQ(text, "user copy");
+  EXPECT_FALSE(store.Key("Software\\Zav Systems\\PlugIns\\V2\\Test", plugins::Roots::kMachine)->GetString("text", text));
+  platform::SetRegistryRootWritable(platform::HKEY_LOCAL_MACHINE, true);
+
+  // A later machine-wide write removes the user's copy, so it cannot shadow the new value.
+  EXPECT_TRUE(key->SetString("text", "machine copy"));
+  EXPECT_FALSE(store.Key("Software\\Zav Systems\\PlugIns\\V2\\Test", plugins::Roots::kUser)->GetString("text", text));
+  EXPECT_TRUE(key->GetString("text", text));
+  EXPECT_EQ(text, "machine copy");
+}
+
+TEST(RegistrySettings, ManagerRestartsFromTheCacheInTheRegistry) {
+  const fs::path folder = MakeTempDir("apl");
+  fs::copy_file(TestPlugIn("id_good"), folder / "id_good.apl");
+  plugins::RegistrySettingsStore store;
+  store.Key(plugins::kSettingsKeyPath)->SetString("PIFolderV2", folder.string());
+  plugins::InitRecord record;
+  record.applicationFolder = MakeTempDir("app").string();
+  {
+    PlugInManager first(&store);
+    first.Initialize(record);
+    ASSERT_EQ(first.RegisterPlugIns(-1), 1);
+  }
+  PlugInManager second(&store);
+  second.Initialize(record);
+  ASSERT_EQ(second.RegisterPlugIns(-1), 1);
+  plugins::PlugInTable decoders;
+  second.GetDecoderPlugIns(decoders);
+  ASSERT_EQ(decoders.size(), 1u);
+  EXPECT_EQ(decoders[0]->module, nullptr);  // the information came from the cache
+  EXPECT_EQ(decoders[0]->info->Description(), "Test decoder");
 }
 
 }  // namespace
