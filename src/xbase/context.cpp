@@ -70,6 +70,8 @@ int Context::Close(Table* table) {
                          [&](const std::unique_ptr<Table>& t) { return t.get() == table; });
   if (it == tables_.end()) return Raise(kErrParameter, kLocOpen, "close of an unknown table");
   const int rc = (*it)->CloseFiles();
+  // Calculations reading the table go with it: nothing may read a closed table.
+  std::erase_if(calculations_, [&](const auto& kv) { return kv.second->Uses(table); });
   Forget(table);
   tables_.erase(it);
   return rc;

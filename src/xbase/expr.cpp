@@ -367,8 +367,12 @@ class Parser {
   }
   int error = 0;
   std::string message;
+  std::vector<const Table*> used;
 
  private:
+  void Use(const Table* t) {
+    if (std::find(used.begin(), used.end(), t) == used.end()) used.push_back(t);
+  }
   std::unique_ptr<ExprNode> Fail(int code, std::string text) {
     if (error == 0) {
       error = code;
@@ -559,11 +563,13 @@ class Parser {
           if (!other) return Fail(kErrExprName, "unknown table alias '" + t.text + "'");
           Field* f = other->GetField(column);
           if (!f) return Fail(kErrExprName, "unknown column '" + t.text + "->" + column + "'");
+          Use(other);
           return std::make_unique<FieldNode>(f);
         }
         if (tok_.kind == Tok::kLParen) return ParseCall(t.text);
         Field* f = table_.GetField(t.text);
         if (!f) return Fail(kErrExprName, "unknown column '" + t.text + "'");
+        Use(&table_);
         return std::make_unique<FieldNode>(f);
       }
       case Tok::kEnd:
@@ -639,6 +645,7 @@ std::unique_ptr<ExprNode> Parser::ParseCall(const std::string& name) {
   if (Expr* calc = table_.context().Calculation(name)) {
     if (n != 0) return Fail(kErrExpression, "a calculation takes no arguments");
     auto c = std::make_unique<CalcNode>();
+    for (const Table* u : calc->TablesUsed()) Use(u);
     c->calc = calc;
     c->type = calc->Type();
     c->width = calc->Width();
@@ -788,6 +795,7 @@ std::unique_ptr<ExprNode> Parser::ParseCall(const std::string& name) {
     };
   } else if (name == "DELETED" || name == "RECNO") {
     if (!argc(0, 0)) return nullptr;
+    Use(table);
     const bool del = name == "DELETED";
     fn->type = del ? V::kLogical : V::kNumber;
     fn->fn = [table, del](FuncNode&, Value& out) {
@@ -829,9 +837,14 @@ std::unique_ptr<Expr> Expr::Compile(Table& table, std::string_view source, int* 
   }
   std::unique_ptr<Expr> e(new Expr());
   e->source_ = std::string(source);
+  e->tables_ = std::move(p.used);
   e->root_ = std::move(root);
   if (result) *result = kSuccess;
   return e;
+}
+
+bool Expr::Uses(const Table* table) const {
+  return std::find(tables_.begin(), tables_.end(), table) != tables_.end();
 }
 
 ValueType Expr::Type() const { return root_->type; }

@@ -37,6 +37,9 @@ class Expr {
   ~Expr();
 
   const std::string& Source() const { return source_; }
+  // Whether the expression reads `table` (so it must not outlive it).
+  bool Uses(const Table* table) const;
+  const std::vector<const Table*>& TablesUsed() const { return tables_; }
   ValueType Type() const;
   // For text results: the width a key of this expression takes (bytes).
   int Width() const;
@@ -50,6 +53,7 @@ class Expr {
  private:
   Expr() = default;
   std::string source_;
+  std::vector<const Table*> tables_;
   std::unique_ptr<ExprNode> root_;
   Value value_;
 };

@@ -144,9 +144,9 @@ int Table::SelectTag(std::string_view name) {
 }
 
 namespace {
-int SeekResult(const Tag& tag, std::string_view entryKey, std::string_view search) {
+// Found when the entry begins with the key sought (all of it for a whole key).
+int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
   return entryKey.substr(0, search.size()) == search ? kSuccess : kAfter;
-  (void)tag;
 }
 }  // namespace
 
