@@ -1,0 +1,573 @@
+#include "imaging/scaled_draw.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "imaging/clipboard.h"
+#include "imaging/gamma.h"
+#include "imaging/pixel_format.h"
+
+namespace imaging {
+
+namespace {
+
+// ---- reading the source ------------------------------------------------------------------
+
+// Blue, green, red rows of a source of any drawable depth. 24-bit rows are read in place;
+// palette and 5-5-5 rows are widened on demand into a small cache of rows.
+class PixelSource {
+ public:
+  PixelSource(const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours, int c0, int c1)
+      : bits_(bits), colours_(colours), c0_(c0), c1_(c1) {
+    width_ = std::abs(header->biWidth);
+    height_ = std::abs(header->biHeight);
+    bpp_ = header->biBitCount;
+    stride_ = DibStride64(width_, bpp_);
+    colourCount_ = bpp_ <= 8 ? std::min(GetDibColorCount(header), 256) : 0;
+    if (bpp_ != 24)
+      for (auto& slot : cache_) slot.data.resize(std::size_t(width_) * 3 + 3);
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int bpp() const { return bpp_; }
+
+  // Pixels of a storage row, indexed by absolute column (3 bytes each).
+  const BYTE* Row(int storageRow) {
+    const BYTE* src = bits_ + stride_ * storageRow;
+    if (bpp_ == 24) return src;
+    Slot& slot = cache_[std::size_t(storageRow) % cache_.size()];
+    if (slot.row == storageRow) return slot.data.data();
+    slot.row = storageRow;
+    BYTE* out = slot.data.data();
+    for (int c = c0_; c < c1_; ++c) {
+      BYTE* p = out + 3 * c;
+      if (bpp_ == 16 || bpp_ == 15) {
+        const unsigned v = unsigned(src[2 * c]) | (unsigned(src[2 * c + 1]) << 8);
+        p[0] = BYTE(v << 3);
+        p[1] = BYTE((v >> 2) & 0xF8);
+        p[2] = BYTE((v >> 7) & 0xF8);
+      } else if (bpp_ == 32) {
+        std::memcpy(p, src + 4 * c, 3);
+      } else {
+        int i;
+        if (bpp_ == 8) i = src[c];
+        else if (bpp_ == 4) i = (c & 1) ? src[c >> 1] & 0x0F : src[c >> 1] >> 4;
+        else i = (src[c >> 3] >> (7 - (c & 7))) & 1;
+        if (i < colourCount_) {
+          p[0] = colours_[i].rgbBlue;
+          p[1] = colours_[i].rgbGreen;
+          p[2] = colours_[i].rgbRed;
+        } else {
+          p[0] = p[1] = p[2] = 0;
+        }
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Slot {
+    int row = -1;
+    std::vector<BYTE> data;
+  };
+  const BYTE* bits_;
+  const RGBQUAD* colours_;
+  int c0_, c1_;
+  int width_ = 0, height_ = 0, bpp_ = 0, colourCount_ = 0;
+  std::int64_t stride_ = 0;
+  std::array<Slot, 16> cache_;
+};
+
+// The region and how its rows, counted from the top as drawn, map to storage rows.
+struct Region {
+  int sx, sy, sw, sh;
+  int imageHeight;
+  bool bottomUp;
+  // Storage row of region row r (r may run past the region), kept inside the image.
+  int Storage(int r) const {
+    const int s = bottomUp ? imageHeight - 1 - sy - r : sy + r;
+    return std::clamp(s, 0, imageHeight - 1);
+  }
+};
+
+bool Drawable(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+bool Valid(const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours, int width, int height, int sx,
+           int sy, int sw, int sh) {
+  if (!header || !bits || width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return false;
+  if (!Drawable(header->biBitCount) || header->biCompression == BI_GRAY16) return false;
+  if (header->biBitCount <= 8 && !colours) return false;
+  const int w = std::abs(header->biWidth), h = std::abs(header->biHeight);
+  return sx >= 0 && sy >= 0 && std::int64_t(sx) + sw <= w && std::int64_t(sy) + sh <= h;
+}
+
+// ---- spans -------------------------------------------------------------------------------
+
+// Enlarging: destination pixel t shows source pixel ceil((t + 1) x s / d) - 1.
+std::vector<int> EnlargeMap(int s, int d) {
+  std::vector<int> map(static_cast<std::size_t>(d));
+  for (int t = 0; t < d; ++t) map[std::size_t(t)] = int((std::int64_t(t + 1) * s + d - 1) / d) - 1;
+  return map;
+}
+
+// Number of destination pixels that show source pixel k by the enlargement rule, also for k
+// just outside the source: floor((k + 1) d / s) - floor(k d / s).
+int EnlargeSpan(int k, int s, int d) {
+  auto f = [&](std::int64_t v) { return v >= 0 ? v / s : -((-v + s - 1) / s); };
+  return int(f(std::int64_t(k + 1) * d) - f(std::int64_t(k) * d));
+}
+
+// Reducing: destination pixel i covers the source pixels s with ceil((s + 1) d / S) - 1 = i.
+struct ReduceSpans {
+  std::vector<int> first, count;
+};
+ReduceSpans Reduce(int s, int d) {
+  ReduceSpans spans;
+  spans.first.assign(std::size_t(d), 0);
+  spans.count.assign(std::size_t(d), 0);
+  for (int k = 0; k < s; ++k) {
+    const int i = int((std::int64_t(k + 1) * d + s - 1) / s) - 1;
+    if (spans.count[std::size_t(i)]++ == 0) spans.first[std::size_t(i)] = k;
+  }
+  return spans;
+}
+
+// ---- output ----------------------------------------------------------------------------
+
+// A 24-bit image of the destination size, rows top-down, painted in one call.
+struct Canvas {
+  int width, height;
+  std::size_t stride;
+  std::vector<BYTE> data;
+  Canvas(int w, int h, int spareRows = 0)
+      : width(w), height(h), stride((std::size_t(w) * 3 + 3) & ~std::size_t(3)),
+        data(stride * std::size_t(h + spareRows)) {}
+  BYTE* Row(int t) { return data.data() + stride * std::size_t(t); }
+};
+
+int Paint(QPainter* dc, int x, int y, Canvas& canvas, const GammaTable* gamma) {
+  if (gamma)
+    for (int t = 0; t < canvas.height; ++t) gamma->ApplyRgbInPlace(canvas.Row(t), canvas.width);
+  const QImage image(canvas.data.data(), canvas.width, canvas.height, qsizetype(canvas.stride),
+                     QImage::Format_BGR888);
+  if (dc) dc->drawImage(QPoint(x, y), image);
+  return canvas.height;
+}
+
+inline void Warn(BYTE* p, const ExposureWarnings& w) {
+  if (w.showShadows && p[0] < w.shadowLevel && p[1] < w.shadowLevel && p[2] < w.shadowLevel) {
+    p[0] = 0;
+    p[1] = 255;
+    p[2] = 0;
+  } else if (w.showHighlights && p[0] > w.highlightLevel && p[1] > w.highlightLevel && p[2] > w.highlightLevel) {
+    p[0] = 0;
+    p[1] = 0;
+    p[2] = 255;
+  }
+}
+
+// ---- the four scalers, each filling a canvas ---------------------------------------------
+
+void Replicate(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarnings* warnings) {
+  const std::vector<int> cols = EnlargeMap(rg.sw, out.width), rows = EnlargeMap(rg.sh, out.height);
+  int previous = -1;
+  for (int t = 0; t < out.height; ++t) {
+    BYTE* o = out.Row(t);
+    if (rows[std::size_t(t)] == previous) {  // built once per source row, repeated after
+      std::memcpy(o, out.Row(t - 1), std::size_t(out.width) * 3);
+      continue;
+    }
+    previous = rows[std::size_t(t)];
+    const BYTE* s = src.Row(rg.Storage(previous));
+    for (int i = 0; i < out.width; ++i, o += 3) {
+      std::memcpy(o, s + 3 * std::ptrdiff_t(rg.sx + cols[std::size_t(i)]), 3);
+      if (warnings) Warn(o, *warnings);
+    }
+  }
+}
+
+// `guarded`: a block of n rows is taken only while n rows remain in the image below the
+// current row; otherwise the next smaller block (the scaling into a Dib does this).
+void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarnings* warnings, bool guarded) {
+  const ReduceSpans cols = Reduce(rg.sw, out.width), rows = Reduce(rg.sh, out.height);
+  const int lastColumn = src.width() - 1;
+  const bool oneBit = src.bpp() == 1;
+  const int rowsBelow = rg.imageHeight - rg.sy;  // image rows from the region's top row down
+  for (int t = 0; t < out.height; ++t) {
+    const int r0 = rows.first[std::size_t(t)], rn = rows.count[std::size_t(t)];
+    const BYTE* lines[8];
+    BYTE* o = out.Row(t);
+    for (int i = 0; i < out.width; ++i, o += 3) {
+      const int c0 = rg.sx + cols.first[std::size_t(i)];
+      const int n = std::min(cols.count[std::size_t(i)], rn);
+      int block = n >= 8 ? 8 : n >= 4 ? 4 : (n >= 2 || oneBit) ? 2 : 1;
+      if (guarded)
+        while (block > 1 && r0 + block > rowsBelow) block >>= 1;
+      if (block == 1) {
+        std::memcpy(o, src.Row(rg.Storage(r0)) + 3 * std::ptrdiff_t(c0), 3);
+      } else {
+        for (int k = 0; k < block; ++k) lines[k] = src.Row(rg.Storage(r0 + k));
+        int sum[3] = {0, 0, 0};
+        for (int k = 0; k < block; ++k)
+          for (int j = 0; j < block; ++j) {
+            const BYTE* p = lines[k] + 3 * std::ptrdiff_t(std::min(c0 + j, lastColumn));
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+          }
+        const int shift = block == 8 ? 6 : block == 4 ? 4 : 2;
+        o[0] = BYTE(sum[0] >> shift);
+        o[1] = BYTE(sum[1] >> shift);
+        o[2] = BYTE(sum[2] >> shift);
+      }
+      if (warnings) Warn(o, *warnings);
+    }
+  }
+}
+
+// Reciprocal of a span length in 23-bit fixed point.
+inline std::int64_t Reciprocal(int q) { return q == 0 ? 1 : (std::int64_t(1) << 31) / q >> 8; }
+
+inline BYTE Lerp(int c, int n, int j, std::int64_t r) {
+  return BYTE(((std::int64_t(c) << 23) + std::int64_t(j) * (n - c) * r) >> 23);
+}
+
+void Linear(PixelSource& src, const Region& rg, Canvas& out) {
+  // Spans: source pixel k covers its destination pixels by the enlargement rule.
+  std::vector<int> colStart(std::size_t(rg.sw) + 1), rowStart(std::size_t(rg.sh) + 1);
+  for (int k = 0; k < rg.sw; ++k) colStart[std::size_t(k) + 1] = colStart[std::size_t(k)] + EnlargeSpan(k, rg.sw, out.width);
+  for (int k = 0; k < rg.sh; ++k) rowStart[std::size_t(k) + 1] = rowStart[std::size_t(k)] + EnlargeSpan(k, rg.sh, out.height);
+  const int lastColumn = src.width() - 1;
+  // Horizontal: region rows 0..sh (one past the region; the canvas has a spare row), each
+  // stored at the first destination row of its span.
+  for (int k = 0; k <= rg.sh; ++k) {
+    const BYTE* s = src.Row(rg.Storage(k));
+    BYTE* o = out.Row(rowStart[std::size_t(k)]);
+    for (int p = 0; p < rg.sw; ++p) {
+      const int column = rg.sx + p;
+      const BYTE* c = s + 3 * std::ptrdiff_t(column);
+      const BYTE* n = s + 3 * std::ptrdiff_t(std::min(column + 1, lastColumn));
+      const int length = colStart[std::size_t(p) + 1] - colStart[std::size_t(p)];
+      const std::int64_t r = Reciprocal(length);
+      BYTE* d = o + 3 * std::ptrdiff_t(colStart[std::size_t(p)]);
+      for (int j = 0; j < length; ++j, d += 3)
+        for (int ch = 0; ch < 3; ++ch) d[ch] = Lerp(c[ch], n[ch], j, r);
+    }
+  }
+  // Vertical: the rows between two stored rows.
+  for (int k = 0; k < rg.sh; ++k) {
+    const int first = rowStart[std::size_t(k)], length = rowStart[std::size_t(k) + 1] - first;
+    const std::int64_t r = Reciprocal(length);
+    const BYTE* c = out.Row(first);
+    const BYTE* n = out.Row(first + length);
+    for (int j = 1; j < length; ++j) {
+      BYTE* d = out.Row(first + j);
+      for (int b = 0; b < out.width * 3; ++b) d[b] = Lerp(c[b], n[b], j, r);
+    }
+  }
+}
+
+// Newton form of the cubic through four samples at nodes 0, F, F + B, F + B + C, evaluated
+// at the B positions F .. F + B - 1; values carry 20 fraction bits.
+struct Cubic {
+  std::int64_t y0, d01, d012, d0123;
+  Cubic(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, int F, int B, int C) {
+    y0 = a;
+    d01 = (b - a) / F;
+    const std::int64_t d12 = (c - b) / B, d23 = (d - c) / C;
+    d012 = (d12 - d01) / (F + B);
+    const std::int64_t d123 = (d23 - d12) / (B + C);
+    d0123 = (d123 - d012) / (F + B + C);
+  }
+  BYTE At(int i, int F, int B) const {
+    const std::int64_t v = y0 + i * (d01 + (i - F) * (d012 + (i - F - B) * d0123));
+    return BYTE(std::clamp<std::int64_t>(v >> 20, 0, 255));
+  }
+};
+
+// One source row (given as absolute-column pixels) enlarged horizontally by the cubic.
+void CubicRow(const BYTE* s, int sx, int sw, int lastColumn, const std::vector<int>& span, BYTE* o) {
+  auto px = [&](int column) { return s + 3 * std::ptrdiff_t(std::clamp(column, 0, lastColumn)); };
+  for (int k = 0; k < sw; ++k) {
+    const BYTE* p[4] = {px(sx + k - 2), px(sx + k - 1), px(sx + k), px(sx + k + 1)};
+    const int F = span[std::size_t(k)], B = span[std::size_t(k) + 1], C = span[std::size_t(k) + 2];
+    for (int ch = 0; ch < 3; ++ch) {
+      const Cubic cubic(std::int64_t(p[0][ch]) << 20, std::int64_t(p[1][ch]) << 20, std::int64_t(p[2][ch]) << 20,
+                        std::int64_t(p[3][ch]) << 20, F, B, C);
+      BYTE* d = o + ch;
+      for (int i = F; i < F + B; ++i, d += 3) *d = cubic.At(i, F, B);
+    }
+    o += 3 * std::ptrdiff_t(B);
+  }
+}
+
+// Spans of region pixels -1 .. size + 1 (index shifted by one); the pixel before the region
+// takes the span of the first.
+std::vector<int> CubicSpans(int s, int d) {
+  std::vector<int> span(std::size_t(s) + 3);
+  for (int k = 0; k <= s + 1; ++k) span[std::size_t(k) + 1] = EnlargeSpan(k, s, d);
+  span[0] = span[1];
+  return span;
+}
+
+void CubicEnlarge(PixelSource& src, const Region& rg, int width, int height,
+                  const std::function<BYTE*(int)>& outRow) {
+  const std::vector<int> colSpan = CubicSpans(rg.sw, width), rowSpan = CubicSpans(rg.sh, height);
+  const int lastColumn = src.width() - 1;
+  // Horizontally enlarged rows for region rows -2 .. sh + 1, four at a time.
+  std::array<std::vector<BYTE>, 4> ring;
+  std::array<int, 4> held = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  for (auto& r : ring) r.resize(std::size_t(width) * 3);
+  auto stored = [&](int k) -> const BYTE* {
+    const std::size_t slot = std::size_t(k + 2) % 4;
+    if (held[slot] != k) {
+      held[slot] = k;
+      CubicRow(src.Row(rg.Storage(k)), rg.sx, rg.sw, lastColumn, colSpan, ring[slot].data());
+    }
+    return ring[slot].data();
+  };
+  int t = 0;
+  for (int k = 0; k < rg.sh; ++k) {
+    const BYTE* p[4] = {stored(k - 2), stored(k - 1), stored(k), stored(k + 1)};
+    const int F = rowSpan[std::size_t(k)], B = rowSpan[std::size_t(k) + 1], C = rowSpan[std::size_t(k) + 2];
+    for (int b = 0; b < width * 3; ++b) {
+      const Cubic cubic(std::int64_t(p[0][b]) << 20, std::int64_t(p[1][b]) << 20, std::int64_t(p[2][b]) << 20,
+                        std::int64_t(p[3][b]) << 20, F, B, C);
+      for (int i = F; i < F + B; ++i) outRow(t + i - F)[b] = cubic.At(i, F, B);
+    }
+    t += B;
+  }
+}
+
+// ---- the common front of the drawing routines ---------------------------------------------
+
+enum class Mode { Cubic, Linear, Replicate, Reduce };
+
+int Draw(Mode mode, QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+         const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+         const ExposureWarnings* warnings, const GammaTable* gamma) {
+  if (!Valid(header, bits, colours, width, height, sx, sy, sw, sh)) return 0;
+  const int w = std::abs(header->biWidth);
+  PixelSource src(header, bits, colours, std::max(sx - 2, 0), std::min(sx + sw + 2, w));
+  const Region rg{sx, sy, sw, sh, std::abs(header->biHeight), bottomUp != 0};
+  Canvas canvas(width, height, mode == Mode::Linear ? 1 : 0);
+  switch (mode) {
+    case Mode::Cubic:
+      CubicEnlarge(src, rg, width, height, [&](int t) { return canvas.Row(t); });
+      break;
+    case Mode::Linear:
+      Linear(src, rg, canvas);
+      break;
+    case Mode::Replicate:
+      Replicate(src, rg, canvas, warnings);
+      break;
+    case Mode::Reduce:
+      Sample(src, rg, canvas, warnings, false);
+      break;
+  }
+  return Paint(dc, x, y, canvas, gamma);
+}
+
+const ExposureWarnings* Active(const ExposureWarnings& w) {
+  return w.showShadows || w.showHighlights ? &w : nullptr;
+}
+
+// The section's header, bits and colour table for the HBITMAP forms.
+struct SectionView {
+  DIBSECTION ds;
+  RGBQUAD table[256] = {};
+  bool ok = false;
+  explicit SectionView(HBITMAP section) {
+    ok = GetDibSection(section, &ds);
+    if (ok && ds.dsBmih.biBitCount <= 8) GetDIBColorTable(section, 0, 256, table);
+  }
+};
+
+}  // namespace
+
+int DrawEnlargedCubic(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+                      const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+                      const GammaTable* gamma) {
+  return Draw(Mode::Cubic, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp, nullptr, gamma);
+}
+
+int DrawEnlargedLinear(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+                       const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+                       const GammaTable* gamma) {
+  return Draw(Mode::Linear, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp, nullptr, gamma);
+}
+
+int DrawEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+                           const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+                           const ExposureWarnings& warnings, const GammaTable* gamma) {
+  return Draw(Mode::Replicate, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp,
+              Active(warnings), gamma);
+}
+
+int DrawReducedSampled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+                       const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+                       const ExposureWarnings& warnings, const GammaTable* gamma) {
+  return Draw(Mode::Reduce, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp,
+              Active(warnings), gamma);
+}
+
+int DrawBitmapEnlargedCubic(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy, int sw,
+                            int sh, int bottomUp, const GammaTable* gamma) {
+  const SectionView v(section);
+  return v.ok ? DrawEnlargedCubic(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
+                                  bottomUp, gamma)
+              : 0;
+}
+
+int DrawBitmapEnlargedLinear(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
+                             int sw, int sh, int bottomUp, const GammaTable* gamma) {
+  const SectionView v(section);
+  return v.ok ? DrawEnlargedLinear(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
+                                   bottomUp, gamma)
+              : 0;
+}
+
+int DrawBitmapEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
+                                 int sw, int sh, int bottomUp, const ExposureWarnings& warnings,
+                                 const GammaTable* gamma) {
+  const SectionView v(section);
+  return v.ok ? DrawEnlargedReplicated(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
+                                       bottomUp, warnings, gamma)
+              : 0;
+}
+
+int DrawBitmapReducedSampled(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
+                             int sw, int sh, int bottomUp, const ExposureWarnings& warnings, const GammaTable* gamma) {
+  const SectionView v(section);
+  return v.ok ? DrawReducedSampled(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
+                                   bottomUp, warnings, gamma)
+              : 0;
+}
+
+void DrawStorageImage(QPainter* dc, const QRect& target, const QImage& storageRows, const QRect& source,
+                      bool bottomUp) {
+  if (!dc || storageRows.isNull()) return;
+  if (!bottomUp) {
+    dc->drawImage(target, storageRows, source);
+    return;
+  }
+  // The rows are bottom-up: mirror the painter instead of the rows.
+  const int h = storageRows.height();
+  dc->save();
+  dc->translate(target.left(), target.top() + target.height());
+  dc->scale(1, -1);
+  dc->drawImage(QRect(0, 0, target.width(), target.height()), storageRows,
+                QRect(source.left(), h - source.top() - source.height(), source.width(), source.height()));
+  dc->restore();
+}
+
+int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
+                  int sx, int sy, int sw, int sh, int bottomUp) {
+  const auto* colours = header ? reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize)
+                               : nullptr;
+  if (!Valid(header, bits, colours, width, height, sx, sy, sw, sh)) return 0;
+  if (width == sw && height == sh) {
+    // The region asked for, not the whole image from its corner.
+    Dib borrowed;
+    borrowed.header = const_cast<BITMAPINFOHEADER*>(header);
+    borrowed.bits = const_cast<BYTE*>(bits);
+    const QImage rows = StorageImage(borrowed);
+    borrowed.header = nullptr;
+    borrowed.bits = nullptr;
+    DrawStorageImage(dc, QRect(x, y, width, height), rows, QRect(sx, sy, sw, sh), bottomUp != 0);
+    return rows.isNull() ? 0 : height;
+  }
+  if (width >= sw && height >= sh)
+    return DrawEnlargedCubic(dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp, nullptr);
+  if (width <= sw && height <= sh)
+    return DrawReducedSampled(dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp,
+                              ExposureWarnings{0, 0, 1, 254}, nullptr);
+  return 0;
+}
+
+// ---- Dib drawing -------------------------------------------------------------------------
+
+bool Dib::Draw(QPainter* dc, const RECT& rect, int stretchMode) const {
+  if (IsEmpty() || !dc) return false;
+  std::unique_ptr<Dib> wide;
+  const Dib* shown = this;
+  const int f = GetPixelFormat();
+  if (f == kFormatRgb64 || f == kFormatGrey16Bit) {
+    wide.reset(f == kFormatRgb64 ? ConvertRgb64To24() : ConvertGray16To24());
+    if (!wide) return false;
+    shown = wide.get();
+  }
+  const QImage rows = StorageImage(*shown);
+  if (rows.isNull()) return false;
+  const QRect target(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  const QRect whole(0, 0, shown->GetWidth(), shown->GetHeight());
+  dc->save();
+  if (stretchMode == COLORONCOLOR || stretchMode == BLACKONWHITE)
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  else if (stretchMode == HALFTONE)
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  DrawStorageImage(dc, target, rows, whole, true);
+  dc->restore();
+  return true;
+}
+
+int Dib::DrawScaled(QPainter* dc, const RECT& rect) const {
+  if (IsEmpty()) return 0;
+  return DrawDibScaled(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, header, bits, 0, 0,
+                       GetWidth(), GetHeight(), 1);
+}
+
+// ---- scaling into a Dib --------------------------------------------------------------------
+
+int ScaleDibInto(const Dib* source, Dib* target, int bottomUp) {
+  if (!source || !target || source->IsEmpty() || target->IsEmpty() || target->GetBitCount() != 24) return 0;
+  const int sw = source->GetWidth(), sh = source->GetHeight();
+  const int tw = target->GetWidth(), th = target->GetHeight();
+  const RGBQUAD* colours = source->GetPalette();
+  if (!Valid(source->header, source->bits, colours, tw, th, 0, 0, sw, sh)) return 0;
+  if (tw > sw && th > sh) {
+    PixelSource src(source->header, source->bits, colours, 0, sw);
+    const Region rg{0, 0, sw, sh, sh, bottomUp != 0};
+    CubicEnlarge(src, rg, tw, th, [&](int t) { return target->RowFromTop(t); });
+    return 1;
+  }
+  if (tw <= sw && th <= sh) {
+    PixelSource src(source->header, source->bits, colours, 0, sw);
+    const Region rg{0, 0, sw, sh, sh, bottomUp != 0};
+    Canvas canvas(tw, th);
+    Sample(src, rg, canvas, nullptr, true);
+    for (int t = 0; t < th; ++t) std::memcpy(target->RowFromTop(t), canvas.Row(t), std::size_t(tw) * 3);
+    return 1;
+  }
+  // One dimension grows while the other shrinks: enlarge to the larger of each, then reduce.
+  Dib between;
+  between.Create(std::max(sw, tw), std::max(sh, th), 24);
+  if (between.IsEmpty()) return 0;
+  {
+    PixelSource src(source->header, source->bits, colours, 0, sw);
+    const Region rg{0, 0, sw, sh, sh, bottomUp != 0};
+    CubicEnlarge(src, rg, between.GetWidth(), between.GetHeight(), [&](int t) { return between.RowFromTop(t); });
+  }
+  return ScaleDibInto(&between, target, 1);
+}
+
+int ScaleDibTo24(const Dib* source, Dib** out, int width, int height) {
+  if (!out) return 0;
+  *out = nullptr;
+  auto result = std::unique_ptr<Dib>(new (std::nothrow) Dib);
+  if (!result) return 0;
+  result->Create(width, height, 24);
+  if (result->IsEmpty() || !ScaleDibInto(source, result.get(), 1)) return 0;
+  *out = result.release();
+  return 1;
+}
+
+}  // namespace imaging
