@@ -1,0 +1,57 @@
+#include "ui/accelerators.h"
+
+#include <QPointer>
+#include <QShortcut>
+#include <QWidget>
+
+#include "resources/menus.h"
+#include "ui/cmd_ui.h"
+
+namespace ui {
+
+QKeySequence KeySequenceOf(const resources::Accelerator& a) {
+  int mods = 0;
+  if (a.flags & resources::FSHIFT) mods |= Qt::SHIFT;
+  if (a.flags & resources::FCONTROL) mods |= Qt::CTRL;
+  if (a.flags & resources::FALT) mods |= Qt::ALT;
+  return QKeySequence(QKeyCombination::fromCombined(mods | a.key));
+}
+
+Accelerators::~Accelerators() { Clear(); }
+
+bool Accelerators::Install(UINT tableId, QWidget* window) {
+  const resources::AcceleratorTable* t = resources::FindAccelerators(tableId);
+  if (!t) return false;
+  Install(t->entries, window);
+  return true;
+}
+
+void Accelerators::Install(const std::vector<resources::Accelerator>& entries, QWidget* window) {
+  for (const auto& e : entries) {
+    auto* s = new QShortcut(KeySequenceOf(e), window);
+    s->setContext(Qt::WindowShortcut);
+    const UINT cmd = e.command;
+    QPointer<QWidget> guarded(window);
+    auto filter = filter_;
+    QObject::connect(s, &QShortcut::activated, window, [guarded, cmd, filter] {
+      if (!guarded || (*filter && !(*filter)())) return;
+      ExecuteCommand(CommandStart(guarded), cmd);
+    });
+    shortcuts_.emplace_back(s, cmd);
+  }
+}
+
+void Accelerators::Clear() {
+  for (auto& [s, cmd] : shortcuts_) delete s;
+  shortcuts_.clear();
+}
+
+void Accelerators::SetFilter(std::function<bool()> allow) { *filter_ = std::move(allow); }
+
+UINT Accelerators::CommandFor(const QKeySequence& keys) const {
+  for (const auto& [s, cmd] : shortcuts_)
+    if (s->key() == keys) return cmd;
+  return 0;
+}
+
+}  // namespace ui

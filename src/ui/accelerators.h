@@ -1,0 +1,38 @@
+#pragma once
+// Accelerator tables from the resources, installed on a window: each key runs its command
+// through the routing from the window's focus. A filter may hold the keys back (for
+// example while an edit box has the focus and needs them as text keys).
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QKeySequence>
+
+#include "platform/wintypes.h"
+#include "resources/menus.h"
+
+class QShortcut;
+class QWidget;
+
+namespace ui {
+
+QKeySequence KeySequenceOf(const resources::Accelerator& a);
+
+class Accelerators {
+ public:
+  // Installs table `tableId` on `window` (and its children); false when the table is unknown.
+  bool Install(UINT tableId, QWidget* window);
+  void Install(const std::vector<resources::Accelerator>& entries, QWidget* window);
+  void Clear();
+  // While the filter answers false, keys are not translated (they reach the focus).
+  void SetFilter(std::function<bool()> allow);
+  // The command bound to a key sequence, or 0.
+  UINT CommandFor(const QKeySequence& keys) const;
+  ~Accelerators();
+
+ private:
+  std::vector<std::pair<QShortcut*, UINT>> shortcuts_;
+  std::shared_ptr<std::function<bool()>> filter_ = std::make_shared<std::function<bool()>>();
+};
+
+}  // namespace ui

@@ -1,0 +1,218 @@
+#include "ui/menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+const char* const kCommandProperty = "picoraCommand";
+
+PopupMenuHook& Hook() {
+  static PopupMenuHook hook;
+  return hook;
+}
+
+// Routes a chosen command from the target, unless a popup is collecting its answer.
+void Connect(QAction* action, QWidget* target) {
+  QPointer<QWidget> guarded(target);
+  QObject::connect(action, &QAction::triggered, action, [action, guarded] {
+    if (action->property("picoraReturnOnly").toBool() || !guarded) return;
+    ExecuteCommand(CommandStart(guarded), CommandOf(action));
+  });
+}
+
+void ApplyFlags(QAction* action, UINT flags) {
+  if (flags & (resources::MF_GRAYED | resources::MF_DISABLED)) action->setEnabled(false);
+  if (flags & (resources::MF_CHECKED | resources::MFT_RADIOCHECK)) action->setCheckable(true);
+  if (flags & resources::MF_CHECKED) action->setChecked(true);
+}
+
+QAction* MakeItem(QMenu* menu, UINT id, const std::string& text, QWidget* target, UINT flags) {
+  auto* action = new QAction(QString::fromStdString(text), menu);
+  SetCommandOf(action, id);
+  ApplyFlags(action, flags);
+  Connect(action, target);
+  return action;
+}
+
+void Fill(QMenu* menu, const std::vector<resources::MenuItem>& items, QWidget* target) {
+  for (const auto& item : items) {
+    if (item.IsSeparator()) {
+      menu->addSeparator();
+    } else if (item.IsPopup()) {
+      QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+      Fill(sub, item.items, target);
+      QPointer<QWidget> guarded(target);
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, guarded] { UpdateMenu(sub, guarded ? CommandStart(guarded) : nullptr); });
+    } else {
+      menu->addAction(MakeItem(menu, item.id, item.text, target, item.flags));
+    }
+  }
+}
+
+void WatchUpdates(QMenu* menu, QWidget* target) {
+  QPointer<QWidget> guarded(target);
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, guarded] { UpdateMenu(menu, guarded ? CommandStart(guarded) : nullptr); });
+}
+
+}  // namespace
+
+UINT CommandOf(const QAction* action) {
+  if (!action) return 0;
+  const QVariant v = action->property(kCommandProperty);
+  return v.isValid() ? UINT(v.toUInt()) : 0;
+}
+
+void SetCommandOf(QAction* action, UINT id) { action->setProperty(kCommandProperty, uint(id)); }
+
+QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  Fill(menu, items, target);
+  WatchUpdates(menu, target);
+  return menu;
+}
+
+QMenu* LoadMenu(UINT menuId, QWidget* target, QWidget* parent) {
+  const resources::Menu* m = resources::FindMenu(menuId);
+  return m ? BuildMenu(m->items, target, parent) : nullptr;
+}
+
+QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent) {
+  const resources::Menu* m = resources::FindMenu(menuId);
+  if (!m) return nullptr;
+  int n = 0;
+  for (const auto& item : m->items) {
+    if (!item.IsPopup()) continue;
+    if (n++ == index) {
+      QMenu* menu = BuildMenu(item.items, target, parent);
+      menu->setTitle(QString::fromStdString(item.text));
+      return menu;
+    }
+  }
+  return nullptr;
+}
+
+void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target) {
+  const resources::Menu* m = resources::FindMenu(menuId);
+  if (!m) return;
+  for (const auto& item : m->items) {
+    if (item.IsPopup()) {
+      QMenu* sub = bar->addMenu(QString::fromStdString(item.text));
+      Fill(sub, item.items, target);
+      WatchUpdates(sub, target);
+    } else if (!item.IsSeparator()) {
+      auto* action = new QAction(QString::fromStdString(item.text), bar);
+      SetCommandOf(action, item.id);
+      ApplyFlags(action, item.flags);
+      Connect(action, target);
+      bar->addAction(action);
+    }
+  }
+}
+
+QAction* FindMenuItem(const QMenu* menu, UINT id) {
+  if (!menu) return nullptr;
+  for (QAction* a : menu->actions()) {
+    if (CommandOf(a) == id && id != 0) return a;
+    if (QAction* found = a->menu() ? FindMenuItem(a->menu(), id) : nullptr) return found;
+  }
+  return nullptr;
+}
+
+QAction* AppendMenuItem(QMenu* menu, UINT id, const std::string& text, QWidget* target, UINT flags) {
+  return InsertMenuItem(menu, -1, id, text, target, flags);
+}
+
+QAction* InsertMenuItem(QMenu* menu, int position, UINT id, const std::string& text, QWidget* target, UINT flags) {
+  const auto actions = menu->actions();
+  QAction* before = position >= 0 && position < actions.size() ? actions[position] : nullptr;
+  if (flags & resources::MF_SEPARATOR) {
+    auto* sep = new QAction(menu);
+    sep->setSeparator(true);
+    menu->insertAction(before, sep);
+    return sep;
+  }
+  QAction* action = MakeItem(menu, id, text, target, flags);
+  menu->insertAction(before, action);
+  return action;
+}
+
+bool RemoveMenuItem(QMenu* menu, UINT id) {
+  for (QAction* a : menu->actions()) {
+    if (CommandOf(a) == id) {
+      menu->removeAction(a);
+      if (a->parent() == menu) delete a;
+      return true;
+    }
+  }
+  return false;
+}
+
+void UpdateMenu(QMenu* menu, QWidget* start) {
+  for (QAction* a : menu->actions()) {
+    const UINT id = CommandOf(a);
+    if (id == 0 || a->menu()) continue;
+    ActionCmdUI state(a);
+    state.DoUpdate(start, true);
+  }
+}
+
+ActionCmdUI::ActionCmdUI(QAction* action) : CmdUI(CommandOf(action)), action_(action) {}
+
+void ActionCmdUI::Enable(bool on) {
+  CmdUI::Enable(on);
+  action_->setEnabled(on);
+}
+
+void ActionCmdUI::SetCheck(int check) {
+  CmdUI::SetCheck(check);
+  action_->setCheckable(true);
+  action_->setChecked(check != 0);
+}
+
+void ActionCmdUI::SetRadio(bool on) {
+  CmdUI::SetRadio(on);
+  action_->setCheckable(true);
+  action_->setChecked(on);
+}
+
+void ActionCmdUI::SetText(const std::string& text) {
+  CmdUI::SetText(text);
+  // Keep the shortcut column ("\tCtrl+O") when the new text has none.
+  QString t = QString::fromStdString(text);
+  const QString old = action_->text();
+  if (!t.contains('\t') && old.contains('\t')) t += old.mid(old.indexOf('\t'));
+  action_->setText(t);
+}
+
+PopupMenuHook SetPopupMenuHook(PopupMenuHook hook) {
+  PopupMenuHook old = std::move(Hook());
+  Hook() = std::move(hook);
+  return old;
+}
+
+UINT TrackPopupMenu(QMenu* menu, const QPoint& screenPos, QWidget* target, UINT flags) {
+  if (!menu) return 0;
+  UpdateMenu(menu, target ? CommandStart(target) : nullptr);
+  UINT chosen = 0;
+  if (Hook()) {
+    chosen = Hook()(menu);
+    QAction* a = FindMenuItem(menu, chosen);
+    if (!a || !a->isEnabled()) chosen = 0;  // as if a disabled item had been clicked
+  } else {
+    // Answer only: the actions' own routing is held back while the popup decides.
+    const auto all = menu->findChildren<QAction*>();
+    for (QAction* a : all) a->setProperty("picoraReturnOnly", true);
+    chosen = CommandOf(menu->exec(screenPos));
+    for (QAction* a : all) a->setProperty("picoraReturnOnly", false);
+  }
+  if (chosen && !(flags & TPM_RETURNCMD) && target) ExecuteCommand(CommandStart(target), chosen);
+  return chosen;
+}
+
+}  // namespace ui
