@@ -165,14 +165,16 @@ class BmpImage final : public CodecImage {
   int Decode(const DecodeRequest& request, Raster& out) override {
     if (request.page != 0) return IDP_ERR_NO_PAGE;
     const bool indexed = h_.bpp <= 8;
-    if (!out.Allocate(h_.width, h_.height, indexed ? 8 : 24)) return IDP_ERR_TOO_LARGE;
-    if (indexed) out.palette = h_.palette;
     const uint8_t* pixels = data_ + h_.pixelOffset;
     const uint8_t* end = data_ + size_;
-    if (h_.compression == kRle8 || h_.compression == kRle4) return DecodeRle(h_, pixels, end, out);
-
+    const bool rle = h_.compression == kRle8 || h_.compression == kRle4;
+    // A header may claim more rows than the file holds: check before allocating for them.
     const size_t stride = DibStride(h_.width, h_.bpp);
-    if (uint64_t(end - pixels) < uint64_t(stride) * uint64_t(h_.height)) return IDP_ERR_TRUNCATED;
+    if (!rle && uint64_t(end - pixels) < uint64_t(stride) * uint64_t(h_.height)) return IDP_ERR_TRUNCATED;
+    if (!out.Allocate(h_.width, h_.height, indexed ? 8 : 24)) return IDP_ERR_TOO_LARGE;
+    if (indexed) out.palette = h_.palette;
+    if (rle) return DecodeRle(h_, pixels, end, out);
+
     const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]);
     const int palMax = int(h_.palette.size()) - 1;
     Progress progress(request.progress, request.progressContext);

@@ -1,0 +1,113 @@
+#include "plugins/image/metadata.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/trace.h"
+
+namespace plugins {
+
+size_t MetadataTypeSize(uint16_t type) {
+  switch (type) {
+    case PI_TYPE_BYTE:
+    case PI_TYPE_ASCII:
+    case PI_TYPE_SBYTE:
+    case PI_TYPE_UNDEFINED: return 1;
+    case PI_TYPE_SHORT:
+    case PI_TYPE_SSHORT: return 2;
+    case PI_TYPE_LONG:
+    case PI_TYPE_SLONG:
+    case PI_TYPE_FLOAT: return 4;
+    case PI_TYPE_RATIONAL:
+    case PI_TYPE_SRATIONAL:
+    case PI_TYPE_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
+MetadataItem::MetadataItem(uint16_t tag, uint16_t type) {
+  record_.tag = tag;
+  record_.type = type;
+}
+
+MetadataItem::MetadataItem(const PI_MetadataItemS& source) {
+  if (source.type == 0 || source.type > PI_TYPE_DOUBLE) {
+    platform::OutputDebugString("Invalid meta data item typeID\n");
+    return;
+  }
+  record_.tag = source.tag;
+  record_.type = source.type;
+  record_.count = source.count;
+  const size_t size = DataSize();
+  if (size <= 4) {
+    std::memcpy(record_.value.bytes, source.value.bytes, size);
+  } else if (source.value.pointer) {
+    auto* copy = new uint8_t[size];
+    std::memcpy(copy, source.value.pointer, size);
+    record_.value.pointer = copy;
+  } else {
+    record_.count = 0;  // a decoder's item without its values carries none
+  }
+}
+
+MetadataItem::~MetadataItem() {
+  if (DataSize() > 4) delete[] static_cast<uint8_t*>(record_.value.pointer);
+}
+
+const uint8_t* MetadataItem::Data() const {
+  return DataSize() <= 4 ? record_.value.bytes : static_cast<const uint8_t*>(record_.value.pointer);
+}
+
+Metadata::Metadata(const PI_MetadataItemS* chain) {
+  for (; chain; chain = chain->next) items_.push_back(std::make_unique<MetadataItem>(*chain));
+  std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return a->tag() < b->tag(); });
+}
+
+const MetadataItem* Metadata::Find(uint16_t tag) const {
+  for (const auto& item : items_)
+    if (item->tag() == tag) return item.get();
+  return nullptr;
+}
+
+PI_MetadataItemS* Metadata::Chain() {
+  for (size_t i = 0; i + 1 < items_.size(); ++i) items_[i]->Record()->next = items_[i + 1]->Record();
+  if (!items_.empty()) items_.back()->Record()->next = nullptr;
+  return items_.empty() ? nullptr : items_.front()->Record();
+}
+
+namespace {
+bool OnHeap(const PI_MetadataBlockS& b) { return b.kind == PI_BLOCK_KIND_HEAP || b.kind == PI_BLOCK_KIND_HEAP2; }
+}  // namespace
+
+MetadataBlockList::MetadataBlockList(const PI_MetadataBlockS* chain) {
+  for (; chain; chain = chain->next) {
+    auto copy = std::make_unique<PI_MetadataBlockS>(*chain);
+    copy->next = nullptr;
+    if (OnHeap(*chain)) {
+      const size_t size = chain->size > 0 ? size_t(chain->size) : 0;
+      auto* data = new uint8_t[size ? size : 1];
+      if (size && chain->data.pointer) std::memcpy(data, chain->data.pointer, size);
+      copy->data.pointer = data;
+    }
+    blocks_.push_back(std::move(copy));
+  }
+}
+
+MetadataBlockList::~MetadataBlockList() {
+  for (auto& b : blocks_)
+    if (OnHeap(*b)) delete[] static_cast<uint8_t*>(b->data.pointer);
+}
+
+const PI_MetadataBlockS* MetadataBlockList::Find(const uint32_t id[4]) const {
+  for (const auto& b : blocks_)
+    if (std::memcmp(b->id, id, sizeof b->id) == 0) return b.get();
+  return nullptr;
+}
+
+PI_MetadataBlockS* MetadataBlockList::Chain() {
+  for (size_t i = 0; i + 1 < blocks_.size(); ++i) blocks_[i]->next = blocks_[i + 1].get();
+  if (!blocks_.empty()) blocks_.back()->next = nullptr;
+  return blocks_.empty() ? nullptr : blocks_.front().get();
+}
+
+}  // namespace plugins
