@@ -249,6 +249,77 @@ TEST(XbaseFiles, TwoProcessesAppendAndLockOneTable) {
   EXPECT_EQ(WaitExit(Spawn(tryLock)), 0);
 }
 
+// Two processes appending to an indexed table keep one index that both see: every key
+// once, in order, found by the other process's seeks.
+TEST(XbaseFiles, TwoProcessesShareOneIndex) {
+  const std::string path = Path("indexed");
+  const FieldList fields = {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+                            {"WRITER", kTypeInteger, 4},
+                            {"NAME", kTypeText, 16}};
+  const TagList tags = {{"ID_TAG", "ID", "", true},
+                        {"NAME_TAG", "UPPER(NAME)", ".NOT. DELETED()", false},
+                        {"WS_TAG", "STRZERO(WRITER, 2) + UPPER(NAME)", "", true}};
+  Context reader;
+  reader.settings.lockAttempts = 1000;
+  reader.settings.lockRetryDelayMs = 1;
+  ASSERT_NE(reader.Create(path, fields, tags), nullptr);
+  reader.CloseAll();
+  Table* r = reader.Open(path);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->SelectTag("ID_TAG"), 0);
+  EXPECT_EQ(r->Top(), kEof);
+
+  constexpr int kEach = 120;
+  auto writer = [&](int who) {
+    Context ctx;
+    ctx.settings.lockAttempts = 1000;
+    ctx.settings.lockRetryDelayMs = 1;
+    Table* t = ctx.Open(path);
+    if (!t) return 1;
+    for (int i = 0; i < kEach; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("WRITER")->AssignInt(who);
+      t->GetField("NAME")->AssignString("n" + std::to_string(1000 - i));
+      if (t->Append() != 0) return 2;
+      if (i % 10 == 0) {  // and delete some of our own through a change
+        if (t->Delete() != 0) return 3;
+      }
+    }
+    // A key this writer stored before is refused by the unique tag.
+    t->AppendStart();
+    t->Blank();
+    t->GetField("WRITER")->AssignInt(who);
+    t->GetField("NAME")->AssignString("n1000");
+    return t->Append() == kUnique ? 0 : 4;
+  };
+  const pid_t a = Spawn([&] { return writer(1); });
+  const pid_t b = Spawn([&] { return writer(2); });
+  EXPECT_EQ(WaitExit(a), 0);
+  EXPECT_EQ(WaitExit(b), 0);
+
+  // The reader's open index follows what the writers did.
+  ASSERT_EQ(r->RecCount(), 2 * kEach);
+  std::vector<double> ids;
+  for (int rc = r->Top(); rc == 0; rc = r->Skip()) ids.push_back(r->GetField("ID")->AsDouble());
+  ASSERT_EQ(ids.size(), std::size_t(2 * kEach));
+  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], double(i + 1));
+  ASSERT_EQ(r->SelectTag("NAME_TAG"), 0);
+  std::string last;
+  int live = 0;
+  for (int rc = r->Top(); rc == 0; rc = r->Skip(), ++live) {
+    EXPECT_FALSE(r->Deleted());
+    const std::string name = r->GetField("NAME")->Trimmed();
+    EXPECT_LE(last, name);
+    last = name;
+  }
+  EXPECT_EQ(live, 2 * (kEach - kEach / 10));
+  ASSERT_EQ(r->SelectTag("WS_TAG"), 0);
+  EXPECT_EQ(r->Seek("02N881"), 0);
+  EXPECT_EQ(r->GetField("WRITER")->AsInt(), 2);
+  EXPECT_EQ(r->GetField("NAME")->Trimmed(), "n881");
+}
+
 // A writer killed at any point of an append leaves every earlier record intact; the header
 // repair makes the table whole again (counting a record written but not yet counted).
 TEST(XbaseFiles, KilledWriterLeavesRepairableTable) {
