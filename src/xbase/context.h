@@ -66,6 +66,10 @@ class Context {
   const std::string& ErrorMessage() const { return errorText_; }
   void ClearError();
   void SetErrorHook(ErrorHook hook) { hook_ = std::move(hook); }
+  ErrorHook SwapErrorHook(ErrorHook hook) {
+    std::swap(hook, hook_);
+    return hook;
+  }
   // Records the error (unless one is stored), calls the hook, returns `error`.
   int Raise(int error, int location, std::string_view text1 = {}, std::string_view text2 = {},
             std::string_view text3 = {});

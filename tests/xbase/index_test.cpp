@@ -8,6 +8,7 @@
 
 #include "test_env.h"
 #include "xbase/relation.h"
+#include "xbase/restructure.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -396,6 +397,70 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
   EXPECT_EQ(bad.AddSlave(-1, *s, "MID", "NOPE"), -1);
   EXPECT_EQ(bad.SetQuery("MID +"), kErrExpression);
   EXPECT_EQ(bad.SetQuery("MID"), kErrExprType);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XbaseRestructure, AddsAndDropsColumnsKeepingRecordsAndFittingTags) {
+  const std::string path = Path("restructure");
+  {
+    Context ctx;
+    Table* t = ctx.Create(path,
+                          {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+                           {"NAME", kTypeText, 10},
+                           {"OLD", kTypeInteger, 4},
+                           {"COUNT", kTypeInteger, 4},
+                           {"NOTE", kTypeMemo, 4}},
+                          {{"ID_TAG", "ID", "", true}, {"OLD_TAG", "OLD", ""}, {"NAME_TAG", "UPPER(NAME)", ".NOT. DELETED()"}});
+    ASSERT_NE(t, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString("name" + std::to_string(i));
+      t->GetField("OLD")->AssignInt(i * 10);
+      t->GetField("COUNT")->AssignInt(i);
+      t->GetField("NOTE")->AssignMemo("note " + std::to_string(i));
+      ASSERT_EQ(t->Append(), 0);
+    }
+    ASSERT_EQ(t->Go(2), 0);
+    ASSERT_EQ(t->Delete(), 0);
+  }
+  Context ctx;
+  int hookCalls = 0;
+  ctx.SetErrorHook([&](Context&, int, int, std::string_view, std::string_view, std::string_view) { ++hookCalls; });
+  ASSERT_EQ(RestructureTable(ctx, path,
+                             {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+                              {"NAME", kTypeText, 20},
+                              {"COUNT", kTypeDouble, 8},
+                              {"NOTE", kTypeMemo, 4},
+                              {"ADDED", kTypeText, 5}}),
+            0)
+      << ctx.ErrorMessage();
+  EXPECT_EQ(hookCalls, 0);
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  EXPECT_EQ(t->GetField("OLD"), nullptr);
+  EXPECT_EQ(t->GetField("COUNT")->Type(), kTypeDouble);
+  std::vector<std::string> tagNames;
+  for (Tag* tag : t->Tags()) tagNames.push_back(tag->Name());
+  EXPECT_EQ(tagNames, (std::vector<std::string>{"ID_TAG", "NAME_TAG"}));
+  ASSERT_EQ(t->RecCount(), 5);
+  for (int r = 1; r <= 5; ++r) {
+    ASSERT_EQ(t->Go(r), 0);
+    EXPECT_EQ(t->GetField("ID")->AsDouble(), r);
+    EXPECT_EQ(t->GetField("NAME")->Trimmed(), "name" + std::to_string(r));
+    EXPECT_EQ(t->GetField("COUNT")->AsDouble(), r);
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), "note " + std::to_string(r));
+    EXPECT_EQ(t->GetField("ADDED")->Trimmed(), "");
+    EXPECT_EQ(t->Deleted(), r == 2);
+  }
+  EXPECT_EQ(TagOrder(t, "NAME_TAG"), (std::vector<std::int64_t>{1, 3, 4, 5}));
+  t->AppendStart();
+  t->Blank();
+  ASSERT_EQ(t->Append(), 0);
+  EXPECT_EQ(t->GetField("ID")->AsDouble(), 6);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "xbase/restructure.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "xbase/expr.h"
+#include "xbase/table.h"
+
+namespace xbase {
+
+namespace {
+constexpr int kLocRestructure = 800;
+
+std::string Base(const std::string& path) {
+  if (path.size() > 4) {
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".dbf") return path.substr(0, path.size() - 4);
+  }
+  return path;
+}
+}  // namespace
+
+int RestructureTable(Context& ctx, const std::string& path, const FieldList& fields) {
+  const std::string base = Base(path);
+  const std::string work = base + ".restructure";
+  const Settings saved = ctx.settings;
+  ctx.settings.sharing = Sharing::kExclusive;
+  ctx.settings.readOnly = false;
+  ctx.settings.safety = false;
+  int rc = 0;
+  Table* src = ctx.Open(base, &rc);
+  if (!src && rc == kNoOpen) {  // a damaged index: its tags are lost, the records are not
+    ctx.settings.autoOpenIndex = false;
+    src = ctx.Open(base, &rc);
+  }
+  if (!src) {
+    ctx.settings = saved;
+    return rc;
+  }
+  const TagList tags = src->TagInfos();
+  const std::int64_t nextAuto = src->NextAutoValue();
+  ctx.settings.autoOpenIndex = false;
+  Table* dst = ctx.Create(work, fields, {}, &rc);
+  auto finish = [&](int result) {
+    if (src) ctx.Close(src);
+    if (dst) ctx.Close(dst);
+    if (result != 0)
+      for (const char* ext : {".dbf", ".fpt", ".cdx"}) ::unlink((work + ext).c_str());
+    ctx.settings = saved;
+    return result;
+  };
+  if (!dst) return finish(rc);
+  dst->SetAutoIncrement(false);
+  std::vector<std::pair<Field*, Field*>> pairs;
+  for (Field& f : dst->Fields())
+    if (Field* from = src->GetField(f.Name())) pairs.emplace_back(from, &f);
+  src->SelectTag("");
+  for (int nav = src->Top(); nav == 0; nav = src->Skip()) {
+    if ((rc = dst->AppendStart()) != 0) return finish(rc);
+    dst->Blank();
+    for (auto& [from, to] : pairs)
+      if ((rc = to->AssignField(*from)) != 0) return finish(rc);
+    if ((rc = dst->Append()) != 0) return finish(rc < 0 ? rc : ctx.Raise(kErrWrite, kLocRestructure, work));
+    if (src->Deleted() && (rc = dst->Delete()) != 0) return finish(rc);
+  }
+  if (ctx.Error() < 0) return finish(ctx.Error());
+  if (nextAuto > 0 && (rc = dst->SetNextAutoValue(nextAuto)) != 0) return finish(rc);
+  ctx.Close(src);
+  src = nullptr;
+  const bool hasMemo = [&] {
+    for (const FieldInfo& f : fields)
+      if (f.type == kTypeMemo || f.type == kTypeBinaryMemo) return true;
+    return false;
+  }();
+  if ((rc = ctx.Close(dst)) != 0) {
+    dst = nullptr;
+    return finish(rc);
+  }
+  dst = nullptr;
+  // The new files take the old names; a memo file the new columns do not need goes.
+  if (std::rename((work + ".dbf").c_str(), (base + ".dbf").c_str()) != 0)
+    return finish(ctx.Raise(kErrRename, kLocRestructure, base + ".dbf", std::strerror(errno)));
+  if (hasMemo) {
+    if (std::rename((work + ".fpt").c_str(), (base + ".fpt").c_str()) != 0)
+      return finish(ctx.Raise(kErrRename, kLocRestructure, base + ".fpt", std::strerror(errno)));
+  } else {
+    ::unlink((base + ".fpt").c_str());
+  }
+  ::unlink((base + ".cdx").c_str());
+  if (tags.empty()) return finish(kSuccess);
+  // Tags whose expressions name a dropped column are left out of the new index.
+  Table* t = ctx.Open(base, &rc);
+  if (!t) return finish(rc);
+  TagList kept;
+  const int error = ctx.Error();
+  ErrorHook hook = ctx.SwapErrorHook(nullptr);  // a tag that no longer fits is no error
+  for (const TagInfo& tag : tags) {
+    int erc = 0;
+    auto key = Expr::Compile(*t, tag.expression, &erc);
+    auto filter = tag.filter.empty() ? nullptr : Expr::Compile(*t, tag.filter, &erc);
+    if (key && (tag.filter.empty() || filter)) kept.push_back(tag);
+  }
+  ctx.SwapErrorHook(std::move(hook));
+  if (error == 0) ctx.ClearError();
+  rc = kept.empty() ? kSuccess : t->CreateIndex(kept);
+  ctx.Close(t);
+  return finish(rc);
+}
+
+}  // namespace xbase
