@@ -185,3 +185,19 @@ QImage StorageImage(HBITMAP section) {
 }
 
 }  // namespace imaging
+
+// ---- the screen -------------------------------------------------------------------------
+
+#include <QScreen>
+
+#include "imaging/screen.h"
+
+namespace imaging {
+
+int ScreenBitsPerPixel() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 24;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->depth() : 24;
+}
+
+}  // namespace imaging
