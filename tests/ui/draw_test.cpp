@@ -1,0 +1,150 @@
+#include "ui/draw.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "ui/logfont.h"
+
+namespace {
+
+TEST(Draw, ColourAndRectangleConversions) {
+  const COLORREF c = RGB(0x12, 0x34, 0x56);
+  EXPECT_EQ(ui::ToQColor(c), QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(ui::ToColorRef(QColor(0x12, 0x34, 0x56)), c);
+  const RECT r{10, 20, 110, 70};  // right and bottom exclusive
+  EXPECT_EQ(ui::ToQRect(r), QRect(10, 20, 100, 50));
+  EXPECT_EQ(ui::ToRect(QRect(10, 20, 100, 50)), r);
+  EXPECT_EQ(ui::StripPrefix("開啟(&O)... && 儲存&"), "開啟(O)... & 儲存");
+}
+
+TEST(Draw, EllipsesKeepWhatTheFlagsAsk) {
+  QFont f;
+  f.setPixelSize(12);
+  const QFontMetrics fm(f);
+  const std::string path = "/home/user/Pictures/2004/a-long-folder-name/photo.jpg";
+  const int width = fm.horizontalAdvance("/home/...photo.jpg") + 2;
+  const std::string p = ui::EllipsizeText(fm, path, width, ui::DT_PATH_ELLIPSIS);
+  EXPECT_EQ(p.substr(p.size() - 10), "/photo.jpg");
+  EXPECT_NE(p.find("..."), std::string::npos);
+  EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(p)), width);
+  const std::string e = ui::EllipsizeText(fm, "相片相片相片相片相片相片相片相片", 60, ui::DT_END_ELLIPSIS);
+  EXPECT_EQ(e.substr(e.size() - 3), "...");
+  EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(e)), 60);
+  EXPECT_EQ(ui::EllipsizeText(fm, "short", 500, ui::DT_END_ELLIPSIS), "short");
+  EXPECT_EQ(ui::EllipsizeText(fm, "no flags at all", 5, 0), "no flags at all");
+}
+
+TEST(Draw, DrawTextMeasuresAndAligns) {
+  QImage img(200, 100, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  QFont f;
+  f.setPixelSize(12);
+  p.setFont(f);
+  const int line = p.fontMetrics().height();
+
+  RECT calc{0, 0, 200, 0};
+  EXPECT_EQ(ui::DrawText(p, "one line", calc, ui::DT_SINGLELINE | ui::DT_CALCRECT), line);
+  EXPECT_EQ(calc.bottom, line);
+  EXPECT_EQ(calc.right, p.fontMetrics().horizontalAdvance("one line"));
+
+  RECT wrapped{0, 0, 60, 0};
+  const int h = ui::DrawText(p, "word word word word word", wrapped, ui::DT_WORDBREAK | ui::DT_CALCRECT);
+  EXPECT_GT(h, line);  // broken into several lines, width kept
+  EXPECT_EQ(wrapped.right, 60);
+
+  // Right-aligned single line drawn in black lands at the right edge only.
+  p.setPen(Qt::black);
+  RECT box{0, 0, 200, 20};
+  ui::DrawText(p, "XX", box, ui::DT_RIGHT | ui::DT_SINGLELINE | ui::DT_VCENTER);
+  p.end();
+  int leftmost = 200;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (qGray(img.pixel(x, y)) < 128) leftmost = std::min(leftmost, x);
+  EXPECT_GT(leftmost, 150);
+}
+
+TEST(Draw, GradientAndEdges) {
+  QImage img(100, 10, QImage::Format_RGB32);
+  QPainter p(&img);
+  ui::GradientFill(p, {0, 0, 100, 10}, RGB(0, 0, 0), RGB(255, 255, 255));
+  RECT edge{0, 0, 100, 10};
+  p.end();
+  EXPECT_LT(qGray(img.pixel(1, 5)), 20);
+  EXPECT_GT(qGray(img.pixel(98, 5)), 235);
+  QPainter q(&img);
+  ui::DrawEdge(q, edge, ui::EDGE_SUNKEN, ui::BF_RECT | ui::BF_ADJUST);
+  q.end();
+  EXPECT_EQ(edge, (RECT{2, 2, 98, 8}));
+  EXPECT_EQ(img.pixel(0, 5), ui::ToQColor(ui::GetSysColor(ui::COLOR_BTNSHADOW)).rgb());
+}
+
+TEST(Draw, SystemColoursFollowThePaletteUnlessOverridden) {
+  const COLORREF before = ui::GetSysColor(ui::COLOR_HIGHLIGHT);
+  ui::SetSysColorOverride(ui::COLOR_HIGHLIGHT, RGB(1, 2, 3));
+  EXPECT_EQ(ui::GetSysColor(ui::COLOR_HIGHLIGHT), RGB(1, 2, 3));
+  ui::SetSysColorOverride(ui::COLOR_HIGHLIGHT, 0, true);
+  EXPECT_EQ(ui::GetSysColor(ui::COLOR_HIGHLIGHT), before);
+  EXPECT_EQ(ui::GetSysColor(99), 0u);
+}
+
+TEST(LogFont, StoredRecordRoundTripsAndRejectsOtherSizes) {
+  ui::LOGFONT lf;
+  lf.lfHeight = -13;
+  lf.lfWeight = ui::FW_BOLD;
+  lf.lfItalic = 1;
+  lf.lfCharSet = 136;
+  lf.lfQuality = ui::ANTIALIASED_QUALITY;
+  lf.lfPitchAndFamily = 0x20;
+  ui::SetFaceName(lf, "新細明體");
+  const auto bytes = ui::LogFontToBytes(lf);
+  EXPECT_EQ(bytes[0], 0xF3);  // -13, little-endian
+  EXPECT_EQ(bytes[3], 0xFF);
+  EXPECT_EQ(bytes[16], 0xBC);  // 700
+  EXPECT_EQ(bytes[23], 136);
+  ui::LOGFONT back;
+  ASSERT_TRUE(ui::LogFontFromBytes(bytes.data(), bytes.size(), back));
+  EXPECT_EQ(ui::LogFontToBytes(back), bytes);
+  EXPECT_EQ(ui::GetFaceName(back), "新細明體");
+  EXPECT_FALSE(ui::LogFontFromBytes(bytes.data(), 59, back));
+}
+
+TEST(LogFont, FaceNamesAreCutOnCharacterBoundaries) {
+  ui::LOGFONT lf;
+  ui::SetFaceName(lf, "微軟正黑體微軟正黑體微軟正黑體");  // 45 bytes
+  const std::string face = ui::GetFaceName(lf);
+  EXPECT_EQ(face, "微軟正黑體微軟正黑體");  // 30 bytes: the 11th character would pass 31
+}
+
+TEST(LogFont, ConvertsToAndFromQFont) {
+  ui::LOGFONT lf;
+  lf.lfHeight = -22;
+  lf.lfWeight = ui::FW_BOLD;
+  lf.lfUnderline = 1;
+  lf.lfPitchAndFamily = ui::FF_ROMAN;
+  ui::SetFaceName(lf, "DejaVu Serif");
+  const QFont f = ui::FontFromLogFont(lf);
+  EXPECT_EQ(f.pixelSize(), 22);
+  EXPECT_TRUE(f.bold());
+  EXPECT_TRUE(f.underline());
+  EXPECT_EQ(f.styleHint(), QFont::Serif);
+  const ui::LOGFONT back = ui::LogFontFromFont(f);
+  EXPECT_EQ(back.lfHeight, -22);
+  EXPECT_EQ(back.lfWeight, 700);
+  EXPECT_EQ(back.lfUnderline, 1);
+  EXPECT_EQ(back.lfPitchAndFamily & 0xF0, ui::FF_ROMAN);
+  EXPECT_EQ(ui::GetFaceName(back), "DejaVu Serif");
+  QFont points;
+  points.setPointSize(9);
+  EXPECT_EQ(ui::LogFontFromFont(points).lfHeight, -12);  // 9 pt at 96 dpi
+  ui::LOGFONT cell;
+  cell.lfHeight = 20;  // a cell height: the em is smaller
+  EXPECT_LE(ui::FontFromLogFont(cell).pixelSize(), 20);
+}
+
+}  // namespace
