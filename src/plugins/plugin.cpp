@@ -268,21 +268,23 @@ int PlugIn::CallErrorHandler() {
 }
 
 void PlugIn::OnFault(uintptr_t openHandle) {
-  std::lock_guard guard(lock);
-  if (!(flags & kEnabled)) return;
-  int actions = CallErrorHandler();
-  if (!manager_->SuppressingFaultPrompts() && openHandle != 0 &&
-      manager_->GetQuarantine().AskToQuarantineHandle(this, reinterpret_cast<IDP_HIMAGE>(openHandle)))
-    actions = 0;
-  ApplyFaultActions(actions);
+  // The handle may be closed before a deferred reaction runs: take its file now.
+  const std::string file =
+      openHandle ? manager_->GetQuarantine().PathOfHandle(reinterpret_cast<IDP_HIMAGE>(openHandle)) : std::string();
+  if (manager_->DeferFaultReaction(this, file)) return;
+  ReactToFault(file);
 }
 
 void PlugIn::OnFaultForFile(const std::string& file) {
+  if (manager_->DeferFaultReaction(this, file)) return;
+  ReactToFault(file);
+}
+
+void PlugIn::ReactToFault(const std::string& file) {
   std::lock_guard guard(lock);
   if (!(flags & kEnabled)) return;
   int actions = CallErrorHandler();
-  if (!manager_->SuppressingFaultPrompts() && !file.empty() &&
-      manager_->GetQuarantine().AskToQuarantine(this, file))
+  if (!manager_->SuppressingFaultPrompts() && !file.empty() && manager_->GetQuarantine().AskToQuarantine(this, file))
     actions = 0;
   ApplyFaultActions(actions);
 }

@@ -69,6 +69,10 @@ class PlugIn {
   int CallErrorHandler();
   void OnFault(uintptr_t openHandle);
   void OnFaultForFile(const std::string& path);
+  // The reaction itself: the plug-in's error handler, the quarantine question for the file
+  // (when there is one), then the actions. Runs on the user-interface thread when a fault
+  // happened on another one (the manager defers it there).
+  void ReactToFault(const std::string& file);
   void ApplyFaultActions(int actions);
 
   // Wrappers of the entries every kind has. `force` skips the enabled and ready tests.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
@@ -121,10 +122,52 @@ SettingsKey* RegistrySettingsStore::Key(const std::string& path, Roots roots) {
 
 // ---------------------------------------------------------------------------------------
 
+// The hidden window through which fault reactions reach the user-interface thread.
+class PlugInManager::FaultWindow : public platform::MessageTarget {
+ public:
+  explicit FaultWindow(PlugInManager* manager) : manager_(manager), hwnd_(platform::CreateWindowHandle(this)) {}
+  ~FaultWindow() override { platform::DestroyWindowHandle(hwnd_); }
+  LRESULT HandleMessage(UINT message, WPARAM, LPARAM) override {
+    if (message == kRunDeferred) manager_->RunDeferredFaultReactions();
+    return 0;
+  }
+  bool Post() { return platform::PostMessage(hwnd_, kRunDeferred); }
+
+ private:
+  static constexpr UINT kRunDeferred = platform::WM_APP + 1;
+  PlugInManager* manager_;
+  HWND hwnd_;
+};
+
 PlugInManager::PlugInManager(SettingsStore* store, FaultPrompts* prompts)
-    : store_(store), prompts_(prompts ? prompts : &silentPrompts_) {}
+    : store_(store), prompts_(prompts ? prompts : &silentPrompts_) {
+  faultWindow_ = std::make_unique<FaultWindow>(this);
+}
 
 PlugInManager::~PlugInManager() { Shutdown(); }
+
+bool PlugInManager::DeferFaultReaction(PlugIn* plugIn, const std::string& file) {
+  platform::MessageDispatcher* dispatcher = platform::GetMessageDispatcher();
+  if (!dispatcher || dispatcher->IsDispatchThread() || !faultWindow_) return false;
+  {
+    std::lock_guard lock(deferredMutex_);
+    deferred_.push_back({plugIn, file});
+  }
+  if (faultWindow_->Post()) return true;
+  // The message could not be queued: react here after all.
+  std::lock_guard lock(deferredMutex_);
+  if (!deferred_.empty() && deferred_.back().plugIn == plugIn) deferred_.pop_back();
+  return false;
+}
+
+void PlugInManager::RunDeferredFaultReactions() {
+  std::vector<DeferredFault> pending;
+  {
+    std::lock_guard lock(deferredMutex_);
+    pending.swap(deferred_);
+  }
+  for (const DeferredFault& fault : pending) fault.plugIn->ReactToFault(fault.file);
+}
 
 PlugInManager::KindTable& PlugInManager::TableOf(int kind) { return tables_[SlotOf(kind)]; }
 
@@ -306,6 +349,11 @@ int PlugInManager::LoadPlugInsByFileName(const std::string& fileName) {
 }
 
 void PlugInManager::Shutdown() {
+  faultWindow_.reset();  // reactions still queued are dropped with their plug-ins
+  {
+    std::lock_guard lock(deferredMutex_);
+    deferred_.clear();
+  }
   if (quarantine_) quarantine_->Close();
   for (int kind : kShutdownOrder) {
     KindTable& table = TableOf(kind);

@@ -4,6 +4,7 @@
 // settings, the host-information record every plug-in receives, the information cache keys
 // and the quarantine, and shuts everything down.
 #include <array>
+#include <mutex>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -125,6 +126,15 @@ class PlugInManager {
   bool IsArchiveFile(const std::string& fileName);
   DC_PlugIn* FindCameraPlugIn(const std::string& name, int* index);
 
+  // A fault on a thread other than the user-interface thread: the reaction (which may ask
+  // the user) is queued to the user-interface thread and the faulting thread goes on at once,
+  // so it never waits for an answer while the user-interface thread may be waiting for it.
+  // False when the reaction is to run on the calling thread (no dispatcher, or already on
+  // the user-interface thread).
+  bool DeferFaultReaction(PlugIn* plugIn, const std::string& file);
+  // Runs the queued reactions (the user-interface thread does so when the message arrives).
+  void RunDeferredFaultReactions();
+
   // What the plug-in objects consult.
   const PI_HostInfoS* HostInfo() const { return &hostInfo_; }
   bool HandleExceptions() const { return handleExceptions_ != 0; }
@@ -170,6 +180,14 @@ class PlugInManager {
   FaultPrompts* prompts_;
   std::unique_ptr<Quarantine> quarantine_;
   SettingsKey* machineState_ = nullptr;  // the last seen presence of outside products
+  struct DeferredFault {
+    PlugIn* plugIn;
+    std::string file;
+  };
+  std::mutex deferredMutex_;
+  std::vector<DeferredFault> deferred_;
+  class FaultWindow;
+  std::unique_ptr<FaultWindow> faultWindow_;
   bool initialized_ = false;
 };
 

@@ -59,6 +59,13 @@ bool Quarantine::AskToQuarantineHandle(PlugIn* plugIn, IDP_HIMAGE handle) {
   return AskToQuarantine(plugIn, path);
 }
 
+std::string Quarantine::PathOfHandle(IDP_HIMAGE handle) {
+  std::lock_guard guard(lock_);
+  if (!enabled_ || !handle) return {};
+  auto it = openFiles_.find(reinterpret_cast<uintptr_t>(handle));
+  return it == openFiles_.end() ? std::string() : it->second;
+}
+
 bool Quarantine::AskToQuarantine(PlugIn*, const std::string& path) {
   std::lock_guard guard(lock_);
   if (!enabled_ || path.empty() || !prompts_) return false;

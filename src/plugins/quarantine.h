@@ -26,6 +26,8 @@ class Quarantine {
   void RememberHandle(IDP_HIMAGE handle, const IDP_OpenRequestS* request);
   void ForgetHandle(IDP_HIMAGE handle);
   bool AskToQuarantineHandle(PlugIn* plugIn, IDP_HIMAGE handle);
+  // The file a handle was opened on while quarantine is enabled; empty otherwise.
+  std::string PathOfHandle(IDP_HIMAGE handle);
   bool AskToQuarantine(PlugIn* plugIn, const std::string& path);
   // The quarantine dialog's work on the list: re-read, remove one entry, apply the dialog's
   // OK (writes the list and the enabled flag).

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/messages.h"
 #include "platform/registry.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/result_texts.h"
@@ -425,6 +427,31 @@ TEST_F(HostTest, FaultOnAnOpenHandleIsBlamedOnItsFile) {
   EXPECT_EQ(decoder->GetImageInfo(handle, &info), IDP_ERR_DISABLED);
   EXPECT_EQ(manager_->GetQuarantine().files(), std::vector<std::string>{path});
   decoder->CloseImage(handle);
+}
+
+// A fault on a worker thread is answered on the user-interface thread: the worker gets its
+// failure code at once, without waiting for the question.
+TEST_F(HostTest, FaultOnAWorkerIsHandledOnTheUserInterfaceThread) {
+  Install("id_crash");
+  Start();
+  manager_->RegisterPlugIns(plugins::kDecoder);
+  prompts_.quarantineAnswer = true;
+  platform::MessageQueue queue;  // this thread is the user-interface thread
+  platform::MessageDispatcher* previous = platform::SetMessageDispatcher(&queue);
+  const std::string path = (folder_ / "broken.tst").string();
+  int result = 0;
+  std::thread worker([&] {
+    Request r("CRASH", path);
+    IDP_HIMAGE handle = nullptr;
+    result = Decoder("id_crash.apl")->OpenImage(&r.request, &handle);
+  });
+  worker.join();  // the worker finished without an answer
+  EXPECT_EQ(result, IDP_ERR_DISABLED);
+  EXPECT_TRUE(prompts_.questions.empty());
+  EXPECT_EQ(queue.Pump(1000), 1u);
+  EXPECT_EQ(prompts_.questions.size(), 1u);
+  EXPECT_EQ(manager_->GetQuarantine().files(), std::vector<std::string>{path});
+  platform::SetMessageDispatcher(previous);
 }
 
 TEST_F(HostTest, SuppressedPromptsOnlyTrace) {
