@@ -85,4 +85,9 @@ void App::RunIdleUpdates() {
   }
 }
 
+bool PumpWaitingMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !QCoreApplication::closingDown();
+}
+
 }  // namespace ui

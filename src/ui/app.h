@@ -40,4 +40,8 @@ class App : public CmdTarget {
   std::unique_ptr<Impl> impl_;
 };
 
+// Handles every event waiting now, for long work on the UI thread that must keep the
+// windows alive between steps (progress dialogs). Answers false once the application quits.
+bool PumpWaitingMessages();
+
 }  // namespace ui
