@@ -93,7 +93,7 @@ TEST(Resampler, NarrowImagesAreNeverSharpened) {
 
 TEST(Resampler, ColourSourcesOfEveryDepth) {
   // A 2 x 2 reduction to 1 x 1 takes the first source pixel of the first line.
-  RGBQUAD pal[16] = {{10, 20, 30, 0}, {40, 50, 60, 0}};
+  RGBQUAD pal[256] = {{10, 20, 30, 0}, {40, 50, 60, 0}};  // a full table for every depth
   struct Case {
     int bits;
     std::vector<BYTE> line;

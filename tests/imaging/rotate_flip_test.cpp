@@ -25,7 +25,7 @@ std::vector<std::unique_ptr<Dib>> Samples() {
   auto f = [](int x, int y) { return x * 5 + y * 3 + x * y; };
   v.push_back(Indexed(9, 5, 1, Distinct(2), [&](int x, int y) { return f(x, y) & 1; }));
   v.push_back(Indexed(7, 5, 4, Distinct(16), [&](int x, int y) { return f(x, y) & 15; }));
-  v.push_back(Indexed(7, 3, 8, Distinct(256), [&](int x, int y) { return f(x, y) & 255; }));
+  v.push_back(Indexed(7, 5, 8, Distinct(256), [&](int x, int y) { return f(x, y) & 255; }));
   auto rgb = Rgb24Of(7, 5, [&](int x, int y) { return f(x, y) * 0x030507; });
   v.push_back(std::unique_ptr<Dib>(ConvertDibFormat(rgb.get(), 37)));
   v.push_back(std::unique_ptr<Dib>(rgb->ConvertRgb24To64()));
