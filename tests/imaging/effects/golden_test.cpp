@@ -1,0 +1,78 @@
+// One small golden picture per family of operations, made once from this library's own
+// output after checking it by eye, so that any change of a single pixel value shows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../colour/test_images.h"
+#include "imaging/colour/adjust.h"
+#include "imaging/colour/blend.h"
+#include "imaging/colour/convolve.h"
+#include "imaging/colour/filters.h"
+#include "imaging/colour/levels.h"
+#include "imaging/effects/artistic.h"
+#include "imaging/effects/blur_noise.h"
+#include "imaging/effects/distort.h"
+#include "imaging/effects/edges.h"
+#include "imaging/effects/light.h"
+#include "imaging/effects/more_effects.h"
+#include "imaging/effects/red_eye_rotate.h"
+#include "platform/rand.h"
+
+using namespace imaging;
+using namespace imaging::test;
+
+namespace {
+
+struct Golden {
+  const char* name;
+  std::function<Dib*(const Dib*)> make;
+};
+
+ConvolutionPreset Preset(int index) {
+  ConvolutionPreset p;
+  GetConvolutionPreset(&p, index);
+  return p;
+}
+
+TEST(Golden, EachFamilyMatchesItsPicture) {
+  const Golden goldens[] = {
+      {"hsl_adjust", [](const Dib* s) { return HslAdjustDib(s, 30, 20, -10); }},
+      {"blend_overlay",
+       [](const Dib* s) {
+         auto layer = MakeRgb24(30, 20, [](int x, int row) { return Bgr{BYTE(8 * x), BYTE(12 * row), 128}; });
+         BlendSettings settings;
+         settings.x = 10, settings.y = 8, settings.mode = kBlendOverlay, settings.opacity = 70;
+         Dib* out = CopyOfDib(*s);
+         BlendLayer(out, nullptr, layer.get(), nullptr, settings);
+         return out;
+       }},
+      {"convolve_emboss", [](const Dib* s) { return ConvolveDib(s, Preset(30)); }},
+      {"oil_paint", [](const Dib* s) { return OilPaintDib(s, 2, 20, 2); }},
+      {"levels_contrast", [](const Dib* s) { return LevelsDib(s, {20, 230, 30, 5, 1.3}); }},
+      {"swirl", [](const Dib* s) { return SwirlDib(s, 500, 500, 600, 100, 6, 1, 1, 1, 0); }},
+      {"metal_sheet", [](const Dib* s) { return MetalSheetDib(s, 2, 5, 45, 1, RGB(180, 180, 200)); }},
+      {"light_posterize",
+       [](const Dib* s) {
+         std::unique_ptr<Dib> lit(LightSpotDib(s, 300, 700, 3));
+         return PosterizeDib(lit.get(), 5);
+       }},
+      {"radial_blur", [](const Dib* s) { return RadialBlurDib(s, 500, 500, 20, 1); }},
+      {"wind", [](const Dib* s) { return WindDib(s, 30, 40, 30, RGB(255, 255, 255), 60, 0, 1, 0, Preset(3), 11); }},
+      {"rotate_30", [](const Dib* s) { return RotateDibByAngle(s, 30, 1, RGB(0, 0, 80)); }},
+      {"stained_glass", [](const Dib* s) { return StainedGlassDib(s, 20); }},
+      {"water_drops",
+       [](const Dib* s) {
+         platform::SeedRand(1);
+         return WaterDropsDib(s, 12, 0, 600, 600, 0, 0, 0);
+       }},
+  };
+  auto source = TestPicture(48, 36);
+  for (const auto& g : goldens) {
+    DibPtr out(g.make(source.get()));
+    ASSERT_TRUE(out) << g.name;
+    EXPECT_TRUE(MatchesGolden(*out, g.name)) << g.name;
+  }
+}
+
+}  // namespace
