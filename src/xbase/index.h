@@ -105,6 +105,7 @@ class IndexFile {
   bool WriteChanges(std::uint32_t recordCount);
   int Close() { return file_.Close(); }
   bool IsOpen() const { return file_.IsOpen(); }
+  const PosixFile& file() const { return file_; }
 
   std::vector<std::unique_ptr<Tag>>& tags() { return tags_; }
   Tag* Find(std::string_view name);

@@ -104,6 +104,9 @@ class Table {
   int Pack();                                      // drops deleted records, rebuilds the index
   int PackMemo();                                  // rewrites the memo file without dead blocks
   int Zap(std::int64_t first, std::int64_t last);  // removes a range of records
+  // Copies the table's files (records, memos, index) to `path` (".dbf" may be left off),
+  // replacing files there unless the context's safety is on. The copy is closed.
+  int CopyTo(const std::string& path);
 
   // Loads a record without storing changes or moving in a tag (index building).
   int LoadForIndex(std::int64_t recno) { return PositionAt(recno); }

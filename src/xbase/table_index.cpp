@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -283,6 +284,61 @@ int Table::Pack() { return Compact(1, 0, true); }
 
 int Table::Zap(std::int64_t first, std::int64_t last) {
   return Compact(std::max<std::int64_t>(first, 1), last, false);
+}
+
+int Table::CopyTo(const std::string& path) {
+  if (const int rc = Flush()) return rc;
+  std::string base = path;
+  if (base.size() > 4) {
+    std::string ext = base.substr(base.size() - 4);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".dbf") base.resize(base.size() - 4);
+  }
+  // Held still while copied, so the three files agree.
+  const bool hadLock = tableLocked_;
+  if (!readOnly_)
+    if (const int rc = LockAll()) return rc;
+  struct Part {
+    const PosixFile* from;
+    std::string ext;
+  };
+  std::vector<Part> parts = {{&dbf_, ".dbf"}};
+  if (hasMemo_) parts.push_back({&memo_.file(), ".fpt"});
+  if (index_) parts.push_back({&index_->file(), ".cdx"});
+  int rc = kSuccess;
+  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+    const std::string target = base + ext;
+    if (::access(target.c_str(), F_OK) != 0) continue;
+    if (ctx_->settings.safety) {
+      rc = Fail(kErrExists, kLocMaint, target);
+      break;
+    }
+    if (::unlink(target.c_str()) != 0) {
+      rc = Fail(kErrRemove, kLocMaint, target, std::strerror(errno));
+      break;
+    }
+  }
+  std::string buf(1 << 20, '\0');
+  for (const Part& part : parts) {
+    if (rc != 0) break;
+    const std::string target = base + part.ext;
+    PosixFile out;
+    if (out.Open(target, O_RDWR | O_CREAT | O_EXCL) != 0) {
+      rc = Fail(kErrCreate, kLocMaint, target, std::strerror(errno));
+      break;
+    }
+    const std::int64_t len = part.from->Length();
+    for (std::int64_t at = 0; at < len && rc == 0; at += std::int64_t(buf.size())) {
+      const std::size_t chunk = std::size_t(std::min<std::int64_t>(std::int64_t(buf.size()), len - at));
+      if (!part.from->ReadAt(buf.data(), chunk, at) || !out.WriteAt(buf.data(), chunk, at))
+        rc = Fail(kErrWrite, kLocMaint, target, std::strerror(errno));
+    }
+  }
+  if (!hadLock && !readOnly_) {
+    const int urc = Unlock();
+    if (rc == 0) rc = urc;
+  }
+  return rc;
 }
 
 int Table::PackMemo() {

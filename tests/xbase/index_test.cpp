@@ -464,3 +464,29 @@ TEST(XbaseRestructure, AddsAndDropsColumnsKeepingRecordsAndFittingTags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XbaseCopy, CopyCarriesRecordsMemosAndIndex) {
+  Context ctx;
+  const std::string dir = picora::test::MakeTempDir("copy").string();
+  Table* t = ctx.Create("", {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}}, {{"N_DESC", "N", "", false, true}});
+  ASSERT_NE(t, nullptr);
+  for (int i = 1; i <= 3; ++i) {
+    t->AppendStart();
+    t->GetField("N")->AssignInt(i);
+    t->GetField("NOTE")->AssignMemo("memo " + std::to_string(i));
+    ASSERT_EQ(t->Append(), 0);
+  }
+  ASSERT_EQ(t->CopyTo(dir + "/copy"), 0);
+  EXPECT_EQ(t->CopyTo(dir + "/copy.dbf"), kErrExists);  // safety keeps what is there
+  ctx.ClearError();
+  Table* c = ctx.Open(dir + "/copy");
+  ASSERT_NE(c, nullptr) << ctx.ErrorMessage();
+  ASSERT_EQ(c->SelectTag("N_DESC"), 0);
+  std::string seen;
+  for (int rc = c->Top(); rc == 0; rc = c->Skip()) seen += c->GetField("NOTE")->Memo() + ";";
+  EXPECT_EQ(seen, "memo 3;memo 2;memo 1;");
+}
+
+}  // namespace

@@ -346,7 +346,11 @@ TEST(XbaseFiles, KilledWriterLeavesRepairableTable) {
         if (t->Append() != 0) return 2;
       }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 17 * round));
+    // Let it write a while (however slowly it starts), then kill it wherever it is.
+    const auto start = fs::file_size(path + ".dbf");
+    for (int i = 0; i < 500 && fs::file_size(path + ".dbf") < start + 20 * 21; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * round));
     kill(pid, SIGKILL);
     EXPECT_EQ(WaitExit(pid), 100 + SIGKILL);
 
