@@ -17,39 +17,43 @@ class Hull {
   BYTE* Cells() { return a_.data(); }
   int Pitch() const { return w_; }
 
-  // The four passes of one direction (dx in columns, dy in storage rows).
+  // One pass with offset e = (dx columns, dy storage rows): the scratch plane from the
+  // channel, then the channel from the scratch plane. Each sweep reads only the other
+  // plane, so rows can be done in any order.
   void Pass(int dx, int dy, bool raise) {
+    if (raise)
+      Sweep<true>(dx, dy);
+    else
+      Sweep<false>(dx, dy);
+  }
+
+ private:
+  template <bool Raise>
+  void Sweep(int dx, int dy) {
     const std::ptrdiff_t e = std::ptrdiff_t(dy) * w_ + dx;
     const int cols = w_ - 2;
     ParallelBands(h_ - 2, std::size_t(cols), [&](int r0, int r1) {
       for (int r = r0 + 1; r < r1 + 1; ++r) {
-        const BYTE* a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
-        BYTE* s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
+        const BYTE* __restrict a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
+        BYTE* __restrict s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
         for (int x = 0; x < cols; ++x) {
           const int v = a[x], n = a[x + e];
-          if (raise)
-            s[x] = BYTE(n > v ? v + 1 : v);
-          else
-            s[x] = BYTE(v > n + 1 ? v - 1 : v);
+          s[x] = BYTE(Raise ? (n > v ? v + 1 : v) : (v > n + 1 ? v - 1 : v));
         }
       }
     });
     ParallelBands(h_ - 2, std::size_t(cols), [&](int r0, int r1) {
       for (int r = r0 + 1; r < r1 + 1; ++r) {
-        BYTE* a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
-        const BYTE* s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
+        BYTE* __restrict a = a_.data() + std::ptrdiff_t(r) * w_ + 1;
+        const BYTE* __restrict s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
         for (int x = 0; x < cols; ++x) {
           const int v = s[x], before = s[x - e], after = s[x + e];
-          if (raise)
-            a[x] = BYTE(before >= v && after > v ? v + 1 : v);
-          else
-            a[x] = BYTE(v > before + 1 && after < v ? v - 1 : v);
+          a[x] = BYTE(Raise ? (before >= v && after > v ? v + 1 : v) : (v > before + 1 && after < v ? v - 1 : v));
         }
       }
     });
   }
 
- private:
   int w_, h_;
   std::vector<BYTE> a_, s_;
 };
