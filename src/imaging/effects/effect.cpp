@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/colour/filters.h"
+#include "imaging/scaled_draw.h"
 
 namespace imaging {
 
@@ -73,6 +74,14 @@ Dib* BlendOverDib(const Dib* base, const Dib* destinationMask, const Dib* layer,
   Dib* result = CopyOfDib(*base);
   if (result) BlendLayer(result, destinationMask, layer, layerMask, settings, unused1, unused2);
   return result;
+}
+
+int DrawSharedDib(QPainter* dc, int x, int y, int width, int height, const SharedDib* shared, int sx, int sy, int sw,
+                  int sh, int bottomUp) {
+  if (shared == nullptr || shared->dib.IsEmpty()) return 0;
+  const Dib& dib = shared->dib;
+  return DrawDibScaled(dc, x, y, width, height, dib.header, dib.bits, sx, sy, sw ? sw : dib.GetWidth(),
+                       sh ? sh : dib.GetHeight(), bottomUp);
 }
 
 }  // namespace imaging

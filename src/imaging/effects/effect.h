@@ -16,6 +16,8 @@
 #include "imaging/pixel_utils.h"
 #include "platform/rand.h"
 
+class QPainter;
+
 namespace imaging {
 
 // Degrees to radians as the effects compute it (not pi / 180).
@@ -77,5 +79,10 @@ Dib* GaussianBlurDib(const Dib* source, int radius, DibProgressProc progress = n
 // A copy of `base` with the layer blended onto it.
 Dib* BlendOverDib(const Dib* base, const Dib* destinationMask, const Dib* layer, const Dib* layerMask,
                   const BlendSettings& settings, int unused1 = 0, int unused2 = 0);
+
+// Draws the holder's image, or the region (sx, sy, sw, sh) of it (a width or height of 0
+// meaning the image's), scaled into (x, y, width, height) of the painter.
+int DrawSharedDib(QPainter* dc, int x, int y, int width, int height, const SharedDib* shared, int sx, int sy, int sw,
+                  int sh, int bottomUp);
 
 }  // namespace imaging

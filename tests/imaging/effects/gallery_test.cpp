@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "../colour/test_images.h"
 #include "imaging/effects/effect.h"
 #include "platform/rand.h"
@@ -116,6 +119,21 @@ TEST(EffectHelpers, LuminanceAndBlendOver) {
   DibPtr blurred(GaussianBlurDib(base.get(), 3));
   ASSERT_TRUE(blurred);
   EXPECT_TRUE(IsUniform(*blurred, {10, 10, 10}));
+}
+
+TEST(EffectHelpers, DrawSharedDibFillsTheTarget) {
+  auto dib = MakeRgb24(4, 4, [](int x, int) { return x < 2 ? Bgr{0, 0, 255} : Bgr{255, 0, 0}; });
+  auto* shared = new SharedDib(*dib);
+  QImage target(8, 8, QImage::Format_RGB32);
+  target.fill(Qt::black);
+  {
+    QPainter painter(&target);
+    EXPECT_NE(DrawSharedDib(&painter, 0, 0, 8, 8, shared, 0, 0, 0, 0, 1), 0);
+  }
+  EXPECT_EQ(QColor(target.pixel(1, 4)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(target.pixel(6, 4)), QColor(0, 0, 255));
+  EXPECT_EQ(DrawSharedDib(nullptr, 0, 0, 8, 8, nullptr, 0, 0, 0, 0, 1), 0);
+  shared->Release();
 }
 
 }  // namespace
