@@ -389,7 +389,9 @@ std::string IndexFile::Directory() const {
   return d;
 }
 
-int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t recordCount) {
+int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t recordCount, PosixFile* inPlace,
+                        std::uint64_t after) {
+  if (counter_ <= after) counter_ = after;
   // Page numbers: the directory first, then each tag's leaves in order.
   std::string dir;
   std::uint32_t prevDirPages = 0;
@@ -405,11 +407,15 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     dirPages_ = std::uint32_t((kDirOffset + dir.size() + kIndexPageSize - 1) / kIndexPageSize);
   } while (dirPages_ != prevDirPages);
 
-  // A fresh file replaces the old one only when complete.
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
+  // A fresh file replaces the old one only when complete; in place, a reader that sees
+  // the file half written finds it damaged and the index is rebuilt.
+  const std::string temp = inPlace ? path : path + ".tmp" + std::to_string(::getpid());
   PosixFile out;
-  if (out.Open(temp, O_RDWR | O_CREAT | O_TRUNC) != 0)
+  if (inPlace) {
+    out = std::move(*inPlace);
+  } else if (out.Open(temp, O_RDWR | O_CREAT | O_TRUNC) != 0) {
     return table.context().Raise(kErrCreate, kLocIndex, temp, std::strerror(errno));
+  }
   std::string head(std::size_t(dirPages_) * kIndexPageSize, '\0');
   std::memcpy(head.data(), kMagic, 8);
   std::string fields;
@@ -440,13 +446,15 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
       l.dirty = false;
     }
   }
+  if (ok && inPlace) ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
   if (!ok) {
     const int err = errno;
     out.Close();
-    ::unlink(temp.c_str());
+    if (!inPlace) ::unlink(temp.c_str());
     return table.context().Raise(kErrWrite, kLocIndex, temp, std::strerror(err));
   }
-  if (table.IsTemporary()) {
+  if (inPlace) {
+  } else if (table.IsTemporary()) {
     // A temporary table's files have no names: the index takes the place of the old one
     // by descriptor.
     ::unlink(temp.c_str());

@@ -94,8 +94,12 @@ class IndexFile {
   int Define(Table& table, const TagList& tags);
   // Fills every tag from the table's records (the current record changes).
   int Build(Table& table);
-  // Writes the whole file afresh (after Define and Build).
-  int WriteAll(Table& table, const std::string& path, std::uint32_t recordCount);
+  // Writes the whole file afresh (after Define and Build): into `inPlace` when given (the
+  // open file others share, whose change counter `after` tells them to reload), else to a
+  // new file that replaces `path` when complete.
+  int WriteAll(Table& table, const std::string& path, std::uint32_t recordCount,
+               PosixFile* inPlace = nullptr, std::uint64_t after = 0);
+  PosixFile TakeFile() { return std::move(file_); }
   // Loads an existing file: false when it is missing or damaged in any way checked.
   bool Load(Table& table, const std::string& path, bool readOnly, std::uint32_t recordCount,
             std::string& why);

@@ -311,6 +311,7 @@ void Table::LoadBlank() {
 }
 
 int Table::PositionAt(std::int64_t recno) {
+  uniqueRefused_ = false;
   if (!ReadRecord(recno, rec_)) {
     LoadBlank();
     return Fail(kErrRead, kLocRead, "record " + std::to_string(recno));
@@ -331,7 +332,15 @@ int Table::FlushCurrent() {
     std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
     return kSuccess;
   }
-  if (changed_ && recno_ >= 1 && !eof_) return Write();
+  if (changed_ && recno_ >= 1 && !eof_) {
+    // A change a unique tag refused is dropped on moving, as a refused append is: it can
+    // never be stored as it stands. (A change refused by a lock is kept and tried again.)
+    if (uniqueRefused_) {
+      uniqueRefused_ = false;
+      return PositionAt(recno_);
+    }
+    return Write();
+  }
   changed_ = false;
   return kSuccess;
 }
@@ -603,6 +612,7 @@ int Table::Write() {
   }
   IndexUnlock(tookIndex);
   if (tookRecord) UnlockRange(dbf_.fd(), kRecordLockBase + recno_, 1);
+  uniqueRefused_ = rc == kUnique;
   if (rc != 0) return rc;
   old_ = rec_;
   changed_ = false;

@@ -184,7 +184,7 @@ class Table {
   std::int64_t recno_ = 0;
   bool eof_ = false, bof_ = false;
   std::string rec_, old_;
-  bool changed_ = false, appending_ = false;
+  bool changed_ = false, appending_ = false, uniqueRefused_ = false;
   std::vector<std::optional<std::string>> pendingMemo_;  // by field index
 
   // Locks held by this handle.

@@ -206,10 +206,34 @@ int Table::CreateIndex(const TagList& tags) {
   if (const int rc = Flush()) return rc;
   auto index = std::make_unique<IndexFile>();
   if (const int rc = index->Define(*this, tags)) return rc;
+  // Other processes may have the index file open: while the table is shared it is
+  // rewritten in place, under the locks, so that they reload it instead of going on with
+  // a file that is no longer the table's.
+  const bool shared = index_ && !exclusive_ && !temporary_;
+  bool hadLock = tableLocked_, tookIndex = false;
+  if (shared) {
+    if (const int rc = LockAll()) return rc;
+    if (const int rc = IndexLock(tookIndex)) {
+      if (!hadLock) Unlock();
+      return rc;
+    }
+  }
+  PosixFile old;
+  std::uint64_t after = 0;
+  if (shared) {
+    after = index_->changeCounter() + 1;
+    old = index_->TakeFile();
+  }
   selected_ = nullptr;
   index_.reset();
-  if (const int rc = index->Build(*this)) return rc;
-  if (const int rc = index->WriteAll(*this, indexPath_, std::uint32_t(FileCount()))) return rc;
+  int rc = index->Build(*this);
+  if (rc == 0) rc = index->WriteAll(*this, indexPath_, std::uint32_t(FileCount()), shared ? &old : nullptr, after);
+  IndexUnlock(tookIndex);
+  if (shared && !hadLock) {
+    tableLocked_ = false;
+    UnlockRange(dbf_.fd(), kTableLockStart, kTableLockLength);
+  }
+  if (rc != 0) return rc;
   index_ = std::move(index);
   if (!(header_.flags & kDbfFlagHasIndex)) {
     header_.flags |= kDbfFlagHasIndex;

@@ -201,12 +201,17 @@ TEST(XbaseIndex, UniqueTagRefusesDuplicateKeys) {
   EXPECT_EQ(t->Append(), kUnique);
   EXPECT_EQ(t->Go(1), 0);  // the refused append is dropped when moving
   EXPECT_EQ(t->RecCount(), 2);
-  // A change to a duplicate is refused too, and kept from the file.
+  // A change to a duplicate is refused too: it can be mended, and is dropped on moving.
   ASSERT_EQ(t->Go(2), 0);
   t->GetField("ID")->AssignDouble(5);
   EXPECT_EQ(t->Write(), kUnique);
   t->GetField("ID")->AssignDouble(6);
   EXPECT_EQ(t->Write(), 0);
+  t->GetField("ID")->AssignDouble(5);
+  EXPECT_EQ(t->Write(), kUnique);
+  EXPECT_EQ(t->Go(1), 0);
+  EXPECT_EQ(t->Go(2), 0);
+  EXPECT_EQ(t->GetField("ID")->AsDouble(), 6);
   // A deleted record still holds its key in ID_TAG, not in ID_ND_TAG.
   ASSERT_EQ(t->Go(1), 0);
   ASSERT_EQ(t->Delete(), 0);
@@ -281,6 +286,33 @@ TEST(XbaseIndex, DamageIsFoundOnOpenAndReindexMendsIt) {
   int rc = 0;
   EXPECT_EQ(ctx.Open(path, &rc), nullptr);
   EXPECT_EQ(rc, kNoOpen);
+}
+
+// Rebuilding the index of a shared table keeps every handle on the same index.
+TEST(XbaseIndex, SharedReindexKeepsOtherHandlesCurrent) {
+  const std::string path = Path("sharedreindex");
+  Context a, b;
+  Table* ta = a.Create(path, kFields, kTags);
+  ASSERT_NE(ta, nullptr);
+  a.CloseAll();
+  ta = a.Open(path);
+  Table* tb = b.Open(path);
+  ASSERT_TRUE(ta && tb);
+  for (Table* t : {ta, tb, ta}) {
+    t->AppendStart();
+    t->Blank();
+    ASSERT_EQ(t->Append(), 0);
+  }
+  ASSERT_EQ(ta->Reindex(), 0);
+  tb->AppendStart();
+  tb->Blank();
+  ASSERT_EQ(tb->Append(), 0);
+  EXPECT_EQ(TagOrder(ta, "ID_TAG"), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  ASSERT_EQ(ta->Pack(), 0);
+  EXPECT_EQ(TagOrder(tb, "ID_TAG"), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  b.CloseAll();
+  a.CloseAll();
+  EXPECT_NE(a.Open(path), nullptr);  // and the file is whole for the next open
 }
 
 TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {
