@@ -1,5 +1,6 @@
 #include "imaging/colour/convolve.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -73,6 +74,8 @@ const std::vector<PresetDef>& Presets() {
   return presets;
 }
 
+std::atomic<PresetNameLookup> g_nameLookup{nullptr};
+
 template <int N>
 int Build(ConvolutionPreset* p) {
   return GetConvolutionPreset(p, N);
@@ -126,6 +129,8 @@ Dib* RunConvolution(const Dib* source, const int* kernel, int size, int divisor,
 
 }  // namespace
 
+void SetConvolutionPresetNameLookup(PresetNameLookup lookup) { g_nameLookup = lookup; }
+
 int ConvolutionPresetTextId(int index) {
   if (index < 0 || index >= kConvolutionPresetCount) return 0;
   return Presets()[std::size_t(index)].textId;
@@ -135,7 +140,10 @@ int GetConvolutionPreset(ConvolutionPreset* preset, int index) {
   if (preset == nullptr || index < 0 || index >= kConvolutionPresetCount) return 0;
   const PresetDef& def = Presets()[std::size_t(index)];
   *preset = ConvolutionPreset{};
-  std::strncpy(preset->name, def.name, sizeof(preset->name) - 1);
+  std::string name;
+  if (const PresetNameLookup lookup = g_nameLookup.load()) name = lookup(def.textId);
+  if (name.empty()) name = def.name;
+  std::strncpy(preset->name, name.c_str(), sizeof(preset->name) - 1);
   std::copy(def.kernel.begin(), def.kernel.end(), preset->kernel);
   preset->size = def.size;
   preset->divisor = def.divisor;

@@ -1,5 +1,7 @@
 #pragma once
 // Square-kernel convolution of 24-bit images and the named preset kernels.
+#include <string>
+
 #include "imaging/colour/raster.h"
 #include "imaging/dib.h"
 
@@ -17,6 +19,12 @@ struct ConvolutionPreset {
 inline constexpr int kConvolutionPresetCount = 33;
 // String-table id of the first preset name; the ids run 8101..8133 (not in index order).
 inline constexpr int kConvolutionPresetFirstTextId = 8101;
+
+// The preset names are string-table texts. The library knows their default texts; the
+// application hands it the string table's lookup (text id -> text, empty when missing) so
+// that a translated table renames them.
+using PresetNameLookup = std::string (*)(int textId);
+void SetConvolutionPresetNameLookup(PresetNameLookup lookup);
 
 // Fills the record for index 0..32 and answers 1; any other index leaves it and answers 0.
 int GetConvolutionPreset(ConvolutionPreset* preset, int index);

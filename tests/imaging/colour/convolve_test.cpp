@@ -36,6 +36,16 @@ TEST(ConvolutionPresets, KernelSumsAndTextIds) {
   EXPECT_EQ(p.divisor, 30);
 }
 
+TEST(ConvolutionPresets, NamesComeFromTheStringTableWhenGiven) {
+  SetConvolutionPresetNameLookup([](int id) { return id == 8104 ? std::string("邊緣偵測 3x3") : std::string(); });
+  ConvolutionPreset edge, blur;
+  EdgeDetectPreset3(&edge);
+  BlurPreset3(&blur);
+  SetConvolutionPresetNameLookup(nullptr);
+  EXPECT_STREQ(edge.name, "邊緣偵測 3x3");
+  EXPECT_STREQ(blur.name, "Blur 3x3");  // missing from the table: the default text
+}
+
 TEST(ConvolutionPresets, UnknownIndexLeavesTheRecord) {
   for (int index : {-1, 33}) {
     ConvolutionPreset p;
