@@ -227,26 +227,18 @@ struct Pixels {
   // first pixel itself when all of them are equal: flat areas stay exactly flat.
   static void Sum(const T* base, std::ptrdiff_t stride, const int* index, const int* weight, int n, T* out) {
     const T* first = base + index[0] * stride;
-    bool uniform = true;
-    for (int k = 1; k < n && uniform; ++k) {
-      const T* p = base + index[k] * stride;
-      for (int c = 0; c < N; ++c)
-        if (p[c] != first[c]) {
-          uniform = false;
-          break;
-        }
-    }
-    if (uniform) {
-      for (int c = 0; c < N; ++c) out[c] = first[c];
-      return;
-    }
+    // One pass sums and checks for a flat run at once.
     Acc acc[N] = {};
+    bool uniform = true;
     for (int k = 0; k < n; ++k) {
       const T* p = base + index[k] * stride;
       const Acc w = weight[k];
-      for (int c = 0; c < N; ++c) acc[c] += Acc(p[c]) * w;
+      for (int c = 0; c < N; ++c) {
+        acc[c] += Acc(p[c]) * w;
+        uniform &= p[c] == first[c];
+      }
     }
-    for (int c = 0; c < N; ++c) out[c] = T(std::clamp<Acc>(acc[c] >> 16, 0, kMax));
+    for (int c = 0; c < N; ++c) out[c] = uniform ? first[c] : T(std::clamp<Acc>(acc[c] >> 16, 0, kMax));
   }
 };
 

@@ -194,6 +194,39 @@ void Replicate(PixelSource& src, const Region& rg, Canvas& out, const ExposureWa
   }
 }
 
+// Mean of the n x n block whose top-left pixel is column c0 of lines[0]: sums >> log2(n^2).
+template <int N>
+inline void BlockAverage(const BYTE* const* lines, int c0, BYTE* o) {
+  constexpr int kShift = N == 8 ? 6 : N == 4 ? 4 : 2;
+  int b = 0, g = 0, r = 0;
+  for (int k = 0; k < N; ++k) {
+    const BYTE* p = lines[k] + 3 * std::ptrdiff_t(c0);
+    for (int j = 0; j < N; ++j, p += 3) {
+      b += p[0];
+      g += p[1];
+      r += p[2];
+    }
+  }
+  o[0] = BYTE(b >> kShift);
+  o[1] = BYTE(g >> kShift);
+  o[2] = BYTE(r >> kShift);
+}
+
+// The same at the image's right edge (a 1-bit image's 2 x 2 block on a 1-pixel span can
+// reach one column past it): columns are kept inside the image.
+inline void BlockAverageClamped(const BYTE* const* lines, int c0, int n, int lastColumn, BYTE* o) {
+  int sum[3] = {0, 0, 0};
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j) {
+      const BYTE* p = lines[k] + 3 * std::ptrdiff_t(std::min(c0 + j, lastColumn));
+      sum[0] += p[0];
+      sum[1] += p[1];
+      sum[2] += p[2];
+    }
+  const int shift = n == 8 ? 6 : n == 4 ? 4 : 2;
+  for (int c = 0; c < 3; ++c) o[c] = BYTE(sum[c] >> shift);
+}
+
 // `guarded`: a block of n rows is taken only while n rows remain in the image below the
 // current row; otherwise the next smaller block (the scaling into a Dib does this).
 void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarnings* warnings, bool guarded) {
@@ -203,7 +236,9 @@ void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarni
   const int rowsBelow = rg.imageHeight - rg.sy;  // image rows from the region's top row down
   for (int t = 0; t < out.height; ++t) {
     const int r0 = rows.first[std::size_t(t)], rn = rows.count[std::size_t(t)];
+    // The rows a block of this destination row can reach, looked up once.
     const BYTE* lines[8];
+    for (int k = 0; k < 8; ++k) lines[k] = src.Row(rg.Storage(r0 + k));
     BYTE* o = out.Row(t);
     for (int i = 0; i < out.width; ++i, o += 3) {
       const int c0 = rg.sx + cols.first[std::size_t(i)];
@@ -211,23 +246,11 @@ void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarni
       int block = n >= 8 ? 8 : n >= 4 ? 4 : (n >= 2 || oneBit) ? 2 : 1;
       if (guarded)
         while (block > 1 && r0 + block > rowsBelow) block >>= 1;
-      if (block == 1) {
-        std::memcpy(o, src.Row(rg.Storage(r0)) + 3 * std::ptrdiff_t(c0), 3);
-      } else {
-        for (int k = 0; k < block; ++k) lines[k] = src.Row(rg.Storage(r0 + k));
-        int sum[3] = {0, 0, 0};
-        for (int k = 0; k < block; ++k)
-          for (int j = 0; j < block; ++j) {
-            const BYTE* p = lines[k] + 3 * std::ptrdiff_t(std::min(c0 + j, lastColumn));
-            sum[0] += p[0];
-            sum[1] += p[1];
-            sum[2] += p[2];
-          }
-        const int shift = block == 8 ? 6 : block == 4 ? 4 : 2;
-        o[0] = BYTE(sum[0] >> shift);
-        o[1] = BYTE(sum[1] >> shift);
-        o[2] = BYTE(sum[2] >> shift);
-      }
+      if (block == 1) std::memcpy(o, lines[0] + 3 * std::ptrdiff_t(c0), 3);
+      else if (c0 + block - 1 > lastColumn) BlockAverageClamped(lines, c0, block, lastColumn, o);
+      else if (block == 2) BlockAverage<2>(lines, c0, o);
+      else if (block == 4) BlockAverage<4>(lines, c0, o);
+      else BlockAverage<8>(lines, c0, o);
       if (warnings) Warn(o, *warnings);
     }
   }
@@ -277,15 +300,17 @@ void Linear(PixelSource& src, const Region& rg, Canvas& out) {
 
 // Newton form of the cubic through four samples at nodes 0, F, F + B, F + B + C, evaluated
 // at the B positions F .. F + B - 1; values carry 20 fraction bits.
+// The samples are at most 255 << 20, so every divided difference fits in 32 bits (whose
+// division is the cheaper one); only the evaluation needs 64.
 struct Cubic {
   std::int64_t y0, d01, d012, d0123;
-  Cubic(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, int F, int B, int C) {
+  Cubic(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, int F, int B, int C) {
     y0 = a;
-    d01 = (b - a) / F;
-    const std::int64_t d12 = (c - b) / B, d23 = (d - c) / C;
-    d012 = (d12 - d01) / (F + B);
-    const std::int64_t d123 = (d23 - d12) / (B + C);
-    d0123 = (d123 - d012) / (F + B + C);
+    const std::int32_t e01 = (b - a) / F, e12 = (c - b) / B, e23 = (d - c) / C;
+    const std::int32_t e012 = (e12 - e01) / (F + B), e123 = (e23 - e12) / (B + C);
+    d01 = e01;
+    d012 = e012;
+    d0123 = (e123 - e012) / (F + B + C);
   }
   BYTE At(int i, int F, int B) const {
     const std::int64_t v = y0 + i * (d01 + (i - F) * (d012 + (i - F - B) * d0123));
@@ -300,8 +325,7 @@ void CubicRow(const BYTE* s, int sx, int sw, int lastColumn, const std::vector<i
     const BYTE* p[4] = {px(sx + k - 2), px(sx + k - 1), px(sx + k), px(sx + k + 1)};
     const int F = span[std::size_t(k)], B = span[std::size_t(k) + 1], C = span[std::size_t(k) + 2];
     for (int ch = 0; ch < 3; ++ch) {
-      const Cubic cubic(std::int64_t(p[0][ch]) << 20, std::int64_t(p[1][ch]) << 20, std::int64_t(p[2][ch]) << 20,
-                        std::int64_t(p[3][ch]) << 20, F, B, C);
+      const Cubic cubic(p[0][ch] << 20, p[1][ch] << 20, p[2][ch] << 20, p[3][ch] << 20, F, B, C);
       BYTE* d = o + ch;
       for (int i = F; i < F + B; ++i, d += 3) *d = cubic.At(i, F, B);
     }
@@ -335,13 +359,15 @@ void CubicEnlarge(PixelSource& src, const Region& rg, int width, int height,
     return ring[slot].data();
   };
   int t = 0;
+  std::vector<BYTE*> rows;
   for (int k = 0; k < rg.sh; ++k) {
     const BYTE* p[4] = {stored(k - 2), stored(k - 1), stored(k), stored(k + 1)};
     const int F = rowSpan[std::size_t(k)], B = rowSpan[std::size_t(k) + 1], C = rowSpan[std::size_t(k) + 2];
+    rows.resize(std::size_t(B));
+    for (int i = 0; i < B; ++i) rows[std::size_t(i)] = outRow(t + i);
     for (int b = 0; b < width * 3; ++b) {
-      const Cubic cubic(std::int64_t(p[0][b]) << 20, std::int64_t(p[1][b]) << 20, std::int64_t(p[2][b]) << 20,
-                        std::int64_t(p[3][b]) << 20, F, B, C);
-      for (int i = F; i < F + B; ++i) outRow(t + i - F)[b] = cubic.At(i, F, B);
+      const Cubic cubic(p[0][b] << 20, p[1][b] << 20, p[2][b] << 20, p[3][b] << 20, F, B, C);
+      for (int i = F; i < F + B; ++i) rows[std::size_t(i - F)][b] = cubic.At(i, F, B);
     }
     t += B;
   }
