@@ -61,6 +61,13 @@ TEST(OilPaint, ModeAveragesThePixelsOfItsBin) {
   EXPECT_EQ(At(*out, 1, 1), (Bgr{14, 14, 14}));  // (3 x 10 + 2 x 20) / 5
   auto grey = MakeGrey8(3, 3, [](int, int) { return BYTE(1); });
   EXPECT_EQ(OilPaintDib(grey.get(), 1, 2, 0), nullptr);
+  // Levels above 255 fall back to 8 bins.
+  auto picture = TestPicture(16, 12);
+  DibPtr eight(OilPaintDib(picture.get(), 2, 8, 0)), many(OilPaintDib(picture.get(), 2, 300, 0));
+  DibPtr fine(OilPaintDib(picture.get(), 2, 255, 0));
+  ASSERT_TRUE(eight && many && fine);
+  EXPECT_TRUE(SamePixels(*eight, *many));
+  EXPECT_FALSE(SamePixels(*eight, *fine));
 }
 
 TEST(Emboss, UniformImagesGiveTheBackground) {
