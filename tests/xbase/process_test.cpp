@@ -23,6 +23,9 @@ using namespace xbase;
 
 namespace {
 
+// A prefix and a number ("w" + std::to_string(n) trips a false warning of the optimiser).
+std::string Text(const char* prefix, int n) { return std::string(prefix).append(std::to_string(n)); }
+
 std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbp") / name).string(); }
 
 std::string RunReader(const std::string& dbf) {
@@ -111,7 +114,7 @@ std::string MakeNumbered(const std::string& name, int n) {
   for (int i = 1; i <= n; ++i) {
     t->AppendStart();
     t->GetField("N")->AssignInt(i);
-    t->GetField("TEXT")->AssignString("r" + std::to_string(i));
+    t->GetField("TEXT")->AssignString(Text("r", i));
     t->Append();
   }
   return path + ".dbf";
@@ -205,7 +208,7 @@ TEST(XbaseFiles, TwoProcessesAppendAndLockOneTable) {
       t->Blank();
       t->GetField("WRITER")->AssignInt(who);
       t->GetField("SEQ")->AssignInt(i);
-      t->GetField("NOTE")->AssignMemo("w" + std::to_string(who) + "/" + std::to_string(i));
+      t->GetField("NOTE")->AssignMemo(Text("w", who) + Text("/", i));
       if (t->Append() != 0) return 2;
       // Then change the new record under its lock.
       const std::int64_t r = t->RecNo();
@@ -230,7 +233,7 @@ TEST(XbaseFiles, TwoProcessesAppendAndLockOneTable) {
     EXPECT_EQ(t->GetField("ID")->AsDouble(), double(t->RecNo()));
     EXPECT_EQ(seq, nextSeq[who]++) << "writer " << who;
     EXPECT_EQ(t->GetField("DONE")->AsInt(), 1);
-    EXPECT_EQ(t->GetField("NOTE")->Memo(), "w" + std::to_string(who) + "/" + std::to_string(seq));
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), Text("w", who) + Text("/", seq));
   }
   EXPECT_EQ(nextSeq[1], kEach);
   EXPECT_EQ(nextSeq[2], kEach);
@@ -280,7 +283,7 @@ TEST(XbaseFiles, TwoProcessesShareOneIndex) {
       t->AppendStart();
       t->Blank();
       t->GetField("WRITER")->AssignInt(who);
-      t->GetField("NAME")->AssignString("n" + std::to_string(1000 - i));
+      t->GetField("NAME")->AssignString(Text("n", 1000 - i));
       if (t->Append() != 0) return 2;
       if (i % 10 == 0) {  // and delete some of our own through a change
         if (t->Delete() != 0) return 3;

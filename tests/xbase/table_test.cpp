@@ -311,7 +311,7 @@ TEST(XbaseTable, WriteBufferingHoldsAppendsWithinTheLimit) {
   const auto empty = dbfSize();
   for (int i = 0; i < 50; ++i) {  // 50 records of 13 bytes: below the limit
     t->AppendStart();
-    t->GetField("NOTE")->AssignMemo("n" + std::to_string(i));
+    t->GetField("NOTE")->AssignMemo(std::string("n").append(std::to_string(i)));  // (not "n" + ...: a false -O3 warning)
     ASSERT_EQ(t->Append(), 0);
   }
   EXPECT_EQ(dbfSize(), empty);
