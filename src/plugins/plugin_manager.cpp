@@ -252,6 +252,7 @@ bool PlugInManager::RegisterPlugInFile(int mask, const std::string& file) {
     object->fileTime = stamped ? FileTimeOf(st) : FILETIME{};
     SettingsKey* cache = CacheKey(kind);
     if (force || !object->LoadInfoFromCache(*cache)) {
+      ShowRegistrationProgress(*object);
       const int rc = object->Load();
       // A file that does not implement the kind is remembered too, so that the next start
       // does not load it for that kind again.
@@ -271,6 +272,16 @@ bool PlugInManager::RegisterPlugInFile(int mask, const std::string& file) {
     }
   }
   return added > 0;
+}
+
+void PlugInManager::ShowRegistrationProgress(PlugIn& plugIn) {
+  if (quiet_ || !progress_) return;
+  progress_->Show(plugIn, productName_, progressOwner_);
+}
+
+void PlugInManager::CloseProgressDialog() {
+  if (progress_) progress_->Close();
+  progressOwner_ = nullptr;
 }
 
 void PlugInManager::RecordVersion(const std::string& file, PlugIn* loaded) {
@@ -349,6 +360,8 @@ int PlugInManager::LoadPlugInsByFileName(const std::string& fileName) {
 }
 
 void PlugInManager::Shutdown() {
+  CloseProgressDialog();
+  progress_ = nullptr;
   faultWindow_.reset();  // reactions still queued are dropped with their plug-ins
   {
     std::lock_guard lock(deferredMutex_);

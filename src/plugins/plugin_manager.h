@@ -69,6 +69,15 @@ struct InitRecord {
 
 using PlugInTable = std::vector<PlugIn*>;
 
+// The registration progress window: shown for each file the manager has to ask, closed at
+// the end of a registration phase. The manager works without one (quiet starts, tests).
+class RegistrationProgress {
+ public:
+  virtual ~RegistrationProgress() = default;
+  virtual void Show(PlugIn& plugIn, const std::string& productName, void* owner) = 0;
+  virtual void Close() = 0;
+};
+
 class PlugInManager {
  public:
   explicit PlugInManager(SettingsStore* store, FaultPrompts* prompts = nullptr);
@@ -84,6 +93,14 @@ class PlugInManager {
   int AddPlugIn(std::unique_ptr<PlugIn> plugIn);  // the kind's add operation
   void SaveAllInfoToCache(int mask);
   int LoadPlugInsByFileName(const std::string& fileName);
+  // The owner of the next progress window (a QWidget*), and the window itself.
+  int SetProgressParent(void* owner) {
+    progressOwner_ = owner;
+    return 0;
+  }
+  void SetRegistrationProgress(RegistrationProgress* progress) { progress_ = progress; }
+  void ShowRegistrationProgress(PlugIn& plugIn);
+  void CloseProgressDialog();
   void SuppressFaultPrompts() { suppressFaultPrompts_ = 1; }
   void AllowFaultPrompts() { suppressFaultPrompts_ = 0; }
   void Shutdown();
@@ -180,6 +197,8 @@ class PlugInManager {
   FaultPrompts* prompts_;
   std::unique_ptr<Quarantine> quarantine_;
   SettingsKey* machineState_ = nullptr;  // the last seen presence of outside products
+  RegistrationProgress* progress_ = nullptr;
+  void* progressOwner_ = nullptr;
   struct DeferredFault {
     PlugIn* plugIn;
     std::string file;
