@@ -227,18 +227,30 @@ struct Pixels {
   // first pixel itself when all of them are equal: flat areas stay exactly flat.
   static void Sum(const T* base, std::ptrdiff_t stride, const int* index, const int* weight, int n, T* out) {
     const T* first = base + index[0] * stride;
-    // One pass sums and checks for a flat run at once.
     Acc acc[N] = {};
-    bool uniform = true;
-    for (int k = 0; k < n; ++k) {
-      const T* p = base + index[k] * stride;
-      const Acc w = weight[k];
-      for (int c = 0; c < N; ++c) {
-        acc[c] += Acc(p[c]) * w;
-        uniform &= p[c] == first[c];
+    unsigned differ = 0;
+    // Inside the image the contributors are consecutive pixels: walk them with a pointer;
+    // one pass sums and checks for a flat run at once.
+    if (index[n - 1] - index[0] == n - 1) {
+      const T* p = first;
+      for (int k = 0; k < n; ++k, p += stride) {
+        const Acc w = weight[k];
+        for (int c = 0; c < N; ++c) {
+          acc[c] += Acc(p[c]) * w;
+          differ |= unsigned(p[c] ^ first[c]);
+        }
+      }
+    } else {
+      for (int k = 0; k < n; ++k) {
+        const T* p = base + index[k] * stride;
+        const Acc w = weight[k];
+        for (int c = 0; c < N; ++c) {
+          acc[c] += Acc(p[c]) * w;
+          differ |= unsigned(p[c] ^ first[c]);
+        }
       }
     }
-    for (int c = 0; c < N; ++c) out[c] = uniform ? first[c] : T(std::clamp<Acc>(acc[c] >> 16, 0, kMax));
+    for (int c = 0; c < N; ++c) out[c] = differ == 0 ? first[c] : T(std::clamp<Acc>(acc[c] >> 16, 0, kMax));
   }
 };
 
@@ -292,6 +304,43 @@ void ReadRow(const SourceView& s, int row, int s0, int s1, T* out) {
   }
 }
 
+// 8-bit channels of a row split into one 32-bit plane per channel, so that the weighted sum
+// over consecutive pixels is a plain dot product the compiler can vectorise. Gives the same
+// values as Pixels::Sum.
+template <int N>
+struct Planes {
+  std::vector<std::int32_t> data;
+  int length = 0;
+  void Reserve(int width) { data.resize(std::size_t(width) * N); }
+  void Split(const BYTE* line, int width) {
+    length = width;
+    for (int c = 0; c < N; ++c) {
+      std::int32_t* plane = data.data() + std::size_t(c) * std::size_t(length);
+      for (int x = 0; x < width; ++x) plane[x] = line[x * N + c];
+    }
+  }
+  void Sum(int start, const int* weight, int n, BYTE* out) const {
+    std::int32_t acc[N];
+    std::uint32_t differ = 0;
+    for (int c = 0; c < N; ++c) {
+      const std::int32_t* v = data.data() + std::size_t(c) * std::size_t(length) + start;
+      const std::int32_t first = v[0];
+      std::int32_t a = 0;
+      std::uint32_t d = 0;
+      for (int k = 0; k < n; ++k) {
+        a += v[k] * weight[k];
+        d |= std::uint32_t(v[k] ^ first);
+      }
+      acc[c] = a;
+      differ |= d;
+    }
+    const std::int32_t* base = data.data() + start;
+    for (int c = 0; c < N; ++c)
+      out[c] = differ == 0 ? BYTE(base[std::size_t(c) * std::size_t(length)])
+                           : BYTE(std::clamp(acc[c] >> 16, 0, 255));
+  }
+};
+
 // Target columns are made in blocks: the horizontal pass fills one work column per target
 // column of the block from every source row, then the vertical pass turns each work column
 // into a target column. The result equals making one column at a time, with the source
@@ -309,6 +358,8 @@ int Resample(const SourceView& s, BYTE* targetBits, int tw, int th, const Contri
     return 0;
   }
   std::vector<int> shifted;
+  Planes<N> planes;
+  if constexpr (sizeof(T) == 1) planes.Reserve(s.width + 1);
   for (int c0 = 0; c0 < tw; c0 += kBlock) {
     const int c1 = std::min(tw, c0 + kBlock);
     int s0 = s.width, s1 = -1;
@@ -322,10 +373,20 @@ int Resample(const SourceView& s, BYTE* targetBits, int tw, int th, const Contri
     for (int& v : shifted) v -= s0;
     for (int r = 0; r < s.height; ++r) {
       ReadRow<T, N>(s, r, s0, s1, line.data());
+      if constexpr (sizeof(T) == 1) planes.Split(line.data(), s1 - s0 + 1);
       for (int c = c0; c < c1; ++c) {
         const int k = cols.first(c) - cols.first(c0);
-        Pixels<T, N>::Sum(line.data(), N, shifted.data() + k, cols.weight.data() + cols.first(c), cols.count(c),
-                          work.data() + (std::size_t(c - c0) * std::size_t(s.height) + std::size_t(r)) * N);
+        T* out = work.data() + (std::size_t(c - c0) * std::size_t(s.height) + std::size_t(r)) * N;
+        const int* index = shifted.data() + k;
+        const int* weight = cols.weight.data() + cols.first(c);
+        const int n = cols.count(c);
+        if constexpr (sizeof(T) == 1) {
+          if (index[n - 1] - index[0] == n - 1) {
+            planes.Sum(index[0], weight, n, out);
+            continue;
+          }
+        }
+        Pixels<T, N>::Sum(line.data(), N, index, weight, n, out);
       }
     }
     for (int c = c0; c < c1; ++c) {
