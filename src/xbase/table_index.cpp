@@ -18,8 +18,13 @@ enum { kLocIndexOpen = 600, kLocIndexWrite, kLocMaint };
 
 int Table::OpenIndex() {
   auto index = std::make_unique<IndexFile>();
+  // Under the index lock, so that no other process is between counting a record and
+  // indexing it while the two counts are compared.
   bool took = false;
-  if (const int rc = IndexLock(took)) return rc;
+  if (!exclusive_ && !readOnly_ && !temporary_) {
+    if (const int rc = TryWithAttempts(kIndexLockByte, 1)) return rc;
+    took = true;
+  }
   std::string why;
   const bool ok = index->Load(*this, indexPath_, readOnly_, std::uint32_t(FileCount()), why);
   IndexUnlock(took);
@@ -31,7 +36,7 @@ int Table::OpenIndex() {
 
 int Table::IndexLock(bool& took) {
   took = false;
-  if (exclusive_ || readOnly_ || temporary_) return kSuccess;
+  if (!index_ || exclusive_ || readOnly_ || temporary_) return kSuccess;
   if (const int rc = TryWithAttempts(kIndexLockByte, 1)) return rc;
   took = true;
   return kSuccess;
