@@ -216,7 +216,9 @@ void PlugInManager::Initialize(const InitRecord& record) {
 int PlugInManager::RegisterPlugIns(int mask) {
   const size_t before = all_.size();
   ScanFolder(mask, primaryFolder_);
-  if (!platform::EqualsNoCase(legacyFolder_, primaryFolder_)) ScanFolder(mask, legacyFolder_);
+  // Folder names compare with case here: on this system two names that differ only in case
+  // are two folders.
+  if (legacyFolder_ != primaryFolder_) ScanFolder(mask, legacyFolder_);
   RenumberPriorities();
   return int(all_.size() - before);
 }

@@ -140,6 +140,7 @@ class PlugInManager {
   // Archive and camera lookups.
   AM_PlugIn* FindArchiveHandler(const char* name);
   bool IsArchiveExtension(const std::string& extension);
+  static bool IsWindows98() { return false; }
   bool IsArchiveFile(const std::string& fileName);
   DC_PlugIn* FindCameraPlugIn(const std::string& name, int* index);
 

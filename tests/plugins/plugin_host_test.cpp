@@ -467,6 +467,38 @@ TEST_F(HostTest, SuppressedPromptsOnlyTrace) {
   EXPECT_TRUE(Decoder("id_crash.apl")->flags & PlugIn::kEnabled);
 }
 
+TEST_F(HostTest, LegacyFolderIsScannedTooAndOnlyOnce) {
+  Install("id_good", "a.apl");
+  const fs::path legacy = MakeTempDir("legacy");
+  fs::copy_file(TestPlugIn("id_good"), legacy / "a.apl");
+  fs::copy_file(TestPlugIn("id_good"), legacy / "b.APL");  // the extension compares without case
+  struct Case {
+    std::string legacyFolder;
+    int registered;
+  };
+  const Case cases[] = {
+      {legacy.string(), 3},             // a file in both folders counts once per path
+      {folder_.string() + "/", 1},      // the primary folder again: scanned once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legacyFolder);
+    store_.Key(plugins::kLegacyKeyPath)->SetString("PIFolder", c.legacyFolder);
+    Restart();
+    EXPECT_EQ(manager_->RegisterPlugIns(plugins::kDecoder), c.registered);
+  }
+}
+
+TEST_F(HostTest, OutsideProductChangeRefreshesItsPlugInOnce) {
+  Start();
+  // Never seen before (-1): the media decoder is asked once, then trusted again.
+  EXPECT_TRUE(manager_->NeedsInfoRefresh("/apl/DO_VUZIR.AZU"));
+  EXPECT_FALSE(manager_->NeedsInfoRefresh("/apl/do_vuzir.azu"));
+  EXPECT_FALSE(manager_->NeedsInfoRefresh("/apl/other.apl"));
+  DWORD state = 7;
+  ASSERT_TRUE(store_.Key(plugins::kSettingsKeyPath, plugins::Roots::kMachine)->GetDWORD("LAST-QT-STATE", state));
+  EXPECT_EQ(state, 0u);
+}
+
 TEST_F(HostTest, SettingsReadAtInitialisation) {
   struct Case {
     std::vector<uint8_t> value;
