@@ -1,0 +1,33 @@
+#pragma once
+// A list of same-sized images addressed by index, as list and tree views use them
+// (normal, small and state images).
+#include <vector>
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+namespace ui {
+
+class ImageList {
+ public:
+  ImageList() = default;
+  ImageList(int cx, int cy) : size_(cx, cy) {}
+
+  QSize GetImageSize() const { return size_; }
+  void SetImageSize(int cx, int cy) { size_ = QSize(cx, cy); }
+  int GetImageCount() const { return int(images_.size()); }
+  // Appends an image (scaled to the list's size); answers its index.
+  int Add(const QPixmap& pixmap);
+  int Add(const QIcon& icon);
+  bool Replace(int index, const QPixmap& pixmap);
+  void RemoveAll() { images_.clear(); }
+  // Null for an index outside the list.
+  QPixmap Get(int index) const;
+
+ private:
+  QSize size_{16, 16};
+  std::vector<QPixmap> images_;
+};
+
+}  // namespace ui
