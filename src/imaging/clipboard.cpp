@@ -34,9 +34,24 @@ T ReadLE(const BYTE* p) {
 
 }  // namespace
 
+namespace {
+
+// An image format other than the two above that Qt can decode ("image/png", ...), or empty.
+QString DecodableFormat(const QMimeData* data) {
+  const QList<QByteArray> known = QImageReader::supportedMimeTypes();
+  for (const QString& format : data->formats())
+    if (format.startsWith("image/") && known.contains(format.toLatin1())) return format;
+  return {};
+}
+
+}  // namespace
+
 int IsImageOnClipboard() {
   const QMimeData* data = ClipboardData();
-  return data && (data->hasFormat(kBitmapMime) || data->hasFormat(kSvgMime)) ? 1 : 0;
+  return data && (data->hasFormat(kBitmapMime) || data->hasFormat(kSvgMime) || data->hasImage() ||
+                  !DecodableFormat(data).isEmpty())
+             ? 1
+             : 0;
 }
 
 Dib* DibFromPackedBytes(const BYTE* data, std::size_t size) {
@@ -122,7 +137,26 @@ Dib* PasteDibFromClipboard() {
     return DibFromPackedBytes(reinterpret_cast<const BYTE*>(bytes.constData()), std::size_t(bytes.size()));
   }
   if (data->hasFormat(kSvgMime)) return DibFromSvg(data->data(kSvgMime));
+  if (data->hasImage()) return DibFromImage(qvariant_cast<QImage>(data->imageData()));
+  const QString other = DecodableFormat(data);
+  if (!other.isEmpty()) return DibFromImage(QImage::fromData(data->data(other)));
   return nullptr;
+}
+
+Dib* DibFromImage(const QImage& image) {
+  if (image.isNull()) return nullptr;
+  auto dib = std::unique_ptr<Dib>(new Dib);
+  dib->Create(image.width(), image.height(), 24);
+  if (dib->IsEmpty()) return nullptr;
+  // Transparent parts show on white, as when such a picture is drawn on a page.
+  QImage rows(dib->bits, image.width(), image.height(), dib->GetStride(), QImage::Format_BGR888);
+  rows.fill(Qt::white);
+  QPainter painter(&rows);
+  painter.translate(0, image.height());
+  painter.scale(1, -1);
+  painter.drawImage(QPoint(0, 0), image);
+  painter.end();
+  return dib.release();
 }
 
 namespace {

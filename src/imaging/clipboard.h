@@ -11,6 +11,8 @@
 namespace imaging {
 
 // 1 when the clipboard holds a bitmap or a vector picture (enables the paste commands).
+// Pictures that other programs offer only in another image format (PNG, for example) count
+// as bitmaps, as the system converts between bitmap formats on the clipboard.
 int IsImageOnClipboard();
 // The clipboard's picture as a new Dib, or null.
 Dib* PasteDibFromClipboard();
@@ -20,6 +22,9 @@ Dib* PasteDibFromClipboard();
 // before anything is read. 32-bit rows become 24-bit, 16-bit bit-field rows 5-5-5, top-down
 // rows bottom-up. Null for anything malformed, compressed or cut short.
 Dib* DibFromPackedBytes(const BYTE* data, std::size_t size);
+
+// A QImage's picture as a new 24-bit Dib, or null.
+Dib* DibFromImage(const QImage& image);
 
 // A vector picture (SVG) rendered on white at its own size into a 24-bit Dib, or null.
 Dib* DibFromSvg(const QByteArray& svg);

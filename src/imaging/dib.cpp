@@ -342,7 +342,11 @@ HGLOBAL Dib::ToGlobal() const {
 // ---- SharedDib -----------------------------------------------------------------------
 
 SharedDib::SharedDib(HBITMAP section) { dib.FromBitmap(section); }
-SharedDib::SharedDib(HGLOBAL block) { dib.FromGlobal(block); }
+SharedDib::SharedDib(HGLOBAL block) {
+  dib.FromGlobal(block);
+  // The holder takes the block over even when its contents are refused.
+  if (dib.IsEmpty() && block) GlobalFree(block);
+}
 SharedDib::SharedDib(const Dib& source) { dib.Copy(source); }
 
 int SharedDib::Release() {

@@ -248,6 +248,19 @@ TEST(Clipboard, BitmapRoundTripThroughQtsBmpWriter) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(ColourAt(*d, x, y), image.pixel(x, y) & 0xFFFFFF) << x << "," << y;
 
+  // A picture offered only as PNG, as many programs do.
+  QByteArray png;
+  QBuffer pngBuffer(&png);
+  pngBuffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&pngBuffer, "PNG"));
+  auto* other = new QMimeData;
+  other->setData("image/png", png);
+  QGuiApplication::clipboard()->setMimeData(other);
+  ASSERT_EQ(IsImageOnClipboard(), 1);
+  std::unique_ptr<Dib> fromPng(PasteDibFromClipboard());
+  ASSERT_TRUE(fromPng);
+  EXPECT_EQ(ColourAt(*fromPng, 2, 1), image.pixel(2, 1) & 0xFFFFFF);
+
   QGuiApplication::clipboard()->setText("no picture");
   EXPECT_EQ(IsImageOnClipboard(), 0);
   EXPECT_EQ(PasteDibFromClipboard(), nullptr);
