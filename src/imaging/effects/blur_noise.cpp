@@ -56,6 +56,138 @@ Dib* MotionBlurDib(const Dib* source, int angle, int length, DibProgressProc pro
   });
 }
 
+namespace {
+
+struct Write {
+  int x, y;
+  BYTE b, g, r;
+};
+
+// One ring of the radial blur: its samples around the centre and the averages written back
+// at their positions, in sample order.
+class RadialRing {
+ public:
+  RadialRing(const Raster& source, int cx, int cy, std::size_t capacity, int angle, bool clockwise)
+      : s_(source), cx_(cx), cy_(cy), capacity_(capacity), angle_(angle), clockwise_(clockwise) {}
+
+  void Blur(int r, std::vector<Write>& out) {
+    Collect(r);
+    out.clear();
+    const int k = int(ring_.size());
+    if (k == 0) return;
+    Prepare();
+    const int D = int(r * angle_ * 0.01745) + 1;
+    long long S[3] = {0, 0, 0};
+    int n = 0;
+    bool g = true;
+    out.reserve(std::size_t(k));
+    for (int i = 0; i < k; ++i) {
+      const bool slide = clockwise_ ? (n == D && i + D < k && !ring_[std::size_t(i)].gap && !g)
+                                    : (n == D && n < i && !ring_[std::size_t(i)].gap && !g);
+      if (slide) {
+        const Sample& in = ring_[std::size_t(clockwise_ ? i + D - 1 : i)];
+        const Sample& gone = ring_[std::size_t(clockwise_ ? i - 1 : i - D)];
+        S[0] += in.b - gone.b, S[1] += in.g - gone.g, S[2] += in.r - gone.r;
+      } else {
+        // Samples from i on (backward without the clockwise flag), wrapping once, until D
+        // were added or one with a gap mark was added.
+        const int limit = std::min(D, k);
+        const int gapAt = clockwise_ ? forwardGap_[std::size_t(i)] : backwardGap_[std::size_t(i)];
+        g = gapAt < limit;
+        n = g ? gapAt + 1 : limit;
+        const int first = clockwise_ ? i : i - n + 1 + (i - n + 1 < 0 ? k : 0);
+        for (int c = 0; c < 3; ++c) S[c] = prefix_[std::size_t(first + n) * 3 + std::size_t(c)] - prefix_[std::size_t(first) * 3 + std::size_t(c)];
+      }
+      const int div = n == 0 ? 1 : n;
+      const Sample& at = ring_[std::size_t(i)];
+      out.push_back({at.x, at.y, BYTE(S[0] / div), BYTE(S[1] / div), BYTE(S[2] / div)});
+    }
+  }
+
+ private:
+  void Collect(int r) {
+    ring_.clear();
+    const double step = std::atan2(0.4, double(r));
+    bool gap = false;
+    for (double a = 0; a < 6.283184; a += step) {
+      const int px = int(r * std::cos(a)) + cx_, py = int(r * std::sin(a)) + cy_;
+      if (px < 0 || px >= s_.width || py < 0 || py >= s_.height) {
+        gap = true;
+        continue;
+      }
+      if (ring_.size() >= capacity_) continue;
+      const BYTE* in = s_.Row(py) + 3 * px;
+      ring_.push_back({px, py, in[0], in[1], in[2], gap});
+      gap = false;
+    }
+  }
+
+  // Prefix sums over the ring laid out twice, and the distance from each sample to the next
+  // gap mark forward and backward (k or more when there is none).
+  void Prepare() {
+    const int k = int(ring_.size());
+    prefix_.assign(std::size_t(2 * k + 1) * 3, 0);
+    for (int j = 0; j < 2 * k; ++j) {
+      const Sample& v = ring_[std::size_t(j % k)];
+      prefix_[std::size_t(j + 1) * 3] = prefix_[std::size_t(j) * 3] + v.b;
+      prefix_[std::size_t(j + 1) * 3 + 1] = prefix_[std::size_t(j) * 3 + 1] + v.g;
+      prefix_[std::size_t(j + 1) * 3 + 2] = prefix_[std::size_t(j) * 3 + 2] + v.r;
+    }
+    forwardGap_.assign(std::size_t(k), 0);
+    backwardGap_.assign(std::size_t(k), 0);
+    int next = 2 * k;  // in the doubled ring
+    std::vector<int> ahead(std::size_t(2 * k));
+    for (int j = 2 * k - 1; j >= 0; --j) {
+      if (ring_[std::size_t(j % k)].gap) next = j;
+      ahead[std::size_t(j)] = next - j;
+    }
+    int last = -1 - k;
+    std::vector<int> behind(std::size_t(2 * k));
+    for (int j = 0; j < 2 * k; ++j) {
+      if (ring_[std::size_t(j % k)].gap) last = j;
+      behind[std::size_t(j)] = j - last;
+    }
+    for (int i = 0; i < k; ++i) {
+      forwardGap_[std::size_t(i)] = ahead[std::size_t(i)];
+      backwardGap_[std::size_t(i)] = behind[std::size_t(i + k)];
+    }
+  }
+
+  const Raster& s_;
+  int cx_, cy_;
+  std::size_t capacity_;
+  int angle_;
+  bool clockwise_;
+  std::vector<Sample> ring_;
+  std::vector<long long> prefix_;
+  std::vector<int> forwardGap_, backwardGap_;
+};
+
+// Runs compute(item, writes) for items [0, count) in parallel chunks, then applies each
+// item's writes in item order and reports it with its number of writes, so that later items overwrite earlier ones
+// exactly as a sequential loop would.
+template <typename Compute, typename Report>
+bool InOrderWrites(int count, const Raster& d, Compute compute, Report report) {
+  constexpr int kChunk = 64;
+  std::vector<std::vector<Write>> writes(kChunk);
+  for (int first = 0; first < count; first += kChunk) {
+    const int n = std::min(kChunk, count - first);
+    ParallelBands(n, std::size_t(1) << 16, [&](int a, int b) {
+      for (int j = a; j < b; ++j) compute(first + j, writes[std::size_t(j)]);
+    });
+    for (int j = 0; j < n; ++j) {
+      for (const Write& wr : writes[std::size_t(j)]) {
+        BYTE* o = d.Row(wr.y) + 3 * wr.x;
+        o[0] = wr.b, o[1] = wr.g, o[2] = wr.r;
+      }
+      if (!report(first + j, int(writes[std::size_t(j)].size()))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Dib* RadialBlurDib(const Dib* source, int x, int y, int angle, int clockwise, DibProgressProc progress,
                    DibProgressContext context) {
   ClampInt(&x, 0, 1000);
@@ -69,58 +201,14 @@ Dib* RadialBlurDib(const Dib* source, int x, int y, int angle, int clockwise, Di
     auto far = [](double a, double b) { return int(std::sqrt(a * a + b * b)); };
     const int rings = std::max({far(cx, cy), far(h - cy, cx), far(w - cx, cy), far(h - cy, w - cx)}) + 2;
     const std::size_t capacity = std::size_t(3) * (1 + std::size_t(rings * 6.283184));
-    std::vector<Sample> ring;
-    ring.reserve(capacity);
     const Progress p{progress, context};
-    for (int r = 0; r < rings; ++r) {
-      ring.clear();
-      const double step = std::atan2(0.4, double(r));
-      bool gap = false;
-      for (double a = 0; a < 6.283184; a += step) {
-        const int px = int(r * std::cos(a)) + cx, py = int(r * std::sin(a)) + cy;
-        if (px < 0 || px >= w || py < 0 || py >= h) {
-          gap = true;
-          continue;
-        }
-        if (ring.size() >= capacity) continue;
-        const BYTE* in = s.Row(py) + 3 * px;
-        ring.push_back({px, py, in[0], in[1], in[2], gap});
-        gap = false;
-      }
-      const int k = int(ring.size());
-      const int D = int(r * angle * 0.01745) + 1;
-      long long S[3] = {0, 0, 0};
-      int n = 0;
-      bool g = true;
-      for (int i = 0; i < k; ++i) {
-        const bool slide = clockwise ? (n == D && i + D < k && !ring[std::size_t(i)].gap && !g)
-                                     : (n == D && n < i && !ring[std::size_t(i)].gap && !g);
-        if (slide) {
-          const Sample& in = ring[std::size_t(clockwise ? i + D - 1 : i)];
-          const Sample& out = ring[std::size_t(clockwise ? i - 1 : i - D)];
-          S[0] += in.b - out.b, S[1] += in.g - out.g, S[2] += in.r - out.r;
-        } else {
-          S[0] = S[1] = S[2] = 0;
-          n = 0;
-          g = false;
-          for (int t = 0; t < k && n < D; ++t) {
-            const int idx = clockwise ? (i + t) % k : ((i - t) % k + k) % k;
-            const Sample& add = ring[std::size_t(idx)];
-            S[0] += add.b, S[1] += add.g, S[2] += add.r;
-            ++n;
-            if (add.gap) {
-              g = true;
-              break;
-            }
-          }
-        }
-        const int div = n == 0 ? 1 : n;
-        BYTE* o = d.Row(ring[std::size_t(i)].y) + 3 * ring[std::size_t(i)].x;
-        o[0] = BYTE(S[0] / div), o[1] = BYTE(S[1] / div), o[2] = BYTE(S[2] / div);
-      }
-      if (!p(r, rings)) return false;
-    }
-    return true;
+    return InOrderWrites(
+        rings, d,
+        [&](int r, std::vector<Write>& out) {
+          RadialRing ring(s, cx, cy, capacity, angle, clockwise != 0);
+          ring.Blur(r, out);
+        },
+        [&](int r, int) { return p(r, rings); });
   });
 }
 
@@ -136,51 +224,59 @@ Dib* ZoomBlurDib(const Dib* source, int x, int y, int amount, int zoomIn, DibPro
     const int L = std::max(1, int(amount * 0.001 * (diag * 0.2)));
     const std::size_t capacity = std::size_t(2 * diag);
     CopyRows(d, s);
-    std::vector<Sample> ray;
-    ray.reserve(capacity);
-    std::vector<long long> prefix;
-    const Progress p{progress, context};
-    for (int e = 0; e < 4; ++e) {
-      const int starts = (e % 2 == 0) ? h : w;
-      for (int t = 0; t <= starts; ++t) {
-        int sx, sy;
-        switch (e) {
-          case 0: sx = 0, sy = t; break;
-          case 1: sx = t, sy = h; break;
-          case 2: sx = w, sy = t; break;
-          default: sx = t, sy = 0; break;
+    // Rays start on the left edge, the top, the right edge and the bottom, in that order.
+    const int starts[4] = {h + 1, w + 1, h + 1, w + 1};
+    const int rays = starts[0] + starts[1] + starts[2] + starts[3];
+    auto edgeOf = [&](int ray, int* t) {
+      int e = 0;
+      while (ray >= starts[e]) ray -= starts[e++];
+      *t = ray;
+      return e;
+    };
+    const auto blurRay = [&](int ray, std::vector<Write>& out) {
+      int t;
+      const int e = edgeOf(ray, &t);
+      const int sx = e == 0 ? 0 : (e == 2 ? w : t), sy = e == 1 ? h : (e == 3 ? 0 : t);
+      const double dx = sx - cx, dy = sy - cy;
+      const double dist = std::sqrt(dx * dx + dy * dy);
+      thread_local std::vector<Sample> points;
+      thread_local std::vector<long long> prefix;
+      points.clear();
+      if (dist > 0) {
+        const double a = std::atan2(dy, dx), ca = std::cos(a), sa = std::sin(a);
+        for (double r = dist; r > 0 && points.size() < capacity; r -= 1) {
+          const int px = int(r * ca) + cx, py = int(r * sa) + cy;
+          if (px < 0 || px >= w || py < 0 || py >= h) continue;
+          const BYTE* in = s.Row(py) + 3 * px;
+          points.push_back({px, py, in[0], in[1], in[2], false});
         }
-        const double dx = sx - cx, dy = sy - cy;
-        const double dist = std::sqrt(dx * dx + dy * dy);
-        ray.clear();
-        if (dist > 0) {
-          const double a = std::atan2(dy, dx), ca = std::cos(a), sa = std::sin(a);
-          for (double r = dist; r > 0 && ray.size() < capacity; r -= 1) {
-            const int px = int(r * ca) + cx, py = int(r * sa) + cy;
-            if (px < 0 || px >= w || py < 0 || py >= h) continue;
-            const BYTE* in = s.Row(py) + 3 * px;
-            ray.push_back({px, py, in[0], in[1], in[2], false});
-          }
-        }
-        const int n = int(ray.size());
-        prefix.assign(std::size_t(n + 1) * 3, 0);
-        for (int k = 0; k < n; ++k) {
-          prefix[std::size_t(k + 1) * 3] = prefix[std::size_t(k) * 3] + ray[std::size_t(k)].b;
-          prefix[std::size_t(k + 1) * 3 + 1] = prefix[std::size_t(k) * 3 + 1] + ray[std::size_t(k)].g;
-          prefix[std::size_t(k + 1) * 3 + 2] = prefix[std::size_t(k) * 3 + 2] + ray[std::size_t(k)].r;
-        }
-        for (int k = 0; k < n; ++k) {
-          const int lo = zoomIn ? std::max(0, k - L + 1) : k;
-          const int hi = zoomIn ? k : std::min(n - 1, k + L - 1);
-          const long long kept = hi - lo + 1;
-          BYTE* o = d.Row(ray[std::size_t(k)].y) + 3 * ray[std::size_t(k)].x;
-          for (int c = 0; c < 3; ++c)
-            o[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] - prefix[std::size_t(lo) * 3 + std::size_t(c)]) / kept);
-        }
-        if (!p(n * (e + 1), 4 * n)) return false;
       }
-    }
-    return true;
+      const int n = int(points.size());
+      prefix.assign(std::size_t(n + 1) * 3, 0);
+      for (int k = 0; k < n; ++k) {
+        prefix[std::size_t(k + 1) * 3] = prefix[std::size_t(k) * 3] + points[std::size_t(k)].b;
+        prefix[std::size_t(k + 1) * 3 + 1] = prefix[std::size_t(k) * 3 + 1] + points[std::size_t(k)].g;
+        prefix[std::size_t(k + 1) * 3 + 2] = prefix[std::size_t(k) * 3 + 2] + points[std::size_t(k)].r;
+      }
+      out.clear();
+      out.reserve(std::size_t(n));
+      for (int k = 0; k < n; ++k) {
+        // Up to L points from k toward the border (zoom in) or toward the centre.
+        const int lo = zoomIn ? std::max(0, k - L + 1) : k;
+        const int hi = zoomIn ? k : std::min(n - 1, k + L - 1);
+        const long long kept = hi - lo + 1;
+        BYTE avg[3];
+        for (int c = 0; c < 3; ++c)
+          avg[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] - prefix[std::size_t(lo) * 3 + std::size_t(c)]) / kept);
+        out.push_back({points[std::size_t(k)].x, points[std::size_t(k)].y, avg[0], avg[1], avg[2]});
+      }
+    };
+    const Progress p{progress, context};
+    return InOrderWrites(rays, d, blurRay, [&](int ray, int n) {
+      int t;
+      const int e = edgeOf(ray, &t);
+      return p(n * (e + 1), 4 * n);
+    });
   });
 }
 
