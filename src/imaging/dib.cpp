@@ -80,7 +80,17 @@ Dib& Dib::Create(int width, int height, int bitCount, int colorCount, const RGBQ
   ownsBits = 1;
   ownsHeader = 1;
   if (palette && colorCount > 0) std::memcpy(block + kHeaderSize, palette, 4 * std::size_t(colorCount));
-  if (initialBits && size > 0) std::memcpy(bits, initialBits, std::size_t(size));
+  if (initialBits && size > 0) {
+    std::memcpy(bits, initialBits, std::size_t(size));
+  } else {
+    // The pixels are left for the caller to fill, but the padding at the end of each row is
+    // cleared: operations write whole pixels only, and rows are saved and compared whole.
+    const std::int64_t stride = DibStride64(width, bitCount);
+    const std::int64_t used = (std::int64_t(std::abs(std::int64_t(width))) * bitCount + 7) / 8;
+    if (used < stride)
+      for (std::int64_t y = 0, h = std::abs(std::int64_t(height)); y < h; ++y)
+        std::memset(bits + y * stride + used, 0, std::size_t(stride - used));
+  }
   return *this;
 }
 

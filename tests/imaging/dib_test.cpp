@@ -276,6 +276,26 @@ TEST(SharedDib, CountsAndDeletesAtZero) {
   EXPECT_EQ(s->AddRef(), 2);
   EXPECT_EQ(s->Release(), 1);
   EXPECT_EQ(s->Release(), 0);
+
+  // A packed block is taken over, also when its contents are refused (no leak).
+  HGLOBAL bad = GlobalAlloc(GMEM_ZEROINIT, 10);
+  auto* refused = new SharedDib(bad);
+  EXPECT_TRUE(refused->dib.IsEmpty());
+  refused->Release();
+  HGLOBAL good = a.ToGlobal();
+  auto* taken = new SharedDib(good);
+  EXPECT_EQ(taken->dib.hGlobal, good);
+  taken->Release();
+}
+
+TEST(Dib, CreateClearsRowPaddingOnly) {
+  Dib d;
+  d.Create(5, 3, 24);  // 15 bytes of pixels in a 16-byte row
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(d.Row(y)[15], 0);
+  const BYTE given[16 * 2] = {1, 2, 3};
+  Dib g;
+  g.Create(5, 2, 24, 0, nullptr, given);
+  EXPECT_EQ(g.bits[0], 1);
 }
 
 TEST(DibHistogram, CountsTwentyFourBitAndRefusesPalettes) {
