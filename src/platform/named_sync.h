@@ -54,6 +54,4 @@ class NamedSemaphore {
   std::unique_ptr<State> state_;
 };
 
-inline constexpr DWORD ERROR_NOT_OWNER = 288;
-
 }  // namespace platform
