@@ -125,6 +125,36 @@ void BM_PluginThumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_PluginThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What djpeg does inside its process: the library's own 1/8 decode of the same bytes, for the
+// plug-in's overhead over the bare library.
+void BM_LibjpegScaleEighth(benchmark::State& state) {
+  std::ifstream in(TestJpeg(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> pixels;
+  for (auto _ : state) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&d, TRUE);
+    d.scale_num = 1;
+    d.scale_denom = 8;
+    jpeg_start_decompress(&d);
+    const size_t stride = size_t(d.output_width) * d.output_components;
+    pixels.resize(stride * d.output_height);
+    while (d.output_scanline < d.output_height) {
+      JSAMPROW row = pixels.data() + stride * d.output_scanline;
+      jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetLabel("libjpeg-turbo 1/8 decode in this process");
+}
+BENCHMARK(BM_LibjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DjpegScaleEighth(benchmark::State& state) {
   const std::string file = TestJpeg();
   for (auto _ : state) {
