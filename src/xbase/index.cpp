@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "xbase/dbf_format.h"
@@ -20,6 +21,11 @@ constexpr char kMagic[8] = {'X', 'B', 'C', 'D', 'X', '1', 0, 0};
 constexpr std::uint32_t kLeafMagic = 0x4641454C;  // "LEAF"
 constexpr std::size_t kLeafHeader = 20;
 constexpr std::size_t kDirOffset = 64;
+// Journal page: u64 oldest counter still complete, u32 next slot, then slots of
+// (u64 counter, u32 page, u32 tag); its last four bytes are a checksum of the rest.
+constexpr std::size_t kJournalSlots = (kIndexPageSize - 16) / 16;
+constexpr std::size_t kJournalSum = kIndexPageSize - 4;
+
 constexpr int kLocIndex = 500;
 
 std::uint32_t Checksum(const char* p, std::size_t n) {
@@ -48,6 +54,10 @@ std::uint64_t GetLE(const char* p, int bytes) {
   std::uint64_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
   return v;
+}
+
+bool JournalIntact(const std::string& j) {
+  return Checksum(j.data(), kJournalSum) == GetLE(j.data() + kJournalSum, 4);
 }
 }  // namespace
 
@@ -404,7 +414,7 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     }
     nextPage_ = page;
     dir = Directory();
-    dirPages_ = std::uint32_t((kDirOffset + dir.size() + kIndexPageSize - 1) / kIndexPageSize);
+    dirPages_ = std::uint32_t((kDirOffset + dir.size() + kIndexPageSize - 1) / kIndexPageSize) + 1;
   } while (dirPages_ != prevDirPages);
 
   // A fresh file replaces the old one only when complete; in place, a reader that sees
@@ -428,24 +438,19 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   PutLE(fields, Checksum(dir.data(), dir.size()), 4);
   std::memcpy(head.data() + 8, fields.data(), fields.size());
   std::memcpy(head.data() + kDirOffset, dir.data(), dir.size());
-  bool ok = out.WriteAt(head.data(), head.size(), 0);
-  std::string page(kIndexPageSize, '\0');
-  for (std::size_t ti = 0; ti < tags_.size() && ok; ++ti) {
-    Tag& t = *tags_[ti];
-    for (std::size_t i = 0; i < t.leaves_.size() && ok; ++i) {
-      Tag::Leaf& l = t.leaves_[i];
-      std::fill(page.begin(), page.end(), '\0');
-      PutBE32(page.data(), kLeafMagic);
-      PutBE32(page.data() + 4, std::uint32_t(ti));
-      PutBE32(page.data() + 8, i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0);
-      page[12] = char(l.Count(t.EntryLen()) >> 8);
-      page[13] = char(l.Count(t.EntryLen()));
-      PutBE32(page.data() + 16, Checksum(l.entries.data(), l.entries.size()));
-      std::memcpy(page.data() + kLeafHeader, l.entries.data(), l.entries.size());
-      ok = out.WriteAt(page.data(), page.size(), std::int64_t(l.page) * kIndexPageSize);
-      l.dirty = false;
-    }
+  // An empty journal: everything up to this counter is in the leaves as written.
+  {
+    char* jp = head.data() + std::size_t(JournalPage()) * kIndexPageSize;
+    std::string j;
+    PutLE(j, counter_, 8);
+    std::memcpy(jp, j.data(), j.size());
+    std::string sum;
+    PutLE(sum, Checksum(jp, kJournalSum), 4);
+    std::memcpy(jp + kJournalSum, sum.data(), 4);
   }
+  bool ok = out.WriteAt(head.data(), head.size(), 0);
+  for (std::size_t ti = 0; ti < tags_.size() && ok; ++ti)
+    for (std::size_t i = 0; i < tags_[ti]->leaves_.size() && ok; ++i) ok = WritePage(ti, i, out);
   if (ok && inPlace) ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
   if (!ok) {
     const int err = errno;
@@ -486,7 +491,7 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::
   nextPage_ = std::uint32_t(GetLE(head + 28, 4));
   const std::size_t dirLen = std::size_t(GetLE(head + 32, 4));
   const std::uint32_t dirSum = std::uint32_t(GetLE(head + 36, 4));
-  if (dirLen > std::size_t(dirPages_) * kIndexPageSize || nextPage_ < dirPages_) {
+  if (dirPages_ < 2 || dirLen + kDirOffset > std::size_t(dirPages_ - 1) * kIndexPageSize || nextPage_ < dirPages_) {
     why = "index header damaged";
     return false;
   }
@@ -540,6 +545,12 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::
     }
     tags_[i]->firstPage_ = firstPages[i];
   }
+  std::string journal(kIndexPageSize, '\0');
+  if (!file_.ReadAt(journal.data(), journal.size(), std::int64_t(JournalPage()) * kIndexPageSize) ||
+      !JournalIntact(journal)) {
+    why = "index journal damaged";
+    return false;
+  }
   if (!ReadLeaves(table, why)) return false;
   if (storedCount != recordCount) {
     why = "index is older than its table";
@@ -576,6 +587,7 @@ bool IndexFile::ReadLeaves(Table& table, std::string& why) {
       }
       Tag::Leaf leaf;
       leaf.page = p;
+      leaf.next = GetBE32(page.data() + 8);
       leaf.dirty = false;
       leaf.entries.assign(page.data() + kLeafHeader, std::size_t(count) * el);
       for (int k = 0; k < count; ++k) {
@@ -606,35 +618,137 @@ bool IndexFile::Refresh(Table& table, std::string& why) {
   }
   const std::uint64_t counter = GetLE(b, 8);
   if (counter == counter_) return true;
-  counter_ = counter;
   nextPage_ = std::uint32_t(GetLE(b + 12, 4));
+  bool complete = false;
+  if (counter > counter_ && CatchUp(counter_, counter, complete) && complete) {
+    counter_ = counter;
+    return true;
+  }
+  counter_ = counter;
   return ReadLeaves(table, why);
 }
 
-bool IndexFile::WriteChanges(std::uint32_t recordCount) {
+// Reads the leaves written after `from` up to `to` as the journal lists them and splices
+// them into the chains. `complete` is false when the journal no longer reaches back to
+// `from` or anything read looks wrong; the caller then reads every leaf.
+bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
+  complete = false;
+  std::string j(kIndexPageSize, '\0');
+  if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize) || !JournalIntact(j))
+    return true;  // not complete
+  if (GetLE(j.data(), 8) > from) return true;  // fell behind: not complete
+  // The pages to read again, per tag.
+  std::vector<std::set<std::uint32_t>> pages(tags_.size());
+  for (std::size_t s = 0; s < kJournalSlots; ++s) {
+    const char* e = j.data() + 12 + s * 16;
+    const std::uint64_t c = GetLE(e, 8);
+    const std::uint32_t page = std::uint32_t(GetLE(e + 8, 4)), tag = std::uint32_t(GetLE(e + 12, 4));
+    if (c <= from || c > to) continue;
+    if (tag >= tags_.size() || page < dirPages_ || page >= nextPage_) return true;
+    pages[tag].insert(page);
+  }
+  std::string buf(kIndexPageSize, '\0');
+  for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
+    if (pages[ti].empty()) continue;
+    Tag& t = *tags_[ti];
+    const std::size_t el = std::size_t(t.EntryLen());
+    std::map<std::uint32_t, Tag::Leaf> byPage;
+    for (auto& l : t.leaves_) byPage.emplace(l.page, std::move(l));
+    for (std::uint32_t p : pages[ti]) {
+      if (!file_.ReadAt(buf.data(), buf.size(), std::int64_t(p) * kIndexPageSize) ||
+          GetBE32(buf.data()) != kLeafMagic || GetBE32(buf.data() + 4) != ti)
+        return true;
+      const int count = (static_cast<unsigned char>(buf[12]) << 8) | static_cast<unsigned char>(buf[13]);
+      if (count > t.LeafCapacity() ||
+          Checksum(buf.data() + kLeafHeader, std::size_t(count) * el) != GetBE32(buf.data() + 16))
+        return true;
+      Tag::Leaf& l = byPage[p];
+      l.page = p;
+      l.next = GetBE32(buf.data() + 8);
+      l.dirty = false;
+      l.entries.assign(buf.data() + kLeafHeader, std::size_t(count) * el);
+    }
+    t.leaves_.clear();
+    t.count_ = 0;
+    for (std::uint32_t p = t.firstPage_; p != 0;) {
+      auto it = byPage.find(p);  // a page met twice is gone from the map: a cycle
+      if (it == byPage.end()) return true;
+      t.count_ += it->second.Count(int(el));
+      p = it->second.next;
+      t.leaves_.push_back(std::move(it->second));
+      byPage.erase(it);
+    }
+    if (t.leaves_.empty()) return true;
+  }
+  complete = true;
+  return true;
+}
+
+bool IndexFile::WritePage(std::size_t ti, std::size_t i, PosixFile& out) {
+  Tag& t = *tags_[ti];
+  Tag::Leaf& l = t.leaves_[i];
   std::string page(kIndexPageSize, '\0');
-  bool any = headerDirty_;
+  l.next = i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0;
+  PutBE32(page.data(), kLeafMagic);
+  PutBE32(page.data() + 4, std::uint32_t(ti));
+  PutBE32(page.data() + 8, l.next);
+  page[12] = char(l.Count(t.EntryLen()) >> 8);
+  page[13] = char(l.Count(t.EntryLen()));
+  PutBE32(page.data() + 16, Checksum(l.entries.data(), l.entries.size()));
+  std::memcpy(page.data() + kLeafHeader, l.entries.data(), l.entries.size());
+  if (!out.WriteAt(page.data(), page.size(), std::int64_t(l.page) * kIndexPageSize)) return false;
+  l.dirty = false;
+  return true;
+}
+
+bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages) {
+  std::string j(kIndexPageSize, '\0');
+  if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize)) return false;
+  if (!JournalIntact(j)) {
+    // Start it afresh: readers behind this write read every leaf.
+    std::fill(j.begin(), j.end(), '\0');
+    std::string s;
+    PutLE(s, counter_ - 1, 8);
+    std::memcpy(j.data(), s.data(), s.size());
+  }
+  std::uint64_t oldest = GetLE(j.data(), 8);
+  std::uint32_t slot = std::uint32_t(GetLE(j.data() + 8, 4)) % kJournalSlots;
+  for (const auto& [page, tag] : pages) {
+    char* e = j.data() + 12 + std::size_t(slot) * 16;
+    // The entry overwritten leaves the journal: readers behind it must read everything.
+    oldest = std::max(oldest, GetLE(e, 8));
+    std::string s;
+    PutLE(s, counter_, 8);
+    PutLE(s, page, 4);
+    PutLE(s, tag, 4);
+    std::memcpy(e, s.data(), 16);
+    slot = std::uint32_t((slot + 1) % kJournalSlots);
+  }
+  std::string head;
+  PutLE(head, oldest, 8);
+  PutLE(head, slot, 4);
+  std::memcpy(j.data(), head.data(), head.size());
+  std::string sum;
+  PutLE(sum, Checksum(j.data(), kJournalSum), 4);
+  std::memcpy(j.data() + kJournalSum, sum.data(), 4);
+  return file_.WriteAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize);
+}
+
+bool IndexFile::WriteChanges(std::uint32_t recordCount) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // page, tag
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
     Tag& t = *tags_[ti];
     for (std::size_t i = 0; i < t.leaves_.size(); ++i) {
-      Tag::Leaf& l = t.leaves_[i];
-      if (!l.dirty) continue;
-      any = true;
-      std::fill(page.begin(), page.end(), '\0');
-      PutBE32(page.data(), kLeafMagic);
-      PutBE32(page.data() + 4, std::uint32_t(ti));
-      PutBE32(page.data() + 8, i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0);
-      page[12] = char(l.Count(t.EntryLen()) >> 8);
-      page[13] = char(l.Count(t.EntryLen()));
-      PutBE32(page.data() + 16, Checksum(l.entries.data(), l.entries.size()));
-      std::memcpy(page.data() + kLeafHeader, l.entries.data(), l.entries.size());
-      if (!file_.WriteAt(page.data(), page.size(), std::int64_t(l.page) * kIndexPageSize)) return false;
-      l.dirty = false;
+      if (!t.leaves_[i].dirty) continue;
+      if (!WritePage(ti, i, file_)) return false;
+      written.emplace_back(t.leaves_[i].page, std::uint32_t(ti));
     }
   }
-  if (!any) return true;
+  if (written.empty() && !headerDirty_) return true;
+  ++counter_;
+  if (!WriteJournal(written)) return false;
   std::string fields;
-  PutLE(fields, ++counter_, 8);
+  PutLE(fields, counter_, 8);
   PutLE(fields, recordCount, 4);
   PutLE(fields, nextPage_, 4);
   headerDirty_ = false;

@@ -9,6 +9,9 @@
 // length, expression, filter, first leaf page); then leaf pages:
 //   u32 magic 'LEAF', u32 tag, u32 next leaf page (0 = last), u16 count, u16 0,
 //   u32 checksum of the entries, entries (key bytes, then the record number big-endian).
+// The last page of the header region is a journal of the leaf pages written lately, each
+// with the change counter of its write, so that another process catches up by reading
+// only those pages; one that fell behind the journal reads every leaf again.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +48,7 @@ class Tag {
   struct Leaf {
     std::string entries;  // count * entryLen bytes, sorted
     std::uint32_t page = 0;
+    std::uint32_t next = 0;  // the following leaf's page as the file holds it
     bool dirty = true;
     int Count(int entryLen) const { return int(entries.size() / std::size_t(entryLen)); }
   };
@@ -119,6 +123,10 @@ class IndexFile {
 
  private:
   bool ReadLeaves(Table& table, std::string& why);
+  bool CatchUp(std::uint64_t from, std::uint64_t to, bool& complete);
+  bool WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages);
+  bool WritePage(std::size_t tagIndex, std::size_t leafIndex, PosixFile& out);
+  std::uint32_t JournalPage() const { return dirPages_ - 1; }
   std::string Directory() const;
 
   PosixFile file_;

@@ -247,7 +247,9 @@ TEST(XbaseIndex, DamageIsFoundOnOpenAndReindexMendsIt) {
   };
   const std::vector<Damage> damages = {
       {"missing", [](std::string& s) { s.clear(); }},
-      {"leaf byte", [](std::string& s) { s[kIndexPageSize + 30] ^= 0x55; }},
+      {"journal", [](std::string& s) { s[kIndexPageSize + 30] ^= 0x55; }},
+      {"leaf byte", [](std::string& s) { s[2 * kIndexPageSize + 30] ^= 0x55; }},
+      {"leaf chain", [](std::string& s) { s[2 * kIndexPageSize + 11] ^= 0x7; }},
       {"header", [](std::string& s) { s[0] = 'Q'; }},
       {"directory", [](std::string& s) { s[70] ^= 1; }},
       {"truncated", [](std::string& s) { s.resize(s.size() - 100); }},
@@ -313,6 +315,54 @@ TEST(XbaseIndex, SharedReindexKeepsOtherHandlesCurrent) {
   b.CloseAll();
   a.CloseAll();
   EXPECT_NE(a.Open(path), nullptr);  // and the file is whole for the next open
+}
+
+// Two handles change one table in turns; each must see the other's changes in every tag,
+// whether it catches up through the journal or has to read every leaf again.
+TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
+  const std::string path = Path("follow");
+  Context a, b;
+  ASSERT_NE(a.Create(path, kFields, kTags), nullptr);
+  a.CloseAll();
+  Table* ta = a.Open(path);
+  Table* tb = b.Open(path);
+  ASSERT_TRUE(ta && tb);
+  std::mt19937 rng(3);
+  auto change = [&](Table* t, int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::int64_t count = t->RecCount();
+      const unsigned op = count < 20 ? 0 : rng() % 4;
+      if (op <= 1) {
+        t->AppendStart();
+        t->Blank();
+        t->GetField("NAME")->AssignString("k" + std::to_string(rng() % 100000));
+        t->GetField("A")->AssignDouble(rng() % 50);
+        t->GetField("B")->AssignInt(int(rng() % 100000));
+        ASSERT_EQ(t->Append(), 0);
+      } else {
+        ASSERT_EQ(t->Go(std::int64_t(rng() % std::uint64_t(count)) + 1), 0);
+        if (op == 2) {
+          ASSERT_EQ(t->Deleted() ? t->Recall() : t->Delete(), 0);
+        } else {
+          t->GetField("NAME")->AssignString("c" + std::to_string(rng() % 100000));
+          ASSERT_EQ(t->Write(), 0);
+        }
+      }
+    }
+  };
+  for (int round = 0; round < 12; ++round) {
+    change(round % 2 ? tb : ta, round % 3 == 0 ? 150 : 12);  // many changes, or a few
+    ExpectTagsCurrent(ta, "a round");
+    ExpectTagsCurrent(tb, "b round");
+  }
+  // One write of many pages at once leaves the journal behind the other handle.
+  a.settings.writeBuffering = Buffering::kOn;
+  ta->SetWriteBuffering(Buffering::kOn);
+  ASSERT_EQ(ta->LockAll(), 0);
+  ASSERT_EQ(a.StartBuffering(), 0);
+  change(ta, 3000);
+  ASSERT_EQ(ta->Unlock(), 0);
+  ExpectTagsCurrent(tb, "a bulk change");
 }
 
 TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {
