@@ -51,6 +51,22 @@ TEST(Gallery, EveryCodeRunsAndRepeatsItself) {
   }
 }
 
+TEST(Gallery, TinyImagesAreHandled) {
+  // Sizes at the edges of every loop: each effect gives an image of the source's size or,
+  // where its kernel cannot fit, fails cleanly.
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 3}};
+  for (auto [w, h] : sizes) {
+    auto src = TestPicture(w, h);
+    for (int code = 0; code < kGalleryEffectCount; ++code) {
+      platform::SeedRand(5);
+      DibPtr out(RunGalleryEffect(code, src.get(), ControlsFor(code)));
+      if (!out) continue;
+      EXPECT_EQ(out->GetWidth(), w) << "code " << code;
+      EXPECT_EQ(out->GetHeight(), h) << "code " << code;
+    }
+  }
+}
+
 TEST(Gallery, UnknownCodesAndPaletteSourcesFail) {
   auto src = TestPicture(8, 8);
   for (int code : {-1, 27, 1000}) EXPECT_EQ(RunGalleryEffect(code, src.get(), GalleryControls{}), nullptr);
