@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -318,6 +319,56 @@ struct Cubic {
   }
 };
 
+// The vertical pass of the cubic over whole rows at once: the same integer arithmetic as
+// Cubic, carried in doubles so that it vectorises. Every value is an integer below 2^53 and
+// every quotient is truncated after a correctly rounded division of integers whose exact
+// quotient lies at least 1 / divisor from the next integer, so the results are identical.
+class CubicColumns {
+ public:
+  explicit CubicColumns(int n) : y0_(std::size_t(n)), d01_(std::size_t(n)), d012_(std::size_t(n)), d0123_(std::size_t(n)) {}
+
+  // Writes position i of the span between rows p[1] and p[2] into out; `fresh` when the
+  // rows changed since the last call.
+  void Emit(const BYTE* const p[4], int n, int F, int B, int C, int i, BYTE* __restrict out, bool fresh) {
+    if (fresh) Prepare(p, n, F, B, C);
+    const double fi = i, fo = i - F, fp = i - F - B;
+    const double* __restrict y0 = y0_.data();
+    const double* __restrict d01 = d01_.data();
+    const double* __restrict d012 = d012_.data();
+    const double* __restrict d0123 = d0123_.data();
+    for (int b = 0; b < n; ++b) {
+      const double v = y0[b] + fi * (d01[b] + fo * (d012[b] + fp * d0123[b]));
+      const int o = int(std::floor(std::clamp(v * (1.0 / 1048576.0), -1.0, 256.0)));
+      out[b] = BYTE(std::clamp(o, 0, 255));
+    }
+  }
+
+ private:
+  void Prepare(const BYTE* const p[4], int n, int F, int B, int C) {
+    const double fF = F, fB = B, fC = C, fFB = F + B, fBC = B + C, fFBC = F + B + C;
+    const BYTE* __restrict p0 = p[0];
+    const BYTE* __restrict p1 = p[1];
+    const BYTE* __restrict p2 = p[2];
+    const BYTE* __restrict p3 = p[3];
+    double* __restrict y0 = y0_.data();
+    double* __restrict d01 = d01_.data();
+    double* __restrict d012 = d012_.data();
+    double* __restrict d0123 = d0123_.data();
+    for (int b = 0; b < n; ++b) {
+      const double a = int(p0[b]) * 1048576.0, q = int(p1[b]) * 1048576.0, r = int(p2[b]) * 1048576.0,
+                   s = int(p3[b]) * 1048576.0;
+      const double e01 = std::trunc((q - a) / fF), e12 = std::trunc((r - q) / fB), e23 = std::trunc((s - r) / fC);
+      const double e012 = std::trunc((e12 - e01) / fFB), e123 = std::trunc((e23 - e12) / fBC);
+      y0[b] = a;
+      d01[b] = e01;
+      d012[b] = e012;
+      d0123[b] = std::trunc((e123 - e012) / fFBC);
+    }
+  }
+
+  std::vector<double> y0_, d01_, d012_, d0123_;
+};
+
 // One source row (given as absolute-column pixels) enlarged horizontally by the cubic.
 void CubicRow(const BYTE* s, int sx, int sw, int lastColumn, const std::vector<int>& span, BYTE* o) {
   auto px = [&](int column) { return s + 3 * std::ptrdiff_t(std::clamp(column, 0, lastColumn)); };
@@ -359,16 +410,11 @@ void CubicEnlarge(PixelSource& src, const Region& rg, int width, int height,
     return ring[slot].data();
   };
   int t = 0;
-  std::vector<BYTE*> rows;
+  CubicColumns column(width * 3);
   for (int k = 0; k < rg.sh; ++k) {
     const BYTE* p[4] = {stored(k - 2), stored(k - 1), stored(k), stored(k + 1)};
     const int F = rowSpan[std::size_t(k)], B = rowSpan[std::size_t(k) + 1], C = rowSpan[std::size_t(k) + 2];
-    rows.resize(std::size_t(B));
-    for (int i = 0; i < B; ++i) rows[std::size_t(i)] = outRow(t + i);
-    for (int b = 0; b < width * 3; ++b) {
-      const Cubic cubic(p[0][b] << 20, p[1][b] << 20, p[2][b] << 20, p[3][b] << 20, F, B, C);
-      for (int i = F; i < F + B; ++i) rows[std::size_t(i - F)][b] = cubic.At(i, F, B);
-    }
+    for (int i = 0; i < B; ++i) column.Emit(p, width * 3, F, B, C, i + F, outRow(t + i), i == 0);
     t += B;
   }
 }
