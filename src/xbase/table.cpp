@@ -282,6 +282,9 @@ bool Table::ReadRecord(std::int64_t recno, std::string& out) {
     out.assign(appendBuf_, at, len);
     return true;
   }
+  // Another process may have packed the table since this handle last looked: a record
+  // beyond the count it wrote first may lie beyond the end of the file now.
+  if (!exclusive_ && !tableLocked_ && recno > FileCount()) return false;
   const std::int64_t off = header_.headerLength + (recno - 1) * std::int64_t(len);
   if (!EnsureMapped(off + std::int64_t(len))) return false;
   out.assign(map_ + off, len);
