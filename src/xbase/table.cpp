@@ -589,8 +589,11 @@ int Table::Write() {
   bool anyMemo = false;
   for (const auto& m : pendingMemo_) anyMemo |= m.has_value();
   StampTime(rec_);
-  bool tookIndex = false;
-  int rc = IndexLock(tookIndex);
+  // Locks are taken in one order everywhere (record or table, append, index), so two
+  // processes never each hold what the other waits for.
+  bool tookAppend = false, tookIndex = false;
+  int rc = anyMemo ? LockAppend(tookAppend) : 0;
+  if (rc == 0) rc = IndexLock(tookIndex);
   std::vector<std::optional<std::string>> newKeys, oldKeys;
   if (rc == 0 && index_) {
     rc = RefreshIndex();
@@ -602,12 +605,8 @@ int Table::Write() {
       rc = CheckUnique(newKeys, oldKeys);
     }
   }
-  bool tookAppend = false;
-  if (rc == 0 && anyMemo) rc = LockAppend(tookAppend);
-  if (rc == 0) {
-    rc = WriteMemos(rec_, old_);
-    UnlockAppend(tookAppend);
-  }
+  if (rc == 0) rc = WriteMemos(rec_, old_);
+  UnlockAppend(tookAppend);
   if (rc == 0) rc = StoreRecord(recno_, rec_);
   if (rc == 0 && index_) {
     ApplyKeys(newKeys, oldKeys, std::uint32_t(recno_));
