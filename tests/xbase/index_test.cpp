@@ -137,6 +137,61 @@ TEST(XbaseIndex, TagsStayCurrentThroughEveryChange) {
   ExpectTagsCurrent(t, "pack");
 }
 
+// Random moves through a tag spanning many leaves (the first of them emptied) agree with
+// the same moves over the order worked out by hand.
+TEST(XbaseIndex, RandomMovesMatchTheTagOrder) {
+  Context ctx;
+  Table* t = ctx.Create(Path("moves"), kFields, kTags);
+  ASSERT_NE(t, nullptr);
+  std::mt19937 rng(9);
+  for (int i = 0; i < 3000; ++i) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("B")->AssignInt(int(rng() % 500));
+    ASSERT_EQ(t->Append(), 0);
+  }
+  for (int r = 1; r <= 700; ++r) {  // empties the first leaves of ID_ND_TAG
+    ASSERT_EQ(t->Go(r), 0);
+    ASSERT_EQ(t->Delete(), 0);
+  }
+  for (const char* tag : {"ID_ND_TAG", "B_DESC"}) {
+    const std::vector<std::int64_t> order = BruteOrder(t, tag);
+    const std::int64_t n = std::int64_t(order.size());
+    ASSERT_EQ(t->SelectTag(tag), 0);
+    std::int64_t pos = 0;  // index into order; n = end
+    ASSERT_EQ(t->Top(), 0);
+    for (int step = 0; step < 3000; ++step) {
+      const unsigned op = rng() % 10;
+      int rc;
+      int expect = 0;
+      if (op == 0) {
+        rc = t->Top();
+        pos = 0;
+      } else if (op == 1) {
+        rc = t->Bottom();
+        pos = n - 1;
+      } else {
+        const std::int64_t k = std::int64_t(rng() % 801) - 400;
+        rc = t->Skip(k);
+        const std::int64_t from = pos;
+        pos = from + k;
+        if (from == n && k < 0) pos = n + k;
+        if (from == n && k >= 0) pos = n;
+        if (pos >= n) {
+          pos = n;
+          expect = kEof;
+        } else if (pos < 0) {
+          pos = 0;
+          expect = kBof;
+        }
+      }
+      ASSERT_EQ(rc, expect) << tag << " step " << step;
+      if (pos < n) ASSERT_EQ(t->RecNo(), order[std::size_t(pos)]) << tag << " step " << step;
+      else ASSERT_TRUE(t->Eof());
+    }
+  }
+}
+
 TEST(XbaseIndex, SeekFindsKeysPartialKeysAndReportsWhereItStopped) {
   Context ctx;
   Table* t = ctx.Create(Path("seek"), kFields, kTags);
