@@ -390,7 +390,7 @@ TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
       if (op <= 1) {
         t->AppendStart();
         t->Blank();
-        t->GetField("NAME")->AssignString("k" + std::to_string(rng() % 100000));
+        t->GetField("NAME")->AssignString(std::string("k").append(std::to_string(rng() % 100000)));
         t->GetField("A")->AssignDouble(rng() % 50);
         t->GetField("B")->AssignInt(int(rng() % 100000));
         ASSERT_EQ(t->Append(), 0);
@@ -399,7 +399,7 @@ TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
         if (op == 2) {
           ASSERT_EQ(t->Deleted() ? t->Recall() : t->Delete(), 0);
         } else {
-          t->GetField("NAME")->AssignString("c" + std::to_string(rng() % 100000));
+          t->GetField("NAME")->AssignString(std::string("c").append(std::to_string(rng() % 100000)));
           ASSERT_EQ(t->Write(), 0);
         }
       }
@@ -470,7 +470,7 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
     m->AppendStart();
     m->GetField("MID")->AssignDouble(i);
     m->GetField("FOLDER")->AssignDouble(rng() % 5);
-    m->GetField("NAME")->AssignString("n" + std::to_string(rng() % 50));
+    m->GetField("NAME")->AssignString(std::string("n").append(std::to_string(rng() % 50)));
     ASSERT_EQ(m->Append(), 0);
     const int k = int(rng() % 4);  // 0..3 slave rows
     for (int j = 0; j < k; ++j) {
