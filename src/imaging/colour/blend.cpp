@@ -86,7 +86,8 @@ int BlendLayer(Dib* destination, const Dib* destinationMask, const Dib* layer, c
   if (dst.bits == nullptr || lay.bits == nullptr) return 1;
   const Raster dmask = RasterOf(destinationMask), lmask = RasterOf(layerMask);
   const bool hasD = dmask.bits != nullptr, hasL = lmask.bits != nullptr;
-  const int o = settings.opacity * 255 / 100;
+  // Opacity is a percentage; outside 0..100 the mix would leave the byte range.
+  const int o = std::clamp(settings.opacity, 0, 100) * 255 / 100;
 
   // The layer's rectangle in destination storage rows, clipped.
   const int b = dst.height - settings.y - lay.height;
