@@ -1,0 +1,25 @@
+#pragma once
+// What the path helpers need to know of mounted file systems and temporary files: the mount
+// points (from /proc/self/mountinfo), the volume label of a mount, and the per-user
+// temporary folder.
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+// Every mount point, longest first, each ending in '/' ("/" itself included).
+std::vector<std::string> MountPoints();
+
+// The mount point (ending in '/') whose file system holds the absolute `path`; empty for a
+// relative path.
+std::string MountPointOf(const std::string& path);
+
+// The label of the file system mounted at `mountPoint`, from /dev/disk/by-label; empty when
+// it has none.
+std::string VolumeLabelOf(const std::string& mountPoint);
+
+// $TMPDIR (else /tmp) below which a per-user folder "picora-<uid>" (mode 0700) holds the
+// program's temporary files; created when missing. Empty when it cannot be made.
+std::string TempFolder();
+
+}  // namespace foundation
