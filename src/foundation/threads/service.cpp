@@ -56,11 +56,7 @@ int Service::Start() {
   if (!desk) return 0;
   frontDesk_ = desk;
   ThreadLib::SetThreadName(desk, kFrontDeskNames[model_]);
-  {
-    std::lock_guard lock(liveLock_);
-    ++liveThreads_;
-  }
-  ThreadLib::ResumeThread(desk);
+  CountStartedThread(desk);
   if (model_ == kMultiStaticPool) {
     for (unsigned i = 0; i < bound_; ++i) StartWorker(&Service::PoolWorkerThread, "Service::Worker_MultiPool_ThreadFunc");
   }
@@ -117,6 +113,17 @@ int Service::Reply(DWORD to, int value, void* data) {
   return ThreadLib::ReplyMessage(to, &reply);
 }
 
+bool Service::CountStartedThread(DWORD id) {
+  {
+    std::lock_guard lock(liveLock_);
+    ++liveThreads_;
+  }
+  if (ThreadLib::ResumeThread(id)) return true;
+  ThreadLib::TerminateThread(id);  // never runs, so never reports its end
+  ThreadEnded();
+  return false;
+}
+
 void Service::ThreadEnded() {
   std::lock_guard lock(liveLock_);
   --liveThreads_;
@@ -128,12 +135,7 @@ DWORD Service::StartWorker(int (*function)(void*), const std::string& name) {
   if (!id) return 0;
   ThreadLib::SetThreadName(id, name.c_str());
   workers_->AddRow(WorkerRecord(id));
-  {
-    std::lock_guard lock(liveLock_);
-    ++liveThreads_;
-  }
-  ThreadLib::ResumeThread(id);
-  return id;
+  return CountStartedThread(id) ? id : 0;
 }
 
 // Every thread of the service tells it when it is done, also when the function throws.

@@ -121,6 +121,8 @@ class Service {
   int RunQueueWorker();
   DWORD StartWorker(int (*function)(void*), const std::string& name);
   int Reply(DWORD to, int value, void* data = nullptr);
+  // Counts a created thread and resumes it; false (uncounted again) when it cannot start.
+  bool CountStartedThread(DWORD id);
   void ThreadEnded();
 
   std::string name_;

@@ -117,14 +117,11 @@ int RunFunction(Record* rec) {
   }
 }
 
-// Runs on every created thread once its creator resumed it.
+// Runs on every created thread once its creator resumed it. A thread that was stopped after
+// it was resumed still runs its function: it finds every later call into the library failing
+// and ends (its owner may count on the function running to its end).
 void ThreadEntry(const RecordPtr& rec) {
-  bool run = false;
-  {
-    std::lock_guard lock(g_lock);
-    run = !rec->terminated;
-  }
-  if (run) RunFunction(rec.get());
+  RunFunction(rec.get());
   std::lock_guard lock(g_lock);
   if (!g_shuttingDown && IsRegistered(rec.get())) Unregister(rec);
   g_alive.erase(rec->id);
