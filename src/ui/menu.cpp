@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "resources/strings.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -35,29 +36,36 @@ void ApplyFlags(QAction* action, UINT flags) {
 QAction* MakeItem(QMenu* menu, UINT id, const std::string& text, QWidget* target, UINT flags) {
   auto* action = new QAction(QString::fromStdString(text), menu);
   SetCommandOf(action, id);
+  // The string of a command id is its prompt, shown in the status bar.
+  const std::string prompt = resources::LoadString(id);
+  if (!prompt.empty()) action->setStatusTip(QString::fromStdString(prompt.substr(0, prompt.find('\n'))));
   ApplyFlags(action, flags);
   Connect(action, target);
   return action;
 }
 
-void Fill(QMenu* menu, const std::vector<resources::MenuItem>& items, QWidget* target) {
+void WatchUpdates(QMenu* menu, QWidget* target, const PopupFillHook& beforeShow = {});
+
+void Fill(QMenu* menu, const std::vector<resources::MenuItem>& items, QWidget* target, const PopupFillHook& beforeShow = {}) {
   for (const auto& item : items) {
     if (item.IsSeparator()) {
       menu->addSeparator();
     } else if (item.IsPopup()) {
       QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
-      Fill(sub, item.items, target);
-      QPointer<QWidget> guarded(target);
-      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, guarded] { UpdateMenu(sub, guarded ? CommandStart(guarded) : nullptr); });
+      Fill(sub, item.items, target, beforeShow);
+      WatchUpdates(sub, target, beforeShow);
     } else {
       menu->addAction(MakeItem(menu, item.id, item.text, target, item.flags));
     }
   }
 }
 
-void WatchUpdates(QMenu* menu, QWidget* target) {
+void WatchUpdates(QMenu* menu, QWidget* target, const PopupFillHook& beforeShow) {
   QPointer<QWidget> guarded(target);
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, guarded] { UpdateMenu(menu, guarded ? CommandStart(guarded) : nullptr); });
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, guarded, beforeShow] {
+    if (beforeShow) beforeShow(menu);
+    UpdateMenu(menu, guarded ? CommandStart(guarded) : nullptr);
+  });
 }
 
 }  // namespace
@@ -97,14 +105,14 @@ QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent) {
   return nullptr;
 }
 
-void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target) {
+void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target, PopupFillHook beforeShow) {
   const resources::Menu* m = resources::FindMenu(menuId);
   if (!m) return;
   for (const auto& item : m->items) {
     if (item.IsPopup()) {
       QMenu* sub = bar->addMenu(QString::fromStdString(item.text));
-      Fill(sub, item.items, target);
-      WatchUpdates(sub, target);
+      Fill(sub, item.items, target, beforeShow);
+      WatchUpdates(sub, target, beforeShow);
     } else if (!item.IsSeparator()) {
       auto* action = new QAction(QString::fromStdString(item.text), bar);
       SetCommandOf(action, item.id);

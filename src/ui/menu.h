@@ -28,8 +28,12 @@ QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target,
 QMenu* LoadMenu(UINT menuId, QWidget* target, QWidget* parent = nullptr);
 // Sub-menu `index` of a resource (context-menu resources hold their menus this way).
 QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent = nullptr);
+// Called for a pop-up just before it opens, before its items are updated: the place to
+// add, remove or fill items.
+using PopupFillHook = std::function<void(QMenu*)>;
+
 // Fills a menu bar with the resource's top-level pop-ups.
-void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target);
+void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target, PopupFillHook beforeShow = {});
 
 // The first action with the command id, searching sub-menus too.
 QAction* FindMenuItem(const QMenu* menu, UINT id);

@@ -23,7 +23,7 @@
 #include "ui/views/image_list.h"
 
 class QHeaderView;
-class QLineEdit;
+#include <QLineEdit>
 class QPainter;
 class QStandardItemModel;
 

@@ -17,7 +17,7 @@
 #include "ui/message_map.h"
 #include "ui/views/image_list.h"
 
-class QLineEdit;
+#include <QLineEdit>
 class QMimeData;
 class QPainter;
 

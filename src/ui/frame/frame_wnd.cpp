@@ -1,0 +1,403 @@
+#include "ui/frame/frame_wnd.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QMenuBar>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/frame/status_bar.h"
+#include "ui/frame/tool_bar.h"
+#include "ui/icons.h"
+#include "ui/menu.h"
+
+namespace ui {
+namespace {
+
+// Slides the overlay out when the pointer enters the tab, and out (with the focus) on a click.
+class TabWatcher : public QObject {
+ public:
+  TabWatcher(FrameWnd* frame, DockPane* pane) : QObject(pane), frame_(frame), pane_(pane) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Enter && !frame_->IsSlidOut(pane_)) frame_->SlideOut(pane_);
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  FrameWnd* frame_;
+  DockPane* pane_;
+};
+
+std::string JoinAutoHide(const std::vector<std::pair<UINT, int>>& entries) {
+  std::string out;
+  for (auto [id, area] : entries) {
+    if (!out.empty()) out += ';';
+    out += std::to_string(id) + ':' + std::to_string(area);
+  }
+  return out;
+}
+
+bool ReadValue(HKEY root, const std::string& key, const char* name, std::string& out) {
+  HKEY k = nullptr;
+  if (platform::RegOpenKeyEx(root, key.c_str(), platform::KEY_READ, &k) != ERROR_SUCCESS) return false;
+  DWORD type = 0, size = 0;
+  DWORD rc = platform::RegQueryValueEx(k, name, &type, nullptr, &size);
+  if (rc == ERROR_SUCCESS) {
+    out.assign(size, '\0');
+    rc = platform::RegQueryValueEx(k, name, &type, reinterpret_cast<BYTE*>(out.data()), &size);
+    out.resize(size);
+    if (type != platform::REG_BINARY && !out.empty() && out.back() == '\0') out.pop_back();
+  }
+  platform::RegCloseKey(k);
+  return rc == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+struct FrameWnd::AutoHide {
+  DockPane* pane = nullptr;
+  QToolButton* tab = nullptr;
+  QFrame* overlay = nullptr;
+  bool out = false;
+};
+
+FrameWnd::FrameWnd(QWidget* parent) : QMainWindow(parent), Window(this) {
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+}
+
+FrameWnd::~FrameWnd() = default;
+
+const MessageMap& FrameWnd::BaseMap() { return Window::BaseMap(); }
+
+bool FrameWnd::LoadFrame(UINT resourceId) {
+  bool any = false;
+  if (resources::FindMenu(resourceId)) {
+    menuBar()->clear();
+    LoadMenuBar(menuBar(), resourceId, this, [this](QMenu* m) { OnShowPopupMenu(m); });
+    any = true;
+  }
+  const QIcon icon = LoadIcon(resourceId);
+  if (!icon.isNull()) setWindowIcon(icon);
+  if (accelerators_.Install(resourceId, this)) any = true;
+  return any;
+}
+
+void FrameWnd::OnShowPopupMenu(QMenu*) {}
+
+// ---------------------------------------------------------------- bars
+
+ToolBar* FrameWnd::CreateToolBar(UINT id, const std::string& caption, UINT resourceId, Qt::ToolBarArea area) {
+  auto* bar = new ToolBar(id, caption, this, this);
+  if (resourceId) bar->LoadToolBar(resourceId);
+  addToolBar(area, bar);
+  toolBars_.push_back(bar);
+  return bar;
+}
+
+ToolBar* FrameWnd::GetToolBar(UINT id) const {
+  for (ToolBar* b : toolBars_)
+    if (b->GetId() == id) return b;
+  return nullptr;
+}
+
+StatusBar* FrameWnd::CreateStatusBar(const std::vector<UINT>& indicators) {
+  status_ = new StatusBar(this);
+  status_->SetIndicators(indicators);
+  setStatusBar(status_);
+  return status_;
+}
+
+// ---------------------------------------------------------------- panes
+
+void FrameWnd::AddPane(DockPane* pane, DWORD side) {
+  if (std::find(panes_.begin(), panes_.end(), pane) == panes_.end()) panes_.push_back(pane);
+  addDockWidget(AreaOf(side), pane);
+}
+
+void FrameWnd::DockPaneNextTo(DockPane* pane, DockPane* other, DWORD side) {
+  if (std::find(panes_.begin(), panes_.end(), pane) == panes_.end()) panes_.push_back(pane);
+  const Qt::Orientation o = (side & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? Qt::Vertical : Qt::Horizontal;
+  addDockWidget(dockWidgetArea(other), pane);
+  splitDockWidget(other, pane, o);
+  if (side & (CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT)) splitDockWidget(pane, other, o);
+}
+
+void FrameWnd::AttachAsTab(DockPane* pane, DockPane* host) {
+  if (std::find(panes_.begin(), panes_.end(), pane) == panes_.end()) panes_.push_back(pane);
+  if (dockWidgetArea(pane) == Qt::NoDockWidgetArea) addDockWidget(dockWidgetArea(host), pane);
+  tabifyDockWidget(host, pane);
+}
+
+void FrameWnd::ShowPane(DockPane* pane, bool show, bool delay, bool activate) {
+  if (!pane) return;
+  auto apply = [this, pane, show, activate] {
+    if (pane->autoHide_) {
+      if (show) SlideOut(pane);
+      else SlideIn(pane);
+      return;
+    }
+    pane->setVisible(show);
+    if (show && activate) {
+      pane->raise();
+      if (pane->widget()) pane->widget()->setFocus();
+    }
+  };
+  if (delay) QTimer::singleShot(0, pane, apply);
+  else apply();
+}
+
+void FrameWnd::FloatPane(DockPane* pane, const QRect& rect) {
+  pane->setFloating(true);
+  pane->setGeometry(rect);
+  pane->show();
+}
+
+DockPane* FrameWnd::GetPane(UINT id) const {
+  for (DockPane* p : panes_)
+    if (p->GetId() == id) return p;
+  return nullptr;
+}
+
+void FrameWnd::HideAllBars() {
+  hiddenBars_.clear();
+  for (DockPane* p : panes_)
+    if (!p->isHidden()) hiddenBars_.push_back(p);
+  for (ToolBar* b : toolBars_)
+    if (!b->isHidden()) hiddenBars_.push_back(b);
+  for (QWidget* w : hiddenBars_) w->hide();
+}
+
+void FrameWnd::RestoreAllBars() {
+  for (QWidget* w : hiddenBars_) w->show();
+  hiddenBars_.clear();
+}
+
+// ---------------------------------------------------------------- auto-hide
+
+FrameWnd::AutoHide* FrameWnd::AutoHideOf(const DockPane* pane) const {
+  for (const auto& a : autoHides_)
+    if (a->pane == pane) return a.get();
+  return nullptr;
+}
+
+bool FrameWnd::SetAutoHide(DockPane* pane, bool on) {
+  if (!pane || (on && !pane->canAutoHide_) || pane->autoHide_ == on) return false;
+  if (on) {
+    Qt::DockWidgetArea area = dockWidgetArea(pane);
+    if (area == Qt::NoDockWidgetArea) area = Qt::LeftDockWidgetArea;
+    pane->autoHideArea_ = area;
+    pane->autoHideSize_ = pane->size();
+    QToolBar*& strip = strips_[area];
+    if (!strip) {
+      strip = new QToolBar(this);
+      strip->setObjectName(QString("autohide-%1").arg(int(area)));
+      strip->setMovable(false);
+      strip->setFloatable(false);
+      const Qt::ToolBarArea barArea = area == Qt::LeftDockWidgetArea    ? Qt::LeftToolBarArea
+                                      : area == Qt::RightDockWidgetArea  ? Qt::RightToolBarArea
+                                      : area == Qt::TopDockWidgetArea    ? Qt::TopToolBarArea
+                                                                         : Qt::BottomToolBarArea;
+      addToolBar(barArea, strip);
+    }
+    auto a = std::make_unique<AutoHide>();
+    a->pane = pane;
+    a->tab = new QToolButton(strip);
+    a->tab->setText(pane->windowTitle());
+    a->tab->setObjectName(QString("autohide-tab-%1").arg(pane->GetId()));
+    strip->addWidget(a->tab);
+    strip->show();
+    a->tab->installEventFilter(new TabWatcher(this, pane));
+    connect(a->tab, &QToolButton::clicked, pane, [this, pane] {
+      SlideOut(pane, false);
+      if (pane->content_) pane->content_->setFocus();
+    });
+    a->overlay = new QFrame(this);
+    a->overlay->setFrameShape(QFrame::StyledPanel);
+    a->overlay->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(a->overlay);
+    layout->setContentsMargins(2, 2, 2, 2);
+    if (pane->content_) {
+      pane->setWidget(nullptr);
+      layout->addWidget(pane->content_);
+      pane->content_->show();
+    }
+    a->overlay->hide();
+    pane->autoHide_ = true;
+    pane->hide();
+    autoHides_.push_back(std::move(a));
+  } else {
+    AutoHide* a = AutoHideOf(pane);
+    pane->autoHide_ = false;
+    if (a) {
+      if (pane->content_) pane->setWidget(pane->content_);
+      QToolBar* strip = strips_[pane->autoHideArea_];
+      delete a->tab;
+      delete a->overlay;
+      std::erase_if(autoHides_, [a](const auto& p) { return p.get() == a; });
+      if (strip && strip->actions().isEmpty()) strip->hide();
+    }
+    addDockWidget(pane->autoHideArea_, pane);
+    pane->show();
+  }
+  return true;
+}
+
+QRect FrameWnd::SlideRect(const DockPane* pane) const {
+  const QWidget* centre = centralWidget();
+  const QRect area = centre ? centre->geometry() : rect();
+  const QSize size = pane->autoHideSize_.isValid() ? pane->autoHideSize_ : QSize(200, 200);
+  switch (pane->autoHideArea_) {
+    case Qt::RightDockWidgetArea: return QRect(area.right() - size.width() + 1, area.top(), size.width(), area.height());
+    case Qt::TopDockWidgetArea: return QRect(area.left(), area.top(), area.width(), size.height());
+    case Qt::BottomDockWidgetArea: return QRect(area.left(), area.bottom() - size.height() + 1, area.width(), size.height());
+    default: return QRect(area.left(), area.top(), size.width(), area.height());
+  }
+}
+
+void FrameWnd::SlideOut(DockPane* pane, bool animate) {
+  AutoHide* a = AutoHideOf(pane);
+  if (!a) return;
+  for (const auto& other : autoHides_)
+    if (other.get() != a && other->out) SlideIn(other->pane, false);
+  a->out = true;
+  const QRect full = SlideRect(pane);
+  a->overlay->show();
+  a->overlay->raise();
+  if (!animate) {
+    a->overlay->setGeometry(full);
+    return;
+  }
+  QRect collapsed = full;
+  if (pane->autoHideArea_ == Qt::LeftDockWidgetArea) collapsed.setWidth(1);
+  else if (pane->autoHideArea_ == Qt::RightDockWidgetArea) collapsed.setLeft(full.right());
+  else if (pane->autoHideArea_ == Qt::TopDockWidgetArea) collapsed.setHeight(1);
+  else collapsed.setTop(full.bottom());
+  auto* anim = new QPropertyAnimation(a->overlay, "geometry", a->overlay);
+  anim->setDuration(120);
+  anim->setStartValue(collapsed);
+  anim->setEndValue(full);
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FrameWnd::SlideIn(DockPane* pane, bool animate) {
+  AutoHide* a = AutoHideOf(pane);
+  if (!a || !a->out) return;
+  a->out = false;
+  // The size the user gave the slid-out pane is kept for the next time.
+  if (pane->autoHideArea_ == Qt::LeftDockWidgetArea || pane->autoHideArea_ == Qt::RightDockWidgetArea)
+    pane->autoHideSize_.setWidth(a->overlay->width());
+  else
+    pane->autoHideSize_.setHeight(a->overlay->height());
+  (void)animate;
+  a->overlay->hide();
+}
+
+bool FrameWnd::IsSlidOut(const DockPane* pane) const {
+  const AutoHide* a = AutoHideOf(pane);
+  return a && a->out;
+}
+
+QToolButton* FrameWnd::AutoHideTab(const DockPane* pane) const {
+  const AutoHide* a = AutoHideOf(pane);
+  return a ? a->tab : nullptr;
+}
+
+void FrameWnd::OnFocusChanged(QWidget* now) {
+  if (!now) return;
+  for (const auto& a : autoHides_) {
+    if (!a->out) continue;
+    if (a->overlay->isAncestorOf(now) || now == a->overlay || now == a->tab) continue;
+    SlideIn(a->pane);
+  }
+}
+
+// ---------------------------------------------------------------- full screen
+
+void FrameWnd::SetFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  if (on) {
+    wasMaximized_ = isMaximized();
+    HideAllBars();
+    if (status_ && !status_->isHidden()) {
+      hiddenBars_.push_back(status_);
+      status_->hide();
+    }
+    showFullScreen();
+  } else {
+    if (wasMaximized_) showMaximized();
+    else showNormal();
+    RestoreAllBars();
+  }
+}
+
+// ---------------------------------------------------------------- layout persistence
+
+bool FrameWnd::SaveLayout(HKEY root, const std::string& key) const {
+  HKEY k = nullptr;
+  if (platform::RegCreateKeyEx(root, key.c_str(), 0, platform::KEY_WRITE, &k) != ERROR_SUCCESS) return false;
+  const QByteArray state = saveState(1);
+  bool ok = platform::RegSetValueEx(k, "State", platform::REG_BINARY, reinterpret_cast<const BYTE*>(state.constData()),
+                                    DWORD(state.size())) == ERROR_SUCCESS;
+  std::vector<std::pair<UINT, int>> hidden;
+  for (const auto& a : autoHides_) hidden.emplace_back(a->pane->GetId(), int(a->pane->autoHideArea_));
+  const std::string autoHide = JoinAutoHide(hidden);
+  ok &= platform::RegSetValueEx(k, "AutoHide", platform::REG_SZ, reinterpret_cast<const BYTE*>(autoHide.c_str()),
+                                DWORD(autoHide.size() + 1)) == ERROR_SUCCESS;
+  for (ToolBar* b : toolBars_) {
+    const std::string name = "ToolBar" + std::to_string(b->GetId());
+    const std::string buttons = b->SaveState();
+    ok &= platform::RegSetValueEx(k, name.c_str(), platform::REG_SZ, reinterpret_cast<const BYTE*>(buttons.c_str()),
+                                  DWORD(buttons.size() + 1)) == ERROR_SUCCESS;
+  }
+  platform::RegCloseKey(k);
+  return ok;
+}
+
+bool FrameWnd::LoadLayout(HKEY root, const std::string& key) {
+  std::string state;
+  if (!ReadValue(root, key, "State", state)) return false;
+  for (DockPane* p : panes_)
+    if (p->autoHide_) SetAutoHide(p, false);
+  if (!restoreState(QByteArray(state.data(), qsizetype(state.size())), 1)) return false;
+  std::string autoHide;
+  if (ReadValue(root, key, "AutoHide", autoHide)) {
+    size_t at = 0;
+    while (at < autoHide.size()) {
+      const size_t end = autoHide.find(';', at);
+      const std::string entry = autoHide.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const size_t colon = entry.find(':');
+      if (colon != std::string::npos) {
+        DockPane* pane = GetPane(UINT(std::strtoul(entry.c_str(), nullptr, 10)));
+        const auto area = Qt::DockWidgetArea(std::strtol(entry.c_str() + colon + 1, nullptr, 10));
+        if (pane) {
+          addDockWidget(area, pane);
+          SetAutoHide(pane, true);
+        }
+      }
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  for (ToolBar* b : toolBars_) {
+    std::string buttons;
+    if (ReadValue(root, key, ("ToolBar" + std::to_string(b->GetId())).c_str(), buttons)) b->LoadState(buttons);
+  }
+  return true;
+}
+
+bool FrameWnd::SaveDefaultLayoutOnce(HKEY root, const std::string& key) const {
+  HKEY k = nullptr;
+  if (platform::RegOpenKeyEx(root, key.c_str(), platform::KEY_READ, &k) == ERROR_SUCCESS) {
+    platform::RegCloseKey(k);
+    return false;
+  }
+  return SaveLayout(root, key);
+}
+
+}  // namespace ui

@@ -1,0 +1,103 @@
+#pragma once
+// ui::FrameWnd: a frame window (QMainWindow + ui::Window) with a menu bar from a menu
+// resource, tool bars from tool-bar resources, a status bar with panes, docking panes
+// (docked, tabbed, floating or auto-hidden on an edge), full-screen mode, and its layout
+// saved to and restored from the registry store.
+//
+// Auto-hide: the pane collapses to a tab on the frame's edge; hovering or clicking the tab
+// slides the pane's contents out over the centre, and they slide back when the keyboard
+// focus leaves them.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "platform/registry.h"
+#include "platform/wintypes.h"
+#include "ui/accelerators.h"
+#include "ui/frame/dock_pane.h"
+#include "ui/window.h"
+
+class QFrame;
+class QMenu;
+class QToolButton;
+
+namespace ui {
+
+class StatusBar;
+class ToolBar;
+
+class FrameWnd : public QMainWindow, public Window {
+ public:
+  explicit FrameWnd(QWidget* parent = nullptr);
+  ~FrameWnd() override;
+
+  static const MessageMap& BaseMap();
+  const MessageMap& GetMessageMap() const override { return BaseMap(); }
+
+  // ---- resources: the menu, icon and accelerator table of `resourceId`.
+  bool LoadFrame(UINT resourceId);
+  Accelerators& GetAccelerators() { return accelerators_; }
+  // Called for every pop-up of the menu bar just before it opens (before its update
+  // handlers run): add, remove or fill items here.
+  virtual void OnShowPopupMenu(QMenu* popup);
+
+  // ---- bars
+  ToolBar* CreateToolBar(UINT id, const std::string& caption, UINT resourceId, Qt::ToolBarArea area = Qt::TopToolBarArea);
+  ToolBar* GetToolBar(UINT id) const;
+  StatusBar* CreateStatusBar(const std::vector<UINT>& indicators);
+  StatusBar* GetStatusBar() const { return status_; }
+
+  // ---- panes
+  void AddPane(DockPane* pane, DWORD side);
+  // Docks `pane` beside `other`, on `side` of it (bottom or right; top and left put it
+  // before `other`).
+  void DockPaneNextTo(DockPane* pane, DockPane* other, DWORD side);
+  void AttachAsTab(DockPane* pane, DockPane* host);
+  // Shows or hides a pane; `delay` does it once the current event is handled.
+  void ShowPane(DockPane* pane, bool show, bool delay = false, bool activate = true);
+  void FloatPane(DockPane* pane, const QRect& rect);
+  DockPane* GetPane(UINT id) const;
+  const std::vector<DockPane*>& Panes() const { return panes_; }
+  // Hides every pane and tool bar (remembering which were shown) / shows them again.
+  void HideAllBars();
+  void RestoreAllBars();
+
+  // ---- auto-hide
+  bool SetAutoHide(DockPane* pane, bool on);
+  void SlideOut(DockPane* pane, bool animate = true);
+  void SlideIn(DockPane* pane, bool animate = true);
+  bool IsSlidOut(const DockPane* pane) const;
+  QToolButton* AutoHideTab(const DockPane* pane) const;
+
+  // ---- full screen
+  void SetFullScreen(bool on);
+  bool IsFullScreen() const { return fullScreen_; }
+
+  // ---- layout: panes, tool bars and their states under root\key.
+  bool SaveLayout(HKEY root, const std::string& key) const;
+  bool LoadLayout(HKEY root, const std::string& key);
+  // Writes the layout to `key` only when it does not exist yet (the default layout that a
+  // reset loads again); answers whether it wrote.
+  bool SaveDefaultLayoutOnce(HKEY root, const std::string& key) const;
+
+ private:
+  struct AutoHide;
+  AutoHide* AutoHideOf(const DockPane* pane) const;
+  QRect SlideRect(const DockPane* pane) const;
+  void OnFocusChanged(QWidget* now);
+
+  Accelerators accelerators_;
+  std::vector<ToolBar*> toolBars_;
+  std::vector<DockPane*> panes_;
+  StatusBar* status_ = nullptr;
+  std::map<Qt::DockWidgetArea, QToolBar*> strips_;
+  std::vector<std::unique_ptr<AutoHide>> autoHides_;
+  bool fullScreen_ = false;
+  bool wasMaximized_ = false;
+  std::vector<QWidget*> hiddenBars_;
+};
+
+}  // namespace ui

@@ -1,0 +1,101 @@
+#include "ui/frame/status_bar.h"
+
+#include <QIcon>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "resources/strings.h"
+
+namespace ui {
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) { setObjectName("statusbar"); }
+
+void StatusBar::SetIndicators(const std::vector<UINT>& ids) {
+  for (auto& p : panes_) {
+    removeWidget(p.box);
+    delete p.box;
+  }
+  panes_.clear();
+  for (UINT id : ids) {
+    Pane p;
+    p.id = id;
+    p.box = new QWidget(this);
+    auto* layout = new QHBoxLayout(p.box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    p.label = new QLabel(p.box);
+    layout->addWidget(p.label, 1);
+    if (id != ID_SEPARATOR) p.label->setText(QString::fromStdString(resources::LoadString(id)));
+    // The first pane (or an ID_SEPARATOR pane) takes the spare width.
+    if (panes_.empty() || id == ID_SEPARATOR) addWidget(p.box, 1);
+    else addPermanentWidget(p.box);
+    panes_.push_back(p);
+  }
+}
+
+int StatusBar::CommandToIndex(UINT id) const {
+  for (size_t i = 0; i < panes_.size(); ++i)
+    if (panes_[i].id == id) return int(i);
+  return -1;
+}
+
+bool StatusBar::SetPaneText(int index, const std::string& text) {
+  if (index < 0 || index >= GetCount()) return false;
+  panes_[size_t(index)].label->setText(QString::fromStdString(text));
+  return true;
+}
+
+std::string StatusBar::GetPaneText(int index) const {
+  return index >= 0 && index < GetCount() ? panes_[size_t(index)].label->text().toStdString() : std::string();
+}
+
+void StatusBar::SetPaneWidth(int index, int width) {
+  if (index >= 0 && index < GetCount()) panes_[size_t(index)].box->setFixedWidth(width);
+}
+
+void StatusBar::SetPaneIcon(int index, const QIcon& icon) {
+  if (index < 0 || index >= GetCount()) return;
+  QLabel* l = panes_[size_t(index)].label;
+  if (icon.isNull()) l->setPixmap(QPixmap());
+  else l->setPixmap(icon.pixmap(16, 16));
+}
+
+void StatusBar::EnablePaneProgressBar(int index, int total) {
+  if (index < 0 || index >= GetCount()) return;
+  Pane& p = panes_[size_t(index)];
+  if (total <= 0) {
+    delete p.progress;
+    p.progress = nullptr;
+    p.label->show();
+    return;
+  }
+  if (!p.progress) {
+    p.progress = new QProgressBar(p.box);
+    p.progress->setTextVisible(false);
+    p.progress->setMaximumHeight(p.label->sizeHint().height());
+    p.box->layout()->addWidget(p.progress);
+  }
+  p.progress->setRange(0, total);
+  p.progress->setValue(0);
+}
+
+void StatusBar::SetPaneProgress(int index, int position) {
+  if (QProgressBar* bar = GetPaneProgressBar(index)) bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+}
+
+QProgressBar* StatusBar::GetPaneProgressBar(int index) const {
+  return index >= 0 && index < GetCount() ? panes_[size_t(index)].progress : nullptr;
+}
+
+void StatusBar::ShowSizeGrip(bool show) {
+  if (isSizeGripEnabled() == show) return;  // no repaint when nothing changes
+  setSizeGripEnabled(show);
+}
+
+void StatusBar::SetWindowText(const std::string& text) {
+  if (ignoreSetText_) return;
+  if (text.empty()) clearMessage();
+  else showMessage(QString::fromStdString(text));
+}
+
+}  // namespace ui
