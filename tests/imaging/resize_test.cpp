@@ -107,6 +107,24 @@ TEST(ResizeDib, MethodsChooseTheirPath) {
   EXPECT_EQ(c->GetBitCount(), 24);
 }
 
+// 4 x 4 to 2 x 2 by area averaging: output line 0 is source line 0, line 1 the rounded mean
+// of lines 1 and 2; within a line the same for columns. Line and column 3 are not used.
+TEST(ResizeDib, AreaAveragingHandChecked) {
+  const int v[4][4] = {{10, 20, 30, 99}, {40, 50, 61, 99}, {70, 80, 90, 99}, {99, 99, 99, 99}};  // storage rows
+  auto grey = Indexed(4, 4, 8, GreyRamp(256), [&](int x, int y) { return v[3 - y][x]; });
+  auto mean = [](int a, int b) { return (2048 + 2048 * a + 2048 * b) >> 12; };
+  for (int method : {kResizeArea, kResizeAreaSharpen}) {  // two lines are never sharpened
+    std::unique_ptr<Dib> r(ResizeDib(grey.get(), 2, 2, method));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->GetBitCount(), 8);
+    EXPECT_EQ(r->Row(0)[0], 10);
+    EXPECT_EQ(r->Row(0)[1], mean(20, 30));
+    const int line1 = mean(40, 70), line1b = mean(50, 80), line1c = mean(61, 90);
+    EXPECT_EQ(r->Row(1)[0], line1);
+    EXPECT_EQ(r->Row(1)[1], mean(line1b, line1c));
+  }
+}
+
 TEST(ResizeDib, AreaAveragingOfAUniformImageIsExact) {
   for (int method : {kResizeArea, kResizeAreaSharpen}) {
     auto flat = Rgb24Of(600, 400, [](int, int) { return 0x3366CC; });
