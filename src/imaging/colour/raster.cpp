@@ -1,5 +1,6 @@
 #include "imaging/colour/raster.h"
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -8,7 +9,7 @@ namespace imaging {
 namespace {
 
 // Below this much work per call the threads cost more than they save.
-constexpr std::size_t kMinWorkForThreads = std::size_t(1) << 18;
+constexpr std::size_t kMinWorkForThreads = std::size_t(1) << 22;
 
 int ThreadCount() {
   static const int count = [] {
@@ -50,27 +51,33 @@ void ParallelBands(int rows, std::size_t workPerRow, const std::function<void(in
     body(0, rows);
     return;
   }
+  // Chunks are handed out as threads come free, and the calling thread works too: on a busy
+  // machine a helper that is slow to start leaves its share to the others.
+  const int chunk = std::max(1, rows / (threads * 4));
+  std::atomic<int> next{0};
+  const auto work = [&] {
+    for (;;) {
+      const int first = next.fetch_add(chunk);
+      if (first >= rows) return;
+      body(first, std::min(rows, first + chunk));
+    }
+  };
   std::vector<std::thread> pool;
   pool.reserve(std::size_t(threads - 1));
-  const int per = (rows + threads - 1) / threads;
-  for (int t = 1; t < threads; ++t) {
-    const int first = t * per;
-    const int last = std::min(rows, first + per);
-    if (first >= last) break;
-    pool.emplace_back([&body, first, last] { body(first, last); });
-  }
-  body(0, std::min(rows, per));
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
   for (auto& th : pool) th.join();
 }
 
 bool ForRowsReporting(int rows, std::size_t workPerRow, const std::function<void(int)>& body,
                       const std::function<bool(int)>& report) {
-  // Bands of rows are computed in parallel; the callback then hears about each row of the
-  // band in order, so a caller sees the same sequence of reports as a row-by-row loop.
+  // Rows are computed in a few large rounds, in parallel; the callback then hears about each
+  // row of the round in order, so a caller sees the same sequence of reports as a row-by-row
+  // loop. Few rounds keep the waits for the slowest thread few.
   const bool threaded = ThreadCount() > 1 && workPerRow * std::size_t(rows) >= kMinWorkForThreads;
-  const int band = threaded ? std::max(ThreadCount() * 4, rows / 16) : 1;
-  for (int first = 0; first < rows; first += band) {
-    const int last = std::min(rows, first + band);
+  const int round = threaded ? std::max(1, (rows + 7) / 8) : 1;
+  for (int first = 0; first < rows; first += round) {
+    const int last = std::min(rows, first + round);
     if (threaded) {
       ParallelBands(last - first, workPerRow, [&](int a, int b) {
         for (int i = first + a; i < first + b; ++i) body(i);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "test_images.h"
 
@@ -131,6 +132,19 @@ TEST(GaussianBlur, WeightsOfRadiusOne) {
   DibPtr outColumn(NewDibLike(*column));
   ASSERT_EQ(GaussianBlur(RasterOf(*column), RasterOf(*outColumn), 1), 1);
   EXPECT_EQ(outColumn->Row(1)[0], 254);  // (0 + 255 x 255) / 256
+}
+
+TEST(GaussianBlur, LargeImagesSplitOverThreadsGiveTheSameRows) {
+  // Identical rows: the column pass gives each row back, so every row of the result must
+  // equal the blur of a one-row image of that row.
+  auto rowColour = [](int x) { return Bgr{BYTE((x * 37) & 0xFF), BYTE(x % 200), BYTE(x < 1000 ? 10 : 240)}; };
+  auto big = MakeRgb24(2000, 1500, [&](int x, int) { return rowColour(x); });
+  auto one = MakeRgb24(2000, 1, [&](int x, int) { return rowColour(x); });
+  DibPtr bigOut(NewDibLike(*big)), oneOut(NewDibLike(*one));
+  ASSERT_EQ(GaussianBlur(RasterOf(*big), RasterOf(*bigOut), 9), 1);
+  ASSERT_EQ(GaussianBlur(RasterOf(*one), RasterOf(*oneOut), 9), 1);
+  for (int row = 0; row < 1500; row += 11)
+    ASSERT_EQ(std::memcmp(bigOut->Row(row), oneOut->Row(0), 6000), 0) << "row " << row;
 }
 
 TEST(GaussianBlur, ProgressCountsColumnsThenRows) {
