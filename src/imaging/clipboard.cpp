@@ -6,12 +6,16 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "imaging/pixel_format.h"
+#include "imaging/screen.h"
 
 namespace imaging {
 
@@ -222,16 +226,15 @@ QImage StorageImage(HBITMAP section) {
 
 // ---- the screen -------------------------------------------------------------------------
 
-#include <QScreen>
-
-#include "imaging/screen.h"
-
 namespace imaging {
 
 int ScreenBitsPerPixel() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 24;
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->depth() : 24;
+  // Screens belong to the UI thread: other threads get the depth it saw last.
+  static std::atomic<int> known{24};
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (app && QThread::currentThread() == app->thread())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) known = screen->depth();
+  return known;
 }
 
 }  // namespace imaging
