@@ -29,12 +29,23 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// Every occurrence of `from` in `text` replaced by `to` (built anew: no in-place edits).
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  std::string out;
+  size_t at = 0;
+  for (size_t hit = text.find(from); hit != std::string::npos; hit = text.find(from, at)) {
+    out.append(text, at, hit - at);
+    out += to;
+    at = hit + from.size();
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
 // "%1" and "%2" replaced by the arguments.
 std::string Fill(UINT id, const std::string& a, const std::string& b = {}) {
-  std::string text = resources::LoadString(id);
-  for (auto [key, value] : {std::pair{std::string("%1"), a}, std::pair{std::string("%2"), b}})
-    if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
-  return text;
+  return ReplaceAll(ReplaceAll(resources::LoadString(id), "%1", a), "%2", b);
 }
 
 size_t CodePointCount(const std::string& s) {
@@ -55,8 +66,7 @@ std::string FormatReal(double value) {
 bool ParseReal(const std::string& text, double& value) {
   std::string t = Trim(text);
   const std::string sep = QLocale().decimalPoint().toStdString();
-  if (sep != "." && !sep.empty())
-    for (auto at = t.find(sep); at != std::string::npos; at = t.find(sep)) t.replace(at, sep.size(), ".");
+  if (sep != ".") t = ReplaceAll(t, sep, ".");
   if (t.empty()) return false;
   const char* first = t.data();
   if (*first == '+') ++first;
