@@ -59,6 +59,55 @@ std::uint64_t GetLE(const char* p, int bytes) {
 bool JournalIntact(const std::string& j) {
   return Checksum(j.data(), kJournalSum) == GetLE(j.data() + kJournalSum, 4);
 }
+
+// Text keys go to disk without their trailing blanks (most names are far shorter than
+// their column): per entry a 16-bit length, the key bytes kept, the record number.
+char PadByte(const TagInfo& info) { return info.descending ? char(~' ') : ' '; }
+
+std::string PackEntries(ValueType type, const TagInfo& info, int keyLen, const std::string& entries) {
+  if (type != ValueType::kText) return entries;
+  const std::size_t el = std::size_t(keyLen) + 4;
+  const char pad = PadByte(info);
+  std::string out;
+  out.reserve(entries.size());
+  for (std::size_t at = 0; at < entries.size(); at += el) {
+    std::size_t n = std::size_t(keyLen);
+    while (n > 0 && entries[at + n - 1] == pad) --n;
+    out.push_back(char(n >> 8));
+    out.push_back(char(n));
+    out.append(entries, at, n);
+    out.append(entries, at + std::size_t(keyLen), 4);
+  }
+  return out;
+}
+
+// Unpacks `count` entries from at most `avail` bytes; the bytes used go to `used`.
+bool UnpackEntries(ValueType type, const TagInfo& info, int keyLen, const char* p, std::size_t avail, int count,
+                   std::string& out, std::size_t& used) {
+  const std::size_t el = std::size_t(keyLen) + 4;
+  if (type != ValueType::kText) {
+    used = std::size_t(count) * el;
+    if (used > avail) return false;
+    out.assign(p, used);
+    return true;
+  }
+  const char pad = PadByte(info);
+  out.clear();
+  out.reserve(std::size_t(count) * el);
+  std::size_t at = 0;
+  for (int k = 0; k < count; ++k) {
+    if (at + 2 > avail) return false;
+    const std::size_t n = std::size_t(static_cast<unsigned char>(p[at]) << 8 | static_cast<unsigned char>(p[at + 1]));
+    at += 2;
+    if (n > std::size_t(keyLen) || at + n + 4 > avail) return false;
+    out.append(p + at, n);
+    out.append(std::size_t(keyLen) - n, pad);
+    out.append(p + at + n, 4);
+    at += n + 4;
+  }
+  used = at;
+  return true;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- Tag
@@ -580,16 +629,18 @@ bool IndexFile::ReadLeaves(Table& table, std::string& why) {
         return false;
       }
       const int count = (static_cast<unsigned char>(page[12]) << 8) | static_cast<unsigned char>(page[13]);
+      Tag::Leaf leaf;
+      std::size_t used = 0;
       if (count > t.LeafCapacity() ||
-          Checksum(page.data() + kLeafHeader, std::size_t(count) * el) != GetBE32(page.data() + 16)) {
+          !UnpackEntries(t.keyType_, t.info_, t.keyLen_, page.data() + kLeafHeader, kIndexPageSize - kLeafHeader,
+                         count, leaf.entries, used) ||
+          Checksum(page.data() + kLeafHeader, used) != GetBE32(page.data() + 16)) {
         why = "index page checksum wrong in tag " + t.Name();
         return false;
       }
-      Tag::Leaf leaf;
       leaf.page = p;
       leaf.next = GetBE32(page.data() + 8);
       leaf.dirty = false;
-      leaf.entries.assign(page.data() + kLeafHeader, std::size_t(count) * el);
       for (int k = 0; k < count; ++k) {
         const char* e = leaf.entries.data() + std::size_t(k) * el;
         if (!last.empty() && std::memcmp(last.data(), e, el) >= 0) {
@@ -659,14 +710,18 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
           GetBE32(buf.data()) != kLeafMagic || GetBE32(buf.data() + 4) != ti)
         return true;
       const int count = (static_cast<unsigned char>(buf[12]) << 8) | static_cast<unsigned char>(buf[13]);
+      std::string entries;
+      std::size_t used = 0;
       if (count > t.LeafCapacity() ||
-          Checksum(buf.data() + kLeafHeader, std::size_t(count) * el) != GetBE32(buf.data() + 16))
+          !UnpackEntries(t.keyType_, t.info_, t.keyLen_, buf.data() + kLeafHeader, kIndexPageSize - kLeafHeader, count,
+                         entries, used) ||
+          Checksum(buf.data() + kLeafHeader, used) != GetBE32(buf.data() + 16))
         return true;
       Tag::Leaf& l = byPage[p];
       l.page = p;
       l.next = GetBE32(buf.data() + 8);
       l.dirty = false;
-      l.entries.assign(buf.data() + kLeafHeader, std::size_t(count) * el);
+      l.entries = std::move(entries);
     }
     t.leaves_.clear();
     t.count_ = 0;
@@ -694,8 +749,10 @@ bool IndexFile::WritePage(std::size_t ti, std::size_t i, PosixFile& out) {
   PutBE32(page.data() + 8, l.next);
   page[12] = char(l.Count(t.EntryLen()) >> 8);
   page[13] = char(l.Count(t.EntryLen()));
-  PutBE32(page.data() + 16, Checksum(l.entries.data(), l.entries.size()));
-  std::memcpy(page.data() + kLeafHeader, l.entries.data(), l.entries.size());
+  const std::string packed = PackEntries(t.keyType_, t.info_, t.keyLen_, l.entries);
+  if (packed.size() > kIndexPageSize - kLeafHeader) return false;  // never: capacity allows for it
+  PutBE32(page.data() + 16, Checksum(packed.data(), packed.size()));
+  std::memcpy(page.data() + kLeafHeader, packed.data(), packed.size());
   if (!out.WriteAt(page.data(), page.size(), std::int64_t(l.page) * kIndexPageSize)) return false;
   l.dirty = false;
   return true;

@@ -8,7 +8,8 @@
 // at the last write, next free page) followed by the tag directory (name, flags, key
 // length, expression, filter, first leaf page); then leaf pages:
 //   u32 magic 'LEAF', u32 tag, u32 next leaf page (0 = last), u16 count, u16 0,
-//   u32 checksum of the entries, entries (key bytes, then the record number big-endian).
+//   u32 checksum of the entries, entries (key bytes, then the record number big-endian;
+//   a text key is led by its length and stored without trailing blanks).
 // The last page of the header region is a journal of the leaf pages written lately, each
 // with the change counter of its write, so that another process catches up by reading
 // only those pages; one that fell behind the journal reads every leaf again.
@@ -58,7 +59,10 @@ class Tag {
   };
 
   int EntryLen() const { return keyLen_ + 4; }
-  int LeafCapacity() const { return int((kIndexPageSize - 20) / std::uint32_t(EntryLen())); }
+  // Entries a leaf page holds at most (a text key on disk carries two length bytes).
+  int LeafCapacity() const {
+    return int((kIndexPageSize - 20) / std::uint32_t(EntryLen() + (keyType_ == ValueType::kText ? 2 : 0)));
+  }
 
   // The key of the current record (complemented for descending tags), or false when the
   // filter leaves the record out.

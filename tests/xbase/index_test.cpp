@@ -32,6 +32,7 @@ const TagList kTags = {
     {"NAME_TAG", "UPPER(LEFT(NAME, 8))", "", false},
     {"AB_TAG", "STRZERO(A, 10) + STRZERO(B, 10)", ".NOT. DELETED()", false},
     {"B_DESC", "B", "", false, true},
+    {"NAME_DESC", "UPPER(NAME)", "", false, true},
 };
 
 // The record numbers a tag yields from top to bottom.
@@ -70,6 +71,9 @@ std::vector<std::int64_t> BruteOrder(Table* t, const std::string& tag) {
       if (del) continue;
       std::snprintf(buf, sizeof buf, "%010.0f%010d", a, b);
       key = buf;
+    } else if (tag == "NAME_DESC") {
+      key = t->GetField("NAME")->AsString();
+      for (char& ch : key) ch = char(~std::toupper(static_cast<unsigned char>(ch)));  // descending
     } else {
       std::snprintf(buf, sizeof buf, "%011d", 2000000000 - b);  // descending
       key = buf;
@@ -83,7 +87,7 @@ std::vector<std::int64_t> BruteOrder(Table* t, const std::string& tag) {
 }
 
 void ExpectTagsCurrent(Table* t, const char* when) {
-  for (const char* tag : {"ID_TAG", "ID_ND_TAG", "NAME_TAG", "AB_TAG", "B_DESC"})
+  for (const char* tag : {"ID_TAG", "ID_ND_TAG", "NAME_TAG", "AB_TAG", "B_DESC", "NAME_DESC"})
     EXPECT_EQ(TagOrder(t, tag), BruteOrder(t, tag)) << tag << " after " << when;
 }
 
