@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/util/file_time.h"
 #include "foundation/util/message_box.h"
+#include "platform/datetime.h"
 #include "platform/last_error.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
@@ -179,7 +179,7 @@ std::string FormatDateWithPicture(const SYSTEMTIME& t, std::string_view picture)
   const LocaleCache& loc = Locale();
   SYSTEMTIME withDay = t;
   FILETIME ft;
-  if (SystemTimeToFileTime(t, ft)) FileTimeToSystemTime(ft, withDay);
+  if (platform::SystemTimeToFileTime(&t, &ft)) platform::FileTimeToSystemTime(&ft, &withDay);
   const int qtDay = withDay.wDayOfWeek == 0 ? 7 : withDay.wDayOfWeek;  // Qt counts Monday as 1
   return ExpandPicture(picture, [&](char c, std::size_t run, std::string& out) {
     if (c == 'd') {
@@ -238,8 +238,11 @@ std::string FormatDateTime(const SYSTEMTIME& time, bool withDate, bool withTime)
 }
 
 std::string FormatFileTimeLocal(const FILETIME& time, bool withDate, bool withTime) {
+  FILETIME localTime;
   SYSTEMTIME local;
-  if (!FileTimeToLocalSystemTime(time, local)) return {};
+  if (!platform::FileTimeToLocalFileTime(&time, &localTime) || !platform::FileTimeToSystemTime(&localTime, &local)) {
+    return {};
+  }
   return FormatDateTime(local, withDate, withTime);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// What the path helpers need to know of mounted file systems and temporary files: the mount
-// points (from /proc/self/mountinfo), the volume label of a mount, and the per-user
-// temporary folder.
+// What the path helpers need to know of mounted file systems (over the platform's mount
+// table) and the per-user temporary folder.
 #include <string>
 #include <vector>
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/util/file_time.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/mount_points.h"
+#include "platform/datetime.h"
 #include "platform/last_error.h"
 #include "platform/text_case.h"
 
@@ -194,7 +194,7 @@ bool GetFileTimeAndSize(const std::string& path, FILETIME* lastWrite, UINT64* si
   const bool ok = fstat(fd, &st) == 0;
   close(fd);
   if (!ok) return false;
-  if (lastWrite) *lastWrite = FileTimeFromTimespec(st.st_mtim);
+  if (lastWrite) *lastWrite = platform::FileTimeFromTimespec(st.st_mtim);
   if (size) *size = UINT64(st.st_size);
   return true;
 }

@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <filesystem>
 
-#include "foundation/util/file_time.h"
 #include "message_recorder.h"
 #include "resources/strings.h"
 #include "test_env.h"

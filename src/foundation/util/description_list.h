@@ -1,0 +1,58 @@
+#pragma once
+// The one-line descriptions of a folder's files kept in its "descript.ion": one line per file,
+// the name (in double quotes when it holds a blank), one blank and the description. The file
+// is in a stored code page (Big5, CP950, by default) and converted at its boundary; inside
+// the program the texts are UTF-8. The list is kept in descending order of name, compared
+// without case, and written back, whole, when it is destroyed after a change.
+//
+// Linux has no hidden attribute (hiding is a leading dot, and the file name is fixed), so the
+// hidden flag is kept but changes nothing on disk.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/containers/table.h"
+
+namespace foundation {
+
+struct DescriptionEntry {
+  std::string name;
+  std::unique_ptr<std::string> description;  // null: none
+};
+
+class DescriptionList {
+ public:
+  static constexpr const char* kDefaultCodePage = "CP950";
+  static constexpr std::size_t kMaxLine = 0x20000;
+
+  DescriptionList(std::string path, bool hidden, bool oemDescriptions, bool readNow,
+                  std::string codePage = kDefaultCodePage);
+  DescriptionList(const DescriptionList&) = delete;
+  DescriptionList& operator=(const DescriptionList&) = delete;
+  ~DescriptionList();
+
+  // The description of a file name (without case), or null.
+  const std::string* GetDescription(std::string_view fileName) const;
+  // Replaces any entry of that name and inserts the new one in order; its index.
+  int SetDescription(std::string_view fileName, const char* description);
+
+  int GetCount() const { return entries_.GetCount(); }
+  const DescriptionEntry* GetAt(int i) const { return entries_.GetAt(i); }
+  bool IsLoaded() const { return loaded_; }
+  bool IsModified() const { return modified_; }
+
+ private:
+  void Read();
+  bool Write() const;
+  int Find(std::string_view fileName) const;
+
+  Table<DescriptionEntry> entries_;
+  bool hidden_;
+  bool modified_ = false;
+  bool oemDescriptions_;
+  bool loaded_ = true;
+  std::string path_;
+  std::string codePage_;
+};
+
+}  // namespace foundation

@@ -1,0 +1,317 @@
+#include "foundation/xml/xml_binding.h"
+
+#include <cstring>
+
+namespace foundation {
+
+// ---- output buffers
+
+void xmlBStringBuffer::Reserve(int needed) {
+  if (capacity_ >= needed) return;
+  while (capacity_ < needed) capacity_ += kGrowBy;
+  data_.resize(std::size_t(capacity_) + 1, '\0');
+}
+
+void xmlBStringBuffer::Append(std::string_view text) {
+  Reserve(length_ + int(text.size()));
+  std::memcpy(data_.data() + length_, text.data(), text.size());
+  length_ += int(text.size());
+  data_[std::size_t(length_)] = '\0';
+}
+
+void xmlBStringBuffer::AppendChar(char c) {
+  Reserve(length_ + 1);
+  data_[std::size_t(length_++)] = c;
+  data_[std::size_t(length_)] = '\0';
+}
+
+void xmlBStringBuffer::RemoveLast() {
+  if (length_ < 1) return;
+  data_[std::size_t(--length_)] = '\0';
+  if (length_ == 0) Clear();
+}
+
+void xmlBStringBuffer::Clear() {
+  std::vector<char>().swap(data_);
+  capacity_ = 0;
+  length_ = 0;
+}
+
+void xmlBFileBuffer::Append(std::string_view text) {
+  if (file_) std::fwrite(text.data(), 1, text.size(), file_);
+}
+
+void xmlBFileBuffer::AppendChar(char c) {
+  if (file_) std::fputc(c, file_);
+}
+
+// ---- pages
+
+bool xmlBPage::Load(std::FILE* stream) {
+  count = 0;
+  atEnd = 1;
+  data[0] = '\0';
+  if (!stream) return true;
+  count = int(std::fread(data, 1, kSize, stream));
+  data[count] = '\0';
+  atEnd = std::feof(stream) ? 1 : 0;
+  return !std::ferror(stream);
+}
+
+// ---- the parsing operations
+
+bool xmlBContext::EnsureData() {
+  if (IsValid(GetPosition())) return true;
+  SetError("Unexpected end of file");
+  return false;
+}
+
+void xmlBContext::Reset() {
+  errorPosition_ = -1;
+  errorFlag_ = 0;
+  errorText_.clear();
+}
+
+void xmlBContext::SetError(std::string_view message) {
+  if (errorFlag_) return;
+  errorText_ = std::string(message.substr(0, 255));
+  errorPosition_ = GetPosition();
+  errorFlag_ = 1;
+}
+
+int xmlBContext::SkipChar(char c) {
+  if (errorFlag_ || Peek() != c || !IsValid(GetPosition())) return 0;
+  Consume();
+  return 1;
+}
+
+void xmlBContext::ExpectChar(char c) {
+  if (errorFlag_) return;
+  if (IsValid(GetPosition()) && Peek() == c) {
+    Consume();
+    return;
+  }
+  SetError(std::string("Char expected: ") + c + "\n");
+}
+
+void xmlBContext::ExpectString2(char first, char second) {
+  if (errorFlag_ || Match2(first, second)) return;
+  SetError(std::string("String expected: ") + first + second + "\n");
+}
+
+void xmlBContext::ExpectString3(char first, char second, char third) {
+  if (errorFlag_ || Match3(first, second, third)) return;
+  SetError(std::string("String expected: ") + first + second + third + "\n");
+}
+
+void xmlBContext::ExpectString(std::string_view text) {
+  if (errorFlag_ || MatchString(text)) return;
+  SetError("String expected: " + std::string(text) + "\n");
+}
+
+int xmlBContext::MatchKeyword(std::string_view word) {
+  if (errorFlag_) return 0;
+  const int start = GetPosition();
+  if (!MatchString(word)) return 0;
+  const char c = Peek();
+  if (IsSpace(c) || c == '/' || c == '<' || c == '>') return 1;
+  SetPosition(start);
+  return 0;
+}
+
+bool xmlBContext::IsAlnum() {
+  const char c = Peek();
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char xmlBContext::ExpectQuote() {
+  if (errorFlag_) return ' ';
+  const char c = Peek();
+  if (IsValid(GetPosition()) && (c == '"' || c == '\'')) {
+    Consume();
+    return c;
+  }
+  SetError("Quote expected");
+  return ' ';
+}
+
+int xmlBContext::ParseInt() {
+  if (errorFlag_) return 0;
+  bool negative = false;
+  if (Peek() == '-' || Peek() == '+') {
+    negative = Peek() == '-';
+    Consume();
+  }
+  unsigned value = 0;  // wraps like the stored formats' 32-bit numbers; no overflow trap
+  while (!errorFlag_ && IsValid(GetPosition()) && Peek() >= '0' && Peek() <= '9') {
+    value = value * 10u + unsigned(Peek() - '0');
+    Consume();
+  }
+  return negative ? -int(value) : int(value);
+}
+
+std::optional<std::string> xmlBContext::ReadUntil(std::string_view terminator, bool wantText) {
+  if (errorFlag_ || terminator.empty()) return std::nullopt;
+  const int start = GetPosition();
+  SkipTo(terminator.front());
+  while (!errorFlag_) {
+    const int at = GetPosition();
+    if (MatchString(terminator)) {
+      if (wantText && start < at) return Substring(start, at - start);
+      return std::nullopt;
+    }
+    Advance();
+    SkipTo(terminator.front());
+  }
+  return std::nullopt;
+}
+
+int xmlBContext::SkipMisc() {
+  if (errorFlag_) return errorFlag_;
+  for (;;) {
+    while (IsValid(GetPosition()) && IsSpace(Peek())) Advance();
+    if (!IsValid(GetPosition())) return 0;
+    if (MatchString("<!--")) {
+      ReadUntil("-->", false);
+    } else if (Peek() == '<' && (CharAt(GetPosition() + 1) == '?' || CharAt(GetPosition() + 1) == '!')) {
+      int depth = 0;
+      do {
+        const char c = Peek();
+        if (c == '<') ++depth;
+        if (c == '>') --depth;
+        Advance();
+      } while (depth > 0 && EnsureData());
+    } else {
+      return 0;
+    }
+    if (errorFlag_) return errorFlag_;
+  }
+}
+
+// ---- the file context
+
+xmlBFileContext::~xmlBFileContext() { CloseStream(); }
+
+void xmlBFileContext::CloseStream() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void xmlBFileContext::Reset() {
+  xmlBContext::Reset();
+  position_ = 0;
+  base_ = 0;
+}
+
+bool xmlBFileContext::LoadPage(xmlBPage& page) {
+  const bool ok = page.Load(file_);
+  if (!ok) {
+    SetError("Read error");
+    CloseStream();
+    return false;
+  }
+  if (page.atEnd) CloseStream();
+  return true;
+}
+
+int xmlBFileContext::Open(const std::string& path) {
+  CloseStream();
+  Reset();
+  file_ = std::fopen(path.c_str(), "r");
+  if (!file_) return 0;
+  path_ = path;
+  for (auto& page : pages_) {
+    if (!page) page = std::make_unique<xmlBPage>();
+    if (!LoadPage(*page)) return 0;
+  }
+  return 1;
+}
+
+bool xmlBFileContext::SlideFor(int position) {
+  if ((position - base_) / xmlBPage::kSize != 3 || !pages_[2] || pages_[2]->atEnd) return true;
+  // The oldest page takes the next block of the file and moves to the end of the window.
+  std::unique_ptr<xmlBPage> oldest = std::move(pages_[0]);
+  const bool ok = LoadPage(*oldest);
+  pages_[0] = std::move(pages_[1]);
+  pages_[1] = std::move(pages_[2]);
+  pages_[2] = std::move(oldest);
+  base_ += xmlBPage::kSize;
+  return ok;
+}
+
+bool xmlBFileContext::EnsureData() {
+  if (!SlideFor(position_)) return false;
+  return xmlBContext::EnsureData();
+}
+
+bool xmlBFileContext::IsValid(int position) const {
+  const int relative = position - base_;
+  if (relative < 0) return false;
+  const int page = relative / xmlBPage::kSize;
+  return page < 3 && pages_[page] && relative % xmlBPage::kSize < pages_[page]->count;
+}
+
+char xmlBFileContext::CharAt(int position) {
+  SlideFor(position);
+  if (!IsValid(position)) return '\0';
+  const int relative = position - base_;
+  return pages_[relative / xmlBPage::kSize]->data[relative % xmlBPage::kSize];
+}
+
+void xmlBFileContext::SkipTo(char c) {
+  for (;;) {
+    if (!EnsureData()) return;
+    if (Peek() == c) return;
+    Advance();
+  }
+}
+
+int xmlBFileContext::MatchString(std::string_view text) {
+  const int start = position_;
+  for (char c : text) {
+    const char got = CharAt(position_);
+    if (!IsValid(position_) || got != c) {
+      position_ = start;
+      return 0;
+    }
+    ++position_;
+  }
+  return 1;
+}
+
+int xmlBFileContext::Match2(char first, char second) {
+  const char pair[2] = {first, second};
+  return MatchString(std::string_view(pair, 2));
+}
+
+int xmlBFileContext::Match3(char first, char second, char third) {
+  const char triple[3] = {first, second, third};
+  return MatchString(std::string_view(triple, 3));
+}
+
+std::string xmlBFileContext::Substring(int position, int length) {
+  std::string out;
+  out.reserve(std::size_t(length > 0 ? length : 0));
+  for (int i = 0; i < length; ++i) out += CharAt(position + i);
+  return out;
+}
+
+int xmlBFileContext::Write(std::string_view text) {
+  if (file_) std::fwrite(text.data(), 1, text.size(), file_);
+  return 1;
+}
+
+// ---- elements
+
+void xmlBBase::AddChild(std::unique_ptr<xmlBBase> child) {
+  if (!child) return;
+  xmlBBase* raw = child.get();
+  children_.push_back(std::move(child));
+  if (!raw->parent_) {
+    raw->parent_ = this;
+    raw->nextSibling_ = firstChild_;
+    firstChild_ = raw;
+  }
+}
+
+}  // namespace foundation

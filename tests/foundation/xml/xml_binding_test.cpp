@@ -1,0 +1,203 @@
+#include "foundation/xml/xml_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_env.h"
+
+namespace foundation {
+namespace {
+
+namespace fs = std::filesystem;
+using picora::test::MakeTempDir;
+using picora::test::WriteFile;
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+  return out;
+}
+
+// A small format of the kind the element classes are generated for:
+// <states><state name="..." value="n"/>...</states>
+class State : public xmlBBase {
+ public:
+  State() : xmlBBase(7802) {}
+  void Write(xmlBBuffer& out) const override {
+    out.Append("<state name=\"" + Escape(name) + "\" value=\"" + std::to_string(value) + "\"/>");
+  }
+  void Parse(xmlBContext& c) override {
+    while (!c.HasError()) {
+      c.SkipMisc();
+      if (c.Match2('/', '>')) return;
+      if (c.MatchString("name")) {
+        c.SkipMisc();
+        c.ExpectChar('=');
+        c.SkipMisc();
+        const char q = c.ExpectQuote();
+        name = c.ReadUntil(std::string(1, q), true).value_or("");
+      } else if (c.MatchString("value")) {
+        c.ExpectChar('=');
+        const char q = c.ExpectQuote();
+        value = c.ParseInt();
+        c.ExpectChar(q);
+      } else {
+        c.SetError("Unknown attribute");
+      }
+    }
+  }
+  std::string name;
+  int value = 0;
+};
+
+class States : public xmlBBase {
+ public:
+  States() : xmlBBase(7801) {}
+  void Write(xmlBBuffer& out) const override {
+    out.Append("<states>");
+    WriteChildren(out);
+    out.Append("</states>");
+  }
+  void Parse(xmlBContext& c) override {
+    c.SkipMisc();
+    c.ExpectChar('>');
+    ParseChildren(c);
+    c.ExpectString("</states>");
+  }
+  void ParseChildren(xmlBContext& c) override {
+    while (!c.HasError()) {
+      c.SkipMisc();
+      if (!c.MatchKeyword("<state")) return;
+      auto child = std::make_unique<State>();
+      child->Parse(c);
+      AddChild(std::move(child));
+    }
+  }
+};
+
+std::unique_ptr<States> ParseFile(xmlBFileContext& c, const fs::path& path) {
+  if (!c.Open(path.string())) return nullptr;
+  c.SkipMisc();
+  auto root = std::make_unique<States>();
+  if (!c.MatchKeyword("<states")) {
+    c.SetError("Root expected");
+    return root;
+  }
+  root->Parse(c);
+  return root;
+}
+
+TEST(XmlBinding, RoundTripThroughFile) {
+  States doc;
+  for (auto [name, value] : {std::pair<const char*, int>{"Search", -42}, {"Calendar", 7}, {"照片", 0}}) {
+    auto s = std::make_unique<State>();
+    s->name = name;
+    s->value = value;
+    doc.AddChild(std::move(s));
+  }
+  xmlBStringBuffer text;
+  doc.Write(text);
+  const fs::path path = MakeTempDir("xml") / "state.xml";
+  WriteFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE states [<!ENTITY a \"<b>\">]>\n"
+                  "<!-- saved state -->\n" +
+                      std::string(text.GetData()));
+
+  xmlBFileContext c;
+  auto parsed = ParseFile(c, path);
+  ASSERT_TRUE(parsed);
+  ASSERT_FALSE(c.HasError()) << c.GetErrorText() << " at " << c.GetErrorPosition();
+  ASSERT_EQ(parsed->GetChildren().size(), 3u);
+  const auto* first = static_cast<const State*>(parsed->GetChildren()[0].get());
+  EXPECT_EQ(first->name, "Search");
+  EXPECT_EQ(first->value, -42);
+  EXPECT_EQ(static_cast<const State*>(parsed->GetChildren()[2].get())->name, "照片");
+  // The sibling chain puts the latest child first.
+  EXPECT_EQ(parsed->GetFirstChild(), parsed->GetChildren()[2].get());
+  EXPECT_EQ(parsed->GetFirstChild()->GetNextSibling(), parsed->GetChildren()[1].get());
+  EXPECT_EQ(parsed->GetFirstChild()->GetParent(), parsed.get());
+  // Short documents sit in the first page; the stream is closed after that load.
+  EXPECT_FALSE(c.IsStreamOpen());
+  EXPECT_EQ(c.PageCount(0), int(fs::file_size(path)));
+  EXPECT_EQ(c.PageCount(1), 0);
+}
+
+TEST(XmlBinding, KeepsFirstErrorWithItsPosition) {
+  const fs::path path = MakeTempDir("xml") / "bad.xml";
+  WriteFile(path, "<states>\n<state name=\"a\" value=\"1\"/>\n<state bogus=\"2\"/></states>");
+  xmlBFileContext c;
+  auto parsed = ParseFile(c, path);
+  ASSERT_TRUE(c.HasError());
+  EXPECT_EQ(c.GetErrorText(), "Unknown attribute");
+  const int firstPosition = c.GetErrorPosition();
+  EXPECT_EQ(firstPosition, int(std::string("<states>\n<state name=\"a\" value=\"1\"/>\n<state ").size()));
+  c.SetError("Second");
+  c.ExpectChar('#');
+  EXPECT_EQ(c.GetErrorText(), "Unknown attribute");
+  EXPECT_EQ(c.GetErrorPosition(), firstPosition);
+
+  const fs::path cut = MakeTempDir("xml") / "cut.xml";
+  WriteFile(cut, "<states><state name=\"a");
+  xmlBFileContext c2;
+  ParseFile(c2, cut);
+  EXPECT_EQ(c2.GetErrorText(), "Unexpected end of file");
+
+  xmlBFileContext c3;
+  EXPECT_EQ(c3.Open((cut.parent_path() / "missing.xml").string()), 0);
+}
+
+// A read error of the file comes back as an error of the parse; the program goes on.
+TEST(XmlBinding, ReadErrorIsReportedNotFatal) {
+  const fs::path folder = MakeTempDir("not-a-file");
+  xmlBFileContext c;
+  EXPECT_EQ(c.Open(folder.string()), 0);  // reading a folder fails
+  EXPECT_TRUE(c.HasError());
+  EXPECT_EQ(c.GetErrorText(), "Read error");
+}
+
+TEST(XmlBinding, WindowSlidesOverLargeFiles) {
+  // 100 KB of comment, then the root: needs several slides of the three-page window.
+  std::string big = "<!--" + std::string(100000, 'x') + "-->\n<states>";
+  for (int i = 0; i < 3000; ++i) big += "<state name=\"n" + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
+  big += "</states>";
+  const fs::path path = MakeTempDir("xml") / "big.xml";
+  WriteFile(path, big);
+  xmlBFileContext c;
+  auto parsed = ParseFile(c, path);
+  ASSERT_FALSE(c.HasError()) << c.GetErrorText() << " at " << c.GetErrorPosition();
+  ASSERT_EQ(parsed->GetChildren().size(), 3000u);
+  EXPECT_EQ(static_cast<const State*>(parsed->GetChildren()[2999].get())->value, 2999);
+}
+
+TEST(XmlBinding, ContextPrimitives) {
+  const fs::path path = MakeTempDir("xml") / "p.xml";
+  WriteFile(path, "-42x <abc> keyword> tail");
+  xmlBFileContext c;
+  ASSERT_EQ(c.Open(path.string()), 1);
+  EXPECT_EQ(c.ParseInt(), -42);
+  EXPECT_EQ(c.Peek(), 'x');
+  c.Advance();
+  c.SkipMisc();
+  EXPECT_EQ(c.MatchString("<abd"), 0);  // fails in the middle: position kept
+  EXPECT_EQ(c.GetPosition(), 5);
+  EXPECT_EQ(c.MatchString("<abc>"), 1);
+  c.SkipMisc();
+  EXPECT_EQ(c.MatchKeyword("key"), 0);  // not followed by a delimiter
+  EXPECT_EQ(c.MatchKeyword("keyword"), 1);
+  EXPECT_EQ(c.ReadUntil("ta", true).value_or("?"), "> ");
+  EXPECT_EQ(c.Substring(0, 3), "-42");
+  EXPECT_FALSE(c.HasError());
+
+  xmlBStringBuffer b;
+  b.Append(std::string(3000, 'a'));
+  EXPECT_EQ(b.GetCapacity(), 4096);
+  EXPECT_EQ(b.GetLength(), 3000);
+  b.AppendChar('z');
+  EXPECT_EQ(std::string(b.GetData()).back(), 'z');
+  for (int i = 0; i < 3001; ++i) b.RemoveLast();
+  EXPECT_EQ(b.GetCapacity(), 0);
+  EXPECT_STREQ(b.GetData(), "");
+}
+
+}  // namespace
+}  // namespace foundation
