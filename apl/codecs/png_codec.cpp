@@ -150,7 +150,71 @@ class PngImage final : public CodecImage {
     return Read(r, request, out);
   }
 
+  // Rows of a non-interlaced page come straight from the library, one per band; an
+  // interlaced page is only complete after its last pass and goes the whole-page way.
+  int StartBands(const DecodeRequest& request, IDP_BandLayoutS& layout) override {
+    StopBands();
+    if (request.page != 0) return IDP_ERR_NO_PAGE;
+    auto stream = std::make_unique<PngReader>();
+    int rc = Begin(*stream, data_, size_);
+    if (rc != IDP_OK) return rc;
+    if (png_get_interlace_type(stream->png, stream->info) != PNG_INTERLACE_NONE) return CodecImage::StartBands(request, layout);
+    rc = Prepare(*stream, request.raw);
+    if (rc != IDP_OK) return rc;
+    Raster shape;  // the layout only: no pixels
+    shape.width = facts_.width;
+    shape.height = facts_.height;
+    shape.bitsPerPixel = streamPlan_.bpp;
+    if (streamPlan_.grey) shape.SetGreyPalette();
+    if (streamPlan_.palette) CopyPalette(*stream, shape);
+    FillLayout(shape, layout);
+    stream_ = std::move(stream);
+    nextRow_ = 0;
+    return IDP_OK;
+  }
+
+  int NextBand(IDP_BandS& band) override {
+    if (!stream_) return CodecImage::NextBand(band);
+    if (nextRow_ >= facts_.height) return IDP_ERR_BUSY;
+    const int rc = ReadStreamRow();
+    if (rc != IDP_OK) return rc;
+    const int y = nextRow_++;
+    band.left = 0;
+    band.top = y;
+    band.right = facts_.width;
+    band.bottom = y + 1;
+    band.pixels = row_.data();
+    band.rowsDone = band.workDone = y + 1;
+    band.rowsTotal = band.workTotal = facts_.height;
+    return IDP_OK;
+  }
+
+  void StopBands() override {
+    stream_.reset();
+    CodecImage::StopBands();
+  }
+
  private:
+  int Prepare(PngReader& r, bool raw) {
+    if (setjmp(png_jmpbuf(r.png))) return CodeFor(r);
+    streamPlan_ = MakePlan(r, raw);
+    png_read_update_info(r.png, r.info);
+    row_.assign(DibStride(facts_.width, streamPlan_.bpp), 0);
+    work_.assign(size_t(facts_.width) * streamPlan_.samples * (streamPlan_.deep ? 2 : 1), 0);
+    return IDP_OK;
+  }
+
+  int ReadStreamRow() {
+    if (setjmp(png_jmpbuf(stream_->png))) return CodeFor(*stream_);
+    if (streamPlan_.alpha) {
+      png_read_row(stream_->png, work_.data(), nullptr);
+      Composite(work_.data(), row_.data());
+    } else {
+      png_read_row(stream_->png, row_.data(), nullptr);
+    }
+    return IDP_OK;
+  }
+
   int Read(PngReader& r, const DecodeRequest& request, Raster& out) {
     // Declared before the jump point: a library error must not skip a destructor.
     std::vector<uint8_t> work;
@@ -180,7 +244,7 @@ class PngImage final : public CodecImage {
     return IDP_OK;
   }
 
-  void CopyPalette(PngReader& r, Raster& out) {
+  static void CopyPalette(PngReader& r, Raster& out) {
     png_colorp colours = nullptr;
     int count = 0;
     png_get_PLTE(r.png, r.info, &colours, &count);
@@ -199,6 +263,11 @@ class PngImage final : public CodecImage {
 
   ImageFacts facts_;
   bool grey_ = false;
+  std::unique_ptr<PngReader> stream_;
+  Plan streamPlan_;
+  std::vector<uint8_t> row_;   // the band handed out
+  std::vector<uint8_t> work_;  // a row with alpha before compositing
+  int nextRow_ = 0;
 };
 
 }  // namespace

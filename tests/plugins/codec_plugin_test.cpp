@@ -239,10 +239,11 @@ TEST(CodecPlugin, RawRequestKeepsSixteenBitSamples) {
   }
 }
 
-// Bands put together give the whole-page decode, for a codec that streams (JPEG) and for one
-// served from a whole decode (TIFF).
+// Bands put together give the whole-page decode, for pages the library streams row by row
+// (JPEG, PNG with and without alpha) and for pages served from a whole decode (TIFF,
+// interlaced PNG).
 TEST(CodecPlugin, BandsAddUpToTheWholePage) {
-  for (const char* name : {"photo.jpg", "pages.tif", "palette.png"}) {
+  for (const char* name : {"photo.jpg", "pages.tif", "palette.png", "alpha.png", "grey16.png", "interlaced.png"}) {
     SCOPED_TRACE(name);
     OpenFile f(name);
     RgbPicture whole;
@@ -299,6 +300,17 @@ TEST(CodecPlugin, BadFilesGiveCleanErrors) {
     RgbPicture ignored;
     if (rc == 0) rc = f.Decode(ignored);
     EXPECT_EQ(rc, c.code);
+    if (f.result() != 0) continue;
+    // Band by band the damage shows at the start or at some step, with the same code.
+    IDP_DecodeParamsS params{};
+    IDP_BandLayoutS layout{};
+    int bandResult = OpenFile::Codec().start(f.handle(), &params, &layout);
+    for (int step = 0; bandResult == 0 && step <= layout.height; ++step) {
+      IDP_BandS band{};
+      bandResult = OpenFile::Codec().step(f.handle(), &band);
+    }
+    EXPECT_EQ(bandResult, c.code);
+    OpenFile::Codec().stop(f.handle());
   }
 }
 
