@@ -144,10 +144,10 @@ TEST(BitmapHandles, RotatedSectionsAndPackedCopies) {
 
 // A packed bitmap laid out by hand: header, optional masks or table, rows.
 std::vector<BYTE> Packed(BITMAPINFOHEADER h, const std::vector<BYTE>& extra, const std::vector<BYTE>& rows) {
-  std::vector<BYTE> v(40);
+  std::vector<BYTE> v(40 + extra.size() + rows.size());
   std::memcpy(v.data(), &h, 40);
-  v.insert(v.end(), extra.begin(), extra.end());
-  v.insert(v.end(), rows.begin(), rows.end());
+  std::copy(extra.begin(), extra.end(), v.begin() + 40);
+  std::copy(rows.begin(), rows.end(), v.begin() + 40 + std::ptrdiff_t(extra.size()));
   return v;
 }
 
