@@ -45,6 +45,9 @@ std::string FormatResString(UINT id, ...);
 std::string FormatResStringV(UINT id, std::va_list args);
 // printf into a bounded text cut at a character boundary (kFormatLimit bytes).
 std::string FormatBounded(const char* format, std::va_list args);
+// Developer trace (shown when PICORA_TRACE is set): the formatted text, bounded and cut at a
+// character boundary.
+void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The formatted trace followed by " : " and the text of the last error; false, tracing
 // nothing, when there is no text for the error.
 bool DebugTraceLastError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <functional>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+
+#include "platform/trace.h"
 
 #include "message_recorder.h"
 #include "resources/strings.h"
@@ -141,6 +147,33 @@ TEST(FormatHelpers, FormattingIsBoundedAtCharacterBoundary) {
 
   EXPECT_EQ(FormatResString(3001), "新增資料夾失敗");
   EXPECT_EQ(FormatResString(999999), "");
+}
+
+// Captures what the trace writes to stderr while `body` runs with tracing on.
+std::string CaptureTrace(const std::function<void()>& body) {
+  const auto file = picora::test::MakeTempDir("trace") / "stderr.txt";
+  setenv("PICORA_TRACE", "1", 1);
+  platform::RefreshTraceSetting();
+  fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, STDERR_FILENO);
+  close(fd);
+  body();
+  fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  unsetenv("PICORA_TRACE");
+  platform::RefreshTraceSetting();
+  return picora::test::ReadFile(file);
+}
+
+TEST(FormatHelpers, TraceIsBoundedAtCharacterBoundary) {
+  std::string twoByte;
+  for (int i = 0; i < 3000; ++i) twoByte += "é";
+  const std::string out = CaptureTrace([&] { DebugTrace("%s", twoByte.c_str()); });
+  EXPECT_EQ(out, twoByte.substr(0, 4094));
+  EXPECT_EQ(CaptureTrace([] { DebugTrace("PIM: Loading %s\n", "x.apl"); }), "PIM: Loading x.apl\n");
 }
 
 TEST(TextConversions, Utf16AndUtf8) {
