@@ -51,6 +51,16 @@ TEST(Gallery, EveryCodeRunsAndRepeatsItself) {
   }
 }
 
+TEST(Gallery, EveryCodeMatchesItsPicture) {
+  auto src = TestPicture(48, 36);
+  for (int code = 0; code < kGalleryEffectCount; ++code) {
+    platform::SeedRand(5);
+    DibPtr out(RunGalleryEffect(code, src.get(), ControlsFor(code)));
+    ASSERT_TRUE(out) << "code " << code;
+    EXPECT_TRUE(MatchesGolden(*out, "gallery_" + std::to_string(code))) << "code " << code;
+  }
+}
+
 TEST(Gallery, TinyImagesAreHandled) {
   // Sizes at the edges of every loop: each effect gives an image of the source's size or,
   // where its kernel cannot fit, fails cleanly.
