@@ -154,6 +154,75 @@ TEST_F(HostTest, WrappersRefuseDisabledAndReportMissingEntries) {
   EXPECT_EQ(decoder.CloseImage(handle), 0);
 }
 
+// Each kind's wrappers reach the entry they are named after (and report the optional entries
+// the file does not export as missing).
+TEST_F(HostTest, EveryKindsWrappersReachTheirEntries) {
+  Install("all_kinds");
+  Start();
+  ASSERT_EQ(manager_->RegisterPlugIns(-1), 5);
+  plugins::PlugInTable table;
+
+  manager_->GetEncoderPlugIns(table);
+  auto* encoder = static_cast<plugins::IE_PlugIn*>(table.at(0));
+  uint32_t formats[30];
+  uint32_t count = 30;
+  EXPECT_EQ(encoder->GetValidPixelFormats(PI_FORMAT_ID('T', 'S', 'T', '1'), nullptr, &count, formats), 0);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(formats[0], 40u);
+  const IEP_TargetS target{0, PI_FORMAT_ID('T', 'S', 'T', '1'), "/tmp/x.tst"};
+  const IEP_PageS page{};
+  EXPECT_EQ(encoder->ImageEncode(&target, nullptr, nullptr, &page, nullptr), 0);
+  IEP_HENCODE handle = nullptr;
+  EXPECT_EQ(encoder->ImageEncodeStart(1, &target, nullptr, &handle), -4);  // one page per file
+  EXPECT_EQ(encoder->JpegTransform(), nullptr);
+
+  manager_->GetArchivePlugIns(table);
+  auto* archive = static_cast<plugins::AM_PlugIn*>(table.at(0));
+  const AMP_OpenRequestS open{1, "/p/archive.zip", nullptr, nullptr};
+  AMP_HARCHIVE opened = nullptr;
+  EXPECT_EQ(archive->OpenArchive(&open, &opened), 0);
+  uint8_t zeroed[12] = {};
+  EXPECT_EQ(archive->CloseArchive(opened, zeroed), 0);
+  AMP_HDECODE decode = nullptr;
+  EXPECT_EQ(archive->FileDecodeStart(opened, &decode, nullptr, nullptr), AMP_ERR_NOT_IMPLEMENTED);
+  std::string text;
+  EXPECT_EQ(plugins::GetArchiveErrorText(archive, -1000, text), 0);  // no GetError entry
+  EXPECT_EQ(text, "發生一個內部錯誤。");
+
+  manager_->GetCameraPlugIns(table);
+  auto* camera = static_cast<plugins::DC_PlugIn*>(table.at(0));
+  uint32_t zero = 0;
+  DCP_HCONNECT connection = nullptr;
+  EXPECT_EQ(camera->Connect(&zero, &connection), 0);
+  EXPECT_EQ(camera->Disconnect(connection), 0);
+  EXPECT_EQ(camera->DeleteFile(connection, 1), DCP_ERR_NOT_IMPLEMENTED);
+  EXPECT_EQ(camera->ShowPlugInDialog(nullptr), DCP_ERR_NOT_IMPLEMENTED);
+
+  manager_->GetCommandPlugIns(table);
+  auto* command = static_cast<plugins::CX_PlugIn*>(table.at(0));
+  CXP_InvocationS invocation{};
+  invocation.magic = 2047;
+  uint32_t result = 0;
+  EXPECT_EQ(command->InvokeCommand(&invocation, &result), 0);
+  EXPECT_EQ(result, 3u);
+
+  manager_->GetPanePlugIns(table);
+  auto* pane = static_cast<plugins::PX_PlugIn*>(table.at(0));
+  EXPECT_EQ(pane->info->Description(), "Test panes");
+  ASSERT_EQ(pane->info->records.size(), 1u);
+  EXPECT_EQ(pane->info->records[0].size(), 16u);  // copied with the length its first field gives
+  PXP_StartS start{};
+  start.magic = 4095;
+  EXPECT_EQ(pane->StartPane(&start), 0);
+  EXPECT_EQ(pane->Help(nullptr, 1, 0), -4);
+
+  // A disabled plug-in of any kind is refused with its kind's code.
+  command->flags &= uint16_t(~PlugIn::kEnabled);
+  EXPECT_EQ(command->InvokeCommand(&invocation, &result), CXP_ERR_DISABLED);
+  pane->flags &= uint16_t(~PlugIn::kEnabled);
+  EXPECT_EQ(pane->StartPane(&start), PXP_ERR_DISABLED);
+}
+
 TEST_F(HostTest, ResultTextsPerKindAndFromThePlugIn) {
   Start();
   struct Case {
