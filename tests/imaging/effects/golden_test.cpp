@@ -75,4 +75,55 @@ TEST(Golden, EachFamilyMatchesItsPicture) {
   }
 }
 
+TEST(Golden, OperationsOutsideTheGalleryMatchTheirPictures) {
+  auto eye = MakeRgb24(48, 36, [](int x, int row) {
+    const int y = 35 - row;
+    return (x - 24) * (x - 24) + (y - 18) * (y - 18) <= 30 ? Bgr{40, 30, 220} : Bgr{90, 110, 130};
+  });
+  const Golden goldens[] = {
+      {"sepia", [](const Dib* s) { return SepiaDib(s, 8, 24); }},
+      {"rgb_adjust", [](const Dib* s) { return RgbAdjustDib(s, 30, -20, 10); }},
+      {"pencil", [](const Dib* s) { return PencilDrawingDib(s); }},
+      {"crosshatch", [](const Dib* s) { return CrosshatchDib(s); }},
+      {"despeckle", [](const Dib* s) { return DespeckleDib(s); }},
+      {"sharpen", [](const Dib* s) { return SharpenDib(s, 60); }},
+      {"soften", [](const Dib* s) { return SoftenDib(s, 60); }},
+      {"auto_levels", [](const Dib* s) { return AutoLevelsDib(s, 1, 1); }},
+      {"motion_blur", [](const Dib* s) { return MotionBlurDib(s, 30, 8); }},
+      {"zoom_blur", [](const Dib* s) { return ZoomBlurDib(s, 400, 600, 300, 0); }},
+      {"radial_blur_ccw", [](const Dib* s) { return RadialBlurDib(s, 300, 300, 45, 0); }},
+      {"diffuse", [](const Dib* s) { return DiffuseDib(s, 600, 300, 8); }},
+      {"add_noise", [](const Dib* s) { return AddNoiseDib(s, 800, 40, 1, 0, 0, RGB(40, 80, 120), 0, 9); }},
+      {"remove_noise", [](const Dib* s) { return RemoveNoiseDib(s, 2); }},
+      {"coloured_edges", [](const Dib* s) { return ColoredEdgesDib(s, 60, RGB(0, 255, 0), Preset(9), Preset(0), 1); }},
+      {"furry_edges",
+       [](const Dib* s) { return FurryEdgesDib(s, 900, 40, 200, Preset(3), 1, 0, 1, 0, 270, 20, 4); }},
+      {"curves",
+       [](const Dib* s) {
+         static int master[256], up[256], same[256];
+         for (int i = 0; i < 256; ++i) master[i] = 255 * i * i / (255 * 255), up[i] = std::min(255, i + 40), same[i] = i;
+         return CurvesDib(s, master, up, same, same, nullptr, 0, 1);
+       }},
+      {"colour_cast",
+       [](const Dib* s) {
+         static const BYTE picked[3] = {60, 120, 200};
+         return RemoveColorCastDib(s, 80, picked);
+       }},
+      {"bulge", [](const Dib* s) { return BulgeDib(s, 500, 500, 400, -600, 1, 1, 0, RGB(0, 0, 0)); }},
+      {"pixelate", [](const Dib* s) { return PixelateDib(s, 40, 70, 0); }},
+      {"blinds", [](const Dib* s) { return BlindsDib(s, 120, 80, 60, RGB(20, 20, 90)); }},
+      {"scatter_tiles", [](const Dib* s) { return ScatterTilesDib(s, 1000, 400, 1, 150, RGB(255, 255, 255), 12); }},
+  };
+  auto source = TestPicture(48, 36);
+  for (const auto& g : goldens) {
+    DibPtr out(g.make(source.get()));
+    ASSERT_TRUE(out) << g.name;
+    EXPECT_TRUE(MatchesGolden(*out, g.name)) << g.name;
+  }
+  const RECT rect{16, 10, 33, 27};
+  DibPtr fixed(RedEyeDib(eye.get(), 100, &rect, kEyeCustom, RGB(60, 120, 40)));
+  ASSERT_TRUE(fixed);
+  EXPECT_TRUE(MatchesGolden(*fixed, "red_eye_custom"));
+}
+
 }  // namespace
