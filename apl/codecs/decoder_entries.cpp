@@ -10,6 +10,8 @@
 
 namespace {
 
+#include "icon_png.inc"
+
 using codecs::CodecImage;
 
 const PI_HostInfoS* g_host = nullptr;
@@ -233,6 +235,13 @@ int32_t IDP_GetColorProfile(IDP_HIMAGE image, const IDP_ExtractRequestS* request
   const std::vector<uint8_t>& profile = h->Summary().profile;
   if (profile.empty()) return IDP_ERR_NOT_IMPLEMENTED;
   return codecs::WriteWholeFile(request->path, profile) ? IDP_OK : IDP_ERR_PARAM;
+}
+
+int32_t APL_GetIcon(int32_t iconIndex, int32_t large, const uint8_t** png, uint32_t* size) {
+  if (iconIndex != 0 || !png || !size) return IDP_ERR_PARAM;
+  *png = large ? kIconLarge : kIconSmall;
+  *size = large ? uint32_t(sizeof kIconLarge) : uint32_t(sizeof kIconSmall);
+  return IDP_OK;
 }
 
 int32_t APL_GetFileVersion(uint32_t version[4]) {

@@ -52,6 +52,13 @@ TEST_F(BundledCodec, IsFoundAndKeptLoadedByName) {
   EXPECT_EQ(manager_->LoadPlugInsByFileName("ide_zavstd.APL"), 0);
   EXPECT_NE(manager_->FindDecoderByExtension("jpg", nullptr)->module, nullptr);
   EXPECT_EQ(manager_->LoadPlugInsByFileName("nothing.apl"), -1);
+  // Its icon comes from the file's icon export, a PNG in two sizes.
+  plugins::PlugIn* codec = manager_->FindDecoderByExtension("jpg", nullptr);
+  for (bool large : {true, false}) {
+    const std::vector<uint8_t> png = codec->GetIcon(large);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  }
   const auto filters = manager_->OpenNameFilters(true);
   ASSERT_EQ(filters.size(), 6u);
   EXPECT_EQ(filters[1], "GIF Graphics Interchange Format (*.gif)");  // sorted by short name
