@@ -3,7 +3,9 @@
 # Every reference comes from a tool independent of the plug-in: djpeg for JPEG, ImageMagick
 # for the other formats. Run from this folder: ./make-fixtures.sh
 set -euo pipefail
+# The embedded colour profile is the sRGB profile of Debian's ghostscript data (libgs-common).
 ICC=/usr/share/color/icc/ghostscript/srgb.icc
+[ -r "$ICC" ] || { echo "needs $ICC (Debian package libgs-common)" >&2; exit 1; }
 rm -rf ref && mkdir -p ref
 
 # The source picture: a gradient with a circle, small enough to read in a hex dump.
