@@ -112,6 +112,27 @@ bool UnpackEntries(ValueType type, const TagInfo& info, int keyLen, const char* 
 
 // ---------------------------------------------------------------- Tag
 
+namespace {
+// Up to 16 bytes of `p` as two big-endian words, zero beyond `n`.
+void Words(const char* p, std::size_t n, std::uint64_t& hi, std::uint64_t& lo) {
+  unsigned char b[16] = {};
+  std::memcpy(b, p, std::min<std::size_t>(n, 16));
+  hi = lo = 0;
+  for (int i = 0; i < 8; ++i) {
+    hi = hi << 8 | b[i];
+    lo = lo << 8 | b[8 + i];
+  }
+}
+}  // namespace
+
+void Tag::Leaf::Refit(int entryLen) {
+  if (entries.empty()) {
+    lastHi = lastLo = 0;
+    return;
+  }
+  Words(entries.data() + entries.size() - std::size_t(entryLen), std::size_t(entryLen), lastHi, lastLo);
+}
+
 bool Tag::KeyOf(std::string& key) {
   if (filter_ && !filter_->IsTrue()) return false;
   key_->Key(key);
@@ -189,10 +210,26 @@ Tag::Pos Tag::LowerBound(std::string_view prefix) const {
   // The first leaf whose last entry is not below the prefix holds the answer.
   std::size_t lo = 0, hi = leaves_.size();
   const int el = EntryLen();
+  // The prefix as words, masked to its length when shorter than 16 bytes, so that the
+  // words alone decide for keys up to 16 bytes.
+  std::uint64_t th, tl, mh = ~0ull, ml = ~0ull;
+  Words(prefix.data(), prefix.size(), th, tl);
+  if (prefix.size() < 16) {
+    const std::size_t n = prefix.size();
+    mh = n >= 8 ? ~0ull : (n == 0 ? 0 : ~0ull << (8 * (8 - n)));
+    ml = n <= 8 ? 0 : ~0ull << (8 * (16 - n));
+  }
+  auto below = [&](const Leaf& l) {  // last entry of the leaf < prefix
+    if (l.entries.empty()) return true;
+    const std::uint64_t eh = l.lastHi & mh, el2 = l.lastLo & ml;
+    if (eh != th) return eh < th;
+    if (el2 != tl) return el2 < tl;
+    if (prefix.size() <= 16) return false;
+    return std::memcmp(l.entries.data() + l.entries.size() - std::size_t(el), prefix.data(), prefix.size()) < 0;
+  };
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    const std::string& e = leaves_[mid].entries;
-    if (e.empty() || std::memcmp(e.data() + e.size() - std::size_t(el), prefix.data(), prefix.size()) < 0)
+    if (below(leaves_[mid]))
       lo = mid + 1;
     else
       hi = mid;
@@ -293,12 +330,15 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   Leaf& leaf = leaves_[p.leaf];
   leaf.entries.insert(std::size_t(p.entry * el), entry);
   leaf.dirty = true;
+  leaf.Refit(el);
   ++count_;
   if (leaf.Count(el) > LeafCapacity()) {
     const int half = leaf.Count(el) / 2;
     Leaf upper;
     upper.entries = leaf.entries.substr(std::size_t(half * el));
     leaf.entries.resize(std::size_t(half * el));
+    leaf.Refit(el);
+    upper.Refit(el);
     upper.page = file_->AllocatePage();
     upper.dirty = true;
     leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), std::move(upper));
@@ -312,6 +352,7 @@ bool Tag::Remove(std::string_view key, std::uint32_t recno) {
   Leaf& leaf = leaves_[p.leaf];
   leaf.entries.erase(std::size_t(p.entry * el), std::size_t(el));
   leaf.dirty = true;
+  leaf.Refit(el);
   --count_;
   // An emptied leaf leaves the chain, except the tag's first leaf, whose page the
   // directory names.
@@ -426,6 +467,7 @@ int IndexFile::Build(Table& table) {
       ++t.count_;
     }
     if (t.leaves_.empty()) t.Clear();
+    for (auto& l : t.leaves_) l.Refit(t.EntryLen());
   }
   return kSuccess;
 }
@@ -641,6 +683,7 @@ bool IndexFile::ReadLeaves(Table& table, std::string& why) {
       leaf.page = p;
       leaf.next = GetBE32(page.data() + 8);
       leaf.dirty = false;
+      leaf.Refit(t.EntryLen());
       for (int k = 0; k < count; ++k) {
         const char* e = leaf.entries.data() + std::size_t(k) * el;
         if (!last.empty() && std::memcmp(last.data(), e, el) >= 0) {
@@ -722,6 +765,7 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
       l.next = GetBE32(buf.data() + 8);
       l.dirty = false;
       l.entries = std::move(entries);
+      l.Refit(int(el));
     }
     t.leaves_.clear();
     t.count_ = 0;

@@ -51,7 +51,11 @@ class Tag {
     std::uint32_t page = 0;
     std::uint32_t next = 0;  // the following leaf's page as the file holds it
     bool dirty = true;
+    // The first 16 bytes of the last entry, big-endian: the upper level of the tree,
+    // searched without touching the entries. Refit after every change of `entries`.
+    std::uint64_t lastHi = 0, lastLo = 0;
     int Count(int entryLen) const { return int(entries.size() / std::size_t(entryLen)); }
+    void Refit(int entryLen);
   };
   struct Pos {
     std::size_t leaf = 0;
