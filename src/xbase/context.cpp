@@ -58,7 +58,7 @@ int Context::Raise(int error, int location, std::string_view text1, std::string_
 
 Table* Context::Open(const std::string& path, int* result) {
   std::unique_ptr<Table> table(new Table(this));
-  int rc = table->OpenFiles(path, result);
+  int rc = table->OpenFiles(path);
   if (result) *result = rc;
   if (rc != 0) return nullptr;
   tables_.push_back(std::move(table));

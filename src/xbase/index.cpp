@@ -642,7 +642,7 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::
     why = "index journal damaged";
     return false;
   }
-  if (!ReadLeaves(table, why)) return false;
+  if (!ReadLeaves(why)) return false;
   if (storedCount != recordCount) {
     why = "index is older than its table";
     return false;
@@ -650,8 +650,7 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::
   return true;
 }
 
-bool IndexFile::ReadLeaves(Table& table, std::string& why) {
-  (void)table;
+bool IndexFile::ReadLeaves(std::string& why) {
   std::string page(kIndexPageSize, '\0');
   std::set<std::uint32_t> seen;
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
@@ -704,7 +703,7 @@ bool IndexFile::ReadLeaves(Table& table, std::string& why) {
   return true;
 }
 
-bool IndexFile::Refresh(Table& table, std::string& why) {
+bool IndexFile::Refresh(std::string& why) {
   char b[16];
   if (!file_.ReadAt(b, sizeof b, 16)) {
     why = "index header unreadable";
@@ -719,7 +718,7 @@ bool IndexFile::Refresh(Table& table, std::string& why) {
     return true;
   }
   counter_ = counter;
-  return ReadLeaves(table, why);
+  return ReadLeaves(why);
 }
 
 // Reads the leaves written after `from` up to `to` as the journal lists them and splices

@@ -116,7 +116,7 @@ class IndexFile {
   bool Load(Table& table, const std::string& path, bool readOnly, std::uint32_t recordCount,
             std::string& why);
   // Re-reads the file when another process changed it since we read or wrote it.
-  bool Refresh(Table& table, std::string& why);
+  bool Refresh(std::string& why);
   // Writes changed leaves and the header.
   bool WriteChanges(std::uint32_t recordCount);
   int Close() { return file_.Close(); }
@@ -130,7 +130,7 @@ class IndexFile {
   std::uint64_t changeCounter() const { return counter_; }
 
  private:
-  bool ReadLeaves(Table& table, std::string& why);
+  bool ReadLeaves(std::string& why);
   bool CatchUp(std::uint64_t from, std::uint64_t to, bool& complete);
   bool WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages);
   bool WritePage(std::size_t tagIndex, std::size_t leafIndex, PosixFile& out);

@@ -62,8 +62,7 @@ int Table::Fail(int error, int location, std::string_view t2, std::string_view t
 
 // ---------------------------------------------------------------- open and close
 
-int Table::OpenFiles(const std::string& path, int* result) {
-  (void)result;
+int Table::OpenFiles(const std::string& path) {
   dbfPath_ = WithDbfExtension(path);
   const std::string base = dbfPath_.substr(0, dbfPath_.size() - 4);
   memoPath_ = base + ".fpt";

@@ -119,7 +119,7 @@ class Table {
   friend class Field;
   Table(Context* ctx);
 
-  int OpenFiles(const std::string& dbfPath, int* result);
+  int OpenFiles(const std::string& dbfPath);
   int CloseFiles();
   int Fail(int error, int location, std::string_view t2 = {}, std::string_view t3 = {});
 

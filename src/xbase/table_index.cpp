@@ -50,7 +50,7 @@ int Table::RefreshIndex() {
   if (!index_ || exclusive_ || temporary_) return kSuccess;
   const std::uint64_t before = index_->changeCounter();
   std::string why;
-  if (!index_->Refresh(*this, why)) return Fail(kErrIndex, kLocIndexOpen, why);
+  if (!index_->Refresh(why)) return Fail(kErrIndex, kLocIndexOpen, why);
   if (index_->changeCounter() != before) tagPosValid_ = false;
   return kSuccess;
 }
