@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -508,14 +509,27 @@ int Table::Append() {
   const std::int64_t recno = RecCount() + 1;
   std::vector<std::int64_t> savedAuto;
   for (DbfField& f : header_.fields) {
-    if (f.info.attribute != kAttrAutoIncrement || !autoIncrement_) continue;
+    if (f.info.attribute != kAttrAutoIncrement) continue;
     savedAuto.push_back(f.nextAutoValue);
     Field& field = fields_[std::size_t(f.descriptorIndex)];
-    if (field.Type() == kTypeInteger)
-      field.AssignInt(std::int32_t(f.nextAutoValue));
-    else
-      field.AssignDouble(double(f.nextAutoValue));
-    ++f.nextAutoValue;
+    if (autoIncrement_) {
+      if (field.Type() == kTypeInteger)
+        field.AssignInt(std::int32_t(f.nextAutoValue));
+      else
+        field.AssignDouble(double(f.nextAutoValue));
+      ++f.nextAutoValue;
+    } else {
+      // A number given while numbering is off moves the counter past it, so that the
+      // numbers handed out later never meet it.
+      const double given = std::round(field.AsDouble());
+      if (given >= double(f.nextAutoValue) && given < 9.0e18) f.nextAutoValue = std::int64_t(given) + 1;
+    }
+  }
+  bool autoMoved = false;
+  {
+    std::size_t k = 0;
+    for (const DbfField& f : header_.fields)
+      if (f.info.attribute == kAttrAutoIncrement) autoMoved |= f.nextAutoValue != savedAuto[k++];
   }
   StampTime(rec_);
   // Keys of the new record, with RECNO() already its own; a unique tag may refuse it.
@@ -535,7 +549,7 @@ int Table::Append() {
   if (rc == 0) {
     if (WriteBufferingActive()) {
       appendBuf_ += rec_;
-      autoValuesDirty_ |= !savedAuto.empty();
+      autoValuesDirty_ |= autoMoved;
       if (appendBuf_.size() >= ctx_->settings.memoryLimit) rc = FlushAppends();
     } else {
       // The next auto-increment value, then the record and end marker, then the count: a
@@ -544,7 +558,7 @@ int Table::Append() {
       std::string out = rec_;
       out.push_back(kDbfEndMarker);
       const std::int64_t off = header_.headerLength + (recno - 1) * std::int64_t(header_.recordLength);
-      if (!savedAuto.empty()) rc = WriteAutoValues();
+      if (autoMoved) rc = WriteAutoValues();
       if (rc == 0 && !dbf_.WriteAt(out.data(), out.size(), off))
         rc = Fail(kErrWrite, kLocAppend, std::strerror(errno));
       if (rc == 0) rc = WriteHeaderCount(std::uint32_t(recno));
@@ -554,7 +568,7 @@ int Table::Append() {
   if (rc != 0) {
     std::size_t k = 0;
     for (DbfField& f : header_.fields)
-      if (f.info.attribute == kAttrAutoIncrement && autoIncrement_) f.nextAutoValue = savedAuto[k++];
+      if (f.info.attribute == kAttrAutoIncrement) f.nextAutoValue = savedAuto[k++];
   }
   if (rc == 0 && index_) {
     ApplyKeys(newKeys, noKeys, std::uint32_t(recno));

@@ -284,6 +284,12 @@ TEST(XbaseIndex, UniqueTagRefusesDuplicateKeys) {
   EXPECT_EQ(t->Append(), 0);
   EXPECT_EQ(TagOrder(t, "ID_TAG"), (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(TagOrder(t, "ID_ND_TAG"), (std::vector<std::int64_t>{3, 2}));
+  // Numbers given while numbering was off are never handed out afterwards.
+  t->SetAutoIncrement(true);
+  t->AppendStart();
+  t->Blank();
+  ASSERT_EQ(t->Append(), 0);
+  EXPECT_EQ(t->GetField("ID")->AsDouble(), 7);
 }
 
 TEST(XbaseIndex, DamageIsFoundOnOpenAndReindexMendsIt) {
