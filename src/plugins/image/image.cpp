@@ -1,0 +1,818 @@
+#include "plugins/image/image.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <new>
+
+#include "imaging/bitmap_handles.h"
+#include "imaging/pixel_format.h"
+#include "platform/datetime.h"
+#include "plugins/plugin.h"
+#include "plugins/plugin_manager.h"
+#include "plugins/result_texts.h"
+#include "plugins/view/plugin_startup.h"
+
+namespace plugins {
+
+using imaging::Dib;
+
+namespace {
+
+PlugInManager* g_manager = nullptr;
+
+// Pages beyond this are not asked for: a decoder that never says "no such page" must not
+// keep the page table growing.
+constexpr int kMaxPages = 1 << 16;
+
+}  // namespace
+
+// ---- ImagePage ---------------------------------------------------------------------------
+
+ImagePage::~ImagePage() {
+  FreeDecode();
+  if (flags & kPageOwnsMetadata) delete metadata;
+  if (flags & kPageOwnsEmbedded) delete embeddedData;
+}
+
+void ImagePage::FreeDecode() {
+  if (flags & kPageOwnsBitmap) imaging::DeleteObject(bitmap);
+  if (flags & kPageOwnsPalette) imaging::DeleteObject(palette);
+  if (flags & kPageOwnsMetafile) delete metafile;
+  if (flags & kPageOwnsDib) delete dib;
+  bitmap = nullptr;
+  palette = nullptr;
+  metafile = nullptr;
+  dib = nullptr;
+  flags &= ~(kPageComplete | kPageOwnsBitmap | kPageOwnsMetafile | kPageOwnsPalette | kPageOwnsDib);
+}
+
+// ---- construction ------------------------------------------------------------------------
+
+Image::Image(const char* path) : Image(new MappedFileImageSource(path, 0, 0), true) {}
+
+Image::Image(const char* label, const ResourceModule* module, UINT resource)
+    : Image(new ResourceImageSource(label, module, resource), true) {}
+
+Image::Image(const char* label, const void* data, uint64_t size)
+    : Image(new MemoryImageSource(data, size, label), true) {}
+
+Image::Image(ImageSource* source, bool owns) : source_(source), ownsSource_(owns) {
+  info_.formatId = PI_FORMAT_UNKNOWN;
+  pages_.reserve(32);
+}
+
+Image::Image() { info_.formatId = PI_FORMAT_UNKNOWN; }
+
+Image::~Image() {
+  Close();
+  for (auto& page : pages_) page->FreeDecode();
+  if (ownsSource_) delete source_;
+}
+
+void Image::SetPlugInManager(PlugInManager* manager) { g_manager = manager; }
+
+PlugInManager& Image::Manager() { return g_manager ? *g_manager : ThePlugInManager(); }
+
+// ---- opening and closing -----------------------------------------------------------------
+
+int Image::Open() {
+  if (handle_ || !source_) return kImageWrongState;
+  info_.formatId = 0;
+  if (!source_->Open()) return kImageSourceFailed;
+  int isLabel = 0;
+  const char* name = source_->GetName(&isLabel);
+  openRequest_ = IDP_OpenRequestS{};
+  openRequest_.flags = isLabel ? IDP_OPEN_LABEL : 0;
+  openRequest_.name = name;
+  openRequest_.data = source_->data();
+  openRequest_.size = source_->size();
+  openRequest_.readMore = ImageSourceReadMore;
+  openRequest_.context = source_;
+  const bool named = name && *name;
+  ID_PlugIn* found = Manager().FindDecoderForFile(&openRequest_, decoder_, &handle_, named);
+  if (!found) {
+    handle_ = nullptr;
+    return kImageNoDecoder;
+  }
+  decoder_ = found;
+  IDP_ImageInfoS fresh{};
+  const int rc = decoder_->GetImageInfo(handle_, &fresh);
+  if (rc < 0) return rc;
+  const int pageCount = std::max(info_.pageCount, fresh.pageCount);
+  info_ = fresh;
+  info_.pageCount = pageCount;
+  ReadPageInfo(0);
+  return 0;
+}
+
+void Image::DeleteSession() {
+  if (!session_) return;
+  // Whatever the current page shows of an unfinished decode becomes its own, so that it
+  // never points into a session that is gone.
+  if (ImagePage* page = GetPage(currentPage_)) TakeSessionResults(*page, false);
+  session_.reset();
+}
+
+int Image::Close() {
+  if (session_) {
+    DeleteSession();
+    decodeTime_ = 0;
+  }
+  progressiveParams_.reset();
+  if (handle_ && decoder_) decoder_->CloseImage(handle_);
+  handle_ = nullptr;
+  if (source_) source_->Close();
+  return 1;
+}
+
+bool Image::EnsureOpen() {
+  if (handle_) return true;
+  lastError_ = Open();
+  Close();
+  return lastError_ == 0;
+}
+
+uint32_t Image::PageFlagsFrom(const IDP_PageInfoS& info) const {
+  uint32_t flags = 0;
+  if (info.flags & IDP_PAGE_VECTOR) flags |= kPageVector;
+  if (info.flags & IDP_PAGE_METADATA) flags |= kPageHasMetadata;
+  if (info.flags & IDP_PAGE_GRAY) flags |= kPageGrayscale;
+  if (info.flags & IDP_PAGE_EMBEDDED) flags |= kPageHasEmbedded;
+  return flags;
+}
+
+int Image::ReadPageInfo(int n) {
+  if (!decoder_ || !handle_) return kImageWrongState;
+  if (n < 0 || n >= kMaxPages) return kImageNoPage;
+  while (int(pages_.size()) <= n) {
+    IDP_PageInfoS info{};
+    const int rc = decoder_->GetPageInfo(handle_, int(pages_.size()), &info);
+    if (rc != 0) return rc;
+    auto page = std::make_unique<ImagePage>();
+    page->pageInfo = info;
+    page->flags = PageFlagsFrom(info);
+    pages_.push_back(std::move(page));
+  }
+  info_.pageCount = std::max(info_.pageCount, int(pages_.size()));
+  return 0;
+}
+
+int Image::ReadAllPageInfo() {
+  const int rc = Open();
+  if (rc != 0) {
+    lastError_ = rc;
+    Close();
+    return rc;
+  }
+  for (int n = 0; n < kMaxPages && ReadPageInfo(n) == 0; ++n) {
+  }
+  Close();
+  return 0;
+}
+
+void Image::Reset(bool forget) {
+  Close();
+  for (auto& page : pages_) page->FreeDecode();
+  if (!forget) return;
+  pages_.clear();
+  info_ = IDP_ImageInfoS{};
+  info_.formatId = PI_FORMAT_UNKNOWN;
+  decoder_ = nullptr;
+}
+
+int Image::SetCurrentPage(int n) {
+  Close();
+  if (n < 0) return kImageNoPage;
+  if (n >= int(pages_.size())) {
+    int rc = Open();
+    if (rc == 0) rc = ReadPageInfo(n);
+    Close();
+    if (rc != 0) return kImageNoPage;
+  }
+  currentPage_ = n;
+  return 0;
+}
+
+// ---- information ------------------------------------------------------------------------
+
+void Image::LazyOpen() {
+  if (info_.formatId != PI_FORMAT_UNKNOWN || handle_) return;
+  lastError_ = Open();
+  Close();
+}
+
+uint32_t Image::GetFormatId() {
+  LazyOpen();
+  return info_.formatId;
+}
+
+uint32_t Image::GetImageFlags() {
+  LazyOpen();
+  return info_.flags;
+}
+
+int Image::GetPageCount() {
+  LazyOpen();
+  return info_.pageCount;
+}
+
+int Image::GetWidth(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  return page ? page->pageInfo.width : 0;
+}
+
+int Image::GetHeight(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  return page ? page->pageInfo.height : 0;
+}
+
+int Image::GetDecodedWidth(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  if (!page) return 0;
+  return page->decodedWidth ? page->decodedWidth : page->pageInfo.width;
+}
+
+int Image::GetDecodedHeight(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  if (!page) return 0;
+  return page->decodedHeight ? page->decodedHeight : page->pageInfo.height;
+}
+
+int Image::GetDecodedBits(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  return page ? page->decodedBits : 0;
+}
+
+int Image::GetBitsPerPixel(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  return page ? page->pageInfo.bitsPerSample * page->pageInfo.samplesPerPixel : 0;
+}
+
+bool Image::IsGrayscale(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  return page && (page->flags & kPageGrayscale);
+}
+
+bool Image::IsHighPrecision(int n) {
+  LazyOpen();
+  const ImagePage* page = GetPage(n);
+  return page && page->pageInfo.bitsPerSample > 8;
+}
+
+bool Image::HasAudio() {
+  LazyOpen();
+  if (info_.pageCount <= 1) return (info_.flags & IDP_IMAGE_AUDIO) != 0;
+  const ImagePage* page = GetPage(-1);
+  return page && (page->pageInfo.flags & IDP_PAGE_AUDIO);
+}
+
+bool Image::HasColorProfile() {
+  LazyOpen();
+  if (info_.pageCount <= 1) return (info_.flags & IDP_IMAGE_PROFILE) != 0;
+  const ImagePage* page = GetPage(-1);
+  return page && (page->pageInfo.flags & IDP_PAGE_PROFILE);
+}
+
+namespace {
+
+// Horizontal and vertical scale of a page's decoded bitmap against the page; false when the
+// page has no size.
+bool DecodedScales(const ImagePage* page, double& x, double& y) {
+  if (!page || page->pageInfo.width <= 0 || page->pageInfo.height <= 0) return false;
+  const int w = page->decodedWidth ? page->decodedWidth : page->pageInfo.width;
+  const int h = page->decodedHeight ? page->decodedHeight : page->pageInfo.height;
+  const bool turned = page->rotation == 90 || page->rotation == 270;
+  x = double(turned ? h : w) / page->pageInfo.width;
+  y = double(turned ? w : h) / page->pageInfo.height;
+  return true;
+}
+
+}  // namespace
+
+double Image::GetDecodedScale(int n) {
+  LazyOpen();
+  double x = 1.0, y = 1.0;
+  if (!DecodedScales(GetPage(n), x, y)) return 1.0;
+  return (x + y) / 2;
+}
+
+double Image::GetDecodedScaleX(int n) {
+  LazyOpen();
+  double x = 1.0, y = 1.0;
+  if (!DecodedScales(GetPage(n), x, y)) return 1.0;
+  return x;
+}
+
+// ---- other queries -----------------------------------------------------------------------
+
+bool Image::IsPageDecoded(int n) const {
+  const int index = PageIndex(n);
+  const ImagePage* page = GetPage(index);
+  if (!page) return false;
+  return index != currentPage_ || (page->flags & kPageComplete);
+}
+
+bool Image::IsPageAtFullSize(int n) {
+  const int index = PageIndex(n);
+  const ImagePage* page = GetPage(index);
+  if (!page) return false;
+  const int w = page->decodedWidth ? page->decodedWidth : page->pageInfo.width;
+  const int h = page->decodedHeight ? page->decodedHeight : page->pageInfo.height;
+  if (w != GetWidth(index) || h != GetHeight(index)) return false;
+  return index != currentPage_ || (page->flags & kPageComplete);
+}
+
+std::string Image::GetFormatName() {
+  std::string name;
+  if (!Manager().GetDecoderFormatName(name, info_.formatId, false) || name.empty()) return "Unknown";
+  return name;
+}
+
+std::string Image::GetErrorText() {
+  std::string text;
+  GetDecoderErrorText(decoder_, lastError_, text);
+  return text;
+}
+
+bool Image::HasSameSource(const Image& other) const {
+  if (!source_ || !other.source_) return false;
+  const char* a = source_->GetName(nullptr);
+  const char* b = other.source_->GetName(nullptr);
+  return a && b && *a && *b && strcasecmp(a, b) == 0;
+}
+
+bool Image::CanDecodeExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  return Manager().IsDecoderExtension(path.substr(dot + 1));
+}
+
+// ---- pages and decoded results -----------------------------------------------------------
+
+ImagePage* Image::GetPage(int n) const {
+  const int index = PageIndex(n);
+  return index >= 0 && index < int(pages_.size()) ? pages_[size_t(index)].get() : nullptr;
+}
+
+imaging::HBITMAP Image::GetPageBitmap(int n) const {
+  const ImagePage* page = GetPage(n);
+  return page ? page->bitmap : nullptr;
+}
+
+imaging::HPALETTE Image::GetPagePalette(int n) const {
+  const ImagePage* page = GetPage(n);
+  return page ? page->palette : nullptr;
+}
+
+HMETAFILE Image::GetPageMetafile(int n) const {
+  const ImagePage* page = GetPage(n);
+  return page ? page->metafile : nullptr;
+}
+
+Dib* Image::GetPageDib(int n) const {
+  const ImagePage* page = GetPage(n);
+  return page ? page->dib : nullptr;
+}
+
+imaging::HBITMAP Image::DetachPageBitmap(int n) {
+  ImagePage* page = GetPage(n);
+  if (!page || !(page->flags & kPageOwnsBitmap)) return nullptr;
+  page->flags &= ~kPageOwnsBitmap;
+  return page->bitmap;
+}
+
+Dib* Image::DetachPageDib(int n) {
+  ImagePage* page = GetPage(n);
+  if (!page || !(page->flags & kPageOwnsDib)) return nullptr;
+  page->flags &= ~kPageOwnsDib;
+  Dib* dib = page->dib;
+  page->dib = nullptr;
+  return dib;
+}
+
+bool Image::EnsurePageBitmap(int n) {
+  ImagePage* page = GetPage(n);
+  if (!page || page->bitmap || !page->dib) return false;
+  std::unique_ptr<Dib> wide(page->dib->GetPixelFormat() == imaging::kFormatGrey16Bit ? page->dib->ConvertGray16To24()
+                                                                                     : page->dib->ConvertRgb64To24());
+  if (!wide) return false;
+  page->bitmap = wide->ToDIBSection();
+  if (!page->bitmap) return false;
+  page->flags |= kPageOwnsBitmap;
+  return true;
+}
+
+void Image::FreePage(int n) {
+  if (ImagePage* page = GetPage(n)) page->FreeDecode();
+}
+
+bool Image::RotatePage(int angle) {
+  ImagePage* page = GetPage(-1);
+  if (!page || !page->bitmap) return false;
+  imaging::HBITMAP turned = imaging::RotateDIBSection(page->bitmap, page->palette, angle);
+  if (!turned) return false;
+  if (page->flags & kPageOwnsBitmap) imaging::DeleteObject(page->bitmap);
+  page->bitmap = turned;
+  page->flags |= kPageOwnsBitmap;
+  if (angle != 180 && angle != -180) std::swap(page->decodedWidth, page->decodedHeight);
+  page->rotation = ((page->rotation + angle) % 360 + 360) % 360;
+  return true;
+}
+
+int Image::GetRotation() const {
+  const ImagePage* page = GetPage(-1);
+  return page && page->bitmap ? page->rotation : 0;
+}
+
+bool Image::SetPageFromDib(Dib* dib, const SIZE* size) {
+  if (!dib || dib->IsEmpty()) return false;
+  if (pages_.empty()) {
+    pages_.push_back(std::make_unique<ImagePage>());
+    currentPage_ = 0;
+  }
+  ImagePage& page = *pages_[size_t(currentPage_)];
+  page.FreeDecode();
+  const int depth = dib->GetBitCount();
+  page.pageInfo = IDP_PageInfoS{};
+  page.pageInfo.width = size ? size->cx : dib->GetWidth();
+  page.pageInfo.height = size ? size->cy : dib->GetHeight();
+  page.pageInfo.bitsPerSample = std::min(depth, 8);
+  page.pageInfo.samplesPerPixel = depth <= 8 ? 1 : 3;
+  page.decodedWidth = dib->GetWidth();
+  page.decodedHeight = dib->GetHeight();
+  page.decodedBits = depth;
+  page.flags = 0;
+  info_.width = page.pageInfo.width;
+  info_.height = page.pageInfo.height;
+  info_.bitsPerSample = page.pageInfo.bitsPerSample;
+  info_.samplesPerPixel = page.pageInfo.samplesPerPixel;
+  info_.flags = 0;
+  info_.formatId = PI_FORMAT_IN_MEMORY;
+  info_.pageCount = 1;
+
+  const int format = dib->GetPixelFormat();
+  if (format == imaging::kFormatRgb64 || format == imaging::kFormatGrey16Bit) {
+    // The page shows a 24-bit copy and keeps referring to the caller's full-precision image.
+    std::unique_ptr<Dib> wide(format == imaging::kFormatRgb64 ? dib->ConvertRgb64To24() : dib->ConvertGray16To24());
+    if (wide) page.bitmap = wide->ToDIBSection();
+    page.dib = dib;
+  } else {
+    page.bitmap = dib->ToDIBSection();
+  }
+  if (page.bitmap) page.flags |= kPageOwnsBitmap;
+  if (depth <= 8) {
+    page.palette = dib->CreatePalette();
+    if (page.palette) page.flags |= kPageOwnsPalette;
+  }
+  page.flags |= kPageComplete;
+  return true;
+}
+
+// ---- metadata and attachments ------------------------------------------------------------
+
+bool Image::OpenForCall(int& rc) {
+  rc = 0;
+  if (handle_) return false;
+  rc = Open();
+  return true;
+}
+
+Metadata* Image::GetMetadata(int n) {
+  const int index = PageIndex(n);
+  const bool wasOpen = handle_ != nullptr;
+  auto finish = [&](Metadata* result) {
+    if (!wasOpen) Close();
+    return result;
+  };
+  if (!GetPage(index)) {
+    lastError_ = Open();
+    if (lastError_ == 0) ReadPageInfo(index);
+    if (!GetPage(index)) return finish(nullptr);
+  }
+  ImagePage* page = GetPage(index);
+  if (!page->metadata) {
+    if (!(page->flags & kPageHasMetadata)) return finish(nullptr);
+    int rc = 0;
+    OpenForCall(rc);
+    if (rc != 0) {
+      lastError_ = rc;
+      return finish(nullptr);
+    }
+    PI_MetadataItemS* list = nullptr;
+    rc = decoder_->GetMetadata(handle_, index, &list);
+    if (rc == IDP_ERR_NOT_IMPLEMENTED) return finish(nullptr);
+    if (list) {
+      page->metadata = new Metadata(list);
+      page->flags |= kPageOwnsMetadata;
+      decoder_->FreeMetadata(list);
+    }
+  }
+  return finish(page->metadata);
+}
+
+Metadata* Image::DetachMetadata(int n) {
+  Metadata* metadata = GetMetadata(n);
+  ImagePage* page = GetPage(n);
+  if (page && metadata) {
+    page->metadata = nullptr;
+    page->flags &= ~kPageOwnsMetadata;
+  }
+  return metadata;
+}
+
+MetadataBlockList* Image::GetEmbeddedData(int n) {
+  const int index = PageIndex(n);
+  const bool wasOpen = handle_ != nullptr;
+  auto finish = [&](MetadataBlockList* result) {
+    if (!wasOpen) Close();
+    return result;
+  };
+  if (!GetPage(index)) {
+    lastError_ = Open();
+    if (lastError_ == 0) ReadPageInfo(index);
+    if (!GetPage(index)) return finish(nullptr);
+  }
+  ImagePage* page = GetPage(index);
+  if (!page->embeddedData) {
+    if (!(page->flags & kPageHasEmbedded)) return finish(nullptr);
+    int rc = 0;
+    OpenForCall(rc);
+    if (rc != 0) {
+      lastError_ = rc;
+      return finish(nullptr);
+    }
+    PI_MetadataBlockS* list = nullptr;
+    rc = decoder_->GetEmbeddeddata(handle_, index, 0, &list);
+    if (rc == IDP_ERR_NOT_IMPLEMENTED) return finish(nullptr);
+    if (list) {
+      page->embeddedData = new MetadataBlockList(list);
+      page->flags |= kPageOwnsEmbedded;
+      decoder_->FreeEmbeddeddata(list);
+    }
+  }
+  return finish(page->embeddedData);
+}
+
+MetadataBlockList* Image::DetachEmbeddedData(int n) {
+  MetadataBlockList* blocks = GetEmbeddedData(n);
+  ImagePage* page = GetPage(n);
+  if (page && blocks) {
+    page->embeddedData = nullptr;
+    page->flags &= ~kPageOwnsEmbedded;
+  }
+  return blocks;
+}
+
+int Image::ExtractWith(int kind, const char* path, int missingCode) {
+  int rc = 0;
+  const bool opened = OpenForCall(rc);
+  if (rc == 0) {
+    IDP_ExtractRequestS request{};
+    request.kind = uint32_t(kind);
+    request.path = path;
+    request.page = currentPage_;
+    rc = kind == IDP_EXTRACT_AUDIO ? decoder_->GetAudio(handle_, &request) : decoder_->GetColorProfile(handle_, &request);
+    if (rc == IDP_ERR_NOT_IMPLEMENTED) rc = missingCode;
+  }
+  if (opened) Close();
+  return rc;
+}
+
+bool Image::ExtractAudio(const char* path) {
+  lastError_ = ExtractWith(IDP_EXTRACT_AUDIO, path, kImageNoAudio);
+  return lastError_ == 0;
+}
+
+bool Image::ExtractColorProfile(const char* path) {
+  lastError_ = ExtractWith(IDP_EXTRACT_PROFILE, path, kImageNoProfile);
+  return lastError_ == 0;
+}
+
+// ---- decoding ---------------------------------------------------------------------------
+
+void Image::FreePagesToDecode(const DecodeParams& params) {
+  if (params.allPages) {
+    for (auto& page : pages_) page->FreeDecode();
+  } else {
+    FreePage(-1);
+  }
+}
+
+DecodeRequest Image::RequestFor(const DecodeParams& params, int index) const {
+  const ImagePage& page = *pages_[size_t(index)];
+  FittedSize size = FitSize(params.width, params.height, page.pageInfo.width, page.pageInfo.height);
+  if (params.areaLimit != 0 && (page.flags & kPageVector))
+    size = AreaLimitSize(params.areaLimit, page.pageInfo.width, page.pageInfo.height);
+  DecodeRequest request;
+  request.page = index;
+  request.width = size.width;
+  request.height = size.height;
+  request.bitsPerPixel = params.bitsPerPixel;
+  request.ditherMode = params.ditherMode;
+  request.gamma = params.gamma;
+  request.flags = 0;
+  if (params.topDown) request.flags |= kRequestTopDown;
+  if (params.paletteVariant && params.bitsPerPixel == 8) request.flags |= kRequestPaletteVariant;
+  if (params.renderVector) request.flags |= kRequestRenderVector;
+  if (params.quick) request.flags |= kRequestQuick;
+  if (params.oversampleVector) request.flags |= kRequestOversampleVector;
+  request.decoderHint = params.decoderHint;
+  request.progress = params.progress;
+  request.progressContext = params.progressContext;
+  request.raw = params.raw;
+  return request;
+}
+
+namespace {
+
+void DecodedSizeFromResult(ImagePage& page, const DecodeRequest& request) {
+  imaging::DIBSECTION ds;
+  if (page.bitmap && imaging::GetDibSection(page.bitmap, &ds)) {
+    page.decodedWidth = std::abs(ds.dsBmih.biWidth);
+    page.decodedHeight = std::abs(ds.dsBmih.biHeight);
+    page.decodedBits = ds.dsBmih.biBitCount;
+  } else {
+    page.decodedWidth = request.width;
+    page.decodedHeight = request.height;
+    page.decodedBits = page.dib ? page.dib->GetBitCount() : 24;
+  }
+}
+
+}  // namespace
+
+void Image::TakeSessionResults(ImagePage& page, bool complete) {
+  bool hasDib = false;
+  if (Dib* dib = session_->GetDib(&hasDib)) {
+    if (page.flags & kPageOwnsDib) delete page.dib;
+    page.dib = dib;
+    page.flags |= kPageOwnsDib;
+  }
+  if (imaging::HBITMAP bitmap = session_->TakeBitmap(true)) {
+    page.bitmap = bitmap;
+    page.flags |= kPageOwnsBitmap;
+  }
+  if (imaging::HPALETTE palette = session_->TakePalette(true)) {
+    page.palette = palette;
+    page.flags |= kPageOwnsPalette;
+  }
+  if (HMETAFILE metafile = session_->TakeMetafile(true)) {
+    page.metafile = metafile;
+    page.flags |= kPageOwnsMetafile | kPageVector;
+  }
+  if (complete) page.flags |= kPageComplete;
+}
+
+bool Image::DecodePage(const DecodeParams& params) {
+  if (session_) return false;
+  FreePagesToDecode(params);
+  lastError_ = 0;
+  decodeTime_ = 0;
+  const uint64_t start = platform::GetTickCount64();
+  lastError_ = Open();
+  if (lastError_ < 0) {
+    Close();
+    return false;
+  }
+  session_ = std::make_unique<DecodeSession>(decoder_, handle_);
+  int index = params.allPages ? 0 : currentPage_;
+  const int rc = ReadPageInfo(index);
+  if (rc != 0) {
+    lastError_ = rc;
+  } else {
+    for (;;) {
+      ImagePage& page = *pages_[size_t(index)];
+      const DecodeRequest request = RequestFor(params, index);
+      lastError_ = session_->Decode(request);
+      TakeSessionResults(page, true);
+      DecodedSizeFromResult(page, request);
+      if (!(params.allPages && lastError_ >= 0 && (info_.flags & (IDP_IMAGE_MULTIPAGE | IDP_IMAGE_ANIMATION)))) break;
+      if (ReadPageInfo(index + 1) != 0) break;  // the page after the last
+      ++index;
+    }
+  }
+  Close();
+  if (lastError_ == kImageNoPage && params.allPages) lastError_ = 0;
+  decodeTime_ = int(platform::GetTickCount64() - start);
+  return lastError_ == 0;
+}
+
+bool Image::BeginProgressiveDecode(const DecodeParams& params) {
+  auto copy = std::make_unique<DecodeParams>(params);
+  if (session_) return false;
+  FreePagesToDecode(params);
+  lastError_ = 0;
+  decodeStart_ = platform::GetTickCount64();
+  const int rc = Open();
+  if (rc < 0) {
+    lastError_ = rc;
+    Close();
+    decodeTime_ = 0;
+    return false;
+  }
+  progressiveParams_ = std::move(copy);
+  if (params.allPages) currentPage_ = 0;
+  session_ = std::make_unique<DecodeSession>(decoder_, handle_);
+  if (StartPageDecode()) return true;
+  // Nothing was started: leave the image closed rather than half in a decode.
+  if (session_) Close();
+  return false;
+}
+
+bool Image::StartPageDecode() {
+  if (!session_ || !progressiveParams_) return false;
+  const int rc = ReadPageInfo(currentPage_);
+  if (rc != 0) {
+    if (currentPage_ == 0) lastError_ = rc;
+    return false;
+  }
+  DecodeRequest request = RequestFor(*progressiveParams_, currentPage_);
+  request.raw = 0;
+  lastError_ = session_->Start(request);
+  if (lastError_ != 0) {
+    EndProgressiveDecode(true);
+    return false;
+  }
+  ImagePage& page = *pages_[size_t(currentPage_)];
+  // The page shows the growing bitmap; the session still owns it.
+  page.bitmap = session_->TakeBitmap(false);
+  page.palette = session_->TakePalette(false);
+  page.metafile = session_->TakeMetafile(false);
+  page.flags &= ~(kPageOwnsBitmap | kPageOwnsPalette | kPageOwnsMetafile | kPageComplete);
+  if (page.metafile) page.flags |= kPageVector;
+  DecodedSizeFromResult(page, request);
+  return true;
+}
+
+bool Image::DecodeNextBands(int steps, int* bandCount, RECT* rects) {
+  if (!session_) {
+    lastError_ = kImageWrongState;
+    return false;
+  }
+  lastError_ = session_->Step(steps, bandCount, rects);
+  ImagePage* page = GetPage(currentPage_);
+  // The palette is replaced once an optimised palette has been built.
+  if (page && !(page->flags & kPageOwnsPalette)) page->palette = session_->TakePalette(false);
+  if (session_->GetProgress(false) < 10000) return lastError_ == 0;
+  if (page) TakeSessionResults(*page, true);
+  if (!progressiveParams_ || !progressiveParams_->allPages) return true;
+  const int finished = currentPage_;
+  ++currentPage_;
+  if (StartPageDecode()) return true;
+  const int failed = currentPage_;
+  currentPage_ = finished;
+  if (failed < int(pages_.size())) pages_.erase(pages_.begin() + failed);
+  info_.pageCount = int(pages_.size());
+  EndProgressiveDecode(false);
+  lastError_ = 0;
+  return true;
+}
+
+int Image::EndProgressiveDecode(bool abandon) {
+  if (!session_) return kImageWrongState;
+  ImagePage* page = GetPage(currentPage_);
+  if (page) TakeSessionResults(*page, false);
+  decodeTime_ = int(platform::GetTickCount64() - decodeStart_);
+  if (page) {
+    if (abandon && session_->GetProgress(false) < 10000)
+      page->flags &= ~kPageComplete;
+    else
+      page->flags |= kPageComplete;
+  }
+  session_.reset();
+  const int time = decodeTime_;
+  Close();
+  decodeTime_ = time;
+  return 1;
+}
+
+int Image::GetDecodeProgress() const {
+  if (session_) return session_->GetProgress(progressiveParams_ && progressiveParams_->allPages);
+  const ImagePage* page = GetPage(-1);
+  return page && (page->flags & kPageComplete) ? 10000 : 0;
+}
+
+RECT Image::GetDecodedRect() const {
+  if (session_) return session_->GetUpdatedRect();
+  const ImagePage* page = GetPage(-1);
+  if (!page) return RECT{};
+  return RECT{0, 0, page->decodedWidth, page->decodedHeight};
+}
+
+bool Image::IsDecodeComplete() const {
+  if (session_) {
+    if (session_->GetProgress(false) < 10000) return false;
+    return !(progressiveParams_ && progressiveParams_->allPages) || currentPage_ == int(pages_.size()) - 1;
+  }
+  const ImagePage* page = GetPage(-1);
+  return page && (page->flags & kPageComplete);
+}
+
+}  // namespace plugins

@@ -1,0 +1,794 @@
+#include "plugins/image/page_decode.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include "imaging/colour/reduce_colors.h"
+#include "imaging/pixel_format.h"
+#include "imaging/resize.h"
+#include "plugins/image/decode_params.h"
+#include "plugins/plugin.h"
+#include "plugins/plugin_manager.h"
+
+namespace plugins {
+
+using imaging::Dib;
+using imaging::RGBQUAD;
+
+// ---- PublishedRect ---------------------------------------------------------------------
+
+void PublishedRect::Store(const RECT& r) {
+  // Odd while the four values change; the fence keeps the value stores after the odd mark.
+  const uint32_t s = sequence_.load(std::memory_order_relaxed);
+  sequence_.store(s + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  left_.store(r.left, std::memory_order_relaxed);
+  top_.store(r.top, std::memory_order_relaxed);
+  right_.store(r.right, std::memory_order_relaxed);
+  bottom_.store(r.bottom, std::memory_order_relaxed);
+  sequence_.store(s + 2, std::memory_order_release);
+}
+
+RECT PublishedRect::Load() const {
+  for (;;) {
+    const uint32_t before = sequence_.load(std::memory_order_acquire);
+    RECT r;
+    r.left = left_.load(std::memory_order_relaxed);
+    r.top = top_.load(std::memory_order_relaxed);
+    r.right = right_.load(std::memory_order_relaxed);
+    r.bottom = bottom_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!(before & 1) && sequence_.load(std::memory_order_relaxed) == before) return r;
+  }
+}
+
+// ---- helpers ---------------------------------------------------------------------------
+
+namespace {
+
+int BytesPerLine(int pixels, int bits) { return int(imaging::DibStride64(pixels, bits)); }
+
+// Widens a line of 1, 4, 8 (through the palette), 16 (5-5-5) or 24 bits to 24 bits.
+const BYTE* WidenTo24(const BYTE* line, int bits, int n, const RGBQUAD* palette, BYTE* out) {
+  switch (bits) {
+    case 24: return line;
+    case 16: imaging::Row555To24(line, out, n); return out;
+    case 8: imaging::Row8To24(line, out, n, palette); return out;
+    case 4: imaging::Row4To24(line, out, n, palette); return out;
+    case 1: imaging::Row1To24(line, out, n, palette); return out;
+    default: return nullptr;
+  }
+}
+
+bool SupportedLineDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24; }
+
+void FlipRows(BYTE* bits, int stride, int height) {
+  std::vector<BYTE> swap(static_cast<size_t>(stride));
+  for (int a = 0, b = height - 1; a < b; ++a, --b) {
+    BYTE* ra = bits + size_t(a) * size_t(stride);
+    BYTE* rb = bits + size_t(b) * size_t(stride);
+    std::memcpy(swap.data(), ra, size_t(stride));
+    std::memcpy(ra, rb, size_t(stride));
+    std::memcpy(rb, swap.data(), size_t(stride));
+  }
+}
+
+}  // namespace
+
+bool WrapPackedDib(void* block, size_t size, Dib& out) {
+  out.Free();
+  if (!block || size < sizeof(imaging::BITMAPINFOHEADER)) return false;
+  auto* base = static_cast<BYTE*>(block);
+  auto* h = reinterpret_cast<imaging::BITMAPINFOHEADER*>(base);
+  const int bpp = h->biBitCount;
+  if (h->biSize < 40 || h->biSize > size || h->biWidth <= 0 || h->biHeight == 0 ||
+      h->biHeight == LONG(0x80000000))
+    return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32 && bpp != 64) return false;
+  const int64_t colours = imaging::GetDibColorCount(h);
+  const int64_t offset = int64_t(h->biSize) + colours * 4;
+  const int64_t height = h->biHeight < 0 ? -int64_t(h->biHeight) : h->biHeight;
+  const int64_t stride = imaging::DibStride64(h->biWidth, bpp);
+  if (offset + stride * height > int64_t(size) || stride * height > imaging::kMaxDibImageBytes) return false;
+  BYTE* rows = base + offset;
+  if (h->biHeight < 0) {
+    // The library's images are bottom-up: turn a top-down page over where it lies.
+    FlipRows(rows, int(stride), int(height));
+    h->biHeight = LONG(height);
+  }
+  out.header = h;
+  out.bits = rows;
+  out.ownsHeader = 0;
+  out.ownsBits = 0;
+  return true;
+}
+
+Dib* RenderSvg(const std::string& svg, int width, int height) {
+  if (svg.empty() || width <= 0 || height <= 0) return nullptr;
+  QByteArray bytes(svg.data(), qsizetype(svg.size()));
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return nullptr;
+  QImageReader reader(&buffer, "svg");
+  reader.setScaledSize(QSize(width, height));
+  const QImage picture = reader.read();
+  if (picture.isNull()) return nullptr;
+  auto dib = std::make_unique<Dib>();
+  dib->Create(width, height, 24);
+  if (dib->IsEmpty()) return nullptr;
+  // Drawn over the window colour (white) straight into the rows, through a mirrored painter
+  // because the rows are stored bottom-up.
+  QImage rows(dib->bits, width, height, dib->GetStride(), QImage::Format_BGR888);
+  rows.fill(Qt::white);
+  QPainter painter(&rows);
+  painter.translate(0, height);
+  painter.scale(1, -1);
+  painter.drawImage(QRect(0, 0, width, height), picture);
+  painter.end();
+  return dib.release();
+}
+
+// ---- DecodeSession -----------------------------------------------------------------------
+
+DecodeSession::DecodeSession(ID_PlugIn* decoder, IDP_HIMAGE handle) : decoder_(decoder), handle_(handle) {}
+
+DecodeSession::~DecodeSession() { Reset(); }
+
+namespace {
+
+void FreeHostBlock(ID_PlugIn* decoder, void* block) {
+  if (!block) return;
+  const PI_HostInfoS* host = decoder && decoder->manager() ? decoder->manager()->HostInfo() : nullptr;
+  if (host && host->hostFree)
+    host->hostFree(block);
+  else
+    std::free(block);
+}
+
+// The host's allocator is the C heap, so the block's usable size bounds what its header may
+// describe.
+size_t HostBlockSize(void* block) { return block ? malloc_usable_size(block) : 0; }
+
+}  // namespace
+
+void DecodeSession::Reset() {
+  if (started_ && decoder_) decoder_->PageDecodeStop(handle_);
+  started_ = false;
+  active_ = false;
+  if (ownsBitmap_) imaging::DeleteObject(bitmap_);
+  if (ownsPalette_) imaging::DeleteObject(palette_);
+  if (ownsMetafile_) delete metafile_;
+  bitmap_ = nullptr;
+  palette_ = nullptr;
+  metafile_ = nullptr;
+  ownsBitmap_ = ownsPalette_ = ownsMetafile_ = false;
+  delete dib_;
+  dib_ = nullptr;
+  resultBits_ = nullptr;
+  resultStride_ = 0;
+  resultDepth_ = 0;
+  resampler_.reset();
+  fast_ = false;
+  gamma_.reset();
+  reducer_.reset();
+  optimized_.reset();
+  widenForReducer_ = false;
+  if (intermediate_) imaging::DeleteObject(intermediate_);
+  intermediate_ = nullptr;
+  intermediateBits_ = nullptr;
+  buffer1_.clear();
+  buffer2_.clear();
+  wide_.clear();
+  lastLine_.clear();
+  rowsDelivered_ = 0;
+  rowsMapped_.store(0, std::memory_order_relaxed);
+  pass_.store(1, std::memory_order_relaxed);
+  passCount_ = 1;
+  paletteBuilt_ = false;
+  pageProgress_.store(0, std::memory_order_relaxed);
+  imageProgress_.store(0, std::memory_order_relaxed);
+  updated_.Store(RECT{});
+  emulated_.Free();
+  FreeHostBlock(decoder_, emulatedBlock_);
+  emulatedBlock_ = nullptr;
+  emulatedRow_ = 0;
+  pageCount_ = 1;
+  layout_ = IDP_BandLayoutS{};
+}
+
+void DecodeSession::FillDecoderParams(IDP_DecodeParamsS& params) const {
+  params = IDP_DecodeParamsS{};
+  params.flags = request_.raw ? IDP_DECODE_RAW : 0;
+  params.page = request_.page;
+  params.width = request_.width;
+  params.height = request_.height;
+  params.hint = request_.decoderHint;
+  params.progress = request_.progress;
+  params.progressContext = request_.progressContext;
+}
+
+imaging::HBITMAP DecodeSession::TakeBitmap(bool take) {
+  if (take) ownsBitmap_ = false;
+  return bitmap_;
+}
+
+imaging::HPALETTE DecodeSession::TakePalette(bool take) {
+  if (take) ownsPalette_ = false;
+  return palette_;
+}
+
+HMETAFILE DecodeSession::TakeMetafile(bool take) {
+  if (take) ownsMetafile_ = false;
+  return metafile_;
+}
+
+Dib* DecodeSession::GetDib(bool* present) {
+  if (present) *present = dib_ != nullptr;
+  Dib* d = dib_;
+  dib_ = nullptr;
+  return d;
+}
+
+// ---- one-call decode -------------------------------------------------------------------
+
+int DecodeSession::Decode(const DecodeRequest& request) {
+  Reset();
+  request_ = request;
+  IDP_DecodeParamsS params;
+  FillDecoderParams(params);
+  IDP_PageOutputS output{};
+  const int result = decoder_->PageDecode(handle_, &params, &output);
+  if (output.svg) {
+    metafile_ = new (std::nothrow) VectorPicture{std::string(output.svg)};
+    ownsMetafile_ = metafile_ != nullptr;
+    FreeHostBlock(decoder_, output.svg);
+  }
+
+  Dib page;
+  std::unique_ptr<Dib> rendered;
+  if (output.dib) {
+    emulatedBlock_ = output.dib;  // freed by Reset or below
+    if (!WrapPackedDib(output.dib, HostBlockSize(output.dib), page)) {
+      FreeHostBlock(decoder_, emulatedBlock_);
+      emulatedBlock_ = nullptr;
+      return result < 0 ? result : kDecodeNothingUsable;
+    }
+  } else if (metafile_ && (request_.flags & kRequestRenderVector)) {
+    IDP_PageInfoS info{};
+    const int rc = decoder_->GetPageInfo(handle_, request_.page, &info);
+    if (rc != 0) return rc;
+    const int scale = (request_.flags & kRequestOversampleVector) ? 4 : 1;
+    rendered.reset(RenderSvg(metafile_->svg, info.width * scale, info.height * scale));
+    if (!rendered) return result;
+  }
+  if (page.IsEmpty() && !rendered) {
+    if (metafile_) return result;
+    // The decoder's own reason (a cancel, a file it cannot read) says more than "nothing".
+    return result < 0 ? result : kDecodeNothingUsable;
+  }
+  const int rc = FinishDecode(rendered ? *rendered : page, result);
+  page.Free();
+  FreeHostBlock(decoder_, emulatedBlock_);
+  emulatedBlock_ = nullptr;
+  return rc;
+}
+
+int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
+  IDP_PageInfoS info{};
+  const int rc = decoder_->GetPageInfo(handle_, request_.page, &info);
+  if (rc != 0) return rc;
+
+  std::unique_ptr<Dib> owned;  // the latest processed copy
+  const Dib* current = &page;
+  auto replace = [&](Dib* next) {
+    owned.reset(next);
+    current = next;
+  };
+  if (!request_.raw) {
+    const int width = request_.width > 0 ? request_.width : current->GetWidth();
+    const int height = request_.height > 0 ? request_.height : current->GetHeight();
+    if (current->GetWidth() > width || current->GetHeight() > height) {
+      int method = imaging::kResizeArea;
+      const bool deepOrGrey = current->GetBitCount() > 8 || (current->GetBitCount() == 8 && current->IsGrayscale());
+      if ((request_.flags & kRequestQuick) && deepOrGrey)
+        method = imaging::kResizeNearest;
+      else if (info.width / width > 3 || info.height / height > 3)
+        method = imaging::kResizeAreaSharpen;
+      Dib* resized = imaging::ResizeDib(current, width, height, method);
+      if (!resized) return kDecodeNothingUsable;
+      replace(resized);
+    }
+    int ditherMode = request_.ditherMode;
+    if ((request_.flags & kRequestPaletteVariant) && ditherMode == 3) ditherMode = 2;
+    if (request_.bitsPerPixel < current->GetBitCount() || (request_.flags & kRequestPaletteVariant)) {
+      const int colours = request_.bitsPerPixel == 8 ? (ditherMode == 3 ? 236 : 240) : 0;
+      Dib* reduced = imaging::ReduceDibColors(current, ditherMode, request_.bitsPerPixel, colours);
+      if (!reduced) return kDecodeNothingUsable;
+      replace(reduced);
+    }
+    if (request_.gamma != 1.0) {
+      if (!owned) {
+        auto* copy = new (std::nothrow) Dib;
+        if (!copy) return kDecodeNothingUsable;
+        copy->Copy(*current);
+        replace(copy);
+      }
+      imaging::GammaTable table;
+      table.SetGamma(request_.gamma);
+      owned->ApplyGamma(table);
+    }
+  }
+
+  const int format = current->GetPixelFormat();
+  if (format == imaging::kFormatRgb64 || format == imaging::kFormatGrey16Bit) {
+    auto* deep = new (std::nothrow) Dib;
+    if (!deep) return kDecodeNothingUsable;
+    deep->Copy(*current);
+    if (deep->IsEmpty()) {
+      delete deep;
+      return kDecodeNothingUsable;
+    }
+    dib_ = deep;
+    return decoderResult;
+  }
+  bitmap_ = current->ToDIBSection();
+  ownsBitmap_ = bitmap_ != nullptr;
+  if (!bitmap_) return kDecodeNothingUsable;
+  if (current->GetBitCount() <= 8) {
+    palette_ = current->CreatePalette();
+    ownsPalette_ = palette_ != nullptr;
+  }
+  imaging::DIBSECTION ds;
+  imaging::GetDibSection(bitmap_, &ds);
+  resultBits_ = ds.bits;
+  resultStride_ = ds.widthBytes;
+  resultDepth_ = current->GetBitCount();
+  pageProgress_.store(10000, std::memory_order_release);
+  imageProgress_.store(10000, std::memory_order_release);
+  updated_.Store(RECT{0, 0, LONG(current->GetWidth()), LONG(current->GetHeight())});
+  return decoderResult;
+}
+
+// ---- band decode: start ------------------------------------------------------------------
+
+int DecodeSession::StartEmulation(IDP_DecodeParamsS& params) {
+  IDP_PageOutputS output{};
+  const int rc = decoder_->PageDecode(handle_, &params, &output);
+  FreeHostBlock(decoder_, output.svg);
+  if (rc != 0) {
+    FreeHostBlock(decoder_, output.dib);
+    return rc;
+  }
+  if (!output.dib) return kDecodeNothingUsable;
+  emulatedBlock_ = output.dib;
+  if (!WrapPackedDib(output.dib, HostBlockSize(output.dib), emulated_)) return kDecodeNothingUsable;
+  layout_ = IDP_BandLayoutS{};
+  layout_.flags = IDP_BAND_BOTTOM_UP;
+  layout_.width = emulated_.GetWidth();
+  layout_.height = emulated_.GetHeight();
+  layout_.bitsPerPixel = emulated_.GetBitCount();
+  const int used = int(emulated_.header->biClrUsed);
+  const int bpp = emulated_.GetBitCount();
+  layout_.colorCount = used > 0 ? std::min(used, 256) : (bpp <= 8 ? 1 << bpp : 0);
+  if (layout_.colorCount > 0 && emulated_.GetPalette())
+    std::memcpy(layout_.palette, emulated_.GetPalette(),
+                size_t(std::min(layout_.colorCount, emulated_.GetColorCount())) * sizeof(PI_RGBQUAD));
+  emulatedRow_ = 0;
+  return 0;
+}
+
+int DecodeSession::Start(const DecodeRequest& request) {
+  Reset();
+  request_ = request;
+  IDP_ImageInfoS imageInfo{};
+  int rc = decoder_->GetImageInfo(handle_, &imageInfo);
+  if (rc != 0) return rc;
+  pageCount_ = std::max(1, int(imageInfo.pageCount));
+  IDP_PageInfoS pageInfo{};
+  rc = decoder_->GetPageInfo(handle_, request_.page, &pageInfo);
+  if (rc != 0) return rc;
+  if (pageInfo.flags & IDP_PAGE_VECTOR) {
+    // A vector page arrives whole; Step then has nothing more to do.
+    rc = Decode(request);
+    if (bitmap_ || metafile_) pageProgress_.store(10000, std::memory_order_release);
+    return rc < 0 && (bitmap_ || metafile_) ? 0 : rc;
+  }
+
+  IDP_DecodeParamsS params;
+  FillDecoderParams(params);
+  if (decoder_->PageDecodeStart(handle_, &params, &layout_) == 0) {
+    started_ = true;
+  } else {
+    rc = StartEmulation(params);
+    if (rc != 0) return rc;
+  }
+  sourceWidth_ = layout_.width;
+  sourceHeight_ = layout_.height;
+  sourceBits_ = layout_.bitsPerPixel;
+  if (sourceWidth_ <= 0 || sourceHeight_ <= 0 || !SupportedLineDepth(sourceBits_)) return kDecodeNothingUsable;
+  if (request_.width <= 0) request_.width = sourceWidth_;
+  if (request_.height <= 0) request_.height = sourceHeight_;
+  std::memcpy(workingPalette_, layout_.palette, sizeof workingPalette_);
+  grey_ = sourceBits_ <= 8 && (pageInfo.flags & IDP_PAGE_GRAY);
+  columns_ = (layout_.flags & (IDP_BAND_LEFT_RIGHT | IDP_BAND_RIGHT_LEFT)) != 0;
+
+  rc = PrepareScaler(pageInfo);
+  if (rc != 0) return rc;
+  rc = PrepareReduction();
+  if (rc != 0) return rc;
+  return CreateResult();
+}
+
+int DecodeSession::PrepareScaler(const IDP_PageInfoS& pageInfo) {
+  workingBits_ = sourceBits_;
+  if (request_.width >= sourceWidth_ && request_.height >= sourceHeight_) return 0;
+  // A column is a line of its own: the scaler sees the page turned on its side.
+  const int inLength = columns_ ? sourceHeight_ : sourceWidth_;
+  const int inLines = columns_ ? sourceWidth_ : sourceHeight_;
+  const int outLength = columns_ ? request_.height : request_.width;
+  const int outLines = columns_ ? request_.width : request_.height;
+  if ((request_.flags & kRequestQuick) && sourceBits_ > 8) {
+    fast_ = true;
+    return 0;
+  }
+  const bool sharpen = (pageInfo.width / request_.width > 3) || (pageInfo.height / request_.height > 3);
+  resampler_ = std::make_unique<imaging::Resampler>();
+  if (resampler_->Init(std::max(inLength, 1), inLines, std::min(outLength, inLength), std::min(outLines, inLines),
+                       sourceBits_, grey_ ? 1 : 0, workingPalette_, sharpen ? 1 : 0) != 0)
+    return kDecodeNothingUsable;
+  if (outLength > inLength || outLines > inLines) return kDecodeNothingUsable;
+  workingBits_ = grey_ ? 8 : 24;
+  if (grey_)
+    for (int i = 0; i < 256; ++i) workingPalette_[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  return 0;
+}
+
+int DecodeSession::PrepareReduction() {
+  int& ditherMode = request_.ditherMode;
+  if ((request_.flags & kRequestPaletteVariant) && ditherMode == 3) ditherMode = 2;
+  // Rows in any order cannot carry a diffusion error from one row to the next.
+  if ((layout_.flags & IDP_BAND_ANY_ROW) && ditherMode == 2) ditherMode = 1;
+  const int lineLength = columns_ ? request_.height : request_.width;
+  resultDepth_ = workingBits_;
+  if (ditherMode == 3 && request_.bitsPerPixel == 8) {
+    imaging::BITMAPINFO header{};
+    header.bmiHeader.biSize = 40;
+    header.bmiHeader.biWidth = request_.width;
+    header.bmiHeader.biHeight = (request_.flags & kRequestTopDown) ? -request_.height : request_.height;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 24;
+    intermediate_ = imaging::CreateDIBSection(&header, imaging::DIB_RGB_COLORS, nullptr, &intermediateBits_);
+    if (!intermediate_) return kDecodeNoSection;
+    intermediateStride_ = BytesPerLine(request_.width, 24);
+  }
+  if (!(request_.bitsPerPixel < workingBits_ || (request_.flags & kRequestPaletteVariant))) return 0;
+  reducer_ = std::make_unique<imaging::ColorCubeQuantizer>();
+  if (request_.bitsPerPixel == 16) {
+    if (ditherMode != 0 && ditherMode != 1) return kDecodeBadDither;
+    widenForReducer_ = workingBits_ != 24;
+    const int method = ditherMode == 0 ? imaging::ColorCubeQuantizer::kNone : imaging::ColorCubeQuantizer::kOrdered555;
+    if (!reducer_->Init(65536, method, lineLength, 24, nullptr)) return kDecodeNothingUsable;
+  } else if (request_.bitsPerPixel == 8) {
+    if (ditherMode < 0 || ditherMode > 3) return kDecodeBadDither;
+    const int method = ditherMode == 3 ? 2 : ditherMode;
+    // The plain mapping reads 24-bit lines; dithering reads indices and 5-5-5 itself.
+    widenForReducer_ = method == 0 && workingBits_ != 24;
+    const bool palette = workingBits_ <= 8 && !widenForReducer_;
+    if (!reducer_->Init(240, method, lineLength, widenForReducer_ ? 24 : workingBits_,
+                        palette ? workingPalette_ : nullptr))
+      return kDecodeNothingUsable;
+    if (ditherMode == 3) {
+      optimized_.reset(new (std::nothrow) imaging::MedianCutQuantizer);
+      if (!optimized_ || !optimized_->Init(236, true, request_.width, nullptr)) return kDecodeNothingUsable;
+    }
+  } else {
+    return kDecodeNothingUsable;
+  }
+  resultDepth_ = request_.bitsPerPixel;
+  return 0;
+}
+
+void DecodeSession::MakeResultPalette(const RGBQUAD* entries, int count) {
+  RGBQUAD corrected[256];
+  std::memcpy(corrected, entries, size_t(count) * sizeof(RGBQUAD));
+  if (gamma_) gamma_->ApplyPalette(corrected, count);
+  if (bitmap_) imaging::SetDIBColorTable(bitmap_, 0, count, corrected);
+  imaging::PALETTEENTRY logical[256];
+  for (int i = 0; i < count; ++i)
+    logical[i] = imaging::PALETTEENTRY{corrected[i].rgbRed, corrected[i].rgbGreen, corrected[i].rgbBlue, 0};
+  if (ownsPalette_) imaging::DeleteObject(palette_);
+  palette_ = imaging::CreatePalette(logical, count);
+  ownsPalette_ = palette_ != nullptr;
+}
+
+int DecodeSession::CreateResult() {
+  passCount_ = optimized_ ? 2 : 1;
+  if (request_.gamma != 1.0) {
+    gamma_ = std::make_unique<imaging::GammaTable>();
+    gamma_->SetGamma(request_.gamma);
+  }
+  RGBQUAD entries[256] = {};
+  int count = 0;
+  if (reducer_ && resultDepth_ <= 8) {
+    count = reducer_->GetPalette(entries);
+  } else if (resultDepth_ <= 8) {
+    count = (resampler_ && grey_) ? 256 : layout_.colorCount > 0 ? std::min(int(layout_.colorCount), 1 << resultDepth_)
+                                                                  : 1 << resultDepth_;
+    std::memcpy(entries, workingPalette_, size_t(count) * sizeof(RGBQUAD));
+  }
+
+  struct {
+    imaging::BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  info.header.biSize = 40;
+  info.header.biWidth = request_.width;
+  info.header.biHeight = (request_.flags & kRequestTopDown) ? -request_.height : request_.height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = WORD(resultDepth_);
+  info.header.biClrUsed = DWORD(count);
+  info.header.biClrImportant = DWORD(count);
+  bitmap_ = imaging::CreateDIBSection(reinterpret_cast<const imaging::BITMAPINFO*>(&info), imaging::DIB_RGB_COLORS,
+                                      nullptr, &resultBits_);
+  if (!bitmap_) return kDecodeNoSection;
+  ownsBitmap_ = true;
+  resultStride_ = BytesPerLine(request_.width, resultDepth_);
+  if (count > 0) MakeResultPalette(entries, count);
+
+  const int longest = std::max({sourceWidth_, sourceHeight_, request_.width, request_.height});
+  buffer1_.assign(size_t(longest) * 4 + 4, 0);
+  buffer2_.assign(size_t(longest) * 4 + 4, 0);
+  wide_.assign(size_t(longest) * 4 + 4, 0);
+  rowsDelivered_ = 0;
+  pageProgress_.store(0, std::memory_order_relaxed);
+  active_ = true;
+  return 0;
+}
+
+// ---- band decode: steps ------------------------------------------------------------------
+
+int DecodeSession::NextBand(IDP_BandS& band) {
+  band = IDP_BandS{};
+  if (started_) return decoder_->PageDecodeStep(handle_, &band);
+  // Rows of the decoder's whole page, bottom row first.
+  if (emulated_.IsEmpty() || emulatedRow_ >= sourceHeight_) return kDecodeBadBand;
+  const int r = emulatedRow_++;
+  band.left = 0;
+  band.top = sourceHeight_ - r - 1;
+  band.right = sourceWidth_;
+  band.bottom = sourceHeight_ - r;
+  band.pixels = emulated_.Row(r);
+  band.rowsDone = r + 1;
+  band.rowsTotal = sourceHeight_;
+  band.workDone = (r * 1000 / sourceHeight_) + request_.page * 1000;
+  band.workTotal = pageCount_ * 1000;
+  return 0;
+}
+
+BYTE* DecodeSession::ResultRow(int displayRow) const {
+  const int memoryRow = (request_.flags & kRequestTopDown) ? displayRow : request_.height - 1 - displayRow;
+  return resultBits_ + size_t(memoryRow) * size_t(resultStride_);
+}
+
+BYTE* DecodeSession::IntermediateRow(int displayRow) const {
+  const int memoryRow = (request_.flags & kRequestTopDown) ? displayRow : request_.height - 1 - displayRow;
+  return intermediateBits_ + size_t(memoryRow) * size_t(intermediateStride_);
+}
+
+const BYTE* DecodeSession::ProcessLine(const BYTE* line, int length, int lineIndex, BYTE* intermediate,
+                                       int intermediateStep) {
+  const BYTE* work = line;
+  if (gamma_ && resultDepth_ > 8 && (workingBits_ == 24 || workingBits_ == 16)) {
+    if (workingBits_ == 24)
+      gamma_->ApplyRgb(work, buffer1_.data(), length);
+    else
+      gamma_->Apply555(work, buffer1_.data(), length);
+    work = buffer1_.data();
+  }
+  if (optimized_ || widenForReducer_) {
+    const BYTE* wide = WidenTo24(work, workingBits_, length, workingPalette_, wide_.data());
+    if (optimized_) {
+      optimized_->CountRow(wide);
+      if (intermediate) {
+        for (int i = 0; i < length; ++i) std::memcpy(intermediate + size_t(i) * size_t(intermediateStep), wide + 3 * i, 3);
+      }
+    }
+    if (widenForReducer_) work = wide;
+  }
+  if (reducer_) {
+    reducer_->QuantizeRow(work, buffer2_.data(), lineIndex);
+    work = buffer2_.data();
+  }
+  return work;
+}
+
+int DecodeSession::WriteRow(const BYTE* line, int bandTop) {
+  // A scaler may finish its lines before the decoder's last band: the rest adds nothing.
+  if (rowsDelivered_ >= request_.height) return (resampler_ || fast_) ? 0 : kDecodeBadBand;
+  const bool topFirst = (layout_.flags & IDP_BAND_TOP_DOWN) != 0;
+  const int index = rowsDelivered_;
+  const int displayRow = topFirst ? index : request_.height - 1 - index;
+  const BYTE* work = line;
+  if (fast_) {
+    const int wanted = std::min(sourceHeight_ - 1, MulDiv(displayRow, sourceHeight_, request_.height));
+    if (bandTop != wanted) return 0;
+    imaging::ScaleRowNearest(line, sourceWidth_, buffer1_.data(), request_.width, sourceBits_);
+    work = buffer1_.data();
+  } else if (resampler_) {
+    if (!resampler_->PutLine(line, buffer2_.data())) return 0;
+    std::memcpy(buffer1_.data(), buffer2_.data(), size_t(BytesPerLine(request_.width, workingBits_)));
+    work = buffer1_.data();
+  }
+  const BYTE* out = ProcessLine(work, request_.width, displayRow, intermediateBits_ ? IntermediateRow(displayRow) : nullptr, 3);
+  std::memcpy(ResultRow(displayRow), out, size_t(BytesPerLine(request_.width, resultDepth_)));
+  ++rowsDelivered_;
+  return 1;
+}
+
+int DecodeSession::WriteColumn(const BYTE* line, int bandLeft) {
+  if (rowsDelivered_ >= request_.width) return (resampler_ || fast_) ? 0 : kDecodeBadBand;
+  if (resultDepth_ < 8) return kDecodeNothingUsable;
+  const bool fromLeft = (layout_.flags & IDP_BAND_LEFT_RIGHT) != 0;
+  const int column = fromLeft ? rowsDelivered_ : request_.width - 1 - rowsDelivered_;
+  const BYTE* work = line;
+  if (fast_) {
+    const int wanted = std::min(sourceWidth_ - 1, MulDiv(column, sourceWidth_, request_.width));
+    if (bandLeft != wanted) return 0;
+    imaging::ScaleRowNearest(line, sourceHeight_, buffer1_.data(), request_.height, sourceBits_);
+    work = buffer1_.data();
+  } else if (resampler_) {
+    if (!resampler_->PutLine(line, buffer2_.data())) return 0;
+    std::memcpy(buffer1_.data(), buffer2_.data(), size_t(BytesPerLine(request_.height, workingBits_)));
+    work = buffer1_.data();
+  }
+  // The intermediate copy goes down the column too: gather it in a line, then scatter.
+  std::vector<BYTE> column24;
+  if (intermediateBits_) column24.assign(size_t(request_.height) * 3, 0);
+  const BYTE* out = ProcessLine(work, request_.height, column, intermediateBits_ ? column24.data() : nullptr, 3);
+  const int bytes = resultDepth_ / 8;
+  for (int y = 0; y < request_.height; ++y) {
+    std::memcpy(ResultRow(y) + size_t(column) * size_t(bytes), out + size_t(y) * size_t(bytes), size_t(bytes));
+    if (intermediateBits_) std::memcpy(IntermediateRow(y) + size_t(column) * 3, column24.data() + size_t(y) * 3, 3);
+  }
+  ++rowsDelivered_;
+  return 1;
+}
+
+int DecodeSession::WriteSingleRow(const BYTE* line, int bandTop, int* bandCount, RECT* rects, int capacity) {
+  const int displayRow = int(int64_t(bandTop) * request_.height / sourceHeight_);
+  if (displayRow < 0 || displayRow >= request_.height) return kDecodeBadBand;
+  const BYTE* work = line;
+  if (fast_) {
+    imaging::ScaleRowNearest(line, sourceWidth_, buffer1_.data(), request_.width, sourceBits_);
+    work = buffer1_.data();
+  } else if (resampler_) {
+    resampler_->ScaleLine(line, buffer1_.data());
+    work = buffer1_.data();
+  }
+  const BYTE* out = ProcessLine(work, request_.width, displayRow, intermediateBits_ ? IntermediateRow(displayRow) : nullptr, 3);
+  std::memcpy(ResultRow(displayRow), out, size_t(BytesPerLine(request_.width, resultDepth_)));
+  if (bandCount && rects && *bandCount < capacity)
+    rects[(*bandCount)++] = RECT{0, LONG(displayRow), LONG(request_.width), LONG(displayRow + 1)};
+  return 1;
+}
+
+int DecodeSession::MapSecondPass(int* bandCount, RECT* rects) {
+  if (!paletteBuilt_) {
+    optimized_->SelectColors();
+    RGBQUAD entries[256] = {};
+    const int count = optimized_->GetPalette(entries);
+    MakeResultPalette(entries, count);
+    paletteBuilt_ = true;
+    updated_.Store(RECT{});
+    rowsMapped_.store(0, std::memory_order_relaxed);
+    pass_.store(2, std::memory_order_release);
+  }
+  const int mapped = rowsMapped_.load(std::memory_order_relaxed);
+  if (mapped >= request_.height) return 0;
+  optimized_->MapRow(IntermediateRow(mapped), ResultRow(mapped), request_.width);
+  const int now = mapped + 1;
+  updated_.Store(RECT{0, 0, LONG(request_.width), LONG(now)});
+  rowsMapped_.store(now, std::memory_order_release);
+  if (now == request_.height && bandCount && rects) {
+    *bandCount = 1;
+    rects[0] = RECT{0, 0, LONG(request_.width), LONG(request_.height)};
+  }
+  return 0;
+}
+
+int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
+  if (bandCount) *bandCount = 0;
+  if (metafile_ && !active_) return 0;
+  if (!active_) return pageProgress_.load(std::memory_order_relaxed) >= 10000 ? 0 : kDecodeBadBand;
+  if (passCount_ == 2 && (pass_.load(std::memory_order_relaxed) == 2 || pageProgress_.load() >= 10000))
+    return MapSecondPass(bandCount, rects);
+
+  const int first = rowsDelivered_;
+  const unsigned order = layout_.flags;
+  const bool singleRows = (order & IDP_BAND_ANY_ROW) && !(order & 0x0F);
+  const int capacity = std::max(steps, 1);
+  for (int i = 0; i < steps && pageProgress_.load(std::memory_order_relaxed) < 10000; ++i) {
+    IDP_BandS band;
+    const int rc = NextBand(band);
+    if (rc != 0) return rc;
+    if (band.rowsTotal > 0)
+      pageProgress_.store(int(std::min<int64_t>(10000, int64_t(band.rowsDone) * 10000 / band.rowsTotal)),
+                          std::memory_order_release);
+    if (band.workTotal > 0) imageProgress_.store(MulDiv(band.workDone, 10000, band.workTotal), std::memory_order_release);
+    if (band.right <= band.left && band.bottom <= band.top) continue;
+    if (band.right == band.left || band.bottom == band.top) continue;
+    if (!band.pixels || band.top < 0 || band.bottom > sourceHeight_ || band.left < 0 || band.right > sourceWidth_ ||
+        band.left > band.right || band.top > band.bottom)
+      return kDecodeBadBand;
+    const auto* pixels = static_cast<const BYTE*>(band.pixels);
+    int written;
+    if (order & (IDP_BAND_TOP_DOWN | IDP_BAND_BOTTOM_UP)) {
+      written = WriteRow(pixels, band.top);
+      lastLine_.assign(pixels, pixels + BytesPerLine(sourceWidth_, sourceBits_));
+    } else if (order & (IDP_BAND_LEFT_RIGHT | IDP_BAND_RIGHT_LEFT)) {
+      written = WriteColumn(pixels, band.left);
+      lastLine_.assign(pixels, pixels + BytesPerLine(sourceHeight_, sourceBits_));
+    } else if (singleRows) {
+      written = WriteSingleRow(pixels, band.top, bandCount, rects, capacity);
+    } else {
+      return kDecodeBadBand;
+    }
+    if (written < 0) return written;
+  }
+  // The page is in: lines the scaler still holds back come out now.
+  const int total = columns_ ? request_.width : request_.height;
+  if (pageProgress_.load(std::memory_order_relaxed) >= 10000 && !singleRows && !lastLine_.empty()) {
+    for (int tries = 0; rowsDelivered_ < total && tries < total + 4 && !fast_; ++tries) {
+      const int rc = columns_ ? WriteColumn(lastLine_.data(), -1) : WriteRow(lastLine_.data(), -1);
+      if (rc < 0) return rc;
+    }
+  }
+
+  const LONG w = request_.width, h = request_.height, rows = rowsDelivered_;
+  if (bandCount && rects && !singleRows) {
+    RECT r{};
+    if (order & IDP_BAND_TOP_DOWN)
+      r = RECT{0, first, w, rows};
+    else if (order & IDP_BAND_BOTTOM_UP)
+      r = RECT{0, h - rows, w, h - first};
+    else if (order & IDP_BAND_LEFT_RIGHT)
+      r = RECT{first, 0, rows, h};
+    else if (order & IDP_BAND_RIGHT_LEFT)
+      r = RECT{w - rows, 0, w - first, h};
+    *bandCount = 1;
+    rects[0] = r;
+  }
+  // Only rows already written count as filled: a painter on another thread reads exactly
+  // this area.
+  RECT area{0, 0, w, h};
+  if (order & IDP_BAND_TOP_DOWN)
+    area = RECT{0, 0, w, rows};
+  else if (order & IDP_BAND_BOTTOM_UP)
+    area = RECT{0, h - rows, w, h};
+  else if (order & IDP_BAND_LEFT_RIGHT)
+    area = RECT{0, 0, rows, h};
+  else if (order & IDP_BAND_RIGHT_LEFT)
+    area = RECT{w - rows, 0, w, h};
+  updated_.Store(area);
+  return 0;
+}
+
+int DecodeSession::GetProgress(bool wholeImage) const {
+  if (metafile_ && !active_) return 10000;
+  if (passCount_ == 2) {
+    if (pass_.load(std::memory_order_acquire) == 2)
+      return 5000 + MulDiv(rowsMapped_.load(std::memory_order_acquire), 5000, std::max(1, request_.height));
+    return pageProgress_.load(std::memory_order_acquire) / 2;
+  }
+  return wholeImage ? imageProgress_.load(std::memory_order_acquire) : pageProgress_.load(std::memory_order_acquire);
+}
+
+}  // namespace plugins
