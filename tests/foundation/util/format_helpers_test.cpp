@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/datetime.h"
 #include "platform/trace.h"
 
 #include "message_recorder.h"
@@ -89,6 +90,42 @@ TEST(FormatHelpers, DateAndTimePictures) {
             GetLocaleDateTimePattern(true, false) + " " + GetLocaleDateTimePattern(false, true));
   EXPECT_EQ(GetLocaleDateTimePattern(false, true).find('z'), std::string::npos);
   EXPECT_EQ(FormatExifDateTime(t), "2004:10:06 00:03:09");
+}
+
+TEST(FormatHelpers, FileTimesShowInLocalTime) {
+  InLocale us("en_US");
+  const char* savedTz = std::getenv("TZ");
+  const std::string saved = savedTz ? savedTz : "";
+  setenv("TZ", "UTC-8", 1);  // eight hours ahead of UTC, no daylight saving
+  tzset();
+  SYSTEMTIME utc{};
+  utc.wYear = 2004, utc.wMonth = 10, utc.wDay = 6, utc.wHour = 20, utc.wMinute = 3, utc.wSecond = 9;
+  FILETIME ft;
+  ASSERT_TRUE(platform::SystemTimeToFileTime(&utc, &ft));
+  SYSTEMTIME local = utc;
+  local.wDay = 7, local.wHour = 4;
+  EXPECT_EQ(FormatFileTimeLocal(ft, true, true), FormatDateTime(local, true, true));
+  EXPECT_EQ(FormatFileTimeLocal(ft, false, true), FormatTimeWithPicture(local, GetLocaleDateTimePattern(false, true)));
+  if (savedTz) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST(FormatHelpers, MessageBoxesLoadTheirTexts) {
+  test::MessageRecorder boxes(IDCANCEL);
+  EXPECT_EQ(ResMessageBoxText(nullptr, kStringNewFolderFailed, "Given", MB_OK), IDCANCEL);
+  EXPECT_EQ(ResMessageBoxCaption(nullptr, "Given text", kStringCannotRename, MB_ICONWARNING), IDCANCEL);
+  EXPECT_EQ(ResMessageBox(nullptr, kStringFileNameRequired, kStringCannotRename, MB_OKCANCEL), IDCANCEL);
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(boxes.boxes[0].text, "新增資料夾失敗");
+  EXPECT_EQ(boxes.boxes[0].caption, "Given");
+  EXPECT_EQ(boxes.boxes[1].text, "Given text");
+  EXPECT_EQ(boxes.boxes[1].caption, "項目無法更名。");
+  EXPECT_EQ(boxes.boxes[2].text, "您必須輸入檔案名稱。");
+  EXPECT_EQ(boxes.boxes[2].type, MB_OKCANCEL);
 }
 
 TEST(FormatHelpers, DateChecks) {
