@@ -63,13 +63,51 @@ struct Tiff {
   TIFF* tif = nullptr;
   Tiff(const uint8_t* data, size_t size) : file{data, size} {
     SilenceLibrary();
-    tif = TIFFClientOpen("memory", "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+    tif = TIFFClientOpen("memory", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                          MapProc, UnmapProc);
   }
   ~Tiff() {
     if (tif) TIFFClose(tif);
   }
-  int Failure() const { return file.shortRead ? IDP_ERR_TRUNCATED : IDP_ERR_CORRUPT; }
+  // The library reads the mapped bytes directly, so a cut-off file is recognised by where
+  // its directory or its current page's data would lie.
+  int Failure() const {
+    if (file.shortRead || DirectoryBeyondEnd() || (tif && DataBeyondEnd())) return IDP_ERR_TRUNCATED;
+    return IDP_ERR_CORRUPT;
+  }
+
+  bool DirectoryBeyondEnd() const {
+    const uint8_t* d = file.data;
+    if (file.size < 8) return true;
+    const bool little = d[0] == 'I';
+    auto read = [&](size_t at, int bytes) {
+      uint64_t v = 0;
+      for (int i = 0; i < bytes; ++i) v |= uint64_t(d[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+      return v;
+    };
+    const bool big = read(2, 2) == 43;
+    if (big && file.size < 16) return true;
+    const uint64_t first = big ? read(8, 8) : read(4, 4);
+    const uint64_t countBytes = big ? 8 : 2;
+    if (first + countBytes > file.size) return true;
+    const uint64_t entries = read(size_t(first), int(countBytes));
+    const uint64_t entryBytes = big ? 20 : 12;
+    if (entries > file.size / entryBytes) return true;
+    return first + countBytes + entries * entryBytes + (big ? 8 : 4) > file.size;
+  }
+
+  bool DataBeyondEnd() const {
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts)
+      return false;
+    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < n; ++i)
+      if (offsets[i] + counts[i] > file.size) return true;
+    return false;
+  }
 };
 
 struct Directory {
@@ -188,32 +226,45 @@ class TiffImage final : public CodecImage {
     return IDP_OK;
   }
 
+  // The library's RGBA reader, a band of rows at a time, so a large page never needs a
+  // second full-size buffer.
   int ReadRgba(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(t.tif, message)) return IDP_ERR_FORMAT;
-    if (!out.Allocate(int(d.width), int(d.height), 24)) return IDP_ERR_TOO_LARGE;
-    std::vector<uint32_t> rgba;
-    try {
-      rgba.resize(size_t(d.width) * d.height);
-    } catch (const std::bad_alloc&) {
-      return IDP_ERR_TOO_LARGE;
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageOK(t.tif, message) || !TIFFRGBAImageBegin(&image, t.tif, 0, message)) return IDP_ERR_FORMAT;
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    int rc = IDP_OK;
+    constexpr uint32_t kRows = 64;
+    std::vector<uint32_t> band;
+    if (!out.Allocate(int(d.width), int(d.height), 24)) {
+      rc = IDP_ERR_TOO_LARGE;
+    } else {
+      band.resize(size_t(d.width) * kRows);
     }
-    if (!TIFFReadRGBAImageOriented(t.tif, d.width, d.height, rgba.data(), ORIENTATION_TOPLEFT, 0))
-      return t.Failure();
-    for (uint32_t y = 0; y < d.height; ++y) {
-      const uint32_t* s = &rgba[size_t(y) * d.width];
-      uint8_t* row = out.Row(int(y));
-      for (uint32_t x = 0; x < d.width; ++x, row += 3) {
-        const uint32_t p = s[x];
-        // The RGBA reader hands out premultiplied colour: over white adds what alpha hides.
-        const unsigned hidden = 255 - TIFFGetA(p);
-        row[0] = uint8_t(std::min(255u, TIFFGetB(p) + hidden));
-        row[1] = uint8_t(std::min(255u, TIFFGetG(p) + hidden));
-        row[2] = uint8_t(std::min(255u, TIFFGetR(p) + hidden));
+    for (uint32_t top = 0; rc == IDP_OK && top < d.height; top += kRows) {
+      const uint32_t rows = std::min(kRows, d.height - top);
+      image.row_offset = int(top);
+      image.col_offset = 0;
+      if (!TIFFRGBAImageGet(&image, band.data(), d.width, rows)) {
+        rc = t.Failure();
+        break;
       }
-      if ((y & 255) == 255 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
+      for (uint32_t y = 0; y < rows; ++y) {
+        const uint32_t* s = &band[size_t(y) * d.width];
+        uint8_t* row = out.Row(int(top + y));
+        for (uint32_t x = 0; x < d.width; ++x, row += 3) {
+          // The RGBA reader hands out premultiplied colour: over white adds what alpha hides.
+          const uint32_t p = s[x];
+          const unsigned hidden = 255 - TIFFGetA(p);
+          row[0] = uint8_t(std::min(255u, TIFFGetB(p) + hidden));
+          row[1] = uint8_t(std::min(255u, TIFFGetG(p) + hidden));
+          row[2] = uint8_t(std::min(255u, TIFFGetR(p) + hidden));
+        }
+      }
+      if (!progress.Report(top + rows, d.height)) rc = IDP_ERR_CANCELLED;
     }
-    return IDP_OK;
+    TIFFRGBAImageEnd(&image);
+    return rc;
   }
 
   std::vector<Directory> pages_;

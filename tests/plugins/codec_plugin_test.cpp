@@ -162,6 +162,7 @@ TEST(CodecPlugin, DecodesLikeIndependentDecoders) {
       {"pages.tif", 1, "pages.tif.1.ppm", 0},
       {"pages.tif", 2, "pages.tif.2.ppm", 0},
       {"tiled.tif", 0, "pages.tif.0.ppm", 0},
+      {"palette.tif", 0, "palette.tif.ppm", 1},  // 16-bit colour map: rounding to 8 bits differs
       {"single.gif", 0, "single.gif.ppm", 0},
       {"interlaced.gif", 0, "interlaced.gif.ppm", 0},
       {"anim.gif", 0, "anim.gif.0.ppm", 0},

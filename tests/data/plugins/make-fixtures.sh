@@ -48,6 +48,10 @@ convert base.png -depth 16 -compress zip rgb16.tif
 convert rgb16.tif -depth 16 ref/rgb16.tif.ppm
 tiffcp -t -w 16 -l 16 pages.tif,0 tiled.tif
 convert base.png -profile "$ICC" icc.tif
+# A palette page taller than one band of the library's RGBA reader, in tiles.
+convert -size 40x150 gradient:'#ff0000-#0000ff' -fill '#ffff00' -draw 'circle 20,75 20,60' -colors 16 \
+  -type Palette -define tiff:tile-geometry=16x16 palette.tif
+convert palette.tif -depth 8 ref/palette.tif.ppm
 
 # GIF: one frame with its palette, an optimised animation (sub-rectangles, transparency),
 # an interlaced one.
