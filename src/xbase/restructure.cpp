@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +110,53 @@ int RestructureTable(Context& ctx, const std::string& path, const FieldList& fie
   rc = kept.empty() ? kSuccess : t->CreateIndex(kept);
   ctx.Close(t);
   return finish(rc);
+}
+
+int Table::Restructure(const FieldList& fields) {
+  if (temporary_) return Fail(kErrState, kLocRestructure, "a temporary table cannot change its columns");
+  if (readOnly_) return Fail(kErrReadOnly, kLocRestructure);
+  const std::string path = dbfPath_;
+  const std::string selected = selected_ ? selected_->Name() : std::string();
+  const bool exclusive = exclusive_;
+  if (const int rc = CloseFiles()) return rc;
+  int rc = RestructureTable(*ctx_, path, fields);
+  // This handle opens again in any case, with the sharing it had.
+  const Settings saved = ctx_->settings;
+  ctx_->settings.sharing = exclusive ? Sharing::kExclusive : Sharing::kShared;
+  ctx_->settings.readOnly = false;
+  fields_.clear();
+  hasMemo_ = false;
+  const int orc = OpenFiles(path);
+  ctx_->settings = saved;
+  if (orc != 0) return rc != 0 ? rc : orc;
+  SelectTag(selected);
+  return rc;
+}
+
+int Table::AddFields(const FieldList& fields) {
+  FieldList all = FieldInfos();
+  all.insert(all.end(), fields.begin(), fields.end());
+  return Restructure(all);
+}
+
+int Table::DropFields(const std::vector<std::string>& names) {
+  FieldList kept;
+  for (const FieldInfo& f : FieldInfos()) {
+    bool drop = false;
+    for (const std::string& n : names) {
+      std::string upper = n;
+      for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      drop |= upper == f.name;
+    }
+    if (!drop) kept.push_back(f);
+  }
+  return Restructure(kept);
+}
+
+int Table::AddTags(const TagList& tags) {
+  TagList all = TagInfos();
+  all.insert(all.end(), tags.begin(), tags.end());
+  return CreateIndex(all);
 }
 
 }  // namespace xbase

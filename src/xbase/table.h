@@ -104,6 +104,13 @@ class Table {
   int Pack();                                      // drops deleted records, rebuilds the index
   int PackMemo();                                  // rewrites the memo file without dead blocks
   int Zap(std::int64_t first, std::int64_t last);  // removes a range of records
+  // Structure change of the open table (rewritten through RestructureTable, then reopened
+  // in this same handle with its sharing): columns added at the end, or dropped by name.
+  // Not for temporary tables (kErrState).
+  int AddFields(const FieldList& fields);
+  int DropFields(const std::vector<std::string>& names);
+  // Adds tags to the index (created when the table has none) and rebuilds it.
+  int AddTags(const TagList& tags);
   // Copies the table's files (records, memos, index) to `path` (".dbf" may be left off),
   // replacing files there unless the context's safety is on. The copy is closed.
   int CopyTo(const std::string& path);
@@ -154,6 +161,7 @@ class Table {
   bool EnsureTagPos();
   int PositionTag(const Tag::Pos& p, int atEndResult);
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
+  int Restructure(const FieldList& fields);
 
   // Buffering.
   bool WriteBufferingActive() const;

@@ -637,3 +637,43 @@ TEST(XbaseCopy, CopyCarriesRecordsMemosAndIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The open table's own handle changes its columns and tags and stays usable.
+TEST(XbaseRestructure, OpenTableAddsAndDropsColumnsInPlace) {
+  Context ctx;
+  const std::string path = Path("inplace");
+  Table* t = ctx.Create(path, kFields, kTags);
+  ASSERT_NE(t, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("NAME")->AssignString(std::string("x").append(std::to_string(i)));
+    ASSERT_EQ(t->Append(), 0);
+  }
+  ASSERT_EQ(t->SelectTag("NAME_TAG"), 0);
+  ASSERT_EQ(t->AddFields({{"COL00001", kTypeText, 10}, {"COL00002", kTypeDouble, 8}}), 0) << ctx.ErrorMessage();
+  ASSERT_NE(t->GetField("COL00001"), nullptr);
+  EXPECT_EQ(t->SelectedTag()->Name(), "NAME_TAG");
+  ASSERT_EQ(t->Go(3), 0);
+  EXPECT_EQ(t->GetField("NAME")->Trimmed(), "x2");
+  t->GetField("COL00001")->AssignString("value");
+  ASSERT_EQ(t->Write(), 0);
+  ASSERT_EQ(t->AddTags({{"COL00001", "COL00001", ""}}), 0);
+  ASSERT_EQ(t->SelectTag("COL00001"), 0);
+  EXPECT_EQ(t->Seek("value"), 0);
+  EXPECT_EQ(t->RecNo(), 3);
+  // Dropping a column drops the tags built on it.
+  ASSERT_EQ(t->DropFields({"col00001", "A"}), 0);
+  EXPECT_EQ(t->GetField("COL00001"), nullptr);
+  EXPECT_EQ(t->GetField("A"), nullptr);
+  EXPECT_EQ(t->GetTag("COL00001"), nullptr);
+  EXPECT_EQ(t->GetTag("AB_TAG"), nullptr);
+  EXPECT_NE(t->GetTag("NAME_TAG"), nullptr);
+  EXPECT_EQ(t->RecCount(), 4);
+  Table* temp = ctx.Create("", {{"N", kTypeInteger, 4}}, {});
+  EXPECT_EQ(temp->AddFields({{"M", kTypeInteger, 4}}), kErrState);
+}
+
+}  // namespace
