@@ -417,6 +417,10 @@ void Image::FreePage(int n) {
 bool Image::RotatePage(int angle) {
   ImagePage* page = GetPage(-1);
   if (!page || !page->bitmap) return false;
+  // Only quarter and half turns: any other angle would turn the bitmap by a quarter while
+  // the page recorded something else.
+  const int normal = ((angle % 360) + 360) % 360;
+  if (normal != 90 && normal != 180 && normal != 270) return false;
   imaging::HBITMAP turned = imaging::RotateDIBSection(page->bitmap, page->palette, angle);
   if (!turned) return false;
   if (page->flags & kPageOwnsBitmap) imaging::DeleteObject(page->bitmap);

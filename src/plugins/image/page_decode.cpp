@@ -163,6 +163,7 @@ void DecodeSession::Reset() {
   if (started_ && decoder_) decoder_->PageDecodeStop(handle_);
   started_ = false;
   active_ = false;
+  vector_ = false;
   if (ownsBitmap_) imaging::DeleteObject(bitmap_);
   if (ownsPalette_) imaging::DeleteObject(palette_);
   if (ownsMetafile_) delete metafile_;
@@ -215,20 +216,27 @@ void DecodeSession::FillDecoderParams(IDP_DecodeParamsS& params) const {
   params.progressContext = request_.progressContext;
 }
 
-imaging::HBITMAP DecodeSession::TakeBitmap(bool take) {
-  if (take) ownsBitmap_ = false;
-  return bitmap_;
+namespace {
+
+// With `take` an owned result passes to the caller and the session forgets it; a result the
+// session no longer owns is not handed out twice.
+template <typename T>
+T Take(T& result, bool& owns, bool take) {
+  if (!take) return result;
+  if (!owns) return nullptr;
+  T handed = result;
+  result = nullptr;
+  owns = false;
+  return handed;
 }
 
-imaging::HPALETTE DecodeSession::TakePalette(bool take) {
-  if (take) ownsPalette_ = false;
-  return palette_;
-}
+}  // namespace
 
-HMETAFILE DecodeSession::TakeMetafile(bool take) {
-  if (take) ownsMetafile_ = false;
-  return metafile_;
-}
+imaging::HBITMAP DecodeSession::TakeBitmap(bool take) { return Take(bitmap_, ownsBitmap_, take); }
+
+imaging::HPALETTE DecodeSession::TakePalette(bool take) { return Take(palette_, ownsPalette_, take); }
+
+HMETAFILE DecodeSession::TakeMetafile(bool take) { return Take(metafile_, ownsMetafile_, take); }
 
 Dib* DecodeSession::GetDib(bool* present) {
   if (present) *present = dib_ != nullptr;
@@ -249,6 +257,7 @@ int DecodeSession::Decode(const DecodeRequest& request) {
   if (output.svg) {
     metafile_ = new (std::nothrow) VectorPicture{std::string(output.svg)};
     ownsMetafile_ = metafile_ != nullptr;
+    vector_ = true;
     FreeHostBlock(decoder_, output.svg);
   }
 
@@ -706,7 +715,7 @@ int DecodeSession::MapSecondPass(int* bandCount, RECT* rects) {
 
 int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
   if (bandCount) *bandCount = 0;
-  if (metafile_ && !active_) return 0;
+  if (vector_ && !active_) return 0;
   if (!active_) return pageProgress_.load(std::memory_order_relaxed) >= 10000 ? 0 : kDecodeBadBand;
   if (passCount_ == 2 && (pass_.load(std::memory_order_relaxed) == 2 || pageProgress_.load() >= 10000))
     return MapSecondPass(bandCount, rects);
@@ -782,7 +791,7 @@ int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
 }
 
 int DecodeSession::GetProgress(bool wholeImage) const {
-  if (metafile_ && !active_) return 10000;
+  if (vector_ && !active_) return 10000;
   if (passCount_ == 2) {
     if (pass_.load(std::memory_order_acquire) == 2)
       return 5000 + MulDiv(rowsMapped_.load(std::memory_order_acquire), 5000, std::max(1, request_.height));

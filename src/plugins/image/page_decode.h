@@ -90,7 +90,8 @@ class DecodeSession {
   RECT GetUpdatedRect() const { return updated_.Load(); }
   const DecodeRequest& request() const { return request_; }
 
-  // With `take` the session stops owning the result and the caller deletes it.
+  // With `take` the session hands the result over (null when it no longer owns it) and the
+  // caller deletes it; without, the result stays the session's.
   imaging::HBITMAP TakeBitmap(bool take);
   imaging::HPALETTE TakePalette(bool take);
   HMETAFILE TakeMetafile(bool take);
@@ -137,6 +138,7 @@ class DecodeSession {
   // Band decode.
   bool started_ = false;  // the decoder's band entries are in use
   bool active_ = false;   // a band decode is prepared
+  bool vector_ = false;   // the decoder gave a vector page
   IDP_BandLayoutS layout_{};
   int sourceWidth_ = 0, sourceHeight_ = 0, sourceBits_ = 0;
   bool grey_ = false;

@@ -53,9 +53,10 @@ int32_t EntryGetImageInfo(IDP_HIMAGE image, IDP_ImageInfoS* info) {
 
 int32_t EntryGetPageInfo(IDP_HIMAGE image, int32_t page, IDP_PageInfoS* info) {
   const DecoderScript& s = S(image);
-  if (page < 0 || page >= s.pageCount) return IDP_ERR_NO_PAGE;
+  if (page < 0 || page >= (s.realPages >= 0 ? s.realPages : s.pageCount)) return IDP_ERR_NO_PAGE;
   *info = IDP_PageInfoS{};
   info->flags = (s.greyPage ? IDP_PAGE_GRAY : 0) | (s.svg.empty() ? 0 : IDP_PAGE_VECTOR);
+  if (size_t(page) < s.pageFlags.size()) info->flags |= s.pageFlags[size_t(page)];
   info->width = s.width;
   info->height = s.height;
   info->bitsPerSample = 8;

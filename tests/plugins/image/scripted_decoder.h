@@ -17,8 +17,10 @@ struct DecoderScript {
   int height = 6;
   int bits = 24;
   bool greyPage = false;
-  int pageCount = 1;
+  int pageCount = 1;     // what the image information says
+  int realPages = -1;    // pages that exist (-1: pageCount)
   uint32_t imageFlags = 0;
+  std::vector<uint32_t> pageFlags;  // added to each page's own flags
   // 0: the decoder has no band entries (PageDecodeStart reports -4).
   uint32_t bandFlags = IDP_BAND_TOP_DOWN;
   bool wholePageTopDown = true;  // row order of the packed DIB of a one-call decode
