@@ -101,6 +101,20 @@ TEST_F(ThreadLibTest, SendToWaitingReceiverIsHandedOverDirectly) {
   EXPECT_EQ(m.value, 42);
   EXPECT_EQ(m.data, &payload);
   ThreadLib::WaitForThreadExit(echo, -1);
+
+  // The sender waits for the reply in state 5 once its message was handed over.
+  DWORD sender = 0;
+  RegisteredThread client([&] {
+    ThreadMessage request{0, 1, nullptr};
+    ThreadLib::SendMessage(mainId, &request);
+  });
+  ThreadMessage received;
+  sender = ThreadLib::ReceiveMessage(&received);
+  EXPECT_EQ(sender, client.Id());
+  EXPECT_EQ(ThreadLib::GetThreadState(sender), ThreadLib::kAwaitingReply);
+  ThreadMessage reply{0, 2, nullptr};
+  EXPECT_EQ(ThreadLib::ReplyMessage(sender, &reply), 1);
+  client.Join();
 }
 
 TEST_F(ThreadLibTest, QueuedSendersAreReceivedInOrderAndAwaitReply) {
