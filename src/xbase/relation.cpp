@@ -33,6 +33,29 @@ int Relation::AddSlave(int parent, Table& slave, std::string_view parentExpressi
   return int(slaves_.size()) - 1;
 }
 
+void Relation::SetType(int slave, RelationType type) {
+  if (slave >= 0 && slave < int(slaves_.size())) slaves_[std::size_t(slave)].type = type;
+  built_ = false;
+}
+
+void Relation::SetMissing(int slave, RelationMissing missing) {
+  if (slave >= 0 && slave < int(slaves_.size())) slaves_[std::size_t(slave)].missing = missing;
+  built_ = false;
+}
+
+std::vector<std::uint64_t> Relation::StampsNow() const {
+  std::vector<std::uint64_t> s;
+  s.push_back(master_.ChangeStamp());
+  s.push_back(std::uint64_t(master_.RecCount()));
+  for (const Slave& sl : slaves_) {
+    s.push_back(sl.table->ChangeStamp());
+    s.push_back(std::uint64_t(sl.table->RecCount()));
+  }
+  return s;
+}
+
+bool Relation::Fresh() const { return built_ && stamps_ == StampsNow(); }
+
 int Relation::SetQuery(std::string_view expression) {
   built_ = false;
   query_.reset();
@@ -129,14 +152,32 @@ int Relation::Emit(std::vector<std::int64_t>& recnos) {
 int Relation::Build() {
   rows_.clear();
   built_ = true;
+  stamps_ = StampsNow();
+  // Seeking selects each slave's tag; the tables get back the tags they had.
+  std::vector<std::pair<Table*, std::string>> selected;
+  auto remember = [&](Table* t) {
+    for (const auto& s : selected)
+      if (s.first == t) return;
+    selected.emplace_back(t, t->SelectedTag() ? t->SelectedTag()->Name() : std::string());
+  };
+  remember(&master_);
+  for (Slave& s : slaves_) remember(s.table);
+  const std::string masterTag = selected.front().second;
   std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
+  int result = kSuccess;
   for (int rc = master_.Top(); rc == 0; rc = master_.Skip(1)) {
     recnos[0] = master_.RecNo();
-    const int erc = Expand(0, recnos);
-    if (erc < 0) return erc;
-    // Slaves of the master may have moved it only by reading; stand on it again.
-    if (master_.RecNo() != recnos[0]) master_.Go(recnos[0]);
+    result = Expand(0, recnos);
+    if (result < 0) break;
+    // A slave on the master's own table moves it: stand on the master's record again.
+    if (master_.RecNo() != recnos[0] ||
+        (master_.SelectedTag() ? master_.SelectedTag()->Name() : std::string()) != masterTag) {
+      master_.SelectTag(masterTag);
+      master_.Go(recnos[0]);
+    }
   }
+  for (const auto& [t, tag] : selected) t->SelectTag(tag);
+  if (result < 0) return result;
   if (sort_)
     std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.sortKey < b.sortKey; });
   return kSuccess;
@@ -165,13 +206,13 @@ int Relation::PositionRow(std::int64_t row) {
 }
 
 int Relation::Top() {
-  if (!built_)
+  if (!Fresh())
     if (const int rc = Build()) return rc;
   return PositionRow(0);
 }
 
 int Relation::Bottom() {
-  if (!built_)
+  if (!Fresh())
     if (const int rc = Build()) return rc;
   return PositionRow(std::int64_t(rows_.size()) - 1);
 }
@@ -190,7 +231,7 @@ int Relation::Skip(std::int64_t n) {
 }
 
 std::int64_t Relation::Count() {
-  if (!built_ && Build() != 0) return 0;
+  if (!Fresh() && Build() != 0) return 0;
   return std::int64_t(rows_.size());
 }
 

@@ -36,6 +36,8 @@ class Relation {
   // or -1 on an error raised on the context (unknown tag, expression error).
   int AddSlave(int parent, Table& slave, std::string_view parentExpression, std::string_view tagName,
                RelationType type = RelationType::kExact, RelationMissing missing = RelationMissing::kSkip);
+  void SetType(int slave, RelationType type);
+  void SetMissing(int slave, RelationMissing missing);
   int SetQuery(std::string_view expression);  // "" for none; 0 or the compile error
   int SetSort(std::string_view expression);   // "" for master order
 
@@ -46,7 +48,9 @@ class Relation {
   bool Eof() const { return eof_; }
   std::int64_t Position() const { return pos_; }  // 0-based row, while not at the end
 
-  // Forget the rows found so far (the tables changed); the next move runs the query again.
+  // The rows are found when the set is first moved, and again on Top or Bottom whenever a
+  // table of the set changed through its handle since (an ID table emptied and filled
+  // anew, say). Invalidate forces that for changes made elsewhere.
   void Invalidate() { built_ = false; }
 
  private:
@@ -64,6 +68,8 @@ class Relation {
   };
 
   int Build();
+  bool Fresh() const;
+  std::vector<std::uint64_t> StampsNow() const;
   int Expand(std::size_t slave, std::vector<std::int64_t>& recnos);
   int Emit(std::vector<std::int64_t>& recnos);
   int PositionRow(std::int64_t row);
@@ -73,6 +79,7 @@ class Relation {
   std::vector<Slave> slaves_;
   std::unique_ptr<Expr> query_, sort_;
   std::vector<Row> rows_;
+  std::vector<std::uint64_t> stamps_;  // the tables' change stamps and counts at the build
   bool built_ = false;
   bool eof_ = true;
   std::int64_t pos_ = 0;

@@ -292,6 +292,7 @@ bool Table::ReadRecord(std::int64_t recno, std::string& out) {
 }
 
 int Table::StoreRecord(std::int64_t recno, const std::string& rec) {
+  ++changeStamp_;
   const std::size_t len = header_.recordLength;
   if (!appendBuf_.empty() && recno > std::int64_t(fileCount_)) {
     const std::size_t at = std::size_t(recno - std::int64_t(fileCount_) - 1) * len;
@@ -577,6 +578,7 @@ int Table::Append() {
   IndexUnlock(tookIndex);
   UnlockAppend(took);
   if (rc != 0) return rc;
+  ++changeStamp_;
   recno_ = recno;
   tagPosValid_ = false;
   old_ = rec_;

@@ -118,6 +118,10 @@ class Table {
   // Loads a record without storing changes or moving in a tag (index building).
   int LoadForIndex(std::int64_t recno) { return PositionAt(recno); }
 
+  // Grows with every change this handle makes to its records (relations use it to know
+  // when the rows they found are out of date).
+  std::uint64_t ChangeStamp() const { return changeStamp_; }
+
   // The raw bytes of the current record (deletion flag first).
   const std::string& RecordBuffer() const { return rec_; }
 
@@ -205,6 +209,7 @@ class Table {
   std::string appendBuf_;
   bool autoValuesDirty_ = false;
   bool autoIncrement_ = true;
+  std::uint64_t changeStamp_ = 0;
 
   // Index.
   std::unique_ptr<IndexFile> index_;

@@ -297,6 +297,7 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
         rc = Fail(kErrLength, kLocMaint, std::strerror(errno));
     }
   }
+  ++changeStamp_;
   if (rc == 0) rc = Reindex();
   LoadBlank();
   recno_ = 0;

@@ -539,6 +539,25 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
     EXPECT_EQ(rel.Skip(), kEof);
     EXPECT_TRUE(rel.Eof());
   }
+  // A set kept between calls over an ID table emptied and filled anew finds the new rows.
+  {
+    Relation rel(*ids);
+    ASSERT_GE(rel.AddSlave(-1, *m, "TEMPID", "MID_TAG"), 0);
+    auto walk = [&] {
+      std::vector<int> got;
+      for (int rc = rel.Top(); rc == 0; rc = rel.Skip()) got.push_back(int(m->GetField("MID")->AsDouble()));
+      return got;
+    };
+    EXPECT_EQ(std::int64_t(walk().size()), ids->RecCount());
+    ASSERT_EQ(ids->Zap(1, 1000000000), 0);
+    for (int id : {7, 3, 999}) {  // 999 has no master row: skipped
+      ids->AppendStart();
+      ids->GetField("TEMPID")->AssignDouble(id);
+      ASSERT_EQ(ids->Append(), 0);
+    }
+    EXPECT_EQ(rel.Count(), 2);
+    EXPECT_EQ(walk(), (std::vector<int>{7, 3}));
+  }
   // Errors in the set's expressions come back as the engine's errors.
   Relation bad(*m);
   EXPECT_EQ(bad.AddSlave(-1, *s, "MID", "NOPE"), -1);
