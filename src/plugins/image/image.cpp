@@ -62,7 +62,9 @@ Image::Image(ImageSource* source, bool owns) : source_(source), ownsSource_(owns
   pages_.reserve(32);
 }
 
-Image::Image() { info_.formatId = PI_FORMAT_UNKNOWN; }
+Image::Image() {
+  info_.formatId = PI_FORMAT_UNKNOWN;
+}
 
 Image::~Image() {
   Close();
@@ -70,9 +72,13 @@ Image::~Image() {
   if (ownsSource_) delete source_;
 }
 
-void Image::SetPlugInManager(PlugInManager* manager) { g_manager = manager; }
+void Image::SetPlugInManager(PlugInManager* manager) {
+  g_manager = manager;
+}
 
-PlugInManager& Image::Manager() { return g_manager ? *g_manager : ThePlugInManager(); }
+PlugInManager& Image::Manager() {
+  return g_manager ? *g_manager : ThePlugInManager();
+}
 
 // ---- opening and closing -----------------------------------------------------------------
 
@@ -332,7 +338,8 @@ bool Image::IsPageAtFullSize(int n) {
 
 std::string Image::GetFormatName() {
   std::string name;
-  if (!Manager().GetDecoderFormatName(name, info_.formatId, false) || name.empty()) return "Unknown";
+  if (!Manager().GetDecoderFormatName(name, info_.formatId, false) || name.empty())
+    return "Unknown";
   return name;
 }
 
@@ -401,8 +408,9 @@ Dib* Image::DetachPageDib(int n) {
 bool Image::EnsurePageBitmap(int n) {
   ImagePage* page = GetPage(n);
   if (!page || page->bitmap || !page->dib) return false;
-  std::unique_ptr<Dib> wide(page->dib->GetPixelFormat() == imaging::kFormatGrey16Bit ? page->dib->ConvertGray16To24()
-                                                                                     : page->dib->ConvertRgb64To24());
+  std::unique_ptr<Dib> wide(page->dib->GetPixelFormat() == imaging::kFormatGrey16Bit
+                                ? page->dib->ConvertGray16To24()
+                                : page->dib->ConvertRgb64To24());
   if (!wide) return false;
   page->bitmap = wide->ToDIBSection();
   if (!page->bitmap) return false;
@@ -465,7 +473,8 @@ bool Image::SetPageFromDib(Dib* dib, const SIZE* size) {
   const int format = dib->GetPixelFormat();
   if (format == imaging::kFormatRgb64 || format == imaging::kFormatGrey16Bit) {
     // The page shows a 24-bit copy and keeps referring to the caller's full-precision image.
-    std::unique_ptr<Dib> wide(format == imaging::kFormatRgb64 ? dib->ConvertRgb64To24() : dib->ConvertGray16To24());
+    std::unique_ptr<Dib> wide(format == imaging::kFormatRgb64 ? dib->ConvertRgb64To24()
+                                                              : dib->ConvertGray16To24());
     if (wide) page.bitmap = wide->ToDIBSection();
     page.dib = dib;
   } else {
@@ -583,7 +592,8 @@ int Image::ExtractWith(int kind, const char* path, int missingCode) {
     request.kind = uint32_t(kind);
     request.path = path;
     request.page = currentPage_;
-    rc = kind == IDP_EXTRACT_AUDIO ? decoder_->GetAudio(handle_, &request) : decoder_->GetColorProfile(handle_, &request);
+    rc = kind == IDP_EXTRACT_AUDIO ? decoder_->GetAudio(handle_, &request)
+                                   : decoder_->GetColorProfile(handle_, &request);
     if (rc == IDP_ERR_NOT_IMPLEMENTED) rc = missingCode;
   }
   if (opened) Close();
@@ -697,7 +707,9 @@ bool Image::DecodePage(const DecodeParams& params) {
       lastError_ = session_->Decode(request);
       TakeSessionResults(page, true);
       DecodedSizeFromResult(page, request);
-      if (!(params.allPages && lastError_ >= 0 && (info_.flags & (IDP_IMAGE_MULTIPAGE | IDP_IMAGE_ANIMATION)))) break;
+      if (!(params.allPages && lastError_ >= 0 &&
+            (info_.flags & (IDP_IMAGE_MULTIPAGE | IDP_IMAGE_ANIMATION))))
+        break;
       if (ReadPageInfo(index + 1) != 0) break;  // the page after the last
       ++index;
     }
@@ -813,7 +825,8 @@ RECT Image::GetDecodedRect() const {
 bool Image::IsDecodeComplete() const {
   if (session_) {
     if (session_->GetProgress(false) < 10000) return false;
-    return !(progressiveParams_ && progressiveParams_->allPages) || currentPage_ == int(pages_.size()) - 1;
+    return !(progressiveParams_ && progressiveParams_->allPages) ||
+           currentPage_ == int(pages_.size()) - 1;
   }
   const ImagePage* page = GetPage(-1);
   return page && (page->flags & kPageComplete);

@@ -2,15 +2,14 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <cstring>
-#include <new>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "imaging/colour/reduce_colors.h"
 #include "imaging/pixel_format.h"
@@ -55,21 +54,35 @@ RECT PublishedRect::Load() const {
 
 namespace {
 
-int BytesPerLine(int pixels, int bits) { return int(imaging::DibStride64(pixels, bits)); }
+int BytesPerLine(int pixels, int bits) {
+  return int(imaging::DibStride64(pixels, bits));
+}
 
 // Widens a line of 1, 4, 8 (through the palette), 16 (5-5-5) or 24 bits to 24 bits.
 const BYTE* WidenTo24(const BYTE* line, int bits, int n, const RGBQUAD* palette, BYTE* out) {
   switch (bits) {
-    case 24: return line;
-    case 16: imaging::Row555To24(line, out, n); return out;
-    case 8: imaging::Row8To24(line, out, n, palette); return out;
-    case 4: imaging::Row4To24(line, out, n, palette); return out;
-    case 1: imaging::Row1To24(line, out, n, palette); return out;
-    default: return nullptr;
+    case 24:
+      return line;
+    case 16:
+      imaging::Row555To24(line, out, n);
+      return out;
+    case 8:
+      imaging::Row8To24(line, out, n, palette);
+      return out;
+    case 4:
+      imaging::Row4To24(line, out, n, palette);
+      return out;
+    case 1:
+      imaging::Row1To24(line, out, n, palette);
+      return out;
+    default:
+      return nullptr;
   }
 }
 
-bool SupportedLineDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24; }
+bool SupportedLineDepth(int bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24;
+}
 
 void FlipRows(BYTE* bits, int stride, int height) {
   std::vector<BYTE> swap(static_cast<size_t>(stride));
@@ -93,12 +106,14 @@ bool WrapPackedDib(void* block, size_t size, Dib& out) {
   if (h->biSize < 40 || h->biSize > size || h->biWidth <= 0 || h->biHeight == 0 ||
       h->biHeight == LONG(0x80000000))
     return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32 && bpp != 64) return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32 && bpp != 64)
+    return false;
   const int64_t colours = imaging::GetDibColorCount(h);
   const int64_t offset = int64_t(h->biSize) + colours * 4;
   const int64_t height = h->biHeight < 0 ? -int64_t(h->biHeight) : h->biHeight;
   const int64_t stride = imaging::DibStride64(h->biWidth, bpp);
-  if (offset + stride * height > int64_t(size) || stride * height > imaging::kMaxDibImageBytes) return false;
+  if (offset + stride * height > int64_t(size) || stride * height > imaging::kMaxDibImageBytes)
+    return false;
   BYTE* rows = base + offset;
   if (h->biHeight < 0) {
     // The library's images are bottom-up: turn a top-down page over where it lies.
@@ -138,15 +153,19 @@ Dib* RenderSvg(const std::string& svg, int width, int height) {
 
 // ---- DecodeSession -----------------------------------------------------------------------
 
-DecodeSession::DecodeSession(ID_PlugIn* decoder, IDP_HIMAGE handle) : decoder_(decoder), handle_(handle) {}
+DecodeSession::DecodeSession(ID_PlugIn* decoder, IDP_HIMAGE handle)
+    : decoder_(decoder), handle_(handle) {}
 
-DecodeSession::~DecodeSession() { Reset(); }
+DecodeSession::~DecodeSession() {
+  Reset();
+}
 
 namespace {
 
 void FreeHostBlock(ID_PlugIn* decoder, void* block) {
   if (!block) return;
-  const PI_HostInfoS* host = decoder && decoder->manager() ? decoder->manager()->HostInfo() : nullptr;
+  const PI_HostInfoS* host =
+      decoder && decoder->manager() ? decoder->manager()->HostInfo() : nullptr;
   if (host && host->hostFree)
     host->hostFree(block);
   else
@@ -155,7 +174,9 @@ void FreeHostBlock(ID_PlugIn* decoder, void* block) {
 
 // The host's allocator is the C heap, so the block's usable size bounds what its header may
 // describe.
-size_t HostBlockSize(void* block) { return block ? malloc_usable_size(block) : 0; }
+size_t HostBlockSize(void* block) {
+  return block ? malloc_usable_size(block) : 0;
+}
 
 }  // namespace
 
@@ -232,11 +253,17 @@ T Take(T& result, bool& owns, bool take) {
 
 }  // namespace
 
-imaging::HBITMAP DecodeSession::TakeBitmap(bool take) { return Take(bitmap_, ownsBitmap_, take); }
+imaging::HBITMAP DecodeSession::TakeBitmap(bool take) {
+  return Take(bitmap_, ownsBitmap_, take);
+}
 
-imaging::HPALETTE DecodeSession::TakePalette(bool take) { return Take(palette_, ownsPalette_, take); }
+imaging::HPALETTE DecodeSession::TakePalette(bool take) {
+  return Take(palette_, ownsPalette_, take);
+}
 
-HMETAFILE DecodeSession::TakeMetafile(bool take) { return Take(metafile_, ownsMetafile_, take); }
+HMETAFILE DecodeSession::TakeMetafile(bool take) {
+  return Take(metafile_, ownsMetafile_, take);
+}
 
 Dib* DecodeSession::GetDib(bool* present) {
   if (present) *present = dib_ != nullptr;
@@ -306,7 +333,8 @@ int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
     const int height = request_.height > 0 ? request_.height : current->GetHeight();
     if (current->GetWidth() > width || current->GetHeight() > height) {
       int method = imaging::kResizeArea;
-      const bool deepOrGrey = current->GetBitCount() > 8 || (current->GetBitCount() == 8 && current->IsGrayscale());
+      const bool deepOrGrey =
+          current->GetBitCount() > 8 || (current->GetBitCount() == 8 && current->IsGrayscale());
       if ((request_.flags & kRequestQuick) && deepOrGrey)
         method = imaging::kResizeNearest;
       else if (info.width / width > 3 || info.height / height > 3)
@@ -317,7 +345,8 @@ int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
     }
     int ditherMode = request_.ditherMode;
     if ((request_.flags & kRequestPaletteVariant) && ditherMode == 3) ditherMode = 2;
-    if (request_.bitsPerPixel < current->GetBitCount() || (request_.flags & kRequestPaletteVariant)) {
+    if (request_.bitsPerPixel < current->GetBitCount() ||
+        (request_.flags & kRequestPaletteVariant)) {
       const int colours = request_.bitsPerPixel == 8 ? (ditherMode == 3 ? 236 : 240) : 0;
       Dib* reduced = imaging::ReduceDibColors(current, ditherMode, request_.bitsPerPixel, colours);
       if (!reduced) return kDecodeNothingUsable;
@@ -388,8 +417,9 @@ int DecodeSession::StartEmulation(IDP_DecodeParamsS& params) {
   const int bpp = emulated_.GetBitCount();
   layout_.colorCount = used > 0 ? std::min(used, 256) : (bpp <= 8 ? 1 << bpp : 0);
   if (layout_.colorCount > 0 && emulated_.GetPalette())
-    std::memcpy(layout_.palette, emulated_.GetPalette(),
-                size_t(std::min(layout_.colorCount, emulated_.GetColorCount())) * sizeof(PI_RGBQUAD));
+    std::memcpy(
+        layout_.palette, emulated_.GetPalette(),
+        size_t(std::min(layout_.colorCount, emulated_.GetColorCount())) * sizeof(PI_RGBQUAD));
   emulatedRow_ = 0;
   return 0;
 }
@@ -422,7 +452,8 @@ int DecodeSession::Start(const DecodeRequest& request) {
   sourceWidth_ = layout_.width;
   sourceHeight_ = layout_.height;
   sourceBits_ = layout_.bitsPerPixel;
-  if (sourceWidth_ <= 0 || sourceHeight_ <= 0 || !SupportedLineDepth(sourceBits_)) return kDecodeNothingUsable;
+  if (sourceWidth_ <= 0 || sourceHeight_ <= 0 || !SupportedLineDepth(sourceBits_))
+    return kDecodeNothingUsable;
   if (request_.width <= 0) request_.width = sourceWidth_;
   if (request_.height <= 0) request_.height = sourceHeight_;
   std::memcpy(workingPalette_, layout_.palette, sizeof workingPalette_);
@@ -448,10 +479,12 @@ int DecodeSession::PrepareScaler(const IDP_PageInfoS& pageInfo) {
     fast_ = true;
     return 0;
   }
-  const bool sharpen = (pageInfo.width / request_.width > 3) || (pageInfo.height / request_.height > 3);
+  const bool sharpen =
+      (pageInfo.width / request_.width > 3) || (pageInfo.height / request_.height > 3);
   resampler_ = std::make_unique<imaging::Resampler>();
-  if (resampler_->Init(std::max(inLength, 1), inLines, std::min(outLength, inLength), std::min(outLines, inLines),
-                       sourceBits_, grey_ ? 1 : 0, workingPalette_, sharpen ? 1 : 0) != 0)
+  if (resampler_->Init(std::max(inLength, 1), inLines, std::min(outLength, inLength),
+                       std::min(outLines, inLines), sourceBits_, grey_ ? 1 : 0, workingPalette_,
+                       sharpen ? 1 : 0) != 0)
     return kDecodeNothingUsable;
   if (outLength > inLength || outLines > inLines) return kDecodeNothingUsable;
   workingBits_ = grey_ ? 8 : 24;
@@ -471,19 +504,23 @@ int DecodeSession::PrepareReduction() {
     imaging::BITMAPINFO header{};
     header.bmiHeader.biSize = 40;
     header.bmiHeader.biWidth = request_.width;
-    header.bmiHeader.biHeight = (request_.flags & kRequestTopDown) ? -request_.height : request_.height;
+    header.bmiHeader.biHeight =
+        (request_.flags & kRequestTopDown) ? -request_.height : request_.height;
     header.bmiHeader.biPlanes = 1;
     header.bmiHeader.biBitCount = 24;
-    intermediate_ = imaging::CreateDIBSection(&header, imaging::DIB_RGB_COLORS, nullptr, &intermediateBits_);
+    intermediate_ =
+        imaging::CreateDIBSection(&header, imaging::DIB_RGB_COLORS, nullptr, &intermediateBits_);
     if (!intermediate_) return kDecodeNoSection;
     intermediateStride_ = BytesPerLine(request_.width, 24);
   }
-  if (!(request_.bitsPerPixel < workingBits_ || (request_.flags & kRequestPaletteVariant))) return 0;
+  if (!(request_.bitsPerPixel < workingBits_ || (request_.flags & kRequestPaletteVariant)))
+    return 0;
   reducer_ = std::make_unique<imaging::ColorCubeQuantizer>();
   if (request_.bitsPerPixel == 16) {
     if (ditherMode != 0 && ditherMode != 1) return kDecodeBadDither;
     widenForReducer_ = workingBits_ != 24;
-    const int method = ditherMode == 0 ? imaging::ColorCubeQuantizer::kNone : imaging::ColorCubeQuantizer::kOrdered555;
+    const int method = ditherMode == 0 ? imaging::ColorCubeQuantizer::kNone
+                                       : imaging::ColorCubeQuantizer::kOrdered555;
     if (!reducer_->Init(65536, method, lineLength, 24, nullptr)) return kDecodeNothingUsable;
   } else if (request_.bitsPerPixel == 8) {
     if (ditherMode < 0 || ditherMode > 3) return kDecodeBadDither;
@@ -496,7 +533,10 @@ int DecodeSession::PrepareReduction() {
       return kDecodeNothingUsable;
     if (ditherMode == 3) {
       optimized_.reset(new (std::nothrow) imaging::MedianCutQuantizer);
-      if (!optimized_ || !optimized_->Init(236, true, request_.width, nullptr)) return kDecodeNothingUsable;
+      // Sized for the longer of a row and a column: columns are counted, rows are mapped.
+      const int longest = std::max(request_.width, request_.height);
+      if (!optimized_ || !optimized_->Init(236, true, longest, nullptr))
+        return kDecodeNothingUsable;
     }
   } else {
     return kDecodeNothingUsable;
@@ -512,7 +552,8 @@ void DecodeSession::MakeResultPalette(const RGBQUAD* entries, int count) {
   if (bitmap_) imaging::SetDIBColorTable(bitmap_, 0, count, corrected);
   imaging::PALETTEENTRY logical[256];
   for (int i = 0; i < count; ++i)
-    logical[i] = imaging::PALETTEENTRY{corrected[i].rgbRed, corrected[i].rgbGreen, corrected[i].rgbBlue, 0};
+    logical[i] =
+        imaging::PALETTEENTRY{corrected[i].rgbRed, corrected[i].rgbGreen, corrected[i].rgbBlue, 0};
   if (ownsPalette_) imaging::DeleteObject(palette_);
   palette_ = imaging::CreatePalette(logical, count);
   ownsPalette_ = palette_ != nullptr;
@@ -529,8 +570,9 @@ int DecodeSession::CreateResult() {
   if (reducer_ && resultDepth_ <= 8) {
     count = reducer_->GetPalette(entries);
   } else if (resultDepth_ <= 8) {
-    count = (resampler_ && grey_) ? 256 : layout_.colorCount > 0 ? std::min(int(layout_.colorCount), 1 << resultDepth_)
-                                                                  : 1 << resultDepth_;
+    count = (resampler_ && grey_)    ? 256
+            : layout_.colorCount > 0 ? std::min(int(layout_.colorCount), 1 << resultDepth_)
+                                     : 1 << resultDepth_;
     std::memcpy(entries, workingPalette_, size_t(count) * sizeof(RGBQUAD));
   }
 
@@ -545,8 +587,8 @@ int DecodeSession::CreateResult() {
   info.header.biBitCount = WORD(resultDepth_);
   info.header.biClrUsed = DWORD(count);
   info.header.biClrImportant = DWORD(count);
-  bitmap_ = imaging::CreateDIBSection(reinterpret_cast<const imaging::BITMAPINFO*>(&info), imaging::DIB_RGB_COLORS,
-                                      nullptr, &resultBits_);
+  bitmap_ = imaging::CreateDIBSection(reinterpret_cast<const imaging::BITMAPINFO*>(&info),
+                                      imaging::DIB_RGB_COLORS, nullptr, &resultBits_);
   if (!bitmap_) return kDecodeNoSection;
   ownsBitmap_ = true;
   resultStride_ = BytesPerLine(request_.width, resultDepth_);
@@ -583,17 +625,19 @@ int DecodeSession::NextBand(IDP_BandS& band) {
 }
 
 BYTE* DecodeSession::ResultRow(int displayRow) const {
-  const int memoryRow = (request_.flags & kRequestTopDown) ? displayRow : request_.height - 1 - displayRow;
+  const int memoryRow =
+      (request_.flags & kRequestTopDown) ? displayRow : request_.height - 1 - displayRow;
   return resultBits_ + size_t(memoryRow) * size_t(resultStride_);
 }
 
 BYTE* DecodeSession::IntermediateRow(int displayRow) const {
-  const int memoryRow = (request_.flags & kRequestTopDown) ? displayRow : request_.height - 1 - displayRow;
+  const int memoryRow =
+      (request_.flags & kRequestTopDown) ? displayRow : request_.height - 1 - displayRow;
   return intermediateBits_ + size_t(memoryRow) * size_t(intermediateStride_);
 }
 
-const BYTE* DecodeSession::ProcessLine(const BYTE* line, int length, int lineIndex, BYTE* intermediate,
-                                       int intermediateStep) {
+const BYTE* DecodeSession::ProcessLine(const BYTE* line, int length, int lineIndex,
+                                       BYTE* intermediate, int intermediateStep) {
   const BYTE* work = line;
   if (gamma_ && resultDepth_ > 8 && (workingBits_ == 24 || workingBits_ == 16)) {
     if (workingBits_ == 24)
@@ -605,9 +649,11 @@ const BYTE* DecodeSession::ProcessLine(const BYTE* line, int length, int lineInd
   if (optimized_ || widenForReducer_) {
     const BYTE* wide = WidenTo24(work, workingBits_, length, workingPalette_, wide_.data());
     if (optimized_) {
+      optimized_->width = length;  // the histogram reads the quantizer's own width
       optimized_->CountRow(wide);
       if (intermediate) {
-        for (int i = 0; i < length; ++i) std::memcpy(intermediate + size_t(i) * size_t(intermediateStep), wide + 3 * i, 3);
+        for (int i = 0; i < length; ++i)
+          std::memcpy(intermediate + size_t(i) * size_t(intermediateStep), wide + 3 * i, 3);
       }
     }
     if (widenForReducer_) work = wide;
@@ -627,16 +673,19 @@ int DecodeSession::WriteRow(const BYTE* line, int bandTop) {
   const int displayRow = topFirst ? index : request_.height - 1 - index;
   const BYTE* work = line;
   if (fast_) {
-    const int wanted = std::min(sourceHeight_ - 1, MulDiv(displayRow, sourceHeight_, request_.height));
+    const int wanted =
+        std::min(sourceHeight_ - 1, MulDiv(displayRow, sourceHeight_, request_.height));
     if (bandTop != wanted) return 0;
     imaging::ScaleRowNearest(line, sourceWidth_, buffer1_.data(), request_.width, sourceBits_);
     work = buffer1_.data();
   } else if (resampler_) {
     if (!resampler_->PutLine(line, buffer2_.data())) return 0;
-    std::memcpy(buffer1_.data(), buffer2_.data(), size_t(BytesPerLine(request_.width, workingBits_)));
+    std::memcpy(buffer1_.data(), buffer2_.data(),
+                size_t(BytesPerLine(request_.width, workingBits_)));
     work = buffer1_.data();
   }
-  const BYTE* out = ProcessLine(work, request_.width, displayRow, intermediateBits_ ? IntermediateRow(displayRow) : nullptr, 3);
+  const BYTE* out = ProcessLine(work, request_.width, displayRow,
+                                intermediateBits_ ? IntermediateRow(displayRow) : nullptr, 3);
   std::memcpy(ResultRow(displayRow), out, size_t(BytesPerLine(request_.width, resultDepth_)));
   ++rowsDelivered_;
   return 1;
@@ -655,23 +704,28 @@ int DecodeSession::WriteColumn(const BYTE* line, int bandLeft) {
     work = buffer1_.data();
   } else if (resampler_) {
     if (!resampler_->PutLine(line, buffer2_.data())) return 0;
-    std::memcpy(buffer1_.data(), buffer2_.data(), size_t(BytesPerLine(request_.height, workingBits_)));
+    std::memcpy(buffer1_.data(), buffer2_.data(),
+                size_t(BytesPerLine(request_.height, workingBits_)));
     work = buffer1_.data();
   }
   // The intermediate copy goes down the column too: gather it in a line, then scatter.
   std::vector<BYTE> column24;
   if (intermediateBits_) column24.assign(size_t(request_.height) * 3, 0);
-  const BYTE* out = ProcessLine(work, request_.height, column, intermediateBits_ ? column24.data() : nullptr, 3);
+  const BYTE* out =
+      ProcessLine(work, request_.height, column, intermediateBits_ ? column24.data() : nullptr, 3);
   const int bytes = resultDepth_ / 8;
   for (int y = 0; y < request_.height; ++y) {
-    std::memcpy(ResultRow(y) + size_t(column) * size_t(bytes), out + size_t(y) * size_t(bytes), size_t(bytes));
-    if (intermediateBits_) std::memcpy(IntermediateRow(y) + size_t(column) * 3, column24.data() + size_t(y) * 3, 3);
+    std::memcpy(ResultRow(y) + size_t(column) * size_t(bytes), out + size_t(y) * size_t(bytes),
+                size_t(bytes));
+    if (intermediateBits_)
+      std::memcpy(IntermediateRow(y) + size_t(column) * 3, column24.data() + size_t(y) * 3, 3);
   }
   ++rowsDelivered_;
   return 1;
 }
 
-int DecodeSession::WriteSingleRow(const BYTE* line, int bandTop, int* bandCount, RECT* rects, int capacity) {
+int DecodeSession::WriteSingleRow(const BYTE* line, int bandTop, int* bandCount, RECT* rects,
+                                  int capacity) {
   const int displayRow = int(int64_t(bandTop) * request_.height / sourceHeight_);
   if (displayRow < 0 || displayRow >= request_.height) return kDecodeBadBand;
   const BYTE* work = line;
@@ -682,7 +736,8 @@ int DecodeSession::WriteSingleRow(const BYTE* line, int bandTop, int* bandCount,
     resampler_->ScaleLine(line, buffer1_.data());
     work = buffer1_.data();
   }
-  const BYTE* out = ProcessLine(work, request_.width, displayRow, intermediateBits_ ? IntermediateRow(displayRow) : nullptr, 3);
+  const BYTE* out = ProcessLine(work, request_.width, displayRow,
+                                intermediateBits_ ? IntermediateRow(displayRow) : nullptr, 3);
   std::memcpy(ResultRow(displayRow), out, size_t(BytesPerLine(request_.width, resultDepth_)));
   if (bandCount && rects && *bandCount < capacity)
     rects[(*bandCount)++] = RECT{0, LONG(displayRow), LONG(request_.width), LONG(displayRow + 1)};
@@ -702,6 +757,7 @@ int DecodeSession::MapSecondPass(int* bandCount, RECT* rects) {
   }
   const int mapped = rowsMapped_.load(std::memory_order_relaxed);
   if (mapped >= request_.height) return 0;
+  optimized_->width = std::max(request_.width, request_.height);
   optimized_->MapRow(IntermediateRow(mapped), ResultRow(mapped), request_.width);
   const int now = mapped + 1;
   updated_.Store(RECT{0, 0, LONG(request_.width), LONG(now)});
@@ -717,7 +773,8 @@ int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
   if (bandCount) *bandCount = 0;
   if (vector_ && !active_) return 0;
   if (!active_) return pageProgress_.load(std::memory_order_relaxed) >= 10000 ? 0 : kDecodeBadBand;
-  if (passCount_ == 2 && (pass_.load(std::memory_order_relaxed) == 2 || pageProgress_.load() >= 10000))
+  if (passCount_ == 2 &&
+      (pass_.load(std::memory_order_relaxed) == 2 || pageProgress_.load() >= 10000))
     return MapSecondPass(bandCount, rects);
 
   const int first = rowsDelivered_;
@@ -729,13 +786,15 @@ int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
     const int rc = NextBand(band);
     if (rc != 0) return rc;
     if (band.rowsTotal > 0)
-      pageProgress_.store(int(std::min<int64_t>(10000, int64_t(band.rowsDone) * 10000 / band.rowsTotal)),
-                          std::memory_order_release);
-    if (band.workTotal > 0) imageProgress_.store(MulDiv(band.workDone, 10000, band.workTotal), std::memory_order_release);
+      pageProgress_.store(
+          int(std::min<int64_t>(10000, int64_t(band.rowsDone) * 10000 / band.rowsTotal)),
+          std::memory_order_release);
+    if (band.workTotal > 0)
+      imageProgress_.store(MulDiv(band.workDone, 10000, band.workTotal), std::memory_order_release);
     if (band.right <= band.left && band.bottom <= band.top) continue;
     if (band.right == band.left || band.bottom == band.top) continue;
-    if (!band.pixels || band.top < 0 || band.bottom > sourceHeight_ || band.left < 0 || band.right > sourceWidth_ ||
-        band.left > band.right || band.top > band.bottom)
+    if (!band.pixels || band.top < 0 || band.bottom > sourceHeight_ || band.left < 0 ||
+        band.right > sourceWidth_ || band.left > band.right || band.top > band.bottom)
       return kDecodeBadBand;
     const auto* pixels = static_cast<const BYTE*>(band.pixels);
     int written;
@@ -794,10 +853,12 @@ int DecodeSession::GetProgress(bool wholeImage) const {
   if (vector_ && !active_) return 10000;
   if (passCount_ == 2) {
     if (pass_.load(std::memory_order_acquire) == 2)
-      return 5000 + MulDiv(rowsMapped_.load(std::memory_order_acquire), 5000, std::max(1, request_.height));
+      return 5000 + MulDiv(rowsMapped_.load(std::memory_order_acquire), 5000,
+                           std::max(1, request_.height));
     return pageProgress_.load(std::memory_order_acquire) / 2;
   }
-  return wholeImage ? imageProgress_.load(std::memory_order_acquire) : pageProgress_.load(std::memory_order_acquire);
+  return wholeImage ? imageProgress_.load(std::memory_order_acquire)
+                    : pageProgress_.load(std::memory_order_acquire);
 }
 
 }  // namespace plugins

@@ -113,7 +113,8 @@ class DecodeSession {
   int MapSecondPass(int* bandCount, RECT* rects);
   // Gamma, the optimised palette's histogram and copy, and the colour reduction of one
   // working line of `length` pixels; the line to write at the result depth.
-  const BYTE* ProcessLine(const BYTE* line, int length, int lineIndex, BYTE* intermediate, int intermediateStep);
+  const BYTE* ProcessLine(const BYTE* line, int length, int lineIndex, BYTE* intermediate,
+                          int intermediateStep);
   // 1 when a result line was written, 0 when the band gave none yet, else an error.
   int WriteRow(const BYTE* line, int bandTop);
   int WriteColumn(const BYTE* line, int bandLeft);

@@ -18,7 +18,8 @@ inline std::array<int, 3> SectionPixel(imaging::HBITMAP section, int x, int y) {
   const int row = ds.dsBmih.biHeight < 0 ? y : height - 1 - y;
   const uint8_t* p = ds.bits + size_t(row) * size_t(ds.widthBytes);
   switch (ds.dsBmih.biBitCount) {
-    case 24: return {p[3 * x], p[3 * x + 1], p[3 * x + 2]};
+    case 24:
+      return {p[3 * x], p[3 * x + 1], p[3 * x + 2]};
     case 16: {
       const unsigned w = p[2 * x] | (p[2 * x + 1] << 8);
       return {int((w & 31) << 3), int(((w >> 5) & 31) << 3), int(((w >> 10) & 31) << 3)};
@@ -28,7 +29,8 @@ inline std::array<int, 3> SectionPixel(imaging::HBITMAP section, int x, int y) {
       imaging::GetDIBColorTable(section, p[x], 1, &c);
       return {c.rgbBlue, c.rgbGreen, c.rgbRed};
     }
-    default: return {-1, -1, -1};
+    default:
+      return {-1, -1, -1};
   }
 }
 

@@ -1,17 +1,17 @@
 // The image object: lazy opening and its page table against a decoder in the test process,
 // and every decode mode against the bundled codec file and its fixture pictures.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
-#include <gtest/gtest.h>
-
+#include "../picture_util.h"
 #include "decoded_bitmap.h"
 #include "imaging/gamma.h"
 #include "imaging/pixel_format.h"
-#include "../picture_util.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "scripted_decoder.h"
@@ -25,26 +25,34 @@ using plugins::Image;
 
 // Largest channel difference between a decoded page and a reference picture of its size.
 int DifferenceFromReference(imaging::HBITMAP bitmap, const RgbPicture& reference) {
-  if (SectionWidth(bitmap) != reference.width || SectionHeight(bitmap) != reference.height) return -1;
+  if (SectionWidth(bitmap) != reference.width || SectionHeight(bitmap) != reference.height)
+    return -1;
   int worst = 0;
   for (int y = 0; y < reference.height; ++y)
     for (int x = 0; x < reference.width; ++x) {
       const auto p = SectionPixel(bitmap, x, y);
-      const uint32_t* rgb = &reference.samples[(size_t(y) * size_t(reference.width) + size_t(x)) * 3];
-      worst = std::max({worst, std::abs(p[2] - int(rgb[0])), std::abs(p[1] - int(rgb[1])), std::abs(p[0] - int(rgb[2]))});
+      const uint32_t* rgb =
+          &reference.samples[(size_t(y) * size_t(reference.width) + size_t(x)) * 3];
+      worst = std::max({worst, std::abs(p[2] - int(rgb[0])), std::abs(p[1] - int(rgb[1])),
+                        std::abs(p[0] - int(rgb[2]))});
     }
   return worst;
 }
 
-std::string Fixture(const std::string& name) { return DataPath("plugins/" + name).string(); }
-RgbPicture Reference(const std::string& name) { return ReadPnm(DataPath("plugins/ref/" + name)); }
+std::string Fixture(const std::string& name) {
+  return DataPath("plugins/" + name).string();
+}
+RgbPicture Reference(const std::string& name) {
+  return ReadPnm(DataPath("plugins/ref/" + name));
+}
 
 // ---- against a scripted decoder ----------------------------------------------------------
 
 // A source that can be told to fail, counting how often it is asked to open.
 class CountingSource : public plugins::MemoryImageSource {
  public:
-  CountingSource(const void* data, uint64_t size, bool fail) : MemoryImageSource(data, size, ""), fail_(fail) {}
+  CountingSource(const void* data, uint64_t size, bool fail)
+      : MemoryImageSource(data, size, ""), fail_(fail) {}
   int Open() override {
     ++opens;
     return fail_ ? 0 : MemoryImageSource::Open();
@@ -193,7 +201,8 @@ TEST_F(ScriptedImage, ProgressiveDecodeShowsTheGrowingPage) {
   EXPECT_EQ(image->GetPageBitmap(), growing);
   EXPECT_TRUE(image->IsPageDecoded());
   EXPECT_TRUE(image->IsPageAtFullSize());
-  EXPECT_EQ(SectionPixel(growing, 3, 39), (std::array<int, 3>{script_.Blue(3, 39), script_.Green(3, 39), script_.Red(3, 39)}));
+  EXPECT_EQ(SectionPixel(growing, 3, 39),
+            (std::array<int, 3>{script_.Blue(3, 39), script_.Green(3, 39), script_.Red(3, 39)}));
 }
 
 TEST_F(ScriptedImage, AbandoningAtAnyPointKeepsAPartialPage) {
@@ -254,7 +263,9 @@ TEST_F(ScriptedImage, ProgressiveDecodeOfAllPagesEndsAtTheLastPageThatExists) {
 TEST_F(ScriptedImage, VectorPagesAndTheirAreaLimit) {
   script_.width = 20;
   script_.height = 10;
-  script_.svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10' fill='#0000ff'/></svg>";
+  script_.svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10' "
+      "fill='#0000ff'/></svg>";
   auto image = MakeImage();
   DecodeParams params;
   params.areaLimit = 800;  // grows the page to 40 x 20
@@ -303,7 +314,8 @@ TEST(ImageFromDib, RotationTurnsTheBitmapAndItsSize) {
   EXPECT_EQ(image.GetDecodedHeight(), 300);
   EXPECT_EQ(image.GetRotation(), 90);
   EXPECT_DOUBLE_EQ(image.GetDecodedScale(), 0.5);  // still half the page, turned
-  EXPECT_EQ(SectionPixel(image.GetPageBitmap(), 199, 0), (std::array<int, 3>{0, 0, 255}));  // now top-right
+  EXPECT_EQ(SectionPixel(image.GetPageBitmap(), 199, 0),
+            (std::array<int, 3>{0, 0, 255}));  // now top-right
   ASSERT_TRUE(image.RotatePage(-90));
   EXPECT_EQ(image.GetRotation(), 0);
   EXPECT_EQ(image.GetDecodedWidth(), 300);
@@ -341,7 +353,7 @@ TEST_F(CodecImage, FitBoxesGiveThePageAtTheFittedSize) {
   };
   const Case cases[] = {
       {"photo.jpg", 0, 0, 48, 32, "photo.jpg.ppm", 0},
-      {"scaled.jpg", 40, 40, 40, 30, "scaled.jpg.1of8.ppm", 0},   // the decoder's own scaling
+      {"scaled.jpg", 40, 40, 40, 30, "scaled.jpg.1of8.ppm", 0},  // the decoder's own scaling
       {"scaled.jpg", 160, 200, 160, 120, "scaled.jpg.1of2.ppm", 0},
       {"scaled.jpg", 100, 100, 100, 75, nullptr, 0},
       {"palette.png", 24, 24, 24, 16, nullptr, 0},
@@ -359,7 +371,8 @@ TEST_F(CodecImage, FitBoxesGiveThePageAtTheFittedSize) {
     EXPECT_EQ(image.GetDecodedBits(), 24);
     EXPECT_EQ(SectionWidth(image.GetPageBitmap()), c.width);
     if (c.reference) {
-      EXPECT_LE(DifferenceFromReference(image.GetPageBitmap(), Reference(c.reference)), c.tolerance);
+      EXPECT_LE(DifferenceFromReference(image.GetPageBitmap(), Reference(c.reference)),
+                c.tolerance);
     }
     EXPECT_FALSE(image.IsOpen());
   }
@@ -384,7 +397,8 @@ TEST_F(CodecImage, BandDecodeMatchesTheOneCallDecode) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         for (int k = 0; k < 3; ++k) {
-          const int d = std::abs(SectionPixel(bands.GetPageBitmap(), x, y)[k] - SectionPixel(whole.GetPageBitmap(), x, y)[k]);
+          const int d = std::abs(SectionPixel(bands.GetPageBitmap(), x, y)[k] -
+                                 SectionPixel(whole.GetPageBitmap(), x, y)[k]);
           worst = std::max(worst, d);
           sum += d;
         }
@@ -431,7 +445,8 @@ TEST_F(CodecImage, DepthsDitheringAndGamma) {
     double sum = 0;
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 48; ++x) {
-        const auto a = SectionPixel(image.GetPageBitmap(), x, y), b = SectionPixel(plain.GetPageBitmap(), x, y);
+        const auto a = SectionPixel(image.GetPageBitmap(), x, y),
+                   b = SectionPixel(plain.GetPageBitmap(), x, y);
         sum += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
       }
     EXPECT_LT(sum / (48 * 32 * 3), dither == 3 ? 8 : 24);
@@ -451,7 +466,9 @@ TEST_F(CodecImage, MultiPageTiff) {
   ASSERT_TRUE(image.DecodePage(params)) << image.GetLastError();
   for (int n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(DifferenceFromReference(image.GetPageBitmap(n), Reference("pages.tif." + std::to_string(n) + ".ppm")), 0);
+    EXPECT_EQ(DifferenceFromReference(image.GetPageBitmap(n),
+                                      Reference("pages.tif." + std::to_string(n) + ".ppm")),
+              0);
   }
   EXPECT_EQ(image.SetCurrentPage(3), plugins::kImageNoPage);
   ASSERT_EQ(image.SetCurrentPage(1), 0);
@@ -469,7 +486,9 @@ TEST_F(CodecImage, AnimatedGifFrames) {
   ASSERT_EQ(image.GetPageCount(), 3);
   for (int n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(DifferenceFromReference(image.GetPageBitmap(n), Reference("anim.gif." + std::to_string(n) + ".ppm")), 0);
+    EXPECT_EQ(DifferenceFromReference(image.GetPageBitmap(n),
+                                      Reference("anim.gif." + std::to_string(n) + ".ppm")),
+              0);
     EXPECT_EQ(image.GetPage(n)->pageInfo.frameDelay, 200);
   }
 }

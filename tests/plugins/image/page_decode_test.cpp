@@ -1,18 +1,19 @@
 // Page decoding against a decoder in the test process: every band order into both result
 // orientations, scaling, depths and dithering, gamma, the optimised palette's two passes,
 // vector pages, decoders without band entries, and decoders that fail or deliver bad bands.
+#include "plugins/image/page_decode.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "decoded_bitmap.h"
 #include "imaging/colour/reduce_colors.h"
 #include "imaging/gamma.h"
 #include "plugins/image/decode_params.h"
-#include "plugins/image/page_decode.h"
 #include "plugins/plugin_manager.h"
 #include "scripted_decoder.h"
 #include "test_env.h"
@@ -44,7 +45,8 @@ class PageDecode : public ::testing::Test {
 
   // Largest difference of a channel between the result and the picture averaged over the
   // blocks that each result pixel covers.
-  static int MaxErrorAgainstPicture(imaging::HBITMAP bitmap, const DecoderScript& s, double* mean = nullptr) {
+  static int MaxErrorAgainstPicture(imaging::HBITMAP bitmap, const DecoderScript& s,
+                                    double* mean = nullptr) {
     const int w = SectionWidth(bitmap), h = SectionHeight(bitmap);
     int worst = 0;
     double sum = 0;
@@ -61,7 +63,9 @@ class PageDecode : public ::testing::Test {
           }
         const double n = double((x1 - x0) * (y1 - y0));
         const auto p = SectionPixel(bitmap, x, y);
-        const int e = int(std::max({std::abs(p[0] - b / n), std::abs(p[1] - g / n), std::abs(p[2] - r / n)}) + 0.5);
+        const int e =
+            int(std::max({std::abs(p[0] - b / n), std::abs(p[1] - g / n), std::abs(p[2] - r / n)}) +
+                0.5);
         worst = std::max(worst, e);
         sum += e;
       }
@@ -91,7 +95,8 @@ TEST_F(PageDecode, EveryBandOrderFillsBothResultOrientations) {
   };
   for (const Case& c : cases) {
     for (const unsigned orientation : {0u, plugins::kRequestTopDown}) {
-      SCOPED_TRACE(std::string(c.name) + (orientation ? ", top-down result" : ", bottom-up result"));
+      SCOPED_TRACE(std::string(c.name) +
+                   (orientation ? ", top-down result" : ", bottom-up result"));
       DecoderScript script;
       script.bandFlags = c.bandFlags;
       DecodeSession session(&decoder_, &script);
@@ -113,7 +118,8 @@ TEST_F(PageDecode, EveryBandOrderFillsBothResultOrientations) {
       EXPECT_EQ(SectionBits(bitmap), 24);
       for (int y = 0; y < script.height; ++y)
         for (int x = 0; x < script.width; ++x)
-          ASSERT_EQ(SectionPixel(bitmap, x, y), (std::array<int, 3>{script.Blue(x, y), script.Green(x, y), script.Red(x, y)}))
+          ASSERT_EQ(SectionPixel(bitmap, x, y),
+                    (std::array<int, 3>{script.Blue(x, y), script.Green(x, y), script.Red(x, y)}))
               << x << "," << y;
     }
   }
@@ -148,8 +154,10 @@ TEST_F(PageDecode, ShrinkingMatchesTheAveragedPicture) {
   // quartering sharpens (more than a third off); the quick scaler picks pixels.
   const Case cases[] = {{16, 12, 0, 10}, {8, 6, 0, 40}, {8, 6, plugins::kRequestQuick, 24}};
   for (const Case& c : cases) {
-    for (const uint32_t order : {uint32_t(IDP_BAND_TOP_DOWN), uint32_t(IDP_BAND_BOTTOM_UP), uint32_t(IDP_BAND_LEFT_RIGHT)}) {
-      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " flags " << c.flags << " order " << order);
+    for (const uint32_t order : {uint32_t(IDP_BAND_TOP_DOWN), uint32_t(IDP_BAND_BOTTOM_UP),
+                                 uint32_t(IDP_BAND_LEFT_RIGHT)}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.width << "x" << c.height << " flags " << c.flags << " order " << order);
       DecoderScript script;
       script.width = 32;
       script.height = 24;
@@ -184,14 +192,18 @@ TEST_F(PageDecode, DepthsAndDithering) {
     double meanTolerance;
   };
   const Case cases[] = {
-      {8, 0, IDP_BAND_TOP_DOWN, 0, 240, 40},  {8, 1, IDP_BAND_TOP_DOWN, 0, 240, 40},
-      {8, 2, IDP_BAND_BOTTOM_UP, 0, 240, 40}, {8, 2, IDP_BAND_ANY_ROW, 0, 240, 40},
-      {16, 0, IDP_BAND_TOP_DOWN, 0, 0, 8},    {16, 1, IDP_BAND_LEFT_RIGHT, 0, 0, 8},
+      {8, 0, IDP_BAND_TOP_DOWN, 0, 240, 40},
+      {8, 1, IDP_BAND_TOP_DOWN, 0, 240, 40},
+      {8, 2, IDP_BAND_BOTTOM_UP, 0, 240, 40},
+      {8, 2, IDP_BAND_ANY_ROW, 0, 240, 40},
+      {16, 0, IDP_BAND_TOP_DOWN, 0, 0, 8},
+      {16, 1, IDP_BAND_LEFT_RIGHT, 0, 0, 8},
       {16, 2, IDP_BAND_TOP_DOWN, plugins::kDecodeBadDither, 0, 0},
       {8, 4, IDP_BAND_TOP_DOWN, plugins::kDecodeBadDither, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bits << " bits, dither " << c.ditherMode << ", order " << c.order);
+    SCOPED_TRACE(testing::Message()
+                 << c.bits << " bits, dither " << c.ditherMode << ", order " << c.order);
     DecoderScript script;
     script.width = 32;
     script.height = 24;
@@ -253,9 +265,10 @@ TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
     if (bits == 24) {
       for (int y = 0; y < script.height; ++y)
         for (int x = 0; x < script.width; ++x)
-          ASSERT_EQ(SectionPixel(bitmap, x, y),
-                    (std::array<int, 3>{table.table8[script.Blue(x, y)], table.table8[script.Green(x, y)],
-                                        table.table8[script.Red(x, y)]}));
+          ASSERT_EQ(
+              SectionPixel(bitmap, x, y),
+              (std::array<int, 3>{table.table8[script.Blue(x, y)], table.table8[script.Green(x, y)],
+                                  table.table8[script.Red(x, y)]}));
     } else {
       // The colours go through the gamma in the palette: the cube's colours, corrected.
       imaging::HPALETTE expected = imaging::CreateColorCubePalette(2.2);
@@ -271,32 +284,37 @@ TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
 }
 
 TEST_F(PageDecode, OptimisedPaletteRunsASecondPass) {
-  DecoderScript script;
-  script.width = 16;
-  script.height = 12;
-  DecodeSession session(&decoder_, &script);
-  DecodeRequest request;
-  request.width = 16;
-  request.height = 12;
-  request.bitsPerPixel = 8;
-  request.ditherMode = 3;
-  ASSERT_EQ(session.Start(request), 0);
-  std::vector<int> progress;
-  for (int i = 0; i < 1000 && session.GetProgress(false) < 10000; ++i) {
-    ASSERT_EQ(session.Step(4, nullptr, nullptr), 0);
-    progress.push_back(session.GetProgress(false));
+  for (const uint32_t order : {uint32_t(IDP_BAND_TOP_DOWN), uint32_t(IDP_BAND_RIGHT_LEFT)}) {
+    SCOPED_TRACE(order);
+    DecoderScript script;
+    script.width = 16;
+    script.height = 12;
+    script.bandFlags = order;
+    DecodeSession session(&decoder_, &script);
+    DecodeRequest request;
+    request.width = 16;
+    request.height = 12;
+    request.bitsPerPixel = 8;
+    request.ditherMode = 3;
+    ASSERT_EQ(session.Start(request), 0);
+    std::vector<int> progress;
+    for (int i = 0; i < 1000 && session.GetProgress(false) < 10000; ++i) {
+      ASSERT_EQ(session.Step(4, nullptr, nullptr), 0);
+      progress.push_back(session.GetProgress(false));
+    }
+    ASSERT_EQ(progress.back(), 10000);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    // Decoding counts to 5000; mapping the rows one per step to 10000.
+    const auto mapped =
+        std::find_if(progress.begin(), progress.end(), [](int p) { return p > 5000; });
+    ASSERT_NE(mapped, progress.end());
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(), [](int p) { return p > 5000; }), 12);
+    EXPECT_EQ(*(mapped - 1), 5000);
+    // The picture has few colours: the optimised palette holds them closely.
+    double mean = 0;
+    MaxErrorAgainstPicture(session.TakeBitmap(false), script, &mean);
+    EXPECT_LE(mean, 6);
   }
-  ASSERT_EQ(progress.back(), 10000);
-  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-  // Decoding counts to 5000; mapping the rows one per step to 10000.
-  const auto mapped = std::find_if(progress.begin(), progress.end(), [](int p) { return p > 5000; });
-  ASSERT_NE(mapped, progress.end());
-  EXPECT_EQ(std::count_if(progress.begin(), progress.end(), [](int p) { return p > 5000; }), 12);
-  EXPECT_EQ(*(mapped - 1), 5000);
-  // The picture has few colours: the optimised palette holds them closely.
-  double mean = 0;
-  MaxErrorAgainstPicture(session.TakeBitmap(false), script, &mean);
-  EXPECT_LE(mean, 6);
 }
 
 TEST_F(PageDecode, VectorPagesArriveWhole) {
@@ -398,7 +416,8 @@ TEST_F(PageDecode, RawDecodeKeepsThePageAsItIs) {
   imaging::HBITMAP bitmap = session.TakeBitmap(false);
   ASSERT_EQ(SectionWidth(bitmap), 8);
   EXPECT_EQ(SectionBits(bitmap), 24);
-  EXPECT_EQ(SectionPixel(bitmap, 7, 0), (std::array<int, 3>{script.Blue(7, 0), script.Green(7, 0), script.Red(7, 0)}));
+  EXPECT_EQ(SectionPixel(bitmap, 7, 0),
+            (std::array<int, 3>{script.Blue(7, 0), script.Green(7, 0), script.Red(7, 0)}));
 }
 
 // A painter reading the filled area while the decode thread fills it only ever sees rows

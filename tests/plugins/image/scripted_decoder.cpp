@@ -8,14 +8,19 @@ namespace {
 
 DecoderScript* g_script = nullptr;
 
-DecoderScript& S(IDP_HIMAGE image) { return *static_cast<DecoderScript*>(image); }
+DecoderScript& S(IDP_HIMAGE image) {
+  return *static_cast<DecoderScript*>(image);
+}
 
-size_t Stride(int width, int bits) { return size_t((width * bits + 31) / 32) * 4; }
+size_t Stride(int width, int bits) {
+  return size_t((width * bits + 31) / 32) * 4;
+}
 
 void FillPalette(const DecoderScript& s, PI_RGBQUAD* palette) {
   for (int i = 0; i < 16; ++i) {
     const auto v = uint8_t(i * 17);
-    palette[i] = s.greyPage ? PI_RGBQUAD{v, v, v, 0} : PI_RGBQUAD{uint8_t(16 * i), uint8_t(255 - 16 * i), uint8_t(8 * i), 0};
+    palette[i] = s.greyPage ? PI_RGBQUAD{v, v, v, 0}
+                            : PI_RGBQUAD{uint8_t(16 * i), uint8_t(255 - 16 * i), uint8_t(8 * i), 0};
   }
 }
 
@@ -29,8 +34,12 @@ void WritePixel(const DecoderScript& s, int x, int y, uint8_t* out) {
   }
 }
 
-int32_t EntryInit(const PI_HostInfoS*) { return 0; }
-int32_t EntryGetPlugInInfo(const void**) { return 0; }
+int32_t EntryInit(const PI_HostInfoS*) {
+  return 0;
+}
+int32_t EntryGetPlugInInfo(const void**) {
+  return 0;
+}
 
 int32_t EntryOpenImage(const IDP_OpenRequestS*, IDP_HIMAGE* image) {
   if (!g_script) return IDP_ERR_FORMAT;
@@ -46,8 +55,9 @@ int32_t EntryCloseImage(IDP_HIMAGE image) {
 
 int32_t EntryGetImageInfo(IDP_HIMAGE image, IDP_ImageInfoS* info) {
   const DecoderScript& s = S(image);
-  *info = IDP_ImageInfoS{s.imageFlags, PI_FORMAT_ID('T', 'S', 'T', 0), s.width, s.height, 8, s.bits == 8 ? 1 : 3,
-                         s.pageCount};
+  *info = IDP_ImageInfoS{
+      s.imageFlags, PI_FORMAT_ID('T', 'S', 'T', 0), s.width, s.height, 8, s.bits == 8 ? 1 : 3,
+      s.pageCount};
   return 0;
 }
 
@@ -64,7 +74,8 @@ int32_t EntryGetPageInfo(IDP_HIMAGE image, int32_t page, IDP_PageInfoS* info) {
   return 0;
 }
 
-int32_t EntryPageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_PageOutputS* output) {
+int32_t EntryPageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
+                        IDP_PageOutputS* output) {
   DecoderScript& s = S(image);
   ++s.pageDecodes;
   s.lastParams = *params;
@@ -95,7 +106,8 @@ int32_t EntryPageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_P
   return s.decodeResult;
 }
 
-int32_t EntryPageDecodeStart(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_BandLayoutS* layout) {
+int32_t EntryPageDecodeStart(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
+                             IDP_BandLayoutS* layout) {
   DecoderScript& s = S(image);
   s.lastParams = *params;
   if (s.bandFlags == 0) return IDP_ERR_NOT_IMPLEMENTED;
@@ -125,7 +137,8 @@ int32_t EntryPageDecodeStep(IDP_HIMAGE image, IDP_BandS* band) {
   } else {
     int y = k;
     if (s.bandFlags & IDP_BAND_BOTTOM_UP) y = s.height - 1 - k;
-    if (s.bandFlags == IDP_BAND_ANY_ROW) y = (k % 2 == 0) ? k / 2 : s.height - 1 - k / 2;  // outside in
+    if (s.bandFlags == IDP_BAND_ANY_ROW)
+      y = (k % 2 == 0) ? k / 2 : s.height - 1 - k / 2;  // outside in
     s.line.assign(Stride(s.width, s.bits), 0);
     for (int x = 0; x < s.width; ++x) WritePixel(s, x, y, s.line.data() + x * bytes);
     *band = IDP_BandS{0, 0, y, s.width, y + 1, s.line.data(), k + 1, total, k + 1, total};
@@ -141,7 +154,9 @@ int32_t EntryPageDecodeStop(IDP_HIMAGE image) {
 
 }  // namespace
 
-void SetDecoderScript(DecoderScript* script) { g_script = script; }
+void SetDecoderScript(DecoderScript* script) {
+  g_script = script;
+}
 
 ScriptedDecoder::ScriptedDecoder(plugins::PlugInManager* manager) : ID_PlugIn(manager) {
   auto set = [this](const char* name, void* entry) { entries_[IndexOf(name)] = entry; };

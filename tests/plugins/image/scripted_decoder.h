@@ -17,8 +17,8 @@ struct DecoderScript {
   int height = 6;
   int bits = 24;
   bool greyPage = false;
-  int pageCount = 1;     // what the image information says
-  int realPages = -1;    // pages that exist (-1: pageCount)
+  int pageCount = 1;   // what the image information says
+  int realPages = -1;  // pages that exist (-1: pageCount)
   uint32_t imageFlags = 0;
   std::vector<uint32_t> pageFlags;  // added to each page's own flags
   // 0: the decoder has no band entries (PageDecodeStart reports -4).
@@ -26,8 +26,8 @@ struct DecoderScript {
   bool wholePageTopDown = true;  // row order of the packed DIB of a one-call decode
   int failAtBand = -1;           // band index at which PageDecodeStep fails
   int failCode = IDP_ERR_CORRUPT;
-  int badBand = -1;               // band index delivered with a rectangle past the page
-  std::string svg;                // non-empty: the page is a vector page
+  int badBand = -1;  // band index delivered with a rectangle past the page
+  std::string svg;   // non-empty: the page is a vector page
   bool svgWithDib = false;
   int decodeResult = 0;  // returned by PageDecode with its picture (a partial decode when negative)
 

@@ -1,0 +1,142 @@
+// Opening and decoding 200 camera-sized JPEGs (8 megapixels) to 160x120 thumbnails through
+// the image object and the standard codec file, on one thread and on every core. The
+// figure to read is items_per_second: images per second.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugins/image/image.h"
+#include "plugins/plugin_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kImages = 200;
+constexpr int kWidth = 3264, kHeight = 2448;
+
+// A photograph-like picture: gradients, blocks and grain that differ from picture to picture.
+void WriteJpeg(const fs::path& path, int n) {
+  const fs::path partial = path.string() + ".part";
+  FILE* f = std::fopen(partial.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + partial.string());
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = kWidth;
+  c.image_height = kHeight;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(size_t(kWidth) * 3);
+  uint32_t seed = 12345u + uint32_t(n) * 7919u;
+  const int block = 150 + 7 * (n % 20);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      seed = seed * 214013u + 2531011u;
+      const int grain = int((seed >> 16) & 15) - 8;
+      row[3 * x + 0] = uint8_t(std::clamp((x + 13 * n) * 255 / kWidth % 256 + grain, 0, 255));
+      row[3 * x + 1] = uint8_t(std::clamp(y * 255 / kHeight + grain, 0, 255));
+      row[3 * x + 2] =
+          uint8_t(std::clamp(((x / block + y / block + n) % 2) * 160 + 40 + grain, 0, 255));
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+  fs::rename(partial, path);
+}
+
+const std::vector<std::string>& Pictures() {
+  static const std::vector<std::string> paths = [] {
+    const fs::path folder = PICORA_BENCH_DATA_DIR;
+    fs::create_directories(folder);
+    std::vector<std::string> out(kImages);
+    for (int i = 0; i < kImages; ++i)
+      out[size_t(i)] = (folder / ("photo" + std::to_string(i) + ".jpg")).string();
+    std::atomic<int> next{0};
+    std::vector<std::thread> makers;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+      makers.emplace_back([&] {
+        for (int i = next++; i < kImages; i = next++)
+          if (!fs::exists(out[size_t(i)])) WriteJpeg(out[size_t(i)], i);
+      });
+    for (auto& m : makers) m.join();
+    return out;
+  }();
+  return paths;
+}
+
+plugins::PlugInManager& Manager() {
+  static plugins::MemorySettingsStore store;
+  static plugins::PlugInManager* manager = [] {
+    auto* m = new plugins::PlugInManager(&store);
+    plugins::InitRecord record;
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    record.applicationFolder =
+        fs::path(std::string(self, n > 0 ? size_t(n) : 0)).parent_path().string();
+    record.quiet = true;
+    m->Initialize(record);
+    m->RegisterPlugIns(PI_KIND_DECODER);
+    plugins::Image::SetPlugInManager(m);
+    return m;
+  }();
+  return *manager;
+}
+
+// One thumbnail: open, decode into the box, keep the bitmap as a caller would.
+bool Thumbnail(const std::string& path) {
+  plugins::Image image(path.c_str());
+  plugins::DecodeParams params;
+  params.width = 160;
+  params.height = 120;
+  if (!image.DecodePage(params)) return false;
+  return image.GetPageBitmap() != nullptr;
+}
+
+void DecodeAll(benchmark::State& state) {
+  const auto& pictures = Pictures();
+  Manager();
+  const int threads = int(state.range(0));
+  for (auto _ : state) {
+    std::atomic<int> next{0}, failed{0};
+    auto work = [&] {
+      for (int i = next++; i < kImages; i = next++)
+        if (!Thumbnail(pictures[size_t(i)])) ++failed;
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
+    for (auto& w : workers) w.join();
+    if (failed) state.SkipWithError("a picture did not decode");
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kImages);
+}
+
+BENCHMARK(DecodeAll)
+    ->Arg(1)
+    ->Arg(int(std::max(1u, std::thread::hardware_concurrency())))
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
