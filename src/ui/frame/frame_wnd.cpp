@@ -67,10 +67,13 @@ struct FrameWnd::AutoHide {
 
 FrameWnd::FrameWnd(QWidget* parent) : QMainWindow(parent), Window(this) {
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+  focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
-FrameWnd::~FrameWnd() = default;
+FrameWnd::~FrameWnd() {
+  // The widget's own destruction moves the focus; by then this part of the object is gone.
+  disconnect(focusConnection_);
+}
 
 const MessageMap& FrameWnd::BaseMap() { return Window::BaseMap(); }
 

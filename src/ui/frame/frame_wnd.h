@@ -98,6 +98,7 @@ class FrameWnd : public QMainWindow, public Window {
   bool fullScreen_ = false;
   bool wasMaximized_ = false;
   std::vector<QWidget*> hiddenBars_;
+  QMetaObject::Connection focusConnection_;
 };
 
 }  // namespace ui
