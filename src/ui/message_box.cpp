@@ -6,6 +6,7 @@
 
 #include "resources/strings.h"
 #include "ui/string_ids.h"
+#include "ui/window.h"
 
 namespace ui {
 namespace {
@@ -100,6 +101,11 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
   for (auto& [b, id] : buttons)
     if (box.clickedButton() == b) return id;
   return escape ? escape : ids.front();
+}
+
+int MessageBoxByHandle(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  Window* window = owner ? Window::FromHandle(owner) : nullptr;
+  return MessageBox(window ? window->GetWidget() : static_cast<QWidget*>(nullptr), text, caption, type);
 }
 
 int MessageBox(QWidget* owner, UINT textId, UINT captionId, UINT type) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/wintypes.h"
 #include "ui/messages.h"
 
@@ -42,6 +43,18 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // An empty caption shows the program's title.
 int MessageBox(QWidget* owner, const std::string& text, const std::string& caption = {}, UINT type = MB_OK);
 int MessageBox(QWidget* owner, UINT textId, UINT captionId = 0, UINT type = MB_OK);
+
+// A box owned by a window given by its handle (null or a gone window: no owner).
+int MessageBoxByHandle(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
+// Fills a message-box hook of the shape lower layers offer (a setter taking a function of
+// a request with owner handle, text, caption and type) with ui::MessageBox, so that their
+// boxes are shown by this layer (and answered by the test hook in tests). The application
+// calls it at start-up, e.g. FillMessageBoxHook(foundation::SetMessageBoxHook).
+template <class Setter>
+void FillMessageBoxHook(Setter&& setHook) {
+  setHook([](const auto& request) { return MessageBoxByHandle(request.owner, request.text, request.caption, request.type); });
+}
 
 // The button ids of a type's button set, in the order shown.
 std::vector<int> MessageBoxButtons(UINT type);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/string_ids.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -36,6 +37,32 @@ TEST(MessageBox, ButtonSetsAndTheTestHook) {
   EXPECT_EQ(seen.caption, "Picora");  // no caption given: the program's title
   EXPECT_EQ(seen.type, ui::MB_YESNO | ui::MB_ICONQUESTION);
   ui::SetMessageBoxHook(previous);
+}
+
+// The shape of a lower layer's hook: a request with the owner's handle.
+struct LowerRequest {
+  HWND owner = nullptr;
+  std::string text, caption;
+  UINT type = 0;
+};
+std::function<int(const LowerRequest&)> g_lowerHook;
+void SetLowerHook(std::function<int(const LowerRequest&)> hook) { g_lowerHook = std::move(hook); }
+
+TEST(MessageBox, FillsTheHookOfALowerLayer) {
+  ui::FillMessageBoxHook(SetLowerHook);
+  ASSERT_TRUE(g_lowerHook);
+  ui::Wnd owner;
+  QWidget* seenOwner = reinterpret_cast<QWidget*>(1);
+  auto previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    seenOwner = r.owner;
+    return ui::IDOK;
+  });
+  EXPECT_EQ(g_lowerHook({owner.GetSafeHwnd(), "文字", "標題", ui::MB_OKCANCEL}), ui::IDOK);
+  EXPECT_EQ(seenOwner, &owner);
+  EXPECT_EQ(g_lowerHook({reinterpret_cast<HWND>(std::uintptr_t(0x1234)), "x", "", ui::MB_OK}), ui::IDOK);
+  EXPECT_EQ(seenOwner, nullptr);  // a handle that is no window gives no owner
+  ui::SetMessageBoxHook(previous);
+  g_lowerHook = nullptr;
 }
 
 // Without a hook the box is shown; the button pressed comes back as its id, and Escape
