@@ -188,6 +188,8 @@ void DecodeSession::Reset() {
   if (ownsBitmap_) imaging::DeleteObject(bitmap_);
   if (ownsPalette_) imaging::DeleteObject(palette_);
   if (ownsMetafile_) delete metafile_;
+  for (imaging::HPALETTE retired : retiredPalettes_) imaging::DeleteObject(retired);
+  retiredPalettes_.clear();
   bitmap_ = nullptr;
   palette_ = nullptr;
   metafile_ = nullptr;
@@ -554,13 +556,17 @@ void DecodeSession::MakeResultPalette(const RGBQUAD* entries, int count) {
   for (int i = 0; i < count; ++i)
     logical[i] =
         imaging::PALETTEENTRY{corrected[i].rgbRed, corrected[i].rgbGreen, corrected[i].rgbBlue, 0};
-  if (ownsPalette_) imaging::DeleteObject(palette_);
+  if (ownsPalette_ && active_)
+    retiredPalettes_.push_back(palette_);
+  else if (ownsPalette_)
+    imaging::DeleteObject(palette_);
   palette_ = imaging::CreatePalette(logical, count);
   ownsPalette_ = palette_ != nullptr;
 }
 
 int DecodeSession::CreateResult() {
   passCount_ = optimized_ ? 2 : 1;
+  resultHeight_ = request_.height;
   if (request_.gamma != 1.0) {
     gamma_ = std::make_unique<imaging::GammaTable>();
     gamma_->SetGamma(request_.gamma);
@@ -854,7 +860,7 @@ int DecodeSession::GetProgress(bool wholeImage) const {
   if (passCount_ == 2) {
     if (pass_.load(std::memory_order_acquire) == 2)
       return 5000 + MulDiv(rowsMapped_.load(std::memory_order_acquire), 5000,
-                           std::max(1, request_.height));
+                           std::max(1, resultHeight_.load(std::memory_order_acquire)));
     return pageProgress_.load(std::memory_order_acquire) / 2;
   }
   return wholeImage ? imageProgress_.load(std::memory_order_acquire)

@@ -138,8 +138,9 @@ class DecodeSession {
 
   // Band decode.
   bool started_ = false;  // the decoder's band entries are in use
-  bool active_ = false;   // a band decode is prepared
-  bool vector_ = false;   // the decoder gave a vector page
+  // Read by painting threads through GetProgress as well.
+  std::atomic<bool> active_{false};  // a band decode is prepared
+  std::atomic<bool> vector_{false};  // the decoder gave a vector page
   IDP_BandLayoutS layout_{};
   int sourceWidth_ = 0, sourceHeight_ = 0, sourceBits_ = 0;
   bool grey_ = false;
@@ -159,7 +160,10 @@ class DecodeSession {
   int rowsDelivered_ = 0;
   std::atomic<int> rowsMapped_{0};
   std::atomic<int> pass_{1};
-  int passCount_ = 1;
+  std::atomic<int> passCount_{1};
+  std::atomic<int> resultHeight_{0};
+  // Palettes replaced while a painter may still hold them; deleted with the session.
+  std::vector<imaging::HPALETTE> retiredPalettes_;
   bool paletteBuilt_ = false;
   std::atomic<int> pageProgress_{0};
   std::atomic<int> imageProgress_{0};
