@@ -156,8 +156,9 @@ LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       const UINT id = LOWORD(DWORD(wParam));
       const int code = HIWORD(DWORD(wParam));
       if (lParam == 0) return SendCommand(id) ? 0 : 1;  // menu, accelerator or code
+      // A control's notification: lParam names the control and is never read as memory.
       LRESULT result = 0;
-      OnControlNotify(id, code, reinterpret_cast<NotifyHeader*>(lParam), &result);
+      OnControlNotify(id, code, nullptr, &result);
       return result;
     }
     case WM_NOTIFY: {
