@@ -423,9 +423,23 @@ int Table::Skip(std::int64_t n) {
       bof_ = true;
       return kBof;
     }
-    if (!EnsureTagPos()) return PositionTag(selected_->First(), kEof);
+    bool exact = true;
+    if (!EnsureTagPos(exact)) return PositionTag(selected_->First(), kEof);
+    if (n == 0) return PositionAt(recno_);
     Tag::Pos p = tagPos_;
-    if (selected_->Advance(p, n)) return PositionTag(p, kEof);
+    std::int64_t steps = n;
+    if (!exact) {
+      // The record has left the tag (deleted under a filter, say): the entry after its
+      // place is the first step forward, the one before it the first step back.
+      if (n > 0) steps = n - 1;
+      if (selected_->AtEnd(p)) {
+        if (n > 0) return PositionTag(p, kEof);
+        p = selected_->Last();
+        if (selected_->AtEnd(p)) return kBof;
+        steps = n + 1;
+      }
+    }
+    if (selected_->Advance(p, steps)) return PositionTag(p, kEof);
     if (n > 0) return PositionTag(Tag::Pos{selected_->leaves_.size(), 0}, kEof);
     const int rc = PositionTag(selected_->First(), kEof);
     if (rc != 0) return rc;

@@ -162,7 +162,7 @@ class Table {
   void ApplyKeys(const std::vector<std::optional<std::string>>& newKeys,
                  const std::vector<std::optional<std::string>>& oldKeys, std::uint32_t recno);
   int WriteIndex();
-  bool EnsureTagPos();
+  bool EnsureTagPos(bool& exact);  // false without a current record
   int PositionTag(const Tag::Pos& p, int atEndResult);
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
   int Restructure(const FieldList& fields);

@@ -101,23 +101,29 @@ int Table::WriteIndex() {
   return kSuccess;
 }
 
-bool Table::EnsureTagPos() {
+bool Table::EnsureTagPos(bool& exact) {
+  exact = true;
   if (tagPosValid_) return true;
   if (recno_ < 1 || eof_) return false;
   std::string key;
   if (selected_->KeyOf(key)) {
     tagPos_ = selected_->FindEntry(key, std::uint32_t(recno_));
+    exact = !selected_->AtEnd(tagPos_) && selected_->EntryRecno(tagPos_) == std::uint32_t(recno_) &&
+            selected_->EntryKey(tagPos_) == std::string_view(key);
   } else {
-    // The record is not in the tag (its filter leaves it out): go on from where its key
-    // would stand.
+    // The record is not in the tag (its filter leaves it out): moving goes on from where
+    // its key would stand.
     selected_->key_->Key(key);
     key.resize(std::size_t(selected_->keyLen_), ' ');
     if (selected_->info_.descending)
       for (char& c : key) c = char(~c);
+    key.resize(std::size_t(selected_->keyLen_) + 4, '\0');
+    for (int i = 0; i < 4; ++i)
+      key[std::size_t(selected_->keyLen_ + i)] = char(std::uint32_t(recno_) >> (24 - 8 * i));
     tagPos_ = selected_->LowerBound(key);
+    exact = false;
   }
-  if (selected_->AtEnd(tagPos_)) return false;
-  tagPosValid_ = true;
+  tagPosValid_ = exact;
   return true;
 }
 
@@ -184,7 +190,8 @@ int Table::SeekNext(double key) {
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   selected_->SearchKey(key, sk);
-  if (EnsureTagPos() && selected_->EntryKey(tagPos_) == std::string_view(sk)) {
+  bool exact = false;
+  if (EnsureTagPos(exact) && exact && selected_->EntryKey(tagPos_) == std::string_view(sk)) {
     Tag::Pos p = tagPos_;
     if (!selected_->Advance(p, 1)) return PositionTag(Tag::Pos{selected_->leaves_.size(), 0}, kEof);
     if (const int rc = PositionTag(p, kEof)) return rc;

@@ -196,6 +196,43 @@ TEST(XbaseIndex, RandomMovesMatchTheTagOrder) {
   }
 }
 
+// Deleting each record while walking a tag that leaves deleted records out reaches them
+// all: the walk goes on from where the record stood.
+TEST(XbaseIndex, WalkGoesOnWhenTheRecordLeavesTheTag) {
+  Context ctx;
+  Table* t = ctx.Create(Path("walkdel"), kFields, kTags);
+  ASSERT_NE(t, nullptr);
+  for (int i = 0; i < 600; ++i) {  // several leaves
+    t->AppendStart();
+    t->Blank();
+    t->GetField("B")->AssignInt(i % 7);
+    ASSERT_EQ(t->Append(), 0);
+  }
+  for (const char* tag : {"ID_ND_TAG", "AB_TAG"}) {
+    ASSERT_EQ(t->SelectTag(tag), 0);
+    int visited = 0;
+    for (int rc = t->Top(); rc == 0; rc = t->Skip(), ++visited) {
+      if (t->Deleted()) continue;
+      ASSERT_EQ(t->Delete(), 0);
+    }
+    EXPECT_EQ(TagOrder(t, tag).size(), 0u) << tag;
+    EXPECT_EQ(visited, 600) << tag;
+    for (int r = 1; r <= 600; ++r) {
+      ASSERT_EQ(t->Go(r), 0);
+      ASSERT_EQ(t->Recall(), 0);
+    }
+  }
+  // Stepping back from a record that left the tag lands on the entry before its place.
+  ASSERT_EQ(t->SelectTag("ID_ND_TAG"), 0);
+  ASSERT_EQ(t->Go(300), 0);
+  ASSERT_EQ(t->Delete(), 0);
+  ASSERT_EQ(t->Skip(-1), 0);
+  EXPECT_EQ(t->RecNo(), 299);
+  ASSERT_EQ(t->Go(300), 0);
+  ASSERT_EQ(t->Skip(1), 0);
+  EXPECT_EQ(t->RecNo(), 301);
+}
+
 TEST(XbaseIndex, SeekFindsKeysPartialKeysAndReportsWhereItStopped) {
   Context ctx;
   Table* t = ctx.Create(Path("seek"), kFields, kTags);
