@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <map>
+#include <mutex>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,9 +36,15 @@ struct MessageEvent : QEvent {
   std::promise<LRESULT>* reply = nullptr;  // set for sent messages
 };
 
+// Qt's event queue orders posts and deliveries with its own locks. The fence repeats that
+// ordering with a lock race detectors see (the Qt libraries are not instrumented); it is
+// held only around posting and taken once per delivery.
+std::mutex g_fence;
+
 class MessagePump : public QObject {
  public:
   bool event(QEvent* e) override {
+    { std::lock_guard lock(g_fence); }
     if (e->type() != kMessageEvent) return QObject::event(e);
     auto* m = static_cast<MessageEvent*>(e);
     LRESULT result = 0;
@@ -68,7 +75,10 @@ class QtDispatcher : public platform::MessageDispatcher {
     auto future = reply.get_future();
     auto* e = new MessageEvent(message);
     e->reply = &reply;
-    QCoreApplication::postEvent(pump, e);
+    {
+      std::lock_guard lock(g_fence);
+      QCoreApplication::postEvent(pump, e);
+    }
     return future.get();  // the event always answers, delivered or discarded
   }
   static bool Queue(const platform::MSG& message, void (*deleter)(LPARAM)) {
@@ -76,6 +86,7 @@ class QtDispatcher : public platform::MessageDispatcher {
     if (!pump) return false;
     auto* e = new MessageEvent(message);
     e->deleter = deleter;
+    std::lock_guard lock(g_fence);
     QCoreApplication::postEvent(pump, e);
     return true;
   }
