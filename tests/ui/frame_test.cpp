@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -146,6 +147,25 @@ TEST(FrameWnd, MenusBarsAndPanesWorkTogether) {
   EXPECT_EQ(status->GetPaneProgressBar(2)->value(), 4);
   status->ShowSizeGrip(false);
   EXPECT_FALSE(status->IsSizeGripShown());
+}
+
+TEST(FrameWnd, PanesDockBesideOthersAndFloat) {
+  Browser frame;
+  frame.show();
+  auto* preview = frame.MakePane(2005, "預覽");
+  frame.DockPaneNextTo(preview, frame.properties, ui::CBRS_ALIGN_BOTTOM);
+  ui::test::PumpEvents();
+  frame.layout()->activate();
+  EXPECT_EQ(frame.dockWidgetArea(preview), Qt::RightDockWidgetArea);
+  EXPECT_GT(preview->geometry().top(), frame.properties->geometry().top());
+  EXPECT_TRUE(frame.tabifiedDockWidgets(preview).isEmpty());
+  EXPECT_EQ(frame.GetPane(2005), preview);
+  frame.FloatPane(preview, QRect(100, 100, 300, 200));
+  EXPECT_TRUE(preview->isFloating());
+  frame.ShowPane(preview, false, true);  // delayed: still shown until the event is handled
+  EXPECT_TRUE(preview->IsPaneVisible());
+  ui::test::PumpEvents();
+  EXPECT_FALSE(preview->IsPaneVisible());
 }
 
 TEST(FrameWnd, AutoHidePanesSlideOutAndBackWhenTheFocusLeaves) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -175,6 +176,36 @@ TEST(ListCtrl, LabelEditingAsksTheOwnerAndReportsTheText) {
   EXPECT_EQ(owner.edits.back(), "<cancelled>");
   owner.refuseEdit = true;
   EXPECT_EQ(owner.list->EditLabel(6), nullptr);
+}
+
+TEST(ListCtrl, InfoTipsAreAskedPerItem) {
+  Owner owner(10);
+  owner.show();
+  owner.list->SetExtendedStyle(ui::LVS_EX_INFOTIP);
+  struct TipOwner : ui::ListCtrl {
+    LRESULT Notify(int code, ui::NotifyHeader& h) override {
+      if (code == ui::LVN_GETINFOTIP) {
+        auto& tip = static_cast<ui::NMLVGETINFOTIP&>(h);
+        asked.push_back(tip.iItem);
+        tip.text = "第 " + std::to_string(tip.iItem) + " 項";
+      }
+      return ui::ListCtrl::Notify(code, h);
+    }
+    std::vector<int> asked;
+  } list;
+  list.resize(200, 200);
+  list.SetExtendedStyle(ui::LVS_EX_INFOTIP);
+  list.SetView(ui::LVS_REPORT);
+  list.InsertColumn(0, "x", ui::LVCFMT_LEFT, 200);
+  for (int i = 0; i < 5; ++i) list.InsertItem(i, "t");
+  list.show();
+  const QPoint at = ui::ToQRect(list.GetItemRect(3, ui::LVIR_LABEL)).center();
+  QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list.viewport(), &help);
+  EXPECT_EQ(list.asked, std::vector<int>{3});
+  QHelpEvent nowhere(QEvent::ToolTip, QPoint(5, 190), list.viewport()->mapToGlobal(QPoint(5, 190)));
+  QApplication::sendEvent(list.viewport(), &nowhere);
+  EXPECT_EQ(list.asked.size(), 1u);  // no item there, nothing asked
 }
 
 TEST(ListCtrl, StoredItemsInEveryView) {

@@ -10,7 +10,8 @@ namespace {
 QtMessageHandler g_previous = nullptr;
 
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("does not support raise")))
+    return;
   if (g_previous) g_previous(type, context, message);
 }
 

@@ -66,7 +66,7 @@ struct FrameWnd::AutoHide {
 };
 
 FrameWnd::FrameWnd(QWidget* parent) : QMainWindow(parent), Window(this) {
-  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+  setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
   focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 

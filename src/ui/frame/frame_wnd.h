@@ -53,7 +53,8 @@ class FrameWnd : public QMainWindow, public Window {
   // ---- panes
   void AddPane(DockPane* pane, DWORD side);
   // Docks `pane` beside `other`, on `side` of it (bottom or right; top and left put it
-  // before `other`).
+  // before `other`). Dock beside a pane before other panes are attached to it as tabs: a
+  // pane in a tab group only takes more tabs.
   void DockPaneNextTo(DockPane* pane, DockPane* other, DWORD side);
   void AttachAsTab(DockPane* pane, DockPane* host);
   // Shows or hides a pane; `delay` does it once the current event is handled.
