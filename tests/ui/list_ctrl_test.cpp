@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -48,6 +49,7 @@ class Owner : public ui::Wnd {
         break;
       }
       case ui::LVN_ITEMCHANGED: changes.push_back(static_cast<ui::NMLISTVIEW*>(h)->iItem); break;
+      case ui::LVN_BEGINDRAG: drags.push_back(static_cast<ui::NMLISTVIEW*>(h)->iItem); break;
       case ui::LVN_COLUMNCLICK: {
         // The owner sorts its own data and shows the arrow.
         const int column = static_cast<ui::NMLISTVIEW*>(h)->iSubItem;
@@ -82,6 +84,7 @@ class Owner : public ui::Wnd {
   std::set<int> asked;
   std::vector<std::pair<int, int>> hints;
   std::vector<int> changes;
+  std::vector<int> drags;
   std::vector<std::string> edits;
   bool descending = false;
   bool refuseEdit = false;
@@ -138,6 +141,23 @@ TEST(ListCtrl, ClicksAndKeysSelectWithFocusAndAnchor) {
   EXPECT_EQ(owner.changes.back(), -1);  // one notification for all
   list->SetItemState(-1, 0, ui::LVIS_SELECTED);
   EXPECT_EQ(list->GetSelectedCount(), 0);
+}
+
+TEST(ListCtrl, DraggingASelectionKeepsItAndAClickWithoutDragNarrowsIt) {
+  Owner owner(20);
+  owner.show();
+  ui::ListCtrl* list = owner.list;
+  for (int i : {2, 3, 4}) list->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  const QPoint at = ui::ToQRect(list->GetItemRect(3, ui::LVIR_LABEL)).center();
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 40)), list->viewport()->mapToGlobal(QPointF(at + QPoint(0, 40))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &move);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(0, 40));
+  EXPECT_EQ(owner.drags, std::vector<int>{3});
+  EXPECT_EQ(list->GetSelectedItems(), (std::vector<int>{2, 3, 4}));  // the whole selection is dragged
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(list->GetSelectedItems(), std::vector<int>{3});
 }
 
 TEST(ListCtrl, ColumnClickLetsTheOwnerSortAndHitTestingFindsCells) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ class Owner : public ui::Wnd {
       case ui::TVN_SELCHANGING: *result = nm->itemNew.lParam == lockedData ? 1 : 0; break;
       case ui::TVN_SELCHANGED: log.push_back("selected:" + std::to_string(nm->itemNew.lParam)); break;
       case ui::TVN_DELETEITEM: deleted.push_back(int(nm->itemOld.lParam)); break;
+      case ui::TVN_BEGINDRAG: dragged.push_back(int(nm->itemNew.lParam)); break;
       case ui::TVN_ENDLABELEDIT: {
         auto* di = static_cast<ui::NMTVDISPINFO*>(h);
         *result = di->hasText && !di->text.empty();
@@ -59,6 +61,7 @@ class Owner : public ui::Wnd {
   ui::HTREEITEM root;
   std::vector<std::string> log;
   std::vector<int> deleted;
+  std::vector<int> dragged;
   LPARAM lockedData = -1;
 };
 
@@ -122,6 +125,23 @@ TEST(TreeCtrl, SelectionCanBeRefusedAndDeletionIsAnnounced) {
   std::sort(owner.deleted.begin(), owner.deleted.end());
   EXPECT_EQ(owner.deleted, (std::vector<int>{100, 101, 102, 103}));
   EXPECT_EQ(owner.tree->GetCount(), 0);
+}
+
+TEST(TreeCtrl, MovingThePressedMouseStartsADragOfTheItem) {
+  Owner owner;
+  owner.show();
+  const QPoint label = ui::ToQRect(owner.tree->GetItemRect(owner.root, true)).center();
+  QTest::mousePress(owner.tree->viewport(), Qt::LeftButton, {}, label);
+  QMouseEvent move(QEvent::MouseMove, QPointF(label + QPoint(30, 0)), owner.tree->viewport()->mapToGlobal(QPointF(label + QPoint(30, 0))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(owner.tree->viewport(), &move);
+  QTest::mouseRelease(owner.tree->viewport(), Qt::LeftButton, {}, label + QPoint(30, 0));
+  EXPECT_EQ(owner.dragged, std::vector<int>{100});
+  owner.tree->SetStyle(owner.tree->GetStyle() | ui::TVS_DISABLEDRAGDROP);
+  QTest::mousePress(owner.tree->viewport(), Qt::LeftButton, {}, label);
+  QApplication::sendEvent(owner.tree->viewport(), &move);
+  QTest::mouseRelease(owner.tree->viewport(), Qt::LeftButton, {}, label);
+  EXPECT_EQ(owner.dragged.size(), 1u);
 }
 
 TEST(TreeCtrl, LabelEditingAndDropTargets) {
