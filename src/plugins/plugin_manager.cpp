@@ -87,8 +87,8 @@ SettingsKey* MemorySettingsStore::Key(const std::string& path, Roots roots) {
 }
 
 SettingsKey* RegistrySettingsStore::Key(const std::string& path, Roots roots) {
-  const auto user = reinterpret_cast<uintptr_t>(platform::HKEY_CURRENT_USER);
-  const auto machine = reinterpret_cast<uintptr_t>(platform::HKEY_LOCAL_MACHINE);
+  const HKEY user = platform::HKEY_CURRENT_USER;
+  const HKEY machine = platform::HKEY_LOCAL_MACHINE;
   const std::string name = std::to_string(int(roots)) + ":" + path;
   std::lock_guard lock(mutex_);
   for (auto& [known, key] : keys_)
@@ -96,13 +96,13 @@ SettingsKey* RegistrySettingsStore::Key(const std::string& path, Roots roots) {
   std::unique_ptr<RegistrySettingsKey> key;
   switch (roots) {
     case Roots::kUserThenMachine:
-      key = std::make_unique<RegistrySettingsKey>(path, std::vector{user, machine}, std::vector{machine, user});
+      key = std::make_unique<RegistrySettingsKey>(path, user, machine, machine, user);
       break;
     case Roots::kUser:
-      key = std::make_unique<RegistrySettingsKey>(path, std::vector{user}, std::vector{user});
+      key = std::make_unique<RegistrySettingsKey>(path, user, user, nullptr, nullptr);
       break;
     case Roots::kMachine:
-      key = std::make_unique<RegistrySettingsKey>(path, std::vector{machine}, std::vector{machine});
+      key = std::make_unique<RegistrySettingsKey>(path, machine, machine, nullptr, nullptr);
       break;
   }
   keys_.emplace_back(name, std::move(key));

@@ -71,49 +71,28 @@ void MemorySettingsKey::Remove(const std::string& name) {
   values_.erase(name);
 }
 
-RegistrySettingsKey::RegistrySettingsKey(std::string path, std::vector<uintptr_t> readRoots,
-                                         std::vector<uintptr_t> writeRoots)
-    : path_(std::move(path)), readRoots_(std::move(readRoots)), writeRoots_(std::move(writeRoots)) {}
+RegistrySettingsKey::RegistrySettingsKey(const std::string& path, HKEY readRoot, HKEY writeRoot,
+                                         HKEY fallbackReadRoot, HKEY fallbackWriteRoot) {
+  // The write keys first: creating them lets the read keys open even on a first run, when
+  // nothing exists yet under `path`.
+  key_.CreateWrite(writeRoot, path.c_str());
+  if (fallbackWriteRoot) key_.CreateFallbackWrite(fallbackWriteRoot, path.c_str());
+  key_.OpenRead(readRoot, path.c_str());
+  if (fallbackReadRoot) key_.OpenFallbackRead(fallbackReadRoot, path.c_str());
+}
 
 bool RegistrySettingsKey::GetData(const std::string& name, std::vector<uint8_t>& out) {
-  for (uintptr_t root : readRoots_) {
-    HKEY key = nullptr;
-    if (platform::RegOpenKeyEx(reinterpret_cast<HKEY>(root), path_.c_str(), platform::KEY_READ, &key) != ERROR_SUCCESS)
-      continue;
-    DWORD type = 0, size = 0;
-    bool found = platform::RegQueryValueEx(key, name.c_str(), &type, nullptr, &size) == ERROR_SUCCESS;
-    if (found) {
-      out.assign(size, 0);
-      found = platform::RegQueryValueEx(key, name.c_str(), &type, out.data(), &size) == ERROR_SUCCESS;
-      out.resize(size);
-    }
-    platform::RegCloseKey(key);
-    if (found) return true;
-  }
-  return false;
+  std::lock_guard lock(mutex_);
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> data = key_.GetData(name.c_str(), &size);
+  if (!data) return false;
+  out.assign(data.get(), data.get() + size);
+  return true;
 }
 
 bool RegistrySettingsKey::SetValue(const std::string& name, DWORD type, const void* data, size_t size) {
-  for (size_t i = 0; i < writeRoots_.size(); ++i) {
-    HKEY key = nullptr;
-    if (platform::RegCreateKeyEx(reinterpret_cast<HKEY>(writeRoots_[i]), path_.c_str(), 0, platform::KEY_ALL_ACCESS,
-                                 &key) != ERROR_SUCCESS)
-      continue;
-    const bool written = platform::RegSetValueEx(key, name.c_str(), type, static_cast<const BYTE*>(data),
-                                                 DWORD(size)) == ERROR_SUCCESS;
-    platform::RegCloseKey(key);
-    if (!written) continue;
-    for (size_t j = i + 1; j < writeRoots_.size(); ++j) {
-      HKEY other = nullptr;
-      if (platform::RegOpenKeyEx(reinterpret_cast<HKEY>(writeRoots_[j]), path_.c_str(), platform::KEY_ALL_ACCESS,
-                                 &other) == ERROR_SUCCESS) {
-        platform::RegDeleteValue(other, name.c_str());
-        platform::RegCloseKey(other);
-      }
-    }
-    return true;
-  }
-  return false;
+  std::lock_guard lock(mutex_);
+  return key_.SetValue(name.c_str(), static_cast<const BYTE*>(data), DWORD(size), type) == ERROR_SUCCESS;
 }
 
 }  // namespace plugins

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/registry/reg_key.h"
 #include "platform/wintypes.h"
 
 namespace plugins {
@@ -45,19 +46,19 @@ class MemorySettingsKey : public SettingsKey {
   std::map<std::string, std::vector<uint8_t>> values_;  // names compared as given
 };
 
-// A key of the registry store, read from the first root that has the value and written to the
-// first root that accepts the write. A successful write removes the value from the other
-// write roots, so a later read cannot find a stale copy first.
+// A key of the registry store through the program's registry key set: read from the read root,
+// then the fallback read root; written to the write root, else the fallback write root (which
+// then loses its copy, so a later read cannot find a stale value first).
 class RegistrySettingsKey : public SettingsKey {
  public:
-  RegistrySettingsKey(std::string path, std::vector<uintptr_t> readRoots, std::vector<uintptr_t> writeRoots);
+  RegistrySettingsKey(const std::string& path, HKEY readRoot, HKEY writeRoot, HKEY fallbackReadRoot,
+                      HKEY fallbackWriteRoot);
   bool GetData(const std::string& name, std::vector<uint8_t>& out) override;
   bool SetValue(const std::string& name, DWORD type, const void* data, size_t size) override;
 
  private:
-  std::string path_;
-  std::vector<uintptr_t> readRoots_;
-  std::vector<uintptr_t> writeRoots_;
+  std::mutex mutex_;  // the key set is shared by the manager's threads
+  foundation::RegKey key_;
 };
 
 }  // namespace plugins

@@ -201,8 +201,8 @@ class STable : public Table<T, P> {
   void Sort(Compare compare) {
     const int n = this->GetCount();
     if (n <= 1) return;
-    P* slots = this->Slots();
-    std::sort(slots, slots + n, [&](const P& a, const P& b) { return compare(&a, &b) < 0; });
+    P* items = this->Slots();
+    std::sort(items, items + n, [&](const P& a, const P& b) { return compare(&a, &b) < 0; });
   }
 };
 
