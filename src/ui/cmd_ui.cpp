@@ -1,6 +1,7 @@
 #include "ui/cmd_ui.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 #include "ui/app.h"
@@ -32,6 +33,9 @@ bool RouteCmdMsg(QWidget* start, UINT id, int code, CmdUI* ui, bool queryOnly) {
     if (Window* window = Window::FromWidget(w)) {
       if (window->OnCmdMsg(id, code, ui, queryOnly)) return true;
     }
+    // A dialog's commands are its own: they do not reach the window that owns it (a
+    // floating pane, also a window of its own, still routes to its frame).
+    if (w->isWindow() && qobject_cast<QDialog*>(w)) break;
   }
   if (App* app = App::Instance()) return app->OnCmdMsg(id, code, ui, queryOnly);
   return false;

@@ -49,8 +49,8 @@ class CmdUI {
 };
 
 // Offers a command message (CN_COMMAND or CN_UPDATE_COMMAND_UI) to every command target
-// from `start` up through its parent widgets, then to the application. True when one
-// handled it.
+// from `start` up through its parent widgets (not past a dialog), then to the application.
+// True when one handled it.
 bool RouteCmdMsg(QWidget* start, UINT id, int code, CmdUI* ui, bool queryOnly = false);
 
 // Runs command `id` from `start` when its update state allows: false when the command is

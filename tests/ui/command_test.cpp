@@ -1,6 +1,7 @@
 #include "ui/cmd_ui.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QEventLoop>
 #include <QPushButton>
@@ -117,6 +118,15 @@ TEST_F(CommandFixture, RoutesFromTheFocusThroughParentsToTheApplication) {
   g_log.clear();
   EXPECT_TRUE(frame.SendCommand(ID_BOTH));
   EXPECT_EQ(g_log, std::vector<std::string>{"frame:2001"});
+}
+
+TEST_F(CommandFixture, ADialogsCommandsStayInTheDialogAndTheApplication) {
+  QDialog dialog(&frame);
+  auto* inside = new Pane(&dialog);
+  EXPECT_FALSE(ui::ExecuteCommand(inside, 6250));  // the owning frame's command: not reached
+  EXPECT_TRUE(ui::ExecuteCommand(inside, ID_PANE_ONLY));
+  EXPECT_TRUE(ui::ExecuteCommand(inside, ID_APP));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"pane:2000", "app:2003"}));
 }
 
 TEST_F(CommandFixture, ADisabledCommandIsNeverExecutedWhoeverSendsIt) {
