@@ -414,6 +414,27 @@ TEST_F(CodecImage, BandDecodeMatchesTheOneCallDecode) {
   }
 }
 
+TEST_F(CodecImage, AbandonedBandDecodeKeepsWhatArrived) {
+  for (const int steps : {1, 37, 239}) {
+    SCOPED_TRACE(steps);
+    Image image(Fixture("scaled.jpg").c_str());
+    ASSERT_TRUE(image.BeginProgressiveDecode(DecodeParams{}));
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(image.DecodeNextBands(1));
+    EXPECT_EQ(image.GetDecodeProgress(), steps * 10000 / 240);
+    EXPECT_EQ(image.GetDecodedRect(), (RECT{0, 0, 320, steps}));
+    EXPECT_EQ(image.EndProgressiveDecode(true), 1);
+    EXPECT_FALSE(image.IsOpen());
+    EXPECT_FALSE(image.IsPageDecoded());
+    // The rows that arrived are those of the whole decode.
+    Image whole(Fixture("scaled.jpg").c_str());
+    ASSERT_TRUE(whole.DecodePage(DecodeParams{}));
+    for (int y = 0; y < steps; y += 9)
+      ASSERT_EQ(SectionPixel(image.GetPageBitmap(), 100, y),
+                SectionPixel(whole.GetPageBitmap(), 100, y))
+          << y;
+  }
+}
+
 TEST_F(CodecImage, DepthsDitheringAndGamma) {
   Image plain(Fixture("photo.jpg").c_str());
   ASSERT_TRUE(plain.DecodePage(DecodeParams{}));
