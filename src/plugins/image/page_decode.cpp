@@ -26,14 +26,14 @@ using imaging::RGBQUAD;
 // ---- PublishedRect ---------------------------------------------------------------------
 
 void PublishedRect::Store(const RECT& r) {
-  // Odd while the four values change; the fence keeps the value stores after the odd mark.
+  // The count is odd while the four values change. Each value is stored with release, so a
+  // reader that sees a new value also sees the odd count stored before it.
   const uint32_t s = sequence_.load(std::memory_order_relaxed);
   sequence_.store(s + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  left_.store(r.left, std::memory_order_relaxed);
-  top_.store(r.top, std::memory_order_relaxed);
-  right_.store(r.right, std::memory_order_relaxed);
-  bottom_.store(r.bottom, std::memory_order_relaxed);
+  left_.store(r.left, std::memory_order_release);
+  top_.store(r.top, std::memory_order_release);
+  right_.store(r.right, std::memory_order_release);
+  bottom_.store(r.bottom, std::memory_order_release);
   sequence_.store(s + 2, std::memory_order_release);
 }
 
@@ -41,11 +41,11 @@ RECT PublishedRect::Load() const {
   for (;;) {
     const uint32_t before = sequence_.load(std::memory_order_acquire);
     RECT r;
-    r.left = left_.load(std::memory_order_relaxed);
-    r.top = top_.load(std::memory_order_relaxed);
-    r.right = right_.load(std::memory_order_relaxed);
-    r.bottom = bottom_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads keep the second look at the count after them.
+    r.left = left_.load(std::memory_order_acquire);
+    r.top = top_.load(std::memory_order_acquire);
+    r.right = right_.load(std::memory_order_acquire);
+    r.bottom = bottom_.load(std::memory_order_acquire);
     if (!(before & 1) && sequence_.load(std::memory_order_relaxed) == before) return r;
   }
 }
