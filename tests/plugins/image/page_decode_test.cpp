@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "decoded_bitmap.h"
@@ -224,6 +225,30 @@ TEST_F(PageDecode, DepthsAndDithering) {
     MaxErrorAgainstPicture(bitmap, script, &mean);
     EXPECT_LE(mean, c.meanTolerance);
   }
+}
+
+// Rows in any order cannot carry a diffusion error forward: they are dithered as ordered.
+TEST_F(PageDecode, RowsInAnyOrderDitherAsOrdered) {
+  imaging::HBITMAP results[2] = {};
+  std::unique_ptr<DecodeSession> sessions[2];
+  DecoderScript scripts[2];
+  for (int i = 0; i < 2; ++i) {
+    scripts[i].width = 32;
+    scripts[i].height = 24;
+    scripts[i].bandFlags = IDP_BAND_ANY_ROW;
+    sessions[i] = std::make_unique<DecodeSession>(&decoder_, &scripts[i]);
+    DecodeRequest request;
+    request.width = 32;
+    request.height = 24;
+    request.bitsPerPixel = 8;
+    request.ditherMode = i == 0 ? 2 : 1;
+    ASSERT_EQ(sessions[i]->Start(request), 0);
+    ASSERT_TRUE(RunToEnd(*sessions[i]));
+    results[i] = sessions[i]->TakeBitmap(false);
+  }
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ(SectionPixel(results[0], x, y), SectionPixel(results[1], x, y));
 }
 
 TEST_F(PageDecode, PaletteSourceKeepsItsIndicesOrIsReduced) {
