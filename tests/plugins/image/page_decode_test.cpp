@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "decoded_bitmap.h"
 #include "imaging/colour/reduce_colors.h"
 #include "imaging/gamma.h"
+#include "imaging/resampler.h"
 #include "plugins/image/decode_params.h"
 #include "plugins/plugin_manager.h"
 #include "scripted_decoder.h"
@@ -224,6 +226,57 @@ TEST_F(PageDecode, DepthsAndDithering) {
     double mean = 0;
     MaxErrorAgainstPicture(bitmap, script, &mean);
     EXPECT_LE(mean, c.meanTolerance);
+  }
+}
+
+// Shrinking to less than a third sharpens; to a half it does not. The rows come bottom first,
+// as the resampler takes them, so its own output is the expected result.
+TEST_F(PageDecode, StrongShrinksAreSharpened) {
+  struct Case {
+    int width, height;
+    int sharpen;
+  };
+  for (const Case& c : {Case{24, 18, 1}, Case{48, 36, 0}}) {
+    SCOPED_TRACE(c.width);
+    DecoderScript script;
+    script.width = 96;  // the channels wrap around: sharp edges
+    script.height = 72;
+    script.bandFlags = IDP_BAND_BOTTOM_UP;
+    DecodeSession session(&decoder_, &script);
+    DecodeRequest request;
+    request.width = c.width;
+    request.height = c.height;
+    ASSERT_EQ(session.Start(request), 0);
+    ASSERT_TRUE(RunToEnd(session));
+    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+
+    for (const int sharpen : {0, 1}) {
+      imaging::Resampler resampler;
+      ASSERT_EQ(resampler.Init(96, 72, c.width, c.height, 24, 0, nullptr, sharpen), 0);
+      std::vector<uint8_t> line(96 * 3), out(size_t(c.width) * 3 + 4);
+      int row = 0, differences = 0;
+      auto compare = [&] {
+        const int y = c.height - 1 - row++;
+        for (int x = 0; x < c.width; ++x)
+          if (SectionPixel(bitmap, x, y) !=
+              std::array<int, 3>{out[3 * x], out[3 * x + 1], out[3 * x + 2]})
+            ++differences;
+      };
+      for (int y = 71; y >= 0; --y) {
+        for (int x = 0; x < 96; ++x) {
+          line[3 * x] = script.Blue(x, y);
+          line[3 * x + 1] = script.Green(x, y);
+          line[3 * x + 2] = script.Red(x, y);
+        }
+        if (resampler.PutLine(line.data(), out.data())) compare();
+      }
+      while (row < c.height && resampler.PutLine(line.data(), out.data())) compare();
+      ASSERT_EQ(row, c.height);
+      if (sharpen == c.sharpen)
+        EXPECT_EQ(differences, 0);
+      else
+        EXPECT_GT(differences, 0);
+    }
   }
 }
 
