@@ -1,7 +1,6 @@
 #pragma once
 // The texts of the plug-in host by string-table id: the result-code texts, the fault
-// messages and the filter and dialog captions. Taken from the program's string table when
-// it has the id, else from the host's own copy of these texts.
+// messages and the filter and dialog captions, from the program's string table.
 #include <string>
 
 #include "platform/wintypes.h"
@@ -14,7 +13,7 @@ inline constexpr UINT kStringAllImageFiles = 6766;       // "全部圖像檔案"
 inline constexpr UINT kStringFileNameColumn = 6769;
 inline constexpr UINT kStringPathColumn = 6770;
 
-// The text of `id`; empty when neither table has it.
+// The text of `id`; empty when the table has no such entry.
 std::string PlugInString(UINT id);
 
 // The text of `id` with each "%s" replaced by the next argument.

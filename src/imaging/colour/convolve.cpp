@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/colour/adjust.h"
+#include "resources/strings.h"
 
 namespace imaging {
 namespace {
@@ -74,7 +75,9 @@ const std::vector<PresetDef>& Presets() {
   return presets;
 }
 
-std::atomic<PresetNameLookup> g_nameLookup{nullptr};
+// Preset names are texts of the string table, so a translated table renames them.
+std::string StringTableName(int textId) { return resources::LoadString(UINT(textId)); }
+std::atomic<PresetNameLookup> g_nameLookup{&StringTableName};
 
 template <int N>
 int Build(ConvolutionPreset* p) {
@@ -129,7 +132,7 @@ Dib* RunConvolution(const Dib* source, const int* kernel, int size, int divisor,
 
 }  // namespace
 
-void SetConvolutionPresetNameLookup(PresetNameLookup lookup) { g_nameLookup = lookup; }
+void SetConvolutionPresetNameLookup(PresetNameLookup lookup) { g_nameLookup = lookup ? lookup : &StringTableName; }
 
 int ConvolutionPresetTextId(int index) {
   if (index < 0 || index >= kConvolutionPresetCount) return 0;

@@ -20,9 +20,9 @@ inline constexpr int kConvolutionPresetCount = 33;
 // String-table id of the first preset name; the ids run 8101..8133 (not in index order).
 inline constexpr int kConvolutionPresetFirstTextId = 8101;
 
-// The preset names are string-table texts. The library knows their default texts; the
-// application hands it the string table's lookup (text id -> text, empty when missing) so
-// that a translated table renames them.
+// The preset names are string-table texts, looked up when a preset is asked for; the
+// library's own default text stands in for a missing entry. Tests may hand in another
+// lookup (text id -> text, empty when missing); null restores the string table.
 using PresetNameLookup = std::string (*)(int textId);
 void SetConvolutionPresetNameLookup(PresetNameLookup lookup);
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "resources/strings.h"
 #include "test_images.h"
 
 using namespace imaging;
@@ -148,6 +149,20 @@ TEST(FixedKernels, UniformImages) {
   EXPECT_TRUE(IsUniform(*hatch, {91, 121, 201}));  // value x 5 / 5 + 1
   auto grey = MakeGrey8(6, 5, [](int, int) { return BYTE(3); });
   EXPECT_EQ(EdgeDetectDib(grey.get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every preset's name is in the string table under its own id, with the text the preset
+// carries by default, so the table and the library agree.
+TEST(ConvolutionPresets, EveryNameIsInTheStringTable) {
+  for (int index = 0; index < imaging::kConvolutionPresetCount; ++index) {
+    imaging::ConvolutionPreset preset;
+    ASSERT_EQ(imaging::GetConvolutionPreset(&preset, index), 1);
+    EXPECT_EQ(resources::LoadString(UINT(imaging::ConvolutionPresetTextId(index))), preset.name) << index;
+  }
 }
 
 }  // namespace
