@@ -137,6 +137,22 @@ TEST(WindowTimers, TimersFireByIdUntilKilled) {
   EXPECT_EQ(r.ticks.size(), seen);
 }
 
+TEST(WindowLookup, MouseCaptureBelongsToOneWindowUntilReleasedOrDestroyed) {
+  Receiver a;
+  auto b = std::make_unique<Receiver>();
+  a.show();
+  b->show();
+  a.SetCapture();
+  EXPECT_EQ(ui::Window::GetCapture(), &a);
+  b->SetCapture();  // taking it moves it
+  EXPECT_EQ(ui::Window::GetCapture(), b.get());
+  b.reset();
+  EXPECT_EQ(ui::Window::GetCapture(), nullptr);
+  a.SetCapture();
+  ui::Window::ReleaseCapture();
+  EXPECT_EQ(ui::Window::GetCapture(), nullptr);
+}
+
 TEST(WindowLookup, TopLevelWindowsAreFoundByTheirMarkAndControlsById) {
   Receiver a, b;
   a.SetUserData(0x5A5A);
