@@ -1,6 +1,7 @@
 #include "ui/icons.h"
 
 #include <QPainter>
+#include <QStringList>
 
 #include "resources/icons.h"
 #include "ui/draw.h"
@@ -27,9 +28,30 @@ QPixmap Tile(const resources::IconSource& s, int size) {
 
 }  // namespace
 
+// Desktops name their icon theme; without one (headless, bare window managers) the
+// program's own theme is the fallback.
+void EnsureThemeFallback() {
+  static const bool done = [] {
+    // Headless platforms give no search paths: look where the XDG data folders say.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    const QStringList data = QString::fromLocal8Bit(dirs.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : dirs).split(':', Qt::SkipEmptyParts);
+    for (const QString& d : data)
+      if (!paths.contains(d + "/icons")) paths << d + "/icons";
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+      QIcon::setThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+      QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    return true;
+  }();
+  (void)done;
+}
+
 QIcon LoadIcon(UINT id) {
   const resources::IconSource* s = resources::FindIcon(id);
   if (!s) return {};
+  EnsureThemeFallback();
   QIcon fallback;
   for (int size : {16, 24, 32, 48}) fallback.addPixmap(Tile(*s, size));
   if (s->themeName.empty()) return fallback;

@@ -1,6 +1,8 @@
 #include "ui/menu.h"
 
 #include <QAction>
+#include <QFile>
+#include <QIcon>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -152,6 +154,7 @@ TEST_F(MenuFixture, AcceleratorsRunCommandsUnlessHeldBack) {
 
 TEST(Icons, KnownIdsGiveIconsEvenWithoutATheme) {
   EXPECT_FALSE(ui::LoadIcon(32515).isNull());  // the warning icon of message boxes
+  EXPECT_TRUE(QIcon::hasThemeIcon("dialog-warning") || !QFile::exists("/usr/share/icons/Adwaita"));
   EXPECT_FALSE(ui::LoadIconPixmap(32515, 16).isNull());
   EXPECT_TRUE(ui::LoadIcon(4'000'000u).isNull());
   resources::RegisterIcon(9500, {"", "類", 0x00336699});
