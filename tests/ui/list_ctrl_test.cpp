@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -257,6 +259,15 @@ TEST(ListCtrl, StoredItemsInEveryView) {
     }
     EXPECT_GE(list.GetCountPerPage(), 1) << view;
   }
+  list.SetView(ui::LVS_LIST);
+  list.resize(150, 120);  // more columns than fit
+  list.horizontalScrollBar()->setValue(0);
+  ASSERT_GT(list.horizontalScrollBar()->maximum(), 0);
+  QWheelEvent wheel(QPointF(10, 10), list.viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &wheel);
+  EXPECT_GT(list.horizontalScrollBar()->value(), 0);  // the wheel moves list columns sideways
+  list.resize(400, 300);
   list.SetView(ui::LVS_ICON);
   list.SetIconSpacing(100, 120);
   EXPECT_EQ(list.GetItemsPerRow(), list.viewport()->width() / 100);

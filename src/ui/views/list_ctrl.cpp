@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "ui/draw.h"
 #include "ui/window.h"
@@ -908,6 +909,17 @@ void ListCtrl::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QAbstractScrollArea::keyPressEvent(e);
+}
+
+void ListCtrl::wheelEvent(QWheelEvent* e) {
+  // List mode scrolls sideways: the wheel moves its columns.
+  if (view_ == LVS_LIST && e->angleDelta().y() != 0) {
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() - e->angleDelta().y() / 120 * bar->singleStep());
+    e->accept();
+    return;
+  }
+  QAbstractScrollArea::wheelEvent(e);
 }
 
 void ListCtrl::focusInEvent(QFocusEvent* e) {
