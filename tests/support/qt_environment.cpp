@@ -1,0 +1,41 @@
+#include "qt_environment.h"
+
+#include <errno.h>
+
+#include <QApplication>
+
+namespace picora::test {
+namespace {
+
+// The offscreen platform warns about every window whose size hints change and every raise it
+// cannot do; that says nothing about the code under test.
+QtMessageHandler g_previous = nullptr;
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("does not support raise")))
+    return;
+  if (g_previous) g_previous(type, context, message);
+}
+
+class QtEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char* argv[] = {program_invocation_short_name, nullptr};
+    g_previous = qInstallMessageHandler(QuietHandler);
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+
+}  // namespace
+
+testing::Environment* AddQtEnvironment() { return testing::AddGlobalTestEnvironment(new QtEnvironment); }
+
+}  // namespace picora::test
