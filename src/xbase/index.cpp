@@ -64,8 +64,8 @@ bool JournalIntact(const std::string& j) {
 // their column): per entry a 16-bit length, the key bytes kept, the record number.
 char PadByte(const TagInfo& info) { return info.descending ? char(~' ') : ' '; }
 
-std::string PackEntries(ValueType type, const TagInfo& info, int keyLen, const std::string& entries) {
-  if (type != ValueType::kText) return entries;
+std::string PackEntries(ValueType type, const TagInfo& info, int keyLen, std::string_view entries) {
+  if (type != ValueType::kText) return std::string(entries);
   const std::size_t el = std::size_t(keyLen) + 4;
   const char pad = PadByte(info);
   std::string out;
@@ -75,8 +75,8 @@ std::string PackEntries(ValueType type, const TagInfo& info, int keyLen, const s
     while (n > 0 && entries[at + n - 1] == pad) --n;
     out.push_back(char(n >> 8));
     out.push_back(char(n));
-    out.append(entries, at, n);
-    out.append(entries, at + std::size_t(keyLen), 4);
+    out.append(entries.substr(at, n));
+    out.append(entries.substr(at + std::size_t(keyLen), 4));
   }
   return out;
 }
@@ -125,13 +125,16 @@ void Words(const char* p, std::size_t n, std::uint64_t& hi, std::uint64_t& lo) {
 }
 }  // namespace
 
-void Tag::Leaf::Refit(int entryLen) {
+void Tag::Leaf::Refit(std::string_view entries, int entryLen) {
+  count = int(entries.size() / std::size_t(entryLen));
   if (entries.empty()) {
     lastHi = lastLo = 0;
     return;
   }
   Words(entries.data() + entries.size() - std::size_t(entryLen), std::size_t(entryLen), lastHi, lastLo);
 }
+
+const std::string& Tag::Entries(std::size_t leaf) const { return file_->Fetch(*this, leaf); }
 
 bool Tag::KeyOf(std::string& key) {
   if (filter_ && !filter_->IsTrue()) return false;
@@ -184,11 +187,11 @@ void Tag::SearchKey(double v, std::string& out) const {
 }
 
 std::string_view Tag::EntryKey(const Pos& p) const {
-  return std::string_view(leaves_[p.leaf].entries).substr(std::size_t(p.entry * EntryLen()), std::size_t(keyLen_));
+  return std::string_view(Entries(p.leaf)).substr(std::size_t(p.entry * EntryLen()), std::size_t(keyLen_));
 }
 
 std::uint32_t Tag::EntryRecno(const Pos& p) const {
-  return GetBE32(leaves_[p.leaf].entries.data() + p.entry * EntryLen() + keyLen_);
+  return GetBE32(Entries(p.leaf).data() + p.entry * EntryLen() + keyLen_);
 }
 
 namespace {
@@ -219,25 +222,28 @@ Tag::Pos Tag::LowerBound(std::string_view prefix) const {
     mh = n >= 8 ? ~0ull : (n == 0 ? 0 : ~0ull << (8 * (8 - n)));
     ml = n <= 8 ? 0 : ~0ull << (8 * (16 - n));
   }
-  auto below = [&](const Leaf& l) {  // last entry of the leaf < prefix
-    if (l.entries.empty()) return true;
+  auto below = [&](std::size_t i) {  // last entry of the leaf < prefix
+    const Leaf& l = leaves_[i];
+    if (l.count == 0) return true;
     const std::uint64_t eh = l.lastHi & mh, el2 = l.lastLo & ml;
     if (eh != th) return eh < th;
     if (el2 != tl) return el2 < tl;
     if (prefix.size() <= 16) return false;
-    return std::memcmp(l.entries.data() + l.entries.size() - std::size_t(el), prefix.data(), prefix.size()) < 0;
+    // Only keys alike in their first 16 bytes need the leaf itself.
+    const std::string& entries = Entries(i);
+    return std::memcmp(entries.data() + entries.size() - std::size_t(el), prefix.data(), prefix.size()) < 0;
   };
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (below(leaves_[mid]))
+    if (below(mid))
       lo = mid + 1;
     else
       hi = mid;
   }
   // Empty leaves (only the first may be empty) are stepped over.
   if (lo >= leaves_.size()) return Pos{leaves_.size(), 0};
-  Pos p{lo, LowerInLeaf(leaves_[lo].entries, el, prefix)};
-  if (p.entry >= leaves_[lo].Count(el)) {
+  Pos p{lo, LowerInLeaf(Entries(lo), el, prefix)};
+  if (p.entry >= leaves_[lo].count) {
     ++p.leaf;
     p.entry = 0;
   }
@@ -252,10 +258,9 @@ Tag::Pos Tag::FindEntry(std::string_view key, std::uint32_t recno) const {
 }
 
 bool Tag::Advance(Pos& p, std::int64_t n) const {
-  const int el = EntryLen();
   while (n > 0) {
     if (AtEnd(p)) return false;
-    const int left = leaves_[p.leaf].Count(el) - p.entry - 1;
+    const int left = leaves_[p.leaf].count - p.entry - 1;
     if (n <= left) {
       p.entry += int(n);
       return true;
@@ -263,7 +268,7 @@ bool Tag::Advance(Pos& p, std::int64_t n) const {
     n -= left + 1;
     ++p.leaf;
     p.entry = 0;
-    while (!AtEnd(p) && leaves_[p.leaf].Count(el) == 0) ++p.leaf;
+    while (!AtEnd(p) && leaves_[p.leaf].count == 0) ++p.leaf;
     if (AtEnd(p)) return false;
   }
   while (n < 0) {
@@ -282,22 +287,22 @@ bool Tag::Advance(Pos& p, std::int64_t n) const {
     do {
       if (leaf == 0) return false;
       --leaf;
-    } while (leaves_[leaf].Count(el) == 0);
+    } while (leaves_[leaf].count == 0);
     p.leaf = leaf;
-    p.entry = leaves_[leaf].Count(el) - 1;
+    p.entry = leaves_[leaf].count - 1;
   }
   return true;
 }
 
 Tag::Pos Tag::First() const {
   Pos p{0, 0};
-  while (!AtEnd(p) && leaves_[p.leaf].Count(EntryLen()) == 0) ++p.leaf;
+  while (!AtEnd(p) && leaves_[p.leaf].count == 0) ++p.leaf;
   return p;
 }
 
 Tag::Pos Tag::Last() const {
   for (std::size_t i = leaves_.size(); i-- > 0;) {
-    const int c = leaves_[i].Count(EntryLen());
+    const int c = leaves_[i].count;
     if (c > 0) return Pos{i, c - 1};
   }
   return Pos{leaves_.size(), 0};
@@ -317,56 +322,64 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   std::string entry(key);
   entry.resize(std::size_t(keyLen_) + 4);
   PutBE32(entry.data() + keyLen_, recno);
-  if (leaves_.empty()) {
-    leaves_.push_back(Leaf{});
-    leaves_.back().page = firstPage_;
-  }
   // The leaf to take it: the first whose last entry is not below it, else the last leaf.
   Pos p = LowerBound(entry);
   if (AtEnd(p)) {
     p.leaf = leaves_.size() - 1;
-    p.entry = leaves_[p.leaf].Count(el);
+    p.entry = leaves_[p.leaf].count;
   }
+  std::string& entries = file_->Change(*this, p.leaf);
+  entries.insert(std::size_t(p.entry * el), entry);
   Leaf& leaf = leaves_[p.leaf];
-  leaf.entries.insert(std::size_t(p.entry * el), entry);
-  leaf.dirty = true;
-  leaf.Refit(el);
+  leaf.Refit(entries, el);
   ++count_;
-  if (leaf.Count(el) > LeafCapacity()) {
-    const int half = leaf.Count(el) / 2;
-    Leaf upper;
-    upper.entries = leaf.entries.substr(std::size_t(half * el));
-    leaf.entries.resize(std::size_t(half * el));
-    leaf.Refit(el);
-    upper.Refit(el);
-    upper.page = file_->AllocatePage();
-    upper.dirty = true;
-    leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), std::move(upper));
-  }
+  if (leaf.count <= LeafCapacity()) return;
+  const int half = leaf.count / 2;
+  IndexFile::CachedPage upper;
+  upper.entries = entries.substr(std::size_t(half * el));
+  upper.page = file_->AllocatePage();
+  upper.tag = number_;
+  upper.next = leaf.next;
+  upper.dirty = true;
+  entries.resize(std::size_t(half * el));
+  Leaf summary;
+  summary.page = upper.page;
+  summary.next = upper.next;
+  summary.Refit(upper.entries, el);
+  leaf.Refit(entries, el);
+  leaf.next = upper.page;
+  file_->Change(*this, p.leaf);  // takes the new link
+  ++file_->dirtyPages_;
+  file_->Keep(std::move(upper));
+  leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), summary);
 }
 
 bool Tag::Remove(std::string_view key, std::uint32_t recno) {
   const Pos p = FindEntry(key, recno);
   if (AtEnd(p) || EntryKey(p) != key || EntryRecno(p) != recno) return false;
   const int el = EntryLen();
+  std::string& entries = file_->Change(*this, p.leaf);
+  entries.erase(std::size_t(p.entry * el), std::size_t(el));
   Leaf& leaf = leaves_[p.leaf];
-  leaf.entries.erase(std::size_t(p.entry * el), std::size_t(el));
-  leaf.dirty = true;
-  leaf.Refit(el);
+  leaf.Refit(entries, el);
   --count_;
   // An emptied leaf leaves the chain, except the tag's first leaf, whose page the
   // directory names.
-  if (leaf.entries.empty() && p.leaf > 0) {
-    leaves_[p.leaf - 1].dirty = true;
+  if (leaf.count == 0 && p.leaf > 0) {
+    leaves_[p.leaf - 1].next = leaf.next;
+    file_->Drop(leaf.page);
+    file_->Change(*this, p.leaf - 1);
     leaves_.erase(leaves_.begin() + std::ptrdiff_t(p.leaf));
   }
   return true;
 }
 
+// Before the file is written (a build): one empty leaf.
 void Tag::Clear() {
   leaves_.clear();
   leaves_.push_back(Leaf{});
   leaves_.back().page = firstPage_;
+  built_.clear();
   count_ = 0;
 }
 
@@ -383,16 +396,11 @@ Tag* IndexFile::Find(std::string_view name) {
   return nullptr;
 }
 
-bool IndexFile::Dirty() const {
-  if (headerDirty_) return true;
-  for (const auto& t : tags_)
-    for (const auto& l : t->leaves_)
-      if (l.dirty) return true;
-  return false;
-}
-
 int IndexFile::Define(Table& table, const TagList& tags) {
   tags_.clear();
+  DropAll();
+  // Never fewer pages than a move and a split touch at once.
+  cacheLimit_ = std::max<std::size_t>(8, table.context().settings.indexCacheMemory / kIndexPageSize);
   std::set<std::string> names;
   for (const TagInfo& info : tags) {
     auto tag = std::make_unique<Tag>();
@@ -419,6 +427,7 @@ int IndexFile::Define(Table& table, const TagList& tags) {
     if (tag->keyLen_ <= 0 || tag->keyLen_ > 1000)
       return table.context().Raise(kErrExprType, kLocIndex, info.expression, "the key has no fixed width up to 1000 bytes");
     tag->file_ = this;
+    tag->number_ = std::uint32_t(tags_.size());
     tags_.push_back(std::move(tag));
   }
   return kSuccess;
@@ -450,24 +459,27 @@ int IndexFile::Build(Table& table) {
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return std::memcmp(base + a * el, base + b * el, el) < 0;
     });
-    t.leaves_.clear();
-    const std::size_t cap = std::size_t(t.LeafCapacity()) * 3 / 4 + 1;  // room to grow
     const bool unique = t.info_.unique;
     std::string prevKey;
+    t.built_.reserve(all[i].size());
     for (std::size_t k = 0; k < count; ++k) {
       const char* e = base + order[k] * el;
       // A unique tag built over existing records keeps the first record of each key.
       if (unique && k > 0 && std::memcmp(e, prevKey.data(), std::size_t(t.keyLen_)) == 0) continue;
       if (unique) prevKey.assign(e, std::size_t(t.keyLen_));
-      if (t.leaves_.empty() || t.leaves_.back().entries.size() / el >= cap) {
-        t.leaves_.push_back(Tag::Leaf{});
-        t.leaves_.back().page = t.leaves_.size() == 1 ? t.firstPage_ : AllocatePage();
-      }
-      t.leaves_.back().entries.append(e, el);
-      ++t.count_;
+      t.built_.append(e, el);
     }
+    std::string().swap(all[i]);
+    // Full leaves, with room to grow; the file writes them and numbers their pages.
+    t.leaves_.clear();
+    const std::size_t cap = (std::size_t(t.LeafCapacity()) * 3 / 4 + 1) * el;
+    for (std::size_t at = 0; at < t.built_.size(); at += cap) {
+      Tag::Leaf leaf;
+      leaf.Refit(std::string_view(t.built_).substr(at, cap), t.EntryLen());
+      t.leaves_.push_back(leaf);
+    }
+    t.count_ = std::int64_t(t.built_.size() / el);
     if (t.leaves_.empty()) t.Clear();
-    for (auto& l : t.leaves_) l.Refit(t.EntryLen());
   }
   return kSuccess;
 }
@@ -540,8 +552,19 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     std::memcpy(jp + kJournalSum, sum.data(), 4);
   }
   bool ok = out.WriteAt(head.data(), head.size(), 0);
-  for (std::size_t ti = 0; ti < tags_.size() && ok; ++ti)
-    for (std::size_t i = 0; i < tags_[ti]->leaves_.size() && ok; ++i) ok = WritePage(ti, i, out);
+  for (std::size_t ti = 0; ti < tags_.size() && ok; ++ti) {
+    Tag& t = *tags_[ti];
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < t.leaves_.size() && ok; ++i) {
+      Tag::Leaf& l = t.leaves_[i];
+      l.next = i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0;
+      const std::size_t bytes = std::size_t(l.count) * std::size_t(t.EntryLen());
+      ok = WriteLeaf(std::uint32_t(ti), l.page, l.next, std::string_view(t.built_).substr(at, bytes), out);
+      at += bytes;
+    }
+    std::string().swap(t.built_);
+  }
+  DropAll();
   if (ok && inPlace) ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
   if (!ok) {
     const int err = errno;
@@ -650,9 +673,32 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::
   return true;
 }
 
+bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out) {
+  static thread_local std::string page;
+  page.resize(kIndexPageSize);
+  if (p < dirPages_ || p >= nextPage_ ||
+      !file_.ReadAt(page.data(), page.size(), std::int64_t(p) * kIndexPageSize) ||
+      GetBE32(page.data()) != kLeafMagic || GetBE32(page.data() + 4) != t.number_)
+    return false;
+  const int count = (static_cast<unsigned char>(page[12]) << 8) | static_cast<unsigned char>(page[13]);
+  std::size_t used = 0;
+  if (count > t.LeafCapacity() ||
+      !UnpackEntries(t.keyType_, t.info_, t.keyLen_, page.data() + kLeafHeader, kIndexPageSize - kLeafHeader, count,
+                     out.entries, used) ||
+      Checksum(page.data() + kLeafHeader, used) != GetBE32(page.data() + 16))
+    return false;
+  out.page = p;
+  out.tag = t.number_;
+  out.next = GetBE32(page.data() + 8);
+  out.dirty = false;
+  return true;
+}
+
 bool IndexFile::ReadLeaves(std::string& why) {
-  std::string page(kIndexPageSize, '\0');
+  DropAll();
+  pageFault_ = false;
   std::set<std::uint32_t> seen;
+  CachedPage page;
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
     Tag& t = *tags_[ti];
     t.leaves_.clear();
@@ -664,36 +710,29 @@ bool IndexFile::ReadLeaves(std::string& why) {
         why = "index page chain damaged in tag " + t.Name();
         return false;
       }
-      if (!file_.ReadAt(page.data(), page.size(), std::int64_t(p) * kIndexPageSize) ||
-          GetBE32(page.data()) != kLeafMagic || GetBE32(page.data() + 4) != ti) {
+      if (!ReadPage(t, p, page)) {
         why = "index page damaged in tag " + t.Name();
         return false;
       }
-      const int count = (static_cast<unsigned char>(page[12]) << 8) | static_cast<unsigned char>(page[13]);
-      Tag::Leaf leaf;
-      std::size_t used = 0;
-      if (count > t.LeafCapacity() ||
-          !UnpackEntries(t.keyType_, t.info_, t.keyLen_, page.data() + kLeafHeader, kIndexPageSize - kLeafHeader,
-                         count, leaf.entries, used) ||
-          Checksum(page.data() + kLeafHeader, used) != GetBE32(page.data() + 16)) {
-        why = "index page checksum wrong in tag " + t.Name();
-        return false;
-      }
-      leaf.page = p;
-      leaf.next = GetBE32(page.data() + 8);
-      leaf.dirty = false;
-      leaf.Refit(t.EntryLen());
-      for (int k = 0; k < count; ++k) {
-        const char* e = leaf.entries.data() + std::size_t(k) * el;
+      const std::size_t count = page.entries.size() / el;
+      for (std::size_t k = 0; k < count; ++k) {
+        const char* e = page.entries.data() + k * el;
         if (!last.empty() && std::memcmp(last.data(), e, el) >= 0) {
           why = "index entries out of order in tag " + t.Name();
           return false;
         }
         last.assign(e, el);
       }
-      t.count_ += count;
-      t.leaves_.push_back(std::move(leaf));
-      p = GetBE32(page.data() + 8);
+      Tag::Leaf leaf;
+      leaf.page = p;
+      leaf.next = page.next;
+      leaf.Refit(page.entries, int(el));
+      t.count_ += leaf.count;
+      t.leaves_.push_back(leaf);
+      p = page.next;
+      // The first pages read stay, as far as the cache has room, so the first moves find
+      // them there.
+      if (lru_.size() < cacheLimit_) Keep(page);
     }
     if (t.leaves_.empty()) {
       why = "index tag without pages: " + t.Name();
@@ -703,7 +742,24 @@ bool IndexFile::ReadLeaves(std::string& why) {
   return true;
 }
 
+bool IndexFile::Reload(std::string& why) {
+  if (dirtyPages_ > 0) {
+    // Changes not yet written would be lost with the pages they are on.
+    why = "index page unreadable";
+    return false;
+  }
+  char b[16];
+  if (!file_.ReadAt(b, sizeof b, 16)) {
+    why = "index header unreadable";
+    return false;
+  }
+  counter_ = GetLE(b, 8);
+  nextPage_ = std::uint32_t(GetLE(b + 12, 4));
+  return ReadLeaves(why);
+}
+
 bool IndexFile::Refresh(std::string& why) {
+  if (pageFault_) return Reload(why);
   char b[16];
   if (!file_.ReadAt(b, sizeof b, 16)) {
     why = "index header unreadable";
@@ -721,9 +777,10 @@ bool IndexFile::Refresh(std::string& why) {
   return ReadLeaves(why);
 }
 
-// Reads the leaves written after `from` up to `to` as the journal lists them and splices
-// them into the chains. `complete` is false when the journal no longer reaches back to
-// `from` or anything read looks wrong; the caller then reads every leaf.
+// Reads the leaves written after `from` up to `to` as the journal lists them, puts them in
+// the cache and splices them into the chains. `complete` is false when the journal no
+// longer reaches back to `from` or anything read looks wrong; the caller then reads every
+// leaf.
 bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
   complete = false;
   std::string j(kIndexPageSize, '\0');
@@ -740,65 +797,131 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
     if (tag >= tags_.size() || page < dirPages_ || page >= nextPage_) return true;
     pages[tag].insert(page);
   }
-  std::string buf(kIndexPageSize, '\0');
+  CachedPage fresh;
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
     if (pages[ti].empty()) continue;
     Tag& t = *tags_[ti];
-    const std::size_t el = std::size_t(t.EntryLen());
-    std::map<std::uint32_t, Tag::Leaf> byPage;
-    for (auto& l : t.leaves_) byPage.emplace(l.page, std::move(l));
+    const int el = t.EntryLen();
+    std::unordered_map<std::uint32_t, Tag::Leaf> byPage;
+    for (const auto& l : t.leaves_) byPage.emplace(l.page, l);
     for (std::uint32_t p : pages[ti]) {
-      if (!file_.ReadAt(buf.data(), buf.size(), std::int64_t(p) * kIndexPageSize) ||
-          GetBE32(buf.data()) != kLeafMagic || GetBE32(buf.data() + 4) != ti)
-        return true;
-      const int count = (static_cast<unsigned char>(buf[12]) << 8) | static_cast<unsigned char>(buf[13]);
-      std::string entries;
-      std::size_t used = 0;
-      if (count > t.LeafCapacity() ||
-          !UnpackEntries(t.keyType_, t.info_, t.keyLen_, buf.data() + kLeafHeader, kIndexPageSize - kLeafHeader, count,
-                         entries, used) ||
-          Checksum(buf.data() + kLeafHeader, used) != GetBE32(buf.data() + 16))
-        return true;
+      if (!ReadPage(t, p, fresh)) return true;
       Tag::Leaf& l = byPage[p];
       l.page = p;
-      l.next = GetBE32(buf.data() + 8);
-      l.dirty = false;
-      l.entries = std::move(entries);
-      l.Refit(int(el));
+      l.next = fresh.next;
+      l.Refit(fresh.entries, el);
+      Drop(p);
+      Keep(fresh);
     }
-    t.leaves_.clear();
-    t.count_ = 0;
+    std::vector<Tag::Leaf> chain;
+    std::int64_t count = 0;
     for (std::uint32_t p = t.firstPage_; p != 0;) {
       auto it = byPage.find(p);  // a page met twice is gone from the map: a cycle
       if (it == byPage.end()) return true;
-      t.count_ += it->second.Count(int(el));
+      count += it->second.count;
       p = it->second.next;
-      t.leaves_.push_back(std::move(it->second));
+      chain.push_back(it->second);
       byPage.erase(it);
     }
-    if (t.leaves_.empty()) return true;
+    if (chain.empty()) return true;
+    // Pages no longer in the chain leave the cache with it.
+    for (const auto& [page, leaf] : byPage) Drop(page);
+    t.leaves_ = std::move(chain);
+    t.count_ = count;
   }
   complete = true;
   return true;
 }
 
-bool IndexFile::WritePage(std::size_t ti, std::size_t i, PosixFile& out) {
-  Tag& t = *tags_[ti];
-  Tag::Leaf& l = t.leaves_[i];
+bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t next, std::string_view entries,
+                          PosixFile& out) {
+  const Tag& t = *tags_[tag];
+  const std::size_t count = entries.size() / std::size_t(t.EntryLen());
   std::string page(kIndexPageSize, '\0');
-  l.next = i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0;
   PutBE32(page.data(), kLeafMagic);
-  PutBE32(page.data() + 4, std::uint32_t(ti));
-  PutBE32(page.data() + 8, l.next);
-  page[12] = char(l.Count(t.EntryLen()) >> 8);
-  page[13] = char(l.Count(t.EntryLen()));
-  const std::string packed = PackEntries(t.keyType_, t.info_, t.keyLen_, l.entries);
+  PutBE32(page.data() + 4, tag);
+  PutBE32(page.data() + 8, next);
+  page[12] = char(count >> 8);
+  page[13] = char(count);
+  const std::string packed = PackEntries(t.keyType_, t.info_, t.keyLen_, entries);
   if (packed.size() > kIndexPageSize - kLeafHeader) return false;  // never: capacity allows for it
   PutBE32(page.data() + 16, Checksum(packed.data(), packed.size()));
   std::memcpy(page.data() + kLeafHeader, packed.data(), packed.size());
-  if (!out.WriteAt(page.data(), page.size(), std::int64_t(l.page) * kIndexPageSize)) return false;
-  l.dirty = false;
-  return true;
+  return out.WriteAt(page.data(), page.size(), std::int64_t(pageNo) * kIndexPageSize);
+}
+
+// ---------------------------------------------------------------- page cache
+
+const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
+  const Tag::Leaf& l = t.leaves_[leaf];
+  if (recent_ && recent_->page == l.page) return recent_->entries;
+  if (auto it = cached_.find(l.page); it != cached_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second);
+    recent_ = &*it->second;
+    return recent_->entries;
+  }
+  CachedPage page;
+  if (!ReadPage(t, l.page, page) || page.entries.size() != std::size_t(l.count) * std::size_t(t.EntryLen())) {
+    // Damaged, or rewritten by another process this moment: this move sees blank entries
+    // of the expected number, and the next one reads every leaf again (and reports
+    // damage if that is what it was).
+    pageFault_ = true;
+    faulted_.assign(std::size_t(l.count) * std::size_t(t.EntryLen()), '\0');
+    recent_ = nullptr;
+    return faulted_;
+  }
+  return Keep(std::move(page)).entries;
+}
+
+std::string& IndexFile::Change(const Tag& t, std::size_t leaf) {
+  Fetch(t, leaf);
+  if (!recent_) return faulted_;  // the fault is reported on the next move
+  if (!recent_->dirty) ++dirtyPages_;
+  recent_->dirty = true;
+  recent_->next = t.leaves_[leaf].next;
+  return recent_->entries;
+}
+
+IndexFile::CachedPage& IndexFile::Keep(CachedPage page) {
+  const std::uint32_t no = page.page;
+  lru_.push_front(std::move(page));
+  cached_[no] = lru_.begin();
+  recent_ = &lru_.front();
+  Evict();
+  return lru_.front();
+}
+
+void IndexFile::Evict() {
+  while (lru_.size() > cacheLimit_) {
+    CachedPage& old = lru_.back();
+    if (old.dirty) {
+      // Written now; the next journal entry still names it for other processes.
+      if (WriteLeaf(old.tag, old.page, old.next, old.entries, file_))
+        written_.emplace_back(old.page, old.tag);
+      else
+        writeFailed_ = true;
+      --dirtyPages_;
+    }
+    if (recent_ == &old) recent_ = nullptr;
+    cached_.erase(old.page);
+    lru_.pop_back();
+  }
+}
+
+void IndexFile::Drop(std::uint32_t page) {
+  auto it = cached_.find(page);
+  if (it == cached_.end()) return;
+  if (it->second->dirty) --dirtyPages_;
+  if (recent_ == &*it->second) recent_ = nullptr;
+  lru_.erase(it->second);
+  cached_.erase(it);
+}
+
+void IndexFile::DropAll() {
+  lru_.clear();
+  cached_.clear();
+  recent_ = nullptr;
+  dirtyPages_ = 0;
 }
 
 bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages) {
@@ -835,15 +958,27 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
 }
 
 bool IndexFile::WriteChanges(std::uint32_t recordCount) {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // page, tag
-  for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
-    Tag& t = *tags_[ti];
-    for (std::size_t i = 0; i < t.leaves_.size(); ++i) {
-      if (!t.leaves_[i].dirty) continue;
-      if (!WritePage(ti, i, file_)) return false;
-      written.emplace_back(t.leaves_[i].page, std::uint32_t(ti));
+  // Pages already written on eviction, then the dirty ones still cached.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> written = std::move(written_);  // page, tag
+  written_.clear();
+  const bool failed = writeFailed_;
+  writeFailed_ = false;
+  for (CachedPage& page : lru_) {
+    if (!page.dirty) continue;
+    if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) {
+      written_ = std::move(written);
+      return false;
     }
+    page.dirty = false;
+    --dirtyPages_;
+    written.emplace_back(page.page, page.tag);
   }
+  if (failed) {
+    written_ = std::move(written);
+    return false;
+  }
+  std::sort(written.begin(), written.end());
+  written.erase(std::unique(written.begin(), written.end()), written.end());
   if (written.empty() && !headerDirty_) return true;
   ++counter_;
   if (!WriteJournal(written)) return false;

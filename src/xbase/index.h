@@ -2,7 +2,8 @@
 // The compound index (".cdx"): named tags, each a B+tree of (key, record number) entries
 // in key order. Leaves are fixed-size pages on disk, chained per tag and checked by a
 // checksum; the upper level lives in memory, rebuilt from the leaves when the file is
-// loaded. A change counter in the file header tells other processes to reload.
+// loaded, while the leaves themselves are read on demand through a bounded page cache.
+// A change counter in the file header tells other processes to reload.
 //
 // File layout: page 0.. holds the header (magic, page size, change counter, record count
 // at the last write, next free page) followed by the tag directory (name, flags, key
@@ -14,9 +15,11 @@
 // with the change counter of its write, so that another process catches up by reading
 // only those pages; one that fell behind the journal reads every leaf again.
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/expr.h"
@@ -46,16 +49,17 @@ class Tag {
   friend class Table;
   friend class Relation;
 
+  // What the upper level keeps of a leaf: its page, its place in the chain, its entry
+  // count and the start of its last entry. The entries themselves are read on demand
+  // through the index file's page cache.
   struct Leaf {
-    std::string entries;  // count * entryLen bytes, sorted
     std::uint32_t page = 0;
     std::uint32_t next = 0;  // the following leaf's page as the file holds it
-    bool dirty = true;
+    int count = 0;
     // The first 16 bytes of the last entry, big-endian: the upper level of the tree,
-    // searched without touching the entries. Refit after every change of `entries`.
+    // searched without touching the entries. Refit after every change of the entries.
     std::uint64_t lastHi = 0, lastLo = 0;
-    int Count(int entryLen) const { return int(entries.size() / std::size_t(entryLen)); }
-    void Refit(int entryLen);
+    void Refit(std::string_view entries, int entryLen);
   };
   struct Pos {
     std::size_t leaf = 0;
@@ -84,6 +88,9 @@ class Tag {
   Pos First() const;
   Pos Last() const;
   bool HasKey(std::string_view key, std::uint32_t exceptRecno) const;
+  // The entries of a leaf (count * EntryLen bytes, sorted), valid until the next page is
+  // fetched.
+  const std::string& Entries(std::size_t leaf) const;
 
   void Insert(std::string_view key, std::uint32_t recno);
   bool Remove(std::string_view key, std::uint32_t recno);
@@ -97,6 +104,9 @@ class Tag {
   std::vector<Leaf> leaves_;  // in key order; never empty once built
   std::int64_t count_ = 0;
   std::uint32_t firstPage_ = 0;
+  std::uint32_t number_ = 0;  // place in the file's tag list
+  // The entries of a freshly built tag until the file is written; empty otherwise.
+  std::string built_;
   IndexFile* file_ = nullptr;
 };
 
@@ -125,17 +135,45 @@ class IndexFile {
 
   std::vector<std::unique_ptr<Tag>>& tags() { return tags_; }
   Tag* Find(std::string_view name);
-  bool Dirty() const;
+  bool Dirty() const { return headerDirty_ || dirtyPages_ > 0 || !written_.empty() || writeFailed_; }
   std::uint32_t AllocatePage() { return nextPage_++; }
   std::uint64_t changeCounter() const { return counter_; }
 
+  // Leaf pages held in memory now; never more than the cache's capacity.
+  std::size_t CachedPages() const { return lru_.size(); }
+  std::size_t CacheCapacity() const { return cacheLimit_; }
+  // True when a leaf page could not be read as its tag expects (damage, or another process
+  // writing it just then): the leaves must be read again before the tags are trusted.
+  bool NeedsReload() const { return pageFault_; }
+  // Reads every leaf again; false (with the reason) when the file is damaged.
+  bool Reload(std::string& why);
+
  private:
+  friend class Tag;
+  struct CachedPage {
+    std::uint32_t page = 0, tag = 0, next = 0;
+    bool dirty = false;
+    std::string entries;  // unpacked, count * EntryLen bytes
+  };
+
   bool ReadLeaves(std::string& why);
   bool CatchUp(std::uint64_t from, std::uint64_t to, bool& complete);
   bool WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages);
-  bool WritePage(std::size_t tagIndex, std::size_t leafIndex, PosixFile& out);
+  // Reads and checks one leaf page of `tag`; false when it is not a sound leaf of it.
+  bool ReadPage(const Tag& tag, std::uint32_t page, CachedPage& out);
+  bool WriteLeaf(std::uint32_t tag, std::uint32_t page, std::uint32_t next, std::string_view entries,
+                 PosixFile& out);
   std::uint32_t JournalPage() const { return dirPages_ - 1; }
   std::string Directory() const;
+
+  // The page cache: most recently used first.
+  const std::string& Fetch(const Tag& tag, std::size_t leaf);
+  // The leaf's entries for a change: fetched, marked dirty, its chain link taken over.
+  std::string& Change(const Tag& tag, std::size_t leaf);
+  CachedPage& Keep(CachedPage page);  // adds a page, evicting the least recently used
+  void Drop(std::uint32_t page);
+  void DropAll();
+  void Evict();
 
   PosixFile file_;
   std::vector<std::unique_ptr<Tag>> tags_;
@@ -143,6 +181,17 @@ class IndexFile {
   std::uint32_t dirPages_ = 1;
   std::uint64_t counter_ = 0;
   bool headerDirty_ = false;
+
+  std::list<CachedPage> lru_;
+  std::unordered_map<std::uint32_t, std::list<CachedPage>::iterator> cached_;
+  CachedPage* recent_ = nullptr;  // the page fetched last, looked at before the map
+  std::size_t cacheLimit_ = 64;
+  std::size_t dirtyPages_ = 0;
+  // Pages written out of turn (evicted while dirty) that the next journal entry must list.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> written_;
+  bool writeFailed_ = false;
+  bool pageFault_ = false;
+  std::string faulted_;  // what a page that could not be read yields meanwhile
 };
 
 }  // namespace xbase

@@ -84,6 +84,8 @@ class Table {
   int CreateIndex(const TagList& tags);  // a fresh index file with these tags
   int Reindex();                         // rebuilds every tag from the records
   bool HasIndex() const { return index_ != nullptr; }
+  // Index leaf pages this handle holds in memory now.
+  std::size_t IndexPagesCached() const { return index_ ? index_->CachedPages() : 0; }
   Tag* GetTag(std::string_view name);    // null when unknown
   std::vector<Tag*> Tags();
   TagList TagInfos() const;

@@ -47,9 +47,16 @@ void Table::IndexUnlock(bool took) {
 }
 
 int Table::RefreshIndex() {
-  if (!index_ || exclusive_ || temporary_) return kSuccess;
-  const std::uint64_t before = index_->changeCounter();
+  if (!index_) return kSuccess;
   std::string why;
+  if (index_->NeedsReload()) {
+    // A leaf page could not be read as expected: read them all again, which finds damage.
+    tagPosValid_ = false;
+    if (!index_->Reload(why)) return Fail(kErrIndex, kLocIndexOpen, why);
+    return kSuccess;
+  }
+  if (exclusive_ || temporary_) return kSuccess;
+  const std::uint64_t before = index_->changeCounter();
   if (!index_->Refresh(why)) return Fail(kErrIndex, kLocIndexOpen, why);
   if (index_->changeCounter() != before) tagPosValid_ = false;
   return kSuccess;
