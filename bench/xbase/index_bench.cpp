@@ -28,6 +28,8 @@ struct Fixture {
     ctx.settings.sharing = Sharing::kExclusive;
     ctx.settings.writeBuffering = Buffering::kExclusiveOnly;
     ctx.settings.memoryLimit = 15728640;
+    // A warm cache: the leaves of the tag walked and sought fit in it.
+    ctx.settings.indexCacheMemory = std::size_t(32) << 20;
     table = ctx.Create(dir + "/Asset",
                        {{"ASSET_ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
                         {"TS", kTypeDateTime, 8, 0, kAttrAutoTimeStamp},
@@ -78,6 +80,7 @@ void BM_TagOrderedScan(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["cached_pages"] = double(t->IndexPagesCached());
 }
 BENCHMARK(BM_TagOrderedScan)->Unit(benchmark::kMillisecond);
 

@@ -134,6 +134,12 @@ void Tag::Leaf::Refit(std::string_view entries, int entryLen) {
   Words(entries.data() + entries.size() - std::size_t(entryLen), std::size_t(entryLen), lastHi, lastLo);
 }
 
+bool Tag::Leaf::Describes(std::string_view entries, int entryLen) const {
+  Leaf seen;
+  seen.Refit(entries, entryLen);
+  return seen.count == count && seen.lastHi == lastHi && seen.lastLo == lastLo;
+}
+
 const std::string& Tag::Entries(std::size_t leaf) const { return file_->Fetch(*this, leaf); }
 
 bool Tag::KeyOf(std::string& key) {
@@ -673,7 +679,7 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::
   return true;
 }
 
-bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out) {
+bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool verify) {
   static thread_local std::string page;
   page.resize(kIndexPageSize);
   if (p < dirPages_ || p >= nextPage_ ||
@@ -685,7 +691,7 @@ bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out) {
   if (count > t.LeafCapacity() ||
       !UnpackEntries(t.keyType_, t.info_, t.keyLen_, page.data() + kLeafHeader, kIndexPageSize - kLeafHeader, count,
                      out.entries, used) ||
-      Checksum(page.data() + kLeafHeader, used) != GetBE32(page.data() + 16))
+      (verify && Checksum(page.data() + kLeafHeader, used) != GetBE32(page.data() + 16)))
     return false;
   out.page = p;
   out.tag = t.number_;
@@ -710,7 +716,7 @@ bool IndexFile::ReadLeaves(std::string& why) {
         why = "index page chain damaged in tag " + t.Name();
         return false;
       }
-      if (!ReadPage(t, p, page)) {
+      if (!ReadPage(t, p, page, true)) {
         why = "index page damaged in tag " + t.Name();
         return false;
       }
@@ -805,7 +811,7 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
     std::unordered_map<std::uint32_t, Tag::Leaf> byPage;
     for (const auto& l : t.leaves_) byPage.emplace(l.page, l);
     for (std::uint32_t p : pages[ti]) {
-      if (!ReadPage(t, p, fresh)) return true;
+      if (!ReadPage(t, p, fresh, true)) return true;
       Tag::Leaf& l = byPage[p];
       l.page = p;
       l.next = fresh.next;
@@ -860,8 +866,11 @@ const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
     recent_ = &*it->second;
     return recent_->entries;
   }
+  // Every page was checked whole when the file was loaded or caught up with; read again
+  // on demand it is only checked against what the upper level knows of it, which is far
+  // cheaper than its checksum and enough to catch a page that changed meanwhile.
   CachedPage page;
-  if (!ReadPage(t, l.page, page) || page.entries.size() != std::size_t(l.count) * std::size_t(t.EntryLen())) {
+  if (!ReadPage(t, l.page, page, false) || !l.Describes(page.entries, t.EntryLen())) {
     // Damaged, or rewritten by another process this moment: this move sees blank entries
     // of the expected number, and the next one reads every leaf again (and reports
     // damage if that is what it was).

@@ -60,6 +60,7 @@ class Tag {
     // searched without touching the entries. Refit after every change of the entries.
     std::uint64_t lastHi = 0, lastLo = 0;
     void Refit(std::string_view entries, int entryLen);
+    bool Describes(std::string_view entries, int entryLen) const;  // count and last entry agree
   };
   struct Pos {
     std::size_t leaf = 0;
@@ -159,8 +160,9 @@ class IndexFile {
   bool ReadLeaves(std::string& why);
   bool CatchUp(std::uint64_t from, std::uint64_t to, bool& complete);
   bool WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages);
-  // Reads and checks one leaf page of `tag`; false when it is not a sound leaf of it.
-  bool ReadPage(const Tag& tag, std::uint32_t page, CachedPage& out);
+  // Reads one leaf page of `tag`, checking its checksum when asked; false when it is not
+  // a sound leaf of it.
+  bool ReadPage(const Tag& tag, std::uint32_t page, CachedPage& out, bool verify);
   bool WriteLeaf(std::uint32_t tag, std::uint32_t page, std::uint32_t next, std::string_view entries,
                  PosixFile& out);
   std::uint32_t JournalPage() const { return dirPages_ - 1; }

@@ -1,0 +1,218 @@
+// Tags far larger than the index page cache: memory stays bounded, and walking, seeking
+// and changing them still gives the brute-force answer, in this handle and in another.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "test_env.h"
+#include "xbase/table.h"
+
+using namespace xbase;
+
+namespace {
+
+constexpr std::size_t kCachePages = 8;
+constexpr int kPathWidth = 200;
+
+const FieldList kFields = {
+    {"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
+    {"PATH", kTypeText, kPathWidth},
+};
+
+// Long keys that agree far beyond their first 16 bytes, so that choosing a leaf has to
+// look inside it; few entries fit a page, so a few thousand records make hundreds.
+const TagList kTags = {
+    {"PATH_TAG", "UPPER(PATH)", ".NOT. DELETED()", false},
+    {"ID_TAG", "ID", "", true},
+};
+
+std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbc") / name).string(); }
+
+std::string RandomPath(std::mt19937& rng) {
+  static const char* folders[] = {"Holiday", "holiday", "Work", "family"};
+  return "/home/user/Pictures/archive/" + std::string(folders[rng() % 4]) + "/" + std::to_string(rng() % 700) +
+         ".jpg";
+}
+
+Context& Configure(Context& ctx) {
+  ctx.settings.indexCacheMemory = kCachePages * kIndexPageSize;
+  return ctx;
+}
+
+struct Entry {
+  std::string key;
+  std::int64_t recno;
+  bool operator<(const Entry& o) const { return key != o.key ? key < o.key : recno < o.recno; }
+};
+
+// PATH_TAG worked out from the records: upper-cased paths of the records not deleted.
+std::vector<Entry> BruteEntries(Table* t) {
+  std::vector<Entry> out;
+  t->SelectTag("");
+  for (int rc = t->Top(); rc == 0; rc = t->Skip()) {
+    if (t->Deleted()) continue;
+    std::string key = t->GetField("PATH")->AsString();
+    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    out.push_back({key, t->RecNo()});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::int64_t> Recnos(const std::vector<Entry>& es) {
+  std::vector<std::int64_t> out;
+  for (const Entry& e : es) out.push_back(e.recno);
+  return out;
+}
+
+std::vector<std::int64_t> TagOrder(Table* t, const char* tag, bool backwards = false) {
+  std::vector<std::int64_t> out;
+  EXPECT_EQ(t->SelectTag(tag), 0);
+  if (backwards) {
+    for (int rc = t->Bottom(); rc == 0; rc = t->Skip(-1)) out.push_back(t->RecNo());
+    std::reverse(out.begin(), out.end());
+  } else {
+    for (int rc = t->Top(); rc == 0; rc = t->Skip()) out.push_back(t->RecNo());
+  }
+  return out;
+}
+
+// Both directions of both tags, seeks of whole and partial keys, and jumps by n, against
+// the brute-force answer.
+void ExpectTagsMatch(Table* t, std::mt19937& rng, const std::string& when) {
+  const std::vector<Entry> brute = BruteEntries(t);
+  const std::vector<std::int64_t> order = Recnos(brute);
+  EXPECT_EQ(TagOrder(t, "PATH_TAG"), order) << when;
+  EXPECT_EQ(TagOrder(t, "PATH_TAG", true), order) << when;
+  std::vector<std::int64_t> ids(std::size_t(t->RecCount()));
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = std::int64_t(i) + 1;
+  EXPECT_EQ(TagOrder(t, "ID_TAG"), ids) << when;
+  EXPECT_LE(t->IndexPagesCached(), kCachePages) << when;
+  if (brute.empty()) return;
+
+  ASSERT_EQ(t->SelectTag("PATH_TAG"), 0);
+  for (int i = 0; i < 60; ++i) {
+    // A key of the tag, cut anywhere (a partial key), sometimes nudged past itself.
+    std::string key = brute[rng() % brute.size()].key;
+    key.resize(std::size_t(20 + rng() % 60));
+    if (i % 3 == 0) key.back() = char(key.back() + 1);
+    const auto it = std::lower_bound(brute.begin(), brute.end(), Entry{key, 0});
+    const int rc = t->Seek(key);
+    if (it == brute.end()) {
+      EXPECT_EQ(rc, kEof) << when << " seek " << key;
+      continue;
+    }
+    EXPECT_EQ(rc, it->key.compare(0, key.size(), key) == 0 ? 0 : kAfter) << when << " seek " << key;
+    EXPECT_EQ(t->RecNo(), it->recno) << when << " seek " << key;
+    // Jumps from there, forwards and back, across many leaves.
+    const std::int64_t at = it - brute.begin();
+    const std::int64_t n = std::int64_t(rng() % 200) - 100;
+    const int skip = t->Skip(n);
+    const std::int64_t to = at + n;
+    if (to >= std::int64_t(brute.size())) {
+      EXPECT_EQ(skip, kEof) << when;
+    } else if (to < 0) {
+      EXPECT_EQ(skip, kBof) << when;
+    } else {
+      EXPECT_EQ(skip, 0) << when;
+      EXPECT_EQ(t->RecNo(), brute[std::size_t(to)].recno) << when << " skip " << n;
+    }
+  }
+  EXPECT_LE(t->IndexPagesCached(), kCachePages) << when;
+}
+
+void AppendPaths(Table* t, std::mt19937& rng, int n) {
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(t->AppendStart(), 0);
+    t->Blank();
+    t->GetField("PATH")->AssignString(RandomPath(rng));
+    ASSERT_EQ(t->Append(), 0);
+  }
+}
+
+}  // namespace
+
+// A full walk of a tag of hundreds of pages leaves no more than the cache's pages in
+// memory, whether the pages were made by changes or read from the file.
+TEST(XbaseIndexCache, WalkingALargeTagKeepsFewPagesInMemory) {
+  const std::string path = Path("bounded");
+  std::mt19937 rng(11);
+  {
+    Context ctx;
+    Table* t = Configure(ctx).Create(path, kFields, kTags);
+    ASSERT_NE(t, nullptr);
+    AppendPaths(t, rng, 2500);
+    EXPECT_LE(t->IndexPagesCached(), kCachePages);
+    EXPECT_EQ(TagOrder(t, "PATH_TAG"), Recnos(BruteEntries(t)));
+    EXPECT_LE(t->IndexPagesCached(), kCachePages);
+  }
+  // The tag spans far more pages than the cache holds.
+  EXPECT_GT(std::filesystem::file_size(path + ".cdx") / kIndexPageSize, 20 * kCachePages);
+  for (bool rebuilt : {false, true}) {
+    Context ctx;
+    Table* t = Configure(ctx).Open(path);
+    ASSERT_NE(t, nullptr);
+    if (rebuilt) {
+      ASSERT_EQ(t->Reindex(), 0);
+    }
+    EXPECT_LE(t->IndexPagesCached(), kCachePages);
+    EXPECT_EQ(TagOrder(t, "PATH_TAG"), Recnos(BruteEntries(t))) << rebuilt;
+    EXPECT_EQ(TagOrder(t, "PATH_TAG", true), Recnos(BruteEntries(t))) << rebuilt;
+    EXPECT_LE(t->IndexPagesCached(), kCachePages);
+  }
+}
+
+// Appends, key changes, deletions and recalls through one shared handle; both handles
+// walk and seek the tags after every round, then the file is opened afresh (which checks
+// every page) and again after a buffered bulk change that evicts changed pages early.
+TEST(XbaseIndexCache, ChangesToATagLargerThanTheCacheMatchBruteForce) {
+  const std::string path = Path("changes");
+  std::mt19937 rng(12);
+  {
+    Context ctx;
+    Table* t = Configure(ctx).Create(path, kFields, kTags);
+    ASSERT_NE(t, nullptr);
+    AppendPaths(t, rng, 1500);
+  }
+  Context a, b;
+  Table* ta = Configure(a).Open(path);
+  Table* tb = Configure(b).Open(path);
+  ASSERT_TRUE(ta && tb);
+  auto change = [&](Table* t, int n) {
+    for (int i = 0; i < n; ++i) {
+      const unsigned op = rng() % 4;
+      if (op == 0) {
+        AppendPaths(t, rng, 1);
+        continue;
+      }
+      ASSERT_EQ(t->Go(std::int64_t(rng() % std::uint64_t(t->RecCount())) + 1), 0);
+      if (op == 1) {
+        ASSERT_EQ(t->Deleted() ? t->Recall() : t->Delete(), 0);
+      } else {
+        t->GetField("PATH")->AssignString(RandomPath(rng));
+        ASSERT_EQ(t->Write(), 0);
+      }
+    }
+  };
+  for (int round = 0; round < 4; ++round) {
+    change(round % 2 ? tb : ta, round == 2 ? 400 : 40);
+    ExpectTagsMatch(ta, rng, "round " + std::to_string(round) + " a");
+    ExpectTagsMatch(tb, rng, "round " + std::to_string(round) + " b");
+  }
+  // Many changes held back at once: pages leave the cache dirty and are written early.
+  a.settings.writeBuffering = Buffering::kOn;
+  ta->SetWriteBuffering(Buffering::kOn);
+  ASSERT_EQ(ta->LockAll(), 0);
+  ASSERT_EQ(a.StartBuffering(), 0);
+  change(ta, 600);
+  ExpectTagsMatch(ta, rng, "buffered, before writing");
+  ASSERT_EQ(ta->Unlock(), 0);
+  ExpectTagsMatch(tb, rng, "buffered, other handle");
+  a.CloseAll();
+  b.CloseAll();
+  Context c;
+  Table* tc = Configure(c).Open(path);
+  ASSERT_NE(tc, nullptr);
+  ExpectTagsMatch(tc, rng, "reopened");
+}
