@@ -81,6 +81,7 @@ void BM_TagOrderedScan(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.counters["cached_pages"] = double(t->IndexPagesCached());
+  state.counters["index_MB"] = double(t->IndexMemoryInUse()) / (1 << 20);
 }
 BENCHMARK(BM_TagOrderedScan)->Unit(benchmark::kMillisecond);
 

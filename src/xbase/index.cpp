@@ -346,7 +346,6 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   upper.page = file_->AllocatePage();
   upper.tag = number_;
   upper.next = leaf.next;
-  upper.dirty = true;
   entries.resize(std::size_t(half * el));
   Leaf summary;
   summary.page = upper.page;
@@ -355,8 +354,7 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   leaf.Refit(entries, el);
   leaf.next = upper.page;
   file_->Change(*this, p.leaf);  // takes the new link
-  ++file_->dirtyPages_;
-  file_->Keep(std::move(upper));
+  file_->KeepNew(std::move(upper));
   leaves_.insert(leaves_.begin() + std::ptrdiff_t(p.leaf + 1), summary);
 }
 
@@ -898,6 +896,19 @@ IndexFile::CachedPage& IndexFile::Keep(CachedPage page) {
   recent_ = &lru_.front();
   Evict();
   return lru_.front();
+}
+
+void IndexFile::KeepNew(CachedPage page) {
+  page.dirty = true;
+  ++dirtyPages_;
+  Keep(std::move(page));
+}
+
+std::size_t IndexFile::MemoryInUse() const {
+  std::size_t bytes = 0;
+  for (const auto& t : tags_) bytes += t->leaves_.capacity() * sizeof(Tag::Leaf);
+  for (const CachedPage& page : lru_) bytes += sizeof(CachedPage) + page.entries.capacity() + 4 * sizeof(void*);
+  return bytes + cached_.bucket_count() * sizeof(void*);
 }
 
 void IndexFile::Evict() {

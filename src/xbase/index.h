@@ -142,7 +142,8 @@ class IndexFile {
 
   // Leaf pages held in memory now; never more than the cache's capacity.
   std::size_t CachedPages() const { return lru_.size(); }
-  std::size_t CacheCapacity() const { return cacheLimit_; }
+  // Bytes the tags hold in memory: the upper level and the cached pages.
+  std::size_t MemoryInUse() const;
   // True when a leaf page could not be read as its tag expects (damage, or another process
   // writing it just then): the leaves must be read again before the tags are trusted.
   bool NeedsReload() const { return pageFault_; }
@@ -173,6 +174,7 @@ class IndexFile {
   // The leaf's entries for a change: fetched, marked dirty, its chain link taken over.
   std::string& Change(const Tag& tag, std::size_t leaf);
   CachedPage& Keep(CachedPage page);  // adds a page, evicting the least recently used
+  void KeepNew(CachedPage page);      // adds a page not yet on disk
   void Drop(std::uint32_t page);
   void DropAll();
   void Evict();

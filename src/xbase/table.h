@@ -86,6 +86,7 @@ class Table {
   bool HasIndex() const { return index_ != nullptr; }
   // Index leaf pages this handle holds in memory now.
   std::size_t IndexPagesCached() const { return index_ ? index_->CachedPages() : 0; }
+  std::size_t IndexMemoryInUse() const { return index_ ? index_->MemoryInUse() : 0; }
   Tag* GetTag(std::string_view name);    // null when unknown
   std::vector<Tag*> Tags();
   TagList TagInfos() const;
