@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "xbase/dbf_format.h"
 #include "xbase/table.h"
@@ -402,9 +402,9 @@ Tag* IndexFile::Find(std::string_view name) {
 
 int IndexFile::Define(Table& table, const TagList& tags) {
   tags_.clear();
-  DropAll();
   // Never fewer pages than a move and a split touch at once.
   cacheLimit_ = std::max<std::size_t>(8, table.context().settings.indexCacheMemory / kIndexPageSize);
+  DropAll();
   std::set<std::string> names;
   for (const TagInfo& info : tags) {
     auto tag = std::make_unique<Tag>();
@@ -736,7 +736,7 @@ bool IndexFile::ReadLeaves(std::string& why) {
       p = page.next;
       // The first pages read stay, as far as the cache has room, so the first moves find
       // them there.
-      if (lru_.size() < cacheLimit_) Keep(page);
+      if (live_ < cacheLimit_) Keep(page);
     }
     if (t.leaves_.empty()) {
       why = "index tag without pages: " + t.Name();
@@ -859,9 +859,9 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
 const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
   const Tag::Leaf& l = t.leaves_[leaf];
   if (recent_ && recent_->page == l.page) return recent_->entries;
-  if (auto it = cached_.find(l.page); it != cached_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second);
-    recent_ = &*it->second;
+  if (l.page < slotOf_.size() && slotOf_[l.page] != 0) {
+    recent_ = &slots_[slotOf_[l.page] - 1];
+    recent_->used = true;
     return recent_->entries;
   }
   // Every page was checked whole when the file was loaded or caught up with; read again
@@ -889,13 +889,27 @@ std::string& IndexFile::Change(const Tag& t, std::size_t leaf) {
   return recent_->entries;
 }
 
+// The cache is a clock: a page used since the hand last passed it is spared once, so
+// recently used pages stay, without reordering anything on every hit.
 IndexFile::CachedPage& IndexFile::Keep(CachedPage page) {
-  const std::uint32_t no = page.page;
-  lru_.push_front(std::move(page));
-  cached_[no] = lru_.begin();
-  recent_ = &lru_.front();
-  Evict();
-  return lru_.front();
+  std::size_t slot = 0;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else if (slots_.size() < cacheLimit_) {
+    slot = slots_.size();
+    slots_.emplace_back();  // never reallocates: reserved for the whole cache
+  } else {
+    slot = Evict();
+  }
+  if (page.page >= slotOf_.size()) slotOf_.resize(std::max<std::size_t>(page.page + 1, nextPage_), 0);
+  slotOf_[page.page] = std::uint32_t(slot + 1);
+  CachedPage& kept = slots_[slot];
+  kept = std::move(page);
+  kept.used = true;
+  ++live_;
+  recent_ = &kept;
+  return kept;
 }
 
 void IndexFile::KeepNew(CachedPage page) {
@@ -907,13 +921,20 @@ void IndexFile::KeepNew(CachedPage page) {
 std::size_t IndexFile::MemoryInUse() const {
   std::size_t bytes = 0;
   for (const auto& t : tags_) bytes += t->leaves_.capacity() * sizeof(Tag::Leaf);
-  for (const CachedPage& page : lru_) bytes += sizeof(CachedPage) + page.entries.capacity() + 4 * sizeof(void*);
-  return bytes + cached_.bucket_count() * sizeof(void*);
+  bytes += slots_.capacity() * sizeof(CachedPage) + slotOf_.capacity() * sizeof(std::uint32_t);
+  for (const CachedPage& page : slots_) bytes += page.entries.capacity();
+  return bytes;
 }
 
-void IndexFile::Evict() {
-  while (lru_.size() > cacheLimit_) {
-    CachedPage& old = lru_.back();
+std::size_t IndexFile::Evict() {
+  for (;;) {
+    const std::size_t slot = hand_;
+    hand_ = (hand_ + 1) % slots_.size();
+    CachedPage& old = slots_[slot];
+    if (old.used || &old == recent_) {
+      old.used = false;
+      continue;
+    }
     if (old.dirty) {
       // Written now; the next journal entry still names it for other processes.
       if (WriteLeaf(old.tag, old.page, old.next, old.entries, file_))
@@ -922,24 +943,32 @@ void IndexFile::Evict() {
         writeFailed_ = true;
       --dirtyPages_;
     }
-    if (recent_ == &old) recent_ = nullptr;
-    cached_.erase(old.page);
-    lru_.pop_back();
+    slotOf_[old.page] = 0;
+    old = CachedPage{};
+    --live_;
+    return slot;
   }
 }
 
 void IndexFile::Drop(std::uint32_t page) {
-  auto it = cached_.find(page);
-  if (it == cached_.end()) return;
-  if (it->second->dirty) --dirtyPages_;
-  if (recent_ == &*it->second) recent_ = nullptr;
-  lru_.erase(it->second);
-  cached_.erase(it);
+  if (page >= slotOf_.size() || slotOf_[page] == 0) return;
+  const std::size_t slot = slotOf_[page] - 1;
+  CachedPage& old = slots_[slot];
+  if (old.dirty) --dirtyPages_;
+  if (recent_ == &old) recent_ = nullptr;
+  old = CachedPage{};
+  slotOf_[page] = 0;
+  freeSlots_.push_back(slot);
+  --live_;
 }
 
 void IndexFile::DropAll() {
-  lru_.clear();
-  cached_.clear();
+  slots_.clear();
+  slots_.reserve(cacheLimit_);
+  slotOf_.clear();
+  freeSlots_.clear();
+  hand_ = 0;
+  live_ = 0;
   recent_ = nullptr;
   dirtyPages_ = 0;
 }
@@ -983,8 +1012,8 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   written_.clear();
   const bool failed = writeFailed_;
   writeFailed_ = false;
-  for (CachedPage& page : lru_) {
-    if (!page.dirty) continue;
+  for (CachedPage& page : slots_) {
+    if (page.page == 0 || !page.dirty) continue;
     if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) {
       written_ = std::move(written);
       return false;

@@ -15,11 +15,9 @@
 // with the change counter of its write, so that another process catches up by reading
 // only those pages; one that fell behind the journal reads every leaf again.
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "xbase/expr.h"
@@ -141,7 +139,7 @@ class IndexFile {
   std::uint64_t changeCounter() const { return counter_; }
 
   // Leaf pages held in memory now; never more than the cache's capacity.
-  std::size_t CachedPages() const { return lru_.size(); }
+  std::size_t CachedPages() const { return live_; }
   // Bytes the tags hold in memory: the upper level and the cached pages.
   std::size_t MemoryInUse() const;
   // True when a leaf page could not be read as its tag expects (damage, or another process
@@ -153,8 +151,9 @@ class IndexFile {
  private:
   friend class Tag;
   struct CachedPage {
-    std::uint32_t page = 0, tag = 0, next = 0;
+    std::uint32_t page = 0, tag = 0, next = 0;  // page 0 (never a leaf): a free slot
     bool dirty = false;
+    bool used = false;  // looked at since the clock hand last passed
     std::string entries;  // unpacked, count * EntryLen bytes
   };
 
@@ -169,7 +168,7 @@ class IndexFile {
   std::uint32_t JournalPage() const { return dirPages_ - 1; }
   std::string Directory() const;
 
-  // The page cache: most recently used first.
+  // The page cache.
   const std::string& Fetch(const Tag& tag, std::size_t leaf);
   // The leaf's entries for a change: fetched, marked dirty, its chain link taken over.
   std::string& Change(const Tag& tag, std::size_t leaf);
@@ -177,7 +176,7 @@ class IndexFile {
   void KeepNew(CachedPage page);      // adds a page not yet on disk
   void Drop(std::uint32_t page);
   void DropAll();
-  void Evict();
+  std::size_t Evict();  // frees a slot, writing its page first when changed
 
   PosixFile file_;
   std::vector<std::unique_ptr<Tag>> tags_;
@@ -186,9 +185,12 @@ class IndexFile {
   std::uint64_t counter_ = 0;
   bool headerDirty_ = false;
 
-  std::list<CachedPage> lru_;
-  std::unordered_map<std::uint32_t, std::list<CachedPage>::iterator> cached_;
-  CachedPage* recent_ = nullptr;  // the page fetched last, looked at before the map
+  std::vector<CachedPage> slots_;        // at most cacheLimit_
+  std::vector<std::uint32_t> slotOf_;   // by page number: its slot + 1, or 0
+  std::vector<std::size_t> freeSlots_;  // slots emptied by dropped pages
+  std::size_t hand_ = 0;
+  std::size_t live_ = 0;
+  CachedPage* recent_ = nullptr;  // the page fetched last, looked at first
   std::size_t cacheLimit_ = 64;
   std::size_t dirtyPages_ = 0;
   // Pages written out of turn (evicted while dirty) that the next journal entry must list.
