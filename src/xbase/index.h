@@ -172,7 +172,7 @@ class IndexFile {
   const std::string& Fetch(const Tag& tag, std::size_t leaf);
   // The leaf's entries for a change: fetched, marked dirty, its chain link taken over.
   std::string& Change(const Tag& tag, std::size_t leaf);
-  CachedPage& Keep(CachedPage page);  // adds a page, evicting the least recently used
+  CachedPage& Keep(CachedPage page);  // adds a page, evicting one when the cache is full
   void KeepNew(CachedPage page);      // adds a page not yet on disk
   void Drop(std::uint32_t page);
   void DropAll();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <random>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "test_env.h"
 #include "xbase/table.h"
@@ -215,4 +217,41 @@ TEST(XbaseIndexCache, ChangesToATagLargerThanTheCacheMatchBruteForce) {
   Table* tc = Configure(c).Open(path);
   ASSERT_NE(tc, nullptr);
   ExpectTagsMatch(tc, rng, "reopened");
+}
+
+// A leaf whose page no longer holds what the tag knows of it (cut short on disk after the
+// index was opened) is found when it is first read into the cache: moving reports the
+// damage instead of yielding wrong records, and a reindex mends it.
+TEST(XbaseIndexCache, PageDamagedAfterOpenIsReportedWhenRead) {
+  const std::string path = Path("late");
+  std::mt19937 rng(13);
+  {
+    Context ctx;
+    Table* t = Configure(ctx).Create(path, kFields, kTags);
+    ASSERT_NE(t, nullptr);
+    AppendPaths(t, rng, 1500);
+  }
+  for (bool exclusive : {false, true}) {
+    Context ctx;
+    if (exclusive) ctx.settings.sharing = Sharing::kExclusive;
+    Table* t = Configure(ctx).Open(path);
+    ASSERT_NE(t, nullptr);
+    // Every leaf page of the file loses an entry from its count.
+    const int fd = ::open((path + ".cdx").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::string good = picora::test::ReadFile(path + ".cdx");
+    for (std::size_t at = 0; at + kIndexPageSize <= good.size(); at += kIndexPageSize) {
+      if (good.compare(at, 4, "LEAF") != 0 && good.compare(at, 4, "FAEL") != 0) continue;
+      const char c = char(good[at + 13] - 1);
+      ASSERT_EQ(::pwrite(fd, &c, 1, off_t(at + 13)), 1);
+    }
+    ::close(fd);
+    ASSERT_EQ(t->SelectTag("PATH_TAG"), 0);
+    int rc = t->Top();
+    for (int moves = 0; rc == 0 && moves < 5000; ++moves) rc = t->Skip();
+    EXPECT_EQ(rc, kErrIndex) << exclusive;
+    ctx.ClearError();
+    ASSERT_EQ(t->Reindex(), 0) << exclusive;
+    EXPECT_EQ(TagOrder(t, "PATH_TAG"), Recnos(BruteEntries(t))) << exclusive;
+  }
 }
