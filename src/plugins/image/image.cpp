@@ -498,10 +498,11 @@ bool Image::OpenForCall(int& rc) {
   return true;
 }
 
-Metadata* Image::GetMetadata(int n) {
+template <class T, class Fetch>
+T* Image::PageItem(int n, T* ImagePage::*slot, uint32_t hasFlag, Fetch fetch) {
   const int index = PageIndex(n);
   const bool wasOpen = handle_ != nullptr;
-  auto finish = [&](Metadata* result) {
+  auto finish = [&](T* result) {
     if (!wasOpen) Close();
     return result;
   };
@@ -511,77 +512,55 @@ Metadata* Image::GetMetadata(int n) {
     if (!GetPage(index)) return finish(nullptr);
   }
   ImagePage* page = GetPage(index);
-  if (!page->metadata) {
-    if (!(page->flags & kPageHasMetadata)) return finish(nullptr);
+  if (!(page->*slot)) {
+    if (!(page->flags & hasFlag)) return finish(nullptr);
     int rc = 0;
     OpenForCall(rc);
     if (rc != 0) {
       lastError_ = rc;
       return finish(nullptr);
     }
-    PI_MetadataItemS* list = nullptr;
-    rc = decoder_->GetMetadata(handle_, index, &list);
-    if (rc == IDP_ERR_NOT_IMPLEMENTED) return finish(nullptr);
-    if (list) {
-      page->metadata = new Metadata(list);
-      page->flags |= kPageOwnsMetadata;
-      decoder_->FreeMetadata(list);
-    }
+    fetch(*page, index);
   }
-  return finish(page->metadata);
+  return finish(page->*slot);
+}
+
+template <class T>
+T* Image::DetachPageItem(T* item, int n, T* ImagePage::*slot, uint32_t ownsFlag) {
+  ImagePage* page = GetPage(n);
+  if (page && item) {
+    page->*slot = nullptr;
+    page->flags &= ~ownsFlag;
+  }
+  return item;
+}
+
+Metadata* Image::GetMetadata(int n) {
+  return PageItem(n, &ImagePage::metadata, kPageHasMetadata, [this](ImagePage& page, int index) {
+    PI_MetadataItemS* list = nullptr;
+    if (decoder_->GetMetadata(handle_, index, &list) == IDP_ERR_NOT_IMPLEMENTED || !list) return;
+    page.metadata = new Metadata(list);
+    page.flags |= kPageOwnsMetadata;
+    decoder_->FreeMetadata(list);
+  });
 }
 
 Metadata* Image::DetachMetadata(int n) {
-  Metadata* metadata = GetMetadata(n);
-  ImagePage* page = GetPage(n);
-  if (page && metadata) {
-    page->metadata = nullptr;
-    page->flags &= ~kPageOwnsMetadata;
-  }
-  return metadata;
+  return DetachPageItem(GetMetadata(n), n, &ImagePage::metadata, kPageOwnsMetadata);
 }
 
 MetadataBlockList* Image::GetEmbeddedData(int n) {
-  const int index = PageIndex(n);
-  const bool wasOpen = handle_ != nullptr;
-  auto finish = [&](MetadataBlockList* result) {
-    if (!wasOpen) Close();
-    return result;
-  };
-  if (!GetPage(index)) {
-    lastError_ = Open();
-    if (lastError_ == 0) ReadPageInfo(index);
-    if (!GetPage(index)) return finish(nullptr);
-  }
-  ImagePage* page = GetPage(index);
-  if (!page->embeddedData) {
-    if (!(page->flags & kPageHasEmbedded)) return finish(nullptr);
-    int rc = 0;
-    OpenForCall(rc);
-    if (rc != 0) {
-      lastError_ = rc;
-      return finish(nullptr);
-    }
+  return PageItem(n, &ImagePage::embeddedData, kPageHasEmbedded, [this](ImagePage& page, int index) {
     PI_MetadataBlockS* list = nullptr;
-    rc = decoder_->GetEmbeddeddata(handle_, index, 0, &list);
-    if (rc == IDP_ERR_NOT_IMPLEMENTED) return finish(nullptr);
-    if (list) {
-      page->embeddedData = new MetadataBlockList(list);
-      page->flags |= kPageOwnsEmbedded;
-      decoder_->FreeEmbeddeddata(list);
-    }
-  }
-  return finish(page->embeddedData);
+    if (decoder_->GetEmbeddeddata(handle_, index, 0, &list) == IDP_ERR_NOT_IMPLEMENTED || !list) return;
+    page.embeddedData = new MetadataBlockList(list);
+    page.flags |= kPageOwnsEmbedded;
+    decoder_->FreeEmbeddeddata(list);
+  });
 }
 
 MetadataBlockList* Image::DetachEmbeddedData(int n) {
-  MetadataBlockList* blocks = GetEmbeddedData(n);
-  ImagePage* page = GetPage(n);
-  if (page && blocks) {
-    page->embeddedData = nullptr;
-    page->flags &= ~kPageOwnsEmbedded;
-  }
-  return blocks;
+  return DetachPageItem(GetEmbeddedData(n), n, &ImagePage::embeddedData, kPageOwnsEmbedded);
 }
 
 int Image::ExtractWith(int kind, const char* path, int missingCode) {

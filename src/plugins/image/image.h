@@ -171,6 +171,12 @@ class Image {
   int ExtractWith(int kind, const char* path, int missingCode);
   // Opens the decoder when it is closed; true when it opened it (and should close it).
   bool OpenForCall(int& rc);
+  // A page's item (metadata, embedded data) read from the decoder on first use: `fetch`
+  // fills the page's `slot`; a file closed before the call is closed again after it.
+  template <class T, class Fetch>
+  T* PageItem(int n, T* ImagePage::*slot, uint32_t hasFlag, Fetch fetch);
+  template <class T>
+  T* DetachPageItem(T* item, int n, T* ImagePage::*slot, uint32_t ownsFlag);
 
   ImageSource* source_ = nullptr;
   bool ownsSource_ = false;
