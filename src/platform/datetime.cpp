@@ -10,7 +10,26 @@ constexpr std::int64_t kTicksPerDay = kTicksPerSecond * 86400;
 // Days from 1601-01-01 to 1970-01-01.
 constexpr std::int64_t kDaysTo1970 = 134774;
 
-// Days since 1970-01-01 of a proleptic Gregorian date (valid far beyond our range).
+bool IsLeap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned DaysInMonth(unsigned y, unsigned m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+
+bool Fail() {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
+// The offset of local time from UTC, in seconds, at the UTC instant `t`.
+long OffsetAtUtc(std::time_t t) {
+  std::tm tm{};
+  return localtime_r(&t, &tm) ? tm.tm_gmtoff : 0;
+}
+
+}  // namespace
+
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -32,25 +51,6 @@ void CivilFromDays(std::int64_t z, std::int64_t* y, unsigned* m, unsigned* d) {
   *y = std::int64_t(yoe) + era * 400 + (*m <= 2);
 }
 
-bool IsLeap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned DaysInMonth(unsigned y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
-bool Fail() {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return false;
-}
-
-// The offset of local time from UTC, in seconds, at the UTC instant `t`.
-long OffsetAtUtc(std::time_t t) {
-  std::tm tm{};
-  return localtime_r(&t, &tm) ? tm.tm_gmtoff : 0;
-}
-
-}  // namespace
 
 FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
   return FILETIME::From(UINT64(std::int64_t(kUnixEpochAsFileTime) + seconds * kTicksPerSecond + nanoseconds / 100));

@@ -46,4 +46,9 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 DWORD GetTickCount();
 UINT64 GetTickCount64();
 
+// Days since 1970-01-01 of a proleptic Gregorian date and back (valid far beyond any
+// date a file or a table holds).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d);
+void CivilFromDays(std::int64_t z, std::int64_t* y, unsigned* m, unsigned* d);
+
 }  // namespace platform

@@ -4,34 +4,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/datetime.h"
+
 namespace xbase {
 
-// Days from civil and back (Howard Hinnant's algorithms), shifted so that day 0 of the
-// civil count is 1970-01-01, whose Julian day number is 2,440,588.
+// Julian day numbers over the civil day count, whose day 0 (1970-01-01) is Julian day 2,440,588.
 namespace {
 constexpr std::int64_t kJulianDayOfEpoch = 2440588;
-
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + std::int64_t(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = std::int64_t(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
 
 bool ParseDigits(std::string_view text, std::size_t pos, std::size_t n, int& out) {
   if (pos + n > text.size()) return false;
@@ -46,13 +25,13 @@ bool ParseDigits(std::string_view text, std::size_t pos, std::size_t n, int& out
 }  // namespace
 
 std::int32_t JulianDay(int year, int month, int day) {
-  return std::int32_t(DaysFromCivil(year, unsigned(month), unsigned(day)) + kJulianDayOfEpoch);
+  return std::int32_t(platform::DaysFromCivil(year, unsigned(month), unsigned(day)) + kJulianDayOfEpoch);
 }
 
 void CivilDate(std::int32_t julianDay, int& year, int& month, int& day) {
   std::int64_t y;
   unsigned m, d;
-  CivilFromDays(std::int64_t(julianDay) - kJulianDayOfEpoch, y, m, d);
+  platform::CivilFromDays(std::int64_t(julianDay) - kJulianDayOfEpoch, &y, &m, &d);
   year = int(y);
   month = int(m);
   day = int(d);
