@@ -125,19 +125,42 @@ void Words(const char* p, std::size_t n, std::uint64_t& hi, std::uint64_t& lo) {
 }
 }  // namespace
 
-void Tag::Leaf::Refit(std::string_view entries, int entryLen) {
-  count = int(entries.size() / std::size_t(entryLen));
+void Tag::Refit(Leaf& leaf, std::string_view entries) const {
+  const std::size_t el = std::size_t(EntryLen());
+  leaf.count = int(entries.size() / el);
+  leaf.lastRest.clear();
   if (entries.empty()) {
-    lastHi = lastLo = 0;
+    leaf.lastHi = leaf.lastLo = 0;
     return;
   }
-  Words(entries.data() + entries.size() - std::size_t(entryLen), std::size_t(entryLen), lastHi, lastLo);
+  const std::string_view last = entries.substr(entries.size() - el);
+  Words(last.data(), el, leaf.lastHi, leaf.lastLo);
+  if (el <= 16) return;
+  // The key's trailing pad is implied, which keeps this small for most text keys.
+  std::size_t n = std::size_t(keyLen_);
+  const char pad = PadByte(info_);
+  if (keyType_ == ValueType::kText)
+    while (n > 0 && last[n - 1] == pad) --n;
+  leaf.lastRest.assign(last.substr(0, n));
+  leaf.lastRest.append(last.substr(std::size_t(keyLen_)));
 }
 
-bool Tag::Leaf::Describes(std::string_view entries, int entryLen) const {
+bool Tag::LastBelow(const Leaf& leaf, std::string_view prefix) const {
+  const std::string& r = leaf.lastRest;
+  const std::size_t kept = r.size() - 4, key = std::size_t(keyLen_);
+  const char pad = PadByte(info_);
+  for (std::size_t i = 16; i < prefix.size(); ++i) {
+    const char c = i < kept ? r[i] : i < key ? pad : r[kept + (i - key)];
+    if (c != prefix[i]) return static_cast<unsigned char>(c) < static_cast<unsigned char>(prefix[i]);
+  }
+  return false;
+}
+
+bool Tag::Describes(const Leaf& leaf, std::string_view entries) const {
   Leaf seen;
-  seen.Refit(entries, entryLen);
-  return seen.count == count && seen.lastHi == lastHi && seen.lastLo == lastLo;
+  Refit(seen, entries);
+  return seen.count == leaf.count && seen.lastHi == leaf.lastHi && seen.lastLo == leaf.lastLo &&
+         seen.lastRest == leaf.lastRest;
 }
 
 const std::string& Tag::Entries(std::size_t leaf) const { return file_->Fetch(*this, leaf); }
@@ -235,9 +258,7 @@ Tag::Pos Tag::LowerBound(std::string_view prefix) const {
     if (eh != th) return eh < th;
     if (el2 != tl) return el2 < tl;
     if (prefix.size() <= 16) return false;
-    // Only keys alike in their first 16 bytes need the leaf itself.
-    const std::string& entries = Entries(i);
-    return std::memcmp(entries.data() + entries.size() - std::size_t(el), prefix.data(), prefix.size()) < 0;
+    return LastBelow(l, prefix);
   };
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
@@ -337,7 +358,7 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   std::string& entries = file_->Change(*this, p.leaf);
   entries.insert(std::size_t(p.entry * el), entry);
   Leaf& leaf = leaves_[p.leaf];
-  leaf.Refit(entries, el);
+  Refit(leaf, entries);
   ++count_;
   if (leaf.count <= LeafCapacity()) return;
   const int half = leaf.count / 2;
@@ -350,8 +371,8 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
   Leaf summary;
   summary.page = upper.page;
   summary.next = upper.next;
-  summary.Refit(upper.entries, el);
-  leaf.Refit(entries, el);
+  Refit(summary, upper.entries);
+  Refit(leaf, entries);
   leaf.next = upper.page;
   file_->Change(*this, p.leaf);  // takes the new link
   file_->KeepNew(std::move(upper));
@@ -365,7 +386,7 @@ bool Tag::Remove(std::string_view key, std::uint32_t recno) {
   std::string& entries = file_->Change(*this, p.leaf);
   entries.erase(std::size_t(p.entry * el), std::size_t(el));
   Leaf& leaf = leaves_[p.leaf];
-  leaf.Refit(entries, el);
+  Refit(leaf, entries);
   --count_;
   // An emptied leaf leaves the chain, except the tag's first leaf, whose page the
   // directory names.
@@ -479,7 +500,7 @@ int IndexFile::Build(Table& table) {
     const std::size_t cap = (std::size_t(t.LeafCapacity()) * 3 / 4 + 1) * el;
     for (std::size_t at = 0; at < t.built_.size(); at += cap) {
       Tag::Leaf leaf;
-      leaf.Refit(std::string_view(t.built_).substr(at, cap), t.EntryLen());
+      t.Refit(leaf, std::string_view(t.built_).substr(at, cap));
       t.leaves_.push_back(leaf);
     }
     t.count_ = std::int64_t(t.built_.size() / el);
@@ -730,7 +751,7 @@ bool IndexFile::ReadLeaves(std::string& why) {
       Tag::Leaf leaf;
       leaf.page = p;
       leaf.next = page.next;
-      leaf.Refit(page.entries, int(el));
+      t.Refit(leaf, page.entries);
       t.count_ += leaf.count;
       t.leaves_.push_back(leaf);
       p = page.next;
@@ -805,7 +826,6 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
     if (pages[ti].empty()) continue;
     Tag& t = *tags_[ti];
-    const int el = t.EntryLen();
     std::unordered_map<std::uint32_t, Tag::Leaf> byPage;
     for (const auto& l : t.leaves_) byPage.emplace(l.page, l);
     for (std::uint32_t p : pages[ti]) {
@@ -813,7 +833,7 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
       Tag::Leaf& l = byPage[p];
       l.page = p;
       l.next = fresh.next;
-      l.Refit(fresh.entries, el);
+      t.Refit(l, fresh.entries);
       Drop(p);
       Keep(fresh);
     }
@@ -868,7 +888,7 @@ const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
   // on demand it is only checked against what the upper level knows of it, which is far
   // cheaper than its checksum and enough to catch a page that changed meanwhile.
   CachedPage page;
-  if (!ReadPage(t, l.page, page, false) || !l.Describes(page.entries, t.EntryLen())) {
+  if (!ReadPage(t, l.page, page, false) || !t.Describes(l, page.entries)) {
     // Damaged, or rewritten by another process this moment: this move sees blank entries
     // of the expected number, and the next one reads every leaf again (and reports
     // damage if that is what it was).

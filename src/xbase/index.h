@@ -48,8 +48,8 @@ class Tag {
   friend class Relation;
 
   // What the upper level keeps of a leaf: its page, its place in the chain, its entry
-  // count and the start of its last entry. The entries themselves are read on demand
-  // through the index file's page cache.
+  // count and its last entry, enough to choose a leaf without reading any. The entries
+  // themselves are read on demand through the index file's page cache.
   struct Leaf {
     std::uint32_t page = 0;
     std::uint32_t next = 0;  // the following leaf's page as the file holds it
@@ -57,8 +57,8 @@ class Tag {
     // The first 16 bytes of the last entry, big-endian: the upper level of the tree,
     // searched without touching the entries. Refit after every change of the entries.
     std::uint64_t lastHi = 0, lastLo = 0;
-    void Refit(std::string_view entries, int entryLen);
-    bool Describes(std::string_view entries, int entryLen) const;  // count and last entry agree
+    // Entries longer than 16 bytes: the whole last entry, its key without trailing pad.
+    std::string lastRest;
   };
   struct Pos {
     std::size_t leaf = 0;
@@ -66,6 +66,11 @@ class Tag {
   };
 
   int EntryLen() const { return keyLen_ + 4; }
+  void Refit(Leaf& leaf, std::string_view entries) const;
+  // Whether the leaf's count and last entry agree with these entries.
+  bool Describes(const Leaf& leaf, std::string_view entries) const;
+  // The leaf's last entry < prefix, when their first 16 bytes are alike.
+  bool LastBelow(const Leaf& leaf, std::string_view prefix) const;
   // Entries a leaf page holds at most (a text key on disk carries two length bytes).
   int LeafCapacity() const {
     return int((kIndexPageSize - 20) / std::uint32_t(EntryLen() + (keyType_ == ValueType::kText ? 2 : 0)));

@@ -27,6 +27,7 @@ const FieldList kFields = {
 const TagList kTags = {
     {"PATH_TAG", "UPPER(PATH)", ".NOT. DELETED()", false},
     {"ID_TAG", "ID", "", true},
+    {"PATH_DESC", "UPPER(PATH)", "", false, true},
 };
 
 std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbc") / name).string(); }
@@ -48,14 +49,17 @@ struct Entry {
   bool operator<(const Entry& o) const { return key != o.key ? key < o.key : recno < o.recno; }
 };
 
-// PATH_TAG worked out from the records: upper-cased paths of the records not deleted.
-std::vector<Entry> BruteEntries(Table* t) {
+// PATH_TAG worked out from the records: upper-cased paths of the records not deleted;
+// or PATH_DESC: those of every record, in falling order.
+std::vector<Entry> BruteEntries(Table* t, bool descending = false) {
   std::vector<Entry> out;
   t->SelectTag("");
   for (int rc = t->Top(); rc == 0; rc = t->Skip()) {
-    if (t->Deleted()) continue;
+    if (t->Deleted() && !descending) continue;
     std::string key = t->GetField("PATH")->AsString();
     for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (descending)
+      for (char& c : key) c = char(~c);
     out.push_back({key, t->RecNo()});
   }
   std::sort(out.begin(), out.end());
@@ -90,6 +94,7 @@ void ExpectTagsMatch(Table* t, std::mt19937& rng, const std::string& when) {
   std::vector<std::int64_t> ids(std::size_t(t->RecCount()));
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = std::int64_t(i) + 1;
   EXPECT_EQ(TagOrder(t, "ID_TAG"), ids) << when;
+  EXPECT_EQ(TagOrder(t, "PATH_DESC"), Recnos(BruteEntries(t, true))) << when;
   EXPECT_LE(t->IndexPagesCached(), kCachePages) << when;
   if (brute.empty()) return;
 
