@@ -138,6 +138,56 @@ void BM_FilterQueryText(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterQueryText)->Unit(benchmark::kMillisecond);
 
+// A catalog-like tag of 240-byte path keys that agree over their first 40 bytes, on a
+// table opened afresh with the default index cache: what one handle holds in memory, and
+// seeks that must tell long keys apart.
+struct LongKeys {
+  static constexpr int kCount = 300000;
+  std::string dir;
+  Context ctx;
+  Table* table = nullptr;
+
+  static std::string PathOf(int i) {
+    return "/HOME/PHOTOGRAPHER/PICTURES/ARCHIVE/2024/" + std::to_string(i % 997) + "/IMG_" +
+           std::to_string(i) + ".JPG";
+  }
+  LongKeys() {
+    const char* tmp = getenv("TMPDIR");
+    dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/xbase-longkey-bench-XXXXXX";
+    if (!mkdtemp(dir.data())) abort();
+    ctx.settings.sharing = Sharing::kExclusive;
+    Table* t = ctx.Create(dir + "/Folder", {{"PATH", kTypeText, 240}}, {});
+    if (!t) abort();
+    Field* path = t->GetField("PATH");
+    for (int i = 0; i < kCount; ++i) {
+      t->AppendStart();
+      t->Blank();
+      path->AssignString(PathOf(i));
+      if (t->Append() != 0) abort();
+    }
+    if (t->CreateIndex({{"PATH_TAG", "UPPER(PATH)", "", false}}) != 0) abort();
+    ctx.CloseAll();
+    table = ctx.Open(dir + "/Folder");
+    if (!table || table->SelectTag("PATH_TAG") != 0) abort();
+  }
+  ~LongKeys() {
+    ctx.CloseAll();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void BM_LongKeySeek(benchmark::State& state) {
+  static LongKeys f;
+  std::mt19937 rng(7);
+  std::int64_t found = 0;
+  for (auto _ : state) found += f.table->Seek(LongKeys::PathOf(int(rng() % LongKeys::kCount))) == 0;
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["found"] = double(found) / double(state.iterations());
+  state.counters["index_MB"] = double(f.table->IndexMemoryInUse()) / (1 << 20);
+}
+BENCHMARK(BM_LongKeySeek);
+
 }  // namespace
 
 BENCHMARK_MAIN();
