@@ -958,7 +958,7 @@ std::size_t IndexFile::Evict() {
     if (old.dirty) {
       // Written now; the next journal entry still names it for other processes.
       if (WriteLeaf(old.tag, old.page, old.next, old.entries, file_))
-        written_.emplace_back(old.page, old.tag);
+        NoteWritten(old.page, old.tag);
       else
         writeFailed_ = true;
       --dirtyPages_;
@@ -968,6 +968,16 @@ std::size_t IndexFile::Evict() {
     --live_;
     return slot;
   }
+}
+
+void IndexFile::NoteWritten(std::uint32_t page, std::uint32_t tag) {
+  written_.emplace_back(page, tag);
+  if (written_.size() <= 2 * kJournalSlots) return;
+  std::sort(written_.begin(), written_.end());
+  written_.erase(std::unique(written_.begin(), written_.end()), written_.end());
+  // A journal entry of more pages than the journal holds sends every other handle to read
+  // all leaves again, whichever pages they are: one page over is as good as any number.
+  if (written_.size() > kJournalSlots) written_.resize(kJournalSlots + 1);
 }
 
 void IndexFile::Drop(std::uint32_t page) {

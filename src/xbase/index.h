@@ -182,6 +182,7 @@ class IndexFile {
   void Drop(std::uint32_t page);
   void DropAll();
   std::size_t Evict();  // frees a slot, writing its page first when changed
+  void NoteWritten(std::uint32_t page, std::uint32_t tag);  // for the next journal entry
 
   PosixFile file_;
   std::vector<std::unique_ptr<Tag>> tags_;
