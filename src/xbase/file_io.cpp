@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace xbase {
 
@@ -75,6 +76,14 @@ bool PosixFile::SetLength(std::int64_t length) const {
 }
 
 bool PosixFile::Sync() const { return ::fdatasync(fd_) == 0; }
+
+bool SyncParentDirectory(const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  PosixFile d;
+  if (d.Open(dir, O_RDONLY | O_DIRECTORY) != 0) return false;
+  return ::fsync(d.fd()) == 0;
+}
 
 LockResult TryLockRange(int fd, std::int64_t start, std::int64_t length, bool exclusive) {
   struct flock fl {};

@@ -37,6 +37,9 @@ class PosixFile {
   int fd_ = -1;
 };
 
+// Makes the creation or removal of `path` durable (fsync of the folder holding it).
+bool SyncParentDirectory(const std::string& path);
+
 // Outcome of one attempt at a byte-range lock.
 enum class LockResult { kLocked, kBusy, kError };
 

@@ -148,7 +148,16 @@ int Table::OpenFiles(const std::string& path) {
   pendingMemo_.assign(fields_.size(), std::nullopt);
 
   if (hasMemo_) {
-    if (memo_.Open(memoPath_, readOnly_) != 0 || !memo_.LoadHeader()) {
+    if (memo_.Open(memoPath_, readOnly_) != 0) {
+      CloseFiles();
+      return Fail(kErrMemo, kLocMemo, memoPath_);
+    }
+    // A memo compression cut short by a crash is finished before any memo is read.
+    if (const int rc = RecoverMemoPack()) {
+      CloseFiles();
+      return rc;
+    }
+    if (!memo_.LoadHeader()) {
       CloseFiles();
       return Fail(kErrMemo, kLocMemo, memoPath_);
     }

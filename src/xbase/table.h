@@ -17,6 +17,7 @@
 #include "xbase/file_io.h"
 #include "xbase/index.h"
 #include "xbase/memo_file.h"
+#include "xbase/memo_pack.h"
 
 namespace xbase {
 
@@ -168,6 +169,12 @@ class Table {
   bool EnsureTagPos(bool& exact);  // false without a current record
   int PositionTag(const Tag::Pos& p, int atEndResult);
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
+
+  // Memo compression through its redo file (memo_pack.cpp).
+  int RecoverMemoPack();  // finishes or drops a compression a crash cut short
+  int WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackRedo& redo);
+  int ApplyMemoPack(const PosixFile& file, const MemoPackRedo& redo);
+  int RemoveMemoPackRedo(const std::string& path);
   int Restructure(const FieldList& fields);
 
   // Buffering.

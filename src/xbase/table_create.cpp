@@ -82,6 +82,11 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
       if (settings.safety) return fail(Raise(kErrExists, kLocCreate, p));
       if (::unlink(p.c_str()) != 0) return fail(Raise(kErrRemove, kLocCreate, p, std::strerror(errno)));
     }
+    // A memo compression's redo file left by a table once of this name belongs to files
+    // that are gone: replayed over the new memo file it would ruin it.
+    const std::string redo = MemoPackRedoPath(base + ".fpt");
+    if (Exists(redo) && ::unlink(redo.c_str()) != 0)
+      return fail(Raise(kErrRemove, kLocCreate, redo, std::strerror(errno)));
     if (dbf.Open(base + ".dbf", O_RDWR | O_CREAT | O_EXCL) != 0)
       return fail(Raise(kErrCreate, kLocCreate, base + ".dbf", std::strerror(errno)));
   }

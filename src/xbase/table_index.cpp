@@ -1,5 +1,6 @@
 // The table's side of its index: opening it, keeping every tag current, moving and seeking
-// in tag order, and the maintenance that rewrites records (pack, zap, memo compression).
+// in tag order, and the maintenance that rewrites records (pack, zap). Memo compression
+// lives in memo_pack.cpp.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -379,80 +380,6 @@ int Table::CopyTo(const std::string& path) {
     }
   }
   if (!hadLock && !readOnly_) {
-    const int urc = Unlock();
-    if (rc == 0) rc = urc;
-  }
-  return rc;
-}
-
-int Table::PackMemo() {
-  if (!hasMemo_) return kSuccess;
-  if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
-  if (const int rc = Flush()) return rc;
-  const bool hadLock = tableLocked_;
-  if (const int rc = LockAll()) return rc;
-  // The live memos go to a fresh file, then back over the memo file in place, so that
-  // every handle of the file stays valid.
-  const char* dir = std::getenv("TMPDIR");
-  std::string temp = std::string(dir && *dir ? dir : "/tmp") + "/xbmemoXXXXXX";
-  int rc = kSuccess;
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) rc = Fail(kErrCreate, kLocMaint, temp, std::strerror(errno));
-  if (fd >= 0) ::close(fd);
-  MemoFile fresh;
-  if (rc == 0 && (MemoFile::Create(temp, memo_.blockSize(), false) != 0 || fresh.Open(temp, false) != 0 ||
-                  !fresh.LoadHeader()))
-    rc = Fail(kErrCreate, kLocMaint, temp, std::strerror(errno));
-  const std::int64_t n = RecCount();
-  std::vector<std::pair<std::int64_t, std::string>> updated;
-  std::string rec, data;
-  for (std::int64_t r = 1; r <= n && rc == 0; ++r) {
-    if (!ReadRecord(r, rec)) {
-      rc = Fail(kErrRead, kLocMaint, "record " + std::to_string(r));
-      break;
-    }
-    bool changed = false;
-    for (const Field& f : fields_) {
-      if (!f.IsMemo()) continue;
-      std::uint32_t block;
-      std::memcpy(&block, rec.data() + f.Offset(), 4);
-      if (block == 0 || block == 0x20202020u) continue;
-      std::uint32_t type = kMemoTypeText;
-      if (!memo_.Read(block, data, &type)) {
-        rc = Fail(kErrMemo, kLocMaint, memoPath_, "record " + std::to_string(r));
-        break;
-      }
-      bool ok = true;
-      const std::uint32_t nb = fresh.Write(0, data, type, ok);
-      if (!ok) {
-        rc = Fail(kErrWrite, kLocMaint, temp, std::strerror(errno));
-        break;
-      }
-      if (nb != block) {
-        std::memcpy(rec.data() + f.Offset(), &nb, 4);
-        changed = true;
-      }
-    }
-    if (changed) updated.emplace_back(r, rec);
-  }
-  if (rc == 0) {
-    const std::int64_t len = fresh.file().Length();
-    std::string buf(1 << 20, '\0');
-    for (std::int64_t at = 0; at < len && rc == 0; at += std::int64_t(buf.size())) {
-      const std::size_t chunk = std::size_t(std::min<std::int64_t>(std::int64_t(buf.size()), len - at));
-      if (!fresh.file().ReadAt(buf.data(), chunk, at) || !memo_.file().WriteAt(buf.data(), chunk, at))
-        rc = Fail(kErrWrite, kLocMaint, memoPath_, std::strerror(errno));
-    }
-    if (rc == 0 && !memo_.file().SetLength(len)) rc = Fail(kErrLength, kLocMaint, memoPath_, std::strerror(errno));
-    for (const auto& [r, bytes] : updated)
-      if (rc == 0) rc = StoreRecord(r, bytes);
-  }
-  fresh.Close();
-  if (fd >= 0) ::unlink(temp.c_str());
-  LoadBlank();
-  recno_ = 0;
-  tagPosValid_ = false;
-  if (!hadLock) {
     const int urc = Unlock();
     if (rc == 0) rc = urc;
   }
