@@ -11,28 +11,11 @@
 #include "imaging/clipboard.h"
 #include "imaging/gamma.h"
 #include "imaging/scaled_draw.h"
+#include "photo_source.h"
 
 namespace {
 
-const imaging::Dib& Source() {
-  static imaging::Dib dib = [] {
-    imaging::Dib d;
-    d.Create(6000, 4000, 24);
-    unsigned seed = 12345;
-    for (int y = 0; y < 4000; ++y) {
-      BYTE* row = d.Row(y);
-      for (int x = 0; x < 6000; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const int noise = int((seed >> 16) & 15);
-        row[3 * x] = BYTE((x / 24 + noise) & 255);
-        row[3 * x + 1] = BYTE((y / 16 + noise) & 255);
-        row[3 * x + 2] = BYTE(((x + y) / 40 + noise) & 255);
-      }
-    }
-    return d;
-  }();
-  return dib;
-}
+const imaging::Dib& Source() { return bench::PhotoSource(); }
 
 QImage& Target() {
   static QImage target(1920, 1080, QImage::Format_RGB32);

@@ -8,30 +8,11 @@
 #include <memory>
 
 #include "imaging/resize.h"
+#include "photo_source.h"
 
 namespace {
 
-// A photograph-like source: smooth gradients with some texture, so that the resampler's
-// shortcut for flat areas does not flatter it.
-const imaging::Dib& Source() {
-  static imaging::Dib dib = [] {
-    imaging::Dib d;
-    d.Create(6000, 4000, 24);
-    unsigned seed = 12345;
-    for (int y = 0; y < 4000; ++y) {
-      BYTE* row = d.Row(y);
-      for (int x = 0; x < 6000; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const int noise = int((seed >> 16) & 15);
-        row[3 * x] = BYTE((x / 24 + noise) & 255);
-        row[3 * x + 1] = BYTE((y / 16 + noise) & 255);
-        row[3 * x + 2] = BYTE(((x + y) / 40 + noise) & 255);
-      }
-    }
-    return d;
-  }();
-  return dib;
-}
+const imaging::Dib& Source() { return bench::PhotoSource(); }
 
 void Resize(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1)), method = int(state.range(2));
