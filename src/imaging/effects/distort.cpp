@@ -70,21 +70,8 @@ Dib* BulgeDib(const Dib* source, int x, int y, int radius, int stretch, int hori
         const double a = std::atan2(dy, dx);
         const double n = stretch < 0 ? std::log(dist * c + 1) * H : (std::pow(2.7182818, dist / H) - 1) / c;
         double X = horizontal ? std::cos(a) * n + cx : col;
-        if (X >= w || X < 0) {
-          if (!outside.useImage) {
-            PutColour(o, outside.colour);
-            continue;
-          }
-          X = col;
-        }
         double Y = vertical ? std::sin(a) * n + cy : row;
-        if (Y >= h || Y < 0) {
-          if (!outside.useImage) {
-            PutColour(o, outside.colour);
-            continue;
-          }
-          Y = row;
-        }
+        if (!KeepSampleInside(X, Y, w, h, col, row, outside.useImage, outside.colour, o)) continue;
         SampleBilinear(s.bits, s.stride, o, w, h, X, Y);
       }
     });
@@ -174,20 +161,7 @@ Dib* RippleDib(const Dib* source, int x, int y, int amplitude, int wavelength, i
         const int offset = int(-brightness * sn);
         double X = horizontal ? std::cos(a) * n + cx + 0.5 : col;
         double Y = vertical ? std::sin(a) * n + cy + 0.5 : row;
-        if (X >= w || X < 0) {
-          if (!outside.useImage) {
-            PutColour(o, outside.colour);
-            continue;
-          }
-          X = col;
-        }
-        if (Y >= h || Y < 0) {
-          if (!outside.useImage) {
-            PutColour(o, outside.colour);
-            continue;
-          }
-          Y = row;
-        }
+        if (!KeepSampleInside(X, Y, w, h, col, row, outside.useImage, outside.colour, o)) continue;
         const BYTE* in = s.Row(int(Y)) + 3 * int(X);
         for (int c = 0; c < 3; ++c) o[c] = ClampByte(in[c] + offset);
       }
@@ -269,20 +243,7 @@ Dib* SwirlDib(const Dib* source, int x, int y, int radius, int twist, int expone
         a = twist > 0 ? a + turn : a - turn;
         double X = horizontal ? std::cos(a) * dist + cx + 0.5 : col;
         double Y = vertical ? std::sin(a) * dist + cy + 0.5 : row;
-        if (X >= w || X < 0) {
-          if (!outside.useImage) {
-            PutColour(o, outside.colour);
-            continue;
-          }
-          X = col;
-        }
-        if (Y >= h || Y < 0) {
-          if (!outside.useImage) {
-            PutColour(o, outside.colour);
-            continue;
-          }
-          Y = row;
-        }
+        if (!KeepSampleInside(X, Y, w, h, col, row, outside.useImage, outside.colour, o)) continue;
         CopyPixel24(o, s.Row(int(Y)) + 3 * int(X));
       }
     });

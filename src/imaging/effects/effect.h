@@ -30,6 +30,29 @@ inline Bgr24 ColourOf(COLORREF c) { return {GetBValue(c), GetGValue(c), GetRValu
 inline void PutColour(BYTE* p, const Bgr24& c) { p[0] = c.b, p[1] = c.g, p[2] = c.r; }
 inline void CopyPixel24(BYTE* to, const BYTE* from) { to[0] = from[0], to[1] = from[1], to[2] = from[2]; }
 
+// A displaced sample position (X, Y) that falls outside the w x h image goes back to the
+// pixel's own column or row when the effect uses the image there; otherwise the pixel `o`
+// gets the fill colour and the answer is false (nothing left to sample).
+template <typename T>
+inline bool KeepSampleInside(T& X, T& Y, int w, int h, int col, int row, bool useImage, const Bgr24& fill,
+                             BYTE* o) {
+  if (X >= w || X < 0) {
+    if (!useImage) {
+      PutColour(o, fill);
+      return false;
+    }
+    X = T(col);
+  }
+  if (Y >= h || Y < 0) {
+    if (!useImage) {
+      PutColour(o, fill);
+      return false;
+    }
+    Y = T(row);
+  }
+  return true;
+}
+
 inline double Diagonal(int w, int h) { return std::sqrt(double(w) * w + double(h) * h); }
 
 // The effect's kernel gets (destination, source) rows of the same 24-bit shape and returns

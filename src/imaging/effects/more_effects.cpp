@@ -310,20 +310,7 @@ Dib* AngularWaveDib(const Dib* source, int x, int y, int amplitude, int frequenc
         const float n = dist + dist / diag * C * t;
         float X = horizontal ? cx + std::cos(a) * n + 0.5f : float(col);
         float Y = vertical ? std::sin(a) * n + cy + 0.5f : float(row);
-        if (X >= w || X < 0) {
-          if (!imageFlag) {
-            PutColour(o, back);
-            continue;
-          }
-          X = float(col);
-        }
-        if (Y >= h || Y < 0) {
-          if (!imageFlag) {
-            PutColour(o, back);
-            continue;
-          }
-          Y = float(row);
-        }
+        if (!KeepSampleInside(X, Y, w, h, col, row, imageFlag != 0, back, o)) continue;
         CopyPixel24(o, s.Row(int(Y)) + 3 * int(X));
         AddToPixel(o, offset);
       }
