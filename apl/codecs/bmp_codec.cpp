@@ -9,8 +9,12 @@
 namespace codecs {
 namespace {
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t U16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
@@ -66,9 +70,11 @@ int ParseHeader(const uint8_t* d, size_t n, Header& h) {
   h.topDown = height < 0;
   h.height = height < 0 ? -height : height;
   if (PageTooLarge(uint64_t(h.width), uint64_t(h.height))) return IDP_ERR_TOO_LARGE;
-  const bool validDepth = h.bpp == 1 || h.bpp == 4 || h.bpp == 8 || h.bpp == 16 || h.bpp == 24 || h.bpp == 32;
+  const bool validDepth =
+      h.bpp == 1 || h.bpp == 4 || h.bpp == 8 || h.bpp == 16 || h.bpp == 24 || h.bpp == 32;
   if (!validDepth) return IDP_ERR_CORRUPT;
-  if ((h.compression == kRle8 && h.bpp != 8) || (h.compression == kRle4 && h.bpp != 4)) return IDP_ERR_CORRUPT;
+  if ((h.compression == kRle8 && h.bpp != 8) || (h.compression == kRle4 && h.bpp != 4))
+    return IDP_ERR_CORRUPT;
   if (h.compression != kRgb && h.compression != kRle8 && h.compression != kRle4 &&
       h.compression != kBitFields && h.compression != kAlphaBitFields)
     return IDP_ERR_FORMAT;
@@ -134,7 +140,8 @@ int DecodeRle(const Header& h, const uint8_t* p, const uint8_t* end, Raster& out
       const size_t bytes = four ? (size_t(value) + 1) / 2 : size_t(value);
       const size_t padded = (bytes + 1) & ~size_t(1);
       if (size_t(end - p) < padded) return IDP_ERR_TRUNCATED;
-      for (int i = 0; i < value; ++i) put(four ? ((i & 1) ? p[i / 2] & 0x0F : p[i / 2] >> 4) : p[i]);
+      for (int i = 0; i < value; ++i)
+        put(four ? ((i & 1) ? p[i / 2] & 0x0F : p[i / 2] >> 4) : p[i]);
       p += padded;
     }
     if (y >= h.height) return IDP_OK;
@@ -143,7 +150,8 @@ int DecodeRle(const Header& h, const uint8_t* p, const uint8_t* end, Raster& out
 
 class BmpImage final : public CodecImage {
  public:
-  BmpImage(const uint8_t* data, size_t size, Header header) : CodecImage(data, size), h_(std::move(header)) {
+  BmpImage(const uint8_t* data, size_t size, Header header)
+      : CodecImage(data, size), h_(std::move(header)) {
     facts_.width = h_.width;
     facts_.height = h_.height;
     facts_.bitsPerSample = h_.bpp <= 8 ? h_.bpp : 8;
@@ -170,7 +178,8 @@ class BmpImage final : public CodecImage {
     const bool rle = h_.compression == kRle8 || h_.compression == kRle4;
     // A header may claim more rows than the file holds: check before allocating for them.
     const size_t stride = DibStride(h_.width, h_.bpp);
-    if (!rle && uint64_t(end - pixels) < uint64_t(stride) * uint64_t(h_.height)) return IDP_ERR_TRUNCATED;
+    if (!rle && uint64_t(end - pixels) < uint64_t(stride) * uint64_t(h_.height))
+      return IDP_ERR_TRUNCATED;
     if (!out.Allocate(h_.width, h_.height, indexed ? 8 : 24)) return IDP_ERR_TOO_LARGE;
     if (indexed) out.palette = h_.palette;
     if (rle) return DecodeRle(h_, pixels, end, out);

@@ -163,9 +163,9 @@ Opener SniffFormat(const uint8_t* data, size_t size);
 
 // Metadata of an encoded file, read through exiv2; empty lists when it has none.
 struct FileMetadata {
-  PI_MetadataItemS* items = nullptr;       // chain, freed with FreeMetadataChain
-  PI_MetadataBlockS* blocks = nullptr;     // chain, freed with FreeBlockChain
-  std::vector<uint8_t> iccProfile;         // as embedded
+  PI_MetadataItemS* items = nullptr;    // chain, freed with FreeMetadataChain
+  PI_MetadataBlockS* blocks = nullptr;  // chain, freed with FreeBlockChain
+  std::vector<uint8_t> iccProfile;      // as embedded
 };
 FileMetadata ReadFileMetadata(const uint8_t* data, size_t size);
 void FreeMetadataChain(PI_MetadataItemS* chain);

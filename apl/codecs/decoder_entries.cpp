@@ -2,8 +2,8 @@
 // Every handle is independent, so the host may use different handles on different threads.
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <iterator>
+#include <new>
 #include <optional>
 
 #include "codec.h"
@@ -16,13 +16,23 @@ using codecs::CodecImage;
 
 const PI_HostInfoS* g_host = nullptr;
 
-void* FallbackAlloc(size_t size) { return std::malloc(size); }
-void FallbackFree(void* block) { std::free(block); }
+void* FallbackAlloc(size_t size) {
+  return std::malloc(size);
+}
+void FallbackFree(void* block) {
+  std::free(block);
+}
 
-codecs::Raster::AllocFn HostAlloc() { return g_host && g_host->hostAlloc ? g_host->hostAlloc : FallbackAlloc; }
-codecs::Raster::FreeFn HostFree() { return g_host && g_host->hostFree ? g_host->hostFree : FallbackFree; }
+codecs::Raster::AllocFn HostAlloc() {
+  return g_host && g_host->hostAlloc ? g_host->hostAlloc : FallbackAlloc;
+}
+codecs::Raster::FreeFn HostFree() {
+  return g_host && g_host->hostFree ? g_host->hostFree : FallbackFree;
+}
 
-constexpr uint32_t RGBColour(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (b << 16); }
+constexpr uint32_t RGBColour(uint8_t r, uint8_t g, uint8_t b) {
+  return r | (g << 8) | (b << 16);
+}
 
 const IDP_FormatInfoS kFormats[] = {
     {0, PI_FORMAT_JPG, "JPEG File Interchange Format", "JPG", "jpg\0jpeg\0jpe\0jfif\0", "JPEG",
@@ -33,13 +43,14 @@ const IDP_FormatInfoS kFormats[] = {
      RGBColour(128, 0, 128), 0, nullptr},
     {0, PI_FORMAT_ID('G', 'I', 'F', 0), "Graphics Interchange Format", "GIF", "gif\0", "GIF",
      RGBColour(160, 96, 0), 0, nullptr},
-    {0, PI_FORMAT_ID('B', 'M', 'P', 0), "Device Independent Bitmap", "BMP", "bmp\0dib\0rle\0", "BMP",
-     RGBColour(96, 96, 96), 0, nullptr},
-    {0, PI_FORMAT_ID('W', 'E', 'B', 'P'), "WebP Image", "WEBP", "webp\0", "WEBP", RGBColour(0, 128, 128),
-     0, nullptr},
+    {0, PI_FORMAT_ID('B', 'M', 'P', 0), "Device Independent Bitmap", "BMP", "bmp\0dib\0rle\0",
+     "BMP", RGBColour(96, 96, 96), 0, nullptr},
+    {0, PI_FORMAT_ID('W', 'E', 'B', 'P'), "WebP Image", "WEBP", "webp\0", "WEBP",
+     RGBColour(0, 128, 128), 0, nullptr},
 };
 
-const PI_PlugInInfoS kInfo = {0, 0, "Standard image decoders", 0, int32_t(std::size(kFormats)), kFormats};
+const PI_PlugInInfoS kInfo = {
+    0, 0, "Standard image decoders", 0, int32_t(std::size(kFormats)), kFormats};
 
 // What the file's metadata offers, learnt once per handle.
 struct MetadataSummary {
@@ -67,7 +78,9 @@ struct Handle {
   }
 };
 
-Handle* AsHandle(IDP_HIMAGE image) { return static_cast<Handle*>(image); }
+Handle* AsHandle(IDP_HIMAGE image) {
+  return static_cast<Handle*>(image);
+}
 
 codecs::DecodeRequest RequestFrom(const IDP_DecodeParamsS& params) {
   codecs::DecodeRequest r;
@@ -89,7 +102,9 @@ int32_t IDP_Init(const PI_HostInfoS* host) {
   return IDP_OK;
 }
 
-int32_t IDP_Free(void) { return IDP_OK; }
+int32_t IDP_Free(void) {
+  return IDP_OK;
+}
 
 int32_t IDP_GetPlugInInfo(const void** info) {
   if (!info) return IDP_ERR_PARAM;
@@ -103,7 +118,8 @@ int32_t IDP_OpenImage(const IDP_OpenRequestS* request, IDP_HIMAGE* image) {
   if (request->size == 0 || !request->data) return IDP_ERR_FORMAT;
   if (request->size > SIZE_MAX) return IDP_ERR_TOO_LARGE;
   // The codecs read from one block: make every byte readable first.
-  if (request->readMore && !request->readMore(request->context, request->size, nullptr)) return IDP_ERR_TRUNCATED;
+  if (request->readMore && !request->readMore(request->context, request->size, nullptr))
+    return IDP_ERR_TRUNCATED;
   const auto* data = request->data;
   const auto size = size_t(request->size);
   codecs::Opener open = codecs::SniffFormat(data, size);
@@ -175,7 +191,8 @@ int32_t IDP_PageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_Pa
   }
 }
 
-int32_t IDP_PageDecodeStart(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_BandLayoutS* layout) {
+int32_t IDP_PageDecodeStart(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
+                            IDP_BandLayoutS* layout) {
   if (!image || !params || !layout) return IDP_ERR_PARAM;
   try {
     return AsHandle(image)->image->StartBands(RequestFrom(*params), *layout);

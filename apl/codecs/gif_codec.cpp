@@ -1,9 +1,9 @@
 // GIF through giflib. Every frame is a page; a page shows the canvas as it stands after its
 // frame is drawn, with the disposal of the frames before it applied, over a white background.
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <gif_lib.h>
 
 #include "codec.h"
 
@@ -98,11 +98,13 @@ class GifImage final : public CodecImage {
     Progress progress(request.progress, request.progressContext);
     for (int i = 0; i <= request.page; ++i) {
       const FrameControl control = ControlOf(gif, i);
-      if (control.disposal == DISPOSE_PREVIOUS) saved.assign(out.Bits(), out.Bits() + out.BitsSize());
+      if (control.disposal == DISPOSE_PREVIOUS)
+        saved.assign(out.Bits(), out.Bits() + out.BitsSize());
       DrawFrame(gif->SavedImages[i], control, out);
       if (i < request.page) {
         if (control.disposal == DISPOSE_BACKGROUND) ClearFrame(gif->SavedImages[i], out);
-        if (control.disposal == DISPOSE_PREVIOUS && !saved.empty()) std::memcpy(out.Bits(), saved.data(), saved.size());
+        if (control.disposal == DISPOSE_PREVIOUS && !saved.empty())
+          std::memcpy(out.Bits(), saved.data(), saved.size());
       }
       if (!progress.Report(i + 1, request.page + 1)) return IDP_ERR_CANCELLED;
     }
@@ -147,7 +149,8 @@ class GifImage final : public CodecImage {
       for (int x = 0; x < d.Width; ++x) {
         const int cx = d.Left + x;
         const int index = src[x];
-        if (cx < 0 || cx >= out.width || index == control.transparent || index >= map->ColorCount) continue;
+        if (cx < 0 || cx >= out.width || index == control.transparent || index >= map->ColorCount)
+          continue;
         row[cx * 3 + 0] = map->Colors[index].Blue;
         row[cx * 3 + 1] = map->Colors[index].Green;
         row[cx * 3 + 2] = map->Colors[index].Red;

@@ -1,12 +1,16 @@
 // JPEG through libjpeg-turbo. Thumbnails use the library's DCT scaling (1/2, 1/4, 1/8), which
 // skips most of the inverse transform and colour conversion of a full decode; bands come
 // straight from the library one scanline at a time.
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
 
+// jpeglib.h uses FILE and size_t without including their headers.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
+
+#include <csetjmp>
+#include <cstring>
 
 #include "codec.h"
 
@@ -24,11 +28,12 @@ struct JpegError {
   auto* err = reinterpret_cast<JpegError*>(cinfo->err);
   // Running out of data makes the library invent an end marker, so the error it then reports
   // is a consequence of the truncation.
-  err->code = err->truncated || err->mgr.msg_code == JERR_INPUT_EMPTY || err->mgr.msg_code == JERR_INPUT_EOF
-                  ? IDP_ERR_TRUNCATED
-              : err->mgr.msg_code == JERR_OUT_OF_MEMORY ? IDP_ERR_TOO_LARGE
-              : err->mgr.msg_code == JERR_NO_SOI        ? IDP_ERR_FORMAT
-                                                        : IDP_ERR_CORRUPT;
+  err->code =
+      err->truncated || err->mgr.msg_code == JERR_INPUT_EMPTY || err->mgr.msg_code == JERR_INPUT_EOF
+          ? IDP_ERR_TRUNCATED
+      : err->mgr.msg_code == JERR_OUT_OF_MEMORY ? IDP_ERR_TOO_LARGE
+      : err->mgr.msg_code == JERR_NO_SOI        ? IDP_ERR_FORMAT
+                                                : IDP_ERR_CORRUPT;
   std::longjmp(err->jump, 1);
 }
 
@@ -126,7 +131,8 @@ int Scan(Decompressor& d, JSAMPROW target) {
 // Reads the next scanline into `row` (in the raster's layout).
 int ReadRow(Decompressor& d, uint8_t* row) {
   const int rc = Scan(d, d.cmyk ? d.scratch.data() : row);
-  if (rc == IDP_OK && d.cmyk) CmykRowToBgr(d.scratch.data(), row, d.cinfo.output_width, d.cinfo.saw_Adobe_marker);
+  if (rc == IDP_OK && d.cmyk)
+    CmykRowToBgr(d.scratch.data(), row, d.cinfo.output_width, d.cinfo.saw_Adobe_marker);
   return rc;
 }
 

@@ -2,9 +2,8 @@
 // plug-in interface; the ICC profile as it is embedded.
 #include <algorithm>
 #include <cstring>
-#include <mutex>
-
 #include <exiv2/exiv2.hpp>
+#include <mutex>
 
 #include "codec.h"
 
@@ -17,18 +16,23 @@ constexpr uint16_t kXmpTag = 700;        // the TIFF tag of an XMP packet
 size_t TypeSize(uint16_t type) {
   switch (type) {
     case PI_TYPE_SHORT:
-    case PI_TYPE_SSHORT: return 2;
+    case PI_TYPE_SSHORT:
+      return 2;
     case PI_TYPE_LONG:
     case PI_TYPE_SLONG:
-    case PI_TYPE_FLOAT: return 4;
+    case PI_TYPE_FLOAT:
+      return 4;
     case PI_TYPE_RATIONAL:
     case PI_TYPE_SRATIONAL:
-    case PI_TYPE_DOUBLE: return 8;
-    default: return 1;
+    case PI_TYPE_DOUBLE:
+      return 8;
+    default:
+      return 1;
   }
 }
 
-PI_MetadataItemS* NewItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes, size_t size) {
+PI_MetadataItemS* NewItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes,
+                          size_t size) {
   auto* item = new PI_MetadataItemS{};
   item->tag = tag;
   item->type = type;
@@ -96,7 +100,8 @@ void AddExif(const Exiv2::ExifData& exif, ChainBuilder& chain) {
     datum.copy(buffer.data(), Exiv2::littleEndian);
     const uint32_t tag = gps ? kGpsTagBase + datum.tag() : datum.tag();
     if (tag > 0xFFFF) continue;
-    chain.Add(NewItem(uint16_t(tag), uint16_t(type), uint32_t(datum.count()), buffer.data(), buffer.size()));
+    chain.Add(NewItem(uint16_t(tag), uint16_t(type), uint32_t(datum.count()), buffer.data(),
+                      buffer.size()));
   }
 }
 
@@ -144,7 +149,8 @@ FileMetadata ReadFileMetadata(const uint8_t* data, size_t size) {
 void FreeMetadataChain(PI_MetadataItemS* chain) {
   while (chain) {
     PI_MetadataItemS* next = chain->next;
-    if (size_t(chain->count) * TypeSize(chain->type) > 4) delete[] static_cast<uint8_t*>(chain->value.pointer);
+    if (size_t(chain->count) * TypeSize(chain->type) > 4)
+      delete[] static_cast<uint8_t*>(chain->value.pointer);
     delete chain;
     chain = next;
   }

@@ -1,9 +1,9 @@
 // PNG through libpng. Palette and grey pages keep 8 bits with a palette; transparency is
 // composited over white; a raw request keeps 16-bit samples (64-bit colour, 16-bit grey).
+#include <png.h>
+
 #include <csetjmp>
 #include <cstring>
-
-#include <png.h>
 
 #include "codec.h"
 
@@ -36,9 +36,13 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t n) {
 void Silent(png_structp, png_const_charp) {}
 
 // Errors jump back to the reader's jump point without the library's printed message.
-[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void Fail(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
-int CodeFor(const PngReader& r) { return r.truncated ? IDP_ERR_TRUNCATED : IDP_ERR_CORRUPT; }
+int CodeFor(const PngReader& r) {
+  return r.truncated ? IDP_ERR_TRUNCATED : IDP_ERR_CORRUPT;
+}
 
 int Begin(PngReader& r, const uint8_t* data, size_t size) {
   r.data = data;
@@ -60,11 +64,11 @@ int Begin(PngReader& r, const uint8_t* data, size_t size) {
 struct Plan {
   int bpp = 24;
   uint32_t compression = PI_BI_RGB;
-  bool palette = false;    // 8-bit indices with the file's palette
-  bool grey = false;       // 8-bit grey
-  bool alpha = false;      // rows arrive with an alpha sample to composite
-  int samples = 3;         // samples per pixel in the rows libpng hands over
-  bool deep = false;       // 16-bit samples kept
+  bool palette = false;  // 8-bit indices with the file's palette
+  bool grey = false;     // 8-bit grey
+  bool alpha = false;    // rows arrive with an alpha sample to composite
+  int samples = 3;       // samples per pixel in the rows libpng hands over
+  bool deep = false;     // 16-bit samples kept
 };
 
 Plan MakePlan(PngReader& r, bool raw) {
@@ -158,7 +162,8 @@ class PngImage final : public CodecImage {
     auto stream = std::make_unique<PngReader>();
     int rc = Begin(*stream, data_, size_);
     if (rc != IDP_OK) return rc;
-    if (png_get_interlace_type(stream->png, stream->info) != PNG_INTERLACE_NONE) return CodecImage::StartBands(request, layout);
+    if (png_get_interlace_type(stream->png, stream->info) != PNG_INTERLACE_NONE)
+      return CodecImage::StartBands(request, layout);
     rc = Prepare(*stream, request.raw);
     if (rc != IDP_OK) return rc;
     Raster shape;  // the layout only: no pixels
@@ -223,7 +228,8 @@ class PngImage final : public CodecImage {
     plan = MakePlan(r, request.raw);
     const int passes = png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
-    if (!out.Allocate(facts_.width, facts_.height, plan.bpp, plan.compression)) return IDP_ERR_TOO_LARGE;
+    if (!out.Allocate(facts_.width, facts_.height, plan.bpp, plan.compression))
+      return IDP_ERR_TOO_LARGE;
     if (plan.grey) out.SetGreyPalette();
     if (plan.palette) CopyPalette(r, out);
     // Interlaced pages need the whole image in the working layout; others go row by row.
@@ -236,8 +242,8 @@ class PngImage final : public CodecImage {
         uint8_t* target = direct ? out.Row(y) : work.data() + (passes > 1 ? workStride * y : 0);
         png_read_row(r.png, target, nullptr);
         if (!direct && pass == passes - 1) Composite(target, out.Row(y));
-        if ((y & 63) == 63 &&
-            !progress.Report(int64_t(pass) * facts_.height + y + 1, int64_t(passes) * facts_.height))
+        if ((y & 63) == 63 && !progress.Report(int64_t(pass) * facts_.height + y + 1,
+                                               int64_t(passes) * facts_.height))
           return IDP_ERR_CANCELLED;
       }
     }

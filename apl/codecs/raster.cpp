@@ -67,7 +67,8 @@ void* Raster::ReleasePackedDib() {
   if (bitsPerPixel <= 8) {
     std::memcpy(block_ + kHeaderBytes, palette.data(), colours * sizeof(PI_RGBQUAD));
     // The pixels follow the colours actually used: close the gap left for 256.
-    if (colours < 256) std::memmove(block_ + kHeaderBytes + colours * sizeof(PI_RGBQUAD), bits_, BitsSize());
+    if (colours < 256)
+      std::memmove(block_ + kHeaderBytes + colours * sizeof(PI_RGBQUAD), bits_, BitsSize());
   }
   void* handed = block_;
   block_ = nullptr;
@@ -104,7 +105,8 @@ void CodecImage::FillLayout(const Raster& raster, IDP_BandLayoutS& layout) const
   layout.height = raster.height;
   layout.bitsPerPixel = raster.bitsPerPixel;
   layout.colorCount = int32_t(raster.palette.size());
-  for (size_t i = 0; i < raster.palette.size() && i < 256; ++i) layout.palette[i] = raster.palette[i];
+  for (size_t i = 0; i < raster.palette.size() && i < 256; ++i)
+    layout.palette[i] = raster.palette[i];
 }
 
 int CodecImage::StartBands(const DecodeRequest& request, IDP_BandLayoutS& layout) {
@@ -137,7 +139,9 @@ void CodecImage::StopBands() {
   nextRow_ = 0;
 }
 
-std::vector<uint8_t> CodecImage::OwnColorProfile(int) { return {}; }
+std::vector<uint8_t> CodecImage::OwnColorProfile(int) {
+  return {};
+}
 
 bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
   if (!path || !*path) return false;
@@ -152,9 +156,12 @@ bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
 Opener SniffFormat(const uint8_t* d, size_t n) {
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return &OpenJpeg;
   if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return &OpenPng;
-  if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0)) return &OpenTiff;
-  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return &OpenGif;
-  if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) return &OpenWebp;
+  if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0))
+    return &OpenTiff;
+  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0))
+    return &OpenGif;
+  if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0)
+    return &OpenWebp;
   if (n >= 2 && d[0] == 'B' && d[1] == 'M') return &OpenBmp;
   return nullptr;
 }

@@ -1,11 +1,11 @@
 // TIFF through libtiff, every directory a page. 8-bit greyscale and 16-bit pages (for a raw
 // request) are read by scanline; everything else through the library's RGBA reader, which
 // knows every photometric form, composited over white.
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-
-#include <tiffio.h>
 
 #include "codec.h"
 
@@ -32,15 +32,21 @@ tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
   f->pos += want;
   return tmsize_t(want);
 }
-tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) {
+  return -1;
+}
 toff_t SeekProc(thandle_t h, toff_t off, int whence) {
   auto* f = static_cast<MemoryFile*>(h);
   uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
   f->pos = size_t(base + off);
   return f->pos;
 }
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int CloseProc(thandle_t) {
+  return 0;
+}
+toff_t SizeProc(thandle_t h) {
+  return static_cast<MemoryFile*>(h)->size;
+}
 int MapProc(thandle_t h, void** base, toff_t* size) {
   auto* f = static_cast<MemoryFile*>(h);
   *base = const_cast<uint8_t*>(f->data);
@@ -72,7 +78,8 @@ struct Tiff {
   // The library reads the mapped bytes directly, so a cut-off file is recognised by where
   // its directory or its current page's data would lie.
   int Failure() const {
-    if (file.shortRead || DirectoryBeyondEnd() || (tif && DataBeyondEnd())) return IDP_ERR_TRUNCATED;
+    if (file.shortRead || DirectoryBeyondEnd() || (tif && DataBeyondEnd()))
+      return IDP_ERR_TRUNCATED;
     return IDP_ERR_CORRUPT;
   }
 
@@ -82,7 +89,8 @@ struct Tiff {
     const bool little = d[0] == 'I';
     auto read = [&](size_t at, int bytes) {
       uint64_t v = 0;
-      for (int i = 0; i < bytes; ++i) v |= uint64_t(d[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+      for (int i = 0; i < bytes; ++i)
+        v |= uint64_t(d[at + (little ? i : bytes - 1 - i)]) << (8 * i);
       return v;
     };
     const bool big = read(2, 2) == 43;
@@ -101,7 +109,8 @@ struct Tiff {
     uint64_t* offsets = nullptr;
     uint64_t* counts = nullptr;
     if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
-        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts)
+        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) ||
+        !offsets || !counts)
       return false;
     const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     for (uint32_t i = 0; i < n; ++i)
@@ -231,7 +240,8 @@ class TiffImage final : public CodecImage {
   int ReadRgba(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
     char message[1024] = {};
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageOK(t.tif, message) || !TIFFRGBAImageBegin(&image, t.tif, 0, message)) return IDP_ERR_FORMAT;
+    if (!TIFFRGBAImageOK(t.tif, message) || !TIFFRGBAImageBegin(&image, t.tif, 0, message))
+      return IDP_ERR_FORMAT;
     image.req_orientation = ORIENTATION_TOPLEFT;
     int rc = IDP_OK;
     constexpr uint32_t kRows = 64;

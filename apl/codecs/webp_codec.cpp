@@ -1,9 +1,9 @@
 // WebP through libwebp: still pictures decode straight into the raster; animations through
 // the library's frame compositor, each frame a page. Transparency is composited over white.
-#include <cstring>
-
 #include <webp/decode.h>
 #include <webp/demux.h>
+
+#include <cstring>
 
 #include "codec.h"
 
@@ -12,11 +12,16 @@ namespace {
 
 int CodeFor(VP8StatusCode status) {
   switch (status) {
-    case VP8_STATUS_OK: return IDP_OK;
-    case VP8_STATUS_NOT_ENOUGH_DATA: return IDP_ERR_TRUNCATED;
-    case VP8_STATUS_OUT_OF_MEMORY: return IDP_ERR_TOO_LARGE;
-    case VP8_STATUS_UNSUPPORTED_FEATURE: return IDP_ERR_FORMAT;
-    default: return IDP_ERR_CORRUPT;
+    case VP8_STATUS_OK:
+      return IDP_OK;
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return IDP_ERR_TRUNCATED;
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return IDP_ERR_TOO_LARGE;
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return IDP_ERR_FORMAT;
+    default:
+      return IDP_ERR_CORRUPT;
   }
 }
 
@@ -71,7 +76,8 @@ class WebpImage final : public CodecImage {
                  : IDP_ERR_CORRUPT;
     }
     std::vector<uint8_t> bgra(size_t(facts_.width) * facts_.height * 4);
-    if (!WebPDecodeBGRAInto(data_, size_, bgra.data(), bgra.size(), facts_.width * 4)) return IDP_ERR_CORRUPT;
+    if (!WebPDecodeBGRAInto(data_, size_, bgra.data(), bgra.size(), facts_.width * 4))
+      return IDP_ERR_CORRUPT;
     for (int y = 0; y < facts_.height; ++y)
       BgraRowOverWhite(&bgra[size_t(y) * facts_.width * 4], out.Row(y), facts_.width);
     return IDP_OK;
@@ -129,8 +135,8 @@ bool ReadAnimation(const uint8_t* data, size_t size, int& frames, std::vector<in
 
 std::unique_ptr<CodecImage> OpenWebp(const uint8_t* data, size_t size, int& error) {
   // The RIFF header states the whole length: a shorter file was cut off.
-  const uint64_t riffSize = uint64_t(data[4]) | (uint64_t(data[5]) << 8) | (uint64_t(data[6]) << 16) |
-                            (uint64_t(data[7]) << 24);
+  const uint64_t riffSize = uint64_t(data[4]) | (uint64_t(data[5]) << 8) |
+                            (uint64_t(data[6]) << 16) | (uint64_t(data[7]) << 24);
   if (size < riffSize + 8) {
     error = IDP_ERR_TRUNCATED;
     return nullptr;

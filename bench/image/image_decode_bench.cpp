@@ -1,14 +1,18 @@
 // Opening and decoding 200 camera-sized JPEGs (8 megapixels) to 160x120 thumbnails through
 // the image object and the standard codec file, on one thread and on every core. The
 // figure to read is items_per_second: images per second.
-#include <benchmark/benchmark.h>
+// jpeglib.h uses FILE and size_t without including their headers.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
+
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>

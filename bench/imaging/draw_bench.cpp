@@ -15,7 +15,9 @@
 
 namespace {
 
-const imaging::Dib& Source() { return bench::PhotoSource(); }
+const imaging::Dib& Source() {
+  return bench::PhotoSource();
+}
 
 QImage& Target() {
   static QImage target(1920, 1080, QImage::Format_RGB32);
@@ -36,24 +38,25 @@ void Draw(benchmark::State& state) {
     int drawn = 0;
     switch (mode) {
       case kReduce:
-        drawn = imaging::DrawReducedSampled(&painter, 0, 0, 1920, 1080, src.header, src.bits, nullptr, 0, 0, 6000,
-                                            4000, 1, {}, nullptr);
+        drawn = imaging::DrawReducedSampled(&painter, 0, 0, 1920, 1080, src.header, src.bits,
+                                            nullptr, 0, 0, 6000, 4000, 1, {}, nullptr);
         break;
       case kReduceWarnGamma:
-        drawn = imaging::DrawReducedSampled(&painter, 0, 0, 1920, 1080, src.header, src.bits, nullptr, 0, 0, 6000,
-                                            4000, 1, warnings, &gamma);
+        drawn = imaging::DrawReducedSampled(&painter, 0, 0, 1920, 1080, src.header, src.bits,
+                                            nullptr, 0, 0, 6000, 4000, 1, warnings, &gamma);
         break;
       case kCubic:
-        drawn = imaging::DrawEnlargedCubic(&painter, 0, 0, 1920, 1080, src.header, src.bits, nullptr, 2000, 1500, 960,
-                                           540, 1, nullptr);
+        drawn = imaging::DrawEnlargedCubic(&painter, 0, 0, 1920, 1080, src.header, src.bits,
+                                           nullptr, 2000, 1500, 960, 540, 1, nullptr);
         break;
       case kLinear:
-        drawn = imaging::DrawEnlargedLinear(&painter, 0, 0, 1920, 1080, src.header, src.bits, nullptr, 2000, 1500,
-                                            960, 540, 1, nullptr);
+        drawn = imaging::DrawEnlargedLinear(&painter, 0, 0, 1920, 1080, src.header, src.bits,
+                                            nullptr, 2000, 1500, 960, 540, 1, nullptr);
         break;
       case kReplicate:
-        drawn = imaging::DrawEnlargedReplicated(&painter, 0, 0, 1920, 1080, src.header, src.bits, nullptr, 2000, 1500,
-                                                960, 540, 1, warnings, nullptr);
+        drawn =
+            imaging::DrawEnlargedReplicated(&painter, 0, 0, 1920, 1080, src.header, src.bits,
+                                            nullptr, 2000, 1500, 960, 540, 1, warnings, nullptr);
         break;
       case kQtSmooth:
       case kQtFast:

@@ -12,7 +12,9 @@
 
 namespace {
 
-const imaging::Dib& Source() { return bench::PhotoSource(); }
+const imaging::Dib& Source() {
+  return bench::PhotoSource();
+}
 
 void Resize(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1)), method = int(state.range(2));
@@ -27,7 +29,8 @@ void QtSmooth(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const imaging::Dib& src = Source();
   // The same rows viewed as a QImage without copying.
-  const QImage image(src.bits, src.GetWidth(), src.GetHeight(), src.GetStride(), QImage::Format_BGR888);
+  const QImage image(src.bits, src.GetWidth(), src.GetHeight(), src.GetStride(),
+                     QImage::Format_BGR888);
   for (auto _ : state) {
     QImage out = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     benchmark::DoNotOptimize(out.constBits());

@@ -1,12 +1,18 @@
 // A 24-megapixel JPEG to a 160x120 thumbnail through the standard codec plug-in, beside
 // djpeg -scale 1/8 of the same file (the libjpeg-turbo tool doing the same DCT-scaled decode).
+// jpeglib.h uses FILE and size_t without including their headers.
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,9 +21,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include "plugins/plugin_abi.h"
 

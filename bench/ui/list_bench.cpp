@@ -1,14 +1,13 @@
 // Painting and scrolling an owner-data list of 100,000 items against one of 100: the
 // list asks only for the items it shows, so the two should cost the same per page.
-#include <cstdlib>
-#include <string>
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-
-#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <string>
 
 #include "ui/views/list_ctrl.h"
 #include "ui/window.h"
@@ -33,7 +32,7 @@ class Owner : public ui::Wnd {
     if (code == ui::LVN_GETDISPINFO) {
       auto* di = static_cast<ui::LVDISPINFO*>(h);
       ++asked;
-      di->text = di->iSubItem == 0 ? "IMG_" + std::to_string(di->iItem) + ".JPG"
+      di->text = di->iSubItem == 0   ? "IMG_" + std::to_string(di->iItem) + ".JPG"
                  : di->iSubItem == 1 ? std::to_string(di->iItem * 37 % 9000) + " KB"
                                      : "2004/02/29 13:45";
     }
@@ -53,9 +52,14 @@ void BM_PaintPage(benchmark::State& state) {
   Owner owner(int(state.range(0)), int(state.range(1)));
   QImage target(800, 600, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) Paint(owner.list, target);
-  state.counters["asked_per_paint"] = benchmark::Counter(double(owner.asked) / double(state.iterations()));
+  state.counters["asked_per_paint"] =
+      benchmark::Counter(double(owner.asked) / double(state.iterations()));
 }
-BENCHMARK(BM_PaintPage)->Args({100, ui::LVS_REPORT})->Args({100000, ui::LVS_REPORT})->Args({100000, ui::LVS_ICON})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage)
+    ->Args({100, ui::LVS_REPORT})
+    ->Args({100000, ui::LVS_REPORT})
+    ->Args({100000, ui::LVS_ICON})
+    ->Unit(benchmark::kMicrosecond);
 
 // Scrolling a page down and painting, through the whole list and round again.
 void BM_ScrollAndPaint(benchmark::State& state) {
@@ -67,7 +71,8 @@ void BM_ScrollAndPaint(benchmark::State& state) {
     bar->setValue(next > bar->maximum() ? 0 : next);
     Paint(owner.list, target);
   }
-  state.counters["asked_per_page"] = benchmark::Counter(double(owner.asked) / double(state.iterations()));
+  state.counters["asked_per_page"] =
+      benchmark::Counter(double(owner.asked) / double(state.iterations()));
 }
 BENCHMARK(BM_ScrollAndPaint)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

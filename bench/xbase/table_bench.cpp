@@ -56,7 +56,8 @@ void FillRecord(Table* t, int i) {
   t->GetField("FOLDER_ID")->AssignDouble(i / 500);
   t->GetField("FILE_TP_ID")->AssignDouble(i % 7);
   t->GetField("FILE_SIZE")->AssignDouble(2000000 + i * 13 % 999983);
-  t->GetField("TAKEN")->AssignDateTime(DateTime{JulianDay(2020, 1, 1) + i % 1500, (i * 977) % 86400000});
+  t->GetField("TAKEN")->AssignDateTime(
+      DateTime{JulianDay(2020, 1, 1) + i % 1500, (i * 977) % 86400000});
   t->GetField("WIDTH")->AssignInt(6000);
   t->GetField("HEIGHT")->AssignInt(4000);
   t->GetField("RATING")->AssignInt(i % 6);

@@ -45,11 +45,14 @@ HBITMAP RotateDIBSection(HBITMAP section, HPALETTE palette, int angle) {
     GetDIBColorTable(section, 0, entries, reinterpret_cast<RGBQUAD*>(table));
   }
   // Bit-field rows are turned as they stand and keep their masks.
-  if (ds.dsBmih.biCompression == BI_BITFIELDS) std::memcpy(table, ds.dsBitfields, 12);
-  else header->biCompression = BI_RGB;
+  if (ds.dsBmih.biCompression == BI_BITFIELDS)
+    std::memcpy(table, ds.dsBitfields, 12);
+  else
+    header->biCompression = BI_RGB;
 
   BYTE* bits = nullptr;
-  HBITMAP turned = CreateDIBSection(reinterpret_cast<const BITMAPINFO*>(info.data()), usage, palette, &bits);
+  HBITMAP turned =
+      CreateDIBSection(reinterpret_cast<const BITMAPINFO*>(info.data()), usage, palette, &bits);
   if (!turned) return nullptr;
   if (!RotateRows(ds.bits, w, h, bpp, bits, turn)) {
     DeleteObject(turned);

@@ -69,7 +69,8 @@ Dib* DibFromPackedBytes(const BYTE* data, std::size_t size) {
   BITMAPINFOHEADER h;
   std::memcpy(&h, data, sizeof(h));
   const int bpp = h.biBitCount;
-  if (h.biSize < 40 || h.biSize > size || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG(0x80000000))
+  if (h.biSize < 40 || h.biSize > size || h.biWidth <= 0 || h.biHeight == 0 ||
+      h.biHeight == LONG(0x80000000))
     return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
   const bool bitfields = h.biCompression == BI_BITFIELDS;
@@ -82,7 +83,8 @@ Dib* DibFromPackedBytes(const BYTE* data, std::size_t size) {
   const std::int64_t pixelsAt = (bitfields && h.biSize < 52) ? headerBlock + 12 : headerBlock;
   const int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   const std::int64_t stride = DibStride64(width, bpp);
-  if (pixelsAt + stride * height > std::int64_t(size) || (bitfields && maskAt + 12 > std::int64_t(size)))
+  if (pixelsAt + stride * height > std::int64_t(size) ||
+      (bitfields && maskAt + 12 > std::int64_t(size)))
     return nullptr;
   DWORD masks[3] = {};
   if (bitfields) std::memcpy(masks, data + maskAt, 12);
@@ -138,7 +140,8 @@ Dib* PasteDibFromClipboard() {
   if (!data) return nullptr;
   if (data->hasFormat(kBitmapMime)) {
     const QByteArray bytes = data->data(kBitmapMime);
-    return DibFromPackedBytes(reinterpret_cast<const BYTE*>(bytes.constData()), std::size_t(bytes.size()));
+    return DibFromPackedBytes(reinterpret_cast<const BYTE*>(bytes.constData()),
+                              std::size_t(bytes.size()));
   }
   if (data->hasFormat(kSvgMime)) return DibFromSvg(data->data(kSvgMime));
   if (data->hasImage()) return DibFromImage(qvariant_cast<QImage>(data->imageData()));
@@ -170,20 +173,33 @@ QImage View(const BITMAPINFOHEADER* header, BYTE* bits, const RGBQUAD* table, in
   const int w = std::abs(header->biWidth), h = std::abs(header->biHeight);
   const int stride = int(DibStride64(w, header->biBitCount));
   QList<QRgb> colourTable;
-  for (int i = 0; i < colours; ++i) colourTable.push_back(qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
+  for (int i = 0; i < colours; ++i)
+    colourTable.push_back(qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue));
   QImage::Format format = QImage::Format_Invalid;
   switch (header->biBitCount) {
-    case 1: format = QImage::Format_Mono; break;
-    case 8: format = QImage::Format_Indexed8; break;
-    case 16: format = header->biCompression == BI_RGB ? QImage::Format_RGB555 : QImage::Format_Invalid; break;
-    case 24: format = QImage::Format_BGR888; break;
-    case 32: format = QImage::Format_RGB32; break;
-    default: break;
+    case 1:
+      format = QImage::Format_Mono;
+      break;
+    case 8:
+      format = QImage::Format_Indexed8;
+      break;
+    case 16:
+      format = header->biCompression == BI_RGB ? QImage::Format_RGB555 : QImage::Format_Invalid;
+      break;
+    case 24:
+      format = QImage::Format_BGR888;
+      break;
+    case 32:
+      format = QImage::Format_RGB32;
+      break;
+    default:
+      break;
   }
   if (format != QImage::Format_Invalid) {
     // Indices past a short table show black rather than whatever lies beyond it.
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono)
-      while (colourTable.size() < (format == QImage::Format_Mono ? 2 : 256)) colourTable.push_back(qRgb(0, 0, 0));
+      while (colourTable.size() < (format == QImage::Format_Mono ? 2 : 256))
+        colourTable.push_back(qRgb(0, 0, 0));
     QImage image(bits, w, h, stride, format);
     if (!colourTable.isEmpty()) image.setColorTable(colourTable);
     return image;
@@ -205,7 +221,8 @@ QImage View(const BITMAPINFOHEADER* header, BYTE* bits, const RGBQUAD* table, in
 }  // namespace
 
 QImage StorageImage(const Dib& dib) {
-  return View(dib.header, dib.bits, dib.GetPalette(), dib.GetBitCount() <= 8 ? dib.GetColorCount() : 0);
+  return View(dib.header, dib.bits, dib.GetPalette(),
+              dib.GetBitCount() <= 8 ? dib.GetColorCount() : 0);
 }
 
 QImage StorageImage(HBITMAP section) {

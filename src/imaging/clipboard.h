@@ -2,9 +2,8 @@
 // Where a Dib meets Qt's image world: reading an image from the clipboard, and display-image
 // views of a Dib's or a DIB section's rows. "image/bmp" on the clipboard stands for a packed
 // bitmap and "image/svg+xml" for a vector picture, which is rendered at its own size.
-#include <cstddef>
-
 #include <QImage>
+#include <cstddef>
 
 #include "imaging/dib.h"
 

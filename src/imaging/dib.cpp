@@ -20,7 +20,9 @@ int GetDibColorCount(const BITMAPINFOHEADER* header) {
 namespace {
 
 // Entries a palette depth needs for every index to be valid.
-int FullTable(int bitCount) { return bitCount >= 1 && bitCount <= 8 ? 1 << bitCount : 0; }
+int FullTable(int bitCount) {
+  return bitCount >= 1 && bitCount <= 8 ? 1 << bitCount : 0;
+}
 
 bool ValidGeometry(std::int64_t width, std::int64_t height, int bitCount) {
   if (bitCount <= 0 || bitCount > 64) return false;
@@ -33,7 +35,9 @@ bool ValidGeometry(std::int64_t width, std::int64_t height, int bitCount) {
 
 }  // namespace
 
-Dib::Dib(Dib&& other) noexcept { *this = std::move(other); }
+Dib::Dib(Dib&& other) noexcept {
+  *this = std::move(other);
+}
 
 Dib& Dib::operator=(Dib&& other) noexcept {
   if (this != &other) {
@@ -69,7 +73,8 @@ Dib& Dib::Create(int width, int height, int bitCount, int colorCount, const RGBQ
   // A short table is recorded in biClrUsed so that no reader looks past the block.
   if (colorCount > 0 && colorCount < FullTable(bitCount)) h->biClrUsed = DWORD(colorCount);
 
-  const std::int64_t size = DibStride64(width, bitCount) * (height < 0 ? -std::int64_t(height) : height);
+  const std::int64_t size =
+      DibStride64(width, bitCount) * (height < 0 ? -std::int64_t(height) : height);
   auto* rows = new (std::nothrow) BYTE[std::size_t(std::max<std::int64_t>(size, 1))];
   if (!rows) {
     delete[] block;
@@ -79,7 +84,8 @@ Dib& Dib::Create(int width, int height, int bitCount, int colorCount, const RGBQ
   bits = rows;
   ownsBits = 1;
   ownsHeader = 1;
-  if (palette && colorCount > 0) std::memcpy(block + kHeaderSize, palette, 4 * std::size_t(colorCount));
+  if (palette && colorCount > 0)
+    std::memcpy(block + kHeaderSize, palette, 4 * std::size_t(colorCount));
   if (initialBits && size > 0) {
     std::memcpy(bits, initialBits, std::size_t(size));
   } else {
@@ -109,7 +115,8 @@ Dib& Dib::FromGlobal(HGLOBAL block) {
   // The header's numbers come from whoever made the block: the rows it describes must lie
   // inside the block before anyone reads them.
   const std::int64_t offset = std::int64_t(h->biSize) + table;
-  if (h->biSize < sizeof(BITMAPINFOHEADER) || !ValidGeometry(h->biWidth, h->biHeight, h->biBitCount) ||
+  if (h->biSize < sizeof(BITMAPINFOHEADER) ||
+      !ValidGeometry(h->biWidth, h->biHeight, h->biBitCount) ||
       offset + DibStride64(h->biWidth, h->biBitCount) * std::abs(std::int64_t(h->biHeight)) >
           std::int64_t(available) ||
       std::int64_t(kHeaderSize) + 4 * std::int64_t(GetDibColorCount(h)) > std::int64_t(available)) {
@@ -131,7 +138,8 @@ Dib& Dib::AttachBitmap(HBITMAP section, int own) {
   auto* block = new (std::nothrow) BYTE[std::size_t(kHeaderSize) + 4 * std::size_t(entries) + 4]();
   if (!block) return *this;
   std::memcpy(block, &ds.dsBmih, kHeaderSize);
-  if (entries) GetDIBColorTable(section, 0, entries, reinterpret_cast<RGBQUAD*>(block + kHeaderSize));
+  if (entries)
+    GetDIBColorTable(section, 0, entries, reinterpret_cast<RGBQUAD*>(block + kHeaderSize));
   header = reinterpret_cast<BITMAPINFOHEADER*>(block);
   header->biSize = kHeaderSize;
   bits = ds.bits;
@@ -166,8 +174,8 @@ inline BYTE MaskedChannel(DWORD p, DWORD mask, int shift, int count) {
 
 }  // namespace
 
-void RowBitfieldsTo555(const DWORD masks[3], const BYTE* source, BYTE* target, int width, int height,
-                       int bitCount) {
+void RowBitfieldsTo555(const DWORD masks[3], const BYTE* source, BYTE* target, int width,
+                       int height, int bitCount) {
   if (bitCount != 16) return;
   int sR, nR, sG, nG, sB, nB;
   MaskShape(masks[0], sR, nR);
@@ -196,7 +204,8 @@ Dib& Dib::FromBitmap(HBITMAP section) {
   const int bpp = ds.dsBmih.biBitCount;
   const bool bitfields = ds.dsBmih.biCompression == BI_BITFIELDS;
   const int entries = bpp == 1 ? 2 : bpp == 4 ? 16 : bpp == 8 ? 256 : 0;
-  const std::size_t headerBytes = std::size_t(kHeaderSize) + (bitfields ? 12 : 0) + 4 * std::size_t(entries) + 4;
+  const std::size_t headerBytes =
+      std::size_t(kHeaderSize) + (bitfields ? 12 : 0) + 4 * std::size_t(entries) + 4;
   auto* block = new (std::nothrow) BYTE[headerBytes]();
   if (!block) return *this;
   std::memcpy(block, &ds.dsBmih, kHeaderSize);
@@ -289,10 +298,14 @@ void Dib::GetPixelColor(int x, int y, BYTE bgr[3]) const {
   const int bpp = GetBitCount();
   if (bpp <= 8) {
     int index = 0;
-    if (bpp == 1) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
-    else if (bpp == 4) index = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    else if (bpp == 8) index = row[x];
-    else return;
+    if (bpp == 1)
+      index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    else if (bpp == 4)
+      index = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    else if (bpp == 8)
+      index = row[x];
+    else
+      return;
     if (index >= GetColorCount()) return;
     const RGBQUAD& e = GetPalette()[index];
     bgr[0] = e.rgbBlue;
@@ -321,7 +334,8 @@ void Dib::GetPixelColor(int x, int y, BYTE bgr[3]) const {
 }
 
 void Dib::SetPixel24(int x, int y, DWORD colour) {
-  if (IsEmpty() || GetBitCount() != 24 || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
+  if (IsEmpty() || GetBitCount() != 24 || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+    return;
   BYTE* p = RowFromTop(y) + 3 * x;
   p[0] = BYTE(colour & 0xFF);
   p[1] = BYTE((colour >> 8) & 0xFF);
@@ -331,7 +345,8 @@ void Dib::SetPixel24(int x, int y, DWORD colour) {
 HBITMAP Dib::ToDIBSection() const {
   if (IsEmpty()) return nullptr;
   BYTE* rows = nullptr;
-  HBITMAP section = CreateDIBSection(reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, nullptr, &rows);
+  HBITMAP section =
+      CreateDIBSection(reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, nullptr, &rows);
   if (section) std::memcpy(rows, bits, std::size_t(GetImageSize()));
   return section;
 }
@@ -351,13 +366,17 @@ HGLOBAL Dib::ToGlobal() const {
 
 // ---- SharedDib -----------------------------------------------------------------------
 
-SharedDib::SharedDib(HBITMAP section) { dib.FromBitmap(section); }
+SharedDib::SharedDib(HBITMAP section) {
+  dib.FromBitmap(section);
+}
 SharedDib::SharedDib(HGLOBAL block) {
   dib.FromGlobal(block);
   // The holder takes the block over even when its contents are refused.
   if (dib.IsEmpty() && block) GlobalFree(block);
 }
-SharedDib::SharedDib(const Dib& source) { dib.Copy(source); }
+SharedDib::SharedDib(const Dib& source) {
+  dib.Copy(source);
+}
 
 int SharedDib::Release() {
   const int left = --count;
@@ -375,7 +394,8 @@ int DibHistogram::Compute(const Dib* dib, DibProgressProc progress, DibProgressC
   if (!red || !green || !blue || !luminance) return 0;
   width = dib->GetWidth();
   height = dib->GetHeight();
-  return ComputeDibHistogram(dib->header, dib->bits, red, green, blue, luminance, progress, context);
+  return ComputeDibHistogram(dib->header, dib->bits, red, green, blue, luminance, progress,
+                             context);
 }
 
 int DibHistogram::IsValidFor(int w, int h, int any) const {
@@ -389,7 +409,7 @@ void DibHistogram::Allocate(int n) {
 
 void DibHistogram::Clear() {
   for (int** a : {&red, &green, &blue, &luminance}) {
-    delete[] *a;
+    delete[] * a;
     *a = nullptr;
   }
 }

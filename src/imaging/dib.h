@@ -40,12 +40,12 @@ class Dib {
   Dib& operator=(Dib&& other) noexcept;
 
   // ---- fields, in this order ----
-  HGLOBAL hGlobal = nullptr;              // packed bitmap the record wraps (FromGlobal)
-  BITMAPINFOHEADER* header = nullptr;     // header, followed by the colour table
-  BYTE* bits = nullptr;                   // pixel rows, bottom-up
-  std::uint32_t ownsBits = 0;             // Free releases the rows (or the section)
-  std::int32_t ownsHeader = 0;            // Free releases the header block
-  HBITMAP hSection = nullptr;             // DIB section whose rows `bits` points into
+  HGLOBAL hGlobal = nullptr;           // packed bitmap the record wraps (FromGlobal)
+  BITMAPINFOHEADER* header = nullptr;  // header, followed by the colour table
+  BYTE* bits = nullptr;                // pixel rows, bottom-up
+  std::uint32_t ownsBits = 0;          // Free releases the rows (or the section)
+  std::int32_t ownsHeader = 0;         // Free releases the header block
+  HBITMAP hSection = nullptr;          // DIB section whose rows `bits` points into
 
   // ---- accessors (an empty record gives 0 / null) ----
   int GetWidth() const { return header ? Abs(header->biWidth) : 0; }
@@ -59,8 +59,9 @@ class Dib {
   }
   int GetColorCount() const { return GetDibColorCount(header); }
   RGBQUAD* GetPalette() const {
-    return GetColorCount() ? reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(header) + kHeaderSize)
-                           : nullptr;
+    return GetColorCount()
+               ? reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(header) + kHeaderSize)
+               : nullptr;
   }
   bool IsEmpty() const { return header == nullptr || bits == nullptr; }
 
@@ -74,8 +75,8 @@ class Dib {
   // biCompression is 1001 for 48 and 64 bits, else 1000 when grey16, else 0. The record
   // stays empty when the size is invalid or too large (see kMaxDibImageBytes) or memory
   // runs out; callers test IsEmpty().
-  Dib& Create(int width, int height, int bitCount, int colorCount = 0, const RGBQUAD* palette = nullptr,
-              const BYTE* initialBits = nullptr, int grey16 = 0);
+  Dib& Create(int width, int height, int bitCount, int colorCount = 0,
+              const RGBQUAD* palette = nullptr, const BYTE* initialBits = nullptr, int grey16 = 0);
   // Wraps a packed bitmap (header, colour table, rows) without copying; Free releases the
   // block. The record stays empty when the block is too short for what its header says.
   Dib& FromGlobal(HGLOBAL block);
@@ -105,11 +106,14 @@ class Dib {
   // ---- direct conversions (pixel_format.cpp); new Dib or null, progress per row ----
   Dib* ConvertRgb64To24(DibProgressProc progress = nullptr, DibProgressContext context = 0) const;
   Dib* ConvertRgb24To64(DibProgressProc progress = nullptr, DibProgressContext context = 0) const;
-  Dib* ConvertRgb24ToGray16(DibProgressProc progress = nullptr, DibProgressContext context = 0) const;
+  Dib* ConvertRgb24ToGray16(DibProgressProc progress = nullptr,
+                            DibProgressContext context = 0) const;
   Dib* ConvertGray16To24(DibProgressProc progress = nullptr, DibProgressContext context = 0) const;
   Dib* ConvertGray16To64(DibProgressProc progress = nullptr, DibProgressContext context = 0) const;
-  Dib* ConvertRgb64ToGray16(DibProgressProc progress = nullptr, DibProgressContext context = 0) const;
-  Dib* ConvertRgb64RedToGray16(DibProgressProc progress = nullptr, DibProgressContext context = 0) const;
+  Dib* ConvertRgb64ToGray16(DibProgressProc progress = nullptr,
+                            DibProgressContext context = 0) const;
+  Dib* ConvertRgb64RedToGray16(DibProgressProc progress = nullptr,
+                               DibProgressContext context = 0) const;
 
   // ---- display gamma (gamma.cpp), in place ----
   void ApplyGamma(const GammaTable& table);
@@ -136,14 +140,14 @@ inline constexpr int HALFTONE = 4;
 // Repacks 16-bit pixels described by red, green and blue masks into 5-5-5, each channel
 // left-aligned to 8 bits and its top 5 bits kept. Rows are ((width + 1) / 2) x 4 bytes in
 // source and target. bitCount other than 16 converts nothing.
-void RowBitfieldsTo555(const DWORD masks[3], const BYTE* source, BYTE* target, int width, int height,
-                       int bitCount);
+void RowBitfieldsTo555(const DWORD masks[3], const BYTE* source, BYTE* target, int width,
+                       int height, int bitCount);
 
 // Counted holder of one Dib, shared by caches and previews of one thread.
 class SharedDib {
  public:
-  explicit SharedDib(HBITMAP section);  // full copy of the section
-  explicit SharedDib(HGLOBAL block);    // takes the packed block over
+  explicit SharedDib(HBITMAP section);    // full copy of the section
+  explicit SharedDib(HGLOBAL block);      // takes the packed block over
   explicit SharedDib(const Dib& source);  // deep copy
   SharedDib(const SharedDib&) = delete;
   SharedDib& operator=(const SharedDib&) = delete;
@@ -190,7 +194,8 @@ inline bool ReportRow(DibProgressProc progress, DibProgressContext context, int 
 
 // Percent form: after row i of h rows the callback gets ((i + 1) x 100) / h, only when that
 // value grew past (i x 100) / h.
-inline bool ReportPercent(DibProgressProc progress, DibProgressContext context, int row, int total) {
+inline bool ReportPercent(DibProgressProc progress, DibProgressContext context, int row,
+                          int total) {
   if (progress == nullptr || total <= 0) return true;
   const int now = int((std::int64_t(row) + 1) * 100 / total);
   const int before = int(std::int64_t(row) * 100 / total);

@@ -10,7 +10,8 @@ void GammaTable::SetGamma(double g) {
   if (g == 0) g = 1;
   if (g == gamma) return;
   gamma = g;
-  for (int i = 0; i < 256; ++i) table8[i] = BYTE(int(255 * std::pow(i * 0.00392156862745098, 1 / g)));
+  for (int i = 0; i < 256; ++i)
+    table8[i] = BYTE(int(255 * std::pow(i * 0.00392156862745098, 1 / g)));
   for (int j = 0; j < 32; ++j) table5[j] = WORD(int(31 * std::pow(j * 0.03225806451612903, 1 / g)));
 }
 
@@ -21,7 +22,8 @@ void GammaTable::ApplyRgb(const BYTE* source, BYTE* target, int n) const {
 void GammaTable::Apply555(const BYTE* source, BYTE* target, int n) const {
   for (int i = 0; i < n; ++i, source += 2, target += 2) {
     const unsigned p = unsigned(source[0]) | (unsigned(source[1]) << 8);
-    const unsigned w = table5[p & 31] | (unsigned(table5[(p >> 5) & 31]) << 5) | (unsigned(table5[(p >> 10) & 31]) << 10);
+    const unsigned w = table5[p & 31] | (unsigned(table5[(p >> 5) & 31]) << 5) |
+                       (unsigned(table5[(p >> 10) & 31]) << 10);
     target[0] = BYTE(w);
     target[1] = BYTE(w >> 8);
   }
@@ -66,7 +68,8 @@ HPALETTE Dib::CreatePalette(double g) const {
     table.ApplyPalette(entries, n);
   }
   PALETTEENTRY logical[256];
-  for (int i = 0; i < n; ++i) logical[i] = PALETTEENTRY{entries[i].rgbRed, entries[i].rgbGreen, entries[i].rgbBlue, 0};
+  for (int i = 0; i < n; ++i)
+    logical[i] = PALETTEENTRY{entries[i].rgbRed, entries[i].rgbGreen, entries[i].rgbBlue, 0};
   return imaging::CreatePalette(logical, n);
 }
 

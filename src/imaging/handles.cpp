@@ -28,11 +28,17 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes) {
   return block;
 }
 
-void* GlobalLock(HGLOBAL block) { return block ? reinterpret_cast<BYTE*>(block) + sizeof(GlobalBlock) : nullptr; }
+void* GlobalLock(HGLOBAL block) {
+  return block ? reinterpret_cast<BYTE*>(block) + sizeof(GlobalBlock) : nullptr;
+}
 
-bool GlobalUnlock(HGLOBAL block) { return block != nullptr; }
+bool GlobalUnlock(HGLOBAL block) {
+  return block != nullptr;
+}
 
-std::size_t GlobalSize(HGLOBAL block) { return block ? block->size : 0; }
+std::size_t GlobalSize(HGLOBAL block) {
+  return block ? block->size : 0;
+}
 
 HGLOBAL GlobalFree(HGLOBAL block) {
   std::free(block);
@@ -48,7 +54,9 @@ struct DibSection {
 
 namespace {
 
-bool SectionDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+bool SectionDepth(int bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
 
 }  // namespace
 
@@ -57,7 +65,8 @@ HBITMAP CreateDIBSection(const BITMAPINFO* info, unsigned usage, HPALETTE palett
   if (!info) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biWidth == 0 || h.biHeight == 0 || !SectionDepth(h.biBitCount)) return nullptr;
-  if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)))
+  if (h.biCompression != BI_RGB &&
+      !(h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)))
     return nullptr;
   const std::int64_t stride = DibStride64(h.biWidth, h.biBitCount);
   const std::int64_t height = h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight;
@@ -99,7 +108,8 @@ bool GetDibSection(HBITMAP section, DIBSECTION* out) {
 }
 
 int GetDIBColorTable(HBITMAP section, int start, int count, RGBQUAD* out) {
-  if (!section || !out || start < 0 || start >= 256 || section->info.dsBmih.biBitCount > 8) return 0;
+  if (!section || !out || start < 0 || start >= 256 || section->info.dsBmih.biBitCount > 8)
+    return 0;
   const int n = std::min(count, 256 - start);
   if (n <= 0) return 0;
   std::memcpy(out, section->colours + start, std::size_t(n) * sizeof(RGBQUAD));
@@ -107,14 +117,17 @@ int GetDIBColorTable(HBITMAP section, int start, int count, RGBQUAD* out) {
 }
 
 int SetDIBColorTable(HBITMAP section, int start, int count, const RGBQUAD* entries) {
-  if (!section || !entries || start < 0 || start >= 256 || section->info.dsBmih.biBitCount > 8) return 0;
+  if (!section || !entries || start < 0 || start >= 256 || section->info.dsBmih.biBitCount > 8)
+    return 0;
   const int n = std::min(count, 256 - start);
   if (n <= 0) return 0;
   std::memcpy(section->colours + start, entries, std::size_t(n) * sizeof(RGBQUAD));
   return n;
 }
 
-void DeleteObject(HBITMAP section) { delete section; }
+void DeleteObject(HBITMAP section) {
+  delete section;
+}
 
 // ---- palettes ------------------------------------------------------------------------
 struct LogicalPalette {
@@ -138,8 +151,12 @@ int GetPaletteEntries(HPALETTE palette, int start, int count, PALETTEENTRY* out)
   return n;
 }
 
-int GetPaletteSize(HPALETTE palette) { return palette ? int(palette->entries.size()) : 0; }
+int GetPaletteSize(HPALETTE palette) {
+  return palette ? int(palette->entries.size()) : 0;
+}
 
-void DeleteObject(HPALETTE palette) { delete palette; }
+void DeleteObject(HPALETTE palette) {
+  delete palette;
+}
 
 }  // namespace imaging

@@ -36,7 +36,7 @@ inline constexpr unsigned DIB_PAL_COLORS = 1;
 struct DIBSECTION {
   BITMAPINFOHEADER dsBmih;
   BYTE* bits = nullptr;
-  LONG widthBytes = 0;       // bytes per row, a multiple of 4
+  LONG widthBytes = 0;        // bytes per row, a multiple of 4
   DWORD dsBitfields[3] = {};  // red, green, blue masks of a BI_BITFIELDS section
 };
 

@@ -16,7 +16,8 @@ namespace {
 
 bool TableIsGrey(const BITMAPINFOHEADER* header) {
   const int n = GetDibColorCount(header);
-  const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize);
+  const auto* table =
+      reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize);
   for (int i = 0; i < n; ++i)
     if (table[i].rgbBlue != table[i].rgbGreen || table[i].rgbGreen != table[i].rgbRed) return false;
   return true;
@@ -47,7 +48,9 @@ int IsGreyPalette(const BITMAPINFOHEADER* header) {
   return header && header->biBitCount <= 8 && TableIsGrey(header) ? 1 : 0;
 }
 
-int Dib::GetPixelFormat() const { return header ? GetDibPixelFormat(header) : 0; }
+int Dib::GetPixelFormat() const {
+  return header ? GetDibPixelFormat(header) : 0;
+}
 
 bool Dib::IsHighPrecision() const {
   const int f = GetPixelFormat();
@@ -130,11 +133,13 @@ void Row555To24(const BYTE* source, BYTE* target, int n) {
 }
 
 void Row1ToBytes(const BYTE* source, BYTE* target, int n, BYTE value0, BYTE value1) {
-  for (int i = n - 1; i >= 0; --i) target[i] = (source[i >> 3] >> (7 - (i & 7))) & 1 ? value1 : value0;
+  for (int i = n - 1; i >= 0; --i)
+    target[i] = (source[i >> 3] >> (7 - (i & 7))) & 1 ? value1 : value0;
 }
 
 void Row4ToBytes(const BYTE* source, BYTE* target, int n) {
-  for (int i = n - 1; i >= 0; --i) target[i] = (i & 1) ? source[i >> 1] & 0x0F : source[i >> 1] >> 4;
+  for (int i = n - 1; i >= 0; --i)
+    target[i] = (i & 1) ? source[i >> 1] & 0x0F : source[i >> 1] >> 4;
 }
 
 void RowBytesTo1(const BYTE* source, BYTE* target, int n) {
@@ -185,7 +190,8 @@ void CmykConverter::Init() {
   for (int i = 0; i < 512; ++i) clamp_[i] = i < 256 ? 0 : BYTE(i - 256);
 }
 
-void CmykConverter::ConvertRow(const BYTE* source, BYTE* target, int n, int inverted, int planar) const {
+void CmykConverter::ConvertRow(const BYTE* source, BYTE* target, int n, int inverted,
+                               int planar) const {
   for (int i = 0; i < n; ++i, target += 3) {
     int c, m, y, k;
     if (planar) {
@@ -219,8 +225,8 @@ namespace {
 // progress per row; null when the source has the wrong format, memory runs out or the
 // callback stops.
 template <typename Convert>
-Dib* ConvertRows(const Dib& source, int sourceFormat, int bitCount, int grey16, DibProgressProc progress,
-                 DibProgressContext context, Convert convert) {
+Dib* ConvertRows(const Dib& source, int sourceFormat, int bitCount, int grey16,
+                 DibProgressProc progress, DibProgressContext context, Convert convert) {
   if (source.IsEmpty() || source.GetPixelFormat() != sourceFormat) return nullptr;
   auto result = std::unique_ptr<Dib>(new (std::nothrow) Dib);
   if (!result) return nullptr;
@@ -234,7 +240,9 @@ Dib* ConvertRows(const Dib& source, int sourceFormat, int bitCount, int grey16, 
   return result.release();
 }
 
-inline WORD Word(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
+inline WORD Word(const BYTE* p) {
+  return WORD(p[0] | (p[1] << 8));
+}
 inline void PutWord(BYTE* p, unsigned v) {
   p[0] = BYTE(v);
   p[1] = BYTE(v >> 8);
@@ -256,67 +264,74 @@ struct GreyWeights {
 }  // namespace
 
 Dib* Dib::ConvertRgb64To24(DibProgressProc progress, DibProgressContext context) const {
-  return ConvertRows(*this, kFormatRgb64, 24, 0, progress, context, [](const BYTE* s, BYTE* t, int n) {
-    for (int x = 0; x < n; ++x, s += 8, t += 3) {
-      t[0] = s[5];
-      t[1] = s[3];
-      t[2] = s[1];
-    }
-  });
+  return ConvertRows(*this, kFormatRgb64, 24, 0, progress, context,
+                     [](const BYTE* s, BYTE* t, int n) {
+                       for (int x = 0; x < n; ++x, s += 8, t += 3) {
+                         t[0] = s[5];
+                         t[1] = s[3];
+                         t[2] = s[1];
+                       }
+                     });
 }
 
 Dib* Dib::ConvertRgb24To64(DibProgressProc progress, DibProgressContext context) const {
-  return ConvertRows(*this, kFormatRgb24, 64, 0, progress, context, [](const BYTE* s, BYTE* t, int n) {
-    for (int x = 0; x < n; ++x, s += 3, t += 8) {
-      PutWord(t, unsigned(s[2]) << 8);
-      PutWord(t + 2, unsigned(s[1]) << 8);
-      PutWord(t + 4, unsigned(s[0]) << 8);
-      PutWord(t + 6, 0xFFFF);
-    }
-  });
+  return ConvertRows(*this, kFormatRgb24, 64, 0, progress, context,
+                     [](const BYTE* s, BYTE* t, int n) {
+                       for (int x = 0; x < n; ++x, s += 3, t += 8) {
+                         PutWord(t, unsigned(s[2]) << 8);
+                         PutWord(t + 2, unsigned(s[1]) << 8);
+                         PutWord(t + 4, unsigned(s[0]) << 8);
+                         PutWord(t + 6, 0xFFFF);
+                       }
+                     });
 }
 
 Dib* Dib::ConvertRgb24ToGray16(DibProgressProc progress, DibProgressContext context) const {
   static const GreyWeights w;
-  return ConvertRows(*this, kFormatRgb24, 16, 1, progress, context, [](const BYTE* s, BYTE* t, int n) {
-    for (int x = 0; x < n; ++x, s += 3, t += 2) {
-      const double v = w.blue[s[0]] + w.green[s[1]] + w.red[s[2]];
-      PutWord(t, unsigned(int((v * 0.00392156862745098) * 65535)));
-    }
-  });
+  return ConvertRows(*this, kFormatRgb24, 16, 1, progress, context,
+                     [](const BYTE* s, BYTE* t, int n) {
+                       for (int x = 0; x < n; ++x, s += 3, t += 2) {
+                         const double v = w.blue[s[0]] + w.green[s[1]] + w.red[s[2]];
+                         PutWord(t, unsigned(int((v * 0.00392156862745098) * 65535)));
+                       }
+                     });
 }
 
 Dib* Dib::ConvertGray16To24(DibProgressProc progress, DibProgressContext context) const {
-  return ConvertRows(*this, kFormatGrey16Bit, 24, 0, progress, context, [](const BYTE* s, BYTE* t, int n) {
-    for (int x = 0; x < n; ++x, s += 2, t += 3) t[0] = t[1] = t[2] = s[1];
-  });
+  return ConvertRows(*this, kFormatGrey16Bit, 24, 0, progress, context,
+                     [](const BYTE* s, BYTE* t, int n) {
+                       for (int x = 0; x < n; ++x, s += 2, t += 3) t[0] = t[1] = t[2] = s[1];
+                     });
 }
 
 Dib* Dib::ConvertGray16To64(DibProgressProc progress, DibProgressContext context) const {
-  return ConvertRows(*this, kFormatGrey16Bit, 64, 0, progress, context, [](const BYTE* s, BYTE* t, int n) {
-    for (int x = 0; x < n; ++x, s += 2, t += 8) {
-      const unsigned v = Word(s);
-      PutWord(t, v);
-      PutWord(t + 2, v);
-      PutWord(t + 4, v);
-      PutWord(t + 6, 0xFFFF);
-    }
-  });
+  return ConvertRows(*this, kFormatGrey16Bit, 64, 0, progress, context,
+                     [](const BYTE* s, BYTE* t, int n) {
+                       for (int x = 0; x < n; ++x, s += 2, t += 8) {
+                         const unsigned v = Word(s);
+                         PutWord(t, v);
+                         PutWord(t + 2, v);
+                         PutWord(t + 4, v);
+                         PutWord(t + 6, 0xFFFF);
+                       }
+                     });
 }
 
 Dib* Dib::ConvertRgb64ToGray16(DibProgressProc progress, DibProgressContext context) const {
-  return ConvertRows(*this, kFormatRgb64, 16, 1, progress, context, [](const BYTE* s, BYTE* t, int n) {
-    for (int x = 0; x < n; ++x, s += 8, t += 2) {
-      const double v = 0.11 * Word(s + 4) + 0.59 * Word(s + 2) + 0.30 * Word(s);
-      PutWord(t, unsigned(int(v)));
-    }
-  });
+  return ConvertRows(*this, kFormatRgb64, 16, 1, progress, context,
+                     [](const BYTE* s, BYTE* t, int n) {
+                       for (int x = 0; x < n; ++x, s += 8, t += 2) {
+                         const double v = 0.11 * Word(s + 4) + 0.59 * Word(s + 2) + 0.30 * Word(s);
+                         PutWord(t, unsigned(int(v)));
+                       }
+                     });
 }
 
 Dib* Dib::ConvertRgb64RedToGray16(DibProgressProc progress, DibProgressContext context) const {
-  return ConvertRows(*this, kFormatRgb64, 16, 1, progress, context, [](const BYTE* s, BYTE* t, int n) {
-    for (int x = 0; x < n; ++x, s += 8, t += 2) PutWord(t, Word(s));
-  });
+  return ConvertRows(*this, kFormatRgb64, 16, 1, progress, context,
+                     [](const BYTE* s, BYTE* t, int n) {
+                       for (int x = 0; x < n; ++x, s += 8, t += 2) PutWord(t, Word(s));
+                     });
 }
 
 // ---- header-and-bits conversion --------------------------------------------------------
@@ -334,7 +349,9 @@ struct Source {
   const BYTE* Row(int y) const { return bits + stride * y; }
 };
 
-bool IsPaletteCode(int f) { return f == 65 || f == 68 || f == 72 || f == 129 || f == 132 || f == 136; }
+bool IsPaletteCode(int f) {
+  return f == 65 || f == 68 || f == 72 || f == 129 || f == 132 || f == 136;
+}
 
 // Widens a row of a source to 24-bit blue, green, red; 40 is returned as it is.
 const BYTE* Expand(const Source& s, int y, BYTE* work) {
@@ -368,11 +385,14 @@ struct Target {
   BITMAPINFOHEADER* header = nullptr;
   BYTE* bits = nullptr;
   std::int64_t stride = 0;
-  RGBQUAD* table() const { return reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(header) + kHeaderSize); }
+  RGBQUAD* table() const {
+    return reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(header) + kHeaderSize);
+  }
   BYTE* Row(int y) const { return bits + stride * y; }
 };
 
-bool MakeTarget(const Source& s, int bpp, int entries, BITMAPINFOHEADER** outHeader, BYTE** outBits, Target& t) {
+bool MakeTarget(const Source& s, int bpp, int entries, BITMAPINFOHEADER** outHeader, BYTE** outBits,
+                Target& t) {
   auto* block = new (std::nothrow) BYTE[std::size_t(kHeaderSize) + 4 * std::size_t(entries)]();
   if (!block) return false;
   t.header = reinterpret_cast<BITMAPINFOHEADER*>(block);
@@ -389,13 +409,17 @@ bool MakeTarget(const Source& s, int bpp, int entries, BITMAPINFOHEADER** outHea
   return t.bits != nullptr;
 }
 
-void SetTableCount(Target& t, int n) { t.header->biClrUsed = t.header->biClrImportant = DWORD(n); }
+void SetTableCount(Target& t, int n) {
+  t.header->biClrUsed = t.header->biClrImportant = DWORD(n);
+}
 
 int ToRgb24(const Source& s, Target& t, DibProgressProc progress, DibProgressContext context) {
   if (s.format != 40 && s.format != 37 && !IsPaletteCode(s.format)) return 0;
   for (int y = 0; y < s.height; ++y) {
-    if (s.format == 40) std::memcpy(t.Row(y), s.Row(y), std::size_t(s.width) * 3);
-    else Expand(s, y, t.Row(y));
+    if (s.format == 40)
+      std::memcpy(t.Row(y), s.Row(y), std::size_t(s.width) * 3);
+    else
+      Expand(s, y, t.Row(y));
     if (!ReportRow(progress, context, y, s.height)) return 0;
   }
   return 1;
@@ -422,7 +446,8 @@ int ToGrey256(const Source& s, Target& t, DibProgressProc progress, DibProgressC
   SetTableCount(t, 256);
   auto grey = [](int r, int g, int b) { return BYTE((306 * r + 601 * g + 117 * b) >> 10); };
   BYTE entryGrey[256] = {};
-  for (int i = 0; i < s.colours; ++i) entryGrey[i] = grey(s.table[i].rgbRed, s.table[i].rgbGreen, s.table[i].rgbBlue);
+  for (int i = 0; i < s.colours; ++i)
+    entryGrey[i] = grey(s.table[i].rgbRed, s.table[i].rgbGreen, s.table[i].rgbBlue);
   std::vector<BYTE> work(std::size_t(s.width) + 8);
   for (int y = 0; y < s.height; ++y) {
     const BYTE* src = s.Row(y);
@@ -436,8 +461,10 @@ int ToGrey256(const Source& s, Target& t, DibProgressProc progress, DibProgressC
       }
     } else {
       const BYTE* idx = src;
-      if (s.bpp == 1) Row1ToBytes(src, work.data(), s.width);
-      else if (s.bpp == 4) Row4ToBytes(src, work.data(), s.width);
+      if (s.bpp == 1)
+        Row1ToBytes(src, work.data(), s.width);
+      else if (s.bpp == 4)
+        Row4ToBytes(src, work.data(), s.width);
       if (s.bpp != 8) idx = work.data();
       for (int x = 0; x < s.width; ++x) out[x] = entryGrey[idx[x]];
     }
@@ -459,8 +486,10 @@ int MapOntoPalette(const Source& s, Target& t, const RGBQUAD* palette, int count
     if (!row) return 0;
     BYTE* out = bpp == 8 ? t.Row(y) : indices.data();
     q->MapRow(row, out, s.width);
-    if (bpp == 4) RowBytesTo4(out, t.Row(y), s.width);
-    else if (bpp == 1) RowBytesTo1(out, t.Row(y), s.width);
+    if (bpp == 4)
+      RowBytesTo4(out, t.Row(y), s.width);
+    else if (bpp == 1)
+      RowBytesTo1(out, t.Row(y), s.width);
     const bool go = halfProgress ? ReportRow(progress, context, s.height + y, 2 * s.height)
                                  : ReportRow(progress, context, y, s.height);
     if (!go) return 0;
@@ -469,7 +498,8 @@ int MapOntoPalette(const Source& s, Target& t, const RGBQUAD* palette, int count
 }
 
 // Builds a palette of `count` colours from the image itself, then maps onto it.
-int TwoPass(const Source& s, Target& t, int count, int bpp, DibProgressProc progress, DibProgressContext context) {
+int TwoPass(const Source& s, Target& t, int count, int bpp, DibProgressProc progress,
+            DibProgressContext context) {
   auto q = std::unique_ptr<MedianCutQuantizer>(new (std::nothrow) MedianCutQuantizer);
   if (!q || !q->Init(count, true, s.width, nullptr)) return 0;
   std::vector<BYTE> work(std::size_t(s.width) * 3 + 4), indices(std::size_t(s.width) + 8);
@@ -502,15 +532,20 @@ int CopyIndexed(const Source& s, Target& t, DibProgressProc progress, DibProgres
 }
 
 // Keeps the source's table and rewrites each index into the target depth.
-int WidenIndices(const Source& s, Target& t, int bpp, DibProgressProc progress, DibProgressContext context) {
+int WidenIndices(const Source& s, Target& t, int bpp, DibProgressProc progress,
+                 DibProgressContext context) {
   std::memcpy(t.table(), s.table, 4 * std::size_t(s.colours));
   SetTableCount(t, s.colours);
   std::vector<BYTE> indices(std::size_t(s.width) + 8);
   for (int y = 0; y < s.height; ++y) {
-    if (s.bpp == 1) Row1ToBytes(s.Row(y), indices.data(), s.width);
-    else Row4ToBytes(s.Row(y), indices.data(), s.width);
-    if (bpp == 8) std::memcpy(t.Row(y), indices.data(), std::size_t(s.width));
-    else RowBytesTo4(indices.data(), t.Row(y), s.width);
+    if (s.bpp == 1)
+      Row1ToBytes(s.Row(y), indices.data(), s.width);
+    else
+      Row4ToBytes(s.Row(y), indices.data(), s.width);
+    if (bpp == 8)
+      std::memcpy(t.Row(y), indices.data(), std::size_t(s.width));
+    else
+      RowBytesTo4(indices.data(), t.Row(y), s.width);
     if (!ReportRow(progress, context, y, s.height)) return 0;
   }
   return 1;
@@ -589,9 +624,10 @@ int ToPal16(const Source& s, Target& t, DibProgressProc progress, DibProgressCon
 
 }  // namespace
 
-int ConvertDibBits(int sourceFormat, const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits, int target,
-                   BITMAPINFOHEADER** outHeader, BYTE** outBits, DibProgressProc progress,
-                   DibProgressContext context, const RGBQUAD* palette, int paletteCount) {
+int ConvertDibBits(int sourceFormat, const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits,
+                   int target, BITMAPINFOHEADER** outHeader, BYTE** outBits,
+                   DibProgressProc progress, DibProgressContext context, const RGBQUAD* palette,
+                   int paletteCount) {
   if (!sourceHeader || !sourceBits || !outHeader || !outBits) return 0;
   *outHeader = nullptr;
   *outBits = nullptr;
@@ -609,7 +645,8 @@ int ConvertDibBits(int sourceFormat, const BITMAPINFOHEADER* sourceHeader, const
   s.height = std::abs(sourceHeader->biHeight);
   s.bpp = sourceHeader->biBitCount;
   s.stride = DibStride64(s.width, s.bpp);
-  s.table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(sourceHeader) + kHeaderSize);
+  s.table =
+      reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(sourceHeader) + kHeaderSize);
   s.colours = GetDibColorCount(sourceHeader);
   if (s.width > 0x3FFFFFFF) return 0;
 
@@ -651,14 +688,14 @@ int ConvertDibBits(int sourceFormat, const BITMAPINFOHEADER* sourceHeader, const
 namespace {
 
 // Runs ConvertDibBits into a new owned Dib; null (and nothing leaked) on failure.
-Dib* ConvertIntoNew(const Dib& source, int target, DibProgressProc progress, DibProgressContext context,
-                    const RGBQUAD* palette, int paletteCount) {
+Dib* ConvertIntoNew(const Dib& source, int target, DibProgressProc progress,
+                    DibProgressContext context, const RGBQUAD* palette, int paletteCount) {
   auto result = std::unique_ptr<Dib>(new (std::nothrow) Dib);
   if (!result) return nullptr;
   BITMAPINFOHEADER* h = nullptr;
   BYTE* b = nullptr;
-  const int ok = ConvertDibBits(source.GetPixelFormat(), source.header, source.bits, target, &h, &b, progress,
-                                context, palette, paletteCount);
+  const int ok = ConvertDibBits(source.GetPixelFormat(), source.header, source.bits, target, &h, &b,
+                                progress, context, palette, paletteCount);
   if (h == source.header) {  // nothing converted: give back a copy so ownership stays simple
     if (!ok) return nullptr;
     result->Copy(source);
@@ -673,11 +710,12 @@ Dib* ConvertIntoNew(const Dib& source, int target, DibProgressProc progress, Dib
 
 }  // namespace
 
-Dib* ConvertDibFormat(const Dib* source, int target, DibProgressProc progress, DibProgressContext context,
-                      const RGBQUAD* palette, int paletteCount) {
+Dib* ConvertDibFormat(const Dib* source, int target, DibProgressProc progress,
+                      DibProgressContext context, const RGBQUAD* palette, int paletteCount) {
   if (!source || source->IsEmpty()) return nullptr;
   const int from = source->GetPixelFormat();
-  if (target == from && (source->GetBitCount() > 8 || palette == nullptr)) return const_cast<Dib*>(source);
+  if (target == from && (source->GetBitCount() > 8 || palette == nullptr))
+    return const_cast<Dib*>(source);
   if (from == 48 && target == 80) return source->ConvertRgb64ToGray16(progress, context);
   if (from == 80 && target == 48) return source->ConvertGray16To64(progress, context);
   if (target != 48 && target != 80) {
@@ -691,10 +729,12 @@ Dib* ConvertDibFormat(const Dib* source, int target, DibProgressProc progress, D
     return ConvertIntoNew(*source, target, progress, context, palette, paletteCount);
   }
   if (from == 40)
-    return target == 48 ? source->ConvertRgb24To64(progress, context) : source->ConvertRgb24ToGray16(progress, context);
+    return target == 48 ? source->ConvertRgb24To64(progress, context)
+                        : source->ConvertRgb24ToGray16(progress, context);
   std::unique_ptr<Dib> rgb(ConvertIntoNew(*source, 40, progress, context, nullptr, 0));
   if (!rgb) return nullptr;
-  return target == 48 ? rgb->ConvertRgb24To64(progress, context) : rgb->ConvertRgb24ToGray16(progress, context);
+  return target == 48 ? rgb->ConvertRgb24To64(progress, context)
+                      : rgb->ConvertRgb24ToGray16(progress, context);
 }
 
 }  // namespace imaging

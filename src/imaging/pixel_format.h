@@ -9,13 +9,13 @@ namespace imaging {
 // = bits per pixel.
 enum DibPixelFormat : int {
   kFormatNone = 0,
-  kFormatBW = 65,         // 1 bit, grey table
-  kFormatGrey16 = 68,     // 4 bits, grey table ("16 greys")
-  kFormatGrey256 = 72,    // 8 bits, grey table
-  kFormatPal2 = 129,      // 1 bit, colour table
-  kFormatPal16 = 132,     // 4 bits, colour table
-  kFormatPal256 = 136,    // 8 bits, colour table
-  kFormatRgb555 = 37,     // 16-bit 5-5-5
+  kFormatBW = 65,       // 1 bit, grey table
+  kFormatGrey16 = 68,   // 4 bits, grey table ("16 greys")
+  kFormatGrey256 = 72,  // 8 bits, grey table
+  kFormatPal2 = 129,    // 1 bit, colour table
+  kFormatPal16 = 132,   // 4 bits, colour table
+  kFormatPal256 = 136,  // 8 bits, colour table
+  kFormatRgb555 = 37,   // 16-bit 5-5-5
   kFormatRgb24 = 40,
   kFormatRgb64 = 48,      // four 16-bit words
   kFormatGrey16Bit = 80,  // 16-bit greyscale samples (biCompression 1000)
@@ -34,15 +34,17 @@ int ChooseNearestFormat(int from, const int* formats, int count);
 // callers compare before deleting. palette/paletteCount optionally fix the palette of 129,
 // 132 and 136 targets (paletteCount 0 = the target's full size).
 Dib* ConvertDibFormat(const Dib* source, int target, DibProgressProc progress = nullptr,
-                      DibProgressContext context = 0, const RGBQUAD* palette = nullptr, int paletteCount = 0);
+                      DibProgressContext context = 0, const RGBQUAD* palette = nullptr,
+                      int paletteCount = 0);
 
 // Converts bare header and bits. On success *outHeader and *outBits receive new blocks
 // (delete[] as BYTE arrays, header and table in one block), or the source's own pointers
 // when the format already matches (callers compare before freeing). 0 on failure; blocks
 // already placed in the outputs are then the caller's to free.
-int ConvertDibBits(int sourceFormat, const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits, int target,
-                   BITMAPINFOHEADER** outHeader, BYTE** outBits, DibProgressProc progress = nullptr,
-                   DibProgressContext context = 0, const RGBQUAD* palette = nullptr, int paletteCount = 0);
+int ConvertDibBits(int sourceFormat, const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits,
+                   int target, BITMAPINFOHEADER** outHeader, BYTE** outBits,
+                   DibProgressProc progress = nullptr, DibProgressContext context = 0,
+                   const RGBQUAD* palette = nullptr, int paletteCount = 0);
 
 // ---- row helpers (n pixels) ----
 void Row32To24(const BYTE* source, BYTE* target, int n);

@@ -26,15 +26,20 @@ const LumaTables& Luma() {
   return tables;
 }
 
-int AbsInt(LONG v) { return v < 0 ? -v : v; }
+int AbsInt(LONG v) {
+  return v < 0 ? -v : v;
+}
 
 }  // namespace
 
-int ComputeDibHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green, int* blue,
-                        int* luminance, DibProgressProc progress, DibProgressContext context) {
+int ComputeDibHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green,
+                        int* blue, int* luminance, DibProgressProc progress,
+                        DibProgressContext context) {
   if (!header || !bits) return 0;
   const int bpp = header->biBitCount;
-  if ((header->biCompression != BI_RGB && header->biCompression != BI_RGB64) || (bpp != 24 && bpp != 64)) return 0;
+  if ((header->biCompression != BI_RGB && header->biCompression != BI_RGB64) ||
+      (bpp != 24 && bpp != 64))
+    return 0;
   const int n = bpp == 64 ? 65536 : 256;
   for (int* a : {red, green, blue, luminance})
     if (a) std::fill_n(a, n, 0);
@@ -67,8 +72,8 @@ int ComputeDibHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* r
   return 1;
 }
 
-int ComputeGray16Histogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* counts, DibProgressProc progress,
-                           DibProgressContext context) {
+int ComputeGray16Histogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* counts,
+                           DibProgressProc progress, DibProgressContext context) {
   if (!header || !bits || !counts || header->biBitCount != 16) return 0;
   std::fill_n(counts, 256, 0);
   const int width = AbsInt(header->biWidth), height = AbsInt(header->biHeight);
@@ -100,7 +105,8 @@ int ComputeLuminanceHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, 
 
 int FillDibColor(Dib* dib, COLORREF colour) {
   if (!dib || dib->IsEmpty() || dib->GetBitCount() != 24) return 0;
-  const BYTE pixel[3] = {BYTE((colour >> 16) & 0xFF), BYTE((colour >> 8) & 0xFF), BYTE(colour & 0xFF)};
+  const BYTE pixel[3] = {BYTE((colour >> 16) & 0xFF), BYTE((colour >> 8) & 0xFF),
+                         BYTE(colour & 0xFF)};
   const int width = dib->GetWidth(), height = dib->GetHeight();
   if (height == 0 || width == 0) return 1;
   BYTE* first = dib->Row(0);
@@ -113,9 +119,10 @@ namespace {
 
 // Copies the block of `columns` x `rows` pixels from (sx, sy) in one 24-bit image to (dx, dy)
 // in another, clipped to both.
-int CopyBlock24(const Dib* source, Dib* destination, int sx, int sy, int dx, int dy, int columns, int rows) {
-  if (!source || !destination || source->IsEmpty() || destination->IsEmpty() || source->GetBitCount() != 24 ||
-      destination->GetBitCount() != 24)
+int CopyBlock24(const Dib* source, Dib* destination, int sx, int sy, int dx, int dy, int columns,
+                int rows) {
+  if (!source || !destination || source->IsEmpty() || destination->IsEmpty() ||
+      source->GetBitCount() != 24 || destination->GetBitCount() != 24)
     return 0;
   // Shift the block's start so that it begins inside both images.
   const int skipX = std::max({0, -sx, -dx}), skipY = std::max({0, -sy, -dy});
@@ -126,7 +133,8 @@ int CopyBlock24(const Dib* source, Dib* destination, int sx, int sy, int dx, int
   columns = std::min({columns - skipX, source->GetWidth() - sx, destination->GetWidth() - dx});
   rows = std::min({rows - skipY, source->GetHeight() - sy, destination->GetHeight() - dy});
   for (int i = 0; i < rows; ++i)
-    std::memmove(destination->Row(dy + i) + 3 * dx, source->Row(sy + i) + 3 * sx, std::size_t(std::max(columns, 0)) * 3);
+    std::memmove(destination->Row(dy + i) + 3 * dx, source->Row(sy + i) + 3 * sx,
+                 std::size_t(std::max(columns, 0)) * 3);
   return 1;
 }
 
@@ -140,7 +148,8 @@ int PasteDibAt(const Dib* source, Dib* destination, int left, int top, int right
   return CopyBlock24(source, destination, 0, 0, left, bottom, right - left, top - bottom);
 }
 
-void SampleBilinear(const BYTE* bits, int stride, BYTE* out, int width, int height, double x, double y) {
+void SampleBilinear(const BYTE* bits, int stride, BYTE* out, int width, int height, double x,
+                    double y) {
   const int x0 = int(x), y0 = int(y);
   const double fx = x - x0, fy = y - y0;
   const int x1 = (x0 + 1 >= 0 && x0 + 1 <= width - 1) ? x0 + 1 : x0;
@@ -150,7 +159,8 @@ void SampleBilinear(const BYTE* bits, int stride, BYTE* out, int width, int heig
   const BYTE* p01 = bits + std::ptrdiff_t(y1) * stride + 3 * x0;
   const BYTE* p11 = bits + std::ptrdiff_t(y1) * stride + 3 * x1;
   for (int c = 0; c < 3; ++c)
-    out[c] = BYTE(int(fy * ((1 - fx) * p01[c] + fx * p11[c]) + (1 - fy) * ((1 - fx) * p00[c] + fx * p10[c])));
+    out[c] = BYTE(
+        int(fy * ((1 - fx) * p01[c] + fx * p11[c]) + (1 - fy) * ((1 - fx) * p00[c] + fx * p10[c])));
 }
 
 void SampleBilinear64(const WORD* pixels, WORD* out, int width, int height, double x, double y) {
@@ -164,12 +174,14 @@ void SampleBilinear64(const WORD* pixels, WORD* out, int width, int height, doub
   const WORD* p01 = pixels + y1 * pitch + 4 * x0;
   const WORD* p11 = pixels + y1 * pitch + 4 * x1;
   for (int c = 0; c < 4; ++c)
-    out[c] = WORD(int(fy * ((1 - fx) * p01[c] + fx * p11[c]) + (1 - fy) * ((1 - fx) * p00[c] + fx * p10[c])));
+    out[c] = WORD(
+        int(fy * ((1 - fx) * p01[c] + fx * p11[c]) + (1 - fy) * ((1 - fx) * p00[c] + fx * p10[c])));
 }
 
 // ---- LineTable -------------------------------------------------------------------------
 
-void LineTable::Init(DibProgressProc progressProc, DibProgressContext progressContext, double, double progressScale) {
+void LineTable::Init(DibProgressProc progressProc, DibProgressContext progressContext, double,
+                     double progressScale) {
   Free();
   progress = progressProc;
   context = progressContext;
@@ -185,7 +197,8 @@ void LineTable::Free() {
   count = 0;
 }
 
-int LineTable::Build(int width, int height, int angle, const BITMAPINFOHEADER* header, const BYTE* bits) {
+int LineTable::Build(int width, int height, int angle, const BITMAPINFOHEADER* header,
+                     const BYTE* bits) {
   Free();
   if (!header || !bits || width <= 0 || height <= 0) return 0;
   angle = ((angle % 360) + 360) % 360;
@@ -195,14 +208,22 @@ int LineTable::Build(int width, int height, int angle, const BITMAPINFOHEADER* h
   // (one point per column) or the rows, the direction and the slope angle.
   int first = 0, end = 0, slope = angle;
   bool alongX = true;
-  if (angle <= 45) first = -wByS, end = height, direction = -1;
-  else if (angle <= 90) first = -hByS, end = width, alongX = false, slope = 90 - angle, direction = -1;
-  else if (angle <= 135) end = int(height / s + width), alongX = false, slope = 90 - angle, direction = -1;
-  else if (angle <= 180) end = int(width / s + height), direction = 1;
-  else if (angle <= 225) first = -wByS, end = height, direction = 1;
-  else if (angle <= 270) first = -hByS, end = width, alongX = false, slope = 90 - angle, direction = 1;
-  else if (angle <= 315) end = int(height / s + width), alongX = false, slope = 90 - angle, direction = 1;
-  else end = int(width / s + height), direction = -1;
+  if (angle <= 45)
+    first = -wByS, end = height, direction = -1;
+  else if (angle <= 90)
+    first = -hByS, end = width, alongX = false, slope = 90 - angle, direction = -1;
+  else if (angle <= 135)
+    end = int(height / s + width), alongX = false, slope = 90 - angle, direction = -1;
+  else if (angle <= 180)
+    end = int(width / s + height), direction = 1;
+  else if (angle <= 225)
+    first = -wByS, end = height, direction = 1;
+  else if (angle <= 270)
+    first = -hByS, end = width, alongX = false, slope = 90 - angle, direction = 1;
+  else if (angle <= 315)
+    end = int(height / s + width), alongX = false, slope = 90 - angle, direction = 1;
+  else
+    end = int(width / s + height), direction = -1;
   const double t = std::tan(slope * 0.01745);
   const int steps = alongX ? width : height;
   const int across = alongX ? height : width;

@@ -13,8 +13,9 @@ namespace imaging {
 // (299 R + 587 G + 114 B) / 1000 on the words for 64 bits. Only uncompressed (or 1001)
 // images of 24 or 64 bits; anything else gives 0 and leaves the arrays untouched. Progress
 // in percent; a stop gives 0.
-int ComputeDibHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green, int* blue,
-                        int* luminance, DibProgressProc progress = nullptr, DibProgressContext context = 0);
+int ComputeDibHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* red, int* green,
+                        int* blue, int* luminance, DibProgressProc progress = nullptr,
+                        DibProgressContext context = 0);
 // 16-bit images: 256 counts of the high byte of each sample.
 int ComputeGray16Histogram(const BITMAPINFOHEADER* header, const BYTE* bits, int* counts,
                            DibProgressProc progress = nullptr, DibProgressContext context = 0);
@@ -23,8 +24,10 @@ int ComputeLuminanceHistogram(const BITMAPINFOHEADER* header, const BYTE* bits, 
                               DibProgressProc progress = nullptr, DibProgressContext context = 0);
 
 inline void ClampInt(int* value, int low, int high) {
-  if (*value < low) *value = low;
-  else if (*value > high) *value = high;
+  if (*value < low)
+    *value = low;
+  else if (*value > high)
+    *value = high;
 }
 
 // Adds delta to the three bytes of a 24-bit pixel, each clamped to 0..255.
@@ -49,7 +52,8 @@ int PasteDibAt(const Dib* source, Dib* destination, int left, int top, int right
 
 // Bilinear value at (x, y) in storage coordinates; the right and upper neighbours fall back
 // to the pixel itself at the last column or row. x and y must lie inside the image.
-void SampleBilinear(const BYTE* bits, int stride, BYTE* out, int width, int height, double x, double y);
+void SampleBilinear(const BYTE* bits, int stride, BYTE* out, int width, int height, double x,
+                    double y);
 // The same on the four 16-bit words of 64-bit pixels (row pitch width x 8 bytes).
 void SampleBilinear64(const WORD* pixels, WORD* out, int width, int height, double x, double y);
 

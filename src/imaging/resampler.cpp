@@ -80,8 +80,8 @@ void LineSharpener::Sharpen(BYTE* output) const {
 
 // ---- Resampler -------------------------------------------------------------------------
 
-int Resampler::Init(int inWidthIn, int inLinesIn, int outWidthIn, int outLinesIn, int inBitsIn, int greyIn,
-                    const RGBQUAD* palette, int sharpenIn) {
+int Resampler::Init(int inWidthIn, int inLinesIn, int outWidthIn, int outLinesIn, int inBitsIn,
+                    int greyIn, const RGBQUAD* palette, int sharpenIn) {
   inWidth = inWidthIn;
   inLines = inLinesIn;
   outWidth = outWidthIn;
@@ -91,10 +91,12 @@ int Resampler::Init(int inWidthIn, int inLinesIn, int outWidthIn, int outLinesIn
   outBits = grey ? 8 : 24;
   sharpen = sharpenIn;
   linesOut = 0;
-  if (inWidth <= 0 || inLines <= 0 || outWidth <= 0 || outLines <= 0 || outWidth > inWidth || outLines > inLines)
+  if (inWidth <= 0 || inLines <= 0 || outWidth <= 0 || outLines <= 0 || outWidth > inWidth ||
+      outLines > inLines)
     return -1;
   std::fill(std::begin(palette_), std::end(palette_), RGBQUAD{});
-  if (inBits <= 8 && palette) std::memcpy(palette_, palette, sizeof(RGBQUAD) * std::size_t(1 << inBits));
+  if (inBits <= 8 && palette)
+    std::memcpy(palette_, palette, sizeof(RGBQUAD) * std::size_t(1 << inBits));
   inStride = int(DibStride64(inWidth, inBits));
   outStride = int(DibStride64(outWidth, outBits));
   // A reduction beyond 8192:1 would round a step to 0 and never complete a pixel or line.
@@ -118,7 +120,8 @@ const BYTE* Resampler::Unpack(const BYTE* line) {
   if (grey) {
     switch (inBits) {
       case 1:
-        for (int x = 0; x < inWidth; ++x) out[x] = palette_[(line[x >> 3] >> (7 - (x & 7))) & 1].rgbGreen;
+        for (int x = 0; x < inWidth; ++x)
+          out[x] = palette_[(line[x >> 3] >> (7 - (x & 7))) & 1].rgbGreen;
         break;
       case 4:
         for (int x = 0; x < inWidth; ++x)
@@ -147,7 +150,8 @@ const BYTE* Resampler::Unpack(const BYTE* line) {
       for (int x = 0; x < inWidth; ++x) put(x, palette_[(line[x >> 3] >> (7 - (x & 7))) & 1]);
       break;
     case 4:
-      for (int x = 0; x < inWidth; ++x) put(x, palette_[(x & 1) ? line[x >> 1] & 0x0F : line[x >> 1] >> 4]);
+      for (int x = 0; x < inWidth; ++x)
+        put(x, palette_[(x & 1) ? line[x >> 1] & 0x0F : line[x >> 1] >> 4]);
       break;
     case 8:
       for (int x = 0; x < inWidth; ++x) put(x, palette_[line[x]]);
@@ -228,6 +232,8 @@ int Resampler::PutLine(const BYTE* line, BYTE* out) {
   return result;
 }
 
-void Resampler::ScaleLine(const BYTE* line, BYTE* out) { Horizontal(Unpack(line), out); }
+void Resampler::ScaleLine(const BYTE* line, BYTE* out) {
+  Horizontal(Unpack(line), out);
+}
 
 }  // namespace imaging

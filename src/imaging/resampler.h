@@ -32,8 +32,8 @@ class Resampler {
   // Sources of 1, 4, 8 (through the palette), 16 (5-5-5) or 24 bits; output lines are 8-bit
   // grey for a grey source, else 24-bit. The palette (2^inBits entries) is copied. May be
   // called again to start over. 0, or -1 when the geometry is unusable (not a reduction).
-  int Init(int inWidth, int inLines, int outWidth, int outLines, int inBits, int grey, const RGBQUAD* palette,
-           int sharpen);
+  int Init(int inWidth, int inLines, int outWidth, int outLines, int inBits, int grey,
+           const RGBQUAD* palette, int sharpen);
   // Feeds the next source line; 1 when an output line was written to `out`. Once every
   // output line has come out, further calls flush the sharpener's held-back line.
   int PutLine(const BYTE* line, BYTE* out);

@@ -72,8 +72,10 @@ void ScaleRow4Nearest(const BYTE* source, int sourceWidth, BYTE* target, int tar
   int s = 0, acc = 0;
   for (int i = 0; i < targetWidth; ++i) {
     const BYTE v = (s & 1) ? source[s >> 1] & 0x0F : source[s >> 1] >> 4;
-    if (i & 1) target[i >> 1] = BYTE((target[i >> 1] & 0xF0) | v);
-    else target[i >> 1] = BYTE((target[i >> 1] & 0x0F) | (v << 4));
+    if (i & 1)
+      target[i >> 1] = BYTE((target[i >> 1] & 0xF0) | v);
+    else
+      target[i >> 1] = BYTE((target[i >> 1] & 0x0F) | (v << 4));
     acc += sourceWidth;
     while (acc > targetWidth) {
       acc -= targetWidth;
@@ -115,15 +117,29 @@ void ScaleRow555To24Nearest(const BYTE* source, int sourceWidth, BYTE* target, i
   }
 }
 
-bool ScaleRowNearest(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth, int bitsPerPixel) {
+bool ScaleRowNearest(const BYTE* source, int sourceWidth, BYTE* target, int targetWidth,
+                     int bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 1: ScaleRow1Nearest(source, sourceWidth, target, targetWidth); return true;
-    case 4: ScaleRow4Nearest(source, sourceWidth, target, targetWidth); return true;
-    case 8: ScaleRow8Nearest(source, sourceWidth, target, targetWidth); return true;
-    case 16: ScaleRow16Nearest(source, sourceWidth, target, targetWidth); return true;
-    case 24: ScaleRow24Nearest(source, sourceWidth, target, targetWidth); return true;
-    case 32: ScaleRow32Nearest(source, sourceWidth, target, targetWidth); return true;
-    default: return false;
+    case 1:
+      ScaleRow1Nearest(source, sourceWidth, target, targetWidth);
+      return true;
+    case 4:
+      ScaleRow4Nearest(source, sourceWidth, target, targetWidth);
+      return true;
+    case 8:
+      ScaleRow8Nearest(source, sourceWidth, target, targetWidth);
+      return true;
+    case 16:
+      ScaleRow16Nearest(source, sourceWidth, target, targetWidth);
+      return true;
+    case 24:
+      ScaleRow24Nearest(source, sourceWidth, target, targetWidth);
+      return true;
+    case 32:
+      ScaleRow32Nearest(source, sourceWidth, target, targetWidth);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -133,27 +149,38 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Sinc(double t) { return t == 0 ? 1.0 : std::sin(kPi * t) / (kPi * t); }
+double Sinc(double t) {
+  return t == 0 ? 1.0 : std::sin(kPi * t) / (kPi * t);
+}
 
 double FilterSupport(int filter) {
   switch (filter) {
-    case kFilterBox: return 0.5;
+    case kFilterBox:
+      return 0.5;
     case kFilterTriangle:
-    case kFilterHermite: return 1.0;
-    case kFilterBell: return 1.5;
+    case kFilterHermite:
+      return 1.0;
+    case kFilterBell:
+      return 1.5;
     case kFilterBSpline:
-    case kFilterMitchell: return 2.0;
-    case kFilterLanczos3: return 3.0;
-    default: return -1;
+    case kFilterMitchell:
+      return 2.0;
+    case kFilterLanczos3:
+      return 3.0;
+    default:
+      return -1;
   }
 }
 
 double FilterValue(int filter, double x) {
   const double a = std::fabs(x);
   switch (filter) {
-    case kFilterBox: return (x > -0.5 && x <= 0.5) ? 1.0 : 0.0;
-    case kFilterTriangle: return a < 1 ? 1 - a : 0.0;
-    case kFilterHermite: return a < 1 ? (2 * a - 3) * a * a + 1 : 0.0;
+    case kFilterBox:
+      return (x > -0.5 && x <= 0.5) ? 1.0 : 0.0;
+    case kFilterTriangle:
+      return a < 1 ? 1 - a : 0.0;
+    case kFilterHermite:
+      return a < 1 ? (2 * a - 3) * a * a + 1 : 0.0;
     case kFilterBell:
       if (a < 0.5) return 0.75 - a * a;
       if (a < 1.5) return 0.5 * (a - 1.5) * (a - 1.5);
@@ -162,12 +189,14 @@ double FilterValue(int filter, double x) {
       if (a < 1) return 0.5 * a * a * a - a * a + 2.0 / 3.0;
       if (a < 2) return (2 - a) * (2 - a) * (2 - a) / 6.0;
       return 0.0;
-    case kFilterLanczos3: return a < 3 ? Sinc(a) * Sinc(a / 3.0) : 0.0;
+    case kFilterLanczos3:
+      return a < 3 ? Sinc(a) * Sinc(a / 3.0) : 0.0;
     case kFilterMitchell:
       if (a < 1) return (7 * a * a * a - 12 * a * a + 16.0 / 3.0) / 6.0;
       if (a < 2) return (-7.0 / 3.0 * a * a * a + 12 * a * a - 20 * a + 32.0 / 3.0) / 6.0;
       return 0.0;
-    default: return 0.0;
+    default:
+      return 0.0;
   }
 }
 
@@ -181,7 +210,8 @@ struct Contributions {
   int count(int i) const { return start[std::size_t(i) + 1] - start[std::size_t(i)]; }
 };
 
-bool BuildContributions(int sourceSize, int targetSize, int filter, double support, Contributions& out) {
+bool BuildContributions(int sourceSize, int targetSize, int filter, double support,
+                        Contributions& out) {
   const double scale = double(targetSize) / double(sourceSize);
   const double width = scale < 1 ? support / scale : support;
   const std::size_t perList = std::size_t(std::floor(2 * width + 1.5)) + 1;
@@ -200,7 +230,8 @@ bool BuildContributions(int sourceSize, int targetSize, int filter, double suppo
     const std::size_t begin = out.index.size();
     double sum = 0;
     for (int j = left; j <= right; ++j) {
-      const double w = scale < 1 ? FilterValue(filter, (centre - j) * scale) * scale : FilterValue(filter, centre - j);
+      const double w = scale < 1 ? FilterValue(filter, (centre - j) * scale) * scale
+                                 : FilterValue(filter, centre - j);
       // Mirror at the edges; a source smaller than the filter's reach is clamped after that.
       int n = j < 0 ? -j : j >= sourceSize ? 2 * sourceSize - j - 1 : j;
       n = std::clamp(n, 0, sourceSize - 1);
@@ -210,7 +241,8 @@ bool BuildContributions(int sourceSize, int targetSize, int filter, double suppo
     }
     if (sum != 0) {
       const double normal = 1.0 / sum;
-      for (std::size_t k = begin; k < out.weight.size(); ++k) out.weight[k] = int(out.weight[k] * normal);
+      for (std::size_t k = begin; k < out.weight.size(); ++k)
+        out.weight[k] = int(out.weight[k] * normal);
     }
     out.start[std::size_t(i) + 1] = int(out.index.size());
   }
@@ -225,7 +257,8 @@ struct Pixels {
 
   // out = the weighted sum of the listed pixels (each `stride` elements apart), or the
   // first pixel itself when all of them are equal: flat areas stay exactly flat.
-  static void Sum(const T* base, std::ptrdiff_t stride, const int* index, const int* weight, int n, T* out) {
+  static void Sum(const T* base, std::ptrdiff_t stride, const int* index, const int* weight, int n,
+                  T* out) {
     const T* first = base + index[0] * stride;
     Acc acc[N] = {};
     unsigned differ = 0;
@@ -250,7 +283,8 @@ struct Pixels {
         }
       }
     }
-    for (int c = 0; c < N; ++c) out[c] = differ == 0 ? first[c] : T(std::clamp<Acc>(acc[c] >> 16, 0, kMax));
+    for (int c = 0; c < N; ++c)
+      out[c] = differ == 0 ? first[c] : T(std::clamp<Acc>(acc[c] >> 16, 0, kMax));
   }
 };
 
@@ -393,8 +427,8 @@ int Resample(const SourceView& s, BYTE* targetBits, int tw, int th, const Contri
       const T* column = work.data() + std::size_t(c - c0) * std::size_t(s.height) * N;
       for (int i = 0; i < th; ++i) {
         T* out = reinterpret_cast<T*>(targetBits + targetStride * i) + std::ptrdiff_t(c) * N;
-        Pixels<T, N>::Sum(column, N, rows.index.data() + rows.first(i), rows.weight.data() + rows.first(i),
-                          rows.count(i), out);
+        Pixels<T, N>::Sum(column, N, rows.index.data() + rows.first(i),
+                          rows.weight.data() + rows.first(i), rows.count(i), out);
       }
       const int p = MulDiv(c, 100, tw);
       if (progress && p != MulDiv(c - 1, 100, tw) && !progress(context, p, 100)) return 0;
@@ -405,8 +439,9 @@ int Resample(const SourceView& s, BYTE* targetBits, int tw, int th, const Contri
 
 }  // namespace
 
-int ResampleDibBits(const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits, BITMAPINFOHEADER* targetHeader,
-                    BYTE* targetBits, int filter, DibProgressProc progress, DibProgressContext context) {
+int ResampleDibBits(const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits,
+                    BITMAPINFOHEADER* targetHeader, BYTE* targetBits, int filter,
+                    DibProgressProc progress, DibProgressContext context) {
   if (!sourceHeader || !sourceBits || !targetHeader || !targetBits) return 0;
   const DWORD compression = sourceHeader->biCompression;
   if (compression != BI_RGB && compression != BI_GRAY16 && compression != BI_RGB64) return 0;
@@ -424,55 +459,69 @@ int ResampleDibBits(const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits
   s.bpp = sourceHeader->biBitCount;
   s.stride = DibStride64(s.width, s.bpp);
   s.compression = compression;
-  s.table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(sourceHeader) + kHeaderSize);
+  s.table =
+      reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(sourceHeader) + kHeaderSize);
   s.colours = GetDibColorCount(sourceHeader);
   const int tw = std::abs(targetHeader->biWidth), th = std::abs(targetHeader->biHeight);
   if (s.width <= 0 || s.height <= 0 || tw <= 0 || th <= 0) return 0;
   // Which source layouts each target layout can read.
-  const bool readable =
-      (targetBpp == 8 && s.bpp <= 8) || (targetBpp == 16 && s.bpp == 16 && compression == BI_GRAY16) ||
-      (targetBpp == 24 && (s.bpp <= 8 || (s.bpp == 16 && compression == BI_RGB) || s.bpp == 24 || s.bpp == 32)) ||
-      (targetBpp == 64 && s.bpp == 64);
+  const bool readable = (targetBpp == 8 && s.bpp <= 8) ||
+                        (targetBpp == 16 && s.bpp == 16 && compression == BI_GRAY16) ||
+                        (targetBpp == 24 && (s.bpp <= 8 || (s.bpp == 16 && compression == BI_RGB) ||
+                                             s.bpp == 24 || s.bpp == 32)) ||
+                        (targetBpp == 64 && s.bpp == 64);
   if (!readable) return 0;
   if (tw < support || th < support) {
     filter = kFilterBox;
     support = FilterSupport(kFilterBox);
   }
   Contributions cols, rows;
-  if (!BuildContributions(s.width, tw, filter, support, cols) || !BuildContributions(s.height, th, filter, support, rows))
+  if (!BuildContributions(s.width, tw, filter, support, cols) ||
+      !BuildContributions(s.height, th, filter, support, rows))
     return 0;
   switch (targetBpp) {
-    case 8: return Resample<BYTE, 1>(s, targetBits, tw, th, cols, rows, progress, context);
-    case 16: return Resample<WORD, 1>(s, targetBits, tw, th, cols, rows, progress, context);
-    case 24: return Resample<BYTE, 3>(s, targetBits, tw, th, cols, rows, progress, context);
-    default: return Resample<WORD, 4>(s, targetBits, tw, th, cols, rows, progress, context);
+    case 8:
+      return Resample<BYTE, 1>(s, targetBits, tw, th, cols, rows, progress, context);
+    case 16:
+      return Resample<WORD, 1>(s, targetBits, tw, th, cols, rows, progress, context);
+    case 24:
+      return Resample<BYTE, 3>(s, targetBits, tw, th, cols, rows, progress, context);
+    default:
+      return Resample<WORD, 4>(s, targetBits, tw, th, cols, rows, progress, context);
   }
 }
 
-int ResampleDibInto(const Dib* source, Dib** out, int newWidth, int newHeight, int filter, DibProgressProc progress,
-                    DibProgressContext context) {
+int ResampleDibInto(const Dib* source, Dib** out, int newWidth, int newHeight, int filter,
+                    DibProgressProc progress, DibProgressContext context) {
   if (out) *out = nullptr;
   if (!source || source->IsEmpty() || !out || newWidth <= 0 || newHeight <= 0) return 1;
   int depth = 24;
   bool grey16 = false;
-  if (source->GetBitCount() == 64) depth = 64;
-  else if (source->GetPixelFormat() == kFormatGrey16Bit) depth = 16, grey16 = true;
-  else if (IsGreyPalette(source->header)) depth = 8;
+  if (source->GetBitCount() == 64)
+    depth = 64;
+  else if (source->GetPixelFormat() == kFormatGrey16Bit)
+    depth = 16, grey16 = true;
+  else if (IsGreyPalette(source->header))
+    depth = 8;
   if (std::int64_t(newWidth) * newHeight * (depth / 8) >= (std::int64_t(1) << 31)) return 1;
   auto result = std::unique_ptr<Dib>(new (std::nothrow) Dib);
   if (!result) return 1;
-  result->Create(newWidth, newHeight, depth, depth == 8 ? 256 : 0, nullptr, nullptr, grey16 ? 1 : 0);
+  result->Create(newWidth, newHeight, depth, depth == 8 ? 256 : 0, nullptr, nullptr,
+                 grey16 ? 1 : 0);
   if (result->IsEmpty()) return 1;
-  if (!ResampleDibBits(source->header, source->bits, result->header, result->bits, filter, progress, context))
+  if (!ResampleDibBits(source->header, source->bits, result->header, result->bits, filter, progress,
+                       context))
     return 2;
   *out = result.release();
   return 0;
 }
 
-Dib* ResampleDib(const Dib* source, int newWidth, int newHeight, int filter, DibProgressProc progress,
-                 DibProgressContext context) {
+Dib* ResampleDib(const Dib* source, int newWidth, int newHeight, int filter,
+                 DibProgressProc progress, DibProgressContext context) {
   Dib* out = nullptr;
-  return ResampleDibInto(source, &out, newWidth, newHeight, filter, progress, context) == 0 ? out : nullptr;
+  return ResampleDibInto(source, &out, newWidth, newHeight, filter, progress, context) == 0
+             ? out
+             : nullptr;
 }
 
 // ---- ResizeDib -------------------------------------------------------------------------
@@ -484,14 +533,29 @@ Dib* ResizeNearest(const Dib& source, int newWidth, int newHeight, DibProgressPr
   const int bpp = source.GetBitCount();
   void (*scale)(const BYTE*, int, BYTE*, int) = nullptr;
   switch (bpp) {
-    case 1: scale = ScaleRow1Nearest; break;
-    case 4: scale = ScaleRow4Nearest; break;
-    case 8: scale = ScaleRow8Nearest; break;
-    case 16: scale = ScaleRow16Nearest; break;
-    case 24: scale = ScaleRow24Nearest; break;
-    case 32: scale = ScaleRow32Nearest; break;
-    case 64: scale = ScaleRow64Nearest; break;
-    default: return nullptr;  // no scaler: better nothing than rows of garbage
+    case 1:
+      scale = ScaleRow1Nearest;
+      break;
+    case 4:
+      scale = ScaleRow4Nearest;
+      break;
+    case 8:
+      scale = ScaleRow8Nearest;
+      break;
+    case 16:
+      scale = ScaleRow16Nearest;
+      break;
+    case 24:
+      scale = ScaleRow24Nearest;
+      break;
+    case 32:
+      scale = ScaleRow32Nearest;
+      break;
+    case 64:
+      scale = ScaleRow64Nearest;
+      break;
+    default:
+      return nullptr;  // no scaler: better nothing than rows of garbage
   }
   auto result = std::unique_ptr<Dib>(new (std::nothrow) Dib);
   if (!result) return nullptr;
@@ -506,8 +570,8 @@ Dib* ResizeNearest(const Dib& source, int newWidth, int newHeight, DibProgressPr
   return result.release();
 }
 
-Dib* ResizeArea(const Dib& source, int newWidth, int newHeight, bool sharpen, DibProgressProc progress,
-                DibProgressContext context) {
+Dib* ResizeArea(const Dib& source, int newWidth, int newHeight, bool sharpen,
+                DibProgressProc progress, DibProgressContext context) {
   const int w = source.GetWidth(), h = source.GetHeight();
   int bpp = source.GetBitCount();
   const bool grey = IsGreyPalette(source.header) != 0;
@@ -524,9 +588,12 @@ Dib* ResizeArea(const Dib& source, int newWidth, int newHeight, bool sharpen, Di
   result->Create(newWidth, newHeight, grey ? 8 : 24, grey ? 256 : 0, grey ? ramp : nullptr);
   if (result->IsEmpty()) return nullptr;
   RGBQUAD palette[256] = {};
-  if (bpp <= 8) std::memcpy(palette, source.GetPalette(), 4 * std::size_t(std::min(source.GetColorCount(), 256)));
+  if (bpp <= 8)
+    std::memcpy(palette, source.GetPalette(),
+                4 * std::size_t(std::min(source.GetColorCount(), 256)));
   auto resampler = std::make_unique<Resampler>();
-  if (resampler->Init(w, h, newWidth, newHeight, bpp == 32 ? 24 : bpp, grey, palette, sharpen) != 0) return nullptr;
+  if (resampler->Init(w, h, newWidth, newHeight, bpp == 32 ? 24 : bpp, grey, palette, sharpen) != 0)
+    return nullptr;
   int fed = 0, produced = 0;
   while (produced < newHeight) {
     const BYTE* row = source.Row(std::min(fed, h - 1));
@@ -549,29 +616,35 @@ Dib* ResizeDib(const Dib* source, int newWidth, int newHeight, int method, DibPr
   if (!source || source->IsEmpty() || newWidth <= 0 || newHeight <= 0) return nullptr;
   const int w = source->GetWidth(), h = source->GetHeight();
   if (w >= newWidth && h >= newHeight && method != kResizeFiltered) {
-    if (method == kResizeNearest) return ResizeNearest(*source, newWidth, newHeight, progress, context);
+    if (method == kResizeNearest)
+      return ResizeNearest(*source, newWidth, newHeight, progress, context);
     // The area path reads only palette, 5-5-5, 24- and 32-bit rows; high-precision images
     // keep their precision through the filtered resampler.
     if (!source->IsHighPrecision() && source->GetBitCount() != 48)
-      return ResizeArea(*source, newWidth, newHeight, method == kResizeAreaSharpen, progress, context);
+      return ResizeArea(*source, newWidth, newHeight, method == kResizeAreaSharpen, progress,
+                        context);
   }
   return ResampleDib(source, newWidth, newHeight, kFilterLanczos3, progress, context);
 }
 
 // ---- CropDib ---------------------------------------------------------------------------
 
-Dib* CropDib(const Dib* source, const RECT& rect, DibProgressProc progress, DibProgressContext context) {
+Dib* CropDib(const Dib* source, const RECT& rect, DibProgressProc progress,
+             DibProgressContext context) {
   if (!source || source->IsEmpty()) return nullptr;
   // The rows are copied without further checks, so the rectangle must lie inside.
-  if (rect.left < 0 || rect.top < 0 || rect.right > source->GetWidth() || rect.bottom > source->GetHeight() ||
-      rect.right <= rect.left || rect.bottom <= rect.top)
+  if (rect.left < 0 || rect.top < 0 || rect.right > source->GetWidth() ||
+      rect.bottom > source->GetHeight() || rect.right <= rect.left || rect.bottom <= rect.top)
     return nullptr;
   auto result = std::unique_ptr<Dib>(new (std::nothrow) Dib);
   if (!result) return nullptr;
-  result->Create(rect.right - rect.left, rect.bottom - rect.top, source->GetBitCount(), source->GetColorCount(),
-                 source->GetPalette(), nullptr, source->header->biCompression == BI_GRAY16);
+  result->Create(rect.right - rect.left, rect.bottom - rect.top, source->GetBitCount(),
+                 source->GetColorCount(), source->GetPalette(), nullptr,
+                 source->header->biCompression == BI_GRAY16);
   if (result->IsEmpty()) return nullptr;
-  if (!CropRows(source->header, source->bits, result->header, result->bits, rect, progress, context)) return nullptr;
+  if (!CropRows(source->header, source->bits, result->header, result->bits, rect, progress,
+                context))
+    return nullptr;
   return result.release();
 }
 

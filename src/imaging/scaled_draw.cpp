@@ -3,11 +3,11 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,7 +25,8 @@ namespace {
 // palette and 5-5-5 rows are widened on demand into a small cache of rows.
 class PixelSource {
  public:
-  PixelSource(const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours, int c0, int c1)
+  PixelSource(const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours, int c0,
+              int c1)
       : bits_(bits), colours_(colours), c0_(c0), c1_(c1) {
     width_ = std::abs(header->biWidth);
     height_ = std::abs(header->biHeight);
@@ -59,9 +60,12 @@ class PixelSource {
         std::memcpy(p, src + 4 * c, 3);
       } else {
         int i;
-        if (bpp_ == 8) i = src[c];
-        else if (bpp_ == 4) i = (c & 1) ? src[c >> 1] & 0x0F : src[c >> 1] >> 4;
-        else i = (src[c >> 3] >> (7 - (c & 7))) & 1;
+        if (bpp_ == 8)
+          i = src[c];
+        else if (bpp_ == 4)
+          i = (c & 1) ? src[c >> 1] & 0x0F : src[c >> 1] >> 4;
+        else
+          i = (src[c >> 3] >> (7 - (c & 7))) & 1;
         if (i < colourCount_) {
           p[0] = colours_[i].rgbBlue;
           p[1] = colours_[i].rgbGreen;
@@ -99,10 +103,12 @@ struct Region {
   }
 };
 
-bool Drawable(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32; }
+bool Drawable(int bpp) {
+  return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
+}
 
-bool Valid(const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours, int width, int height, int sx,
-           int sy, int sw, int sh) {
+bool Valid(const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours, int width,
+           int height, int sx, int sy, int sw, int sh) {
   if (!header || !bits || width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return false;
   if (!Drawable(header->biBitCount) || header->biCompression == BI_GRAY16) return false;
   if (header->biBitCount <= 8 && !colours) return false;
@@ -149,7 +155,9 @@ struct Canvas {
   std::size_t stride;
   std::vector<BYTE> data;
   Canvas(int w, int h, int spareRows = 0)
-      : width(w), height(h), stride((std::size_t(w) * 3 + 3) & ~std::size_t(3)),
+      : width(w),
+        height(h),
+        stride((std::size_t(w) * 3 + 3) & ~std::size_t(3)),
         data(stride * std::size_t(h + spareRows)) {}
   BYTE* Row(int t) { return data.data() + stride * std::size_t(t); }
 };
@@ -168,7 +176,8 @@ inline void Warn(BYTE* p, const ExposureWarnings& w) {
     p[0] = 0;
     p[1] = 255;
     p[2] = 0;
-  } else if (w.showHighlights && p[0] > w.highlightLevel && p[1] > w.highlightLevel && p[2] > w.highlightLevel) {
+  } else if (w.showHighlights && p[0] > w.highlightLevel && p[1] > w.highlightLevel &&
+             p[2] > w.highlightLevel) {
     p[0] = 0;
     p[1] = 0;
     p[2] = 255;
@@ -230,7 +239,8 @@ inline void BlockAverageClamped(const BYTE* const* lines, int c0, int n, int las
 
 // `guarded`: a block of n rows is taken only while n rows remain in the image below the
 // current row; otherwise the next smaller block (the scaling into a Dib does this).
-void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarnings* warnings, bool guarded) {
+void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarnings* warnings,
+            bool guarded) {
   const ReduceSpans cols = Reduce(rg.sw, out.width), rows = Reduce(rg.sh, out.height);
   const int lastColumn = src.width() - 1;
   const bool oneBit = src.bpp() == 1;
@@ -247,18 +257,25 @@ void Sample(PixelSource& src, const Region& rg, Canvas& out, const ExposureWarni
       int block = n >= 8 ? 8 : n >= 4 ? 4 : (n >= 2 || oneBit) ? 2 : 1;
       if (guarded)
         while (block > 1 && r0 + block > rowsBelow) block >>= 1;
-      if (block == 1) std::memcpy(o, lines[0] + 3 * std::ptrdiff_t(c0), 3);
-      else if (c0 + block - 1 > lastColumn) BlockAverageClamped(lines, c0, block, lastColumn, o);
-      else if (block == 2) BlockAverage<2>(lines, c0, o);
-      else if (block == 4) BlockAverage<4>(lines, c0, o);
-      else BlockAverage<8>(lines, c0, o);
+      if (block == 1)
+        std::memcpy(o, lines[0] + 3 * std::ptrdiff_t(c0), 3);
+      else if (c0 + block - 1 > lastColumn)
+        BlockAverageClamped(lines, c0, block, lastColumn, o);
+      else if (block == 2)
+        BlockAverage<2>(lines, c0, o);
+      else if (block == 4)
+        BlockAverage<4>(lines, c0, o);
+      else
+        BlockAverage<8>(lines, c0, o);
       if (warnings) Warn(o, *warnings);
     }
   }
 }
 
 // Reciprocal of a span length in 23-bit fixed point.
-inline std::int64_t Reciprocal(int q) { return q == 0 ? 1 : (std::int64_t(1) << 31) / q >> 8; }
+inline std::int64_t Reciprocal(int q) {
+  return q == 0 ? 1 : (std::int64_t(1) << 31) / q >> 8;
+}
 
 inline BYTE Lerp(int c, int n, int j, std::int64_t r) {
   return BYTE(((std::int64_t(c) << 23) + std::int64_t(j) * (n - c) * r) >> 23);
@@ -267,8 +284,10 @@ inline BYTE Lerp(int c, int n, int j, std::int64_t r) {
 void Linear(PixelSource& src, const Region& rg, Canvas& out) {
   // Spans: source pixel k covers its destination pixels by the enlargement rule.
   std::vector<int> colStart(std::size_t(rg.sw) + 1), rowStart(std::size_t(rg.sh) + 1);
-  for (int k = 0; k < rg.sw; ++k) colStart[std::size_t(k) + 1] = colStart[std::size_t(k)] + EnlargeSpan(k, rg.sw, out.width);
-  for (int k = 0; k < rg.sh; ++k) rowStart[std::size_t(k) + 1] = rowStart[std::size_t(k)] + EnlargeSpan(k, rg.sh, out.height);
+  for (int k = 0; k < rg.sw; ++k)
+    colStart[std::size_t(k) + 1] = colStart[std::size_t(k)] + EnlargeSpan(k, rg.sw, out.width);
+  for (int k = 0; k < rg.sh; ++k)
+    rowStart[std::size_t(k) + 1] = rowStart[std::size_t(k)] + EnlargeSpan(k, rg.sh, out.height);
   const int lastColumn = src.width() - 1;
   // Horizontal: region rows 0..sh (one past the region; the canvas has a spare row), each
   // stored at the first destination row of its span.
@@ -325,11 +344,13 @@ struct Cubic {
 // quotient lies at least 1 / divisor from the next integer, so the results are identical.
 class CubicColumns {
  public:
-  explicit CubicColumns(int n) : y0_(std::size_t(n)), d01_(std::size_t(n)), d012_(std::size_t(n)), d0123_(std::size_t(n)) {}
+  explicit CubicColumns(int n)
+      : y0_(std::size_t(n)), d01_(std::size_t(n)), d012_(std::size_t(n)), d0123_(std::size_t(n)) {}
 
   // Writes position i of the span between rows p[1] and p[2] into out; `fresh` when the
   // rows changed since the last call.
-  void Emit(const BYTE* const p[4], int n, int F, int B, int C, int i, BYTE* __restrict out, bool fresh) {
+  void Emit(const BYTE* const p[4], int n, int F, int B, int C, int i, BYTE* __restrict out,
+            bool fresh) {
     if (fresh) Prepare(p, n, F, B, C);
     const double fi = i, fo = i - F, fp = i - F - B;
     const double* __restrict y0 = y0_.data();
@@ -355,9 +376,10 @@ class CubicColumns {
     double* __restrict d012 = d012_.data();
     double* __restrict d0123 = d0123_.data();
     for (int b = 0; b < n; ++b) {
-      const double a = int(p0[b]) * 1048576.0, q = int(p1[b]) * 1048576.0, r = int(p2[b]) * 1048576.0,
-                   s = int(p3[b]) * 1048576.0;
-      const double e01 = std::trunc((q - a) / fF), e12 = std::trunc((r - q) / fB), e23 = std::trunc((s - r) / fC);
+      const double a = int(p0[b]) * 1048576.0, q = int(p1[b]) * 1048576.0,
+                   r = int(p2[b]) * 1048576.0, s = int(p3[b]) * 1048576.0;
+      const double e01 = std::trunc((q - a) / fF), e12 = std::trunc((r - q) / fB),
+                   e23 = std::trunc((s - r) / fC);
       const double e012 = std::trunc((e12 - e01) / fFB), e123 = std::trunc((e23 - e12) / fBC);
       y0[b] = a;
       d01[b] = e01;
@@ -370,7 +392,8 @@ class CubicColumns {
 };
 
 // One source row (given as absolute-column pixels) enlarged horizontally by the cubic.
-void CubicRow(const BYTE* s, int sx, int sw, int lastColumn, const std::vector<int>& span, BYTE* o) {
+void CubicRow(const BYTE* s, int sx, int sw, int lastColumn, const std::vector<int>& span,
+              BYTE* o) {
   auto px = [&](int column) { return s + 3 * std::ptrdiff_t(std::clamp(column, 0, lastColumn)); };
   for (int k = 0; k < sw; ++k) {
     const BYTE* p[4] = {px(sx + k - 2), px(sx + k - 1), px(sx + k), px(sx + k + 1)};
@@ -413,7 +436,8 @@ void CubicEnlarge(PixelSource& src, const Region& rg, int width, int height,
   CubicColumns column(width * 3);
   for (int k = 0; k < rg.sh; ++k) {
     const BYTE* p[4] = {stored(k - 2), stored(k - 1), stored(k), stored(k + 1)};
-    const int F = rowSpan[std::size_t(k)], B = rowSpan[std::size_t(k) + 1], C = rowSpan[std::size_t(k) + 2];
+    const int F = rowSpan[std::size_t(k)], B = rowSpan[std::size_t(k) + 1],
+              C = rowSpan[std::size_t(k) + 2];
     for (int i = 0; i < B; ++i) column.Emit(p, width * 3, F, B, C, i + F, outRow(t + i), i == 0);
     t += B;
   }
@@ -423,9 +447,9 @@ void CubicEnlarge(PixelSource& src, const Region& rg, int width, int height,
 
 enum class Mode { Cubic, Linear, Replicate, Reduce };
 
-int Draw(Mode mode, QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-         const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
-         const ExposureWarnings* warnings, const GammaTable* gamma) {
+int Draw(Mode mode, QPainter* dc, int x, int y, int width, int height,
+         const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours, int sx, int sy,
+         int sw, int sh, int bottomUp, const ExposureWarnings* warnings, const GammaTable* gamma) {
   if (!Valid(header, bits, colours, width, height, sx, sy, sw, sh)) return 0;
   const int w = std::abs(header->biWidth);
   PixelSource src(header, bits, colours, std::max(sx - 2, 0), std::min(sx + sw + 2, w));
@@ -465,67 +489,73 @@ struct SectionView {
 
 }  // namespace
 
-int DrawEnlargedCubic(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                      const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
-                      const GammaTable* gamma) {
-  return Draw(Mode::Cubic, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp, nullptr, gamma);
+int DrawEnlargedCubic(QPainter* dc, int x, int y, int width, int height,
+                      const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                      int sx, int sy, int sw, int sh, int bottomUp, const GammaTable* gamma) {
+  return Draw(Mode::Cubic, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp,
+              nullptr, gamma);
 }
 
-int DrawEnlargedLinear(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                       const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
-                       const GammaTable* gamma) {
-  return Draw(Mode::Linear, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp, nullptr, gamma);
+int DrawEnlargedLinear(QPainter* dc, int x, int y, int width, int height,
+                       const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                       int sx, int sy, int sw, int sh, int bottomUp, const GammaTable* gamma) {
+  return Draw(Mode::Linear, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh,
+              bottomUp, nullptr, gamma);
 }
 
-int DrawEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                           const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+int DrawEnlargedReplicated(QPainter* dc, int x, int y, int width, int height,
+                           const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                           int sx, int sy, int sw, int sh, int bottomUp,
                            const ExposureWarnings& warnings, const GammaTable* gamma) {
-  return Draw(Mode::Replicate, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp,
-              Active(warnings), gamma);
+  return Draw(Mode::Replicate, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh,
+              bottomUp, Active(warnings), gamma);
 }
 
-int DrawReducedSampled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                       const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+int DrawReducedSampled(QPainter* dc, int x, int y, int width, int height,
+                       const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                       int sx, int sy, int sw, int sh, int bottomUp,
                        const ExposureWarnings& warnings, const GammaTable* gamma) {
-  return Draw(Mode::Reduce, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp,
-              Active(warnings), gamma);
+  return Draw(Mode::Reduce, dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh,
+              bottomUp, Active(warnings), gamma);
 }
 
-int DrawBitmapEnlargedCubic(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy, int sw,
-                            int sh, int bottomUp, const GammaTable* gamma) {
+int DrawBitmapEnlargedCubic(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                            int sx, int sy, int sw, int sh, int bottomUp, const GammaTable* gamma) {
   const SectionView v(section);
-  return v.ok ? DrawEnlargedCubic(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
-                                  bottomUp, gamma)
+  return v.ok ? DrawEnlargedCubic(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy,
+                                  sw, sh, bottomUp, gamma)
               : 0;
 }
 
-int DrawBitmapEnlargedLinear(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
-                             int sw, int sh, int bottomUp, const GammaTable* gamma) {
+int DrawBitmapEnlargedLinear(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                             int sx, int sy, int sw, int sh, int bottomUp,
+                             const GammaTable* gamma) {
   const SectionView v(section);
-  return v.ok ? DrawEnlargedLinear(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
-                                   bottomUp, gamma)
+  return v.ok ? DrawEnlargedLinear(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx,
+                                   sy, sw, sh, bottomUp, gamma)
               : 0;
 }
 
-int DrawBitmapEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
-                                 int sw, int sh, int bottomUp, const ExposureWarnings& warnings,
-                                 const GammaTable* gamma) {
+int DrawBitmapEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                                 int sx, int sy, int sw, int sh, int bottomUp,
+                                 const ExposureWarnings& warnings, const GammaTable* gamma) {
   const SectionView v(section);
-  return v.ok ? DrawEnlargedReplicated(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
-                                       bottomUp, warnings, gamma)
+  return v.ok ? DrawEnlargedReplicated(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table,
+                                       sx, sy, sw, sh, bottomUp, warnings, gamma)
               : 0;
 }
 
-int DrawBitmapReducedSampled(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
-                             int sw, int sh, int bottomUp, const ExposureWarnings& warnings, const GammaTable* gamma) {
+int DrawBitmapReducedSampled(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                             int sx, int sy, int sw, int sh, int bottomUp,
+                             const ExposureWarnings& warnings, const GammaTable* gamma) {
   const SectionView v(section);
-  return v.ok ? DrawReducedSampled(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx, sy, sw, sh,
-                                   bottomUp, warnings, gamma)
+  return v.ok ? DrawReducedSampled(dc, x, y, width, height, &v.ds.dsBmih, v.ds.bits, v.table, sx,
+                                   sy, sw, sh, bottomUp, warnings, gamma)
               : 0;
 }
 
-void DrawStorageImage(QPainter* dc, const QRect& target, const QImage& storageRows, const QRect& source,
-                      bool bottomUp) {
+void DrawStorageImage(QPainter* dc, const QRect& target, const QImage& storageRows,
+                      const QRect& source, bool bottomUp) {
   if (!dc || storageRows.isNull()) return;
   if (!bottomUp) {
     dc->drawImage(target, storageRows, source);
@@ -536,15 +566,17 @@ void DrawStorageImage(QPainter* dc, const QRect& target, const QImage& storageRo
   dc->save();
   dc->translate(target.left(), target.top() + target.height());
   dc->scale(1, -1);
-  dc->drawImage(QRect(0, 0, target.width(), target.height()), storageRows,
-                QRect(source.left(), h - source.top() - source.height(), source.width(), source.height()));
+  dc->drawImage(
+      QRect(0, 0, target.width(), target.height()), storageRows,
+      QRect(source.left(), h - source.top() - source.height(), source.width(), source.height()));
   dc->restore();
 }
 
-int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
-                  int sx, int sy, int sw, int sh, int bottomUp) {
-  const auto* colours = header ? reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize)
-                               : nullptr;
+int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+                  const BYTE* bits, int sx, int sy, int sw, int sh, int bottomUp) {
+  const auto* colours =
+      header ? reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize)
+             : nullptr;
   if (!Valid(header, bits, colours, width, height, sx, sy, sw, sh)) return 0;
   if (width == sw && height == sh) {
     // The region asked for, not the whole image from its corner.
@@ -558,10 +590,11 @@ int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMA
     return rows.isNull() ? 0 : height;
   }
   if (width >= sw && height >= sh)
-    return DrawEnlargedCubic(dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp, nullptr);
+    return DrawEnlargedCubic(dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh,
+                             bottomUp, nullptr);
   if (width <= sw && height <= sh)
-    return DrawReducedSampled(dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh, bottomUp,
-                              ExposureWarnings{0, 0, 1, 254}, nullptr);
+    return DrawReducedSampled(dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh,
+                              bottomUp, ExposureWarnings{0, 0, 1, 254}, nullptr);
   return 0;
 }
 
@@ -593,14 +626,15 @@ bool Dib::Draw(QPainter* dc, const RECT& rect, int stretchMode) const {
 
 int Dib::DrawScaled(QPainter* dc, const RECT& rect) const {
   if (IsEmpty()) return 0;
-  return DrawDibScaled(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, header, bits, 0, 0,
-                       GetWidth(), GetHeight(), 1);
+  return DrawDibScaled(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       header, bits, 0, 0, GetWidth(), GetHeight(), 1);
 }
 
 // ---- scaling into a Dib --------------------------------------------------------------------
 
 int ScaleDibInto(const Dib* source, Dib* target, int bottomUp) {
-  if (!source || !target || source->IsEmpty() || target->IsEmpty() || target->GetBitCount() != 24) return 0;
+  if (!source || !target || source->IsEmpty() || target->IsEmpty() || target->GetBitCount() != 24)
+    return 0;
   const int sw = source->GetWidth(), sh = source->GetHeight();
   const int tw = target->GetWidth(), th = target->GetHeight();
   const RGBQUAD* colours = source->GetPalette();
@@ -616,7 +650,8 @@ int ScaleDibInto(const Dib* source, Dib* target, int bottomUp) {
     const Region rg{0, 0, sw, sh, sh, bottomUp != 0};
     Canvas canvas(tw, th);
     Sample(src, rg, canvas, nullptr, true);
-    for (int t = 0; t < th; ++t) std::memcpy(target->RowFromTop(t), canvas.Row(t), std::size_t(tw) * 3);
+    for (int t = 0; t < th; ++t)
+      std::memcpy(target->RowFromTop(t), canvas.Row(t), std::size_t(tw) * 3);
     return 1;
   }
   // One dimension grows while the other shrinks: enlarge to the larger of each, then reduce.
@@ -626,7 +661,8 @@ int ScaleDibInto(const Dib* source, Dib* target, int bottomUp) {
   {
     PixelSource src(source->header, source->bits, colours, 0, sw);
     const Region rg{0, 0, sw, sh, sh, bottomUp != 0};
-    CubicEnlarge(src, rg, between.GetWidth(), between.GetHeight(), [&](int t) { return between.RowFromTop(t); });
+    CubicEnlarge(src, rg, between.GetWidth(), between.GetHeight(),
+                 [&](int t) { return between.RowFromTop(t); });
   }
   return ScaleDibInto(&between, target, 1);
 }

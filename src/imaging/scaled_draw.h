@@ -31,34 +31,37 @@ struct ExposureWarnings {
   int highlightLevel = 254;
 };
 
-int DrawEnlargedCubic(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                      const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
-                      const GammaTable* gamma);
-int DrawEnlargedLinear(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                       const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
-                       const GammaTable* gamma);
-int DrawEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                           const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+int DrawEnlargedCubic(QPainter* dc, int x, int y, int width, int height,
+                      const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                      int sx, int sy, int sw, int sh, int bottomUp, const GammaTable* gamma);
+int DrawEnlargedLinear(QPainter* dc, int x, int y, int width, int height,
+                       const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                       int sx, int sy, int sw, int sh, int bottomUp, const GammaTable* gamma);
+int DrawEnlargedReplicated(QPainter* dc, int x, int y, int width, int height,
+                           const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                           int sx, int sy, int sw, int sh, int bottomUp,
                            const ExposureWarnings& warnings, const GammaTable* gamma);
-int DrawReducedSampled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
-                       const BYTE* bits, const RGBQUAD* colours, int sx, int sy, int sw, int sh, int bottomUp,
+int DrawReducedSampled(QPainter* dc, int x, int y, int width, int height,
+                       const BITMAPINFOHEADER* header, const BYTE* bits, const RGBQUAD* colours,
+                       int sx, int sy, int sw, int sh, int bottomUp,
                        const ExposureWarnings& warnings, const GammaTable* gamma);
 
 // The same four for a DIB section, with the section's own colour table.
-int DrawBitmapEnlargedCubic(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy, int sw,
-                            int sh, int bottomUp, const GammaTable* gamma);
-int DrawBitmapEnlargedLinear(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
-                             int sw, int sh, int bottomUp, const GammaTable* gamma);
-int DrawBitmapEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
-                                 int sw, int sh, int bottomUp, const ExposureWarnings& warnings,
-                                 const GammaTable* gamma);
-int DrawBitmapReducedSampled(QPainter* dc, int x, int y, int width, int height, HBITMAP section, int sx, int sy,
-                             int sw, int sh, int bottomUp, const ExposureWarnings& warnings, const GammaTable* gamma);
+int DrawBitmapEnlargedCubic(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                            int sx, int sy, int sw, int sh, int bottomUp, const GammaTable* gamma);
+int DrawBitmapEnlargedLinear(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                             int sx, int sy, int sw, int sh, int bottomUp, const GammaTable* gamma);
+int DrawBitmapEnlargedReplicated(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                                 int sx, int sy, int sw, int sh, int bottomUp,
+                                 const ExposureWarnings& warnings, const GammaTable* gamma);
+int DrawBitmapReducedSampled(QPainter* dc, int x, int y, int width, int height, HBITMAP section,
+                             int sx, int sy, int sw, int sh, int bottomUp,
+                             const ExposureWarnings& warnings, const GammaTable* gamma);
 
 // Equal sizes: the region itself; both dimensions grow or stay: cubic; both shrink or
 // stay: block sampling without warnings; one grows while the other shrinks: 0.
-int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header, const BYTE* bits,
-                  int sx, int sy, int sw, int sh, int bottomUp);
+int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMAPINFOHEADER* header,
+                  const BYTE* bits, int sx, int sy, int sw, int sh, int bottomUp);
 
 // Scales the whole source into an existing 24-bit target of another size (cubic when both
 // dimensions grow, block sampling when both shrink or stay, otherwise through an
@@ -70,7 +73,7 @@ int ScaleDibTo24(const Dib* source, Dib** out, int width, int height);
 // Paints rows held in storage order (see StorageImage) into `target`, showing the picture
 // rectangle `source` (y from the top) of a bottom-up image right side up, without copying
 // the rows.
-void DrawStorageImage(QPainter* dc, const QRect& target, const QImage& storageRows, const QRect& source,
-                      bool bottomUp = true);
+void DrawStorageImage(QPainter* dc, const QRect& target, const QImage& storageRows,
+                      const QRect& source, bool bottomUp = true);
 
 }  // namespace imaging

@@ -10,7 +10,9 @@ constexpr std::int64_t kTicksPerDay = kTicksPerSecond * 86400;
 // Days from 1601-01-01 to 1970-01-01.
 constexpr std::int64_t kDaysTo1970 = 134774;
 
-bool IsLeap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(unsigned y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(unsigned y, unsigned m) {
   static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -51,12 +53,14 @@ void CivilFromDays(std::int64_t z, std::int64_t* y, unsigned* m, unsigned* d) {
   *y = std::int64_t(yoe) + era * 400 + (*m <= 2);
 }
 
-
 FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
-  return FILETIME::From(UINT64(std::int64_t(kUnixEpochAsFileTime) + seconds * kTicksPerSecond + nanoseconds / 100));
+  return FILETIME::From(
+      UINT64(std::int64_t(kUnixEpochAsFileTime) + seconds * kTicksPerSecond + nanoseconds / 100));
 }
 
-FILETIME FileTimeFromTimespec(const timespec& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
+FILETIME FileTimeFromTimespec(const timespec& ts) {
+  return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec);
+}
 
 timespec TimespecFromFileTime(const FILETIME& ft) {
   const std::int64_t ticks = std::int64_t(ft.Value()) - std::int64_t(kUnixEpochAsFileTime);
@@ -68,7 +72,9 @@ timespec TimespecFromFileTime(const FILETIME& ft) {
   return timespec{std::time_t(sec), long(rem * 100)};
 }
 
-std::int64_t UnixSecondsFromFileTime(const FILETIME& ft) { return TimespecFromFileTime(ft).tv_sec; }
+std::int64_t UnixSecondsFromFileTime(const FILETIME& ft) {
+  return TimespecFromFileTime(ft).tv_sec;
+}
 
 void GetSystemTimeAsFileTime(FILETIME* ft) {
   timespec ts;
@@ -113,13 +119,14 @@ bool FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st) {
 bool SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
   if (!st || !ft) return Fail();
   if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
-      st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
-      st->wMilliseconds > 999)
+      st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 ||
+      st->wSecond > 59 || st->wMilliseconds > 999)
     return Fail();
   const std::int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay) + kDaysTo1970;
-  const std::int64_t ticks = days * kTicksPerDay +
-                             (std::int64_t(st->wHour) * 3600 + st->wMinute * 60 + st->wSecond) * kTicksPerSecond +
-                             std::int64_t(st->wMilliseconds) * 10000;
+  const std::int64_t ticks =
+      days * kTicksPerDay +
+      (std::int64_t(st->wHour) * 3600 + st->wMinute * 60 + st->wSecond) * kTicksPerSecond +
+      std::int64_t(st->wMilliseconds) * 10000;
   *ft = FILETIME::From(UINT64(ticks));
   return true;
 }
@@ -127,7 +134,8 @@ bool SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
 bool FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
   if (!utc || !local) return Fail();
   const long offset = OffsetAtUtc(std::time_t(UnixSecondsFromFileTime(*utc)));
-  *local = FILETIME::From(UINT64(std::int64_t(utc->Value()) + std::int64_t(offset) * kTicksPerSecond));
+  *local =
+      FILETIME::From(UINT64(std::int64_t(utc->Value()) + std::int64_t(offset) * kTicksPerSecond));
   return true;
 }
 
@@ -138,18 +146,21 @@ bool LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc) {
   const std::int64_t localSeconds = UnixSecondsFromFileTime(*local);
   long offset = OffsetAtUtc(std::time_t(localSeconds));
   offset = OffsetAtUtc(std::time_t(localSeconds - offset));
-  *utc = FILETIME::From(UINT64(std::int64_t(local->Value()) - std::int64_t(offset) * kTicksPerSecond));
+  *utc =
+      FILETIME::From(UINT64(std::int64_t(local->Value()) - std::int64_t(offset) * kTicksPerSecond));
   return true;
 }
 
 bool SystemTimeToTzSpecificLocalTime(const SYSTEMTIME* utc, SYSTEMTIME* local) {
   FILETIME ft, lft;
-  return SystemTimeToFileTime(utc, &ft) && FileTimeToLocalFileTime(&ft, &lft) && FileTimeToSystemTime(&lft, local);
+  return SystemTimeToFileTime(utc, &ft) && FileTimeToLocalFileTime(&ft, &lft) &&
+         FileTimeToSystemTime(&lft, local);
 }
 
 bool TzSpecificLocalTimeToSystemTime(const SYSTEMTIME* local, SYSTEMTIME* utc) {
   FILETIME lft, ft;
-  return SystemTimeToFileTime(local, &lft) && LocalFileTimeToFileTime(&lft, &ft) && FileTimeToSystemTime(&ft, utc);
+  return SystemTimeToFileTime(local, &lft) && LocalFileTimeToFileTime(&lft, &ft) &&
+         FileTimeToSystemTime(&ft, utc);
 }
 
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
@@ -163,6 +174,8 @@ UINT64 GetTickCount64() {
   return UINT64(ts.tv_sec) * 1000 + UINT64(ts.tv_nsec) / 1000000;
 }
 
-DWORD GetTickCount() { return DWORD(GetTickCount64()); }
+DWORD GetTickCount() {
+  return DWORD(GetTickCount64());
+}
 
 }  // namespace platform

@@ -48,6 +48,8 @@ bool FreeLibrary(HMODULE module) {
   return dlclose(module) == 0;
 }
 
-std::string GetLoadErrorText() { return t_loadError; }
+std::string GetLoadErrorText() {
+  return t_loadError;
+}
 
 }  // namespace platform

@@ -1,11 +1,12 @@
 #include "platform/fault_guard.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -39,7 +40,8 @@ thread_local AltStack t_altStack;
 void EnsureAltStack() {
   if (t_altStack.memory) return;
   stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;  // the thread has one
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    return;  // the thread has one
   const long minimum = sysconf(_SC_MINSIGSTKSZ);
   const std::size_t size = std::size_t(std::max<long>(minimum > 0 ? minimum * 4 : 0, 64 * 1024));
   void* memory = std::malloc(size);
@@ -71,7 +73,8 @@ void Handler(int sig, siginfo_t* info, void* context) {
   const struct sigaction& previous = g_previous[index];
   if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
     previous.sa_sigaction(sig, info, context);
-  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler) {
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+             previous.sa_handler) {
     previous.sa_handler(sig);
   } else {
     signal(sig, SIG_DFL);  // returning re-runs the faulting instruction, which now ends us

@@ -16,7 +16,7 @@ namespace platform {
 enum class GuardResult { kOk, kFault, kException };
 
 struct FaultInfo {
-  int signal = 0;             // the signal number for kFault
+  int signal = 0;                 // the signal number for kFault
   const void* address = nullptr;  // the faulting address the kernel reported
 };
 

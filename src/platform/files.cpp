@@ -1,13 +1,14 @@
 #include "platform/files.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "platform/datetime.h"
 #include "platform/last_error.h"
@@ -30,22 +31,26 @@ bool UserMayWrite(const struct statx& st) {
   return st.stx_mode & S_IWOTH;
 }
 
-FILETIME FromStatx(const statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
+FILETIME FromStatx(const statx_timestamp& t) {
+  return FileTimeFromUnix(t.tv_sec, t.tv_nsec);
+}
 
 bool StatPath(const std::string& path, struct statx* st) {
   if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, st) == 0) return true;
   // A link whose target is gone is still listed, with the link's own data.
-  return errno == ENOENT &&
-         ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, st) == 0;
+  return errno == ENOENT && ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                                    STATX_BASIC_STATS | STATX_BTIME, st) == 0;
 }
 
 void Fill(const struct statx& st, const std::string& name, FindData* data) {
   const bool dir = S_ISDIR(st.stx_mode);
   DWORD attributes = 0;
   if (dir) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+    attributes |= FILE_ATTRIBUTE_HIDDEN;
   if (!dir && !UserMayWrite(st)) attributes |= FILE_ATTRIBUTE_READONLY;
-  if (!dir && !S_ISREG(st.stx_mode) && !S_ISLNK(st.stx_mode)) attributes |= FILE_ATTRIBUTE_SYSTEM;  // devices, pipes
+  if (!dir && !S_ISREG(st.stx_mode) && !S_ISLNK(st.stx_mode))
+    attributes |= FILE_ATTRIBUTE_SYSTEM;  // devices, pipes
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
   data->attributes = attributes;
   data->lastWriteTime = FromStatx(st.stx_mtime);
@@ -59,7 +64,8 @@ void Fill(const struct statx& st, const std::string& name, FindData* data) {
 DWORD MissingError(const std::string& path) {
   const auto parent = std::filesystem::path(path).parent_path();
   std::error_code ec;
-  return parent.empty() || std::filesystem::is_directory(parent, ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  return parent.empty() || std::filesystem::is_directory(parent, ec) ? ERROR_FILE_NOT_FOUND
+                                                                     : ERROR_PATH_NOT_FOUND;
 }
 
 bool FailFor(const std::string& path) {
@@ -107,7 +113,9 @@ bool MatchesWildcard(const std::string& pattern, const std::string& name) {
 bool FileFinder::FindFirst(const std::string& pattern) {
   Close();
   const std::size_t slash = pattern.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : pattern.substr(0, slash);
   const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   const bool wildcard = wanted.find_first_of("*?") != std::string::npos;
   std::vector<std::string> names;
@@ -119,7 +127,8 @@ bool FileFinder::FindFirst(const std::string& pattern) {
   } else {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
-      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                       : ErrorFromErrno(errno));
       return false;
     }
     while (const dirent* entry = ::readdir(dir))
@@ -177,13 +186,16 @@ bool SetFileAttributes(const std::string& path, DWORD attributes) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return FailFor(path);
   mode_t mode = st.st_mode & 07777;
-  if (attributes & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-  else if (!(mode & (S_IWUSR | S_IWGRP | S_IWOTH))) mode |= S_IWUSR;
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+  else if (!(mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+    mode |= S_IWUSR;
   if (::chmod(path.c_str(), mode) != 0) return FailFor(path);
   return true;
 }
 
-bool GetFileTimes(const std::string& path, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+bool GetFileTimes(const std::string& path, FILETIME* creation, FILETIME* lastAccess,
+                  FILETIME* lastWrite) {
   FindData data;
   if (!GetFileData(path, &data)) return false;
   if (creation) *creation = data.creationTime;
@@ -192,7 +204,8 @@ bool GetFileTimes(const std::string& path, FILETIME* creation, FILETIME* lastAcc
   return true;
 }
 
-bool SetFileTimes(const std::string& path, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+bool SetFileTimes(const std::string& path, const FILETIME*, const FILETIME* lastAccess,
+                  const FILETIME* lastWrite) {
   timespec times[2];
   times[0] = lastAccess ? TimespecFromFileTime(*lastAccess) : timespec{0, UTIME_OMIT};
   times[1] = lastWrite ? TimespecFromFileTime(*lastWrite) : timespec{0, UTIME_OMIT};

@@ -25,7 +25,7 @@ struct FindData {
   FILETIME creationTime;  // the birth time where the file system keeps one, else the last write
   FILETIME lastAccessTime;
   FILETIME lastWriteTime;
-  UINT64 size = 0;  // 0 for folders
+  UINT64 size = 0;   // 0 for folders
   std::string name;  // the name alone, without its folder
   DWORD SizeHigh() const { return DWORD(size >> 32); }
   DWORD SizeLow() const { return DWORD(size); }
@@ -63,7 +63,8 @@ bool SetFileAttributes(const std::string& path, DWORD attributes);
 
 // The entry's data as FileFinder reports it.
 bool GetFileData(const std::string& path, FindData* data);
-bool GetFileTimes(const std::string& path, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+bool GetFileTimes(const std::string& path, FILETIME* creation, FILETIME* lastAccess,
+                  FILETIME* lastWrite);
 // Null times are left unchanged; the creation time cannot be set and is ignored.
 bool SetFileTimes(const std::string& path, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite);

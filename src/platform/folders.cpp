@@ -1,15 +1,16 @@
 #include "platform/folders.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 
 #include "platform/datetime.h"
 #include "platform/last_error.h"
@@ -95,7 +96,8 @@ std::string GetTempPath() {
   return cached + "/";
 }
 
-UINT GetTempFileName(const std::string& folder, std::string_view prefix, UINT unique, std::string* result) {
+UINT GetTempFileName(const std::string& folder, std::string_view prefix, UINT unique,
+                     std::string* result) {
   if (!result) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -140,7 +142,9 @@ std::string GetProgramPath() {
 std::string GetProgramFolder() {
   const std::string path = GetProgramPath();
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+  return slash == std::string::npos ? std::string()
+         : slash == 0               ? std::string("/")
+                                    : path.substr(0, slash);
 }
 
 namespace {
@@ -154,7 +158,8 @@ std::string FromUserDirsFile(const char* name) {
   for (std::string line; std::getline(in, line);) {
     if (line.compare(0, key.size(), key) != 0) continue;
     std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (value.compare(0, 5, "$HOME") == 0) value = HomeFolder() + value.substr(5);
     if (!value.empty() && value.front() == '/') return value;
   }

@@ -26,7 +26,8 @@ std::string GetTempPath();
 // With `unique` 0 a number is chosen that gives a new file, and the empty file is created
 // (mode 0600), so the name is taken; the number is returned. With any other `unique` the
 // name is only formed and `unique` returned. 0 on failure (with the last error).
-UINT GetTempFileName(const std::string& folder, std::string_view prefix, UINT unique, std::string* result);
+UINT GetTempFileName(const std::string& folder, std::string_view prefix, UINT unique,
+                     std::string* result);
 
 // The running executable, and its folder (without a trailing '/').
 std::string GetProgramPath();

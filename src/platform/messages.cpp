@@ -37,7 +37,9 @@ RegisteredMessages& Registered() {
   return table;
 }
 
-std::uintptr_t Key(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+std::uintptr_t Key(HWND hwnd) {
+  return reinterpret_cast<std::uintptr_t>(hwnd);
+}
 
 }  // namespace
 
@@ -57,7 +59,9 @@ void DestroyWindowHandle(HWND hwnd) {
   table.targets.erase(Key(hwnd));
 }
 
-bool IsWindow(HWND hwnd) { return TargetFromHandle(hwnd) != nullptr; }
+bool IsWindow(HWND hwnd) {
+  return TargetFromHandle(hwnd) != nullptr;
+}
 
 MessageTarget* TargetFromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
@@ -71,7 +75,9 @@ MessageDispatcher* SetMessageDispatcher(MessageDispatcher* dispatcher) {
   return g_dispatcher.exchange(dispatcher);
 }
 
-MessageDispatcher* GetMessageDispatcher() { return g_dispatcher.load(); }
+MessageDispatcher* GetMessageDispatcher() {
+  return g_dispatcher.load();
+}
 
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(hwnd)) {
@@ -122,7 +128,9 @@ UINT RegisterWindowMessage(std::string_view name) {
 
 MessageQueue::MessageQueue() : owner_(GetCurrentThreadId()) {}
 
-bool MessageQueue::IsDispatchThread() const { return GetCurrentThreadId() == owner_; }
+bool MessageQueue::IsDispatchThread() const {
+  return GetCurrentThreadId() == owner_;
+}
 
 bool MessageQueue::Post(const MSG& message) {
   std::lock_guard lock(mutex_);
@@ -146,8 +154,10 @@ std::size_t MessageQueue::Pump(DWORD milliseconds) {
   std::unique_lock lock(mutex_);
   if (posted_.empty() && sent_.empty() && milliseconds > 0) {
     auto ready = [&] { return !posted_.empty() || !sent_.empty(); };
-    if (milliseconds == INFINITE) changed_.wait(lock, ready);
-    else changed_.wait_until(lock, DeadlineAfter(milliseconds), ready);
+    if (milliseconds == INFINITE)
+      changed_.wait(lock, ready);
+    else
+      changed_.wait_until(lock, DeadlineAfter(milliseconds), ready);
   }
   // Posted messages that handlers post meanwhile wait for the next pump, so a handler that
   // posts to itself cannot keep one pump going for ever.

@@ -1,33 +1,37 @@
 #include "platform/mounts.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
 
 // Kernel file systems that are no volume a user would keep photos on.
 constexpr std::array<std::string_view, 25> kPseudo = {
-    "proc",      "sysfs",       "devtmpfs",   "devpts",   "cgroup",     "cgroup2",   "securityfs",
-    "debugfs",   "tracefs",     "pstore",     "bpf",      "mqueue",     "hugetlbfs", "configfs",
-    "fusectl",   "binfmt_misc", "autofs",     "efivarfs", "nsfs",       "rpc_pipefs", "selinuxfs",
-    "squashfs",  "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs"};
+    "proc",     "sysfs",       "devtmpfs",        "devpts",    "cgroup", "cgroup2",    "securityfs",
+    "debugfs",  "tracefs",     "pstore",          "bpf",       "mqueue", "hugetlbfs",  "configfs",
+    "fusectl",  "binfmt_misc", "autofs",          "efivarfs",  "nsfs",   "rpc_pipefs", "selinuxfs",
+    "squashfs", "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs"};
 
 constexpr std::array<std::string_view, 17> kRemote = {
-    "nfs",  "nfs4",      "cifs",  "smb3",       "smbfs",       "ncpfs",       "afs",        "9p",  "ceph",
-    "glusterfs", "lustre", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.davfs2", "fuse.s3fs", "afpfs"};
+    "nfs",        "nfs4",        "cifs",        "smb3",      "smbfs",  "ncpfs",
+    "afs",        "9p",          "ceph",        "glusterfs", "lustre", "davfs",
+    "fuse.sshfs", "fuse.rclone", "fuse.davfs2", "fuse.s3fs", "afpfs"};
 
-bool In(std::string_view value, const auto& set) { return std::find(set.begin(), set.end(), value) != set.end(); }
+bool In(std::string_view value, const auto& set) {
+  return std::find(set.begin(), set.end(), value) != set.end();
+}
 
 // Mountinfo escapes blanks and backslashes as three octal digits ("\040").
 std::string UnescapeOctal(std::string_view s) {
@@ -74,7 +78,8 @@ std::string RealPath(const std::string& path) {
 
 // A partition's "removable" flag lives on its whole disk, one folder up in sysfs.
 bool IsRemovableDevice(const MountProbe& probe, unsigned major, unsigned minor) {
-  const std::string dev = probe.sysBlock + "/" + std::to_string(major) + ":" + std::to_string(minor);
+  const std::string dev =
+      probe.sysBlock + "/" + std::to_string(major) + ":" + std::to_string(minor);
   for (const std::string& file : {dev + "/removable", dev + "/../removable"}) {
     const std::string value = ReadFirstLine(file);
     if (!value.empty()) return value == "1";
@@ -105,8 +110,10 @@ UINT ClassifyMount(std::string_view fsType, std::string_view source, bool remova
   if (In(fsType, kPseudo)) return DRIVE_UNKNOWN;
   if (fsType == "tmpfs" || fsType == "ramfs") return DRIVE_RAMDISK;
   if (In(fsType, kRemote) || fsType.substr(0, 4) == "nfs") return DRIVE_REMOTE;
-  const std::string_view device = source.substr(source.rfind('/') == std::string_view::npos ? 0 : source.rfind('/') + 1);
-  if (fsType == "iso9660" || device.substr(0, 2) == "sr" || device.substr(0, 3) == "scd") return DRIVE_CDROM;
+  const std::string_view device =
+      source.substr(source.rfind('/') == std::string_view::npos ? 0 : source.rfind('/') + 1);
+  if (fsType == "iso9660" || device.substr(0, 2) == "sr" || device.substr(0, 3) == "scd")
+    return DRIVE_CDROM;
   if (removableDevice) return DRIVE_REMOVABLE;
   return DRIVE_FIXED;
 }
@@ -181,7 +188,8 @@ std::optional<MountPoint> FindMountPoint(const std::string& path) {
   std::optional<MountPoint> best;
   for (MountPoint& m : AllMounts()) {
     const std::string& mp = m.mountPoint;
-    const bool holds = mp == "/" || real == mp || (real.rfind(mp, 0) == 0 && real[mp.size()] == '/');
+    const bool holds =
+        mp == "/" || real == mp || (real.rfind(mp, 0) == 0 && real[mp.size()] == '/');
     // A later mount over the same or a deeper point hides the earlier one.
     if (holds && (!best || mp.size() >= best->mountPoint.size())) best = std::move(m);
   }

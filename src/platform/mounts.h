@@ -25,10 +25,10 @@ struct MountPoint {
   std::string fsType;      // "ext4", "vfat", "nfs4", ...
   std::string root;        // the part of the file system mounted there ("/" unless a bind mount)
   UINT driveType = DRIVE_UNKNOWN;
-  bool pseudo = false;     // a kernel file system (proc, sysfs, cgroup, ...), not a volume
-  std::string label;       // empty when the volume has none
+  bool pseudo = false;  // a kernel file system (proc, sysfs, cgroup, ...), not a volume
+  std::string label;    // empty when the volume has none
   std::string uuid;
-  DWORD serial = 0;        // from the UUID; 0 without one
+  DWORD serial = 0;  // from the UUID; 0 without one
   unsigned major = 0, minor = 0;
 };
 

@@ -1,16 +1,17 @@
 #include "platform/named_sync.h"
 
-#include <cerrno>
-#include <charconv>
-#include <condition_variable>
-#include <chrono>
 #include <fcntl.h>
-#include <mutex>
 #include <semaphore.h>
 #include <sys/file.h>
-#include <thread>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/folders.h"
 #include "platform/last_error.h"
@@ -38,7 +39,9 @@ int OpenLockFile(const std::string& path) {
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
 
-bool TryLockExclusive(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+bool TryLockExclusive(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
 
 void LockShared(int fd) {
   while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
@@ -161,8 +164,10 @@ DWORD NamedMutex::Wait(DWORD milliseconds) {
       return WAIT_OBJECT_0;
     }
     auto free = [&] { return !s.taken; };
-    if (forever) s.released.wait(lock, free);
-    else if (!s.released.wait_until(lock, deadline, free)) return WAIT_TIMEOUT;
+    if (forever)
+      s.released.wait(lock, free);
+    else if (!s.released.wait_until(lock, deadline, free))
+      return WAIT_TIMEOUT;
     s.taken = true;
   }
   bool got;
@@ -323,6 +328,8 @@ bool NamedSemaphore::Release(LONG count, LONG* previous) {
   return true;
 }
 
-LONG NamedSemaphore::Maximum() const { return state_->maximum; }
+LONG NamedSemaphore::Maximum() const {
+  return state_->maximum;
+}
 
 }  // namespace platform

@@ -5,7 +5,11 @@ namespace {
 thread_local ClassicRand t_rand;
 }
 
-void SeedRand(UINT seed) { t_rand.Seed(seed); }
-int Rand() { return t_rand.Next(); }
+void SeedRand(UINT seed) {
+  t_rand.Seed(seed);
+}
+int Rand() {
+  return t_rand.Next();
+}
 
 }  // namespace platform

@@ -1,16 +1,17 @@
 #include "platform/registry.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <sqlite3.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <poll.h>
-#include <pthread.h>
-#include <sqlite3.h>
 #include <string_view>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -24,7 +25,8 @@ namespace {
 
 using Id = std::int64_t;
 
-constexpr const char* kRootNames[3] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
+constexpr const char* kRootNames[3] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                       "HKEY_LOCAL_MACHINE"};
 
 int RootIndex(HKEY key) {
   const auto v = reinterpret_cast<std::uintptr_t>(key);
@@ -50,18 +52,24 @@ struct Watch {
 
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) == SQLITE_OK; }
+  Statement(sqlite3* db, const char* sql) {
+    ok_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) == SQLITE_OK;
+  }
   ~Statement() { sqlite3_finalize(st_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  Statement& Bind(int i, Id v) { sqlite3_bind_int64(st_, i, v); return *this; }
+  Statement& Bind(int i, Id v) {
+    sqlite3_bind_int64(st_, i, v);
+    return *this;
+  }
   Statement& Bind(int i, std::string_view v) {
     sqlite3_bind_text(st_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
     return *this;
   }
   Statement& BindBlob(int i, const BYTE* data, DWORD size) {
-    sqlite3_bind_blob(st_, i, size ? data : reinterpret_cast<const BYTE*>(""), int(size), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st_, i, size ? data : reinterpret_cast<const BYTE*>(""), int(size),
+                      SQLITE_TRANSIENT);
     return *this;
   }
   // SQLITE_ROW, SQLITE_DONE or an error.
@@ -75,7 +83,9 @@ class Statement {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
     return p ? std::string(p, std::size_t(sqlite3_column_bytes(st_, col))) : std::string();
   }
-  const BYTE* Blob(int col) const { return static_cast<const BYTE*>(sqlite3_column_blob(st_, col)); }
+  const BYTE* Blob(int col) const {
+    return static_cast<const BYTE*>(sqlite3_column_blob(st_, col));
+  }
   DWORD Bytes(int col) const { return DWORD(sqlite3_column_bytes(st_, col)); }
 
  private:
@@ -83,13 +93,17 @@ class Statement {
   bool ok_ = false;
 };
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // One transaction; rolled back unless committed. Writers begin IMMEDIATE so that two
 // processes never both read and then fail to upgrade to writing.
 class Transaction {
  public:
-  Transaction(sqlite3* db, bool write) : db_(db) { ok_ = Exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+  Transaction(sqlite3* db, bool write) : db_(db) {
+    ok_ = Exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+  }
   ~Transaction() {
     if (ok_ && !done_) Exec(db_, "ROLLBACK");
   }
@@ -120,7 +134,8 @@ class Store {
   bool notifierRunning = false;
 
   Store() {
-    pthread_atfork([] { Get().mutex.lock(); }, [] { Get().mutex.unlock(); }, [] { Get().AfterFork(); });
+    pthread_atfork([] { Get().mutex.lock(); }, [] { Get().mutex.unlock(); },
+                   [] { Get().AfterFork(); });
   }
 
   // Never destroyed: the notifier thread may still run while statics are torn down.
@@ -156,7 +171,8 @@ DWORD Store::EnsureOpen() {
   if (db) return ERROR_SUCCESS;
   const std::string path = RegistryStorePath();
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(handle);
     return ERROR_REGISTRY_IO_FAILED;
   }
@@ -165,18 +181,19 @@ DWORD Store::EnsureOpen() {
   bool ok = Exec(handle, "PRAGMA journal_mode=WAL") && Exec(handle, "PRAGMA synchronous=NORMAL");
   {
     Transaction tx(handle, true);
-    ok = ok && tx.ok() &&
-         Exec(handle,
-              "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v INTEGER NOT NULL);"
-              "INSERT OR IGNORE INTO meta VALUES('serial', 0);"
-              // name_stamp: serial of the last sub-key created or deleted below the key;
-              // value_stamp: serial of the last value change in the key.
-              "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
-              " parent INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,"
-              " name_stamp INTEGER NOT NULL DEFAULT 0, value_stamp INTEGER NOT NULL DEFAULT 0,"
-              " UNIQUE(parent, fold));"
-              "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL,"
-              " fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));");
+    ok =
+        ok && tx.ok() &&
+        Exec(handle,
+             "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v INTEGER NOT NULL);"
+             "INSERT OR IGNORE INTO meta VALUES('serial', 0);"
+             // name_stamp: serial of the last sub-key created or deleted below the key;
+             // value_stamp: serial of the last value change in the key.
+             "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " parent INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,"
+             " name_stamp INTEGER NOT NULL DEFAULT 0, value_stamp INTEGER NOT NULL DEFAULT 0,"
+             " UNIQUE(parent, fold));"
+             "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL,"
+             " fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));");
     for (int r = 0; ok && r < 3; ++r) {
       ok = Statement(handle, "INSERT OR IGNORE INTO keys(parent, name, fold) VALUES(0, ?1, ?1)")
                .Bind(1, kRootNames[r])
@@ -255,10 +272,11 @@ std::vector<Id> Store::Subtree(Id id) {
 
 bool Store::WatchFired(const Watch& w) {
   if (!KeyExists(w.key->id)) return true;
-  const char* sql = w.subtree
-                        ? "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON"
-                          " k.parent = sub.id) SELECT MAX(name_stamp), MAX(value_stamp) FROM keys WHERE id IN sub"
-                        : "SELECT name_stamp, value_stamp FROM keys WHERE id = ?1";
+  const char* sql =
+      w.subtree
+          ? "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON"
+            " k.parent = sub.id) SELECT MAX(name_stamp), MAX(value_stamp) FROM keys WHERE id IN sub"
+          : "SELECT name_stamp, value_stamp FROM keys WHERE id = ?1";
   Statement q(db, sql);
   q.Bind(1, w.key->id);
   if (q.Step() != SQLITE_ROW) return false;
@@ -285,8 +303,10 @@ void Store::StartNotifier() {
     NotifierLoop();
     return 0;
   });
-  if (thread) thread->SetName("registry-notify");
-  else notifierRunning = false;
+  if (thread)
+    thread->SetName("registry-notify");
+  else
+    notifierRunning = false;
 }
 
 // Other processes' commits show as writes to the database's files; inotify on the folder
@@ -295,7 +315,8 @@ void Store::NotifierLoop() {
   const std::string path = RegistryStorePath();
   const std::string folder = path.substr(0, path.rfind('/'));
   const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (fd >= 0) inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO);
+  if (fd >= 0)
+    inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO);
   char buffer[4096];
   for (;;) {
     if (fd >= 0) {
@@ -344,7 +365,9 @@ HKEY NewHandle(Store& s, Id id, REGSAM access, int root) {
   return reinterpret_cast<HKEY>(open);
 }
 
-std::string ValueFold(const char* name) { return FoldCase(name ? name : ""); }
+std::string ValueFold(const char* name) {
+  return FoldCase(name ? name : "");
+}
 
 // Copies `text` and its NUL into a caller buffer of `*size` bytes.
 DWORD CopyName(const std::string& text, char* buffer, DWORD* size) {
@@ -360,8 +383,10 @@ DWORD CopyData(const BYTE* bytes, DWORD count, BYTE* data, DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   DWORD rc = ERROR_SUCCESS;
   if (data) {
-    if (*size < count) rc = ERROR_MORE_DATA;
-    else if (count) std::memcpy(data, bytes, count);
+    if (*size < count)
+      rc = ERROR_MORE_DATA;
+    else if (count)
+      std::memcpy(data, bytes, count);
   }
   if (size) *size = count;
   return rc;
@@ -369,7 +394,9 @@ DWORD CopyData(const BYTE* bytes, DWORD count, BYTE* data, DWORD* size) {
 
 }  // namespace
 
-std::string RegistryStorePath() { return ConfigFolder() + "/registry.db"; }
+std::string RegistryStorePath() {
+  return ConfigFolder() + "/registry.db";
+}
 
 void SetRegistryRootWritable(HKEY root, bool writable) {
   const int r = RootIndex(root);
@@ -379,7 +406,8 @@ void SetRegistryRootWritable(HKEY root, bool writable) {
   s.rootWritable[r] = writable;
 }
 
-DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* result, DWORD* disposition) {
+DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* result,
+                     DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::vector<std::string> parts;
@@ -400,7 +428,10 @@ DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* r
     }
     if (!s.rootWritable[base.root]) return ERROR_ACCESS_DENIED;
     if (!serial) serial = s.NextSerial();
-    Statement(s.db, "UPDATE keys SET name_stamp = ?2 WHERE id = ?1").Bind(1, id).Bind(2, serial).Run();
+    Statement(s.db, "UPDATE keys SET name_stamp = ?2 WHERE id = ?1")
+        .Bind(1, id)
+        .Bind(2, serial)
+        .Run();
     Statement ins(s.db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
     ins.Bind(1, id).Bind(2, part).Bind(3, FoldCase(part));
     if (!ins.Run()) return ERROR_REGISTRY_IO_FAILED;
@@ -438,8 +469,10 @@ DWORD RegOpenKey(HKEY key, const char* subKey, HKEY* result) {
     Store& s = Store::Get();
     std::lock_guard lock(s.mutex);
     OpenKey base;
-    if (root < 0 && s.Resolve(key, &base) == ERROR_SUCCESS) writable = s.rootWritable[base.root];
-    else if (root >= 0) writable = s.rootWritable[root];
+    if (root < 0 && s.Resolve(key, &base) == ERROR_SUCCESS)
+      writable = s.rootWritable[base.root];
+    else if (root >= 0)
+      writable = s.rootWritable[root];
   }
   return RegOpenKeyEx(key, subKey, writable ? KEY_ALL_ACCESS : KEY_READ, result);
 }
@@ -491,11 +524,18 @@ DWORD RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* dat
   if (!upd.Run()) return ERROR_REGISTRY_IO_FAILED;
   if (sqlite3_changes(s.db) == 0) {
     Statement ins(s.db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)");
-    ins.Bind(1, k.id).Bind(2, name).Bind(3, FoldCase(name)).Bind(4, Id(type)).BindBlob(5, data, size);
+    ins.Bind(1, k.id)
+        .Bind(2, name)
+        .Bind(3, FoldCase(name))
+        .Bind(4, Id(type))
+        .BindBlob(5, data, size);
     if (!ins.Run()) return ERROR_REGISTRY_IO_FAILED;
   }
   const Id serial = s.NextSerial();
-  Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1").Bind(1, k.id).Bind(2, serial).Run();
+  Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1")
+      .Bind(1, k.id)
+      .Bind(2, serial)
+      .Run();
   if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
   s.CheckWatches();
   return ERROR_SUCCESS;
@@ -514,7 +554,10 @@ DWORD RegDeleteValue(HKEY key, const char* valueName) {
   if (!del.Run()) return ERROR_REGISTRY_IO_FAILED;
   if (sqlite3_changes(s.db) == 0) return ERROR_FILE_NOT_FOUND;
   const Id serial = s.NextSerial();
-  Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1").Bind(1, k.id).Bind(2, serial).Run();
+  Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1")
+      .Bind(1, k.id)
+      .Bind(2, serial)
+      .Run();
   if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
   s.CheckWatches();
   return ERROR_SUCCESS;
@@ -540,7 +583,8 @@ DWORD DeleteKey(HKEY key, const char* subKey, bool tree) {
   const bool keepTarget = parts.empty();
   std::vector<Id> ids = s.Subtree(target);
   if (!tree && ids.size() > 1) return ERROR_ACCESS_DENIED;  // has sub-keys
-  if (!keepTarget && std::find(std::begin(s.rootIds), std::end(s.rootIds), target) != std::end(s.rootIds))
+  if (!keepTarget &&
+      std::find(std::begin(s.rootIds), std::end(s.rootIds), target) != std::end(s.rootIds))
     return ERROR_ACCESS_DENIED;
   Id parent = target;
   if (!keepTarget) {
@@ -552,15 +596,22 @@ DWORD DeleteKey(HKEY key, const char* subKey, bool tree) {
   for (const Id id : ids) {
     Statement(s.db, "DELETE FROM vals WHERE key = ?1").Bind(1, id).Run();
     if (id == target) valuesOfTargetDeleted = sqlite3_changes(s.db) > 0;
-    if (!(keepTarget && id == target)) Statement(s.db, "DELETE FROM keys WHERE id = ?1").Bind(1, id).Run();
+    if (!(keepTarget && id == target))
+      Statement(s.db, "DELETE FROM keys WHERE id = ?1").Bind(1, id).Run();
   }
   // Stamp what changed: the names below the parent (or below the emptied key), and the
   // values of a key that stays.
   const Id serial = s.NextSerial();
   if (!keepTarget || ids.size() > 1)
-    Statement(s.db, "UPDATE keys SET name_stamp = ?2 WHERE id = ?1").Bind(1, parent).Bind(2, serial).Run();
+    Statement(s.db, "UPDATE keys SET name_stamp = ?2 WHERE id = ?1")
+        .Bind(1, parent)
+        .Bind(2, serial)
+        .Run();
   if (keepTarget && valuesOfTargetDeleted)
-    Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1").Bind(1, target).Bind(2, serial).Run();
+    Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1")
+        .Bind(1, target)
+        .Bind(2, serial)
+        .Run();
   if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
   s.CheckWatches();
   return ERROR_SUCCESS;
@@ -568,8 +619,12 @@ DWORD DeleteKey(HKEY key, const char* subKey, bool tree) {
 
 }  // namespace
 
-DWORD RegDeleteKey(HKEY key, const char* subKey) { return DeleteKey(key, subKey, false); }
-DWORD RegDeleteTree(HKEY key, const char* subKey) { return DeleteKey(key, subKey, true); }
+DWORD RegDeleteKey(HKEY key, const char* subKey) {
+  return DeleteKey(key, subKey, false);
+}
+DWORD RegDeleteTree(HKEY key, const char* subKey) {
+  return DeleteKey(key, subKey, true);
+}
 
 DWORD RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize) {
   Store& s = Store::Get();
@@ -583,13 +638,15 @@ DWORD RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize) {
   return CopyName(q.Text(0), name, nameSize);
 }
 
-DWORD RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data, DWORD* dataSize) {
+DWORD RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data,
+                   DWORD* dataSize) {
   Store& s = Store::Get();
   std::lock_guard lock(s.mutex);
   OpenKey k;
   if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
   if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  Statement q(s.db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2");
+  Statement q(s.db,
+              "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2");
   q.Bind(1, k.id).Bind(2, Id(index));
   if (q.Step() != SQLITE_ROW) return ERROR_NO_MORE_ITEMS;
   if (const DWORD rc = CopyName(q.Text(0), name, nameSize); rc != ERROR_SUCCESS) return rc;
@@ -597,17 +654,20 @@ DWORD RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* ty
   return CopyData(q.Blob(2), q.Bytes(2), data, dataSize);
 }
 
-DWORD RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values, DWORD* maxValueNameLen,
-                      DWORD* maxValueLen) {
+DWORD RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values,
+                      DWORD* maxValueNameLen, DWORD* maxValueLen) {
   Store& s = Store::Get();
   std::lock_guard lock(s.mutex);
   OpenKey k;
   if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
-  Statement keys(s.db, "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?1");
+  Statement keys(
+      s.db,
+      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?1");
   keys.Bind(1, k.id);
-  Statement vals(s.db,
-                 "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), IFNULL(MAX(LENGTH(data)), 0)"
-                 " FROM vals WHERE key = ?1");
+  Statement vals(
+      s.db,
+      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), IFNULL(MAX(LENGTH(data)), 0)"
+      " FROM vals WHERE key = ?1");
   vals.Bind(1, k.id);
   if (keys.Step() != SQLITE_ROW || vals.Step() != SQLITE_ROW) return ERROR_REGISTRY_IO_FAILED;
   if (subKeys) *subKeys = DWORD(keys.Int(0));
@@ -618,7 +678,8 @@ DWORD RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* valu
   return ERROR_SUCCESS;
 }
 
-DWORD RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, DWORD filter, Event* event, bool asynchronous) {
+DWORD RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, DWORD filter, Event* event,
+                              bool asynchronous) {
   if (asynchronous && !event) return ERROR_INVALID_PARAMETER;
   Event local(true);
   Store& s = Store::Get();
@@ -629,7 +690,8 @@ DWORD RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, DWORD filter, Event* 
     if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
     if (!(k.access & KEY_NOTIFY)) return ERROR_ACCESS_DENIED;
     const auto* open = reinterpret_cast<const OpenKey*>(key);
-    s.watches.push_back(Watch{open, watchSubtree, filter, asynchronous ? event : &local, s.CurrentSerial()});
+    s.watches.push_back(
+        Watch{open, watchSubtree, filter, asynchronous ? event : &local, s.CurrentSerial()});
     if (s.dataVersion < 0) {
       Statement q(s.db, "PRAGMA data_version");
       if (q.Step() == SQLITE_ROW) s.dataVersion = q.Int(0);

@@ -48,7 +48,9 @@ void Waitable::SignalChangedLocked() {
   for (MultiWaiter* waiter : waiters_) waiter->Poke();
 }
 
-DWORD Waitable::Wait(DWORD milliseconds) { return WaitForSingleObject(*this, milliseconds); }
+DWORD Waitable::Wait(DWORD milliseconds) {
+  return WaitForSingleObject(*this, milliseconds);
+}
 
 DWORD WaitForSingleObject(Waitable& object, DWORD milliseconds) {
   std::unique_lock lock(object.mutex_);

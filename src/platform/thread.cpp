@@ -1,11 +1,12 @@
 #include "platform/thread.h"
 
-#include <cerrno>
-#include <climits>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <thread>
 
 #include "platform/last_error.h"
 
@@ -20,18 +21,24 @@ bool IsValidPriority(int level) {
     case THREAD_PRIORITY_NORMAL:
     case THREAD_PRIORITY_ABOVE_NORMAL:
     case THREAD_PRIORITY_HIGHEST:
-    case THREAD_PRIORITY_TIME_CRITICAL: return true;
-    default: return false;
+    case THREAD_PRIORITY_TIME_CRITICAL:
+      return true;
+    default:
+      return false;
   }
 }
 
 // Nice value of a level. Levels above normal map to 0: raising needs privileges we lack.
 int NiceOf(int level) {
   switch (level) {
-    case THREAD_PRIORITY_IDLE: return 19;
-    case THREAD_PRIORITY_LOWEST: return 10;
-    case THREAD_PRIORITY_BELOW_NORMAL: return 5;
-    default: return 0;
+    case THREAD_PRIORITY_IDLE:
+      return 19;
+    case THREAD_PRIORITY_LOWEST:
+      return 10;
+    case THREAD_PRIORITY_BELOW_NORMAL:
+      return 5;
+    default:
+      return 0;
   }
 }
 
@@ -44,14 +51,17 @@ void ApplyPriority(DWORD tid, int level) {
 std::string CutName(std::string_view name) {
   std::string cut(name.substr(0, 15));
   // Never cut inside a UTF-8 sequence.
-  while (!cut.empty() && name.size() > 15 && (static_cast<unsigned char>(name[cut.size()]) & 0xC0) == 0x80)
+  while (!cut.empty() && name.size() > 15 &&
+         (static_cast<unsigned char>(name[cut.size()]) & 0xC0) == 0x80)
     cut.pop_back();
   return cut;
 }
 
 }  // namespace
 
-DWORD GetCurrentThreadId() { return DWORD(::syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() {
+  return DWORD(::syscall(SYS_gettid));
+}
 
 void Sleep(DWORD milliseconds) {
   if (milliseconds == 0) {
@@ -82,7 +92,8 @@ std::shared_ptr<Thread> Thread::Create(Function function, bool suspended, std::s
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  if (stackBytes > 0) pthread_attr_setstacksize(&attr, std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN));
+  if (stackBytes > 0)
+    pthread_attr_setstacksize(&attr, std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN));
   const int rc = pthread_create(&thread->handle_, &attr, &Thread::Entry, thread.get());
   pthread_attr_destroy(&attr);
   if (rc != 0) {

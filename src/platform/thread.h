@@ -6,9 +6,10 @@
 // Linux lets an ordinary process lower a thread's priority but not raise it, so a level
 // above normal is accepted and recorded but does not change scheduling. A running thread
 // cannot be suspended or killed here; stopping is cooperative (quit flags, messages).
+#include <pthread.h>
+
 #include <functional>
 #include <memory>
-#include <pthread.h>
 #include <string>
 #include <string_view>
 

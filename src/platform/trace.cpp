@@ -1,13 +1,14 @@
 #include "platform/trace.h"
 
+#include <syslog.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <syslog.h>
-#include <unistd.h>
 
 namespace platform {
 namespace detail {
@@ -27,7 +28,9 @@ namespace {
 std::mutex g_outputLock;  // keeps lines of different threads whole
 }
 
-void RefreshTraceSetting() { detail::ReadTraceSetting(); }
+void RefreshTraceSetting() {
+  detail::ReadTraceSetting();
+}
 
 void OutputDebugString(std::string_view text) {
   if (!TraceEnabled() || text.empty()) return;
@@ -47,7 +50,8 @@ void DebugTraceV(const char* format, std::va_list args) {
   char buffer[4096];
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   if (n < 0) return;
-  OutputDebugString(std::string_view(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1)));
+  OutputDebugString(
+      std::string_view(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1)));
 }
 
 void DebugTrace(const char* format, ...) {
@@ -59,7 +63,9 @@ void DebugTrace(const char* format, ...) {
 }
 
 void ReportEvent(std::string_view source, EventType type, std::string_view text) {
-  const int priority = type == EventType::kError ? LOG_ERR : type == EventType::kWarning ? LOG_WARNING : LOG_INFO;
+  const int priority = type == EventType::kError     ? LOG_ERR
+                       : type == EventType::kWarning ? LOG_WARNING
+                                                     : LOG_INFO;
   const std::string line = std::string(source) + ": " + std::string(text);
   ::syslog(LOG_USER | priority, "%s", line.c_str());
   std::lock_guard lock(g_outputLock);

@@ -20,12 +20,18 @@ PlugIn::~PlugIn() {
 
 const char* PlugIn::Prefix() const {
   switch (kind_) {
-    case kArchive: return "AMP_";
-    case kCamera: return "DCP_";
-    case kDecoder: return "IDP_";
-    case kEncoder: return "IEP_";
-    case kCommand: return "CXP_";
-    default: return "PXP_";
+    case kArchive:
+      return "AMP_";
+    case kCamera:
+      return "DCP_";
+    case kDecoder:
+      return "IDP_";
+    case kEncoder:
+      return "IEP_";
+    case kCommand:
+      return "CXP_";
+    default:
+      return "PXP_";
   }
 }
 
@@ -40,24 +46,35 @@ size_t PlugIn::IndexOf(const char* name) const {
   return SIZE_MAX;
 }
 
-bool PlugIn::HandleExceptions() const { return manager_->HandleExceptions(); }
+bool PlugIn::HandleExceptions() const {
+  return manager_->HandleExceptions();
+}
 
 int PlugIn::DisabledCode() const {
   switch (kind_) {
-    case kArchive: return AMP_ERR_DISABLED;
-    case kCamera: return DCP_ERR_DISABLED;
-    case kDecoder: return IDP_ERR_DISABLED;
-    case kEncoder: return IEP_ERR_DISABLED;
-    case kCommand: return CXP_ERR_DISABLED;
-    default: return PXP_ERR_DISABLED;
+    case kArchive:
+      return AMP_ERR_DISABLED;
+    case kCamera:
+      return DCP_ERR_DISABLED;
+    case kDecoder:
+      return IDP_ERR_DISABLED;
+    case kEncoder:
+      return IEP_ERR_DISABLED;
+    case kCommand:
+      return CXP_ERR_DISABLED;
+    default:
+      return PXP_ERR_DISABLED;
   }
 }
 
 int PlugIn::MissingCode() const {
   switch (kind_) {
-    case kArchive: return AMP_ERR_NOT_IMPLEMENTED;
-    case kCamera: return DCP_ERR_NOT_IMPLEMENTED;
-    default: return -4;
+    case kArchive:
+      return AMP_ERR_NOT_IMPLEMENTED;
+    case kCamera:
+      return DCP_ERR_NOT_IMPLEMENTED;
+    default:
+      return -4;
   }
 }
 
@@ -67,7 +84,9 @@ bool PlugIn::HasRequiredEntries() const {
   return true;
 }
 
-void PlugIn::ClearEntries() { std::fill(entries_.begin(), entries_.end(), nullptr); }
+void PlugIn::ClearEntries() {
+  std::fill(entries_.begin(), entries_.end(), nullptr);
+}
 
 void PlugIn::FreeLibrary() {
   if (!module) return;
@@ -157,7 +176,8 @@ int PlugIn::ShowPlugInDialog(void* parent) {
 
 int PlugIn::Help(void* parent, uint32_t command, uintptr_t data) {
   if (!EntryAt(IndexOf("Help"))) Load();
-  return Call<int32_t(void*, uint32_t, uintptr_t)>(IndexOf("Help"), false, 0, parent, command, data);
+  return Call<int32_t(void*, uint32_t, uintptr_t)>(IndexOf("Help"), false, 0, parent, command,
+                                                   data);
 }
 
 bool PlugIn::RefreshInfo() {
@@ -166,7 +186,9 @@ bool PlugIn::RefreshInfo() {
   return Load() == 0;
 }
 
-void PlugIn::FreeInfo() { info.reset(); }
+void PlugIn::FreeInfo() {
+  info.reset();
+}
 
 bool PlugIn::SaveInfoToCache(SettingsKey& cacheKey) {
   CacheHeader header;
@@ -205,8 +227,10 @@ bool PlugIn::LoadInfoFromCache(SettingsKey& cacheKey) {
 
 std::string PlugIn::GetDisplayText(int column) const {
   switch (column) {
-    case kNameColumn: return FileName();
-    case kDescriptionColumn: return info ? info->Description() : std::string();
+    case kNameColumn:
+      return FileName();
+    case kDescriptionColumn:
+      return info ? info->Description() : std::string();
     case kFileTypesColumn: {
       if (!info || (kind_ != kArchive && kind_ != kDecoder && kind_ != kEncoder)) return {};
       std::string text;
@@ -227,7 +251,8 @@ std::string PlugIn::GetDisplayText(int column) const {
       const size_t slash = path.find_last_of('/');
       return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -239,7 +264,8 @@ std::vector<uint8_t> PlugIn::GetIcon(bool large) {
   if (auto fn = platform::GetProcAddressAs<decltype(&APL_GetIcon)>(library, "APL_GetIcon")) {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    if (fn(info->IconIndex(), large ? 1 : 0, &bytes, &size) == 0 && bytes) png.assign(bytes, bytes + size);
+    if (fn(info->IconIndex(), large ? 1 : 0, &bytes, &size) == 0 && bytes)
+      png.assign(bytes, bytes + size);
   }
   if (library != module) platform::FreeLibrary(library);
   return png;
@@ -270,7 +296,8 @@ int PlugIn::CallErrorHandler() {
 void PlugIn::OnFault(uintptr_t openHandle) {
   // The handle may be closed before a deferred reaction runs: take its file now.
   const std::string file =
-      openHandle ? manager_->GetQuarantine().PathOfHandle(reinterpret_cast<IDP_HIMAGE>(openHandle)) : std::string();
+      openHandle ? manager_->GetQuarantine().PathOfHandle(reinterpret_cast<IDP_HIMAGE>(openHandle))
+                 : std::string();
   if (manager_->DeferFaultReaction(this, file)) return;
   ReactToFault(file);
 }
@@ -284,15 +311,18 @@ void PlugIn::ReactToFault(const std::string& file) {
   std::lock_guard guard(lock);
   if (!(flags & kEnabled)) return;
   int actions = CallErrorHandler();
-  if (!manager_->SuppressingFaultPrompts() && !file.empty() && manager_->GetQuarantine().AskToQuarantine(this, file))
+  if (!manager_->SuppressingFaultPrompts() && !file.empty() &&
+      manager_->GetQuarantine().AskToQuarantine(this, file))
     actions = 0;
   ApplyFaultActions(actions);
 }
 
 void PlugIn::ApplyFaultActions(int actions) {
   if (actions & 0x1) {
-    if (manager_->Quiet() || manager_->SuppressingFaultPrompts() || FileName() == kStandardCodecFile) {
-      platform::OutputDebugString(FormatString(kStringPlugInFaultTrace, manager_->ProductName(), FileName()));
+    if (manager_->Quiet() || manager_->SuppressingFaultPrompts() ||
+        FileName() == kStandardCodecFile) {
+      platform::OutputDebugString(
+          FormatString(kStringPlugInFaultTrace, manager_->ProductName(), FileName()));
     } else {
       const std::string message = FormatString(kStringPlugInFaultMessage, manager_->ProductName());
       const FaultDialogAnswer answer = manager_->Prompts().ShowFaultDialog(*this, message);

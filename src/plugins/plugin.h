@@ -172,7 +172,8 @@ class IE_PlugIn : public PlugIn {
 
   int GetDefaultEncodeParams(uint32_t formatId, uint32_t* size, void* buffer);
   int ShowEncodeParamsDialog(uint32_t formatId, void* parent, void* params);
-  int GetValidPixelFormats(uint32_t formatId, const void* params, uint32_t* count, uint32_t* formats);
+  int GetValidPixelFormats(uint32_t formatId, const void* params, uint32_t* count,
+                           uint32_t* formats);
   int ImageEncode(const IEP_TargetS* target, const void* params, const IEP_PagePositionS* position,
                   const IEP_PageS* page, const IEP_ProgressS* progress);
   int ImageEncodeStart(uint32_t one, const IEP_TargetS* target, const IEP_PagePositionS* position,
@@ -180,8 +181,10 @@ class IE_PlugIn : public PlugIn {
   int ImageEncodePage(IEP_HENCODE handle, int32_t index, const void* params, const IEP_PageS* page,
                       const IEP_ProgressS* progress);
   int ImageEncodeFinish(IEP_HENCODE handle, const IEP_ProgressS* progress);
-  int SetAudio(const char* path, int32_t page, const char* audioPath, const IEP_ProgressS* progress);
-  int SetMetadata(const char* path, int32_t page, const PI_MetadataItemS* list, const IEP_ProgressS* progress);
+  int SetAudio(const char* path, int32_t page, const char* audioPath,
+               const IEP_ProgressS* progress);
+  int SetMetadata(const char* path, int32_t page, const PI_MetadataItemS* list,
+                  const IEP_ProgressS* progress);
   // The optional lossless transform export of a loaded encoder's library; null when absent.
   decltype(&JPEGTrans) JpegTransform();
 };
@@ -194,13 +197,15 @@ class AM_PlugIn : public PlugIn {
   int OpenArchive(const AMP_OpenRequestS* request, AMP_HARCHIVE* archive);
   int CloseArchive(AMP_HARCHIVE archive, void* zeroed12);
   int GetArchiveInfo(AMP_HARCHIVE archive, AMP_ArchiveInfoS* info);
-  int FileDecode(AMP_HARCHIVE archive, const AMP_FileInfoS* member, const AMP_ExtractTargetS* target);
+  int FileDecode(AMP_HARCHIVE archive, const AMP_FileInfoS* member,
+                 const AMP_ExtractTargetS* target);
   int FileDecodeStart(AMP_HARCHIVE archive, AMP_HDECODE* decode, const AMP_FileInfoS* member,
                       const AMP_ExtractTargetS* target);
   int FileDecodeStep(AMP_HDECODE decode, AMP_ExtractStatusS* status);
   int FileDecodeStop(AMP_HDECODE decode);
   int CreateArchive(const AMP_CreateRequestS* request, AMP_HARCHIVE* archive);
-  int AddFiles(AMP_HARCHIVE archive, const void* params, const AMP_FileListS* files, uint32_t* zeroed);
+  int AddFiles(AMP_HARCHIVE archive, const void* params, const AMP_FileListS* files,
+               uint32_t* zeroed);
   int GetDefaultAddParams(uint32_t formatId, uint32_t* size, void* buffer);
 };
 

@@ -50,7 +50,7 @@ extern "C" {
 #define PI_KIND_ALL (-1)
 
 /* Format ids: up to four letters, first letter in the lowest byte. */
-#define PI_FORMAT_ID(a, b, c, d) \
+#define PI_FORMAT_ID(a, b, c, d)                                                             \
   ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
    ((uint32_t)(uint8_t)(d) << 24))
 #define PI_FORMAT_UNKNOWN 1u   /* the host's own: no known format */
@@ -168,7 +168,8 @@ typedef struct PI_MetadataBlockS {
 
 /* The block whose first four bytes are the offset of the EXIF maker note from the start of
  * the image's TIFF header: {2c86a9eb-f96e-462c-b207-64c2b577158b}. */
-#define PI_BLOCK_ID_MAKERNOTE_OFFSET {0x2c86a9ebu, 0x462cf96eu, 0xc26407b2u, 0x8b1577b5u}
+#define PI_BLOCK_ID_MAKERNOTE_OFFSET \
+  { 0x2c86a9ebu, 0x462cf96eu, 0xc26407b2u, 0x8b1577b5u }
 
 /* ---------------------------------------------------------------------------------------- */
 /* Decoders ("IDP_")                                                                         */
@@ -241,9 +242,9 @@ typedef struct IDP_DecodeParamsS {
   uint32_t flags; /* IDP_DECODE_RAW or 0 */
   int32_t page;   /* from 0 */
   uint32_t reserved[4];
-  int32_t width;  /* wanted width, 0 = the page's own */
-  int32_t height; /* wanted height, 0 = the page's own */
-  int32_t hint;   /* the caller's decoder hint (1 or 3) */
+  int32_t width;          /* wanted width, 0 = the page's own */
+  int32_t height;         /* wanted height, 0 = the page's own */
+  int32_t hint;           /* the caller's decoder hint (1 or 3) */
   PI_ProgressFn progress; /* may be null; a result of 0 makes the decoder return -11 */
   void* progressContext;
 } IDP_DecodeParamsS;
@@ -349,12 +350,12 @@ typedef struct IEP_TargetS {
 } IEP_TargetS;
 
 typedef struct IEP_PagePositionS {
-  int32_t first; /* 0 */
+  int32_t first;  /* 0 */
   int32_t second; /* 1 */
 } IEP_PagePositionS;
 
 typedef struct IEP_PageS {
-  uint32_t flags; /* IEP_PAGE_* */
+  uint32_t flags;                    /* IEP_PAGE_* */
   const PI_BITMAPINFOHEADER* header; /* followed by its colour table */
   const void* bits;
   uint32_t pixelFormat; /* DibPixelFormat code */
@@ -417,9 +418,9 @@ typedef struct AMP_OpenRequestS {
 typedef struct AMP_FileInfoS {
   uint8_t flags; /* AMP_FILE_FOLDER */
   uint8_t reserved[51];
-  uint32_t size;         /* uncompressed */
-  uint32_t modified[2];  /* FILETIME: low, high */
-  char name[304];        /* path inside the archive with '\' separators */
+  uint32_t size;        /* uncompressed */
+  uint32_t modified[2]; /* FILETIME: low, high */
+  char name[304];       /* path inside the archive with '\' separators */
 } AMP_FileInfoS;
 
 #define AMP_FILE_FOLDER 0x01
@@ -577,11 +578,11 @@ typedef struct PXP_StartS {
 /* Entry points. Declaring them here gives every plug-in a checked signature, and exports its  */
 /* definitions even when it builds with hidden visibility.                                   */
 
-#define PI_COMMON_ENTRIES(P)                                                                 \
-  PI_EXPORT int32_t P##Init(const PI_HostInfoS* host);                                      \
-  PI_EXPORT int32_t P##Free(void);                                                          \
-  PI_EXPORT int32_t P##GetPlugInInfo(const void** info);                                    \
-  PI_EXPORT int32_t P##Help(void* parent, uint32_t command, uintptr_t data);                \
+#define PI_COMMON_ENTRIES(P)                                                 \
+  PI_EXPORT int32_t P##Init(const PI_HostInfoS* host);                       \
+  PI_EXPORT int32_t P##Free(void);                                           \
+  PI_EXPORT int32_t P##GetPlugInInfo(const void** info);                     \
+  PI_EXPORT int32_t P##Help(void* parent, uint32_t command, uintptr_t data); \
   PI_EXPORT int32_t P##ErrorHandler(const int32_t* quiet);
 
 PI_COMMON_ENTRIES(IDP_)
@@ -631,8 +632,8 @@ PI_EXPORT int32_t IDP_PreTranslateMessage(void* view, void* event);
 /* Encoder entries. */
 PI_EXPORT int32_t IEP_GetDefaultEncodeParams(uint32_t formatId, uint32_t* size, void* buffer);
 PI_EXPORT int32_t IEP_ShowEncodeParamsDialog(uint32_t formatId, void* parent, void* params);
-PI_EXPORT int32_t IEP_GetValidPixelFormats(uint32_t formatId, const void* params,
-                                           uint32_t* count, uint32_t* formats);
+PI_EXPORT int32_t IEP_GetValidPixelFormats(uint32_t formatId, const void* params, uint32_t* count,
+                                           uint32_t* formats);
 PI_EXPORT int32_t IEP_ImageEncode(const IEP_TargetS* target, const void* params,
                                   const IEP_PagePositionS* position, const IEP_PageS* page,
                                   const IEP_ProgressS* progress);
@@ -663,8 +664,8 @@ PI_EXPORT int32_t AMP_FileDecodeStep(AMP_HDECODE decode, AMP_ExtractStatusS* sta
 PI_EXPORT int32_t AMP_FileDecodeStop(AMP_HDECODE decode);
 PI_EXPORT int32_t AMP_CreateArchive(const AMP_CreateRequestS* request, AMP_HARCHIVE* archive);
 PI_EXPORT int32_t AMP_DeleteFiles(void);
-PI_EXPORT int32_t AMP_AddFiles(AMP_HARCHIVE archive, const void* params,
-                               const AMP_FileListS* files, uint32_t* zeroed);
+PI_EXPORT int32_t AMP_AddFiles(AMP_HARCHIVE archive, const void* params, const AMP_FileListS* files,
+                               uint32_t* zeroed);
 PI_EXPORT int32_t AMP_RenameFiles(void);
 PI_EXPORT int32_t AMP_GetDefaultAddParams(uint32_t formatId, uint32_t* size, void* buffer);
 PI_EXPORT int32_t AMP_ShowAddParamsDialog(void);
@@ -678,8 +679,7 @@ PI_EXPORT int32_t DCP_FreeDirInfo(DCP_DirInfoS* dir);
 PI_EXPORT int32_t DCP_FreeFileInfo(DCP_FileInfoS* info);
 PI_EXPORT int32_t DCP_GetFileInfo(DCP_HCONNECT connection, uint32_t id, uint32_t one,
                                   DCP_FileInfoS** info);
-PI_EXPORT int32_t DCP_GetFile(DCP_HCONNECT connection, uint32_t id,
-                              const DCP_TransferS* transfer);
+PI_EXPORT int32_t DCP_GetFile(DCP_HCONNECT connection, uint32_t id, const DCP_TransferS* transfer);
 PI_EXPORT int32_t DCP_GetFileStart(void);
 PI_EXPORT int32_t DCP_GetFileStep(void);
 PI_EXPORT int32_t DCP_GetFileStop(void);

@@ -15,7 +15,9 @@ struct PrefixLayout {
   size_t count;
 };
 
-PrefixLayout LayoutOf(int kind) { return kind == kPane ? PrefixLayout{12, 52, 56} : PrefixLayout{8, 48, 52}; }
+PrefixLayout LayoutOf(int kind) {
+  return kind == kPane ? PrefixLayout{12, 52, 56} : PrefixLayout{8, 48, 52};
+}
 
 int32_t ReadInt(const std::vector<uint8_t>& bytes, size_t offset) {
   int32_t v = 0;
@@ -32,10 +34,14 @@ size_t StringListLength(const char* list) {
 
 size_t EntrySize(int kind) {
   switch (kind) {
-    case kCamera: return sizeof(DCP_FormatInfoS);
-    case kEncoder: return sizeof(IEP_FormatInfoS);
-    case kCommand: return sizeof(CXP_CommandS);
-    default: return 0;
+    case kCamera:
+      return sizeof(DCP_FormatInfoS);
+    case kEncoder:
+      return sizeof(IEP_FormatInfoS);
+    case kCommand:
+      return sizeof(CXP_CommandS);
+    default:
+      return 0;
   }
 }
 
@@ -72,7 +78,9 @@ bool FormatEntry::ListsExtension(const std::string& extension) const {
   return false;
 }
 
-size_t InfoPrefixSize(int kind) { return kind == kPane ? 60 : 56; }
+size_t InfoPrefixSize(int kind) {
+  return kind == kPane ? 60 : 56;
+}
 
 std::string PlugInInfo::Description() const {
   const size_t at = LayoutOf(kind).description;
@@ -81,8 +89,12 @@ std::string PlugInInfo::Description() const {
   return std::string(text, strnlen(text, 40));
 }
 
-int32_t PlugInInfo::IconIndex() const { return ReadInt(prefix, LayoutOf(kind).iconIndex); }
-int32_t PlugInInfo::Count() const { return ReadInt(prefix, LayoutOf(kind).count); }
+int32_t PlugInInfo::IconIndex() const {
+  return ReadInt(prefix, LayoutOf(kind).iconIndex);
+}
+int32_t PlugInInfo::Count() const {
+  return ReadInt(prefix, LayoutOf(kind).count);
+}
 
 const IEP_FormatInfoS& PlugInInfo::Encoder(size_t i) const {
   return *reinterpret_cast<const IEP_FormatInfoS*>(records.at(i).data());
@@ -152,7 +164,9 @@ bool BlobWriter::Append(const void* bytes, size_t n) {
   return true;
 }
 
-bool BlobWriter::AppendString(const char* text) { return Append(text, std::strlen(text) + 1); }
+bool BlobWriter::AppendString(const char* text) {
+  return Append(text, std::strlen(text) + 1);
+}
 
 bool BlobWriter::AppendStringList(const std::string& list) {
   // A list without any text is written as its single ending NUL.
@@ -220,10 +234,18 @@ std::optional<std::string> BlobReader::ReadStringList() {
 
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
-void Put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+uint16_t Get16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 std::vector<uint8_t> EncodeFormat(const FormatEntry& f) {
   BlobWriter w;
@@ -249,16 +271,28 @@ std::vector<uint8_t> EncodeFormat(const FormatEntry& f) {
 bool DecodeFormat(const uint8_t* chunk, size_t length, FormatEntry& f) {
   BlobReader r(chunk, length);
   uint8_t word[4];
-  if (r.Read(word, 4)) f.formatFlags = Get32(word); else return true;
-  if (r.Read(word, 4)) f.formatId = Get32(word); else return true;
+  if (r.Read(word, 4))
+    f.formatFlags = Get32(word);
+  else
+    return true;
+  if (r.Read(word, 4))
+    f.formatId = Get32(word);
+  else
+    return true;
   if (!r.Read(f.description, 40)) return true;
   if (!r.Read(f.shortName, 8)) return true;
   std::optional<std::string> list = r.ReadStringList();
   if (!list) return true;
   f.extensions = *list;
   if (!r.Read(f.typeName, 8)) return true;
-  if (r.Read(word, 4)) f.typeColor = Get32(word); else return true;
-  if (r.Read(word, 4)) f.field72 = Get32(word); else return true;
+  if (r.Read(word, 4))
+    f.typeColor = Get32(word);
+  else
+    return true;
+  if (r.Read(word, 4))
+    f.field72 = Get32(word);
+  else
+    return true;
   std::optional<std::string> text = r.ReadString();
   if (text && !text->empty()) f.text = *text;  // an empty text reads back as null
   return true;

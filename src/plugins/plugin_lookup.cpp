@@ -18,24 +18,33 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string FixedText(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+std::string FixedText(const char* text, size_t width) {
+  return std::string(text, strnlen(text, width));
+}
 
-bool LessNoCase(const std::string& a, const std::string& b) { return platform::FoldCase(a) < platform::FoldCase(b); }
+bool LessNoCase(const std::string& a, const std::string& b) {
+  return platform::FoldCase(a) < platform::FoldCase(b);
+}
 
-int32_t NoPassword(void*, uint32_t, const char*, uint32_t, char*) { return AMP_ERR_CANCELLED; }
+int32_t NoPassword(void*, uint32_t, const char*, uint32_t, char*) {
+  return AMP_ERR_CANCELLED;
+}
 
 }  // namespace
 
 namespace {
 
-bool Usable(const PlugIn* p) { return (p->flags & PlugIn::kEnabled) && p->info; }
+bool Usable(const PlugIn* p) {
+  return (p->flags & PlugIn::kEnabled) && p->info;
+}
 
 }  // namespace
 
 ID_PlugIn* PlugInManager::FindDecoderForFile(const IDP_OpenRequestS* request, ID_PlugIn* preferred,
                                              IDP_HIMAGE* handle, bool noFallback) {
   if (handle) *handle = nullptr;
-  const std::string extension = request && request->name ? ExtensionOf(request->name) : std::string();
+  const std::string extension =
+      request && request->name ? ExtensionOf(request->name) : std::string();
   std::vector<ID_PlugIn*> candidates;
   if (preferred) candidates.push_back(preferred);
 
@@ -60,7 +69,8 @@ ID_PlugIn* PlugInManager::FindDecoderForFile(const IDP_OpenRequestS* request, ID
     for (PlugIn* p : decoders) {
       if (!Usable(p)) continue;
       const auto& formats = p->info->formats;
-      if (std::any_of(formats.begin(), formats.end(), [&](const FormatEntry& f) { return f.ListsExtension(extension); }))
+      if (std::any_of(formats.begin(), formats.end(),
+                      [&](const FormatEntry& f) { return f.ListsExtension(extension); }))
         candidates.push_back(static_cast<ID_PlugIn*>(p));
     }
     if (ID_PlugIn* found = tryFrom(start)) return found;
@@ -185,7 +195,8 @@ size_t PlugInManager::BuildOpenFilter(std::string& out, bool perFormat) {
   for (const FormatEntry* f : entries) {
     std::string patterns = Patterns({f}, ';', ')');
     if (patterns.empty()) patterns = ")";
-    out += platform::FoldCase(FixedText(f->shortName, 8)) + " " + FixedText(f->description, 40) + " (" + patterns + '\0';
+    out += platform::FoldCase(FixedText(f->shortName, 8)) + " " + FixedText(f->description, 40) +
+           " (" + patterns + '\0';
     out += Patterns({f}, ';', '\0');
     if (out.back() != '\0') out += '\0';
   }
@@ -206,8 +217,8 @@ std::vector<std::string> PlugInManager::OpenNameFilters(bool perFormat) {
   for (const FormatEntry* f : entries) {
     std::string patterns = Patterns({f}, ' ', ' ');
     if (!patterns.empty()) patterns.pop_back();
-    filters.push_back(platform::FoldCase(FixedText(f->shortName, 8)) + " " + FixedText(f->description, 40) + " (" +
-                      patterns + ")");
+    filters.push_back(platform::FoldCase(FixedText(f->shortName, 8)) + " " +
+                      FixedText(f->description, 40) + " (" + patterns + ")");
   }
   return filters;
 }
@@ -270,9 +281,10 @@ std::vector<const IEP_FormatInfoS*> SortedEncoderEntries(const PlugInTable& enco
   for (PlugIn* p : encoders)
     if (Usable(p))
       for (size_t i = 0; i < p->info->records.size(); ++i) entries.push_back(&p->info->Encoder(i));
-  std::stable_sort(entries.begin(), entries.end(), [](const IEP_FormatInfoS* a, const IEP_FormatInfoS* b) {
-    return LessNoCase(FixedText(a->shortName, 8), FixedText(b->shortName, 8));
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const IEP_FormatInfoS* a, const IEP_FormatInfoS* b) {
+                     return LessNoCase(FixedText(a->shortName, 8), FixedText(b->shortName, 8));
+                   });
   return entries;
 }
 
@@ -324,7 +336,8 @@ AM_PlugIn* PlugInManager::FindArchiveHandler(const char* name) {
       archive->CloseArchive(handle, zeroed);
     } else {
       const auto& formats = p->info->formats;
-      if (std::none_of(formats.begin(), formats.end(), [&](const FormatEntry& f) { return f.ListsExtension(extension); }))
+      if (std::none_of(formats.begin(), formats.end(),
+                       [&](const FormatEntry& f) { return f.ListsExtension(extension); }))
         continue;
     }
     return archive->Load() == 0 ? archive : nullptr;

@@ -27,23 +27,35 @@ constexpr int kShutdownOrder[] = {kArchive, kCommand, kCamera, kEncoder, kDecode
 
 size_t SlotOf(int kind) {
   switch (kind) {
-    case kArchive: return 0;
-    case kCommand: return 1;
-    case kCamera: return 2;
-    case kDecoder: return 3;
-    case kEncoder: return 4;
-    default: return 5;
+    case kArchive:
+      return 0;
+    case kCommand:
+      return 1;
+    case kCamera:
+      return 2;
+    case kDecoder:
+      return 3;
+    case kEncoder:
+      return 4;
+    default:
+      return 5;
   }
 }
 
 const char* CacheName(int kind) {
   switch (kind) {
-    case kArchive: return "AMP";
-    case kCommand: return "CXP";
-    case kCamera: return "DCP";
-    case kDecoder: return "IDP";
-    case kEncoder: return "IEP";
-    default: return "PXP";
+    case kArchive:
+      return "AMP";
+    case kCommand:
+      return "CXP";
+    case kCamera:
+      return "DCP";
+    case kDecoder:
+      return "IDP";
+    case kEncoder:
+      return "IEP";
+    default:
+      return "PXP";
   }
 }
 
@@ -114,7 +126,8 @@ SettingsKey* RegistrySettingsStore::Key(const std::string& path, Roots roots) {
 // The hidden window through which fault reactions reach the user-interface thread.
 class PlugInManager::FaultWindow : public platform::MessageTarget {
  public:
-  explicit FaultWindow(PlugInManager* manager) : manager_(manager), hwnd_(platform::CreateWindowHandle(this)) {}
+  explicit FaultWindow(PlugInManager* manager)
+      : manager_(manager), hwnd_(platform::CreateWindowHandle(this)) {}
   ~FaultWindow() override { platform::DestroyWindowHandle(hwnd_); }
   LRESULT HandleMessage(UINT message, WPARAM, LPARAM) override {
     if (message == kRunDeferred) manager_->RunDeferredFaultReactions();
@@ -133,7 +146,9 @@ PlugInManager::PlugInManager(SettingsStore* store, FaultPrompts* prompts)
   faultWindow_ = std::make_unique<FaultWindow>(this);
 }
 
-PlugInManager::~PlugInManager() { Shutdown(); }
+PlugInManager::~PlugInManager() {
+  Shutdown();
+}
 
 bool PlugInManager::DeferFaultReaction(PlugIn* plugIn, const std::string& file) {
   platform::MessageDispatcher* dispatcher = platform::GetMessageDispatcher();
@@ -158,19 +173,25 @@ void PlugInManager::RunDeferredFaultReactions() {
   for (const DeferredFault& fault : pending) fault.plugIn->ReactToFault(fault.file);
 }
 
-PlugInManager::KindTable& PlugInManager::TableOf(int kind) { return tables_[SlotOf(kind)]; }
+PlugInManager::KindTable& PlugInManager::TableOf(int kind) {
+  return tables_[SlotOf(kind)];
+}
 
-SettingsKey* PlugInManager::CacheKey(int kind) { return cacheKeys_[SlotOf(kind)]; }
+SettingsKey* PlugInManager::CacheKey(int kind) {
+  return cacheKeys_[SlotOf(kind)];
+}
 
 void PlugInManager::Initialize(const InitRecord& record) {
   settings_ = store_->Key(kSettingsKeyPath);
   machineState_ = store_->Key(kSettingsKeyPath, Roots::kMachine);
   for (int kind : {kArchive, kCommand, kCamera, kDecoder, kEncoder, kPane})
-    cacheKeys_[SlotOf(kind)] = store_->Key(std::string(kSettingsKeyPath) + "\\InfoCache\\" + CacheName(kind));
+    cacheKeys_[SlotOf(kind)] =
+        store_->Key(std::string(kSettingsKeyPath) + "\\InfoCache\\" + CacheName(kind));
 
   // Only a one-byte value 0 turns the guard off.
   std::vector<uint8_t> value;
-  handleExceptions_ = settings_->GetData("HandleExceptions", value) && value.size() == 1 ? value[0] : 1;
+  handleExceptions_ =
+      settings_->GetData("HandleExceptions", value) && value.size() == 1 ? value[0] : 1;
 
   if (!initialized_) {
     for (KindTable& t : tables_) t.semaphore = std::make_unique<foundation::Semaphore>(1, 1);
@@ -179,8 +200,10 @@ void PlugInManager::Initialize(const InitRecord& record) {
         store_->Key(std::string(kSettingsKeyPath) + "\\Quarantine", Roots::kUser), prompts_);
   }
 
-  std::snprintf(hostInfo_.companyName, sizeof hostInfo_.companyName, "%s", record.companyName.c_str());
-  std::snprintf(hostInfo_.productName, sizeof hostInfo_.productName, "%s", record.productName.c_str());
+  std::snprintf(hostInfo_.companyName, sizeof hostInfo_.companyName, "%s",
+                record.companyName.c_str());
+  std::snprintf(hostInfo_.productName, sizeof hostInfo_.productName, "%s",
+                record.productName.c_str());
   hostInfo_.hostFlag = record.hostFlag != 0 ? 1 : 0;
   hostInfo_.hostAlloc = [](size_t n) { return std::malloc(n); };
   hostInfo_.hostFree = [](void* p) { std::free(p); };
@@ -192,11 +215,13 @@ void PlugInManager::Initialize(const InitRecord& record) {
   const fs::path app(record.applicationFolder);
   std::string bundled = (app / "apl").string();
   std::error_code ec;
-  if (!fs::is_directory(bundled, ec) && fs::is_directory(app.parent_path() / "lib/picora/plugins", ec))
+  if (!fs::is_directory(bundled, ec) &&
+      fs::is_directory(app.parent_path() / "lib/picora/plugins", ec))
     bundled = (app.parent_path() / "lib/picora/plugins").string();
   primaryFolder_ = legacyFolder_ = WithSlash(bundled);
   std::string configured;
-  if (settings_->GetString("PIFolderV2", configured) && !configured.empty()) primaryFolder_ = WithSlash(configured);
+  if (settings_->GetString("PIFolderV2", configured) && !configured.empty())
+    primaryFolder_ = WithSlash(configured);
   if (store_->Key(kLegacyKeyPath)->GetString("PIFolder", configured) && !configured.empty())
     legacyFolder_ = WithSlash(configured);
   initialized_ = true;
@@ -217,7 +242,8 @@ int PlugInManager::ScanFolder(int mask, const std::string& folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file(ec) && platform::EqualsNoCase(ExtensionOf(name), "apl")) names.push_back(name);
+    if (entry.is_regular_file(ec) && platform::EqualsNoCase(ExtensionOf(name), "apl"))
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) RegisterPlugInFile(mask, WithSlash(folder) + name);
@@ -228,7 +254,8 @@ bool PlugInManager::RegisterPlugInFile(int mask, const std::string& file) {
   if (IsOutdatedCabPlugIn(file)) return false;
   const bool force = NeedsInfoRefresh(file);
   std::error_code ec;
-  const std::string full = file.find('/') != std::string::npos && fs::exists(file, ec) ? file : primaryFolder_ + file;
+  const std::string full =
+      file.find('/') != std::string::npos && fs::exists(file, ec) ? file : primaryFolder_ + file;
   struct stat st {};
   const bool stamped = ::stat(full.c_str(), &st) == 0;
 
@@ -283,7 +310,8 @@ void PlugInManager::RecordVersion(const std::string& file, PlugIn* loaded) {
   if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos) stem.resize(dot);
   char text[64];
   std::snprintf(text, sizeof text, "%u.%u.%u.%.4u", v[0], v[1], v[2], v[3]);
-  store_->Key(std::string(kSettingsKeyPath) + "\\" + stem, Roots::kUser)->SetString("version", text);
+  store_->Key(std::string(kSettingsKeyPath) + "\\" + stem, Roots::kUser)
+      ->SetString("version", text);
 }
 
 void PlugInManager::RenumberPriorities() {
@@ -303,7 +331,8 @@ int PlugInManager::AddPlugIn(std::unique_ptr<PlugIn> plugIn) {
   allSemaphore_->Unlock();
   table.semaphore->Lock();
   table.items.push_back(std::move(plugIn));
-  for (size_t i = table.items.size() - 1; i > 0 && table.items[i]->IsBefore(*table.items[i - 1]); --i)
+  for (size_t i = table.items.size() - 1; i > 0 && table.items[i]->IsBefore(*table.items[i - 1]);
+       --i)
     std::swap(table.items[i], table.items[i - 1]);
   table.semaphore->Unlock();
   return 0;
@@ -402,7 +431,8 @@ bool PlugInManager::NeedsInfoRefresh(const std::string& file) {
     const bool dx = differs("LAST-DX-STATE", DWORD(-1), IsDirectXInstalled());
     return qt || dx;
   }
-  if (platform::EqualsNoCase(name, "ID_PS.APL")) return differs("LAST-GS-STATE", 0, IsGhostscriptInstalled());
+  if (platform::EqualsNoCase(name, "ID_PS.APL"))
+    return differs("LAST-GS-STATE", 0, IsGhostscriptInstalled());
   return false;
 }
 

@@ -4,9 +4,9 @@
 // settings, the host-information record every plug-in receives, the information cache keys
 // and the quarantine, and shuts everything down.
 #include <array>
-#include <mutex>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -115,8 +115,8 @@ class PlugInManager {
   void GetAllPlugIns(PlugInTable& out);
 
   // Decoder lookups.
-  ID_PlugIn* FindDecoderForFile(const IDP_OpenRequestS* request, ID_PlugIn* preferred, IDP_HIMAGE* handle,
-                                bool noFallback);
+  ID_PlugIn* FindDecoderForFile(const IDP_OpenRequestS* request, ID_PlugIn* preferred,
+                                IDP_HIMAGE* handle, bool noFallback);
   ID_PlugIn* FindDecoderByExtension(const std::string& extension, int* index);
   ID_PlugIn* FindDecoderByFormat(uint32_t formatId, int* index);
   bool IsDecoderExtension(const std::string& extension);

@@ -3,7 +3,9 @@
 #include "resources/strings.h"
 
 namespace plugins {
-std::string PlugInString(UINT id) { return resources::LoadString(id); }
+std::string PlugInString(UINT id) {
+  return resources::LoadString(id);
+}
 
 std::string FormatString(UINT id, const std::string& first, const std::string& second) {
   std::string text = PlugInString(id);

@@ -21,7 +21,9 @@ std::string FileNamePart(const std::string& path) {
 
 }  // namespace
 
-bool IsFilePathName(const char* name) { return name && std::strchr(name, '/') != nullptr; }
+bool IsFilePathName(const char* name) {
+  return name && std::strchr(name, '/') != nullptr;
+}
 
 Quarantine::Quarantine(SettingsKey* key, FaultPrompts* prompts) : key_(key), prompts_(prompts) {
   DWORD enable = 1;
@@ -29,7 +31,9 @@ Quarantine::Quarantine(SettingsKey* key, FaultPrompts* prompts) : key_(key), pro
   if (key_) key_->GetStringList(kFilesValue, files_);
 }
 
-Quarantine::~Quarantine() { Close(); }
+Quarantine::~Quarantine() {
+  Close();
+}
 
 bool Quarantine::IsQuarantined(const IDP_OpenRequestS* request) {
   std::lock_guard guard(lock_);
@@ -69,8 +73,9 @@ std::string Quarantine::PathOfHandle(IDP_HIMAGE handle) {
 bool Quarantine::AskToQuarantine(PlugIn*, const std::string& path) {
   std::lock_guard guard(lock_);
   if (!enabled_ || path.empty() || !prompts_) return false;
-  const std::string text = "The file " + FileNamePart(path) +
-                           " is corrupt and causing plug-in errors. Should this file be added to the quarantine?";
+  const std::string text =
+      "The file " + FileNamePart(path) +
+      " is corrupt and causing plug-in errors. Should this file be added to the quarantine?";
   if (!prompts_->AskQuarantine("Unrecoverable Plug-in Error", text)) return false;
   if (key_) key_->GetStringList(kFilesValue, files_);
   files_.push_back(path);

@@ -90,9 +90,11 @@ bool RegistrySettingsKey::GetData(const std::string& name, std::vector<uint8_t>&
   return true;
 }
 
-bool RegistrySettingsKey::SetValue(const std::string& name, DWORD type, const void* data, size_t size) {
+bool RegistrySettingsKey::SetValue(const std::string& name, DWORD type, const void* data,
+                                   size_t size) {
   std::lock_guard lock(mutex_);
-  return key_.SetValue(name.c_str(), static_cast<const BYTE*>(data), DWORD(size), type) == ERROR_SUCCESS;
+  return key_.SetValue(name.c_str(), static_cast<const BYTE*>(data), DWORD(size), type) ==
+         ERROR_SUCCESS;
 }
 
 }  // namespace plugins

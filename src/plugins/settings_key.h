@@ -21,9 +21,13 @@ class SettingsKey {
   // Stores a value of a registry type (1 text, 3 binary, 4 DWORD).
   virtual bool SetValue(const std::string& name, DWORD type, const void* data, size_t size) = 0;
 
-  bool SetBinary(const std::string& name, const void* data, size_t size) { return SetValue(name, 3, data, size); }
+  bool SetBinary(const std::string& name, const void* data, size_t size) {
+    return SetValue(name, 3, data, size);
+  }
   bool GetDWORD(const std::string& name, DWORD& out);
-  bool SetDWORD(const std::string& name, DWORD value) { return SetValue(name, 4, &value, sizeof value); }
+  bool SetDWORD(const std::string& name, DWORD value) {
+    return SetValue(name, 4, &value, sizeof value);
+  }
   // A NUL-terminated text value (the NUL is stored, and dropped when read).
   bool GetString(const std::string& name, std::string& out);
   bool SetString(const std::string& name, const std::string& text) {

@@ -32,7 +32,9 @@ const IconSource* FindIcon(UINT id) {
   return it == icons.end() ? nullptr : &it->second;
 }
 
-void RegisterIcon(UINT id, IconSource source) { Store().icons[id] = std::move(source); }
+void RegisterIcon(UINT id, IconSource source) {
+  Store().icons[id] = std::move(source);
+}
 
 UINT ToolBarImage(UINT bitmap, int index) {
   const auto& strips = Store().strips;
@@ -41,6 +43,8 @@ UINT ToolBarImage(UINT bitmap, int index) {
   return it->second[size_t(index)];
 }
 
-void RegisterToolBarImages(UINT bitmap, std::vector<UINT> iconIds) { Store().strips[bitmap] = std::move(iconIds); }
+void RegisterToolBarImages(UINT bitmap, std::vector<UINT> iconIds) {
+  Store().strips[bitmap] = std::move(iconIds);
+}
 
 }  // namespace resources

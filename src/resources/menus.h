@@ -29,8 +29,12 @@ struct MenuItem {
   bool IsPopup() const { return (flags & MF_POPUP) != 0; }
 };
 
-inline MenuItem Command(UINT id, std::string text, UINT flags = 0) { return {id, std::move(text), flags, {}}; }
-inline MenuItem Separator() { return {0, {}, MF_SEPARATOR, {}}; }
+inline MenuItem Command(UINT id, std::string text, UINT flags = 0) {
+  return {id, std::move(text), flags, {}};
+}
+inline MenuItem Separator() {
+  return {0, {}, MF_SEPARATOR, {}};
+}
 inline MenuItem Popup(std::string text, std::vector<MenuItem> items, UINT id = 0) {
   return {id, std::move(text), MF_POPUP, std::move(items)};
 }
@@ -64,9 +68,9 @@ inline constexpr UINT TBBS_BUTTON = 0x0000;
 inline constexpr UINT TBBS_SEPARATOR = 0x0001;
 inline constexpr UINT TBBS_CHECKBOX = 0x0002;
 inline constexpr UINT TBBS_GROUP = 0x0004;
-inline constexpr UINT TBBS_DROPDOWN = 0x0008;        // a split button: command plus arrow
-inline constexpr UINT TBBS_WHOLEDROPDOWN = 0x0080;   // the whole button opens the drop-down
-inline constexpr UINT TBBS_SHOWTEXT = 0x0040;        // label shown beside the image
+inline constexpr UINT TBBS_DROPDOWN = 0x0008;       // a split button: command plus arrow
+inline constexpr UINT TBBS_WHOLEDROPDOWN = 0x0080;  // the whole button opens the drop-down
+inline constexpr UINT TBBS_SHOWTEXT = 0x0040;       // label shown beside the image
 
 struct ToolBarButton {
   UINT command = 0;  // 0 with TBBS_SEPARATOR

@@ -34,9 +34,13 @@ std::string_view StringView(UINT id) {
   return it == index.end() ? std::string_view() : it->second;
 }
 
-std::string LoadString(UINT id) { return std::string(StringView(id)); }
+std::string LoadString(UINT id) {
+  return std::string(StringView(id));
+}
 
-bool HasString(UINT id) { return Index().count(id) != 0; }
+bool HasString(UINT id) {
+  return Index().count(id) != 0;
+}
 
 std::vector<UINT> DuplicateStringIds() {
   std::vector<UINT> ids;

@@ -17,7 +17,9 @@ QKeySequence KeySequenceOf(const resources::Accelerator& a) {
   return QKeySequence(QKeyCombination::fromCombined(mods | a.key));
 }
 
-Accelerators::~Accelerators() { Clear(); }
+Accelerators::~Accelerators() {
+  Clear();
+}
 
 bool Accelerators::Install(UINT tableId, QWidget* window) {
   const resources::AcceleratorTable* t = resources::FindAccelerators(tableId);
@@ -46,7 +48,9 @@ void Accelerators::Clear() {
   shortcuts_.clear();
 }
 
-void Accelerators::SetFilter(std::function<bool()> allow) { *filter_ = std::move(allow); }
+void Accelerators::SetFilter(std::function<bool()> allow) {
+  *filter_ = std::move(allow);
+}
 
 UINT Accelerators::CommandFor(const QKeySequence& keys) const {
   for (const auto& [s, cmd] : shortcuts_)

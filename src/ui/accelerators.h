@@ -2,11 +2,10 @@
 // Accelerator tables from the resources, installed on a window: each key runs its command
 // through the routing from the window's focus. A filter may hold the keys back (for
 // example while an edit box has the focus and needs them as text keys).
+#include <QKeySequence>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QKeySequence>
 
 #include "platform/wintypes.h"
 #include "resources/menus.h"

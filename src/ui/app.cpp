@@ -1,10 +1,9 @@
 #include "ui/app.h"
 
-#include <vector>
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPointer>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -14,8 +13,8 @@ App* g_app = nullptr;
 struct App::Impl {
   App* app = nullptr;
   LONG count = 0;
-  bool idleDone = false;   // the chain ended (OnIdle answered false) until new events come
-  bool selfWake = false;   // the next wake-up is ours, not a new event
+  bool idleDone = false;  // the chain ended (OnIdle answered false) until new events come
+  bool selfWake = false;  // the next wake-up is ours, not a new event
   bool inIdle = false;
   std::vector<std::pair<QPointer<QObject>, std::function<void()>>> updates;
   std::vector<QMetaObject::Connection> connections;
@@ -48,10 +47,13 @@ struct App::Impl {
 App::App() : impl_(std::make_unique<Impl>()) {
   impl_->app = this;
   g_app = this;
-  if (auto* d = QAbstractEventDispatcher::instance(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr)) {
+  if (auto* d = QAbstractEventDispatcher::instance(
+          QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr)) {
     Impl* impl = impl_.get();
-    impl_->connections.push_back(QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [impl] { impl->AboutToBlock(); }));
-    impl_->connections.push_back(QObject::connect(d, &QAbstractEventDispatcher::awake, [impl] { impl->Awake(); }));
+    impl_->connections.push_back(QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock,
+                                                  [impl] { impl->AboutToBlock(); }));
+    impl_->connections.push_back(
+        QObject::connect(d, &QAbstractEventDispatcher::awake, [impl] { impl->Awake(); }));
   }
 }
 
@@ -60,14 +62,18 @@ App::~App() {
   if (g_app == this) g_app = nullptr;
 }
 
-App* App::Instance() { return g_app; }
+App* App::Instance() {
+  return g_app;
+}
 
 bool App::OnIdle(LONG count) {
   if (count == 0) RunIdleUpdates();
   return false;
 }
 
-int App::Run() { return QApplication::exec(); }
+int App::Run() {
+  return QApplication::exec();
+}
 
 void App::AddIdleUpdate(QObject* owner, std::function<void()> update) {
   impl_->updates.emplace_back(owner, std::move(update));

@@ -14,17 +14,22 @@ void CmdUI::Enable(bool on) {
   enabled_ = on;
   enableChanged_ = true;
 }
-void CmdUI::SetCheck(int check) { check_ = check; }
+void CmdUI::SetCheck(int check) {
+  check_ = check;
+}
 void CmdUI::SetRadio(bool on) {
   radio_ = on;
   check_ = on ? 1 : 0;
 }
-void CmdUI::SetText(const std::string& text) { text_ = text; }
+void CmdUI::SetText(const std::string& text) {
+  text_ = text;
+}
 
 bool CmdUI::DoUpdate(QWidget* start, bool disableIfNoHandler) {
   enableChanged_ = false;
   if (RouteCmdMsg(start, id_, CN_UPDATE_COMMAND_UI, this)) return true;
-  if (disableIfNoHandler && !enableChanged_) Enable(RouteCmdMsg(start, id_, CN_COMMAND, nullptr, true));
+  if (disableIfNoHandler && !enableChanged_)
+    Enable(RouteCmdMsg(start, id_, CN_COMMAND, nullptr, true));
   return false;
 }
 

@@ -1,10 +1,9 @@
 #include "ui/data_exchange.h"
 
-#include <charconv>
-#include <cmath>
-
 #include <QLocale>
 #include <QString>
+#include <charconv>
+#include <cmath>
 
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
@@ -89,7 +88,9 @@ bool ParseInt(const std::string& text, int& value) {
   return true;
 }
 
-QWidget* DataExchange::Item(UINT id) const { return dialog_.GetDlgItem(id); }
+QWidget* DataExchange::Item(UINT id) const {
+  return dialog_.GetDlgItem(id);
+}
 
 void DataExchange::Fail(UINT id, const std::string& message) {
   if (failed_) return;
@@ -104,11 +105,15 @@ void DataExchange::Check(UINT id, int& value) {
   auto* c = dynamic_cast<CheckBox*>(w);
   auto* r = dynamic_cast<RadioButton*>(w);
   if (save_) {
-    if (c) value = c->GetCheck();
-    else if (r) value = r->GetCheck();
+    if (c)
+      value = c->GetCheck();
+    else if (r)
+      value = r->GetCheck();
   } else {
-    if (c) c->SetCheck(value);
-    else if (r) r->SetCheck(value);
+    if (c)
+      c->SetCheck(value);
+    else if (r)
+      r->SetCheck(value);
   }
 }
 
@@ -127,7 +132,8 @@ void DataExchange::Radio(UINT firstId, int& index) {
       if (auto* r = dynamic_cast<RadioButton*>(Item(group[i])); r && r->isChecked()) index = int(i);
   } else {
     for (size_t i = 0; i < group.size(); ++i)
-      if (auto* r = dynamic_cast<RadioButton*>(Item(group[i]))) r->SetCheck(int(i) == index ? 1 : 0);
+      if (auto* r = dynamic_cast<RadioButton*>(Item(group[i])))
+        r->SetCheck(int(i) == index ? 1 : 0);
   }
 }
 
@@ -143,8 +149,10 @@ void DataExchange::Text(UINT id, std::string& value, int maxChars) {
   } else {
     QWidget* w = Item(id);
     if (maxChars > 0) {
-      if (auto* e = dynamic_cast<Edit*>(w)) e->LimitText(maxChars);
-      else if (auto* c = dynamic_cast<ComboBox*>(w)) c->LimitText(maxChars);
+      if (auto* e = dynamic_cast<Edit*>(w))
+        e->LimitText(maxChars);
+      else if (auto* c = dynamic_cast<ComboBox*>(w))
+        c->LimitText(maxChars);
     }
     dialog_.SetDlgItemText(id, value);
   }
@@ -157,7 +165,8 @@ void DataExchange::Int(UINT id, int& value) {
     return;
   }
   int v = 0;
-  if (!ParseInt(dialog_.GetDlgItemText(id), v)) return Fail(id, resources::LoadString(kIdsParseInt));
+  if (!ParseInt(dialog_.GetDlgItemText(id), v))
+    return Fail(id, resources::LoadString(kIdsParseInt));
   value = v;
 }
 
@@ -177,7 +186,8 @@ void DataExchange::Real(UINT id, double& value) {
     return;
   }
   double v = 0;
-  if (!ParseReal(dialog_.GetDlgItemText(id), v)) return Fail(id, resources::LoadString(kIdsParseReal));
+  if (!ParseReal(dialog_.GetDlgItemText(id), v))
+    return Fail(id, resources::LoadString(kIdsParseReal));
   value = v;
 }
 
@@ -194,8 +204,10 @@ void DataExchange::ComboIndex(UINT id, int& index) {
   if (failed_) return;
   auto* c = dynamic_cast<ComboBox*>(Item(id));
   if (!c) return;
-  if (save_) index = c->GetCurSel();
-  else c->SetCurSel(index);
+  if (save_)
+    index = c->GetCurSel();
+  else
+    c->SetCurSel(index);
 }
 
 void DataExchange::ComboText(UINT id, std::string& text) {
@@ -226,16 +238,20 @@ void DataExchange::ListIndex(UINT id, int& index) {
   if (failed_) return;
   auto* l = dynamic_cast<ListBox*>(Item(id));
   if (!l) return;
-  if (save_) index = l->GetCurSel();
-  else l->SetCurSel(index);
+  if (save_)
+    index = l->GetCurSel();
+  else
+    l->SetCurSel(index);
 }
 
 void DataExchange::ListText(UINT id, std::string& text) {
   if (failed_) return;
   auto* l = dynamic_cast<ListBox*>(Item(id));
   if (!l) return;
-  if (save_) text = l->GetText(l->GetCurSel());
-  else l->SetCurSel(l->FindStringExact(-1, text));
+  if (save_)
+    text = l->GetText(l->GetCurSel());
+  else
+    l->SetCurSel(l->FindStringExact(-1, text));
 }
 
 void DataExchange::ListSelection(UINT id, std::vector<int>& rows) {
@@ -254,16 +270,20 @@ void DataExchange::Slider(UINT id, int& pos) {
   if (failed_) return;
   auto* s = dynamic_cast<SliderCtrl*>(Item(id));
   if (!s) return;
-  if (save_) pos = s->GetPos();
-  else s->SetPos(pos);
+  if (save_)
+    pos = s->GetPos();
+  else
+    s->SetPos(pos);
 }
 
 void DataExchange::Spin(UINT id, int& pos) {
   if (failed_) return;
   auto* s = dynamic_cast<SpinButton*>(Item(id));
   if (!s) return;
-  if (save_) pos = s->GetPos();
-  else s->SetPos(pos);
+  if (save_)
+    pos = s->GetPos();
+  else
+    s->SetPos(pos);
 }
 
 void DataExchange::DateTime(UINT id, SYSTEMTIME& time, bool* none) {

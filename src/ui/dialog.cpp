@@ -22,7 +22,8 @@ DialogTemplate TemplateById(UINT id) {
 
 }  // namespace
 
-Dialog::Dialog(DialogTemplate t, QWidget* parent) : QDialog(parent), Window(this), template_(std::move(t)) {
+Dialog::Dialog(DialogTemplate t, QWidget* parent)
+    : QDialog(parent), Window(this), template_(std::move(t)) {
   if (template_.child) setWindowFlags(Qt::Widget);
   if (!template_.caption.empty()) setWindowTitle(QString::fromStdString(template_.caption));
 }
@@ -58,7 +59,8 @@ int Dialog::DoModal() {
 }
 
 bool Dialog::Create(QWidget* parent) {
-  if (parent && parent != parentWidget()) setParent(parent, template_.child ? Qt::Widget : windowFlags());
+  if (parent && parent != parentWidget())
+    setParent(parent, template_.child ? Qt::Widget : windowFlags());
   modal_ = false;
   ended_ = false;
   BuildFromTemplate();
@@ -70,8 +72,10 @@ bool Dialog::Create(QWidget* parent) {
 void Dialog::EndDialog(int result) {
   result_ = result;
   ended_ = true;
-  if (modal_ && isVisible()) done(result);
-  else hide();
+  if (modal_ && isVisible())
+    done(result);
+  else
+    hide();
 }
 
 bool Dialog::UpdateData(bool saveAndValidate) {
@@ -90,7 +94,9 @@ void Dialog::OnOK() {
   EndDialog(IDOK);
 }
 
-void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+void Dialog::OnCancel() {
+  EndDialog(IDCANCEL);
+}
 
 void Dialog::DoDataExchange(DataExchange&) {}
 
@@ -114,12 +120,18 @@ const std::vector<UINT>& Dialog::RadioGroupOf(UINT id) const {
 
 void Dialog::SetDlgItemText(UINT id, const std::string& text) {
   QWidget* w = GetDlgItem(id);
-  if (auto* e = dynamic_cast<Edit*>(w)) e->SetWindowText(text);
-  else if (auto* s = dynamic_cast<Static*>(w)) s->SetWindowText(text);
-  else if (auto* c = dynamic_cast<ComboBox*>(w)) c->SetWindowText(text);
-  else if (auto* r = dynamic_cast<RichEditCtrl*>(w)) r->SetWindowText(text);
-  else if (auto* b = dynamic_cast<QAbstractButton*>(w)) b->setText(QString::fromStdString(text));
-  else if (w) w->setWindowTitle(QString::fromStdString(text));
+  if (auto* e = dynamic_cast<Edit*>(w))
+    e->SetWindowText(text);
+  else if (auto* s = dynamic_cast<Static*>(w))
+    s->SetWindowText(text);
+  else if (auto* c = dynamic_cast<ComboBox*>(w))
+    c->SetWindowText(text);
+  else if (auto* r = dynamic_cast<RichEditCtrl*>(w))
+    r->SetWindowText(text);
+  else if (auto* b = dynamic_cast<QAbstractButton*>(w))
+    b->setText(QString::fromStdString(text));
+  else if (w)
+    w->setWindowTitle(QString::fromStdString(text));
 }
 
 std::string Dialog::GetDlgItemText(UINT id) const {
@@ -132,7 +144,9 @@ std::string Dialog::GetDlgItemText(UINT id) const {
   return w ? w->windowTitle().toStdString() : std::string();
 }
 
-void Dialog::SetDlgItemInt(UINT id, int value) { SetDlgItemText(id, std::to_string(value)); }
+void Dialog::SetDlgItemInt(UINT id, int value) {
+  SetDlgItemText(id, std::to_string(value));
+}
 
 int Dialog::GetDlgItemInt(UINT id, bool* ok) const {
   bool parsed = false;
@@ -143,8 +157,10 @@ int Dialog::GetDlgItemInt(UINT id, bool* ok) const {
 
 void Dialog::CheckDlgButton(UINT id, int check) {
   QWidget* w = GetDlgItem(id);
-  if (auto* c = dynamic_cast<CheckBox*>(w)) c->SetCheck(check);
-  else if (auto* r = dynamic_cast<RadioButton*>(w)) r->SetCheck(check);
+  if (auto* c = dynamic_cast<CheckBox*>(w))
+    c->SetCheck(check);
+  else if (auto* r = dynamic_cast<RadioButton*>(w))
+    r->SetCheck(check);
 }
 
 int Dialog::IsDlgButtonChecked(UINT id) const {
@@ -179,8 +195,12 @@ void Dialog::GotoDlgCtrl(QWidget* control) {
   if (auto* e = dynamic_cast<Edit*>(control)) e->SetSel(0, -1);
 }
 
-void Dialog::accept() { OnOK(); }
-void Dialog::reject() { OnCancel(); }
+void Dialog::accept() {
+  OnOK();
+}
+void Dialog::reject() {
+  OnCancel();
+}
 
 void Dialog::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F1) {
@@ -207,7 +227,8 @@ void Dialog::contextMenuEvent(QContextMenuEvent* e) {
   }
   QWidget* target = childAt(e->pos());
   const QPoint g = e->globalPos();
-  SendMessage(WM_CONTEXTMENU, WPARAM(target ? target : this), LPARAM(MAKELONG(WORD(g.x()), WORD(g.y()))));
+  SendMessage(WM_CONTEXTMENU, WPARAM(target ? target : this),
+              LPARAM(MAKELONG(WORD(g.x()), WORD(g.y()))));
 }
 
 }  // namespace ui

@@ -2,11 +2,10 @@
 // ui::Dialog: a dialog built from a template, addressed by control id, with data exchange
 // between members and controls, modal or modeless. Control notifications arrive through
 // the message map as Notify(id, code) entries; IDOK and IDCANCEL run OnOK and OnCancel.
+#include <QDialog>
 #include <memory>
 #include <string>
 #include <unordered_map>
-
-#include <QDialog>
 
 #include "ui/dialog_template.h"
 #include "ui/window.h"

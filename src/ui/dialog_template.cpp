@@ -1,12 +1,11 @@
 #include "ui/dialog_template.h"
 
-#include <map>
-
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <map>
 
 #include "platform/trace.h"
 #include "resources/strings.h"
@@ -38,16 +37,26 @@ std::map<UINT, std::function<DialogTemplate()>>& Templates() {
 
 std::string StandardButtonText(int id) {
   switch (id) {
-    case IDOK: return resources::LoadString(kIdsOk);
-    case IDCANCEL: return resources::LoadString(kIdsCancel);
-    case IDYES: return resources::LoadString(kIdsYes);
-    case IDNO: return resources::LoadString(kIdsNo);
-    case IDABORT: return resources::LoadString(kIdsAbort);
-    case IDRETRY: return resources::LoadString(kIdsRetry);
-    case IDIGNORE: return resources::LoadString(kIdsIgnore);
-    case IDHELP: return resources::LoadString(kIdsHelp);
-    case IDCLOSE: return resources::LoadString(kIdsClose);
-    default: return {};
+    case IDOK:
+      return resources::LoadString(kIdsOk);
+    case IDCANCEL:
+      return resources::LoadString(kIdsCancel);
+    case IDYES:
+      return resources::LoadString(kIdsYes);
+    case IDNO:
+      return resources::LoadString(kIdsNo);
+    case IDABORT:
+      return resources::LoadString(kIdsAbort);
+    case IDRETRY:
+      return resources::LoadString(kIdsRetry);
+    case IDIGNORE:
+      return resources::LoadString(kIdsIgnore);
+    case IDHELP:
+      return resources::LoadString(kIdsHelp);
+    case IDCLOSE:
+      return resources::LoadString(kIdsClose);
+    default:
+      return {};
   }
 }
 
@@ -55,7 +64,8 @@ class Builder {
  public:
   explicit Builder(BuiltControls& out) : out_(out) {}
 
-  void Rows(QVBoxLayout* layout, QWidget* parent, const std::vector<std::vector<ControlTemplate>>& rows) {
+  void Rows(QVBoxLayout* layout, QWidget* parent,
+            const std::vector<std::vector<ControlTemplate>>& rows) {
     for (const auto& row : rows) {
       auto* h = new QHBoxLayout;
       for (const auto& c : row) Cell(h, parent, c);
@@ -107,8 +117,10 @@ class Builder {
         b->SetDefault(t.kind == ControlKind::DefPushButton);
         return b;
       }
-      case ControlKind::CheckBox: return new CheckBox(t.text, false, parent);
-      case ControlKind::CheckBox3: return new CheckBox(t.text, true, parent);
+      case ControlKind::CheckBox:
+        return new CheckBox(t.text, false, parent);
+      case ControlKind::CheckBox3:
+        return new CheckBox(t.text, true, parent);
       case ControlKind::Radio: {
         auto* r = new RadioButton(t.text, parent);
         Radio(r, t.id);
@@ -124,18 +136,23 @@ class Builder {
       case ControlKind::Image: {
         auto* s = new Static(t.text, parent);
         if (t.style & SS_NOTIFY) s->SetNotify(true);
-        if (t.style & SS_PATHELLIPSIS) s->SetEllipsis(Static::Ellipsis::Path);
-        else if (t.style & SS_ENDELLIPSIS) s->SetEllipsis(Static::Ellipsis::End);
+        if (t.style & SS_PATHELLIPSIS)
+          s->SetEllipsis(Static::Ellipsis::Path);
+        else if (t.style & SS_ENDELLIPSIS)
+          s->SetEllipsis(Static::Ellipsis::End);
         return s;
       }
-      case ControlKind::Edit: return new Edit(t.style, parent);
+      case ControlKind::Edit:
+        return new Edit(t.style, parent);
       case ControlKind::Spin: {
         auto* s = new SpinButton(parent);
         spins_.emplace_back(s, &t);
         return s;
       }
-      case ControlKind::DropDown: return new ComboBox(ComboBox::Kind::DropDown, t.style & CBS_SORT, parent);
-      case ControlKind::DropList: return new ComboBox(ComboBox::Kind::DropList, t.style & CBS_SORT, parent);
+      case ControlKind::DropDown:
+        return new ComboBox(ComboBox::Kind::DropDown, t.style & CBS_SORT, parent);
+      case ControlKind::DropList:
+        return new ComboBox(ComboBox::Kind::DropList, t.style & CBS_SORT, parent);
       case ControlKind::ListBox: {
         const auto sel = (t.style & LBS_EXTENDEDSEL)   ? ListBox::Selection::Extended
                          : (t.style & LBS_MULTIPLESEL) ? ListBox::Selection::Multiple
@@ -152,8 +169,10 @@ class Builder {
         p->SetRange32(t.lower, t.upper);
         return p;
       }
-      case ControlKind::DateTime: return new DateTimeCtrl(t.style, parent);
-      case ControlKind::Tab: return new TabCtrl(parent);
+      case ControlKind::DateTime:
+        return new DateTimeCtrl(t.style, parent);
+      case ControlKind::Tab:
+        return new TabCtrl(parent);
       case ControlKind::RichEdit: {
         auto* r = new RichEditCtrl(parent);
         if (t.style & ES_READONLY) r->setReadOnly(true);
@@ -172,7 +191,8 @@ class Builder {
           if (QWidget* w = it->second(parent, t)) return w;
         }
         // An unknown class still gets a place, so the dialog can be built and used.
-        platform::DebugTrace("dialog template: control class \"%s\" is not registered\n", t.className.c_str());
+        platform::DebugTrace("dialog template: control class \"%s\" is not registered\n",
+                             t.className.c_str());
         auto* f = new QFrame(parent);
         f->setFrameShape(QFrame::Box);
         return f;
@@ -212,9 +232,13 @@ void RegisterControlClass(const std::string& className, ControlFactory factory) 
   Classes()[className] = std::move(factory);
 }
 
-bool IsControlClassRegistered(const std::string& className) { return Classes().count(className) != 0; }
+bool IsControlClassRegistered(const std::string& className) {
+  return Classes().count(className) != 0;
+}
 
-void RegisterDialogTemplate(UINT id, std::function<DialogTemplate()> make) { Templates()[id] = std::move(make); }
+void RegisterDialogTemplate(UINT id, std::function<DialogTemplate()> make) {
+  Templates()[id] = std::move(make);
+}
 
 const std::function<DialogTemplate()>* FindDialogTemplate(UINT id) {
   const auto it = Templates().find(id);
@@ -241,7 +265,8 @@ BuiltControls BuildControls(QWidget* host, const DialogTemplate& t) {
     }
     layout->addLayout(row);
   }
-  if (t.minWidthChars > 0) host->setMinimumWidth(host->fontMetrics().averageCharWidth() * t.minWidthChars);
+  if (t.minWidthChars > 0)
+    host->setMinimumWidth(host->fontMetrics().averageCharWidth() * t.minWidthChars);
   return out;
 }
 

@@ -29,8 +29,8 @@ enum class ControlKind {
   CheckBox,
   CheckBox3,  // three-state
   Radio,
-  GroupBox,   // holds rows of its own
-  Column,     // an unframed box of rows, to put several rows in one cell
+  GroupBox,  // holds rows of its own
+  Column,    // an unframed box of rows, to put several rows in one cell
   Label,
   Image,
   Edit,
@@ -43,37 +43,66 @@ enum class ControlKind {
   DateTime,
   Tab,
   RichEdit,
-  Custom,    // a registered control class, by name
-  Line,      // horizontal separator line
-  Stretch,   // empty space that takes what is left
+  Custom,   // a registered control class, by name
+  Line,     // horizontal separator line
+  Stretch,  // empty space that takes what is left
 };
 
 struct ControlTemplate {
   ControlKind kind = ControlKind::Label;
   UINT id = IDC_STATIC;
   std::string text;
-  DWORD style = 0;            // the control's own style bits (ES_, DTS_, ...)
-  std::string className;      // Custom
-  int chars = 0;              // width in average characters (0 = natural)
-  int lines = 0;              // height in text lines (multi-line edits, lists)
-  UINT buddy = 0;             // Spin: the edit it drives
-  bool buddyInt = false;      // Spin: writes its position into the buddy
-  int lower = 0, upper = 100; // Spin, Slider, Progress ranges
-  bool group = false;         // starts a new radio group
+  DWORD style = 0;             // the control's own style bits (ES_, DTS_, ...)
+  std::string className;       // Custom
+  int chars = 0;               // width in average characters (0 = natural)
+  int lines = 0;               // height in text lines (multi-line edits, lists)
+  UINT buddy = 0;              // Spin: the edit it drives
+  bool buddyInt = false;       // Spin: writes its position into the buddy
+  int lower = 0, upper = 100;  // Spin, Slider, Progress ranges
+  bool group = false;          // starts a new radio group
   bool disabled = false;
   bool hidden = false;
-  int stretch = 0;            // share of spare width in its row
+  int stretch = 0;                                 // share of spare width in its row
   std::vector<std::vector<ControlTemplate>> rows;  // GroupBox and Column contents
 
-  ControlTemplate& Chars(int n) { chars = n; return *this; }
-  ControlTemplate& Lines(int n) { lines = n; return *this; }
-  ControlTemplate& Style(DWORD s) { style |= s; return *this; }
-  ControlTemplate& Buddy(UINT id, bool setInt = false) { buddy = id; buddyInt = setInt; return *this; }
-  ControlTemplate& Range(int lo, int hi) { lower = lo; upper = hi; return *this; }
-  ControlTemplate& Group() { group = true; return *this; }
-  ControlTemplate& Disabled() { disabled = true; return *this; }
-  ControlTemplate& Hidden() { hidden = true; return *this; }
-  ControlTemplate& Stretch(int s = 1) { stretch = s; return *this; }
+  ControlTemplate& Chars(int n) {
+    chars = n;
+    return *this;
+  }
+  ControlTemplate& Lines(int n) {
+    lines = n;
+    return *this;
+  }
+  ControlTemplate& Style(DWORD s) {
+    style |= s;
+    return *this;
+  }
+  ControlTemplate& Buddy(UINT id, bool setInt = false) {
+    buddy = id;
+    buddyInt = setInt;
+    return *this;
+  }
+  ControlTemplate& Range(int lo, int hi) {
+    lower = lo;
+    upper = hi;
+    return *this;
+  }
+  ControlTemplate& Group() {
+    group = true;
+    return *this;
+  }
+  ControlTemplate& Disabled() {
+    disabled = true;
+    return *this;
+  }
+  ControlTemplate& Hidden() {
+    hidden = true;
+    return *this;
+  }
+  ControlTemplate& Stretch(int s = 1) {
+    stretch = s;
+    return *this;
+  }
   template <class... T>
   ControlTemplate& Row(T&&... items) {
     rows.push_back({std::forward<T>(items)...});
@@ -89,16 +118,28 @@ struct DialogTemplate {
   std::vector<int> buttons;  // standard buttons in a right-aligned row at the bottom
   int minWidthChars = 0;
 
-  DialogTemplate& Caption(std::string text) { caption = std::move(text); return *this; }
-  DialogTemplate& Child() { child = true; return *this; }
-  DialogTemplate& MinWidth(int chars) { minWidthChars = chars; return *this; }
+  DialogTemplate& Caption(std::string text) {
+    caption = std::move(text);
+    return *this;
+  }
+  DialogTemplate& Child() {
+    child = true;
+    return *this;
+  }
+  DialogTemplate& MinWidth(int chars) {
+    minWidthChars = chars;
+    return *this;
+  }
   template <class... T>
   DialogTemplate& Row(T&&... items) {
     rows.push_back({std::forward<T>(items)...});
     return *this;
   }
   // IDOK, IDCANCEL, IDHELP, ... with their standard texts.
-  DialogTemplate& Buttons(std::vector<int> ids) { buttons = std::move(ids); return *this; }
+  DialogTemplate& Buttons(std::vector<int> ids) {
+    buttons = std::move(ids);
+    return *this;
+  }
 };
 
 namespace tpl {
@@ -115,35 +156,75 @@ inline ControlTemplate Make(ControlKind k, UINT id, std::string text = {}) {
   c.text = std::move(text);
   return c;
 }
-inline ControlTemplate Push(UINT id, std::string text) { return Make(ControlKind::PushButton, id, std::move(text)); }
-inline ControlTemplate DefPush(UINT id, std::string text) { return Make(ControlKind::DefPushButton, id, std::move(text)); }
-inline ControlTemplate Check(UINT id, std::string text) { return Make(ControlKind::CheckBox, id, std::move(text)); }
-inline ControlTemplate Check3(UINT id, std::string text) { return Make(ControlKind::CheckBox3, id, std::move(text)); }
-inline ControlTemplate Radio(UINT id, std::string text) { return Make(ControlKind::Radio, id, std::move(text)); }
-inline ControlTemplate Label(std::string text, UINT id = IDC_STATIC) { return Make(ControlKind::Label, id, std::move(text)); }
-inline ControlTemplate Image(UINT id) { return Make(ControlKind::Image, id); }
-inline ControlTemplate Edit(UINT id, DWORD style = 0) { return Make(ControlKind::Edit, id).Style(style); }
-inline ControlTemplate Spin(UINT id) { return Make(ControlKind::Spin, id); }
-inline ControlTemplate DropDown(UINT id) { return Make(ControlKind::DropDown, id); }
-inline ControlTemplate DropList(UINT id) { return Make(ControlKind::DropList, id); }
+inline ControlTemplate Push(UINT id, std::string text) {
+  return Make(ControlKind::PushButton, id, std::move(text));
+}
+inline ControlTemplate DefPush(UINT id, std::string text) {
+  return Make(ControlKind::DefPushButton, id, std::move(text));
+}
+inline ControlTemplate Check(UINT id, std::string text) {
+  return Make(ControlKind::CheckBox, id, std::move(text));
+}
+inline ControlTemplate Check3(UINT id, std::string text) {
+  return Make(ControlKind::CheckBox3, id, std::move(text));
+}
+inline ControlTemplate Radio(UINT id, std::string text) {
+  return Make(ControlKind::Radio, id, std::move(text));
+}
+inline ControlTemplate Label(std::string text, UINT id = IDC_STATIC) {
+  return Make(ControlKind::Label, id, std::move(text));
+}
+inline ControlTemplate Image(UINT id) {
+  return Make(ControlKind::Image, id);
+}
+inline ControlTemplate Edit(UINT id, DWORD style = 0) {
+  return Make(ControlKind::Edit, id).Style(style);
+}
+inline ControlTemplate Spin(UINT id) {
+  return Make(ControlKind::Spin, id);
+}
+inline ControlTemplate DropDown(UINT id) {
+  return Make(ControlKind::DropDown, id);
+}
+inline ControlTemplate DropList(UINT id) {
+  return Make(ControlKind::DropList, id);
+}
 // style: 0 single selection, LBS_MULTIPLESEL or LBS_EXTENDEDSEL, LBS_SORT
-inline ControlTemplate List(UINT id, DWORD style = 0) { return Make(ControlKind::ListBox, id).Style(style); }
-inline ControlTemplate Slider(UINT id) { return Make(ControlKind::Slider, id); }
-inline ControlTemplate Progress(UINT id) { return Make(ControlKind::Progress, id); }
-inline ControlTemplate DateTime(UINT id, DWORD style = 0) { return Make(ControlKind::DateTime, id).Style(style); }
-inline ControlTemplate Tab(UINT id) { return Make(ControlKind::Tab, id); }
-inline ControlTemplate RichEdit(UINT id, DWORD style = 0) { return Make(ControlKind::RichEdit, id).Style(style); }
+inline ControlTemplate List(UINT id, DWORD style = 0) {
+  return Make(ControlKind::ListBox, id).Style(style);
+}
+inline ControlTemplate Slider(UINT id) {
+  return Make(ControlKind::Slider, id);
+}
+inline ControlTemplate Progress(UINT id) {
+  return Make(ControlKind::Progress, id);
+}
+inline ControlTemplate DateTime(UINT id, DWORD style = 0) {
+  return Make(ControlKind::DateTime, id).Style(style);
+}
+inline ControlTemplate Tab(UINT id) {
+  return Make(ControlKind::Tab, id);
+}
+inline ControlTemplate RichEdit(UINT id, DWORD style = 0) {
+  return Make(ControlKind::RichEdit, id).Style(style);
+}
 inline ControlTemplate Custom(UINT id, std::string className) {
   ControlTemplate c = Make(ControlKind::Custom, id);
   c.className = std::move(className);
   return c;
 }
-inline ControlTemplate Line() { return Make(ControlKind::Line, IDC_STATIC); }
-inline ControlTemplate Stretch() { return Make(ControlKind::Stretch, IDC_STATIC); }
+inline ControlTemplate Line() {
+  return Make(ControlKind::Line, IDC_STATIC);
+}
+inline ControlTemplate Stretch() {
+  return Make(ControlKind::Stretch, IDC_STATIC);
+}
 inline ControlTemplate Group(std::string text, UINT id = IDC_STATIC) {
   return Make(ControlKind::GroupBox, id, std::move(text));
 }
-inline ControlTemplate Column() { return Make(ControlKind::Column, IDC_STATIC); }
+inline ControlTemplate Column() {
+  return Make(ControlKind::Column, IDC_STATIC);
+}
 }  // namespace tpl
 
 // List-box styles used by templates.

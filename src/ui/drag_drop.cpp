@@ -1,14 +1,13 @@
 #include "ui/drag_drop.h"
 
-#include <map>
-#include <mutex>
-
 #include <QClipboard>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <map>
+#include <mutex>
 
 namespace ui {
 namespace {
@@ -50,10 +49,14 @@ UINT RegisterClipboardFormat(const std::string& name) {
 std::string MimeTypeOfFormat(UINT format) {
   switch (format) {
     case CF_TEXT:
-    case CF_UNICODETEXT: return "text/plain";
-    case CF_DIB: return "image/bmp";
-    case CF_HDROP: return "text/uri-list";
-    default: break;
+    case CF_UNICODETEXT:
+      return "text/plain";
+    case CF_DIB:
+      return "image/bmp";
+    case CF_HDROP:
+      return "text/uri-list";
+    default:
+      break;
   }
   Formats& f = Registered();
   std::lock_guard lock(f.mutex);
@@ -112,17 +115,25 @@ Qt::DropActions ToDropActions(DWORD effects) {
 
 DWORD ToDropEffect(Qt::DropAction action) {
   switch (action) {
-    case Qt::CopyAction: return DROPEFFECT_COPY;
+    case Qt::CopyAction:
+      return DROPEFFECT_COPY;
     case Qt::MoveAction:
-    case Qt::TargetMoveAction: return DROPEFFECT_MOVE;
-    case Qt::LinkAction: return DROPEFFECT_LINK;
-    default: return DROPEFFECT_NONE;
+    case Qt::TargetMoveAction:
+      return DROPEFFECT_MOVE;
+    case Qt::LinkAction:
+      return DROPEFFECT_LINK;
+    default:
+      return DROPEFFECT_NONE;
   }
 }
 
-void SetClipboardData(QMimeData* data) { QGuiApplication::clipboard()->setMimeData(data); }
+void SetClipboardData(QMimeData* data) {
+  QGuiApplication::clipboard()->setMimeData(data);
+}
 
-const QMimeData* GetClipboardData() { return QGuiApplication::clipboard()->mimeData(); }
+const QMimeData* GetClipboardData() {
+  return QGuiApplication::clipboard()->mimeData();
+}
 
 bool IsClipboardFormatAvailable(UINT format) {
   const QMimeData* data = GetClipboardData();

@@ -3,12 +3,11 @@
 // ("application/x-picora-<name>"); files travel as text/uri-list, and a cut or copy of
 // files also writes "x-special/gnome-copied-files" so that the desktop's file managers
 // can paste them.
-#include <string>
-#include <vector>
-
 #include <QByteArray>
 #include <QPixmap>
 #include <Qt>
+#include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 

@@ -1,13 +1,12 @@
 #include "ui/draw.h"
 
-#include <array>
-#include <optional>
-
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <array>
+#include <optional>
 
 namespace ui {
 namespace {
@@ -26,8 +25,10 @@ QString ElideEnd(const QFontMetrics& fm, const QString& s, int width) {
   qsizetype lo = 0, hi = s.size();
   while (lo < hi) {
     const qsizetype mid = (lo + hi + 1) / 2;
-    if (fm.horizontalAdvance(Left(s, mid) + kDots) <= width) lo = mid;
-    else hi = mid - 1;
+    if (fm.horizontalAdvance(Left(s, mid) + kDots) <= width)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return Left(s, lo) + kDots;
 }
@@ -41,21 +42,29 @@ QString ElidePath(const QFontMetrics& fm, const QString& s, int width) {
   qsizetype lo = 0, hi = head.size();
   while (lo < hi) {
     const qsizetype mid = (lo + hi + 1) / 2;
-    if (fm.horizontalAdvance(Left(head, mid) + kDots + tail) <= width) lo = mid;
-    else hi = mid - 1;
+    if (fm.horizontalAdvance(Left(head, mid) + kDots + tail) <= width)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return Left(head, lo) + kDots + tail;
 }
 
 int AlignmentFlags(UINT format) {
   int f = 0;
-  if (format & DT_CENTER) f |= Qt::AlignHCenter;
-  else if (format & DT_RIGHT) f |= Qt::AlignRight;
-  else f |= Qt::AlignLeft;
+  if (format & DT_CENTER)
+    f |= Qt::AlignHCenter;
+  else if (format & DT_RIGHT)
+    f |= Qt::AlignRight;
+  else
+    f |= Qt::AlignLeft;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) f |= Qt::AlignVCenter;
-    else if (format & DT_BOTTOM) f |= Qt::AlignBottom;
-    else f |= Qt::AlignTop;
+    if (format & DT_VCENTER)
+      f |= Qt::AlignVCenter;
+    else if (format & DT_BOTTOM)
+      f |= Qt::AlignBottom;
+    else
+      f |= Qt::AlignTop;
   } else {
     f |= Qt::AlignTop;
   }
@@ -71,17 +80,27 @@ std::array<std::optional<COLORREF>, kSysColorCount>& Overrides() {
 
 }  // namespace
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF ToColorRef(const QColor& c) { return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())); }
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-RECT ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QColor ToQColor(COLORREF c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+COLORREF ToColorRef(const QColor& c) {
+  return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
+}
+QRect ToQRect(const RECT& r) {
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+RECT ToRect(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 std::string StripPrefix(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;  // "&x" -> "x", "&&" -> "&"
-    else if (text[i] == '&') continue;               // a trailing lone '&'
+    if (text[i] == '&' && i + 1 < text.size())
+      ++i;  // "&x" -> "x", "&&" -> "&"
+    else if (text[i] == '&')
+      continue;  // a trailing lone '&'
     out.push_back(text[i]);
   }
   return out;
@@ -103,7 +122,8 @@ int DrawText(QPainter& p, const std::string& text, RECT& rc, UINT format) {
   if (ellipsis && !(format & DT_CALCRECT) && !(format & DT_WORDBREAK)) {
     QStringList lines = s.split('\n');
     for (auto& line : lines)
-      line = QString::fromStdString(EllipsizeText(fm, line.toStdString(), rc.right - rc.left, format));
+      line =
+          QString::fromStdString(EllipsizeText(fm, line.toStdString(), rc.right - rc.left, format));
     s = lines.join('\n');
   }
   const QRect box = ToQRect(rc);
@@ -111,7 +131,9 @@ int DrawText(QPainter& p, const std::string& text, RECT& rc, UINT format) {
   if (format & DT_CALCRECT) {
     const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
     const QRect limit(box.left(), box.top(), wrap ? std::max(box.width(), 1) : 1 << 20, 1 << 20);
-    const QRect need = fm.boundingRect(limit, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
+    const QRect need = fm.boundingRect(
+        limit, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),
+        s);
     rc.right = rc.left + (wrap ? std::max<LONG>(rc.right - rc.left, need.width()) : need.width());
     rc.bottom = rc.top + need.height();
     return need.height();
@@ -133,11 +155,14 @@ SIZE GetTextExtent(const QFontMetrics& fm, const std::string& text) {
   return {fm.horizontalAdvance(s), fm.height()};
 }
 
-void FillSolidRect(QPainter& p, const RECT& rc, COLORREF colour) { p.fillRect(ToQRect(rc), ToQColor(colour)); }
+void FillSolidRect(QPainter& p, const RECT& rc, COLORREF colour) {
+  p.fillRect(ToQRect(rc), ToQColor(colour));
+}
 
 void GradientFill(QPainter& p, const RECT& rc, COLORREF from, COLORREF to, bool vertical) {
   const QRect r = ToQRect(rc);
-  QLinearGradient g(r.topLeft(), vertical ? QPointF(r.left(), r.top() + r.height()) : QPointF(r.left() + r.width(), r.top()));
+  QLinearGradient g(r.topLeft(), vertical ? QPointF(r.left(), r.top() + r.height())
+                                          : QPointF(r.left() + r.width(), r.top()));
   g.setColorAt(0, ToQColor(from));
   g.setColorAt(1, ToQColor(to));
   p.fillRect(r, g);
@@ -178,10 +203,14 @@ void DrawEdge(QPainter& p, RECT& rc, UINT edge, UINT flags) {
     if (flags & BF_BOTTOM) --r.bottom;
     if (flags & BF_RIGHT) --r.right;
   };
-  if (edge & BDR_RAISEDOUTER) border(face, dark);
-  else if (edge & BDR_SUNKENOUTER) border(shadow, light);
-  if (edge & BDR_RAISEDINNER) border(light, shadow);
-  else if (edge & BDR_SUNKENINNER) border(dark, face);
+  if (edge & BDR_RAISEDOUTER)
+    border(face, dark);
+  else if (edge & BDR_SUNKENOUTER)
+    border(shadow, light);
+  if (edge & BDR_RAISEDINNER)
+    border(light, shadow);
+  else if (edge & BDR_SUNKENINNER)
+    border(dark, face);
   if (flags & BF_ADJUST) rc = r;
 }
 
@@ -190,39 +219,72 @@ COLORREF GetSysColor(int index) {
   if (const auto& o = Overrides()[size_t(index)]) return *o;
   const QPalette pal = QApplication::palette();
   using R = QPalette::ColorRole;
-  auto c = [&](R role, QPalette::ColorGroup g = QPalette::Active) { return ToColorRef(pal.color(g, role)); };
+  auto c = [&](R role, QPalette::ColorGroup g = QPalette::Active) {
+    return ToColorRef(pal.color(g, role));
+  };
   switch (index) {
-    case COLOR_SCROLLBAR: return c(R::Mid);
-    case COLOR_BACKGROUND: return c(R::Dark);
-    case COLOR_ACTIVECAPTION: return c(R::Highlight);
-    case COLOR_INACTIVECAPTION: return c(R::Midlight);
-    case COLOR_MENU: return c(R::Button);
-    case COLOR_WINDOW: return c(R::Base);
-    case COLOR_WINDOWFRAME: return c(R::Shadow);
-    case COLOR_MENUTEXT: return c(R::ButtonText);
-    case COLOR_WINDOWTEXT: return c(R::Text);
-    case COLOR_CAPTIONTEXT: return c(R::HighlightedText);
-    case COLOR_ACTIVEBORDER: return c(R::Button);
-    case COLOR_INACTIVEBORDER: return c(R::Button);
-    case COLOR_APPWORKSPACE: return c(R::Mid);
-    case COLOR_HIGHLIGHT: return c(R::Highlight);
-    case COLOR_HIGHLIGHTTEXT: return c(R::HighlightedText);
-    case COLOR_BTNFACE: return c(R::Button);
-    case COLOR_BTNSHADOW: return c(R::Dark);
-    case COLOR_GRAYTEXT: return c(R::Text, QPalette::Disabled);
-    case COLOR_BTNTEXT: return c(R::ButtonText);
-    case COLOR_INACTIVECAPTIONTEXT: return c(R::WindowText, QPalette::Disabled);
-    case COLOR_BTNHIGHLIGHT: return c(R::Light);
-    case COLOR_3DDKSHADOW: return c(R::Shadow);
-    case COLOR_3DLIGHT: return c(R::Midlight);
-    case COLOR_INFOTEXT: return c(R::ToolTipText);
-    case COLOR_INFOBK: return c(R::ToolTipBase);
-    case COLOR_HOTLIGHT: return c(R::Link);
-    case COLOR_GRADIENTACTIVECAPTION: return ToColorRef(pal.color(R::Highlight).lighter(150));
-    case COLOR_GRADIENTINACTIVECAPTION: return ToColorRef(pal.color(R::Midlight).lighter(110));
-    case COLOR_MENUHILIGHT: return c(R::Highlight);
-    case COLOR_MENUBAR: return c(R::Button);
-    default: return 0;
+    case COLOR_SCROLLBAR:
+      return c(R::Mid);
+    case COLOR_BACKGROUND:
+      return c(R::Dark);
+    case COLOR_ACTIVECAPTION:
+      return c(R::Highlight);
+    case COLOR_INACTIVECAPTION:
+      return c(R::Midlight);
+    case COLOR_MENU:
+      return c(R::Button);
+    case COLOR_WINDOW:
+      return c(R::Base);
+    case COLOR_WINDOWFRAME:
+      return c(R::Shadow);
+    case COLOR_MENUTEXT:
+      return c(R::ButtonText);
+    case COLOR_WINDOWTEXT:
+      return c(R::Text);
+    case COLOR_CAPTIONTEXT:
+      return c(R::HighlightedText);
+    case COLOR_ACTIVEBORDER:
+      return c(R::Button);
+    case COLOR_INACTIVEBORDER:
+      return c(R::Button);
+    case COLOR_APPWORKSPACE:
+      return c(R::Mid);
+    case COLOR_HIGHLIGHT:
+      return c(R::Highlight);
+    case COLOR_HIGHLIGHTTEXT:
+      return c(R::HighlightedText);
+    case COLOR_BTNFACE:
+      return c(R::Button);
+    case COLOR_BTNSHADOW:
+      return c(R::Dark);
+    case COLOR_GRAYTEXT:
+      return c(R::Text, QPalette::Disabled);
+    case COLOR_BTNTEXT:
+      return c(R::ButtonText);
+    case COLOR_INACTIVECAPTIONTEXT:
+      return c(R::WindowText, QPalette::Disabled);
+    case COLOR_BTNHIGHLIGHT:
+      return c(R::Light);
+    case COLOR_3DDKSHADOW:
+      return c(R::Shadow);
+    case COLOR_3DLIGHT:
+      return c(R::Midlight);
+    case COLOR_INFOTEXT:
+      return c(R::ToolTipText);
+    case COLOR_INFOBK:
+      return c(R::ToolTipBase);
+    case COLOR_HOTLIGHT:
+      return c(R::Link);
+    case COLOR_GRADIENTACTIVECAPTION:
+      return ToColorRef(pal.color(R::Highlight).lighter(150));
+    case COLOR_GRADIENTINACTIVECAPTION:
+      return ToColorRef(pal.color(R::Midlight).lighter(110));
+    case COLOR_MENUHILIGHT:
+      return c(R::Highlight);
+    case COLOR_MENUBAR:
+      return c(R::Button);
+    default:
+      return 0;
   }
 }
 

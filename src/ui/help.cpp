@@ -1,11 +1,10 @@
 #include "ui/help.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <cstdlib>
+#include <filesystem>
 
 #include "ui/message_box.h"
 #include "ui/string_ids.h"
@@ -40,11 +39,13 @@ std::string HelpPagePath(const std::string& file, UINT contextId) {
 bool HtmlHelp(QWidget* owner, const std::string& file, UINT command, std::uintptr_t data) {
   if (Handler()) return Handler()(owner, file, command, data);
   if (command == HH_CLOSE_ALL) return true;
-  if (command == HH_TP_HELP_CONTEXTMENU || command == HH_TP_HELP_WM_HELP) return false;  // no pop-up help pages
+  if (command == HH_TP_HELP_CONTEXTMENU || command == HH_TP_HELP_WM_HELP)
+    return false;  // no pop-up help pages
   const UINT context = command == HH_HELP_CONTEXT ? UINT(data) : 0;
   const std::string page = HelpPagePath(file, context);
   std::error_code ec;
-  if (std::filesystem::is_regular_file(page, ec)) return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+  if (std::filesystem::is_regular_file(page, ec))
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
   MessageBox(owner, kIdsHelpNotInstalled, 0, MB_OK | MB_ICONINFORMATION);
   return false;
 }

@@ -21,7 +21,8 @@ inline constexpr UINT HH_CLOSE_ALL = 0x0012;
 
 // `data` is the context id for HH_HELP_CONTEXT, or a pointer to a zero-terminated table
 // of (control id, topic id) DWORD pairs for the two pop-up commands.
-using HelpHandler = std::function<bool(QWidget* owner, const std::string& file, UINT command, std::uintptr_t data)>;
+using HelpHandler =
+    std::function<bool(QWidget* owner, const std::string& file, UINT command, std::uintptr_t data)>;
 HelpHandler SetHelpHandler(HelpHandler handler);
 
 bool HtmlHelp(QWidget* owner, const std::string& file, UINT command, std::uintptr_t data);

@@ -35,13 +35,16 @@ void EnsureThemeFallback() {
     // Headless platforms give no search paths: look where the XDG data folders say.
     QStringList paths = QIcon::themeSearchPaths();
     const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
-    const QStringList data = QString::fromLocal8Bit(dirs.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : dirs).split(':', Qt::SkipEmptyParts);
+    const QStringList data =
+        QString::fromLocal8Bit(dirs.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : dirs)
+            .split(':', Qt::SkipEmptyParts);
     for (const QString& d : data)
       if (!paths.contains(d + "/icons")) paths << d + "/icons";
     QIcon::setThemeSearchPaths(paths);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
       QIcon::setThemeName(QStringLiteral("Adwaita"));
-    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+    if (QIcon::fallbackThemeName().isEmpty() ||
+        QIcon::fallbackThemeName() == QLatin1String("hicolor"))
       QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     return true;
   }();
@@ -58,7 +61,9 @@ QIcon LoadIcon(UINT id) {
   return QIcon::fromTheme(QString::fromStdString(s->themeName), fallback);
 }
 
-QPixmap LoadIconPixmap(UINT id, int size) { return LoadIcon(id).pixmap(size, size); }
+QPixmap LoadIconPixmap(UINT id, int size) {
+  return LoadIcon(id).pixmap(size, size);
+}
 
 QIcon ToolBarIcon(UINT bitmap, int index) {
   const UINT id = resources::ToolBarImage(bitmap, index);

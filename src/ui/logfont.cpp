@@ -1,11 +1,10 @@
 #include "ui/logfont.h"
 
-#include <cmath>
-#include <cstring>
-
 #include <QFont>
 #include <QFontMetrics>
 #include <QStringList>
+#include <cmath>
+#include <cstring>
 
 namespace ui {
 namespace {
@@ -31,7 +30,9 @@ void SetFaceName(LOGFONT& lf, const std::string& face) {
   std::memcpy(lf.lfFaceName, face.data(), n);
 }
 
-std::string GetFaceName(const LOGFONT& lf) { return std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName)); }
+std::string GetFaceName(const LOGFONT& lf) {
+  return std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+}
 
 std::array<BYTE, 60> LogFontToBytes(const LOGFONT& lf) {
   std::array<BYTE, 60> b{};
@@ -40,8 +41,9 @@ std::array<BYTE, 60> LogFontToBytes(const LOGFONT& lf) {
   PutLong(&b[8], lf.lfEscapement);
   PutLong(&b[12], lf.lfOrientation);
   PutLong(&b[16], lf.lfWeight);
-  const BYTE bytes[8] = {lf.lfItalic,       lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
-                         lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+  const BYTE bytes[8] = {lf.lfItalic,  lf.lfUnderline,     lf.lfStrikeOut,
+                         lf.lfCharSet, lf.lfOutPrecision,  lf.lfClipPrecision,
+                         lf.lfQuality, lf.lfPitchAndFamily};
   std::memcpy(&b[20], bytes, 8);
   std::memcpy(&b[28], lf.lfFaceName, 32);
   b[59] = 0;  // always terminated
@@ -75,12 +77,23 @@ QFont FontFromLogFont(const LOGFONT& lf, int dpi) {
   const std::string face = GetFaceName(lf);
   if (!face.empty()) f.setFamilies({QString::fromStdString(face)});
   switch (lf.lfPitchAndFamily & 0xF0) {
-    case FF_ROMAN: f.setStyleHint(QFont::Serif); break;
-    case FF_SWISS: f.setStyleHint(QFont::SansSerif); break;
-    case FF_MODERN: f.setStyleHint(QFont::TypeWriter); break;
-    case FF_SCRIPT: f.setStyleHint(QFont::Cursive); break;
-    case FF_DECORATIVE: f.setStyleHint(QFont::Fantasy); break;
-    default: break;
+    case FF_ROMAN:
+      f.setStyleHint(QFont::Serif);
+      break;
+    case FF_SWISS:
+      f.setStyleHint(QFont::SansSerif);
+      break;
+    case FF_MODERN:
+      f.setStyleHint(QFont::TypeWriter);
+      break;
+    case FF_SCRIPT:
+      f.setStyleHint(QFont::Cursive);
+      break;
+    case FF_DECORATIVE:
+      f.setStyleHint(QFont::Fantasy);
+      break;
+    default:
+      break;
   }
   if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH) f.setFixedPitch(true);
   if (lf.lfHeight < 0) {
@@ -89,36 +102,53 @@ QFont FontFromLogFont(const LOGFONT& lf, int dpi) {
     // A cell height: scale the em size so that ascent + descent come to it.
     f.setPixelSize(int(lf.lfHeight));
     const int cell = QFontMetrics(f).height();
-    if (cell > 0) f.setPixelSize(std::max(1, int(std::lround(double(lf.lfHeight) * lf.lfHeight / cell))));
+    if (cell > 0)
+      f.setPixelSize(std::max(1, int(std::lround(double(lf.lfHeight) * lf.lfHeight / cell))));
   }
   (void)dpi;
   f.setWeight(QFont::Weight(lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<LONG>(lf.lfWeight, 1, 1000)));
   f.setItalic(lf.lfItalic != 0);
   f.setUnderline(lf.lfUnderline != 0);
   f.setStrikeOut(lf.lfStrikeOut != 0);
-  if (lf.lfQuality == NONANTIALIASED_QUALITY) f.setStyleStrategy(QFont::NoAntialias);
-  else if (lf.lfQuality == ANTIALIASED_QUALITY) f.setStyleStrategy(QFont::PreferAntialias);
+  if (lf.lfQuality == NONANTIALIASED_QUALITY)
+    f.setStyleStrategy(QFont::NoAntialias);
+  else if (lf.lfQuality == ANTIALIASED_QUALITY)
+    f.setStyleStrategy(QFont::PreferAntialias);
   return f;
 }
 
 LOGFONT LogFontFromFont(const QFont& font, int dpi) {
   LOGFONT lf;
-  const int px = font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * dpi / 72.0));
+  const int px =
+      font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * dpi / 72.0));
   lf.lfHeight = -px;
   lf.lfWeight = LONG(font.weight());
   lf.lfItalic = font.italic() ? 1 : 0;
   lf.lfUnderline = font.underline() ? 1 : 0;
   lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
-  if (font.styleStrategy() & QFont::NoAntialias) lf.lfQuality = NONANTIALIASED_QUALITY;
-  else if (font.styleStrategy() & QFont::PreferAntialias) lf.lfQuality = ANTIALIASED_QUALITY;
+  if (font.styleStrategy() & QFont::NoAntialias)
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+  else if (font.styleStrategy() & QFont::PreferAntialias)
+    lf.lfQuality = ANTIALIASED_QUALITY;
   BYTE family = FF_DONTCARE;
   switch (font.styleHint()) {
-    case QFont::Serif: family = FF_ROMAN; break;
-    case QFont::SansSerif: family = FF_SWISS; break;
-    case QFont::TypeWriter: family = FF_MODERN; break;
-    case QFont::Cursive: family = FF_SCRIPT; break;
-    case QFont::Fantasy: family = FF_DECORATIVE; break;
-    default: break;
+    case QFont::Serif:
+      family = FF_ROMAN;
+      break;
+    case QFont::SansSerif:
+      family = FF_SWISS;
+      break;
+    case QFont::TypeWriter:
+      family = FF_MODERN;
+      break;
+    case QFont::Cursive:
+      family = FF_SCRIPT;
+      break;
+    case QFont::Fantasy:
+      family = FF_DECORATIVE;
+      break;
+    default:
+      break;
   }
   lf.lfPitchAndFamily = BYTE(family | (font.fixedPitch() ? FIXED_PITCH : 0));
   const QStringList families = font.families();

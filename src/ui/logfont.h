@@ -30,8 +30,8 @@ struct LOGFONT {
 };
 static_assert(sizeof(LOGFONT) == 60, "the stored record is 60 bytes");
 
-inline constexpr BYTE FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30, FF_SCRIPT = 0x40,
-                      FF_DECORATIVE = 0x50;
+inline constexpr BYTE FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30,
+                      FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50;
 inline constexpr BYTE FIXED_PITCH = 0x01, VARIABLE_PITCH = 0x02;
 inline constexpr BYTE ANTIALIASED_QUALITY = 4, NONANTIALIASED_QUALITY = 3;
 inline constexpr LONG FW_NORMAL = 400, FW_BOLD = 700;

@@ -38,7 +38,8 @@ QAction* MakeItem(QMenu* menu, UINT id, const std::string& text, QWidget* target
   SetCommandOf(action, id);
   // The string of a command id is its prompt, shown in the status bar.
   const std::string prompt = resources::LoadString(id);
-  if (!prompt.empty()) action->setStatusTip(QString::fromStdString(prompt.substr(0, prompt.find('\n'))));
+  if (!prompt.empty())
+    action->setStatusTip(QString::fromStdString(prompt.substr(0, prompt.find('\n'))));
   ApplyFlags(action, flags);
   Connect(action, target);
   return action;
@@ -46,7 +47,8 @@ QAction* MakeItem(QMenu* menu, UINT id, const std::string& text, QWidget* target
 
 void WatchUpdates(QMenu* menu, QWidget* target, const PopupFillHook& beforeShow = {});
 
-void Fill(QMenu* menu, const std::vector<resources::MenuItem>& items, QWidget* target, const PopupFillHook& beforeShow = {}) {
+void Fill(QMenu* menu, const std::vector<resources::MenuItem>& items, QWidget* target,
+          const PopupFillHook& beforeShow = {}) {
   for (const auto& item : items) {
     if (item.IsSeparator()) {
       menu->addSeparator();
@@ -76,7 +78,9 @@ UINT CommandOf(const QAction* action) {
   return v.isValid() ? UINT(v.toUInt()) : 0;
 }
 
-void SetCommandOf(QAction* action, UINT id) { action->setProperty(kCommandProperty, uint(id)); }
+void SetCommandOf(QAction* action, UINT id) {
+  action->setProperty(kCommandProperty, uint(id));
+}
 
 QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target, QWidget* parent) {
   auto* menu = new QMenu(parent);
@@ -132,11 +136,13 @@ QAction* FindMenuItem(const QMenu* menu, UINT id) {
   return nullptr;
 }
 
-QAction* AppendMenuItem(QMenu* menu, UINT id, const std::string& text, QWidget* target, UINT flags) {
+QAction* AppendMenuItem(QMenu* menu, UINT id, const std::string& text, QWidget* target,
+                        UINT flags) {
   return InsertMenuItem(menu, -1, id, text, target, flags);
 }
 
-QAction* InsertMenuItem(QMenu* menu, int position, UINT id, const std::string& text, QWidget* target, UINT flags) {
+QAction* InsertMenuItem(QMenu* menu, int position, UINT id, const std::string& text,
+                        QWidget* target, UINT flags) {
   const auto actions = menu->actions();
   QAction* before = position >= 0 && position < actions.size() ? actions[position] : nullptr;
   if (flags & resources::MF_SEPARATOR) {

@@ -2,10 +2,9 @@
 // Menus from the resource tables: QMenu trees whose actions carry their command ids.
 // A menu asks the command routing for the state of its items just before it opens, and
 // a chosen item runs its command through the routing (a disabled command is refused).
+#include <QPoint>
 #include <functional>
 #include <vector>
-
-#include <QPoint>
 
 #include "platform/wintypes.h"
 #include "resources/menus.h"
@@ -23,7 +22,8 @@ UINT CommandOf(const QAction* action);
 void SetCommandOf(QAction* action, UINT id);
 
 // Builds a menu from items; command actions route to `target` when triggered.
-QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target, QWidget* parent = nullptr);
+QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target,
+                 QWidget* parent = nullptr);
 // The whole resource as one menu (its top-level pop-ups as sub-menus); null when unknown.
 QMenu* LoadMenu(UINT menuId, QWidget* target, QWidget* parent = nullptr);
 // Sub-menu `index` of a resource (context-menu resources hold their menus this way).
@@ -38,8 +38,10 @@ void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target, PopupFillHook befo
 // The first action with the command id, searching sub-menus too.
 QAction* FindMenuItem(const QMenu* menu, UINT id);
 // Appends, inserts before a position (-1 = end) and removes items by command id.
-QAction* AppendMenuItem(QMenu* menu, UINT id, const std::string& text, QWidget* target, UINT flags = 0);
-QAction* InsertMenuItem(QMenu* menu, int position, UINT id, const std::string& text, QWidget* target, UINT flags = 0);
+QAction* AppendMenuItem(QMenu* menu, UINT id, const std::string& text, QWidget* target,
+                        UINT flags = 0);
+QAction* InsertMenuItem(QMenu* menu, int position, UINT id, const std::string& text,
+                        QWidget* target, UINT flags = 0);
 bool RemoveMenuItem(QMenu* menu, UINT id);
 
 // Runs the update handlers of every command item of `menu` (not its sub-menus) from `start`.

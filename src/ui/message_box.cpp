@@ -18,14 +18,22 @@ MessageBoxHook& Hook() {
 
 UINT ButtonTextId(int id) {
   switch (id) {
-    case IDOK: return kIdsOk;
-    case IDCANCEL: return kIdsCancel;
-    case IDYES: return kIdsYes;
-    case IDNO: return kIdsNo;
-    case IDABORT: return kIdsAbort;
-    case IDRETRY: return kIdsRetry;
-    case IDIGNORE: return kIdsIgnore;
-    default: return kIdsOk;
+    case IDOK:
+      return kIdsOk;
+    case IDCANCEL:
+      return kIdsCancel;
+    case IDYES:
+      return kIdsYes;
+    case IDNO:
+      return kIdsNo;
+    case IDABORT:
+      return kIdsAbort;
+    case IDRETRY:
+      return kIdsRetry;
+    case IDIGNORE:
+      return kIdsIgnore;
+    default:
+      return kIdsOk;
   }
 }
 
@@ -33,11 +41,15 @@ QMessageBox::ButtonRole Role(int id) {
   switch (id) {
     case IDOK:
     case IDYES:
-    case IDRETRY: return QMessageBox::AcceptRole;
-    case IDNO: return QMessageBox::NoRole;
+    case IDRETRY:
+      return QMessageBox::AcceptRole;
+    case IDNO:
+      return QMessageBox::NoRole;
     case IDCANCEL:
-    case IDABORT: return QMessageBox::RejectRole;
-    default: return QMessageBox::ActionRole;
+    case IDABORT:
+      return QMessageBox::RejectRole;
+    default:
+      return QMessageBox::ActionRole;
   }
 }
 
@@ -45,11 +57,14 @@ QMessageBox::ButtonRole Role(int id) {
 // nothing for Yes/No and Abort/Retry/Ignore, as those boxes cannot be dismissed.
 int EscapeAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OK: return IDOK;
+    case MB_OK:
+      return IDOK;
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL: return IDCANCEL;
-    default: return 0;
+    case MB_RETRYCANCEL:
+      return IDCANCEL;
+    default:
+      return 0;
   }
 }
 
@@ -57,12 +72,18 @@ int EscapeAnswer(UINT type) {
 
 std::vector<int> MessageBoxButtons(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+      return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+      return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+      return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+      return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+      return {IDRETRY, IDCANCEL};
+    default:
+      return {IDOK};
   }
 }
 
@@ -73,23 +94,34 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 }
 
 int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) {
-  MessageBoxRequest request{owner, text, caption.empty() ? resources::LoadString(kIdsAppTitle) : caption, type};
+  MessageBoxRequest request{owner, text,
+                            caption.empty() ? resources::LoadString(kIdsAppTitle) : caption, type};
   if (Hook()) return Hook()(request);
 
   QMessageBox box(owner);
   box.setWindowTitle(QString::fromStdString(request.caption));
   box.setText(QString::fromStdString(text));
   switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONHAND:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONASTERISK:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
   const std::vector<int> ids = MessageBoxButtons(type);
   std::vector<std::pair<QAbstractButton*, int>> buttons;
   for (int id : ids) {
-    QPushButton* b = box.addButton(QString::fromStdString(resources::LoadString(ButtonTextId(id))), Role(id));
+    QPushButton* b =
+        box.addButton(QString::fromStdString(resources::LoadString(ButtonTextId(id))), Role(id));
     buttons.emplace_back(b, id);
   }
   const size_t def = (type & MB_DEFMASK) >> 8;
@@ -105,11 +137,13 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
 
 int MessageBoxByHandle(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   Window* window = owner ? Window::FromHandle(owner) : nullptr;
-  return MessageBox(window ? window->GetWidget() : static_cast<QWidget*>(nullptr), text, caption, type);
+  return MessageBox(window ? window->GetWidget() : static_cast<QWidget*>(nullptr), text, caption,
+                    type);
 }
 
 int MessageBox(QWidget* owner, UINT textId, UINT captionId, UINT type) {
-  return MessageBox(owner, resources::LoadString(textId), captionId ? resources::LoadString(captionId) : std::string(), type);
+  return MessageBox(owner, resources::LoadString(textId),
+                    captionId ? resources::LoadString(captionId) : std::string(), type);
 }
 
 }  // namespace ui

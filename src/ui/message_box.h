@@ -41,7 +41,8 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // An empty caption shows the program's title.
-int MessageBox(QWidget* owner, const std::string& text, const std::string& caption = {}, UINT type = MB_OK);
+int MessageBox(QWidget* owner, const std::string& text, const std::string& caption = {},
+               UINT type = MB_OK);
 int MessageBox(QWidget* owner, UINT textId, UINT captionId = 0, UINT type = MB_OK);
 
 // A box owned by a window given by its handle (null or a gone window: no owner).
@@ -53,7 +54,9 @@ int MessageBoxByHandle(HWND owner, const std::string& text, const std::string& c
 // calls it at start-up, e.g. FillMessageBoxHook(foundation::SetMessageBoxHook).
 template <class Setter>
 void FillMessageBoxHook(Setter&& setHook) {
-  setHook([](const auto& request) { return MessageBoxByHandle(request.owner, request.text, request.caption, request.type); });
+  setHook([](const auto& request) {
+    return MessageBoxByHandle(request.owner, request.text, request.caption, request.type);
+  });
 }
 
 // The button ids of a type's button set, in the order shown.

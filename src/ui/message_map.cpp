@@ -18,11 +18,21 @@ const MessageMap::Entry* MessageMap::Find(Kind kind, UINT id, int code) const {
   return nullptr;
 }
 
-const MessageMap::Entry* MessageMap::FindMessage(UINT msg) const { return Find(Kind::Message, msg, 0); }
-const MessageMap::Entry* MessageMap::FindCommand(UINT id) const { return Find(Kind::Command, id, 0); }
-const MessageMap::Entry* MessageMap::FindUpdate(UINT id) const { return Find(Kind::Update, id, 0); }
-const MessageMap::Entry* MessageMap::FindNotify(UINT id, int code) const { return Find(Kind::Notify, id, code); }
-const MessageMap::Entry* MessageMap::FindTimer() const { return Find(Kind::Timer, 0, 0); }
+const MessageMap::Entry* MessageMap::FindMessage(UINT msg) const {
+  return Find(Kind::Message, msg, 0);
+}
+const MessageMap::Entry* MessageMap::FindCommand(UINT id) const {
+  return Find(Kind::Command, id, 0);
+}
+const MessageMap::Entry* MessageMap::FindUpdate(UINT id) const {
+  return Find(Kind::Update, id, 0);
+}
+const MessageMap::Entry* MessageMap::FindNotify(UINT id, int code) const {
+  return Find(Kind::Notify, id, code);
+}
+const MessageMap::Entry* MessageMap::FindTimer() const {
+  return Find(Kind::Timer, 0, 0);
+}
 
 const MessageMap& CmdTarget::BaseMap() {
   static const MessageMap map;
@@ -43,6 +53,8 @@ bool CmdTarget::OnCmdMsg(UINT id, int code, CmdUI* ui, bool queryOnly) {
   return true;
 }
 
-UINT RegisterWindowMessage(const std::string& name) { return platform::RegisterWindowMessage(name); }
+UINT RegisterWindowMessage(const std::string& name) {
+  return platform::RegisterWindowMessage(name);
+}
 
 }  // namespace ui

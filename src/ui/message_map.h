@@ -85,7 +85,8 @@ class MessageMap::Builder : public MessageMap {
   explicit Builder(const MessageMap* base) : MessageMap(base) {}
 
   Builder& Message(UINT msg, LRESULT (T::*fn)(WPARAM, LPARAM)) {
-    return Add(Kind::Message, msg, msg, [fn](CmdTarget& t, UINT, WPARAM w, LPARAM l) { return (Self(t).*fn)(w, l); });
+    return Add(Kind::Message, msg, msg,
+               [fn](CmdTarget& t, UINT, WPARAM w, LPARAM l) { return (Self(t).*fn)(w, l); });
   }
   Builder& Message(UINT msg, void (T::*fn)(WPARAM, LPARAM)) {
     return Add(Kind::Message, msg, msg, [fn](CmdTarget& t, UINT, WPARAM w, LPARAM l) {
@@ -105,8 +106,9 @@ class MessageMap::Builder : public MessageMap {
   }
   // Messages first..last, the handler told which one came.
   Builder& MessageRange(UINT first, UINT last, LRESULT (T::*fn)(UINT, WPARAM, LPARAM)) {
-    return Add(Kind::Message, first, last,
-               [fn](CmdTarget& t, UINT msg, WPARAM w, LPARAM l) { return (Self(t).*fn)(msg, w, l); });
+    return Add(Kind::Message, first, last, [fn](CmdTarget& t, UINT msg, WPARAM w, LPARAM l) {
+      return (Self(t).*fn)(msg, w, l);
+    });
   }
 
   Builder& Command(UINT id, void (T::*fn)()) {
@@ -129,16 +131,20 @@ class MessageMap::Builder : public MessageMap {
     return *this;
   }
   Builder& Notify(UINT id, int code, void (T::*fn)()) {
-    return AddNotify(id, id, code, [fn](CmdTarget& t, NotifyHeader&, LRESULT&) { (Self(t).*fn)(); });
+    return AddNotify(id, id, code,
+                     [fn](CmdTarget& t, NotifyHeader&, LRESULT&) { (Self(t).*fn)(); });
   }
   Builder& Notify(UINT id, int code, void (T::*fn)(NotifyHeader&, LRESULT&)) {
-    return AddNotify(id, id, code, [fn](CmdTarget& t, NotifyHeader& h, LRESULT& r) { (Self(t).*fn)(h, r); });
+    return AddNotify(id, id, code,
+                     [fn](CmdTarget& t, NotifyHeader& h, LRESULT& r) { (Self(t).*fn)(h, r); });
   }
   Builder& NotifyRange(UINT first, UINT last, int code, void (T::*fn)(UINT)) {
-    return AddNotify(first, last, code, [fn](CmdTarget& t, NotifyHeader& h, LRESULT&) { (Self(t).*fn)(h.idFrom); });
+    return AddNotify(first, last, code,
+                     [fn](CmdTarget& t, NotifyHeader& h, LRESULT&) { (Self(t).*fn)(h.idFrom); });
   }
   Builder& NotifyRange(UINT first, UINT last, int code, void (T::*fn)(NotifyHeader&, LRESULT&)) {
-    return AddNotify(first, last, code, [fn](CmdTarget& t, NotifyHeader& h, LRESULT& r) { (Self(t).*fn)(h, r); });
+    return AddNotify(first, last, code,
+                     [fn](CmdTarget& t, NotifyHeader& h, LRESULT& r) { (Self(t).*fn)(h, r); });
   }
   Builder& Timer(void (T::*fn)(UINT)) {
     Entry e = Make(Kind::Timer, 0, 0);

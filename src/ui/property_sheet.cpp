@@ -21,7 +21,9 @@ DialogTemplate AsChild(DialogTemplate t) {
   return t;
 }
 
-QString Text(UINT id) { return QString::fromStdString(resources::LoadString(id)); }
+QString Text(UINT id) {
+  return QString::fromStdString(resources::LoadString(id));
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ QString Text(UINT id) { return QString::fromStdString(resources::LoadString(id))
 PropertyPage::PropertyPage(DialogTemplate t, const std::string& caption)
     : Dialog(AsChild(std::move(t))), caption_(caption.empty() ? GetTemplate().caption : caption) {}
 
-PropertyPage::PropertyPage(DialogTemplate t, UINT captionId) : PropertyPage(std::move(t), resources::LoadString(captionId)) {}
+PropertyPage::PropertyPage(DialogTemplate t, UINT captionId)
+    : PropertyPage(std::move(t), resources::LoadString(captionId)) {}
 
 PropertyPage::~PropertyPage() {
   if (sheet_) sheet_->Forget(this);
@@ -42,7 +45,9 @@ bool PropertyPage::OnSetActive() {
   return true;
 }
 
-bool PropertyPage::OnKillActive() { return UpdateData(true); }
+bool PropertyPage::OnKillActive() {
+  return UpdateData(true);
+}
 
 void PropertyPage::SetModified(bool changed) {
   modified_ = changed;
@@ -85,8 +90,10 @@ void PropertySheet::Forget(PropertyPage* page) {
   const int index = GetPageIndex(page);
   if (index < 0) return;
   pages_.erase(pages_.begin() + index);
-  if (index == active_) active_ = -1;
-  else if (index < active_) --active_;
+  if (index == active_)
+    active_ = -1;
+  else if (index < active_)
+    --active_;
 }
 
 const MessageMap& PropertySheet::BaseMap() {
@@ -192,7 +199,9 @@ void PropertySheet::Build() {
   RefreshChrome();
 }
 
-void PropertySheet::AddPage(PropertyPage* page) { InsertPage(GetPageCount(), page); }
+void PropertySheet::AddPage(PropertyPage* page) {
+  InsertPage(GetPageCount(), page);
+}
 
 void PropertySheet::InsertPage(int index, PropertyPage* page) {
   index = std::clamp(index, 0, GetPageCount());
@@ -209,7 +218,9 @@ void PropertySheet::InsertPage(int index, PropertyPage* page) {
   }
 }
 
-void PropertySheet::RemovePage(PropertyPage* page) { RemovePage(GetPageIndex(page)); }
+void PropertySheet::RemovePage(PropertyPage* page) {
+  RemovePage(GetPageIndex(page));
+}
 
 void PropertySheet::RemovePage(int index) {
   if (index < 0 || index >= GetPageCount()) return;
@@ -249,7 +260,8 @@ bool PropertySheet::SetActivePage(int index) {
   if (index < 0 || index >= GetPageCount()) return false;
   Build();
   if (index == active_) return true;
-  if (PropertyPage* old = GetActivePage(); old && old->IsCreated() && !old->OnKillActive()) return false;
+  if (PropertyPage* old = GetActivePage(); old && old->IsCreated() && !old->OnKillActive())
+    return false;
   PropertyPage* page = pages_[size_t(index)];
   EnsurePage(page);
   if (!page->OnSetActive()) {
@@ -298,7 +310,9 @@ void PropertySheet::RefreshChrome() {
     if (QPushButton* b = GetButton(id); b && hidden) b->hide();
 }
 
-void PropertySheet::SetWizardMode() { wizard_ = true; }
+void PropertySheet::SetWizardMode() {
+  wizard_ = true;
+}
 void PropertySheet::SetHasHelp(bool on) {
   hasHelp_ = on;
   if (built_) help_->setVisible(on);
@@ -315,8 +329,12 @@ void PropertySheet::SetWatermark(const QPixmap& pixmap) {
   RefreshChrome();
 }
 
-bool PropertySheet::IsWatermarkShown() const { return watermarkLabel_ && !watermarkLabel_->isHidden(); }
-bool PropertySheet::IsHeaderShown() const { return header_ && !header_->isHidden(); }
+bool PropertySheet::IsWatermarkShown() const {
+  return watermarkLabel_ && !watermarkLabel_->isHidden();
+}
+bool PropertySheet::IsHeaderShown() const {
+  return header_ && !header_->isHidden();
+}
 
 void PropertySheet::SetWizardButtons(DWORD flags) {
   wizardButtons_ = flags;
@@ -373,27 +391,50 @@ void PropertySheet::EnableButton(UINT id, bool enable) {
 
 QPushButton* PropertySheet::GetButton(UINT id) const {
   switch (id) {
-    case ID_WIZBACK: return back_;
-    case ID_WIZNEXT: return next_;
-    case ID_WIZFINISH: return finish_;
-    case UINT(IDOK): return ok_;
-    case UINT(IDCANCEL): return cancel_;
-    case ID_APPLY_NOW: return apply_;
-    case UINT(IDHELP): return help_;
-    default: return nullptr;
+    case ID_WIZBACK:
+      return back_;
+    case ID_WIZNEXT:
+      return next_;
+    case ID_WIZFINISH:
+      return finish_;
+    case UINT(IDOK):
+      return ok_;
+    case UINT(IDCANCEL):
+      return cancel_;
+    case ID_APPLY_NOW:
+      return apply_;
+    case UINT(IDHELP):
+      return help_;
+    default:
+      return nullptr;
   }
 }
 
 void PropertySheet::PressButton(int psbtn) {
   switch (psbtn) {
-    case PSBTN_BACK: if (back_ && back_->isEnabled()) OnBack(); break;
-    case PSBTN_NEXT: if (next_ && next_->isEnabled()) OnNext(); break;
-    case PSBTN_FINISH: if (finish_ && finish_->isEnabled()) OnFinish(); break;
-    case PSBTN_OK: OnOKPressed(); break;
-    case PSBTN_APPLYNOW: OnApplyNow(); break;
-    case PSBTN_CANCEL: OnCancelPressed(); break;
-    case PSBTN_HELP: OnHelp(); break;
-    default: break;
+    case PSBTN_BACK:
+      if (back_ && back_->isEnabled()) OnBack();
+      break;
+    case PSBTN_NEXT:
+      if (next_ && next_->isEnabled()) OnNext();
+      break;
+    case PSBTN_FINISH:
+      if (finish_ && finish_->isEnabled()) OnFinish();
+      break;
+    case PSBTN_OK:
+      OnOKPressed();
+      break;
+    case PSBTN_APPLYNOW:
+      OnApplyNow();
+      break;
+    case PSBTN_CANCEL:
+      OnCancelPressed();
+      break;
+    case PSBTN_HELP:
+      OnHelp();
+      break;
+    default:
+      break;
   }
 }
 
@@ -467,7 +508,9 @@ void PropertySheet::OnHelp() {
   if (PropertyPage* page = GetActivePage()) ExecuteCommand(page, ID_HELP);
 }
 
-void PropertySheet::reject() { OnCancelPressed(); }
+void PropertySheet::reject() {
+  OnCancelPressed();
+}
 
 int PropertySheet::DoModal() {
   modal_ = true;
@@ -491,8 +534,10 @@ bool PropertySheet::Create(QWidget* parent) {
 
 void PropertySheet::EndDialog(int result) {
   result_ = result;
-  if (modal_ && isVisible()) done(result);
-  else hide();
+  if (modal_ && isVisible())
+    done(result);
+  else
+    hide();
 }
 
 LRESULT PropertySheet::OnSetWizButtonsMsg(WPARAM, LPARAM flags) {
@@ -505,7 +550,9 @@ LRESULT PropertySheet::OnPressButtonMsg(WPARAM button, LPARAM) {
   return 0;
 }
 
-LRESULT PropertySheet::OnSetCurSelMsg(WPARAM index, LPARAM) { return SetActivePage(int(index)) ? 1 : 0; }
+LRESULT PropertySheet::OnSetCurSelMsg(WPARAM index, LPARAM) {
+  return SetActivePage(int(index)) ? 1 : 0;
+}
 
 LRESULT PropertySheet::OnCancelToCloseMsg(WPARAM, LPARAM) {
   CancelToClose();

@@ -9,11 +9,10 @@
 // the sheet with ID_WIZFINISH; Cancel asks OnQueryCancel and ends it with IDCANCEL.
 // Button states come from the active page (SetWizardButtons), also posted from a worker as
 // PSM_SETWIZBUTTONS to the sheet's handle.
-#include <string>
-#include <vector>
-
 #include <QDialog>
 #include <QPixmap>
+#include <string>
+#include <vector>
 
 #include "ui/dialog.h"
 #include "ui/window.h"
@@ -45,10 +44,10 @@ inline constexpr UINT ID_WIZNEXT = 0x3024;
 inline constexpr UINT ID_WIZFINISH = 0x3025;  // also the result of a sheet ended by Finish
 
 // Messages a sheet answers (post them to GetSafeHwnd() from any thread).
-inline constexpr UINT PSM_SETCURSEL = 0x0400 + 101;        // wParam: page index
+inline constexpr UINT PSM_SETCURSEL = 0x0400 + 101;  // wParam: page index
 inline constexpr UINT PSM_CANCELTOCLOSE = 0x0400 + 107;
-inline constexpr UINT PSM_SETWIZBUTTONS = 0x0400 + 112;    // lParam: PSWIZB_ flags
-inline constexpr UINT PSM_PRESSBUTTON = 0x0400 + 113;      // wParam: PSBTN_ code
+inline constexpr UINT PSM_SETWIZBUTTONS = 0x0400 + 112;  // lParam: PSWIZB_ flags
+inline constexpr UINT PSM_PRESSBUTTON = 0x0400 + 113;    // wParam: PSBTN_ code
 
 class PropertySheet;
 

@@ -1,15 +1,14 @@
 #include "ui/window.h"
 
-#include <atomic>
-#include <future>
-#include <map>
-#include <mutex>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
 
 #include "ui/cmd_ui.h"
 
@@ -102,7 +101,8 @@ MessagePump* Pump() {
     pump->setParent(QCoreApplication::instance());
     QObject::connect(pump, &QObject::destroyed, [] {
       g_pump.store(nullptr);
-      if (platform::GetMessageDispatcher() == &g_dispatcher) platform::SetMessageDispatcher(nullptr);
+      if (platform::GetMessageDispatcher() == &g_dispatcher)
+        platform::SetMessageDispatcher(nullptr);
     });
     g_pump.store(pump);
     if (!platform::GetMessageDispatcher()) platform::SetMessageDispatcher(&g_dispatcher);
@@ -121,7 +121,9 @@ struct Window::Timers {
 };
 
 Window::Window(QWidget* self)
-    : widget_(self), hwnd_(platform::CreateWindowHandle(this)), timers_(std::make_unique<Timers>()) {
+    : widget_(self),
+      hwnd_(platform::CreateWindowHandle(this)),
+      timers_(std::make_unique<Timers>()) {
   Pump();
 }
 
@@ -136,22 +138,30 @@ void InstallMessageDispatcher() {
   platform::SetMessageDispatcher(&g_dispatcher);
 }
 
-LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return WindowProc(message, wParam, lParam);
+}
 
 Window* Window::FromWidget(const QWidget* widget) {
   return widget ? dynamic_cast<Window*>(const_cast<QWidget*>(widget)) : nullptr;
 }
 
-Window* Window::FromHandle(HWND hwnd) { return dynamic_cast<Window*>(platform::TargetFromHandle(hwnd)); }
+Window* Window::FromHandle(HWND hwnd) {
+  return dynamic_cast<Window*>(platform::TargetFromHandle(hwnd));
+}
 
 const MessageMap& Window::BaseMap() {
   static const MessageMap map(&CmdTarget::BaseMap());
   return map;
 }
 
-LRESULT Window::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return platform::SendMessage(hwnd_, msg, wParam, lParam); }
+LRESULT Window::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return platform::SendMessage(hwnd_, msg, wParam, lParam);
+}
 
-bool Window::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return platform::PostMessage(hwnd_, msg, wParam, lParam); }
+bool Window::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return platform::PostMessage(hwnd_, msg, wParam, lParam);
+}
 
 LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const MessageMap& map = GetMessageMap();
@@ -189,7 +199,9 @@ LRESULT Window::DefWindowProc(UINT msg, WPARAM, LPARAM) {
   return 0;
 }
 
-bool Window::SendCommand(UINT id) { return ExecuteCommand(CommandStart(widget_), id); }
+bool Window::SendCommand(UINT id) {
+  return ExecuteCommand(CommandStart(widget_), id);
+}
 
 bool Window::OnControlNotify(UINT id, int code, NotifyHeader* header, LRESULT* result) {
   NotifyHeader local;
@@ -231,7 +243,9 @@ bool Window::KillTimer(UINT id) {
   return true;
 }
 
-bool Window::HasTimer(UINT id) const { return timers_->running.count(id) != 0; }
+bool Window::HasTimer(UINT id) const {
+  return timers_->running.count(id) != 0;
+}
 
 void Window::SetCapture() {
   if (g_capture && g_capture != this) g_capture->widget_->releaseMouse();
@@ -245,7 +259,9 @@ void Window::ReleaseCapture() {
   g_capture = nullptr;
 }
 
-Window* Window::GetCapture() { return g_capture; }
+Window* Window::GetCapture() {
+  return g_capture;
+}
 
 Window* Window::FindTopLevelWindow(LONG_PTR mark) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -254,12 +270,22 @@ Window* Window::FindTopLevelWindow(LONG_PTR mark) {
   return nullptr;
 }
 
-UINT Window::GetDlgCtrlID() const { return ControlId(widget_); }
-void Window::SetDlgCtrlID(UINT id) { SetControlId(widget_, id); }
-QWidget* Window::GetDlgItem(UINT id) const { return FindControl(widget_, id); }
+UINT Window::GetDlgCtrlID() const {
+  return ControlId(widget_);
+}
+void Window::SetDlgCtrlID(UINT id) {
+  SetControlId(widget_, id);
+}
+QWidget* Window::GetDlgItem(UINT id) const {
+  return FindControl(widget_, id);
+}
 
-void Window::SetWindowText(const std::string& text) { widget_->setWindowTitle(QString::fromStdString(text)); }
-std::string Window::GetWindowText() const { return widget_->windowTitle().toStdString(); }
+void Window::SetWindowText(const std::string& text) {
+  widget_->setWindowTitle(QString::fromStdString(text));
+}
+std::string Window::GetWindowText() const {
+  return widget_->windowTitle().toStdString();
+}
 
 RECT Window::GetClientRect() const {
   const QRect r = widget_->rect();
@@ -272,13 +298,21 @@ RECT Window::GetWindowRect() const {
   return {origin.x(), origin.y(), origin.x() + r.width(), origin.y() + r.height()};
 }
 
-void Window::EnableWindow(bool enable) { widget_->setEnabled(enable); }
-bool Window::IsWindowEnabled() const { return widget_->isEnabled(); }
-void Window::Invalidate() { widget_->update(); }
+void Window::EnableWindow(bool enable) {
+  widget_->setEnabled(enable);
+}
+bool Window::IsWindowEnabled() const {
+  return widget_->isEnabled();
+}
+void Window::Invalidate() {
+  widget_->update();
+}
 
 // ---- free functions
 
-void SetControlId(QWidget* widget, UINT id) { widget->setProperty(kControlIdProperty, uint(id)); }
+void SetControlId(QWidget* widget, UINT id) {
+  widget->setProperty(kControlIdProperty, uint(id));
+}
 
 UINT ControlId(const QWidget* widget) {
   const QVariant v = widget ? widget->property(kControlIdProperty) : QVariant();

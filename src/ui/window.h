@@ -12,11 +12,10 @@
 // post to from any thread; the message arrives on the UI thread through WindowProc and
 // the class's message map. Once the window is gone, IsWindow(handle) answers false and
 // late posts are dropped.
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QWidget>
 
 #include "platform/wintypes.h"
 #include "ui/hwnd.h"
@@ -108,7 +107,8 @@ class Window : public CmdTarget, public platform::MessageTarget {
 // A plain widget window.
 class Wnd : public QWidget, public Window {
  public:
-  explicit Wnd(QWidget* parent = nullptr, Qt::WindowFlags flags = {}) : QWidget(parent, flags), Window(this) {}
+  explicit Wnd(QWidget* parent = nullptr, Qt::WindowFlags flags = {})
+      : QWidget(parent, flags), Window(this) {}
 };
 
 // ---- control ids: every addressable child widget carries its id.
@@ -143,7 +143,9 @@ bool PostWithDeleter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*d
 template <class T>
 bool PostOwned(HWND hwnd, UINT msg, WPARAM wParam, std::unique_ptr<T> payload) {
   const LPARAM lp = LPARAM(payload.get());
-  if (!detail::PostWithDeleter(hwnd, msg, wParam, lp, [](LPARAM p) { delete reinterpret_cast<T*>(p); })) return false;
+  if (!detail::PostWithDeleter(hwnd, msg, wParam, lp,
+                               [](LPARAM p) { delete reinterpret_cast<T*>(p); }))
+    return false;
   payload.release();  // the message (or its drop) owns it now
   return true;
 }

@@ -39,7 +39,9 @@ Expr* Context::Calculation(std::string_view name) const {
   return it == calculations_.end() ? nullptr : it->second.get();
 }
 
-void Context::ResetCalculations() { calculations_.clear(); }
+void Context::ResetCalculations() {
+  calculations_.clear();
+}
 
 void Context::ClearError() {
   error_ = 0;
@@ -183,7 +185,8 @@ std::int64_t RawFile::Read(std::int64_t offset, void* buf, std::size_t n) {
 }
 
 int RawFile::Write(std::int64_t offset, const void* buf, std::size_t n) {
-  if (!file_.WriteAt(buf, n, offset)) return ctx_->Raise(kErrWrite, kLocRawIo, path_, std::strerror(errno));
+  if (!file_.WriteAt(buf, n, offset))
+    return ctx_->Raise(kErrWrite, kLocRawIo, path_, std::strerror(errno));
   return kSuccess;
 }
 
@@ -194,7 +197,8 @@ std::int64_t RawFile::Length() {
 }
 
 int RawFile::SetLength(std::int64_t length) {
-  if (!file_.SetLength(length)) return ctx_->Raise(kErrLength, kLocRawIo, path_, std::strerror(errno));
+  if (!file_.SetLength(length))
+    return ctx_->Raise(kErrLength, kLocRawIo, path_, std::strerror(errno));
   return kSuccess;
 }
 

@@ -41,9 +41,9 @@ struct Settings {
   std::size_t memoryLimit = 983040;  // bytes a table may hold back while write buffering
   // Bytes of leaf pages each open index file keeps in memory; the rest stay on disk.
   std::size_t indexCacheMemory = std::size_t(8) << 20;
-  bool autoOpenIndex = true;         // the index file opens with its table
-  bool safety = true;                // creating refuses to overwrite existing files
-  int tableFormat = 30;              // FoxPro-compatible tables with double, integer, date-time
+  bool autoOpenIndex = true;  // the index file opens with its table
+  bool safety = true;         // creating refuses to overwrite existing files
+  int tableFormat = 30;       // FoxPro-compatible tables with double, integer, date-time
   std::string dateFormat = "YYYY/MM/DD";
   bool largeFiles = true;
   int memoBlockSize = 512;

@@ -25,7 +25,8 @@ bool ParseDigits(std::string_view text, std::size_t pos, std::size_t n, int& out
 }  // namespace
 
 std::int32_t JulianDay(int year, int month, int day) {
-  return std::int32_t(platform::DaysFromCivil(year, unsigned(month), unsigned(day)) + kJulianDayOfEpoch);
+  return std::int32_t(platform::DaysFromCivil(year, unsigned(month), unsigned(day)) +
+                      kJulianDayOfEpoch);
 }
 
 void CivilDate(std::int32_t julianDay, int& year, int& month, int& day) {

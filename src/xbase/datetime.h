@@ -11,7 +11,7 @@
 namespace xbase {
 
 struct DateTime {
-  std::int32_t julianDay = 0;    // 0 is the empty date-time
+  std::int32_t julianDay = 0;  // 0 is the empty date-time
   std::int32_t milliseconds = 0;
   bool IsEmpty() const { return julianDay == 0; }
   friend bool operator==(const DateTime&, const DateTime&) = default;

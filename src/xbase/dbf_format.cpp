@@ -18,7 +18,9 @@ void StoreLE16(BYTE* p, std::uint16_t v) {
   p[0] = BYTE(v);
   p[1] = BYTE(v >> 8);
 }
-std::uint16_t LoadLE16(const BYTE* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t LoadLE16(const BYTE* p) {
+  return std::uint16_t(p[0] | p[1] << 8);
+}
 
 int StoredLength(const FieldInfo& f) {
   switch (f.type) {
@@ -34,17 +36,26 @@ int StoredLength(const FieldInfo& f) {
   }
 }
 
-char DiskType(int type) { return type == kTypeDateTime ? 'T' : char(type); }
+char DiskType(int type) {
+  return type == kTypeDateTime ? 'T' : char(type);
+}
 
 int ApiType(char diskType) {
   switch (diskType) {
-    case 'C': return kTypeText;
-    case 'B': return kTypeDouble;
-    case 'I': return kTypeInteger;
-    case 'M': return kTypeMemo;
-    case 'X': return kTypeBinaryMemo;
-    case 'T': return kTypeDateTime;
-    default: return 0;
+    case 'C':
+      return kTypeText;
+    case 'B':
+      return kTypeDouble;
+    case 'I':
+      return kTypeInteger;
+    case 'M':
+      return kTypeMemo;
+    case 'X':
+      return kTypeBinaryMemo;
+    case 'T':
+      return kTypeDateTime;
+    default:
+      return 0;
   }
 }
 
@@ -151,8 +162,7 @@ std::optional<DbfHeader> ParseHeaderBlock(const std::string& block, std::string&
   h.headerLength = LoadLE16(p + 8);
   h.recordLength = LoadLE16(p + 10);
   h.flags = p[kDbfFlagsOffset];
-  if (h.recordLength == 0 || h.headerLength < kDbfHeaderSize + 1 ||
-      h.headerLength > block.size()) {
+  if (h.recordLength == 0 || h.headerLength < kDbfHeaderSize + 1 || h.headerLength > block.size()) {
     why = "header or record length out of range";
     return std::nullopt;
   }
@@ -169,7 +179,8 @@ std::optional<DbfHeader> ParseHeaderBlock(const std::string& block, std::string&
     const BYTE* d = p + pos;
     DbfField f;
     f.descriptorIndex = int(h.fields.size());
-    f.info.name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
+    f.info.name.assign(reinterpret_cast<const char*>(d),
+                       strnlen(reinterpret_cast<const char*>(d), 11));
     f.info.type = ApiType(char(d[11]));
     if (f.info.type == 0) {
       why = "unknown column type in '" + f.info.name + "'";

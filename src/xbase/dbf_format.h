@@ -33,7 +33,7 @@ inline constexpr BYTE kDescAutoTimeStamp = 0x80;
 // One column as the file describes it.
 struct DbfField {
   FieldInfo info;
-  int offset = 0;                // within the record (the deletion flag is byte 0)
+  int offset = 0;                  // within the record (the deletion flag is byte 0)
   std::int64_t nextAutoValue = 1;  // auto-increment columns only
   int descriptorIndex = 0;
 };
@@ -50,8 +50,8 @@ struct DbfHeader {
 
 // Width a column of this type takes in the record (text columns: their own length).
 int StoredLength(const FieldInfo& f);
-char DiskType(int type);      // 55 -> 'T'
-int ApiType(char diskType);   // 'T' -> 55; 0 for types the engine does not know
+char DiskType(int type);     // 55 -> 'T'
+int ApiType(char diskType);  // 'T' -> 55; 0 for types the engine does not know
 
 // Checks names, types and lengths; fills offsets and the lengths. Empty string on success,
 // else the reason.

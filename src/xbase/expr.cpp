@@ -34,8 +34,7 @@ int ComparePadded(std::string_view a, std::string_view b) {
 }
 
 void PadTo(std::string& s, std::size_t width) {
-  if (s.size() > width)
-    s.resize(CutUtf8(s, width).size());
+  if (s.size() > width) s.resize(CutUtf8(s, width).size());
   s.resize(width, ' ');
 }
 
@@ -82,10 +81,18 @@ struct ConstNode : ExprNode {
   void Eval(Value& out) override {
     out.type = v.type;
     switch (v.type) {
-      case ValueType::kText: out.text = v.text; break;
-      case ValueType::kNumber: out.number = v.number; break;
-      case ValueType::kLogical: out.logical = v.logical; break;
-      case ValueType::kDateTime: out.dateTime = v.dateTime; break;
+      case ValueType::kText:
+        out.text = v.text;
+        break;
+      case ValueType::kNumber:
+        out.number = v.number;
+        break;
+      case ValueType::kLogical:
+        out.logical = v.logical;
+        break;
+      case ValueType::kDateTime:
+        out.dateTime = v.dateTime;
+        break;
     }
   }
 };
@@ -94,11 +101,21 @@ struct FieldNode : ExprNode {
   Field* field;
   explicit FieldNode(Field* f) : field(f) {
     switch (f->Type()) {
-      case kTypeText: type = ValueType::kText; width = f->Length(); break;
+      case kTypeText:
+        type = ValueType::kText;
+        width = f->Length();
+        break;
       case kTypeMemo:
-      case kTypeBinaryMemo: type = ValueType::kText; width = 0; break;
-      case kTypeDateTime: type = ValueType::kDateTime; break;
-      default: type = ValueType::kNumber; break;
+      case kTypeBinaryMemo:
+        type = ValueType::kText;
+        width = 0;
+        break;
+      case kTypeDateTime:
+        type = ValueType::kDateTime;
+        break;
+      default:
+        type = ValueType::kNumber;
+        break;
     }
   }
   void Eval(Value& out) override {
@@ -110,9 +127,15 @@ struct FieldNode : ExprNode {
         break;
       }
       case kTypeMemo:
-      case kTypeBinaryMemo: out.text = field->Memo(); break;
-      case kTypeDateTime: out.dateTime = field->AsDateTime(); break;
-      default: out.number = field->AsDouble(); break;
+      case kTypeBinaryMemo:
+        out.text = field->Memo();
+        break;
+      case kTypeDateTime:
+        out.dateTime = field->AsDateTime();
+        break;
+      default:
+        out.number = field->AsDouble();
+        break;
     }
   }
 };
@@ -160,10 +183,14 @@ struct BinaryNode : ExprNode {
 
   int Compare() {
     switch (va.type) {
-      case ValueType::kNumber: return va.number < vb.number ? -1 : va.number > vb.number ? 1 : 0;
-      case ValueType::kDateTime: return va.dateTime < vb.dateTime ? -1 : va.dateTime > vb.dateTime ? 1 : 0;
-      case ValueType::kLogical: return int(va.logical) - int(vb.logical);
-      case ValueType::kText: return ComparePadded(va.text, vb.text);
+      case ValueType::kNumber:
+        return va.number < vb.number ? -1 : va.number > vb.number ? 1 : 0;
+      case ValueType::kDateTime:
+        return va.dateTime < vb.dateTime ? -1 : va.dateTime > vb.dateTime ? 1 : 0;
+      case ValueType::kLogical:
+        return int(va.logical) - int(vb.logical);
+      case ValueType::kText:
+        return ComparePadded(va.text, vb.text);
     }
     return 0;
   }
@@ -218,17 +245,29 @@ struct BinaryNode : ExprNode {
         out.logical = va.type == ValueType::kText ? TextEquals() : Compare() == 0;
         break;
       case Op::kExactEq:
-        out.logical = va.type == ValueType::kText ? TrimRight(va.text) == TrimRight(vb.text) : Compare() == 0;
+        out.logical =
+            va.type == ValueType::kText ? TrimRight(va.text) == TrimRight(vb.text) : Compare() == 0;
         break;
       case Op::kNe:
         out.logical = va.type == ValueType::kText ? !TextEquals() : Compare() != 0;
         break;
-      case Op::kLt: out.logical = Compare() < 0; break;
-      case Op::kGt: out.logical = Compare() > 0; break;
-      case Op::kLe: out.logical = Compare() <= 0; break;
-      case Op::kGe: out.logical = Compare() >= 0; break;
-      case Op::kContains: out.logical = vb.text.find(va.text) != std::string::npos; break;
-      default: break;
+      case Op::kLt:
+        out.logical = Compare() < 0;
+        break;
+      case Op::kGt:
+        out.logical = Compare() > 0;
+        break;
+      case Op::kLe:
+        out.logical = Compare() <= 0;
+        break;
+      case Op::kGe:
+        out.logical = Compare() >= 0;
+        break;
+      case Op::kContains:
+        out.logical = vb.text.find(va.text) != std::string::npos;
+        break;
+      default:
+        break;
     }
   }
 };
@@ -250,7 +289,22 @@ struct CalcNode : ExprNode {
 
 // ---------------------------------------------------------------- lexer
 
-enum class Tok { kEnd, kNumber, kString, kIdent, kArrow, kLParen, kRParen, kComma, kOp, kAnd, kOr, kNot, kTrue, kFalse };
+enum class Tok {
+  kEnd,
+  kNumber,
+  kString,
+  kIdent,
+  kArrow,
+  kLParen,
+  kRParen,
+  kComma,
+  kOp,
+  kAnd,
+  kOr,
+  kNot,
+  kTrue,
+  kFalse
+};
 
 struct Token {
   Tok kind = Tok::kEnd;
@@ -263,7 +317,8 @@ class Lexer {
  public:
   explicit Lexer(std::string_view s) : s_(s) {}
   bool Next(Token& t, std::string& error) {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n')) ++i_;
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
+      ++i_;
     t = Token{};
     t.pos = i_;
     if (i_ >= s_.size()) return true;
@@ -279,7 +334,8 @@ class Lexer {
       i_ = end + 1;
       return true;
     }
-    if ((c >= '0' && c <= '9') || (c == '.' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9')) {
+    if ((c >= '0' && c <= '9') ||
+        (c == '.' && i_ + 1 < s_.size() && s_[i_ + 1] >= '0' && s_[i_ + 1] <= '9')) {
       std::size_t j = i_;
       while (j < s_.size() && ((s_[j] >= '0' && s_[j] <= '9') || s_[j] == '.')) ++j;
       const auto r = std::from_chars(s_.data() + i_, s_.data() + j, t.number);
@@ -295,9 +351,11 @@ class Lexer {
       const std::size_t end = s_.find('.', i_ + 1);
       if (end != std::string_view::npos) {
         const std::string word = Upper(s_.substr(i_ + 1, end - i_ - 1));
-        const struct { const char* w; Tok k; } words[] = {
-            {"AND", Tok::kAnd}, {"OR", Tok::kOr}, {"NOT", Tok::kNot}, {"T", Tok::kTrue},
-            {"F", Tok::kFalse}, {"Y", Tok::kTrue}, {"N", Tok::kFalse}};
+        const struct {
+          const char* w;
+          Tok k;
+        } words[] = {{"AND", Tok::kAnd}, {"OR", Tok::kOr},  {"NOT", Tok::kNot}, {"T", Tok::kTrue},
+                     {"F", Tok::kFalse}, {"Y", Tok::kTrue}, {"N", Tok::kFalse}};
         for (const auto& w : words) {
           if (word == w.w) {
             t.kind = w.k;
@@ -311,7 +369,8 @@ class Lexer {
     }
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       std::size_t j = i_;
-      while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) || s_[j] == '_')) ++j;
+      while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) || s_[j] == '_'))
+        ++j;
       t.kind = Tok::kIdent;
       t.text = Upper(s_.substr(i_, j - i_));
       i_ = j;
@@ -332,11 +391,27 @@ class Lexer {
       }
     }
     switch (c) {
-      case '(': t.kind = Tok::kLParen; break;
-      case ')': t.kind = Tok::kRParen; break;
-      case ',': t.kind = Tok::kComma; break;
-      case '!': t.kind = Tok::kNot; break;
-      case '=': case '<': case '>': case '#': case '$': case '+': case '-': case '*': case '/':
+      case '(':
+        t.kind = Tok::kLParen;
+        break;
+      case ')':
+        t.kind = Tok::kRParen;
+        break;
+      case ',':
+        t.kind = Tok::kComma;
+        break;
+      case '!':
+        t.kind = Tok::kNot;
+        break;
+      case '=':
+      case '<':
+      case '>':
+      case '#':
+      case '$':
+      case '+':
+      case '-':
+      case '*':
+      case '/':
         t.kind = Tok::kOp;
         t.text = std::string(1, c);
         break;
@@ -362,7 +437,8 @@ class Parser {
   std::unique_ptr<ExprNode> Parse() {
     if (!Advance()) return nullptr;
     auto node = ParseOr();
-    if (node && tok_.kind != Tok::kEnd) return Fail(kErrExpression, "unexpected text after the expression");
+    if (node && tok_.kind != Tok::kEnd)
+      return Fail(kErrExpression, "unexpected text after the expression");
     return node;
   }
   int error = 0;
@@ -410,10 +486,12 @@ class Parser {
     }
     return left;
   }
-  std::unique_ptr<ExprNode> MakeLogic(bool isAnd, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b) {
+  std::unique_ptr<ExprNode> MakeLogic(bool isAnd, std::unique_ptr<ExprNode> a,
+                                      std::unique_ptr<ExprNode> b) {
     if (!a || !b) return nullptr;
     if (a->type != ValueType::kLogical || b->type != ValueType::kLogical)
-      return Fail(kErrExprType, isAnd ? ".AND. needs logical operands" : ".OR. needs logical operands");
+      return Fail(kErrExprType,
+                  isAnd ? ".AND. needs logical operands" : ".OR. needs logical operands");
     auto n = std::make_unique<LogicNode>();
     n->isAnd = isAnd;
     n->a = std::move(a);
@@ -425,7 +503,8 @@ class Parser {
       if (!Advance()) return nullptr;
       auto a = ParseNot();
       if (!a) return nullptr;
-      if (a->type != ValueType::kLogical) return Fail(kErrExprType, ".NOT. needs a logical operand");
+      if (a->type != ValueType::kLogical)
+        return Fail(kErrExprType, ".NOT. needs a logical operand");
       auto n = std::make_unique<NotNode>();
       n->a = std::move(a);
       return n;
@@ -435,15 +514,19 @@ class Parser {
   std::unique_ptr<ExprNode> ParseCompare() {
     auto left = ParseAdd();
     if (!left) return nullptr;
-    static const struct { const char* text; Op op; } ops[] = {
-        {"=", Op::kEq}, {"==", Op::kExactEq}, {"<>", Op::kNe}, {"#", Op::kNe}, {"!=", Op::kNe},
-        {"<", Op::kLt}, {">", Op::kGt}, {"<=", Op::kLe}, {">=", Op::kGe}, {"$", Op::kContains}};
+    static const struct {
+      const char* text;
+      Op op;
+    } ops[] = {{"=", Op::kEq},  {"==", Op::kExactEq}, {"<>", Op::kNe}, {"#", Op::kNe},
+               {"!=", Op::kNe}, {"<", Op::kLt},       {">", Op::kGt},  {"<=", Op::kLe},
+               {">=", Op::kGe}, {"$", Op::kContains}};
     for (const auto& o : ops) {
       if (!IsOp(o.text)) continue;
       if (!Advance()) return nullptr;
       auto right = ParseAdd();
       if (!right) return nullptr;
-      if (left->type != right->type) return Fail(kErrExprType, std::string("operands of '") + o.text + "' differ in type");
+      if (left->type != right->type)
+        return Fail(kErrExprType, std::string("operands of '") + o.text + "' differ in type");
       if (o.op == Op::kContains && left->type != ValueType::kText)
         return Fail(kErrExprType, "'$' needs text operands");
       auto n = std::make_unique<BinaryNode>();
@@ -464,7 +547,8 @@ class Parser {
       if (!right) return nullptr;
       const bool textAdd = add && left->type == ValueType::kText && right->type == ValueType::kText;
       const bool numbers = left->type == ValueType::kNumber && right->type == ValueType::kNumber;
-      const bool dateShift = add && left->type == ValueType::kDateTime && right->type == ValueType::kNumber;
+      const bool dateShift =
+          add && left->type == ValueType::kDateTime && right->type == ValueType::kNumber;
       if (!textAdd && !numbers && !dateShift)
         return Fail(kErrExprType, add ? "'+' needs two texts or two numbers" : "'-' needs numbers");
       auto n = std::make_unique<BinaryNode>();
@@ -556,7 +640,8 @@ class Parser {
         if (!Advance()) return nullptr;
         if (tok_.kind == Tok::kArrow) {
           if (!Advance()) return nullptr;
-          if (tok_.kind != Tok::kIdent) return Fail(kErrExpression, "column name expected after '->'");
+          if (tok_.kind != Tok::kIdent)
+            return Fail(kErrExpression, "column name expected after '->'");
           const std::string column = tok_.text;
           if (!Advance()) return nullptr;
           Table* other = FindAlias(t.text);
@@ -575,7 +660,8 @@ class Parser {
       case Tok::kEnd:
         return Fail(kErrExpression, "expression incomplete");
       default:
-        return Fail(kErrExpression, "unexpected '" + (t.text.empty() ? std::string("token") : t.text) + "'");
+        return Fail(kErrExpression,
+                    "unexpected '" + (t.text.empty() ? std::string("token") : t.text) + "'");
     }
   }
 
@@ -615,7 +701,8 @@ std::unique_ptr<ExprNode> Parser::ParseCall(const std::string& name) {
       break;
     }
   }
-  if (tok_.kind != Tok::kRParen) return Fail(kErrExpression, "')' expected after the arguments of " + name);
+  if (tok_.kind != Tok::kRParen)
+    return Fail(kErrExpression, "')' expected after the arguments of " + name);
   if (!Advance()) return nullptr;
   fn->vals.resize(fn->args.size());
   auto& a = fn->args;
@@ -631,7 +718,8 @@ std::unique_ptr<ExprNode> Parser::ParseCall(const std::string& name) {
     std::size_t i = 0;
     for (ValueType t : ts) {
       if (i < n && a[i]->type != t) {
-        Fail(kErrExprType, "argument " + std::to_string(i + 1) + " of " + name + " has the wrong type");
+        Fail(kErrExprType,
+             "argument " + std::to_string(i + 1) + " of " + name + " has the wrong type");
         return false;
       }
       ++i;
@@ -698,7 +786,8 @@ std::unique_ptr<ExprNode> Parser::ParseCall(const std::string& name) {
         out.text.clear();
         return;
       }
-      const std::size_t len = f.vals.size() == 3 ? std::size_t(std::max(0.0, f.vals[2].number)) : std::string::npos;
+      const std::size_t len =
+          f.vals.size() == 3 ? std::size_t(std::max(0.0, f.vals[2].number)) : std::string::npos;
       out.text = s.substr(start, len);
     };
   } else if (name == "TRIM" || name == "RTRIM" || name == "LTRIM" || name == "ALLTRIM") {
@@ -760,7 +849,8 @@ std::unique_ptr<ExprNode> Parser::ParseCall(const std::string& name) {
       out.text = DateKey(f.vals[0].dateTime);
       if (full) {
         const std::string t = FormatDateTimeText(f.vals[0].dateTime);
-        out.text += t.empty() ? std::string(6, ' ') : t.substr(8, 2) + t.substr(11, 2) + t.substr(14, 2);
+        out.text +=
+            t.empty() ? std::string(6, ' ') : t.substr(8, 2) + t.substr(11, 2) + t.substr(14, 2);
       }
     };
   } else if (name == "TTOC") {
@@ -772,7 +862,8 @@ std::unique_ptr<ExprNode> Parser::ParseCall(const std::string& name) {
       out.type = V::kText;
       const std::string t = FormatDateTimeText(f.vals[0].dateTime);
       if (f.vals.size() == 2) {
-        out.text = t.empty() ? std::string(14, ' ') : t.substr(0, 10) + t.substr(11, 2) + t.substr(14, 2);
+        out.text =
+            t.empty() ? std::string(14, ' ') : t.substr(0, 10) + t.substr(11, 2) + t.substr(14, 2);
       } else {
         out.text = t.empty() ? std::string(20, ' ') : t;
       }
@@ -847,8 +938,12 @@ bool Expr::Uses(const Table* table) const {
   return std::find(tables_.begin(), tables_.end(), table) != tables_.end();
 }
 
-ValueType Expr::Type() const { return root_->type; }
-int Expr::Width() const { return root_->width; }
+ValueType Expr::Type() const {
+  return root_->type;
+}
+int Expr::Width() const {
+  return root_->width;
+}
 
 const Value& Expr::Evaluate() {
   root_->Eval(value_);
@@ -870,7 +965,8 @@ void NumberKey(double v, std::string& out) {
 }
 
 void DateTimeKey(const DateTime& v, std::string& out) {
-  const std::uint64_t bits = std::uint64_t(std::uint32_t(v.julianDay)) << 32 | std::uint32_t(v.milliseconds);
+  const std::uint64_t bits =
+      std::uint64_t(std::uint32_t(v.julianDay)) << 32 | std::uint32_t(v.milliseconds);
   out.resize(8);
   for (int i = 0; i < 8; ++i) out[std::size_t(i)] = char(bits >> (56 - 8 * i));
 }
@@ -882,9 +978,15 @@ void Expr::Key(std::string& out) {
       out = v.text;
       PadTo(out, std::size_t(Width()));
       break;
-    case ValueType::kNumber: NumberKey(v.number, out); break;
-    case ValueType::kDateTime: DateTimeKey(v.dateTime, out); break;
-    case ValueType::kLogical: out.assign(1, v.logical ? 'T' : 'F'); break;
+    case ValueType::kNumber:
+      NumberKey(v.number, out);
+      break;
+    case ValueType::kDateTime:
+      DateTimeKey(v.dateTime, out);
+      break;
+    case ValueType::kLogical:
+      out.assign(1, v.logical ? 'T' : 'F');
+      break;
   }
 }
 

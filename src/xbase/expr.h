@@ -33,7 +33,8 @@ class Expr {
  public:
   // Compiles `source` against `table`; null on a syntax or name error, which is raised
   // on the table's context (kErrExpression, kErrExprName or kErrExprType) with a text.
-  static std::unique_ptr<Expr> Compile(Table& table, std::string_view source, int* result = nullptr);
+  static std::unique_ptr<Expr> Compile(Table& table, std::string_view source,
+                                       int* result = nullptr);
   ~Expr();
 
   const std::string& Source() const { return source_; }

@@ -54,14 +54,18 @@ std::string FormatNumber(double v) {
   return std::string(buf, r.ptr);
 }
 
-const char* Field::Bytes() const { return table_->rec_.data() + def_.offset; }
+const char* Field::Bytes() const {
+  return table_->rec_.data() + def_.offset;
+}
 
 char* Field::Mutable() {
   table_->changed_ = true;
   return table_->rec_.data() + def_.offset;
 }
 
-std::string_view Field::Raw() const { return {Bytes(), std::size_t(def_.info.length)}; }
+std::string_view Field::Raw() const {
+  return {Bytes(), std::size_t(def_.info.length)};
+}
 
 double Field::AsDouble() const {
   switch (Type()) {
@@ -146,7 +150,8 @@ int Field::AssignDouble(double v) {
     }
     case kTypeDateTime: {
       const double day = std::floor(v);
-      return AssignDateTime(DateTime{std::int32_t(day), std::int32_t(std::lround((v - day) * 86400000.0))});
+      return AssignDateTime(
+          DateTime{std::int32_t(day), std::int32_t(std::lround((v - day) * 86400000.0))});
     }
     default:
       return AssignString(FormatNumber(v));
@@ -214,7 +219,8 @@ int Field::AssignField(const Field& source) {
   if (IsMemo() || source.IsMemo()) return AssignMemo(source.Memo());
   switch (Type()) {
     case kTypeText:
-      return AssignString(source.Type() == kTypeText ? std::string(source.Raw()) : source.AsString());
+      return AssignString(source.Type() == kTypeText ? std::string(source.Raw())
+                                                     : source.AsString());
     case kTypeDateTime:
       if (source.Type() == kTypeText) return AssignString(source.Raw());
       return AssignDateTime(source.AsDateTime());

@@ -22,7 +22,7 @@ inline constexpr int kAttrAutoTimeStamp = 200;  // appending or writing stamps t
 struct FieldInfo {
   std::string name;  // at most 10 characters; stored upper case
   int type = kTypeText;
-  int length = 0;    // bytes ('C' up to 65,535; fixed sizes of the other types are enforced)
+  int length = 0;  // bytes ('C' up to 65,535; fixed sizes of the other types are enforced)
   int decimals = 0;
   int attribute = kAttrNone;
   friend bool operator==(const FieldInfo&, const FieldInfo&) = default;

@@ -75,7 +75,9 @@ bool PosixFile::SetLength(std::int64_t length) const {
   return true;
 }
 
-bool PosixFile::Sync() const { return ::fdatasync(fd_) == 0; }
+bool PosixFile::Sync() const {
+  return ::fdatasync(fd_) == 0;
+}
 
 bool SyncParentDirectory(const std::string& path) {
   std::string dir = std::filesystem::path(path).parent_path().string();

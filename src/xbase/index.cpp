@@ -62,7 +62,9 @@ bool JournalIntact(const std::string& j) {
 
 // Text keys go to disk without their trailing blanks (most names are far shorter than
 // their column): per entry a 16-bit length, the key bytes kept, the record number.
-char PadByte(const TagInfo& info) { return info.descending ? char(~' ') : ' '; }
+char PadByte(const TagInfo& info) {
+  return info.descending ? char(~' ') : ' ';
+}
 
 std::string PackEntries(ValueType type, const TagInfo& info, int keyLen, std::string_view entries) {
   if (type != ValueType::kText) return std::string(entries);
@@ -82,8 +84,8 @@ std::string PackEntries(ValueType type, const TagInfo& info, int keyLen, std::st
 }
 
 // Unpacks `count` entries from at most `avail` bytes; the bytes used go to `used`.
-bool UnpackEntries(ValueType type, const TagInfo& info, int keyLen, const char* p, std::size_t avail, int count,
-                   std::string& out, std::size_t& used) {
+bool UnpackEntries(ValueType type, const TagInfo& info, int keyLen, const char* p,
+                   std::size_t avail, int count, std::string& out, std::size_t& used) {
   const std::size_t el = std::size_t(keyLen) + 4;
   if (type != ValueType::kText) {
     used = std::size_t(count) * el;
@@ -97,7 +99,8 @@ bool UnpackEntries(ValueType type, const TagInfo& info, int keyLen, const char* 
   std::size_t at = 0;
   for (int k = 0; k < count; ++k) {
     if (at + 2 > avail) return false;
-    const std::size_t n = std::size_t(static_cast<unsigned char>(p[at]) << 8 | static_cast<unsigned char>(p[at + 1]));
+    const std::size_t n =
+        std::size_t(static_cast<unsigned char>(p[at]) << 8 | static_cast<unsigned char>(p[at + 1]));
     at += 2;
     if (n > std::size_t(keyLen) || at + n + 4 > avail) return false;
     out.append(p + at, n);
@@ -151,7 +154,8 @@ bool Tag::LastBelow(const Leaf& leaf, std::string_view prefix) const {
   const char pad = PadByte(info_);
   for (std::size_t i = 16; i < prefix.size(); ++i) {
     const char c = i < kept ? r[i] : i < key ? pad : r[kept + (i - key)];
-    if (c != prefix[i]) return static_cast<unsigned char>(c) < static_cast<unsigned char>(prefix[i]);
+    if (c != prefix[i])
+      return static_cast<unsigned char>(c) < static_cast<unsigned char>(prefix[i]);
   }
   return false;
 }
@@ -163,7 +167,9 @@ bool Tag::Describes(const Leaf& leaf, std::string_view entries) const {
          seen.lastRest == leaf.lastRest;
 }
 
-const std::string& Tag::Entries(std::size_t leaf) const { return file_->Fetch(*this, leaf); }
+const std::string& Tag::Entries(std::size_t leaf) const {
+  return file_->Fetch(*this, leaf);
+}
 
 bool Tag::KeyOf(std::string& key) {
   if (filter_ && !filter_->IsTrue()) return false;
@@ -197,7 +203,8 @@ bool Tag::SearchKey(std::string_view text, std::string& out) const {
       break;
     }
     case ValueType::kLogical:
-      out.assign(1, !text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y') ? 'T' : 'F');
+      out.assign(1,
+                 !text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y') ? 'T' : 'F');
       break;
   }
   if (info_.descending)
@@ -216,7 +223,8 @@ void Tag::SearchKey(double v, std::string& out) const {
 }
 
 std::string_view Tag::EntryKey(const Pos& p) const {
-  return std::string_view(Entries(p.leaf)).substr(std::size_t(p.entry * EntryLen()), std::size_t(keyLen_));
+  return std::string_view(Entries(p.leaf))
+      .substr(std::size_t(p.entry * EntryLen()), std::size_t(keyLen_));
 }
 
 std::uint32_t Tag::EntryRecno(const Pos& p) const {
@@ -424,7 +432,8 @@ Tag* IndexFile::Find(std::string_view name) {
 int IndexFile::Define(Table& table, const TagList& tags) {
   tags_.clear();
   // Never fewer pages than a move and a split touch at once.
-  cacheLimit_ = std::max<std::size_t>(8, table.context().settings.indexCacheMemory / kIndexPageSize);
+  cacheLimit_ =
+      std::max<std::size_t>(8, table.context().settings.indexCacheMemory / kIndexPageSize);
   DropAll();
   std::set<std::string> names;
   for (const TagInfo& info : tags) {
@@ -433,7 +442,8 @@ int IndexFile::Define(Table& table, const TagList& tags) {
     for (char& c : tag->info_.name) c = char(std::toupper(static_cast<unsigned char>(c)));
     const std::string& name = tag->info_.name;
     if (name.empty() || name.size() > 10 || !names.insert(name).second)
-      return table.context().Raise(kErrTagName, kLocIndex, table.Path(), "invalid or repeated tag name '" + name + "'");
+      return table.context().Raise(kErrTagName, kLocIndex, table.Path(),
+                                   "invalid or repeated tag name '" + name + "'");
     int rc = 0;
     tag->key_ = Expr::Compile(table, info.expression, &rc);
     if (!tag->key_) return rc;
@@ -441,16 +451,24 @@ int IndexFile::Define(Table& table, const TagList& tags) {
       tag->filter_ = Expr::Compile(table, info.filter, &rc);
       if (!tag->filter_) return rc;
       if (tag->filter_->Type() != ValueType::kLogical)
-        return table.context().Raise(kErrExprType, kLocIndex, info.filter, "a filter must be logical");
+        return table.context().Raise(kErrExprType, kLocIndex, info.filter,
+                                     "a filter must be logical");
     }
     tag->keyType_ = tag->key_->Type();
     switch (tag->keyType_) {
-      case ValueType::kText: tag->keyLen_ = tag->key_->Width(); break;
-      case ValueType::kLogical: tag->keyLen_ = 1; break;
-      default: tag->keyLen_ = 8; break;
+      case ValueType::kText:
+        tag->keyLen_ = tag->key_->Width();
+        break;
+      case ValueType::kLogical:
+        tag->keyLen_ = 1;
+        break;
+      default:
+        tag->keyLen_ = 8;
+        break;
     }
     if (tag->keyLen_ <= 0 || tag->keyLen_ > 1000)
-      return table.context().Raise(kErrExprType, kLocIndex, info.expression, "the key has no fixed width up to 1000 bytes");
+      return table.context().Raise(kErrExprType, kLocIndex, info.expression,
+                                   "the key has no fixed width up to 1000 bytes");
     tag->file_ = this;
     tag->number_ = std::uint32_t(tags_.size());
     tags_.push_back(std::move(tag));
@@ -527,8 +545,8 @@ std::string IndexFile::Directory() const {
   return d;
 }
 
-int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t recordCount, PosixFile* inPlace,
-                        std::uint64_t after) {
+int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t recordCount,
+                        PosixFile* inPlace, std::uint64_t after) {
   if (counter_ <= after) counter_ = after;
   // Page numbers: the directory first, then each tag's leaves in order.
   std::string dir;
@@ -584,7 +602,8 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
       Tag::Leaf& l = t.leaves_[i];
       l.next = i + 1 < t.leaves_.size() ? t.leaves_[i + 1].page : 0;
       const std::size_t bytes = std::size_t(l.count) * std::size_t(t.EntryLen());
-      ok = WriteLeaf(std::uint32_t(ti), l.page, l.next, std::string_view(t.built_).substr(at, bytes), out);
+      ok = WriteLeaf(std::uint32_t(ti), l.page, l.next,
+                     std::string_view(t.built_).substr(at, bytes), out);
       at += bytes;
     }
     std::string().swap(t.built_);
@@ -612,8 +631,8 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   return kSuccess;
 }
 
-bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::uint32_t recordCount,
-                     std::string& why) {
+bool IndexFile::Load(Table& table, const std::string& path, bool readOnly,
+                     std::uint32_t recordCount, std::string& why) {
   if (file_.Open(path, readOnly ? O_RDONLY : O_RDWR) != 0) {
     why = "index file missing";
     return false;
@@ -630,7 +649,8 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly, std::
   nextPage_ = std::uint32_t(GetLE(head + 28, 4));
   const std::size_t dirLen = std::size_t(GetLE(head + 32, 4));
   const std::uint32_t dirSum = std::uint32_t(GetLE(head + 36, 4));
-  if (dirPages_ < 2 || dirLen + kDirOffset > std::size_t(dirPages_ - 1) * kIndexPageSize || nextPage_ < dirPages_) {
+  if (dirPages_ < 2 || dirLen + kDirOffset > std::size_t(dirPages_ - 1) * kIndexPageSize ||
+      nextPage_ < dirPages_) {
     why = "index header damaged";
     return false;
   }
@@ -705,11 +725,12 @@ bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool ve
       !file_.ReadAt(page.data(), page.size(), std::int64_t(p) * kIndexPageSize) ||
       GetBE32(page.data()) != kLeafMagic || GetBE32(page.data() + 4) != t.number_)
     return false;
-  const int count = (static_cast<unsigned char>(page[12]) << 8) | static_cast<unsigned char>(page[13]);
+  const int count =
+      (static_cast<unsigned char>(page[12]) << 8) | static_cast<unsigned char>(page[13]);
   std::size_t used = 0;
   if (count > t.LeafCapacity() ||
-      !UnpackEntries(t.keyType_, t.info_, t.keyLen_, page.data() + kLeafHeader, kIndexPageSize - kLeafHeader, count,
-                     out.entries, used) ||
+      !UnpackEntries(t.keyType_, t.info_, t.keyLen_, page.data() + kLeafHeader,
+                     kIndexPageSize - kLeafHeader, count, out.entries, used) ||
       (verify && Checksum(page.data() + kLeafHeader, used) != GetBE32(page.data() + 16)))
     return false;
   out.page = p;
@@ -809,15 +830,17 @@ bool IndexFile::Refresh(std::string& why) {
 bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
   complete = false;
   std::string j(kIndexPageSize, '\0');
-  if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize) || !JournalIntact(j))
-    return true;  // not complete
+  if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize) ||
+      !JournalIntact(j))
+    return true;                               // not complete
   if (GetLE(j.data(), 8) > from) return true;  // fell behind: not complete
   // The pages to read again, per tag.
   std::vector<std::set<std::uint32_t>> pages(tags_.size());
   for (std::size_t s = 0; s < kJournalSlots; ++s) {
     const char* e = j.data() + 12 + s * 16;
     const std::uint64_t c = GetLE(e, 8);
-    const std::uint32_t page = std::uint32_t(GetLE(e + 8, 4)), tag = std::uint32_t(GetLE(e + 12, 4));
+    const std::uint32_t page = std::uint32_t(GetLE(e + 8, 4)),
+                        tag = std::uint32_t(GetLE(e + 12, 4));
     if (c <= from || c > to) continue;
     if (tag >= tags_.size() || page < dirPages_ || page >= nextPage_) return true;
     pages[tag].insert(page);
@@ -857,8 +880,8 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
   return true;
 }
 
-bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t next, std::string_view entries,
-                          PosixFile& out) {
+bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t next,
+                          std::string_view entries, PosixFile& out) {
   const Tag& t = *tags_[tag];
   const std::size_t count = entries.size() / std::size_t(t.EntryLen());
   std::string page(kIndexPageSize, '\0');
@@ -922,7 +945,8 @@ IndexFile::CachedPage& IndexFile::Keep(CachedPage page) {
   } else {
     slot = Evict();
   }
-  if (page.page >= slotOf_.size()) slotOf_.resize(std::max<std::size_t>(page.page + 1, nextPage_), 0);
+  if (page.page >= slotOf_.size())
+    slotOf_.resize(std::max<std::size_t>(page.page + 1, nextPage_), 0);
   slotOf_[page.page] = std::uint32_t(slot + 1);
   CachedPage& kept = slots_[slot];
   kept = std::move(page);

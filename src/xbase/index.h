@@ -73,7 +73,8 @@ class Tag {
   bool LastBelow(const Leaf& leaf, std::string_view prefix) const;
   // Entries a leaf page holds at most (a text key on disk carries two length bytes).
   int LeafCapacity() const {
-    return int((kIndexPageSize - 20) / std::uint32_t(EntryLen() + (keyType_ == ValueType::kText ? 2 : 0)));
+    return int((kIndexPageSize - 20) /
+               std::uint32_t(EntryLen() + (keyType_ == ValueType::kText ? 2 : 0)));
   }
 
   // The key of the current record (complemented for descending tags), or false when the
@@ -83,7 +84,7 @@ class Tag {
   bool SearchKey(std::string_view text, std::string& out) const;
   void SearchKey(double v, std::string& out) const;
 
-  Pos LowerBound(std::string_view prefix) const;       // first entry whose key >= prefix
+  Pos LowerBound(std::string_view prefix) const;  // first entry whose key >= prefix
   Pos FindEntry(std::string_view key, std::uint32_t recno) const;  // first entry >= (key, recno)
   bool AtEnd(const Pos& p) const { return p.leaf >= leaves_.size(); }
   std::string_view EntryKey(const Pos& p) const;
@@ -139,7 +140,9 @@ class IndexFile {
 
   std::vector<std::unique_ptr<Tag>>& tags() { return tags_; }
   Tag* Find(std::string_view name);
-  bool Dirty() const { return headerDirty_ || dirtyPages_ > 0 || !written_.empty() || writeFailed_; }
+  bool Dirty() const {
+    return headerDirty_ || dirtyPages_ > 0 || !written_.empty() || writeFailed_;
+  }
   std::uint32_t AllocatePage() { return nextPage_++; }
   std::uint64_t changeCounter() const { return counter_; }
 
@@ -158,7 +161,7 @@ class IndexFile {
   struct CachedPage {
     std::uint32_t page = 0, tag = 0, next = 0;  // page 0 (never a leaf): a free slot
     bool dirty = false;
-    bool used = false;  // looked at since the clock hand last passed
+    bool used = false;    // looked at since the clock hand last passed
     std::string entries;  // unpacked, count * EntryLen bytes
   };
 
@@ -168,8 +171,8 @@ class IndexFile {
   // Reads one leaf page of `tag`, checking its checksum when asked; false when it is not
   // a sound leaf of it.
   bool ReadPage(const Tag& tag, std::uint32_t page, CachedPage& out, bool verify);
-  bool WriteLeaf(std::uint32_t tag, std::uint32_t page, std::uint32_t next, std::string_view entries,
-                 PosixFile& out);
+  bool WriteLeaf(std::uint32_t tag, std::uint32_t page, std::uint32_t next,
+                 std::string_view entries, PosixFile& out);
   std::uint32_t JournalPage() const { return dirPages_ - 1; }
   std::string Directory() const;
 
@@ -191,7 +194,7 @@ class IndexFile {
   std::uint64_t counter_ = 0;
   bool headerDirty_ = false;
 
-  std::vector<CachedPage> slots_;        // at most cacheLimit_
+  std::vector<CachedPage> slots_;       // at most cacheLimit_
   std::vector<std::uint32_t> slotOf_;   // by page number: its slot + 1, or 0
   std::vector<std::size_t> freeSlots_;  // slots emptied by dropped pages
   std::size_t hand_ = 0;

@@ -36,7 +36,8 @@ class MemoFile {
   // whose blocks can take the new data, it is rewritten in place; otherwise new blocks are
   // taken at the end. The caller serialises writers between processes. 0 with ok=false
   // on a write failure.
-  std::uint32_t Write(std::uint32_t oldBlock, const std::string& data, std::uint32_t type, bool& ok);
+  std::uint32_t Write(std::uint32_t oldBlock, const std::string& data, std::uint32_t type,
+                      bool& ok);
 
   // Blocks a memo of `length` bytes occupies.
   std::uint32_t BlocksFor(std::size_t length) const;
@@ -54,9 +55,9 @@ class MemoFile {
   int blockSize_ = 64;
   bool buffered_ = false;
   std::size_t limit_ = 0;
-  std::uint32_t nextFree_ = 0;     // valid while buffered
-  std::int64_t tailStart_ = 0;     // file offset of tail_[0]
-  std::string tail_;               // unwritten new blocks
+  std::uint32_t nextFree_ = 0;  // valid while buffered
+  std::int64_t tailStart_ = 0;  // file offset of tail_[0]
+  std::string tail_;            // unwritten new blocks
 };
 
 }  // namespace xbase

@@ -89,8 +89,8 @@ RedoState LoadRedo(const PosixFile& f, std::uint64_t memoInode, int headerLength
   std::uint64_t sum = 0;
   if (!Checksum(f, size - 8, sum)) return RedoState::kError;
   if (sum != Get64(t + 40)) return RedoState::kIncomplete;
-  if (Get32(t + 20) != std::uint32_t(headerLength) || Get32(t + 24) != std::uint32_t(recordLength) ||
-      Get64(t + 32) != memoInode)
+  if (Get32(t + 20) != std::uint32_t(headerLength) ||
+      Get32(t + 24) != std::uint32_t(recordLength) || Get64(t + 32) != memoInode)
     return RedoState::kStale;
   std::string moves(std::size_t(count) * kMoveSize, '\0');
   if (!moves.empty() && !f.ReadAt(moves.data(), moves.size(), std::int64_t(memoLength)))
@@ -98,16 +98,21 @@ RedoState LoadRedo(const PosixFile& f, std::uint64_t memoInode, int headerLength
   redo.memoLength = std::int64_t(memoLength);
   redo.moves.resize(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(moves.data()) + std::size_t(i) * kMoveSize;
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(moves.data()) + std::size_t(i) * kMoveSize;
     redo.moves[i] = {Get32(p), Get32(p + 4), Get32(p + 8), Get32(p + 12)};
   }
   return RedoState::kComplete;
 }
 }  // namespace
 
-std::string MemoPackRedoPath(const std::string& memoPath) { return memoPath + ".pack"; }
+std::string MemoPackRedoPath(const std::string& memoPath) {
+  return memoPath + ".pack";
+}
 
-void testing::SetPackMemoStageHook(PackMemoStageHook hook) { stageHook = hook; }
+void testing::SetPackMemoStageHook(PackMemoStageHook hook) {
+  stageHook = hook;
+}
 
 // The compacted memo file goes to the start of the redo file; the moves and the trailer
 // follow. Synced, with its folder, before anything of the table is touched.
@@ -129,11 +134,13 @@ int Table::WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackR
       std::memcpy(&block, rec.data() + f.Offset(), 4);
       if (block == 0 || block == 0x20202020u) continue;
       std::uint32_t type = kMemoTypeText;
-      if (!memo_.Read(block, data, &type)) return Fail(kErrMemo, kLocMemoPack, memoPath_, "record " + std::to_string(r));
+      if (!memo_.Read(block, data, &type))
+        return Fail(kErrMemo, kLocMemoPack, memoPath_, "record " + std::to_string(r));
       bool ok = true;
       const std::uint32_t nb = fresh.Write(0, data, type, ok);
       if (!ok) return Fail(kErrWrite, kLocMemoPack, path, std::strerror(errno));
-      if (nb != block) redo.moves.push_back({std::uint32_t(r), std::uint32_t(f.Offset()), block, nb});
+      if (nb != block)
+        redo.moves.push_back({std::uint32_t(r), std::uint32_t(f.Offset()), block, nb});
     }
   }
   Stage(testing::kPackMemoRedoPartial);
@@ -172,21 +179,29 @@ int Table::WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackR
 int Table::ApplyMemoPack(const PosixFile& file, const MemoPackRedo& redo) {
   std::string buf(kChunk, '\0');
   for (std::int64_t at = 0; at < redo.memoLength; at += std::int64_t(kChunk)) {
-    const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(kChunk), redo.memoLength - at));
-    if (!file.ReadAt(buf.data(), n, at)) return Fail(kErrRead, kLocMemoPack, MemoPackRedoPath(memoPath_), std::strerror(errno));
-    if (!memo_.file().WriteAt(buf.data(), n, at)) return Fail(kErrWrite, kLocMemoPack, memoPath_, std::strerror(errno));
+    const std::size_t n =
+        std::size_t(std::min<std::int64_t>(std::int64_t(kChunk), redo.memoLength - at));
+    if (!file.ReadAt(buf.data(), n, at))
+      return Fail(kErrRead, kLocMemoPack, MemoPackRedoPath(memoPath_), std::strerror(errno));
+    if (!memo_.file().WriteAt(buf.data(), n, at))
+      return Fail(kErrWrite, kLocMemoPack, memoPath_, std::strerror(errno));
     Stage(testing::kPackMemoCopying);
   }
-  if (!memo_.file().SetLength(redo.memoLength)) return Fail(kErrLength, kLocMemoPack, memoPath_, std::strerror(errno));
+  if (!memo_.file().SetLength(redo.memoLength))
+    return Fail(kErrLength, kLocMemoPack, memoPath_, std::strerror(errno));
   Stage(testing::kPackMemoCopied);
   const std::int64_t count = FileCount();
   for (const MemoPackMove& m : redo.moves) {
-    if (m.recno < 1 || m.recno > count || std::int64_t(m.offset) + 4 > header_.recordLength) continue;
-    const std::int64_t at = header_.headerLength + (std::int64_t(m.recno) - 1) * header_.recordLength + m.offset;
+    if (m.recno < 1 || m.recno > count || std::int64_t(m.offset) + 4 > header_.recordLength)
+      continue;
+    const std::int64_t at =
+        header_.headerLength + (std::int64_t(m.recno) - 1) * header_.recordLength + m.offset;
     std::uint32_t current = 0;
-    if (!dbf_.ReadAt(&current, 4, at)) return Fail(kErrRead, kLocMemoPack, "record " + std::to_string(m.recno));
+    if (!dbf_.ReadAt(&current, 4, at))
+      return Fail(kErrRead, kLocMemoPack, "record " + std::to_string(m.recno));
     if (current != m.oldBlock) continue;
-    if (!dbf_.WriteAt(&m.newBlock, 4, at)) return Fail(kErrWrite, kLocMemoPack, std::strerror(errno));
+    if (!dbf_.WriteAt(&m.newBlock, 4, at))
+      return Fail(kErrWrite, kLocMemoPack, std::strerror(errno));
     Stage(testing::kPackMemoUpdating);
   }
   ++changeStamp_;
@@ -226,7 +241,8 @@ int Table::RecoverMemoPack() {
     if (errno != ENOENT) rc = Fail(kErrOpen, kLocMemoPack, path, std::strerror(errno));
   } else {
     MemoPackRedo redo;
-    switch (LoadRedo(file, InodeOf(memo_.file()), header_.headerLength, header_.recordLength, redo)) {
+    switch (
+        LoadRedo(file, InodeOf(memo_.file()), header_.headerLength, header_.recordLength, redo)) {
       case RedoState::kError:
         rc = Fail(kErrRead, kLocMemoPack, path, std::strerror(errno));
         break;
@@ -234,7 +250,8 @@ int Table::RecoverMemoPack() {
         // A read-only handle can neither finish the compression nor keep a compression
         // at work elsewhere away: the memos cannot be trusted until a writer finishes it.
         if (!mayWrite) {
-          rc = Fail(kErrMemo, kLocMemoPack, memoPath_, "an interrupted memo compression waits to be finished");
+          rc = Fail(kErrMemo, kLocMemoPack, memoPath_,
+                    "an interrupted memo compression waits to be finished");
           break;
         }
         rc = ApplyMemoPack(file, redo);

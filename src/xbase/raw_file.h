@@ -16,7 +16,7 @@ class RawFile {
   // Bytes read (fewer at the end of the file), or a raised error.
   std::int64_t Read(std::int64_t offset, void* buf, std::size_t n);
   int Write(std::int64_t offset, const void* buf, std::size_t n);  // 0 or a raised error
-  std::int64_t Length();                                            // or a raised error
+  std::int64_t Length();                                           // or a raised error
   int SetLength(std::int64_t length);
   int Close();
   const std::string& Path() const { return path_; }

@@ -13,8 +13,8 @@ constexpr int kLocRelation = 700;
 Relation::Relation(Table& master) : master_(master) {}
 Relation::~Relation() = default;
 
-int Relation::AddSlave(int parent, Table& slave, std::string_view parentExpression, std::string_view tagName,
-                       RelationType type, RelationMissing missing) {
+int Relation::AddSlave(int parent, Table& slave, std::string_view parentExpression,
+                       std::string_view tagName, RelationType type, RelationMissing missing) {
   if (parent < -1 || parent >= int(slaves_.size())) {
     master_.context().Raise(kErrRelation, kLocRelation, "no such parent in the relation");
     return -1;
@@ -54,7 +54,9 @@ std::vector<std::uint64_t> Relation::StampsNow() const {
   return s;
 }
 
-bool Relation::Fresh() const { return built_ && stamps_ == StampsNow(); }
+bool Relation::Fresh() const {
+  return built_ && stamps_ == StampsNow();
+}
 
 int Relation::SetQuery(std::string_view expression) {
   built_ = false;
@@ -65,7 +67,8 @@ int Relation::SetQuery(std::string_view expression) {
   if (!query_) return rc;
   if (query_->Type() != ValueType::kLogical) {
     query_.reset();
-    return master_.context().Raise(kErrExprType, kLocRelation, std::string(expression), "a query must be logical");
+    return master_.context().Raise(kErrExprType, kLocRelation, std::string(expression),
+                                   "a query must be logical");
   }
   return kSuccess;
 }
@@ -179,7 +182,8 @@ int Relation::Build() {
   for (const auto& [t, tag] : selected) t->SelectTag(tag);
   if (result < 0) return result;
   if (sort_)
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.sortKey < b.sortKey; });
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const Row& a, const Row& b) { return a.sortKey < b.sortKey; });
   return kSuccess;
 }
 

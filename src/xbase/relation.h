@@ -34,17 +34,18 @@ class Relation {
   // Relates `slave` to `parent` (null for the master): `parentExpression` evaluated on the
   // parent's record is sought in the slave's tag. Returns the slave's handle in the set,
   // or -1 on an error raised on the context (unknown tag, expression error).
-  int AddSlave(int parent, Table& slave, std::string_view parentExpression, std::string_view tagName,
-               RelationType type = RelationType::kExact, RelationMissing missing = RelationMissing::kSkip);
+  int AddSlave(int parent, Table& slave, std::string_view parentExpression,
+               std::string_view tagName, RelationType type = RelationType::kExact,
+               RelationMissing missing = RelationMissing::kSkip);
   void SetType(int slave, RelationType type);
   void SetMissing(int slave, RelationMissing missing);
   int SetQuery(std::string_view expression);  // "" for none; 0 or the compile error
   int SetSort(std::string_view expression);   // "" for master order
 
-  int Top();                       // 0, or kEof when no row qualifies
+  int Top();  // 0, or kEof when no row qualifies
   int Bottom();
-  int Skip(std::int64_t n = 1);    // 0, kEof or kBof
-  std::int64_t Count();            // rows of the set
+  int Skip(std::int64_t n = 1);  // 0, kEof or kBof
+  std::int64_t Count();          // rows of the set
   bool Eof() const { return eof_; }
   std::int64_t Position() const { return pos_; }  // 0-based row, while not at the end
 

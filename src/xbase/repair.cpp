@@ -17,7 +17,8 @@ int RepairDbfHeader(Context& ctx, const std::string& path, HeaderRepairReport* r
   BYTE head[kDbfHeaderSize];
   const std::int64_t got = raw->Read(0, head, sizeof head);
   if (got < 0) return int(got);
-  if (got < std::int64_t(sizeof head)) return ctx.Raise(kErrData, kLocRepair, path, "header unreadable");
+  if (got < std::int64_t(sizeof head))
+    return ctx.Raise(kErrData, kLocRepair, path, "header unreadable");
   r.storedCount = LoadLE32(head + kDbfCountOffset);
   r.headerLength = LoadLE16(head + 8);
   r.recordLength = LoadLE16(head + 10);

@@ -65,7 +65,8 @@ int RestructureTable(Context& ctx, const std::string& path, const FieldList& fie
     dst->Blank();
     for (auto& [from, to] : pairs)
       if ((rc = to->AssignField(*from)) != 0) return finish(rc);
-    if ((rc = dst->Append()) != 0) return finish(rc < 0 ? rc : ctx.Raise(kErrWrite, kLocRestructure, work));
+    if ((rc = dst->Append()) != 0)
+      return finish(rc < 0 ? rc : ctx.Raise(kErrWrite, kLocRestructure, work));
     if (src->Deleted() && (rc = dst->Delete()) != 0) return finish(rc);
   }
   if (ctx.Error() < 0) return finish(ctx.Error());
@@ -113,7 +114,8 @@ int RestructureTable(Context& ctx, const std::string& path, const FieldList& fie
 }
 
 int Table::Restructure(const FieldList& fields) {
-  if (temporary_) return Fail(kErrState, kLocRestructure, "a temporary table cannot change its columns");
+  if (temporary_)
+    return Fail(kErrState, kLocRestructure, "a temporary table cannot change its columns");
   if (readOnly_) return Fail(kErrReadOnly, kLocRestructure);
   const std::string path = dbfPath_;
   const std::string selected = selected_ ? selected_->Name() : std::string();

@@ -55,7 +55,9 @@ void StoreHeaderDate(BYTE* p) {
 
 Table::Table(Context* ctx) : ctx_(ctx) {}
 
-Table::~Table() { CloseFiles(); }
+Table::~Table() {
+  CloseFiles();
+}
 
 int Table::Fail(int error, int location, std::string_view t2, std::string_view t3) {
   return ctx_->Raise(error, location, dbfPath_, t2, t3);
@@ -115,7 +117,8 @@ int Table::OpenFiles(const std::string& path) {
   // writing a record and counting it.
   auto lengthAgrees = [&](std::uint32_t count) {
     const std::int64_t len = dbf_.Length();
-    const std::int64_t need = std::int64_t(header_.headerLength) + std::int64_t(count) * header_.recordLength;
+    const std::int64_t need =
+        std::int64_t(header_.headerLength) + std::int64_t(count) * header_.recordLength;
     return len >= need && len - need < std::int64_t(header_.recordLength);
   };
   if (!lengthAgrees(header_.recordCount)) {
@@ -237,7 +240,8 @@ bool Table::RefreshAutoValues() {
   for (DbfField& f : header_.fields) {
     if (f.info.attribute != kAttrAutoIncrement) continue;
     BYTE b[8];
-    const std::int64_t at = std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) + 24);
+    const std::int64_t at =
+        std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) + 24);
     if (!dbf_.ReadAt(b, sizeof b, at)) return false;
     f.nextAutoValue = std::int64_t(std::uint64_t(LoadLE32(b + 4)) << 32 | LoadLE32(b));
   }
@@ -256,9 +260,11 @@ int Table::WriteAutoValues() {
   for (const DbfField& f : header_.fields) {
     if (f.info.attribute != kAttrAutoIncrement) continue;
     const std::string v = AutoValueBytes(f.nextAutoValue);
-    const std::int64_t at = std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) +
-                                         kAutoValueOffsetInDescriptor);
-    if (!dbf_.WriteAt(v.data(), v.size(), at)) return Fail(kErrWrite, kLocAuto, std::strerror(errno));
+    const std::int64_t at =
+        std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) +
+                     kAutoValueOffsetInDescriptor);
+    if (!dbf_.WriteAt(v.data(), v.size(), at))
+      return Fail(kErrWrite, kLocAuto, std::strerror(errno));
   }
   autoValuesDirty_ = false;
   return kSuccess;
@@ -361,7 +367,8 @@ int Table::FlushCurrent() {
 int Table::Go(std::int64_t recno) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   tagPosValid_ = false;
-  if (recno < 1 || recno > RecCount()) return Fail(kErrRecord, kLocGo, "record " + std::to_string(recno));
+  if (recno < 1 || recno > RecCount())
+    return Fail(kErrRecord, kLocGo, "record " + std::to_string(recno));
   return PositionAt(recno);
 }
 
@@ -546,7 +553,8 @@ int Table::Append() {
       // A number given while numbering is off moves the counter past it, so that the
       // numbers handed out later never meet it.
       const double given = std::round(field.AsDouble());
-      if (given >= double(f.nextAutoValue) && given < 9.0e18) f.nextAutoValue = std::int64_t(given) + 1;
+      if (given >= double(f.nextAutoValue) && given < 9.0e18)
+        f.nextAutoValue = std::int64_t(given) + 1;
     }
   }
   bool autoMoved = false;
@@ -581,7 +589,8 @@ int Table::Append() {
       // which the header repair counts again; never a number handed out twice.
       std::string out = rec_;
       out.push_back(kDbfEndMarker);
-      const std::int64_t off = header_.headerLength + (recno - 1) * std::int64_t(header_.recordLength);
+      const std::int64_t off =
+          header_.headerLength + (recno - 1) * std::int64_t(header_.recordLength);
       if (autoMoved) rc = WriteAutoValues();
       if (rc == 0 && !dbf_.WriteAt(out.data(), out.size(), off))
         rc = Fail(kErrWrite, kLocAppend, std::strerror(errno));
@@ -802,7 +811,8 @@ void Table::UpdateMemoBuffering() {
 int Table::FlushAppends() {
   if (!dbf_.IsOpen()) return kSuccess;
   if (hasMemo_ && !memo_.Flush()) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
-  if (appendBuf_.empty() && !autoValuesDirty_) return index_ && index_->Dirty() ? WriteIndex() : kSuccess;
+  if (appendBuf_.empty() && !autoValuesDirty_)
+    return index_ && index_->Dirty() ? WriteIndex() : kSuccess;
   const std::int64_t added = std::int64_t(appendBuf_.size() / header_.recordLength);
   if (autoValuesDirty_)
     if (const int rc = WriteAutoValues()) return rc;

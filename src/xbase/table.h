@@ -88,7 +88,7 @@ class Table {
   // Index leaf pages this handle holds in memory now.
   std::size_t IndexPagesCached() const { return index_ ? index_->CachedPages() : 0; }
   std::size_t IndexMemoryInUse() const { return index_ ? index_->MemoryInUse() : 0; }
-  Tag* GetTag(std::string_view name);    // null when unknown
+  Tag* GetTag(std::string_view name);  // null when unknown
   std::vector<Tag*> Tags();
   TagList TagInfos() const;
   int SelectTag(std::string_view name);  // "" selects none (record order); kNoTag when unknown

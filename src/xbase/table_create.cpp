@@ -36,7 +36,9 @@ std::string TempBase() {
          std::to_string(rd() & 0xFFFFFF);
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
 }  // namespace
 
 Table* Context::Create(const std::string& path, const FieldList& fields, const TagList& tags,
@@ -80,7 +82,8 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
       const std::string p = base + ext;
       if (!Exists(p)) continue;
       if (settings.safety) return fail(Raise(kErrExists, kLocCreate, p));
-      if (::unlink(p.c_str()) != 0) return fail(Raise(kErrRemove, kLocCreate, p, std::strerror(errno)));
+      if (::unlink(p.c_str()) != 0)
+        return fail(Raise(kErrRemove, kLocCreate, p, std::strerror(errno)));
     }
     // A memo compression's redo file left by a table once of this name belongs to files
     // that are gone: replayed over the new memo file it would ruin it.

@@ -134,7 +134,9 @@ bool Table::EnsureTagPos(bool& exact) {
   return true;
 }
 
-Tag* Table::GetTag(std::string_view name) { return index_ ? index_->Find(name) : nullptr; }
+Tag* Table::GetTag(std::string_view name) {
+  return index_ ? index_->Find(name) : nullptr;
+}
 
 std::vector<Tag*> Table::Tags() {
   std::vector<Tag*> out;
@@ -174,7 +176,8 @@ int Table::Seek(std::string_view key) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
-  if (!selected_->SearchKey(key, sk)) return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
+  if (!selected_->SearchKey(key, sk))
+    return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
   const Tag::Pos p = selected_->LowerBound(sk);
   if (const int rc = PositionTag(p, kEof)) return rc;
   return SeekResult(*selected_, selected_->EntryKey(p), sk);
@@ -246,7 +249,9 @@ int Table::CreateIndex(const TagList& tags) {
   selected_ = nullptr;
   index_.reset();
   int rc = index->Build(*this);
-  if (rc == 0) rc = index->WriteAll(*this, indexPath_, std::uint32_t(FileCount()), shared ? &old : nullptr, after);
+  if (rc == 0)
+    rc = index->WriteAll(*this, indexPath_, std::uint32_t(FileCount()), shared ? &old : nullptr,
+                         after);
   IndexUnlock(tookIndex);
   if (shared && !hadLock) {
     tableLocked_ = false;
@@ -257,7 +262,8 @@ int Table::CreateIndex(const TagList& tags) {
   if (!(header_.flags & kDbfFlagHasIndex)) {
     header_.flags |= kDbfFlagHasIndex;
     const BYTE f = header_.flags;
-    if (!dbf_.WriteAt(&f, 1, kDbfFlagsOffset)) return Fail(kErrWrite, kLocIndexWrite, std::strerror(errno));
+    if (!dbf_.WriteAt(&f, 1, kDbfFlagsOffset))
+      return Fail(kErrWrite, kLocIndexWrite, std::strerror(errno));
   }
   LoadBlank();
   recno_ = 0;
@@ -324,7 +330,9 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
   return rc;
 }
 
-int Table::Pack() { return Compact(1, 0, true); }
+int Table::Pack() {
+  return Compact(1, 0, true);
+}
 
 int Table::Zap(std::int64_t first, std::int64_t last) {
   return Compact(std::max<std::int64_t>(first, 1), last, false);
@@ -373,7 +381,8 @@ int Table::CopyTo(const std::string& path) {
     }
     const std::int64_t len = part.from->Length();
     for (std::int64_t at = 0; at < len && rc == 0; at += std::int64_t(buf.size())) {
-      const std::size_t chunk = std::size_t(std::min<std::int64_t>(std::int64_t(buf.size()), len - at));
+      const std::size_t chunk =
+          std::size_t(std::min<std::int64_t>(std::int64_t(buf.size()), len - at));
       if (!part.from->ReadAt(buf.data(), chunk, at) || !out.WriteAt(buf.data(), chunk, at))
         rc = Fail(kErrWrite, kLocMaint, target, std::strerror(errno));
     }

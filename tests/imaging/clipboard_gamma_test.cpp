@@ -143,7 +143,8 @@ TEST(BitmapHandles, RotatedSectionsAndPackedCopies) {
 }
 
 // A packed bitmap laid out by hand: header, optional masks or table, rows.
-std::vector<BYTE> Packed(BITMAPINFOHEADER h, const std::vector<BYTE>& extra, const std::vector<BYTE>& rows) {
+std::vector<BYTE> Packed(BITMAPINFOHEADER h, const std::vector<BYTE>& extra,
+                         const std::vector<BYTE>& rows) {
   std::vector<BYTE> v(40 + extra.size() + rows.size());
   std::memcpy(v.data(), &h, 40);
   std::copy(extra.begin(), extra.end(), v.begin() + 40);
@@ -221,7 +222,8 @@ TEST(PackedBitmap, MalformedBlocksAreRefused) {
   auto bigHeader = Packed(Header(1, 1, 24), {}, row4);
   reinterpret_cast<BITMAPINFOHEADER*>(bigHeader.data())->biSize = 4000;
   cases.push_back({"header size past the block", bigHeader});
-  for (const auto& c : cases) EXPECT_EQ(DibFromPackedBytes(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(DibFromPackedBytes(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
 }
 
 TEST(Clipboard, BitmapRoundTripThroughQtsBmpWriter) {
@@ -246,7 +248,8 @@ TEST(Clipboard, BitmapRoundTripThroughQtsBmpWriter) {
   ASSERT_EQ(d->GetWidth(), 3);
   ASSERT_EQ(d->GetHeight(), 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(ColourAt(*d, x, y), image.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(ColourAt(*d, x, y), image.pixel(x, y) & 0xFFFFFF) << x << "," << y;
 
   // A picture offered only as PNG, as many programs do.
   QByteArray png;

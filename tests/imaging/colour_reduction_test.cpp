@@ -18,9 +18,9 @@ TEST(ColorCube, LevelsForEachRequest) {
   struct Case {
     int max, blue, green, red, count;
   };
-  const Case cases[] = {{8, 2, 2, 2, 8},      {16, 2, 3, 2, 12},    {64, 4, 4, 4, 64},   {100, 4, 5, 5, 100},
-                        {128, 5, 5, 5, 125},  {216, 6, 6, 6, 216},  {236, 6, 6, 6, 216}, {240, 5, 8, 6, 240},
-                        {256, 6, 7, 6, 252}};
+  const Case cases[] = {{8, 2, 2, 2, 8},     {16, 2, 3, 2, 12},   {64, 4, 4, 4, 64},
+                        {100, 4, 5, 5, 100}, {128, 5, 5, 5, 125}, {216, 6, 6, 6, 216},
+                        {236, 6, 6, 6, 216}, {240, 5, 8, 6, 240}, {256, 6, 7, 6, 252}};
   for (const auto& c : cases) {
     ColorCubeQuantizer q;
     ASSERT_EQ(q.Init(c.max, 0, 4, 24, nullptr), 1);
@@ -65,7 +65,7 @@ TEST(ColorCube, SixteenBitOutput) {
   const BYTE two[6] = {8, 8, 8, 255, 255, 255};
   BYTE out[6];
   five.QuantizeRow(two, out, 7);  // matrix row (7 + 1) mod 8 = 0, column 0
-  EXPECT_EQ(out[2], 16);         // red uses the Bayer matrix, whose cell (0, 0) is 0
+  EXPECT_EQ(out[2], 16);          // red uses the Bayer matrix, whose cell (0, 0) is 0
   EXPECT_EQ(out[3], 255);
   EXPECT_EQ(out[5], 255);
 }
@@ -107,14 +107,17 @@ TEST(MedianCut, PaletteFromTheImage) {
   std::unique_ptr<Dib> r(ReduceDibColors(one.get(), 3, 8, 236));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->GetColorCount(), 236);
-  const RGBQUAD centre{BYTE(8 * (0x56 >> 3) + 4), BYTE(4 * (0x34 >> 2) + 2), BYTE(8 * (0x12 >> 3) + 4), 0};
+  const RGBQUAD centre{BYTE(8 * (0x56 >> 3) + 4), BYTE(4 * (0x34 >> 2) + 2),
+                       BYTE(8 * (0x12 >> 3) + 4), 0};
   EXPECT_EQ(r->GetPalette()[0], centre);
   for (int i = 1; i < 236; ++i) ASSERT_EQ(r->GetPalette()[i], (RGBQUAD{0, 0, 0, 0})) << i;
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(r->Row(y)[x], 0);
 
   // Few populated cells: at most that many colours.
-  auto three = Rgb24Of(9, 9, [](int x, int) { return x % 3 == 0 ? 0xFF0000 : x % 3 == 1 ? 0x00FF00 : 0x0000FF; });
+  auto three = Rgb24Of(9, 9, [](int x, int) {
+    return x % 3 == 0 ? 0xFF0000 : x % 3 == 1 ? 0x00FF00 : 0x0000FF;
+  });
   std::unique_ptr<Dib> t(ReduceDibColors(three.get(), 3, 8, 240));
   ASSERT_TRUE(t);
   EXPECT_EQ(t->header->biClrUsed, 240u);
@@ -126,7 +129,8 @@ TEST(MedianCut, PaletteFromTheImage) {
 TEST(MedianCut, HistogramCellsStopCountingAt65535) {
   // 100000 pixels in one cell and 60000 in the next blue cell, one box: the colour is the
   // weighted mean with the first count held at 65535.
-  auto img = Rgb24Of(400, 400, [](int x, int y) { return (y * 400 + x) < 100000 ? 0x000000 : 0x000008; });
+  auto img =
+      Rgb24Of(400, 400, [](int x, int y) { return (y * 400 + x) < 100000 ? 0x000000 : 0x000008; });
   auto q = std::make_unique<MedianCutQuantizer>();
   q->Init(1, false, 400, nullptr);
   for (int y = 0; y < 400; ++y) q->CountRow(img->Row(y));
@@ -136,7 +140,8 @@ TEST(MedianCut, HistogramCellsStopCountingAt65535) {
 }
 
 TEST(ReduceDibColors, CubeRequestsAndPaletteSizes) {
-  auto img = Rgb24Of(7, 5, [](int x, int y) { return (x * 40) | (y * 60) << 8 | ((x + y) * 20) << 16; });
+  auto img =
+      Rgb24Of(7, 5, [](int x, int y) { return (x * 40) | (y * 60) << 8 | ((x + y) * 20) << 16; });
   for (int method : {0, 1, 2}) {
     std::unique_ptr<Dib> r(ReduceDibColors(img.get(), method, 8, 236));
     ASSERT_TRUE(r) << method;
@@ -149,7 +154,8 @@ TEST(ReduceDibColors, CubeRequestsAndPaletteSizes) {
   }
   // Palette and 5-5-5 sources go through the same cube.
   auto pal = Indexed(5, 3, 4, GreyRamp(16), [](int x, int) { return x * 3; });
-  for (int method : {0, 1, 2}) EXPECT_TRUE(std::unique_ptr<Dib>(ReduceDibColors(pal.get(), method, 8, 240))) << method;
+  for (int method : {0, 1, 2})
+    EXPECT_TRUE(std::unique_ptr<Dib>(ReduceDibColors(pal.get(), method, 8, 240))) << method;
   std::unique_ptr<Dib> w16(ReduceDibColors(img.get(), 1, 16, 0));
   ASSERT_TRUE(w16);
   EXPECT_EQ(w16->GetPixelFormat(), kFormatRgb555);
@@ -163,13 +169,14 @@ TEST(ReduceDibColors, RefusedRequests) {
     bool palette;
   };
   const Case cases[] = {
-      {0, 8, 236, true}, {1, 8, 236, true}, {3, 8, 236, true},  // a target palette needs method 2
-      {0, 8, 1, false},  {0, 8, 257, false}, {0, 8, 7, false},  // no cube below 8 colours
-      {3, 8, 200, false},                                        // the median cut needs 236 entries
-      {1, 16, 5, false}, {0, 4, 16, false}, {0, 24, 0, false},
+      {0, 8, 236, true},  {1, 8, 236, true},  {3, 8, 236, true},  // a target palette needs method 2
+      {0, 8, 1, false},   {0, 8, 257, false}, {0, 8, 7, false},   // no cube below 8 colours
+      {3, 8, 200, false},  // the median cut needs 236 entries
+      {1, 16, 5, false},  {0, 4, 16, false},  {0, 24, 0, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ReduceDibColors(img.get(), c.method, c.bits, c.colours, nullptr, 0, c.palette ? target.data() : nullptr),
+    EXPECT_EQ(ReduceDibColors(img.get(), c.method, c.bits, c.colours, nullptr, 0,
+                              c.palette ? target.data() : nullptr),
               nullptr)
         << c.method << " " << c.bits << " " << c.colours;
   std::vector<RGBQUAD> grey(236);
@@ -185,8 +192,8 @@ TEST(ReduceDibForDisplay, ByScreenDepth) {
     int screen, diffusion, bits;
     bool same;
   };
-  for (const Case& c : {Case{8, 1, 8, false}, Case{8, 0, 8, false}, Case{16, 0, 16, false}, Case{24, 0, 24, true},
-                        Case{32, 1, 24, true}}) {
+  for (const Case& c : {Case{8, 1, 8, false}, Case{8, 0, 8, false}, Case{16, 0, 16, false},
+                        Case{24, 0, 24, true}, Case{32, 1, 24, true}}) {
     Dib* r = ReduceDibForDisplay(shared, c.diffusion, nullptr, 0, c.screen);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r == &shared->dib, c.same) << c.screen;

@@ -52,10 +52,14 @@ TEST(Dib, StrideColourCountAndSizeFollowTheHeader) {
     std::int64_t size;
   };
   const Case cases[] = {
-      {Header(1, 5, 24), 4, 0, 20},        {Header(3, 2, 8), 4, 256, 8},
-      {Header(33, 1, 1), 8, 2, 8},         {Header(7, 3, 4), 4, 16, 12},
-      {Header(3, 1, 8, 300), 4, 256, 4},   {Header(3, 1, 8, 16), 4, 16, 4},
-      {Header(2, 1, 16), 4, 0, 4},         {Header(-5, -2, 24), 16, 0, 32},
+      {Header(1, 5, 24), 4, 0, 20},
+      {Header(3, 2, 8), 4, 256, 8},
+      {Header(33, 1, 1), 8, 2, 8},
+      {Header(7, 3, 4), 4, 16, 12},
+      {Header(3, 1, 8, 300), 4, 256, 4},
+      {Header(3, 1, 8, 16), 4, 16, 4},
+      {Header(2, 1, 16), 4, 0, 4},
+      {Header(-5, -2, 24), 16, 0, 32},
       {Header(3, 1, 64, 0, BI_RGB64), 24, 0, 24},
   };
   for (const auto& c : cases) {
@@ -72,8 +76,8 @@ TEST(Dib, CreateMarksCompression) {
     int bpp, grey16;
     DWORD compression;
   };
-  for (const Case& c : {Case{64, 1, BI_RGB64}, Case{48, 0, BI_RGB64}, Case{16, 1, BI_GRAY16}, Case{16, 0, BI_RGB},
-                        Case{24, 0, BI_RGB}}) {
+  for (const Case& c : {Case{64, 1, BI_RGB64}, Case{48, 0, BI_RGB64}, Case{16, 1, BI_GRAY16},
+                        Case{16, 0, BI_RGB}, Case{24, 0, BI_RGB}}) {
     Dib d;
     d.Create(4, 3, c.bpp, 0, nullptr, nullptr, c.grey16);
     ASSERT_FALSE(d.IsEmpty());
@@ -233,7 +237,8 @@ TEST(Dib, RowBitfieldsTo555DropsTheLowGreenBitOf565) {
   const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
   const WORD src[2] = {WORD((31 << 11) | (63 << 5) | 31), WORD((1 << 11) | (3 << 5) | 2)};
   WORD out[2] = {};
-  RowBitfieldsTo555(masks, reinterpret_cast<const BYTE*>(src), reinterpret_cast<BYTE*>(out), 2, 1, 16);
+  RowBitfieldsTo555(masks, reinterpret_cast<const BYTE*>(src), reinterpret_cast<BYTE*>(out), 2, 1,
+                    16);
   EXPECT_EQ(out[0], 0x7FFF);
   EXPECT_EQ(out[1], WORD((1 << 10) | (1 << 5) | 2));
 }

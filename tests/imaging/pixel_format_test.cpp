@@ -11,29 +11,38 @@ using namespace imaging::test;
 
 namespace {
 
-const std::vector<RGBQUAD> kColourTable4 = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {10, 20, 30, 0},
-                                            {0, 0, 0, 0},   {1, 1, 1, 0},   {2, 2, 2, 0},   {3, 3, 3, 0},
-                                            {4, 4, 4, 0},   {5, 5, 5, 0},   {6, 6, 6, 0},   {7, 7, 7, 0},
-                                            {8, 8, 8, 0},   {9, 9, 9, 0},   {90, 9, 9, 0},  {255, 255, 255, 0}};
+const std::vector<RGBQUAD> kColourTable4 = {
+    {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {10, 20, 30, 0},   {0, 0, 0, 0}, {1, 1, 1, 0},
+    {2, 2, 2, 0},   {3, 3, 3, 0},   {4, 4, 4, 0},   {5, 5, 5, 0},      {6, 6, 6, 0}, {7, 7, 7, 0},
+    {8, 8, 8, 0},   {9, 9, 9, 0},   {90, 9, 9, 0},  {255, 255, 255, 0}};
 
 std::unique_ptr<Dib> Sample(int format) {
   auto pattern = [](int x, int y) { return (x * 7 + y * 3) % 16; };
   const std::vector<RGBQUAD> bw = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   const std::vector<RGBQUAD> pair = {{0, 0, 255, 0}, {255, 200, 0, 0}};
   switch (format) {
-    case 65: return Indexed(9, 3, 1, bw, [](int x, int y) { return (x + y) & 1; });
-    case 129: return Indexed(9, 3, 1, pair, [](int x, int y) { return (x + y) & 1; });
-    case 68: return Indexed(7, 3, 4, GreyRamp(16), pattern);
-    case 132: return Indexed(7, 3, 4, kColourTable4, pattern);
-    case 72: return Indexed(5, 3, 8, GreyRamp(256), [](int x, int y) { return x * 50 + y; });
-    case 136: return Indexed(5, 3, 8, kColourTable4, pattern);
-    case 40: return Rgb24Of(5, 3, [](int x, int y) { return 0x102030 * (x + 1) + y * 0x010101; });
+    case 65:
+      return Indexed(9, 3, 1, bw, [](int x, int y) { return (x + y) & 1; });
+    case 129:
+      return Indexed(9, 3, 1, pair, [](int x, int y) { return (x + y) & 1; });
+    case 68:
+      return Indexed(7, 3, 4, GreyRamp(16), pattern);
+    case 132:
+      return Indexed(7, 3, 4, kColourTable4, pattern);
+    case 72:
+      return Indexed(5, 3, 8, GreyRamp(256), [](int x, int y) { return x * 50 + y; });
+    case 136:
+      return Indexed(5, 3, 8, kColourTable4, pattern);
+    case 40:
+      return Rgb24Of(5, 3, [](int x, int y) { return 0x102030 * (x + 1) + y * 0x010101; });
     case 37: {
       auto rgb = Sample(40);
       return std::unique_ptr<Dib>(ConvertDibFormat(rgb.get(), 37));
     }
-    case 48: return std::unique_ptr<Dib>(Sample(40)->ConvertRgb24To64());
-    case 80: return std::unique_ptr<Dib>(Sample(40)->ConvertRgb24ToGray16());
+    case 48:
+      return std::unique_ptr<Dib>(Sample(40)->ConvertRgb24To64());
+    case 80:
+      return std::unique_ptr<Dib>(Sample(40)->ConvertRgb24ToGray16());
   }
   return nullptr;
 }
@@ -42,10 +51,15 @@ const int kAllFormats[] = {37, 40, 48, 65, 68, 72, 80, 129, 132, 136};
 
 int DepthOf(int format) {
   switch (format) {
-    case 37: case 80: return 16;
-    case 40: return 24;
-    case 48: return 64;
-    default: return format & 15 ? format & 15 : 8;
+    case 37:
+    case 80:
+      return 16;
+    case 40:
+      return 24;
+    case 48:
+      return 64;
+    default:
+      return format & 15 ? format & 15 : 8;
   }
 }
 
@@ -61,8 +75,8 @@ TEST(PixelFormat, CodesFromHeaders) {
   struct Case {
     int bpp, grey16, code;
   };
-  for (const Case& c : {Case{16, 1, 80}, Case{16, 0, 37}, Case{32, 0, 0}, Case{24, 0, 40}, Case{64, 0, 48},
-                        Case{48, 0, 0}}) {
+  for (const Case& c : {Case{16, 1, 80}, Case{16, 0, 37}, Case{32, 0, 0}, Case{24, 0, 40},
+                        Case{64, 0, 48}, Case{48, 0, 0}}) {
     Dib d;
     d.Create(2, 2, c.bpp, 0, nullptr, nullptr, c.grey16);
     EXPECT_EQ(d.GetPixelFormat(), c.code) << c.bpp;
@@ -79,7 +93,7 @@ TEST(PixelFormat, ConversionCosts) {
   struct Case {
     int from, to, cost, lossy;
   };
-  const Case cases[] = {{80, 48, 1, 0}, {48, 40, 1, 1}, {37, 40, 1, 0}, {72, 136, 1, 0},
+  const Case cases[] = {{80, 48, 1, 0}, {48, 40, 1, 1},  {37, 40, 1, 0},  {72, 136, 1, 0},
                         {40, 65, 9, 1}, {65, 129, 1, 0}, {136, 68, 7, 1}, {40, 33, -1, 0}};
   for (const auto& c : cases) {
     int lossy = -1;
@@ -96,9 +110,11 @@ TEST(PixelFormat, ChooseNearestFormat) {
     int chosen;
   };
   const Case cases[] = {
-      {37, {40, 136}, 40},   {72, {40, 136}, 136}, {129, {132, 136}, 132},
-      {40, {}, -1},          {40, {7, 9}, -1},     {40, {37, 37}, 37},
-      {65, {68, 40, 40}, 68},  // equal costs: the entry nearer the end wins, lower cost still first
+      {37, {40, 136}, 40},    {72, {40, 136}, 136}, {129, {132, 136}, 132}, {40, {}, -1},
+      {40, {7, 9}, -1},       {40, {37, 37}, 37},   {65, {68, 40, 40}, 68},  // equal costs: the
+                                                                             // entry nearer the end
+                                                                             // wins, lower cost
+                                                                             // still first
       {40, {48, 40, 37}, 40},
   };
   for (const auto& c : cases)
@@ -115,8 +131,10 @@ TEST(PixelFormat, EveryFormatConvertsToEveryOther) {
       std::unique_ptr<Dib> owned;
       Dib* result = ConvertDibFormat(source.get(), to);
       ASSERT_NE(result, nullptr) << from << "->" << to;
-      if (result != source.get()) owned.reset(result);
-      else EXPECT_EQ(from, to);
+      if (result != source.get())
+        owned.reset(result);
+      else
+        EXPECT_EQ(from, to);
       EXPECT_EQ(result->GetBitCount(), DepthOf(to)) << from << "->" << to;
       EXPECT_EQ(result->GetWidth(), source->GetWidth());
       EXPECT_EQ(result->GetHeight(), source->GetHeight());
@@ -128,9 +146,10 @@ TEST(PixelFormat, EveryFormatConvertsToEveryOther) {
 // Conversions that keep every colour, checked pixel by pixel.
 TEST(PixelFormat, LosslessConversionsKeepEveryColour) {
   const std::pair<int, int> pairs[] = {
-      {37, 40}, {37, 48}, {40, 48}, {48, 40}, {65, 40}, {65, 68}, {65, 72}, {65, 129}, {65, 132}, {65, 136},
-      {68, 40}, {68, 72}, {68, 132}, {68, 136}, {72, 40}, {72, 136}, {72, 80}, {72, 48}, {129, 40}, {129, 132},
-      {129, 136}, {132, 40}, {132, 136}, {136, 40}, {136, 48}, {80, 48}, {80, 40},
+      {37, 40},  {37, 48},   {40, 48},  {48, 40},  {65, 40},  {65, 68},   {65, 72},
+      {65, 129}, {65, 132},  {65, 136}, {68, 40},  {68, 72},  {68, 132},  {68, 136},
+      {72, 40},  {72, 136},  {72, 80},  {72, 48},  {129, 40}, {129, 132}, {129, 136},
+      {132, 40}, {132, 136}, {136, 40}, {136, 48}, {80, 48},  {80, 40},
   };
   for (auto [from, to] : pairs) {
     auto source = Sample(from);
@@ -138,7 +157,8 @@ TEST(PixelFormat, LosslessConversionsKeepEveryColour) {
     ASSERT_TRUE(result) << from << "->" << to;
     for (int y = 0; y < source->GetHeight(); ++y)
       for (int x = 0; x < source->GetWidth(); ++x)
-        ASSERT_EQ(ColourAt(*result, x, y), ColourAt(*source, x, y)) << from << "->" << to << " at " << x << "," << y;
+        ASSERT_EQ(ColourAt(*result, x, y), ColourAt(*source, x, y))
+            << from << "->" << to << " at " << x << "," << y;
   }
 }
 

@@ -34,7 +34,8 @@ TEST(Histogram, RefusedLayoutsLeaveTheArraysAlone) {
   EXPECT_EQ(ComputeDibHistogram(d32.header, d32.bits, counts.data(), nullptr, nullptr, nullptr), 0);
   auto rgb = Rgb24Of(2, 2, [](int, int) { return 0; });
   rgb->header->biCompression = BI_BITFIELDS;
-  EXPECT_EQ(ComputeDibHistogram(rgb->header, rgb->bits, counts.data(), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(ComputeDibHistogram(rgb->header, rgb->bits, counts.data(), nullptr, nullptr, nullptr),
+            0);
   EXPECT_EQ(counts[0], 5);
   EXPECT_EQ(ComputeLuminanceHistogram(d32.header, d32.bits, counts.data()), 0);
 }
@@ -68,16 +69,21 @@ TEST(Histogram, PercentProgressAndStop) {
     return int(ctx);
   };
   std::vector<int> l(256);
-  EXPECT_EQ(ComputeDibHistogram(rgb->header, rgb->bits, nullptr, nullptr, nullptr, l.data(), record, 1), 1);
+  EXPECT_EQ(
+      ComputeDibHistogram(rgb->header, rgb->bits, nullptr, nullptr, nullptr, l.data(), record, 1),
+      1);
   EXPECT_EQ(seen, (std::vector<int>{33, 66, 100}));
-  EXPECT_EQ(ComputeDibHistogram(rgb->header, rgb->bits, nullptr, nullptr, nullptr, l.data(), record, 0), 0);
+  EXPECT_EQ(
+      ComputeDibHistogram(rgb->header, rgb->bits, nullptr, nullptr, nullptr, l.data(), record, 0),
+      0);
 }
 
 TEST(PixelHelpers, ClampAndAddToPixel) {
   struct Case {
     int v, lo, hi, out;
   };
-  for (const Case& c : {Case{5, 0, 10, 5}, Case{-1, 0, 10, 0}, Case{11, 0, 10, 10}, Case{0, 0, 0, 0}}) {
+  for (const Case& c :
+       {Case{5, 0, 10, 5}, Case{-1, 0, 10, 0}, Case{11, 0, 10, 10}, Case{0, 0, 0, 0}}) {
     int v = c.v;
     ClampInt(&v, c.lo, c.hi);
     EXPECT_EQ(v, c.out);

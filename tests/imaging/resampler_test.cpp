@@ -21,7 +21,8 @@ const bool kIdentityReady = [] {
   return true;
 }();
 
-GreyRun Feed(const std::vector<std::vector<BYTE>>& source, int outWidth, int outLines, int sharpen, int extraCalls = 0) {
+GreyRun Feed(const std::vector<std::vector<BYTE>>& source, int outWidth, int outLines, int sharpen,
+             int extraCalls = 0) {
   Resampler r;
   const int w = int(source[0].size()), h = int(source.size());
   EXPECT_EQ(r.Init(w, h, outWidth, outLines, 8, 1, kIdentity, sharpen), 0);
@@ -100,10 +101,10 @@ TEST(Resampler, ColourSourcesOfEveryDepth) {
     BYTE b, g, r;
   };
   const Case cases[] = {
-      {1, {0x40, 0, 0, 0}, 10, 20, 30},         // pixel 0 is index 0
-      {4, {0x10, 0, 0, 0}, 40, 50, 60},         // high nibble first
+      {1, {0x40, 0, 0, 0}, 10, 20, 30},  // pixel 0 is index 0
+      {4, {0x10, 0, 0, 0}, 40, 50, 60},  // high nibble first
       {8, {1, 0, 0, 0}, 40, 50, 60},
-      {16, {0x1F, 0x7C, 0, 0}, 255, 0, 255},   // 5-5-5 widened as (v x 255 + 16) / 31
+      {16, {0x1F, 0x7C, 0, 0}, 255, 0, 255},  // 5-5-5 widened as (v x 255 + 16) / 31
       {24, {1, 2, 3, 4, 5, 6, 0, 0}, 1, 2, 3},
   };
   for (const auto& c : cases) {

@@ -12,7 +12,9 @@ using namespace imaging::test;
 
 namespace {
 
-int Stop(DibProgressContext, int, int) { return 0; }
+int Stop(DibProgressContext, int, int) {
+  return 0;
+}
 
 TEST(ResizeDib, NearestHalvingPicksRowsAndColumnsByTheAccumulator) {
   // 8-bit: pixel value = column, row = storage row index.
@@ -49,8 +51,10 @@ TEST(ResizeDib, RowScalersOfEveryDepth) {
     std::vector<BYTE> src(7 * std::size_t(bytes)), out(3 * std::size_t(bytes));
     for (int i = 0; i < 7; ++i)
       for (int b = 0; b < bytes; ++b) src[std::size_t(i * bytes + b)] = BYTE(i);
-    if (bytes == 8) ScaleRow64Nearest(src.data(), 7, out.data(), 3);
-    else ASSERT_TRUE(ScaleRowNearest(src.data(), 7, out.data(), 3, bytes * 8));
+    if (bytes == 8)
+      ScaleRow64Nearest(src.data(), 7, out.data(), 3);
+    else
+      ASSERT_TRUE(ScaleRowNearest(src.data(), 7, out.data(), 3, bytes * 8));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(out[std::size_t(i * bytes)], expect[i]) << bytes;
   }
   const BYTE nibbles[4] = {0x01, 0x23, 0x45, 0x60};
@@ -78,7 +82,9 @@ TEST(ResizeDib, RowScalersOfEveryDepth) {
   EXPECT_FALSE(ScaleRowNearest(any, 2, any + 8, 1, 64));
 }
 
-std::vector<BYTE> Bytes(const Dib& d) { return std::vector<BYTE>(d.bits, d.bits + d.GetImageSize()); }
+std::vector<BYTE> Bytes(const Dib& d) {
+  return std::vector<BYTE>(d.bits, d.bits + d.GetImageSize());
+}
 
 TEST(ResizeDib, MethodsChooseTheirPath) {
   auto rgb = Rgb24Of(9, 7, [](int x, int y) { return (x * 37 + y * 91) * 0x010203; });
@@ -101,7 +107,8 @@ TEST(ResizeDib, MethodsChooseTheirPath) {
   EXPECT_EQ(g->GetBitCount(), 8);
   EXPECT_EQ(g->GetPixelFormat(), 72);
   EXPECT_EQ(g->GetPalette()[77], (RGBQUAD{77, 77, 77, 0}));
-  auto colour = Indexed(8, 8, 8, {{0, 0, 255, 0}, {255, 0, 0, 0}}, [](int x, int) { return x & 1; });
+  auto colour =
+      Indexed(8, 8, 8, {{0, 0, 255, 0}, {255, 0, 0, 0}}, [](int x, int) { return x & 1; });
   std::unique_ptr<Dib> c(ResizeDib(colour.get(), 4, 4, kResizeArea));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->GetBitCount(), 24);
@@ -110,7 +117,8 @@ TEST(ResizeDib, MethodsChooseTheirPath) {
 // 4 x 4 to 2 x 2 by area averaging: output line 0 is source line 0, line 1 the rounded mean
 // of lines 1 and 2; within a line the same for columns. Line and column 3 are not used.
 TEST(ResizeDib, AreaAveragingHandChecked) {
-  const int v[4][4] = {{10, 20, 30, 99}, {40, 50, 61, 99}, {70, 80, 90, 99}, {99, 99, 99, 99}};  // storage rows
+  const int v[4][4] = {
+      {10, 20, 30, 99}, {40, 50, 61, 99}, {70, 80, 90, 99}, {99, 99, 99, 99}};  // storage rows
   auto grey = Indexed(4, 4, 8, GreyRamp(256), [&](int x, int y) { return v[3 - y][x]; });
   auto mean = [](int a, int b) { return (2048 + 2048 * a + 2048 * b) >> 12; };
   for (int method : {kResizeArea, kResizeAreaSharpen}) {  // two lines are never sharpened
@@ -137,7 +145,8 @@ TEST(ResizeDib, AreaAveragingOfAUniformImageIsExact) {
 
 TEST(ResizeDib, ProgressCanStopEveryPath) {
   auto rgb = Rgb24Of(20, 20, [](int x, int y) { return x * y; });
-  for (int method : {0, 1, 2, 3}) EXPECT_EQ(ResizeDib(rgb.get(), 10, 10, method, Stop), nullptr) << method;
+  for (int method : {0, 1, 2, 3})
+    EXPECT_EQ(ResizeDib(rgb.get(), 10, 10, method, Stop), nullptr) << method;
   EXPECT_EQ(ResizeDib(rgb.get(), 30, 30, 0, Stop), nullptr);
   Dib* out = reinterpret_cast<Dib*>(1);
   EXPECT_EQ(ResampleDibInto(rgb.get(), &out, 30, 30, kFilterTriangle, Stop), 2);
@@ -156,7 +165,9 @@ TEST(ResampleDib, OutputDepthFollowsTheSource) {
   cases.push_back({std::unique_ptr<Dib>(rgb->ConvertRgb24ToGray16()), 16, BI_GRAY16});
   cases.push_back({std::unique_ptr<Dib>(rgb->ConvertRgb24To64()), 64, BI_RGB64});
   cases.push_back({Indexed(6, 6, 4, GreyRamp(16), [](int x, int) { return x; }), 8, BI_RGB});
-  cases.push_back({Indexed(6, 6, 1, {{0, 0, 0, 0}, {0, 0, 255, 0}}, [](int x, int) { return x & 1; }), 24, BI_RGB});
+  cases.push_back(
+      {Indexed(6, 6, 1, {{0, 0, 0, 0}, {0, 0, 255, 0}}, [](int x, int) { return x & 1; }), 24,
+       BI_RGB});
   for (auto& c : cases) {
     ASSERT_TRUE(c.source);
     std::unique_ptr<Dib> r(ResampleDib(c.source.get(), 4, 9, kFilterMitchell));

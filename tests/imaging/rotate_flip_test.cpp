@@ -35,7 +35,8 @@ std::vector<std::unique_ptr<Dib>> Samples() {
 }
 
 bool SamePixels(const Dib& a, const Dib& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBitCount() != b.GetBitCount())
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() ||
+      a.GetBitCount() != b.GetBitCount())
     return false;
   const int rowBytes = int((std::int64_t(a.GetWidth()) * a.GetBitCount() + 7) / 8);
   for (int y = 0; y < a.GetHeight(); ++y) {
@@ -80,7 +81,8 @@ TEST(RotateDib, FourQuarterTurnsAndTwoHalfTurnsGiveTheSourceBack) {
 TEST(RotateDib, QuarterTurnsMovePixelsOnScreen) {
   for (auto& s : Samples()) {
     const int w = s->GetWidth(), h = s->GetHeight();
-    std::unique_ptr<Dib> cw(RotateDib(s.get(), 90)), ccw(RotateDib(s.get(), 270)), half(RotateDib(s.get(), 180));
+    std::unique_ptr<Dib> cw(RotateDib(s.get(), 90)), ccw(RotateDib(s.get(), 270)),
+        half(RotateDib(s.get(), 180));
     ASSERT_TRUE(cw && ccw && half);
     ASSERT_EQ(cw->GetWidth(), h);
     ASSERT_EQ(cw->GetHeight(), w);
@@ -135,7 +137,8 @@ TEST(CropAndPaste, CropThenPasteRoundTrips) {
     std::memset(part.bits, 0, std::size_t(part.GetImageSize()));
     ASSERT_EQ(CropRows(s->header, s->bits, part.header, part.bits, r), 1);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 4; ++x) ASSERT_EQ(RawAt(part, x, y), RawAt(*s, x + 2, y + 1)) << s->GetBitCount();
+      for (int x = 0; x < 4; ++x)
+        ASSERT_EQ(RawAt(part, x, y), RawAt(*s, x + 2, y + 1)) << s->GetBitCount();
 
     Dib copy;
     copy.Copy(*s);
@@ -145,7 +148,8 @@ TEST(CropAndPaste, CropThenPasteRoundTrips) {
     for (int y = 0; y < s->GetHeight(); ++y)
       for (int x = 0; x < s->GetWidth(); ++x) {
         const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
-        ASSERT_EQ(RawAt(*blank, x, y), inside ? RawAt(*s, x, y) : 0u) << s->GetBitCount() << " " << x << "," << y;
+        ASSERT_EQ(RawAt(*blank, x, y), inside ? RawAt(*s, x, y) : 0u)
+            << s->GetBitCount() << " " << x << "," << y;
       }
   }
 }
@@ -162,7 +166,8 @@ TEST(PasteDib, ClipsAtEveryEdge) {
   struct Case {
     int x, y, result;
   };
-  for (const Case& c : {Case{6, 0, 0}, Case{0, 4, 0}, Case{-6, 0, 0}, Case{0, -4, 0}, Case{5, 3, 1}, Case{-4, -2, 1}})
+  for (const Case& c : {Case{6, 0, 0}, Case{0, 4, 0}, Case{-6, 0, 0}, Case{0, -4, 0}, Case{5, 3, 1},
+                        Case{-4, -2, 1}})
     EXPECT_EQ(PasteDib(dest.get(), image.get(), c.x, c.y), c.result) << c.x << "," << c.y;
   auto other = Indexed(2, 2, 4, GreyRamp(16), [](int, int) { return 1; });
   EXPECT_EQ(PasteDib(dest.get(), other.get(), 0, 0), 0);  // depths differ

@@ -37,23 +37,32 @@ QImage Canvas(int w, int h, const std::function<void(QPainter*)>& draw) {
   return canvas;
 }
 
-DWORD At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+DWORD At(const QImage& image, int x, int y) {
+  return image.pixel(x, y) & 0xFFFFFF;
+}
 
 // A picture whose every pixel differs.
 std::unique_ptr<Dib> Picture(int w, int h) {
-  return Rgb24Of(w, h, [](int x, int y) { return (x * 40 + 3) | ((y * 50 + 5) << 8) | ((x * 7 + y * 11) << 16); });
+  return Rgb24Of(w, h, [](int x, int y) {
+    return (x * 40 + 3) | ((y * 50 + 5) << 8) | ((x * 7 + y * 11) << 16);
+  });
 }
 
-const RGBQUAD* Table(const Dib& d) { return d.GetPalette(); }
+const RGBQUAD* Table(const Dib& d) {
+  return d.GetPalette();
+}
 
 TEST(ScaledDraw, ReplicationShowsTheSourcePixelOfEachSpan) {
   auto src = Picture(3, 2);
   const QImage out = Canvas(8, 5, [&](QPainter* dc) {
-    EXPECT_EQ(DrawEnlargedReplicated(dc, 0, 0, 8, 5, src->header, src->bits, nullptr, 0, 0, 3, 2, 1, {}, nullptr), 5);
+    EXPECT_EQ(DrawEnlargedReplicated(dc, 0, 0, 8, 5, src->header, src->bits, nullptr, 0, 0, 3, 2, 1,
+                                     {}, nullptr),
+              5);
   });
   for (int t = 0; t < 5; ++t)
     for (int i = 0; i < 8; ++i) {
-      const int sx = int(std::ceil((i + 1) * 3.0 / 8)) - 1, sy = int(std::ceil((t + 1) * 2.0 / 5)) - 1;
+      const int sx = int(std::ceil((i + 1) * 3.0 / 8)) - 1,
+                sy = int(std::ceil((t + 1) * 2.0 / 5)) - 1;
       ASSERT_EQ(At(out, i, t), ColourAt(*src, sx, sy)) << i << "," << t;
     }
 }
@@ -73,10 +82,15 @@ TEST(ScaledDraw, ExposureWarnings) {
   for (const auto& c : cases)
     for (bool reduce : {false, true}) {
       const QImage out = Canvas(4, 1, [&](QPainter* dc) {
-        if (reduce) DrawReducedSampled(dc, 0, 0, 4, 1, src->header, src->bits, nullptr, 0, 0, 4, 1, 1, c.w, nullptr);
-        else DrawEnlargedReplicated(dc, 0, 0, 4, 1, src->header, src->bits, nullptr, 0, 0, 4, 1, 1, c.w, nullptr);
+        if (reduce)
+          DrawReducedSampled(dc, 0, 0, 4, 1, src->header, src->bits, nullptr, 0, 0, 4, 1, 1, c.w,
+                             nullptr);
+        else
+          DrawEnlargedReplicated(dc, 0, 0, 4, 1, src->header, src->bits, nullptr, 0, 0, 4, 1, 1,
+                                 c.w, nullptr);
       });
-      for (int i = 0; i < 4; ++i) EXPECT_EQ(At(out, i, 0), c.expect[i]) << i << " reduce " << reduce;
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(At(out, i, 0), c.expect[i]) << i << " reduce " << reduce;
     }
 }
 
@@ -100,12 +114,14 @@ TEST(ScaledDraw, ReductionAveragesABlockAtTheStartOfEachSpan) {
   for (const Case& c : {Case{40, 2, 8}, Case{9, 3, 2}, Case{16, 4, 4}}) {
     auto src = Picture(c.sw, c.sw);
     const QImage out = Canvas(c.dw, c.dw, [&](QPainter* dc) {
-      DrawReducedSampled(dc, 0, 0, c.dw, c.dw, src->header, src->bits, nullptr, 0, 0, c.sw, c.sw, 1, {}, nullptr);
+      DrawReducedSampled(dc, 0, 0, c.dw, c.dw, src->header, src->bits, nullptr, 0, 0, c.sw, c.sw, 1,
+                         {}, nullptr);
     });
     const int span = c.sw / c.dw;
     for (int t = 0; t < c.dw; ++t)
       for (int i = 0; i < c.dw; ++i)
-        ASSERT_EQ(At(out, i, t), BlockAverage(*src, i * span, t * span, c.block)) << c.sw << " " << i << "," << t;
+        ASSERT_EQ(At(out, i, t), BlockAverage(*src, i * span, t * span, c.block))
+            << c.sw << " " << i << "," << t;
   }
   // At 1.5:1 spans alternate 1 and 2: where the smaller span is 1 the single pixel shows.
   auto src = Picture(3, 3);
@@ -158,7 +174,8 @@ TEST(ScaledDraw, CubicKeepsFlatAreasAndStartsEachSpanAtThePreviousPixel) {
 
 TEST(ScaledDraw, PaletteAnd555SourcesDrawLike24Bit) {
   auto pattern = [](int x, int y) { return (x * 5 + y * 3) % 3; };
-  auto pal = Indexed(6, 4, 4, {{0, 0, 0xF8, 0}, {0xF8, 0xF8, 0, 0}, {0x40, 0x80, 0x10, 0}}, pattern);
+  auto pal =
+      Indexed(6, 4, 4, {{0, 0, 0xF8, 0}, {0xF8, 0xF8, 0, 0}, {0x40, 0x80, 0x10, 0}}, pattern);
   std::unique_ptr<Dib> rgb(ConvertDibFormat(pal.get(), kFormatRgb24));
   Dib words;
   words.Create(6, 4, 16);
@@ -177,7 +194,9 @@ TEST(ScaledDraw, PaletteAnd555SourcesDrawLike24Bit) {
     EXPECT_EQ(a, b) << d->GetBitCount();
   }
   // A palette source without its table draws nothing.
-  EXPECT_EQ(DrawEnlargedCubic(nullptr, 0, 0, 13, 9, pal->header, pal->bits, nullptr, 0, 0, 6, 4, 1, nullptr), 0);
+  EXPECT_EQ(DrawEnlargedCubic(nullptr, 0, 0, 13, 9, pal->header, pal->bits, nullptr, 0, 0, 6, 4, 1,
+                              nullptr),
+            0);
 }
 
 TEST(ScaledDraw, GammaIsAppliedToTheDrawnRows) {
@@ -194,18 +213,21 @@ TEST(ScaledDraw, RegionsBottomUpFlagAndBadArguments) {
   auto src = Picture(6, 5);
   // A region drawn at 2x by replication.
   const QImage out = Canvas(4, 4, [&](QPainter* dc) {
-    DrawEnlargedReplicated(dc, 0, 0, 4, 4, src->header, src->bits, nullptr, 2, 1, 2, 2, 1, {}, nullptr);
+    DrawEnlargedReplicated(dc, 0, 0, 4, 4, src->header, src->bits, nullptr, 2, 1, 2, 2, 1, {},
+                           nullptr);
   });
   EXPECT_EQ(At(out, 0, 0), ColourAt(*src, 2, 1));
   EXPECT_EQ(At(out, 3, 3), ColourAt(*src, 3, 2));
   // The flag clear takes a bottom-up image's rows as top-down: upside down.
   const QImage flipped = Canvas(6, 5, [&](QPainter* dc) {
-    DrawEnlargedReplicated(dc, 0, 0, 6, 5, src->header, src->bits, nullptr, 0, 0, 6, 5, 0, {}, nullptr);
+    DrawEnlargedReplicated(dc, 0, 0, 6, 5, src->header, src->bits, nullptr, 0, 0, 6, 5, 0, {},
+                           nullptr);
   });
   EXPECT_EQ(At(flipped, 1, 0), ColourAt(*src, 1, 4));
-  for (auto [sx, sy, sw, sh] : {std::array{5, 0, 2, 1}, std::array{0, 4, 1, 2}, std::array{-1, 0, 1, 1},
-                                std::array{0, 0, 0, 1}})
-    EXPECT_EQ(DrawReducedSampled(nullptr, 0, 0, 1, 1, src->header, src->bits, nullptr, sx, sy, sw, sh, 1, {}, nullptr),
+  for (auto [sx, sy, sw, sh] : {std::array{5, 0, 2, 1}, std::array{0, 4, 1, 2},
+                                std::array{-1, 0, 1, 1}, std::array{0, 0, 0, 1}})
+    EXPECT_EQ(DrawReducedSampled(nullptr, 0, 0, 1, 1, src->header, src->bits, nullptr, sx, sy, sw,
+                                 sh, 1, {}, nullptr),
               0);
 }
 
@@ -216,7 +238,8 @@ TEST(DrawDibScaled, ChoosesByDirectionAndDrawsTheRegionAtEqualSize) {
     EXPECT_EQ(DrawDibScaled(dc, 0, 0, 3, 2, src->header, src->bits, 2, 1, 3, 2, 1), 2);
   });
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(At(same, x, y), ColourAt(*src, x + 2, y + 1)) << x << "," << y;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(At(same, x, y), ColourAt(*src, x + 2, y + 1)) << x << "," << y;
 
   const QImage smaller = Canvas(3, 2, [&](QPainter* dc) {
     DrawDibScaled(dc, 0, 0, 3, 2, src->header, src->bits, 0, 0, 6, 5, 1);
@@ -242,7 +265,9 @@ TEST(DrawDibScaled, ChoosesByDirectionAndDrawsTheRegionAtEqualSize) {
 TEST(DibDraw, HighPrecisionImagesDrawTheir24BitForm) {
   auto src = Picture(4, 3);
   std::unique_ptr<Dib> wide(src->ConvertRgb24To64());
-  const QImage out = Canvas(4, 3, [&](QPainter* dc) { EXPECT_TRUE(wide->Draw(dc, RECT{0, 0, 4, 3}, COLORONCOLOR)); });
+  const QImage out = Canvas(4, 3, [&](QPainter* dc) {
+    EXPECT_TRUE(wide->Draw(dc, RECT{0, 0, 4, 3}, COLORONCOLOR));
+  });
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(At(out, x, y), ColourAt(*src, x, y));
   Dib empty;
@@ -278,7 +303,8 @@ TEST(ScaleDibInto, EachDirectionFillsTheTarget) {
   ASSERT_EQ(ScaleDibTo24(src.get(), &half, 6, 4), 1);
   std::unique_ptr<Dib> owned(half);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(ColourAt(*half, x, y), BlockAverage(*src, 2 * x, 2 * y, 2));
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(ColourAt(*half, x, y), BlockAverage(*src, 2 * x, 2 * y, 2));
   // Equal size copies.
   Dib* same = nullptr;
   ASSERT_EQ(ScaleDibTo24(src.get(), &same, 12, 8), 1);

@@ -40,9 +40,12 @@ std::unique_ptr<Dib> Indexed(int w, int h, int bpp, const std::vector<RGBQUAD>& 
     BYTE* row = d->RowFromTop(y);
     for (int x = 0; x < w; ++x) {
       const int v = f(x, y);
-      if (bpp == 8) row[x] = BYTE(v);
-      else if (bpp == 4) row[x >> 1] |= BYTE((x & 1) ? v : v << 4);
-      else row[x >> 3] |= BYTE((v & 1) << (7 - (x & 7)));
+      if (bpp == 8)
+        row[x] = BYTE(v);
+      else if (bpp == 4)
+        row[x >> 1] |= BYTE((x & 1) ? v : v << 4);
+      else
+        row[x >> 3] |= BYTE((v & 1) << (7 - (x & 7)));
     }
   }
   return d;
@@ -64,6 +67,8 @@ inline DWORD ColourAt(const Dib& d, int x, int y) {
   return DWORD(bgr[0]) | (DWORD(bgr[1]) << 8) | (DWORD(bgr[2]) << 16);
 }
 
-inline WORD Word(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
+inline WORD Word(const BYTE* p) {
+  return WORD(p[0] | (p[1] << 8));
+}
 
 }  // namespace imaging::test

@@ -1,9 +1,10 @@
 #include "child_process.h"
 
-#include <cstdio>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace platform_test {
 

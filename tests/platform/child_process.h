@@ -2,8 +2,9 @@
 // Runs part of a test in a forked child process, for behaviour that must hold between
 // processes (named objects, the registry store). The child inherits the test's folders
 // through the environment. Parent and child talk over a pair of pipes, one byte at a time.
-#include <functional>
 #include <sys/types.h>
+
+#include <functional>
 
 namespace platform_test {
 

@@ -1,10 +1,10 @@
 #include "platform/datetime.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/last_error.h"
 #include "platform/thread.h"
@@ -13,7 +13,8 @@ namespace {
 
 using namespace platform;
 
-SYSTEMTIME Make(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0, WORD dow = 0) {
+SYSTEMTIME Make(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0,
+                WORD dow = 0) {
   SYSTEMTIME st;
   st.wYear = y;
   st.wMonth = mo;
@@ -56,9 +57,12 @@ TEST(FileTime, ConvertsKnownDatesBothWays) {
 
 TEST(FileTime, RefusesFieldsOutOfRange) {
   const SYSTEMTIME bad[] = {
-      Make(1900, 2, 29), Make(2023, 2, 29), Make(2024, 4, 31), Make(2024, 13, 1), Make(2024, 0, 1),
-      Make(2024, 1, 0),  Make(2024, 1, 1, 24), Make(2024, 1, 1, 0, 60), Make(2024, 1, 1, 0, 0, 60),
-      Make(2024, 1, 1, 0, 0, 0, 1000), Make(1600, 12, 31),
+      Make(1900, 2, 29),          Make(2023, 2, 29),
+      Make(2024, 4, 31),          Make(2024, 13, 1),
+      Make(2024, 0, 1),           Make(2024, 1, 0),
+      Make(2024, 1, 1, 24),       Make(2024, 1, 1, 0, 60),
+      Make(2024, 1, 1, 0, 0, 60), Make(2024, 1, 1, 0, 0, 0, 1000),
+      Make(1600, 12, 31),
   };
   for (const SYSTEMTIME& st : bad) {
     FILETIME ft;
@@ -96,8 +100,10 @@ class LocalTime : public testing::Test {
     saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
   }
   void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   static void Zone(const char* tz) {

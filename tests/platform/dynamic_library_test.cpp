@@ -1,7 +1,6 @@
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/last_error.h"
@@ -11,7 +10,9 @@ namespace {
 
 using namespace platform;
 
-std::string ModulePath() { return (picora::test::ExecutableDir() / "test_modules/platform_test_module.apl").string(); }
+std::string ModulePath() {
+  return (picora::test::ExecutableDir() / "test_modules/platform_test_module.apl").string();
+}
 
 TEST(DynamicLibrary, LoadsResolvesAndFrees) {
   HMODULE module = LoadLibrary(ModulePath());
@@ -47,7 +48,8 @@ TEST(DynamicLibrary, ReportsFilesThatCannotBeLoaded) {
     SetLastError(0);
     EXPECT_FALSE(LoadLibrary(path)) << path;
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
-    EXPECT_NE(GetLoadErrorText().find(path.substr(path.rfind('/') + 1)), std::string::npos) << GetLoadErrorText();
+    EXPECT_NE(GetLoadErrorText().find(path.substr(path.rfind('/') + 1)), std::string::npos)
+        << GetLoadErrorText();
   }
   EXPECT_FALSE(FreeLibrary(nullptr));
   EXPECT_FALSE(GetProcAddress(nullptr, "TMP_Add"));

@@ -1,15 +1,15 @@
 #include "platform/fault_guard.h"
 
-#include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <functional>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "platform/dynamic_library.h"
@@ -25,9 +25,15 @@ int* volatile g_null = nullptr;
 volatile int g_zero = 0;
 volatile int g_sink = 0;
 
-UNCHECKED void ReadNull() { g_sink = *g_null; }
-UNCHECKED void DivideByZero() { g_sink = 100 / g_zero; }
-UNCHECKED void IllegalInstruction() { __builtin_trap(); }
+UNCHECKED void ReadNull() {
+  g_sink = *g_null;
+}
+UNCHECKED void DivideByZero() {
+  g_sink = 100 / g_zero;
+}
+UNCHECKED void IllegalInstruction() {
+  __builtin_trap();
+}
 
 // Recursion with no end the compiler can see: the limit is never reached.
 volatile int g_limit = 1 << 30;
@@ -37,12 +43,16 @@ UNCHECKED int Recurse(int depth) {
   if (depth > g_limit) return 0;
   return Recurse(depth + 1) + pad[0];
 }
-void OverflowStack() { g_sink = Recurse(0); }
+void OverflowStack() {
+  g_sink = Recurse(0);
+}
 
 // Reading a mapped page that lies beyond the end of its file raises SIGBUS. The mapping is
 // made before the guarded call: a fault skips the destructors of the faulting frame.
 volatile char* g_pastEnd = nullptr;
-UNCHECKED void ReadPastMappedFile() { g_sink = *g_pastEnd; }
+UNCHECKED void ReadPastMappedFile() {
+  g_sink = *g_pastEnd;
+}
 
 void MapEmptyFile() {
   const auto path = picora::test::MakeTempDir("bus") / "empty";
@@ -61,8 +71,10 @@ TEST(FaultGuard, TurnsProcessorFaultsIntoAResult) {
     int signal;
   };
   const Case cases[] = {
-      {"null pointer", &ReadNull, SIGSEGV},      {"division by zero", &DivideByZero, SIGFPE},
-      {"illegal instruction", &IllegalInstruction, SIGILL}, {"past a mapped file", &ReadPastMappedFile, SIGBUS},
+      {"null pointer", &ReadNull, SIGSEGV},
+      {"division by zero", &DivideByZero, SIGFPE},
+      {"illegal instruction", &IllegalInstruction, SIGILL},
+      {"past a mapped file", &ReadPastMappedFile, SIGBUS},
       {"stack overflow", &OverflowStack, SIGSEGV},
   };
   for (const Case& c : cases) {
@@ -79,11 +91,13 @@ TEST(FaultGuard, PassesResultsAndExceptions) {
   int result = 0;
   EXPECT_EQ(CallGuarded([&] { result = 42; }), GuardResult::kOk);
   EXPECT_EQ(result, 42);
-  EXPECT_EQ(CallGuarded([] { throw std::runtime_error("decoder gave up"); }), GuardResult::kException);
+  EXPECT_EQ(CallGuarded([] { throw std::runtime_error("decoder gave up"); }),
+            GuardResult::kException);
 }
 
 TEST(FaultGuard, CatchesAFaultInsideALoadedPlugIn) {
-  HMODULE module = LoadLibrary((picora::test::ExecutableDir() / "test_modules/platform_test_module.apl").string());
+  HMODULE module = LoadLibrary(
+      (picora::test::ExecutableDir() / "test_modules/platform_test_module.apl").string());
   ASSERT_TRUE(module) << GetLoadErrorText();
   auto crash = GetProcAddressAs<int (*)(int*)>(module, "TMP_Crash");
   ASSERT_TRUE(crash);
@@ -108,7 +122,8 @@ TEST(FaultGuard, NestedGuardsAndRepeatedFaults) {
   EXPECT_TRUE(outerContinued);
   EXPECT_EQ(outer, GuardResult::kOk);
   // The guard stays usable after many faults (the signal mask is restored each time).
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(CallGuarded([] { ReadNull(); }), GuardResult::kFault) << i;
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(CallGuarded([] { ReadNull(); }), GuardResult::kFault) << i;
 }
 
 TEST(FaultGuard, EachThreadHasItsOwnGuard) {
@@ -117,7 +132,8 @@ TEST(FaultGuard, EachThreadHasItsOwnGuard) {
   for (std::size_t t = 0; t < faults.size(); ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i)
-        if (CallGuarded([&] { i % 2 ? ReadNull() : OverflowStack(); }) == GuardResult::kFault) ++faults[t];
+        if (CallGuarded([&] { i % 2 ? ReadNull() : OverflowStack(); }) == GuardResult::kFault)
+          ++faults[t];
     });
   for (auto& t : threads) t.join();
   for (int f : faults) EXPECT_EQ(f, 50);

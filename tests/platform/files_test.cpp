@@ -1,9 +1,8 @@
 #include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/datetime.h"
 #include "platform/last_error.h"
@@ -19,7 +18,8 @@ using picora::test::WriteFile;
 std::vector<std::string> Names(const std::string& pattern) {
   std::vector<std::string> names;
   FileFinder finder;
-  for (bool ok = finder.FindFirst(pattern); ok; ok = finder.FindNext()) names.push_back(finder.Data().name);
+  for (bool ok = finder.FindFirst(pattern); ok; ok = finder.FindNext())
+    names.push_back(finder.Data().name);
   return names;
 }
 
@@ -30,13 +30,21 @@ TEST(Wildcards, MatchLikeTheProgramsUsersExpect) {
     bool match;
   };
   const Case cases[] = {
-      {"*.jpg", "a.JPG", true},         {"*.jpg", "a.jpeg", false},   {"*.*", "README", true},
-      {"*", ".hidden", true},           {"?.jpg", "a.jpg", true},     {"?.jpg", "ab.jpg", false},
+      {"*.jpg", "a.JPG", true},
+      {"*.jpg", "a.jpeg", false},
+      {"*.*", "README", true},
+      {"*", ".hidden", true},
+      {"?.jpg", "a.jpg", true},
+      {"?.jpg", "ab.jpg", false},
       {"?.jpg", "\xE4\xB8\xAD.jpg", true},  // '?' is one character, not one byte
-      {"Zav*.wav", "zav1A2B.wav", true}, {"Zav*.wav", "xzav.wav", false}, {"*a*b*", "xxaxxbxx", true},
-      {"*a*b*", "xxbxxaxx", false},      {"IDE_ZavStd.apl", "ide_zavstd.APL", true},
+      {"Zav*.wav", "zav1A2B.wav", true},
+      {"Zav*.wav", "xzav.wav", false},
+      {"*a*b*", "xxaxxbxx", true},
+      {"*a*b*", "xxbxxaxx", false},
+      {"IDE_ZavStd.apl", "ide_zavstd.APL", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
 }
 
 class Files : public testing::Test {
@@ -57,8 +65,10 @@ class Files : public testing::Test {
 
 TEST_F(Files, FindsMatchingEntriesInNameOrder) {
   EXPECT_EQ(Names(P("*.jpg")), (std::vector<std::string>{"a.jpg", "b.JPG"}));
-  EXPECT_EQ(Names(P("*")), (std::vector<std::string>{".", "..", ".hidden", "a.jpg", "b.JPG", "c.png", "locked.txt", "sub"}));
-  EXPECT_EQ(Names(P("c.png")), std::vector<std::string>{"c.png"}) << "a plain name finds the entry itself";
+  EXPECT_EQ(Names(P("*")), (std::vector<std::string>{".", "..", ".hidden", "a.jpg", "b.JPG",
+                                                     "c.png", "locked.txt", "sub"}));
+  EXPECT_EQ(Names(P("c.png")), std::vector<std::string>{"c.png"})
+      << "a plain name finds the entry itself";
 }
 
 TEST_F(Files, ReportsAttributesAndSizes) {
@@ -68,7 +78,7 @@ TEST_F(Files, ReportsAttributesAndSizes) {
     UINT64 size;
   };
   const Case cases[] = {
-      {"a.jpg", FILE_ATTRIBUTE_NORMAL, 1},   {".hidden", FILE_ATTRIBUTE_HIDDEN, 0},
+      {"a.jpg", FILE_ATTRIBUTE_NORMAL, 1},        {".hidden", FILE_ATTRIBUTE_HIDDEN, 0},
       {"locked.txt", FILE_ATTRIBUTE_READONLY, 1}, {"sub", FILE_ATTRIBUTE_DIRECTORY, 0},
       {"c.png", FILE_ATTRIBUTE_NORMAL, 4},
   };

@@ -1,10 +1,10 @@
 #include "platform/messages.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/last_error.h"
 #include "platform/thread.h"
@@ -44,7 +44,8 @@ TEST_F(Messages, PostsFromWorkerThreadsArriveInOrderOnTheDispatchThread) {
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t)
     workers.emplace_back([&, t] {
-      for (int i = 0; i < kEach; ++i) ASSERT_TRUE(PostMessage(window.hwnd, WM_APP + 1, WPARAM(t), LPARAM(i)));
+      for (int i = 0; i < kEach; ++i)
+        ASSERT_TRUE(PostMessage(window.hwnd, WM_APP + 1, WPARAM(t), LPARAM(i)));
     });
   for (auto& w : workers) w.join();
   EXPECT_EQ(window.received.size(), 0u) << "nothing is delivered before the queue is pumped";
@@ -140,7 +141,9 @@ TEST(RegisterWindowMessage, OneNumberPerNameWithoutRegardToCase) {
   std::vector<UINT> numbers(8);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < numbers.size(); ++i)
-    threads.emplace_back([&, i] { numbers[i] = RegisterWindowMessage("Zav Pane Extension Plug-in Notification Message"); });
+    threads.emplace_back([&, i] {
+      numbers[i] = RegisterWindowMessage("Zav Pane Extension Plug-in Notification Message");
+    });
   for (auto& t : threads) t.join();
   for (UINT n : numbers) EXPECT_EQ(n, numbers[0]);
   EXPECT_NE(numbers[0], rating);

@@ -28,7 +28,9 @@ TEST(Mounts, ClassifiesTheEntriesOfAMountTable) {
   const std::string card = (root / "dev/sdb1").string();
   const std::string text =
       "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-      "30 22 8:17 / /media/u/My\\040Card rw,nosuid shared:5 - vfat " + card + " rw\n"
+      "30 22 8:17 / /media/u/My\\040Card rw,nosuid shared:5 - vfat " +
+      card +
+      " rw\n"
       "31 22 0:45 / /mnt/nas rw - nfs4 nas:/photos rw\n"
       "32 22 11:0 / /media/u/DISC ro - iso9660 /dev/sr0 ro\n"
       "33 22 0:30 / /tmp rw - tmpfs tmpfs rw\n"
@@ -36,7 +38,8 @@ TEST(Mounts, ClassifiesTheEntriesOfAMountTable) {
       "35 22 0:50 / /mnt/share rw - cifs //server/share rw\n"
       "36 22 8:32 /photos /data rw master:3 shared:9 - ext4 /dev/sdc rw\n"
       "this line is not a mount\n";
-  const auto mounts = ParseMountInfo(text, MountProbe{(root / "sysblock").string(), (root / "disk").string()});
+  const auto mounts =
+      ParseMountInfo(text, MountProbe{(root / "sysblock").string(), (root / "disk").string()});
   struct Expected {
     const char* mountPoint;
     const char* fsType;
@@ -44,10 +47,14 @@ TEST(Mounts, ClassifiesTheEntriesOfAMountTable) {
     bool pseudo;
   };
   const Expected expected[] = {
-      {"/", "ext4", DRIVE_FIXED, false},          {"/media/u/My Card", "vfat", DRIVE_REMOVABLE, false},
-      {"/mnt/nas", "nfs4", DRIVE_REMOTE, false},  {"/media/u/DISC", "iso9660", DRIVE_CDROM, false},
-      {"/tmp", "tmpfs", DRIVE_RAMDISK, false},    {"/proc", "proc", DRIVE_UNKNOWN, true},
-      {"/mnt/share", "cifs", DRIVE_REMOTE, false}, {"/data", "ext4", DRIVE_FIXED, false},
+      {"/", "ext4", DRIVE_FIXED, false},
+      {"/media/u/My Card", "vfat", DRIVE_REMOVABLE, false},
+      {"/mnt/nas", "nfs4", DRIVE_REMOTE, false},
+      {"/media/u/DISC", "iso9660", DRIVE_CDROM, false},
+      {"/tmp", "tmpfs", DRIVE_RAMDISK, false},
+      {"/proc", "proc", DRIVE_UNKNOWN, true},
+      {"/mnt/share", "cifs", DRIVE_REMOTE, false},
+      {"/data", "ext4", DRIVE_FIXED, false},
   };
   ASSERT_EQ(mounts.size(), std::size(expected));
   for (std::size_t i = 0; i < mounts.size(); ++i) {
@@ -71,8 +78,9 @@ TEST(Mounts, SerialFromUuid) {
     const char* uuid;
     DWORD serial;
   };
-  for (const Case c : {Case{"1234-ABCD", 0x1234ABCDu}, Case{"2f7c1e0a-9b3d-4c61-8f2e-0123456789ab", 0x2F7C1E0Au},
-                       Case{"", 0u}, Case{"0A1B2C3D4E5F6071", 0x0A1B2C3Du}})
+  for (const Case c :
+       {Case{"1234-ABCD", 0x1234ABCDu}, Case{"2f7c1e0a-9b3d-4c61-8f2e-0123456789ab", 0x2F7C1E0Au},
+        Case{"", 0u}, Case{"0A1B2C3D4E5F6071", 0x0A1B2C3Du}})
     EXPECT_EQ(SerialFromUuid(c.uuid), c.serial) << c.uuid;
 }
 

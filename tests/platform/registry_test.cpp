@@ -1,14 +1,14 @@
 #include "platform/registry.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <cctype>
 #include <cstring>
 #include <functional>
-#include <sqlite3.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "platform/folders.h"
@@ -27,7 +27,8 @@ class Registry : public testing::Test {
   void SetUp() override {
     path_ = std::string("Software\\Zav Systems\\Test\\") +
             testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
   }
   void TearDown() override {
     RegCloseKey(key);
@@ -36,13 +37,16 @@ class Registry : public testing::Test {
   const char* path() const { return path_.c_str(); }
 
   static DWORD SetString(HKEY k, const char* name, const std::string& text) {
-    return RegSetValueEx(k, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    return RegSetValueEx(k, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         DWORD(text.size() + 1));
   }
   static std::string GetString(HKEY k, const char* name) {
     char buffer[512] = {};
     DWORD size = sizeof buffer;
-    return RegQueryValueEx(k, name, nullptr, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS ? buffer
-                                                                                                      : "<missing>";
+    return RegQueryValueEx(k, name, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+                   ERROR_SUCCESS
+               ? buffer
+               : "<missing>";
   }
   static std::vector<std::string> SubKeys(HKEY k) {
     std::vector<std::string> names;
@@ -90,7 +94,8 @@ TEST_F(Registry, ValuesKeepTheirTypeAndBytes) {
       {"\xE8\xB3\x87\xE6\x96\x99", REG_SZ, std::string("\xE4\xB8\xAD\0", 4)},
   };
   for (const Case& c : cases)
-    ASSERT_EQ(RegSetValueEx(key, c.name, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()), DWORD(c.bytes.size())),
+    ASSERT_EQ(RegSetValueEx(key, c.name, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
+                            DWORD(c.bytes.size())),
               ERROR_SUCCESS)
         << c.name;
   for (const Case& c : cases) {
@@ -99,11 +104,13 @@ TEST_F(Registry, ValuesKeepTheirTypeAndBytes) {
     EXPECT_EQ(type, c.type) << c.name;
     ASSERT_EQ(size, c.bytes.size()) << c.name;
     std::string data(size, '?');
-    EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, reinterpret_cast<BYTE*>(data.data()), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, reinterpret_cast<BYTE*>(data.data()), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(data, c.bytes) << c.name;
   }
   DWORD size = 4;
-  EXPECT_EQ(RegQueryValueEx(key, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS) << "null name: default value";
+  EXPECT_EQ(RegQueryValueEx(key, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS)
+      << "null name: default value";
   EXPECT_EQ(size, 8u);
 }
 
@@ -114,18 +121,22 @@ TEST_F(Registry, ShortBufferGivesMoreDataAndTheNeededSize) {
     bool withBuffer;
     DWORD expected;
   };
-  for (const Case c : {Case{0, false, ERROR_SUCCESS}, Case{6, true, ERROR_MORE_DATA}, Case{4, true, ERROR_MORE_DATA},
-                       Case{7, true, ERROR_SUCCESS}, Case{100, true, ERROR_SUCCESS}}) {
+  for (const Case c : {Case{0, false, ERROR_SUCCESS}, Case{6, true, ERROR_MORE_DATA},
+                       Case{4, true, ERROR_MORE_DATA}, Case{7, true, ERROR_SUCCESS},
+                       Case{100, true, ERROR_SUCCESS}}) {
     BYTE buffer[100];
     DWORD size = c.bufferSize;
-    EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, c.withBuffer ? buffer : nullptr, &size), c.expected)
+    EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, c.withBuffer ? buffer : nullptr, &size),
+              c.expected)
         << c.bufferSize;
     EXPECT_EQ(size, 7u) << "the size is the value's in every case";
   }
   DWORD dword = 0, size = sizeof dword;
   const UINT64 eight = 5;
-  ASSERT_EQ(RegSetValueEx(key, "Eight", REG_BINARY, reinterpret_cast<const BYTE*>(&eight), 8), ERROR_SUCCESS);
-  EXPECT_EQ(RegQueryValueEx(key, "Eight", nullptr, reinterpret_cast<BYTE*>(&dword), &size), ERROR_MORE_DATA)
+  ASSERT_EQ(RegSetValueEx(key, "Eight", REG_BINARY, reinterpret_cast<const BYTE*>(&eight), 8),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueEx(key, "Eight", nullptr, reinterpret_cast<BYTE*>(&dword), &size),
+            ERROR_MORE_DATA)
       << "an 8-byte value read into a DWORD";
   BYTE b;
   EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, &b, nullptr), ERROR_INVALID_PARAMETER);
@@ -136,13 +147,15 @@ TEST_F(Registry, ShortBufferGivesMoreDataAndTheNeededSize) {
 TEST_F(Registry, NamesCompareWithoutCaseAndKeepTheirCase) {
   HKEY sub = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyEx(key, "Columns\\Details", 0, KEY_ALL_ACCESS, &sub, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(key, "Columns\\Details", 0, KEY_ALL_ACCESS, &sub, &disposition),
+            ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   ASSERT_EQ(SetString(sub, "ShowTrayIcon", "1"), ERROR_SUCCESS);
   ASSERT_EQ(SetString(sub, "Other", "x"), ERROR_SUCCESS);
   RegCloseKey(sub);
 
-  ASSERT_EQ(RegCreateKeyEx(key, "COLUMNS\\details", 0, KEY_ALL_ACCESS, &sub, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(key, "COLUMNS\\details", 0, KEY_ALL_ACCESS, &sub, &disposition),
+            ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   EXPECT_EQ(GetString(sub, "showtrayicon"), "1");
   EXPECT_EQ(SetString(sub, "SHOWTRAYICON", "0"), ERROR_SUCCESS);
@@ -156,7 +169,8 @@ TEST_F(Registry, NamesCompareWithoutCaseAndKeepTheirCase) {
   const std::string upper = std::string(path()) + "\\columns";
   std::string shouted = upper;
   for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, shouted.c_str(), KEY_READ, &viaOtherCase), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, shouted.c_str(), KEY_READ, &viaOtherCase),
+            ERROR_SUCCESS);
   EXPECT_EQ(SubKeys(viaOtherCase), std::vector<std::string>{"Details"});
   RegCloseKey(viaOtherCase);
 }
@@ -173,7 +187,8 @@ TEST_F(Registry, EnumeratesSubKeysByNameAndValuesInCreationOrder) {
 
   char small[3];
   DWORD size = sizeof small;
-  EXPECT_EQ(RegEnumKeyEx(key, 0, small, &size), ERROR_MORE_DATA) << "\"Alpha\" does not fit in 3 bytes";
+  EXPECT_EQ(RegEnumKeyEx(key, 0, small, &size), ERROR_MORE_DATA)
+      << "\"Alpha\" does not fit in 3 bytes";
   size = sizeof small;
   EXPECT_EQ(RegEnumKeyEx(key, 4, small, &size), ERROR_NO_MORE_ITEMS);
 
@@ -243,11 +258,14 @@ TEST_F(Registry, AccessRightsAreEnforced) {
   ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path(), 0, KEY_ALL_ACCESS, &machine), ERROR_SUCCESS);
   ASSERT_EQ(SetString(machine, "v", "m"), ERROR_SUCCESS);
   SetRegistryRootWritable(HKEY_LOCAL_MACHINE, false);
-  EXPECT_EQ(SetString(machine, "v", "x"), ERROR_ACCESS_DENIED) << "also through a handle opened before";
+  EXPECT_EQ(SetString(machine, "v", "x"), ERROR_ACCESS_DENIED)
+      << "also through a handle opened before";
   HKEY h;
-  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path(), 0, KEY_READ | KEY_WRITE, &h), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path(), 0, KEY_READ | KEY_WRITE, &h),
+            ERROR_ACCESS_DENIED);
   const std::string child = std::string(path()) + "\\New";
-  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, child.c_str(), 0, KEY_READ, &h), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, child.c_str(), 0, KEY_READ, &h),
+            ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, path(), KEY_WRITE, &h), ERROR_ACCESS_DENIED);
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, path(), KEY_READ, &h), ERROR_SUCCESS);
   EXPECT_EQ(GetString(h, "v"), "m");
@@ -261,7 +279,8 @@ TEST_F(Registry, AccessRightsAreEnforced) {
 TEST_F(Registry, BadPathsAndHandles) {
   HKEY h;
   for (const char* bad : {"\\Software", "a\\\\b"})
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, bad, 0, KEY_ALL_ACCESS, &h), ERROR_BAD_PATHNAME) << bad;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, bad, 0, KEY_ALL_ACCESS, &h), ERROR_BAD_PATHNAME)
+        << bad;
   const std::string trailing = std::string(path()) + "\\";
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, trailing.c_str(), KEY_READ, &h), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
@@ -276,7 +295,8 @@ TEST_F(Registry, StoreIsAWalDatabaseInTheConfigFolder) {
   ASSERT_EQ(SetString(key, "v", "1"), ERROR_SUCCESS);
   EXPECT_EQ(RegistryStorePath(), ConfigFolder() + "/registry.db");
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(RegistryStorePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2(RegistryStorePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
   sqlite3_stmt* st = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -306,9 +326,12 @@ TEST_F(RegistryNotify, ReportsChangesByFilterAndDepth) {
   };
   int n = 0;
   const std::vector<Case> cases = {
-      {"value of the key", false, REG_NOTIFY_CHANGE_LAST_SET, [&] { SetString(key, "v", "1"); }, true},
-      {"value of a sub-key, key only", false, REG_NOTIFY_CHANGE_LAST_SET, [&] { SetString(child, "v", "1"); }, false},
-      {"value of a sub-key, subtree", true, REG_NOTIFY_CHANGE_LAST_SET, [&] { SetString(child, "v", "2"); }, true},
+      {"value of the key", false, REG_NOTIFY_CHANGE_LAST_SET, [&] { SetString(key, "v", "1"); },
+       true},
+      {"value of a sub-key, key only", false, REG_NOTIFY_CHANGE_LAST_SET,
+       [&] { SetString(child, "v", "1"); }, false},
+      {"value of a sub-key, subtree", true, REG_NOTIFY_CHANGE_LAST_SET,
+       [&] { SetString(child, "v", "2"); }, true},
       {"new sub-key, names", false, REG_NOTIFY_CHANGE_NAME,
        [&] {
          HKEY k;
@@ -337,7 +360,8 @@ TEST_F(RegistryNotify, ReportsChangesByFilterAndDepth) {
          RegDeleteValue(child, "w");
        },
        false},
-      {"deep sub-key deleted, subtree", true, REG_NOTIFY_CHANGE_NAME, [&] { RegDeleteTree(child, nullptr); }, true},
+      {"deep sub-key deleted, subtree", true, REG_NOTIFY_CHANGE_NAME,
+       [&] { RegDeleteTree(child, nullptr); }, true},
   };
   for (const Case& c : cases) {
     Event event(true);
@@ -356,14 +380,16 @@ TEST_F(RegistryNotify, ReportsChangesByFilterAndDepth) {
 
 TEST_F(RegistryNotify, OneRequestOneSignal) {
   Event event(true);
-  ASSERT_EQ(RegNotifyChangeKeyValue(key, true, REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_NAME, &event, true),
+  ASSERT_EQ(RegNotifyChangeKeyValue(key, true, REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_NAME,
+                                    &event, true),
             ERROR_SUCCESS);
   SetString(key, "a", "1");
   ASSERT_TRUE(Fired(event));
   event.Reset();
   SetString(key, "b", "1");
   EXPECT_FALSE(Fired(event, 100)) << "not re-armed";
-  ASSERT_EQ(RegNotifyChangeKeyValue(key, true, REG_NOTIFY_CHANGE_LAST_SET, &event, true), ERROR_SUCCESS);
+  ASSERT_EQ(RegNotifyChangeKeyValue(key, true, REG_NOTIFY_CHANGE_LAST_SET, &event, true),
+            ERROR_SUCCESS);
   EXPECT_FALSE(Fired(event, 100)) << "changes before the request do not count";
   SetString(key, "c", "1");
   EXPECT_TRUE(Fired(event));
@@ -373,10 +399,12 @@ TEST_F(RegistryNotify, DeletingOrClosingTheWatchedKeySignals) {
   HKEY watched;
   ASSERT_EQ(RegCreateKeyEx(key, "Watched", 0, KEY_ALL_ACCESS, &watched), ERROR_SUCCESS);
   Event deleted(true);
-  ASSERT_EQ(RegNotifyChangeKeyValue(watched, false, REG_NOTIFY_CHANGE_LAST_SET, &deleted, true), ERROR_SUCCESS);
+  ASSERT_EQ(RegNotifyChangeKeyValue(watched, false, REG_NOTIFY_CHANGE_LAST_SET, &deleted, true),
+            ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteTree(key, "Watched"), ERROR_SUCCESS);
   EXPECT_TRUE(Fired(deleted));
-  EXPECT_EQ(RegNotifyChangeKeyValue(watched, false, REG_NOTIFY_CHANGE_LAST_SET, &deleted, true), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegNotifyChangeKeyValue(watched, false, REG_NOTIFY_CHANGE_LAST_SET, &deleted, true),
+            ERROR_KEY_DELETED);
   RegCloseKey(watched);
 
   ASSERT_EQ(RegCreateKeyEx(key, "Watched", 0, KEY_ALL_ACCESS, &watched), ERROR_SUCCESS);
@@ -394,12 +422,14 @@ TEST_F(RegistryNotify, SeesWritesOfAnotherProcess) {
   HKEY queue;
   ASSERT_EQ(RegCreateKeyEx(key, "ADE", 0, KEY_ALL_ACCESS, &queue), ERROR_SUCCESS);
   Event changed(true);
-  ASSERT_EQ(RegNotifyChangeKeyValue(queue, true, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, &changed, true),
+  ASSERT_EQ(RegNotifyChangeKeyValue(
+                queue, true, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, &changed, true),
             ERROR_SUCCESS);
   const std::string queuePath = std::string(path()) + "\\ADE";
   ChildProcess second([&](Channel&) {
     HKEY k;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, queuePath.c_str(), KEY_WRITE, &k) != ERROR_SUCCESS) return 1;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, queuePath.c_str(), KEY_WRITE, &k) != ERROR_SUCCESS)
+      return 1;
     const std::string command = "[cmd-line(/v)]";
     return int(RegSetValueEx(k, "123456", REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                              DWORD(command.size() + 1)));
@@ -417,7 +447,8 @@ TEST_F(RegistryNotify, SeesWritesOfAnotherProcess) {
     HKEY k;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, queuePath.c_str(), KEY_READ, &k) != ERROR_SUCCESS) return 1;
     Event e(true);
-    if (RegNotifyChangeKeyValue(k, false, REG_NOTIFY_CHANGE_LAST_SET, &e, true) != ERROR_SUCCESS) return 2;
+    if (RegNotifyChangeKeyValue(k, false, REG_NOTIFY_CHANGE_LAST_SET, &e, true) != ERROR_SUCCESS)
+      return 2;
     ch.Send('w');
     return e.Wait(5000) == WAIT_OBJECT_0 ? 0 : 3;
   });
@@ -436,7 +467,9 @@ TEST_F(Registry, ProcessesWritingAtOnceLoseNothing) {
       for (int i = 0; i < kEach; ++i) {
         const DWORD v = DWORD(i);
         const std::string name = prefix + std::to_string(i);
-        if (RegSetValueEx(k, name.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) != ERROR_SUCCESS) return 2;
+        if (RegSetValueEx(k, name.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) !=
+            ERROR_SUCCESS)
+          return 2;
       }
       return 0;
     };
@@ -445,7 +478,8 @@ TEST_F(Registry, ProcessesWritingAtOnceLoseNothing) {
     ChildProcess a(writer("a")), b(writer("b"));
     for (int i = 0; i < kEach; ++i) {
       const DWORD v = DWORD(i);
-      ASSERT_EQ(RegSetValueEx(key, ("p" + std::to_string(i)).c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+      ASSERT_EQ(RegSetValueEx(key, ("p" + std::to_string(i)).c_str(), REG_DWORD,
+                              reinterpret_cast<const BYTE*>(&v), 4),
                 ERROR_SUCCESS);
     }
     EXPECT_EQ(a.Wait(), 0);

@@ -1,10 +1,10 @@
 #include "platform/sync.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/last_error.h"
 #include "platform/thread.h"
@@ -128,7 +128,8 @@ TEST(WaitForMultipleObjects, RefusesBadLists) {
     EXPECT_EQ(WaitForMultipleObjects(list, false, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
-  EXPECT_EQ(WaitForMultipleObjects({&a, &a}, true, 0), WAIT_FAILED) << "duplicates in a wait for all";
+  EXPECT_EQ(WaitForMultipleObjects({&a, &a}, true, 0), WAIT_FAILED)
+      << "duplicates in a wait for all";
 }
 
 TEST(WaitForMultipleObjects, ManyThreadsShareSemaphoreWithoutLosingCounts) {

@@ -1,8 +1,8 @@
 #include "platform/text_case.h"
 
-#include <clocale>
-
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace {
 
@@ -14,14 +14,15 @@ TEST(TextCase, NamesMatchWithoutRegardToCaseBeyondAscii) {
   };
   const Case cases[] = {
       {"Software\\Zav Systems", "SOFTWARE\\zav systems", true},
-      {"caf\xC3\xA9", "CAF\xC3\x89", true},          // é / É
-      {"\xCF\x83\xCE\xB1", "\xCE\xA3\xCE\x91", true},  // σα / ΣΑ
+      {"caf\xC3\xA9", "CAF\xC3\x89", true},                            // é / É
+      {"\xCF\x83\xCE\xB1", "\xCE\xA3\xCE\x91", true},                  // σα / ΣΑ
       {"\xE8\xB3\x87\xE6\x96\x99", "\xE8\xB3\x87\xE6\x96\x99", true},  // CJK has no case
       {"ShowTrayIcon", "ShowTrayIcon2", false},
       {"a\xFF", "A\xFF", true},  // an invalid byte is kept and compared as it is
       {"a\xFF", "a\xFE", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 TEST(TextCase, DoesNotFollowTheUserLocale) {

@@ -1,10 +1,10 @@
 #include "platform/thread.h"
 
-#include <atomic>
-#include <cstring>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <gtest/gtest.h>
+#include <atomic>
+#include <cstring>
 
 #include "platform/last_error.h"
 
@@ -50,7 +50,12 @@ TEST(Thread, JoinTimesOutWhileTheThreadRuns) {
 
 TEST(Thread, CancelBeforeStartEndsWithoutRunning) {
   std::atomic<bool> ran{false};
-  auto thread = Thread::Create([&]() -> DWORD { ran = true; return 7; }, true);
+  auto thread = Thread::Create(
+      [&]() -> DWORD {
+        ran = true;
+        return 7;
+      },
+      true);
   ASSERT_TRUE(thread);
   EXPECT_TRUE(thread->CancelBeforeStart());
   EXPECT_TRUE(thread->Join(5000));

@@ -1,11 +1,11 @@
 #include "platform/trace.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 
@@ -21,8 +21,10 @@ std::string TraceOutput(const char* setting) {
   EXPECT_EQ(::pipe(fds), 0);
   ChildProcess child([&](Channel&) {
     ::dup2(fds[1], STDERR_FILENO);
-    if (setting) ::setenv("PICORA_TRACE", setting, 1);
-    else ::unsetenv("PICORA_TRACE");
+    if (setting)
+      ::setenv("PICORA_TRACE", setting, 1);
+    else
+      ::unsetenv("PICORA_TRACE");
     platform::RefreshTraceSetting();
     platform::DebugTrace("PIM: Loading %s\n", "IDE_ZavStd.apl");
     platform::OutputDebugString("Startup complete.\n");
@@ -32,7 +34,8 @@ std::string TraceOutput(const char* setting) {
   ::close(fds[1]);
   std::string out;
   char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, std::size_t(n));
   ::close(fds[0]);
   return out;
 }
@@ -44,7 +47,8 @@ TEST(Trace, WritesToStderrOnlyWhenEnabled) {
   };
   for (const Case c : {Case{"1", true}, Case{"yes", true}, Case{"0", false}, Case{"", false},
                        Case{nullptr, false}}) {
-    EXPECT_EQ(TraceOutput(c.setting), c.on ? "PIM: Loading IDE_ZavStd.apl\nStartup complete.\n" : "")
+    EXPECT_EQ(TraceOutput(c.setting),
+              c.on ? "PIM: Loading IDE_ZavStd.apl\nStartup complete.\n" : "")
         << (c.setting ? c.setting : "(unset)");
   }
 }
@@ -76,7 +80,8 @@ TEST(EventLog, ReachesStderrWhetherTracingOrNot) {
     ::dup2(fds[1], STDERR_FILENO);
     ::unsetenv("PICORA_TRACE");
     platform::RefreshTraceSetting();
-    platform::ReportEvent("ThreadLib", platform::EventType::kError, "ThreadLib::Thread Exception::worker");
+    platform::ReportEvent("ThreadLib", platform::EventType::kError,
+                          "ThreadLib::Thread Exception::worker");
     return 0;
   });
   EXPECT_EQ(child.Wait(), 0);
@@ -84,7 +89,8 @@ TEST(EventLog, ReachesStderrWhetherTracingOrNot) {
   char buffer[256];
   const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
   ::close(fds[0]);
-  EXPECT_EQ(std::string(buffer, std::size_t(std::max<ssize_t>(n, 0))), "ThreadLib: ThreadLib::Thread Exception::worker\n");
+  EXPECT_EQ(std::string(buffer, std::size_t(std::max<ssize_t>(n, 0))),
+            "ThreadLib: ThreadLib::Thread Exception::worker\n");
 }
 
 }  // namespace

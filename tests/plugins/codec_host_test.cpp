@@ -1,11 +1,11 @@
 // The bundled codec file as the program meets it: found in the plug-in folder next to the
 // executable, chosen for a mapped file by its extension, its metadata copied into the host's
 // own containers.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "picture_util.h"
 #include "plugins/image/image_source.h"
@@ -88,7 +88,9 @@ TEST_F(BundledCodec, DecodesMappedFilesThroughTheChosenDecoder) {
     IDP_DecodeParamsS params{};
     IDP_PageOutputS output{};
     ASSERT_EQ(decoder->PageDecode(handle, &params, &output), 0);
-    EXPECT_EQ(MaxDifference(DibToRgb(output.dib), ReadPnm(DataPath(std::string("plugins/ref/") + c.reference))), 0);
+    EXPECT_EQ(MaxDifference(DibToRgb(output.dib),
+                            ReadPnm(DataPath(std::string("plugins/ref/") + c.reference))),
+              0);
     manager_->HostInfo()->hostFree(output.dib);
     EXPECT_EQ(decoder->CloseImage(handle), 0);
   }

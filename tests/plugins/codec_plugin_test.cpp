@@ -1,6 +1,7 @@
 // The standard codec plug-in, driven through its exported entries exactly as a host loads it,
 // and checked against independent decodes of the same files (djpeg, ImageMagick).
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "picture_util.h"
 #include "plugins/plugin_abi.h"
@@ -122,7 +121,9 @@ class OpenFile {
   int result_ = -1;
 };
 
-RgbPicture Reference(const std::string& name) { return ReadPnm(DataPath("plugins/ref/" + name)); }
+RgbPicture Reference(const std::string& name) {
+  return ReadPnm(DataPath("plugins/ref/" + name));
+}
 
 TEST(CodecPlugin, ListsEveryBundledFormatWithExtensions) {
   const PI_PlugInInfoS* info = nullptr;
@@ -201,8 +202,9 @@ TEST(CodecPlugin, JpegFitBoxChoosesDctScale) {
     const char* reference;  // nullptr: the full-size page
   };
   const Case cases[] = {
-      {40, 30, "scaled.jpg.1of8.ppm"}, {80, 60, "scaled.jpg.1of4.ppm"}, {70, 50, "scaled.jpg.1of4.ppm"},
-      {100, 0, "scaled.jpg.1of2.ppm"}, {0, 120, "scaled.jpg.1of2.ppm"}, {200, 200, nullptr},
+      {40, 30, "scaled.jpg.1of8.ppm"}, {80, 60, "scaled.jpg.1of4.ppm"},
+      {70, 50, "scaled.jpg.1of4.ppm"}, {100, 0, "scaled.jpg.1of2.ppm"},
+      {0, 120, "scaled.jpg.1of2.ppm"}, {200, 200, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));
@@ -228,8 +230,9 @@ TEST(CodecPlugin, RawRequestKeepsSixteenBitSamples) {
     const char* file;
     const char* reference;
   };
-  const Case cases[] = {
-      {"rgb16.png", "rgb16.png.ppm"}, {"grey16.png", "grey16.png.pgm"}, {"rgb16.tif", "rgb16.tif.ppm"}};
+  const Case cases[] = {{"rgb16.png", "rgb16.png.ppm"},
+                        {"grey16.png", "grey16.png.pgm"},
+                        {"rgb16.tif", "rgb16.tif.ppm"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     OpenFile f(c.file);
@@ -244,7 +247,8 @@ TEST(CodecPlugin, RawRequestKeepsSixteenBitSamples) {
 // (JPEG, PNG with and without alpha) and for pages served from a whole decode (TIFF,
 // interlaced PNG).
 TEST(CodecPlugin, BandsAddUpToTheWholePage) {
-  for (const char* name : {"photo.jpg", "pages.tif", "palette.png", "alpha.png", "grey16.png", "interlaced.png"}) {
+  for (const char* name :
+       {"photo.jpg", "pages.tif", "palette.png", "alpha.png", "grey16.png", "interlaced.png"}) {
     SCOPED_TRACE(name);
     OpenFile f(name);
     RgbPicture whole;
@@ -375,7 +379,8 @@ TEST(CodecPlugin, HandsOutExifGpsXmpAndProfile) {
   ASSERT_EQ(f.result(), 0);
   IDP_PageInfoS page{};
   ASSERT_EQ(OpenFile::Codec().pageInfo(f.handle(), 0, &page), 0);
-  EXPECT_EQ(page.flags & (IDP_PAGE_METADATA | IDP_PAGE_PROFILE), uint32_t(IDP_PAGE_METADATA | IDP_PAGE_PROFILE));
+  EXPECT_EQ(page.flags & (IDP_PAGE_METADATA | IDP_PAGE_PROFILE),
+            uint32_t(IDP_PAGE_METADATA | IDP_PAGE_PROFILE));
 
   PI_MetadataItemS* list = nullptr;
   ASSERT_EQ(OpenFile::Codec().metadata(f.handle(), 0, &list), 0);
@@ -456,7 +461,8 @@ TEST(CodecPlugin, HandlesDecodeConcurrently) {
         OpenFile f(i % 2 ? "photo.jpg" : "pages.tif");
         RgbPicture decoded;
         IDP_PageInfoS page{};
-        if (f.result() != 0 || OpenFile::Codec().pageInfo(f.handle(), 0, &page) != 0 || f.Decode(decoded) != 0)
+        if (f.result() != 0 || OpenFile::Codec().pageInfo(f.handle(), 0, &page) != 0 ||
+            f.Decode(decoded) != 0)
           ++failures;
         else if (i % 2 && MaxDifference(decoded, expected) != 0)
           ++failures;

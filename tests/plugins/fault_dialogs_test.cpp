@@ -3,12 +3,11 @@
 // progress window.
 #include "plugins/view/fault_dialogs.h"
 
+#include <gtest/gtest.h>
+
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "test_env.h"
 #include "ui/controls/buttons.h"
@@ -20,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path TestPlugIn(const std::string& name) { return fs::path(PICORA_TEST_PLUGIN_DIR) / (name + ".apl"); }
+fs::path TestPlugIn(const std::string& name) {
+  return fs::path(PICORA_TEST_PLUGIN_DIR) / (name + ".apl");
+}
 
 class FaultWindows : public ::testing::Test {
  protected:
@@ -58,7 +59,8 @@ TEST_F(FaultWindows, QuarantineQuestionUsesTheMessageBox) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].caption, "Unrecoverable Plug-in Error");
   EXPECT_EQ(asked[0].text,
-            "The file bad.tst is corrupt and causing plug-in errors. Should this file be added to the quarantine?");
+            "The file bad.tst is corrupt and causing plug-in errors. Should this file be added to "
+            "the quarantine?");
   EXPECT_EQ(asked[0].type, ui::MB_YESNO | ui::MB_ICONERROR);
   EXPECT_EQ(manager_->GetQuarantine().files(), std::vector<std::string>{path});
 }
@@ -71,10 +73,13 @@ TEST_F(FaultWindows, ErrorDialogAnswersDisableAndForever) {
     UINT button;
     bool disable;
   };
-  for (const Case& c : {Case{true, ui::IDYES, true}, Case{false, ui::IDYES, true}, Case{true, ui::IDNO, false}}) {
-    plugins::PlugInErrorDlg dlg(decoder, "Picora 偵測到此外掛程式已造成無法復原的錯誤。外掛程式已終止。");
+  for (const Case& c :
+       {Case{true, ui::IDYES, true}, Case{false, ui::IDYES, true}, Case{true, ui::IDNO, false}}) {
+    plugins::PlugInErrorDlg dlg(decoder,
+                                "Picora 偵測到此外掛程式已造成無法復原的錯誤。外掛程式已終止。");
     QTimer::singleShot(0, [&] {
-      EXPECT_EQ(dlg.GetDlgItem<ui::Static>(plugins::PlugInErrorDlg::kPath)->GetWindowText(), decoder.path);
+      EXPECT_EQ(dlg.GetDlgItem<ui::Static>(plugins::PlugInErrorDlg::kPath)->GetWindowText(),
+                decoder.path);
       dlg.CheckDlgButton(plugins::PlugInErrorDlg::kForever, c.permanently ? 1 : 0);
       dlg.GetDlgItem<ui::Button>(c.button)->Click();
     });

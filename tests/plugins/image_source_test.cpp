@@ -1,8 +1,8 @@
 #include "plugins/image/image_source.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "plugins/image/decode_params.h"
 #include "test_env.h"
@@ -22,8 +22,8 @@ TEST(DecodeParams, FitSizeKeepsAspectAndNeverEnlarges) {
       {100, 100, 50, 20, 50, 20},     // already fits: not enlarged
       {100, 100, 1, 1000, 1, 100},    // the width comes out 0 and is raised to 1
       {160, 120, 6000, 4000, 160, 107},
-      {160, 0, 320, 240, 160, 120},   // a zero box side takes the page's
-      {100, 100, 0, 50, 0, 50},       // a page with a zero side stays as it is
+      {160, 0, 320, 240, 160, 120},  // a zero box side takes the page's
+      {100, 100, 0, 50, 0, 50},      // a page with a zero side stays as it is
   };
   for (const Case& c : cases) {
     const auto got = FitSize(c.boxW, c.boxH, c.w, c.h);

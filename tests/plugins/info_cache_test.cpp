@@ -1,8 +1,8 @@
 // The information cache's byte format: what a value holds for each kind, and how damaged or
 // older values are read.
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "plugins/plugin_info.h"
 
@@ -63,7 +63,8 @@ TEST(InfoCache, DamagedValuesAreRefused) {
     BlobReader reader(value.data(), cut);
     plugins::CacheHeader h;
     plugins::PlugInInfo back;
-    const bool ok = plugins::DecodeCacheHeader(reader, h) && plugins::DecodeCacheInfo(reader, plugins::kDecoder, back);
+    const bool ok = plugins::DecodeCacheHeader(reader, h) &&
+                    plugins::DecodeCacheInfo(reader, plugins::kDecoder, back);
     EXPECT_FALSE(ok) << cut;
   }
 }
@@ -72,8 +73,8 @@ TEST(InfoCache, LongerHeaderIsAcceptedAndFixedEntriesKeepTheirBytes) {
   BlobWriter w;
   w.Init(0);
   uint8_t header[24] = {};
-  header[0] = 5;   // priority
-  header[16] = 100;  // version
+  header[0] = 5;      // priority
+  header[16] = 100;   // version
   header[22] = 0xEE;  // a later field this reader does not know
   w.AppendChunk(header, sizeof header);
   BlobReader reader(w.data().data(), w.data().size());

@@ -1,13 +1,13 @@
 // The plug-in host driven through real plug-in files: loading and its failure results, the
 // call wrappers, registration with the information cache, ordering, lookups and the decoder
 // choice, result texts and the fault paths with the quarantine.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -23,7 +23,9 @@ using plugins::ID_PlugIn;
 using plugins::PlugIn;
 using plugins::PlugInManager;
 
-fs::path TestPlugIn(const std::string& name) { return fs::path(PICORA_TEST_PLUGIN_DIR) / (name + ".apl"); }
+fs::path TestPlugIn(const std::string& name) {
+  return fs::path(PICORA_TEST_PLUGIN_DIR) / (name + ".apl");
+}
 
 // Records the questions of the fault handling and answers as told.
 struct ScriptedPrompts : plugins::FaultPrompts {
@@ -85,10 +87,13 @@ class HostTest : public ::testing::Test {
 };
 
 // A picture of the test decoders' own format: "TST1", width, height, grey pixels.
-std::string TestPicture() { return std::string("TST1\x02\x01\x10\x20", 8); }
+std::string TestPicture() {
+  return std::string("TST1\x02\x01\x10\x20", 8);
+}
 
 struct Request {
-  explicit Request(std::string bytes, std::string name = {}) : bytes_(std::move(bytes)), name_(std::move(name)) {
+  explicit Request(std::string bytes, std::string name = {})
+      : bytes_(std::move(bytes)), name_(std::move(name)) {
     request.data = reinterpret_cast<const uint8_t*>(bytes_.data());
     request.size = bytes_.size();
     request.name = name_.empty() ? nullptr : name_.c_str();
@@ -166,7 +171,8 @@ TEST_F(HostTest, EveryKindsWrappersReachTheirEntries) {
   auto* encoder = static_cast<plugins::IE_PlugIn*>(table.at(0));
   uint32_t formats[30];
   uint32_t count = 30;
-  EXPECT_EQ(encoder->GetValidPixelFormats(PI_FORMAT_ID('T', 'S', 'T', '1'), nullptr, &count, formats), 0);
+  EXPECT_EQ(
+      encoder->GetValidPixelFormats(PI_FORMAT_ID('T', 'S', 'T', '1'), nullptr, &count, formats), 0);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(formats[0], 40u);
   const IEP_TargetS target{0, PI_FORMAT_ID('T', 'S', 'T', '1'), "/tmp/x.tst"};
@@ -251,7 +257,8 @@ TEST_F(HostTest, ResultTextsPerKindAndFromThePlugIn) {
   std::string text;
   EXPECT_EQ(plugins::GetDecoderErrorText(&decoder, -1000, text), 0);
   EXPECT_EQ(text, "the test decoder's own trouble");
-  EXPECT_EQ(plugins::GetDecoderErrorText(&decoder, -1001, text), 0);  // the plug-in has no text for it
+  EXPECT_EQ(plugins::GetDecoderErrorText(&decoder, -1001, text),
+            0);  // the plug-in has no text for it
   EXPECT_EQ(text, "發生一個內部錯誤。");
 }
 
@@ -281,7 +288,8 @@ TEST_F(HostTest, RegistrationOrdersCachesAndKeepsPlugInsUnloaded) {
   EXPECT_STREQ(commands[0]->info->Command(0).name, "Do the test thing");
   EXPECT_EQ(commands[0]->info->Command(0).selection, 0u);
   std::string version;
-  EXPECT_TRUE(store_.Key(std::string(plugins::kSettingsKeyPath) + "\\all_kinds")->GetString("version", version));
+  EXPECT_TRUE(store_.Key(std::string(plugins::kSettingsKeyPath) + "\\all_kinds")
+                  ->GetString("version", version));
   EXPECT_EQ(version, "2.3.4.0005");
 
   // The next start takes everything from the cache: nothing is loaded, the order stays.
@@ -312,13 +320,14 @@ TEST_F(HostTest, CacheRefreshesChangedFileButKeepsItsPlace) {
   manager_->SaveAllInfoToCache(-1);
 
   Restart();
-  const fs::file_time_type later = fs::last_write_time(folder_ / "b.apl") + std::chrono::seconds(10);
+  const fs::file_time_type later =
+      fs::last_write_time(folder_ / "b.apl") + std::chrono::seconds(10);
   fs::last_write_time(folder_ / "b.apl", later);  // b was replaced by a newer build
   manager_->RegisterPlugIns(plugins::kDecoder);
   plugins::PlugInTable decoders;
   manager_->GetDecoderPlugIns(decoders);
   ASSERT_EQ(decoders.size(), 2u);
-  EXPECT_EQ(decoders[0]->FileName(), "b.apl");  // the stored place survives
+  EXPECT_EQ(decoders[0]->FileName(), "b.apl");         // the stored place survives
   EXPECT_TRUE(decoders[0]->flags & PlugIn::kEnabled);  // but its stored flags do not
   EXPECT_TRUE(Decoder("a.apl")->flags & PlugIn::kEnabled);
 }
@@ -333,10 +342,12 @@ TEST_F(HostTest, RegistrationMaskAndFilesThatImplementNothing) {
   ASSERT_EQ(all.size(), 2u);
   // The decoder file without a required entry is remembered as not valid for its kind.
   std::vector<uint8_t> value;
-  ASSERT_TRUE(manager_->CacheKey(plugins::kEncoder)->GetData((folder_ / "all_kinds.apl").string(), value));
+  ASSERT_TRUE(
+      manager_->CacheKey(plugins::kEncoder)->GetData((folder_ / "all_kinds.apl").string(), value));
   Restart();
   EXPECT_EQ(manager_->RegisterPlugIns(plugins::kDecoder), 0);
-  ASSERT_TRUE(manager_->CacheKey(plugins::kDecoder)->GetData((folder_ / "id_missing.apl").string(), value));
+  ASSERT_TRUE(
+      manager_->CacheKey(plugins::kDecoder)->GetData((folder_ / "id_missing.apl").string(), value));
   EXPECT_EQ(value.size(), 20u);  // the header chunk alone
 }
 
@@ -356,16 +367,17 @@ TEST_F(HostTest, DecoderChoiceByPreferenceExtensionAndFallback) {
     ID_PlugIn* expected;
   };
   const Case cases[] = {
-      {nullptr, false, nullptr, nullptr},          // nameless: only loaded decoders are tried
-      {"/p/photo.TST", true, nullptr, good},       // extension without case
-      {"/p/archive.tar.tst", true, nullptr, good}, // the last extension counts
-      {"/p/photo.jpg", true, nullptr, nullptr},    // nobody lists it: no fallback for a name
-      {"/p/photo.jpg", false, good, good},         // the preferred decoder comes first
+      {nullptr, false, nullptr, nullptr},           // nameless: only loaded decoders are tried
+      {"/p/photo.TST", true, nullptr, good},        // extension without case
+      {"/p/archive.tar.tst", true, nullptr, good},  // the last extension counts
+      {"/p/photo.jpg", true, nullptr, nullptr},     // nobody lists it: no fallback for a name
+      {"/p/photo.jpg", false, good, good},          // the preferred decoder comes first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(nameless)");
     Request r(TestPicture(), c.name ? c.name : "");
-    EXPECT_EQ(manager_->FindDecoderForFile(&r.request, c.preferred, nullptr, c.noFallback), c.expected);
+    EXPECT_EQ(manager_->FindDecoderForFile(&r.request, c.preferred, nullptr, c.noFallback),
+              c.expected);
   }
   // Once a decoder is loaded, a nameless stream falls back to it.
   Request nameless(TestPicture());
@@ -404,10 +416,12 @@ TEST_F(HostTest, LookupsAndFilterTexts) {
   EXPECT_EQ(filter, std::string("TST Test pictures (*.tst;*.test)\0*.tst;*.test\0", 46));
   manager_->BuildOpenFilter(filter, false);
   EXPECT_EQ(filter, std::string("全部圖像檔案\0*.tst;*.test\0", 32));
-  EXPECT_EQ(manager_->OpenNameFilters(true), (std::vector<std::string>{"TST Test pictures (*.tst *.test)"}));
+  EXPECT_EQ(manager_->OpenNameFilters(true),
+            (std::vector<std::string>{"TST Test pictures (*.tst *.test)"}));
 
   EXPECT_EQ(manager_->BuildSaveFilter(filter, PI_FORMAT_ID('T', 'S', 'T', '1')), 1);
-  EXPECT_EQ(filter, std::string("AAA - Another format\0*.aaa\0tst - Test pictures\0*.tst\0\0\0", 55));
+  EXPECT_EQ(filter,
+            std::string("AAA - Another format\0*.aaa\0tst - Test pictures\0*.tst\0\0\0", 55));
   EXPECT_EQ(manager_->BuildSaveFilter(filter, 12345), 0);
   std::string extension;
   EXPECT_TRUE(manager_->GetEncoderExtension(PI_FORMAT_ID('T', 'S', 'T', '1'), &extension));
@@ -546,8 +560,8 @@ TEST_F(HostTest, LegacyFolderIsScannedTooAndOnlyOnce) {
     int registered;
   };
   const Case cases[] = {
-      {legacy.string(), 3},             // a file in both folders counts once per path
-      {folder_.string() + "/", 1},      // the primary folder again: scanned once
+      {legacy.string(), 3},         // a file in both folders counts once per path
+      {folder_.string() + "/", 1},  // the primary folder again: scanned once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legacyFolder);
@@ -564,7 +578,8 @@ TEST_F(HostTest, OutsideProductChangeRefreshesItsPlugInOnce) {
   EXPECT_FALSE(manager_->NeedsInfoRefresh("/apl/do_vuzir.azu"));
   EXPECT_FALSE(manager_->NeedsInfoRefresh("/apl/other.apl"));
   DWORD state = 7;
-  ASSERT_TRUE(store_.Key(plugins::kSettingsKeyPath, plugins::Roots::kMachine)->GetDWORD("LAST-QT-STATE", state));
+  ASSERT_TRUE(store_.Key(plugins::kSettingsKeyPath, plugins::Roots::kMachine)
+                  ->GetDWORD("LAST-QT-STATE", state));
   EXPECT_EQ(state, 0u);
 }
 
@@ -608,12 +623,14 @@ TEST(RegistrySettings, WritesFallBackToTheUserAndReadsFindThem) {
   std::string text;
   EXPECT_TRUE(key->GetString("text", text));
   EXPECT_EQ(text, "user copy");
-  EXPECT_FALSE(store.Key("Software\\Zav Systems\\PlugIns\\V2\\Test", plugins::Roots::kMachine)->GetString("text", text));
+  EXPECT_FALSE(store.Key("Software\\Zav Systems\\PlugIns\\V2\\Test", plugins::Roots::kMachine)
+                   ->GetString("text", text));
   platform::SetRegistryRootWritable(platform::HKEY_LOCAL_MACHINE, true);
 
   // A later machine-wide write removes the user's copy, so it cannot shadow the new value.
   EXPECT_TRUE(key->SetString("text", "machine copy"));
-  EXPECT_FALSE(store.Key("Software\\Zav Systems\\PlugIns\\V2\\Test", plugins::Roots::kUser)->GetString("text", text));
+  EXPECT_FALSE(store.Key("Software\\Zav Systems\\PlugIns\\V2\\Test", plugins::Roots::kUser)
+                   ->GetString("text", text));
   EXPECT_TRUE(key->GetString("text", text));
   EXPECT_EQ(text, "machine copy");
 }

@@ -1,11 +1,14 @@
-#include "resources/menus.h"
 #include "resources/strings.h"
 
 #include <gtest/gtest.h>
 
+#include "resources/menus.h"
+
 namespace {
 
-TEST(StringTable, NoIdAppearsTwice) { EXPECT_TRUE(resources::DuplicateStringIds().empty()); }
+TEST(StringTable, NoIdAppearsTwice) {
+  EXPECT_TRUE(resources::DuplicateStringIds().empty());
+}
 
 TEST(StringTable, LoadsUtf8TextAndEmptyForUnknownIds) {
   EXPECT_EQ(resources::LoadString(61201), "取消");

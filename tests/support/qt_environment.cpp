@@ -12,7 +12,8 @@ namespace {
 QtMessageHandler g_previous = nullptr;
 
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("does not support raise")))
+  if (message.contains(QLatin1String("propagateSizeHints")) ||
+      message.contains(QLatin1String("does not support raise")))
     return;
   if (g_previous) g_previous(type, context, message);
 }
@@ -36,6 +37,8 @@ class QtEnvironment : public testing::Environment {
 
 }  // namespace
 
-testing::Environment* AddQtEnvironment() { return testing::AddGlobalTestEnvironment(new QtEnvironment); }
+testing::Environment* AddQtEnvironment() {
+  return testing::AddGlobalTestEnvironment(new QtEnvironment);
+}
 
 }  // namespace picora::test

@@ -1,11 +1,11 @@
 // Shared main of every test executable: sets up the per-process folders before any test
 // (or any static initialiser that reads them) runs, and removes them afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "test_env.h"
 

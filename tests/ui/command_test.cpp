@@ -1,24 +1,23 @@
-#include "ui/cmd_ui.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include "ui/app.h"
+#include "ui/cmd_ui.h"
 #include "ui/window.h"
 #include "ui_test_util.h"
 
 namespace {
 
-constexpr UINT ID_PANE_ONLY = 2000;   // handled by the focused pane
-constexpr UINT ID_BOTH = 2001;        // pane and frame: the pane sees it first
-constexpr UINT ID_LOCKED = 2002;      // frame; its update handler disables it
-constexpr UINT ID_APP = 2003;         // only the application
+constexpr UINT ID_PANE_ONLY = 2000;  // handled by the focused pane
+constexpr UINT ID_BOTH = 2001;       // pane and frame: the pane sees it first
+constexpr UINT ID_LOCKED = 2002;     // frame; its update handler disables it
+constexpr UINT ID_APP = 2003;        // only the application
 constexpr UINT ID_NOBODY = 2004;
 constexpr UINT ID_RANGE_FIRST = 6200, ID_RANGE_LAST = 6698;
 
@@ -40,12 +39,13 @@ class Pane : public ui::Wnd {
 class Frame : public ui::Wnd {
  public:
   const ui::MessageMap& GetMessageMap() const override {
-    static const auto map = ui::MessageMap::For<Frame>(ui::Wnd::BaseMap())
-                                .Command(ID_BOTH, &Frame::OnBoth)
-                                .Command(ID_LOCKED, &Frame::OnLocked)
-                                .Update(ID_LOCKED, &Frame::OnUpdateLocked)
-                                .CommandRange(ID_RANGE_FIRST, ID_RANGE_LAST, &Frame::OnCategory)
-                                .UpdateRange(ID_RANGE_FIRST, ID_RANGE_LAST, &Frame::OnUpdateCategory);
+    static const auto map =
+        ui::MessageMap::For<Frame>(ui::Wnd::BaseMap())
+            .Command(ID_BOTH, &Frame::OnBoth)
+            .Command(ID_LOCKED, &Frame::OnLocked)
+            .Update(ID_LOCKED, &Frame::OnUpdateLocked)
+            .CommandRange(ID_RANGE_FIRST, ID_RANGE_LAST, &Frame::OnCategory)
+            .UpdateRange(ID_RANGE_FIRST, ID_RANGE_LAST, &Frame::OnUpdateCategory);
     return map;
   }
   void OnBoth() { g_log.push_back("frame:2001"); }
@@ -65,7 +65,8 @@ class Frame : public ui::Wnd {
 class TestApp : public ui::App {
  public:
   const ui::MessageMap& GetMessageMap() const override {
-    static const auto map = ui::MessageMap::For<TestApp>(ui::App::BaseMap()).Command(ID_APP, &TestApp::OnAppCommand);
+    static const auto map =
+        ui::MessageMap::For<TestApp>(ui::App::BaseMap()).Command(ID_APP, &TestApp::OnAppCommand);
     return map;
   }
   void OnAppCommand() { g_log.push_back("app:2003"); }
@@ -136,7 +137,8 @@ TEST_F(CommandFixture, ADisabledCommandIsNeverExecutedWhoeverSendsIt) {
   // A command button with that id is refused the same way.
   auto* button = new QPushButton("locked", pane);
   ui::SetControlId(button, ID_LOCKED);
-  QObject::connect(button, &QPushButton::clicked, [button] { ui::NotifyParent(button, ui::BN_CLICKED); });
+  QObject::connect(button, &QPushButton::clicked,
+                   [button] { ui::NotifyParent(button, ui::BN_CLICKED); });
   button->click();
   EXPECT_TRUE(g_log.empty());
   frame.unlocked = true;
@@ -180,7 +182,8 @@ TEST_F(CommandFixture, IdleRunsWhenTheQueueEmptiesAgainWhileItAnswersTrue) {
   QTimer::singleShot(0, [] {});
   RunUntilIdleChainEnds(app);
   ASSERT_GE(app.idleCounts.size(), 3u);
-  EXPECT_EQ(std::vector<LONG>(app.idleCounts.end() - 3, app.idleCounts.end()), (std::vector<LONG>{0, 1, 2}));
+  EXPECT_EQ(std::vector<LONG>(app.idleCounts.end() - 3, app.idleCounts.end()),
+            (std::vector<LONG>{0, 1, 2}));
   EXPECT_GE(ran, 1);
   // Updates of objects that are gone are dropped.
   delete pane;

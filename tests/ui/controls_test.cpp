@@ -1,11 +1,11 @@
 // The Windows semantics the window classes rely on, control by control.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
@@ -35,7 +35,9 @@ class Host : public ui::Wnd {
     log.emplace_back(id, code);
     if (code == ui::UDN_DELTAPOS && refuseSpin) *result = 1;
     if (code == ui::TCN_SELCHANGING && refuseTab) *result = 1;
-    if (code == ui::TTN_GETDISPINFO) static_cast<ui::NMTTDISPINFO*>(h)->text = "第 " + std::to_string(static_cast<ui::NMTTDISPINFO*>(h)->toolId) + " 格";
+    if (code == ui::TTN_GETDISPINFO)
+      static_cast<ui::NMTTDISPINFO*>(h)->text =
+          "第 " + std::to_string(static_cast<ui::NMTTDISPINFO*>(h)->toolId) + " 格";
     return true;
   }
   LRESULT OnScroll(WPARAM w, LPARAM) {
@@ -75,7 +77,8 @@ TEST(Controls, EditLimitsTypingNotCodeAndAcceptsOnlyDigitsWithNumberStyle) {
   edit->SetSel(1, 3);
   edit->ReplaceSel("0");
   EXPECT_EQ(edit->GetWindowText(), "9065");
-  const auto changes = std::count(host.log.begin(), host.log.end(), std::pair<UINT, int>{3268, ui::EN_CHANGE});
+  const auto changes =
+      std::count(host.log.begin(), host.log.end(), std::pair<UINT, int>{3268, ui::EN_CHANGE});
   EXPECT_GE(changes, 4);  // typing and code both notify
 
   ui::Edit multi(ui::ES_MULTILINE);
@@ -97,7 +100,8 @@ TEST(Controls, ComboSelectionChangesByCodeAreSilentAndHistoryKeepsItsSize) {
   EXPECT_EQ(combo->FindString(0, "M"), 1);
   EXPECT_TRUE(host.log.empty());
   QTest::keyClicks(combo->lineEdit(), "x");
-  EXPECT_EQ(host.log, (std::vector<std::pair<UINT, int>>{{3438, ui::CBN_EDITUPDATE}, {3438, ui::CBN_EDITCHANGE}}));
+  EXPECT_EQ(host.log, (std::vector<std::pair<UINT, int>>{{3438, ui::CBN_EDITUPDATE},
+                                                         {3438, ui::CBN_EDITCHANGE}}));
 
   ui::ComboBox history(ui::ComboBox::Kind::DropDown);
   for (const char* s : {"/a", "/b", "/c", "/B", "/d"}) history.AddToHistory(s, 3);
@@ -233,7 +237,8 @@ TEST(Controls, ToolTipsGiveFixedOrCallbackTextPerTool) {
   grid->setGeometry(0, 0, 200, 100);
   ui::ToolTipCtrl tips;
   tips.AddTool(grid, "整個格子");
-  tips.AddToolCallback(grid, [](UINT id) { return "工具 " + std::to_string(id); }, QRect(0, 0, 50, 50), 7);
+  tips.AddToolCallback(
+      grid, [](UINT id) { return "工具 " + std::to_string(id); }, QRect(0, 0, 50, 50), 7);
   tips.AddToolCallback(grid, nullptr, QRect(100, 0, 50, 50), 9);  // asks the parent window
   EXPECT_EQ(tips.TextAt(grid, {10, 10}), "工具 7");
   EXPECT_EQ(tips.TextAt(grid, {120, 10}), "第 9 格");

@@ -1,9 +1,9 @@
 #include "ui/dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
@@ -24,8 +24,26 @@ using namespace ui::tpl;
 class EveryControlDlg : public ui::Dialog {
  public:
   enum : UINT {
-    kCheck = 100, kCheck3, kRadioA, kRadioB, kRadioC, kOtherRadio1, kOtherRadio2, kName, kCount, kCountSpin,
-    kGamma, kNotes, kDropList, kHistory, kList, kMulti, kSlider, kDate, kCustom, kLabel
+    kCheck = 100,
+    kCheck3,
+    kRadioA,
+    kRadioB,
+    kRadioC,
+    kOtherRadio1,
+    kOtherRadio2,
+    kName,
+    kCount,
+    kCountSpin,
+    kGamma,
+    kNotes,
+    kDropList,
+    kHistory,
+    kList,
+    kMulti,
+    kSlider,
+    kDate,
+    kCustom,
+    kLabel
   };
 
   EveryControlDlg()
@@ -35,7 +53,8 @@ class EveryControlDlg : public ui::Dialog {
                        .Row(Label("說明:", kLabel), Radio(kRadioC, "丙"))  // still the first group
                        .Row(Radio(kOtherRadio1, "一").Group(), Radio(kOtherRadio2, "二"))
                        .Row(Label("名稱:").Group(), Edit(kName).Chars(20))
-                       .Row(Edit(kCount, ui::ES_NUMBER).Chars(4), Spin(kCountSpin).Buddy(kCount, true).Range(1, 99))
+                       .Row(Edit(kCount, ui::ES_NUMBER).Chars(4),
+                            Spin(kCountSpin).Buddy(kCount, true).Range(1, 99))
                        .Row(Edit(kGamma).Chars(6))
                        .Row(Edit(kNotes, ui::ES_MULTILINE).Lines(3))
                        .Row(DropList(kDropList), DropDown(kHistory))
@@ -187,7 +206,9 @@ TEST_F(DialogFixture, AFailedValidationKeepsTheDialogAndFocusesTheControl) {
     EXPECT_TRUE(dlg.isVisible()) << c.text;
     EXPECT_EQ(dlg.GetResult(), 0) << c.text;
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus && (focus == dlg.GetDlgItem(c.id) || dlg.GetDlgItem(c.id)->isAncestorOf(focus))) << c.text;
+    EXPECT_TRUE(focus &&
+                (focus == dlg.GetDlgItem(c.id) || dlg.GetDlgItem(c.id)->isAncestorOf(focus)))
+        << c.text;
     EXPECT_EQ(dlg.count, countBefore) << c.text;
   }
 }
@@ -205,7 +226,9 @@ TEST_F(DialogFixture, EightCharactersAreNotTooManyWhateverTheirBytes) {
 class NotifyDlg : public ui::Dialog {
  public:
   NotifyDlg()
-      : ui::Dialog(Template(901).Row(Edit(10), DropList(11), Check(12, "x"), Push(13, "y")).Buttons({ui::IDOK, ui::IDCANCEL})) {}
+      : ui::Dialog(Template(901)
+                       .Row(Edit(10), DropList(11), Check(12, "x"), Push(13, "y"))
+                       .Buttons({ui::IDOK, ui::IDCANCEL})) {}
   const ui::MessageMap& GetMessageMap() const override {
     static const auto map = ui::MessageMap::For<NotifyDlg>(ui::Dialog::BaseMap())
                                 .Notify(10, ui::EN_CHANGE, &NotifyDlg::OnEditChange)
@@ -231,10 +254,10 @@ TEST_F(DialogFixture, NotificationsAreDispatchedByControlIdAndCode) {
   auto* combo = dlg.GetDlgItem<ui::ComboBox>(11);
   combo->AddString("a");
   combo->AddString("b");
-  combo->SetCurSel(1);                    // by code: silent
-  dlg.CheckDlgButton(12, 1);              // by code: silent
-  dlg.SetDlgItemText(10, "x");            // edits notify
-  combo->setCurrentIndex(0);              // as the user does
+  combo->SetCurSel(1);          // by code: silent
+  dlg.CheckDlgButton(12, 1);    // by code: silent
+  dlg.SetDlgItemText(10, "x");  // edits notify
+  combo->setCurrentIndex(0);    // as the user does
   dlg.GetDlgItem<ui::CheckBox>(12)->Click();
   dlg.GetDlgItem<ui::Button>(13)->Click();
   dlg.GetDlgItem<ui::Button>(ui::IDCANCEL)->Click();

@@ -1,8 +1,8 @@
 #include "ui/drag_drop.h"
 
-#include <QMimeData>
-
 #include <gtest/gtest.h>
+
+#include <QMimeData>
 
 namespace {
 
@@ -33,7 +33,8 @@ TEST(DragDrop, FilesTravelAsUrlsAndAsTheFileManagersCutOrCopyList) {
   ui::SetFiles(copied, {"/x"});
   EXPECT_EQ(ui::PreferredDropEffect(copied), ui::DROPEFFECT_COPY);
   EXPECT_EQ(ui::ToDropEffect(Qt::MoveAction), ui::DROPEFFECT_MOVE);
-  EXPECT_EQ(ui::ToDropActions(ui::DROPEFFECT_COPY | ui::DROPEFFECT_LINK), Qt::CopyAction | Qt::LinkAction);
+  EXPECT_EQ(ui::ToDropActions(ui::DROPEFFECT_COPY | ui::DROPEFFECT_LINK),
+            Qt::CopyAction | Qt::LinkAction);
 }
 
 TEST(DragDrop, TheClipboardHoldsPrivateFormatsAndFiles) {

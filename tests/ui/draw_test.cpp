@@ -1,11 +1,11 @@
 #include "ui/draw.h"
 
+#include <gtest/gtest.h>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-
-#include <gtest/gtest.h>
 
 #include "ui/logfont.h"
 
@@ -31,7 +31,8 @@ TEST(Draw, EllipsesKeepWhatTheFlagsAsk) {
   EXPECT_EQ(p.substr(p.size() - 10), "/photo.jpg");
   EXPECT_NE(p.find("..."), std::string::npos);
   EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(p)), width);
-  const std::string e = ui::EllipsizeText(fm, "相片相片相片相片相片相片相片相片", 60, ui::DT_END_ELLIPSIS);
+  const std::string e =
+      ui::EllipsizeText(fm, "相片相片相片相片相片相片相片相片", 60, ui::DT_END_ELLIPSIS);
   EXPECT_EQ(e.substr(e.size() - 3), "...");
   EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(e)), 60);
   EXPECT_EQ(ui::EllipsizeText(fm, "short", 500, ui::DT_END_ELLIPSIS), "short");
@@ -53,7 +54,8 @@ TEST(Draw, DrawTextMeasuresAndAligns) {
   EXPECT_EQ(calc.right, p.fontMetrics().horizontalAdvance("one line"));
 
   RECT wrapped{0, 0, 60, 0};
-  const int h = ui::DrawText(p, "word word word word word", wrapped, ui::DT_WORDBREAK | ui::DT_CALCRECT);
+  const int h =
+      ui::DrawText(p, "word word word word word", wrapped, ui::DT_WORDBREAK | ui::DT_CALCRECT);
   EXPECT_GT(h, line);  // broken into several lines, width kept
   EXPECT_EQ(wrapped.right, 60);
 

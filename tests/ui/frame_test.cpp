@@ -1,4 +1,4 @@
-#include "ui/frame/frame_wnd.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -9,10 +9,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
 #include "platform/registry.h"
 #include "resources/menus.h"
+#include "ui/frame/frame_wnd.h"
 #include "ui/frame/status_bar.h"
 #include "ui/frame/tool_bar.h"
 #include "ui/frame/visual_style.h"
@@ -31,11 +30,15 @@ const std::string kDefault = "Software\\Test\\70\\Workspace\\Settings2-Default\\
 
 void RegisterTables() {
   using namespace resources;
-  RegisterMenu({kFrameRes,
-                {Popup("檢視(&V)", {Command(ID_FOLDERS, "資料夾"), Command(ID_CATEGORIES, "類別目錄"), Separator(),
-                                    Command(ID_REFRESH, "重新整理")}),
-                 Popup("類別(&C)", {Command(ID_DUMMY, "-")})}});
-  RegisterToolBar({kToolRes, 0, 16, 16,
+  RegisterMenu(
+      {kFrameRes,
+       {Popup("檢視(&V)", {Command(ID_FOLDERS, "資料夾"), Command(ID_CATEGORIES, "類別目錄"),
+                           Separator(), Command(ID_REFRESH, "重新整理")}),
+        Popup("類別(&C)", {Command(ID_DUMMY, "-")})}});
+  RegisterToolBar({kToolRes,
+                   0,
+                   16,
+                   16,
                    {{ID_REFRESH, 0, TBBS_BUTTON},
                     {0, -1, TBBS_SEPARATOR},
                     {ID_SORT, 1, TBBS_DROPDOWN | TBBS_WHOLEDROPDOWN | TBBS_SHOWTEXT},
@@ -61,11 +64,12 @@ class Browser : public ui::FrameWnd {
     resize(900, 600);
   }
   const ui::MessageMap& GetMessageMap() const override {
-    static const auto map = ui::MessageMap::For<Browser>(ui::FrameWnd::BaseMap())
-                                .CommandRange(ID_FOLDERS, ID_PROPERTIES, &Browser::OnTogglePane)
-                                .UpdateRange(ID_FOLDERS, ID_PROPERTIES, &Browser::OnUpdateTogglePane)
-                                .Command(ID_REFRESH, &Browser::OnRefresh)
-                                .Update(ID_REFRESH, &Browser::OnUpdateRefresh);
+    static const auto map =
+        ui::MessageMap::For<Browser>(ui::FrameWnd::BaseMap())
+            .CommandRange(ID_FOLDERS, ID_PROPERTIES, &Browser::OnTogglePane)
+            .UpdateRange(ID_FOLDERS, ID_PROPERTIES, &Browser::OnUpdateTogglePane)
+            .Command(ID_REFRESH, &Browser::OnRefresh)
+            .Update(ID_REFRESH, &Browser::OnUpdateRefresh);
     return map;
   }
   void OnShowPopupMenu(QMenu* popup) override {
@@ -76,7 +80,9 @@ class Browser : public ui::FrameWnd {
     }
   }
   void OnTogglePane(UINT id) { ShowPane(GetPane(id), !GetPane(id)->IsPaneVisible()); }
-  void OnUpdateTogglePane(ui::CmdUI& ui) { ui.SetCheck(GetPane(ui.Id()) && GetPane(ui.Id())->IsPaneVisible()); }
+  void OnUpdateTogglePane(ui::CmdUI& ui) {
+    ui.SetCheck(GetPane(ui.Id()) && GetPane(ui.Id())->IsPaneVisible());
+  }
   void OnRefresh() { ++refreshes; }
   void OnUpdateRefresh(ui::CmdUI& ui) { ui.Enable(refreshAllowed); }
 
@@ -219,7 +225,8 @@ TEST(FrameWnd, TheDefaultLayoutIsWrittenOnceAndLoadedByReset) {
   ASSERT_TRUE(frame.SaveDefaultLayoutOnce(platform::HKEY_CURRENT_USER, kDefault));
   frame.ShowPane(frame.folders, false);
   frame.SetAutoHide(frame.properties, true);
-  EXPECT_FALSE(frame.SaveDefaultLayoutOnce(platform::HKEY_CURRENT_USER, kDefault));  // already there
+  EXPECT_FALSE(
+      frame.SaveDefaultLayoutOnce(platform::HKEY_CURRENT_USER, kDefault));  // already there
   ASSERT_TRUE(frame.LoadLayout(platform::HKEY_CURRENT_USER, kDefault));
   EXPECT_TRUE(frame.folders->IsPaneVisible());
   EXPECT_FALSE(frame.properties->IsAutoHide());
@@ -246,12 +253,16 @@ TEST(WindowPlacement, RecordRoundTripsThroughTheRegistry) {
   QWidget window;
   window.setGeometry(30, 40, 400, 300);
   window.show();
-  ASSERT_EQ(ui::SaveWindowPlacement(&window, platform::HKEY_CURRENT_USER, "Software\\Test", "BrowserWndPos"), ERROR_SUCCESS);
+  ASSERT_EQ(ui::SaveWindowPlacement(&window, platform::HKEY_CURRENT_USER, "Software\\Test",
+                                    "BrowserWndPos"),
+            ERROR_SUCCESS);
   QWidget other;
-  ASSERT_TRUE(ui::RestoreWindowPlacement(&other, platform::HKEY_CURRENT_USER, "Software\\Test", "BrowserWndPos"));
+  ASSERT_TRUE(ui::RestoreWindowPlacement(&other, platform::HKEY_CURRENT_USER, "Software\\Test",
+                                         "BrowserWndPos"));
   EXPECT_EQ(other.geometry().size(), QSize(400, 300));
   EXPECT_TRUE(other.isVisible());
-  EXPECT_FALSE(ui::RestoreWindowPlacement(&other, platform::HKEY_CURRENT_USER, "Software\\Test", "NoSuchValue"));
+  EXPECT_FALSE(ui::RestoreWindowPlacement(&other, platform::HKEY_CURRENT_USER, "Software\\Test",
+                                          "NoSuchValue"));
 }
 
 TEST(FrameWnd, FullScreenHidesTheBarsAndBringsThemBack) {

@@ -1,11 +1,10 @@
 #include "ui/help.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-
-#include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "test_env.h"
 #include "ui/dialog.h"
@@ -24,10 +23,11 @@ TEST(Help, TopicsGoToTheHandlerAndMissingPagesSaySo) {
   EXPECT_FALSE(ui::HtmlHelp(nullptr, "Picora7.chm", ui::HH_HELP_CONTEXT, 4500));
   EXPECT_EQ(boxes, std::vector<std::string>{"尚未安裝說明檔案。"});
   std::vector<std::pair<std::string, std::uintptr_t>> topics;
-  auto previous = ui::SetHelpHandler([&](QWidget*, const std::string& file, UINT command, std::uintptr_t data) {
-    topics.emplace_back(file, command == ui::HH_HELP_CONTEXT ? data : 0);
-    return true;
-  });
+  auto previous =
+      ui::SetHelpHandler([&](QWidget*, const std::string& file, UINT command, std::uintptr_t data) {
+        topics.emplace_back(file, command == ui::HH_HELP_CONTEXT ? data : 0);
+        return true;
+      });
   EXPECT_TRUE(ui::HtmlHelp(nullptr, "Picora7.chm", ui::HH_HELP_CONTEXT, 4500));
   EXPECT_EQ(topics, (std::vector<std::pair<std::string, std::uintptr_t>>{{"Picora7.chm", 4500}}));
   ui::SetHelpHandler(previous);
@@ -40,7 +40,8 @@ class HelpDlg : public ui::Dialog {
  public:
   HelpDlg() : ui::Dialog(ui::tpl::Template(903).Row(ui::tpl::Edit(3268), ui::tpl::Edit(3269))) {}
   const ui::MessageMap& GetMessageMap() const override {
-    static const auto map = ui::MessageMap::For<HelpDlg>(ui::Dialog::BaseMap()).Message(ui::WM_HELP, &HelpDlg::OnHelpInfo);
+    static const auto map = ui::MessageMap::For<HelpDlg>(ui::Dialog::BaseMap())
+                                .Message(ui::WM_HELP, &HelpDlg::OnHelpInfo);
     return map;
   }
   LRESULT OnHelpInfo(WPARAM, LPARAM info) {

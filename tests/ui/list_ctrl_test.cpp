@@ -1,6 +1,6 @@
 #include "ui/views/list_ctrl.h"
 
-#include <set>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,10 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTest>
-
-#include <gtest/gtest.h>
+#include <QWheelEvent>
+#include <set>
 
 #include "ui/draw.h"
 #include "ui/window.h"
@@ -50,18 +49,25 @@ class Owner : public ui::Wnd {
         hints.emplace_back(hint->iFrom, hint->iTo);
         break;
       }
-      case ui::LVN_ITEMCHANGED: changes.push_back(static_cast<ui::NMLISTVIEW*>(h)->iItem); break;
-      case ui::LVN_BEGINDRAG: drags.push_back(static_cast<ui::NMLISTVIEW*>(h)->iItem); break;
+      case ui::LVN_ITEMCHANGED:
+        changes.push_back(static_cast<ui::NMLISTVIEW*>(h)->iItem);
+        break;
+      case ui::LVN_BEGINDRAG:
+        drags.push_back(static_cast<ui::NMLISTVIEW*>(h)->iItem);
+        break;
       case ui::LVN_COLUMNCLICK: {
         // The owner sorts its own data and shows the arrow.
         const int column = static_cast<ui::NMLISTVIEW*>(h)->iSubItem;
         descending = !descending;
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return descending ? a > b : a < b; });
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return descending ? a > b : a < b; });
         list->SetSortArrow(column, !descending);
         list->viewport()->update();
         break;
       }
-      case ui::LVN_BEGINLABELEDIT: *result = refuseEdit ? 1 : 0; break;
+      case ui::LVN_BEGINLABELEDIT:
+        *result = refuseEdit ? 1 : 0;
+        break;
       case ui::LVN_ENDLABELEDIT: {
         auto* di = static_cast<ui::LVDISPINFO*>(h);
         edits.push_back(di->hasText ? di->text : "<cancelled>");
@@ -73,7 +79,8 @@ class Owner : public ui::Wnd {
         *result = find->text == "9" ? 9 : -1;
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return true;
   }
@@ -152,12 +159,14 @@ TEST(ListCtrl, DraggingASelectionKeepsItAndAClickWithoutDragNarrowsIt) {
   for (int i : {2, 3, 4}) list->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
   const QPoint at = ui::ToQRect(list->GetItemRect(3, ui::LVIR_LABEL)).center();
   QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-  QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 40)), list->viewport()->mapToGlobal(QPointF(at + QPoint(0, 40))),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 40)),
+                   list->viewport()->mapToGlobal(QPointF(at + QPoint(0, 40))), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list->viewport(), &move);
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(0, 40));
   EXPECT_EQ(owner.drags, std::vector<int>{3});
-  EXPECT_EQ(list->GetSelectedItems(), (std::vector<int>{2, 3, 4}));  // the whole selection is dragged
+  EXPECT_EQ(list->GetSelectedItems(),
+            (std::vector<int>{2, 3, 4}));  // the whole selection is dragged
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(list->GetSelectedItems(), std::vector<int>{3});
 }
@@ -244,7 +253,8 @@ TEST(ListCtrl, StoredItemsInEveryView) {
   EXPECT_EQ(list.GetItemCount(), 29);
   EXPECT_EQ(list.GetItemData(6), 77u);
   EXPECT_EQ(list.GetItemText(0, 0), "項目 1");
-  for (int view : {ui::LVS_ICON, ui::LVS_SMALLICON, ui::LVS_LIST, ui::LVS_REPORT, ui::LV_VIEW_TILE}) {
+  for (int view :
+       {ui::LVS_ICON, ui::LVS_SMALLICON, ui::LVS_LIST, ui::LVS_REPORT, ui::LV_VIEW_TILE}) {
     list.SetView(view);
     list.show();
     const QRect icon = ui::ToQRect(list.GetItemRect(10, ui::LVIR_ICON));
@@ -252,7 +262,8 @@ TEST(ListCtrl, StoredItemsInEveryView) {
     const QRect shown = ui::ToQRect(list.GetItemRect(10, ui::LVIR_BOUNDS));
     EXPECT_TRUE(list.viewport()->rect().contains(shown)) << view;
     UINT flags = 0;
-    EXPECT_EQ(list.HitTest(ui::ToQRect(list.GetItemRect(10, ui::LVIR_LABEL)).center(), &flags), 10) << view;
+    EXPECT_EQ(list.HitTest(ui::ToQRect(list.GetItemRect(10, ui::LVIR_LABEL)).center(), &flags), 10)
+        << view;
     EXPECT_EQ(flags, ui::LVHT_ONITEMLABEL) << view;
     if (view != ui::LVS_REPORT) {
       EXPECT_FALSE(icon.isNull()) << view;  // report rows use the small list
@@ -263,8 +274,8 @@ TEST(ListCtrl, StoredItemsInEveryView) {
   list.resize(150, 120);  // more columns than fit
   list.horizontalScrollBar()->setValue(0);
   ASSERT_GT(list.horizontalScrollBar()->maximum(), 0);
-  QWheelEvent wheel(QPointF(10, 10), list.viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(10, 10), list.viewport()->mapToGlobal(QPointF(10, 10)), {},
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(list.viewport(), &wheel);
   EXPECT_GT(list.horizontalScrollBar()->value(), 0);  // the wheel moves list columns sideways
   list.resize(400, 300);
@@ -304,7 +315,8 @@ TEST(ListCtrl, CustomDrawingPaintsEachShownItem) {
   ASSERT_FALSE(list.painted.empty());
   EXPECT_EQ(list.painted.front(), 0);
   EXPECT_LT(list.painted.back(), 10);
-  const QPoint inside = list.viewport()->mapTo(&list, ui::ToQRect(list.GetItemRect(0, ui::LVIR_BOUNDS)).center());
+  const QPoint inside =
+      list.viewport()->mapTo(&list, ui::ToQRect(list.GetItemRect(0, ui::LVIR_BOUNDS)).center());
   EXPECT_EQ(QColor(img.pixel(inside)), QColor(Qt::green));
 }
 

@@ -1,14 +1,14 @@
 #include "ui/menu.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "resources/icons.h"
 #include "resources/menus.h"
@@ -54,9 +54,13 @@ void RegisterTables() {
   using namespace resources;
   RegisterMenu({kMenu,
                 {Popup("檔案(&F)", {Command(ID_OPEN, "開啟(&O)...\tCtrl+O"), Separator(),
-                                    Popup("排列(&A)", {Command(ID_SORT, "排序(&S)"), Command(ID_GRID, "格線", MF_GRAYED)})}),
-                 Popup("檢視(&V)", {Command(ID_LOCKED, "鎖定"), Command(ID_LABEL, "標籤"), Command(9999, "無人處理")})}});
-  RegisterAccelerators({kAccel, {{FVIRTKEY | FCONTROL, Qt::Key_O, ID_OPEN}, {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_F, ID_LOCKED}}});
+                                    Popup("排列(&A)", {Command(ID_SORT, "排序(&S)"),
+                                                       Command(ID_GRID, "格線", MF_GRAYED)})}),
+                 Popup("檢視(&V)", {Command(ID_LOCKED, "鎖定"), Command(ID_LABEL, "標籤"),
+                                    Command(9999, "無人處理")})}});
+  RegisterAccelerators({kAccel,
+                        {{FVIRTKEY | FCONTROL, Qt::Key_O, ID_OPEN},
+                         {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_F, ID_LOCKED}}});
 }
 
 struct MenuFixture : testing::Test {
@@ -94,7 +98,8 @@ TEST_F(MenuFixture, ItemsAreUpdatedJustBeforeTheMenuOpens) {
   QMenuBar bar;
   ui::LoadMenuBar(&bar, kMenu, &frame);
   QMenu* view = bar.actions()[1]->menu();
-  auto* arrange = qobject_cast<QMenu*>(ui::FindMenuItem(bar.actions()[0]->menu(), ID_SORT)->parent());
+  auto* arrange =
+      qobject_cast<QMenu*>(ui::FindMenuItem(bar.actions()[0]->menu(), ID_SORT)->parent());
   ASSERT_NE(arrange, nullptr);
   emit view->aboutToShow();
   EXPECT_FALSE(ui::FindMenuItem(view, ID_LOCKED)->isEnabled());

@@ -1,11 +1,11 @@
 #include "ui/message_box.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include "ui/string_ids.h"
 #include "ui/window.h"
@@ -25,14 +25,16 @@ TEST(MessageBox, ButtonSetsAndTheTestHook) {
       {ui::MB_RETRYCANCEL, {ui::IDRETRY, ui::IDCANCEL}},
       {ui::MB_ABORTRETRYIGNORE, {ui::IDABORT, ui::IDRETRY, ui::IDIGNORE}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ui::MessageBoxButtons(c.type | ui::MB_ICONWARNING), c.buttons) << c.type;
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::MessageBoxButtons(c.type | ui::MB_ICONWARNING), c.buttons) << c.type;
 
   ui::MessageBoxRequest seen;
   auto previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
     seen = r;
     return ui::IDNO;
   });
-  EXPECT_EQ(ui::MessageBox(nullptr, ui::kIdsParseInt, 0, ui::MB_YESNO | ui::MB_ICONQUESTION), ui::IDNO);
+  EXPECT_EQ(ui::MessageBox(nullptr, ui::kIdsParseInt, 0, ui::MB_YESNO | ui::MB_ICONQUESTION),
+            ui::IDNO);
   EXPECT_EQ(seen.text, "請輸入一個整數。");
   EXPECT_EQ(seen.caption, "Picora");  // no caption given: the program's title
   EXPECT_EQ(seen.type, ui::MB_YESNO | ui::MB_ICONQUESTION);
@@ -46,7 +48,9 @@ struct LowerRequest {
   UINT type = 0;
 };
 std::function<int(const LowerRequest&)> g_lowerHook;
-void SetLowerHook(std::function<int(const LowerRequest&)> hook) { g_lowerHook = std::move(hook); }
+void SetLowerHook(std::function<int(const LowerRequest&)> hook) {
+  g_lowerHook = std::move(hook);
+}
 
 TEST(MessageBox, FillsTheHookOfALowerLayer) {
   ui::FillMessageBoxHook(SetLowerHook);
@@ -59,7 +63,8 @@ TEST(MessageBox, FillsTheHookOfALowerLayer) {
   });
   EXPECT_EQ(g_lowerHook({owner.GetSafeHwnd(), "文字", "標題", ui::MB_OKCANCEL}), ui::IDOK);
   EXPECT_EQ(seenOwner, &owner);
-  EXPECT_EQ(g_lowerHook({reinterpret_cast<HWND>(std::uintptr_t(0x1234)), "x", "", ui::MB_OK}), ui::IDOK);
+  EXPECT_EQ(g_lowerHook({reinterpret_cast<HWND>(std::uintptr_t(0x1234)), "x", "", ui::MB_OK}),
+            ui::IDOK);
   EXPECT_EQ(seenOwner, nullptr);  // a handle that is no window gives no owner
   ui::SetMessageBoxHook(previous);
   g_lowerHook = nullptr;
@@ -79,7 +84,8 @@ TEST(MessageBox, ShownBoxesAnswerTheButtonPressed) {
   press("否(&N)");
   EXPECT_EQ(ui::MessageBox(nullptr, "刪除嗎?", "Picora", ui::MB_YESNOCANCEL), ui::IDNO);
   press("重試(&R)");
-  EXPECT_EQ(ui::MessageBox(nullptr, "再試一次?", {}, ui::MB_RETRYCANCEL | ui::MB_ICONERROR), ui::IDRETRY);
+  EXPECT_EQ(ui::MessageBox(nullptr, "再試一次?", {}, ui::MB_RETRYCANCEL | ui::MB_ICONERROR),
+            ui::IDRETRY);
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
   EXPECT_EQ(ui::MessageBox(nullptr, "取消?", {}, ui::MB_OKCANCEL), ui::IDCANCEL);
 }

@@ -1,12 +1,11 @@
 #include "ui/property_sheet.h"
 
-#include <thread>
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-
-#include <gtest/gtest.h>
+#include <thread>
 
 #include "ui/controls/edit.h"
 #include "ui/data_exchange.h"
@@ -23,7 +22,8 @@ std::vector<std::string> g_log;
 class StepPage : public ui::PropertyPage {
  public:
   StepPage(UINT id, DWORD buttons, bool hideHeader = false)
-      : ui::PropertyPage(Template(id, "第 " + std::to_string(id) + " 頁").Row(Edit(10))), buttons_(buttons) {
+      : ui::PropertyPage(Template(id, "第 " + std::to_string(id) + " 頁").Row(Edit(10))),
+        buttons_(buttons) {
     SetHeaderTitle("標題 " + std::to_string(id));
     SetHeaderSubTitle("副標題");
     SetHideHeader(hideHeader);
@@ -106,8 +106,9 @@ TEST_F(Wizard, WalksNextAndBackWithThePageProtocol) {
 
   sheet.PressButton(ui::PSBTN_BACK);
   EXPECT_EQ(Active(), 2);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"set:236", "kill:236", "set:237", "kill:237", "set:239", "kill:239",
-                                             "set:238", "kill:238", "set:239"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"set:236", "kill:236", "set:237", "kill:237", "set:239",
+                                      "kill:239", "set:238", "kill:238", "set:239"}));
 }
 
 TEST_F(Wizard, APageThatRefusesToLeaveKeepsTheWizardOnIt) {

@@ -1,12 +1,12 @@
 #include "ui/views/tree_ctrl.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "ui/draw.h"
 #include "ui/window.h"
@@ -19,7 +19,8 @@ class Owner : public ui::Wnd {
   Owner() {
     tree = new ui::TreeCtrl(this);
     ui::SetControlId(tree, 1);
-    tree->SetStyle(ui::TVS_HASBUTTONS | ui::TVS_LINESATROOT | ui::TVS_CHECKBOXES | ui::TVS_EDITLABELS);
+    tree->SetStyle(ui::TVS_HASBUTTONS | ui::TVS_LINESATROOT | ui::TVS_CHECKBOXES |
+                   ui::TVS_EDITLABELS);
     tree->setGeometry(0, 0, 300, 300);
     resize(300, 300);
     root = tree->InsertItem("我的圖片");
@@ -38,22 +39,33 @@ class Owner : public ui::Wnd {
           }
         }
         break;
-      case ui::TVN_ITEMEXPANDED: log.push_back("expanded"); break;
+      case ui::TVN_ITEMEXPANDED:
+        log.push_back("expanded");
+        break;
       case ui::TVN_GETDISPINFO: {
         auto* di = static_cast<ui::NMTVDISPINFO*>(h);
         di->text = "資料夾 " + std::to_string(di->lParam);
         break;
       }
-      case ui::TVN_SELCHANGING: *result = nm->itemNew.lParam == lockedData ? 1 : 0; break;
-      case ui::TVN_SELCHANGED: log.push_back("selected:" + std::to_string(nm->itemNew.lParam)); break;
-      case ui::TVN_DELETEITEM: deleted.push_back(int(nm->itemOld.lParam)); break;
-      case ui::TVN_BEGINDRAG: dragged.push_back(int(nm->itemNew.lParam)); break;
+      case ui::TVN_SELCHANGING:
+        *result = nm->itemNew.lParam == lockedData ? 1 : 0;
+        break;
+      case ui::TVN_SELCHANGED:
+        log.push_back("selected:" + std::to_string(nm->itemNew.lParam));
+        break;
+      case ui::TVN_DELETEITEM:
+        deleted.push_back(int(nm->itemOld.lParam));
+        break;
+      case ui::TVN_BEGINDRAG:
+        dragged.push_back(int(nm->itemNew.lParam));
+        break;
       case ui::TVN_ENDLABELEDIT: {
         auto* di = static_cast<ui::NMTVDISPINFO*>(h);
         *result = di->hasText && !di->text.empty();
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return true;
   }
@@ -93,7 +105,8 @@ TEST(TreeCtrl, CheckStatesBoldAndStateImages) {
   EXPECT_TRUE(owner.tree->GetCheck(child));
   EXPECT_EQ(owner.tree->GetItemState(child, ui::TVIS_STATEIMAGEMASK), ui::INDEXTOSTATEIMAGEMASK(2));
   owner.tree->SetItemState(child, ui::TVIS_BOLD | ui::TVIS_CUT, ui::TVIS_BOLD | ui::TVIS_CUT);
-  EXPECT_EQ(owner.tree->GetItemState(child, ui::TVIS_BOLD | ui::TVIS_CUT), ui::TVIS_BOLD | ui::TVIS_CUT);
+  EXPECT_EQ(owner.tree->GetItemState(child, ui::TVIS_BOLD | ui::TVIS_CUT),
+            ui::TVIS_BOLD | ui::TVIS_CUT);
   // A click on the state image toggles the box.
   ui::HTREEITEM second = owner.tree->GetNextSiblingItem(child);
   UINT flags = 0;
@@ -132,7 +145,8 @@ TEST(TreeCtrl, MovingThePressedMouseStartsADragOfTheItem) {
   owner.show();
   const QPoint label = ui::ToQRect(owner.tree->GetItemRect(owner.root, true)).center();
   QTest::mousePress(owner.tree->viewport(), Qt::LeftButton, {}, label);
-  QMouseEvent move(QEvent::MouseMove, QPointF(label + QPoint(30, 0)), owner.tree->viewport()->mapToGlobal(QPointF(label + QPoint(30, 0))),
+  QMouseEvent move(QEvent::MouseMove, QPointF(label + QPoint(30, 0)),
+                   owner.tree->viewport()->mapToGlobal(QPointF(label + QPoint(30, 0))),
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(owner.tree->viewport(), &move);
   QTest::mouseRelease(owner.tree->viewport(), Qt::LeftButton, {}, label + QPoint(30, 0));
@@ -164,7 +178,8 @@ TEST(TreeCtrl, LabelEditingAndDropTargets) {
     return item && data->hasUrls() ? Qt::CopyAction : Qt::IgnoreAction;
   };
   target.drop = [&](ui::HTREEITEM item, const QMimeData* data, Qt::DropAction) {
-    drops.push_back(owner.tree->GetItemText(item) + ":" + data->urls().front().toLocalFile().toStdString());
+    drops.push_back(owner.tree->GetItemText(item) + ":" +
+                    data->urls().front().toLocalFile().toStdString());
     return true;
   };
   owner.tree->SetDropTarget(target);

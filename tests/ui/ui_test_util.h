@@ -1,10 +1,9 @@
 #pragma once
 // Small helpers of the ui tests: running the event loop until a condition holds.
-#include <chrono>
-#include <functional>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <chrono>
+#include <functional>
 
 namespace ui::test {
 

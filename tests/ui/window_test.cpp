@@ -1,14 +1,13 @@
 #include "ui/window.h"
 
-#include <atomic>
-#include <thread>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-
-#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "ui/cmd_ui.h"
 #include "ui_test_util.h"
@@ -67,7 +66,8 @@ TEST(WindowMessages, PostsFromSeveralThreadsArriveInOrderOnTheUiThread) {
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t)
     workers.emplace_back([h, t] {
-      for (int i = 0; i < kPerThread; ++i) ASSERT_TRUE(ui::PostMessage(h, WM_ITEM, WPARAM(t), LPARAM(i)));
+      for (int i = 0; i < kPerThread; ++i)
+        ASSERT_TRUE(ui::PostMessage(h, WM_ITEM, WPARAM(t), LPARAM(i)));
     });
   for (auto& w : workers) w.join();
   ASSERT_TRUE(PumpUntil([&] { return r.received.size() == size_t(kThreads * kPerThread); }));
@@ -123,7 +123,7 @@ TEST(WindowMessages, RegisteredMessagesShareANumberPerName) {
 
 TEST(WindowTimers, TimersFireByIdUntilKilled) {
   Receiver r;
-  r.SetTimer(7, 1);   // kills itself on its first tick
+  r.SetTimer(7, 1);  // kills itself on its first tick
   r.SetTimer(9, 1);
   ASSERT_TRUE(PumpUntil([&] { return std::count(r.ticks.begin(), r.ticks.end(), 9u) >= 3; }));
   EXPECT_EQ(std::count(r.ticks.begin(), r.ticks.end(), 7u), 1);

@@ -11,10 +11,14 @@ namespace {
 
 std::string Show(const Value& v) {
   switch (v.type) {
-    case ValueType::kText: return "'" + v.text + "'";
-    case ValueType::kNumber: return FormatNumber(v.number);
-    case ValueType::kLogical: return v.logical ? ".T." : ".F.";
-    case ValueType::kDateTime: return "dt:" + FormatDateTimeText(v.dateTime);
+    case ValueType::kText:
+      return "'" + v.text + "'";
+    case ValueType::kNumber:
+      return FormatNumber(v.number);
+    case ValueType::kLogical:
+      return v.logical ? ".T." : ".F.";
+    case ValueType::kDateTime:
+      return "dt:" + FormatDateTimeText(v.dateTime);
   }
   return "?";
 }
@@ -23,8 +27,11 @@ class XbaseExpr : public ::testing::Test {
  protected:
   void SetUp() override {
     t = ctx.Create((picora::test::MakeTempDir("expr") / "rows").string(),
-                   {{"NAME", kTypeText, 10}, {"N", kTypeDouble, 8}, {"I", kTypeInteger, 4},
-                    {"T", kTypeDateTime, 8}, {"NOTE", kTypeMemo, 4}},
+                   {{"NAME", kTypeText, 10},
+                    {"N", kTypeDouble, 8},
+                    {"I", kTypeInteger, 4},
+                    {"T", kTypeDateTime, 8},
+                    {"NOTE", kTypeMemo, 4}},
                    {});
     ASSERT_NE(t, nullptr);
     t->AppendStart();
@@ -106,29 +113,18 @@ TEST_F(XbaseExpr, ErrorsComeBackWithTheirKind) {
     int error;
   };
   const Case cases[] = {
-      {"", kErrExpression},
-      {"N +", kErrExpression},
-      {"(N", kErrExpression},
-      {"'open", kErrExpression},
-      {"N = 1 N", kErrExpression},
-      {".ANDX.", kErrExpression},
-      {"N @ 2", kErrExpression},
-      {"LEFT(NAME)", kErrExpression},
-      {"NOPE", kErrExprName},
-      {"NOPE(1)", kErrExprName},
-      {"other->N", kErrExprName},
-      {"rows->NOPE", kErrExprName},
-      {"NAME + N", kErrExprType},
-      {"NAME = 1", kErrExprType},
-      {"N .AND. .T.", kErrExprType},
-      {".NOT. NAME", kErrExprType},
-      {"1 $ 2", kErrExprType},
-      {"UPPER(N)", kErrExprType},
+      {"", kErrExpression},         {"N +", kErrExpression},        {"(N", kErrExpression},
+      {"'open", kErrExpression},    {"N = 1 N", kErrExpression},    {".ANDX.", kErrExpression},
+      {"N @ 2", kErrExpression},    {"LEFT(NAME)", kErrExpression}, {"NOPE", kErrExprName},
+      {"NOPE(1)", kErrExprName},    {"other->N", kErrExprName},     {"rows->NOPE", kErrExprName},
+      {"NAME + N", kErrExprType},   {"NAME = 1", kErrExprType},     {"N .AND. .T.", kErrExprType},
+      {".NOT. NAME", kErrExprType}, {"1 $ 2", kErrExprType},        {"UPPER(N)", kErrExprType},
   };
   std::vector<std::string> hookTexts;
-  ctx.SetErrorHook([&](Context&, int, int, std::string_view a, std::string_view b, std::string_view) {
-    hookTexts.push_back(std::string(a) + " / " + std::string(b));
-  });
+  ctx.SetErrorHook(
+      [&](Context&, int, int, std::string_view a, std::string_view b, std::string_view) {
+        hookTexts.push_back(std::string(a) + " / " + std::string(b));
+      });
   for (const Case& c : cases) {
     ctx.ClearError();
     EXPECT_EQ(Eval(c.source), "error " + std::to_string(c.error)) << c.source;
@@ -162,7 +158,8 @@ TEST_F(XbaseExpr, QuotedTextNeverChangesTheExpression) {
       "",
       "\"",
   };
-  Table* h = ctx.Create((picora::test::MakeTempDir("hostile") / "names").string(), {{"NAME", kTypeText, 40}}, {});
+  Table* h = ctx.Create((picora::test::MakeTempDir("hostile") / "names").string(),
+                        {{"NAME", kTypeText, 40}}, {});
   ASSERT_NE(h, nullptr);
   for (const std::string& s : hostile) {
     h->AppendStart();
@@ -188,8 +185,8 @@ TEST(XbaseNumberLiteral, AcceptsOnlyPlainNumbers) {
     const char* in;
     const char* out;
   };
-  const Case cases[] = {{"42", "42"}, {" 3.5 ", "3.5"}, {"-7", "(-7)"}, {"+8", "8"},
-                        {"", ""},     {"1e5", ""},      {"1 .OR. .T.", ""}, {"0x10", ""},
+  const Case cases[] = {{"42", "42"},  {" 3.5 ", "3.5"}, {"-7", "(-7)"},     {"+8", "8"},
+                        {"", ""},      {"1e5", ""},      {"1 .OR. .T.", ""}, {"0x10", ""},
                         {"1.2.3", ""}, {"-", ""},        {"12)", ""}};
   for (const Case& c : cases) EXPECT_EQ(NumberLiteral(c.in), c.out) << c.in;
 }

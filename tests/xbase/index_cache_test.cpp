@@ -1,11 +1,11 @@
 // Tags far larger than the index page cache: memory stays bounded, and walking, seeking
 // and changing them still gives the brute-force answer, in this handle and in another.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "test_env.h"
 #include "xbase/table.h"
@@ -30,12 +30,14 @@ const TagList kTags = {
     {"PATH_DESC", "UPPER(PATH)", "", false, true},
 };
 
-std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbc") / name).string(); }
+std::string Path(const std::string& name) {
+  return (picora::test::MakeTempDir("xbc") / name).string();
+}
 
 std::string RandomPath(std::mt19937& rng) {
   static const char* folders[] = {"Holiday", "holiday", "Work", "family"};
-  return "/home/user/Pictures/archive/" + std::string(folders[rng() % 4]) + "/" + std::to_string(rng() % 700) +
-         ".jpg";
+  return "/home/user/Pictures/archive/" + std::string(folders[rng() % 4]) + "/" +
+         std::to_string(rng() % 700) + ".jpg";
 }
 
 Context& Configure(Context& ctx) {

@@ -16,7 +16,9 @@ using namespace xbase;
 
 namespace {
 
-std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbi") / name).string(); }
+std::string Path(const std::string& name) {
+  return (picora::test::MakeTempDir("xbi") / name).string();
+}
 
 const FieldList kFields = {
     {"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
@@ -95,7 +97,8 @@ TEST(XbaseIndex, TagsStayCurrentThroughEveryChange) {
   const std::string path = Path("tags");
   std::mt19937 rng(7);
   auto name = [&] {
-    static const char* words[] = {"beach", "Bergen", "cat", "Dog", "apple", "BEACHES", "zebra", "ant"};
+    static const char* words[] = {"beach", "Bergen",  "cat",   "Dog",
+                                  "apple", "BEACHES", "zebra", "ant"};
     return std::string(words[rng() % 8]) + std::to_string(rng() % 5);
   };
   {
@@ -190,8 +193,10 @@ TEST(XbaseIndex, RandomMovesMatchTheTagOrder) {
         }
       }
       ASSERT_EQ(rc, expect) << tag << " step " << step;
-      if (pos < n) ASSERT_EQ(t->RecNo(), order[std::size_t(pos)]) << tag << " step " << step;
-      else ASSERT_TRUE(t->Eof());
+      if (pos < n)
+        ASSERT_EQ(t->RecNo(), order[std::size_t(pos)]) << tag << " step " << step;
+      else
+        ASSERT_TRUE(t->Eof());
     }
   }
 }
@@ -252,9 +257,10 @@ TEST(XbaseIndex, SeekFindsKeysPartialKeysAndReportsWhereItStopped) {
     const char* at;  // NAME of the record then current ("" at the end)
   };
   const Case cases[] = {
-      {"CAT", 0, "cat"},       {"BE", 0, "beach"},  {"BER", 0, "bergen"}, {"BEACH", 0, "beach"},
-      {"BEACHX", kAfter, "bergen"}, {"C", 0, "cat"}, {"A", kAfter, "beach"}, {"CB", kAfter, "dog"},
-      {"Z", kEof, ""},         {"", 0, "beach"},
+      {"CAT", 0, "cat"},      {"BE", 0, "beach"},           {"BER", 0, "bergen"},
+      {"BEACH", 0, "beach"},  {"BEACHX", kAfter, "bergen"}, {"C", 0, "cat"},
+      {"A", kAfter, "beach"}, {"CB", kAfter, "dog"},        {"Z", kEof, ""},
+      {"", 0, "beach"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(t->Seek(c.key), c.rc) << c.key;
@@ -446,7 +452,8 @@ TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
         if (op == 2) {
           ASSERT_EQ(t->Deleted() ? t->Recall() : t->Delete(), 0);
         } else {
-          t->GetField("NAME")->AssignString(std::string("c").append(std::to_string(rng() % 100000)));
+          t->GetField("NAME")->AssignString(
+              std::string("c").append(std::to_string(rng() % 100000)));
           ASSERT_EQ(t->Write(), 0);
         }
       }
@@ -471,7 +478,8 @@ TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {
   Context ctx;
   ctx.settings.memoBlockSize = 64;
   const std::string path = Path("maint");
-  Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}}, {{"N_TAG", "N", ""}});
+  Table* t =
+      ctx.Create(path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}}, {{"N_TAG", "N", ""}});
   for (int i = 1; i <= 10; ++i) {
     t->AppendStart();
     t->Blank();
@@ -494,7 +502,8 @@ TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {
   for (int rc = t->Top(); rc == 0; rc = t->Skip()) {
     const int n = t->GetField("N")->AsInt();
     ns.push_back(n);
-    EXPECT_EQ(t->GetField("NOTE")->Memo(), n % 2 ? std::string(500, char('A' + n)) : std::string(100 + n, char('a' + n)));
+    EXPECT_EQ(t->GetField("NOTE")->Memo(),
+              n % 2 ? std::string(500, char('A' + n)) : std::string(100 + n, char('a' + n)));
   }
   EXPECT_EQ(ns, (std::vector<int>{1, 2, 6, 7, 8, 9, 10}));
   ASSERT_EQ(t->Zap(1, 1000000000), 0);
@@ -506,9 +515,12 @@ TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {
 TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
   Context ctx;
   const std::string dir = picora::test::MakeTempDir("rel").string();
-  Table* m = ctx.Create(dir + "/master", {{"MID", kTypeDouble, 8}, {"FOLDER", kTypeDouble, 8}, {"NAME", kTypeText, 8}},
-                        {{"MID_TAG", "MID", ""}});
-  Table* s = ctx.Create(dir + "/slave", {{"MID", kTypeDouble, 8}, {"VAL", kTypeInteger, 4}}, {{"S_MID", "MID", ""}});
+  Table* m =
+      ctx.Create(dir + "/master",
+                 {{"MID", kTypeDouble, 8}, {"FOLDER", kTypeDouble, 8}, {"NAME", kTypeText, 8}},
+                 {{"MID_TAG", "MID", ""}});
+  Table* s = ctx.Create(dir + "/slave", {{"MID", kTypeDouble, 8}, {"VAL", kTypeInteger, 4}},
+                        {{"S_MID", "MID", ""}});
   Table* ids = ctx.Create("", {{"TEMPID", kTypeDouble, 8}}, {{"TEMPID_TAG", "TEMPID", ""}});
   ASSERT_TRUE(m && s && ids);
   std::mt19937 rng(11);
@@ -540,7 +552,8 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
   // sorted by the slave's value then the master's ID.
   {
     Relation rel(*m);
-    const int sv = rel.AddSlave(-1, *s, "MID", "S_MID", RelationType::kScan, RelationMissing::kSkip);
+    const int sv =
+        rel.AddSlave(-1, *s, "MID", "S_MID", RelationType::kScan, RelationMissing::kSkip);
     ASSERT_GE(sv, 0);
     ASSERT_GE(rel.AddSlave(-1, *ids, "MID", "TEMPID_TAG"), 0);
     ASSERT_EQ(rel.SetQuery("slave->VAL > 3 .AND. FOLDER <> 2"), 0);
@@ -562,7 +575,8 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
   // Exact relation with blank action: every master row once; a missing slave reads blank.
   {
     Relation rel(*m);
-    ASSERT_GE(rel.AddSlave(-1, *s, "MID", "S_MID", RelationType::kExact, RelationMissing::kBlank), 0);
+    ASSERT_GE(rel.AddSlave(-1, *s, "MID", "S_MID", RelationType::kExact, RelationMissing::kBlank),
+              0);
     ASSERT_EQ(rel.SetQuery("slave->MID = 0"), 0);
     ASSERT_EQ(m->SelectTag("MID_TAG"), 0);
     std::vector<int> got, want;
@@ -582,7 +596,8 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
     ASSERT_GE(rel.AddSlave(-1, *m, "TEMPID", "MID_TAG"), 0);
     auto walk = [&] {
       std::vector<int> got;
-      for (int rc = rel.Top(); rc == 0; rc = rel.Skip()) got.push_back(int(m->GetField("MID")->AsDouble()));
+      for (int rc = rel.Top(); rc == 0; rc = rel.Skip())
+        got.push_back(int(m->GetField("MID")->AsDouble()));
       return got;
     };
     EXPECT_EQ(std::int64_t(walk().size()), ids->RecCount());
@@ -616,7 +631,9 @@ TEST(XbaseRestructure, AddsAndDropsColumnsKeepingRecordsAndFittingTags) {
                            {"OLD", kTypeInteger, 4},
                            {"COUNT", kTypeInteger, 4},
                            {"NOTE", kTypeMemo, 4}},
-                          {{"ID_TAG", "ID", "", true}, {"OLD_TAG", "OLD", ""}, {"NAME_TAG", "UPPER(NAME)", ".NOT. DELETED()"}});
+                          {{"ID_TAG", "ID", "", true},
+                           {"OLD_TAG", "OLD", ""},
+                           {"NAME_TAG", "UPPER(NAME)", ".NOT. DELETED()"}});
     ASSERT_NE(t, nullptr);
     for (int i = 1; i <= 5; ++i) {
       t->AppendStart();
@@ -632,7 +649,9 @@ TEST(XbaseRestructure, AddsAndDropsColumnsKeepingRecordsAndFittingTags) {
   }
   Context ctx;
   int hookCalls = 0;
-  ctx.SetErrorHook([&](Context&, int, int, std::string_view, std::string_view, std::string_view) { ++hookCalls; });
+  ctx.SetErrorHook([&](Context&, int, int, std::string_view, std::string_view, std::string_view) {
+    ++hookCalls;
+  });
   ASSERT_EQ(RestructureTable(ctx, path,
                              {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement},
                               {"NAME", kTypeText, 20},
@@ -673,7 +692,8 @@ namespace {
 TEST(XbaseCopy, CopyCarriesRecordsMemosAndIndex) {
   Context ctx;
   const std::string dir = picora::test::MakeTempDir("copy").string();
-  Table* t = ctx.Create("", {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}}, {{"N_DESC", "N", "", false, true}});
+  Table* t = ctx.Create("", {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}},
+                        {{"N_DESC", "N", "", false, true}});
   ASSERT_NE(t, nullptr);
   for (int i = 1; i <= 3; ++i) {
     t->AppendStart();
@@ -709,7 +729,8 @@ TEST(XbaseRestructure, OpenTableAddsAndDropsColumnsInPlace) {
     ASSERT_EQ(t->Append(), 0);
   }
   ASSERT_EQ(t->SelectTag("NAME_TAG"), 0);
-  ASSERT_EQ(t->AddFields({{"COL00001", kTypeText, 10}, {"COL00002", kTypeDouble, 8}}), 0) << ctx.ErrorMessage();
+  ASSERT_EQ(t->AddFields({{"COL00001", kTypeText, 10}, {"COL00002", kTypeDouble, 8}}), 0)
+      << ctx.ErrorMessage();
   ASSERT_NE(t->GetField("COL00001"), nullptr);
   EXPECT_EQ(t->SelectedTag()->Name(), "NAME_TAG");
   ASSERT_EQ(t->Go(3), 0);

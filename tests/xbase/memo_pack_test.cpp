@@ -1,6 +1,8 @@
 // Memo compression: a normal run, and runs stopped dead at each of their stages as a crash
 // would stop them, after which the next open (or the next compression) must find every
 // record's memos as they were.
+#include "xbase/memo_pack.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "test_env.h"
-#include "xbase/memo_pack.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,9 @@ struct Row {
 // Text that names its record and version all along, so a memo read through a moved block
 // never passes for the right one.
 std::string Pattern(int record, int version, std::size_t size) {
-  const std::string tag = std::string("r").append(std::to_string(record)).append("v").append(std::to_string(version)) + "|";
+  const std::string tag =
+      std::string("r").append(std::to_string(record)).append("v").append(std::to_string(version)) +
+      "|";
   std::string s;
   while (s.size() < size) s += tag;
   s.resize(size);
@@ -47,8 +50,9 @@ std::string Binary(int seed, std::size_t size) {
 std::vector<Row> MakeTable(const std::string& path) {
   Context ctx;
   ctx.settings.memoBlockSize = 64;
-  Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}, {"THUMB", kTypeBinaryMemo, 4}},
-                        {{"N_TAG", "N", ""}});
+  Table* t = ctx.Create(
+      path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}, {"THUMB", kTypeBinaryMemo, 4}},
+      {{"N_TAG", "N", ""}});
   if (!t) {
     ADD_FAILURE() << ctx.ErrorMessage();
     return {};

@@ -24,9 +24,13 @@ using namespace xbase;
 namespace {
 
 // A prefix and a number ("w" + std::to_string(n) trips a false warning of the optimiser).
-std::string Text(const char* prefix, int n) { return std::string(prefix).append(std::to_string(n)); }
+std::string Text(const char* prefix, int n) {
+  return std::string(prefix).append(std::to_string(n));
+}
 
-std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xbp") / name).string(); }
+std::string Path(const std::string& name) {
+  return (picora::test::MakeTempDir("xbp") / name).string();
+}
 
 std::string RunReader(const std::string& dbf) {
   const std::string script = picora::test::DataPath("xbase/read_with_dbfread.py").string();
@@ -66,7 +70,8 @@ TEST(XbaseFiles, IndependentReaderReadsOurTable) {
       bool deleted;
     };
     const Row rows[] = {
-        {"海灘.jpg", 5, 1234.5, "2024022913:45:07.123", "日落時的海灘", std::string("\x89PNG\0\1", 6), false},
+        {"海灘.jpg", 5, 1234.5, "2024022913:45:07.123", "日落時的海灘",
+         std::string("\x89PNG\0\1", 6), false},
         {"", -1, 0, "", "", "", false},
         {"gone", 0, 1, "1999123123:59:59.999", "x", "y", true},
         {"last", 2147483647, -0.25, "0001010100:00:00.000", std::string(700, 'm'), "", false},
@@ -84,8 +89,8 @@ TEST(XbaseFiles, IndependentReaderReadsOurTable) {
       // The stamp the append stored, as the reader will show it.
       const SYSTEMTIME st = ToSystemTime(t->GetField("TS")->AsDateTime());
       char iso[64];
-      std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
-                    st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+      std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", st.wYear, st.wMonth,
+                    st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
       stamps.push_back(iso);
       if (r.deleted) {
         ASSERT_EQ(t->Delete(), 0);
@@ -99,8 +104,10 @@ TEST(XbaseFiles, IndependentReaderReadsOurTable) {
   expect << "record ID=1.0|TS=" << stamps[0]
          << "|NAME=海灘.jpg|RATING=5|SIZE=1234.5|TAKEN=2024-02-29T13:45:07.123|DESCR=日落時的海灘|"
             "THUMB=hex:89504e470001\n";
-  expect << "record ID=2.0|TS=" << stamps[1] << "|NAME=|RATING=-1|SIZE=0.0|TAKEN=None|DESCR=None|THUMB=None\n";
-  expect << "record ID=4.0|TS=" << stamps[3] << "|NAME=last|RATING=2147483647|SIZE=-0.25|TAKEN=0001-01-01T00:00:00.000|DESCR="
+  expect << "record ID=2.0|TS=" << stamps[1]
+         << "|NAME=|RATING=-1|SIZE=0.0|TAKEN=None|DESCR=None|THUMB=None\n";
+  expect << "record ID=4.0|TS=" << stamps[3]
+         << "|NAME=last|RATING=2147483647|SIZE=-0.25|TAKEN=0001-01-01T00:00:00.000|DESCR="
          << std::string(700, 'm') << "|THUMB=None\n";
   expect << "deleted 1\n";
   EXPECT_EQ(out, expect.str());
@@ -180,7 +187,8 @@ pid_t Spawn(F body) {
 int WaitExit(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status)
+                           : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 TEST(XbaseFiles, TwoProcessesAppendAndLockOneTable) {

@@ -31,7 +31,9 @@ FieldList AllTypes() {
   };
 }
 
-std::string Path(const std::string& name) { return (picora::test::MakeTempDir("xb") / name).string(); }
+std::string Path(const std::string& name) {
+  return (picora::test::MakeTempDir("xb") / name).string();
+}
 
 Table* MustCreate(Context& ctx, const std::string& path, const FieldList& fields) {
   int rc = -1;
@@ -55,9 +57,11 @@ TEST(XbaseTable, EveryTypeRoundTrips) {
   const std::vector<Row> rows = {
       {"plain", "plain", 1.25, 7, "2024022913:45:07.123", "a memo", binary},
       {"", "", 0, 0, "", "", ""},
-      {"négatif", "négatif", -3.5e10, -2147483647 - 1, "0001010100:00:00.000", std::string(5000, 'x'), ""},
+      {"négatif", "négatif", -3.5e10, -2147483647 - 1, "0001010100:00:00.000",
+       std::string(5000, 'x'), ""},
       // 12 bytes: "漢字漢字" is 12 bytes, "漢字漢字漢" 15 -> cut to 12
-      {"漢字漢字漢", "漢字漢字", 0.1, 2147483647, "9999123123:59:59.999", "多字節", binary + binary},
+      {"漢字漢字漢", "漢字漢字", 0.1, 2147483647, "9999123123:59:59.999", "多字節",
+       binary + binary},
       {"abcdefghijk漢", "abcdefghijk", 1, 1, "1970010100:00:00.000", "x", "y"},
   };
   const std::string path = Path("types");
@@ -180,7 +184,8 @@ TEST(XbaseTable, NavigationInRecordOrder) {
 TEST(XbaseTable, DeleteRecallAndRangeWriteTheFlag) {
   Context ctx;
   const std::string path = Path("del");
-  Table* t = MustCreate(ctx, path, {{"N", kTypeInteger, 4}, {"TS", kTypeDateTime, 8, 0, kAttrAutoTimeStamp}});
+  Table* t = MustCreate(ctx, path,
+                        {{"N", kTypeInteger, 4}, {"TS", kTypeDateTime, 8, 0, kAttrAutoTimeStamp}});
   for (int i = 1; i <= 6; ++i) {
     t->AppendStart();
     t->GetField("N")->AssignInt(i);
@@ -202,7 +207,8 @@ TEST(XbaseTable, DeleteRecallAndRangeWriteTheFlag) {
 TEST(XbaseTable, ChangedRecordIsStoredWhenMovingAndStamped) {
   Context ctx;
   const std::string path = Path("stamp");
-  Table* t = MustCreate(ctx, path, {{"N", kTypeInteger, 4}, {"TS", kTypeDateTime, 8, 0, kAttrAutoTimeStamp}});
+  Table* t = MustCreate(ctx, path,
+                        {{"N", kTypeInteger, 4}, {"TS", kTypeDateTime, 8, 0, kAttrAutoTimeStamp}});
   t->AppendStart();
   t->Blank();
   ASSERT_EQ(t->Append(), 0);
@@ -254,10 +260,11 @@ TEST(XbaseTable, ErrorsReachTheHookAndStayUntilCleared) {
     std::string t1, t2;
   };
   std::vector<Call> calls;
-  ctx.SetErrorHook([&](Context& c, int e, int loc, std::string_view a, std::string_view b, std::string_view) {
-    EXPECT_EQ(&c, &ctx);
-    calls.push_back({e, loc, std::string(a), std::string(b)});
-  });
+  ctx.SetErrorHook(
+      [&](Context& c, int e, int loc, std::string_view a, std::string_view b, std::string_view) {
+        EXPECT_EQ(&c, &ctx);
+        calls.push_back({e, loc, std::string(a), std::string(b)});
+      });
   int rc = 0;
   EXPECT_EQ(ctx.Open(Path("missing") + "/none.dbf", &rc), nullptr);
   EXPECT_EQ(rc, kErrOpen);
@@ -305,13 +312,15 @@ TEST(XbaseTable, WriteBufferingHoldsAppendsWithinTheLimit) {
   ctx.settings.sharing = Sharing::kExclusive;
   ctx.settings.writeBuffering = Buffering::kExclusiveOnly;
   ctx.settings.memoryLimit = 1000;
-  Table* t = MustCreate(ctx, path, {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement}, {"NOTE", kTypeMemo, 4}});
+  Table* t = MustCreate(ctx, path,
+                        {{"ID", kTypeDouble, 8, 0, kAttrAutoIncrement}, {"NOTE", kTypeMemo, 4}});
   ASSERT_EQ(ctx.StartBuffering(), 0);
   const auto dbfSize = [&] { return fs::file_size(path + ".dbf"); };
   const auto empty = dbfSize();
   for (int i = 0; i < 50; ++i) {  // 50 records of 13 bytes: below the limit
     t->AppendStart();
-    t->GetField("NOTE")->AssignMemo(std::string("n").append(std::to_string(i)));  // (not "n" + ...: a false -O3 warning)
+    t->GetField("NOTE")->AssignMemo(
+        std::string("n").append(std::to_string(i)));  // (not "n" + ...: a false -O3 warning)
     ASSERT_EQ(t->Append(), 0);
   }
   EXPECT_EQ(dbfSize(), empty);
@@ -383,7 +392,7 @@ TEST(XbaseTable, RecordAndTableLocksBetweenHandles) {
   ASSERT_EQ(tc->Go(2), 0);
   tc->GetField("N")->AssignInt(9);
   EXPECT_EQ(tc->Write(), kLocked);
-  EXPECT_EQ(tc->Go(1), kLocked);  // the refused change is kept, not dropped on moving
+  EXPECT_EQ(tc->Go(1), kLocked);      // the refused change is kept, not dropped on moving
   EXPECT_EQ(ta->LockAll(), kLocked);  // b holds record 3
   EXPECT_EQ(tb->Unlock(), 0);
   EXPECT_EQ(tc->Unlock(), kLocked);  // storing the kept change is still refused

@@ -6,7 +6,9 @@
 namespace foundation {
 
 BlobHashTable::BlobHashTable(unsigned columns, unsigned buckets)
-    : columns_(columns), buckets_(buckets == 0 ? 1 : buckets), indexes_(columns, std::vector<Bucket>(buckets_)) {}
+    : columns_(columns),
+      buckets_(buckets == 0 ? 1 : buckets),
+      indexes_(columns, std::vector<Bucket>(buckets_)) {}
 
 BlobHashTable::~BlobHashTable() = default;
 

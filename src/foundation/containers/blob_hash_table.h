@@ -26,8 +26,8 @@ class BlobHashTable {
   int AddRow(const ByteBlobArray& row);
   // When a row's slot `column` equals `key`, copies it to `out` (found = 1); otherwise adds
   // `newRow` (found = 0). 0 for a bad column.
-  int FindOrAdd(unsigned column, const ByteBlob& key, ByteBlobArray& out, const ByteBlobArray& newRow,
-                int& found);
+  int FindOrAdd(unsigned column, const ByteBlob& key, ByteBlobArray& out,
+                const ByteBlobArray& newRow, int& found);
   // Takes out the first matching row and returns it; an empty array when none matches.
   ByteBlobArray RemoveRow(unsigned column, const ByteBlob& key);
   ByteBlobArray GetRow(unsigned column, const ByteBlob& key) const;

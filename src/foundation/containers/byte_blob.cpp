@@ -6,9 +6,13 @@
 
 namespace foundation {
 
-ByteBlob::ByteBlob(const void* bytes, unsigned size) { Assign(bytes, size, size); }
+ByteBlob::ByteBlob(const void* bytes, unsigned size) {
+  Assign(bytes, size, size);
+}
 
-ByteBlob::ByteBlob(const char* text) { *this = text; }
+ByteBlob::ByteBlob(const char* text) {
+  *this = text;
+}
 
 ByteBlob::ByteBlob(const ByteBlob& other) {
   Assign(other.data_.get(), other.size_, other.size_);

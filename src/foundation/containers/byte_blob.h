@@ -34,7 +34,8 @@ class ByteBlob {
   BYTE* GetData() { return data_.get(); }
   // The text of a text blob (the bytes up to the size).
   std::string_view Text() const {
-    return data_ ? std::string_view(reinterpret_cast<const char*>(data_.get()), size_) : std::string_view();
+    return data_ ? std::string_view(reinterpret_cast<const char*>(data_.get()), size_)
+                 : std::string_view();
   }
 
   // Fixed-width values stored in native byte order (4-byte ids and counts; pointer-sized
@@ -83,7 +84,9 @@ class RequestRecord : public ByteBlobArray {
   void SetArgCount(DWORD n) { SetAt(0, ByteBlob::FromU32(n)); }
   DWORD GetArgCount() const { return SlotAt(0)->AsU32(); }
   void SetArgs(const std::intptr_t* args) { SetAt(1, ByteBlob::FromPtr(std::uintptr_t(args))); }
-  const std::intptr_t* GetArgs() const { return reinterpret_cast<const std::intptr_t*>(SlotAt(1)->AsPtr()); }
+  const std::intptr_t* GetArgs() const {
+    return reinterpret_cast<const std::intptr_t*>(SlotAt(1)->AsPtr());
+  }
   void SetClientId(DWORD id) { SetAt(2, ByteBlob::FromU32(id)); }
   DWORD GetClientId() const { return SlotAt(2)->AsU32(); }
 };

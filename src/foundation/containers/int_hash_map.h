@@ -10,8 +10,9 @@ namespace foundation {
 
 // Bucket counts: 3, then each the smallest prime above twice the one before (23 in all).
 inline constexpr std::uint32_t kHashPrimes[23] = {
-    3,     7,     17,     37,     79,     163,    331,     673,     1361,    2729,     5471,    10949,
-    21911, 43853, 87719,  175447, 350899, 701819, 1403641, 2807303, 5614657, 11229331, 22458671};
+    3,      7,      17,      37,      79,      163,      331,     673,
+    1361,   2729,   5471,    10949,   21911,   43853,    87719,   175447,
+    350899, 701819, 1403641, 2807303, 5614657, 11229331, 22458671};
 
 // h = h * 256 + c * 33 over the text's bytes taken as signed, wrapping in 32 bits; then h mod n.
 std::uint32_t HashString(const char* text, std::uint32_t bucketCount);

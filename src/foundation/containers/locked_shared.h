@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "platform/sync.h"
-
 #include "platform/wintypes.h"
 
 namespace foundation {
@@ -59,7 +58,9 @@ class LockedShared {
   bool IsEmpty() const { return block_ == nullptr; }
   explicit operator bool() const { return block_ != nullptr; }
   LONG UseCount() const { return block_ ? block_->count.load(std::memory_order_relaxed) : 0; }
-  friend bool operator==(const LockedShared& a, const LockedShared& b) { return a.block_ == b.block_; }
+  friend bool operator==(const LockedShared& a, const LockedShared& b) {
+    return a.block_ == b.block_;
+  }
 
  private:
   Block* block_ = nullptr;

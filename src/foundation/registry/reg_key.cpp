@@ -13,7 +13,8 @@ namespace {
 
 HKEY CreateReadWrite(HKEY parent, const char* subKey) {
   HKEY key = nullptr;
-  if (!parent || RegCreateKeyEx(parent, subKey, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) {
+  if (!parent || RegCreateKeyEx(parent, subKey, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                &key) != ERROR_SUCCESS) {
     return nullptr;
   }
   return key;
@@ -55,8 +56,8 @@ void RegKey::OpenChild(const RegKey& parent, const char* subKey) {
   }
 }
 
-void RegKey::OpenFourRoots(HKEY readRoot, HKEY writeRoot, HKEY fallbackReadRoot, HKEY fallbackWriteRoot,
-                           const char* subKey) {
+void RegKey::OpenFourRoots(HKEY readRoot, HKEY writeRoot, HKEY fallbackReadRoot,
+                           HKEY fallbackWriteRoot, const char* subKey) {
   Close();
   subKey_ = CopyName(subKey);
   read_ = OpenReadOnly(readRoot, subKey);
@@ -86,13 +87,15 @@ DWORD RegKey::OpenFallbackRead(HKEY root, const char* subKey) {
 
 DWORD RegKey::CreateWrite(HKEY root, const char* subKey) {
   HKEY key = nullptr;
-  const DWORD rc = RegCreateKeyEx(root, subKey, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, &key);
+  const DWORD rc =
+      RegCreateKeyEx(root, subKey, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, &key);
   return rc == ERROR_SUCCESS ? ReplaceRole(write_, read_, key) : rc;
 }
 
 DWORD RegKey::CreateFallbackWrite(HKEY root, const char* subKey) {
   HKEY key = nullptr;
-  const DWORD rc = RegCreateKeyEx(root, subKey, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, &key);
+  const DWORD rc =
+      RegCreateKeyEx(root, subKey, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, &key);
   return rc == ERROR_SUCCESS ? ReplaceRole(fallbackWrite_, fallbackRead_, key) : rc;
 }
 
@@ -177,7 +180,8 @@ DWORD RegKey::GetValueNames(Table<std::string>& table) const {
     std::vector<char> name(16384);
     for (DWORD i = 0;; ++i) {
       DWORD nameSize = DWORD(name.size());
-      if (RegEnumValue(key, i, name.data(), &nameSize, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (RegEnumValue(key, i, name.data(), &nameSize, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
       table.Add(new std::string(name.data(), nameSize));
       ++added;
     }
@@ -204,7 +208,8 @@ DWORD RegKey::SetBinary(const char* name, const BYTE* data, DWORD size) {
 }
 
 DWORD RegKey::SetString(const char* name, const std::string& text) {
-  return SetValue(name, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1), REG_SZ);
+  return SetValue(name, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1),
+                  REG_SZ);
 }
 
 DWORD RegKey::SetStringList(const char* name, const Table<std::string>& table) {
@@ -214,8 +219,10 @@ DWORD RegKey::SetStringList(const char* name, const Table<std::string>& table) {
     block += '\0';
   }
   block += '\0';
-  foundation::DebugTrace("Writing to %s: %s\n", name ? name : "", table.GetCount() ? table.GetAt(0)->c_str() : "");
-  return SetValue(name, reinterpret_cast<const BYTE*>(block.data()), DWORD(block.size()), REG_BINARY);
+  foundation::DebugTrace("Writing to %s: %s\n", name ? name : "",
+                         table.GetCount() ? table.GetAt(0)->c_str() : "");
+  return SetValue(name, reinterpret_cast<const BYTE*>(block.data()), DWORD(block.size()),
+                  REG_BINARY);
 }
 
 DWORD RegKey::DeleteValue(const char* name) {

@@ -42,7 +42,9 @@ class RegKey {
   DWORD GetValue(const char* name, BYTE* data, DWORD* size) const;
   // The value's bytes as stored (strings with their NUL), or null; `size` gets their count.
   std::unique_ptr<BYTE[]> GetData(const char* name, DWORD* size) const;
-  std::unique_ptr<BYTE[]> GetString(const char* name, DWORD* size) const { return GetData(name, size); }
+  std::unique_ptr<BYTE[]> GetString(const char* name, DWORD* size) const {
+    return GetData(name, size);
+  }
   // Up to four bytes as a number; `defaultValue` for anything but success.
   DWORD GetDWORD(const char* name, DWORD defaultValue) const;
   // Empties `table`, makes it own its items and fills it from a string-list value.

@@ -2,7 +2,9 @@
 
 namespace foundation {
 
-RegistryWatcher::~RegistryWatcher() { Stop(); }
+RegistryWatcher::~RegistryWatcher() {
+  Stop();
+}
 
 int RegistryWatcher::Start(HKEY root, const char* keyPath, Callback callback, int userData) {
   if (!root || !keyPath || thread_) return 0;
@@ -35,12 +37,14 @@ DWORD RegistryWatcher::Run() {
     for (;;) {
       HKEY key = nullptr;
       const bool watching =
-          platform::RegOpenKeyEx(root_, keyPath_.c_str(), platform::KEY_NOTIFY, &key) == ERROR_SUCCESS &&
-          platform::RegNotifyChangeKeyValue(key, true,
-                                            platform::REG_NOTIFY_CHANGE_NAME | platform::REG_NOTIFY_CHANGE_LAST_SET,
-                                            &changed, true) == ERROR_SUCCESS;
+          platform::RegOpenKeyEx(root_, keyPath_.c_str(), platform::KEY_NOTIFY, &key) ==
+              ERROR_SUCCESS &&
+          platform::RegNotifyChangeKeyValue(
+              key, true, platform::REG_NOTIFY_CHANGE_NAME | platform::REG_NOTIFY_CHANGE_LAST_SET,
+              &changed, true) == ERROR_SUCCESS;
       (void)watching;  // without a key only the stop event can end the wait
-      const DWORD woke = platform::WaitForMultipleObjects({&changed, stopEvent_.get()}, false, platform::INFINITE);
+      const DWORD woke =
+          platform::WaitForMultipleObjects({&changed, stopEvent_.get()}, false, platform::INFINITE);
       if (key) platform::RegCloseKey(key);
       if (woke == platform::WAIT_OBJECT_0) {
         if (stopFlag_) break;
@@ -65,7 +69,8 @@ bool PathPrefix::Contains(const char* other) const {
   if (o.back() == separator_) o.remove_suffix(1);
   const std::size_t n = o.size();
   if (path_.size() < n) return false;
-  if (n < path_.size() && path_[n] != separator_ && !(n == 0 && path_[0] == separator_)) return false;
+  if (n < path_.size() && path_[n] != separator_ && !(n == 0 && path_[0] == separator_))
+    return false;
   return std::string_view(path_).substr(0, n) == o;
 }
 

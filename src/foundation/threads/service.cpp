@@ -19,14 +19,19 @@ const char* const kFrontDeskNames[] = {
     "Service::FrontDesk_MultiBoundedDynamicPool_ThreadFunc",
 };
 
-void* IdToValue(DWORD id) { return reinterpret_cast<void*>(std::uintptr_t(id)); }
-DWORD ValueToId(void* value) { return DWORD(reinterpret_cast<std::uintptr_t>(value)); }
+void* IdToValue(DWORD id) {
+  return reinterpret_cast<void*>(std::uintptr_t(id));
+}
+DWORD ValueToId(void* value) {
+  return DWORD(reinterpret_cast<std::uintptr_t>(value));
+}
 
 }  // namespace
 
 Service::Service(const char* name, int model, unsigned bound)
     : name_(name ? name : ""), model_(model), bound_(bound) {
-  if (bound_ == 0 && model_ >= kMultiBoundedNonpool && model_ <= kMultiBoundedDynamicPool) bound_ = kDefaultBound;
+  if (bound_ == 0 && model_ >= kMultiBoundedNonpool && model_ <= kMultiBoundedDynamicPool)
+    bound_ = kDefaultBound;
 }
 
 Service::~Service() {
@@ -48,7 +53,8 @@ int Service::Start() {
   if (running_) return 0;
   if (model_ < kSingleThreaded || model_ > kMultiBoundedDynamicPool) return 0;
   if (model_ >= kMultiBoundedNonpool && bound_ == 0) return 0;
-  if (model_ >= kMultiUnboundedNonpool && !workers_) workers_ = std::make_unique<BlobHashTable>(4, kWorkerTableBuckets);
+  if (model_ >= kMultiUnboundedNonpool && !workers_)
+    workers_ = std::make_unique<BlobHashTable>(4, kWorkerTableBuckets);
   if (model_ >= kMultiStaticPool && !idle_) idle_ = std::make_unique<PtrList>();
   if (model_ >= kMultiBoundedNonpool && !pending_) pending_ = std::make_unique<PtrList>();
 
@@ -58,7 +64,8 @@ int Service::Start() {
   ThreadLib::SetThreadName(desk, kFrontDeskNames[model_]);
   CountStartedThread(desk);
   if (model_ == kMultiStaticPool) {
-    for (unsigned i = 0; i < bound_; ++i) StartWorker(&Service::PoolWorkerThread, "Service::Worker_MultiPool_ThreadFunc");
+    for (unsigned i = 0; i < bound_; ++i)
+      StartWorker(&Service::PoolWorkerThread, "Service::Worker_MultiPool_ThreadFunc");
   }
   running_ = Post(kStartCode);
   return running_;
@@ -153,15 +160,18 @@ int RunCounted(Service* service, F&& body, void (Service::*done)()) {
 
 int Service::FrontDeskThread(void* self) {
   auto* s = static_cast<Service*>(self);
-  return RunCounted(s, [s] { return s->RunFrontDesk(); }, &Service::ThreadEnded);
+  return RunCounted(
+      s, [s] { return s->RunFrontDesk(); }, &Service::ThreadEnded);
 }
 int Service::UnboundedWorkerThread(void* self) {
   auto* s = static_cast<Service*>(self);
-  return RunCounted(s, [s] { return s->RunUnboundedWorker(); }, &Service::ThreadEnded);
+  return RunCounted(
+      s, [s] { return s->RunUnboundedWorker(); }, &Service::ThreadEnded);
 }
 int Service::BoundedWorkerThread(void* self) {
   auto* s = static_cast<Service*>(self);
-  return RunCounted(s, [s] { return s->RunQueueWorker(); }, &Service::ThreadEnded);
+  return RunCounted(
+      s, [s] { return s->RunQueueWorker(); }, &Service::ThreadEnded);
 }
 int Service::PoolWorkerThread(void* self) {
   auto* s = static_cast<Service*>(self);
@@ -205,7 +215,8 @@ bool Service::OnClientMessage(DWORD sender, void* data) {
   switch (request->GetArgs()[0]) {
     case kStartCode: {
       paused_ = 0;
-      if (model_ <= kMultiUnboundedNonpool) ThreadLib::SetThreadName(ThreadLib::CurrentThreadId(), name_.c_str());
+      if (model_ <= kMultiUnboundedNonpool)
+        ThreadLib::SetThreadName(ThreadLib::CurrentThreadId(), name_.c_str());
       const int started = OnStart();
       if (!started) OnCleanup();
       Reply(sender, started);
@@ -271,7 +282,9 @@ void Service::DispatchRequest(DWORD sender, const RequestRecord& request) {
         Reply(sender, 0);
         return;
       }
-      if (workers_->GetCount() < bound_) StartWorker(&Service::BoundedWorkerThread, "Service::Worker_MultiBoundedNonPool_ThreadFunc");
+      if (workers_->GetCount() < bound_)
+        StartWorker(&Service::BoundedWorkerThread,
+                    "Service::Worker_MultiBoundedNonPool_ThreadFunc");
       return;
     default: {  // the pools
       WorkerRecord idle;
@@ -355,13 +368,15 @@ int Service::PauseWorkers() {
     }
   }
   if (!result) return 0;
-  for (const ByteBlobArray& row : workers_->Snapshot()) ThreadLib::SuspendThread(row.GetAt(0).AsU32());
+  for (const ByteBlobArray& row : workers_->Snapshot())
+    ThreadLib::SuspendThread(row.GetAt(0).AsU32());
   return 1;
 }
 
 int Service::TerminateWorkers() {
   if (workers_) {
-    for (const ByteBlobArray& row : workers_->TakeAll()) ThreadLib::TerminateThread(row.GetAt(0).AsU32());
+    for (const ByteBlobArray& row : workers_->TakeAll())
+      ThreadLib::TerminateThread(row.GetAt(0).AsU32());
   }
   if (pending_) pending_->RemoveAll();  // the records belong to their clients
   if (idle_) idle_->RemoveAll();        // those workers were terminated above

@@ -44,7 +44,8 @@ bool g_ready = false;
 bool g_shuttingDown = false;
 std::vector<std::vector<RecordPtr>> g_buckets;
 int g_count = 0;
-std::map<DWORD, std::shared_ptr<platform::Thread>> g_alive;  // created here, function not yet returned
+std::map<DWORD, std::shared_ptr<platform::Thread>>
+    g_alive;  // created here, function not yet returned
 
 RecordPtr Find(DWORD id) {
   if (!g_ready) return nullptr;
@@ -57,7 +58,8 @@ RecordPtr Find(DWORD id) {
 bool IsRegistered(const Record* rec) {
   if (!g_ready) return false;
   const auto& bucket = g_buckets[BucketOf(rec->id)];
-  return std::any_of(bucket.begin(), bucket.end(), [&](const RecordPtr& r) { return r.get() == rec; });
+  return std::any_of(bucket.begin(), bucket.end(),
+                     [&](const RecordPtr& r) { return r.get() == rec; });
 }
 
 void Register(const RecordPtr& rec) {
@@ -127,7 +129,9 @@ void ThreadEntry(const RecordPtr& rec) {
   g_alive.erase(rec->id);
 }
 
-RecordPtr Self() { return Find(CurrentThreadId()); }
+RecordPtr Self() {
+  return Find(CurrentThreadId());
+}
 
 // Fills a sender's buffer with a reply on behalf of `replier` and wakes the sender.
 int ReplyLocked(DWORD senderId, Record* replier, ThreadMessage* reply) {
@@ -145,9 +149,13 @@ int ReplyLocked(DWORD senderId, Record* replier, ThreadMessage* reply) {
 
 }  // namespace
 
-DWORD CurrentThreadId() { return platform::GetCurrentThreadId(); }
+DWORD CurrentThreadId() {
+  return platform::GetCurrentThreadId();
+}
 
-unsigned BucketOf(DWORD id) { return unsigned(DWORD((id >> 3) * 0x9E3779B1u) % kBucketCount); }
+unsigned BucketOf(DWORD id) {
+  return unsigned(DWORD((id >> 3) * 0x9E3779B1u) % kBucketCount);
+}
 
 DWORD Init() {
   std::lock_guard lock(g_lock);
@@ -252,9 +260,10 @@ int SetThreadName(DWORD id, const char* name) {
 }
 
 int SetPriority(DWORD id, int level) {
-  static constexpr int kLevels[5] = {platform::THREAD_PRIORITY_LOWEST, platform::THREAD_PRIORITY_BELOW_NORMAL,
-                                     platform::THREAD_PRIORITY_NORMAL, platform::THREAD_PRIORITY_ABOVE_NORMAL,
-                                     platform::THREAD_PRIORITY_HIGHEST};
+  static constexpr int kLevels[5] = {
+      platform::THREAD_PRIORITY_LOWEST, platform::THREAD_PRIORITY_BELOW_NORMAL,
+      platform::THREAD_PRIORITY_NORMAL, platform::THREAD_PRIORITY_ABOVE_NORMAL,
+      platform::THREAD_PRIORITY_HIGHEST};
   if (level < 0 || level > 4) return 0;
   std::lock_guard lock(g_lock);
   RecordPtr rec = Find(id);
@@ -325,7 +334,8 @@ DWORD ReceiveMessage(ThreadMessage* buffer) {
   self->message = buffer;
   if (!self->incoming.IsEmpty()) {
     auto* sender = static_cast<Record*>(self->incoming.PopHead());
-    if (sender->state != kQueuedSender || sender->partner != self.get() || !sender->message) return 0;
+    if (sender->state != kQueuedSender || sender->partner != self.get() || !sender->message)
+      return 0;
     *buffer = *sender->message;
     if (!self->awaitingReply.Append(sender)) return 0;
     sender->state = kAwaitingReply;

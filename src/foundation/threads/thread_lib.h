@@ -17,8 +17,8 @@
 namespace foundation {
 
 struct ThreadMessage {
-  DWORD peer = 0;   // the sender's id when sending; the replier's id in a reply
-  int value = 0;    // payload, meaning chosen by the users
+  DWORD peer = 0;  // the sender's id when sending; the replier's id in a reply
+  int value = 0;   // payload, meaning chosen by the users
   void* data = nullptr;
 };
 
@@ -28,7 +28,7 @@ namespace ThreadLib {
 
 enum ThreadState {
   kEnded = 0,
-  kCreated = 1,          // suspended, waiting for ResumeThread
+  kCreated = 1,  // suspended, waiting for ResumeThread
   kRunning = 2,
   kQueuedSender = 3,     // queued in its target's incoming list
   kWaitingReceiver = 4,  // blocked in ReceiveMessage

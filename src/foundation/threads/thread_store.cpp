@@ -29,7 +29,9 @@ void CThreadStore::CQuitThread::Unregister() {
   threadId_ = 0;
 }
 
-CThreadStore::~CThreadStore() { QuitAll(true); }
+CThreadStore::~CThreadStore() {
+  QuitAll(true);
+}
 
 void CThreadStore::Add(const Token& token, DWORD threadId) {
   if (!token) return;
@@ -77,7 +79,8 @@ void CThreadStore::QuitAll(bool wait) {
       tokens_.pop_front();
     }
     // The worker's Unregister sets the token's id to 0; it still finds the store meanwhile.
-    for (int poll = 0; wait && poll < kMaxPolls && taken->GetThreadId() != 0; ++poll) platform::Sleep(kPollMs);
+    for (int poll = 0; wait && poll < kMaxPolls && taken->GetThreadId() != 0; ++poll)
+      platform::Sleep(kPollMs);
     std::lock_guard lock(g_storesLock);
     taken->store_ = nullptr;
   }

@@ -7,8 +7,8 @@
 
 namespace foundation {
 
-void DateTimeFields::Set(std::int32_t y, std::int32_t mo, std::int32_t d, std::int32_t h, std::int32_t mi,
-                         std::int32_t s) {
+void DateTimeFields::Set(std::int32_t y, std::int32_t mo, std::int32_t d, std::int32_t h,
+                         std::int32_t mi, std::int32_t s) {
   year = y, month = mo, day = d, hour = h, minute = mi, second = s;
 }
 
@@ -29,7 +29,8 @@ bool DateTimeFields::ParseDigits(std::string_view text) {
   if (text.empty()) return false;
   auto digit = [&](std::size_t i) { return i < text.size() ? std::int32_t(text[i]) - 48 : 0; };
   auto pair = [&](std::size_t i) { return digit(i) * 10 + digit(i + 1); };
-  Set(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), pair(4), pair(6), pair(8), pair(10), pair(12));
+  Set(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), pair(4), pair(6), pair(8),
+      pair(10), pair(12));
   return true;
 }
 
@@ -119,7 +120,8 @@ int DayOfWeekOfFirst(int year, int month) {
   SYSTEMTIME st{};
   st.wYear = WORD(year), st.wMonth = WORD(month), st.wDay = 1, st.wHour = 12;
   FILETIME ft;
-  if (!platform::SystemTimeToFileTime(&st, &ft) || !platform::FileTimeToSystemTime(&ft, &st)) return -1;
+  if (!platform::SystemTimeToFileTime(&st, &ft) || !platform::FileTimeToSystemTime(&ft, &st))
+    return -1;
   return st.wDayOfWeek;
 }
 

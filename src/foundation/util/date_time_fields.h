@@ -12,7 +12,8 @@
 namespace foundation {
 
 struct DateTimeSpan {
-  DateTimeSpan(std::int32_t days = 0, std::int32_t hours = 0, std::int32_t minutes = 0, std::int32_t seconds = 0)
+  DateTimeSpan(std::int32_t days = 0, std::int32_t hours = 0, std::int32_t minutes = 0,
+               std::int32_t seconds = 0)
       : days(days), hours(hours), minutes(minutes), seconds(seconds) {}
   std::int32_t days, hours, minutes, seconds;
 };
@@ -25,10 +26,10 @@ class DateTimeFields {
     Set(year, month, day, hour, minute, second);
   }
 
-  void Set(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour, std::int32_t minute,
-           std::int32_t second);
-  DateTimeFields SetAndCopy(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
-                            std::int32_t minute, std::int32_t second) {
+  void Set(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+           std::int32_t minute, std::int32_t second);
+  DateTimeFields SetAndCopy(std::int32_t year, std::int32_t month, std::int32_t day,
+                            std::int32_t hour, std::int32_t minute, std::int32_t second) {
     Set(year, month, day, hour, minute, second);
     return *this;
   }

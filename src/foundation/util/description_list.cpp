@@ -24,7 +24,10 @@ int CompareDescending(std::string_view a, std::string_view b) {
 
 DescriptionList::DescriptionList(std::string path, bool hidden, bool oemDescriptions, bool readNow,
                                  std::string codePage)
-    : hidden_(hidden), oemDescriptions_(oemDescriptions), path_(std::move(path)), codePage_(std::move(codePage)) {
+    : hidden_(hidden),
+      oemDescriptions_(oemDescriptions),
+      path_(std::move(path)),
+      codePage_(std::move(codePage)) {
   entries_.ownsItems = 1;
   if (readNow) Read();
 }
@@ -65,14 +68,16 @@ void DescriptionList::Read() {
       description = line.substr(blank + 1);
     }
     if (name.empty() || description.empty()) continue;
-    entries_.Add(new DescriptionEntry{std::move(name), std::make_unique<std::string>(std::move(description))});
+    entries_.Add(new DescriptionEntry{std::move(name),
+                                      std::make_unique<std::string>(std::move(description))});
   }
   if (entries_.GetCount() >= 2) {
     std::vector<DescriptionEntry*> sorted;
     for (int i = 0; i < entries_.GetCount(); ++i) sorted.push_back(entries_.GetAt(i));
-    std::stable_sort(sorted.begin(), sorted.end(), [](const DescriptionEntry* a, const DescriptionEntry* b) {
-      return CompareDescending(a->name, b->name) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const DescriptionEntry* a, const DescriptionEntry* b) {
+                       return CompareDescending(a->name, b->name) < 0;
+                     });
     const int owns = entries_.ownsItems;
     entries_.ownsItems = 0;
     entries_.RemoveAll();
@@ -103,8 +108,8 @@ const std::string* DescriptionList::GetDescription(std::string_view fileName) co
 
 int DescriptionList::SetDescription(std::string_view fileName, const char* description) {
   // Descriptions are held as UTF-8 either way; the stored code page applies in the file.
-  auto* entry = new DescriptionEntry{std::string(fileName),
-                                     description ? std::make_unique<std::string>(description) : nullptr};
+  auto* entry = new DescriptionEntry{
+      std::string(fileName), description ? std::make_unique<std::string>(description) : nullptr};
   const int existing = Find(fileName);
   if (existing >= 0) entries_.DeleteAt(existing);
   entries_.Add(entry);

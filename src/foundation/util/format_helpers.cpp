@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -22,15 +21,18 @@
 namespace foundation {
 namespace {
 
-std::string ToUtf8(const QString& s) { return s.toStdString(); }
+std::string ToUtf8(const QString& s) {
+  return s.toStdString();
+}
 
 // Qt's picture letters to the ones the program's settings use: h/hh are 12-hour only when
 // an AM/PM marker is present (else H/HH), the marker becomes t/tt, and time zone and
 // milliseconds are left out.
 std::string QtToPicture(const QString& qtFormat, bool time) {
   const std::string in = ToUtf8(qtFormat);
-  const bool twelveHour = time && (in.find("AP") != std::string::npos || in.find("ap") != std::string::npos ||
-                                   in.find('A') != std::string::npos || in.find('a') != std::string::npos);
+  const bool twelveHour =
+      time && (in.find("AP") != std::string::npos || in.find("ap") != std::string::npos ||
+               in.find('A') != std::string::npos || in.find('a') != std::string::npos);
   std::string out;
   for (std::size_t i = 0; i < in.size();) {
     const char c = in[i];
@@ -93,7 +95,8 @@ const LocaleCache& Locale() {
 std::string Grouped(std::int64_t value) {
   const LocaleCache& loc = Locale();
   const bool negative = value < 0;
-  const std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
+  const std::uint64_t magnitude =
+      negative ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
   const std::string digits = std::to_string(magnitude);
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -143,8 +146,12 @@ void ResetLocaleCaches() {
   g_cache = LocaleCache{};
 }
 
-std::string FormatNumber(std::int32_t value) { return Grouped(value); }
-std::string FormatNumber64(std::int64_t value) { return Grouped(value); }
+std::string FormatNumber(std::int32_t value) {
+  return Grouped(value);
+}
+std::string FormatNumber64(std::int64_t value) {
+  return Grouped(value);
+}
 
 std::string FormatFileSize(std::int64_t size) {
   const auto high = std::int32_t(std::uint64_t(size) >> 32);
@@ -168,7 +175,8 @@ std::string FormatFileSize(std::int64_t size) {
   }
   const std::string& decimal = Locale().decimal;
   if (!decimal.empty() && decimal != ".") {
-    for (std::size_t at = number.find('.'); at != std::string::npos; at = number.find('.', at + decimal.size())) {
+    for (std::size_t at = number.find('.'); at != std::string::npos;
+         at = number.find('.', at + decimal.size())) {
       number.replace(at, 1, decimal);
     }
   }
@@ -183,16 +191,26 @@ std::string FormatDateWithPicture(const SYSTEMTIME& t, std::string_view picture)
   const int qtDay = withDay.wDayOfWeek == 0 ? 7 : withDay.wDayOfWeek;  // Qt counts Monday as 1
   return ExpandPicture(picture, [&](char c, std::size_t run, std::string& out) {
     if (c == 'd') {
-      if (run == 1) out += std::to_string(t.wDay);
-      else if (run == 2) out += TwoDigits(t.wDay);
-      else out += ToUtf8(loc.locale.dayName(qtDay, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
+      if (run == 1)
+        out += std::to_string(t.wDay);
+      else if (run == 2)
+        out += TwoDigits(t.wDay);
+      else
+        out += ToUtf8(
+            loc.locale.dayName(qtDay, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
     } else if (c == 'M') {
-      if (run == 1) out += std::to_string(t.wMonth);
-      else if (run == 2) out += TwoDigits(t.wMonth);
-      else out += ToUtf8(loc.locale.monthName(t.wMonth, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
+      if (run == 1)
+        out += std::to_string(t.wMonth);
+      else if (run == 2)
+        out += TwoDigits(t.wMonth);
+      else
+        out += ToUtf8(
+            loc.locale.monthName(t.wMonth, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
     } else if (c == 'y') {
-      if (run <= 2) out += run == 1 ? std::to_string(t.wYear % 100) : TwoDigits(t.wYear % 100);
-      else out += std::to_string(t.wYear);
+      if (run <= 2)
+        out += run == 1 ? std::to_string(t.wYear % 100) : TwoDigits(t.wYear % 100);
+      else
+        out += std::to_string(t.wYear);
     } else if (c == 'g') {
       // era: none in the Gregorian calendar as used here
     } else {
@@ -207,10 +225,18 @@ std::string FormatTimeWithPicture(const SYSTEMTIME& t, std::string_view picture)
   return ExpandPicture(picture, [&](char c, std::size_t run, std::string& out) {
     const int hour12 = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
     switch (c) {
-      case 'h': out += run == 1 ? std::to_string(hour12) : TwoDigits(hour12); return true;
-      case 'H': out += run == 1 ? std::to_string(t.wHour) : TwoDigits(t.wHour); return true;
-      case 'm': out += run == 1 ? std::to_string(t.wMinute) : TwoDigits(t.wMinute); return true;
-      case 's': out += run == 1 ? std::to_string(t.wSecond) : TwoDigits(t.wSecond); return true;
+      case 'h':
+        out += run == 1 ? std::to_string(hour12) : TwoDigits(hour12);
+        return true;
+      case 'H':
+        out += run == 1 ? std::to_string(t.wHour) : TwoDigits(t.wHour);
+        return true;
+      case 'm':
+        out += run == 1 ? std::to_string(t.wMinute) : TwoDigits(t.wMinute);
+        return true;
+      case 's':
+        out += run == 1 ? std::to_string(t.wSecond) : TwoDigits(t.wSecond);
+        return true;
       case 't': {
         const std::string& marker = t.wHour < 12 ? loc.am : loc.pm;
         if (run == 1 && !marker.empty()) {  // the first character only
@@ -222,7 +248,8 @@ std::string FormatTimeWithPicture(const SYSTEMTIME& t, std::string_view picture)
         }
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   });
 }
@@ -240,7 +267,8 @@ std::string FormatDateTime(const SYSTEMTIME& time, bool withDate, bool withTime)
 std::string FormatFileTimeLocal(const FILETIME& time, bool withDate, bool withTime) {
   FILETIME localTime;
   SYSTEMTIME local;
-  if (!platform::FileTimeToLocalFileTime(&time, &localTime) || !platform::FileTimeToSystemTime(&localTime, &local)) {
+  if (!platform::FileTimeToLocalFileTime(&time, &localTime) ||
+      !platform::FileTimeToSystemTime(&localTime, &local)) {
     return {};
   }
   return FormatDateTime(local, withDate, withTime);
@@ -258,14 +286,18 @@ std::string GetLocaleDateTimePattern(bool withDate, bool withTime) {
 
 std::string FormatExifDateTime(const SYSTEMTIME& t) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", short(t.wYear), short(t.wMonth),
-                short(t.wDay), short(t.wHour), short(t.wMinute), short(t.wSecond));
+  std::snprintf(buf, sizeof buf, "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", short(t.wYear),
+                short(t.wMonth), short(t.wDay), short(t.wHour), short(t.wMinute), short(t.wSecond));
   return buf;
 }
 
-bool IsValidSystemDate(const SYSTEMTIME& t) { return t.wYear > 1700 && t.wYear < 2400 && t.wMonth <= 12 && t.wDay < 32; }
+bool IsValidSystemDate(const SYSTEMTIME& t) {
+  return t.wYear > 1700 && t.wYear < 2400 && t.wMonth <= 12 && t.wDay < 32;
+}
 
-bool IsFileTimeSet(const FILETIME& t) { return t.dwLowDateTime != 0 || t.dwHighDateTime != 0; }
+bool IsFileTimeSet(const FILETIME& t) {
+  return t.dwLowDateTime != 0 || t.dwHighDateTime != 0;
+}
 
 double ParseLocaleDouble(std::string& text) {
   const std::string& decimal = Locale().decimal;
@@ -377,7 +409,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
       ++i;
     }
@@ -402,7 +435,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
-  auto byte = [&](std::size_t i) { return i < text.size() ? char32_t(static_cast<unsigned char>(text[i])) : 0x80; };
+  auto byte = [&](std::size_t i) {
+    return i < text.size() ? char32_t(static_cast<unsigned char>(text[i])) : 0x80;
+  };
   for (std::size_t i = 0; i < text.size();) {
     const char32_t b = byte(i);
     char32_t c;
@@ -413,7 +448,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     } else if (b < 0xF0) {
       c = ((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F), i += 3;
     } else {
-      c = ((b & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
+      c = ((b & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
+          (byte(i + 3) & 0x3F);
       i += 4;
     }
     if (c >= 0x10000) {
@@ -427,7 +463,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
-bool WriteProfileInt(const std::string& section, const std::string& key, int value, const std::string& file) {
+bool WriteProfileInt(const std::string& section, const std::string& key, int value,
+                     const std::string& file) {
   std::vector<std::string> lines;
   {
     std::ifstream in(file);
@@ -449,7 +486,8 @@ bool WriteProfileInt(const std::string& section, const std::string& key, int val
     const std::string t = trimmed(lines[i]);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
       if (header != kNone) break;  // past our section
-      if (platform::EqualsNoCase(trimmed(t.substr(1, t.size() - 2)), section)) header = lastInSection = i;
+      if (platform::EqualsNoCase(trimmed(t.substr(1, t.size() - 2)), section))
+        header = lastInSection = i;
       continue;
     }
     if (header == kNone || t.empty()) continue;

@@ -62,7 +62,8 @@ std::u16string Utf8ToUtf16(std::string_view text);
 void CutAtCharBoundary(std::string& text, std::size_t maxBytes);
 
 // Writes "key=value" into [section] of an INI-style profile file (replaced whole).
-bool WriteProfileInt(const std::string& section, const std::string& key, int value, const std::string& file);
+bool WriteProfileInt(const std::string& section, const std::string& key, int value,
+                     const std::string& file);
 
 // Locale caches are filled on first use; tests that change the locale refill them.
 void ResetLocaleCaches();

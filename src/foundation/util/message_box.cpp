@@ -17,19 +17,30 @@ MessageBoxHook g_hook;
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED: return EACCES;
-    case ERROR_INVALID_HANDLE: return EBADF;
-    case ERROR_NOT_ENOUGH_MEMORY: return ENOMEM;
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return ENOMEM;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_INVALID_PARAMETER: return EINVAL;
-    case ERROR_INVALID_NAME: return EINVAL;
-    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EWOULDBLOCK;
-    case ERROR_NOT_READY: return ENODEV;
-    default: return 0;
+    case ERROR_LOCK_VIOLATION:
+      return EWOULDBLOCK;
+    case ERROR_NOT_READY:
+      return ENODEV;
+    default:
+      return 0;
   }
 }
 
@@ -59,7 +70,8 @@ int ResMessageBoxCaption(HWND owner, const std::string& text, UINT captionId, UI
 }
 
 int ResMessageBox(HWND owner, UINT textId, UINT captionId, UINT type) {
-  return ShowMessageBox(owner, resources::LoadString(textId), resources::LoadString(captionId), type);
+  return ShowMessageBox(owner, resources::LoadString(textId), resources::LoadString(captionId),
+                        type);
 }
 
 std::string SystemErrorText(DWORD error) {
@@ -79,7 +91,8 @@ bool ShowLastErrorMessage(HWND owner, const std::string& caption) {
 bool ReportFileError(HWND owner, UINT captionId) {
   const std::string caption = resources::LoadString(captionId);
   if (platform::GetLastError() == ERROR_INVALID_NAME) {
-    ShowMessageBox(owner, resources::LoadString(kStringInvalidNameCharacters), caption, MB_ICONINFORMATION);
+    ShowMessageBox(owner, resources::LoadString(kStringInvalidNameCharacters), caption,
+                   MB_ICONINFORMATION);
     return true;
   }
   return ShowLastErrorMessage(owner, caption);

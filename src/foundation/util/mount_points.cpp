@@ -25,7 +25,8 @@ std::vector<std::string> MountPoints() {
     std::string point = WithSeparator(m.mountPoint);
     if (std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
   }
-  std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  std::stable_sort(points.begin(), points.end(),
+                   [](const auto& a, const auto& b) { return a.size() > b.size(); });
   return points;
 }
 
@@ -34,7 +35,8 @@ std::string MountPointOf(const std::string& path) {
   // The mount table answers for existing paths: ask for the nearest one that exists.
   std::filesystem::path probe = std::filesystem::path(path).lexically_normal();
   std::error_code ec;
-  while (!std::filesystem::exists(probe, ec) && probe.has_relative_path()) probe = probe.parent_path();
+  while (!std::filesystem::exists(probe, ec) && probe.has_relative_path())
+    probe = probe.parent_path();
   const auto mount = platform::FindMountPoint(probe.string());
   return mount ? WithSeparator(mount->mountPoint) : std::string("/");
 }

@@ -21,7 +21,9 @@
 namespace foundation {
 namespace {
 
-bool EndsWithSeparator(std::string_view p) { return !p.empty() && p.back() == kPathSeparator; }
+bool EndsWithSeparator(std::string_view p) {
+  return !p.empty() && p.back() == kPathSeparator;
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -41,7 +43,8 @@ bool EmptyFolderAt(int dirFd) {
     struct stat st {};
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      const int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int child =
+          openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child >= 0) EmptyFolderAt(child);
       unlinkat(dirfd(dir), entry->d_name, AT_REMOVEDIR);
     } else {
@@ -130,7 +133,8 @@ bool SplitPathString(std::string_view path, std::string& folder, std::string& na
 
 bool GetFolderOfPath(std::string_view path, std::string& folder) {
   std::error_code ec;
-  std::string full = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal().string();
+  std::string full =
+      std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal().string();
   if (ec) full = std::string(path);
   const std::size_t slash = full.rfind(kPathSeparator);
   if (slash == std::string::npos || slash + 1 == full.size()) {
@@ -238,7 +242,8 @@ bool CreateDirectoryPathOrReportId(const std::string& path, HWND owner) {
 void CreateDirectoryChain(const std::string& path, mode_t mode) {
   std::string work = path;
   if (EndsWithSeparator(work) && work.size() > 1) work.pop_back();
-  for (std::size_t at = work.find(kPathSeparator); at != std::string::npos; at = work.find(kPathSeparator, at + 1)) {
+  for (std::size_t at = work.find(kPathSeparator); at != std::string::npos;
+       at = work.find(kPathSeparator, at + 1)) {
     mkdir(work.substr(0, at + 1).c_str(), mode);
   }
   mkdir(work.c_str(), mode);
@@ -349,7 +354,9 @@ std::string MakeUniqueFileName(const std::string& path, char separator, bool pre
 }
 
 bool ValidateFileName(HWND owner, std::string_view name) {
-  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  auto isBlank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
   std::string_view trimmed = name;
   while (!trimmed.empty() && isBlank(trimmed.front())) trimmed.remove_prefix(1);
   while (!trimmed.empty() && isBlank(trimmed.back())) trimmed.remove_suffix(1);

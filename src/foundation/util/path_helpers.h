@@ -86,7 +86,8 @@ bool GetLongFileName(const std::string& path, std::string& longName);
 // The first of path, name_2.ext, name_3.ext, ... that does not exist (with `separator`,
 // '_' for 0). With `prefixMatch` a candidate also counts as existing when any file of its
 // folder starts with its name.
-std::string MakeUniqueFileName(const std::string& path, char separator = 0, bool prefixMatch = false);
+std::string MakeUniqueFileName(const std::string& path, char separator = 0,
+                               bool prefixMatch = false);
 // Refuses an empty name (string 1118), one with any of \ / : * ? " < > | (1119), and "." or
 // ".." (604); with an owner window the refusal is shown (caption 1109, warning icon).
 bool ValidateFileName(HWND owner, std::string_view name);

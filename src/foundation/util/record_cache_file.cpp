@@ -13,13 +13,18 @@
 
 namespace foundation {
 
-RecordCacheFile::RecordCacheFile() { std::memcpy(magic_, kDefaultMagic, sizeof magic_); }
+RecordCacheFile::RecordCacheFile() {
+  std::memcpy(magic_, kDefaultMagic, sizeof magic_);
+}
 
-RecordCacheFile::~RecordCacheFile() { Close(); }
+RecordCacheFile::~RecordCacheFile() {
+  Close();
+}
 
 std::uint32_t RecordCacheFile::ReadU32(std::size_t offset) const {
   const BYTE* p = view_ + offset;
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
 }
 
 void RecordCacheFile::WriteU32(std::size_t offset, std::uint32_t value) {
@@ -29,14 +34,16 @@ void RecordCacheFile::WriteU32(std::size_t offset, std::uint32_t value) {
 
 void RecordCacheFile::SetMagic(const BYTE magic[8]) {
   std::memcpy(magic_, magic, sizeof magic_);
-  if (view_ && !(flags_ & kReadOnly) && !(flags_ & kCheckMagic) && size_ >= 8) std::memcpy(view_, magic_, 8);
+  if (view_ && !(flags_ & kReadOnly) && !(flags_ & kCheckMagic) && size_ >= 8)
+    std::memcpy(view_, magic_, 8);
 }
 
 int RecordCacheFile::MapWhole(bool writable) {
   struct stat st {};
   if (fstat(fd_, &st) != 0 || st.st_size <= 0) return -1;
   size_ = std::size_t(st.st_size);
-  void* view = mmap(nullptr, size_, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+  void* view =
+      mmap(nullptr, size_, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
   if (view == MAP_FAILED) return -1;
   view_ = static_cast<BYTE*>(view);
   return 0;
@@ -67,7 +74,8 @@ int RecordCacheFile::Create(const std::string& path, int userAreaSize) {
   }
   const std::size_t wanted = std::size_t(kHeaderSize) + std::size_t(userAreaSize) + kBlockSize;
   struct stat st {};
-  if (fstat(fd_, &st) != 0 || (std::size_t(st.st_size) < wanted && ftruncate(fd_, off_t(wanted)) != 0)) {
+  if (fstat(fd_, &st) != 0 ||
+      (std::size_t(st.st_size) < wanted && ftruncate(fd_, off_t(wanted)) != 0)) {
     Close();
     return kCreateFailed;
   }
@@ -107,8 +115,8 @@ int RecordCacheFile::GetRecord(int number, const BYTE** data, int* kind, int* le
   std::uint32_t block = ReadU32(12);
   std::set<std::uint32_t> visited;  // a chain that comes back to a block is damaged
   for (;;) {
-    if (block == 0 || block < std::uint32_t(kHeaderSize) || std::size_t(block) + kBlockSize > size_ ||
-        !visited.insert(block).second) {
+    if (block == 0 || block < std::uint32_t(kHeaderSize) ||
+        std::size_t(block) + kBlockSize > size_ || !visited.insert(block).second) {
       return kNoRecord;
     }
     const auto last = std::int32_t(ReadU32(block + 8));

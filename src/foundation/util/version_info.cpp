@@ -16,22 +16,25 @@ namespace foundation {
 const VersionRecord& OwnVersionRecord() {
   static const VersionRecord record = [] {
     VersionRecord r;
-    const std::string version = std::to_string(PICORA_VERSION_MAJOR) + "." + std::to_string(PICORA_VERSION_MINOR) +
-                                "." + std::to_string(PICORA_VERSION_PATCH) + ".0";
+    const std::string version = std::to_string(PICORA_VERSION_MAJOR) + "." +
+                                std::to_string(PICORA_VERSION_MINOR) + "." +
+                                std::to_string(PICORA_VERSION_PATCH) + ".0";
     r.translations = {{VersionInfo::kUserLanguage, VersionInfo::kAnsiCodePage}};
     r.strings = {{{"ProductName", "Picora"},
                   {"CompanyName", "Zav Systems"},
                   {"ProductVersion", version},
                   {"FileVersion", version},
                   {"FileDescription", "Picora"}}};
-    r.fileVersionMS = r.productVersionMS = (DWORD(PICORA_VERSION_MAJOR) << 16) | DWORD(PICORA_VERSION_MINOR);
+    r.fileVersionMS = r.productVersionMS =
+        (DWORD(PICORA_VERSION_MAJOR) << 16) | DWORD(PICORA_VERSION_MINOR);
     r.fileVersionLS = r.productVersionLS = DWORD(PICORA_VERSION_PATCH) << 16;
     return r;
   }();
   return record;
 }
 
-int ChooseTranslation(const std::vector<VersionTranslation>& entries, WORD userLanguage, WORD ansiCodePage) {
+int ChooseTranslation(const std::vector<VersionTranslation>& entries, WORD userLanguage,
+                      WORD ansiCodePage) {
   if (entries.empty()) return -1;
   if (entries.size() == 1) return 0;
   int best = 0, bestScore = -1;
@@ -68,7 +71,9 @@ VersionInfo::VersionInfo(const std::string& path) {
   }
 }
 
-VersionInfo VersionInfo::ForOwnModule() { return VersionInfo(OwnVersionRecord()); }
+VersionInfo VersionInfo::ForOwnModule() {
+  return VersionInfo(OwnVersionRecord());
+}
 
 VersionInfo::VersionInfo(VersionRecord record) : record_(std::move(record)) {}
 

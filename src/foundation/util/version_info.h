@@ -30,11 +30,19 @@ const VersionRecord& OwnVersionRecord();
 
 // Best translation: 6 for the user's language, else 4 for the same primary language, else 2
 // for a neutral one; +1 for the ANSI code page; the earlier entry wins a tie. -1 when empty.
-int ChooseTranslation(const std::vector<VersionTranslation>& entries, WORD userLanguage, WORD ansiCodePage);
+int ChooseTranslation(const std::vector<VersionTranslation>& entries, WORD userLanguage,
+                      WORD ansiCodePage);
 
 class VersionInfo {
  public:
-  enum Error { kNoError = 0, kNoTranslation = 1, kNoModule = 2, kNoVersionResource = 3, kReadFailed = 4, kQueryFailed = 5 };
+  enum Error {
+    kNoError = 0,
+    kNoTranslation = 1,
+    kNoModule = 2,
+    kNoVersionResource = 3,
+    kReadFailed = 4,
+    kQueryFailed = 5
+  };
   // The user's language and code page as the program's locale gives them (zh-TW, Big5).
   static constexpr WORD kUserLanguage = 0x0404;
   static constexpr WORD kAnsiCodePage = 950;

@@ -173,7 +173,8 @@ int xmlBContext::SkipMisc() {
     if (!IsValid(GetPosition())) return 0;
     if (MatchString("<!--")) {
       ReadUntil("-->", false);
-    } else if (Peek() == '<' && (CharAt(GetPosition() + 1) == '?' || CharAt(GetPosition() + 1) == '!')) {
+    } else if (Peek() == '<' &&
+               (CharAt(GetPosition() + 1) == '?' || CharAt(GetPosition() + 1) == '!')) {
       int depth = 0;
       do {
         const char c = Peek();
@@ -190,7 +191,9 @@ int xmlBContext::SkipMisc() {
 
 // ---- the file context
 
-xmlBFileContext::~xmlBFileContext() { CloseStream(); }
+xmlBFileContext::~xmlBFileContext() {
+  CloseStream();
+}
 
 void xmlBFileContext::CloseStream() {
   if (file_) std::fclose(file_);

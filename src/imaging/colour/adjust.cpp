@@ -46,7 +46,8 @@ Dib* RgbAdjustRows(const Dib& src, const float gains[3], const Progress& progres
     std::vector<WORD> table(3 * 65536);  // red, green, blue (word order of the pixels)
     const float order[3] = {gains[2], gains[1], gains[0]};
     for (int c = 0; c < 3; ++c)
-      for (int i = 0; i < 65536; ++i) table[std::size_t(c) * 65536 + std::size_t(i)] = Gain16(i, order[c]);
+      for (int i = 0; i < 65536; ++i)
+        table[std::size_t(c) * 65536 + std::size_t(i)] = Gain16(i, order[c]);
     for (int row = 0; row < s.height; ++row) {
       if (!progress(row + 1, s.height)) return nullptr;
       const WORD* in = s.Row16(row);
@@ -77,7 +78,8 @@ Dib* RgbAdjustDib(const Dib* source, int redPercent, int greenPercent, int blueP
 }
 
 Dib* HslAdjustDib(const Dib* source, int huePercent, int saturationPercent, int lightnessPercent,
-                  DibProgressProc progress, DibProgressContext context, float* cache, bool cacheFilled) {
+                  DibProgressProc progress, DibProgressContext context, float* cache,
+                  bool cacheFilled) {
   if (source == nullptr || source->IsEmpty()) return nullptr;
   if (!Is24(*source) && !Is64(*source)) return nullptr;
   const float dh = float(huePercent) * 0.01f;
@@ -133,7 +135,8 @@ Dib* HslAdjustDib(const Dib* source, int huePercent, int saturationPercent, int 
     }
   };
   const Progress p{progress, context};
-  if (!ForRowsReporting(s.height, std::size_t(s.width) * 40, doRow, [&](int row) { return p(row, s.height); }))
+  if (!ForRowsReporting(s.height, std::size_t(s.width) * 40, doRow,
+                        [&](int row) { return p(row, s.height); }))
     return nullptr;
   return result.release();
 }
@@ -148,7 +151,8 @@ Dib* SepiaDib(const Dib* source, int huePercent, int saturationPercent, DibProgr
     if (!converted) return nullptr;
     src = converted.get();
   }
-  if (!IsUncompressed(*src) || (src->GetBitCount() != 8 && src->GetBitCount() != 24)) return nullptr;
+  if (!IsUncompressed(*src) || (src->GetBitCount() != 8 && src->GetBitCount() != 24))
+    return nullptr;
   BYTE ramp[256][3];  // blue, green, red
   const Hsl base{float(huePercent) * 0.01f, float(saturationPercent) * 0.01f, 0.0f};
   for (int i = 0; i < 256; ++i) {
@@ -179,7 +183,8 @@ Dib* SepiaDib(const Dib* source, int huePercent, int saturationPercent, DibProgr
     }
   };
   const Progress p{progress, context};
-  if (!ForRowsReporting(s.height, std::size_t(s.width) * 4, doRow, [&](int row) { return p(row, s.height); }))
+  if (!ForRowsReporting(s.height, std::size_t(s.width) * 4, doRow,
+                        [&](int row) { return p(row, s.height); }))
     return nullptr;
   return owned.release();
 }
@@ -208,7 +213,8 @@ Dib* NegativeDib(const Dib* source, DibProgressProc progress, DibProgressContext
     BYTE* out = d.Row(row);
     for (int x = 0; x < s.stride; ++x) out[x] = BYTE(255 - in[x]);
   };
-  if (!ForRowsReporting(s.height, std::size_t(s.stride), doRow, [&](int row) { return p(row, s.height); }))
+  if (!ForRowsReporting(s.height, std::size_t(s.stride), doRow,
+                        [&](int row) { return p(row, s.height); }))
     return nullptr;
   return result.release();
 }

@@ -21,6 +21,7 @@ Dib* SepiaDib(const Dib* source, int huePercent, int saturationPercent,
               DibProgressProc progress = nullptr, DibProgressContext context = 0);
 
 // The photographic negative of a 1-, 4-, 8- or 24-bit image, in its own format.
-Dib* NegativeDib(const Dib* source, DibProgressProc progress = nullptr, DibProgressContext context = 0);
+Dib* NegativeDib(const Dib* source, DibProgressProc progress = nullptr,
+                 DibProgressContext context = 0);
 
 }  // namespace imaging

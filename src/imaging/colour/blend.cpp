@@ -10,23 +10,37 @@
 namespace imaging {
 namespace {
 
-int Screen(int s, int d) { return s + d - s * d / 255; }
+int Screen(int s, int d) {
+  return s + d - s * d / 255;
+}
 
 int Channel(int mode, int s, int d, int avg) {
   switch (mode) {
-    case kBlendNormal: return s;
-    case kBlendScreen: return Screen(s, d);
-    case kBlendMultiply: return (s * d) >> 8;
-    case kBlendBrighten: return std::min(255, d + ((s * avg) >> 7));
-    case kBlendDarkenByAverage: return std::max(0, d - (((255 - s) * (255 - avg)) >> 8));
-    case kBlendOverlay: return d < 128 ? 2 * ((s * d) >> 8) : 2 * Screen(s, d) - 255;
-    case kBlendDifference: return std::abs(s - d);
-    case kBlendDarken: return std::min(s, d);
-    case kBlendLighten: return std::max(s, d);
-    case kBlendHardLight: return s < 128 ? 2 * ((s * d) >> 8) : 2 * Screen(s, d) - 255;
+    case kBlendNormal:
+      return s;
+    case kBlendScreen:
+      return Screen(s, d);
+    case kBlendMultiply:
+      return (s * d) >> 8;
+    case kBlendBrighten:
+      return std::min(255, d + ((s * avg) >> 7));
+    case kBlendDarkenByAverage:
+      return std::max(0, d - (((255 - s) * (255 - avg)) >> 8));
+    case kBlendOverlay:
+      return d < 128 ? 2 * ((s * d) >> 8) : 2 * Screen(s, d) - 255;
+    case kBlendDifference:
+      return std::abs(s - d);
+    case kBlendDarken:
+      return std::min(s, d);
+    case kBlendLighten:
+      return std::max(s, d);
+    case kBlendHardLight:
+      return s < 128 ? 2 * ((s * d) >> 8) : 2 * Screen(s, d) - 255;
     case kBlendSoftLight:
-      return s < 128 ? std::max(0, d - (((255 - s) * (255 - avg)) >> 10)) : std::min(255, (d + ((s * avg) >> 7)) >> 1);
-    default: return d;
+      return s < 128 ? std::max(0, d - (((255 - s) * (255 - avg)) >> 10))
+                     : std::min(255, (d + ((s * avg) >> 7)) >> 1);
+    default:
+      return d;
   }
 }
 
@@ -60,10 +74,18 @@ void BlendPixel(int mode, const BYTE s[3], const BYTE d[3], BYTE out[3]) {
     const Hsl ds = RgbToHsl(d[2], d[1], d[0]);
     Hsl c;
     switch (mode) {
-      case kBlendHue: c = {ls.h, ds.s, ds.l}; break;
-      case kBlendSaturation: c = {ds.h, ls.s, ds.l}; break;
-      case kBlendColour: c = {ls.h, ls.s, ds.l}; break;
-      default: c = {ds.h, ds.s, ls.l}; break;
+      case kBlendHue:
+        c = {ls.h, ds.s, ds.l};
+        break;
+      case kBlendSaturation:
+        c = {ds.h, ls.s, ds.l};
+        break;
+      case kBlendColour:
+        c = {ls.h, ls.s, ds.l};
+        break;
+      default:
+        c = {ds.h, ds.s, ls.l};
+        break;
     }
     HslToRgb(c, out[2], out[1], out[0]);
     return;
@@ -72,15 +94,16 @@ void BlendPixel(int mode, const BYTE s[3], const BYTE d[3], BYTE out[3]) {
   for (int c = 0; c < 3; ++c) out[c] = BYTE(Channel(mode, s[c], d[c], avg));
 }
 
-int BlendLayer(Dib* destination, const Dib* destinationMask, const SharedDib* layer, const Dib* layerMask,
-               const BlendSettings& settings, int unused1, int unused2) {
-  return BlendLayer(destination, destinationMask, layer ? &layer->dib : nullptr, layerMask, settings, unused1,
-                    unused2);
+int BlendLayer(Dib* destination, const Dib* destinationMask, const SharedDib* layer,
+               const Dib* layerMask, const BlendSettings& settings, int unused1, int unused2) {
+  return BlendLayer(destination, destinationMask, layer ? &layer->dib : nullptr, layerMask,
+                    settings, unused1, unused2);
 }
 
 int BlendLayer(Dib* destination, const Dib* destinationMask, const Dib* layer, const Dib* layerMask,
                const BlendSettings& settings, int, int) {
-  if (destination == nullptr || destination->header == nullptr || layer == nullptr || layer->header == nullptr)
+  if (destination == nullptr || destination->header == nullptr || layer == nullptr ||
+      layer->header == nullptr)
     return 0;
   const Raster dst = RasterOf(*destination), lay = RasterOf(*layer);
   if (dst.bits == nullptr || lay.bits == nullptr) return 1;
@@ -110,7 +133,8 @@ int BlendLayer(Dib* destination, const Dib* destinationMask, const Dib* layer, c
       lay.bitCount == bpp) {
     const int n = bpp / 8;
     for (int row = bottom; row < top; ++row)
-      std::memcpy(dst.Row(row) + left * n, lay.Row(row - b) + (left - settings.x) * n, std::size_t(right - left) * n);
+      std::memcpy(dst.Row(row) + left * n, lay.Row(row - b) + (left - settings.x) * n,
+                  std::size_t(right - left) * n);
     return 1;
   }
 

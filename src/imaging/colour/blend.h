@@ -26,11 +26,11 @@ enum BlendMode {
 };
 
 struct BlendSettings {
-  int x = 0;                     // column of the layer's left edge in the destination
-  int y = 0;                     // row of the layer's top edge, counted from the top
-  int mode = kBlendNormal;       // BlendMode
-  int opacity = 100;             // percent
-  const RECT* clip = nullptr;    // destination pixels, top-down; limits what is written
+  int x = 0;                   // column of the layer's left edge in the destination
+  int y = 0;                   // row of the layer's top edge, counted from the top
+  int mode = kBlendNormal;     // BlendMode
+  int opacity = 100;           // percent
+  const RECT* clip = nullptr;  // destination pixels, top-down; limits what is written
 };
 
 // Masks are 8-bit images, 0 transparent to 255 opaque: the destination mask at destination
@@ -38,8 +38,9 @@ struct BlendSettings {
 // when the destination or the layer has no header.
 int BlendLayer(Dib* destination, const Dib* destinationMask, const Dib* layer, const Dib* layerMask,
                const BlendSettings& settings, int unused1 = 0, int unused2 = 0);
-int BlendLayer(Dib* destination, const Dib* destinationMask, const SharedDib* layer, const Dib* layerMask,
-               const BlendSettings& settings, int unused1 = 0, int unused2 = 0);
+int BlendLayer(Dib* destination, const Dib* destinationMask, const SharedDib* layer,
+               const Dib* layerMask, const BlendSettings& settings, int unused1 = 0,
+               int unused2 = 0);
 
 // The result of one mode for one 24-bit pixel (blue, green, red), before opacity; not for
 // the dissolve mode.

@@ -40,12 +40,24 @@ bool UnitOfHsl(const Hsl& c, float& r, float& g, float& b) {
   const float up = m + f * (v - m);
   const float down = v - f * (v - m);
   switch (sextant) {
-    case 1: r = down, g = v, b = m; break;
-    case 2: r = m, g = v, b = up; break;
-    case 3: r = m, g = down, b = v; break;
-    case 4: r = up, g = m, b = v; break;
-    case 5: r = v, g = m, b = down; break;
-    default: r = v, g = up, b = m; break;
+    case 1:
+      r = down, g = v, b = m;
+      break;
+    case 2:
+      r = m, g = v, b = up;
+      break;
+    case 3:
+      r = m, g = down, b = v;
+      break;
+    case 4:
+      r = up, g = m, b = v;
+      break;
+    case 5:
+      r = v, g = m, b = down;
+      break;
+    default:
+      r = v, g = up, b = m;
+      break;
   }
   return false;
 }

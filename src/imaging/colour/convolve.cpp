@@ -49,25 +49,28 @@ const std::vector<PresetDef>& Presets() {
       {8117, "Laplacian 3x3", 3, 1, 0, {0, -1, 0, -1, 4, -1, 0, -1, 0}},
       {8118, "Laplacian 5x5", 5, 1, 0, AllOnesBut(5, -1, 24)},
       {8119, "Smooth 3x3", 3, 1, 0, {1, 2, 1, 2, 4, 2, 1, 2, 1}},
-      {8121, "Smooth 5x5", 5, 1, 0, {1, 1, 1, 1, 1, 1, 4, 4, 4, 1, 1, 4, 12, 4, 1, 1, 4, 4, 4, 1, 1, 1, 1, 1, 1}},
+      {8121, "Smooth 5x5", 5, 1, 0, {1, 1, 1, 1, 1, 1, 4, 4, 4, 1, 1, 4, 12,
+                                     4, 1, 1, 4, 4, 4, 1, 1, 1, 1, 1, 1}},
       {8122, "High Pass 3x3", 3, 1, 0, {-1, -1, -1, -1, 9, -1, -1, -1, -1}},
-      {8123, "High Pass 5X5", 5, 1, 0,
-       {0, -1, -1, -1, 0, -1, 2, -4, 2, -1, -1, -4, 13, -4, -1, -1, 2, -4, 2, -1, 0, -1, -1, -1, 0}},
+      {8123, "High Pass 5X5", 5, 1, 0, {0,  -1, -1, -1, 0,  -1, 2,  -4, 2,  -1, -1, -4, 13,
+                                        -4, -1, -1, 2,  -4, 2,  -1, 0,  -1, -1, -1, 0}},
       {8120, "Gauss 3x3", 3, 1, 0, {1, 2, 1, 2, 4, 2, 1, 2, 1}},
-      {8124, "Gauss 5x5", 5, 1, 0,
-       {2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 15, 52, 127, 52, 15, 7, 31, 52, 31, 7, 2, 7, 12, 7, 2}},
-      {8125, "Gauss 7x7", 7, 1, 0, {1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 4, 2, 2, 1, 2, 2, 4, 8, 4, 2, 2, 2, 4, 8, 16,
-                                    8, 4, 2, 2, 2, 4, 8, 4, 2, 2, 1, 2, 2, 4, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1}},
+      {8124, "Gauss 5x5", 5, 1, 0, {2,  7,  12, 7,  2,  7,  31, 52, 31, 7,  15, 52, 127,
+                                    52, 15, 7,  31, 52, 31, 7,  2,  7,  12, 7,  2}},
+      {8125, "Gauss 7x7", 7, 1, 0, {1, 1, 2, 2, 2, 1, 1, 1,  2, 2, 4, 2, 2, 1, 2, 2, 4,
+                                    8, 4, 2, 2, 2, 4, 8, 16, 8, 4, 2, 2, 2, 4, 8, 4, 2,
+                                    2, 1, 2, 2, 4, 2, 2, 1,  1, 1, 2, 2, 2, 1, 1}},
       {8126, "Outline Weak 3x3", 3, 1, 0, {1, 1, 1, 1, -7, 1, 1, 1, 1}},
-      {8127, "Outline Shift 7x7", 7, 1, 0, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,
-                                            0, 0, 0, -13, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0,
-                                            1, 0, 1, 0, 1, 0, 1}},
-      {8128, "Outline Strong 7x7", 7, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1,
-                                             1, 0, 0, -23, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1,
-                                             1, 1, 1, 1, 1, 1, 1}},
-      {8129, "OutlineTrace 5x5", 5, 1, 0,
-       {1, 1, 1, 1, 1, 1, -3, -3, -3, 1, 1, -3, 10, 1, -3, 1, -3, -3, -3, 1, 1, 1, 1, 1, 1}},
-      {8130, "Crosshatch 5x5", 5, 1, 0, {1, 0, -1, 0, 1, 0, 0, 1, 0, 0, -1, 1, 1, 1, -1, 0, 0, 1, 0, 0, 1, 0, -1, 0, 1}},
+      {8127, "Outline Shift 7x7", 7, 1, 0, {1, 0, 1, 0, 1, 0, 1, 0,   1, 0, 1, 0, 1, 0, 1, 0, 1,
+                                            0, 1, 0, 1, 0, 0, 0, -13, 0, 0, 0, 1, 0, 0, 0, 0, 0,
+                                            1, 0, 1, 0, 1, 0, 1, 0,   1, 0, 1, 0, 1, 0, 1}},
+      {8128, "Outline Strong 7x7", 7, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1,   0, 0, 0, 0, 0, 1, 1, 0, 0,
+                                             0, 0, 0, 1, 1, 0, 0, -23, 0, 0, 1, 1, 0, 0, 0, 0, 0,
+                                             1, 1, 0, 0, 0, 0, 0, 1,   1, 1, 1, 1, 1, 1, 1}},
+      {8129, "OutlineTrace 5x5", 5, 1, 0, {1, 1,  1, 1,  1,  1,  -3, -3, -3, 1, 1, -3, 10,
+                                           1, -3, 1, -3, -3, -3, 1,  1,  1,  1, 1, 1}},
+      {8130, "Crosshatch 5x5", 5, 1, 0, {1, 0,  -1, 0, 1, 0, 0, 1, 0, 0,  -1, 1, 1,
+                                         1, -1, 0,  0, 1, 0, 0, 1, 0, -1, 0,  1}},
       {8131, "Emboss 3x3", 3, 1, 128, {-1, 0, 1, -1, 0, 1, -1, 0, 1}},
       {8132, "Tint 3x3", 3, 30, 0, AllOnesBut(3, 1, 1)},
       {8133, "Relief 3x3", 3, 1, 0, {-1, 0, 0, 0, 0, 0, 0, 0, -1}},
@@ -76,7 +79,9 @@ const std::vector<PresetDef>& Presets() {
 }
 
 // Preset names are texts of the string table, so a translated table renames them.
-std::string StringTableName(int textId) { return resources::LoadString(UINT(textId)); }
+std::string StringTableName(int textId) {
+  return resources::LoadString(UINT(textId));
+}
 std::atomic<PresetNameLookup> g_nameLookup{&StringTableName};
 
 template <int N>
@@ -86,8 +91,8 @@ int Build(ConvolutionPreset* p) {
 
 // One row of the convolution, per channel; the window's rows are gathered by the caller.
 template <typename Acc>
-void ConvolveRow(const Raster& result, const Raster& source, const int* kernel, int size, int sum, int divisor,
-                 int bias, int i) {
+void ConvolveRow(const Raster& result, const Raster& source, const int* kernel, int size, int sum,
+                 int divisor, int bias, int i) {
   const int m = size / 2;
   const int w = source.width;
   const BYTE* self = source.Row(i);
@@ -121,18 +126,22 @@ void ConvolveRow(const Raster& result, const Raster& source, const int* kernel, 
   }
 }
 
-Dib* RunConvolution(const Dib* source, const int* kernel, int size, int divisor, int bias, DibProgressProc progress,
-                    DibProgressContext context) {
+Dib* RunConvolution(const Dib* source, const int* kernel, int size, int divisor, int bias,
+                    DibProgressProc progress, DibProgressContext context) {
   if (source == nullptr || !Is24(*source)) return nullptr;
   std::unique_ptr<Dib> result(NewDibLike(*source));
   if (!result) return nullptr;
-  if (!Convolve(RasterOf(*result), RasterOf(*source), kernel, size, divisor, bias, progress, context)) return nullptr;
+  if (!Convolve(RasterOf(*result), RasterOf(*source), kernel, size, divisor, bias, progress,
+                context))
+    return nullptr;
   return result.release();
 }
 
 }  // namespace
 
-void SetConvolutionPresetNameLookup(PresetNameLookup lookup) { g_nameLookup = lookup ? lookup : &StringTableName; }
+void SetConvolutionPresetNameLookup(PresetNameLookup lookup) {
+  g_nameLookup = lookup ? lookup : &StringTableName;
+}
 
 int ConvolutionPresetTextId(int index) {
   if (index < 0 || index >= kConvolutionPresetCount) return 0;
@@ -155,42 +164,108 @@ int GetConvolutionPreset(ConvolutionPreset* preset, int index) {
   return 1;
 }
 
-int BlurPreset3(ConvolutionPreset* p) { return Build<0>(p); }
-int BlurPreset5(ConvolutionPreset* p) { return Build<1>(p); }
-int BlurPreset7(ConvolutionPreset* p) { return Build<2>(p); }
-int EdgeDetectPreset3(ConvolutionPreset* p) { return Build<3>(p); }
-int EdgeDetectHorizontalPreset3(ConvolutionPreset* p) { return Build<4>(p); }
-int EdgeDetectVerticalPreset3(ConvolutionPreset* p) { return Build<5>(p); }
-int EdgeDetectLeftDiagonalPreset3(ConvolutionPreset* p) { return Build<6>(p); }
-int EdgeDetectRightDiagonalPreset3(ConvolutionPreset* p) { return Build<7>(p); }
-int SobelNorthPreset3(ConvolutionPreset* p) { return Build<8>(p); }
-int SobelWestPreset3(ConvolutionPreset* p) { return Build<9>(p); }
-int SobelEastPreset3(ConvolutionPreset* p) { return Build<10>(p); }
-int SobelSouthPreset3(ConvolutionPreset* p) { return Build<11>(p); }
-int SobelNorthEastPreset3(ConvolutionPreset* p) { return Build<12>(p); }
-int SobelSouthWestPreset3(ConvolutionPreset* p) { return Build<13>(p); }
-int SobelNorthWestPreset3(ConvolutionPreset* p) { return Build<14>(p); }
-int SobelSouthEastPreset3(ConvolutionPreset* p) { return Build<15>(p); }
-int LaplacianPreset3(ConvolutionPreset* p) { return Build<16>(p); }
-int LaplacianPreset5(ConvolutionPreset* p) { return Build<17>(p); }
-int SmoothPreset3(ConvolutionPreset* p) { return Build<18>(p); }
-int SmoothPreset5(ConvolutionPreset* p) { return Build<19>(p); }
-int HighPassPreset3(ConvolutionPreset* p) { return Build<20>(p); }
-int HighPassPreset5(ConvolutionPreset* p) { return Build<21>(p); }
-int GaussPreset3(ConvolutionPreset* p) { return Build<22>(p); }
-int GaussPreset5(ConvolutionPreset* p) { return Build<23>(p); }
-int GaussPreset7(ConvolutionPreset* p) { return Build<24>(p); }
-int OutlineWeakPreset3(ConvolutionPreset* p) { return Build<25>(p); }
-int OutlineShiftPreset7(ConvolutionPreset* p) { return Build<26>(p); }
-int OutlineStrongPreset7(ConvolutionPreset* p) { return Build<27>(p); }
-int OutlineTracePreset5(ConvolutionPreset* p) { return Build<28>(p); }
-int CrosshatchPreset5(ConvolutionPreset* p) { return Build<29>(p); }
-int EmbossPreset3(ConvolutionPreset* p) { return Build<30>(p); }
-int TintPreset3(ConvolutionPreset* p) { return Build<31>(p); }
-int ReliefPreset3(ConvolutionPreset* p) { return Build<32>(p); }
+int BlurPreset3(ConvolutionPreset* p) {
+  return Build<0>(p);
+}
+int BlurPreset5(ConvolutionPreset* p) {
+  return Build<1>(p);
+}
+int BlurPreset7(ConvolutionPreset* p) {
+  return Build<2>(p);
+}
+int EdgeDetectPreset3(ConvolutionPreset* p) {
+  return Build<3>(p);
+}
+int EdgeDetectHorizontalPreset3(ConvolutionPreset* p) {
+  return Build<4>(p);
+}
+int EdgeDetectVerticalPreset3(ConvolutionPreset* p) {
+  return Build<5>(p);
+}
+int EdgeDetectLeftDiagonalPreset3(ConvolutionPreset* p) {
+  return Build<6>(p);
+}
+int EdgeDetectRightDiagonalPreset3(ConvolutionPreset* p) {
+  return Build<7>(p);
+}
+int SobelNorthPreset3(ConvolutionPreset* p) {
+  return Build<8>(p);
+}
+int SobelWestPreset3(ConvolutionPreset* p) {
+  return Build<9>(p);
+}
+int SobelEastPreset3(ConvolutionPreset* p) {
+  return Build<10>(p);
+}
+int SobelSouthPreset3(ConvolutionPreset* p) {
+  return Build<11>(p);
+}
+int SobelNorthEastPreset3(ConvolutionPreset* p) {
+  return Build<12>(p);
+}
+int SobelSouthWestPreset3(ConvolutionPreset* p) {
+  return Build<13>(p);
+}
+int SobelNorthWestPreset3(ConvolutionPreset* p) {
+  return Build<14>(p);
+}
+int SobelSouthEastPreset3(ConvolutionPreset* p) {
+  return Build<15>(p);
+}
+int LaplacianPreset3(ConvolutionPreset* p) {
+  return Build<16>(p);
+}
+int LaplacianPreset5(ConvolutionPreset* p) {
+  return Build<17>(p);
+}
+int SmoothPreset3(ConvolutionPreset* p) {
+  return Build<18>(p);
+}
+int SmoothPreset5(ConvolutionPreset* p) {
+  return Build<19>(p);
+}
+int HighPassPreset3(ConvolutionPreset* p) {
+  return Build<20>(p);
+}
+int HighPassPreset5(ConvolutionPreset* p) {
+  return Build<21>(p);
+}
+int GaussPreset3(ConvolutionPreset* p) {
+  return Build<22>(p);
+}
+int GaussPreset5(ConvolutionPreset* p) {
+  return Build<23>(p);
+}
+int GaussPreset7(ConvolutionPreset* p) {
+  return Build<24>(p);
+}
+int OutlineWeakPreset3(ConvolutionPreset* p) {
+  return Build<25>(p);
+}
+int OutlineShiftPreset7(ConvolutionPreset* p) {
+  return Build<26>(p);
+}
+int OutlineStrongPreset7(ConvolutionPreset* p) {
+  return Build<27>(p);
+}
+int OutlineTracePreset5(ConvolutionPreset* p) {
+  return Build<28>(p);
+}
+int CrosshatchPreset5(ConvolutionPreset* p) {
+  return Build<29>(p);
+}
+int EmbossPreset3(ConvolutionPreset* p) {
+  return Build<30>(p);
+}
+int TintPreset3(ConvolutionPreset* p) {
+  return Build<31>(p);
+}
+int ReliefPreset3(ConvolutionPreset* p) {
+  return Build<32>(p);
+}
 
-int Convolve(const Raster& result, const Raster& source, const int* kernel, int size, int divisor, int bias,
-             DibProgressProc progress, DibProgressContext context) {
+int Convolve(const Raster& result, const Raster& source, const int* kernel, int size, int divisor,
+             int bias, DibProgressProc progress, DibProgressContext context) {
   if (!result.Valid() || !source.Valid() || kernel == nullptr) return 0;
   if (size <= 0 || size % 2 == 0 || size > source.width || size > source.height) return 0;
   if (result.width != source.width || result.height != source.height) return 0;
@@ -206,17 +281,20 @@ int Convolve(const Raster& result, const Raster& source, const int* kernel, int 
     else
       ConvolveRow<int>(result, source, kernel, size, int(sum), divisor, bias, i);
   };
-  return ForRowsReporting(source.height, work, body, [&](int i) { return p(i, source.height); }) ? 1 : 0;
+  return ForRowsReporting(source.height, work, body, [&](int i) { return p(i, source.height); })
+             ? 1
+             : 0;
 }
 
-Dib* ConvolveDib(const Dib* source, const int* kernel, int size, int divisor, int bias, DibProgressProc progress,
-                 DibProgressContext context) {
+Dib* ConvolveDib(const Dib* source, const int* kernel, int size, int divisor, int bias,
+                 DibProgressProc progress, DibProgressContext context) {
   return RunConvolution(source, kernel, size, divisor, bias, progress, context);
 }
 
 Dib* ConvolveDib(const Dib* source, const ConvolutionPreset& preset, DibProgressProc progress,
                  DibProgressContext context) {
-  return RunConvolution(source, preset.kernel, preset.size, preset.divisor, preset.bias, progress, context);
+  return RunConvolution(source, preset.kernel, preset.size, preset.divisor, preset.bias, progress,
+                        context);
 }
 
 Dib* CrosshatchDib(const Dib* source, DibProgressProc progress, DibProgressContext context) {

@@ -70,16 +70,19 @@ int ReliefPreset3(ConvolutionPreset* p);
 // positive and fit the image. Pixels within size / 2 of an edge take the kernel sum times
 // their own value. A divisor of 0 or 1 means "divide by the kernel sum" (unless that is 0
 // or 1); the bias is added after the division and the value clamped to 0..255.
-int Convolve(const Raster& result, const Raster& source, const int* kernel, int size, int divisor, int bias,
-             DibProgressProc progress = nullptr, DibProgressContext context = 0);
+int Convolve(const Raster& result, const Raster& source, const int* kernel, int size, int divisor,
+             int bias, DibProgressProc progress = nullptr, DibProgressContext context = 0);
 
 Dib* ConvolveDib(const Dib* source, const int* kernel, int size, int divisor, int bias,
                  DibProgressProc progress = nullptr, DibProgressContext context = 0);
-Dib* ConvolveDib(const Dib* source, const ConvolutionPreset& preset, DibProgressProc progress = nullptr,
-                 DibProgressContext context = 0);
+Dib* ConvolveDib(const Dib* source, const ConvolutionPreset& preset,
+                 DibProgressProc progress = nullptr, DibProgressContext context = 0);
 
-Dib* CrosshatchDib(const Dib* source, DibProgressProc progress = nullptr, DibProgressContext context = 0);
-Dib* EdgeDetectDib(const Dib* source, DibProgressProc progress = nullptr, DibProgressContext context = 0);
-Dib* PencilDrawingDib(const Dib* source, DibProgressProc progress = nullptr, DibProgressContext context = 0);
+Dib* CrosshatchDib(const Dib* source, DibProgressProc progress = nullptr,
+                   DibProgressContext context = 0);
+Dib* EdgeDetectDib(const Dib* source, DibProgressProc progress = nullptr,
+                   DibProgressContext context = 0);
+Dib* PencilDrawingDib(const Dib* source, DibProgressProc progress = nullptr,
+                      DibProgressContext context = 0);
 
 }  // namespace imaging

@@ -48,7 +48,8 @@ class Hull {
         const BYTE* __restrict s = s_.data() + std::ptrdiff_t(r) * w_ + 1;
         for (int x = 0; x < cols; ++x) {
           const int v = s[x], before = s[x - e], after = s[x + e];
-          a[x] = BYTE(Raise ? (before >= v && after > v ? v + 1 : v) : (v > before + 1 && after < v ? v - 1 : v));
+          a[x] = BYTE(Raise ? (before >= v && after > v ? v + 1 : v)
+                            : (v > before + 1 && after < v ? v - 1 : v));
         }
       }
     });

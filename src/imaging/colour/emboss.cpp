@@ -41,20 +41,24 @@ Dib* EmbossDib(const Dib* source, int convertBack, int azimuth, int elevation, i
     const BYTE* next = s.Row(row + 1);
     BYTE* out = d.Row(row);
     for (int x = 1; x < w - 1; ++x) {
-      const int nx = (prev[x - 1] + cur[x - 1] + next[x - 1]) - (prev[x + 1] + cur[x + 1] + next[x + 1]);
+      const int nx =
+          (prev[x - 1] + cur[x - 1] + next[x - 1]) - (prev[x + 1] + cur[x + 1] + next[x + 1]);
       const int ny = (next[x - 1] + next[x] + next[x + 1]) - (prev[x - 1] + prev[x] + prev[x + 1]);
       if (nx == 0 && ny == 0) {
         out[x] = background;
         continue;
       }
       const int dot = lx * nx + ly * ny + lz * nz;
-      out[x] = dot < 0 ? 0 : BYTE(int(dot / std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz)));
+      out[x] =
+          dot < 0 ? 0
+                  : BYTE(int(dot / std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz)));
     }
   };
   if (h >= 3) {
     const Progress p{progress, context};
-    if (!ForRowsReporting(h - 2, std::size_t(w) * 8, [&](int i) { doRow(i + 1); },
-                          [&](int i) { return p(i + 2, h); }))
+    if (!ForRowsReporting(
+            h - 2, std::size_t(w) * 8, [&](int i) { doRow(i + 1); },
+            [&](int i) { return p(i + 2, h); }))
       return nullptr;
   }
   if (convertBack && !IsGrey8(*source)) return ConvertLike(*result, *source);

@@ -6,7 +6,8 @@
 namespace imaging {
 namespace {
 
-Dib* ConvertTo(const Dib& source, int target, DibProgressProc progress = nullptr, DibProgressContext context = 0) {
+Dib* ConvertTo(const Dib& source, int target, DibProgressProc progress = nullptr,
+               DibProgressContext context = 0) {
   if (source.IsEmpty()) return nullptr;
   Dib* converted = ConvertDibFormat(&source, target, progress, context);
   if (converted == &source) return CopyOfDib(source);

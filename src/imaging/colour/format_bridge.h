@@ -9,9 +9,11 @@ namespace imaging {
 // 8-bit with a colour table of greys only.
 bool IsGrey8(const Dib& dib);
 
-Dib* ConvertToRgb24(const Dib& source, DibProgressProc progress = nullptr, DibProgressContext context = 0);
+Dib* ConvertToRgb24(const Dib& source, DibProgressProc progress = nullptr,
+                    DibProgressContext context = 0);
 // 8 bits with the grey ramp as its table.
-Dib* ConvertToGrey8(const Dib& source, DibProgressProc progress = nullptr, DibProgressContext context = 0);
+Dib* ConvertToGrey8(const Dib& source, DibProgressProc progress = nullptr,
+                    DibProgressContext context = 0);
 // Whichever of the grey ramp and 24 bits is nearer to the source's format.
 Dib* ConvertToGrey8OrRgb24(const Dib& source);
 // `image` in `model`'s format.

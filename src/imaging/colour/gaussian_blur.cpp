@@ -14,7 +14,8 @@ std::vector<int> BlurWeights(int radius) {
   const int n = int(std::ceil(std::sqrt(2.0 * sigma * sigma * std::log(255.0))));
   std::vector<int> w(std::size_t(2 * n));
   for (int t = -n; t < n; ++t)
-    w[std::size_t(t + n)] = t == 0 ? 255 : int(255.0 * std::exp(-double(t) * t / (2.0 * sigma * sigma)));
+    w[std::size_t(t + n)] =
+        t == 0 ? 255 : int(255.0 * std::exp(-double(t) * t / (2.0 * sigma * sigma)));
   return w;
 }
 
@@ -77,7 +78,10 @@ class Blur {
       RowInPlace(k, padded, acc);
     };
     const std::size_t work = std::size_t(width * ch_) * w_.size();
-    return ForRowsReporting(height, work, body, [&](int k) { return progress(height + k, 2 * height); }) ? 1 : 0;
+    return ForRowsReporting(height, work, body,
+                            [&](int k) { return progress(height + k, 2 * height); })
+               ? 1
+               : 0;
   }
 
  private:
@@ -107,11 +111,13 @@ int GaussianBlur(const Raster& source, const Raster& result, int radius, DibProg
   const std::int64_t reach = std::int64_t(weights.size()) * 255;
   if (bpp == 16 || bpp == 64) {
     const int channels = bpp == 64 ? 4 : 1;
-    if (reach * 65535 < 0x7FFFFFFF) return Blur<WORD, std::int32_t>(source, result, weights, channels).Run(p);
+    if (reach * 65535 < 0x7FFFFFFF)
+      return Blur<WORD, std::int32_t>(source, result, weights, channels).Run(p);
     return Blur<WORD, std::int64_t>(source, result, weights, channels).Run(p);
   }
   const int channels = bpp / 8;
-  if (reach * 255 < 0x7FFFFFFF) return Blur<BYTE, std::int32_t>(source, result, weights, channels).Run(p);
+  if (reach * 255 < 0x7FFFFFFF)
+    return Blur<BYTE, std::int32_t>(source, result, weights, channels).Run(p);
   return Blur<BYTE, std::int64_t>(source, result, weights, channels).Run(p);
 }
 

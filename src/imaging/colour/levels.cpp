@@ -27,12 +27,15 @@ int DepthOf(const BITMAPINFOHEADER* header) {
   return 0;
 }
 
-int Clamp(long long v, int maxValue) { return int(v < 0 ? 0 : (v > maxValue ? maxValue : v)); }
+int Clamp(long long v, int maxValue) {
+  return int(v < 0 ? 0 : (v > maxValue ? maxValue : v));
+}
 
 // Applies three tables to every pixel; `clip` decides the clipping mark of one pixel from the
 // source and table values (0 none, 1 red, 2 green). Rows are reported in percent form.
 template <typename Clip>
-Dib* ApplyTables(const Dib& source, const std::vector<int>* tables[3], const Progress& progress, Clip clip) {
+Dib* ApplyTables(const Dib& source, const std::vector<int>* tables[3], const Progress& progress,
+                 Clip clip) {
   std::unique_ptr<Dib> result(NewDibLike(source));
   if (!result) return nullptr;
   const Raster s = RasterOf(source), d = RasterOf(*result);
@@ -72,8 +75,8 @@ Dib* ApplyTables(const Dib& source, const std::vector<int>* tables[3], const Pro
 }
 
 // Counts below j exceed t_low: the black point; counts above j exceed t_high: the white point.
-void Percentiles(const int* counts, int size, long long total, double lowPercent, double highPercent, int* black,
-                 int* white) {
+void Percentiles(const int* counts, int size, long long total, double lowPercent,
+                 double highPercent, int* black, int* white) {
   const long long tLow = (long long)(double(total) * lowPercent * 0.01 + 0.5);
   const long long tHigh = (long long)(double(total) * highPercent * 0.01 + 0.5);
   *black = size;
@@ -112,8 +115,8 @@ LevelsParams PointsParams(int black, int white) {
 
 }  // namespace
 
-Dib* LevelsDib(const Dib* source, const LevelsParams& params, DibProgressProc progress, DibProgressContext context,
-               bool showClipping) {
+Dib* LevelsDib(const Dib* source, const LevelsParams& params, DibProgressProc progress,
+               DibProgressContext context, bool showClipping) {
   if (source == nullptr) return nullptr;
   const int depth = Depth(*source);
   if (depth == 0 || params.whitePoint <= params.blackPoint) return nullptr;
@@ -127,14 +130,16 @@ Dib* LevelsDib(const Dib* source, const LevelsParams& params, DibProgressProc pr
     const double B = M * (r - params.blackPoint) / (params.whitePoint - params.blackPoint);
     const double S = M / 2.0 * (1.0 + std::sin(kPi * (i - M / 2.0) / M));
     const double v = (M * params.brightness * 0.01 + B + params.contrast * 0.02 * (S - B)) / M;
-    table[std::size_t(i)] = v < 0 ? 0 : Clamp((long long)(M * std::pow(v, 1.0 / params.gamma) + 0.5), M);
+    table[std::size_t(i)] =
+        v < 0 ? 0 : Clamp((long long)(M * std::pow(v, 1.0 / params.gamma) + 0.5), M);
   }
   const Progress p{progress, context};
   if (depth == 8) {
     std::unique_ptr<Dib> result(NewDibLike(*source));
     if (!result) return nullptr;
     RGBQUAD* out = result->GetPalette();
-    for (int i = 0; out && i < result->GetColorCount(); ++i) out[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+    for (int i = 0; out && i < result->GetColorCount(); ++i)
+      out[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
     const Raster s = RasterOf(*source), d = RasterOf(*result);
     for (int row = 0; row < s.height; ++row) {
       const BYTE* in = s.Row(row);
@@ -145,19 +150,20 @@ Dib* LevelsDib(const Dib* source, const LevelsParams& params, DibProgressProc pr
     return result.release();
   }
   const std::vector<int>* tables[3] = {&table, &table, &table};
-  return ApplyTables(*source, tables, p, [showClipping](const int* src, const int* v, int maxValue) {
-    if (!showClipping) return 0;
-    for (int c = 0; c < 3; ++c)
-      if (v[c] == maxValue && src[c] != maxValue) return 1;
-    for (int c = 0; c < 3; ++c)
-      if (v[c] == 0 && src[c] != 0) return 2;
-    return 0;
-  });
+  return ApplyTables(*source, tables, p,
+                     [showClipping](const int* src, const int* v, int maxValue) {
+                       if (!showClipping) return 0;
+                       for (int c = 0; c < 3; ++c)
+                         if (v[c] == maxValue && src[c] != maxValue) return 1;
+                       for (int c = 0; c < 3; ++c)
+                         if (v[c] == 0 && src[c] != 0) return 2;
+                       return 0;
+                     });
 }
 
 Dib* ChannelLevelsDib(const Dib* source, const LevelsParams& red, const LevelsParams& green,
-                      const LevelsParams& blue, DibProgressProc progress, DibProgressContext context,
-                      bool showClipping) {
+                      const LevelsParams& blue, DibProgressProc progress,
+                      DibProgressContext context, bool showClipping) {
   if (source == nullptr) return nullptr;
   const int depth = Depth(*source);
   if (depth != 24 && depth != 64) return nullptr;
@@ -190,9 +196,9 @@ Dib* ChannelLevelsDib(const Dib* source, const LevelsParams& red, const LevelsPa
   });
 }
 
-int FindLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram, double lowPercent,
-                    double highPercent, DibProgressProc progress, DibProgressContext context, int* black,
-                    int* white) {
+int FindLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram,
+                    double lowPercent, double highPercent, DibProgressProc progress,
+                    DibProgressContext context, int* black, int* white) {
   const int depth = DepthOf(header);
   if (depth == 0 || !HistogramFits(header, histogram)) return 0;
   const int size = depth == 64 ? 65536 : 256;
@@ -202,21 +208,23 @@ int FindLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogra
   return 1;
 }
 
-int FindChannelLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram, double lowPercent,
-                           double highPercent, DibProgressProc progress, DibProgressContext context, int black[3],
-                           int white[3]) {
+int FindChannelLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram,
+                           double lowPercent, double highPercent, DibProgressProc progress,
+                           DibProgressContext context, int black[3], int white[3]) {
   const int depth = DepthOf(header);
   if (depth == 0 || !HistogramFits(header, histogram)) return 0;
   const int size = depth == 64 ? 65536 : 256;
   const long long total = (long long)histogram->width * histogram->height;
   const int* counts[3] = {histogram->red, histogram->green, histogram->blue};
-  for (int c = 0; c < 3; ++c) Percentiles(counts[c], size, total, lowPercent, highPercent, &black[c], &white[c]);
+  for (int c = 0; c < 3; ++c)
+    Percentiles(counts[c], size, total, lowPercent, highPercent, &black[c], &white[c]);
   Progress{progress, context}(0, 1);
   return 1;
 }
 
-int FindLevelPointsOf(const BITMAPINFOHEADER* header, const BYTE* bits, double lowPercent, double highPercent,
-                      DibProgressProc progress, DibProgressContext context, int* black, int* white) {
+int FindLevelPointsOf(const BITMAPINFOHEADER* header, const BYTE* bits, double lowPercent,
+                      double highPercent, DibProgressProc progress, DibProgressContext context,
+                      int* black, int* white) {
   const int depth = DepthOf(header);
   if ((depth != 8 && depth != 24) || bits == nullptr) return 0;
   std::vector<int> counts(256);
@@ -228,62 +236,70 @@ int FindLevelPointsOf(const BITMAPINFOHEADER* header, const BYTE* bits, double l
 }
 
 int FindChannelLevelPointsOf(const BITMAPINFOHEADER* header, const BYTE* bits, double lowPercent,
-                             double highPercent, DibProgressProc progress, DibProgressContext context, int black[3],
-                             int white[3]) {
+                             double highPercent, DibProgressProc progress,
+                             DibProgressContext context, int black[3], int white[3]) {
   const int depth = DepthOf(header);
   if ((depth != 8 && depth != 24) || bits == nullptr) return 0;
   std::vector<int> red(256), green(256), blue(256), luminance(256);
-  if (!ComputeDibHistogram(header, bits, red.data(), green.data(), blue.data(), luminance.data())) return 0;
+  if (!ComputeDibHistogram(header, bits, red.data(), green.data(), blue.data(), luminance.data()))
+    return 0;
   const long long total = (long long)std::abs(header->biWidth) * std::abs(header->biHeight);
   const int* counts[3] = {red.data(), green.data(), blue.data()};
-  for (int c = 0; c < 3; ++c) Percentiles(counts[c], 256, total, lowPercent, highPercent, &black[c], &white[c]);
+  for (int c = 0; c < 3; ++c)
+    Percentiles(counts[c], 256, total, lowPercent, highPercent, &black[c], &white[c]);
   Progress{progress, context}(0, 1);
   return 1;
 }
 
-Dib* AutoLevelsDib(const Dib* source, double lowPercent, double highPercent, DibProgressProc progress,
-                   DibProgressContext context) {
+Dib* AutoLevelsDib(const Dib* source, double lowPercent, double highPercent,
+                   DibProgressProc progress, DibProgressContext context) {
   if (source == nullptr) return nullptr;
   const int depth = Depth(*source);
   if (depth == 8) {
     int black, white;
-    if (!FindLevelPointsOf(source->header, source->bits, lowPercent, highPercent, progress, context, &black, &white))
+    if (!FindLevelPointsOf(source->header, source->bits, lowPercent, highPercent, progress, context,
+                           &black, &white))
       return nullptr;
     return LevelsDib(source, PointsParams(black, white), progress, context, false);
   }
   if (depth != 24) return nullptr;
   int black[3], white[3];
-  if (!FindChannelLevelPointsOf(source->header, source->bits, lowPercent, highPercent, progress, context, black,
-                                white))
+  if (!FindChannelLevelPointsOf(source->header, source->bits, lowPercent, highPercent, progress,
+                                context, black, white))
     return nullptr;
-  return ChannelLevelsDib(source, PointsParams(black[0], white[0]), PointsParams(black[1], white[1]),
-                          PointsParams(black[2], white[2]), progress, context, false);
+  return ChannelLevelsDib(source, PointsParams(black[0], white[0]),
+                          PointsParams(black[1], white[1]), PointsParams(black[2], white[2]),
+                          progress, context, false);
 }
 
-Dib* AutoContrastDib(const Dib* source, double lowPercent, double highPercent, DibProgressProc progress,
-                     DibProgressContext context) {
+Dib* AutoContrastDib(const Dib* source, double lowPercent, double highPercent,
+                     DibProgressProc progress, DibProgressContext context) {
   if (source == nullptr) return nullptr;
   int black, white;
-  if (!FindLevelPointsOf(source->header, source->bits, lowPercent, highPercent, progress, context, &black, &white))
+  if (!FindLevelPointsOf(source->header, source->bits, lowPercent, highPercent, progress, context,
+                         &black, &white))
     return nullptr;
   return LevelsDib(source, PointsParams(black, white), progress, context, false);
 }
 
 Dib* AutoLevelsFromHistogramDib(const Dib* source, double lowPercent, double highPercent,
-                                const DibHistogram* histogram, DibProgressProc progress, DibProgressContext context,
-                                bool showClipping) {
+                                const DibHistogram* histogram, DibProgressProc progress,
+                                DibProgressContext context, bool showClipping) {
   if (source == nullptr) return nullptr;
   if (Depth(*source) == 8) {
     int black, white;
-    if (!FindLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context, &black, &white))
+    if (!FindLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context,
+                         &black, &white))
       return nullptr;
     return LevelsDib(source, PointsParams(black, white), progress, context, showClipping);
   }
   int black[3], white[3];
-  if (!FindChannelLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context, black, white))
+  if (!FindChannelLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context,
+                              black, white))
     return nullptr;
-  return ChannelLevelsDib(source, PointsParams(black[0], white[0]), PointsParams(black[1], white[1]),
-                          PointsParams(black[2], white[2]), progress, context, showClipping);
+  return ChannelLevelsDib(source, PointsParams(black[0], white[0]),
+                          PointsParams(black[1], white[1]), PointsParams(black[2], white[2]),
+                          progress, context, showClipping);
 }
 
 Dib* AutoContrastFromHistogramDib(const Dib* source, double lowPercent, double highPercent,
@@ -291,16 +307,19 @@ Dib* AutoContrastFromHistogramDib(const Dib* source, double lowPercent, double h
                                   DibProgressContext context, bool showClipping) {
   if (source == nullptr) return nullptr;
   int black, white;
-  if (!FindLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context, &black, &white))
+  if (!FindLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context,
+                       &black, &white))
     return nullptr;
   return LevelsDib(source, PointsParams(black, white), progress, context, showClipping);
 }
 
-Dib* AutoColorDib(const Dib* source, double lowPercent, double highPercent, const DibHistogram* histogram,
-                  DibProgressProc progress, DibProgressContext context) {
+Dib* AutoColorDib(const Dib* source, double lowPercent, double highPercent,
+                  const DibHistogram* histogram, DibProgressProc progress,
+                  DibProgressContext context) {
   if (source == nullptr || Depth(*source) != 24) return nullptr;
   int black[3], white[3];
-  if (!FindChannelLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context, black, white))
+  if (!FindChannelLevelPoints(source->header, histogram, lowPercent, highPercent, progress, context,
+                              black, white))
     return nullptr;
   BYTE tables[3][256];  // red, green, blue
   for (int c = 0; c < 3; ++c) {
@@ -338,13 +357,14 @@ Dib* AutoColorDib(const Dib* source, double lowPercent, double highPercent, cons
   return result.release();
 }
 
-int FindColorLevelPoints(const BITMAPINFOHEADER* header, const BYTE* bits, double darkPercent, double brightPercent,
-                         BYTE blackColour[3], BYTE whiteColour[3]) {
+int FindColorLevelPoints(const BITMAPINFOHEADER* header, const BYTE* bits, double darkPercent,
+                         double brightPercent, BYTE blackColour[3], BYTE whiteColour[3]) {
   const int depth = DepthOf(header);
   if ((depth != 8 && depth != 24) || bits == nullptr) return 0;
   const int w = std::abs(header->biWidth), h = std::abs(header->biHeight);
   const int stride = StrideFor(w, depth);
-  const RGBQUAD* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize);
+  const RGBQUAD* palette =
+      reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize);
   const int colours = GetDibColorCount(header);
   std::vector<long long> count(766), sumR(766), sumG(766), sumB(766);
   for (int row = 0; row < h; ++row) {

@@ -18,37 +18,41 @@ struct LevelsParams {
 Dib* LevelsDib(const Dib* source, const LevelsParams& params, DibProgressProc progress = nullptr,
                DibProgressContext context = 0, bool showClipping = false);
 // Per-channel black point, white point and gamma; 24-bit and 64-bit sources.
-Dib* ChannelLevelsDib(const Dib* source, const LevelsParams& red, const LevelsParams& green, const LevelsParams& blue,
-                      DibProgressProc progress = nullptr, DibProgressContext context = 0, bool showClipping = false);
+Dib* ChannelLevelsDib(const Dib* source, const LevelsParams& red, const LevelsParams& green,
+                      const LevelsParams& blue, DibProgressProc progress = nullptr,
+                      DibProgressContext context = 0, bool showClipping = false);
 
-Dib* AutoLevelsDib(const Dib* source, double lowPercent, double highPercent, DibProgressProc progress = nullptr,
-                   DibProgressContext context = 0);
-Dib* AutoContrastDib(const Dib* source, double lowPercent, double highPercent, DibProgressProc progress = nullptr,
-                     DibProgressContext context = 0);
+Dib* AutoLevelsDib(const Dib* source, double lowPercent, double highPercent,
+                   DibProgressProc progress = nullptr, DibProgressContext context = 0);
+Dib* AutoContrastDib(const Dib* source, double lowPercent, double highPercent,
+                     DibProgressProc progress = nullptr, DibProgressContext context = 0);
 Dib* AutoLevelsFromHistogramDib(const Dib* source, double lowPercent, double highPercent,
                                 const DibHistogram* histogram, DibProgressProc progress = nullptr,
                                 DibProgressContext context = 0, bool showClipping = false);
 Dib* AutoContrastFromHistogramDib(const Dib* source, double lowPercent, double highPercent,
                                   const DibHistogram* histogram, DibProgressProc progress = nullptr,
                                   DibProgressContext context = 0, bool showClipping = false);
-Dib* AutoColorDib(const Dib* source, double lowPercent, double highPercent, const DibHistogram* histogram,
-                  DibProgressProc progress = nullptr, DibProgressContext context = 0);
+Dib* AutoColorDib(const Dib* source, double lowPercent, double highPercent,
+                  const DibHistogram* histogram, DibProgressProc progress = nullptr,
+                  DibProgressContext context = 0);
 
 // Black and white points from percentiles. Each answers 1, or 0 when the format is not
 // accepted or the histogram does not fit the image. Channel forms fill red, green, blue.
-int FindLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram, double lowPercent,
-                    double highPercent, DibProgressProc progress, DibProgressContext context, int* black, int* white);
-int FindChannelLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram, double lowPercent,
-                           double highPercent, DibProgressProc progress, DibProgressContext context, int black[3],
-                           int white[3]);
-int FindLevelPointsOf(const BITMAPINFOHEADER* header, const BYTE* bits, double lowPercent, double highPercent,
-                      DibProgressProc progress, DibProgressContext context, int* black, int* white);
+int FindLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram,
+                    double lowPercent, double highPercent, DibProgressProc progress,
+                    DibProgressContext context, int* black, int* white);
+int FindChannelLevelPoints(const BITMAPINFOHEADER* header, const DibHistogram* histogram,
+                           double lowPercent, double highPercent, DibProgressProc progress,
+                           DibProgressContext context, int black[3], int white[3]);
+int FindLevelPointsOf(const BITMAPINFOHEADER* header, const BYTE* bits, double lowPercent,
+                      double highPercent, DibProgressProc progress, DibProgressContext context,
+                      int* black, int* white);
 int FindChannelLevelPointsOf(const BITMAPINFOHEADER* header, const BYTE* bits, double lowPercent,
-                             double highPercent, DibProgressProc progress, DibProgressContext context, int black[3],
-                             int white[3]);
+                             double highPercent, DibProgressProc progress,
+                             DibProgressContext context, int black[3], int white[3]);
 
 // Proposed black and white point colours (red, green, blue each) of an 8- or 24-bit image.
-int FindColorLevelPoints(const BITMAPINFOHEADER* header, const BYTE* bits, double darkPercent, double brightPercent,
-                         BYTE blackColour[3], BYTE whiteColour[3]);
+int FindColorLevelPoints(const BITMAPINFOHEADER* header, const BYTE* bits, double darkPercent,
+                         double brightPercent, BYTE blackColour[3], BYTE whiteColour[3]);
 
 }  // namespace imaging

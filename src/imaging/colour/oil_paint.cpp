@@ -49,7 +49,8 @@ struct WindowHistogram {
   int count[257] = {};
   int sumB[257] = {}, sumG[257] = {}, sumR[257] = {};
 
-  void Column(const Raster& src, const BYTE* map, int width, int x, int rowLo, int rowHi, int shift, int sign) {
+  void Column(const Raster& src, const BYTE* map, int width, int x, int rowLo, int rowHi, int shift,
+              int sign) {
     for (int r = rowLo; r <= rowHi; ++r) {
       const int bin = map[std::size_t(r) * std::size_t(width) + std::size_t(x)] >> shift;
       const BYTE* p = src.Row(r) + 3 * x;
@@ -63,9 +64,10 @@ struct WindowHistogram {
 
 }  // namespace
 
-int OilPaint(const Raster& source, const Raster& result, int radius, int levels, int boost, DibProgressProc progress,
-             DibProgressContext context) {
-  if (!source.Valid() || !result.Valid() || source.bitCount != 24 || !SameShape(source, result)) return 0;
+int OilPaint(const Raster& source, const Raster& result, int radius, int levels, int boost,
+             DibProgressProc progress, DibProgressContext context) {
+  if (!source.Valid() || !result.Valid() || source.bitCount != 24 || !SameShape(source, result))
+    return 0;
   if (radius < 0) radius = 0;
   const Bins bins = BinsFor(levels);
   const int w = source.width, h = source.height;
@@ -83,8 +85,10 @@ int OilPaint(const Raster& source, const Raster& result, int radius, int levels,
     BYTE* out = result.Row(i);
     for (int j = 0; j < w; ++j) {
       if (j > 0) {
-        if (j + radius < w) hist->Column(source, map.data(), w, j + radius, rowLo, rowHi, bins.shift, 1);
-        if (j - radius - 1 >= 0) hist->Column(source, map.data(), w, j - radius - 1, rowLo, rowHi, bins.shift, -1);
+        if (j + radius < w)
+          hist->Column(source, map.data(), w, j + radius, rowLo, rowHi, bins.shift, 1);
+        if (j - radius - 1 >= 0)
+          hist->Column(source, map.data(), w, j - radius - 1, rowLo, rowHi, bins.shift, -1);
       }
       int mode = 0;
       for (int b = 1; b <= bins.count; ++b)
@@ -98,7 +102,8 @@ int OilPaint(const Raster& source, const Raster& result, int radius, int levels,
     }
   };
   const Progress p{progress, context};
-  const std::size_t work = std::size_t(w) * std::size_t(2 * radius + 1) * 2 + std::size_t(w) * std::size_t(bins.count);
+  const std::size_t work =
+      std::size_t(w) * std::size_t(2 * radius + 1) * 2 + std::size_t(w) * std::size_t(bins.count);
   return ForRowsReporting(h, work, doRow, [&](int i) { return p(i, h); }) ? 1 : 0;
 }
 
@@ -107,7 +112,8 @@ Dib* OilPaintDib(const Dib* source, int radius, int levels, int boost, DibProgre
   if (source == nullptr || !Is24(*source)) return nullptr;
   std::unique_ptr<Dib> result(NewDibLike(*source));
   if (!result) return nullptr;
-  if (!OilPaint(RasterOf(*source), RasterOf(*result), radius, levels, boost, progress, context)) return nullptr;
+  if (!OilPaint(RasterOf(*source), RasterOf(*result), radius, levels, boost, progress, context))
+    return nullptr;
   return result.release();
 }
 

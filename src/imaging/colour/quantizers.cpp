@@ -64,9 +64,12 @@ struct ReadIndexed {
   int bits;
   void operator()(const BYTE* row, int x, int bgr[3]) const {
     int i;
-    if (bits == 8) i = row[x];
-    else if (bits == 4) i = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    else i = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    if (bits == 8)
+      i = row[x];
+    else if (bits == 4)
+      i = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    else
+      i = (row[x >> 3] >> (7 - (x & 7))) & 1;
     bgr[0] = blue[i];
     bgr[1] = green[i];
     bgr[2] = red[i];
@@ -141,7 +144,8 @@ void ColorCubeQuantizer::BuildCube() {
   for (int c = 0; c < 3; ++c) {
     const int n = levels[c];
     auto value = [n](int j) { return (255 * j + (n - 1) / 2) / (n - 1); };
-    for (int colour = 0; colour < colorCount; ++colour) colorMap[c][colour] = BYTE(value(colour / block[c] % n));
+    for (int colour = 0; colour < colorCount; ++colour)
+      colorMap[c][colour] = BYTE(value(colour / block[c] % n));
     int j = 0;
     for (int x = 0; x < 256; ++x) {
       while (x > ((2 * j + 1) * 255 + n - 1) / (2 * (n - 1))) ++j;
@@ -181,7 +185,8 @@ void ColorCubeQuantizer::RowPlain(const BYTE* source, BYTE* output, Read read) {
   if (maxColors > 256) {
     for (int x = 0; x < width; ++x) {
       read(source, x, bgr);
-      const unsigned w = (unsigned(bgr[2] >> 3) << 10) | (unsigned(bgr[1] >> 3) << 5) | unsigned(bgr[0] >> 3);
+      const unsigned w =
+          (unsigned(bgr[2] >> 3) << 10) | (unsigned(bgr[1] >> 3) << 5) | unsigned(bgr[0] >> 3);
       output[2 * x] = BYTE(w);
       output[2 * x + 1] = BYTE(w >> 8);
     }
@@ -258,15 +263,21 @@ void ColorCubeQuantizer::QuantizeRow(const BYTE* source, BYTE* output, int rowIn
   switch (method) {
     case kOrdered:
       if (colorCount == 0 || ordered_.empty()) return;
-      if (paletteInput) RowOrdered(source, output, rowIndex, indexed);
-      else if (sourceBits == 24) RowOrdered(source, output, rowIndex, Read24{});
-      else if (sourceBits == 16 || sourceBits == 15) RowOrdered(source, output, rowIndex, Read555{});
+      if (paletteInput)
+        RowOrdered(source, output, rowIndex, indexed);
+      else if (sourceBits == 24)
+        RowOrdered(source, output, rowIndex, Read24{});
+      else if (sourceBits == 16 || sourceBits == 15)
+        RowOrdered(source, output, rowIndex, Read555{});
       return;
     case kDiffusion:
       if (colorCount == 0 || errors_.empty()) return;
-      if (paletteInput) RowDiffusion(source, output, rowIndex, indexed);
-      else if (sourceBits == 24) RowDiffusion(source, output, rowIndex, Read24{});
-      else RowDiffusion(source, output, rowIndex, Read555{});
+      if (paletteInput)
+        RowDiffusion(source, output, rowIndex, indexed);
+      else if (sourceBits == 24)
+        RowDiffusion(source, output, rowIndex, Read24{});
+      else
+        RowDiffusion(source, output, rowIndex, Read555{});
       return;
     case kOrdered555:
     case kOrdered5Bit:
@@ -280,7 +291,8 @@ void ColorCubeQuantizer::QuantizeRow(const BYTE* source, BYTE* output, int rowIn
 }
 
 int ColorCubeQuantizer::GetPalette(RGBQUAD* out) const {
-  for (int i = 0; i < colorCount; ++i) out[i] = RGBQUAD{colorMap[0][i], colorMap[1][i], colorMap[2][i], 0};
+  for (int i = 0; i < colorCount; ++i)
+    out[i] = RGBQUAD{colorMap[0][i], colorMap[1][i], colorMap[2][i], 0};
   return colorCount;
 }
 
@@ -384,7 +396,8 @@ void MedianCutQuantizer::UpdateBox(ColorBox& box) {
         break;
       }
   }
-  const int dB = (box.b1 - box.b0) * 8, dG = (box.g1 - box.g0) * 4 * 3, dR = (box.r1 - box.r0) * 8 * 2;
+  const int dB = (box.b1 - box.b0) * 8, dG = (box.g1 - box.g0) * 4 * 3,
+            dR = (box.r1 - box.r0) * 8 * 2;
   box.volume = dB * dB + dG * dG + dR * dR;
   int populated = 0;
   for (int b = box.b0; b <= box.b1; ++b)
@@ -544,7 +557,8 @@ int MedianCutQuantizer::Lookup(int b, int g, int r) {
 
 void MedianCutQuantizer::MapRow(const BYTE* source, BYTE* output, int n) {
   if (!dither || errors_.empty()) {
-    for (int x = 0; x < n; ++x, source += 3) output[x] = BYTE(Lookup(source[0], source[1], source[2]));
+    for (int x = 0; x < n; ++x, source += 3)
+      output[x] = BYTE(Lookup(source[0], source[1], source[2]));
     return;
   }
   n = std::min(n, width);
@@ -576,10 +590,13 @@ void MedianCutQuantizer::MapRow(const BYTE* source, BYTE* output, int n) {
 }
 
 int MedianCutQuantizer::GetPalette(RGBQUAD* out) const {
-  for (int i = 0; i < colorCount; ++i) out[i] = RGBQUAD{colorMap[0][i], colorMap[1][i], colorMap[2][i], 0};
+  for (int i = 0; i < colorCount; ++i)
+    out[i] = RGBQUAD{colorMap[0][i], colorMap[1][i], colorMap[2][i], 0};
   return colorCount;
 }
 
-void MedianCutQuantizer::Release() { std::vector<std::int16_t>().swap(errors_); }
+void MedianCutQuantizer::Release() {
+  std::vector<std::int16_t>().swap(errors_);
+}
 
 }  // namespace imaging

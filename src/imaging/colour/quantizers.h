@@ -53,8 +53,8 @@ class ColorCubeQuantizer {
   BYTE colorIndex_[3][766] = {};
   BYTE levelValue_[3][256] = {};  // value of the level an input falls in
   BYTE clamp_[1280] = {};
-  std::vector<BYTE> ordered_;             // 64 cells x 3 slots x 256
-  std::vector<std::int16_t> errors_;      // 3 x (width + 2)
+  std::vector<BYTE> ordered_;         // 64 cells x 3 slots x 256
+  std::vector<std::int16_t> errors_;  // 3 x (width + 2)
 };
 
 // Two passes: a histogram of the image, a median-cut palette, a lazily filled inverse

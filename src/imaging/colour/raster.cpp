@@ -41,7 +41,8 @@ Dib* CopyOfDib(const Dib& source) {
 
 void CopyRows(const Raster& dst, const Raster& src) {
   const std::size_t bytes = std::size_t(std::min(dst.stride, src.stride));
-  for (int i = 0; i < std::min(dst.height, src.height); ++i) std::memcpy(dst.Row(i), src.Row(i), bytes);
+  for (int i = 0; i < std::min(dst.height, src.height); ++i)
+    std::memcpy(dst.Row(i), src.Row(i), bytes);
 }
 
 void ParallelBands(int rows, std::size_t workPerRow, const std::function<void(int, int)>& body) {

@@ -12,7 +12,9 @@
 
 namespace imaging {
 
-inline int StrideFor(int width, int bitCount) { return ((width * bitCount + 31) >> 5) * 4; }
+inline int StrideFor(int width, int bitCount) {
+  return ((width * bitCount + 31) >> 5) * 4;
+}
 
 struct Raster {
   BYTE* bits = nullptr;
@@ -32,16 +34,24 @@ inline bool SameShape(const Raster& a, const Raster& b) {
   return a.width == b.width && a.height == b.height && a.bitCount == b.bitCount;
 }
 
-inline BYTE ClampByte(int v) { return BYTE(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-inline WORD ClampWord(int v) { return WORD(v < 0 ? 0 : (v > 65535 ? 65535 : v)); }
-inline int ClampTo(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
+inline BYTE ClampByte(int v) {
+  return BYTE(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+inline WORD ClampWord(int v) {
+  return WORD(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+}
+inline int ClampTo(int v, int low, int high) {
+  return v < low ? low : (v > high ? high : v);
+}
 
 // A progress callback with its context, as every operation of the library takes them.
 // Calling it answers false when the operation is to stop.
 struct Progress {
   DibProgressProc proc = nullptr;
   DibProgressContext context = 0;
-  bool operator()(int value, int total) const { return proc == nullptr || proc(context, value, total) != 0; }
+  bool operator()(int value, int total) const {
+    return proc == nullptr || proc(context, value, total) != 0;
+  }
   // The percent form: after row i of `rows`, (i + 1) * 100 / rows when that grew.
   bool Percent(int i, int rows) const { return ReportPercent(proc, context, i, rows); }
 };
@@ -49,11 +59,19 @@ struct Progress {
 inline Raster RasterOf(const Dib& dib) {
   return {dib.bits, dib.GetWidth(), dib.GetHeight(), dib.GetStride(), dib.GetBitCount()};
 }
-inline Raster RasterOf(const Dib* dib) { return dib ? RasterOf(*dib) : Raster{}; }
+inline Raster RasterOf(const Dib* dib) {
+  return dib ? RasterOf(*dib) : Raster{};
+}
 
-inline bool IsUncompressed(const Dib& dib) { return dib.header && dib.header->biCompression == BI_RGB; }
-inline bool Is24(const Dib& dib) { return !dib.IsEmpty() && dib.GetBitCount() == 24 && IsUncompressed(dib); }
-inline bool Is64(const Dib& dib) { return !dib.IsEmpty() && dib.GetBitCount() == 64; }
+inline bool IsUncompressed(const Dib& dib) {
+  return dib.header && dib.header->biCompression == BI_RGB;
+}
+inline bool Is24(const Dib& dib) {
+  return !dib.IsEmpty() && dib.GetBitCount() == 24 && IsUncompressed(dib);
+}
+inline bool Is64(const Dib& dib) {
+  return !dib.IsEmpty() && dib.GetBitCount() == 64;
+}
 
 // A new owned Dib with the source's size, depth, greyscale mark and colour table and rows
 // not yet written; null when it cannot be made.

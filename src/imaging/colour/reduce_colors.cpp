@@ -19,19 +19,29 @@ const BYTE* Widen(const Dib& source, int y, std::vector<BYTE>& work) {
   const BYTE* row = source.Row(y);
   const int w = source.GetWidth();
   switch (source.GetBitCount()) {
-    case 24: return row;
-    case 16: Row555To24(row, work.data(), w); return work.data();
-    case 8: Row8To24(row, work.data(), w, source.GetPalette()); return work.data();
-    case 4: Row4To24(row, work.data(), w, source.GetPalette()); return work.data();
-    case 1: Row1To24(row, work.data(), w, source.GetPalette()); return work.data();
-    default: return nullptr;
+    case 24:
+      return row;
+    case 16:
+      Row555To24(row, work.data(), w);
+      return work.data();
+    case 8:
+      Row8To24(row, work.data(), w, source.GetPalette());
+      return work.data();
+    case 4:
+      Row4To24(row, work.data(), w, source.GetPalette());
+      return work.data();
+    case 1:
+      Row1To24(row, work.data(), w, source.GetPalette());
+      return work.data();
+    default:
+      return nullptr;
   }
 }
 
 }  // namespace
 
-Dib* ReduceDibColors(const Dib* source, int method, int bits, int colours, DibProgressProc, DibProgressContext,
-                     const RGBQUAD* targetPalette) {
+Dib* ReduceDibColors(const Dib* source, int method, int bits, int colours, DibProgressProc,
+                     DibProgressContext, const RGBQUAD* targetPalette) {
   if (!source || source->IsEmpty()) return nullptr;
   if (targetPalette && method != 2) return nullptr;
   // High-precision images are reduced from their 24-bit form.
@@ -64,14 +74,17 @@ Dib* ReduceDibColors(const Dib* source, int method, int bits, int colours, DibPr
       // The plain mapping reads 24-bit rows; dithering reads indices and 5-5-5 itself.
       widen = m == 0 && bpp != 24;
       cube = std::make_unique<ColorCubeQuantizer>();
-      if (!cube->Init(colours, m, w, widen ? 24 : bpp, (palette && !widen) ? source->GetPalette() : nullptr))
+      if (!cube->Init(colours, m, w, widen ? 24 : bpp,
+                      (palette && !widen) ? source->GetPalette() : nullptr))
         return nullptr;
     }
   } else if (bits == 16) {
     if (colours != 0) return nullptr;
     widen = bpp != 24;
     cube = std::make_unique<ColorCubeQuantizer>();
-    if (!cube->Init(65536, method == 1 ? ColorCubeQuantizer::kOrdered555 : ColorCubeQuantizer::kNone, w, 16, nullptr))
+    if (!cube->Init(65536,
+                    method == 1 ? ColorCubeQuantizer::kOrdered555 : ColorCubeQuantizer::kNone, w,
+                    16, nullptr))
       return nullptr;
   } else {
     return nullptr;
@@ -103,8 +116,8 @@ Dib* ReduceDibColors(const Dib* source, int method, int bits, int colours, DibPr
   return result.release();
 }
 
-Dib* ReduceDibForDisplay(SharedDib* shared, int preferDiffusion, DibProgressProc progress, DibProgressContext context,
-                         int screenBits) {
+Dib* ReduceDibForDisplay(SharedDib* shared, int preferDiffusion, DibProgressProc progress,
+                         DibProgressContext context, int screenBits) {
   if (!shared) return nullptr;
   Dib* source = &shared->dib;
   if (screenBits < 0) screenBits = ScreenBitsPerPixel();
@@ -113,7 +126,8 @@ Dib* ReduceDibForDisplay(SharedDib* shared, int preferDiffusion, DibProgressProc
     if (bpp > 8) return ReduceDibColors(source, preferDiffusion ? 2 : 3, 8, 236, progress, context);
     return preferDiffusion ? ReduceDibColors(source, 2, 8, 240, progress, context) : source;
   }
-  if (screenBits == 16) return bpp > 16 ? ReduceDibColors(source, 1, 16, 0, progress, context) : source;
+  if (screenBits == 16)
+    return bpp > 16 ? ReduceDibColors(source, 1, 16, 0, progress, context) : source;
   return source;
 }
 
@@ -129,7 +143,8 @@ HPALETTE CreateColorCubePalette(double gamma) {
     table.ApplyPalette(entries, n);
   }
   PALETTEENTRY logical[256];
-  for (int i = 0; i < n; ++i) logical[i] = PALETTEENTRY{entries[i].rgbRed, entries[i].rgbGreen, entries[i].rgbBlue, 0};
+  for (int i = 0; i < n; ++i)
+    logical[i] = PALETTEENTRY{entries[i].rgbRed, entries[i].rgbGreen, entries[i].rgbBlue, 0};
   return CreatePalette(logical, n);
 }
 

@@ -10,8 +10,9 @@ namespace imaging {
 // needs at least 8, the median cut makes up to 236 and needs at least that many entries);
 // bits 16: colours must be 0. targetPalette (at least 236 entries) only with method 2 and 8
 // bits. Progress is accepted and not called. New Dib or null.
-Dib* ReduceDibColors(const Dib* source, int method, int bits, int colours, DibProgressProc progress = nullptr,
-                     DibProgressContext context = 0, const RGBQUAD* targetPalette = nullptr);
+Dib* ReduceDibColors(const Dib* source, int method, int bits, int colours,
+                     DibProgressProc progress = nullptr, DibProgressContext context = 0,
+                     const RGBQUAD* targetPalette = nullptr);
 
 // The image to show on a screen of `screenBits` (-1: ask the screen): a new reduced Dib, the
 // holder's own Dib when nothing is to do, or null when a reduction failed. preferDiffusion

@@ -9,7 +9,9 @@ namespace imaging {
 
 namespace {
 
-bool Handled(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 64; }
+bool Handled(int bpp) {
+  return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 64;
+}
 
 inline int GetIndex(const BYTE* row, int x, int bpp) {
   if (bpp == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1;
@@ -18,8 +20,10 @@ inline int GetIndex(const BYTE* row, int x, int bpp) {
 
 // Or-s an index into a cleared 1- or 4-bit row.
 inline void OrIndex(BYTE* row, int x, int bpp, int v) {
-  if (bpp == 1) row[x >> 3] |= BYTE(v << (7 - (x & 7)));
-  else row[x >> 1] |= BYTE((x & 1) ? v : v << 4);
+  if (bpp == 1)
+    row[x >> 3] |= BYTE(v << (7 - (x & 7)));
+  else
+    row[x >> 1] |= BYTE((x & 1) ? v : v << 4);
 }
 
 // Writes an index into a 1- or 4-bit row whose other pixels must be kept.
@@ -37,8 +41,8 @@ inline void PutIndex(BYTE* row, int x, int bpp, int v) {
 std::unique_ptr<Dib> MakeLike(const Dib& source, int width, int height) {
   auto result = std::unique_ptr<Dib>(new (std::nothrow) Dib);
   if (!result) return nullptr;
-  result->Create(width, height, source.GetBitCount(), std::min(source.GetColorCount(), 256), source.GetPalette(),
-                 nullptr, source.header->biCompression == BI_GRAY16);
+  result->Create(width, height, source.GetBitCount(), std::min(source.GetColorCount(), 256),
+                 source.GetPalette(), nullptr, source.header->biCompression == BI_GRAY16);
   if (result->IsEmpty()) return nullptr;
   if (source.GetBitCount() < 8) std::memset(result->bits, 0, std::size_t(result->GetImageSize()));
   return result;
@@ -51,12 +55,14 @@ void ReverseRow(const BYTE* row, BYTE* out, int width, int bpp) {
     return;
   }
   const int b = bpp / 8;
-  for (int j = 0; j < width; ++j) std::memcpy(out + std::ptrdiff_t(width - 1 - j) * b, row + std::ptrdiff_t(j) * b, b);
+  for (int j = 0; j < width; ++j)
+    std::memcpy(out + std::ptrdiff_t(width - 1 - j) * b, row + std::ptrdiff_t(j) * b, b);
 }
 
 template <int B>
-bool TurnBytes(const BYTE* source, std::int64_t sStride, int w, int h, BYTE* target, std::int64_t tStride,
-               bool clockwise, DibProgressProc progress, DibProgressContext context) {
+bool TurnBytes(const BYTE* source, std::int64_t sStride, int w, int h, BYTE* target,
+               std::int64_t tStride, bool clockwise, DibProgressProc progress,
+               DibProgressContext context) {
   // Blocks keep both the rows read and the rows written in cache.
   constexpr int kTile = 64;
   const int rh = w, rw = h;
@@ -81,13 +87,15 @@ bool TurnBytes(const BYTE* source, std::int64_t sStride, int w, int h, BYTE* tar
 
 }  // namespace
 
-int RotateRows(const BYTE* source, int w, int h, int bpp, BYTE* target, int angle, DibProgressProc progress,
-               DibProgressContext context) {
+int RotateRows(const BYTE* source, int w, int h, int bpp, BYTE* target, int angle,
+               DibProgressProc progress, DibProgressContext context) {
   const std::int64_t sStride = DibStride64(w, bpp);
   if (angle == 0 || angle == 180) {
     for (int i = 0; i < h; ++i) {
-      if (angle == 0) std::memcpy(target + sStride * i, source + sStride * i, std::size_t(sStride));
-      else ReverseRow(source + sStride * i, target + sStride * (h - 1 - i), w, bpp);
+      if (angle == 0)
+        std::memcpy(target + sStride * i, source + sStride * i, std::size_t(sStride));
+      else
+        ReverseRow(source + sStride * i, target + sStride * (h - 1 - i), w, bpp);
       if (!ReportPercent(progress, context, i, h)) return 0;
     }
     return 1;
@@ -96,11 +104,16 @@ int RotateRows(const BYTE* source, int w, int h, int bpp, BYTE* target, int angl
   const bool clockwise = angle == 90;
   const std::int64_t tStride = DibStride64(h, bpp);
   switch (bpp) {
-    case 8: return TurnBytes<1>(source, sStride, w, h, target, tStride, clockwise, progress, context);
-    case 16: return TurnBytes<2>(source, sStride, w, h, target, tStride, clockwise, progress, context);
-    case 24: return TurnBytes<3>(source, sStride, w, h, target, tStride, clockwise, progress, context);
-    case 32: return TurnBytes<4>(source, sStride, w, h, target, tStride, clockwise, progress, context);
-    case 64: return TurnBytes<8>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 8:
+      return TurnBytes<1>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 16:
+      return TurnBytes<2>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 24:
+      return TurnBytes<3>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 32:
+      return TurnBytes<4>(source, sStride, w, h, target, tStride, clockwise, progress, context);
+    case 64:
+      return TurnBytes<8>(source, sStride, w, h, target, tStride, clockwise, progress, context);
     case 1:
     case 4: {
       const int rh = w, rw = h;
@@ -108,8 +121,10 @@ int RotateRows(const BYTE* source, int w, int h, int bpp, BYTE* target, int angl
         const BYTE* src = source + sStride * hh;
         for (int i = 0; i < w; ++i) {
           const int v = GetIndex(src, i, bpp);
-          if (clockwise) OrIndex(target + tStride * (rh - 1 - i), hh, bpp, v);
-          else OrIndex(target + tStride * i, rw - 1 - hh, bpp, v);
+          if (clockwise)
+            OrIndex(target + tStride * (rh - 1 - i), hh, bpp, v);
+          else
+            OrIndex(target + tStride * i, rw - 1 - hh, bpp, v);
         }
         if (!ReportPercent(progress, context, hh, h)) return 0;
       }
@@ -128,11 +143,14 @@ Dib* RotateDib(const Dib* source, int angle, DibProgressProc progress, DibProgre
   const bool quarter = angle == 90 || angle == 270;
   auto result = MakeLike(*source, quarter ? h : w, quarter ? w : h);
   if (!result) return nullptr;
-  if (!RotateRows(source->bits, w, h, source->GetBitCount(), result->bits, angle, progress, context)) return nullptr;
+  if (!RotateRows(source->bits, w, h, source->GetBitCount(), result->bits, angle, progress,
+                  context))
+    return nullptr;
   return result.release();
 }
 
-Dib* FlipDib(const Dib* source, int horizontal, int vertical, DibProgressProc progress, DibProgressContext context) {
+Dib* FlipDib(const Dib* source, int horizontal, int vertical, DibProgressProc progress,
+             DibProgressContext context) {
   if (!source || source->IsEmpty() || !Handled(source->GetBitCount())) return nullptr;
   const int w = source->GetWidth(), h = source->GetHeight(), bpp = source->GetBitCount();
   auto result = MakeLike(*source, w, h);
@@ -140,20 +158,24 @@ Dib* FlipDib(const Dib* source, int horizontal, int vertical, DibProgressProc pr
   const std::size_t rowBytes = std::size_t(DibStride64(w, bpp));
   for (int i = 0; i < h; ++i) {
     const BYTE* src = source->Row(vertical ? h - 1 - i : i);
-    if (horizontal) ReverseRow(src, result->Row(i), w, bpp);
-    else std::memcpy(result->Row(i), src, rowBytes);
+    if (horizontal)
+      ReverseRow(src, result->Row(i), w, bpp);
+    else
+      std::memcpy(result->Row(i), src, rowBytes);
     if (!ReportPercent(progress, context, i, h)) return nullptr;
   }
   return result.release();
 }
 
-int CropRows(const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits, const BITMAPINFOHEADER* resultHeader,
-             BYTE* resultBits, const RECT& rect, DibProgressProc progress, DibProgressContext context) {
+int CropRows(const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits,
+             const BITMAPINFOHEADER* resultHeader, BYTE* resultBits, const RECT& rect,
+             DibProgressProc progress, DibProgressContext context) {
   if (!sourceHeader || !sourceBits || !resultHeader || !resultBits) return 0;
   const int bpp = sourceHeader->biBitCount;
   const int sh = std::abs(sourceHeader->biHeight);
   const int rw = std::abs(resultHeader->biWidth), rh = std::abs(resultHeader->biHeight);
-  const std::int64_t sStride = DibStride64(sourceHeader->biWidth, bpp), rStride = DibStride64(rw, bpp);
+  const std::int64_t sStride = DibStride64(sourceHeader->biWidth, bpp),
+                     rStride = DibStride64(rw, bpp);
   for (int i = 0; i < rh; ++i) {
     const BYTE* src = sourceBits + sStride * (sh - 1 - (rect.top + i));
     BYTE* dst = resultBits + rStride * (rh - 1 - i);
@@ -187,7 +209,8 @@ int PasteDib(Dib* destination, const Dib* image, int x, int y, int, int) {
       for (int d = d0; d < d1; ++d) PutIndex(dst, d, bpp, GetIndex(src, s0 + d - d0, bpp));
     } else if (d1 > d0) {
       const int b = bpp / 8;
-      std::memcpy(dst + std::ptrdiff_t(d0) * b, src + std::ptrdiff_t(s0) * b, std::size_t(d1 - d0) * std::size_t(b));
+      std::memcpy(dst + std::ptrdiff_t(d0) * b, src + std::ptrdiff_t(s0) * b,
+                  std::size_t(d1 - d0) * std::size_t(b));
     }
   }
   return 1;

@@ -9,7 +9,8 @@ namespace {
 
 // 3x3 filter with the edge weights 1 2 1 / 2 c 2 / 1 2 1, negated for sharpening.
 template <typename Sample, int Channels, int Step>
-void FilterRow(const Raster& s, const Raster& d, int row, int centre, int total, bool sharpen, int maxValue) {
+void FilterRow(const Raster& s, const Raster& d, int row, int centre, int total, bool sharpen,
+               int maxValue) {
   const Sample* up = reinterpret_cast<const Sample*>(s.Row(row + 1));
   const Sample* mid = reinterpret_cast<const Sample*>(s.Row(row));
   const Sample* down = reinterpret_cast<const Sample*>(s.Row(row - 1));
@@ -35,7 +36,8 @@ void FilterRow(const Raster& s, const Raster& d, int row, int centre, int total,
   }
 }
 
-Dib* Filter(const Dib* source, int strength, bool sharpen, DibProgressProc progress, DibProgressContext context) {
+Dib* Filter(const Dib* source, int strength, bool sharpen, DibProgressProc progress,
+            DibProgressContext context) {
   if (source == nullptr || source->IsEmpty() || strength < 0 || strength > 100) return nullptr;
   const bool grey16 = source->header->biCompression == BI_GRAY16;
   if (grey16) {
@@ -82,11 +84,13 @@ Dib* Filter(const Dib* source, int strength, bool sharpen, DibProgressProc progr
 
 }  // namespace
 
-Dib* SoftenDib(const Dib* source, int strength, DibProgressProc progress, DibProgressContext context) {
+Dib* SoftenDib(const Dib* source, int strength, DibProgressProc progress,
+               DibProgressContext context) {
   return Filter(source, strength, false, progress, context);
 }
 
-Dib* SharpenDib(const Dib* source, int strength, DibProgressProc progress, DibProgressContext context) {
+Dib* SharpenDib(const Dib* source, int strength, DibProgressProc progress,
+                DibProgressContext context) {
   return Filter(source, strength, true, progress, context);
 }
 

@@ -8,8 +8,9 @@
 
 namespace imaging {
 
-Dib* ScatterTilesDib(const Dib* source, int tileWidth, int tileHeight, int square, int scatter, COLORREF background,
-                     int seed, DibProgressProc progress, DibProgressContext context) {
+Dib* ScatterTilesDib(const Dib* source, int tileWidth, int tileHeight, int square, int scatter,
+                     COLORREF background, int seed, DibProgressProc progress,
+                     DibProgressContext context) {
   ClampInt(&tileWidth, 1, 1000);
   ClampInt(&tileHeight, 1, 1000);
   ClampInt(&scatter, 1, 1000);
@@ -51,8 +52,8 @@ Dib* ScatterTilesDib(const Dib* source, int tileWidth, int tileHeight, int squar
   });
 }
 
-Dib* BlindsDib(const Dib* source, int angle, int blindWidth, int opacity, COLORREF colour, DibProgressProc progress,
-               DibProgressContext context) {
+Dib* BlindsDib(const Dib* source, int angle, int blindWidth, int opacity, COLORREF colour,
+               DibProgressProc progress, DibProgressContext context) {
   ClampInt(&angle, 0, 359);
   ClampInt(&blindWidth, 1, 1000);
   ClampInt(&opacity, 1, 99);
@@ -86,8 +87,8 @@ Dib* BlindsDib(const Dib* source, int angle, int blindWidth, int opacity, COLORR
 namespace {
 
 // The blurred and posterized image the contour and metal effects start from.
-std::unique_ptr<Dib> BlurredLevels(const Dib* source, int blurRadius, int levels, DibProgressProc progress,
-                                   DibProgressContext context) {
+std::unique_ptr<Dib> BlurredLevels(const Dib* source, int blurRadius, int levels,
+                                   DibProgressProc progress, DibProgressContext context) {
   std::unique_ptr<Dib> blurred(GaussianBlurDib(source, blurRadius, progress, context));
   if (!blurred) return nullptr;
   return std::unique_ptr<Dib>(PosterizeDib(blurred.get(), levels, progress, context));
@@ -95,8 +96,8 @@ std::unique_ptr<Dib> BlurredLevels(const Dib* source, int blurRadius, int levels
 
 }  // namespace
 
-Dib* ContourLinesDib(const Dib* source, int blurRadius, int levels, int topographic, int strength, COLORREF colour,
-                     DibProgressProc progress, DibProgressContext context) {
+Dib* ContourLinesDib(const Dib* source, int blurRadius, int levels, int topographic, int strength,
+                     COLORREF colour, DibProgressProc progress, DibProgressContext context) {
   std::unique_ptr<Dib> levelled = BlurredLevels(source, blurRadius, levels, progress, context);
   if (!levelled) return nullptr;
   if (topographic) return EdgeDetectDib(levelled.get(), progress, context);
@@ -105,8 +106,8 @@ Dib* ContourLinesDib(const Dib* source, int blurRadius, int levels, int topograp
   return ColoredEdgesDib(levelled.get(), strength, colour, edges, edges, 0, progress, context);
 }
 
-Dib* SmearDib(const Dib* source, int strength, int frequency, int imageFlag, COLORREF background, int seed,
-              DibProgressProc progress, DibProgressContext context) {
+Dib* SmearDib(const Dib* source, int strength, int frequency, int imageFlag, COLORREF background,
+              int seed, DibProgressProc progress, DibProgressContext context) {
   ClampInt(&strength, 1, 1000);
   ClampInt(&frequency, 1, 1000);
   ClampInt(&seed, 1, 999);
@@ -167,8 +168,8 @@ Dib* SmearDib(const Dib* source, int strength, int frequency, int imageFlag, COL
   });
 }
 
-Dib* MetalSheetDib(const Dib* source, int blurRadius, int levels, int angle, int indent, COLORREF colour,
-                   DibProgressProc progress, DibProgressContext context) {
+Dib* MetalSheetDib(const Dib* source, int blurRadius, int levels, int angle, int indent,
+                   COLORREF colour, DibProgressProc progress, DibProgressContext context) {
   ClampInt(&angle, 0, 359);
   std::unique_ptr<Dib> levelled = BlurredLevels(source, blurRadius, levels, progress, context);
   if (!levelled) return nullptr;
@@ -188,7 +189,8 @@ Dib* MetalSheetDib(const Dib* source, int blurRadius, int levels, int angle, int
         const double M = std::fabs(H - c) / H, N = 1 - M;
         const double v[3] = {double(pt.blue), double(pt.green), double(pt.red)};
         BYTE* out = d.Row(pt.y) + 3 * pt.x;
-        for (int k = 0; k < 3; ++k) out[k] = ClampByte(int(indent ? N * v[k] + M * mc[k] : M * v[k] + N * mc[k]));
+        for (int k = 0; k < 3; ++k)
+          out[k] = ClampByte(int(indent ? N * v[k] + M * mc[k] : M * v[k] + N * mc[k]));
       }
     };
     const auto body = [&](int i) {

@@ -17,7 +17,8 @@ struct Sample {
 
 }  // namespace
 
-Dib* MotionBlurDib(const Dib* source, int angle, int length, DibProgressProc progress, DibProgressContext context) {
+Dib* MotionBlurDib(const Dib* source, int angle, int length, DibProgressProc progress,
+                   DibProgressContext context) {
   ClampInt(&angle, 0, 359);
   ClampInt(&length, 1, 100);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
@@ -48,7 +49,9 @@ Dib* MotionBlurDib(const Dib* source, int angle, int length, DibProgressProc pro
         const LineTable::Point& pt = line.points[line.first + k];
         BYTE* o = d.Row(pt.y) + 3 * pt.x;
         for (int c = 0; c < 3; ++c)
-          o[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] - prefix[std::size_t(lo) * 3 + std::size_t(c)]) / kept);
+          o[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] -
+                       prefix[std::size_t(lo) * 3 + std::size_t(c)]) /
+                      kept);
       }
     };
     return ForRowsReporting(n, std::size_t(std::max(s.width, s.height)) * 6, body,
@@ -96,7 +99,9 @@ class RadialRing {
         g = gapAt < limit;
         n = g ? gapAt + 1 : limit;
         const int first = clockwise_ ? i : i - n + 1 + (i - n + 1 < 0 ? k : 0);
-        for (int c = 0; c < 3; ++c) S[c] = prefix_[std::size_t(first + n) * 3 + std::size_t(c)] - prefix_[std::size_t(first) * 3 + std::size_t(c)];
+        for (int c = 0; c < 3; ++c)
+          S[c] = prefix_[std::size_t(first + n) * 3 + std::size_t(c)] -
+                 prefix_[std::size_t(first) * 3 + std::size_t(c)];
       }
       const int div = n == 0 ? 1 : n;
       const Sample& at = ring_[std::size_t(i)];
@@ -164,8 +169,8 @@ class RadialRing {
 };
 
 // Runs compute(item, writes) for items [0, count) in parallel chunks, then applies each
-// item's writes in item order and reports it with its number of writes, so that later items overwrite earlier ones
-// exactly as a sequential loop would.
+// item's writes in item order and reports it with its number of writes, so that later items
+// overwrite earlier ones exactly as a sequential loop would.
 template <typename Compute, typename Report>
 bool InOrderWrites(int count, const Raster& d, Compute compute, Report report) {
   constexpr int kChunk = 64;
@@ -188,8 +193,8 @@ bool InOrderWrites(int count, const Raster& d, Compute compute, Report report) {
 
 }  // namespace
 
-Dib* RadialBlurDib(const Dib* source, int x, int y, int angle, int clockwise, DibProgressProc progress,
-                   DibProgressContext context) {
+Dib* RadialBlurDib(const Dib* source, int x, int y, int angle, int clockwise,
+                   DibProgressProc progress, DibProgressContext context) {
   ClampInt(&x, 0, 1000);
   ClampInt(&y, 0, 1000);
   ClampInt(&angle, 1, 360);
@@ -199,7 +204,8 @@ Dib* RadialBlurDib(const Dib* source, int x, int y, int angle, int clockwise, Di
     CopyRows(d, s);
     const int cx = int(x * 0.001 * w), cy = int(y * 0.001 * h);
     auto far = [](double a, double b) { return int(std::sqrt(a * a + b * b)); };
-    const int rings = std::max({far(cx, cy), far(h - cy, cx), far(w - cx, cy), far(h - cy, w - cx)}) + 2;
+    const int rings =
+        std::max({far(cx, cy), far(h - cy, cx), far(w - cx, cy), far(h - cy, w - cx)}) + 2;
     const std::size_t capacity = std::size_t(3) * (1 + std::size_t(rings * 6.283184));
     const Progress p{progress, context};
     return InOrderWrites(
@@ -255,8 +261,10 @@ Dib* ZoomBlurDib(const Dib* source, int x, int y, int amount, int zoomIn, DibPro
       prefix.assign(std::size_t(n + 1) * 3, 0);
       for (int k = 0; k < n; ++k) {
         prefix[std::size_t(k + 1) * 3] = prefix[std::size_t(k) * 3] + points[std::size_t(k)].b;
-        prefix[std::size_t(k + 1) * 3 + 1] = prefix[std::size_t(k) * 3 + 1] + points[std::size_t(k)].g;
-        prefix[std::size_t(k + 1) * 3 + 2] = prefix[std::size_t(k) * 3 + 2] + points[std::size_t(k)].r;
+        prefix[std::size_t(k + 1) * 3 + 1] =
+            prefix[std::size_t(k) * 3 + 1] + points[std::size_t(k)].g;
+        prefix[std::size_t(k + 1) * 3 + 2] =
+            prefix[std::size_t(k) * 3 + 2] + points[std::size_t(k)].r;
       }
       out.clear();
       out.reserve(std::size_t(n));
@@ -267,7 +275,9 @@ Dib* ZoomBlurDib(const Dib* source, int x, int y, int amount, int zoomIn, DibPro
         const long long kept = hi - lo + 1;
         BYTE avg[3];
         for (int c = 0; c < 3; ++c)
-          avg[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] - prefix[std::size_t(lo) * 3 + std::size_t(c)]) / kept);
+          avg[c] = BYTE((prefix[std::size_t(hi + 1) * 3 + std::size_t(c)] -
+                         prefix[std::size_t(lo) * 3 + std::size_t(c)]) /
+                        kept);
         out.push_back({points[std::size_t(k)].x, points[std::size_t(k)].y, avg[0], avg[1], avg[2]});
       }
     };
@@ -308,8 +318,8 @@ Dib* DiffuseDib(const Dib* source, int horizontal, int vertical, int seed, DibPr
   });
 }
 
-Dib* UnsharpMaskDib(const Dib* source, int amount, int radius, int threshold, DibProgressProc progress,
-                    DibProgressContext context) {
+Dib* UnsharpMaskDib(const Dib* source, int amount, int radius, int threshold,
+                    DibProgressProc progress, DibProgressContext context) {
   ClampInt(&amount, 1, 300);
   ClampInt(&radius, 1, 30);
   ClampInt(&threshold, 0, 255);
@@ -346,9 +356,9 @@ Dib* UnsharpMaskDib(const Dib* source, int amount, int radius, int threshold, Di
   return ok ? result.release() : nullptr;
 }
 
-Dib* AddNoiseDib(const Dib* source, int intensity, int proximity, int adjustColour, int adjustArea, int monochrome,
-                 COLORREF noiseColour, COLORREF areaColour, int seed, DibProgressProc progress,
-                 DibProgressContext context) {
+Dib* AddNoiseDib(const Dib* source, int intensity, int proximity, int adjustColour, int adjustArea,
+                 int monochrome, COLORREF noiseColour, COLORREF areaColour, int seed,
+                 DibProgressProc progress, DibProgressContext context) {
   ClampInt(&intensity, 1, 1000);
   ClampInt(&proximity, 1, 255);
   ClampInt(&seed, 1, 999);
@@ -397,9 +407,11 @@ BYTE MedianOfBytes(BYTE* values, int n) {
   return values[(n - 1) / 2];
 }
 
-Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress, DibProgressContext context) {
+Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress,
+                    DibProgressContext context) {
   ClampInt(&pattern, 0, 2);
-  static const int box[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  static const int box[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
+                                {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
   static const int plus[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   static const int cross[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
   const int(*offsets)[2] = pattern == 0 ? box : (pattern == 1 ? plus : cross);
@@ -410,7 +422,8 @@ Dib* RemoveNoiseDib(const Dib* source, int pattern, DibProgressProc progress, Di
       for (int col = 0; col < w; ++col) {
         const bool corner = (col == 0 || col == w - 1) && (row == 0 || row == h - 1);
         if (pattern == 2 && corner && (w > 1 || h > 1)) {
-          CopyPixel24(d.Row(row) + 3 * col, s.Row(row) + 3 * col);  // not defined by the diagonal pattern
+          CopyPixel24(d.Row(row) + 3 * col,
+                      s.Row(row) + 3 * col);  // not defined by the diagonal pattern
           continue;
         }
         for (int c = 0; c < 3; ++c) {

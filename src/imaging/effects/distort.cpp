@@ -15,7 +15,8 @@ struct Outside {
 
 }  // namespace
 
-Dib* MirrorDib(const Dib* source, int axis, int columns, DibProgressProc progress, DibProgressContext context) {
+Dib* MirrorDib(const Dib* source, int axis, int columns, DibProgressProc progress,
+               DibProgressContext context) {
   ClampInt(&axis, 1, 1000);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
     const int w = s.width, h = s.height;
@@ -38,8 +39,9 @@ Dib* MirrorDib(const Dib* source, int axis, int columns, DibProgressProc progres
   });
 }
 
-Dib* BulgeDib(const Dib* source, int x, int y, int radius, int stretch, int horizontal, int vertical,
-              int imageBackground, COLORREF background, DibProgressProc progress, DibProgressContext context) {
+Dib* BulgeDib(const Dib* source, int x, int y, int radius, int stretch, int horizontal,
+              int vertical, int imageBackground, COLORREF background, DibProgressProc progress,
+              DibProgressContext context) {
   ClampInt(&x, 0, 1000);
   ClampInt(&y, 0, 1000);
   ClampInt(&radius, 0, 1000);
@@ -68,7 +70,8 @@ Dib* BulgeDib(const Dib* source, int x, int y, int radius, int stretch, int hori
           continue;
         }
         const double a = std::atan2(dy, dx);
-        const double n = stretch < 0 ? std::log(dist * c + 1) * H : (std::pow(2.7182818, dist / H) - 1) / c;
+        const double n =
+            stretch < 0 ? std::log(dist * c + 1) * H : (std::pow(2.7182818, dist / H) - 1) / c;
         double X = horizontal ? std::cos(a) * n + cx : col;
         double Y = vertical ? std::sin(a) * n + cy : row;
         if (!KeepSampleInside(X, Y, w, h, col, row, outside.useImage, outside.colour, o)) continue;
@@ -78,8 +81,8 @@ Dib* BulgeDib(const Dib* source, int x, int y, int radius, int stretch, int hori
   });
 }
 
-Dib* BathroomWindowDib(const Dib* source, int barWidth, int horizontalBars, DibProgressProc progress,
-                       DibProgressContext context) {
+Dib* BathroomWindowDib(const Dib* source, int barWidth, int horizontalBars,
+                       DibProgressProc progress, DibProgressContext context) {
   ClampInt(&barWidth, 1, 20);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
     const int w = s.width, h = s.height;
@@ -103,8 +106,8 @@ Dib* BathroomWindowDib(const Dib* source, int barWidth, int horizontalBars, DibP
   });
 }
 
-Dib* PixelateDib(const Dib* source, int blockWidth, int blockHeight, int square, DibProgressProc progress,
-                 DibProgressContext context) {
+Dib* PixelateDib(const Dib* source, int blockWidth, int blockHeight, int square,
+                 DibProgressProc progress, DibProgressContext context) {
   ClampInt(&blockWidth, 1, 100);
   ClampInt(&blockHeight, 1, 100);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
@@ -135,9 +138,9 @@ Dib* PixelateDib(const Dib* source, int blockWidth, int blockHeight, int square,
   });
 }
 
-Dib* RippleDib(const Dib* source, int x, int y, int amplitude, int wavelength, int brightness, int horizontal,
-               int vertical, int imageBackground, COLORREF background, DibProgressProc progress,
-               DibProgressContext context) {
+Dib* RippleDib(const Dib* source, int x, int y, int amplitude, int wavelength, int brightness,
+               int horizontal, int vertical, int imageBackground, COLORREF background,
+               DibProgressProc progress, DibProgressContext context) {
   ClampInt(&x, 0, 1000);
   ClampInt(&y, 0, 1000);
   ClampInt(&amplitude, 1, 100);
@@ -169,8 +172,8 @@ Dib* RippleDib(const Dib* source, int x, int y, int amplitude, int wavelength, i
   });
 }
 
-Dib* LineShiftDib(const Dib* source, int angle, int amplitude, int period, int imageBackground, COLORREF background,
-                  DibProgressProc progress, DibProgressContext context) {
+Dib* LineShiftDib(const Dib* source, int angle, int amplitude, int period, int imageBackground,
+                  COLORREF background, DibProgressProc progress, DibProgressContext context) {
   ClampInt(&angle, 0, 359);
   ClampInt(&amplitude, 1, 1000);
   ClampInt(&period, 1, 1000);
@@ -209,8 +212,9 @@ Dib* LineShiftDib(const Dib* source, int angle, int amplitude, int period, int i
   });
 }
 
-Dib* SwirlDib(const Dib* source, int x, int y, int radius, int twist, int exponent, int horizontal, int vertical,
-              int imageBackground, COLORREF background, DibProgressProc progress, DibProgressContext context) {
+Dib* SwirlDib(const Dib* source, int x, int y, int radius, int twist, int exponent, int horizontal,
+              int vertical, int imageBackground, COLORREF background, DibProgressProc progress,
+              DibProgressContext context) {
   ClampInt(&x, 0, 1000);
   ClampInt(&y, 0, 1000);
   ClampInt(&radius, 0, 1000);
@@ -250,8 +254,8 @@ Dib* SwirlDib(const Dib* source, int x, int y, int radius, int twist, int expone
   });
 }
 
-Dib* PixelExplosionDib(const Dib* source, int x, int y, int strength, int horizontal, int vertical, int seed,
-                       DibProgressProc progress, DibProgressContext context) {
+Dib* PixelExplosionDib(const Dib* source, int x, int y, int strength, int horizontal, int vertical,
+                       int seed, DibProgressProc progress, DibProgressContext context) {
   ClampInt(&x, 1, 1000);
   ClampInt(&y, 1, 1000);
   ClampInt(&strength, 1, 100);

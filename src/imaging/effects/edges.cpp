@@ -8,7 +8,8 @@ namespace imaging {
 namespace {
 
 bool EdgeImage(const Raster& source, const ConvolutionPreset& kernel, WorkImage& edges) {
-  return Convolve(edges.raster, source, kernel.kernel, kernel.size, kernel.divisor, kernel.bias) != 0;
+  return Convolve(edges.raster, source, kernel.kernel, kernel.size, kernel.divisor, kernel.bias) !=
+         0;
 }
 
 int EdgeSum(const Raster& edges, int x, int y) {
@@ -23,9 +24,9 @@ struct StrandShapes {
 
 }  // namespace
 
-Dib* ColoredEdgesDib(const Dib* source, int strength, COLORREF edgeColour, const ConvolutionPreset& first,
-                     const ConvolutionPreset& second, int useSecond, DibProgressProc progress,
-                     DibProgressContext context) {
+Dib* ColoredEdgesDib(const Dib* source, int strength, COLORREF edgeColour,
+                     const ConvolutionPreset& first, const ConvolutionPreset& second, int useSecond,
+                     DibProgressProc progress, DibProgressContext context) {
   ClampInt(&strength, 1, 100);
   const Bgr24 colour = ColourOf(edgeColour);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
@@ -42,7 +43,8 @@ Dib* ColoredEdgesDib(const Dib* source, int strength, COLORREF edgeColour, const
       const BYTE* in = s.Row(row);
       BYTE* out = d.Row(row);
       for (int col = 0; col < s.width; ++col) {
-        const double x = std::min(1.0, EdgeSum(edges.raster, col, row) * (1.0 / 3) * (1.0 / 256) * strength * (1.0 / 3));
+        const double x = std::min(
+            1.0, EdgeSum(edges.raster, col, row) * (1.0 / 3) * (1.0 / 256) * strength * (1.0 / 3));
         for (int c = 0; c < 3; ++c) {
           const int v = in[3 * col + c];
           out[3 * col + c] = BYTE(std::min(255, v + int(x * (target[c] - v))));
@@ -52,9 +54,10 @@ Dib* ColoredEdgesDib(const Dib* source, int strength, COLORREF edgeColour, const
   });
 }
 
-Dib* WindDib(const Dib* source, int angle, int length, int threshold, COLORREF windColour, int density,
-             int windFromImage, int backgroundImage, COLORREF backgroundColour, const ConvolutionPreset& kernel,
-             int seed, DibProgressProc progress, DibProgressContext context) {
+Dib* WindDib(const Dib* source, int angle, int length, int threshold, COLORREF windColour,
+             int density, int windFromImage, int backgroundImage, COLORREF backgroundColour,
+             const ConvolutionPreset& kernel, int seed, DibProgressProc progress,
+             DibProgressContext context) {
   ClampInt(&angle, 0, 359);
   ClampInt(&length, 1, 100);
   ClampInt(&threshold, 1, 255);
@@ -86,8 +89,8 @@ Dib* WindDib(const Dib* source, int angle, int length, int threshold, COLORREF w
       for (int j = line.first; j <= line.last; ++j) {
         const LineTable::Point& pt = line.points[j];
         const int N = EdgeSum(edges.raster, pt.x, pt.y) / 3;
-        if (N >= threshold && platform::Rand() > (1 - p) * 32767 && pt.x != 0 && pt.y != 0 && pt.x != w - 1 &&
-            pt.y != h - 1)
+        if (N >= threshold && platform::Rand() > (1 - p) * 32767 && pt.x != 0 && pt.y != 0 &&
+            pt.x != w - 1 && pt.y != h - 1)
           st[std::size_t(j - line.first)] = N;
       }
     }
@@ -133,9 +136,10 @@ Dib* WindDib(const Dib* source, int angle, int length, int threshold, COLORREF w
   });
 }
 
-Dib* FurryEdgesDib(const Dib* source, int frequency, int threshold, int furLength, const ConvolutionPreset& kernel,
-                   int furFromImage, COLORREF furColour, int backgroundImage, COLORREF backgroundColour,
-                   int direction, int variance, int seed, DibProgressProc progress, DibProgressContext context) {
+Dib* FurryEdgesDib(const Dib* source, int frequency, int threshold, int furLength,
+                   const ConvolutionPreset& kernel, int furFromImage, COLORREF furColour,
+                   int backgroundImage, COLORREF backgroundColour, int direction, int variance,
+                   int seed, DibProgressProc progress, DibProgressContext context) {
   ClampInt(&frequency, 1, 1000);
   ClampInt(&threshold, 1, 255);
   ClampInt(&furLength, 1, 1000);
@@ -169,7 +173,8 @@ Dib* FurryEdgesDib(const Dib* source, int frequency, int threshold, int furLengt
       }
     }
     const int turn = std::max(1, 32767 / variance);
-    for (auto& shape : shapes->shapes) shape.Rotate(direction + (platform::Rand() / turn) * 2 - variance);
+    for (auto& shape : shapes->shapes)
+      shape.Rotate(direction + (platform::Rand() / turn) * 2 - variance);
 
     const int f = int((1000 - frequency) * 0.001 * 32767);
     const Progress p{progress, context};

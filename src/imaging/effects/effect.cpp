@@ -36,7 +36,8 @@ bool ParseKernelRecord(const std::string& text, ConvolutionPreset* preset) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    fields.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    fields.push_back(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -53,35 +54,38 @@ bool ParseKernelRecord(const std::string& text, ConvolutionPreset* preset) {
   if (fields.size() != values + 4) return false;
   for (std::size_t k = 0; k < values; ++k)
     if (!number(fields[2 + k], &parsed.kernel[k])) return false;
-  if (!number(fields[values + 2], &parsed.divisor) || !number(fields[values + 3], &parsed.bias)) return false;
+  if (!number(fields[values + 2], &parsed.divisor) || !number(fields[values + 3], &parsed.bias))
+    return false;
   std::strncpy(parsed.name, fields[0].c_str(), sizeof(parsed.name) - 1);
   parsed.index = preset->index;
   *preset = parsed;
   return true;
 }
 
-Dib* GaussianBlurDib(const Dib* source, int radius, DibProgressProc progress, DibProgressContext context) {
+Dib* GaussianBlurDib(const Dib* source, int radius, DibProgressProc progress,
+                     DibProgressContext context) {
   if (source == nullptr || source->IsEmpty()) return nullptr;
   std::unique_ptr<Dib> result(NewDibLike(*source));
   if (!result) return nullptr;
-  if (!GaussianBlur(RasterOf(*source), RasterOf(*result), radius, progress, context)) return nullptr;
+  if (!GaussianBlur(RasterOf(*source), RasterOf(*result), radius, progress, context))
+    return nullptr;
   return result.release();
 }
 
-Dib* BlendOverDib(const Dib* base, const Dib* destinationMask, const Dib* layer, const Dib* layerMask,
-                  const BlendSettings& settings, int unused1, int unused2) {
+Dib* BlendOverDib(const Dib* base, const Dib* destinationMask, const Dib* layer,
+                  const Dib* layerMask, const BlendSettings& settings, int unused1, int unused2) {
   if (base == nullptr || base->IsEmpty()) return nullptr;
   Dib* result = CopyOfDib(*base);
   if (result) BlendLayer(result, destinationMask, layer, layerMask, settings, unused1, unused2);
   return result;
 }
 
-int DrawSharedDib(QPainter* dc, int x, int y, int width, int height, const SharedDib* shared, int sx, int sy, int sw,
-                  int sh, int bottomUp) {
+int DrawSharedDib(QPainter* dc, int x, int y, int width, int height, const SharedDib* shared,
+                  int sx, int sy, int sw, int sh, int bottomUp) {
   if (shared == nullptr || shared->dib.IsEmpty()) return 0;
   const Dib& dib = shared->dib;
-  return DrawDibScaled(dc, x, y, width, height, dib.header, dib.bits, sx, sy, sw ? sw : dib.GetWidth(),
-                       sh ? sh : dib.GetHeight(), bottomUp);
+  return DrawDibScaled(dc, x, y, width, height, dib.header, dib.bits, sx, sy,
+                       sw ? sw : dib.GetWidth(), sh ? sh : dib.GetHeight(), bottomUp);
 }
 
 }  // namespace imaging

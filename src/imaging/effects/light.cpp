@@ -65,7 +65,8 @@ void PosterizeTable(int levels, BYTE table[256]) {
   }
 }
 
-Dib* PosterizeDib(const Dib* source, int levels, DibProgressProc progress, DibProgressContext context) {
+Dib* PosterizeDib(const Dib* source, int levels, DibProgressProc progress,
+                  DibProgressContext context) {
   ClampInt(&levels, 2, 255);
   BYTE table[256];
   PosterizeTable(levels, table);
@@ -94,8 +95,8 @@ Dib* SolarizeDib(const Dib* source, int threshold, int solarize, DibProgressProc
   });
 }
 
-Dib* CurvesDib(const Dib* source, const int* master, const int* red, const int* green, const int* blue,
-               DibProgressProc progress, DibProgressContext context, int warning) {
+Dib* CurvesDib(const Dib* source, const int* master, const int* red, const int* green,
+               const int* blue, DibProgressProc progress, DibProgressContext context, int warning) {
   if (source == nullptr || !master || !red || !green || !blue) return nullptr;
   const bool wide = Is64(*source);
   if (!wide && !Is24(*source)) return nullptr;
@@ -104,7 +105,8 @@ Dib* CurvesDib(const Dib* source, const int* master, const int* red, const int* 
   const int* curves[3] = {red, green, blue};
   for (int c = 0; c < 3; ++c) {
     tables[c].resize(std::size_t(n));
-    for (int v = 0; v < n; ++v) tables[c][std::size_t(v)] = std::clamp(curves[c][v] + master[v] - v, 0, n - 1);
+    for (int v = 0; v < n; ++v)
+      tables[c][std::size_t(v)] = std::clamp(curves[c][v] + master[v] - v, 0, n - 1);
   }
   std::unique_ptr<Dib> result(NewDibLike(*source));
   if (!result) return nullptr;
@@ -146,8 +148,8 @@ Dib* CurvesDib(const Dib* source, const int* master, const int* red, const int* 
   return ok ? result.release() : nullptr;
 }
 
-Dib* RemoveColorCastDib(const Dib* source, int strength, const BYTE* picked, DibProgressProc progress,
-                        DibProgressContext context) {
+Dib* RemoveColorCastDib(const Dib* source, int strength, const BYTE* picked,
+                        DibProgressProc progress, DibProgressContext context) {
   if (source == nullptr || picked == nullptr) return nullptr;
   const bool wide = Is64(*source);
   if (!wide && !Is24(*source)) return nullptr;

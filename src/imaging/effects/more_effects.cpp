@@ -10,8 +10,9 @@
 
 namespace imaging {
 
-Dib* WaterReflectionDib(const Dib* source, int band, int, int, int, int amplitude, int spread, int period, int fade,
-                        DibProgressProc progress, DibProgressContext context) {
+Dib* WaterReflectionDib(const Dib* source, int band, int, int, int, int amplitude, int spread,
+                        int period, int fade, DibProgressProc progress,
+                        DibProgressContext context) {
   ClampInt(&band, 0, 100);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
     const int h = s.height;
@@ -109,9 +110,12 @@ Dib* WaterDropsDib(const Dib* source, int count, int, int size, int magnificatio
     for (int i = 0; i < k; ++i) {
       const Drop& drop = drops[std::size_t(i)];
       for (int row = std::max(0, drop.y - drop.r); row <= std::min(h - 1, drop.y + drop.r); ++row)
-        for (int col = std::max(0, drop.x - drop.r); col <= std::min(w - 1, drop.x + drop.r); ++col) {
+        for (int col = std::max(0, drop.x - drop.r); col <= std::min(w - 1, drop.x + drop.r);
+             ++col) {
           const double e = std::hypot(double(col - drop.x), double(row - drop.y));
-          if (e < drop.r) AddToPixel(shading.Row(row) + 3 * col, ShadeDrop(std::atan2(row - drop.y, col - drop.x), e, drop.r));
+          if (e < drop.r)
+            AddToPixel(shading.Row(row) + 3 * col,
+                       ShadeDrop(std::atan2(row - drop.y, col - drop.x), e, drop.r));
         }
       if (drop.r > 0) {
         Dib patch, soft;
@@ -119,7 +123,8 @@ Dib* WaterDropsDib(const Dib* source, int count, int, int size, int magnificatio
         soft.Create(2 * drop.r, 2 * drop.r, 24);
         if (patch.IsEmpty() || soft.IsEmpty()) return false;
         FillDibColor(&patch, RGB(128, 128, 128));
-        const int left = drop.x - drop.r, right = drop.x + drop.r, bottom = drop.y - drop.r, top = drop.y + drop.r;
+        const int left = drop.x - drop.r, right = drop.x + drop.r, bottom = drop.y - drop.r,
+                  top = drop.y + drop.r;
         CopyDibRect(&map, &patch, left, top, right, bottom);
         if (!GaussianBlur(RasterOf(patch), RasterOf(soft), drop.r / 5)) return false;
         PasteDibAt(&soft, &map, left, top, right, bottom);
@@ -134,7 +139,8 @@ Dib* WaterDropsDib(const Dib* source, int count, int, int size, int magnificatio
         const double c = magnification * 0.0003;
         const double G = drop.r / std::log(drop.r * c + 1);
         for (int row = std::max(0, drop.y - drop.r); row <= std::min(h - 1, drop.y + drop.r); ++row)
-          for (int col = std::max(0, drop.x - drop.r); col <= std::min(w - 1, drop.x + drop.r); ++col) {
+          for (int col = std::max(0, drop.x - drop.r); col <= std::min(w - 1, drop.x + drop.r);
+               ++col) {
             const double e = std::hypot(double(col - drop.x), double(row - drop.y));
             if (e >= drop.r) continue;
             const double a = std::atan2(double(row - drop.y), double(col - drop.x));
@@ -170,7 +176,9 @@ void DrawTaperedLine(const Raster& canvas, int x0, int y0, int x1, int y1) {
   const int start = alongX ? x0 : y0, end = alongX ? x1 : y1;
   const int extent = end - start;
   const int middle = start + extent / 2;
-  auto taper = [&](int at) { return extent == 0 ? 1.0 : 1.0 - std::abs(middle - at) / double(extent); };
+  auto taper = [&](int at) {
+    return extent == 0 ? 1.0 : 1.0 - std::abs(middle - at) / double(extent);
+  };
   if (x0 == x1 || y0 == y1) {
     for (int at = start; at <= end; ++at) {
       const int grey = int(taper(at) * 255);
@@ -178,7 +186,8 @@ void DrawTaperedLine(const Raster& canvas, int x0, int y0, int x1, int y1) {
     }
     return;
   }
-  const long long slope = alongX ? ((long long)(y1 - y0) << 16) / (x1 - x0) : ((long long)(x1 - x0) << 16) / (y1 - y0);
+  const long long slope =
+      alongX ? ((long long)(y1 - y0) << 16) / (x1 - x0) : ((long long)(x1 - x0) << 16) / (y1 - y0);
   long long position = (long long)(alongX ? y0 : x0) << 16;
   for (int at = start; at <= end; ++at, position += slope) {
     const int whole = int(position >> 16);
@@ -204,9 +213,9 @@ int RandomInRange(int a, int b) {
 
 }  // namespace
 
-Dib* BrushStrokesDib(const Dib* source, int angle, int length, int strength, int strokeCount, int angleSpread,
-                     int lengthSpread, int blurRadius, COLORREF colour, DibProgressProc progress,
-                     DibProgressContext context) {
+Dib* BrushStrokesDib(const Dib* source, int angle, int length, int strength, int strokeCount,
+                     int angleSpread, int lengthSpread, int blurRadius, COLORREF colour,
+                     DibProgressProc progress, DibProgressContext context) {
   ClampInt(&angle, 0, 359);
   ClampInt(&length, 1, 1000);
   const Bgr24 paint = ColourOf(colour);
@@ -220,7 +229,8 @@ Dib* BrushStrokesDib(const Dib* source, int angle, int length, int strength, int
       const int len = RandomInRange(L - C, L + C);
       const int a = RandomInRange(angle - angleSpread, angle + angleSpread);
       const double radians = a * 0.017452006980802792;
-      DrawTaperedLine(canvas.raster, x, y, int(len * std::cos(radians) + x), int(len * std::sin(radians) + y));
+      DrawTaperedLine(canvas.raster, x, y, int(len * std::cos(radians) + x),
+                      int(len * std::sin(radians) + y));
     }
     WorkImage blurred(w, h);
     const Raster* base = &s;
@@ -237,7 +247,8 @@ Dib* BrushStrokesDib(const Dib* source, int angle, int length, int strength, int
         const double Q = strength * (cv[3 * col] / 255.0) * (1.0 / 255);
         if (Q > 0.001) {
           // Strengths above 255 would leave the byte range: clamp.
-          for (int c = 0; c < 3; ++c) out[3 * col + c] = ClampByte(int(Q * pc[c] + (1 - Q) * in[3 * col + c]));
+          for (int c = 0; c < 3; ++c)
+            out[3 * col + c] = ClampByte(int(Q * pc[c] + (1 - Q) * in[3 * col + c]));
         } else {
           CopyPixel24(out + 3 * col, in + 3 * col);
         }
@@ -246,8 +257,8 @@ Dib* BrushStrokesDib(const Dib* source, int angle, int length, int strength, int
   });
 }
 
-Dib* LineWaveDib(const Dib* source, int angle, int period, int amplitude, int imageFlag, COLORREF background,
-                 DibProgressProc progress, DibProgressContext context) {
+Dib* LineWaveDib(const Dib* source, int angle, int period, int amplitude, int imageFlag,
+                 COLORREF background, DibProgressProc progress, DibProgressContext context) {
   ClampInt(&angle, 0, 359);
   const Bgr24 back = ColourOf(background);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
@@ -283,9 +294,9 @@ Dib* LineWaveDib(const Dib* source, int angle, int period, int amplitude, int im
   });
 }
 
-Dib* AngularWaveDib(const Dib* source, int x, int y, int amplitude, int frequency, int brightness, int horizontal,
-                    int vertical, int imageFlag, COLORREF background, DibProgressProc progress,
-                    DibProgressContext context) {
+Dib* AngularWaveDib(const Dib* source, int x, int y, int amplitude, int frequency, int brightness,
+                    int horizontal, int vertical, int imageFlag, COLORREF background,
+                    DibProgressProc progress, DibProgressContext context) {
   ClampInt(&x, 0, 1000);
   ClampInt(&y, 0, 1000);
   ClampInt(&amplitude, 1, 1000);
@@ -318,15 +329,17 @@ Dib* AngularWaveDib(const Dib* source, int x, int y, int amplitude, int frequenc
   });
 }
 
-Dib* EdgeThresholdDib(const Dib* source, int radius, int threshold, int keepEdge, COLORREF edgeColour, int keepRest,
-                      COLORREF restColour, DibProgressProc progress, DibProgressContext context) {
+Dib* EdgeThresholdDib(const Dib* source, int radius, int threshold, int keepEdge,
+                      COLORREF edgeColour, int keepRest, COLORREF restColour,
+                      DibProgressProc progress, DibProgressContext context) {
   ClampInt(&radius, 1, 100);
   ClampInt(&threshold, 1, 255);
   if (source == nullptr || !Is24(*source)) return nullptr;
   std::unique_ptr<Dib> grey(ConvertToGrey8(*source, progress, context));
   if (!grey) return nullptr;
   std::unique_ptr<Dib> blurred(NewDibLike(*grey));
-  if (!blurred || !GaussianBlur(RasterOf(*grey), RasterOf(*blurred), radius, progress, context)) return nullptr;
+  if (!blurred || !GaussianBlur(RasterOf(*grey), RasterOf(*blurred), radius, progress, context))
+    return nullptr;
   grey.reset();
   const Bgr24 edge = ColourOf(edgeColour), rest = ColourOf(restColour);
   const Raster b = RasterOf(*blurred);
@@ -349,13 +362,15 @@ Dib* EdgeThresholdDib(const Dib* source, int radius, int threshold, int keepEdge
   });
 }
 
-Dib* StainedGlassDib(const Dib* source, int size, DibProgressProc progress, DibProgressContext context) {
+Dib* StainedGlassDib(const Dib* source, int size, DibProgressProc progress,
+                     DibProgressContext context) {
   ClampInt(&size, 1, 100);
   return RunEffect(source, [&](const Raster& d, const Raster& s) {
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     auto elapsed = [&] {
-      return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+      return int(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     };
     const int w = s.width, h = s.height;
     const std::size_t pixels = std::size_t(w) * std::size_t(h);
@@ -409,7 +424,8 @@ Dib* StainedGlassDib(const Dib* source, int size, DibProgressProc progress, DibP
           ++seed.count;
           // Neighbours by index in the pixel array: at the left and right edges they reach
           // into the adjacent row.
-          static const long long offsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+          static const long long offsets[8][2] = {{0, -1},  {0, 1},  {-1, 0}, {1, 0},
+                                                  {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
           for (const auto& off : offsets) {
             const long long n = index + off[0] * w + off[1];
             if (n < 0 || n >= total) continue;

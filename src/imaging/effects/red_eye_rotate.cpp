@@ -103,7 +103,8 @@ Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, C
   };
   auto inside = [&](int col, int row) {
     const int c = halfWidth(row);
-    return row > G && row < L && col > cx - c && col < cx + c && col >= 0 && col < w && row >= 0 && row < h;
+    return row > G && row < L && col > cx - c && col < cx + c && col >= 0 && col < w && row >= 0 &&
+           row < h;
   };
   const Progress p{progress, context};
   auto reportBand = [&]() {
@@ -117,11 +118,14 @@ Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, C
   long long count = 1;
   std::vector<double> iValue(std::size_t(w) * std::size_t(h), 0.0);
   for (int row = firstRow; row <= lastRow; ++row) {
-    for (int col = std::max(0, cx - halfWidth(row)); col < w && col < cx + halfWidth(row) + 1; ++col) {
+    for (int col = std::max(0, cx - halfWidth(row)); col < w && col < cx + halfWidth(row) + 1;
+         ++col) {
       if (!inside(col, row)) continue;
       int rgb[3];
       in.Get(col, row, rgb);
-      const double I = RgbToYiq(std::cbrt(double(rgb[0])), std::cbrt(double(rgb[1])), std::cbrt(double(rgb[2]))).i;
+      const double I =
+          RgbToYiq(std::cbrt(double(rgb[0])), std::cbrt(double(rgb[1])), std::cbrt(double(rgb[2])))
+              .i;
       iValue[std::size_t(row) * std::size_t(w) + std::size_t(col)] = I;
       sum += I;
       ++count;
@@ -149,7 +153,9 @@ Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, C
 
   // Pass 3: keep mask pixels with at least three mask pixels around them.
   auto maskAt = [&](int col, int row) {
-    return col >= 0 && col < w && row >= 0 && row < h ? mask[std::size_t(row) * std::size_t(w) + std::size_t(col)] : 0;
+    return col >= 0 && col < w && row >= 0 && row < h
+               ? mask[std::size_t(row) * std::size_t(w) + std::size_t(col)]
+               : 0;
   };
   std::vector<BYTE> selected(mask.size(), 0);
   for (int row = firstRow; row <= lastRow; ++row) {
@@ -171,7 +177,8 @@ Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, C
   Hsl customHsl = RgbToHsl(GetRValue(custom), GetGValue(custom), GetBValue(custom));
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = std::max(left, 0); col < right && col < w; ++col) {
-      if (!inside(col, row) || !selected[std::size_t(row) * std::size_t(w) + std::size_t(col)]) continue;
+      if (!inside(col, row) || !selected[std::size_t(row) * std::size_t(w) + std::size_t(col)])
+        continue;
       int rgb[3];
       in.Get(col, row, rgb);
       Recolour(eyeColour, customHsl, maxValue, wide, rgb);
@@ -182,13 +189,14 @@ Dib* RedEyeDib(const Dib* source, int amount, const RECT* rect, int eyeColour, C
   return result.release();
 }
 
-Dib* RotateDibByAngle(const Dib* source, double angle, int interpolate, COLORREF fill, DibProgressProc progress,
-                      DibProgressContext context) {
+Dib* RotateDibByAngle(const Dib* source, double angle, int interpolate, COLORREF fill,
+                      DibProgressProc progress, DibProgressContext context) {
   if (source == nullptr || source->IsEmpty()) return nullptr;
   if (source->header->biCompression == BI_GRAY16) {
     std::unique_ptr<Dib> wide(source->ConvertGray16To64());
     if (!wide) return nullptr;
-    std::unique_ptr<Dib> turned(RotateDibByAngle(wide.get(), angle, interpolate, fill, progress, context));
+    std::unique_ptr<Dib> turned(
+        RotateDibByAngle(wide.get(), angle, interpolate, fill, progress, context));
     if (!turned) return nullptr;
     return turned->ConvertRgb64RedToGray16();
   }
@@ -211,34 +219,40 @@ Dib* RotateDibByAngle(const Dib* source, double angle, int interpolate, COLORREF
   const int halfW = int(W * 0.5), halfH = int(H * 0.5), halfw = int(w * 0.5), halfh = int(h * 0.5);
   const double turn = angle * kDegreesToRadians;
   const Bgr24 colour = ColourOf(fill);
-  const bool ok = ForRowsReporting(H, std::size_t(W) * 30, [&](int y) {
-    for (int x = 0; x < W; ++x) {
-      const double dx = x - halfW, dy = y - halfH;
-      const double r = std::sqrt(dx * dx + dy * dy);
-      const double a = std::atan2(dy, dx) + turn;
-      const double X = r * std::cos(a) + halfw + 0.5, Y = r * std::sin(a) + halfh + 0.5;
-      const bool outside = X >= w || X < 0 || Y >= h || Y < 0;
-      if (wide) {
-        WORD* o = d.Row16(y) + 4 * x;
-        if (outside) {
-          o[0] = WORD(colour.r * 256), o[1] = WORD(colour.g * 256), o[2] = WORD(colour.b * 256), o[3] = 0;
-        } else if (interpolate) {
-          SampleBilinear64(s.Row16(0), o, w, h, X, Y);
-        } else {
-          const WORD* from = s.Row16(int(Y)) + 4 * int(X);
-          o[0] = from[0], o[1] = from[1], o[2] = from[2], o[3] = from[3];
+  const bool ok = ForRowsReporting(
+      H, std::size_t(W) * 30,
+      [&](int y) {
+        for (int x = 0; x < W; ++x) {
+          const double dx = x - halfW, dy = y - halfH;
+          const double r = std::sqrt(dx * dx + dy * dy);
+          const double a = std::atan2(dy, dx) + turn;
+          const double X = r * std::cos(a) + halfw + 0.5, Y = r * std::sin(a) + halfh + 0.5;
+          const bool outside = X >= w || X < 0 || Y >= h || Y < 0;
+          if (wide) {
+            WORD* o = d.Row16(y) + 4 * x;
+            if (outside) {
+              o[0] = WORD(colour.r * 256), o[1] = WORD(colour.g * 256), o[2] = WORD(colour.b * 256),
+              o[3] = 0;
+            } else if (interpolate) {
+              SampleBilinear64(s.Row16(0), o, w, h, X, Y);
+            } else {
+              const WORD* from = s.Row16(int(Y)) + 4 * int(X);
+              o[0] = from[0], o[1] = from[1], o[2] = from[2], o[3] = from[3];
+            }
+          } else {
+            BYTE* o = d.Row(y) + 3 * x;
+            if (outside)
+              PutColour(o, colour);
+            else if (interpolate)
+              SampleBilinear(s.bits, s.stride, o, w, h, X, Y);
+            else
+              CopyPixel24(o, s.Row(int(Y)) + 3 * int(X));
+          }
         }
-      } else {
-        BYTE* o = d.Row(y) + 3 * x;
-        if (outside)
-          PutColour(o, colour);
-        else if (interpolate)
-          SampleBilinear(s.bits, s.stride, o, w, h, X, Y);
-        else
-          CopyPixel24(o, s.Row(int(Y)) + 3 * int(X));
-      }
-    }
-  }, [&](int y) { return Progress{progress, context}(y, H); });
+      },
+      [&](int y) {
+        return Progress{progress, context}(y, H);
+      });
   return ok ? result.release() : nullptr;
 }
 

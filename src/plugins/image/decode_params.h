@@ -8,7 +8,7 @@
 namespace plugins {
 
 struct DecodeParams {
-  int32_t width = 0;          // box to fit the page into; 0 = the page's own
+  int32_t width = 0;  // box to fit the page into; 0 = the page's own
   int32_t height = 0;
   int32_t bitsPerPixel = 24;  // 24, 16 or 8 (64 and 16 with raw for deep pages)
   int32_t ditherMode = 1;     // 0 nearest, 1 ordered, 2 error diffusion, 3 optimised palette
@@ -18,12 +18,12 @@ struct DecodeParams {
   int32_t paletteVariant = 0;
   int32_t allPages = 0;
   int32_t renderVector = 1;
-  int32_t areaLimit = 0;        // pixel area for vector pages, 0 = none
+  int32_t areaLimit = 0;  // pixel area for vector pages, 0 = none
   int32_t oversampleVector = 1;
-  int32_t decoderHint = 1;      // passed to the decoder unchanged (1 or 3)
+  int32_t decoderHint = 1;  // passed to the decoder unchanged (1 or 3)
   PI_ProgressFn progress = nullptr;
   void* progressContext = nullptr;
-  int32_t raw = 0;              // the decoder's bitmap unchanged
+  int32_t raw = 0;  // the decoder's bitmap unchanged
 };
 
 struct FittedSize {

@@ -550,13 +550,15 @@ Metadata* Image::DetachMetadata(int n) {
 }
 
 MetadataBlockList* Image::GetEmbeddedData(int n) {
-  return PageItem(n, &ImagePage::embeddedData, kPageHasEmbedded, [this](ImagePage& page, int index) {
-    PI_MetadataBlockS* list = nullptr;
-    if (decoder_->GetEmbeddeddata(handle_, index, 0, &list) == IDP_ERR_NOT_IMPLEMENTED || !list) return;
-    page.embeddedData = new MetadataBlockList(list);
-    page.flags |= kPageOwnsEmbedded;
-    decoder_->FreeEmbeddeddata(list);
-  });
+  return PageItem(
+      n, &ImagePage::embeddedData, kPageHasEmbedded, [this](ImagePage& page, int index) {
+        PI_MetadataBlockS* list = nullptr;
+        if (decoder_->GetEmbeddeddata(handle_, index, 0, &list) == IDP_ERR_NOT_IMPLEMENTED || !list)
+          return;
+        page.embeddedData = new MetadataBlockList(list);
+        page.flags |= kPageOwnsEmbedded;
+        decoder_->FreeEmbeddeddata(list);
+      });
 }
 
 MetadataBlockList* Image::DetachEmbeddedData(int n) {

@@ -18,14 +18,18 @@ int ImageSource::EnsureAvailable(uint64_t n) {
   return size_ >= n ? 1 : 0;
 }
 
-const char* ImageSource::GetName(int*) { return nullptr; }
+const char* ImageSource::GetName(int*) {
+  return nullptr;
+}
 
 MappedFileImageSource::MappedFileImageSource(const char* path, uint64_t offset, uint64_t size)
     : path_(path ? path : ""), offset_(offset) {
   size_ = size;
 }
 
-MappedFileImageSource::~MappedFileImageSource() { Close(); }
+MappedFileImageSource::~MappedFileImageSource() {
+  Close();
+}
 
 int MappedFileImageSource::Open() {
   if (view_ || file_ >= 0) Close();
@@ -73,9 +77,12 @@ const char* MappedFileImageSource::GetName(int* isLabel) {
   return path_.c_str();
 }
 
-void MappedFileImageSource::SetName(const char* name) { path_ = name ? name : ""; }
+void MappedFileImageSource::SetName(const char* name) {
+  path_ = name ? name : "";
+}
 
-ResourceImageSource::ResourceImageSource(const char* label, const ResourceModule* module, UINT resource)
+ResourceImageSource::ResourceImageSource(const char* label, const ResourceModule* module,
+                                         UINT resource)
     : module_(module), resource_(resource), label_(label ? label : "") {}
 
 int ResourceImageSource::Open() {

@@ -12,16 +12,21 @@ size_t MetadataTypeSize(uint16_t type) {
     case PI_TYPE_BYTE:
     case PI_TYPE_ASCII:
     case PI_TYPE_SBYTE:
-    case PI_TYPE_UNDEFINED: return 1;
+    case PI_TYPE_UNDEFINED:
+      return 1;
     case PI_TYPE_SHORT:
-    case PI_TYPE_SSHORT: return 2;
+    case PI_TYPE_SSHORT:
+      return 2;
     case PI_TYPE_LONG:
     case PI_TYPE_SLONG:
-    case PI_TYPE_FLOAT: return 4;
+    case PI_TYPE_FLOAT:
+      return 4;
     case PI_TYPE_RATIONAL:
     case PI_TYPE_SRATIONAL:
-    case PI_TYPE_DOUBLE: return 8;
-    default: return 0;
+    case PI_TYPE_DOUBLE:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -60,7 +65,8 @@ const uint8_t* MetadataItem::Data() const {
 
 Metadata::Metadata(const PI_MetadataItemS* chain) {
   for (; chain; chain = chain->next) items_.push_back(std::make_unique<MetadataItem>(*chain));
-  std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return a->tag() < b->tag(); });
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const auto& a, const auto& b) { return a->tag() < b->tag(); });
 }
 
 const MetadataItem* Metadata::Find(uint16_t tag) const {
@@ -70,13 +76,16 @@ const MetadataItem* Metadata::Find(uint16_t tag) const {
 }
 
 PI_MetadataItemS* Metadata::Chain() {
-  for (size_t i = 0; i + 1 < items_.size(); ++i) items_[i]->Record()->next = items_[i + 1]->Record();
+  for (size_t i = 0; i + 1 < items_.size(); ++i)
+    items_[i]->Record()->next = items_[i + 1]->Record();
   if (!items_.empty()) items_.back()->Record()->next = nullptr;
   return items_.empty() ? nullptr : items_.front()->Record();
 }
 
 namespace {
-bool OnHeap(const PI_MetadataBlockS& b) { return b.kind == PI_BLOCK_KIND_HEAP || b.kind == PI_BLOCK_KIND_HEAP2; }
+bool OnHeap(const PI_MetadataBlockS& b) {
+  return b.kind == PI_BLOCK_KIND_HEAP || b.kind == PI_BLOCK_KIND_HEAP2;
+}
 }  // namespace
 
 MetadataBlockList::MetadataBlockList(const PI_MetadataBlockS* chain) {

@@ -58,8 +58,8 @@ ui::DialogTemplate QuarantineTemplate() {
   return Template(6700, "檔案隔離")
       .Row(Label("下列檔案造成一個外掛程式產生錯誤，已從 Zav 資料庫中隔離。"))
       .Row(Custom(QuarantineDlg::kList, kListClass).Lines(8).Chars(60))
-      .Row(Check(QuarantineDlg::kEnable, "允許隔離(&E)"), Stretch(), Push(QuarantineDlg::kRemove, "移除(&R)"),
-           DefPush(ui::IDOK, "確定"));
+      .Row(Check(QuarantineDlg::kEnable, "允許隔離(&E)"), Stretch(),
+           Push(QuarantineDlg::kRemove, "移除(&R)"), DefPush(ui::IDOK, "確定"));
 }
 
 ui::DialogTemplate ProgressTemplate() {
@@ -116,7 +116,9 @@ const ui::MessageMap& QuarantineDlg::GetMessageMap() const {
   return map;
 }
 
-QTreeWidget* QuarantineDlg::List() const { return qobject_cast<QTreeWidget*>(GetDlgItem(kList)); }
+QTreeWidget* QuarantineDlg::List() const {
+  return qobject_cast<QTreeWidget*>(GetDlgItem(kList));
+}
 
 bool QuarantineDlg::OnInitDialog() {
   ui::Dialog::OnInitDialog();
@@ -141,7 +143,9 @@ bool QuarantineDlg::OnInitDialog() {
   return true;
 }
 
-void QuarantineDlg::UpdateRemove() { EnableDlgItem(kRemove, List()->selectedItems().size() == 1); }
+void QuarantineDlg::UpdateRemove() {
+  EnableDlgItem(kRemove, List()->selectedItems().size() == 1);
+}
 
 void QuarantineDlg::OnRemove() {
   QTreeWidget* list = List();
@@ -188,6 +192,8 @@ void RegistrationProgressWindow::Show(PlugIn& plugIn, const std::string& product
   dialog_->repaint();
 }
 
-void RegistrationProgressWindow::Close() { dialog_.reset(); }
+void RegistrationProgressWindow::Close() {
+  dialog_.reset();
+}
 
 }  // namespace plugins

@@ -26,12 +26,15 @@ void SetRadioState(QRadioButton* b, bool on) {
 
 }  // namespace
 
-Button::Button(const std::string& text, QWidget* parent) : QPushButton(QString::fromStdString(text), parent) {
+Button::Button(const std::string& text, QWidget* parent)
+    : QPushButton(QString::fromStdString(text), parent) {
   setAutoDefault(false);
   connect(this, &QPushButton::clicked, this, [this] { NotifyParent(this, BN_CLICKED); });
 }
 
-void Button::SetIcon(const QIcon& icon) { setIcon(icon); }
+void Button::SetIcon(const QIcon& icon) {
+  setIcon(icon);
+}
 
 void Button::SetCommandButton(bool on) {
   if (!on) return;
@@ -76,8 +79,11 @@ RadioButton::RadioButton(const std::string& text, QWidget* parent)
   connect(this, &QRadioButton::clicked, this, [this] { NotifyParent(this, BN_CLICKED); });
 }
 
-void RadioButton::SetCheck(int state) { SetRadioState(this, state != 0); }
+void RadioButton::SetCheck(int state) {
+  SetRadioState(this, state != 0);
+}
 
-GroupBox::GroupBox(const std::string& text, QWidget* parent) : QGroupBox(QString::fromStdString(text), parent) {}
+GroupBox::GroupBox(const std::string& text, QWidget* parent)
+    : QGroupBox(QString::fromStdString(text), parent) {}
 
 }  // namespace ui

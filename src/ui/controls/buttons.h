@@ -2,13 +2,12 @@
 // Push buttons, check boxes (also three-state), radio buttons and group boxes. Each sends
 // BN_CLICKED to its parent window when the user (or Click) presses it; setting the state
 // by code sends nothing.
-#include <string>
-
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QPushButton>
 #include <QRadioButton>
+#include <string>
 
 #include "platform/wintypes.h"
 
@@ -27,7 +26,8 @@ class Button : public QPushButton {
 
 class CheckBox : public QCheckBox {
  public:
-  explicit CheckBox(const std::string& text = {}, bool threeState = false, QWidget* parent = nullptr);
+  explicit CheckBox(const std::string& text = {}, bool threeState = false,
+                    QWidget* parent = nullptr);
   // 0 unchecked, 1 checked, 2 indeterminate (three-state boxes only).
   int GetCheck() const;
   void SetCheck(int state);

@@ -85,13 +85,19 @@ int ComboBox::Find(int start, const std::string& text, bool exact) const {
   for (int k = 1; k <= n; ++k) {
     const int i = (start + k) % n;
     const QString item = itemText(i);
-    if (exact ? QString::compare(item, s, Qt::CaseInsensitive) == 0 : item.startsWith(s, Qt::CaseInsensitive)) return i;
+    if (exact ? QString::compare(item, s, Qt::CaseInsensitive) == 0
+              : item.startsWith(s, Qt::CaseInsensitive))
+      return i;
   }
   return CB_ERR;
 }
 
-int ComboBox::FindStringExact(int start, const std::string& text) const { return count() ? Find(start < 0 ? -1 : start, text, true) : CB_ERR; }
-int ComboBox::FindString(int start, const std::string& prefix) const { return count() ? Find(start < 0 ? -1 : start, prefix, false) : CB_ERR; }
+int ComboBox::FindStringExact(int start, const std::string& text) const {
+  return count() ? Find(start < 0 ? -1 : start, text, true) : CB_ERR;
+}
+int ComboBox::FindString(int start, const std::string& prefix) const {
+  return count() ? Find(start < 0 ? -1 : start, prefix, false) : CB_ERR;
+}
 
 int ComboBox::SelectString(int start, const std::string& prefix) {
   const int i = FindString(start, prefix);
@@ -109,11 +115,15 @@ std::uintptr_t ComboBox::GetItemData(int index) const {
 
 void ComboBox::SetWindowText(const std::string& text) {
   Quiet q(quiet_);
-  if (isEditable()) setEditText(QString::fromStdString(text));
-  else setCurrentIndex(findText(QString::fromStdString(text)));
+  if (isEditable())
+    setEditText(QString::fromStdString(text));
+  else
+    setCurrentIndex(findText(QString::fromStdString(text)));
 }
 
-std::string ComboBox::GetWindowText() const { return currentText().toStdString(); }
+std::string ComboBox::GetWindowText() const {
+  return currentText().toStdString();
+}
 
 void ComboBox::LimitText(int chars) {
   if (QLineEdit* edit = lineEdit()) edit->setMaxLength(chars > 0 ? chars : 32767);

@@ -2,10 +2,9 @@
 // The combo box: drop-down (editable), drop-list, or editable with a history list.
 // CBN_SELCHANGE, CBN_EDITUPDATE and CBN_EDITCHANGE follow what the user does only;
 // selecting or setting text by code sends nothing, as combo boxes behave.
+#include <QComboBox>
 #include <cstdint>
 #include <string>
-
-#include <QComboBox>
 
 #include "platform/wintypes.h"
 
@@ -20,7 +19,7 @@ class ComboBox : public QComboBox {
 
   int AddString(const std::string& text);  // index of the new item (sorted when asked)
   int InsertString(int index, const std::string& text);  // -1 appends
-  int DeleteString(int index);                            // items left, or CB_ERR
+  int DeleteString(int index);                           // items left, or CB_ERR
   void ResetContent();
   int GetCount() const { return count(); }
   int GetCurSel() const { return currentIndex(); }

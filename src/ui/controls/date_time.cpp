@@ -12,7 +12,8 @@ namespace ui {
 namespace {
 
 QDateTime ToQ(const SYSTEMTIME& t) {
-  return QDateTime(QDate(t.wYear, t.wMonth, t.wDay), QTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds));
+  return QDateTime(QDate(t.wYear, t.wMonth, t.wDay),
+                   QTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds));
 }
 
 SYSTEMTIME FromQ(const QDateTime& dt) {
@@ -38,15 +39,18 @@ std::string ToQtDateTimeFormat(const std::string& format) {
     const char c = format[i];
     size_t n = 1;
     while (i + n < format.size() && format[i + n] == c) ++n;
-    if (c == 't') out += n >= 2 ? "AP" : "A";
-    else if (c == 'g') {}  // era: not shown
+    if (c == 't')
+      out += n >= 2 ? "AP" : "A";
+    else if (c == 'g') {
+    }  // era: not shown
     else if (c == '\'') {
       // Quoted literal: copy through to the closing quote.
       const size_t end = format.find('\'', i + 1);
       out += format.substr(i, (end == std::string::npos ? format.size() : end + 1) - i);
       i = end == std::string::npos ? format.size() : end + 1;
       continue;
-    } else out += format.substr(i, n);
+    } else
+      out += format.substr(i, n);
     i += n;
   }
   return out;
@@ -69,8 +73,11 @@ DateTimeCtrl::DateTimeCtrl(DWORD style, QWidget* parent) : QWidget(parent), styl
   edit_ = time ? static_cast<QDateTimeEdit*>(new QTimeEdit(this)) : new QDateEdit(this);
   edit_->setCalendarPopup(!time && !(style & DTS_UPDOWN));
   const QLocale locale;
-  if (time) edit_->setDisplayFormat(locale.timeFormat(QLocale::ShortFormat));
-  else edit_->setDisplayFormat(locale.dateFormat((style & DTS_LONGDATEFORMAT) && !time ? QLocale::LongFormat : QLocale::ShortFormat));
+  if (time)
+    edit_->setDisplayFormat(locale.timeFormat(QLocale::ShortFormat));
+  else
+    edit_->setDisplayFormat(locale.dateFormat(
+        (style & DTS_LONGDATEFORMAT) && !time ? QLocale::LongFormat : QLocale::ShortFormat));
   edit_->setDateTime(QDateTime::currentDateTime());
   layout->addWidget(edit_, 1);
   setFocusProxy(edit_);

@@ -1,9 +1,8 @@
 #pragma once
 // The date-time picker: a date (short or long form) or a time, optionally with a "none"
 // check box in front. DTN_DATETIMECHANGE follows the user's changes only.
-#include <string>
-
 #include <QWidget>
+#include <string>
 
 #include "platform/wintypes.h"
 

@@ -14,13 +14,18 @@ namespace ui {
 namespace {
 
 // Code points of `s`, and the UTF-16 index of code point `n`.
-int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
+int CodePoints(const QString& s) {
+  return int(s.toUcs4().size());
+}
 int Utf16Index(const QString& s, int n) {
   int i = 0;
-  for (int cp = 0; cp < n && i < s.size(); ++cp) i += (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
+  for (int cp = 0; cp < n && i < s.size(); ++cp)
+    i += (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
   return i;
 }
-int CodePointIndex(const QString& s, int utf16) { return CodePoints(s.left(utf16)); }
+int CodePointIndex(const QString& s, int utf16) {
+  return CodePoints(s.left(utf16));
+}
 
 }  // namespace
 
@@ -36,7 +41,8 @@ Edit::Edit(DWORD style, QWidget* parent) : QWidget(parent), style_(style) {
     line_ = new QLineEdit(this);
     layout->addWidget(line_);
     if (style & ES_PASSWORD) line_->setEchoMode(QLineEdit::Password);
-    if (style & ES_NUMBER) line_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), line_));
+    if (style & ES_NUMBER)
+      line_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), line_));
     connect(line_, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });
   }
   setFocusProxy(inner());
@@ -44,32 +50,45 @@ Edit::Edit(DWORD style, QWidget* parent) : QWidget(parent), style_(style) {
   SetReadOnly(style & ES_READONLY);
 }
 
-QWidget* Edit::inner() const { return multi_ ? static_cast<QWidget*>(multi_) : line_; }
+QWidget* Edit::inner() const {
+  return multi_ ? static_cast<QWidget*>(multi_) : line_;
+}
 
 void Edit::SetWindowText(const std::string& text) {
   const QString s = QString::fromStdString(text);
   byCode_ = true;
-  if (multi_) multi_->setPlainText(s);
-  else line_->setText(s);
+  if (multi_)
+    multi_->setPlainText(s);
+  else
+    line_->setText(s);
   byCode_ = false;
 }
 
-std::string Edit::GetWindowText() const { return (multi_ ? multi_->toPlainText() : line_->text()).toStdString(); }
-
-void Edit::LimitText(int chars) { limit_ = std::max(0, chars); }
-
-void Edit::SetReadOnly(bool on) {
-  if (multi_) multi_->setReadOnly(on);
-  else line_->setReadOnly(on);
+std::string Edit::GetWindowText() const {
+  return (multi_ ? multi_->toPlainText() : line_->text()).toStdString();
 }
 
-bool Edit::IsReadOnly() const { return multi_ ? multi_->isReadOnly() : line_->isReadOnly(); }
+void Edit::LimitText(int chars) {
+  limit_ = std::max(0, chars);
+}
+
+void Edit::SetReadOnly(bool on) {
+  if (multi_)
+    multi_->setReadOnly(on);
+  else
+    line_->setReadOnly(on);
+}
+
+bool Edit::IsReadOnly() const {
+  return multi_ ? multi_->isReadOnly() : line_->isReadOnly();
+}
 
 void Edit::SetSel(int start, int end) {
   const QString s = multi_ ? multi_->toPlainText() : line_->text();
   const int n = CodePoints(s);
   if (start < 0) {
-    end = start = multi_ ? CodePointIndex(s, multi_->textCursor().position()) : CodePointIndex(s, line_->cursorPosition());
+    end = start = multi_ ? CodePointIndex(s, multi_->textCursor().position())
+                         : CodePointIndex(s, line_->cursorPosition());
   }
   if (end < 0 || end > n) end = n;
   start = std::min(start, n);
@@ -104,11 +123,15 @@ void Edit::GetSel(int& start, int& end) const {
 
 void Edit::ReplaceSel(const std::string& text) {
   const QString s = QString::fromStdString(text);
-  if (multi_) multi_->textCursor().insertText(s);
-  else line_->insert(s);
+  if (multi_)
+    multi_->textCursor().insertText(s);
+  else
+    line_->insert(s);
 }
 
-int Edit::GetLineCount() const { return multi_ ? multi_->document()->blockCount() : 1; }
+int Edit::GetLineCount() const {
+  return multi_ ? multi_->document()->blockCount() : 1;
+}
 
 void Edit::OnTextChanged() {
   if (cutting_) return;
@@ -132,8 +155,10 @@ void Edit::OnTextChanged() {
 
 bool Edit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == inner()) {
-    if (event->type() == QEvent::FocusIn) NotifyParent(this, EN_SETFOCUS);
-    else if (event->type() == QEvent::FocusOut) NotifyParent(this, EN_KILLFOCUS);
+    if (event->type() == QEvent::FocusIn)
+      NotifyParent(this, EN_SETFOCUS);
+    else if (event->type() == QEvent::FocusOut)
+      NotifyParent(this, EN_KILLFOCUS);
   }
   return QWidget::eventFilter(watched, event);
 }

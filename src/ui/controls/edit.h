@@ -2,9 +2,8 @@
 // The edit control: single or multi-line, read-only, digits only, length limit, password.
 // EN_UPDATE then EN_CHANGE follow every change of the text (also one made by code, as
 // edit controls do); EN_SETFOCUS / EN_KILLFOCUS follow the keyboard focus.
-#include <string>
-
 #include <QWidget>
+#include <string>
 
 #include "platform/wintypes.h"
 

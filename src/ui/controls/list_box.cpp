@@ -70,11 +70,14 @@ int ListBox::FindStringExact(int start, const std::string& text) const {
 }
 
 void ListBox::SetItemData(int index, std::uintptr_t data) {
-  if (index >= 0 && index < count()) item(index)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+  if (index >= 0 && index < count())
+    item(index)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(data));
 }
 
 std::uintptr_t ListBox::GetItemData(int index) const {
-  return index >= 0 && index < count() ? std::uintptr_t(item(index)->data(Qt::UserRole).toULongLong()) : 0;
+  return index >= 0 && index < count()
+             ? std::uintptr_t(item(index)->data(Qt::UserRole).toULongLong())
+             : 0;
 }
 
 int ListBox::GetCurSel() const {
@@ -89,7 +92,8 @@ int ListBox::SetCurSel(int index) {
     clearSelection();
     return index == -1 ? LB_ERR : LB_ERR;
   }
-  setCurrentRow(index, multiple_ ? QItemSelectionModel::Current : QItemSelectionModel::ClearAndSelect);
+  setCurrentRow(index,
+                multiple_ ? QItemSelectionModel::Current : QItemSelectionModel::ClearAndSelect);
   return index;
 }
 
@@ -109,7 +113,9 @@ int ListBox::SetSel(int index, bool select) {
   return 0;
 }
 
-int ListBox::GetSelCount() const { return multiple_ ? int(selectedItems().size()) : LB_ERR; }
+int ListBox::GetSelCount() const {
+  return multiple_ ? int(selectedItems().size()) : LB_ERR;
+}
 
 std::vector<int> ListBox::GetSelItems() const {
   std::vector<int> rows;

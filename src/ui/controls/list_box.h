@@ -1,11 +1,10 @@
 #pragma once
 // The list box with single or multiple (extended) selection. LBN_SELCHANGE follows the
 // user's changes only; LBN_DBLCLK a double click on an item.
+#include <QListWidget>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <QListWidget>
 
 namespace ui {
 
@@ -14,7 +13,8 @@ inline constexpr int LB_ERR = -1;
 class ListBox : public QListWidget {
  public:
   enum class Selection { Single, Multiple, Extended };
-  explicit ListBox(Selection selection = Selection::Single, bool sorted = false, QWidget* parent = nullptr);
+  explicit ListBox(Selection selection = Selection::Single, bool sorted = false,
+                   QWidget* parent = nullptr);
 
   int AddString(const std::string& text);
   int InsertString(int index, const std::string& text);

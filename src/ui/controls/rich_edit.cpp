@@ -1,10 +1,9 @@
 #include "ui/controls/rich_edit.h"
 
+#include <QPalette>
 #include <cctype>
 #include <charconv>
 #include <vector>
-
-#include <QPalette>
 
 #include "ui/draw.h"
 #include "ui/messages.h"
@@ -20,11 +19,20 @@ struct Format {
 
 void AppendEscaped(std::string& out, char c) {
   switch (c) {
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '&': out += "&amp;"; break;
-    case '"': out += "&quot;"; break;
-    default: out.push_back(c);
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '&':
+      out += "&amp;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      out.push_back(c);
   }
 }
 
@@ -84,8 +92,10 @@ std::string RtfToHtml(const std::string& rtf) {
   if (rtf.rfind("{\\rtf1", 0) != 0) {
     std::string out;
     for (char c : rtf) {
-      if (c == '\n') out += "<br>";
-      else AppendEscaped(out, c);
+      if (c == '\n')
+        out += "<br>";
+      else
+        AppendEscaped(out, c);
     }
     return out;
   }
@@ -119,12 +129,17 @@ std::string RtfToHtml(const std::string& rtf) {
       // Plain text: take a whole UTF-8 sequence at once.
       size_t n = 1;
       const auto lead = static_cast<unsigned char>(c);
-      if (lead >= 0xF0) n = 4;
-      else if (lead >= 0xE0) n = 3;
-      else if (lead >= 0xC0) n = 2;
+      if (lead >= 0xF0)
+        n = 4;
+      else if (lead >= 0xE0)
+        n = 3;
+      else if (lead >= 0xC0)
+        n = 2;
       std::string piece;
-      if (n == 1) AppendEscaped(piece, c);
-      else piece = rtf.substr(i, n);
+      if (n == 1)
+        AppendEscaped(piece, c);
+      else
+        piece = rtf.substr(i, n);
       if (!skipping()) w.Text(piece, stack.back());
       i += n;
       continue;
@@ -147,7 +162,8 @@ std::string RtfToHtml(const std::string& rtf) {
     if (s == '\'') {
       unsigned v = 0;
       size_t digits = 0;
-      while (digits < 2 && i + 1 + digits < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1 + digits]))) {
+      while (digits < 2 && i + 1 + digits < rtf.size() &&
+             std::isxdigit(static_cast<unsigned char>(rtf[i + 1 + digits]))) {
         const char h = char(std::tolower(static_cast<unsigned char>(rtf[i + 1 + digits])));
         v = v * 16 + unsigned(h <= '9' ? h - '0' : h - 'a' + 10);
         ++digits;
@@ -183,19 +199,28 @@ std::string RtfToHtml(const std::string& rtf) {
     i = k;
     Format& f = stack.back();
     const bool on = !hasArg || arg != 0;
-    if (word == "b") f.bold = on;
-    else if (word == "i") f.italic = on;
-    else if (word == "ul") f.underline = on;
-    else if (word == "ulnone") f.underline = false;
-    else if (word == "plain") f = Format{};
-    else if (word == "par" || word == "line") { if (!skipping()) w.Text("<br>", f); }
-    else if (word == "tab") { if (!skipping()) w.Text("&#9;", f); }
-    else if (word == "uc" && hasArg) ucSkip = int(arg);
+    if (word == "b")
+      f.bold = on;
+    else if (word == "i")
+      f.italic = on;
+    else if (word == "ul")
+      f.underline = on;
+    else if (word == "ulnone")
+      f.underline = false;
+    else if (word == "plain")
+      f = Format{};
+    else if (word == "par" || word == "line") {
+      if (!skipping()) w.Text("<br>", f);
+    } else if (word == "tab") {
+      if (!skipping()) w.Text("&#9;", f);
+    } else if (word == "uc" && hasArg)
+      ucSkip = int(arg);
     else if (word == "u" && hasArg) {
       std::string piece;
       AppendCodePoint(piece, unsigned(arg < 0 ? arg + 65536 : arg));
       if (!skipping()) w.Text(piece, f);
-      for (int n = 0; n < ucSkip && i < rtf.size(); ++n) i += (rtf[i] == '\\' && i + 1 < rtf.size() && rtf[i + 1] == '\'') ? 4 : 1;
+      for (int n = 0; n < ucSkip && i < rtf.size(); ++n)
+        i += (rtf[i] == '\\' && i + 1 < rtf.size() && rtf[i + 1] == '\'') ? 4 : 1;
     } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") {
       skipDepth.push_back(depth);
     }
@@ -209,11 +234,15 @@ RichEditCtrl::RichEditCtrl(QWidget* parent) : QTextEdit(parent) {
 }
 
 void RichEditCtrl::SetWindowText(const std::string& text) {
-  if (text.rfind("{\\rtf1", 0) == 0) setHtml(QString::fromStdString(RtfToHtml(text)));
-  else setPlainText(QString::fromStdString(text));
+  if (text.rfind("{\\rtf1", 0) == 0)
+    setHtml(QString::fromStdString(RtfToHtml(text)));
+  else
+    setPlainText(QString::fromStdString(text));
 }
 
-std::string RichEditCtrl::GetWindowText() const { return toPlainText().toStdString(); }
+std::string RichEditCtrl::GetWindowText() const {
+  return toPlainText().toStdString();
+}
 
 void RichEditCtrl::SetBackgroundColor(COLORREF colour) {
   QPalette p = palette();

@@ -3,9 +3,8 @@
 // starts with "{\rtf1" is read as rich text of a small subset (bold, italic and underline
 // runs, paragraph and line breaks, tabs, \'hh and \uN characters, escaped \ { }); any
 // other text is plain. EN_CHANGE follows changes of the text.
-#include <string>
-
 #include <QTextEdit>
+#include <string>
 
 #include "platform/wintypes.h"
 

@@ -5,16 +5,31 @@
 
 namespace ui {
 
-SliderCtrl::SliderCtrl(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
+SliderCtrl::SliderCtrl(Qt::Orientation orientation, QWidget* parent)
+    : QSlider(orientation, parent) {
   connect(this, &QSlider::actionTriggered, this, [this](int action) {
     switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: lastCode_ = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderSingleStepSub: lastCode_ = SB_LINEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: lastCode_ = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: lastCode_ = SB_PAGEUP; break;
-      case QAbstractSlider::SliderToMinimum: lastCode_ = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: lastCode_ = SB_BOTTOM; break;
-      default: lastCode_ = SB_THUMBTRACK; break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        lastCode_ = SB_LINEDOWN;
+        break;
+      case QAbstractSlider::SliderSingleStepSub:
+        lastCode_ = SB_LINEUP;
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        lastCode_ = SB_PAGEDOWN;
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        lastCode_ = SB_PAGEUP;
+        break;
+      case QAbstractSlider::SliderToMinimum:
+        lastCode_ = SB_TOP;
+        break;
+      case QAbstractSlider::SliderToMaximum:
+        lastCode_ = SB_BOTTOM;
+        break;
+      default:
+        lastCode_ = SB_THUMBTRACK;
+        break;
     }
   });
   connect(this, &QSlider::valueChanged, this, [this] {
@@ -50,7 +65,8 @@ void SliderCtrl::Send(int code) {
   const UINT msg = orientation() == Qt::Horizontal ? WM_HSCROLL : WM_VSCROLL;
   for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
     if (Window* window = Window::FromWidget(w)) {
-      window->SendMessage(msg, MAKELONG(WORD(code), WORD(value())), LPARAM(static_cast<QWidget*>(this)));
+      window->SendMessage(msg, MAKELONG(WORD(code), WORD(value())),
+                          LPARAM(static_cast<QWidget*>(this)));
       return;
     }
   }
@@ -79,7 +95,9 @@ int ProgressCtrl::SetPos(int pos) {
   return old;
 }
 
-int ProgressCtrl::OffsetPos(int delta) { return SetPos(value() + delta); }
+int ProgressCtrl::OffsetPos(int delta) {
+  return SetPos(value() + delta);
+}
 
 int ProgressCtrl::SetStep(int step) {
   const int old = step_;
@@ -96,8 +114,10 @@ int ProgressCtrl::StepIt() {
 }
 
 void ProgressCtrl::SetMarquee(bool on) {
-  if (on) setRange(0, 0);
-  else setRange(lo_, hi_);
+  if (on)
+    setRange(0, 0);
+  else
+    setRange(lo_, hi_);
 }
 
 }  // namespace ui

@@ -63,7 +63,8 @@ int SpinButton::SetPos(int pos) {
 
 int SpinButton::GetPos() const {
   int v = pos_;
-  if (buddyInt_ && BuddyNumber(buddy_, v)) return std::clamp(v, std::min(lower_, upper_), std::max(lower_, upper_));
+  if (buddyInt_ && BuddyNumber(buddy_, v))
+    return std::clamp(v, std::min(lower_, upper_), std::max(lower_, upper_));
   return pos_;
 }
 
@@ -89,13 +90,16 @@ void SpinButton::Step(int delta) {
   if (buddyInt_) WriteBuddy();
   for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
     if (Window* window = Window::FromWidget(w)) {
-      window->SendMessage(WM_VSCROLL, MAKELONG(WORD(SB_THUMBPOSITION), WORD(pos_)), LPARAM(static_cast<QWidget*>(this)));
+      window->SendMessage(WM_VSCROLL, MAKELONG(WORD(SB_THUMBPOSITION), WORD(pos_)),
+                          LPARAM(static_cast<QWidget*>(this)));
       break;
     }
   }
 }
 
-void SpinButton::WriteBuddy() { SetBuddyText(buddy_, std::to_string(pos_)); }
+void SpinButton::WriteBuddy() {
+  SetBuddyText(buddy_, std::to_string(pos_));
+}
 
 bool SpinButton::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && buddy_) {

@@ -8,7 +8,9 @@
 
 namespace ui {
 
-Static::Static(const std::string& text, QWidget* parent) : QLabel(parent) { SetWindowText(text); }
+Static::Static(const std::string& text, QWidget* parent) : QLabel(parent) {
+  SetWindowText(text);
+}
 
 void Static::SetWindowText(const std::string& text) {
   text_ = text;
@@ -21,8 +23,12 @@ void Static::SetEllipsis(Ellipsis e) {
   Refresh();
 }
 
-void Static::SetBitmap(const QPixmap& pixmap) { setPixmap(pixmap); }
-void Static::SetIcon(const QIcon& icon, int size) { setPixmap(icon.pixmap(size, size)); }
+void Static::SetBitmap(const QPixmap& pixmap) {
+  setPixmap(pixmap);
+}
+void Static::SetIcon(const QIcon& icon, int size) {
+  setPixmap(icon.pixmap(size, size));
+}
 
 void Static::resizeEvent(QResizeEvent* e) {
   QLabel::resizeEvent(e);
@@ -31,7 +37,8 @@ void Static::resizeEvent(QResizeEvent* e) {
 
 void Static::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);
-  if (notify_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) NotifyParent(this, STN_CLICKED);
+  if (notify_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    NotifyParent(this, STN_CLICKED);
 }
 
 void Static::mouseDoubleClickEvent(QMouseEvent* e) {

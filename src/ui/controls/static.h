@@ -2,9 +2,8 @@
 // Static text and images. With an ellipsis style the label shows as much of its text as
 // fits (end ellipsis, or path ellipsis that keeps the last folder and file name) while
 // GetWindowText keeps the whole text. With notify on, a click sends STN_CLICKED.
-#include <string>
-
 #include <QLabel>
+#include <string>
 
 namespace ui {
 

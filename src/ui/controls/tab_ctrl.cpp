@@ -63,7 +63,9 @@ void TabCtrl::DeleteAllItems() {
   while (bar_->count()) DeleteItem(0);
 }
 
-int TabCtrl::GetItemCount() const { return bar_->count(); }
+int TabCtrl::GetItemCount() const {
+  return bar_->count();
+}
 
 int TabCtrl::SetCurSel(int index) {
   if (index < 0 || index >= bar_->count()) return -1;
@@ -75,8 +77,12 @@ int TabCtrl::SetCurSel(int index) {
   return old;
 }
 
-std::string TabCtrl::GetItemText(int index) const { return bar_->tabText(index).toStdString(); }
-void TabCtrl::SetItemText(int index, const std::string& text) { bar_->setTabText(index, QString::fromStdString(text)); }
+std::string TabCtrl::GetItemText(int index) const {
+  return bar_->tabText(index).toStdString();
+}
+void TabCtrl::SetItemText(int index, const std::string& text) {
+  bar_->setTabText(index, QString::fromStdString(text));
+}
 
 void TabCtrl::AddToDisplayArea(QWidget* page) {
   page->setParent(area_);

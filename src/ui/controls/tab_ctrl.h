@@ -3,9 +3,8 @@
 // windows (children of DisplayArea(), shown and hidden by the owner). A tab chosen by the
 // user sends TCN_SELCHANGING (a handler answering non-zero keeps the old tab) and then
 // TCN_SELCHANGE; SetCurSel by code sends nothing.
-#include <string>
-
 #include <QWidget>
+#include <string>
 
 class QTabBar;
 class QGridLayout;

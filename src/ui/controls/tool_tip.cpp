@@ -21,13 +21,15 @@ void ToolTipCtrl::Watch(QWidget* widget) {
   widget->installEventFilter(this);
 }
 
-void ToolTipCtrl::AddTool(QWidget* widget, const std::string& text, const QRect& rect, UINT toolId) {
+void ToolTipCtrl::AddTool(QWidget* widget, const std::string& text, const QRect& rect,
+                          UINT toolId) {
   DelTool(widget, toolId);
   tools_.push_back({widget, toolId, rect, text, false, {}});
   Watch(widget);
 }
 
-void ToolTipCtrl::AddToolCallback(QWidget* widget, TextCallback callback, const QRect& rect, UINT toolId) {
+void ToolTipCtrl::AddToolCallback(QWidget* widget, TextCallback callback, const QRect& rect,
+                                  UINT toolId) {
   DelTool(widget, toolId);
   tools_.push_back({widget, toolId, rect, {}, true, std::move(callback)});
   Watch(widget);
@@ -80,8 +82,10 @@ bool ToolTipCtrl::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     auto* help = static_cast<QHelpEvent*>(event);
     const std::string text = TextAt(widget, help->pos());
-    if (text.empty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos(), QString::fromStdString(text), widget);
+    if (text.empty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), QString::fromStdString(text), widget);
     return true;
   }
   return QObject::eventFilter(watched, event);

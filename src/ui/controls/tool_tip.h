@@ -2,14 +2,13 @@
 // Tooltips per tool: a tool is a widget, or a rectangle of it with its own id, whose text
 // is fixed or asked for when the tip is about to show (a callback, or TTN_GETDISPINFO to
 // the widget's parent window when no callback is given).
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <QObject>
-#include <QRect>
-#include <QPointer>
-#include <QWidget>
 
 #include "platform/wintypes.h"
 #include "ui/message_map.h"
@@ -31,7 +30,8 @@ class ToolTipCtrl : public QObject {
   // A tool with fixed text. An empty rectangle means the whole widget.
   void AddTool(QWidget* widget, const std::string& text, const QRect& rect = {}, UINT toolId = 0);
   // A tool whose text is asked for each time (callback, or TTN_GETDISPINFO when null).
-  void AddToolCallback(QWidget* widget, TextCallback callback, const QRect& rect = {}, UINT toolId = 0);
+  void AddToolCallback(QWidget* widget, TextCallback callback, const QRect& rect = {},
+                       UINT toolId = 0);
   void DelTool(QWidget* widget, UINT toolId = 0);
   void UpdateTipText(const std::string& text, QWidget* widget, UINT toolId = 0);
   void SetToolRect(QWidget* widget, UINT toolId, const QRect& rect);

@@ -14,10 +14,14 @@ Qt::DockWidgetArea AreaOf(DWORD side) {
 
 DWORD SideOf(Qt::DockWidgetArea area) {
   switch (area) {
-    case Qt::RightDockWidgetArea: return CBRS_ALIGN_RIGHT;
-    case Qt::TopDockWidgetArea: return CBRS_ALIGN_TOP;
-    case Qt::BottomDockWidgetArea: return CBRS_ALIGN_BOTTOM;
-    default: return CBRS_ALIGN_LEFT;
+    case Qt::RightDockWidgetArea:
+      return CBRS_ALIGN_RIGHT;
+    case Qt::TopDockWidgetArea:
+      return CBRS_ALIGN_TOP;
+    case Qt::BottomDockWidgetArea:
+      return CBRS_ALIGN_BOTTOM;
+    default:
+      return CBRS_ALIGN_LEFT;
   }
 }
 
@@ -27,7 +31,9 @@ DockPane::DockPane(UINT id, const std::string& caption, QWidget* parent)
   SetDlgCtrlID(id);
 }
 
-const MessageMap& DockPane::BaseMap() { return Window::BaseMap(); }
+const MessageMap& DockPane::BaseMap() {
+  return Window::BaseMap();
+}
 
 void DockPane::SetContent(QWidget* content) {
   content_ = content;
@@ -43,12 +49,20 @@ void DockPane::EnableDocking(DWORD sides) {
   setAllowedAreas(areas);
 }
 
-void DockPane::SetMinSize(const QSize& size) { setMinimumSize(size); }
+void DockPane::SetMinSize(const QSize& size) {
+  setMinimumSize(size);
+}
 
-void DockPane::SetCanClose(bool on) { setFeatures(on ? features() | DockWidgetClosable : features() & ~DockWidgetClosable); }
-void DockPane::SetCanFloat(bool on) { setFeatures(on ? features() | DockWidgetFloatable : features() & ~DockWidgetFloatable); }
+void DockPane::SetCanClose(bool on) {
+  setFeatures(on ? features() | DockWidgetClosable : features() & ~DockWidgetClosable);
+}
+void DockPane::SetCanFloat(bool on) {
+  setFeatures(on ? features() | DockWidgetFloatable : features() & ~DockWidgetFloatable);
+}
 
-bool DockPane::IsPaneVisible() const { return autoHide_ || !isHidden(); }
+bool DockPane::IsPaneVisible() const {
+  return autoHide_ || !isHidden();
+}
 
 FrameWnd* DockPane::GetFrame() const {
   for (QWidget* w = parentWidget(); w; w = w->parentWidget())

@@ -3,9 +3,8 @@
 // the frame's View menu), a caption, the sides it may dock to, a minimum size, and may
 // float, close, sit as a tab beside other panes or be collapsed to a tab on the frame's
 // edge (auto-hide, when it allows it). The frame (ui::FrameWnd) places it.
-#include <string>
-
 #include <QDockWidget>
+#include <string>
 
 #include "platform/wintypes.h"
 #include "ui/window.h"

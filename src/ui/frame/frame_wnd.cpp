@@ -43,7 +43,8 @@ std::string JoinAutoHide(const std::vector<std::pair<UINT, int>>& entries) {
 
 bool ReadValue(HKEY root, const std::string& key, const char* name, std::string& out) {
   HKEY k = nullptr;
-  if (platform::RegOpenKeyEx(root, key.c_str(), platform::KEY_READ, &k) != ERROR_SUCCESS) return false;
+  if (platform::RegOpenKeyEx(root, key.c_str(), platform::KEY_READ, &k) != ERROR_SUCCESS)
+    return false;
   DWORD type = 0, size = 0;
   DWORD rc = platform::RegQueryValueEx(k, name, &type, nullptr, &size);
   if (rc == ERROR_SUCCESS) {
@@ -67,7 +68,8 @@ struct FrameWnd::AutoHide {
 
 FrameWnd::FrameWnd(QWidget* parent) : QMainWindow(parent), Window(this) {
   setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
-  focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+  focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
 FrameWnd::~FrameWnd() {
@@ -75,7 +77,9 @@ FrameWnd::~FrameWnd() {
   disconnect(focusConnection_);
 }
 
-const MessageMap& FrameWnd::BaseMap() { return Window::BaseMap(); }
+const MessageMap& FrameWnd::BaseMap() {
+  return Window::BaseMap();
+}
 
 bool FrameWnd::LoadFrame(UINT resourceId) {
   bool any = false;
@@ -94,7 +98,8 @@ void FrameWnd::OnShowPopupMenu(QMenu*) {}
 
 // ---------------------------------------------------------------- bars
 
-ToolBar* FrameWnd::CreateToolBar(UINT id, const std::string& caption, UINT resourceId, Qt::ToolBarArea area) {
+ToolBar* FrameWnd::CreateToolBar(UINT id, const std::string& caption, UINT resourceId,
+                                 Qt::ToolBarArea area) {
   auto* bar = new ToolBar(id, caption, this, this);
   if (resourceId) bar->LoadToolBar(resourceId);
   addToolBar(area, bar);
@@ -124,7 +129,8 @@ void FrameWnd::AddPane(DockPane* pane, DWORD side) {
 
 void FrameWnd::DockPaneNextTo(DockPane* pane, DockPane* other, DWORD side) {
   if (std::find(panes_.begin(), panes_.end(), pane) == panes_.end()) panes_.push_back(pane);
-  const Qt::Orientation o = (side & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? Qt::Vertical : Qt::Horizontal;
+  const Qt::Orientation o =
+      (side & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? Qt::Vertical : Qt::Horizontal;
   addDockWidget(dockWidgetArea(other), pane);
   splitDockWidget(other, pane, o);
   if (side & (CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT)) splitDockWidget(pane, other, o);
@@ -140,8 +146,10 @@ void FrameWnd::ShowPane(DockPane* pane, bool show, bool delay, bool activate) {
   if (!pane) return;
   auto apply = [this, pane, show, activate] {
     if (pane->autoHide_) {
-      if (show) SlideOut(pane);
-      else SlideIn(pane);
+      if (show)
+        SlideOut(pane);
+      else
+        SlideIn(pane);
       return;
     }
     pane->setVisible(show);
@@ -150,8 +158,10 @@ void FrameWnd::ShowPane(DockPane* pane, bool show, bool delay, bool activate) {
       if (pane->widget()) pane->widget()->setFocus();
     }
   };
-  if (delay) QTimer::singleShot(0, pane, apply);
-  else apply();
+  if (delay)
+    QTimer::singleShot(0, pane, apply);
+  else
+    apply();
 }
 
 void FrameWnd::FloatPane(DockPane* pane, const QRect& rect) {
@@ -202,9 +212,9 @@ bool FrameWnd::SetAutoHide(DockPane* pane, bool on) {
       strip->setMovable(false);
       strip->setFloatable(false);
       const Qt::ToolBarArea barArea = area == Qt::LeftDockWidgetArea    ? Qt::LeftToolBarArea
-                                      : area == Qt::RightDockWidgetArea  ? Qt::RightToolBarArea
-                                      : area == Qt::TopDockWidgetArea    ? Qt::TopToolBarArea
-                                                                         : Qt::BottomToolBarArea;
+                                      : area == Qt::RightDockWidgetArea ? Qt::RightToolBarArea
+                                      : area == Qt::TopDockWidgetArea   ? Qt::TopToolBarArea
+                                                                        : Qt::BottomToolBarArea;
       addToolBar(barArea, strip);
     }
     auto a = std::make_unique<AutoHide>();
@@ -255,10 +265,14 @@ QRect FrameWnd::SlideRect(const DockPane* pane) const {
   const QRect area = centre ? centre->geometry() : rect();
   const QSize size = pane->autoHideSize_.isValid() ? pane->autoHideSize_ : QSize(200, 200);
   switch (pane->autoHideArea_) {
-    case Qt::RightDockWidgetArea: return QRect(area.right() - size.width() + 1, area.top(), size.width(), area.height());
-    case Qt::TopDockWidgetArea: return QRect(area.left(), area.top(), area.width(), size.height());
-    case Qt::BottomDockWidgetArea: return QRect(area.left(), area.bottom() - size.height() + 1, area.width(), size.height());
-    default: return QRect(area.left(), area.top(), size.width(), area.height());
+    case Qt::RightDockWidgetArea:
+      return QRect(area.right() - size.width() + 1, area.top(), size.width(), area.height());
+    case Qt::TopDockWidgetArea:
+      return QRect(area.left(), area.top(), area.width(), size.height());
+    case Qt::BottomDockWidgetArea:
+      return QRect(area.left(), area.bottom() - size.height() + 1, area.width(), size.height());
+    default:
+      return QRect(area.left(), area.top(), size.width(), area.height());
   }
 }
 
@@ -276,10 +290,14 @@ void FrameWnd::SlideOut(DockPane* pane, bool animate) {
     return;
   }
   QRect collapsed = full;
-  if (pane->autoHideArea_ == Qt::LeftDockWidgetArea) collapsed.setWidth(1);
-  else if (pane->autoHideArea_ == Qt::RightDockWidgetArea) collapsed.setLeft(full.right());
-  else if (pane->autoHideArea_ == Qt::TopDockWidgetArea) collapsed.setHeight(1);
-  else collapsed.setTop(full.bottom());
+  if (pane->autoHideArea_ == Qt::LeftDockWidgetArea)
+    collapsed.setWidth(1);
+  else if (pane->autoHideArea_ == Qt::RightDockWidgetArea)
+    collapsed.setLeft(full.right());
+  else if (pane->autoHideArea_ == Qt::TopDockWidgetArea)
+    collapsed.setHeight(1);
+  else
+    collapsed.setTop(full.bottom());
   auto* anim = new QPropertyAnimation(a->overlay, "geometry", a->overlay);
   anim->setDuration(120);
   anim->setStartValue(collapsed);
@@ -292,7 +310,8 @@ void FrameWnd::SlideIn(DockPane* pane, bool animate) {
   if (!a || !a->out) return;
   a->out = false;
   // The size the user gave the slid-out pane is kept for the next time.
-  if (pane->autoHideArea_ == Qt::LeftDockWidgetArea || pane->autoHideArea_ == Qt::RightDockWidgetArea)
+  if (pane->autoHideArea_ == Qt::LeftDockWidgetArea ||
+      pane->autoHideArea_ == Qt::RightDockWidgetArea)
     pane->autoHideSize_.setWidth(a->overlay->width());
   else
     pane->autoHideSize_.setHeight(a->overlay->height());
@@ -333,8 +352,10 @@ void FrameWnd::SetFullScreen(bool on) {
     }
     showFullScreen();
   } else {
-    if (wasMaximized_) showMaximized();
-    else showNormal();
+    if (wasMaximized_)
+      showMaximized();
+    else
+      showNormal();
     RestoreAllBars();
   }
 }
@@ -343,19 +364,24 @@ void FrameWnd::SetFullScreen(bool on) {
 
 bool FrameWnd::SaveLayout(HKEY root, const std::string& key) const {
   HKEY k = nullptr;
-  if (platform::RegCreateKeyEx(root, key.c_str(), 0, platform::KEY_WRITE, &k) != ERROR_SUCCESS) return false;
+  if (platform::RegCreateKeyEx(root, key.c_str(), 0, platform::KEY_WRITE, &k) != ERROR_SUCCESS)
+    return false;
   const QByteArray state = saveState(1);
-  bool ok = platform::RegSetValueEx(k, "State", platform::REG_BINARY, reinterpret_cast<const BYTE*>(state.constData()),
+  bool ok = platform::RegSetValueEx(k, "State", platform::REG_BINARY,
+                                    reinterpret_cast<const BYTE*>(state.constData()),
                                     DWORD(state.size())) == ERROR_SUCCESS;
   std::vector<std::pair<UINT, int>> hidden;
-  for (const auto& a : autoHides_) hidden.emplace_back(a->pane->GetId(), int(a->pane->autoHideArea_));
+  for (const auto& a : autoHides_)
+    hidden.emplace_back(a->pane->GetId(), int(a->pane->autoHideArea_));
   const std::string autoHide = JoinAutoHide(hidden);
-  ok &= platform::RegSetValueEx(k, "AutoHide", platform::REG_SZ, reinterpret_cast<const BYTE*>(autoHide.c_str()),
+  ok &= platform::RegSetValueEx(k, "AutoHide", platform::REG_SZ,
+                                reinterpret_cast<const BYTE*>(autoHide.c_str()),
                                 DWORD(autoHide.size() + 1)) == ERROR_SUCCESS;
   for (ToolBar* b : toolBars_) {
     const std::string name = "ToolBar" + std::to_string(b->GetId());
     const std::string buttons = b->SaveState();
-    ok &= platform::RegSetValueEx(k, name.c_str(), platform::REG_SZ, reinterpret_cast<const BYTE*>(buttons.c_str()),
+    ok &= platform::RegSetValueEx(k, name.c_str(), platform::REG_SZ,
+                                  reinterpret_cast<const BYTE*>(buttons.c_str()),
                                   DWORD(buttons.size() + 1)) == ERROR_SUCCESS;
   }
   platform::RegCloseKey(k);
@@ -373,7 +399,8 @@ bool FrameWnd::LoadLayout(HKEY root, const std::string& key) {
     size_t at = 0;
     while (at < autoHide.size()) {
       const size_t end = autoHide.find(';', at);
-      const std::string entry = autoHide.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const std::string entry =
+          autoHide.substr(at, end == std::string::npos ? std::string::npos : end - at);
       const size_t colon = entry.find(':');
       if (colon != std::string::npos) {
         DockPane* pane = GetPane(UINT(std::strtoul(entry.c_str(), nullptr, 10)));
@@ -389,7 +416,8 @@ bool FrameWnd::LoadLayout(HKEY root, const std::string& key) {
   }
   for (ToolBar* b : toolBars_) {
     std::string buttons;
-    if (ReadValue(root, key, ("ToolBar" + std::to_string(b->GetId())).c_str(), buttons)) b->LoadState(buttons);
+    if (ReadValue(root, key, ("ToolBar" + std::to_string(b->GetId())).c_str(), buttons))
+      b->LoadState(buttons);
   }
   return true;
 }

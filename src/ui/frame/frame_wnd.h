@@ -7,12 +7,11 @@
 // Auto-hide: the pane collapses to a tab on the frame's edge; hovering or clicking the tab
 // slides the pane's contents out over the centre, and they slide back when the keyboard
 // focus leaves them.
+#include <QMainWindow>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QMainWindow>
 
 #include "platform/registry.h"
 #include "platform/wintypes.h"
@@ -45,7 +44,8 @@ class FrameWnd : public QMainWindow, public Window {
   virtual void OnShowPopupMenu(QMenu* popup);
 
   // ---- bars
-  ToolBar* CreateToolBar(UINT id, const std::string& caption, UINT resourceId, Qt::ToolBarArea area = Qt::TopToolBarArea);
+  ToolBar* CreateToolBar(UINT id, const std::string& caption, UINT resourceId,
+                         Qt::ToolBarArea area = Qt::TopToolBarArea);
   ToolBar* GetToolBar(UINT id) const;
   StatusBar* CreateStatusBar(const std::vector<UINT>& indicators);
   StatusBar* GetStatusBar() const { return status_; }

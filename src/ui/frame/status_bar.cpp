@@ -1,7 +1,7 @@
 #include "ui/frame/status_bar.h"
 
-#include <QIcon>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -9,7 +9,9 @@
 
 namespace ui {
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) { setObjectName("statusbar"); }
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
+  setObjectName("statusbar");
+}
 
 void StatusBar::SetIndicators(const std::vector<UINT>& ids) {
   for (auto& p : panes_) {
@@ -27,8 +29,10 @@ void StatusBar::SetIndicators(const std::vector<UINT>& ids) {
     layout->addWidget(p.label, 1);
     if (id != ID_SEPARATOR) p.label->setText(QString::fromStdString(resources::LoadString(id)));
     // The first pane (or an ID_SEPARATOR pane) takes the spare width.
-    if (panes_.empty() || id == ID_SEPARATOR) addWidget(p.box, 1);
-    else addPermanentWidget(p.box);
+    if (panes_.empty() || id == ID_SEPARATOR)
+      addWidget(p.box, 1);
+    else
+      addPermanentWidget(p.box);
     panes_.push_back(p);
   }
 }
@@ -46,7 +50,8 @@ bool StatusBar::SetPaneText(int index, const std::string& text) {
 }
 
 std::string StatusBar::GetPaneText(int index) const {
-  return index >= 0 && index < GetCount() ? panes_[size_t(index)].label->text().toStdString() : std::string();
+  return index >= 0 && index < GetCount() ? panes_[size_t(index)].label->text().toStdString()
+                                          : std::string();
 }
 
 void StatusBar::SetPaneWidth(int index, int width) {
@@ -56,8 +61,10 @@ void StatusBar::SetPaneWidth(int index, int width) {
 void StatusBar::SetPaneIcon(int index, const QIcon& icon) {
   if (index < 0 || index >= GetCount()) return;
   QLabel* l = panes_[size_t(index)].label;
-  if (icon.isNull()) l->setPixmap(QPixmap());
-  else l->setPixmap(icon.pixmap(16, 16));
+  if (icon.isNull())
+    l->setPixmap(QPixmap());
+  else
+    l->setPixmap(icon.pixmap(16, 16));
 }
 
 void StatusBar::EnablePaneProgressBar(int index, int total) {
@@ -80,7 +87,8 @@ void StatusBar::EnablePaneProgressBar(int index, int total) {
 }
 
 void StatusBar::SetPaneProgress(int index, int position) {
-  if (QProgressBar* bar = GetPaneProgressBar(index)) bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+  if (QProgressBar* bar = GetPaneProgressBar(index))
+    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
 QProgressBar* StatusBar::GetPaneProgressBar(int index) const {
@@ -94,8 +102,10 @@ void StatusBar::ShowSizeGrip(bool show) {
 
 void StatusBar::SetWindowText(const std::string& text) {
   if (ignoreSetText_) return;
-  if (text.empty()) clearMessage();
-  else showMessage(QString::fromStdString(text));
+  if (text.empty())
+    clearMessage();
+  else
+    showMessage(QString::fromStdString(text));
 }
 
 }  // namespace ui

@@ -1,10 +1,9 @@
 #pragma once
 // The status bar with panes: text panes by indicator id (0 = the stretching message pane),
 // widths, icons, a progress pane and the size grip. Text set from outside can be ignored.
+#include <QStatusBar>
 #include <string>
 #include <vector>
-
-#include <QStatusBar>
 
 #include "platform/wintypes.h"
 

@@ -1,10 +1,9 @@
 #include "ui/frame/tool_bar.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
 
 #include "resources/menus.h"
 #include "resources/strings.h"
@@ -25,7 +24,8 @@ QAction* ToolBar::MakeButton(UINT id, int image) {
   auto* action = new QAction(this);
   SetCommandOf(action, id);
   if (resource_) {
-    if (const resources::ToolBar* t = resources::FindToolBar(resource_)) action->setIcon(ToolBarIcon(t->bitmap, image));
+    if (const resources::ToolBar* t = resources::FindToolBar(resource_))
+      action->setIcon(ToolBarIcon(t->bitmap, image));
   }
   QPointer<QWidget> target = target_;
   connect(action, &QAction::triggered, this, [this, action, target] {
@@ -81,7 +81,9 @@ void ToolBar::OnReset() {
   }
 }
 
-int ToolBar::GetButtonCount() const { return int(actions().size()); }
+int ToolBar::GetButtonCount() const {
+  return int(actions().size());
+}
 
 int ToolBar::CommandToIndex(UINT id) const {
   const auto list = actions();
@@ -114,14 +116,17 @@ bool ToolBar::SetButtonText(UINT id, const std::string& text) {
 }
 
 void ToolBar::ShowTextLabel(UINT id, bool show) {
-  if (QToolButton* b = GetButton(id)) b->setToolButtonStyle(show ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+  if (QToolButton* b = GetButton(id))
+    b->setToolButtonStyle(show ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 
 bool ToolBar::SetDropDown(UINT id, QMenu* menu, bool split) {
   QToolButton* b = GetButton(id);
   if (!b) return false;
-  if (menu) b->setMenu(menu);
-  else if (!b->menu()) b->setMenu(new QMenu(b));  // filled later by its owner
+  if (menu)
+    b->setMenu(menu);
+  else if (!b->menu())
+    b->setMenu(new QMenu(b));  // filled later by its owner
   b->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
   return true;
 }
@@ -154,7 +159,9 @@ void ToolBar::HideButton(UINT id, bool hide) {
   }
 }
 
-bool ToolBar::IsButtonHidden(UINT id) const { return std::find(hidden_.begin(), hidden_.end(), id) != hidden_.end(); }
+bool ToolBar::IsButtonHidden(UINT id) const {
+  return std::find(hidden_.begin(), hidden_.end(), id) != hidden_.end();
+}
 
 void ToolBar::SetCustomizeMode(bool on) {
   customizing_ = on;
@@ -183,8 +190,10 @@ void ToolBar::LoadState(const std::string& state) {
   size_t at = 0;
   while (at < state.size()) {
     const size_t comma = state.find(',', at);
-    const std::string part = state.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    if (!part.empty() && part.find_first_not_of("0123456789") == std::string::npos) HideButton(UINT(std::stoul(part)), true);
+    const std::string part =
+        state.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!part.empty() && part.find_first_not_of("0123456789") == std::string::npos)
+      HideButton(UINT(std::stoul(part)), true);
     if (comma == std::string::npos) break;
     at = comma + 1;
   }

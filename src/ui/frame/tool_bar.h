@@ -4,11 +4,10 @@
 // pressed. Buttons can carry labels, become drop-down buttons (split: the button runs its
 // command and the arrow opens the menu; whole: any click opens the menu), be hidden, and
 // be shown or hidden by the user in customise mode; a reset restores the resource layout.
-#include <string>
-#include <vector>
-
 #include <QPointer>
 #include <QToolBar>
+#include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 

@@ -24,7 +24,9 @@ void Gradient(QPainter* p, const QRect& r, COLORREF from, COLORREF to, bool vert
 
 VisualStyle::VisualStyle() : colors_(DefaultColors()) {}
 
-VisualStyle* VisualStyle::Instance() { return g_style; }
+VisualStyle* VisualStyle::Instance() {
+  return g_style;
+}
 
 VisualStyle* VisualStyle::Install() {
   if (!g_style) {
@@ -56,7 +58,8 @@ void VisualStyle::SetColors(const Colors& colors) {
   for (QWidget* w : QApplication::allWidgets()) w->update();
 }
 
-void VisualStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+void VisualStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
   if (element == CE_DockWidgetTitle) {
     const auto* dock = qobject_cast<const QDockWidget*>(widget);
     const QWidget* focus = QApplication::focusWidget();
@@ -80,9 +83,13 @@ void VisualStyle::drawControl(ControlElement element, const QStyleOption* option
   QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void VisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
-  if (element == PE_PanelButtonTool && (option->state & (State_MouseOver | State_Sunken | State_On)) && (option->state & State_Enabled)) {
-    Gradient(painter, option->rect.adjusted(0, 0, -1, -1), colors_.highlightFrom, colors_.highlightTo, true);
+void VisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                QPainter* painter, const QWidget* widget) const {
+  if (element == PE_PanelButtonTool &&
+      (option->state & (State_MouseOver | State_Sunken | State_On)) &&
+      (option->state & State_Enabled)) {
+    Gradient(painter, option->rect.adjusted(0, 0, -1, -1), colors_.highlightFrom,
+             colors_.highlightTo, true);
     painter->save();
     painter->setPen(ToQColor(colors_.highlightBorder));
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));

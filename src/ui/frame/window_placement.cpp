@@ -1,10 +1,9 @@
 #include "ui/frame/window_placement.h"
 
-#include <cstring>
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <cstring>
 
 namespace ui {
 namespace {
@@ -45,15 +44,18 @@ bool PlacementFromBytes(const BYTE* data, std::size_t size, WINDOWPLACEMENT& wp)
   r.showCmd = Get(data + 8);
   r.ptMinPosition = {LONG(Get(data + 12)), LONG(Get(data + 16))};
   r.ptMaxPosition = {LONG(Get(data + 20)), LONG(Get(data + 24))};
-  r.rcNormalPosition = {LONG(Get(data + 28)), LONG(Get(data + 32)), LONG(Get(data + 36)), LONG(Get(data + 40))};
+  r.rcNormalPosition = {LONG(Get(data + 28)), LONG(Get(data + 32)), LONG(Get(data + 36)),
+                        LONG(Get(data + 40))};
   wp = r;
   return true;
 }
 
 WINDOWPLACEMENT GetWindowPlacement(const QWidget* window) {
   WINDOWPLACEMENT wp;
-  const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-  wp.rcNormalPosition = {normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
+  const QRect normal =
+      window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+  wp.rcNormalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
+                         normal.top() + normal.height()};
   if (window->isMinimized()) {
     wp.showCmd = SW_SHOWMINIMIZED;
     if (window->isMaximized()) wp.flags |= WPF_RESTORETOMAXIMIZED;
@@ -66,43 +68,59 @@ WINDOWPLACEMENT GetWindowPlacement(const QWidget* window) {
 }
 
 void SetWindowPlacement(QWidget* window, const WINDOWPLACEMENT& wp, UINT showCmd) {
-  QRect r(wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right - wp.rcNormalPosition.left,
+  QRect r(wp.rcNormalPosition.left, wp.rcNormalPosition.top,
+          wp.rcNormalPosition.right - wp.rcNormalPosition.left,
           wp.rcNormalPosition.bottom - wp.rcNormalPosition.top);
   // A rectangle saved on a screen that is gone is moved back onto the nearest one.
-  if (QScreen* screen = QGuiApplication::screenAt(r.center()) ? QGuiApplication::screenAt(r.center()) : QGuiApplication::primaryScreen()) {
+  if (QScreen* screen = QGuiApplication::screenAt(r.center())
+                            ? QGuiApplication::screenAt(r.center())
+                            : QGuiApplication::primaryScreen()) {
     const QRect avail = screen->availableGeometry();
     if (!avail.intersects(r)) r.moveTopLeft(avail.topLeft());
   }
   if (r.isValid()) window->setGeometry(r);
   const UINT cmd = showCmd == SW_SHOWDEFAULT ? wp.showCmd : showCmd;
   switch (cmd) {
-    case SW_HIDE: window->hide(); break;
+    case SW_HIDE:
+      window->hide();
+      break;
     case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: window->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: window->showMaximized(); break;
-    default: window->showNormal(); break;
+    case SW_MINIMIZE:
+      window->showMinimized();
+      break;
+    case SW_SHOWMAXIMIZED:
+      window->showMaximized();
+      break;
+    default:
+      window->showNormal();
+      break;
   }
 }
 
-DWORD SaveWindowPlacement(const QWidget* window, HKEY root, const std::string& subKey, const std::string& value) {
+DWORD SaveWindowPlacement(const QWidget* window, HKEY root, const std::string& subKey,
+                          const std::string& value) {
   HKEY key = nullptr;
   DWORD rc = platform::RegCreateKeyEx(root, subKey.c_str(), 0, platform::KEY_WRITE, &key);
   if (rc != ERROR_SUCCESS) return rc;
   const auto bytes = PlacementToBytes(GetWindowPlacement(window));
-  rc = platform::RegSetValueEx(key, value.c_str(), platform::REG_BINARY, bytes.data(), DWORD(bytes.size()));
+  rc = platform::RegSetValueEx(key, value.c_str(), platform::REG_BINARY, bytes.data(),
+                               DWORD(bytes.size()));
   platform::RegCloseKey(key);
   return rc;
 }
 
-bool RestoreWindowPlacement(QWidget* window, HKEY root, const std::string& subKey, const std::string& value, UINT showCmd) {
+bool RestoreWindowPlacement(QWidget* window, HKEY root, const std::string& subKey,
+                            const std::string& value, UINT showCmd) {
   HKEY key = nullptr;
-  if (platform::RegOpenKeyEx(root, subKey.c_str(), platform::KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (platform::RegOpenKeyEx(root, subKey.c_str(), platform::KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
   BYTE data[64];
   DWORD size = sizeof data, type = 0;
   const DWORD rc = platform::RegQueryValueEx(key, value.c_str(), &type, data, &size);
   platform::RegCloseKey(key);
   WINDOWPLACEMENT wp;
-  if (rc != ERROR_SUCCESS || type != platform::REG_BINARY || !PlacementFromBytes(data, size, wp)) return false;
+  if (rc != ERROR_SUCCESS || type != platform::REG_BINARY || !PlacementFromBytes(data, size, wp))
+    return false;
   SetWindowPlacement(window, wp, showCmd);
   return true;
 }

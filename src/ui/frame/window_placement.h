@@ -43,8 +43,9 @@ void SetWindowPlacement(QWidget* window, const WINDOWPLACEMENT& wp, UINT showCmd
 
 // The record as a REG_BINARY value. Save answers the registry's error code; Restore
 // answers false (and changes nothing) when the value is missing or malformed.
-DWORD SaveWindowPlacement(const QWidget* window, HKEY root, const std::string& subKey, const std::string& value);
-bool RestoreWindowPlacement(QWidget* window, HKEY root, const std::string& subKey, const std::string& value,
-                            UINT showCmd = SW_SHOWDEFAULT);
+DWORD SaveWindowPlacement(const QWidget* window, HKEY root, const std::string& subKey,
+                          const std::string& value);
+bool RestoreWindowPlacement(QWidget* window, HKEY root, const std::string& subKey,
+                            const std::string& value, UINT showCmd = SW_SHOWDEFAULT);
 
 }  // namespace ui

@@ -3,15 +3,21 @@
 namespace ui {
 
 int ImageList::Add(const QPixmap& pixmap) {
-  images_.push_back(pixmap.size() == size_ ? pixmap : pixmap.scaled(size_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  images_.push_back(pixmap.size() == size_
+                        ? pixmap
+                        : pixmap.scaled(size_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   return int(images_.size()) - 1;
 }
 
-int ImageList::Add(const QIcon& icon) { return Add(icon.pixmap(size_)); }
+int ImageList::Add(const QIcon& icon) {
+  return Add(icon.pixmap(size_));
+}
 
 bool ImageList::Replace(int index, const QPixmap& pixmap) {
   if (index < 0 || index >= GetImageCount()) return false;
-  images_[size_t(index)] = pixmap.size() == size_ ? pixmap : pixmap.scaled(size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  images_[size_t(index)] =
+      pixmap.size() == size_ ? pixmap
+                             : pixmap.scaled(size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   return true;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // A list of same-sized images addressed by index, as list and tree views use them
 // (normal, small and state images).
-#include <vector>
-
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
+#include <vector>
 
 namespace ui {
 

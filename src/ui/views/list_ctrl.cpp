@@ -1,7 +1,5 @@
 #include "ui/views/list_ctrl.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
@@ -14,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "ui/draw.h"
 #include "ui/window.h"
@@ -21,7 +20,9 @@
 namespace ui {
 namespace {
 
-bool Selected(UINT s) { return (s & LVIS_SELECTED) != 0; }
+bool Selected(UINT s) {
+  return (s & LVIS_SELECTED) != 0;
+}
 
 }  // namespace
 
@@ -87,9 +88,12 @@ void ListCtrl::SetBkColor(COLORREF colour) {
 }
 
 void ListCtrl::SetImageList(ImageList* list, int which) {
-  if (which == LVSIL_NORMAL) normal_ = list;
-  else if (which == LVSIL_SMALL) small_ = list;
-  else state_ = list;
+  if (which == LVSIL_NORMAL)
+    normal_ = list;
+  else if (which == LVSIL_SMALL)
+    small_ = list;
+  else
+    state_ = list;
   UpdateScrollBars();
   viewport()->update();
 }
@@ -104,7 +108,9 @@ void ListCtrl::SetIconSpacing(int cx, int cy) {
   viewport()->update();
 }
 
-QSize ListCtrl::GetIconSpacing() const { return CellSize(); }
+QSize ListCtrl::GetIconSpacing() const {
+  return CellSize();
+}
 
 // ---------------------------------------------------------------- items
 
@@ -179,10 +185,14 @@ bool ListCtrl::DeleteItem(int index) {
   items_.erase(items_.begin() + index);
   states_.erase(states_.begin() + index);
   --count_;
-  if (focus_ == index) focus_ = -1;
-  else if (focus_ > index) --focus_;
-  if (anchor_ == index) anchor_ = -1;
-  else if (anchor_ > index) --anchor_;
+  if (focus_ == index)
+    focus_ = -1;
+  else if (focus_ > index)
+    --focus_;
+  if (anchor_ == index)
+    anchor_ = -1;
+  else if (anchor_ > index)
+    --anchor_;
   UpdateScrollBars();
   viewport()->update();
   return true;
@@ -221,8 +231,12 @@ int ListCtrl::InsertColumn(int index, const std::string& title, int format, int 
   columns_.insert(columns_.begin() + index, Column{title, format});
   headerModel_->insertColumn(index);
   headerModel_->setHeaderData(index, Qt::Horizontal, QString::fromStdString(title));
-  const Qt::Alignment align = format == LVCFMT_RIGHT ? Qt::AlignRight : format == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
-  headerModel_->setHeaderData(index, Qt::Horizontal, QVariant::fromValue(int(align | Qt::AlignVCenter)), Qt::TextAlignmentRole);
+  const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                              : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                        : Qt::AlignLeft;
+  headerModel_->setHeaderData(index, Qt::Horizontal,
+                              QVariant::fromValue(int(align | Qt::AlignVCenter)),
+                              Qt::TextAlignmentRole);
   header_->resizeSection(index, width);
   LayoutHeader();
   UpdateScrollBars();
@@ -238,9 +252,15 @@ bool ListCtrl::DeleteColumn(int index) {
   return true;
 }
 
-int ListCtrl::GetColumnCount() const { return int(columns_.size()); }
-void ListCtrl::SetColumnWidth(int column, int width) { header_->resizeSection(column, width); }
-int ListCtrl::GetColumnWidth(int column) const { return header_->sectionSize(column); }
+int ListCtrl::GetColumnCount() const {
+  return int(columns_.size());
+}
+void ListCtrl::SetColumnWidth(int column, int width) {
+  header_->resizeSection(column, width);
+}
+int ListCtrl::GetColumnWidth(int column) const {
+  return header_->sectionSize(column);
+}
 std::string ListCtrl::GetColumnTitle(int column) const {
   return column >= 0 && column < GetColumnCount() ? columns_[size_t(column)].title : std::string();
 }
@@ -261,7 +281,8 @@ void ListCtrl::SetColumnOrder(const std::vector<int>& order) {
 
 void ListCtrl::SetSortArrow(int column, bool ascending) {
   header_->setSortIndicatorShown(column >= 0);
-  if (column >= 0) header_->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  if (column >= 0)
+    header_->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // ---------------------------------------------------------------- states
@@ -364,7 +385,8 @@ void ListCtrl::SelectOnly(int index) {
     ChangeStates(0, count_ - 1, 0, LVIS_SELECTED, false);
     if (was) states_[size_t(index)] |= LVIS_SELECTED;  // it stays selected throughout
   }
-  if (index >= 0) ChangeStates(index, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, true);
+  if (index >= 0)
+    ChangeStates(index, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, true);
 }
 
 void ListCtrl::MoveFocus(int index, Qt::KeyboardModifiers mods) {
@@ -373,7 +395,8 @@ void ListCtrl::MoveFocus(int index, Qt::KeyboardModifiers mods) {
   const bool single = style_ & LVS_SINGLESEL;
   if ((mods & Qt::ShiftModifier) && anchor_ >= 0 && !single) {
     ChangeStates(0, count_ - 1, 0, LVIS_SELECTED, false);
-    ChangeStates(std::min(anchor_, index), std::max(anchor_, index), LVIS_SELECTED, LVIS_SELECTED, false);
+    ChangeStates(std::min(anchor_, index), std::max(anchor_, index), LVIS_SELECTED, LVIS_SELECTED,
+                 false);
     ChangeStates(index, index, LVIS_FOCUSED, LVIS_FOCUSED, true);
   } else if ((mods & Qt::ControlModifier) && !single) {
     ChangeStates(index, index, LVIS_FOCUSED, LVIS_FOCUSED, true);
@@ -397,14 +420,21 @@ QSize ListCtrl::CellSize() const {
   const QSize icon = normal_ ? normal_->GetImageSize() : QSize(32, 32);
   const int line = fontMetrics().height();
   switch (view_) {
-    case LV_VIEW_TILE: return QSize(icon.width() + 220, std::max(icon.height() + 8, 3 * line + 8));
-    case LVS_SMALLICON: return QSize((small_ ? small_->GetImageSize().width() : 16) + 140, RowHeight());
-    default: return QSize(std::max(icon.width() + 24, 80), icon.height() + 2 * line + 10);
+    case LV_VIEW_TILE:
+      return QSize(icon.width() + 220, std::max(icon.height() + 8, 3 * line + 8));
+    case LVS_SMALLICON:
+      return QSize((small_ ? small_->GetImageSize().width() : 16) + 140, RowHeight());
+    default:
+      return QSize(std::max(icon.width() + 24, 80), icon.height() + 2 * line + 10);
   }
 }
 
-int ListCtrl::RowsPerColumn() const { return std::max(1, viewport()->height() / RowHeight()); }
-int ListCtrl::ColumnWidthListMode() const { return (small_ ? small_->GetImageSize().width() : 16) + 160; }
+int ListCtrl::RowsPerColumn() const {
+  return std::max(1, viewport()->height() / RowHeight());
+}
+int ListCtrl::ColumnWidthListMode() const {
+  return (small_ ? small_->GetImageSize().width() : 16) + 160;
+}
 
 int ListCtrl::GetItemsPerRow() const {
   if (view_ == LVS_REPORT || view_ == LVS_LIST) return 1;
@@ -426,7 +456,8 @@ QRect ListCtrl::ItemBounds(int index) const {
     default: {
       const QSize c = CellSize();
       const int ipr = GetItemsPerRow();
-      return QRect((index % ipr) * c.width(), (index / ipr) * c.height() - v, c.width(), c.height());
+      return QRect((index % ipr) * c.width(), (index / ipr) * c.height() - v, c.width(),
+                   c.height());
     }
   }
 }
@@ -461,9 +492,12 @@ RECT ListCtrl::GetSubItemRect(int index, int subItem, int code) const {
   if (GetColumnCount() == 0) cell = b;
   if (subItem != 0) return ToRect(cell);
   const int iw = small_ ? small_->GetImageSize().width() : 0;
-  const QRect icon(cell.left() + 2, cell.top() + (cell.height() - (small_ ? small_->GetImageSize().height() : 0)) / 2, iw,
-                   small_ ? small_->GetImageSize().height() : 0);
-  const QRect label(icon.right() + 3, cell.top(), std::max(0, cell.right() - icon.right() - 3), cell.height());
+  const QRect icon(
+      cell.left() + 2,
+      cell.top() + (cell.height() - (small_ ? small_->GetImageSize().height() : 0)) / 2, iw,
+      small_ ? small_->GetImageSize().height() : 0);
+  const QRect label(icon.right() + 3, cell.top(), std::max(0, cell.right() - icon.right() - 3),
+                    cell.height());
   if (code == LVIR_ICON) return ToRect(icon);
   if (code == LVIR_LABEL) return ToRect(label);
   if (code == LVIR_BOUNDS) return ToRect(cell);
@@ -498,13 +532,18 @@ std::pair<int, int> ListCtrl::GetVisibleRange() const {
   return {std::min(first, count_ - 1), std::min(last, count_ - 1)};
 }
 
-int ListCtrl::GetTopIndex() const { return count_ ? GetVisibleRange().first : 0; }
+int ListCtrl::GetTopIndex() const {
+  return count_ ? GetVisibleRange().first : 0;
+}
 
 int ListCtrl::GetCountPerPage() const {
   switch (view_) {
-    case LVS_REPORT: return std::max(1, viewport()->height() / RowHeight());
-    case LVS_LIST: return std::max(1, viewport()->width() / ColumnWidthListMode()) * RowsPerColumn();
-    default: return std::max(1, viewport()->height() / CellSize().height()) * GetItemsPerRow();
+    case LVS_REPORT:
+      return std::max(1, viewport()->height() / RowHeight());
+    case LVS_LIST:
+      return std::max(1, viewport()->width() / ColumnWidthListMode()) * RowsPerColumn();
+    default:
+      return std::max(1, viewport()->height() / CellSize().height()) * GetItemsPerRow();
   }
 }
 
@@ -515,26 +554,32 @@ int ListCtrl::HitTest(const QPoint& point, UINT* flags, int* subItem) const {
   int index = -1;
   switch (view_) {
     case LVS_REPORT:
-      if (point.y() >= 0 && point.x() + h < (GetColumnCount() ? header_->length() : viewport()->width()))
+      if (point.y() >= 0 &&
+          point.x() + h < (GetColumnCount() ? header_->length() : viewport()->width()))
         index = (point.y() + v) / RowHeight();
       break;
     case LVS_LIST: {
       const int row = point.y() / RowHeight();
-      if (point.y() >= 0 && row < RowsPerColumn()) index = ((point.x() + h) / ColumnWidthListMode()) * RowsPerColumn() + row;
+      if (point.y() >= 0 && row < RowsPerColumn())
+        index = ((point.x() + h) / ColumnWidthListMode()) * RowsPerColumn() + row;
       break;
     }
     default: {
       const QSize c = CellSize();
       const int col = point.x() / c.width();
-      if (point.x() >= 0 && col < GetItemsPerRow()) index = ((point.y() + v) / c.height()) * GetItemsPerRow() + col;
+      if (point.x() >= 0 && col < GetItemsPerRow())
+        index = ((point.y() + v) / c.height()) * GetItemsPerRow() + col;
       break;
     }
   }
   if (index < 0 || index >= count_) return -1;
-  const QRect icon = ToQRect(GetItemRect(index, LVIR_ICON)), label = ToQRect(GetItemRect(index, LVIR_LABEL));
+  const QRect icon = ToQRect(GetItemRect(index, LVIR_ICON)),
+              label = ToQRect(GetItemRect(index, LVIR_LABEL));
   UINT f = 0;
-  if (icon.contains(point)) f = LVHT_ONITEMICON;
-  else if (label.contains(point)) f = LVHT_ONITEMLABEL;
+  if (icon.contains(point))
+    f = LVHT_ONITEMICON;
+  else if (label.contains(point))
+    f = LVHT_ONITEMLABEL;
   if (view_ == LVS_REPORT) {
     const int column = header_->logicalIndexAt(point.x());
     if (subItem) *subItem = std::max(0, column);
@@ -551,11 +596,15 @@ bool ListCtrl::EnsureVisible(int index, bool partialOk) {
   const QRect view = viewport()->rect();
   if (partialOk && b.intersects(view)) return true;
   if (view_ == LVS_LIST) {
-    if (b.left() < 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + b.left());
-    else if (b.right() > view.right()) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + b.right() - view.right());
+    if (b.left() < 0)
+      horizontalScrollBar()->setValue(horizontalScrollBar()->value() + b.left());
+    else if (b.right() > view.right())
+      horizontalScrollBar()->setValue(horizontalScrollBar()->value() + b.right() - view.right());
   } else {
-    if (b.top() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + b.top());
-    else if (b.bottom() > view.bottom()) verticalScrollBar()->setValue(verticalScrollBar()->value() + b.bottom() - view.bottom());
+    if (b.top() < 0)
+      verticalScrollBar()->setValue(verticalScrollBar()->value() + b.top());
+    else if (b.bottom() > view.bottom())
+      verticalScrollBar()->setValue(verticalScrollBar()->value() + b.bottom() - view.bottom());
   }
   return true;
 }
@@ -590,7 +639,8 @@ void ListCtrl::UpdateScrollBars() {
       break;
     }
     case LVS_LIST: {
-      const int lw = ColumnWidthListMode(), columns = (count_ + RowsPerColumn() - 1) / RowsPerColumn();
+      const int lw = ColumnWidthListMode(),
+                columns = (count_ + RowsPerColumn() - 1) / RowsPerColumn();
       hb->setRange(0, std::max(0, columns * lw - vw));
       hb->setSingleStep(lw);
       hb->setPageStep(vw);
@@ -696,7 +746,8 @@ void ListCtrl::PaintItem(QPainter& p, int index, LRESULT mode) {
         p.save();
         const LRESULT rs = Notify(NM_CUSTOMDRAW, sub);
         p.restore();
-        if (!(rs & CDRF_SKIPDEFAULT)) DrawItemDefault(p, index, column, sub.rc, sub.clrText, sub.clrTextBk);
+        if (!(rs & CDRF_SKIPDEFAULT))
+          DrawItemDefault(p, index, column, sub.rc, sub.clrText, sub.clrTextBk);
       }
     } else {
       DrawItemDefault(p, index, -1, cd.rc, cd.clrText, cd.clrTextBk);
@@ -708,10 +759,12 @@ void ListCtrl::PaintItem(QPainter& p, int index, LRESULT mode) {
   }
 }
 
-void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& rc, COLORREF text, COLORREF back) {
+void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& rc, COLORREF text,
+                               COLORREF back) {
   const UINT st = GetItemState(index, LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED);
   const bool active = hasFocus();
-  const bool highlighted = (st & (LVIS_SELECTED | LVIS_DROPHILITED)) && (active || (style_ & LVS_SHOWSELALWAYS));
+  const bool highlighted =
+      (st & (LVIS_SELECTED | LVIS_DROPHILITED)) && (active || (style_ & LVS_SHOWSELALWAYS));
   const COLORREF hiBack = active ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
   const COLORREF hiText = active ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
   auto drawCell = [&](int column) {
@@ -719,9 +772,11 @@ void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& 
     RECT cell = report ? GetSubItemRect(index, column, LVIR_BOUNDS) : rc;
     if (back != bk_) FillSolidRect(p, cell, back);
     const LVDISPINFO di = DispInfo(index, column, LVIF_TEXT | (column == 0 ? LVIF_IMAGE : 0));
-    RECT label = report ? GetSubItemRect(index, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS) : GetItemRect(index, LVIR_LABEL);
+    RECT label = report ? GetSubItemRect(index, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS)
+                        : GetItemRect(index, LVIR_LABEL);
     const bool fill = highlighted && (column == 0 || (exStyle_ & LVS_EX_FULLROWSELECT));
-    if (fill) FillSolidRect(p, (report && (exStyle_ & LVS_EX_FULLROWSELECT)) ? cell : label, hiBack);
+    if (fill)
+      FillSolidRect(p, (report && (exStyle_ & LVS_EX_FULLROWSELECT)) ? cell : label, hiBack);
     if (column == 0 && di.iImage >= 0) {
       const ImageList* list = (view_ == LVS_ICON || view_ == LV_VIEW_TILE) ? normal_ : small_;
       if (list) {
@@ -736,7 +791,8 @@ void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& 
     textRect.left += 2;
     textRect.right -= 2;
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
-    if (view_ == LVS_ICON) format = DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+    if (view_ == LVS_ICON)
+      format = DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
     else if (report && column < GetColumnCount()) {
       const int f = columns_[size_t(column)].format;
       format |= f == LVCFMT_RIGHT ? DT_RIGHT : f == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
@@ -755,7 +811,9 @@ void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& 
     drawCell(std::max(0, subItem));
   }
   if (index == focus_ && active && subItem <= 0) {
-    RECT f = view_ == LVS_REPORT && (exStyle_ & LVS_EX_FULLROWSELECT) ? rc : GetItemRect(index, LVIR_LABEL);
+    RECT f = view_ == LVS_REPORT && (exStyle_ & LVS_EX_FULLROWSELECT)
+                 ? rc
+                 : GetItemRect(index, LVIR_LABEL);
     DrawFocusRect(p, f);
   }
 }
@@ -786,7 +844,8 @@ void ListCtrl::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   if (!single && (mods & Qt::ControlModifier)) {
     const bool on = !Selected(states_[size_t(index)]);
-    ChangeStates(index, index, (on ? LVIS_SELECTED : 0) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, true);
+    ChangeStates(index, index, (on ? LVIS_SELECTED : 0) | LVIS_FOCUSED,
+                 LVIS_SELECTED | LVIS_FOCUSED, true);
     anchor_ = index;
   } else if (!single && (mods & Qt::ShiftModifier) && anchor_ >= 0) {
     MoveFocus(index, Qt::ShiftModifier);
@@ -801,8 +860,10 @@ void ListCtrl::mousePressEvent(QMouseEvent* e) {
 }
 
 void ListCtrl::mouseMoveEvent(QMouseEvent* e) {
-  if (!(e->buttons() & (Qt::LeftButton | Qt::RightButton)) || pressItem_ < 0 || dragStarted_) return;
-  if ((e->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+  if (!(e->buttons() & (Qt::LeftButton | Qt::RightButton)) || pressItem_ < 0 || dragStarted_)
+    return;
+  if ((e->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+    return;
   dragStarted_ = true;
   deferSelect_ = false;
   NMLISTVIEW nm;
@@ -858,20 +919,40 @@ void ListCtrl::keyPressEvent(QKeyEvent* e) {
   const int rpc = RowsPerColumn();
   int target = -1;
   switch (e->key()) {
-    case Qt::Key_Up: target = view_ == LVS_ICON || view_ == LVS_SMALLICON || view_ == LV_VIEW_TILE ? cur - ipr : cur - 1; break;
-    case Qt::Key_Down: target = view_ == LVS_ICON || view_ == LVS_SMALLICON || view_ == LV_VIEW_TILE ? cur + ipr : cur + 1; break;
+    case Qt::Key_Up:
+      target = view_ == LVS_ICON || view_ == LVS_SMALLICON || view_ == LV_VIEW_TILE ? cur - ipr
+                                                                                    : cur - 1;
+      break;
+    case Qt::Key_Down:
+      target = view_ == LVS_ICON || view_ == LVS_SMALLICON || view_ == LV_VIEW_TILE ? cur + ipr
+                                                                                    : cur + 1;
+      break;
     case Qt::Key_Left:
-      if (view_ == LVS_REPORT) { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); return; }
+      if (view_ == LVS_REPORT) {
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+      }
       target = view_ == LVS_LIST ? cur - rpc : cur - 1;
       break;
     case Qt::Key_Right:
-      if (view_ == LVS_REPORT) { horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); return; }
+      if (view_ == LVS_REPORT) {
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+      }
       target = view_ == LVS_LIST ? cur + rpc : cur + 1;
       break;
-    case Qt::Key_Home: target = 0; break;
-    case Qt::Key_End: target = count_ - 1; break;
-    case Qt::Key_PageUp: target = cur - page; break;
-    case Qt::Key_PageDown: target = cur + page; break;
+    case Qt::Key_Home:
+      target = 0;
+      break;
+    case Qt::Key_End:
+      target = count_ - 1;
+      break;
+    case Qt::Key_PageUp:
+      target = cur - page;
+      break;
+    case Qt::Key_PageDown:
+      target = cur + page;
+      break;
     case Qt::Key_Space:
       if ((e->modifiers() & Qt::ControlModifier) && focus_ >= 0) {
         const bool on = !Selected(states_[size_t(focus_)]);
@@ -893,12 +974,14 @@ void ListCtrl::keyPressEvent(QKeyEvent* e) {
     default:
       break;
   }
-  if (target >= 0 || e->key() == Qt::Key_Up || e->key() == Qt::Key_Left || e->key() == Qt::Key_PageUp) {
+  if (target >= 0 || e->key() == Qt::Key_Up || e->key() == Qt::Key_Left ||
+      e->key() == Qt::Key_PageUp) {
     MoveFocus(std::clamp(target, 0, count_ - 1), e->modifiers());
     return;
   }
   const QString typed = e->text();
-  if (!typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+  if (!typed.isEmpty() && typed.at(0).isPrint() &&
+      !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - searchTime_ > 1000) search_.clear();
     searchTime_ = now;
@@ -949,8 +1032,11 @@ bool ListCtrl::viewportEvent(QEvent* e) {
     tip.iItem = index;
     tip.iSubItem = sub;
     Notify(LVN_GETINFOTIP, tip);
-    if (tip.text.empty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos(), QString::fromStdString(tip.text), viewport(), ToQRect(GetItemRect(index, LVIR_BOUNDS)));
+    if (tip.text.empty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), QString::fromStdString(tip.text), viewport(),
+                         ToQRect(GetItemRect(index, LVIR_BOUNDS)));
     return true;
   }
   return QAbstractScrollArea::viewportEvent(e);
@@ -997,13 +1083,15 @@ void ListCtrl::EndEdit(bool accept) {
   edit->deleteLater();
   setFocus();
   const LRESULT r = Notify(LVN_ENDLABELEDIT, end);
-  if (accept && r && !ownerData_ && editIndex_ >= 0 && editIndex_ < count_) SetItemText(editIndex_, 0, end.text);
+  if (accept && r && !ownerData_ && editIndex_ >= 0 && editIndex_ < count_)
+    SetItemText(editIndex_, 0, end.text);
   editIndex_ = -1;
 }
 
 bool ListCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       EndEdit(false);
       return true;
     }
@@ -1012,6 +1100,8 @@ bool ListCtrl::eventFilter(QObject* watched, QEvent* event) {
   return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-LRESULT ListCtrl::Notify(int code, NotifyHeader& header) { return NotifyParent(this, code, &header); }
+LRESULT ListCtrl::Notify(int code, NotifyHeader& header) {
+  return NotifyParent(this, code, &header);
+}
 
 }  // namespace ui

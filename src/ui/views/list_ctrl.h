@@ -11,12 +11,11 @@
 // Window, as WM_NOTIFY; a derived class (a list that handles its own notifications)
 // overrides it. Custom drawing follows the NM_CUSTOMDRAW stages: the owner may paint an
 // item itself and answer CDRF_SKIPDEFAULT, or change its colours.
+#include <QAbstractScrollArea>
+#include <QPointer>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <QAbstractScrollArea>
-#include <QPointer>
 
 #include "platform/wintypes.h"
 #include "ui/message_map.h"
@@ -262,7 +261,8 @@ class ListCtrl : public QAbstractScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Draws one item (or sub-item in report mode) the list's own way.
-  virtual void DrawItemDefault(QPainter& p, int index, int subItem, const RECT& rc, COLORREF text, COLORREF back);
+  virtual void DrawItemDefault(QPainter& p, int index, int subItem, const RECT& rc, COLORREF text,
+                               COLORREF back);
 
  private:
   struct Item {

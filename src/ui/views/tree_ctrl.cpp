@@ -37,7 +37,9 @@ class TreeItemDelegate : public QStyledItemDelegate {
     if (item && (item->data(0, kState).toUInt() & TVIS_BOLD)) f.setBold(true);
     const QFontMetrics fm(f);
     int h = fm.height() + 4;
-    int w = fm.horizontalAdvance(item ? QString::fromStdString(tree_->GetItemText(item)) : QString()) + 8;
+    int w =
+        fm.horizontalAdvance(item ? QString::fromStdString(tree_->GetItemText(item)) : QString()) +
+        8;
     if (tree_->normal_) {
       h = std::max(h, tree_->normal_->GetImageSize().height() + 2);
       w += tree_->normal_->GetImageSize().width() + 3;
@@ -46,7 +48,8 @@ class TreeItemDelegate : public QStyledItemDelegate {
     return QSize(w, h);
   }
 
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     HTREEITEM item = tree_->itemFromIndex(index);
     if (!item) return;
     const UINT st = tree_->GetItemState(item, ~0u);
@@ -55,8 +58,10 @@ class TreeItemDelegate : public QStyledItemDelegate {
     COLORREF text = (st & TVIS_CUT) ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_WINDOWTEXT);
     COLORREF back = GetSysColor(COLOR_WINDOW);
     if (selected && (active || (tree_->style_ & TVS_SHOWSELALWAYS) || (st & TVIS_DROPHILITED))) {
-      text = active || (st & TVIS_DROPHILITED) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
-      back = active || (st & TVIS_DROPHILITED) ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
+      text = active || (st & TVIS_DROPHILITED) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                               : GetSysColor(COLOR_WINDOWTEXT);
+      back = active || (st & TVIS_DROPHILITED) ? GetSysColor(COLOR_HIGHLIGHT)
+                                               : GetSysColor(COLOR_BTNFACE);
     }
     NMTVCUSTOMDRAW cd;
     cd.painter = p;
@@ -78,7 +83,8 @@ class TreeItemDelegate : public QStyledItemDelegate {
     const QPoint shift = option.rect.topLeft() - tree_->visualItemRect(item).topLeft();
     const QRect label = parts.label.translated(shift);
     if (cd.clrTextBk != GetSysColor(COLOR_WINDOW)) {
-      p->fillRect((tree_->style_ & TVS_FULLROWSELECT) ? option.rect : label, ToQColor(cd.clrTextBk));
+      p->fillRect((tree_->style_ & TVS_FULLROWSELECT) ? option.rect : label,
+                  ToQColor(cd.clrTextBk));
     }
     const int stateImage = tree_->StateImageOf(item);
     if (stateImage > 0) {
@@ -88,7 +94,8 @@ class TreeItemDelegate : public QStyledItemDelegate {
       } else {
         QStyleOptionButton check;
         check.rect = box;
-        check.state = QStyle::State_Enabled | (stateImage == 2 ? QStyle::State_On : QStyle::State_Off);
+        check.state =
+            QStyle::State_Enabled | (stateImage == 2 ? QStyle::State_On : QStyle::State_Off);
         tree_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, p, tree_);
       }
     }
@@ -129,9 +136,12 @@ TreeCtrl::TreeCtrl(QWidget* parent) : QTreeWidget(parent) {
   setExpandsOnDoubleClick(true);
   setItemDelegate(new TreeItemDelegate(this));
   setUniformRowHeights(false);
-  connect(this, &QTreeWidget::currentItemChanged, this, [this](HTREEITEM now, HTREEITEM before) { OnCurrentChanged(now, before); });
-  connect(this, &QTreeWidget::itemExpanded, this, [this](HTREEITEM item) { OnExpandedChanged(item, true); });
-  connect(this, &QTreeWidget::itemCollapsed, this, [this](HTREEITEM item) { OnExpandedChanged(item, false); });
+  connect(this, &QTreeWidget::currentItemChanged, this,
+          [this](HTREEITEM now, HTREEITEM before) { OnCurrentChanged(now, before); });
+  connect(this, &QTreeWidget::itemExpanded, this,
+          [this](HTREEITEM item) { OnExpandedChanged(item, true); });
+  connect(this, &QTreeWidget::itemCollapsed, this,
+          [this](HTREEITEM item) { OnExpandedChanged(item, false); });
 }
 
 TreeCtrl::~TreeCtrl() = default;
@@ -143,15 +153,18 @@ void TreeCtrl::SetStyle(DWORD style) {
 }
 
 void TreeCtrl::SetImageList(ImageList* list, int which) {
-  if (which == TVSIL_STATE) state_ = list;
-  else normal_ = list;
+  if (which == TVSIL_STATE)
+    state_ = list;
+  else
+    normal_ = list;
   if (normal_) setIconSize(normal_->GetImageSize());
   doItemsLayout();
 }
 
 // ---------------------------------------------------------------- items
 
-HTREEITEM TreeCtrl::InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent, HTREEITEM after) {
+HTREEITEM TreeCtrl::InsertItem(const std::string& text, int image, int selectedImage,
+                               HTREEITEM parent, HTREEITEM after) {
   auto* item = new QTreeWidgetItem;
   const bool callback = text == kTextCallback;
   item->setData(0, kCallback, callback);
@@ -168,7 +181,9 @@ HTREEITEM TreeCtrl::InsertItem(const std::string& text, int image, int selectedI
   } else if (after == TVI_SORT) {
     int at = 0;
     const QString t = QString::fromStdString(text);
-    while (at < owner->childCount() && QString::compare(owner->child(at)->text(0), t, Qt::CaseInsensitive) <= 0) ++at;
+    while (at < owner->childCount() &&
+           QString::compare(owner->child(at)->text(0), t, Qt::CaseInsensitive) <= 0)
+      ++at;
     owner->insertChild(at, item);
   } else if (after == TVI_LAST || after == nullptr || owner->indexOfChild(after) < 0) {
     owner->addChild(item);
@@ -246,8 +261,10 @@ std::uintptr_t TreeCtrl::GetItemData(HTREEITEM item) const {
 bool TreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask) {
   if (!item) return false;
   if (mask & TVIS_SELECTED) {
-    if (state & TVIS_SELECTED) SelectItem(item);
-    else if (currentItem() == item) item->setSelected(false);
+    if (state & TVIS_SELECTED)
+      SelectItem(item);
+    else if (currentItem() == item)
+      item->setSelected(false);
   }
   if (mask & TVIS_EXPANDED) Expand(item, (state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
   const UINT kept = TVIS_CUT | TVIS_DROPHILITED | TVIS_BOLD | TVIS_STATEIMAGEMASK;
@@ -269,25 +286,34 @@ UINT TreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
   return s & mask;
 }
 
-int TreeCtrl::StateImageOf(HTREEITEM item) const { return int((GetItemState(item, TVIS_STATEIMAGEMASK)) >> 12); }
+int TreeCtrl::StateImageOf(HTREEITEM item) const {
+  return int((GetItemState(item, TVIS_STATEIMAGEMASK)) >> 12);
+}
 
 bool TreeCtrl::SetCheck(HTREEITEM item, bool checked) {
   return SetItemState(item, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), TVIS_STATEIMAGEMASK);
 }
 
-bool TreeCtrl::GetCheck(HTREEITEM item) const { return StateImageOf(item) == 2; }
+bool TreeCtrl::GetCheck(HTREEITEM item) const {
+  return StateImageOf(item) == 2;
+}
 
 void TreeCtrl::SetItemHasChildren(HTREEITEM item, bool hasChildren) {
-  if (item) item->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  if (item)
+    item->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
+                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 bool TreeCtrl::ItemHasChildren(HTREEITEM item) const {
-  return item && (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+  return item &&
+         (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
 }
 
 // ---------------------------------------------------------------- navigation
 
-HTREEITEM TreeCtrl::GetRootItem() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
+HTREEITEM TreeCtrl::GetRootItem() const {
+  return topLevelItemCount() ? topLevelItem(0) : nullptr;
+}
 HTREEITEM TreeCtrl::GetChildItem(HTREEITEM item) const {
   QTreeWidgetItem* owner = item ? item : invisibleRootItem();
   return owner->childCount() ? owner->child(0) : nullptr;
@@ -304,9 +330,15 @@ HTREEITEM TreeCtrl::GetPrevSiblingItem(HTREEITEM item) const {
   const int i = owner->indexOfChild(item);
   return i > 0 ? owner->child(i - 1) : nullptr;
 }
-HTREEITEM TreeCtrl::GetParentItem(HTREEITEM item) const { return item ? item->parent() : nullptr; }
-HTREEITEM TreeCtrl::GetFirstVisibleItem() const { return itemAt(QPoint(1, 1)); }
-HTREEITEM TreeCtrl::GetNextVisibleItem(HTREEITEM item) const { return item ? itemBelow(item) : nullptr; }
+HTREEITEM TreeCtrl::GetParentItem(HTREEITEM item) const {
+  return item ? item->parent() : nullptr;
+}
+HTREEITEM TreeCtrl::GetFirstVisibleItem() const {
+  return itemAt(QPoint(1, 1));
+}
+HTREEITEM TreeCtrl::GetNextVisibleItem(HTREEITEM item) const {
+  return item ? itemBelow(item) : nullptr;
+}
 
 int TreeCtrl::GetCount() const {
   int n = 0;
@@ -386,10 +418,15 @@ HTREEITEM TreeCtrl::HitTest(const QPoint& point, UINT* flags) const {
   const QRect row = visualItemRect(item);
   const Parts parts = ItemParts(item);
   UINT f = TVHT_ONITEMRIGHT;
-  if (point.x() < row.left()) f = (point.x() >= row.left() - indentation() && ItemHasChildren(item)) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
-  else if (parts.state.contains(point)) f = TVHT_ONITEMSTATEICON;
-  else if (parts.icon.contains(point)) f = TVHT_ONITEMICON;
-  else if (parts.label.contains(point)) f = TVHT_ONITEMLABEL;
+  if (point.x() < row.left())
+    f = (point.x() >= row.left() - indentation() && ItemHasChildren(item)) ? TVHT_ONITEMBUTTON
+                                                                           : TVHT_ONITEMINDENT;
+  else if (parts.state.contains(point))
+    f = TVHT_ONITEMSTATEICON;
+  else if (parts.icon.contains(point))
+    f = TVHT_ONITEMICON;
+  else if (parts.label.contains(point))
+    f = TVHT_ONITEMLABEL;
   if (flags) *flags = f;
   return item;
 }
@@ -429,12 +466,15 @@ void TreeCtrl::OnExpandedChanged(HTREEITEM item, bool expanded) {
     return;
   }
   // A node that promised children and got none loses its button.
-  if (expanded && item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  if (expanded && item->childCount() == 0)
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
   nm.itemNew = Describe(item);
   Notify(TVN_ITEMEXPANDED, nm);
 }
 
-LRESULT TreeCtrl::Notify(int code, NotifyHeader& header) { return NotifyParent(this, code, &header); }
+LRESULT TreeCtrl::Notify(int code, NotifyHeader& header) {
+  return NotifyParent(this, code, &header);
+}
 
 // ---------------------------------------------------------------- input and painting
 
@@ -460,8 +500,10 @@ void TreeCtrl::mousePressEvent(QMouseEvent* e) {
 }
 
 void TreeCtrl::mouseMoveEvent(QMouseEvent* e) {
-  if (pressItem_ && !dragStarted_ && !(style_ & TVS_DISABLEDRAGDROP) && (e->buttons() & (Qt::LeftButton | Qt::RightButton)) &&
-      (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+  if (pressItem_ && !dragStarted_ && !(style_ & TVS_DISABLEDRAGDROP) &&
+      (e->buttons() & (Qt::LeftButton | Qt::RightButton)) &&
+      (e->position().toPoint() - pressPos_).manhattanLength() >=
+          QApplication::startDragDistance()) {
     dragStarted_ = true;
     NMTREEVIEW nm;
     nm.itemNew = Describe(pressItem_);
@@ -478,8 +520,8 @@ void TreeCtrl::mouseReleaseEvent(QMouseEvent* e) {
   const LRESULT handled = Notify(e->button() == Qt::RightButton ? NM_RCLICK : NM_CLICK, h);
   UINT flags = 0;
   HTREEITEM item = HitTest(e->position().toPoint(), &flags);
-  if (!handled && item && item == pressItem_ && (flags & TVHT_ONITEMSTATEICON) && (style_ & TVS_CHECKBOXES) &&
-      e->button() == Qt::LeftButton) {
+  if (!handled && item && item == pressItem_ && (flags & TVHT_ONITEMSTATEICON) &&
+      (style_ & TVS_CHECKBOXES) && e->button() == Qt::LeftButton) {
     SetCheck(item, !GetCheck(item));
   }
   pressItem_ = nullptr;
@@ -530,14 +572,19 @@ void TreeCtrl::dragMoveEvent(QDragMoveEvent* e) {
   e->accept();
 }
 
-void TreeCtrl::dragLeaveEvent(QDragLeaveEvent*) { SelectDropTarget(nullptr); }
+void TreeCtrl::dragLeaveEvent(QDragLeaveEvent*) {
+  SelectDropTarget(nullptr);
+}
 
 void TreeCtrl::dropEvent(QDropEvent* e) {
   HTREEITEM item = itemAt(e->position().toPoint());
   SelectDropTarget(nullptr);
   if (!dropTarget_.drop) return e->ignore();
-  const Qt::DropAction action = dropTarget_.over ? dropTarget_.over(item, e->mimeData(), e->proposedAction()) : e->proposedAction();
-  if (action == Qt::IgnoreAction || !dropTarget_.drop(item, e->mimeData(), action)) return e->ignore();
+  const Qt::DropAction action = dropTarget_.over
+                                    ? dropTarget_.over(item, e->mimeData(), e->proposedAction())
+                                    : e->proposedAction();
+  if (action == Qt::IgnoreAction || !dropTarget_.drop(item, e->mimeData(), action))
+    return e->ignore();
   e->setDropAction(action);
   e->accept();
 }
@@ -584,12 +631,14 @@ void TreeCtrl::EndEdit(bool accept) {
   setFocus();
   HTREEITEM item = editItem_;
   editItem_ = nullptr;
-  if (Notify(TVN_ENDLABELEDIT, end) != 0 && accept && item && !item->data(0, kCallback).toBool()) SetItemText(item, end.text);
+  if (Notify(TVN_ENDLABELEDIT, end) != 0 && accept && item && !item->data(0, kCallback).toBool())
+    SetItemText(item, end.text);
 }
 
 bool TreeCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       EndEdit(false);
       return true;
     }

@@ -6,18 +6,16 @@
 // vetoed; label editing; hit testing by part of the row; custom drawing; drag source and
 // drop target hooks. Notifications go through the virtual Notify (to the parent Window by
 // default).
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include <QPointer>
-#include <QTreeWidget>
-
 #include "platform/wintypes.h"
 #include "ui/message_map.h"
 #include "ui/views/image_list.h"
-
-#include <QLineEdit>
 class QMimeData;
 class QPainter;
 
@@ -29,7 +27,9 @@ inline HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(std::uintptr_t(-0
 inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(std::uintptr_t(-0xFFFE));
 inline HTREEITEM const TVI_SORT = reinterpret_cast<HTREEITEM>(std::uintptr_t(-0xFFFD));
 // InsertItem text that is asked for when shown (TVN_GETDISPINFO).
-inline const std::string kTextCallback = std::string("\x01" "callback");
+inline const std::string kTextCallback = std::string(
+    "\x01"
+    "callback");
 
 inline constexpr DWORD TVS_HASBUTTONS = 0x0001;
 inline constexpr DWORD TVS_HASLINES = 0x0002;
@@ -46,7 +46,9 @@ inline constexpr UINT TVIS_DROPHILITED = 0x0008;
 inline constexpr UINT TVIS_BOLD = 0x0010;
 inline constexpr UINT TVIS_EXPANDED = 0x0020;
 inline constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
-constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) {
+  return i << 12;
+}
 
 inline constexpr int TVSIL_NORMAL = 0;
 inline constexpr int TVSIL_STATE = 2;
@@ -125,8 +127,8 @@ class TreeCtrl : public QTreeWidget {
   ImageList* GetImageList(int which) const { return which == TVSIL_STATE ? state_ : normal_; }
 
   // ---- items
-  HTREEITEM InsertItem(const std::string& text, int image = -1, int selectedImage = -1, HTREEITEM parent = TVI_ROOT,
-                       HTREEITEM after = TVI_LAST);
+  HTREEITEM InsertItem(const std::string& text, int image = -1, int selectedImage = -1,
+                       HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
   bool DeleteItem(HTREEITEM item);
   void DeleteAllItems();
   bool SetItemText(HTREEITEM item, const std::string& text);
@@ -170,7 +172,8 @@ class TreeCtrl : public QTreeWidget {
   // ---- drag and drop: the owner starts drags on TVN_BEGINDRAG; a drop target answers
   // the action for data over an item (Qt::IgnoreAction refuses) and takes the drop.
   struct DropTarget {
-    std::function<Qt::DropAction(HTREEITEM item, const QMimeData* data, Qt::DropAction proposed)> over;
+    std::function<Qt::DropAction(HTREEITEM item, const QMimeData* data, Qt::DropAction proposed)>
+        over;
     std::function<bool(HTREEITEM item, const QMimeData* data, Qt::DropAction action)> drop;
   };
   void SetDropTarget(DropTarget target);

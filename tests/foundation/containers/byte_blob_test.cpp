@@ -1,9 +1,10 @@
+#include "foundation/containers/byte_blob.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "foundation/containers/blob_hash_table.h"
-#include "foundation/containers/byte_blob.h"
 
 namespace {
 

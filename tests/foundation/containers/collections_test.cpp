@@ -148,7 +148,8 @@ TEST(HashString, MatchesSignedByteFormula) {
       {"AB", 100000, (65 * 33 * 256 + 66 * 33) % 100000},
       {"\xE9", 1000, std::uint32_t(-23 * 33) % 1000},  // a high byte counts as negative
   };
-  for (const auto& c : cases) EXPECT_EQ(foundation::HashString(c.text, c.buckets), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(foundation::HashString(c.text, c.buckets), c.expected) << c.text;
 }
 
 }  // namespace

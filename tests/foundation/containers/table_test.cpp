@@ -10,8 +10,8 @@
 namespace {
 
 using foundation::RefCountPtr;
-using foundation::Stack;
 using foundation::STable;
+using foundation::Stack;
 using foundation::Table;
 
 // An item that records its own deletion, so tests can see what a table disposed of.

@@ -26,7 +26,8 @@ class RegKeyTest : public ::testing::Test {
     RegKey k;
     k.OpenRead(root, kPath);
     DWORD size = 0;
-    return k.ReadKey() && RegQueryValueEx(k.ReadKey(), name, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    return k.ReadKey() &&
+           RegQueryValueEx(k.ReadKey(), name, nullptr, nullptr, &size) == ERROR_SUCCESS;
   }
   // The application-wide arrangement: write machine, fallback write user, read user,
   // fallback read machine.
@@ -140,7 +141,8 @@ TEST_F(RegKeyTest, StringListsAndValueNames) {
   for (const char* s : {"jpg", "照片", "tif"}) list.Add(new std::string(s));
   EXPECT_EQ(k.SetStringList("Types", list), ERROR_SUCCESS);
   raw = k.GetData("Types", &size);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.get()), size), std::string("jpg\0照片\0tif\0\0", 16));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.get()), size),
+            std::string("jpg\0照片\0tif\0\0", 16));
   EXPECT_EQ(k.GetStringList("Types", read), ERROR_SUCCESS);
   ASSERT_EQ(read.GetCount(), 3);
   EXPECT_EQ(*read.GetAt(1), "照片");
@@ -189,7 +191,7 @@ TEST_F(RegKeyTest, ChildrenRepeatTheArrangement) {
   EXPECT_TRUE(child.WriteKey());
   EXPECT_TRUE(child.FallbackWriteKey());
   EXPECT_NE(child.ReadKey(), child.WriteKey());  // the parent's roles were separate keys
-  EXPECT_EQ(child.GetDWORD("Width", 0), 80u);   // from the machine through the fallback read
+  EXPECT_EQ(child.GetDWORD("Width", 0), 80u);    // from the machine through the fallback read
 
   RegKey one;
   one.Open(HKEY_CURRENT_USER, kPath);
@@ -213,8 +215,10 @@ TEST_F(RegKeyTest, DeleteTreeRemovesEverythingBelow) {
   k.Close();
   EXPECT_EQ(DeleteRegistryTree(HKEY_CURRENT_USER, "Software\\Zav Systems\\Test\\A"), ERROR_SUCCESS);
   HKEY gone = nullptr;
-  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zav Systems\\Test\\A", KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(DeleteRegistryTree(HKEY_CURRENT_USER, "Software\\Zav Systems\\Test\\Missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zav Systems\\Test\\A", KEY_READ, &gone),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DeleteRegistryTree(HKEY_CURRENT_USER, "Software\\Zav Systems\\Test\\Missing"),
+            ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

@@ -110,11 +110,15 @@ TEST(PathPrefix, ContainsItselfAndAncestorsAtBoundaries) {
     bool contained;
   };
   const Case cases[] = {
-      {"/photos/2004", true}, {"/photos/2004/", true}, {"/photos", true}, {"/", true},
-      {"/pho", false},        {"/photos/20", false},   {"/Photos", false},  // file names keep their case
-      {"/photos/2004/x", false}, {"", false},          {nullptr, false},
+      {"/photos/2004", true},    {"/photos/2004/", true},
+      {"/photos", true},         {"/", true},
+      {"/pho", false},           {"/photos/20", false},
+      {"/Photos", false},  // file names keep their case
+      {"/photos/2004/x", false}, {"", false},
+      {nullptr, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(p.Contains(c.other), c.contained) << (c.other ? c.other : "null");
+  for (const auto& c : cases)
+    EXPECT_EQ(p.Contains(c.other), c.contained) << (c.other ? c.other : "null");
   EXPECT_FALSE(PathPrefix("/photos2").Contains("/photos"));
 }
 

@@ -32,7 +32,8 @@ class Adder : public Service {
   }
 
   std::atomic<int> startResult{1};
-  std::atomic<int> started{0}, cleanups{0}, workersBegun{0}, workersEnded{0}, handled{0}, blocked{0};
+  std::atomic<int> started{0}, cleanups{0}, workersBegun{0}, workersEnded{0}, handled{0},
+      blocked{0};
   Semaphore gate{0, 1000};
   std::mutex threadsLock;
   std::set<DWORD> handlerThreads;
@@ -108,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(AllModels, ServiceModels,
                                            ModelCase{Service::kMultiBoundedNonpool, 2},
                                            ModelCase{Service::kMultiStaticPool, 3},
                                            ModelCase{Service::kMultiBoundedDynamicPool, 2}),
-                         [](const auto& info) { return "Model" + std::to_string(info.param.model); });
+                         [](const auto& info) {
+                           return "Model" + std::to_string(info.param.model);
+                         });
 
 TEST_F(ThreadLibTest, ServiceStartRules) {
   Adder running("Running", Service::kSingleThreaded, 0);
@@ -148,7 +151,8 @@ TEST_F(ThreadLibTest, BusyPoolQueuesRequestForFirstIdleWorker) {
   RegisteredThread first([&] { blockedResult = pool.Post(kBlock); });
   ASSERT_TRUE(Eventually([&] { return pool.blocked == 1; }));
   RegisteredThread second([&] { queuedResult = pool.Post(kAdd, 20, 22); });
-  ASSERT_TRUE(Eventually([&] { return ThreadLib::GetThreadState(second.Id()) == ThreadLib::kAwaitingReply; }));
+  ASSERT_TRUE(Eventually(
+      [&] { return ThreadLib::GetThreadState(second.Id()) == ThreadLib::kAwaitingReply; }));
   EXPECT_EQ(pool.handled, 0);  // waits in the pending queue
   pool.gate.Unlock();
   first.Join();
@@ -182,7 +186,8 @@ TEST_F(ThreadLibTest, StopFailsRequestsThatNeverRan) {
   RegisteredThread first([&] { running = pool.Post(kBlock); });
   ASSERT_TRUE(Eventually([&] { return pool.blocked == 1; }));
   RegisteredThread second([&] { queued = pool.Post(kAdd, 1, 1); });
-  ASSERT_TRUE(Eventually([&] { return ThreadLib::GetThreadState(second.Id()) == ThreadLib::kAwaitingReply; }));
+  ASSERT_TRUE(Eventually(
+      [&] { return ThreadLib::GetThreadState(second.Id()) == ThreadLib::kAwaitingReply; }));
   EXPECT_EQ(pool.Stop(), 1);
   second.Join();
   EXPECT_EQ(queued, 0);
@@ -196,7 +201,8 @@ TEST_F(ThreadLibTest, BoundedNonpoolWorkersEndWhenQueueIsEmpty) {
   Adder service("Bounded", Service::kMultiBoundedNonpool, 2);
   ASSERT_EQ(service.Start(), 1);
   EXPECT_EQ(service.Post(kAdd, 2, 3), 5);
-  ASSERT_TRUE(Eventually([&] { return service.workersEnded == service.workersBegun && service.workersBegun >= 1; }));
+  ASSERT_TRUE(Eventually(
+      [&] { return service.workersEnded == service.workersBegun && service.workersBegun >= 1; }));
   EXPECT_EQ(service.GetWorkerCount(), 0u);
   service.Stop();
 }

@@ -15,7 +15,9 @@ using test::Eventually;
 using test::RegisteredThread;
 using test::ThreadLibTest;
 
-int ReturnSeven(void*) { return 7; }
+int ReturnSeven(void*) {
+  return 7;
+}
 
 int CountCalls(void* counter) {
   ++*static_cast<std::atomic<int>*>(counter);
@@ -38,7 +40,9 @@ int ReceiveAndVanish(void*) {
   return 0;
 }
 
-int Throws(void*) { throw std::runtime_error("boom"); }
+int Throws(void*) {
+  throw std::runtime_error("boom");
+}
 
 TEST_F(ThreadLibTest, RegistryOperationsRefuseWhatTheyCannotDo) {
   EXPECT_EQ(ThreadLib::AttachCurrentThread(), 0);  // the main thread is registered by Init
@@ -66,7 +70,8 @@ TEST_F(ThreadLibTest, RegistryOperationsRefuseWhatTheyCannotDo) {
 
 TEST_F(ThreadLibTest, BucketIgnoresLowestThreeBits) {
   for (DWORD id : {8u, 4096u, 123456u, 0xFFFFFFF8u}) {
-    for (DWORD low = 1; low < 8; ++low) EXPECT_EQ(ThreadLib::BucketOf(id), ThreadLib::BucketOf(id | low)) << id;
+    for (DWORD low = 1; low < 8; ++low)
+      EXPECT_EQ(ThreadLib::BucketOf(id), ThreadLib::BucketOf(id | low)) << id;
     EXPECT_LT(ThreadLib::BucketOf(id), ThreadLib::kBucketCount);
   }
 }
@@ -93,7 +98,8 @@ TEST_F(ThreadLibTest, GuardedThreadEndsQuietlyOnException) {
 TEST_F(ThreadLibTest, SendToWaitingReceiverIsHandedOverDirectly) {
   const DWORD echo = ThreadLib::CreateThread(&EchoOnce, nullptr, 1);
   ThreadLib::ResumeThread(echo);
-  ASSERT_TRUE(Eventually([&] { return ThreadLib::GetThreadState(echo) == ThreadLib::kWaitingReceiver; }));
+  ASSERT_TRUE(
+      Eventually([&] { return ThreadLib::GetThreadState(echo) == ThreadLib::kWaitingReceiver; }));
   int payload = 0;
   ThreadMessage m{0, 41, &payload};
   EXPECT_EQ(ThreadLib::SendMessage(echo, &m), echo);
@@ -127,7 +133,8 @@ TEST_F(ThreadLibTest, QueuedSendersAreReceivedInOrderAndAwaitReply) {
       results[std::size_t(i)] = ThreadLib::SendMessage(mainId, &m) ? m.value : -2;
     }));
     const DWORD id = clients.back()->Id();
-    ASSERT_TRUE(Eventually([&] { return ThreadLib::GetThreadState(id) == ThreadLib::kQueuedSender; }));
+    ASSERT_TRUE(
+        Eventually([&] { return ThreadLib::GetThreadState(id) == ThreadLib::kQueuedSender; }));
     senders.push_back(id);
   }
   std::vector<DWORD> received;
@@ -175,13 +182,15 @@ TEST_F(ThreadLibTest, ReplyOnBehalfOfTheReceiver) {
 // back as a successful reply.
 TEST_F(ThreadLibTest, SendFailsWhenTargetEndsOrIsTerminatedBeforeReplying) {
   for (bool terminate : {false, true}) {
-    const DWORD target = ThreadLib::CreateThread(terminate ? &EchoOnce : &ReceiveAndVanish, nullptr, 1);
+    const DWORD target =
+        ThreadLib::CreateThread(terminate ? &EchoOnce : &ReceiveAndVanish, nullptr, 1);
     if (!terminate) ThreadLib::ResumeThread(target);
     DWORD replied = 1;
     ThreadMessage m{0, 1, nullptr};
     RegisteredThread sender([&] { replied = ThreadLib::SendMessage(target, &m); });
     if (terminate) {  // the target never runs: the sender stays queued until it is stopped
-      ASSERT_TRUE(Eventually([&] { return ThreadLib::GetThreadState(sender.Id()) == ThreadLib::kQueuedSender; }));
+      ASSERT_TRUE(Eventually(
+          [&] { return ThreadLib::GetThreadState(sender.Id()) == ThreadLib::kQueuedSender; }));
     }
     if (terminate) ThreadLib::TerminateThread(target);
     sender.Join();
@@ -202,7 +211,8 @@ TEST_F(ThreadLibTest, SuspendedThreadPausesAtNextCallUntilResumed) {
     }
     return 1;
   };
-  const DWORD worker = ThreadLib::CreateThread(sendTwice, reinterpret_cast<void*>(std::uintptr_t(mainId)), 1);
+  const DWORD worker =
+      ThreadLib::CreateThread(sendTwice, reinterpret_cast<void*>(std::uintptr_t(mainId)), 1);
   ThreadLib::ResumeThread(worker);
   ThreadMessage m;
   ASSERT_EQ(ThreadLib::ReceiveMessage(&m), worker);

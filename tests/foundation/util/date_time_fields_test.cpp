@@ -7,7 +7,9 @@
 namespace foundation {
 namespace {
 
-std::string Text(const DateTimeFields& d) { return d.FormatDigits(); }
+std::string Text(const DateTimeFields& d) {
+  return d.FormatDigits();
+}
 
 TEST(DateTimeFields, SpansCarryAndBorrowAcrossCalendar) {
   struct Case {

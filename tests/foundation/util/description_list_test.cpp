@@ -48,7 +48,8 @@ TEST(DescriptionList, UnchangedListLeavesFileAlone) {
   { DescriptionList list(file.string(), false, false, true); }
   EXPECT_EQ(ReadFile(file), original);
 
-  DescriptionList missing((file.parent_path() / "none" / "descript.ion").string(), false, false, true);
+  DescriptionList missing((file.parent_path() / "none" / "descript.ion").string(), false, false,
+                          true);
   EXPECT_FALSE(missing.IsLoaded());
   EXPECT_EQ(missing.GetCount(), 0);
 }
@@ -75,7 +76,8 @@ TEST(DescriptionList, ChangesAreWrittenInDescendingOrderOnDestruction) {
 TEST(DescriptionList, GrowsPastInitialTable) {
   const fs::path file = MakeTempDir("desc") / "descript.ion";
   std::string text;
-  for (int i = 0; i < 100; ++i) text += "f" + std::to_string(1000 + i) + ".jpg d" + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i)
+    text += "f" + std::to_string(1000 + i) + ".jpg d" + std::to_string(i) + "\n";
   WriteFile(file, text);
   DescriptionList list(file.string(), false, false, true);
   ASSERT_EQ(list.GetCount(), 100);

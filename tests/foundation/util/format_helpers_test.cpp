@@ -1,18 +1,16 @@
 #include "foundation/util/format_helpers.h"
 
-#include <gtest/gtest.h>
-
-#include <QLocale>
-#include <functional>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QLocale>
 #include <filesystem>
-
-#include "platform/datetime.h"
-#include "platform/trace.h"
+#include <functional>
 
 #include "message_recorder.h"
+#include "platform/datetime.h"
+#include "platform/trace.h"
 #include "resources/strings.h"
 #include "test_env.h"
 
@@ -52,8 +50,8 @@ TEST(FormatHelpers, FileSizesPickUnitAndDecimalSign) {
   {
     InLocale us("en_US");
     const Case cases[] = {
-        {0, "0 bytes"},         {999, "999 bytes"},          {1000, "1.0 KB"},
-        {1023999, "1000.0 KB"}, {1024000, "1.0 MB"},         {1048576000, "1.0 GB"},
+        {0, "0 bytes"},           {999, "999 bytes"},  {1000, "1.0 KB"},
+        {1023999, "1000.0 KB"},   {1024000, "1.0 MB"}, {1048576000, "1.0 GB"},
         {4294967296LL, "4.0 GB"}, {-5, "-5 bytes"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFileSize(c.size), c.text) << c.size;
@@ -72,11 +70,14 @@ TEST(FormatHelpers, DateAndTimePictures) {
   };
   const Case dates[] = {
       {"yyyy/MM/dd", "2004/10/06"}, {"d.M.yy", "6.10.04"}, {"dddd, MMMM d", "Wednesday, October 6"},
-      {"ddd MMM", "Wed Oct"},       {"'day' d", "day 6"},   {"d''M", "6'10"},
+      {"ddd MMM", "Wed Oct"},       {"'day' d", "day 6"},  {"d''M", "6'10"},
   };
   for (const auto& c : dates) EXPECT_EQ(FormatDateWithPicture(t, c.picture), c.text) << c.picture;
   const Case times[] = {
-      {"HH:mm:ss", "15:03:09"}, {"h:mm tt", "3:03 PM"}, {"hh 'h' m", "03 h 3"}, {"t", "P"},
+      {"HH:mm:ss", "15:03:09"},
+      {"h:mm tt", "3:03 PM"},
+      {"hh 'h' m", "03 h 3"},
+      {"t", "P"},
   };
   for (const auto& c : times) EXPECT_EQ(FormatTimeWithPicture(t, c.picture), c.text) << c.picture;
   t.wHour = 0;
@@ -105,7 +106,8 @@ TEST(FormatHelpers, FileTimesShowInLocalTime) {
   SYSTEMTIME local = utc;
   local.wDay = 7, local.wHour = 4;
   EXPECT_EQ(FormatFileTimeLocal(ft, true, true), FormatDateTime(local, true, true));
-  EXPECT_EQ(FormatFileTimeLocal(ft, false, true), FormatTimeWithPicture(local, GetLocaleDateTimePattern(false, true)));
+  EXPECT_EQ(FormatFileTimeLocal(ft, false, true),
+            FormatTimeWithPicture(local, GetLocaleDateTimePattern(false, true)));
   if (savedTz) {
     setenv("TZ", saved.c_str(), 1);
   } else {
@@ -117,8 +119,10 @@ TEST(FormatHelpers, FileTimesShowInLocalTime) {
 TEST(FormatHelpers, MessageBoxesLoadTheirTexts) {
   test::MessageRecorder boxes(IDCANCEL);
   EXPECT_EQ(ResMessageBoxText(nullptr, kStringNewFolderFailed, "Given", MB_OK), IDCANCEL);
-  EXPECT_EQ(ResMessageBoxCaption(nullptr, "Given text", kStringCannotRename, MB_ICONWARNING), IDCANCEL);
-  EXPECT_EQ(ResMessageBox(nullptr, kStringFileNameRequired, kStringCannotRename, MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(ResMessageBoxCaption(nullptr, "Given text", kStringCannotRename, MB_ICONWARNING),
+            IDCANCEL);
+  EXPECT_EQ(ResMessageBox(nullptr, kStringFileNameRequired, kStringCannotRename, MB_OKCANCEL),
+            IDCANCEL);
   ASSERT_EQ(boxes.boxes.size(), 3u);
   EXPECT_EQ(boxes.boxes[0].text, "新增資料夾失敗");
   EXPECT_EQ(boxes.boxes[0].caption, "Given");
@@ -152,8 +156,8 @@ TEST(FormatHelpers, LocaleNumbersTypedByUser) {
     const char* text;
     bool ok;
   };
-  const Case cases[] = {{"-12.5", true}, {"", true}, {"-", true}, {".", true},  {"+7", true},
-                        {"1.2.3", false}, {"12a", false}, {"1-2", false}};
+  const Case cases[] = {{"-12.5", true}, {"", true},       {"-", true},    {".", true},
+                        {"+7", true},    {"1.2.3", false}, {"12a", false}, {"1-2", false}};
   for (const auto& c : cases) {
     test::MessageRecorder boxes;
     EXPECT_EQ(ValidateNumberText(reinterpret_cast<HWND>(1), "Size", c.text), c.ok) << c.text;
@@ -247,7 +251,8 @@ TEST(TextConversions, ProfileIntsReplaceOrAdd) {
   ASSERT_TRUE(WriteProfileInt("Tip", "StartUp", 0, file.string()));
   ASSERT_TRUE(WriteProfileInt("New", "X", -3, file.string()));
   EXPECT_EQ(picora::test::ReadFile(file),
-            "[Other]\r\nA=1\r\n[Tip]\r\nfilepos=42\r\nStartUp=0\r\n\r\n[Last]\r\nB=2\r\n[New]\r\nX=-3\r\n");
+            "[Other]\r\nA=1\r\n[Tip]\r\nfilepos=42\r\nStartUp=0\r\n\r\n[Last]\r\nB=2\r\n[New]\r\nX="
+            "-3\r\n");
 }
 
 }  // namespace

@@ -25,10 +25,14 @@ TEST(PathHelpers, JoinAndSplit) {
     std::string folder, name, combined;
   };
   const Case combine[] = {
-      {"/dir/", "", "/dir"}, {"/dir/", "/x.jpg", "/dir/x.jpg"}, {"/dir", "x.jpg", "/dir/x.jpg"},
-      {"", "x.jpg", "x.jpg"}, {"/", "x", "/x"},
+      {"/dir/", "", "/dir"},
+      {"/dir/", "/x.jpg", "/dir/x.jpg"},
+      {"/dir", "x.jpg", "/dir/x.jpg"},
+      {"", "x.jpg", "x.jpg"},
+      {"/", "x", "/x"},
   };
-  for (const auto& c : combine) EXPECT_EQ(CombinePath(c.folder, c.name), c.combined) << c.folder << "+" << c.name;
+  for (const auto& c : combine)
+    EXPECT_EQ(CombinePath(c.folder, c.name), c.combined) << c.folder << "+" << c.name;
 
   std::string p = "/a";
   AppendPathComponent(p, "b");
@@ -78,7 +82,8 @@ TEST(PathHelpers, Extensions) {
       {"/x/photo.jpg", "png", "/x/photo.png"},
       {"photo.tar.gz", "zip", "photo.tar.zip"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReplaceExtension(c.path, c.extension), c.replaced) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(ReplaceExtension(c.path, c.extension), c.replaced) << c.path;
 
   EXPECT_TRUE(HasExtension("/x/Photo.JPG", "jpg"));
   EXPECT_TRUE(HasExtension("/x/photo.jpg", ".JPG"));
@@ -103,7 +108,8 @@ TEST(PathHelpers, FoldersParentsAndRoots) {
     bool ok;
     std::string parent;
   };
-  const Parent parents[] = {{"/a/b/", true, "/a"}, {"/a", true, "/"}, {"/", false, "/"}, {"name", false, "name"}};
+  const Parent parents[] = {
+      {"/a/b/", true, "/a"}, {"/a", true, "/"}, {"/", false, "/"}, {"name", false, "name"}};
   for (const auto& c : parents) {
     std::string p = c.path;
     EXPECT_EQ(GetParentPath(p), c.ok) << c.path;
@@ -200,12 +206,14 @@ TEST(PathHelpers, UniqueNamesCountUp) {
     const fs::path dir = base / std::to_string(n++);
     fs::create_directories(dir);
     for (const auto& e : c.existing) WriteFile(dir / e, "");
-    EXPECT_EQ(MakeUniqueFileName((dir / c.wanted).string(), c.separator), (dir / c.expected).string());
+    EXPECT_EQ(MakeUniqueFileName((dir / c.wanted).string(), c.separator),
+              (dir / c.expected).string());
   }
   const fs::path dir = base / "prefix";
   WriteFile(dir / "scan.jpg.bak", "");
   EXPECT_EQ(MakeUniqueFileName((dir / "scan.jpg").string(), 0, false), (dir / "scan.jpg").string());
-  EXPECT_EQ(MakeUniqueFileName((dir / "scan.jpg").string(), 0, true), (dir / "scan_2.jpg").string());
+  EXPECT_EQ(MakeUniqueFileName((dir / "scan.jpg").string(), 0, true),
+            (dir / "scan_2.jpg").string());
 }
 
 TEST(PathHelpers, TemporaryFilesAndFileFacts) {
@@ -244,8 +252,8 @@ TEST(PathHelpers, ValidateFileNameRefusesInOrder) {
     UINT refusal;  // 0: accepted
   };
   const Case cases[] = {
-      {"  ", 1118}, {"", 1118}, {"a?b", 1119}, {"a/b", 1119}, {"a\\b", 1119}, {"x\"y", 1119},
-      {"..", 604},  {" .. ", 604}, {".", 604}, {" a ", 0},     {"照片.jpg", 0},
+      {"  ", 1118}, {"", 1118},    {"a?b", 1119}, {"a/b", 1119}, {"a\\b", 1119},  {"x\"y", 1119},
+      {"..", 604},  {" .. ", 604}, {".", 604},    {" a ", 0},    {"照片.jpg", 0},
   };
   HWND owner = reinterpret_cast<HWND>(1);
   for (const auto& c : cases) {

@@ -62,7 +62,8 @@ std::string DataOf(RecordCacheFile& f, int n, int* rc = nullptr) {
   int kind = 0, length = 0;
   const int result = f.GetRecord(n, &data, &kind, &length);
   if (rc) *rc = result;
-  return result == 0 ? std::string(reinterpret_cast<const char*>(data), std::size_t(length)) : std::string();
+  return result == 0 ? std::string(reinterpret_cast<const char*>(data), std::size_t(length))
+                     : std::string();
 }
 
 TEST(RecordCacheFile, CreatedFileIsEmptyAndReopensWithMagic) {
@@ -85,7 +86,8 @@ TEST(RecordCacheFile, CreatedFileIsEmptyAndReopensWithMagic) {
   EXPECT_EQ(strict.Open(path.string(), RecordCacheFile::kCheckMagic), RecordCacheFile::kOpenFailed);
   EXPECT_FALSE(strict.IsOpen());
   EXPECT_EQ(strict.Open(path.string(), 0), 0);
-  EXPECT_EQ(strict.Open((path.parent_path() / "missing").string(), 0), RecordCacheFile::kOpenFailed);
+  EXPECT_EQ(strict.Open((path.parent_path() / "missing").string(), 0),
+            RecordCacheFile::kOpenFailed);
 }
 
 TEST(RecordCacheFile, FindsRecordsAcrossBlocksAndStampsAccess) {
@@ -111,7 +113,8 @@ TEST(RecordCacheFile, FindsRecordsAcrossBlocksAndStampsAccess) {
     EXPECT_EQ(DataOf(f, 5), "record 5");
   }
   const std::string after = ReadFile(path);
-  EXPECT_NE(after.substr(crafted.recordOffsets[5] + 4, 8), std::string(8, '\0'));  // last access set
+  EXPECT_NE(after.substr(crafted.recordOffsets[5] + 4, 8),
+            std::string(8, '\0'));  // last access set
   EXPECT_EQ(after.substr(crafted.recordOffsets[6] + 4, 8), std::string(8, '\0'));
 }
 
@@ -123,19 +126,24 @@ TEST(RecordCacheFile, DamagedFilesGiveErrorsNotWildPointers) {
     void (*apply)(CraftedCache&);
   };
   const Damage damages[] = {
-      {"record offset past the end", [](CraftedCache& c) { Put32(c.bytes, c.entries[1], 0x7FFFFFF0u); }},
-      {"data length past the end", [](CraftedCache& c) { Put32(c.bytes, c.entries[1] + 8, 0x7FFFFFF0u); }},
+      {"record offset past the end",
+       [](CraftedCache& c) { Put32(c.bytes, c.entries[1], 0x7FFFFFF0u); }},
+      {"data length past the end",
+       [](CraftedCache& c) { Put32(c.bytes, c.entries[1] + 8, 0x7FFFFFF0u); }},
       {"record offset inside the header", [](CraftedCache& c) { Put32(c.bytes, c.entries[1], 4); }},
       {"first block past the end", [](CraftedCache& c) { Put32(c.bytes, 12, 0xFFFFFF00u); }},
-      {"next block past the end", [](CraftedCache& c) {
+      {"next block past the end",
+       [](CraftedCache& c) {
          Put32(c.bytes, c.blocks[0] + 8, 0);  // record 1 must be looked for further on
          Put32(c.bytes, c.blocks[0] + 12, 0x10000000u);
        }},
-      {"chain loops back", [](CraftedCache& c) {
+      {"chain loops back",
+       [](CraftedCache& c) {
          Put32(c.bytes, c.blocks[0] + 8, 0);
          Put32(c.bytes, c.blocks[0] + 12, std::uint32_t(c.blocks[0]));
        }},
-      {"first record number beyond the entry", [](CraftedCache& c) { Put32(c.bytes, c.blocks[0] + 4, 0x80000000u); }},
+      {"first record number beyond the entry",
+       [](CraftedCache& c) { Put32(c.bytes, c.blocks[0] + 4, 0x80000000u); }},
   };
   for (const auto& d : damages) {
     CraftedCache crafted(3);

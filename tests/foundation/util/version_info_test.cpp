@@ -1,7 +1,6 @@
 #include "foundation/util/version_info.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,8 +28,8 @@ TEST(VersionInfo, OwnProgramAnswersFromCompiledRecord) {
   EXPECT_EQ(own.GetProductName(), "Picora");
   DWORD major = 9, minor = 9, build = 9, revision = 9;
   EXPECT_EQ(own.GetFileVersion(major, minor, build, revision), 0);
-  EXPECT_EQ(own.GetProductVersionText(),
-            std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build) + ".0");
+  EXPECT_EQ(own.GetProductVersionText(), std::to_string(major) + "." + std::to_string(minor) + "." +
+                                             std::to_string(build) + ".0");
 
   VersionInfo module = VersionInfo::ForOwnModule();
   EXPECT_EQ(module.QueryString(nullptr, 0, "ProductName"), 7);  // with its NUL

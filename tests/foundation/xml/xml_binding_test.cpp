@@ -15,7 +15,8 @@ using picora::test::WriteFile;
 
 std::string Escape(const std::string& s) {
   std::string out;
-  for (char c : s) out += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+  for (char c : s)
+    out += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
   return out;
 }
 
@@ -90,7 +91,8 @@ std::unique_ptr<States> ParseFile(xmlBFileContext& c, const fs::path& path) {
 
 TEST(XmlBinding, RoundTripThroughFile) {
   States doc;
-  for (auto [name, value] : {std::pair<const char*, int>{"Search", -42}, {"Calendar", 7}, {"照片", 0}}) {
+  for (auto [name, value] :
+       {std::pair<const char*, int>{"Search", -42}, {"Calendar", 7}, {"照片", 0}}) {
     auto s = std::make_unique<State>();
     s->name = name;
     s->value = value;
@@ -99,9 +101,10 @@ TEST(XmlBinding, RoundTripThroughFile) {
   xmlBStringBuffer text;
   doc.Write(text);
   const fs::path path = MakeTempDir("xml") / "state.xml";
-  WriteFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE states [<!ENTITY a \"<b>\">]>\n"
-                  "<!-- saved state -->\n" +
-                      std::string(text.GetData()));
+  WriteFile(path,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE states [<!ENTITY a \"<b>\">]>\n"
+            "<!-- saved state -->\n" +
+                std::string(text.GetData()));
 
   xmlBFileContext c;
   auto parsed = ParseFile(c, path);
@@ -130,7 +133,8 @@ TEST(XmlBinding, KeepsFirstErrorWithItsPosition) {
   ASSERT_TRUE(c.HasError());
   EXPECT_EQ(c.GetErrorText(), "Unknown attribute");
   const int firstPosition = c.GetErrorPosition();
-  EXPECT_EQ(firstPosition, int(std::string("<states>\n<state name=\"a\" value=\"1\"/>\n<state ").size()));
+  EXPECT_EQ(firstPosition,
+            int(std::string("<states>\n<state name=\"a\" value=\"1\"/>\n<state ").size()));
   c.SetError("Second");
   c.ExpectChar('#');
   EXPECT_EQ(c.GetErrorText(), "Unknown attribute");
@@ -158,7 +162,8 @@ TEST(XmlBinding, ReadErrorIsReportedNotFatal) {
 TEST(XmlBinding, WindowSlidesOverLargeFiles) {
   // 100 KB of comment, then the root: needs several slides of the three-page window.
   std::string big = "<!--" + std::string(100000, 'x') + "-->\n<states>";
-  for (int i = 0; i < 3000; ++i) big += "<state name=\"n" + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
+  for (int i = 0; i < 3000; ++i)
+    big += "<state name=\"n" + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
   big += "</states>";
   const fs::path path = MakeTempDir("xml") / "big.xml";
   WriteFile(path, big);

@@ -12,31 +12,47 @@ using namespace imaging::test;
 
 namespace {
 
-int StopAt(DibProgressContext context, int value, int) { return value >= int(context) ? 0 : 1; }
+int StopAt(DibProgressContext context, int value, int) {
+  return value >= int(context) ? 0 : 1;
+}
 
 TEST(RgbAdjust, GainsPerChannel) {
-  auto src = MakeRgb24(4, 3, [](int x, int row) { return Bgr{BYTE(10 * x), BYTE(60 + row), BYTE(200)}; });
+  auto src = MakeRgb24(4, 3, [](int x, int row) {
+    return Bgr{BYTE(10 * x), BYTE(60 + row), BYTE(200)};
+  });
   struct Case {
     int r, g, b;
     std::function<Bgr(Bgr)> expect;
   };
   const Case cases[] = {
       {0, 0, 0, [](Bgr c) { return c; }},
-      {-100, 0, 0, [](Bgr c) { return Bgr{c[0], c[1], 0}; }},
-      {0, 0, -100, [](Bgr c) { return Bgr{0, c[1], c[2]}; }},
+      {-100, 0, 0,
+       [](Bgr c) {
+         return Bgr{c[0], c[1], 0};
+       }},
+      {0, 0, -100,
+       [](Bgr c) {
+         return Bgr{0, c[1], c[2]};
+       }},
       // 200 x 1.5 clamps to 255; 61 x 1.5 = 91.5 rounds to 92
-      {50, 50, 0, [](Bgr c) { return Bgr{c[0], BYTE(int(c[1] * 1.5f + 0.5f)), 255}; }},
+      {50, 50, 0,
+       [](Bgr c) {
+         return Bgr{c[0], BYTE(int(c[1] * 1.5f + 0.5f)), 255};
+       }},
   };
   for (const auto& c : cases) {
     DibPtr out(RgbAdjustDib(src.get(), c.r, c.g, c.b));
     ASSERT_TRUE(out);
     for (int row = 0; row < 3; ++row)
-      for (int x = 0; x < 4; ++x) EXPECT_EQ(At(*out, x, row), c.expect(At(*src, x, row))) << c.r << c.g << c.b;
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(At(*out, x, row), c.expect(At(*src, x, row))) << c.r << c.g << c.b;
   }
 }
 
 TEST(RgbAdjust, SixtyFourBitKeepsDepthAndFourthWord) {
-  auto src = MakeRgb64(2, 2, [](int x, int) { return std::array<WORD, 3>{WORD(1000 + x), 40000, 65535}; });
+  auto src = MakeRgb64(2, 2, [](int x, int) {
+    return std::array<WORD, 3>{WORD(1000 + x), 40000, 65535};
+  });
   DibPtr same(RgbAdjustDib(src.get(), 0, 0, 0));
   ASSERT_TRUE(same);
   EXPECT_TRUE(SamePixels(*same, *src));

@@ -40,10 +40,8 @@ TEST(BlendLayer, PlacementOutsideAndClipping) {
   const RECT narrow{12, 0, 14, 1};  // columns 12..13 of the top row only
   const Case cases[] = {
       {-10, 0, nullptr, 0, 9},  // only the layer's columns from 10 on land
-      {30, 0, nullptr, -1, -1},
-      {0, -5, nullptr, -1, -1},
-      {0, 0, &miss, -1, -1},
-      {0, 0, &narrow, 12, 13},
+      {30, 0, nullptr, -1, -1}, {0, -5, nullptr, -1, -1},
+      {0, 0, &miss, -1, -1},    {0, 0, &narrow, 12, 13},
   };
   for (const auto& c : cases) {
     auto dst = Uniform24(16, 4, {0, 0, 0});
@@ -64,12 +62,10 @@ TEST(BlendLayer, OpacityAndMasksScaleTheMix) {
     int expected;             // red of s = 255 over d = 0
   };
   const Case cases[] = {
-      {50, -1, -1, 126},     // o = 127: 0 + (255 x 127 >> 8)
-      {50, 255, -1, 126},
-      {100, 128, -1, 127},   // m = 128
-      {100, 200, 100, 77},   // l = 100 x 200 >> 8 = 78, m = 78: 255 x 78 >> 8
-      {100, 0, -1, 0},
-      {0, -1, -1, 0},
+      {50, -1, -1, 126},                         // o = 127: 0 + (255 x 127 >> 8)
+      {50, 255, -1, 126},  {100, 128, -1, 127},  // m = 128
+      {100, 200, 100, 77},                       // l = 100 x 200 >> 8 = 78, m = 78: 255 x 78 >> 8
+      {100, 0, -1, 0},     {0, -1, -1, 0},
   };
   for (const auto& c : cases) {
     auto dst = Uniform24(2, 2, {0, 0, 0});
@@ -79,7 +75,8 @@ TEST(BlendLayer, OpacityAndMasksScaleTheMix) {
     BlendSettings s;
     s.opacity = c.opacity;
     BlendLayer(dst.get(), dm.get(), layer.get(), lm.get(), s);
-    EXPECT_EQ(At(*dst, 1, 1)[2], c.expected) << c.opacity << " " << c.destMask << " " << c.layerMask;
+    EXPECT_EQ(At(*dst, 1, 1)[2], c.expected)
+        << c.opacity << " " << c.destMask << " " << c.layerMask;
   }
 }
 
@@ -91,20 +88,20 @@ TEST(BlendLayer, ModeValues) {
   };
   // Uniform grey pixels, so the destination average equals d.
   const Case cases[] = {
-      {kBlendScreen, 100, 100, 161},          // 200 - 10000 / 255
-      {kBlendMultiply, 200, 100, 78},         // 20000 >> 8
-      {kBlendBrighten, 100, 100, 178},        // 100 + (10000 >> 7)
-      {kBlendDarkenByAverage, 100, 100, 7},   // 100 - (155 x 155 >> 8)
+      {kBlendScreen, 100, 100, 161},         // 200 - 10000 / 255
+      {kBlendMultiply, 200, 100, 78},        // 20000 >> 8
+      {kBlendBrighten, 100, 100, 178},       // 100 + (10000 >> 7)
+      {kBlendDarkenByAverage, 100, 100, 7},  // 100 - (155 x 155 >> 8)
       {kBlendOverlay, 0, 200, 145},
-      {kBlendOverlay, 100, 100, 78},          // 2 (10000 >> 8)
+      {kBlendOverlay, 100, 100, 78},  // 2 (10000 >> 8)
       {kBlendDifference, 30, 200, 170},
       {kBlendDarken, 30, 200, 30},
       {kBlendLighten, 30, 200, 200},
-      {kBlendHardLight, 200, 100, 189},       // 2 (200 + 100 - 78) - 255
-      {kBlendSoftLight, 100, 100, 77},        // 100 - (155 x 155 >> 10)
-      {kBlendSoftLight, 200, 100, 128},       // (100 + (20000 >> 7)) >> 1
-      {kBlendLuminosity, 200, 100, 200},      // greys: the layer's lightness
-      {kBlendHue, 200, 100, 100},             // greys: the destination's lightness
+      {kBlendHardLight, 200, 100, 189},   // 2 (200 + 100 - 78) - 255
+      {kBlendSoftLight, 100, 100, 77},    // 100 - (155 x 155 >> 10)
+      {kBlendSoftLight, 200, 100, 128},   // (100 + (20000 >> 7)) >> 1
+      {kBlendLuminosity, 200, 100, 200},  // greys: the layer's lightness
+      {kBlendHue, 200, 100, 100},         // greys: the destination's lightness
   };
   for (const auto& c : cases) {
     auto dst = Uniform24(1, 1, {c.d, c.d, c.d});
@@ -142,7 +139,7 @@ TEST(BlendLayer, DissolveIsRepeatableAndFollowsOpacity) {
   int taken = 0;
   for (int row = 0; row < 16; ++row)
     for (int x = 0; x < 16; ++x) taken += At(*a, x, row)[0] == 255;
-  EXPECT_GT(taken, 60);   // about 39 % of 256
+  EXPECT_GT(taken, 60);  // about 39 % of 256
   EXPECT_LT(taken, 140);
 }
 

@@ -12,10 +12,10 @@ TEST(ColourSpace, RgbToHslKnownColours) {
     float h, s, l;
   };
   const Case cases[] = {
-      {255, 0, 0, 1.0f, 1.0f, 0.5f},        // red: r max, g min gives (5 + 1) / 6
-      {0, 255, 255, 0.5f, 1.0f, 0.5f},      // cyan
-      {0, 255, 0, 1.0f / 3, 1.0f, 0.5f},    // green
-      {0, 0, 255, 2.0f / 3, 1.0f, 0.5f},    // blue
+      {255, 0, 0, 1.0f, 1.0f, 0.5f},               // red: r max, g min gives (5 + 1) / 6
+      {0, 255, 255, 0.5f, 1.0f, 0.5f},             // cyan
+      {0, 255, 0, 1.0f / 3, 1.0f, 0.5f},           // green
+      {0, 0, 255, 2.0f / 3, 1.0f, 0.5f},           // blue
       {128, 128, 128, -1.0f, 0.0f, 128.0f / 255},  // grey has no hue
       {0, 0, 0, -1.0f, 0.0f, 0.0f},
   };

@@ -14,8 +14,9 @@ namespace {
 
 TEST(ConvolutionPresets, KernelSumsAndTextIds) {
   // The kernel sums guard the transcription of every weight.
-  const int sums[kConvolutionPresetCount] = {9, 25, 49, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0,
-                                             0, 16, 60, 1, -7, 16, 577, 140, 1, 7, 1, 2, 5, 0, 9, -2};
+  const int sums[kConvolutionPresetCount] = {9,  25,  49,  0, 0, 0, 0, 0,  0,  0, 0,
+                                             0,  0,   0,   0, 0, 0, 0, 16, 60, 1, -7,
+                                             16, 577, 140, 1, 7, 1, 2, 5,  0,  9, -2};
   for (int i = 0; i < kConvolutionPresetCount; ++i) {
     ConvolutionPreset p;
     ASSERT_EQ(GetConvolutionPreset(&p, i), 1);
@@ -38,7 +39,8 @@ TEST(ConvolutionPresets, KernelSumsAndTextIds) {
 }
 
 TEST(ConvolutionPresets, NamesComeFromTheStringTableWhenGiven) {
-  SetConvolutionPresetNameLookup([](int id) { return id == 8104 ? std::string("邊緣偵測 3x3") : std::string(); });
+  SetConvolutionPresetNameLookup(
+      [](int id) { return id == 8104 ? std::string("邊緣偵測 3x3") : std::string(); });
   ConvolutionPreset edge, blur;
   EdgeDetectPreset3(&edge);
   BlurPreset3(&blur);
@@ -62,7 +64,8 @@ TEST(Convolve, RejectsSizesThatDoNotFit) {
   BlurPreset3(&blur);
   EXPECT_EQ(ConvolveDib(one.get(), blur), nullptr);
   auto img = Uniform24(5, 5, {5, 5, 5});
-  for (int size : {0, -3, 2, 4, 7}) EXPECT_EQ(ConvolveDib(img.get(), blur.kernel, size, 1, 0), nullptr) << size;
+  for (int size : {0, -3, 2, 4, 7})
+    EXPECT_EQ(ConvolveDib(img.get(), blur.kernel, size, 1, 0), nullptr) << size;
 }
 
 TEST(Convolve, ThreeByThreeFiltersOnlyTheCentre) {
@@ -87,7 +90,7 @@ TEST(Convolve, NormalisationAndBias) {
     BYTE centre;  // blue of the centre pixel
   };
   const Case cases[] = {
-      {3, {200, 200, 200}, 0, 0},      // zero sum: border gets the bias alone
+      {3, {200, 200, 200}, 0, 0},       // zero sum: border gets the bias alone
       {30, {200, 200, 200}, 128, 128},  // emboss: zero sum plus bias 128
       {31, {255, 255, 255}, 76, 76},    // tint: 255 x 9 / 30
   };
@@ -161,7 +164,8 @@ TEST(ConvolutionPresets, EveryNameIsInTheStringTable) {
   for (int index = 0; index < imaging::kConvolutionPresetCount; ++index) {
     imaging::ConvolutionPreset preset;
     ASSERT_EQ(imaging::GetConvolutionPreset(&preset, index), 1);
-    EXPECT_EQ(resources::LoadString(UINT(imaging::ConvolutionPresetTextId(index))), preset.name) << index;
+    EXPECT_EQ(resources::LoadString(UINT(imaging::ConvolutionPresetTextId(index))), preset.name)
+        << index;
   }
 }
 

@@ -23,11 +23,11 @@ TEST(OilPaint, UniformStaysUniformAndBoostRaisesTheDominantChannel) {
     Bgr out;
   };
   const Case cases[] = {
-      {{30, 60, 120}, 2, {30, 60, 132}},    // red dominant and below 140: + 6b
-      {{30, 60, 150}, 2, {30, 60, 156}},    // red below 180: + 3b
-      {{130, 60, 30}, -2, {110, 60, 30}},   // blue above 100 with a negative boost: + 10b
-      {{30, 200, 30}, 2, {30, 200, 30}},    // green too high for either rule
-      {{30, 170, 30}, 1, {30, 171, 30}},    // green below 180: + b
+      {{30, 60, 120}, 2, {30, 60, 132}},   // red dominant and below 140: + 6b
+      {{30, 60, 150}, 2, {30, 60, 156}},   // red below 180: + 3b
+      {{130, 60, 30}, -2, {110, 60, 30}},  // blue above 100 with a negative boost: + 10b
+      {{30, 200, 30}, 2, {30, 200, 30}},   // green too high for either rule
+      {{30, 170, 30}, 1, {30, 171, 30}},   // green below 180: + b
   };
   for (const auto& c : cases) {
     auto src = Uniform24(3, 3, c.in);
@@ -137,7 +137,9 @@ TEST(GaussianBlur, WeightsOfRadiusOne) {
 TEST(GaussianBlur, LargeImagesSplitOverThreadsGiveTheSameRows) {
   // Identical rows: the column pass gives each row back, so every row of the result must
   // equal the blur of a one-row image of that row.
-  auto rowColour = [](int x) { return Bgr{BYTE((x * 37) & 0xFF), BYTE(x % 200), BYTE(x < 1000 ? 10 : 240)}; };
+  auto rowColour = [](int x) {
+    return Bgr{BYTE((x * 37) & 0xFF), BYTE(x % 200), BYTE(x < 1000 ? 10 : 240)};
+  };
   auto big = MakeRgb24(2000, 1500, [&](int x, int) { return rowColour(x); });
   auto one = MakeRgb24(2000, 1, [&](int x, int) { return rowColour(x); });
   DibPtr bigOut(NewDibLike(*big)), oneOut(NewDibLike(*one));
@@ -168,9 +170,12 @@ TEST(Despeckle, UniformInteriorUnchangedAndSpeckleLowered) {
   DibPtr same(DespeckleDib(flat.get()));
   ASSERT_TRUE(same);
   for (int row = 4; row < 8; ++row)
-    for (int x = 4; x < 12; ++x) EXPECT_EQ(At(*same, x, row), (Bgr{50, 100, 150})) << x << "," << row;
+    for (int x = 4; x < 12; ++x)
+      EXPECT_EQ(At(*same, x, row), (Bgr{50, 100, 150})) << x << "," << row;
   EXPECT_LT(At(*same, 0, 0)[0], 50);
-  auto speck = MakeRgb24(15, 15, [](int x, int row) { return x == 7 && row == 7 ? Bgr{110, 110, 110} : Bgr{100, 100, 100}; });
+  auto speck = MakeRgb24(15, 15, [](int x, int row) {
+    return x == 7 && row == 7 ? Bgr{110, 110, 110} : Bgr{100, 100, 100};
+  });
   DibPtr out(DespeckleDib(speck.get()));
   ASSERT_TRUE(out);
   EXPECT_LT(At(*out, 7, 7)[0], 110);
@@ -187,14 +192,16 @@ TEST(SoftenSharpen, WeightsUniformityAndShortImages) {
     EXPECT_TRUE(SamePixels(*soft, *flat)) << strength;
     EXPECT_TRUE(SamePixels(*sharp, *flat)) << strength;
   }
-  auto dot = MakeRgb24(3, 4, [](int x, int row) { return x == 1 && row == 1 ? Bgr{120, 0, 0} : Bgr{0, 0, 0}; });
-  DibPtr soft(SoftenDib(dot.get(), 100));   // centre weight 0, total 12
-  DibPtr sharp(SharpenDib(dot.get(), 100)); // centre weight 20, total 8
+  auto dot = MakeRgb24(3, 4, [](int x, int row) {
+    return x == 1 && row == 1 ? Bgr{120, 0, 0} : Bgr{0, 0, 0};
+  });
+  DibPtr soft(SoftenDib(dot.get(), 100));    // centre weight 0, total 12
+  DibPtr sharp(SharpenDib(dot.get(), 100));  // centre weight 20, total 8
   ASSERT_TRUE(soft && sharp);
-  EXPECT_EQ(At(*soft, 1, 1)[0], 0);          // (0 + 6) / 12
-  EXPECT_EQ(At(*soft, 1, 2)[0], 20);         // (2 x 120 + 6) / 12
-  EXPECT_EQ(At(*sharp, 1, 1)[0], 255);       // 20 x 120 / 8 clamps
-  EXPECT_EQ(At(*sharp, 1, 2)[0], 0);         // (-240 + 4) / 8 clamps to 0
+  EXPECT_EQ(At(*soft, 1, 1)[0], 0);     // (0 + 6) / 12
+  EXPECT_EQ(At(*soft, 1, 2)[0], 20);    // (2 x 120 + 6) / 12
+  EXPECT_EQ(At(*sharp, 1, 1)[0], 255);  // 20 x 120 / 8 clamps
+  EXPECT_EQ(At(*sharp, 1, 2)[0], 0);    // (-240 + 4) / 8 clamps to 0
   auto shortImg = TestPicture(5, 3);
   DibPtr copy(SharpenDib(shortImg.get(), 40));
   EXPECT_TRUE(SamePixels(*copy, *shortImg));

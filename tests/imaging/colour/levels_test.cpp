@@ -43,16 +43,16 @@ TEST(Levels, PaletteImagesMapTheirIndicesThroughTheGreen) {
   for (int x = 0; x < 4; ++x) dib->Row(0)[x] = BYTE(x);
   DibPtr out(LevelsDib(dib.get(), {0, 200, 0, 0, 1.0}));
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->Row(0)[0], 13);   // green 10 stretched: trunc(12.75 + 0.5)
+  EXPECT_EQ(out->Row(0)[0], 13);  // green 10 stretched: trunc(12.75 + 0.5)
   EXPECT_EQ(out->Row(0)[1], 255);
   EXPECT_EQ(out->GetPalette()[1].rgbRed, 1);  // the table is the grey ramp
 }
 
 TEST(Levels, ShowClippingMarksPushedPixels) {
   auto src = MakeRgb24(3, 1, [](int x, int) {
-    if (x == 0) return Bgr{10, 10, 250};   // red pushed to 255
-    if (x == 1) return Bgr{60, 60, 60};    // pushed to 0
-    return Bgr{255, 255, 255};             // already at the maximum: not marked
+    if (x == 0) return Bgr{10, 10, 250};  // red pushed to 255
+    if (x == 1) return Bgr{60, 60, 60};   // pushed to 0
+    return Bgr{255, 255, 255};            // already at the maximum: not marked
   });
   DibPtr out(LevelsDib(src.get(), {64, 245, 0, 0, 1.0}, nullptr, 0, true));
   ASSERT_TRUE(out);
@@ -62,15 +62,19 @@ TEST(Levels, ShowClippingMarksPushedPixels) {
 }
 
 TEST(ChannelLevels, PerChannelTablesAndClipping) {
-  auto src = MakeRgb24(2, 1, [](int x, int) { return x == 0 ? Bgr{100, 100, 100} : Bgr{5, 100, 100}; });
+  auto src = MakeRgb24(2, 1, [](int x, int) {
+    return x == 0 ? Bgr{100, 100, 100} : Bgr{5, 100, 100};
+  });
   const LevelsParams red{0, 200, 0, 0, 1.0}, green{100, 255, 0, 0, 1.0}, blue{10, 110, 0, 0, 1.0};
   DibPtr out(ChannelLevelsDib(src.get(), red, green, blue));
   ASSERT_TRUE(out);
-  EXPECT_EQ(At(*out, 0, 0), (Bgr{230, 0, 128}));  // blue (90/100), green at its black point, red half
+  EXPECT_EQ(At(*out, 0, 0),
+            (Bgr{230, 0, 128}));  // blue (90/100), green at its black point, red half
   DibPtr marked(ChannelLevelsDib(src.get(), red, green, blue, nullptr, 0, true));
   EXPECT_EQ(At(*marked, 1, 0), (Bgr{0, 255, 0}));  // blue 5 below its black point 10
   auto wide = MakeRgb64(1, 1, [](int, int) { return std::array<WORD, 3>{32768, 0, 65535}; });
-  DibPtr wideOut(ChannelLevelsDib(wide.get(), {0, 65535, 0, 0, 1.0}, {0, 65535, 0, 0, 1.0}, {0, 65535, 0, 0, 1.0}));
+  DibPtr wideOut(ChannelLevelsDib(wide.get(), {0, 65535, 0, 0, 1.0}, {0, 65535, 0, 0, 1.0},
+                                  {0, 65535, 0, 0, 1.0}));
   ASSERT_TRUE(wideOut);
   EXPECT_EQ(At64(*wideOut, 0, 0), (std::array<WORD, 4>{32768, 0, 65535, 0x1234}));
   EXPECT_EQ(ChannelLevelsDib(src.get(), red, {5, 5, 0, 0, 1.0}, blue), nullptr);
@@ -86,7 +90,7 @@ TEST(AutoLevels, PercentilePoints) {
   ASSERT_EQ(FindChannelLevelPointsOf(src->header, src->bits, 20, 20, nullptr, 0, black, white), 1);
   EXPECT_EQ(black[0], 13);  // more than 2 pixels below 13
   EXPECT_EQ(white[0], 16);
-  EXPECT_EQ(black[1], 1);   // green is all 0
+  EXPECT_EQ(black[1], 1);  // green is all 0
   EXPECT_EQ(white[1], -1);
 }
 
@@ -115,7 +119,8 @@ TEST(AutoLevels, StretchesEachChannel) {
   DibHistogram other;
   auto small = Uniform24(2, 2, {1, 2, 3});
   other.Compute(small.get());
-  EXPECT_EQ(AutoLevelsFromHistogramDib(src.get(), 0, 0, &other), nullptr);  // histogram of another size
+  EXPECT_EQ(AutoLevelsFromHistogramDib(src.get(), 0, 0, &other),
+            nullptr);  // histogram of another size
 }
 
 TEST(AutoColor, RestoresLuminance) {
@@ -130,15 +135,16 @@ TEST(AutoColor, RestoresLuminance) {
   // Pixel 5: R 120, G 100, B 50; points R 81..199, G 61..179, B 31..89.
   const int r = (120 - 81) * 255 / 118, g = (100 - 61) * 255 / 118, b = (50 - 31) * 255 / 58;
   const double d = (0.30 * r + 0.59 * g + 0.11 * b) - (0.30 * 120 + 0.59 * 100 + 0.11 * 50);
-  EXPECT_EQ(At(*out, 1, 1), (Bgr{BYTE(b + int(-0.11 * d)), BYTE(g + int(-0.59 * d)), BYTE(r + int(-0.30 * d))}));
+  EXPECT_EQ(At(*out, 1, 1),
+            (Bgr{BYTE(b + int(-0.11 * d)), BYTE(g + int(-0.59 * d)), BYTE(r + int(-0.30 * d))}));
 }
 
 TEST(ColorLevelPoints, DarkAndBrightBins) {
   auto src = MakeRgb24(10, 1, [](int x, int) {
     if (x < 2) return Bgr{0, 0, 0};
-    if (x < 4) return Bgr{1, 0, 0};          // s = 1
-    if (x < 6) return Bgr{2, 3, 4};          // s = 9
-    return Bgr{250, 250, 250};                // s = 750
+    if (x < 4) return Bgr{1, 0, 0};  // s = 1
+    if (x < 6) return Bgr{2, 3, 4};  // s = 9
+    return Bgr{250, 250, 250};       // s = 750
   });
   BYTE black[3], white[3];
   ASSERT_EQ(FindColorLevelPoints(src->header, src->bits, 20, 40, black, white), 1);

@@ -47,7 +47,9 @@ TEST(RowBands, StopEndsTheReports) {
 
 TEST(RowBands, ParallelResultsEqualThePerPixelRule) {
   // Large enough to be split over threads.
-  auto src = MakeRgb24(1600, 1200, [](int x, int row) { return Bgr{BYTE(x * 7 + row), BYTE(x ^ row), BYTE(row * 3)}; });
+  auto src = MakeRgb24(1600, 1200, [](int x, int row) {
+    return Bgr{BYTE(x * 7 + row), BYTE(x ^ row), BYTE(row * 3)};
+  });
   DibPtr out(NegativeDib(src.get()));
   ASSERT_TRUE(out);
   for (int row = 0; row < 1200; row += 7)

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "test_images.h"
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <cmath>
@@ -77,7 +77,8 @@ std::array<WORD, 4> At64(const Dib& dib, int x, int row) {
 }
 
 bool SamePixels(const Dib& a, const Dib& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBitCount() != b.GetBitCount())
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() ||
+      a.GetBitCount() != b.GetBitCount())
     return false;
   const std::size_t used = (std::size_t(a.GetWidth()) * std::size_t(a.GetBitCount()) + 7) / 8;
   for (int row = 0; row < a.GetHeight(); ++row)
@@ -93,7 +94,8 @@ bool IsUniform(const Dib& dib, Bgr colour) {
 }
 
 ::testing::AssertionResult MatchesGolden(const Dib& dib, const std::string& name) {
-  if (dib.IsEmpty() || dib.GetBitCount() != 24) return ::testing::AssertionFailure() << "not a 24-bit image";
+  if (dib.IsEmpty() || dib.GetBitCount() != 24)
+    return ::testing::AssertionFailure() << "not a 24-bit image";
   const int w = dib.GetWidth(), h = dib.GetHeight();
   const std::string relative = "imaging/effects/" + name + ".png";
   if (std::getenv("PICORA_WRITE_GOLDEN")) {
@@ -104,13 +106,16 @@ bool IsUniform(const Dib& dib, Bgr colour) {
         image.setPixel(x, y, qRgb(c[2], c[1], c[0]));
       }
     const std::string path = std::string(std::getenv("PICORA_WRITE_GOLDEN")) + "/" + name + ".png";
-    if (!image.save(QString::fromStdString(path), "PNG")) return ::testing::AssertionFailure() << "cannot write " << path;
+    if (!image.save(QString::fromStdString(path), "PNG"))
+      return ::testing::AssertionFailure() << "cannot write " << path;
     return ::testing::AssertionSuccess();
   }
   QImage golden;
   const std::string path = picora::test::DataPath(relative).string();
-  if (!golden.load(QString::fromStdString(path), "PNG")) return ::testing::AssertionFailure() << "cannot read " << path;
-  if (golden.width() != w || golden.height() != h) return ::testing::AssertionFailure() << "golden size differs";
+  if (!golden.load(QString::fromStdString(path), "PNG"))
+    return ::testing::AssertionFailure() << "cannot read " << path;
+  if (golden.width() != w || golden.height() != h)
+    return ::testing::AssertionFailure() << "golden size differs";
   int differing = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -118,10 +123,12 @@ bool IsUniform(const Dib& dib, Bgr colour) {
       const QRgb g = golden.pixel(x, y);
       if (qRed(g) != c[2] || qGreen(g) != c[1] || qBlue(g) != c[0]) {
         if (differing++ < 5)
-          ::testing::Test::RecordProperty("first_difference", std::to_string(x) + "," + std::to_string(y));
+          ::testing::Test::RecordProperty("first_difference",
+                                          std::to_string(x) + "," + std::to_string(y));
       }
     }
-  if (differing) return ::testing::AssertionFailure() << differing << " pixels differ from " << relative;
+  if (differing)
+    return ::testing::AssertionFailure() << differing << " pixels differ from " << relative;
   return ::testing::AssertionSuccess();
 }
 

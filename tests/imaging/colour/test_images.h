@@ -1,11 +1,11 @@
 #pragma once
 // Small images built in code for the colour and effect tests, and ways to read them back.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "imaging/dib.h"
 

@@ -65,7 +65,9 @@ TEST(MetalSheet, UniformRunsTakeTheColourAtTheirEnds) {
 }
 
 TEST(ContourLines, LevelsTwoFollowTheBoundaries) {
-  auto src = MakeRgb24(20, 20, [](int x, int) { return x < 10 ? Bgr{30, 30, 30} : Bgr{220, 220, 220}; });
+  auto src = MakeRgb24(20, 20, [](int x, int) {
+    return x < 10 ? Bgr{30, 30, 30} : Bgr{220, 220, 220};
+  });
   DibPtr topo(ContourLinesDib(src.get(), 0, 2, 1, 0, 0));
   ASSERT_TRUE(topo);
   EXPECT_EQ(At(*topo, 4, 10), (Bgr{1, 1, 1}));  // flat areas: the edge kernel's bias

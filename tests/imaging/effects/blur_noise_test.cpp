@@ -64,7 +64,9 @@ TEST(ZoomAndDiffuse, UniformStaysUniformAndSeedsRepeat) {
 }
 
 TEST(UnsharpMask, RaisesContrastAcrossAnEdge) {
-  auto src = MakeRgb24(20, 3, [](int x, int) { return x < 10 ? Bgr{60, 60, 60} : Bgr{180, 180, 180}; });
+  auto src = MakeRgb24(20, 3, [](int x, int) {
+    return x < 10 ? Bgr{60, 60, 60} : Bgr{180, 180, 180};
+  });
   DibPtr out(UnsharpMaskDib(src.get(), 100, 2, 0));
   ASSERT_TRUE(out);
   EXPECT_LT(At(*out, 9, 1)[0], 60);
@@ -109,16 +111,16 @@ TEST(RemoveNoise, MediansPerPattern) {
     BYTE expected;
   };
   const Case cases[] = {
-      {1, 0, 0, 10},  // corner: {0, 10, 30}
-      {0, 0, 0, 10},  // corner of the box: {0, 10, 30, 40}: lower middle 10
-      {0, 1, 1, 40},
-      {2, 1, 1, 40},  // centre and diagonals {0, 20, 40, 60, 80}
-      {2, 1, 0, 30},  // edge: {10, 30, 50}
+      {1, 0, 0, 10},                 // corner: {0, 10, 30}
+      {0, 0, 0, 10},                 // corner of the box: {0, 10, 30, 40}: lower middle 10
+      {0, 1, 1, 40}, {2, 1, 1, 40},  // centre and diagonals {0, 20, 40, 60, 80}
+      {2, 1, 0, 30},                 // edge: {10, 30, 50}
   };
   for (const auto& c : cases) {
     DibPtr out(RemoveNoiseDib(src.get(), c.pattern));
     ASSERT_TRUE(out);
-    EXPECT_EQ(At(*out, c.x, c.row)[0], c.expected) << "pattern " << c.pattern << " at " << c.x << "," << c.row;
+    EXPECT_EQ(At(*out, c.x, c.row)[0], c.expected)
+        << "pattern " << c.pattern << " at " << c.x << "," << c.row;
   }
 }
 

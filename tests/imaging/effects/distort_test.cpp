@@ -21,7 +21,8 @@ TEST(Mirror, LargerSideIsMirroredOntoTheSmaller) {
   auto src = Positions(3, 101);
   DibPtr rows(MirrorDib(src.get(), 500, 0));
   ASSERT_TRUE(rows);
-  for (int row = 0; row < 101; ++row) EXPECT_EQ(At(*rows, 0, row)[1], row < 50 ? row : 100 - row) << row;
+  for (int row = 0; row < 101; ++row)
+    EXPECT_EQ(At(*rows, 0, row)[1], row < 50 ? row : 100 - row) << row;
   auto wide = Positions(10, 2);
   DibPtr cols(MirrorDib(wide.get(), 200, 1));  // f = 2 < 5: columns above 2 stay
   ASSERT_TRUE(cols);
@@ -52,8 +53,8 @@ TEST(BathroomWindow, NarrowBarsAlternateOffsets) {
   EXPECT_EQ(At(*out, 3, 0)[0], 3);
   auto tall = Positions(2, 40);
   DibPtr bars(BathroomWindowDib(tall.get(), 10, 1));  // b = 4 rows
-  EXPECT_EQ(At(*bars, 0, 4)[1], 4);   // row 4: 4 mod 8 - 4 = 0
-  EXPECT_EQ(At(*bars, 0, 9)[1], 6);   // row 9: 9 mod 8 - 4 = -3
+  EXPECT_EQ(At(*bars, 0, 4)[1], 4);                   // row 4: 4 mod 8 - 4 = 0
+  EXPECT_EQ(At(*bars, 0, 9)[1], 6);                   // row 9: 9 mod 8 - 4 = -3
 }
 
 TEST(Pixelate, BlocksAverageTheirPixels) {

@@ -34,7 +34,9 @@ TEST(ColoredEdges, FlatImagesStayAndStrengthBoundsTheTint) {
 }
 
 TEST(Wind, DensityAndThresholdDecideTheStreaks) {
-  auto src = MakeRgb24(40, 20, [](int x, int) { return x < 20 ? Bgr{0, 0, 0} : Bgr{255, 255, 255}; });
+  auto src = MakeRgb24(40, 20, [](int x, int) {
+    return x < 20 ? Bgr{0, 0, 0} : Bgr{255, 255, 255};
+  });
   // A flat image has no edges: with the background taken from the image nothing changes.
   auto still = Uniform24(30, 20, {30, 60, 90});
   DibPtr calm(WindDib(still.get(), 45, 50, 10, RGB(255, 0, 0), 100, 0, 1, 0, Preset(3), 7));
@@ -53,17 +55,21 @@ TEST(Wind, DensityAndThresholdDecideTheStreaks) {
 }
 
 TEST(FurryEdges, StrandsNeedLengthAndEdges) {
-  auto src = MakeRgb24(40, 40, [](int x, int row) { return (x / 10 + row / 10) % 2 ? Bgr{255, 255, 255} : Bgr{0, 0, 0}; });
+  auto src = MakeRgb24(40, 40, [](int x, int row) {
+    return (x / 10 + row / 10) % 2 ? Bgr{255, 255, 255} : Bgr{0, 0, 0};
+  });
   // Fur length 1: one-point strands draw nothing; the background is the image.
   DibPtr none(FurryEdgesDib(src.get(), 1000, 1, 1, Preset(3), 0, RGB(255, 0, 0), 1, 0, 0, 10, 3));
   ASSERT_TRUE(none);
   EXPECT_TRUE(SamePixels(*none, *src));
   DibPtr fur(FurryEdgesDib(src.get(), 1000, 1, 300, Preset(3), 0, RGB(255, 0, 0), 1, 0, 90, 10, 3));
-  DibPtr again(FurryEdgesDib(src.get(), 1000, 1, 300, Preset(3), 0, RGB(255, 0, 0), 1, 0, 90, 10, 3));
+  DibPtr again(
+      FurryEdgesDib(src.get(), 1000, 1, 300, Preset(3), 0, RGB(255, 0, 0), 1, 0, 90, 10, 3));
   ASSERT_TRUE(fur && again);
   EXPECT_TRUE(SamePixels(*fur, *again));
   EXPECT_FALSE(SamePixels(*fur, *src));
-  DibPtr plain(FurryEdgesDib(src.get(), 1000, 1, 1, Preset(3), 0, RGB(255, 0, 0), 0, RGB(0, 0, 9), 0, 10, 3));
+  DibPtr plain(FurryEdgesDib(src.get(), 1000, 1, 1, Preset(3), 0, RGB(255, 0, 0), 0, RGB(0, 0, 9),
+                             0, 10, 3));
   EXPECT_TRUE(IsUniform(*plain, {9, 0, 0}));
 }
 

@@ -21,12 +21,33 @@ GalleryControls ControlsFor(int code) {
   c.randomSeed = 17;
   c.angle = 45;
   const int defaults[kGalleryEffectCount][8] = {
-      {100, 3, 10},            {500},         {7},           {600, 80},          {200, 800, 45},
-      {15, 15},                {500, 500, 200, 30}, {9},     {30, 68},           {10, 8, 45},
-      {500, 200},              {2, 20, 2},    {10, 10},      {500, 500, 45},     {500, 500, 8, 20, 30},
-      {4, 5},                  {50, 10},      {200},         {500, 600, 600, 100, 6}, {5, 7},
-      {40, 0, 0, 0, 5, 3, 2, 10}, {20, 0, 300, 500}, {300, 200, 4, 30, 20, 2}, {8, 3},
-      {500, 500, 300, 490, 30}, {3, 20},      {20},
+      {100, 3, 10},
+      {500},
+      {7},
+      {600, 80},
+      {200, 800, 45},
+      {15, 15},
+      {500, 500, 200, 30},
+      {9},
+      {30, 68},
+      {10, 8, 45},
+      {500, 200},
+      {2, 20, 2},
+      {10, 10},
+      {500, 500, 45},
+      {500, 500, 8, 20, 30},
+      {4, 5},
+      {50, 10},
+      {200},
+      {500, 600, 600, 100, 6},
+      {5, 7},
+      {40, 0, 0, 0, 5, 3, 2, 10},
+      {20, 0, 300, 500},
+      {300, 200, 4, 30, 20, 2},
+      {8, 3},
+      {500, 500, 300, 490, 30},
+      {3, 20},
+      {20},
   };
   for (int k = 0; k < 8; ++k) c.s[k] = defaults[code][k];
   c.button1 = code % 2;
@@ -79,7 +100,8 @@ TEST(Gallery, TinyImagesAreHandled) {
 
 TEST(Gallery, UnknownCodesAndPaletteSourcesFail) {
   auto src = TestPicture(8, 8);
-  for (int code : {-1, 27, 1000}) EXPECT_EQ(RunGalleryEffect(code, src.get(), GalleryControls{}), nullptr);
+  for (int code : {-1, 27, 1000})
+    EXPECT_EQ(RunGalleryEffect(code, src.get(), GalleryControls{}), nullptr);
   auto grey = MakeGrey8(8, 8, [](int x, int) { return BYTE(x * 30); });
   for (int code = 0; code < kGalleryEffectCount; ++code) {
     if (code == 5) continue;  // emboss works on grey levels of any format
@@ -91,7 +113,8 @@ TEST(Gallery, ProgressStopFailsEveryEffect) {
   auto src = TestPicture(24, 20);
   auto stop = [](DibProgressContext, int, int) { return 0; };
   for (int code = 0; code < kGalleryEffectCount; ++code)
-    EXPECT_EQ(RunGalleryEffect(code, src.get(), ControlsFor(code), stop, 0), nullptr) << "code " << code;
+    EXPECT_EQ(RunGalleryEffect(code, src.get(), ControlsFor(code), stop, 0), nullptr)
+        << "code " << code;
 }
 
 TEST(KernelRecord, FormatsAndParses) {
@@ -115,11 +138,11 @@ TEST(KernelRecord, FormatsAndParses) {
 
 TEST(KernelRecord, RejectsMalformedText) {
   const char* bad[] = {
-      "x,3,1,1,1",                       // values missing
+      "x,3,1,1,1",                                // values missing
       "x,4,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0",  // even size
-      "x,9," ,                           // too large
-      "x,3,1,1,1,1,a,1,1,1,1,1,0",       // not a number
-      "x,3,1,1,1,1,1,1,1,1,1,1,0,7",     // one too many
+      "x,9,",                                     // too large
+      "x,3,1,1,1,1,a,1,1,1,1,1,0",                // not a number
+      "x,3,1,1,1,1,1,1,1,1,1,1,0,7",              // one too many
       "",
   };
   for (const char* text : bad) {

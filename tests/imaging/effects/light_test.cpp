@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <vector>
 
 #include "../colour/test_images.h"
@@ -31,7 +30,16 @@ TEST(Posterize, Tables) {
   };
   const Case cases[] = {
       {2, {{0, 0}, {128, 0}, {129, 255}, {255, 255}}},
-      {7, {{36, 0}, {37, 43}, {74, 43}, {75, 87}, {113, 131}, {151, 176}, {189, 220}, {226, 220}, {227, 255}}},
+      {7,
+       {{36, 0},
+        {37, 43},
+        {74, 43},
+        {75, 87},
+        {113, 131},
+        {151, 176},
+        {189, 220},
+        {226, 220},
+        {227, 255}}},
       {150, {{0, 0}, {1, 0}, {2, 2}, {4, 2}, {5, 5}, {8, 8}}},
   };
   for (const auto& c : cases) {
@@ -53,8 +61,8 @@ TEST(Solarize, ThresholdEdges) {
   });
   DibPtr sol(SolarizeDib(src.get(), 0, 1));
   ASSERT_TRUE(sol);
-  EXPECT_EQ(At(*sol, 0, 0), (Bgr{0, 0, 0}));      // average 0 equals the threshold
-  EXPECT_EQ(At(*sol, 1, 0), (Bgr{1, 0, 0}));       // average 1 / 3 = 0 as well
+  EXPECT_EQ(At(*sol, 0, 0), (Bgr{0, 0, 0}));  // average 0 equals the threshold
+  EXPECT_EQ(At(*sol, 1, 0), (Bgr{1, 0, 0}));  // average 1 / 3 = 0 as well
   EXPECT_EQ(At(*sol, 2, 0), (Bgr{165, 165, 165}));
   EXPECT_EQ(At(*sol, 3, 0), (Bgr{252, 255, 255}));  // average 1
   DibPtr luna(SolarizeDib(src.get(), 0, 0));
@@ -66,11 +74,15 @@ TEST(Solarize, ThresholdEdges) {
 TEST(Curves, IdentityWarningAndWideImages) {
   std::vector<int> identity(256), raise(256);
   for (int i = 0; i < 256; ++i) identity[i] = i, raise[i] = i >= 250 ? 255 : i;
-  auto src = MakeRgb24(2, 1, [](int x, int) { return x == 0 ? Bgr{10, 20, 250} : Bgr{10, 20, 30}; });
-  DibPtr same(CurvesDib(src.get(), identity.data(), identity.data(), identity.data(), identity.data()));
+  auto src = MakeRgb24(2, 1, [](int x, int) {
+    return x == 0 ? Bgr{10, 20, 250} : Bgr{10, 20, 30};
+  });
+  DibPtr same(
+      CurvesDib(src.get(), identity.data(), identity.data(), identity.data(), identity.data()));
   ASSERT_TRUE(same);
   EXPECT_TRUE(SamePixels(*same, *src));
-  DibPtr warned(CurvesDib(src.get(), raise.data(), identity.data(), identity.data(), identity.data(), nullptr, 0, 1));
+  DibPtr warned(CurvesDib(src.get(), raise.data(), identity.data(), identity.data(),
+                          identity.data(), nullptr, 0, 1));
   ASSERT_TRUE(warned);
   EXPECT_EQ(At(*warned, 0, 0), (Bgr{0, 0, 255}));
   EXPECT_EQ(At(*warned, 1, 0), (Bgr{10, 20, 30}));

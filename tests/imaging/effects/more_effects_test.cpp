@@ -79,7 +79,9 @@ TEST(Waves, NeutralSettingsCopy) {
 }
 
 TEST(EdgeThreshold, EdgesKeepTheImageAndTheRestTakesTheColour) {
-  auto src = MakeRgb24(30, 10, [](int x, int) { return x < 15 ? Bgr{20, 20, 20} : Bgr{230, 230, 230}; });
+  auto src = MakeRgb24(30, 10, [](int x, int) {
+    return x < 15 ? Bgr{20, 20, 20} : Bgr{230, 230, 230};
+  });
   DibPtr out(EdgeThresholdDib(src.get(), 3, 20, 1, 255, 0, RGB(0, 0, 200)));
   ASSERT_TRUE(out);
   EXPECT_EQ(At(*out, 2, 5), (Bgr{200, 0, 0}));

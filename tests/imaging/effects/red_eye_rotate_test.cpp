@@ -26,9 +26,9 @@ TEST(RedEye, RecoloursTheRedPupilOnly) {
     Bgr expected;  // for the pupil colour R 220, G 30, B 40
   };
   const Case cases[] = {
-      {kEyeBlue, {50, 30, 72}},    // B + 10; R = (220 + 60 + 80) / 5
+      {kEyeBlue, {50, 30, 72}},  // B + 10; R = (220 + 60 + 80) / 5
       {kEyeBrown, {30, 30, 72}},
-      {kEyeGreen, {40, 40, 40}},   // G + 10, R = max(B, G)
+      {kEyeGreen, {40, 40, 40}},  // G + 10, R = max(B, G)
   };
   for (const auto& c : cases) {
     DibPtr out(RedEyeDib(src.get(), 128, &rect, c.colour, 0));
@@ -60,12 +60,14 @@ TEST(RedEye, SixtyFourBitPupil) {
   auto src = MakeRgb64(21, 21, [](int x, int row) {
     const int y = 20 - row;
     const bool pupil = (x - 10) * (x - 10) + (y - 10) * (y - 10) <= 16;
-    return pupil ? std::array<WORD, 3>{56320, 7680, 10240} : std::array<WORD, 3>{33280, 28160, 23040};
+    return pupil ? std::array<WORD, 3>{56320, 7680, 10240}
+                 : std::array<WORD, 3>{33280, 28160, 23040};
   });
   const RECT rect{4, 4, 17, 17};
   DibPtr out(RedEyeDib(src.get(), 128, &rect, kEyeBrown, 0));
   ASSERT_TRUE(out);
-  EXPECT_EQ(At64(*out, 10, 10), (std::array<WORD, 4>{(56320 + 2 * 7680 + 2 * 10240) / 5, 7680, 7680, 0x1234}));
+  EXPECT_EQ(At64(*out, 10, 10),
+            (std::array<WORD, 4>{(56320 + 2 * 7680 + 2 * 10240) / 5, 7680, 7680, 0x1234}));
   EXPECT_EQ(At64(*out, 2, 2), (std::array<WORD, 4>{33280, 28160, 23040, 0x1234}));
 }
 
@@ -100,7 +102,9 @@ TEST(RotateByAngle, QuarterTurnMovesPixels) {
 }
 
 TEST(RotateByAngle, WideAndGreyscaleSources) {
-  auto wide = MakeRgb64(10, 6, [](int x, int) { return std::array<WORD, 3>{WORD(x * 1000), 2, 3}; });
+  auto wide = MakeRgb64(10, 6, [](int x, int) {
+    return std::array<WORD, 3>{WORD(x * 1000), 2, 3};
+  });
   DibPtr out(RotateDibByAngle(wide.get(), 30, 1, RGB(255, 0, 0)));
   ASSERT_TRUE(out);
   EXPECT_EQ(out->GetBitCount(), 64);

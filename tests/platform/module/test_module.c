@@ -4,10 +4,16 @@
 
 static int counter;
 
-EXPORT int TMP_Add(int a, int b) { return a + b; }
+EXPORT int TMP_Add(int a, int b) {
+  return a + b;
+}
 
 /* Counts calls; starts again at 1 after the library was really unloaded and loaded again. */
-EXPORT int TMP_Count(void) { return ++counter; }
+EXPORT int TMP_Count(void) {
+  return ++counter;
+}
 
 /* A decoder that trips over a damaged file: reads through a null pointer. */
-EXPORT UNCHECKED int TMP_Crash(int* volatile data) { return *data; }
+EXPORT UNCHECKED int TMP_Crash(int* volatile data) {
+  return *data;
+}

@@ -35,15 +35,21 @@ int32_t IDP_Init(const PI_HostInfoS* host) {
 #endif
 }
 
-int32_t IDP_Free(void) { return 0; }
+int32_t IDP_Free(void) {
+  return 0;
+}
 
 int32_t IDP_GetPlugInInfo(const void** info) {
   *info = &g_info;
   return 0;
 }
 
-int32_t IDP_ShowPlugInDialog(void* parent) { return parent ? 1 : 0; }
-int32_t IDP_Help(void* parent, uint32_t command, uintptr_t data) { return parent || command || data ? 1 : 0; }
+int32_t IDP_ShowPlugInDialog(void* parent) {
+  return parent ? 1 : 0;
+}
+int32_t IDP_Help(void* parent, uint32_t command, uintptr_t data) {
+  return parent || command || data ? 1 : 0;
+}
 
 int32_t IDP_GetError(int32_t code, char* buffer, uint32_t size) {
   if (code != -1000 || size < 32) return -1;
