@@ -10,7 +10,7 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: run test deps build-release build-debug build-asan test-asan clean
+.PHONY: run test format format-check deps build-release build-debug build-asan test-asan clean
 
 deps:
 	@scripts/install-deps
@@ -42,3 +42,12 @@ test-asan: build-asan
 
 clean:
 	rm -rf build
+
+# The style of .clang-format, checked by CI before the tests and applied by `make format`.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.c')
+
+format: deps
+	@clang-format -i $(FORMAT_FILES)
+
+format-check: deps
+	@clang-format --dry-run -Werror $(FORMAT_FILES)

@@ -110,11 +110,14 @@ TEST(PixelFormat, ChooseNearestFormat) {
     int chosen;
   };
   const Case cases[] = {
-      {37, {40, 136}, 40},    {72, {40, 136}, 136}, {129, {132, 136}, 132}, {40, {}, -1},
-      {40, {7, 9}, -1},       {40, {37, 37}, 37},   {65, {68, 40, 40}, 68},  // equal costs: the
-                                                                             // entry nearer the end
-                                                                             // wins, lower cost
-                                                                             // still first
+      {37, {40, 136}, 40},
+      {72, {40, 136}, 136},
+      {129, {132, 136}, 132},
+      {40, {}, -1},
+      {40, {7, 9}, -1},
+      {40, {37, 37}, 37},
+      // equal costs: the entry nearer the end wins, lower cost still first
+      {65, {68, 40, 40}, 68},
       {40, {48, 40, 37}, 40},
   };
   for (const auto& c : cases)
