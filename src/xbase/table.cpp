@@ -87,8 +87,9 @@ int Table::OpenFiles(const std::string& path) {
       std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
   }
   if (!locked) {
+    // Held elsewhere: an answer for the caller (try later), not damage to report.
     dbf_.Close();
-    return Fail(kErrOpen, kLocOpen, "the file is in use");
+    return kBusy;
   }
 
   // Header.
@@ -773,6 +774,34 @@ int Table::Unlock() {
   }
   lockedRecords_.clear();
   return rc;
+}
+
+// Rewriting or cutting the files under another handle would pull its records away: a
+// pack, zap, memo compression or structure change needs the table to itself. The open
+// byte, held shared by every other open handle, is taken exclusively for the while.
+int Table::TakeSole(bool& took) {
+  took = false;
+  if (exclusive_) return kSuccess;
+  const int attempts = std::max(1, ctx_->settings.lockAttempts);
+  for (int i = 0; i < attempts; ++i) {
+    switch (TryLockRange(dbf_.fd(), kOpenLockByte, 1, true)) {
+      case LockResult::kLocked:
+        took = true;
+        return kSuccess;
+      case LockResult::kError:
+        return Fail(kErrLock, kLocLock, std::strerror(errno));
+      case LockResult::kBusy:
+        break;
+    }
+    if (i + 1 < attempts)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
+  }
+  return kBusy;
+}
+
+void Table::ReleaseSole(bool took) {
+  // Back to the shared hold every open handle keeps (a lock of our own changes in place).
+  if (took) TryLockRange(dbf_.fd(), kOpenLockByte, 1, false);
 }
 
 int Table::LockAppend(bool& took) {

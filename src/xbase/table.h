@@ -152,6 +152,8 @@ class Table {
   // Locks.
   int TryWithAttempts(std::int64_t start, std::int64_t length);
   bool HoldsRecordLock(std::int64_t recno) const;
+  int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
+  void ReleaseSole(bool took);
   int LockAppend(bool& took);
   void UnlockAppend(bool took);
 

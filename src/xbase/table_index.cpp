@@ -291,8 +291,13 @@ int Table::Reindex() {
 int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted) {
   if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
   if (const int rc = Flush()) return rc;
+  bool sole = false;
+  if (const int rc = TakeSole(sole)) return rc;
   const bool hadLock = tableLocked_;
-  if (const int rc = LockAll()) return rc;
+  if (const int rc = LockAll()) {
+    ReleaseSole(sole);
+    return rc;
+  }
   const std::int64_t n = RecCount();
   std::int64_t kept = 0;
   std::string rec;
@@ -327,6 +332,7 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
     const int urc = Unlock();
     if (rc == 0) rc = urc;
   }
+  ReleaseSole(sole);
   return rc;
 }
 

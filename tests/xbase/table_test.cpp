@@ -354,9 +354,9 @@ TEST(XbaseTable, SharingModesHoldBetweenHandles) {
   b.settings.sharing = Sharing::kExclusive;
   int rc = 0;
   EXPECT_EQ(b.Open(path, &rc), nullptr);
-  EXPECT_EQ(rc, kErrOpen);
+  EXPECT_EQ(rc, kBusy);
   EXPECT_EQ(b.OpenRaw(path + ".dbf", &rc), nullptr);
-  EXPECT_EQ(rc, kNoOpen);
+  EXPECT_EQ(rc, kBusy);
   b.settings.sharing = Sharing::kShared;
   EXPECT_NE(b.OpenRaw(path + ".dbf", &rc), nullptr);
   EXPECT_NE(b.Open(path, &rc), nullptr);
@@ -365,7 +365,7 @@ TEST(XbaseTable, SharingModesHoldBetweenHandles) {
   a.settings.sharing = Sharing::kExclusive;
   ASSERT_NE(a.Open(path), nullptr);
   EXPECT_EQ(b.Open(path, &rc), nullptr);
-  EXPECT_EQ(rc, kErrOpen);
+  EXPECT_EQ(rc, kBusy);
 }
 
 TEST(XbaseTable, RecordAndTableLocksBetweenHandles) {
