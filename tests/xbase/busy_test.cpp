@@ -69,7 +69,10 @@ const Case kMaintenance[] = {
     {"pack", [](Table& t) { return t.Pack(); }},
     {"pack memo", [](Table& t) { return t.PackMemo(); }},
     {"zap", [](Table& t) { return t.Zap(1, 2); }},
-    {"add fields", [](Table& t) { return t.AddFields({{"EXTRA", kTypeInteger, 4}}); }},
+    {"add fields",
+     [](Table& t) {
+       return t.AddFields({{"EXTRA", kTypeInteger, 4}});
+     }},
     {"drop fields", [](Table& t) { return t.DropFields({"NOTE"}); }},
 };
 
