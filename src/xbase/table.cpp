@@ -292,6 +292,7 @@ int Table::SetNextAutoValue(std::int64_t next) {
 
 bool Table::ReadRecord(std::int64_t recno, std::string& out) {
   const std::size_t len = header_.recordLength;
+  if (recno < 1) return false;
   if (!appendBuf_.empty() && recno > std::int64_t(fileCount_)) {
     const std::size_t at = std::size_t(recno - std::int64_t(fileCount_) - 1) * len;
     if (at + len > appendBuf_.size()) return false;
@@ -390,7 +391,12 @@ int Table::PositionTag(const Tag::Pos& p, int atEndResult) {
     tagPosValid_ = false;
     return atEndResult;
   }
-  if (const int rc = PositionAt(selected_->EntryRecno(p))) return rc;
+  // A record number from the index file is checked before it reaches the records: a
+  // damaged entry (0, or past the end) is damage of the index, not a place to read.
+  const std::uint32_t recno = selected_->EntryRecno(p);
+  if (recno < 1 || recno > RecCount())
+    return Fail(kErrIndex, kLocRead, indexPath_, "index entry names no record");
+  if (const int rc = PositionAt(recno)) return rc;
   tagPos_ = p;
   tagPosValid_ = true;
   return kSuccess;
@@ -655,6 +661,9 @@ int Table::Write() {
   }
   if (rc == 0) rc = WriteMemos(rec_, old_);
   UnlockAppend(tookAppend);
+  // An append cut short shows in the counts (the index records the count it was written
+  // at); a changed record does not, so the index is marked until its keys are written.
+  if (rc == 0 && newKeys != oldKeys) rc = MarkIndexPending();
   if (rc == 0) rc = StoreRecord(recno_, rec_);
   if (rc == 0 && index_) {
     ApplyKeys(newKeys, oldKeys, std::uint32_t(recno_));
