@@ -576,8 +576,11 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   PosixFile out;
   if (inPlace) {
     out = std::move(*inPlace);
-  } else if (out.Open(temp, O_RDWR | O_CREAT | O_TRUNC) != 0) {
-    return table.context().Raise(kErrCreate, kLocIndex, temp, std::strerror(errno));
+  } else {
+    // A leftover of ours from a crash goes; anything put there meanwhile is refused.
+    ::unlink(temp.c_str());
+    if (out.Open(temp, O_RDWR | O_CREAT | O_EXCL, table.IsTemporary() ? 0600 : 0644) != 0)
+      return table.context().Raise(kErrCreate, kLocIndex, temp, std::strerror(errno));
   }
   std::string head(std::size_t(dirPages_) * kIndexPageSize, '\0');
   std::memcpy(head.data(), kMagic, 8);

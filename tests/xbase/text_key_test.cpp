@@ -95,12 +95,9 @@ TEST(XbaseTextKeys, LookupLeavesTheSelectedTag) {
     std::int64_t recnoAfter;
   };
   const Case cases[] = {
-      {"海灘.jpg.bak", false, 0, 5},
-      {"海灘.jpg.bak", true, 0, 7},
-      {"ÉTÉ", true, 0, 8},
-      {"a", true, 0, 6},  // partial: the long name
-      {"nothing", true, kAfter, 5},
-      {"龘", true, kEof, 5},  // sorts after every name
+      {"海灘.jpg.bak", false, 0, 5}, {"海灘.jpg.bak", true, 0, 7},
+      {"ÉTÉ", true, 0, 8},           {"a", true, 0, 6},      // partial: the long name
+      {"nothing", true, kAfter, 5},  {"龘", true, kEof, 5},  // sorts after every name
   };
   Context ctx;
   Table* t = MakeNames(ctx, Path("lookup"));
@@ -177,13 +174,14 @@ TEST(XbaseTextKeys, OpenRebuildsTagsThatMayBeBehind) {
     Poke32(path + ".cdx", kPendingAt, c.pending);
     Context ctx;
     int hookCalls = 0;
-    ctx.SetErrorHook([&](Context&, int, int, std::string_view, std::string_view,
-                         std::string_view) { ++hookCalls; });
+    ctx.SetErrorHook([&](Context&, int, int, std::string_view, std::string_view, std::string_view) {
+      ++hookCalls;
+    });
     Table* t = ctx.Open(path);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->SelectTag("LONG_TAG"), 0);
-    EXPECT_EQ(Walk(t, "renamed"), c.rebuilt ? std::vector<std::int64_t>{3}
-                                            : std::vector<std::int64_t>{});
+    EXPECT_EQ(Walk(t, "renamed"),
+              c.rebuilt ? std::vector<std::int64_t>{3} : std::vector<std::int64_t>{});
     EXPECT_EQ(Walk(t, "海灘.jpg").size(), c.rebuilt ? 2u : 3u);
     EXPECT_EQ(hookCalls, 0);
     ctx.CloseAll();
