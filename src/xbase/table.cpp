@@ -171,6 +171,14 @@ int Table::OpenFiles(const std::string& path) {
   writeBuffering_ = ctx_->settings.writeBuffering;
   LoadBlank();
   recno_ = 0;
+  // A next free block that would overwrite live memos is repaired now by compressing the
+  // memos, when this handle may and can have the table to itself; otherwise memo writes
+  // are refused as damage until a compression runs. Reads go on either way.
+  if (hasMemo_ && !readOnly_ && !temporary_ && !MemoRoomSound()) {
+    const int error = ctx_->Error();
+    PackMemo();
+    if (error == 0 && MemoRoomSound()) ctx_->ClearError();
+  }
   if ((header_.flags & kDbfFlagHasIndex) && ctx_->settings.autoOpenIndex) {
     if (const int rc = OpenIndex()) {
       CloseFiles();
@@ -518,15 +526,59 @@ void Table::StampTime(std::string& rec) {
   }
 }
 
+// Whether new memos may go at the memo file's next free block: never into its header,
+// past its end or over a memo a record references. When the file holds blocks beyond the
+// next free one, the records tell whether they are live (found once per next free block,
+// since writers only move it forward). False when writing there would overwrite.
+bool Table::MemoRoomSound() {
+  std::uint32_t next = 0;
+  switch (memo_.CheckNextFree(next)) {
+    case MemoFile::Room::kDamaged:
+      return false;
+    case MemoFile::Room::kSound:
+      return true;
+    case MemoFile::Room::kSuspect:
+      break;
+  }
+  if (memoScannedAt_ != 0 && next >= memoScannedAt_) return true;
+  std::uint32_t floor = 0;
+  std::string rec;
+  const std::int64_t n = RecCount();
+  for (std::int64_t r = 1; r <= n; ++r) {
+    if (!ReadRecord(r, rec)) continue;
+    for (const Field& f : fields_) {
+      if (!f.IsMemo()) continue;
+      std::uint32_t block;
+      std::memcpy(&block, rec.data() + f.Offset(), 4);
+      if (block == 0 || block == 0x20202020u) continue;
+      // A reference past the end of the file is lost already; it guards nothing.
+      std::string unused;
+      if (block < next || !memo_.Read(block, unused)) continue;
+      floor = std::max(floor, memo_.EndBlock(block));
+    }
+  }
+  memo_.SetFloor(floor);
+  memoScannedAt_ = next;
+  return next >= floor;
+}
+
 int Table::WriteMemos(std::string& rec, const std::string& old) {
+  bool checked = false;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (!pendingMemo_[i]) continue;
+    if (!checked && !MemoRoomSound())
+      return Fail(kErrMemo, kLocMemo, memoPath_,
+                  "the next free block would overwrite memos; a memo compression repairs it");
+    checked = true;
     const Field& f = fields_[i];
     std::uint32_t oldBlock = 0;
     if (!old.empty()) std::memcpy(&oldBlock, old.data() + f.Offset(), 4);
-    bool ok = true;
+    bool ok = true, damaged = false;
     const std::uint32_t type = f.Type() == kTypeBinaryMemo ? kMemoTypeBinary : kMemoTypeText;
-    const std::uint32_t block = memo_.Write(oldBlock, *pendingMemo_[i], type, ok);
+    const std::uint32_t block = memo_.Write(oldBlock, *pendingMemo_[i], type, ok, damaged);
+    if (damaged)
+      return Fail(kErrMemo, kLocMemo, memoPath_,
+                  "the next free block would overwrite memos; a memo compression repairs it");
     if (!ok) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
     std::memcpy(rec.data() + f.Offset(), &block, 4);
   }

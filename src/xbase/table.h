@@ -193,6 +193,7 @@ class Table {
   void LoadBlank();
   int FlushCurrent();  // stores a changed record before moving
   int PositionAt(std::int64_t recno);
+  bool MemoRoomSound();
   int WriteMemos(std::string& rec, const std::string& old);
   void StampTime(std::string& rec);
 
@@ -202,6 +203,7 @@ class Table {
   PosixFile dbf_;
   MemoFile memo_;
   bool hasMemo_ = false;
+  std::uint32_t memoScannedAt_ = 0;  // next free block the records were last checked at
   DbfHeader header_;
   std::vector<Field> fields_;
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "dbf_reader.h"
 #include "test_env.h"
 #include "xbase/raw_file.h"
 #include "xbase/repair.h"
@@ -20,6 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace xbase;
+using xbase::test::RunReader;
 
 namespace {
 
@@ -30,19 +32,6 @@ std::string Text(const char* prefix, int n) {
 
 std::string Path(const std::string& name) {
   return (picora::test::MakeTempDir("xbp") / name).string();
-}
-
-std::string RunReader(const std::string& dbf) {
-  const std::string script = picora::test::DataPath("xbase/read_with_dbfread.py").string();
-  const std::string cmd = "/usr/bin/python3 '" + script + "' '" + dbf + "' 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
 }
 
 TEST(XbaseFiles, IndependentReaderReadsOurTable) {
