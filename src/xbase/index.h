@@ -190,6 +190,9 @@ class IndexFile {
   bool WriteLeaf(std::uint32_t tag, std::uint32_t page, std::uint32_t next,
                  std::string_view entries, PosixFile& out);
   std::uint32_t JournalPage() const { return dirPages_ - 1; }
+  // Journal page: u64 oldest counter still complete, u32 next slot, then slots of
+  // (u64 counter, u32 page, u32 tag); its last four bytes are a checksum of the rest.
+  static constexpr std::size_t kJournalSlots = (kIndexPageSize - 16) / 16;
   std::string Directory() const;
 
   // The page cache.

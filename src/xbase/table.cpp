@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "xbase/table_files.h"
+
 namespace xbase {
 
 namespace {
@@ -29,19 +31,6 @@ enum Location {
   kLocClose,
   kLocAuto,
 };
-
-std::string WithDbfExtension(const std::string& path) {
-  const std::filesystem::path p(path);
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".dbf" ? path : path + ".dbf";
-}
-
-std::string UpperStem(const std::string& path) {
-  std::string s = std::filesystem::path(path).stem().string();
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void StoreHeaderDate(BYTE* p) {
   const std::time_t now = std::time(nullptr);
@@ -66,11 +55,11 @@ int Table::Fail(int error, int location, std::string_view t2, std::string_view t
 // ---------------------------------------------------------------- open and close
 
 int Table::OpenFiles(const std::string& path) {
-  dbfPath_ = WithDbfExtension(path);
-  const std::string base = dbfPath_.substr(0, dbfPath_.size() - 4);
+  dbfPath_ = DbfPath(path);
+  const std::string base = TableBase(dbfPath_);
   memoPath_ = base + ".fpt";
   indexPath_ = base + ".cdx";
-  alias_ = UpperStem(dbfPath_);
+  alias_ = TableAlias(dbfPath_);
   readOnly_ = ctx_->settings.readOnly;
   exclusive_ = ctx_->settings.sharing == Sharing::kExclusive;
 

@@ -29,8 +29,7 @@ void Poke(const std::string& file, std::int64_t at, std::uint64_t v, int bytes,
   auto raw = ctx.OpenRaw(file);
   ASSERT_NE(raw, nullptr);
   unsigned char b[8];
-  for (int i = 0; i < bytes; ++i)
-    b[bigEndian ? bytes - 1 - i : i] = (unsigned char)(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i) b[bigEndian ? bytes - 1 - i : i] = (unsigned char)(v >> (8 * i));
   ASSERT_EQ(raw->Write(at, b, std::size_t(bytes)), 0);
 }
 
@@ -40,8 +39,7 @@ std::uint64_t Peek(const std::string& file, std::int64_t at, int bytes, bool big
   unsigned char b[8] = {};
   raw->Read(at, b, std::size_t(bytes));
   std::uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i)
-    v |= std::uint64_t(b[bigEndian ? bytes - 1 - i : i]) << (8 * i);
+  for (int i = 0; i < bytes; ++i) v |= std::uint64_t(b[bigEndian ? bytes - 1 - i : i]) << (8 * i);
   return v;
 }
 
@@ -180,8 +178,9 @@ TEST(XbaseDamage, MemoNextFreeNeverWritesOverLiveMemos) {
     const std::string path = MakeMemos("memo", memos);
     const std::string fpt = path + ".fpt";
     if (c.repaired) {
-      const std::uint64_t next =
-          c.nextFree == -1 ? MemoBlockOf(path, 3) : c.nextFree == -2 ? 0x7FFFFFF0u : 0;
+      const std::uint64_t next = c.nextFree == -1   ? MemoBlockOf(path, 3)
+                                 : c.nextFree == -2 ? 0x7FFFFFF0u
+                                                    : 0;
       Poke(fpt, 0, next, 4, true);
     }
 
