@@ -17,10 +17,16 @@
 #include "xbase/file_io.h"
 #include "xbase/index.h"
 #include "xbase/memo_file.h"
-#include "xbase/memo_pack.h"
 
 namespace xbase {
 
+struct MemoPackRedo;
+
+// Tables are made and owned by their context: Context::Open and Context::Create hand out
+// a handle, and Context::Close (or CloseAll, or the context's end) is the one way to close
+// it, which frees it. Every call returns 0, a positive outcome (codes.h), or a negative
+// error number that has been raised on the context (kept until ClearError, reported to its
+// error hook).
 class Table {
  public:
   ~Table();
@@ -78,8 +84,6 @@ class Table {
   void SetWriteBuffering(Buffering b);
   Buffering ReadBufferingMode() const { return readBuffering_; }
   Buffering WriteBufferingMode() const { return writeBuffering_; }
-
-  int Close() { return ctx_->Close(this); }
 
   // --- Index.
   int CreateIndex(const TagList& tags);  // a fresh index file with these tags

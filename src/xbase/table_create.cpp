@@ -12,6 +12,7 @@
 
 #include "platform/folders.h"
 #include "xbase/context.h"
+#include "xbase/memo_pack.h"
 #include "xbase/table.h"
 #include "xbase/table_files.h"
 

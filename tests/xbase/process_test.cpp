@@ -188,7 +188,7 @@ TEST(XbaseFiles, HeaderRepairRecountsFromTheLength) {
   EXPECT_EQ(t->RecCount(), 12);
   ASSERT_EQ(t->Go(12), 0);
   EXPECT_EQ(t->GetField("N")->AsInt(), 12);
-  t->Close();
+  ctx.Close(t);
 
   // A header that agrees is left as it is; a count beyond the length is cut back.
   ASSERT_EQ(RepairDbfHeader(ctx, dbf, &report), 0);
