@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xbase/lock_bytes.h"
 #include "xbase/table.h"
 
 namespace xbase {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "xbase/lock_bytes.h"
 #include "xbase/table_files.h"
 
 namespace xbase {

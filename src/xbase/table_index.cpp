@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xbase/lock_bytes.h"
 #include "xbase/table.h"
 #include "xbase/table_files.h"
 
