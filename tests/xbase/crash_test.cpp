@@ -52,7 +52,7 @@ std::string Name(char kind, int n) {
       say('?', 'E', r, name);
       if (t->Go(r) != 0) _exit(3);
       t->GetField("NAME")->AssignString(name);
-      t->GetField("NOTE")->AssignMemo(name + std::string(rng() % 300, 'm'));
+      t->GetField("NOTE")->AssignMemo(name + "|" + std::string(rng() % 300, 'm'));
       if (t->Write() != 0) _exit(4);
       say('!', 'E', r, name);
     } else {
@@ -61,7 +61,7 @@ std::string Name(char kind, int n) {
       t->AppendStart();
       t->Blank();
       t->GetField("NAME")->AssignString(name);
-      t->GetField("NOTE")->AssignMemo(name);
+      t->GetField("NOTE")->AssignMemo(name + "|");
       if (t->Append() != 0) _exit(5);
       say('!', 'A', t->RecNo(), name);
     }
@@ -94,6 +94,7 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
     ASSERT_NE(ctx.Create(path, kFields, kTags), nullptr);
   }
   std::map<std::int64_t, std::string> committed;  // record -> name
+  std::map<std::int64_t, std::string> memoOf;     // record -> what its memo starts with
   std::mt19937 rng(11);
   int next = 0;
   for (int round = 0; round < 12; ++round) {
@@ -134,6 +135,7 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
         inFlightName = name;
       } else {
         committed[recno] = name;
+        memoOf[recno] = name;
         inFlightKind = 0;
       }
       next = std::max(next, std::atoi(name + 1) + 1);
@@ -146,6 +148,7 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
     const std::int64_t known = committed.empty() ? 0 : committed.rbegin()->first;
     ASSERT_GE(count, known);
     ASSERT_LE(count, known + (inFlightKind == 'A' ? 1 : 0));
+    std::int64_t lastId = 0;
     for (std::int64_t r = 1; r <= count; ++r) {
       ASSERT_EQ(t->Go(r), 0);
       const std::string name = t->GetField("NAME")->Trimmed();
@@ -155,8 +158,16 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
         ASSERT_EQ(name, committed[r]) << "record " << r;
       }
       committed[r] = name;
-      EXPECT_EQ(t->GetField("NOTE")->Memo().substr(0, name.size()), name) << "record " << r;
-      EXPECT_EQ(t->GetField("ID")->AsInt(), r);
+      // The record the kill cut into may hold its new memo (rewritten in place) with its
+      // old name; every other record's memo is the one last committed for it.
+      const std::string memo = t->GetField("NOTE")->Memo();
+      std::string& expect = memoOf[r];
+      if (inFlightKind && inFlightRecno == r && memo.rfind(inFlightName + "|", 0) == 0)
+        expect = inFlightName;
+      EXPECT_EQ(memo.substr(0, expect.size() + 1), expect + "|") << "record " << r;
+      // A kill may skip a number, never hand one out twice.
+      EXPECT_GT(t->GetField("ID")->AsInt(), lastId) << "record " << r;
+      lastId = t->GetField("ID")->AsInt();
     }
     // Every tag has every record under its current key.
     for (Tag* tag : t->Tags()) EXPECT_EQ(tag->EntryCount(), count) << tag->Name();
@@ -170,8 +181,10 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
       EXPECT_TRUE(found) << "record " << r << " by NAME_TAG";
     }
     ASSERT_EQ(t->SelectTag("ID_TAG"), 0);
-    for (const auto& [r, name] : committed) {
-      ASSERT_EQ(t->Seek(double(r)), 0) << "record " << r << " by ID_TAG";
+    for (std::int64_t r = 1; r <= count; ++r) {
+      ASSERT_EQ(t->Go(r), 0);
+      const double id = t->GetField("ID")->AsDouble();
+      ASSERT_EQ(t->Seek(id), 0) << "record " << r << " by ID_TAG";
       EXPECT_EQ(t->RecNo(), r);
     }
     EXPECT_EQ(ctx.Error(), 0) << ctx.ErrorMessage();
