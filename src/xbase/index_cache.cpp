@@ -11,7 +11,8 @@ const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
   if (recent_ && recent_->page == l.page) return recent_->entries;
   if (l.page < slotOf_.size() && slotOf_[l.page] != 0) {
     recent_ = &slots_[slotOf_[l.page] - 1];
-    recent_->used = true;
+    // A scan passing a page does not make it worth keeping.
+    if (!scanning_) recent_->used = true;
     return recent_->entries;
   }
   // Every page was checked whole when the file was loaded or caught up with; read again
@@ -27,7 +28,28 @@ const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
     recent_ = nullptr;
     return faulted_;
   }
+  ++pagesRead_;
+  if (scanning_) return KeepScanned(std::move(page)).entries;
   return Keep(std::move(page)).entries;
+}
+
+// A page read by a scan takes the slot of the page the scan read before it (once that one
+// is unchanged and nobody else has looked at it since), else enters cold: a walk over a
+// whole tag passes through the cache without pushing out the pages seeks keep using.
+IndexFile::CachedPage& IndexFile::KeepScanned(CachedPage page) {
+  if (scanSlot_ < slots_.size()) {
+    CachedPage& old = slots_[scanSlot_];
+    if (old.page != 0 && !old.dirty && !old.used) {
+      slotOf_[old.page] = 0;
+      old = CachedPage{};
+      --live_;
+      freeSlots_.push_back(scanSlot_);
+    }
+  }
+  CachedPage& kept = Keep(std::move(page));
+  kept.used = false;
+  scanSlot_ = std::size_t(&kept - slots_.data());
+  return kept;
 }
 
 std::string& IndexFile::Change(const Tag& t, std::size_t leaf) {
@@ -131,6 +153,7 @@ void IndexFile::DropAll() {
   hand_ = 0;
   live_ = 0;
   recent_ = nullptr;
+  scanSlot_ = SIZE_MAX;
   dirtyPages_ = 0;
 }
 

@@ -431,10 +431,25 @@ int Table::Bottom() {
   return PositionAt(n);
 }
 
+namespace {
+// Moving step by step through a tag is a scan: its pages must not flood the cache.
+class ScanHint {
+ public:
+  explicit ScanHint(IndexFile* file) : file_(file) { file_->SetScanning(true); }
+  ~ScanHint() { file_->SetScanning(false); }
+  ScanHint(const ScanHint&) = delete;
+  ScanHint& operator=(const ScanHint&) = delete;
+
+ private:
+  IndexFile* file_;
+};
+}  // namespace
+
 int Table::Skip(std::int64_t n) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
     if (const int rc = RefreshIndex()) return rc;
+    const ScanHint scan(index_.get());
     if (eof_) {
       if (n >= 0) return kEof;
       Tag::Pos p = selected_->Last();

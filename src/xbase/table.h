@@ -92,6 +92,8 @@ class Table {
   // Index leaf pages this handle holds in memory now.
   std::size_t IndexPagesCached() const { return index_ ? index_->CachedPages() : 0; }
   std::size_t IndexMemoryInUse() const { return index_ ? index_->MemoryInUse() : 0; }
+  // Index leaf pages this handle has read from the file.
+  std::uint64_t IndexPagesRead() const { return index_ ? index_->PagesRead() : 0; }
   Tag* GetTag(std::string_view name);  // null when unknown
   std::vector<Tag*> Tags();
   TagList TagInfos() const;
