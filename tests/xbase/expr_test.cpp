@@ -382,6 +382,62 @@ TEST(XbaseExprLifetime, WhatReadsATableEndsWithItsColumns) {
   EXPECT_EQ(name->Evaluate().text, std::string(10, ' '));
 }
 
+// Token soup, as a damaged or crafted index may hold in a tag expression: every text
+// either compiles or is refused with an expression error, and what compiles evaluates
+// and gives a key without fault (AddressSanitizer watches the run).
+TEST_F(XbaseExpr, ArbitraryTextCompilesOrIsRefused) {
+  const char* pieces[] = {
+      "NAME",   "N",    "I",         "T",        "NOTE",  "(",      ")",       ",",      "+",
+      "-",      "*",    "/",         "%",        "^",     "**",     "=",       "==",     "<>",
+      "<",      ">=",   "$",         ".AND.",    ".OR.",  ".NOT.",  "!",       ".T.",    "'日本'",
+      "'a '",   "0",    "2.5",       "99999",    "LEFT(", "RIGHT(", "SUBSTR(", "PADL(",  "PADR(",
+      "UPPER(", "STR(", "DATETIME(", "IIF(",     "CHR(",  "LEN(",   "TTOC(",   "rows->", "\xFF",
+      "'",      "\"",   ".",         "DELETED()"};
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  ctx.SetErrorHook(nullptr);
+  int compiled = 0;
+  // Valid expressions, cut and spliced with pieces, reach deeper than token soup alone.
+  const std::string seeds[] = {
+      "UPPER(LEFT(NAME, 4)) + PADR(STR(N, 5, 1), 8) - TRIM(NOTE)",
+      "IIF(N % 5 > 1 .AND. .NOT. DELETED(), SUBSTR(NAME, 2, 3), RIGHT(NAME, 2))",
+      "T + N - DATETIME(2024, 2, 28) > 2 ^ I .OR. 'ea' $ NAME",
+      "PADL(TTOC(T, 1), 20) + CHR(4) == STRZERO(LEN(NAME), 3)",
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string source;
+    if (round % 2 == 0) {
+      const int n = 1 + int(next() % 12);
+      for (int i = 0; i < n; ++i) source += std::string(pieces[next() % std::size(pieces)]) + " ";
+    } else {
+      source = seeds[next() % std::size(seeds)];
+      for (int m = 1 + int(next() % 3); m > 0; --m) {
+        const std::size_t at = next() % (source.size() + 1);
+        if (next() % 2)
+          source.insert(at, pieces[next() % std::size(pieces)]);
+        else
+          source.erase(at, next() % 6);
+      }
+    }
+    ctx.ClearError();
+    int rc = 0;
+    auto e = Expr::Compile(*t, source, &rc);
+    if (!e) {
+      EXPECT_TRUE(rc == kErrExpression || rc == kErrExprType || rc == kErrExprName) << source;
+      continue;
+    }
+    ++compiled;
+    std::string key;
+    e->Evaluate();
+    e->Key(key);
+    EXPECT_LE(key.size(), std::size_t(kMaxTextWidth)) << source;
+  }
+  EXPECT_GT(compiled, 0);
+}
+
 // Whatever a name holds, the quoted literal stands for exactly that text: the expression
 // built around it compiles and matches only the record holding the text.
 TEST_F(XbaseExpr, QuotedTextNeverChangesTheExpression) {
