@@ -11,7 +11,8 @@
 // compare as if the shorter were padded with blanks. Date-times: date + days, date - days,
 // date - date (days, with the fraction of a day). LEFT, RIGHT and SUBSTR count characters;
 // PADR and PADL give a width in bytes, as a text column has, cut at a character boundary.
-// UPPER follows the program's case rule (platform::FoldCase), as every key does.
+// UPPER follows the program's case rule (platform::FoldCase), as every key does; a change
+// to what it gives must raise kCaseRuleVersion (index.h) so that indexes are rebuilt.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,11 +22,6 @@
 #include "xbase/datetime.h"
 
 namespace xbase {
-
-// The version of the case rule that UPPER (and so every upper-cased key) follows: 1 is
-// platform::FoldCase (Unicode); indexes written before (ASCII letters only) carry none. An
-// index written under another version holds keys the rule no longer gives: rebuild it.
-inline constexpr int kCaseRuleVersion = 1;
 
 // Nesting an expression may have; deeper is a syntax error (a crafted tag expression must
 // not exhaust the stack when its index opens).

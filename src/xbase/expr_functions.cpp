@@ -167,9 +167,9 @@ void MakeDateTime(CallNode& c, Value& out) {
   // Each part within its range, so the day number and the milliseconds cannot overflow.
   const int year = int(ToInt(p[0], 1, 9999)), month = int(ToInt(p[1], 1, 12)),
             day = int(ToInt(p[2], 1, 31));
-  const long long ms = ((ToInt(p[3], 0, 23) * 60 + ToInt(p[4], 0, 59)) * 60 + ToInt(p[5], 0, 59)) *
-                           1000 +
-                       ToInt(p[6], 0, 999);
+  const long long ms =
+      ((ToInt(p[3], 0, 23) * 60 + ToInt(p[4], 0, 59)) * 60 + ToInt(p[5], 0, 59)) * 1000 +
+      ToInt(p[6], 0, 999);
   out.dateTime = DateTime{JulianDay(year, month, day), std::int32_t(ms)};
 }
 void Deleted(CallNode& c, Value& out) {

@@ -358,7 +358,6 @@ class Lexer {
     return true;
   }
 
-
  private:
   static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -412,7 +411,8 @@ class Parser {
   // Sets the node's height from its children; a chain of operators makes a deep tree
   // without deep parsing, and evaluating or freeing that tree recurses as deep.
   template <typename N>
-  std::unique_ptr<ExprNode> Grown(std::unique_ptr<N> n, std::initializer_list<const ExprNode*> kids) {
+  std::unique_ptr<ExprNode> Grown(std::unique_ptr<N> n,
+                                  std::initializer_list<const ExprNode*> kids) {
     int h = 0;
     for (const ExprNode* k : kids) h = std::max(h, k->height);
     n->height = h + 1;
@@ -537,8 +537,8 @@ class Parser {
       }
       const long long width =
           result == ValueType::kText ? (long long)left->width + right->width : 0;
-      left = MakeBinary(add ? Op::kAdd : Op::kSub, result, width, std::move(left),
-                        std::move(right));
+      left =
+          MakeBinary(add ? Op::kAdd : Op::kSub, result, width, std::move(left), std::move(right));
     }
     return left;
   }
