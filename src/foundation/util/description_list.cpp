@@ -14,6 +14,19 @@
 namespace foundation {
 namespace {
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Whether bytes are well-formed UTF-8: iconv rejects every malformed, overlong or surrogate
+// sequence, which the conversion then replaces, so a changed text was not valid.
+bool IsValidUtf8(std::string_view bytes) {
+  return ConvertCodePage(bytes, "UTF-8", "UTF-8") == bytes;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Descending order of name without case: negative when a sorts before b.
 int CompareDescending(std::string_view a, std::string_view b) {
   const std::string fa = platform::FoldCase(a), fb = platform::FoldCase(b);
@@ -44,7 +57,20 @@ void DescriptionList::Read() {
   }
   std::ostringstream whole;
   whole << in.rdbuf();
-  const std::string text = ToUtf8From(whole.str(), codePage_.c_str());
+  std::string_view bytes = whole.view();
+  // A byte-order mark or text that is valid UTF-8 beyond ASCII was written as UTF-8 (by us
+  // for a name the code page cannot hold, or by another program); anything else is in the
+  // code page, as other programs write it.
+  std::string text;
+  if (bytes.starts_with(kUtf8Mark)) {
+    encoding_ = Encoding::kUtf8WithMark;
+    text = ConvertCodePage(bytes.substr(kUtf8Mark.size()), "UTF-8", "UTF-8");
+  } else if (!IsAscii(bytes) && IsValidUtf8(bytes)) {
+    encoding_ = Encoding::kUtf8;
+    text = std::string(bytes);
+  } else {
+    text = ToUtf8From(bytes, codePage_.c_str());
+  }
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -137,7 +163,16 @@ bool DescriptionList::Write() const {
     if (e->description) text += *e->description;
     text += "\r\n";
   }
-  const std::string stored = FromUtf8To(text, codePage_.c_str());
+  // The code page as long as it holds every entry; UTF-8 with its mark once one does not, so
+  // "café.jpg" is never written as "caf?.jpg"; a UTF-8 file stays UTF-8.
+  std::string stored;
+  Encoding encoding = encoding_;
+  if (encoding == Encoding::kCodePage) {
+    stored = FromUtf8To(text, codePage_.c_str());
+    if (ToUtf8From(stored, codePage_.c_str()) != text) encoding = Encoding::kUtf8WithMark;
+  }
+  if (encoding == Encoding::kUtf8WithMark) stored = std::string(kUtf8Mark) + text;
+  if (encoding == Encoding::kUtf8) stored = text;
   // The whole file is replaced only once the new one is complete.
   const std::string temp = path_ + ".tmp-" + std::to_string(getpid());
   std::FILE* f = std::fopen(temp.c_str(), "wb");
