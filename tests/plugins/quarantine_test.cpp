@@ -32,7 +32,8 @@ bool Blocked(plugins::Quarantine& quarantine, const fs::path& path) {
 
 TEST(Quarantine, NamesDifferingInCaseAreDifferentFiles) {
   const fs::path folder = picora::test::MakeTempDir("quarantine");
-  for (const char* name : {"IMG_0001.JPG", "img_0001.jpg"}) picora::test::WriteFile(folder / name, name);
+  for (const char* name : {"IMG_0001.JPG", "img_0001.jpg"})
+    picora::test::WriteFile(folder / name, name);
   fs::create_hard_link(folder / "IMG_0001.JPG", folder / "Img_0001.Jpg");
 
   plugins::MemorySettingsKey key;
