@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,6 +335,38 @@ TEST(CodecPlugin, CutFilesReportTruncated) {
         CodecFile::Get().close(handle);
       }
       EXPECT_TRUE(rc == IDP_ERR_TRUNCATED || rc == 0) << "cut at " << length << ": " << rc;
+    }
+  }
+}
+
+// Damaged bytes anywhere in a file end in a clean code, never a fault: a fixed series of
+// random changes to files of every format, checked under the sanitizers.
+TEST(CodecPlugin, DamagedBytesGiveCleanCodes) {
+  std::mt19937 random(20);
+  for (const char* name : {"bmpalpha.bmp", "rle8.bmp", "bmp565.bmp", "notrailer.gif", "anim.gif",
+                           "cmyk.tif", "deepalpha16.tif", "palette.tif", "deepalpha16.png",
+                           "interlaced.png", "photo.jpg", "noeoi.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string original = ReadFile(DataPath(std::string("plugins/") + name));
+    for (int round = 0; round < 200; ++round) {
+      std::string bytes = original;
+      const int changes = 1 + int(random() % 4);
+      for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = char(random());
+      if (round % 5 == 0) bytes.resize(random() % bytes.size() + 1);
+      IDP_OpenRequestS request{};
+      request.data = reinterpret_cast<const uint8_t*>(bytes.data());
+      request.size = bytes.size();
+      IDP_HIMAGE handle = nullptr;
+      int rc = CodecFile::Get().open(&request, &handle);
+      if (rc == 0) {
+        IDP_DecodeParamsS params{};
+        IDP_PageOutputS output{};
+        rc = CodecFile::Get().decode(handle, &params, &output);
+        std::free(output.dib);
+        CodecFile::Get().close(handle);
+      }
+      EXPECT_TRUE(rc == 0 || (rc <= IDP_ERR_TRUNCATED && rc >= IDP_ERR_TOO_LARGE))
+          << "round " << round << ": " << rc;
     }
   }
 }
