@@ -10,17 +10,12 @@
 
 #include "foundation/util/code_page.h"
 #include "platform/text_case.h"
+#include "platform/utf8.h"
 
 namespace foundation {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-// Whether bytes are well-formed UTF-8: iconv rejects every malformed, overlong or surrogate
-// sequence, which the conversion then replaces, so a changed text was not valid.
-bool IsValidUtf8(std::string_view bytes) {
-  return ConvertCodePage(bytes, "UTF-8", "UTF-8") == bytes;
-}
 
 bool IsAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
@@ -65,7 +60,7 @@ void DescriptionList::Read() {
   if (bytes.starts_with(kUtf8Mark)) {
     encoding_ = Encoding::kUtf8WithMark;
     text = ConvertCodePage(bytes.substr(kUtf8Mark.size()), "UTF-8", "UTF-8");
-  } else if (!IsAscii(bytes) && IsValidUtf8(bytes)) {
+  } else if (!IsAscii(bytes) && platform::utf8::IsValid(bytes)) {
     encoding_ = Encoding::kUtf8;
     text = std::string(bytes);
   } else {
