@@ -136,7 +136,7 @@ TEST(AppRun, ClosingTheMainWindowEndsTheRunWhateverElseIsOpen) {
     other.show();
     main.refuse = true;
     QTimer::singleShot(0, [&] {
-      other.close();                        // another window closing ends nothing
+      other.close();                         // another window closing ends nothing
       main.SendMessage(platform::WM_CLOSE);  // refused: the program keeps running
       QTimer::singleShot(0, [&] {
         main.refuse = false;
