@@ -65,8 +65,8 @@ FileDialogAnswer ShowFileDialog(const FileDialogRequest& r) {
   dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (r.open)
     dialog.setFileMode((r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
-                       : (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+                       : (r.flags & OFN_FILEMUSTEXIST)  ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
   // Our own checks (overwrite, must exist) follow the choice, the same for hooked answers.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -101,9 +101,8 @@ bool BrowseForFolder(QWidget* owner, const std::string& title, const std::string
   if (auto& hook = HookOf<FolderPickerHook>()) {
     answer = hook({owner, title, initialFolder});
   } else {
-    const QString folder =
-        QFileDialog::getExistingDirectory(owner, Q(title), Q(initialFolder),
-                                          QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(owner, Q(title), Q(initialFolder),
+                                                             QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty()) answer = folder.toStdString();
   }
   if (!answer || answer->empty()) return false;

@@ -132,7 +132,9 @@ class ColorDialog {
   // The 16 custom colours the dialog shows; the user's changes are written back, on OK
   // and on Cancel alike. By default the process-wide set (GetSavedCustomColors); a caller
   // that stores them in its settings hands its own array (which must outlive the dialog).
-  void SetCustomColors(CustomColors* colors) { custom_ = colors ? colors : &GetSavedCustomColors(); }
+  void SetCustomColors(CustomColors* colors) {
+    custom_ = colors ? colors : &GetSavedCustomColors();
+  }
   static CustomColors& GetSavedCustomColors();
 
   int DoModal();

@@ -296,8 +296,7 @@ void Window::CenterWindow(QWidget* alternateOwner) {
   QWidget* self = widget_;
   if (!self->isWindow()) {
     if (QWidget* parent = self->parentWidget()) {
-      const QRect area = parent->rect();
-      self->move(area.center() - QPoint(self->width() / 2, self->height() / 2));
+      self->move((parent->width() - self->width()) / 2, (parent->height() - self->height()) / 2);
     }
     return;
   }
@@ -310,7 +309,8 @@ void Window::CenterWindow(QWidget* alternateOwner) {
   const QRect around =
       owner && owner->isVisible() && !owner->isMinimized() ? owner->frameGeometry() : work;
   const QSize size = self->frameGeometry().size();
-  QPoint at = around.center() - QPoint(size.width() / 2, size.height() / 2);
+  QPoint at(around.x() + (around.width() - size.width()) / 2,
+            around.y() + (around.height() - size.height()) / 2);
   // Keep it on the work area; what does not fit starts at the top-left edge.
   at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - size.width())));
   at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - size.height())));

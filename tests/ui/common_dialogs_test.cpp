@@ -64,8 +64,8 @@ TEST_F(FileDialogFixture, SaveGivesTheDefaultExtensionAndAsksBeforeReplacing) {
     std::string path;
   };
   const Case cases[] = {
-      {"new", 0, ui::IDOK, "new.jpg"},        // no extension: the default one
-      {"new.png", 0, ui::IDOK, "new.png"},    // an extension of its own stays
+      {"new", 0, ui::IDOK, "new.jpg"},          // no extension: the default one
+      {"new.png", 0, ui::IDOK, "new.png"},      // an extension of its own stays
       {"old", ui::IDYES, ui::IDOK, "old.jpg"},  // exists once extended: replaced when agreed
       {"old", ui::IDNO, ui::IDCANCEL, ""},      // refused: the dialog comes back; user cancels
   };
@@ -121,8 +121,11 @@ TEST_F(FileDialogFixture, OpenChecksThatFilesAndFoldersExist) {
       {{at("missing.jpg")}, ui::OFN_FILEMUSTEXIST, ui::IDCANCEL, {}, true},
       {{at("missing.jpg")}, 0, ui::IDOK, {at("missing.jpg")}, false},
       {{at("nofolder/a.jpg")}, ui::OFN_PATHMUSTEXIST, ui::IDCANCEL, {}, true},
-      {{at("old.jpg"), at("noext")}, ui::OFN_ALLOWMULTISELECT, ui::IDOK,
-       {at("old.jpg"), at("noext")}, false},
+      {{at("old.jpg"), at("noext")},
+       ui::OFN_ALLOWMULTISELECT,
+       ui::IDOK,
+       {at("old.jpg"), at("noext")},
+       false},
       {{at("old.jpg"), at("noext")}, 0, ui::IDOK, {at("old.jpg")}, false},  // one without multi
   };
   for (const auto& c : cases) {

@@ -63,8 +63,8 @@ HotKeyCtrl::HotKeyCtrl(QWidget* parent) : QLineEdit(parent) {
 
 void HotKeyCtrl::SetHotKey(int key, WORD modifiers) {
   key_ = key;
-  modifiers_ = key ? WORD(modifiers & (HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT))
-                   : 0;
+  modifiers_ =
+      key ? WORD(modifiers & (HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT | HOTKEYF_EXT)) : 0;
   Show(0);
 }
 
