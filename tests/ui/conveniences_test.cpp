@@ -75,7 +75,10 @@ TEST(WindowConveniences, CentresOverTheOwnerInsideTheWorkArea) {
   const Case cases[] = {
       {"over the owner", nullptr, true, {200, 100}, overOwner},
       {"owner hidden: the work area", nullptr, false, {200, 100}, overWork},
-      {"wider than the screen: left edge", nullptr, true, {work.width() + 50, 100},
+      {"wider than the screen: left edge",
+       nullptr,
+       true,
+       {work.width() + 50, 100},
        {work.left(), overOwner.y()}},
   };
   for (const auto& c : cases) {
@@ -119,7 +122,8 @@ class UpperEdit : public ui::Edit {
 class DerivedControlDlg : public ui::Dialog {
  public:
   DerivedControlDlg()
-      : ui::Dialog(Template(9802).Row(Edit(310, ui::ES_NUMBER).Disabled(), Spin(311).Buddy(310))
+      : ui::Dialog(Template(9802)
+                       .Row(Edit(310, ui::ES_NUMBER).Disabled(), Spin(311).Buddy(310))
                        .Row(Group("群組").Row(Edit(312))),
                    nullptr) {
     for (UINT id : {310u, 312u})
