@@ -16,15 +16,25 @@ namespace {
 
 // Changing items or selection by code goes through the members that keep the rules.
 template <class T>
-concept QtSelects = requires(T& c) { c.setCurrentIndex(0); };
+concept QtSelects = requires(T& c) {
+  c.setCurrentIndex(0);
+};
 template <class T>
-concept QtAdds = requires(T& c) { c.addItem(QString()); };
+concept QtAdds = requires(T& c) {
+  c.addItem(QString());
+};
 template <class T>
-concept QtClears = requires(T& c) { c.clear(); };
+concept QtClears = requires(T& c) {
+  c.clear();
+};
 template <class T>
-concept QtSelectsItem = requires(T& t) { t.setCurrentItem(nullptr); };
+concept QtSelectsItem = requires(T& t) {
+  t.setCurrentItem(nullptr);
+};
 template <class T>
-concept QtExpands = requires(T& t) { t.expandItem(nullptr); };
+concept QtExpands = requires(T& t) {
+  t.expandItem(nullptr);
+};
 static_assert(!QtSelects<ui::ComboBox> && !QtAdds<ui::ComboBox> && !QtClears<ui::ComboBox>);
 static_assert(!QtSelectsItem<ui::TreeCtrl> && !QtClears<ui::TreeCtrl> && !QtExpands<ui::TreeCtrl>);
 static_assert(QtSelects<QComboBox> && QtSelectsItem<QTreeWidget>);  // the probes themselves work

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ui/window.h"
-#include "ui_test_util.h"
 
 namespace {
 
@@ -171,7 +170,7 @@ TEST(AppRun, AMainWindowClosedDuringStartUpEndsTheRunBeforeTheEventLoop) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_FALSE(looped);
   EXPECT_EQ(app.log.back(), "stop channel");
-  ui::test::PumpEvents();
+  QCoreApplication::processEvents();
 }
 
 TEST(AppRun, ADestroyedMainWindowEndsTheRun) {
