@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -145,6 +148,26 @@ TEST_F(FileDialogFixture, OpenChecksThatFilesAndFoldersExist) {
     EXPECT_EQ(dialog.GetPathNames(), c.paths) << c.answered.front();
     EXPECT_EQ(warned, c.warned) << c.answered.front();
   }
+}
+
+// Without a hook the dialog is shown: its filters match names without case, as the
+// program's filters expect, and show only their names.
+TEST_F(FileDialogFixture, TheShownDialogFiltersWithoutCase) {
+  std::ofstream(dir / "PHOTO.JPG") << "x";
+  QStringList filters;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    filters = d->nameFilters();
+    d->selectFile("PHOTO.JPG");
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  ui::FileDialog dialog(true, "jpg", {}, ui::OFN_FILEMUSTEXIST,
+                        "JPEG (*.jpg)|*.jpg|所有檔案|*.*||");
+  dialog.SetInitialFolder(dir.string());
+  ASSERT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(dialog.GetPathName(), (dir / "PHOTO.JPG").string());
+  EXPECT_EQ(filters, (QStringList{"JPEG (*.jpg) (*.[jJ][pP][gG])", "所有檔案 (*)"}));
 }
 
 TEST(FolderPicker, AnswersTheHooksFolderWholeOrCancel) {
