@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "imaging/colour/rotate_flip.h"
 #include "imaging/pixel_format.h"
 #include "imaging/resampler.h"
+#include "imaging/rotate_flip.h"
 
 namespace imaging {
 

@@ -152,18 +152,6 @@ std::vector<BYTE> Packed(BITMAPINFOHEADER h, const std::vector<BYTE>& extra,
   return v;
 }
 
-BITMAPINFOHEADER Header(LONG w, LONG h, WORD bpp, DWORD compression = BI_RGB, DWORD clrUsed = 0) {
-  BITMAPINFOHEADER hd;
-  hd.biSize = 40;
-  hd.biWidth = w;
-  hd.biHeight = h;
-  hd.biPlanes = 1;
-  hd.biBitCount = bpp;
-  hd.biCompression = compression;
-  hd.biClrUsed = clrUsed;
-  return hd;
-}
-
 TEST(PackedBitmap, LayoutsFromOtherPrograms) {
   {  // 32 bits become 24
     auto bytes = Packed(Header(2, 1, 32), {}, {1, 2, 3, 99, 4, 5, 6, 99});
