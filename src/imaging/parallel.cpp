@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <system_error>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -134,8 +134,7 @@ bool ForRowsReporting(int rows, std::size_t workPerRow, const std::function<void
   // Rows are computed in a few large rounds, in parallel; the callback then hears about each
   // row of the round in order, so a caller sees the same sequence of reports as a row-by-row
   // loop. Few rounds keep the waits for the slowest thread few.
-  const bool threaded =
-      WorkerThreads() > 1 && workPerRow * std::size_t(rows) >= kMinWorkForThreads;
+  const bool threaded = WorkerThreads() > 1 && workPerRow * std::size_t(rows) >= kMinWorkForThreads;
   const int round = threaded ? std::max(1, (rows + 7) / 8) : 1;
   for (int first = 0; first < rows; first += round) {
     const int last = std::min(rows, first + round);
