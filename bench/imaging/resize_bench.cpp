@@ -57,8 +57,9 @@ void QtSmooth(benchmark::State& state) {
 
 namespace fs = std::filesystem;
 
-// A folder of this run holding the source as a PPM and in vips's own format, which the
-// command maps into memory instead of decoding.
+// A folder of this run holding the source as an uncompressed TIFF: of the formats vips
+// reads, the quickest for it here (its own format, mapped into memory, costs it seconds of
+// page mapping on a reduction to a thumbnail).
 struct VipsFiles {
   fs::path folder, source, tiny, output;
   bool ready = false;
@@ -66,8 +67,8 @@ struct VipsFiles {
   VipsFiles() {
     folder = fs::temp_directory_path() / ("picora-resize-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    source = folder / "photo.v";
-    tiny = folder / "tiny.v";
+    source = folder / "photo.tif";
+    tiny = folder / "tiny.tif";
     output = folder / "out.v";
     const fs::path ppm = folder / "photo.ppm", tinyPpm = folder / "tiny.ppm";
     WritePpm(ppm, Source());
@@ -192,7 +193,8 @@ void Args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"w", "h", "method", "threads"})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
-      ->MeasureProcessCPUTime();
+      ->MeasureProcessCPUTime()
+      ->MinTime(1.0);
 }
 
 BENCHMARK(Resize)->Apply(Args);
