@@ -1,5 +1,7 @@
 #include "imaging/filtered_resample.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -76,6 +78,9 @@ struct Axis {
   std::vector<int> weight;
   std::vector<int> first;
   std::vector<std::int16_t> high, low;
+  // For three-channel rows, each group of 4 taps as four vectors of 8 weights: the high
+  // parts of taps 0, 1 repeated, of taps 2, 3, then the low parts the same way.
+  std::vector<std::int16_t> groups;
   int taps = 0;
   int pad = 0;
   int paddedLength = 0;
@@ -116,8 +121,8 @@ bool BuildAxis(int size, int original, int block, int target, int filter, double
     const std::size_t begin = out.index.size();
     double sum = 0;
     for (int j = l; j <= r; ++j) {
-      const double w = fs < 1 ? FilterValue(filter, (centre - j) * fs) * fs
-                              : FilterValue(filter, centre - j);
+      const double w =
+          fs < 1 ? FilterValue(filter, (centre - j) * fs) * fs : FilterValue(filter, centre - j);
       out.index.push_back(Mirror(j, size));
       out.weight.push_back(int(w * 65536.0 + 0.5));
       sum += w;
@@ -154,6 +159,25 @@ bool BuildAxis(int size, int original, int block, int target, int filter, double
       out.high[at + std::size_t(k)] = std::int16_t(std::clamp(high, -32768, 32767));
       out.low[at + std::size_t(k)] = std::int16_t(w & 0xFF);
     }
+  }
+  if (tapMultiple == 4) {
+    try {
+      out.groups.assign(std::size_t(target) * std::size_t(out.taps) * 8, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (std::size_t i = 0; i < std::size_t(target); ++i)
+      for (std::size_t g = 0; g < std::size_t(out.taps) / 4; ++g) {
+        const std::size_t at = i * std::size_t(out.taps) + 4 * g;
+        std::int16_t* v = out.groups.data() + at * 8;
+        const std::int16_t* parts[4] = {&out.high[at], &out.high[at + 2], &out.low[at],
+                                        &out.low[at + 2]};
+        for (int q = 0; q < 4; ++q)
+          for (int r = 0; r < 4; ++r) {
+            v[8 * q + 2 * r] = parts[q][0];
+            v[8 * q + 2 * r + 1] = parts[q][1];
+          }
+      }
   }
   return true;
 }
@@ -218,24 +242,65 @@ const T* RowOf(const SourceView& s, int row, std::vector<T>& buffer) {
 
 // ---- whole-block averaging -------------------------------------------------------------
 
-// A rows x (width x N) buffer of target-layout pixels viewed as a native source.
-// Its rows are left unset: every pass writes each value of the rows it makes.
+// Memory for a large plane, mapped from the system with huge pages where it allows them: a
+// fresh plane of tens of megabytes otherwise costs thousands of page faults, which on a
+// busy machine take longer than the filtering itself.
+class Block {
+ public:
+  Block() = default;
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { Reset(); }
+
+  bool Allocate(std::size_t bytes) {
+    Reset();
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    if (bytes >= 2 * kHuge) {
+      const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+      void* p = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the plane still works
+        data_ = p;
+        mapped_ = rounded;
+        return true;
+      }
+    }
+    data_ = ::operator new(std::max<std::size_t>(bytes, 1), std::nothrow);
+    return data_ != nullptr;
+  }
+  void Reset() {
+    if (mapped_)
+      munmap(data_, mapped_);
+    else
+      ::operator delete(data_);
+    data_ = nullptr;
+    mapped_ = 0;
+  }
+  void* get() const { return data_; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t mapped_ = 0;
+};
+
+// A rows x (width x N) buffer of target-layout pixels viewed as a native source. Its rows
+// are left unset: every pass writes each value of the rows it makes.
 template <typename T, int N>
 struct Plane {
-  std::unique_ptr<T[]> data;
+  Block block;
   int width = 0, height = 0;
   std::ptrdiff_t stride = 0;  // elements per row
   bool Allocate(int w, int h, int slack) {
     width = w;
     height = h;
     stride = std::ptrdiff_t(w) * N + slack;
-    data.reset(new (std::nothrow) T[std::size_t(stride) * std::size_t(h)]);
-    return data != nullptr;
+    return block.Allocate(std::size_t(stride) * std::size_t(h) * sizeof(T));
   }
-  T* Row(int r) { return data.get() + stride * r; }
+  T* Data() const { return static_cast<T*>(block.get()); }
+  T* Row(int r) const { return Data() + stride * r; }
   SourceView View() const {
     SourceView v;
-    v.bits = reinterpret_cast<const BYTE*>(data.get());
+    v.bits = reinterpret_cast<const BYTE*>(Data());
     v.stride = stride * std::ptrdiff_t(sizeof(T));
     v.width = width;
     v.height = height;
@@ -301,7 +366,8 @@ void HorizontalScalar(const BYTE* line, const Axis& a, int from, int count, BYTE
     }
     std::int32_t acc[N] = {};
     for (int k = 0; k < a.taps; ++k) {
-      const std::int32_t w = std::int32_t(a.high[at + std::size_t(k)]) * 256 + a.low[at + std::size_t(k)];
+      const std::int32_t w =
+          std::int32_t(a.high[at + std::size_t(k)]) * 256 + a.low[at + std::size_t(k)];
       for (int c = 0; c < N; ++c) acc[c] += std::int32_t(p[std::ptrdiff_t(k) * N + c]) * w;
     }
     for (int c = 0; c < N; ++c) out[c] = Clamp8(acc[c]);
@@ -311,8 +377,7 @@ void HorizontalScalar(const BYTE* line, const Axis& a, int from, int count, BYTE
 // Target row bytes [from, length) from `n` rows with their weights; a pixel of N bytes that
 // is the same in every row is copied.
 template <int N>
-void VerticalScalar(const BYTE* const* rows, const int* w, int n, int from, int length,
-                    BYTE* out) {
+void VerticalScalar(const BYTE* const* rows, const int* w, int n, int from, int length, BYTE* out) {
   for (int x = from; x < length; x += N) {
     bool flat = true;
     for (int k = 1; k < n && flat; ++k) flat = std::memcmp(rows[k] + x, rows[0] + x, N) == 0;
@@ -340,29 +405,28 @@ __attribute__((target("ssse3"))) inline __m128i Combine(__m128i high, __m128i lo
 
 // Three-channel pixels: 4 pixels per 16-byte load, two pixels per multiply-add.
 __attribute__((target("ssse3"))) void Horizontal3Vector(const BYTE* line, const Axis& a, int from,
-                                                          int count, BYTE* out) {
-  const __m128i lowPair = _mm_setr_epi8(0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, -128,
-                                        -128, -128, -128);
-  const __m128i highPair = _mm_setr_epi8(6, -128, 9, -128, 7, -128, 10, -128, 8, -128, 11, -128,
-                                         -128, -128, -128, -128);
+                                                        int count, BYTE* out) {
+  const __m128i lowPair =
+      _mm_setr_epi8(0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, -128, -128, -128, -128);
+  const __m128i highPair =
+      _mm_setr_epi8(6, -128, 9, -128, 7, -128, 10, -128, 8, -128, 11, -128, -128, -128, -128, -128);
   const __m128i repeat = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0);
   for (int i = from; i < from + count; ++i, out += 3) {
     const BYTE* p = line + std::ptrdiff_t(a.first[std::size_t(i)]) * 3;
-    const std::size_t at = std::size_t(i) * std::size_t(a.taps);
-    const std::int16_t* wh = a.high.data() + at;
-    const std::int16_t* wl = a.low.data() + at;
+    const auto* w = reinterpret_cast<const __m128i*>(a.groups.data() +
+                                                     std::size_t(i) * std::size_t(a.taps) * 8);
     const int n = a.Count(i);
     const __m128i firstPixel =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), repeat);
     __m128i accHigh = _mm_setzero_si128(), accLow = _mm_setzero_si128();
     int differ = 0;
-    for (int k = 0; k < a.taps; k += 4) {
+    for (int k = 0; k < a.taps; k += 4, w += 4) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * k));
       const __m128i lo = _mm_shuffle_epi8(v, lowPair), hi = _mm_shuffle_epi8(v, highPair);
-      accHigh = _mm_add_epi32(accHigh, _mm_madd_epi16(lo, WeightPair(wh + k)));
-      accHigh = _mm_add_epi32(accHigh, _mm_madd_epi16(hi, WeightPair(wh + k + 2)));
-      accLow = _mm_add_epi32(accLow, _mm_madd_epi16(lo, WeightPair(wl + k)));
-      accLow = _mm_add_epi32(accLow, _mm_madd_epi16(hi, WeightPair(wl + k + 2)));
+      accHigh = _mm_add_epi32(accHigh, _mm_madd_epi16(lo, _mm_loadu_si128(w)));
+      accHigh = _mm_add_epi32(accHigh, _mm_madd_epi16(hi, _mm_loadu_si128(w + 1)));
+      accLow = _mm_add_epi32(accLow, _mm_madd_epi16(lo, _mm_loadu_si128(w + 2)));
+      accLow = _mm_add_epi32(accLow, _mm_madd_epi16(hi, _mm_loadu_si128(w + 3)));
       const int inRun = std::min(4, n - k);
       const int valid = inRun <= 0 ? 0 : (1 << (3 * inRun)) - 1;
       differ |= ~_mm_movemask_epi8(_mm_cmpeq_epi8(v, firstPixel)) & valid;
@@ -379,7 +443,7 @@ __attribute__((target("ssse3"))) void Horizontal3Vector(const BYTE* line, const 
 
 // One-channel pixels: 8 per load and multiply-add.
 __attribute__((target("ssse3"))) void Horizontal1Vector(const BYTE* line, const Axis& a, int from,
-                                                          int count, BYTE* out) {
+                                                        int count, BYTE* out) {
   const __m128i zero = _mm_setzero_si128();
   for (int i = from; i < from + count; ++i, ++out) {
     const BYTE* p = line + a.first[std::size_t(i)];
@@ -391,12 +455,12 @@ __attribute__((target("ssse3"))) void Horizontal1Vector(const BYTE* line, const 
     for (int k = 0; k < a.taps; k += 8) {
       const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k));
       const __m128i v = _mm_unpacklo_epi8(bytes, zero);
-      accHigh = _mm_add_epi32(
-          accHigh,
-          _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.high.data() + at + k))));
+      accHigh =
+          _mm_add_epi32(accHigh, _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                       a.high.data() + at + k))));
       accLow = _mm_add_epi32(
-          accLow,
-          _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.low.data() + at + k))));
+          accLow, _mm_madd_epi16(
+                      v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.low.data() + at + k))));
       const int inRun = std::min(8, n - k);
       const int valid = inRun <= 0 ? 0 : (1 << inRun) - 1;
       differ |= ~_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, firstPixel)) & valid;
@@ -415,8 +479,8 @@ __attribute__((target("ssse3"))) void Horizontal1Vector(const BYTE* line, const 
 // 16 bytes of the target row at a time, two source rows per multiply-add. `differ` gets,
 // per byte, whether the rows disagree there, for the flat pixels to be settled afterwards.
 __attribute__((target("ssse3"))) int VerticalVector(const BYTE* const* rows, const std::int16_t* wh,
-                                                      const std::int16_t* wl, int n, int length,
-                                                      BYTE* out, BYTE* differ) {
+                                                    const std::int16_t* wl, int n, int length,
+                                                    BYTE* out, BYTE* differ) {
   const __m128i zero = _mm_setzero_si128();
   int x = 0;
   for (; x + 16 <= length; x += 16) {
@@ -483,8 +547,7 @@ void Horizontal8(const BYTE* line, const Axis& a, int from, int count, BYTE* out
 // A target row of `length` bytes from `n` rows; `weights` are the run's 16.16 weights and
 // `differ` a scratch row of `length` + 16 bytes.
 template <int N>
-void Vertical8(const BYTE* const* rows, const Axis& a, int i, int length, BYTE* out,
-               BYTE* differ) {
+void Vertical8(const BYTE* const* rows, const Axis& a, int i, int length, BYTE* out, BYTE* differ) {
   const int n = a.Count(i);
   const int* weights = a.weight.data() + a.Begin(i);
   int done = 0;
@@ -538,8 +601,7 @@ struct Pixels {
 // Runs body(first, last) over [0, rows) on the worker threads, in a few rounds with a
 // report after each when the caller wants reports. False when a report said stop.
 bool Rounds(int rows, std::size_t workPerRow, std::int64_t& done, std::int64_t total,
-            const Report& report,
-            const std::function<void(int, int)>& body) {
+            const Report& report, const std::function<void(int, int)>& body) {
   if (!report) {
     ParallelBands(rows, workPerRow, body);
     done += rows;
@@ -624,7 +686,7 @@ int RunTyped(const SourceView& source, BYTE* targetBits, int tw, int th, int fil
     }
   });
   if (!ok) return 0;
-  blocks.data.reset();
+  blocks.block.Reset();
 
   // Vertical pass: each target row from the rows of the horizontal pass.
   const std::int64_t targetStride = DibStride64(tw, int(sizeof(T)) * N * 8);
@@ -637,15 +699,14 @@ int RunTyped(const SourceView& source, BYTE* targetBits, int tw, int th, int fil
       const int* index = rows.index.data() + rows.Begin(i);
       if constexpr (kBytes) {
         if (fast) {
-          for (int k = 0; k < rows.Count(i); ++k)
-            pointers[std::size_t(k)] = across.Row(index[k]);
+          for (int k = 0; k < rows.Count(i); ++k) pointers[std::size_t(k)] = across.Row(index[k]);
           Vertical8<N>(pointers.data(), rows, i, tw * N, reinterpret_cast<BYTE*>(out),
                        differ.data());
           continue;
         }
       }
       for (int c = 0; c < tw; ++c)
-        Pixels<T, N>::Sum(across.data.get() + c * N, across.stride, index,
+        Pixels<T, N>::Sum(across.Data() + c * N, across.stride, index,
                           rows.weight.data() + rows.Begin(i), rows.Count(i), out + c * N);
     }
   });

@@ -3,6 +3,8 @@
 // large reductions, sums in vector registers and splits the work over threads; it gives the
 // same pixels where no blocks are averaged, and on pictures stays within a step of the plain
 // form where they are.
+#include "imaging/filtered_resample.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/filtered_resample.h"
 #include "imaging/parallel.h"
 #include "imaging/resize.h"
 #include "test_images.h"
@@ -55,8 +56,8 @@ Run Contributions(int size, int target, int i, int filter) {
   Run run;
   double sum = 0;
   for (int j = int(std::ceil(centre - width)); j <= int(std::floor(centre + width)); ++j) {
-    const double w = scale < 1 ? Filter(filter, (centre - j) * scale) * scale
-                               : Filter(filter, centre - j);
+    const double w =
+        scale < 1 ? Filter(filter, (centre - j) * scale) * scale : Filter(filter, centre - j);
     const int n = j < 0 ? -j : j >= size ? 2 * size - j - 1 : j;
     run.index.push_back(std::clamp(n, 0, size - 1));
     run.weight.push_back(int(w * 65536.0 + 0.5));
@@ -89,7 +90,8 @@ std::unique_ptr<Dib> Plain(const Dib& src, int tw, int th, int filter) {
       const BYTE* row = src.Row(r);
       bool flat = true;
       for (int k : cols.index)
-        for (int ch = 0; ch < 3; ++ch) flat = flat && row[3 * k + ch] == row[3 * cols.index[0] + ch];
+        for (int ch = 0; ch < 3; ++ch)
+          flat = flat && row[3 * k + ch] == row[3 * cols.index[0] + ch];
       for (int ch = 0; ch < 3; ++ch) {
         values.assign(std::size_t(w), 0);
         for (int x = 0; x < w; ++x) values[std::size_t(x)] = row[3 * x + ch];
@@ -106,7 +108,8 @@ std::unique_ptr<Dib> Plain(const Dib& src, int tw, int th, int filter) {
                              column[std::size_t(rows.index[0]) * 3 + std::size_t(ch)];
       for (int ch = 0; ch < 3; ++ch) {
         values.assign(std::size_t(h), 0);
-        for (int r = 0; r < h; ++r) values[std::size_t(r)] = column[std::size_t(r) * 3 + std::size_t(ch)];
+        for (int r = 0; r < h; ++r)
+          values[std::size_t(r)] = column[std::size_t(r) * 3 + std::size_t(ch)];
         out->Row(i)[3 * c + ch] =
             flat ? column[std::size_t(rows.index[0]) * 3 + std::size_t(ch)] : Sum(values, rows);
       }
@@ -180,7 +183,8 @@ TEST(FilteredResample, WithinOneStepOfThePlainSinglePass) {
 // heights that leave every kind of remainder, grey and colour, and whatever the threads.
 TEST(FilteredResample, VectorAndPlainKernelsAndThreadsAgree) {
   const auto colour = TestPicture(203, 77);
-  const auto grey = MakeGrey8(131, 59, [](int x, int row) { return BYTE((x * 7 + row * 13) % 256); });
+  const auto grey =
+      MakeGrey8(131, 59, [](int x, int row) { return BYTE((x * 7 + row * 13) % 256); });
   for (const Dib* source : {colour.get(), grey.get()})
     for (auto [w, h] : {std::pair{50, 19}, std::pair{17, 71}, std::pair{301, 9}, std::pair{3, 3}})
       for (int filter : {kFilterBox, kFilterLanczos3, kFilterBSpline}) {
@@ -200,4 +204,23 @@ TEST(FilteredResample, VectorAndPlainKernelsAndThreadsAgree) {
           }
         resample::UseVectorKernels(true);
       }
+}
+
+// Planes of several megabytes come straight from the system rather than the heap: the
+// result is the same, whatever the threads, and flat areas stay exact.
+TEST(FilteredResample, LargePlanes) {
+  const auto picture = MakeRgb24(2400, 1100, [](int x, int row) {
+    return x < 1200 ? Bgr{10, 200, 30} : Bgr{BYTE(x % 251), BYTE(row % 241), 90};
+  });
+  std::unique_ptr<Dib> reference;
+  for (int threads : {1, 8}) {
+    Threads setting(threads);
+    std::unique_ptr<Dib> r(ResampleDib(picture.get(), 1300, 1000, kFilterLanczos3));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(At(*r, 100, 500), (Bgr{10, 200, 30}));
+    if (!reference)
+      reference = std::move(r);
+    else
+      EXPECT_TRUE(SamePixels(*r, *reference));
+  }
 }
