@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/util/path_helpers.h"
 #include "catalog/storage/connection_core.h"
+#include "foundation/util/path_helpers.h"
 
 namespace catalog {
 

@@ -20,10 +20,10 @@ class CDBInterfaceBase {
   CDBConnectionCore* core_;
 };
 
-#define PICORA_CATALOG_SERVICE(Name)                                       \
-  class Name : public CDBInterfaceBase {                                   \
-   public:                                                                 \
-    explicit Name(CDBConnectionCore* core) : CDBInterfaceBase(core) {}     \
+#define PICORA_CATALOG_SERVICE(Name)                                   \
+  class Name : public CDBInterfaceBase {                               \
+   public:                                                             \
+    explicit Name(CDBConnectionCore* core) : CDBInterfaceBase(core) {} \
   };
 
 PICORA_CATALOG_SERVICE(CDBFileTypeInterface)

@@ -24,27 +24,43 @@ namespace {
 using S = TableSlot;
 
 constexpr S kCreateOrder[] = {
-    S::kCategory,       S::kCategoryRoot,     S::kFolder,
-    S::kFolderRoot,     S::kThumbDefn,        S::kJoinCategoryAsset,
-    S::kFileType,       S::kAssetType,        S::kJoinAssetTypeFileType,
-    S::kLookupValueItem, S::kFieldSetField,   S::kLookupList,
-    S::kLookupListItem, S::kFieldSetTable,    S::kJoinFieldDefn,
-    S::kFieldSetDefn,   S::kJoinFieldSetFileType, S::kSyncDevice,
-    S::kShareDefinition, S::kJoinSyncDeviceAsset, S::kConfig,
-    S::kAsset,          S::kBackupRoot,       S::kBackupUnit,
+    S::kCategory,
+    S::kCategoryRoot,
+    S::kFolder,
+    S::kFolderRoot,
+    S::kThumbDefn,
+    S::kJoinCategoryAsset,
+    S::kFileType,
+    S::kAssetType,
+    S::kJoinAssetTypeFileType,
+    S::kLookupValueItem,
+    S::kFieldSetField,
+    S::kLookupList,
+    S::kLookupListItem,
+    S::kFieldSetTable,
+    S::kJoinFieldDefn,
+    S::kFieldSetDefn,
+    S::kJoinFieldSetFileType,
+    S::kSyncDevice,
+    S::kShareDefinition,
+    S::kJoinSyncDeviceAsset,
+    S::kConfig,
+    S::kAsset,
+    S::kBackupRoot,
+    S::kBackupUnit,
     S::kJoinBackupAsset,
 };
 
 // Opened before the thumbnail tables.
-constexpr S kOpenFirst[] = {S::kConfig,  S::kCategory,   S::kCategoryRoot,
+constexpr S kOpenFirst[] = {S::kConfig, S::kCategory,   S::kCategoryRoot,
                             S::kFolder, S::kFolderRoot, S::kThumbDefn};
 // Opened after them.
 constexpr S kOpenLast[] = {
-    S::kJoinCategoryAsset, S::kSyncDevice,     S::kJoinSyncDeviceAsset, S::kShareDefinition,
-    S::kFileType,          S::kAssetType,      S::kJoinAssetTypeFileType, S::kLookupValueItem,
-    S::kFieldSetField,     S::kLookupList,     S::kLookupListItem,      S::kFieldSetTable,
-    S::kJoinFieldDefn,     S::kFieldSetDefn,   S::kJoinFieldSetFileType, S::kAsset,
-    S::kBackupRoot,        S::kBackupUnit,     S::kJoinBackupAsset,
+    S::kJoinCategoryAsset, S::kSyncDevice,   S::kJoinSyncDeviceAsset,   S::kShareDefinition,
+    S::kFileType,          S::kAssetType,    S::kJoinAssetTypeFileType, S::kLookupValueItem,
+    S::kFieldSetField,     S::kLookupList,   S::kLookupListItem,        S::kFieldSetTable,
+    S::kJoinFieldDefn,     S::kFieldSetDefn, S::kJoinFieldSetFileType,  S::kAsset,
+    S::kBackupRoot,        S::kBackupUnit,   S::kJoinBackupAsset,
 };
 
 // A private read-only engine context for a look at another catalog's table.
@@ -192,7 +208,8 @@ int CDBCatalog::EndOptimization(std::uint32_t flags) {
     const int rc = t->EndOptimization();
     if (first == kDbOk) first = rc;
   }
-  if (pending_ && pending_->Mask() != 0) ChangeNotificationQueue::Instance().Post(std::move(pending_));
+  if (pending_ && pending_->Mask() != 0)
+    ChangeNotificationQueue::Instance().Post(std::move(pending_));
   pending_.reset();
   return first;
 }

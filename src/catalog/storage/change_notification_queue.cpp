@@ -7,8 +7,7 @@ namespace {
 
 std::uint32_t SteadyTicks() {
   using namespace std::chrono;
-  return std::uint32_t(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 struct Delivered {

@@ -10,7 +10,8 @@ void ChangeNotification::Serialize() {
 bool ChangeNotification::Deserialize() {
   if (data_.size() != 4) return false;
   mask_ = 0;
-  for (int i = 0; i < 4; ++i) mask_ |= std::uint32_t(static_cast<unsigned char>(data_[i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    mask_ |= std::uint32_t(static_cast<unsigned char>(data_[i])) << (8 * i);
   return true;
 }
 

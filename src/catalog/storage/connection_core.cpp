@@ -8,11 +8,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "foundation/registry/reg_key.h"
-#include "foundation/util/message_box.h"
-#include "foundation/util/path_helpers.h"
-#include "platform/datetime.h"
-#include "platform/last_error.h"
 #include "catalog/services/connection.h"
 #include "catalog/services/interfaces.h"
 #include "catalog/storage/catalog.h"
@@ -20,6 +15,11 @@
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/tables/config_table.h"
+#include "foundation/registry/reg_key.h"
+#include "foundation/util/message_box.h"
+#include "foundation/util/path_helpers.h"
+#include "platform/datetime.h"
+#include "platform/last_error.h"
 #include "xbase/context.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -65,17 +65,35 @@ std::string WithSlash(std::string folder) {
 
 // The catalog's tables in the order their files are deleted; the thumbnail tables go
 // after "AssetType"'s join table, before "ThumbDefn".
-constexpr const char* kDeleteFirst[] = {"Asset",      "Category", "CategoryRoot", "Folder",
-                                        "FolderRoot", "FileType", "AssetType",
-                                        "JoinAssetTypeFileType"};
-constexpr const char* kDeleteLast[] = {
-    "ThumbDefn",      "JoinCategoryAsset",   "LookupValueItem",     "FieldSetField",
-    "LookupList",     "LookupListItem",      "JoinFieldDefn",       "FieldSetDefn",
-    "JoinFieldSetFileType", "Config",        "AssetExif",           "AssetMedia",
-    "BackupUnit",     "BackupRoot",          "ExifGPS",             "ExifImage",
-    "FieldSetTable",  "JoinBackupAsset",     "JoinSyncDeviceAsset", "MakerCanon",
-    "MakerCasio",     "MakerFuji",           "MakerNikon",          "MakerOlympus",
-    "ShareDefinition", "SyncDevice"};
+constexpr const char* kDeleteFirst[] = {
+    "Asset",      "Category", "CategoryRoot", "Folder",
+    "FolderRoot", "FileType", "AssetType",    "JoinAssetTypeFileType"};
+constexpr const char* kDeleteLast[] = {"ThumbDefn",
+                                       "JoinCategoryAsset",
+                                       "LookupValueItem",
+                                       "FieldSetField",
+                                       "LookupList",
+                                       "LookupListItem",
+                                       "JoinFieldDefn",
+                                       "FieldSetDefn",
+                                       "JoinFieldSetFileType",
+                                       "Config",
+                                       "AssetExif",
+                                       "AssetMedia",
+                                       "BackupUnit",
+                                       "BackupRoot",
+                                       "ExifGPS",
+                                       "ExifImage",
+                                       "FieldSetTable",
+                                       "JoinBackupAsset",
+                                       "JoinSyncDeviceAsset",
+                                       "MakerCanon",
+                                       "MakerCasio",
+                                       "MakerFuji",
+                                       "MakerNikon",
+                                       "MakerOlympus",
+                                       "ShareDefinition",
+                                       "SyncDevice"};
 
 }  // namespace
 
@@ -204,8 +222,8 @@ int CDBConnectionCore::OpenCatalog(bool rebuild) {
 int CDBConnectionCore::Connect(const std::string& folder, int type, bool createServices) {
   std::lock_guard guard(ConnectLock());
   if (ctx_) Disconnect(true);
-  const bool rebuild = ConnectedCores() == 0 && type != kConnReadOnly &&
-                       ReadServerValue(kRebuildIndexesValue) != 0;
+  const bool rebuild =
+      ConnectedCores() == 0 && type != kConnReadOnly && ReadServerValue(kRebuildIndexesValue) != 0;
   ++ConnectedCores();
   counted_ = true;
   type_ = type;
@@ -233,8 +251,7 @@ int CDBConnectionCore::Connect(const std::string& folder, int type, bool createS
   return rc;
 }
 
-int CDBConnectionCore::CreateCatalog(const std::string& folder, bool stayConnected,
-                                     bool replace) {
+int CDBConnectionCore::CreateCatalog(const std::string& folder, bool stayConnected, bool replace) {
   std::lock_guard guard(ConnectLock());
   if (ctx_) Disconnect(true);
   type_ = kConnExclusive;
@@ -343,8 +360,7 @@ int CDBConnectionCore::DeleteCatalogFiles(const std::string& folder) {
       }
     }
     for (std::int64_t id : ids)
-      if (const int rc = DeleteTable(folder, "Thumb" + std::to_string(id)); rc != kDbOk)
-        return rc;
+      if (const int rc = DeleteTable(folder, "Thumb" + std::to_string(id)); rc != kDbOk) return rc;
   }
   for (const char* name : kDeleteLast)
     if (const int rc = DeleteTable(folder, name); rc != kDbOk) return rc;
@@ -405,7 +421,8 @@ int CDBConnectionCore::EndOptimization() {
 
 void CDBConnectionCore::LogTime(const char* function, const char* message) {
   using namespace std::chrono;
-  const std::int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+  const std::int64_t now =
+      duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
   char text[96];
   if (previousCounter_ == 0)
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(now));

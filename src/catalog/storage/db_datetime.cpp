@@ -35,8 +35,8 @@ int DBDateTime::Compare(const DBDateTime& other) const {
 std::string DBDateTime::Format() const {
   const SYSTEMTIME st = ToSystemTime();
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d.%03d", st.wYear, st.wMonth,
-                st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
+                st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
   return buf;
 }
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include "catalog/storage/result_codes.h"
 #include "foundation/registry/reg_key.h"
 #include "platform/datetime.h"
 #include "platform/folders.h"
-#include "catalog/storage/result_codes.h"
 #include "xbase/codes.h"
 
 namespace catalog {
@@ -91,8 +91,8 @@ void LogDBError(xbase::Context*, int code, std::string_view severityWord,
 
 void OnEngineError(xbase::Context& ctx, int error, int location, std::string_view text1,
                    std::string_view text2, std::string_view text3) {
-  std::string desc = "Codebase Error=" + std::to_string(error) + " (" + std::to_string(location) +
-                     "), file=";
+  std::string desc =
+      "Codebase Error=" + std::to_string(error) + " (" + std::to_string(location) + "), file=";
   desc.append(text1).append(", desc=").append(xbase::ErrorText(error)).append("\n");
   if (!text2.empty()) desc.append("\t\tdesc2 = ").append(text2).append("\n");
   if (!text3.empty()) desc.append("\t\tdesc3 = ").append(text3);

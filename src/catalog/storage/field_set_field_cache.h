@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/containers/collection.h"
 #include "catalog/storage/records.h"
+#include "foundation/containers/collection.h"
 
 namespace catalog {
 

@@ -24,11 +24,10 @@ class CDBAssetRec {
   std::string name;
   std::int32_t crc = 0, sortOrder = -1, attrs = 0, width = 0, height = 0, bpp = 0;
   std::int32_t numPages = 0, rating = 0;
-  std::uint8_t isReadOnly = 0, isHidden = 0, hasAudio = 0, hasColourProfile = 0,
-               hasExifScan = 0;
+  std::uint8_t isReadOnly = 0, isHidden = 0, hasAudio = 0, hasColourProfile = 0, hasExifScan = 0;
   double size = 0;
-  DBDateTime ftModified, ftCreated, ftAccessed, zavDate, exifDate, lastScanComplete,
-      recordCreated, ts;
+  DBDateTime ftModified, ftCreated, ftAccessed, zavDate, exifDate, lastScanComplete, recordCreated,
+      ts;
   std::string caption, author, notes;
   std::unique_ptr<FieldValueSet> fieldValues;  // null when the record carries none
   std::string fullPath;
@@ -47,18 +46,18 @@ class CDBFieldSetFieldRec {
   CDBFieldSetFieldRec& operator=(const CDBFieldSetFieldRec&) = default;
   virtual ~CDBFieldSetFieldRec() = default;
 
-  std::int64_t id = 0;           // FLD_SET_ID
+  std::int64_t id = 0;            // FLD_SET_ID
   std::int64_t lookupListId = 0;  // LUL_ID
   std::int64_t relatedId = 0;     // REL_ID
   std::int64_t sideTableId = 0;   // FS_TABL_ID
   std::string columnName;         // COL_NAME
   std::string displayName;        // DISP_NAME
   DBDateTime ts;
-  std::int32_t dataType = 0;  // DATA_TYPE: a FieldKind
-  std::int32_t clientId = 0;  // CLIENT_ID
-  std::int32_t size = 0;      // SIZE
-  std::int32_t decimals = 0;  // DECIMALS
-  std::int32_t attrs = 0;     // ATTRS
+  std::int32_t dataType = 0;          // DATA_TYPE: a FieldKind
+  std::int32_t clientId = 0;          // CLIENT_ID
+  std::int32_t size = 0;              // SIZE
+  std::int32_t decimals = 0;          // DECIMALS
+  std::int32_t attrs = 0;             // ATTRS
   std::uint8_t indexed = kFlagUnset;  // IS_INDEXED
 };
 

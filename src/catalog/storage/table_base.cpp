@@ -303,7 +303,8 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       // The count and the length disagree (an append cut short): recount once.
       ctx->ClearError();
       headerRepaired = true;
-      if (xbase::RepairDbfHeader(*ctx, dbf) != 0) return core_->CheckError(ctx->Error() ? ctx->Error() : rc);
+      if (xbase::RepairDbfHeader(*ctx, dbf) != 0)
+        return core_->CheckError(ctx->Error() ? ctx->Error() : rc);
       continue;
     }
     if (rc == xbase::kNoOpen) {
@@ -490,7 +491,8 @@ bool CDBTableBase::GetDateTimeAsSystemTime(SYSTEMTIME& out, std::string_view col
   if (raw.size() < 8) return true;
   auto word = [&](std::size_t at) {
     std::uint32_t w = 0;
-    for (int i = 3; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(raw[at + std::size_t(i)]);
+    for (int i = 3; i >= 0; --i)
+      w = (w << 8) | static_cast<unsigned char>(raw[at + std::size_t(i)]);
     return w;
   };
   constexpr std::uint32_t kBlankWord = 0x20202020u;

@@ -71,8 +71,8 @@ class CDBTableBase {
                             QueueProgress* progress, bool empty);
   virtual int RestoreFrom(CDBTableBase* source, int job, QueryResultQueue* queue);
   virtual int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress);
-  virtual int ImportXml(const std::string& path, const std::vector<xmlRecord*>& records,
-                        int job, QueryResultQueue* queue);
+  virtual int ImportXml(const std::string& path, const std::vector<xmlRecord*>& records, int job,
+                        QueryResultQueue* queue);
   virtual int Pack();
   virtual int PackMemo();
   virtual int Reindex();

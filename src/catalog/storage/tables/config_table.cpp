@@ -35,12 +35,10 @@ int CDBConfigTable::AddRecord(CDBConfigRec& rec) {
   int rc = MapResult(t->AppendStart());
   if (rc != kDbOk) return rc;
   t->Blank();
-  for (auto [column, value] : {std::pair{"MAJOR_VER", rec.majorVersion},
-                               std::pair{"MINOR_VER", rec.minorVersion},
-                               std::pair{"PATCH_VER", rec.patchVersion},
-                               std::pair{"ATTRS", rec.attrs},
-                               std::pair{"BKUP_N_DYS", rec.backupDays},
-                               std::pair{"BKUP_I_CNT", rec.backupCount}}) {
+  for (auto [column, value] :
+       {std::pair{"MAJOR_VER", rec.majorVersion}, std::pair{"MINOR_VER", rec.minorVersion},
+        std::pair{"PATCH_VER", rec.patchVersion}, std::pair{"ATTRS", rec.attrs},
+        std::pair{"BKUP_N_DYS", rec.backupDays}, std::pair{"BKUP_I_CNT", rec.backupCount}}) {
     if ((rc = SetInt(column, value)) != kDbOk) return UnlockAll(rc);
   }
   if ((rc = SetDateTime(rec.backupNextDate, "BKUP_N_DT")) != kDbOk) return UnlockAll(rc);

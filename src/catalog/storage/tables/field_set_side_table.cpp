@@ -16,8 +16,7 @@ int CDBFieldSetSideTable::CreateTable(const std::string& idColumn, const xbase::
   return CDBTableBase::CreateTable(idColumn, fields, tags, name, flags | kCreateIdNoAuto);
 }
 
-int CDBFieldSetSideTable::GetIdColumn(xbase::TagList&, std::string& idColumn,
-                                      const std::string&) {
+int CDBFieldSetSideTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
   // The tags of indexed fields come from the field definitions, which their table adds.
   idColumn = kAssetId;
   return kDbOk;

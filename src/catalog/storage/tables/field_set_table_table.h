@@ -2,9 +2,9 @@
 // "FieldSetTable": the metadata side tables by name.
 #include <string>
 
-#include "foundation/containers/collection.h"
 #include "catalog/storage/records.h"
 #include "catalog/storage/table_base.h"
+#include "foundation/containers/collection.h"
 
 namespace catalog {
 
