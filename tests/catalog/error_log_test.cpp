@@ -1,10 +1,11 @@
 // "DBErrors.log" entries, the engine error hook, and engine answers turned into codes.
+#include "catalog/storage/error_log.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <thread>
 
-#include "catalog/storage/error_log.h"
 #include "catalog_fixture.h"
 #include "foundation/registry/reg_key.h"
 #include "platform/last_error.h"
@@ -48,9 +49,11 @@ TEST(CatalogErrorLog, EntryFormat) {
     const char* text;
     const char* head;
   } cases[] = {
-      {kDbEngineError, kSeverityError, "engine said %s %d", "; Error Type: Codebase; Error Severity: Error"},
+      {kDbEngineError, kSeverityError, "engine said %s %d",
+       "; Error Type: Codebase; Error Severity: Error"},
       {kDbSystemError, kSeverityError, "disk full", "; Error Type: 1014; Error Severity: Error"},
-      {kDbMissing, kSeverityWarning, "Thumbnail Table x", "; Error Type: 1055; Error Severity: Warning"},
+      {kDbMissing, kSeverityWarning, "Thumbnail Table x",
+       "; Error Type: 1055; Error Severity: Warning"},
       {kDbOk, kSeverityInformation, "", "; Error Type: 1013; Error Severity: Information"},
   };
   for (const auto& c : cases) {
@@ -79,7 +82,8 @@ TEST(CatalogErrorLog, ThreadsAppendWholeEntries) {
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([t] {
         for (int i = 0; i < 50; ++i)
-          LogDBError(nullptr, 1014, 3, "thread " + std::to_string(t) + " entry " + std::to_string(i));
+          LogDBError(nullptr, 1014, 3,
+                     "thread " + std::to_string(t) + " entry " + std::to_string(i));
       });
     for (auto& th : threads) th.join();
   });
@@ -100,11 +104,13 @@ TEST(CatalogErrorLog, EngineHookLogsAndAsksForRebuild) {
   SetRebuildRequest(0);
   const std::string data =
       LogOf([&] { ctx.Raise(xbase::kErrData, 7, "/x/Asset.dbf", "header unreadable"); });
-  EXPECT_NE(data.find("Codebase Error=-200 (7), file=/x/Asset.dbf, desc="), std::string::npos) << data;
+  EXPECT_NE(data.find("Codebase Error=-200 (7), file=/x/Asset.dbf, desc="), std::string::npos)
+      << data;
   EXPECT_NE(data.find("\r\n\t\tdesc2 = header unreadable\r\n"), std::string::npos) << data;
   EXPECT_EQ(RebuildRequest(), 0u) << "a header the repair mends asks for no rebuild";
 
-  const std::string index = LogOf([&] { ctx.Raise(xbase::kErrIndex, 3, "/x/Asset.cdx", "", "%s%n"); });
+  const std::string index =
+      LogOf([&] { ctx.Raise(xbase::kErrIndex, 3, "/x/Asset.cdx", "", "%s%n"); });
   EXPECT_NE(index.find("Codebase Error=-300 (3)"), std::string::npos);
   EXPECT_NE(index.find("\t\tdesc3 = %s%n"), std::string::npos) << "texts are written literally";
   EXPECT_EQ(index.find("desc2"), std::string::npos);
@@ -120,10 +126,17 @@ TEST(CatalogErrorLog, EngineAnswersBecomeCodes) {
     int engine;
     int code;
   } cases[] = {
-      {xbase::kSuccess, kDbOk},          {xbase::kFound, kDbOk},   {xbase::kAfter, kDbOk},
-      {xbase::kEof, kDbOk},              {xbase::kBof, kDbOk},     {xbase::kUnique, kDbUniqueViolation},
-      {xbase::kLocked, kDbLocked},       {xbase::kNoTag, kDbNoTag}, {xbase::kNoOpen, kDbBusy},
-      {xbase::kErrOpen, kDbEngineError}, {xbase::kErrIndex, kDbEngineError},
+      {xbase::kSuccess, kDbOk},
+      {xbase::kFound, kDbOk},
+      {xbase::kAfter, kDbOk},
+      {xbase::kEof, kDbOk},
+      {xbase::kBof, kDbOk},
+      {xbase::kUnique, kDbUniqueViolation},
+      {xbase::kLocked, kDbLocked},
+      {xbase::kNoTag, kDbNoTag},
+      {xbase::kNoOpen, kDbBusy},
+      {xbase::kErrOpen, kDbEngineError},
+      {xbase::kErrIndex, kDbEngineError},
   };
   for (const auto& c : cases) EXPECT_EQ(core.MapResult(c.engine), c.code) << c.engine;
 

@@ -50,11 +50,11 @@ TEST(CatalogLifecycle, ConnectAnswersForWhatTheFolderHolds) {
     int type;
     int expected;
   } cases[] = {
-      {missing, kConnNormal, kDbNoCatalog},   {file, kConnNormal, kDbNotFolder},
-      {empty, kConnNormal, kDbNoCatalog},     {newer, kConnNormal, kDbNewerVersion},
-      {older, kConnNormal, kDbOlderVersion},  {later, kConnReadOnly, kDbNewerVersion},
-      {patched, kConnNormal, kDbOk},          {patched, kConnReadOnly, kDbOk},
-      {patched, kConnExclusive, kDbOk},       {newer, kConnUpgrade, kDbOk},
+      {missing, kConnNormal, kDbNoCatalog},  {file, kConnNormal, kDbNotFolder},
+      {empty, kConnNormal, kDbNoCatalog},    {newer, kConnNormal, kDbNewerVersion},
+      {older, kConnNormal, kDbOlderVersion}, {later, kConnReadOnly, kDbNewerVersion},
+      {patched, kConnNormal, kDbOk},         {patched, kConnReadOnly, kDbOk},
+      {patched, kConnExclusive, kDbOk},      {newer, kConnUpgrade, kDbOk},
   };
   for (const auto& c : cases) {
     CDBConnectionCore core(nullptr);

@@ -303,8 +303,16 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       // The count and the length disagree (an append cut short): recount once.
       ctx->ClearError();
       headerRepaired = true;
-      if (xbase::RepairDbfHeader(*ctx, dbf) != 0)
-        return core_->CheckError(ctx->Error() ? ctx->Error() : rc);
+      const int repair = xbase::RepairDbfHeader(*ctx, dbf);
+      if (repair == xbase::kNoOpen) {
+        ctx->ClearError();
+        return kDbBusy;
+      }
+      if (repair != 0) {
+        // Lengths that cannot describe records: the file stays as it is, reported damaged.
+        core_->CheckError(repair);
+        return kDbDamaged;
+      }
       continue;
     }
     if (rc == xbase::kNoOpen) {
