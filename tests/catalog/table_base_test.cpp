@@ -1,11 +1,12 @@
 // The table base over the engine: typed columns, IDs, locks, copies and the repairs made
 // when a table opens.
+#include "catalog/storage/table_base.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "catalog/storage/table_base.h"
 #include "catalog_fixture.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -21,9 +22,9 @@ class ProbeTable : public CDBTableBase {
   using CDBTableBase::CDBTableBase;
   int Create() override {
     const xbase::FieldList fields = {
-        {"NAME", xbase::kTypeText, 20},     {"COUNT", xbase::kTypeInteger, 4},
-        {"SIZE", xbase::kTypeDouble, 8},    {"REF_ID", xbase::kTypeDouble, 8},
-        {"TAKEN", xbase::kTypeDateTime, 8}, {"NOTES", xbase::kTypeMemo, 4},
+        {"NAME", xbase::kTypeText, 20},       {"COUNT", xbase::kTypeInteger, 4},
+        {"SIZE", xbase::kTypeDouble, 8},      {"REF_ID", xbase::kTypeDouble, 8},
+        {"TAKEN", xbase::kTypeDateTime, 8},   {"NOTES", xbase::kTypeMemo, 4},
         {"THUMB", xbase::kTypeBinaryMemo, 4},
     };
     const xbase::TagList tags = {{"NAME_TAG", "NAME", "", false, false}};
@@ -134,8 +135,8 @@ TEST(CatalogTableBase, IdsRoundHalfAwayFromZero) {
   const struct {
     double stored;
     std::int64_t read;
-  } cases[] = {{2.5, 3},     {-2.5, -3},          {2.4999, 2},   {1e15 + 0.5, 1000000000000001},
-               {NAN, 0},     {INFINITY, 0},       {1e300, 0},    {4294967296.0, 4294967296}};
+  } cases[] = {{2.5, 3}, {-2.5, -3},    {2.4999, 2}, {1e15 + 0.5, 1000000000000001},
+               {NAN, 0}, {INFINITY, 0}, {1e300, 0},  {4294967296.0, 4294967296}};
   for (const auto& cs : cases) {
     ASSERT_EQ(probe.SetDouble("REF_ID", cs.stored), kDbOk);
     EXPECT_EQ(probe.GetInt64("REF_ID"), cs.read) << cs.stored;
@@ -272,7 +273,8 @@ TEST(CatalogTableBase, AppendCopyAndDeleteAll) {
   ASSERT_EQ(from.CreateEmptyCopy(c.folder + "Copy", true), kDbOk);
   CDBTableBase to(&c.core);
   ASSERT_EQ(to.OpenTable("Copy", false), kDbOk);
-  EXPECT_EQ(to.GetField("PROBE_ID")->Attribute(), xbase::kAttrNone) << "the copy keeps IDs as given";
+  EXPECT_EQ(to.GetField("PROBE_ID")->Attribute(), xbase::kAttrNone)
+      << "the copy keeps IDs as given";
   ASSERT_EQ(to.AppendCopy(&from), kDbOk);
   EXPECT_EQ(to.GetInt64("PROBE_ID"), 1);
   EXPECT_EQ(to.GetString("NAME"), "one");
