@@ -27,7 +27,7 @@ TEST(CatalogConfig, VersionCheckReadsTheLastRow) {
   const struct {
     int major, minor, patch;
     int check;
-  } cases[] = {{1, 0, 0, 2}, {1, 0, 9, 2}, {1, 1, 0, 3}, {0, 9, 0, 1},
+  } cases[] = {{1, 0, 0, 2}, {1, 0, 9, 2},  {1, 1, 0, 3}, {0, 9, 0, 1},
                {2, 0, 0, 3}, {1, -1, 0, 1}, {0, 0, 0, 1}, {7, 3, 1, 3}};
   Connected c;
   for (const auto& cs : cases) {
@@ -75,7 +75,7 @@ TEST(CatalogConfig, RecordRoundTrips) {
 TEST(CatalogFieldSetTable, NamesAreUniqueWholeAndQuoted) {
   Connected c;
   auto* t = c.SideTables();
-  const char* names[] = {"ExifGPS", "AssetExif", "say \"hi\"", "it's", "\") .OR. .T. .OR. (\"",
+  const char* names[] = {"ExifGPS",    "AssetExif", "say \"hi\"", "it's", "\") .OR. .T. .OR. (\"",
                          "a' .OR. 'b", ".OR."};
   std::map<std::string, std::int64_t> ids;
   for (const char* n : names) {
@@ -88,7 +88,7 @@ TEST(CatalogFieldSetTable, NamesAreUniqueWholeAndQuoted) {
 
   const struct {
     const char* name;
-    int add;  // AddRecord's answer
+    int add;           // AddRecord's answer
     const char* same;  // the existing name it matches, if any
   } cases[] = {
       {" exifgps ", kDbExists, "ExifGPS"},
@@ -115,9 +115,9 @@ TEST(CatalogFieldSetTable, NamesAreUniqueWholeAndQuoted) {
     int rc;
     const char* is;
   } finds[] = {
-      {"ExifGPS", kDbOk, "ExifGPS"},   {"  ExifGPS ", kDbOk, "ExifGPS"},
-      {"Exif", kDbOk, "Exif"},         {"ExifG", kDbNotFound, nullptr},
-      {"it's", kDbOk, "it's"},         {"", kDbNotFound, nullptr},
+      {"ExifGPS", kDbOk, "ExifGPS"},     {"  ExifGPS ", kDbOk, "ExifGPS"},
+      {"Exif", kDbOk, "Exif"},           {"ExifG", kDbNotFound, nullptr},
+      {"it's", kDbOk, "it's"},           {"", kDbNotFound, nullptr},
       {"nothing", kDbNotFound, nullptr}, {std::string(300, 'x').c_str(), kDbNotFound, nullptr},
   };
   ids["Exif"] = 0;
@@ -211,22 +211,41 @@ TEST(CatalogSideTable, ValuesOfEveryKindRoundTrip) {
   const std::string bytes("\0\x01\xff memo", 8);
   auto fill = [&](FieldValue& v) {
     switch (v.GetKind()) {
-      case kFieldInt: static_cast<FieldValueInt&>(v).SetValue(-7); break;
-      case kFieldInt64: static_cast<FieldValueInt64&>(v).SetValue(std::int64_t(1) << 40); break;
-      case kFieldDouble: static_cast<FieldValueDouble&>(v).SetValue(2.8); break;
-      case kFieldBool: static_cast<FieldValueBool&>(v).SetValue(1); break;
-      case kFieldDateTime: static_cast<FieldValueDateTime&>(v).SetValue(Year(2007)); break;
-      case kFieldString: static_cast<FieldValueString&>(v).SetValue("Canon EOS 5D"); break;
-      case kFieldMemo: static_cast<FieldValueMemo&>(v).SetValue("長い説明 "); break;
-      case kFieldBinary: static_cast<FieldValueBinary&>(v).SetValue(bytes.data(), 8); break;
-      case kFieldID: static_cast<FieldValueID&>(v).SetValue(3000000000); break;
+      case kFieldInt:
+        static_cast<FieldValueInt&>(v).SetValue(-7);
+        break;
+      case kFieldInt64:
+        static_cast<FieldValueInt64&>(v).SetValue(std::int64_t(1) << 40);
+        break;
+      case kFieldDouble:
+        static_cast<FieldValueDouble&>(v).SetValue(2.8);
+        break;
+      case kFieldBool:
+        static_cast<FieldValueBool&>(v).SetValue(1);
+        break;
+      case kFieldDateTime:
+        static_cast<FieldValueDateTime&>(v).SetValue(Year(2007));
+        break;
+      case kFieldString:
+        static_cast<FieldValueString&>(v).SetValue("Canon EOS 5D");
+        break;
+      case kFieldMemo:
+        static_cast<FieldValueMemo&>(v).SetValue("長い説明 ");
+        break;
+      case kFieldBinary:
+        static_cast<FieldValueBinary&>(v).SetValue(bytes.data(), 8);
+        break;
+      case kFieldID:
+        static_cast<FieldValueID&>(v).SetValue(3000000000);
+        break;
       case kFieldIDList: {
         CDBIDVector items;
         items.Add(7);
         static_cast<FieldValueIDList&>(v).SetValue(items);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   };
   const std::int64_t asset = 42;
@@ -252,16 +271,35 @@ TEST(CatalogSideTable, ValuesOfEveryKindRoundTrip) {
     EXPECT_FALSE(v->IsChanged());
     EXPECT_EQ(v->GetStorageState(), kValueInStep);
     switch (kind) {
-      case kFieldInt: EXPECT_EQ(static_cast<FieldValueInt&>(*v).GetValue(), -7); break;
-      case kFieldInt64: EXPECT_EQ(static_cast<FieldValueInt64&>(*v).GetValue(), std::int64_t(1) << 40); break;
-      case kFieldDouble: EXPECT_EQ(static_cast<FieldValueDouble&>(*v).GetValue(), 2.8); break;
-      case kFieldBool: EXPECT_EQ(static_cast<FieldValueBool&>(*v).GetValue(), 1); break;
-      case kFieldDateTime: EXPECT_EQ(static_cast<FieldValueDateTime&>(*v).Value(), Year(2007)); break;
-      case kFieldString: EXPECT_EQ(static_cast<FieldValueString&>(*v).GetValue(), "Canon EOS 5D"); break;
-      case kFieldMemo: EXPECT_EQ(static_cast<FieldValueMemo&>(*v).GetValue(), "長い説明 "); break;
-      case kFieldBinary: EXPECT_EQ(static_cast<FieldValueBinary&>(*v).GetValue(), bytes); break;
-      case kFieldID: EXPECT_EQ(static_cast<FieldValueID&>(*v).GetValue(), 3000000000); break;
-      default: break;
+      case kFieldInt:
+        EXPECT_EQ(static_cast<FieldValueInt&>(*v).GetValue(), -7);
+        break;
+      case kFieldInt64:
+        EXPECT_EQ(static_cast<FieldValueInt64&>(*v).GetValue(), std::int64_t(1) << 40);
+        break;
+      case kFieldDouble:
+        EXPECT_EQ(static_cast<FieldValueDouble&>(*v).GetValue(), 2.8);
+        break;
+      case kFieldBool:
+        EXPECT_EQ(static_cast<FieldValueBool&>(*v).GetValue(), 1);
+        break;
+      case kFieldDateTime:
+        EXPECT_EQ(static_cast<FieldValueDateTime&>(*v).Value(), Year(2007));
+        break;
+      case kFieldString:
+        EXPECT_EQ(static_cast<FieldValueString&>(*v).GetValue(), "Canon EOS 5D");
+        break;
+      case kFieldMemo:
+        EXPECT_EQ(static_cast<FieldValueMemo&>(*v).GetValue(), "長い説明 ");
+        break;
+      case kFieldBinary:
+        EXPECT_EQ(static_cast<FieldValueBinary&>(*v).GetValue(), bytes);
+        break;
+      case kFieldID:
+        EXPECT_EQ(static_cast<FieldValueID&>(*v).GetValue(), 3000000000);
+        break;
+      default:
+        break;
     }
   }
 }

@@ -47,16 +47,22 @@ int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& rec) {
   auto same = xbase::Expr::Compile(
       *t, "UPPER(TRIM(NAME)) == UPPER(" + xbase::QuoteXBaseString(rec.name) + ")", &crc);
   if (!same) return MapResult(crc ? crc : -1);
-  if (const int rc = MapResult(t->SelectTag(kIdNdTag)); rc != kDbOk) return rc;
-  for (int r = t->Top(); r == 0 && !t->Eof(); r = t->Skip()) {
+  // The look for the name and the append are one step under the table lock: another
+  // process adding the same name waits and then finds it.
+  if (!t->HoldsTableLock()) {
+    if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
+  }
+  int rc = MapResult(t->SelectTag(kIdNdTag));
+  for (int r = rc == kDbOk ? t->Top() : 1; r == 0 && !t->Eof(); r = t->Skip()) {
     if (same->IsTrue()) {
       rec.id = GetInt64("FS_TABL_ID");
-      return kDbExists;
+      return UnlockAll(kDbExists);
     }
   }
-  if (const int rc = MapResult(t->AppendStart()); rc != kDbOk) return rc;
+  if (rc == kDbOk) rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return UnlockAll(rc);
   t->Blank();
-  int rc = SetString("NAME", rec.name);
+  rc = SetString("NAME", rec.name);
   if (rc == kDbOk) rc = MapResult(t->Append());
   if (rc == kDbOk) {
     rec.id = GetInt64("FS_TABL_ID");
