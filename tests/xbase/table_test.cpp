@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/folders.h"
 #include "test_env.h"
 #include "xbase/raw_file.h"
 #include "xbase/repair.h"
@@ -354,9 +355,9 @@ TEST(XbaseTable, SharingModesHoldBetweenHandles) {
   b.settings.sharing = Sharing::kExclusive;
   int rc = 0;
   EXPECT_EQ(b.Open(path, &rc), nullptr);
-  EXPECT_EQ(rc, kErrOpen);
+  EXPECT_EQ(rc, kBusy);
   EXPECT_EQ(b.OpenRaw(path + ".dbf", &rc), nullptr);
-  EXPECT_EQ(rc, kNoOpen);
+  EXPECT_EQ(rc, kBusy);
   b.settings.sharing = Sharing::kShared;
   EXPECT_NE(b.OpenRaw(path + ".dbf", &rc), nullptr);
   EXPECT_NE(b.Open(path, &rc), nullptr);
@@ -365,7 +366,7 @@ TEST(XbaseTable, SharingModesHoldBetweenHandles) {
   a.settings.sharing = Sharing::kExclusive;
   ASSERT_NE(a.Open(path), nullptr);
   EXPECT_EQ(b.Open(path, &rc), nullptr);
-  EXPECT_EQ(rc, kErrOpen);
+  EXPECT_EQ(rc, kBusy);
 }
 
 TEST(XbaseTable, RecordAndTableLocksBetweenHandles) {
@@ -421,6 +422,36 @@ TEST(XbaseTable, RecordAndTableLocksBetweenHandles) {
   EXPECT_EQ(a.UnlockGroup(), 0);
   EXPECT_EQ(tb->Append(), 0);
   EXPECT_EQ(ta->RecCount(), 4);
+}
+
+// A temporary table lives in the user's private temporary folder, its names gone at
+// once: every file the process holds of it points there, and none is left behind.
+TEST(XbaseTable, TemporaryTablesLiveInThePrivateTemporaryFolder) {
+  const std::string folder = platform::GetTempPath();
+  auto held = [] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = fs::read_symlink(e.path(), ec).string();
+      if (!ec && target.find("xbtmp") != std::string::npos) out.push_back(target);
+    }
+    return out;
+  };
+  Context ctx;
+  int rc = -1;
+  Table* t = ctx.Create("", {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}},
+                        {{"N", "N", "", false, false}}, &rc);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  t->AppendStart();
+  t->GetField("NOTE")->AssignMemo("kept");
+  ASSERT_EQ(t->Append(), 0);
+  const std::vector<std::string> files = held();
+  EXPECT_EQ(files.size(), 3u);  // records, memos, index
+  for (const std::string& f : files) EXPECT_EQ(f.rfind(folder, 0), 0u) << f;
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find("xbtmp"), std::string::npos) << e.path();
+  EXPECT_EQ(ctx.Close(t), 0);
+  EXPECT_TRUE(held().empty());
 }
 
 }  // namespace
