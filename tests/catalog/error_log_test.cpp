@@ -127,7 +127,7 @@ TEST(CatalogErrorLog, EngineAnswersBecomeCodes) {
     int code;
   } cases[] = {
       {xbase::kSuccess, kDbOk},
-      {xbase::kFound, kDbOk},
+      {xbase::kBusy, kDbLocked},
       {xbase::kAfter, kDbOk},
       {xbase::kEof, kDbOk},
       {xbase::kBof, kDbOk},

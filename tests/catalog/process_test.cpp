@@ -164,8 +164,7 @@ TEST(CatalogProcesses, ExclusiveConnectionKeepsOthersOut) {
   EXPECT_EQ(WaitExit(connect(kConnExclusive)), Exit(kDbOk));
 }
 
-// Needs the engine to refuse a pack while another handle has the table open.
-TEST(CatalogProcesses, DISABLED_DeleteAllRecordsWhileAnotherProcessReads) {
+TEST(CatalogProcesses, DeleteAllRecordsWhileAnotherProcessReads) {
   const std::string folder = NewCatalog("pack");
   {
     CDBConnectionCore core(nullptr);
@@ -192,8 +191,14 @@ TEST(CatalogProcesses, DISABLED_DeleteAllRecordsWhileAnotherProcessReads) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   CDBConnectionCore core(nullptr);
   ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
-  EXPECT_EQ(core.GetCatalog()->GetFieldSetTableTable()->DeleteAllRecords(), kDbLocked);
+  auto* table = core.GetCatalog()->GetFieldSetTableTable();
+  EXPECT_EQ(table->DeleteAllRecords(), kDbLocked);
   EXPECT_EQ(WaitExit(reader), 0) << "the reader never faults";
+  foundation::CollectionClass<CDBFieldSetTableRec> all;
+  ASSERT_EQ(table->GetAll(all), kDbOk);
+  EXPECT_EQ(all.GetCount(), 200) << "a refused delete changes nothing";
+  EXPECT_EQ(table->DeleteAllRecords(), kDbOk) << "alone it may";
+  EXPECT_EQ(table->GetDataHandle()->RecCount(), 0);
   close(ready[0]);
   close(ready[1]);
 }
@@ -243,16 +248,16 @@ static void KillWriterRounds(bool valueTag) {
           if (names->AddRecord(rec) != kDbOk) return 5;
         }
         char line[64];
-        const int n = std::snprintf(line, sizeof line, "%lld %d\n", static_cast<long long>(target),
-                                    value);
+        const int n =
+            std::snprintf(line, sizeof line, "%lld %d\n", static_cast<long long>(target), value);
         if (write(pipeFd[1], line, std::size_t(n)) != n) return 6;
       }
     });
     close(pipeFd[1]);
     // Read what it reports, and kill it at a random moment once it is writing.
     std::string reported;
-    const auto killAt = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(30 + random() % 120);
+    const auto killAt =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(30 + random() % 120);
     bool started = false;
     while (std::chrono::steady_clock::now() < killAt || !started) {
       pollfd p{pipeFd[0], POLLIN, 0};

@@ -164,6 +164,7 @@ struct SideTable {
         {kFieldBinary, "COL00008", {"COL00008", xbase::kTypeBinaryMemo, 4}},
         {kFieldID, "COL00009", {"COL00009", xbase::kTypeDouble, 8}},
         {kFieldIDList, "COL00010", {}},
+        {kFieldRational, "COL00011", {"COL00011", xbase::kTypeDouble, 8}},
     };
     xbase::FieldList list;
     for (const auto& col : columns) {
@@ -174,6 +175,9 @@ struct SideTable {
       fields[col.kind] = rec;
       if (!col.info.name.empty()) list.push_back(col.info);
     }
+    // A rational keeps its two parts beside its quotient.
+    list.push_back({"COL00011-N", xbase::kTypeInteger, 4});
+    list.push_back({"COL00011-D", xbase::kTypeInteger, 4});
     const xbase::TagList tags;
     EXPECT_EQ(table.CreateTable("ASSET_ID", &list, &tags, "AssetTest", 0), kDbOk);
     EXPECT_EQ(table.OpenTable("AssetTest", false), kDbOk);
@@ -238,6 +242,10 @@ TEST(CatalogSideTable, ValuesOfEveryKindRoundTrip) {
       case kFieldID:
         static_cast<FieldValueID&>(v).SetValue(3000000000);
         break;
+      case kFieldRational:
+        static_cast<FieldValueRational&>(v).SetNumerator(-3);
+        static_cast<FieldValueRational&>(v).SetDenominator(8);
+        break;
       case kFieldIDList: {
         CDBIDVector items;
         items.Add(7);
@@ -298,10 +306,25 @@ TEST(CatalogSideTable, ValuesOfEveryKindRoundTrip) {
       case kFieldID:
         EXPECT_EQ(static_cast<FieldValueID&>(*v).GetValue(), 3000000000);
         break;
+      case kFieldRational: {
+        auto& r = static_cast<FieldValueRational&>(*v);
+        EXPECT_EQ(r.GetNumerator(), -3);
+        EXPECT_EQ(r.GetDenominator(), 8);
+        EXPECT_EQ(r.GetValue(), -0.375);
+        EXPECT_EQ(s.table.GetDouble("COL00011"), -0.375) << "the quotient is stored too";
+        break;
+      }
       default:
         break;
     }
   }
+  // A denominator of 0 stored by another writer reads as a value of 0.0.
+  ASSERT_EQ(s.table.SetInt("COL00011-D", 0), kDbOk);
+  ASSERT_EQ(s.table.WriteRecord(), kDbOk);
+  FieldValueRational r(111);
+  ASSERT_EQ(s.table.ReadValue(asset, r, s.fields[kFieldRational]), kDbOk);
+  EXPECT_EQ(r.GetDenominator(), 0);
+  EXPECT_EQ(r.GetValue(), 0.0);
 }
 
 TEST(CatalogSideTable, AssetWithoutARowAndDatesTheTableRefuses) {

@@ -48,7 +48,9 @@ TEST(Utf8, DecodesOnlyWellFormedSequences) {
 
 TEST(Utf8, CountsAndTakesCharacters) {
   const std::string jp = "日本語";  // three characters of three bytes
-  const std::string mixed = "a日\xFF" "b";  // a stray byte counts as one character
+  const std::string mixed =
+      "a日\xFF"
+      "b";  // a stray byte counts as one character
   struct Case {
     const std::string& text;
     std::size_t start, count;
@@ -60,7 +62,10 @@ TEST(Utf8, CountsAndTakesCharacters) {
       {jp, 0, 4, "日本語", "日本語", "日本語"},
       {jp, 3, 1, "日", "語", ""},
       {jp, 9, 0, "", "", ""},
-      {mixed, 1, 2, "a日", "\xFF" "b", "日\xFF"},
+      {mixed, 1, 2, "a日",
+       "\xFF"
+       "b",
+       "日\xFF"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf8::Left(c.text, c.count), c.left) << c.text << " " << c.count;
@@ -79,11 +84,17 @@ TEST(Utf8, CutsOnlyAtCharacterBoundaries) {
     std::string cut;
   };
   const Case cases[] = {
-      {"日本語", 9, "日本語"}, {"日本語", 8, "日本"}, {"日本語", 6, "日本"},
-      {"日本語", 2, ""},       {"ab日", 4, "ab"},     {"abc", 0, ""},
+      {"日本語", 9, "日本語"},
+      {"日本語", 8, "日本"},
+      {"日本語", 6, "日本"},
+      {"日本語", 2, ""},
+      {"ab日", 4, "ab"},
+      {"abc", 0, ""},
       // A stray lead byte before the cut is a character of its own, not the start of a
       // sequence that would reach past the cut.
-      {"a\xE6" "bc", 2, "a\xE6"},
+      {"a\xE6"
+       "bc",
+       2, "a\xE6"},
       {"😀x", 3, ""},
   };
   for (const Case& c : cases) {

@@ -140,6 +140,10 @@ int CDBConnectionCore::MapResult(int rc) {
       return kDbUniqueViolation;
     case xbase::kNoTag:
       return kDbNoTag;
+    case xbase::kBusy:
+      // A pack or structure change refused while another handle has the table open:
+      // another user holds it, which is no engine fault.
+      return kDbLocked;
     case xbase::kNoOpen:
       // A file that could not be opened must never read as success.
       return kDbBusy;

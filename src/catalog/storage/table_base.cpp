@@ -304,7 +304,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       ctx->ClearError();
       headerRepaired = true;
       const int repair = xbase::RepairDbfHeader(*ctx, dbf);
-      if (repair == xbase::kNoOpen) {
+      if (repair == xbase::kBusy || repair == xbase::kNoOpen) {
         ctx->ClearError();
         return kDbBusy;
       }
@@ -315,8 +315,9 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       }
       continue;
     }
+    if (rc == xbase::kBusy) return kDbBusy;  // held by another handle: busy, not damaged
     if (rc == xbase::kNoOpen) {
-      // The index is missing or damaged.
+      // The index is missing or damaged; it is rebuilt only when nobody else holds the table.
       if (readOnly) return kDbDamaged;
       int raw = 0;
       if (!ctx->OpenRaw(dbf, &raw)) {
@@ -328,15 +329,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       if (RebuildIndex(dbf) != kDbOk) return kDbDamaged;
       continue;
     }
-    if (rc == xbase::kErrOpen) {
-      // Held by another handle whose sharing denies ours: busy, not damaged.
-      int raw = 0;
-      if (!ctx->OpenRaw(dbf, &raw)) {
-        ctx->ClearError();
-        return kDbBusy;
-      }
-    }
-    return core_->CheckError(rc);
+    return MapResult(rc);
   }
 }
 
@@ -624,15 +617,13 @@ int CDBTableBase::WriteRecord() {
 
 int CDBTableBase::DeleteAllRecords() {
   if (!handle_) return kDbNotOpen;
-  // Marked in record order: walking a tag that leaves out deleted records while deleting
-  // would step over every other record.
-  const std::int64_t count = handle_->RecCount();
-  if (count > 0) {
-    const int rc = handle_->DeleteRange(1, count);
-    if (rc != 0) return core_->CheckError(rc);
-  }
+  // Every record goes in one step that changes nothing when refused: marking them deleted
+  // first and then finding the pack refused (another handle has the table open) would leave
+  // a table of deleted records behind a failure.
   if (const int m = MapResult(handle_->Flush()); m != kDbOk) return m;
-  return MapResult(handle_->Pack());
+  const std::int64_t count = handle_->RecCount();
+  if (count == 0) return kDbOk;
+  return MapResult(handle_->Zap(1, count));
 }
 
 int CDBTableBase::AppendCopy(CDBTableBase* source) {

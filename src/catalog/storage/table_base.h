@@ -97,6 +97,7 @@ class CDBTableBase {
   // The table's name as it was opened or created ("" before).
   const std::string& TableName() const { return name_; }
   // Engine return value → result code: 50 → 1027, 20 → 1025, 80 → 1039, 70 → 1056,
+  // busy (a pack or structure change while another handle has the table) → 1027,
   // negative → the core's CheckError (1015, error stored), anything else → 1013.
   int MapResult(int engineResult) const;
 
