@@ -1,10 +1,13 @@
 // Connecting, creating and deleting catalogs; optimisation brackets and their notification.
 #include <gtest/gtest.h>
 
+#include "catalog/storage/error_log.h"
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog_fixture.h"
+#include "foundation/registry/reg_key.h"
+#include "xbase/context.h"
 
 using namespace catalog;
 using namespace catalog::test;
@@ -204,4 +207,62 @@ TEST(CatalogLifecycle, ConnectedCountFollowsTheCores) {
     EXPECT_EQ(CDBConnectionCore::ConnectedCount(), before + 2);
   }
   EXPECT_EQ(CDBConnectionCore::ConnectedCount(), before);
+}
+
+TEST(CatalogLifecycle, ConnectionTypesSetTheEngine) {
+  const std::string folder = NewCatalog();
+  const struct {
+    int type;
+    xbase::Sharing sharing;
+    bool readOnly;
+    int attempts;
+    bool enforce;
+    xbase::Buffering read, write;
+    std::size_t memory;
+  } cases[] = {
+      {kConnNormal, xbase::Sharing::kShared, false, 3, true, xbase::Buffering::kOff,
+       xbase::Buffering::kOff, 983040},
+      {kConnReadOnly, xbase::Sharing::kShared, true, 3, true, xbase::Buffering::kOn,
+       xbase::Buffering::kOff, 4194304},
+      {kConnExclusive, xbase::Sharing::kExclusive, false, 1, false,
+       xbase::Buffering::kExclusiveOnly, xbase::Buffering::kExclusiveOnly, 15728640},
+      {kConnUpgrade, xbase::Sharing::kExclusive, false, 1, false, xbase::Buffering::kExclusiveOnly,
+       xbase::Buffering::kExclusiveOnly, 15728640},
+  };
+  for (const auto& c : cases) {
+    CDBConnectionCore core(nullptr);
+    ASSERT_EQ(core.Connect(folder, c.type, false), kDbOk);
+    const xbase::Settings& s = core.GetCodeBase()->settings;
+    EXPECT_EQ(s.sharing, c.sharing) << c.type;
+    EXPECT_EQ(s.readOnly, c.readOnly) << c.type;
+    EXPECT_EQ(s.lockAttempts, c.attempts) << c.type;
+    EXPECT_EQ(s.lockEnforce, c.enforce) << c.type;
+    EXPECT_EQ(s.readBuffering, c.read) << c.type;
+    EXPECT_EQ(s.writeBuffering, c.write) << c.type;
+    EXPECT_EQ(s.memoryLimit, c.memory) << c.type;
+    EXPECT_TRUE(s.autoOpenIndex);
+    EXPECT_EQ(core.SetCode4Parms(9), kDbOk) << "another type changes nothing";
+    EXPECT_EQ(s.memoryLimit, c.memory);
+  }
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, kServerKey);
+  key.SetDWORD(kCacheSizeValue, 123456);
+  CDBConnectionCore core(nullptr);
+  ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
+  EXPECT_EQ(core.GetCodeBase()->settings.memoryLimit, 123456u);
+  key.SetDWORD(kCacheSizeValue, 0);
+}
+
+TEST(CatalogLifecycle, TablesOutliveTheirConnectionSafely) {
+  const std::string folder = NewCatalog();
+  CDBConnectionCore core(nullptr);
+  ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
+  auto table = std::make_unique<CDBConfigTable>(&core);
+  ASSERT_EQ(table->Open(false), kDbOk);
+  core.Disconnect(true);
+  ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
+  EXPECT_EQ(table->Close(), kDbOk) << "the handle went with the old context";
+  EXPECT_EQ(table->Open(false), kDbOk);
+  table.reset();
+  EXPECT_EQ(core.GetCodeBase()->Tables().size(), 2u) << "only the catalog's own tables stay";
 }

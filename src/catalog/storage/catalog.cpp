@@ -123,12 +123,10 @@ int CDBCatalog::CreateAllTables() {
   if (CDBConfigTable* config = GetConfigTable()) {
     if (const int rc = config->CreateDefaultRecords(); rc != kDbOk) return rc;
   }
-  // The initial asset and file types and the initial lookup lists belong to their tables,
-  // each of which creates its own default records.
-  for (S slot : {S::kAssetType, S::kFileType, S::kLookupListItem}) {
-    CDBTableBase* t = GetTable(slot);
-    if (!t) continue;
-    if (const int rc = t->CreateDefaultRecords(); rc != kDbOk) return rc;
+  // The initial lookup lists (from the initial-lists file). The initial asset and file
+  // types with their join row come with the type tables.
+  if (CDBTableBase* items = GetTable(S::kLookupListItem)) {
+    if (const int rc = items->CreateDefaultRecords(); rc != kDbOk) return rc;
   }
   return WriteVersionFile(nullptr);
 }

@@ -190,6 +190,7 @@ int CDBConnectionCore::SetOptimization() {
 
 void CDBConnectionCore::CreateContext() {
   ctx_ = std::make_unique<xbase::Context>();
+  ++contextSerial_;
   ctx_->SetErrorHook(OnEngineError);
 }
 

@@ -75,6 +75,9 @@ class CDBConnectionCore {
   const char* GetDBPath() const { return folder_.c_str(); }
   const std::string& GetFolder() const { return folder_; }
   xbase::Context* GetCodeBase() const { return ctx_.get(); }
+  // Grows with every engine context this core makes: a table handle is only good while the
+  // context it was opened in is the core's current one.
+  std::uint64_t ContextSerial() const { return contextSerial_; }
   bool IsOptimizing() const { return optimizing_; }
   std::uint32_t OptimizationFlags() const { return optimizeFlags_; }
   int EngineErrorNumber() const { return engineError_; }
@@ -119,6 +122,7 @@ class CDBConnectionCore {
   std::uint32_t optimizeFlags_ = 0;
   bool counted_ = false;  // this core is in the connected count
   std::int64_t previousCounter_ = 0;
+  std::uint64_t contextSerial_ = 0;
 
   std::unique_ptr<CDBFileTypeInterface> fileType_;
   std::unique_ptr<CDBFolderInterface> folderI_;

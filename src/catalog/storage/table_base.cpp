@@ -61,8 +61,13 @@ class SettingsScope {
 CDBTableBase::CDBTableBase(CDBConnectionCore* core) : core_(core) {}
 
 CDBTableBase::~CDBTableBase() {
-  if (handle_ && GetCodeBase()) handle_->Close();
-  handle_ = nullptr;
+  Close();
+}
+
+bool CDBTableBase::HandleAlive() const {
+  // A handle belongs to the context it was opened in; after a disconnect (and perhaps a new
+  // connect, whose tables may even lie at the same addresses) it is gone with that context.
+  return handle_ && GetCodeBase() && core_->ContextSerial() == handleSerial_;
 }
 
 xbase::Context* CDBTableBase::GetCodeBase() const {
@@ -89,7 +94,7 @@ int CDBTableBase::CreateDefaultRecords() {
 
 int CDBTableBase::CreateEmptyCopy(const std::string& path, bool closeAfter) {
   xbase::Context* ctx = GetCodeBase();
-  if (!ctx || !handle_) return kDbNotOpen;
+  if (!ctx || !IsOpen()) return kDbNotOpen;
   xbase::FieldList fields = handle_->FieldInfos();
   for (xbase::FieldInfo& f : fields)
     if (f.attribute == xbase::kAttrAutoIncrement || f.attribute == xbase::kAttrAutoTimeStamp)
@@ -110,7 +115,7 @@ int CDBTableBase::CreateEmptyCopy(const std::string& path, bool closeAfter) {
 }
 
 int CDBTableBase::StartOptimization(bool lockTable) {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   handle_->SetReadBuffering(xbase::Buffering::kOn);
   handle_->SetWriteBuffering(xbase::Buffering::kOn);
   if (lockTable) GetCodeBase()->QueueTableLock(handle_);
@@ -119,7 +124,7 @@ int CDBTableBase::StartOptimization(bool lockTable) {
 }
 
 int CDBTableBase::EndOptimization() {
-  if (!handle_) {
+  if (!IsOpen()) {
     optimised_ = false;
     return kDbOk;
   }
@@ -160,17 +165,17 @@ int CDBTableBase::FieldFromXml(xmlField*, xbase::Table*) {
 }
 
 int CDBTableBase::Pack() {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   return MapResult(handle_->Pack());
 }
 
 int CDBTableBase::PackMemo() {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   return MapResult(handle_->PackMemo());
 }
 
 int CDBTableBase::Reindex() {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   return MapResult(handle_->Reindex());
 }
 
@@ -179,7 +184,7 @@ int CDBTableBase::PoundTable(const std::string&) {
 }
 
 int CDBTableBase::Flush() {
-  if (!handle_) return kDbOk;
+  if (!IsOpen()) return kDbOk;
   return MapResult(handle_->Flush());
 }
 
@@ -254,6 +259,7 @@ int CDBTableBase::CreateTable(const std::string& idColumn, const xbase::FieldLis
   // A temporary table stays open: it exists only while it is open.
   if (handle_) Close();
   handle_ = t;
+  handleSerial_ = core_->ContextSerial();
   name_.clear();
   return BuildMaps();
 }
@@ -296,6 +302,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
     xbase::Table* t = ctx->Open(dbf, &rc);
     if (t) {
       handle_ = t;
+      handleSerial_ = core_->ContextSerial();
       opened = true;
       return kDbOk;
     }
@@ -335,6 +342,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
 
 int CDBTableBase::OpenTable(const std::string& name, bool) {
   if (name.empty()) return kDbInvalidArg;
+  if (handle_ && !HandleAlive()) Close();
   if (handle_) return kDbOk;
   if (!GetCodeBase()) return kDbNotOpen;
   const std::string dbf = IsAbsolute(name) ? name + ".dbf" : core_->GetFolder() + name + ".dbf";
@@ -354,13 +362,13 @@ int CDBTableBase::OpenTable(const std::string& name, bool) {
 
 int CDBTableBase::Close() {
   optimised_ = false;
-  if (!handle_) return kDbOk;
-  xbase::Context* ctx = GetCodeBase();
+  if (!IsOpen()) return kDbOk;
+  const bool alive = HandleAlive();
   xbase::Table* t = handle_;
   handle_ = nullptr;
   ClearMaps();
-  if (!ctx) return kDbOk;
-  return MapResult(ctx->Close(t));
+  if (!alive) return kDbOk;
+  return MapResult(GetCodeBase()->Close(t));
 }
 
 void CDBTableBase::ClearMaps() {
@@ -372,7 +380,7 @@ void CDBTableBase::ClearMaps() {
 
 int CDBTableBase::BuildMaps() {
   ClearMaps();
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   for (xbase::Field& f : handle_->Fields()) {
     xbase::Field* field = handle_->GetField(f.Name());
     if (!field) return core_->CheckError(xbase::kErrFieldName);
@@ -535,7 +543,7 @@ int CDBTableBase::CompareDateTime(const DBDateTime& value) const {
 
 int CDBTableBase::FindByID(std::int64_t id, bool& found, bool seek) {
   found = false;
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   int rc;
   if (seek) {
     rc = handle_->SelectTag(kIdNdTag);
@@ -559,17 +567,17 @@ int CDBTableBase::CheckReference(CDBTableBase* referenced, std::int64_t id) {
 }
 
 int CDBTableBase::SeekID(std::int64_t id) {
-  if (!handle_) return xbase::kNoTag;
+  if (!IsOpen()) return xbase::kNoTag;
   return handle_->Seek(double(id));
 }
 
 int CDBTableBase::SeekNextID(std::int64_t id) {
-  if (!handle_) return xbase::kNoTag;
+  if (!IsOpen()) return xbase::kNoTag;
   return handle_->SeekNext(double(id));
 }
 
 int CDBTableBase::DeleteByID(std::int64_t id) {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   int rc = handle_->SelectTag(kIdNdTag);
   if (rc == 0) rc = handle_->Seek(double(id));
   if (const int m = MapResult(rc); m != kDbOk) return m;
@@ -579,7 +587,7 @@ int CDBTableBase::DeleteByID(std::int64_t id) {
 }
 
 int CDBTableBase::UndeleteByID(std::int64_t id) {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   int rc = handle_->SelectTag(kIdTag);
   if (rc == 0) rc = handle_->Seek(double(id));
   if (const int m = MapResult(rc); m != kDbOk) return m;
@@ -596,13 +604,13 @@ bool CDBTableBase::WholeTableLocked() const {
 }
 
 int CDBTableBase::LockRecord(std::int64_t recno) {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   if (WholeTableLocked()) return kDbOk;
   return MapResult(handle_->LockRecord(recno));
 }
 
 int CDBTableBase::UnlockAll(int previous) {
-  if (!handle_) return previous;
+  if (!IsOpen()) return previous;
   if (WholeTableLocked()) return previous;
   // Unlocking stores the record and every change held back: on return it is in the files.
   const int rc = handle_->Unlock();
@@ -611,12 +619,12 @@ int CDBTableBase::UnlockAll(int previous) {
 }
 
 int CDBTableBase::WriteRecord() {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   return MapResult(handle_->Write());
 }
 
 int CDBTableBase::DeleteAllRecords() {
-  if (!handle_) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   // Every record goes in one step that changes nothing when refused: marking them deleted
   // first and then finding the pack refused (another handle has the table open) would leave
   // a table of deleted records behind a failure.
@@ -627,7 +635,7 @@ int CDBTableBase::DeleteAllRecords() {
 }
 
 int CDBTableBase::AppendCopy(CDBTableBase* source) {
-  if (!handle_ || !source || !source->handle_) return kDbNotOpen;
+  if (!IsOpen() || !source || !source->IsOpen()) return kDbNotOpen;
   if (const int m = MapResult(handle_->AppendStart()); m != kDbOk) return m;
   handle_->Blank();
   for (const auto& [name, from] : source->columns_) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalog/storage/db_datetime.h"
+#include "xbase/expr.h"
 #include "xbase/field_info.h"
 
 namespace xbase {
@@ -44,6 +45,9 @@ inline constexpr int kCreateMemoCompress = 0x20;
 inline constexpr const char* kIdTag = "ID_TAG";
 inline constexpr const char* kIdNdTag = "ID_ND_TAG";
 inline constexpr const char* kTsColumn = "TS";
+
+// Text pasted into an expression goes through this: it stays a literal, whatever it holds.
+using xbase::QuoteXBaseString;
 
 class CDBTableBase {
  public:
@@ -91,8 +95,8 @@ class CDBTableBase {
   // ----- Engine and state.
   CDBConnectionCore* Core() const { return core_; }
   xbase::Context* GetCodeBase() const;
-  xbase::Table* GetDataHandle() const { return handle_; }
-  bool IsOpen() const { return handle_ != nullptr; }
+  xbase::Table* GetDataHandle() const { return HandleAlive() ? handle_ : nullptr; }
+  bool IsOpen() const { return HandleAlive(); }
   bool IsOptimised() const { return optimised_; }
   // The table's name as it was opened or created ("" before).
   const std::string& TableName() const { return name_; }
@@ -149,6 +153,7 @@ class CDBTableBase {
   int BuildMaps();
   void ClearMaps();
   bool WholeTableLocked() const;
+  bool HandleAlive() const;
   // Opens the ".dbf" at `dbf` with the repairs the connection allows.
   int OpenWithRepair(const std::string& dbf, bool& opened);
   int RebuildIndex(const std::string& dbf);
@@ -159,14 +164,12 @@ class CDBTableBase {
   CDBConnectionCore* core_;
   bool optimised_ = false;
   xbase::Table* handle_ = nullptr;
+  std::uint64_t handleSerial_ = 0;
   std::string name_;
   std::map<std::string, xbase::Field*, std::less<>> columns_;
   std::map<std::string, xbase::Field*, std::less<>> memos_;
   std::map<std::string, xbase::Tag*, std::less<>> tags_;
   std::vector<std::string> columnOrder_;
-
-  friend class CDBCatalog;
-  void SetHandle(xbase::Table* t) { handle_ = t; }
 };
 
 }  // namespace catalog
