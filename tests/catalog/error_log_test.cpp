@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <set>
 #include <thread>
 
 #include "catalog_fixture.h"
@@ -27,6 +27,27 @@ std::string LogOf(const std::function<void()>& step) {
   return ReadLog().substr(before);
 }
 
+// "YYYY-MM-DD hh:mm:ss.fff" at the start of `text`.
+bool StartsWithStamp(std::string_view text) {
+  const std::string_view form = "dddd-dd-dd dd:dd:dd.ddd";
+  if (text.size() < form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (form[i] == 'd' ? !digit : text[i] != form[i]) return false;
+  }
+  return true;
+}
+
+// The entries of a stretch of the log, each without its closing blank line.
+std::vector<std::string> Entries(const std::string& log) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = log.find("\r\n\r\n", at)) != std::string::npos; at = end + 4)
+    out.push_back(log.substr(at, end - at));
+  if (at != log.size()) out.push_back(log.substr(at));  // a cut-off entry
+  return out;
+}
+
 DWORD RebuildRequest() {
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, kServerKey);
@@ -42,7 +63,6 @@ void SetRebuildRequest(DWORD v) {
 }  // namespace
 
 TEST(CatalogErrorLog, EntryFormat) {
-  const std::regex time(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})");
   const struct {
     int code;
     int severity;
@@ -58,9 +78,7 @@ TEST(CatalogErrorLog, EntryFormat) {
   };
   for (const auto& c : cases) {
     const std::string entry = LogOf([&] { LogDBError(nullptr, c.code, c.severity, c.text); });
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(entry, m, time)) << entry;
-    EXPECT_EQ(m.position(0), 0);
+    ASSERT_TRUE(StartsWithStamp(entry)) << entry;
     EXPECT_EQ(entry.substr(23), std::string(c.head) + "\r\n\tDescription: " + c.text + "\r\n\r\n");
   }
   const std::string own = LogOf([] { LogDBError(nullptr, 1054, "Fatal", "x"); });
@@ -77,7 +95,7 @@ TEST(CatalogErrorLog, LivesInThePrivateTemporaryFolder) {
 }
 
 TEST(CatalogErrorLog, ThreadsAppendWholeEntries) {
-  const std::string entries = LogOf([] {
+  const std::string log = LogOf([] {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([t] {
@@ -87,14 +105,16 @@ TEST(CatalogErrorLog, ThreadsAppendWholeEntries) {
       });
     for (auto& th : threads) th.join();
   });
-  const std::string one =
-      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}; Error Type: 1014; Error Severity: Error\r\n)"
-      R"(\tDescription: thread \d entry \d+\r\n\r\n)";
-  EXPECT_TRUE(std::regex_match(entries, std::regex("(" + one + ")+"))) << "no entry cut by another";
-  const std::regex entry(one);
-  const auto n = std::distance(std::sregex_iterator(entries.begin(), entries.end(), entry),
-                               std::sregex_iterator());
-  EXPECT_EQ(n, 200);
+  const auto entries = Entries(log);
+  EXPECT_EQ(entries.size(), 200u);
+  std::set<std::string> texts;
+  for (const std::string& e : entries) {
+    ASSERT_TRUE(StartsWithStamp(e)) << e;
+    const std::string head = "; Error Type: 1014; Error Severity: Error\r\n\tDescription: thread ";
+    ASSERT_EQ(e.substr(23, head.size()), head) << "no entry cut by another";
+    texts.insert(e.substr(23 + head.size()));
+  }
+  EXPECT_EQ(texts.size(), 200u);
 }
 
 TEST(CatalogErrorLog, EngineHookLogsAndAsksForRebuild) {

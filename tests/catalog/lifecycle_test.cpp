@@ -266,3 +266,27 @@ TEST(CatalogLifecycle, TablesOutliveTheirConnectionSafely) {
   table.reset();
   EXPECT_EQ(core.GetCodeBase()->Tables().size(), 2u) << "only the catalog's own tables stay";
 }
+
+TEST(CatalogLifecycle, FirstConnectClearsTheRebuildRequest) {
+  const std::string folder = NewCatalog();
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, kServerKey);
+  const struct {
+    int type;
+    DWORD after;
+  } cases[] = {{kConnReadOnly, 1}, {kConnNormal, 0}};
+  for (const auto& c : cases) {
+    key.SetDWORD(kRebuildIndexesValue, 1);
+    CDBConnectionCore core(nullptr);
+    ASSERT_EQ(core.Connect(folder, c.type, false), kDbOk);
+    EXPECT_EQ(key.GetDWORD(kRebuildIndexesValue, 9), c.after) << c.type;
+  }
+  // Only the first connection of the process rebuilds.
+  CDBConnectionCore first(nullptr);
+  ASSERT_EQ(first.Connect(folder, kConnNormal, false), kDbOk);
+  key.SetDWORD(kRebuildIndexesValue, 1);
+  CDBConnectionCore second(nullptr);
+  ASSERT_EQ(second.Connect(folder, kConnNormal, false), kDbOk);
+  EXPECT_EQ(key.GetDWORD(kRebuildIndexesValue, 9), 1u);
+  key.SetDWORD(kRebuildIndexesValue, 0);
+}
