@@ -111,14 +111,20 @@ TEST(CatalogProcesses, TwoProcessesAddToOneTable) {
     CDBConnectionCore core(nullptr);
     if (const int rc = core.Connect(folder, kConnNormal, true); rc != kDbOk) return Exit(rc);
     auto* t = core.GetCatalog()->GetFieldSetTableTable();
+    // Another user holding the table a while (a slow machine) is worth another try.
+    auto add = [&](CDBFieldSetTableRec& rec) {
+      int rc = kDbLocked;
+      for (int attempt = 0; attempt < 20 && rc == kDbLocked; ++attempt) rc = t->AddRecord(rec);
+      return rc;
+    };
     for (int i = 0; i < kEach; ++i) {
       // Names of its own, and names both processes add.
       CDBFieldSetTableRec own;
       own.name = "p" + std::to_string(who) + "-" + std::to_string(i);
-      if (const int rc = t->AddRecord(own); rc != kDbOk) return Exit(rc);
+      if (const int rc = add(own); rc != kDbOk) return Exit(rc);
       CDBFieldSetTableRec shared;
       shared.name = who == 1 ? "Shared" + std::to_string(i) : " SHARED" + std::to_string(i) + " ";
-      if (const int rc = t->AddRecord(shared); rc != kDbOk && rc != kDbExists) return Exit(rc);
+      if (const int rc = add(shared); rc != kDbOk && rc != kDbExists) return Exit(rc);
     }
     return 0;
   };

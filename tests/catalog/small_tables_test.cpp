@@ -111,14 +111,14 @@ TEST(CatalogFieldSetTable, NamesAreUniqueWholeAndQuoted) {
   }
 
   const struct {
-    const char* name;
+    std::string name;
     int rc;
     const char* is;
   } finds[] = {
       {"ExifGPS", kDbOk, "ExifGPS"},     {"  ExifGPS ", kDbOk, "ExifGPS"},
       {"Exif", kDbOk, "Exif"},           {"ExifG", kDbNotFound, nullptr},
       {"it's", kDbOk, "it's"},           {"", kDbNotFound, nullptr},
-      {"nothing", kDbNotFound, nullptr}, {std::string(300, 'x').c_str(), kDbNotFound, nullptr},
+      {"nothing", kDbNotFound, nullptr}, {std::string(300, 'x'), kDbNotFound, nullptr},
   };
   ids["Exif"] = 0;
   for (const auto& f : finds) {
