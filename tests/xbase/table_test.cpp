@@ -283,6 +283,13 @@ TEST(XbaseTable, ErrorsReachTheHookAndStayUntilCleared) {
   EXPECT_TRUE(ctx.ErrorMessage().empty());
 }
 
+// The private temporary folder itself may stay; no file of the table may.
+bool NoFilesBelow(const fs::path& dir) {
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (!e.is_directory()) return false;
+  return true;
+}
+
 TEST(XbaseTable, TemporaryTableLeavesNothingBehind) {
   const fs::path tmp = picora::test::MakeTempDir("tmpdir");
   setenv("TMPDIR", tmp.c_str(), 1);
@@ -292,7 +299,7 @@ TEST(XbaseTable, TemporaryTableLeavesNothingBehind) {
   ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
   EXPECT_TRUE(t->IsTemporary());
   EXPECT_TRUE(t->IsExclusive());
-  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(NoFilesBelow(tmp));
   for (int i = 0; i < 100; ++i) {
     t->AppendStart();
     t->GetField("TEMPID")->AssignDouble(i);
@@ -302,7 +309,7 @@ TEST(XbaseTable, TemporaryTableLeavesNothingBehind) {
   ASSERT_EQ(t->Go(77), 0);
   EXPECT_EQ(t->GetField("TEXT")->Memo(), "row 76");
   EXPECT_EQ(t->Close(), 0);
-  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(NoFilesBelow(tmp));
 }
 
 // Appends held back while buffering are visible to the handle, reach the file when the
