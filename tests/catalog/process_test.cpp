@@ -340,8 +340,8 @@ TEST(CatalogProcesses, KilledWriterLosesNothingCommitted) {
   KillWriterRounds(false);
 }
 
-// Needs the engine to notice at open an index whose write a kill cut off after its
-// record's (equal counts), and to rebuild it.
-TEST(CatalogProcesses, DISABLED_KilledWriterLeavesNoStaleTag) {
+// The engine notices at open an index whose write a kill cut off after its record's
+// (equal counts), and rebuilds it.
+TEST(CatalogProcesses, KilledWriterLeavesNoStaleTag) {
   KillWriterRounds(true);
 }
