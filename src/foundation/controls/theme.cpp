@@ -101,11 +101,19 @@ void SetThemedLookForTesting(bool themed) {
   s.active = themed;
 }
 
-void ResetThemeStateForTesting() { State() = ThemeState{}; }
+void ResetThemeStateForTesting() {
+  State() = ThemeState{};
+}
 
-COLORREF GetLightAccentColor() { return RGB(255, 213, 140); }
-COLORREF GetDarkAccentColor() { return RGB(255, 173, 85); }
-COLORREF GetHighlightColor() { return ui::GetSysColor(ui::COLOR_HIGHLIGHT); }
+COLORREF GetLightAccentColor() {
+  return RGB(255, 213, 140);
+}
+COLORREF GetDarkAccentColor() {
+  return RGB(255, 173, 85);
+}
+COLORREF GetHighlightColor() {
+  return ui::GetSysColor(ui::COLOR_HIGHLIGHT);
+}
 
 COLORREF GetThemedCaptionColor() {
   return ui::GetSysColor(IsThemedLook() ? ui::COLOR_GRADIENTINACTIVECAPTION : ui::COLOR_BTNFACE);
@@ -115,10 +123,18 @@ COLORREF GetThemedHotTextColor() {
   return ui::GetSysColor(IsThemedLook() ? ui::COLOR_HOTLIGHT : ui::COLOR_BTNTEXT);
 }
 
-COLORREF GetHighlightTextColor() { return ui::GetSysColor(ui::COLOR_HIGHLIGHTTEXT); }
-COLORREF GetPaleAccentColor() { return RGB(255, 238, 194); }
-COLORREF GetGradientLightColor() { return RGB(254, 252, 227); }
-COLORREF GetGradientDarkColor() { return RGB(253, 219, 148); }
+COLORREF GetHighlightTextColor() {
+  return ui::GetSysColor(ui::COLOR_HIGHLIGHTTEXT);
+}
+COLORREF GetPaleAccentColor() {
+  return RGB(255, 238, 194);
+}
+COLORREF GetGradientLightColor() {
+  return RGB(254, 252, 227);
+}
+COLORREF GetGradientDarkColor() {
+  return RGB(253, 219, 148);
+}
 
 COLORREF GetSelectionColor() {
   const double weight = IsThemedLook() ? 0.6 : 0.4;
@@ -166,7 +182,9 @@ bool ThemeApi::Load() {
   return State().available && State().active;
 }
 
-BOOL ThemeApi::IsAppThemed() { return Load() ? 1 : 0; }
+BOOL ThemeApi::IsAppThemed() {
+  return Load() ? 1 : 0;
+}
 
 bool ThemeApi::OpenThemeData(ThemeHolder& holder, QWidget*, const std::string& classList) {
   CloseThemeData(holder);
@@ -181,15 +199,16 @@ HRESULT ThemeApi::CloseThemeData(ThemeHolder& holder) {
   return Load() ? S_OK : E_FAIL;
 }
 
-HRESULT ThemeApi::DrawThemeBackground(const ThemeHolder& holder, QPainter& dc, int part,
-                                      int state, const RECT& rect, const RECT* clip) {
+HRESULT ThemeApi::DrawThemeBackground(const ThemeHolder& holder, QPainter& dc, int part, int state,
+                                      const RECT& rect, const RECT* clip) {
   if (!Load() || !holder.IsOpen() || part != BP_PUSHBUTTON) return E_FAIL;
   QStyleOptionButton option;
   option.rect = ui::ToQRect(rect);
   option.state = QStyle::State_Raised;
   if (state != PBS_DISABLED) option.state |= QStyle::State_Enabled;
   if (state == PBS_HOT) option.state |= QStyle::State_MouseOver;
-  if (state == PBS_PRESSED) option.state = (option.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
+  if (state == PBS_PRESSED)
+    option.state = (option.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
   if (state == PBS_DEFAULTED) option.features |= QStyleOptionButton::DefaultButton;
   dc.save();
   if (clip) dc.setClipRect(ui::ToQRect(*clip), Qt::IntersectClip);

@@ -10,7 +10,9 @@
 namespace foundation {
 namespace {
 
-const BYTE* Bytes(LPCITEMIDLIST list) { return reinterpret_cast<const BYTE*>(list); }
+const BYTE* Bytes(LPCITEMIDLIST list) {
+  return reinterpret_cast<const BYTE*>(list);
+}
 
 WORD ReadCount(const BYTE* p) {
   WORD count;
@@ -130,7 +132,9 @@ LPITEMIDLIST SplitLastPidl(LPCITEMIDLIST list, LPITEMIDLIST* last) {
   return Build(items);
 }
 
-void ShellFree(void* block) { std::free(block); }
+void ShellFree(void* block) {
+  std::free(block);
+}
 
 LPITEMIDLIST PidlFromBytes(const BYTE* data, std::size_t size) {
   if (!data) return nullptr;

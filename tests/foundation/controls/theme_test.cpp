@@ -19,8 +19,8 @@ class ThemeTest : public testing::Test {
     ui::SetSysColorOverride(ui::COLOR_ACTIVECAPTION, RGB(0, 84, 227));
   }
   void TearDown() override {
-    for (int index : {ui::COLOR_HIGHLIGHT, ui::COLOR_WINDOW, ui::COLOR_BTNFACE,
-                      ui::COLOR_ACTIVECAPTION})
+    for (int index :
+         {ui::COLOR_HIGHLIGHT, ui::COLOR_WINDOW, ui::COLOR_BTNFACE, ui::COLOR_ACTIVECAPTION})
       ui::SetSysColorOverride(index, 0, true);
     ResetThemeStateForTesting();
   }
@@ -39,8 +39,7 @@ TEST(BlendColorTest, MixesEachChannelAndTruncates) {
       // 0.5 x 255 = 127.5 truncates to 127, not 128.
       {RGB(255, 255, 255), RGB(0, 0, 0), 0.5, RGB(127, 127, 127)},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(BlendColor(c.fg, c.bg, c.weight), c.expected) << c.weight;
+  for (const Case& c : cases) EXPECT_EQ(BlendColor(c.fg, c.bg, c.weight), c.expected) << c.weight;
 }
 
 TEST_F(ThemeTest, ThemedAndClassicVariants) {
@@ -87,9 +86,9 @@ TEST_F(ThemeTest, ThemedLookDrawsTheButtonClassOnly) {
   QImage image(40, 24, QImage::Format_RGB32);
   image.fill(Qt::magenta);
   QPainter p(&image);
-  EXPECT_EQ(ThemeApi::DrawThemeBackground(holder, p, BP_PUSHBUTTON, PBS_HOT, RECT{0, 0, 40, 24},
-                                          nullptr),
-            S_OK);
+  EXPECT_EQ(
+      ThemeApi::DrawThemeBackground(holder, p, BP_PUSHBUTTON, PBS_HOT, RECT{0, 0, 40, 24}, nullptr),
+      S_OK);
   p.end();
   EXPECT_NE(image.pixel(20, 12), QColor(Qt::magenta).rgb()) << "the button face was drawn";
   EXPECT_EQ(ThemeApi::CloseThemeData(holder), S_OK);
