@@ -106,8 +106,7 @@ bool LoadComboHistory(ui::ComboBox* combo, const std::string& key, const std::st
   return true;
 }
 
-DWORD SaveWindowPlacement(const std::string& key, const std::string& value,
-                          const QWidget* window) {
+DWORD SaveWindowPlacement(const std::string& key, const std::string& value, const QWidget* window) {
   return ui::SaveWindowPlacement(window, platform::HKEY_CURRENT_USER, key, value);
 }
 
@@ -161,8 +160,7 @@ void CenterWindowOnParent(QWidget* window, QWidget* parent) {
   const int x = Clamp0(centreX - (width + 1) / 2, virtualScreen.width() - width - 1);
   const int y = Clamp0(centreY - (height + 1) / 2, virtualScreen.height() - height - 1);
   QPoint at(x, y);
-  if (!window->isWindow() && window->parentWidget())
-    at = window->parentWidget()->mapFromGlobal(at);
+  if (!window->isWindow() && window->parentWidget()) at = window->parentWidget()->mapFromGlobal(at);
   window->move(at);
 }
 

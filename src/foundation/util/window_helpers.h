@@ -67,8 +67,7 @@ bool GetWindowDisplayDevice(const QWidget* window, int* number, std::string* nam
 // ---- rectangles, bitmaps, colours
 
 RECT NormalizeRect(int x1, int y1, int x2, int y2);
-RECT NormalizeAndClipRect(int x1, int y1, int x2, int y2, int left, int top, int right,
-                          int bottom);
+RECT NormalizeAndClipRect(int x1, int y1, int x2, int y2, int left, int top, int right, int bottom);
 // Bytes of the colour table after a bitmap header: 3 per entry after a 12-byte core header,
 // 4 otherwise; biClrUsed entries (its low 16 bits) or 2, 16, 256 for 1, 4, 8 bits. `size`
 // bounds what is read: 0 for a header shorter than it says.
