@@ -59,7 +59,9 @@ std::string Env(const char* name, const std::string& fallback) {
   return v && *v ? std::string(v) : fallback;
 }
 
-std::string Home() { return Env("HOME", "/"); }
+std::string Home() {
+  return Env("HOME", "/");
+}
 
 std::vector<std::string> SplitColon(const std::string& s) {
   std::vector<std::string> out;
@@ -98,7 +100,9 @@ bool NeedsQuoting(const std::string& arg) {
 
 std::string ToUrl(const std::string& file) {
   if (file.find("://") != std::string::npos) return file;
-  return QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded).toStdString();
+  return QUrl::fromLocalFile(QString::fromStdString(file))
+      .toString(QUrl::FullyEncoded)
+      .toStdString();
 }
 
 }  // namespace
@@ -108,12 +112,24 @@ std::string EscapeDesktopString(const std::string& value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case ' ': out += i == 0 ? "\\s" : " "; break;  // a leading blank would be trimmed
-      default: out += c; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':
+        out += i == 0 ? "\\s" : " ";
+        break;  // a leading blank would be trimmed
+      default:
+        out += c;
+        break;
     }
   }
   return out;
@@ -128,11 +144,21 @@ std::string UnescapeDesktopString(const std::string& raw) {
     }
     const char n = raw[++i];
     switch (n) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       default:  // unknown escapes (";" of lists) stay as written
         out += '\\';
         out += n;
@@ -198,7 +224,8 @@ std::string DesktopEntry::ToText() const {
   for (const std::string& line : leading_) out += line + "\n";
   for (const Group& g : groups_) {
     out += "[" + g.name + "]\n";
-    for (const auto& [key, raw] : g.entries) out += key.empty() ? raw + "\n" : key + "=" + raw + "\n";
+    for (const auto& [key, raw] : g.entries)
+      out += key.empty() ? raw + "\n" : key + "=" + raw + "\n";
   }
   return out;
 }
@@ -233,7 +260,9 @@ const DesktopEntry::Group* DesktopEntry::FindGroup(const std::string& name) cons
   return nullptr;
 }
 
-bool DesktopEntry::HasGroup(const std::string& group) const { return FindGroup(group) != nullptr; }
+bool DesktopEntry::HasGroup(const std::string& group) const {
+  return FindGroup(group) != nullptr;
+}
 
 std::optional<std::string> DesktopEntry::GetRaw(const std::string& key,
                                                 const std::string& group) const {
@@ -290,7 +319,8 @@ std::vector<std::string> DesktopEntry::GetList(const std::string& key,
   return SplitList(*raw);
 }
 
-void DesktopEntry::SetRaw(const std::string& key, const std::string& raw, const std::string& group) {
+void DesktopEntry::SetRaw(const std::string& key, const std::string& raw,
+                          const std::string& group) {
   Group* g = FindGroup(group);
   if (!g) {
     groups_.push_back(Group{group, {}});
@@ -332,7 +362,8 @@ std::optional<std::vector<std::string>> SplitExec(const std::string& exec) {
   for (std::size_t i = 0; i < exec.size(); ++i) {
     const char c = exec[i];
     if (quoted) {
-      if (c == '\\' && i + 1 < exec.size() && std::string("\"`$\\").find(exec[i + 1]) != std::string::npos) {
+      if (c == '\\' && i + 1 < exec.size() &&
+          std::string("\"`$\\").find(exec[i + 1]) != std::string::npos) {
         current += exec[++i];
       } else if (c == '"') {
         quoted = false;
@@ -402,12 +433,23 @@ std::optional<std::vector<std::string>> ExpandExec(const DesktopEntry& entry,
         continue;
       }
       switch (arg[++i]) {
-        case '%': expanded += '%'; break;
-        case 'f': if (!files.empty()) expanded += files.front(); break;
-        case 'u': if (!files.empty()) expanded += ToUrl(files.front()); break;
-        case 'c': expanded += entry.GetLocaleString("Name", Env("LANG", "C")).value_or(""); break;
-        case 'k': expanded += entryPath; break;
-        default: break;  // %F, %U, %i inside an argument and the deprecated codes
+        case '%':
+          expanded += '%';
+          break;
+        case 'f':
+          if (!files.empty()) expanded += files.front();
+          break;
+        case 'u':
+          if (!files.empty()) expanded += ToUrl(files.front());
+          break;
+        case 'c':
+          expanded += entry.GetLocaleString("Name", Env("LANG", "C")).value_or("");
+          break;
+        case 'k':
+          expanded += entryPath;
+          break;
+        default:
+          break;  // %F, %U, %i inside an argument and the deprecated codes
       }
     }
     out.push_back(expanded);
@@ -416,7 +458,8 @@ std::optional<std::vector<std::string>> ExpandExec(const DesktopEntry& entry,
 }
 
 std::vector<std::string> ApplicationFolders() {
-  std::vector<std::string> folders{Env("XDG_DATA_HOME", Home() + "/.local/share") + "/applications"};
+  std::vector<std::string> folders{Env("XDG_DATA_HOME", Home() + "/.local/share") +
+                                   "/applications"};
   for (const std::string& d : SplitColon(Env("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
     folders.push_back(d + "/applications");
   return folders;

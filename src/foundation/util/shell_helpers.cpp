@@ -63,8 +63,9 @@ HRESULT CreateShellLink(LPCITEMIDLIST list, const std::string& shortcutPath,
   entry.SetString("Type", "Link");
   const std::string name = std::filesystem::path(*target).filename().string();
   entry.SetString("Name", name.empty() ? *target : name);
-  entry.SetString(
-      "URL", QUrl::fromLocalFile(QString::fromStdString(*target)).toString(QUrl::FullyEncoded).toStdString());
+  entry.SetString("URL", QUrl::fromLocalFile(QString::fromStdString(*target))
+                             .toString(QUrl::FullyEncoded)
+                             .toStdString());
   if (description) entry.SetString("Comment", description);
   return entry.Save(shortcutPath) ? S_OK : E_FAIL;
 }
@@ -154,7 +155,9 @@ bool BrowseForFolderPidl(QWidget* owner, const std::string& title, LPCITEMIDLIST
   return true;
 }
 
-void SetFolderPickerHook(FolderPickerHook hook) { PickerHook() = std::move(hook); }
+void SetFolderPickerHook(FolderPickerHook hook) {
+  PickerHook() = std::move(hook);
+}
 
 QIcon ExtractFileIcon(const std::string& file, int index, bool) {
   if (index != 0) return {};
@@ -173,6 +176,8 @@ QIcon ExtractFileIcon(const std::string& file, int index, bool) {
   return provider.icon(QFileInfo(QString::fromStdString(file)));
 }
 
-int GetSystemIconSize(bool small) { return small ? 16 : 32; }
+int GetSystemIconSize(bool small) {
+  return small ? 16 : 32;
+}
 
 }  // namespace foundation

@@ -106,7 +106,9 @@ std::vector<std::string> OpenWithCandidates(const std::string& file) {
   return result;
 }
 
-void SetOpenWithChooser(OpenWithChooser chooser) { Chooser() = std::move(chooser); }
+void SetOpenWithChooser(OpenWithChooser chooser) {
+  Chooser() = std::move(chooser);
+}
 
 bool ShellOpenFile(const std::string& file, const std::string&, const std::string&) {
   WaitCursor wait;
@@ -142,10 +144,16 @@ void HelpRequestCallback(QWidget* window, int kind, std::uintptr_t data) {
   }
 }
 
-void SetHelpFileName(const std::string& name) { HelpFile() = name; }
+void SetHelpFileName(const std::string& name) {
+  HelpFile() = name;
+}
 
-bool IsWindowsXPOrLater() { return true; }
-bool IsWindows2000() { return false; }
+bool IsWindowsXPOrLater() {
+  return true;
+}
+bool IsWindows2000() {
+  return false;
+}
 
 bool GetMyPicturesPidl(LPITEMIDLIST* list) {
   if (!list) return false;

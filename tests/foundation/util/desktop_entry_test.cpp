@@ -30,15 +30,16 @@ std::string Validate(const fs::path& file) {
 
 TEST(DesktopEntryTest, ReadsLocalizedKeysEscapesAndLists) {
   DesktopEntry e;
-  ASSERT_TRUE(e.Parse("# comment\n[Desktop Entry]\nType=Application\nName=Viewer\n"
-                      "Name[zh_TW]=檢視器\nName[zh]=看\nName[sr@latin]=Pregled\n"
-                      "Comment=line\\none\\ttab\\\\slash\\sblank\nMimeType=image/png;image/x\\;y;\n"
-                      "Terminal=true\n[Desktop Action New]\nName=New\n"));
+  ASSERT_TRUE(
+      e.Parse("# comment\n[Desktop Entry]\nType=Application\nName=Viewer\n"
+              "Name[zh_TW]=檢視器\nName[zh]=看\nName[sr@latin]=Pregled\n"
+              "Comment=line\\none\\ttab\\\\slash\\sblank\nMimeType=image/png;image/x\\;y;\n"
+              "Terminal=true\n[Desktop Action New]\nName=New\n"));
   struct Case {
     const char* locale;
     const char* name;
-  } cases[] = {{"zh_TW.UTF-8", "檢視器"}, {"zh_CN", "看"},       {"sr_RS@latin", "Pregled"},
-               {"de_DE", "Viewer"},      {"C", "Viewer"},       {"", "Viewer"}};
+  } cases[] = {{"zh_TW.UTF-8", "檢視器"}, {"zh_CN", "看"}, {"sr_RS@latin", "Pregled"},
+               {"de_DE", "Viewer"},       {"C", "Viewer"}, {"", "Viewer"}};
   for (const Case& c : cases) EXPECT_EQ(e.GetLocaleString("Name", c.locale), c.name) << c.locale;
   EXPECT_EQ(e.GetString("Comment"), "line\none\ttab\\slash blank");
   EXPECT_EQ(e.GetList("MimeType"), (std::vector<std::string>{"image/png", "image/x;y"}));
@@ -49,12 +50,12 @@ TEST(DesktopEntryTest, ReadsLocalizedKeysEscapesAndLists) {
 
 TEST(DesktopEntryTest, RefusesMalformedFiles) {
   const char* bad[] = {
-      "Name=x\n",                                   // a key before any group
-      "[Desktop Entry]\nNo equals sign\n",          // not a key line
-      "[Desktop Entry]\nBad Key=x\n",               // a blank in a key
-      "[Desktop Entry]\nName[=x\n",                 // a broken locale
-      "[Desktop Entry\nName=x\n",                   // an unclosed group
-      "[Desktop Entry]\n[Desktop Entry]\n",         // a group twice
+      "Name=x\n",                            // a key before any group
+      "[Desktop Entry]\nNo equals sign\n",   // not a key line
+      "[Desktop Entry]\nBad Key=x\n",        // a blank in a key
+      "[Desktop Entry]\nName[=x\n",          // a broken locale
+      "[Desktop Entry\nName=x\n",            // an unclosed group
+      "[Desktop Entry]\n[Desktop Entry]\n",  // a group twice
   };
   for (const char* text : bad) {
     DesktopEntry e;
@@ -70,8 +71,8 @@ TEST(DesktopEntryTest, RefusesMalformedFiles) {
 
 TEST(DesktopEntryTest, ExecArgumentsSurviveQuotingAndFieldCodes) {
   const std::vector<std::string> tricky = {
-      "/usr/bin/prog", "plain", "two words", "it's \"quoted\"", "$HOME and `cmd`", "back\\slash",
-      "", "semi;colon"};
+      "/usr/bin/prog",   "plain",       "two words", "it's \"quoted\"",
+      "$HOME and `cmd`", "back\\slash", "",          "semi;colon"};
   const std::string exec = JoinExec(tricky);
   EXPECT_EQ(SplitExec(exec), tricky);
   EXPECT_FALSE(SplitExec("prog \"unclosed"));
@@ -91,7 +92,8 @@ TEST(DesktopEntryTest, ExecArgumentsSurviveQuotingAndFieldCodes) {
                                              "/a b/c \"d\".jpg", "/e.jpg", "%",
                                              "file:///a%20b/c%20%22d%22.jpg"}));
   const auto none = ExpandExec(back, {});
-  EXPECT_EQ(*none, (std::vector<std::string>{"/bin/rec", "--name=Recorder", "--icon", "viewer", "%"}));
+  EXPECT_EQ(*none,
+            (std::vector<std::string>{"/bin/rec", "--name=Recorder", "--icon", "viewer", "%"}));
 }
 
 TEST(DesktopEntryTest, WrittenShortcutsPassTheValidatorAndResolve) {
@@ -122,12 +124,14 @@ TEST(DesktopEntryTest, ResolvesSymbolicLinksAndInternetShortcuts) {
   WriteFile(dir / "photo.jpg", "x");
   fs::create_symlink("photo.jpg", dir / "relative-link");
   WriteFile(dir / "site.url", "[InternetShortcut]\r\nURL=https://example.org/a b\r\n");
-  WriteFile(dir / "web.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
+  WriteFile(dir / "web.desktop",
+            "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
   std::string target;
   EXPECT_EQ(ResolveShortcut(nullptr, (dir / "relative-link").string(), &target, 0, true, false),
             S_OK);
   EXPECT_EQ(target, (dir / "photo.jpg").string());
-  EXPECT_EQ(ResolveShortcut(nullptr, (dir / "site.url").string(), &target, 0, false, false), E_FAIL);
+  EXPECT_EQ(ResolveShortcut(nullptr, (dir / "site.url").string(), &target, 0, false, false),
+            E_FAIL);
   EXPECT_EQ(target, "");
   EXPECT_EQ(ResolveShortcut(nullptr, (dir / "site.url").string(), &target, 0, false, true), S_OK);
   EXPECT_EQ(target, "https://example.org/a b");
@@ -149,7 +153,8 @@ class MimeAppsTest : public testing::Test {
     Set("XDG_DATA_DIRS", root_ / "system");
     Set("XDG_CONFIG_DIRS", root_ / "etc");
     for (const char* id : {"a.desktop", "b.desktop", "c.desktop", "d.desktop"})
-      WriteFile(root_ / "data/applications" / id, "[Desktop Entry]\nType=Application\nName=X\nExec=x\n");
+      WriteFile(root_ / "data/applications" / id,
+                "[Desktop Entry]\nType=Application\nName=X\nExec=x\n");
     WriteFile(root_ / "system/applications/vendor/e.desktop",
               "[Desktop Entry]\nType=Application\nName=E\nExec=e\n");
   }

@@ -99,10 +99,9 @@ class ShellOpenTest : public testing::Test {
     ASSERT_EQ(std::system(("update-mime-database '" + (data_ / "mime").string() + "'").c_str()), 0);
     dir_ = MakeTempDir("open");
     record_ = dir_ / "args.txt";
-    WriteFile(dir_ / "record.sh",
-              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                  record_.string() + ".part'\nmv '" + record_.string() + ".part' '" +
-                  record_.string() + "'\n");
+    WriteFile(dir_ / "record.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                      record_.string() + ".part'\nmv '" + record_.string() +
+                                      ".part' '" + record_.string() + "'\n");
     fs::permissions(dir_ / "record.sh", fs::perms::owner_all);
     fs::create_directories(data_ / "applications");
     DesktopEntry entry;
@@ -144,8 +143,8 @@ TEST_F(ShellOpenTest, WithoutAnAssociationTheChooserStartsTheProgram) {
   const fs::path file = dir_ / "two words.picoraorphan";
   WriteFile(file, "x");
   std::vector<std::string> offered;
-  SetOpenWithChooser([&](QWidget*, const std::string&, const std::vector<std::string>& entries)
-                         -> std::optional<std::string> {
+  SetOpenWithChooser([&](QWidget*, const std::string&,
+                         const std::vector<std::string>& entries) -> std::optional<std::string> {
     offered = entries;
     return std::nullopt;
   });
