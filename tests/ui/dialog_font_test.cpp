@@ -20,10 +20,9 @@ TEST(TemplateFontTest, ShellFaceDefaultAndOwnFaces) {
     bool bold, italic;
   } cases[] = {
       {"no font", tpl::Template(1), desktop.family(), desktop.pointSize(), false, false},
-      {"shell face", tpl::Template(2).Font(kShellDialogFace, 9), desktop.family(), 9, false,
-       false},
-      {"own face", tpl::Template(3).Font("Noto Sans CJK TC", 11, 700, true), "Noto Sans CJK TC",
-       11, true, true},
+      {"shell face", tpl::Template(2).Font(kShellDialogFace, 9), desktop.family(), 9, false, false},
+      {"own face", tpl::Template(3).Font("Noto Sans CJK TC", 11, 700, true), "Noto Sans CJK TC", 11,
+       true, true},
   };
   for (const Case& c : cases) {
     const QFont f = ResolveTemplateFont(c.t);
@@ -36,7 +35,8 @@ TEST(TemplateFontTest, ShellFaceDefaultAndOwnFaces) {
 
 TEST(TemplateFontTest, RunsATemplateByIdWithAFont) {
   EXPECT_EQ(DialogBoxWithTemplateFont(65001, nullptr), -1);
-  RegisterDialogTemplate(65002, [] { return tpl::Template(65002, "字").Font(kShellDialogFace, 8); });
+  RegisterDialogTemplate(65002,
+                         [] { return tpl::Template(65002, "字").Font(kShellDialogFace, 8); });
   QFont shown;
   QTimer::singleShot(0, [&shown] {
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -40,8 +40,12 @@ int PointsOf(const QFont& font) {
 
 }  // namespace
 
-bool IsDoubleByteEnabled() { return DoubleByte(); }
-void SetDoubleByteEnabled(bool enabled) { DoubleByte() = enabled; }
+bool IsDoubleByteEnabled() {
+  return DoubleByte();
+}
+void SetDoubleByteEnabled(bool enabled) {
+  DoubleByte() = enabled;
+}
 
 QFont DefaultGuiFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -117,8 +121,9 @@ std::optional<ui::DialogTemplate> LoadDialogTemplateWithFont(UINT id) {
 int DialogBoxWithFont(UINT id, QWidget* parent, const DialogFactory& factory) {
   auto t = LoadDialogTemplateWithFont(id);
   if (!t) return -1;
-  std::unique_ptr<ui::Dialog> dialog =
-      factory ? factory(std::move(*t), parent) : std::make_unique<ui::Dialog>(std::move(*t), parent);
+  std::unique_ptr<ui::Dialog> dialog = factory
+                                           ? factory(std::move(*t), parent)
+                                           : std::make_unique<ui::Dialog>(std::move(*t), parent);
   if (!dialog) return -1;
   return dialog->DoModal();
 }

@@ -30,10 +30,8 @@ TEST_F(DialogFontTest, ShellDialogFaceFollowsTheInterfaceFontOnlyWithDoubleByteT
     std::string expectedFace;
     int expectedPoints;
   } cases[] = {
-      {"MS Shell Dlg", 8, true, guiFace, guiPoints},
-      {"MS Shell Dlg", 9, true, guiFace, 9},
-      {"MS Shell Dlg", 8, false, "MS Shell Dlg", 8},
-      {"MS Shell Dlg", 9, false, "MS Shell Dlg", 9},
+      {"MS Shell Dlg", 8, true, guiFace, guiPoints},  {"MS Shell Dlg", 9, true, guiFace, 9},
+      {"MS Shell Dlg", 8, false, "MS Shell Dlg", 8},  {"MS Shell Dlg", 9, false, "MS Shell Dlg", 9},
       {"MS Sans Serif", 8, true, "MS Sans Serif", 8},
   };
   for (const Case& c : cases) {
