@@ -36,7 +36,9 @@ class RecordingList : public ListCtrl {
   bool refuseHot = false;
 };
 
-QPoint Centre(const RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+QPoint Centre(const RECT& r) {
+  return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 TEST(ListCheckBoxTest, ToggleByCodeClickAndSpaceNotifiesEachChange) {
   RecordingList list;
