@@ -17,8 +17,7 @@ namespace {
 void BM_ResizeWithoutProgress(benchmark::State& state) {
   const imaging::Dib& source = bench::PhotoSource();
   for (auto _ : state) {
-    std::unique_ptr<imaging::Dib> out(
-        imaging::ResizeDib(&source, 1920, 1280, int(state.range(0))));
+    std::unique_ptr<imaging::Dib> out(imaging::ResizeDib(&source, 1920, 1280, int(state.range(0))));
     benchmark::DoNotOptimize(out.get());
   }
 }

@@ -25,7 +25,8 @@ int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const long long n = static_cast<long long>(a) * b;
   const long long half = std::llabs(static_cast<long long>(c)) / 2;
-  const long long q = ((n < 0) != (c < 0)) ? (n - (n < 0 ? half : -half)) / c : (n + (n < 0 ? -half : half)) / c;
+  const long long q =
+      ((n < 0) != (c < 0)) ? (n - (n < 0 ? half : -half)) / c : (n + (n < 0 ? -half : half)) / c;
   return static_cast<int>(q);
 }
 
@@ -93,12 +94,15 @@ class ProgressWindow : public ui::Dialog {
 
 void RegisterProgressTemplates() {
   for (UINT id : {kProgressTemplateOneLine, kProgressTemplateTwoLines})
-    if (!ui::FindDialogTemplate(id)) ui::RegisterDialogTemplate(id, [id] { return ProgressTemplate(id); });
+    if (!ui::FindDialogTemplate(id))
+      ui::RegisterDialogTemplate(id, [id] { return ProgressTemplate(id); });
 }
 
 ProgressDialog::ProgressDialog() = default;
 
-ProgressDialog::~ProgressDialog() { Destroy(); }
+ProgressDialog::~ProgressDialog() {
+  Destroy();
+}
 
 bool ProgressDialog::Create(QWidget* owner, int delayMs, bool twoLines) {
   Destroy();
@@ -109,13 +113,15 @@ bool ProgressDialog::Create(QWidget* owner, int delayMs, bool twoLines) {
   position_ = 0;
   range_ = 100;
   subLow_ = subHigh_ = subTotal_ = 0;
-  dialog_ = new ProgressWindow(this, twoLines ? kProgressTemplateTwoLines : kProgressTemplateOneLine);
+  dialog_ =
+      new ProgressWindow(this, twoLines ? kProgressTemplateTwoLines : kProgressTemplateOneLine);
   dialog_->SetHoldHidden(true);
   dialog_->Create(nullptr);
   dialog_->adjustSize();
   if (owner_ && owner_->window()->windowHandle()) {
     dialog_->winId();
-    if (dialog_->windowHandle()) dialog_->windowHandle()->setTransientParent(owner_->window()->windowHandle());
+    if (dialog_->windowHandle())
+      dialog_->windowHandle()->setTransientParent(owner_->window()->windowHandle());
   }
   CenterWindowOnParent(dialog_, owner_ ? owner_->window() : nullptr);
   if (auto* bar = dialog_->GetDlgItem<ui::ProgressCtrl>(kProgressBarId)) bar->SetRange32(0, range_);
@@ -130,21 +136,29 @@ bool ProgressDialog::Create(QWidget* owner, int delayMs, bool twoLines) {
   return true;
 }
 
-QWidget* ProgressDialog::GetWindow() const { return dialog_; }
+QWidget* ProgressDialog::GetWindow() const {
+  return dialog_;
+}
 
-bool ProgressDialog::IsShown() const { return dialog_ && dialog_->isVisible(); }
+bool ProgressDialog::IsShown() const {
+  return dialog_ && dialog_->isVisible();
+}
 
 void ProgressDialog::SetTitle(const std::string& text) {
   if (dialog_) dialog_->setWindowTitle(QString::fromStdString(text));
 }
 
-void ProgressDialog::SetTitleFromId(UINT id) { SetTitle(Cut(resources::LoadString(id), 80)); }
+void ProgressDialog::SetTitleFromId(UINT id) {
+  SetTitle(Cut(resources::LoadString(id), 80));
+}
 
 void ProgressDialog::SetText(const std::string& text) {
   if (dialog_) dialog_->SetDlgItemText(kProgressTextId, text);
 }
 
-void ProgressDialog::SetTextFromId(UINT id) { SetText(Cut(resources::LoadString(id), 80)); }
+void ProgressDialog::SetTextFromId(UINT id) {
+  SetText(Cut(resources::LoadString(id), 80));
+}
 
 void ProgressDialog::SetSubText(const std::string& text) {
   if (dialog_ && dialog_->GetDlgItem(kProgressSubTextId))
@@ -233,20 +247,24 @@ void ProgressDialog::OnDelayElapsed() {
   PumpMessages();
 }
 
-void ProgressDialog::OnCancelClicked() { cancelled_ = 1; }
+void ProgressDialog::OnCancelClicked() {
+  cancelled_ = 1;
+}
 
 int ProgressDialog::ProgressProc(imaging::DibProgressContext context, int position, int total) {
   auto* self = reinterpret_cast<ProgressDialog*>(context);
   self->SetPos(position, total);
   // Pumping costs far more than a row of pixels: at most once per interval, and the cancel
   // flag answers in between.
-  if (std::chrono::steady_clock::now() - self->lastPump_ >= kPumpInterval) return self->PumpMessages();
+  if (std::chrono::steady_clock::now() - self->lastPump_ >= kPumpInterval)
+    return self->PumpMessages();
   return self->cancelled_ == 0;
 }
 
 // ---------------------------------------------------------------- ProgressReporter
 
-ProgressReporter::ProgressReporter(QWidget* owner) : owner_(owner), dialog_(std::make_unique<ProgressDialog>()) {
+ProgressReporter::ProgressReporter(QWidget* owner)
+    : owner_(owner), dialog_(std::make_unique<ProgressDialog>()) {
   dialog_->Create(owner_, 0, false);
 }
 
@@ -256,8 +274,8 @@ ProgressReporter::~ProgressReporter() {
   dialog_->Destroy();
 }
 
-int ProgressReporter::Start(const std::string& title, int start, int end, int step, const std::string& text,
-                            bool showCancel) {
+int ProgressReporter::Start(const std::string& title, int start, int end, int step,
+                            const std::string& text, bool showCancel) {
   dialog_->SetTitle(title);
   SetText(text);
   step_ = step;
@@ -311,6 +329,8 @@ int ProgressReporter::Hide() {
   return dialog_->PumpMessages() ? 1 : 0;
 }
 
-int ProgressReporter::Finish() { return SetPos(end_); }
+int ProgressReporter::Finish() {
+  return SetPos(end_);
+}
 
 }  // namespace foundation

@@ -88,8 +88,8 @@ class ProgressReporter {
  public:
   explicit ProgressReporter(QWidget* owner);
   virtual ~ProgressReporter();
-  virtual int Start(const std::string& title, int start, int end, int step,
-                    const std::string& text, bool showCancel);
+  virtual int Start(const std::string& title, int start, int end, int step, const std::string& text,
+                    bool showCancel);
   virtual int SetText(const std::string& text);
   virtual int SetTextAndStep(const std::string& text, int n);
   virtual int Step(int n);

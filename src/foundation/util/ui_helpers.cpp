@@ -5,19 +5,40 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCompleter>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QIODevice>
 #include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "foundation/controls/dialog_font.h"
 #include "foundation/util/desktop_entry.h"
+#include "foundation/util/format_helpers.h"
+#include "foundation/util/path_helpers.h"
+#include "foundation/util/window_helpers.h"
+#include "model/category.h"
+#include "model/data_manager.h"
 #include "platform/folders.h"
+#include "ui/cmd_ui.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/edit.h"
+#include "ui/dialog.h"
+#include "ui/drag_drop.h"
+#include "ui/draw.h"
 #include "ui/help.h"
+#include "ui/menu.h"
 
 namespace foundation {
 namespace {
@@ -199,6 +220,254 @@ bool SaveStreamToFile(QIODevice* stream, const std::string& path) {
   }
   if (!ok) ::unlink(name.data());
   return ok;
+}
+
+}  // namespace foundation
+
+// ================================================================ the rest of the helpers
+
+namespace foundation {
+namespace {
+
+constexpr const char* kDateFormatName = "PicoraSYSTEMTIME";
+
+SYSTEMTIME FromQDateTime(const QDateTime& dt) {
+  SYSTEMTIME st;
+  st.wYear = WORD(dt.date().year());
+  st.wMonth = WORD(dt.date().month());
+  st.wDayOfWeek = WORD(dt.date().dayOfWeek() % 7);
+  st.wDay = WORD(dt.date().day());
+  st.wHour = WORD(dt.time().hour());
+  st.wMinute = WORD(dt.time().minute());
+  st.wSecond = WORD(dt.time().second());
+  st.wMilliseconds = WORD(dt.time().msec());
+  return st;
+}
+
+// A locale picture (d M y h H m s t) in Qt's date-time format ("AP" for the AM/PM marker).
+QString QtPattern(const std::string& picture) {
+  QString out;
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    if (picture[i] == 't') {
+      while (i + 1 < picture.size() && picture[i + 1] == 't') ++i;
+      out += QLatin1String("AP");
+    } else {
+      out += QChar(picture[i]);
+    }
+  }
+  return out;
+}
+
+// The rename dialog: the new name, with OK only for a changed one.
+class RenameDialog : public ui::Dialog {
+ public:
+  RenameDialog(ui::DialogTemplate t, QWidget* parent, std::string& name)
+      : ui::Dialog(std::move(t), parent), name_(name) {}
+  const ui::MessageMap& GetMessageMap() const override {
+    static const auto map = ui::MessageMap::For<RenameDialog>(ui::Dialog::BaseMap())
+                                .Notify(kRenameEditId, ui::EN_CHANGE, &RenameDialog::OnNameChange);
+    return map;
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    ui::Dialog::OnInitDialog();
+    CenterWindowOnParent(this);
+    if (auto* edit = GetDlgItem<ui::Edit>(kRenameEditId)) edit->LimitText(259);
+    SetDlgItemText(kRenameEditId, name_);
+    if (QWidget* ok = GetDlgItem(ui::IDOK)) ok->setEnabled(false);
+    return true;
+  }
+  void OnOK() override {
+    const std::string text = GetDlgItemText(kRenameEditId);
+    if (!ValidateFileName(GetSafeHwnd(), text)) return;  // it shows why
+    name_ = text;
+    EndDialog(ui::IDOK);
+  }
+  void OnCancel() override { EndDialog(0); }
+
+ private:
+  void OnNameChange() {
+    if (QWidget* ok = GetDlgItem(ui::IDOK)) ok->setEnabled(GetDlgItemText(kRenameEditId) != name_);
+  }
+  std::string& name_;
+};
+
+ui::DialogTemplate RenameTemplate() {
+  using namespace ui::tpl;
+  return Template(kRenameDialogId, "檔案更名")
+      .Font(ui::kShellDialogFace, 8)
+      .MinWidth(40)
+      .Row(Edit(kRenameEditId).Chars(40))
+      .Buttons({ui::IDOK, ui::IDCANCEL});
+}
+
+bool ExistsPath(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// One line of a list file as the path it names; nullopt ends the list.
+std::optional<std::string> ListLinePath(const std::string& line) {
+  std::string path;
+  if (!line.empty() && line[0] == '"') {
+    const auto close = line.find('"', 1);
+    if (close == std::string::npos) return std::nullopt;
+    path = line.substr(1, close - 1);
+  } else {
+    path = line.substr(0, line.find_first_of(" \t"));
+  }
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+bool CopyDateToClipboard(QWidget*, const SYSTEMTIME& date) {
+  if (!IsValidSystemDate(date)) return false;
+  auto* data = new QMimeData;
+  static_assert(sizeof(SYSTEMTIME) == 16, "the private block is the 16-byte record");
+  ui::SetFormatData(*data, ui::RegisterClipboardFormat(kDateFormatName),
+                    QByteArray(reinterpret_cast<const char*>(&date), sizeof date));
+  data->setText(QString::fromStdString(FormatDateTime(date, true, true)));
+  ui::SetClipboardData(data);
+  return true;
+}
+
+bool PasteDateFromClipboard(QWidget*, SYSTEMTIME& date) {
+  date = SYSTEMTIME{};
+  const QMimeData* data = ui::GetClipboardData();
+  if (!data) return false;
+  const UINT format = ui::RegisterClipboardFormat(kDateFormatName);
+  if (ui::HasFormat(*data, format)) {
+    // Another program may put anything under the name: only a whole valid record counts.
+    const QByteArray block = ui::GetFormatData(*data, format);
+    if (block.size() == qsizetype(sizeof(SYSTEMTIME))) {
+      SYSTEMTIME candidate;
+      std::memcpy(&candidate, block.constData(), sizeof candidate);
+      if (IsValidSystemDate(candidate)) {
+        date = candidate;
+        return true;
+      }
+    }
+  }
+  if (!data->hasText()) return false;
+  const std::string text = data->text().left(256).toStdString();
+  if (!ParseDateTimeText(text, date)) {
+    date = SYSTEMTIME{};
+    return false;
+  }
+  return IsValidSystemDate(date);
+}
+
+bool ParseDateTimeText(const std::string& text, SYSTEMTIME& date) {
+  const QString s = QString::fromStdString(text).trimmed();
+  QDateTime dt = QDateTime::fromString(s, QtPattern(GetLocaleDateTimePattern(true, true)));
+  if (!dt.isValid()) dt = QLocale().toDateTime(s, QLocale::ShortFormat);
+  if (!dt.isValid()) {
+    const QDate d = QDate::fromString(s, QtPattern(GetLocaleDateTimePattern(true, false)));
+    if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+  }
+  if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
+  if (!dt.isValid()) return false;
+  date = FromQDateTime(dt);
+  return true;
+}
+
+bool FillGradientRect(QPainter& dc, const RECT& rc, COLORREF first, COLORREF second,
+                      bool horizontal) {
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return false;
+  ui::GradientFill(dc, rc, first, second, !horizontal);
+  return true;
+}
+
+bool EnableComboAutoComplete(ui::ComboBox* combo, DWORD) {
+  if (!combo || !combo->isEditable()) return false;
+  auto* model = new QFileSystemModel(combo);
+  model->setRootPath(QString());
+  auto* completer = new QCompleter(model, combo);
+  completer->setCaseSensitivity(Qt::CaseSensitive);
+  combo->setCompleter(completer);
+  return true;
+}
+
+void UpdateMenuCommandUI(QMenu* menu, QWidget* target) {
+  if (!menu) return;
+  const QList<QAction*> actions = menu->actions();
+  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+    QAction* action = *it;
+    const UINT id = ui::CommandOf(action);
+    if (action->isSeparator() || action->menu() || id == 0) continue;
+    ui::CmdUI cmd(id);
+    cmd.DoUpdate(target, true);
+    action->setEnabled(cmd.IsEnabled());
+    if (!cmd.IsEnabled()) {
+      menu->removeAction(action);
+      if (action->parent() == menu) action->deleteLater();
+    }
+  }
+}
+
+int RunRenameDialog(QWidget* parent, std::string& name) {
+  if (!ui::FindDialogTemplate(kRenameDialogId))
+    ui::RegisterDialogTemplate(kRenameDialogId, RenameTemplate);
+  return DialogBoxWithFont(kRenameDialogId, parent, [&name](ui::DialogTemplate t, QWidget* p) {
+    return std::make_unique<RenameDialog>(std::move(t), p, name);
+  });
+}
+
+bool SaveMruList(ui::ComboBox* combo, bool addCurrent, int itemLimit, int byteLimit,
+                 const std::string& key, const std::string& value) {
+  return SaveHistory(combo, addCurrent, itemLimit, byteLimit, false, key, value);
+}
+
+bool LoadMruListIntoCombo(ui::ComboBox* combo, const std::string& key, const std::string& value,
+                          DataManager* dataManager) {
+  std::vector<std::string> texts;
+  if (!combo || !ReadHistoryValue(key, value, texts)) return false;
+  for (const std::string& text : texts) {
+    bool keep = false;
+    const DirEntryRefCountPtr item = dataManager ? dataManager->LookupItem(text) : nullptr;
+    const std::shared_ptr<CVirtualFolder> folder = item ? item->GetFolder() : nullptr;
+    if (folder && (folder->GetDriveType() == CVirtualFolder::kDriveCdRom ||
+                   folder->GetDriveType() == CVirtualFolder::kDriveRemovable)) {
+      keep = true;  // a disc or card that is out now comes back
+    } else if (folder && folder->GetKind() == CVirtualFolder::kCatalogued) {
+      FolderRecord record;
+      keep = folder->GetFolderRecord(record) && record.value > 0;
+    } else {
+      keep = ExistsPath(text);
+    }
+    if (keep) combo->AddString(text);
+  }
+  return true;
+}
+
+CCategoryNode* LoadItemListFile(DataManager* dataManager, const std::string& listFile) {
+  if (!dataManager) return nullptr;
+  dataManager->RefreshCataloguedFolderPaths();
+  std::vector<DirEntryRefCountPtr> items;
+  if (std::FILE* f = std::fopen(listFile.c_str(), "rb")) {
+    // Lines of at most 4096 bytes, as they are read; a longer one goes on as the next line.
+    char buffer[4097];
+    while (std::fgets(buffer, sizeof buffer, f)) {
+      std::string line(buffer);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      const auto path = ListLinePath(line);
+      if (!path) break;
+      if (!ExistsPath(*path)) continue;
+      if (DirEntryRefCountPtr item = dataManager->LookupItem(*path)) items.push_back(item);
+    }
+    std::fclose(f);
+  }
+  CCategoryManager* manager = dataManager->GetCategoryManager();
+  CCategoryTree* tree = manager ? manager->BuildCategoryTree(false) : nullptr;
+  CCategoryNode* root = tree ? tree->GetAttrib2Root() : nullptr;
+  if (!root) return nullptr;
+  const std::string name = std::filesystem::path(listFile).stem().string();
+  CCategoryNode* node = tree->AddCategory(root, tree->MakeUniqueName(root, name), 0);
+  if (node && !items.empty()) tree->AddItemsToCategory(node, items);
+  return node;
 }
 
 }  // namespace foundation

@@ -73,8 +73,8 @@ std::vector<std::string> ParseHistoryValue(const BYTE* data, std::size_t size) {
   return texts;
 }
 
-bool SaveComboHistory(ui::ComboBox* combo, bool addCurrent, int itemLimit, int byteLimit,
-                      const std::string& key, const std::string& value) {
+bool SaveHistory(ui::ComboBox* combo, bool addCurrent, int itemLimit, int byteLimit,
+                 bool countClosingNul, const std::string& key, const std::string& value) {
   if (!combo) return false;
   if (addCurrent) {
     const std::string text = CurrentComboText(combo);
@@ -86,10 +86,11 @@ bool SaveComboHistory(ui::ComboBox* combo, bool addCurrent, int itemLimit, int b
     }
   }
   std::string bytes;
+  const std::size_t closing = countClosingNul ? 1 : 0;
   const int count = itemLimit > 0 ? std::min(itemLimit, combo->GetCount()) : combo->GetCount();
   for (int i = 0; i < count; ++i) {
     const std::string text = combo->GetLBText(i);
-    if (byteLimit > 0 && bytes.size() + text.size() + 1 + 1 > std::size_t(byteLimit)) break;
+    if (byteLimit > 0 && bytes.size() + text.size() + 1 + closing > std::size_t(byteLimit)) break;
     bytes += text;
     bytes += '\0';
   }
@@ -97,12 +98,23 @@ bool SaveComboHistory(ui::ComboBox* combo, bool addCurrent, int itemLimit, int b
   return WriteBinary(key, value, bytes);
 }
 
-bool LoadComboHistory(ui::ComboBox* combo, const std::string& key, const std::string& value) {
+bool SaveComboHistory(ui::ComboBox* combo, bool addCurrent, int itemLimit, int byteLimit,
+                      const std::string& key, const std::string& value) {
+  return SaveHistory(combo, addCurrent, itemLimit, byteLimit, true, key, value);
+}
+
+bool ReadHistoryValue(const std::string& key, const std::string& value,
+                      std::vector<std::string>& texts) {
   std::string bytes;
-  if (!combo || !ReadBinary(key, value, bytes)) return false;
-  for (const std::string& text :
-       ParseHistoryValue(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()))
-    combo->AddString(text);
+  if (!ReadBinary(key, value, bytes)) return false;
+  texts = ParseHistoryValue(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+  return true;
+}
+
+bool LoadComboHistory(ui::ComboBox* combo, const std::string& key, const std::string& value) {
+  std::vector<std::string> texts;
+  if (!combo || !ReadHistoryValue(key, value, texts)) return false;
+  for (const std::string& text : texts) combo->AddString(text);
   return true;
 }
 

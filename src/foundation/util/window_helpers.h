@@ -29,6 +29,12 @@ bool SaveComboHistory(ui::ComboBox* combo, bool addCurrent, int itemLimit, int b
                       const std::string& key, const std::string& value);
 // Appends each stored text up to the first empty one; true when the value was read.
 bool LoadComboHistory(ui::ComboBox* combo, const std::string& key, const std::string& value);
+// Reads a stored history value's texts; false when the value cannot be read.
+bool ReadHistoryValue(const std::string& key, const std::string& value,
+                      std::vector<std::string>& texts);
+// SaveComboHistory with a choice of whether the closing NUL counts against the byte limit.
+bool SaveHistory(ui::ComboBox* combo, bool addCurrent, int itemLimit, int byteLimit,
+                 bool countClosingNul, const std::string& key, const std::string& value);
 // The texts of a stored history value, bounded by its bytes (a missing final NUL ends the
 // last text at the value's end).
 std::vector<std::string> ParseHistoryValue(const BYTE* data, std::size_t size);

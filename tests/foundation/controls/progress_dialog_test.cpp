@@ -122,7 +122,8 @@ TEST(ProgressDialogTest, CancelStopsARealResize) {
   EXPECT_EQ(result, nullptr);
   EXPECT_TRUE(d.IsCancelled());
   EXPECT_FALSE(d.IsShown()) << "Cancel ends the window";
-  EXPECT_EQ(ProgressDialog::ProgressProc(reinterpret_cast<imaging::DibProgressContext>(&d), 1, 2), 0)
+  EXPECT_EQ(ProgressDialog::ProgressProc(reinterpret_cast<imaging::DibProgressContext>(&d), 1, 2),
+            0)
       << "and keeps answering cancelled";
 }
 
