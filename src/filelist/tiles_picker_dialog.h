@@ -11,8 +11,7 @@ class QWidget;
 
 class CTilesPickerDialog {
  public:
-  CTilesPickerDialog(DataManager* dataManager, QWidget* parent, CFileListOptions* options,
-                     int mode)
+  CTilesPickerDialog(DataManager* dataManager, QWidget* parent, CFileListOptions* options, int mode)
       : dataManager_(dataManager), parent_(parent), options_(options), mode_(mode) {}
   virtual ~CTilesPickerDialog() = default;
   // IDOK after storing the chosen lines in the options.

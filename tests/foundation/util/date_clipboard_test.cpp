@@ -28,7 +28,8 @@ namespace {
 constexpr const char* kChildVariable = "PICORA_CLIPBOARD_CHILD";
 // The X target of the private format, as the ui layer names registered formats.
 QString PrivateTarget() {
-  return QString::fromStdString(ui::MimeTypeOfFormat(ui::RegisterClipboardFormat("PicoraSYSTEMTIME")));
+  return QString::fromStdString(
+      ui::MimeTypeOfFormat(ui::RegisterClipboardFormat("PicoraSYSTEMTIME")));
 }
 
 // Runs xclip with `input` on its standard input, keeping our own clipboard served meanwhile;
@@ -52,13 +53,21 @@ QByteArray Xclip(const QStringList& args, const QByteArray& input = {}) {
   return reading ? xclip.readAllStandardOutput() : QByteArray();
 }
 
-// Waits until another program owns the clipboard.
-void WaitForOtherOwner() {
+// Waits until the clipboard offers text (or not) and the private target (or not): xclip
+// takes the selection in a process of its own, after the one we waited for has ended.
+void WaitForTargets(bool text, bool privateBlock) {
   QElapsedTimer t;
   t.start();
-  while (QGuiApplication::clipboard()->ownsClipboard() && t.elapsed() < 3000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  QCoreApplication::processEvents();
+  while (t.elapsed() < 3000) {
+    const QString targets =
+        QString::fromUtf8(Xclip({"-selection", "clipboard", "-o", "-t", "TARGETS"}));
+    if (targets.contains("UTF8_STRING") == text &&
+        targets.contains(PrivateTarget()) == privateBlock)
+      break;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  // Let our side see the new owner before it asks for the data.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST(DateClipboardChild, ExchangesDatesWithXclip) {
@@ -78,8 +87,9 @@ TEST(DateClipboardChild, ExchangesDatesWithXclip) {
 
   // Text only, written by the other program.
   const SYSTEMTIME other{2007, 12, 0, 31, 23, 59, 58, 0};
-  Xclip({"-selection", "clipboard", "-i"}, QByteArray::fromStdString(FormatDateTime(other, true, true)));
-  WaitForOtherOwner();
+  Xclip({"-selection", "clipboard", "-i"},
+        QByteArray::fromStdString(FormatDateTime(other, true, true)));
+  WaitForTargets(true, false);
   ASSERT_TRUE(PasteDateFromClipboard(nullptr, back));
   EXPECT_EQ(back.wYear, 2007);
   EXPECT_EQ(back.wMonth, 12);
@@ -89,12 +99,12 @@ TEST(DateClipboardChild, ExchangesDatesWithXclip) {
 
   // A private block of the wrong size from another program is refused, not read past.
   Xclip({"-selection", "clipboard", "-t", PrivateTarget(), "-i"}, QByteArray(8, '\x07'));
-  WaitForOtherOwner();
+  WaitForTargets(false, true);
   EXPECT_FALSE(PasteDateFromClipboard(nullptr, back));
   EXPECT_EQ(back, SYSTEMTIME{});
 
   Xclip({"-selection", "clipboard", "-i"}, "no date at all");
-  WaitForOtherOwner();
+  WaitForTargets(true, false);
   EXPECT_FALSE(PasteDateFromClipboard(nullptr, back));
   EXPECT_EQ(back, SYSTEMTIME{});
 }
@@ -107,9 +117,11 @@ TEST(DateClipboard, RoundTripsThroughAnotherProgram) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-  const char* xvfbArgs[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr};
+  const char* xvfbArgs[] = {"Xvfb",    "-displayfd", "3",          "-nolisten", "tcp",
+                            "-screen", "0",          "640x480x24", nullptr};
   pid_t xvfb = 0;
-  const int spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, const_cast<char**>(xvfbArgs), environ);
+  const int spawned =
+      posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, const_cast<char**>(xvfbArgs), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
   ASSERT_EQ(spawned, 0);

@@ -144,8 +144,12 @@ struct FakeNode {
   std::string name;
   std::vector<DirEntryRefCountPtr> items;
 };
-FakeNode* AsFake(CCategoryNode* node) { return reinterpret_cast<FakeNode*>(node); }
-CCategoryNode* AsNode(FakeNode* node) { return reinterpret_cast<CCategoryNode*>(node); }
+FakeNode* AsFake(CCategoryNode* node) {
+  return reinterpret_cast<FakeNode*>(node);
+}
+CCategoryNode* AsNode(FakeNode* node) {
+  return reinterpret_cast<CCategoryNode*>(node);
+}
 
 class FakeTree : public CCategoryTree {
  public:
@@ -203,24 +207,29 @@ TEST(MruListTest, OnlyReachableEntriesAreLoaded) {
   const fs::path dir = MakeTempDir("reach");
   fs::create_directories(dir / "exists");
   FakeDataManager dm;
-  dm.folders["/media/cd/photos"] = std::make_shared<FakeFolder>(1, CVirtualFolder::kDriveCdRom, 0, false);
-  dm.folders["/media/card"] = std::make_shared<FakeFolder>(1, CVirtualFolder::kDriveRemovable, 0, false);
-  dm.folders["/catalogued/known"] = std::make_shared<FakeFolder>(CVirtualFolder::kCatalogued, 3, 7, true);
-  dm.folders["/catalogued/unknown"] = std::make_shared<FakeFolder>(CVirtualFolder::kCatalogued, 3, 0, true);
-  dm.folders["/catalogued/unreadable"] = std::make_shared<FakeFolder>(CVirtualFolder::kCatalogued, 3, 9, false);
+  dm.folders["/media/cd/photos"] =
+      std::make_shared<FakeFolder>(1, CVirtualFolder::kDriveCdRom, 0, false);
+  dm.folders["/media/card"] =
+      std::make_shared<FakeFolder>(1, CVirtualFolder::kDriveRemovable, 0, false);
+  dm.folders["/catalogued/known"] =
+      std::make_shared<FakeFolder>(CVirtualFolder::kCatalogued, 3, 7, true);
+  dm.folders["/catalogued/unknown"] =
+      std::make_shared<FakeFolder>(CVirtualFolder::kCatalogued, 3, 0, true);
+  dm.folders["/catalogued/unreadable"] =
+      std::make_shared<FakeFolder>(CVirtualFolder::kCatalogued, 3, 9, false);
   ui::ComboBox combo(ui::ComboBox::Kind::DropDown);
   for (const std::string& text :
-       {std::string("/media/cd/photos"), std::string("/media/card"), std::string("/catalogued/known"),
-        std::string("/catalogued/unknown"), std::string("/catalogued/unreadable"),
-        (dir / "exists").string(), (dir / "gone").string()})
+       {std::string("/media/cd/photos"), std::string("/media/card"),
+        std::string("/catalogued/known"), std::string("/catalogued/unknown"),
+        std::string("/catalogued/unreadable"), (dir / "exists").string(), (dir / "gone").string()})
     combo.AddString(text);
   ASSERT_TRUE(SaveMruList(&combo, false, 0, 0, "Software\\Test\\Mru", "Reach"));
   ui::ComboBox back(ui::ComboBox::Kind::DropDown);
   ASSERT_TRUE(LoadMruListIntoCombo(&back, "Software\\Test\\Mru", "Reach", &dm));
   std::vector<std::string> loaded;
   for (int i = 0; i < back.GetCount(); ++i) loaded.push_back(back.GetLBText(i));
-  EXPECT_EQ(loaded, (std::vector<std::string>{"/media/cd/photos", "/media/card", "/catalogued/known",
-                                              (dir / "exists").string()}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"/media/cd/photos", "/media/card",
+                                              "/catalogued/known", (dir / "exists").string()}));
   EXPECT_FALSE(LoadMruListIntoCombo(&back, "Software\\Test\\Mru", "Missing", &dm));
 }
 
@@ -233,10 +242,10 @@ TEST(LoadItemListFileTest, ImportsUpToTheFirstEmptyLineAndKeepsLongPaths) {
   WriteFile(dir / "my photo.jpg", "x");
   WriteFile(dir / "plain.jpg", "x");
   WriteFile(dir / "after.jpg", "x");
-  WriteFile(dir / "假期.txt", "\"" + (dir / "my photo.jpg").string() + "\" a note\n" +
-                                 (dir / "plain.jpg").string() + "\tcomment\n" +
-                                 (dir / "missing.jpg").string() + "\n" + (deep / "long.jpg").string() +
-                                 "\r\n\n" + (dir / "after.jpg").string() + "\n");
+  WriteFile(dir / "假期.txt",
+            "\"" + (dir / "my photo.jpg").string() + "\" a note\n" + (dir / "plain.jpg").string() +
+                "\tcomment\n" + (dir / "missing.jpg").string() + "\n" +
+                (deep / "long.jpg").string() + "\r\n\n" + (dir / "after.jpg").string() + "\n");
   FakeDataManager dm;
   FakeNode* node = AsFake(LoadItemListFile(&dm, (dir / "假期.txt").string()));
   ASSERT_NE(node, nullptr);
@@ -244,10 +253,12 @@ TEST(LoadItemListFileTest, ImportsUpToTheFirstEmptyLineAndKeepsLongPaths) {
   EXPECT_EQ(node->name, "假期 (2)");
   std::vector<std::string> paths;
   for (const auto& item : node->items) paths.push_back(item->GetPath());
-  EXPECT_EQ(paths, (std::vector<std::string>{(dir / "my photo.jpg").string(), (dir / "plain.jpg").string(),
-                                             (deep / "long.jpg").string()}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{(dir / "my photo.jpg").string(), (dir / "plain.jpg").string(),
+                                      (deep / "long.jpg").string()}));
 
-  WriteFile(dir / "broken.txt", "\"" + (dir / "plain.jpg").string() + "\n" + (dir / "after.jpg").string());
+  WriteFile(dir / "broken.txt",
+            "\"" + (dir / "plain.jpg").string() + "\n" + (dir / "after.jpg").string());
   node = AsFake(LoadItemListFile(&dm, (dir / "broken.txt").string()));
   ASSERT_NE(node, nullptr);
   EXPECT_TRUE(node->items.empty()) << "an unclosed quote ends the list";
