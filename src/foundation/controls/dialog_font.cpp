@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/utf8.h"
 #include "ui/dialog.h"
 
 namespace foundation {
@@ -21,13 +22,7 @@ bool& DoubleByte() {
 constexpr char16_t kProbe = u'確';
 
 std::string CutToCodePoints(const std::string& text, std::size_t count) {
-  std::size_t at = 0, seen = 0;
-  while (at < text.size() && seen < count) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    at += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    ++seen;
-  }
-  return text.substr(0, std::min(at, text.size()));
+  return std::string(platform::utf8::Left(text, count));
 }
 
 int PointsOf(const QFont& font) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "foundation/util/window_helpers.h"
+#include "platform/utf8.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/slider.h"
@@ -31,8 +32,7 @@ int MulDiv(int a, int b, int c) {
 }
 
 std::string Cut(const std::string& text, std::size_t chars) {
-  const QString s = QString::fromStdString(text);
-  return s.size() <= qsizetype(chars) ? text : s.left(qsizetype(chars)).toStdString();
+  return std::string(platform::utf8::Left(text, chars));
 }
 
 ui::DialogTemplate ProgressTemplate(UINT id) {
