@@ -8,7 +8,9 @@
 namespace foundation {
 namespace {
 
-int PerMille(int offset, int extent) { return extent > 0 ? offset * 1000 / extent : 0; }
+int PerMille(int offset, int extent) {
+  return extent > 0 ? offset * 1000 / extent : 0;
+}
 
 }  // namespace
 
@@ -51,9 +53,8 @@ bool DialogAnchor::AddControl(UINT controlId, int paneId, unsigned flags) {
   Pane* pane = Find(paneId);
   QWidget* window = dialog_ ? ui::FindControl(dialog_, controlId) : nullptr;
   if (!pane || !window) return false;
-  const QPoint at = window->parentWidget() == dialog_
-                        ? window->pos()
-                        : window->mapTo(dialog_, QPoint(0, 0));
+  const QPoint at =
+      window->parentWidget() == dialog_ ? window->pos() : window->mapTo(dialog_, QPoint(0, 0));
   const RECT c{at.x(), at.y(), at.x() + window->width(), at.y() + window->height()};
   const RECT& p = pane->rc;
   const int w = p.right - p.left, h = p.bottom - p.top;

@@ -51,8 +51,8 @@ TEST(DialogAnchorTest, PanesCutFromTheBottomFixedAndProportional) {
 TEST(DialogAnchorTest, ControlsStretchMoveScaleCentreAndClip) {
   QWidget dialog;
   QWidget* stretch = AddChild(&dialog, 10, QRect(10, 10, 180, 20));  // 10..190 of 200
-  QWidget* right = AddChild(&dialog, 11, QRect(150, 40, 40, 20));     // 150..190
-  QWidget* scaled = AddChild(&dialog, 12, QRect(50, 50, 50, 50));     // 250..500 per mille
+  QWidget* right = AddChild(&dialog, 11, QRect(150, 40, 40, 20));    // 150..190
+  QWidget* scaled = AddChild(&dialog, 12, QRect(50, 50, 50, 50));    // 250..500 per mille
   QWidget* centred = AddChild(&dialog, 13, QRect(80, 120, 40, 10));
   DialogAnchor anchor;
   anchor.Init(&dialog, 200, 200);
