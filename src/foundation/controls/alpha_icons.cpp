@@ -83,7 +83,9 @@ QImage Find32(const QByteArray& file, int width, int height, QImage* mask) {
   return {};
 }
 
-BYTE Darken(BYTE c) { return BYTE(std::pow(c / 255.0, 1.4) * 255.0); }
+BYTE Darken(BYTE c) {
+  return BYTE(std::pow(c / 255.0, 1.4) * 255.0);
+}
 
 }  // namespace
 
@@ -120,8 +122,11 @@ std::size_t GetPackedDibBits(const BYTE* header, std::size_t size) {
   if (headerSize < 40 || headerSize > size) return 0;
   const WORD bits = Read<WORD>(header + 14);
   const DWORD used = Read<DWORD>(header + 32);
-  std::uint64_t colours = used ? std::uint64_t(used) * 4
-                               : bits == 1 ? 8 : bits == 4 ? 64 : bits == 8 ? 1024 : 0;
+  std::uint64_t colours = used        ? std::uint64_t(used) * 4
+                          : bits == 1 ? 8
+                          : bits == 4 ? 64
+                          : bits == 8 ? 1024
+                                      : 0;
   const std::uint64_t offset = headerSize + colours;
   return offset > size ? 0 : std::size_t(offset);
 }
@@ -138,8 +143,7 @@ bool GetIconImageInfo(const BYTE* data, std::size_t size, IconImageInfo& info) {
   info.height = doubleHeight / 2;
   info.bitsPerPixel = planes * bits;
   info.colorOffset = GetPackedDibBits(data, size);
-  if (info.colorOffset == 0 || info.height == 0 || info.bitsPerPixel == 0 ||
-      info.bitsPerPixel > 32)
+  if (info.colorOffset == 0 || info.height == 0 || info.bitsPerPixel == 0 || info.bitsPerPixel > 32)
     return false;
   const std::uint64_t colourBytes =
       std::uint64_t(GetDibRowBytes(bits, planes, width)) * std::uint64_t(info.height);

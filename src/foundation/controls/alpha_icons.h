@@ -55,8 +55,7 @@ QImage LoadIconResourceAsDib(const QByteArray& file, int width, int height, bool
 QImage LoadAlphaIconDib(const QByteArray& file, int width, int height, QImage* mask);
 // A pre-multiplied copy (Format_ARGB32_Premultiplied) of the rectangle at (x, y) counted from
 // the top, width or height 0 meaning the source's, each pixel converted to the look.
-QImage MakePremultipliedBitmap(const QImage& source, int x, int y, int width, int height,
-                               int look);
+QImage MakePremultipliedBitmap(const QImage& source, int x, int y, int width, int height, int look);
 // Draws the bitmap's rectangle with per-pixel alpha and a constant alpha (255 = opaque).
 bool DrawBitmapAlphaBlend(QPainter& dc, int srcX, int srcY, int width, int height, int dstX,
                           int dstY, const QImage& bitmap, int look, bool premultiplied,

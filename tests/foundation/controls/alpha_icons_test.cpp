@@ -53,10 +53,10 @@ TEST(AlphaIconTest, LooksAndPremultiplication) {
   } cases[] = {
       {kLookDark, 0, qRgba(97, 97, 97, 255)},     // (128 / 255)^1.4 x 255
       {kLookDark, 1, qRgba(255, 255, 255, 255)},  // white stays white
-      {kLookNormal, 2, qRgba(0, 0, 0, 0)},         // nothing left of a clear pixel
-      {kLookNormal, 3, qRgba(100, 50, 25, 128)},   // c x 128 / 255 rounded down
-      {kLookGrey, 1, qRgba(255, 255, 255, 255)},   // white stays white
-      {kLookGrey, 0, qRgba(180, 180, 180, 255)},   // sqrt(128 / 255) x 255 lightens
+      {kLookNormal, 2, qRgba(0, 0, 0, 0)},        // nothing left of a clear pixel
+      {kLookNormal, 3, qRgba(100, 50, 25, 128)},  // c x 128 / 255 rounded down
+      {kLookGrey, 1, qRgba(255, 255, 255, 255)},  // white stays white
+      {kLookGrey, 0, qRgba(180, 180, 180, 255)},  // sqrt(128 / 255) x 255 lightens
   };
   for (const Case& c : cases) {
     const QImage out = MakePremultipliedBitmap(source, 0, 0, 0, 0, c.look);
@@ -83,7 +83,8 @@ TEST(AlphaIconTest, ConstantAlphaHalfAndBlackWhereTransparent) {
   canvas.fill(Qt::white);
   {
     QPainter p(&canvas);
-    DrawAlphaBitmap(p, 0, 0, 0, 0, 0, 0, LoadIconResourceAsDib(Fixture("mixed-8-and-32.ico"), 16, 16, false),
+    DrawAlphaBitmap(p, 0, 0, 0, 0, 0, 0,
+                    LoadIconResourceAsDib(Fixture("mixed-8-and-32.ico"), 16, 16, false),
                     kLookNormal, true);
   }
   EXPECT_EQ(canvas.pixel(12, 12), qRgb(0, 0, 0));
