@@ -49,8 +49,8 @@ LRESULT DibViewWnd::OnFit(WPARAM, LPARAM lParam) {
   const int w = std::min<int>(rect->right - rect->left, header_->biWidth);
   const int h = std::min<int>(rect->bottom - rect->top, std::abs(header_->biHeight));
   // Two pixels on each side are left for the border.
-  setGeometry((rect->left + rect->right - w - 4) / 2, (rect->top + rect->bottom - h - 4) / 2,
-              w + 4, h + 4);
+  setGeometry((rect->left + rect->right - w - 4) / 2, (rect->top + rect->bottom - h - 4) / 2, w + 4,
+              h + 4);
   return 1;
 }
 
@@ -61,8 +61,8 @@ void DibViewWnd::paintEvent(QPaintEvent*) {
     return;
   }
   const int height = std::abs(header_->biHeight);
-  imaging::DrawDibScaled(&p, 0, 0, width(), this->height(), header_, bits_, 0, 0,
-                         header_->biWidth, height, header_->biHeight > 0 ? 1 : 0);
+  imaging::DrawDibScaled(&p, 0, 0, width(), this->height(), header_, bits_, 0, 0, header_->biWidth,
+                         height, header_->biHeight > 0 ? 1 : 0);
 }
 
 bool RegisterDibViewClass() {

@@ -32,7 +32,8 @@ imaging::HGLOBAL PackedRedOverBlue(std::size_t cut = 0) {
 TEST(DibViewTest, PaintsButtonFaceThenThePictureStretched) {
   DibViewWnd view;
   view.resize(20, 20);
-  EXPECT_EQ(view.grab().toImage().pixelColor(10, 10), ui::ToQColor(ui::GetSysColor(ui::COLOR_BTNFACE)));
+  EXPECT_EQ(view.grab().toImage().pixelColor(10, 10),
+            ui::ToQColor(ui::GetSysColor(ui::COLOR_BTNFACE)));
   imaging::HGLOBAL block = PackedRedOverBlue();
   EXPECT_EQ(view.SendMessage(WM_DIBVIEW_SETPACKED, 0, LPARAM(block)), 1);
   const QImage shot = view.grab().toImage();
