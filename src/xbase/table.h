@@ -17,10 +17,16 @@
 #include "xbase/file_io.h"
 #include "xbase/index.h"
 #include "xbase/memo_file.h"
-#include "xbase/memo_pack.h"
 
 namespace xbase {
 
+struct MemoPackRedo;
+
+// Tables are made and owned by their context: Context::Open and Context::Create hand out
+// a handle, and Context::Close (or CloseAll, or the context's end) is the one way to close
+// it, which frees it. Every call returns 0, a positive outcome (codes.h), or a negative
+// error number that has been raised on the context (kept until ClearError, reported to its
+// error hook).
 class Table {
  public:
   ~Table();
@@ -63,6 +69,12 @@ class Table {
   // --- Columns.
   Field* GetField(std::string_view name);  // null when unknown (nothing raised)
   std::vector<Field>& Fields() { return fields_; }
+  // The `Field` handles (and the pointers into Fields()) hold until the table closes or
+  // its columns change (AddFields, DropFields): a restructure rebuilds them. Compiled
+  // expressions hold this weakly and stop reading the table once it has ended.
+  std::weak_ptr<const void> ColumnsLife() const { return columnsLife_; }
+  // Ends only when the handle itself is freed (Context::Close).
+  std::weak_ptr<const void> HandleLife() const { return handleLife_; }
   FieldList FieldInfos() const;
   std::int64_t NextAutoValue() const;
   int SetNextAutoValue(std::int64_t next);
@@ -79,8 +91,6 @@ class Table {
   Buffering ReadBufferingMode() const { return readBuffering_; }
   Buffering WriteBufferingMode() const { return writeBuffering_; }
 
-  int Close() { return ctx_->Close(this); }
-
   // --- Index.
   int CreateIndex(const TagList& tags);  // a fresh index file with these tags
   int Reindex();                         // rebuilds every tag from the records
@@ -88,6 +98,8 @@ class Table {
   // Index leaf pages this handle holds in memory now.
   std::size_t IndexPagesCached() const { return index_ ? index_->CachedPages() : 0; }
   std::size_t IndexMemoryInUse() const { return index_ ? index_->MemoryInUse() : 0; }
+  // Index leaf pages this handle has read from the file.
+  std::uint64_t IndexPagesRead() const { return index_ ? index_->PagesRead() : 0; }
   Tag* GetTag(std::string_view name);  // null when unknown
   std::vector<Tag*> Tags();
   TagList TagInfos() const;
@@ -193,6 +205,7 @@ class Table {
   void LoadBlank();
   int FlushCurrent();  // stores a changed record before moving
   int PositionAt(std::int64_t recno);
+  bool MemoRoomSound();
   int WriteMemos(std::string& rec, const std::string& old);
   void StampTime(std::string& rec);
 
@@ -202,8 +215,11 @@ class Table {
   PosixFile dbf_;
   MemoFile memo_;
   bool hasMemo_ = false;
+  std::uint32_t memoScannedAt_ = 0;  // next free block the records were last checked at
   DbfHeader header_;
   std::vector<Field> fields_;
+  std::shared_ptr<const void> columnsLife_;  // replaced whenever fields_ is rebuilt
+  std::shared_ptr<const void> handleLife_ = std::make_shared<char>();
 
   // Mapping of the ".dbf".
   const char* map_ = nullptr;
