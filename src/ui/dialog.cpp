@@ -64,6 +64,7 @@ Dialog::Dialog(DialogTemplate t, QWidget* parent)
     : QDialog(parent), Window(this), template_(std::move(t)) {
   if (template_.child) setWindowFlags(Qt::Widget);
   if (!template_.caption.empty()) setWindowTitle(QString::fromStdString(template_.caption));
+  if (template_.hasFont) setFont(ResolveTemplateFont(template_));
 }
 
 Dialog::Dialog(UINT templateId, QWidget* parent) : Dialog(TemplateById(templateId), parent) {}

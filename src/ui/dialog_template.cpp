@@ -1,10 +1,13 @@
 #include "ui/dialog_template.h"
 
 #include <QButtonGroup>
+#include <QFont>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "platform/trace.h"
@@ -19,6 +22,7 @@
 #include "ui/controls/spin.h"
 #include "ui/controls/static.h"
 #include "ui/controls/tab_ctrl.h"
+#include "ui/dialog.h"
 #include "ui/string_ids.h"
 #include "ui/window.h"
 
@@ -268,6 +272,29 @@ BuiltControls BuildControls(QWidget* host, const DialogTemplate& t) {
   if (t.minWidthChars > 0)
     host->setMinimumWidth(host->fontMetrics().averageCharWidth() * t.minWidthChars);
   return out;
+}
+
+QFont ResolveTemplateFont(const DialogTemplate& t) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  if (!t.hasFont) return font;
+  if (t.font.face != kShellDialogFace) font.setFamily(QString::fromStdString(t.font.face));
+  if (t.font.points > 0) font.setPointSize(t.font.points);
+  // Windows weights (100..900) map onto Qt's scale of the same numbers.
+  if (t.font.weight > 0) font.setWeight(QFont::Weight(std::clamp(t.font.weight, 100, 900)));
+  font.setItalic(t.font.italic);
+  return font;
+}
+
+int DialogBoxWithTemplateFont(UINT id, QWidget* parent, const DialogFont* font) {
+  const auto* make = FindDialogTemplate(id);
+  if (!make) return -1;
+  DialogTemplate t = (*make)();
+  if (font) {
+    t.hasFont = true;
+    t.font = *font;
+  }
+  Dialog dialog(std::move(t), parent);
+  return dialog.DoModal();
 }
 
 }  // namespace ui

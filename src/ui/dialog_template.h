@@ -19,6 +19,7 @@
 #include "platform/wintypes.h"
 #include "ui/messages.h"
 
+class QFont;
 class QWidget;
 
 namespace ui {
@@ -110,9 +111,24 @@ struct ControlTemplate {
   }
 };
 
+// The font a template asks for. Templates without one get the default font; the logical
+// face "MS Shell Dlg" stands for the desktop's interface font (ResolveTemplateFont).
+struct DialogFont {
+  std::string face;
+  int points = 0;
+  int weight = 400;  // FW_NORMAL
+  bool italic = false;
+  BYTE charset = 1;  // DEFAULT_CHARSET
+  bool operator==(const DialogFont&) const = default;
+};
+
+inline constexpr const char* kShellDialogFace = "MS Shell Dlg";
+
 struct DialogTemplate {
   UINT id = 0;
   std::string caption;
+  bool hasFont = false;  // DS_SETFONT: `font` holds the template's font
+  DialogFont font;
   bool child = false;  // a page or child dialog: no frame, no button row
   std::vector<std::vector<ControlTemplate>> rows;
   std::vector<int> buttons;  // standard buttons in a right-aligned row at the bottom
@@ -120,6 +136,12 @@ struct DialogTemplate {
 
   DialogTemplate& Caption(std::string text) {
     caption = std::move(text);
+    return *this;
+  }
+  DialogTemplate& Font(std::string face, int points, int weight = 400, bool italic = false,
+                       BYTE charset = 1) {
+    hasFont = true;
+    font = DialogFont{std::move(face), points, weight, italic, charset};
     return *this;
   }
   DialogTemplate& Child() {
@@ -248,6 +270,15 @@ bool IsControlClassRegistered(const std::string& className);
 // Templates by dialog id, for code that creates a dialog from its resource id.
 void RegisterDialogTemplate(UINT id, std::function<DialogTemplate()> make);
 const std::function<DialogTemplate()>* FindDialogTemplate(UINT id);
+
+// The font a dialog built from `t` shows: the template's face, points, weight and italic;
+// the shell dialog face becomes the desktop's interface font at the template's points; a
+// template without a font gets the default interface font.
+QFont ResolveTemplateFont(const DialogTemplate& t);
+
+// Runs the dialog of a registered template modally with `font` in place of the template's
+// own (null: the template's); answers the dialog's result, or -1 when no template has the id.
+int DialogBoxWithTemplateFont(UINT id, QWidget* parent, const DialogFont* font = nullptr);
 
 // Builds the controls of `t` into `host` (which gets a layout); answers them by id.
 // Radio groups, spin buddies and disabled/hidden states are set up as the template says.

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionButton>
+#include <QTimerEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -23,6 +25,12 @@ namespace {
 bool Selected(UINT s) {
   return (s & LVIS_SELECTED) != 0;
 }
+
+// The side of a check box or state image, and the room it takes before the item's icon.
+constexpr int kStateIconSize = 13;
+constexpr int kStateIconRoom = 18;
+constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
 
 }  // namespace
 
@@ -77,7 +85,15 @@ void ListCtrl::SetStyle(DWORD style) {
 }
 
 void ListCtrl::SetExtendedStyle(DWORD exStyle) {
+  const bool checkBoxesNow = (exStyle & LVS_EX_CHECKBOXES) && !(exStyle_ & LVS_EX_CHECKBOXES);
   exStyle_ = exStyle;
+  // Turning check boxes on gives every item an unchecked box, without notifications.
+  if (checkBoxesNow) {
+    for (UINT& st : states_)
+      if (!(st & LVIS_STATEIMAGEMASK)) st |= kUnchecked;
+  }
+  viewport()->setMouseTracking(TracksHot());
+  if (!TracksHot()) hot_ = -1;
   header_->setSectionsMovable(true);
   viewport()->update();
 }
@@ -123,8 +139,9 @@ void ListCtrl::SetOwnerData(bool on) {
 void ListCtrl::SetItemCount(int count) {
   count = std::max(0, count);
   if (!ownerData_) items_.resize(size_t(count));
-  states_.resize(size_t(count), 0);
+  states_.resize(size_t(count), (exStyle_ & LVS_EX_CHECKBOXES) ? kUnchecked : 0);
   count_ = count;
+  if (hot_ >= count_) hot_ = -1;
   if (focus_ >= count_) focus_ = -1;
   if (anchor_ >= count_) anchor_ = -1;
   hintFirst_ = -1;
@@ -140,7 +157,7 @@ int ListCtrl::InsertItem(int index, const std::string& text, int image) {
   item.texts.push_back(text);
   item.image = image;
   items_.insert(items_.begin() + index, std::move(item));
-  states_.insert(states_.begin() + index, 0);
+  states_.insert(states_.begin() + index, (exStyle_ & LVS_EX_CHECKBOXES) ? kUnchecked : 0);
   ++count_;
   if (focus_ >= index) ++focus_;
   if (anchor_ >= index) ++anchor_;
@@ -170,6 +187,21 @@ bool ListCtrl::SetItemImage(int index, int image) {
   return true;
 }
 
+bool ListCtrl::SetSubItemImage(int index, int subItem, int image) {
+  if (subItem == 0) return SetItemImage(index, image);
+  if (ownerData_ || index < 0 || index >= count_ || subItem < 0) return false;
+  auto& images = items_[size_t(index)].subImages;
+  if (images.size() < size_t(subItem)) images.resize(size_t(subItem), -1);
+  images[size_t(subItem) - 1] = image;
+  viewport()->update();
+  return true;
+}
+
+int ListCtrl::GetSubItemImage(int index, int subItem) const {
+  if (index < 0 || index >= count_ || subItem < 0) return -1;
+  return DispInfo(index, subItem, LVIF_IMAGE).iImage;
+}
+
 bool ListCtrl::SetItemData(int index, std::uintptr_t data) {
   if (ownerData_ || index < 0 || index >= count_) return false;
   items_[size_t(index)].data = data;
@@ -185,6 +217,10 @@ bool ListCtrl::DeleteItem(int index) {
   items_.erase(items_.begin() + index);
   states_.erase(states_.begin() + index);
   --count_;
+  if (hot_ == index)
+    hot_ = -1;
+  else if (hot_ > index)
+    --hot_;
   if (focus_ == index)
     focus_ = -1;
   else if (focus_ > index)
@@ -203,7 +239,7 @@ void ListCtrl::DeleteAllItems() {
   items_.clear();
   states_.clear();
   count_ = 0;
-  focus_ = anchor_ = -1;
+  focus_ = anchor_ = hot_ = -1;
   UpdateScrollBars();
   viewport()->update();
 }
@@ -219,7 +255,10 @@ LVDISPINFO ListCtrl::DispInfo(int index, int subItem, UINT mask) const {
   }
   const Item& item = items_[size_t(index)];
   if (size_t(subItem) < item.texts.size()) di.text = item.texts[size_t(subItem)];
-  di.iImage = subItem == 0 ? item.image : -1;
+  if (subItem == 0)
+    di.iImage = item.image;
+  else if (size_t(subItem) <= item.subImages.size())
+    di.iImage = item.subImages[size_t(subItem) - 1];
   di.lParam = LPARAM(item.data);
   return di;
 }
@@ -256,7 +295,35 @@ int ListCtrl::GetColumnCount() const {
   return int(columns_.size());
 }
 void ListCtrl::SetColumnWidth(int column, int width) {
-  header_->resizeSection(column, width);
+  if (column < 0 || column >= GetColumnCount()) return;
+  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
+    width = AutoSizeWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
+  header_->resizeSection(column, std::max(0, width));
+}
+
+int ListCtrl::AutoSizeWidth(int column, bool useHeader) const {
+  const QFontMetrics fm(font());
+  constexpr int kMargin = 12;  // the text's inset on both sides of the cell
+  int widest = 0;
+  const bool images =
+      column == 0 ? small_ != nullptr : (exStyle_ & LVS_EX_SUBITEMIMAGES) && small_ != nullptr;
+  for (int i = 0; i < count_; ++i) {
+    const LVDISPINFO di = DispInfo(i, column, LVIF_TEXT | (images ? LVIF_IMAGE : 0));
+    int w = fm.horizontalAdvance(QString::fromStdString(di.text)) + kMargin;
+    if (images && (column == 0 || di.iImage >= 0)) w += small_->GetImageSize().width() + 3;
+    widest = std::max(widest, w);
+  }
+  if (column == 0 && HasStateIcons()) widest += kStateIconRoom;
+  if (!useHeader) return widest;
+  widest = std::max(
+      widest, fm.horizontalAdvance(QString::fromStdString(GetColumnTitle(column))) + kMargin + 8);
+  // The last column shown takes what is left of the client width.
+  const auto order = GetColumnOrder();
+  if (!order.empty() && order.back() == column) {
+    const int left = header_->sectionPosition(column);
+    widest = std::max(widest, viewport()->width() - left);
+  }
+  return widest;
 }
 int ListCtrl::GetColumnWidth(int column) const {
   return header_->sectionSize(column);
@@ -475,7 +542,9 @@ RECT ListCtrl::GetItemRect(int index, int code) const {
     icon = QRect(b.left() + (b.width() - is.width()) / 2, b.top() + 2, is.width(), is.height());
     label = QRect(b.left(), icon.bottom() + 3, b.width(), b.bottom() - icon.bottom() - 2);
   } else {
-    icon = QRect(b.left() + 2, b.top() + (b.height() - is.height()) / 2, is.width(), is.height());
+    const int room = HasStateIcons() ? kStateIconRoom : 0;
+    icon = QRect(b.left() + 2 + room, b.top() + (b.height() - is.height()) / 2, is.width(),
+                 is.height());
     label = QRect(icon.right() + 4, b.top(), b.right() - icon.right() - 4, b.height());
   }
   if (code == LVIR_ICON) return ToRect(icon);
@@ -490,10 +559,12 @@ RECT ListCtrl::GetSubItemRect(int index, int subItem, int code) const {
   const int x = header_->sectionPosition(subItem) - horizontalScrollBar()->value();
   QRect cell(x, b.top(), header_->sectionSize(subItem), b.height());
   if (GetColumnCount() == 0) cell = b;
-  if (subItem != 0) return ToRect(cell);
+  if (subItem != 0 && !((exStyle_ & LVS_EX_SUBITEMIMAGES) && small_)) return ToRect(cell);
+  if (subItem != 0 && code == LVIR_BOUNDS) return ToRect(cell);
+  const int room = subItem == 0 && HasStateIcons() ? kStateIconRoom : 0;
   const int iw = small_ ? small_->GetImageSize().width() : 0;
   const QRect icon(
-      cell.left() + 2,
+      cell.left() + 2 + room,
       cell.top() + (cell.height() - (small_ ? small_->GetImageSize().height() : 0)) / 2, iw,
       small_ ? small_->GetImageSize().height() : 0);
   const QRect label(icon.right() + 3, cell.top(), std::max(0, cell.right() - icon.right() - 3),
@@ -576,13 +647,20 @@ int ListCtrl::HitTest(const QPoint& point, UINT* flags, int* subItem) const {
   const QRect icon = ToQRect(GetItemRect(index, LVIR_ICON)),
               label = ToQRect(GetItemRect(index, LVIR_LABEL));
   UINT f = 0;
-  if (icon.contains(point))
+  if (StateIconRect(index).contains(point))
+    f = LVHT_ONITEMSTATEICON;
+  else if (icon.contains(point))
     f = LVHT_ONITEMICON;
   else if (label.contains(point))
     f = LVHT_ONITEMLABEL;
   if (view_ == LVS_REPORT) {
     const int column = header_->logicalIndexAt(point.x());
     if (subItem) *subItem = std::max(0, column);
+    // A sub-item's own image counts as the item's icon.
+    if (!f && column > 0 && (exStyle_ & LVS_EX_SUBITEMIMAGES) && small_ &&
+        GetSubItemImage(index, column) >= 0 &&
+        ToQRect(GetSubItemRect(index, column, LVIR_ICON)).contains(point))
+      f = LVHT_ONITEMICON;
     if (!f && (column > 0 || (exStyle_ & LVS_EX_FULLROWSELECT))) f = LVHT_ONITEMLABEL;
   }
   if (!f) return -1;
@@ -771,12 +849,19 @@ void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& 
     const bool report = view_ == LVS_REPORT;
     RECT cell = report ? GetSubItemRect(index, column, LVIR_BOUNDS) : rc;
     if (back != bk_) FillSolidRect(p, cell, back);
-    const LVDISPINFO di = DispInfo(index, column, LVIF_TEXT | (column == 0 ? LVIF_IMAGE : 0));
-    RECT label = report ? GetSubItemRect(index, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS)
-                        : GetItemRect(index, LVIR_LABEL);
+    const bool subImages = column > 0 && (exStyle_ & LVS_EX_SUBITEMIMAGES) && small_;
+    const LVDISPINFO di =
+        DispInfo(index, column, LVIF_TEXT | (column == 0 || subImages ? LVIF_IMAGE : 0));
+    RECT label =
+        report ? GetSubItemRect(index, column, column == 0 || subImages ? LVIR_LABEL : LVIR_BOUNDS)
+               : GetItemRect(index, LVIR_LABEL);
     const bool fill = highlighted && (column == 0 || (exStyle_ & LVS_EX_FULLROWSELECT));
     if (fill)
       FillSolidRect(p, (report && (exStyle_ & LVS_EX_FULLROWSELECT)) ? cell : label, hiBack);
+    if (column == 0) DrawStateIcon(p, index);
+    if (subImages && di.iImage >= 0)
+      p.drawPixmap(ToQRect(GetSubItemRect(index, column, LVIR_ICON)).topLeft(),
+                   small_->Get(di.iImage));
     if (column == 0 && di.iImage >= 0) {
       const ImageList* list = (view_ == LVS_ICON || view_ == LV_VIEW_TILE) ? normal_ : small_;
       if (list) {
@@ -797,7 +882,15 @@ void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& 
       const int f = columns_[size_t(column)].format;
       format |= f == LVCFMT_RIGHT ? DT_RIGHT : f == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
     }
+    const bool underline = index == hot_ && (exStyle_ & LVS_EX_UNDERLINEHOT) && column == 0;
+    if (underline) {
+      QFont f = p.font();
+      f.setUnderline(true);
+      p.setFont(f);
+      if (!fill) p.setPen(ToQColor(GetSysColor(COLOR_HOTLIGHT)));
+    }
     DrawText(p, di.text, textRect, format);
+    if (underline) p.setFont(font());
     if (report && (exStyle_ & LVS_EX_GRIDLINES)) {
       p.setPen(ToQColor(GetSysColor(COLOR_BTNFACE)));
       p.drawLine(cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1);
@@ -842,6 +935,13 @@ void ListCtrl::mousePressEvent(QMouseEvent* e) {
     return;
   }
   if (e->button() != Qt::LeftButton) return;
+  if (flags == LVHT_ONITEMSTATEICON) {
+    // A click on the box toggles it and focuses the item; the selection stays.
+    pressItem_ = -1;
+    ChangeStates(index, index, LVIS_FOCUSED, LVIS_FOCUSED, true);
+    ToggleCheck(index);
+    return;
+  }
   if (!single && (mods & Qt::ControlModifier)) {
     const bool on = !Selected(states_[size_t(index)]);
     ChangeStates(index, index, (on ? LVIS_SELECTED : 0) | LVIS_FOCUSED,
@@ -860,8 +960,11 @@ void ListCtrl::mousePressEvent(QMouseEvent* e) {
 }
 
 void ListCtrl::mouseMoveEvent(QMouseEvent* e) {
-  if (!(e->buttons() & (Qt::LeftButton | Qt::RightButton)) || pressItem_ < 0 || dragStarted_)
+  if (!(e->buttons() & (Qt::LeftButton | Qt::RightButton))) {
+    if (TracksHot()) TrackHot(e->position().toPoint());
     return;
+  }
+  if (pressItem_ < 0 || dragStarted_) return;
   if ((e->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
     return;
   dragStarted_ = true;
@@ -880,6 +983,9 @@ void ListCtrl::mouseReleaseEvent(QMouseEvent* e) {
   nm.iItem = HitTest(pos);
   nm.ptAction = {pos.x(), pos.y()};
   Notify(e->button() == Qt::RightButton ? NM_RCLICK : NM_CLICK, nm);
+  if ((exStyle_ & LVS_EX_ONECLICKACTIVATE) && e->button() == Qt::LeftButton && nm.iItem >= 0 &&
+      !dragStarted_)
+    Notify(LVN_ITEMACTIVATE, nm);
 }
 
 void ListCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -954,6 +1060,11 @@ void ListCtrl::keyPressEvent(QKeyEvent* e) {
       target = cur + page;
       break;
     case Qt::Key_Space:
+      if (!(e->modifiers() & Qt::ControlModifier) && focus_ >= 0 &&
+          (exStyle_ & LVS_EX_CHECKBOXES)) {
+        ToggleCheck(focus_);
+        return;
+      }
       if ((e->modifiers() & Qt::ControlModifier) && focus_ >= 0) {
         const bool on = !Selected(states_[size_t(focus_)]);
         ChangeStates(focus_, focus_, on ? LVIS_SELECTED : 0, LVIS_SELECTED, true);
@@ -1017,6 +1128,100 @@ void ListCtrl::focusOutEvent(QFocusEvent* e) {
   viewport()->update();
   NotifyHeader h;
   Notify(NM_KILLFOCUS, h);
+}
+
+void ListCtrl::leaveEvent(QEvent* e) {
+  QAbstractScrollArea::leaveEvent(e);
+  if (hot_ >= 0) SetHotItem(-1);
+}
+
+void ListCtrl::timerEvent(QTimerEvent* e) {
+  if (e->timerId() != hoverTimer_) {
+    QAbstractScrollArea::timerEvent(e);
+    return;
+  }
+  killTimer(hoverTimer_);
+  hoverTimer_ = 0;
+  // Hovering over an item for the hover time selects it (LVS_EX_TRACKSELECT).
+  if (hot_ >= 0 && hot_ < count_ && !Selected(states_[size_t(hot_)])) {
+    SelectOnly(hot_);
+    anchor_ = hot_;
+  }
+}
+
+// ---------------------------------------------------------------- check boxes and hot items
+
+bool ListCtrl::HasStateIcons() const {
+  return (exStyle_ & LVS_EX_CHECKBOXES) || state_ != nullptr;
+}
+
+QRect ListCtrl::StateIconRect(int index) const {
+  if (!HasStateIcons() || index < 0 || index >= count_) return {};
+  if (view_ == LVS_ICON || view_ == LV_VIEW_TILE) {
+    const QRect icon = ToQRect(GetItemRect(index, LVIR_ICON));
+    return QRect(icon.left() - kStateIconRoom + 2, icon.bottom() - kStateIconSize + 1,
+                 kStateIconSize, kStateIconSize);
+  }
+  const QRect cell =
+      view_ == LVS_REPORT ? ToQRect(GetSubItemRect(index, 0, LVIR_BOUNDS)) : ItemBounds(index);
+  return QRect(cell.left() + 4, cell.top() + (cell.height() - kStateIconSize) / 2, kStateIconSize,
+               kStateIconSize);
+}
+
+void ListCtrl::DrawStateIcon(QPainter& p, int index) {
+  const UINT image = (GetItemState(index, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12;
+  const QRect box = StateIconRect(index);
+  if (box.isEmpty() || image == 0) return;
+  if (state_) {
+    p.drawPixmap(box.topLeft(), state_->Get(int(image) - 1));
+    return;
+  }
+  QStyleOptionButton option;
+  option.rect = box;
+  option.state = QStyle::State_Enabled | (image == 2 ? QStyle::State_On : QStyle::State_Off);
+  style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p, this);
+}
+
+bool ListCtrl::GetCheck(int index) const {
+  return (GetItemState(index, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kChecked;
+}
+
+bool ListCtrl::SetCheck(int index, bool check) {
+  return SetItemState(index, check ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
+}
+
+void ListCtrl::ToggleCheck(int index) {
+  if (!(exStyle_ & LVS_EX_CHECKBOXES) || index < 0 || index >= count_) return;
+  SetCheck(index, !GetCheck(index));
+}
+
+bool ListCtrl::TracksHot() const {
+  return (exStyle_ & (LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT)) != 0;
+}
+
+int ListCtrl::SetHotItem(int index) {
+  const int old = hot_;
+  hot_ = index >= 0 && index < count_ ? index : -1;
+  if (old != hot_) {
+    RedrawItems(old, old);
+    RedrawItems(hot_, hot_);
+    viewport()->setCursor(hot_ >= 0 && (exStyle_ & LVS_EX_ONECLICKACTIVATE) ? Qt::PointingHandCursor
+                                                                            : Qt::ArrowCursor);
+  }
+  return old;
+}
+
+void ListCtrl::TrackHot(const QPoint& pos) {
+  const int index = HitTest(pos);
+  if (index == hot_) return;
+  NMLISTVIEW nm;
+  nm.iItem = index;
+  nm.ptAction = {pos.x(), pos.y()};
+  if (Notify(LVN_HOTTRACK, nm) != 0) return;  // the owner keeps the old hot item
+  SetHotItem(index);
+  if (hoverTimer_) killTimer(hoverTimer_);
+  hoverTimer_ = 0;
+  if ((exStyle_ & LVS_EX_TRACKSELECT) && hot_ >= 0) hoverTimer_ = startTimer(400);
 }
 
 bool ListCtrl::viewportEvent(QEvent* e) {

@@ -43,6 +43,11 @@ inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 inline constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x0010;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 inline constexpr DWORD LVS_EX_INFOTIP = 0x0400;
+inline constexpr DWORD LVS_EX_SUBITEMIMAGES = 0x0002;
+inline constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
+inline constexpr DWORD LVS_EX_TRACKSELECT = 0x0008;       // hovering selects the hot item
+inline constexpr DWORD LVS_EX_ONECLICKACTIVATE = 0x0040;  // one click activates
+inline constexpr DWORD LVS_EX_UNDERLINEHOT = 0x0800;      // the hot item is underlined
 
 // ---- item states and flags
 inline constexpr UINT LVIS_FOCUSED = 0x0001;
@@ -50,6 +55,11 @@ inline constexpr UINT LVIS_SELECTED = 0x0002;
 inline constexpr UINT LVIS_CUT = 0x0004;
 inline constexpr UINT LVIS_DROPHILITED = 0x0008;
 inline constexpr UINT LVIS_OVERLAYMASK = 0x0F00;
+// The state image (1-based index in the state image list; check boxes: 1 off, 2 on).
+inline constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) {
+  return i << 12;
+}
 inline constexpr UINT LVNI_ALL = 0x0000;
 inline constexpr UINT LVNI_FOCUSED = 0x0001;
 inline constexpr UINT LVNI_SELECTED = 0x0002;
@@ -72,6 +82,10 @@ inline constexpr int LVSIL_STATE = 2;
 inline constexpr int LVCFMT_LEFT = 0;
 inline constexpr int LVCFMT_RIGHT = 1;
 inline constexpr int LVCFMT_CENTER = 2;
+// SetColumnWidth: fit the widest item, or the widest of items and title (the last column
+// also fills what is left of the client width).
+inline constexpr int LVSCW_AUTOSIZE = -1;
+inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 
 // ---- notifications
 inline constexpr int LVN_ITEMCHANGING = -100;
@@ -87,6 +101,7 @@ inline constexpr int LVN_GETDISPINFO = -150;
 inline constexpr int LVN_ODFINDITEM = -152;
 inline constexpr int LVN_KEYDOWN = -155;
 inline constexpr int LVN_GETINFOTIP = -157;
+inline constexpr int LVN_HOTTRACK = -121;  // answering non-zero keeps the old hot item
 inline constexpr int HDN_ENDTRACK = -306;
 inline constexpr int HDN_ENDDRAG = -311;
 
@@ -195,6 +210,9 @@ class ListCtrl : public QAbstractScrollArea {
   bool SetItemText(int index, int subItem, const std::string& text);
   std::string GetItemText(int index, int subItem) const;  // asks the owner for owner data
   bool SetItemImage(int index, int image);
+  // The image of a sub-item (shown with LVS_EX_SUBITEMIMAGES); sub-item 0 is the item's.
+  bool SetSubItemImage(int index, int subItem, int image);
+  int GetSubItemImage(int index, int subItem) const;
   bool SetItemData(int index, std::uintptr_t data);
   std::uintptr_t GetItemData(int index) const;
   bool DeleteItem(int index);
@@ -204,6 +222,7 @@ class ListCtrl : public QAbstractScrollArea {
   int InsertColumn(int index, const std::string& title, int format = LVCFMT_LEFT, int width = 100);
   bool DeleteColumn(int index);
   int GetColumnCount() const;
+  // A width, or LVSCW_AUTOSIZE / LVSCW_AUTOSIZE_USEHEADER.
   void SetColumnWidth(int column, int width);
   int GetColumnWidth(int column) const;
   std::string GetColumnTitle(int column) const;
@@ -218,6 +237,14 @@ class ListCtrl : public QAbstractScrollArea {
   // index -1: every item (one LVN_ITEMCHANGED with iItem -1).
   bool SetItemState(int index, UINT state, UINT mask);
   int GetSelectedCount() const;
+  // Check boxes (LVS_EX_CHECKBOXES): the state image 2 is checked. Setting a check sends
+  // LVN_ITEMCHANGED as every state change does; so does a click on the box or Space.
+  bool GetCheck(int index) const;
+  bool SetCheck(int index, bool check = true);
+  // The item under the mouse with hot tracking (LVS_EX_TRACKSELECT, LVS_EX_ONECLICKACTIVATE,
+  // LVS_EX_UNDERLINEHOT); -1 when none.
+  int GetHotItem() const { return hot_; }
+  int SetHotItem(int index);
   // The next item after `start` (-1: from the top) with the LVNI_ flags.
   int GetNextItem(int start, UINT flags) const;
   std::vector<int> GetSelectedItems() const;
@@ -258,6 +285,8 @@ class ListCtrl : public QAbstractScrollArea {
   void wheelEvent(QWheelEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
   bool viewportEvent(QEvent* e) override;
 
   // Draws one item (or sub-item in report mode) the list's own way.
@@ -268,6 +297,7 @@ class ListCtrl : public QAbstractScrollArea {
   struct Item {
     std::vector<std::string> texts;
     int image = -1;
+    std::vector<int> subImages;  // by sub-item, from 1
     std::uintptr_t data = 0;
   };
   struct Column {
@@ -290,6 +320,13 @@ class ListCtrl : public QAbstractScrollArea {
   void SendCacheHint(int first, int last);
   void PaintItem(QPainter& p, int index, LRESULT itemMode);
   int KeySearch(const std::string& text, int start) const;
+  bool HasStateIcons() const;
+  QRect StateIconRect(int index) const;  // viewport coordinates; empty without state icons
+  void DrawStateIcon(QPainter& p, int index);
+  void ToggleCheck(int index);
+  bool TracksHot() const;
+  void TrackHot(const QPoint& pos);
+  int AutoSizeWidth(int column, bool useHeader) const;
 
   int view_ = LVS_ICON;
   DWORD style_ = 0;
@@ -315,6 +352,8 @@ class ListCtrl : public QAbstractScrollArea {
   int pressItem_ = -1;
   bool dragStarted_ = false;
   bool deferSelect_ = false;
+  int hot_ = -1;
+  int hoverTimer_ = 0;
   std::string search_;
   qint64 searchTime_ = 0;
 };
