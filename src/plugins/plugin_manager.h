@@ -4,6 +4,7 @@
 // settings, the host-information record every plug-in receives, the information cache keys
 // and the quarantine, and shuts everything down.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,11 @@ class PlugInManager {
   void CloseProgressDialog();
   void SuppressFaultPrompts() { suppressFaultPrompts_ = 1; }
   void AllowFaultPrompts() { suppressFaultPrompts_ = 0; }
+  // Shut-down in two stages, the first while the windows still exist: no window is shown any
+  // more (the progress window closes, queued fault reactions are dropped, faults are only
+  // traced); then every plug-in is released. Shutdown runs both.
+  void StopUserInterface();
+  void ReleasePlugIns();
   void Shutdown();
 
   // Sorted copies of the tables (the caller's table does not own).
@@ -191,7 +197,7 @@ class PlugInManager {
   std::string productName_ = "Picora";
   uint8_t handleExceptions_ = 1;
   bool quiet_ = false;
-  int suppressFaultPrompts_ = 0;
+  std::atomic<int> suppressFaultPrompts_{0};
   std::string primaryFolder_;
   std::string legacyFolder_;
   SilentFaultPrompts silentPrompts_;

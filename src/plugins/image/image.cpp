@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "imaging/bitmap_handles.h"
@@ -11,7 +12,6 @@
 #include "plugins/plugin.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/result_texts.h"
-#include "plugins/view/plugin_startup.h"
 
 namespace plugins {
 
@@ -19,7 +19,7 @@ using imaging::Dib;
 
 namespace {
 
-PlugInManager* g_manager = nullptr;
+std::atomic<PlugInManager*> g_manager{nullptr};
 
 // Pages beyond this are not asked for: a decoder that never says "no such page" must not
 // keep the page table growing.
@@ -73,11 +73,11 @@ Image::~Image() {
 }
 
 void Image::SetPlugInManager(PlugInManager* manager) {
-  g_manager = manager;
+  g_manager.store(manager, std::memory_order_release);
 }
 
-PlugInManager& Image::Manager() {
-  return g_manager ? *g_manager : ThePlugInManager();
+PlugInManager* Image::GetPlugInManager() {
+  return g_manager.load(std::memory_order_acquire);
 }
 
 // ---- opening and closing -----------------------------------------------------------------
@@ -96,7 +96,9 @@ int Image::Open() {
   openRequest_.readMore = ImageSourceReadMore;
   openRequest_.context = source_;
   const bool named = name && *name;
-  ID_PlugIn* found = Manager().FindDecoderForFile(&openRequest_, decoder_, &handle_, named);
+  PlugInManager* manager = GetPlugInManager();
+  ID_PlugIn* found =
+      manager ? manager->FindDecoderForFile(&openRequest_, decoder_, &handle_, named) : nullptr;
   if (!found) {
     handle_ = nullptr;
     return kImageNoDecoder;
@@ -338,7 +340,8 @@ bool Image::IsPageAtFullSize(int n) {
 
 std::string Image::GetFormatName() {
   std::string name;
-  if (!Manager().GetDecoderFormatName(name, info_.formatId, false) || name.empty())
+  PlugInManager* manager = GetPlugInManager();
+  if (!manager || !manager->GetDecoderFormatName(name, info_.formatId, false) || name.empty())
     return "Unknown";
   return name;
 }
@@ -359,7 +362,8 @@ bool Image::HasSameSource(const Image& other) const {
 bool Image::CanDecodeExtension(const std::string& path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos) return false;
-  return Manager().IsDecoderExtension(path.substr(dot + 1));
+  PlugInManager* manager = GetPlugInManager();
+  return manager && manager->IsDecoderExtension(path.substr(dot + 1));
 }
 
 // ---- pages and decoded results -----------------------------------------------------------

@@ -80,9 +80,11 @@ class Image {
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
-  // The manager whose decoders every image uses; null restores the program's one.
+  // The one registration point of the manager whose decoders every image uses: its owner
+  // sets it at start-up and clears it before the plug-ins are released. Without one no
+  // image opens (kImageNoDecoder).
   static void SetPlugInManager(PlugInManager* manager);
-  static PlugInManager& Manager();
+  static PlugInManager* GetPlugInManager();
 
   // ---- opening and closing ----
   int Open();
