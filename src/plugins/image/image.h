@@ -14,15 +14,17 @@
 #include "imaging/dib.h"
 #include "platform/wintypes.h"
 #include "plugins/image/decode_params.h"
+#include "plugins/image/decoded_results.h"
 #include "plugins/image/image_source.h"
 #include "plugins/image/metadata.h"
-#include "plugins/image/page_decode.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
 
 class ID_PlugIn;
 class PlugInManager;
+class DecodeSession;
+struct DecodeRequest;
 
 // Result codes of the image object; other negative values come from the decoder or the
 // page decoder.
@@ -35,37 +37,33 @@ inline constexpr int kImageSourceFailed = -200;
 
 // Page flags.
 inline constexpr uint32_t kPageComplete = 0x001;
-inline constexpr uint32_t kPageOwnsBitmap = 0x002;
-inline constexpr uint32_t kPageOwnsMetafile = 0x004;
-inline constexpr uint32_t kPageOwnsPalette = 0x008;
 inline constexpr uint32_t kPageVector = 0x020;
 inline constexpr uint32_t kPageHasMetadata = 0x040;
 inline constexpr uint32_t kPageGrayscale = 0x080;
-inline constexpr uint32_t kPageOwnsMetadata = 0x100;
 inline constexpr uint32_t kPageHasEmbedded = 0x200;
-inline constexpr uint32_t kPageOwnsEmbedded = 0x400;
-inline constexpr uint32_t kPageOwnsDib = 0x800;
 
+// One page: its decoder's information and what has been decoded of it. Everything held here
+// is the page's own; while a progressive decode runs, the growing bitmap stays the decode's
+// and the image shows it from there.
 struct ImagePage {
-  ImagePage() = default;
-  ~ImagePage();
-  ImagePage(const ImagePage&) = delete;
-  ImagePage& operator=(const ImagePage&) = delete;
-
   int decodedWidth = 0;
   int decodedHeight = 0;
   int decodedBits = 0;
-  imaging::HBITMAP bitmap = nullptr;
-  imaging::HPALETTE palette = nullptr;
-  HMETAFILE metafile = nullptr;
+  OwnedBitmap bitmap;
+  OwnedPalette palette;
+  OwnedPicture metafile;
   uint32_t flags = 0;
   int rotation = 0;
-  Metadata* metadata = nullptr;
-  MetadataBlockList* embeddedData = nullptr;
+  std::unique_ptr<Metadata> metadata;
+  std::unique_ptr<MetadataBlockList> embeddedData;
   IDP_PageInfoS pageInfo{};
-  imaging::Dib* dib = nullptr;
+  // A full-precision page decoded here, or a caller's full-precision image the page refers
+  // to (SetPageFromDib), which the caller keeps alive and frees.
+  std::unique_ptr<imaging::Dib> dib;
+  imaging::Dib* callersDib = nullptr;
 
-  // Deletes the decoded bitmap, palette, vector picture and Dib that the page owns.
+  imaging::Dib* FullPrecision() const { return dib ? dib.get() : callersDib; }
+  // Drops the decoded bitmap, palette, vector picture and full-precision page.
   void FreeDecode();
 };
 
@@ -74,7 +72,9 @@ class Image {
   explicit Image(const char* path);
   Image(const char* label, const ResourceModule* module, UINT resource);
   Image(const char* label, const void* data, uint64_t size);
-  Image(ImageSource* source, bool owns);
+  explicit Image(std::unique_ptr<ImageSource> source);
+  // A source the caller keeps alive as long as the image.
+  explicit Image(ImageSource& source);
   Image();
   ~Image();
   Image(const Image&) = delete;
@@ -132,19 +132,22 @@ class Image {
   imaging::HPALETTE GetPagePalette(int n = -1) const;
   HMETAFILE GetPageMetafile(int n = -1) const;
   imaging::Dib* GetPageDib(int n = -1) const;
-  imaging::HBITMAP DetachPageBitmap(int n = -1);
-  imaging::Dib* DetachPageDib(int n = -1);
+  // The page's own result handed to the caller (null while a decode still owns it).
+  OwnedBitmap DetachPageBitmap(int n = -1);
+  std::unique_ptr<imaging::Dib> DetachPageDib(int n = -1);
   bool EnsurePageBitmap(int n = -1);
   void FreePage(int n = -1);
   bool RotatePage(int angle);
   int GetRotation() const;
+  // The page shows `dib`; a full-precision one is referred to, not copied, so the caller
+  // keeps it alive while the page refers to it.
   bool SetPageFromDib(imaging::Dib* dib, const SIZE* size = nullptr);
 
   // ---- metadata and attachments ----
   Metadata* GetMetadata(int n = -1);
-  Metadata* DetachMetadata(int n = -1);
+  std::unique_ptr<Metadata> DetachMetadata(int n = -1);
   MetadataBlockList* GetEmbeddedData(int n = -1);
-  MetadataBlockList* DetachEmbeddedData(int n = -1);
+  std::unique_ptr<MetadataBlockList> DetachEmbeddedData(int n = -1);
   bool ExtractAudio(const char* path);
   bool ExtractColorProfile(const char* path);
 
@@ -153,7 +156,7 @@ class Image {
   bool BeginProgressiveDecode(const DecodeParams& params);
   bool DecodeNextBands(int steps, int* bandCount = nullptr, RECT* rects = nullptr);
   int EndProgressiveDecode(bool abandon);
-  bool IsDecoding() const { return session_ != nullptr; }
+  bool IsDecoding() const;
   int GetDecodeProgress() const;
   RECT GetDecodedRect() const;
   bool IsDecodeComplete() const;
@@ -176,12 +179,12 @@ class Image {
   // A page's item (metadata, embedded data) read from the decoder on first use: `fetch`
   // fills the page's `slot`; a file closed before the call is closed again after it.
   template <class T, class Fetch>
-  T* PageItem(int n, T* ImagePage::*slot, uint32_t hasFlag, Fetch fetch);
-  template <class T>
-  T* DetachPageItem(T* item, int n, T* ImagePage::*slot, uint32_t ownsFlag);
+  T* PageItem(int n, std::unique_ptr<T> ImagePage::*slot, uint32_t hasFlag, Fetch fetch);
+  // Whether page n shows the running decode's results.
+  bool ShowsSession(int n) const;
 
+  std::unique_ptr<ImageSource> ownedSource_;
   ImageSource* source_ = nullptr;
-  bool ownsSource_ = false;
   ID_PlugIn* decoder_ = nullptr;
   IDP_HIMAGE handle_ = nullptr;
   IDP_ImageInfoS info_{};

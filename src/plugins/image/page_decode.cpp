@@ -185,17 +185,11 @@ void DecodeSession::Reset() {
   started_ = false;
   active_ = false;
   vector_ = false;
-  if (ownsBitmap_) imaging::DeleteObject(bitmap_);
-  if (ownsPalette_) imaging::DeleteObject(palette_);
-  if (ownsMetafile_) delete metafile_;
-  for (imaging::HPALETTE retired : retiredPalettes_) imaging::DeleteObject(retired);
   retiredPalettes_.clear();
-  bitmap_ = nullptr;
-  palette_ = nullptr;
-  metafile_ = nullptr;
-  ownsBitmap_ = ownsPalette_ = ownsMetafile_ = false;
-  delete dib_;
-  dib_ = nullptr;
+  bitmap_.reset();
+  palette_.reset();
+  metafile_.reset();
+  dib_.reset();
   resultBits_ = nullptr;
   resultStride_ = 0;
   resultDepth_ = 0;
@@ -239,41 +233,6 @@ void DecodeSession::FillDecoderParams(IDP_DecodeParamsS& params) const {
   params.progressContext = request_.progressContext;
 }
 
-namespace {
-
-// With `take` an owned result passes to the caller and the session forgets it; a result the
-// session no longer owns is not handed out twice.
-template <typename T>
-T Take(T& result, bool& owns, bool take) {
-  if (!take) return result;
-  if (!owns) return nullptr;
-  T handed = result;
-  result = nullptr;
-  owns = false;
-  return handed;
-}
-
-}  // namespace
-
-imaging::HBITMAP DecodeSession::TakeBitmap(bool take) {
-  return Take(bitmap_, ownsBitmap_, take);
-}
-
-imaging::HPALETTE DecodeSession::TakePalette(bool take) {
-  return Take(palette_, ownsPalette_, take);
-}
-
-HMETAFILE DecodeSession::TakeMetafile(bool take) {
-  return Take(metafile_, ownsMetafile_, take);
-}
-
-Dib* DecodeSession::GetDib(bool* present) {
-  if (present) *present = dib_ != nullptr;
-  Dib* d = dib_;
-  dib_ = nullptr;
-  return d;
-}
-
 // ---- one-call decode -------------------------------------------------------------------
 
 int DecodeSession::Decode(const DecodeRequest& request) {
@@ -284,8 +243,7 @@ int DecodeSession::Decode(const DecodeRequest& request) {
   IDP_PageOutputS output{};
   const int result = decoder_->PageDecode(handle_, &params, &output);
   if (output.svg) {
-    metafile_ = new (std::nothrow) VectorPicture{std::string(output.svg)};
-    ownsMetafile_ = metafile_ != nullptr;
+    metafile_.reset(new (std::nothrow) VectorPicture{std::string(output.svg)});
     vector_ = true;
     FreeHostBlock(decoder_, output.svg);
   }
@@ -369,25 +327,18 @@ int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
 
   const int format = current->GetPixelFormat();
   if (format == imaging::kFormatRgb64 || format == imaging::kFormatGrey16Bit) {
-    auto* deep = new (std::nothrow) Dib;
+    std::unique_ptr<Dib> deep(new (std::nothrow) Dib);
     if (!deep) return kDecodeNothingUsable;
     deep->Copy(*current);
-    if (deep->IsEmpty()) {
-      delete deep;
-      return kDecodeNothingUsable;
-    }
-    dib_ = deep;
+    if (deep->IsEmpty()) return kDecodeNothingUsable;
+    dib_ = std::move(deep);
     return decoderResult;
   }
-  bitmap_ = current->ToDIBSection();
-  ownsBitmap_ = bitmap_ != nullptr;
+  bitmap_.reset(current->ToDIBSection());
   if (!bitmap_) return kDecodeNothingUsable;
-  if (current->GetBitCount() <= 8) {
-    palette_ = current->CreatePalette();
-    ownsPalette_ = palette_ != nullptr;
-  }
+  if (current->GetBitCount() <= 8) palette_.reset(current->CreatePalette());
   imaging::DIBSECTION ds;
-  imaging::GetDibSection(bitmap_, &ds);
+  imaging::GetDibSection(bitmap_.get(), &ds);
   resultBits_ = ds.bits;
   resultStride_ = ds.widthBytes;
   resultDepth_ = current->GetBitCount();
@@ -551,17 +502,14 @@ void DecodeSession::MakeResultPalette(const RGBQUAD* entries, int count) {
   RGBQUAD corrected[256];
   std::memcpy(corrected, entries, size_t(count) * sizeof(RGBQUAD));
   if (gamma_) gamma_->ApplyPalette(corrected, count);
-  if (bitmap_) imaging::SetDIBColorTable(bitmap_, 0, count, corrected);
+  if (bitmap_) imaging::SetDIBColorTable(bitmap_.get(), 0, count, corrected);
   imaging::PALETTEENTRY logical[256];
   for (int i = 0; i < count; ++i)
     logical[i] =
         imaging::PALETTEENTRY{corrected[i].rgbRed, corrected[i].rgbGreen, corrected[i].rgbBlue, 0};
-  if (ownsPalette_ && active_)
-    retiredPalettes_.push_back(palette_);
-  else if (ownsPalette_)
-    imaging::DeleteObject(palette_);
-  palette_ = imaging::CreatePalette(logical, count);
-  ownsPalette_ = palette_ != nullptr;
+  // A painter may still hold the palette being replaced: it goes with the session.
+  if (palette_ && active_) retiredPalettes_.push_back(std::move(palette_));
+  palette_.reset(imaging::CreatePalette(logical, count));
 }
 
 int DecodeSession::CreateResult() {
@@ -593,10 +541,9 @@ int DecodeSession::CreateResult() {
   info.header.biBitCount = WORD(resultDepth_);
   info.header.biClrUsed = DWORD(count);
   info.header.biClrImportant = DWORD(count);
-  bitmap_ = imaging::CreateDIBSection(reinterpret_cast<const imaging::BITMAPINFO*>(&info),
-                                      imaging::DIB_RGB_COLORS, nullptr, &resultBits_);
+  bitmap_.reset(imaging::CreateDIBSection(reinterpret_cast<const imaging::BITMAPINFO*>(&info),
+                                          imaging::DIB_RGB_COLORS, nullptr, &resultBits_));
   if (!bitmap_) return kDecodeNoSection;
-  ownsBitmap_ = true;
   resultStride_ = BytesPerLine(request_.width, resultDepth_);
   if (count > 0) MakeResultPalette(entries, count);
 

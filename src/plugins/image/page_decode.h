@@ -16,17 +16,12 @@
 #include "imaging/gamma.h"
 #include "imaging/resampler.h"
 #include "platform/wintypes.h"
+#include "plugins/image/decoded_results.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
 
 class ID_PlugIn;
-
-// A vector page as its decoder handed it over: SVG text.
-struct VectorPicture {
-  std::string svg;
-};
-using HMETAFILE = VectorPicture*;
 
 // Flags of a decode request.
 inline constexpr unsigned kRequestTopDown = 0x01;
@@ -90,13 +85,16 @@ class DecodeSession {
   RECT GetUpdatedRect() const { return updated_.Load(); }
   const DecodeRequest& request() const { return request_; }
 
-  // With `take` the session hands the result over (null when it no longer owns it) and the
-  // caller deletes it; without, the result stays the session's.
-  imaging::HBITMAP TakeBitmap(bool take);
-  imaging::HPALETTE TakePalette(bool take);
-  HMETAFILE TakeMetafile(bool take);
-  // The full-precision page of a one-call decode; the caller owns it.
-  imaging::Dib* GetDib(bool* present);
+  // Views of the results the session still holds (null once handed over).
+  imaging::HBITMAP Bitmap() const { return bitmap_.get(); }
+  imaging::HPALETTE Palette() const { return palette_.get(); }
+  HMETAFILE Metafile() const { return metafile_.get(); }
+  // The results handed over: the caller owns them and the session no longer has them. The
+  // full-precision page exists only after a one-call decode of a deep page.
+  OwnedBitmap ReleaseBitmap() { return std::move(bitmap_); }
+  OwnedPalette ReleasePalette() { return std::move(palette_); }
+  OwnedPicture ReleaseMetafile() { return std::move(metafile_); }
+  std::unique_ptr<imaging::Dib> ReleaseDib() { return std::move(dib_); }
 
   // Back to the empty state: stops the decoder's band decode, frees what was built.
   void Reset();
@@ -127,11 +125,10 @@ class DecodeSession {
   DecodeRequest request_;
 
   // Results.
-  imaging::HBITMAP bitmap_ = nullptr;
-  imaging::HPALETTE palette_ = nullptr;
-  HMETAFILE metafile_ = nullptr;
-  imaging::Dib* dib_ = nullptr;
-  bool ownsBitmap_ = false, ownsPalette_ = false, ownsMetafile_ = false;
+  OwnedBitmap bitmap_;
+  OwnedPalette palette_;
+  OwnedPicture metafile_;
+  std::unique_ptr<imaging::Dib> dib_;
   BYTE* resultBits_ = nullptr;
   int resultStride_ = 0;
   int resultDepth_ = 0;
@@ -163,7 +160,7 @@ class DecodeSession {
   std::atomic<int> passCount_{1};
   std::atomic<int> resultHeight_{0};
   // Palettes replaced while a painter may still hold them; deleted with the session.
-  std::vector<imaging::HPALETTE> retiredPalettes_;
+  std::vector<OwnedPalette> retiredPalettes_;
   bool paletteBuilt_ = false;
   std::atomic<int> pageProgress_{0};
   std::atomic<int> imageProgress_{0};

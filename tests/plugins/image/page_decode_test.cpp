@@ -116,7 +116,7 @@ TEST_F(PageDecode, EveryBandOrderFillsBothResultOrientations) {
       EXPECT_EQ(session.GetUpdatedRect(), c.firstUpdated);
       ASSERT_TRUE(RunToEnd(session));
       EXPECT_EQ(session.GetUpdatedRect(), (RECT{0, 0, 8, 6}));
-      imaging::HBITMAP bitmap = session.TakeBitmap(false);
+      imaging::HBITMAP bitmap = session.Bitmap();
       ASSERT_NE(bitmap, nullptr);
       EXPECT_EQ(SectionBits(bitmap), 24);
       for (int y = 0; y < script.height; ++y)
@@ -172,7 +172,7 @@ TEST_F(PageDecode, ShrinkingMatchesTheAveragedPicture) {
       request.flags = c.flags;
       ASSERT_EQ(session.Start(request), 0);
       ASSERT_TRUE(RunToEnd(session));
-      imaging::HBITMAP bitmap = session.TakeBitmap(false);
+      imaging::HBITMAP bitmap = session.Bitmap();
       ASSERT_EQ(SectionWidth(bitmap), c.width);
       ASSERT_EQ(SectionHeight(bitmap), c.height);
       EXPECT_LE(MaxErrorAgainstPicture(bitmap, script), c.tolerance);
@@ -181,7 +181,7 @@ TEST_F(PageDecode, ShrinkingMatchesTheAveragedPicture) {
       // The one-call decode of the same request shrinks as well.
       DecodeSession whole(&decoder_, &script);
       ASSERT_EQ(whole.Decode(request), 0);
-      EXPECT_LE(MaxErrorAgainstPicture(whole.TakeBitmap(false), script), c.tolerance);
+      EXPECT_LE(MaxErrorAgainstPicture(whole.Bitmap(), script), c.tolerance);
     }
   }
 }
@@ -220,9 +220,9 @@ TEST_F(PageDecode, DepthsAndDithering) {
     ASSERT_EQ(session.Start(request), c.start);
     if (c.start != 0) continue;
     ASSERT_TRUE(RunToEnd(session));
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
     EXPECT_EQ(SectionBits(bitmap), c.bits);
-    EXPECT_EQ(imaging::GetPaletteSize(session.TakePalette(false)), c.paletteSize);
+    EXPECT_EQ(imaging::GetPaletteSize(session.Palette()), c.paletteSize);
     double mean = 0;
     MaxErrorAgainstPicture(bitmap, script, &mean);
     EXPECT_LE(mean, c.meanTolerance);
@@ -248,7 +248,7 @@ TEST_F(PageDecode, StrongShrinksAreSharpened) {
     request.height = c.height;
     ASSERT_EQ(session.Start(request), 0);
     ASSERT_TRUE(RunToEnd(session));
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
 
     for (const int sharpen : {0, 1}) {
       imaging::Resampler resampler;
@@ -297,7 +297,7 @@ TEST_F(PageDecode, RowsInAnyOrderDitherAsOrdered) {
     request.ditherMode = i == 0 ? 2 : 1;
     ASSERT_EQ(sessions[i]->Start(request), 0);
     ASSERT_TRUE(RunToEnd(*sessions[i]));
-    results[i] = sessions[i]->TakeBitmap(false);
+    results[i] = sessions[i]->Bitmap();
   }
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x)
@@ -314,14 +314,14 @@ TEST_F(PageDecode, PaletteSourceKeepsItsIndicesOrIsReduced) {
   request.height = script.height;
   ASSERT_EQ(session.Start(request), 0);
   ASSERT_TRUE(RunToEnd(session));
-  imaging::HBITMAP bitmap = session.TakeBitmap(false);
+  imaging::HBITMAP bitmap = session.Bitmap();
   ASSERT_EQ(SectionBits(bitmap), 8);  // 24 asked, but nothing to gain above the source's depth
   for (int y = 0; y < script.height; ++y)
     for (int x = 0; x < script.width; ++x) {
       const int v = script.Index(x, y) * 17;
       ASSERT_EQ(SectionPixel(bitmap, x, y), (std::array<int, 3>{v, v, v}));
     }
-  EXPECT_EQ(imaging::GetPaletteSize(session.TakePalette(false)), 16);
+  EXPECT_EQ(imaging::GetPaletteSize(session.Palette()), 16);
 }
 
 TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
@@ -339,7 +339,7 @@ TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
     request.gamma = 2.2;
     ASSERT_EQ(session.Start(request), 0);
     ASSERT_TRUE(RunToEnd(session));
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
     if (bits == 24) {
       for (int y = 0; y < script.height; ++y)
         for (int x = 0; x < script.width; ++x)
@@ -352,7 +352,7 @@ TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
       imaging::HPALETTE expected = imaging::CreateColorCubePalette(2.2);
       imaging::PALETTEENTRY want[240], got[240];
       ASSERT_EQ(imaging::GetPaletteEntries(expected, 0, 240, want), 240);
-      ASSERT_EQ(imaging::GetPaletteEntries(session.TakePalette(false), 0, 240, got), 240);
+      ASSERT_EQ(imaging::GetPaletteEntries(session.Palette(), 0, 240, got), 240);
       imaging::DeleteObject(expected);
       EXPECT_TRUE(std::equal(want, want + 240, got));
       const auto corner = SectionPixel(bitmap, 0, 0);
@@ -390,7 +390,7 @@ TEST_F(PageDecode, OptimisedPaletteRunsASecondPass) {
     EXPECT_EQ(*(mapped - 1), 5000);
     // The picture has few colours: the optimised palette holds them closely.
     double mean = 0;
-    MaxErrorAgainstPicture(session.TakeBitmap(false), script, &mean);
+    MaxErrorAgainstPicture(session.Bitmap(), script, &mean);
     EXPECT_LE(mean, 6);
   }
 }
@@ -415,9 +415,9 @@ TEST_F(PageDecode, VectorPagesArriveWhole) {
     EXPECT_EQ(session.Step(10, &count, rect), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(session.GetProgress(false), 10000);
-    ASSERT_NE(session.TakeMetafile(false), nullptr);
-    EXPECT_EQ(session.TakeMetafile(false)->svg, svg);
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    ASSERT_NE(session.Metafile(), nullptr);
+    EXPECT_EQ(session.Metafile()->svg, svg);
+    imaging::HBITMAP bitmap = session.Bitmap();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(SectionWidth(bitmap), 20);  // rendered at four times the size, then shrunk
     const auto left = SectionPixel(bitmap, 2, 5), right = SectionPixel(bitmap, 17, 5);
@@ -433,8 +433,8 @@ TEST_F(PageDecode, VectorPagesArriveWhole) {
     request.height = 10;
     request.flags = 0;
     EXPECT_EQ(session.Decode(request), 0);
-    EXPECT_NE(session.TakeMetafile(false), nullptr);
-    EXPECT_EQ(session.TakeBitmap(false), nullptr);
+    EXPECT_NE(session.Metafile(), nullptr);
+    EXPECT_EQ(session.Bitmap(), nullptr);
   }
 }
 
@@ -476,7 +476,7 @@ TEST_F(PageDecode, FailuresStopTheDecode) {
     request.width = 4;
     request.height = 3;
     EXPECT_EQ(session.Decode(request), IDP_ERR_TRUNCATED);
-    EXPECT_EQ(SectionWidth(session.TakeBitmap(false)), 4);
+    EXPECT_EQ(SectionWidth(session.Bitmap()), 4);
   }
 }
 
@@ -491,7 +491,7 @@ TEST_F(PageDecode, RawDecodeKeepsThePageAsItIs) {
   request.raw = 1;
   ASSERT_EQ(session.Decode(request), 0);
   EXPECT_EQ(script.lastParams.flags, uint32_t(IDP_DECODE_RAW));
-  imaging::HBITMAP bitmap = session.TakeBitmap(false);
+  imaging::HBITMAP bitmap = session.Bitmap();
   ASSERT_EQ(SectionWidth(bitmap), 8);
   EXPECT_EQ(SectionBits(bitmap), 24);
   EXPECT_EQ(SectionPixel(bitmap, 7, 0),
@@ -511,7 +511,7 @@ TEST_F(PageDecode, FilledAreaIsSafeToPaintFromAnotherThread) {
     request.width = 24;
     request.height = 300;
     ASSERT_EQ(session.Start(request), 0);
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
     std::atomic<bool> done{false};
     std::thread decoder([&] {
       while (session.GetProgress(false) < 10000 && session.Step(3, nullptr, nullptr) == 0) {
