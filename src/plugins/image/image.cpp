@@ -76,7 +76,7 @@ PlugInManager* Image::GetPlugInManager() {
 
 // ---- opening and closing -----------------------------------------------------------------
 
-int Image::Open() {
+ImageResult Image::Open() {
   if (handle_ || !source_) return kImageWrongState;
   info_.formatId = 0;
   if (!source_->Open()) return kImageSourceFailed;
@@ -99,13 +99,13 @@ int Image::Open() {
   }
   decoder_ = found;
   IDP_ImageInfoS fresh{};
-  const int rc = decoder_->GetImageInfo(handle_, &fresh);
+  const ImageResult rc = FromDecoder(decoder_->GetImageInfo(handle_, &fresh));
   if (rc < 0) return rc;
   const int pageCount = std::max(info_.pageCount, fresh.pageCount);
   info_ = fresh;
   info_.pageCount = pageCount;
   ReadPageInfo(0);
-  return 0;
+  return kImageOk;
 }
 
 void Image::DeleteSession() {
@@ -144,12 +144,12 @@ uint32_t Image::PageFlagsFrom(const IDP_PageInfoS& info) const {
   return flags;
 }
 
-int Image::ReadPageInfo(int n) {
+ImageResult Image::ReadPageInfo(int n) {
   if (!decoder_ || !handle_) return kImageWrongState;
   if (n < 0 || n >= kMaxPages) return kImageNoPage;
   while (int(pages_.size()) <= n) {
     IDP_PageInfoS info{};
-    const int rc = decoder_->GetPageInfo(handle_, int(pages_.size()), &info);
+    const ImageResult rc = FromDecoder(decoder_->GetPageInfo(handle_, int(pages_.size()), &info));
     if (rc != 0) return rc;
     auto page = std::make_unique<ImagePage>();
     page->pageInfo = info;
@@ -157,11 +157,11 @@ int Image::ReadPageInfo(int n) {
     pages_.push_back(std::move(page));
   }
   info_.pageCount = std::max(info_.pageCount, int(pages_.size()));
-  return 0;
+  return kImageOk;
 }
 
-int Image::ReadAllPageInfo() {
-  const int rc = Open();
+ImageResult Image::ReadAllPageInfo() {
+  const ImageResult rc = Open();
   if (rc != 0) {
     lastError_ = rc;
     Close();
@@ -170,7 +170,7 @@ int Image::ReadAllPageInfo() {
   for (int n = 0; n < kMaxPages && ReadPageInfo(n) == 0; ++n) {
   }
   Close();
-  return 0;
+  return kImageOk;
 }
 
 void Image::Reset(bool forget) {
@@ -183,17 +183,17 @@ void Image::Reset(bool forget) {
   decoder_ = nullptr;
 }
 
-int Image::SetCurrentPage(int n) {
+ImageResult Image::SetCurrentPage(int n) {
   Close();
   if (n < 0) return kImageNoPage;
   if (n >= int(pages_.size())) {
-    int rc = Open();
+    ImageResult rc = Open();
     if (rc == 0) rc = ReadPageInfo(n);
     Close();
     if (rc != 0) return kImageNoPage;
   }
   currentPage_ = n;
-  return 0;
+  return kImageOk;
 }
 
 // ---- information ------------------------------------------------------------------------
@@ -490,8 +490,8 @@ bool Image::SetPageFromDib(Dib* dib, const SIZE* size) {
 
 // ---- metadata and attachments ------------------------------------------------------------
 
-bool Image::OpenForCall(int& rc) {
-  rc = 0;
+bool Image::OpenForCall(ImageResult& rc) {
+  rc = kImageOk;
   if (handle_) return false;
   rc = Open();
   return true;
@@ -513,7 +513,7 @@ T* Image::PageItem(int n, std::unique_ptr<T> ImagePage::*slot, uint32_t hasFlag,
   ImagePage* page = GetPage(index);
   if (!(page->*slot)) {
     if (!(page->flags & hasFlag)) return finish(nullptr);
-    int rc = 0;
+    ImageResult rc = kImageOk;
     OpenForCall(rc);
     if (rc != 0) {
       lastError_ = rc;
@@ -527,7 +527,8 @@ T* Image::PageItem(int n, std::unique_ptr<T> ImagePage::*slot, uint32_t hasFlag,
 Metadata* Image::GetMetadata(int n) {
   return PageItem(n, &ImagePage::metadata, kPageHasMetadata, [this](ImagePage& page, int index) {
     PI_MetadataItemS* list = nullptr;
-    if (decoder_->GetMetadata(handle_, index, &list) == IDP_ERR_NOT_IMPLEMENTED || !list) return;
+    if (FromDecoder(decoder_->GetMetadata(handle_, index, &list)) == kImageNotImplemented || !list)
+      return;
     page.metadata = std::make_unique<Metadata>(list);
     decoder_->FreeMetadata(list);
   });
@@ -539,14 +540,16 @@ std::unique_ptr<Metadata> Image::DetachMetadata(int n) {
 }
 
 MetadataBlockList* Image::GetEmbeddedData(int n) {
-  return PageItem(
-      n, &ImagePage::embeddedData, kPageHasEmbedded, [this](ImagePage& page, int index) {
-        PI_MetadataBlockS* list = nullptr;
-        if (decoder_->GetEmbeddeddata(handle_, index, 0, &list) == IDP_ERR_NOT_IMPLEMENTED || !list)
-          return;
-        page.embeddedData = std::make_unique<MetadataBlockList>(list);
-        decoder_->FreeEmbeddeddata(list);
-      });
+  return PageItem(n, &ImagePage::embeddedData, kPageHasEmbedded,
+                  [this](ImagePage& page, int index) {
+                    PI_MetadataBlockS* list = nullptr;
+                    if (FromDecoder(decoder_->GetEmbeddeddata(handle_, index, 0, &list)) ==
+                            kImageNotImplemented ||
+                        !list)
+                      return;
+                    page.embeddedData = std::make_unique<MetadataBlockList>(list);
+                    decoder_->FreeEmbeddeddata(list);
+                  });
 }
 
 std::unique_ptr<MetadataBlockList> Image::DetachEmbeddedData(int n) {
@@ -554,17 +557,17 @@ std::unique_ptr<MetadataBlockList> Image::DetachEmbeddedData(int n) {
   return std::move(GetPage(n)->embeddedData);
 }
 
-int Image::ExtractWith(int kind, const char* path, int missingCode) {
-  int rc = 0;
+ImageResult Image::ExtractWith(int kind, const char* path, ImageResult missingCode) {
+  ImageResult rc = kImageOk;
   const bool opened = OpenForCall(rc);
   if (rc == 0) {
     IDP_ExtractRequestS request{};
     request.kind = uint32_t(kind);
     request.path = path;
     request.page = currentPage_;
-    rc = kind == IDP_EXTRACT_AUDIO ? decoder_->GetAudio(handle_, &request)
-                                   : decoder_->GetColorProfile(handle_, &request);
-    if (rc == IDP_ERR_NOT_IMPLEMENTED) rc = missingCode;
+    rc = FromDecoder(kind == IDP_EXTRACT_AUDIO ? decoder_->GetAudio(handle_, &request)
+                                               : decoder_->GetColorProfile(handle_, &request));
+    if (rc == kImageNotImplemented) rc = missingCode;
   }
   if (opened) Close();
   return rc;
@@ -649,7 +652,7 @@ void Image::TakeSessionResults(ImagePage& page, bool complete) {
 bool Image::DecodePage(const DecodeParams& params) {
   if (session_) return false;
   FreePagesToDecode(params);
-  lastError_ = 0;
+  lastError_ = kImageOk;
   decodeTime_ = 0;
   const uint64_t start = platform::GetTickCount64();
   lastError_ = Open();
@@ -659,7 +662,7 @@ bool Image::DecodePage(const DecodeParams& params) {
   }
   session_ = std::make_unique<DecodeSession>(decoder_, handle_);
   int index = params.allPages ? 0 : currentPage_;
-  const int rc = ReadPageInfo(index);
+  const ImageResult rc = ReadPageInfo(index);
   if (rc != 0) {
     lastError_ = rc;
   } else {
@@ -677,7 +680,7 @@ bool Image::DecodePage(const DecodeParams& params) {
     }
   }
   Close();
-  if (lastError_ == kImageNoPage && params.allPages) lastError_ = 0;
+  if (lastError_ == kImageNoPage && params.allPages) lastError_ = kImageOk;
   decodeTime_ = int(platform::GetTickCount64() - start);
   return lastError_ == 0;
 }
@@ -686,9 +689,9 @@ bool Image::BeginProgressiveDecode(const DecodeParams& params) {
   auto copy = std::make_unique<DecodeParams>(params);
   if (session_) return false;
   FreePagesToDecode(params);
-  lastError_ = 0;
+  lastError_ = kImageOk;
   decodeStart_ = platform::GetTickCount64();
-  const int rc = Open();
+  const ImageResult rc = Open();
   if (rc < 0) {
     lastError_ = rc;
     Close();
@@ -706,7 +709,7 @@ bool Image::BeginProgressiveDecode(const DecodeParams& params) {
 
 bool Image::StartPageDecode() {
   if (!session_ || !progressiveParams_) return false;
-  const int rc = ReadPageInfo(currentPage_);
+  const ImageResult rc = ReadPageInfo(currentPage_);
   if (rc != 0) {
     if (currentPage_ == 0) lastError_ = rc;
     return false;
@@ -744,7 +747,7 @@ bool Image::DecodeNextBands(int steps, int* bandCount, RECT* rects) {
   if (failed < int(pages_.size())) pages_.erase(pages_.begin() + failed);
   info_.pageCount = int(pages_.size());
   EndProgressiveDecode(false);
-  lastError_ = 0;
+  lastError_ = kImageOk;
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/wintypes.h"
 #include "plugins/image/decode_params.h"
 #include "plugins/image/decoded_results.h"
+#include "plugins/image/image_result.h"
 #include "plugins/image/image_source.h"
 #include "plugins/image/metadata.h"
 #include "plugins/plugin_abi.h"
@@ -25,15 +26,6 @@ class ID_PlugIn;
 class PlugInManager;
 class DecodeSession;
 struct DecodeRequest;
-
-// Result codes of the image object; other negative values come from the decoder or the
-// page decoder.
-inline constexpr int kImageWrongState = -2;
-inline constexpr int kImageNoDecoder = -6;
-inline constexpr int kImageNoPage = -9;
-inline constexpr int kImageNoAudio = -13;
-inline constexpr int kImageNoProfile = -16;
-inline constexpr int kImageSourceFailed = -200;
 
 // Page flags.
 inline constexpr uint32_t kPageComplete = 0x001;
@@ -87,13 +79,13 @@ class Image {
   static PlugInManager* GetPlugInManager();
 
   // ---- opening and closing ----
-  int Open();
+  ImageResult Open();
   int Close();
   bool EnsureOpen();
-  int ReadPageInfo(int n);
-  int ReadAllPageInfo();
+  ImageResult ReadPageInfo(int n);
+  ImageResult ReadAllPageInfo();
   void Reset(bool forget);
-  int SetCurrentPage(int n);
+  ImageResult SetCurrentPage(int n);
   bool IsOpen() const { return handle_ != nullptr; }
 
   // ---- information (opened lazily) ----
@@ -122,7 +114,7 @@ class Image {
   std::string GetErrorText();
   bool HasSameSource(const Image& other) const;
   static bool CanDecodeExtension(const std::string& path);
-  int GetLastError() const { return lastError_; }
+  ImageResult GetLastError() const { return lastError_; }
   int GetCurrentPage() const { return currentPage_; }
   ID_PlugIn* GetDecoder() const { return decoder_; }
 
@@ -173,9 +165,9 @@ class Image {
   bool StartPageDecode();
   void TakeSessionResults(ImagePage& page, bool complete);
   void DeleteSession();
-  int ExtractWith(int kind, const char* path, int missingCode);
+  ImageResult ExtractWith(int kind, const char* path, ImageResult missingCode);
   // Opens the decoder when it is closed; true when it opened it (and should close it).
-  bool OpenForCall(int& rc);
+  bool OpenForCall(ImageResult& rc);
   // A page's item (metadata, embedded data) read from the decoder on first use: `fetch`
   // fills the page's `slot`; a file closed before the call is closed again after it.
   template <class T, class Fetch>
@@ -193,7 +185,7 @@ class Image {
   std::unique_ptr<DecodeParams> progressiveParams_;
   int decodeTime_ = 0;
   uint64_t decodeStart_ = 0;
-  int lastError_ = 0;
+  ImageResult lastError_ = kImageOk;
   int currentPage_ = 0;
   std::vector<std::unique_ptr<ImagePage>> pages_;
 };

@@ -17,6 +17,7 @@
 #include "imaging/resampler.h"
 #include "platform/wintypes.h"
 #include "plugins/image/decoded_results.h"
+#include "plugins/image/image_result.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
@@ -29,12 +30,6 @@ inline constexpr unsigned kRequestPaletteVariant = 0x02;
 inline constexpr unsigned kRequestRenderVector = 0x04;
 inline constexpr unsigned kRequestQuick = 0x08;
 inline constexpr unsigned kRequestOversampleVector = 0x10;
-
-// Result codes of the page decoder itself; decoder results pass through unchanged.
-inline constexpr int kDecodeNothingUsable = -1;
-inline constexpr int kDecodeBadBand = -2;
-inline constexpr int kDecodeBadDither = -3;
-inline constexpr int kDecodeNoSection = -10;
 
 struct DecodeRequest {
   int page = 0;
@@ -73,12 +68,12 @@ class DecodeSession {
 
   // The whole page in one call: the decoder's result when a picture came out (negative with
   // a picture for a partial decode), else a negative code.
-  int Decode(const DecodeRequest& request);
+  ImageResult Decode(const DecodeRequest& request);
   // Prepares a band decode; 0 on success.
-  int Start(const DecodeRequest& request);
+  ImageResult Start(const DecodeRequest& request);
   // Runs up to `steps` decoder steps. With both pointers given, *bandCount receives the
   // number of changed rectangles written to `rects`, which must hold max(steps, 1) entries.
-  int Step(int steps, int* bandCount, RECT* rects);
+  ImageResult Step(int steps, int* bandCount, RECT* rects);
   int GetProgress(bool wholeImage) const;
   int GetPageProgress() const { return pageProgress_.load(std::memory_order_acquire); }
   // The part of the result filled so far, top counted from the top of the picture.
@@ -101,14 +96,14 @@ class DecodeSession {
 
  private:
   void FillDecoderParams(IDP_DecodeParamsS& params) const;
-  int FinishDecode(imaging::Dib& page, int decoderResult);
-  int StartEmulation(IDP_DecodeParamsS& params);
-  int NextBand(IDP_BandS& band);
-  int PrepareScaler(const IDP_PageInfoS& pageInfo);
-  int PrepareReduction();
-  int CreateResult();
+  ImageResult FinishDecode(imaging::Dib& page, ImageResult decoderResult);
+  ImageResult StartEmulation(IDP_DecodeParamsS& params);
+  ImageResult NextBand(IDP_BandS& band);
+  ImageResult PrepareScaler(const IDP_PageInfoS& pageInfo);
+  ImageResult PrepareReduction();
+  ImageResult CreateResult();
   void MakeResultPalette(const imaging::RGBQUAD* entries, int count);
-  int MapSecondPass(int* bandCount, RECT* rects);
+  ImageResult MapSecondPass(int* bandCount, RECT* rects);
   // Gamma, the optimised palette's histogram and copy, and the colour reduction of one
   // working line of `length` pixels; the line to write at the result depth.
   const BYTE* ProcessLine(const BYTE* line, int length, int lineIndex, BYTE* intermediate,

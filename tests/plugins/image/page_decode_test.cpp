@@ -201,8 +201,8 @@ TEST_F(PageDecode, DepthsAndDithering) {
       {8, 2, IDP_BAND_ANY_ROW, 0, 240, 40},
       {16, 0, IDP_BAND_TOP_DOWN, 0, 0, 8},
       {16, 1, IDP_BAND_LEFT_RIGHT, 0, 0, 8},
-      {16, 2, IDP_BAND_TOP_DOWN, plugins::kDecodeBadDither, 0, 0},
-      {8, 4, IDP_BAND_TOP_DOWN, plugins::kDecodeBadDither, 0, 0},
+      {16, 2, IDP_BAND_TOP_DOWN, plugins::kImageBadParameter, 0, 0},
+      {8, 4, IDP_BAND_TOP_DOWN, plugins::kImageBadParameter, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -439,18 +439,32 @@ TEST_F(PageDecode, VectorPagesArriveWhole) {
 }
 
 TEST_F(PageDecode, FailuresStopTheDecode) {
-  {
-    // A decoder failing in the middle: its code comes back at that step, rows before it stay.
+  // A decoder failing in the middle: its code, mapped into the image path's codes, comes
+  // back at that step, rows before it stay. Codes a decoder has no business returning never
+  // pass for one of the host's own (a bad band, say).
+  const struct {
+    int decoderCode;
+    plugins::ImageResult expected;
+  } failures[] = {
+      {IDP_ERR_TRUNCATED, plugins::kImageTruncated},
+      {IDP_ERR_BUSY, plugins::kImageWrongState},
+      {-1234, plugins::ImageResult(-1234)},  // the decoder's own: its text comes from it
+      {plugins::kImageBadBand, plugins::kImageFailed},
+      {plugins::kImageSourceFailed, plugins::kImageFailed},
+      {7, plugins::kImageFailed},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.decoderCode);
     DecoderScript script;
     script.failAtBand = 3;
-    script.failCode = IDP_ERR_TRUNCATED;
+    script.failCode = c.decoderCode;
     DecodeSession session(&decoder_, &script);
     DecodeRequest request;
     request.width = 8;
     request.height = 6;
     ASSERT_EQ(session.Start(request), 0);
     EXPECT_EQ(session.Step(2, nullptr, nullptr), 0);
-    EXPECT_EQ(session.Step(5, nullptr, nullptr), IDP_ERR_TRUNCATED);
+    EXPECT_EQ(session.Step(5, nullptr, nullptr), c.expected);
     EXPECT_EQ(session.GetUpdatedRect(), (RECT{0, 0, 8, 2}));
     EXPECT_LT(session.GetProgress(false), 10000);
     session.Reset();
@@ -465,7 +479,7 @@ TEST_F(PageDecode, FailuresStopTheDecode) {
     request.width = 8;
     request.height = 6;
     ASSERT_EQ(session.Start(request), 0);
-    EXPECT_EQ(session.Step(10, nullptr, nullptr), plugins::kDecodeBadBand);
+    EXPECT_EQ(session.Step(10, nullptr, nullptr), plugins::kImageBadBand);
   }
   {
     // A partial one-call decode still hands over its picture, with the decoder's code.
