@@ -661,6 +661,7 @@ bool Image::DecodePage(const DecodeParams& params) {
     return false;
   }
   session_ = std::make_unique<DecodeSession>(decoder_, handle_);
+  session_->SetAreaFilledListener(areaFilled_);
   int index = params.allPages ? 0 : currentPage_;
   const ImageResult rc = ReadPageInfo(index);
   if (rc != 0) {
@@ -701,6 +702,7 @@ bool Image::BeginProgressiveDecode(const DecodeParams& params) {
   progressiveParams_ = std::move(copy);
   if (params.allPages) currentPage_ = 0;
   session_ = std::make_unique<DecodeSession>(decoder_, handle_);
+  session_->SetAreaFilledListener(areaFilled_);
   if (StartPageDecode()) return true;
   // Nothing was started: leave the image closed rather than half in a decode.
   if (session_) Close();

@@ -151,6 +151,9 @@ class Image {
   bool IsDecoding() const;
   int GetDecodeProgress() const;
   RECT GetDecodedRect() const;
+  // Told on the decode thread each time a running decode has filled more of the page; a
+  // painter queues a repaint of that area and reads it back through GetDecodedRect.
+  void SetAreaFilledListener(AreaFilled listener) { areaFilled_ = std::move(listener); }
   bool IsDecodeComplete() const;
   int GetDecodeTime() const { return session_ ? 0 : decodeTime_; }
 
@@ -182,6 +185,7 @@ class Image {
   IDP_ImageInfoS info_{};
   IDP_OpenRequestS openRequest_{};
   std::unique_ptr<DecodeSession> session_;
+  AreaFilled areaFilled_;
   std::unique_ptr<DecodeParams> progressiveParams_;
   int decodeTime_ = 0;
   uint64_t decodeStart_ = 0;

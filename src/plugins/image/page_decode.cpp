@@ -23,31 +23,30 @@ namespace plugins {
 using imaging::Dib;
 using imaging::RGBQUAD;
 
-// ---- PublishedRect ---------------------------------------------------------------------
+// ---- what painters read ------------------------------------------------------------------
 
-void PublishedRect::Store(const RECT& r) {
-  // The count is odd while the four values change. Each value is stored with release, so a
-  // reader that sees a new value also sees the odd count stored before it.
-  const uint32_t s = sequence_.load(std::memory_order_relaxed);
-  sequence_.store(s + 1, std::memory_order_relaxed);
-  left_.store(r.left, std::memory_order_release);
-  top_.store(r.top, std::memory_order_release);
-  right_.store(r.right, std::memory_order_release);
-  bottom_.store(r.bottom, std::memory_order_release);
-  sequence_.store(s + 2, std::memory_order_release);
+int DecodeSnapshot::Progress(bool wholeImage) const {
+  if (vector && !active) return 10000;
+  if (passCount == 2) {
+    if (pass == 2) return 5000 + MulDiv(rowsMapped, 5000, std::max(1, resultHeight));
+    return pageProgress / 2;
+  }
+  return wholeImage ? imageProgress : pageProgress;
 }
 
-RECT PublishedRect::Load() const {
-  for (;;) {
-    const uint32_t before = sequence_.load(std::memory_order_acquire);
-    RECT r;
-    // Acquire loads keep the second look at the count after them.
-    r.left = left_.load(std::memory_order_acquire);
-    r.top = top_.load(std::memory_order_acquire);
-    r.right = right_.load(std::memory_order_acquire);
-    r.bottom = bottom_.load(std::memory_order_acquire);
-    if (!(before & 1) && sequence_.load(std::memory_order_relaxed) == before) return r;
+DecodeSnapshot DecodeSession::Snapshot() const {
+  std::lock_guard lock(publishedMutex_);
+  return published_;
+}
+
+void DecodeSession::Publish() {
+  bool grown = false;
+  {
+    std::lock_guard lock(publishedMutex_);
+    grown = !(published_.filled == state_.filled);
+    published_ = state_;
   }
+  if (grown && areaFilled_ && !state_.filled.IsEmpty()) areaFilled_(state_.filled);
 }
 
 // ---- helpers ---------------------------------------------------------------------------
@@ -183,8 +182,6 @@ size_t HostBlockSize(void* block) {
 void DecodeSession::Reset() {
   if (started_ && decoder_) decoder_->PageDecodeStop(handle_);
   started_ = false;
-  active_ = false;
-  vector_ = false;
   retiredPalettes_.clear();
   bitmap_.reset();
   palette_.reset();
@@ -207,19 +204,15 @@ void DecodeSession::Reset() {
   wide_.clear();
   lastLine_.clear();
   rowsDelivered_ = 0;
-  rowsMapped_.store(0, std::memory_order_relaxed);
-  pass_.store(1, std::memory_order_relaxed);
-  passCount_ = 1;
   paletteBuilt_ = false;
-  pageProgress_.store(0, std::memory_order_relaxed);
-  imageProgress_.store(0, std::memory_order_relaxed);
-  updated_.Store(RECT{});
+  state_ = DecodeSnapshot{};
   emulated_.Free();
   FreeHostBlock(decoder_, emulatedBlock_);
   emulatedBlock_ = nullptr;
   emulatedRow_ = 0;
   pageCount_ = 1;
   layout_ = IDP_BandLayoutS{};
+  Publish();
 }
 
 void DecodeSession::FillDecoderParams(IDP_DecodeParamsS& params) const {
@@ -236,6 +229,12 @@ void DecodeSession::FillDecoderParams(IDP_DecodeParamsS& params) const {
 // ---- one-call decode -------------------------------------------------------------------
 
 ImageResult DecodeSession::Decode(const DecodeRequest& request) {
+  const ImageResult rc = DecodeWhole(request);
+  Publish();
+  return rc;
+}
+
+ImageResult DecodeSession::DecodeWhole(const DecodeRequest& request) {
   Reset();
   request_ = request;
   IDP_DecodeParamsS params;
@@ -244,7 +243,7 @@ ImageResult DecodeSession::Decode(const DecodeRequest& request) {
   const ImageResult result = FromDecoder(decoder_->PageDecode(handle_, &params, &output));
   if (output.svg) {
     metafile_.reset(new (std::nothrow) VectorPicture{std::string(output.svg)});
-    vector_ = true;
+    state_.vector = true;
     FreeHostBlock(decoder_, output.svg);
   }
 
@@ -342,9 +341,9 @@ ImageResult DecodeSession::FinishDecode(Dib& page, ImageResult decoderResult) {
   resultBits_ = ds.bits;
   resultStride_ = ds.widthBytes;
   resultDepth_ = current->GetBitCount();
-  pageProgress_.store(10000, std::memory_order_release);
-  imageProgress_.store(10000, std::memory_order_release);
-  updated_.Store(RECT{0, 0, LONG(current->GetWidth()), LONG(current->GetHeight())});
+  state_.pageProgress = 10000;
+  state_.imageProgress = 10000;
+  state_.filled = RECT{0, 0, LONG(current->GetWidth()), LONG(current->GetHeight())};
   return decoderResult;
 }
 
@@ -378,6 +377,12 @@ ImageResult DecodeSession::StartEmulation(IDP_DecodeParamsS& params) {
 }
 
 ImageResult DecodeSession::Start(const DecodeRequest& request) {
+  const ImageResult rc = StartBands(request);
+  Publish();
+  return rc;
+}
+
+ImageResult DecodeSession::StartBands(const DecodeRequest& request) {
   Reset();
   request_ = request;
   IDP_ImageInfoS imageInfo{};
@@ -390,7 +395,7 @@ ImageResult DecodeSession::Start(const DecodeRequest& request) {
   if (pageInfo.flags & IDP_PAGE_VECTOR) {
     // A vector page arrives whole; Step then has nothing more to do.
     rc = Decode(request);
-    if (bitmap_ || metafile_) pageProgress_.store(10000, std::memory_order_release);
+    if (bitmap_ || metafile_) state_.pageProgress = 10000;
     return rc < 0 && (bitmap_ || metafile_) ? kImageOk : rc;
   }
 
@@ -507,13 +512,13 @@ void DecodeSession::MakeResultPalette(const RGBQUAD* entries, int count) {
     logical[i] =
         imaging::PALETTEENTRY{corrected[i].rgbRed, corrected[i].rgbGreen, corrected[i].rgbBlue, 0};
   // A painter may still hold the palette being replaced: it goes with the session.
-  if (palette_ && active_) retiredPalettes_.push_back(std::move(palette_));
+  if (palette_ && state_.active) retiredPalettes_.push_back(std::move(palette_));
   palette_.reset(imaging::CreatePalette(logical, count));
 }
 
 ImageResult DecodeSession::CreateResult() {
-  passCount_ = optimized_ ? 2 : 1;
-  resultHeight_ = request_.height;
+  state_.passCount = optimized_ ? 2 : 1;
+  state_.resultHeight = request_.height;
   if (request_.gamma != 1.0) {
     gamma_ = std::make_unique<imaging::GammaTable>();
     gamma_->SetGamma(request_.gamma);
@@ -551,8 +556,8 @@ ImageResult DecodeSession::CreateResult() {
   buffer2_.assign(size_t(longest) * 4 + 4, 0);
   wide_.assign(size_t(longest) * 4 + 4, 0);
   rowsDelivered_ = 0;
-  pageProgress_.store(0, std::memory_order_relaxed);
-  active_ = true;
+  state_.pageProgress = 0;
+  state_.active = true;
   return kImageOk;
 }
 
@@ -703,17 +708,17 @@ ImageResult DecodeSession::MapSecondPass(int* bandCount, RECT* rects) {
     const int count = optimized_->GetPalette(entries);
     MakeResultPalette(entries, count);
     paletteBuilt_ = true;
-    updated_.Store(RECT{});
-    rowsMapped_.store(0, std::memory_order_relaxed);
-    pass_.store(2, std::memory_order_release);
+    state_.filled = RECT{};
+    state_.rowsMapped = 0;
+    state_.pass = 2;
   }
-  const int mapped = rowsMapped_.load(std::memory_order_relaxed);
+  const int mapped = state_.rowsMapped;
   if (mapped >= request_.height) return kImageOk;
   optimized_->width = std::max(request_.width, request_.height);
   optimized_->MapRow(IntermediateRow(mapped), ResultRow(mapped), request_.width);
   const int now = mapped + 1;
-  updated_.Store(RECT{0, 0, LONG(request_.width), LONG(now)});
-  rowsMapped_.store(now, std::memory_order_release);
+  state_.filled = RECT{0, 0, LONG(request_.width), LONG(now)};
+  state_.rowsMapped = now;
   if (now == request_.height && bandCount && rects) {
     *bandCount = 1;
     rects[0] = RECT{0, 0, LONG(request_.width), LONG(request_.height)};
@@ -722,28 +727,30 @@ ImageResult DecodeSession::MapSecondPass(int* bandCount, RECT* rects) {
 }
 
 ImageResult DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
+  const ImageResult rc = StepBands(steps, bandCount, rects);
+  Publish();
+  return rc;
+}
+
+ImageResult DecodeSession::StepBands(int steps, int* bandCount, RECT* rects) {
   if (bandCount) *bandCount = 0;
-  if (vector_ && !active_) return kImageOk;
-  if (!active_)
-    return pageProgress_.load(std::memory_order_relaxed) >= 10000 ? kImageOk : kImageBadBand;
-  if (passCount_ == 2 &&
-      (pass_.load(std::memory_order_relaxed) == 2 || pageProgress_.load() >= 10000))
+  if (state_.vector && !state_.active) return kImageOk;
+  if (!state_.active) return state_.pageProgress >= 10000 ? kImageOk : kImageBadBand;
+  if (state_.passCount == 2 && (state_.pass == 2 || state_.pageProgress >= 10000))
     return MapSecondPass(bandCount, rects);
 
   const int first = rowsDelivered_;
   const unsigned order = layout_.flags;
   const bool singleRows = (order & IDP_BAND_ANY_ROW) && !(order & 0x0F);
   const int capacity = std::max(steps, 1);
-  for (int i = 0; i < steps && pageProgress_.load(std::memory_order_relaxed) < 10000; ++i) {
+  for (int i = 0; i < steps && state_.pageProgress < 10000; ++i) {
     IDP_BandS band;
     const ImageResult rc = NextBand(band);
     if (rc != 0) return rc;
     if (band.rowsTotal > 0)
-      pageProgress_.store(
-          int(std::min<int64_t>(10000, int64_t(band.rowsDone) * 10000 / band.rowsTotal)),
-          std::memory_order_release);
-    if (band.workTotal > 0)
-      imageProgress_.store(MulDiv(band.workDone, 10000, band.workTotal), std::memory_order_release);
+      state_.pageProgress =
+          int(std::min<int64_t>(10000, int64_t(band.rowsDone) * 10000 / band.rowsTotal));
+    if (band.workTotal > 0) state_.imageProgress = MulDiv(band.workDone, 10000, band.workTotal);
     if (band.right <= band.left && band.bottom <= band.top) continue;
     if (band.right == band.left || band.bottom == band.top) continue;
     if (!band.pixels || band.top < 0 || band.bottom > sourceHeight_ || band.left < 0 ||
@@ -766,7 +773,7 @@ ImageResult DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
   }
   // The page is in: lines the scaler still holds back come out now.
   const int total = columns_ ? request_.width : request_.height;
-  if (pageProgress_.load(std::memory_order_relaxed) >= 10000 && !singleRows && !lastLine_.empty()) {
+  if (state_.pageProgress >= 10000 && !singleRows && !lastLine_.empty()) {
     for (int tries = 0; rowsDelivered_ < total && tries < total + 4 && !fast_; ++tries) {
       const int rc = columns_ ? WriteColumn(lastLine_.data(), -1) : WriteRow(lastLine_.data(), -1);
       if (rc < 0) return ImageResult(rc);
@@ -798,20 +805,8 @@ ImageResult DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
     area = RECT{0, 0, rows, h};
   else if (order & IDP_BAND_RIGHT_LEFT)
     area = RECT{w - rows, 0, w, h};
-  updated_.Store(area);
+  state_.filled = area;
   return kImageOk;
-}
-
-int DecodeSession::GetProgress(bool wholeImage) const {
-  if (vector_ && !active_) return 10000;
-  if (passCount_ == 2) {
-    if (pass_.load(std::memory_order_acquire) == 2)
-      return 5000 + MulDiv(rowsMapped_.load(std::memory_order_acquire), 5000,
-                           std::max(1, resultHeight_.load(std::memory_order_acquire)));
-    return pageProgress_.load(std::memory_order_acquire) / 2;
-  }
-  return wholeImage ? imageProgress_.load(std::memory_order_acquire)
-                    : pageProgress_.load(std::memory_order_acquire);
 }
 
 }  // namespace plugins

@@ -5,9 +5,10 @@
 // (Start, Step), where every delivered row or column is scaled, gamma-corrected,
 // colour-reduced and written straight into the growing section, so that a painter on
 // another thread can show the page while it arrives.
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,20 +46,6 @@ struct DecodeRequest {
   int raw = 0;  // one-call decode only: the decoder's page unchanged
 };
 
-// The area of a bitmap that a decode thread has filled, read by a painting thread. The
-// writer stores the rectangle after the rows inside it are written (release); a reader
-// that loads it (acquire) sees those rows complete. A sequence count keeps a reader from
-// taking a rectangle half old and half new.
-class PublishedRect {
- public:
-  void Store(const RECT& r);
-  RECT Load() const;
-
- private:
-  std::atomic<uint32_t> sequence_{0};
-  std::atomic<LONG> left_{0}, top_{0}, right_{0}, bottom_{0};
-};
-
 class DecodeSession {
  public:
   DecodeSession(ID_PlugIn* decoder, IDP_HIMAGE handle);
@@ -74,10 +61,14 @@ class DecodeSession {
   // Runs up to `steps` decoder steps. With both pointers given, *bandCount receives the
   // number of changed rectangles written to `rects`, which must hold max(steps, 1) entries.
   ImageResult Step(int steps, int* bandCount, RECT* rects);
-  int GetProgress(bool wholeImage) const;
-  int GetPageProgress() const { return pageProgress_.load(std::memory_order_acquire); }
-  // The part of the result filled so far, top counted from the top of the picture.
-  RECT GetUpdatedRect() const { return updated_.Load(); }
+  // Safe on any thread.
+  DecodeSnapshot Snapshot() const;
+  int GetProgress(bool wholeImage) const { return Snapshot().Progress(wholeImage); }
+  int GetPageProgress() const { return Snapshot().pageProgress; }
+  RECT GetUpdatedRect() const { return Snapshot().filled; }
+  // Called on the decode thread, without the session's lock, each time the filled area has
+  // changed; a painter queues a repaint of it.
+  void SetAreaFilledListener(AreaFilled listener) { areaFilled_ = std::move(listener); }
   const DecodeRequest& request() const { return request_; }
 
   // Views of the results the session still holds (null once handed over).
@@ -95,6 +86,11 @@ class DecodeSession {
   void Reset();
 
  private:
+  ImageResult DecodeWhole(const DecodeRequest& request);
+  ImageResult StartBands(const DecodeRequest& request);
+  ImageResult StepBands(int steps, int* bandCount, RECT* rects);
+  // Makes the decode thread's state the one painters read, and tells the listener.
+  void Publish();
   void FillDecoderParams(IDP_DecodeParamsS& params) const;
   ImageResult FinishDecode(imaging::Dib& page, ImageResult decoderResult);
   ImageResult StartEmulation(IDP_DecodeParamsS& params);
@@ -130,9 +126,11 @@ class DecodeSession {
 
   // Band decode.
   bool started_ = false;  // the decoder's band entries are in use
-  // Read by painting threads through GetProgress as well.
-  std::atomic<bool> active_{false};  // a band decode is prepared
-  std::atomic<bool> vector_{false};  // the decoder gave a vector page
+  // The decode thread's own state, and the copy painters read.
+  DecodeSnapshot state_;
+  mutable std::mutex publishedMutex_;
+  DecodeSnapshot published_;
+  AreaFilled areaFilled_;
   IDP_BandLayoutS layout_{};
   int sourceWidth_ = 0, sourceHeight_ = 0, sourceBits_ = 0;
   bool grey_ = false;
@@ -150,16 +148,9 @@ class DecodeSession {
   int intermediateStride_ = 0;
   std::vector<BYTE> buffer1_, buffer2_, wide_, lastLine_;
   int rowsDelivered_ = 0;
-  std::atomic<int> rowsMapped_{0};
-  std::atomic<int> pass_{1};
-  std::atomic<int> passCount_{1};
-  std::atomic<int> resultHeight_{0};
   // Palettes replaced while a painter may still hold them; deleted with the session.
   std::vector<OwnedPalette> retiredPalettes_;
   bool paletteBuilt_ = false;
-  std::atomic<int> pageProgress_{0};
-  std::atomic<int> imageProgress_{0};
-  PublishedRect updated_;
   // Emulation for decoders without band entries, and the decoder's block of a one-call decode.
   imaging::Dib emulated_;
   void* emulatedBlock_ = nullptr;

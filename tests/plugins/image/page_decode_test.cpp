@@ -544,5 +544,39 @@ TEST_F(PageDecode, FilledAreaIsSafeToPaintFromAnotherThread) {
   }
 }
 
+// A painter is told each time the filled area grows, on the decode thread, with the area it
+// would read back: the areas only grow, from the side the decoder starts at, to the page.
+TEST_F(PageDecode, PaintersAreToldEachTimeTheFilledAreaGrows) {
+  const struct {
+    uint32_t order;
+    RECT firstArea;
+  } cases[] = {
+      {IDP_BAND_TOP_DOWN, RECT{0, 0, 24, 3}},
+      {IDP_BAND_BOTTOM_UP, RECT{0, 297, 24, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    DecoderScript script;
+    script.width = 24;
+    script.height = 300;
+    script.bandFlags = c.order;
+    DecodeSession session(&decoder_, &script);
+    std::vector<RECT> told;
+    session.SetAreaFilledListener([&](const RECT& filled) {
+      EXPECT_EQ(session.GetUpdatedRect(), filled);  // what a painter would read back
+      told.push_back(filled);
+    });
+    DecodeRequest request;
+    request.width = 24;
+    request.height = 300;
+    ASSERT_EQ(session.Start(request), 0);
+    while (session.GetProgress(false) < 10000) ASSERT_EQ(session.Step(3, nullptr, nullptr), 0);
+    ASSERT_EQ(told.size(), 100u);
+    EXPECT_EQ(told.front(), c.firstArea);
+    EXPECT_EQ(told.back(), (RECT{0, 0, 24, 300}));
+    for (size_t i = 1; i < told.size(); ++i) EXPECT_EQ(told[i].Height(), told[i - 1].Height() + 3);
+  }
+}
+
 }  // namespace
 }  // namespace picora::test
