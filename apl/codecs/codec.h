@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/fit_size.h"
 #include "plugins/plugin_abi.h"
 
 namespace codecs {
@@ -89,9 +90,6 @@ struct DecodeRequest {
   PI_ProgressFn progress = nullptr;
   void* progressContext = nullptr;
 };
-
-// Size a page gets when fitted into a box without enlarging (0 box sides take the page's).
-void FitInto(int boxW, int boxH, int& w, int& h);
 
 struct ImageFacts {
   uint32_t flags = 0;

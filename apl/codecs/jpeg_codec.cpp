@@ -93,12 +93,14 @@ int Start(Decompressor& d, const DecodeRequest& request) {
       break;
   }
   if (!request.raw && (request.wantWidth > 0 || request.wantHeight > 0)) {
-    int tw = int(c.image_width), th = int(c.image_height);
-    FitInto(request.wantWidth, request.wantHeight, tw, th);
+    // The host fits the decoded page with the same rule: the reduced decode is never
+    // smaller than what it will show.
+    const plugins::FittedSize fit = plugins::FitSize(
+        request.wantWidth, request.wantHeight, int32_t(c.image_width), int32_t(c.image_height));
     for (unsigned denom : {8u, 4u, 2u}) {
       const unsigned sw = (c.image_width + denom - 1) / denom;
       const unsigned sh = (c.image_height + denom - 1) / denom;
-      if (sw >= unsigned(tw) && sh >= unsigned(th)) {
+      if (sw >= unsigned(fit.width) && sh >= unsigned(fit.height)) {
         c.scale_num = 1;
         c.scale_denom = denom;
         break;

@@ -10,18 +10,9 @@
 #include "imaging/colour/rotate_flip.h"
 #include "imaging/pixel_format.h"
 #include "imaging/resampler.h"
+#include "platform/mul_div.h"
 
 namespace imaging {
-
-namespace {
-
-int MulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
-  if (c == 0) return -1;
-  const std::int64_t p = a * b;
-  return int(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
-}
-
-}  // namespace
 
 // ---- nearest-neighbour rows ------------------------------------------------------------
 
@@ -430,8 +421,8 @@ int Resample(const SourceView& s, BYTE* targetBits, int tw, int th, const Contri
         Pixels<T, N>::Sum(column, N, rows.index.data() + rows.first(i),
                           rows.weight.data() + rows.first(i), rows.count(i), out);
       }
-      const int p = MulDiv(c, 100, tw);
-      if (progress && p != MulDiv(c - 1, 100, tw) && !progress(context, p, 100)) return 0;
+      const int p = platform::MulDiv(c, 100, tw);
+      if (progress && p != platform::MulDiv(c - 1, 100, tw) && !progress(context, p, 100)) return 0;
     }
   }
   return 1;
@@ -564,7 +555,7 @@ Dib* ResizeNearest(const Dib& source, int newWidth, int newHeight, DibProgressPr
   if (result->IsEmpty()) return nullptr;
   const int w = source.GetWidth(), h = source.GetHeight();
   for (int y = 0; y < newHeight; ++y) {
-    scale(source.Row(MulDiv(y, h, newHeight)), w, result->Row(y), newWidth);
+    scale(source.Row(platform::MulDiv(y, h, newHeight)), w, result->Row(y), newWidth);
     if (!ReportRow(progress, context, y, newHeight)) return nullptr;
   }
   return result.release();
