@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <latch>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "plugins/image/image.h"
 #include "plugins/plugin_host.h"
@@ -88,6 +92,35 @@ TEST(PlugInOwner, AnOwnerEndingWithoutItsStagesReleasesThePlugIns) {
   EXPECT_EQ(ReadFile(log), "free\nunloaded\n");
   EXPECT_EQ(plugins::Image::GetPlugInManager(), nullptr);
   unsetenv("PICORA_TEST_UNLOAD_LOG");
+}
+
+// Many threads decoding at once on a freshly started manager all find the codec while its
+// first use loads it and publishes its information anew: none may see the information half
+// made or gone ("no decoder"), nor read it after it was freed.
+TEST(PlugInOwner, ThreadsDecodingAtOnceOnAFreshManagerAllFindTheirDecoder) {
+  constexpr int kThreads = 16;
+  constexpr int kRounds = 12;
+  const std::string photo = DataPath("plugins/photo.jpg").string();
+  for (int round = 0; round < kRounds; ++round) {
+    plugins::PlugInHost host(StoreWithFolder(ExecutableDir() / "apl"));
+    host.Initialize(QuietRecord());
+    // Registration only: the codec is unloaded again and loads on the threads' first use.
+    ASSERT_EQ(host.manager().RegisterPlugIns(plugins::kDecoder), 1);
+    std::atomic<int> failed{0};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        plugins::Image image(photo.c_str());
+        plugins::DecodeParams params;
+        params.width = 16;
+        params.height = 16;
+        if (!image.DecodePage(params) || image.GetDecodedWidth() != 16) ++failed;
+      });
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(failed, 0) << "round " << round;
+  }
 }
 
 }  // namespace
