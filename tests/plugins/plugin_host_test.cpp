@@ -434,8 +434,13 @@ TEST_F(HostTest, LookupsAndFilterTexts) {
   ASSERT_EQ(encoders.size(), 1u);
   encoders[0]->flags &= uint16_t(~PlugIn::kEnabled);
   EXPECT_EQ(manager_->FindEncoderById(PI_FORMAT_ID('A', 'A', 'A', 0), &index), nullptr);
-  EXPECT_EQ(manager_->FindEncoderByExtension("aaa", &index), encoders[0]);
-  EXPECT_EQ(index, 1);
+  // The extension as a file name carries it, in any case ("photo.JPG").
+  for (const char* extension : {"aaa", "AAA", "Aaa"}) {
+    index = -1;
+    EXPECT_EQ(manager_->FindEncoderByExtension(extension, &index), encoders[0]) << extension;
+    EXPECT_EQ(index, 1);
+  }
+  EXPECT_EQ(manager_->FindEncoderByExtension("aa", &index), nullptr);
 
   EXPECT_TRUE(manager_->IsArchiveFile("backup.ZIP"));
   EXPECT_NE(manager_->FindArchiveHandler("/p/backup.zip"), nullptr);
