@@ -13,6 +13,7 @@
 #include "platform/datetime.h"
 #include "platform/last_error.h"
 #include "platform/text_case.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -93,12 +94,12 @@ bool Match(const std::u32string& p, std::size_t pi, const std::u32string& n, std
 std::u32string CodePoints(const std::string& s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-    for (std::size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+    char32_t cp;
+    const std::size_t len = utf8::Decode(s, i, &cp);
+    // A stray byte stands for itself, kept apart from every real character.
+    if (len == 0) cp = 0xDC00 + static_cast<unsigned char>(s[i]);
     out += cp;
-    i += len;
+    i += len ? len : 1;
   }
   return out;
 }

@@ -160,6 +160,10 @@ class Store {
   bool KeyExists(Id id);
   Id NextSerial();
   Id CurrentSerial();
+  // Marks the key's sub-key names (kNames) or values (kValues) changed at `serial`, which
+  // fires the watches placed before it.
+  enum class Stamp { kNames, kValues };
+  void StampKey(Id key, Stamp what, Id serial);
   std::vector<Id> Subtree(Id id);
   bool WatchFired(const Watch& w);
   void CheckWatches();
@@ -253,6 +257,14 @@ DWORD Store::Walk(Id from, const std::vector<std::string>& parts, Id* out) {
 Id Store::NextSerial() {
   Statement(db, "UPDATE meta SET v = v + 1 WHERE k = 'serial'").Run();
   return CurrentSerial();
+}
+
+void Store::StampKey(Id key, Stamp what, Id serial) {
+  Statement(db, what == Stamp::kNames ? "UPDATE keys SET name_stamp = ?2 WHERE id = ?1"
+                                      : "UPDATE keys SET value_stamp = ?2 WHERE id = ?1")
+      .Bind(1, key)
+      .Bind(2, serial)
+      .Run();
 }
 
 Id Store::CurrentSerial() {
@@ -428,10 +440,7 @@ DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* r
     }
     if (!s.rootWritable[base.root]) return ERROR_ACCESS_DENIED;
     if (!serial) serial = s.NextSerial();
-    Statement(s.db, "UPDATE keys SET name_stamp = ?2 WHERE id = ?1")
-        .Bind(1, id)
-        .Bind(2, serial)
-        .Run();
+    s.StampKey(id, Store::Stamp::kNames, serial);
     Statement ins(s.db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
     ins.Bind(1, id).Bind(2, part).Bind(3, FoldCase(part));
     if (!ins.Run()) return ERROR_REGISTRY_IO_FAILED;
@@ -532,10 +541,7 @@ DWORD RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* dat
     if (!ins.Run()) return ERROR_REGISTRY_IO_FAILED;
   }
   const Id serial = s.NextSerial();
-  Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1")
-      .Bind(1, k.id)
-      .Bind(2, serial)
-      .Run();
+  s.StampKey(k.id, Store::Stamp::kValues, serial);
   if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
   s.CheckWatches();
   return ERROR_SUCCESS;
@@ -554,10 +560,7 @@ DWORD RegDeleteValue(HKEY key, const char* valueName) {
   if (!del.Run()) return ERROR_REGISTRY_IO_FAILED;
   if (sqlite3_changes(s.db) == 0) return ERROR_FILE_NOT_FOUND;
   const Id serial = s.NextSerial();
-  Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1")
-      .Bind(1, k.id)
-      .Bind(2, serial)
-      .Run();
+  s.StampKey(k.id, Store::Stamp::kValues, serial);
   if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
   s.CheckWatches();
   return ERROR_SUCCESS;
@@ -602,16 +605,8 @@ DWORD DeleteKey(HKEY key, const char* subKey, bool tree) {
   // Stamp what changed: the names below the parent (or below the emptied key), and the
   // values of a key that stays.
   const Id serial = s.NextSerial();
-  if (!keepTarget || ids.size() > 1)
-    Statement(s.db, "UPDATE keys SET name_stamp = ?2 WHERE id = ?1")
-        .Bind(1, parent)
-        .Bind(2, serial)
-        .Run();
-  if (keepTarget && valuesOfTargetDeleted)
-    Statement(s.db, "UPDATE keys SET value_stamp = ?2 WHERE id = ?1")
-        .Bind(1, target)
-        .Bind(2, serial)
-        .Run();
+  if (!keepTarget || ids.size() > 1) s.StampKey(parent, Store::Stamp::kNames, serial);
+  if (keepTarget && valuesOfTargetDeleted) s.StampKey(target, Store::Stamp::kValues, serial);
   if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
   s.CheckWatches();
   return ERROR_SUCCESS;

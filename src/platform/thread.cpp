@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/last_error.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -49,12 +50,7 @@ void ApplyPriority(DWORD tid, int level) {
 }
 
 std::string CutName(std::string_view name) {
-  std::string cut(name.substr(0, 15));
-  // Never cut inside a UTF-8 sequence.
-  while (!cut.empty() && name.size() > 15 &&
-         (static_cast<unsigned char>(name[cut.size()]) & 0xC0) == 0x80)
-    cut.pop_back();
-  return cut;
+  return std::string(utf8::Cut(name, 15));  // never inside a character
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/utf8.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
@@ -48,10 +49,7 @@ std::string Fill(UINT id, const std::string& a, const std::string& b = {}) {
 }
 
 size_t CodePointCount(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
+  return platform::utf8::Count(s);
 }
 
 }  // namespace

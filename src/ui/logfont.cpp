@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace ui {
 namespace {
 
@@ -24,10 +26,9 @@ LONG GetLong(const BYTE* p) {
 
 void SetFaceName(LOGFONT& lf, const std::string& face) {
   std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
-  size_t n = std::min(face.size(), sizeof lf.lfFaceName - 1);
-  // Back off over continuation bytes so that no character is cut in two.
-  while (n > 0 && n < face.size() && (static_cast<unsigned char>(face[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(lf.lfFaceName, face.data(), n);
+  // No character is cut in two.
+  const std::string_view cut = platform::utf8::Cut(face, sizeof lf.lfFaceName - 1);
+  std::memcpy(lf.lfFaceName, cut.data(), cut.size());
 }
 
 std::string GetFaceName(const LOGFONT& lf) {

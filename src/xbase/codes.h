@@ -5,17 +5,20 @@
 
 namespace xbase {
 
-// Outcomes (not errors).
-inline constexpr int kSuccess = 0;
-inline constexpr int kFound = 1;
+// Outcomes (not errors): returned, never raised, so the error hook never sees them.
+// kBusy is the answer when a table is held by another handle, in this process or another:
+// an open refused because the table is open exclusively elsewhere (or a handle elsewhere
+// is exclusive), and a pack, zap, memo compression or structure change refused because
+// any other handle has the table open. Nothing was changed; trying later may succeed.
+inline constexpr int kSuccess = 0;  // also a seek that found its key
 inline constexpr int kAfter = 2;    // a seek stopped on the first key after the one asked
 inline constexpr int kEof = 3;      // moved past the last record
 inline constexpr int kBof = 4;      // moved before the first record
 inline constexpr int kUnique = 20;  // a unique tag refused a duplicate key
 inline constexpr int kLocked = 50;  // a lock was refused after the allowed attempts
-inline constexpr int kNoOpen =
-    70;  // a file could not be opened (missing, busy or, for an index, damaged)
-inline constexpr int kNoTag = 80;  // no tag selected, or no tag of that name
+inline constexpr int kBusy = 60;    // another handle holds the table (see below)
+inline constexpr int kNoOpen = 70;  // a file is missing or, for an index, damaged
+inline constexpr int kNoTag = 80;   // no tag selected, or no tag of that name
 
 // Errors (negative). The numbers are stable: callers log and compare them.
 inline constexpr int kErrClose = -10;

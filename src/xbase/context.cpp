@@ -171,7 +171,7 @@ std::unique_ptr<RawFile> Context::OpenRaw(const std::string& path, int* result) 
   } else {
     const bool exclusive = settings.sharing == Sharing::kExclusive && !ro;
     if (TryLockRange(raw->file_.fd(), kOpenLockByte, 1, exclusive) != LockResult::kLocked)
-      rc = kNoOpen;  // held by another handle that denies us
+      rc = kBusy;  // held by another handle that denies us
   }
   if (result) *result = rc;
   if (rc != kSuccess) return nullptr;

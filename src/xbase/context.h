@@ -77,8 +77,9 @@ class Context {
             std::string_view text3 = {});
 
   // Opens a ".dbf" (the extension may be left off). Null on failure; `result` (when given)
-  // receives 0, kNoOpen when the table's index could not be opened (nothing raised), or
-  // the error raised.
+  // receives 0, kNoOpen when the table's index could not be opened, kBusy when another
+  // handle holds the table in a sharing that denies this one, kLocked when the index lock
+  // stayed taken (none of these raised), or the error raised.
   Table* Open(const std::string& path, int* result = nullptr);
   // Creates a table from columns and tags and leaves it open. An empty path makes an
   // unnamed temporary table, opened exclusively and removed when closed.
@@ -106,7 +107,8 @@ class Context {
   void ResetCalculations();
 
   // The raw file layer: a file opened with this context's sharing. Null on failure, with
-  // `result` kNoOpen (missing or busy) or a raised error.
+  // `result` kNoOpen (missing), kBusy (held by another handle that denies us), or a raised
+  // error.
   std::unique_ptr<RawFile> OpenRaw(const std::string& path, int* result = nullptr);
 
  private:

@@ -60,11 +60,14 @@ int ApiType(char diskType) {
 }
 
 namespace {
+// A letter, then letters, digits, '_' or '-'. A '-' lets a pair of columns carry one value
+// ("COL00042-N" and "COL00042-D", numerator and denominator); such names are read by name
+// and never written in an expression, where '-' subtracts.
 bool ValidName(const std::string& name) {
   if (name.empty() || name.size() > 10) return false;
   if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
   for (char c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
   return true;
 }
 

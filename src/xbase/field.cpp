@@ -40,14 +40,6 @@ std::int32_t LoadI32(const char* p) {
 }
 }  // namespace
 
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  std::size_t i = maxBytes;
-  // text[i] is the first byte left out; if it continues a character, drop that character.
-  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-  return text.substr(0, i);
-}
-
 std::string FormatNumber(double v) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);

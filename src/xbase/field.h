@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
 #include "xbase/datetime.h"
 #include "xbase/dbf_format.h"
 
@@ -61,7 +62,9 @@ class Field {
 };
 
 // Cuts UTF-8 text to at most `maxBytes` without splitting a character.
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+inline std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
+  return platform::utf8::Cut(text, maxBytes);
+}
 
 // Shortest decimal text that reads back as the same double ("12" for 12.0).
 std::string FormatNumber(double v);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "xbase/dbf_format.h"
+#include "xbase/field.h"
 #include "xbase/table.h"
 
 namespace xbase {
@@ -21,6 +22,10 @@ constexpr char kMagic[8] = {'X', 'B', 'C', 'D', 'X', '1', 0, 0};
 constexpr std::uint32_t kLeafMagic = 0x4641454C;  // "LEAF"
 constexpr std::size_t kLeafHeader = 20;
 constexpr std::size_t kDirOffset = 64;
+// Header fields after the directory's checksum: the case rule the keys were made under,
+// and the mark of changes whose keys are not yet written.
+constexpr std::size_t kCaseRuleOffset = 40;
+constexpr std::size_t kPendingOffset = 44;
 // Journal page: u64 oldest counter still complete, u32 next slot, then slots of
 // (u64 counter, u32 page, u32 tag); its last four bytes are a checksum of the rest.
 constexpr std::size_t kJournalSlots = (kIndexPageSize - 16) / 16;
@@ -183,7 +188,9 @@ bool Tag::KeyOf(std::string& key) {
 bool Tag::SearchKey(std::string_view text, std::string& out) const {
   switch (keyType_) {
     case ValueType::kText:
-      out.assign(text.substr(0, std::size_t(keyLen_)));
+      // Cut as a stored key is cut, at a character boundary: a name whose character
+      // straddles the key's end is then found by the part the key holds.
+      out.assign(CutUtf8(text, std::size_t(keyLen_)));
       break;
     case ValueType::kNumber: {
       std::string_view s = text;
@@ -569,8 +576,11 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   PosixFile out;
   if (inPlace) {
     out = std::move(*inPlace);
-  } else if (out.Open(temp, O_RDWR | O_CREAT | O_TRUNC) != 0) {
-    return table.context().Raise(kErrCreate, kLocIndex, temp, std::strerror(errno));
+  } else {
+    // A leftover of ours from a crash goes; anything put there meanwhile is refused.
+    ::unlink(temp.c_str());
+    if (out.Open(temp, O_RDWR | O_CREAT | O_EXCL, table.IsTemporary() ? 0600 : 0644) != 0)
+      return table.context().Raise(kErrCreate, kLocIndex, temp, std::strerror(errno));
   }
   std::string head(std::size_t(dirPages_) * kIndexPageSize, '\0');
   std::memcpy(head.data(), kMagic, 8);
@@ -582,6 +592,8 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   PutLE(fields, nextPage_, 4);
   PutLE(fields, dir.size(), 4);
   PutLE(fields, Checksum(dir.data(), dir.size()), 4);
+  PutLE(fields, kCaseRuleVersion, 4);
+  PutLE(fields, 0, 4);  // no changes pending: the leaves hold every key
   std::memcpy(head.data() + 8, fields.data(), fields.size());
   std::memcpy(head.data() + kDirOffset, dir.data(), dir.size());
   // An empty journal: everything up to this counter is in the leaves as written.
@@ -609,6 +621,7 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     std::string().swap(t.built_);
   }
   DropAll();
+  pendingMarked_ = foreignMark_ = markSeen_ = false;
   if (ok && inPlace) ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
   if (!ok) {
     const int err = errno;
@@ -631,17 +644,25 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   return kSuccess;
 }
 
-bool IndexFile::Load(Table& table, const std::string& path, bool readOnly,
-                     std::uint32_t recordCount, std::string& why) {
+IndexFile::LoadResult IndexFile::Load(Table& table, const std::string& path, bool readOnly,
+                                      std::uint32_t recordCount, std::string& why) {
+  const LoadResult r = LoadFile(table, path, readOnly, recordCount, why);
+  if (r == LoadResult::kDamaged) file_.Close();
+  return r;
+}
+
+IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path, bool readOnly,
+                                          std::uint32_t recordCount, std::string& why) {
+  constexpr LoadResult kDamaged = LoadResult::kDamaged;
   if (file_.Open(path, readOnly ? O_RDONLY : O_RDWR) != 0) {
     why = "index file missing";
-    return false;
+    return kDamaged;
   }
   char head[kDirOffset];
   if (!file_.ReadAt(head, sizeof head, 0) || std::memcmp(head, kMagic, 8) != 0 ||
       GetLE(head + 8, 4) != kIndexPageSize) {
     why = "not an index file";
-    return false;
+    return kDamaged;
   }
   dirPages_ = std::uint32_t(GetLE(head + 12, 4));
   counter_ = GetLE(head + 16, 8);
@@ -649,15 +670,21 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly,
   nextPage_ = std::uint32_t(GetLE(head + 28, 4));
   const std::size_t dirLen = std::size_t(GetLE(head + 32, 4));
   const std::uint32_t dirSum = std::uint32_t(GetLE(head + 36, 4));
+  const std::uint32_t caseRule = std::uint32_t(GetLE(head + kCaseRuleOffset, 4));
+  markSeen_ = GetLE(head + kPendingOffset, 4) != 0;
+  // Every length and page number the header claims is held against the file's own length
+  // before anything is allocated or read for it.
+  const std::int64_t fileLength = file_.Length();
   if (dirPages_ < 2 || dirLen + kDirOffset > std::size_t(dirPages_ - 1) * kIndexPageSize ||
-      nextPage_ < dirPages_) {
+      nextPage_ < dirPages_ || fileLength < 0 ||
+      std::int64_t(nextPage_) * kIndexPageSize > fileLength) {
     why = "index header damaged";
-    return false;
+    return kDamaged;
   }
   std::string dir(dirLen, '\0');
   if (!file_.ReadAt(dir.data(), dirLen, kDirOffset) || Checksum(dir.data(), dirLen) != dirSum) {
     why = "index directory damaged";
-    return false;
+    return kDamaged;
   }
   TagList list;
   std::vector<std::uint32_t> firstPages;
@@ -665,7 +692,7 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly,
   for (std::size_t at = 0; at < dir.size();) {
     if (at + 28 > dir.size()) {
       why = "index directory damaged";
-      return false;
+      return kDamaged;
     }
     TagInfo info;
     info.name.assign(dir.data() + at, strnlen(dir.data() + at, 16));
@@ -677,7 +704,7 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly,
     at += 26;
     if (at + el + 2 > dir.size()) {
       why = "index directory damaged";
-      return false;
+      return kDamaged;
     }
     info.expression.assign(dir.data() + at, el);
     at += el;
@@ -685,7 +712,7 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly,
     at += 2;
     if (at + fl > dir.size()) {
       why = "index directory damaged";
-      return false;
+      return kDamaged;
     }
     info.filter.assign(dir.data() + at, fl);
     at += fl;
@@ -695,27 +722,32 @@ bool IndexFile::Load(Table& table, const std::string& path, bool readOnly,
   if (Define(table, list) != 0) {
     if (saved == 0) table.context().ClearError();
     why = "index expressions do not fit the table";
-    return false;
+    return kDamaged;
   }
   for (std::size_t i = 0; i < tags_.size(); ++i) {
     if (tags_[i]->keyLen_ != keyLens[i]) {
       why = "index key length does not fit its expression";
-      return false;
+      return kDamaged;
     }
     tags_[i]->firstPage_ = firstPages[i];
+  }
+  // Keys made under another case rule no longer sort or match as searches are built now.
+  if (caseRule != kCaseRuleVersion) {
+    why = "index keys made under another case rule";
+    return LoadResult::kStale;
   }
   std::string journal(kIndexPageSize, '\0');
   if (!file_.ReadAt(journal.data(), journal.size(), std::int64_t(JournalPage()) * kIndexPageSize) ||
       !JournalIntact(journal)) {
     why = "index journal damaged";
-    return false;
+    return kDamaged;
   }
-  if (!ReadLeaves(why)) return false;
+  if (!ReadLeaves(why)) return kDamaged;
   if (storedCount != recordCount) {
     why = "index is older than its table";
-    return false;
+    return kDamaged;
   }
-  return true;
+  return LoadResult::kLoaded;
 }
 
 bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool verify) {
@@ -763,6 +795,10 @@ bool IndexFile::ReadLeaves(std::string& why) {
       const std::size_t count = page.entries.size() / el;
       for (std::size_t k = 0; k < count; ++k) {
         const char* e = page.entries.data() + k * el;
+        if (GetBE32(e + t.keyLen_) == 0) {
+          why = "index entry names no record in tag " + t.Name();
+          return false;
+        }
         if (!last.empty() && std::memcmp(last.data(), e, el) >= 0) {
           why = "index entries out of order in tag " + t.Name();
           return false;
@@ -1082,7 +1118,7 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   }
   std::sort(written.begin(), written.end());
   written.erase(std::unique(written.begin(), written.end()), written.end());
-  if (written.empty() && !headerDirty_) return true;
+  if (written.empty() && !headerDirty_) return ClearPending();
   ++counter_;
   if (!WriteJournal(written)) return false;
   std::string fields;
@@ -1090,7 +1126,34 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   PutLE(fields, recordCount, 4);
   PutLE(fields, nextPage_, 4);
   headerDirty_ = false;
-  return file_.WriteAt(fields.data(), fields.size(), 16);
+  if (!file_.WriteAt(fields.data(), fields.size(), 16)) return false;
+  return ClearPending();
+}
+
+// The mark goes on before the first record change whose keys are not yet in the leaves,
+// and off once they are. A mark found already on when we set it belongs to a writer that
+// died with its changes unwritten (a live one holds the index lock, or the table): it
+// stays on, so the next open rebuilds the tags instead of trusting them.
+bool IndexFile::MarkPending() {
+  if (pendingMarked_) return true;
+  char b[4];
+  if (!file_.ReadAt(b, 4, kPendingOffset)) return false;
+  foreignMark_ = GetLE(b, 4) != 0;
+  if (!foreignMark_) {
+    std::string on;
+    PutLE(on, 1, 4);
+    if (!file_.WriteAt(on.data(), 4, kPendingOffset)) return false;
+  }
+  pendingMarked_ = true;
+  return true;
+}
+
+bool IndexFile::ClearPending() {
+  if (!pendingMarked_) return true;
+  pendingMarked_ = false;
+  if (foreignMark_) return true;
+  const char off[4] = {0, 0, 0, 0};
+  return file_.WriteAt(off, 4, kPendingOffset);
 }
 
 }  // namespace xbase

@@ -31,6 +31,11 @@ class IndexFile;
 
 inline constexpr std::uint32_t kIndexPageSize = 4096;
 
+// The version of the case rule text keys are made under (UPPER and every key builder).
+// Stored in each index file; an index made under another version is rebuilt on open.
+// Raise it whenever the rule changes what a key looks like.
+inline constexpr std::uint32_t kCaseRuleVersion = 1;
+
 class Tag {
  public:
   const TagInfo& Info() const { return info_; }
@@ -127,9 +132,17 @@ class IndexFile {
   int WriteAll(Table& table, const std::string& path, std::uint32_t recordCount,
                PosixFile* inPlace = nullptr, std::uint64_t after = 0);
   PosixFile TakeFile() { return std::move(file_); }
-  // Loads an existing file: false when it is missing or damaged in any way checked.
-  bool Load(Table& table, const std::string& path, bool readOnly, std::uint32_t recordCount,
-            std::string& why);
+  // Loads an existing file. kDamaged: missing or damaged in any way checked (closed).
+  // kStale: sound, but its keys were made under another case rule; the tags are defined
+  // and the file open, for a rebuild in place.
+  enum class LoadResult { kLoaded, kDamaged, kStale };
+  LoadResult Load(Table& table, const std::string& path, bool readOnly, std::uint32_t recordCount,
+                  std::string& why);
+  // Whether the loaded file carried the mark of changes pending (see MarkPending).
+  bool PendingMarkSeen() const { return markSeen_; }
+  // Marks the file before record changes whose keys are held back (false on a write
+  // failure); WriteChanges takes the mark off once every key is written.
+  bool MarkPending();
   // Re-reads the file when another process changed it since we read or wrote it.
   bool Refresh(std::string& why);
   // Writes changed leaves and the header.
@@ -165,6 +178,9 @@ class IndexFile {
     std::string entries;  // unpacked, count * EntryLen bytes
   };
 
+  LoadResult LoadFile(Table& table, const std::string& path, bool readOnly,
+                      std::uint32_t recordCount, std::string& why);
+  bool ClearPending();
   bool ReadLeaves(std::string& why);
   bool CatchUp(std::uint64_t from, std::uint64_t to, bool& complete);
   bool WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages);
@@ -206,7 +222,10 @@ class IndexFile {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> written_;
   bool writeFailed_ = false;
   bool pageFault_ = false;
-  std::string faulted_;  // what a page that could not be read yields meanwhile
+  bool markSeen_ = false;       // the file carried the pending mark when loaded
+  bool pendingMarked_ = false;  // we have the mark on (ours or one found on)
+  bool foreignMark_ = false;    // the mark was on before we set it: never ours to take off
+  std::string faulted_;         // what a page that could not be read yields meanwhile
 };
 
 }  // namespace xbase

@@ -229,7 +229,8 @@ int Table::RecoverMemoPack() {
   bool took = false;
   if (mayWrite && !exclusive_ && !tableLocked_) {
     if (const int rc = TryWithAttempts(kTableLockStart, kTableLockLength)) {
-      if (rc == kLocked) return Fail(kErrOpen, kLocMemoPack, "the file is in use");
+      // Another handle holds the whole table: a compression at work there, most likely.
+      if (rc == kLocked) return kBusy;
       return rc;
     }
     took = true;
@@ -271,8 +272,13 @@ int Table::PackMemo() {
   if (!hasMemo_) return kSuccess;
   if (readOnly_) return Fail(kErrReadOnly, kLocMemoPack);
   if (const int rc = Flush()) return rc;
+  bool sole = false;
+  if (const int rc = TakeSole(sole)) return rc;
   const bool hadLock = tableLocked_;
-  if (const int rc = LockAll()) return rc;
+  if (const int rc = LockAll()) {
+    ReleaseSole(sole);
+    return rc;
+  }
   // Held-back memos are written and the next free block read from the file again, since
   // the copy changes it under the memo file's buffer.
   memo_.SetBuffered(false, ctx_->settings.memoryLimit);
@@ -300,6 +306,7 @@ int Table::PackMemo() {
     const int urc = Unlock();
     if (rc == 0) rc = urc;
   }
+  ReleaseSole(sole);
   return rc;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// Memo compression that survives a crash. The memo file is rewritten in place (so that
-// every handle of it stays valid), which leaves records pointing at the wrong blocks if
-// the process dies between the copy and the record updates. So before the memo file is
-// touched, a redo file beside it ("<memo path>.pack") holds the whole compacted memo file,
-// then the block numbers that move, then a trailer with the lengths and a checksum; it is
-// synced before the copy starts and removed once the copy and the records are synced.
-// Whoever next takes the table (an open, or the next compression) finds it: a complete one
+// Memo compression that survives a crash. It runs only while no other handle has the
+// table open. The memo file is rewritten in place (its handle stays valid), which leaves records
+// pointing at the wrong blocks if the process dies between the copy and the record updates. So
+// before the memo file is touched, a redo file beside it ("<memo path>.pack") holds the whole
+// compacted memo file, then the block numbers that move, then a trailer with the lengths and a
+// checksum; it is synced before the copy starts and removed once the copy and the records are
+// synced. Whoever next takes the table (an open, or the next compression) finds it: a complete one
 // is carried out again (copying the same bytes and setting the same block numbers does no
 // harm), an incomplete one is dropped, since the memo file had not been touched yet.
 #include <cstdint>

@@ -117,6 +117,11 @@ int Table::Restructure(const FieldList& fields) {
   if (temporary_)
     return Fail(kErrState, kLocRestructure, "a temporary table cannot change its columns");
   if (readOnly_) return Fail(kErrReadOnly, kLocRestructure);
+  // The files are replaced: no other handle may have them open. Checked before this handle
+  // lets go of the table, so a busy table is left exactly as it was; the hold ends as the
+  // files close just below.
+  bool sole = false;
+  if (const int rc = TakeSole(sole)) return rc;
   const std::string path = dbfPath_;
   const std::string selected = selected_ ? selected_->Name() : std::string();
   const bool exclusive = exclusive_;

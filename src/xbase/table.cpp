@@ -87,8 +87,9 @@ int Table::OpenFiles(const std::string& path) {
       std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
   }
   if (!locked) {
+    // Held elsewhere: an answer for the caller (try later), not damage to report.
     dbf_.Close();
-    return Fail(kErrOpen, kLocOpen, "the file is in use");
+    return kBusy;
   }
 
   // Header.
@@ -291,6 +292,7 @@ int Table::SetNextAutoValue(std::int64_t next) {
 
 bool Table::ReadRecord(std::int64_t recno, std::string& out) {
   const std::size_t len = header_.recordLength;
+  if (recno < 1) return false;
   if (!appendBuf_.empty() && recno > std::int64_t(fileCount_)) {
     const std::size_t at = std::size_t(recno - std::int64_t(fileCount_) - 1) * len;
     if (at + len > appendBuf_.size()) return false;
@@ -389,7 +391,12 @@ int Table::PositionTag(const Tag::Pos& p, int atEndResult) {
     tagPosValid_ = false;
     return atEndResult;
   }
-  if (const int rc = PositionAt(selected_->EntryRecno(p))) return rc;
+  // A record number from the index file is checked before it reaches the records: a
+  // damaged entry (0, or past the end) is damage of the index, not a place to read.
+  const std::uint32_t recno = selected_->EntryRecno(p);
+  if (recno < 1 || recno > RecCount())
+    return Fail(kErrIndex, kLocRead, indexPath_, "index entry names no record");
+  if (const int rc = PositionAt(recno)) return rc;
   tagPos_ = p;
   tagPosValid_ = true;
   return kSuccess;
@@ -654,6 +661,9 @@ int Table::Write() {
   }
   if (rc == 0) rc = WriteMemos(rec_, old_);
   UnlockAppend(tookAppend);
+  // An append cut short shows in the counts (the index records the count it was written
+  // at); a changed record does not, so the index is marked until its keys are written.
+  if (rc == 0 && newKeys != oldKeys) rc = MarkIndexPending();
   if (rc == 0) rc = StoreRecord(recno_, rec_);
   if (rc == 0 && index_) {
     ApplyKeys(newKeys, oldKeys, std::uint32_t(recno_));
@@ -773,6 +783,34 @@ int Table::Unlock() {
   }
   lockedRecords_.clear();
   return rc;
+}
+
+// Rewriting or cutting the files under another handle would pull its records away: a
+// pack, zap, memo compression or structure change needs the table to itself. The open
+// byte, held shared by every other open handle, is taken exclusively for the while.
+int Table::TakeSole(bool& took) {
+  took = false;
+  if (exclusive_) return kSuccess;
+  const int attempts = std::max(1, ctx_->settings.lockAttempts);
+  for (int i = 0; i < attempts; ++i) {
+    switch (TryLockRange(dbf_.fd(), kOpenLockByte, 1, true)) {
+      case LockResult::kLocked:
+        took = true;
+        return kSuccess;
+      case LockResult::kError:
+        return Fail(kErrLock, kLocLock, std::strerror(errno));
+      case LockResult::kBusy:
+        break;
+    }
+    if (i + 1 < attempts)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
+  }
+  return kBusy;
+}
+
+void Table::ReleaseSole(bool took) {
+  // Back to the shared hold every open handle keeps (a lock of our own changes in place).
+  if (took) TryLockRange(dbf_.fd(), kOpenLockByte, 1, false);
 }
 
 int Table::LockAppend(bool& took) {

@@ -97,10 +97,13 @@ class Table {
   // Text keys may be partial: only the bytes given are compared.
   int Seek(std::string_view key);
   int Seek(double key);
-  // As Seek, but when the current record already has the key, the next record with it.
+  // As Seek, but when the current record already has the key, the next record with it:
+  // repeated, it walks every record that shares one key (a text key may be partial).
   int SeekNext(double key);
-  // Looks a key up in a tag without moving: 0 found, kAfter, kEof or kNoTag.
-  int Lookup(std::string_view tagName, std::string_view key);
+  int SeekNext(std::string_view key);
+  // Looks a key up in a tag, leaving the selected tag as it is: 0 found, kAfter, kEof or
+  // kNoTag. Without `position` nothing moves; with it, a record found becomes current.
+  int Lookup(std::string_view tagName, std::string_view key, bool position = false);
   // Automatic numbering on append (on by default); off keeps the values given.
   void SetAutoIncrement(bool on) { autoIncrement_ = on; }
 
@@ -152,6 +155,8 @@ class Table {
   // Locks.
   int TryWithAttempts(std::int64_t start, std::int64_t length);
   bool HoldsRecordLock(std::int64_t recno) const;
+  int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
+  void ReleaseSole(bool took);
   int LockAppend(bool& took);
   void UnlockAppend(bool took);
 
@@ -165,9 +170,11 @@ class Table {
   void KeysOf(std::vector<std::optional<std::string>>& keys);
   void ApplyKeys(const std::vector<std::optional<std::string>>& newKeys,
                  const std::vector<std::optional<std::string>>& oldKeys, std::uint32_t recno);
+  int MarkIndexPending();  // before a record change whose keys follow later
   int WriteIndex();
   bool EnsureTagPos(bool& exact);  // false without a current record
   int PositionTag(const Tag::Pos& p, int atEndResult);
+  int SeekNextStored(const std::string& storedKey);
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
 
   // Memo compression through its redo file (memo_pack.cpp).

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/folders.h"
 #include "xbase/context.h"
 #include "xbase/table.h"
 
@@ -27,13 +28,13 @@ std::string StripDbf(const std::string& path) {
   return path;
 }
 
+// In the user's private temporary folder (never a folder others can write to), under a
+// name no one can have taken first: each file is created with O_EXCL.
 std::string TempBase() {
   static std::atomic<unsigned> counter{0};
-  const char* dir = std::getenv("TMPDIR");
-  std::string d = dir && *dir ? dir : "/tmp";
   std::random_device rd;
-  return d + "/xbtmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
-         std::to_string(rd() & 0xFFFFFF);
+  return platform::GetTempPath() + "xbtmp" + std::to_string(::getpid()) + "_" +
+         std::to_string(counter++) + "_" + std::to_string(rd() & 0xFFFFFF);
 }
 
 bool Exists(const std::string& path) {
@@ -109,7 +110,8 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
   if (hasMemo) {
     int blockSize = settings.memoBlockSize;
     if (blockSize < 32 || blockSize > 65535) blockSize = 512;
-    if (const int err = MemoFile::Create(fptPath, blockSize, false)) {
+    // Any file of that name was refused or removed above: one there now is not ours.
+    if (const int err = MemoFile::Create(fptPath, blockSize, true)) {
       cleanUp();
       return fail(Raise(kErrCreate, kLocCreate, fptPath, std::strerror(err)));
     }

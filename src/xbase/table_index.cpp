@@ -26,12 +26,30 @@ int Table::OpenIndex() {
     took = true;
   }
   std::string why;
-  const bool ok = index->Load(*this, indexPath_, readOnly_, std::uint32_t(FileCount()), why);
+  IndexFile::LoadResult loaded =
+      index->Load(*this, indexPath_, readOnly_, std::uint32_t(FileCount()), why);
+  // A writer that died between a record change and its keys left the mark on. Only with
+  // the index lock (or the table to ourselves) is a mark known to be a dead writer's: a
+  // live one holds the index lock while it writes, or the whole table while it holds keys
+  // back (its append byte shows that).
+  if (loaded == IndexFile::LoadResult::kLoaded && index->PendingMarkSeen() && !readOnly_ &&
+      (took || exclusive_ || temporary_)) {
+    bool writerAlive = false;
+    if (!exclusive_) {
+      writerAlive = TryLockRange(dbf_.fd(), kAppendLockByte, 1, false) != LockResult::kLocked;
+      if (!writerAlive) UnlockRange(dbf_.fd(), kAppendLockByte, 1);
+    }
+    if (!writerAlive) loaded = IndexFile::LoadResult::kStale;
+  }
   IndexUnlock(took);
   // A missing or damaged index is an answer, not an error: the caller rebuilds it.
-  if (!ok) return kNoOpen;
+  if (loaded == IndexFile::LoadResult::kDamaged) return kNoOpen;
   index_ = std::move(index);
-  return kSuccess;
+  if (loaded == IndexFile::LoadResult::kLoaded) return kSuccess;
+  // Tags that may be behind their records, or keys of another case rule: rebuilt from
+  // the records now. A read-only handle cannot, and reads the tags as they are.
+  if (readOnly_) return kSuccess;
+  return Reindex();
 }
 
 int Table::IndexLock(bool& took) {
@@ -99,6 +117,13 @@ void Table::ApplyKeys(const std::vector<std::optional<std::string>>& newKeys,
     }
     tagPosValid_ = false;
   }
+}
+
+int Table::MarkIndexPending() {
+  if (!index_ || temporary_) return kSuccess;
+  if (!index_->MarkPending())
+    return Fail(kErrWrite, kLocIndexWrite, indexPath_, std::strerror(errno));
+  return kSuccess;
 }
 
 int Table::WriteIndex() {
@@ -200,8 +225,25 @@ int Table::SeekNext(double key) {
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   selected_->SearchKey(key, sk);
+  return SeekNextStored(sk);
+}
+
+int Table::SeekNext(std::string_view key) {
+  if (!selected_) return kNoTag;
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
+  if (const int rc = RefreshIndex()) return rc;
+  std::string sk;
+  if (!selected_->SearchKey(key, sk))
+    return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
+  return SeekNextStored(sk);
+}
+
+// The entry after the current record's when that record has the key (its whole key, or
+// for a partial text key the part given), else the first entry with the key.
+int Table::SeekNextStored(const std::string& sk) {
   bool exact = false;
-  if (EnsureTagPos(exact) && exact && selected_->EntryKey(tagPos_) == std::string_view(sk)) {
+  if (EnsureTagPos(exact) && exact &&
+      selected_->EntryKey(tagPos_).substr(0, sk.size()) == std::string_view(sk)) {
     Tag::Pos p = tagPos_;
     if (!selected_->Advance(p, 1)) return PositionTag(Tag::Pos{selected_->leaves_.size(), 0}, kEof);
     if (const int rc = PositionTag(p, kEof)) return rc;
@@ -212,15 +254,25 @@ int Table::SeekNext(double key) {
   return SeekResult(*selected_, selected_->EntryKey(p), sk);
 }
 
-int Table::Lookup(std::string_view tagName, std::string_view key) {
+int Table::Lookup(std::string_view tagName, std::string_view key, bool position) {
   Tag* t = GetTag(tagName);
   if (!t) return kNoTag;
+  if (position)
+    if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   if (!t->SearchKey(key, sk)) return kAfter;
   const Tag::Pos p = t->LowerBound(sk);
   if (t->AtEnd(p)) return kEof;
-  return SeekResult(*t, t->EntryKey(p), sk);
+  const int found = SeekResult(*t, t->EntryKey(p), sk);
+  if (found != kSuccess || !position) return found;
+  const std::uint32_t recno = t->EntryRecno(p);
+  if (recno < 1 || recno > RecCount())
+    return Fail(kErrIndex, kLocIndexOpen, indexPath_, "index entry names no record");
+  if (const int rc = PositionAt(recno)) return rc;
+  // The selected tag stays; its place is found again from the record when next moved.
+  tagPosValid_ = false;
+  return kSuccess;
 }
 
 int Table::CreateIndex(const TagList& tags) {
@@ -291,8 +343,13 @@ int Table::Reindex() {
 int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted) {
   if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
   if (const int rc = Flush()) return rc;
+  bool sole = false;
+  if (const int rc = TakeSole(sole)) return rc;
   const bool hadLock = tableLocked_;
-  if (const int rc = LockAll()) return rc;
+  if (const int rc = LockAll()) {
+    ReleaseSole(sole);
+    return rc;
+  }
   const std::int64_t n = RecCount();
   std::int64_t kept = 0;
   std::string rec;
@@ -327,6 +384,7 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
     const int urc = Unlock();
     if (rc == 0) rc = urc;
   }
+  ReleaseSole(sole);
   return rc;
 }
 

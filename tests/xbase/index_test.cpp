@@ -418,7 +418,13 @@ TEST(XbaseIndex, SharedReindexKeepsOtherHandlesCurrent) {
   tb->Blank();
   ASSERT_EQ(tb->Append(), 0);
   EXPECT_EQ(TagOrder(ta, "ID_TAG"), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  // A pack cuts the file: refused while the other handle has it open.
+  EXPECT_EQ(ta->Pack(), kBusy);
+  EXPECT_EQ(TagOrder(tb, "ID_TAG"), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  b.CloseAll();
   ASSERT_EQ(ta->Pack(), 0);
+  tb = b.Open(path);
+  ASSERT_NE(tb, nullptr);
   EXPECT_EQ(TagOrder(tb, "ID_TAG"), (std::vector<std::int64_t>{1, 2, 3, 4}));
   b.CloseAll();
   a.CloseAll();

@@ -120,9 +120,16 @@ TEST(XbaseMemoPack, CompactsInPlaceAndLeavesNothingBehind) {
   const auto before = fs::file_size(fpt);
   Context a, b;
   Table* ta = a.Open(path);
-  Table* tb = b.Open(path);  // another handle of the files, open across the compression
+  Table* tb = b.Open(path);
   ASSERT_TRUE(ta && tb);
+  // Another handle of the files must not see its memos move: refused while it is open.
+  EXPECT_EQ(ta->PackMemo(), kBusy);
+  EXPECT_EQ(fs::file_size(fpt), before);
+  ExpectRows(tb, rows, "the other handle, refused");
+  b.CloseAll();
   ASSERT_EQ(ta->PackMemo(), 0) << a.ErrorMessage();
+  tb = b.Open(path);
+  ASSERT_NE(tb, nullptr);
   const auto after = fs::file_size(fpt);
   EXPECT_LT(after, before);
   EXPECT_GT(after, 1u << 20);  // the copy takes more than one step (the stop test needs it)
@@ -131,7 +138,10 @@ TEST(XbaseMemoPack, CompactsInPlaceAndLeavesNothingBehind) {
   ExpectRows(tb, rows, "the other handle");
 
   // Nothing moves a second time; a new memo goes right after the compacted ones.
+  b.CloseAll();
   ASSERT_EQ(ta->PackMemo(), 0);
+  tb = b.Open(path);
+  ASSERT_NE(tb, nullptr);
   EXPECT_EQ(fs::file_size(fpt), after);
   ASSERT_EQ(tb->Go(2), 0);
   rows[1].note = "after";
@@ -172,7 +182,7 @@ TEST(XbaseMemoPack, StoppedAtAnyStageLosesNoMemo) {
     const char* name;
     int stopAt;
     int stopRecoveryAt;  // the open that finishes it stops too, at this stage (0: it does not)
-    bool byCompression;  // finished by the next compression of a handle open all along
+    bool byCompression;  // a compression of the handle that finished it changes nothing more
   };
   const Case cases[] = {
       {"redo file partly written", kPackMemoRedoPartial, 0, false},
@@ -182,7 +192,7 @@ TEST(XbaseMemoPack, StoppedAtAnyStageLosesNoMemo) {
       {"first record moved", kPackMemoUpdating, 0, false},
       {"all applied", kPackMemoApplied, 0, false},
       {"stopped again while finished", kPackMemoCopied, kPackMemoCopying, false},
-      {"finished by a compression", kPackMemoUpdating, 0, true},
+      {"compressed again once finished", kPackMemoUpdating, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,8 +200,6 @@ TEST(XbaseMemoPack, StoppedAtAnyStageLosesNoMemo) {
     const std::string fpt = path + ".fpt", redo = MemoPackRedoPath(fpt);
     const std::vector<Row> rows = MakeTable(path);
     const auto before = fs::file_size(fpt);
-    Context held;
-    Table* kept = c.byCompression ? held.Open(path) : nullptr;
 
     ASSERT_EQ(RunStopped(path, c.stopAt, true), kStopped);
     ASSERT_TRUE(fs::exists(redo));
@@ -217,12 +225,12 @@ TEST(XbaseMemoPack, StoppedAtAnyStageLosesNoMemo) {
     }
 
     Context ctx;
-    Table* t = kept;
-    if (kept) {
-      ASSERT_EQ(kept->PackMemo(), 0) << held.ErrorMessage();
-    } else {
-      t = ctx.Open(path);
-      ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    if (c.byCompression) {
+      const auto finished = fs::file_size(fpt);
+      ASSERT_EQ(t->PackMemo(), 0) << ctx.ErrorMessage();
+      EXPECT_EQ(fs::file_size(fpt), finished);
     }
     EXPECT_FALSE(fs::exists(redo));
     ExpectRows(t, rows, c.name);

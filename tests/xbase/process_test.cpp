@@ -113,6 +113,50 @@ TEST(XbaseFiles, IndependentReaderReadsOurTable) {
   EXPECT_EQ(out, expect.str());
 }
 
+// A rational value is kept as a pair of columns whose names carry '-'; they are made,
+// added by a structure change and read back by name, and the independent reader reads
+// them. A name still has to start with a letter and hold no other punctuation.
+TEST(XbaseFiles, ColumnNamesWithDashesForValuePairs) {
+  const std::string path = Path("rational");
+  {
+    Context ctx;
+    Table* t = ctx.Create(
+        path,
+        {{"NAME", kTypeText, 8}, {"COL00042-N", kTypeInteger, 4}, {"COL00042-D", kTypeInteger, 4}},
+        {{"NAME", "NAME", "", false, false}});
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    ASSERT_EQ(t->AddFields({{"col00043-n", kTypeDouble, 8}, {"COL00043-D", kTypeDouble, 8}}), 0)
+        << ctx.ErrorMessage();
+    t->AppendStart();
+    t->Blank();
+    t->GetField("NAME")->AssignString("f");
+    t->GetField("COL00042-N")->AssignInt(1);
+    t->GetField("col00042-d")->AssignInt(250);
+    t->GetField("COL00043-N")->AssignDouble(28);
+    t->GetField("COL00043-D")->AssignDouble(10);
+    ASSERT_EQ(t->Append(), 0);
+  }
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Top(), 0);
+  EXPECT_EQ(t->GetField("COL00042-D")->AsInt(), 250);
+  EXPECT_EQ(t->GetField("COL00043-N")->AsDouble(), 28);
+  EXPECT_EQ(RunReader(path + ".dbf"),
+            "field NAME C 8 0\nfield COL00042-N I 4 0\nfield COL00042-D I 4 0\n"
+            "field COL00043-N B 8 0\nfield COL00043-D B 8 0\n"
+            "record NAME=f|COL00042-N=1|COL00042-D=250|COL00043-N=28.0|COL00043-D=10.0\n"
+            "deleted 0\n");
+
+  for (const char* bad : {"-COL", "COL 1", "COL.1", "9COL", "COL00042-NX"}) {
+    SCOPED_TRACE(bad);
+    int rc = 0;
+    EXPECT_EQ(ctx.Create(Path("badname"), {{bad, kTypeInteger, 4}}, {}, &rc), nullptr);
+    EXPECT_EQ(rc, kErrFieldName);
+    ctx.ClearError();
+  }
+}
+
 // Writes a table of `n` records (N = record number) and returns its path.
 std::string MakeNumbered(const std::string& name, int n) {
   const std::string path = Path(name);

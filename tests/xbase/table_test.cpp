@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/folders.h"
 #include "test_env.h"
 #include "xbase/raw_file.h"
 #include "xbase/repair.h"
@@ -282,6 +283,13 @@ TEST(XbaseTable, ErrorsReachTheHookAndStayUntilCleared) {
   EXPECT_TRUE(ctx.ErrorMessage().empty());
 }
 
+// The private temporary folder itself may stay; no file of the table may.
+bool NoFilesBelow(const fs::path& dir) {
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (!e.is_directory()) return false;
+  return true;
+}
+
 TEST(XbaseTable, TemporaryTableLeavesNothingBehind) {
   const fs::path tmp = picora::test::MakeTempDir("tmpdir");
   setenv("TMPDIR", tmp.c_str(), 1);
@@ -291,7 +299,7 @@ TEST(XbaseTable, TemporaryTableLeavesNothingBehind) {
   ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
   EXPECT_TRUE(t->IsTemporary());
   EXPECT_TRUE(t->IsExclusive());
-  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(NoFilesBelow(tmp));
   for (int i = 0; i < 100; ++i) {
     t->AppendStart();
     t->GetField("TEMPID")->AssignDouble(i);
@@ -301,7 +309,7 @@ TEST(XbaseTable, TemporaryTableLeavesNothingBehind) {
   ASSERT_EQ(t->Go(77), 0);
   EXPECT_EQ(t->GetField("TEXT")->Memo(), "row 76");
   EXPECT_EQ(t->Close(), 0);
-  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(NoFilesBelow(tmp));
 }
 
 // Appends held back while buffering are visible to the handle, reach the file when the
@@ -354,9 +362,9 @@ TEST(XbaseTable, SharingModesHoldBetweenHandles) {
   b.settings.sharing = Sharing::kExclusive;
   int rc = 0;
   EXPECT_EQ(b.Open(path, &rc), nullptr);
-  EXPECT_EQ(rc, kErrOpen);
+  EXPECT_EQ(rc, kBusy);
   EXPECT_EQ(b.OpenRaw(path + ".dbf", &rc), nullptr);
-  EXPECT_EQ(rc, kNoOpen);
+  EXPECT_EQ(rc, kBusy);
   b.settings.sharing = Sharing::kShared;
   EXPECT_NE(b.OpenRaw(path + ".dbf", &rc), nullptr);
   EXPECT_NE(b.Open(path, &rc), nullptr);
@@ -365,7 +373,7 @@ TEST(XbaseTable, SharingModesHoldBetweenHandles) {
   a.settings.sharing = Sharing::kExclusive;
   ASSERT_NE(a.Open(path), nullptr);
   EXPECT_EQ(b.Open(path, &rc), nullptr);
-  EXPECT_EQ(rc, kErrOpen);
+  EXPECT_EQ(rc, kBusy);
 }
 
 TEST(XbaseTable, RecordAndTableLocksBetweenHandles) {
@@ -421,6 +429,36 @@ TEST(XbaseTable, RecordAndTableLocksBetweenHandles) {
   EXPECT_EQ(a.UnlockGroup(), 0);
   EXPECT_EQ(tb->Append(), 0);
   EXPECT_EQ(ta->RecCount(), 4);
+}
+
+// A temporary table lives in the user's private temporary folder, its names gone at
+// once: every file the process holds of it points there, and none is left behind.
+TEST(XbaseTable, TemporaryTablesLiveInThePrivateTemporaryFolder) {
+  const std::string folder = platform::GetTempPath();
+  auto held = [] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = fs::read_symlink(e.path(), ec).string();
+      if (!ec && target.find("xbtmp") != std::string::npos) out.push_back(target);
+    }
+    return out;
+  };
+  Context ctx;
+  int rc = -1;
+  Table* t = ctx.Create("", {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}},
+                        {{"N", "N", "", false, false}}, &rc);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  t->AppendStart();
+  t->GetField("NOTE")->AssignMemo("kept");
+  ASSERT_EQ(t->Append(), 0);
+  const std::vector<std::string> files = held();
+  EXPECT_EQ(files.size(), 3u);  // records, memos, index
+  for (const std::string& f : files) EXPECT_EQ(f.rfind(folder, 0), 0u) << f;
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find("xbtmp"), std::string::npos) << e.path();
+  EXPECT_EQ(ctx.Close(t), 0);
+  EXPECT_TRUE(held().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/threads/ptr_list.h"
@@ -46,6 +47,9 @@ std::vector<std::vector<RecordPtr>> g_buckets;
 int g_count = 0;
 std::map<DWORD, std::shared_ptr<platform::Thread>>
     g_alive;  // created here, function not yet returned
+// A resumed thread's record, held until its function returned: a thread stopped between its
+// resumption and its first step must still find its record and run its function.
+std::unordered_map<DWORD, RecordPtr> g_started;
 
 RecordPtr Find(DWORD id) {
   if (!g_ready) return nullptr;
@@ -127,6 +131,7 @@ void ThreadEntry(const RecordPtr& rec) {
   std::lock_guard lock(g_lock);
   if (!g_shuttingDown && IsRegistered(rec.get())) Unregister(rec);
   g_alive.erase(rec->id);
+  g_started.erase(rec->id);
 }
 
 RecordPtr Self() {
@@ -218,6 +223,7 @@ int ResumeThread(DWORD id) {
   if (!rec || !rec->thread || rec->state != kCreated) return 0;
   if (rec->thread->Resume() != 1) return 0;
   rec->state = kRunning;
+  g_started.emplace(id, rec);
   return 1;
 }
 
@@ -225,7 +231,7 @@ int ResumeSuspended(DWORD id) {
   std::lock_guard lock(g_lock);
   RecordPtr rec = Find(id);
   if (!rec || !rec->thread) return 0;
-  rec->thread->Resume();
+  if (rec->thread->Resume() == 1) g_started.emplace(id, rec);
   rec->suspendRequested = false;
   rec->wake.notify_all();
   return 1;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/utf8.h"
+
 namespace foundation {
 
 std::string ConvertCodePage(std::string_view text, const char* fromCode, const char* toCode) {
@@ -25,9 +27,8 @@ std::string ConvertCodePage(std::string_view text, const char* fromCode, const c
     if (errno == EILSEQ && inLeft > 0) {
       // Skip the whole character when the source is UTF-8, else one byte.
       std::size_t skip = 1;
-      if (std::string_view(fromCode) == "UTF-8") {
-        while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
-      }
+      if (std::string_view(fromCode) == "UTF-8")
+        skip = platform::utf8::Next(std::string_view(in, inLeft), 0);
       in += skip;
       inLeft -= skip;
     } else {

@@ -16,6 +16,7 @@
 #include "platform/last_error.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
+#include "platform/utf8.h"
 #include "resources/strings.h"
 
 namespace foundation {
@@ -240,9 +241,7 @@ std::string FormatTimeWithPicture(const SYSTEMTIME& t, std::string_view picture)
       case 't': {
         const std::string& marker = t.wHour < 12 ? loc.am : loc.pm;
         if (run == 1 && !marker.empty()) {  // the first character only
-          std::size_t n = 1;
-          while (n < marker.size() && (static_cast<unsigned char>(marker[n]) & 0xC0) == 0x80) ++n;
-          out += marker.substr(0, n);
+          out += platform::utf8::Left(marker, 1);
         } else {
           out += marker;
         }
@@ -331,10 +330,7 @@ bool ValidateNumberText(HWND owner, const std::string& caption, std::string_view
 }
 
 void CutAtCharBoundary(std::string& text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return;
-  std::size_t cut = maxBytes;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  text.resize(cut);
+  text.resize(platform::utf8::Cut(text, maxBytes).size());
 }
 
 std::string FormatBounded(const char* format, std::va_list args) {
@@ -414,44 +410,17 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
       ++i;
     }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
+    platform::utf8::Encode(c, out);  // a lone surrogate becomes U+FFFD
   }
   return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
-  auto byte = [&](std::size_t i) {
-    return i < text.size() ? char32_t(static_cast<unsigned char>(text[i])) : 0x80;
-  };
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t b = byte(i);
-    char32_t c;
-    if (b < 0x80) {
-      c = b, i += 1;
-    } else if (b < 0xE0) {
-      c = ((b & 0x1F) << 6) | (byte(i + 1) & 0x3F), i += 2;
-    } else if (b < 0xF0) {
-      c = ((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F), i += 3;
-    } else {
-      c = ((b & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
-          (byte(i + 3) & 0x3F);
-      i += 4;
-    }
+    char32_t c = platform::utf8::kReplacement;
+    const std::size_t len = platform::utf8::Decode(text, i, &c);
+    i += len ? len : 1;
     if (c >= 0x10000) {
       c -= 0x10000;
       out += char16_t(0xD800 + (c >> 10));

@@ -47,11 +47,11 @@ std::string VolumeLabelOf(const std::string& mountPoint) {
 }
 
 std::string TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder = base && *base ? base : "/tmp";
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  folder += "/picora-" + std::to_string(getuid());
-  return platform::EnsurePrivateFolder(folder) ? folder : std::string();
+  // The platform's folder: its owner and mode are checked and a link in its place is
+  // never followed, so no other user can see or plant the program's temporary files.
+  std::string folder = platform::GetTempPath();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 }  // namespace foundation

@@ -17,8 +17,8 @@ std::string MountPointOf(const std::string& path);
 // it has none.
 std::string VolumeLabelOf(const std::string& mountPoint);
 
-// $TMPDIR (else /tmp) below which a per-user folder "picora-<uid>" (mode 0700) holds the
-// program's temporary files; created when missing. Empty when it cannot be made.
+// The platform's private per-user temporary folder (platform::GetTempPath) without its
+// trailing '/': owned by the user, mode 0700, never a link.
 std::string TempFolder();
 
 }  // namespace foundation

@@ -17,6 +17,7 @@
 #include "platform/datetime.h"
 #include "platform/last_error.h"
 #include "platform/text_case.h"
+#include "platform/utf8.h"
 
 namespace foundation {
 namespace {
@@ -276,12 +277,8 @@ bool MakeTempFileName(std::string& path, std::string_view prefix) {
   const std::string folder = TempFolder();
   if (folder.empty()) return false;
   // The first three characters (not bytes) of the prefix.
-  std::size_t cut = 0;
-  for (int chars = 0; cut < prefix.size() && chars < 3; ++chars) {
-    ++cut;
-    while (cut < prefix.size() && (static_cast<unsigned char>(prefix[cut]) & 0xC0) == 0x80) ++cut;
-  }
-  std::string name = CombinePath(folder, std::string(prefix.substr(0, cut)) + "XXXXXX.tmp");
+  std::string name =
+      CombinePath(folder, std::string(platform::utf8::Left(prefix, 3)) + "XXXXXX.tmp");
   const int fd = mkstemps(name.data(), 4);
   if (fd < 0) {
     platform::SetLastErrorFromErrno();

@@ -28,7 +28,10 @@ def show(value):
     return repr(value)
 
 
-table = DBF(sys.argv[1], encoding="utf-8", parserclass=Parser, char_decode_errors="strict")
+# The reader counts double columns ('B') among memo types, so a table with doubles and no
+# memo column would be refused for the memo file it does not need.
+table = DBF(sys.argv[1], encoding="utf-8", parserclass=Parser, char_decode_errors="strict",
+            ignore_missing_memofile=True)
 for f in table.fields:
     print("field %s %s %d %d" % (f.name, f.type, f.length, f.decimal_count))
 for record in table:

@@ -233,6 +233,15 @@ TEST(TextConversions, Utf16AndUtf8) {
     EXPECT_EQ(Utf16ToUtf8(c.wide), c.utf8);
     EXPECT_EQ(Utf8ToUtf16(c.utf8), c.wide);
   }
+  // What has no character on the other side becomes U+FFFD, so the result is always
+  // well-formed: a lone surrogate, a stray byte, a sequence cut short.
+  EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("\xE4\xB8"), u"\uFFFD\uFFFD");
   char* copy = StrDup(nullptr);
   EXPECT_STREQ(copy, "");
   delete[] copy;

@@ -216,6 +216,30 @@ TEST(PathHelpers, UniqueNamesCountUp) {
             (dir / "scan_2.jpg").string());
 }
 
+TEST(PathHelpers, TempFolderRefusesASquattedLink) {
+  // Another user replaced our folder with a link to a folder everyone may write to: our
+  // temporary files must not land there.
+  const std::string folder = TempFolder();
+  ASSERT_FALSE(folder.empty());
+  fs::remove_all(folder);
+  const fs::path open = MakeTempDir("world-writable");
+  fs::permissions(open, fs::perms::all);
+  fs::create_directory_symlink(open, folder);
+
+  const std::string fresh = TempFolder();
+  EXPECT_NE(fresh, folder);
+  struct stat st {};
+  ASSERT_EQ(lstat(fresh.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, getuid());
+  std::string temp;
+  ASSERT_TRUE(MakeTempFileName(temp, "sq"));
+  EXPECT_EQ(fs::path(temp).parent_path().string(), fresh);
+  EXPECT_TRUE(fs::is_empty(open)) << "nothing is written through the link";
+  fs::remove(folder);
+}
+
 TEST(PathHelpers, TemporaryFilesAndFileFacts) {
   std::string temp = "stale";
   ASSERT_TRUE(MakeTempFileName(temp, "照片abc"));
