@@ -98,6 +98,7 @@ struct ImageFacts {
   int bitsPerSample = 8;
   int samplesPerPixel = 3;
   int pageCount = 1;
+  uint32_t pageFlags = 0;  // of the one page of a single-page format (IDP_PAGE_GRAY, ...)
 };
 
 struct PageFacts {
@@ -119,7 +120,8 @@ class CodecImage {
 
   virtual uint32_t FormatId() const = 0;
   virtual const ImageFacts& Facts() const = 0;
-  virtual int GetPageFacts(int page, PageFacts& out) = 0;
+  // The default serves a single-page format: page 0 has the image's own facts.
+  virtual int GetPageFacts(int page, PageFacts& out);
   virtual int Decode(const DecodeRequest& request, Raster& out) = 0;
 
   // Band decoding. The default decodes the whole page once and serves it row by row; a

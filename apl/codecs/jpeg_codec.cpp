@@ -152,20 +152,11 @@ class JpegImage final : public CodecImage {
     facts_.height = int(header.image_height);
     facts_.bitsPerSample = 8;
     facts_.samplesPerPixel = header.num_components;
+    if (facts_.samplesPerPixel == 1) facts_.pageFlags = IDP_PAGE_GRAY;
   }
 
   uint32_t FormatId() const override { return PI_FORMAT_JPG; }
   const ImageFacts& Facts() const override { return facts_; }
-
-  int GetPageFacts(int page, PageFacts& out) override {
-    if (page != 0) return IDP_ERR_NO_PAGE;
-    out.width = facts_.width;
-    out.height = facts_.height;
-    out.bitsPerSample = 8;
-    out.samplesPerPixel = facts_.samplesPerPixel;
-    if (facts_.samplesPerPixel == 1) out.flags |= IDP_PAGE_GRAY;
-    return IDP_OK;
-  }
 
   int Decode(const DecodeRequest& request, Raster& out) override {
     if (request.page != 0) return IDP_ERR_NO_PAGE;

@@ -81,6 +81,17 @@ void Raster::SetGreyPalette() {
   for (int i = 0; i < 256; ++i) palette[i] = PI_RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
 }
 
+int CodecImage::GetPageFacts(int page, PageFacts& out) {
+  if (page != 0) return IDP_ERR_NO_PAGE;
+  const ImageFacts& facts = Facts();
+  out.flags = facts.pageFlags;
+  out.width = facts.width;
+  out.height = facts.height;
+  out.bitsPerSample = facts.bitsPerSample;
+  out.samplesPerPixel = facts.samplesPerPixel;
+  return IDP_OK;
+}
+
 void CodecImage::FillLayout(const Raster& raster, IDP_BandLayoutS& layout) const {
   layout.flags = IDP_BAND_TOP_DOWN;
   layout.width = raster.width;
