@@ -3,11 +3,11 @@
 // the entropy decoder has realistic work; `variant` makes pictures of one series differ. Written
 // to a ".part" file first and renamed when complete, so a run stopped half way never leaves a
 // truncated picture for the next one to reuse.
-#include <cstdio>
 #include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -15,8 +15,7 @@
 
 namespace bench {
 
-inline void WritePhotoJpeg(const std::string& path, int width, int height, int variant,
-                           int block) {
+inline void WritePhotoJpeg(const std::string& path, int width, int height, int variant, int block) {
   const std::string partial = path + ".part";
   FILE* f = std::fopen(partial.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + partial);
@@ -38,8 +37,7 @@ inline void WritePhotoJpeg(const std::string& path, int width, int height, int v
     for (int x = 0; x < width; ++x) {
       seed = seed * 214013u + 2531011u;
       const int grain = int((seed >> 16) & 15) - 8;
-      row[3 * x + 0] =
-          uint8_t(std::clamp((x + 13 * variant) * 255 / width % 256 + grain, 0, 255));
+      row[3 * x + 0] = uint8_t(std::clamp((x + 13 * variant) * 255 / width % 256 + grain, 0, 255));
       row[3 * x + 1] = uint8_t(std::clamp(y * 255 / height + grain, 0, 255));
       row[3 * x + 2] =
           uint8_t(std::clamp(((x / block + y / block + variant) % 2) * 160 + 40 + grain, 0, 255));
