@@ -96,6 +96,9 @@ class CDBCatalog {
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;
 
  private:
+  // The folder asset type, the folder and the unknown file types, and their join row.
+  int CreateInitialTypes();
+
   CDBConnectionCore* core_;
   std::array<std::unique_ptr<CDBTableBase>, static_cast<std::size_t>(TableSlot::kCount)> tables_;
   std::map<std::int64_t, std::unique_ptr<CDBTableBase>> thumbTables_;
