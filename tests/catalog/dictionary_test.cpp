@@ -33,8 +33,7 @@ std::vector<std::int64_t> IdsIn(CDBTempIDTable& t) {
   return out;
 }
 
-CDBFieldSetFieldRec Field(const std::string& name, std::int32_t client = 0,
-                          std::int64_t list = 0) {
+CDBFieldSetFieldRec Field(const std::string& name, std::int32_t client = 0, std::int64_t list = 0) {
   CDBFieldSetFieldRec r;
   r.displayName = name;
   r.clientId = client;
@@ -182,8 +181,8 @@ TEST(CatalogFieldSetField, ClientCodesListsAndPairs) {
   const struct {
     std::int64_t list;
     int rc;
-  } used[] = {{77, kDbReferenced}, {78, kDbReferenced}, {79, kDbOk}, {0, kDbReferenced},
-              {5, kDbOk}};
+  } used[] = {
+      {77, kDbReferenced}, {78, kDbReferenced}, {79, kDbOk}, {0, kDbReferenced}, {5, kDbOk}};
   for (const auto& u : used) EXPECT_EQ(t->IsLookupListUsed(u.list), u.rc) << u.list;
 
   ASSERT_EQ(t->SetRelID(first, second.id), kDbOk);

@@ -54,13 +54,13 @@ TEST(CatalogLookupLists, BuiltInListsAndTheSixRatings) {
   ASSERT_EQ(c.Lists()->AddKeywordList(keyword), kDbOk);
   ASSERT_EQ(c.Lists()->AddImageTypeList(image), kDbOk);
   ASSERT_EQ(c.Lists()->AddNamedList("Lens", named), kDbOk);
-  EXPECT_EQ(c.ItemsOf(rating), (std::vector<std::pair<std::string, std::string>>{
-                                   {"0", "Unrated"},
-                                   {"1", "Rating 1"},
-                                   {"2", "Rating 2"},
-                                   {"3", "Rating 3"},
-                                   {"4", "Rating 4"},
-                                   {"5", "Rating 5"}}));
+  EXPECT_EQ(c.ItemsOf(rating),
+            (std::vector<std::pair<std::string, std::string>>{{"0", "Unrated"},
+                                                              {"1", "Rating 1"},
+                                                              {"2", "Rating 2"},
+                                                              {"3", "Rating 3"},
+                                                              {"4", "Rating 4"},
+                                                              {"5", "Rating 5"}}));
   const struct {
     std::int64_t id;
     const char* name;
@@ -138,8 +138,7 @@ TEST(CatalogLookupLists, KeysValuesAndTheAutomaticKey) {
 
 TEST(CatalogLookupLists, QuotesInKeysValuesAndNames) {
   Connected c;
-  const char* texts[] = {"say \"hi\"", "it's", ".OR.", "\") .OR. .T. .OR. (\"",
-                         "a' .OR. 'b"};
+  const char* texts[] = {"say \"hi\"", "it's", ".OR.", "\") .OR. .T. .OR. (\"", "a' .OR. 'b"};
   for (const char* t : texts) {
     std::int64_t list = 0;
     ASSERT_EQ(c.Lists()->AddNamedList(t, list), kDbOk);

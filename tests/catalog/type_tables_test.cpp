@@ -1,8 +1,9 @@
 // File types, asset types and their join: masks, imports by extension, pairs and the
 // initial records of a new catalog.
+#include "catalog/storage/tables/type_tables.h"
+
 #include <gtest/gtest.h>
 
-#include "catalog/storage/tables/type_tables.h"
 #include "catalog_fixture.h"
 #include "resources/strings.h"
 #include "xbase/table.h"
@@ -87,10 +88,18 @@ TEST(CatalogTypes, MaskKeepsTypesWhoseListHoldsIt) {
     const char* mask;
     std::vector<std::int64_t> ids;
   } cases[] = {
-      {"", {jpeg, tiff, none, utf}},  {"jpe", {jpeg}},       {"*jpe", {jpeg}},
-      {"jpe*", {jpeg}},               {"*tif*", {tiff}},     {"t[h-j]f", {tiff}},
-      {"t[!i]f", {}},                 {"PG", {jpeg}},        {"r?s", {utf}},
-      {"\xC3\xA9", {utf}},            {"zzz", {}},           {"?", {jpeg, tiff, utf}},
+      {"", {jpeg, tiff, none, utf}},
+      {"jpe", {jpeg}},
+      {"*jpe", {jpeg}},
+      {"jpe*", {jpeg}},
+      {"*tif*", {tiff}},
+      {"t[h-j]f", {tiff}},
+      {"t[!i]f", {}},
+      {"PG", {jpeg}},
+      {"r?s", {utf}},
+      {"\xC3\xA9", {utf}},
+      {"zzz", {}},
+      {"?", {jpeg, tiff, utf}},
   };
   for (const auto& cs : cases) {
     foundation::CollectionClass<CDBFileTypeRec> out;
@@ -156,19 +165,22 @@ TEST(CatalogTypes, PairsAreCheckedAndListed) {
     std::int64_t fileType;
     std::vector<std::int64_t> assetTypes;
     bool found;
-  } any[] = {{jpeg, {video}, false}, {jpeg, {video, photo}, true}, {mov, {video}, true},
-             {mov, {}, false},       {12345, {photo}, false}};
+  } any[] = {{jpeg, {video}, false},
+             {jpeg, {video, photo}, true},
+             {mov, {video}, true},
+             {mov, {}, false},
+             {12345, {photo}, false}};
   for (const auto& a : any) {
     bool found = false;
-    ASSERT_EQ(c.Join()->HasAnyAssetType(a.fileType, a.assetTypes.data(),
-                                        int(a.assetTypes.size()), found),
-              kDbOk);
+    ASSERT_EQ(
+        c.Join()->HasAnyAssetType(a.fileType, a.assetTypes.data(), int(a.assetTypes.size()), found),
+        kDbOk);
     EXPECT_EQ(found, a.found);
     // The flag is only ever set.
     bool set = true;
-    ASSERT_EQ(c.Join()->HasAnyAssetType(a.fileType, a.assetTypes.data(),
-                                        int(a.assetTypes.size()), set),
-              kDbOk);
+    ASSERT_EQ(
+        c.Join()->HasAnyAssetType(a.fileType, a.assetTypes.data(), int(a.assetTypes.size()), set),
+        kDbOk);
     EXPECT_TRUE(set);
   }
   CDBIDVector rows;

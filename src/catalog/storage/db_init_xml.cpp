@@ -10,8 +10,8 @@ bool IsSpace(char c) {
 }
 
 bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '-' || c == ':' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == ':' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 std::string Trim(const std::string& s) {
@@ -255,8 +255,8 @@ bool xmlDBInit::Open(const std::string& path) {
     list.keyAuto = l->ChildText("IsKeyAuto") == "TRUE";
     if (const xmlNode* items = l->Child("LookupListItems")) {
       for (const auto& i : items->nodes)
-        if (i->name == "LookupListItem") list.items.push_back({i->ChildText("Key"),
-                                                               i->ChildText("Value")});
+        if (i->name == "LookupListItem")
+          list.items.push_back({i->ChildText("Key"), i->ChildText("Value")});
     }
     lists_.push_back(std::move(list));
   }

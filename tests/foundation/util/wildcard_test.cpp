@@ -1,9 +1,9 @@
 // Wildcard patterns as the file-type masks and search masks use them.
+#include "foundation/util/wildcard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "foundation/util/wildcard.h"
 
 using foundation::MatchWildcard;
 
@@ -13,15 +13,33 @@ TEST(Wildcard, PatternTable) {
     const char* pattern;
     int match;
   } cases[] = {
-      {"a.jpg", "*.jpg", 1},     {".jpg", "*.jpg", 1},      {"a.jpeg", "*.jpg", 0},
-      {"abc", "a?c", 1},         {"ac", "a?c", 0},          {"bx", "[a-c]x", 1},
-      {"dx", "[a-c]x", 0},       {"dx", "[!a-c]x", 1},      {"bx", "[!a-c]x", 0},
-      {"ab*", "ab\\*", 1},       {"abc", "ab\\*", 0},       {"ab", "ab*", 1},
-      {"", "*", 1},              {"", "*x", 0},             {"", "x", 0},
-      {"", "", 1},               {"x", "", 0},              {"-", "[a-]", 1},
-      {"b", "[a-]", 0},          {"x", "[abc", 0},          {"[abc", "\\[abc", 1},
-      {"jpg,jpeg", "*jpe*", 1},  {"tif,tiff", "*jpe*", 0},  {"a]", "[\\]]*", 0},
-      {"]", "[\\]]", 1},         {"aXbXc", "a*b*c", 1},     {"aXbXd", "a*b*c", 0},
+      {"a.jpg", "*.jpg", 1},
+      {".jpg", "*.jpg", 1},
+      {"a.jpeg", "*.jpg", 0},
+      {"abc", "a?c", 1},
+      {"ac", "a?c", 0},
+      {"bx", "[a-c]x", 1},
+      {"dx", "[a-c]x", 0},
+      {"dx", "[!a-c]x", 1},
+      {"bx", "[!a-c]x", 0},
+      {"ab*", "ab\\*", 1},
+      {"abc", "ab\\*", 0},
+      {"ab", "ab*", 1},
+      {"", "*", 1},
+      {"", "*x", 0},
+      {"", "x", 0},
+      {"", "", 1},
+      {"x", "", 0},
+      {"-", "[a-]", 1},
+      {"b", "[a-]", 0},
+      {"x", "[abc", 0},
+      {"[abc", "\\[abc", 1},
+      {"jpg,jpeg", "*jpe*", 1},
+      {"tif,tiff", "*jpe*", 0},
+      {"a]", "[\\]]*", 0},
+      {"]", "[\\]]", 1},
+      {"aXbXc", "a*b*c", 1},
+      {"aXbXd", "a*b*c", 0},
       {"mississippi", "*sip*", 1},
       // A UTF-8 character is one character for "?" and in ranges.
       {"\xC3\xA9t\xC3\xA9", "?t?", 1},

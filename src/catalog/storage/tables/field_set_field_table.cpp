@@ -73,9 +73,9 @@ int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& rec, bool generateName
         std::pair{"SIZE", rec.size}, std::pair{"DECIMALS", rec.decimals},
         std::pair{"ATTRS", rec.attrs}, std::pair{"IS_INDEXED", std::int32_t(rec.indexed)}})
     if (rc == kDbOk) rc = SetInt(column, value);
-  for (auto [column, value] : {std::pair{"LUL_ID", rec.lookupListId},
-                               std::pair{"REL_ID", rec.relatedId},
-                               std::pair{"FS_TABL_ID", rec.sideTableId}})
+  for (auto [column, value] :
+       {std::pair{"LUL_ID", rec.lookupListId}, std::pair{"REL_ID", rec.relatedId},
+        std::pair{"FS_TABL_ID", rec.sideTableId}})
     if (rc == kDbOk) rc = SetInt64(column, value);
   if (rc != kDbOk) return UnlockAll(rc);
   if ((rc = MapResult(t->Append())) != kDbOk) return UnlockAll(rc);

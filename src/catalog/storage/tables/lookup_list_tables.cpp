@@ -52,7 +52,7 @@ int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn
 
 int CDBLookupListTable::Create() {
   const xbase::FieldList fields = {
-      {"NAME", xbase::kTypeText, kTextWidth},      {"KEY_NAME", xbase::kTypeText, kTextWidth},
+      {"NAME", xbase::kTypeText, kTextWidth},       {"KEY_NAME", xbase::kTypeText, kTextWidth},
       {"VALUE_NAME", xbase::kTypeText, kTextWidth}, {"IS_KEY_HD", xbase::kTypeInteger, 4},
       {"IS_KEY_AT", xbase::kTypeInteger, 4},
   };
@@ -175,9 +175,9 @@ int CDBLookupListTable::AddNamedList(const std::string& name, std::int64_t& id) 
 int CDBLookupListTable::AddRatingList(std::int64_t& id) {
   if (const int rc = AddBuiltIn("Rating", 1, kFlagUnset, id); rc != kDbOk) return rc;
   CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
-  auto* items = catalog ? static_cast<CDBLookupListItemTable*>(
-                              catalog->GetTable(TableSlot::kLookupListItem))
-                        : nullptr;
+  auto* items =
+      catalog ? static_cast<CDBLookupListItemTable*>(catalog->GetTable(TableSlot::kLookupListItem))
+              : nullptr;
   if (!items) return kDbNoTable;
   if (!items->IsOpen())
     if (const int rc = items->Open(false); rc != kDbOk) return rc;

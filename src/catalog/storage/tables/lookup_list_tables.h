@@ -86,8 +86,8 @@ class CDBLookupListItemTable : public CDBTableBase {
   struct Keyword {
     std::string name, newName;
   };
-  int ImportKeywordsXml(QueueProgress* progress, const std::vector<Keyword>& keywords,
-                        int options, std::int64_t listId);
+  int ImportKeywordsXml(QueueProgress* progress, const std::vector<Keyword>& keywords, int options,
+                        std::int64_t listId);
 
   // Adds the items of the initial-lists file at `path` to the lists that exist.
   int LoadInitialItems(const std::string& path);

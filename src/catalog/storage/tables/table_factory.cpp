@@ -2,6 +2,7 @@
 // its place in the create and open orders is its slot's place there (storage/catalog.cpp).
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/tables/config_table.h"
+#include "catalog/storage/tables/field_set_defn_tables.h"
 #include "catalog/storage/tables/field_set_field_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
@@ -27,6 +28,10 @@ std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore
       return std::make_unique<CDBLookupListTable>(core);
     case TableSlot::kLookupListItem:
       return std::make_unique<CDBLookupListItemTable>(core);
+    case TableSlot::kFieldSetDefn:
+      return std::make_unique<CDBFieldSetDefnTable>(core);
+    case TableSlot::kJoinFieldSetFileType:
+      return std::make_unique<CDBJoinFieldSetFileTypeTable>(core);
     default:
       return nullptr;
   }

@@ -363,8 +363,7 @@ int CDBJoinAssetTypeFileTypeTable::AddRecord(std::int64_t fileTypeId, std::int64
   if (const int rc = CheckReference(Catalogued(int(TableSlot::kAssetType)), assetTypeId);
       rc != kDbOk)
     return rc;
-  if (const int rc = CheckReference(Catalogued(int(TableSlot::kFileType)), fileTypeId);
-      rc != kDbOk)
+  if (const int rc = CheckReference(Catalogued(int(TableSlot::kFileType)), fileTypeId); rc != kDbOk)
     return rc;
   const int rc = AddPair(fileTypeId, assetTypeId);
   if (rc == kDbOk) newId = GetInt64("ID");
@@ -401,11 +400,10 @@ int CDBJoinAssetTypeFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_
   if (!assetTypes || !fileTypes) return kDbNoTable;
   const std::int64_t assetType = assetTypes->RemappedID(source->GetInt64("ASST_TP_ID"));
   const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
-  return ForEachWhere("ASST_TP_ID = " + Id(assetType) + " .AND. FILE_TP_ID = " + Id(fileType),
-                      [&] {
-                        matchedId = GetInt64("ID");
-                        return false;
-                      });
+  return ForEachWhere("ASST_TP_ID = " + Id(assetType) + " .AND. FILE_TP_ID = " + Id(fileType), [&] {
+    matchedId = GetInt64("ID");
+    return false;
+  });
 }
 
 int CDBJoinAssetTypeFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
