@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "catalog/storage/tables/field_set_field_table.h"
+#include "catalog/storage/tables/field_set_side_table.h"
+#include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog/storage/tables/temp_id_table.h"
 #include "catalog_fixture.h"
 #include "xbase/relation.h"
@@ -208,4 +210,39 @@ TEST(CatalogFieldSetField, ChangesOfAnotherConnectionReachTheCache) {
   EXPECT_EQ(two.Fields()->GetRecordByDisplayName("Drop", back), kDbNotFound);
   EXPECT_EQ(two.Fields()->GetRecord(b.id, back), kDbNotFound);
   EXPECT_EQ(two.Fields()->GetRecord(a.id, back), kDbOk);
+}
+
+TEST(CatalogFieldSetField, SideTableIndexDeclaresItsIndexedFields) {
+  Connected c;
+  CDBFieldSetTableRec side;
+  side.name = "AssetExif";
+  ASSERT_EQ(c.core.GetCatalog()->GetFieldSetTableTable()->AddRecord(side), kDbOk);
+  const struct {
+    const char* name;
+    std::int64_t table;
+    std::uint8_t indexed;
+  } fields[] = {
+      {"Make", side.id, 1}, {"Model", side.id, 255}, {"Elsewhere", 0, 1}, {"Last", side.id, 1}};
+  std::vector<std::string> expected;
+  for (const auto& f : fields) {
+    CDBFieldSetFieldRec r = Field(f.name);
+    r.sideTableId = f.table;
+    r.indexed = f.indexed;
+    ASSERT_EQ(c.Fields()->AddRecord(r, true), kDbOk);
+    if (f.table == side.id && f.indexed == 1) expected.push_back(r.columnName);
+  }
+  const struct {
+    const char* table;
+    std::vector<std::string> tags;
+  } cases[] = {{"AssetExif", expected}, {"Unlisted", {}}};
+  for (const auto& cs : cases) {
+    CDBFieldSetSideTable t(&c.core);
+    xbase::TagList tags;
+    std::string idColumn;
+    ASSERT_EQ(t.GetIdColumn(tags, idColumn, cs.table), kDbOk);
+    EXPECT_EQ(idColumn, "ASSET_ID");
+    std::vector<std::string> names;
+    for (const auto& tag : tags) names.push_back(tag.name);
+    EXPECT_EQ(names, cs.tags) << cs.table;
+  }
 }

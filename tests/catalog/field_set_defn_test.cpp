@@ -129,9 +129,7 @@ TEST(CatalogFieldSetDefn, ImportMatchesWholeQuotedNames) {
   const std::int64_t same = there.AddSet("Exif \"GPS\"", 1);
   const std::int64_t crafted = there.AddSet("x\" .OR. .T. .OR. \"", 1);
   const std::int64_t prefix = there.AddSet("Exif", 1);
-  const struct {
-    std::int64_t source, match;
-  } cases[] = {{same, exif}, {crafted, 0}, {prefix, 0}};
+  const struct { std::int64_t source, match; } cases[] = {{same, exif}, {crafted, 0}, {prefix, 0}};
   for (const auto& cs : cases) {
     bool found = false;
     ASSERT_EQ(there.Sets()->FindByID(cs.source, found, true), kDbOk);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "catalog_fixture.h"
 #include "resources/strings.h"
 #include "xbase/table.h"
@@ -132,11 +135,12 @@ TEST(CatalogTypes, EditChecksTheStampAndTheRow) {
   r.extensions = "png";
   ASSERT_EQ(c.FileTypes()->AddRecord(r), kDbOk);
   CDBFileTypeRec stale = r;
+  // The stamps have milliseconds: the edit must fall in a later one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
   r.extensions = "png,apng";
   ASSERT_EQ(c.FileTypes()->EditRecord(r), kDbOk);
   // A second writer with the stamp read before the first write is refused.
   stale.name = "Other";
-  if (stale.ts == r.ts) GTEST_SKIP() << "the two writes fell in one millisecond";
   EXPECT_EQ(c.FileTypes()->EditRecord(stale), kDbChanged);
   CDBFileTypeRec back;
   ASSERT_EQ(c.FileTypes()->FindByName("png", back), kDbOk);

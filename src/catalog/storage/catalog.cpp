@@ -14,6 +14,7 @@
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
+#include "catalog/storage/tables/small_tables.h"
 #include "catalog/storage/tables/type_tables.h"
 #include "resources/strings.h"
 #include "xbase/context.h"
@@ -162,12 +163,35 @@ int CDBCatalog::OpenAllTables(bool rebuildRequest) {
     if (!t) continue;
     if (const int rc = t->Open(rebuildRequest); rc != kDbOk) return rc;
   }
-  // The thumbnail tables of the definitions open with the ThumbDefn table's class.
-  thumbDefinitions_.clear();
+  if (const int rc = ReadThumbDefinitions(); rc != kDbOk) return rc;
   for (S slot : kOpenLast) {
     CDBTableBase* t = GetTable(slot);
     if (!t) continue;
     if (const int rc = t->Open(rebuildRequest); rc != kDbOk) return rc;
+  }
+  return kDbOk;
+}
+
+int CDBCatalog::ReadThumbDefinitions() {
+  thumbDefinitions_.clear();
+  auto* defs = static_cast<CDBThumbDefnTable*>(GetTable(S::kThumbDefn));
+  if (!defs) return kDbOk;
+  foundation::CollectionClass<CDBThumbDefnRec> list;
+  if (const int rc = defs->GetList(list); rc != kDbOk) return rc;
+  // A catalog without sizes gets the default two, unless nothing may be written.
+  if (list.GetCount() == 0 && core_->GetType() != kConnReadOnly) {
+    if (const int rc = defs->CreateDefaultRecords(); rc != kDbOk) return rc;
+    if (const int rc = defs->GetList(list); rc != kDbOk) return rc;
+  }
+  for (auto* r = list.GetFirst(); r; r = list.GetNext()) {
+    CDBThumbDefnRec copy;
+    copy.id = r->id;
+    copy.ts = r->ts;
+    copy.width = r->width;
+    copy.height = r->height;
+    copy.quality = r->quality;
+    copy.dibType = r->dibType;
+    thumbDefinitions_.push_back(copy);
   }
   return kDbOk;
 }

@@ -213,12 +213,11 @@ int CDBJoinFieldSetFileTypeTable::ListFieldSetsOfFileType(std::int64_t fileTypeI
 int CDBJoinFieldSetFileTypeTable::Exists(std::int64_t fieldSetId, std::int64_t fileTypeId,
                                          bool& exists, std::int64_t& joinId) {
   exists = false;
-  return ForEachWhere("FSD_ID = " + Id(fieldSetId) + " .AND. FILE_TP_ID = " + Id(fileTypeId),
-                      [&] {
-                        exists = true;
-                        joinId = GetInt64("ID");
-                        return false;
-                      });
+  return ForEachWhere("FSD_ID = " + Id(fieldSetId) + " .AND. FILE_TP_ID = " + Id(fileTypeId), [&] {
+    exists = true;
+    joinId = GetInt64("ID");
+    return false;
+  });
 }
 
 int CDBJoinFieldSetFileTypeTable::AddPair(std::int64_t fieldSetId, std::int64_t fileTypeId) {

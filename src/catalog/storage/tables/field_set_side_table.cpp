@@ -31,10 +31,11 @@ int CDBFieldSetSideTable::GetIdColumn(xbase::TagList& tags, std::string& idColum
   if (!fields || !sides) return kDbNoTable;
   const std::size_t slash = name.rfind('/');
   std::int64_t sideId = 0;
-  if (const int rc =
-          sides->FindByName(slash == std::string::npos ? name : name.substr(slash + 1), sideId);
-      rc != kDbOk)
-    return rc;
+  const int found =
+      sides->FindByName(slash == std::string::npos ? name : name.substr(slash + 1), sideId);
+  // A table the dictionary does not list has no field of its own to index.
+  if (found == kDbNotFound) return kDbOk;
+  if (found != kDbOk) return found;
   foundation::CollectionClass<CDBFieldSetFieldRec> all;
   if (const int rc = fields->GetAll(all); rc != kDbOk) return rc;
   for (const CDBFieldSetFieldRec* f = all.GetFirst(); f; f = all.GetNext())

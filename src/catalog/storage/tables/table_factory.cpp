@@ -6,6 +6,7 @@
 #include "catalog/storage/tables/field_set_field_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
+#include "catalog/storage/tables/small_tables.h"
 #include "catalog/storage/tables/type_tables.h"
 
 namespace catalog {
@@ -32,6 +33,12 @@ std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore
       return std::make_unique<CDBFieldSetDefnTable>(core);
     case TableSlot::kJoinFieldSetFileType:
       return std::make_unique<CDBJoinFieldSetFileTypeTable>(core);
+    case TableSlot::kShareDefinition:
+      return std::make_unique<CDBShareDefinitionTable>(core);
+    case TableSlot::kSyncDevice:
+      return std::make_unique<CDBSyncDeviceTable>(core);
+    case TableSlot::kThumbDefn:
+      return std::make_unique<CDBThumbDefnTable>(core);
     default:
       return nullptr;
   }
