@@ -271,6 +271,14 @@ class CDBJoinBackupAssetRec {
   std::string location;
 };
 
+// One asset to be copied into a backup: where it is, where the copy goes, and the IDs the
+// copy has in the copied catalog.
+struct CDBBackupAssetRec {
+  std::int64_t assetId = 0;
+  std::string sourceLocation, targetLocation;
+  std::int64_t folderRootId = 0, folderId = 0, newAssetId = 0;
+};
+
 class CDBBackupRec {
  public:
   virtual ~CDBBackupRec() = default;

@@ -168,9 +168,9 @@ int CDBShareDefinitionTable::EditRecord(CDBShareDefinitionRec& rec) {
 
 int CDBSyncDeviceTable::Create() {
   const xbase::FieldList fields = {
-      {"NAME", xbase::kTypeText, 80},           {"DEV_IDENT", xbase::kTypeText, 40},
-      {"IS_PUSH", xbase::kTypeInteger, 4},      {"IS_PULL", xbase::kTypeInteger, 4},
-      {"LSYNC_INFO", xbase::kTypeText, 40},     {"SYNC_RULES", xbase::kTypeBinaryMemo, 4},
+      {"NAME", xbase::kTypeText, 80},          {"DEV_IDENT", xbase::kTypeText, 40},
+      {"IS_PUSH", xbase::kTypeInteger, 4},     {"IS_PULL", xbase::kTypeInteger, 4},
+      {"LSYNC_INFO", xbase::kTypeText, 40},    {"SYNC_RULES", xbase::kTypeBinaryMemo, 4},
       {"SYNC_RSIZE", xbase::kTypeInteger, 10},
   };
   xbase::TagList tags;
@@ -298,9 +298,9 @@ int CDBThumbDefnTable::AddRecord(CDBThumbDefnRec& rec) {
   int rc = MapResult(t->AppendStart());
   if (rc != kDbOk) return rc;
   t->Blank();
-  for (auto [column, value] : {std::pair{"WIDTH", rec.width}, std::pair{"HEIGHT", rec.height},
-                               std::pair{"QUALITY", rec.quality},
-                               std::pair{"DIB_TYPE", rec.dibType}})
+  for (auto [column, value] :
+       {std::pair{"WIDTH", rec.width}, std::pair{"HEIGHT", rec.height},
+        std::pair{"QUALITY", rec.quality}, std::pair{"DIB_TYPE", rec.dibType}})
     if (rc == kDbOk) rc = SetInt(column, value);
   if (rc == kDbOk) rc = MapResult(t->Append());
   if (rc == kDbOk) {

@@ -7,6 +7,7 @@
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/small_tables.h"
+#include "catalog/storage/tables/temp_tables.h"
 #include "catalog/storage/tables/type_tables.h"
 
 namespace catalog {
@@ -39,6 +40,8 @@ std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore
       return std::make_unique<CDBSyncDeviceTable>(core);
     case TableSlot::kThumbDefn:
       return std::make_unique<CDBThumbDefnTable>(core);
+    case TableSlot::kRelocation:
+      return std::make_unique<CDBRelocationTable>(core);
     default:
       return nullptr;
   }
