@@ -24,7 +24,7 @@ struct Header {
   bool topDown = false;
   int bpp = 0;
   uint32_t compression = kRgb;
-  uint32_t masks[3] = {0, 0, 0};
+  uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha (0: opaque)
   std::vector<PI_RGBQUAD> palette;
   size_t pixelOffset = 0;
 };
@@ -92,6 +92,9 @@ int ParseHeader(const uint8_t* d, size_t n, Header& h) {
       return IDP_ERR_CORRUPT;
     }
     for (int i = 0; i < 3; ++i) h.masks[i] = U32(masks + 4 * i);
+    // The alpha mask: the fourth mask after an info header, or the V4/V5 header's own.
+    if (infoSize == 40 ? h.compression == kAlphaBitFields : infoSize >= 56)
+      h.masks[3] = U32(masks + 12);
   } else if (h.bpp == 16) {
     h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
   } else if (h.bpp == 32) {
@@ -184,7 +187,7 @@ class BmpImage final : public CodecImage {
     if (indexed) out.palette = h_.palette;
     if (rle) return DecodeRle(h_, pixels, end, out);
 
-    const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]);
+    const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]), alpha(h_.masks[3]);
     const int palMax = int(h_.palette.size()) - 1;
     Progress progress(request.progress, request.progressContext);
     for (int fy = 0; fy < h_.height; ++fy) {
@@ -207,9 +210,11 @@ class BmpImage final : public CodecImage {
         default:
           for (int x = 0; x < h_.width; ++x) {
             const uint32_t v = h_.bpp == 16 ? U16(src + 2 * x) : U32(src + 4 * x);
-            dst[3 * x + 0] = blue.Get(v);
-            dst[3 * x + 1] = green.Get(v);
-            dst[3 * x + 2] = red.Get(v);
+            // Transparency shows over white, as in every other format.
+            const uint8_t a = alpha.bits ? alpha.Get(v) : 255;
+            dst[3 * x + 0] = OverWhite(blue.Get(v), a);
+            dst[3 * x + 1] = OverWhite(green.Get(v), a);
+            dst[3 * x + 2] = OverWhite(red.Get(v), a);
           }
       }
       if ((fy & 255) == 255 && !progress.Report(fy + 1, h_.height)) return IDP_ERR_CANCELLED;

@@ -65,6 +65,12 @@ inline uint8_t OverWhite(uint8_t value, uint8_t alpha) {
   return uint8_t((value * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+// The colour left where CMYK inks print on white paper, from the paper each ink leaves
+// uncovered (255 - ink amount) for the colour and for black, rounded to the nearest step.
+inline uint8_t InkedColour(unsigned colourLeft, unsigned blackLeft) {
+  return uint8_t((colourLeft * blackLeft + 127) / 255);
+}
+
 // The caller's progress function with the decoder's cancel rule.
 class Progress {
  public:

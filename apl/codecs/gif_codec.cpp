@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "codec.h"
 
@@ -14,12 +16,14 @@ struct GifInput {
   const uint8_t* data;
   size_t size;
   size_t pos = 0;
+  bool shortRead = false;  // the library asked for bytes past the end
 };
 
 int ReadGif(GifFileType* gif, GifByteType* out, int n) {
   auto* in = static_cast<GifInput*>(gif->UserData);
   size_t left = in->size - in->pos;
   size_t take = n < 0 ? 0 : std::min(size_t(n), left);
+  if (n > 0 && take < size_t(n)) in->shortRead = true;
   std::memcpy(out, in->data + in->pos, take);
   in->pos += take;
   return int(take);
@@ -37,6 +41,8 @@ struct GifFile {
     if (gif) DGifCloseFile(gif, &ignored);
   }
   int Code() const {
+    // Whatever the library makes of the missing bytes, the file ended too soon.
+    if (input.shortRead) return IDP_ERR_TRUNCATED;
     const int e = gif ? gif->Error : error;
     if (e == D_GIF_ERR_READ_FAILED || e == D_GIF_ERR_EOF_TOO_SOON) return IDP_ERR_TRUNCATED;
     if (e == D_GIF_ERR_NOT_GIF_FILE) return IDP_ERR_FORMAT;
@@ -64,8 +70,10 @@ FrameControl ControlOf(GifFileType* gif, int frame) {
 
 class GifImage final : public CodecImage {
  public:
-  GifImage(const uint8_t* data, size_t size, std::unique_ptr<GifFile> file)
-      : CodecImage(data, size), file_(std::move(file)) {
+  // `completed` holds the bytes the file was read from when they had to be completed.
+  GifImage(const uint8_t* data, size_t size, std::unique_ptr<GifFile> file,
+           std::vector<uint8_t> completed = {})
+      : CodecImage(data, size), completed_(std::move(completed)), file_(std::move(file)) {
     GifFileType* gif = file_->gif;
     facts_.width = gif->SWidth;
     facts_.height = gif->SHeight;
@@ -166,13 +174,17 @@ class GifImage final : public CodecImage {
     }
   }
 
+  std::vector<uint8_t> completed_;  // outlives the library's reader over it
   std::unique_ptr<GifFile> file_;
   ImageFacts facts_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodecImage> OpenGif(const uint8_t* data, size_t size, int& error) {
+namespace {
+
+// Reads the whole file; the frames end up in the file's saved images.
+std::unique_ptr<GifFile> Slurp(const uint8_t* data, size_t size, int& error) {
   auto file = std::make_unique<GifFile>(data, size);
   if (!file->gif) {
     error = file->Code();
@@ -187,6 +199,29 @@ std::unique_ptr<CodecImage> OpenGif(const uint8_t* data, size_t size, int& error
     return nullptr;
   }
   error = IDP_OK;
+  return file;
+}
+
+}  // namespace
+
+std::unique_ptr<CodecImage> OpenGif(const uint8_t* data, size_t size, int& error) {
+  auto file = Slurp(data, size, error);
+  if (!file && error == IDP_ERR_TRUNCATED && size > 0) {
+    // Many writers leave out the trailer (or the terminator of the last frame's data and the
+    // trailer). Read with them supplied: the read succeeds only when every frame's pixels are
+    // there, and then the frames are shown; a frame cut short still reports truncation.
+    for (std::string_view end : {std::string_view(";", 1), std::string_view("\0;", 2)}) {
+      std::vector<uint8_t> completed(data, data + size);
+      completed.insert(completed.end(), end.begin(), end.end());
+      int retried = IDP_OK;
+      auto whole = Slurp(completed.data(), completed.size(), retried);
+      if (!whole) continue;
+      error = IDP_OK;
+      return std::make_unique<GifImage>(data, size, std::move(whole), std::move(completed));
+    }
+    return nullptr;
+  }
+  if (!file) return nullptr;
   return std::make_unique<GifImage>(data, size, std::move(file));
 }
 

@@ -22,6 +22,7 @@ struct JpegError {
   std::jmp_buf jump;
   int code = IDP_ERR_CORRUPT;
   bool truncated = false;
+  bool ranOut = false;  // the library asked for bytes past the end
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -29,7 +30,7 @@ struct JpegError {
   // Running out of data makes the library invent an end marker, so the error it then reports
   // is a consequence of the truncation.
   err->code =
-      err->truncated || err->mgr.msg_code == JERR_INPUT_EMPTY || err->mgr.msg_code == JERR_INPUT_EOF
+      err->ranOut || err->mgr.msg_code == JERR_INPUT_EMPTY || err->mgr.msg_code == JERR_INPUT_EOF
           ? IDP_ERR_TRUNCATED
       : err->mgr.msg_code == JERR_OUT_OF_MEMORY ? IDP_ERR_TOO_LARGE
       : err->mgr.msg_code == JERR_NO_SOI        ? IDP_ERR_FORMAT
@@ -38,10 +39,20 @@ struct JpegError {
 }
 
 // Warnings are silent; running out of data is remembered, because the library then pads the
-// image with grey instead of failing.
+// image with grey instead of failing. A one-scan image whose entropy data is all there and
+// that only lacks its end marker is complete: only a scan that needed the missing bytes
+// (the library then hits the end marker it made up) was cut short.
 void EmitMessage(j_common_ptr cinfo, int level) {
   auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-  if (level < 0 && err->mgr.msg_code == JWRN_JPEG_EOF) err->truncated = true;
+  if (level >= 0) return;
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (err->mgr.msg_code == JWRN_JPEG_EOF) {
+    err->ranOut = true;
+    const bool inOnlyScan =
+        !d->progressive_mode && d->comps_in_scan > 0 && d->comps_in_scan == d->num_components;
+    if (!inOnlyScan) err->truncated = true;
+  }
+  if (err->mgr.msg_code == JWRN_HIT_MARKER && err->ranOut) err->truncated = true;
 }
 
 // One libjpeg decompressor over the host's bytes. Every function that calls into the library
@@ -116,9 +127,9 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, unsigned width, bool invert
   for (unsigned x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
     unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
     if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-    bgr[0] = uint8_t((y * k + 127) / 255);
-    bgr[1] = uint8_t((m * k + 127) / 255);
-    bgr[2] = uint8_t((c * k + 127) / 255);
+    bgr[0] = InkedColour(y, k);
+    bgr[1] = InkedColour(m, k);
+    bgr[2] = InkedColour(c, k);
   }
 }
 

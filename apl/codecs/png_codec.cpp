@@ -98,7 +98,7 @@ Plan MakePlan(PngReader& r, bool raw) {
     p.bpp = 8;
     p.samples = 1;
     if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (depth == 16) png_set_strip_16(png);
+    if (depth == 16) png_set_scale_16(png);  // rounds; stripping would cut
     return p;
   }
   // Everything else becomes B G R (A).
@@ -118,7 +118,7 @@ Plan MakePlan(PngReader& r, bool raw) {
     p.alpha = false;  // a 64-bit page keeps its alpha channel
     return p;
   }
-  if (depth == 16) png_set_strip_16(png);
+  if (depth == 16) png_set_scale_16(png);  // rounds; stripping would cut
   p.samples = p.alpha ? 4 : 3;
   return p;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "codec.h"
 
@@ -153,6 +154,32 @@ bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
   return ok;
 }
 
+namespace {
+
+// Bytes that are only the start of a signature: a file cut before its header ended.
+std::unique_ptr<CodecImage> OpenCut(const uint8_t*, size_t, int& error) {
+  error = IDP_ERR_TRUNCATED;
+  return nullptr;
+}
+
+bool StartsASignature(const uint8_t* d, size_t n) {
+  // '?' stands for any byte (the RIFF chunk size).
+  static const char* const kSignatures[] = {
+      "\xFF\xD8\xFF", "\x89PNG\r\n\x1A\n", "II*", "MM\0*", "GIF87a",
+      "GIF89a",       "RIFF????WEBP",      "BM"};
+  static const size_t kLengths[] = {3, 8, 4, 4, 6, 6, 12, 2};
+  for (size_t s = 0; s < std::size(kSignatures); ++s) {
+    if (n >= kLengths[s]) continue;
+    bool match = true;
+    for (size_t i = 0; i < n && match; ++i)
+      match = kSignatures[s][i] == '?' || uint8_t(kSignatures[s][i]) == d[i];
+    if (match) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Opener SniffFormat(const uint8_t* d, size_t n) {
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return &OpenJpeg;
   if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return &OpenPng;
@@ -163,6 +190,7 @@ Opener SniffFormat(const uint8_t* d, size_t n) {
   if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0)
     return &OpenWebp;
   if (n >= 2 && d[0] == 'B' && d[1] == 'M') return &OpenBmp;
+  if (n > 0 && StartsASignature(d, n)) return &OpenCut;
   return nullptr;
 }
 

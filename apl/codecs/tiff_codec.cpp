@@ -101,7 +101,46 @@ struct Tiff {
     const uint64_t entries = read(size_t(first), int(countBytes));
     const uint64_t entryBytes = big ? 20 : 12;
     if (entries > file.size / entryBytes) return true;
-    return first + countBytes + entries * entryBytes + (big ? 8 : 4) > file.size;
+    if (first + countBytes + entries * entryBytes + (big ? 8 : 4) > file.size) return true;
+    // Values too long for their entry (the strip offsets, a colour map) lie elsewhere.
+    const uint64_t inPlace = big ? 8 : 4;
+    for (uint64_t e = 0; e < entries; ++e) {
+      const size_t at = size_t(first + countBytes + e * entryBytes);
+      const uint64_t count = big ? read(at + 4, 8) : read(at + 4, 4);
+      const uint64_t unit = TypeBytes(uint16_t(read(at + 2, 2)));
+      if (unit == 0 || count > file.size / unit || count * unit <= inPlace) continue;
+      const uint64_t offset = big ? read(at + 12, 8) : read(at + 8, 4);
+      if (offset > file.size || count * unit > file.size - offset) return true;
+    }
+    return false;
+  }
+
+  // Bytes of one value of a TIFF field type; 0 for a type the check does not know.
+  static uint64_t TypeBytes(uint16_t type) {
+    switch (type) {
+      case 1:
+      case 2:
+      case 6:
+      case 7:
+        return 1;  // byte, ASCII, signed byte, undefined
+      case 3:
+      case 8:
+        return 2;  // short, signed short
+      case 4:
+      case 9:
+      case 11:
+      case 13:
+        return 4;  // long, signed long, float, IFD
+      case 5:
+      case 10:
+      case 12:
+      case 16:
+      case 17:
+      case 18:
+        return 8;  // rationals, double, 64-bit
+      default:
+        return 0;
+    }
   }
 
   bool DataBeyondEnd() const {
@@ -180,6 +219,7 @@ class TiffImage final : public CodecImage {
       return ReadGrey(t, d, out, progress);
     if (uintContig && request.raw && d.bps == 16 && d.photometric == PHOTOMETRIC_RGB && d.spp >= 3)
       return ReadRgb64(t, d, out, progress);
+    if (uintContig && IsCmyk(t.tif, d)) return ReadCmyk(t, d, out, progress);
     return ReadRgba(t, d, out, progress);
   }
 
@@ -209,6 +249,34 @@ class TiffImage final : public CodecImage {
       std::memcpy(row, line.data(), rowBytes);
       if (d.photometric == PHOTOMETRIC_MINISWHITE) {
         for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~row[i]);
+      }
+      if ((y & 63) == 63 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
+    }
+    return IDP_OK;
+  }
+
+  // 8-bit CMYK inks without alpha. The library's RGBA reader cuts where it divides; the
+  // rounded rule of the JPEG path keeps both formats within a step of other decoders.
+  static bool IsCmyk(TIFF* tif, const Directory& d) {
+    uint16_t inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    return d.photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK && d.bps == 8 &&
+           d.spp == 4;
+  }
+
+  int ReadCmyk(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
+    if (!out.Allocate(int(d.width), int(d.height), 24)) return IDP_ERR_TOO_LARGE;
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize64(t.tif)));
+    if (line.size() < size_t(d.width) * 4) return IDP_ERR_CORRUPT;
+    for (uint32_t y = 0; y < d.height; ++y) {
+      if (TIFFReadScanline(t.tif, line.data(), y, 0) < 0) return t.Failure();
+      const uint8_t* ink = line.data();
+      uint8_t* row = out.Row(int(y));
+      for (uint32_t x = 0; x < d.width; ++x, ink += 4, row += 3) {
+        const unsigned black = 255u - ink[3];
+        row[0] = InkedColour(255u - ink[2], black);
+        row[1] = InkedColour(255u - ink[1], black);
+        row[2] = InkedColour(255u - ink[0], black);
       }
       if ((y & 63) == 63 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
     }

@@ -70,7 +70,8 @@ DWORD MissingError(const std::string& path) {
 }
 
 bool FailFor(const std::string& path) {
-  SetLastError(errno == ENOENT ? MissingError(path) : ErrorFromErrno(errno));
+  const int err = errno;
+  SetLastError(err == ENOENT ? MissingError(path) : ErrorFromErrno(err), err);
   return false;
 }
 
@@ -128,8 +129,9 @@ bool FileFinder::FindFirst(const std::string& pattern) {
   } else {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
-      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                       : ErrorFromErrno(errno));
+      const int err = errno;
+      SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err),
+                   err);
       return false;
     }
     while (const dirent* entry = ::readdir(dir))
@@ -223,7 +225,8 @@ bool GetFileSize64(const std::string& path, UINT64* size) {
 
 bool CreateDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
-  SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+  const int err = errno;
+  SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err), err);
   return false;
 }
 
@@ -231,7 +234,11 @@ bool CreateDirectories(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   if (std::filesystem::is_directory(path, ec)) return true;
-  SetLastError(ec ? ErrorFromErrno(ec.value()) : ERROR_ALREADY_EXISTS);
+  if (ec) {
+    SetLastErrorFromErrno(ec.value());
+  } else {
+    SetLastError(ERROR_ALREADY_EXISTS);
+  }
   return false;
 }
 

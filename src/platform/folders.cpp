@@ -125,7 +125,8 @@ UINT GetTempFileName(const std::string& folder, std::string_view prefix, UINT un
       return n;
     }
     if (errno != EEXIST) {
-      SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+      const int err = errno;
+      SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err), err);
       return 0;
     }
   }

@@ -137,10 +137,10 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::string_view name, bool initi
     state->existFd = OpenLockFile(ObjectPath(name, ".mutex"));
     state->ownerFd = OpenLockFile(ObjectPath(name, ".owner"));
     if (state->existFd < 0 || state->ownerFd < 0) {
-      const DWORD error = SetLastErrorFromErrno();
+      const int err = errno;
       if (state->existFd >= 0) ::close(state->existFd);
       if (state->ownerFd >= 0) ::close(state->ownerFd);
-      SetLastError(error);
+      SetLastErrorFromErrno(err);
       return nullptr;
     }
     existed = !TryLockExclusive(state->existFd);
@@ -253,9 +253,9 @@ std::unique_ptr<NamedSemaphore> NamedSemaphore::Create(std::string_view name, LO
     state->maximum = ReadNumber(state->existFd, maximum);
   }
   if (state->sem == SEM_FAILED) {
-    const DWORD error = SetLastErrorFromErrno();
+    const int err = errno;
     ::close(state->existFd);
-    SetLastError(error);
+    SetLastErrorFromErrno(err);
     return nullptr;
   }
   LockShared(state->existFd);

@@ -93,7 +93,7 @@ std::shared_ptr<Thread> Thread::Create(Function function, bool suspended, std::s
   const int rc = pthread_create(&thread->handle_, &attr, &Thread::Entry, thread.get());
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    SetLastError(ErrorFromErrno(rc));
+    SetLastErrorFromErrno(rc);
     thread->self_.reset();
     return nullptr;
   }

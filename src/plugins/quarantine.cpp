@@ -1,5 +1,7 @@
 #include "plugins/quarantine.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +19,17 @@ constexpr const char* kFilesValue = "quarantinedfiles";
 std::string FileNamePart(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether two spellings name the quarantined file. Most Linux file systems tell case apart,
+// so "IMG.jpg" and "img.jpg" are two files; only on a file system that ignores case (a FAT
+// card, a shared folder) do the names lead to the same file, which the file's identity shows.
+bool SameFile(const std::string& quarantined, const char* name) {
+  if (quarantined == name) return true;
+  if (!platform::EqualsNoCase(quarantined, name)) return false;
+  struct stat a, b;
+  return ::stat(quarantined.c_str(), &a) == 0 && ::stat(name, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -39,7 +52,7 @@ bool Quarantine::IsQuarantined(const IDP_OpenRequestS* request) {
   std::lock_guard guard(lock_);
   if (!enabled_ || !request || !IsFilePathName(request->name)) return false;
   for (const std::string& file : files_)
-    if (platform::EqualsNoCase(file, request->name)) return true;
+    if (SameFile(file, request->name)) return true;
   return false;
 }
 

@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +180,13 @@ TEST(CodecPlugin, DecodesLikeIndependentDecoders) {
       {"rle8.bmp", 0, "rle8.bmp.ppm", 0},
       {"bmp565.bmp", 0, "bmp565.bmp.ppm", 1},
       {"bmp32.bmp", 0, "base.ppm", 0},
+      {"bmpalpha.bmp", 0, "bmpalpha.bmp.ppm", 1},  // over white, as the other formats
+      // Complete pictures without their last bytes decode what is there.
+      {"notrailer.gif", 0, "anim.gif.0.ppm", 0},
+      {"notrailer.gif", 2, "anim.gif.2.ppm", 0},
+      {"notrailer1.gif", 0, "single.gif.ppm", 0},
+      {"noend.png", 0, "base.ppm", 0},
+      {"noeoi.jpg", 0, "photo.jpg.ppm", 0},
       {"lossy.webp", 0, "lossy.webp.ppm", 1},
       {"lossless.webp", 0, "lossless.webp.ppm", 1},
   };
@@ -240,6 +250,124 @@ TEST(CodecPlugin, RawRequestKeepsSixteenBitSamples) {
     ASSERT_EQ(f.Decode(decoded, 0, 0, 0, IDP_DECODE_RAW), 0);
     EXPECT_EQ(decoded.maxValue, 65535);
     EXPECT_EQ(MaxDifference(decoded, Reference(c.reference)), 0);
+  }
+}
+
+// Dropping 16-bit samples to 8 rounds: every sample is the nearest 8-bit value of the
+// 16-bit sample an independent decoder reads, composited over white where there is alpha.
+TEST(CodecPlugin, DeepSamplesRoundToEightBits) {
+  struct Case {
+    const char* file;
+    const char* colour;  // the 16-bit reference
+    const char* alpha;   // its alpha, or null
+    int tolerance;       // compositing rounds once more
+  };
+  const Case cases[] = {
+      {"deep16.png", "deep16.ppm", nullptr, 0},
+      {"deepgrey16.png", "deepgrey16.pgm", nullptr, 0},
+      {"deep16.tif", "deep16.ppm", nullptr, 0},
+      {"deepalpha16.png", "deepalpha16.ppm", "deepalpha16.alpha.pgm", 1},
+      {"deepalpha16.tif", "deepalpha16.ppm", "deepalpha16.alpha.pgm", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenFile f(c.file);
+    ASSERT_EQ(f.result(), 0);
+    RgbPicture decoded;
+    ASSERT_EQ(f.Decode(decoded), 0);
+    RgbPicture expected = Reference(c.colour);
+    ASSERT_EQ(expected.maxValue, 65535);
+    const RgbPicture alpha = c.alpha ? Reference(c.alpha) : RgbPicture{};
+    for (size_t i = 0; i < expected.samples.size(); ++i) {
+      const double value = expected.samples[i] / 65535.0;
+      const double a = c.alpha ? alpha.samples[i] / 65535.0 : 1.0;
+      expected.samples[i] = uint32_t(std::lround((value * a + (1 - a)) * 255));
+    }
+    expected.maxValue = 255;
+    EXPECT_EQ(decoded.maxValue, 255);
+    const int difference = MaxDifference(decoded, expected);
+    EXPECT_GE(difference, 0);
+    EXPECT_LE(difference, c.tolerance);
+  }
+}
+
+// CMYK TIFF becomes RGB by the rounded rule of the JPEG path, from the inks an independent
+// decoder reads; the result is within one step of that decoder's own conversion.
+TEST(CodecPlugin, CmykTiffRoundsLikeJpeg) {
+  OpenFile f("cmyk.tif");
+  ASSERT_EQ(f.result(), 0);
+  RgbPicture decoded;
+  ASSERT_EQ(f.Decode(decoded), 0);
+  const RgbPicture inks = Reference("cmyk.tif.inks.pgm");  // C M Y K as four grey samples
+  ASSERT_EQ(inks.width, decoded.width * 4);
+  RgbPicture expected = decoded;
+  for (size_t p = 0; p < size_t(decoded.width) * decoded.height; ++p) {
+    const uint32_t k = 255 - inks.samples[(4 * p + 3) * 3];
+    for (size_t ch = 0; ch < 3; ++ch) {
+      const uint32_t ink = 255 - inks.samples[(4 * p + ch) * 3];
+      expected.samples[3 * p + ch] = (ink * k + 127) / 255;
+    }
+  }
+  EXPECT_EQ(MaxDifference(decoded, expected), 0);
+  EXPECT_LE(MaxDifference(decoded, Reference("cmyk.tif.ppm")), 1);
+}
+
+// A file cut anywhere reports "truncated" (at open or at decode), never "not recognised" or
+// "corrupt"; a cut that only loses a trailer may decode what is there.
+TEST(CodecPlugin, CutFilesReportTruncated) {
+  for (const char* name :
+       {"photo.jpg", "progressive.jpg", "rgb.png", "interlaced.png", "pages.tif", "tiled.tif",
+        "anim.gif", "single.gif", "bmp24.bmp", "rle8.bmp", "lossy.webp", "lossless.webp"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadFile(DataPath(std::string("plugins/") + name));
+    const size_t step = std::max<size_t>(1, bytes.size() / 150);
+    for (size_t length = 1; length < bytes.size(); length += length < 64 ? 1 : step) {
+      IDP_OpenRequestS request{};
+      request.data = reinterpret_cast<const uint8_t*>(bytes.data());
+      request.size = length;
+      IDP_HIMAGE handle = nullptr;
+      int rc = CodecFile::Get().open(&request, &handle);
+      if (rc == 0) {
+        IDP_DecodeParamsS params{};
+        IDP_PageOutputS output{};
+        rc = CodecFile::Get().decode(handle, &params, &output);
+        std::free(output.dib);
+        CodecFile::Get().close(handle);
+      }
+      EXPECT_TRUE(rc == IDP_ERR_TRUNCATED || rc == 0) << "cut at " << length << ": " << rc;
+    }
+  }
+}
+
+// Damaged bytes anywhere in a file end in a clean code, never a fault: a fixed series of
+// random changes to files of every format, checked under the sanitizers.
+TEST(CodecPlugin, DamagedBytesGiveCleanCodes) {
+  std::mt19937 random(20);
+  for (const char* name : {"bmpalpha.bmp", "rle8.bmp", "bmp565.bmp", "notrailer.gif", "anim.gif",
+                           "cmyk.tif", "deepalpha16.tif", "palette.tif", "deepalpha16.png",
+                           "interlaced.png", "photo.jpg", "noeoi.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string original = ReadFile(DataPath(std::string("plugins/") + name));
+    for (int round = 0; round < 200; ++round) {
+      std::string bytes = original;
+      const int changes = 1 + int(random() % 4);
+      for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = char(random());
+      if (round % 5 == 0) bytes.resize(random() % bytes.size() + 1);
+      IDP_OpenRequestS request{};
+      request.data = reinterpret_cast<const uint8_t*>(bytes.data());
+      request.size = bytes.size();
+      IDP_HIMAGE handle = nullptr;
+      int rc = CodecFile::Get().open(&request, &handle);
+      if (rc == 0) {
+        IDP_DecodeParamsS params{};
+        IDP_PageOutputS output{};
+        rc = CodecFile::Get().decode(handle, &params, &output);
+        std::free(output.dib);
+        CodecFile::Get().close(handle);
+      }
+      EXPECT_TRUE(rc == 0 || (rc <= IDP_ERR_TRUNCATED && rc >= IDP_ERR_TOO_LARGE))
+          << "round " << round << ": " << rc;
+    }
   }
 }
 

@@ -10,9 +10,17 @@
 
 #include "foundation/util/code_page.h"
 #include "platform/text_case.h"
+#include "platform/utf8.h"
 
 namespace foundation {
 namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // Descending order of name without case: negative when a sorts before b.
 int CompareDescending(std::string_view a, std::string_view b) {
@@ -44,7 +52,20 @@ void DescriptionList::Read() {
   }
   std::ostringstream whole;
   whole << in.rdbuf();
-  const std::string text = ToUtf8From(whole.str(), codePage_.c_str());
+  std::string_view bytes = whole.view();
+  // A byte-order mark or text that is valid UTF-8 beyond ASCII was written as UTF-8 (by us
+  // for a name the code page cannot hold, or by another program); anything else is in the
+  // code page, as other programs write it.
+  std::string text;
+  if (bytes.starts_with(kUtf8Mark)) {
+    encoding_ = Encoding::kUtf8WithMark;
+    text = ConvertCodePage(bytes.substr(kUtf8Mark.size()), "UTF-8", "UTF-8");
+  } else if (!IsAscii(bytes) && platform::utf8::IsValid(bytes)) {
+    encoding_ = Encoding::kUtf8;
+    text = std::string(bytes);
+  } else {
+    text = ToUtf8From(bytes, codePage_.c_str());
+  }
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -137,7 +158,16 @@ bool DescriptionList::Write() const {
     if (e->description) text += *e->description;
     text += "\r\n";
   }
-  const std::string stored = FromUtf8To(text, codePage_.c_str());
+  // The code page as long as it holds every entry; UTF-8 with its mark once one does not, so
+  // "café.jpg" is never written as "caf?.jpg"; a UTF-8 file stays UTF-8.
+  std::string stored;
+  Encoding encoding = encoding_;
+  if (encoding == Encoding::kCodePage) {
+    stored = FromUtf8To(text, codePage_.c_str());
+    if (ToUtf8From(stored, codePage_.c_str()) != text) encoding = Encoding::kUtf8WithMark;
+  }
+  if (encoding == Encoding::kUtf8WithMark) stored = std::string(kUtf8Mark) + text;
+  if (encoding == Encoding::kUtf8) stored = text;
   // The whole file is replaced only once the new one is complete.
   const std::string temp = path_ + ".tmp-" + std::to_string(getpid());
   std::FILE* f = std::fopen(temp.c_str(), "wb");

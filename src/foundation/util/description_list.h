@@ -2,8 +2,11 @@
 // The one-line descriptions of a folder's files kept in its "descript.ion": one line per file,
 // the name (in double quotes when it holds a blank), one blank and the description. The file
 // is in a stored code page (Big5, CP950, by default) and converted at its boundary; inside
-// the program the texts are UTF-8. The list is kept in descending order of name, compared
-// without case, and written back, whole, when it is destroyed after a change.
+// the program the texts are UTF-8. A file that is valid UTF-8 (or starts with its byte-order
+// mark) is read as UTF-8, and a list with an entry the code page cannot hold is written as
+// UTF-8 with the mark, so no name or description is lost to '?'. The list is kept in descending
+// order of name, compared without case, and written back, whole, when it is destroyed after a
+// change.
 //
 // Linux has no hidden attribute (hiding is a leading dot, and the file name is fixed), so the
 // hidden flag is kept but changes nothing on disk.
@@ -40,6 +43,9 @@ class DescriptionList {
   const DescriptionEntry* GetAt(int i) const { return entries_.GetAt(i); }
   bool IsLoaded() const { return loaded_; }
   bool IsModified() const { return modified_; }
+  // The form the file was read in (and is written back in while the code page suffices).
+  enum class Encoding { kCodePage, kUtf8, kUtf8WithMark };
+  Encoding GetEncoding() const { return encoding_; }
 
  private:
   void Read();
@@ -53,6 +59,7 @@ class DescriptionList {
   bool loaded_ = true;
   std::string path_;
   std::string codePage_;
+  Encoding encoding_ = Encoding::kCodePage;
 };
 
 }  // namespace foundation

@@ -1,7 +1,5 @@
 #include "foundation/util/message_box.h"
 
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include "platform/last_error.h"
@@ -12,37 +10,6 @@ namespace {
 
 std::mutex g_hookLock;
 MessageBoxHook g_hook;
-
-// The C library's error behind a Win32-style number, for its text.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-      return EACCES;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return ENOMEM;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_INVALID_NAME:
-      return EINVAL;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EWOULDBLOCK;
-    case ERROR_NOT_READY:
-      return ENODEV;
-    default:
-      return 0;
-  }
-}
 
 }  // namespace
 
@@ -75,10 +42,9 @@ int ResMessageBox(HWND owner, UINT textId, UINT captionId, UINT type) {
 }
 
 std::string SystemErrorText(DWORD error) {
-  const int err = ErrnoOf(error);
-  if (!err) return {};
-  char buffer[256];
-  return strerror_r(err, buffer, sizeof buffer);
+  // The errno kept beside the last error names the cause more exactly than the number.
+  const int err = error == platform::GetLastError() ? platform::GetLastErrno() : 0;
+  return platform::ErrorText(error, err);
 }
 
 bool ShowLastErrorMessage(HWND owner, const std::string& caption) {

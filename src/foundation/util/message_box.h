@@ -37,11 +37,12 @@ int ResMessageBoxText(HWND owner, UINT textId, const std::string& caption, UINT 
 int ResMessageBoxCaption(HWND owner, const std::string& text, UINT captionId, UINT type);
 int ResMessageBox(HWND owner, UINT textId, UINT captionId, UINT type);
 
-// The system's text of an error number (the program's Win32-style numbers); empty when
-// there is none.
+// The system's text of an error number (the program's Win32-style numbers), from the errno
+// kept beside it when it is the last error; a generic text for a number without one; empty
+// only for ERROR_SUCCESS, which reports nothing.
 std::string SystemErrorText(DWORD error);
 // The text of the last error in a box with the information icon; false, showing nothing,
-// when there is no text for it.
+// when there is no text for it (the last error is ERROR_SUCCESS).
 bool ShowLastErrorMessage(HWND owner, const std::string& caption);
 // String 3002 for ERROR_INVALID_NAME, else ShowLastErrorMessage, with the caption loaded.
 bool ReportFileError(HWND owner, UINT captionId);

@@ -147,21 +147,22 @@ int xmlBContext::ParseInt() {
     value = value * 10u + unsigned(Peek() - '0');
     Consume();
   }
-  return negative ? -int(value) : int(value);
+  // Negated while unsigned: -2147483648 has no positive int to negate.
+  return int(negative ? 0u - value : value);
 }
 
 std::optional<std::string> xmlBContext::ReadUntil(std::string_view terminator, bool wantText) {
   if (errorFlag_ || terminator.empty()) return std::nullopt;
-  const int start = GetPosition();
-  SkipTo(terminator.front());
-  while (!errorFlag_) {
-    const int at = GetPosition();
+  // The text is gathered while reading: a value longer than the read window has left the
+  // window by the time its end is found, so it could not be copied out afterwards.
+  std::string text;
+  while (EnsureData()) {
     if (MatchString(terminator)) {
-      if (wantText && start < at) return Substring(start, at - start);
+      if (wantText && !text.empty()) return text;
       return std::nullopt;
     }
+    if (wantText) text += Peek();
     Advance();
-    SkipTo(terminator.front());
   }
   return std::nullopt;
 }
@@ -294,8 +295,16 @@ int xmlBFileContext::Match3(char first, char second, char third) {
 
 std::string xmlBFileContext::Substring(int position, int length) {
   std::string out;
-  out.reserve(std::size_t(length > 0 ? length : 0));
-  for (int i = 0; i < length; ++i) out += CharAt(position + i);
+  for (int i = 0; i < length; ++i) {
+    const char c = CharAt(position + i);
+    // Bytes that already left the window (or lie past the end) are not there to copy.
+    if (!IsValid(position + i)) {
+      SetError(position + i < base_ ? "Value longer than the read window"
+                                    : "Unexpected end of file");
+      return {};
+    }
+    out += c;
+  }
   return out;
 }
 

@@ -86,6 +86,8 @@ class xmlBContext {
   virtual void SetPosition(int position) = 0;
   virtual int GetPosition() const = 0;
   virtual bool IsValid(int position) const = 0;
+  // The characters at [position, position + length); a range the source no longer (or never)
+  // holds records an error and gives an empty text, never one padded with NUL bytes.
   virtual std::string Substring(int position, int length) = 0;
   virtual int Write(std::string_view text) = 0;
 
@@ -105,8 +107,9 @@ class xmlBContext {
   bool IsAlnum();
   // Consumes and returns a quotation mark; otherwise records "Quote expected" and gives ' '.
   char ExpectQuote();
+  // An optional sign and decimal digits; wraps modulo 2^32 like the stored 32-bit numbers.
   int ParseInt();
-  // Reads up to and over `terminator`; the text before it when wanted.
+  // Reads up to and over `terminator`; the text before it, whole, when wanted.
   std::optional<std::string> ReadUntil(std::string_view terminator, bool wantText);
   // Skips white space, comments and "<?...>" / "<!...>" constructs; returns the error flag.
   int SkipMisc();

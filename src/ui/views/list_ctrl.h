@@ -20,6 +20,7 @@
 #include "platform/wintypes.h"
 #include "ui/message_map.h"
 #include "ui/views/image_list.h"
+#include "ui/views/label_editor.h"
 
 class QHeaderView;
 #include <QLineEdit>
@@ -238,7 +239,7 @@ class ListCtrl : public QAbstractScrollArea {
 
   // ---- label editing
   QLineEdit* EditLabel(int index);
-  QLineEdit* GetEditControl() const { return editor_; }
+  QLineEdit* GetEditControl() const { return editor_.GetEdit(); }
   void CancelEditLabel();
 
   // Sends a notification: the nearest parent Window gets it unless a derived class
@@ -258,7 +259,6 @@ class ListCtrl : public QAbstractScrollArea {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   bool viewportEvent(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Draws one item (or sub-item in report mode) the list's own way.
   virtual void DrawItemDefault(QPainter& p, int index, int subItem, const RECT& rc, COLORREF text,
@@ -309,7 +309,7 @@ class ListCtrl : public QAbstractScrollArea {
   int hintFirst_ = -1, hintLast_ = -2;
   QHeaderView* header_ = nullptr;
   QStandardItemModel* headerModel_ = nullptr;
-  QPointer<QLineEdit> editor_;
+  LabelEditor editor_{this};
   int editIndex_ = -1;
   QPoint pressPos_;
   int pressItem_ = -1;

@@ -99,6 +99,32 @@ convert alpha.png -define webp:lossless=true lossless.webp
 convert lossless.webp -background white -flatten -alpha off -depth 8 ref/lossless.webp.ppm
 convert -delay 20 base.png \( base.png -negate \) -loop 0 anim.webp
 
+# Deep samples that are not multiples of 257, so dropping them to 8 bits must round, not cut;
+# the references keep all 16 bits (colour, and the alpha on its own).
+convert -size 48x32 gradient:'#ff2000-#0020ff' -fill '#20e040' -draw 'circle 24,16 24,6' -depth 16 PNG48:deep16.png
+convert deep16.png -depth 16 ref/deep16.ppm
+convert deep16.png -alpha set -channel A -fx 'i/w' +channel -depth 16 PNG64:deepalpha16.png
+convert deepalpha16.png -alpha off -depth 16 ref/deepalpha16.ppm
+convert deepalpha16.png -alpha extract -depth 16 ref/deepalpha16.alpha.pgm
+convert deep16.png -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16 deepgrey16.png
+convert deepgrey16.png -depth 16 ref/deepgrey16.pgm
+convert deep16.png -depth 16 -compress zip deep16.tif
+convert deepalpha16.png -depth 16 -compress zip deepalpha16.tif
+# CMYK TIFF; its ink samples as ImageMagick reads them, four grey samples per pixel.
+convert base.png -colorspace CMYK -depth 8 -compress lzw cmyk.tif
+{ printf 'P5\n192 32\n255\n'; convert cmyk.tif -depth 8 cmyk:-; } > ref/cmyk.tif.inks.pgm
+convert cmyk.tif -colorspace sRGB -depth 8 ref/cmyk.tif.ppm
+# BMP, 32 bits with an alpha mask and real transparency.
+convert alpha.png -define bmp:format=bmp4 BMP:bmpalpha.bmp
+convert bmpalpha.bmp -background white -flatten -alpha off -depth 8 ref/bmpalpha.bmp.ppm
+
+# Complete pictures without their last bytes: the GIF trailer, the PNG end chunk, the JPEG
+# end marker.
+head -c -1 anim.gif > notrailer.gif
+head -c -1 single.gif > notrailer1.gif
+head -c -12 rgb.png > noend.png
+head -c -2 photo.jpg > noeoi.jpg
+
 # Bad files: cut in half, empty, not a picture.
 head -c $(( $(stat -c %s photo.jpg) / 2 )) photo.jpg > truncated.jpg
 head -c $(( $(stat -c %s rgb.png) / 2 )) rgb.png > truncated.png

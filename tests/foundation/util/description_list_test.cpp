@@ -89,5 +89,76 @@ TEST(DescriptionList, GrowsPastInitialTable) {
   }
 }
 
+// Names and descriptions the code page cannot hold survive a round trip: the list is then
+// written as UTF-8 with its mark; while the code page holds everything it stays in use.
+TEST(DescriptionList, NamesOutsideTheCodePageRoundTrip) {
+  struct Case {
+    const char* name;
+    const char* description;
+    bool utf8;      // written as UTF-8 with the mark
+    bool newFirst;  // the descending order puts the new name before "old.jpg"
+  };
+  const Case cases[] = {
+      {"café.jpg", "terrace", true, false},
+      {"简体照片.jpg", "simplified characters Big5 lacks", true, true},
+      {"a.jpg", "crème brûlée", true, false},
+      {"海灘.jpg", "傍晚", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = MakeTempDir("desc") / "descript.ion";
+    WriteFile(file, FromUtf8To("old.jpg 舊的說明\r\n", "CP950"));  // as another program wrote it
+    {
+      DescriptionList list(file.string(), false, false, true);
+      EXPECT_EQ(list.GetEncoding(), DescriptionList::Encoding::kCodePage);
+      list.SetDescription(c.name, c.description);
+    }
+    const std::string bytes = ReadFile(file);
+    const std::string added = std::string(c.name) + " " + c.description + "\r\n";
+    const std::string old = "old.jpg 舊的說明\r\n";
+    const std::string lines = c.newFirst ? added + old : old + added;
+    EXPECT_EQ(bytes, c.utf8 ? "\xEF\xBB\xBF" + lines : FromUtf8To(lines, "CP950"));
+    DescriptionList again(file.string(), false, false, true);
+    EXPECT_EQ(again.GetEncoding(), c.utf8 ? DescriptionList::Encoding::kUtf8WithMark
+                                          : DescriptionList::Encoding::kCodePage);
+    ASSERT_TRUE(again.GetDescription(c.name));
+    EXPECT_EQ(*again.GetDescription(c.name), c.description);
+    ASSERT_TRUE(again.GetDescription("old.jpg"));
+    EXPECT_EQ(*again.GetDescription("old.jpg"), "舊的說明");
+    EXPECT_EQ(again.GetDescription("caf?.jpg"), nullptr);
+  }
+}
+
+// A file another program wrote in UTF-8 without a mark reads as UTF-8 and is written back in
+// the same form; bytes that are not UTF-8 are read in the code page.
+TEST(DescriptionList, ReadsEachFileInTheFormItWasWritten) {
+  const fs::path folder = MakeTempDir("desc");
+  const fs::path utf8 = folder / "utf8.ion";
+  WriteFile(utf8, "café.jpg terrace\n");
+  {
+    DescriptionList list(utf8.string(), false, false, true);
+    EXPECT_EQ(list.GetEncoding(), DescriptionList::Encoding::kUtf8);
+    ASSERT_TRUE(list.GetDescription("CAFÉ.JPG"));
+    EXPECT_EQ(*list.GetDescription("café.jpg"), "terrace");
+    list.SetDescription("b.jpg", "plain");
+  }
+  EXPECT_EQ(ReadFile(utf8), "café.jpg terrace\r\nb.jpg plain\r\n");
+
+  // "照片" in Big5 is not valid UTF-8; a cut UTF-8 sequence after a mark stays readable.
+  const fs::path big5 = folder / "big5.ion";
+  WriteFile(big5, FromUtf8To("照片.jpg 說明\n", "CP950"));
+  DescriptionList fromBig5(big5.string(), false, false, true);
+  EXPECT_EQ(fromBig5.GetEncoding(), DescriptionList::Encoding::kCodePage);
+  ASSERT_TRUE(fromBig5.GetDescription("照片.jpg"));
+  EXPECT_EQ(*fromBig5.GetDescription("照片.jpg"), "說明");
+  const fs::path damaged = folder / "damaged.ion";
+  WriteFile(damaged, "\xEF\xBB\xBFok.jpg fine\nbad.jpg caf\xC3\n");
+  DescriptionList fromDamaged(damaged.string(), false, false, true);
+  ASSERT_TRUE(fromDamaged.GetDescription("ok.jpg"));
+  EXPECT_EQ(*fromDamaged.GetDescription("ok.jpg"), "fine");
+  ASSERT_TRUE(fromDamaged.GetDescription("bad.jpg"));
+  EXPECT_EQ(*fromDamaged.GetDescription("bad.jpg"), "caf?");
+}
+
 }  // namespace
 }  // namespace foundation

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "foundation/util/message_box.h"
@@ -301,13 +302,53 @@ TEST(PathHelpers, ReportFileErrorPrefersInvalidNameText) {
   EXPECT_TRUE(ReportFileError(nullptr, kStringNewFolderFailed));
   platform::SetLastError(ERROR_ACCESS_DENIED);
   EXPECT_TRUE(ReportFileError(nullptr, kStringNewFolderFailed));
-  platform::SetLastError(0xFFFF);  // no text for it: nothing shown
+  platform::SetLastError(0xFFFF);  // no text of its own: a generic one naming it
+  EXPECT_TRUE(ReportFileError(nullptr, kStringNewFolderFailed));
+  platform::SetLastError(ERROR_SUCCESS);  // nothing failed: nothing shown
   EXPECT_FALSE(ReportFileError(nullptr, kStringNewFolderFailed));
-  ASSERT_EQ(boxes.boxes.size(), 2u);
+  ASSERT_EQ(boxes.boxes.size(), 3u);
   EXPECT_EQ(boxes.boxes[0].text, resources::LoadString(3002));
   EXPECT_EQ(boxes.boxes[0].caption, "新增資料夾失敗");
   EXPECT_EQ(boxes.boxes[1].text, SystemErrorText(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(boxes.boxes[1].text.empty());
+  EXPECT_NE(boxes.boxes[2].text.find("65535"), std::string::npos);
+}
+
+// The failures users meet most each show a text: from the errno kept beside the number when
+// the call left one, else the number's own text.
+TEST(PathHelpers, LastErrorMessageShowsEveryFailure) {
+  struct Case {
+    DWORD error;
+    int err;  // 0: set without an errno
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ERROR_DISK_FULL, ENOSPC, "No space left on device."},
+      {ERROR_DISK_FULL, EDQUOT, "Disk quota exceeded."},
+      {ERROR_DISK_FULL, 0, "There is not enough space on the disk."},
+      {ERROR_WRITE_PROTECT, EROFS, "Read-only file system."},
+      {ERROR_WRITE_PROTECT, 0, "The file system is read-only."},
+      {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, "File name too long."},
+      {ERROR_TOO_MANY_OPEN_FILES, EMFILE, "Too many open files."},
+      {ERROR_BUSY, EBUSY, "Device or resource busy."},
+      {ERROR_GEN_FAILURE, EIO, "Input/output error."},
+  };
+  for (const Case& c : cases) {
+    test::MessageRecorder boxes;
+    if (c.err) {
+      platform::SetLastErrorFromErrno(c.err);
+    } else {
+      platform::SetLastError(c.error);
+    }
+    ASSERT_EQ(platform::GetLastError(), c.error);
+    EXPECT_TRUE(ShowLastErrorMessage(nullptr, "Copy Failed"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, c.expected);
+    EXPECT_EQ(boxes.boxes[0].type, MB_ICONINFORMATION);
+  }
+  // The errno belongs to the last error only: another number gets its own text.
+  platform::SetLastErrorFromErrno(EDQUOT);
+  EXPECT_EQ(SystemErrorText(ERROR_BUSY), "The requested resource is in use.");
 }
 
 }  // namespace

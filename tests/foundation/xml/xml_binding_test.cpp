@@ -204,5 +204,64 @@ TEST(XmlBinding, ContextPrimitives) {
   EXPECT_STREQ(b.GetData(), "");
 }
 
+// Values longer than the three-page read window come back whole; a range that has left the
+// window is an error, never text padded with NUL bytes.
+TEST(XmlBinding, ValuesLongerThanTheWindow) {
+  const fs::path folder = MakeTempDir("xml");
+  for (int length : {3 * xmlBPage::kSize - 100, 3 * xmlBPage::kSize + 1, 200000}) {
+    SCOPED_TRACE(length);
+    const std::string name(std::size_t(length), 'v');
+    const fs::path path = folder / "long.xml";
+    WriteFile(path, "<states><state name=\"" + name + "\" value=\"5\"/></states>");
+    xmlBFileContext c;
+    auto parsed = ParseFile(c, path);
+    ASSERT_FALSE(c.HasError()) << c.GetErrorText() << " at " << c.GetErrorPosition();
+    ASSERT_EQ(parsed->GetChildren().size(), 1u);
+    const auto* state = static_cast<const State*>(parsed->GetChildren()[0].get());
+    EXPECT_EQ(state->name.size(), name.size());
+    EXPECT_EQ(state->name.find('\0'), std::string::npos);
+    EXPECT_EQ(state->value, 5);
+  }
+
+  const fs::path path = folder / "slid.xml";
+  WriteFile(path, std::string(5 * xmlBPage::kSize, 'x'));
+  xmlBFileContext c;
+  ASSERT_EQ(c.Open(path.string()), 1);
+  c.SetPosition(3 * xmlBPage::kSize);
+  ASSERT_TRUE(c.EnsureData());  // the window slides past the start of the file
+  EXPECT_EQ(c.Substring(10, 20), "");
+  EXPECT_EQ(c.GetErrorText(), "Value longer than the read window");
+  xmlBFileContext past;
+  ASSERT_EQ(past.Open(path.string()), 1);
+  EXPECT_EQ(past.Substring(5 * xmlBPage::kSize - 2, 4), "");
+  EXPECT_EQ(past.GetErrorText(), "Unexpected end of file");
+}
+
+// Numbers wrap modulo 2^32 like the stored 32-bit values, the lowest one included.
+TEST(XmlBinding, ParseIntWrapsWithoutOverflow) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"-2147483648", INT32_MIN},
+      {"2147483647", INT32_MAX},
+      {"2147483648", INT32_MIN},
+      {"-2147483649", INT32_MAX},
+      {"4294967295", -1},
+      {"+17", 17},
+      {"-0", 0},
+      {"99999999999", 1215752191},
+  };
+  const fs::path path = MakeTempDir("xml") / "n.xml";
+  for (const Case& c : cases) {
+    WriteFile(path, std::string(c.text) + "x");
+    xmlBFileContext context;
+    ASSERT_EQ(context.Open(path.string()), 1);
+    EXPECT_EQ(context.ParseInt(), c.value) << c.text;
+    EXPECT_EQ(context.Peek(), 'x') << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace foundation
