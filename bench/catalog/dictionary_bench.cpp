@@ -50,9 +50,10 @@ const Dictionary& Made() {
     out.folder = BenchDir() + "/catalog/";
     CDBConnectionCore core(nullptr);
     if (core.CreateCatalog(out.folder, true, false) != kDbOk) abort();
-    auto* lists = static_cast<CDBLookupListTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupList));
-    auto* items =
-        static_cast<CDBLookupListItemTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupListItem));
+    auto* lists =
+        static_cast<CDBLookupListTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupList));
+    auto* items = static_cast<CDBLookupListItemTable*>(
+        core.GetCatalog()->GetTable(TableSlot::kLookupListItem));
     auto* fields =
         static_cast<CDBFieldSetFieldTable*>(core.GetCatalog()->GetTable(TableSlot::kFieldSetField));
     if (lists->AddKeywordList(out.list) != kDbOk) abort();

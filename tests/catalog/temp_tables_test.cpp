@@ -1,7 +1,8 @@
 // The backup relocation list, the search pair tables and the converter's path map.
+#include "catalog/storage/tables/temp_tables.h"
+
 #include <gtest/gtest.h>
 
-#include "catalog/storage/tables/temp_tables.h"
 #include "catalog_fixture.h"
 #include "xbase/table.h"
 
@@ -30,7 +31,8 @@ class FakeStore : public OlderCatalogStore {
 
 TEST(CatalogTempTables, RelocationListsEachAssetOnce) {
   Connected c;
-  auto* rel = static_cast<CDBRelocationTable*>(c.core.GetCatalog()->GetTable(TableSlot::kRelocation));
+  auto* rel =
+      static_cast<CDBRelocationTable*>(c.core.GetCatalog()->GetTable(TableSlot::kRelocation));
   ASSERT_NE(rel, nullptr);
   EXPECT_EQ(rel->Open(false), kDbNotSupported);
   ASSERT_EQ(rel->Create(), kDbOk);

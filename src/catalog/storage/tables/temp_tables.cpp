@@ -31,7 +31,7 @@ int LookupKey(CDBTableBase& table, const char* tag, const std::string& key, bool
 int CDBRelocationTable::CreateSchema(const std::string& name, int flags) {
   Close();
   const xbase::FieldList fields = {
-      {"ASSET_ID", xbase::kTypeDouble, 8},  {"TARGET_LOC", xbase::kTypeText, 520},
+      {"ASSET_ID", xbase::kTypeDouble, 8},   {"TARGET_LOC", xbase::kTypeText, 520},
       {"SOURCE_LOC", xbase::kTypeText, 520}, {"FOLDER_ID", xbase::kTypeDouble, 8},
       {"FOLD_RT_ID", xbase::kTypeDouble, 8}, {"NWASSET_ID", xbase::kTypeDouble, 8},
   };

@@ -14,8 +14,8 @@
 namespace catalog {
 
 // Temporary: no ID column, no ID tags, no "TS", no name.
-inline constexpr int kCreateTemporary = kCreateNoId | kCreateIdNoAuto | kCreateNoTs |
-                                        kCreateTsNoAuto;
+inline constexpr int kCreateTemporary =
+    kCreateNoId | kCreateIdNoAuto | kCreateNoTs | kCreateTsNoAuto;
 
 class CDBRelocationTable : public CDBTableBase {
  public:
