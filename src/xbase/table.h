@@ -140,6 +140,10 @@ class Table {
   // Grows with every change this handle makes to its records (relations use it to know
   // when the rows they found are out of date).
   std::uint64_t ChangeStamp() const { return changeStamp_; }
+  // The index file's change counter after catching up with other processes: it grows with
+  // every index write by any handle, so a cache of rows can tell that another process
+  // deleted or renamed one even when the record count stayed. 0 without an index.
+  std::uint64_t IndexChangeCounter();
 
   // The raw bytes of the current record (deletion flag first).
   const std::string& RecordBuffer() const { return rec_; }

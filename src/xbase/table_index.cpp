@@ -82,6 +82,12 @@ int Table::RefreshIndex() {
   return kSuccess;
 }
 
+std::uint64_t Table::IndexChangeCounter() {
+  if (!index_) return 0;
+  if (RefreshIndex() != kSuccess) return 0;
+  return index_->changeCounter();
+}
+
 void Table::KeysOf(std::vector<std::optional<std::string>>& keys) {
   keys.clear();
   std::string k;

@@ -264,7 +264,12 @@ TEST(CatalogLifecycle, TablesOutliveTheirConnectionSafely) {
   EXPECT_EQ(table->Close(), kDbOk) << "the handle went with the old context";
   EXPECT_EQ(table->Open(false), kDbOk);
   table.reset();
-  EXPECT_EQ(core.GetCodeBase()->Tables().size(), 2u) << "only the catalog's own tables stay";
+  std::size_t own = 0;
+  for (int slot = 0; slot < int(TableSlot::kCount); ++slot) {
+    const CDBTableBase* t = core.GetCatalog()->GetTable(TableSlot(slot));
+    own += t && t->IsOpen();
+  }
+  EXPECT_EQ(core.GetCodeBase()->Tables().size(), own) << "only the catalog's own tables stay";
 }
 
 TEST(CatalogLifecycle, FirstConnectClearsTheRebuildRequest) {

@@ -14,6 +14,9 @@
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
+#include "catalog/storage/tables/small_tables.h"
+#include "catalog/storage/tables/type_tables.h"
+#include "resources/strings.h"
 #include "xbase/context.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -123,12 +126,35 @@ int CDBCatalog::CreateAllTables() {
   if (CDBConfigTable* config = GetConfigTable()) {
     if (const int rc = config->CreateDefaultRecords(); rc != kDbOk) return rc;
   }
-  // The initial lookup lists (from the initial-lists file). The initial asset and file
-  // types with their join row come with the type tables.
+  if (const int rc = CreateInitialTypes(); rc != kDbOk) return rc;
+  // The initial lookup lists (from the initial-lists file).
   if (CDBTableBase* items = GetTable(S::kLookupListItem)) {
     if (const int rc = items->CreateDefaultRecords(); rc != kDbOk) return rc;
   }
   return WriteVersionFile(nullptr);
+}
+
+int CDBCatalog::CreateInitialTypes() {
+  auto* assetTypes = static_cast<CDBAssetTypeTable*>(GetTable(S::kAssetType));
+  auto* fileTypes = static_cast<CDBFileTypeTable*>(GetTable(S::kFileType));
+  auto* join = static_cast<CDBJoinAssetTypeFileTypeTable*>(GetTable(S::kJoinAssetTypeFileType));
+  if (!assetTypes || !fileTypes || !join) return kDbOk;
+  // Every catalog knows folders as an asset type of their own, and the file type that
+  // stands for a file no other type claims.
+  CDBAssetTypeRec folderType;
+  folderType.name = resources::LoadString(22621);
+  folderType.description = resources::LoadString(22622);
+  if (const int rc = assetTypes->AddRecord(folderType); rc != kDbOk) return rc;
+  CDBFileTypeRec folderFiles;
+  folderFiles.name = resources::LoadString(22500);
+  folderFiles.extensions = resources::LoadString(22501);
+  if (const int rc = fileTypes->AddRecord(folderFiles); rc != kDbOk) return rc;
+  std::int64_t joinId = 0;
+  if (const int rc = join->AddRecord(folderFiles.id, folderType.id, joinId); rc != kDbOk) return rc;
+  CDBFileTypeRec unknown;
+  unknown.name = resources::LoadString(22502);
+  unknown.extensions = resources::LoadString(22503);
+  return fileTypes->AddRecord(unknown);
 }
 
 int CDBCatalog::OpenAllTables(bool rebuildRequest) {
@@ -137,12 +163,35 @@ int CDBCatalog::OpenAllTables(bool rebuildRequest) {
     if (!t) continue;
     if (const int rc = t->Open(rebuildRequest); rc != kDbOk) return rc;
   }
-  // The thumbnail tables of the definitions open with the ThumbDefn table's class.
-  thumbDefinitions_.clear();
+  if (const int rc = ReadThumbDefinitions(); rc != kDbOk) return rc;
   for (S slot : kOpenLast) {
     CDBTableBase* t = GetTable(slot);
     if (!t) continue;
     if (const int rc = t->Open(rebuildRequest); rc != kDbOk) return rc;
+  }
+  return kDbOk;
+}
+
+int CDBCatalog::ReadThumbDefinitions() {
+  thumbDefinitions_.clear();
+  auto* defs = static_cast<CDBThumbDefnTable*>(GetTable(S::kThumbDefn));
+  if (!defs) return kDbOk;
+  foundation::CollectionClass<CDBThumbDefnRec> list;
+  if (const int rc = defs->GetList(list); rc != kDbOk) return rc;
+  // A catalog without sizes gets the default two, unless nothing may be written.
+  if (list.GetCount() == 0 && core_->GetType() != kConnReadOnly) {
+    if (const int rc = defs->CreateDefaultRecords(); rc != kDbOk) return rc;
+    if (const int rc = defs->GetList(list); rc != kDbOk) return rc;
+  }
+  for (auto* r = list.GetFirst(); r; r = list.GetNext()) {
+    CDBThumbDefnRec copy;
+    copy.id = r->id;
+    copy.ts = r->ts;
+    copy.width = r->width;
+    copy.height = r->height;
+    copy.quality = r->quality;
+    copy.dibType = r->dibType;
+    thumbDefinitions_.push_back(copy);
   }
   return kDbOk;
 }

@@ -76,6 +76,7 @@ class CDBCatalog {
   int CreateAllTables();
   int OpenAllTables(bool rebuildRequest);
   int CloseAllTables();
+  const std::vector<CDBThumbDefnRec>& ThumbDefinitions() const { return thumbDefinitions_; }
   // Writes "ver.bin" (1, 0, 0 as 32-bit little-endian integers) into `folder` or the
   // catalog folder, through a temporary file renamed over it. Always kDbOk.
   int WriteVersionFile(const char* folder);
@@ -96,6 +97,11 @@ class CDBCatalog {
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;
 
  private:
+  // The folder asset type, the folder and the unknown file types, and their join row.
+  int CreateInitialTypes();
+  // The thumbnail sizes of the catalog (the default ones added to a catalog without any).
+  int ReadThumbDefinitions();
+
   CDBConnectionCore* core_;
   std::array<std::unique_ptr<CDBTableBase>, static_cast<std::size_t>(TableSlot::kCount)> tables_;
   std::map<std::int64_t, std::unique_ptr<CDBTableBase>> thumbTables_;

@@ -3,6 +3,7 @@
 // row. Every ID is a signed 64-bit integer, every date-time a DBDateTime (empty = 0).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalog/storage/db_datetime.h"
@@ -236,6 +237,24 @@ class CDBSyncDeviceRec {
   std::string rules_;
 };
 
+// A photo-server share. The password is kept only as a salted hash; a new clear text
+// travels in `newPassword` from the dialog to the write and is never stored or copied.
+class CDBShareDefinitionRec {
+ public:
+  virtual ~CDBShareDefinitionRec() = default;
+  std::int64_t id = 0;       // SHDEFN_ID
+  std::string name;          // NAME
+  std::string passwordHash;  // PASSWORD: empty when the share has no password
+  // When set, the write replaces the password: an empty text removes it.
+  std::optional<std::string> newPassword;
+  std::int32_t shareType = 0;               // SHARE_TYPE
+  std::uint8_t fullResolutionDownload = 0;  // EN_FRES_DL
+  std::uint8_t recursive = 0;               // IS_RECURSV
+  std::string htmlTitle;                    // HTML_TITLE
+  DBDateTime ts;
+  bool HasPassword() const { return !passwordHash.empty(); }
+};
+
 class CDBJoinSyncDeviceAssetRec {
  public:
   virtual ~CDBJoinSyncDeviceAssetRec() = default;
@@ -250,6 +269,14 @@ class CDBJoinBackupAssetRec {
   virtual ~CDBJoinBackupAssetRec() = default;
   std::int64_t assetId = 0;
   std::string location;
+};
+
+// One asset to be copied into a backup: where it is, where the copy goes, and the IDs the
+// copy has in the copied catalog.
+struct CDBBackupAssetRec {
+  std::int64_t assetId = 0;
+  std::string sourceLocation, targetLocation;
+  std::int64_t folderRootId = 0, folderId = 0, newAssetId = 0;
 };
 
 class CDBBackupRec {

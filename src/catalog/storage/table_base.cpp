@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
@@ -653,6 +654,28 @@ int CDBTableBase::AppendCopy(CDBTableBase* source) {
   }
   if (const int m = MapResult(handle_->Append()); m != kDbOk) return m;
   return MapResult(handle_->Write());
+}
+
+// ---------------------------------------------------------------- queries
+
+int CDBTableBase::ForEachWhere(std::string_view filter, const std::function<bool()>& each) {
+  if (!IsOpen()) return kDbNotOpen;
+  int crc = 0;
+  std::unique_ptr<xbase::Expr> where;
+  if (!filter.empty()) {
+    where = xbase::Expr::Compile(*handle_, filter, &crc);
+    if (!where) return MapResult(crc ? crc : -1);
+  }
+  int rc = handle_->SelectTag(kIdNdTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  for (rc = handle_->Top(); rc == 0 && !handle_->Eof(); rc = handle_->Skip()) {
+    if (handle_->Deleted()) continue;
+    if (where && !where->IsTrue()) continue;
+    if (!each()) return kDbOk;
+  }
+  if (rc == xbase::kEof) return kDbOk;
+  return MapResult(rc);
 }
 
 }  // namespace catalog

@@ -8,6 +8,7 @@
 // (double, auto-increment) and "TS" (date-time, auto-time-stamp); the unique tags "ID_TAG"
 // and "ID_ND_TAG" (the latter without deleted records); 64-bit IDs travel as doubles.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -147,6 +148,17 @@ class CDBTableBase {
   int WriteRecord();
   int DeleteAllRecords();
   int AppendCopy(CDBTableBase* source);
+
+  // ----- Queries. Walks the live rows in ID order that satisfy `filter` (an expression of
+  // this table; every outside value in it quoted), calling `each` on each current row
+  // until it answers false. kDbOk, or the engine's error mapped.
+  int ForEachWhere(std::string_view filter, const std::function<bool()>& each);
+  // The ID a source row got in this table during an import (0 when none).
+  std::int64_t RemappedID(std::int64_t sourceId) const {
+    auto it = idRemap_.find(sourceId);
+    return it == idRemap_.end() ? 0 : it->second;
+  }
+  void SetRemappedID(std::int64_t sourceId, std::int64_t newId) { idRemap_[sourceId] = newId; }
 
  protected:
   // Rebuilds the column and tag maps from the open handle.

@@ -1,6 +1,10 @@
 #include "catalog/storage/tables/field_set_side_table.h"
 
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
+#include "catalog/storage/tables/field_set_field_table.h"
+#include "catalog/storage/tables/field_set_table_table.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -16,9 +20,27 @@ int CDBFieldSetSideTable::CreateTable(const std::string& idColumn, const xbase::
   return CDBTableBase::CreateTable(idColumn, fields, tags, name, flags | kCreateIdNoAuto);
 }
 
-int CDBFieldSetSideTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  // The tags of indexed fields come from the field definitions, which their table adds.
+int CDBFieldSetSideTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                      const std::string& name) {
   idColumn = kAssetId;
+  // Every indexed field stored here has a tag named like its column.
+  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
+  if (!catalog) return kDbNotOpen;
+  auto* fields = static_cast<CDBFieldSetFieldTable*>(catalog->GetTable(TableSlot::kFieldSetField));
+  CDBFieldSetTableTable* sides = catalog->GetFieldSetTableTable();
+  if (!fields || !sides) return kDbNoTable;
+  const std::size_t slash = name.rfind('/');
+  std::int64_t sideId = 0;
+  const int found =
+      sides->FindByName(slash == std::string::npos ? name : name.substr(slash + 1), sideId);
+  // A table the dictionary does not list has no field of its own to index.
+  if (found == kDbNotFound) return kDbOk;
+  if (found != kDbOk) return found;
+  foundation::CollectionClass<CDBFieldSetFieldRec> all;
+  if (const int rc = fields->GetAll(all); rc != kDbOk) return rc;
+  for (const CDBFieldSetFieldRec* f = all.GetFirst(); f; f = all.GetNext())
+    if (f->indexed == 1 && f->sideTableId == sideId && !f->columnName.empty())
+      tags.push_back({f->columnName, f->columnName, "", false, false});
   return kDbOk;
 }
 

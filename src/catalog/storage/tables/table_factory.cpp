@@ -2,7 +2,13 @@
 // its place in the create and open orders is its slot's place there (storage/catalog.cpp).
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/tables/config_table.h"
+#include "catalog/storage/tables/field_set_defn_tables.h"
+#include "catalog/storage/tables/field_set_field_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
+#include "catalog/storage/tables/lookup_list_tables.h"
+#include "catalog/storage/tables/small_tables.h"
+#include "catalog/storage/tables/temp_tables.h"
+#include "catalog/storage/tables/type_tables.h"
 
 namespace catalog {
 
@@ -12,6 +18,30 @@ std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore
       return std::make_unique<CDBConfigTable>(core);
     case TableSlot::kFieldSetTable:
       return std::make_unique<CDBFieldSetTableTable>(core);
+    case TableSlot::kFieldSetField:
+      return std::make_unique<CDBFieldSetFieldTable>(core);
+    case TableSlot::kFileType:
+      return std::make_unique<CDBFileTypeTable>(core);
+    case TableSlot::kAssetType:
+      return std::make_unique<CDBAssetTypeTable>(core);
+    case TableSlot::kJoinAssetTypeFileType:
+      return std::make_unique<CDBJoinAssetTypeFileTypeTable>(core);
+    case TableSlot::kLookupList:
+      return std::make_unique<CDBLookupListTable>(core);
+    case TableSlot::kLookupListItem:
+      return std::make_unique<CDBLookupListItemTable>(core);
+    case TableSlot::kFieldSetDefn:
+      return std::make_unique<CDBFieldSetDefnTable>(core);
+    case TableSlot::kJoinFieldSetFileType:
+      return std::make_unique<CDBJoinFieldSetFileTypeTable>(core);
+    case TableSlot::kShareDefinition:
+      return std::make_unique<CDBShareDefinitionTable>(core);
+    case TableSlot::kSyncDevice:
+      return std::make_unique<CDBSyncDeviceTable>(core);
+    case TableSlot::kThumbDefn:
+      return std::make_unique<CDBThumbDefnTable>(core);
+    case TableSlot::kRelocation:
+      return std::make_unique<CDBRelocationTable>(core);
     default:
       return nullptr;
   }

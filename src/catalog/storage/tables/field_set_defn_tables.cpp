@@ -1,0 +1,285 @@
+#include "catalog/storage/tables/field_set_defn_tables.h"
+
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/result_codes.h"
+#include "xbase/codes.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+std::string Id(std::int64_t v) {
+  return std::to_string(v);
+}
+
+int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
+                 std::int64_t& newId) {
+  const int rc = table.AppendCopy(source);
+  if (rc == kDbOk) newId = table.GetInt64(idColumn);
+  return table.UnlockAll(rc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FieldSetDefn
+
+int CDBFieldSetDefnTable::Create() {
+  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 255},
+                                   {"CLIENT_ID", xbase::kTypeInteger, 10}};
+  xbase::TagList tags;
+  std::string unused;
+  GetIdColumn(tags, unused, kName);
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBFieldSetDefnTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                      const std::string&) {
+  tags.push_back({"FSC_ID_TAG", "CLIENT_ID", ".NOT. DELETED()", false, false});
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+void CDBFieldSetDefnTable::ReadCurrent(CDBFieldSetDefnRec& rec) const {
+  rec.id = GetInt64(kIdColumn);
+  rec.name = GetString("NAME");
+  rec.clientId = GetInt("CLIENT_ID");
+  GetDateTime(rec.ts);
+}
+
+int CDBFieldSetDefnTable::EnsureCache() {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  const std::int64_t count = t->RecCount();
+  const std::uint64_t counter = t->IndexChangeCounter();
+  // Another process that deleted or renamed a set changed the index: read again then too.
+  if (loadedCount_ >= 0 && count <= loadedCount_ && counter == loadedCounter_) return kDbOk;
+  cache_.RemoveAll();
+  ++loads_;
+  int result = kDbOk;
+  const int rc = ForEachWhere("", [&] {
+    auto* rec = new CDBFieldSetDefnRec;
+    ReadCurrent(*rec);
+    if (!cache_.Add(rec->id, rec)) {
+      delete rec;
+      result = kDbUniqueViolation;
+      return false;
+    }
+    return true;
+  });
+  if (rc != kDbOk || result != kDbOk) {
+    Invalidate();
+    return rc != kDbOk ? rc : result;
+  }
+  loadedCount_ = count;
+  loadedCounter_ = t->IndexChangeCounter();
+  return kDbOk;
+}
+
+int CDBFieldSetDefnTable::GetList(foundation::CollectionClass<CDBFieldSetDefnRec>& out) {
+  if (const int rc = EnsureCache(); rc != kDbOk) return rc;
+  for (auto* r = cache_.GetFirst(); r; r = cache_.GetNext()) {
+    auto* copy = new CDBFieldSetDefnRec(*r);
+    if (!out.Add(copy->id, copy)) {
+      delete copy;
+      return kDbUniqueViolation;
+    }
+  }
+  return kDbOk;
+}
+
+int CDBFieldSetDefnTable::GetIDsOrderByClientID(std::map<std::int32_t, std::int64_t>& out) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->SelectTag("FSC_ID_TAG"));
+  for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip())
+    out[GetInt("CLIENT_ID")] = GetInt64(kIdColumn);
+  return rc;
+}
+
+int CDBFieldSetDefnTable::AddRecord(CDBFieldSetDefnRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetInt("CLIENT_ID", rec.clientId);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  Invalidate();
+  return UnlockAll(rc);
+}
+
+int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kIdNdTag);
+  if (rc == 0) rc = t->Seek(double(rec.id));
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  if (const int m = LockRecord(t->RecNo()); m != kDbOk) return m;
+  if (CompareDateTime(rec.ts) != 0) return UnlockAll(kDbChanged);
+  int m = SetString("NAME", rec.name);
+  if (m == kDbOk) m = WriteRecord();
+  if (m == kDbOk) GetDateTime(rec.ts);
+  Invalidate();
+  return UnlockAll(m);
+}
+
+int CDBFieldSetDefnTable::DeleteByID(std::int64_t id) {
+  const int rc = CDBTableBase::DeleteByID(id);
+  if (rc == kDbOk) Invalidate();
+  return rc;
+}
+
+int CDBFieldSetDefnTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  return ForEachWhere("TRIM(NAME) == " + QuoteXBaseString(source->GetString("NAME")), [&] {
+    matchedId = GetInt64(kIdColumn);
+    return false;
+  });
+}
+
+int CDBFieldSetDefnTable::ImportUpdate(CDBTableBase*, std::int64_t) {
+  Invalidate();
+  return kDbOk;
+}
+
+int CDBFieldSetDefnTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  Invalidate();
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+int CDBFieldSetDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return ImportAdd(source, newId);
+}
+
+// ---------------------------------------------------------------- JoinFieldSetFileType
+
+int CDBJoinFieldSetFileTypeTable::Create() {
+  const xbase::FieldList fields = {{"FSD_ID", xbase::kTypeDouble, 8},
+                                   {"FILE_TP_ID", xbase::kTypeDouble, 8}};
+  xbase::TagList tags;
+  std::string unused;
+  GetIdColumn(tags, unused, kName);
+  return CreateTable("ID", &fields, &tags, kName, 0);
+}
+
+int CDBJoinFieldSetFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                              const std::string&) {
+  tags.push_back({"FSD_ID_TAG", "FSD_ID", "", false, false});
+  tags.push_back({"FTYPID_TAG", "FILE_TP_ID", "", false, false});
+  idColumn = "ID";
+  return kDbOk;
+}
+
+CDBTableBase* CDBJoinFieldSetFileTypeTable::Catalogued(TableSlot slot) const {
+  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
+  return catalog ? catalog->GetTable(slot) : nullptr;
+}
+
+int CDBJoinFieldSetFileTypeTable::ListByFieldSet(std::int64_t fieldSetId, CDBIDVector& out) {
+  return ForEachWhere("FSD_ID = " + Id(fieldSetId), [&] {
+    out.Add(GetInt64("ID"));
+    return true;
+  });
+}
+
+int CDBJoinFieldSetFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag("FTYPID_TAG");
+  if (rc == 0) rc = t->Seek(double(fileTypeId));
+  for (; rc == 0 && !t->Eof(); rc = t->Skip()) {
+    if (GetInt64("FILE_TP_ID") != fileTypeId) return kDbOk;
+    if (!t->Deleted()) out.Add(GetInt64("ID"));
+  }
+  if (rc == xbase::kAfter || rc == xbase::kEof) return kDbOk;
+  return MapResult(rc);
+}
+
+int CDBJoinFieldSetFileTypeTable::ListFieldSetsOfFileType(std::int64_t fileTypeId,
+                                                          CDBIDVector& out) {
+  return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId), [&] {
+    out.Add(GetInt64("FSD_ID"));
+    return true;
+  });
+}
+
+int CDBJoinFieldSetFileTypeTable::Exists(std::int64_t fieldSetId, std::int64_t fileTypeId,
+                                         bool& exists, std::int64_t& joinId) {
+  exists = false;
+  return ForEachWhere("FSD_ID = " + Id(fieldSetId) + " .AND. FILE_TP_ID = " + Id(fileTypeId), [&] {
+    exists = true;
+    joinId = GetInt64("ID");
+    return false;
+  });
+}
+
+int CDBJoinFieldSetFileTypeTable::AddPair(std::int64_t fieldSetId, std::int64_t fileTypeId) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetInt64("FSD_ID", fieldSetId);
+  if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", fileTypeId);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  return UnlockAll(rc);
+}
+
+int CDBJoinFieldSetFileTypeTable::AddRecord(std::int64_t fieldSetId, std::int64_t fileTypeId,
+                                            std::int64_t& joinId) {
+  bool exists = false;
+  std::int64_t existing = 0;
+  if (const int rc = Exists(fieldSetId, fileTypeId, exists, existing); rc != kDbOk) return rc;
+  if (exists) return kDbExists;
+  for (auto [slot, id] : {std::pair{TableSlot::kFieldSetDefn, fieldSetId},
+                          std::pair{TableSlot::kFileType, fileTypeId}}) {
+    const int rc = CheckReference(Catalogued(slot), id);
+    if (rc == kDbNoReference) return kDbNoThumbOwner;
+    if (rc != kDbOk) return rc;
+  }
+  const int rc = AddPair(fieldSetId, fileTypeId);
+  if (rc == kDbOk) joinId = GetInt64("ID");
+  return rc;
+}
+
+int CDBJoinFieldSetFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  CDBTableBase* sets = Catalogued(TableSlot::kFieldSetDefn);
+  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
+  if (!sets || !fileTypes) return kDbNoTable;
+  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
+  const std::int64_t set = sets->RemappedID(source->GetInt64("FSD_ID"));
+  return ForEachWhere("FILE_TP_ID = " + Id(fileType) + " .AND. FSD_ID = " + Id(set), [&] {
+    matchedId = GetInt64("ID");
+    return false;
+  });
+}
+
+int CDBJoinFieldSetFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  CDBTableBase* sets = Catalogued(TableSlot::kFieldSetDefn);
+  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
+  if (!sets || !fileTypes) return kDbNoTable;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
+  const std::int64_t set = sets->RemappedID(source->GetInt64("FSD_ID"));
+  int rc = AppendCopy(source);
+  if (rc == kDbOk) rc = SetInt64("FSD_ID", set);
+  if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", fileType);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) newId = GetInt64("ID");
+  return UnlockAll(rc);
+}
+
+int CDBJoinFieldSetFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, "ID", newId);
+}
+
+}  // namespace catalog

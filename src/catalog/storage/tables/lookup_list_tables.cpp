@@ -1,0 +1,494 @@
+#include "catalog/storage/tables/lookup_list_tables.h"
+
+#include <QStandardPaths>
+#include <filesystem>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/catalog_text.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/db_init_xml.h"
+#include "catalog/storage/queue_progress.h"
+#include "catalog/storage/result_codes.h"
+#include "xbase/codes.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+constexpr int kTextWidth = 255;
+
+std::string TrimBlanks(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+int SeekForWrite(CDBTableBase& table, std::int64_t id) {
+  xbase::Table* t = table.GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kIdNdTag);
+  if (rc == 0) rc = t->Seek(double(id));
+  if (const int m = table.MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  return table.LockRecord(t->RecNo());
+}
+
+int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
+                 std::int64_t& newId) {
+  const int rc = table.AppendCopy(source);
+  if (rc == kDbOk) newId = table.GetInt64(idColumn);
+  return table.UnlockAll(rc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- LookupList
+
+int CDBLookupListTable::Create() {
+  const xbase::FieldList fields = {
+      {"NAME", xbase::kTypeText, kTextWidth},       {"KEY_NAME", xbase::kTypeText, kTextWidth},
+      {"VALUE_NAME", xbase::kTypeText, kTextWidth}, {"IS_KEY_HD", xbase::kTypeInteger, 4},
+      {"IS_KEY_AT", xbase::kTypeInteger, 4},
+  };
+  const xbase::TagList tags;
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBLookupListTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+void CDBLookupListTable::ReadCurrent(CDBLookupListRec& rec) const {
+  rec.id = GetInt64(kIdColumn);
+  rec.name = GetString("NAME");
+  rec.keyName = GetString("KEY_NAME");
+  rec.valueName = GetString("VALUE_NAME");
+  rec.keyHidden = std::uint8_t(GetInt("IS_KEY_HD"));
+  rec.keyAutomatic = std::uint8_t(GetInt("IS_KEY_AT"));
+  GetDateTime(rec.ts);
+}
+
+int CDBLookupListTable::ReadByID(std::int64_t id, CDBLookupListRec& out) {
+  bool found = false;
+  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
+  if (!found) return kDbNotFound;
+  ReadCurrent(out);
+  return kDbOk;
+}
+
+int CDBLookupListTable::FindByName(const std::string& name, CDBLookupListRec& out) {
+  bool found = false;
+  const int rc = ForEachWhere("TRIM(NAME) == " + QuoteXBaseString(TrimRight(name)), [&] {
+    ReadCurrent(out);
+    found = true;
+    return false;
+  });
+  if (rc != kDbOk) return rc;
+  return found ? kDbOk : kDbNotFound;
+}
+
+int CDBLookupListTable::GetList(foundation::CollectionClass<CDBLookupListRec>& out) {
+  int result = kDbOk;
+  const int rc = ForEachWhere("", [&] {
+    auto* rec = new CDBLookupListRec;
+    ReadCurrent(*rec);
+    if (!out.Add(rec->id, rec)) {
+      delete rec;
+      result = kDbUniqueViolation;
+      return false;
+    }
+    return true;
+  });
+  return rc != kDbOk ? rc : result;
+}
+
+int CDBLookupListTable::AddRecord(CDBLookupListRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("KEY_NAME", rec.keyName);
+  if (rc == kDbOk) rc = SetString("VALUE_NAME", rec.valueName);
+  if (rc == kDbOk) rc = SetInt("IS_KEY_HD", rec.keyHidden);
+  if (rc == kDbOk) rc = SetInt("IS_KEY_AT", rec.keyAutomatic);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  return UnlockAll(rc);
+}
+
+int CDBLookupListTable::EditRecord(CDBLookupListRec& rec) {
+  if (const int rc = SeekForWrite(*this, rec.id); rc != kDbOk) return rc;
+  if (CompareDateTime(rec.ts) != 0) return UnlockAll(kDbChanged);
+  int rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("KEY_NAME", rec.keyName);
+  if (rc == kDbOk) rc = SetString("VALUE_NAME", rec.valueName);
+  if (rc == kDbOk) rc = SetInt("IS_KEY_HD", rec.keyHidden);
+  if (rc == kDbOk) rc = SetInt("IS_KEY_AT", rec.keyAutomatic);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) GetDateTime(rec.ts);
+  return UnlockAll(rc);
+}
+
+int CDBLookupListTable::AddBuiltIn(const std::string& name, std::uint8_t keyHidden,
+                                   std::uint8_t keyAutomatic, std::int64_t& id) {
+  if (!IsOpen())
+    if (const int rc = Open(false); rc != kDbOk) return rc;
+  CDBLookupListRec rec;
+  rec.name = name;
+  rec.keyName = name + "Key";
+  rec.valueName = name + "Value";
+  rec.keyHidden = keyHidden;
+  rec.keyAutomatic = keyAutomatic;
+  const int rc = AddRecord(rec);
+  if (rc == kDbOk) id = rec.id;
+  return rc;
+}
+
+int CDBLookupListTable::AddImageTypeList(std::int64_t& id) {
+  return AddBuiltIn("ImageType", kFlagUnset, kFlagUnset, id);
+}
+
+int CDBLookupListTable::AddMediaTypeList(std::int64_t& id) {
+  return AddBuiltIn("MediaType", kFlagUnset, kFlagUnset, id);
+}
+
+int CDBLookupListTable::AddKeywordList(std::int64_t& id) {
+  return AddBuiltIn("Keyword", 1, 1, id);
+}
+
+int CDBLookupListTable::AddNamedList(const std::string& name, std::int64_t& id) {
+  return AddBuiltIn(name, 1, kFlagUnset, id);
+}
+
+int CDBLookupListTable::AddRatingList(std::int64_t& id) {
+  if (const int rc = AddBuiltIn("Rating", 1, kFlagUnset, id); rc != kDbOk) return rc;
+  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
+  auto* items =
+      catalog ? static_cast<CDBLookupListItemTable*>(catalog->GetTable(TableSlot::kLookupListItem))
+              : nullptr;
+  if (!items) return kDbNoTable;
+  if (!items->IsOpen())
+    if (const int rc = items->Open(false); rc != kDbOk) return rc;
+  static const char* const kValues[] = {"Unrated",  "Rating 1", "Rating 2",
+                                        "Rating 3", "Rating 4", "Rating 5"};
+  for (int i = 0; i < 6; ++i) {
+    CDBLookupListItemRec item;
+    item.lookupListId = id;
+    item.key = std::to_string(i);
+    item.value = kValues[i];
+    if (const int rc = items->AddRecord(false, item); rc != kDbOk) return rc;
+  }
+  return kDbOk;
+}
+
+int CDBLookupListTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  return ForEachWhere("TRIM(NAME) == " + QuoteXBaseString(source->GetString("NAME")), [&] {
+    matchedId = GetInt64(kIdColumn);
+    return false;
+  });
+}
+
+int CDBLookupListTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  if (const int rc = SeekForWrite(*this, id); rc != kDbOk) return rc;
+  int rc = SetString("KEY_NAME", source->GetString("KEY_NAME"));
+  if (rc == kDbOk) rc = SetString("VALUE_NAME", source->GetString("VALUE_NAME"));
+  if (rc == kDbOk) rc = SetInt("IS_KEY_HD", source->GetInt("IS_KEY_HD"));
+  if (rc == kDbOk) rc = SetInt("IS_KEY_AT", source->GetInt("IS_KEY_AT"));
+  if (rc == kDbOk) rc = WriteRecord();
+  return UnlockAll(rc);
+}
+
+int CDBLookupListTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+int CDBLookupListTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+// ---------------------------------------------------------------- LookupListItem
+
+int CDBLookupListItemTable::Create() {
+  const xbase::FieldList fields = {{"LUL_ID", xbase::kTypeDouble, 8},
+                                   {"KEY", xbase::kTypeText, kTextWidth},
+                                   {"VALUE", xbase::kTypeText, kTextWidth}};
+  const xbase::TagList tags = {{"LL_ID_TAG", "LUL_ID", "", false, false}};
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBLookupListItemTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                        const std::string&) {
+  tags.push_back({"LL_ID_TAG", "LUL_ID", "", false, false});
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+CDBLookupListTable* CDBLookupListItemTable::Lists() const {
+  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
+  return catalog ? static_cast<CDBLookupListTable*>(catalog->GetTable(TableSlot::kLookupList))
+                 : nullptr;
+}
+
+void CDBLookupListItemTable::ReadCurrent(CDBLookupListItemRec& rec) const {
+  rec.id = GetInt64(kIdColumn);
+  rec.lookupListId = GetInt64("LUL_ID");
+  rec.key = GetString("KEY");
+  rec.value = GetString("VALUE");
+  GetDateTime(rec.ts);
+}
+
+int CDBLookupListItemTable::ReadByID(std::int64_t id, CDBLookupListItemRec& out) {
+  if (const int rc = SeekForWrite(*this, id); rc != kDbOk) return rc;
+  ReadCurrent(out);
+  return UnlockAll(kDbOk);
+}
+
+// The items of one list lie together in "LL_ID_TAG": a look-up reads only those.
+template <class F>
+int CDBLookupListItemTable::ForEachItem(std::int64_t listId, F each) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag("LL_ID_TAG");
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  if (rc == 0) rc = t->Seek(double(listId));
+  for (; rc == 0 && !t->Eof(); rc = t->Skip()) {
+    if (GetInt64("LUL_ID") != listId) return kDbOk;
+    if (t->Deleted()) continue;
+    if (!each()) return kDbOk;
+  }
+  if (rc == xbase::kAfter || rc == xbase::kEof) return kDbOk;
+  return MapResult(rc);
+}
+
+int CDBLookupListItemTable::ListItems(std::int64_t listId,
+                                      foundation::CollectionClass<CDBLookupListItemRec>& out) {
+  int result = kDbOk;
+  const int rc = ForEachItem(listId, [&] {
+    auto* rec = new CDBLookupListItemRec;
+    ReadCurrent(*rec);
+    if (!out.Add(rec->id, rec)) {
+      delete rec;
+      result = kDbUniqueViolation;
+      return false;
+    }
+    return true;
+  });
+  return rc != kDbOk ? rc : result;
+}
+
+int CDBLookupListItemTable::KeyExists(std::int64_t listId, const std::string& key, bool& exists) {
+  exists = false;
+  const std::string wanted = TrimRight(key);
+  return ForEachItem(listId, [&] {
+    exists = GetString("KEY") == wanted;
+    return !exists;
+  });
+}
+
+int CDBLookupListItemTable::HasItems(std::int64_t listId) {
+  bool any = false;
+  const int rc = ForEachItem(listId, [&] {
+    any = true;
+    return false;
+  });
+  if (rc != kDbOk) return rc;
+  return any ? kDbReferenced : kDbOk;
+}
+
+int CDBLookupListItemTable::FindByKey(std::int64_t listId, const std::string& key,
+                                      std::int64_t& id) {
+  bool found = false;
+  const std::string wanted = TrimRight(key);
+  const int rc = ForEachItem(listId, [&] {
+    found = GetString("KEY") == wanted;
+    if (found) id = GetInt64(kIdColumn);
+    return !found;
+  });
+  if (rc != kDbOk) return rc;
+  return found ? kDbOk : kDbNotFound;
+}
+
+int CDBLookupListItemTable::FindByValue(std::int64_t listId, const std::string& value,
+                                        std::int64_t& id) {
+  bool found = false;
+  const std::string wanted = CatalogUpper(TrimRight(value));
+  const int rc = ForEachItem(listId, [&] {
+    found = CatalogUpper(GetString("VALUE")) == wanted;
+    if (found) id = GetInt64(kIdColumn);
+    return !found;
+  });
+  if (rc != kDbOk) return rc;
+  return found ? kDbOk : kDbNotFound;
+}
+
+int CDBLookupListItemTable::FindByValueLower(std::int64_t listId, const std::string& value,
+                                             bool& found, std::int64_t& id) {
+  found = false;
+  const std::string wanted = CatalogLower(TrimRight(value));
+  return ForEachItem(listId, [&] {
+    found = CatalogLower(GetString("VALUE")) == wanted;
+    if (found) id = GetInt64(kIdColumn);
+    return !found;
+  });
+}
+
+int CDBLookupListItemTable::AddRecord(bool keyAutomatic, CDBLookupListItemRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (!keyAutomatic) {
+    rec.key = TrimBlanks(rec.key);
+    bool exists = false;
+    if (const int rc = KeyExists(rec.lookupListId, rec.key, exists); rc != kDbOk) return rc;
+    if (exists) return kDbExists;
+  }
+  if (const int rc = CheckReference(Lists(), rec.lookupListId); rc != kDbOk) return rc;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetInt64("LUL_ID", rec.lookupListId);
+  if (rc == kDbOk && !keyAutomatic) rc = SetString("KEY", rec.key);
+  if (rc == kDbOk) rc = SetString("VALUE", rec.value);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+    if (keyAutomatic) {
+      rec.key = std::to_string(rec.id);
+      rc = SetString("KEY", rec.key);
+      if (rc == kDbOk) rc = WriteRecord();
+    }
+  }
+  return UnlockAll(rc);
+}
+
+int CDBLookupListItemTable::EditRecord(CDBLookupListItemRec& rec) {
+  if (const int rc = SeekForWrite(*this, rec.id); rc != kDbOk) return rc;
+  if (CompareDateTime(rec.ts) != 0) return UnlockAll(kDbChanged);
+  int rc = SetString("KEY", rec.key);
+  if (rc == kDbOk) rc = SetString("VALUE", rec.value);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) GetDateTime(rec.ts);
+  return UnlockAll(rc);
+}
+
+int CDBLookupListItemTable::ExportKeywordsXml(std::vector<std::string>& names,
+                                              std::int64_t listId) {
+  foundation::CollectionClass<CDBLookupListItemRec> items;
+  const int rc = ListItems(listId, items);
+  for (auto* r = items.GetFirst(); r; r = items.GetNext()) names.push_back(r->value);
+  return rc;
+}
+
+int CDBLookupListItemTable::ImportKeywordsXml(QueueProgress* progress,
+                                              const std::vector<Keyword>& keywords, int options,
+                                              std::int64_t listId) {
+  for (const Keyword& k : keywords) {
+    if (progress && !progress->Step(1)) return kDbCancelled;
+    std::string newName = k.newName;
+    bool found = false;
+    std::int64_t id = 0;
+    if (!newName.empty()) {
+      // A new name that is taken already is not applied.
+      if (const int rc = FindByValueLower(listId, newName, found, id); rc != kDbOk) return rc;
+      if (found) newName.clear();
+    }
+    if (const int rc = FindByValueLower(listId, k.name, found, id); rc != kDbOk) return rc;
+    if (!found) {
+      CDBLookupListItemRec rec;
+      rec.lookupListId = listId;
+      rec.value = k.name;
+      if (const int rc = AddRecord(true, rec); rc != kDbOk) return rc;
+    } else if (!(options & 1) && !newName.empty()) {
+      CDBLookupListItemRec rec;
+      if (const int rc = ReadByID(id, rec); rc != kDbOk) return rc;
+      rec.value = newName;
+      if (const int rc = EditRecord(rec); rc != kDbOk) return rc;
+    }
+  }
+  return kDbOk;
+}
+
+int CDBLookupListItemTable::LoadInitialItems(const std::string& path) {
+  xmlDBInit doc;
+  if (path.empty() || !doc.Open(path) || doc.GetVersion() != "1.0") return kDbBadInitFile;
+  CDBLookupListTable* lists = Lists();
+  if (!lists) return kDbNoTable;
+  int rc = kDbOk;
+  for (const xmlDBInit::List& l : doc.GetLists()) {
+    if (rc != kDbOk) break;
+    CDBLookupListRec list;
+    if (lists->FindByName(l.name, list) != kDbOk) return kDbNotFound;
+    // Every item of a list is tried; the last one's answer decides whether to go on.
+    for (const xmlDBInit::Item& i : l.items) {
+      CDBLookupListItemRec item;
+      item.lookupListId = list.id;
+      item.key = i.key;
+      item.value = i.value;
+      rc = AddRecord(list.keyAutomatic == 1, item);
+    }
+  }
+  return rc;
+}
+
+std::string CDBLookupListItemTable::InitialListsPath() {
+  // Beside the executable for runs from the build tree, else the installed data folder.
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto beside = exe.parent_path() / "dbinit.xml";
+    if (std::filesystem::exists(beside, ec)) return beside.string();
+  }
+  return QStandardPaths::locate(QStandardPaths::GenericDataLocation, "picora/dbinit.xml")
+      .toStdString();
+}
+
+int CDBLookupListItemTable::CreateDefaultRecords() {
+  return LoadInitialItems(InitialListsPath());
+}
+
+int CDBLookupListItemTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  CDBLookupListTable* lists = Lists();
+  if (!lists) return kDbNoTable;
+  const std::int64_t listId = lists->RemappedID(source->GetInt64("LUL_ID"));
+  const std::string value = source->GetString("VALUE");
+  return ForEachItem(listId, [&] {
+    if (GetString("VALUE") != value) return true;
+    matchedId = GetInt64(kIdColumn);
+    return false;
+  });
+}
+
+int CDBLookupListItemTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  CDBLookupListTable* lists = Lists();
+  if (!lists) return kDbNoTable;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  const std::int64_t listId = lists->RemappedID(source->GetInt64("LUL_ID"));
+  int rc = AppendCopy(source);
+  if (rc == kDbOk) rc = SetInt64("LUL_ID", listId);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) newId = GetInt64(kIdColumn);
+  return UnlockAll(rc);
+}
+
+int CDBLookupListItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+}  // namespace catalog

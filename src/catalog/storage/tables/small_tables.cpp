@@ -1,0 +1,324 @@
+#include "catalog/storage/tables/small_tables.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "catalog/storage/queue_progress.h"
+#include "catalog/storage/result_codes.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
+                 std::int64_t& newId) {
+  const int rc = table.AppendCopy(source);
+  if (rc == kDbOk) newId = table.GetInt64(idColumn);
+  return table.UnlockAll(rc);
+}
+
+int SeekLockCheck(CDBTableBase& table, std::int64_t id, const DBDateTime& ts) {
+  xbase::Table* t = table.GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kIdNdTag);
+  if (rc == 0) rc = t->Seek(double(id));
+  if (const int m = table.MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  if (const int m = table.LockRecord(t->RecNo()); m != kDbOk) return m;
+  if (table.CompareDateTime(ts) != 0) return table.UnlockAll(kDbChanged);
+  return kDbOk;
+}
+
+// Fills a collection with every live row, refusing an ID that is there already.
+template <class Rec, class Table>
+int ListAll(Table& table, foundation::CollectionClass<Rec>& out) {
+  int result = kDbOk;
+  const int rc = table.ForEachWhere("", [&] {
+    auto* rec = new Rec;
+    table.ReadCurrent(*rec);
+    if (!out.Add(rec->id, rec)) {
+      delete rec;
+      result = kDbUniqueViolation;
+      return false;
+    }
+    return true;
+  });
+  return rc != kDbOk ? rc : result;
+}
+
+// Another catalog's shares, devices and thumbnail sizes are never merged into this one.
+int ProgressOnly(const char* name, QueueProgress* progress) {
+  if (progress && !progress->SetTextAndStep(name, 1)) return kDbCancelled;
+  return kDbOk;
+}
+
+}  // namespace
+
+std::string HashSharePassword(const std::string& clear) {
+  if (clear.empty()) return {};
+  if (sodium_init() < 0) return {};
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, clear.data(), clear.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    return {};
+  return out;
+}
+
+bool VerifySharePassword(const std::string& hash, const std::string& clear) {
+  if (hash.empty()) return true;
+  if (sodium_init() < 0) return false;
+  return crypto_pwhash_str_verify(hash.c_str(), clear.data(), clear.size()) == 0;
+}
+
+// ---------------------------------------------------------------- ShareDefinition
+
+int CDBShareDefinitionTable::Create() {
+  static_assert(crypto_pwhash_STRBYTES <= kPasswordWidth);
+  const xbase::FieldList fields = {
+      {"NAME", xbase::kTypeText, 80},          {"PASSWORD", xbase::kTypeText, kPasswordWidth},
+      {"SHARE_TYPE", xbase::kTypeInteger, 10}, {"EN_FRES_DL", xbase::kTypeInteger, 4},
+      {"IS_RECURSV", xbase::kTypeInteger, 4},  {"HTML_TITLE", xbase::kTypeText, 128},
+  };
+  const xbase::TagList tags;
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBShareDefinitionTable::GetIdColumn(xbase::TagList&, std::string& idColumn,
+                                         const std::string&) {
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBShareDefinitionTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  return ProgressOnly(kName, progress);
+}
+
+int CDBShareDefinitionTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+void CDBShareDefinitionTable::ReadCurrent(CDBShareDefinitionRec& rec) const {
+  rec.id = GetInt64(kIdColumn);
+  rec.name = GetString("NAME");
+  rec.passwordHash = GetString("PASSWORD");
+  rec.newPassword.reset();
+  rec.shareType = GetInt("SHARE_TYPE");
+  rec.fullResolutionDownload = std::uint8_t(GetInt("EN_FRES_DL"));
+  rec.recursive = std::uint8_t(GetInt("IS_RECURSV"));
+  rec.htmlTitle = GetString("HTML_TITLE");
+  GetDateTime(rec.ts);
+}
+
+int CDBShareDefinitionTable::ReadByID(std::int64_t id, CDBShareDefinitionRec& out) {
+  bool found = false;
+  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
+  if (!found) return kDbNotFound;
+  ReadCurrent(out);
+  return kDbOk;
+}
+
+int CDBShareDefinitionTable::GetList(foundation::CollectionClass<CDBShareDefinitionRec>& out) {
+  return ListAll(*this, out);
+}
+
+int CDBShareDefinitionTable::WriteColumns(CDBShareDefinitionRec& rec) {
+  if (rec.newPassword) {
+    std::string hash = HashSharePassword(*rec.newPassword);
+    if (hash.empty() && !rec.newPassword->empty()) return kDbSystemError;
+    rec.passwordHash = std::move(hash);
+  }
+  int rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("PASSWORD", rec.passwordHash);
+  if (rc == kDbOk) rc = SetInt("SHARE_TYPE", rec.shareType);
+  if (rc == kDbOk) rc = SetInt("EN_FRES_DL", rec.fullResolutionDownload);
+  if (rc == kDbOk) rc = SetInt("IS_RECURSV", rec.recursive);
+  if (rc == kDbOk) rc = SetString("HTML_TITLE", rec.htmlTitle);
+  return rc;
+}
+
+int CDBShareDefinitionTable::AddRecord(CDBShareDefinitionRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = WriteColumns(rec);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+    rec.newPassword.reset();
+  }
+  return UnlockAll(rc);
+}
+
+int CDBShareDefinitionTable::EditRecord(CDBShareDefinitionRec& rec) {
+  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
+  int rc = WriteColumns(rec);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) {
+    GetDateTime(rec.ts);
+    rec.newPassword.reset();
+  }
+  return UnlockAll(rc);
+}
+
+// ---------------------------------------------------------------- SyncDevice
+
+int CDBSyncDeviceTable::Create() {
+  const xbase::FieldList fields = {
+      {"NAME", xbase::kTypeText, 80},          {"DEV_IDENT", xbase::kTypeText, 40},
+      {"IS_PUSH", xbase::kTypeInteger, 4},     {"IS_PULL", xbase::kTypeInteger, 4},
+      {"LSYNC_INFO", xbase::kTypeText, 40},    {"SYNC_RULES", xbase::kTypeBinaryMemo, 4},
+      {"SYNC_RSIZE", xbase::kTypeInteger, 10},
+  };
+  xbase::TagList tags;
+  std::string unused;
+  GetIdColumn(tags, unused, kName);
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBSyncDeviceTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                    const std::string&) {
+  tags.push_back({"SYD_IF_TAG", "DEV_IDENT", "", false, false});
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBSyncDeviceTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
+  return kDbOk;
+}
+
+int CDBSyncDeviceTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  return ProgressOnly(kName, progress);
+}
+
+int CDBSyncDeviceTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+void CDBSyncDeviceTable::ReadCurrent(CDBSyncDeviceRec& rec) const {
+  rec.id = GetInt64(kIdColumn);
+  rec.name = GetString("NAME");
+  rec.identity = GetString("DEV_IDENT");
+  rec.push = std::uint8_t(GetInt("IS_PUSH"));
+  rec.pull = std::uint8_t(GetInt("IS_PULL"));
+  rec.lastSync = GetString("LSYNC_INFO");
+  const std::string blob = GetMemo("SYNC_RULES");
+  const std::int32_t size = std::max(0, GetInt("SYNC_RSIZE"));
+  rec.SetSyncRules(blob.data(), std::uint32_t(std::min<std::size_t>(blob.size(), size)));
+  GetDateTime(rec.ts);
+}
+
+int CDBSyncDeviceTable::GetList(foundation::CollectionClass<CDBSyncDeviceRec>& out) {
+  return ListAll(*this, out);
+}
+
+int CDBSyncDeviceTable::WriteColumns(const CDBSyncDeviceRec& rec) {
+  int rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("DEV_IDENT", rec.identity);
+  if (rc == kDbOk) rc = SetInt("IS_PUSH", rec.push);
+  if (rc == kDbOk) rc = SetInt("IS_PULL", rec.pull);
+  if (rc == kDbOk) rc = SetString("LSYNC_INFO", rec.lastSync);
+  if (rc == kDbOk) rc = SetInt("SYNC_RSIZE", std::int32_t(rec.SyncRules().size()));
+  if (rc == kDbOk) rc = SetMemo("SYNC_RULES", rec.SyncRules());
+  return rc;
+}
+
+int CDBSyncDeviceTable::AddRecord(CDBSyncDeviceRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = WriteColumns(rec);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  return UnlockAll(rc);
+}
+
+int CDBSyncDeviceTable::EditRecord(CDBSyncDeviceRec& rec) {
+  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
+  int rc = WriteColumns(rec);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) GetDateTime(rec.ts);
+  return UnlockAll(rc);
+}
+
+// ---------------------------------------------------------------- ThumbDefn
+
+int CDBThumbDefnTable::Create() {
+  const xbase::FieldList fields = {
+      {"WIDTH", xbase::kTypeInteger, 10},
+      {"HEIGHT", xbase::kTypeInteger, 10},
+      {"QUALITY", xbase::kTypeInteger, 10},
+      {"DIB_TYPE", xbase::kTypeInteger, 10},
+  };
+  const xbase::TagList tags;
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBThumbDefnTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBThumbDefnTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
+  return kDbOk;
+}
+
+int CDBThumbDefnTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  return ProgressOnly(kName, progress);
+}
+
+int CDBThumbDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+void CDBThumbDefnTable::ReadCurrent(CDBThumbDefnRec& rec) const {
+  rec.id = GetInt64(kIdColumn);
+  rec.width = GetInt("WIDTH");
+  rec.height = GetInt("HEIGHT");
+  rec.quality = GetInt("QUALITY");
+  rec.dibType = GetInt("DIB_TYPE");
+  GetDateTime(rec.ts);
+}
+
+int CDBThumbDefnTable::GetList(foundation::CollectionClass<CDBThumbDefnRec>& out) {
+  return ListAll(*this, out);
+}
+
+int CDBThumbDefnTable::AddRecord(CDBThumbDefnRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  for (auto [column, value] :
+       {std::pair{"WIDTH", rec.width}, std::pair{"HEIGHT", rec.height},
+        std::pair{"QUALITY", rec.quality}, std::pair{"DIB_TYPE", rec.dibType}})
+    if (rc == kDbOk) rc = SetInt(column, value);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  return UnlockAll(rc);
+}
+
+int CDBThumbDefnTable::CreateDefaultRecords() {
+  for (int size : {240, 120}) {
+    CDBThumbDefnRec rec;
+    rec.width = rec.height = size;
+    rec.quality = 70;
+    rec.dibType = 0;
+    if (const int rc = AddRecord(rec); rc != kDbOk) return rc;
+  }
+  return kDbOk;
+}
+
+}  // namespace catalog

@@ -1,0 +1,428 @@
+#include "catalog/storage/tables/type_tables.h"
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/catalog_text.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/result_codes.h"
+#include "foundation/util/wildcard.h"
+#include "xbase/codes.h"
+#include "xbase/relation.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+std::string Id(std::int64_t v) {
+  return std::to_string(v);
+}
+
+// "(UPPER(TRIM(col)) == UPPER("name"))": the whole name, case ignored, as a literal.
+std::string SameNameNoCase(const char* column, const std::string& name) {
+  return std::string("UPPER(TRIM(") + column + ")) == UPPER(" + QuoteXBaseString(name) + ")";
+}
+
+std::string SameName(const char* column, const std::string& name) {
+  return std::string("TRIM(") + column + ") == " + QuoteXBaseString(name);
+}
+
+// Seeks the row of `id` in "ID_ND_TAG", locks it and checks that nobody wrote it since
+// `ts` was read (kDbChanged). The lock is held on success.
+int SeekLockCheck(CDBTableBase& table, std::int64_t id, const DBDateTime& ts) {
+  xbase::Table* t = table.GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kIdNdTag);
+  if (rc == 0) rc = t->Seek(double(id));
+  if (const int m = table.MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  if (const int m = table.LockRecord(t->RecNo()); m != kDbOk) return m;
+  if (table.CompareDateTime(ts) != 0) return table.UnlockAll(kDbChanged);
+  return kDbOk;
+}
+
+// Appends a copy of the source's current row and reads back the new ID.
+int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
+                 std::int64_t& newId) {
+  const int rc = table.AppendCopy(source);
+  if (rc == kDbOk) newId = table.GetInt64(idColumn);
+  return table.UnlockAll(rc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FileType
+
+int CDBFileTypeTable::Create() {
+  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 40},
+                                   {"EXT_LIST", xbase::kTypeText, 200}};
+  const xbase::TagList tags;
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBFileTypeTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+void CDBFileTypeTable::ReadCurrent(CDBFileTypeRec& rec) const {
+  rec.id = GetInt64(kIdColumn);
+  rec.name = GetString("NAME");
+  rec.extensions = GetString("EXT_LIST");
+  GetDateTime(rec.ts);
+}
+
+int CDBFileTypeTable::FindByName(const std::string& name, CDBFileTypeRec& out) {
+  bool found = false;
+  const int rc = ForEachWhere(SameNameNoCase("NAME", name), [&] {
+    ReadCurrent(out);
+    found = true;
+    return false;
+  });
+  if (rc != kDbOk) return rc;
+  return found ? kDbOk : kDbNotFound;
+}
+
+int CDBFileTypeTable::AddRecord(CDBFileTypeRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("EXT_LIST", rec.extensions);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  return UnlockAll(rc);
+}
+
+int CDBFileTypeTable::EditRecord(CDBFileTypeRec& rec) {
+  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
+  int rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("EXT_LIST", rec.extensions);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) GetDateTime(rec.ts);
+  return UnlockAll(rc);
+}
+
+int CDBFileTypeTable::GetRecordList(const std::string& mask,
+                                    foundation::CollectionClass<CDBFileTypeRec>& out) {
+  std::string pattern;
+  if (!mask.empty()) {
+    // The mask may stand anywhere in the list, so it is wrapped in stars, never doubled.
+    pattern = "*" + CatalogLower(mask) + "*";
+    if (pattern.rfind("**", 0) == 0) pattern.erase(0, 1);
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, "**") == 0)
+      pattern.pop_back();
+  }
+  int result = kDbOk;
+  const int rc = ForEachWhere("", [&] {
+    if (!pattern.empty()) {
+      const std::string list = GetString("EXT_LIST");
+      if (list.empty() || !foundation::MatchWildcard(CatalogLower(list), pattern)) return true;
+    }
+    auto* rec = new CDBFileTypeRec;
+    ReadCurrent(*rec);
+    if (!out.Add(rec->id, rec)) {
+      delete rec;
+      result = kDbUniqueViolation;
+      return false;
+    }
+    return true;
+  });
+  return rc != kDbOk ? rc : result;
+}
+
+int CDBFileTypeTable::BuildExtensionMap() {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->SelectTag(""));
+  for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
+    const std::string list = CatalogUpper(GetString("EXT_LIST"));
+    const std::int64_t id = GetInt64(kIdColumn);
+    for (std::size_t at = 0; at <= list.size();) {
+      const std::size_t comma = std::min(list.find(',', at), list.size());
+      if (comma > at) extensionMap_.try_emplace(list.substr(at, comma - at), id);
+      at = comma + 1;
+    }
+  }
+  if (rc == kDbOk) extensionMapBuilt_ = true;
+  return rc;
+}
+
+int CDBFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  if (!extensionMapBuilt_)
+    if (const int rc = BuildExtensionMap(); rc != kDbOk) return rc;
+  // A shared extension makes the file types one, whatever their names.
+  const std::string list = CatalogUpper(source->GetString("EXT_LIST"));
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    if (comma > at) {
+      auto it = extensionMap_.find(list.substr(at, comma - at));
+      if (it != extensionMap_.end()) {
+        matchedId = it->second;
+        return kDbOk;
+      }
+    }
+    at = comma + 1;
+  }
+  if (!list.empty()) return kDbOk;
+  return ForEachWhere(SameName("NAME", source->GetString("NAME")), [&] {
+    matchedId = GetInt64(kIdColumn);
+    return false;
+  });
+}
+
+int CDBFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+int CDBFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+// ---------------------------------------------------------------- AssetType
+
+int CDBAssetTypeTable::Create() {
+  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 20}, {"DESCR", xbase::kTypeText, 80}};
+  const xbase::TagList tags = {{"NAME_TAG", "NAME", "", false, false}};
+  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+int CDBAssetTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                   const std::string&) {
+  tags.push_back({"NAME_TAG", "NAME", "", false, false});
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBAssetTypeTable::GetList(foundation::CollectionClass<CDBAssetTypeRec>& out) {
+  int result = kDbOk;
+  const int rc = ForEachWhere("", [&] {
+    auto* rec = new CDBAssetTypeRec;
+    rec->id = GetInt64(kIdColumn);
+    rec->name = GetString("NAME");
+    rec->description = GetString("DESCR");
+    GetDateTime(rec->ts);
+    if (!out.Add(rec->id, rec)) {
+      delete rec;
+      result = kDbUniqueViolation;
+      return false;
+    }
+    return true;
+  });
+  return rc != kDbOk ? rc : result;
+}
+
+int CDBAssetTypeTable::AddRecord(CDBAssetTypeRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("DESCR", rec.description);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  return UnlockAll(rc);
+}
+
+int CDBAssetTypeTable::EditRecord(CDBAssetTypeRec& rec) {
+  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
+  int rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = SetString("DESCR", rec.description);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) GetDateTime(rec.ts);
+  return UnlockAll(rc);
+}
+
+int CDBAssetTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  return ForEachWhere(SameName("NAME", source->GetString("NAME")), [&] {
+    matchedId = GetInt64(kIdColumn);
+    return false;
+  });
+}
+
+int CDBAssetTypeTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kIdNdTag);
+  if (rc == 0) rc = t->Seek(double(id));
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  if (const int m = LockRecord(t->RecNo()); m != kDbOk) return m;
+  int m = SetString("DESCR", source->GetString("DESCR"));
+  if (m == kDbOk) m = WriteRecord();
+  return UnlockAll(m);
+}
+
+int CDBAssetTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+int CDBAssetTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, kIdColumn, newId);
+}
+
+// ---------------------------------------------------------------- JoinAssetTypeFileType
+
+int CDBJoinAssetTypeFileTypeTable::Create() {
+  const xbase::FieldList fields = {{"FILE_TP_ID", xbase::kTypeDouble, 8},
+                                   {"ASST_TP_ID", xbase::kTypeDouble, 8}};
+  xbase::TagList tags;
+  std::string unused;
+  GetIdColumn(tags, unused, kName);
+  return CreateTable("ID", &fields, &tags, kName, 0);
+}
+
+int CDBJoinAssetTypeFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                               const std::string&) {
+  tags.push_back({"ATYPID_TAG", "ASST_TP_ID", "", false, false});
+  tags.push_back({"FTYPID_TAG", "FILE_TP_ID", "", false, false});
+  idColumn = "ID";
+  return kDbOk;
+}
+
+CDBTableBase* CDBJoinAssetTypeFileTypeTable::Catalogued(int slot) const {
+  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
+  return catalog ? catalog->GetTable(static_cast<TableSlot>(slot)) : nullptr;
+}
+
+int CDBJoinAssetTypeFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
+  return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId), [&] {
+    out.Add(GetInt64("ID"));
+    return true;
+  });
+}
+
+int CDBJoinAssetTypeFileTypeTable::ListByAssetType(std::int64_t assetTypeId, CDBIDVector& out) {
+  return ForEachWhere("ASST_TP_ID = " + Id(assetTypeId), [&] {
+    out.Add(GetInt64("ID"));
+    return true;
+  });
+}
+
+int CDBJoinAssetTypeFileTypeTable::Exists(std::int64_t fileTypeId, std::int64_t assetTypeId,
+                                          bool& exists) {
+  exists = false;
+  return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId) + " .AND. ASST_TP_ID = " + Id(assetTypeId),
+                      [&] {
+                        exists = true;
+                        return false;
+                      });
+}
+
+int CDBJoinAssetTypeFileTypeTable::HasAnyAssetType(std::int64_t fileTypeId,
+                                                   const std::int64_t* assetTypeIds, int count,
+                                                   bool& found) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag("FTYPID_TAG");
+  if (rc == 0) rc = t->Seek(double(fileTypeId));
+  while (rc == 0 && !t->Eof()) {
+    if (!t->Deleted()) {
+      const std::int64_t assetType = GetInt64("ASST_TP_ID");
+      for (int i = 0; assetTypeIds && i < count; ++i)
+        if (assetTypeIds[i] == assetType) {
+          found = true;
+          return kDbOk;
+        }
+    }
+    rc = t->SeekNext(double(fileTypeId));
+  }
+  if (rc == xbase::kSuccess || rc == xbase::kAfter || rc == xbase::kEof) return kDbOk;
+  return MapResult(rc);
+}
+
+int CDBJoinAssetTypeFileTypeTable::AddPair(std::int64_t fileTypeId, std::int64_t assetTypeId) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetInt64("FILE_TP_ID", fileTypeId);
+  if (rc == kDbOk) rc = SetInt64("ASST_TP_ID", assetTypeId);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  return UnlockAll(rc);
+}
+
+int CDBJoinAssetTypeFileTypeTable::AddRecord(std::int64_t fileTypeId, std::int64_t assetTypeId,
+                                             std::int64_t& newId) {
+  bool exists = false;
+  if (const int rc = Exists(fileTypeId, assetTypeId, exists); rc != kDbOk) return rc;
+  if (exists) return kDbExists;
+  if (const int rc = CheckReference(Catalogued(int(TableSlot::kAssetType)), assetTypeId);
+      rc != kDbOk)
+    return rc;
+  if (const int rc = CheckReference(Catalogued(int(TableSlot::kFileType)), fileTypeId); rc != kDbOk)
+    return rc;
+  const int rc = AddPair(fileTypeId, assetTypeId);
+  if (rc == kDbOk) newId = GetInt64("ID");
+  return rc;
+}
+
+int CDBJoinAssetTypeFileTypeTable::ListFileTypesOfAssetType(
+    std::int64_t assetTypeId, foundation::CollectionClass<CDBFileTypeRec>& out) {
+  auto* fileTypes = static_cast<CDBFileTypeTable*>(Catalogued(int(TableSlot::kFileType)));
+  xbase::Table* t = GetDataHandle();
+  if (!t || !fileTypes || !fileTypes->IsOpen()) return kDbNotOpen;
+  xbase::Relation rel(*t);
+  if (rel.AddSlave(-1, *fileTypes->GetDataHandle(), "FILE_TP_ID", kIdTag) < 0)
+    return Core()->CheckError(-1);
+  if (const int rc = rel.SetQuery("ASST_TP_ID = " + Id(assetTypeId) + " .AND. .NOT. DELETED()");
+      rc != 0)
+    return MapResult(rc);
+  int rc = rel.Top();
+  for (; rc == 0 && !rel.Eof(); rc = rel.Skip()) {
+    const std::int64_t id = fileTypes->GetInt64(CDBFileTypeTable::kIdColumn);
+    if (out.Lookup(id)) continue;
+    auto* rec = new CDBFileTypeRec;
+    fileTypes->ReadCurrent(*rec);
+    out.Add(id, rec);
+  }
+  return rc == xbase::kEof || rc == 0 ? kDbOk : MapResult(rc);
+}
+
+int CDBJoinAssetTypeFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  CDBTableBase* assetTypes = Catalogued(int(TableSlot::kAssetType));
+  CDBTableBase* fileTypes = Catalogued(int(TableSlot::kFileType));
+  if (!assetTypes || !fileTypes) return kDbNoTable;
+  const std::int64_t assetType = assetTypes->RemappedID(source->GetInt64("ASST_TP_ID"));
+  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
+  return ForEachWhere("ASST_TP_ID = " + Id(assetType) + " .AND. FILE_TP_ID = " + Id(fileType), [&] {
+    matchedId = GetInt64("ID");
+    return false;
+  });
+}
+
+int CDBJoinAssetTypeFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  CDBTableBase* assetTypes = Catalogued(int(TableSlot::kAssetType));
+  CDBTableBase* fileTypes = Catalogued(int(TableSlot::kFileType));
+  if (!assetTypes || !fileTypes) return kDbNoTable;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  const std::int64_t assetType = assetTypes->RemappedID(source->GetInt64("ASST_TP_ID"));
+  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
+  int rc = AppendCopy(source);
+  if (rc == kDbOk) rc = SetInt64("ASST_TP_ID", assetType);
+  if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", fileType);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) newId = GetInt64("ID");
+  return UnlockAll(rc);
+}
+
+int CDBJoinAssetTypeFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, "ID", newId);
+}
+
+}  // namespace catalog

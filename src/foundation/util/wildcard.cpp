@@ -1,0 +1,133 @@
+#include "foundation/util/wildcard.h"
+
+#include <vector>
+
+#include "platform/utf8.h"
+
+namespace foundation {
+namespace {
+
+// A byte that starts no valid sequence is a character of its own, kept apart from every
+// code point.
+constexpr char32_t kStrayBit = 0x80000000u;
+
+std::vector<char32_t> Characters(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (std::size_t at = 0; at < s.size();) {
+    char32_t cp = 0;
+    const std::size_t len = platform::utf8::Decode(s, at, &cp);
+    if (len == 0) {
+      out.push_back(kStrayBit | static_cast<unsigned char>(s[at]));
+      ++at;
+    } else {
+      out.push_back(cp);
+      at += len;
+    }
+  }
+  return out;
+}
+
+enum class Kind { kAny, kOne, kSet, kLiteral };
+
+struct Element {
+  explicit Element(Kind k, char32_t c = 0) : kind(k), ch(c) {}
+  Kind kind;
+  char32_t ch = 0;  // kLiteral
+  bool negated = false;
+  std::vector<std::pair<char32_t, char32_t>> ranges;  // kSet: inclusive ranges
+  bool broken = false;                                // a set without its "]" never matches
+};
+
+std::vector<Element> Compile(const std::vector<char32_t>& p) {
+  std::vector<Element> out;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const char32_t c = p[i];
+    if (c == '*') {
+      // Runs of stars are one star.
+      if (out.empty() || out.back().kind != Kind::kAny) out.emplace_back(Kind::kAny);
+    } else if (c == '?') {
+      out.emplace_back(Kind::kOne);
+    } else if (c == '\\' && i + 1 < p.size()) {
+      out.emplace_back(Kind::kLiteral, p[++i]);
+    } else if (c == '[') {
+      Element set(Kind::kSet);
+      std::size_t j = i + 1;
+      if (j < p.size() && p[j] == '!') {
+        set.negated = true;
+        ++j;
+      }
+      bool closed = false;
+      for (; j < p.size(); ++j) {
+        char32_t lo = p[j];
+        if (lo == ']') {
+          closed = true;
+          break;
+        }
+        if (lo == '\\' && j + 1 < p.size()) lo = p[++j];
+        // "a-b" is a range unless the hyphen ends the set.
+        if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
+          char32_t hi = p[j + 2];
+          j += 2;
+          if (hi == '\\' && j + 1 < p.size()) hi = p[++j];
+          set.ranges.emplace_back(lo, hi);
+        } else {
+          set.ranges.emplace_back(lo, lo);
+        }
+      }
+      set.broken = !closed;
+      out.push_back(std::move(set));
+      i = closed ? j : p.size();
+    } else {
+      out.emplace_back(Kind::kLiteral, c);
+    }
+  }
+  return out;
+}
+
+bool MatchesOne(const Element& e, char32_t c) {
+  switch (e.kind) {
+    case Kind::kOne:
+      return true;
+    case Kind::kLiteral:
+      return e.ch == c;
+    case Kind::kSet: {
+      if (e.broken) return false;
+      bool in = false;
+      for (const auto& [lo, hi] : e.ranges) in = in || (c >= lo && c <= hi);
+      return in != e.negated;
+    }
+    case Kind::kAny:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+int MatchWildcard(std::string_view textIn, std::string_view patternIn) {
+  const std::vector<char32_t> text = Characters(textIn);
+  const std::vector<Element> pat = Compile(Characters(patternIn));
+  // Greedy walk that returns to the last star on a mismatch: each star only ever moves
+  // forwards, so no pattern makes the match slower than text × pattern steps.
+  std::size_t t = 0, p = 0;
+  std::size_t starP = std::string_view::npos, starT = 0;
+  while (t < text.size()) {
+    if (p < pat.size() && pat[p].kind == Kind::kAny) {
+      starP = p++;
+      starT = t;
+    } else if (p < pat.size() && MatchesOne(pat[p], text[t])) {
+      ++p;
+      ++t;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      t = ++starT;
+    } else {
+      return 0;
+    }
+  }
+  while (p < pat.size() && pat[p].kind == Kind::kAny) ++p;
+  return p == pat.size() ? 1 : 0;
+}
+
+}  // namespace foundation

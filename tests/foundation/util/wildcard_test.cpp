@@ -1,0 +1,65 @@
+// Wildcard patterns as the file-type masks and search masks use them.
+#include "foundation/util/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using foundation::MatchWildcard;
+
+TEST(Wildcard, PatternTable) {
+  const struct {
+    const char* text;
+    const char* pattern;
+    int match;
+  } cases[] = {
+      {"a.jpg", "*.jpg", 1},
+      {".jpg", "*.jpg", 1},
+      {"a.jpeg", "*.jpg", 0},
+      {"abc", "a?c", 1},
+      {"ac", "a?c", 0},
+      {"bx", "[a-c]x", 1},
+      {"dx", "[a-c]x", 0},
+      {"dx", "[!a-c]x", 1},
+      {"bx", "[!a-c]x", 0},
+      {"ab*", "ab\\*", 1},
+      {"abc", "ab\\*", 0},
+      {"ab", "ab*", 1},
+      {"", "*", 1},
+      {"", "*x", 0},
+      {"", "x", 0},
+      {"", "", 1},
+      {"x", "", 0},
+      {"-", "[a-]", 1},
+      {"b", "[a-]", 0},
+      {"x", "[abc", 0},
+      {"[abc", "\\[abc", 1},
+      {"jpg,jpeg", "*jpe*", 1},
+      {"tif,tiff", "*jpe*", 0},
+      {"a]", "[\\]]*", 0},
+      {"]", "[\\]]", 1},
+      {"aXbXc", "a*b*c", 1},
+      {"aXbXd", "a*b*c", 0},
+      {"mississippi", "*sip*", 1},
+      // A UTF-8 character is one character for "?" and in ranges.
+      {"\xC3\xA9t\xC3\xA9", "?t?", 1},
+      {"\xE6\x97\xA5", "[\xE6\x97\xA0-\xE6\x97\xBF]", 1},
+      {"\xE6\x97\xA5", "[!\xE6\x97\xA5]", 0},
+      {"\xE6\x97\xA5x", "??x", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchWildcard(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
+}
+
+TEST(Wildcard, HostilePatternsStayFast) {
+  // Many stars against a long text that almost matches: one pass per star at most.
+  const std::string text(20000, 'a');
+  std::string pattern;
+  for (int i = 0; i < 2000; ++i) pattern += "*a";
+  pattern += "b";
+  EXPECT_EQ(MatchWildcard(text, pattern), 0);
+  EXPECT_EQ(MatchWildcard(text, pattern.substr(0, pattern.size() - 1)), 1);
+  // Stray bytes are characters of their own and never read past the end.
+  EXPECT_EQ(MatchWildcard("\xFF\xC3", "??"), 1);
+  EXPECT_EQ(MatchWildcard("\xC3", "[\xC3"), 0);
+}
