@@ -34,9 +34,10 @@ int Context::AddCalculation(Table& table, const std::string& name, std::string_v
   return kSuccess;
 }
 
-Expr* Context::Calculation(std::string_view name) const {
+std::shared_ptr<Expr> Context::Calculation(std::string_view name) const {
   auto it = calculations_.find(name);
-  return it == calculations_.end() ? nullptr : it->second.get();
+  if (it == calculations_.end() || !it->second->Valid()) return nullptr;
+  return it->second;
 }
 
 void Context::ResetCalculations() {

@@ -103,7 +103,9 @@ class Context {
   // Named calculations: "NAME()" in expressions compiled later stands for the expression,
   // compiled against `table` now. 0 or the compile error.
   int AddCalculation(Table& table, const std::string& name, std::string_view source);
-  Expr* Calculation(std::string_view name) const;
+  // Null when unknown or when a table it reads has closed or changed its columns. The
+  // expression is shared: those compiled with it keep it when the name is redefined.
+  std::shared_ptr<Expr> Calculation(std::string_view name) const;
   void ResetCalculations();
 
   // The raw file layer: a file opened with this context's sharing. Null on failure, with
@@ -122,7 +124,7 @@ class Context {
   std::vector<Table*> lockQueue_;
   std::vector<Table*> groupLocked_;
   bool bufferingStarted_ = false;
-  std::map<std::string, std::unique_ptr<Expr>, std::less<>> calculations_;
+  std::map<std::string, std::shared_ptr<Expr>, std::less<>> calculations_;
 };
 
 }  // namespace xbase

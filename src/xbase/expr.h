@@ -1,9 +1,18 @@
 #pragma once
 // The expression language of keys, filters, queries, sorts and named calculations:
 // columns (also alias->column of another open table), text in '...' or "...", numbers,
-// .T./.F., the operators + - * / = == <> # != < > <= >= $ .AND. .OR. .NOT., and the
-// functions the catalog uses. An expression is compiled once against its table and then
-// evaluated on the table's current record.
+// .T./.F., the operators + - * / % ^ ** = == <> # != < > <= >= $ .AND. .OR. .NOT., and the
+// functions the catalog uses (the table in expr_functions.cpp). An expression is compiled
+// once against its table and then evaluated on the table's current record.
+//
+// Text rules: '+' joins texts; '-' joins them with the left's trailing blanks moved to the
+// end; '==' compares exactly, trailing blanks included; '=' compares over the right
+// operand's length (a right operand longer than the left is never equal); '<' and '>'
+// compare as if the shorter were padded with blanks. Date-times: date + days, date - days,
+// date - date (days, with the fraction of a day). LEFT, RIGHT and SUBSTR count characters;
+// PADR and PADL give a width in bytes, as a text column has, cut at a character boundary.
+// UPPER follows the program's case rule (platform::FoldCase), as every key does; a change
+// to what it gives must raise kCaseRuleVersion (index.h) so that indexes are rebuilt.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +22,14 @@
 #include "xbase/datetime.h"
 
 namespace xbase {
+
+// Nesting an expression may have; deeper is a syntax error (a crafted tag expression must
+// not exhaust the stack when its index opens).
+inline constexpr int kMaxExprDepth = 200;
+
+// The widest text a function makes (the widest text column): PADR(x, 2147483647) and the
+// like are cut to it instead of allocating whatever a field asks for.
+inline constexpr int kMaxTextWidth = 65535;
 
 class Context;
 class Table;
@@ -29,6 +46,9 @@ struct Value {
 
 struct ExprNode;  // compiled form (expr.cpp)
 
+// An expression compiled against the columns of the tables it reads. Those columns may end
+// (the table closes, or AddFields/DropFields rebuild them): from then on the expression is
+// no longer Valid() and evaluates to the blank value of its type without touching them.
 class Expr {
  public:
   // Compiles `source` against `table`; null on a syntax or name error, which is raised
@@ -38,9 +58,11 @@ class Expr {
   ~Expr();
 
   const std::string& Source() const { return source_; }
-  // Whether the expression reads `table` (so it must not outlive it).
+  // Whether the expression reads `table`.
   bool Uses(const Table* table) const;
   const std::vector<const Table*>& TablesUsed() const { return tables_; }
+  // False once a table it reads has closed or changed its columns.
+  bool Valid() const;
   ValueType Type() const;
   // For text results: the width a key of this expression takes (bytes).
   int Width() const;
@@ -55,6 +77,7 @@ class Expr {
   Expr() = default;
   std::string source_;
   std::vector<const Table*> tables_;
+  std::vector<std::weak_ptr<const void>> lives_;  // each table's ColumnsLife, in order
   std::unique_ptr<ExprNode> root_;
   Value value_;
 };

@@ -10,11 +10,24 @@ namespace {
 constexpr int kLocRelation = 700;
 }
 
-Relation::Relation(Table& master) : master_(master) {}
+Relation::Relation(Table& master)
+    : master_(master), masterHandle_(master.HandleLife()), masterLife_(master.ColumnsLife()) {}
+
+int Relation::CheckTables() {
+  if (masterHandle_.expired()) return kErrState;
+  const bool changed =
+      masterLife_.expired() ||
+      std::any_of(slaves_.begin(), slaves_.end(), [](const Slave& s) { return s.life.expired(); });
+  if (changed)
+    return master_.context().Raise(kErrState, kLocRelation,
+                                   "a table of the relation was closed or changed its columns");
+  return kSuccess;
+}
 Relation::~Relation() = default;
 
 int Relation::AddSlave(int parent, Table& slave, std::string_view parentExpression,
                        std::string_view tagName, RelationType type, RelationMissing missing) {
+  if (CheckTables() != 0) return -1;
   if (parent < -1 || parent >= int(slaves_.size())) {
     master_.context().Raise(kErrRelation, kLocRelation, "no such parent in the relation");
     return -1;
@@ -28,7 +41,8 @@ int Relation::AddSlave(int parent, Table& slave, std::string_view parentExpressi
   int rc = 0;
   auto expr = Expr::Compile(parentTable, parentExpression, &rc);
   if (!expr) return -1;
-  slaves_.push_back(Slave{parent, &slave, std::move(expr), tag, type, missing});
+  slaves_.push_back(
+      Slave{parent, &slave, slave.ColumnsLife(), std::move(expr), tag->Name(), tag, type, missing});
   built_ = false;
   return int(slaves_.size()) - 1;
 }
@@ -59,6 +73,7 @@ bool Relation::Fresh() const {
 }
 
 int Relation::SetQuery(std::string_view expression) {
+  if (const int rc = CheckTables()) return rc;
   built_ = false;
   query_.reset();
   if (expression.empty()) return kSuccess;
@@ -74,6 +89,7 @@ int Relation::SetQuery(std::string_view expression) {
 }
 
 int Relation::SetSort(std::string_view expression) {
+  if (const int rc = CheckTables()) return rc;
   built_ = false;
   sort_.reset();
   if (expression.empty()) return kSuccess;
@@ -154,6 +170,13 @@ int Relation::Emit(std::vector<std::int64_t>& recnos) {
 
 int Relation::Build() {
   rows_.clear();
+  for (Slave& s : slaves_) {
+    s.tag = s.table->GetTag(s.tagName);
+    if (!s.tag) {
+      built_ = false;
+      return master_.context().Raise(kErrTagName, kLocRelation, s.table->Path(), s.tagName);
+    }
+  }
   built_ = true;
   stamps_ = StampsNow();
   // Seeking selects each slave's tag; the tables get back the tags they had.
@@ -210,18 +233,21 @@ int Relation::PositionRow(std::int64_t row) {
 }
 
 int Relation::Top() {
+  if (const int rc = CheckTables()) return rc;
   if (!Fresh())
     if (const int rc = Build()) return rc;
   return PositionRow(0);
 }
 
 int Relation::Bottom() {
+  if (const int rc = CheckTables()) return rc;
   if (!Fresh())
     if (const int rc = Build()) return rc;
   return PositionRow(std::int64_t(rows_.size()) - 1);
 }
 
 int Relation::Skip(std::int64_t n) {
+  if (const int rc = CheckTables()) return rc;
   if (!built_) {
     if (const int rc = Build()) return rc;
     return PositionRow(n > 0 ? n - 1 : 0);
@@ -235,7 +261,7 @@ int Relation::Skip(std::int64_t n) {
 }
 
 std::int64_t Relation::Count() {
-  if (!Fresh() && Build() != 0) return 0;
+  if (CheckTables() != 0 || (!Fresh() && Build() != 0)) return 0;
   return std::int64_t(rows_.size());
 }
 

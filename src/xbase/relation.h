@@ -26,6 +26,9 @@ enum class RelationMissing {
   kBlank,  // the slave shows a blank record
 };
 
+// A relation reads its tables through their handles: once one of them closes or changes its
+// columns, every move answers kErrState (raised on the master's context while the master's
+// handle is open; unraised when the master was closed, as its context may be gone too).
 class Relation {
  public:
   explicit Relation(Table& master);
@@ -58,8 +61,10 @@ class Relation {
   struct Slave {
     int parent;  // -1: the master
     Table* table;
+    std::weak_ptr<const void> life;  // the table's ColumnsLife
     std::unique_ptr<Expr> expression;
-    Tag* tag;
+    std::string tagName;
+    Tag* tag;  // found again by name at each build: a reindex replaces the tags
     RelationType type;
     RelationMissing missing;
   };
@@ -68,6 +73,7 @@ class Relation {
     std::string sortKey;
   };
 
+  int CheckTables();
   int Build();
   bool Fresh() const;
   std::vector<std::uint64_t> StampsNow() const;
@@ -77,6 +83,7 @@ class Relation {
   int SeekSlave(Slave& s, std::string& key);
 
   Table& master_;
+  std::weak_ptr<const void> masterHandle_, masterLife_;
   std::vector<Slave> slaves_;
   std::unique_ptr<Expr> query_, sort_;
   std::vector<Row> rows_;

@@ -131,6 +131,7 @@ int Table::Restructure(const FieldList& fields) {
   const Settings saved = ctx_->settings;
   ctx_->settings.sharing = exclusive ? Sharing::kExclusive : Sharing::kShared;
   ctx_->settings.readOnly = false;
+  columnsLife_.reset();  // expressions compiled on the old columns fail cleanly from now
   fields_.clear();
   hasMemo_ = false;
   const int orc = OpenFiles(path);

@@ -145,6 +145,7 @@ int Table::OpenFiles(const std::string& path) {
   }
 
   fields_.clear();
+  columnsLife_ = std::make_shared<char>();  // expressions on the old columns end here
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
     fields_.emplace_back(this, header_.fields[i], int(i));
     if (fields_.back().IsMemo()) hasMemo_ = true;

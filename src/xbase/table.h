@@ -63,6 +63,12 @@ class Table {
   // --- Columns.
   Field* GetField(std::string_view name);  // null when unknown (nothing raised)
   std::vector<Field>& Fields() { return fields_; }
+  // The `Field` handles (and the pointers into Fields()) hold until the table closes or
+  // its columns change (AddFields, DropFields): a restructure rebuilds them. Compiled
+  // expressions hold this weakly and stop reading the table once it has ended.
+  std::weak_ptr<const void> ColumnsLife() const { return columnsLife_; }
+  // Ends only when the handle itself is freed (Context::Close).
+  std::weak_ptr<const void> HandleLife() const { return handleLife_; }
   FieldList FieldInfos() const;
   std::int64_t NextAutoValue() const;
   int SetNextAutoValue(std::int64_t next);
@@ -204,6 +210,8 @@ class Table {
   bool hasMemo_ = false;
   DbfHeader header_;
   std::vector<Field> fields_;
+  std::shared_ptr<const void> columnsLife_;  // replaced whenever fields_ is rebuilt
+  std::shared_ptr<const void> handleLife_ = std::make_shared<char>();
 
   // Mapping of the ".dbf".
   const char* map_ = nullptr;
