@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/colour/rotate_flip.h"
+#include "imaging/rotate_flip.h"
 
 namespace imaging {
 

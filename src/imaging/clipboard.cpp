@@ -29,11 +29,29 @@ const QMimeData* ClipboardData() {
   return QGuiApplication::clipboard()->mimeData();
 }
 
-template <typename T>
-T ReadLE(const BYTE* p) {
-  T v;
-  std::memcpy(&v, p, sizeof(T));
-  return v;
+// A 16-bit colour mask must be one run of bits inside the pixel; anything else has no
+// channel layout to convert from.
+bool IsPixelMask16(DWORD mask) {
+  if (mask > 0xFFFF) return false;
+  if (mask == 0) return true;
+  const DWORD low = mask & (~mask + 1);  // lowest set bit
+  return ((mask + low) & mask) == 0;     // adding it clears the run and leaves no other bits
+}
+
+// True when some pixel of the palette rows indexes past the first `entries` table entries.
+bool IndexPastTable(const BYTE* pixels, std::int64_t stride, int width, int height, int bpp,
+                    int entries) {
+  if (entries >= (1 << bpp)) return false;
+  for (int y = 0; y < height; ++y) {
+    const BYTE* row = pixels + stride * y;
+    for (int x = 0; x < width; ++x) {
+      const int index = bpp == 8   ? row[x]
+                        : bpp == 4 ? ((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4)
+                                   : (row[x >> 3] >> (7 - (x & 7))) & 1;
+      if (index >= entries) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -88,14 +106,25 @@ Dib* DibFromPackedBytes(const BYTE* data, std::size_t size) {
     return nullptr;
   DWORD masks[3] = {};
   if (bitfields) std::memcpy(masks, data + maskAt, 12);
-
-  const int outBpp = bpp == 32 ? 24 : bpp;
-  const int outEntries = bpp <= 8 ? entries : 0;
-  auto dib = std::unique_ptr<Dib>(new Dib);
-  dib->Create(width, height, outBpp, outEntries,
-              outEntries ? reinterpret_cast<const RGBQUAD*>(data + h.biSize) : nullptr);
-  if (dib->IsEmpty()) return nullptr;
+  if (bitfields && bpp == 16 &&
+      !(IsPixelMask16(masks[0]) && IsPixelMask16(masks[1]) && IsPixelMask16(masks[2])))
+    return nullptr;
   const BYTE* pixels = data + pixelsAt;
+
+  // A table shorter than the depth allows is common, but every reader of the image indexes
+  // the table with the pixel values: when a pixel points past it, the table is completed
+  // with black, which is how such pixels show.
+  const int outBpp = bpp == 32 ? 24 : bpp;
+  std::vector<RGBQUAD> table;
+  if (bpp <= 8) {
+    const auto* given = reinterpret_cast<const RGBQUAD*>(data + h.biSize);
+    table.assign(given, given + entries);
+    if (IndexPastTable(pixels, stride, width, height, bpp, entries))
+      table.resize(std::size_t(1) << bpp, RGBQUAD{0, 0, 0, 0});
+  }
+  auto dib = std::unique_ptr<Dib>(new Dib);
+  dib->Create(width, height, outBpp, int(table.size()), table.empty() ? nullptr : table.data());
+  if (dib->IsEmpty()) return nullptr;
   for (int y = 0; y < height; ++y) {
     // Top-down rows (negative height) are stored bottom-up like every Dib.
     const BYTE* src = pixels + stride * (h.biHeight < 0 ? height - 1 - y : y);

@@ -187,9 +187,10 @@ void RowBitfieldsTo555(const DWORD masks[3], const BYTE* source, BYTE* target, i
     auto* t = target + rowBytes * std::size_t(y);
     for (int x = 0; x < width; ++x) {
       const DWORD p = DWORD(s[2 * x]) | (DWORD(s[2 * x + 1]) << 8);
-      const DWORD red = ((((p & masks[0]) >> sR) << (8 - nR)) >> 3) & 0x1F;
-      const DWORD green = ((((p & masks[1]) >> sG) << (8 - nG)) & 0xF8) >> 3;
-      const DWORD blue = ((((p & masks[2]) >> sB) << (8 - nB)) >> 3) & 0x1F;
+      // Each channel's top five bits; channels of more than 8 bits are cut, not shifted left.
+      const DWORD red = DWORD(MaskedChannel(p, masks[0], sR, nR)) >> 3;
+      const DWORD green = DWORD(MaskedChannel(p, masks[1], sG, nG)) >> 3;
+      const DWORD blue = DWORD(MaskedChannel(p, masks[2], sB, nB)) >> 3;
       const DWORD w = (red << 10) | (green << 5) | blue;
       t[2 * x] = BYTE(w);
       t[2 * x + 1] = BYTE(w >> 8);

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "imaging/colour/quantizers.h"
+#include "imaging/quantizers.h"
 
 namespace imaging {
 

@@ -15,7 +15,8 @@ inline constexpr UINT MF_CHECKED = 0x0008;
 inline constexpr UINT MF_POPUP = 0x0010;
 inline constexpr UINT MFT_RADIOCHECK = 0x0200;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
-inline constexpr UINT MF_HELP = 0x4000;  // right-justified in a menu bar; no effect here
+inline constexpr UINT MFS_DEFAULT = 0x1000;  // the default item, drawn bold
+inline constexpr UINT MF_HELP = 0x4000;      // right-justified in a menu bar; no effect here
 
 // One menu item: a command (id and text with & mnemonics and an optional "\t" shortcut
 // text), a separator, or a sub-menu (flags has MF_POPUP; its id is usually 0).

@@ -2,8 +2,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QWidget>
 #include <vector>
+
+#include "platform/trace.h"
 
 namespace ui {
 namespace {
@@ -11,13 +15,39 @@ App* g_app = nullptr;
 }
 
 struct App::Impl {
+  // Sees every event of the UI thread before its receiver: an event that restarts idle
+  // processing resets the chain; a close accepted by the main window ends the run.
+  class Filter : public QObject {
+   public:
+    explicit Filter(Impl* impl) : impl_(impl) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    Impl* impl_;
+  };
+
   App* app = nullptr;
   LONG count = 0;
   bool idleDone = false;  // the chain ended (OnIdle answered false) until new events come
-  bool selfWake = false;  // the next wake-up is ours, not a new event
   bool inIdle = false;
   std::vector<std::pair<QPointer<QObject>, std::function<void()>>> updates;
   std::vector<QMetaObject::Connection> connections;
+  std::unique_ptr<Filter> filter;
+
+  std::vector<std::pair<std::string, std::function<bool()>>> startup;
+  std::vector<std::pair<std::string, std::function<void()>>> shutdown;
+  std::string failedStage;
+  bool shutDown = false;
+  int exitCode = 0;
+
+  QPointer<QWidget> mainWnd;
+  QMetaObject::Connection mainGone;
+  bool ended = false;    // the main window closed: the run is over
+  bool running = false;  // inside Run's event loop
+  bool hasMain = false;
+  bool savedQuitOnLastWindow = true;
+
+  QPoint lastMouse{-1, -1};
 
   // The dispatcher is about to wait for events: the queue is empty.
   void AboutToBlock() {
@@ -27,38 +57,56 @@ struct App::Impl {
     inIdle = false;
     if (more) {
       ++count;
-      selfWake = true;
       if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();  // come round again
     } else {
       idleDone = true;
     }
   }
 
-  void Awake() {
-    if (selfWake) {
-      selfWake = false;
-      return;
-    }
+  void Restart() {
     count = 0;
     idleDone = false;
   }
+
+  void EndRun() {
+    if (ended) return;
+    ended = true;
+    if (running) QCoreApplication::exit(exitCode);
+  }
 };
+
+bool App::Impl::Filter::eventFilter(QObject* watched, QEvent* event) {
+  if (!impl_->inIdle && impl_->app->IsIdleMessage(watched, *event)) impl_->Restart();
+  if (event->type() == QEvent::Close && watched == impl_->mainWnd.data()) {
+    // Let the window decide first; only an accepted close ends the run.
+    event->setAccepted(true);
+    watched->event(event);
+    if (event->isAccepted()) impl_->EndRun();
+    return true;
+  }
+  return false;
+}
 
 App::App() : impl_(std::make_unique<Impl>()) {
   impl_->app = this;
   g_app = this;
+  if (auto* qt = QCoreApplication::instance()) {
+    impl_->filter = std::make_unique<Impl::Filter>(impl_.get());
+    qt->installEventFilter(impl_->filter.get());
+  }
   if (auto* d = QAbstractEventDispatcher::instance(
           QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr)) {
     Impl* impl = impl_.get();
     impl_->connections.push_back(QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock,
                                                   [impl] { impl->AboutToBlock(); }));
-    impl_->connections.push_back(
-        QObject::connect(d, &QAbstractEventDispatcher::awake, [impl] { impl->Awake(); }));
   }
 }
 
 App::~App() {
   for (auto& c : impl_->connections) QObject::disconnect(c);
+  SetMainWnd(nullptr);
+  if (impl_->filter && QCoreApplication::instance())
+    QCoreApplication::instance()->removeEventFilter(impl_->filter.get());
   if (g_app == this) g_app = nullptr;
 }
 
@@ -71,8 +119,29 @@ bool App::OnIdle(LONG count) {
   return false;
 }
 
-int App::Run() {
-  return QApplication::exec();
+bool App::IsIdleMessage(QObject*, const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::Timer:
+    case QEvent::Paint:
+    case QEvent::Expose:
+    case QEvent::UpdateRequest:
+      return false;
+    case QEvent::MouseMove: {
+      const QPoint p = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
+      if (p == impl_->lastMouse) return false;
+      impl_->lastMouse = p;
+      return true;
+    }
+    case QEvent::MetaCall:  // a queued call from another object or thread
+      return true;
+    default:
+      break;
+  }
+  // Input and the window system's events, and posted messages (user event types). What
+  // Qt sends itself while objects are made, polished, laid out and deleted is the
+  // consequence of earlier work, not new work.
+  return event.spontaneous() || event.type() >= QEvent::User ||
+         dynamic_cast<const QInputEvent*>(&event) != nullptr;
 }
 
 void App::AddIdleUpdate(QObject* owner, std::function<void()> update) {
@@ -89,6 +158,79 @@ void App::RunIdleUpdates() {
       fn();
     }
   }
+}
+
+void App::AddStartupStage(std::string name, std::function<bool()> stage) {
+  impl_->startup.emplace_back(std::move(name), std::move(stage));
+}
+
+void App::AddShutdownStage(std::string name, std::function<void()> stage) {
+  impl_->shutdown.emplace_back(std::move(name), std::move(stage));
+}
+
+const std::string& App::GetFailedStage() const {
+  return impl_->failedStage;
+}
+
+bool App::InitInstance() {
+  impl_->failedStage.clear();
+  for (auto& [name, stage] : impl_->startup) {
+    platform::DebugTrace("start-up: %s\n", name.c_str());
+    if (!stage()) {
+      platform::DebugTrace("start-up ended at \"%s\"\n", name.c_str());
+      impl_->failedStage = name;
+      return false;
+    }
+  }
+  return true;
+}
+
+int App::ExitInstance() {
+  if (!impl_->shutDown) {
+    impl_->shutDown = true;
+    for (auto& [name, stage] : impl_->shutdown) {
+      platform::DebugTrace("shut-down: %s\n", name.c_str());
+      stage();
+    }
+  }
+  return impl_->exitCode;
+}
+
+int App::Run() {
+  impl_->ended = false;
+  if (!InitInstance()) {
+    if (impl_->exitCode == 0) impl_->exitCode = 1;
+  } else if (!impl_->ended) {
+    impl_->running = true;
+    impl_->exitCode = QApplication::exec();
+    impl_->running = false;
+  }
+  return ExitInstance();
+}
+
+void App::SetExitCode(int code) {
+  impl_->exitCode = code;
+}
+
+int App::GetExitCode() const {
+  return impl_->exitCode;
+}
+
+void App::SetMainWnd(QWidget* window) {
+  if (impl_->mainWnd == window) return;
+  QObject::disconnect(impl_->mainGone);
+  if (impl_->hasMain) QGuiApplication::setQuitOnLastWindowClosed(impl_->savedQuitOnLastWindow);
+  impl_->mainWnd = window;
+  impl_->hasMain = window != nullptr;
+  if (!window) return;
+  impl_->savedQuitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  Impl* impl = impl_.get();
+  impl_->mainGone = QObject::connect(window, &QObject::destroyed, [impl] { impl->EndRun(); });
+}
+
+QWidget* App::GetMainWnd() const {
+  return impl_->mainWnd.data();
 }
 
 bool PumpWaitingMessages() {

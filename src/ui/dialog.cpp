@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
+#include "ui/control_classes.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
@@ -18,6 +19,43 @@ DialogTemplate TemplateById(UINT id) {
   DialogTemplate t;
   t.id = id;
   return t;
+}
+
+// Controls a dialog gives a class of its own are built by one registered class that asks
+// the dialog being built; their templates keep what was written (the kind included).
+constexpr const char* kOverrideClass = "picora.dialog.control-class";
+
+struct Overrides {
+  const std::unordered_map<UINT, ControlFactory>* factories = nullptr;
+  std::unordered_map<UINT, ControlTemplate> written;
+};
+thread_local Overrides* g_building = nullptr;
+
+void RegisterOverrideClass() {
+  static const bool once = [] {
+    RegisterControlClass(kOverrideClass, [](QWidget* parent, const ControlTemplate& t) -> QWidget* {
+      if (!g_building) return nullptr;
+      const auto f = g_building->factories->find(t.id);
+      const auto w = g_building->written.find(t.id);
+      if (f == g_building->factories->end() || w == g_building->written.end()) return nullptr;
+      return f->second(parent, w->second);
+    });
+    return true;
+  }();
+  (void)once;
+}
+
+// Retags the controls named in `overrides` so that the override class builds them.
+void Retag(std::vector<std::vector<ControlTemplate>>& rows, Overrides& overrides) {
+  for (auto& row : rows) {
+    for (auto& c : row) {
+      Retag(c.rows, overrides);
+      if (c.id == IDC_STATIC || !overrides.factories->count(c.id)) continue;
+      overrides.written[c.id] = c;
+      c.kind = ControlKind::Custom;
+      c.className = kOverrideClass;
+    }
+  }
 }
 
 }  // namespace
@@ -43,7 +81,20 @@ const MessageMap& Dialog::BaseMap() {
 void Dialog::BuildFromTemplate() {
   if (built_) return;
   built_ = true;
-  BuiltControls built = BuildControls(this, template_);
+  RegisterCommonControlClasses();
+  BuiltControls built;
+  if (classes_.empty()) {
+    built = BuildControls(this, template_);
+  } else {
+    RegisterOverrideClass();
+    Overrides overrides{&classes_, {}};
+    DialogTemplate t = template_;
+    Retag(t.rows, overrides);
+    Overrides* outer = g_building;
+    g_building = &overrides;
+    built = BuildControls(this, t);
+    g_building = outer;
+  }
   for (auto& [id, w] : built.byId) controls_.emplace(id, w);
   radioGroups_ = std::move(built.radioGroups);
 }
@@ -105,6 +156,12 @@ QWidget* Dialog::GetDlgItem(UINT id) const {
   const auto it = controls_.find(id);
   if (it != controls_.end()) return it->second;
   return Window::GetDlgItem(id);
+}
+
+bool Dialog::SetControlClass(UINT id, ControlFactory factory) {
+  if (built_ || !factory) return false;
+  classes_[id] = std::move(factory);
+  return true;
 }
 
 void Dialog::AddControl(UINT id, QWidget* control) {

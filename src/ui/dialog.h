@@ -70,6 +70,20 @@ class Dialog : public QDialog, public Window {
   // Registers a control created by code so that GetDlgItem finds it.
   void AddControl(UINT id, QWidget* control);
 
+  // Makes template control `id` a class of the caller's (a derived edit or button, a
+  // custom control), keeping its place, id, states and buddy links. Call it in the
+  // constructor, before the controls are built; the factory gets the control's template
+  // (its kind, text and style as written) and the parent to build into:
+  //
+  //   CRenameDlg(QWidget* parent) : ui::Dialog(114, parent) {
+  //     SetControlClass(3268, [](QWidget* p, const ui::ControlTemplate& t) {
+  //       return new CNumEdit(t.style, p);       // CNumEdit derives from ui::Edit
+  //     });
+  //   }
+  //
+  // Answers false once the controls are built. (A radio button made so leaves its group.)
+  bool SetControlClass(UINT id, ControlFactory factory);
+
   // Enter on the default button and Escape or the close box: OnOK and OnCancel.
   void accept() override;
   void reject() override;
@@ -84,6 +98,7 @@ class Dialog : public QDialog, public Window {
   void OnIdOk() { OnOK(); }
   void OnIdCancel() { OnCancel(); }
   DialogTemplate template_;
+  std::unordered_map<UINT, ControlFactory> classes_;
   std::unordered_map<UINT, QWidget*> controls_;
   std::vector<std::vector<UINT>> radioGroups_;
   bool built_ = false;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "resources/strings.h"
+#include "ui/command_images.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -27,10 +28,24 @@ void Connect(QAction* action, QWidget* target) {
   });
 }
 
+void MarkDefault(QAction* action, bool on) {
+  QFont font = action->font();
+  font.setBold(on);
+  action->setFont(font);
+}
+
 void ApplyFlags(QAction* action, UINT flags) {
   if (flags & (resources::MF_GRAYED | resources::MF_DISABLED)) action->setEnabled(false);
   if (flags & (resources::MF_CHECKED | resources::MFT_RADIOCHECK)) action->setCheckable(true);
   if (flags & resources::MF_CHECKED) action->setChecked(true);
+  if (flags & resources::MFS_DEFAULT) {
+    MarkDefault(action, true);
+    if (auto* menu = qobject_cast<QMenu*>(action->parent())) menu->setDefaultAction(action);
+  }
+}
+
+void ApplyImage(QAction* action, UINT id) {
+  if (action->icon().isNull() && HasCommandImage(id)) action->setIcon(GetCommandImage(id));
 }
 
 QAction* MakeItem(QMenu* menu, UINT id, const std::string& text, QWidget* target, UINT flags) {
@@ -41,6 +56,7 @@ QAction* MakeItem(QMenu* menu, UINT id, const std::string& text, QWidget* target
   if (!prompt.empty())
     action->setStatusTip(QString::fromStdString(prompt.substr(0, prompt.find('\n'))));
   ApplyFlags(action, flags);
+  ApplyImage(action, id);
   Connect(action, target);
   return action;
 }
@@ -167,10 +183,27 @@ bool RemoveMenuItem(QMenu* menu, UINT id) {
   return false;
 }
 
+bool SetMenuDefaultItem(QMenu* menu, UINT id) {
+  if (!menu) return false;
+  QAction* chosen = nullptr;
+  for (QAction* a : menu->actions())
+    if (id != 0 && CommandOf(a) == id) chosen = a;
+  if (id != 0 && !chosen) return false;
+  if (QAction* old = menu->defaultAction()) MarkDefault(old, false);
+  menu->setDefaultAction(chosen);
+  if (chosen) MarkDefault(chosen, true);
+  return true;
+}
+
+UINT GetMenuDefaultItem(const QMenu* menu) {
+  return menu ? CommandOf(menu->defaultAction()) : 0;
+}
+
 void UpdateMenu(QMenu* menu, QWidget* start) {
   for (QAction* a : menu->actions()) {
     const UINT id = CommandOf(a);
     if (id == 0 || a->menu()) continue;
+    ApplyImage(a, id);
     ActionCmdUI state(a);
     state.DoUpdate(start, true);
   }

@@ -44,7 +44,13 @@ QAction* InsertMenuItem(QMenu* menu, int position, UINT id, const std::string& t
                         QWidget* target, UINT flags = 0);
 bool RemoveMenuItem(QMenu* menu, UINT id);
 
-// Runs the update handlers of every command item of `menu` (not its sub-menus) from `start`.
+// The default item of a menu (drawn bold; a double click on a tray icon usually runs
+// it). Items made with MFS_DEFAULT become it. Id 0 clears it; false when no item has `id`.
+bool SetMenuDefaultItem(QMenu* menu, UINT id);
+UINT GetMenuDefaultItem(const QMenu* menu);  // 0 when none
+
+// Runs the update handlers of every command item of `menu` (not its sub-menus) from `start`,
+// and gives items without an image their command's image (ui/command_images.h).
 void UpdateMenu(QMenu* menu, QWidget* start);
 
 // The state an update handler sets, applied to an action.

@@ -21,6 +21,9 @@ inline constexpr UINT kIdsParseIntRange = 61221;
 inline constexpr UINT kIdsParseReal = 61222;
 inline constexpr UINT kIdsParseRealRange = 61223;
 inline constexpr UINT kIdsMaxChars = 61224;
+inline constexpr UINT kIdsFileNotFound = 61225;
+inline constexpr UINT kIdsPathNotFound = 61226;
+inline constexpr UINT kIdsFileReplace = 61227;
 inline constexpr UINT kIdsHelpNotInstalled = 61230;
 inline constexpr UINT kIdsAppTitle = 61231;
 }  // namespace ui

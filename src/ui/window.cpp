@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -278,6 +279,42 @@ void Window::SetDlgCtrlID(UINT id) {
 }
 QWidget* Window::GetDlgItem(UINT id) const {
   return FindControl(widget_, id);
+}
+
+Window* Window::GetParent() const {
+  for (QWidget* w = widget_->parentWidget(); w; w = w->parentWidget())
+    if (Window* window = FromWidget(w)) return window;
+  return nullptr;
+}
+
+LRESULT Window::SendDlgItemMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window* control = FromWidget(GetDlgItem(id));
+  return control ? control->SendMessage(msg, wParam, lParam) : 0;
+}
+
+void Window::CenterWindow(QWidget* alternateOwner) {
+  QWidget* self = widget_;
+  if (!self->isWindow()) {
+    if (QWidget* parent = self->parentWidget()) {
+      self->move((parent->width() - self->width()) / 2, (parent->height() - self->height()) / 2);
+    }
+    return;
+  }
+  QWidget* owner = alternateOwner         ? alternateOwner->window()
+                   : self->parentWidget() ? self->parentWidget()->window()
+                                          : nullptr;
+  QScreen* screen = owner ? owner->screen() : self->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  const QRect around =
+      owner && owner->isVisible() && !owner->isMinimized() ? owner->frameGeometry() : work;
+  const QSize size = self->frameGeometry().size();
+  QPoint at(around.x() + (around.width() - size.width()) / 2,
+            around.y() + (around.height() - size.height()) / 2);
+  // Keep it on the work area; what does not fit starts at the top-left edge.
+  at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - size.width())));
+  at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - size.height())));
+  self->move(at);
 }
 
 void Window::SetWindowText(const std::string& text) {

@@ -84,6 +84,18 @@ class Window : public CmdTarget, public platform::MessageTarget {
     return dynamic_cast<T*>(GetDlgItem(id));
   }
 
+  // The nearest window of ours above this one: the parent of a child window, the owner
+  // of a dialog or another top-level window; null when none.
+  Window* GetParent() const;
+  // Sends a message to child control `id` when that control is a window of ours (a
+  // custom control with a message map); 0 when there is no such control.
+  LRESULT SendDlgItemMessage(UINT id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Centres a top-level window over its owner (or `alternateOwner`), or over the screen's
+  // work area when it has none or the owner is hidden or minimised; the result is kept
+  // inside the work area (a window wider than it starts at its left edge). A child
+  // window is centred in its parent.
+  void CenterWindow(QWidget* alternateOwner = nullptr);
+
   // ---- small conveniences the window classes use all the time
   void SetWindowText(const std::string& text);
   std::string GetWindowText() const;

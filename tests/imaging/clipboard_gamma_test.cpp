@@ -152,18 +152,6 @@ std::vector<BYTE> Packed(BITMAPINFOHEADER h, const std::vector<BYTE>& extra,
   return v;
 }
 
-BITMAPINFOHEADER Header(LONG w, LONG h, WORD bpp, DWORD compression = BI_RGB, DWORD clrUsed = 0) {
-  BITMAPINFOHEADER hd;
-  hd.biSize = 40;
-  hd.biWidth = w;
-  hd.biHeight = h;
-  hd.biPlanes = 1;
-  hd.biBitCount = bpp;
-  hd.biCompression = compression;
-  hd.biClrUsed = clrUsed;
-  return hd;
-}
-
 TEST(PackedBitmap, LayoutsFromOtherPrograms) {
   {  // 32 bits become 24
     auto bytes = Packed(Header(2, 1, 32), {}, {1, 2, 3, 99, 4, 5, 6, 99});
@@ -201,6 +189,57 @@ TEST(PackedBitmap, LayoutsFromOtherPrograms) {
   }
 }
 
+std::vector<BYTE> Masks(DWORD red, DWORD green, DWORD blue) {
+  const DWORD m[3] = {red, green, blue};
+  std::vector<BYTE> v(12);
+  std::memcpy(v.data(), m, 12);
+  return v;
+}
+
+// A table shorter than the depth allows, with pixels that point past it: drawing and
+// converting the pasted image read only the table it carries, and such pixels show black.
+TEST(PackedBitmap, PixelsPastAShortTableShowBlack) {
+  App();
+  struct Case {
+    WORD bpp;
+    BYTE pixels;  // the first byte of the only row: pixel 0 is index 0, pixel 1 the largest
+  };
+  const Case cases[] = {{1, 0x40}, {4, 0x0F}, {8, 0}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> row = {c.pixels, 0, 0, 0};
+    if (c.bpp == 8) row = {0, 255, 0, 0};
+    const std::vector<BYTE> table = {10, 20, 30, 0};  // one entry: blue 10, green 20, red 30
+    auto bytes = Packed(Header(2, 1, c.bpp, BI_RGB, 1), table, row);
+    std::unique_ptr<Dib> d(DibFromPackedBytes(bytes.data(), bytes.size()));
+    ASSERT_TRUE(d) << c.bpp;
+    EXPECT_EQ(ColourAt(*d, 0, 0), 0x1E140Au) << c.bpp;
+    EXPECT_EQ(ColourAt(*d, 1, 0), 0u) << c.bpp;
+    std::unique_ptr<Dib> rgb(ConvertDibFormat(d.get(), kFormatRgb24));
+    ASSERT_TRUE(rgb) << c.bpp;
+    EXPECT_EQ(ColourAt(*rgb, 0, 0), 0x1E140Au) << c.bpp;
+    EXPECT_EQ(ColourAt(*rgb, 1, 0), 0u) << c.bpp;
+    const QImage shown = StorageImage(*d);
+    ASSERT_FALSE(shown.isNull()) << c.bpp;
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(30, 20, 10)) << c.bpp;
+    EXPECT_EQ(shown.pixel(1, 0), qRgb(0, 0, 0)) << c.bpp;
+  }
+  // Within the table nothing changes: the image keeps the table it came with.
+  auto bytes = Packed(Header(2, 1, 8, BI_RGB, 2), std::vector<BYTE>(8, 7), {0, 1, 0, 0});
+  std::unique_ptr<Dib> d(DibFromPackedBytes(bytes.data(), bytes.size()));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->GetColorCount(), 2);
+}
+
+// 16-bit masks wider than a byte per channel keep their top bits.
+TEST(PackedBitmap, WideSixteenBitMasks) {
+  const WORD px = 0xFFFF;
+  auto bytes =
+      Packed(Header(1, 1, 16, BI_BITFIELDS), Masks(0xFFFF, 0, 0), {BYTE(px), BYTE(px >> 8), 0, 0});
+  std::unique_ptr<Dib> d(DibFromPackedBytes(bytes.data(), bytes.size()));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(Word(d->bits), WORD(31 << 10));
+}
+
 // The block comes from another program: whatever its header claims, nothing is read past it.
 TEST(PackedBitmap, MalformedBlocksAreRefused) {
   const std::vector<BYTE> row4 = {1, 2, 3, 0};
@@ -214,6 +253,10 @@ TEST(PackedBitmap, MalformedBlocksAreRefused) {
       {"wrapping size", Packed(Header(0x40000000, 8, 32), {}, row4)},
       {"table cut short", Packed(Header(1, 1, 8), std::vector<BYTE>(100), row4)},
       {"masks missing", Packed(Header(1, 1, 16, BI_BITFIELDS), {}, {})},
+      {"mask with a gap",
+       Packed(Header(1, 1, 16, BI_BITFIELDS), Masks(0xF801, 0x07E0, 0x1F), row4)},
+      {"mask past the pixel",
+       Packed(Header(1, 1, 16, BI_BITFIELDS), Masks(0x1F0000, 0x07E0, 0x1F), row4)},
       {"compressed", Packed(Header(1, 1, 8, 1), std::vector<BYTE>(1024), row4)},
       {"odd depth", Packed(Header(1, 1, 7), {}, row4)},
       {"no width", Packed(Header(0, 1, 24), {}, row4)},

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/colour/quantizers.h"
 #include "imaging/colour/reduce_colors.h"
 #include "imaging/pixel_format.h"
+#include "imaging/quantizers.h"
 #include "test_images.h"
 
 using namespace imaging;

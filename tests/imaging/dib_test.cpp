@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "imaging/handles.h"
+#include "test_images.h"
 
 using namespace imaging;
+using imaging::test::Header;
 
 namespace {
-
-BITMAPINFOHEADER Header(LONG w, LONG h, WORD bpp, DWORD clrUsed = 0, DWORD compression = BI_RGB) {
-  BITMAPINFOHEADER hd;
-  hd.biSize = 40;
-  hd.biWidth = w;
-  hd.biHeight = h;
-  hd.biPlanes = 1;
-  hd.biBitCount = bpp;
-  hd.biCompression = compression;
-  hd.biClrUsed = clrUsed;
-  return hd;
-}
 
 // A Dib that only borrows a header, to test the accessors on odd headers.
 struct BorrowedHeader {
@@ -56,11 +46,11 @@ TEST(Dib, StrideColourCountAndSizeFollowTheHeader) {
       {Header(3, 2, 8), 4, 256, 8},
       {Header(33, 1, 1), 8, 2, 8},
       {Header(7, 3, 4), 4, 16, 12},
-      {Header(3, 1, 8, 300), 4, 256, 4},
-      {Header(3, 1, 8, 16), 4, 16, 4},
+      {Header(3, 1, 8, BI_RGB, 300), 4, 256, 4},
+      {Header(3, 1, 8, BI_RGB, 16), 4, 16, 4},
       {Header(2, 1, 16), 4, 0, 4},
       {Header(-5, -2, 24), 16, 0, 32},
-      {Header(3, 1, 64, 0, BI_RGB64), 24, 0, 24},
+      {Header(3, 1, 64, BI_RGB64), 24, 0, 24},
   };
   for (const auto& c : cases) {
     BorrowedHeader b(c.h);
@@ -160,7 +150,7 @@ TEST(Dib, FreeTwiceIsHarmless) {
 
 TEST(Dib, FromGlobalFindsRowsAfterTheTableAndChecksTheBlock) {
   // 64-bit packed bitmap with two 8-byte table entries: rows start 40 + 16 bytes in.
-  const BITMAPINFOHEADER h = Header(1, 1, 64, 2, BI_RGB64);
+  const BITMAPINFOHEADER h = Header(1, 1, 64, BI_RGB64, 2);
   HGLOBAL g = GlobalAlloc(GMEM_ZEROINIT, 40 + 16 + 8);
   std::memcpy(GlobalLock(g), &h, 40);
   {

@@ -254,10 +254,10 @@ TEST_F(DialogFixture, NotificationsAreDispatchedByControlIdAndCode) {
   auto* combo = dlg.GetDlgItem<ui::ComboBox>(11);
   combo->AddString("a");
   combo->AddString("b");
-  combo->SetCurSel(1);          // by code: silent
-  dlg.CheckDlgButton(12, 1);    // by code: silent
-  dlg.SetDlgItemText(10, "x");  // edits notify
-  combo->setCurrentIndex(0);    // as the user does
+  combo->SetCurSel(1);                                 // by code: silent
+  dlg.CheckDlgButton(12, 1);                           // by code: silent
+  dlg.SetDlgItemText(10, "x");                         // edits notify
+  static_cast<QComboBox*>(combo)->setCurrentIndex(0);  // as the user does
   dlg.GetDlgItem<ui::CheckBox>(12)->Click();
   dlg.GetDlgItem<ui::Button>(13)->Click();
   dlg.GetDlgItem<ui::Button>(ui::IDCANCEL)->Click();

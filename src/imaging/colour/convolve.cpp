@@ -1,6 +1,8 @@
 #include "imaging/colour/convolve.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,8 +93,8 @@ int Build(ConvolutionPreset* p) {
 
 // One row of the convolution, per channel; the window's rows are gathered by the caller.
 template <typename Acc>
-void ConvolveRow(const Raster& result, const Raster& source, const int* kernel, int size, int sum,
-                 int divisor, int bias, int i) {
+void ConvolveRow(const Raster& result, const Raster& source, const int* kernel, int size,
+                 std::int64_t sum, int divisor, int bias, int i) {
   const int m = size / 2;
   const int w = source.width;
   const BYTE* self = source.Row(i);
@@ -101,8 +103,10 @@ void ConvolveRow(const Raster& result, const Raster& source, const int* kernel, 
     if (divisor != 0 && divisor != 1)
       acc /= divisor;
     else if (sum != 0 && sum != 1)
-      acc /= sum;
-    return ClampByte(int(acc + bias));
+      acc /= Acc(sum);
+    // The bias comes from a kernel record as it was stored: added in 64 bits it cannot wrap.
+    const std::int64_t v = std::int64_t(acc) + bias;
+    return BYTE(v < 0 ? 0 : v > 255 ? 255 : v);
   };
   const bool interiorRow = i >= m && i < source.height - m;
   for (int j = 0; j < w; ++j) {
@@ -270,16 +274,17 @@ int Convolve(const Raster& result, const Raster& source, const int* kernel, int 
   if (size <= 0 || size % 2 == 0 || size > source.width || size > source.height) return 0;
   if (result.width != source.width || result.height != source.height) return 0;
   long long sum = 0, largest = 0;
-  for (int k = 0; k < size * size; ++k) sum += kernel[k], largest += std::abs(kernel[k]);
+  for (int k = 0; k < size * size; ++k)
+    sum += kernel[k], largest += std::llabs(static_cast<long long>(kernel[k]));
   // User-edited kernels may hold large weights: accumulate in 64 bits when 32 could wrap.
-  const bool wide = (largest + std::abs(sum)) * 255 > 0x7FFFFFFFLL || std::abs(sum) > 0x7FFFFFFFLL;
+  const bool wide = (largest + std::llabs(sum)) * 255 > 0x7FFFFFFFLL;
   const Progress p{progress, context};
   const std::size_t work = std::size_t(source.width) * std::size_t(size * size) * 3;
   const auto body = [&](int i) {
     if (wide)
-      ConvolveRow<long long>(result, source, kernel, size, int(sum), divisor, bias, i);
+      ConvolveRow<long long>(result, source, kernel, size, sum, divisor, bias, i);
     else
-      ConvolveRow<int>(result, source, kernel, size, int(sum), divisor, bias, i);
+      ConvolveRow<int>(result, source, kernel, size, sum, divisor, bias, i);
   };
   return ForRowsReporting(source.height, work, body, [&](int i) { return p(i, source.height); })
              ? 1

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "imaging/dib.h"
+#include "imaging/parallel.h"
 #include "platform/wintypes.h"
 
 namespace imaging {
@@ -81,16 +81,5 @@ Dib* CopyOfDib(const Dib& source);
 
 // Copies every row of `src` into `dst` (same shape).
 void CopyRows(const Raster& dst, const Raster& src);
-
-// Runs body(first, last) over the row range [0, rows) split into bands on several threads
-// when the work is large enough to pay for them. Only for work whose result does not
-// depend on the order in which rows are done.
-void ParallelBands(int rows, std::size_t workPerRow, const std::function<void(int, int)>& body);
-
-// Runs body(row) for every row in order-independent bands and reports the rows to
-// `report(row)` in ascending order, band by band, from the calling thread; a false answer
-// from report stops the loop and makes the call return false.
-bool ForRowsReporting(int rows, std::size_t workPerRow, const std::function<void(int)>& body,
-                      const std::function<bool(int)>& report);
 
 }  // namespace imaging

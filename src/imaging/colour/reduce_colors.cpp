@@ -4,9 +4,9 @@
 #include <new>
 #include <vector>
 
-#include "imaging/colour/quantizers.h"
 #include "imaging/gamma.h"
 #include "imaging/pixel_format.h"
+#include "imaging/quantizers.h"
 #include "imaging/screen.h"
 
 namespace imaging {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/colour/quantizers.h"
 #include "imaging/dib.h"
 #include "imaging/gamma.h"
+#include "imaging/quantizers.h"
 #include "imaging/resampler.h"
 #include "platform/wintypes.h"
 #include "plugins/plugin_abi.h"

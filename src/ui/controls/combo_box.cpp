@@ -1,7 +1,13 @@
 #include "ui/controls/combo_box.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 
+#include "ui/draw.h"
+#include "ui/views/image_list.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -11,7 +17,42 @@ struct Quiet {
   ~Quiet() { --n_; }
   int& n_;
 };
+
+constexpr int kImageRole = Qt::UserRole + 41;
+
+RECT ToRECT(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 }  // namespace
+
+// Paints the rows of an owner-drawn list through the combo box's DrawItem.
+class ComboItemDelegate : public QStyledItemDelegate {
+ public:
+  explicit ComboItemDelegate(ComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    UINT state = 0;
+    if (option.state & QStyle::State_Selected) state |= ODS_SELECTED;
+    if (option.state & QStyle::State_HasFocus) state |= ODS_FOCUS;
+    if (!(option.state & QStyle::State_Enabled)) state |= ODS_DISABLED;
+    DRAWITEMSTRUCT item;
+    combo_->FillDrawItem(item, index.row(), state);
+    item.hDC = painter;
+    item.rcItem = ToRECT(option.rect);
+    painter->save();
+    combo_->DrawItem(item);
+    painter->restore();
+    if (!item.drawn) combo_->DrawDefault(*painter, option.rect, index.row(), state & ODS_SELECTED);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(combo_->ItemHeight());
+    return s;
+  }
+
+ private:
+  ComboBox* combo_;
+};
 
 ComboBox::ComboBox(Kind kind, bool sorted, QWidget* parent) : QComboBox(parent), sorted_(sorted) {
   setEditable(kind == Kind::DropDown);
@@ -150,6 +191,124 @@ void ComboBox::AddToHistory(const std::string& text, int maxItems) {
   insertItem(0, QString::fromStdString(text));
   while (maxItems > 0 && count() > maxItems) removeItem(count() - 1);
   if (isEditable()) setEditText(keep.isEmpty() ? QString::fromStdString(text) : keep);
+}
+
+void ComboBox::SetImageList(ImageList* images) {
+  images_ = images;
+  if (images_) setIconSize(images_->GetImageSize());
+  for (int i = 0; i < count(); ++i) SetItemImage(i, GetItemImage(i));
+}
+
+int ComboBox::InsertItem(int index, const std::string& text, int image) {
+  const int at = InsertString(index, text);
+  SetItemImage(at, image);
+  return at;
+}
+
+bool ComboBox::SetItemImage(int index, int image) {
+  if (index < 0 || index >= count()) return false;
+  Quiet q(quiet_);
+  QComboBox::setItemData(index, image, kImageRole);
+  QComboBox::setItemIcon(index, images_ && image >= 0 ? QIcon(images_->Get(image)) : QIcon());
+  return true;
+}
+
+int ComboBox::GetItemImage(int index) const {
+  if (index < 0 || index >= count()) return -1;
+  const QVariant v = itemData(index, kImageRole);
+  return v.isValid() ? v.toInt() : -1;
+}
+
+void ComboBox::SetOwnerDraw(bool on, int itemHeight) {
+  ownerDraw_ = on;
+  itemHeight_ = itemHeight;
+  if (on)
+    view()->setItemDelegate(new ComboItemDelegate(this));
+  else
+    view()->setItemDelegate(new QStyledItemDelegate(this));
+  update();
+}
+
+int ComboBox::ItemHeight() {
+  if (itemHeight_ <= 0) {
+    MEASUREITEMSTRUCT m;
+    m.CtlType = ODT_COMBOBOX;
+    m.CtlID = ControlId(this);
+    m.itemHeight = UINT(fontMetrics().height() + 2);
+    MeasureItem(m);
+    itemHeight_ = int(std::max(m.itemHeight, 1u));
+  }
+  return itemHeight_;
+}
+
+void ComboBox::FillDrawItem(DRAWITEMSTRUCT& item, int index, UINT state) const {
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = ControlId(this);
+  item.itemID = index >= 0 && index < count() ? index : -1;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = state | (isEnabled() ? 0 : ODS_DISABLED);
+  item.hwndItem = const_cast<ComboBox*>(this);
+  item.itemData = GetItemData(index);
+}
+
+void ComboBox::DrawItem(DRAWITEMSTRUCT& item) {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (Window* window = Window::FromWidget(w)) {
+      if (window->SendMessage(WM_DRAWITEM, WPARAM(item.CtlID), LPARAM(&item))) item.drawn = true;
+      return;
+    }
+  }
+}
+
+void ComboBox::MeasureItem(MEASUREITEMSTRUCT& item) {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (Window* window = Window::FromWidget(w)) {
+      window->SendMessage(WM_MEASUREITEM, WPARAM(item.CtlID), LPARAM(&item));
+      return;
+    }
+  }
+}
+
+void ComboBox::DrawDefault(QPainter& painter, const QRect& rect, int index, bool selected) const {
+  const QPalette& pal = palette();
+  if (selected) painter.fillRect(rect, pal.highlight());
+  QRect text = rect.adjusted(2, 0, -2, 0);
+  if (index >= 0 && index < count()) {
+    const QIcon icon = itemIcon(index);
+    if (!icon.isNull()) {
+      const QSize is = iconSize();
+      icon.paint(&painter, QRect(text.left(), rect.top() + (rect.height() - is.height()) / 2,
+                                 is.width(), is.height()));
+      text.setLeft(text.left() + is.width() + 4);
+    }
+    painter.setPen(selected ? pal.highlightedText().color() : pal.text().color());
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, itemText(index));
+  }
+}
+
+void ComboBox::paintEvent(QPaintEvent* e) {
+  if (!ownerDraw_ || isEditable()) {
+    QComboBox::paintEvent(e);
+    return;
+  }
+  // The frame and arrow the usual way; the face is the selected item, drawn by its owner.
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect face =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  DRAWITEMSTRUCT item;
+  FillDrawItem(item, currentIndex(),
+               ODS_COMBOBOXEDIT | (hasFocus() ? ODS_SELECTED | ODS_FOCUS : 0));
+  item.hDC = &painter;
+  item.rcItem = ToRECT(face);
+  painter.save();
+  DrawItem(item);
+  painter.restore();
+  if (!item.drawn) DrawDefault(painter, face, currentIndex(), hasFocus());
 }
 
 void ComboBox::showPopup() {

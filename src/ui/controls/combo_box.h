@@ -1,14 +1,20 @@
 #pragma once
 // The combo box: drop-down (editable), drop-list, or editable with a history list.
 // CBN_SELCHANGE, CBN_EDITUPDATE and CBN_EDITCHANGE follow what the user does only;
-// selecting or setting text by code sends nothing, as combo boxes behave.
+// selecting or setting text by code sends nothing, as combo boxes behave. The members
+// below are the way to change it: Qt's own item and selection setters are protected
+// (derived controls may use them and keep these rules themselves), because through them
+// a change by code would notify as if the user had made it.
 #include <QComboBox>
 #include <cstdint>
 #include <string>
 
 #include "platform/wintypes.h"
+#include "ui/owner_draw.h"
 
 namespace ui {
+
+class ImageList;
 
 inline constexpr int CB_ERR = -1;
 
@@ -40,16 +46,58 @@ class ComboBox : public QComboBox {
   // at most `maxItems` entries.
   void AddToHistory(const std::string& text, int maxItems);
 
+  // ---- items with images: image indexes into a list the caller keeps alive.
+  void SetImageList(ImageList* images);
+  ImageList* GetImageList() const { return images_; }
+  // Inserts an item showing image `image` (-1 none) before `index` (-1 appends).
+  int InsertItem(int index, const std::string& text, int image);
+  bool SetItemImage(int index, int image);
+  int GetItemImage(int index) const;  // -1 when none
+
+  // ---- owner drawing (a fixed item height; 0 asks MeasureItem once)
+  void SetOwnerDraw(bool on, int itemHeight = 0);
+  bool IsOwnerDraw() const { return ownerDraw_; }
+
  protected:
+  using QComboBox::addItem;
+  using QComboBox::addItems;
+  using QComboBox::clear;
+  using QComboBox::clearEditText;
+  using QComboBox::insertItem;
+  using QComboBox::insertItems;
+  using QComboBox::insertSeparator;
+  using QComboBox::removeItem;
+  using QComboBox::setCurrentIndex;
+  using QComboBox::setCurrentText;
+  using QComboBox::setEditText;
+  using QComboBox::setItemData;
+  using QComboBox::setItemIcon;
+  using QComboBox::setItemText;
+
+  // Draws one item (the list's rows, and with ODS_COMBOBOXEDIT the closed box's face).
+  // The base sends WM_DRAWITEM to the nearest parent window; when nobody set `drawn`,
+  // the item is drawn the usual way (image and text).
+  virtual void DrawItem(DRAWITEMSTRUCT& item);
+  // The base sends WM_MEASUREITEM to the nearest parent window.
+  virtual void MeasureItem(MEASUREITEMSTRUCT& item);
+
+  void paintEvent(QPaintEvent* e) override;
   void showPopup() override;
   void hidePopup() override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  friend class ComboItemDelegate;
   int Find(int start, const std::string& text, bool exact) const;
+  void FillDrawItem(DRAWITEMSTRUCT& item, int index, UINT state) const;
+  void DrawDefault(QPainter& painter, const QRect& rect, int index, bool selected) const;
+  int ItemHeight();
   int quiet_ = 0;  // > 0 while code changes the selection
   bool sorted_;
+  ImageList* images_ = nullptr;
+  bool ownerDraw_ = false;
+  int itemHeight_ = 0;
 };
 
 }  // namespace ui

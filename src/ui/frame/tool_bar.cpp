@@ -9,6 +9,7 @@
 #include "resources/strings.h"
 #include "ui/app.h"
 #include "ui/cmd_ui.h"
+#include "ui/command_images.h"
 #include "ui/icons.h"
 #include "ui/menu.h"
 
@@ -23,10 +24,16 @@ ToolBar::ToolBar(UINT id, const std::string& caption, QWidget* target, QWidget* 
 QAction* ToolBar::MakeButton(UINT id, int image) {
   auto* action = new QAction(this);
   SetCommandOf(action, id);
-  if (resource_) {
+  if (resource_ && image >= 0) {
     if (const resources::ToolBar* t = resources::FindToolBar(resource_))
       action->setIcon(ToolBarIcon(t->bitmap, image));
   }
+  // The bar's image becomes the command's, for menus too; a button added without an
+  // image takes the command's.
+  if (!action->icon().isNull())
+    SetCommandImage(id, action->icon());
+  else
+    action->setIcon(GetCommandImage(id));
   QPointer<QWidget> target = target_;
   connect(action, &QAction::triggered, this, [this, action, target] {
     const UINT command = CommandOf(action);

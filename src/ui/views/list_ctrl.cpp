@@ -1256,18 +1256,18 @@ QLineEdit* ListCtrl::EditLabel(int index) {
   LVDISPINFO begin = DispInfo(index, 0, LVIF_TEXT);
   if (Notify(LVN_BEGINLABELEDIT, begin) != 0) return nullptr;  // the owner refused
   editIndex_ = index;
-  auto* edit = new QLineEdit(viewport());
-  edit->setText(QString::fromStdString(begin.text));
-  QRect r = ToQRect(GetItemRect(index, LVIR_LABEL));
-  r.setHeight(std::max(r.height(), edit->sizeHint().height()));
-  edit->setGeometry(r);
-  edit->selectAll();
-  edit->installEventFilter(this);
-  editor_ = edit;
-  connect(edit, &QLineEdit::returnPressed, this, [this] { EndEdit(true); });
-  edit->show();
-  edit->setFocus();
-  return edit;
+  return editor_.Begin(viewport(), ToQRect(GetItemRect(index, LVIR_LABEL)), begin.text,
+                       [this](bool accepted, const std::string& text) {
+                         LVDISPINFO end;
+                         end.iItem = editIndex_;
+                         end.mask = LVIF_TEXT;
+                         end.hasText = accepted;
+                         end.text = text;
+                         const LRESULT r = Notify(LVN_ENDLABELEDIT, end);
+                         if (accepted && r && !ownerData_ && editIndex_ >= 0 && editIndex_ < count_)
+                           SetItemText(editIndex_, 0, end.text);
+                         editIndex_ = -1;
+                       });
 }
 
 void ListCtrl::CancelEditLabel() {
@@ -1275,34 +1275,7 @@ void ListCtrl::CancelEditLabel() {
 }
 
 void ListCtrl::EndEdit(bool accept) {
-  if (!editor_) return;
-  QLineEdit* edit = editor_;
-  editor_ = nullptr;
-  edit->removeEventFilter(this);
-  LVDISPINFO end;
-  end.iItem = editIndex_;
-  end.mask = LVIF_TEXT;
-  end.hasText = accept;
-  end.text = accept ? edit->text().toStdString() : std::string();
-  edit->hide();
-  edit->deleteLater();
-  setFocus();
-  const LRESULT r = Notify(LVN_ENDLABELEDIT, end);
-  if (accept && r && !ownerData_ && editIndex_ >= 0 && editIndex_ < count_)
-    SetItemText(editIndex_, 0, end.text);
-  editIndex_ = -1;
-}
-
-bool ListCtrl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == editor_) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      EndEdit(false);
-      return true;
-    }
-    if (event->type() == QEvent::FocusOut) EndEdit(true);
-  }
-  return QAbstractScrollArea::eventFilter(watched, event);
+  editor_.End(accept);
 }
 
 LRESULT ListCtrl::Notify(int code, NotifyHeader& header) {

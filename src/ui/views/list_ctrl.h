@@ -20,6 +20,7 @@
 #include "platform/wintypes.h"
 #include "ui/message_map.h"
 #include "ui/views/image_list.h"
+#include "ui/views/label_editor.h"
 
 class QHeaderView;
 #include <QLineEdit>
@@ -265,7 +266,7 @@ class ListCtrl : public QAbstractScrollArea {
 
   // ---- label editing
   QLineEdit* EditLabel(int index);
-  QLineEdit* GetEditControl() const { return editor_; }
+  QLineEdit* GetEditControl() const { return editor_.GetEdit(); }
   void CancelEditLabel();
 
   // Sends a notification: the nearest parent Window gets it unless a derived class
@@ -287,7 +288,6 @@ class ListCtrl : public QAbstractScrollArea {
   void leaveEvent(QEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   bool viewportEvent(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Draws one item (or sub-item in report mode) the list's own way.
   virtual void DrawItemDefault(QPainter& p, int index, int subItem, const RECT& rc, COLORREF text,
@@ -346,7 +346,7 @@ class ListCtrl : public QAbstractScrollArea {
   int hintFirst_ = -1, hintLast_ = -2;
   QHeaderView* header_ = nullptr;
   QStandardItemModel* headerModel_ = nullptr;
-  QPointer<QLineEdit> editor_;
+  LabelEditor editor_{this};
   int editIndex_ = -1;
   QPoint pressPos_;
   int pressItem_ = -1;

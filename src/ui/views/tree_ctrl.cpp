@@ -601,50 +601,24 @@ QLineEdit* TreeCtrl::EditLabel(HTREEITEM item) {
   begin.text = GetItemText(item);
   if (Notify(TVN_BEGINLABELEDIT, begin) != 0) return nullptr;
   editItem_ = item;
-  auto* edit = new QLineEdit(viewport());
-  edit->setText(QString::fromStdString(begin.text));
   QRect r = ItemParts(item).label;
-  r.setWidth(std::max(r.width() + 40, 120));
-  r.setHeight(std::max(r.height(), edit->sizeHint().height()));
-  edit->setGeometry(r);
-  edit->selectAll();
-  edit->installEventFilter(this);
-  editor_ = edit;
-  connect(edit, &QLineEdit::returnPressed, this, [this] { EndEdit(true); });
-  edit->show();
-  edit->setFocus();
-  return edit;
+  r.setWidth(std::max(r.width() + 40, 120));  // room to type a longer name
+  return editor_.Begin(viewport(), r, begin.text, [this](bool accepted, const std::string& text) {
+    NMTVDISPINFO end;
+    end.hItem = editItem_;
+    end.lParam = LPARAM(GetItemData(editItem_));
+    end.hasText = accepted;
+    end.text = text;
+    HTREEITEM edited = editItem_;
+    editItem_ = nullptr;
+    if (Notify(TVN_ENDLABELEDIT, end) != 0 && accepted && edited &&
+        !edited->data(0, kCallback).toBool())
+      SetItemText(edited, end.text);
+  });
 }
 
 void TreeCtrl::EndEdit(bool accept) {
-  if (!editor_) return;
-  QLineEdit* edit = editor_;
-  editor_ = nullptr;
-  edit->removeEventFilter(this);
-  NMTVDISPINFO end;
-  end.hItem = editItem_;
-  end.lParam = LPARAM(GetItemData(editItem_));
-  end.hasText = accept;
-  end.text = accept ? edit->text().toStdString() : std::string();
-  edit->hide();
-  edit->deleteLater();
-  setFocus();
-  HTREEITEM item = editItem_;
-  editItem_ = nullptr;
-  if (Notify(TVN_ENDLABELEDIT, end) != 0 && accept && item && !item->data(0, kCallback).toBool())
-    SetItemText(item, end.text);
-}
-
-bool TreeCtrl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == editor_) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      EndEdit(false);
-      return true;
-    }
-    if (event->type() == QEvent::FocusOut) EndEdit(true);
-  }
-  return QTreeWidget::eventFilter(watched, event);
+  editor_.End(accept);
 }
 
 }  // namespace ui

@@ -5,7 +5,10 @@
 // (TVN_ITEMEXPANDING, which may refuse); selection and expand notifications that can be
 // vetoed; label editing; hit testing by part of the row; custom drawing; drag source and
 // drop target hooks. Notifications go through the virtual Notify (to the parent Window by
-// default).
+// default). The members below are the way to change items, selection and expansion:
+// Qt's own setters for them are protected (derived trees may use them), because they
+// skip TVN_DELETEITEM, leave items without their state and let a selection change by
+// code be vetoed only after it happened.
 #include <QLineEdit>
 #include <QPointer>
 #include <QTreeWidget>
@@ -16,6 +19,7 @@
 #include "platform/wintypes.h"
 #include "ui/message_map.h"
 #include "ui/views/image_list.h"
+#include "ui/views/label_editor.h"
 class QMimeData;
 class QPainter;
 
@@ -167,7 +171,7 @@ class TreeCtrl : public QTreeWidget {
   HTREEITEM HitTest(const QPoint& point, UINT* flags = nullptr) const;  // viewport coordinates
   RECT GetItemRect(HTREEITEM item, bool textOnly) const;
   QLineEdit* EditLabel(HTREEITEM item);
-  QLineEdit* GetEditControl() const { return editor_; }
+  QLineEdit* GetEditControl() const { return editor_.GetEdit(); }
 
   // ---- drag and drop: the owner starts drags on TVN_BEGINDRAG; a drop target answers
   // the action for data over an item (Qt::IgnoreAction refuses) and takes the drop.
@@ -181,6 +185,24 @@ class TreeCtrl : public QTreeWidget {
   virtual LRESULT Notify(int code, NotifyHeader& header);
 
  protected:
+  using QAbstractItemView::setCurrentIndex;
+  using QTreeView::collapse;
+  using QTreeView::collapseAll;
+  using QTreeView::expand;
+  using QTreeView::expandAll;
+  using QTreeView::expandToDepth;
+  using QTreeView::setExpanded;
+  using QTreeWidget::addTopLevelItem;
+  using QTreeWidget::addTopLevelItems;
+  using QTreeWidget::clear;
+  using QTreeWidget::collapseItem;
+  using QTreeWidget::editItem;
+  using QTreeWidget::expandItem;
+  using QTreeWidget::insertTopLevelItem;
+  using QTreeWidget::insertTopLevelItems;
+  using QTreeWidget::setCurrentItem;
+  using QTreeWidget::takeTopLevelItem;
+
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -191,7 +213,6 @@ class TreeCtrl : public QTreeWidget {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dragLeaveEvent(QDragLeaveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TreeItemDelegate;
@@ -212,7 +233,7 @@ class TreeCtrl : public QTreeWidget {
   UINT nextAction_ = TVC_UNKNOWN;
   int quiet_ = 0;
   LRESULT customMode_ = 0;
-  QPointer<QLineEdit> editor_;
+  LabelEditor editor_{this};
   HTREEITEM editItem_ = nullptr;
   QPoint pressPos_;
   HTREEITEM pressItem_ = nullptr;

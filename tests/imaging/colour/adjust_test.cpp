@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "../test_images.h"
 #include "imaging/colour/colour_space.h"
-#include "test_images.h"
 
 using namespace imaging;
 using namespace imaging::test;

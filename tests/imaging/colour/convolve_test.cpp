@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <limits>
 
+#include "../test_images.h"
 #include "resources/strings.h"
-#include "test_images.h"
 
 using namespace imaging;
 using namespace imaging::test;
@@ -102,6 +104,34 @@ TEST(Convolve, NormalisationAndBias) {
     ASSERT_TRUE(out);
     EXPECT_EQ(At(*out, 0, 0)[0], c.border) << p.name;
     EXPECT_EQ(At(*out, 2, 2)[0], c.centre) << p.name;
+  }
+}
+
+// Kernel records are edited by users and stored: extreme weights, sums and biases settle
+// at the ends of the range instead of wrapping (the sanitizer build traps a wrapped int).
+TEST(Convolve, ExtremeRecordsClampInsteadOfWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* what;
+    std::array<int, 9> kernel;
+    int divisor, bias;
+    BYTE border, centre;
+  };
+  const Case cases[] = {
+      {"largest bias", {0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, kMax, 255, 255},
+      {"smallest bias", {0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, kMin, 0, 0},
+      {"bias on top of a large sum", {0, 0, 0, 0, 1 << 20, 0, 0, 0, 0}, 2, kMax - 5, 255, 255},
+      {"weights that sum past an int", {kMax, kMax, 0, 0, 0, 0, 0, 0, 0}, 1, 0, 100, 100},
+      {"smallest weights", {kMin, kMin, 0, 0, 0, 0, 0, 0, 0}, 1, 0, 100, 100},
+      {"divisor -1", {0, 0, 0, 0, kMin, 0, 0, 0, 0}, -1, 0, 255, 255},
+  };
+  for (const auto& c : cases) {
+    auto img = Uniform24(5, 5, {100, 100, 100});
+    DibPtr out(ConvolveDib(img.get(), c.kernel.data(), 3, c.divisor, c.bias));
+    ASSERT_TRUE(out) << c.what;
+    EXPECT_EQ(At(*out, 0, 0)[0], c.border) << c.what;
+    EXPECT_EQ(At(*out, 2, 2)[0], c.centre) << c.what;
   }
 }
 

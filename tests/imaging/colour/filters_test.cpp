@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "test_images.h"
+#include "../test_images.h"
 
 using namespace imaging;
 using namespace imaging::test;

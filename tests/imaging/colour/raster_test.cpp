@@ -5,8 +5,8 @@
 #include <atomic>
 #include <vector>
 
+#include "../test_images.h"
 #include "imaging/colour/adjust.h"
-#include "test_images.h"
 
 using namespace imaging;
 using namespace imaging::test;

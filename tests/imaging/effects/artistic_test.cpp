@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../colour/test_images.h"
+#include "../test_images.h"
 #include "imaging/effects/distort.h"
 
 using namespace imaging;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../colour/test_images.h"
+#include "../test_images.h"
 #include "platform/rand.h"
 
 using namespace imaging;

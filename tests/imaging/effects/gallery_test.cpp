@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "../colour/test_images.h"
+#include "../test_images.h"
 #include "imaging/effects/effect.h"
 #include "platform/rand.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "../colour/test_images.h"
+#include "../test_images.h"
 #include "imaging/colour/adjust.h"
 #include "imaging/colour/blend.h"
 #include "imaging/colour/convolve.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../colour/test_images.h"
+#include "../test_images.h"
 
 using namespace imaging;
 using namespace imaging::test;

@@ -1,4 +1,4 @@
-#include "imaging/colour/quantizers.h"
+#include "imaging/quantizers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "imaging/colour/rotate_flip.h"
+#include "imaging/rotate_flip.h"
 
 #include <algorithm>
 #include <cstring>
