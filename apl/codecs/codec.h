@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/fit_size.h"
 #include "plugins/plugin_abi.h"
 
 namespace codecs {
@@ -96,9 +97,6 @@ struct DecodeRequest {
   void* progressContext = nullptr;
 };
 
-// Size a page gets when fitted into a box without enlarging (0 box sides take the page's).
-void FitInto(int boxW, int boxH, int& w, int& h);
-
 struct ImageFacts {
   uint32_t flags = 0;
   int width = 0;
@@ -106,6 +104,7 @@ struct ImageFacts {
   int bitsPerSample = 8;
   int samplesPerPixel = 3;
   int pageCount = 1;
+  uint32_t pageFlags = 0;  // of the one page of a single-page format (IDP_PAGE_GRAY, ...)
 };
 
 struct PageFacts {
@@ -127,7 +126,8 @@ class CodecImage {
 
   virtual uint32_t FormatId() const = 0;
   virtual const ImageFacts& Facts() const = 0;
-  virtual int GetPageFacts(int page, PageFacts& out) = 0;
+  // The default serves a single-page format: page 0 has the image's own facts.
+  virtual int GetPageFacts(int page, PageFacts& out);
   virtual int Decode(const DecodeRequest& request, Raster& out) = 0;
 
   // Band decoding. The default decodes the whole page once and serves it row by row; a

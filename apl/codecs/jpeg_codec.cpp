@@ -104,12 +104,14 @@ int Start(Decompressor& d, const DecodeRequest& request) {
       break;
   }
   if (!request.raw && (request.wantWidth > 0 || request.wantHeight > 0)) {
-    int tw = int(c.image_width), th = int(c.image_height);
-    FitInto(request.wantWidth, request.wantHeight, tw, th);
+    // The host fits the decoded page with the same rule: the reduced decode is never
+    // smaller than what it will show.
+    const plugins::FittedSize fit = plugins::FitSize(
+        request.wantWidth, request.wantHeight, int32_t(c.image_width), int32_t(c.image_height));
     for (unsigned denom : {8u, 4u, 2u}) {
       const unsigned sw = (c.image_width + denom - 1) / denom;
       const unsigned sh = (c.image_height + denom - 1) / denom;
-      if (sw >= unsigned(tw) && sh >= unsigned(th)) {
+      if (sw >= unsigned(fit.width) && sh >= unsigned(fit.height)) {
         c.scale_num = 1;
         c.scale_denom = denom;
         break;
@@ -161,20 +163,11 @@ class JpegImage final : public CodecImage {
     facts_.height = int(header.image_height);
     facts_.bitsPerSample = 8;
     facts_.samplesPerPixel = header.num_components;
+    if (facts_.samplesPerPixel == 1) facts_.pageFlags = IDP_PAGE_GRAY;
   }
 
   uint32_t FormatId() const override { return PI_FORMAT_JPG; }
   const ImageFacts& Facts() const override { return facts_; }
-
-  int GetPageFacts(int page, PageFacts& out) override {
-    if (page != 0) return IDP_ERR_NO_PAGE;
-    out.width = facts_.width;
-    out.height = facts_.height;
-    out.bitsPerSample = 8;
-    out.samplesPerPixel = facts_.samplesPerPixel;
-    if (facts_.samplesPerPixel == 1) out.flags |= IDP_PAGE_GRAY;
-    return IDP_OK;
-  }
 
   int Decode(const DecodeRequest& request, Raster& out) override {
     if (request.page != 0) return IDP_ERR_NO_PAGE;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "codec.h"
+#include "plugins/metadata_types.h"
 
 namespace codecs {
 namespace {
@@ -13,23 +14,7 @@ namespace {
 constexpr uint16_t kGpsTagBase = 45056;  // GPS tags are numbered from here
 constexpr uint16_t kXmpTag = 700;        // the TIFF tag of an XMP packet
 
-size_t TypeSize(uint16_t type) {
-  switch (type) {
-    case PI_TYPE_SHORT:
-    case PI_TYPE_SSHORT:
-      return 2;
-    case PI_TYPE_LONG:
-    case PI_TYPE_SLONG:
-    case PI_TYPE_FLOAT:
-      return 4;
-    case PI_TYPE_RATIONAL:
-    case PI_TYPE_SRATIONAL:
-    case PI_TYPE_DOUBLE:
-      return 8;
-    default:
-      return 1;
-  }
-}
+using plugins::MetadataTypeSize;
 
 PI_MetadataItemS* NewItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes,
                           size_t size) {
@@ -39,7 +24,7 @@ PI_MetadataItemS* NewItem(uint16_t tag, uint16_t type, uint32_t count, const uin
   item->count = count;
   // Where the values live follows from count and type alone, as every reader of the chain
   // decides it the same way.
-  const size_t need = size_t(count) * TypeSize(type);
+  const size_t need = size_t(count) * MetadataTypeSize(type);
   if (need <= 4) {
     std::memcpy(item->value.bytes, bytes, std::min(size, need));
   } else {
@@ -95,7 +80,8 @@ void AddExif(const Exiv2::ExifData& exif, ChainBuilder& chain) {
     const int type = datum.typeId();
     if (type < PI_TYPE_BYTE || type > PI_TYPE_DOUBLE) continue;
     const long size = datum.size();
-    if (size <= 0 || size_t(size) / TypeSize(uint16_t(type)) < size_t(datum.count())) continue;
+    if (size <= 0 || size_t(size) / MetadataTypeSize(uint16_t(type)) < size_t(datum.count()))
+      continue;
     buffer.assign(size_t(size), 0);
     datum.copy(buffer.data(), Exiv2::littleEndian);
     const uint32_t tag = gps ? kGpsTagBase + datum.tag() : datum.tag();
@@ -149,7 +135,7 @@ FileMetadata ReadFileMetadata(const uint8_t* data, size_t size) {
 void FreeMetadataChain(PI_MetadataItemS* chain) {
   while (chain) {
     PI_MetadataItemS* next = chain->next;
-    if (size_t(chain->count) * TypeSize(chain->type) > 4)
+    if (size_t(chain->count) * MetadataTypeSize(chain->type) > 4)
       delete[] static_cast<uint8_t*>(chain->value.pointer);
     delete chain;
     chain = next;

@@ -82,22 +82,15 @@ void Raster::SetGreyPalette() {
   for (int i = 0; i < 256; ++i) palette[i] = PI_RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
 }
 
-void FitInto(int boxW, int boxH, int& w, int& h) {
-  if (boxW == 0) boxW = w;
-  if (boxH == 0) boxH = h;
-  if (w == 0 || h == 0) return;
-  auto mulDiv = [](int64_t a, int64_t b, int64_t c) { return int((a * b + c / 2) / c); };
-  if (int64_t(h) * boxW < int64_t(w) * boxH) {
-    if (boxW < w) {
-      h = mulDiv(h, boxW, w);
-      w = boxW;
-    }
-  } else if (boxH < h) {
-    w = mulDiv(w, boxH, h);
-    h = boxH;
-  }
-  if (w <= 0) w = 1;
-  if (h <= 0) h = 1;
+int CodecImage::GetPageFacts(int page, PageFacts& out) {
+  if (page != 0) return IDP_ERR_NO_PAGE;
+  const ImageFacts& facts = Facts();
+  out.flags = facts.pageFlags;
+  out.width = facts.width;
+  out.height = facts.height;
+  out.bitsPerSample = facts.bitsPerSample;
+  out.samplesPerPixel = facts.samplesPerPixel;
+  return IDP_OK;
 }
 
 void CodecImage::FillLayout(const Raster& raster, IDP_BandLayoutS& layout) const {

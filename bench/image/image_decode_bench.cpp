@@ -21,6 +21,7 @@
 
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
+#include "support/photo_jpeg.h"
 
 namespace {
 
@@ -28,44 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr int kImages = 200;
 constexpr int kWidth = 3264, kHeight = 2448;
-
-// A photograph-like picture: gradients, blocks and grain that differ from picture to picture.
-void WriteJpeg(const fs::path& path, int n) {
-  const fs::path partial = path.string() + ".part";
-  FILE* f = std::fopen(partial.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + partial.string());
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = kWidth;
-  c.image_height = kHeight;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(kWidth) * 3);
-  uint32_t seed = 12345u + uint32_t(n) * 7919u;
-  const int block = 150 + 7 * (n % 20);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      seed = seed * 214013u + 2531011u;
-      const int grain = int((seed >> 16) & 15) - 8;
-      row[3 * x + 0] = uint8_t(std::clamp((x + 13 * n) * 255 / kWidth % 256 + grain, 0, 255));
-      row[3 * x + 1] = uint8_t(std::clamp(y * 255 / kHeight + grain, 0, 255));
-      row[3 * x + 2] =
-          uint8_t(std::clamp(((x / block + y / block + n) % 2) * 160 + 40 + grain, 0, 255));
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
-  fs::rename(partial, path);
-}
 
 const std::vector<std::string>& Pictures() {
   static const std::vector<std::string> paths = [] {
@@ -79,7 +42,8 @@ const std::vector<std::string>& Pictures() {
     for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
       makers.emplace_back([&] {
         for (int i = next++; i < kImages; i = next++)
-          if (!fs::exists(out[size_t(i)])) WriteJpeg(out[size_t(i)], i);
+          if (!fs::exists(out[size_t(i)]))
+            bench::WritePhotoJpeg(out[size_t(i)], kWidth, kHeight, i, 150 + 7 * (i % 20));
       });
     for (auto& m : makers) m.join();
     return out;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "plugins/plugin_abi.h"
+#include "support/photo_jpeg.h"
 
 extern char** environ;
 
@@ -38,36 +39,7 @@ const std::string& TestJpeg() {
   static const std::string path = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/picora-bench-24mp.jpg";
-    FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + p);
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    uint32_t seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        seed = seed * 214013u + 2531011u;
-        const int grain = int((seed >> 16) & 15) - 8;
-        row[3 * x + 0] = uint8_t(std::clamp(x * 255 / kWidth + grain, 0, 255));
-        row[3 * x + 1] = uint8_t(std::clamp(y * 255 / kHeight + grain, 0, 255));
-        row[3 * x + 2] = uint8_t(std::clamp(((x / 300 + y / 300) % 2) * 160 + 40 + grain, 0, 255));
-      }
-      JSAMPROW r = row.data();
-      jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
+    bench::WritePhotoJpeg(p, kWidth, kHeight, 0, 300);
     return p;
   }();
   return path;

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mul_div.h"
+
 namespace imaging {
-
-namespace {
-
-int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c) {
-  if (c == 0) return -1;
-  const std::int64_t p = a * b;
-  return int(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
-}
-
-}  // namespace
 
 // ---- LineSharpener ---------------------------------------------------------------------
 
@@ -100,8 +92,8 @@ int Resampler::Init(int inWidthIn, int inLinesIn, int outWidthIn, int outLinesIn
   inStride = int(DibStride64(inWidth, inBits));
   outStride = int(DibStride64(outWidth, outBits));
   // A reduction beyond 8192:1 would round a step to 0 and never complete a pixel or line.
-  hStep = std::max(1, MulDivRound(outWidth, 4096, inWidth));
-  vStep = std::max(1, MulDivRound(outLines, 4096, inLines));
+  hStep = std::max(1, platform::MulDiv(outWidth, 4096, inWidth));
+  vStep = std::max(1, platform::MulDiv(outLines, 4096, inLines));
   const int channels = grey ? 1 : 3;
   unpackLine_.assign(std::size_t(inWidth) * 4, 0);
   vertLine_.assign(std::size_t(inWidth) * 4, 0);

@@ -11,18 +11,9 @@
 #include "imaging/pixel_format.h"
 #include "imaging/resampler.h"
 #include "imaging/rotate_flip.h"
+#include "platform/mul_div.h"
 
 namespace imaging {
-
-namespace {
-
-int MulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
-  if (c == 0) return -1;
-  const std::int64_t p = a * b;
-  return int(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
-}
-
-}  // namespace
 
 // ---- nearest-neighbour rows ------------------------------------------------------------
 
@@ -184,7 +175,7 @@ int ResampleDibBits(const BITMAPINFOHEADER* sourceHeader, const BYTE* sourceBits
   int reported = 0;
   if (progress)
     report = [&](std::int64_t done, std::int64_t total) {
-      const int p = MulDiv(done, 100, total);
+      const int p = platform::MulDiv(done, 100, total);
       if (p == reported) return true;
       reported = p;
       return progress(context, p, 100) != 0;
@@ -265,7 +256,7 @@ Dib* ResizeNearest(const Dib& source, int newWidth, int newHeight, DibProgressPr
   if (result->IsEmpty()) return nullptr;
   const int w = source.GetWidth(), h = source.GetHeight();
   for (int y = 0; y < newHeight; ++y) {
-    scale(source.Row(MulDiv(y, h, newHeight)), w, result->Row(y), newWidth);
+    scale(source.Row(platform::MulDiv(y, h, newHeight)), w, result->Row(y), newWidth);
     if (!ReportRow(progress, context, y, newHeight)) return nullptr;
   }
   return result.release();

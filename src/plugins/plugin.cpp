@@ -105,6 +105,7 @@ int PlugIn::Load() {
       return 1;
     }
   }
+  bool refresh = false;
   auto fail = [this](int code) {
     ClearEntries();
     FreeLibrary();
@@ -119,18 +120,21 @@ int PlugIn::Load() {
     if (EntryAt(IndexOf("ShowPlugInDialog"))) flags |= kHasDialog;
     if (EntryAt(IndexOf("Help"))) flags |= kHasHelp;
     flags |= kValid;
-    // A freshly initialised plug-in always reports its information anew.
-    if (info) FreeInfo();
+    // A freshly initialised plug-in always reports its information anew; the information
+    // published so far stays readable until the new one replaces it whole.
+    refresh = true;
   }
-  if (info) {
+  if (Info() && !refresh) {
     ready = true;
     return 0;
   }
   const void* record = nullptr;
-  if (GetPlugInInfo(&record, true) != 0 || !record) return fail(4);
-  auto copy = std::make_unique<PlugInInfo>();
-  if (!CopyInfo(kind_, record, *copy)) return fail(4);
-  info = std::move(copy);
+  auto copy = std::make_shared<PlugInInfo>();
+  if (GetPlugInInfo(&record, true) != 0 || !record || !CopyInfo(kind_, record, *copy)) {
+    FreeInfo();
+    return fail(4);
+  }
+  PublishInfo(std::move(copy));
   ready = true;
   return 0;
 }
@@ -187,7 +191,18 @@ bool PlugIn::RefreshInfo() {
 }
 
 void PlugIn::FreeInfo() {
-  info.reset();
+  PublishInfo(nullptr);
+}
+
+std::shared_ptr<const PlugInInfo> PlugIn::Info() const {
+  std::lock_guard guard(infoMutex_);
+  return info_;
+}
+
+void PlugIn::PublishInfo(std::shared_ptr<const PlugInInfo> info) {
+  std::lock_guard guard(infoMutex_);
+  info_.swap(info);
+  // The old information goes when its last reader lets it go, outside the lock.
 }
 
 bool PlugIn::SaveInfoToCache(SettingsKey& cacheKey) {
@@ -197,6 +212,7 @@ bool PlugIn::SaveInfoToCache(SettingsKey& cacheKey) {
   header.fileSize = fileSize;
   header.fileTimeLow = fileTime.dwLowDateTime;
   header.fileTimeHigh = fileTime.dwHighDateTime;
+  const std::shared_ptr<const PlugInInfo> info = Info();
   const bool withInfo = (flags & kValid) && info;
   const std::vector<uint8_t> value = EncodeCacheValue(header, withInfo ? info.get() : nullptr);
   return cacheKey.SetBinary(path, value.data(), value.size());
@@ -216,16 +232,17 @@ bool PlugIn::LoadInfoFromCache(SettingsKey& cacheKey) {
   FreeInfo();
   flags = header.flags;
   if (!(flags & kValid)) return true;
-  auto restored = std::make_unique<PlugInInfo>();
+  auto restored = std::make_shared<PlugInInfo>();
   if (!DecodeCacheInfo(reader, kind_, *restored)) {
     FreeInfo();
     return false;
   }
-  info = std::move(restored);
+  PublishInfo(std::move(restored));
   return true;
 }
 
 std::string PlugIn::GetDisplayText(int column) const {
+  const std::shared_ptr<const PlugInInfo> info = Info();
   switch (column) {
     case kNameColumn:
       return FileName();
@@ -257,6 +274,7 @@ std::string PlugIn::GetDisplayText(int column) const {
 }
 
 std::vector<uint8_t> PlugIn::GetIcon(bool large) {
+  const std::shared_ptr<const PlugInInfo> info = Info();
   if (!info) return {};
   HMODULE library = module ? module : platform::LoadLibrary(path);
   if (!library) return {};

@@ -3,8 +3,10 @@
 // usable and enabled, the file stamp for the information cache, the loaded library while it
 // is loaded, the host copy of its information and its entry points. Each kind derives its
 // class and adds the call wrappers of its entries.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +60,10 @@ class PlugIn {
   bool SaveInfoToCache(SettingsKey& cacheKey);
   bool LoadInfoFromCache(SettingsKey& cacheKey);
   void FreeInfo();
+  // The plug-in's information as last published: built whole before it is published and
+  // never changed after, so a reader on any thread holds a complete one for as long as it
+  // keeps the pointer, whatever a concurrent Load or refresh does. Null without information.
+  std::shared_ptr<const PlugInInfo> Info() const;
   std::string GetDisplayText(int column) const;
   // The icon as PNG bytes from the file's optional icon export; empty without information.
   std::vector<uint8_t> GetIcon(bool large);
@@ -87,12 +93,11 @@ class PlugIn {
   std::string path;
   HMODULE module = nullptr;
   uint16_t priority = 0x8000;
-  uint16_t flags = kEnabled;
+  std::atomic<uint16_t> flags{kEnabled};
   uint32_t fileSize = 0;
   FILETIME fileTime;
   platform::CriticalSection lock;
-  bool ready = false;
-  std::unique_ptr<PlugInInfo> info;
+  std::atomic<bool> ready{false};  // loaded, entries found, information published
 
  protected:
   PlugIn(PlugInManager* manager, int kind, std::span<const EntryName> table);
@@ -133,6 +138,10 @@ class PlugIn {
 
  private:
   void FreeLibrary();
+  void PublishInfo(std::shared_ptr<const PlugInInfo> info);
+
+  mutable std::mutex infoMutex_;
+  std::shared_ptr<const PlugInInfo> info_;
 
   PlugInManager* manager_;
   int kind_;

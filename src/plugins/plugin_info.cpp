@@ -82,6 +82,10 @@ size_t InfoPrefixSize(int kind) {
   return kind == kPane ? 60 : 56;
 }
 
+size_t PlugInInfo::EntryCount() const {
+  return kind == kDecoder || kind == kArchive ? formats.size() : records.size();
+}
+
 std::string PlugInInfo::Description() const {
   const size_t at = LayoutOf(kind).description;
   if (prefix.size() < at + 40) return {};

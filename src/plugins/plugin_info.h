@@ -44,6 +44,8 @@ struct PlugInInfo {
   std::vector<FormatEntry> formats;           // decoder and archive entries
   std::vector<std::vector<uint8_t>> records;  // camera 52, encoder 68, command 276, pane: own size
 
+  // Formats of a decoder or archive, records of the other kinds.
+  size_t EntryCount() const;
   std::string Description() const;
   int32_t IconIndex() const;
   int32_t Count() const;

@@ -34,11 +34,28 @@ int32_t NoPassword(void*, uint32_t, const char*, uint32_t, char*) {
 
 namespace {
 
-bool Usable(const PlugIn* p) {
-  return (p->flags & PlugIn::kEnabled) && p->info;
+bool Enabled(const PlugIn* p) {
+  return (p->flags & PlugIn::kEnabled) != 0;
 }
 
 }  // namespace
+
+PlugInManager::FoundEntry PlugInManager::FindEntry(int kind, const EntryMatch& match, Among among,
+                                                   const std::function<bool(PlugIn&)>& accept) {
+  PlugInTable table;
+  Copy(kind, table);
+  for (PlugIn* p : table) {
+    if (among == Among::kEnabled && !Enabled(p)) continue;
+    std::shared_ptr<const PlugInInfo> info = p->Info();
+    if (!info) continue;
+    for (size_t i = 0; i < info->EntryCount(); ++i) {
+      if (!match(*info, i)) continue;
+      if (accept && !accept(*p)) break;
+      return FoundEntry{p, std::move(info), int(i)};
+    }
+  }
+  return {};
+}
 
 ID_PlugIn* PlugInManager::FindDecoderForFile(const IDP_OpenRequestS* request, ID_PlugIn* preferred,
                                              IDP_HIMAGE* handle, bool noFallback) {
@@ -67,8 +84,9 @@ ID_PlugIn* PlugInManager::FindDecoderForFile(const IDP_OpenRequestS* request, ID
   size_t start = candidates.size();
   if (!extension.empty()) {
     for (PlugIn* p : decoders) {
-      if (!Usable(p)) continue;
-      const auto& formats = p->info->formats;
+      const std::shared_ptr<const PlugInInfo> info = p->Info();
+      if (!Enabled(p) || !info) continue;
+      const auto& formats = info->formats;
       if (std::any_of(formats.begin(), formats.end(),
                       [&](const FormatEntry& f) { return f.ListsExtension(extension); }))
         candidates.push_back(static_cast<ID_PlugIn*>(p));
@@ -87,33 +105,19 @@ ID_PlugIn* PlugInManager::FindDecoderForFile(const IDP_OpenRequestS* request, ID
 }
 
 ID_PlugIn* PlugInManager::FindDecoderByExtension(const std::string& extension, int* index) {
-  if (index) *index = -1;
-  PlugInTable decoders;
-  GetDecoderPlugIns(decoders);
-  for (PlugIn* p : decoders) {
-    if (!Usable(p)) continue;
-    for (size_t i = 0; i < p->info->formats.size(); ++i) {
-      if (!p->info->formats[i].ListsExtension(extension)) continue;
-      if (index) *index = int(i);
-      return static_cast<ID_PlugIn*>(p);
-    }
-  }
-  return nullptr;
+  const FoundEntry found = FindEntry(kDecoder, [&](const PlugInInfo& info, size_t i) {
+    return info.formats[i].ListsExtension(extension);
+  });
+  if (index) *index = found.index;
+  return static_cast<ID_PlugIn*>(found.plugIn);
 }
 
 ID_PlugIn* PlugInManager::FindDecoderByFormat(uint32_t formatId, int* index) {
-  if (index) *index = -1;
-  PlugInTable decoders;
-  GetDecoderPlugIns(decoders);
-  for (PlugIn* p : decoders) {
-    if (!Usable(p)) continue;
-    for (size_t i = 0; i < p->info->formats.size(); ++i) {
-      if (p->info->formats[i].formatId != formatId) continue;
-      if (index) *index = int(i);
-      return static_cast<ID_PlugIn*>(p);
-    }
-  }
-  return nullptr;
+  const FoundEntry found = FindEntry(kDecoder, [&](const PlugInInfo& info, size_t i) {
+    return info.formats[i].formatId == formatId;
+  });
+  if (index) *index = found.index;
+  return static_cast<ID_PlugIn*>(found.plugIn);
 }
 
 bool PlugInManager::IsDecoderExtension(const std::string& extension) {
@@ -126,9 +130,10 @@ bool PlugInManager::IsDecoderFile(const std::string& fileName) {
 }
 
 uint32_t PlugInManager::GetDecoderFormatForExtension(const std::string& extension) {
-  int index = -1;
-  ID_PlugIn* d = FindDecoderByExtension(extension, &index);
-  return d ? d->info->formats[size_t(index)].formatId : PI_FORMAT_UNKNOWN;
+  const FoundEntry found = FindEntry(kDecoder, [&](const PlugInInfo& info, size_t i) {
+    return info.formats[i].ListsExtension(extension);
+  });
+  return found.info ? found.info->formats[size_t(found.index)].formatId : PI_FORMAT_UNKNOWN;
 }
 
 uint32_t PlugInManager::GetDecoderFormatForFile(const std::string& fileName) {
@@ -136,29 +141,45 @@ uint32_t PlugInManager::GetDecoderFormatForFile(const std::string& fileName) {
   return extension.empty() ? PI_FORMAT_UNKNOWN : GetDecoderFormatForExtension(extension);
 }
 
+namespace {
+
+PlugInManager::EntryMatch DecoderFormat(uint32_t formatId) {
+  return
+      [formatId](const PlugInInfo& info, size_t i) { return info.formats[i].formatId == formatId; };
+}
+
+}  // namespace
+
 int64_t PlugInManager::GetDecoderFormatColor(uint32_t formatId) {
-  int index = -1;
-  ID_PlugIn* d = FindDecoderByFormat(formatId, &index);
-  return d ? int64_t(d->info->formats[size_t(index)].typeColor) : -1;
+  const FoundEntry found = FindEntry(kDecoder, DecoderFormat(formatId));
+  return found.info ? int64_t(found.info->formats[size_t(found.index)].typeColor) : -1;
 }
 
 bool PlugInManager::GetDecoderFormatName(std::string& out, uint32_t formatId, bool description) {
-  int index = -1;
-  ID_PlugIn* d = FindDecoderByFormat(formatId, &index);
-  if (!d) return false;
-  const FormatEntry& f = d->info->formats[size_t(index)];
+  const FoundEntry found = FindEntry(kDecoder, DecoderFormat(formatId));
+  if (!found.info) return false;
+  const FormatEntry& f = found.info->formats[size_t(found.index)];
   out = description ? FixedText(f.description, 40) : FixedText(f.shortName, 8);
   return true;
 }
 
 namespace {
 
+// The information of every enabled plug-in of a table, held while its entries are read.
+std::vector<std::shared_ptr<const PlugInInfo>> EnabledInfos(const PlugInTable& table) {
+  std::vector<std::shared_ptr<const PlugInInfo>> infos;
+  for (PlugIn* p : table)
+    if (Enabled(p))
+      if (std::shared_ptr<const PlugInInfo> info = p->Info()) infos.push_back(std::move(info));
+  return infos;
+}
+
 // Every entry of every usable decoder, by short name without regard to case.
-std::vector<const FormatEntry*> SortedDecoderEntries(const PlugInTable& decoders) {
+std::vector<const FormatEntry*> SortedDecoderEntries(
+    const std::vector<std::shared_ptr<const PlugInInfo>>& infos) {
   std::vector<const FormatEntry*> entries;
-  for (PlugIn* p : decoders)
-    if (Usable(p))
-      for (const FormatEntry& f : p->info->formats) entries.push_back(&f);
+  for (const auto& info : infos)
+    for (const FormatEntry& f : info->formats) entries.push_back(&f);
   std::stable_sort(entries.begin(), entries.end(), [](const FormatEntry* a, const FormatEntry* b) {
     return LessNoCase(FixedText(a->shortName, 8), FixedText(b->shortName, 8));
   });
@@ -180,7 +201,8 @@ size_t PlugInManager::BuildOpenFilter(std::string& out, bool perFormat) {
   out.clear();
   PlugInTable decoders;
   GetDecoderPlugIns(decoders);
-  const std::vector<const FormatEntry*> entries = SortedDecoderEntries(decoders);
+  const auto infos = EnabledInfos(decoders);
+  const std::vector<const FormatEntry*> entries = SortedDecoderEntries(infos);
   if (!perFormat) {
     std::string title = PlugInString(kStringAllImageFiles);
     if (title.size() > 79) title.resize(79);
@@ -206,7 +228,8 @@ size_t PlugInManager::BuildOpenFilter(std::string& out, bool perFormat) {
 std::vector<std::string> PlugInManager::OpenNameFilters(bool perFormat) {
   PlugInTable decoders;
   GetDecoderPlugIns(decoders);
-  const std::vector<const FormatEntry*> entries = SortedDecoderEntries(decoders);
+  const auto infos = EnabledInfos(decoders);
+  const std::vector<const FormatEntry*> entries = SortedDecoderEntries(infos);
   std::vector<std::string> filters;
   if (!perFormat) {
     std::string patterns = Patterns(entries, ' ', ' ');
@@ -226,61 +249,53 @@ std::vector<std::string> PlugInManager::OpenNameFilters(bool perFormat) {
 // ---------------------------------------------------------------------------------------
 // Encoder lookups.
 
+namespace {
+
+PlugInManager::EntryMatch EncoderFormat(uint32_t formatId) {
+  return
+      [formatId](const PlugInInfo& info, size_t i) { return info.Encoder(i).formatId == formatId; };
+}
+
+bool Loads(PlugIn& p) {
+  return p.Load() == 0;  // an encoder that does not load is passed over
+}
+
+}  // namespace
+
 IE_PlugIn* PlugInManager::FindEncoderById(uint32_t formatId, int* index) {
-  if (index) *index = -1;
-  PlugInTable encoders;
-  GetEncoderPlugIns(encoders);
-  for (PlugIn* p : encoders) {
-    if (!Usable(p)) continue;
-    for (size_t i = 0; i < p->info->records.size(); ++i) {
-      if (p->info->Encoder(i).formatId != formatId) continue;
-      if (p->Load() != 0) break;  // an encoder that does not load is passed over
-      if (index) *index = int(i);
-      return static_cast<IE_PlugIn*>(p);
-    }
-  }
-  return nullptr;
+  const FoundEntry found = FindEntry(kEncoder, EncoderFormat(formatId), Among::kEnabled, Loads);
+  if (index) *index = found.index;
+  return static_cast<IE_PlugIn*>(found.plugIn);
 }
 
 IE_PlugIn* PlugInManager::FindEncoderByExtension(const std::string& extension, int* index) {
-  if (index) *index = -1;
-  PlugInTable encoders;
-  GetEncoderPlugIns(encoders);
-  for (PlugIn* p : encoders) {
-    if (!p->info) continue;  // disabled encoders are found: their wrappers refuse them later
-    for (size_t i = 0; i < p->info->records.size(); ++i) {
-      if (FixedText(p->info->Encoder(i).defaultExtension, 12) != extension) continue;
-      if (p->Load() != 0) break;
-      if (index) *index = int(i);
-      return static_cast<IE_PlugIn*>(p);
-    }
-  }
-  return nullptr;
+  // Disabled encoders are found too: their wrappers refuse them later. Extensions compare
+  // without case, as file names carry them ("photo.JPG").
+  const FoundEntry found = FindEntry(
+      kEncoder,
+      [&](const PlugInInfo& info, size_t i) {
+        return platform::EqualsNoCase(FixedText(info.Encoder(i).defaultExtension, 12), extension);
+      },
+      Among::kAll, Loads);
+  if (index) *index = found.index;
+  return static_cast<IE_PlugIn*>(found.plugIn);
 }
 
 bool PlugInManager::GetEncoderExtension(uint32_t formatId, std::string* out) {
   if (!out) return false;
-  PlugInTable encoders;
-  GetEncoderPlugIns(encoders);
-  for (PlugIn* p : encoders) {
-    if (!p->info) continue;
-    for (size_t i = 0; i < p->info->records.size(); ++i) {
-      const IEP_FormatInfoS& f = p->info->Encoder(i);
-      if (f.formatId != formatId) continue;
-      *out = Lower(FixedText(f.defaultExtension, 12));
-      return true;
-    }
-  }
-  return false;
+  const FoundEntry found = FindEntry(kEncoder, EncoderFormat(formatId), Among::kAll);
+  if (!found.info) return false;
+  *out = Lower(FixedText(found.info->Encoder(size_t(found.index)).defaultExtension, 12));
+  return true;
 }
 
 namespace {
 
-std::vector<const IEP_FormatInfoS*> SortedEncoderEntries(const PlugInTable& encoders) {
+std::vector<const IEP_FormatInfoS*> SortedEncoderEntries(
+    const std::vector<std::shared_ptr<const PlugInInfo>>& infos) {
   std::vector<const IEP_FormatInfoS*> entries;
-  for (PlugIn* p : encoders)
-    if (Usable(p))
-      for (size_t i = 0; i < p->info->records.size(); ++i) entries.push_back(&p->info->Encoder(i));
+  for (const auto& info : infos)
+    for (size_t i = 0; i < info->records.size(); ++i) entries.push_back(&info->Encoder(i));
   std::stable_sort(entries.begin(), entries.end(),
                    [](const IEP_FormatInfoS* a, const IEP_FormatInfoS* b) {
                      return LessNoCase(FixedText(a->shortName, 8), FixedText(b->shortName, 8));
@@ -296,7 +311,8 @@ int PlugInManager::BuildSaveFilter(std::string& out, uint32_t selected) {
   GetEncoderPlugIns(encoders);
   int chosen = 0;
   int pair = 0;
-  for (const IEP_FormatInfoS* f : SortedEncoderEntries(encoders)) {
+  const auto infos = EnabledInfos(encoders);
+  for (const IEP_FormatInfoS* f : SortedEncoderEntries(infos)) {
     out += FixedText(f->shortName, 8) + " - " + FixedText(f->description, 40) + '\0';
     out += "*." + Lower(FixedText(f->defaultExtension, 12)) + '\0';
     if (f->formatId == selected) chosen = pair;
@@ -310,7 +326,8 @@ std::vector<std::string> PlugInManager::SaveNameFilters() {
   PlugInTable encoders;
   GetEncoderPlugIns(encoders);
   std::vector<std::string> filters;
-  for (const IEP_FormatInfoS* f : SortedEncoderEntries(encoders))
+  const auto infos = EnabledInfos(encoders);
+  for (const IEP_FormatInfoS* f : SortedEncoderEntries(infos))
     filters.push_back(FixedText(f->shortName, 8) + " - " + FixedText(f->description, 40) + " (*." +
                       Lower(FixedText(f->defaultExtension, 12)) + ")");
   return filters;
@@ -325,7 +342,8 @@ AM_PlugIn* PlugInManager::FindArchiveHandler(const char* name) {
   PlugInTable archives;
   GetArchivePlugIns(archives);
   for (PlugIn* p : archives) {
-    if (!Usable(p)) continue;
+    const std::shared_ptr<const PlugInInfo> info = p->Info();
+    if (!Enabled(p) || !info) continue;
     auto* archive = static_cast<AM_PlugIn*>(p);
     if (extension.empty()) {
       // A nameless extension: ask the plug-in whether it can open the file.
@@ -335,7 +353,7 @@ AM_PlugIn* PlugInManager::FindArchiveHandler(const char* name) {
       uint8_t zeroed[12] = {};
       archive->CloseArchive(handle, zeroed);
     } else {
-      const auto& formats = p->info->formats;
+      const auto& formats = info->formats;
       if (std::none_of(formats.begin(), formats.end(),
                        [&](const FormatEntry& f) { return f.ListsExtension(extension); }))
         continue;
@@ -346,13 +364,9 @@ AM_PlugIn* PlugInManager::FindArchiveHandler(const char* name) {
 }
 
 bool PlugInManager::IsArchiveExtension(const std::string& extension) {
-  PlugInTable archives;
-  GetArchivePlugIns(archives);
-  for (PlugIn* p : archives)
-    if (Usable(p))
-      for (const FormatEntry& f : p->info->formats)
-        if (f.ListsExtension(extension)) return true;
-  return false;
+  return FindEntry(kArchive, [&](const PlugInInfo& info, size_t i) {
+           return info.formats[i].ListsExtension(extension);
+         }).plugIn != nullptr;
 }
 
 bool PlugInManager::IsArchiveFile(const std::string& fileName) {
@@ -361,18 +375,11 @@ bool PlugInManager::IsArchiveFile(const std::string& fileName) {
 }
 
 DC_PlugIn* PlugInManager::FindCameraPlugIn(const std::string& name, int* index) {
-  if (index) *index = -1;
-  PlugInTable cameras;
-  GetCameraPlugIns(cameras);
-  for (PlugIn* p : cameras) {
-    if (!Usable(p)) continue;
-    for (size_t i = 0; i < p->info->records.size(); ++i) {
-      if (!platform::EqualsNoCase(FixedText(p->info->Camera(i).name, 40), name)) continue;
-      if (index) *index = int(i);
-      return static_cast<DC_PlugIn*>(p);
-    }
-  }
-  return nullptr;
+  const FoundEntry found = FindEntry(kCamera, [&](const PlugInInfo& info, size_t i) {
+    return platform::EqualsNoCase(FixedText(info.Camera(i).name, 40), name);
+  });
+  if (index) *index = found.index;
+  return static_cast<DC_PlugIn*>(found.plugIn);
 }
 
 }  // namespace plugins

@@ -379,23 +379,33 @@ int PlugInManager::LoadPlugInsByFileName(const std::string& fileName) {
   return matched ? 0 : -1;
 }
 
-void PlugInManager::Shutdown() {
+void PlugInManager::StopUserInterface() {
+  SuppressFaultPrompts();
   CloseProgressDialog();
   progress_ = nullptr;
   faultWindow_.reset();  // reactions still queued are dropped with their plug-ins
-  {
-    std::lock_guard lock(deferredMutex_);
-    deferred_.clear();
-  }
+  std::lock_guard lock(deferredMutex_);
+  deferred_.clear();
+}
+
+void PlugInManager::ReleasePlugIns() {
   if (quarantine_) quarantine_->Close();
   for (int kind : kShutdownOrder) {
     KindTable& table = TableOf(kind);
-    table.items.clear();  // each object unloads its library
+    if (table.semaphore) table.semaphore->Lock();
+    std::vector<std::unique_ptr<PlugIn>> items;
+    items.swap(table.items);
+    if (table.semaphore) table.semaphore->Unlock();
+    items.clear();  // each object unloads its library
   }
+  if (allSemaphore_) allSemaphore_->Lock();
   all_.clear();
-  for (KindTable& t : tables_)
-    if (t.semaphore) t.semaphore->Close();
-  if (allSemaphore_) allSemaphore_->Close();
+  if (allSemaphore_) allSemaphore_->Unlock();
+}
+
+void PlugInManager::Shutdown() {
+  StopUserInterface();
+  ReleasePlugIns();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 // settings, the host-information record every plug-in receives, the information cache keys
 // and the quarantine, and shuts everything down.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +105,11 @@ class PlugInManager {
   void CloseProgressDialog();
   void SuppressFaultPrompts() { suppressFaultPrompts_ = 1; }
   void AllowFaultPrompts() { suppressFaultPrompts_ = 0; }
+  // Shut-down in two stages, the first while the windows still exist: no window is shown any
+  // more (the progress window closes, queued fault reactions are dropped, faults are only
+  // traced); then every plug-in is released. Shutdown runs both.
+  void StopUserInterface();
+  void ReleasePlugIns();
   void Shutdown();
 
   // Sorted copies of the tables (the caller's table does not own).
@@ -113,6 +120,22 @@ class PlugInManager {
   void GetEncoderPlugIns(PlugInTable& out) { Copy(kEncoder, out); }
   void GetPanePlugIns(PlugInTable& out) { Copy(kPane, out); }
   void GetAllPlugIns(PlugInTable& out);
+
+  // One entry a lookup found: the plug-in, the information it was found in (held, so the
+  // entry stays valid however the plug-in's information is refreshed meanwhile) and the
+  // entry's index (a format of a decoder or archive, a record of the other kinds).
+  struct FoundEntry {
+    PlugIn* plugIn = nullptr;
+    std::shared_ptr<const PlugInInfo> info;
+    int index = -1;
+  };
+  enum class Among { kEnabled, kAll };
+  using EntryMatch = std::function<bool(const PlugInInfo& info, size_t index)>;
+  // The first entry, in priority order, of the kind's plug-ins with information that `match`
+  // accepts. `accept`, when given, may pass over the plug-in of a match (one that does not
+  // load, say): the search goes on with the next plug-in.
+  FoundEntry FindEntry(int kind, const EntryMatch& match, Among among = Among::kEnabled,
+                       const std::function<bool(PlugIn&)>& accept = nullptr);
 
   // Decoder lookups.
   ID_PlugIn* FindDecoderForFile(const IDP_OpenRequestS* request, ID_PlugIn* preferred,
@@ -191,7 +214,7 @@ class PlugInManager {
   std::string productName_ = "Picora";
   uint8_t handleExceptions_ = 1;
   bool quiet_ = false;
-  int suppressFaultPrompts_ = 0;
+  std::atomic<int> suppressFaultPrompts_{0};
   std::string primaryFolder_;
   std::string legacyFolder_;
   SilentFaultPrompts silentPrompts_;

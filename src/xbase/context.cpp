@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "xbase/expr.h"
+#include "xbase/lock_bytes.h"
 #include "xbase/raw_file.h"
 #include "xbase/table.h"
 

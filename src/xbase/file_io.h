@@ -46,14 +46,4 @@ enum class LockResult { kLocked, kBusy, kError };
 LockResult TryLockRange(int fd, std::int64_t start, std::int64_t length, bool exclusive);
 bool UnlockRange(int fd, std::int64_t start, std::int64_t length);
 
-// Where the locks of a table live: far beyond any data, so they never touch file content.
-// Record n is the byte kRecordLockBase + n; a whole-table lock covers the append byte and
-// every record byte; the open byte carries the sharing mode of each open handle.
-inline constexpr std::int64_t kRecordLockBase = std::int64_t(1) << 40;
-inline constexpr std::int64_t kAppendLockByte = kRecordLockBase - 1;
-inline constexpr std::int64_t kOpenLockByte = kRecordLockBase - 2;
-inline constexpr std::int64_t kIndexLockByte = kRecordLockBase - 3;  // index changes
-inline constexpr std::int64_t kTableLockStart = kAppendLockByte;
-inline constexpr std::int64_t kTableLockLength = (std::int64_t(1) << 32) + 2;
-
 }  // namespace xbase

@@ -26,9 +26,7 @@ constexpr std::size_t kDirOffset = 64;
 // and the mark of changes whose keys are not yet written.
 constexpr std::size_t kCaseRuleOffset = 40;
 constexpr std::size_t kPendingOffset = 44;
-// Journal page: u64 oldest counter still complete, u32 next slot, then slots of
-// (u64 counter, u32 page, u32 tag); its last four bytes are a checksum of the rest.
-constexpr std::size_t kJournalSlots = (kIndexPageSize - 16) / 16;
+// The journal page's last four bytes are a checksum of the rest (its slots: index.h).
 constexpr std::size_t kJournalSum = kIndexPageSize - 4;
 
 constexpr int kLocIndex = 500;
@@ -931,136 +929,6 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
   PutBE32(page.data() + 16, Checksum(packed.data(), packed.size()));
   std::memcpy(page.data() + kLeafHeader, packed.data(), packed.size());
   return out.WriteAt(page.data(), page.size(), std::int64_t(pageNo) * kIndexPageSize);
-}
-
-// ---------------------------------------------------------------- page cache
-
-const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
-  const Tag::Leaf& l = t.leaves_[leaf];
-  if (recent_ && recent_->page == l.page) return recent_->entries;
-  if (l.page < slotOf_.size() && slotOf_[l.page] != 0) {
-    recent_ = &slots_[slotOf_[l.page] - 1];
-    recent_->used = true;
-    return recent_->entries;
-  }
-  // Every page was checked whole when the file was loaded or caught up with; read again
-  // on demand it is only checked against what the upper level knows of it, which is far
-  // cheaper than its checksum and enough to catch a page that changed meanwhile.
-  CachedPage page;
-  if (!ReadPage(t, l.page, page, false) || !t.Describes(l, page.entries)) {
-    // Damaged, or rewritten by another process this moment: this move sees blank entries
-    // of the expected number, and the next one reads every leaf again (and reports
-    // damage if that is what it was).
-    pageFault_ = true;
-    faulted_.assign(std::size_t(l.count) * std::size_t(t.EntryLen()), '\0');
-    recent_ = nullptr;
-    return faulted_;
-  }
-  return Keep(std::move(page)).entries;
-}
-
-std::string& IndexFile::Change(const Tag& t, std::size_t leaf) {
-  Fetch(t, leaf);
-  if (!recent_) return faulted_;  // the fault is reported on the next move
-  if (!recent_->dirty) ++dirtyPages_;
-  recent_->dirty = true;
-  recent_->next = t.leaves_[leaf].next;
-  return recent_->entries;
-}
-
-// The cache is a clock: a page used since the hand last passed it is spared once, so
-// recently used pages stay, without reordering anything on every hit.
-IndexFile::CachedPage& IndexFile::Keep(CachedPage page) {
-  std::size_t slot = 0;
-  if (!freeSlots_.empty()) {
-    slot = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else if (slots_.size() < cacheLimit_) {
-    slot = slots_.size();
-    slots_.emplace_back();  // never reallocates: reserved for the whole cache
-  } else {
-    slot = Evict();
-  }
-  if (page.page >= slotOf_.size())
-    slotOf_.resize(std::max<std::size_t>(page.page + 1, nextPage_), 0);
-  slotOf_[page.page] = std::uint32_t(slot + 1);
-  CachedPage& kept = slots_[slot];
-  kept = std::move(page);
-  kept.used = true;
-  ++live_;
-  recent_ = &kept;
-  return kept;
-}
-
-void IndexFile::KeepNew(CachedPage page) {
-  page.dirty = true;
-  ++dirtyPages_;
-  Keep(std::move(page));
-}
-
-std::size_t IndexFile::MemoryInUse() const {
-  std::size_t bytes = 0;
-  for (const auto& t : tags_) bytes += t->leaves_.capacity() * sizeof(Tag::Leaf);
-  bytes += slots_.capacity() * sizeof(CachedPage) + slotOf_.capacity() * sizeof(std::uint32_t);
-  for (const CachedPage& page : slots_) bytes += page.entries.capacity();
-  return bytes;
-}
-
-std::size_t IndexFile::Evict() {
-  for (;;) {
-    const std::size_t slot = hand_;
-    hand_ = (hand_ + 1) % slots_.size();
-    CachedPage& old = slots_[slot];
-    if (old.used || &old == recent_) {
-      old.used = false;
-      continue;
-    }
-    if (old.dirty) {
-      // Written now; the next journal entry still names it for other processes.
-      if (WriteLeaf(old.tag, old.page, old.next, old.entries, file_))
-        NoteWritten(old.page, old.tag);
-      else
-        writeFailed_ = true;
-      --dirtyPages_;
-    }
-    slotOf_[old.page] = 0;
-    old = CachedPage{};
-    --live_;
-    return slot;
-  }
-}
-
-void IndexFile::NoteWritten(std::uint32_t page, std::uint32_t tag) {
-  written_.emplace_back(page, tag);
-  if (written_.size() <= 2 * kJournalSlots) return;
-  std::sort(written_.begin(), written_.end());
-  written_.erase(std::unique(written_.begin(), written_.end()), written_.end());
-  // A journal entry of more pages than the journal holds sends every other handle to read
-  // all leaves again, whichever pages they are: one page over is as good as any number.
-  if (written_.size() > kJournalSlots) written_.resize(kJournalSlots + 1);
-}
-
-void IndexFile::Drop(std::uint32_t page) {
-  if (page >= slotOf_.size() || slotOf_[page] == 0) return;
-  const std::size_t slot = slotOf_[page] - 1;
-  CachedPage& old = slots_[slot];
-  if (old.dirty) --dirtyPages_;
-  if (recent_ == &old) recent_ = nullptr;
-  old = CachedPage{};
-  slotOf_[page] = 0;
-  freeSlots_.push_back(slot);
-  --live_;
-}
-
-void IndexFile::DropAll() {
-  slots_.clear();
-  slots_.reserve(cacheLimit_);
-  slotOf_.clear();
-  freeSlots_.clear();
-  hand_ = 0;
-  live_ = 0;
-  recent_ = nullptr;
-  dirtyPages_ = 0;
 }
 
 bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages) {

@@ -14,6 +14,7 @@
 // The last page of the header region is a journal of the leaf pages written lately, each
 // with the change counter of its write, so that another process catches up by reading
 // only those pages; one that fell behind the journal reads every leaf again.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -161,6 +162,10 @@ class IndexFile {
 
   // Leaf pages held in memory now; never more than the cache's capacity.
   std::size_t CachedPages() const { return live_; }
+  // Leaf pages read from the file into the cache since the file was opened.
+  std::uint64_t PagesRead() const { return pagesRead_; }
+  // While on, pages are read as a scan reads them (see KeepScanned).
+  void SetScanning(bool on) { scanning_ = on; }
   // Bytes the tags hold in memory: the upper level and the cached pages.
   std::size_t MemoryInUse() const;
   // True when a leaf page could not be read as its tag expects (damage, or another process
@@ -190,6 +195,9 @@ class IndexFile {
   bool WriteLeaf(std::uint32_t tag, std::uint32_t page, std::uint32_t next,
                  std::string_view entries, PosixFile& out);
   std::uint32_t JournalPage() const { return dirPages_ - 1; }
+  // Journal page: u64 oldest counter still complete, u32 next slot, then slots of
+  // (u64 counter, u32 page, u32 tag); its last four bytes are a checksum of the rest.
+  static constexpr std::size_t kJournalSlots = (kIndexPageSize - 16) / 16;
   std::string Directory() const;
 
   // The page cache.
@@ -197,7 +205,8 @@ class IndexFile {
   // The leaf's entries for a change: fetched, marked dirty, its chain link taken over.
   std::string& Change(const Tag& tag, std::size_t leaf);
   CachedPage& Keep(CachedPage page);  // adds a page, evicting one when the cache is full
-  void KeepNew(CachedPage page);      // adds a page not yet on disk
+  CachedPage& KeepScanned(CachedPage page);
+  void KeepNew(CachedPage page);  // adds a page not yet on disk
   void Drop(std::uint32_t page);
   void DropAll();
   std::size_t Evict();  // frees a slot, writing its page first when changed
@@ -216,6 +225,9 @@ class IndexFile {
   std::size_t hand_ = 0;
   std::size_t live_ = 0;
   CachedPage* recent_ = nullptr;  // the page fetched last, looked at first
+  bool scanning_ = false;
+  std::size_t scanSlot_ = SIZE_MAX;  // the slot of the page a scan read last
+  std::uint64_t pagesRead_ = 0;
   std::size_t cacheLimit_ = 64;
   std::size_t dirtyPages_ = 0;
   // Pages written out of turn (evicted while dirty) that the next journal entry must list.

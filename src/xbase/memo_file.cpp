@@ -43,6 +43,27 @@ bool MemoFile::LoadHeader() {
   return blockSize_ > 0;
 }
 
+std::uint32_t MemoFile::FirstBlock() const {
+  return std::uint32_t((kMemoHeaderSize + std::size_t(blockSize_) - 1) / std::size_t(blockSize_));
+}
+
+std::int64_t MemoFile::End() const {
+  if (buffered_) return tailStart_ + std::int64_t(tail_.size());
+  return file_.Length();
+}
+
+MemoFile::Room MemoFile::CheckNextFree(std::uint32_t& next) const {
+  const std::int64_t end = End();
+  if (!NextFree(next) || end < 0) return Room::kDamaged;
+  const std::int64_t at = std::int64_t(next) * blockSize_;
+  // Into the header, or past the end of the file (the header moves only after the blocks
+  // are written, so it never runs ahead of them by itself).
+  if (next < FirstBlock() || at >= end + blockSize_) return Room::kDamaged;
+  // Blocks beyond it: the tail of a write a crash cut short, or live memos.
+  if (at < end) return Room::kSuspect;
+  return Room::kSound;
+}
+
 std::uint32_t MemoFile::BlocksFor(std::size_t length) const {
   return std::uint32_t((length + 8 + std::size_t(blockSize_) - 1) / std::size_t(blockSize_));
 }
@@ -55,7 +76,10 @@ void MemoFile::SetBuffered(bool on, std::size_t limit) {
   if (!on) Flush();
   buffered_ = false;
   limit_ = limit;
-  if (on && NextFree(nextFree_)) {
+  // Held-back memos start at the next free block: only when it is a safe place (else the
+  // writes go unbuffered, where they are refused).
+  std::uint32_t next = 0;
+  if (on && CheckNextFree(next) != Room::kDamaged && next >= floor_ && NextFree(nextFree_)) {
     buffered_ = true;
     tailStart_ = std::int64_t(nextFree_) * blockSize_;
     tail_.clear();
@@ -98,25 +122,39 @@ bool MemoFile::ReadRange(void* buf, std::size_t n, std::int64_t offset) const {
 bool MemoFile::Read(std::uint32_t block, std::string& out, std::uint32_t* type) const {
   out.clear();
   if (block == 0) return true;
-  std::uint32_t next;
-  if (!NextFree(next) || block >= next) return false;
+  // A memo lies after the header and within the file: its length is checked against the
+  // bytes there before anything is allocated for it. (The next free block is not the
+  // bound: when it is damaged the memos must stay readable for the compression that
+  // repairs it.)
+  const std::int64_t end = End();
   const std::int64_t pos = std::int64_t(block) * blockSize_;
+  if (block < FirstBlock() || end < 0 || pos + 8 > end) return false;
   unsigned char prefix[8];
   if (!ReadRange(prefix, sizeof prefix, pos)) return false;
   const std::uint32_t length = LoadBE32(prefix + 4);
   if (type) *type = LoadBE32(prefix);
-  if (pos + 8 + std::int64_t(length) > std::int64_t(next) * blockSize_) return false;
+  if (pos + 8 + std::int64_t(length) > end) return false;
   out.resize(length);
   return length == 0 || ReadRange(out.data(), length, pos + 8);
 }
 
+std::uint32_t MemoFile::EndBlock(std::uint32_t block) const {
+  std::string data;
+  if (!Read(block, data)) return block + 1;
+  return block + BlocksFor(data.size());
+}
+
 std::uint32_t MemoFile::Write(std::uint32_t oldBlock, const std::string& data, std::uint32_t type,
-                              bool& ok) {
+                              bool& ok, bool& damaged) {
   ok = true;
+  damaged = false;
   if (data.empty()) return 0;
   std::uint32_t nextFree;
-  if (!NextFree(nextFree)) {
+  // A next free block that would overwrite the header or live memos is never written at:
+  // the caller checks it against the table's references first (CheckNextFree, floor).
+  if (CheckNextFree(nextFree) == Room::kDamaged || nextFree < floor_) {
     ok = false;
+    damaged = true;
     return 0;
   }
   std::uint32_t block = 0;

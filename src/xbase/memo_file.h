@@ -36,8 +36,20 @@ class MemoFile {
   // whose blocks can take the new data, it is rewritten in place; otherwise new blocks are
   // taken at the end. The caller serialises writers between processes. 0 with ok=false
   // on a write failure.
-  std::uint32_t Write(std::uint32_t oldBlock, const std::string& data, std::uint32_t type,
-                      bool& ok);
+  // `damaged` (with ok=false) when the next free block is not a safe place to write.
+  std::uint32_t Write(std::uint32_t oldBlock, const std::string& data, std::uint32_t type, bool& ok,
+                      bool& damaged);
+
+  // What the header's next free block says about the room for new memos: kDamaged when
+  // it points into the header or past the end of the file; kSuspect when the file holds
+  // blocks beyond it (whether they are live memos only the records can tell); kSound.
+  enum class Room { kSound, kSuspect, kDamaged };
+  Room CheckNextFree(std::uint32_t& next) const;
+  // The block after the last one of the memo at `block` (block + 1 when unreadable).
+  std::uint32_t EndBlock(std::uint32_t block) const;
+  // New memos never go below this block: the end of the live memos the table found.
+  void SetFloor(std::uint32_t block) { floor_ = block; }
+  std::uint32_t FirstBlock() const;
 
   // Blocks a memo of `length` bytes occupies.
   std::uint32_t BlocksFor(std::size_t length) const;
@@ -49,10 +61,12 @@ class MemoFile {
 
  private:
   bool ReadRange(void* buf, std::size_t n, std::int64_t offset) const;
+  std::int64_t End() const;  // bytes of memo file, the held-back tail included
   bool NextFree(std::uint32_t& next) const;
 
   PosixFile file_;
   int blockSize_ = 64;
+  std::uint32_t floor_ = 0;
   bool buffered_ = false;
   std::size_t limit_ = 0;
   std::uint32_t nextFree_ = 0;  // valid while buffered

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xbase/lock_bytes.h"
 #include "xbase/table.h"
 
 namespace xbase {
@@ -136,8 +137,8 @@ int Table::WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackR
       std::uint32_t type = kMemoTypeText;
       if (!memo_.Read(block, data, &type))
         return Fail(kErrMemo, kLocMemoPack, memoPath_, "record " + std::to_string(r));
-      bool ok = true;
-      const std::uint32_t nb = fresh.Write(0, data, type, ok);
+      bool ok = true, damaged = false;
+      const std::uint32_t nb = fresh.Write(0, data, type, ok, damaged);
       if (!ok) return Fail(kErrWrite, kLocMemoPack, path, std::strerror(errno));
       if (nb != block)
         redo.moves.push_back({std::uint32_t(r), std::uint32_t(f.Offset()), block, nb});
@@ -298,6 +299,11 @@ int Table::PackMemo() {
   if (rc == 0) rc = ApplyMemoPack(file, redo);
   file.Close();
   if (rc == 0) rc = RemoveMemoPackRedo(path);
+  if (rc == 0) {
+    // The compacted file ends with its last live memo: nothing below the end to guard.
+    memo_.SetFloor(0);
+    memoScannedAt_ = 0;
+  }
   UpdateMemoBuffering();
   LoadBlank();
   recno_ = 0;

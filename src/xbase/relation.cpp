@@ -27,20 +27,18 @@ Relation::~Relation() = default;
 
 int Relation::AddSlave(int parent, Table& slave, std::string_view parentExpression,
                        std::string_view tagName, RelationType type, RelationMissing missing) {
-  if (CheckTables() != 0) return -1;
+  if (const int rc = CheckTables(); rc != 0) return rc;
   if (parent < -1 || parent >= int(slaves_.size())) {
-    master_.context().Raise(kErrRelation, kLocRelation, "no such parent in the relation");
-    return -1;
+    return master_.context().Raise(kErrRelation, kLocRelation, "no such parent in the relation");
   }
   Table& parentTable = parent < 0 ? master_ : *slaves_[std::size_t(parent)].table;
   Tag* tag = slave.GetTag(tagName);
   if (!tag) {
-    master_.context().Raise(kErrTagName, kLocRelation, slave.Path(), std::string(tagName));
-    return -1;
+    return master_.context().Raise(kErrTagName, kLocRelation, slave.Path(), std::string(tagName));
   }
   int rc = 0;
   auto expr = Expr::Compile(parentTable, parentExpression, &rc);
-  if (!expr) return -1;
+  if (!expr) return rc;
   slaves_.push_back(
       Slave{parent, &slave, slave.ColumnsLife(), std::move(expr), tag->Name(), tag, type, missing});
   built_ = false;

@@ -35,8 +35,9 @@ class Relation {
   ~Relation();
 
   // Relates `slave` to `parent` (null for the master): `parentExpression` evaluated on the
-  // parent's record is sought in the slave's tag. Returns the slave's handle in the set,
-  // or -1 on an error raised on the context (unknown tag, expression error).
+  // parent's record is sought in the slave's tag. Returns the slave's handle in the set
+  // (0 or more), or the negative error raised on the context (unknown tag or parent,
+  // expression error).
   int AddSlave(int parent, Table& slave, std::string_view parentExpression,
                std::string_view tagName, RelationType type = RelationType::kExact,
                RelationMissing missing = RelationMissing::kSkip);

@@ -1,13 +1,77 @@
 #include "xbase/repair.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "xbase/context.h"
 #include "xbase/dbf_format.h"
 #include "xbase/raw_file.h"
 
 namespace xbase {
 
+namespace {
+constexpr int kLocRepair = 300;
+
+// The header and record lengths the column descriptors and their terminator prove, with
+// the columns checked as an open checks them; nothing when they cannot be derived.
+struct Derived {
+  std::uint16_t headerLength = 0, recordLength = 0;
+};
+
+std::optional<Derived> DeriveLengths(RawFile& raw, std::int64_t fileLength, const BYTE* head,
+                                     std::string& why) {
+  // Descriptors are read up to the most a header can hold, never past the file.
+  const std::int64_t most = std::min<std::int64_t>(fileLength, 0xFFFF);
+  std::string block(std::size_t(std::max<std::int64_t>(most, 0)), '\0');
+  const std::int64_t got = block.empty() ? 0 : raw.Read(0, block.data(), block.size());
+  if (got < std::int64_t(kDbfHeaderSize) + 1) {
+    why = "header unreadable";
+    return std::nullopt;
+  }
+  block.resize(std::size_t(got));
+  std::size_t terminator = 0;
+  int recordLength = 1;
+  for (std::size_t pos = kDbfHeaderSize; pos < block.size(); pos += kDbfDescriptorSize) {
+    if (block[pos] == kDbfTerminator) {
+      terminator = pos;
+      break;
+    }
+    if (pos + kDbfDescriptorSize > block.size()) break;
+    const auto* d = reinterpret_cast<const BYTE*>(block.data() + pos);
+    FieldInfo f;
+    f.type = ApiType(char(d[11]));
+    f.length = f.type == kTypeText ? (d[16] | d[17] << 8) : d[16];
+    if (f.type == 0 || f.length == 0 || f.length != StoredLength(f)) {
+      why = "a column descriptor is damaged";
+      return std::nullopt;
+    }
+    recordLength += f.length;
+  }
+  if (terminator == 0) {
+    why = "column descriptors are not terminated";
+    return std::nullopt;
+  }
+  if (terminator == kDbfHeaderSize) {
+    why = "no columns";
+    return std::nullopt;
+  }
+  const std::size_t headerLength = terminator + 1 + kDbfBacklinkSize;
+  if (headerLength > block.size() || recordLength > 0xFFFF) {
+    why = "header longer than the file";
+    return std::nullopt;
+  }
+  // The columns as an open checks them (offsets, names, types), with the lengths derived.
+  block.resize(headerLength);
+  auto* p = reinterpret_cast<BYTE*>(block.data());
+  std::copy(head, head + kDbfHeaderSize, p);
+  StoreLE16(p + 8, std::uint16_t(headerLength));
+  StoreLE16(p + 10, std::uint16_t(recordLength));
+  if (!ParseHeaderBlock(block, why)) return std::nullopt;
+  return Derived{std::uint16_t(headerLength), std::uint16_t(recordLength)};
+}
+}  // namespace
+
 int RepairDbfHeader(Context& ctx, const std::string& path, HeaderRepairReport* report) {
-  constexpr int kLocRepair = 300;
   HeaderRepairReport local;
   HeaderRepairReport& r = report ? *report : local;
   r = HeaderRepairReport{};
@@ -24,13 +88,26 @@ int RepairDbfHeader(Context& ctx, const std::string& path, HeaderRepairReport* r
   r.recordLength = LoadLE16(head + 10);
   r.fileLength = raw->Length();
   if (r.fileLength < 0) return int(r.fileLength);
+  // A record length of 0 is no table header at all: the caller reports the damage.
   if (r.recordLength == 0) return ctx.Raise(kErrData, kLocRepair, path, "record length 0");
-  r.computedCount = (r.fileLength - r.headerLength) / r.recordLength;
-  if (r.computedCount < 0) r.computedCount = 0;
-  if (r.computedCount != std::int64_t(r.storedCount)) {
+  std::string why;
+  const auto derived = DeriveLengths(*raw, r.fileLength, head, why);
+  if (!derived) return ctx.Raise(kErrData, kLocRepair, path, why);
+  r.derivedHeaderLength = derived->headerLength;
+  r.derivedRecordLength = derived->recordLength;
+  // The count the bytes there hold; at most a partial record at the end is cut.
+  r.computedCount = (r.fileLength - derived->headerLength) / derived->recordLength;
+  if (r.computedCount > std::int64_t(0xFFFFFFFFu))
+    return ctx.Raise(kErrData, kLocRepair, path, "more records than a header can count");
+  if (r.computedCount != std::int64_t(r.storedCount) || derived->headerLength != r.headerLength ||
+      derived->recordLength != r.recordLength) {
     StoreLE32(head + kDbfCountOffset, std::uint32_t(r.computedCount));
+    StoreLE16(head + 8, derived->headerLength);
+    StoreLE16(head + 10, derived->recordLength);
     if (const int w = raw->Write(0, head, sizeof head)) return w;
-    if (const int s = raw->SetLength(r.computedCount * r.recordLength + r.headerLength)) return s;
+    if (const int s =
+            raw->SetLength(r.computedCount * derived->recordLength + derived->headerLength))
+      return s;
     r.rewritten = true;
   }
   return raw->Close();

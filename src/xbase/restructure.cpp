@@ -9,24 +9,17 @@
 
 #include "xbase/expr.h"
 #include "xbase/table.h"
+#include "xbase/table_files.h"
 
 namespace xbase {
 
 namespace {
 constexpr int kLocRestructure = 800;
 
-std::string Base(const std::string& path) {
-  if (path.size() > 4) {
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".dbf") return path.substr(0, path.size() - 4);
-  }
-  return path;
-}
 }  // namespace
 
 int RestructureTable(Context& ctx, const std::string& path, const FieldList& fields) {
-  const std::string base = Base(path);
+  const std::string base = TableBase(path);
   const std::string work = base + ".restructure";
   const Settings saved = ctx.settings;
   ctx.settings.sharing = Sharing::kExclusive;

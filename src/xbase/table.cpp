@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "xbase/lock_bytes.h"
+#include "xbase/table_files.h"
+
 namespace xbase {
 
 namespace {
@@ -29,19 +32,6 @@ enum Location {
   kLocClose,
   kLocAuto,
 };
-
-std::string WithDbfExtension(const std::string& path) {
-  const std::filesystem::path p(path);
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".dbf" ? path : path + ".dbf";
-}
-
-std::string UpperStem(const std::string& path) {
-  std::string s = std::filesystem::path(path).stem().string();
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void StoreHeaderDate(BYTE* p) {
   const std::time_t now = std::time(nullptr);
@@ -66,11 +56,11 @@ int Table::Fail(int error, int location, std::string_view t2, std::string_view t
 // ---------------------------------------------------------------- open and close
 
 int Table::OpenFiles(const std::string& path) {
-  dbfPath_ = WithDbfExtension(path);
-  const std::string base = dbfPath_.substr(0, dbfPath_.size() - 4);
+  dbfPath_ = DbfPath(path);
+  const std::string base = TableBase(dbfPath_);
   memoPath_ = base + ".fpt";
   indexPath_ = base + ".cdx";
-  alias_ = UpperStem(dbfPath_);
+  alias_ = TableAlias(dbfPath_);
   readOnly_ = ctx_->settings.readOnly;
   exclusive_ = ctx_->settings.sharing == Sharing::kExclusive;
 
@@ -172,6 +162,14 @@ int Table::OpenFiles(const std::string& path) {
   writeBuffering_ = ctx_->settings.writeBuffering;
   LoadBlank();
   recno_ = 0;
+  // A next free block that would overwrite live memos is repaired now by compressing the
+  // memos, when this handle may and can have the table to itself; otherwise memo writes
+  // are refused as damage until a compression runs. Reads go on either way.
+  if (hasMemo_ && !readOnly_ && !temporary_ && !MemoRoomSound()) {
+    const int error = ctx_->Error();
+    PackMemo();
+    if (error == 0 && MemoRoomSound()) ctx_->ClearError();
+  }
   if ((header_.flags & kDbfFlagHasIndex) && ctx_->settings.autoOpenIndex) {
     if (const int rc = OpenIndex()) {
       CloseFiles();
@@ -434,10 +432,25 @@ int Table::Bottom() {
   return PositionAt(n);
 }
 
+namespace {
+// Moving step by step through a tag is a scan: its pages must not flood the cache.
+class ScanHint {
+ public:
+  explicit ScanHint(IndexFile* file) : file_(file) { file_->SetScanning(true); }
+  ~ScanHint() { file_->SetScanning(false); }
+  ScanHint(const ScanHint&) = delete;
+  ScanHint& operator=(const ScanHint&) = delete;
+
+ private:
+  IndexFile* file_;
+};
+}  // namespace
+
 int Table::Skip(std::int64_t n) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
     if (const int rc = RefreshIndex()) return rc;
+    const ScanHint scan(index_.get());
     if (eof_) {
       if (n >= 0) return kEof;
       Tag::Pos p = selected_->Last();
@@ -519,15 +532,59 @@ void Table::StampTime(std::string& rec) {
   }
 }
 
+// Whether new memos may go at the memo file's next free block: never into its header,
+// past its end or over a memo a record references. When the file holds blocks beyond the
+// next free one, the records tell whether they are live (found once per next free block,
+// since writers only move it forward). False when writing there would overwrite.
+bool Table::MemoRoomSound() {
+  std::uint32_t next = 0;
+  switch (memo_.CheckNextFree(next)) {
+    case MemoFile::Room::kDamaged:
+      return false;
+    case MemoFile::Room::kSound:
+      return true;
+    case MemoFile::Room::kSuspect:
+      break;
+  }
+  if (memoScannedAt_ != 0 && next >= memoScannedAt_) return true;
+  std::uint32_t floor = 0;
+  std::string rec;
+  const std::int64_t n = RecCount();
+  for (std::int64_t r = 1; r <= n; ++r) {
+    if (!ReadRecord(r, rec)) continue;
+    for (const Field& f : fields_) {
+      if (!f.IsMemo()) continue;
+      std::uint32_t block;
+      std::memcpy(&block, rec.data() + f.Offset(), 4);
+      if (block == 0 || block == 0x20202020u) continue;
+      // A reference past the end of the file is lost already; it guards nothing.
+      std::string unused;
+      if (block < next || !memo_.Read(block, unused)) continue;
+      floor = std::max(floor, memo_.EndBlock(block));
+    }
+  }
+  memo_.SetFloor(floor);
+  memoScannedAt_ = next;
+  return next >= floor;
+}
+
 int Table::WriteMemos(std::string& rec, const std::string& old) {
+  bool checked = false;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (!pendingMemo_[i]) continue;
+    if (!checked && !MemoRoomSound())
+      return Fail(kErrMemo, kLocMemo, memoPath_,
+                  "the next free block would overwrite memos; a memo compression repairs it");
+    checked = true;
     const Field& f = fields_[i];
     std::uint32_t oldBlock = 0;
     if (!old.empty()) std::memcpy(&oldBlock, old.data() + f.Offset(), 4);
-    bool ok = true;
+    bool ok = true, damaged = false;
     const std::uint32_t type = f.Type() == kTypeBinaryMemo ? kMemoTypeBinary : kMemoTypeText;
-    const std::uint32_t block = memo_.Write(oldBlock, *pendingMemo_[i], type, ok);
+    const std::uint32_t block = memo_.Write(oldBlock, *pendingMemo_[i], type, ok, damaged);
+    if (damaged)
+      return Fail(kErrMemo, kLocMemo, memoPath_,
+                  "the next free block would overwrite memos; a memo compression repairs it");
     if (!ok) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
     std::memcpy(rec.data() + f.Offset(), &block, 4);
   }

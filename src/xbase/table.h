@@ -17,10 +17,16 @@
 #include "xbase/file_io.h"
 #include "xbase/index.h"
 #include "xbase/memo_file.h"
-#include "xbase/memo_pack.h"
 
 namespace xbase {
 
+struct MemoPackRedo;
+
+// Tables are made and owned by their context: Context::Open and Context::Create hand out
+// a handle, and Context::Close (or CloseAll, or the context's end) is the one way to close
+// it, which frees it. Every call returns 0, a positive outcome (codes.h), or a negative
+// error number that has been raised on the context (kept until ClearError, reported to its
+// error hook).
 class Table {
  public:
   ~Table();
@@ -85,8 +91,6 @@ class Table {
   Buffering ReadBufferingMode() const { return readBuffering_; }
   Buffering WriteBufferingMode() const { return writeBuffering_; }
 
-  int Close() { return ctx_->Close(this); }
-
   // --- Index.
   int CreateIndex(const TagList& tags);  // a fresh index file with these tags
   int Reindex();                         // rebuilds every tag from the records
@@ -94,6 +98,8 @@ class Table {
   // Index leaf pages this handle holds in memory now.
   std::size_t IndexPagesCached() const { return index_ ? index_->CachedPages() : 0; }
   std::size_t IndexMemoryInUse() const { return index_ ? index_->MemoryInUse() : 0; }
+  // Index leaf pages this handle has read from the file.
+  std::uint64_t IndexPagesRead() const { return index_ ? index_->PagesRead() : 0; }
   Tag* GetTag(std::string_view name);  // null when unknown
   std::vector<Tag*> Tags();
   TagList TagInfos() const;
@@ -199,6 +205,7 @@ class Table {
   void LoadBlank();
   int FlushCurrent();  // stores a changed record before moving
   int PositionAt(std::int64_t recno);
+  bool MemoRoomSound();
   int WriteMemos(std::string& rec, const std::string& old);
   void StampTime(std::string& rec);
 
@@ -208,6 +215,7 @@ class Table {
   PosixFile dbf_;
   MemoFile memo_;
   bool hasMemo_ = false;
+  std::uint32_t memoScannedAt_ = 0;  // next free block the records were last checked at
   DbfHeader header_;
   std::vector<Field> fields_;
   std::shared_ptr<const void> columnsLife_;  // replaced whenever fields_ is rebuilt

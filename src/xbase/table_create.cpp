@@ -12,21 +12,14 @@
 
 #include "platform/folders.h"
 #include "xbase/context.h"
+#include "xbase/memo_pack.h"
 #include "xbase/table.h"
+#include "xbase/table_files.h"
 
 namespace xbase {
 
 namespace {
 constexpr int kLocCreate = 200;
-
-std::string StripDbf(const std::string& path) {
-  if (path.size() > 4) {
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".dbf") return path.substr(0, path.size() - 4);
-  }
-  return path;
-}
 
 // In the user's private temporary folder (never a folder others can write to), under a
 // name no one can have taken first: each file is created with O_EXCL.
@@ -78,7 +71,7 @@ Table* Context::Create(const std::string& path, const FieldList& fields, const T
     }
     if (!dbf.IsOpen()) return fail(Raise(kErrCreate, kLocCreate, base, std::strerror(errno)));
   } else {
-    base = StripDbf(path);
+    base = TableBase(path);
     for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
       const std::string p = base + ext;
       if (!Exists(p)) continue;

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xbase/lock_bytes.h"
 #include "xbase/table.h"
+#include "xbase/table_files.h"
 
 namespace xbase {
 
@@ -398,12 +400,7 @@ int Table::Zap(std::int64_t first, std::int64_t last) {
 
 int Table::CopyTo(const std::string& path) {
   if (const int rc = Flush()) return rc;
-  std::string base = path;
-  if (base.size() > 4) {
-    std::string ext = base.substr(base.size() - 4);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".dbf") base.resize(base.size() - 4);
-  }
+  const std::string base = TableBase(path);
   // Held still while copied, so the three files agree.
   const bool hadLock = tableLocked_;
   if (!readOnly_)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "picture_util.h"
+#include "plugins/image/image.h"
 #include "plugins/image/image_source.h"
 #include "plugins/image/metadata.h"
 #include "plugins/plugin_manager.h"
@@ -94,6 +95,53 @@ TEST_F(BundledCodec, DecodesMappedFilesThroughTheChosenDecoder) {
     manager_->HostInfo()->hostFree(output.dib);
     EXPECT_EQ(decoder->CloseImage(handle), 0);
   }
+}
+
+// The codec picks its reduced JPEG decode from the box by the fit rule the host then applies
+// to the result: the reduction it picks is the smallest that still covers the fitted size, so
+// the host only ever shrinks. Boxes sit on the rounding edges of a 320 x 240 page.
+TEST_F(BundledCodec, CodecAndHostAgreeOnFitSizes) {
+  const struct {
+    int boxW, boxH;
+    int fitW, fitH;        // what the image shows
+    int decodeW, decodeH;  // what the codec decodes
+  } cases[] = {
+      {160, 0, 160, 120, 160, 120},     {0, 61, 81, 61, 160, 120},
+      {81, 1000, 81, 61, 160, 120},     {80, 60, 80, 60, 80, 60},
+      {41, 31, 41, 31, 80, 60},         {39, 29, 39, 29, 40, 30},
+      {40, 30, 40, 30, 40, 30},         {3, 1000, 3, 2, 40, 30},
+      {1000, 1000, 320, 240, 320, 240}, {319, 240, 319, 239, 320, 240},
+      {161, 121, 161, 121, 320, 240},
+  };
+  plugins::Image::SetPlugInManager(manager_.get());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.boxW << " x " << c.boxH);
+    EXPECT_EQ(plugins::FitSize(c.boxW, c.boxH, 320, 240), (plugins::FittedSize{c.fitW, c.fitH}));
+
+    OpenedFile f(DataPath("plugins/scaled.jpg").string());
+    IDP_HIMAGE handle = nullptr;
+    plugins::ID_PlugIn* decoder = manager_->FindDecoderForFile(&f.request, nullptr, &handle, true);
+    ASSERT_NE(decoder, nullptr);
+    IDP_DecodeParamsS params{};
+    params.width = c.boxW;
+    params.height = c.boxH;
+    IDP_PageOutputS output{};
+    ASSERT_EQ(decoder->PageDecode(handle, &params, &output), 0);
+    const RgbPicture decoded = DibToRgb(output.dib);
+    EXPECT_EQ(decoded.width, c.decodeW);
+    EXPECT_EQ(decoded.height, c.decodeH);
+    manager_->HostInfo()->hostFree(output.dib);
+    decoder->CloseImage(handle);
+
+    plugins::Image image(DataPath("plugins/scaled.jpg").c_str());
+    plugins::DecodeParams fit;
+    fit.width = c.boxW;
+    fit.height = c.boxH;
+    ASSERT_TRUE(image.DecodePage(fit));
+    EXPECT_EQ(image.GetDecodedWidth(), c.fitW);
+    EXPECT_EQ(image.GetDecodedHeight(), c.fitH);
+  }
+  plugins::Image::SetPlugInManager(nullptr);
 }
 
 TEST_F(BundledCodec, MetadataIsCopiedIntoTheHostsContainers) {

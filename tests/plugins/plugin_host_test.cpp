@@ -131,11 +131,11 @@ TEST_F(HostTest, LoadReportsEachFailureAndSetsFlags) {
   good.path = TestPlugIn("id_good").string();
   ASSERT_EQ(good.Load(), 0);
   EXPECT_EQ(good.Load(), 0);  // already loaded and ready
-  EXPECT_EQ(good.info->Description(), "Test decoder");
+  EXPECT_EQ(good.Info()->Description(), "Test decoder");
   EXPECT_EQ(good.GetDisplayText(PlugIn::kFileTypesColumn), "TST");
   good.Unload();
   EXPECT_EQ(good.module, nullptr);
-  EXPECT_NE(good.info, nullptr);  // the information stays
+  EXPECT_NE(good.Info(), nullptr);  // the information stays
 }
 
 TEST_F(HostTest, WrappersRefuseDisabledAndReportMissingEntries) {
@@ -214,9 +214,9 @@ TEST_F(HostTest, EveryKindsWrappersReachTheirEntries) {
 
   manager_->GetPanePlugIns(table);
   auto* pane = static_cast<plugins::PX_PlugIn*>(table.at(0));
-  EXPECT_EQ(pane->info->Description(), "Test panes");
-  ASSERT_EQ(pane->info->records.size(), 1u);
-  EXPECT_EQ(pane->info->records[0].size(), 16u);  // copied with the length its first field gives
+  EXPECT_EQ(pane->Info()->Description(), "Test panes");
+  ASSERT_EQ(pane->Info()->records.size(), 1u);
+  EXPECT_EQ(pane->Info()->records[0].size(), 16u);  // copied with the length its first field gives
   PXP_StartS start{};
   start.magic = 4095;
   EXPECT_EQ(pane->StartPane(&start), 0);
@@ -285,8 +285,8 @@ TEST_F(HostTest, RegistrationOrdersCachesAndKeepsPlugInsUnloaded) {
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0]->priority, 0x8000);
   // The short command record is copied with its last 40 bytes zeroed.
-  EXPECT_STREQ(commands[0]->info->Command(0).name, "Do the test thing");
-  EXPECT_EQ(commands[0]->info->Command(0).selection, 0u);
+  EXPECT_STREQ(commands[0]->Info()->Command(0).name, "Do the test thing");
+  EXPECT_EQ(commands[0]->Info()->Command(0).selection, 0u);
   std::string version;
   EXPECT_TRUE(store_.Key(std::string(plugins::kSettingsKeyPath) + "\\all_kinds")
                   ->GetString("version", version));
@@ -298,7 +298,7 @@ TEST_F(HostTest, RegistrationOrdersCachesAndKeepsPlugInsUnloaded) {
   ID_PlugIn* a = Decoder("A_good.apl");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->module, nullptr);
-  EXPECT_EQ(a->info->formats.at(0).ExtensionList(), (std::vector<std::string>{"tst", "test"}));
+  EXPECT_EQ(a->Info()->formats.at(0).ExtensionList(), (std::vector<std::string>{"tst", "test"}));
   EXPECT_EQ(manager_->GetDecoderFormatColor(PI_FORMAT_ID('T', 'S', 'T', '1')), 0x00123456);
   // First use loads it.
   Request r(TestPicture(), (folder_ / "x.tst").string());
@@ -434,8 +434,13 @@ TEST_F(HostTest, LookupsAndFilterTexts) {
   ASSERT_EQ(encoders.size(), 1u);
   encoders[0]->flags &= uint16_t(~PlugIn::kEnabled);
   EXPECT_EQ(manager_->FindEncoderById(PI_FORMAT_ID('A', 'A', 'A', 0), &index), nullptr);
-  EXPECT_EQ(manager_->FindEncoderByExtension("aaa", &index), encoders[0]);
-  EXPECT_EQ(index, 1);
+  // The extension as a file name carries it, in any case ("photo.JPG").
+  for (const char* extension : {"aaa", "AAA", "Aaa"}) {
+    index = -1;
+    EXPECT_EQ(manager_->FindEncoderByExtension(extension, &index), encoders[0]) << extension;
+    EXPECT_EQ(index, 1);
+  }
+  EXPECT_EQ(manager_->FindEncoderByExtension("aa", &index), nullptr);
 
   EXPECT_TRUE(manager_->IsArchiveFile("backup.ZIP"));
   EXPECT_NE(manager_->FindArchiveHandler("/p/backup.zip"), nullptr);
@@ -654,7 +659,7 @@ TEST(RegistrySettings, ManagerRestartsFromTheCacheInTheRegistry) {
   second.GetDecoderPlugIns(decoders);
   ASSERT_EQ(decoders.size(), 1u);
   EXPECT_EQ(decoders[0]->module, nullptr);  // the information came from the cache
-  EXPECT_EQ(decoders[0]->info->Description(), "Test decoder");
+  EXPECT_EQ(decoders[0]->Info()->Description(), "Test decoder");
 }
 
 }  // namespace

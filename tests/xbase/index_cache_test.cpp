@@ -172,6 +172,39 @@ TEST(XbaseIndexCache, WalkingALargeTagKeepsFewPagesInMemory) {
   }
 }
 
+// Seeks that keep coming back to a few pages of one tag keep them cached across a full walk
+// of another tag many times the cache's size: the walk's pages pass through one slot instead of
+// pushing the sought pages out. Seeking them again reads nothing from the file.
+TEST(XbaseIndexCache, FullWalkDoesNotFloodTheCache) {
+  const std::string path = Path("scan");
+  std::mt19937 rng(5);
+  {
+    Context ctx;
+    Table* t = Configure(ctx).Create(path, kFields, kTags);
+    ASSERT_NE(t, nullptr);
+    AppendPaths(t, rng, 2500);
+  }
+  Context ctx;
+  Table* t = Configure(ctx).Open(path);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->SelectTag("ID_TAG"), 0);
+  // Keys far apart: each on a leaf of its own, fewer leaves than the cache holds.
+  const std::vector<double> hot = {100, 700, 1300, 1900};
+  for (int pass = 0; pass < 3; ++pass)
+    for (double id : hot) ASSERT_EQ(t->Seek(id), 0);
+  const std::uint64_t before = t->IndexPagesRead();
+  ASSERT_EQ(t->SelectTag("PATH_TAG"), 0);
+  std::int64_t walked = 0;
+  for (int rc = t->Top(); rc == 0; rc = t->Skip()) ++walked;
+  EXPECT_EQ(walked, 2500);
+  EXPECT_GT(t->IndexPagesRead() - before, 20 * kCachePages);  // the walk read the whole tag
+  const std::uint64_t afterWalk = t->IndexPagesRead();
+  ASSERT_EQ(t->SelectTag("ID_TAG"), 0);
+  for (double id : hot) ASSERT_EQ(t->Seek(id), 0);
+  EXPECT_EQ(t->IndexPagesRead(), afterWalk);
+  EXPECT_LE(t->IndexPagesCached(), kCachePages);
+}
+
 // Appends, key changes, deletions and recalls through one shared handle; both handles
 // walk and seek the tags after every round, then the file is opened afresh (which checks
 // every page) and again after a buffered bulk change that evicts changed pages early.

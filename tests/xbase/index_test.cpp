@@ -378,7 +378,7 @@ TEST(XbaseIndex, DamageIsFoundOnOpenAndReindexMendsIt) {
     Table* t = ctx.Open(path, &rc);
     ASSERT_NE(t, nullptr) << d.what;
     ASSERT_EQ(t->CreateIndex(kTags), 0) << d.what;
-    t->Close();
+    ctx.Close(t);
     ctx.settings.autoOpenIndex = true;
     t = ctx.Open(path, &rc);
     ASSERT_NE(t, nullptr) << d.what;
@@ -618,7 +618,7 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
   }
   // Errors in the set's expressions come back as the engine's errors.
   Relation bad(*m);
-  EXPECT_EQ(bad.AddSlave(-1, *s, "MID", "NOPE"), -1);
+  EXPECT_EQ(bad.AddSlave(-1, *s, "MID", "NOPE"), kErrTagName);
   EXPECT_EQ(bad.SetQuery("MID +"), kErrExpression);
   EXPECT_EQ(bad.SetQuery("MID"), kErrExprType);
 }

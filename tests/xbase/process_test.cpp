@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "dbf_reader.h"
 #include "test_env.h"
 #include "xbase/raw_file.h"
 #include "xbase/repair.h"
@@ -20,6 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace xbase;
+using xbase::test::RunReader;
 
 namespace {
 
@@ -30,19 +32,6 @@ std::string Text(const char* prefix, int n) {
 
 std::string Path(const std::string& name) {
   return (picora::test::MakeTempDir("xbp") / name).string();
-}
-
-std::string RunReader(const std::string& dbf) {
-  const std::string script = picora::test::DataPath("xbase/read_with_dbfread.py").string();
-  const std::string cmd = "/usr/bin/python3 '" + script + "' '" + dbf + "' 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
 }
 
 TEST(XbaseFiles, IndependentReaderReadsOurTable) {
@@ -199,7 +188,7 @@ TEST(XbaseFiles, HeaderRepairRecountsFromTheLength) {
   EXPECT_EQ(t->RecCount(), 12);
   ASSERT_EQ(t->Go(12), 0);
   EXPECT_EQ(t->GetField("N")->AsInt(), 12);
-  t->Close();
+  ctx.Close(t);
 
   // A header that agrees is left as it is; a count beyond the length is cut back.
   ASSERT_EQ(RepairDbfHeader(ctx, dbf, &report), 0);

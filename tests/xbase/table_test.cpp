@@ -82,7 +82,7 @@ TEST(XbaseTable, EveryTypeRoundTrips) {
       t->GetField("BLOB")->AssignMemo(r.blob);
       ASSERT_EQ(t->Append(), 0) << ctx.ErrorMessage();
     }
-    EXPECT_EQ(t->Close(), 0);
+    EXPECT_EQ(ctx.Close(t), 0);
   }
   Context ctx;
   Table* t = ctx.Open(path);
@@ -197,7 +197,7 @@ TEST(XbaseTable, DeleteRecallAndRangeWriteTheFlag) {
   ASSERT_EQ(t->DeleteRange(4, 1000000000), 0);
   ASSERT_EQ(t->Go(5), 0);
   ASSERT_EQ(t->Recall(), 0);
-  t->Close();
+  ctx.Close(t);
   Table* u = ctx.Open(path);
   ASSERT_NE(u, nullptr);
   std::string flags;
@@ -308,7 +308,7 @@ TEST(XbaseTable, TemporaryTableLeavesNothingBehind) {
   }
   ASSERT_EQ(t->Go(77), 0);
   EXPECT_EQ(t->GetField("TEXT")->Memo(), "row 76");
-  EXPECT_EQ(t->Close(), 0);
+  EXPECT_EQ(ctx.Close(t), 0);
   EXPECT_TRUE(NoFilesBelow(tmp));
 }
 

@@ -71,7 +71,8 @@ void CChoiceWindow::FillAndPlace() {
   for (int i = 0; i < owner_->GetChoiceCount(); ++i) {
     list_->InsertItem(i, owner_->GetChoiceText(i));
     list_->SetCheck(i, owner_->GetChoiceValue(i) != 0);
-    widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(owner_->GetChoiceText(i))));
+    widest =
+        std::max(widest, fm.horizontalAdvance(QString::fromStdString(owner_->GetChoiceText(i))));
   }
   const int count = list_->GetItemCount();
   const int content = count > 0 ? list_->GetItemRect(count - 1, ui::LVIR_BOUNDS).bottom : 0;
@@ -137,7 +138,9 @@ CChoiceWindowBtn::CChoiceWindowBtn(QWidget* parent, int placement, bool autoEnab
   UpdateEnabled();
 }
 
-CChoiceWindowBtn::~CChoiceWindowBtn() { delete window_; }
+CChoiceWindowBtn::~CChoiceWindowBtn() {
+  delete window_;
+}
 
 void CChoiceWindowBtn::UpdateEnabled() {
   if (autoEnable_) setEnabled(!choices_.empty());
@@ -176,7 +179,8 @@ void CChoiceWindowBtn::DropDown() {
 
 // ---------------------------------------------------------------- CSmallIconComboBox
 
-CSmallIconComboBox::CSmallIconComboBox(QWidget* parent) : ui::ComboBox(Kind::DropList, false, parent) {
+CSmallIconComboBox::CSmallIconComboBox(QWidget* parent)
+    : ui::ComboBox(Kind::DropList, false, parent) {
   setIconSize(QSize(16, 16));
   setMinimumHeight(18);
 }

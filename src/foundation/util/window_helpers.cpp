@@ -221,6 +221,16 @@ bool GetWindowDisplayDevice(const QWidget* window, int* number, std::string* nam
   return true;
 }
 
+DWORD GetOsPlatformId() {
+  return VER_PLATFORM_WIN32_NT;
+}
+bool IsWindowsMajorAtLeast(DWORD major) {
+  return 5 >= major;
+}
+bool IsWindowsMajorAbove3() {
+  return IsWindowsMajorAtLeast(4);
+}
+
 RECT NormalizeRect(int x1, int y1, int x2, int y2) {
   return RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }

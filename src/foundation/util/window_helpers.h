@@ -70,6 +70,12 @@ int GetScreenBitDepth();
 // The screen holding the window (the primary one for null): its number (from 1) and name.
 bool GetWindowDisplayDevice(const QWidget* window, int* number, std::string* name);
 
+// The platform profile is fixed: the NT family (platform id 2), version 5.1.
+inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+DWORD GetOsPlatformId();
+bool IsWindowsMajorAtLeast(DWORD major);
+bool IsWindowsMajorAbove3();
+
 // ---- rectangles, bitmaps, colours
 
 RECT NormalizeRect(int x1, int y1, int x2, int y2);

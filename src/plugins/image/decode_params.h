@@ -1,8 +1,10 @@
 #pragma once
 // The decode request that the image object and the display control pass to page decoding,
-// and the two size rules every decode applies.
+// and the size rule of vector pages (the fit rule is shared with the codecs in fit_size.h).
 #include <cstdint>
 
+#include "platform/mul_div.h"
+#include "plugins/fit_size.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
@@ -26,19 +28,9 @@ struct DecodeParams {
   int32_t raw = 0;  // the decoder's bitmap unchanged
 };
 
-struct FittedSize {
-  int32_t width;
-  int32_t height;
-};
-
-// The size at which a page of w x h is decoded into a box: never enlarged, aspect kept, a
-// zero box side takes the page's; a fitted side of 0 becomes 1.
-FittedSize FitSize(int32_t boxWidth, int32_t boxHeight, int32_t width, int32_t height);
-
 // The size of the page's aspect ratio whose area is `area` (enlarging as well as shrinking).
 FittedSize AreaLimitSize(int32_t area, int32_t width, int32_t height);
 
-// a x b / c rounded to the nearest integer in 64-bit arithmetic; -1 when c is 0.
-int32_t MulDiv(int32_t a, int32_t b, int32_t c);
+using platform::MulDiv;
 
 }  // namespace plugins

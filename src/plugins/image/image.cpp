@@ -3,15 +3,16 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "imaging/bitmap_handles.h"
 #include "imaging/pixel_format.h"
 #include "platform/datetime.h"
+#include "plugins/image/page_decode.h"
 #include "plugins/plugin.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/result_texts.h"
-#include "plugins/view/plugin_startup.h"
 
 namespace plugins {
 
@@ -19,7 +20,7 @@ using imaging::Dib;
 
 namespace {
 
-PlugInManager* g_manager = nullptr;
+std::atomic<PlugInManager*> g_manager{nullptr};
 
 // Pages beyond this are not asked for: a decoder that never says "no such page" must not
 // keep the page table growing.
@@ -29,35 +30,30 @@ constexpr int kMaxPages = 1 << 16;
 
 // ---- ImagePage ---------------------------------------------------------------------------
 
-ImagePage::~ImagePage() {
-  FreeDecode();
-  if (flags & kPageOwnsMetadata) delete metadata;
-  if (flags & kPageOwnsEmbedded) delete embeddedData;
-}
-
 void ImagePage::FreeDecode() {
-  if (flags & kPageOwnsBitmap) imaging::DeleteObject(bitmap);
-  if (flags & kPageOwnsPalette) imaging::DeleteObject(palette);
-  if (flags & kPageOwnsMetafile) delete metafile;
-  if (flags & kPageOwnsDib) delete dib;
-  bitmap = nullptr;
-  palette = nullptr;
-  metafile = nullptr;
-  dib = nullptr;
-  flags &= ~(kPageComplete | kPageOwnsBitmap | kPageOwnsMetafile | kPageOwnsPalette | kPageOwnsDib);
+  bitmap.reset();
+  palette.reset();
+  metafile.reset();
+  dib.reset();
+  callersDib = nullptr;
+  flags &= ~kPageComplete;
 }
 
 // ---- construction ------------------------------------------------------------------------
 
-Image::Image(const char* path) : Image(new MappedFileImageSource(path, 0, 0), true) {}
+Image::Image(const char* path) : Image(std::make_unique<MappedFileImageSource>(path, 0, 0)) {}
 
 Image::Image(const char* label, const ResourceModule* module, UINT resource)
-    : Image(new ResourceImageSource(label, module, resource), true) {}
+    : Image(std::make_unique<ResourceImageSource>(label, module, resource)) {}
 
 Image::Image(const char* label, const void* data, uint64_t size)
-    : Image(new MemoryImageSource(data, size, label), true) {}
+    : Image(std::make_unique<MemoryImageSource>(data, size, label)) {}
 
-Image::Image(ImageSource* source, bool owns) : source_(source), ownsSource_(owns) {
+Image::Image(std::unique_ptr<ImageSource> source) : Image(*source) {
+  ownedSource_ = std::move(source);
+}
+
+Image::Image(ImageSource& source) : source_(&source) {
   info_.formatId = PI_FORMAT_UNKNOWN;
   pages_.reserve(32);
 }
@@ -68,21 +64,19 @@ Image::Image() {
 
 Image::~Image() {
   Close();
-  for (auto& page : pages_) page->FreeDecode();
-  if (ownsSource_) delete source_;
 }
 
 void Image::SetPlugInManager(PlugInManager* manager) {
-  g_manager = manager;
+  g_manager.store(manager, std::memory_order_release);
 }
 
-PlugInManager& Image::Manager() {
-  return g_manager ? *g_manager : ThePlugInManager();
+PlugInManager* Image::GetPlugInManager() {
+  return g_manager.load(std::memory_order_acquire);
 }
 
 // ---- opening and closing -----------------------------------------------------------------
 
-int Image::Open() {
+ImageResult Image::Open() {
   if (handle_ || !source_) return kImageWrongState;
   info_.formatId = 0;
   if (!source_->Open()) return kImageSourceFailed;
@@ -96,20 +90,22 @@ int Image::Open() {
   openRequest_.readMore = ImageSourceReadMore;
   openRequest_.context = source_;
   const bool named = name && *name;
-  ID_PlugIn* found = Manager().FindDecoderForFile(&openRequest_, decoder_, &handle_, named);
+  PlugInManager* manager = GetPlugInManager();
+  ID_PlugIn* found =
+      manager ? manager->FindDecoderForFile(&openRequest_, decoder_, &handle_, named) : nullptr;
   if (!found) {
     handle_ = nullptr;
     return kImageNoDecoder;
   }
   decoder_ = found;
   IDP_ImageInfoS fresh{};
-  const int rc = decoder_->GetImageInfo(handle_, &fresh);
+  const ImageResult rc = FromDecoder(decoder_->GetImageInfo(handle_, &fresh));
   if (rc < 0) return rc;
   const int pageCount = std::max(info_.pageCount, fresh.pageCount);
   info_ = fresh;
   info_.pageCount = pageCount;
   ReadPageInfo(0);
-  return 0;
+  return kImageOk;
 }
 
 void Image::DeleteSession() {
@@ -148,12 +144,12 @@ uint32_t Image::PageFlagsFrom(const IDP_PageInfoS& info) const {
   return flags;
 }
 
-int Image::ReadPageInfo(int n) {
+ImageResult Image::ReadPageInfo(int n) {
   if (!decoder_ || !handle_) return kImageWrongState;
   if (n < 0 || n >= kMaxPages) return kImageNoPage;
   while (int(pages_.size()) <= n) {
     IDP_PageInfoS info{};
-    const int rc = decoder_->GetPageInfo(handle_, int(pages_.size()), &info);
+    const ImageResult rc = FromDecoder(decoder_->GetPageInfo(handle_, int(pages_.size()), &info));
     if (rc != 0) return rc;
     auto page = std::make_unique<ImagePage>();
     page->pageInfo = info;
@@ -161,11 +157,11 @@ int Image::ReadPageInfo(int n) {
     pages_.push_back(std::move(page));
   }
   info_.pageCount = std::max(info_.pageCount, int(pages_.size()));
-  return 0;
+  return kImageOk;
 }
 
-int Image::ReadAllPageInfo() {
-  const int rc = Open();
+ImageResult Image::ReadAllPageInfo() {
+  const ImageResult rc = Open();
   if (rc != 0) {
     lastError_ = rc;
     Close();
@@ -174,7 +170,7 @@ int Image::ReadAllPageInfo() {
   for (int n = 0; n < kMaxPages && ReadPageInfo(n) == 0; ++n) {
   }
   Close();
-  return 0;
+  return kImageOk;
 }
 
 void Image::Reset(bool forget) {
@@ -187,17 +183,17 @@ void Image::Reset(bool forget) {
   decoder_ = nullptr;
 }
 
-int Image::SetCurrentPage(int n) {
+ImageResult Image::SetCurrentPage(int n) {
   Close();
   if (n < 0) return kImageNoPage;
   if (n >= int(pages_.size())) {
-    int rc = Open();
+    ImageResult rc = Open();
     if (rc == 0) rc = ReadPageInfo(n);
     Close();
     if (rc != 0) return kImageNoPage;
   }
   currentPage_ = n;
-  return 0;
+  return kImageOk;
 }
 
 // ---- information ------------------------------------------------------------------------
@@ -338,7 +334,8 @@ bool Image::IsPageAtFullSize(int n) {
 
 std::string Image::GetFormatName() {
   std::string name;
-  if (!Manager().GetDecoderFormatName(name, info_.formatId, false) || name.empty())
+  PlugInManager* manager = GetPlugInManager();
+  if (!manager || !manager->GetDecoderFormatName(name, info_.formatId, false) || name.empty())
     return "Unknown";
   return name;
 }
@@ -359,7 +356,8 @@ bool Image::HasSameSource(const Image& other) const {
 bool Image::CanDecodeExtension(const std::string& path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos) return false;
-  return Manager().IsDecoderExtension(path.substr(dot + 1));
+  PlugInManager* manager = GetPlugInManager();
+  return manager && manager->IsDecoderExtension(path.substr(dot + 1));
 }
 
 // ---- pages and decoded results -----------------------------------------------------------
@@ -369,53 +367,60 @@ ImagePage* Image::GetPage(int n) const {
   return index >= 0 && index < int(pages_.size()) ? pages_[size_t(index)].get() : nullptr;
 }
 
+bool Image::ShowsSession(int n) const {
+  return session_ && PageIndex(n) == currentPage_;
+}
+
+bool Image::IsDecoding() const {
+  return session_ != nullptr;
+}
+
 imaging::HBITMAP Image::GetPageBitmap(int n) const {
   const ImagePage* page = GetPage(n);
-  return page ? page->bitmap : nullptr;
+  if (!page) return nullptr;
+  if (page->bitmap) return page->bitmap.get();
+  return ShowsSession(n) ? session_->Bitmap() : nullptr;
 }
 
 imaging::HPALETTE Image::GetPagePalette(int n) const {
   const ImagePage* page = GetPage(n);
-  return page ? page->palette : nullptr;
+  if (!page) return nullptr;
+  if (page->palette) return page->palette.get();
+  return ShowsSession(n) ? session_->Palette() : nullptr;
 }
 
 HMETAFILE Image::GetPageMetafile(int n) const {
   const ImagePage* page = GetPage(n);
-  return page ? page->metafile : nullptr;
+  if (!page) return nullptr;
+  if (page->metafile) return page->metafile.get();
+  return ShowsSession(n) ? session_->Metafile() : nullptr;
 }
 
 Dib* Image::GetPageDib(int n) const {
   const ImagePage* page = GetPage(n);
-  return page ? page->dib : nullptr;
+  return page ? page->FullPrecision() : nullptr;
 }
 
-imaging::HBITMAP Image::DetachPageBitmap(int n) {
+OwnedBitmap Image::DetachPageBitmap(int n) {
   ImagePage* page = GetPage(n);
-  if (!page || !(page->flags & kPageOwnsBitmap)) return nullptr;
-  page->flags &= ~kPageOwnsBitmap;
-  return page->bitmap;
+  return page ? std::move(page->bitmap) : nullptr;
 }
 
-Dib* Image::DetachPageDib(int n) {
+std::unique_ptr<Dib> Image::DetachPageDib(int n) {
   ImagePage* page = GetPage(n);
-  if (!page || !(page->flags & kPageOwnsDib)) return nullptr;
-  page->flags &= ~kPageOwnsDib;
-  Dib* dib = page->dib;
-  page->dib = nullptr;
-  return dib;
+  return page ? std::move(page->dib) : nullptr;
 }
 
 bool Image::EnsurePageBitmap(int n) {
   ImagePage* page = GetPage(n);
-  if (!page || page->bitmap || !page->dib) return false;
-  std::unique_ptr<Dib> wide(page->dib->GetPixelFormat() == imaging::kFormatGrey16Bit
-                                ? page->dib->ConvertGray16To24()
-                                : page->dib->ConvertRgb64To24());
+  if (!page || GetPageBitmap(n) || !page->FullPrecision()) return false;
+  Dib* deep = page->FullPrecision();
+  std::unique_ptr<Dib> wide(deep->GetPixelFormat() == imaging::kFormatGrey16Bit
+                                ? deep->ConvertGray16To24()
+                                : deep->ConvertRgb64To24());
   if (!wide) return false;
-  page->bitmap = wide->ToDIBSection();
-  if (!page->bitmap) return false;
-  page->flags |= kPageOwnsBitmap;
-  return true;
+  page->bitmap.reset(wide->ToDIBSection());
+  return page->bitmap != nullptr;
 }
 
 void Image::FreePage(int n) {
@@ -424,16 +429,14 @@ void Image::FreePage(int n) {
 
 bool Image::RotatePage(int angle) {
   ImagePage* page = GetPage(-1);
-  if (!page || !page->bitmap) return false;
+  if (!page || !GetPageBitmap(-1)) return false;
   // Only quarter and half turns: any other angle would turn the bitmap by a quarter while
   // the page recorded something else.
   const int normal = ((angle % 360) + 360) % 360;
   if (normal != 90 && normal != 180 && normal != 270) return false;
-  imaging::HBITMAP turned = imaging::RotateDIBSection(page->bitmap, page->palette, angle);
+  OwnedBitmap turned(imaging::RotateDIBSection(GetPageBitmap(-1), GetPagePalette(-1), angle));
   if (!turned) return false;
-  if (page->flags & kPageOwnsBitmap) imaging::DeleteObject(page->bitmap);
-  page->bitmap = turned;
-  page->flags |= kPageOwnsBitmap;
+  page->bitmap = std::move(turned);
   if (angle != 180 && angle != -180) std::swap(page->decodedWidth, page->decodedHeight);
   page->rotation = ((page->rotation + angle) % 360 + 360) % 360;
   return true;
@@ -441,7 +444,7 @@ bool Image::RotatePage(int angle) {
 
 int Image::GetRotation() const {
   const ImagePage* page = GetPage(-1);
-  return page && page->bitmap ? page->rotation : 0;
+  return page && GetPageBitmap(-1) ? page->rotation : 0;
 }
 
 bool Image::SetPageFromDib(Dib* dib, const SIZE* size) {
@@ -475,31 +478,27 @@ bool Image::SetPageFromDib(Dib* dib, const SIZE* size) {
     // The page shows a 24-bit copy and keeps referring to the caller's full-precision image.
     std::unique_ptr<Dib> wide(format == imaging::kFormatRgb64 ? dib->ConvertRgb64To24()
                                                               : dib->ConvertGray16To24());
-    if (wide) page.bitmap = wide->ToDIBSection();
-    page.dib = dib;
+    if (wide) page.bitmap.reset(wide->ToDIBSection());
+    page.callersDib = dib;
   } else {
-    page.bitmap = dib->ToDIBSection();
+    page.bitmap.reset(dib->ToDIBSection());
   }
-  if (page.bitmap) page.flags |= kPageOwnsBitmap;
-  if (depth <= 8) {
-    page.palette = dib->CreatePalette();
-    if (page.palette) page.flags |= kPageOwnsPalette;
-  }
+  if (depth <= 8) page.palette.reset(dib->CreatePalette());
   page.flags |= kPageComplete;
   return true;
 }
 
 // ---- metadata and attachments ------------------------------------------------------------
 
-bool Image::OpenForCall(int& rc) {
-  rc = 0;
+bool Image::OpenForCall(ImageResult& rc) {
+  rc = kImageOk;
   if (handle_) return false;
   rc = Open();
   return true;
 }
 
 template <class T, class Fetch>
-T* Image::PageItem(int n, T* ImagePage::*slot, uint32_t hasFlag, Fetch fetch) {
+T* Image::PageItem(int n, std::unique_ptr<T> ImagePage::*slot, uint32_t hasFlag, Fetch fetch) {
   const int index = PageIndex(n);
   const bool wasOpen = handle_ != nullptr;
   auto finish = [&](T* result) {
@@ -514,7 +513,7 @@ T* Image::PageItem(int n, T* ImagePage::*slot, uint32_t hasFlag, Fetch fetch) {
   ImagePage* page = GetPage(index);
   if (!(page->*slot)) {
     if (!(page->flags & hasFlag)) return finish(nullptr);
-    int rc = 0;
+    ImageResult rc = kImageOk;
     OpenForCall(rc);
     if (rc != 0) {
       lastError_ = rc;
@@ -522,60 +521,53 @@ T* Image::PageItem(int n, T* ImagePage::*slot, uint32_t hasFlag, Fetch fetch) {
     }
     fetch(*page, index);
   }
-  return finish(page->*slot);
-}
-
-template <class T>
-T* Image::DetachPageItem(T* item, int n, T* ImagePage::*slot, uint32_t ownsFlag) {
-  ImagePage* page = GetPage(n);
-  if (page && item) {
-    page->*slot = nullptr;
-    page->flags &= ~ownsFlag;
-  }
-  return item;
+  return finish((page->*slot).get());
 }
 
 Metadata* Image::GetMetadata(int n) {
   return PageItem(n, &ImagePage::metadata, kPageHasMetadata, [this](ImagePage& page, int index) {
     PI_MetadataItemS* list = nullptr;
-    if (decoder_->GetMetadata(handle_, index, &list) == IDP_ERR_NOT_IMPLEMENTED || !list) return;
-    page.metadata = new Metadata(list);
-    page.flags |= kPageOwnsMetadata;
+    if (FromDecoder(decoder_->GetMetadata(handle_, index, &list)) == kImageNotImplemented || !list)
+      return;
+    page.metadata = std::make_unique<Metadata>(list);
     decoder_->FreeMetadata(list);
   });
 }
 
-Metadata* Image::DetachMetadata(int n) {
-  return DetachPageItem(GetMetadata(n), n, &ImagePage::metadata, kPageOwnsMetadata);
+std::unique_ptr<Metadata> Image::DetachMetadata(int n) {
+  if (!GetMetadata(n)) return nullptr;
+  return std::move(GetPage(n)->metadata);
 }
 
 MetadataBlockList* Image::GetEmbeddedData(int n) {
-  return PageItem(
-      n, &ImagePage::embeddedData, kPageHasEmbedded, [this](ImagePage& page, int index) {
-        PI_MetadataBlockS* list = nullptr;
-        if (decoder_->GetEmbeddeddata(handle_, index, 0, &list) == IDP_ERR_NOT_IMPLEMENTED || !list)
-          return;
-        page.embeddedData = new MetadataBlockList(list);
-        page.flags |= kPageOwnsEmbedded;
-        decoder_->FreeEmbeddeddata(list);
-      });
+  return PageItem(n, &ImagePage::embeddedData, kPageHasEmbedded,
+                  [this](ImagePage& page, int index) {
+                    PI_MetadataBlockS* list = nullptr;
+                    if (FromDecoder(decoder_->GetEmbeddeddata(handle_, index, 0, &list)) ==
+                            kImageNotImplemented ||
+                        !list)
+                      return;
+                    page.embeddedData = std::make_unique<MetadataBlockList>(list);
+                    decoder_->FreeEmbeddeddata(list);
+                  });
 }
 
-MetadataBlockList* Image::DetachEmbeddedData(int n) {
-  return DetachPageItem(GetEmbeddedData(n), n, &ImagePage::embeddedData, kPageOwnsEmbedded);
+std::unique_ptr<MetadataBlockList> Image::DetachEmbeddedData(int n) {
+  if (!GetEmbeddedData(n)) return nullptr;
+  return std::move(GetPage(n)->embeddedData);
 }
 
-int Image::ExtractWith(int kind, const char* path, int missingCode) {
-  int rc = 0;
+ImageResult Image::ExtractWith(int kind, const char* path, ImageResult missingCode) {
+  ImageResult rc = kImageOk;
   const bool opened = OpenForCall(rc);
   if (rc == 0) {
     IDP_ExtractRequestS request{};
     request.kind = uint32_t(kind);
     request.path = path;
     request.page = currentPage_;
-    rc = kind == IDP_EXTRACT_AUDIO ? decoder_->GetAudio(handle_, &request)
-                                   : decoder_->GetColorProfile(handle_, &request);
-    if (rc == IDP_ERR_NOT_IMPLEMENTED) rc = missingCode;
+    rc = FromDecoder(kind == IDP_EXTRACT_AUDIO ? decoder_->GetAudio(handle_, &request)
+                                               : decoder_->GetColorProfile(handle_, &request));
+    if (rc == kImageNotImplemented) rc = missingCode;
   }
   if (opened) Close();
   return rc;
@@ -628,39 +620,31 @@ DecodeRequest Image::RequestFor(const DecodeParams& params, int index) const {
 
 namespace {
 
-void DecodedSizeFromResult(ImagePage& page, const DecodeRequest& request) {
+void DecodedSizeFromResult(ImagePage& page, imaging::HBITMAP shown, const DecodeRequest& request) {
   imaging::DIBSECTION ds;
-  if (page.bitmap && imaging::GetDibSection(page.bitmap, &ds)) {
+  if (shown && imaging::GetDibSection(shown, &ds)) {
     page.decodedWidth = std::abs(ds.dsBmih.biWidth);
     page.decodedHeight = std::abs(ds.dsBmih.biHeight);
     page.decodedBits = ds.dsBmih.biBitCount;
   } else {
     page.decodedWidth = request.width;
     page.decodedHeight = request.height;
-    page.decodedBits = page.dib ? page.dib->GetBitCount() : 24;
+    page.decodedBits = page.FullPrecision() ? page.FullPrecision()->GetBitCount() : 24;
   }
 }
 
 }  // namespace
 
 void Image::TakeSessionResults(ImagePage& page, bool complete) {
-  bool hasDib = false;
-  if (Dib* dib = session_->GetDib(&hasDib)) {
-    if (page.flags & kPageOwnsDib) delete page.dib;
-    page.dib = dib;
-    page.flags |= kPageOwnsDib;
+  if (std::unique_ptr<Dib> dib = session_->ReleaseDib()) {
+    page.dib = std::move(dib);
+    page.callersDib = nullptr;
   }
-  if (imaging::HBITMAP bitmap = session_->TakeBitmap(true)) {
-    page.bitmap = bitmap;
-    page.flags |= kPageOwnsBitmap;
-  }
-  if (imaging::HPALETTE palette = session_->TakePalette(true)) {
-    page.palette = palette;
-    page.flags |= kPageOwnsPalette;
-  }
-  if (HMETAFILE metafile = session_->TakeMetafile(true)) {
-    page.metafile = metafile;
-    page.flags |= kPageOwnsMetafile | kPageVector;
+  if (OwnedBitmap bitmap = session_->ReleaseBitmap()) page.bitmap = std::move(bitmap);
+  if (OwnedPalette palette = session_->ReleasePalette()) page.palette = std::move(palette);
+  if (OwnedPicture metafile = session_->ReleaseMetafile()) {
+    page.metafile = std::move(metafile);
+    page.flags |= kPageVector;
   }
   if (complete) page.flags |= kPageComplete;
 }
@@ -668,7 +652,7 @@ void Image::TakeSessionResults(ImagePage& page, bool complete) {
 bool Image::DecodePage(const DecodeParams& params) {
   if (session_) return false;
   FreePagesToDecode(params);
-  lastError_ = 0;
+  lastError_ = kImageOk;
   decodeTime_ = 0;
   const uint64_t start = platform::GetTickCount64();
   lastError_ = Open();
@@ -677,8 +661,9 @@ bool Image::DecodePage(const DecodeParams& params) {
     return false;
   }
   session_ = std::make_unique<DecodeSession>(decoder_, handle_);
+  session_->SetAreaFilledListener(areaFilled_);
   int index = params.allPages ? 0 : currentPage_;
-  const int rc = ReadPageInfo(index);
+  const ImageResult rc = ReadPageInfo(index);
   if (rc != 0) {
     lastError_ = rc;
   } else {
@@ -687,7 +672,7 @@ bool Image::DecodePage(const DecodeParams& params) {
       const DecodeRequest request = RequestFor(params, index);
       lastError_ = session_->Decode(request);
       TakeSessionResults(page, true);
-      DecodedSizeFromResult(page, request);
+      DecodedSizeFromResult(page, page.bitmap.get(), request);
       if (!(params.allPages && lastError_ >= 0 &&
             (info_.flags & (IDP_IMAGE_MULTIPAGE | IDP_IMAGE_ANIMATION))))
         break;
@@ -696,7 +681,7 @@ bool Image::DecodePage(const DecodeParams& params) {
     }
   }
   Close();
-  if (lastError_ == kImageNoPage && params.allPages) lastError_ = 0;
+  if (lastError_ == kImageNoPage && params.allPages) lastError_ = kImageOk;
   decodeTime_ = int(platform::GetTickCount64() - start);
   return lastError_ == 0;
 }
@@ -705,9 +690,9 @@ bool Image::BeginProgressiveDecode(const DecodeParams& params) {
   auto copy = std::make_unique<DecodeParams>(params);
   if (session_) return false;
   FreePagesToDecode(params);
-  lastError_ = 0;
+  lastError_ = kImageOk;
   decodeStart_ = platform::GetTickCount64();
-  const int rc = Open();
+  const ImageResult rc = Open();
   if (rc < 0) {
     lastError_ = rc;
     Close();
@@ -717,6 +702,7 @@ bool Image::BeginProgressiveDecode(const DecodeParams& params) {
   progressiveParams_ = std::move(copy);
   if (params.allPages) currentPage_ = 0;
   session_ = std::make_unique<DecodeSession>(decoder_, handle_);
+  session_->SetAreaFilledListener(areaFilled_);
   if (StartPageDecode()) return true;
   // Nothing was started: leave the image closed rather than half in a decode.
   if (session_) Close();
@@ -725,7 +711,7 @@ bool Image::BeginProgressiveDecode(const DecodeParams& params) {
 
 bool Image::StartPageDecode() {
   if (!session_ || !progressiveParams_) return false;
-  const int rc = ReadPageInfo(currentPage_);
+  const ImageResult rc = ReadPageInfo(currentPage_);
   if (rc != 0) {
     if (currentPage_ == 0) lastError_ = rc;
     return false;
@@ -738,13 +724,10 @@ bool Image::StartPageDecode() {
     return false;
   }
   ImagePage& page = *pages_[size_t(currentPage_)];
-  // The page shows the growing bitmap; the session still owns it.
-  page.bitmap = session_->TakeBitmap(false);
-  page.palette = session_->TakePalette(false);
-  page.metafile = session_->TakeMetafile(false);
-  page.flags &= ~(kPageOwnsBitmap | kPageOwnsPalette | kPageOwnsMetafile | kPageComplete);
-  if (page.metafile) page.flags |= kPageVector;
-  DecodedSizeFromResult(page, request);
+  // The page shows the growing bitmap from the session, which owns it until the decode ends.
+  page.FreeDecode();
+  if (session_->Metafile()) page.flags |= kPageVector;
+  DecodedSizeFromResult(page, session_->Bitmap(), request);
   return true;
 }
 
@@ -755,8 +738,6 @@ bool Image::DecodeNextBands(int steps, int* bandCount, RECT* rects) {
   }
   lastError_ = session_->Step(steps, bandCount, rects);
   ImagePage* page = GetPage(currentPage_);
-  // The palette is replaced once an optimised palette has been built.
-  if (page && !(page->flags & kPageOwnsPalette)) page->palette = session_->TakePalette(false);
   if (session_->GetProgress(false) < 10000) return lastError_ == 0;
   if (page) TakeSessionResults(*page, true);
   if (!progressiveParams_ || !progressiveParams_->allPages) return true;
@@ -768,7 +749,7 @@ bool Image::DecodeNextBands(int steps, int* bandCount, RECT* rects) {
   if (failed < int(pages_.size())) pages_.erase(pages_.begin() + failed);
   info_.pageCount = int(pages_.size());
   EndProgressiveDecode(false);
-  lastError_ = 0;
+  lastError_ = kImageOk;
   return true;
 }
 

@@ -14,58 +14,48 @@
 #include "imaging/dib.h"
 #include "platform/wintypes.h"
 #include "plugins/image/decode_params.h"
+#include "plugins/image/decoded_results.h"
+#include "plugins/image/image_result.h"
 #include "plugins/image/image_source.h"
 #include "plugins/image/metadata.h"
-#include "plugins/image/page_decode.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
 
 class ID_PlugIn;
 class PlugInManager;
-
-// Result codes of the image object; other negative values come from the decoder or the
-// page decoder.
-inline constexpr int kImageWrongState = -2;
-inline constexpr int kImageNoDecoder = -6;
-inline constexpr int kImageNoPage = -9;
-inline constexpr int kImageNoAudio = -13;
-inline constexpr int kImageNoProfile = -16;
-inline constexpr int kImageSourceFailed = -200;
+class DecodeSession;
+struct DecodeRequest;
 
 // Page flags.
 inline constexpr uint32_t kPageComplete = 0x001;
-inline constexpr uint32_t kPageOwnsBitmap = 0x002;
-inline constexpr uint32_t kPageOwnsMetafile = 0x004;
-inline constexpr uint32_t kPageOwnsPalette = 0x008;
 inline constexpr uint32_t kPageVector = 0x020;
 inline constexpr uint32_t kPageHasMetadata = 0x040;
 inline constexpr uint32_t kPageGrayscale = 0x080;
-inline constexpr uint32_t kPageOwnsMetadata = 0x100;
 inline constexpr uint32_t kPageHasEmbedded = 0x200;
-inline constexpr uint32_t kPageOwnsEmbedded = 0x400;
-inline constexpr uint32_t kPageOwnsDib = 0x800;
 
+// One page: its decoder's information and what has been decoded of it. Everything held here
+// is the page's own; while a progressive decode runs, the growing bitmap stays the decode's
+// and the image shows it from there.
 struct ImagePage {
-  ImagePage() = default;
-  ~ImagePage();
-  ImagePage(const ImagePage&) = delete;
-  ImagePage& operator=(const ImagePage&) = delete;
-
   int decodedWidth = 0;
   int decodedHeight = 0;
   int decodedBits = 0;
-  imaging::HBITMAP bitmap = nullptr;
-  imaging::HPALETTE palette = nullptr;
-  HMETAFILE metafile = nullptr;
+  OwnedBitmap bitmap;
+  OwnedPalette palette;
+  OwnedPicture metafile;
   uint32_t flags = 0;
   int rotation = 0;
-  Metadata* metadata = nullptr;
-  MetadataBlockList* embeddedData = nullptr;
+  std::unique_ptr<Metadata> metadata;
+  std::unique_ptr<MetadataBlockList> embeddedData;
   IDP_PageInfoS pageInfo{};
-  imaging::Dib* dib = nullptr;
+  // A full-precision page decoded here, or a caller's full-precision image the page refers
+  // to (SetPageFromDib), which the caller keeps alive and frees.
+  std::unique_ptr<imaging::Dib> dib;
+  imaging::Dib* callersDib = nullptr;
 
-  // Deletes the decoded bitmap, palette, vector picture and Dib that the page owns.
+  imaging::Dib* FullPrecision() const { return dib ? dib.get() : callersDib; }
+  // Drops the decoded bitmap, palette, vector picture and full-precision page.
   void FreeDecode();
 };
 
@@ -74,24 +64,28 @@ class Image {
   explicit Image(const char* path);
   Image(const char* label, const ResourceModule* module, UINT resource);
   Image(const char* label, const void* data, uint64_t size);
-  Image(ImageSource* source, bool owns);
+  explicit Image(std::unique_ptr<ImageSource> source);
+  // A source the caller keeps alive as long as the image.
+  explicit Image(ImageSource& source);
   Image();
   ~Image();
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
-  // The manager whose decoders every image uses; null restores the program's one.
+  // The one registration point of the manager whose decoders every image uses: its owner
+  // sets it at start-up and clears it before the plug-ins are released. Without one no
+  // image opens (kImageNoDecoder).
   static void SetPlugInManager(PlugInManager* manager);
-  static PlugInManager& Manager();
+  static PlugInManager* GetPlugInManager();
 
   // ---- opening and closing ----
-  int Open();
+  ImageResult Open();
   int Close();
   bool EnsureOpen();
-  int ReadPageInfo(int n);
-  int ReadAllPageInfo();
+  ImageResult ReadPageInfo(int n);
+  ImageResult ReadAllPageInfo();
   void Reset(bool forget);
-  int SetCurrentPage(int n);
+  ImageResult SetCurrentPage(int n);
   bool IsOpen() const { return handle_ != nullptr; }
 
   // ---- information (opened lazily) ----
@@ -120,7 +114,7 @@ class Image {
   std::string GetErrorText();
   bool HasSameSource(const Image& other) const;
   static bool CanDecodeExtension(const std::string& path);
-  int GetLastError() const { return lastError_; }
+  ImageResult GetLastError() const { return lastError_; }
   int GetCurrentPage() const { return currentPage_; }
   ID_PlugIn* GetDecoder() const { return decoder_; }
 
@@ -130,19 +124,22 @@ class Image {
   imaging::HPALETTE GetPagePalette(int n = -1) const;
   HMETAFILE GetPageMetafile(int n = -1) const;
   imaging::Dib* GetPageDib(int n = -1) const;
-  imaging::HBITMAP DetachPageBitmap(int n = -1);
-  imaging::Dib* DetachPageDib(int n = -1);
+  // The page's own result handed to the caller (null while a decode still owns it).
+  OwnedBitmap DetachPageBitmap(int n = -1);
+  std::unique_ptr<imaging::Dib> DetachPageDib(int n = -1);
   bool EnsurePageBitmap(int n = -1);
   void FreePage(int n = -1);
   bool RotatePage(int angle);
   int GetRotation() const;
+  // The page shows `dib`; a full-precision one is referred to, not copied, so the caller
+  // keeps it alive while the page refers to it.
   bool SetPageFromDib(imaging::Dib* dib, const SIZE* size = nullptr);
 
   // ---- metadata and attachments ----
   Metadata* GetMetadata(int n = -1);
-  Metadata* DetachMetadata(int n = -1);
+  std::unique_ptr<Metadata> DetachMetadata(int n = -1);
   MetadataBlockList* GetEmbeddedData(int n = -1);
-  MetadataBlockList* DetachEmbeddedData(int n = -1);
+  std::unique_ptr<MetadataBlockList> DetachEmbeddedData(int n = -1);
   bool ExtractAudio(const char* path);
   bool ExtractColorProfile(const char* path);
 
@@ -151,9 +148,12 @@ class Image {
   bool BeginProgressiveDecode(const DecodeParams& params);
   bool DecodeNextBands(int steps, int* bandCount = nullptr, RECT* rects = nullptr);
   int EndProgressiveDecode(bool abandon);
-  bool IsDecoding() const { return session_ != nullptr; }
+  bool IsDecoding() const;
   int GetDecodeProgress() const;
   RECT GetDecodedRect() const;
+  // Told on the decode thread each time a running decode has filled more of the page; a
+  // painter queues a repaint of that area and reads it back through GetDecodedRect.
+  void SetAreaFilledListener(AreaFilled listener) { areaFilled_ = std::move(listener); }
   bool IsDecodeComplete() const;
   int GetDecodeTime() const { return session_ ? 0 : decodeTime_; }
 
@@ -168,27 +168,28 @@ class Image {
   bool StartPageDecode();
   void TakeSessionResults(ImagePage& page, bool complete);
   void DeleteSession();
-  int ExtractWith(int kind, const char* path, int missingCode);
+  ImageResult ExtractWith(int kind, const char* path, ImageResult missingCode);
   // Opens the decoder when it is closed; true when it opened it (and should close it).
-  bool OpenForCall(int& rc);
+  bool OpenForCall(ImageResult& rc);
   // A page's item (metadata, embedded data) read from the decoder on first use: `fetch`
   // fills the page's `slot`; a file closed before the call is closed again after it.
   template <class T, class Fetch>
-  T* PageItem(int n, T* ImagePage::*slot, uint32_t hasFlag, Fetch fetch);
-  template <class T>
-  T* DetachPageItem(T* item, int n, T* ImagePage::*slot, uint32_t ownsFlag);
+  T* PageItem(int n, std::unique_ptr<T> ImagePage::*slot, uint32_t hasFlag, Fetch fetch);
+  // Whether page n shows the running decode's results.
+  bool ShowsSession(int n) const;
 
+  std::unique_ptr<ImageSource> ownedSource_;
   ImageSource* source_ = nullptr;
-  bool ownsSource_ = false;
   ID_PlugIn* decoder_ = nullptr;
   IDP_HIMAGE handle_ = nullptr;
   IDP_ImageInfoS info_{};
   IDP_OpenRequestS openRequest_{};
   std::unique_ptr<DecodeSession> session_;
+  AreaFilled areaFilled_;
   std::unique_ptr<DecodeParams> progressiveParams_;
   int decodeTime_ = 0;
   uint64_t decodeStart_ = 0;
-  int lastError_ = 0;
+  ImageResult lastError_ = kImageOk;
   int currentPage_ = 0;
   std::vector<std::unique_ptr<ImagePage>> pages_;
 };

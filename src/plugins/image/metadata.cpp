@@ -7,29 +7,6 @@
 
 namespace plugins {
 
-size_t MetadataTypeSize(uint16_t type) {
-  switch (type) {
-    case PI_TYPE_BYTE:
-    case PI_TYPE_ASCII:
-    case PI_TYPE_SBYTE:
-    case PI_TYPE_UNDEFINED:
-      return 1;
-    case PI_TYPE_SHORT:
-    case PI_TYPE_SSHORT:
-      return 2;
-    case PI_TYPE_LONG:
-    case PI_TYPE_SLONG:
-    case PI_TYPE_FLOAT:
-      return 4;
-    case PI_TYPE_RATIONAL:
-    case PI_TYPE_SRATIONAL:
-    case PI_TYPE_DOUBLE:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 MetadataItem::MetadataItem(uint16_t tag, uint16_t type) {
   record_.tag = tag;
   record_.type = type;

@@ -6,12 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "plugins/metadata_types.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
-
-// Bytes of one value of a TIFF field type; 0 for type 0 and unknown types.
-size_t MetadataTypeSize(uint16_t type);
 
 class MetadataItem {
  public:

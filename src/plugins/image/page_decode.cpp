@@ -23,31 +23,30 @@ namespace plugins {
 using imaging::Dib;
 using imaging::RGBQUAD;
 
-// ---- PublishedRect ---------------------------------------------------------------------
+// ---- what painters read ------------------------------------------------------------------
 
-void PublishedRect::Store(const RECT& r) {
-  // The count is odd while the four values change. Each value is stored with release, so a
-  // reader that sees a new value also sees the odd count stored before it.
-  const uint32_t s = sequence_.load(std::memory_order_relaxed);
-  sequence_.store(s + 1, std::memory_order_relaxed);
-  left_.store(r.left, std::memory_order_release);
-  top_.store(r.top, std::memory_order_release);
-  right_.store(r.right, std::memory_order_release);
-  bottom_.store(r.bottom, std::memory_order_release);
-  sequence_.store(s + 2, std::memory_order_release);
+int DecodeSnapshot::Progress(bool wholeImage) const {
+  if (vector && !active) return 10000;
+  if (passCount == 2) {
+    if (pass == 2) return 5000 + MulDiv(rowsMapped, 5000, std::max(1, resultHeight));
+    return pageProgress / 2;
+  }
+  return wholeImage ? imageProgress : pageProgress;
 }
 
-RECT PublishedRect::Load() const {
-  for (;;) {
-    const uint32_t before = sequence_.load(std::memory_order_acquire);
-    RECT r;
-    // Acquire loads keep the second look at the count after them.
-    r.left = left_.load(std::memory_order_acquire);
-    r.top = top_.load(std::memory_order_acquire);
-    r.right = right_.load(std::memory_order_acquire);
-    r.bottom = bottom_.load(std::memory_order_acquire);
-    if (!(before & 1) && sequence_.load(std::memory_order_relaxed) == before) return r;
+DecodeSnapshot DecodeSession::Snapshot() const {
+  std::lock_guard lock(publishedMutex_);
+  return published_;
+}
+
+void DecodeSession::Publish() {
+  bool grown = false;
+  {
+    std::lock_guard lock(publishedMutex_);
+    grown = !(published_.filled == state_.filled);
+    published_ = state_;
   }
+  if (grown && areaFilled_ && !state_.filled.IsEmpty()) areaFilled_(state_.filled);
 }
 
 // ---- helpers ---------------------------------------------------------------------------
@@ -183,19 +182,11 @@ size_t HostBlockSize(void* block) {
 void DecodeSession::Reset() {
   if (started_ && decoder_) decoder_->PageDecodeStop(handle_);
   started_ = false;
-  active_ = false;
-  vector_ = false;
-  if (ownsBitmap_) imaging::DeleteObject(bitmap_);
-  if (ownsPalette_) imaging::DeleteObject(palette_);
-  if (ownsMetafile_) delete metafile_;
-  for (imaging::HPALETTE retired : retiredPalettes_) imaging::DeleteObject(retired);
   retiredPalettes_.clear();
-  bitmap_ = nullptr;
-  palette_ = nullptr;
-  metafile_ = nullptr;
-  ownsBitmap_ = ownsPalette_ = ownsMetafile_ = false;
-  delete dib_;
-  dib_ = nullptr;
+  bitmap_.reset();
+  palette_.reset();
+  metafile_.reset();
+  dib_.reset();
   resultBits_ = nullptr;
   resultStride_ = 0;
   resultDepth_ = 0;
@@ -213,19 +204,15 @@ void DecodeSession::Reset() {
   wide_.clear();
   lastLine_.clear();
   rowsDelivered_ = 0;
-  rowsMapped_.store(0, std::memory_order_relaxed);
-  pass_.store(1, std::memory_order_relaxed);
-  passCount_ = 1;
   paletteBuilt_ = false;
-  pageProgress_.store(0, std::memory_order_relaxed);
-  imageProgress_.store(0, std::memory_order_relaxed);
-  updated_.Store(RECT{});
+  state_ = DecodeSnapshot{};
   emulated_.Free();
   FreeHostBlock(decoder_, emulatedBlock_);
   emulatedBlock_ = nullptr;
   emulatedRow_ = 0;
   pageCount_ = 1;
   layout_ = IDP_BandLayoutS{};
+  Publish();
 }
 
 void DecodeSession::FillDecoderParams(IDP_DecodeParamsS& params) const {
@@ -239,54 +226,24 @@ void DecodeSession::FillDecoderParams(IDP_DecodeParamsS& params) const {
   params.progressContext = request_.progressContext;
 }
 
-namespace {
-
-// With `take` an owned result passes to the caller and the session forgets it; a result the
-// session no longer owns is not handed out twice.
-template <typename T>
-T Take(T& result, bool& owns, bool take) {
-  if (!take) return result;
-  if (!owns) return nullptr;
-  T handed = result;
-  result = nullptr;
-  owns = false;
-  return handed;
-}
-
-}  // namespace
-
-imaging::HBITMAP DecodeSession::TakeBitmap(bool take) {
-  return Take(bitmap_, ownsBitmap_, take);
-}
-
-imaging::HPALETTE DecodeSession::TakePalette(bool take) {
-  return Take(palette_, ownsPalette_, take);
-}
-
-HMETAFILE DecodeSession::TakeMetafile(bool take) {
-  return Take(metafile_, ownsMetafile_, take);
-}
-
-Dib* DecodeSession::GetDib(bool* present) {
-  if (present) *present = dib_ != nullptr;
-  Dib* d = dib_;
-  dib_ = nullptr;
-  return d;
-}
-
 // ---- one-call decode -------------------------------------------------------------------
 
-int DecodeSession::Decode(const DecodeRequest& request) {
+ImageResult DecodeSession::Decode(const DecodeRequest& request) {
+  const ImageResult rc = DecodeWhole(request);
+  Publish();
+  return rc;
+}
+
+ImageResult DecodeSession::DecodeWhole(const DecodeRequest& request) {
   Reset();
   request_ = request;
   IDP_DecodeParamsS params;
   FillDecoderParams(params);
   IDP_PageOutputS output{};
-  const int result = decoder_->PageDecode(handle_, &params, &output);
+  const ImageResult result = FromDecoder(decoder_->PageDecode(handle_, &params, &output));
   if (output.svg) {
-    metafile_ = new (std::nothrow) VectorPicture{std::string(output.svg)};
-    ownsMetafile_ = metafile_ != nullptr;
-    vector_ = true;
+    metafile_.reset(new (std::nothrow) VectorPicture{std::string(output.svg)});
+    state_.vector = true;
     FreeHostBlock(decoder_, output.svg);
   }
 
@@ -297,11 +254,11 @@ int DecodeSession::Decode(const DecodeRequest& request) {
     if (!WrapPackedDib(output.dib, HostBlockSize(output.dib), page)) {
       FreeHostBlock(decoder_, emulatedBlock_);
       emulatedBlock_ = nullptr;
-      return result < 0 ? result : kDecodeNothingUsable;
+      return result < 0 ? result : kImageFailed;
     }
   } else if (metafile_ && (request_.flags & kRequestRenderVector)) {
     IDP_PageInfoS info{};
-    const int rc = decoder_->GetPageInfo(handle_, request_.page, &info);
+    const ImageResult rc = FromDecoder(decoder_->GetPageInfo(handle_, request_.page, &info));
     if (rc != 0) return rc;
     const int scale = (request_.flags & kRequestOversampleVector) ? 4 : 1;
     rendered.reset(RenderSvg(metafile_->svg, info.width * scale, info.height * scale));
@@ -310,18 +267,18 @@ int DecodeSession::Decode(const DecodeRequest& request) {
   if (page.IsEmpty() && !rendered) {
     if (metafile_) return result;
     // The decoder's own reason (a cancel, a file it cannot read) says more than "nothing".
-    return result < 0 ? result : kDecodeNothingUsable;
+    return result < 0 ? result : kImageFailed;
   }
-  const int rc = FinishDecode(rendered ? *rendered : page, result);
+  const ImageResult rc = FinishDecode(rendered ? *rendered : page, result);
   page.Free();
   FreeHostBlock(decoder_, emulatedBlock_);
   emulatedBlock_ = nullptr;
   return rc;
 }
 
-int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
+ImageResult DecodeSession::FinishDecode(Dib& page, ImageResult decoderResult) {
   IDP_PageInfoS info{};
-  const int rc = decoder_->GetPageInfo(handle_, request_.page, &info);
+  const ImageResult rc = FromDecoder(decoder_->GetPageInfo(handle_, request_.page, &info));
   if (rc != 0) return rc;
 
   std::unique_ptr<Dib> owned;  // the latest processed copy
@@ -342,7 +299,7 @@ int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
       else if (info.width / width > 3 || info.height / height > 3)
         method = imaging::kResizeAreaSharpen;
       Dib* resized = imaging::ResizeDib(current, width, height, method);
-      if (!resized) return kDecodeNothingUsable;
+      if (!resized) return kImageFailed;
       replace(resized);
     }
     int ditherMode = request_.ditherMode;
@@ -351,13 +308,13 @@ int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
         (request_.flags & kRequestPaletteVariant)) {
       const int colours = request_.bitsPerPixel == 8 ? (ditherMode == 3 ? 236 : 240) : 0;
       Dib* reduced = imaging::ReduceDibColors(current, ditherMode, request_.bitsPerPixel, colours);
-      if (!reduced) return kDecodeNothingUsable;
+      if (!reduced) return kImageFailed;
       replace(reduced);
     }
     if (request_.gamma != 1.0) {
       if (!owned) {
         auto* copy = new (std::nothrow) Dib;
-        if (!copy) return kDecodeNothingUsable;
+        if (!copy) return kImageFailed;
         copy->Copy(*current);
         replace(copy);
       }
@@ -369,47 +326,40 @@ int DecodeSession::FinishDecode(Dib& page, int decoderResult) {
 
   const int format = current->GetPixelFormat();
   if (format == imaging::kFormatRgb64 || format == imaging::kFormatGrey16Bit) {
-    auto* deep = new (std::nothrow) Dib;
-    if (!deep) return kDecodeNothingUsable;
+    std::unique_ptr<Dib> deep(new (std::nothrow) Dib);
+    if (!deep) return kImageFailed;
     deep->Copy(*current);
-    if (deep->IsEmpty()) {
-      delete deep;
-      return kDecodeNothingUsable;
-    }
-    dib_ = deep;
+    if (deep->IsEmpty()) return kImageFailed;
+    dib_ = std::move(deep);
     return decoderResult;
   }
-  bitmap_ = current->ToDIBSection();
-  ownsBitmap_ = bitmap_ != nullptr;
-  if (!bitmap_) return kDecodeNothingUsable;
-  if (current->GetBitCount() <= 8) {
-    palette_ = current->CreatePalette();
-    ownsPalette_ = palette_ != nullptr;
-  }
+  bitmap_.reset(current->ToDIBSection());
+  if (!bitmap_) return kImageFailed;
+  if (current->GetBitCount() <= 8) palette_.reset(current->CreatePalette());
   imaging::DIBSECTION ds;
-  imaging::GetDibSection(bitmap_, &ds);
+  imaging::GetDibSection(bitmap_.get(), &ds);
   resultBits_ = ds.bits;
   resultStride_ = ds.widthBytes;
   resultDepth_ = current->GetBitCount();
-  pageProgress_.store(10000, std::memory_order_release);
-  imageProgress_.store(10000, std::memory_order_release);
-  updated_.Store(RECT{0, 0, LONG(current->GetWidth()), LONG(current->GetHeight())});
+  state_.pageProgress = 10000;
+  state_.imageProgress = 10000;
+  state_.filled = RECT{0, 0, LONG(current->GetWidth()), LONG(current->GetHeight())};
   return decoderResult;
 }
 
 // ---- band decode: start ------------------------------------------------------------------
 
-int DecodeSession::StartEmulation(IDP_DecodeParamsS& params) {
+ImageResult DecodeSession::StartEmulation(IDP_DecodeParamsS& params) {
   IDP_PageOutputS output{};
-  const int rc = decoder_->PageDecode(handle_, &params, &output);
+  const ImageResult rc = FromDecoder(decoder_->PageDecode(handle_, &params, &output));
   FreeHostBlock(decoder_, output.svg);
   if (rc != 0) {
     FreeHostBlock(decoder_, output.dib);
     return rc;
   }
-  if (!output.dib) return kDecodeNothingUsable;
+  if (!output.dib) return kImageFailed;
   emulatedBlock_ = output.dib;
-  if (!WrapPackedDib(output.dib, HostBlockSize(output.dib), emulated_)) return kDecodeNothingUsable;
+  if (!WrapPackedDib(output.dib, HostBlockSize(output.dib), emulated_)) return kImageFailed;
   layout_ = IDP_BandLayoutS{};
   layout_.flags = IDP_BAND_BOTTOM_UP;
   layout_.width = emulated_.GetWidth();
@@ -423,24 +373,30 @@ int DecodeSession::StartEmulation(IDP_DecodeParamsS& params) {
         layout_.palette, emulated_.GetPalette(),
         size_t(std::min(layout_.colorCount, emulated_.GetColorCount())) * sizeof(PI_RGBQUAD));
   emulatedRow_ = 0;
-  return 0;
+  return kImageOk;
 }
 
-int DecodeSession::Start(const DecodeRequest& request) {
+ImageResult DecodeSession::Start(const DecodeRequest& request) {
+  const ImageResult rc = StartBands(request);
+  Publish();
+  return rc;
+}
+
+ImageResult DecodeSession::StartBands(const DecodeRequest& request) {
   Reset();
   request_ = request;
   IDP_ImageInfoS imageInfo{};
-  int rc = decoder_->GetImageInfo(handle_, &imageInfo);
+  ImageResult rc = FromDecoder(decoder_->GetImageInfo(handle_, &imageInfo));
   if (rc != 0) return rc;
   pageCount_ = std::max(1, int(imageInfo.pageCount));
   IDP_PageInfoS pageInfo{};
-  rc = decoder_->GetPageInfo(handle_, request_.page, &pageInfo);
+  rc = FromDecoder(decoder_->GetPageInfo(handle_, request_.page, &pageInfo));
   if (rc != 0) return rc;
   if (pageInfo.flags & IDP_PAGE_VECTOR) {
     // A vector page arrives whole; Step then has nothing more to do.
     rc = Decode(request);
-    if (bitmap_ || metafile_) pageProgress_.store(10000, std::memory_order_release);
-    return rc < 0 && (bitmap_ || metafile_) ? 0 : rc;
+    if (bitmap_ || metafile_) state_.pageProgress = 10000;
+    return rc < 0 && (bitmap_ || metafile_) ? kImageOk : rc;
   }
 
   IDP_DecodeParamsS params;
@@ -455,7 +411,7 @@ int DecodeSession::Start(const DecodeRequest& request) {
   sourceHeight_ = layout_.height;
   sourceBits_ = layout_.bitsPerPixel;
   if (sourceWidth_ <= 0 || sourceHeight_ <= 0 || !SupportedLineDepth(sourceBits_))
-    return kDecodeNothingUsable;
+    return kImageFailed;
   if (request_.width <= 0) request_.width = sourceWidth_;
   if (request_.height <= 0) request_.height = sourceHeight_;
   std::memcpy(workingPalette_, layout_.palette, sizeof workingPalette_);
@@ -469,9 +425,9 @@ int DecodeSession::Start(const DecodeRequest& request) {
   return CreateResult();
 }
 
-int DecodeSession::PrepareScaler(const IDP_PageInfoS& pageInfo) {
+ImageResult DecodeSession::PrepareScaler(const IDP_PageInfoS& pageInfo) {
   workingBits_ = sourceBits_;
-  if (request_.width >= sourceWidth_ && request_.height >= sourceHeight_) return 0;
+  if (request_.width >= sourceWidth_ && request_.height >= sourceHeight_) return kImageOk;
   // A column is a line of its own: the scaler sees the page turned on its side.
   const int inLength = columns_ ? sourceHeight_ : sourceWidth_;
   const int inLines = columns_ ? sourceWidth_ : sourceHeight_;
@@ -479,7 +435,7 @@ int DecodeSession::PrepareScaler(const IDP_PageInfoS& pageInfo) {
   const int outLines = columns_ ? request_.width : request_.height;
   if ((request_.flags & kRequestQuick) && sourceBits_ > 8) {
     fast_ = true;
-    return 0;
+    return kImageOk;
   }
   const bool sharpen =
       (pageInfo.width / request_.width > 3) || (pageInfo.height / request_.height > 3);
@@ -487,15 +443,15 @@ int DecodeSession::PrepareScaler(const IDP_PageInfoS& pageInfo) {
   if (resampler_->Init(std::max(inLength, 1), inLines, std::min(outLength, inLength),
                        std::min(outLines, inLines), sourceBits_, grey_ ? 1 : 0, workingPalette_,
                        sharpen ? 1 : 0) != 0)
-    return kDecodeNothingUsable;
-  if (outLength > inLength || outLines > inLines) return kDecodeNothingUsable;
+    return kImageFailed;
+  if (outLength > inLength || outLines > inLines) return kImageFailed;
   workingBits_ = grey_ ? 8 : 24;
   if (grey_)
     for (int i = 0; i < 256; ++i) workingPalette_[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
-  return 0;
+  return kImageOk;
 }
 
-int DecodeSession::PrepareReduction() {
+ImageResult DecodeSession::PrepareReduction() {
   int& ditherMode = request_.ditherMode;
   if ((request_.flags & kRequestPaletteVariant) && ditherMode == 3) ditherMode = 2;
   // Rows in any order cannot carry a diffusion error from one row to the next.
@@ -512,61 +468,57 @@ int DecodeSession::PrepareReduction() {
     header.bmiHeader.biBitCount = 24;
     intermediate_ =
         imaging::CreateDIBSection(&header, imaging::DIB_RGB_COLORS, nullptr, &intermediateBits_);
-    if (!intermediate_) return kDecodeNoSection;
+    if (!intermediate_) return kImageNoBitmap;
     intermediateStride_ = BytesPerLine(request_.width, 24);
   }
   if (!(request_.bitsPerPixel < workingBits_ || (request_.flags & kRequestPaletteVariant)))
-    return 0;
+    return kImageOk;
   reducer_ = std::make_unique<imaging::ColorCubeQuantizer>();
   if (request_.bitsPerPixel == 16) {
-    if (ditherMode != 0 && ditherMode != 1) return kDecodeBadDither;
+    if (ditherMode != 0 && ditherMode != 1) return kImageBadParameter;
     widenForReducer_ = workingBits_ != 24;
     const int method = ditherMode == 0 ? imaging::ColorCubeQuantizer::kNone
                                        : imaging::ColorCubeQuantizer::kOrdered555;
-    if (!reducer_->Init(65536, method, lineLength, 24, nullptr)) return kDecodeNothingUsable;
+    if (!reducer_->Init(65536, method, lineLength, 24, nullptr)) return kImageFailed;
   } else if (request_.bitsPerPixel == 8) {
-    if (ditherMode < 0 || ditherMode > 3) return kDecodeBadDither;
+    if (ditherMode < 0 || ditherMode > 3) return kImageBadParameter;
     const int method = ditherMode == 3 ? 2 : ditherMode;
     // The plain mapping reads 24-bit lines; dithering reads indices and 5-5-5 itself.
     widenForReducer_ = method == 0 && workingBits_ != 24;
     const bool palette = workingBits_ <= 8 && !widenForReducer_;
     if (!reducer_->Init(240, method, lineLength, widenForReducer_ ? 24 : workingBits_,
                         palette ? workingPalette_ : nullptr))
-      return kDecodeNothingUsable;
+      return kImageFailed;
     if (ditherMode == 3) {
       optimized_.reset(new (std::nothrow) imaging::MedianCutQuantizer);
       // Sized for the longer of a row and a column: columns are counted, rows are mapped.
       const int longest = std::max(request_.width, request_.height);
-      if (!optimized_ || !optimized_->Init(236, true, longest, nullptr))
-        return kDecodeNothingUsable;
+      if (!optimized_ || !optimized_->Init(236, true, longest, nullptr)) return kImageFailed;
     }
   } else {
-    return kDecodeNothingUsable;
+    return kImageFailed;
   }
   resultDepth_ = request_.bitsPerPixel;
-  return 0;
+  return kImageOk;
 }
 
 void DecodeSession::MakeResultPalette(const RGBQUAD* entries, int count) {
   RGBQUAD corrected[256];
   std::memcpy(corrected, entries, size_t(count) * sizeof(RGBQUAD));
   if (gamma_) gamma_->ApplyPalette(corrected, count);
-  if (bitmap_) imaging::SetDIBColorTable(bitmap_, 0, count, corrected);
+  if (bitmap_) imaging::SetDIBColorTable(bitmap_.get(), 0, count, corrected);
   imaging::PALETTEENTRY logical[256];
   for (int i = 0; i < count; ++i)
     logical[i] =
         imaging::PALETTEENTRY{corrected[i].rgbRed, corrected[i].rgbGreen, corrected[i].rgbBlue, 0};
-  if (ownsPalette_ && active_)
-    retiredPalettes_.push_back(palette_);
-  else if (ownsPalette_)
-    imaging::DeleteObject(palette_);
-  palette_ = imaging::CreatePalette(logical, count);
-  ownsPalette_ = palette_ != nullptr;
+  // A painter may still hold the palette being replaced: it goes with the session.
+  if (palette_ && state_.active) retiredPalettes_.push_back(std::move(palette_));
+  palette_.reset(imaging::CreatePalette(logical, count));
 }
 
-int DecodeSession::CreateResult() {
-  passCount_ = optimized_ ? 2 : 1;
-  resultHeight_ = request_.height;
+ImageResult DecodeSession::CreateResult() {
+  state_.passCount = optimized_ ? 2 : 1;
+  state_.resultHeight = request_.height;
   if (request_.gamma != 1.0) {
     gamma_ = std::make_unique<imaging::GammaTable>();
     gamma_->SetGamma(request_.gamma);
@@ -593,10 +545,9 @@ int DecodeSession::CreateResult() {
   info.header.biBitCount = WORD(resultDepth_);
   info.header.biClrUsed = DWORD(count);
   info.header.biClrImportant = DWORD(count);
-  bitmap_ = imaging::CreateDIBSection(reinterpret_cast<const imaging::BITMAPINFO*>(&info),
-                                      imaging::DIB_RGB_COLORS, nullptr, &resultBits_);
-  if (!bitmap_) return kDecodeNoSection;
-  ownsBitmap_ = true;
+  bitmap_.reset(imaging::CreateDIBSection(reinterpret_cast<const imaging::BITMAPINFO*>(&info),
+                                          imaging::DIB_RGB_COLORS, nullptr, &resultBits_));
+  if (!bitmap_) return kImageNoBitmap;
   resultStride_ = BytesPerLine(request_.width, resultDepth_);
   if (count > 0) MakeResultPalette(entries, count);
 
@@ -605,18 +556,18 @@ int DecodeSession::CreateResult() {
   buffer2_.assign(size_t(longest) * 4 + 4, 0);
   wide_.assign(size_t(longest) * 4 + 4, 0);
   rowsDelivered_ = 0;
-  pageProgress_.store(0, std::memory_order_relaxed);
-  active_ = true;
-  return 0;
+  state_.pageProgress = 0;
+  state_.active = true;
+  return kImageOk;
 }
 
 // ---- band decode: steps ------------------------------------------------------------------
 
-int DecodeSession::NextBand(IDP_BandS& band) {
+ImageResult DecodeSession::NextBand(IDP_BandS& band) {
   band = IDP_BandS{};
-  if (started_) return decoder_->PageDecodeStep(handle_, &band);
+  if (started_) return FromDecoder(decoder_->PageDecodeStep(handle_, &band));
   // Rows of the decoder's whole page, bottom row first.
-  if (emulated_.IsEmpty() || emulatedRow_ >= sourceHeight_) return kDecodeBadBand;
+  if (emulated_.IsEmpty() || emulatedRow_ >= sourceHeight_) return kImageBadBand;
   const int r = emulatedRow_++;
   band.left = 0;
   band.top = sourceHeight_ - r - 1;
@@ -627,7 +578,7 @@ int DecodeSession::NextBand(IDP_BandS& band) {
   band.rowsTotal = sourceHeight_;
   band.workDone = (r * 1000 / sourceHeight_) + request_.page * 1000;
   band.workTotal = pageCount_ * 1000;
-  return 0;
+  return kImageOk;
 }
 
 BYTE* DecodeSession::ResultRow(int displayRow) const {
@@ -673,7 +624,7 @@ const BYTE* DecodeSession::ProcessLine(const BYTE* line, int length, int lineInd
 
 int DecodeSession::WriteRow(const BYTE* line, int bandTop) {
   // A scaler may finish its lines before the decoder's last band: the rest adds nothing.
-  if (rowsDelivered_ >= request_.height) return (resampler_ || fast_) ? 0 : kDecodeBadBand;
+  if (rowsDelivered_ >= request_.height) return (resampler_ || fast_) ? 0 : kImageBadBand;
   const bool topFirst = (layout_.flags & IDP_BAND_TOP_DOWN) != 0;
   const int index = rowsDelivered_;
   const int displayRow = topFirst ? index : request_.height - 1 - index;
@@ -698,8 +649,8 @@ int DecodeSession::WriteRow(const BYTE* line, int bandTop) {
 }
 
 int DecodeSession::WriteColumn(const BYTE* line, int bandLeft) {
-  if (rowsDelivered_ >= request_.width) return (resampler_ || fast_) ? 0 : kDecodeBadBand;
-  if (resultDepth_ < 8) return kDecodeNothingUsable;
+  if (rowsDelivered_ >= request_.width) return (resampler_ || fast_) ? 0 : kImageBadBand;
+  if (resultDepth_ < 8) return kImageFailed;
   const bool fromLeft = (layout_.flags & IDP_BAND_LEFT_RIGHT) != 0;
   const int column = fromLeft ? rowsDelivered_ : request_.width - 1 - rowsDelivered_;
   const BYTE* work = line;
@@ -733,7 +684,7 @@ int DecodeSession::WriteColumn(const BYTE* line, int bandLeft) {
 int DecodeSession::WriteSingleRow(const BYTE* line, int bandTop, int* bandCount, RECT* rects,
                                   int capacity) {
   const int displayRow = int(int64_t(bandTop) * request_.height / sourceHeight_);
-  if (displayRow < 0 || displayRow >= request_.height) return kDecodeBadBand;
+  if (displayRow < 0 || displayRow >= request_.height) return kImageBadBand;
   const BYTE* work = line;
   if (fast_) {
     imaging::ScaleRowNearest(line, sourceWidth_, buffer1_.data(), request_.width, sourceBits_);
@@ -750,58 +701,61 @@ int DecodeSession::WriteSingleRow(const BYTE* line, int bandTop, int* bandCount,
   return 1;
 }
 
-int DecodeSession::MapSecondPass(int* bandCount, RECT* rects) {
+ImageResult DecodeSession::MapSecondPass(int* bandCount, RECT* rects) {
   if (!paletteBuilt_) {
     optimized_->SelectColors();
     RGBQUAD entries[256] = {};
     const int count = optimized_->GetPalette(entries);
     MakeResultPalette(entries, count);
     paletteBuilt_ = true;
-    updated_.Store(RECT{});
-    rowsMapped_.store(0, std::memory_order_relaxed);
-    pass_.store(2, std::memory_order_release);
+    state_.filled = RECT{};
+    state_.rowsMapped = 0;
+    state_.pass = 2;
   }
-  const int mapped = rowsMapped_.load(std::memory_order_relaxed);
-  if (mapped >= request_.height) return 0;
+  const int mapped = state_.rowsMapped;
+  if (mapped >= request_.height) return kImageOk;
   optimized_->width = std::max(request_.width, request_.height);
   optimized_->MapRow(IntermediateRow(mapped), ResultRow(mapped), request_.width);
   const int now = mapped + 1;
-  updated_.Store(RECT{0, 0, LONG(request_.width), LONG(now)});
-  rowsMapped_.store(now, std::memory_order_release);
+  state_.filled = RECT{0, 0, LONG(request_.width), LONG(now)};
+  state_.rowsMapped = now;
   if (now == request_.height && bandCount && rects) {
     *bandCount = 1;
     rects[0] = RECT{0, 0, LONG(request_.width), LONG(request_.height)};
   }
-  return 0;
+  return kImageOk;
 }
 
-int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
+ImageResult DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
+  const ImageResult rc = StepBands(steps, bandCount, rects);
+  Publish();
+  return rc;
+}
+
+ImageResult DecodeSession::StepBands(int steps, int* bandCount, RECT* rects) {
   if (bandCount) *bandCount = 0;
-  if (vector_ && !active_) return 0;
-  if (!active_) return pageProgress_.load(std::memory_order_relaxed) >= 10000 ? 0 : kDecodeBadBand;
-  if (passCount_ == 2 &&
-      (pass_.load(std::memory_order_relaxed) == 2 || pageProgress_.load() >= 10000))
+  if (state_.vector && !state_.active) return kImageOk;
+  if (!state_.active) return state_.pageProgress >= 10000 ? kImageOk : kImageBadBand;
+  if (state_.passCount == 2 && (state_.pass == 2 || state_.pageProgress >= 10000))
     return MapSecondPass(bandCount, rects);
 
   const int first = rowsDelivered_;
   const unsigned order = layout_.flags;
   const bool singleRows = (order & IDP_BAND_ANY_ROW) && !(order & 0x0F);
   const int capacity = std::max(steps, 1);
-  for (int i = 0; i < steps && pageProgress_.load(std::memory_order_relaxed) < 10000; ++i) {
+  for (int i = 0; i < steps && state_.pageProgress < 10000; ++i) {
     IDP_BandS band;
-    const int rc = NextBand(band);
+    const ImageResult rc = NextBand(band);
     if (rc != 0) return rc;
     if (band.rowsTotal > 0)
-      pageProgress_.store(
-          int(std::min<int64_t>(10000, int64_t(band.rowsDone) * 10000 / band.rowsTotal)),
-          std::memory_order_release);
-    if (band.workTotal > 0)
-      imageProgress_.store(MulDiv(band.workDone, 10000, band.workTotal), std::memory_order_release);
+      state_.pageProgress =
+          int(std::min<int64_t>(10000, int64_t(band.rowsDone) * 10000 / band.rowsTotal));
+    if (band.workTotal > 0) state_.imageProgress = MulDiv(band.workDone, 10000, band.workTotal);
     if (band.right <= band.left && band.bottom <= band.top) continue;
     if (band.right == band.left || band.bottom == band.top) continue;
     if (!band.pixels || band.top < 0 || band.bottom > sourceHeight_ || band.left < 0 ||
         band.right > sourceWidth_ || band.left > band.right || band.top > band.bottom)
-      return kDecodeBadBand;
+      return kImageBadBand;
     const auto* pixels = static_cast<const BYTE*>(band.pixels);
     int written;
     if (order & (IDP_BAND_TOP_DOWN | IDP_BAND_BOTTOM_UP)) {
@@ -813,16 +767,16 @@ int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
     } else if (singleRows) {
       written = WriteSingleRow(pixels, band.top, bandCount, rects, capacity);
     } else {
-      return kDecodeBadBand;
+      return kImageBadBand;
     }
-    if (written < 0) return written;
+    if (written < 0) return ImageResult(written);
   }
   // The page is in: lines the scaler still holds back come out now.
   const int total = columns_ ? request_.width : request_.height;
-  if (pageProgress_.load(std::memory_order_relaxed) >= 10000 && !singleRows && !lastLine_.empty()) {
+  if (state_.pageProgress >= 10000 && !singleRows && !lastLine_.empty()) {
     for (int tries = 0; rowsDelivered_ < total && tries < total + 4 && !fast_; ++tries) {
       const int rc = columns_ ? WriteColumn(lastLine_.data(), -1) : WriteRow(lastLine_.data(), -1);
-      if (rc < 0) return rc;
+      if (rc < 0) return ImageResult(rc);
     }
   }
 
@@ -851,20 +805,8 @@ int DecodeSession::Step(int steps, int* bandCount, RECT* rects) {
     area = RECT{0, 0, rows, h};
   else if (order & IDP_BAND_RIGHT_LEFT)
     area = RECT{w - rows, 0, w, h};
-  updated_.Store(area);
-  return 0;
-}
-
-int DecodeSession::GetProgress(bool wholeImage) const {
-  if (vector_ && !active_) return 10000;
-  if (passCount_ == 2) {
-    if (pass_.load(std::memory_order_acquire) == 2)
-      return 5000 + MulDiv(rowsMapped_.load(std::memory_order_acquire), 5000,
-                           std::max(1, resultHeight_.load(std::memory_order_acquire)));
-    return pageProgress_.load(std::memory_order_acquire) / 2;
-  }
-  return wholeImage ? imageProgress_.load(std::memory_order_acquire)
-                    : pageProgress_.load(std::memory_order_acquire);
+  state_.filled = area;
+  return kImageOk;
 }
 
 }  // namespace plugins

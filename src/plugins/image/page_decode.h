@@ -5,9 +5,10 @@
 // (Start, Step), where every delivered row or column is scaled, gamma-corrected,
 // colour-reduced and written straight into the growing section, so that a painter on
 // another thread can show the page while it arrives.
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,13 @@
 #include "imaging/quantizers.h"
 #include "imaging/resampler.h"
 #include "platform/wintypes.h"
+#include "plugins/image/decoded_results.h"
+#include "plugins/image/image_result.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
 
 class ID_PlugIn;
-
-// A vector page as its decoder handed it over: SVG text.
-struct VectorPicture {
-  std::string svg;
-};
-using HMETAFILE = VectorPicture*;
 
 // Flags of a decode request.
 inline constexpr unsigned kRequestTopDown = 0x01;
@@ -34,12 +31,6 @@ inline constexpr unsigned kRequestPaletteVariant = 0x02;
 inline constexpr unsigned kRequestRenderVector = 0x04;
 inline constexpr unsigned kRequestQuick = 0x08;
 inline constexpr unsigned kRequestOversampleVector = 0x10;
-
-// Result codes of the page decoder itself; decoder results pass through unchanged.
-inline constexpr int kDecodeNothingUsable = -1;
-inline constexpr int kDecodeBadBand = -2;
-inline constexpr int kDecodeBadDither = -3;
-inline constexpr int kDecodeNoSection = -10;
 
 struct DecodeRequest {
   int page = 0;
@@ -55,20 +46,6 @@ struct DecodeRequest {
   int raw = 0;  // one-call decode only: the decoder's page unchanged
 };
 
-// The area of a bitmap that a decode thread has filled, read by a painting thread. The
-// writer stores the rectangle after the rows inside it are written (release); a reader
-// that loads it (acquire) sees those rows complete. A sequence count keeps a reader from
-// taking a rectangle half old and half new.
-class PublishedRect {
- public:
-  void Store(const RECT& r);
-  RECT Load() const;
-
- private:
-  std::atomic<uint32_t> sequence_{0};
-  std::atomic<LONG> left_{0}, top_{0}, right_{0}, bottom_{0};
-};
-
 class DecodeSession {
  public:
   DecodeSession(ID_PlugIn* decoder, IDP_HIMAGE handle);
@@ -78,39 +55,51 @@ class DecodeSession {
 
   // The whole page in one call: the decoder's result when a picture came out (negative with
   // a picture for a partial decode), else a negative code.
-  int Decode(const DecodeRequest& request);
+  ImageResult Decode(const DecodeRequest& request);
   // Prepares a band decode; 0 on success.
-  int Start(const DecodeRequest& request);
+  ImageResult Start(const DecodeRequest& request);
   // Runs up to `steps` decoder steps. With both pointers given, *bandCount receives the
   // number of changed rectangles written to `rects`, which must hold max(steps, 1) entries.
-  int Step(int steps, int* bandCount, RECT* rects);
-  int GetProgress(bool wholeImage) const;
-  int GetPageProgress() const { return pageProgress_.load(std::memory_order_acquire); }
-  // The part of the result filled so far, top counted from the top of the picture.
-  RECT GetUpdatedRect() const { return updated_.Load(); }
+  ImageResult Step(int steps, int* bandCount, RECT* rects);
+  // Safe on any thread.
+  DecodeSnapshot Snapshot() const;
+  int GetProgress(bool wholeImage) const { return Snapshot().Progress(wholeImage); }
+  int GetPageProgress() const { return Snapshot().pageProgress; }
+  RECT GetUpdatedRect() const { return Snapshot().filled; }
+  // Called on the decode thread, without the session's lock, each time the filled area has
+  // changed; a painter queues a repaint of it.
+  void SetAreaFilledListener(AreaFilled listener) { areaFilled_ = std::move(listener); }
   const DecodeRequest& request() const { return request_; }
 
-  // With `take` the session hands the result over (null when it no longer owns it) and the
-  // caller deletes it; without, the result stays the session's.
-  imaging::HBITMAP TakeBitmap(bool take);
-  imaging::HPALETTE TakePalette(bool take);
-  HMETAFILE TakeMetafile(bool take);
-  // The full-precision page of a one-call decode; the caller owns it.
-  imaging::Dib* GetDib(bool* present);
+  // Views of the results the session still holds (null once handed over).
+  imaging::HBITMAP Bitmap() const { return bitmap_.get(); }
+  imaging::HPALETTE Palette() const { return palette_.get(); }
+  HMETAFILE Metafile() const { return metafile_.get(); }
+  // The results handed over: the caller owns them and the session no longer has them. The
+  // full-precision page exists only after a one-call decode of a deep page.
+  OwnedBitmap ReleaseBitmap() { return std::move(bitmap_); }
+  OwnedPalette ReleasePalette() { return std::move(palette_); }
+  OwnedPicture ReleaseMetafile() { return std::move(metafile_); }
+  std::unique_ptr<imaging::Dib> ReleaseDib() { return std::move(dib_); }
 
   // Back to the empty state: stops the decoder's band decode, frees what was built.
   void Reset();
 
  private:
+  ImageResult DecodeWhole(const DecodeRequest& request);
+  ImageResult StartBands(const DecodeRequest& request);
+  ImageResult StepBands(int steps, int* bandCount, RECT* rects);
+  // Makes the decode thread's state the one painters read, and tells the listener.
+  void Publish();
   void FillDecoderParams(IDP_DecodeParamsS& params) const;
-  int FinishDecode(imaging::Dib& page, int decoderResult);
-  int StartEmulation(IDP_DecodeParamsS& params);
-  int NextBand(IDP_BandS& band);
-  int PrepareScaler(const IDP_PageInfoS& pageInfo);
-  int PrepareReduction();
-  int CreateResult();
+  ImageResult FinishDecode(imaging::Dib& page, ImageResult decoderResult);
+  ImageResult StartEmulation(IDP_DecodeParamsS& params);
+  ImageResult NextBand(IDP_BandS& band);
+  ImageResult PrepareScaler(const IDP_PageInfoS& pageInfo);
+  ImageResult PrepareReduction();
+  ImageResult CreateResult();
   void MakeResultPalette(const imaging::RGBQUAD* entries, int count);
-  int MapSecondPass(int* bandCount, RECT* rects);
+  ImageResult MapSecondPass(int* bandCount, RECT* rects);
   // Gamma, the optimised palette's histogram and copy, and the colour reduction of one
   // working line of `length` pixels; the line to write at the result depth.
   const BYTE* ProcessLine(const BYTE* line, int length, int lineIndex, BYTE* intermediate,
@@ -127,20 +116,21 @@ class DecodeSession {
   DecodeRequest request_;
 
   // Results.
-  imaging::HBITMAP bitmap_ = nullptr;
-  imaging::HPALETTE palette_ = nullptr;
-  HMETAFILE metafile_ = nullptr;
-  imaging::Dib* dib_ = nullptr;
-  bool ownsBitmap_ = false, ownsPalette_ = false, ownsMetafile_ = false;
+  OwnedBitmap bitmap_;
+  OwnedPalette palette_;
+  OwnedPicture metafile_;
+  std::unique_ptr<imaging::Dib> dib_;
   BYTE* resultBits_ = nullptr;
   int resultStride_ = 0;
   int resultDepth_ = 0;
 
   // Band decode.
   bool started_ = false;  // the decoder's band entries are in use
-  // Read by painting threads through GetProgress as well.
-  std::atomic<bool> active_{false};  // a band decode is prepared
-  std::atomic<bool> vector_{false};  // the decoder gave a vector page
+  // The decode thread's own state, and the copy painters read.
+  DecodeSnapshot state_;
+  mutable std::mutex publishedMutex_;
+  DecodeSnapshot published_;
+  AreaFilled areaFilled_;
   IDP_BandLayoutS layout_{};
   int sourceWidth_ = 0, sourceHeight_ = 0, sourceBits_ = 0;
   bool grey_ = false;
@@ -158,16 +148,9 @@ class DecodeSession {
   int intermediateStride_ = 0;
   std::vector<BYTE> buffer1_, buffer2_, wide_, lastLine_;
   int rowsDelivered_ = 0;
-  std::atomic<int> rowsMapped_{0};
-  std::atomic<int> pass_{1};
-  std::atomic<int> passCount_{1};
-  std::atomic<int> resultHeight_{0};
   // Palettes replaced while a painter may still hold them; deleted with the session.
-  std::vector<imaging::HPALETTE> retiredPalettes_;
+  std::vector<OwnedPalette> retiredPalettes_;
   bool paletteBuilt_ = false;
-  std::atomic<int> pageProgress_{0};
-  std::atomic<int> imageProgress_{0};
-  PublishedRect updated_;
   // Emulation for decoders without band entries, and the decoder's block of a one-call decode.
   imaging::Dib emulated_;
   void* emulatedBlock_ = nullptr;

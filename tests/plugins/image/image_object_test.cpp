@@ -82,7 +82,7 @@ class ScriptedImage : public ::testing::Test {
   // An image of a nameless block, which every enabled decoder is offered.
   std::unique_ptr<Image> MakeImage(bool failingSource = false) {
     source_ = new CountingSource(bytes_, sizeof bytes_, failingSource);
-    return std::make_unique<Image>(source_, true);
+    return std::make_unique<Image>(std::unique_ptr<plugins::ImageSource>(source_));
   }
 
   static bool RunBands(Image& image, int steps = 1) {
@@ -461,7 +461,7 @@ TEST_F(CodecImage, DepthsDitheringAndGamma) {
     ASSERT_TRUE(image.DecodePage(params));
     EXPECT_EQ(image.GetDecodedBits(), 8);
     ASSERT_NE(image.GetPagePalette(), nullptr);
-    EXPECT_TRUE(image.GetPage()->flags & plugins::kPageOwnsPalette);
+    EXPECT_NE(image.GetPage()->palette, nullptr);  // the page's own
     EXPECT_EQ(imaging::GetPaletteSize(image.GetPagePalette()), dither == 3 ? 236 : 240);
     double sum = 0;
     for (int y = 0; y < 32; ++y)

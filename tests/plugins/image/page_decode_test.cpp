@@ -116,7 +116,7 @@ TEST_F(PageDecode, EveryBandOrderFillsBothResultOrientations) {
       EXPECT_EQ(session.GetUpdatedRect(), c.firstUpdated);
       ASSERT_TRUE(RunToEnd(session));
       EXPECT_EQ(session.GetUpdatedRect(), (RECT{0, 0, 8, 6}));
-      imaging::HBITMAP bitmap = session.TakeBitmap(false);
+      imaging::HBITMAP bitmap = session.Bitmap();
       ASSERT_NE(bitmap, nullptr);
       EXPECT_EQ(SectionBits(bitmap), 24);
       for (int y = 0; y < script.height; ++y)
@@ -172,7 +172,7 @@ TEST_F(PageDecode, ShrinkingMatchesTheAveragedPicture) {
       request.flags = c.flags;
       ASSERT_EQ(session.Start(request), 0);
       ASSERT_TRUE(RunToEnd(session));
-      imaging::HBITMAP bitmap = session.TakeBitmap(false);
+      imaging::HBITMAP bitmap = session.Bitmap();
       ASSERT_EQ(SectionWidth(bitmap), c.width);
       ASSERT_EQ(SectionHeight(bitmap), c.height);
       EXPECT_LE(MaxErrorAgainstPicture(bitmap, script), c.tolerance);
@@ -181,7 +181,7 @@ TEST_F(PageDecode, ShrinkingMatchesTheAveragedPicture) {
       // The one-call decode of the same request shrinks as well.
       DecodeSession whole(&decoder_, &script);
       ASSERT_EQ(whole.Decode(request), 0);
-      EXPECT_LE(MaxErrorAgainstPicture(whole.TakeBitmap(false), script), c.tolerance);
+      EXPECT_LE(MaxErrorAgainstPicture(whole.Bitmap(), script), c.tolerance);
     }
   }
 }
@@ -201,8 +201,8 @@ TEST_F(PageDecode, DepthsAndDithering) {
       {8, 2, IDP_BAND_ANY_ROW, 0, 240, 40},
       {16, 0, IDP_BAND_TOP_DOWN, 0, 0, 8},
       {16, 1, IDP_BAND_LEFT_RIGHT, 0, 0, 8},
-      {16, 2, IDP_BAND_TOP_DOWN, plugins::kDecodeBadDither, 0, 0},
-      {8, 4, IDP_BAND_TOP_DOWN, plugins::kDecodeBadDither, 0, 0},
+      {16, 2, IDP_BAND_TOP_DOWN, plugins::kImageBadParameter, 0, 0},
+      {8, 4, IDP_BAND_TOP_DOWN, plugins::kImageBadParameter, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -220,9 +220,9 @@ TEST_F(PageDecode, DepthsAndDithering) {
     ASSERT_EQ(session.Start(request), c.start);
     if (c.start != 0) continue;
     ASSERT_TRUE(RunToEnd(session));
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
     EXPECT_EQ(SectionBits(bitmap), c.bits);
-    EXPECT_EQ(imaging::GetPaletteSize(session.TakePalette(false)), c.paletteSize);
+    EXPECT_EQ(imaging::GetPaletteSize(session.Palette()), c.paletteSize);
     double mean = 0;
     MaxErrorAgainstPicture(bitmap, script, &mean);
     EXPECT_LE(mean, c.meanTolerance);
@@ -248,7 +248,7 @@ TEST_F(PageDecode, StrongShrinksAreSharpened) {
     request.height = c.height;
     ASSERT_EQ(session.Start(request), 0);
     ASSERT_TRUE(RunToEnd(session));
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
 
     for (const int sharpen : {0, 1}) {
       imaging::Resampler resampler;
@@ -297,7 +297,7 @@ TEST_F(PageDecode, RowsInAnyOrderDitherAsOrdered) {
     request.ditherMode = i == 0 ? 2 : 1;
     ASSERT_EQ(sessions[i]->Start(request), 0);
     ASSERT_TRUE(RunToEnd(*sessions[i]));
-    results[i] = sessions[i]->TakeBitmap(false);
+    results[i] = sessions[i]->Bitmap();
   }
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x)
@@ -314,14 +314,14 @@ TEST_F(PageDecode, PaletteSourceKeepsItsIndicesOrIsReduced) {
   request.height = script.height;
   ASSERT_EQ(session.Start(request), 0);
   ASSERT_TRUE(RunToEnd(session));
-  imaging::HBITMAP bitmap = session.TakeBitmap(false);
+  imaging::HBITMAP bitmap = session.Bitmap();
   ASSERT_EQ(SectionBits(bitmap), 8);  // 24 asked, but nothing to gain above the source's depth
   for (int y = 0; y < script.height; ++y)
     for (int x = 0; x < script.width; ++x) {
       const int v = script.Index(x, y) * 17;
       ASSERT_EQ(SectionPixel(bitmap, x, y), (std::array<int, 3>{v, v, v}));
     }
-  EXPECT_EQ(imaging::GetPaletteSize(session.TakePalette(false)), 16);
+  EXPECT_EQ(imaging::GetPaletteSize(session.Palette()), 16);
 }
 
 TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
@@ -339,7 +339,7 @@ TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
     request.gamma = 2.2;
     ASSERT_EQ(session.Start(request), 0);
     ASSERT_TRUE(RunToEnd(session));
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
     if (bits == 24) {
       for (int y = 0; y < script.height; ++y)
         for (int x = 0; x < script.width; ++x)
@@ -352,7 +352,7 @@ TEST_F(PageDecode, GammaCorrectsRowsAndPalettes) {
       imaging::HPALETTE expected = imaging::CreateColorCubePalette(2.2);
       imaging::PALETTEENTRY want[240], got[240];
       ASSERT_EQ(imaging::GetPaletteEntries(expected, 0, 240, want), 240);
-      ASSERT_EQ(imaging::GetPaletteEntries(session.TakePalette(false), 0, 240, got), 240);
+      ASSERT_EQ(imaging::GetPaletteEntries(session.Palette(), 0, 240, got), 240);
       imaging::DeleteObject(expected);
       EXPECT_TRUE(std::equal(want, want + 240, got));
       const auto corner = SectionPixel(bitmap, 0, 0);
@@ -390,7 +390,7 @@ TEST_F(PageDecode, OptimisedPaletteRunsASecondPass) {
     EXPECT_EQ(*(mapped - 1), 5000);
     // The picture has few colours: the optimised palette holds them closely.
     double mean = 0;
-    MaxErrorAgainstPicture(session.TakeBitmap(false), script, &mean);
+    MaxErrorAgainstPicture(session.Bitmap(), script, &mean);
     EXPECT_LE(mean, 6);
   }
 }
@@ -415,9 +415,9 @@ TEST_F(PageDecode, VectorPagesArriveWhole) {
     EXPECT_EQ(session.Step(10, &count, rect), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(session.GetProgress(false), 10000);
-    ASSERT_NE(session.TakeMetafile(false), nullptr);
-    EXPECT_EQ(session.TakeMetafile(false)->svg, svg);
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    ASSERT_NE(session.Metafile(), nullptr);
+    EXPECT_EQ(session.Metafile()->svg, svg);
+    imaging::HBITMAP bitmap = session.Bitmap();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(SectionWidth(bitmap), 20);  // rendered at four times the size, then shrunk
     const auto left = SectionPixel(bitmap, 2, 5), right = SectionPixel(bitmap, 17, 5);
@@ -433,24 +433,38 @@ TEST_F(PageDecode, VectorPagesArriveWhole) {
     request.height = 10;
     request.flags = 0;
     EXPECT_EQ(session.Decode(request), 0);
-    EXPECT_NE(session.TakeMetafile(false), nullptr);
-    EXPECT_EQ(session.TakeBitmap(false), nullptr);
+    EXPECT_NE(session.Metafile(), nullptr);
+    EXPECT_EQ(session.Bitmap(), nullptr);
   }
 }
 
 TEST_F(PageDecode, FailuresStopTheDecode) {
-  {
-    // A decoder failing in the middle: its code comes back at that step, rows before it stay.
+  // A decoder failing in the middle: its code, mapped into the image path's codes, comes
+  // back at that step, rows before it stay. Codes a decoder has no business returning never
+  // pass for one of the host's own (a bad band, say).
+  const struct {
+    int decoderCode;
+    plugins::ImageResult expected;
+  } failures[] = {
+      {IDP_ERR_TRUNCATED, plugins::kImageTruncated},
+      {IDP_ERR_BUSY, plugins::kImageWrongState},
+      {-1234, plugins::ImageResult(-1234)},  // the decoder's own: its text comes from it
+      {plugins::kImageBadBand, plugins::kImageFailed},
+      {plugins::kImageSourceFailed, plugins::kImageFailed},
+      {7, plugins::kImageFailed},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.decoderCode);
     DecoderScript script;
     script.failAtBand = 3;
-    script.failCode = IDP_ERR_TRUNCATED;
+    script.failCode = c.decoderCode;
     DecodeSession session(&decoder_, &script);
     DecodeRequest request;
     request.width = 8;
     request.height = 6;
     ASSERT_EQ(session.Start(request), 0);
     EXPECT_EQ(session.Step(2, nullptr, nullptr), 0);
-    EXPECT_EQ(session.Step(5, nullptr, nullptr), IDP_ERR_TRUNCATED);
+    EXPECT_EQ(session.Step(5, nullptr, nullptr), c.expected);
     EXPECT_EQ(session.GetUpdatedRect(), (RECT{0, 0, 8, 2}));
     EXPECT_LT(session.GetProgress(false), 10000);
     session.Reset();
@@ -465,7 +479,7 @@ TEST_F(PageDecode, FailuresStopTheDecode) {
     request.width = 8;
     request.height = 6;
     ASSERT_EQ(session.Start(request), 0);
-    EXPECT_EQ(session.Step(10, nullptr, nullptr), plugins::kDecodeBadBand);
+    EXPECT_EQ(session.Step(10, nullptr, nullptr), plugins::kImageBadBand);
   }
   {
     // A partial one-call decode still hands over its picture, with the decoder's code.
@@ -476,7 +490,7 @@ TEST_F(PageDecode, FailuresStopTheDecode) {
     request.width = 4;
     request.height = 3;
     EXPECT_EQ(session.Decode(request), IDP_ERR_TRUNCATED);
-    EXPECT_EQ(SectionWidth(session.TakeBitmap(false)), 4);
+    EXPECT_EQ(SectionWidth(session.Bitmap()), 4);
   }
 }
 
@@ -491,7 +505,7 @@ TEST_F(PageDecode, RawDecodeKeepsThePageAsItIs) {
   request.raw = 1;
   ASSERT_EQ(session.Decode(request), 0);
   EXPECT_EQ(script.lastParams.flags, uint32_t(IDP_DECODE_RAW));
-  imaging::HBITMAP bitmap = session.TakeBitmap(false);
+  imaging::HBITMAP bitmap = session.Bitmap();
   ASSERT_EQ(SectionWidth(bitmap), 8);
   EXPECT_EQ(SectionBits(bitmap), 24);
   EXPECT_EQ(SectionPixel(bitmap, 7, 0),
@@ -511,7 +525,7 @@ TEST_F(PageDecode, FilledAreaIsSafeToPaintFromAnotherThread) {
     request.width = 24;
     request.height = 300;
     ASSERT_EQ(session.Start(request), 0);
-    imaging::HBITMAP bitmap = session.TakeBitmap(false);
+    imaging::HBITMAP bitmap = session.Bitmap();
     std::atomic<bool> done{false};
     std::thread decoder([&] {
       while (session.GetProgress(false) < 10000 && session.Step(3, nullptr, nullptr) == 0) {
@@ -527,6 +541,40 @@ TEST_F(PageDecode, FilledAreaIsSafeToPaintFromAnotherThread) {
     decoder.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(session.GetUpdatedRect(), (RECT{0, 0, 24, 300}));
+  }
+}
+
+// A painter is told each time the filled area grows, on the decode thread, with the area it
+// would read back: the areas only grow, from the side the decoder starts at, to the page.
+TEST_F(PageDecode, PaintersAreToldEachTimeTheFilledAreaGrows) {
+  const struct {
+    uint32_t order;
+    RECT firstArea;
+  } cases[] = {
+      {IDP_BAND_TOP_DOWN, RECT{0, 0, 24, 3}},
+      {IDP_BAND_BOTTOM_UP, RECT{0, 297, 24, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    DecoderScript script;
+    script.width = 24;
+    script.height = 300;
+    script.bandFlags = c.order;
+    DecodeSession session(&decoder_, &script);
+    std::vector<RECT> told;
+    session.SetAreaFilledListener([&](const RECT& filled) {
+      EXPECT_EQ(session.GetUpdatedRect(), filled);  // what a painter would read back
+      told.push_back(filled);
+    });
+    DecodeRequest request;
+    request.width = 24;
+    request.height = 300;
+    ASSERT_EQ(session.Start(request), 0);
+    while (session.GetProgress(false) < 10000) ASSERT_EQ(session.Step(3, nullptr, nullptr), 0);
+    ASSERT_EQ(told.size(), 100u);
+    EXPECT_EQ(told.front(), c.firstArea);
+    EXPECT_EQ(told.back(), (RECT{0, 0, 24, 300}));
+    for (size_t i = 1; i < told.size(); ++i) EXPECT_EQ(told[i].Height(), told[i - 1].Height() + 3);
   }
 }
 

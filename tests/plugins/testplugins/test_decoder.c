@@ -5,7 +5,10 @@
  *   TEST_CRASH_INFO    opens "CRASH" data, then faults inside IDP_GetImageInfo
  *   TEST_NO_PAGEDECODE lacks a required entry
  *   TEST_INIT_FAILS    refuses to initialise
- *   TEST_FORMAT_ID     the format id it reports (default 'TST1')                            */
+ *   TEST_FORMAT_ID     the format id it reports (default 'TST1')
+ *   TEST_RECORD_UNLOAD appends "free" when its Free entry runs and "unloaded" when the
+ *                      library leaves the process to the file $PICORA_TEST_UNLOAD_LOG       */
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -35,7 +38,24 @@ int32_t IDP_Init(const PI_HostInfoS* host) {
 #endif
 }
 
+#ifdef TEST_RECORD_UNLOAD
+static void Record(const char* what) {
+  const char* log = getenv("PICORA_TEST_UNLOAD_LOG");
+  FILE* f = log ? fopen(log, "a") : NULL;
+  if (!f) return;
+  fprintf(f, "%s\n", what);
+  fclose(f);
+}
+
+__attribute__((destructor)) static void RecordUnload(void) {
+  Record("unloaded");
+}
+#endif
+
 int32_t IDP_Free(void) {
+#ifdef TEST_RECORD_UNLOAD
+  Record("free");
+#endif
   return 0;
 }
 

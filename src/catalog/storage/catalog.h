@@ -1,0 +1,106 @@
+#pragma once
+// The object of one open catalog: one object per table class, built in a fixed order; the
+// thumbnail tables of the thumbnail definitions; creation of a new catalog, opening every
+// table in order, optimisation groups, change notifications and the version file.
+//
+// Each table class has its slot. A slot whose class is not part of the program yet holds
+// no object: it is left out of the create and open orders, and its getter answers null, so
+// an operation that needs it answers kDbNoTable.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/storage/records.h"
+
+namespace catalog {
+
+class CDBConnectionCore;
+class CDBTableBase;
+class CDBConfigTable;
+class CDBFieldSetTableTable;
+class ChangeNotification;
+
+// The table classes in the order the catalog builds them.
+enum class TableSlot : int {
+  kAsset,
+  kCategory,
+  kCategoryRoot,
+  kFolder,
+  kFolderRoot,
+  kThumbDefn,
+  kJoinCategoryAsset,
+  kFileType,
+  kAssetType,
+  kJoinAssetTypeFileType,
+  kLookupValueItem,
+  kFieldSetField,
+  kLookupList,
+  kLookupListItem,
+  kJoinFieldDefn,
+  kFieldSetDefn,
+  kJoinFieldSetFileType,
+  kConfig,
+  kRelocation,
+  kFieldSetTable,
+  kSyncDevice,
+  kJoinSyncDeviceAsset,
+  kBackupRoot,
+  kBackupUnit,
+  kJoinBackupAsset,
+  kShareDefinition,
+  kCount
+};
+
+// The object of a table class for `slot`, or null while the class is not built
+// (storage/tables/table_factory.cpp: each table class adds its case there).
+std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore* core);
+
+class CDBCatalog {
+ public:
+  explicit CDBCatalog(CDBConnectionCore* core);
+  virtual ~CDBCatalog();
+  CDBCatalog(const CDBCatalog&) = delete;
+  CDBCatalog& operator=(const CDBCatalog&) = delete;
+
+  CDBTableBase* GetTable(TableSlot slot) const {
+    return tables_[static_cast<std::size_t>(slot)].get();
+  }
+  CDBConfigTable* GetConfigTable() const;
+  CDBFieldSetTableTable* GetFieldSetTableTable() const;
+  CDBTableBase* GetThumbTable(std::int64_t definitionId) const;
+
+  int CatalogExists(bool& exists);
+  int CreateAllTables();
+  int OpenAllTables(bool rebuildRequest);
+  int CloseAllTables();
+  // Writes "ver.bin" (1, 0, 0 as 32-bit little-endian integers) into `folder` or the
+  // catalog folder, through a temporary file renamed over it. Always kDbOk.
+  int WriteVersionFile(const char* folder);
+
+  int StartOptimization(std::uint32_t flags);
+  int EndOptimization(std::uint32_t flags);
+  // False only when the notification queue refused the message.
+  bool FireChangeNotification(std::uint32_t mask);
+  const ChangeNotification* PendingNotification() const { return pending_.get(); }
+
+  // Catalogs on photo discs: 0 (none or unreadable), 3 or 4.
+  static int GetPhotoDiscVersion(const std::string& folder);
+  static bool IsDiscCatalog(const std::string& folder);
+  // Relations belong to their callers here, so there is none to detach.
+  int ClearTableRelation(int index);
+
+  // The tables of an optimisation group (flag bit 1, 2 or 4).
+  std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;
+
+ private:
+  CDBConnectionCore* core_;
+  std::array<std::unique_ptr<CDBTableBase>, static_cast<std::size_t>(TableSlot::kCount)> tables_;
+  std::map<std::int64_t, std::unique_ptr<CDBTableBase>> thumbTables_;
+  std::vector<CDBThumbDefnRec> thumbDefinitions_;
+  std::unique_ptr<ChangeNotification> pending_;
+};
+
+}  // namespace catalog

@@ -1,0 +1,441 @@
+#include "catalog/storage/connection_core.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "catalog/services/connection.h"
+#include "catalog/services/interfaces.h"
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/error_log.h"
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/table_base.h"
+#include "catalog/storage/tables/config_table.h"
+#include "foundation/registry/reg_key.h"
+#include "foundation/util/message_box.h"
+#include "foundation/util/path_helpers.h"
+#include "platform/datetime.h"
+#include "platform/last_error.h"
+#include "xbase/context.h"
+#include "xbase/field.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+// Connect, CreateCatalog and Disconnect of every core run one at a time. Disconnect runs
+// inside a failing Connect, so the lock may be taken again by its holder.
+std::recursive_mutex& ConnectLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+int& ConnectedCores() {
+  static int count = 0;
+  return count;
+}
+
+DWORD ReadServerValue(const char* name) {
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, kServerKey);
+  return key.GetDWORD(name, 0);
+}
+
+void WriteServerValue(const char* name, DWORD value) {
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, kServerKey);
+  key.SetDWORD(name, value);
+}
+
+bool Exists(const std::string& path, bool* isFolder = nullptr) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (isFolder) *isFolder = S_ISDIR(st.st_mode);
+  return true;
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The catalog's tables in the order their files are deleted; the thumbnail tables go
+// after "AssetType"'s join table, before "ThumbDefn".
+constexpr const char* kDeleteFirst[] = {
+    "Asset",      "Category", "CategoryRoot", "Folder",
+    "FolderRoot", "FileType", "AssetType",    "JoinAssetTypeFileType"};
+constexpr const char* kDeleteLast[] = {"ThumbDefn",
+                                       "JoinCategoryAsset",
+                                       "LookupValueItem",
+                                       "FieldSetField",
+                                       "LookupList",
+                                       "LookupListItem",
+                                       "JoinFieldDefn",
+                                       "FieldSetDefn",
+                                       "JoinFieldSetFileType",
+                                       "Config",
+                                       "AssetExif",
+                                       "AssetMedia",
+                                       "BackupUnit",
+                                       "BackupRoot",
+                                       "ExifGPS",
+                                       "ExifImage",
+                                       "FieldSetTable",
+                                       "JoinBackupAsset",
+                                       "JoinSyncDeviceAsset",
+                                       "MakerCanon",
+                                       "MakerCasio",
+                                       "MakerFuji",
+                                       "MakerNikon",
+                                       "MakerOlympus",
+                                       "ShareDefinition",
+                                       "SyncDevice"};
+
+}  // namespace
+
+CDBConnectionCore::CDBConnectionCore(CDBConnection* owner) : owner_(owner) {}
+
+CDBConnectionCore::~CDBConnectionCore() {
+  Disconnect(true);
+}
+
+int CDBConnectionCore::ConnectedCount() {
+  std::lock_guard guard(ConnectLock());
+  return ConnectedCores();
+}
+
+// ---------------------------------------------------------------- errors
+
+int CDBConnectionCore::CheckError(int engineResult) {
+  if (engineResult != 0) {
+    engineError_ = ctx_ ? ctx_->Error() : engineResult;
+    if (engineError_ == 0) engineError_ = engineResult;
+    engineErrorText_ = std::string(xbase::ErrorText(engineError_));
+    if (ctx_) ctx_->ClearError();
+    return kDbEngineError;
+  }
+  engineError_ = 0;
+  engineErrorText_.clear();
+  if (ctx_) ctx_->ClearError();
+  return kDbOk;
+}
+
+int CDBConnectionCore::ReportSystemError() {
+  systemError_ = platform::GetLastError();
+  systemErrorText_ = foundation::SystemErrorText(systemError_);
+  if (systemErrorText_.size() > 260) systemErrorText_.resize(260);
+  LogDBError(ctx_.get(), kDbSystemError, kSeverityError, systemErrorText_);
+  return kDbSystemError;
+}
+
+int CDBConnectionCore::MapResult(int rc) {
+  switch (rc) {
+    case xbase::kLocked:
+      return kDbLocked;
+    case xbase::kUnique:
+      return kDbUniqueViolation;
+    case xbase::kNoTag:
+      return kDbNoTag;
+    case xbase::kBusy:
+      // A pack or structure change refused while another handle has the table open:
+      // another user holds it, which is no engine fault.
+      return kDbLocked;
+    case xbase::kNoOpen:
+      // A file that could not be opened must never read as success.
+      return kDbBusy;
+    default:
+      return rc < 0 ? CheckError(rc) : kDbOk;
+  }
+}
+
+// ---------------------------------------------------------------- settings
+
+int CDBConnectionCore::SetCode4Parms(int type) {
+  if (!ctx_ || type < kConnNormal || type > kConnUpgrade) return kDbOk;
+  xbase::Settings& s = ctx_->settings;
+  const bool exclusive = type == kConnExclusive || type == kConnUpgrade;
+  s.sharing = exclusive ? xbase::Sharing::kExclusive : xbase::Sharing::kShared;
+  s.readOnly = type == kConnReadOnly;
+  s.lockAttempts = exclusive ? 1 : 3;
+  s.lockEnforce = !exclusive;
+  if (type == kConnNormal) {
+    s.readBuffering = xbase::Buffering::kOff;
+    s.writeBuffering = xbase::Buffering::kOff;
+    s.memoryLimit = 983040;
+  } else if (type == kConnReadOnly) {
+    s.readBuffering = xbase::Buffering::kOn;
+    s.writeBuffering = xbase::Buffering::kOff;
+    s.memoryLimit = 4194304;
+  } else {
+    s.readBuffering = xbase::Buffering::kExclusiveOnly;
+    s.writeBuffering = xbase::Buffering::kExclusiveOnly;
+    s.memoryLimit = 15728640;
+  }
+  s.autoOpenIndex = true;
+  s.tableFormat = 30;
+  s.dateFormat = "YYYY/MM/DD";
+  s.largeFiles = true;
+  if (const DWORD cache = ReadServerValue(kCacheSizeValue)) s.memoryLimit = cache;
+  return kDbOk;
+}
+
+int CDBConnectionCore::SetOptimization() {
+  if (ctx_ && type_ != kConnUpgrade) ctx_->StartBuffering();
+  return kDbOk;
+}
+
+void CDBConnectionCore::CreateContext() {
+  ctx_ = std::make_unique<xbase::Context>();
+  ++contextSerial_;
+  ctx_->SetErrorHook(OnEngineError);
+}
+
+// ---------------------------------------------------------------- connect
+
+int CDBConnectionCore::CheckCatalogFolder(const std::string& path, bool create) {
+  folder_ = WithSlash(path);
+  bool isFolder = false;
+  if (!Exists(path, &isFolder)) {
+    if (!create) return kDbNoCatalog;
+    if (!foundation::CreateDirectoryPathOrReport(path, true)) return ReportSystemError();
+    return kDbOk;
+  }
+  return isFolder ? kDbOk : kDbNotFolder;
+}
+
+int CDBConnectionCore::OpenCatalog(bool rebuild) {
+  CDBConfigTable* config = catalog_->GetConfigTable();
+  if (config && config->Open(rebuild) == kDbOk) {
+    switch (config->CheckVersion()) {
+      case 0:
+        return CheckError(ctx_->Error() ? ctx_->Error() : -1);
+      case 1:
+        return kDbOlderVersion;
+      case 3:
+        return kDbNewerVersion;
+      default:
+        break;
+    }
+  }
+  return kDbOk;
+}
+
+int CDBConnectionCore::Connect(const std::string& folder, int type, bool createServices) {
+  std::lock_guard guard(ConnectLock());
+  if (ctx_) Disconnect(true);
+  const bool rebuild =
+      ConnectedCores() == 0 && type != kConnReadOnly && ReadServerValue(kRebuildIndexesValue) != 0;
+  ++ConnectedCores();
+  counted_ = true;
+  type_ = type;
+
+  bool exists = false;
+  int rc = CheckCatalogFolder(folder, false);
+  if (rc == kDbOk) {
+    CreateContext();
+    SetCode4Parms(type);
+    catalog_ = std::make_unique<CDBCatalog>(this);
+    rc = catalog_->CatalogExists(exists);
+  }
+  if (rc == kDbOk && type != kConnUpgrade) {
+    rc = OpenCatalog(rebuild);
+    if (rc == kDbOk && !exists) rc = kDbNoCatalog;
+    if (rc == kDbOk) {
+      rc = catalog_->OpenAllTables(rebuild);
+      if (rc == kDbBusy) rc = kDbCannotOpen;
+    }
+    if (rc == kDbOk && rebuild) WriteServerValue(kRebuildIndexesValue, 0);
+    if (rc == kDbOk) rc = SetOptimization();
+  }
+  if (rc == kDbOk && createServices) rc = CreateInterfaces();
+  if (rc != kDbOk) Disconnect(true);
+  return rc;
+}
+
+int CDBConnectionCore::CreateCatalog(const std::string& folder, bool stayConnected, bool replace) {
+  std::lock_guard guard(ConnectLock());
+  if (ctx_) Disconnect(true);
+  type_ = kConnExclusive;
+  int rc = CheckCatalogFolder(folder, true);
+  bool exists = false;
+  if (rc == kDbOk) {
+    CreateContext();
+    SetCode4Parms(kConnExclusive);
+    catalog_ = std::make_unique<CDBCatalog>(this);
+    rc = catalog_->CatalogExists(exists);
+  }
+  if (rc == kDbOk) rc = exists && !replace ? kDbCatalogExists : catalog_->CreateAllTables();
+  if (!stayConnected) {
+    Disconnect(true);
+  } else if (rc == kDbOk) {
+    rc = SetOptimization();
+    if (rc == kDbOk) rc = CreateInterfaces();
+  } else {
+    Disconnect(true);
+  }
+  return rc;
+}
+
+void CDBConnectionCore::DeleteInterfaces() {
+  fileType_.reset();
+  folderI_.reset();
+  thumbnail_.reset();
+  syncDevice_.reset();
+  photoShare_.reset();
+  asset_.reset();
+  fieldSet_.reset();
+  query_.reset();
+  lookupList_.reset();
+  category_.reset();
+  maintenance_.reset();
+}
+
+int CDBConnectionCore::Disconnect(bool deleteServices) {
+  std::lock_guard guard(ConnectLock());
+  // A connect that failed before it made a context still counted this core.
+  if (counted_) {
+    if (ConnectedCores() > 0) --ConnectedCores();
+    counted_ = false;
+  }
+  if (!ctx_) return kDbOk;
+  if (deleteServices) DeleteInterfaces();
+  catalog_.reset();
+  ctx_->SuspendBuffering();
+  ctx_->CloseAll();
+  ctx_.reset();
+  optimizing_ = false;
+  optimizeFlags_ = 0;
+  return kDbOk;
+}
+
+int CDBConnectionCore::CreateInterfaces() {
+  try {
+    fileType_ = std::make_unique<CDBFileTypeInterface>(this);
+    folderI_ = std::make_unique<CDBFolderInterface>(this);
+    thumbnail_ = std::make_unique<CDBThumbnailInterface>(this);
+    syncDevice_ = std::make_unique<CDBSyncDeviceInterface>(this);
+    photoShare_ = std::make_unique<CDBPhotoShareInterface>(this);
+    asset_ = std::make_unique<CDBAssetInterface>(this);
+    fieldSet_ = std::make_unique<CDBFieldSetInterface>(this);
+    query_ = std::make_unique<CDBQueryInterface>(this);
+    lookupList_ = std::make_unique<CDBLookupListInterface>(this);
+    category_ = std::make_unique<CDBCategoryInterface>(this);
+    maintenance_ = std::make_unique<CDBMaintenanceInterface>(this);
+  } catch (const std::bad_alloc&) {
+    return kDbOutOfMemory;  // those built stay for Disconnect to delete
+  }
+  return kDbOk;
+}
+
+// ---------------------------------------------------------------- delete
+
+int CDBConnectionCore::DeleteTable(const std::string& folder, const std::string& name) {
+  for (const char* ext : {"dbf", "cdx", "fpt"}) {
+    const std::string path = folder + name + "." + ext;
+    if (Exists(path) && ::unlink(path.c_str()) != 0) {
+      platform::SetLastErrorFromErrno();
+      return ReportSystemError();
+    }
+  }
+  return kDbOk;
+}
+
+int CDBConnectionCore::DeleteCatalogFiles(const std::string& folder) {
+  for (const char* name : kDeleteFirst)
+    if (const int rc = DeleteTable(folder, name); rc != kDbOk) return rc;
+  // The thumbnail tables are named after the definitions. A catalog without "ThumbDefn"
+  // (a delete cut short earlier) has none left to find.
+  if (Exists(folder + "ThumbDefn.dbf")) {
+    std::vector<std::int64_t> ids;
+    {
+      xbase::Context ctx;
+      ctx.settings.readOnly = true;
+      int orc = 0;
+      xbase::Table* t = ctx.Open(folder + "ThumbDefn", &orc);
+      if (!t) return kDbNoTable;
+      const xbase::Field* id = t->GetField("THM_DEF_ID");
+      if (!id) return kDbNoTable;
+      for (int r = t->Top(); r == 0 && !t->Eof(); r = t->Skip()) {
+        const double v = id->AsDouble();
+        if (std::isfinite(v) && std::fabs(v) < 9.2e18) ids.push_back(std::int64_t(v));
+      }
+    }
+    for (std::int64_t id : ids)
+      if (const int rc = DeleteTable(folder, "Thumb" + std::to_string(id)); rc != kDbOk) return rc;
+  }
+  for (const char* name : kDeleteLast)
+    if (const int rc = DeleteTable(folder, name); rc != kDbOk) return rc;
+  const std::string version = folder + "ver.bin";
+  if (Exists(version) && ::unlink(version.c_str()) != 0) {
+    platform::SetLastErrorFromErrno();
+    return ReportSystemError();
+  }
+  return kDbOk;
+}
+
+int CDBConnectionCore::DeleteCatalog(const char* folder) {
+  if (type_ != kConnExclusive) return kDbNeedsExclusive;
+  const std::string target = WithSlash(folder ? std::string(folder) : folder_);
+  if (ctx_) Disconnect(true);
+  return DeleteCatalogFiles(target);
+}
+
+// ---------------------------------------------------------------- optimisation
+
+int CDBConnectionCore::StartOptimization(std::uint32_t flags) {
+  if (type_ == kConnReadOnly || type_ == kConnExclusive) return kDbOk;
+  if (optimizing_) return kDbOptimizing;
+  if (!(flags & (kOptimizeAssets | kOptimizeFolders | kOptimizeCategories))) return kDbInvalidArg;
+  if (!catalog_ || !ctx_) return kDbNotOpen;
+  optimizeFlags_ = flags;
+  int rc = catalog_->StartOptimization(flags);
+  if (rc == kDbOk) {
+    // Refused because another user holds a table: that user's lock, not an engine fault.
+    const int lrc = ctx_->LockGroup();
+    if (lrc != 0) rc = MapResult(lrc);
+  }
+  if (rc != kDbOk) {
+    ctx_->ClearLockQueue();
+    catalog_->EndOptimization(flags);
+    optimizeFlags_ = 0;
+    return rc;
+  }
+  optimizing_ = true;
+  return kDbOk;
+}
+
+int CDBConnectionCore::EndOptimization() {
+  if (type_ == kConnReadOnly || type_ == kConnExclusive || !optimizing_) return kDbOk;
+  // The held-back changes are written before the tables are unlocked, so that no other
+  // process appends where they go.
+  int rc = catalog_ ? catalog_->EndOptimization(optimizeFlags_) : kDbOk;
+  if (!(optimizeFlags_ & kOptimizeNoLock) && ctx_) {
+    const int urc = ctx_->UnlockGroup();
+    if (rc == kDbOk && urc != 0) rc = MapResult(urc);
+  }
+  optimizeFlags_ = 0;
+  optimizing_ = false;
+  return rc;
+}
+
+// ---------------------------------------------------------------- trace
+
+void CDBConnectionCore::LogTime(const char* function, const char* message) {
+  using namespace std::chrono;
+  const std::int64_t now =
+      duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+  char text[96];
+  if (previousCounter_ == 0)
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(now));
+  else
+    std::snprintf(text, sizeof text, "%lld (+%6.6f sec.)", static_cast<long long>(now),
+                  double(now - previousCounter_) / 1e9);
+  previousCounter_ = now;
+  if (owner_) owner_->Trace(function, message, text);
+}
+
+}  // namespace catalog

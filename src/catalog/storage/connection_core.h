@@ -1,0 +1,140 @@
+#pragma once
+// The storage half of one connection to one catalog folder: the engine context, the catalog
+// object with every table, the service objects, the connection type's engine settings,
+// optimisation brackets, and the last engine and system errors for the error log.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/wintypes.h"
+
+namespace xbase {
+class Context;
+}
+
+namespace catalog {
+
+class CDBCatalog;
+class CDBConnection;
+class CDBInterfaceBase;
+class CDBFileTypeInterface;
+class CDBFolderInterface;
+class CDBThumbnailInterface;
+class CDBFieldSetInterface;
+class CDBQueryInterface;
+class CDBLookupListInterface;
+class CDBAssetInterface;
+class CDBCategoryInterface;
+class CDBMaintenanceInterface;
+class CDBSyncDeviceInterface;
+class CDBPhotoShareInterface;
+
+// Connection types.
+inline constexpr int kConnNormal = 0;
+inline constexpr int kConnReadOnly = 1;
+inline constexpr int kConnExclusive = 2;
+inline constexpr int kConnUpgrade = 3;  // schema upgrade: no version check, no tables opened
+
+// Optimisation flags: the table groups, and "leave the tables unlocked".
+inline constexpr std::uint32_t kOptimizeAssets = 0x1;      // Asset and LookupValueItem
+inline constexpr std::uint32_t kOptimizeFolders = 0x2;     // Folder
+inline constexpr std::uint32_t kOptimizeCategories = 0x4;  // Category and JoinCategoryAsset
+inline constexpr std::uint32_t kOptimizeNoLock = 0x100;
+
+class CDBConnectionCore {
+ public:
+  explicit CDBConnectionCore(CDBConnection* owner);
+  virtual ~CDBConnectionCore();
+  CDBConnectionCore(const CDBConnectionCore&) = delete;
+  CDBConnectionCore& operator=(const CDBConnectionCore&) = delete;
+
+  int Connect(const std::string& folder, int type, bool createServices);
+  int CreateCatalog(const std::string& folder, bool stayConnected, bool replace);
+  int Disconnect(bool deleteServices);
+  // Needs an exclusive connection; null deletes this connection's own catalog.
+  int DeleteCatalog(const char* folder);
+  // Deletes "<folder><name>.dbf/.cdx/.fpt" where present; `folder` ends in '/'.
+  int DeleteTable(const std::string& folder, const std::string& name);
+  int CheckCatalogFolder(const std::string& path, bool create);
+  int SetCode4Parms(int type);
+  int SetOptimization();
+  int StartOptimization(std::uint32_t flags);
+  int EndOptimization();
+
+  // Result codes of engine and system failures.
+  int CheckError(int engineResult);
+  int ReportSystemError();
+  int MapResult(int engineResult);
+
+  void LogTime(const char* function, const char* message);
+  int CreateInterfaces();
+
+  bool IsConnected() const { return ctx_ != nullptr; }
+  int GetType() const { return type_; }
+  CDBCatalog* GetCatalog() const { return catalog_.get(); }
+  const char* GetDBPath() const { return folder_.c_str(); }
+  const std::string& GetFolder() const { return folder_; }
+  xbase::Context* GetCodeBase() const { return ctx_.get(); }
+  // Grows with every engine context this core makes: a table handle is only good while the
+  // context it was opened in is the core's current one.
+  std::uint64_t ContextSerial() const { return contextSerial_; }
+  bool IsOptimizing() const { return optimizing_; }
+  std::uint32_t OptimizationFlags() const { return optimizeFlags_; }
+  int EngineErrorNumber() const { return engineError_; }
+  const std::string& EngineErrorText() const { return engineErrorText_; }
+  DWORD SystemErrorNumber() const { return systemError_; }
+  const std::string& SystemErrorText() const { return systemErrorText_; }
+
+  // While nonzero the catalog queues no change notifications (compound operations).
+  int notificationsSuppressed = 0;
+
+  CDBFileTypeInterface* GetFileTypeInterface() const { return fileType_.get(); }
+  CDBFolderInterface* GetFolderInterface() const { return folderI_.get(); }
+  CDBThumbnailInterface* GetThumbnailInterface() const { return thumbnail_.get(); }
+  CDBFieldSetInterface* GetFieldSetInterface() const { return fieldSet_.get(); }
+  CDBQueryInterface* GetQueryInterface() const { return query_.get(); }
+  CDBLookupListInterface* GetLookupListInterface() const { return lookupList_.get(); }
+  CDBAssetInterface* GetAssetInterface() const { return asset_.get(); }
+  CDBCategoryInterface* GetCategoryInterface() const { return category_.get(); }
+  CDBMaintenanceInterface* GetMaintenanceInterface() const { return maintenance_.get(); }
+  CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return syncDevice_.get(); }
+  CDBPhotoShareInterface* GetPhotoShareInterface() const { return photoShare_.get(); }
+
+  // Cores connected in this process now (the first one may rebuild indexes).
+  static int ConnectedCount();
+
+ private:
+  int OpenCatalog(bool rebuild);
+  void DeleteInterfaces();
+  void CreateContext();
+  int DeleteCatalogFiles(const std::string& folder);
+
+  CDBConnection* owner_;
+  std::unique_ptr<CDBCatalog> catalog_;
+  std::unique_ptr<xbase::Context> ctx_;
+  std::string folder_;
+  int type_ = kConnNormal;
+  int engineError_ = 0;
+  std::string engineErrorText_;
+  DWORD systemError_ = 0;
+  std::string systemErrorText_;
+  bool optimizing_ = false;
+  std::uint32_t optimizeFlags_ = 0;
+  bool counted_ = false;  // this core is in the connected count
+  std::int64_t previousCounter_ = 0;
+  std::uint64_t contextSerial_ = 0;
+
+  std::unique_ptr<CDBFileTypeInterface> fileType_;
+  std::unique_ptr<CDBFolderInterface> folderI_;
+  std::unique_ptr<CDBThumbnailInterface> thumbnail_;
+  std::unique_ptr<CDBFieldSetInterface> fieldSet_;
+  std::unique_ptr<CDBQueryInterface> query_;
+  std::unique_ptr<CDBLookupListInterface> lookupList_;
+  std::unique_ptr<CDBAssetInterface> asset_;
+  std::unique_ptr<CDBCategoryInterface> category_;
+  std::unique_ptr<CDBMaintenanceInterface> maintenance_;
+  std::unique_ptr<CDBSyncDeviceInterface> syncDevice_;
+  std::unique_ptr<CDBPhotoShareInterface> photoShare_;
+};
+
+}  // namespace catalog

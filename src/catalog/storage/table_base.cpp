@@ -1,0 +1,658 @@
+#include "catalog/storage/table_base.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/result_codes.h"
+#include "xbase/context.h"
+#include "xbase/datetime.h"
+#include "xbase/expr.h"
+#include "xbase/field.h"
+#include "xbase/index.h"
+#include "xbase/raw_file.h"
+#include "xbase/repair.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsAbsolute(const std::string& path) {
+  return !path.empty() && path.front() == '/';
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+// A 64-bit ID from its double, rounded half away from zero; values no ID can have read 0.
+std::int64_t IdFromDouble(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) return 0;
+  return std::llround(v);
+}
+
+// Settings changed for one step and put back on every path out of it.
+class SettingsScope {
+ public:
+  explicit SettingsScope(xbase::Context& ctx) : ctx_(ctx), saved_(ctx.settings) {}
+  ~SettingsScope() { ctx_.settings = saved_; }
+  SettingsScope(const SettingsScope&) = delete;
+  SettingsScope& operator=(const SettingsScope&) = delete;
+
+ private:
+  xbase::Context& ctx_;
+  xbase::Settings saved_;
+};
+
+}  // namespace
+
+CDBTableBase::CDBTableBase(CDBConnectionCore* core) : core_(core) {}
+
+CDBTableBase::~CDBTableBase() {
+  Close();
+}
+
+bool CDBTableBase::HandleAlive() const {
+  // A handle belongs to the context it was opened in; after a disconnect (and perhaps a new
+  // connect, whose tables may even lie at the same addresses) it is gone with that context.
+  return handle_ && GetCodeBase() && core_->ContextSerial() == handleSerial_;
+}
+
+xbase::Context* CDBTableBase::GetCodeBase() const {
+  return core_ ? core_->GetCodeBase() : nullptr;
+}
+
+int CDBTableBase::MapResult(int rc) const {
+  return core_->MapResult(rc);
+}
+
+// ---------------------------------------------------------------- slots with base behaviour
+
+int CDBTableBase::Create() {
+  return kDbNotSupported;
+}
+
+int CDBTableBase::Open(bool) {
+  return kDbNotSupported;
+}
+
+int CDBTableBase::CreateDefaultRecords() {
+  return kDbOk;
+}
+
+int CDBTableBase::CreateEmptyCopy(const std::string& path, bool closeAfter) {
+  xbase::Context* ctx = GetCodeBase();
+  if (!ctx || !IsOpen()) return kDbNotOpen;
+  xbase::FieldList fields = handle_->FieldInfos();
+  for (xbase::FieldInfo& f : fields)
+    if (f.attribute == xbase::kAttrAutoIncrement || f.attribute == xbase::kAttrAutoTimeStamp)
+      f.attribute = xbase::kAttrNone;
+  const xbase::TagList tags = handle_->TagInfos();
+  xbase::Table* copy = nullptr;
+  {
+    SettingsScope scope(*ctx);
+    ctx->settings.safety = false;
+    ctx->settings.memoBlockSize = 64;
+    ctx->settings.memoCompress = true;
+    int rc = 0;
+    copy = ctx->Create(path, fields, tags, &rc);
+    if (!copy) return core_->CheckError(rc ? rc : -1);
+  }
+  if (closeAfter) return MapResult(ctx->Close(copy));
+  return kDbOk;
+}
+
+int CDBTableBase::StartOptimization(bool lockTable) {
+  if (!IsOpen()) return kDbNotOpen;
+  handle_->SetReadBuffering(xbase::Buffering::kOn);
+  handle_->SetWriteBuffering(xbase::Buffering::kOn);
+  if (lockTable) GetCodeBase()->QueueTableLock(handle_);
+  optimised_ = true;
+  return kDbOk;
+}
+
+int CDBTableBase::EndOptimization() {
+  if (!IsOpen()) {
+    optimised_ = false;
+    return kDbOk;
+  }
+  // What the bracket held back is written now: a failure to write it is the caller's to
+  // know, never lost silently.
+  const int rc = handle_->Flush();
+  handle_->SetWriteBuffering(xbase::Buffering::kExclusiveOnly);
+  handle_->SetReadBuffering(xbase::Buffering::kExclusiveOnly);
+  optimised_ = false;
+  return rc == 0 ? kDbOk : MapResult(rc);
+}
+
+int CDBTableBase::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
+  return kDbNotSupported;
+}
+int CDBTableBase::ExportTable(const std::string&, const char*, QueueProgress*, bool) {
+  return kDbNotSupported;
+}
+int CDBTableBase::ExportTableTo(const std::string& folder, int, const char* name,
+                                QueueProgress* progress, bool empty) {
+  return ExportTable(folder, name, progress, empty);
+}
+int CDBTableBase::RestoreFrom(CDBTableBase*, int, QueryResultQueue*) {
+  return kDbNotSupported;
+}
+int CDBTableBase::ImportFromTable(CDBTableBase*, int, QueueProgress*) {
+  return kDbNotSupported;
+}
+int CDBTableBase::ImportXml(const std::string&, const std::vector<xmlRecord*>&, int,
+                            QueryResultQueue*) {
+  return kDbNotSupported;
+}
+int CDBTableBase::AppendFromXml(xmlRecord*, xbase::Table*) {
+  return kDbNotSupported;
+}
+int CDBTableBase::FieldFromXml(xmlField*, xbase::Table*) {
+  return kDbNotSupported;
+}
+
+int CDBTableBase::Pack() {
+  if (!IsOpen()) return kDbNotOpen;
+  return MapResult(handle_->Pack());
+}
+
+int CDBTableBase::PackMemo() {
+  if (!IsOpen()) return kDbNotOpen;
+  return MapResult(handle_->PackMemo());
+}
+
+int CDBTableBase::Reindex() {
+  if (!IsOpen()) return kDbNotOpen;
+  return MapResult(handle_->Reindex());
+}
+
+int CDBTableBase::PoundTable(const std::string&) {
+  return kDbNotSupported;
+}
+
+int CDBTableBase::Flush() {
+  if (!IsOpen()) return kDbOk;
+  return MapResult(handle_->Flush());
+}
+
+int CDBTableBase::ImportMatch(CDBTableBase*, std::int64_t& matchedId) {
+  matchedId = 0;
+  return kDbNotSupported;
+}
+int CDBTableBase::ImportUpdate(CDBTableBase*, std::int64_t) {
+  return kDbOk;
+}
+int CDBTableBase::ImportAdd(CDBTableBase*, std::int64_t&) {
+  return kDbOk;
+}
+int CDBTableBase::AcceptImportRow(CDBTableBase*, int& accept) {
+  accept = 1;
+  return kDbOk;
+}
+int CDBTableBase::AppendFromRecord(CDBTableBase*, std::int64_t&) {
+  return kDbOk;
+}
+
+int CDBTableBase::GetIdColumn(xbase::TagList&, std::string&, const std::string&) {
+  return kDbNotSupported;
+}
+
+// ---------------------------------------------------------------- create, open, close
+
+int CDBTableBase::CreateTable(const std::string& idColumn, const xbase::FieldList* fieldsIn,
+                              const xbase::TagList* tagsIn, const char* path, int flags) {
+  if (!fieldsIn || !tagsIn) return kDbInvalidArg;
+  xbase::Context* ctx = GetCodeBase();
+  if (!ctx) return kDbNotOpen;
+  xbase::FieldList fields = *fieldsIn;
+  xbase::TagList tags = *tagsIn;
+  if (!(flags & kCreateNoId)) {
+    if (idColumn.empty()) return kDbInvalidArg;
+    fields.push_back({idColumn, xbase::kTypeDouble, 8, 0,
+                      (flags & kCreateIdNoAuto) ? xbase::kAttrNone : xbase::kAttrAutoIncrement});
+  }
+  if (!(flags & kCreateNoTs))
+    fields.push_back({kTsColumn, xbase::kTypeDateTime, 8, 0,
+                      (flags & kCreateTsNoAuto) ? xbase::kAttrNone : xbase::kAttrAutoTimeStamp});
+  if (!(flags & kCreateNoId)) {
+    tags.push_back({kIdTag, idColumn, "", true, false});
+    tags.push_back({kIdNdTag, idColumn, ".NOT. DELETED()", true, false});
+  }
+
+  std::string base;
+  if (path) {
+    const std::string p = path;
+    base = IsAbsolute(p) ? p : core_->GetFolder() + p;
+    for (const char* ext : {".dbf", ".cdx", ".fpt"}) {
+      const std::string file = base + ext;
+      if (FileExists(file) && ::unlink(file.c_str()) != 0) return core_->ReportSystemError();
+    }
+  }
+
+  xbase::Table* t = nullptr;
+  {
+    SettingsScope scope(*ctx);
+    ctx->settings.memoBlockSize = (flags & kCreateMemoBlock64) ? 64 : 512;
+    ctx->settings.memoCompress = (flags & kCreateMemoCompress) != 0;
+    int rc = 0;
+    t = ctx->Create(base, fields, tags, &rc);
+    if (!t) return core_->CheckError(rc ? rc : -1);
+  }
+  if (path) {
+    const int rc = ctx->Close(t);
+    if (rc != 0) return core_->CheckError(rc);
+    return kDbOk;
+  }
+  // A temporary table stays open: it exists only while it is open.
+  if (handle_) Close();
+  handle_ = t;
+  handleSerial_ = core_->ContextSerial();
+  name_.clear();
+  return BuildMaps();
+}
+
+int CDBTableBase::RebuildIndex(const std::string& dbf) {
+  xbase::Context* ctx = GetCodeBase();
+  xbase::TagList tags;
+  std::string idColumn;
+  if (GetIdColumn(tags, idColumn, name_) != kDbOk) return kDbDamaged;
+  if (!idColumn.empty()) {
+    tags.push_back({kIdTag, idColumn, "", true, false});
+    tags.push_back({kIdNdTag, idColumn, ".NOT. DELETED()", true, false});
+  }
+  xbase::Table* t = nullptr;
+  {
+    SettingsScope scope(*ctx);
+    ctx->settings.autoOpenIndex = false;
+    int rc = 0;
+    t = ctx->Open(dbf, &rc);
+  }
+  if (!t) {
+    ctx->ClearError();
+    return kDbDamaged;
+  }
+  int rc = t->CreateIndex(tags);
+  if (rc == 0) rc = t->Reindex();
+  const int crc = ctx->Close(t);
+  if (rc == 0) rc = crc;
+  ctx->ClearError();
+  return rc == 0 ? kDbOk : kDbDamaged;
+}
+
+int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
+  opened = false;
+  xbase::Context* ctx = GetCodeBase();
+  const bool readOnly = core_->GetType() == kConnReadOnly;
+  bool headerRepaired = false, indexRebuilt = false;
+  for (;;) {
+    int rc = 0;
+    xbase::Table* t = ctx->Open(dbf, &rc);
+    if (t) {
+      handle_ = t;
+      handleSerial_ = core_->ContextSerial();
+      opened = true;
+      return kDbOk;
+    }
+    if (rc == xbase::kErrData && !readOnly && !headerRepaired) {
+      // The count and the length disagree (an append cut short): recount once.
+      ctx->ClearError();
+      headerRepaired = true;
+      const int repair = xbase::RepairDbfHeader(*ctx, dbf);
+      if (repair == xbase::kBusy || repair == xbase::kNoOpen) {
+        ctx->ClearError();
+        return kDbBusy;
+      }
+      if (repair != 0) {
+        // Lengths that cannot describe records: the file stays as it is, reported damaged.
+        core_->CheckError(repair);
+        return kDbDamaged;
+      }
+      continue;
+    }
+    if (rc == xbase::kBusy) return kDbBusy;  // held by another handle: busy, not damaged
+    if (rc == xbase::kNoOpen) {
+      // The index is missing or damaged; it is rebuilt only when nobody else holds the table.
+      if (readOnly) return kDbDamaged;
+      int raw = 0;
+      if (!ctx->OpenRaw(dbf, &raw)) {
+        ctx->ClearError();
+        return kDbBusy;
+      }
+      if (indexRebuilt) return kDbDamaged;
+      indexRebuilt = true;
+      if (RebuildIndex(dbf) != kDbOk) return kDbDamaged;
+      continue;
+    }
+    return MapResult(rc);
+  }
+}
+
+int CDBTableBase::OpenTable(const std::string& name, bool) {
+  if (name.empty()) return kDbInvalidArg;
+  if (handle_ && !HandleAlive()) Close();
+  if (handle_) return kDbOk;
+  if (!GetCodeBase()) return kDbNotOpen;
+  const std::string dbf = IsAbsolute(name) ? name + ".dbf" : core_->GetFolder() + name + ".dbf";
+  if (!FileExists(dbf)) return kDbMissing;
+  const std::string saved = name_;
+  name_ = name;
+  bool opened = false;
+  const int rc = OpenWithRepair(dbf, opened);
+  if (!opened) {
+    name_ = saved;
+    return rc;
+  }
+  const int mrc = BuildMaps();
+  if (mrc != kDbOk) Close();
+  return mrc;
+}
+
+int CDBTableBase::Close() {
+  optimised_ = false;
+  if (!IsOpen()) return kDbOk;
+  const bool alive = HandleAlive();
+  xbase::Table* t = handle_;
+  handle_ = nullptr;
+  ClearMaps();
+  if (!alive) return kDbOk;
+  return MapResult(GetCodeBase()->Close(t));
+}
+
+void CDBTableBase::ClearMaps() {
+  columns_.clear();
+  memos_.clear();
+  tags_.clear();
+  columnOrder_.clear();
+}
+
+int CDBTableBase::BuildMaps() {
+  ClearMaps();
+  if (!IsOpen()) return kDbNotOpen;
+  for (xbase::Field& f : handle_->Fields()) {
+    xbase::Field* field = handle_->GetField(f.Name());
+    if (!field) return core_->CheckError(xbase::kErrFieldName);
+    (field->IsMemo() ? memos_ : columns_)[field->Name()] = field;
+    columnOrder_.push_back(field->Name());
+  }
+  for (xbase::Tag* tag : handle_->Tags()) tags_[tag->Name()] = tag;
+  return kDbOk;
+}
+
+xbase::Field* CDBTableBase::GetField(std::string_view name) const {
+  auto it = columns_.find(name);
+  if (it != columns_.end()) return it->second;
+  it = columns_.find(Upper(name));
+  return it == columns_.end() ? nullptr : it->second;
+}
+
+xbase::Field* CDBTableBase::GetMemoField(std::string_view name) const {
+  auto it = memos_.find(name);
+  if (it != memos_.end()) return it->second;
+  it = memos_.find(Upper(name));
+  return it == memos_.end() ? nullptr : it->second;
+}
+
+xbase::Tag* CDBTableBase::GetTag(std::string_view name) const {
+  auto it = tags_.find(name);
+  if (it != tags_.end()) return it->second;
+  it = tags_.find(Upper(name));
+  return it == tags_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- typed access
+
+std::int64_t CDBTableBase::GetInt64(std::string_view column) const {
+  const xbase::Field* f = GetField(column);
+  return f ? IdFromDouble(f->AsDouble()) : 0;
+}
+
+int CDBTableBase::SetInt64(std::string_view column, std::int64_t v) {
+  xbase::Field* f = GetField(column);
+  if (!f) return kDbInvalidArg;
+  return MapResult(f->AssignDouble(double(v)));
+}
+
+std::int32_t CDBTableBase::GetInt(std::string_view column) const {
+  const xbase::Field* f = GetField(column);
+  return f ? f->AsInt() : 0;
+}
+
+int CDBTableBase::SetInt(std::string_view column, std::int32_t v) {
+  xbase::Field* f = GetField(column);
+  if (!f) return kDbInvalidArg;
+  return MapResult(f->AssignInt(v));
+}
+
+double CDBTableBase::GetDouble(std::string_view column) const {
+  const xbase::Field* f = GetField(column);
+  return f ? f->AsDouble() : 0.0;
+}
+
+int CDBTableBase::SetDouble(std::string_view column, double v) {
+  xbase::Field* f = GetField(column);
+  if (!f) return kDbInvalidArg;
+  return MapResult(f->AssignDouble(v));
+}
+
+std::string CDBTableBase::GetString(std::string_view column) const {
+  const xbase::Field* f = GetField(column);
+  return f ? f->Trimmed() : std::string();
+}
+
+int CDBTableBase::SetString(std::string_view column, std::string_view v) {
+  xbase::Field* f = GetField(column);
+  if (!f) return kDbInvalidArg;
+  return MapResult(f->AssignString(v));
+}
+
+std::string CDBTableBase::GetMemo(std::string_view column) const {
+  const xbase::Field* f = GetMemoField(column);
+  return f ? f->Memo() : std::string();
+}
+
+int CDBTableBase::SetMemo(std::string_view column, std::string_view bytes) {
+  xbase::Field* f = GetMemoField(column);
+  if (!f) return kDbInvalidArg;
+  return MapResult(f->AssignMemo(bytes));
+}
+
+int CDBTableBase::FormatDateTime(const DBDateTime& value, std::string& out) {
+  const SYSTEMTIME st = value.ToSystemTime();
+  if (st.wYear > 3000 || st.wMonth > 12 || st.wDay > 31 || st.wHour > 24 || st.wMinute > 60 ||
+      st.wSecond > 60 || st.wMilliseconds > 999)
+    return kDbBadDateTime;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
+                st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+  out = buf;
+  return kDbOk;
+}
+
+int CDBTableBase::SetDateTime(DBDateTime& value, std::string_view column, bool now) {
+  xbase::Field* f = GetField(column.empty() ? std::string_view(kTsColumn) : column);
+  if (!f) return kDbInvalidArg;
+  if (now) value.SetToNow();
+  std::string text;
+  if (const int rc = FormatDateTime(value, text); rc != kDbOk) return rc;
+  // The empty date-time is stored as the empty column, which every reader reads as empty.
+  if (value.Value() == 0) return MapResult(f->AssignDateTime(xbase::DateTime{}));
+  return MapResult(f->AssignString(text));
+}
+
+bool CDBTableBase::GetDateTimeAsSystemTime(SYSTEMTIME& out, std::string_view column) const {
+  out = SYSTEMTIME{};
+  const xbase::Field* f = GetField(column.empty() ? std::string_view(kTsColumn) : column);
+  if (!f) return true;
+  const std::string_view raw = f->Raw();
+  if (raw.size() < 8) return true;
+  auto word = [&](std::size_t at) {
+    std::uint32_t w = 0;
+    for (int i = 3; i >= 0; --i)
+      w = (w << 8) | static_cast<unsigned char>(raw[at + std::size_t(i)]);
+    return w;
+  };
+  constexpr std::uint32_t kBlankWord = 0x20202020u;
+  std::uint32_t day = word(0), ms = word(4);
+  if (day == kBlankWord) day = 0;
+  if (ms == kBlankWord) ms = 0;
+  if (day != 0 && day <= 0x7FFFFFFFu) {
+    int y = 0, m = 0, d = 0;
+    xbase::CivilDate(std::int32_t(day), y, m, d);
+    if (y > 9999 || y < 0) y = 0;
+    out.wYear = WORD(y);
+    out.wMonth = WORD(m);
+    out.wDay = WORD(d);
+  }
+  std::uint32_t hour = ms / 3600000u;
+  if (hour >= 100) hour = 0;
+  out.wHour = WORD(hour);
+  out.wMinute = WORD((ms / 60000u) % 60u);
+  out.wSecond = WORD((ms / 1000u) % 60u);
+  out.wMilliseconds = WORD(ms % 1000u);
+  return true;
+}
+
+bool CDBTableBase::GetDateTime(DBDateTime& out, std::string_view column) const {
+  SYSTEMTIME st;
+  GetDateTimeAsSystemTime(st, column);
+  out.Clear();
+  if (!out.FromSystemTime(st)) out.Clear();
+  return true;
+}
+
+int CDBTableBase::CompareDateTime(const DBDateTime& value) const {
+  DBDateTime ts;
+  GetDateTime(ts);
+  return value.Compare(ts);
+}
+
+// ---------------------------------------------------------------- IDs
+
+int CDBTableBase::FindByID(std::int64_t id, bool& found, bool seek) {
+  found = false;
+  if (!IsOpen()) return kDbNotOpen;
+  int rc;
+  if (seek) {
+    rc = handle_->SelectTag(kIdNdTag);
+    if (rc == 0) rc = handle_->Seek(double(id));
+  } else {
+    rc = handle_->Lookup(kIdNdTag, std::to_string(id));
+  }
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  const int mapped = MapResult(rc);
+  if (mapped != kDbOk) return mapped;
+  found = rc == 0;
+  return kDbOk;
+}
+
+int CDBTableBase::CheckReference(CDBTableBase* referenced, std::int64_t id) {
+  if (!referenced) return kDbNoTable;
+  bool found = false;
+  const int rc = referenced->FindByID(id, found, false);
+  if (rc != kDbOk) return rc;
+  return found ? kDbOk : kDbNoReference;
+}
+
+int CDBTableBase::SeekID(std::int64_t id) {
+  if (!IsOpen()) return xbase::kNoTag;
+  return handle_->Seek(double(id));
+}
+
+int CDBTableBase::SeekNextID(std::int64_t id) {
+  if (!IsOpen()) return xbase::kNoTag;
+  return handle_->SeekNext(double(id));
+}
+
+int CDBTableBase::DeleteByID(std::int64_t id) {
+  if (!IsOpen()) return kDbNotOpen;
+  int rc = handle_->SelectTag(kIdNdTag);
+  if (rc == 0) rc = handle_->Seek(double(id));
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  if (const int m = LockRecord(handle_->RecNo()); m != kDbOk) return m;
+  return UnlockAll(MapResult(handle_->Delete()));
+}
+
+int CDBTableBase::UndeleteByID(std::int64_t id) {
+  if (!IsOpen()) return kDbNotOpen;
+  int rc = handle_->SelectTag(kIdTag);
+  if (rc == 0) rc = handle_->Seek(double(id));
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  if (!handle_->Deleted()) return kDbOk;
+  if (const int m = LockRecord(handle_->RecNo()); m != kDbOk) return m;
+  return UnlockAll(MapResult(handle_->Recall()));
+}
+
+// ---------------------------------------------------------------- locks and writing
+
+bool CDBTableBase::WholeTableLocked() const {
+  return optimised_ && !(core_->OptimizationFlags() & kOptimizeNoLock);
+}
+
+int CDBTableBase::LockRecord(std::int64_t recno) {
+  if (!IsOpen()) return kDbNotOpen;
+  if (WholeTableLocked()) return kDbOk;
+  return MapResult(handle_->LockRecord(recno));
+}
+
+int CDBTableBase::UnlockAll(int previous) {
+  if (!IsOpen()) return previous;
+  if (WholeTableLocked()) return previous;
+  // Unlocking stores the record and every change held back: on return it is in the files.
+  const int rc = handle_->Unlock();
+  if (previous != kDbOk) return previous;
+  return MapResult(rc);
+}
+
+int CDBTableBase::WriteRecord() {
+  if (!IsOpen()) return kDbNotOpen;
+  return MapResult(handle_->Write());
+}
+
+int CDBTableBase::DeleteAllRecords() {
+  if (!IsOpen()) return kDbNotOpen;
+  // Every record goes in one step that changes nothing when refused: marking them deleted
+  // first and then finding the pack refused (another handle has the table open) would leave
+  // a table of deleted records behind a failure.
+  if (const int m = MapResult(handle_->Flush()); m != kDbOk) return m;
+  const std::int64_t count = handle_->RecCount();
+  if (count == 0) return kDbOk;
+  return MapResult(handle_->Zap(1, count));
+}
+
+int CDBTableBase::AppendCopy(CDBTableBase* source) {
+  if (!IsOpen() || !source || !source->IsOpen()) return kDbNotOpen;
+  if (const int m = MapResult(handle_->AppendStart()); m != kDbOk) return m;
+  handle_->Blank();
+  for (const auto& [name, from] : source->columns_) {
+    xbase::Field* to = GetField(name);
+    if (!to) continue;
+    if (const int m = MapResult(to->AssignField(*from)); m != kDbOk) return m;
+  }
+  for (const auto& [name, from] : source->memos_) {
+    xbase::Field* to = GetMemoField(name);
+    if (!to) continue;
+    std::string bytes = from->Memo();
+    if (to->Type() == xbase::kTypeMemo)
+      while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+    if (const int m = MapResult(to->AssignMemo(bytes)); m != kDbOk) return m;
+  }
+  if (const int m = MapResult(handle_->Append()); m != kDbOk) return m;
+  return MapResult(handle_->Write());
+}
+
+}  // namespace catalog

@@ -1,0 +1,175 @@
+#pragma once
+// The base of every catalog table class: one engine table of an open catalog with name maps
+// of its columns and tags, creation and opening with repair, typed access by column name,
+// look-ups by ID, record locks and buffering. Derived classes add the schema and the
+// table's own operations; they keep the virtual slots below in this order.
+//
+// Table conventions: three files "<name>.dbf/.cdx/.fpt" in the catalog folder; an ID column
+// (double, auto-increment) and "TS" (date-time, auto-time-stamp); the unique tags "ID_TAG"
+// and "ID_ND_TAG" (the latter without deleted records); 64-bit IDs travel as doubles.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/storage/db_datetime.h"
+#include "xbase/expr.h"
+#include "xbase/field_info.h"
+
+namespace xbase {
+class Context;
+class Field;
+class Table;
+class Tag;
+}  // namespace xbase
+
+namespace catalog {
+
+class CDBConnectionCore;
+class QueueProgress;
+class QueryResultQueue;
+class xmlCatalog;
+class xmlTable;
+class xmlRecord;
+class xmlField;
+
+// CreateTable flags.
+inline constexpr int kCreateNoId = 0x01;         // no ID column and no ID tags
+inline constexpr int kCreateIdNoAuto = 0x02;     // ID without auto-increment
+inline constexpr int kCreateNoTs = 0x04;         // no "TS"
+inline constexpr int kCreateTsNoAuto = 0x08;     // "TS" without auto-time-stamp
+inline constexpr int kCreateMemoBlock64 = 0x10;  // memo blocks of 64 bytes (else 512)
+inline constexpr int kCreateMemoCompress = 0x20;
+
+inline constexpr const char* kIdTag = "ID_TAG";
+inline constexpr const char* kIdNdTag = "ID_ND_TAG";
+inline constexpr const char* kTsColumn = "TS";
+
+// Text pasted into an expression goes through this: it stays a literal, whatever it holds.
+using xbase::QuoteXBaseString;
+
+class CDBTableBase {
+ public:
+  explicit CDBTableBase(CDBConnectionCore* core);
+  CDBTableBase(const CDBTableBase&) = delete;
+  CDBTableBase& operator=(const CDBTableBase&) = delete;
+
+  // ----- Virtual slots, in order.
+  virtual ~CDBTableBase();
+  virtual int Create();
+  virtual int CreateEmptyCopy(const std::string& path, bool closeAfter);
+  virtual int OpenTable(const std::string& name, bool rebuildRequest);
+  virtual int Open(bool rebuildRequest);
+  virtual int Close();
+  virtual int CreateDefaultRecords();
+  virtual int DeleteByID(std::int64_t id);
+  virtual int UndeleteByID(std::int64_t id);
+  virtual void ReservedHook() {}
+  virtual int StartOptimization(bool lockTable);
+  virtual int EndOptimization();
+  virtual int ExportXml(xmlCatalog* catalog, int job, QueryResultQueue* queue);
+  virtual int ExportTable(const std::string& folder, const char* name, QueueProgress* progress,
+                          bool empty);
+  virtual int ExportTableTo(const std::string& folder, int ignored, const char* name,
+                            QueueProgress* progress, bool empty);
+  virtual int RestoreFrom(CDBTableBase* source, int job, QueryResultQueue* queue);
+  virtual int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress);
+  virtual int ImportXml(const std::string& path, const std::vector<xmlRecord*>& records, int job,
+                        QueryResultQueue* queue);
+  virtual int Pack();
+  virtual int PackMemo();
+  virtual int Reindex();
+  virtual int PoundTable(const std::string& tagName);
+  virtual int Flush();
+  virtual int ImportMatch(CDBTableBase* source, std::int64_t& matchedId);
+  virtual int ImportUpdate(CDBTableBase* source, std::int64_t id);
+  virtual int ImportAdd(CDBTableBase* source, std::int64_t& newId);
+  virtual int AcceptImportRow(CDBTableBase* source, int& accept);
+  virtual int AppendFromRecord(CDBTableBase* source, std::int64_t& newId);
+  virtual int AppendFromXml(xmlRecord* record, xbase::Table* target);
+  virtual int FieldFromXml(xmlField* field, xbase::Table* target);
+  // Adds the table's own tags to `tags` and names its ID column (index rebuild).
+  virtual int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name);
+
+  // ----- Engine and state.
+  CDBConnectionCore* Core() const { return core_; }
+  xbase::Context* GetCodeBase() const;
+  xbase::Table* GetDataHandle() const { return HandleAlive() ? handle_ : nullptr; }
+  bool IsOpen() const { return HandleAlive(); }
+  bool IsOptimised() const { return optimised_; }
+  // The table's name as it was opened or created ("" before).
+  const std::string& TableName() const { return name_; }
+  // Engine return value → result code: 50 → 1027, 20 → 1025, 80 → 1039, 70 → 1056,
+  // busy (a pack or structure change while another handle has the table) → 1027,
+  // negative → the core's CheckError (1015, error stored), anything else → 1013.
+  int MapResult(int engineResult) const;
+
+  int CreateTable(const std::string& idColumn, const xbase::FieldList* fields,
+                  const xbase::TagList* tags, const char* path, int flags);
+
+  xbase::Field* GetField(std::string_view name) const;
+  xbase::Field* GetMemoField(std::string_view name) const;
+  xbase::Tag* GetTag(std::string_view name) const;
+  // Column names in the engine's order (memo columns included).
+  const std::vector<std::string>& ColumnOrder() const { return columnOrder_; }
+
+  // ----- Typed access to the current record by column name. A missing column reads as 0
+  // or empty; a setter answers kDbInvalidArg for it.
+  std::int64_t GetInt64(std::string_view column) const;
+  int SetInt64(std::string_view column, std::int64_t v);
+  std::int32_t GetInt(std::string_view column) const;
+  int SetInt(std::string_view column, std::int32_t v);
+  double GetDouble(std::string_view column) const;
+  int SetDouble(std::string_view column, double v);
+  std::string GetString(std::string_view column) const;  // trailing blanks removed
+  int SetString(std::string_view column, std::string_view v);
+  std::string GetMemo(std::string_view column) const;
+  int SetMemo(std::string_view column, std::string_view bytes);
+  // "TS" when no column is named. Always true; an unreadable value reads as empty.
+  bool GetDateTime(DBDateTime& out, std::string_view column = {}) const;
+  bool GetDateTimeAsSystemTime(SYSTEMTIME& out, std::string_view column = {}) const;
+  // With `now` the value is first set to the current time. 1013 or 1053.
+  int SetDateTime(DBDateTime& value, std::string_view column = {}, bool now = false);
+  // -1, 0 or 1 of `value` against the record's "TS" (as CompareFileTime).
+  int CompareDateTime(const DBDateTime& value) const;
+  static int FormatDateTime(const DBDateTime& value, std::string& out);
+
+  // ----- IDs.
+  int FindByID(std::int64_t id, bool& found, bool seek);
+  int CheckReference(CDBTableBase* referenced, std::int64_t id);
+  int SeekID(std::int64_t id);      // the engine's answer, unmapped
+  int SeekNextID(std::int64_t id);  // the same, past the current record when it has the key
+
+  // ----- Locks and writing.
+  int LockRecord(std::int64_t recno);
+  int UnlockAll(int previous);
+  int WriteRecord();
+  int DeleteAllRecords();
+  int AppendCopy(CDBTableBase* source);
+
+ protected:
+  // Rebuilds the column and tag maps from the open handle.
+  int BuildMaps();
+  void ClearMaps();
+  bool WholeTableLocked() const;
+  bool HandleAlive() const;
+  // Opens the ".dbf" at `dbf` with the repairs the connection allows.
+  int OpenWithRepair(const std::string& dbf, bool& opened);
+  int RebuildIndex(const std::string& dbf);
+
+  std::map<std::int64_t, std::int64_t> idRemap_;  // source ID → new ID while importing
+
+ private:
+  CDBConnectionCore* core_;
+  bool optimised_ = false;
+  xbase::Table* handle_ = nullptr;
+  std::uint64_t handleSerial_ = 0;
+  std::string name_;
+  std::map<std::string, xbase::Field*, std::less<>> columns_;
+  std::map<std::string, xbase::Field*, std::less<>> memos_;
+  std::map<std::string, xbase::Tag*, std::less<>> tags_;
+  std::vector<std::string> columnOrder_;
+};
+
+}  // namespace catalog

@@ -1,0 +1,171 @@
+#include "catalog/storage/tables/field_set_side_table.h"
+
+#include "catalog/storage/result_codes.h"
+#include "xbase/field.h"
+#include "xbase/table.h"
+
+namespace catalog {
+
+namespace {
+constexpr const char* kAssetId = "ASSET_ID";
+}
+
+int CDBFieldSetSideTable::CreateTable(const std::string& idColumn, const xbase::FieldList* fields,
+                                      const xbase::TagList* tags, const char* name, int flags) {
+  if (!name || !*name) return kDbNotSupported;
+  return CDBTableBase::CreateTable(idColumn, fields, tags, name, flags | kCreateIdNoAuto);
+}
+
+int CDBFieldSetSideTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
+  // The tags of indexed fields come from the field definitions, which their table adds.
+  idColumn = kAssetId;
+  return kDbOk;
+}
+
+int CDBFieldSetSideTable::SeekAsset(std::int64_t assetId, bool& found) {
+  found = false;
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (t->RecNo() > 0 && !t->Eof() && !t->Deleted() && GetInt64(kAssetId) == assetId) {
+    found = true;
+    return kDbOk;
+  }
+  return FindByID(assetId, found, true);
+}
+
+int CDBFieldSetSideTable::AddAssetRow(std::int64_t assetId) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (const int rc = MapResult(t->AppendStart()); rc != kDbOk) return rc;
+  t->Blank();
+  int rc = SetInt64(kAssetId, assetId);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  return UnlockAll(rc);
+}
+
+int CDBFieldSetSideTable::StoreValue(FieldValue& value, const CDBFieldSetFieldRec& field,
+                                     CDBIDVector& listFieldIds) {
+  const std::string& col = field.columnName;
+  switch (value.GetKind()) {
+    case kFieldInt:
+      return SetInt(col, static_cast<FieldValueInt&>(value).GetValue());
+    case kFieldInt64:
+      return SetInt64(col, static_cast<FieldValueInt64&>(value).GetValue());
+    case kFieldID:
+      return SetInt64(col, static_cast<FieldValueID&>(value).GetValue());
+    case kFieldDouble:
+      return SetDouble(col, static_cast<FieldValueDouble&>(value).GetValue());
+    case kFieldBool:
+      return SetInt(col, static_cast<FieldValueBool&>(value).GetValue());
+    case kFieldDateTime: {
+      auto& v = static_cast<FieldValueDateTime&>(value);
+      DBDateTime when = v.Value();
+      int rc = SetDateTime(when, col);
+      if (rc == kDbBadDateTime) {
+        // A date the table cannot hold is stored as no date, and the value says so.
+        v.SetValue(DBDateTime());
+        DBDateTime empty;
+        rc = SetDateTime(empty, col);
+      }
+      return rc;
+    }
+    case kFieldString:
+      return SetString(col, static_cast<FieldValueString&>(value).GetValue());
+    case kFieldMemo:
+      return SetMemo(col, static_cast<FieldValueMemo&>(value).GetValue());
+    case kFieldBinary:
+      return SetMemo(col, static_cast<FieldValueBinary&>(value).GetValue());
+    case kFieldIDList:
+      listFieldIds.Add(field.id);
+      return kDbOk;
+    case kFieldRational: {
+      auto& v = static_cast<FieldValueRational&>(value);
+      int rc = SetDouble(col, v.GetValue());
+      if (rc == kDbOk) rc = SetInt(col + "-N", v.GetNumerator());
+      if (rc == kDbOk) rc = SetInt(col + "-D", v.GetDenominator());
+      return rc;
+    }
+    default:
+      return kDbInvalidArg;
+  }
+}
+
+int CDBFieldSetSideTable::WriteValue(std::int64_t assetId, FieldValue& value,
+                                     const CDBFieldSetFieldRec& field, CDBIDVector& listFieldIds) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  bool found = false;
+  if (const int rc = SeekAsset(assetId, found); rc != kDbOk) return rc;
+  if (!found) {
+    if (const int rc = AddAssetRow(assetId); rc != kDbOk) return rc;
+  }
+  if (const int rc = LockRecord(t->RecNo()); rc != kDbOk) return rc;
+  const int rc = StoreValue(value, field, listFieldIds);
+  if (rc == kDbOk) {
+    if (value.GetKind() != kFieldIDList) value.ClearChanged();
+    value.SetStorageState(kValueInStep);
+  }
+  // Unlocking writes the row: on return the value is in the file.
+  return UnlockAll(rc);
+}
+
+int CDBFieldSetSideTable::ReadValue(std::int64_t assetId, FieldValue& value,
+                                    const CDBFieldSetFieldRec& field) {
+  bool found = false;
+  if (const int rc = SeekAsset(assetId, found); rc != kDbOk) return rc;
+  if (!found) {
+    value.SetStorageState(kValueNoRow);
+    return kDbOk;
+  }
+  const std::string& col = field.columnName;
+  switch (value.GetKind()) {
+    case kFieldInt:
+      static_cast<FieldValueInt&>(value).SetValue(GetInt(col));
+      break;
+    case kFieldInt64:
+      static_cast<FieldValueInt64&>(value).SetValue(GetInt64(col));
+      break;
+    case kFieldID:
+      static_cast<FieldValueID&>(value).SetValue(GetInt64(col));
+      break;
+    case kFieldDouble:
+      static_cast<FieldValueDouble&>(value).SetValue(GetDouble(col));
+      break;
+    case kFieldBool:
+      static_cast<FieldValueBool&>(value).SetValue(std::uint8_t(GetInt(col)));
+      break;
+    case kFieldDateTime: {
+      DBDateTime when;
+      GetDateTime(when, col);
+      static_cast<FieldValueDateTime&>(value).SetValue(when);
+      break;
+    }
+    case kFieldString:
+      static_cast<FieldValueString&>(value).SetValue(std::string_view(GetString(col)));
+      break;
+    case kFieldMemo:
+      static_cast<FieldValueMemo&>(value).SetValue(std::string_view(GetMemo(col)));
+      break;
+    case kFieldBinary: {
+      const std::string bytes = GetMemo(col);
+      static_cast<FieldValueBinary&>(value).SetValue(bytes.data(), std::uint32_t(bytes.size()));
+      break;
+    }
+    case kFieldIDList:
+      // The items of a list live in the LookupValueItem table, read through its class.
+      return kDbNoTable;
+    case kFieldRational: {
+      auto& v = static_cast<FieldValueRational&>(value);
+      v.SetNumerator(GetInt(col + "-N"));
+      v.SetDenominator(GetInt(col + "-D"));
+      break;
+    }
+    default:
+      return kDbInvalidArg;
+  }
+  value.ClearChanged();
+  value.SetStorageState(kValueInStep);
+  return kDbOk;
+}
+
+}  // namespace catalog

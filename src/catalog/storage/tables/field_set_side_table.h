@@ -1,0 +1,39 @@
+#pragma once
+// A metadata side table ("AssetExif", say): one row per asset keyed by "ASSET_ID", one
+// column per field stored there. Its columns are given by whoever creates it.
+#include <cstdint>
+#include <string>
+
+#include "catalog/storage/field_value.h"
+#include "catalog/storage/records.h"
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/table_base.h"
+
+namespace catalog {
+
+class CDBFieldSetSideTable : public CDBTableBase {
+ public:
+  using CDBTableBase::CDBTableBase;
+
+  // A side table has no fixed name: only the named forms make or open one.
+  int Create() override { return kDbNotSupported; }
+  int Open(bool) override { return kDbNotSupported; }
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  // The ID column never numbers itself: it holds the asset's ID.
+  virtual int CreateTable(const std::string& idColumn, const xbase::FieldList* fields,
+                          const xbase::TagList* tags, const char* name, int flags);
+
+  int AddAssetRow(std::int64_t assetId);
+  // Stores `value` in the column `field.columnName` of the asset's row (made when missing).
+  // A list value (kind 9) is not stored here: its field ID is added to `listFieldIds`.
+  int WriteValue(std::int64_t assetId, FieldValue& value, const CDBFieldSetFieldRec& field,
+                 CDBIDVector& listFieldIds);
+  // Reads the column into `value`; an asset without a row leaves it unset, marked kValueNoRow.
+  int ReadValue(std::int64_t assetId, FieldValue& value, const CDBFieldSetFieldRec& field);
+
+ private:
+  int SeekAsset(std::int64_t assetId, bool& found);
+  int StoreValue(FieldValue& value, const CDBFieldSetFieldRec& field, CDBIDVector& listFieldIds);
+};
+
+}  // namespace catalog

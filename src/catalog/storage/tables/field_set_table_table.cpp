@@ -1,0 +1,106 @@
+#include "catalog/storage/tables/field_set_table_table.h"
+
+#include "catalog/storage/queue_progress.h"
+#include "catalog/storage/result_codes.h"
+#include "xbase/expr.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+constexpr int kNameWidth = 240;
+
+std::string Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+int CDBFieldSetTableTable::Create() {
+  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, kNameWidth}};
+  const xbase::TagList tags = {{"NAME_TAG", "NAME", ".NOT. DELETED()", true, false}};
+  return CreateTable("FS_TABL_ID", &fields, &tags, kName, 0);
+}
+
+int CDBFieldSetTableTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                       const std::string&) {
+  tags.push_back({"NAME_TAG", "NAME", ".NOT. DELETED()", true, false});
+  idColumn = "FS_TABL_ID";
+  return kDbOk;
+}
+
+int CDBFieldSetTableTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
+  return kDbOk;
+}
+
+int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  rec.name = Trim(rec.name);
+  // The name enters the expression only as a quoted literal, and "==" compares whole
+  // texts, so "Exif" is not taken for "ExifGPS".
+  int crc = 0;
+  auto same = xbase::Expr::Compile(
+      *t, "UPPER(TRIM(NAME)) == UPPER(" + xbase::QuoteXBaseString(rec.name) + ")", &crc);
+  if (!same) return MapResult(crc ? crc : -1);
+  // The look for the name and the append are one step under the table lock: another
+  // process adding the same name waits and then finds it.
+  if (!t->HoldsTableLock()) {
+    if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
+  }
+  int rc = MapResult(t->SelectTag(kIdNdTag));
+  for (int r = rc == kDbOk ? t->Top() : 1; r == 0 && !t->Eof(); r = t->Skip()) {
+    if (same->IsTrue()) {
+      rec.id = GetInt64("FS_TABL_ID");
+      return UnlockAll(kDbExists);
+    }
+  }
+  if (rc == kDbOk) rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return UnlockAll(rc);
+  t->Blank();
+  rc = SetString("NAME", rec.name);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64("FS_TABL_ID");
+    GetDateTime(rec.ts);
+  }
+  return UnlockAll(rc);
+}
+
+int CDBFieldSetTableTable::FindByName(const std::string& name, std::int64_t& id) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  std::string key = Trim(name);
+  if (key.empty() || key.size() > std::size_t(kNameWidth)) return kDbNotFound;
+  // The whole padded width is sought, so a name is never found by its beginning.
+  key.resize(kNameWidth, ' ');
+  int rc = t->SelectTag("NAME_TAG");
+  if (rc == 0) rc = t->Seek(key);
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  id = GetInt64("FS_TABL_ID");
+  return kDbOk;
+}
+
+int CDBFieldSetTableTable::GetAll(foundation::CollectionClass<CDBFieldSetTableRec>& out) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
+  int rc = MapResult(t->SelectTag(kIdNdTag));
+  for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
+    const std::int64_t id = GetInt64("FS_TABL_ID");
+    if (out.Lookup(id)) continue;
+    auto* rec = new CDBFieldSetTableRec;
+    rec->id = id;
+    rec->name = GetString("NAME");
+    GetDateTime(rec->ts);
+    out.Add(id, rec);
+  }
+  return UnlockAll(rc);
+}
+
+}  // namespace catalog

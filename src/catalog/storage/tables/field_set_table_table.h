@@ -1,0 +1,29 @@
+#pragma once
+// "FieldSetTable": the metadata side tables by name.
+#include <string>
+
+#include "catalog/storage/records.h"
+#include "catalog/storage/table_base.h"
+#include "foundation/containers/collection.h"
+
+namespace catalog {
+
+class CDBFieldSetTableTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = "FieldSetTable";
+  using CDBTableBase::CDBTableBase;
+
+  int Create() override;
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+
+  // Trims the record's name. A live row of the same name (case and surrounding blanks
+  // ignored) gives kDbExists and its ID in the record.
+  int AddRecord(CDBFieldSetTableRec& rec);
+  // The live row of exactly this name (surrounding blanks ignored): kDbNotFound otherwise.
+  int FindByName(const std::string& name, std::int64_t& id);
+  int GetAll(foundation::CollectionClass<CDBFieldSetTableRec>& out);
+};
+
+}  // namespace catalog

@@ -1,0 +1,185 @@
+// "DBErrors.log" entries, the engine error hook, and engine answers turned into codes.
+#include "catalog/storage/error_log.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "catalog_fixture.h"
+#include "foundation/registry/reg_key.h"
+#include "platform/last_error.h"
+#include "xbase/context.h"
+
+using namespace catalog;
+
+namespace {
+
+std::string ReadLog() {
+  const std::string path = ErrorLogPath();
+  return std::filesystem::exists(path) ? picora::test::ReadFile(path) : std::string();
+}
+
+// The entries appended by `step`.
+std::string LogOf(const std::function<void()>& step) {
+  const std::size_t before = ReadLog().size();
+  step();
+  return ReadLog().substr(before);
+}
+
+// "YYYY-MM-DD hh:mm:ss.fff" at the start of `text`.
+bool StartsWithStamp(std::string_view text) {
+  const std::string_view form = "dddd-dd-dd dd:dd:dd.ddd";
+  if (text.size() < form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (form[i] == 'd' ? !digit : text[i] != form[i]) return false;
+  }
+  return true;
+}
+
+// The entries of a stretch of the log, each without its closing blank line.
+std::vector<std::string> Entries(const std::string& log) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = log.find("\r\n\r\n", at)) != std::string::npos; at = end + 4)
+    out.push_back(log.substr(at, end - at));
+  if (at != log.size()) out.push_back(log.substr(at));  // a cut-off entry
+  return out;
+}
+
+DWORD RebuildRequest() {
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, kServerKey);
+  return key.GetDWORD(kRebuildIndexesValue, 0);
+}
+
+void SetRebuildRequest(DWORD v) {
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, kServerKey);
+  key.SetDWORD(kRebuildIndexesValue, v);
+}
+
+}  // namespace
+
+TEST(CatalogErrorLog, EntryFormat) {
+  const struct {
+    int code;
+    int severity;
+    const char* text;
+    const char* head;
+  } cases[] = {
+      {kDbEngineError, kSeverityError, "engine said %s %d",
+       "; Error Type: Codebase; Error Severity: Error"},
+      {kDbSystemError, kSeverityError, "disk full", "; Error Type: 1014; Error Severity: Error"},
+      {kDbMissing, kSeverityWarning, "Thumbnail Table x",
+       "; Error Type: 1055; Error Severity: Warning"},
+      {kDbOk, kSeverityInformation, "", "; Error Type: 1013; Error Severity: Information"},
+  };
+  for (const auto& c : cases) {
+    const std::string entry = LogOf([&] { LogDBError(nullptr, c.code, c.severity, c.text); });
+    ASSERT_TRUE(StartsWithStamp(entry)) << entry;
+    EXPECT_EQ(entry.substr(23), std::string(c.head) + "\r\n\tDescription: " + c.text + "\r\n\r\n");
+  }
+  const std::string own = LogOf([] { LogDBError(nullptr, 1054, "Fatal", "x"); });
+  EXPECT_NE(own.find("; Error Type: 1054; Error Severity: Fatal\r\n"), std::string::npos);
+}
+
+TEST(CatalogErrorLog, LivesInThePrivateTemporaryFolder) {
+  LogDBError(nullptr, 1014, 3, "x");
+  const std::filesystem::path path = ErrorLogPath();
+  EXPECT_EQ(path.filename(), "DBErrors.log");
+  EXPECT_NE(path.parent_path(), "/tmp");
+  const auto perms = std::filesystem::status(path.parent_path()).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+TEST(CatalogErrorLog, ThreadsAppendWholeEntries) {
+  const std::string log = LogOf([] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([t] {
+        for (int i = 0; i < 50; ++i)
+          LogDBError(nullptr, 1014, 3,
+                     "thread " + std::to_string(t) + " entry " + std::to_string(i));
+      });
+    for (auto& th : threads) th.join();
+  });
+  const auto entries = Entries(log);
+  EXPECT_EQ(entries.size(), 200u);
+  std::set<std::string> texts;
+  for (const std::string& e : entries) {
+    ASSERT_TRUE(StartsWithStamp(e)) << e;
+    const std::string head = "; Error Type: 1014; Error Severity: Error\r\n\tDescription: thread ";
+    ASSERT_EQ(e.substr(23, head.size()), head) << "no entry cut by another";
+    texts.insert(e.substr(23 + head.size()));
+  }
+  EXPECT_EQ(texts.size(), 200u);
+}
+
+TEST(CatalogErrorLog, EngineHookLogsAndAsksForRebuild) {
+  xbase::Context ctx;
+  ctx.SetErrorHook(OnEngineError);
+
+  SetRebuildRequest(0);
+  const std::string data =
+      LogOf([&] { ctx.Raise(xbase::kErrData, 7, "/x/Asset.dbf", "header unreadable"); });
+  EXPECT_NE(data.find("Codebase Error=-200 (7), file=/x/Asset.dbf, desc="), std::string::npos)
+      << data;
+  EXPECT_NE(data.find("\r\n\t\tdesc2 = header unreadable\r\n"), std::string::npos) << data;
+  EXPECT_EQ(RebuildRequest(), 0u) << "a header the repair mends asks for no rebuild";
+
+  const std::string index =
+      LogOf([&] { ctx.Raise(xbase::kErrIndex, 3, "/x/Asset.cdx", "", "%s%n"); });
+  EXPECT_NE(index.find("Codebase Error=-300 (3)"), std::string::npos);
+  EXPECT_NE(index.find("\t\tdesc3 = %s%n"), std::string::npos) << "texts are written literally";
+  EXPECT_EQ(index.find("desc2"), std::string::npos);
+  EXPECT_EQ(RebuildRequest(), 1u);
+  SetRebuildRequest(0);
+}
+
+TEST(CatalogErrorLog, EngineAnswersBecomeCodes) {
+  const std::string folder = catalog::test::NewCatalog();
+  CDBConnectionCore core(nullptr);
+  ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
+  const struct {
+    int engine;
+    int code;
+  } cases[] = {
+      {xbase::kSuccess, kDbOk},
+      {xbase::kBusy, kDbLocked},
+      {xbase::kAfter, kDbOk},
+      {xbase::kEof, kDbOk},
+      {xbase::kBof, kDbOk},
+      {xbase::kUnique, kDbUniqueViolation},
+      {xbase::kLocked, kDbLocked},
+      {xbase::kNoTag, kDbNoTag},
+      {xbase::kNoOpen, kDbBusy},
+      {xbase::kErrOpen, kDbEngineError},
+      {xbase::kErrIndex, kDbEngineError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core.MapResult(c.engine), c.code) << c.engine;
+
+  // The context's error is stored in the core and cleared from the context.
+  core.GetCodeBase()->Raise(xbase::kErrOpen, 1, "f");
+  EXPECT_EQ(core.MapResult(xbase::kErrOpen), kDbEngineError);
+  EXPECT_EQ(core.EngineErrorNumber(), xbase::kErrOpen);
+  EXPECT_FALSE(core.EngineErrorText().empty());
+  EXPECT_EQ(core.GetCodeBase()->Error(), 0);
+  EXPECT_EQ(core.CheckError(0), kDbOk);
+  EXPECT_EQ(core.EngineErrorNumber(), 0);
+  SetRebuildRequest(0);
+}
+
+TEST(CatalogErrorLog, SystemErrorIsStoredAndLogged) {
+  CDBConnectionCore core(nullptr);
+  errno = EACCES;
+  platform::SetLastErrorFromErrno();
+  const std::string entry = LogOf([&] { EXPECT_EQ(core.ReportSystemError(), kDbSystemError); });
+  EXPECT_NE(core.SystemErrorNumber(), 0u);
+  EXPECT_FALSE(core.SystemErrorText().empty());
+  EXPECT_NE(entry.find("Error Type: 1014; Error Severity: Error\r\n\tDescription: " +
+                       core.SystemErrorText()),
+            std::string::npos)
+      << entry;
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "plugins/image/image.h"
+#include "plugins/plugin_host.h"
+#include "test_env.h"
+
+namespace picora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<plugins::MemorySettingsStore> StoreWithFolder(const fs::path& folder) {
+  auto store = std::make_unique<plugins::MemorySettingsStore>();
+  store->Key(plugins::kSettingsKeyPath)->SetString("PIFolderV2", folder.string());
+  store->Key(plugins::kLegacyKeyPath)->SetString("PIFolder", folder.string());
+  return store;
+}
+
+plugins::InitRecord QuietRecord() {
+  plugins::InitRecord record;
+  record.applicationFolder = ExecutableDir().string();
+  record.quiet = true;
+  return record;
+}
+
+// The program's start-up: decoders first for a quick start, the other kinds when first
+// needed; the standard codec file is loaded and stays so.
+TEST(PlugInOwner, DecodersFirstThenTheRest) {
+  plugins::PlugInHost host(StoreWithFolder(ExecutableDir() / "apl"));
+  host.Initialize(QuietRecord());
+  EXPECT_GE(host.RegisterPlugIns(plugins::kDecoder), 1);
+  plugins::ID_PlugIn* codec = host.manager().FindDecoderByExtension("webp", nullptr);
+  ASSERT_NE(codec, nullptr);
+  EXPECT_EQ(codec->FileName(), plugins::kStandardCodecFile);
+  EXPECT_NE(codec->module, nullptr);
+  // The standard codec file implements no other kind: the second phase adds nothing.
+  EXPECT_EQ(host.RegisterPlugIns(0x3B), 0);
+  plugins::PlugInTable decoders;
+  host.manager().GetDecoderPlugIns(decoders);
+  EXPECT_EQ(decoders.size(), 1u);
+}
+
+// The owner's shut-down stages release every plug-in library while the owner still runs:
+// the plug-in records its Free entry and its library leaving the process, in that order, and
+// images stop finding the released decoders.
+TEST(PlugInOwner, ShutDownStagesReleaseEveryPlugInBeforeTheOwnerReturns) {
+  const fs::path log = MakeTempDir("unload") / "log";
+  ASSERT_EQ(setenv("PICORA_TEST_UNLOAD_LOG", log.c_str(), 1), 0);
+  const std::string picture = std::string("TST1") + char(2) + char(1) + "ab";
+  {
+    plugins::PlugInHost host(StoreWithFolder(fs::path(PICORA_TEST_PLUGIN_DIR) / "unload"));
+    host.Initialize(QuietRecord());
+    ASSERT_EQ(host.RegisterPlugIns(plugins::kDecoder), 1);
+    EXPECT_EQ(plugins::Image::GetPlugInManager(), &host.manager());
+    WriteFile(log, "");  // registration loads and unloads the file once: start afresh
+    plugins::Image image("picture.tst", picture.data(), picture.size());
+    ASSERT_TRUE(image.DecodePage(plugins::DecodeParams{}));
+    EXPECT_EQ(image.GetWidth(), 2);
+
+    host.CloseWindows();
+    EXPECT_EQ(ReadFile(log), "");  // windows closed, plug-ins still there
+    host.ReleasePlugIns();
+    EXPECT_EQ(ReadFile(log), "free\nunloaded\n");
+    EXPECT_EQ(plugins::Image::GetPlugInManager(), nullptr);
+    plugins::Image after("picture.tst", picture.data(), picture.size());
+    EXPECT_FALSE(after.DecodePage(plugins::DecodeParams{}));
+    EXPECT_EQ(after.GetLastError(), plugins::kImageNoDecoder);
+  }
+  // The owner's end runs no stage twice.
+  EXPECT_EQ(ReadFile(log), "free\nunloaded\n");
+  unsetenv("PICORA_TEST_UNLOAD_LOG");
+}
+
+// An owner that never ran its stages still releases everything when it ends.
+TEST(PlugInOwner, AnOwnerEndingWithoutItsStagesReleasesThePlugIns) {
+  const fs::path log = MakeTempDir("unload") / "log";
+  ASSERT_EQ(setenv("PICORA_TEST_UNLOAD_LOG", log.c_str(), 1), 0);
+  {
+    plugins::PlugInHost host(StoreWithFolder(fs::path(PICORA_TEST_PLUGIN_DIR) / "unload"));
+    host.Initialize(QuietRecord());
+    ASSERT_EQ(host.RegisterPlugIns(plugins::kDecoder), 1);
+    WriteFile(log, "");
+    ASSERT_EQ(host.manager().LoadPlugInsByFileName("id_unload.apl"), 0);
+  }
+  EXPECT_EQ(ReadFile(log), "free\nunloaded\n");
+  EXPECT_EQ(plugins::Image::GetPlugInManager(), nullptr);
+  unsetenv("PICORA_TEST_UNLOAD_LOG");
+}
+
+// Many threads decoding at once on a freshly started manager all find the codec while its
+// first use loads it and publishes its information anew: none may see the information half
+// made or gone ("no decoder"), nor read it after it was freed.
+TEST(PlugInOwner, ThreadsDecodingAtOnceOnAFreshManagerAllFindTheirDecoder) {
+  constexpr int kThreads = 16;
+  constexpr int kRounds = 12;
+  const std::string photo = DataPath("plugins/photo.jpg").string();
+  for (int round = 0; round < kRounds; ++round) {
+    plugins::PlugInHost host(StoreWithFolder(ExecutableDir() / "apl"));
+    host.Initialize(QuietRecord());
+    // Registration only: the codec is unloaded again and loads on the threads' first use.
+    ASSERT_EQ(host.manager().RegisterPlugIns(plugins::kDecoder), 1);
+    std::atomic<int> failed{0};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        plugins::Image image(photo.c_str());
+        plugins::DecodeParams params;
+        params.width = 16;
+        params.height = 16;
+        if (!image.DecodePage(params) || image.GetDecodedWidth() != 16) ++failed;
+      });
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(failed, 0) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace picora::test

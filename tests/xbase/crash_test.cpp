@@ -1,0 +1,196 @@
+// A writer killed at any moment (kill -9) loses nothing it reported done, and the next open
+// finds the table sound: records, count and every tag agree with what was committed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "dbf_reader.h"
+#include "test_env.h"
+#include "xbase/repair.h"
+#include "xbase/table.h"
+
+using namespace xbase;
+
+namespace {
+
+const FieldList kFields = {{"ID", kTypeInteger, 4, 0, kAttrAutoIncrement},
+                           {"NAME", kTypeText, 16},
+                           {"NOTE", kTypeMemo, 4}};
+const TagList kTags = {{"ID_TAG", "ID", "", true, false},
+                       {"NAME_TAG", "UPPER(NAME)", "", false, false}};
+
+std::string Name(char kind, int n) {
+  return std::string(1, kind).append(std::to_string(n));
+}
+
+// The child: appends rows and renames earlier ones, telling the parent through `out`
+// what it is about to do ("?") and what has returned done ("!"), one line each.
+[[noreturn]] void Writer(const std::string& path, int out, unsigned seed, int first) {
+  Context ctx;
+  Table* t = ctx.Open(path);
+  if (!t) _exit(1);
+  std::mt19937 rng(seed);
+  auto say = [&](char what, char kind, std::int64_t recno, const std::string& name) {
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%c%c %lld %s\n", what, kind,
+                                static_cast<long long>(recno), name.c_str());
+    if (write(out, line, std::size_t(n)) != n) _exit(2);
+  };
+  for (int i = first;; ++i) {
+    const std::int64_t count = t->RecCount();
+    if (count > 0 && rng() % 3 == 0) {
+      const std::int64_t r = std::int64_t(rng() % std::uint64_t(count)) + 1;
+      const std::string name = Name('e', i);
+      say('?', 'E', r, name);
+      if (t->Go(r) != 0) _exit(3);
+      t->GetField("NAME")->AssignString(name);
+      t->GetField("NOTE")->AssignMemo(name + "|" + std::string(rng() % 300, 'm'));
+      if (t->Write() != 0) _exit(4);
+      say('!', 'E', r, name);
+    } else {
+      const std::string name = Name('a', i);
+      say('?', 'A', count + 1, name);
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString(name);
+      t->GetField("NOTE")->AssignMemo(name + "|");
+      if (t->Append() != 0) _exit(5);
+      say('!', 'A', t->RecNo(), name);
+    }
+  }
+}
+
+// Opens the table as the catalog does after a crash: a header the length disagrees with is
+// repaired, an index that cannot be used is rebuilt.
+Table* OpenAfterCrash(Context& ctx, const std::string& path) {
+  int rc = 0;
+  Table* t = ctx.Open(path, &rc);
+  if (!t && rc == kErrData) {
+    ctx.ClearError();
+    if (RepairDbfHeader(ctx, path + ".dbf") != 0) return nullptr;
+    t = ctx.Open(path, &rc);
+  }
+  if (!t && rc == kNoOpen) {
+    ctx.settings.autoOpenIndex = false;
+    t = ctx.Open(path, &rc);
+    ctx.settings.autoOpenIndex = true;
+    if (!t || t->CreateIndex(kTags) != 0) return nullptr;
+  }
+  return t;
+}
+
+TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
+  const std::string path = (picora::test::MakeTempDir("xbk") / "crash").string();
+  {
+    Context ctx;
+    ASSERT_NE(ctx.Create(path, kFields, kTags), nullptr);
+  }
+  std::map<std::int64_t, std::string> committed;  // record -> name
+  std::map<std::int64_t, std::string> memoOf;     // record -> what its memo starts with
+  std::mt19937 rng(11);
+  int next = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      Writer(path, fds[1], unsigned(round), next);
+    }
+    close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 25));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+
+    // What the child reported: done lines are committed; the last intent may or may not be.
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
+    close(fds[0]);
+    char inFlightKind = 0;
+    std::int64_t inFlightRecno = 0;
+    std::string inFlightName;
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t end = all.find('\n', at);
+      if (end == std::string::npos) break;  // a line cut by the kill
+      const std::string line = all.substr(at, end - at);
+      at = end + 1;
+      char what = 0, kind = 0, name[64] = {};
+      long long recno = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%c%c %lld %63s", &what, &kind, &recno, name), 4);
+      if (what == '?') {
+        inFlightKind = kind;
+        inFlightRecno = recno;
+        inFlightName = name;
+      } else {
+        committed[recno] = name;
+        memoOf[recno] = name;
+        inFlightKind = 0;
+      }
+      next = std::max(next, std::atoi(name + 1) + 1);
+    }
+
+    Context ctx;
+    Table* t = OpenAfterCrash(ctx, path);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    const std::int64_t count = t->RecCount();
+    const std::int64_t known = committed.empty() ? 0 : committed.rbegin()->first;
+    ASSERT_GE(count, known);
+    ASSERT_LE(count, known + (inFlightKind == 'A' ? 1 : 0));
+    std::int64_t lastId = 0;
+    for (std::int64_t r = 1; r <= count; ++r) {
+      ASSERT_EQ(t->Go(r), 0);
+      const std::string name = t->GetField("NAME")->Trimmed();
+      const bool inFlight = inFlightKind && inFlightRecno == r && name == inFlightName;
+      if (!inFlight) {
+        ASSERT_TRUE(committed.count(r)) << "record " << r;
+        ASSERT_EQ(name, committed[r]) << "record " << r;
+      }
+      committed[r] = name;
+      // The record the kill cut into may hold its new memo (rewritten in place) with its
+      // old name; every other record's memo is the one last committed for it.
+      const std::string memo = t->GetField("NOTE")->Memo();
+      std::string& expect = memoOf[r];
+      if (inFlightKind && inFlightRecno == r && memo.rfind(inFlightName + "|", 0) == 0)
+        expect = inFlightName;
+      EXPECT_EQ(memo.substr(0, expect.size() + 1), expect + "|") << "record " << r;
+      // A kill may skip a number, never hand one out twice.
+      EXPECT_GT(t->GetField("ID")->AsInt(), lastId) << "record " << r;
+      lastId = t->GetField("ID")->AsInt();
+    }
+    // Every tag has every record under its current key.
+    for (Tag* tag : t->Tags()) EXPECT_EQ(tag->EntryCount(), count) << tag->Name();
+    ASSERT_EQ(t->SelectTag("NAME_TAG"), 0);
+    for (const auto& [r, name] : committed) {
+      std::string upper = name;
+      for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+      bool found = false;
+      for (int rc = t->Seek(upper + " "); rc == 0 && !found; rc = t->SeekNext(upper + " "))
+        found = t->RecNo() == r;
+      EXPECT_TRUE(found) << "record " << r << " by NAME_TAG";
+    }
+    ASSERT_EQ(t->SelectTag("ID_TAG"), 0);
+    for (std::int64_t r = 1; r <= count; ++r) {
+      ASSERT_EQ(t->Go(r), 0);
+      const double id = t->GetField("ID")->AsDouble();
+      ASSERT_EQ(t->Seek(id), 0) << "record " << r << " by ID_TAG";
+      EXPECT_EQ(t->RecNo(), r);
+    }
+    EXPECT_EQ(ctx.Error(), 0) << ctx.ErrorMessage();
+  }
+  const std::string read = xbase::test::RunReader(path + ".dbf");
+  EXPECT_NE(read.find("deleted 0\n"), std::string::npos) << read.substr(0, 500);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// Damaged and hostile files: a header with one damaged field, a memo file whose next free
+// block points at live memos, a memo longer than its file, an index whose entries name no
+// record, an index header claiming more than the file holds. Each is refused or repaired
+// without losing a surviving record, and the independent reader reads every record after.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "dbf_reader.h"
+#include "test_env.h"
+#include "xbase/raw_file.h"
+#include "xbase/repair.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using namespace xbase;
+using xbase::test::RunReader;
+
+namespace {
+
+std::string Path(const std::string& name) {
+  return (picora::test::MakeTempDir("xbd") / name).string();
+}
+
+void Poke(const std::string& file, std::int64_t at, std::uint64_t v, int bytes,
+          bool bigEndian = false) {
+  Context ctx;
+  auto raw = ctx.OpenRaw(file);
+  ASSERT_NE(raw, nullptr);
+  unsigned char b[8];
+  for (int i = 0; i < bytes; ++i) b[bigEndian ? bytes - 1 - i : i] = (unsigned char)(v >> (8 * i));
+  ASSERT_EQ(raw->Write(at, b, std::size_t(bytes)), 0);
+}
+
+std::uint64_t Peek(const std::string& file, std::int64_t at, int bytes, bool bigEndian = false) {
+  Context ctx;
+  auto raw = ctx.OpenRaw(file);
+  unsigned char b[8] = {};
+  raw->Read(at, b, std::size_t(bytes));
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= std::uint64_t(b[bigEndian ? bytes - 1 - i : i]) << (8 * i);
+  return v;
+}
+
+std::string Numbered(int i) {
+  return std::string("r").append(std::to_string(i));
+}
+
+// Nine records (N = record number, TEXT = "r<N>"), two columns.
+std::string MakeNine(const std::string& name) {
+  const std::string path = Path(name);
+  Context ctx;
+  Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"TEXT", kTypeText, 10}}, {});
+  EXPECT_NE(t, nullptr);
+  for (int i = 1; i <= 9; ++i) {
+    t->AppendStart();
+    t->GetField("N")->AssignInt(i);
+    t->GetField("TEXT")->AssignString(Numbered(i));
+    EXPECT_EQ(t->Append(), 0);
+  }
+  return path + ".dbf";
+}
+
+std::string NineAsRead() {
+  std::ostringstream out;
+  out << "field N I 4 0\nfield TEXT C 10 0\n";
+  for (int i = 1; i <= 9; ++i) out << "record N=" << i << "|TEXT=" << Numbered(i) << "\n";
+  out << "deleted 0\n";
+  return out.str();
+}
+
+// One damaged header field at a time. Repaired: every record survives, the engine opens
+// the table and the independent reader reads it. Refused: the file is left as it was.
+TEST(XbaseDamage, HeaderRepairTrustsOnlyWhatTheFileProves) {
+  constexpr std::int64_t kTerminator = 32 + 2 * 32;  // after the two descriptors
+  struct Case {
+    const char* name;
+    std::int64_t at;
+    std::uint64_t value;
+    int bytes;
+    bool repaired;
+  };
+  const Case cases[] = {
+      {"count too small", 4, 7, 4, true},
+      {"count too large", 4, 20, 4, true},
+      {"count far too large", 4, 0xFFFFFFFF, 4, true},
+      {"record length 0xFFFF", 10, 0xFFFF, 2, true},
+      {"record length short", 10, 5, 2, true},
+      {"header length 40", 8, 40, 2, true},
+      {"header length past the file", 8, 0xFFF0, 2, true},
+      {"record length 0", 10, 0, 2, false},
+      {"no columns", 32, 0x0D, 1, false},
+      {"descriptors not terminated", kTerminator, 'X', 1, false},
+      {"column of unknown type", 32 + 11, 'Q', 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dbf = MakeNine("header");
+    Poke(dbf, c.at, c.value, c.bytes);
+    const std::string damaged = picora::test::ReadFile(dbf);
+    Context ctx;
+    HeaderRepairReport report;
+    const int rc = RepairDbfHeader(ctx, dbf, &report);
+    if (!c.repaired) {
+      EXPECT_EQ(rc, kErrData);
+      EXPECT_EQ(picora::test::ReadFile(dbf), damaged);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << ctx.ErrorMessage();
+    EXPECT_TRUE(report.rewritten);
+    EXPECT_EQ(report.computedCount, 9);
+    EXPECT_GE(fs::file_size(dbf) + 1, damaged.size());  // at most the end marker went
+    Table* t = ctx.Open(dbf);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    ASSERT_EQ(t->RecCount(), 9);
+    for (int i = 1; i <= 9; ++i) {
+      ASSERT_EQ(t->Go(i), 0);
+      EXPECT_EQ(t->GetField("TEXT")->Trimmed(), Numbered(i));
+    }
+    ctx.CloseAll();
+    EXPECT_EQ(RunReader(dbf), NineAsRead());
+  }
+}
+
+// Five records, each with a memo; record 3's memo lies in the middle of the memo file.
+std::string MakeMemos(const std::string& name, std::vector<std::string>& memos) {
+  const std::string path = Path(name);
+  Context ctx;
+  ctx.settings.memoBlockSize = 64;
+  Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}, {"NOTE", kTypeMemo, 4}}, {});
+  EXPECT_NE(t, nullptr);
+  memos.clear();
+  for (int i = 1; i <= 5; ++i) {
+    memos.push_back(std::string(std::size_t(40 * i), char('a' + i)));
+    t->AppendStart();
+    t->GetField("N")->AssignInt(i);
+    t->GetField("NOTE")->AssignMemo(memos.back());
+    EXPECT_EQ(t->Append(), 0);
+  }
+  return path;
+}
+
+std::uint32_t MemoBlockOf(const std::string& path, int recno) {
+  Context ctx;
+  Table* t = ctx.Open(path);
+  const std::int64_t at = t->HeaderLength() + std::int64_t(recno - 1) * t->RecordLength() + 5;
+  ctx.CloseAll();
+  return std::uint32_t(Peek(path + ".dbf", at, 4));
+}
+
+void ExpectMemos(Table* t, const std::vector<std::string>& memos) {
+  ASSERT_EQ(t->RecCount(), std::int64_t(memos.size()));
+  for (std::size_t i = 0; i < memos.size(); ++i) {
+    ASSERT_EQ(t->Go(std::int64_t(i) + 1), 0);
+    EXPECT_TRUE(t->GetField("NOTE")->Memo() == memos[i]) << "record " << i + 1;
+  }
+}
+
+// A next free block that would send new memos over the header or over live memos is
+// damage: the next open repairs it by compressing the memos, and every memo, old and new,
+// reads back; while another handle keeps the repair from running, memo writes are refused.
+TEST(XbaseDamage, MemoNextFreeNeverWritesOverLiveMemos) {
+  struct Case {
+    const char* name;
+    int nextFree;  // -1: record 3's block; -2: far past the end
+    bool repaired;
+  };
+  const Case cases[] = {
+      {"sound", 0, false},
+      {"zero", 0, true},
+      {"at a live memo", -1, true},
+      {"past the end", -2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> memos;
+    const std::string path = MakeMemos("memo", memos);
+    const std::string fpt = path + ".fpt";
+    if (c.repaired) {
+      const std::uint64_t next = c.nextFree == -1   ? MemoBlockOf(path, 3)
+                                 : c.nextFree == -2 ? 0x7FFFFFF0u
+                                                    : 0;
+      Poke(fpt, 0, next, 4, true);
+    }
+
+    // Held open elsewhere, the open cannot repair: memo writes are refused, nothing lost.
+    if (c.repaired) {
+      Context other, ctx;
+      other.settings.readOnly = true;  // a reader: it repairs nothing itself
+      ctx.settings.lockAttempts = 1;
+      const std::string before = picora::test::ReadFile(fpt);
+      ASSERT_NE(other.Open(path), nullptr);
+      Table* t = ctx.Open(path);
+      ASSERT_NE(t, nullptr);
+      t->AppendStart();
+      t->GetField("NOTE")->AssignMemo("new");
+      EXPECT_EQ(t->Append(), kErrMemo);
+      ASSERT_EQ(t->Go(2), 0);  // the refused append is dropped on moving
+      t->GetField("NOTE")->AssignMemo(std::string(500, 'z'));
+      EXPECT_EQ(t->Write(), kErrMemo);
+      EXPECT_NE(ctx.Close(t), 0);  // the refused change is still refused
+      EXPECT_TRUE(picora::test::ReadFile(fpt) == before);
+      ExpectMemos(other.Tables().front().get(), memos);
+    }
+
+    Context ctx;
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    EXPECT_EQ(ctx.Error(), 0) << ctx.ErrorMessage();
+    ExpectMemos(t, memos);
+    ASSERT_EQ(t->Go(2), 0);
+    memos[1] = std::string(500, 'z');  // larger: new blocks at the end
+    t->GetField("NOTE")->AssignMemo(memos[1]);
+    ASSERT_EQ(t->Write(), 0) << ctx.ErrorMessage();
+    t->AppendStart();
+    memos.push_back("new");
+    t->GetField("N")->AssignInt(6);
+    t->GetField("NOTE")->AssignMemo(memos.back());
+    ASSERT_EQ(t->Append(), 0) << ctx.ErrorMessage();
+    ctx.CloseAll();
+    t = ctx.Open(path);
+    ExpectMemos(t, memos);
+    ctx.CloseAll();
+    const std::string read = RunReader(path + ".dbf");
+    for (const std::string& m : memos) EXPECT_NE(read.find("NOTE=" + m + "\n"), std::string::npos);
+  }
+}
+
+// Hostile lengths and numbers read from files are held against the bytes there before use.
+TEST(XbaseDamage, HostileLengthsAndRecordNumbersAreRefused) {
+  // A memo claiming 4 GB: unreadable, nothing allocated, the rest reads.
+  {
+    std::vector<std::string> memos;
+    const std::string path = MakeMemos("memolen", memos);
+    const std::uint32_t block = MemoBlockOf(path, 2);
+    Poke(path + ".fpt", std::int64_t(block) * 64 + 4, 0xFFFFFFF0u, 4, true);
+    Context ctx;
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Go(2), 0);
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), "");
+    EXPECT_EQ(ctx.Error(), kErrMemo);
+    ctx.ClearError();
+    ASSERT_EQ(t->Go(3), 0);
+    EXPECT_EQ(t->GetField("NOTE")->Memo(), memos[2]);
+  }
+
+  // Index: the header's page counts and directory length past the file; a leaf entry
+  // whose record number is 0 (refused on open) or past the count (refused on use).
+  struct Case {
+    const char* name;
+    std::int64_t at;
+    std::uint64_t value;
+    int bytes;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"directory pages past the file", 12, 0x00FFFFFF, 4, false},
+      {"directory length past the file", 32, 0x7FFFFFFF, 4, false},
+      {"next page past the file", 28, 0x00FFFFFF, 4, false},
+      {"leaf record number 0", -1, 0, 4, false},
+      {"leaf record number past the count", -1, 999, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("hostile");
+    {
+      Context ctx;
+      Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}}, {{"N_TAG", "N", "", false, false}});
+      ASSERT_NE(t, nullptr);
+      for (int i = 1; i <= 3; ++i) {
+        t->AppendStart();
+        t->GetField("N")->AssignInt(i);
+        ASSERT_EQ(t->Append(), 0);
+      }
+    }
+    const std::string cdx = path + ".cdx";
+    if (c.at >= 0) {
+      Poke(cdx, c.at, c.value, c.bytes);
+    } else {
+      // The first entry of the tag's only leaf: its record number, then the leaf's
+      // checksum made to agree, so that only the number is wrong.
+      const std::int64_t leaf = std::int64_t(Peek(cdx, 12, 4)) * 4096;
+      Poke(cdx, leaf + 20 + 8, c.value, 4, true);
+      const std::string bytes = picora::test::ReadFile(cdx).substr(std::size_t(leaf) + 20, 3 * 12);
+      std::uint32_t h = 2166136261u;
+      for (char ch : bytes) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+      Poke(cdx, leaf + 16, h, 4, true);
+    }
+    Context ctx;
+    int rc = 0;
+    Table* t = ctx.Open(path, &rc);
+    if (!c.opens) {
+      EXPECT_EQ(t, nullptr);
+      EXPECT_EQ(rc, kNoOpen);
+      continue;
+    }
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->SelectTag("N_TAG"), 0);
+    EXPECT_EQ(t->Top(), kErrIndex);
+    EXPECT_EQ(ctx.Error(), kErrIndex);
+  }
+}
+
+}  // namespace
