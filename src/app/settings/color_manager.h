@@ -1,0 +1,119 @@
+#pragma once
+// CPicoraColorManager: applies a window's colour-management settings (CColorMgtOptions)
+// through lcms2: whether a surface is managed, the rendering intent, the transform from an
+// image's profile (its embedded one, cached as an ".icm" file, or the default input profile)
+// to the monitor's, with soft-proofing against a second device, and the description text of
+// profile files.
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings/file_operation_options.h"
+#include "platform/wintypes.h"
+
+namespace app {
+
+class COptions;
+
+// A colour transform of 24-bit rows in DIB order (blue, green, red).
+class ColorTransform {
+ public:
+  ~ColorTransform();
+  ColorTransform(const ColorTransform&) = delete;
+  ColorTransform& operator=(const ColorTransform&) = delete;
+  void ApplyBgrInPlace(BYTE* row, int width) const;
+
+ private:
+  friend class CPicoraColorManager;
+  explicit ColorTransform(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+class CPicoraColorManager {
+ public:
+  // The size at which the cache is emptied when a manager ends.
+  static constexpr int kCacheLimit = 1000;
+  // The failed-image list starts again beyond this many names.
+  static constexpr int kFailedLimit = 10000;
+
+  CPicoraColorManager();
+  CPicoraColorManager(const CPicoraColorManager&) = delete;
+  CPicoraColorManager& operator=(const CPicoraColorManager&) = delete;
+  virtual ~CPicoraColorManager();
+
+  // Binds the window's colour group (borrowed: `options` keeps it alive) and makes the cache
+  // folder. Null unbinds nothing but keeps the cache when this manager ends.
+  void SetOptions(COptions* options);
+
+  bool IsEnabled() const;
+  bool IsEnabledForViewer() const;
+  bool IsEnabledForEditor() const;
+  bool IsEnabledForPreview() const;
+  bool IsProofing() const;
+  std::string GetMonitorProfile() const;
+  std::string GetPrinterProfile() const;
+  std::string GetProofProfile() const;
+
+  // The lcms2 intent of a stored index 0..3 (perceptual, relative colorimetric, saturation,
+  // absolute colorimetric); 0 for anything else.
+  static int IntentOf(int index);
+
+  // The transform that draws an image whose profile is `sourceProfile` (empty: the input
+  // profile of the settings, else sRGB) on the monitor (sRGB when none is set), proofing
+  // when proofing is on. Null when management is off or lcms2 cannot open a profile: the
+  // picture then draws unmanaged.
+  std::shared_ptr<const ColorTransform> CreateTransform(
+      const std::string& sourceProfile = {}) const;
+
+  // The cache file of an image's embedded profile: named by the file's name, a hash of its
+  // full path, its full modification time and its size, so two cards' IMG_0001.JPG differ.
+  std::string MakeCacheFileName(const std::string& imagePath) const;
+  // The cached profile of an image, extracting it with `extract` (which writes the file and
+  // says whether it did) when it is not cached yet; empty when the image has none. A failed
+  // image is not tried again until ForgetImage.
+  template <class Extract>
+  std::string GetEmbeddedProfileFile(const std::string& imagePath, Extract extract);
+  bool ForgetImage(const std::string& imagePath, bool deleteFile);
+  bool DeleteCachedProfile(const std::string& path) const;
+  const std::string& GetCacheFolder() const { return cacheFolder_; }
+  int GetFailedCount() const { return static_cast<int>(failed_.size()); }
+
+  // Profile files and their descriptions, every size checked against the bytes there.
+  static std::optional<std::vector<BYTE>> LoadProfileFile(const std::string& path);
+  static std::optional<std::string> ReadProfileDescription(const BYTE* data, std::size_t size);
+  static bool GetProfileDescription(const std::string& path, std::string* out);
+
+  // Deletes every cached profile when the cache holds kCacheLimit or more; true then.
+  bool CleanCache() const;
+
+ private:
+  bool FailedBefore(const std::string& imagePath) const;
+  void RememberFailure(const std::string& imagePath);
+
+  COptions* owner_ = nullptr;
+  CColorMgtOptions* colour_ = nullptr;
+  std::string cacheFolder_;
+  int cleanCacheAtEnd_ = 1;
+  std::vector<std::string> failed_;
+};
+
+template <class Extract>
+std::string CPicoraColorManager::GetEmbeddedProfileFile(const std::string& imagePath,
+                                                        Extract extract) {
+  if (imagePath.empty()) return {};
+  const std::string file = MakeCacheFileName(imagePath);
+  if (file.empty()) return {};
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    std::fclose(f);
+    return file;
+  }
+  if (FailedBefore(imagePath)) return {};
+  if (extract(file)) return file;
+  RememberFailure(imagePath);
+  return {};
+}
+
+}  // namespace app

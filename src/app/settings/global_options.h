@@ -1,0 +1,46 @@
+#pragma once
+// CGlobalOptions: the settings of the whole program rather than of one window (tray, device
+// detection, tips, the file-association check, the catalog folder, starting at logon). One
+// instance per process, held by the application object and shared through a locked handle.
+//
+// Starting at logon is an XDG autostart entry, "$XDG_CONFIG_HOME/autostart/picora.desktop",
+// that starts the program in the tray; the switch is on while our entry exists and is not
+// hidden. "RunOnStartup" is kept in the store too, but the entry is what counts.
+#include <string>
+
+#include "app/settings/options_template.h"
+
+namespace app {
+
+class CGlobalOptions : public COptionsTemplate {
+ public:
+  explicit CGlobalOptions(const std::string& keyPath = kRegistryRoot);
+  ~CGlobalOptions() override;
+
+  void Load() override;
+  void Save() override;
+  void SetDefaults() override {}
+
+  void GetDBPath(std::string& out) const { out = dbPath_; }
+  void SetDBPath(const std::string& path) { dbPath_ = path; }
+
+  BOOL runInTray = 0;
+  BOOL showTrayIcon = 0;
+  BOOL showNewDeviceDlg = 1;
+  BOOL autoDetectInserts = 1;
+  BOOL showScreenCapTips = 1;
+  BOOL verifyFileAssocs = 1;
+  BOOL runAtLogon = 0;
+
+  // The catalog folder when the store names none: $XDG_DATA_HOME/picora/catalog.
+  static std::string DefaultCatalogPath();
+  // The autostart entry's path, and the Exec value that starts `program` in the tray.
+  static std::string AutostartEntryPath();
+  static std::string AutostartExec(const std::string& program);
+
+ private:
+  std::string dbPath_;
+  BOOL loadedRunAtLogon_ = 0;
+};
+
+}  // namespace app
