@@ -94,7 +94,7 @@ TEST(Golden, OperationsOutsideTheGalleryMatchTheirPictures) {
       {"rgb_adjust", [](const Dib* s) { return RgbAdjustDib(s, 30, -20, 10); }},
       {"pencil", [](const Dib* s) { return PencilDrawingDib(s); }},
       {"crosshatch", [](const Dib* s) { return CrosshatchDib(s); }},
-      {"despeckle", [](const Dib* s) { return DespeckleDib(s); }},
+      {"noise_removal", [](const Dib* s) { return DespeckleDib(s); }},
       {"sharpen", [](const Dib* s) { return SharpenDib(s, 60); }},
       {"soften", [](const Dib* s) { return SoftenDib(s, 60); }},
       {"auto_levels", [](const Dib* s) { return AutoLevelsDib(s, 1, 1); }},
