@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
 #include "xbase/context.h"
@@ -676,6 +677,11 @@ int CDBTableBase::ForEachWhere(std::string_view filter, const std::function<bool
   }
   if (rc == xbase::kEof) return kDbOk;
   return MapResult(rc);
+}
+
+CDBTableBase* CDBTableBase::Catalogued(TableSlot slot) const {
+  CDBCatalog* catalog = core_ ? core_->GetCatalog() : nullptr;
+  return catalog ? catalog->GetTable(slot) : nullptr;
 }
 
 }  // namespace catalog

@@ -28,6 +28,7 @@ class Tag;
 namespace catalog {
 
 class CDBConnectionCore;
+enum class TableSlot : int;
 class QueueProgress;
 class QueryResultQueue;
 class xmlCatalog;
@@ -169,6 +170,8 @@ class CDBTableBase {
   // Opens the ".dbf" at `dbf` with the repairs the connection allows.
   int OpenWithRepair(const std::string& dbf, bool& opened);
   int RebuildIndex(const std::string& dbf);
+  // Another table of this table's catalog, or null while not connected to one.
+  CDBTableBase* Catalogued(TableSlot slot) const;
 
   std::map<std::int64_t, std::int64_t> idRemap_;  // source ID → new ID while importing
 

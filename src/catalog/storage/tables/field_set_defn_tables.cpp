@@ -177,11 +177,6 @@ int CDBJoinFieldSetFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string&
   return kDbOk;
 }
 
-CDBTableBase* CDBJoinFieldSetFileTypeTable::Catalogued(TableSlot slot) const {
-  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
-  return catalog ? catalog->GetTable(slot) : nullptr;
-}
-
 int CDBJoinFieldSetFileTypeTable::ListByFieldSet(std::int64_t fieldSetId, CDBIDVector& out) {
   return ForEachWhere("FSD_ID = " + Id(fieldSetId), [&] {
     out.Add(GetInt64("ID"));

@@ -71,7 +71,6 @@ class CDBJoinFieldSetFileTypeTable : public CDBTableBase {
   int AddRecord(std::int64_t fieldSetId, std::int64_t fileTypeId, std::int64_t& joinId);
 
  private:
-  CDBTableBase* Catalogued(TableSlot slot) const;
 };
 
 }  // namespace catalog

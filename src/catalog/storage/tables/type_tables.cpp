@@ -292,11 +292,6 @@ int CDBJoinAssetTypeFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string
   return kDbOk;
 }
 
-CDBTableBase* CDBJoinAssetTypeFileTypeTable::Catalogued(int slot) const {
-  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
-  return catalog ? catalog->GetTable(static_cast<TableSlot>(slot)) : nullptr;
-}
-
 int CDBJoinAssetTypeFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
   return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId), [&] {
     out.Add(GetInt64("ID"));
@@ -360,10 +355,9 @@ int CDBJoinAssetTypeFileTypeTable::AddRecord(std::int64_t fileTypeId, std::int64
   bool exists = false;
   if (const int rc = Exists(fileTypeId, assetTypeId, exists); rc != kDbOk) return rc;
   if (exists) return kDbExists;
-  if (const int rc = CheckReference(Catalogued(int(TableSlot::kAssetType)), assetTypeId);
-      rc != kDbOk)
+  if (const int rc = CheckReference(Catalogued(TableSlot::kAssetType), assetTypeId); rc != kDbOk)
     return rc;
-  if (const int rc = CheckReference(Catalogued(int(TableSlot::kFileType)), fileTypeId); rc != kDbOk)
+  if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), fileTypeId); rc != kDbOk)
     return rc;
   const int rc = AddPair(fileTypeId, assetTypeId);
   if (rc == kDbOk) newId = GetInt64("ID");
@@ -372,7 +366,7 @@ int CDBJoinAssetTypeFileTypeTable::AddRecord(std::int64_t fileTypeId, std::int64
 
 int CDBJoinAssetTypeFileTypeTable::ListFileTypesOfAssetType(
     std::int64_t assetTypeId, foundation::CollectionClass<CDBFileTypeRec>& out) {
-  auto* fileTypes = static_cast<CDBFileTypeTable*>(Catalogued(int(TableSlot::kFileType)));
+  auto* fileTypes = static_cast<CDBFileTypeTable*>(Catalogued(TableSlot::kFileType));
   xbase::Table* t = GetDataHandle();
   if (!t || !fileTypes || !fileTypes->IsOpen()) return kDbNotOpen;
   xbase::Relation rel(*t);
@@ -395,8 +389,8 @@ int CDBJoinAssetTypeFileTypeTable::ListFileTypesOfAssetType(
 int CDBJoinAssetTypeFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
   matchedId = 0;
   if (!source || !source->IsOpen()) return kDbNotOpen;
-  CDBTableBase* assetTypes = Catalogued(int(TableSlot::kAssetType));
-  CDBTableBase* fileTypes = Catalogued(int(TableSlot::kFileType));
+  CDBTableBase* assetTypes = Catalogued(TableSlot::kAssetType);
+  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
   if (!assetTypes || !fileTypes) return kDbNoTable;
   const std::int64_t assetType = assetTypes->RemappedID(source->GetInt64("ASST_TP_ID"));
   const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
@@ -407,8 +401,8 @@ int CDBJoinAssetTypeFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_
 }
 
 int CDBJoinAssetTypeFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
-  CDBTableBase* assetTypes = Catalogued(int(TableSlot::kAssetType));
-  CDBTableBase* fileTypes = Catalogued(int(TableSlot::kFileType));
+  CDBTableBase* assetTypes = Catalogued(TableSlot::kAssetType);
+  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
   if (!assetTypes || !fileTypes) return kDbNoTable;
   if (!source || !source->IsOpen()) return kDbNotOpen;
   const std::int64_t assetType = assetTypes->RemappedID(source->GetInt64("ASST_TP_ID"));

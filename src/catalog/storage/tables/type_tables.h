@@ -86,7 +86,6 @@ class CDBJoinAssetTypeFileTypeTable : public CDBTableBase {
                                foundation::CollectionClass<CDBFileTypeRec>& out);
 
  private:
-  CDBTableBase* Catalogued(int slot) const;
 };
 
 }  // namespace catalog
