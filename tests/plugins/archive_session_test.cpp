@@ -72,7 +72,7 @@ struct SourceTree {
   fs::path root = MakeTempDir("src");
   std::map<std::string, std::string> files = {
       {"a.txt", "alpha\n"},
-      {"sub/b.bin", RandomBytes(2'500'000, 7)},  // more than one extraction step
+      {"sub/b.bin", RandomBytes(1'200'000, 7)},  // more than one extraction step
       {"sub/empty", ""},
   };
   SourceTree() {
