@@ -1,7 +1,7 @@
 // The bundled archive plug-in beside the command-line tools doing the same work: listing a
 // ZIP of 10,000 members (unzip -l), extracting 100 MB (unzip -o -q) and packing a 200 MB
 // catalog-like folder (zip -q -r). Each peer runs in the same process run, so the ratios
-// compare like with like.
+// compare like with like. Times are wall-clock times: the peers' work is in child processes.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -112,13 +112,13 @@ void ListThroughPlugIn(benchmark::State& state) {
     p.close(archive, zeroed);
   }
 }
-BENCHMARK(ListThroughPlugIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListThroughPlugIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ListWithUnzip(benchmark::State& state) {
   const fs::path zip = Zip("many", 10000, 200);
   for (auto _ : state) Shell("unzip -l '" + zip.string() + "' >/dev/null");
 }
-BENCHMARK(ListWithUnzip)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListWithUnzip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ExtractThroughPlugIn(benchmark::State& state) {
   const fs::path zip = Zip("large", 10, 10 << 20);
@@ -143,7 +143,7 @@ void ExtractThroughPlugIn(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (100 << 20));
 }
-BENCHMARK(ExtractThroughPlugIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractThroughPlugIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ExtractWithUnzip(benchmark::State& state) {
   const fs::path zip = Zip("large", 10, 10 << 20);
@@ -154,7 +154,7 @@ void ExtractWithUnzip(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (100 << 20));
 }
-BENCHMARK(ExtractWithUnzip)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractWithUnzip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CreateThroughPlugIn(benchmark::State& state) {
   const fs::path source = WorkFolder() / "catalog-src";
@@ -186,7 +186,7 @@ void CreateThroughPlugIn(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (200 << 20));
 }
-BENCHMARK(CreateThroughPlugIn)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CreateThroughPlugIn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void CreateWithZip(benchmark::State& state) {
   const fs::path source = WorkFolder() / "catalog-src";
@@ -198,7 +198,7 @@ void CreateWithZip(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (200 << 20));
 }
-BENCHMARK(CreateWithZip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CreateWithZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

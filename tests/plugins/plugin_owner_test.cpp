@@ -40,8 +40,10 @@ TEST(PlugInOwner, DecodersFirstThenTheRest) {
   ASSERT_NE(codec, nullptr);
   EXPECT_EQ(codec->FileName(), plugins::kStandardCodecFile);
   EXPECT_NE(codec->module, nullptr);
-  // The standard codec file implements no other kind: the second phase adds nothing.
-  EXPECT_EQ(host.RegisterPlugIns(0x3B), 0);
+  // The second phase adds the other kinds: the bundled archive and camera files among them.
+  EXPECT_GE(host.RegisterPlugIns(0x3B), 2);
+  EXPECT_NE(host.manager().FindArchiveHandler("backup.zip"), nullptr);
+  EXPECT_NE(host.manager().FindCameraPlugIn("Directory Browse", nullptr), nullptr);
   plugins::PlugInTable decoders;
   host.manager().GetDecoderPlugIns(decoders);
   EXPECT_EQ(decoders.size(), 1u);
