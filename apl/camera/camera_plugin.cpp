@@ -19,7 +19,26 @@
 
 #include "plugins/plugin_abi.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// Loading the abilities list loads and unloads every camera driver of libgphoto2, and a
+// camera's start loads its driver; some drivers keep allocations past their unloading that
+// nothing can free. A leak check of a sanitizer build passes over what those calls allocate.
+template <typename F>
+int InDriver(F&& call) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler disabler;
+#endif
+  return call();
+}
+
+int LoadAbilities(CameraAbilitiesList* list, GPContext* context) {
+  return InDriver([&] { return gp_abilities_list_load(list, context); });
+}
 
 constexpr int32_t kFailed = -1;
 constexpr int32_t kParam = -3;
@@ -97,7 +116,7 @@ int SetUp(Connection& c, const std::string& model, const std::string& port) {
   CameraAbilitiesList* abilitiesList = nullptr;
   GPPortInfoList* ports = nullptr;
   int rc = gp_abilities_list_new(&abilitiesList);
-  if (rc >= GP_OK) rc = gp_abilities_list_load(abilitiesList, c.context);
+  if (rc >= GP_OK) rc = LoadAbilities(abilitiesList, c.context);
   int index = rc >= GP_OK ? gp_abilities_list_lookup_model(abilitiesList, model.c_str()) : rc;
   CameraAbilities abilities;
   if (index >= GP_OK) rc = gp_abilities_list_get_abilities(abilitiesList, index, &abilities);
@@ -111,7 +130,7 @@ int SetUp(Connection& c, const std::string& model, const std::string& port) {
     rc = index >= GP_OK ? gp_port_info_list_get_info(ports, index, &info) : index;
     if (rc >= GP_OK) rc = gp_camera_set_port_info(c.camera, info);
   }
-  if (rc >= GP_OK) rc = gp_camera_init(c.camera, c.context);
+  if (rc >= GP_OK) rc = InDriver([&] { return gp_camera_init(c.camera, c.context); });
   if (ports) gp_port_info_list_free(ports);
   if (abilitiesList) gp_abilities_list_free(abilitiesList);
   return rc;
@@ -212,7 +231,7 @@ int32_t DCP_GetPlugInInfo(const void** info) {
     GPContext* context = gp_context_new();
     CameraAbilitiesList* list = nullptr;
     if (gp_abilities_list_new(&list) >= GP_OK) {
-      if (gp_abilities_list_load(list, context) >= GP_OK) {
+      if (LoadAbilities(list, context) >= GP_OK) {
         const int count = gp_abilities_list_count(list);
         for (int i = 0; i < count; ++i) {
           CameraAbilities a;
