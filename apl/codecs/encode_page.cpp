@@ -118,8 +118,8 @@ int CreateTempBeside(const char* path, std::string& temp) {
   if (!path || !*path) return -1;
   const std::string target(path);
   const size_t slash = target.rfind('/');
-  temp = (slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1)) +
-         ".zavXXXXXX";
+  temp =
+      (slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1)) + ".zavXXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) temp.clear();
   return fd;

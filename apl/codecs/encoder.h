@@ -195,8 +195,11 @@ void PrepareMetadataLibrary();
 int WriteMetadataInto(std::vector<uint8_t>& file, const PI_MetadataItemS* items,
                       const std::vector<uint8_t>& profile, bool replaceAll);
 
-// Puts the metadata items into the first page of a finished file on disk (TIFF).
-int WriteMetadataToPath(const std::string& path, const PI_MetadataItemS* items, bool replaceAll);
+// Puts the metadata items into the first page of a finished file on disk (TIFF). With
+// `upright` the orientation item is left out: the pixels were written upright, as the file's
+// own orientation tag (the same tag in a TIFF) already says.
+int WriteMetadataToPath(const std::string& path, const PI_MetadataItemS* items, bool replaceAll,
+                        bool upright);
 
 // A new empty temporary file beside `path` (its descriptor, the name in `temp`), -1 on
 // failure; CommitTemp gives it the target's mode, syncs it and renames it over `path`

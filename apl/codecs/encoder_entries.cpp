@@ -244,8 +244,7 @@ int32_t IEP_GetValidPixelFormats(uint32_t formatId, const void* params, uint32_t
 
 int32_t IEP_ImageEncode(const IEP_TargetS* target, const void* params, const IEP_PagePositionS*,
                         const IEP_PageS* page, const IEP_ProgressS* progress) {
-  if (!target || !target->path || !*target->path || !IsOurs(target->formatId))
-    return IEP_ERR_PARAM;
+  if (!target || !target->path || !*target->path || !IsOurs(target->formatId)) return IEP_ERR_PARAM;
   return Guard([&] {
     PageView view;
     int rc = view.Read(page);
@@ -347,7 +346,7 @@ int32_t IEP_SetMetadata(const char* path, int32_t page, const PI_MetadataItemS* 
         ::unlink(temp.c_str());
         return IEP_ERR_WRITE;
       }
-      rc = WriteMetadataToPath(temp, list, true);
+      rc = WriteMetadataToPath(temp, list, true, false);
       if (rc == IEP_OK)
         rc = CommitTemp(temp, path);
       else

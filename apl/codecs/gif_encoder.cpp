@@ -77,8 +77,8 @@ int GifWriter::Write(std::vector<uint8_t>& out) const {
       break;
     }
     for (size_t i = 0; i < f.palette.size(); ++i)
-      map->Colors[i] = GifColorType{f.palette[i].rgbRed, f.palette[i].rgbGreen,
-                                    f.palette[i].rgbBlue};
+      map->Colors[i] =
+          GifColorType{f.palette[i].rgbRed, f.palette[i].rgbGreen, f.palette[i].rgbBlue};
     if (frames_.size() > 1) {
       GraphicsControlBlock gcb{};
       gcb.DelayTime = f.delay / 10;

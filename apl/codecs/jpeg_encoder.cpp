@@ -84,8 +84,7 @@ int Compress(Compressor& c, const PageView& page, const JpegOptions& options,
 int EncodeJpeg(const PageView& page, const JpegOptions& options, const EncodeProgress& progress,
                std::vector<uint8_t>& out) {
   if (page.bpp != 24 && page.format != kGrey8) return IEP_ERR_PIXEL_FORMAT;
-  if (page.width > JPEG_MAX_DIMENSION || page.height > JPEG_MAX_DIMENSION)
-    return IEP_ERR_TOO_LARGE;
+  if (page.width > JPEG_MAX_DIMENSION || page.height > JPEG_MAX_DIMENSION) return IEP_ERR_TOO_LARGE;
   std::vector<uint8_t> grey(size_t(page.width));
   Compressor c;
   const int rc = Compress(c, page, options, progress, grey);

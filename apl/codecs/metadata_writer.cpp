@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint16_t kGpsTagBase = 45056;
 constexpr uint16_t kXmpTag = 700;
+constexpr uint16_t kOrientationTag = 274;
 
 // Tags that describe how the pixels of the file they came from were stored, or point to
 // other directories: the writer sets its own, a copy from another file would contradict them.
@@ -65,7 +66,7 @@ const uint8_t* ItemData(const PI_MetadataItemS& item) {
 }
 
 void FillMetadata(Exiv2::Image& image, const PI_MetadataItemS* items,
-                  const std::vector<uint8_t>& profile, bool replaceAll) {
+                  const std::vector<uint8_t>& profile, bool replaceAll, bool upright = false) {
   Exiv2::ExifData exif = replaceAll ? Exiv2::ExifData() : image.exifData();
   if (replaceAll) image.clearXmpPacket();
   for (const PI_MetadataItemS* item = items; item; item = item->next) {
@@ -78,6 +79,7 @@ void FillMetadata(Exiv2::Image& image, const PI_MetadataItemS* items,
       continue;
     }
     if (IsStructural(item->tag)) continue;
+    if (upright && item->tag == kOrientationTag) continue;
     const uint16_t tag = item->tag >= kGpsTagBase ? uint16_t(item->tag - kGpsTagBase) : item->tag;
     Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeId(item->type));
     if (value->read(data, long(size), Exiv2::littleEndian) != 0) continue;
@@ -120,14 +122,15 @@ int WriteMetadataInto(std::vector<uint8_t>& file, const PI_MetadataItemS* items,
   }
 }
 
-int WriteMetadataToPath(const std::string& path, const PI_MetadataItemS* items, bool replaceAll) {
+int WriteMetadataToPath(const std::string& path, const PI_MetadataItemS* items, bool replaceAll,
+                        bool upright) {
   if (!items && !replaceAll) return IEP_OK;
   PrepareMetadataLibrary();
   try {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
     if (!image.get()) return IEP_ERR_FORMAT;
     image->readMetadata();
-    FillMetadata(*image, items, {}, replaceAll);
+    FillMetadata(*image, items, {}, replaceAll, upright);
     image->writeMetadata();
     return IEP_OK;
   } catch (const std::bad_alloc&) {

@@ -131,8 +131,7 @@ int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgr
   png_set_write_fn(png, &out, Append, Flush);
   const int interlace = options.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
   png_set_IHDR(png, info, png_uint_32(page.width), png_uint_32(page.height), layout.depth,
-               layout.colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               layout.colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, options.compression < 0   ? 0
                                  : options.compression > 9 ? 9
                                                            : options.compression);

@@ -193,7 +193,7 @@ int TiffWriter::Close() {
     Discard();
     return IEP_ERR_PARAM;
   }
-  int rc = WriteMetadataToPath(temp_, firstPageMetadata_.Chain(), false);
+  int rc = WriteMetadataToPath(temp_, firstPageMetadata_.Chain(), false, true);
   if (rc == IEP_OK) rc = CommitTemp(temp_, path_.c_str());
   if (rc != IEP_OK) Discard();
   temp_.clear();

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "imaging/pixel_format.h"
+#include "platform/text_case.h"
 #include "plugins/image/image.h"
 #include "plugins/image/interface_pixels.h"
 #include "plugins/image/metadata.h"
 #include "plugins/plugin.h"
-#include "platform/text_case.h"
 #include "plugins/plugin_manager.h"
 
 namespace plugins {
@@ -178,9 +178,9 @@ bool ConvertForEncoder(const BITMAPINFOHEADER* header, const void* bits, int tar
   if (source == target) {
     out.Copy(view);
   } else {
-    Dib* converted = imaging::ConvertDibFormat(
-        &view, target, progress ? ConversionProgress : nullptr,
-        reinterpret_cast<imaging::DibProgressContext>(progress));
+    Dib* converted =
+        imaging::ConvertDibFormat(&view, target, progress ? ConversionProgress : nullptr,
+                                  reinterpret_cast<imaging::DibProgressContext>(progress));
     if (!converted) return false;
     if (converted == &view)
       out.Copy(view);
@@ -200,8 +200,7 @@ bool ConvertForEncoder(const BITMAPINFOHEADER* header, const void* bits, int tar
 }
 
 int EncodeBitsToFile(const BITMAPINFOHEADER* header, const void* bits, uint32_t formatId,
-                     const void* params, const char* path, PI_ProgressFn progress,
-                     void* context) {
+                     const void* params, const char* path, PI_ProgressFn progress, void* context) {
   PlugInManager* manager = Image::GetPlugInManager();
   int index = -1;
   IE_PlugIn* encoder = manager ? manager->FindEncoderById(formatId, &index) : nullptr;
@@ -218,8 +217,8 @@ int EncodeBitsToFile(const BITMAPINFOHEADER* header, const void* bits, uint32_t 
   Dib converted;
   if (!ConvertForEncoder(header, bits, chosen, &conversion, converted)) return -8;
   IEP_PageS page{};
-  page.header = reinterpret_cast<const PI_BITMAPINFOHEADER*>(converted.IsEmpty() ? header
-                                                                                 : converted.header);
+  page.header =
+      reinterpret_cast<const PI_BITMAPINFOHEADER*>(converted.IsEmpty() ? header : converted.header);
   page.bits = converted.IsEmpty() ? bits : converted.bits;
   page.pixelFormat = uint32_t(chosen);
   page.field28 = -1;

@@ -197,9 +197,8 @@ int EncodeSession::CopyNextOldPage(PI_ProgressFn progress, void* context) {
   }
   TempFile profile;
   const auto info = encoder_->Info();
-  const bool keepsProfile =
-      info && formatIndex_ >= 0 &&
-      (info->Encoder(size_t(formatIndex_)).formatFlags & IEP_FORMAT_PROFILE);
+  const bool keepsProfile = info && formatIndex_ >= 0 &&
+                            (info->Encoder(size_t(formatIndex_)).formatFlags & IEP_FORMAT_PROFILE);
   if (keepsProfile && index == 0 && old.HasColorProfile() && profile.Make() &&
       old.ExtractColorProfile(profile.path.c_str())) {
     record.profilePath = profile.path.c_str();

@@ -52,8 +52,8 @@ class EncodeSession {
   static void SetRenameForTesting(RenameFn rename);
 
  private:
-  int EncodePage(const IEP_PageS& record, const void* params, PI_ProgressFn progress,
-                 void* context, bool warn);
+  int EncodePage(const IEP_PageS& record, const void* params, PI_ProgressFn progress, void* context,
+                 bool warn);
   int CopyNextOldPage(PI_ProgressFn progress, void* context);
   int CheckPageIndex(int pageIndex, int mode) const;
   // Puts the temporary file in place of the target: 0, or -5 with the temporary file gone.
