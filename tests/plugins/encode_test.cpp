@@ -2,6 +2,8 @@
 // independent tools (ImageMagick, libtiff's tiffinfo, exiftool, libjpeg's jpegtran and djpeg),
 // multi-page rewrites of existing files, and every way a save can fail leaving the old file
 // byte for byte as it was.
+#include "plugins/image/encode.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,7 +20,7 @@
 
 #include "foundation/util/message_box.h"
 #include "imaging/pixel_format.h"
-#include "plugins/image/encode.h"
+#include "picture_util.h"
 #include "plugins/image/encode_session.h"
 #include "plugins/image/image.h"
 #include "plugins/image/metadata.h"
@@ -63,8 +65,11 @@ Dib MakePicture(int format, int width, int height, uint32_t seed = 1) {
     }
     dib.Create(width, height, bits, colours, table.data());
   } else {
-    dib.Create(width, height, format == 48 ? 64 : format == 80 ? 16 : 24, 0, nullptr, nullptr,
-               format == 80);
+    dib.Create(width, height,
+               format == 48   ? 64
+               : format == 80 ? 16
+                              : 24,
+               0, nullptr, nullptr, format == 80);
   }
   for (int y = 0; y < height; ++y) {
     BYTE* row = dib.RowFromTop(y);
@@ -84,11 +89,12 @@ std::vector<Rgb16> Colours(const Dib& dib) {
     for (int x = 0; x < w; ++x) {
       auto word = [&](int i) { return uint16_t(row[i] | (row[i + 1] << 8)); };
       if (bpp <= 8) {
-        int index = bpp == 8 ? row[x] : bpp == 4 ? (x & 1 ? row[x / 2] & 15 : row[x / 2] >> 4)
-                                                 : (row[x / 8] >> (7 - x % 8)) & 1;
+        int index = bpp == 8   ? row[x]
+                    : bpp == 4 ? (x & 1 ? row[x / 2] & 15 : row[x / 2] >> 4)
+                               : (row[x / 8] >> (7 - x % 8)) & 1;
         const imaging::RGBQUAD& c = table[index];
-        out.push_back({uint16_t(c.rgbRed * 257), uint16_t(c.rgbGreen * 257),
-                       uint16_t(c.rgbBlue * 257)});
+        out.push_back(
+            {uint16_t(c.rgbRed * 257), uint16_t(c.rgbGreen * 257), uint16_t(c.rgbBlue * 257)});
       } else if (bpp == 16) {
         const uint16_t v = word(x * 2);
         out.push_back({v, v, v});
@@ -181,9 +187,8 @@ class SampleMetadata {
 
 // A TIFF's pixels are written upright, which its own orientation tag must then say (1).
 void ExpectSampleMetadata(const fs::path& file, int orientation = 6) {
-  const std::string out =
-      Output("exiftool -s -s -s -n -Orientation -DateTimeOriginal -GPSLatitude '" +
-             file.string() + "'");
+  const std::string out = Output(
+      "exiftool -s -s -s -n -Orientation -DateTimeOriginal -GPSLatitude '" + file.string() + "'");
   EXPECT_EQ(out, std::to_string(orientation) + "\n2004:10:06 12:34:56\n35.5\n") << file;
 }
 
@@ -271,6 +276,34 @@ TEST_F(Saving, LosslessFormatsGiveBackEveryPixelAtEveryDepth) {
   EXPECT_EQ(ReadBack(webp), Colours(picture));
 }
 
+// 64-bit pages arrive in the library's red-first order, so its conversions and the
+// encoders' turn back both see the colours the file holds.
+TEST_F(Saving, DeepPagesReadInTheLibrarysChannelOrder) {
+  for (const char* name : {"rgb16.png", "rgb16.tif"}) {
+    SCOPED_TRACE(name);
+    const RgbPicture reference = ReadPnm(DataPath(std::string("plugins/ref/") + name + ".ppm"));
+    std::vector<Rgb16> expected;
+    for (size_t i = 0; i + 2 < reference.samples.size(); i += 3)
+      expected.push_back({uint16_t(reference.samples[i]), uint16_t(reference.samples[i + 1]),
+                          uint16_t(reference.samples[i + 2])});
+    int format = 0;
+    EXPECT_EQ(ReadBack(DataPath(std::string("plugins/") + name), 0, &format), expected);
+    EXPECT_EQ(format, 48);
+
+    plugins::Image image(DataPath(std::string("plugins/") + name).c_str());
+    plugins::DecodeParams raw;
+    raw.raw = 1;
+    ASSERT_TRUE(image.DecodePage(raw));
+    ASSERT_TRUE(image.EnsurePageBitmap());
+    Dib shown;
+    shown.FromBitmap(image.GetPageBitmap());
+    const std::vector<Rgb16> eight = Colours(shown);
+    ASSERT_EQ(eight.size(), expected.size());
+    for (size_t i = 0; i < eight.size(); ++i)
+      for (size_t c = 0; c < 3; ++c) ASSERT_EQ(eight[i][c] >> 8, expected[i][c] >> 8) << i;
+  }
+}
+
 TEST_F(Saving, JpegAtQualityNinetyStaysCloseToTheSource) {
   // A smooth picture, as photographs are: noise would measure the quantiser, not the encoder.
   Dib picture;
@@ -284,8 +317,8 @@ TEST_F(Saving, JpegAtQualityNinetyStaysCloseToTheSource) {
       const fs::path file = Save(picture, kJpg, "q90.jpg", options);
       EXPECT_GE(Psnr(ReadBack(file), Colours(picture)), 40.0);
       EXPECT_EQ(Shell("identify '" + file.string() + "'"), 0);
-      const std::string sampling = Output("identify -format '%[jpeg:sampling-factor]' '" +
-                                          file.string() + "'");
+      const std::string sampling =
+          Output("identify -format '%[jpeg:sampling-factor]' '" + file.string() + "'");
       EXPECT_EQ(sampling, subsampling == 0   ? "2x2,1x1,1x1"
                           : subsampling == 1 ? "2x1,1x1,1x1"
                                              : "1x1,1x1,1x1");
@@ -332,12 +365,11 @@ TEST_F(Saving, InPlaceWritesAnswerForFilesTheyCannotServe) {
   EXPECT_EQ(plugins::CanWriteAudio(bmp.c_str()), 0);  // no bundled format carries audio
 
   EXPECT_EQ(plugins::WriteMetadataToFile(nullptr, 0, nullptr, nullptr, nullptr), -7);
-  EXPECT_EQ(plugins::WriteMetadataToFile((dir_ / "noextension").c_str(), 0, nullptr, nullptr,
-                                         nullptr),
-            -3);
-  EXPECT_EQ(plugins::WriteMetadataToFile((dir_ / "x.unknown").c_str(), 0, nullptr, nullptr,
-                                         nullptr),
-            -3);
+  EXPECT_EQ(
+      plugins::WriteMetadataToFile((dir_ / "noextension").c_str(), 0, nullptr, nullptr, nullptr),
+      -3);
+  EXPECT_EQ(
+      plugins::WriteMetadataToFile((dir_ / "x.unknown").c_str(), 0, nullptr, nullptr, nullptr), -3);
   EXPECT_EQ(plugins::WriteMetadataToFile(bmp.c_str(), 0, nullptr, nullptr, nullptr), -5);
   EXPECT_EQ(plugins::WriteMetadataToFile(missing.c_str(), 0, nullptr, nullptr, nullptr), -1);
   EXPECT_FALSE(fs::exists(missing));
@@ -568,7 +600,7 @@ TEST_F(Saving, JpegTurnsAreLosslessAndRefusePartialBlocks) {
   const fs::path ours = dir_ / "ours.jpg", theirs = dir_ / "theirs.jpg";
   ASSERT_EQ(turn(photo.c_str(), ours.c_str(), 5, nullptr, nullptr, 0), 1);
   ASSERT_EQ(Shell("jpegtran -rotate 90 -perfect -copy all -outfile '" + theirs.string() + "' '" +
-                photo.string() + "'"),
+                  photo.string() + "'"),
             0);
   const std::string ourPixels = Output("djpeg -pnm '" + ours.string() + "'");
   EXPECT_FALSE(ourPixels.empty());
@@ -595,8 +627,11 @@ TEST_F(Saving, OptionsBlocksOfAnySizeAreRefusedNotTrusted) {
     int result;
     size_t size;
   } cases[] = {
-      {"16", 0, 16},           {"0", 0, 0},          {"4", IEP_ERR_PARAM_SIZE, 0},
-      {"65537", IEP_ERR_PARAM_SIZE, 0}, {"4294967295", IEP_ERR_PARAM_SIZE, 0},
+      {"16", 0, 16},
+      {"0", 0, 0},
+      {"4", IEP_ERR_PARAM_SIZE, 0},
+      {"65537", IEP_ERR_PARAM_SIZE, 0},
+      {"4294967295", IEP_ERR_PARAM_SIZE, 0},
   };
   for (const auto& c : cases) {
     setenv("PICORA_TEST_ENCODER_PARAMS", c.said, 1);
