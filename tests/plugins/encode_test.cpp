@@ -9,6 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QSpinBox>
+#include <QTimer>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -659,6 +665,42 @@ TEST_F(Saving, OptionsBlocksOfAnySizeAreRefusedNotTrusted) {
       }
     }
   }
+}
+
+// The options dialog edits the caller's block in place, and only when confirmed.
+TEST_F(Saving, OptionsDialogsEditTheBlockOnlyWhenConfirmed) {
+  int index = -1;
+  plugins::IE_PlugIn* codec = manager_->FindEncoderById(kTif, &index);
+  ASSERT_NE(codec, nullptr);
+  std::vector<uint8_t> block;
+  ASSERT_EQ(plugins::GetDefaultEncodeParams(codec, kTif, block), 0);
+  const std::vector<uint8_t> defaults = block;
+  for (bool confirm : {false, true}) {
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QComboBox*>("compression")->setCurrentIndex(3);
+      dialog->findChild<QSpinBox*>("jpegQuality")->setValue(55);
+      dialog->findChild<QCheckBox*>("remember")->setChecked(true);
+      confirm ? dialog->accept() : dialog->reject();
+    });
+    EXPECT_EQ(codec->ShowEncodeParamsDialog(kTif, nullptr, block.data()), 0);
+    if (!confirm) {
+      EXPECT_EQ(block, defaults);
+    }
+  }
+  int32_t fields[5];
+  std::memcpy(fields, block.data(), sizeof fields);
+  EXPECT_EQ(fields[1], IEP_PARAMS_REMEMBER);
+  EXPECT_EQ(fields[2], 3);   // JPEG compression
+  EXPECT_EQ(fields[3], 55);  // its quality
+  // With these options the encoder writes only what JPEG compression can hold.
+  const Dib deep = MakePicture(80, 16, 16);
+  const fs::path file = Save(deep, kTif, "jpeg.tif", block.data());
+  EXPECT_EQ(Output("tiffinfo '" + file.string() + "' | grep -c 'Compression Scheme: JPEG'"), "1\n");
+  EXPECT_EQ(codec->ShowEncodeParamsDialog(kTif, nullptr, nullptr), IEP_ERR_PARAM);
+  uint32_t wrongSize[2] = {12, 0};
+  EXPECT_EQ(codec->ShowEncodeParamsDialog(kTif, nullptr, wrongSize), IEP_ERR_PARAM_SIZE);
 }
 
 }  // namespace
