@@ -103,9 +103,8 @@ bool EditTiff(QWidget* parent, TiffOptions& o) {
   auto* compression = new QComboBox(&d);
   compression->setObjectName("compression");
   compression->addItems({QString::fromUtf8("無"), "LZW", "Deflate", "JPEG"});
-  compression->setCurrentIndex(o.compression >= kTiffNone && o.compression <= kTiffJpeg
-                                   ? o.compression
-                                   : kTiffLzw);
+  compression->setCurrentIndex(
+      o.compression >= kTiffNone && o.compression <= kTiffJpeg ? o.compression : kTiffLzw);
   auto* quality = Spin(&d, "jpegQuality", 1, 100, o.jpegQuality);
   auto* deep = Check(&d, "deep", QString::fromUtf8("保留每色 16 位元"), o.deep != 0);
   d.form->addRow(QString::fromUtf8("壓縮"), compression);

@@ -667,6 +667,43 @@ TEST_F(Saving, OptionsBlocksOfAnySizeAreRefusedNotTrusted) {
   }
 }
 
+// Damaged files met by the in-place writers and the JPEG turn: an answer every time, and a
+// file that could not be rewritten is left exactly as it was.
+TEST_F(Saving, DamagedFilesAreRefusedOrRewrittenNeverTruncated) {
+  int index = -1;
+  auto turn = manager_->FindEncoderById(kJpg, &index)->JpegTransform();
+  ASSERT_NE(turn, nullptr);
+  const SampleMetadata sample;
+  plugins::Metadata metadata(sample.Chain());
+  std::mt19937 random(11);
+  for (const char* name : {"photo.jpg", "rgb.png", "pages.tif", "lossy.webp"}) {
+    const std::string whole = ReadFile(DataPath(std::string("plugins/") + name));
+    const fs::path file = dir_ / name;
+    for (int round = 0; round < 30; ++round) {
+      std::string damaged = whole;
+      if (round % 2) {
+        damaged.resize(random() % whole.size());
+      } else {
+        for (int k = 0; k < 8; ++k) damaged[random() % damaged.size()] = char(random());
+      }
+      WriteFile(file, damaged);
+      const int rc = plugins::WriteMetadataToFile(file.c_str(), 0, &metadata, nullptr, nullptr);
+      if (rc != 0) {
+        EXPECT_EQ(ReadFile(file), damaged) << name << " round " << round;
+      }
+      if (std::string(name) == "photo.jpg") {
+        const fs::path out = dir_ / "turned.jpg";
+        fs::remove(out);
+        if (turn(file.c_str(), out.c_str(), 5, nullptr, nullptr, 0) == 0) {
+          EXPECT_FALSE(fs::exists(out));
+        }
+      }
+    }
+  }
+  for (const std::string& left : FilesIn(dir_))
+    EXPECT_NE(left.rfind(".zav", 0), 0u) << "a temporary file stayed: " << left;
+}
+
 // The options dialog edits the caller's block in place, and only when confirmed.
 TEST_F(Saving, OptionsDialogsEditTheBlockOnlyWhenConfirmed) {
   int index = -1;
