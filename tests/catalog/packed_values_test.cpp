@@ -38,16 +38,16 @@ Bytes FromHex(const std::string& hex) {
 
 // One value of every kind, each entry: kind, field ID, changed, storage state, payload.
 const char* const kGoldenEntries[] = {
-    "00000000 0100000000000000 00000000 0200 feffffff",                    // int -2
-    "01000000 0200000000000000 01000000 0100 0807060504030201",            // int64
-    "02000000 0300000000000000 01000000 0000 000000000000f83f",            // double 1.5
-    "03000000 0400000000000000 01000000 0000 01",                          // bool
-    "04000000 0500000000000000 01000000 0000 706f5e4d3c2bda01",            // date-time
-    "05000000 0600000000000000 01000000 0000 02000000 6162",               // "ab"
-    "06000000 0700000000000000 01000000 0000 03000000 e4b880",             // memo, one CJK char
-    "07000000 0800000000000000 00000000 0100 02000000 00ff",               // binary, unchanged
-    "08000000 0900000001000000 01000000 0000 2a00000000000000",            // ID 42
-    "09000000 0a00000000000000 01000000 0000 02000000"                     // ID list {1, -1}
+    "00000000 0100000000000000 00000000 0200 feffffff",          // int -2
+    "01000000 0200000000000000 01000000 0100 0807060504030201",  // int64
+    "02000000 0300000000000000 01000000 0000 000000000000f83f",  // double 1.5
+    "03000000 0400000000000000 01000000 0000 01",                // bool
+    "04000000 0500000000000000 01000000 0000 706f5e4d3c2bda01",  // date-time
+    "05000000 0600000000000000 01000000 0000 02000000 6162",     // "ab"
+    "06000000 0700000000000000 01000000 0000 03000000 e4b880",   // memo, one CJK char
+    "07000000 0800000000000000 00000000 0100 02000000 00ff",     // binary, unchanged
+    "08000000 0900000001000000 01000000 0000 2a00000000000000",  // ID 42
+    "09000000 0a00000000000000 01000000 0000 02000000"           // ID list {1, -1}
     " 0100000000000000 ffffffffffffffff",
     "0a000000 0b00000000000000 01000000 0000 fdffffff 04000000",  // rational -3/4
 };
@@ -142,7 +142,8 @@ TEST(PackedValues, EveryKindPacksToTheGoldenBytesAndBack) {
   ASSERT_EQ(back.GetCount(), 11);
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(back.Values()[std::size_t(i)]->GetKind(), i);
-    EXPECT_EQ(back.Values()[std::size_t(i)]->GetFieldID(), set.Values()[std::size_t(i)]->GetFieldID());
+    EXPECT_EQ(back.Values()[std::size_t(i)]->GetFieldID(),
+              set.Values()[std::size_t(i)]->GetFieldID());
   }
   EXPECT_EQ(static_cast<FieldValueInt*>(back.Lookup(1))->GetValue(), -2);
   EXPECT_DOUBLE_EQ(static_cast<FieldValueDouble*>(back.Lookup(3))->GetValue(), 1.5);

@@ -8,7 +8,7 @@ std::string SizeClassText(const char* method, std::int32_t count) {
   static constexpr struct {
     std::int32_t bound;
     const char* text;
-  } kClasses[] = {{10, "<=10"},    {100, "<=100"},   {500, "<=500"},   {750, "<=750"},
+  } kClasses[] = {{10, "<=10"},     {100, "<=100"},   {500, "<=500"},   {750, "<=750"},
                   {1000, "<=1000"}, {2000, "<=2000"}, {3000, "<=3000"}, {4000, "<=4000"}};
   const char* name = method ? method : "";
   const char* sizeText = nullptr;
