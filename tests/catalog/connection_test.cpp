@@ -1,11 +1,12 @@
 // The connection facade on real catalogs in a temporary folder, and the service frame's
 // helpers.
+#include "catalog/services/connection.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "catalog/services/connection.h"
 #include "catalog/services/interfaces.h"
 #include "catalog/storage/function_timer.h"
 #include "catalog/storage/tables/temp_id_table.h"
@@ -149,18 +150,17 @@ TEST(CatalogConnection, FrameHelpers) {
     int code;
     int expected;
   };
-  for (const Check& k : {Check{CDBInterfaceBase::CheckPointer(nullptr), kDbInvalidArg},
-                         Check{CDBInterfaceBase::CheckPointer(folder.c_str()), kDbOk},
-                         Check{CDBInterfaceBase::CheckID(0), kDbInvalidArg},
-                         Check{CDBInterfaceBase::CheckID(-4), kDbOk},
-                         Check{CDBInterfaceBase::CheckName(""), kDbInvalidArg},
-                         Check{CDBInterfaceBase::CheckName(static_cast<const char*>(nullptr)),
-                               kDbInvalidArg},
-                         Check{CDBInterfaceBase::CheckName("a"), kDbOk},
-                         Check{CDBInterfaceBase::CheckCount(2, 3), kDbInvalidArg},
-                         Check{CDBInterfaceBase::FinishResult(c.Core(), kDbNotFound, "X::Y",
-                                                              {kDbNotFound}),
-                               kDbNotFound}})
+  for (const Check& k :
+       {Check{CDBInterfaceBase::CheckPointer(nullptr), kDbInvalidArg},
+        Check{CDBInterfaceBase::CheckPointer(folder.c_str()), kDbOk},
+        Check{CDBInterfaceBase::CheckID(0), kDbInvalidArg},
+        Check{CDBInterfaceBase::CheckID(-4), kDbOk},
+        Check{CDBInterfaceBase::CheckName(""), kDbInvalidArg},
+        Check{CDBInterfaceBase::CheckName(static_cast<const char*>(nullptr)), kDbInvalidArg},
+        Check{CDBInterfaceBase::CheckName("a"), kDbOk},
+        Check{CDBInterfaceBase::CheckCount(2, 3), kDbInvalidArg},
+        Check{CDBInterfaceBase::FinishResult(c.Core(), kDbNotFound, "X::Y", {kDbNotFound}),
+              kDbNotFound}})
     EXPECT_EQ(k.code, k.expected);
 
   ASSERT_EQ(c.Connect(folder, kConnNormal), kDbOk);
@@ -172,10 +172,17 @@ TEST(CatalogConnection, SizeClassTexts) {
     std::int32_t count;
     const char* text;
   } cases[] = {
-      {-5, "GetAssetInfo(<=10)"},    {0, "GetAssetInfo(<=10)"},      {1, "GetAssetInfo(==1)"},
-      {2, "GetAssetInfo(<=10)"},     {10, "GetAssetInfo(<=10)"},     {11, "GetAssetInfo(<=100)"},
-      {750, "GetAssetInfo(<=750)"},  {751, "GetAssetInfo(<=1000)"},  {4000, "GetAssetInfo(<=4000)"},
-      {4001, "GetAssetInfo(4001)"}, {INT32_MAX, "GetAssetInfo(2147483647)"},
+      {-5, "GetAssetInfo(<=10)"},
+      {0, "GetAssetInfo(<=10)"},
+      {1, "GetAssetInfo(==1)"},
+      {2, "GetAssetInfo(<=10)"},
+      {10, "GetAssetInfo(<=10)"},
+      {11, "GetAssetInfo(<=100)"},
+      {750, "GetAssetInfo(<=750)"},
+      {751, "GetAssetInfo(<=1000)"},
+      {4000, "GetAssetInfo(<=4000)"},
+      {4001, "GetAssetInfo(4001)"},
+      {INT32_MAX, "GetAssetInfo(2147483647)"},
   };
   for (const auto& c : cases) EXPECT_EQ(SizeClassText("GetAssetInfo", c.count), c.text) << c.count;
   const FunctionTimer timer = MethodTimer(SizeClassText("GetAssetInfo", 4001));

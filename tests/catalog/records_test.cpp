@@ -1,13 +1,13 @@
 // Catalog records: defaults, deep copies, query phrases, the record vector and the
 // orderings of backup data.
+#include "catalog/storage/records.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "catalog/storage/records.h"
 
 using namespace catalog;
 
@@ -50,8 +50,8 @@ TEST(CatalogRecords, DefaultsOfTheRecords) {
   CDBSyncDeviceRec device;
   CDBJoinSyncDeviceAssetRec join;
   CDBFieldSetFieldRec field;
-  for (const std::uint8_t flag : {list.keyHidden, list.keyAutomatic, device.push, device.pull,
-                                  join.deleted, field.indexed})
+  for (const std::uint8_t flag :
+       {list.keyHidden, list.keyAutomatic, device.push, device.pull, join.deleted, field.indexed})
     EXPECT_EQ(flag, kFlagUnset);
 
   CDBBackupRec backup;
@@ -146,8 +146,9 @@ TEST(CatalogRecords, QueryPhraseValues) {
   CDBQueryPhraseRec added;
   added.AddValue("a");
   added.AddValue("b");
-  EXPECT_EQ(added.value, "a\x04"
-                         "b");
+  EXPECT_EQ(added.value,
+            "a\x04"
+            "b");
   EXPECT_EQ(added.GetValueCount(), 2);
   EXPECT_EQ(added.GetValue(2), "b");
   EXPECT_EQ(added.GetValue(3), "");
