@@ -9,6 +9,7 @@
 
 #include "catalog/services/interfaces.h"
 #include "catalog/storage/function_timer.h"
+#include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/temp_id_table.h"
 #include "catalog_fixture.h"
 #include "xbase/relation.h"
@@ -211,4 +212,31 @@ TEST(CatalogConnection, CategoryServiceFreesItsRelationBeforeItsTable) {
   EXPECT_EQ(category->GetRelationHolder()->relation->Top(), 0);
   // Disconnecting deletes the service: relation first, then the table it reads.
   EXPECT_EQ(c.Disconnect(), kDbOk);
+}
+
+// The catalog's upper case and the engine's UPPER agree beyond ASCII: a look-up by value,
+// which seeks the folded text in an UPPER(VALUE) tag, finds accented and CJK values.
+TEST(CatalogConnection, UpperCaseAgreesWithTheEngine) {
+  const std::string folder = NewCatalog();
+  CDBConnectionCore core(nullptr);
+  ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
+  auto* lists =
+      static_cast<CDBLookupListTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupList));
+  auto* items =
+      static_cast<CDBLookupListItemTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupListItem));
+  std::int64_t list = 0;
+  ASSERT_EQ(lists->AddNamedList("Places", list), kDbOk);
+  const struct {
+    const char* stored;
+    const char* sought;
+  } cases[] = {{"Évora", "éVORA"}, {"Zürich", "ZÜRICH"}, {"台北 café", "台北 CAFÉ"}};
+  for (const auto& c : cases) {
+    CDBLookupListItemRec item;
+    item.lookupListId = list;
+    item.value = c.stored;
+    ASSERT_EQ(items->AddRecord(true, item), kDbOk);
+    std::int64_t id = 0;
+    EXPECT_EQ(items->FindByValue(list, c.sought, id), kDbOk) << c.stored;
+    EXPECT_EQ(id, item.id) << c.stored;
+  }
 }
