@@ -39,40 +39,49 @@ struct SideField {
 };
 
 constexpr SideField kAssetExif[] = {
-    {34, 6, 22657, false, kExifFileInfo},   {35, 6, 22658, false, kExifFileInfo},
-    {36, 6, 22659, false, kExifFileInfo},   {37, 6, 22661, false, kExifFileInfo},
-    {39, 6, 22515, false, kExifCameraInfo}, {40, 6, 22516, false, kExifCameraInfo},
-    {41, 8, 22517, true, kExifCameraInfo},  {42, 10, 22518, false, kExifCameraInfo},
+    {34, 6, 22657, false, kExifFileInfo},    {35, 6, 22658, false, kExifFileInfo},
+    {36, 6, 22659, false, kExifFileInfo},    {37, 6, 22661, false, kExifFileInfo},
+    {39, 6, 22515, false, kExifCameraInfo},  {40, 6, 22516, false, kExifCameraInfo},
+    {41, 8, 22517, true, kExifCameraInfo},   {42, 10, 22518, false, kExifCameraInfo},
     {43, 10, 22519, false, kExifCameraInfo}, {44, 8, 22520, true, kExifCameraInfo},
-    {45, 6, 22521, false, kExifCameraInfo}, {49, 6, 22525, false, kExifCameraInfo},
-    {50, 6, 22526, false, kExifCameraInfo}, {51, 8, 22527, true, kExifCameraInfo},
-    {52, 6, 22528, false, kExifCameraInfo}, {60, 6, 22536, false, kExifUnknown},
-    {75, 6, 22551, false, kExifUnknown},    {80, 6, 22556, false, kExifUnknown},
+    {45, 6, 22521, false, kExifCameraInfo},  {49, 6, 22525, false, kExifCameraInfo},
+    {50, 6, 22526, false, kExifCameraInfo},  {51, 8, 22527, true, kExifCameraInfo},
+    {52, 6, 22528, false, kExifCameraInfo},  {60, 6, 22536, false, kExifUnknown},
+    {75, 6, 22551, false, kExifUnknown},     {80, 6, 22556, false, kExifUnknown},
     {94, 8, 22570, true, kExifUnknown},
 };
 
 constexpr int I = kExifImageInfo;
 constexpr SideField kExifImage[] = {
-    {38, 6, 22514, false, I},        {47, 6, 22523, false, I},       {48, 6, 22524, false, I},
-    {53, 6, 22529, false, I},        {54, 10, 22530, false, I},      {55, 10, 22531, false, I},
-    {56, 8, 22532, true, I},         {57, 6, 22533, false, I},       {58, 0, 22534, false, I},
-    {59, 6, 22535, false, I},        {46, 4, 22522, false, I, 0, true},
-    {62, 4, 22538, false, I, 0, true},
-    {63, 5, 22539, false, I, 5},     {64, 10, 22540, false, I},      {65, 10, 22541, false, I},
-    {66, 10, 22542, false, I, 8},    {67, 10, 22543, false, I},      {68, 10, 22544, false, I, 8},
-    {69, 10, 22545, false, I, 8},    {70, 10, 22546, false, I},      {71, 8, 22547, true, I},
-    {72, 8, 22548, true, I},         {73, 8, 22549, true, I},        {74, 10, 22550, false, I},
-    {76, 6, 22552, false, I},        {77, 6, 22553, false, I},       {78, 6, 22554, false, I},
-    {79, 6, 22555, false, I},        {81, 8, 22557, true, I},        {82, 0, 22558, false, I},
-    {83, 0, 22559, false, I},        {84, 6, 22560, false, I},       {85, 0, 22561, false, I},
-    {86, 10, 22562, false, I},       {87, 6, 22563, false, I},       {88, 10, 22564, false, I, 8},
-    {89, 10, 22565, false, I, 8},    {90, 8, 22566, true, I},        {91, 6, 22567, false, I},
-    {92, 10, 22568, false, I},       {93, 8, 22569, true, I},        {95, 8, 22571, true, I},
-    {96, 6, 22572, false, I},        {97, 6, 22573, false, I},       {98, 8, 22574, true, I},
-    {99, 8, 22575, true, I},         {100, 8, 22576, true, I},       {101, 10, 22577, false, I},
-    {102, 0, 22578, false, I},       {103, 8, 22579, true, I},       {104, 8, 22580, true, I},
-    {105, 8, 22581, true, I},        {106, 8, 22582, true, I},       {107, 8, 22583, true, I},
-    {108, 6, 22584, false, I},       {109, 8, 22585, true, I},       {110, 6, 22586, false, I},
+    {38, 6, 22514, false, I},          {47, 6, 22523, false, I},
+    {48, 6, 22524, false, I},          {53, 6, 22529, false, I},
+    {54, 10, 22530, false, I},         {55, 10, 22531, false, I},
+    {56, 8, 22532, true, I},           {57, 6, 22533, false, I},
+    {58, 0, 22534, false, I},          {59, 6, 22535, false, I},
+    {46, 4, 22522, false, I, 0, true}, {62, 4, 22538, false, I, 0, true},
+    {63, 5, 22539, false, I, 5},       {64, 10, 22540, false, I},
+    {65, 10, 22541, false, I},         {66, 10, 22542, false, I, 8},
+    {67, 10, 22543, false, I},         {68, 10, 22544, false, I, 8},
+    {69, 10, 22545, false, I, 8},      {70, 10, 22546, false, I},
+    {71, 8, 22547, true, I},           {72, 8, 22548, true, I},
+    {73, 8, 22549, true, I},           {74, 10, 22550, false, I},
+    {76, 6, 22552, false, I},          {77, 6, 22553, false, I},
+    {78, 6, 22554, false, I},          {79, 6, 22555, false, I},
+    {81, 8, 22557, true, I},           {82, 0, 22558, false, I},
+    {83, 0, 22559, false, I},          {84, 6, 22560, false, I},
+    {85, 0, 22561, false, I},          {86, 10, 22562, false, I},
+    {87, 6, 22563, false, I},          {88, 10, 22564, false, I, 8},
+    {89, 10, 22565, false, I, 8},      {90, 8, 22566, true, I},
+    {91, 6, 22567, false, I},          {92, 10, 22568, false, I},
+    {93, 8, 22569, true, I},           {95, 8, 22571, true, I},
+    {96, 6, 22572, false, I},          {97, 6, 22573, false, I},
+    {98, 8, 22574, true, I},           {99, 8, 22575, true, I},
+    {100, 8, 22576, true, I},          {101, 10, 22577, false, I},
+    {102, 0, 22578, false, I},         {103, 8, 22579, true, I},
+    {104, 8, 22580, true, I},          {105, 8, 22581, true, I},
+    {106, 8, 22582, true, I},          {107, 8, 22583, true, I},
+    {108, 6, 22584, false, I},         {109, 8, 22585, true, I},
+    {110, 6, 22586, false, I},
 };
 
 constexpr int G = kExifGpsInfo;
@@ -111,7 +120,7 @@ struct MakerRange {
   int gapAfter;       // how many strings come before the gap
 };
 constexpr MakerRange kMakers[] = {
-    {166, 186, 22685, 0, 0}, {187, 198, 22706, 0, 0},     {199, 204, 22718, 0, 0},
+    {166, 186, 22685, 0, 0},     {187, 198, 22706, 0, 0}, {199, 204, 22718, 0, 0},
     {205, 220, 22724, 22754, 8}, {221, 235, 22732, 0, 0},
 };
 
@@ -139,8 +148,8 @@ std::vector<SideField> MakerFields(int maker) {
   std::vector<SideField> out;
   for (std::int32_t c = r.firstClient; c <= r.lastClient; ++c) {
     const int i = c - r.firstClient;
-    const int display =
-        r.secondDisplay && i >= r.gapAfter ? r.secondDisplay + (i - r.gapAfter) : r.firstDisplay + i;
+    const int display = r.secondDisplay && i >= r.gapAfter ? r.secondDisplay + (i - r.gapAfter)
+                                                           : r.firstDisplay + i;
     out.push_back({c, kFieldMemo, display, false, kCanonNotes + maker});
   }
   return out;

@@ -27,11 +27,11 @@ const std::array<const char*, 9> CDBAssetTable::kSideTableNames = {
     "MakerCasio", "MakerOlympus", "MakerNikon", "MakerFuji"};
 
 const std::array<const char*, 17> CDBAssetTable::kFieldSetNames = {
-    "File Properties",        "Zav Database Info",       "Image Attributes",
-    "General Exif Data",      "Multimedia Attributes",   "Exif File Info",
-    "Exif Camera Info",       "Exif Image Info",         "Exif GPS Info",
-    "Exif Thumbnail Info",    "Exif Maker Notes",        "Exif Unknown",
-    "Exif Canon Maker Notes", "Exif Casio Maker Notes",  "Exif Olympus Maker Notes",
+    "File Properties",        "Zav Database Info",      "Image Attributes",
+    "General Exif Data",      "Multimedia Attributes",  "Exif File Info",
+    "Exif Camera Info",       "Exif Image Info",        "Exif GPS Info",
+    "Exif Thumbnail Info",    "Exif Maker Notes",       "Exif Unknown",
+    "Exif Canon Maker Notes", "Exif Casio Maker Notes", "Exif Olympus Maker Notes",
     "Exif Nikon Maker Notes", "Exif Fuji Maker Notes"};
 
 namespace {
@@ -193,8 +193,9 @@ int CDBAssetTable::CreateNamed(const std::string& name, int flags) {
   s.fieldTable = static_cast<CDBFieldSetFieldTable*>(Catalogued(TableSlot::kFieldSetField));
   s.lists = static_cast<CDBLookupListTable*>(Catalogued(TableSlot::kLookupList));
   if (!s.fieldTable || !s.lists) return kDbNoTable;
-  for (CDBTableBase* t : {static_cast<CDBTableBase*>(s.fieldTable),
-                          static_cast<CDBTableBase*>(s.lists), Catalogued(TableSlot::kLookupListItem)})
+  for (CDBTableBase* t :
+       {static_cast<CDBTableBase*>(s.fieldTable), static_cast<CDBTableBase*>(s.lists),
+        Catalogued(TableSlot::kLookupListItem)})
     if (t && !t->IsOpen())
       if (const int rc = t->Open(false); rc != kDbOk) return rc;
   if (CDBTableBase* join = Catalogued(TableSlot::kJoinFieldDefn)) {
@@ -398,8 +399,7 @@ std::string CDBAssetTable::NameKey(std::string_view name) {
   return key;
 }
 
-int CDBAssetTable::FindByName(std::int64_t folderId, std::string_view name,
-                              std::int64_t& assetId) {
+int CDBAssetTable::FindByName(std::int64_t folderId, std::string_view name, std::int64_t& assetId) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(kNameTag);
@@ -497,8 +497,8 @@ int CDBAssetTable::ReadColumns(CDBAssetRec& rec, std::uint32_t mask, int categor
     rec.categorised = flag;
   }
   if (mask & c::kHasAnnotation) {
-    rec.hasAnnotation = !GetMemo("CAPTION").empty() || !GetMemo("AUTHOR").empty() ||
-                        !GetMemo("NOTES").empty();
+    rec.hasAnnotation =
+        !GetMemo("CAPTION").empty() || !GetMemo("AUTHOR").empty() || !GetMemo("NOTES").empty();
     if (!rec.hasAnnotation) {
       CDBLookupValueItemTable* items = ValueItems();
       if (!items) return kDbNoTable;
@@ -529,8 +529,7 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
         return rc;
       continue;
     }
-    if (const int rc = StoreFieldValue(*this, *value, field, listFieldIds); rc != kDbOk)
-      return rc;
+    if (const int rc = StoreFieldValue(*this, *value, field, listFieldIds); rc != kDbOk) return rc;
     value->SetStorageState(kValueInStep);
   }
   return kDbOk;

@@ -200,8 +200,7 @@ class CDBAssetTable : public CDBTableBase {
 // The column(s) an engine table gets for a field of `dataType` (none for lists): at catalog
 // creation, or added at run time. kDbInvalidArg for a type outside 0..10 and for a rational
 // whose companion names would not fit the engine's ten characters.
-int DescribeFieldColumns(const CDBFieldSetFieldRec& field, bool atCreation,
-                         xbase::FieldList& out);
+int DescribeFieldColumns(const CDBFieldSetFieldRec& field, bool atCreation, xbase::FieldList& out);
 
 // The FieldSetField row of a field ID, from the field table's cache: kDbInvalidArg for a
 // null record, kDbNotFound for an ID no live row has.

@@ -100,7 +100,8 @@ int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& rec) {
   rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
   if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);
   if (rc == kDbOk) rc = SetInt64(kItemColumn, rec.lookupItemId);
-  if (rc == kDbOk) rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
+  if (rc == kDbOk)
+    rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
   if (rc == kDbOk) rc = MapResult(t->Append());
   if (rc == kDbOk) {
     rec.id = GetInt64(kIdColumn);
@@ -194,8 +195,8 @@ int CDBLookupValueItemTable::HasItems(std::int64_t assetId, std::int64_t fieldId
   return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
 }
 
-int CDBLookupValueItemTable::Exists(std::int64_t assetId, std::int64_t fieldId,
-                                    std::int64_t itemId, bool& found) {
+int CDBLookupValueItemTable::Exists(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId,
+                                    bool& found) {
   found = false;
   std::vector<std::int64_t> rows;
   if (const int rc = RowsOf(assetId, fieldId, rows); rc != kDbOk) return rc;
