@@ -41,18 +41,36 @@ TEST(CatalogAssetSchema, AssetColumnsInOrderWithTheirEngineTypes) {
   using F = xbase::FieldInfo;
   constexpr int I = xbase::kTypeInteger, B = xbase::kTypeDouble, T = xbase::kTypeDateTime,
                 M = xbase::kTypeMemo;
-  const std::vector<F> expected = {
-      {"NAME", xbase::kTypeText, 261}, {"FOLDER_ID", B, 8},  {"FILE_TP_ID", B, 8},
-      {"SIZE", B, 8},                  {"WIDTH", I, 4},      {"HEIGHT", I, 4},
-      {"BPP", I, 4},                   {"IMAGE_TYPE", B, 8}, {"NUM_PAGES", I, 4},
-      {"ISREADONLY", I, 4},            {"ISHIDDEN", I, 4},   {"HASASAUDIO", I, 4},
-      {"HASEMCPROF", I, 4},            {"HASEXIFSCN", I, 4}, {"SORT_ORDER", I, 4},
-      {"CAPTION", M, 4},               {"RATING", I, 4},     {"NOTES", M, 4},
-      {"AUTHOR", M, 4},                {"FTMODIFIED", T, 8}, {"FTCREATED", T, 8},
-      {"FTACCESSED", T, 8},            {"ZAVDATE", T, 8},    {"EXIFDATE", T, 8},
-      {"LMTSCNCMPL", T, 8},            {"RECCREDATE", T, 8}, {"CRC", I, 4},
-      {"ATTRS", I, 4},                 {"ASSET_ID", B, 8, 0, xbase::kAttrAutoIncrement},
-      {"TS", T, 8, 0, xbase::kAttrAutoTimeStamp}};
+  const std::vector<F> expected = {{"NAME", xbase::kTypeText, 261},
+                                   {"FOLDER_ID", B, 8},
+                                   {"FILE_TP_ID", B, 8},
+                                   {"SIZE", B, 8},
+                                   {"WIDTH", I, 4},
+                                   {"HEIGHT", I, 4},
+                                   {"BPP", I, 4},
+                                   {"IMAGE_TYPE", B, 8},
+                                   {"NUM_PAGES", I, 4},
+                                   {"ISREADONLY", I, 4},
+                                   {"ISHIDDEN", I, 4},
+                                   {"HASASAUDIO", I, 4},
+                                   {"HASEMCPROF", I, 4},
+                                   {"HASEXIFSCN", I, 4},
+                                   {"SORT_ORDER", I, 4},
+                                   {"CAPTION", M, 4},
+                                   {"RATING", I, 4},
+                                   {"NOTES", M, 4},
+                                   {"AUTHOR", M, 4},
+                                   {"FTMODIFIED", T, 8},
+                                   {"FTCREATED", T, 8},
+                                   {"FTACCESSED", T, 8},
+                                   {"ZAVDATE", T, 8},
+                                   {"EXIFDATE", T, 8},
+                                   {"LMTSCNCMPL", T, 8},
+                                   {"RECCREDATE", T, 8},
+                                   {"CRC", I, 4},
+                                   {"ATTRS", I, 4},
+                                   {"ASSET_ID", B, 8, 0, xbase::kAttrAutoIncrement},
+                                   {"TS", T, 8, 0, xbase::kAttrAutoTimeStamp}};
   EXPECT_EQ(ColumnsOf(*c.Assets()), expected);
 
   std::vector<std::string> tags;
@@ -83,14 +101,14 @@ TEST(CatalogAssetSchema, FieldRowsOfTheAssetColumns) {
     std::int32_t size;
     bool indexed;
   } cases[] = {
-      {"FOLDER_ID", 1, 0, 22628, 8, false},    {"FILE_TP_ID", 1, 1, 22629, 8, false},
-      {"SIZE", 2, 8, 22636, 0, false},         {"IMAGE_TYPE", 8, 28, 22655, 0, true},
-      {"HASEXIFSCN", 3, 0, 22750, 0, false},   {"SORT_ORDER", 0, 2, 22631, 0, true},
-      {"CAPTION", 6, 19, 22643, 0, false},     {"RATING", 0, 21, 22646, 0, true},
-      {"FTMODIFIED", 4, 10, 22647, 0, true},   {"FTCREATED", 4, 11, 22650, 0, true},
-      {"FTACCESSED", 4, 12, 22651, 0, true},   {"ZAVDATE", 4, 18, 22648, 0, true},
-      {"EXIFDATE", 4, 61, 22649, 0, true},     {"LMTSCNCMPL", 4, 0, 22747, 0, false},
-      {"RECCREDATE", 4, 0, 22753, 0, true},    {"ATTRS", 0, 25, 22652, 0, false},
+      {"FOLDER_ID", 1, 0, 22628, 8, false},  {"FILE_TP_ID", 1, 1, 22629, 8, false},
+      {"SIZE", 2, 8, 22636, 0, false},       {"IMAGE_TYPE", 8, 28, 22655, 0, true},
+      {"HASEXIFSCN", 3, 0, 22750, 0, false}, {"SORT_ORDER", 0, 2, 22631, 0, true},
+      {"CAPTION", 6, 19, 22643, 0, false},   {"RATING", 0, 21, 22646, 0, true},
+      {"FTMODIFIED", 4, 10, 22647, 0, true}, {"FTCREATED", 4, 11, 22650, 0, true},
+      {"FTACCESSED", 4, 12, 22651, 0, true}, {"ZAVDATE", 4, 18, 22648, 0, true},
+      {"EXIFDATE", 4, 61, 22649, 0, true},   {"LMTSCNCMPL", 4, 0, 22747, 0, false},
+      {"RECCREDATE", 4, 0, 22753, 0, true},  {"ATTRS", 0, 25, 22652, 0, false},
   };
   for (const auto& cs : cases) {
     ASSERT_TRUE(byColumn.count(cs.column)) << cs.column;
@@ -114,7 +132,8 @@ TEST(CatalogAssetSchema, FieldRowsOfTheAssetColumns) {
 
 TEST(CatalogAssetSchema, FieldSetsAndTheImageTypeList) {
   AssetCatalog c;
-  auto* sets = static_cast<CDBFieldSetDefnTable*>(c.core.GetCatalog()->GetTable(TableSlot::kFieldSetDefn));
+  auto* sets =
+      static_cast<CDBFieldSetDefnTable*>(c.core.GetCatalog()->GetTable(TableSlot::kFieldSetDefn));
   foundation::CollectionClass<CDBFieldSetDefnRec> list;
   ASSERT_EQ(sets->GetList(list), kDbOk);
   std::vector<std::pair<std::int32_t, std::string>> got;
@@ -159,7 +178,10 @@ TEST(CatalogAssetSchema, NineSideTablesWithTheirFields) {
     std::int32_t client;
     std::vector<xbase::FieldInfo> columns;  // names filled from the field row
   } cases[] = {
-      {54, {{"", xbase::kTypeDouble, 8, 6}, {"-N", xbase::kTypeInteger, 4}, {"-D", xbase::kTypeInteger, 4}}},
+      {54,
+       {{"", xbase::kTypeDouble, 8, 6},
+        {"-N", xbase::kTypeInteger, 4},
+        {"-D", xbase::kTypeInteger, 4}}},
       {63, {{"", xbase::kTypeText, 10}}},
       {46, {{"", xbase::kTypeDateTime, 8}}},
       {142, {{"", xbase::kTypeDouble, 8}}},
