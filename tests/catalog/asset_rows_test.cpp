@@ -96,13 +96,12 @@ TEST(CatalogAssetRows, ReadColumnsByMask) {
   ASSERT_EQ(t->LockRecord(t->GetDataHandle()->RecNo()), kDbOk);
   DBDateTime dates[] = {Date(2001, 2, 3), Date(2002, 3, 4), Date(2003, 4, 5), Date(2004, 5, 6),
                         Date(2005, 6, 7), Date(2006, 7, 8), Date(2007, 8, 9)};
-  const char* dateColumns[] = {"FTMODIFIED", "FTCREATED", "FTACCESSED", "ZAVDATE",
+  const char* dateColumns[] = {"FTMODIFIED", "FTCREATED",  "FTACCESSED", "ZAVDATE",
                                "EXIFDATE",   "LMTSCNCMPL", "RECCREDATE"};
   for (int i = 0; i < 7; ++i) ASSERT_EQ(t->SetDateTime(dates[i], dateColumns[i]), kDbOk);
   int n = 1;
-  for (const char* col : {"CRC", "SORT_ORDER", "ISREADONLY", "ISHIDDEN", "HASASAUDIO",
-                          "HASEMCPROF", "ATTRS", "WIDTH", "HEIGHT", "BPP", "NUM_PAGES", "RATING",
-                          "HASEXIFSCN"})
+  for (const char* col : {"CRC", "SORT_ORDER", "ISREADONLY", "ISHIDDEN", "HASASAUDIO", "HASEMCPROF",
+                          "ATTRS", "WIDTH", "HEIGHT", "BPP", "NUM_PAGES", "RATING", "HASEXIFSCN"})
     ASSERT_EQ(t->SetInt(col, 10 + n++), kDbOk);
   ASSERT_EQ(t->SetInt64("FILE_TP_ID", 4000000000LL), kDbOk);
   ASSERT_EQ(t->SetInt64("IMAGE_TYPE", 5), kDbOk);
@@ -139,8 +138,8 @@ TEST(CatalogAssetRows, ReadColumnsByMask) {
   EXPECT_EQ(all.caption, "cap");
   EXPECT_EQ(all.author, "me");
   EXPECT_EQ(all.notes, "n");
-  const DBDateTime* read[] = {&all.ftModified, &all.ftCreated,        &all.ftAccessed,
-                              &all.zavDate,    &all.exifDate,         &all.lastScanComplete,
+  const DBDateTime* read[] = {&all.ftModified,   &all.ftCreated, &all.ftAccessed,
+                              &all.zavDate,      &all.exifDate,  &all.lastScanComplete,
                               &all.recordCreated};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(*read[i], dates[i]) << dateColumns[i];
   EXPECT_TRUE(all.hasAnnotation);
@@ -216,7 +215,7 @@ TEST(CatalogAssetRows, WriteFieldValuesOfEveryKind) {
   const std::int64_t id = c.AddAsset(1, "every.jpg");
   const std::int64_t holiday = c.KeywordItem("Holiday"), sea = c.KeywordItem("Sea");
   FieldValueSet v;
-  Add<FieldValueInt>(v, kFieldInt, c.Field(29).id).SetValue(640);             // WIDTH
+  Add<FieldValueInt>(v, kFieldInt, c.Field(29).id).SetValue(640);              // WIDTH
   Add<FieldValueInt64>(v, kFieldInt64, c.Field(1).id).SetValue(5000000000LL);  // FILE_TP_ID
   Add<FieldValueDouble>(v, kFieldDouble, c.Field(8).id).SetValue(2.5);         // SIZE
   Add<FieldValueBool>(v, kFieldBool, c.Field(13).id).SetValue(1);              // ISREADONLY
@@ -335,7 +334,10 @@ TEST(CatalogAssetRows, ReplaceListValuesRewritesOrDeletes) {
     bool set;
     std::vector<std::int64_t> after;
   } steps[] = {
-      {{a, b}, true, {a, b}}, {{b}, true, {b}}, {{a}, false, {b}}, {{}, true, {}},
+      {{a, b}, true, {a, b}},
+      {{b}, true, {b}},
+      {{a}, false, {b}},
+      {{}, true, {}},
   };
   for (const auto& s : steps) {
     FieldValueSet v;
@@ -372,9 +374,9 @@ TEST(CatalogAssetRows, ImageTypeItemOfAFileName) {
     int rc;
     std::int64_t item;
   } cases[] = {
-      {"a.jpg", kDbOk, jpeg},     {"A.JPG", kDbOk, jpeg},      {"x.tar.jpg", kDbOk, jpeg},
-      {"noext", kDbOk, 0},        {"dot.", kDbOk, 0},          {"a.raw", kDbOk, 0},
-      {"a.png", kDbOk, 0},        {"a.xyz", kDbNotFound, 0},
+      {"a.jpg", kDbOk, jpeg}, {"A.JPG", kDbOk, jpeg},    {"x.tar.jpg", kDbOk, jpeg},
+      {"noext", kDbOk, 0},    {"dot.", kDbOk, 0},        {"a.raw", kDbOk, 0},
+      {"a.png", kDbOk, 0},    {"a.xyz", kDbNotFound, 0},
   };
   for (const auto& cs : cases) {
     item = -1;
