@@ -354,12 +354,9 @@ TEST(CatalogAssetChanges, RationalNamesThatCannotTakeTheirCompanions) {
     int rc;
     std::size_t columns;
   } cases[] = {
-      {"COL99999", kFieldRational, kDbOk, 3},
-      {"COL100000", kFieldRational, kDbInvalidArg, 0},
-      {"COL100000", kFieldMemo, kDbOk, 1},
-      {"COL1000000", kFieldInt, kDbOk, 1},
-      {"", kFieldInt, kDbInvalidArg, 0},
-      {"X", 11, kDbInvalidArg, 0},
+      {"COL99999", kFieldRational, kDbOk, 3}, {"COL100000", kFieldRational, kDbInvalidArg, 0},
+      {"COL100000", kFieldMemo, kDbOk, 1},    {"COL1000000", kFieldInt, kDbOk, 1},
+      {"", kFieldInt, kDbInvalidArg, 0},      {"X", 11, kDbInvalidArg, 0},
       {"", kFieldIDList, kDbOk, 0},
   };
   for (const auto& cs : cases) {

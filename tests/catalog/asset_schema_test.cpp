@@ -255,3 +255,24 @@ TEST(CatalogAssetSchema, ASideTableThatCannotBeMadeFailsTheCatalog) {
   EXPECT_EQ(core.CreateCatalog(folder, false, false), kDbSystemError);
   EXPECT_FALSE(core.IsConnected());
 }
+
+TEST(CatalogAssetSchema, SideTableNamesNeverLeaveTheCatalogFolder) {
+  const std::string folder = NewCatalog("paths");
+  const std::string other = NewCatalog("elsewhere");
+  const std::string relative =
+      "../" + std::filesystem::path(other).parent_path().filename().string() + "/AssetExif";
+  {
+    CDBConnectionCore core(nullptr);
+    ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
+    // Names a damaged or hostile catalog could list.
+    for (const std::string& name : {other + "AssetExif", relative, std::string(".hidden")}) {
+      CDBFieldSetTableRec rec;
+      rec.name = name;
+      ASSERT_EQ(core.GetCatalog()->GetFieldSetTableTable()->AddRecord(rec), kDbOk) << name;
+    }
+  }
+  AssetCatalog c(folder);
+  ASSERT_EQ(c.Assets()->SideTables().size(), 9u);
+  for (const auto& [id, side] : c.Assets()->SideTables())
+    EXPECT_EQ(side->TableName().find('/'), std::string::npos) << side->TableName();
+}

@@ -289,6 +289,25 @@ int CDBAssetTable::Cascade(Op op) {
   return kDbOk;
 }
 
+int CDBAssetTable::StartOptimization(bool lockTable) {
+  if (const int rc = CDBTableBase::StartOptimization(lockTable); rc != kDbOk) return rc;
+  for (auto& [id, side] : sideTables_)
+    if (side->IsOpen())
+      if (const int rc = side->StartOptimization(lockTable); rc != kDbOk) return rc;
+  return kDbOk;
+}
+
+int CDBAssetTable::EndOptimization() {
+  // Every table ends its bracket; the first failure is the answer.
+  int first = kDbOk;
+  for (auto& [id, side] : sideTables_) {
+    const int rc = side->EndOptimization();
+    if (first == kDbOk) first = rc;
+  }
+  const int rc = CDBTableBase::EndOptimization();
+  return first == kDbOk ? rc : first;
+}
+
 int CDBAssetTable::Pack() {
   return Cascade([](CDBTableBase& t) { return t.CDBTableBase::Pack(); });
 }

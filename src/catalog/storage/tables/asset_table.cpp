@@ -116,6 +116,11 @@ std::string UniqueDisplayName(std::set<std::string>& used, const std::string& te
   return name;
 }
 
+bool IsPlainTableName(const std::string& name) {
+  return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- columns of a field
@@ -339,6 +344,9 @@ int CDBAssetTable::OpenSideTables() {
   foundation::CollectionClass<CDBFieldSetTableRec> rows;
   const int rc = names->GetAll(rows);
   for (auto* r = rows.GetFirst(); r; r = rows.GetNext()) {
+    // The names come from the catalog's files: only a plain name in the catalog folder is
+    // opened, never a path that leads elsewhere.
+    if (!IsPlainTableName(r->name)) continue;
     auto side = std::make_unique<CDBFieldSetSideTable>(Core());
     // A side table that cannot be opened stays listed: its writes answer that it is closed.
     side->OpenTable(r->name, false);
@@ -515,12 +523,18 @@ int CDBAssetTable::ReadColumns(CDBAssetRec& rec, std::uint32_t mask, int categor
 
 int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFieldIds) {
   if (!IsOpen()) return kDbNotOpen;
-  CDBCatalog* catalog = Core()->GetCatalog();
+  auto* dictionary = static_cast<CDBFieldSetFieldTable*>(Catalogued(TableSlot::kFieldSetField));
+  if (!dictionary) return kDbNoTable;
+  // Every field is looked up before anything is written: an unknown one writes nothing.
+  std::vector<std::int64_t> ids;
+  ids.reserve(values.Values().size());
+  for (const FieldValue* value : values.Values()) ids.push_back(value->GetFieldID());
+  std::vector<CDBFieldSetFieldRec> fields;
+  if (const int rc = dictionary->GetRecords(ids, fields); rc != kDbOk) return rc;
   const std::int64_t assetId = GetInt64(kIdColumn);
-  for (FieldValue* value : values.Values()) {
-    CDBFieldSetFieldRec field;
-    if (const int rc = GetFieldSetFieldInfo(catalog, value->GetFieldID(), &field); rc != kDbOk)
-      return rc;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    FieldValue* value = values.Values()[i];
+    const CDBFieldSetFieldRec& field = fields[i];
     if (!value->IsChanged()) continue;
     if (field.sideTableId != 0) {
       CDBFieldSetSideTable* side = SideTable(field.sideTableId);

@@ -112,6 +112,10 @@ class CDBAssetTable : public CDBTableBase {
   int Pack() override;
   int PackMemo() override;
   int Reindex() override;
+  // The side tables take part in the Asset table's optimisation bracket: a photo's metadata
+  // is written with its asset, under the same table locks and buffering.
+  int StartOptimization(bool lockTable) override;
+  int EndOptimization() override;
   int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
   int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
   virtual int CreateNamed(const std::string& name, int flags);
