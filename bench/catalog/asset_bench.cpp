@@ -65,8 +65,9 @@ const std::string& Catalog() {
       t->GetField("WIDTH")->AssignInt(6000);
       t->GetField("HEIGHT")->AssignInt(4000);
       t->GetField("SIZE")->AssignDouble(2000000 + i * 13 % 999983);
-      t->GetField("FTMODIFIED")->AssignDateTime(
-          xbase::DateTime{xbase::JulianDay(2020, 1, 1) + i % 1500, (i * 977) % 86400000});
+      t->GetField("FTMODIFIED")
+          ->AssignDateTime(
+              xbase::DateTime{xbase::JulianDay(2020, 1, 1) + i % 1500, (i * 977) % 86400000});
       if (i % 3 == 0) t->GetField("CAPTION")->AssignMemo("Caption " + std::to_string(i));
       if (t->Append() != 0) abort();
     }
@@ -131,12 +132,12 @@ Photo PhotoFields(CDBConnectionCore& core) {
   ClientListPairs lists;
   if (fields->GetIDsByClientID(map, lists) != kDbOk) abort();
   Photo p;
-  const int clients[] = {39,  40,  41,  42,  43,  44,  45,  60,  80,  94,  54,  55,  56,  58, 46,
-                         62,  65,  66,  71,  72,  73,  74,  81,  99,  100, 102, 112, 113, 114, 115};
+  const int clients[] = {39, 40, 41, 42, 43, 44, 45, 60, 80, 94,  54,  55,  56,  58,  46,
+                         62, 65, 66, 71, 72, 73, 74, 81, 99, 100, 102, 112, 113, 114, 115};
   for (int c : clients) p.fields.emplace_back(map.at(c).first, map.at(c).second);
   p.keywordField = map.at(22).first;
-  auto* items = static_cast<CDBLookupListItemTable*>(
-      core.GetCatalog()->GetTable(TableSlot::kLookupListItem));
+  auto* items =
+      static_cast<CDBLookupListItemTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupListItem));
   auto* listTable =
       static_cast<CDBLookupListTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupList));
   CDBLookupListRec keyword;
