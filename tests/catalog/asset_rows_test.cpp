@@ -421,3 +421,54 @@ TEST(CatalogAssetRows, TakeRescanListHandsItOver) {
   EXPECT_EQ(list->Ids(), (std::vector<std::int64_t>{5}));
   EXPECT_EQ(t->TakeRescanList(), nullptr);
 }
+
+TEST(CatalogAssetRows, DamagedFieldRowsAreRefusedCleanly) {
+  AssetCatalog c;
+  CDBAssetTable* t = c.Assets();
+  // Rows a damaged or hostile dictionary could hold.
+  const struct {
+    const char* display;
+    std::int32_t type;
+    const char* column;
+  } rows[] = {
+      {"Type 99", 99, "WIDTH"},
+      {"Type -1", -1, "WIDTH"},
+      {"No column", kFieldInt, "NOPE"},
+      {"Memo as int", kFieldInt, "CAPTION"},
+  };
+  std::vector<CDBFieldSetFieldRec> fields;
+  for (const auto& r : rows) {
+    CDBFieldSetFieldRec f;
+    f.displayName = r.display;
+    f.dataType = r.type;
+    f.columnName = r.column;
+    ASSERT_EQ(c.Fields()->AddRecord(f, false), kDbOk);
+    fields.push_back(f);
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    FieldValueSet values;
+    CDBIDVector ids;
+    ids.Add(fields[i].id);
+    EXPECT_EQ(InitFields(c.core.GetCatalog(), values, ids), kDbInvalidArg) << rows[i].display;
+  }
+  const std::int64_t id = c.AddAsset(1, "a.jpg");
+  for (std::size_t i = 2; i < fields.size(); ++i) {
+    FieldValueSet values;
+    auto v = FieldValue::Create(kFieldInt, fields[i].id);
+    static_cast<FieldValueInt&>(*v).SetValue(5);
+    values.Add(std::move(v));
+    CDBIDVector lists;
+    ASSERT_EQ(t->SeekAsset(id), kDbOk);
+    EXPECT_EQ(t->WriteFieldValues(values, lists), kDbInvalidArg) << rows[i].display;
+  }
+  // A value whose kind is not its field's type writes nothing either.
+  FieldValueSet mismatch;
+  auto memo = FieldValue::Create(kFieldMemo, c.Field(29).id);  // WIDTH is an integer
+  static_cast<FieldValueMemo&>(*memo).SetValue(std::string_view("wide"));
+  mismatch.Add(std::move(memo));
+  CDBIDVector lists;
+  ASSERT_EQ(t->SeekAsset(id), kDbOk);
+  EXPECT_EQ(t->WriteFieldValues(mismatch, lists), kDbInvalidArg);
+  EXPECT_EQ(t->AddFieldSetColumns(&fields), kDbInvalidArg) << "type 99 describes no column";
+  EXPECT_EQ(GetFieldSetFieldInfo(c.core.GetCatalog(), fields[0].id, nullptr), kDbInvalidArg);
+}
