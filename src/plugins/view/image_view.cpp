@@ -217,8 +217,8 @@ void ImageView::Layout() {
 void ImageView::SetPlaceholder(OwnedBitmap placeholder, int mode) {
   placeholderMode_ = mode;
   imaging::DIBSECTION ds;
-  if (placeholder && (!imaging::GetDibSection(placeholder.get(), &ds) ||
-                      ds.dsBmih.biBitCount != 24))
+  if (placeholder &&
+      (!imaging::GetDibSection(placeholder.get(), &ds) || ds.dsBmih.biBitCount != 24))
     placeholder.reset();
   placeholder_ = std::move(placeholder);
 }
@@ -255,8 +255,8 @@ void ImageView::SetDecodeQuanta(int initialMs, int paintMs, int stepMs) {
 
 void ImageView::SetClippingMarks(bool shadows, bool highlights, int shadowLevel,
                                  int highlightLevel) {
-  marks_ = imaging::ExposureWarnings{shadows ? 1 : 0, highlights ? 1 : 0, shadowLevel,
-                                     highlightLevel};
+  marks_ =
+      imaging::ExposureWarnings{shadows ? 1 : 0, highlights ? 1 : 0, shadowLevel, highlightLevel};
 }
 
 void ImageView::InvalidateImageRect(const RECT& rect) {
@@ -409,8 +409,14 @@ POINT ImageView::ScrollBy(int dx, int dy) {
     band_.bottom -= ay;
     ScrollContent(ax, ay);
     // The band's far side follows the pointer, which stayed where it was.
-    if (ax > 0) band_.right += ax; else band_.left += ax;
-    if (ay > 0) band_.bottom += ay; else band_.top += ay;
+    if (ax > 0)
+      band_.right += ax;
+    else
+      band_.left += ax;
+    if (ay > 0)
+      band_.bottom += ay;
+    else
+      band_.top += ay;
     update();
   } else {
     ScrollContent(ax, ay);
@@ -524,10 +530,12 @@ void ImageView::StartBackgroundDecode(int priority, int mode) {
   d.stepQuantum = stepQuantum_;
   d.threadAlive = true;
   std::shared_ptr<ImageViewDecode> shared = decode_;
-  d.thread = platform::Thread::Create([shared, mode]() -> DWORD {
-    shared->ThreadMain(mode);
-    return 0;
-  }, priority != 0);
+  d.thread = platform::Thread::Create(
+      [shared, mode]() -> DWORD {
+        shared->ThreadMain(mode);
+        return 0;
+      },
+      priority != 0);
   if (!d.thread) {
     d.threadAlive = false;
     return;
@@ -651,8 +659,8 @@ void ImageView::Paint(QPainter& dc, const QRect& rect) {
     bitmap = nullptr;
   }
   const int decodedW = w, decodedH = h;
-  const bool wholePage = bitmap && valid.left == 0 && valid.top == 0 && valid.right == w &&
-                         valid.bottom == h;
+  const bool wholePage =
+      bitmap && valid.left == 0 && valid.top == 0 && valid.right == w && valid.bottom == h;
 
   // Where the decoded part shows in the window.
   const int z = bitmap ? Round(zoom_ / facts_.decodedScale * 10000) : 10000;
@@ -710,8 +718,8 @@ void ImageView::PaintBitmap(QPainter& dc, const QRect& rect, imaging::HBITMAP bi
         imaging::DrawBitmapEnlargedLinear(&dc, dl, dt, dw, dh, bitmap, l, t, sw, sh, bottomUp_,
                                           gamma);
       else
-        imaging::DrawBitmapEnlargedReplicated(&dc, dl, dt, dw, dh, bitmap, l, t, sw, sh,
-                                              bottomUp_, noMarks, gamma);
+        imaging::DrawBitmapEnlargedReplicated(&dc, dl, dt, dw, dh, bitmap, l, t, sw, sh, bottomUp_,
+                                              noMarks, gamma);
     } else if (resampleMode_ == 2 || marks) {
       imaging::DrawBitmapEnlargedReplicated(&dc, dl, dt, dw, dh, bitmap, l, t, sw, sh, bottomUp_,
                                             marks_, gamma);
@@ -757,10 +765,10 @@ QRegion ImageView::PaintPlaceholder(QPainter& dc, const QRect& rect, const RECT&
   const QRect box = todo.boundingRect();
   const int sl = std::max(0, FloorDiv(int64_t(box.left() - display.left()) * pw, display.width()));
   const int st = std::max(0, FloorDiv(int64_t(box.top() - display.top()) * ph, display.height()));
-  const int sr = std::min(pw, CeilDiv(int64_t(box.right() + 1 - display.left()) * pw,
-                                      display.width()));
-  const int sb = std::min(ph, CeilDiv(int64_t(box.bottom() + 1 - display.top()) * ph,
-                                      display.height()));
+  const int sr =
+      std::min(pw, CeilDiv(int64_t(box.right() + 1 - display.left()) * pw, display.width()));
+  const int sb =
+      std::min(ph, CeilDiv(int64_t(box.bottom() + 1 - display.top()) * ph, display.height()));
   if (sr > sl && sb > st) {
     const int dl = display.left() + FloorDiv(int64_t(sl) * display.width(), pw);
     const int dt = display.top() + FloorDiv(int64_t(st) * display.height(), ph);
@@ -769,8 +777,8 @@ QRegion ImageView::PaintPlaceholder(QPainter& dc, const QRect& rect, const RECT&
     const imaging::GammaTable* gamma = gamma_ != 1.0 ? &gammaTable_ : nullptr;
     const int dw = dr - dl, dh = db - dt, sw = sr - sl, sh = sb - st;
     if (placeholderMode_ == 1)
-      imaging::DrawBitmapEnlargedReplicated(&dc, dl, dt, dw, dh, placeholder_.get(), sl, st, sw,
-                                            sh, bottomUp_, imaging::ExposureWarnings{0, 0, 1, 254},
+      imaging::DrawBitmapEnlargedReplicated(&dc, dl, dt, dw, dh, placeholder_.get(), sl, st, sw, sh,
+                                            bottomUp_, imaging::ExposureWarnings{0, 0, 1, 254},
                                             gamma);
     else if (placeholderMode_ == 3)
       imaging::DrawBitmapEnlargedCubic(&dc, dl, dt, dw, dh, placeholder_.get(), sl, st, sw, sh,

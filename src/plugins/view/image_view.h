@@ -23,8 +23,8 @@
 #include "imaging/gamma.h"
 #include "imaging/handles.h"
 #include "imaging/scaled_draw.h"
-#include "plugins/image/decoded_results.h"
 #include "platform/wintypes.h"
+#include "plugins/image/decoded_results.h"
 #include "ui/window.h"
 
 namespace plugins {
@@ -180,8 +180,19 @@ class ImageView : public QWidget, public ui::Window {
   bool IsAnimationWaiting() const;
 
   // The cursor the view shows for what a click would do now (also set on the widget).
-  enum class CursorKind { None, Arrow, Busy, OpenHand, ClosedHand, Cross, Magnifier, SizeNWSE,
-                          SizeNESW, SizeWE, SizeNS };
+  enum class CursorKind {
+    None,
+    Arrow,
+    Busy,
+    OpenHand,
+    ClosedHand,
+    Cross,
+    Magnifier,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS
+  };
   CursorKind GetCursorKind() const { return cursorKind_; }
   // The cursors' own pictures (resources 3201-3204).
   static QCursor LoadViewCursor(UINT resource);

@@ -33,9 +33,8 @@ QPixmap Hand(bool closed) {
   path.addRoundedRect(QRectF(8, 13, 16, 13), 4, 4);
   const int fingerTop = closed ? 10 : 4;
   for (int i = 0; i < 4; ++i)
-    path.addRoundedRect(QRectF(8.5 + 4 * i, fingerTop + (i == 0 || i == 3 ? 2 : 0), 3.5,
-                               16 - fingerTop),
-                        1.7, 1.7);
+    path.addRoundedRect(
+        QRectF(8.5 + 4 * i, fingerTop + (i == 0 || i == 3 ? 2 : 0), 3.5, 16 - fingerTop), 1.7, 1.7);
   if (!closed) path.addRoundedRect(QRectF(3, 15, 7, 3.5), 1.7, 1.7);  // the thumb
   Outline(p, path.simplified());
   return pixmap;

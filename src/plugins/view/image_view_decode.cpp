@@ -85,7 +85,10 @@ bool ImageViewDecode::Finish(bool ok, std::vector<RECT>& rects, bool invalidate)
     frameArrived = shownFrame.load() + 1 < page || image->IsDecodeComplete();
     if (!ok) {
       if (image->IsDecoding()) image->EndProgressiveDecode(false);
-    } else if (image->IsDecoding() && image->IsDecodeComplete()) {
+    } else if (!image->IsDecoding()) {
+      // The image ended the decode itself: the last frame of an animation is in.
+      complete = true;
+    } else if (image->IsDecodeComplete()) {
       image->EndProgressiveDecode(false);
       complete = true;
     }
@@ -124,8 +127,7 @@ void ImageViewDecode::ThreadMain(int mode) {
     int budget = initialQuantum.load();
     while (!stop.load()) {
       // Let the window paint what it was told about before decoding more.
-      if (updatePending.load())
-        platform::WaitForMultipleObjects({&painted, &stopEvent}, false, 30);
+      if (updatePending.load()) platform::WaitForMultipleObjects({&painted, &stopEvent}, false, 30);
       if (mode == -1) {
         if (!Chunk(budget, true)) break;
         budget = paintQuantum.load();

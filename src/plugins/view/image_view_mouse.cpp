@@ -126,8 +126,7 @@ void ImageView::OnButtonDown(int x, int y, UINT keys) {
 
 void ImageView::OnMouseMove(int x, int y, UINT keys) {
   const int drag = 2 * QApplication::startDragDistance();
-  const bool dragging = selectionEnabled_ && image_ && (keys & MK_LBUTTON) &&
-                        anchor_.x != 0x7FFF &&
+  const bool dragging = selectionEnabled_ && image_ && (keys & MK_LBUTTON) && anchor_.x != 0x7FFF &&
                         (std::abs(x - anchor_.x) >= drag || std::abs(y - anchor_.y) >= drag);
   const bool shift = keys & MK_SHIFT;
   if (dragging && !selecting_ && (tool_ != Tool::Zoom || shift) &&
@@ -289,15 +288,36 @@ int ImageView::HandleAt(int x, int y) const {
 void ImageView::MoveHandle(int dx, int dy) {
   // Corner handles move two edges, side handles one.
   switch (handle_) {
-    case 1: band_.left += dx; band_.top += dy; break;
-    case 2: band_.top += dy; break;
-    case 3: band_.right += dx; band_.top += dy; break;
-    case 4: band_.left += dx; break;
-    case 5: band_.right += dx; break;
-    case 6: band_.left += dx; band_.bottom += dy; break;
-    case 7: band_.bottom += dy; break;
-    case 8: band_.right += dx; band_.bottom += dy; break;
-    default: return;
+    case 1:
+      band_.left += dx;
+      band_.top += dy;
+      break;
+    case 2:
+      band_.top += dy;
+      break;
+    case 3:
+      band_.right += dx;
+      band_.top += dy;
+      break;
+    case 4:
+      band_.left += dx;
+      break;
+    case 5:
+      band_.right += dx;
+      break;
+    case 6:
+      band_.left += dx;
+      band_.bottom += dy;
+      break;
+    case 7:
+      band_.bottom += dy;
+      break;
+    case 8:
+      band_.right += dx;
+      band_.bottom += dy;
+      break;
+    default:
+      return;
   }
   // A rectangle turned inside out is normalised, and the handle renamed after the corner or
   // side of the normalised rectangle it now is, so that dragging on moves the right edges.
@@ -343,17 +363,39 @@ void ImageView::DrawSelection(QPainter& dc) {
 void ImageView::SetCursorKind(CursorKind kind) {
   cursorKind_ = kind;
   switch (kind) {
-    case CursorKind::None: setCursor(Qt::BlankCursor); break;
-    case CursorKind::Arrow: setCursor(Qt::ArrowCursor); break;
-    case CursorKind::Busy: setCursor(Qt::BusyCursor); break;
-    case CursorKind::OpenHand: setCursor(openHand_); break;
-    case CursorKind::ClosedHand: setCursor(closedHand_); break;
-    case CursorKind::Cross: setCursor(cross_); break;
-    case CursorKind::Magnifier: setCursor(magnifierCursor_); break;
-    case CursorKind::SizeNWSE: setCursor(Qt::SizeFDiagCursor); break;
-    case CursorKind::SizeNESW: setCursor(Qt::SizeBDiagCursor); break;
-    case CursorKind::SizeWE: setCursor(Qt::SizeHorCursor); break;
-    case CursorKind::SizeNS: setCursor(Qt::SizeVerCursor); break;
+    case CursorKind::None:
+      setCursor(Qt::BlankCursor);
+      break;
+    case CursorKind::Arrow:
+      setCursor(Qt::ArrowCursor);
+      break;
+    case CursorKind::Busy:
+      setCursor(Qt::BusyCursor);
+      break;
+    case CursorKind::OpenHand:
+      setCursor(openHand_);
+      break;
+    case CursorKind::ClosedHand:
+      setCursor(closedHand_);
+      break;
+    case CursorKind::Cross:
+      setCursor(cross_);
+      break;
+    case CursorKind::Magnifier:
+      setCursor(magnifierCursor_);
+      break;
+    case CursorKind::SizeNWSE:
+      setCursor(Qt::SizeFDiagCursor);
+      break;
+    case CursorKind::SizeNESW:
+      setCursor(Qt::SizeBDiagCursor);
+      break;
+    case CursorKind::SizeWE:
+      setCursor(Qt::SizeHorCursor);
+      break;
+    case CursorKind::SizeNS:
+      setCursor(Qt::SizeVerCursor);
+      break;
   }
 }
 
@@ -362,15 +404,27 @@ void ImageView::UpdateCursor(int x, int y, UINT keys) {
   const bool shift = keys & MK_SHIFT;
   const int handle = handlesShown_ ? (selecting_ ? handle_ : HandleAt(x, y)) : 0;
   CursorKind kind;
-  if (selecting_ || selectionMode_ ||
-      (selectionEnabled_ && (shift || tool_ == Tool::Select))) {
+  if (selecting_ || selectionMode_ || (selectionEnabled_ && (shift || tool_ == Tool::Select))) {
     kind = CursorKind::Cross;
     switch (handle) {
-      case 1: case 8: kind = CursorKind::SizeNWSE; break;
-      case 3: case 6: kind = CursorKind::SizeNESW; break;
-      case 4: case 5: kind = CursorKind::SizeWE; break;
-      case 2: case 7: kind = CursorKind::SizeNS; break;
-      default: break;
+      case 1:
+      case 8:
+        kind = CursorKind::SizeNWSE;
+        break;
+      case 3:
+      case 6:
+        kind = CursorKind::SizeNESW;
+        break;
+      case 4:
+      case 5:
+        kind = CursorKind::SizeWE;
+        break;
+      case 2:
+      case 7:
+        kind = CursorKind::SizeNS;
+        break;
+      default:
+        break;
     }
   } else if (handle) {
     kind = handle == 1 || handle == 8   ? CursorKind::SizeNWSE
