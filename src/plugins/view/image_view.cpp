@@ -21,6 +21,8 @@ namespace {
 
 // How long a caller that stops the decode thread waits for it before it goes on without it.
 constexpr DWORD kStopWaitMs = 200;
+// How long the UI thread waits for the image while a decode step holds it.
+constexpr auto kImageWait = std::chrono::milliseconds(50);
 
 int Round(double v) {
   return int(std::lround(v));
@@ -63,6 +65,8 @@ ImageView::~ImageView() {
   // holds its own reference and the image goes with the last one.
   if (image_ && !ImageBusy()) {
     std::lock_guard guard(decode_->lock);
+    // A decode begun here answers its progress through this view's state: it ends with it.
+    if (image_->IsDecoding()) image_->EndProgressiveDecode(true);
     image_->Reset(false);
   }
 }
@@ -82,7 +86,7 @@ LRESULT ImageView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     // A thread that was left to stop has let go of the image: what waited for it runs now.
     if (decode_->generation == uint64_t(lParam) && redecodePending_) {
       redecodePending_ = false;
-      RedecodeAtZoom();
+      RedecodeIfNeeded();
     }
     return 0;
   }
@@ -104,15 +108,21 @@ bool ImageView::IsDecodeThreadRunning() const {
 }
 
 void ImageView::RefreshFacts() {
+  if (!image_) {
+    facts_ = PageFacts{};
+    return;
+  }
+  // A thread left to stop may still be inside a slow step: keep what is known until then.
+  std::unique_lock guard(decode_->lock, kImageWait);
+  if (!guard.owns_lock()) return;
   facts_ = PageFacts{};
-  if (!image_) return;
-  std::lock_guard guard(decode_->lock);
   facts_.width = image_->GetWidth(frame_);
   facts_.height = image_->GetHeight(frame_);
   facts_.decodedScale = image_->GetDecodedScale(frame_);
   const ImagePage* page = image_->GetPage(frame_);
   facts_.rotated = page && page->bitmap && (page->rotation == 90 || page->rotation == 270);
   facts_.pageCount = image_->GetPageCount();
+  facts_.decodedHeight = page ? page->decodedHeight : 0;
 }
 
 // ---- showing -----------------------------------------------------------------------------
@@ -120,14 +130,12 @@ void ImageView::RefreshFacts() {
 int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
   StopBackgroundDecode();
   const bool same = image && image == image_;
-  if (image && (flags & kFreeNewPages)) {
-    // Only when no thread is still inside this image: a same image whose thread was left
-    // to stop keeps its pages until the thread ends.
-    if (!(same && ImageBusy())) {
-      std::lock_guard guard(decode_->lock);
-      image->Reset(false);
-      if (image->IsAnimated()) image->SetCurrentPage(0);
-    }
+  if (image && (flags & kFreeNewPages) && !(same && ImageBusy())) {
+    // Not while a thread is still inside this image: it keeps its pages until it ends.
+    std::unique_lock<std::timed_mutex> guard;
+    if (same) guard = std::unique_lock(decode_->lock);
+    image->Reset(false);
+    if (image->IsAnimated()) image->SetCurrentPage(0);
   }
   if (same) {
     ownsImage_ = flags & kOwnImage;
@@ -150,7 +158,6 @@ int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
   selecting_ = false;
   anchor_ = POINT{0x7FFF, 0x7FFF};
   frame_ = 0;
-  growth_ = 0;
   vectorCache_ = QImage();
   vectorCacheKey_ = nullptr;
   if (image_) {
@@ -175,9 +182,10 @@ int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
 
   // The old image: its pages go unless kept, and it goes when the view owned it and nobody
   // else holds it. A thread still inside it keeps it (and its pages) until it ends.
-  if (old && !(flags & kKeepOldPages) && !oldBusy) {
+  if (old && !oldBusy) {
     std::lock_guard guard(oldDecode->lock);
-    old->Reset(false);
+    if (old->IsDecoding()) old->EndProgressiveDecode(true);
+    if (!(flags & kKeepOldPages)) old->Reset(false);
   }
   old.reset();
   ownsImage_ = flags & kOwnImage;
@@ -225,6 +233,8 @@ void ImageView::SetPlaceholder(OwnedBitmap placeholder, int mode) {
 
 void ImageView::SetBackgroundImage(std::shared_ptr<Image> image) {
   backgroundImage_ = std::move(image);
+  backgroundTile_ = QPixmap();
+  backgroundTileOf_ = nullptr;
   update();
 }
 
@@ -263,24 +273,14 @@ void ImageView::InvalidateImageRect(const RECT& rect) {
   if (!image_) return;
   const int z = Round(zoom_ / facts_.decodedScale * 10000);
   RECT r = rect;
-  int decodedH = 0;
-  {
-    std::lock_guard guard(decode_->lock);
-    const ImagePage* page = image_->GetPage(frame_);
-    decodedH = page ? page->decodedHeight : 0;
-  }
-  if (growth_ == 0) growth_ = r.top != 0 ? +1 : -1;
+  const int decodedH = facts_.decodedHeight;
   if (std::abs(z - 10000) > 20) {
     if (z < 10000) {
       // A reduced band mixes rows of its neighbours: widen it where the picture goes on.
-      if (growth_ < 0) {
-        if (r.bottom < decodedH) ++r.bottom;
-        if (r.top > 0) --r.top;
-      } else {
-        if (r.top > 0) --r.top;
-        if (r.bottom < decodedH) ++r.bottom;
-      }
+      if (r.top > 0) --r.top;
+      if (r.bottom < decodedH) ++r.bottom;
     } else {
+      // Enlarging filters reach into the next rows.
       const int more = resampleMode_ == 0 ? 2 : resampleMode_ == 1 ? 1 : 0;
       r.top -= more;
       r.bottom += more;
@@ -307,23 +307,7 @@ void ImageView::SetZoom(double zoom) {
   zoom_ = zoom;
   explicitZoom_ = true;
   if (!image_ || facts_.width == 0 || zoom <= 0) return;
-  bool smaller = false;
-  bool hasSource = false;
-  {
-    std::lock_guard guard(decode_->lock);
-    const ImagePage* page = image_->GetPage(frame_);
-    hasSource = image_->GetDecoder() != nullptr || page;
-    smaller = page && (page->decodedWidth < facts_.width || page->decodedHeight < facts_.height);
-  }
-  if (hasSource && smaller && zoom > facts_.decodedScale + 0.01) {
-    if (ImageBusy()) {
-      // A thread still works in this image: decode again once it has let go.
-      StopBackgroundDecode();
-      redecodePending_ = true;
-    } else {
-      RedecodeAtZoom();
-    }
-  }
+  RedecodeIfNeeded();
   const int w = width(), h = height();
   if (old > 0) {
     scroll_.x = int(std::floor((scroll_.x + w / 2.0) * zoom / old)) - w / 2;
@@ -332,6 +316,23 @@ void ImageView::SetZoom(double zoom) {
   UpdateScrollRange();
   update();
   AfterViewChange();
+}
+
+void ImageView::RedecodeIfNeeded() {
+  if (!image_ || facts_.width == 0) return;
+  std::unique_lock guard(decode_->lock, kImageWait);
+  if (!guard.owns_lock()) {
+    // A slow step holds the image: decide once the thread has ended.
+    redecodePending_ = true;
+    return;
+  }
+  const ImagePage* page = image_->GetPage(frame_);
+  // Pictures made in memory have nothing to decode again from.
+  const bool hasSource = page && image_->info().formatId != PI_FORMAT_IN_MEMORY;
+  const bool smaller =
+      page && (page->decodedWidth < facts_.width || page->decodedHeight < facts_.height);
+  guard.unlock();
+  if (hasSource && smaller && zoom_ > facts_.decodedScale + 0.01) RedecodeAtZoom();
 }
 
 void ImageView::RedecodeAtZoom() {
@@ -474,7 +475,6 @@ bool ImageView::BeginDecode(bool repaint) {
     if (!image_->BeginProgressiveDecode(p)) return false;
     vector = image_->GetPageMetafile(frame_) != nullptr;
   }
-  growth_ = 0;
   if (vector && repaint) update();
   if (animate_) StartAnimation();
   RefreshFacts();
@@ -821,12 +821,16 @@ void ImageView::DrawBackground(QPainter& dc, const QRect& rect) {
       backgroundImage_->DecodePage(p);
     }
     if (imaging::HBITMAP tile = backgroundImage_->GetPageBitmap()) {
-      const QImage rows = imaging::StorageImage(tile);
-      if (!rows.isNull()) {
-        const QImage picture = rows.mirrored(false, true);
-        dc.drawTiledPixmap(rect, QPixmap::fromImage(picture),
-                           QPoint((rect.left() + origin.x()) % picture.width(),
-                                  (rect.top() + origin.y()) % picture.height()));
+      if (tile != backgroundTileOf_) {
+        const QImage rows = imaging::StorageImage(tile);
+        backgroundTile_ =
+            rows.isNull() ? QPixmap() : QPixmap::fromImage(rows.mirrored(false, true));
+        backgroundTileOf_ = tile;
+      }
+      if (!backgroundTile_.isNull()) {
+        dc.drawTiledPixmap(rect, backgroundTile_,
+                           QPoint((rect.left() + origin.x()) % backgroundTile_.width(),
+                                  (rect.top() + origin.y()) % backgroundTile_.height()));
         return;
       }
     }

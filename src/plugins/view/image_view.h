@@ -14,6 +14,7 @@
 // waits for a decoder that does not answer: the thread lets go of the image when it ends.
 #include <QCursor>
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -221,6 +222,7 @@ class ImageView : public QWidget, public ui::Window {
     double decodedScale = 1.0;
     bool rotated = false;
     int pageCount = 0;
+    int decodedHeight = 0;
   };
   void RefreshFacts();
   // The decode state of the image now shown (a fresh one once a thread was left to stop).
@@ -242,6 +244,8 @@ class ImageView : public QWidget, public ui::Window {
   void MoveHandle(int dx, int dy);
   void SendNotify(int code);
   UINT KeysNow() const;
+  // Decodes again at the zoom when the decoded bitmap is smaller than it needs.
+  void RedecodeIfNeeded();
   void RedecodeAtZoom();
 
   QWidget* host_;
@@ -263,6 +267,8 @@ class ImageView : public QWidget, public ui::Window {
 
   QColor background_{0, 0, 0};
   std::shared_ptr<Image> backgroundImage_;
+  QPixmap backgroundTile_;  // the background image right side up
+  imaging::HBITMAP backgroundTileOf_ = nullptr;
   OwnedBitmap placeholder_;
   int placeholderMode_ = 2;
   double gamma_ = 1.0;
@@ -281,7 +287,6 @@ class ImageView : public QWidget, public ui::Window {
   int quick_ = 0;
   bool animate_ = true;
   int initialQuantum_ = 100, paintQuantum_ = 20, stepQuantum_ = 10;
-  int growth_ = 0;  // the direction a decode grows in: +1 upwards, -1 downwards, 0 unknown
 
   MagnifierSettings magnifier_;
   bool magnifierOn_ = false;

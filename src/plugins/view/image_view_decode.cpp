@@ -108,15 +108,16 @@ bool ImageViewDecode::Finish(bool ok, std::vector<RECT>& rects, bool invalidate)
 }
 
 void ImageViewDecode::ThreadMain(int mode) {
-  if (mode == -1)
-    rowsPerStep = 1;
-  else if (mode == -2)
-    rowsPerStep = std::max(1, image->GetPage(-1) ? image->GetPage(-1)->pageInfo.height : 1);
-  else
-    rowsPerStep = std::max(1, mode);
   bool decoding, complete;
   {
     std::lock_guard guard(lock);
+    const ImagePage* page = image->GetPage(-1);
+    if (mode == -1)
+      rowsPerStep = 1;
+    else if (mode == -2)
+      rowsPerStep = std::max(1, page ? page->pageInfo.height : 1);
+    else
+      rowsPerStep = std::max(1, mode);
     decoding = image->IsDecoding();
     complete = image->IsDecodeComplete();
     if (decoding && complete) image->EndProgressiveDecode(false);

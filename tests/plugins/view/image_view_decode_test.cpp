@@ -69,7 +69,8 @@ TEST_F(ScriptedView, BandsShowAsTheyAreDecoded) {
   QApplication::processEvents();
   const QImage part = Grab(view);
   for (int y : {0, 11})
-    for (int x : {0, 17, 39}) EXPECT_EQ(part.pixel(x, y), ScriptPixel(script_, x, y)) << x << "," << y;
+    for (int x : {0, 17, 39})
+      EXPECT_EQ(part.pixel(x, y), ScriptPixel(script_, x, y)) << x << "," << y;
   for (int y : {12, 29}) EXPECT_EQ(part.pixel(5, y), qRgb(0, 0, 0)) << y;
   EXPECT_EQ(Ends(host, 1), 0);
 
@@ -326,7 +327,8 @@ TEST_F(CodecView, AnAnimationWaitsForAFrameStillDecoding) {
   view->SetImage(image);
   // Decode on this thread until frame 0 is in and frame 1 is on its way.
   ASSERT_TRUE(view->DecodeSteps(1, true));
-  while (image->IsDecoding() && image->GetCurrentPage() == 0) ASSERT_TRUE(view->DecodeSteps(1, true));
+  while (image->IsDecoding() && image->GetCurrentPage() == 0)
+    ASSERT_TRUE(view->DecodeSteps(1, true));
   ASSERT_TRUE(image->IsDecoding());
   ASSERT_EQ(image->GetCurrentPage(), 1);
 
@@ -336,7 +338,8 @@ TEST_F(CodecView, AnAnimationWaitsForAFrameStillDecoding) {
   EXPECT_FALSE(view->HasTimer(plugins::kAnimationTimer));
 
   // The decode wakes the animation once the frame has arrived.
-  while (image->IsDecoding() && image->GetCurrentPage() == 1) ASSERT_TRUE(view->DecodeSteps(1, true));
+  while (image->IsDecoding() && image->GetCurrentPage() == 1)
+    ASSERT_TRUE(view->DecodeSteps(1, true));
   ASSERT_TRUE(WaitFor([&] { return view->GetShownFrame() == 1; }, 2000));
   EXPECT_FALSE(view->IsAnimationWaiting());
   EXPECT_TRUE(view->HasTimer(plugins::kAnimationTimer));

@@ -101,7 +101,7 @@ TEST(ImageViewMouse, ACornerHandleDraggedPastTheOppositeCornerStaysThatCorner) {
     RECT selection;  // what results
   };
   const Case cases[] = {
-      {QPoint(30, 30), QPoint(5, 5), RECT{5, 5, 10, 10}},     // 8 past 1
+      {QPoint(30, 30), QPoint(5, 5), RECT{5, 5, 10, 10}},      // 8 past 1
       {QPoint(10, 10), QPoint(45, 12), RECT{30, 12, 45, 30}},  // 1 past 3
       {QPoint(20, 30), QPoint(20, 5), RECT{10, 5, 30, 10}},    // 7 past 2
   };
@@ -113,8 +113,8 @@ TEST(ImageViewMouse, ACornerHandleDraggedPastTheOppositeCornerStaysThatCorner) {
     LeftDrag(s.view, c.grab, {c.to});
     const RECT want = c.selection;
     EXPECT_TRUE(SameRect(s.view->GetSelectionRect(1), want))
-        << "grab " << c.grab.x() << "," << c.grab.y() << " got " << Show(s.view->GetSelectionRect(1))
-        << " want " << Show(want);
+        << "grab " << c.grab.x() << "," << c.grab.y() << " got "
+        << Show(s.view->GetSelectionRect(1)) << " want " << Show(want);
   }
 }
 

@@ -49,16 +49,17 @@ TEST(ImageViewPaint, EachResampleModeDrawsWithItsRoutine) {
     Routine routine;
   };
   const Case cases[] = {
-      {4.0, 0, false, Cubic},      {4.0, 1, false, Linear},       {4.0, 2, false, Replicated},
-      {4.0, 0, true, ReplicatedMarks}, {2.0, 0, false, Linear},   {2.0, 1, false, Linear},
+      {4.0, 0, false, Cubic},           {4.0, 1, false, Linear},
+      {4.0, 2, false, Replicated},      {4.0, 0, true, ReplicatedMarks},
+      {2.0, 0, false, Linear},          {2.0, 1, false, Linear},
       {2.0, 2, false, ReplicatedMarks}, {2.0, 0, true, ReplicatedMarks},
-      {0.5, 0, false, Reduced},    {0.5, 2, true, ReducedMarks},
+      {0.5, 0, false, Reduced},         {0.5, 2, true, ReducedMarks},
   };
   auto image = PatternImage(20, 16);
   imaging::HBITMAP bitmap = image->GetPageBitmap();
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " mode " << c.mode << " marks "
-                                    << c.marks);
+    SCOPED_TRACE(testing::Message()
+                 << "zoom " << c.zoom << " mode " << c.mode << " marks " << c.marks);
     const int w = int(20 * c.zoom), h = int(16 * c.zoom);
     Shown s(w, h);
     s.view->SetImage(image, plugins::kKeepOldPages);
@@ -81,10 +82,9 @@ TEST(ImageViewPaint, EachResampleModeDrawsWithItsRoutine) {
         break;
       case Replicated:
       case ReplicatedMarks:
-        imaging::DrawBitmapEnlargedReplicated(&dc, 0, 0, w, h, bitmap, 0, 0, 20, 16, 1,
-                                              c.routine == ReplicatedMarks ? (c.marks ? on : off)
-                                                                           : off,
-                                              nullptr);
+        imaging::DrawBitmapEnlargedReplicated(
+            &dc, 0, 0, w, h, bitmap, 0, 0, 20, 16, 1,
+            c.routine == ReplicatedMarks ? (c.marks ? on : off) : off, nullptr);
         break;
       case Reduced:
       case ReducedMarks:
@@ -120,8 +120,8 @@ TEST(ImageViewPaint, GammaGoesThroughTheTable) {
   table.SetGamma(2.2);
   const QImage shot = Grab(s.view);
   const QRgb c = PatternPixel(3, 4);
-  EXPECT_EQ(shot.pixel(3, 4), qRgb(table.table8[qRed(c)], table.table8[qGreen(c)],
-                                   table.table8[qBlue(c)]));
+  EXPECT_EQ(shot.pixel(3, 4),
+            qRgb(table.table8[qRed(c)], table.table8[qGreen(c)], table.table8[qBlue(c)]));
 }
 
 TEST(ImageViewPaint, FitBoxesGiveTheMeanOfBothScales) {
@@ -130,8 +130,8 @@ TEST(ImageViewPaint, FitBoxesGiveTheMeanOfBothScales) {
     double zoom;
   };
   // A 200 x 100 page: FitSize keeps the aspect and never enlarges.
-  const Case cases[] = {{100, 100, 0.5}, {50, 50, 0.25}, {400, 400, 1.0}, {0, 50, 0.5},
-                        {100, 0, 0.5}};
+  const Case cases[] = {
+      {100, 100, 0.5}, {50, 50, 0.25}, {400, 400, 1.0}, {0, 50, 0.5}, {100, 0, 0.5}};
   auto image = PatternImage(20, 10, 200, 100);
   for (const Case& c : cases) {
     Shown s(100, 100);
@@ -204,8 +204,10 @@ TEST(ImageViewPaint, ScrollingIsClampedToTheRangeAndShowsThatPart) {
     int dx, dy;
     POINT applied, position;
   };
-  const Case cases[] = {{10, 5, {10, 5}, {10, 5}},     {100, 100, {20, 20}, {30, 25}},
-                        {-3, 0, {-3, 0}, {27, 25}},    {-100, -100, {-27, -25}, {0, 0}},
+  const Case cases[] = {{10, 5, {10, 5}, {10, 5}},
+                        {100, 100, {20, 20}, {30, 25}},
+                        {-3, 0, {-3, 0}, {27, 25}},
+                        {-100, -100, {-27, -25}, {0, 0}},
                         {-1, -1, {0, 0}, {0, 0}}};
   for (const Case& c : cases) {
     const POINT applied = s.view->ScrollBy(c.dx, c.dy);
