@@ -149,8 +149,13 @@ void BM_ViewZoomStep(benchmark::State& state) {
   }
   state.SetLabel("SetZoom and Paint, resample mode 2");
 }
-BENCHMARK(BM_ViewZoomStep)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ViewZoomStep)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_QtDrawZoomStep(benchmark::State& state) {
   QImage frame(kViewW, kViewH, QImage::Format_RGB32);
@@ -163,8 +168,13 @@ void BM_QtDrawZoomStep(benchmark::State& state) {
   }
   state.SetLabel("peer: QPainter::drawImage (nearest), same part");
 }
-BENCHMARK(BM_QtDrawZoomStep)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_QtDrawZoomStep)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- a 24-megapixel JPEG from SetImage to the screen --------------------------------------
 

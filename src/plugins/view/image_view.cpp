@@ -84,9 +84,15 @@ const ui::MessageMap& ImageView::GetMessageMap() const {
 LRESULT ImageView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_IMAGEVIEW_THREAD_ENDED) {
     // A thread that was left to stop has let go of the image: what waited for it runs now.
-    if (decode_->generation == uint64_t(lParam) && redecodePending_) {
+    if (decode_->generation != uint64_t(lParam)) return 0;
+    if (redecodePending_) {
       redecodePending_ = false;
       RedecodeIfNeeded();
+    }
+    if (pendingStart_ && !ImageBusy()) {
+      const auto [priority, mode] = *pendingStart_;
+      pendingStart_.reset();
+      StartBackgroundDecode(priority, mode);
     }
     return 0;
   }
@@ -99,12 +105,29 @@ ImageViewDecode& ImageView::Decode() {
   return *decode_;
 }
 
+std::shared_ptr<ImageViewDecode> ImageView::DecodeStateFor(const std::shared_ptr<Image>& image) {
+  std::shared_ptr<ImageViewDecode> found;
+  std::erase_if(orphans_, [&](const std::weak_ptr<ImageViewDecode>& weak) {
+    auto state = weak.lock();
+    if (!state || !state->threadAlive.load()) return true;
+    if (image && state->image == image) found = state;
+    return false;
+  });
+  // An image shown again while a thread left to stop is still inside it keeps that thread's
+  // state, and with it the one lock that thread takes.
+  if (found) {
+    found->current = true;
+    return found;
+  }
+  return std::make_shared<ImageViewDecode>(image, GetSafeHwnd());
+}
+
 bool ImageView::ImageBusy() const {
   return decode_->threadAlive.load();
 }
 
 bool ImageView::IsDecodeThreadRunning() const {
-  return decode_->threadAlive.load() && !decode_->stop.load();
+  return decode_->threadAlive.load() || pendingStart_.has_value();
 }
 
 void ImageView::RefreshFacts() {
@@ -149,8 +172,10 @@ int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
 
   image_ = std::move(image);
   oldDecode->current = false;
-  decode_ = std::make_shared<ImageViewDecode>(image_, GetSafeHwnd());
+  if (oldBusy) orphans_.push_back(oldDecode);
+  decode_ = DecodeStateFor(image_);
   redecodePending_ = false;
+  pendingStart_.reset();
   selection_ = RECT{};
   band_ = RECT{};
   selectionMode_ = false;
@@ -512,7 +537,12 @@ bool ImageView::DecodeChunk(int milliseconds, bool invalidate) {
 }
 
 void ImageView::StartBackgroundDecode(int priority, int mode) {
-  if (!image_ || ImageBusy()) return;
+  if (!image_) return;
+  if (ImageBusy()) {
+    // A thread told to stop is still inside this image: start once it has ended.
+    if (decode_->stop.load()) pendingStart_ = std::make_pair(priority, mode);
+    return;
+  }
   if (facts_.width <= 0) return;
   bool needBegin;
   {

@@ -19,6 +19,8 @@
 #include <QRect>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "imaging/gamma.h"
@@ -141,10 +143,12 @@ class ImageView : public QWidget, public ui::Window {
   // Priority: a platform THREAD_PRIORITY_* level (0 normal). Mode: -1 adaptive time slices,
   // -2 the whole page per step, n rows per step.
   void StartBackgroundDecode(int priority, int mode);
+  // True while a decode thread of this view works in the shown image (also one told to
+  // stop that has not ended yet), or is to start when such a thread ends.
+  bool IsDecodeThreadRunning() const;
   // Asks the thread to stop and waits a short while for it; a thread that does not answer
   // in that time goes on alone and lets go of the image when it ends.
   void StopBackgroundDecode();
-  bool IsDecodeThreadRunning() const;
 
   // ---- magnifier and navigator (their windows come later; these only keep the settings)
   void ShowMagnifier(bool on);
@@ -227,6 +231,7 @@ class ImageView : public QWidget, public ui::Window {
   void RefreshFacts();
   // The decode state of the image now shown (a fresh one once a thread was left to stop).
   ImageViewDecode& Decode();
+  std::shared_ptr<ImageViewDecode> DecodeStateFor(const std::shared_ptr<Image>& image);
   bool ImageBusy() const;
   void ScrollContent(int dx, int dy);
   void PaintBitmap(QPainter& dc, const QRect& rect, imaging::HBITMAP bitmap, const RECT& valid,
@@ -258,6 +263,9 @@ class ImageView : public QWidget, public ui::Window {
   PageFacts facts_;
   std::shared_ptr<ImageViewDecode> decode_;
   bool redecodePending_ = false;
+  std::optional<std::pair<int, int>> pendingStart_;  // priority and mode
+  // States of threads told to stop that may still be inside their images.
+  std::vector<std::weak_ptr<ImageViewDecode>> orphans_;
 
   double zoom_ = 1.0;
   bool explicitZoom_ = false;

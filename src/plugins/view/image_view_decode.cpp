@@ -139,7 +139,9 @@ void ImageViewDecode::ThreadMain(int mode) {
       if (!image->IsDecoding()) break;
     }
     std::lock_guard guard(lock);
-    if (image->IsDecoding()) image->EndProgressiveDecode(false);
+    // A decode told to stop leaves its page unfinished, so that showing it again decodes
+    // it again rather than taking the rows not yet written for the picture.
+    if (image->IsDecoding()) image->EndProgressiveDecode(true);
   }
   threadAlive = false;
   ui::PostMessage(window, WM_IMAGEVIEW_THREAD_ENDED, 0, LPARAM(generation));

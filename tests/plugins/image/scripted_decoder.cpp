@@ -129,10 +129,9 @@ int32_t EntryPageDecodeStep(IDP_HIMAGE image, IDP_BandS* band) {
   const int total = columns ? s.width : s.height;
   if (s.next >= total) return IDP_ERR_BUSY;
   const int k = s.next++;
-  if (k == s.slowBand) {
-    if (s.inSlowBand) *s.inSlowBand = true;
+  // Asleep in the slow band once until the test clears the flag again.
+  if (k == s.slowBand && !(s.inSlowBand && s.inSlowBand->exchange(true)))
     std::this_thread::sleep_for(std::chrono::milliseconds(s.slowBandMs));
-  }
   if (k == s.failAtBand) return s.failCode;
   const int bytes = s.bits / 8;
   if (columns) {

@@ -31,10 +31,11 @@ struct DecoderScript {
   std::string svg;   // non-empty: the page is a vector page
   bool svgWithDib = false;
   int decodeResult = 0;  // returned by PageDecode with its picture (a partial decode when negative)
-  // A decoder that hangs: the band with this index first sleeps, deaf to any stop.
+  // A decoder that hangs: the band with this index first sleeps, deaf to any stop; with a
+  // flag, only while the flag is clear, and the sleeper sets it.
   int slowBand = -1;
   int slowBandMs = 0;
-  std::atomic<bool>* inSlowBand = nullptr;  // set when the slow band starts sleeping
+  std::atomic<bool>* inSlowBand = nullptr;
 
   // What the host did.
   int opens = 0;

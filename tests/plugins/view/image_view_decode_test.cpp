@@ -166,6 +166,27 @@ TEST_F(ScriptedView, ADecoderDeafToTheStopNeverHoldsTheWindowUp) {
   ASSERT_TRUE(WaitFor([&] { return watched.expired(); }, 10000));
 }
 
+TEST_F(ScriptedView, AnImageShownAgainWaitsForTheThreadStillInsideIt) {
+  std::atomic<bool> inSlowBand{false};
+  script_.slowBand = 2;
+  script_.slowBandMs = 1000;
+  script_.inSlowBand = &inSlowBand;
+  RecordingHost host(40, 30);
+  auto* view = new ImageView(&host);
+  view->SetNotifyTarget(host.GetSafeHwnd(), kDecodeDone);
+  auto image = MakeImage();
+  view->SetImage(image);
+  view->StartBackgroundDecode(0, 1);
+  ASSERT_TRUE(WaitFor([&] { return inSlowBand.load(); }));
+  view->SetImage(PatternImage(10, 10));
+  view->SetImage(image);
+  // The thread told to stop is still inside the image: the new one starts after it.
+  view->StartBackgroundDecode(0, -1);
+  EXPECT_TRUE(view->IsDecodeThreadRunning());
+  ASSERT_TRUE(WaitFor([&] { return Ends(host, 1) == 1 && !view->IsDecodeThreadRunning(); }, 10000));
+  EXPECT_EQ(Grab(view).pixel(33, 27), ScriptPixel(script_, 33, 27));
+}
+
 // ---- against the bundled codec ---------------------------------------------------------
 
 class CodecView : public ::testing::Test {
