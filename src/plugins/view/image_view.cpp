@@ -354,8 +354,9 @@ void ImageView::RedecodeIfNeeded() {
   const ImagePage* page = image_->GetPage(frame_);
   // Pictures made in memory have nothing to decode again from.
   const bool hasSource = page && image_->info().formatId != PI_FORMAT_IN_MEMORY;
-  const bool smaller =
-      page && (page->decodedWidth < facts_.width || page->decodedHeight < facts_.height);
+  // A page not decoded yet has no size to be too small: its first decode takes the zoom.
+  const bool smaller = page && page->decodedWidth > 0 &&
+                       (page->decodedWidth < facts_.width || page->decodedHeight < facts_.height);
   guard.unlock();
   if (hasSource && smaller && zoom_ > facts_.decodedScale + 0.01) RedecodeAtZoom();
 }

@@ -187,6 +187,22 @@ TEST_F(ScriptedView, AnImageShownAgainWaitsForTheThreadStillInsideIt) {
   EXPECT_EQ(Grab(view).pixel(33, 27), ScriptPixel(script_, 33, 27));
 }
 
+TEST_F(ScriptedView, AVectorPageIsDrawnFromItsPictureAtTheZoom) {
+  script_.svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+      "<rect x='0' y='0' width='20' height='30' fill='#ff0000'/></svg>";
+  RecordingHost host(80, 60);
+  auto* view = new ImageView(&host);
+  view->SetImage(MakeImage());
+  view->SetZoom(2.0);
+  ASSERT_TRUE(view->DecodeSteps(1, true)) << view->GetImage()->GetLastError();
+  ASSERT_NE(view->GetImage()->GetPageMetafile(), nullptr);
+  const QImage shot = Grab(view);
+  // The left half red, the right half the window colour, at twice the size.
+  EXPECT_EQ(shot.pixel(35, 50), qRgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(45, 10), qRgb(255, 255, 255));
+}
+
 // ---- against the bundled codec ---------------------------------------------------------
 
 class CodecView : public ::testing::Test {
