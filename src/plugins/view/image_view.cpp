@@ -136,7 +136,7 @@ void ImageView::RefreshFacts() {
     return;
   }
   // A thread left to stop may still be inside a slow step: keep what is known until then.
-  std::unique_lock guard(decode_->lock, kImageWait);
+  auto guard = decode_->LockWithin(kImageWait);
   if (!guard.owns_lock()) return;
   facts_ = PageFacts{};
   facts_.width = image_->GetWidth(frame_);
@@ -155,7 +155,7 @@ int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
   const bool same = image && image == image_;
   if (image && (flags & kFreeNewPages) && !(same && ImageBusy())) {
     // Not while a thread is still inside this image: it keeps its pages until it ends.
-    std::unique_lock<std::timed_mutex> guard;
+    std::unique_lock<std::mutex> guard;
     if (same) guard = std::unique_lock(decode_->lock);
     image->Reset(false);
     if (image->IsAnimated()) image->SetCurrentPage(0);
@@ -186,9 +186,13 @@ int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
   vectorCache_ = QImage();
   vectorCacheKey_ = nullptr;
   if (image_) {
-    std::lock_guard guard(decode_->lock);
-    if (page >= 0) image_->SetCurrentPage(page);
-    frame_ = image_->GetCurrentPage();
+    // A thread told to stop may still be inside this image (shown again): then the page
+    // stays as that thread left it.
+    auto guard = decode_->LockWithin(kImageWait);
+    if (guard.owns_lock()) {
+      if (page >= 0 && !ImageBusy()) image_->SetCurrentPage(page);
+      frame_ = image_->GetCurrentPage();
+    }
   }
   decode_->shownFrame = frame_;
   if (ui::Window::GetCapture() == this) ui::Window::ReleaseCapture();
@@ -199,8 +203,8 @@ int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
   if (!(flags & kNoRepaint)) update();
   bool scrollNow = !image_;
   if (image_) {
-    std::lock_guard guard(decode_->lock);
-    scrollNow = image_->IsDecoding() || image_->IsPageDecoded();
+    auto guard = decode_->LockWithin(kImageWait);
+    scrollNow = guard.owns_lock() && (image_->IsDecoding() || image_->IsPageDecoded());
   }
   if (scrollNow) UpdateScrollRange();
   RecomputeCursor();
@@ -345,7 +349,7 @@ void ImageView::SetZoom(double zoom) {
 
 void ImageView::RedecodeIfNeeded() {
   if (!image_ || facts_.width == 0) return;
-  std::unique_lock guard(decode_->lock, kImageWait);
+  auto guard = decode_->LockWithin(kImageWait);
   if (!guard.owns_lock()) {
     // A slow step holds the image: decide once the thread has ended.
     redecodePending_ = true;
@@ -656,7 +660,7 @@ void ImageView::Paint(QPainter& dc, const QRect& rect) {
   }
   // A paint never waits long for a decode step: when the step holds the image it paints
   // the background now and everything once the step has posted its bands.
-  std::unique_lock guard(d.lock, std::chrono::milliseconds(20));
+  auto guard = d.LockWithin(std::chrono::milliseconds(20));
   if (!guard.owns_lock()) {
     repaintWhole_ = true;
     DrawBackground(dc, rect);

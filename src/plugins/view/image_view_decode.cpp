@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/mul_div.h"
 #include "plugins/image/image.h"
@@ -23,6 +24,16 @@ uint64_t NowMs() {
 
 ImageViewDecode::ImageViewDecode(std::shared_ptr<Image> shown, HWND view)
     : image(std::move(shown)), window(view), generation(g_generation.fetch_add(1)) {}
+
+std::unique_lock<std::mutex> ImageViewDecode::LockWithin(std::chrono::milliseconds wait) {
+  std::unique_lock guard(lock, std::try_to_lock);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!guard.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    guard.try_lock();
+  }
+  return guard;
+}
 
 int32_t ImageViewDecode::Progress(void* self, int32_t, int32_t) {
   return static_cast<ImageViewDecode*>(self)->stop.load() ? 0 : 1;

@@ -5,6 +5,7 @@
 // is slow to stop keeps the image alive and lets go of it when it ends; the view never frees
 // an image under a running thread.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,7 +47,10 @@ struct ImageViewDecode {
   const std::shared_ptr<Image> image;
   const HWND window;
   const uint64_t generation;
-  std::timed_mutex lock;  // held by whoever uses `image`
+  std::mutex lock;  // held by whoever uses `image`
+  // The lock when it comes free within `wait` (not owned otherwise). A decode step holds it
+  // for a few milliseconds, so a short poll serves and the caller never waits long.
+  std::unique_lock<std::mutex> LockWithin(std::chrono::milliseconds wait);
 
   std::atomic<bool> stop{false};
   platform::Event stopEvent{false, false};

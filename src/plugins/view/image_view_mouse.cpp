@@ -465,7 +465,7 @@ void ImageView::OnTimer(UINT id) {
         KillTimer(kAnimationTimer);
         return;
       }
-      std::unique_lock guard(decode_->lock, std::chrono::milliseconds(20));
+      auto guard = decode_->LockWithin(std::chrono::milliseconds(20));
       if (!guard.owns_lock()) return;  // the timer ticks again
       const int count = image_->GetPageCount();
       const int next = count > 0 ? (frame_ + 1) % count : 0;
@@ -517,7 +517,7 @@ bool ImageView::StartAnimation() {
   if (!image_) return false;
   int delay = 0;
   {
-    std::unique_lock guard(decode_->lock, std::chrono::milliseconds(200));
+    auto guard = decode_->LockWithin(std::chrono::milliseconds(50));
     if (!guard.owns_lock() || !image_->IsAnimated()) return false;
     const ImagePage* first = image_->GetPage(0);
     if (!first) return false;
