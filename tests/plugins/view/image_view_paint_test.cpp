@@ -55,9 +55,10 @@ TEST(ImageViewPaint, EachResampleModeDrawsWithItsRoutine) {
       {2.0, 2, false, ReplicatedMarks}, {2.0, 0, true, ReplicatedMarks},
       {0.5, 0, false, Reduced},         {0.5, 2, true, ReducedMarks},
   };
-  auto image = PatternImage(20, 16);
-  imaging::HBITMAP bitmap = image->GetPageBitmap();
   for (const Case& c : cases) {
+    // A view that goes frees its image's pages: each case has its own image.
+    auto image = PatternImage(20, 16);
+    imaging::HBITMAP bitmap = image->GetPageBitmap();
     SCOPED_TRACE(testing::Message()
                  << "zoom " << c.zoom << " mode " << c.mode << " marks " << c.marks);
     const int w = int(20 * c.zoom), h = int(16 * c.zoom);
