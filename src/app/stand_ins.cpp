@@ -111,12 +111,14 @@ void StandInBrowser::ShowInitial() {
 LRESULT StandInBrowser::OnDeviceArrived(WPARAM, LPARAM record) {
   std::unique_ptr<DeviceArrivalRecord> owned(reinterpret_cast<DeviceArrivalRecord*>(record));
   testhooks::Log("device " + std::to_string(owned->kind) + " " + owned->text);
+  received_.emplace_back(WM_DEVICE_ARRIVED, *owned);
   return 0;
 }
 
 LRESULT StandInBrowser::OnMediaInserted(WPARAM, LPARAM record) {
   std::unique_ptr<DeviceArrivalRecord> owned(reinterpret_cast<DeviceArrivalRecord*>(record));
   testhooks::Log("media " + owned->text);
+  received_.emplace_back(WM_MEDIA_INSERTED, *owned);
   return 0;
 }
 
@@ -155,6 +157,7 @@ LRESULT StandInViewer::OnOpenFiles(WPARAM, LPARAM request) {
   if (!open.addToList) files_.clear();
   files_.insert(files_.end(), open.files.begin(), open.files.end());
   UpdateTitle();
+  if (!files_.empty() && !isVisible()) ShowInitial();
   std::string line = "viewer open add=" + std::to_string(open.addToList) +
                      " options=" + std::to_string(open.options);
   for (const auto& file : open.files) line += " " + file;

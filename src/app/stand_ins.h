@@ -94,11 +94,14 @@ class StandInBrowser : public StandInFrame, public CBrowser {
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
   const std::string& GetPath() const { return path_; }
+  // The device and disc records received, in order.
+  const std::vector<std::pair<UINT, DeviceArrivalRecord>>& GetReceived() const { return received_; }
 
  private:
   LRESULT OnDeviceArrived(WPARAM, LPARAM record);
   LRESULT OnMediaInserted(WPARAM, LPARAM record);
   std::string path_;
+  std::vector<std::pair<UINT, DeviceArrivalRecord>> received_;
 };
 
 class StandInViewer : public StandInFrame, public Viewer {
