@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -299,7 +300,9 @@ void CPicoraApp::WindowClosed(DataManager* hub) {
     auto options = GetGlobalOptions();
     runInTray = options.Access()->runInTray;
   }
-  if (browsers_.empty() && viewers_.empty() && !runInTray) {
+  // Without a tray host nothing could reach a program without windows.
+  const bool trayHost = QSystemTrayIcon::isSystemTrayAvailable() || testhooks::TrayHostPresent();
+  if (browsers_.empty() && viewers_.empty() && !(runInTray && trayHost)) {
     if (tray_) tray_->PostMessage(ui::WM_CLOSE);
   } else {
     firstRunState_ = 1;
@@ -410,6 +413,7 @@ void CPicoraApp::StartPlugInManager(int mode) {
   record.applicationFolder = platform::GetProgramFolder();
   plugIns_->Initialize(record);
   const int mask = mode == 1 ? kDecodersOnly : mode == 2 ? kEveryKindButDecoders : kEveryKind;
+  testhooks::Log("plug-ins start");
   plugIns_->RegisterPlugIns(mask, nullptr);
   if (mode == 1)
     decodersRegistered_ = true;

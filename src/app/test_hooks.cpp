@@ -59,6 +59,10 @@ bool SilentChannel() {
   return Flag("PICORA_TEST_SILENT_CHANNEL");
 }
 
+bool TrayHostPresent() {
+  return Flag("PICORA_TEST_TRAY_HOST");
+}
+
 int HandOverTimeoutMs() {
   const char* value = Env("PICORA_HANDOVER_TIMEOUT_MS");
   if (!value) return 5000;

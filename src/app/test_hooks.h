@@ -12,6 +12,7 @@
 //   PICORA_TEST_REFUSE_CLOSE=1  the stand-in windows refuse to close
 //   PICORA_TEST_SILENT_CHANNEL=1  the channel takes connections and never answers
 //   PICORA_HANDOVER_TIMEOUT_MS=n  how long a second start waits for the first (5000)
+//   PICORA_TEST_TRAY_HOST=1     a tray host counts as present (offscreen runs have none)
 #include <string>
 
 namespace app::testhooks {
@@ -25,5 +26,6 @@ bool StartBusy();
 bool RefuseClose();
 bool SilentChannel();
 int HandOverTimeoutMs();
+bool TrayHostPresent();
 
 }  // namespace app::testhooks

@@ -148,6 +148,7 @@ TEST_F(Windows, TrayMenuNewViewerAndIconAfterATrayHostRestart) {
 }
 
 TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
+  qputenv("PICORA_TEST_TRAY_HOST", "1");
   for (DWORD runInTray : {0u, 1u}) {
     SetNumber("RunInTray", runInTray);
     CPicoraApp& application = MakeApp({});
@@ -169,6 +170,13 @@ TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
       EXPECT_FALSE(application.IsFirstRun());
     }
   }
+  // With no tray host to reach it, a program without windows ends all the same.
+  qunsetenv("PICORA_TEST_TRAY_HOST");
+  CPicoraApp& application = MakeApp({});
+  QObject scope;
+  QTimer::singleShot(0, &scope, [&] { application.Browsers().front()->GetFrameWnd()->close(); });
+  QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });
+  EXPECT_EQ(application.Run(), 0);
 }
 
 TEST_F(Windows, ViewerLeftOpenKeepsTheProgram) {

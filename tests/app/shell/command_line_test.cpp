@@ -174,6 +174,7 @@ TEST_F(CommandLine, EmptyCommandLineOpensABrowserAtItsStart) {
   EXPECT_EQ(Browser(0)->GetPath(), "");
   EXPECT_TRUE(Browser(0)->isVisible());
   EXPECT_EQ(Browser(0)->GetUserData(), kProgramWindowMarker);
+  EXPECT_EQ(ui::Window::FindTopLevelWindow(kProgramWindowMarker), Browser(0));
 }
 
 }  // namespace
