@@ -130,7 +130,7 @@ class CPicoraApp : public ui::App {
 
   int firstRunState_ = 2;  // 2 unread, 0 first run of this user, 1 not the first
   std::string helpFile_;
-  std::string registryRoot_;
+  std::string registryRoot_ = kRegistryRoot;
   std::string shellIntegrationFile_ = kShellIntegrationFileName;
   std::unique_ptr<CTrayWnd> tray_;
   std::vector<CBrowser*> browsers_;  // not owning: windows delete themselves
