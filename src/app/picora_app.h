@@ -94,8 +94,8 @@ class CPicoraApp : public ui::App {
   void SetBusy(bool busy);
   void UpdateTrayIcon();
   void ShowAboutBox(QWidget* owner);
-  // The news and update client; there is none yet.
-  void* GetNewsgateClient(bool create) { return create ? nullptr : nullptr; }
+  // The news and update client; there is none yet, created or not.
+  void* GetNewsgateClient(bool /*create*/) { return nullptr; }
 
   // ---- catalog opening and window creation
   // Mode 0 every kind, 1 image decoders only, 2 every kind but the decoders.
