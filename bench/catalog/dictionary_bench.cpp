@@ -127,13 +127,15 @@ void BM_KeyExists(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyExists)->Unit(benchmark::kMillisecond);
 
-// The peer: the same rows in SQLite, indexed on the list as the catalog's tag is.
+// The peer: the same rows in SQLite, indexed on the list and on the upper-cased value as
+// the catalog's tags are.
 void BM_SqliteFindByValue(benchmark::State& state) {
   sqlite3* db = nullptr;
   if (sqlite3_open((BenchDir() + "/peer.db").c_str(), &db) != SQLITE_OK) abort();
   sqlite3_exec(db,
                "DROP TABLE IF EXISTS item; CREATE TABLE item(id INTEGER PRIMARY KEY, list INTEGER,"
-               " key TEXT, value TEXT); CREATE INDEX item_list ON item(list); BEGIN;",
+               " key TEXT, value TEXT); CREATE INDEX item_list ON item(list);"
+               " CREATE INDEX item_value ON item(upper(value)); BEGIN;",
                nullptr, nullptr, nullptr);
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO item(list, key, value) VALUES(1, ?, ?)", -1, &ins, nullptr);

@@ -1,6 +1,7 @@
 #include "xbase/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +78,22 @@ bool PosixFile::SetLength(std::int64_t length) const {
 
 bool PosixFile::Sync() const {
   return ::fdatasync(fd_) == 0;
+}
+
+bool MappedHead::Map(const PosixFile& file, std::size_t length) {
+  Reset();
+  if (!file.IsOpen() || length == 0 || file.Length() < std::int64_t(length)) return false;
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.fd(), 0);
+  if (p == MAP_FAILED) return false;
+  data_ = static_cast<unsigned char*>(p);
+  length_ = length;
+  return true;
+}
+
+void MappedHead::Reset() {
+  if (data_) ::munmap(data_, length_);
+  data_ = nullptr;
+  length_ = 0;
 }
 
 bool SyncParentDirectory(const std::string& path) {

@@ -37,6 +37,26 @@ class PosixFile {
   int fd_ = -1;
 };
 
+// A read-only shared mapping of a file's first bytes, through which a header that other
+// processes rewrite is read without a system call. It stays valid while the file it was
+// made from is open; its owner resets it whenever that file is closed or replaced.
+class MappedHead {
+ public:
+  MappedHead() = default;
+  ~MappedHead() { Reset(); }
+  MappedHead(const MappedHead&) = delete;
+  MappedHead& operator=(const MappedHead&) = delete;
+
+  // False when the file is shorter than `length` or cannot be mapped (callers then read).
+  bool Map(const PosixFile& file, std::size_t length);
+  void Reset();
+  const unsigned char* data() const { return data_; }
+
+ private:
+  unsigned char* data_ = nullptr;
+  std::size_t length_ = 0;
+};
+
 // Makes the creation or removal of `path` durable (fsync of the folder holding it).
 bool SyncParentDirectory(const std::string& path);
 

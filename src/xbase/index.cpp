@@ -637,6 +637,7 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     return table.context().Raise(kErrRename, kLocIndex, path, std::strerror(err));
   }
   file_ = std::move(out);
+  head_.Map(file_, kIndexPageSize);
   headerDirty_ = false;
   return kSuccess;
 }
@@ -644,7 +645,7 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
 IndexFile::LoadResult IndexFile::Load(Table& table, const std::string& path, bool readOnly,
                                       std::uint32_t recordCount, std::string& why) {
   const LoadResult r = LoadFile(table, path, readOnly, recordCount, why);
-  if (r == LoadResult::kDamaged) file_.Close();
+  if (r == LoadResult::kDamaged) Close();
   return r;
 }
 
@@ -678,6 +679,7 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
     why = "index header damaged";
     return kDamaged;
   }
+  head_.Map(file_, kIndexPageSize);
   std::string dir(dirLen, '\0');
   if (!file_.ReadAt(dir.data(), dirLen, kDirOffset) || Checksum(dir.data(), dirLen) != dirSum) {
     why = "index directory damaged";
@@ -840,7 +842,9 @@ bool IndexFile::Reload(std::string& why) {
 bool IndexFile::Refresh(std::string& why) {
   if (pageFault_) return Reload(why);
   char b[16];
-  if (!file_.ReadAt(b, sizeof b, 16)) {
+  if (head_.data()) {
+    std::memcpy(b, head_.data() + 16, sizeof b);
+  } else if (!file_.ReadAt(b, sizeof b, 16)) {
     why = "index header unreadable";
     return false;
   }

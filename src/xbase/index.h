@@ -132,7 +132,10 @@ class IndexFile {
   // new file that replaces `path` when complete.
   int WriteAll(Table& table, const std::string& path, std::uint32_t recordCount,
                PosixFile* inPlace = nullptr, std::uint64_t after = 0);
-  PosixFile TakeFile() { return std::move(file_); }
+  PosixFile TakeFile() {
+    head_.Reset();
+    return std::move(file_);
+  }
   // Loads an existing file. kDamaged: missing or damaged in any way checked (closed).
   // kStale: sound, but its keys were made under another case rule; the tags are defined
   // and the file open, for a rebuild in place.
@@ -148,7 +151,10 @@ class IndexFile {
   bool Refresh(std::string& why);
   // Writes changed leaves and the header.
   bool WriteChanges(std::uint32_t recordCount);
-  int Close() { return file_.Close(); }
+  int Close() {
+    head_.Reset();
+    return file_.Close();
+  }
   bool IsOpen() const { return file_.IsOpen(); }
   const PosixFile& file() const { return file_; }
 
@@ -217,6 +223,7 @@ class IndexFile {
   void NoteWritten(std::uint32_t page, std::uint32_t tag);  // for the next journal entry
 
   PosixFile file_;
+  MappedHead head_;  // the header page of file_, read by every Refresh
   std::vector<std::unique_ptr<Tag>> tags_;
   std::uint32_t nextPage_ = 1;
   std::uint32_t dirPages_ = 1;

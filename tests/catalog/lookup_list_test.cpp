@@ -246,3 +246,70 @@ TEST(CatalogLookupLists, HostileInitFilesAreRefused) {
         << text.substr(0, 40);
   }
 }
+
+// Look-ups seek in the key and value tags: texts that share a beginning, the same value in
+// two lists, a deleted item and an edit made through another connection must all resolve
+// as a walk of the list would.
+TEST(CatalogLookupLists, SeekingLookupsAgreeWithTheList) {
+  Connected c;
+  std::int64_t first = 0, second = 0;
+  ASSERT_EQ(c.Lists()->AddNamedList("First", first), kDbOk);
+  ASSERT_EQ(c.Lists()->AddNamedList("Second", second), kDbOk);
+  auto add = [&](std::int64_t list, const std::string& key, const std::string& value) {
+    CDBLookupListItemRec r;
+    r.lookupListId = list;
+    r.key = key;
+    r.value = value;
+    EXPECT_EQ(c.Items()->AddRecord(false, r), kDbOk) << key;
+    return r.id;
+  };
+  const std::int64_t parisLong = add(first, "P10", "Paris 10e");
+  const std::int64_t paris = add(first, "P1", "Paris");
+  const std::int64_t control = add(first, std::string("P1\x01", 3), std::string("Paris\x01", 6));
+  const std::int64_t elsewhere = add(second, "P1", "PARIS");
+  const std::int64_t gone = add(first, "G", "Gone");
+  ASSERT_EQ(c.Items()->DeleteByID(gone), kDbOk);
+
+  struct Case {
+    std::int64_t list;
+    std::string key, value;
+    std::int64_t id;  // 0: not found
+  } cases[] = {
+      {first, "P1", "paris", paris},
+      {first, "P10", "PARIS 10E", parisLong},
+      {first, std::string("P1\x01", 3), std::string("PARIS\x01", 6), control},
+      {second, "P1", "Paris", elsewhere},
+      {first, "P", "Pari", 0},
+      {first, "G", "Gone", 0},
+      {second, "P10", "Paris 10e", 0},
+  };
+  for (const Case& k : cases) {
+    std::int64_t id = -1;
+    EXPECT_EQ(c.Items()->FindByKey(k.list, k.key, id), k.id ? kDbOk : kDbNotFound) << k.key;
+    if (k.id) {
+      EXPECT_EQ(id, k.id) << k.key;
+    }
+    id = -1;
+    EXPECT_EQ(c.Items()->FindByValue(k.list, k.value, id), k.id ? kDbOk : kDbNotFound) << k.value;
+    if (k.id) {
+      EXPECT_EQ(id, k.id) << k.value;
+    }
+    bool exists = false;
+    ASSERT_EQ(c.Items()->KeyExists(k.list, k.key + "  ", exists), kDbOk);
+    EXPECT_EQ(exists, k.id != 0) << k.key;
+  }
+
+  // Another connection renames an item: this one finds it by its new value only.
+  CDBConnectionCore other{nullptr};
+  ASSERT_EQ(other.Connect(c.folder, kConnNormal, false), kDbOk);
+  auto* otherItems = static_cast<CDBLookupListItemTable*>(
+      other.GetCatalog()->GetTable(TableSlot::kLookupListItem));
+  CDBLookupListItemRec rec;
+  ASSERT_EQ(otherItems->ReadByID(paris, rec), kDbOk);
+  rec.value = "Lutetia";
+  ASSERT_EQ(otherItems->EditRecord(rec), kDbOk);
+  std::int64_t id = 0;
+  EXPECT_EQ(c.Items()->FindByValue(first, "lutetia", id), kDbOk);
+  EXPECT_EQ(id, paris);
+  EXPECT_EQ(c.Items()->FindByValue(first, "Paris", id), kDbNotFound);
+}

@@ -227,13 +227,22 @@ int CDBLookupListItemTable::Create() {
   const xbase::FieldList fields = {{"LUL_ID", xbase::kTypeDouble, 8},
                                    {"KEY", xbase::kTypeText, kTextWidth},
                                    {"VALUE", xbase::kTypeText, kTextWidth}};
-  const xbase::TagList tags = {{"LL_ID_TAG", "LUL_ID", "", false, false}};
+  const xbase::TagList tags = ItemTags();
   return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+}
+
+// The list tag keeps a list's items together; the key and value tags let look-ups by key
+// and by value (case ignored, as the engine's UPPER) seek instead of walking a list that
+// the keyword import grows to thousands of items.
+xbase::TagList CDBLookupListItemTable::ItemTags() {
+  return {{"LL_ID_TAG", "LUL_ID", "", false, false},
+          {kKeyTag, "KEY", "", false, false},
+          {kValueTag, "UPPER(VALUE)", "", false, false}};
 }
 
 int CDBLookupListItemTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
                                         const std::string&) {
-  tags.push_back({"LL_ID_TAG", "LUL_ID", "", false, false});
+  for (auto& tag : ItemTags()) tags.push_back(tag);
   idColumn = kIdColumn;
   return kDbOk;
 }
@@ -275,6 +284,45 @@ int CDBLookupListItemTable::ForEachItem(std::int64_t listId, F each) {
   return MapResult(rc);
 }
 
+// Walks the live items of one list whose text in `tag` is exactly `key` (trailing blanks
+// off, as the tag stores it). `keyOf` gives the current record's text in the tag's form.
+// A seek on text compares only the bytes given: the run holds every key that begins with
+// `key` (longer ones may sort among the exact ones), and ends at the first that does not.
+// kDbNoTag when the table was made without the tag.
+template <class KeyOf, class F>
+int CDBLookupListItemTable::ForEachKeyed(std::string_view tag, const std::string& key,
+                                         std::int64_t listId, KeyOf keyOf, F each) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(tag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  if (rc == 0) rc = t->Seek(key);
+  for (; rc == 0 && !t->Eof(); rc = t->Skip()) {
+    const std::string current = keyOf();
+    if (current.compare(0, key.size(), key) != 0) return kDbOk;
+    if (current != key || t->Deleted() || GetInt64("LUL_ID") != listId) continue;
+    if (!each()) return kDbOk;
+  }
+  if (rc == xbase::kAfter || rc == xbase::kEof) return kDbOk;
+  return MapResult(rc);
+}
+
+// Finds the first live item of the list whose KEY (or, with `byValue`, whose VALUE with
+// case ignored) is `wanted`, seeking in its tag, or walking the list without one.
+int CDBLookupListItemTable::FindItem(std::int64_t listId, bool byValue, const std::string& wanted,
+                                     bool& found, std::int64_t& id) {
+  found = false;
+  auto keyOf = [&] { return byValue ? CatalogUpper(GetString("VALUE")) : GetString("KEY"); };
+  auto take = [&] {
+    found = keyOf() == wanted;
+    if (found) id = GetInt64(kIdColumn);
+    return !found;
+  };
+  const int rc = ForEachKeyed(byValue ? kValueTag : kKeyTag, wanted, listId, keyOf, take);
+  if (rc != kDbNoTag) return rc;
+  return ForEachItem(listId, take);
+}
+
 int CDBLookupListItemTable::ListItems(std::int64_t listId,
                                       foundation::CollectionClass<CDBLookupListItemRec>& out) {
   int result = kDbOk;
@@ -292,12 +340,8 @@ int CDBLookupListItemTable::ListItems(std::int64_t listId,
 }
 
 int CDBLookupListItemTable::KeyExists(std::int64_t listId, const std::string& key, bool& exists) {
-  exists = false;
-  const std::string wanted = TrimRight(key);
-  return ForEachItem(listId, [&] {
-    exists = GetString("KEY") == wanted;
-    return !exists;
-  });
+  std::int64_t id = 0;
+  return FindItem(listId, false, TrimRight(key), exists, id);
 }
 
 int CDBLookupListItemTable::HasItems(std::int64_t listId) {
@@ -313,12 +357,7 @@ int CDBLookupListItemTable::HasItems(std::int64_t listId) {
 int CDBLookupListItemTable::FindByKey(std::int64_t listId, const std::string& key,
                                       std::int64_t& id) {
   bool found = false;
-  const std::string wanted = TrimRight(key);
-  const int rc = ForEachItem(listId, [&] {
-    found = GetString("KEY") == wanted;
-    if (found) id = GetInt64(kIdColumn);
-    return !found;
-  });
+  const int rc = FindItem(listId, false, TrimRight(key), found, id);
   if (rc != kDbOk) return rc;
   return found ? kDbOk : kDbNotFound;
 }
@@ -326,25 +365,16 @@ int CDBLookupListItemTable::FindByKey(std::int64_t listId, const std::string& ke
 int CDBLookupListItemTable::FindByValue(std::int64_t listId, const std::string& value,
                                         std::int64_t& id) {
   bool found = false;
-  const std::string wanted = CatalogUpper(TrimRight(value));
-  const int rc = ForEachItem(listId, [&] {
-    found = CatalogUpper(GetString("VALUE")) == wanted;
-    if (found) id = GetInt64(kIdColumn);
-    return !found;
-  });
+  const int rc = FindItem(listId, true, CatalogUpper(TrimRight(value)), found, id);
   if (rc != kDbOk) return rc;
   return found ? kDbOk : kDbNotFound;
 }
 
+// The catalog folds ASCII letters only, so texts equal in lower case are equal in upper
+// case too: the value tag serves this look-up as well.
 int CDBLookupListItemTable::FindByValueLower(std::int64_t listId, const std::string& value,
                                              bool& found, std::int64_t& id) {
-  found = false;
-  const std::string wanted = CatalogLower(TrimRight(value));
-  return ForEachItem(listId, [&] {
-    found = CatalogLower(GetString("VALUE")) == wanted;
-    if (found) id = GetInt64(kIdColumn);
-    return !found;
-  });
+  return FindItem(listId, true, CatalogUpper(TrimRight(value)), found, id);
 }
 
 int CDBLookupListItemTable::AddRecord(bool keyAutomatic, CDBLookupListItemRec& rec) {

@@ -53,6 +53,8 @@ class CDBLookupListItemTable : public CDBTableBase {
  public:
   static constexpr const char* kName = "LookupListItem";
   static constexpr const char* kIdColumn = "LLITEM_ID";
+  static constexpr const char* kKeyTag = "LL_KEY_TAG";
+  static constexpr const char* kValueTag = "LL_VAL_TAG";
   using CDBTableBase::CDBTableBase;
 
   int Create() override;
@@ -98,6 +100,12 @@ class CDBLookupListItemTable : public CDBTableBase {
   // Walks the live items of one list in "LL_ID_TAG" order until `each` answers false.
   template <class F>
   int ForEachItem(std::int64_t listId, F each);
+  template <class KeyOf, class F>
+  int ForEachKeyed(std::string_view tag, const std::string& key, std::int64_t listId, KeyOf keyOf,
+                   F each);
+  int FindItem(std::int64_t listId, bool byValue, const std::string& wanted, bool& found,
+               std::int64_t& id);
+  static xbase::TagList ItemTags();
   CDBLookupListTable* Lists() const;
 };
 
