@@ -204,7 +204,8 @@ int32_t IDP_PageDecodeInto(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
     if (raster.height > 0) {
       const size_t colours = std::min<size_t>(raster.palette.size(), 256);
       target->layout.colorCount = int32_t(colours);
-      std::memcpy(target->layout.palette, raster.palette.data(), colours * sizeof(PI_RGBQUAD));
+      if (colours > 0)
+        std::memcpy(target->layout.palette, raster.palette.data(), colours * sizeof(PI_RGBQUAD));
     }
     return rc;
   } catch (const std::bad_alloc&) {
