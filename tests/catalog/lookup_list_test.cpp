@@ -267,6 +267,7 @@ TEST(CatalogLookupLists, SeekingLookupsAgreeWithTheList) {
   const std::int64_t paris = add(first, "P1", "Paris");
   const std::int64_t control = add(first, std::string("P1\x01", 3), std::string("Paris\x01", 6));
   const std::int64_t elsewhere = add(second, "P1", "PARIS");
+  const std::int64_t accented = add(first, "E", "\xc3\x89lan");  // "Élan"
   const std::int64_t gone = add(first, "G", "Gone");
   ASSERT_EQ(c.Items()->DeleteByID(gone), kDbOk);
 
@@ -297,6 +298,23 @@ TEST(CatalogLookupLists, SeekingLookupsAgreeWithTheList) {
     bool exists = false;
     ASSERT_EQ(c.Items()->KeyExists(k.list, k.key + "  ", exists), kDbOk);
     EXPECT_EQ(exists, k.id != 0) << k.key;
+  }
+
+  // Upper case folds every letter, lower case ASCII letters only (as the engine's LOWER).
+  struct Folded {
+    std::string value;
+    bool byValue, byLower;
+  } folded[] = {
+      {"\xc3\xa9LAN", true, false}, {"\xc3\x89LAN", true, true}, {"\xc3\x89lan", true, true}};
+  for (const Folded& f : folded) {
+    std::int64_t id = 0;
+    EXPECT_EQ(c.Items()->FindByValue(first, f.value, id) == kDbOk, f.byValue) << f.value;
+    bool found = false;
+    ASSERT_EQ(c.Items()->FindByValueLower(first, f.value, found, id), kDbOk);
+    EXPECT_EQ(found, f.byLower) << f.value;
+    if (found) {
+      EXPECT_EQ(id, accented);
+    }
   }
 
   // Another connection renames an item: this one finds it by its new value only.

@@ -1,6 +1,8 @@
 // Record values, records and the field-set-field cache.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "catalog/storage/db_datetime.h"
 #include "catalog/storage/field_set_field_cache.h"
 #include "catalog/storage/field_value.h"
@@ -160,4 +162,71 @@ TEST(CatalogRecords, GrowablePointerArrayStartsAtSixteen) {
   arr.Reset();
   EXPECT_EQ(arr.Count(), 0);
   EXPECT_EQ(arr.Capacity(), 16);
+}
+
+TEST(CatalogValues, DateTimeTextCases) {
+  // Format and Parse over values with and without a fraction below the millisecond.
+  const std::uint64_t values[] = {
+      10000, 1, 9999, 133497036251234567ull, 125911584000000000ull, 0x01DA2B3C4D5E6F70ull};
+  for (const std::uint64_t v : values) {
+    const DBDateTime d = DBDateTime::FromValue(v);
+    DBDateTime back = DBDateTime::FromValue(42);
+    ASSERT_TRUE(back.Parse(d.Format())) << d.Format();
+    EXPECT_EQ(back.Value(), v / 10000 * 10000) << d.Format();
+  }
+  // The text of the empty value reads back as empty.
+  DBDateTime zero = DBDateTime::FromValue(123456789);
+  EXPECT_EQ(DBDateTime().Format(), "00000000 00:00:00.000");
+  EXPECT_TRUE(zero.Parse(DBDateTime().Format()));
+  EXPECT_EQ(zero.Value(), 0u);
+
+  const struct {
+    const char* text;
+    const char* formatted;  // null: refused, value unchanged
+  } cases[] = {
+      {"20240105 10:20:30.040", "20240105 10:20:30.040"},
+      {"2024 1 5 10:20:30.040", "20240105 10:20:30.040"},  // blanks before digits, as atoi
+      {"20240105 10:20:30.5", "20240105 10:20:30.005"},    // short milliseconds
+      {"20240105 10:20:30", "20240105 10:20:30.000"},      // none at all
+      {"20240105x10x20x30x040", "20240105 10:20:30.040"},  // separators are not looked at
+      {"2024+1+5 10:20:30.040", "20240105 10:20:30.040"},  // a sign, as atoi
+      {"20241301 10:00:00.000", nullptr},                  // month 13
+      {"20240230 10:00:00.000", nullptr},                  // 30 February
+      {"2024-1-5 10:20:30.040", nullptr},                  // a negative month
+      {"20240105 24:00:00.000", nullptr},
+      {"abcd0105 10:20:30.040", nullptr},  // year 0
+  };
+  for (const auto& c : cases) {
+    DBDateTime d = DBDateTime::FromValue(10000);
+    EXPECT_EQ(d.Parse(c.text), c.formatted != nullptr) << c.text;
+    EXPECT_EQ(d.Format(), c.formatted ? c.formatted : "16010101 00:00:00.001") << c.text;
+  }
+
+  // Only the all-zero structure is the empty value.
+  DBDateTime fromZero = DBDateTime::FromValue(10000);
+  EXPECT_TRUE(fromZero.FromSystemTime(SYSTEMTIME{}));
+  EXPECT_EQ(fromZero.Value(), 0u);
+  SYSTEMTIME bad{};
+  bad.wYear = 2024;
+  EXPECT_FALSE(fromZero.FromSystemTime(bad));
+}
+
+TEST(CatalogValues, IdVectorCursorCases) {
+  struct Case {
+    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> walked;
+  };
+  for (const Case& c : {Case{{}, {}}, Case{{5}, {5}}, Case{{5, 5, -1}, {5, 5, -1}}}) {
+    CDBIDVector v;
+    v.AddArray(c.ids.data(), int(c.ids.size()));
+    std::vector<std::int64_t> walked;
+    std::int64_t id = 0;
+    for (int ok = v.GetFirst(id); ok; ok = v.GetNext(id)) walked.push_back(id);
+    EXPECT_EQ(walked, c.walked);
+    EXPECT_EQ(v.GetNext(id), 0) << "the cursor stays at the end";
+    CDBIDVector more;
+    more.Append(v);
+    more.Append(v);
+    EXPECT_EQ(more.GetCount(), 2 * v.GetCount());
+  }
 }

@@ -1,6 +1,10 @@
 #pragma once
-// One connection to a catalog: it owns the connection core and forwards to it. Connect
-// always asks for the service objects.
+// One connection to a catalog: a thin facade over the connection core, which holds the
+// engine, the open catalog and the service objects. Connect always asks for the services.
+//
+// The core is allocated with the facade. When that allocation fails the facade stays
+// usable: every operation answers kDbOutOfMemory and every getter null, and none reaches
+// the missing core.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,22 +16,42 @@ namespace catalog {
 
 class CDBConnection {
  public:
-  CDBConnection() : core_(std::make_unique<CDBConnectionCore>(this)) {}
-  virtual ~CDBConnection() = default;
+  // Makes the connection's core; null when it cannot be allocated.
+  using CoreFactory = std::unique_ptr<CDBConnectionCore> (*)(CDBConnection* owner);
+
+  CDBConnection();
+  explicit CDBConnection(CoreFactory makeCore);
+  virtual ~CDBConnection();
   CDBConnection(const CDBConnection&) = delete;
   CDBConnection& operator=(const CDBConnection&) = delete;
 
-  int Connect(const std::string& folder, int type) { return core_->Connect(folder, type, true); }
-  int CreateCatalog(const std::string& folder, bool stayConnected, bool replace) {
-    return core_->CreateCatalog(folder, stayConnected, replace);
-  }
-  int DeleteCatalog(const char* folder) { return core_->DeleteCatalog(folder); }
-  int Disconnect() { return core_->Disconnect(true); }
-  bool IsConnected() const { return core_->IsConnected(); }
-  int StartOptimization(std::uint32_t flags) { return core_->StartOptimization(flags); }
-  int EndOptimization() { return core_->EndOptimization(); }
-  const char* GetDBPath() const { return core_->GetDBPath(); }
+  int Connect(const std::string& folder, int type);
+  int CreateCatalog(const std::string& folder, bool stayConnected, bool replace);
+  // Needs an exclusive connection; null deletes this connection's own catalog.
+  int DeleteCatalog(const char* folder);
+  int Disconnect();
+  bool IsConnected() const;
+  // The connection type (kConnNormal .. kConnUpgrade), -1 without a core.
+  int GetType() const;
+  int StartOptimization(std::uint32_t flags);
+  int EndOptimization();
+  bool IsOptimizing() const;
+  // The catalog folder; "" without a core.
+  const char* GetDBPath() const;
   CDBConnectionCore* Core() const { return core_.get(); }
+
+  // The service objects: null while disconnected. Fetch them again after every Connect.
+  CDBAssetInterface* GetAssetInterface() const;
+  CDBCategoryInterface* GetCategoryInterface() const;
+  CDBFileTypeInterface* GetFileTypeInterface() const;
+  CDBFolderInterface* GetFolderInterface() const;
+  CDBQueryInterface* GetQueryInterface() const;
+  CDBMaintenanceInterface* GetMaintenanceInterface() const;
+  CDBLookupListInterface* GetLookupListInterface() const;
+  CDBFieldSetInterface* GetFieldSetInterface() const;
+  CDBPhotoShareInterface* GetPhotoShareInterface() const;
+  CDBSyncDeviceInterface* GetSyncDeviceInterface() const;
+  CDBThumbnailInterface* GetThumbnailInterface() const;
 
   // Timing lines of the storage layer; this program writes none.
   virtual void Trace(const char* /*function*/, const char* /*message*/, const char* /*time*/) {}

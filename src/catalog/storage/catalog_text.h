@@ -1,17 +1,17 @@
 #pragma once
 // Case folding of catalog texts where the program compares them without regard to case.
-// It agrees with the engine's UPPER and LOWER (ASCII letters only), so a comparison made
-// in memory finds what a filter or a tag on the same texts finds.
+// It agrees with the engine's UPPER (the program's case rule, letters beyond ASCII
+// included) and LOWER (ASCII letters only), so a comparison made in memory finds what a
+// filter or a tag on the same texts finds.
 #include <string>
 #include <string_view>
+
+#include "platform/text_case.h"
 
 namespace catalog {
 
 inline std::string CatalogUpper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
+  return platform::FoldCase(s);
 }
 
 inline std::string CatalogLower(std::string_view s) {
@@ -22,7 +22,7 @@ inline std::string CatalogLower(std::string_view s) {
 }
 
 inline bool CatalogEqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CatalogUpper(a) == CatalogUpper(b);
+  return CatalogUpper(a) == CatalogUpper(b);
 }
 
 }  // namespace catalog

@@ -21,6 +21,10 @@ SYSTEMTIME DBDateTime::ToSystemTime() const {
 }
 
 bool DBDateTime::FromSystemTime(const SYSTEMTIME& st) {
+  if (st == SYSTEMTIME{}) {
+    value_ = 0;
+    return true;
+  }
   FILETIME ft;
   if (!platform::SystemTimeToFileTime(&st, &ft)) return false;
   value_ = ft.Value();
@@ -41,28 +45,39 @@ std::string DBDateTime::Format() const {
 }
 
 namespace {
-// Leading decimal digits of text[from, from+count) as atoi reads them (0 without any).
-int Digits(std::string_view text, std::size_t from, std::size_t count) {
+// text[from, from+count) as atoi reads it: leading blanks, a sign, then decimal digits
+// (0 when there are none). A field is at most 4 characters, so it cannot overflow.
+int Field(std::string_view text, std::size_t from, std::size_t count) {
+  if (from >= text.size()) return 0;
+  const std::string_view f = text.substr(from, count);
+  std::size_t i = 0;
+  while (i < f.size() && (f[i] == ' ' || (f[i] >= '\t' && f[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < f.size() && (f[i] == '+' || f[i] == '-')) negative = f[i++] == '-';
   int v = 0;
-  for (std::size_t i = from; i < from + count && i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') break;
-    v = v * 10 + (c - '0');
-  }
-  return v;
+  for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) v = v * 10 + (f[i] - '0');
+  return negative ? -v : v;
+}
+
+// A field no SYSTEMTIME member can hold makes the whole text refused.
+bool ToWord(int v, WORD& out) {
+  if (v < 0 || v > 0xFFFF) return false;
+  out = WORD(v);
+  return true;
 }
 }  // namespace
 
+// The milliseconds are read from the three digits after the point (characters 18-20): read
+// from the point itself they would always be 0, and a formatted value would not come back.
 bool DBDateTime::Parse(std::string_view text) {
   SYSTEMTIME st;
-  st.wYear = WORD(Digits(text, 0, 4));
-  st.wMonth = WORD(Digits(text, 4, 2));
-  st.wDay = WORD(Digits(text, 6, 2));
-  st.wHour = WORD(Digits(text, 9, 2));
-  st.wMinute = WORD(Digits(text, 12, 2));
-  st.wSecond = WORD(Digits(text, 15, 2));
-  st.wMilliseconds = WORD(Digits(text, 18, 3));
-  return FromSystemTime(st);
+  const bool ok = ToWord(Field(text, 0, 4), st.wYear) && ToWord(Field(text, 4, 2), st.wMonth) &&
+                  ToWord(Field(text, 6, 2), st.wDay) && ToWord(Field(text, 9, 2), st.wHour) &&
+                  ToWord(Field(text, 12, 2), st.wMinute) &&
+                  ToWord(Field(text, 15, 2), st.wSecond) &&
+                  ToWord(Field(text, 18, 3), st.wMilliseconds);
+  // All fields 0 (the text of the empty value) read back as the empty value.
+  return ok && FromSystemTime(st);
 }
 
 }  // namespace catalog

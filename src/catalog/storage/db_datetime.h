@@ -13,6 +13,10 @@ class DBDateTime {
  public:
   DBDateTime() = default;
   explicit DBDateTime(const FILETIME& ft) : value_(ft.Value()) {}
+  DBDateTime& operator=(const FILETIME& ft) {
+    value_ = ft.Value();
+    return *this;
+  }
   static DBDateTime FromValue(std::uint64_t v) {
     DBDateTime d;
     d.value_ = v;
@@ -28,7 +32,8 @@ class DBDateTime {
 
   // An exact 0 gives the all-zero structure; any other value converts as a file time.
   SYSTEMTIME ToSystemTime() const;
-  // False (value unchanged) when the fields do not form a date-time.
+  // The all-zero structure gives the empty value; otherwise false (value unchanged) when
+  // the fields do not form a date-time.
   bool FromSystemTime(const SYSTEMTIME& st);
 
   // -1, 0 or 1 after dividing both values by 10,000 (whole milliseconds).
@@ -42,7 +47,8 @@ class DBDateTime {
 
   // "YYYYMMDD hh:mm:ss.fff".
   std::string Format() const;
-  // Reads the positions Format writes; false (value unchanged) when they are no date-time.
+  // Reads the positions Format writes, each field as atoi reads it; false (value
+  // unchanged) when the fields are no date-time.
   bool Parse(std::string_view text);
 
  private:

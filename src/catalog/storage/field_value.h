@@ -1,6 +1,11 @@
 #pragma once
 // Typed metadata values of one asset: eleven kinds of FieldValue, gathered per asset in a
 // FieldValueSet keyed by field-set-field ID, and the ID list CDBIDVector.
+//
+// A set travels between the services and their callers in a flat packed form: per value,
+// kind (int32), field ID (int64) and the value record {changed int32, storage state int16,
+// payload}, all little-endian, one after another with no count or terminator. Every length
+// and count read from such bytes is checked against the bytes that are there.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -79,15 +84,36 @@ class FieldValue {
   std::int16_t GetStorageState() const { return stored_; }
   void SetStorageState(std::int16_t s) { stored_ = s; }
 
+  // Bytes of the value record: the 6-byte header and the payload.
+  std::int64_t GetSerializedSize() const { return kHeaderSize + PayloadSize(); }
+  // 1 with the record written, 0 (nothing written) when `length` is too short.
+  int Serialize(void* buffer, std::int64_t length) const;
+  // Reads a value record into a new value: 1, or 0 when the record is short or announces
+  // more bytes than `length` holds (nothing outside [buffer, buffer + length) is read).
+  virtual int Deserialize(const void* buffer, std::int64_t length);
+
+  // A value of the same kind, field ID, flags and payload.
+  virtual std::unique_ptr<FieldValue> Clone() const = 0;
+
   // A new empty value of `kind` (0-10), or null for another kind.
   static std::unique_ptr<FieldValue> Create(int kind, std::int64_t fieldId);
 
+  static constexpr std::int64_t kHeaderSize = 6;
+
  protected:
   FieldValue(int kind, std::int64_t fieldId) : kind_(kind), fieldId_(fieldId) {}
+  FieldValue(const FieldValue&) = default;
+  FieldValue& operator=(const FieldValue&) = default;
   int Changed() {
     changed_ = 1;
     return 1013;
   }
+
+  virtual std::int64_t PayloadSize() const = 0;
+  // Writes exactly PayloadSize() bytes.
+  virtual void WritePayload(std::uint8_t* out) const = 0;
+  // Reads the payload from `available` bytes; false when they do not hold it.
+  virtual bool ReadPayload(const std::uint8_t* in, std::int64_t available) = 0;
 
  private:
   int kind_;
@@ -106,10 +132,24 @@ class FieldValueOf : public FieldValue {
     value_ = v;
     return Changed();
   }
+  std::unique_ptr<FieldValue> Clone() const override {
+    return std::make_unique<FieldValueOf>(*this);
+  }
+
+ protected:
+  std::int64_t PayloadSize() const override { return sizeof(T); }
+  void WritePayload(std::uint8_t* out) const override;
+  bool ReadPayload(const std::uint8_t* in, std::int64_t available) override;
 
  private:
   T value_{};
 };
+
+extern template class FieldValueOf<std::int32_t, kFieldInt>;
+extern template class FieldValueOf<std::int64_t, kFieldInt64>;
+extern template class FieldValueOf<double, kFieldDouble>;
+extern template class FieldValueOf<std::uint8_t, kFieldBool>;
+extern template class FieldValueOf<std::int64_t, kFieldID>;
 
 using FieldValueInt = FieldValueOf<std::int32_t, kFieldInt>;
 using FieldValueInt64 = FieldValueOf<std::int64_t, kFieldInt64>;
@@ -126,6 +166,14 @@ class FieldValueDateTime : public FieldValue {
     value_ = v;
     return Changed();
   }
+  std::unique_ptr<FieldValue> Clone() const override {
+    return std::make_unique<FieldValueDateTime>(*this);
+  }
+
+ protected:
+  std::int64_t PayloadSize() const override { return 8; }
+  void WritePayload(std::uint8_t* out) const override;
+  bool ReadPayload(const std::uint8_t* in, std::int64_t available) override;
 
  private:
   DBDateTime value_;
@@ -154,6 +202,10 @@ class FieldValueText : public FieldValue {
 
  protected:
   FieldValueText(int kind, std::int64_t fieldId) : FieldValue(kind, fieldId) {}
+  // A uint32 length, then the bytes.
+  std::int64_t PayloadSize() const override { return 4 + std::int64_t(value_.size()); }
+  void WritePayload(std::uint8_t* out) const override;
+  bool ReadPayload(const std::uint8_t* in, std::int64_t available) override;
 
  private:
   std::string value_;
@@ -162,17 +214,25 @@ class FieldValueText : public FieldValue {
 class FieldValueString : public FieldValueText {
  public:
   explicit FieldValueString(std::int64_t fieldId) : FieldValueText(kFieldString, fieldId) {}
+  std::unique_ptr<FieldValue> Clone() const override {
+    return std::make_unique<FieldValueString>(*this);
+  }
 };
 
 class FieldValueMemo : public FieldValueText {
  public:
   explicit FieldValueMemo(std::int64_t fieldId) : FieldValueText(kFieldMemo, fieldId) {}
+  std::unique_ptr<FieldValue> Clone() const override {
+    return std::make_unique<FieldValueMemo>(*this);
+  }
 };
 
 class FieldValueBinary : public FieldValue {
  public:
   explicit FieldValueBinary(std::int64_t fieldId) : FieldValue(kFieldBinary, fieldId) {}
   const std::string& GetValue() const { return bytes_; }
+  const void* GetData() const { return bytes_.data(); }
+  std::uint32_t GetLength() const { return std::uint32_t(bytes_.size()); }
   // Null data leaves the value empty without marking it changed.
   int SetValue(const void* data, std::uint32_t length) {
     bytes_.clear();
@@ -180,6 +240,16 @@ class FieldValueBinary : public FieldValue {
     bytes_.assign(static_cast<const char*>(data), length);
     return Changed();
   }
+  // A block read back is always to be written again, whatever its record said.
+  int Deserialize(const void* buffer, std::int64_t length) override;
+  std::unique_ptr<FieldValue> Clone() const override {
+    return std::make_unique<FieldValueBinary>(*this);
+  }
+
+ protected:
+  std::int64_t PayloadSize() const override { return 4 + std::int64_t(bytes_.size()); }
+  void WritePayload(std::uint8_t* out) const override;
+  bool ReadPayload(const std::uint8_t* in, std::int64_t available) override;
 
  private:
   std::string bytes_;
@@ -200,6 +270,15 @@ class FieldValueIDList : public FieldValue {
     return Changed();
   }
   const CDBIDVector& Ids() const { return ids_; }
+  std::unique_ptr<FieldValue> Clone() const override {
+    return std::make_unique<FieldValueIDList>(*this);
+  }
+
+ protected:
+  // A uint32 count, then the IDs.
+  std::int64_t PayloadSize() const override { return 4 + 8 * std::int64_t(ids_.GetCount()); }
+  void WritePayload(std::uint8_t* out) const override;
+  bool ReadPayload(const std::uint8_t* in, std::int64_t available) override;
 
  private:
   CDBIDVector ids_;
@@ -222,6 +301,14 @@ class FieldValueRational : public FieldValue {
     den_ = d;
     return Changed();
   }
+  std::unique_ptr<FieldValue> Clone() const override {
+    return std::make_unique<FieldValueRational>(*this);
+  }
+
+ protected:
+  std::int64_t PayloadSize() const override { return 8; }
+  void WritePayload(std::uint8_t* out) const override;
+  bool ReadPayload(const std::uint8_t* in, std::int64_t available) override;
 
  private:
   std::int32_t num_ = 0, den_ = 0;
@@ -231,8 +318,12 @@ class FieldValueRational : public FieldValue {
 class FieldValueSet {
  public:
   FieldValueSet() = default;
-  FieldValueSet(const FieldValueSet&) = delete;
-  FieldValueSet& operator=(const FieldValueSet&) = delete;
+  // Copies hold copies of every value, in the same order.
+  FieldValueSet(const FieldValueSet& other) { CopyFrom(other); }
+  FieldValueSet& operator=(const FieldValueSet& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
 
   // Takes the value; false (value deleted) when one of its field ID is present.
   bool Add(std::unique_ptr<FieldValue> value);
@@ -240,6 +331,18 @@ class FieldValueSet {
   int GetCount() const { return int(order_.size()); }
   const std::vector<FieldValue*>& Values() const { return order_; }
   void Clear();
+
+  // Bytes Pack writes: per value 12 for kind and field ID, then its value record.
+  std::int64_t GetPackedSize() const;
+  // 1 with every value written in insertion order; 0 when one does not fit in `length`.
+  int Pack(void* buffer, std::int64_t length) const;
+  // Rebuilds the set from packed bytes: 1, or 0 on malformed input (an unknown kind, a
+  // short record, a field ID seen twice, 1 to 16 bytes left over). The values read before
+  // the fault stay in the set.
+  int Unpack(const void* buffer, std::int64_t length);
+
+ private:
+  void CopyFrom(const FieldValueSet& other);
 
  private:
   std::map<std::int64_t, std::unique_ptr<FieldValue>> byId_;

@@ -307,18 +307,26 @@ int CDBLookupListItemTable::ForEachKeyed(std::string_view tag, const std::string
   return MapResult(rc);
 }
 
-// Finds the first live item of the list whose KEY (or, with `byValue`, whose VALUE with
-// case ignored) is `wanted`, seeking in its tag, or walking the list without one.
-int CDBLookupListItemTable::FindItem(std::int64_t listId, bool byValue, const std::string& wanted,
+// Finds the first live item of the list whose KEY, or whose VALUE with case ignored, is
+// `text` (trailing blanks off), seeking in the key or value tag, or walking the list when
+// the table has no such tag. The lower-case look-up folds ASCII letters only (as the
+// engine's LOWER), a narrower rule than UPPER's: texts equal under it are equal upper-
+// cased too, so the value tag finds every candidate and each is checked under LOWER's rule.
+int CDBLookupListItemTable::FindItem(std::int64_t listId, ItemText by, const std::string& text,
                                      bool& found, std::int64_t& id) {
   found = false;
-  auto keyOf = [&] { return byValue ? CatalogUpper(GetString("VALUE")) : GetString("KEY"); };
+  const bool byKey = by == ItemText::kKey;
+  const std::string trimmed = TrimRight(text);
+  const std::string key = byKey ? trimmed : CatalogUpper(trimmed);
+  const std::string lower = by == ItemText::kValueLower ? CatalogLower(trimmed) : std::string();
+  auto keyOf = [&] { return byKey ? GetString("KEY") : CatalogUpper(GetString("VALUE")); };
   auto take = [&] {
-    found = keyOf() == wanted;
+    found = keyOf() == key &&
+            (by != ItemText::kValueLower || CatalogLower(GetString("VALUE")) == lower);
     if (found) id = GetInt64(kIdColumn);
     return !found;
   };
-  const int rc = ForEachKeyed(byValue ? kValueTag : kKeyTag, wanted, listId, keyOf, take);
+  const int rc = ForEachKeyed(byKey ? kKeyTag : kValueTag, key, listId, keyOf, take);
   if (rc != kDbNoTag) return rc;
   return ForEachItem(listId, take);
 }
@@ -341,7 +349,7 @@ int CDBLookupListItemTable::ListItems(std::int64_t listId,
 
 int CDBLookupListItemTable::KeyExists(std::int64_t listId, const std::string& key, bool& exists) {
   std::int64_t id = 0;
-  return FindItem(listId, false, TrimRight(key), exists, id);
+  return FindItem(listId, ItemText::kKey, key, exists, id);
 }
 
 int CDBLookupListItemTable::HasItems(std::int64_t listId) {
@@ -357,7 +365,7 @@ int CDBLookupListItemTable::HasItems(std::int64_t listId) {
 int CDBLookupListItemTable::FindByKey(std::int64_t listId, const std::string& key,
                                       std::int64_t& id) {
   bool found = false;
-  const int rc = FindItem(listId, false, TrimRight(key), found, id);
+  const int rc = FindItem(listId, ItemText::kKey, key, found, id);
   if (rc != kDbOk) return rc;
   return found ? kDbOk : kDbNotFound;
 }
@@ -365,16 +373,14 @@ int CDBLookupListItemTable::FindByKey(std::int64_t listId, const std::string& ke
 int CDBLookupListItemTable::FindByValue(std::int64_t listId, const std::string& value,
                                         std::int64_t& id) {
   bool found = false;
-  const int rc = FindItem(listId, true, CatalogUpper(TrimRight(value)), found, id);
+  const int rc = FindItem(listId, ItemText::kValue, value, found, id);
   if (rc != kDbOk) return rc;
   return found ? kDbOk : kDbNotFound;
 }
 
-// The catalog folds ASCII letters only, so texts equal in lower case are equal in upper
-// case too: the value tag serves this look-up as well.
 int CDBLookupListItemTable::FindByValueLower(std::int64_t listId, const std::string& value,
                                              bool& found, std::int64_t& id) {
-  return FindItem(listId, true, CatalogUpper(TrimRight(value)), found, id);
+  return FindItem(listId, ItemText::kValueLower, value, found, id);
 }
 
 int CDBLookupListItemTable::AddRecord(bool keyAutomatic, CDBLookupListItemRec& rec) {

@@ -103,7 +103,8 @@ class CDBLookupListItemTable : public CDBTableBase {
   template <class KeyOf, class F>
   int ForEachKeyed(std::string_view tag, const std::string& key, std::int64_t listId, KeyOf keyOf,
                    F each);
-  int FindItem(std::int64_t listId, bool byValue, const std::string& wanted, bool& found,
+  enum class ItemText { kKey, kValue, kValueLower };
+  int FindItem(std::int64_t listId, ItemText by, const std::string& text, bool& found,
                std::int64_t& id);
   static xbase::TagList ItemTags();
   CDBLookupListTable* Lists() const;

@@ -1,0 +1,79 @@
+#pragma once
+// The base of the catalog's eleven service objects and the frame every public service
+// method follows:
+//   1. a scoped timer on the service timing log ("Class::Method");
+//   2. the working code starts as kDbOk, and each later step runs only while it is;
+//   3. argument checks (kDbInvalidArg);
+//   4. writes refused on a read-only connection (kDbReadOnly) before any table work;
+//   5. the tables taken from the connection's catalog (kDbNoTable when one is absent);
+//   6. the table work;
+//   7. change notifications, mostly raised by the tables themselves;
+//   8. the code returned through FinishResult with the codes that are ordinary outcomes.
+// A service object lives while its connection is connected; callers fetch it again after
+// every Connect.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/function_timer.h"
+#include "catalog/storage/result_codes.h"
+
+namespace catalog {
+
+// The timer text of a list read: the method name and the size class of its element count,
+// "Name(==1)", "Name(<=10)" ... "Name(<=4000)", or "Name(4001)" above the last bound. The
+// count is compared as a signed number, so 0 and negative counts fall in "<=10".
+std::string SizeClassText(const char* method, std::int32_t count);
+
+// The frame's timer on the service timing log; `text` is "Class::Method".
+inline FunctionTimer MethodTimer(const char* text, int flag = 1) {
+  return FunctionTimer(&ServiceTimingLog(), text, flag);
+}
+inline FunctionTimer MethodTimer(const std::string& text, int flag = 1) {
+  return FunctionTimer(&ServiceTimingLog(), text, flag);
+}
+
+class CDBInterfaceBase {
+ public:
+  explicit CDBInterfaceBase(CDBConnectionCore* core) : core_(core) {}
+  virtual ~CDBInterfaceBase() = default;
+  CDBInterfaceBase(const CDBInterfaceBase&) = delete;
+  CDBInterfaceBase& operator=(const CDBInterfaceBase&) = delete;
+
+  CDBConnectionCore* Core() const { return core_; }
+
+  // The last step: the code unchanged. The method name and the codes that are ordinary
+  // outcomes of the method (1017 for a lookup, say) tell failures from outcomes.
+  static int FinishResult(int code) { return catalog::FinishResult(code); }
+  static int FinishResult(CDBConnectionCore* core, int code, const char* method,
+                          std::initializer_list<int> ordinary = {});
+
+  // Argument checks: kDbOk or kDbInvalidArg.
+  static int CheckArgument(bool valid) { return valid ? kDbOk : kDbInvalidArg; }
+  static int CheckPointer(const void* p) { return CheckArgument(p != nullptr); }
+  static int CheckID(std::int64_t id) { return CheckArgument(id != 0); }
+  static int CheckName(const char* name) { return CheckArgument(name && *name); }
+  static int CheckName(const std::string& name) { return CheckArgument(!name.empty()); }
+  static int CheckCount(std::int64_t count, std::int64_t listCount) {
+    return CheckArgument(count == listCount);
+  }
+
+  // kDbReadOnly on a read-only connection, else kDbOk.
+  int CheckWritable() const;
+  // The connection's open catalog, or null.
+  CDBCatalog* GetCatalog() const;
+  // The table of `slot` as its class, or kDbNoTable (table null) when the catalog has none.
+  template <class T>
+  int GetTable(TableSlot slot, T*& table) const {
+    CDBCatalog* catalog = GetCatalog();
+    table = catalog ? static_cast<T*>(catalog->GetTable(slot)) : nullptr;
+    return table ? kDbOk : kDbNoTable;
+  }
+
+ protected:
+  CDBConnectionCore* core_;
+};
+
+}  // namespace catalog
