@@ -38,6 +38,7 @@ namespace {
 
 constexpr const char* kNameColumn = "NAME";
 constexpr const char* kFolderColumn = "FOLDER_ID";
+constexpr const char* kFolderTag = "F_ID_TAG";
 constexpr const char* kFileTypeColumn = "FILE_TP_ID";
 constexpr int kImageTypeList = 1;  // the first list a catalog makes
 constexpr int kKeywordDisplay = 22654;
@@ -63,7 +64,7 @@ struct AssetColumn {
 };
 
 constexpr AssetColumn kAssetColumns[] = {
-    {kFolderColumn, kFieldInt64, 0, 22628, 0, BuiltInList::kNone, false, 8, "F_ID_TAG"},
+    {kFolderColumn, kFieldInt64, 0, 22628, 0, BuiltInList::kNone, false, 8, kFolderTag},
     {kFileTypeColumn, kFieldInt64, 1, 22629, 0, BuiltInList::kNone, false, 8, "FTYPID_TAG"},
     {"SIZE", kFieldDouble, 8, 22636, kFileProperties},
     {"WIDTH", kFieldInt, 29, 22638, kImageAttributes},
@@ -173,7 +174,11 @@ int DescribeFieldColumns(const CDBFieldSetFieldRec& f, bool atCreation, xbase::F
 
 // ---------------------------------------------------------------- object
 
-CDBAssetTable::CDBAssetTable(CDBConnectionCore* core) : CDBTableBase(core) {}
+// Browsing a folder seeks the folder tag as often as lookups seek the ID tag: both are
+// sized into the index cache when the table opens.
+CDBAssetTable::CDBAssetTable(CDBConnectionCore* core) : CDBTableBase(core) {
+  hotTag_ = kFolderTag;
+}
 
 CDBAssetTable::~CDBAssetTable() {
   CDBAssetTable::Close();
@@ -364,7 +369,7 @@ int CDBAssetTable::Close() {
 
 int CDBAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) {
   tags.push_back({kNameTag, NameTagExpression(), "", false, false});
-  tags.push_back({"F_ID_TAG", kFolderColumn, "", false, false});
+  tags.push_back({kFolderTag, kFolderColumn, "", false, false});
   tags.push_back({"FTYPID_TAG", kFileTypeColumn, "", false, false});
   idColumn = kIdColumn;
   auto* fields = static_cast<CDBFieldSetFieldTable*>(Catalogued(TableSlot::kFieldSetField));
