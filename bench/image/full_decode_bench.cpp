@@ -24,6 +24,7 @@
 
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
+#include "support/decoder_manager.h"
 #include "support/photo_jpeg.h"
 
 extern char** environ;
@@ -44,24 +45,6 @@ const std::string& Picture() {
     return p;
   }();
   return path;
-}
-
-plugins::PlugInManager& Manager() {
-  static plugins::MemorySettingsStore store;
-  static plugins::PlugInManager* manager = [] {
-    auto* m = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    record.applicationFolder =
-        fs::path(std::string(self, n > 0 ? size_t(n) : 0)).parent_path().string();
-    record.quiet = true;
-    m->Initialize(record);
-    m->RegisterPlugIns(PI_KIND_DECODER);
-    plugins::Image::SetPlugInManager(m);
-    return m;
-  }();
-  return *manager;
 }
 
 // Kilobytes of a "Vm..." line of /proc/self/status.
@@ -97,7 +80,7 @@ void Report(benchmark::State& state, double peakBytes) {
 // The viewer's path: the image object, the codec file, the page's bitmap kept.
 void Picora(benchmark::State& state) {
   const std::string& path = Picture();
-  Manager();
+  bench::DecoderManager();
   double peak = 0;
   for (auto _ : state) {
     PeakMemory memory;

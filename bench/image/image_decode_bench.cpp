@@ -21,6 +21,7 @@
 
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
+#include "support/decoder_manager.h"
 #include "support/photo_jpeg.h"
 
 namespace {
@@ -51,24 +52,6 @@ const std::vector<std::string>& Pictures() {
   return paths;
 }
 
-plugins::PlugInManager& Manager() {
-  static plugins::MemorySettingsStore store;
-  static plugins::PlugInManager* manager = [] {
-    auto* m = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    record.applicationFolder =
-        fs::path(std::string(self, n > 0 ? size_t(n) : 0)).parent_path().string();
-    record.quiet = true;
-    m->Initialize(record);
-    m->RegisterPlugIns(PI_KIND_DECODER);
-    plugins::Image::SetPlugInManager(m);
-    return m;
-  }();
-  return *manager;
-}
-
 // One thumbnail: open, decode into the box, keep the bitmap as a caller would.
 bool Thumbnail(const std::string& path) {
   plugins::Image image(path.c_str());
@@ -81,7 +64,7 @@ bool Thumbnail(const std::string& path) {
 
 void DecodeAll(benchmark::State& state) {
   const auto& pictures = Pictures();
-  Manager();
+  bench::DecoderManager();
   const int threads = int(state.range(0));
   for (auto _ : state) {
     std::atomic<int> next{0}, failed{0};

@@ -23,6 +23,7 @@
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/view/image_view.h"
+#include "support/decoder_manager.h"
 #include "support/photo_jpeg.h"
 #include "ui/window.h"
 
@@ -188,21 +189,6 @@ const std::string& TestJpeg() {
   return path;
 }
 
-plugins::PlugInManager& Manager() {
-  static plugins::MemorySettingsStore store;
-  static plugins::PlugInManager* manager = [] {
-    auto* m = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    record.applicationFolder = fs::read_symlink("/proc/self/exe").parent_path().string();
-    record.quiet = true;
-    m->Initialize(record);
-    m->RegisterPlugIns(PI_KIND_DECODER);
-    plugins::Image::SetPlugInManager(m);
-    return m;
-  }();
-  return *manager;
-}
-
 // Notes when the first band reached the window and when the decode ended.
 class TimedView : public plugins::ImageView {
  public:
@@ -227,7 +213,7 @@ class TimedView : public plugins::ImageView {
 };
 
 void BM_ViewJpegToScreen(benchmark::State& state) {
-  Manager();
+  bench::DecoderManager();
   const std::string& path = TestJpeg();
   const bool toWhole = state.range(0) == 1;
   ui::Wnd host;
