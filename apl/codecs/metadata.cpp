@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "codec.h"
+#include "encoder.h"
 #include "plugins/metadata_types.h"
 
 namespace codecs {
@@ -130,6 +131,10 @@ FileMetadata ReadFileMetadata(const uint8_t* data, size_t size) {
   }
   result.items = chain.head();
   return result;
+}
+
+void PrepareMetadataLibrary() {
+  PrepareLibrary();
 }
 
 void FreeMetadataChain(PI_MetadataItemS* chain) {

@@ -380,6 +380,7 @@ typedef struct IEP_ProgressS {
 
 typedef void* IEP_HENCODE;
 
+#define IEP_OK 0
 #define IEP_ERR_BUSY (-2)
 #define IEP_ERR_PARAM (-3)
 #define IEP_ERR_NOT_IMPLEMENTED (-4)

@@ -40,8 +40,11 @@ TEST(PlugInOwner, DecodersFirstThenTheRest) {
   ASSERT_NE(codec, nullptr);
   EXPECT_EQ(codec->FileName(), plugins::kStandardCodecFile);
   EXPECT_NE(codec->module, nullptr);
-  // The standard codec file implements no other kind: the second phase adds nothing.
-  EXPECT_EQ(host.RegisterPlugIns(0x3B), 0);
+  // The standard codec file's other kind, its encoders, comes with the second phase.
+  EXPECT_EQ(host.RegisterPlugIns(0x3B), 1);
+  plugins::IE_PlugIn* encoder = host.manager().FindEncoderById(PI_FORMAT_JPG, nullptr);
+  ASSERT_NE(encoder, nullptr);
+  EXPECT_EQ(encoder->FileName(), plugins::kStandardCodecFile);
   plugins::PlugInTable decoders;
   host.manager().GetDecoderPlugIns(decoders);
   EXPECT_EQ(decoders.size(), 1u);

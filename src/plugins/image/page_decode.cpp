@@ -15,6 +15,7 @@
 #include "imaging/pixel_format.h"
 #include "imaging/resize.h"
 #include "plugins/image/decode_params.h"
+#include "plugins/image/interface_pixels.h"
 #include "plugins/plugin.h"
 #include "plugins/plugin_manager.h"
 
@@ -119,6 +120,8 @@ bool WrapPackedDib(void* block, size_t size, Dib& out) {
     FlipRows(rows, int(stride), int(height));
     h->biHeight = LONG(height);
   }
+  if (bpp == 64 && h->biCompression == PI_BI_RGB64)
+    SwapRgb64Order(rows, rows, size_t(stride), int(h->biWidth), int(height));
   out.header = h;
   out.bits = rows;
   out.ownsHeader = 0;

@@ -1,0 +1,181 @@
+// What every encoder shares: reading the host's page record, and writing a finished file so
+// that a failure never leaves a half-written one under the target's name.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "codec.h"
+#include "encoder.h"
+
+namespace codecs {
+namespace {
+
+// An embedded profile larger than this is not a colour profile.
+constexpr size_t kMaxProfileBytes = size_t(64) << 20;
+
+int BitsOf(uint32_t format, uint32_t compression) {
+  switch (format) {
+    case kBW:
+    case kPal1:
+      return 1;
+    case kGrey4:
+    case kPal4:
+      return 4;
+    case kGrey8:
+    case kPal8:
+      return 8;
+    case kRgb555:
+      return compression == PI_BI_RGB ? 16 : 0;
+    case kRgb24:
+      return 24;
+    case kRgb64:
+      return compression == PI_BI_RGB64 ? 64 : 0;
+    case kGrey16:
+      return compression == PI_BI_GRAY16 ? 16 : 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int PageView::Read(const IEP_PageS* page) {
+  if (!page || !page->header || !page->bits) return IEP_ERR_PARAM;
+  const PI_BITMAPINFOHEADER& h = *page->header;
+  if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+    return IEP_ERR_PARAM;
+  format = page->pixelFormat;
+  bpp = BitsOf(format, h.biCompression);
+  if (bpp == 0 || bpp != h.biBitCount) return IEP_ERR_PIXEL_FORMAT;
+  width = h.biWidth;
+  height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  bottomUp_ = h.biHeight > 0;
+  if (PageTooLarge(uint64_t(width), uint64_t(height))) return IEP_ERR_TOO_LARGE;
+  stride = DibStride(width, bpp);
+  bits_ = static_cast<const uint8_t*>(page->bits);
+  palette.clear();
+  if (bpp <= 8) {
+    const uint32_t full = 1u << bpp;
+    const uint32_t used = h.biClrUsed ? std::min(h.biClrUsed, full) : full;
+    const auto* table = reinterpret_cast<const PI_RGBQUAD*>(
+        reinterpret_cast<const uint8_t*>(page->header) + h.biSize);
+    palette.assign(table, table + used);
+    palette.resize(full, PI_RGBQUAD{0, 0, 0, 0});
+  }
+  metadata = page->metadata;
+  embedded = (page->flags & IEP_PAGE_EMBEDDED) ? page->embeddedData : nullptr;
+  profile.clear();
+  if ((page->flags & IEP_PAGE_PROFILE) && page->profilePath &&
+      !ReadWholeFile(page->profilePath, profile, kMaxProfileBytes))
+    profile.clear();  // a profile that cannot be read is left out, the picture still saved
+  return IEP_OK;
+}
+
+uint8_t PageView::Index(const uint8_t* row, int x) const {
+  switch (bpp) {
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    default:
+      return row[x];
+  }
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t limit) {
+  out.clear();
+  if (!path || !*path) return false;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit;
+  if (ok) {
+    out.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (ok && done < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      if (n > 0)
+        done += size_t(n);
+      else if (n == 0 || errno != EINTR)
+        ok = false;
+    }
+  }
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+int CreateTempBeside(const char* path, std::string& temp) {
+  temp.clear();
+  if (!path || !*path) return -1;
+  const std::string target(path);
+  const size_t slash = target.rfind('/');
+  temp =
+      (slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1)) + ".zavXXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) temp.clear();
+  return fd;
+}
+
+int CommitTemp(const std::string& temp, const char* path) {
+  const int fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
+  bool ok = fd >= 0;
+  if (ok) {
+    // An existing file keeps its mode; a new one gets the usual mode for the user's mask.
+    struct stat old {};
+    if (::stat(path, &old) == 0) {
+      (void)::fchmod(fd, old.st_mode & 07777);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      (void)::fchmod(fd, 0666 & ~mask);
+    }
+    ok = ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+  }
+  ok = ok && ::rename(temp.c_str(), path) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return IEP_ERR_WRITE;
+  }
+  const std::string target(path);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return IEP_OK;
+}
+
+int ReplaceFile(const char* path, const std::vector<uint8_t>& bytes) {
+  std::string temp;
+  const int fd = CreateTempBeside(path, temp);
+  if (fd < 0) return path && *path ? IEP_ERR_WRITE : IEP_ERR_PARAM;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += size_t(n);
+    else if (!(n < 0 && errno == EINTR))
+      ok = false;
+  }
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return IEP_ERR_WRITE;
+  }
+  return CommitTemp(temp, path);
+}
+
+}  // namespace codecs

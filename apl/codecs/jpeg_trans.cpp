@@ -1,0 +1,63 @@
+// Lossless turns of a JPEG file through TurboJPEG's transform: the DCT data is rearranged,
+// never decoded, and every marker (EXIF included) is copied. A picture whose size does not
+// fill whole MCUs is refused rather than trimmed at its edges.
+#include <turbojpeg.h>
+
+#include <vector>
+
+#include "encoder.h"
+
+namespace {
+
+// The largest JPEG file we load for a transform.
+constexpr size_t kMaxJpegBytes = size_t(1) << 30;
+
+// The host's operation numbers: 0 none, 5 a quarter turn clockwise, 6 a half turn, 7 three
+// quarters; -1 for the others.
+int TransformOf(int32_t operation) {
+  switch (operation) {
+    case 0:
+      return TJXOP_NONE;
+    case 5:
+      return TJXOP_ROT90;
+    case 6:
+      return TJXOP_ROT180;
+    case 7:
+      return TJXOP_ROT270;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t JPEGTrans(const char* source, const char* destination, int32_t operation,
+                  PI_ProgressFn progress, void* context, int32_t) {
+  const int op = TransformOf(operation);
+  if (!source || !destination || op < 0) return 0;
+  if (progress && progress(context, 0, 2) == 0) return 0;
+  std::vector<uint8_t> input;
+  if (!codecs::ReadWholeFile(source, input, kMaxJpegBytes) || input.empty()) return 0;
+  tjhandle handle = tjInitTransform();
+  if (!handle) return 0;
+  tjtransform transform{};
+  transform.op = op;
+  transform.options = TJXOPT_PERFECT;
+  unsigned char* output = nullptr;
+  unsigned long outputSize = 0;
+  const int rc = tjTransform(handle, input.data(), static_cast<unsigned long>(input.size()), 1,
+                             &output, &outputSize, &transform, 0);
+  std::vector<uint8_t> bytes;
+  if (rc == 0 && output) bytes.assign(output, output + outputSize);
+  tjFree(output);
+  tjDestroy(handle);
+  if (rc != 0 || bytes.empty()) return 0;
+  if (progress && progress(context, 1, 2) == 0) return 0;
+  if (codecs::ReplaceFile(destination, bytes) != IEP_OK) return 0;
+  if (progress) progress(context, 2, 2);
+  return 1;
+}
+
+}  // extern "C"

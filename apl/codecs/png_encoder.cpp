@@ -1,0 +1,160 @@
+// PNG through libpng: palette pages stay palette pages (or grey when their table is a plain
+// ramp), 24-bit pages are RGB, 16-bit grey and 64-bit colour keep 16 bits per sample; a
+// 64-bit page whose alpha is not all opaque keeps its alpha channel.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "encoder.h"
+
+namespace codecs {
+namespace {
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void Flush(png_structp) {}
+void Warning(png_structp, png_const_charp) {}
+void Error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+// True when the table is the grey ramp of its size, so indices are grey levels.
+bool IsRamp(const PageView& page) {
+  const size_t n = page.palette.size();
+  if (n < 2) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned v = unsigned(i * 255 / (n - 1));
+    const PI_RGBQUAD& c = page.palette[i];
+    if (c.rgbRed != v || c.rgbGreen != v || c.rgbBlue != v) return false;
+  }
+  return true;
+}
+
+bool HasAlpha(const PageView& page) {
+  for (int y = 0; y < page.height; ++y) {
+    const uint8_t* row = page.Row(y);
+    for (int x = 0; x < page.width; ++x)
+      if (row[x * 8 + 6] != 0xFF || row[x * 8 + 7] != 0xFF) return true;
+  }
+  return false;
+}
+
+struct Layout {
+  int colourType = PNG_COLOR_TYPE_RGB;
+  int depth = 8;
+  bool alpha = false;
+};
+
+Layout LayoutOf(const PageView& page) {
+  Layout l;
+  switch (page.bpp) {
+    case 1:
+    case 4:
+    case 8:
+      l.depth = page.bpp;
+      l.colourType = IsRamp(page) ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
+      break;
+    case 16:
+      l.depth = 16;
+      l.colourType = PNG_COLOR_TYPE_GRAY;
+      break;
+    case 64:
+      l.depth = 16;
+      l.alpha = HasAlpha(page);
+      l.colourType = l.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+      break;
+    default:
+      break;
+  }
+  return l;
+}
+
+// One row in PNG order (big-endian samples, R G B) from the page's row.
+void ConvertRow(const PageView& page, const Layout& l, const uint8_t* s, uint8_t* t) {
+  const int w = page.width;
+  switch (page.bpp) {
+    case 24:
+      for (int x = 0; x < w; ++x, s += 3, t += 3) {
+        t[0] = s[2];
+        t[1] = s[1];
+        t[2] = s[0];
+      }
+      break;
+    case 16:
+      for (int x = 0; x < w; ++x, s += 2, t += 2) {
+        t[0] = s[1];
+        t[1] = s[0];
+      }
+      break;
+    case 64: {
+      static const int kOrder[4] = {2, 1, 0, 3};  // R G B A from B G R A
+      const int channels = l.alpha ? 4 : 3;
+      for (int x = 0; x < w; ++x, s += 8)
+        for (int c = 0; c < channels; ++c, t += 2) {
+          t[0] = s[kOrder[c] * 2 + 1];
+          t[1] = s[kOrder[c] * 2];
+        }
+      break;
+    }
+    default:
+      std::memcpy(t, s, (size_t(w) * size_t(page.bpp) + 7) / 8);
+      break;
+  }
+}
+
+}  // namespace
+
+int EncodePng(const PageView& page, const PngOptions& options, const EncodeProgress& progress,
+              std::vector<uint8_t>& out) {
+  if (page.bpp == 16 && page.format != kGrey16) return IEP_ERR_PIXEL_FORMAT;
+  out.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
+  if (!png) return IEP_ERR_TOO_LARGE;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return IEP_ERR_TOO_LARGE;
+  }
+  // Declared before the jump point: a library error must not skip a destructor.
+  const Layout layout = LayoutOf(page);
+  std::vector<uint8_t> row(size_t(page.width) * 8 + 8);
+  std::vector<png_color> colours;
+  volatile int rc = IEP_OK;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    out.clear();
+    return rc != IEP_OK ? rc : IEP_ERR_WRITE;
+  }
+  png_set_write_fn(png, &out, Append, Flush);
+  const int interlace = options.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
+  png_set_IHDR(png, info, png_uint_32(page.width), png_uint_32(page.height), layout.depth,
+               layout.colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, options.compression < 0   ? 0
+                                 : options.compression > 9 ? 9
+                                                           : options.compression);
+  if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+    for (const PI_RGBQUAD& c : page.palette) colours.push_back({c.rgbRed, c.rgbGreen, c.rgbBlue});
+    png_set_PLTE(png, info, colours.data(), int(colours.size()));
+  }
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  const int64_t total = int64_t(passes) * page.height;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < page.height; ++y) {
+      ConvertRow(page, layout, page.Row(y), row.data());
+      png_write_row(png, row.data());
+      if ((y & 63) == 63 && !progress.Report(int64_t(pass) * page.height + y + 1, total)) {
+        rc = IEP_ERR_CANCELLED;
+        png_longjmp(png, 1);
+      }
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return IEP_OK;
+}
+
+}  // namespace codecs
