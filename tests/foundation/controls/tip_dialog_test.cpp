@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -112,6 +112,30 @@ TEST_F(TipDialogTest, TheStartUpBoxIsStoredInverted) {
     dlg.CheckDlgButton(7008, c.checked ? 1 : 0);
     dlg.OnOK();
     EXPECT_EQ(Setting("StartUp"), c.stored) << c.checked;
+  }
+}
+
+TEST_F(TipDialogTest, HostileTipsFilesEndInATipOrTheNoTipsText) {
+  std::string longLine(5000, 'x');
+  std::string nuls("\0\0\0\n\0tip\n", 10);
+  std::string noise;
+  unsigned seed = 7;
+  for (int i = 0; i < 4096; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += char(seed >> 16);
+  }
+  const std::string cases[] = {longLine, nuls, noise, std::string(3000, '\0'), "\xe6\x82\xa8", ""};
+  for (const std::string& bytes : cases) {
+    const std::string path = dir_.filePath("hostile.tip").toStdString();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+    CTipDlg dlg(nullptr, path.c_str());
+    dlg.Create();
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_FALSE(dlg.GetTipText().empty());
+      EXPECT_LT(dlg.GetTipText().size(), 1000u);
+      NextTip(dlg);
+    }
   }
 }
 
