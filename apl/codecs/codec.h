@@ -15,7 +15,8 @@ namespace codecs {
 // A decoded page in DIB pixel layout with top-down rows: 8 bits with a palette (grey or
 // colour), 24 bits B G R, 16-bit greyscale, or 64 bits B G R A with 16 bits per channel.
 // Given the host's allocator, the pixels are decoded straight into the block that becomes the
-// packed DIB, so a whole-page decode makes no copy.
+// packed DIB, so a whole-page decode makes no copy. Given the host's row target, they are
+// decoded straight into the host's own bitmap, which the raster neither owns nor clears.
 class Raster {
  public:
   using AllocFn = void* (*)(size_t);
@@ -23,14 +24,19 @@ class Raster {
 
   Raster() = default;
   Raster(AllocFn alloc, FreeFn free) : alloc_(alloc), free_(free) {}
+  explicit Raster(IDP_RowTargetS* target) : target_(target) {}
   ~Raster();
   Raster(const Raster&) = delete;
   Raster& operator=(const Raster&) = delete;
 
-  // Allocates the pixels (zeroed); false (and nothing allocated) when the page is too large.
+  // Allocates the pixels (zeroed, except in the host's rows, which the decoder must fill with
+  // every row); false (and nothing allocated) when the page is too large or the host refuses.
   bool Allocate(int w, int h, int bpp, uint32_t compressionCode = PI_BI_RGB);
-  uint8_t* Row(int y) { return bits_ + size_t(y) * stride; }
-  const uint8_t* Row(int y) const { return bits_ + size_t(y) * stride; }
+  uint8_t* Row(int y) { return bits_ + ptrdiff_t(y) * rowStep_; }
+  const uint8_t* Row(int y) const { return bits_ + ptrdiff_t(y) * rowStep_; }
+  // Zeroes the pixel bytes of rows [y, height): what a decode that stopped early left unwritten.
+  void ClearRowsFrom(int y);
+  // The pixels as one block: not in the host's rows, which need not be one block.
   uint8_t* Bits() { return bits_; }
   size_t BitsSize() const { return stride * size_t(height); }
   void SetGreyPalette();
@@ -49,9 +55,11 @@ class Raster {
  private:
   AllocFn alloc_ = nullptr;
   FreeFn free_ = nullptr;
+  IDP_RowTargetS* target_ = nullptr;
   uint8_t* block_ = nullptr;  // host block: header, room for 256 colours, pixels
   std::vector<uint8_t> storage_;
   uint8_t* bits_ = nullptr;
+  ptrdiff_t rowStep_ = 0;
 };
 
 // Bytes of one DIB row: whole 32-bit words.
@@ -129,6 +137,9 @@ class CodecImage {
   // The default serves a single-page format: page 0 has the image's own facts.
   virtual int GetPageFacts(int page, PageFacts& out);
   virtual int Decode(const DecodeRequest& request, Raster& out) = 0;
+  // True when Decode reaches the pixels only through Raster::Row and writes every row, so that
+  // it may decode into the host's rows.
+  virtual bool DecodesIntoRows() const { return false; }
 
   // Band decoding. The default decodes the whole page once and serves it row by row; a
   // codec whose library reads row by row overrides the three.

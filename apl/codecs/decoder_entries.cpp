@@ -1,5 +1,6 @@
 // The decoder entries of the standard codec plug-in: JPEG, PNG, TIFF, GIF, BMP and WebP.
 // Every handle is independent, so the host may use different handles on different threads.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -186,6 +187,27 @@ int32_t IDP_PageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_Pa
     if (rc != IDP_OK) return rc;
     output->dib = raster.ReleasePackedDib();
     return output->dib ? IDP_OK : IDP_ERR_NO_BITMAP;
+  } catch (const std::bad_alloc&) {
+    return IDP_ERR_TOO_LARGE;
+  }
+}
+
+int32_t IDP_PageDecodeInto(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
+                           IDP_RowTargetS* target) {
+  if (!image || !params || !target || !target->prepare) return IDP_ERR_PARAM;
+  CodecImage& codec = *AsHandle(image)->image;
+  if (!codec.DecodesIntoRows()) return IDP_ERR_NOT_IMPLEMENTED;
+  try {
+    codecs::Raster raster(target);
+    const int rc = codec.Decode(RequestFrom(*params), raster);
+    // A refused or failed start leaves no rows; a decode that ran has written every row.
+    if (raster.height > 0) {
+      const size_t colours = std::min<size_t>(raster.palette.size(), 256);
+      target->layout.colorCount = int32_t(colours);
+      if (colours > 0)
+        std::memcpy(target->layout.palette, raster.palette.data(), colours * sizeof(PI_RGBQUAD));
+    }
+    return rc;
   } catch (const std::bad_alloc&) {
     return IDP_ERR_TOO_LARGE;
   }

@@ -181,11 +181,18 @@ class JpegImage final : public CodecImage {
     Progress progress(request.progress, request.progressContext);
     for (int y = 0; y < out.height; ++y) {
       rc = ReadRow(d, out.Row(y));
-      if (rc != IDP_OK) return rc;
-      if ((y & 63) == 63 && !progress.Report(y + 1, out.height)) return IDP_ERR_CANCELLED;
+      if (rc == IDP_OK && (y & 63) == 63 && !progress.Report(y + 1, out.height))
+        rc = IDP_ERR_CANCELLED;
+      if (rc != IDP_OK) {
+        // The rows are not cleared in advance: what was not decoded must not show old memory.
+        out.ClearRowsFrom(rc == IDP_ERR_CANCELLED ? y + 1 : y);
+        return rc;
+      }
     }
     return IDP_OK;
   }
+
+  bool DecodesIntoRows() const override { return true; }
 
   int StartBands(const DecodeRequest& request, IDP_BandLayoutS& layout) override {
     StopBands();

@@ -29,7 +29,21 @@ bool Raster::Allocate(int w, int h, int bpp, uint32_t compressionCode) {
   if (w <= 0 || h <= 0 || PageTooLarge(uint64_t(w), uint64_t(h))) return false;
   const size_t rowBytes = DibStride(w, bpp);
   const size_t bytes = rowBytes * size_t(h);
-  if (alloc_) {
+  if (target_) {
+    IDP_BandLayoutS& layout = target_->layout;
+    layout.flags = IDP_BAND_TOP_DOWN;
+    layout.width = w;
+    layout.height = h;
+    layout.bitsPerPixel = bpp;
+    int64_t step = 0;
+    bits_ = target_->prepare ? target_->prepare(target_->context, &layout, &step) : nullptr;
+    const auto used = int64_t((size_t(w) * size_t(bpp) + 7) / 8);
+    if (!bits_ || (step > -used && step < used)) {
+      bits_ = nullptr;
+      return false;
+    }
+    rowStep_ = ptrdiff_t(step);
+  } else if (alloc_) {
     const size_t table = bpp <= 8 ? kTableBytes : 0;
     block_ = static_cast<uint8_t*>(alloc_(kHeaderBytes + table + bytes));
     if (!block_) return false;
@@ -43,6 +57,7 @@ bool Raster::Allocate(int w, int h, int bpp, uint32_t compressionCode) {
     }
     bits_ = storage_.data();
   }
+  if (!target_) rowStep_ = ptrdiff_t(rowBytes);
   width = w;
   height = h;
   bitsPerPixel = bpp;
@@ -75,6 +90,12 @@ void* Raster::ReleasePackedDib() {
   block_ = nullptr;
   bits_ = nullptr;
   return handed;
+}
+
+void Raster::ClearRowsFrom(int y) {
+  if (!bits_) return;
+  const size_t used = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
+  for (y = std::max(y, 0); y < height; ++y) std::memset(Row(y), 0, used);
 }
 
 void Raster::SetGreyPalette() {

@@ -352,6 +352,22 @@ HBITMAP Dib::ToDIBSection() const {
   return section;
 }
 
+HBITMAP Dib::ReleaseToDIBSection() {
+  if (IsEmpty()) return nullptr;
+  HBITMAP section = nullptr;
+  if (ownsBits && !hGlobal && !hSection) {
+    std::unique_ptr<BYTE[]> rows(bits);
+    bits = nullptr;
+    ownsBits = 0;
+    section =
+        CreateDIBSectionOverRows(reinterpret_cast<const BITMAPINFO*>(header), std::move(rows));
+  } else {
+    section = ToDIBSection();
+  }
+  Free();
+  return section;
+}
+
 HGLOBAL Dib::ToGlobal() const {
   if (IsEmpty()) return nullptr;
   const std::size_t table = 4 * std::size_t(GetColorCount());

@@ -96,7 +96,11 @@ class Dib {
 
   // ---- handles out ----
   HBITMAP ToDIBSection() const;  // null for the 1000 and 1001 markers
-  HGLOBAL ToGlobal() const;      // packed bitmap: header, colour table, rows
+  // The same section, made by handing this record's own rows over rather than copying them
+  // (a copy when the rows are not the record's own); the record is empty afterwards either
+  // way. Null as ToDIBSection.
+  HBITMAP ReleaseToDIBSection();
+  HGLOBAL ToGlobal() const;  // packed bitmap: header, colour table, rows
 
   // ---- pixel format (pixel_format.h) ----
   int GetPixelFormat() const;

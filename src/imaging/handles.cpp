@@ -58,9 +58,10 @@ bool SectionDepth(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-}  // namespace
-
-HBITMAP CreateDIBSection(const BITMAPINFO* info, unsigned usage, HPALETTE palette, BYTE** bitsOut) {
+// The section of CreateDIBSection; with `rows` given the section takes them over instead of
+// allocating its own.
+HBITMAP MakeSection(const BITMAPINFO* info, unsigned usage, HPALETTE palette,
+                    std::unique_ptr<BYTE[]> rows, BYTE** bitsOut) {
   if (bitsOut) *bitsOut = nullptr;
   if (!info) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -75,7 +76,10 @@ HBITMAP CreateDIBSection(const BITMAPINFO* info, unsigned usage, HPALETTE palett
 
   auto section = std::unique_ptr<DibSection>(new (std::nothrow) DibSection);
   if (!section) return nullptr;
-  section->rows.reset(new (std::nothrow) BYTE[std::size_t(size)]());
+  if (rows)
+    section->rows = std::move(rows);
+  else
+    section->rows.reset(new (std::nothrow) BYTE[std::size_t(size)]());
   if (!section->rows) return nullptr;
   section->info.dsBmih = h;
   section->info.dsBmih.biSize = kHeaderSize;
@@ -99,6 +103,17 @@ HBITMAP CreateDIBSection(const BITMAPINFO* info, unsigned usage, HPALETTE palett
   }
   if (bitsOut) *bitsOut = section->rows.get();
   return section.release();
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(const BITMAPINFO* info, unsigned usage, HPALETTE palette, BYTE** bitsOut) {
+  return MakeSection(info, usage, palette, nullptr, bitsOut);
+}
+
+HBITMAP CreateDIBSectionOverRows(const BITMAPINFO* info, std::unique_ptr<BYTE[]> rows) {
+  if (!rows) return nullptr;
+  return MakeSection(info, DIB_RGB_COLORS, nullptr, std::move(rows), nullptr);
 }
 
 bool GetDibSection(HBITMAP section, DIBSECTION* out) {

@@ -7,6 +7,7 @@
 // - HPALETTE: a logical palette.
 // None of them needs a display; drawing wraps a section's rows without copying them.
 #include <cstddef>
+#include <memory>
 
 #include "imaging/bitmap_info.h"
 
@@ -49,6 +50,10 @@ using HPALETTE = LogicalPalette*;
 // section cannot hold (no size, an unknown depth, a marker of this system, a size that
 // overflows). *bitsOut, when given, receives the rows.
 HBITMAP CreateDIBSection(const BITMAPINFO* info, unsigned usage, HPALETTE palette, BYTE** bitsOut);
+// A section (colour table given as colours) over rows already written, which it takes over
+// without copying or clearing them: `rows` holds at least the header's size. Null, and the
+// rows freed, for a header CreateDIBSection refuses.
+HBITMAP CreateDIBSectionOverRows(const BITMAPINFO* info, std::unique_ptr<BYTE[]> rows);
 // GetObject(DIBSECTION): false for null.
 bool GetDibSection(HBITMAP section, DIBSECTION* out);
 // Copies up to `count` entries from `start`; the number copied.

@@ -1,6 +1,8 @@
 #include "imaging/scaled_draw.h"
 
 #include <QImage>
+#include <QObject>
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -9,13 +11,68 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "imaging/clipboard.h"
 #include "imaging/gamma.h"
+#include "imaging/parallel.h"
 #include "imaging/pixel_format.h"
 
 namespace imaging {
+
+// ---- colour transforms attached to devices ------------------------------------------------
+
+namespace {
+
+struct AttachedTransform {
+  std::shared_ptr<const DeviceColorTransform> transform;
+  QMetaObject::Connection widgetEnd;  // drops the entry when a widget device is destroyed
+};
+
+std::mutex& AttachedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unordered_map<const QPaintDevice*, AttachedTransform>& Attached() {
+  static std::unordered_map<const QPaintDevice*, AttachedTransform> attached;
+  return attached;
+}
+
+void Detach(const QPaintDevice* device) {
+  std::lock_guard lock(AttachedMutex());
+  const auto it = Attached().find(device);
+  if (it == Attached().end()) return;
+  QObject::disconnect(it->second.widgetEnd);
+  Attached().erase(it);
+}
+
+}  // namespace
+
+void SetDeviceColorTransform(QPaintDevice* device,
+                             std::shared_ptr<const DeviceColorTransform> transform) {
+  if (!device) return;
+  if (!transform) {
+    Detach(device);
+    return;
+  }
+  std::lock_guard lock(AttachedMutex());
+  AttachedTransform& entry = Attached()[device];
+  entry.transform = std::move(transform);
+  // A later device at the same address must not inherit the transform.
+  if (!entry.widgetEnd)
+    if (auto* object = dynamic_cast<QObject*>(device))
+      entry.widgetEnd = QObject::connect(object, &QObject::destroyed, [device] { Detach(device); });
+}
+
+std::shared_ptr<const DeviceColorTransform> GetDeviceColorTransform(const QPaintDevice* device) {
+  if (!device) return nullptr;
+  std::lock_guard lock(AttachedMutex());
+  const auto it = Attached().find(device);
+  return it == Attached().end() ? nullptr : it->second.transform;
+}
 
 namespace {
 
@@ -163,8 +220,17 @@ struct Canvas {
 };
 
 int Paint(QPainter* dc, int x, int y, Canvas& canvas, const GammaTable* gamma) {
-  if (gamma)
-    for (int t = 0; t < canvas.height; ++t) gamma->ApplyRgbInPlace(canvas.Row(t), canvas.width);
+  const auto transform = dc ? GetDeviceColorTransform(dc->device()) : nullptr;
+  if (gamma || transform) {
+    // The device's colour transform sees the picture as the gamma step leaves it. A frame of
+    // a large window is millions of pixels: the rows are shared out over the cores.
+    ParallelBands(canvas.height, std::size_t(canvas.width) * 8, [&](int first, int last) {
+      for (int t = first; t < last; ++t) {
+        if (gamma) gamma->ApplyRgbInPlace(canvas.Row(t), canvas.width);
+        if (transform) transform->ApplyBgrInPlace(canvas.Row(t), canvas.width);
+      }
+    });
+  }
   const QImage image(canvas.data.data(), canvas.width, canvas.height, qsizetype(canvas.stride),
                      QImage::Format_BGR888);
   if (dc) dc->drawImage(QPoint(x, y), image);
@@ -578,7 +644,9 @@ int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMA
       header ? reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + kHeaderSize)
              : nullptr;
   if (!Valid(header, bits, colours, width, height, sx, sy, sw, sh)) return 0;
-  if (width == sw && height == sh) {
+  // With a colour transform on the device the region goes through a destination image too.
+  const bool managed = dc && GetDeviceColorTransform(dc->device());
+  if (width == sw && height == sh && !managed) {
     // The region asked for, not the whole image from its corner.
     Dib borrowed;
     borrowed.header = const_cast<BITMAPINFOHEADER*>(header);
@@ -589,7 +657,8 @@ int DrawDibScaled(QPainter* dc, int x, int y, int width, int height, const BITMA
     DrawStorageImage(dc, QRect(x, y, width, height), rows, QRect(sx, sy, sw, sh), bottomUp != 0);
     return rows.isNull() ? 0 : height;
   }
-  if (width >= sw && height >= sh)
+  // At its own size the region's pixels are copied by the sampling, never interpolated.
+  if (width >= sw && height >= sh && !(width == sw && height == sh))
     return DrawEnlargedCubic(dc, x, y, width, height, header, bits, colours, sx, sy, sw, sh,
                              bottomUp, nullptr);
   if (width <= sw && height <= sh)

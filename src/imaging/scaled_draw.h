@@ -11,15 +11,35 @@
 // stored bottom-up; clear: rows taken as stored top-down, so a bottom-up image draws upside
 // down); and last a GammaTable or null. The result is the number of rows painted, 0 when a
 // size is 0, the region leaves the image, bits are missing or a palette source has no table.
+//
+// A colour transform attached to the painter's device (SetDeviceColorTransform) is applied to
+// every destination image after the gamma step: colour management of a window's drawing.
 #include <QRect>
+#include <memory>
 
 #include "imaging/dib.h"
 
 class QImage;
+class QPaintDevice;
 
 namespace imaging {
 
 class GammaTable;
+
+// A colour transform of rows of 24-bit pixels in DIB order (blue, green, red), made by whoever
+// manages colour; safe to apply from several threads at once.
+class DeviceColorTransform {
+ public:
+  virtual ~DeviceColorTransform() = default;
+  virtual void ApplyBgrInPlace(BYTE* row, int width) const = 0;
+};
+
+// Attaches `transform` to `device`; null detaches. A widget's transform goes with the widget;
+// any other device (an image, a pixmap) keeps it until it is detached, so the one who attached
+// it detaches it before the device ends.
+void SetDeviceColorTransform(QPaintDevice* device,
+                             std::shared_ptr<const DeviceColorTransform> transform);
+std::shared_ptr<const DeviceColorTransform> GetDeviceColorTransform(const QPaintDevice* device);
 
 // Exposure warnings: a pixel whose three channels are all below the shadow level is painted
 // pure green when shadows are shown; otherwise one whose channels are all above the highlight

@@ -161,6 +161,9 @@ class ID_PlugIn : public PlugIn {
   int GetImageInfo(IDP_HIMAGE image, IDP_ImageInfoS* info);
   int GetPageInfo(IDP_HIMAGE image, int32_t page, IDP_PageInfoS* info);
   int PageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_PageOutputS* output);
+  // The page written straight into rows the host prepares; IDP_ERR_NOT_IMPLEMENTED when the
+  // decoder has no such entry or does not deliver this page that way.
+  int PageDecodeInto(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_RowTargetS* target);
   int PageDecodeStart(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_BandLayoutS* layout);
   int PageDecodeStep(IDP_HIMAGE image, IDP_BandS* band);
   int PageDecodeStop(IDP_HIMAGE image);

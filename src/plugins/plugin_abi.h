@@ -286,6 +286,20 @@ typedef struct IDP_BandS {
   int32_t workDone, workTotal;      /* the whole image */
 } IDP_BandS;
 
+/* A whole-page decode straight into the host's bitmap (IDP_PageDecodeInto), so that a large
+ * page is neither copied nor cleared twice on its way. Once the decoder knows what it will
+ * deliver it fills `layout` (flags IDP_BAND_TOP_DOWN, width, height, bitsPerPixel) and calls
+ * `prepare`, which returns where the top row goes and sets *rowStep to the signed distance in
+ * bytes from a row to the one below it, or returns null to refuse the page (the decoder then
+ * fails without writing). The decoder writes the pixel bytes of every row, also those of a
+ * failed or cut decode (rows it could not decode become 0), never the padding after them.
+ * On return `layout` holds the page's colour table. */
+typedef struct IDP_RowTargetS {
+  uint8_t* (*prepare)(void* context, const IDP_BandLayoutS* layout, int64_t* rowStep);
+  void* context;
+  IDP_BandLayoutS layout;
+} IDP_RowTargetS;
+
 /* Audio (kind 1) or colour profile (kind 0) request: write it to the file at path. */
 typedef struct IDP_ExtractRequestS {
   uint32_t kind;
@@ -620,6 +634,10 @@ PI_EXPORT int32_t IDP_PageDecodeStart(IDP_HIMAGE image, const IDP_DecodeParamsS*
                                       IDP_BandLayoutS* layout);
 PI_EXPORT int32_t IDP_PageDecodeStep(IDP_HIMAGE image, IDP_BandS* band);
 PI_EXPORT int32_t IDP_PageDecodeStop(IDP_HIMAGE image);
+/* Optional. IDP_ERR_NOT_IMPLEMENTED for a page it does not deliver this way: the host then
+ * asks IDP_PageDecode. */
+PI_EXPORT int32_t IDP_PageDecodeInto(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
+                                     IDP_RowTargetS* target);
 PI_EXPORT int32_t IDP_GetMetadata(IDP_HIMAGE image, int32_t page, PI_MetadataItemS** list);
 PI_EXPORT int32_t IDP_FreeMetadata(PI_MetadataItemS* list);
 PI_EXPORT int32_t IDP_GetEmbeddeddata(IDP_HIMAGE image, int32_t page, uint32_t zero,

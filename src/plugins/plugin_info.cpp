@@ -139,10 +139,12 @@ bool CopyInfo(int kind, const void* record, PlugInInfo& out) {
     } else {
       const size_t size = EntrySize(kind);
       const auto* e = static_cast<const uint8_t*>(formats) + size * size_t(i);
-      std::vector<uint8_t> copy(e, e + size);
-      // A command record in its short form: only the first 236 bytes are the plug-in's.
-      if (kind == kCommand && !(e[0] & CXP_COMMAND_LONG))
-        std::fill(copy.begin() + CXP_COMMAND_SHORT_SIZE, copy.end(), 0);
+      // A command record in its short form: only the first 236 bytes are the plug-in's, and
+      // only those are read (the record may end there); the rest of the copy stays zero.
+      const size_t valid =
+          kind == kCommand && !(e[0] & CXP_COMMAND_LONG) ? CXP_COMMAND_SHORT_SIZE : size;
+      std::vector<uint8_t> copy(size, 0);
+      std::memcpy(copy.data(), e, valid);
       out.records.push_back(std::move(copy));
     }
   }

@@ -66,6 +66,7 @@ constexpr EntryName kDecoderEntries[] = {
     {"CreateView", false},
     {"PreTranslateMessage", false},
     {"ErrorHandler", false},
+    {"PageDecodeInto", false},
 };
 
 constexpr EntryName kEncoderEntries[] = {
@@ -123,6 +124,8 @@ enum : size_t {
   kIdHelp,
   kIdCreateView,
   kIdPreTranslateMessage,
+  kIdErrorHandler,
+  kIdPageDecodeInto,
 };
 
 // Encoder entry indexes.
@@ -232,6 +235,11 @@ int ID_PlugIn::PageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
                           IDP_PageOutputS* output) {
   return Call<int32_t(IDP_HIMAGE, const IDP_DecodeParamsS*, IDP_PageOutputS*)>(
       kIdPageDecode, false, HandleOf(image), image, params, output);
+}
+int ID_PlugIn::PageDecodeInto(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
+                              IDP_RowTargetS* target) {
+  return Call<int32_t(IDP_HIMAGE, const IDP_DecodeParamsS*, IDP_RowTargetS*)>(
+      kIdPageDecodeInto, false, HandleOf(image), image, params, target);
 }
 int ID_PlugIn::PageDecodeStart(IDP_HIMAGE image, const IDP_DecodeParamsS* params,
                                IDP_BandLayoutS* layout) {

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
+#include "plugins/plugin_order.h"
 #include "plugins/plugin_strings.h"
 
 namespace plugins {
@@ -347,6 +348,20 @@ void PlugInManager::Copy(int kind, PlugInTable& out) {
   table.semaphore->Unlock();
   // Priorities change without the table lock (the settings sheet): order the copy itself.
   std::stable_sort(out.begin(), out.end(), [](PlugIn* a, PlugIn* b) { return a->IsBefore(*b); });
+}
+
+void PlugInManager::SortTables(int mask) {
+  for (int kind : kRegistrationOrder) {
+    if (!(mask & kind)) continue;
+    KindTable& table = TableOf(kind);
+    if (!table.semaphore) continue;
+    table.semaphore->Lock();
+    std::stable_sort(table.items.begin(), table.items.end(),
+                     [](const std::unique_ptr<PlugIn>& a, const std::unique_ptr<PlugIn>& b) {
+                       return ComparePlugIns(*a, *b) < 0;
+                     });
+    table.semaphore->Unlock();
+  }
 }
 
 void PlugInManager::GetAllPlugIns(PlugInTable& out) {

@@ -120,6 +120,9 @@ class PlugInManager {
   void GetEncoderPlugIns(PlugInTable& out) { Copy(kEncoder, out); }
   void GetPanePlugIns(PlugInTable& out) { Copy(kPane, out); }
   void GetAllPlugIns(PlugInTable& out);
+  // Puts the tables of the kinds in `mask` back in priority order (ComparePlugIns), each under
+  // its lock, after priorities changed in place (the settings sheet).
+  void SortTables(int mask);
 
   // One entry a lookup found: the plug-in, the information it was found in (held, so the
   // entry stays valid however the plug-in's information is refreshed meanwhile) and the
@@ -185,6 +188,8 @@ class PlugInManager {
   FaultPrompts& Prompts() { return *prompts_; }
   const std::string& ProductName() const { return productName_; }
   SettingsKey* CacheKey(int kind);
+  // The manager's own settings key ("PIFolderV2", ...); null before Initialize.
+  SettingsKey* Settings() const { return settings_; }
   const std::string& PrimaryFolder() const { return primaryFolder_; }
   const std::string& LegacyFolder() const { return legacyFolder_; }
 

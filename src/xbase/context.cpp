@@ -1,6 +1,7 @@
 #include "xbase/context.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,22 @@
 namespace xbase {
 
 enum Location { kLocOpenRaw = 1, kLocRawIo = 2, kLocCreate = 3, kLocOpen = 4 };
+
+std::size_t IndexCacheForHotPages(std::size_t hotPages, std::size_t floorBytes,
+                                  std::size_t physicalBytes) {
+  const std::size_t wanted = hotPages > SIZE_MAX / kIndexPageSize / 2
+                                 ? SIZE_MAX
+                                 : (hotPages + hotPages / 4) * kIndexPageSize;
+  std::size_t cap = kIndexCacheCap;
+  if (physicalBytes > 0) cap = std::min(cap, physicalBytes / kIndexCacheMemoryShare);
+  return std::max(floorBytes, std::min(wanted, cap));
+}
+
+std::size_t PhysicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? std::size_t(pages) * std::size_t(size) : 0;
+}
 
 Context::Context() = default;
 

@@ -39,7 +39,8 @@ struct Settings {
   Buffering readBuffering = Buffering::kOff;
   Buffering writeBuffering = Buffering::kOff;
   std::size_t memoryLimit = 983040;  // bytes a table may hold back while write buffering
-  // Bytes of leaf pages each open index file keeps in memory; the rest stay on disk.
+  // Bytes of leaf pages each open index file keeps in memory; the rest stay on disk. A
+  // table sized for its hot tags (Table::SizeIndexCacheFor) may keep more.
   std::size_t indexCacheMemory = std::size_t(8) << 20;
   bool autoOpenIndex = true;  // the index file opens with its table
   bool safety = true;         // creating refuses to overwrite existing files
@@ -49,6 +50,19 @@ struct Settings {
   int memoBlockSize = 512;
   bool memoCompress = false;  // accepted for callers; memos are always stored plainly
 };
+
+// The most index cache a table sized for its hot tags gets: a share of the machine's memory,
+// and never more than this.
+inline constexpr std::size_t kIndexCacheCap = std::size_t(1) << 30;
+inline constexpr std::size_t kIndexCacheMemoryShare = 8;  // at most 1/8 of the memory
+
+// Bytes of index cache that hold `hotPages` leaf pages with a quarter more for the pages of
+// other tags and of changes: at least `floorBytes` (the default), at most the smaller of
+// `physicalBytes` / kIndexCacheMemoryShare and kIndexCacheCap (never below the floor).
+std::size_t IndexCacheForHotPages(std::size_t hotPages, std::size_t floorBytes,
+                                  std::size_t physicalBytes);
+// The machine's memory in bytes (0 when unknown).
+std::size_t PhysicalMemory();
 
 // Receives (context, error number, location number, up to three texts) for every error.
 using ErrorHook = std::function<void(class Context&, int error, int location, std::string_view,

@@ -436,9 +436,8 @@ Tag* IndexFile::Find(std::string_view name) {
 
 int IndexFile::Define(Table& table, const TagList& tags) {
   tags_.clear();
-  // Never fewer pages than a move and a split touch at once.
-  cacheLimit_ =
-      std::max<std::size_t>(8, table.context().settings.indexCacheMemory / kIndexPageSize);
+  cacheLimit_ = 0;
+  SetCacheLimit(table.context().settings.indexCacheMemory / kIndexPageSize);
   DropAll();
   std::set<std::string> names;
   for (const TagInfo& info : tags) {

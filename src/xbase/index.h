@@ -174,6 +174,10 @@ class IndexFile {
   void SetScanning(bool on) { scanning_ = on; }
   // Bytes the tags hold in memory: the upper level and the cached pages.
   std::size_t MemoryInUse() const;
+  // Leaf pages the cache may hold. Growing takes effect at once; a smaller limit holds from
+  // the next time the cache is emptied (pages already held stay until then).
+  std::size_t CacheLimit() const { return cacheLimit_; }
+  void SetCacheLimit(std::size_t pages);
   // True when a leaf page could not be read as its tag expects (damage, or another process
   // writing it just then): the leaves must be read again before the tags are trusted.
   bool NeedsReload() const { return pageFault_; }

@@ -99,6 +99,18 @@ std::size_t IndexFile::MemoryInUse() const {
   return bytes;
 }
 
+void IndexFile::SetCacheLimit(std::size_t pages) {
+  // Never fewer pages than a move and a split touch at once.
+  pages = std::max<std::size_t>(8, pages);
+  if (pages > slots_.capacity()) {
+    // The slots move: the page fetched last is found again by its place.
+    const std::ptrdiff_t recent = recent_ ? recent_ - slots_.data() : -1;
+    slots_.reserve(pages);
+    if (recent >= 0) recent_ = slots_.data() + recent;
+  }
+  cacheLimit_ = pages;
+}
+
 std::size_t IndexFile::Evict() {
   for (;;) {
     const std::size_t slot = hand_;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,13 @@ class Table {
   std::size_t IndexMemoryInUse() const { return index_ ? index_->MemoryInUse() : 0; }
   // Index leaf pages this handle has read from the file.
   std::uint64_t IndexPagesRead() const { return index_ ? index_->PagesRead() : 0; }
+  // Bytes of leaf pages this handle's index cache may hold, and the leaf pages of one tag
+  // (0 for an unknown tag).
+  std::size_t IndexCacheMemory() const;
+  std::size_t IndexLeafPages(std::string_view tag);
+  // Sizes this handle's index cache to hold the leaves of the tags most used (unknown names
+  // count nothing), by the context's rule (IndexCacheForHotPages).
+  void SizeIndexCacheFor(std::initializer_list<std::string_view> hotTags);
   Tag* GetTag(std::string_view name);  // null when unknown
   std::vector<Tag*> Tags();
   TagList TagInfos() const;

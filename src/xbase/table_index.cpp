@@ -185,6 +185,24 @@ TagList Table::TagInfos() const {
   return out;
 }
 
+std::size_t Table::IndexCacheMemory() const {
+  return index_ ? index_->CacheLimit() * kIndexPageSize : 0;
+}
+
+std::size_t Table::IndexLeafPages(std::string_view tag) {
+  Tag* t = GetTag(tag);
+  return t ? t->leaves_.size() : 0;
+}
+
+void Table::SizeIndexCacheFor(std::initializer_list<std::string_view> hotTags) {
+  if (!index_) return;
+  std::size_t pages = 0;
+  for (std::string_view name : hotTags) pages += IndexLeafPages(name);
+  const std::size_t bytes =
+      IndexCacheForHotPages(pages, context().settings.indexCacheMemory, PhysicalMemory());
+  index_->SetCacheLimit(bytes / kIndexPageSize);
+}
+
 int Table::SelectTag(std::string_view name) {
   if (name.empty()) {
     selected_ = nullptr;

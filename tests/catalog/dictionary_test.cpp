@@ -108,12 +108,13 @@ TEST(CatalogTempIDTable, MastersARelationOverACatalogTable) {
 TEST(CatalogFieldSetField, AddNamesColumnsAndIsFoundAtOnce) {
   Connected c;
   CDBFieldSetFieldTable* t = c.Fields();
-  // The next ID is made 42 so the generated name shows its zero padding.
-  ASSERT_EQ(t->GetDataHandle()->SetNextAutoValue(42), 0);
+  // The next ID is made 942 (past the fields of a new catalog) so the generated name shows
+  // its zero padding.
+  ASSERT_EQ(t->GetDataHandle()->SetNextAutoValue(942), 0);
   CDBFieldSetFieldRec a = Field("Caption", 5);
   ASSERT_EQ(t->AddRecord(a, true), kDbOk);
-  EXPECT_EQ(a.id, 42);
-  EXPECT_EQ(a.columnName, "COL00042");
+  EXPECT_EQ(a.id, 942);
+  EXPECT_EQ(a.columnName, "COL00942");
   CDBFieldSetFieldRec b = Field("Plain", 5);
   b.columnName = "";
   ASSERT_EQ(t->AddRecord(b, false), kDbOk);
@@ -124,7 +125,7 @@ TEST(CatalogFieldSetField, AddNamesColumnsAndIsFoundAtOnce) {
   const struct {
     std::int64_t id;
     std::string column;
-  } cases[] = {{a.id, "COL00042"}, {b.id, ""}, {d.id, "OWN_COL"}};
+  } cases[] = {{a.id, "COL00942"}, {b.id, ""}, {d.id, "OWN_COL"}};
   for (const auto& cs : cases) {
     CDBFieldSetFieldRec back;
     ASSERT_EQ(t->GetRecord(cs.id, back), kDbOk);
@@ -135,7 +136,7 @@ TEST(CatalogFieldSetField, AddNamesColumnsAndIsFoundAtOnce) {
   Connected again(c.folder);
   CDBFieldSetFieldRec back;
   ASSERT_EQ(again.Fields()->GetRecordByDisplayName("Caption", back), kDbOk);
-  EXPECT_EQ(back.columnName, "COL00042");
+  EXPECT_EQ(back.columnName, "COL00942");
   EXPECT_EQ(again.Fields()->GetRecordByDisplayName("caption", back), kDbNotFound);
   EXPECT_EQ(again.Fields()->GetRecord(12345, back), kDbNotFound);
 }
@@ -143,6 +144,9 @@ TEST(CatalogFieldSetField, AddNamesColumnsAndIsFoundAtOnce) {
 TEST(CatalogFieldSetField, SecondDisplayNameIsRefusedAndFirstKept) {
   Connected c;
   CDBFieldSetFieldTable* t = c.Fields();
+  // A new catalog holds the fields of its Asset table already.
+  foundation::CollectionClass<CDBFieldSetFieldRec> before;
+  ASSERT_EQ(t->GetAll(before), kDbOk);
   CDBFieldSetFieldRec a = Field("Title", 1);
   ASSERT_EQ(t->AddRecord(a, true), kDbOk);
   CDBFieldSetFieldRec b = Field("Title", 2);
@@ -153,7 +157,7 @@ TEST(CatalogFieldSetField, SecondDisplayNameIsRefusedAndFirstKept) {
   EXPECT_EQ(back.clientId, 1);
   foundation::CollectionClass<CDBFieldSetFieldRec> all;
   ASSERT_EQ(t->GetAll(all), kDbOk);
-  EXPECT_EQ(all.GetCount(), 1);
+  EXPECT_EQ(all.GetCount(), before.GetCount() + 1);
   // Asked again into the same collection, the IDs are already there.
   EXPECT_EQ(t->GetAll(all), kDbUniqueViolation);
   // A deleted row frees its name.
@@ -165,6 +169,10 @@ TEST(CatalogFieldSetField, SecondDisplayNameIsRefusedAndFirstKept) {
 TEST(CatalogFieldSetField, ClientCodesListsAndPairs) {
   Connected c;
   CDBFieldSetFieldTable* t = c.Fields();
+  // Client code 5 and the lists 77 to 79 and 500 are none of a new catalog's fields.
+  ClientFieldMap builtIn;
+  ClientListPairs builtInLists;
+  ASSERT_EQ(t->GetIDsByClientID(builtIn, builtInLists), kDbOk);
   CDBFieldSetFieldRec first = Field("First", 5, 0);
   CDBFieldSetFieldRec second = Field("Second", 5, 77);
   CDBFieldSetFieldRec none = Field("None", 0, 78);
@@ -175,16 +183,18 @@ TEST(CatalogFieldSetField, ClientCodesListsAndPairs) {
   ClientFieldMap map;
   ClientListPairs lists;
   ASSERT_EQ(t->GetIDsByClientID(map, lists), kDbOk);
-  ASSERT_EQ(map.size(), 1u);
+  ASSERT_EQ(map.size(), builtIn.size() + 1);
   EXPECT_EQ(map[5].first, first.id);
   EXPECT_EQ(map[5].second, kFieldString);
-  EXPECT_EQ(lists, (ClientListPairs{{5, 77}}));
+  ASSERT_EQ(lists.size(), builtInLists.size() + 1);
+  EXPECT_EQ(std::count(lists.begin(), lists.end(), std::pair<std::int32_t, std::int64_t>{5, 77}),
+            1);
 
   const struct {
     std::int64_t list;
     int rc;
   } used[] = {
-      {77, kDbReferenced}, {78, kDbReferenced}, {79, kDbOk}, {0, kDbReferenced}, {5, kDbOk}};
+      {77, kDbReferenced}, {78, kDbReferenced}, {79, kDbOk}, {0, kDbReferenced}, {500, kDbOk}};
   for (const auto& u : used) EXPECT_EQ(t->IsLookupListUsed(u.list), u.rc) << u.list;
 
   ASSERT_EQ(t->SetRelID(first, second.id), kDbOk);
@@ -215,7 +225,7 @@ TEST(CatalogFieldSetField, ChangesOfAnotherConnectionReachTheCache) {
 TEST(CatalogFieldSetField, SideTableIndexDeclaresItsIndexedFields) {
   Connected c;
   CDBFieldSetTableRec side;
-  side.name = "AssetExif";
+  side.name = "TestSide";
   ASSERT_EQ(c.core.GetCatalog()->GetFieldSetTableTable()->AddRecord(side), kDbOk);
   const struct {
     const char* name;
@@ -234,7 +244,7 @@ TEST(CatalogFieldSetField, SideTableIndexDeclaresItsIndexedFields) {
   const struct {
     const char* table;
     std::vector<std::string> tags;
-  } cases[] = {{"AssetExif", expected}, {"Unlisted", {}}};
+  } cases[] = {{"TestSide", expected}, {"Unlisted", {}}};
   for (const auto& cs : cases) {
     CDBFieldSetSideTable t(&c.core);
     xbase::TagList tags;

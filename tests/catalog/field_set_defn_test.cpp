@@ -1,6 +1,9 @@
 // Field sets: the cached list, client IDs and their attachment to file types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/field_set_defn_tables.h"
 #include "catalog/storage/tables/type_tables.h"
 #include "catalog_fixture.h"
@@ -43,7 +46,11 @@ struct Connected {
     foundation::CollectionClass<CDBFieldSetDefnRec> list;
     EXPECT_EQ(Sets()->GetList(list), kDbOk);
     std::vector<std::string> out;
-    for (auto* r = list.GetFirst(); r; r = list.GetNext()) out.push_back(r->name);
+    // The built-in sets of a new catalog come first; the test's own follow.
+    for (auto* r = list.GetFirst(); r; r = list.GetNext())
+      if (std::find(CDBAssetTable::kFieldSetNames.begin(), CDBAssetTable::kFieldSetNames.end(),
+                    r->name) == CDBAssetTable::kFieldSetNames.end())
+        out.push_back(r->name);
     return out;
   }
 };
@@ -52,8 +59,9 @@ struct Connected {
 
 TEST(CatalogFieldSetDefn, ListIsReadOnceUntilAWrite) {
   Connected c;
-  const std::int64_t exif = c.AddSet("Exif", 3);
-  c.AddSet("IPTC", 4);
+  // Client IDs past the seventeen built-in sets.
+  const std::int64_t exif = c.AddSet("Exif", 103);
+  c.AddSet("IPTC", 104);
   const int loads = c.Sets()->LoadCount();
   EXPECT_EQ(c.Names(), (std::vector<std::string>{"Exif", "IPTC"}));
   EXPECT_EQ(c.Names().size(), 2u);
@@ -68,14 +76,14 @@ TEST(CatalogFieldSetDefn, ListIsReadOnceUntilAWrite) {
   EXPECT_EQ(c.Names(), (std::vector<std::string>{"Camera", "IPTC"}));
   foundation::CollectionClass<CDBFieldSetDefnRec> again;
   ASSERT_EQ(c.Sets()->GetList(again), kDbOk);
-  EXPECT_EQ(again.Lookup(exif)->clientId, 3) << "the client ID never changes";
+  EXPECT_EQ(again.Lookup(exif)->clientId, 103) << "the client ID never changes";
   EXPECT_EQ(c.Sets()->GetList(again), kDbUniqueViolation);
 
   ASSERT_EQ(c.Sets()->DeleteByID(exif), kDbOk);
   EXPECT_EQ(c.Names(), (std::vector<std::string>{"IPTC"}));
   std::map<std::int32_t, std::int64_t> byClient;
   ASSERT_EQ(c.Sets()->GetIDsOrderByClientID(byClient), kDbOk);
-  EXPECT_EQ(byClient.count(3), 0u);
+  EXPECT_EQ(byClient.count(103), 0u);
 }
 
 TEST(CatalogFieldSetDefn, ChangesOfAnotherConnectionReachTheList) {
@@ -90,12 +98,15 @@ TEST(CatalogFieldSetDefn, ChangesOfAnotherConnectionReachTheList) {
 
 TEST(CatalogFieldSetDefn, LaterRowOfAClientIdWins) {
   Connected c;
-  c.AddSet("First", 7);
-  const std::int64_t second = c.AddSet("Second", 7);
-  const std::int64_t other = c.AddSet("Other", 2);
+  // Client IDs past the seventeen built-in sets.
+  c.AddSet("First", 107);
+  const std::int64_t second = c.AddSet("Second", 107);
+  const std::int64_t other = c.AddSet("Other", 102);
   std::map<std::int32_t, std::int64_t> byClient;
   ASSERT_EQ(c.Sets()->GetIDsOrderByClientID(byClient), kDbOk);
-  EXPECT_EQ(byClient, (std::map<std::int32_t, std::int64_t>{{2, other}, {7, second}}));
+  EXPECT_EQ(byClient.size(), CDBAssetTable::kFieldSetNames.size() + 2);
+  EXPECT_EQ(byClient[102], other);
+  EXPECT_EQ(byClient[107], second);
 }
 
 TEST(CatalogFieldSetDefn, AttachDetachAndReattach) {

@@ -3,7 +3,9 @@
 
 #include "catalog/storage/error_log.h"
 #include "catalog/storage/table_base.h"
+#include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/config_table.h"
+#include "catalog/storage/tables/field_set_side_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog_fixture.h"
 #include "foundation/registry/reg_key.h"
@@ -119,9 +121,10 @@ TEST(CatalogLifecycle, CreateOverACatalogNeedsReplace) {
   ASSERT_EQ(core.CreateCatalog(folder, true, true), kDbOk);
   auto* fst = core.GetCatalog()->GetFieldSetTableTable();
   CDBFieldSetTableRec rec;
-  rec.name = "AssetExif";
+  rec.name = "Fresh";
   EXPECT_EQ(fst->AddRecord(rec), kDbOk);
-  EXPECT_EQ(rec.id, 1) << "the replaced catalog starts afresh";
+  // After the nine side tables every new catalog lists.
+  EXPECT_EQ(rec.id, 10) << "the replaced catalog starts afresh";
 }
 
 TEST(CatalogLifecycle, DeleteCatalogNeedsAnExclusiveConnection) {
@@ -269,6 +272,9 @@ TEST(CatalogLifecycle, TablesOutliveTheirConnectionSafely) {
     const CDBTableBase* t = core.GetCatalog()->GetTable(TableSlot(slot));
     own += t && t->IsOpen();
   }
+  // The Asset table holds its side tables open too.
+  if (auto* assets = static_cast<CDBAssetTable*>(core.GetCatalog()->GetTable(TableSlot::kAsset)))
+    for (const auto& [id, side] : assets->SideTables()) own += side->IsOpen();
   EXPECT_EQ(core.GetCodeBase()->Tables().size(), own) << "only the catalog's own tables stay";
 }
 

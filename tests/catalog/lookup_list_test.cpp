@@ -70,15 +70,18 @@ TEST(CatalogLookupLists, BuiltInListsAndTheSixRatings) {
                {image, "ImageType", 255, 255},
                {named, "Lens", 1, 255}};
   for (const auto& l : lists) {
+    // A new catalog has lists of these names already: each is read by its own ID.
     CDBLookupListRec rec;
-    ASSERT_EQ(c.Lists()->FindByName(l.name, rec), kDbOk);
-    EXPECT_EQ(rec.id, l.id);
+    ASSERT_EQ(c.Lists()->ReadByID(l.id, rec), kDbOk);
+    EXPECT_EQ(rec.name, l.name);
     EXPECT_EQ(rec.keyName, std::string(l.name) + "Key");
     EXPECT_EQ(rec.valueName, std::string(l.name) + "Value");
     EXPECT_EQ(rec.keyHidden, l.hidden);
     EXPECT_EQ(rec.keyAutomatic, l.automatic);
   }
   CDBLookupListRec rec;
+  ASSERT_EQ(c.Lists()->FindByName("Lens", rec), kDbOk);
+  EXPECT_EQ(rec.id, named);
   EXPECT_EQ(c.Lists()->FindByName("rating", rec), kDbNotFound);
   EXPECT_EQ(c.Items()->HasItems(rating), kDbReferenced);
   EXPECT_EQ(c.Items()->HasItems(keyword), kDbOk);
@@ -207,9 +210,12 @@ TEST(CatalogLookupLists, InitialItemsFile) {
                {"unknown_list.xml", kDbNotFound}, {"good.xml", kDbOk}};
   for (const auto& cs : cases) {
     Connected c;
-    std::int64_t colours = 0, keyword = 0;
+    std::int64_t colours = 0;
     ASSERT_EQ(c.Lists()->AddNamedList("Colours", colours), kDbOk);
-    ASSERT_EQ(c.Lists()->AddKeywordList(keyword), kDbOk);
+    // Every catalog has its keyword list from its creation.
+    CDBLookupListRec keywords;
+    ASSERT_EQ(c.Lists()->FindByName("Keyword", keywords), kDbOk);
+    const std::int64_t keyword = keywords.id;
     const std::string path = picora::test::DataPath("catalog/dbinit/").string() + cs.file;
     EXPECT_EQ(c.Items()->LoadInitialItems(path), cs.rc) << cs.file;
     if (cs.rc != kDbOk) {

@@ -137,10 +137,11 @@ TEST(CatalogProcesses, TwoProcessesAddToOneTable) {
   ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
   foundation::CollectionClass<CDBFieldSetTableRec> all;
   ASSERT_EQ(core.GetCatalog()->GetFieldSetTableTable()->GetAll(all), kDbOk);
-  EXPECT_EQ(all.GetCount(), 3 * kEach) << "every own name and each shared name once";
+  // Besides the nine side tables of a new catalog.
+  EXPECT_EQ(all.GetCount(), 3 * kEach + 9) << "every own name and each shared name once";
   std::set<std::string> names;
   for (auto* r = all.GetFirst(); r; r = all.GetNext()) names.insert(r->name);
-  EXPECT_EQ(names.size(), std::size_t(3 * kEach));
+  EXPECT_EQ(names.size(), std::size_t(3 * kEach + 9));
   for (int i = 0; i < kEach; ++i) {
     EXPECT_TRUE(names.count("p1-" + std::to_string(i)));
     EXPECT_TRUE(names.count("p2-" + std::to_string(i)));
@@ -202,7 +203,7 @@ TEST(CatalogProcesses, DeleteAllRecordsWhileAnotherProcessReads) {
   EXPECT_EQ(WaitExit(reader), 0) << "the reader never faults";
   foundation::CollectionClass<CDBFieldSetTableRec> all;
   ASSERT_EQ(table->GetAll(all), kDbOk);
-  EXPECT_EQ(all.GetCount(), 200) << "a refused delete changes nothing";
+  EXPECT_EQ(all.GetCount(), 200 + 9) << "a refused delete changes nothing (nine side tables)";
   EXPECT_EQ(table->DeleteAllRecords(), kDbOk) << "alone it may";
   EXPECT_EQ(table->GetDataHandle()->RecCount(), 0);
   close(ready[0]);

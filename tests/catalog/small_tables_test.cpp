@@ -81,7 +81,9 @@ TEST(CatalogFieldSetTable, NamesAreUniqueWholeAndQuoted) {
   for (const char* n : names) {
     CDBFieldSetTableRec rec;
     rec.name = n;
-    ASSERT_EQ(t->AddRecord(rec), kDbOk) << n;
+    // A new catalog lists its side tables already: those names answer with their IDs.
+    const bool listed = std::string(n) == "ExifGPS" || std::string(n) == "AssetExif";
+    ASSERT_EQ(t->AddRecord(rec), listed ? kDbExists : kDbOk) << n;
     EXPECT_GT(rec.id, 0);
     ids[n] = rec.id;
   }
@@ -131,7 +133,7 @@ TEST(CatalogFieldSetTable, NamesAreUniqueWholeAndQuoted) {
 
   foundation::CollectionClass<CDBFieldSetTableRec> all;
   ASSERT_EQ(t->GetAll(all), kDbOk);
-  EXPECT_EQ(all.GetCount(), 10);
+  EXPECT_EQ(all.GetCount(), 10 + 7) << "the nine side tables, two of them named here";
   EXPECT_EQ(all.Lookup(ids["it's"])->name, "it's");
   ASSERT_EQ(t->DeleteByID(ids["it's"]), kDbOk);
   std::int64_t id = 0;

@@ -262,6 +262,43 @@ TEST(Dib, DibSectionRoundTrips) {
   EXPECT_EQ(grey.ToDIBSection(), nullptr);  // no display layer draws the marker
 }
 
+// Handing a record's rows to a section keeps them where they are (a full-size page is not
+// copied); rows the record only views (a packed block, another section) are copied, and the
+// record is empty afterwards either way.
+TEST(Dib, ReleaseToDibSectionHandsOwnRowsOver) {
+  const RGBQUAD pal[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  Dib own;
+  own.Create(9, 3, 1, 2, pal);
+  std::memset(own.bits, 0x5A, std::size_t(own.GetImageSize()));
+  BYTE* rows = own.bits;
+  HBITMAP s = own.ReleaseToDIBSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(own.IsEmpty());
+  DIBSECTION ds;
+  ASSERT_TRUE(GetDibSection(s, &ds));
+  EXPECT_EQ(ds.bits, rows);
+  EXPECT_EQ(ds.dsBmih.biHeight, 3);
+  RGBQUAD table[2] = {};
+  EXPECT_EQ(GetDIBColorTable(s, 0, 2, table), 2);
+  EXPECT_EQ(table[1], pal[1]);
+
+  Dib viewer;
+  viewer.AttachBitmap(s, 0);
+  HBITMAP copy = viewer.ReleaseToDIBSection();
+  ASSERT_NE(copy, nullptr);
+  DIBSECTION copied;
+  GetDibSection(copy, &copied);
+  EXPECT_NE(copied.bits, rows);
+  EXPECT_EQ(std::memcmp(copied.bits, rows, std::size_t(ds.dsBmih.biSizeImage)), 0);
+  DeleteObject(copy);
+  DeleteObject(s);
+
+  Dib grey;
+  grey.Create(2, 2, 16, 0, nullptr, nullptr, 1);
+  EXPECT_EQ(grey.ReleaseToDIBSection(), nullptr);
+  EXPECT_TRUE(grey.IsEmpty());
+}
+
 TEST(SharedDib, CountsAndDeletesAtZero) {
   Dib a;
   a.Create(2, 2, 24);

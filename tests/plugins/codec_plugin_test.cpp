@@ -38,6 +38,7 @@ class CodecFile {
   decltype(&IDP_GetImageInfo) imageInfo = nullptr;
   decltype(&IDP_GetPageInfo) pageInfo = nullptr;
   decltype(&IDP_PageDecode) decode = nullptr;
+  decltype(&IDP_PageDecodeInto) decodeInto = nullptr;
   decltype(&IDP_PageDecodeStart) start = nullptr;
   decltype(&IDP_PageDecodeStep) step = nullptr;
   decltype(&IDP_PageDecodeStop) stop = nullptr;
@@ -58,6 +59,7 @@ class CodecFile {
     imageInfo = Entry<std::remove_pointer_t<decltype(imageInfo)>>("IDP_GetImageInfo");
     pageInfo = Entry<std::remove_pointer_t<decltype(pageInfo)>>("IDP_GetPageInfo");
     decode = Entry<std::remove_pointer_t<decltype(decode)>>("IDP_PageDecode");
+    decodeInto = Entry<std::remove_pointer_t<decltype(decodeInto)>>("IDP_PageDecodeInto");
     start = Entry<std::remove_pointer_t<decltype(start)>>("IDP_PageDecodeStart");
     step = Entry<std::remove_pointer_t<decltype(step)>>("IDP_PageDecodeStep");
     stop = Entry<std::remove_pointer_t<decltype(stop)>>("IDP_PageDecodeStop");
@@ -599,6 +601,172 @@ TEST(CodecPlugin, HandlesDecodeConcurrently) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Rows a host prepares for a decode straight into them: bottom-up (a negative step, as the
+// program's bitmaps) or top-down, every byte poisoned first, with padding after each row that
+// the decoder must leave alone.
+class HostRows {
+ public:
+  static constexpr uint8_t kPoison = 0xCD;
+  static constexpr size_t kPadding = 5;
+
+  explicit HostRows(bool bottomUp, bool refuse = false) : bottomUp_(bottomUp), refuse_(refuse) {
+    target.prepare = &HostRows::Prepare;
+    target.context = this;
+  }
+
+  static uint8_t* Prepare(void* context, const IDP_BandLayoutS* layout, int64_t* rowStep) {
+    auto* self = static_cast<HostRows*>(context);
+    ++self->prepareCalls;
+    if (self->refuse_) return nullptr;
+    self->used_ = (size_t(layout->width) * size_t(layout->bitsPerPixel) + 7) / 8;
+    self->stride_ = self->used_ + kPadding;
+    self->rows_.assign(self->stride_ * size_t(layout->height), kPoison);
+    const int64_t step = int64_t(self->stride_);
+    *rowStep = self->bottomUp_ ? -step : step;
+    return self->bottomUp_ ? self->rows_.data() + self->stride_ * size_t(layout->height - 1)
+                           : self->rows_.data();
+  }
+
+  const uint8_t* Row(int y) const {
+    const int stored = bottomUp_ ? target.layout.height - 1 - y : y;
+    return rows_.data() + stride_ * size_t(stored);
+  }
+
+  RgbPicture Picture() const {
+    const IDP_BandLayoutS& l = target.layout;
+    RgbPicture out;
+    out.width = l.width;
+    out.height = l.height;
+    out.samples.resize(size_t(l.width) * size_t(l.height) * 3);
+    for (int y = 0; y < l.height; ++y) {
+      const uint8_t* px = Row(y);
+      for (int x = 0; x < l.width; ++x) {
+        uint32_t* o = &out.samples[(size_t(y) * size_t(l.width) + size_t(x)) * 3];
+        if (l.bitsPerPixel == 8) {
+          const PI_RGBQUAD& q = l.palette[px[x]];
+          o[0] = q.rgbRed, o[1] = q.rgbGreen, o[2] = q.rgbBlue;
+        } else {
+          o[0] = px[3 * x + 2], o[1] = px[3 * x + 1], o[2] = px[3 * x];
+        }
+      }
+    }
+    return out;
+  }
+
+  bool PaddingUntouched() const {
+    for (int y = 0; y < target.layout.height; ++y)
+      for (size_t i = used_; i < stride_; ++i)
+        if (Row(y)[i] != kPoison) return false;
+    return true;
+  }
+
+  // A row still all poison: memory the decoder neither decoded nor cleared.
+  bool AnyRowLeftUnwritten() const {
+    for (int y = 0; y < target.layout.height; ++y)
+      if (std::all_of(Row(y), Row(y) + used_, [](uint8_t b) { return b == kPoison; })) return true;
+    return false;
+  }
+
+  IDP_RowTargetS target{};
+  int prepareCalls = 0;
+
+ private:
+  bool bottomUp_;
+  bool refuse_;
+  size_t used_ = 0, stride_ = 0;
+  std::vector<uint8_t> rows_;
+};
+
+// A JPEG decodes straight into the host's rows in either order, equal to the packed decode
+// (DCT scaling included), writing no padding; formats decoded whole answer "not implemented"
+// so that the host asks for the packed page instead.
+TEST(CodecPlugin, DecodesStraightIntoTheHostsRows) {
+  struct Case {
+    const char* file;
+    int boxWidth, boxHeight;
+    int decodeInto;  // the entry's answer
+  };
+  const Case cases[] = {
+      {"photo.jpg", 0, 0, 0},
+      {"grey.jpg", 0, 0, 0},
+      {"progressive.jpg", 0, 0, 0},
+      {"cmyk.jpg", 0, 0, 0},
+      {"noeoi.jpg", 0, 0, 0},
+      {"scaled.jpg", 80, 60, 0},
+      {"rgb.png", 0, 0, IDP_ERR_NOT_IMPLEMENTED},
+      {"pages.tif", 0, 0, IDP_ERR_NOT_IMPLEMENTED},
+  };
+  ASSERT_NE(CodecFile::Get().decodeInto, nullptr);
+  for (const Case& c : cases) {
+    for (bool bottomUp : {true, false}) {
+      SCOPED_TRACE(std::string(c.file) + (bottomUp ? " bottom-up" : " top-down"));
+      OpenFile f(c.file);
+      RgbPicture packed;
+      ASSERT_EQ(f.Decode(packed, 0, c.boxWidth, c.boxHeight), 0);
+      IDP_DecodeParamsS params{};
+      params.width = c.boxWidth;
+      params.height = c.boxHeight;
+      HostRows rows(bottomUp);
+      ASSERT_EQ(CodecFile::Get().decodeInto(f.handle(), &params, &rows.target), c.decodeInto);
+      if (c.decodeInto != 0) {
+        EXPECT_EQ(rows.prepareCalls, 0);
+        continue;
+      }
+      EXPECT_EQ(rows.prepareCalls, 1);
+      EXPECT_EQ(rows.target.layout.flags, uint32_t(IDP_BAND_TOP_DOWN));
+      EXPECT_EQ(MaxDifference(rows.Picture(), packed), 0);
+      EXPECT_TRUE(rows.PaddingUntouched());
+    }
+  }
+}
+
+// Rows are not cleared before a decode, so a cut, damaged or cancelled one clears what it did
+// not decode instead of leaving the host's old memory; a host that refuses the rows gets an
+// error and nothing written.
+TEST(CodecPlugin, DecodeIntoRowsLeavesNoRowUnwritten) {
+  const std::string original = ReadFile(DataPath("plugins/photo.jpg"));
+  std::mt19937 random(21);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes = original;
+    if (round % 2 == 0) {
+      bytes.resize(bytes.size() / 3 + random() % (bytes.size() / 2));
+    } else {
+      for (int i = 0; i < 3; ++i) bytes[200 + random() % (bytes.size() - 200)] = char(random());
+    }
+    IDP_OpenRequestS request{};
+    request.data = reinterpret_cast<const uint8_t*>(bytes.data());
+    request.size = bytes.size();
+    IDP_HIMAGE handle = nullptr;
+    if (CodecFile::Get().open(&request, &handle) != 0) continue;
+    IDP_DecodeParamsS params{};
+    HostRows rows(true);
+    const int rc = CodecFile::Get().decodeInto(handle, &params, &rows.target);
+    CodecFile::Get().close(handle);
+    EXPECT_TRUE(rc == 0 || (rc <= IDP_ERR_TRUNCATED && rc >= IDP_ERR_TOO_LARGE)) << rc;
+    if (rows.prepareCalls > 0) {
+      EXPECT_FALSE(rows.AnyRowLeftUnwritten()) << rc;
+      EXPECT_TRUE(rows.PaddingUntouched());
+    }
+  }
+
+  OpenFile cancelled("scaled.jpg");
+  IDP_DecodeParamsS params{};
+  std::vector<int> calls;
+  params.progress = CountingProgress;
+  params.progressContext = &calls;
+  HostRows rows(false);
+  EXPECT_EQ(CodecFile::Get().decodeInto(cancelled.handle(), &params, &rows.target),
+            IDP_ERR_CANCELLED);
+  EXPECT_FALSE(rows.AnyRowLeftUnwritten());
+
+  OpenFile refused("photo.jpg");
+  HostRows none(true, true);
+  params = IDP_DecodeParamsS{};
+  EXPECT_NE(CodecFile::Get().decodeInto(refused.handle(), &params, &none.target), 0);
+  EXPECT_EQ(none.prepareCalls, 1);
 }
 
 }  // namespace

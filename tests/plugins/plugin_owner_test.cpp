@@ -40,11 +40,14 @@ TEST(PlugInOwner, DecodersFirstThenTheRest) {
   ASSERT_NE(codec, nullptr);
   EXPECT_EQ(codec->FileName(), plugins::kStandardCodecFile);
   EXPECT_NE(codec->module, nullptr);
-  // The standard codec file's other kind, its encoders, comes with the second phase.
-  EXPECT_EQ(host.RegisterPlugIns(0x3B), 1);
+  // The second phase adds the other kinds: the standard codec file's encoders, and the
+  // bundled archive and camera files.
+  EXPECT_EQ(host.RegisterPlugIns(0x3B), 3);
   plugins::IE_PlugIn* encoder = host.manager().FindEncoderById(PI_FORMAT_JPG, nullptr);
   ASSERT_NE(encoder, nullptr);
   EXPECT_EQ(encoder->FileName(), plugins::kStandardCodecFile);
+  EXPECT_NE(host.manager().FindArchiveHandler("backup.zip"), nullptr);
+  EXPECT_NE(host.manager().FindCameraPlugIn("Directory Browse", nullptr), nullptr);
   plugins::PlugInTable decoders;
   host.manager().GetDecoderPlugIns(decoders);
   EXPECT_EQ(decoders.size(), 1u);

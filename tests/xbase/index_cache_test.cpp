@@ -205,6 +205,71 @@ TEST(XbaseIndexCache, FullWalkDoesNotFloodTheCache) {
   EXPECT_LE(t->IndexPagesCached(), kCachePages);
 }
 
+// The cache of a table sized for its hot tags: room for their leaves and a quarter more,
+// never below the default, never above a share of the memory or the cap.
+TEST(XbaseIndexCache, SizeForHotPagesHasAFloorAShareAndACap) {
+  constexpr std::size_t kMiB = std::size_t(1) << 20, kGiB = std::size_t(1) << 30;
+  struct Case {
+    std::size_t hotPages, floor, physical, expected;
+  };
+  const Case cases[] = {
+      {100, 8 * kMiB, 16 * kGiB, 8 * kMiB},                // a small catalog
+      {4000, 8 * kMiB, 16 * kGiB, 5000 * kIndexPageSize},  // its hot tags and a quarter
+      {400000, 8 * kMiB, 4 * kGiB, 512 * kMiB},            // an eighth of the memory
+      {4000000, 8 * kMiB, 64 * kGiB, kIndexCacheCap},      // the cap
+      {4000000, 8 * kMiB, 0, kIndexCacheCap},              // memory unknown
+      {SIZE_MAX, 8 * kMiB, 64 * kGiB, kIndexCacheCap},     // no overflow
+      {4000000, 8 * kMiB, 32 * kMiB, 8 * kMiB},            // never below the floor
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IndexCacheForHotPages(c.hotPages, c.floor, c.physical), c.expected)
+        << c.hotPages << " pages, " << c.physical << " bytes";
+}
+
+// A table whose ID tag is many times the default cache is sized to hold it: after one pass
+// of seeks over every key, a second pass reads nothing from the file, and the memory held
+// stays within the size chosen. Unknown tag names count nothing.
+TEST(XbaseIndexCache, TableSizedForItsHotTagKeepsItsLeaves) {
+  const std::string path = Path("sized");
+  std::mt19937 rng(9);
+  {
+    Context ctx;
+    Table* t = Configure(ctx).Create(path, kFields, kTags);
+    ASSERT_NE(t, nullptr);
+    AppendPaths(t, rng, 2500);
+  }
+  Context ctx;
+  Table* t = Configure(ctx).Open(path);
+  ASSERT_NE(t, nullptr);
+  const std::size_t leaves = t->IndexLeafPages("PATH_TAG");
+  ASSERT_GT(leaves, 4 * kCachePages);
+  EXPECT_EQ(t->IndexLeafPages("NO_SUCH"), 0u);
+  EXPECT_EQ(t->IndexCacheMemory(), kCachePages * kIndexPageSize);
+  t->SizeIndexCacheFor({"PATH_TAG", "NO_SUCH"});
+  EXPECT_EQ(t->IndexCacheMemory(), (leaves + leaves / 4) * kIndexPageSize);
+
+  const std::vector<Entry> brute = BruteEntries(t);
+  ASSERT_EQ(t->SelectTag("PATH_TAG"), 0);
+  std::uint64_t firstPass = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::uint64_t before = t->IndexPagesRead();
+    for (std::size_t i = 0; i < brute.size(); i += 7) {
+      ASSERT_EQ(t->Seek(brute[i].key), 0);
+      // Paths repeat: a seek lands on the first record of its key.
+      ASSERT_EQ(t->RecNo(),
+                std::lower_bound(brute.begin(), brute.end(), Entry{brute[i].key, 0})->recno);
+    }
+    if (pass == 0) {
+      firstPass = t->IndexPagesRead() - before;
+    } else {
+      EXPECT_EQ(t->IndexPagesRead(), before) << "the second pass hit the cache";
+    }
+  }
+  EXPECT_LE(firstPass, leaves);
+  EXPECT_LE(t->IndexPagesCached(), t->IndexCacheMemory() / kIndexPageSize);
+  EXPECT_EQ(TagOrder(t, "PATH_TAG"), Recnos(brute));
+}
+
 // Appends, key changes, deletions and recalls through one shared handle; both handles
 // walk and seek the tags after every round, then the file is opened afresh (which checks
 // every page) and again after a buffered bulk change that evicts changed pages early.

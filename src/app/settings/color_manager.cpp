@@ -3,6 +3,7 @@
 #include <lcms2.h>
 #include <sys/stat.h>
 
+#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "app/settings/options.h"
 #include "platform/folders.h"
+#include "plugins/image/image.h"
 
 namespace app {
 namespace {
@@ -97,6 +99,34 @@ void CPicoraColorManager::SetOptions(COptions* options) {
   std::error_code error;
   cacheFolder_ = CacheHome() + "/picora/ICMCache/";
   std::filesystem::create_directories(cacheFolder_, error);
+  CreateImageColorSpace(nullptr);
+}
+
+std::shared_ptr<const ColorTransform> CPicoraColorManager::CreateImageColorSpace(
+    plugins::Image* image) {
+  if (!colour_) return nullptr;
+  const char* name = image ? image->GetSourceName() : nullptr;
+  std::string profile;
+  if (colour_->useEmbedded && name && *name) profile = GetEmbeddedProfileFile(image);
+  // An empty name falls back to the input profile inside CreateTransform.
+  colorSpace_ = CreateTransform(profile);
+  return colorSpace_;
+}
+
+void CPicoraColorManager::PrepareDC(QPainter* dc, bool enable) {
+  if (!dc || !dc->device()) return;
+  std::shared_ptr<const ColorTransform> transform;
+  if (enable && IsEnabled()) transform = colorSpace_ ? colorSpace_ : CreateTransform();
+  imaging::SetDeviceColorTransform(dc->device(), std::move(transform));
+}
+
+std::string CPicoraColorManager::GetEmbeddedProfileFile(plugins::Image* image) {
+  const char* name = image ? image->GetSourceName() : nullptr;
+  if (!name || !*name) return {};
+  return GetEmbeddedProfileFile(std::string(name), [image](const std::string& file) {
+    if (!image->IsPageDecoded(-1)) image->EnsureOpen();
+    return image->HasColorProfile() && image->ExtractColorProfile(file.c_str());
+  });
 }
 
 bool CPicoraColorManager::IsEnabled() const {

@@ -12,19 +12,27 @@
 #include <vector>
 
 #include "app/settings/file_operation_options.h"
+#include "imaging/scaled_draw.h"
 #include "platform/wintypes.h"
+
+class QPainter;
+
+namespace plugins {
+class Image;
+}
 
 namespace app {
 
 class COptions;
 
-// A colour transform of 24-bit rows in DIB order (blue, green, red).
-class ColorTransform {
+// A colour transform of 24-bit rows in DIB order (blue, green, red); the scaled drawing applies
+// it to what it paints on a device it is attached to.
+class ColorTransform final : public imaging::DeviceColorTransform {
  public:
-  ~ColorTransform();
+  ~ColorTransform() override;
   ColorTransform(const ColorTransform&) = delete;
   ColorTransform& operator=(const ColorTransform&) = delete;
-  void ApplyBgrInPlace(BYTE* row, int width) const;
+  void ApplyBgrInPlace(BYTE* row, int width) const override;
 
  private:
   friend class CPicoraColorManager;
@@ -68,6 +76,17 @@ class CPicoraColorManager {
   std::shared_ptr<const ColorTransform> CreateTransform(
       const std::string& sourceProfile = {}) const;
 
+  // The image's colour space: the transform from its embedded profile (cached, when
+  // "ColorMgt-UseEmbedded" is on and the image has one) or from the input profile, to the
+  // monitor. Kept for PrepareDC and returned; null (the one made before kept) without bound
+  // options, null when management is off.
+  std::shared_ptr<const ColorTransform> CreateImageColorSpace(plugins::Image* image);
+  const std::shared_ptr<const ColorTransform>& GetColorSpace() const { return colorSpace_; }
+  // Makes what the scaled drawing paints on the painter's device colour-matched (through the
+  // colour space, or from the input profile when none was made), or drawn as it is when
+  // management is off or `enable` is false.
+  void PrepareDC(QPainter* dc, bool enable);
+
   // The cache file of an image's embedded profile: named by the file's name, a hash of its
   // full path, its full modification time and its size, so two cards' IMG_0001.JPG differ.
   std::string MakeCacheFileName(const std::string& imagePath) const;
@@ -76,6 +95,8 @@ class CPicoraColorManager {
   // image is not tried again until ForgetImage.
   template <class Extract>
   std::string GetEmbeddedProfileFile(const std::string& imagePath, Extract extract);
+  // The same for an image: by its source name, extracted from the image itself.
+  std::string GetEmbeddedProfileFile(plugins::Image* image);
   bool ForgetImage(const std::string& imagePath, bool deleteFile);
   bool DeleteCachedProfile(const std::string& path) const;
   const std::string& GetCacheFolder() const { return cacheFolder_; }
@@ -98,6 +119,7 @@ class CPicoraColorManager {
   std::string cacheFolder_;
   int cleanCacheAtEnd_ = 1;
   std::vector<std::string> failed_;
+  std::shared_ptr<const ColorTransform> colorSpace_;
 };
 
 template <class Extract>

@@ -303,6 +303,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
     int rc = 0;
     xbase::Table* t = ctx->Open(dbf, &rc);
     if (t) {
+      t->SizeIndexCacheFor({kIdNdTag, hotTag_});
       handle_ = t;
       handleSerial_ = core_->ContextSerial();
       opened = true;

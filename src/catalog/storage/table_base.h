@@ -174,6 +174,10 @@ class CDBTableBase {
   CDBTableBase* Catalogued(TableSlot slot) const;
 
   std::map<std::int64_t, std::int64_t> idRemap_;  // source ID → new ID while importing
+  // A tag that lookups use as much as the ID (the asset table's folder tag), or empty. With
+  // the ID tag it sizes the table's index cache when the table opens, so the cache grows with
+  // the catalog instead of holding a fixed share of a large one.
+  std::string hotTag_;
 
  private:
   CDBConnectionCore* core_;

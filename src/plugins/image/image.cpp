@@ -346,6 +346,10 @@ std::string Image::GetErrorText() {
   return text;
 }
 
+const char* Image::GetSourceName() const {
+  return source_ ? source_->GetName(nullptr) : nullptr;
+}
+
 bool Image::HasSameSource(const Image& other) const {
   if (!source_ || !other.source_) return false;
   const char* a = source_->GetName(nullptr);

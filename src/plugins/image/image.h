@@ -113,6 +113,8 @@ class Image {
   std::string GetFormatName();
   std::string GetErrorText();
   bool HasSameSource(const Image& other) const;
+  // The name of the image's source (its path for a file), null without a source.
+  const char* GetSourceName() const;
   static bool CanDecodeExtension(const std::string& path);
   ImageResult GetLastError() const { return lastError_; }
   int GetCurrentPage() const { return currentPage_; }

@@ -237,11 +237,60 @@ ImageResult DecodeSession::Decode(const DecodeRequest& request) {
   return rc;
 }
 
+namespace {
+
+// The host's side of a decode straight into its rows: a bottom-up Dib whose pixels the decoder
+// writes (only the row padding is cleared first).
+struct RowTarget {
+  IDP_RowTargetS abi{};
+  Dib page;
+
+  RowTarget() {
+    abi.prepare = &RowTarget::Prepare;
+    abi.context = this;
+  }
+
+  static uint8_t* Prepare(void* context, const IDP_BandLayoutS* layout, int64_t* rowStep) {
+    auto* self = static_cast<RowTarget*>(context);
+    if (!layout || !rowStep || !self->page.IsEmpty()) return nullptr;  // one page per decode
+    const int w = layout->width, h = layout->height, bits = layout->bitsPerPixel;
+    if (w <= 0 || h <= 0 || !SupportedLineDepth(bits) ||
+        imaging::DibStride64(w, bits) * h > imaging::kMaxDibImageBytes)
+      return nullptr;
+    self->page.Create(w, h, bits, bits <= 8 ? 1 << bits : 0);
+    if (self->page.IsEmpty()) return nullptr;
+    *rowStep = -int64_t(self->page.GetStride());
+    return self->page.RowFromTop(0);
+  }
+
+  // The colour table the decoder reported once it finished.
+  void TakePalette() {
+    const int bits = page.GetBitCount();
+    if (page.IsEmpty() || bits > 8) return;
+    const int count = std::clamp(int(abi.layout.colorCount), 0, 1 << bits);
+    std::memcpy(page.GetPalette(), abi.layout.palette, size_t(count) * sizeof(RGBQUAD));
+    if (count > 0 && count < (1 << bits)) page.header->biClrUsed = DWORD(count);
+  }
+};
+
+}  // namespace
+
 ImageResult DecodeSession::DecodeWhole(const DecodeRequest& request) {
   Reset();
   request_ = request;
   IDP_DecodeParamsS params;
   FillDecoderParams(params);
+  {
+    // Straight into rows of our own when the decoder can; else its packed block below.
+    RowTarget target;
+    const ImageResult direct = FromDecoder(decoder_->PageDecodeInto(handle_, &params, &target.abi));
+    // As with the packed block, a decode that failed gives no picture.
+    if (!target.page.IsEmpty() && direct == kImageOk) {
+      target.TakePalette();
+      return FinishDecode(target.page, direct);
+    }
+    if (direct != kImageNotImplemented) return direct < 0 ? direct : kImageFailed;
+  }
   IDP_PageOutputS output{};
   const ImageResult result = FromDecoder(decoder_->PageDecode(handle_, &params, &output));
   if (output.svg) {
@@ -284,8 +333,10 @@ ImageResult DecodeSession::FinishDecode(Dib& page, ImageResult decoderResult) {
   const ImageResult rc = FromDecoder(decoder_->GetPageInfo(handle_, request_.page, &info));
   if (rc != 0) return rc;
 
-  std::unique_ptr<Dib> owned;  // the latest processed copy
-  const Dib* current = &page;
+  // The latest processed copy. The page itself is this session's to change: rows decoded
+  // for it, or the decoder's block, which is freed after.
+  std::unique_ptr<Dib> owned;
+  Dib* current = &page;
   auto replace = [&](Dib* next) {
     owned.reset(next);
     current = next;
@@ -315,15 +366,9 @@ ImageResult DecodeSession::FinishDecode(Dib& page, ImageResult decoderResult) {
       replace(reduced);
     }
     if (request_.gamma != 1.0) {
-      if (!owned) {
-        auto* copy = new (std::nothrow) Dib;
-        if (!copy) return kImageFailed;
-        copy->Copy(*current);
-        replace(copy);
-      }
       imaging::GammaTable table;
       table.SetGamma(request_.gamma);
-      owned->ApplyGamma(table);
+      current->ApplyGamma(table);
     }
   }
 
@@ -336,17 +381,22 @@ ImageResult DecodeSession::FinishDecode(Dib& page, ImageResult decoderResult) {
     dib_ = std::move(deep);
     return decoderResult;
   }
-  bitmap_.reset(current->ToDIBSection());
-  if (!bitmap_) return kImageFailed;
   if (current->GetBitCount() <= 8) palette_.reset(current->CreatePalette());
+  resultDepth_ = current->GetBitCount();
+  state_.filled = RECT{0, 0, LONG(current->GetWidth()), LONG(current->GetHeight())};
+  // Rows decoded or processed here become the bitmap as they are: a large page is not copied.
+  bitmap_.reset(current->ReleaseToDIBSection());
+  if (!bitmap_) {
+    palette_.reset();
+    state_.filled = RECT{};
+    return kImageFailed;
+  }
   imaging::DIBSECTION ds;
   imaging::GetDibSection(bitmap_.get(), &ds);
   resultBits_ = ds.bits;
   resultStride_ = ds.widthBytes;
-  resultDepth_ = current->GetBitCount();
   state_.pageProgress = 10000;
   state_.imageProgress = 10000;
-  state_.filled = RECT{0, 0, LONG(current->GetWidth()), LONG(current->GetHeight())};
   return decoderResult;
 }
 

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "app/settings/options.h"
+#include "imaging/dib.h"
+#include "imaging/gamma.h"
+#include "imaging/scaled_draw.h"
+#include "plugins/image/image.h"
+#include "plugins/plugin_manager.h"
 #include "store_helpers.h"
 #include "test_env.h"
 
@@ -256,6 +263,201 @@ TEST_F(ColorManagerTest, CacheIsEmptiedFromAThousandFiles) {
     for (const auto& entry : fs::directory_iterator(folder)) left += entry.is_regular_file();
     EXPECT_EQ(left, count == 999 ? 999 : 0);
   }
+}
+
+// What lcms2 itself makes of B G R pixels: from `source` (empty: its built-in sRGB) to
+// `monitor`, proofing against `proof` when given.
+std::vector<BYTE> LcmsTransform(const std::vector<BYTE>& bgr, const std::string& source,
+                                const std::string& monitor, const std::string& proof, int intent) {
+  cmsHPROFILE in =
+      source.empty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromFile(source.c_str(), "r");
+  cmsHPROFILE out = cmsOpenProfileFromFile(monitor.c_str(), "r");
+  cmsHPROFILE device = proof.empty() ? nullptr : cmsOpenProfileFromFile(proof.c_str(), "r");
+  cmsHTRANSFORM t =
+      device ? cmsCreateProofingTransform(in, TYPE_BGR_8, out, TYPE_BGR_8, device,
+                                          static_cast<cmsUInt32Number>(intent),
+                                          INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_SOFTPROOFING)
+             : cmsCreateTransform(in, TYPE_BGR_8, out, TYPE_BGR_8,
+                                  static_cast<cmsUInt32Number>(intent), 0);
+  std::vector<BYTE> result(bgr.size());
+  cmsDoTransform(t, bgr.data(), result.data(), static_cast<cmsUInt32Number>(bgr.size() / 3));
+  cmsDeleteTransform(t);
+  for (cmsHPROFILE p : {in, out, device})
+    if (p) cmsCloseProfile(p);
+  return result;
+}
+
+// A managed window: the scaled drawing of a picture one row high at its own size, from the
+// picture and from a section of it, read back from the target as B G R.
+struct ManagedDraw {
+  imaging::Dib picture;
+  std::vector<BYTE> row;  // the picture's pixels
+
+  ManagedDraw() {
+    for (int v = 0; v < 256; v += 5) row.insert(row.end(), {BYTE(v), BYTE(255 - v), BYTE(v / 2)});
+    picture.Create(Width(), 1, 24);
+    std::memcpy(picture.bits, row.data(), row.size());
+  }
+  int Width() const { return static_cast<int>(row.size() / 3); }
+
+  // Both ways of drawing; they must agree.
+  std::vector<BYTE> Draw(CPicoraColorManager& manager, bool enable,
+                         const imaging::GammaTable* gamma) const {
+    std::vector<BYTE> drawn[2];
+    imaging::HBITMAP section = picture.ToDIBSection();
+    for (int way = 0; way < 2; ++way) {
+      QImage target(Width(), 1, QImage::Format_RGB32);
+      target.fill(Qt::black);
+      QPainter painter(&target);
+      manager.PrepareDC(&painter, enable);
+      if (way == 0 && !gamma)
+        imaging::DrawDibScaled(&painter, 0, 0, Width(), 1, picture.header, picture.bits, 0, 0,
+                               Width(), 1, 1);
+      else if (way == 0)
+        imaging::DrawReducedSampled(&painter, 0, 0, Width(), 1, picture.header, picture.bits,
+                                    nullptr, 0, 0, Width(), 1, 1, {}, gamma);
+      else
+        imaging::DrawBitmapReducedSampled(&painter, 0, 0, Width(), 1, section, 0, 0, Width(), 1, 1,
+                                          {}, gamma);
+      manager.PrepareDC(&painter, false);  // the image ends with this test
+      painter.end();
+      for (int x = 0; x < Width(); ++x) {
+        const QRgb c = target.pixel(x, 0);
+        drawn[way].insert(drawn[way].end(), {BYTE(qBlue(c)), BYTE(qGreen(c)), BYTE(qRed(c))});
+      }
+    }
+    imaging::DeleteObject(section);
+    EXPECT_EQ(drawn[0], drawn[1]);
+    return drawn[0];
+  }
+};
+
+// PrepareDC makes the scaled drawing of a window colour-matched: a pixel drawn managed is
+// lcms2's transform of it (after the gamma step, proofing included); off, or not enabled for
+// the surface, the pixels are drawn as they are.
+TEST_F(ColorManagerTest, DrawingOnAPreparedDeviceIsColourMatched) {
+  const ManagedDraw draw;
+  imaging::GammaTable gamma;
+  gamma.SetGamma(1.8);
+  std::vector<BYTE> corrected = draw.row;
+  gamma.ApplyRgbInPlace(corrected.data(), draw.Width());
+
+  COptions options;
+  CPicoraColorManager manager;
+  manager.SetOptions(&options);
+  {
+    auto colour = options.GetColorMgtOptions().Access();
+    colour->monitorProfile = kAdobeV4;
+    colour->basicIntent = 1;
+  }
+  EXPECT_EQ(draw.Draw(manager, true, nullptr), draw.row) << "management off";
+
+  struct Case {
+    const char* name;
+    std::string proof;
+    const imaging::GammaTable* gamma;
+    int intent;
+  };
+  const Case cases[] = {
+      {"plain", "", nullptr, INTENT_RELATIVE_COLORIMETRIC},
+      {"after gamma", "", &gamma, INTENT_RELATIVE_COLORIMETRIC},
+      {"proofing", kIcc + "colord/AppleRGB.icc", nullptr, INTENT_PERCEPTUAL},
+      {"proofing after gamma", kIcc + "colord/AppleRGB.icc", &gamma, INTENT_PERCEPTUAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto colour = options.GetColorMgtOptions().Access();
+      colour->enabled = 1;
+      colour->proof = c.proof.empty() ? 0 : 1;
+      colour->proofProfile = c.proof;
+      colour->proofIntent = 0;
+    }
+    manager.CreateImageColorSpace(nullptr);  // after the options change
+    const std::vector<BYTE>& shown = c.gamma ? corrected : draw.row;
+    const std::vector<BYTE> expected = LcmsTransform(shown, {}, kAdobeV4, c.proof, c.intent);
+    EXPECT_EQ(draw.Draw(manager, true, c.gamma), expected);
+    EXPECT_NE(expected, shown);
+    EXPECT_EQ(draw.Draw(manager, false, c.gamma), shown) << "not enabled for the surface";
+  }
+  options.GetColorMgtOptions().Access()->enabled = 0;
+  EXPECT_EQ(draw.Draw(manager, true, nullptr), draw.row) << "switched off again";
+}
+
+// The program's plug-ins, for the images the colour manager reads profiles from.
+class ColorManagerImageTest : public ColorManagerTest {
+ protected:
+  void SetUp() override {
+    ColorManagerTest::SetUp();
+    if (IsSkipped()) return;
+    plugins::InitRecord record;
+    record.applicationFolder = picora::test::ExecutableDir().string();
+    record.quiet = true;
+    manager_.Initialize(record);
+    manager_.RegisterPlugIns(-1);
+    plugins::Image::SetPlugInManager(&manager_);
+  }
+  void TearDown() override { plugins::Image::SetPlugInManager(nullptr); }
+
+  plugins::MemorySettingsStore store_;
+  plugins::PlugInManager manager_{&store_};
+};
+
+// Two cards' IMG_0001.JPG with different embedded profiles get a cache file each, and each
+// draws through its own profile; a picture without one draws from the input profile.
+TEST_F(ColorManagerImageTest, SameNamedImagesKeepTheirOwnProfiles) {
+  const std::string a = picora::test::DataPath("app/colour/cardA/IMG_0001.JPG").string();
+  const std::string b = picora::test::DataPath("app/colour/cardB/IMG_0001.JPG").string();
+  const std::string plain = picora::test::DataPath("app/colour/plain.jpg").string();
+  COptions options;
+  CPicoraColorManager manager;
+  manager.SetOptions(&options);
+  {
+    auto colour = options.GetColorMgtOptions().Access();
+    colour->enabled = 1;
+    colour->useEmbedded = 1;
+    colour->monitorProfile = kAdobeV4;
+    colour->basicIntent = 1;
+    colour->inputProfile = kIcc + "colord/AppleRGB.icc";
+  }
+  const std::vector<BYTE> pixel = {40, 200, 90};
+  struct Case {
+    std::string image;
+    std::string embedded;  // empty: none, the input profile is used
+  };
+  const Case cases[] = {{a, kSrgbV2}, {b, kAdobeV2}, {plain, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    plugins::Image image(c.image.c_str());
+    const auto space = manager.CreateImageColorSpace(&image);
+    ASSERT_TRUE(space);
+    EXPECT_EQ(manager.GetColorSpace(), space);
+    std::vector<BYTE> drawn = pixel;
+    space->ApplyBgrInPlace(drawn.data(), 1);
+    const std::string source = c.embedded.empty() ? kIcc + "colord/AppleRGB.icc" : c.embedded;
+    EXPECT_EQ(drawn, LcmsTransform(pixel, source, kAdobeV4, "", INTENT_RELATIVE_COLORIMETRIC));
+    const std::string cached = manager.MakeCacheFileName(c.image);
+    EXPECT_EQ(fs::exists(cached), !c.embedded.empty());
+    if (!c.embedded.empty()) {
+      std::string description;
+      ASSERT_TRUE(CPicoraColorManager::GetProfileDescription(cached, &description));
+      EXPECT_EQ(description, LcmsDescription(c.embedded));
+    }
+  }
+  EXPECT_NE(manager.MakeCacheFileName(a), manager.MakeCacheFileName(b));
+  EXPECT_EQ(manager.GetFailedCount(), 1) << "the picture without a profile";
+
+  // Embedded profiles unused: the input profile for every picture, nothing extracted.
+  EXPECT_TRUE(manager.ForgetImage(a, true));
+  options.GetColorMgtOptions().Access()->useEmbedded = 0;
+  plugins::Image image(a.c_str());
+  ASSERT_TRUE(manager.CreateImageColorSpace(&image));
+  EXPECT_FALSE(fs::exists(manager.MakeCacheFileName(a)));
+
+  // Without bound options nothing is made and the colour space made before stays.
+  CPicoraColorManager unbound;
+  EXPECT_EQ(unbound.CreateImageColorSpace(&image), nullptr);
+  EXPECT_EQ(unbound.GetColorSpace(), nullptr);
 }
 
 }  // namespace

@@ -350,9 +350,11 @@ TEST_F(CodecImage, FitBoxesGiveThePageAtTheFittedSize) {
     int width, height;
     const char* reference;  // at the decoded size, or null
     int tolerance;
+    int bits = 24;
   };
   const Case cases[] = {
       {"photo.jpg", 0, 0, 48, 32, "photo.jpg.ppm", 0},
+      {"grey.jpg", 0, 0, 48, 32, "grey.jpg.pgm", 0, 8},          // its grey table comes along
       {"scaled.jpg", 40, 40, 40, 30, "scaled.jpg.1of8.ppm", 0},  // the decoder's own scaling
       {"scaled.jpg", 160, 200, 160, 120, "scaled.jpg.1of2.ppm", 0},
       {"scaled.jpg", 100, 100, 100, 75, nullptr, 0},
@@ -368,7 +370,7 @@ TEST_F(CodecImage, FitBoxesGiveThePageAtTheFittedSize) {
     ASSERT_TRUE(image.DecodePage(params)) << image.GetLastError();
     EXPECT_EQ(image.GetDecodedWidth(), c.width);
     EXPECT_EQ(image.GetDecodedHeight(), c.height);
-    EXPECT_EQ(image.GetDecodedBits(), 24);
+    EXPECT_EQ(image.GetDecodedBits(), c.bits);
     EXPECT_EQ(SectionWidth(image.GetPageBitmap()), c.width);
     if (c.reference) {
       EXPECT_LE(DifferenceFromReference(image.GetPageBitmap(), Reference(c.reference)),

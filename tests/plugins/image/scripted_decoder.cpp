@@ -1,7 +1,9 @@
 #include "scripted_decoder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace picora::test {
 namespace {
@@ -127,6 +129,9 @@ int32_t EntryPageDecodeStep(IDP_HIMAGE image, IDP_BandS* band) {
   const int total = columns ? s.width : s.height;
   if (s.next >= total) return IDP_ERR_BUSY;
   const int k = s.next++;
+  // Asleep in the slow band once until the test clears the flag again.
+  if (k == s.slowBand && !(s.inSlowBand && s.inSlowBand->exchange(true)))
+    std::this_thread::sleep_for(std::chrono::milliseconds(s.slowBandMs));
   if (k == s.failAtBand) return s.failCode;
   const int bytes = s.bits / 8;
   if (columns) {

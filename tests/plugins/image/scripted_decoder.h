@@ -2,6 +2,7 @@
 // A decoder living in the test process: its entries serve a small computed picture in the
 // band order, depth and manner a test asks for, and fail where a test tells them to. The
 // decoder's image handle is the script itself.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ struct DecoderScript {
   std::string svg;   // non-empty: the page is a vector page
   bool svgWithDib = false;
   int decodeResult = 0;  // returned by PageDecode with its picture (a partial decode when negative)
+  // A decoder that hangs: the band with this index first sleeps, deaf to any stop; with a
+  // flag, only while the flag is clear, and the sleeper sets it.
+  int slowBand = -1;
+  int slowBandMs = 0;
+  std::atomic<bool>* inSlowBand = nullptr;
 
   // What the host did.
   int opens = 0;

@@ -64,7 +64,15 @@ int32_t IDP_GetPlugInInfo(const void** info) {
   return 0;
 }
 
+/* How often the settings dialog was asked for (read by the settings-sheet tests). */
+static int32_t g_dialogs;
+PI_EXPORT int32_t TestDialogCount(void);
+int32_t TestDialogCount(void) {
+  return g_dialogs;
+}
+
 int32_t IDP_ShowPlugInDialog(void* parent) {
+  ++g_dialogs;
   return parent ? 1 : 0;
 }
 int32_t IDP_Help(void* parent, uint32_t command, uintptr_t data) {

@@ -5,6 +5,7 @@
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/field_set_field_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
+#include "catalog/storage/tables/lookup_value_item_table.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -12,6 +13,53 @@ namespace catalog {
 
 namespace {
 constexpr const char* kAssetId = "ASSET_ID";
+}
+
+int StoreFieldValue(CDBTableBase& table, FieldValue& value, const CDBFieldSetFieldRec& field,
+                    CDBIDVector& listFieldIds) {
+  const std::string& col = field.columnName;
+  switch (value.GetKind()) {
+    case kFieldInt:
+      return table.SetInt(col, static_cast<FieldValueInt&>(value).GetValue());
+    case kFieldInt64:
+      return table.SetInt64(col, static_cast<FieldValueInt64&>(value).GetValue());
+    case kFieldID:
+      return table.SetInt64(col, static_cast<FieldValueID&>(value).GetValue());
+    case kFieldDouble:
+      return table.SetDouble(col, static_cast<FieldValueDouble&>(value).GetValue());
+    case kFieldBool:
+      return table.SetInt(col, static_cast<FieldValueBool&>(value).GetValue());
+    case kFieldDateTime: {
+      auto& v = static_cast<FieldValueDateTime&>(value);
+      DBDateTime when = v.Value();
+      int rc = table.SetDateTime(when, col);
+      if (rc == kDbBadDateTime) {
+        // A date the table cannot hold is stored as no date, and the value says so.
+        v.SetValue(DBDateTime());
+        DBDateTime empty;
+        rc = table.SetDateTime(empty, col);
+      }
+      return rc;
+    }
+    case kFieldString:
+      return table.SetString(col, static_cast<FieldValueString&>(value).GetValue());
+    case kFieldMemo:
+      return table.SetMemo(col, static_cast<FieldValueMemo&>(value).GetValue());
+    case kFieldBinary:
+      return table.SetMemo(col, static_cast<FieldValueBinary&>(value).GetValue());
+    case kFieldIDList:
+      listFieldIds.Add(field.id);
+      return kDbOk;
+    case kFieldRational: {
+      auto& v = static_cast<FieldValueRational&>(value);
+      int rc = table.SetDouble(col, v.GetValue());
+      if (rc == kDbOk) rc = table.SetInt(col + "-N", v.GetNumerator());
+      if (rc == kDbOk) rc = table.SetInt(col + "-D", v.GetDenominator());
+      return rc;
+    }
+    default:
+      return kDbInvalidArg;
+  }
 }
 
 int CDBFieldSetSideTable::CreateTable(const std::string& idColumn, const xbase::FieldList* fields,
@@ -65,53 +113,6 @@ int CDBFieldSetSideTable::AddAssetRow(std::int64_t assetId) {
   return UnlockAll(rc);
 }
 
-int CDBFieldSetSideTable::StoreValue(FieldValue& value, const CDBFieldSetFieldRec& field,
-                                     CDBIDVector& listFieldIds) {
-  const std::string& col = field.columnName;
-  switch (value.GetKind()) {
-    case kFieldInt:
-      return SetInt(col, static_cast<FieldValueInt&>(value).GetValue());
-    case kFieldInt64:
-      return SetInt64(col, static_cast<FieldValueInt64&>(value).GetValue());
-    case kFieldID:
-      return SetInt64(col, static_cast<FieldValueID&>(value).GetValue());
-    case kFieldDouble:
-      return SetDouble(col, static_cast<FieldValueDouble&>(value).GetValue());
-    case kFieldBool:
-      return SetInt(col, static_cast<FieldValueBool&>(value).GetValue());
-    case kFieldDateTime: {
-      auto& v = static_cast<FieldValueDateTime&>(value);
-      DBDateTime when = v.Value();
-      int rc = SetDateTime(when, col);
-      if (rc == kDbBadDateTime) {
-        // A date the table cannot hold is stored as no date, and the value says so.
-        v.SetValue(DBDateTime());
-        DBDateTime empty;
-        rc = SetDateTime(empty, col);
-      }
-      return rc;
-    }
-    case kFieldString:
-      return SetString(col, static_cast<FieldValueString&>(value).GetValue());
-    case kFieldMemo:
-      return SetMemo(col, static_cast<FieldValueMemo&>(value).GetValue());
-    case kFieldBinary:
-      return SetMemo(col, static_cast<FieldValueBinary&>(value).GetValue());
-    case kFieldIDList:
-      listFieldIds.Add(field.id);
-      return kDbOk;
-    case kFieldRational: {
-      auto& v = static_cast<FieldValueRational&>(value);
-      int rc = SetDouble(col, v.GetValue());
-      if (rc == kDbOk) rc = SetInt(col + "-N", v.GetNumerator());
-      if (rc == kDbOk) rc = SetInt(col + "-D", v.GetDenominator());
-      return rc;
-    }
-    default:
-      return kDbInvalidArg;
-  }
-}
-
 int CDBFieldSetSideTable::WriteValue(std::int64_t assetId, FieldValue& value,
                                      const CDBFieldSetFieldRec& field, CDBIDVector& listFieldIds) {
   xbase::Table* t = GetDataHandle();
@@ -122,7 +123,7 @@ int CDBFieldSetSideTable::WriteValue(std::int64_t assetId, FieldValue& value,
     if (const int rc = AddAssetRow(assetId); rc != kDbOk) return rc;
   }
   if (const int rc = LockRecord(t->RecNo()); rc != kDbOk) return rc;
-  const int rc = StoreValue(value, field, listFieldIds);
+  const int rc = StoreFieldValue(*this, value, field, listFieldIds);
   if (rc == kDbOk) {
     if (value.GetKind() != kFieldIDList) value.ClearChanged();
     value.SetStorageState(kValueInStep);
@@ -173,9 +174,15 @@ int CDBFieldSetSideTable::ReadValue(std::int64_t assetId, FieldValue& value,
       static_cast<FieldValueBinary&>(value).SetValue(bytes.data(), std::uint32_t(bytes.size()));
       break;
     }
-    case kFieldIDList:
-      // The items of a list live in the LookupValueItem table, read through its class.
-      return kDbNoTable;
+    case kFieldIDList: {
+      // The items of a list live in the LookupValueItem table, not in a column.
+      auto* items = static_cast<CDBLookupValueItemTable*>(Catalogued(TableSlot::kLookupValueItem));
+      if (!items) return kDbNoTable;
+      CDBIDVector ids;
+      if (const int rc = items->GetItemIDs(assetId, field.id, ids); rc != kDbOk) return rc;
+      static_cast<FieldValueIDList&>(value).SetValue(ids);
+      break;
+    }
     case kFieldRational: {
       auto& v = static_cast<FieldValueRational&>(value);
       v.SetNumerator(GetInt(col + "-N"));

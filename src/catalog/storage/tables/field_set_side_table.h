@@ -11,6 +11,13 @@
 
 namespace catalog {
 
+// Stores `value` into the current row of `table`, in the column the field names (rationals
+// also in its "-N" and "-D" companions). A date the column cannot hold is stored as no date,
+// and the value says so. A list value (kind 9) stores nothing: its field ID goes to
+// `listFieldIds`.
+int StoreFieldValue(CDBTableBase& table, FieldValue& value, const CDBFieldSetFieldRec& field,
+                    CDBIDVector& listFieldIds);
+
 class CDBFieldSetSideTable : public CDBTableBase {
  public:
   using CDBTableBase::CDBTableBase;
@@ -33,7 +40,6 @@ class CDBFieldSetSideTable : public CDBTableBase {
 
  private:
   int SeekAsset(std::int64_t assetId, bool& found);
-  int StoreValue(FieldValue& value, const CDBFieldSetFieldRec& field, CDBIDVector& listFieldIds);
 };
 
 }  // namespace catalog

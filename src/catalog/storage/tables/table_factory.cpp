@@ -1,11 +1,13 @@
 // The table class of each catalog slot. A table class joins the catalog by its case here;
 // its place in the create and open orders is its slot's place there (storage/catalog.cpp).
 #include "catalog/storage/catalog.h"
+#include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_defn_tables.h"
 #include "catalog/storage/tables/field_set_field_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
+#include "catalog/storage/tables/lookup_value_item_table.h"
 #include "catalog/storage/tables/small_tables.h"
 #include "catalog/storage/tables/temp_tables.h"
 #include "catalog/storage/tables/type_tables.h"
@@ -14,6 +16,10 @@ namespace catalog {
 
 std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore* core) {
   switch (slot) {
+    case TableSlot::kAsset:
+      return std::make_unique<CDBAssetTable>(core);
+    case TableSlot::kLookupValueItem:
+      return std::make_unique<CDBLookupValueItemTable>(core);
     case TableSlot::kConfig:
       return std::make_unique<CDBConfigTable>(core);
     case TableSlot::kFieldSetTable:

@@ -1,0 +1,376 @@
+// The Asset table on 100,000 assets: finding an asset by folder and name, reading a whole
+// row by ID, and writing a typical photo's metadata (30 EXIF values over three side tables
+// and three keywords) inside an optimisation bracket. The peer is SQLite with the same rows,
+// indexes and writes in one transaction per batch.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/field_set_field_table.h"
+#include "catalog/storage/tables/lookup_list_tables.h"
+#include "catalog/storage/tables/lookup_value_item_table.h"
+#include "xbase/field.h"
+#include "xbase/table.h"
+
+using namespace catalog;
+
+namespace {
+
+constexpr int kAssets = 100000;
+constexpr int kPerFolder = 500;
+
+const std::string& BenchDir() {
+  static const std::string dir = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/asset-bench-XXXXXX";
+    if (!mkdtemp(templ.data())) abort();
+    setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
+    setenv("TMPDIR", templ.c_str(), 1);
+    return templ;
+  }();
+  return dir;
+}
+
+std::string NameOf(int i) {
+  return "IMG_" + std::to_string(100000 + i) + ".JPG";
+}
+
+CDBAssetTable* Assets(CDBConnectionCore& core) {
+  return static_cast<CDBAssetTable*>(core.GetCatalog()->GetTable(TableSlot::kAsset));
+}
+
+// The catalog with 100,000 assets, made once.
+const std::string& Catalog() {
+  static const std::string folder = [] {
+    const std::string f = BenchDir() + "/catalog/";
+    CDBConnectionCore core(nullptr);
+    if (core.CreateCatalog(f, true, false) != kDbOk) abort();
+    CDBAssetTable* assets = Assets(core);
+    xbase::Table* t = assets->GetDataHandle();
+    core.StartOptimization(kOptimizeAssets);
+    for (int i = 0; i < kAssets; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString(NameOf(i));
+      t->GetField("FOLDER_ID")->AssignDouble(1 + i / kPerFolder);
+      t->GetField("FILE_TP_ID")->AssignDouble(2);
+      t->GetField("WIDTH")->AssignInt(6000);
+      t->GetField("HEIGHT")->AssignInt(4000);
+      t->GetField("SIZE")->AssignDouble(2000000 + i * 13 % 999983);
+      t->GetField("FTMODIFIED")
+          ->AssignDateTime(
+              xbase::DateTime{xbase::JulianDay(2020, 1, 1) + i % 1500, (i * 977) % 86400000});
+      if (i % 3 == 0) t->GetField("CAPTION")->AssignMemo("Caption " + std::to_string(i));
+      if (t->Append() != 0) abort();
+    }
+    core.EndOptimization();
+    return f;
+  }();
+  return folder;
+}
+
+std::vector<int> RandomPicks() {
+  std::mt19937 random(11);
+  std::vector<int> picks(4096);
+  for (int& p : picks) p = int(random() % kAssets);
+  return picks;
+}
+
+void BM_AssetFindByName(benchmark::State& state) {
+  CDBConnectionCore core(nullptr);
+  if (core.Connect(Catalog(), kConnNormal, false) != kDbOk) abort();
+  CDBAssetTable* assets = Assets(core);
+  const auto picks = RandomPicks();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const int pick = picks[i++ % picks.size()];
+    std::string name = NameOf(pick);
+    name[0] = 'i';  // the case of a name does not matter
+    std::int64_t id = 0;
+    if (assets->FindByName(1 + pick / kPerFolder, name, id) != kDbOk) abort();
+    benchmark::DoNotOptimize(id);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AssetFindByName);
+
+void BM_AssetReadColumns(benchmark::State& state) {
+  CDBConnectionCore core(nullptr);
+  if (core.Connect(Catalog(), kConnNormal, false) != kDbOk) abort();
+  CDBAssetTable* assets = Assets(core);
+  const auto picks = RandomPicks();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (assets->SeekAsset(1 + picks[i++ % picks.size()]) != kDbOk) abort();
+    CDBAssetRec rec;
+    if (assets->ReadColumns(rec, asset_column::kAllColumns, 0) != kDbOk) abort();
+    benchmark::DoNotOptimize(rec.size);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AssetReadColumns);
+
+// A typical photo: 30 EXIF values over AssetExif, ExifImage and ExifGPS, three keywords.
+struct Photo {
+  std::vector<std::pair<std::int64_t, int>> fields;  // (field ID, kind)
+  std::int64_t keywordField = 0;
+  std::vector<std::int64_t> keywords;
+};
+
+Photo PhotoFields(CDBConnectionCore& core) {
+  auto* fields =
+      static_cast<CDBFieldSetFieldTable*>(core.GetCatalog()->GetTable(TableSlot::kFieldSetField));
+  ClientFieldMap map;
+  ClientListPairs lists;
+  if (fields->GetIDsByClientID(map, lists) != kDbOk) abort();
+  Photo p;
+  const int clients[] = {39, 40, 41, 42, 43, 44, 45, 60, 80, 94,  54,  55,  56,  58,  46,
+                         62, 65, 66, 71, 72, 73, 74, 81, 99, 100, 102, 112, 113, 114, 115};
+  for (int c : clients) p.fields.emplace_back(map.at(c).first, map.at(c).second);
+  p.keywordField = map.at(22).first;
+  auto* items =
+      static_cast<CDBLookupListItemTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupListItem));
+  auto* listTable =
+      static_cast<CDBLookupListTable*>(core.GetCatalog()->GetTable(TableSlot::kLookupList));
+  CDBLookupListRec keyword;
+  if (listTable->FindByName("Keyword", keyword) != kDbOk) abort();
+  for (const char* w : {"Holiday", "Sea", "Family"}) {
+    CDBLookupListItemRec rec;
+    rec.lookupListId = keyword.id;
+    rec.value = w;
+    if (items->AddRecord(true, rec) != kDbOk) abort();
+    p.keywords.push_back(rec.id);
+  }
+  return p;
+}
+
+void FillValues(const Photo& p, FieldValueSet& set, int n) {
+  for (const auto& [id, kind] : p.fields) {
+    auto v = FieldValue::Create(kind, id);
+    switch (kind) {
+      case kFieldInt:
+        static_cast<FieldValueInt&>(*v).SetValue(100 + n % 3200);
+        break;
+      case kFieldID:
+        static_cast<FieldValueID&>(*v).SetValue(1 + n % 5);
+        break;
+      case kFieldMemo:
+        static_cast<FieldValueMemo&>(*v).SetValue(std::string_view("Camera maker text"));
+        break;
+      case kFieldDateTime: {
+        DBDateTime d;
+        d.SetToNow();
+        static_cast<FieldValueDateTime&>(*v).SetValue(d);
+        break;
+      }
+      case kFieldRational: {
+        auto& r = static_cast<FieldValueRational&>(*v);
+        r.SetNumerator(1);
+        r.SetDenominator(1 + n % 1000);
+        break;
+      }
+      default:
+        break;
+    }
+    set.Add(std::move(v));
+  }
+  CDBIDVector words;
+  for (std::int64_t k : p.keywords) words.Add(k);
+  auto list = FieldValue::Create(kFieldIDList, p.keywordField);
+  static_cast<FieldValueIDList&>(*list).SetValue(words);
+  set.Add(std::move(list));
+}
+
+void BM_AssetWriteFieldValues(benchmark::State& state) {
+  const std::string folder = BenchDir() + "/write-" + std::to_string(state.range(0)) + "/";
+  {
+    CDBConnectionCore maker(nullptr);
+    if (maker.CreateCatalog(folder, false, false) != kDbOk) abort();
+  }
+  CDBConnectionCore core(nullptr);
+  if (core.Connect(folder, kConnNormal, false) != kDbOk) abort();
+  CDBAssetTable* assets = Assets(core);
+  auto* values = static_cast<CDBLookupValueItemTable*>(
+      core.GetCatalog()->GetTable(TableSlot::kLookupValueItem));
+  (void)values;
+  const Photo photo = PhotoFields(core);
+  xbase::Table* t = assets->GetDataHandle();
+  if (core.StartOptimization(kOptimizeAssets) != kDbOk) abort();
+  int n = 0;
+  for (auto _ : state) {
+    t->AppendStart();
+    t->Blank();
+    t->GetField("NAME")->AssignString(NameOf(n));
+    t->GetField("FOLDER_ID")->AssignDouble(1);
+    if (t->Append() != 0) abort();
+    const std::int64_t id = assets->GetInt64("ASSET_ID");
+    FieldValueSet set;
+    FillValues(photo, set, n++);
+    CDBIDVector lists;
+    if (assets->WriteFieldValues(set, lists) != kDbOk) abort();
+    if (assets->AddListValues(id, lists, set) != kDbOk) abort();
+  }
+  core.EndOptimization();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AssetWriteFieldValues)->Arg(0)->Iterations(5000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the peer
+
+sqlite3* PeerDb() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    if (sqlite3_open((BenchDir() + "/peer.db").c_str(), &d) != SQLITE_OK) abort();
+    sqlite3_exec(d,
+                 "CREATE TABLE asset(id INTEGER PRIMARY KEY, name TEXT, folder INTEGER,"
+                 " filetype INTEGER, width INTEGER, height INTEGER, bpp INTEGER, pages INTEGER,"
+                 " imagetype INTEGER, size REAL, crc INTEGER, sortorder INTEGER, attrs INTEGER,"
+                 " rating INTEGER, readonly INTEGER, hidden INTEGER, audio INTEGER,"
+                 " profile INTEGER, scanned INTEGER, modified REAL, created REAL, accessed REAL,"
+                 " zavdate REAL, exifdate REAL, lastscan REAL, reccreated REAL, caption TEXT,"
+                 " author TEXT, notes TEXT, ts REAL);"
+                 "CREATE INDEX asset_name ON asset(upper(substr(name, 1, 240)));"
+                 "CREATE INDEX asset_folder ON asset(folder);"
+                 "CREATE TABLE exif(asset INTEGER PRIMARY KEY, v1, v2, v3, v4, v5, v6, v7, v8,"
+                 " v9, v10, v11, v12, v13, v14, v15);"
+                 "CREATE TABLE image(asset INTEGER PRIMARY KEY, v1, v2, v3, v4, v5, v6, v7, v8,"
+                 " v9, v10, v11, v12, v13, v14, v15, v16, v17, v18, v19, v20, v21, v22, v23);"
+                 "CREATE TABLE gps(asset INTEGER PRIMARY KEY, v1, v2, v3, v4);"
+                 "CREATE TABLE item(id INTEGER PRIMARY KEY, field INTEGER, asset INTEGER,"
+                 " item INTEGER); CREATE INDEX item_asset ON item(asset, field);"
+                 "BEGIN;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(d,
+                       "INSERT INTO asset(name, folder, filetype, width, height, size, modified,"
+                       " caption) VALUES(?, ?, 2, 6000, 4000, ?, ?, ?)",
+                       -1, &ins, nullptr);
+    for (int i = 0; i < kAssets; ++i) {
+      const std::string name = NameOf(i), caption = "Caption " + std::to_string(i);
+      sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(ins, 2, 1 + i / kPerFolder);
+      sqlite3_bind_double(ins, 3, 2000000 + i * 13 % 999983);
+      sqlite3_bind_double(ins, 4, 43000.5 + i % 1500);
+      if (i % 3 == 0)
+        sqlite3_bind_text(ins, 5, caption.c_str(), -1, SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(ins, 5);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(d, "COMMIT;", nullptr, nullptr, nullptr);
+    return d;
+  }();
+  return db;
+}
+
+void BM_SqliteFindByName(benchmark::State& state) {
+  sqlite3* db = PeerDb();
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT id FROM asset WHERE upper(substr(name, 1, 240)) = upper(?1)"
+                     " AND folder = ?2 LIMIT 1",
+                     -1, &q, nullptr);
+  const auto picks = RandomPicks();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const int pick = picks[i++ % picks.size()];
+    std::string name = NameOf(pick);
+    name[0] = 'i';
+    sqlite3_bind_text(q, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(q, 2, 1 + pick / kPerFolder);
+    if (sqlite3_step(q) != SQLITE_ROW) abort();
+    benchmark::DoNotOptimize(sqlite3_column_int64(q, 0));
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SqliteFindByName);
+
+void BM_SqliteReadRow(benchmark::State& state) {
+  sqlite3* db = PeerDb();
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM asset WHERE id = ?", -1, &q, nullptr);
+  const auto picks = RandomPicks();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_int64(q, 1, 1 + picks[i++ % picks.size()]);
+    if (sqlite3_step(q) != SQLITE_ROW) abort();
+    // Every column taken out, as the catalog fills its record.
+    for (int c = 0; c < sqlite3_column_count(q); ++c) {
+      if (sqlite3_column_type(q, c) == SQLITE_TEXT)
+        benchmark::DoNotOptimize(std::string(
+            reinterpret_cast<const char*>(sqlite3_column_text(q, c)), sqlite3_column_bytes(q, c)));
+      else
+        benchmark::DoNotOptimize(sqlite3_column_double(q, c));
+    }
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SqliteReadRow);
+
+void BM_SqliteWritePhoto(benchmark::State& state) {
+  sqlite3* db = PeerDb();
+  sqlite3_stmt* asset = nullptr;
+  sqlite3_stmt* side[3] = {};
+  sqlite3_stmt* item = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO asset(name, folder) VALUES(?, 1)", -1, &asset, nullptr);
+  const int widths[3] = {15, 23, 4};  // 42 columns for 30 values and their companions
+  const char* tables[3] = {"exif", "image", "gps"};
+  for (int s = 0; s < 3; ++s) {
+    std::string sql = std::string("INSERT INTO ") + tables[s] + " VALUES(?";
+    for (int c = 0; c < widths[s]; ++c) sql += ", ?";
+    sql += ")";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &side[s], nullptr);
+  }
+  sqlite3_prepare_v2(db, "INSERT INTO item(field, asset, item) VALUES(?, ?, ?)", -1, &item,
+                     nullptr);
+  sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+  int n = 0;
+  for (auto _ : state) {
+    const std::string name = NameOf(n++);
+    sqlite3_bind_text(asset, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(asset);
+    sqlite3_reset(asset);
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+    for (int s = 0; s < 3; ++s) {
+      sqlite3_bind_int64(side[s], 1, id);
+      for (int c = 0; c < widths[s]; ++c)
+        if (c % 3 == 0)
+          sqlite3_bind_text(side[s], c + 2, "Camera maker text", -1, SQLITE_STATIC);
+        else
+          sqlite3_bind_int(side[s], c + 2, n % 1000);
+      if (sqlite3_step(side[s]) != SQLITE_DONE) abort();
+      sqlite3_reset(side[s]);
+    }
+    for (int k = 0; k < 3; ++k) {
+      sqlite3_bind_int(item, 1, 22);
+      sqlite3_bind_int64(item, 2, id);
+      sqlite3_bind_int(item, 3, k + 1);
+      sqlite3_step(item);
+      sqlite3_reset(item);
+    }
+  }
+  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+  for (auto* s : side) sqlite3_finalize(s);
+  sqlite3_finalize(asset);
+  sqlite3_finalize(item);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SqliteWritePhoto)->Iterations(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

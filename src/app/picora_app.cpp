@@ -1,0 +1,514 @@
+#include "app/picora_app.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/app_messages.h"
+#include "app/app_paths.h"
+#include "app/command_line.h"
+#include "app/fatal_errors.h"
+#include "app/instance_channel.h"
+#include "app/stand_ins.h"
+#include "app/test_hooks.h"
+#include "app/tray_wnd.h"
+#include "foundation/threads/thread_lib.h"
+#include "foundation/util/message_box.h"
+#include "platform/folders.h"
+#include "platform/trace.h"
+#include "plugins/plugin_host.h"
+#include "plugins/view/fault_dialogs.h"
+#include "share/photo_server.h"
+#include "ui/frame/frame_wnd.h"
+#include "ui/message_box.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+namespace {
+
+CPicoraApp* g_application = nullptr;
+
+// Plug-in kinds registered by each start mode.
+constexpr int kEveryKind = -1;
+constexpr int kDecodersOnly = 4;
+constexpr int kEveryKindButDecoders = 59;
+
+template <class T>
+void Erase(std::vector<T*>& table, const void* item) {
+  table.erase(std::remove_if(table.begin(), table.end(),
+                             [item](T* entry) { return static_cast<const void*>(entry) == item; }),
+              table.end());
+}
+
+bool IsUsable(IBrowser* window) {
+  QWidget* frame = window->GetFrameWnd();
+  return frame && frame->isVisible() && frame->isEnabled();
+}
+
+// Stops the catalog client when the program fails beyond recovery.
+void StopCatalogClientOnFatalError() {
+  if (CPicoraApp* application = CPicoraApp::Get();
+      application && application->CatalogLayerLoaded()) {
+    application->CatalogClient().DBClientStop();
+    application->CatalogClient().DBClientShutdown();
+  }
+}
+
+}  // namespace
+
+CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
+                       std::string workingFolder)
+    : channel_(channel),
+      args_(std::move(args)),
+      workingFolder_(std::move(workingFolder)),
+      faultPrompts_(std::make_unique<plugins::WindowFaultPrompts>()),
+      registrationProgress_(std::make_unique<plugins::RegistrationProgressWindow>()),
+      plugIns_(std::make_unique<plugins::PlugInHost>(
+          std::make_unique<plugins::RegistrySettingsStore>(),
+          plugins::PlugInWindows{faultPrompts_.get(), registrationProgress_.get()})),
+      standIns_(std::make_unique<StandIns>()) {
+  g_application = this;
+  RegisterStandInMenus();
+  RegisterTrayResources();
+  if (testhooks::EventLogActive()) {
+    // Tests of the real program read what a box would have said.
+    ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
+      testhooks::Log("message " + request.text);
+      return ui::MessageBoxButtons(request.type).front();
+    });
+  }
+  AddStages();
+}
+
+CPicoraApp::~CPicoraApp() {
+  ExitInstance();  // once: nothing when Run already did it
+  SetFatalCleanup(nullptr);
+  tray_.reset();
+  globalOptions_.Release();
+  colorManagers_.clear();
+  options_.clear();
+  if (g_application == this) g_application = nullptr;
+}
+
+CPicoraApp* CPicoraApp::Get() {
+  return g_application;
+}
+
+FolderModel& CPicoraApp::Model() {
+  return FolderModelSlot() ? *FolderModelSlot() : standIns_->model;
+}
+
+DBClient& CPicoraApp::CatalogClient() {
+  return DBClientSlot() ? *DBClientSlot() : standIns_->catalog;
+}
+
+BrowserFactory& CPicoraApp::BrowserMaker() {
+  return BrowserFactorySlot() ? *BrowserFactorySlot() : standIns_->browsers;
+}
+
+ViewerFactory& CPicoraApp::ViewerMaker() {
+  return ViewerFactorySlot() ? *ViewerFactorySlot() : standIns_->viewers;
+}
+
+// ---------------------------------------------------------------- start-up and shut-down
+
+void CPicoraApp::AddStages() {
+  // The instance channel was opened before Qt started (a second start ends there), and the
+  // current folder stays the caller's: relative paths name the caller's files.
+  AddStartupStage("trace start", [] {
+    platform::DebugTrace("\nPicora starting...\n");
+    return true;
+  });
+  AddStartupStage("open registry key set", [this] {
+    regKeySet_ = std::make_unique<foundation::RegKey>();
+    regKeySet_->OpenFourRoots(platform::HKEY_CURRENT_USER, platform::HKEY_LOCAL_MACHINE,
+                              platform::HKEY_LOCAL_MACHINE, platform::HKEY_CURRENT_USER,
+                              kRegistryRoot);
+    catalogServerKeys_ = std::make_unique<foundation::RegKey>();
+    catalogServerKeys_->Open(platform::HKEY_CURRENT_USER, "Software\\Zav Systems\\DBLocalServer");
+    return true;
+  });
+  AddStartupStage("install fatal error handling", [this] {
+    SetFatalCleanup(&StopCatalogClientOnFatalError);
+    initialised_ = true;
+    return true;
+  });
+  AddStartupStage("set names", [this] {
+    helpFile_ = kHelpFileName;
+    registryRoot_ = kRegistryRoot;
+    const std::string besideProgram =
+        platform::GetProgramFolder() + "/" + kShellIntegrationFileName;
+    std::error_code ec;
+    if (fs::exists(besideProgram, ec)) shellIntegrationFile_ = besideProgram;
+    return true;
+  });
+  AddStartupStage("start thread library", [this] {
+    foundation::ThreadLib::Init();
+    threadLibStarted_ = true;
+    ui::FillMessageBoxHook(foundation::SetMessageBoxHook);
+    return true;
+  });
+  AddStartupStage("start folder model", [this] {
+    Model().InitFolderModel();
+    Model().InitShellRoots();
+    return true;
+  });
+  AddStartupStage("process command line", [this] { return ProcessOwnCommandLine(); });
+  AddStartupStage("create tray window", [this] {
+    CreateTrayWindow();
+    return true;
+  });
+  AddStartupStage("release instance channel", [this] {
+    channel_.Release(tray_->GetSafeHwnd());
+    return true;
+  });
+  AddStartupStage("start-up complete", [this] {
+    platform::DebugTrace("Startup complete.\n");
+    testhooks::Log("started " + std::to_string(commandLineResult_));
+    return commandLineResult_ != 0;
+  });
+
+  AddShutdownStage("destroy remaining windows", [this] { DestroyRemainingWindows(); });
+  AddShutdownStage("close registry key set", [this] {
+    regKeySet_.reset();
+    catalogServerKeys_.reset();
+  });
+  AddShutdownStage("close instance channel", [this] { channel_.Close(); });
+  AddShutdownStage("release subsystems", [this] {
+    if (initialised_) RunShutdownSteps();
+  });
+  AddShutdownStage("remove temporary sounds", [this] {
+    if (channel_.IsFirstInstance()) RemoveTemporarySounds();
+  });
+  AddShutdownStage("restart", [this] {
+    if (!restartOnExit_) return;
+    QProcess::startDetached(QString::fromStdString(platform::GetProgramPath()), {});
+    testhooks::Log("restart");
+  });
+  AddShutdownStage("trace end", [] { testhooks::Log("ended"); });
+}
+
+bool CPicoraApp::ProcessOwnCommandLine() {
+  testhooks::WaitForStartupGate();
+  if (testhooks::StartBusy()) SetBusy(true);
+  commandLineResult_ = CCommandLine(workingFolder_).Process(args_);
+  return true;  // its answer is start-up's, given once the channel is released
+}
+
+void CPicoraApp::CreateTrayWindow() {
+  tray_ = std::make_unique<CTrayWnd>();
+  tray_->Create();
+  SetMainWnd(tray_.get());
+  UpdateTrayIcon();
+}
+
+void CPicoraApp::DestroyRemainingWindows() {
+  shuttingDown_ = true;
+  // Hidden windows and those whose deletion was still queued go before the plug-ins do.
+  while (!viewers_.empty()) {
+    Viewer* viewer = viewers_.back();
+    viewers_.pop_back();
+    delete viewer->GetFrameWnd();
+  }
+  while (!browsers_.empty()) {
+    CBrowser* browser = browsers_.back();
+    browsers_.pop_back();
+    delete browser->GetFrameWnd();
+  }
+}
+
+void CPicoraApp::RunShutdownSteps() {
+  Model().ExitShellRoots();
+  Model().ExitFolderModel();
+  if (catalogLayerLoaded_) {
+    CatalogClient().DBClientStop();
+    CatalogClient().DBClientShutdown();
+    catalogLayerLoaded_ = false;
+  }
+  notificationHandlers_.reset();
+  if (threadLibStarted_) {
+    foundation::ThreadLib::Exit();
+    threadLibStarted_ = false;
+  }
+  if (PhotoServer* server = PhotoServerSlot()) server->StopPhotoServerOnExit();
+  globalOptions_.Release();
+  globalOptionsObject_.reset();
+  // No plug-in library may be released during static destruction.
+  plugIns_->CloseWindows();
+  plugIns_->ReleasePlugIns();
+  testhooks::Log("plug-ins released");
+}
+
+// ---------------------------------------------------------------- idle
+
+bool CPicoraApp::OnIdle(LONG count) {
+  bool more = ui::App::OnIdle(count);
+  for (CBrowser* browser : std::vector<CBrowser*>(browsers_)) more = browser->OnIdle(count) || more;
+  for (Viewer* viewer : std::vector<Viewer*>(viewers_))
+    if (viewer->GetFrameWnd()) more = viewer->OnIdle(count) || more;
+  return more;
+}
+
+// ---------------------------------------------------------------- the program as a whole
+
+foundation::LockedShared<CGlobalOptions> CPicoraApp::GetGlobalOptions() {
+  if (globalOptions_.IsEmpty()) {
+    globalOptionsObject_ = std::make_unique<CGlobalOptions>(kRegistryRoot);
+    globalOptions_.Reset(globalOptionsObject_.get());
+  }
+  return globalOptions_;
+}
+
+void CPicoraApp::GetDatabasePath(std::string& out) {
+  if (databasePath_.empty()) {
+    auto options = GetGlobalOptions();
+    options.Access()->GetDBPath(databasePath_);
+  }
+  out = databasePath_;
+}
+
+void CPicoraApp::RegisterBrowser(CBrowser* browser) {
+  browsers_.push_back(browser);
+}
+
+void CPicoraApp::RegisterViewer(Viewer* viewer) {
+  viewers_.push_back(viewer);
+}
+
+void CPicoraApp::OnBrowserClosed(CBrowser* browser, DataManager* hub) {
+  Erase(browsers_, browser);
+  WindowClosed(hub);
+}
+
+void CPicoraApp::OnViewerClosed(Viewer* viewer, DataManager* hub) {
+  Erase(viewers_, viewer);
+  WindowClosed(hub);
+}
+
+void CPicoraApp::WindowClosed(DataManager* hub) {
+  if (!globalOptions_.IsEmpty()) globalOptions_.Access()->Save();
+  hubs_.erase(std::remove_if(hubs_.begin(), hubs_.end(),
+                             [hub](const auto& owned) { return owned.get() == hub; }),
+              hubs_.end());
+  if (shuttingDown_) return;
+  int runInTray = 0;
+  {
+    auto options = GetGlobalOptions();
+    runInTray = options.Access()->runInTray;
+  }
+  // Without a tray host nothing could reach a program without windows.
+  const bool trayHost = QSystemTrayIcon::isSystemTrayAvailable() || testhooks::TrayHostPresent();
+  if (browsers_.empty() && viewers_.empty() && !(runInTray && trayHost)) {
+    if (tray_) tray_->PostMessage(ui::WM_CLOSE);
+  } else {
+    firstRunState_ = 1;
+  }
+}
+
+CBrowser* CPicoraApp::GetActiveBrowser() {
+  QWidget* active = QApplication::activeWindow();
+  for (CBrowser* browser : browsers_)
+    if (active && browser->GetFrameWnd() == active) return browser;
+  for (CBrowser* browser : browsers_)
+    if (IsUsable(browser)) return browser;
+  return nullptr;
+}
+
+void CPicoraApp::BringFirstWindowToFront() {
+  IBrowser* first = !browsers_.empty()  ? static_cast<IBrowser*>(browsers_.front())
+                    : !viewers_.empty() ? static_cast<IBrowser*>(viewers_.front())
+                                        : nullptr;
+  if (first) ActivateWindow(first->GetFrameWnd());
+}
+
+int CPicoraApp::CloseAllWindows() {
+  for (Viewer* viewer : std::vector<Viewer*>(viewers_))
+    if (IsUsable(viewer)) viewer->GetFrameWnd()->close();
+  for (CBrowser* browser : std::vector<CBrowser*>(browsers_))
+    if (IsUsable(browser) && !browser->GetFrameWnd()->close()) return 0;
+  // A viewer that refused holds work of the user's as much as a browser does.
+  for (IBrowser* window : CollectAllWindows())
+    if (window->GetFrameWnd()->isVisible()) return 0;
+  return 1;
+}
+
+std::vector<IBrowser*> CPicoraApp::CollectAllWindows() const {
+  std::vector<IBrowser*> windows(viewers_.begin(), viewers_.end());
+  windows.insert(windows.end(), browsers_.begin(), browsers_.end());
+  return windows;
+}
+
+std::vector<IBrowser*> CPicoraApp::CollectUnminimisedWindows() const {
+  std::vector<IBrowser*> windows;
+  for (IBrowser* window : CollectAllWindows())
+    if (!window->GetFrameWnd()->isMinimized()) windows.push_back(window);
+  return windows;
+}
+
+int CPicoraApp::CountVisibleWindows() const {
+  int count = 0;
+  for (IBrowser* window : CollectAllWindows())
+    if (window->GetFrameWnd()->isVisible()) ++count;
+  return count;
+}
+
+void CPicoraApp::ShowAllWindows(bool show) {
+  for (Viewer* viewer : viewers_) {
+    QWidget* frame = viewer->GetFrameWnd();
+    show ? frame->showNormal() : frame->hide();
+  }
+  for (CBrowser* browser : browsers_) {
+    QWidget* frame = browser->GetFrameWnd();
+    show ? frame->show() : frame->hide();
+  }
+}
+
+bool CPicoraApp::IsFirstRun() {
+  if (firstRunState_ != 2) return firstRunState_ == 0;
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, kRegistryRoot);
+  DWORD size = 0;
+  const auto data = key.GetString("UserRun", &size);
+  const bool seen = data && size >= 1 && data[0] == '1' && (size == 1 || data[1] == '\0');
+  if (seen) {
+    firstRunState_ = 1;
+  } else {
+    firstRunState_ = 0;
+    key.SetString("UserRun", "1");
+  }
+  return firstRunState_ == 0;
+}
+
+void CPicoraApp::SetBusy(bool busy) {
+  channel_.SetBusy(busy);
+}
+
+void CPicoraApp::UpdateTrayIcon() {
+  if (!tray_) return;
+  int show = 0;
+  {
+    auto options = GetGlobalOptions();
+    show = options.Access()->showTrayIcon;
+  }
+  if (show)
+    tray_->AddIcon();
+  else
+    tray_->RemoveIcon();
+}
+
+void CPicoraApp::ShowAboutBox(QWidget* owner) {
+  // The About box is a later part of the program; until then the product and version.
+  ui::MessageBox(owner, std::string(kProductName) + " " + kVersionText, kProductName,
+                 ui::MB_ICONINFORMATION);
+}
+
+// ---------------------------------------------------------------- catalog and windows
+
+void CPicoraApp::StartPlugInManager(int mode) {
+  plugins::InitRecord record;
+  record.applicationFolder = platform::GetProgramFolder();
+  plugIns_->Initialize(record);
+  const int mask = mode == 1 ? kDecodersOnly : mode == 2 ? kEveryKindButDecoders : kEveryKind;
+  testhooks::Log("plug-ins start");
+  plugIns_->RegisterPlugIns(mask, nullptr);
+  if (mode == 1)
+    decodersRegistered_ = true;
+  else
+    plugInsStarted_ = true;
+  testhooks::Log("plug-ins mask " + std::to_string(mask));
+}
+
+CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
+  notificationHandlers_ = Model().NewNotificationHandlers();
+  catalogLayerLoaded_ = CatalogClient().DBClientStartup(notificationHandlers_.get());
+  if (!catalogLayerLoaded_) {
+    ShowMessage("Can't load CDBCommunicationLayer");
+    return notificationHandlers_.get();
+  }
+  std::string folder;
+  GetDatabasePath(folder);
+  const CLocalDatabase database(folder);
+  lastCatalogResult_ = CatalogClient().DBCreateCatalog(database);
+  testhooks::Log("catalog " + std::to_string(lastCatalogResult_));
+  if (lastCatalogResult_ == kCatalogCreated) {
+    Model().MarkDefaultExcludedFolders(hub);
+    Model().LoadFolderRootCache(hub);
+    return notificationHandlers_.get();
+  }
+  if (lastCatalogResult_ == kCatalogExists) {
+    Model().LoadFolderRootCache(hub);
+    return notificationHandlers_.get();
+  }
+  ShowMessage(FormatString(kStringCatalogUnreachable, folder));
+  // The client goes down again, so that the next window tries the catalog anew instead of
+  // being built on a catalog that never opened.
+  CatalogClient().DBClientStop();
+  CatalogClient().DBClientShutdown();
+  catalogLayerLoaded_ = false;
+  notificationHandlers_.reset();
+  return nullptr;
+}
+
+CBrowser* CPicoraApp::NewBrowserWindow(const std::string* path) {
+  std::string catalog;
+  GetDatabasePath(catalog);
+  std::unique_ptr<DataManager> hub = Model().NewDataManager(catalog, BrowserClientLogPath());
+  if (!plugInsStarted_) StartPlugInManager(0);
+  if (!catalogLayerLoaded_ && !OpenDatabaseLayer(*hub)) return nullptr;
+  options_.push_back(std::make_unique<COptions>(kRegistryRoot));
+  colorManagers_.push_back(std::make_unique<CPicoraColorManager>());
+  DataManager* ownHub = hub.get();
+  hubs_.push_back(std::move(hub));
+  const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
+                          colorManagers_.back().get()};
+  CBrowser* browser = BrowserMaker().NewBrowser(parts);
+  if (!browser) return nullptr;
+  browser->ShowInitial();
+  browsers_.push_back(browser);
+  Model().UpdateThumbnailCacheCapacity(*ownHub);
+  browser->BrowsePath(path ? *path : std::string());
+  MarkWindow(browser);
+  return browser;
+}
+
+Viewer* CPicoraApp::GetOrCreateViewer(bool forceNew) {
+  std::string catalog;
+  GetDatabasePath(catalog);
+  // A viewer needs the decoders only; the first browser registers every kind later.
+  if (!plugInsStarted_ && !decodersRegistered_) StartPlugInManager(1);
+  auto options = std::make_unique<COptions>(kRegistryRoot);
+  int startupMode = 0;
+  {
+    auto viewerOptions = options->GetViewerOptions();
+    startupMode = viewerOptions.Access()->startupMode;
+  }
+  if (!forceNew && startupMode != 0) {
+    for (Viewer* viewer : viewers_) {
+      if (!IsUsable(viewer)) continue;
+      MarkWindow(viewer);
+      return viewer;
+    }
+  }
+  std::unique_ptr<DataManager> hub = Model().NewDataManager(catalog, ViewerClientLogPath());
+  options_.push_back(std::move(options));
+  colorManagers_.push_back(std::make_unique<CPicoraColorManager>());
+  DataManager* ownHub = hub.get();
+  hubs_.push_back(std::move(hub));
+  const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
+                          colorManagers_.back().get()};
+  Viewer* viewer = ViewerMaker().NewViewer(parts);
+  if (!viewer) return nullptr;
+  viewers_.push_back(viewer);
+  MarkWindow(viewer);
+  return viewer;
+}
+
+void CPicoraApp::MarkWindow(IBrowser* window) {
+  if (ui::FrameWnd* frame = window->GetFrameWnd()) frame->SetUserData(kProgramWindowMarker);
+}
+
+}  // namespace app

@@ -1,0 +1,163 @@
+#pragma once
+// CPicoraApp: the one application object of the process. It starts the program in named
+// stages, keeps the tables of open browser and viewer windows with the settings object and
+// colour manager each window owns, opens the catalog and the plug-ins lazily for the first
+// window that needs them, answers the windows' questions about the whole program, and shuts
+// it down in a fixed order before main returns.
+//
+// The single-instance decision is made before Qt starts (a second start needs no display):
+// main opens the instance channel, hands over and ends when another instance runs, and only
+// then builds the QApplication and this object (see program.h).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/color_manager.h"
+#include "app/settings/global_options.h"
+#include "app/settings/options.h"
+#include "browser/browser.h"
+#include "catalog/client/db_client.h"
+#include "foundation/containers/locked_shared.h"
+#include "foundation/registry/reg_key.h"
+#include "model/folder_model.h"
+#include "ui/app.h"
+#include "ui/hwnd.h"
+#include "viewer/viewer.h"
+
+namespace plugins {
+class PlugInHost;
+class WindowFaultPrompts;
+class RegistrationProgressWindow;
+}  // namespace plugins
+
+namespace app {
+
+class CInstanceChannel;
+class CTrayWnd;
+struct StandIns;
+
+// The user data that marks the top-level frame of every browser and viewer of ours.
+inline constexpr ui::LONG_PTR kProgramWindowMarker = ui::LONG_PTR(0xDEADBEEF);
+
+inline constexpr const char* kProductName = "Picora";
+inline constexpr const char* kVersionText = "7.0";
+inline constexpr const char* kHelpFileName = "Picora7.chm";
+inline constexpr const char* kPrintLayoutHelpFileName = "Printwise3_CS.chm";
+inline constexpr const char* kShellIntegrationFileName = "Picora.sip";
+
+class CPicoraApp : public ui::App {
+ public:
+  // `args` are the program's arguments (argv without the program), `workingFolder` the
+  // folder relative paths among them are resolved against (the program never changes its
+  // current folder). The channel was opened by main and outlives the application.
+  CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args, std::string workingFolder);
+  ~CPicoraApp() override;
+
+  static CPicoraApp* Get();
+
+  // ---- ui::App
+  bool OnIdle(LONG count) override;
+
+  // ---- the program as a whole
+  foundation::LockedShared<CGlobalOptions> GetGlobalOptions();
+  void GetDatabasePath(std::string& out);
+  void GetRegistryRoot(std::string& out) const { out = registryRoot_; }
+  const std::string& GetWorkingFolder() const { return workingFolder_; }
+  const std::string& GetShellIntegrationFile() const { return shellIntegrationFile_; }
+  CInstanceChannel& GetChannel() { return channel_; }
+  CTrayWnd* GetTrayWnd() const { return tray_.get(); }
+  plugins::PlugInHost& GetPlugInHost() { return *plugIns_; }
+
+  void RegisterBrowser(CBrowser* browser);
+  void RegisterViewer(Viewer* viewer);
+  // Called by a window once it is destroyed: saves the global options, forgets the window,
+  // frees its data hub, and ends the program when it was the last window and "RunInTray"
+  // is off.
+  void OnBrowserClosed(CBrowser* browser, DataManager* hub);
+  void OnViewerClosed(Viewer* viewer, DataManager* hub);
+
+  CBrowser* GetActiveBrowser();
+  void BringFirstWindowToFront();
+  // Asks every visible, enabled viewer and browser to close; 1 only when no browser and no
+  // viewer is left afterwards (a window that refused keeps the program and its edits).
+  int CloseAllWindows();
+  std::vector<IBrowser*> CollectAllWindows() const;
+  std::vector<IBrowser*> CollectUnminimisedWindows() const;
+  int CountVisibleWindows() const;
+  void ShowAllWindows(bool show);
+  const std::vector<CBrowser*>& Browsers() const { return browsers_; }
+  const std::vector<Viewer*>& Viewers() const { return viewers_; }
+
+  bool IsFirstRun();
+  void SetRestartOnExit(bool restart) { restartOnExit_ = restart; }
+  bool GetRestartOnExit() const { return restartOnExit_; }
+  void SetBusy(bool busy);
+  void UpdateTrayIcon();
+  void ShowAboutBox(QWidget* owner);
+  // The news and update client; there is none yet, created or not.
+  void* GetNewsgateClient(bool /*create*/) { return nullptr; }
+
+  // ---- catalog opening and window creation
+  // Mode 0 every kind, 1 image decoders only, 2 every kind but the decoders.
+  void StartPlugInManager(int mode);
+  CDBNotificationHandlers* OpenDatabaseLayer(DataManager& hub);
+  CBrowser* NewBrowserWindow(const std::string* path);
+  Viewer* GetOrCreateViewer(bool forceNew);
+
+  bool PlugInsStarted() const { return plugInsStarted_; }
+  bool CatalogLayerLoaded() const { return catalogLayerLoaded_; }
+  // The catalog's last answer to DBCreateCatalog (0 before the first), for the tests.
+  int GetLastCatalogResult() const { return lastCatalogResult_; }
+
+  // The subsystems, or their stand-ins while a subsystem has not filled its slot.
+  FolderModel& Model();
+  DBClient& CatalogClient();
+  BrowserFactory& BrowserMaker();
+  ViewerFactory& ViewerMaker();
+
+ private:
+  void AddStages();
+  bool ProcessOwnCommandLine();
+  void CreateTrayWindow();
+  void DestroyRemainingWindows();
+  void RunShutdownSteps();
+  void WindowClosed(DataManager* hub);
+  void MarkWindow(IBrowser* window);
+
+  CInstanceChannel& channel_;
+  std::vector<std::string> args_;
+  std::string workingFolder_;
+
+  int firstRunState_ = 2;  // 2 unread, 0 first run of this user, 1 not the first
+  std::string helpFile_;
+  std::string registryRoot_ = kRegistryRoot;
+  std::string shellIntegrationFile_ = kShellIntegrationFileName;
+  std::unique_ptr<CTrayWnd> tray_;
+  std::vector<CBrowser*> browsers_;  // not owning: windows delete themselves
+  std::vector<Viewer*> viewers_;
+  std::vector<std::unique_ptr<COptions>> options_;
+  std::vector<std::unique_ptr<CPicoraColorManager>> colorManagers_;
+  std::vector<std::unique_ptr<DataManager>> hubs_;
+  std::unique_ptr<CGlobalOptions> globalOptionsObject_;
+  foundation::LockedShared<CGlobalOptions> globalOptions_;
+  std::unique_ptr<CDBNotificationHandlers> notificationHandlers_;
+  bool initialised_ = false;
+  bool catalogLayerLoaded_ = false;
+  bool plugInsStarted_ = false;
+  bool restartOnExit_ = false;
+  bool threadLibStarted_ = false;
+  bool decodersRegistered_ = false;  // a viewer registered the decoders alone
+  bool shuttingDown_ = false;
+  int commandLineResult_ = 0;
+  int lastCatalogResult_ = 0;
+  std::string databasePath_;
+  std::unique_ptr<foundation::RegKey> regKeySet_;
+  std::unique_ptr<foundation::RegKey> catalogServerKeys_;
+
+  std::unique_ptr<plugins::WindowFaultPrompts> faultPrompts_;
+  std::unique_ptr<plugins::RegistrationProgressWindow> registrationProgress_;
+  std::unique_ptr<plugins::PlugInHost> plugIns_;
+  std::unique_ptr<StandIns> standIns_;
+};
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/fatal_errors.h"
+#include "app/instance_channel.h"
+#include "app/picora_app.h"
+
+namespace app {
+
+int RunProgram(int argc, char** argv) {
+  InstallFatalErrorHandlers();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::error_code ec;
+  std::string workingFolder = std::filesystem::current_path(ec).string();
+  if (ec || workingFolder.empty()) workingFolder = "/";
+
+  CInstanceChannel channel;
+  if (channel.Open(args, workingFolder) == CInstanceChannel::Side::kSecond)
+    return channel.GetHandOverResult() == HandOverResult::kTaken ? 0 : 1;
+  // A first instance asked only to end another one has nothing to end.
+  if (args.size() == 1 && ParseSwitch(args[0]).kind == Switch::kKill) return 0;
+
+  QApplication qt(argc, argv);
+  QApplication::setApplicationName(kProductName);
+  QApplication::setApplicationVersion(kVersionText);
+  CPicoraApp application(channel, args, workingFolder);
+  return application.Run();
+}
+
+}  // namespace app

@@ -1,0 +1,174 @@
+#include "app/stand_ins.h"
+
+#include <unistd.h>
+
+#include <QCloseEvent>
+#include <filesystem>
+#include <system_error>
+
+#include "app/picora_app.h"
+#include "app/test_hooks.h"
+#include "resources/menus.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+void RegisterStandInMenus() {
+  using resources::Command;
+  using resources::Popup;
+  using resources::Separator;
+  if (!resources::FindMenu(2))
+    resources::RegisterMenu(
+        {2,
+         {Popup("檔案(&F)", {Command(kBrowserExitCommand, "結束(&X)\tAlt+F4")}),
+          Popup("說明(&H)", {Command(kBrowserAboutCommand, "關於 Picora(&A)...")})}});
+  if (!resources::FindMenu(405))
+    resources::RegisterMenu({405,
+                             {Popup("檔案(&F)", {Command(kViewerExitCommand, "結束(&X)")}),
+                              Popup("說明(&H)", {Command(kViewerAboutCommand, "關於 &Picora")})}});
+}
+
+std::unique_ptr<DataManager> StandInFolderModel::NewDataManager(const std::string& catalogFolder,
+                                                                const std::string& clientLogPath) {
+  return std::make_unique<StandInDataManager>(catalogFolder, clientLogPath);
+}
+
+std::unique_ptr<CDBNotificationHandlers> StandInFolderModel::NewNotificationHandlers() {
+  return std::make_unique<CDBNotificationHandlers>();
+}
+
+int StandInCatalogClient::DBCreateCatalog(const CLocalDatabase& database) {
+  const std::string& folder = database.GetFolder();
+  if (folder.empty()) return kCatalogUnusable;
+  std::error_code ec;
+  if (fs::is_directory(folder, ec))
+    return ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0 ? kCatalogExists : kCatalogUnusable;
+  if (fs::exists(folder, ec)) return kCatalogUnusable;  // a file in the way
+  return fs::create_directories(folder, ec) && !ec ? kCatalogCreated : kCatalogUnusable;
+}
+
+// ---------------------------------------------------------------- frames
+
+StandInFrame::StandInFrame(const WindowParts& parts, UINT menuId) : parts_(parts) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  LoadFrame(menuId);
+  resize(1024, 700);
+}
+
+StandInFrame::~StandInFrame() = default;
+
+const ui::MessageMap& StandInFrame::BaseMap() {
+  static const auto map = ui::MessageMap::For<StandInFrame>(ui::FrameWnd::BaseMap())
+                              .Command(kBrowserExitCommand, &StandInFrame::OnExit)
+                              .Command(kViewerExitCommand, &StandInFrame::OnExit)
+                              .Command(kBrowserAboutCommand, &StandInFrame::OnAbout)
+                              .Command(kViewerAboutCommand, &StandInFrame::OnAbout);
+  return map;
+}
+
+void StandInFrame::closeEvent(QCloseEvent* event) {
+  if (testhooks::RefuseClose()) {
+    event->ignore();
+    return;
+  }
+  ui::FrameWnd::closeEvent(event);
+}
+
+void StandInFrame::OnExit() {
+  PostMessage(ui::WM_CLOSE);
+}
+
+void StandInFrame::OnAbout() {
+  if (auto* application = CPicoraApp::Get()) application->ShowAboutBox(this);
+}
+
+StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, 2) {
+  SetWindowText(kProductName);
+}
+
+StandInBrowser::~StandInBrowser() {
+  if (auto* application = CPicoraApp::Get()) application->OnBrowserClosed(this, parts_.dataManager);
+}
+
+const ui::MessageMap& StandInBrowser::BaseMap() {
+  static const auto map = ui::MessageMap::For<StandInBrowser>(StandInFrame::BaseMap())
+                              .Message(WM_DEVICE_ARRIVED, &StandInBrowser::OnDeviceArrived)
+                              .Message(WM_MEDIA_INSERTED, &StandInBrowser::OnMediaInserted);
+  return map;
+}
+
+void StandInBrowser::BrowsePath(const std::string& path) {
+  path_ = path;
+  SetWindowText(path.empty() ? std::string(kProductName) : path + " - " + kProductName);
+  testhooks::Log("browser " + path);
+}
+
+void StandInBrowser::ShowInitial() {
+  show();
+}
+
+LRESULT StandInBrowser::OnDeviceArrived(WPARAM, LPARAM record) {
+  std::unique_ptr<DeviceArrivalRecord> owned(reinterpret_cast<DeviceArrivalRecord*>(record));
+  testhooks::Log("device " + std::to_string(owned->kind) + " " + owned->text);
+  received_.emplace_back(WM_DEVICE_ARRIVED, *owned);
+  return 0;
+}
+
+LRESULT StandInBrowser::OnMediaInserted(WPARAM, LPARAM record) {
+  std::unique_ptr<DeviceArrivalRecord> owned(reinterpret_cast<DeviceArrivalRecord*>(record));
+  testhooks::Log("media " + owned->text);
+  received_.emplace_back(WM_MEDIA_INSERTED, *owned);
+  return 0;
+}
+
+StandInViewer::StandInViewer(const WindowParts& parts) : StandInFrame(parts, 405) {
+  UpdateTitle();
+  testhooks::Log("viewer");
+}
+
+StandInViewer::~StandInViewer() {
+  if (auto* application = CPicoraApp::Get()) application->OnViewerClosed(this, parts_.dataManager);
+}
+
+const ui::MessageMap& StandInViewer::BaseMap() {
+  static const auto map = ui::MessageMap::For<StandInViewer>(StandInFrame::BaseMap())
+                              .Message(WM_VIEWER_OPEN_FILES, &StandInViewer::OnOpenFiles);
+  return map;
+}
+
+void StandInViewer::ShowInitial() {
+  show();
+  activateWindow();
+}
+
+int StandInViewer::SyncToFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return 0;
+  syncFolder_ = folder;
+  SetWindowText(folder + " - " + kProductName);
+  testhooks::Log("viewer sync " + folder);
+  return 1;
+}
+
+LRESULT StandInViewer::OnOpenFiles(WPARAM, LPARAM request) {
+  const auto& open = *reinterpret_cast<const ViewerOpenRequest*>(request);
+  lastRequest_ = open;
+  if (!open.addToList) files_.clear();
+  files_.insert(files_.end(), open.files.begin(), open.files.end());
+  UpdateTitle();
+  if (!files_.empty() && !isVisible()) ShowInitial();
+  std::string line = "viewer open add=" + std::to_string(open.addToList) +
+                     " options=" + std::to_string(open.options);
+  for (const auto& file : open.files) line += " " + file;
+  testhooks::Log(line);
+  return files_.empty() ? 0 : 1;
+}
+
+void StandInViewer::UpdateTitle() {
+  std::string title;
+  for (const auto& file : files_) title += (title.empty() ? "" : ", ") + file;
+  SetWindowText(title.empty() ? std::string(kProductName) : title + " - " + kProductName);
+}
+
+}  // namespace app

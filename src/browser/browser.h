@@ -1,0 +1,68 @@
+#pragma once
+// The browser window as the application sees it: the host interface every window that shows
+// items offers (the viewer too), the browser frame with its first show, navigation and idle
+// step, the device records the command line posts to it, and the factory slot the browser
+// subsystem fills at start-up.
+#include <string>
+
+#include "platform/wintypes.h"
+
+class CDBNotificationHandlers;
+class DataManager;
+namespace app {
+class COptions;
+class CPicoraColorManager;
+}  // namespace app
+namespace ui {
+class FrameWnd;
+}  // namespace ui
+
+// Messages a browser takes from the application; lParam is a heap DeviceArrivalRecord that
+// the browser deletes.
+inline constexpr UINT WM_DEVICE_ARRIVED = 0x8000 + 7;   // open the acquire wizard
+inline constexpr UINT WM_MEDIA_INSERTED = 0x8000 + 13;  // a disc was inserted
+
+struct DeviceArrivalRecord {
+  enum Kind { kDrivePath = 0, kDeviceName = 1 };
+  int kind = kDrivePath;
+  std::string text;  // a mounted folder, or a device name
+};
+
+class IBrowser {
+ public:
+  virtual ~IBrowser() = default;
+  virtual DataManager* GetDataManager() = 0;
+  virtual app::COptions* GetOptions() = 0;
+  virtual ui::FrameWnd* GetFrameWnd() = 0;
+};
+
+class CBrowser : public IBrowser {
+ public:
+  // Navigates to a path; an empty text goes to the start location.
+  virtual void BrowsePath(const std::string& path) = 0;
+  // The first show: the saved layout, or the default one.
+  virtual void ShowInitial() = 0;
+  // Called from the application's idle step; true asks for more idle time.
+  virtual bool OnIdle(LONG count) = 0;
+};
+
+// What every window is built from; the application owns all four.
+struct WindowParts {
+  DataManager* dataManager = nullptr;
+  CDBNotificationHandlers* handlers = nullptr;  // null while no catalog is open
+  app::COptions* options = nullptr;
+  app::CPicoraColorManager* colorManager = nullptr;
+};
+
+class BrowserFactory {
+ public:
+  virtual ~BrowserFactory() = default;
+  // A browser frame loaded from its resources, not shown yet; it deletes itself when its
+  // window is destroyed, after telling the application.
+  virtual CBrowser* NewBrowser(const WindowParts& parts) = 0;
+};
+
+inline BrowserFactory*& BrowserFactorySlot() {
+  static BrowserFactory* factory = nullptr;
+  return factory;
+}

@@ -1,0 +1,215 @@
+#pragma once
+// "Asset": one row per catalogued file, its metadata side tables ("AssetExif" ...), and the
+// row operations the record operations and services build on. Every column but NAME,
+// ASSET_ID and TS is described by a FieldSetField row, so the rest of the program names a
+// metadata field by its field ID or its client field code, never by its column.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/storage/field_value.h"
+#include "catalog/storage/records.h"
+#include "catalog/storage/table_base.h"
+
+namespace xbase {
+class Field;
+}
+
+namespace catalog {
+
+class CDBCatalog;
+class CDBFieldSetFieldTable;
+class CDBFieldSetSideTable;
+class CDBLookupValueItemTable;
+struct AssetSchema;
+
+// File-name extension (lower case, without the dot) → image type number.
+using ImageTypeMap = std::map<std::string, int>;
+
+// The asset column mask: one bit per column group of a CDBAssetRec.
+namespace asset_column {
+inline constexpr std::uint32_t kFileType = 1u << 0;
+inline constexpr std::uint32_t kFolder = 1u << 1;
+inline constexpr std::uint32_t kName = 1u << 2;
+inline constexpr std::uint32_t kCrc = 1u << 3;
+inline constexpr std::uint32_t kSortOrder = 1u << 4;
+inline constexpr std::uint32_t kReadOnly = 1u << 5;
+inline constexpr std::uint32_t kHidden = 1u << 6;
+inline constexpr std::uint32_t kHasAudio = 1u << 7;
+inline constexpr std::uint32_t kHasColourProfile = 1u << 8;
+inline constexpr std::uint32_t kAttrs = 1u << 9;
+inline constexpr std::uint32_t kModified = 1u << 10;
+inline constexpr std::uint32_t kCreated = 1u << 11;
+inline constexpr std::uint32_t kAccessed = 1u << 12;
+inline constexpr std::uint32_t kZavDate = 1u << 13;
+inline constexpr std::uint32_t kExifDate = 1u << 14;
+inline constexpr std::uint32_t kLastScan = 1u << 15;
+inline constexpr std::uint32_t kSize = 1u << 16;
+inline constexpr std::uint32_t kWidth = 1u << 17;
+inline constexpr std::uint32_t kHeight = 1u << 18;
+inline constexpr std::uint32_t kBpp = 1u << 19;
+inline constexpr std::uint32_t kPages = 1u << 20;
+inline constexpr std::uint32_t kImageType = 1u << 21;
+inline constexpr std::uint32_t kCaption = 1u << 22;
+inline constexpr std::uint32_t kAuthor = 1u << 23;
+inline constexpr std::uint32_t kNotes = 1u << 24;
+inline constexpr std::uint32_t kRating = 1u << 25;
+inline constexpr std::uint32_t kExifScanned = 1u << 26;
+inline constexpr std::uint32_t kCategorised = 1u << 27;
+inline constexpr std::uint32_t kHasAnnotation = 1u << 28;
+inline constexpr std::uint32_t kRootType = 1u << 29;
+inline constexpr std::uint32_t kFullPath = 1u << 30;
+inline constexpr std::uint32_t kRecordCreated = 1u << 31;
+// Every stored column (bits 0 to 26 and 31): what readers of a whole row pass.
+inline constexpr std::uint32_t kAllColumns = 0x87FFFFFFu;
+}  // namespace asset_column
+
+// What the creation of the Asset table needs of the table that joins fields to field sets.
+class FieldSetJoinWriter {
+ public:
+  virtual ~FieldSetJoinWriter() = default;
+  virtual int AddFieldJoin(std::int64_t fieldId, std::int64_t fieldSetId,
+                           std::int64_t sideTableId) = 0;
+};
+
+// What reading the categorised flag needs of the table that joins assets to categories.
+class AssetCategoryProbe {
+ public:
+  virtual ~AssetCategoryProbe() = default;
+  // `flag` is set when the asset has a live category link; option 1 looks the asset up first.
+  virtual int IsAssetCategorized(std::int64_t assetId, bool& flag, int option) = 0;
+};
+
+class CDBAssetTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = "Asset";
+  static constexpr const char* kIdColumn = "ASSET_ID";
+  static constexpr const char* kNameTag = "NAME_TAG";
+  // NAME_TAG holds the first this many characters of NAME.
+  static constexpr int kNameKeyChars = 240;
+  static constexpr int kNameWidth = 261;
+  // The nine side tables in the order they are made.
+  static const std::array<const char*, 9> kSideTableNames;
+  // The seventeen built-in field sets, by client ID 1..17.
+  static const std::array<const char*, 17> kFieldSetNames;
+
+  explicit CDBAssetTable(CDBConnectionCore* core);
+  ~CDBAssetTable() override;
+
+  // ----- Slots.
+  int Create() override { return CreateNamed(kName, kCreateMemoBlock64 | kCreateMemoCompress); }
+  int Open(bool rebuildRequest) override;
+  int Close() override;
+  // Deletes the asset's side rows and its row, taking every lock first: a refusal deletes
+  // nothing. One change notification (mask 255) follows.
+  int DeleteByID(std::int64_t assetId) override { return DeleteRecord(assetId); }
+  // The Asset table first; the side tables only when it succeeded.
+  int Pack() override;
+  int PackMemo() override;
+  int Reindex() override;
+  // The side tables take part in the Asset table's optimisation bracket: a photo's metadata
+  // is written with its asset, under the same table locks and buffering.
+  int StartOptimization(bool lockTable) override;
+  int EndOptimization() override;
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  virtual int CreateNamed(const std::string& name, int flags);
+  // As CreateEmptyCopy, but ASSET_ID keeps numbering itself and TS stamping itself.
+  int CreateEmptyCopyWithAutoIDs(const std::string& path, bool closeAfter);
+
+  // ----- Rows.
+  int SeekAsset(std::int64_t assetId);
+  int FindByName(std::int64_t folderId, std::string_view name, std::int64_t& assetId);
+  int SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
+  int ReadBasic(CDBAssetRec& rec);
+  int ReadColumns(CDBAssetRec& rec, std::uint32_t mask, int categoryOption);
+  // Writes the set values into the current row and the side tables; the fields of list
+  // values (kind 9) are added to `listFieldIds` for AddListValues or ReplaceListValues.
+  int WriteFieldValues(FieldValueSet& values, CDBIDVector& listFieldIds);
+  int AddListValues(std::int64_t assetId, const CDBIDVector& listFieldIds,
+                    const FieldValueSet& values);
+  int ReplaceListValues(std::int64_t assetId, const CDBIDVector& listFieldIds,
+                        const FieldValueSet& values);
+  // Run-time fields of the Asset table or of one of its side tables (rows already made).
+  int AddFieldSetColumns(const std::vector<CDBFieldSetFieldRec>* fields);
+  int DropFieldSetColumns(const std::vector<CDBFieldSetFieldRec>* fields);
+  int SetImageTypeMap(const ImageTypeMap* map) {
+    imageTypes_ = map;
+    return 1013;
+  }
+  // The "ImageType" item of a file name's extension (0 when it has none).
+  int GetImageTypeItem(std::string_view fileName, std::int64_t& itemId);
+  // Hands the rescan list (or null) to the caller.
+  std::unique_ptr<CDBIDVector> TakeRescanList() { return std::move(rescan_); }
+  CDBIDVector& RescanList();
+
+  // 0, or -1 when a character column is narrower than the data (then cut at a character).
+  static int AssignFieldText(xbase::Field& field, std::string_view text);
+  static int AssignFieldBytes(xbase::Field& field, const void* bytes, std::size_t length);
+
+  // ----- Side tables, by FieldSetTable ID.
+  const std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>>& SideTables() const {
+    return sideTables_;
+  }
+  CDBFieldSetSideTable* SideTable(std::int64_t sideTableId) const;
+  int DeleteRecord(std::int64_t assetId);
+  int DeleteSideRows(std::int64_t assetId);
+
+  // The seek key of NAME_TAG for a name, as the tag's expression computes it.
+  static std::string NameKey(std::string_view name);
+
+  // Creation of one schema column and its FieldSetField row (also used by the side tables).
+  struct ColumnDefinition {
+    std::int32_t clientId = 0;
+    std::int32_t dataType = 0;
+    int displayId = 0;        // string-table id of the display name
+    std::string displayText;  // wins over displayId when given
+    std::string columnName;   // empty: generated from the row's ID
+    std::int64_t fieldSetId = 0;
+    std::int64_t sideTableId = 0;
+    std::int64_t listId = 0;
+    std::int32_t size = 0, decimals = 0, attrs = 0;
+    bool indexed = false;
+  };
+
+ private:
+  int RegisterSideTables();
+  int CreateFieldSets(AssetSchema& s);
+  int BuildSchema(AssetSchema& s);
+  int AddSchemaColumn(AssetSchema& s, const ColumnDefinition& def);
+  int CreateSideTables(AssetSchema& s);
+  // The fields of side table `table` (its index in kSideTableNames).
+  int DefineSideColumns(AssetSchema& s, int table, std::int64_t sideTableId);
+  int OpenSideTables();
+  int KeywordFieldId(std::int64_t& id);
+  template <class Op>
+  int Cascade(Op op);
+  CDBLookupValueItemTable* ValueItems() const;
+  // Rebuilds the column maps of this table or a side table after a structure change.
+  int Remap(CDBTableBase& target);
+
+  std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>> sideTables_;
+  const ImageTypeMap* imageTypes_ = nullptr;
+  std::unique_ptr<CDBIDVector> rescan_;
+  // The keyword field of this catalog (0 until found): catalogs made or converted apart
+  // give it different IDs, so it is never shared between catalogs.
+  std::int64_t keywordFieldId_ = 0;
+};
+
+// The column(s) an engine table gets for a field of `dataType` (none for lists): at catalog
+// creation, or added at run time. kDbInvalidArg for a type outside 0..10 and for a rational
+// whose companion names would not fit the engine's ten characters.
+int DescribeFieldColumns(const CDBFieldSetFieldRec& field, bool atCreation, xbase::FieldList& out);
+
+// The FieldSetField row of a field ID, from the field table's cache: kDbInvalidArg for a
+// null record, kDbNotFound for an ID no live row has.
+int GetFieldSetFieldInfo(CDBCatalog* catalog, std::int64_t fieldId, CDBFieldSetFieldRec* rec);
+// Adds an empty value of its field's kind for each listed field the set does not hold yet.
+int InitFields(CDBCatalog* catalog, FieldValueSet& values, const CDBIDVector& fieldIds);
+
+}  // namespace catalog

@@ -1,0 +1,257 @@
+#include "catalog/storage/tables/lookup_value_item_table.h"
+
+#include <cstdio>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/queue_progress.h"
+#include "catalog/storage/result_codes.h"
+#include "xbase/codes.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+constexpr const char* kFieldColumn = "FLD_SET_ID";
+constexpr const char* kAssetColumn = "ASSET_ID";
+constexpr const char* kItemColumn = "LLITEM_ID";
+constexpr const char* kCombinedColumn = "FSF_LLI_CB";
+constexpr const char* kAssetFieldTag = "AFSFID_TAG";
+constexpr const char* kAssetLiveTag = "AID_ND_TAG";
+constexpr const char* kItemLiveTag = "LLIT_ND_TG";
+
+xbase::TagList OwnTags() {
+  return {
+      {"FSF_ID_TAG", kFieldColumn, "", false, false},
+      {"ASS_ID_TAG", kAssetColumn, "", false, false},
+      {"LLI_ID_TAG", kItemColumn, "", false, false},
+      {kAssetFieldTag, "STRZERO(ASSET_ID, 10) + STRZERO(FLD_SET_ID, 10)", ".NOT. DELETED()", false,
+       false},
+      {kAssetLiveTag, kAssetColumn, ".NOT. DELETED()", false, false},
+      {kItemLiveTag, kItemColumn, ".NOT. DELETED()", false, false},
+      {"FSF_LLI_TG", kCombinedColumn, "", false, false},
+  };
+}
+
+// A seek's answer: found, not found, or the engine's failure mapped.
+bool Found(int rc) {
+  return rc == xbase::kSuccess;
+}
+bool Missed(int rc) {
+  return rc == xbase::kAfter || rc == xbase::kEof;
+}
+
+}  // namespace
+
+std::string CDBLookupValueItemTable::AssetFieldKey(std::int64_t assetId, std::int64_t fieldId) {
+  char key[48];
+  std::snprintf(key, sizeof key, "%010lld%010lld", static_cast<long long>(assetId),
+                static_cast<long long>(fieldId));
+  return key;
+}
+
+std::string CDBLookupValueItemTable::FieldItemKey(std::int64_t fieldId, std::int64_t itemId) {
+  char key[48];
+  std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(fieldId),
+                static_cast<long long>(itemId));
+  return key;
+}
+
+int CDBLookupValueItemTable::CreateSchema(const std::string& name, int flags) {
+  const xbase::FieldList fields = {
+      {kFieldColumn, xbase::kTypeDouble, 8},
+      {kAssetColumn, xbase::kTypeDouble, 8},
+      {kItemColumn, xbase::kTypeDouble, 8},
+      {kCombinedColumn, xbase::kTypeText, 38},
+  };
+  const xbase::TagList tags = OwnTags();
+  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
+}
+
+int CDBLookupValueItemTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                         const std::string&) {
+  for (xbase::TagInfo& t : OwnTags()) tags.push_back(std::move(t));
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBLookupValueItemTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
+  return kDbOk;
+}
+
+int CDBLookupValueItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  const int rc = AppendCopy(source);
+  if (rc == kDbOk) newId = GetInt64(kIdColumn);
+  return UnlockAll(rc);
+}
+
+int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  // The references are checked before the append starts, so a refusal leaves no started
+  // record behind.
+  for (auto [slot, id] : {std::pair{TableSlot::kFieldSetField, rec.fieldSetFieldId},
+                          std::pair{TableSlot::kAsset, rec.assetId},
+                          std::pair{TableSlot::kLookupListItem, rec.lookupItemId}})
+    if (const int rc = CheckReference(Catalogued(slot), id); rc != kDbOk) return rc;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
+  if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);
+  if (rc == kDbOk) rc = SetInt64(kItemColumn, rec.lookupItemId);
+  if (rc == kDbOk)
+    rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  return UnlockAll(rc);
+}
+
+int CDBLookupValueItemTable::RowsOf(std::int64_t assetId, std::int64_t fieldId,
+                                    std::vector<std::int64_t>& recnos) {
+  recnos.clear();
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kAssetFieldTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  const std::string key = AssetFieldKey(assetId, fieldId);
+  for (rc = t->Seek(key); Found(rc); rc = t->SeekNext(key)) recnos.push_back(t->RecNo());
+  return Missed(rc) ? kDbOk : MapResult(rc);
+}
+
+int CDBLookupValueItemTable::DeleteRows(const std::vector<std::int64_t>& rows) {
+  xbase::Table* t = GetDataHandle();
+  int result = kDbOk;
+  for (std::int64_t r : rows) {
+    result = MapResult(t->Go(r));
+    if (result == kDbOk) result = LockRecord(r);
+    if (result == kDbOk) result = MapResult(t->Delete());
+    if (result != kDbOk) break;
+  }
+  return UnlockAll(result);
+}
+
+int CDBLookupValueItemTable::StoreItem(std::int64_t itemId) {
+  int rc = SetInt64(kItemColumn, itemId);
+  if (rc == kDbOk) rc = SetString(kCombinedColumn, FieldItemKey(GetInt64(kFieldColumn), itemId));
+  return rc;
+}
+
+int CDBLookupValueItemTable::ReplaceItems(std::int64_t assetId, std::int64_t fieldId,
+                                          const CDBIDVector& items) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (items.GetCount() == 0) return kDbOk;
+  // The rows are found first and changed after: a deleted row leaves the filtered tag, so
+  // walking it while deleting would skip rows.
+  std::vector<std::int64_t> rows;
+  if (const int rc = RowsOf(assetId, fieldId, rows); rc != kDbOk) return rc;
+  const std::vector<std::int64_t>& ids = items.Ids();
+  int rc = kDbOk;
+  for (std::size_t i = 0; i < rows.size() && rc == kDbOk; ++i) {
+    rc = MapResult(t->Go(rows[i]));
+    if (rc == kDbOk) rc = LockRecord(rows[i]);
+    if (rc != kDbOk) break;
+    if (i < ids.size()) {
+      rc = StoreItem(ids[i]);
+      if (rc == kDbOk) rc = WriteRecord();
+    } else {
+      rc = MapResult(t->Delete());
+    }
+  }
+  if (const int u = UnlockAll(rc); u != kDbOk) return u;
+  for (std::size_t i = rows.size(); i < ids.size(); ++i) {
+    CDBLookupValueItemRec rec;
+    rec.assetId = assetId;
+    rec.fieldSetFieldId = fieldId;
+    rec.lookupItemId = ids[i];
+    if (const int add = AddRecord(rec); add != kDbOk) return add;
+  }
+  return kDbOk;
+}
+
+int CDBLookupValueItemTable::GetItemIDs(std::int64_t assetId, std::int64_t fieldId,
+                                        CDBIDVector& out) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = RowsOf(assetId, fieldId, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
+    out.Add(GetInt64(kItemColumn));
+  }
+  return kDbOk;
+}
+
+int CDBLookupValueItemTable::HasItems(std::int64_t assetId, std::int64_t fieldId, bool& found) {
+  found = false;
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  const int rc = t->Lookup(kAssetFieldTag, AssetFieldKey(assetId, fieldId));
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  if (Found(rc)) found = true;
+  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+}
+
+int CDBLookupValueItemTable::Exists(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId,
+                                    bool& found) {
+  found = false;
+  std::vector<std::int64_t> rows;
+  if (const int rc = RowsOf(assetId, fieldId, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
+    if (GetInt64(kItemColumn) == itemId) {
+      found = true;
+      break;
+    }
+  }
+  return kDbOk;
+}
+
+int CDBLookupValueItemTable::GetIDsOfField(std::int64_t fieldId, CDBIDVector& out) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag("FSF_ID_TAG");
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (rc = t->Seek(double(fieldId)); Found(rc); rc = t->SeekNext(double(fieldId)))
+    if (!t->Deleted()) out.Add(GetInt64(kIdColumn));
+  return Missed(rc) ? kDbOk : MapResult(rc);
+}
+
+int CDBLookupValueItemTable::DeleteByAsset(std::int64_t assetId) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kAssetLiveTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  std::vector<std::int64_t> rows;
+  for (rc = t->Seek(double(assetId)); Found(rc); rc = t->SeekNext(double(assetId)))
+    rows.push_back(t->RecNo());
+  if (!Missed(rc)) return MapResult(rc);
+  if (rows.empty()) return kDbNotFound;
+  return DeleteRows(rows);
+}
+
+int CDBLookupValueItemTable::DeleteByAssetAndField(std::int64_t assetId, std::int64_t fieldId) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  std::vector<std::int64_t> rows;
+  if (const int rc = RowsOf(assetId, fieldId, rows); rc != kDbOk) return rc;
+  return DeleteRows(rows);
+}
+
+int CDBLookupValueItemTable::DeleteByItem(std::int64_t itemId) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kItemLiveTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  std::vector<std::int64_t> rows;
+  for (rc = t->Seek(double(itemId)); Found(rc); rc = t->SeekNext(double(itemId)))
+    rows.push_back(t->RecNo());
+  if (!Missed(rc)) return MapResult(rc);
+  return DeleteRows(rows);
+}
+
+}  // namespace catalog

@@ -1,0 +1,58 @@
+#pragma once
+// "LookupValueItem": the items chosen for a list-valued metadata field of an asset (its
+// keywords, say), one row per (asset, field, item). Such a field has no column of its own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalog/storage/field_value.h"
+#include "catalog/storage/records.h"
+#include "catalog/storage/table_base.h"
+
+namespace catalog {
+
+class CDBLookupValueItemTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = "LookupValueItem";
+  static constexpr const char* kIdColumn = "LV_ITEM_ID";
+  using CDBTableBase::CDBTableBase;
+
+  int Create() override { return CreateSchema(kName, 0); }
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  // The items of another catalog's assets never merge into this one.
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  int CreateSchema(const std::string& name, int flags);
+
+  // The field, the asset and the item must exist (kDbNoReference). A pair that has the item
+  // already gets a second row. Fills the record's ID and time stamp.
+  int AddRecord(CDBLookupValueItemRec& rec);
+  // Makes the live rows of (asset, field) hold exactly `items`, in order, reusing rows and
+  // deleting those left over. An empty list changes nothing (callers delete instead).
+  int ReplaceItems(std::int64_t assetId, std::int64_t fieldId, const CDBIDVector& items);
+  // The items of (asset, field) in tag order; none gives an empty list and kDbOk.
+  int GetItemIDs(std::int64_t assetId, std::int64_t fieldId, CDBIDVector& out);
+  int HasItems(std::int64_t assetId, std::int64_t fieldId, bool& found);
+  int Exists(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId, bool& found);
+  // The row IDs (not the items) of every live row of the field.
+  int GetIDsOfField(std::int64_t fieldId, CDBIDVector& out);
+  // kDbNotFound when the asset has no live row.
+  int DeleteByAsset(std::int64_t assetId);
+  // kDbOk also when there was nothing to delete.
+  int DeleteByAssetAndField(std::int64_t assetId, std::int64_t fieldId);
+  int DeleteByItem(std::int64_t itemId);
+
+  // "%010lld%010lld" of asset and field: the key of "AFSFID_TAG".
+  static std::string AssetFieldKey(std::int64_t assetId, std::int64_t fieldId);
+  // "%017lld%017lld" of field and item: the combined column "FSF_LLI_CB".
+  static std::string FieldItemKey(std::int64_t fieldId, std::int64_t itemId);
+
+ private:
+  // Record numbers of the live rows of (asset, field), in tag order.
+  int RowsOf(std::int64_t assetId, std::int64_t fieldId, std::vector<std::int64_t>& recnos);
+  int StoreItem(std::int64_t itemId);
+  int DeleteRows(const std::vector<std::int64_t>& recnos);
+};
+
+}  // namespace catalog

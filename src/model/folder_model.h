@@ -1,0 +1,43 @@
+#pragma once
+// The item and folder model's process-wide side as the application sees it: set-up and
+// tear-down of its shared state, the per-window data hubs it builds, the catalog's
+// notification handlers, and the catalog steps done when a window first opens the catalog.
+// The model fills the slot at start-up; until then the application uses a stand-in.
+#include <memory>
+#include <string>
+
+#include "model/data_manager.h"
+
+// Receives the catalog client's change notifications and spreads them to the windows.
+class CDBNotificationHandlers {
+ public:
+  virtual ~CDBNotificationHandlers() = default;
+};
+
+class FolderModel {
+ public:
+  virtual ~FolderModel() = default;
+  // The model's process-wide state (locks, the desktop folder, the folder caches).
+  virtual void InitFolderModel() = 0;
+  virtual void ExitFolderModel() = 0;
+  // The folders items start from (the desktop, the documents folder).
+  virtual void InitShellRoots() = 0;
+  virtual void ExitShellRoots() = 0;
+  // One window's data hub on a catalog folder, the catalog client writing its log to
+  // `clientLogPath`.
+  virtual std::unique_ptr<DataManager> NewDataManager(const std::string& catalogFolder,
+                                                      const std::string& clientLogPath) = 0;
+  virtual std::unique_ptr<CDBNotificationHandlers> NewNotificationHandlers() = 0;
+  // A catalog created now: the folders a new catalog leaves out are marked excluded.
+  virtual void MarkDefaultExcludedFolders(DataManager& hub) = 0;
+  // Reloads the map from lower-cased folder path to folder-root id from the catalog.
+  virtual void LoadFolderRootCache(DataManager& hub) = 0;
+  // Sizes the hub's thumbnail cache for one more window.
+  virtual void UpdateThumbnailCacheCapacity(DataManager& hub) = 0;
+};
+
+// The model's slot: filled by the model at start-up, null until then.
+inline FolderModel*& FolderModelSlot() {
+  static FolderModel* model = nullptr;
+  return model;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Printing as the command line asks for it: the request and the two print dialogs. The
+// printing subsystem fills the slot at start-up; while it is empty printing is not
+// installed.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/data_manager.h"
+
+class QWidget;
+
+struct PrintRequest {
+  QWidget* owner = nullptr;
+  std::string productName;
+  std::string optionsKey;  // the registry key of the print options
+  std::string helpFile;
+  std::string layoutHelpFile;
+  double scale = 1.0;
+  int fullDialog = 1;  // 0: the print-images dialog (full-page layouts only)
+};
+
+class PrintDialogs {
+ public:
+  virtual ~PrintDialogs() = default;
+  // Full-page and contact-sheet layouts.
+  virtual void ShowPrintDialog(const PrintRequest& request, DataManager& hub,
+                               const std::vector<DirEntryRefCountPtr>& items) = 0;
+  // Full-page layouts only.
+  virtual void ShowPrintImagesDialog(const PrintRequest& request, DataManager& hub,
+                                     const std::vector<DirEntryRefCountPtr>& items) = 0;
+};
+
+inline PrintDialogs*& PrintDialogsSlot() {
+  static PrintDialogs* dialogs = nullptr;
+  return dialogs;
+}

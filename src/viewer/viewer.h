@@ -1,0 +1,47 @@
+#pragma once
+// The viewer window as the application sees it: its first show, folder following, automatic
+// advance, the open-files request and its idle step, and the factory slot the viewer
+// subsystem fills at start-up.
+#include <string>
+#include <vector>
+
+#include "browser/browser.h"
+
+// WM_USER+10, lParam the address of a ViewerOpenRequest: opens the listed files; answers
+// non-zero when something opened.
+inline constexpr UINT WM_VIEWER_OPEN_FILES = 0x0400 + 10;
+
+struct ViewerOpenRequest {
+  // Option bits.
+  static constexpr int kViewFolder = 1;  // also list the other images of each file's folder
+  static constexpr int kOpenVerb = 2;    // set by the open verb; no meaning to the viewer
+  static constexpr int kEdit = 4;        // open the image in the editor
+
+  std::vector<std::string> files;
+  int reserved = 0;
+  int addToList = 0;  // 0: the list is emptied first
+  int options = 0;
+};
+
+class Viewer : public IBrowser {
+ public:
+  // Full screen when "ViewerFullScreenMode" asks, else the saved placement; focused.
+  virtual void ShowInitial() = 0;
+  // Starts following a folder; non-zero on success.
+  virtual int SyncToFolder(const std::string& folder) = 0;
+  virtual void ToggleAutoAdvance() = 0;
+  virtual bool OnIdle(LONG count) = 0;
+};
+
+class ViewerFactory {
+ public:
+  virtual ~ViewerFactory() = default;
+  // A viewer frame loaded from its resources, not shown; it deletes itself when its window is
+  // destroyed, after telling the application.
+  virtual Viewer* NewViewer(const WindowParts& parts) = 0;
+};
+
+inline ViewerFactory*& ViewerFactorySlot() {
+  static ViewerFactory* factory = nullptr;
+  return factory;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// An application object built in the test process, without its run: the command line, the
+// window tables and the tray are driven directly. Message boxes are collected, not shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/instance_channel.h"
+#include "app/picora_app.h"
+#include "app/stand_ins.h"
+#include "foundation/registry/reg_key.h"
+#include "resources/strings.h"
+#include "test_env.h"
+#include "ui/message_box.h"
+
+namespace app::test {
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousHook_ = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& request) {
+      messages.push_back(request.text);
+      return ui::MessageBoxButtons(request.type).front();
+    });
+    cwd = picora::test::MakeTempDir("cwd").string();
+  }
+  void TearDown() override {
+    application.reset();
+    ui::SetMessageBoxHook(previousHook_);
+  }
+
+  CPicoraApp& MakeApp(std::vector<std::string> args = {}) {
+    application.reset();
+    application = std::make_unique<CPicoraApp>(channel, std::move(args), cwd);
+    return *application;
+  }
+  int Process(const std::vector<std::string>& args) {
+    if (!application) MakeApp();
+    return CCommandLine(cwd).Process(args);
+  }
+  static void SetNumber(const char* name, DWORD value) {
+    foundation::RegKey key;
+    key.Open(platform::HKEY_CURRENT_USER, kRegistryRoot);
+    key.SetDWORD(name, value);
+  }
+  static void SetText(const char* name, const std::string& value) {
+    foundation::RegKey key;
+    key.Open(platform::HKEY_CURRENT_USER, kRegistryRoot);
+    key.SetString(name, value);
+  }
+  static std::string Text(UINT id) { return resources::LoadString(id); }
+  static void Pump() {
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+
+  StandInBrowser* Browser(std::size_t i) const {
+    return dynamic_cast<StandInBrowser*>(application->Browsers().at(i));
+  }
+  StandInViewer* Viewer(std::size_t i) const {
+    return dynamic_cast<StandInViewer*>(application->Viewers().at(i));
+  }
+  std::string MakeFolder(const std::string& name) const {
+    const auto path = std::filesystem::path(cwd) / name;
+    std::filesystem::create_directories(path);
+    return path.string();
+  }
+
+  CInstanceChannel channel;
+  std::unique_ptr<CPicoraApp> application;
+  std::vector<std::string> messages;
+  std::string cwd;
+
+ private:
+  ui::MessageBoxHook previousHook_;
+};
+
+}  // namespace app::test

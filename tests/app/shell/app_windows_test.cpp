@@ -1,0 +1,216 @@
+// Windows built by the application: the catalog opened for the first browser, viewers that
+// need only the decoders, reuse of viewers, closing everything, the tray and its menu, and
+// the run from start to end.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/app_messages.h"
+#include "app/app_paths.h"
+#include "app/tray_wnd.h"
+#include "app_fixture.h"
+#include "platform/folders.h"
+#include "ui/menu.h"
+#include "ui/tray_icon.h"
+
+namespace fs = std::filesystem;
+
+namespace app::test {
+namespace {
+
+class Windows : public AppFixture {};
+
+TEST_F(Windows, FirstBrowserCreatesTheCatalogTheNextRunFindsIt) {
+  const std::string catalog = cwd + "/catalog";
+  SetText("DBPath", catalog);
+  CPicoraApp& first = MakeApp();
+  ASSERT_NE(first.NewBrowserWindow(nullptr), nullptr);
+  EXPECT_EQ(first.GetLastCatalogResult(), kCatalogCreated);
+  EXPECT_TRUE(first.PlugInsStarted());
+  EXPECT_TRUE(first.CatalogLayerLoaded());
+  EXPECT_TRUE(fs::is_directory(catalog));
+  EXPECT_TRUE(fs::is_directory(GetClientLogFolder()));
+  ASSERT_NE(first.NewBrowserWindow(nullptr), nullptr);  // the catalog is opened once a run
+  EXPECT_EQ(first.GetLastCatalogResult(), kCatalogCreated);
+
+  CPicoraApp& next = MakeApp();
+  ASSERT_NE(next.NewBrowserWindow(nullptr), nullptr);
+  EXPECT_EQ(next.GetLastCatalogResult(), kCatalogExists);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Windows, UnusableCatalogFolderGivesNoBrowserAndTheNextWindowTriesAgain) {
+  picora::test::WriteFile(cwd + "/file", "not a folder");
+  const std::string catalog = cwd + "/file/catalog";
+  SetText("DBPath", catalog);
+  CPicoraApp& application = MakeApp();
+  EXPECT_EQ(application.NewBrowserWindow(nullptr), nullptr);
+  EXPECT_EQ(messages, std::vector<std::string>{FormatString(kStringCatalogUnreachable, catalog)});
+  EXPECT_FALSE(application.CatalogLayerLoaded());
+  EXPECT_TRUE(application.Browsers().empty());
+  EXPECT_EQ(Process({}), 0);  // start-up would end here
+  EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(Windows, ViewerFirstRegistersDecodersOnlyAndOpensNoCatalog) {
+  const std::string catalog = cwd + "/catalog";
+  SetText("DBPath", catalog);
+  CPicoraApp& application = MakeApp();
+  ASSERT_NE(application.GetOrCreateViewer(false), nullptr);
+  EXPECT_FALSE(application.PlugInsStarted());
+  EXPECT_FALSE(application.CatalogLayerLoaded());
+  EXPECT_FALSE(fs::exists(catalog));
+  EXPECT_FALSE(Viewer(0)->isVisible());  // the caller shows it
+  EXPECT_EQ(Viewer(0)->GetUserData(), kProgramWindowMarker);
+  ASSERT_NE(application.NewBrowserWindow(nullptr), nullptr);
+  EXPECT_TRUE(application.PlugInsStarted());
+  EXPECT_TRUE(application.CatalogLayerLoaded());
+}
+
+TEST_F(Windows, ViewerStartupModeDecidesReuse) {
+  struct Case {
+    DWORD mode;
+    bool force;
+    std::size_t viewers;
+  } cases[] = {{0, false, 2}, {1, false, 1}, {2, false, 1}, {1, true, 2}};
+  for (const auto& c : cases) {
+    SetNumber("ViewerStartupMode", c.mode);
+    CPicoraApp& application = MakeApp();
+    ::Viewer* first = application.GetOrCreateViewer(false);
+    first->ShowInitial();  // only a visible, enabled viewer is reused
+    application.GetOrCreateViewer(c.force);
+    EXPECT_EQ(application.Viewers().size(), c.viewers) << c.mode << " " << c.force;
+  }
+}
+
+TEST_F(Windows, CloseAllWindowsEndsOnlyWhenEveryWindowClosed) {
+  CPicoraApp& application = MakeApp();
+  application.NewBrowserWindow(nullptr);
+  application.NewBrowserWindow(nullptr);
+  application.GetOrCreateViewer(true)->ShowInitial();
+  EXPECT_EQ(application.CountVisibleWindows(), 3);
+  qputenv("PICORA_TEST_REFUSE_CLOSE", "1");
+  EXPECT_EQ(application.CloseAllWindows(), 0);
+  qunsetenv("PICORA_TEST_REFUSE_CLOSE");
+  EXPECT_EQ(application.CountVisibleWindows(), 3);
+  EXPECT_EQ(application.CloseAllWindows(), 1);
+  Pump();
+  EXPECT_TRUE(application.Browsers().empty());
+  EXPECT_TRUE(application.Viewers().empty());
+}
+
+TEST_F(Windows, FirstRunIsTheFirstRunOfTheUserOnly) {
+  EXPECT_TRUE(MakeApp().IsFirstRun());
+  EXPECT_TRUE(application->IsFirstRun());  // the whole first run answers the same
+  EXPECT_FALSE(MakeApp().IsFirstRun());
+}
+
+TEST_F(Windows, TrayMenuNewViewerAndIconAfterATrayHostRestart) {
+  std::vector<ui::TrayRequest> requests;
+  const auto previous = ui::SetTrayHook([&](const ui::TrayRequest& r) {
+    requests.push_back(r);
+    return true;
+  });
+  CPicoraApp& application = MakeApp({"/tray"});
+  ASSERT_TRUE(application.InitInstance());
+  CTrayWnd* tray = application.GetTrayWnd();
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(tray->GetWindowText(), "Picora-Tray");
+  EXPECT_FALSE(tray->isVisible());
+  EXPECT_FALSE(tray->IsIconShown());  // "ShowTrayIcon" is off by default
+
+  const std::unique_ptr<QMenu> menu = tray->LoadTrayMenu();
+  std::vector<UINT> ids;
+  for (QAction* action : menu->actions()) ids.push_back(ui::CommandOf(action));
+  EXPECT_EQ(ids, (std::vector<UINT>{kTrayAbout, 0, kTrayBrowse, kTrayNewViewer, kTrayScreenCapture,
+                                    0, kTrayExit}));
+  EXPECT_EQ(ui::GetMenuDefaultItem(menu.get()), kTrayAbout);
+
+  // A restarted tray host: the icon stays away while the user wants none.
+  const UINT taskbarCreated = ui::RegisterWindowMessage(kTaskbarCreatedMessage);
+  tray->SendMessage(taskbarCreated);
+  EXPECT_FALSE(tray->IsIconShown());
+  SetNumber("ShowTrayIcon", 1);
+  application.GetGlobalOptions().Access()->Load();
+  tray->SendMessage(taskbarCreated);
+  EXPECT_TRUE(tray->IsIconShown());
+  EXPECT_EQ(requests.back().tip, "Picora");
+
+  SetNumber("ViewerStartupMode", 1);
+  tray->SendCommand(kTrayNewViewer);
+  tray->SendCommand(kTrayNewViewer);
+  EXPECT_EQ(application.Viewers().size(), 2u);  // always a new one
+  EXPECT_TRUE(Viewer(1)->isVisible());
+  ui::SetTrayHook(previous);
+}
+
+TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
+  qputenv("PICORA_TEST_TRAY_HOST", "1");
+  for (DWORD runInTray : {0u, 1u}) {
+    SetNumber("RunInTray", runInTray);
+    CPicoraApp& application = MakeApp({});
+    QObject scope;  // the timers die with the run they belong to
+    bool stillRunning = false;
+    QTimer::singleShot(0, &scope, [&] {
+      ASSERT_EQ(application.Browsers().size(), 1u);
+      application.Browsers().front()->GetFrameWnd()->close();
+      QTimer::singleShot(100, &scope, [&] {
+        stillRunning = true;
+        // The tray's Exit ends a run that the last window did not end.
+        application.GetTrayWnd()->SendCommand(kTrayExit);
+      });
+    });
+    QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });  // safety net
+    EXPECT_EQ(application.Run(), 0);
+    EXPECT_EQ(stillRunning, runInTray == 1) << runInTray;
+    if (runInTray) {
+      EXPECT_FALSE(application.IsFirstRun());
+    }
+  }
+  // With no tray host to reach it, a program without windows ends all the same.
+  qunsetenv("PICORA_TEST_TRAY_HOST");
+  CPicoraApp& application = MakeApp({});
+  QObject scope;
+  QTimer::singleShot(0, &scope, [&] { application.Browsers().front()->GetFrameWnd()->close(); });
+  QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });
+  EXPECT_EQ(application.Run(), 0);
+}
+
+TEST_F(Windows, ViewerLeftOpenKeepsTheProgram) {
+  SetNumber("RunInTray", 0);
+  CPicoraApp& application = MakeApp({});
+  QObject scope;
+  bool viewerKeptIt = false;
+  QTimer::singleShot(0, &scope, [&] {
+    application.GetOrCreateViewer(true)->ShowInitial();
+    application.Browsers().front()->GetFrameWnd()->close();
+    QTimer::singleShot(100, &scope, [&] {
+      viewerKeptIt = application.Viewers().size() == 1;
+      application.Viewers().front()->GetFrameWnd()->close();
+    });
+  });
+  QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });
+  EXPECT_EQ(application.Run(), 0);
+  EXPECT_TRUE(viewerKeptIt);
+  EXPECT_TRUE(application.Viewers().empty());
+}
+
+TEST_F(Windows, ShutDownReleasesPlugInsAndOnlyAFirstInstanceRemovesSounds) {
+  const std::string sound = platform::GetTempPath() + "Zav12.wav";
+  const std::string other = platform::GetTempPath() + "Other.wav";
+  picora::test::WriteFile(sound, "RIFF");
+  picora::test::WriteFile(other, "RIFF");
+  CPicoraApp& application = MakeApp({"/tray"});  // this channel was never opened: not first
+  ASSERT_TRUE(application.InitInstance());
+  application.ExitInstance();
+  EXPECT_TRUE(fs::exists(sound));
+  EXPECT_EQ(RemoveTemporarySounds(), 1);
+  EXPECT_FALSE(fs::exists(sound));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+}  // namespace
+}  // namespace app::test

@@ -1,0 +1,103 @@
+// Printing from the command line once a printing subsystem is installed: "/p" opens the full
+// dialog and "/p!" the images dialog, with one item per file and a wildcard's folder listed
+// in name order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app_fixture.h"
+#include "print/print_request.h"
+
+namespace app::test {
+namespace {
+
+class PathItem : public CDirEntry {
+ public:
+  explicit PathItem(std::string path) : path_(std::move(path)) {}
+  std::string GetPath() const override { return path_; }
+  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
+
+ private:
+  std::string path_;
+};
+
+class PathHub : public StandInDataManager {
+ public:
+  using StandInDataManager::StandInDataManager;
+  DirEntryRefCountPtr LookupItem(const std::string& path) override {
+    return std::make_shared<PathItem>(path);
+  }
+};
+
+class PathModel : public StandInFolderModel {
+ public:
+  std::unique_ptr<DataManager> NewDataManager(const std::string& catalog,
+                                              const std::string& log) override {
+    return std::make_unique<PathHub>(catalog, log);
+  }
+};
+
+class RecordingDialogs : public PrintDialogs {
+ public:
+  void ShowPrintDialog(const PrintRequest& request, DataManager&,
+                       const std::vector<DirEntryRefCountPtr>& items) override {
+    Record("full", request, items);
+  }
+  void ShowPrintImagesDialog(const PrintRequest& request, DataManager&,
+                             const std::vector<DirEntryRefCountPtr>& items) override {
+    Record("images", request, items);
+  }
+  std::string dialog;
+  PrintRequest request;
+  std::vector<std::string> paths;
+
+ private:
+  void Record(const char* which, const PrintRequest& r,
+              const std::vector<DirEntryRefCountPtr>& items) {
+    dialog = which;
+    request = r;
+    paths.clear();
+    for (const auto& item : items) paths.push_back(item->GetPath());
+  }
+};
+
+class PrintCommand : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    FolderModelSlot() = &model;
+    PrintDialogsSlot() = &dialogs;
+  }
+  void TearDown() override {
+    AppFixture::TearDown();
+    FolderModelSlot() = nullptr;
+    PrintDialogsSlot() = nullptr;
+  }
+  PathModel model;
+  RecordingDialogs dialogs;
+};
+
+TEST_F(PrintCommand, DialogByFormAndItemsByFileOrPattern) {
+  const std::string folder = MakeFolder("pics");
+  for (const char* name : {"b.jpg", "a.jpg", "c.png", "d.JPG"})
+    picora::test::WriteFile(folder + "/" + name, "x");
+  std::filesystem::create_directories(folder + "/sub.jpg");  // a folder: not printed
+
+  EXPECT_EQ(Process({"/p", "one.jpg", "pics/*.jpg"}), 0);  // the start ends after the dialog
+  EXPECT_EQ(dialogs.dialog, "full");
+  EXPECT_EQ(dialogs.paths,
+            (std::vector<std::string>{cwd + "/one.jpg", folder + "/a.jpg", folder + "/b.jpg"}));
+  EXPECT_EQ(dialogs.request.optionsKey, std::string(kRegistryRoot) + "\\PrintOptions");
+  EXPECT_EQ(dialogs.request.fullDialog, 1);
+  EXPECT_TRUE(application->PlugInsStarted());
+
+  EXPECT_EQ(Process({"/p!", "pics/?.png"}), 0);
+  EXPECT_EQ(dialogs.dialog, "images");
+  EXPECT_EQ(dialogs.paths, std::vector<std::string>{folder + "/c.png"});
+  EXPECT_EQ(dialogs.request.fullDialog, 0);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(application->Browsers().empty());
+}
+
+}  // namespace
+}  // namespace app::test

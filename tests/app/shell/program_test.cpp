@@ -1,0 +1,209 @@
+// The built program as a user starts it, twice: a later start hands its arguments to the
+// first and ends; "/kill" ends the first only when its windows close; a start during the
+// first's start-up waits its turn; a busy program refuses; a killed first instance leaves
+// nothing that stops the next; a first instance that never answers cannot hold a later
+// start. Each program writes what it does to an event log the test reads.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "platform/folders.h"
+#include "resources/strings.h"
+#include "test_env.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = picora::test::MakeTempDir("program");
+    log = (dir / "events.log").string();
+  }
+  void TearDown() override {
+    for (auto& process : started) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcessEnvironment Environment(const std::vector<std::pair<std::string, std::string>>& extra) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("PICORA_TEST_EVENT_LOG", QString::fromStdString(log));
+    for (const auto& [name, value] : extra)
+      environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    return environment;
+  }
+
+  QProcess* Start(const std::vector<std::string>& args,
+                  const std::vector<std::pair<std::string, std::string>>& extra = {},
+                  const fs::path& cwd = {}) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(Environment(extra));
+    process->setWorkingDirectory(QString::fromStdString((cwd.empty() ? dir : cwd).string()));
+    QStringList list;
+    for (const auto& arg : args) list << QString::fromStdString(arg);
+    process->start(QString::fromStdString((picora::test::ExecutableDir() / "picora").string()),
+                   list);
+    EXPECT_TRUE(process->waitForStarted(5000));
+    started.push_back(std::move(process));
+    return started.back().get();
+  }
+
+  // A start that ends by itself (a later start, or one that only ends another): its exit code.
+  int RunToEnd(const std::vector<std::string>& args,
+               const std::vector<std::pair<std::string, std::string>>& extra = {},
+               const fs::path& cwd = {}) {
+    QProcess* process = Start(args, extra, cwd);
+    EXPECT_TRUE(process->waitForFinished(15000));
+    return process->exitCode();
+  }
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::string text = picora::test::ReadFile(log);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+  }
+  int IndexOf(const std::string& line) const {
+    const auto lines = Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == line) return int(i);
+    return -1;
+  }
+  int Count(const std::string& line) const {
+    int count = 0;
+    for (const auto& each : Lines()) count += each == line;
+    return count;
+  }
+  bool WaitFor(const std::string& line, std::chrono::milliseconds limit = 15000ms) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (IndexOf(line) >= 0) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  static bool Ends(QProcess* process, int ms = 15000) {
+    return process->waitForFinished(ms) && process->exitStatus() == QProcess::NormalExit;
+  }
+
+  fs::path dir;
+  std::string log;
+  std::vector<std::unique_ptr<QProcess>> started;
+};
+
+TEST_F(Program, LaterStartHandsOverAbsolutePathsAndKillEndsTheFirst) {
+  QProcess* first = Start({});
+  ASSERT_TRUE(WaitFor("started 1"));
+  ASSERT_TRUE(WaitFor("browser "));  // an empty command line opens a browser
+
+  const fs::path elsewhere = picora::test::MakeTempDir("elsewhere");
+  EXPECT_EQ(RunToEnd({"a b.jpg"}, {}, elsewhere), 0);
+  const std::string file = (elsewhere / "a b.jpg").string();
+  EXPECT_TRUE(WaitFor("viewer open add=0 options=1 " + file));
+
+  EXPECT_EQ(RunToEnd({"/KILL"}), 0);
+  ASSERT_TRUE(Ends(first));
+  EXPECT_EQ(first->exitCode(), 0);
+  const int released = IndexOf("plug-ins released");
+  EXPECT_GE(released, 0);
+  EXPECT_LT(released, IndexOf("ended"));
+  EXPECT_FALSE(fs::exists(app::InstanceSocketPath()));
+}
+
+TEST_F(Program, KillLeavesAProgramWhoseWindowRefusedToClose) {
+  QProcess* first = Start({}, {{"PICORA_TEST_REFUSE_CLOSE", "1"}});
+  ASSERT_TRUE(WaitFor("started 1"));
+  EXPECT_EQ(RunToEnd({"/kill"}), 0);
+  ASSERT_TRUE(WaitFor("dispatch [cmd-line(\"/kill\")]"));
+  EXPECT_FALSE(first->waitForFinished(300));  // still running, its window and work intact
+}
+
+TEST_F(Program, StartDuringStartUpRunsAfterTheFirstsOwnCommandLine) {
+  const std::string gate = (dir / "gate").string();
+  const fs::path own = picora::test::MakeTempDir("own");
+  const fs::path handed = picora::test::MakeTempDir("handed");
+  QProcess* first = Start({own.string()}, {{"PICORA_TEST_STARTUP_GATE", gate}});
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (!fs::exists(app::InstanceSocketPath()) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(RunToEnd({handed.string()}), 0);  // answered at once, though not run yet
+  EXPECT_EQ(IndexOf("browser " + handed.string()), -1);
+  picora::test::WriteFile(gate, "");
+  ASSERT_TRUE(WaitFor("browser " + handed.string()));
+  EXPECT_LT(IndexOf("browser " + own.string()), IndexOf("browser " + handed.string()));
+  EXPECT_EQ(RunToEnd({"/kill"}), 0);
+  EXPECT_TRUE(Ends(first));
+}
+
+TEST_F(Program, BusyProgramAnswersStringElevenAndNothingElse) {
+  Start({}, {{"PICORA_TEST_BUSY", "1"}});
+  ASSERT_TRUE(WaitFor("started 1"));
+  EXPECT_EQ(RunToEnd({}), 0);
+  ASSERT_TRUE(WaitFor("message " + resources::LoadString(11)));
+  EXPECT_EQ(Count("browser "), 1);  // the first's own, no second
+}
+
+TEST_F(Program, KilledFirstInstanceLeavesNothingThatStopsTheNext) {
+  QProcess* crashed = Start({"/tray"});
+  ASSERT_TRUE(WaitFor("started 1"));
+  crashed->kill();
+  ASSERT_TRUE(crashed->waitForFinished(5000));
+  ASSERT_TRUE(fs::exists(app::InstanceSocketPath()));  // left behind
+
+  QProcess* first = Start({"/tray"});
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (Count("started 1") < 2 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(Count("started 1"), 2);
+  EXPECT_EQ(RunToEnd({"photo.jpg"}), 0);
+  EXPECT_TRUE(WaitFor("viewer open add=0 options=1 " + (dir / "photo.jpg").string()));
+  EXPECT_EQ(RunToEnd({"/kill"}), 0);
+  EXPECT_TRUE(Ends(first));
+}
+
+TEST_F(Program, FirstInstanceThatNeverAnswersLetsTheLaterStartEnd) {
+  Start({"/tray"}, {{"PICORA_TEST_SILENT_CHANNEL", "1"}});
+  ASSERT_TRUE(WaitFor("started 1"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunToEnd({"x.jpg"}, {{"PICORA_HANDOVER_TIMEOUT_MS", "300"}}), 1);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 10s);
+}
+
+TEST_F(Program, KillAloneEndsAtOnceWithoutStarting) {
+  EXPECT_EQ(RunToEnd({"/kill"}), 0);
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(Program, OnlyTheFirstInstanceRemovesTemporarySounds) {
+  QProcess* first = Start({"/tray"});
+  ASSERT_TRUE(WaitFor("started 1"));
+  const std::string sound = platform::GetTempPath() + "Zav3.wav";
+  picora::test::WriteFile(sound, "RIFF");
+  EXPECT_EQ(RunToEnd({"/tray"}), 0);  // a later start ends without touching them
+  ASSERT_TRUE(WaitFor("dispatch [cmd-line(\"/tray\")]"));
+  EXPECT_TRUE(fs::exists(sound));
+  EXPECT_EQ(RunToEnd({"/kill"}), 0);
+  ASSERT_TRUE(Ends(first));
+  EXPECT_FALSE(fs::exists(sound));
+}
+
+}  // namespace
