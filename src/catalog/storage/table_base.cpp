@@ -637,6 +637,39 @@ int CDBTableBase::DeleteAllRecords() {
   return MapResult(handle_->Zap(1, count));
 }
 
+int CDBTableBase::ImportMatchJoin(CDBTableBase* source, JoinReference a, JoinReference b,
+                                  std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  CDBTableBase* ta = Catalogued(a.table);
+  CDBTableBase* tb = Catalogued(b.table);
+  if (!ta || !tb) return kDbNoTable;
+  const std::int64_t ida = ta->RemappedID(source->GetInt64(a.column));
+  const std::int64_t idb = tb->RemappedID(source->GetInt64(b.column));
+  const std::string filter = std::string(a.column) + " = " + std::to_string(ida) + " .AND. " +
+                             b.column + " = " + std::to_string(idb);
+  return ForEachWhere(filter, [&] {
+    matchedId = GetInt64("ID");
+    return false;
+  });
+}
+
+int CDBTableBase::ImportAddJoin(CDBTableBase* source, JoinReference a, JoinReference b,
+                                std::int64_t& newId) {
+  CDBTableBase* ta = Catalogued(a.table);
+  CDBTableBase* tb = Catalogued(b.table);
+  if (!ta || !tb) return kDbNoTable;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  const std::int64_t ida = ta->RemappedID(source->GetInt64(a.column));
+  const std::int64_t idb = tb->RemappedID(source->GetInt64(b.column));
+  int rc = AppendCopy(source);
+  if (rc == kDbOk) rc = SetInt64(a.column, ida);
+  if (rc == kDbOk) rc = SetInt64(b.column, idb);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) newId = GetInt64("ID");
+  return UnlockAll(rc);
+}
+
 int CDBTableBase::AppendCopy(CDBTableBase* source) {
   if (!IsOpen() || !source || !source->IsOpen()) return kDbNotOpen;
   if (const int m = MapResult(handle_->AppendStart()); m != kDbOk) return m;

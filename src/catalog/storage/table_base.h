@@ -167,6 +167,16 @@ class CDBTableBase {
   void ClearMaps();
   bool WholeTableLocked() const;
   bool HandleAlive() const;
+  // A reference column of a join table and the catalog table whose IDs it holds.
+  struct JoinReference {
+    TableSlot table;
+    const char* column;
+  };
+  // Import of a join row whose two references are remapped into this catalog first: the
+  // existing row holding both, or a copy of the source row appended with them.
+  int ImportMatchJoin(CDBTableBase* source, JoinReference a, JoinReference b,
+                      std::int64_t& matchedId);
+  int ImportAddJoin(CDBTableBase* source, JoinReference a, JoinReference b, std::int64_t& newId);
   // Opens the ".dbf" at `dbf` with the repairs the connection allows.
   int OpenWithRepair(const std::string& dbf, bool& opened);
   int RebuildIndex(const std::string& dbf);

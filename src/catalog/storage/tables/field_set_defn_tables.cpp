@@ -245,32 +245,13 @@ int CDBJoinFieldSetFileTypeTable::AddRecord(std::int64_t fieldSetId, std::int64_
 }
 
 int CDBJoinFieldSetFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
-  matchedId = 0;
-  if (!source || !source->IsOpen()) return kDbNotOpen;
-  CDBTableBase* sets = Catalogued(TableSlot::kFieldSetDefn);
-  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
-  if (!sets || !fileTypes) return kDbNoTable;
-  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
-  const std::int64_t set = sets->RemappedID(source->GetInt64("FSD_ID"));
-  return ForEachWhere("FILE_TP_ID = " + Id(fileType) + " .AND. FSD_ID = " + Id(set), [&] {
-    matchedId = GetInt64("ID");
-    return false;
-  });
+  return ImportMatchJoin(source, {TableSlot::kFieldSetDefn, "FSD_ID"},
+                         {TableSlot::kFileType, "FILE_TP_ID"}, matchedId);
 }
 
 int CDBJoinFieldSetFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
-  CDBTableBase* sets = Catalogued(TableSlot::kFieldSetDefn);
-  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
-  if (!sets || !fileTypes) return kDbNoTable;
-  if (!source || !source->IsOpen()) return kDbNotOpen;
-  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
-  const std::int64_t set = sets->RemappedID(source->GetInt64("FSD_ID"));
-  int rc = AppendCopy(source);
-  if (rc == kDbOk) rc = SetInt64("FSD_ID", set);
-  if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", fileType);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) newId = GetInt64("ID");
-  return UnlockAll(rc);
+  return ImportAddJoin(source, {TableSlot::kFieldSetDefn, "FSD_ID"},
+                       {TableSlot::kFileType, "FILE_TP_ID"}, newId);
 }
 
 int CDBJoinFieldSetFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {

@@ -387,32 +387,13 @@ int CDBJoinAssetTypeFileTypeTable::ListFileTypesOfAssetType(
 }
 
 int CDBJoinAssetTypeFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
-  matchedId = 0;
-  if (!source || !source->IsOpen()) return kDbNotOpen;
-  CDBTableBase* assetTypes = Catalogued(TableSlot::kAssetType);
-  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
-  if (!assetTypes || !fileTypes) return kDbNoTable;
-  const std::int64_t assetType = assetTypes->RemappedID(source->GetInt64("ASST_TP_ID"));
-  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
-  return ForEachWhere("ASST_TP_ID = " + Id(assetType) + " .AND. FILE_TP_ID = " + Id(fileType), [&] {
-    matchedId = GetInt64("ID");
-    return false;
-  });
+  return ImportMatchJoin(source, {TableSlot::kAssetType, "ASST_TP_ID"},
+                         {TableSlot::kFileType, "FILE_TP_ID"}, matchedId);
 }
 
 int CDBJoinAssetTypeFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
-  CDBTableBase* assetTypes = Catalogued(TableSlot::kAssetType);
-  CDBTableBase* fileTypes = Catalogued(TableSlot::kFileType);
-  if (!assetTypes || !fileTypes) return kDbNoTable;
-  if (!source || !source->IsOpen()) return kDbNotOpen;
-  const std::int64_t assetType = assetTypes->RemappedID(source->GetInt64("ASST_TP_ID"));
-  const std::int64_t fileType = fileTypes->RemappedID(source->GetInt64("FILE_TP_ID"));
-  int rc = AppendCopy(source);
-  if (rc == kDbOk) rc = SetInt64("ASST_TP_ID", assetType);
-  if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", fileType);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) newId = GetInt64("ID");
-  return UnlockAll(rc);
+  return ImportAddJoin(source, {TableSlot::kAssetType, "ASST_TP_ID"},
+                       {TableSlot::kFileType, "FILE_TP_ID"}, newId);
 }
 
 int CDBJoinAssetTypeFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
