@@ -1,11 +1,12 @@
 // Category trees: the tree convention, deleting and moving subtrees, paths, and the walks
 // over a damaged file whose parent links form a cycle.
+#include "catalog/storage/tables/category_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "asset_fixture.h"
-#include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/join_tables.h"
 #include "catalog/storage/tables/small_tables.h"
 #include "xbase/table.h"
@@ -96,7 +97,8 @@ TEST(CatalogCategories, TreeWalksAndPaths) {
   const std::int64_t slash = c.Child(asia, "\\");
   const std::int64_t tokyo = c.Child(slash, "Tokyo");
 
-  EXPECT_EQ(c.Subtree(places), (std::vector<std::int64_t>{places, europe, paris, asia, slash, tokyo}));
+  EXPECT_EQ(c.Subtree(places),
+            (std::vector<std::int64_t>{places, europe, paris, asia, slash, tokyo}));
   CDBCategoryRec root;
   ASSERT_EQ(c.Cats()->FindRootCategory(rootId, root), kDbOk);
   EXPECT_EQ(root.id, places);
@@ -105,7 +107,8 @@ TEST(CatalogCategories, TreeWalksAndPaths) {
   const struct {
     std::int64_t id;
     const char* path;
-  } paths[] = {{places, "Places"}, {paris, "Places\\Europe\\Paris"}, {tokyo, "Places\\Asia\\Tokyo"}};
+  } paths[] = {
+      {places, "Places"}, {paris, "Places\\Europe\\Paris"}, {tokyo, "Places\\Asia\\Tokyo"}};
   for (const auto& p : paths) EXPECT_EQ(c.Path(p.id), p.path);
   std::string appended = "x:";
   EXPECT_EQ(c.Cats()->GetPath(paris, appended), kDbOk);
@@ -329,7 +332,8 @@ TEST(CatalogCategories, FindOrCreateByPath) {
 
 TEST(CatalogCategories, RootsFoundByExactNameWhateverItHolds) {
   Trees c;
-  const char* names[] = {"Quote \" inside", "it's", "plain", "Plain", "a\\b", "x') .OR. .T. .OR. ('"};
+  const char* names[] = {"Quote \" inside", "it's", "plain",
+                         "Plain",           "a\\b", "x') .OR. .T. .OR. ('"};
   std::vector<std::int64_t> ids;
   for (const char* n : names) {
     std::int64_t root = 0;

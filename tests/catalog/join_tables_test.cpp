@@ -1,5 +1,7 @@
 // The join tables: sync-device copies, category links and the fields of each field set,
 // with their notifications, the duplicate test between processes and the import hooks.
+#include "catalog/storage/tables/join_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 #include "asset_fixture.h"
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/field_set_defn_tables.h"
-#include "catalog/storage/tables/join_tables.h"
 #include "catalog/storage/tables/small_tables.h"
 
 using namespace catalog;
@@ -80,10 +81,13 @@ TEST(CatalogJoinSyncDevice, AddChecksPairsAndReferences) {
     std::int64_t device, asset;
     int expected;
   } cases[] = {
-      {dev, asset, kDbOk},    {dev, asset, kDbExists},        // one row per pair
-      {dev, 0, kDbOk},        {dev, 0, kDbOk},                // asset 0 is never a duplicate
-      {dev, 999, kDbNoReference}, {dev + 5, asset, kDbNoReference},
-      {dev + 5, 0, kDbNoReference},                            // the device always counts
+      {dev, asset, kDbOk},
+      {dev, asset, kDbExists},  // one row per pair
+      {dev, 0, kDbOk},
+      {dev, 0, kDbOk},  // asset 0 is never a duplicate
+      {dev, 999, kDbNoReference},
+      {dev + 5, asset, kDbNoReference},
+      {dev + 5, 0, kDbNoReference},  // the device always counts
   };
   for (const auto& cs : cases) {
     CDBJoinSyncDeviceAssetRec rec;
@@ -154,8 +158,10 @@ TEST(CatalogJoinCategory, AddRefusesDuplicatesAndUnknownRows) {
     int expected;
     std::uint32_t mask;
   } cases[] = {
-      {cat, asset, true, kDbOk, 32},       {cat, asset, true, kDbExists, 0},
-      {cat, 777, true, kDbNoReference, 0}, {cat + 50, asset, true, kDbNoReference, 0},
+      {cat, asset, true, kDbOk, 32},
+      {cat, asset, true, kDbExists, 0},
+      {cat, 777, true, kDbNoReference, 0},
+      {cat + 50, asset, true, kDbNoReference, 0},
       {cat, c.AddAsset(1, "b.jpg"), false, kDbOk, 0},
   };
   for (const auto& cs : cases) {
@@ -164,7 +170,8 @@ TEST(CatalogJoinCategory, AddRefusesDuplicatesAndUnknownRows) {
     rec.assetId = cs.asset;
     rec.sortOrder = 7;
     const std::uint32_t mask = NotifiedMask(c.core.GetCatalog(), [&] {
-      EXPECT_EQ(c.Links()->AddRecord(rec, cs.notify), cs.expected) << cs.category << " " << cs.asset;
+      EXPECT_EQ(c.Links()->AddRecord(rec, cs.notify), cs.expected)
+          << cs.category << " " << cs.asset;
     });
     EXPECT_EQ(mask, cs.mask);
   }
@@ -189,9 +196,10 @@ TEST(CatalogJoinCategory, ListOperationsAndTheirNotifications) {
 
   CDBCatalog* catalog = c.core.GetCatalog();
   // One already linked: the others are added all the same.
-  EXPECT_EQ(NotifiedMask(catalog,
-                         [&] { EXPECT_EQ(c.Links()->AddAssetsToCategory(cat, a.data(), 3), kDbOk); }),
-            32u);
+  EXPECT_EQ(
+      NotifiedMask(catalog,
+                   [&] { EXPECT_EQ(c.Links()->AddAssetsToCategory(cat, a.data(), 3), kDbOk); }),
+      32u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(c.LiveLinks(cat, a[std::size_t(i)]), 1);
 
   foundation::CollectionClass<CDBAssetRec> assets;
@@ -202,22 +210,19 @@ TEST(CatalogJoinCategory, ListOperationsAndTheirNotifications) {
 
   // Assets without a link are no failure, and the call still tells of a change.
   const std::int64_t absent[] = {a[3], 4242};
-  EXPECT_EQ(NotifiedMask(catalog,
-                         [&] {
-                           EXPECT_EQ(c.Links()->RemoveAssetsFromCategory(cat, absent, 2), kDbOk);
-                         }),
-            32u);
+  EXPECT_EQ(
+      NotifiedMask(catalog,
+                   [&] { EXPECT_EQ(c.Links()->RemoveAssetsFromCategory(cat, absent, 2), kDbOk); }),
+      32u);
   EXPECT_EQ(c.Links()->RemoveAssetsFromCategory(cat, a.data(), 1), kDbOk);
   EXPECT_EQ(c.LiveLinks(cat, a[0]), 0);
 
-  EXPECT_EQ(NotifiedMask(catalog,
-                         [&] { EXPECT_EQ(c.Links()->DeleteByAsset(a[3]), kDbNotFound); }),
+  EXPECT_EQ(NotifiedMask(catalog, [&] { EXPECT_EQ(c.Links()->DeleteByAsset(a[3]), kDbNotFound); }),
             0u);
-  EXPECT_EQ(NotifiedMask(catalog,
-                         [&] { EXPECT_EQ(c.Links()->UncategorizeAssets(&a[1], 1), kDbOk); }),
-            32u);
-  EXPECT_EQ(NotifiedMask(catalog, [&] { EXPECT_EQ(c.Links()->DeleteByAsset(a[2]), kDbOk); }),
-            32u);
+  EXPECT_EQ(
+      NotifiedMask(catalog, [&] { EXPECT_EQ(c.Links()->UncategorizeAssets(&a[1], 1), kDbOk); }),
+      32u);
+  EXPECT_EQ(NotifiedMask(catalog, [&] { EXPECT_EQ(c.Links()->DeleteByAsset(a[2]), kDbOk); }), 32u);
 
   // Deleted links still count as use until the table is packed.
   bool used = false;

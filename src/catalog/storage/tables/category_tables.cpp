@@ -68,16 +68,15 @@ xbase::TagList CategoryTags() {
 
 int CDBCategoryTable::CreateSchema(const std::string& name, int flags) {
   const xbase::FieldList fields = {
-      {"NAME", xbase::kTypeText, 255},       {"CAT_ROOTID", xbase::kTypeDouble, 8},
-      {"PRNT_ID", xbase::kTypeDouble, 8},    {"ATTRIBS", xbase::kTypeInteger, 10},
+      {"NAME", xbase::kTypeText, 255},        {"CAT_ROOTID", xbase::kTypeDouble, 8},
+      {"PRNT_ID", xbase::kTypeDouble, 8},     {"ATTRIBS", xbase::kTypeInteger, 10},
       {"IS_EXCLUDE", xbase::kTypeInteger, 4}, {"SHDEFN_ID", xbase::kTypeDouble, 8},
   };
   const xbase::TagList tags = CategoryTags();
   return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
 }
 
-int CDBCategoryTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                  const std::string&) {
+int CDBCategoryTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) {
   for (xbase::TagInfo& t : CategoryTags()) tags.push_back(std::move(t));
   idColumn = kIdColumn;
   return kDbOk;
@@ -361,8 +360,8 @@ int CDBCategoryTable::GetPath(std::int64_t categoryId, std::string& path) {
   return kDbOk;
 }
 
-int CDBCategoryTable::FindOrCreateByPath(const std::string& path, bool create,
-                                         std::int32_t iconId, bool& created, std::int64_t& id) {
+int CDBCategoryTable::FindOrCreateByPath(const std::string& path, bool create, std::int32_t iconId,
+                                         bool& created, std::int64_t& id) {
   created = false;
   auto* roots = static_cast<CDBCategoryRootTable*>(Catalogued(TableSlot::kCategoryRoot));
   if (!roots) return kDbNoTable;
@@ -425,8 +424,7 @@ int CDBCategoryRootTable::CreateSchema(const std::string& name, int flags) {
   return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
 }
 
-int CDBCategoryRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn,
-                                      const std::string&) {
+int CDBCategoryRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
   idColumn = kIdColumn;
   return kDbOk;
 }

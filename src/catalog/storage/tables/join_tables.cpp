@@ -110,9 +110,9 @@ std::string CDBJoinSyncDeviceAssetTable::PairKey(std::int64_t syncDeviceId, std:
 
 int CDBJoinSyncDeviceAssetTable::CreateSchema(const std::string& name, int flags) {
   const xbase::FieldList fields = {
-      {kDeviceColumn, xbase::kTypeDouble, 8},     {"ASSET_ID", xbase::kTypeDouble, 8},
-      {"FOLDER_ID", xbase::kTypeDouble, 8},       {"IS_DELETED", xbase::kTypeInteger, 4},
-      {"DEVFILEPTH", xbase::kTypeMemo, 4},        {"DEVFILEDTE", xbase::kTypeDateTime, 8},
+      {kDeviceColumn, xbase::kTypeDouble, 8}, {"ASSET_ID", xbase::kTypeDouble, 8},
+      {"FOLDER_ID", xbase::kTypeDouble, 8},   {"IS_DELETED", xbase::kTypeInteger, 4},
+      {"DEVFILEPTH", xbase::kTypeMemo, 4},    {"DEVFILEDTE", xbase::kTypeDateTime, 8},
   };
   const xbase::TagList tags = SyncTags();
   return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
@@ -322,8 +322,8 @@ int CDBJoinCategoryAssetTable::SeekPair(std::int64_t categoryId, std::int64_t as
   return found ? kDbOk : kDbNotFound;
 }
 
-int CDBJoinCategoryAssetTable::FindByCategoryAndAsset(std::int64_t categoryId,
-                                                      std::int64_t assetId, bool& found) {
+int CDBJoinCategoryAssetTable::FindByCategoryAndAsset(std::int64_t categoryId, std::int64_t assetId,
+                                                      bool& found) {
   return SeekKey(*this, kCategoryPairTag, PairKey(categoryId, assetId), found);
 }
 
@@ -441,8 +441,8 @@ int CDBJoinCategoryAssetTable::GetByAsset(
   return kDbOk;
 }
 
-int CDBJoinCategoryAssetTable::GetAssetsOfCategory(
-    std::int64_t categoryId, foundation::CollectionClass<CDBAssetRec>& out) {
+int CDBJoinCategoryAssetTable::GetAssetsOfCategory(std::int64_t categoryId,
+                                                   foundation::CollectionClass<CDBAssetRec>& out) {
   auto* assets = static_cast<CDBAssetTable*>(Catalogued(TableSlot::kAsset));
   if (!assets) return kDbNoTable;
   std::vector<std::int64_t> rows;
@@ -457,13 +457,12 @@ int CDBJoinCategoryAssetTable::GetAssetsOfCategory(
                                          asset_column::kName | asset_column::kSortOrder;
   for (std::int64_t id : assetIds) {
     if (out.Lookup(id)) continue;
-    const int seek = assets->SeekAsset(id);
-    // A link left behind by an asset deleted elsewhere names nothing to list.
-    if (seek == kDbNotFound) continue;
-    if (seek != kDbOk) return seek;
     auto* rec = new CDBAssetRec;
-    if (const int rc = assets->ReadColumns(*rec, kListColumns, 0); rc != kDbOk) {
+    const int rc = assets->GetRecord(id, kListColumns, nullptr, *rec, true);
+    if (rc != kDbOk) {
       delete rec;
+      // A link left behind by an asset deleted elsewhere names nothing to list.
+      if (rc == kDbNotFound) continue;
       return rc;
     }
     rec->found = 1;
@@ -622,9 +621,8 @@ int CDBJoinFieldDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& 
   return AppendCopyOf(*this, source, newId);
 }
 
-int CDBJoinFieldDefnTable::FindByFieldAndDefinition(std::int64_t fieldId,
-                                                    std::int64_t fieldSetId, bool& found,
-                                                    std::int64_t& id) {
+int CDBJoinFieldDefnTable::FindByFieldAndDefinition(std::int64_t fieldId, std::int64_t fieldSetId,
+                                                    bool& found, std::int64_t& id) {
   found = false;
   std::vector<std::int64_t> rows;
   if (const int rc = LiveRowsOf(*this, "FSF_ID_TAG", fieldId, rows); rc != kDbOk) return rc;
@@ -644,8 +642,7 @@ int CDBJoinFieldDefnTable::AddRecord(std::int64_t fieldId, std::int64_t fieldSet
                                      std::int64_t& id) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kFieldSetDefn), fieldSetId);
-      rc != kDbOk)
+  if (const int rc = CheckReference(Catalogued(TableSlot::kFieldSetDefn), fieldSetId); rc != kDbOk)
     return rc;
   if (const int rc = CheckReference(Catalogued(TableSlot::kFieldSetField), fieldId); rc != kDbOk)
     return rc;
@@ -733,9 +730,10 @@ int CDBJoinFieldDefnTable::MapSource(CDBTableBase* source, std::int64_t& fieldId
   // Field IDs are a catalog's own: the source field is known here by its display name,
   // and only a field of the same data type holds the same values.
   CDBCatalog* sourceCatalog = source->Core() ? source->Core()->GetCatalog() : nullptr;
-  auto* sourceFields = sourceCatalog ? static_cast<CDBFieldSetFieldTable*>(
-                                           sourceCatalog->GetTable(TableSlot::kFieldSetField))
-                                     : nullptr;
+  auto* sourceFields =
+      sourceCatalog
+          ? static_cast<CDBFieldSetFieldTable*>(sourceCatalog->GetTable(TableSlot::kFieldSetField))
+          : nullptr;
   if (!sourceFields) return kDbRemapExcluded;
   CDBFieldSetFieldRec from, to;
   if (sourceFields->GetRecord(source->GetInt64(kFieldColumn), from) != kDbOk)
