@@ -1,6 +1,8 @@
 // The thumbnail tables: one live thumbnail per asset (also between processes), the size
 // checks, the tables recreated at connect, and the rebuild that swaps the files, refused
 // while shared, undone on failure and complete whenever it is killed.
+#include "catalog/storage/tables/thumb_table.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include "asset_fixture.h"
 #include "catalog/storage/error_log.h"
 #include "catalog/storage/queue_progress.h"
-#include "catalog/storage/tables/thumb_table.h"
 #include "xbase/table.h"
 
 using namespace catalog;
@@ -167,8 +168,11 @@ TEST(CatalogThumbs, BatchAndSizeChecks) {
     std::int64_t asset;
     std::uint32_t w, h;
     bool exists, fits;
-  } match[] = {{a, 0, 999, true, true},    {a, 160, 1, true, true}, {a, 1, 120, true, true},
-               {a, 200, 150, true, false}, {b, 200, 150, false, true}};
+  } match[] = {{a, 0, 999, true, true},
+               {a, 160, 1, true, true},
+               {a, 1, 120, true, true},
+               {a, 200, 150, true, false},
+               {b, 200, 150, false, true}};
   for (const auto& m : match) {
     bool exists = false, fits = true;
     EXPECT_EQ(c.Thumbs()->CheckThumbnailMatch(m.asset, m.w, m.h, exists, fits), kDbOk);
@@ -178,8 +182,11 @@ TEST(CatalogThumbs, BatchAndSizeChecks) {
   const struct {
     std::uint32_t w, h, maxW, maxH;
     bool fits;
-  } large[] = {{200, 150, 1600, 1200, false}, {200, 150, 200, 150, true}, {0, 150, 1600, 1200, true},
-               {150, 150, 1600, 1200, true},  {200, 100, 1600, 1200, true}};
+  } large[] = {{200, 150, 1600, 1200, false},
+               {200, 150, 200, 150, true},
+               {0, 150, 1600, 1200, true},
+               {150, 150, 1600, 1200, true},
+               {200, 100, 1600, 1200, true}};
   for (const auto& l : large) {
     bool exists = false, fits = !l.fits;
     EXPECT_EQ(c.Thumbs()->CheckThumbnailLargeEnough(a, l.w, l.h, l.maxW, l.maxH, exists, fits),
@@ -231,13 +238,16 @@ TEST(CatalogThumbs, ConnectRecreatesAMissingOrDamagedTable) {
   const struct {
     bool remove;
     const char* text;
-  } cases[] = {{true, "Thumbnail Table Thumb1 is missing; it has been recreated as an empty table. "
-                      "All thumbnails in this table have been lost."},
-               {false, "Thumbnail Table Thumb1 is corrupted; it has been recreated as an empty "
-                       "table. All thumbnails in this table have been lost."}};
+  } cases[] = {{true,
+                "Thumbnail Table Thumb1 is missing; it has been recreated as an empty table. "
+                "All thumbnails in this table have been lost."},
+               {false,
+                "Thumbnail Table Thumb1 is corrupted; it has been recreated as an empty "
+                "table. All thumbnails in this table have been lost."}};
   for (const auto& cs : cases) {
     if (cs.remove) {
-      for (const char* ext : {".dbf", ".cdx", ".fpt"}) std::filesystem::remove(c.folder + "Thumb1" + ext);
+      for (const char* ext : {".dbf", ".cdx", ".fpt"})
+        std::filesystem::remove(c.folder + "Thumb1" + ext);
     } else {
       picora::test::WriteFile(c.folder + "Thumb1.dbf", "not a table at all");
     }
@@ -291,7 +301,8 @@ TEST(CatalogThumbs, RebuildKeepsTheFirstLiveRowOfEachCataloguedAsset) {
   CDBThumbnailRec rec = Thumb(a);
   ASSERT_EQ(c.Thumbs()->AppendRecord(rec), kDbOk);
   ASSERT_EQ(c.Thumbs()->AppendRecord(Thumb(a, 1, 1)), kDbOk);  // a second live row
-  for (std::int64_t id : {b, gone, std::int64_t(999)}) ASSERT_EQ(c.Thumbs()->AppendRecord(Thumb(id)), kDbOk);
+  for (std::int64_t id : {b, gone, std::int64_t(999)})
+    ASSERT_EQ(c.Thumbs()->AppendRecord(Thumb(id)), kDbOk);
   ASSERT_EQ(c.Thumbs()->AppendRecord(Thumb(b, 3, 3)), kDbOk);
   ASSERT_EQ(c.Thumbs()->DeleteByAsset(b), kDbOk);
   ASSERT_EQ(c.Thumbs()->AppendRecord(Thumb(b, 4, 4)), kDbOk);

@@ -156,9 +156,9 @@ std::string CDBThumbTable::TableNameOf(std::int64_t definitionId) {
 
 int CDBThumbTable::CreateSchema(const char* name, int flags) {
   const xbase::FieldList fields = {
-      {kAssetColumn, xbase::kTypeDouble, 8},  {kImageColumn, xbase::kTypeBinaryMemo, 4},
-      {"CRC", xbase::kTypeInteger, 10},       {"SIZE", xbase::kTypeInteger, 10},
-      {"WIDTH", xbase::kTypeInteger, 10},     {"HEIGHT", xbase::kTypeInteger, 10},
+      {kAssetColumn, xbase::kTypeDouble, 8}, {kImageColumn, xbase::kTypeBinaryMemo, 4},
+      {"CRC", xbase::kTypeInteger, 10},      {"SIZE", xbase::kTypeInteger, 10},
+      {"WIDTH", xbase::kTypeInteger, 10},    {"HEIGHT", xbase::kTypeInteger, 10},
       {"QUALITY", xbase::kTypeInteger, 10},
   };
   const xbase::TagList tags = ThumbTags();
@@ -394,8 +394,7 @@ int CDBThumbTable::CheckThumbnailMatch(std::int64_t assetId, std::uint32_t width
 
 int CDBThumbTable::CheckThumbnailLargeEnough(std::int64_t assetId, std::uint32_t width,
                                              std::uint32_t height, std::uint32_t maxWidth,
-                                             std::uint32_t maxHeight, bool& exists,
-                                             bool& fits) {
+                                             std::uint32_t maxHeight, bool& exists, bool& fits) {
   exists = false;
   const int rc = SeekAsset(assetId);
   if (rc == kDbNoTag) return rc;
@@ -405,8 +404,7 @@ int CDBThumbTable::CheckThumbnailLargeEnough(std::int64_t assetId, std::uint32_t
   const std::uint32_t storedHeight = std::uint32_t(GetInt("HEIGHT"));
   // Too small only when a larger one is asked for and the image itself is larger still.
   fits = width == 0 || height == 0 ||
-         !(width > storedWidth && height > storedHeight && width < maxWidth &&
-           height < maxHeight);
+         !(width > storedWidth && height > storedHeight && width < maxWidth && height < maxHeight);
   return kDbOk;
 }
 
@@ -432,8 +430,7 @@ int CDBThumbTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
   if (!found) return kDbNotFound;
   if (const int rc = LockRecord(GetDataHandle()->RecNo()); rc != kDbOk) return rc;
   const std::string bytes = source->GetMemo(kImageColumn);
-  const std::size_t size =
-      std::min<std::size_t>(bytes.size(), std::max(0, source->GetInt("SIZE")));
+  const std::size_t size = std::min<std::size_t>(bytes.size(), std::max(0, source->GetInt("SIZE")));
   CDBThumbnailRec rec;
   rec.crc = source->GetInt("CRC");
   rec.width = source->GetInt("WIDTH");
