@@ -140,8 +140,8 @@ BENCHMARK(BM_ThumbGetBatch)->Unit(benchmark::kMillisecond);
 
 void BM_AddAssetsToCategory(benchmark::State& state) {
   CDBConnectionCore& core = Catalog(kAssets);
-  auto* roots = static_cast<CDBCategoryRootTable*>(
-      core.GetCatalog()->GetTable(TableSlot::kCategoryRoot));
+  auto* roots =
+      static_cast<CDBCategoryRootTable*>(core.GetCatalog()->GetTable(TableSlot::kCategoryRoot));
   auto* cats = static_cast<CDBCategoryTable*>(core.GetCatalog()->GetTable(TableSlot::kCategory));
   auto* links = static_cast<CDBJoinCategoryAssetTable*>(
       core.GetCatalog()->GetTable(TableSlot::kJoinCategoryAsset));
@@ -249,7 +249,8 @@ void BM_SqliteThumbGetBatch(benchmark::State& state) {
   }();
   benchmark::DoNotOptimize(filled);
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id, image, width, height, quality, crc FROM thumbread WHERE asset = ?",
+  sqlite3_prepare_v2(db,
+                     "SELECT id, image, width, height, quality, crc FROM thumbread WHERE asset = ?",
                      -1, &q, nullptr);
   std::vector<std::string> images(kAssets);
   for (auto _ : state) {

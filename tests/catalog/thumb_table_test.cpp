@@ -223,12 +223,14 @@ TEST(CatalogThumbs, TwoProcessesAddingTheSameAssetLeaveOneRow) {
 }
 
 TEST(CatalogThumbs, ConnectRecreatesAMissingOrDamagedTable) {
-  ThumbCatalog c;
   const auto logSize = [] {
     return std::filesystem::exists(ErrorLogPath()) ? picora::test::ReadFile(ErrorLogPath()).size()
                                                    : std::size_t(0);
   };
-  const std::string created = logSize() ? picora::test::ReadFile(ErrorLogPath()) : "";
+  const std::size_t start = logSize();
+  ThumbCatalog c;
+  const std::string created =
+      logSize() > start ? picora::test::ReadFile(ErrorLogPath()).substr(start) : "";
   EXPECT_EQ(created.find("Thumbnail Table"), std::string::npos);  // a new catalog logs nothing
   const std::int64_t a = c.AddAsset(1, "a.jpg");
   CDBThumbnailRec rec = Thumb(a);
