@@ -74,8 +74,7 @@ const std::string& TestJpeg(int variant) {
   std::string& path = paths[variant];
   if (path.empty()) {
     std::error_code error;
-    const fs::path folder =
-        fs::read_symlink("/proc/self/exe", error).parent_path() / "bench-data";
+    const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path() / "bench-data";
     fs::create_directories(folder);
     path = (folder / ("companions-24mp-" + std::to_string(variant) + ".jpg")).string();
     if (!fs::exists(path)) bench::WritePhotoJpeg(path, kWidth, kHeight, variant, 48);

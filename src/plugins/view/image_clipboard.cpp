@@ -100,8 +100,8 @@ bool CopyImageToClipboard(Image* image, int page, const RECT* crop, const Decode
   if (!image->EnsureOpen()) return false;
   int width = image->GetDecodedWidth(), height = image->GetDecodedHeight();
   if (angle == 90 || angle == -90) std::swap(width, height);
-  if (crop && !(crop->left >= 0 && crop->top >= 0 && crop->right < width &&
-                crop->bottom < height && crop->left < crop->right && crop->top < crop->bottom))
+  if (crop && !(crop->left >= 0 && crop->top >= 0 && crop->right < width && crop->bottom < height &&
+                crop->left < crop->right && crop->top < crop->bottom))
     return false;
 
   foundation::ProgressDialog progress;
@@ -122,10 +122,9 @@ bool CopyImageToClipboard(Image* image, int page, const RECT* crop, const Decode
     wait.reset();
     progress.Destroy();
     if (progress.IsCancelled()) return true;
-    ui::MessageBox(window,
-                   ReplaceNumber(resources::LoadString(kStringCopyFailed),
-                                 int(image->GetLastError())),
-                   resources::LoadString(kStringCopyTitle), ui::MB_OK);
+    ui::MessageBox(
+        window, ReplaceNumber(resources::LoadString(kStringCopyFailed), int(image->GetLastError())),
+        resources::LoadString(kStringCopyTitle), ui::MB_OK);
     return false;
   }
   if (angle) image->RotatePage(angle);
@@ -134,9 +133,9 @@ bool CopyImageToClipboard(Image* image, int page, const RECT* crop, const Decode
   if (OwnedBitmap bitmap = image->DetachPageBitmap()) {
     QImage picture = PictureOf(bitmap.get());
     if (crop)
-      picture = foundation::CopyBitmapRect(picture, crop->left, crop->top,
-                                           crop->right - crop->left + 1,
-                                           crop->bottom - crop->top + 1);
+      picture =
+          foundation::CopyBitmapRect(picture, crop->left, crop->top, crop->right - crop->left + 1,
+                                     crop->bottom - crop->top + 1);
     if (!picture.isNull()) data->setImageData(picture);
   }
   if (const HMETAFILE metafile = image->GetPageMetafile())

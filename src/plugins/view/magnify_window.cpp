@@ -190,7 +190,7 @@ void MagnifyWindow::PaintImage(QImage& buffer) {
     const int iw = image->GetWidth(), ih = image->GetHeight();
     if (iw <= 0 || ih <= 0 || iw * total > kMaxPlayedSide || ih * total > kMaxPlayedSide) return;
     const std::string svg = metafile->svg;
-    guard.unlock();
+    if (guard.owns_lock()) guard.unlock();
     MoveInside(ax, aw, iw);
     MoveInside(ay, ah, ih);
     const QSize played(int(std::lround(iw * total)), int(std::lround(ih * total)));
@@ -233,12 +233,12 @@ void MagnifyWindow::PaintImage(QImage& buffer) {
   }
   if (total > 1.2 && state_.smoothing == 2) {
     imaging::DrawBitmapEnlargedCubic(&dc, x.target, y.target, x.targetLength, y.targetLength,
-                                     bitmap, x.source, y.source, x.sourceLength, y.sourceLength,
-                                     1, nullptr);
+                                     bitmap, x.source, y.source, x.sourceLength, y.sourceLength, 1,
+                                     nullptr);
   } else if (total > 1.2 && state_.smoothing == 1) {
     imaging::DrawBitmapEnlargedLinear(&dc, x.target, y.target, x.targetLength, y.targetLength,
-                                      bitmap, x.source, y.source, x.sourceLength, y.sourceLength,
-                                      1, nullptr);
+                                      bitmap, x.source, y.source, x.sourceLength, y.sourceLength, 1,
+                                      nullptr);
   } else {
     imaging::DrawBitmapEnlargedReplicated(
         &dc, x.target, y.target, x.targetLength, y.targetLength, bitmap, x.source, y.source,

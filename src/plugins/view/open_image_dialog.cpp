@@ -199,7 +199,8 @@ QStringList OpenImageDialog::BuildFilters(int* combinedIndex, int* sequenceIndex
     filters << Text(kStringSequences);
   }
   if (manager)
-    for (const std::string& f : manager->OpenNameFilters(true)) filters << QString::fromStdString(f);
+    for (const std::string& f : manager->OpenNameFilters(true))
+      filters << QString::fromStdString(f);
   if (combinedIndex) *combinedIndex = combined;
   if (sequenceIndex) *sequenceIndex = sequence;
   return filters;

@@ -47,7 +47,8 @@ class ThumbnailThread {
                                &ThumbnailThread::Progress, imaging::DibProgressContext(this));
       std::unique_ptr<imaging::Dib> result(made);
       // A window gone meanwhile drops the picture with the message.
-      if (result && run_.load()) ui::PostOwned(target, WM_SURVEY_THUMBNAIL_READY, job, std::move(result));
+      if (result && run_.load())
+        ui::PostOwned(target, WM_SURVEY_THUMBNAIL_READY, job, std::move(result));
       running_ = false;
       done_.Set();
       return 0;
@@ -133,22 +134,21 @@ int SurveyWindow::ThumbnailThreadsStarted() {
 }
 
 const ui::MessageMap& SurveyWindow::GetMessageMap() const {
-  static const auto map =
-      ui::MessageMap::For<SurveyWindow>(ui::Window::BaseMap())
-          .Message(WM_SURVEY_SET_METAFILE, &SurveyWindow::OnSetMetafile)
-          .Message(WM_SURVEY_SET_SIZE, &SurveyWindow::OnSetSize)
-          .Message(WM_SURVEY_SET_BITMAP, &SurveyWindow::OnSetBitmap)
-          .Message(WM_SURVEY_SET_VIEW, &SurveyWindow::OnSetView)
-          .Message(WM_SURVEY_SET_ZOOM, &SurveyWindow::OnSetZoom)
-          .Message(WM_SURVEY_SET_SCROLL_POS, &SurveyWindow::OnSetScrollPos)
-          .Message(WM_SURVEY_SET_SCROLL_RANGE, &SurveyWindow::OnSetScrollRange)
-          .Message(WM_SURVEY_SET_DIB, &SurveyWindow::OnSetDib)
-          .Message(WM_SURVEY_SET_DRIVE_VIEW, &SurveyWindow::OnSetDriveView)
-          .Message(WM_SURVEY_SET_TOP_MARGIN, &SurveyWindow::OnSetTopMargin)
-          .Message(WM_SURVEY_STOP, &SurveyWindow::OnStop)
-          .Message(WM_SURVEY_SET_BITMAP_ASYNC, &SurveyWindow::OnSetBitmapAsync)
-          .Message(WM_SURVEY_THUMBNAIL_READY, &SurveyWindow::OnThumbnailReady)
-          .Timer(&SurveyWindow::OnTimer);
+  static const auto map = ui::MessageMap::For<SurveyWindow>(ui::Window::BaseMap())
+                              .Message(WM_SURVEY_SET_METAFILE, &SurveyWindow::OnSetMetafile)
+                              .Message(WM_SURVEY_SET_SIZE, &SurveyWindow::OnSetSize)
+                              .Message(WM_SURVEY_SET_BITMAP, &SurveyWindow::OnSetBitmap)
+                              .Message(WM_SURVEY_SET_VIEW, &SurveyWindow::OnSetView)
+                              .Message(WM_SURVEY_SET_ZOOM, &SurveyWindow::OnSetZoom)
+                              .Message(WM_SURVEY_SET_SCROLL_POS, &SurveyWindow::OnSetScrollPos)
+                              .Message(WM_SURVEY_SET_SCROLL_RANGE, &SurveyWindow::OnSetScrollRange)
+                              .Message(WM_SURVEY_SET_DIB, &SurveyWindow::OnSetDib)
+                              .Message(WM_SURVEY_SET_DRIVE_VIEW, &SurveyWindow::OnSetDriveView)
+                              .Message(WM_SURVEY_SET_TOP_MARGIN, &SurveyWindow::OnSetTopMargin)
+                              .Message(WM_SURVEY_STOP, &SurveyWindow::OnStop)
+                              .Message(WM_SURVEY_SET_BITMAP_ASYNC, &SurveyWindow::OnSetBitmapAsync)
+                              .Message(WM_SURVEY_THUMBNAIL_READY, &SurveyWindow::OnThumbnailReady)
+                              .Timer(&SurveyWindow::OnTimer);
   return map;
 }
 
@@ -485,8 +485,8 @@ void SurveyWindow::wheelEvent(QWheelEvent* event) {
   // The wheel scrolls the view's host, not the navigator.
   if (QWidget* parent = parentWidget()) {
     QWheelEvent copy(parent->mapFromGlobal(event->globalPosition()), event->globalPosition(),
-                     event->pixelDelta(), event->angleDelta(), event->buttons(),
-                     event->modifiers(), event->phase(), event->inverted());
+                     event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
+                     event->phase(), event->inverted());
     QApplication::sendEvent(parent, &copy);
   }
   event->accept();

@@ -1,6 +1,8 @@
 // Copying an image to the clipboard (read back through the application's clipboard) and the
 // descriptions of images: against the bundled codec and files made by real tools, and a
 // decoder in the test process for the failures.
+#include "plugins/view/image_clipboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,7 +19,6 @@
 #include "../image/scripted_decoder.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
-#include "plugins/view/image_clipboard.h"
 #include "test_env.h"
 #include "ui/message_box.h"
 #include "view_fixture.h"
@@ -150,8 +151,8 @@ TEST_F(CodecClipboard, TheRotationFlagsTurnThePicture) {
   // A crop applies to the turned picture: 32 wide now, so x 31 is inside and y 40 too.
   Image turned(path.c_str());
   const RECT crop{0, 0, 31, 40};
-  EXPECT_TRUE(plugins::CopyImageToClipboard(&turned, 0, &crop, nullptr, &window_,
-                                            plugins::kCopyTurnRight));
+  EXPECT_TRUE(
+      plugins::CopyImageToClipboard(&turned, 0, &crop, nullptr, &window_, plugins::kCopyTurnRight));
   EXPECT_EQ(ClipboardPicture().size(), QSize(32, 41));
 }
 
@@ -269,7 +270,8 @@ TEST(ImageDescription, Texts) {
     const char* text;
   };
   const Case cases[] = {
-      {"/photos/Trip/IMG_1.JPG", 640, 480, 24, 1, true, true, "/photos/trip/img_1.jpg (640x480x24b )"},
+      {"/photos/Trip/IMG_1.JPG", 640, 480, 24, 1, true, true,
+       "/photos/trip/img_1.jpg (640x480x24b )"},
       {"/photos/Trip/IMG_1.JPG", 640, 480, 24, 1, true, false, "img_1.jpg (640x480x24b )"},
       {"/photos/Trip/IMG_1.JPG", 640, 480, 24, 1, false, false, "img_1.jpg 640x480x24b "},
       {"/p/a.tif", 48, 32, 24, 3, true, false, "a.tif (3@48x32x24b )"},
@@ -343,14 +345,14 @@ TEST(ImageDescription, TheMediaDecodersPlaceholderSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(plugins::FormatImageDescription("/v/clip.avi", format, c.width, c.height, 24, 1,
-                                              true, false, true),
+    EXPECT_EQ(plugins::FormatImageDescription("/v/clip.avi", format, c.width, c.height, 24, 1, true,
+                                              false, true),
               c.text);
   }
   // Without the format name the placeholder rule does not apply.
-  EXPECT_EQ(plugins::FormatImageDescription("/v/clip.avi", format, 32, 32, 24, 1, true, false,
-                                            false),
-            "clip.avi (32x32x24b )");
+  EXPECT_EQ(
+      plugins::FormatImageDescription("/v/clip.avi", format, 32, 32, 24, 1, true, false, false),
+      "clip.avi (32x32x24b )");
   Image::SetPlugInManager(nullptr);
 }
 

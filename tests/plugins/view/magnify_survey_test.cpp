@@ -7,13 +7,16 @@
 #include <QtTest/QTest>
 #include <memory>
 
+#include "../image/scripted_decoder.h"
 #include "imaging/dib.h"
 #include "imaging/resize.h"
 #include "imaging/scaled_draw.h"
 #include "plugins/image/image.h"
+#include "plugins/plugin_manager.h"
 #include "plugins/view/image_view.h"
 #include "plugins/view/magnify_window.h"
 #include "plugins/view/survey_window.h"
+#include "test_env.h"
 #include "view_fixture.h"
 
 namespace picora::test {
@@ -141,8 +144,8 @@ TEST(Magnifier, DrawsThePieceAroundThePointWithTheRoutineOfItsPowerAndSmoothing)
   const imaging::HBITMAP section = image->GetPageBitmap();
   ASSERT_NE(section, nullptr);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.power << " x " << c.viewZoom << " smoothing "
-                                    << c.smoothing);
+    SCOPED_TRACE(testing::Message()
+                 << c.power << " x " << c.viewZoom << " smoothing " << c.smoothing);
     Magnifier m;
     m.Size(60, 60);
     m.Set(plugins::WM_MAGNIFY_SET_ROUND, 0);
@@ -408,6 +411,127 @@ TEST(Navigator, AViewWithoutImageClearsIt) {
   view->SetImage(nullptr);
   EXPECT_FALSE(navigator->HasThumbnail());
   EXPECT_FALSE(navigator->GetFractions().valid);
+}
+
+// ---- vector pages ------------------------------------------------------------------------------
+
+class VectorCompanions : public ::testing::Test {
+ protected:
+  VectorCompanions() : manager_(&store_) {
+    plugins::InitRecord record;
+    record.applicationFolder = MakeTempDir("app").string();
+    record.quiet = true;
+    manager_.Initialize(record);
+    manager_.AddPlugIn(std::make_unique<ScriptedDecoder>(&manager_));
+    Image::SetPlugInManager(&manager_);
+    SetDecoderScript(&script_);
+  }
+  ~VectorCompanions() override {
+    Image::SetPlugInManager(nullptr);
+    SetDecoderScript(nullptr);
+  }
+
+  // A page whose left half is red and right half blue, of the given size.
+  std::shared_ptr<Image> VectorImage(int width, int height) {
+    script_.width = width;
+    script_.height = height;
+    const std::string w = std::to_string(width), h = std::to_string(height),
+                      half = std::to_string(width / 2);
+    script_.svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + w + "' height='" + h +
+                  "'><rect width='" + half + "' height='" + h + "' fill='#ff0000'/><rect x='" +
+                  half + "' width='" + half + "' height='" + h + "' fill='#0000ff'/></svg>";
+    auto image = std::make_shared<Image>("", bytes_, sizeof bytes_);
+    plugins::DecodeParams p;
+    p.renderVector = 0;
+    EXPECT_TRUE(image->DecodePage(p));
+    EXPECT_NE(image->GetPageMetafile(), nullptr);
+    return image;
+  }
+
+  plugins::MemorySettingsStore store_;
+  plugins::PlugInManager manager_;
+  DecoderScript script_;
+  const uint8_t bytes_[4] = {1, 2, 3, 4};
+};
+
+TEST_F(VectorCompanions, TheMagnifierPlaysThePieceOfAVectorPage) {
+  auto image = VectorImage(100, 80);
+  Magnifier m;
+  m.Size(40, 40);
+  m.Set(plugins::WM_MAGNIFY_SET_ROUND, 0);
+  m.Set(plugins::WM_MAGNIFY_SET_RELATIVE, 0);
+  m.Power(4.0);
+  m.Set(plugins::WM_MAGNIFY_SET_IMAGE, LPARAM(image.get()));
+  // Ten pixels across the border of the halves at x 50: red left of it, blue right.
+  m.Point(50, 40);
+  const QImage shot = m.window->Render();
+  EXPECT_EQ(shot.pixel(5, 20), qRgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(34, 20), qRgb(0, 0, 255));
+}
+
+TEST_F(VectorCompanions, AHugeVectorPageAtAHighPowerRendersOnlyThePiece) {
+  for (const int side : {60000, 1 << 27}) {
+    SCOPED_TRACE(side);
+    auto image = VectorImage(side, side);
+    Magnifier m;
+    m.Size(60, 60);
+    m.Set(plugins::WM_MAGNIFY_SET_RELATIVE, 0);
+    m.Power(16.0);
+    m.Set(plugins::WM_MAGNIFY_SET_IMAGE, LPARAM(image.get()));
+    m.Point(side / 4, side / 2);
+    const QImage shot = m.window->Render();
+    EXPECT_EQ(shot.size(), QSize(60, 60));
+  }
+}
+
+// Vector pages come from decoders: what they hand over is read as hostile.
+TEST_F(VectorCompanions, HostilePicturesShowNothingOrWhatTheyCan) {
+  const char* const pictures[] = {
+      "",
+      "not a picture at all",
+      "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><rect width='40'",
+      "<svg xmlns='http://www.w3.org/2000/svg' width='999999999' height='1'/>",
+      "<svg xmlns='http://www.w3.org/2000/svg' width='-5' height='-5'/>",
+      "<svg xmlns='http://www.w3.org/2000/svg' width='1e300' height='1e300'/>",
+      "<?xml version='1.0'?><!DOCTYPE s [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;"
+      "&a;&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'>]><svg>&c;&c;&c;</svg>",
+  };
+  for (const char* svg : pictures) {
+    SCOPED_TRACE(svg);
+    Navigator n;
+    plugins::VectorPicture picture{svg};
+    n.Set(plugins::WM_SURVEY_SET_METAFILE, LPARAM(&picture));
+    n.View(1.0, POINT{0, 0}, POINT{0, 0});
+    EXPECT_EQ(n.window->Render().size(), n.window->size());
+
+    script_.width = 500;
+    script_.height = 400;
+    script_.svg = svg[0] ? svg : " ";
+    Image image("", bytes_, sizeof bytes_);
+    plugins::DecodeParams p;
+    p.renderVector = 0;
+    image.DecodePage(p);
+    Magnifier m;
+    m.Size(50, 50);
+    m.Power(8.0);
+    m.Point(250, 200);
+    m.Set(plugins::WM_MAGNIFY_SET_IMAGE, LPARAM(&image));
+    EXPECT_EQ(m.window->Render().size(), QSize(50, 50));
+  }
+}
+
+TEST_F(VectorCompanions, TheNavigatorShowsTheViewsVectorPage) {
+  RecordingHost host(100, 100);
+  auto* view = new ImageView(&host);
+  view->ShowNavigator(0);
+  SurveyWindow* navigator = view->GetNavigator();
+  view->SetImage(VectorImage(200, 100));
+  ASSERT_EQ(navigator->GetImageSize().cx, 200);
+  ASSERT_EQ(navigator->GetImageSize().cy, 100);
+  navigator->resize(200, 100);
+  const QImage shot = navigator->Render();
+  EXPECT_EQ(shot.pixel(50, 50), qRgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(150, 50), qRgb(0, 0, 255));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The open-image dialog, headless: the dialog is driven from a timer inside its own event
 // loop, as a user would drive it; the preview panel against the bundled codec.
+#include "plugins/view/open_image_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,6 @@
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/view/image_view.h"
-#include "plugins/view/open_image_dialog.h"
 #include "test_env.h"
 #include "ui/window.h"
 #include "view_fixture.h"
