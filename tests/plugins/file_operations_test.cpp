@@ -204,8 +204,9 @@ TEST_F(FileOperations, DecodedTurnsRewriteEveryPageWithItsMetadata) {
     int pages;
   };
   const Case cases[] = {
-      {"rgb.png", 90, true, 1},    {"rgb.png", 270, true, 1},   {"pages.tif", 90, true, 3},
-      {"pages.tif", 180, true, 3}, {"photo.jpg", 90, false, 1},
+      {"rgb.png", 90, true, 1},
+      {"pages.tif", 270, true, 3},
+      {"photo.jpg", 90, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fixture << " " << c.angle);

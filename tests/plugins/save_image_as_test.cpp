@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -261,6 +262,30 @@ TEST_F(SaveAs, TheControlsFollowTheChosenType) {
     EXPECT_EQ(dialog.Run(), 0);
   }
   EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{});
+}
+
+TEST_F(SaveAs, AHelpRequestOnAControlCallsTheHelpFunction) {
+  Dib picture;
+  picture.Create(8, 8, 24);
+  SaveImageAsDialog dialog;
+  dialog.dib = &picture;
+  std::vector<std::pair<QWidget*, std::vector<DWORD>>> calls;
+  dialog.helpFunction = [&](QWidget* control, UINT command, const DWORD* table) {
+    EXPECT_EQ(command, 12u);
+    calls.emplace_back(control, std::vector<DWORD>(table, table + 4));
+  };
+  QWidget* button = nullptr;
+  WhenDialogShows([&](QFileDialog* d) {
+    button = ui::FindControl(d, SaveImageAsDialog::kOptionsButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2),
+                           button->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(button, &menu);
+    d->reject();
+  });
+  EXPECT_EQ(dialog.Run(), 0);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].first, button);
+  EXPECT_EQ(calls[0].second, (std::vector<DWORD>{3402, 2186, 0, 0}));
 }
 
 TEST_F(SaveAs, TheOptionsButtonStoresWhatTheEncoderDialogRemembers) {
