@@ -105,8 +105,8 @@ void BM_ScanAddAssets(benchmark::State& state) {
     for (int i = 0; i < assets; ++i) {
       if (i % perFolder == 0) {
         bool created = false;
-        if (folders->FindByPath(root.id, FolderPath(i / perFolder), true, false, created,
-                                folderId, table) != kDbOk)
+        if (folders->FindByPath(root.id, FolderPath(i / perFolder), true, false, created, folderId,
+                                table) != kDbOk)
           abort();
       }
       CDBAssetRec rec;
