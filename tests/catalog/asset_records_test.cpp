@@ -5,6 +5,8 @@
 #include <map>
 
 #include "catalog/storage/folder_caches.h"
+#include "catalog/storage/tables/category_tables.h"
+#include "catalog/storage/tables/join_tables.h"
 #include "folder_fixture.h"
 #include "platform/text_case.h"
 
@@ -336,6 +338,44 @@ TEST(CatalogAssetRecords, SetAssetFolderChecksTheFolder) {
   CDBAssetRec moved = k.Read(rec.id);
   ASSERT_EQ(paths.FillAssetPath(moved), kDbOk);
   EXPECT_EQ(moved.fullPath, "/B/");
+}
+
+TEST(CatalogAssetRecords, AssetsOfACategoryAndTheirFlag) {
+  RecordCatalog k;
+  CDBCatalog* catalog = k.core.GetCatalog();
+  auto* trees = static_cast<CDBCategoryRootTable*>(catalog->GetTable(TableSlot::kCategoryRoot));
+  auto* categories = static_cast<CDBCategoryTable*>(catalog->GetTable(TableSlot::kCategory));
+  auto* links =
+      static_cast<CDBJoinCategoryAssetTable*>(catalog->GetTable(TableSlot::kJoinCategoryAsset));
+  CDBCategoryRootRec tree;
+  tree.name = "People";
+  ASSERT_EQ(trees->AddRecord(tree), kDbOk);
+  CDBCategoryRec cat;
+  cat.name = "Ann";
+  cat.rootId = tree.id;
+  ASSERT_EQ(categories->AddRecord(0, cat, false), kDbOk);
+
+  const CDBAssetRec inA = k.Added(k.a, "ann.jpg");
+  const CDBAssetRec inB = k.Added(k.b, "ann.jpg");
+  const CDBAssetRec other = k.Added(k.a, "other.jpg");
+  const std::int64_t ids[] = {inA.id, inB.id};
+  ASSERT_EQ(links->AddAssetsToCategory(cat.id, ids, 2), kDbOk);
+
+  foundation::CollectionClass<CDBAssetRec> assets;
+  ASSERT_EQ(links->GetAssetsOfCategory(cat.id, assets), kDbOk);
+  ASSERT_EQ(assets.GetCount(), 2);
+  for (const CDBAssetRec& want : {inA, inB}) {
+    const CDBAssetRec* got = assets.Lookup(want.id);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->folderId, want.folderId);
+    EXPECT_EQ(got->name, "ann.jpg");
+  }
+  // The categorised flag of a whole record read.
+  for (const auto& [id, flag] : {std::pair{inA.id, true}, std::pair{other.id, false}}) {
+    CDBAssetRec rec;
+    ASSERT_EQ(k.Assets()->GetRecord(id, c::kCategorised, nullptr, rec, true), kDbOk);
+    EXPECT_EQ(rec.categorised, flag) << id;
+  }
 }
 
 // Two processes add the same names, make the same folders and roots at once: each name,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace catalog::folder_path;
 
 TEST(CatalogFolderPath, NamesSurviveTheStoredForm) {
@@ -78,4 +80,24 @@ TEST(CatalogFolderPath, StoredPathsSplitIntoNames) {
   std::vector<std::string> parts;
   ASSERT_TRUE(SplitNative("/../../etc", parts));
   EXPECT_EQ(parts, std::vector<std::string>{"etc"});
+}
+
+TEST(CatalogFolderPath, AnyBytesRoundTrip) {
+  std::mt19937 random(36);
+  const std::string alphabet = std::string("ab%5C\\/ .\x00\xff", 12) + "日";
+  for (int round = 0; round < 2000; ++round) {
+    std::string name;
+    const int length = int(random() % 12);
+    for (int i = 0; i < length; ++i) name += alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(::testing::PrintToString(name));
+    const std::string stored = EscapeName(name);
+    EXPECT_EQ(UnescapeName(stored), name);
+    EXPECT_EQ(stored.find('\\'), std::string::npos);
+    EXPECT_TRUE(stored.empty() || stored.back() != ' ');
+    // As one name of a stored path it comes back as one native component.
+    const std::string stored2 = "\\" + stored + "\\x\\";
+    if (!name.empty() && name.find('/') == std::string::npos) {
+      EXPECT_EQ(NativeFromStored("/media/usb", stored2), "/media/usb/" + name + "/x/");
+    }
+  }
 }
