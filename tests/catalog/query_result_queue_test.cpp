@@ -1,6 +1,8 @@
 // The result queue between a request's worker and its client: the two-message limit,
 // closing with blocked producers and consumers, what a closed queue frees, the end of a
 // producer, the idle countdown of a query handle and the progress posted through it.
+#include "catalog/storage/query_result_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <thread>
 
 #include "catalog/storage/date_count_map.h"
-#include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/result_codes.h"
 
 using namespace catalog;
@@ -321,7 +322,7 @@ TEST(ResultQueueProgress, PostsTextsAndPercentagesAndTheFinalStatus) {
   }
   drain();
   const std::vector<std::tuple<std::string, int, int>> want = {
-      {"1,Asset", 0, 25},  {"1,Asset", 0, 50},  {"1,Folder", 0, 75},
+      {"1,Asset", 0, 25},   {"1,Asset", 0, 50},     {"1,Folder", 0, 75},
       {"1,Folder", 0, 100}, {"1,Folder", 513, 100},
   };
   EXPECT_EQ(got, want);

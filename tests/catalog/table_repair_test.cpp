@@ -52,7 +52,9 @@ class ProbeTable : public CDBTableBase {
 struct Connected {
   std::string folder = NewCatalog("repair");
   CDBConnectionCore core{nullptr};
-  explicit Connected(int type = kConnNormal) { EXPECT_EQ(core.Connect(folder, type, false), kDbOk); }
+  explicit Connected(int type = kConnNormal) {
+    EXPECT_EQ(core.Connect(folder, type, false), kDbOk);
+  }
 };
 
 // A probe table of `rows` rows in a fresh catalog, closed again.
@@ -67,7 +69,8 @@ std::string MakeProbe(Connected& c, int rows) {
 
 std::uint32_t Load32(const std::string& b, std::size_t at) {
   return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-         std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+         std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 std::uint32_t Load16(const std::string& b, std::size_t at) {
   return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
@@ -223,9 +226,9 @@ TEST(CatalogTableRepair, PackWithProgressAndACancellingClient) {
       EXPECT_EQ(probe.Reindex(7, &progress), kDbOk);
     }
     collector.Join();
-    const std::vector<std::string> want = {"7," + Text(22504, "Probe"),
-                                           "7," + Text(22505, "Probe"),
-                                           "7," + Text(22506, "Probe"), "7," + Text(22506, "Probe")};
+    const std::vector<std::string> want = {"7," + Text(22504, "Probe"), "7," + Text(22505, "Probe"),
+                                           "7," + Text(22506, "Probe"),
+                                           "7," + Text(22506, "Probe")};
     EXPECT_EQ(collector.texts, want);
     EXPECT_EQ(collector.percents, (std::vector<int>{33, 66, 100, 100}));
     EXPECT_EQ(collector.finalStatus, kQueryStatusDone);
@@ -246,7 +249,8 @@ TEST(CatalogMaintenance, CatalogWideRunsReportEveryTableAndTheirRange) {
   CDBCatalog* catalog = c.core.GetCatalog();
   const int thumbs = [&] {
     int n = 0;
-    for (const CDBThumbDefnRec& d : catalog->ThumbDefinitions()) n += catalog->GetThumbTable(d.id) != nullptr;
+    for (const CDBThumbDefnRec& d : catalog->ThumbDefinitions())
+      n += catalog->GetThumbTable(d.id) != nullptr;
     return n;
   }();
   const struct {

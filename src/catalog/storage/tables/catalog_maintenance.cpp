@@ -21,28 +21,57 @@ constexpr int kTableSteps = 34;
 constexpr int kMemoSteps = 16;
 
 constexpr S kPackOrder[] = {
-    S::kAsset,           S::kCategory,          S::kCategoryRoot,       S::kFolder,
-    S::kFolderRoot,      S::kThumbDefn,         S::kJoinCategoryAsset,  S::kSyncDevice,
-    S::kJoinSyncDeviceAsset, S::kShareDefinition, S::kFileType,         S::kAssetType,
-    S::kJoinAssetTypeFileType, S::kLookupValueItem, S::kFieldSetField,  S::kLookupList,
-    S::kLookupListItem,  S::kJoinFieldDefn,     S::kFieldSetDefn,       S::kJoinFieldSetFileType,
-    S::kFieldSetTable,   S::kBackupRoot,        S::kBackupUnit,         S::kJoinBackupAsset,
+    S::kAsset,
+    S::kCategory,
+    S::kCategoryRoot,
+    S::kFolder,
+    S::kFolderRoot,
+    S::kThumbDefn,
+    S::kJoinCategoryAsset,
+    S::kSyncDevice,
+    S::kJoinSyncDeviceAsset,
+    S::kShareDefinition,
+    S::kFileType,
+    S::kAssetType,
+    S::kJoinAssetTypeFileType,
+    S::kLookupValueItem,
+    S::kFieldSetField,
+    S::kLookupList,
+    S::kLookupListItem,
+    S::kJoinFieldDefn,
+    S::kFieldSetDefn,
+    S::kJoinFieldSetFileType,
+    S::kFieldSetTable,
+    S::kBackupRoot,
+    S::kBackupUnit,
+    S::kJoinBackupAsset,
     S::kConfig,
 };
 
 constexpr S kMemoOrder[] = {
-    S::kAsset,      S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset,
-    S::kSyncDevice, S::kJoinSyncDeviceAsset,
+    S::kAsset,           S::kBackupRoot, S::kBackupUnit,
+    S::kJoinBackupAsset, S::kSyncDevice, S::kJoinSyncDeviceAsset,
 };
 
 // Reindexed before the thumbnail tables, after them, then packed, then reindexed last.
 constexpr S kReindexFirst[] = {S::kAsset, S::kCategory, S::kCategoryRoot, S::kFolder,
                                S::kFolderRoot};
 constexpr S kReindexAfterThumbs[] = {
-    S::kThumbDefn,      S::kJoinCategoryAsset,  S::kSyncDevice,    S::kJoinSyncDeviceAsset,
-    S::kShareDefinition, S::kFileType,          S::kAssetType,     S::kJoinAssetTypeFileType,
-    S::kLookupValueItem, S::kFieldSetField,     S::kLookupList,    S::kLookupListItem,
-    S::kJoinFieldDefn,  S::kFieldSetDefn,       S::kJoinFieldSetFileType,
+    S::kThumbDefn,
+    S::kJoinCategoryAsset,
+    S::kSyncDevice,
+    S::kJoinSyncDeviceAsset,
+    S::kShareDefinition,
+    S::kFileType,
+    S::kAssetType,
+    S::kJoinAssetTypeFileType,
+    S::kLookupValueItem,
+    S::kFieldSetField,
+    S::kLookupList,
+    S::kLookupListItem,
+    S::kJoinFieldDefn,
+    S::kFieldSetDefn,
+    S::kJoinFieldSetFileType,
 };
 constexpr S kPackedInReindex[] = {S::kFieldSetTable, S::kBackupRoot, S::kBackupUnit,
                                   S::kJoinBackupAsset};
@@ -109,8 +138,7 @@ int CDBCatalog::ReindexAllTables(int job, QueueProgress* progress) {
     return rc;
   for (CDBTableBase* t : thumbs)
     if (const int rc = t->Reindex(job, progress); rc != kDbOk) return rc;
-  if (const int rc = RunOver(*this, kReindexAfterThumbs, Op::kReindex, job, progress);
-      rc != kDbOk)
+  if (const int rc = RunOver(*this, kReindexAfterThumbs, Op::kReindex, job, progress); rc != kDbOk)
     return rc;
   if (const int rc = RunOver(*this, kPackedInReindex, Op::kPack, job, progress); rc != kDbOk)
     return rc;

@@ -175,8 +175,8 @@ namespace {
 template <class Op>
 int Reported(CDBTableBase& table, unsigned textId, int job, QueueProgress* progress, Op op) {
   if (!table.IsOpen()) return kDbNotOpen;
-  if (progress && !progress->SetTextAndStep(JobText(job, TextWithName(textId, table.TableName())),
-                                            1))
+  if (progress &&
+      !progress->SetTextAndStep(JobText(job, TextWithName(textId, table.TableName())), 1))
     return kDbCancelled;
   return op();
 }
