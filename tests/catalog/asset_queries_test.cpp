@@ -175,8 +175,8 @@ TEST(CatalogAssetQueries, CompareDatesByGranularity) {
     DBDateTime a, b;
     int granularity, expected;
   } cases[] = {
-      {morning, night, 2, 0},  {morning, night, 3, -1},           {night, morning, 3, 1},
-      {morning, night, 0, 0},  {At(2004, 9, 30), morning, 1, -1}, {At(2005, 1, 1), morning, 0, 1},
+      {morning, night, 2, 0},    {morning, night, 3, -1},           {night, morning, 3, 1},
+      {morning, night, 0, 0},    {At(2004, 9, 30), morning, 1, -1}, {At(2005, 1, 1), morning, 0, 1},
       {morning, morning, 4, -1}, {morning, morning, -1, -1},
   };
   for (const auto& c : cases)
@@ -202,7 +202,11 @@ TEST(CatalogAssetLists, DateCountsPerUnit) {
       {"by month", &skipHidden, {}, {}, 1, {{"20040501", 2}, {"20040602", 1}}},
       {"hidden counted", &none, {}, {}, 1, {{"20040501", 2}, {"20040602", 2}}},
       {"by day", &skipHidden, {}, {}, 2, {{"20040501", 1}, {"20040520", 1}, {"20040602", 1}}},
-      {"inclusive end", &skipHidden, At(2004, 5, 20), At(2004, 6, 2), 2,
+      {"inclusive end",
+       &skipHidden,
+       At(2004, 5, 20),
+       At(2004, 6, 2),
+       2,
        {{"20040520", 1}, {"20040602", 1}}},
       {"by year", &none, {}, {}, 0, {{"20040501", 4}}},
   };

@@ -6,7 +6,9 @@
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/result_codes.h"
+#include "catalog/storage/tables/asset_search.h"
 #include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/temp_id_table.h"
 #include "catalog/storage/tables/type_tables.h"
 #include "xbase/field.h"
@@ -18,6 +20,7 @@ namespace catalog {
 namespace {
 
 constexpr const char* kFolderColumn = "FOLDER_ID";
+constexpr const char* kFolderTag = "F_ID_TAG";
 constexpr const char* kFileTypeColumn = "FILE_TP_ID";
 constexpr const char* kImageTypeColumn = "IMAGE_TYPE";
 constexpr std::int64_t kFolderFileType = 1;
@@ -62,8 +65,7 @@ int CDBAssetTable::IsExcludedByFlag(std::string_view column, int state, bool& ex
   return kDbOk;
 }
 
-int CDBAssetTable::OpenDateWalk(std::string_view column, const DateFilter& filter,
-                                DateWalk& walk) {
+int CDBAssetTable::OpenDateWalk(std::string_view column, const DateFilter& filter, DateWalk& walk) {
   walk.table = GetDataHandle();
   if (!walk.table) return kDbNotOpen;
   const xbase::Field* date = GetField(column);
@@ -78,8 +80,8 @@ int CDBAssetTable::OpenDateWalk(std::string_view column, const DateFilter& filte
   walk.exclusionState = filter.exclusionState;
   if (!filter.assetTypes.empty()) {
     walk.assetTypes = &filter.assetTypes;
-    walk.join = static_cast<CDBJoinAssetTypeFileTypeTable*>(
-        Catalogued(TableSlot::kJoinAssetTypeFileType));
+    walk.join =
+        static_cast<CDBJoinAssetTypeFileTypeTable*>(Catalogued(TableSlot::kJoinAssetTypeFileType));
     if (!walk.join) return kDbNoTable;
   }
   return MapResult(walk.table->SelectTag(walk.column));
@@ -140,8 +142,8 @@ int CDBAssetTable::SeekDate(const DBDateTime& date, std::string_view column) {
 }
 
 int CDBAssetTable::GetDateRange(std::string_view column, const DateFilter& filter,
-                                const DBDateTime& lower, const DBDateTime& upper,
-                                DBDateTime& first, DBDateTime& last) {
+                                const DBDateTime& lower, const DBDateTime& upper, DBDateTime& first,
+                                DBDateTime& last) {
   DateWalk walk;
   if (const int rc = OpenDateWalk(column, filter, walk); rc != kDbOk) return rc;
   xbase::Table* t = walk.table;
@@ -274,6 +276,84 @@ int CDBAssetTable::UpdateFileAndImageTypes(const std::map<std::int64_t, FileType
     if (const int m = UnlockAll(rc); m != kDbOk) return m;
   }
   return kDbOk;
+}
+
+int CDBAssetTable::GetFolderAssets(std::int64_t folderId,
+                                   foundation::CollectionClass<CDBAssetRec>& out) {
+  CDBSearch search(Core());
+  const int rc = search.Init(&folderId, 1, nullptr, 0, CDBSearch::kOneFolder, &out);
+  return rc == kDbOk ? search.DoSearch() : rc;
+}
+
+int CDBAssetTable::GetCategoryAssets(std::int64_t categoryId,
+                                     foundation::CollectionClass<CDBAssetRec>& out) {
+  CDBSearch search(Core());
+  const int rc = search.Init(nullptr, 0, &categoryId, 1, CDBSearch::kOneCategory, &out);
+  return rc == kDbOk ? search.DoSearch() : rc;
+}
+
+int CDBAssetTable::CollectFolderAssetIDs(const CDBIDVector& assetIds, CDBIDVector& out) {
+  out.Clear();
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  auto* folders = static_cast<CDBFolderTable*>(Catalogued(TableSlot::kFolder));
+  if (!folders) return kDbNoTable;
+  // The given IDs once each, then the folders to expand once each: the rows are reached
+  // through the ID and folder tags.
+  CDBTempIDTable given(Core()), expanded(Core());
+  if (const int rc = given.Create(); rc != kDbOk) return rc;
+  if (const int rc = expanded.Create(); rc != kDbOk) return rc;
+  std::vector<std::int64_t> folderOrder;
+  for (const std::int64_t id : assetIds.Ids()) {
+    bool seen = false;
+    if (const int rc = given.Contains(id, seen, false); rc != kDbOk) return rc;
+    if (seen) continue;
+    CDBIDVector one;
+    one.Add(id);
+    if (const int rc = given.AddIDs(one); rc != kDbOk) return rc;
+    const int found = SeekAsset(id);
+    if (found == kDbNotFound) continue;
+    if (found != kDbOk) return found;
+    CDBAssetRec rec;
+    if (const int rc = ReadColumns(rec, 7, 1); rc != kDbOk) return rc;
+    out.Add(rec.id);
+    if (rec.fileTypeId != kFolderFileType) continue;
+    CDBFolderRec parent;
+    parent.id = rec.folderId;
+    if (const int rc = folders->ReadByID(parent); rc == kDbNotFound)
+      continue;
+    else if (rc != kDbOk)
+      return rc;
+    std::int64_t child = 0;
+    if (const int rc = folders->FindChild(parent.id, rec.name, child); rc != kDbOk) return rc;
+    if (child == 0) continue;
+    CDBIDVector tree;
+    if (const int rc = folders->GetChildren(child, tree); rc != kDbOk) return rc;
+    for (const std::int64_t folder : tree.Ids()) {
+      bool known = false;
+      if (const int rc = expanded.Contains(folder, known, false); rc != kDbOk) return rc;
+      if (known) continue;
+      CDBIDVector f;
+      f.Add(folder);
+      if (const int rc = expanded.AddIDs(f); rc != kDbOk) return rc;
+      folderOrder.push_back(folder);
+    }
+  }
+  for (const std::int64_t folder : folderOrder) {
+    int rc = t->SelectTag(kFolderTag);
+    if (rc == xbase::kNoTag) return kDbNoTag;
+    for (rc = t->Seek(double(folder)); rc == 0; rc = t->SeekNext(double(folder)))
+      if (!t->Deleted()) out.Add(GetInt64(kIdColumn));
+    if (rc != xbase::kAfter && rc != xbase::kEof) return MapResult(rc);
+  }
+  return kDbOk;
+}
+
+int CDBAssetTable::CollectFolderAssetIDsFromArray(const std::int64_t* ids, int count,
+                                                  CDBIDVector& out) {
+  CDBIDVector v;
+  v.AddArray(ids, count);
+  return CollectFolderAssetIDs(v, out);
 }
 
 }  // namespace catalog

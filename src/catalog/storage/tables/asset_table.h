@@ -186,6 +186,13 @@ class CDBAssetTable : public CDBTableBase {
     std::vector<std::int64_t> assetTypes;
   };
   int CountFolderAssets(std::int64_t folderId, std::int64_t& count);
+  // The live assets of one folder (one category) through the catalog's search.
+  int GetFolderAssets(std::int64_t folderId, foundation::CollectionClass<CDBAssetRec>& out);
+  int GetCategoryAssets(std::int64_t categoryId, foundation::CollectionClass<CDBAssetRec>& out);
+  // The given assets that have a live row, then the assets of every folder (and every
+  // folder below it) that a given folder placeholder stands for.
+  int CollectFolderAssetIDs(const CDBIDVector& assetIds, CDBIDVector& out);
+  int CollectFolderAssetIDsFromArray(const std::int64_t* ids, int count, CDBIDVector& out);
   // Positions on the first row of the date column's tag dated `date` or later (the first
   // row for the empty date); kDbNotFound when there is none.
   int SeekDate(const DBDateTime& date, std::string_view column);

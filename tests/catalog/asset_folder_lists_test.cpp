@@ -1,0 +1,70 @@
+// Assets reached through folders: the folder placeholders of a selection expanded into the
+// assets of their folder trees, and the search's list of one folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "folder_fixture.h"
+
+using namespace catalog;
+using namespace catalog::test;
+
+TEST(CatalogAssetFolderLists, FolderPlaceholdersExpandThroughSubFolders) {
+  FolderCatalog c;
+  const auto [root, rootFolder] = c.AddRoot("/media/photos");
+  const std::int64_t a = c.Path(root, "\\a\\", true, false, c.Assets());
+  const std::int64_t b = c.Path(root, "\\a\\b\\", true, false, c.Assets());
+  const std::int64_t other = c.Path(root, "\\other\\", true, false, c.Assets());
+  std::int64_t placeholderA = 0, placeholderB = 0;
+  ASSERT_EQ(c.Assets()->FindByName(rootFolder, "a", placeholderA), kDbOk);
+  ASSERT_EQ(c.Assets()->FindByName(a, "b", placeholderB), kDbOk);
+  const std::int64_t inRoot = c.AddAsset(rootFolder, "root.jpg");
+  const std::int64_t inA = c.AddAsset(a, "a.jpg");
+  const std::int64_t inB1 = c.AddAsset(b, "b1.jpg");
+  const std::int64_t inB2 = c.AddAsset(b, "b2.jpg");
+  const std::int64_t goneB = c.AddAsset(b, "gone.jpg");
+  c.AddAsset(other, "other.jpg");
+  ASSERT_EQ(c.Assets()->CDBTableBase::DeleteByID(goneB), kDbOk);
+
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> given;
+    std::vector<std::int64_t> expected;
+  } cases[] = {
+      {"plain assets stay as given", {inRoot, inA}, {inRoot, inA}},
+      {"a folder and everything below it",
+       {placeholderA, inRoot},
+       {placeholderA, inRoot, placeholderB, inA, inB1, inB2}},
+      {"deleted and unknown IDs are dropped, repeats counted once",
+       {goneB, 424242, inA, inA},
+       {inA}},
+      {"a sub-folder alone", {placeholderB}, {placeholderB, inB1, inB2}},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    CDBIDVector out;
+    ASSERT_EQ(c.Assets()->CollectFolderAssetIDsFromArray(cs.given.data(), int(cs.given.size()),
+                                                         out),
+              kDbOk);
+    std::vector<std::int64_t> got = out.Ids();
+    // The given assets keep their order; the folders' assets follow in any order.
+    const std::size_t head = std::min(got.size(), std::size_t(2));
+    std::vector<std::int64_t> want = cs.expected;
+    std::sort(got.begin() + std::ptrdiff_t(std::min(head, want.size())), got.end());
+    std::sort(want.begin() + std::ptrdiff_t(std::min(head, want.size())), want.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(CatalogAssetFolderLists, SearchOfOneFolder) {
+  FolderCatalog c;
+  const auto [root, rootFolder] = c.AddRoot("/media/photos");
+  const std::int64_t a = c.Path(root, "\\a\\", true, false, c.Assets());
+  c.AddAsset(a, "1.jpg");
+  c.AddAsset(a, "2.jpg");
+  foundation::CollectionClass<CDBAssetRec> list;
+  EXPECT_EQ(c.Assets()->GetFolderAssets(a, list), kDbOk);
+  EXPECT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(c.Assets()->GetFolderAssets(rootFolder, list), kDbOk);
+  EXPECT_EQ(list.GetCount(), 3) << "the folder's placeholder in the root joins the list";
+}
