@@ -273,3 +273,55 @@ TEST(CatalogAssetLists, SideRowsByTable) {
   EXPECT_FALSE(a.T()->HasSideRow(id, sideId));
   EXPECT_FALSE(a.T()->HasSideRow(id, 999999)) << "no such side table";
 }
+
+TEST(CatalogAssetQueries, BrowseRowsReadNamedColumns) {
+  Assets a;
+  const std::int64_t id = a.Add({4, "row.jpg", At(2004, 5, 1), 1, 2, 4});
+  ASSERT_EQ(a.T()->SeekAsset(id), kDbOk);
+  ASSERT_EQ(a.T()->LockRecord(a.T()->GetDataHandle()->RecNo()), kDbOk);
+  ASSERT_EQ(a.T()->SetMemo("CAPTION", "a caption"), kDbOk);
+  ASSERT_EQ(a.T()->SetInt("WIDTH", 640), kDbOk);
+  ASSERT_EQ(a.T()->UnlockAll(a.T()->WriteRecord()), kDbOk);
+
+  const std::vector<std::string> names = {"FOLDER_ID", "ZAVDATE", "",       "CAPTION",
+                                          "RATING",    "WIDTH",   "HEIGHT", "",
+                                          "",          "",        "ISHIDDEN"};
+  CDBAssetBasicRec rec;
+  ASSERT_EQ(a.T()->GetBasicInfo(id, names, false, rec), kDbOk);
+  EXPECT_EQ(rec.name, "row.jpg");
+  EXPECT_EQ(rec.basicValue, 4);
+  EXPECT_EQ(Text(rec.basicDate1), "20040501");
+  EXPECT_TRUE(rec.basicDate2.IsEmpty());
+  EXPECT_EQ(rec.basicText, "a caption");
+  const std::int32_t numbers[7] = {4, 640, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(rec.basicNumbers[i], numbers[i]) << i;
+  EXPECT_EQ(a.T()->GetBasicInfo(987654, names, false, rec), kDbNotFound);
+
+  // Names are columns or nothing: an expression in their place reads nothing.
+  std::vector<std::string> bad = names;
+  bad[4] = "RATING) .OR. (.T.";
+  CDBAssetBasicRec other;
+  ASSERT_EQ(a.T()->SeekAsset(id), kDbOk);
+  EXPECT_EQ(a.T()->ReadBrowseRow(other, bad, {}, false), kDbInvalidArg);
+  EXPECT_EQ(other.basicNumbers[0], 0);
+  EXPECT_EQ(a.T()->ReadBrowseRow(other, {"FOLDER_ID"}, {}, false), kDbInvalidArg);
+
+  // Whether any of the given fields holds a value, by the field's data type.
+  const struct {
+    const char* column;
+    int type;
+    bool has;
+  } fields[] = {
+      {"HEIGHT", 0, false}, {"WIDTH", 0, true},  {"FTMODIFIED", 4, false},
+      {"ZAVDATE", 4, true}, {"NOTES", 6, false}, {"CAPTION", 6, true},
+  };
+  for (const auto& f : fields) {
+    CDBFieldSetFieldRec field;
+    field.columnName = f.column;
+    field.dataType = f.type;
+    CDBAssetBasicRec r;
+    ASSERT_EQ(a.T()->SeekAsset(id), kDbOk);
+    ASSERT_EQ(a.T()->ReadBrowseRow(r, names, {field}, false), kDbOk);
+    EXPECT_EQ(r.hasExtraValues, f.has ? 1 : 0) << f.column;
+  }
+}

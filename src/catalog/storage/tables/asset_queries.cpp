@@ -9,6 +9,7 @@
 #include "catalog/storage/tables/asset_search.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/folder_table.h"
+#include "catalog/storage/tables/lookup_value_item_table.h"
 #include "catalog/storage/tables/temp_id_table.h"
 #include "catalog/storage/tables/type_tables.h"
 #include "xbase/field.h"
@@ -354,6 +355,85 @@ int CDBAssetTable::CollectFolderAssetIDsFromArray(const std::int64_t* ids, int c
   CDBIDVector v;
   v.AddArray(ids, count);
   return CollectFolderAssetIDs(v, out);
+}
+
+int CDBAssetTable::ReadBrowseRow(CDBAssetBasicRec& rec, const std::vector<std::string>& columnNames,
+                                 const std::vector<CDBFieldSetFieldRec>& fields,
+                                 bool withCategories) {
+  if (!IsOpen()) return kDbNotOpen;
+  if (const int rc = ReadBasic(rec); rc != kDbOk) return rc;
+  if (columnNames.empty()) return kDbOk;
+  constexpr std::size_t kNames = 11;
+  if (columnNames.size() != kNames) return kDbInvalidArg;
+  int result = kDbOk;
+  // Each name is looked up as a column of this table; one that is none leaves its slot.
+  auto column = [&](const std::string& name) -> const xbase::Field* {
+    if (name.empty()) return nullptr;
+    const xbase::Field* f = GetField(name);
+    if (!f) result = kDbInvalidArg;
+    return f;
+  };
+  if (column(columnNames[0])) rec.basicValue = GetInt64(columnNames[0]);
+  if (column(columnNames[1])) GetDateTime(rec.basicDate1, columnNames[1]);
+  if (column(columnNames[2])) GetDateTime(rec.basicDate2, columnNames[2]);
+  if (!columnNames[3].empty()) {
+    if (GetMemoField(columnNames[3]))
+      rec.basicText = GetMemo(columnNames[3]);
+    else
+      result = kDbInvalidArg;
+  }
+  for (std::size_t i = 4; i < kNames; ++i)
+    if (const xbase::Field* f = column(columnNames[i])) rec.basicNumbers[i - 4] = f->AsInt();
+
+  if (withCategories) {
+    auto* probe = dynamic_cast<AssetCategoryProbe*>(Catalogued(TableSlot::kJoinCategoryAsset));
+    bool flag = false;
+    if (probe && probe->IsAssetCategorized(rec.id, flag, 1) == kDbOk) rec.categorisedFlag = flag;
+  }
+  rec.hasExtraValues = 0;
+  for (const CDBFieldSetFieldRec& field : fields) {
+    bool has = false;
+    const xbase::Field* f = GetField(field.columnName);
+    switch (field.dataType) {
+      case 0:
+      case 1:
+      case 2:
+      case 8:
+        has = f && (f->AsDouble() > 0.000005 || f->AsDouble() < -0.000005);
+        break;
+      case 4: {
+        const std::string text = f ? f->AsString() : std::string();
+        has = !text.empty() && text[0] != '0' && text[0] != ' ';
+        break;
+      }
+      case 5: {
+        const std::string text = f ? f->AsString() : std::string();
+        has = !text.empty() && text[0] != ' ';
+        break;
+      }
+      case 6:
+        has = GetMemoField(field.columnName) && !GetMemo(field.columnName).empty();
+        break;
+      case 9:
+        if (CDBLookupValueItemTable* items = ValueItems())
+          items->HasItems(rec.id, field.id, has);
+        break;
+      default:
+        break;
+    }
+    if (has) {
+      rec.hasExtraValues = 1;
+      break;
+    }
+  }
+  return result;
+}
+
+int CDBAssetTable::GetBasicInfo(std::int64_t assetId, const std::vector<std::string>& columnNames,
+                                bool withCategories, CDBAssetBasicRec& rec) {
+  if (const int rc = SeekAsset(assetId); rc != kDbOk) return rc;
+  ReadBrowseRow(rec, columnNames, {}, withCategories);
+  return kDbOk;
 }
 
 }  // namespace catalog

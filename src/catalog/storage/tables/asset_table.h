@@ -217,6 +217,15 @@ class CDBAssetTable : public CDBTableBase {
     std::int64_t imageTypeItemId = 0;
   };
   int UpdateFileAndImageTypes(const std::map<std::int64_t, FileTypeChange>& changes);
+  // The browse-list row of the current asset: the basic columns, then (with eleven names;
+  // an empty one skips its slot) a number, two dates, a memo and seven integers from the
+  // named columns, the category flag, and whether any of `fields` holds a value.
+  // kDbInvalidArg for a name list of another length or a name that is no such column.
+  int ReadBrowseRow(CDBAssetBasicRec& rec, const std::vector<std::string>& columnNames,
+                    const std::vector<CDBFieldSetFieldRec>& fields, bool withCategories);
+  // The browse-list row of an asset; kDbNotFound when it has no live row.
+  int GetBasicInfo(std::int64_t assetId, const std::vector<std::string>& columnNames,
+                   bool withCategories, CDBAssetBasicRec& rec);
 
   // ----- Asset lists and statistics (asset_lists.cpp).
   // The live assets of a folder; the placeholders of its sub-folders only with `withFolders`.
