@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
+#include "catalog/storage/tables/category_tables.h"
+#include "catalog/storage/tables/join_tables.h"
 #include "folder_fixture.h"
 
 using namespace catalog;
@@ -43,9 +46,9 @@ TEST(CatalogAssetFolderLists, FolderPlaceholdersExpandThroughSubFolders) {
   for (const auto& cs : cases) {
     SCOPED_TRACE(cs.name);
     CDBIDVector out;
-    ASSERT_EQ(c.Assets()->CollectFolderAssetIDsFromArray(cs.given.data(), int(cs.given.size()),
-                                                         out),
-              kDbOk);
+    ASSERT_EQ(
+        c.Assets()->CollectFolderAssetIDsFromArray(cs.given.data(), int(cs.given.size()), out),
+        kDbOk);
     std::vector<std::int64_t> got = out.Ids();
     // The given assets keep their order; the folders' assets follow in any order.
     const std::size_t head = std::min(got.size(), std::size_t(2));
@@ -67,4 +70,44 @@ TEST(CatalogAssetFolderLists, SearchOfOneFolder) {
   EXPECT_EQ(list.GetCount(), 2);
   EXPECT_EQ(c.Assets()->GetFolderAssets(rootFolder, list), kDbOk);
   EXPECT_EQ(list.GetCount(), 3) << "the folder's placeholder in the root joins the list";
+}
+
+TEST(CatalogAssetFolderLists, AssetsOfACategoryInTheirSortOrder) {
+  FolderCatalog c;
+  auto* roots =
+      static_cast<CDBCategoryRootTable*>(c.core.GetCatalog()->GetTable(TableSlot::kCategoryRoot));
+  auto* categories =
+      static_cast<CDBCategoryTable*>(c.core.GetCatalog()->GetTable(TableSlot::kCategory));
+  auto* links = static_cast<CDBJoinCategoryAssetTable*>(
+      c.core.GetCatalog()->GetTable(TableSlot::kJoinCategoryAsset));
+  CDBCategoryRootRec root;
+  root.name = "Trips";
+  ASSERT_EQ(roots->AddRecord(root), kDbOk);
+  CDBCategoryRec cat;
+  cat.name = "Trips";
+  cat.rootId = root.id;
+  ASSERT_EQ(categories->AddRecord(0, cat, false), kDbOk);
+
+  const std::int64_t first = c.AddAsset(1, "first.jpg");
+  const std::int64_t second = c.AddAsset(1, "second.jpg");
+  const std::int64_t unlinked = c.AddAsset(1, "unlinked.jpg");
+  const std::int64_t dropped = c.AddAsset(1, "dropped.jpg");
+  (void)unlinked;
+  for (const auto& [asset, order] : {std::pair{second, 1}, {first, 2}, {dropped, 3}}) {
+    CDBJoinCategoryAssetRec link;
+    link.assetId = asset;
+    link.categoryId = cat.id;
+    link.sortOrder = order;
+    ASSERT_EQ(links->AddRecord(link, false), kDbOk);
+  }
+  ASSERT_EQ(links->RemoveAssetsFromCategory(cat.id, &dropped, 1), kDbOk);
+
+  for (const bool search : {false, true}) {
+    SCOPED_TRACE(search ? "through the search" : "through the links");
+    foundation::CollectionClass<CDBAssetRec> list;
+    ASSERT_EQ(c.Assets()->GetAssetsInCategory(cat.id, search, list), kDbOk);
+    std::set<std::int64_t> got;
+    for (auto* r = list.GetFirst(); r; r = list.GetNext()) got.insert(r->id);
+    EXPECT_EQ(got, (std::set<std::int64_t>{first, second}));
+  }
 }

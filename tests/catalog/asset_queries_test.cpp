@@ -283,9 +283,8 @@ TEST(CatalogAssetQueries, BrowseRowsReadNamedColumns) {
   ASSERT_EQ(a.T()->SetInt("WIDTH", 640), kDbOk);
   ASSERT_EQ(a.T()->UnlockAll(a.T()->WriteRecord()), kDbOk);
 
-  const std::vector<std::string> names = {"FOLDER_ID", "ZAVDATE", "",       "CAPTION",
-                                          "RATING",    "WIDTH",   "HEIGHT", "",
-                                          "",          "",        "ISHIDDEN"};
+  const std::vector<std::string> names = {"FOLDER_ID", "ZAVDATE", "", "CAPTION", "RATING",  "WIDTH",
+                                          "HEIGHT",    "",        "", "",        "ISHIDDEN"};
   CDBAssetBasicRec rec;
   ASSERT_EQ(a.T()->GetBasicInfo(id, names, false, rec), kDbOk);
   EXPECT_EQ(rec.name, "row.jpg");

@@ -2,9 +2,11 @@
 // per date unit, and whether an asset has a row in a side table.
 #include <memory>
 
+#include "catalog/storage/catalog.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/field_set_side_table.h"
+#include "xbase/relation.h"
 #include "xbase/table.h"
 
 namespace catalog {
@@ -51,6 +53,34 @@ int CDBAssetTable::GetAssetsOfFileType(std::int64_t fileTypeId,
   }
   if (rc == xbase::kAfter || rc == xbase::kEof) return kDbOk;
   return MapResult(rc);
+}
+
+int CDBAssetTable::GetAssetsInCategory(std::int64_t categoryId, bool search,
+                                       foundation::CollectionClass<CDBAssetRec>& out) {
+  return search ? GetCategoryAssets(categoryId, out) : GetAssetsInCategoryByJoin(categoryId, out);
+}
+
+int CDBAssetTable::GetAssetsInCategoryByJoin(std::int64_t categoryId,
+                                             foundation::CollectionClass<CDBAssetRec>& out) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  CDBTableBase* join = Catalogued(TableSlot::kJoinCategoryAsset);
+  if (!join || !join->IsOpen()) return kDbNoTable;
+  xbase::Relation relation(*join->GetDataHandle());
+  const int slave = relation.AddSlave(-1, *t, "ASSET_ID", kIdTag);
+  if (slave < 0) return MapResult(slave);
+  const std::string query = "CAT_ID = " + std::to_string(categoryId) + " .AND. .NOT. DELETED()";
+  if (const int m = MapResult(relation.SetQuery(query)); m != kDbOk) return m;
+  if (const int m = MapResult(relation.SetSort("SORT_ORDER")); m != kDbOk) return m;
+  int rc = relation.Top();
+  for (; rc == 0; rc = relation.Skip(1)) {
+    if (t->Deleted()) continue;  // an asset on its way out
+    auto rec = std::make_unique<CDBAssetRec>();
+    if (const int r = ReadBasic(*rec); r != kDbOk) return r;
+    const std::int64_t id = rec->id;
+    if (out.Add(id, rec.get())) rec.release();
+  }
+  return rc == xbase::kEof ? kDbOk : MapResult(rc);
 }
 
 int CDBAssetTable::GetRatingStatusList(const CDBIDVector& assetIds, std::map<int, int>& out) {

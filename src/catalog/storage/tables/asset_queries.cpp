@@ -415,8 +415,7 @@ int CDBAssetTable::ReadBrowseRow(CDBAssetBasicRec& rec, const std::vector<std::s
         has = GetMemoField(field.columnName) && !GetMemo(field.columnName).empty();
         break;
       case 9:
-        if (CDBLookupValueItemTable* items = ValueItems())
-          items->HasItems(rec.id, field.id, has);
+        if (CDBLookupValueItemTable* items = ValueItems()) items->HasItems(rec.id, field.id, has);
         break;
       default:
         break;

@@ -9,8 +9,8 @@
 
 namespace catalog {
 
-int CDBSearch::Init(const std::int64_t* folderIds, int folderCount,
-                    const std::int64_t* categoryIds, int categoryCount, int searchOption,
+int CDBSearch::Init(const std::int64_t* folderIds, int folderCount, const std::int64_t* categoryIds,
+                    int categoryCount, int searchOption,
                     foundation::CollectionClass<CDBAssetRec>* results) {
   CDBCatalog* catalog = core_ ? core_->GetCatalog() : nullptr;
   if (!catalog || !catalog->GetTable(TableSlot::kAsset)) return kDbNoTable;

@@ -232,6 +232,12 @@ class CDBAssetTable : public CDBTableBase {
   int GetAssetsInFolder(std::int64_t folderId, bool withFolders,
                         foundation::CollectionClass<CDBAssetRec>& out);
   int GetAssetsOfFileType(std::int64_t fileTypeId, foundation::CollectionClass<CDBAssetRec>& out);
+  // The assets linked to a category in their sort order, through the search (`search`) or
+  // through the links themselves.
+  int GetAssetsInCategory(std::int64_t categoryId, bool search,
+                          foundation::CollectionClass<CDBAssetRec>& out);
+  int GetAssetsInCategoryByJoin(std::int64_t categoryId,
+                                foundation::CollectionClass<CDBAssetRec>& out);
   // Rating (0 to 5) → 1 when some of the assets have it, 2 when all have it. kDbNotFound
   // (and the map unchanged) when an ID has no live row.
   int GetRatingStatusList(const CDBIDVector& assetIds, std::map<int, int>& out);
