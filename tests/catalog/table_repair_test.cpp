@@ -12,6 +12,7 @@
 
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/table_base.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "catalog_fixture.h"
 #include "resources/strings.h"
 #include "xbase/context.h"
@@ -347,4 +348,32 @@ TEST(CatalogMaintenance, ATableHeldByAnotherProcessIsReported) {
   EXPECT_EQ(WaitExit(child), 1000);
   EXPECT_EQ(catalog->PackAllTables(1, nullptr), kDbOk) << "free again";
   for (int fd : {ready[0], ready[1], quit[0], quit[1]}) close(fd);
+}
+
+TEST(CatalogMaintenance, ThumbnailTablesAreCompressedOverTheirRange) {
+  Connected c;
+  CDBCatalog* catalog = c.core.GetCatalog();
+  int range = 0, tables = 0;
+  for (const CDBThumbDefnRec& d : catalog->ThumbDefinitions())
+    if (CDBThumbTable* t = catalog->GetThumbTable(d.id)) {
+      range += int(t->GetDataHandle()->RecCount()) + 12;
+      ++tables;
+    }
+  ASSERT_GT(tables, 0);
+  QueryResultQueue q(kQueueDataText);
+  Collector collector(q);
+  int rc = 0;
+  {
+    ResultQueueProgress progress(&q);
+    rc = catalog->CompressThumbnails(5, &progress);
+  }
+  collector.Join();
+  EXPECT_EQ(rc, kDbOk);
+  ASSERT_GE(collector.texts.size(), 3u);
+  EXPECT_EQ(collector.texts.front(), "5," + resources::LoadString(22749));
+  EXPECT_EQ(collector.texts[collector.texts.size() - 3], "5," + resources::LoadString(22512));
+  EXPECT_EQ(collector.finalStatus, kQueryStatusDone);
+  for (std::size_t i = 1; i + 3 < collector.percents.size(); ++i)
+    EXPECT_LE(collector.percents[i], 100) << "steps stay within " << range;
+  EXPECT_EQ(catalog->CompressThumbnails(5, nullptr), kDbOk) << "no reporter at all";
 }

@@ -102,6 +102,9 @@ class CDBCatalog {
   int PackAllTables(int job, QueueProgress* progress);
   int PackAllMemos(int job, QueueProgress* progress);
   int ReindexAllTables(int job, QueueProgress* progress);
+  // Rebuilds every thumbnail table without its dead rows, in definition order; the range
+  // is each table's record count and 12 more.
+  int CompressThumbnails(int job, QueueProgress* progress);
 
   // The tables of an optimisation group (flag bit 1, 2 or 4).
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;

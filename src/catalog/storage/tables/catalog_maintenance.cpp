@@ -8,7 +8,9 @@
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_base.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "resources/strings.h"
+#include "xbase/table.h"
 
 namespace catalog {
 namespace {
@@ -16,6 +18,8 @@ namespace {
 using S = TableSlot;
 
 constexpr unsigned kTextDone = 22512;
+constexpr unsigned kTextCompressingThumbs = 22749;
+constexpr int kStepsPerThumbTable = 12;
 // Every run reports this many steps for the catalog's own tables, whatever it touches.
 constexpr int kTableSteps = 34;
 constexpr int kMemoSteps = 16;
@@ -144,6 +148,27 @@ int CDBCatalog::ReindexAllTables(int job, QueueProgress* progress) {
     return rc;
   if (const int rc = RunOver(*this, kReindexLast, Op::kReindex, job, progress); rc != kDbOk)
     return rc;
+  return FinishRun(progress, job);
+}
+
+int CDBCatalog::CompressThumbnails(int job, QueueProgress* progress) {
+  std::vector<CDBThumbTable*> thumbs;
+  int range = 0;
+  for (const CDBThumbDefnRec& def : thumbDefinitions_) {
+    CDBThumbTable* t = GetThumbTable(def.id);
+    if (!t || !t->IsOpen()) continue;
+    thumbs.push_back(t);
+    range += int(t->GetDataHandle()->RecCount()) + kStepsPerThumbTable;
+  }
+  // The rebuild reports its steps, so it always gets a reporter; without the caller's one
+  // it gets one that posts nothing.
+  ResultQueueProgress silent(nullptr);
+  QueueProgress* steps = progress ? progress : &silent;
+  StartRun(steps, range);
+  if (!steps->SetText(JobText(job, resources::LoadString(kTextCompressingThumbs))))
+    return kDbCancelled;
+  for (CDBThumbTable* t : thumbs)
+    if (const int rc = t->Rebuild(job, steps); rc != kDbOk) return rc;
   return FinishRun(progress, job);
 }
 
