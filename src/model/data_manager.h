@@ -6,6 +6,9 @@
 #include <string>
 
 class CVirtualFolder;
+namespace plugins {
+class Image;
+}
 
 // One item (file or folder) of the model.
 class CDirEntry {
@@ -14,6 +17,9 @@ class CDirEntry {
   virtual std::string GetPath() const = 0;
   // The item's folder; empty when the item is no folder or it cannot be opened.
   virtual std::shared_ptr<CVirtualFolder> GetFolder() = 0;
+  // A new image object of the item, read from the start; empty when the item has no image
+  // (a folder, or an item of a kind without one).
+  virtual std::shared_ptr<plugins::Image> GetImage() { return {}; }
 };
 
 // The counted handle of an item; an empty handle holds none.
