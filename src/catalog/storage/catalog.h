@@ -23,6 +23,7 @@ class CDBConfigTable;
 class CDBFieldSetTableTable;
 class CDBThumbTable;
 class ChangeNotification;
+class QueueProgress;
 
 // The table classes in the order the catalog builds them.
 enum class TableSlot : int {
@@ -93,6 +94,17 @@ class CDBCatalog {
   static bool IsDiscCatalog(const std::string& folder);
   // Relations belong to their callers here, so there is none to detach.
   int ClearTableRelation(int index);
+
+  // Maintenance over every table (tables/catalog_maintenance.cpp): each table in a fixed
+  // order with one progress step "<job>,<text>", stopping at the first failure, which is
+  // the answer; a table held by another handle answers kDbLocked, a cancel kDbCancelled.
+  // A finished run ends with the text "<job>,<done>" and finishes the progress.
+  int PackAllTables(int job, QueueProgress* progress);
+  int PackAllMemos(int job, QueueProgress* progress);
+  int ReindexAllTables(int job, QueueProgress* progress);
+  // Rebuilds every thumbnail table without its dead rows, in definition order; the range
+  // is each table's record count and 12 more.
+  int CompressThumbnails(int job, QueueProgress* progress);
 
   // The tables of an optimisation group (flag bit 1, 2 or 4).
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;

@@ -17,7 +17,6 @@
 #include "xbase/field.h"
 #include "xbase/index.h"
 #include "xbase/raw_file.h"
-#include "xbase/repair.h"
 #include "xbase/table.h"
 
 namespace catalog {
@@ -181,10 +180,6 @@ int CDBTableBase::Reindex() {
   return MapResult(handle_->Reindex());
 }
 
-int CDBTableBase::PoundTable(const std::string&) {
-  return kDbNotSupported;
-}
-
 int CDBTableBase::Flush() {
   if (!IsOpen()) return kDbOk;
   return MapResult(handle_->Flush());
@@ -267,31 +262,9 @@ int CDBTableBase::CreateTable(const std::string& idColumn, const xbase::FieldLis
 }
 
 int CDBTableBase::RebuildIndex(const std::string& dbf) {
-  xbase::Context* ctx = GetCodeBase();
-  xbase::TagList tags;
-  std::string idColumn;
-  if (GetIdColumn(tags, idColumn, name_) != kDbOk) return kDbDamaged;
-  if (!idColumn.empty()) {
-    tags.push_back({kIdTag, idColumn, "", true, false});
-    tags.push_back({kIdNdTag, idColumn, ".NOT. DELETED()", true, false});
-  }
-  xbase::Table* t = nullptr;
-  {
-    SettingsScope scope(*ctx);
-    ctx->settings.autoOpenIndex = false;
-    int rc = 0;
-    t = ctx->Open(dbf, &rc);
-  }
-  if (!t) {
-    ctx->ClearError();
-    return kDbDamaged;
-  }
-  int rc = t->CreateIndex(tags);
-  if (rc == 0) rc = t->Reindex();
-  const int crc = ctx->Close(t);
-  if (rc == 0) rc = crc;
-  ctx->ClearError();
-  return rc == 0 ? kDbOk : kDbDamaged;
+  const int rc = FixDBFIndex(dbf);
+  GetCodeBase()->ClearError();
+  return rc == kDbOk ? kDbOk : kDbDamaged;
 }
 
 int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
@@ -313,16 +286,13 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       // The count and the length disagree (an append cut short): recount once.
       ctx->ClearError();
       headerRepaired = true;
-      const int repair = xbase::RepairDbfHeader(*ctx, dbf);
-      if (repair == xbase::kBusy || repair == xbase::kNoOpen) {
+      const int repair = FixDBFHeader(dbf);
+      if (repair == kDbBusy) {
         ctx->ClearError();
         return kDbBusy;
       }
-      if (repair != 0) {
-        // Lengths that cannot describe records: the file stays as it is, reported damaged.
-        core_->CheckError(repair);
-        return kDbDamaged;
-      }
+      // Lengths that cannot describe records: the file stays as it is, reported damaged.
+      if (repair != kDbOk) return kDbDamaged;
       continue;
     }
     if (rc == xbase::kBusy) return kDbBusy;  // held by another handle: busy, not damaged

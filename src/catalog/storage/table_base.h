@@ -94,6 +94,23 @@ class CDBTableBase {
   // Adds the table's own tags to `tags` and names its ID column (index rebuild).
   virtual int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name);
 
+  // ----- Repair, warm-up and maintenance (tables/table_repair.cpp).
+  // Recounts a ".dbf" whose stored record count disagrees with its length and cuts a
+  // partial record off its end. 1013; 1054 (file untouched) for a header that cannot
+  // describe records; 1056 when another handle holds the file; 1027, 1025, 1039, 1015.
+  int FixDBFHeader(const std::string& path);
+  // 1013, or 1056 when the file cannot be opened with the connection's sharing (another
+  // process holds it exclusively).
+  int FixDBFIsFileAccessible(const std::string& path);
+  // Repairs the header, then builds a new index from the table's own tags and the ID tags.
+  int FixDBFIndex(const std::string& path);
+  // Pack, memo compression and reindex with a progress step "<job>,<text>" each (texts
+  // 22504, 22505 and 22506 with the table's name). The failure of the operation is the
+  // answer; 1059 when the client cancelled through the progress.
+  int Pack(int job, QueueProgress* progress);
+  int PackMemo(int job, QueueProgress* progress);
+  int Reindex(int job, QueueProgress* progress);
+
   // ----- Engine and state.
   CDBConnectionCore* Core() const { return core_; }
   xbase::Context* GetCodeBase() const;

@@ -1,6 +1,8 @@
 #pragma once
 // The base of a blocking queue: pending items, a lock, an items signal, an open flag and the
 // number of waiting consumers. Pushing, popping and closing belong to the derived queue.
+// The items signal counts up to `maxWaiters` releases, so that one release per counted
+// waiter is never refused while those waiters have not yet woken.
 #include "foundation/threads/ptr_list.h"
 #include "foundation/threads/semaphore.h"
 
@@ -8,7 +10,7 @@ namespace foundation {
 
 class BlockingQueue {
  public:
-  BlockingQueue() { lock_.Unlock(); }
+  explicit BlockingQueue(int maxWaiters = 1) : signal_(0, maxWaiters) { lock_.Unlock(); }
   BlockingQueue(const BlockingQueue&) = delete;
   BlockingQueue& operator=(const BlockingQueue&) = delete;
   virtual ~BlockingQueue() {
@@ -26,7 +28,7 @@ class BlockingQueue {
  protected:
   PtrList items_;
   Semaphore lock_;    // free after construction
-  Semaphore signal_;  // left at 0
+  Semaphore signal_;  // starts at 0
   int open_ = 0;
   int waiting_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/storage/date_count_map.h"
 #include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
 #include "catalog/storage/table_base.h"
@@ -24,6 +25,7 @@ namespace catalog {
 
 class CDBCatalog;
 class CDBFieldSetFieldTable;
+class CDBJoinAssetTypeFileTypeTable;
 class CDBFieldSetSideTable;
 class CDBLookupValueItemTable;
 struct AssetSchema;
@@ -172,6 +174,79 @@ class CDBAssetTable : public CDBTableBase {
   static int AssignFieldText(xbase::Field& field, std::string_view text);
   static int AssignFieldBytes(xbase::Field& field, const void* bytes, std::size_t length);
 
+  // ----- Queries over many assets and date navigation (asset_queries.cpp). Column names
+  // that callers give are looked up as columns and read as fields, never pasted into an
+  // expression: a name that is no column of the table answers kDbInvalidArg.
+  struct DateFilter {
+    // A Boolean column: with a state other than 0 the rows where it is set do not match,
+    // with state 0 only those match. Empty: nothing is excluded.
+    std::string exclusionColumn;
+    int exclusionState = 1;
+    // When not empty, only rows whose file type belongs to one of these asset types match.
+    std::vector<std::int64_t> assetTypes;
+  };
+  int CountFolderAssets(std::int64_t folderId, std::int64_t& count);
+  // The live assets of one folder (one category) through the catalog's search.
+  int GetFolderAssets(std::int64_t folderId, foundation::CollectionClass<CDBAssetRec>& out);
+  int GetCategoryAssets(std::int64_t categoryId, foundation::CollectionClass<CDBAssetRec>& out);
+  // The given assets that have a live row, then the assets of every folder (and every
+  // folder below it) that a given folder placeholder stands for.
+  int CollectFolderAssetIDs(const CDBIDVector& assetIds, CDBIDVector& out);
+  int CollectFolderAssetIDsFromArray(const std::int64_t* ids, int count, CDBIDVector& out);
+  // Positions on the first row of the date column's tag dated `date` or later (the first
+  // row for the empty date); kDbNotFound when there is none.
+  int SeekDate(const DBDateTime& date, std::string_view column);
+  // `excluded` set when the row is left out by the exclusion column and state.
+  int IsExcludedByFlag(std::string_view column, int state, bool& excluded);
+  // The first date in [lower, upper) and the last in (lower, upper] of the matching rows;
+  // an empty bound leaves that end open. kDbNotFound when no row matches.
+  int GetDateRange(std::string_view column, const DateFilter& filter, const DBDateTime& lower,
+                   const DBDateTime& upper, DBDateTime& first, DBDateTime& last);
+  // The nearest matching date after (before) `reference`; kDbNotFound when there is none.
+  int GetNextDate(std::string_view column, const DateFilter& filter, const DBDateTime& reference,
+                  DBDateTime& out);
+  int GetPreviousDate(std::string_view column, const DateFilter& filter,
+                      const DBDateTime& reference, DBDateTime& out);
+  // -1, 0 or 1 comparing the dates cut to the year (0), month (1), day (2) or hour (3);
+  // -1 for any other granularity.
+  static int CompareDates(const DBDateTime& a, const DBDateTime& b, int granularity);
+  // An old file type's new file type and the image-type item its assets get.
+  struct FileTypeChange {
+    std::int64_t oldFileTypeId = 0;
+    std::int64_t newFileTypeId = 0;
+    std::int64_t imageTypeItemId = 0;
+  };
+  int UpdateFileAndImageTypes(const std::map<std::int64_t, FileTypeChange>& changes);
+  // The browse-list row of the current asset: the basic columns, then (with eleven names;
+  // an empty one skips its slot) a number, two dates, a memo and seven integers from the
+  // named columns, the category flag, and whether any of `fields` holds a value.
+  // kDbInvalidArg for a name list of another length or a name that is no such column.
+  int ReadBrowseRow(CDBAssetBasicRec& rec, const std::vector<std::string>& columnNames,
+                    const std::vector<CDBFieldSetFieldRec>& fields, bool withCategories);
+  // The browse-list row of an asset; kDbNotFound when it has no live row.
+  int GetBasicInfo(std::int64_t assetId, const std::vector<std::string>& columnNames,
+                   bool withCategories, CDBAssetBasicRec& rec);
+
+  // ----- Asset lists and statistics (asset_lists.cpp).
+  // The live assets of a folder; the placeholders of its sub-folders only with `withFolders`.
+  int GetAssetsInFolder(std::int64_t folderId, bool withFolders,
+                        foundation::CollectionClass<CDBAssetRec>& out);
+  int GetAssetsOfFileType(std::int64_t fileTypeId, foundation::CollectionClass<CDBAssetRec>& out);
+  // The assets linked to a category in their sort order, through the search (`search`) or
+  // through the links themselves.
+  int GetAssetsInCategory(std::int64_t categoryId, bool search,
+                          foundation::CollectionClass<CDBAssetRec>& out);
+  int GetAssetsInCategoryByJoin(std::int64_t categoryId,
+                                foundation::CollectionClass<CDBAssetRec>& out);
+  // Rating (0 to 5) → 1 when some of the assets have it, 2 when all have it. kDbNotFound
+  // (and the map unchanged) when an ID has no live row.
+  int GetRatingStatusList(const CDBIDVector& assetIds, std::map<int, int>& out);
+  // Counts of the matching assets per unit of `granularity` from `start` to `end` (both
+  // inclusive, empty: open), keyed by the first date of each group.
+  int GetDateCount(std::string_view column, const DateFilter& filter, const DBDateTime& start,
+                   const DBDateTime& end, int granularity, DateCountMap& out);
+  bool HasSideRow(std::int64_t assetId, std::int64_t sideTableId);
+
   // ----- Side tables, by FieldSetTable ID.
   const std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>>& SideTables() const {
     return sideTables_;
@@ -219,6 +294,21 @@ class CDBAssetTable : public CDBTableBase {
   CDBLookupValueItemTable* ValueItems() const;
   // Rebuilds the column maps of this table or a side table after a structure change.
   int Remap(CDBTableBase& target);
+  // Date navigation over the current row (asset_queries.cpp): the date column and the
+  // filter, resolved to the table's own columns.
+  struct DateWalk {
+    xbase::Table* table = nullptr;
+    std::string column;
+    xbase::Field* exclusion = nullptr;
+    int exclusionState = 0;
+    const std::vector<std::int64_t>* assetTypes = nullptr;
+    CDBJoinAssetTypeFileTypeTable* join = nullptr;
+  };
+  // The date of the current row (empty past the end).
+  DBDateTime WalkDate(const DateWalk& walk) const;
+  int OpenDateWalk(std::string_view column, const DateFilter& filter, DateWalk& walk);
+  int RowMatches(DateWalk& walk, bool& matches);
+  int SkipToMatch(DateWalk& walk, int direction, bool& matched);
 
   std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>> sideTables_;
   const ImageTypeMap* imageTypes_ = nullptr;

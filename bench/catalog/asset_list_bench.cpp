@@ -1,0 +1,231 @@
+// Lists and statistics over a catalog of 100,000 assets: one folder of 10,000 assets listed,
+// the calendar's count of assets per day over every asset, and a pack of every table after a
+// tenth of the assets were deleted. The peer is SQLite with the same rows and indexes.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/tables/asset_table.h"
+#include "xbase/datetime.h"
+#include "xbase/field.h"
+#include "xbase/table.h"
+
+using namespace catalog;
+
+namespace {
+
+constexpr int kAssets = 100000;
+constexpr int kPerFolder = 10000;
+constexpr int kDays = 1500;
+
+const std::string& BenchDir() {
+  static const std::string dir = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/list-bench-XXXXXX";
+    if (!mkdtemp(templ.data())) abort();
+    setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
+    setenv("TMPDIR", templ.c_str(), 1);
+    return templ;
+  }();
+  return dir;
+}
+
+CDBAssetTable* Assets(CDBConnectionCore& core) {
+  return static_cast<CDBAssetTable*>(core.GetCatalog()->GetTable(TableSlot::kAsset));
+}
+
+int FolderOf(int i) {
+  return 1 + i % (kAssets / kPerFolder);
+}
+
+// The catalog with 100,000 assets in ten folders, made once.
+const std::string& Catalog() {
+  static const std::string folder = [] {
+    const std::string f = BenchDir() + "/catalog/";
+    CDBConnectionCore core(nullptr);
+    if (core.CreateCatalog(f, true, false) != kDbOk) abort();
+    xbase::Table* t = Assets(core)->GetDataHandle();
+    core.StartOptimization(kOptimizeAssets);
+    for (int i = 0; i < kAssets; ++i) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString("IMG_" + std::to_string(100000 + i) + ".JPG");
+      t->GetField("FOLDER_ID")->AssignDouble(FolderOf(i));
+      t->GetField("FILE_TP_ID")->AssignDouble(2);
+      t->GetField("ZAVDATE")->AssignDateTime(
+          xbase::DateTime{xbase::JulianDay(2020, 1, 1) + (i * 7919) % kDays, (i * 977) % 86400000});
+      if (t->Append() != 0) abort();
+    }
+    core.EndOptimization();
+    return f;
+  }();
+  return folder;
+}
+
+struct Open {
+  CDBConnectionCore core{nullptr};
+  explicit Open(const std::string& folder) {
+    if (core.Connect(folder, kConnNormal, false) != kDbOk) abort();
+  }
+};
+
+void BM_GetAssetsInFolder(benchmark::State& state) {
+  Open c(Catalog());
+  for (auto _ : state) {
+    foundation::CollectionClass<CDBAssetRec> list;
+    if (Assets(c.core)->GetAssetsInFolder(3, false, list) != kDbOk) abort();
+    if (list.GetCount() != kPerFolder) abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kPerFolder);
+}
+BENCHMARK(BM_GetAssetsInFolder)->Unit(benchmark::kMillisecond);
+
+void BM_GetDateCountByDay(benchmark::State& state) {
+  Open c(Catalog());
+  const CDBAssetTable::DateFilter none;
+  for (auto _ : state) {
+    DateCountMap counts;
+    if (Assets(c.core)->GetDateCount("ZAVDATE", none, {}, {}, 2, counts) != kDbOk) abort();
+    if (counts.Size() != std::size_t(kDays)) abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kAssets);
+}
+BENCHMARK(BM_GetDateCountByDay)->Unit(benchmark::kMillisecond);
+
+// A fresh copy of the catalog with every tenth asset deleted.
+std::string CopyWithDeletions(int round) {
+  namespace fs = std::filesystem;
+  const std::string to = BenchDir() + "/pack" + std::to_string(round) + "/";
+  fs::remove_all(to);
+  fs::copy(Catalog(), to);
+  Open c(to);
+  xbase::Table* t = Assets(c.core)->GetDataHandle();
+  for (std::int64_t r = 1; r <= kAssets; r += 10) {
+    t->Go(r);
+    t->Delete();
+  }
+  t->Flush();
+  return to;
+}
+
+void BM_PackAllTables(benchmark::State& state) {
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder = CopyWithDeletions(round++);
+    {
+      Open c(folder);
+      state.ResumeTiming();
+      if (c.core.GetCatalog()->PackAllTables(1, nullptr) != kDbOk) abort();
+      state.PauseTiming();
+      if (Assets(c.core)->GetDataHandle()->RecCount() != kAssets - kAssets / 10) abort();
+    }
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PackAllTables)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the peer
+
+sqlite3* PeerDb() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    if (sqlite3_open((BenchDir() + "/peer.db").c_str(), &d) != SQLITE_OK) abort();
+    sqlite3_exec(d,
+                 "CREATE TABLE asset(id INTEGER PRIMARY KEY, name TEXT, folder INTEGER,"
+                 " filetype INTEGER, sortorder INTEGER, zavdate TEXT, ts REAL);"
+                 "CREATE INDEX asset_folder ON asset(folder);"
+                 "CREATE INDEX asset_zavdate ON asset(zavdate);"
+                 "BEGIN;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(d,
+                       "INSERT INTO asset(name, folder, filetype, sortorder, zavdate, ts)"
+                       " VALUES(?, ?, 2, 0, datetime('2020-01-01', ?), 0)",
+                       -1, &ins, nullptr);
+    for (int i = 0; i < kAssets; ++i) {
+      const std::string name = "IMG_" + std::to_string(100000 + i) + ".JPG";
+      const std::string offset = "+" + std::to_string((i * 7919) % kDays) + " days";
+      sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(ins, 2, FolderOf(i));
+      sqlite3_bind_text(ins, 3, offset.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(d, "COMMIT;", nullptr, nullptr, nullptr);
+    return d;
+  }();
+  return db;
+}
+
+void BM_SqliteAssetsInFolder(benchmark::State& state) {
+  sqlite3* db = PeerDb();
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT id, folder, filetype, name, sortorder, ts FROM asset"
+                     " WHERE folder = 3 AND filetype <> 1",
+                     -1, &q, nullptr);
+  for (auto _ : state) {
+    int n = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int64(q, 0));
+      benchmark::DoNotOptimize(sqlite3_column_text(q, 3));
+      ++n;
+    }
+    sqlite3_reset(q);
+    if (n != kPerFolder) abort();
+  }
+  sqlite3_finalize(q);
+  state.SetItemsProcessed(state.iterations() * kPerFolder);
+}
+BENCHMARK(BM_SqliteAssetsInFolder)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteDateCountByDay(benchmark::State& state) {
+  sqlite3* db = PeerDb();
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT min(zavdate), count(*) FROM asset WHERE zavdate IS NOT NULL"
+                     " AND filetype <> 1 GROUP BY substr(zavdate, 1, 10) ORDER BY 1",
+                     -1, &q, nullptr);
+  for (auto _ : state) {
+    int n = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) ++n;
+    sqlite3_reset(q);
+    if (n != kDays) abort();
+  }
+  sqlite3_finalize(q);
+  state.SetItemsProcessed(state.iterations() * kAssets);
+}
+BENCHMARK(BM_SqliteDateCountByDay)->Unit(benchmark::kMillisecond);
+
+void BM_SqlitePackAfterDeletions(benchmark::State& state) {
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = BenchDir() + "/peer-pack" + std::to_string(round++) + ".db";
+    std::filesystem::copy_file(BenchDir() + "/peer.db", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    sqlite3* d = nullptr;
+    if (sqlite3_open(path.c_str(), &d) != SQLITE_OK) abort();
+    sqlite3_exec(d, "DELETE FROM asset WHERE id % 10 = 1;", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_exec(d, "VACUUM;", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close(d);
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SqlitePackAfterDeletions)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
