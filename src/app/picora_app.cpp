@@ -15,6 +15,9 @@
 #include "app/stand_ins.h"
 #include "app/test_hooks.h"
 #include "app/tray_wnd.h"
+#include "foundation/controls/angle_control.h"
+#include "foundation/controls/color_picker.h"
+#include "foundation/controls/curve_control.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "platform/folders.h"
@@ -74,6 +77,10 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   g_application = this;
   RegisterStandInMenus();
   RegisterTrayResources();
+  // Dialog templates name these control classes.
+  foundation::RegisterColorPickerClasses();
+  foundation::RegisterAngleControlClass();
+  foundation::RegisterCurveControlClass();
   if (testhooks::EventLogActive()) {
     // Tests of the real program read what a box would have said.
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
