@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/about_box.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
 #include "app/command_line.h"
@@ -408,9 +409,7 @@ void CPicoraApp::UpdateTrayIcon() {
 }
 
 void CPicoraApp::ShowAboutBox(QWidget* owner) {
-  // The About box is a later part of the program; until then the product and version.
-  ui::MessageBox(owner, std::string(kProductName) + " " + kVersionText, kProductName,
-                 ui::MB_ICONINFORMATION);
+  ShowAboutDialog(PicoraAboutParams(owner));
 }
 
 // ---------------------------------------------------------------- catalog and windows

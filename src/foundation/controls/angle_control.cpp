@@ -140,15 +140,15 @@ void AngleControl::paintEvent(QPaintEvent*) {
         p.setBackgroundMode(Qt::OpaqueMode);
         p.setBackground(Qt::white);
         p.setPen(QColor(70, 70, 70));
-        p.setBrush(QBrush(ui::ToQColor(ui::GetSysColor(ui::COLOR_INACTIVECAPTION)),
-                          Qt::BDiagPattern));
+        p.setBrush(
+            QBrush(ui::ToQColor(ui::GetSysColor(ui::COLOR_INACTIVECAPTION)), Qt::BDiagPattern));
         p.drawEllipse(QRect(0, 0, diameter - 1, diameter - 1));
         p.setBackgroundMode(Qt::TransparentMode);
       }
       const double dot = 0.025 * diameter;
       p.setPen(Qt::NoPen);
-      p.setBrush(ui::ToQColor(
-          ui::GetSysColor(enabled ? ui::COLOR_SCROLLBAR : ui::COLOR_ACTIVECAPTION)));
+      p.setBrush(
+          ui::ToQColor(ui::GetSysColor(enabled ? ui::COLOR_SCROLLBAR : ui::COLOR_ACTIVECAPTION)));
       p.drawEllipse(QPointF(r, r), dot, dot);
       // Whole pixels, so the pointer at 90 degrees is one straight column.
       const auto at = [&](double radius, double angle) {

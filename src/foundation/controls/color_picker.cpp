@@ -44,12 +44,11 @@ ColorPicker::~ColorPicker() {
 }
 
 const ui::MessageMap& ColorPicker::GetMessageMap() const {
-  static const auto map =
-      ui::MessageMap::For<ColorPicker>(ui::Window::BaseMap())
-          .Message(WM_COLORPICKER_SETCOLOR, &ColorPicker::OnSetColor)
-          .Message(WM_COLORPICKER_GETCOLOR, &ColorPicker::OnGetColor)
-          .Message(WM_COLORPICKER_ENABLE, &ColorPicker::OnEnable)
-          .Message(WM_COLORPICKER_UNDOPREVIEW, &ColorPicker::OnUndoPreview);
+  static const auto map = ui::MessageMap::For<ColorPicker>(ui::Window::BaseMap())
+                              .Message(WM_COLORPICKER_SETCOLOR, &ColorPicker::OnSetColor)
+                              .Message(WM_COLORPICKER_GETCOLOR, &ColorPicker::OnGetColor)
+                              .Message(WM_COLORPICKER_ENABLE, &ColorPicker::OnEnable)
+                              .Message(WM_COLORPICKER_UNDOPREVIEW, &ColorPicker::OnUndoPreview);
   return map;
 }
 
@@ -85,10 +84,10 @@ void ColorPicker::paintEvent(QPaintEvent*) {
   const RECT client{0, 0, w, h};
   const bool sunken = enabled_ && pressed_;
   ThemeHolder theme;
-  const bool themed = ThemeApi::OpenThemeData(theme, this, "BUTTON") && IsThemedLook() &&
-                      ThemeApi::DrawThemeBackground(theme, p, BP_PUSHBUTTON,
-                                                    sunken ? PBS_PRESSED : PBS_NORMAL, client,
-                                                    nullptr) == S_OK;
+  const bool themed =
+      ThemeApi::OpenThemeData(theme, this, "BUTTON") && IsThemedLook() &&
+      ThemeApi::DrawThemeBackground(theme, p, BP_PUSHBUTTON, sunken ? PBS_PRESSED : PBS_NORMAL,
+                                    client, nullptr) == S_OK;
   ThemeApi::CloseThemeData(theme);
   if (!themed) {
     QStyleOptionButton option;
@@ -175,7 +174,8 @@ void ColorPicker::OpenPalette() {
   auto* palette = new ColorPalette(GetSafeHwnd());
   const QRect screen = VirtualScreen();
   QPoint at = mapToGlobal(QPoint(0, height()));
-  if (at.x() + kColorPaletteWidth > screen.right() + 1) at.setX(screen.right() + 1 - kColorPaletteWidth);
+  if (at.x() + kColorPaletteWidth > screen.right() + 1)
+    at.setX(screen.right() + 1 - kColorPaletteWidth);
   if (at.x() < screen.left()) at.setX(screen.left());
   palette->move(at);
   palette_ = palette;
@@ -265,10 +265,9 @@ bool RegisterColorPickerClasses() {
   ui::RegisterControlClass(kColorPickerClassName, [](QWidget* parent, const ui::ControlTemplate&) {
     return new ColorPicker(parent);
   });
-  ui::RegisterControlClass(kColorPaletteClassName,
-                           [](QWidget* parent, const ui::ControlTemplate&) {
-                             return new ColorPalette(nullptr, parent);
-                           });
+  ui::RegisterControlClass(kColorPaletteClassName, [](QWidget* parent, const ui::ControlTemplate&) {
+    return new ColorPalette(nullptr, parent);
+  });
   return true;
 }
 

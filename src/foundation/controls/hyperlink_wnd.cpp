@@ -52,8 +52,8 @@ HyperLinkWnd::HyperLinkWnd(const std::string& text, DWORD style, QWidget* parent
 
 void HyperLinkWnd::Measure() {
   const QFontMetrics fm(font());
-  const std::string shown = ui::EllipsizeText(fm, ShownText(this).toStdString(), width(),
-                                              ui::DT_END_ELLIPSIS);
+  const std::string shown =
+      ui::EllipsizeText(fm, ShownText(this).toStdString(), width(), ui::DT_END_ELLIPSIS);
   const SIZE extent = ui::GetTextExtent(fm, shown);
   const int w = std::min(int(extent.cx), width());
   const int h = std::min(int(extent.cy), height());

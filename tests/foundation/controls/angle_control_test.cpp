@@ -111,8 +111,8 @@ TEST_F(AngleControlTest, ADraggedDialReportsTheCounterClockwiseAngle) {
   struct Case {
     QPoint offset;  // from the centre, y down
     int reported;
-  } cases[] = {{{0, -30}, 90}, {{-30, 0}, 180}, {{0, 30}, 270}, {{30, -30}, 45}, {{30, 30}, 315},
-               {{30, 1}, 358}};
+  } cases[] = {{{0, -30}, 90},  {{-30, 0}, 180}, {{0, 30}, 270},
+               {{30, -30}, 45}, {{30, 30}, 315}, {{30, 1}, 358}};
   const QPoint centre(r, r);
   Mouse(dial, QEvent::MouseButtonPress, centre + QPoint(-20, 20));
   for (const Case& c : cases) {

@@ -35,9 +35,9 @@ class LinkHost : public ui::Wnd {
 };
 
 void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
-  const Qt::MouseButtons held =
-      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton
-                                                                      : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                    ? Qt::NoButton
+                                    : Qt::LeftButton;
   QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
                 Qt::NoModifier);
   QApplication::sendEvent(w, &e);
@@ -71,8 +71,7 @@ class HyperLinkTest : public ::testing::Test {
 int CountColour(const QImage& image, COLORREF colour) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      n += ui::ToColorRef(image.pixelColor(x, y)) == colour;
+    for (int x = 0; x < image.width(); ++x) n += ui::ToColorRef(image.pixelColor(x, y)) == colour;
   return n;
 }
 
@@ -155,10 +154,9 @@ TEST_F(HyperLinkTest, TemplatesPlaceTheControlsByClassName) {
   ui::ControlTemplate link = ui::tpl::Custom(904, kHyperLinkClassName);
   link.text = "mailto:someone@example.org";
   link.style = HLS_RIGHT | HLS_NOTIFY;
-  ui::Dialog withLink(ui::tpl::Template(900).Row(ui::tpl::Custom(901, kColorPickerClassName),
-                                                 ui::tpl::Custom(902, kColorPaletteClassName),
-                                                 ui::tpl::Custom(903, kAngleControlClassName),
-                                                 link));
+  ui::Dialog withLink(ui::tpl::Template(900).Row(
+      ui::tpl::Custom(901, kColorPickerClassName), ui::tpl::Custom(902, kColorPaletteClassName),
+      ui::tpl::Custom(903, kAngleControlClassName), link));
   withLink.Create();
   EXPECT_NE(withLink.GetDlgItem<ColorPicker>(901), nullptr);
   EXPECT_NE(withLink.GetDlgItem<ColorPalette>(902), nullptr);
