@@ -42,7 +42,8 @@ void CreditsTick(benchmark::State& state) {
     credits.Tick();
     credits.Paint(work);
     QPainter(&window).drawImage(0, 0, work);
-    if (!credits.IsShowing() || (effect == app::CreditsAnimation::kFade && credits.Opacity() >= 250))
+    if (!credits.IsShowing() ||
+        (effect == app::CreditsAnimation::kFade && credits.Opacity() >= 250))
       start();
   }
 }

@@ -109,12 +109,11 @@ ui::DialogTemplate AboutTemplate() {
       .Font(ui::kShellDialogFace, 9)
       .MinWidth(60)
       .Row(Image(IDC_ABOUT_BITMAP).Style(ui::SS_NOTIFY))
-      .Row(Image(IDC_ABOUT_ICON).Style(ui::SS_NOTIFY),
-           Column()
-               .Row(Label({}, IDC_ABOUT_PRODUCT))
-               .Row(Label("版號 %s", IDC_ABOUT_VERSION))
-               .Row(Label({}, IDC_ABOUT_COPYRIGHT))
-               .Stretch())
+      .Row(Image(IDC_ABOUT_ICON).Style(ui::SS_NOTIFY), Column()
+                                                           .Row(Label({}, IDC_ABOUT_PRODUCT))
+                                                           .Row(Label("版號 %s", IDC_ABOUT_VERSION))
+                                                           .Row(Label({}, IDC_ABOUT_COPYRIGHT))
+                                                           .Stretch())
       .Row(Edit(IDC_ABOUT_NOTICES, ui::ES_MULTILINE | ui::ES_READONLY).Lines(7).Chars(60))
       .Row(Custom(IDC_ABOUT_LINK, foundation::kHyperLinkClassName).Hidden())
       .Buttons({ui::IDOK});
@@ -156,9 +155,8 @@ bool CAboutDlg::OnInitDialog() {
   SetDlgItemText(IDC_ABOUT_PRODUCT, params_.productName);
   foundation::SetDialogVersionText(*this, IDC_ABOUT_VERSION,
                                    resources::LoadString(IDS_ABOUT_BUILD));
-  SetDlgItemText(IDC_ABOUT_COPYRIGHT,
-                 ReplaceFirst(resources::LoadString(IDS_ABOUT_COPYRIGHT), "%d",
-                              std::to_string(QDate::currentDate().year())));
+  SetDlgItemText(IDC_ABOUT_COPYRIGHT, ReplaceFirst(resources::LoadString(IDS_ABOUT_COPYRIGHT), "%d",
+                                                   std::to_string(QDate::currentDate().year())));
   if (params_.acknowledgements.empty())
     ShowDlgItem(IDC_ABOUT_NOTICES, false);
   else
@@ -225,7 +223,8 @@ void CAboutDlg::RunCredits() {
 
 int ShowAboutDialog(const AboutBoxParams& params) {
   if (!ui::FindDialogTemplate(IDD_ABOUT)) ui::RegisterDialogTemplate(IDD_ABOUT, AboutTemplate);
-  ui::DialogTemplate t = foundation::LoadDialogTemplateWithFont(IDD_ABOUT).value_or(AboutTemplate());
+  ui::DialogTemplate t =
+      foundation::LoadDialogTemplateWithFont(IDD_ABOUT).value_or(AboutTemplate());
   if (params.modeless) {
     auto* dialog = new CAboutDlg(std::move(t), params);
     dialog->Create(params.owner);

@@ -34,8 +34,8 @@ std::vector<std::string> ShuffledNames(const std::string& names, platform::Class
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = names.find(',', start);
-    std::string name = names.substr(start, comma == std::string::npos ? std::string::npos
-                                                                       : comma - start);
+    std::string name =
+        names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (!name.empty()) list.push_back(std::move(name));
     if (comma == std::string::npos) break;
     start = comma + 1;

@@ -21,8 +21,8 @@ inline constexpr UINT kCreditsTickMs = 15;
 inline constexpr int kCreditsBand = 50;  // the coloured bars at the top and bottom
 
 struct CreditsSetup {
-  std::string caption;  // shown in the top bar
-  QPixmap icon;         // drawn at the top right
+  std::string caption;   // shown in the top bar
+  QPixmap icon;          // drawn at the top right
   std::string fontFace;  // empty: the system's face
   std::string lines[3];  // an empty line is skipped
   std::string names;     // comma-separated

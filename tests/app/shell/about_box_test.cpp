@@ -22,7 +22,8 @@ namespace app {
 namespace {
 
 CreditsSetup CreditsOf(std::string names, std::string line1 = "Picora",
-                   std::string line2 = "was developed by trained monkeys", std::string line3 = {}) {
+                       std::string line2 = "was developed by trained monkeys",
+                       std::string line3 = {}) {
   CreditsSetup s = CreditsSetupFor(PicoraAboutParams(nullptr));
   s.names = std::move(names);
   s.lines[0] = std::move(line1);
@@ -77,8 +78,7 @@ TEST(AboutBoxTest, VersionTextIsPutIntoTheControlsOwnText) {
   EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_VERSION), std::string("版號 ") + expected);
   EXPECT_EQ(dialog.GetWindowText(), "關於 Picora");
   EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_PRODUCT), "Picora");
-  EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_NOTICES),
-            resources::LoadString(IDS_ACKNOWLEDGEMENTS));
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_NOTICES), resources::LoadString(IDS_ACKNOWLEDGEMENTS));
   EXPECT_TRUE(dialog.GetDlgItem(IDC_ABOUT_NOTICES)->isVisibleTo(&dialog));
   EXPECT_FALSE(dialog.GetDlgItem(IDC_ABOUT_LINK)->isVisibleTo(&dialog));
   EXPECT_EQ(dialog.GetDlgItemText(IDC_ABOUT_COPYRIGHT).find("%d"), std::string::npos);
@@ -168,9 +168,9 @@ TEST(CreditsTest, EveryEffectEndsAndSlidesRunFromOutsideToOutside) {
       CreditsAnimation credits(CreditsOf("Ines Carvalho"), size, 5);
       credits.StartLine("Ines Carvalho", 20, effect);
       const double halfWidth = credits.TextWidth() / 2.0;
-      const bool slides = effect == CreditsAnimation::kSlide ||
-                          effect == CreditsAnimation::kSlideBounce ||
-                          effect == CreditsAnimation::kBall || effect == CreditsAnimation::kFlyInOut;
+      const bool slides =
+          effect == CreditsAnimation::kSlide || effect == CreditsAnimation::kSlideBounce ||
+          effect == CreditsAnimation::kBall || effect == CreditsAnimation::kFlyInOut;
       if (slides) {
         EXPECT_LE(credits.X() + halfWidth, 0.0);
       }
@@ -234,7 +234,10 @@ TEST(CreditsTest, BackgroundBarsGradientAndTheOpacityMix) {
 
   struct Case {
     int old, now, opacity, mixed;
-  } cases[] = {{0, 255, 128, 127}, {255, 0, 128, 128}, {100, 200, 255, 199}, {200, 100, 1, 200},
+  } cases[] = {{0, 255, 128, 127},
+               {255, 0, 128, 128},
+               {100, 200, 255, 199},
+               {200, 100, 1, 200},
                {10, 10, 77, 10}};
   for (const Case& c : cases) {
     QImage base(1, 1, QImage::Format_RGB32), drawn(1, 1, QImage::Format_RGB32);
