@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/about_box.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
 #include "app/command_line.h"
@@ -15,6 +16,9 @@
 #include "app/stand_ins.h"
 #include "app/test_hooks.h"
 #include "app/tray_wnd.h"
+#include "foundation/controls/angle_control.h"
+#include "foundation/controls/color_picker.h"
+#include "foundation/controls/curve_control.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "platform/folders.h"
@@ -74,6 +78,10 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   g_application = this;
   RegisterStandInMenus();
   RegisterTrayResources();
+  // Dialog templates name these control classes.
+  foundation::RegisterColorPickerClasses();
+  foundation::RegisterAngleControlClass();
+  foundation::RegisterCurveControlClass();
   if (testhooks::EventLogActive()) {
     // Tests of the real program read what a box would have said.
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
@@ -401,9 +409,7 @@ void CPicoraApp::UpdateTrayIcon() {
 }
 
 void CPicoraApp::ShowAboutBox(QWidget* owner) {
-  // The About box is a later part of the program; until then the product and version.
-  ui::MessageBox(owner, std::string(kProductName) + " " + kVersionText, kProductName,
-                 ui::MB_ICONINFORMATION);
+  ShowAboutDialog(PicoraAboutParams(owner));
 }
 
 // ---------------------------------------------------------------- catalog and windows
