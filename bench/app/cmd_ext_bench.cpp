@@ -94,8 +94,8 @@ void InvokeWithRecordsReady(benchmark::State& state) {
   QWidget owner;
   for (auto _ : state) {
     uint32_t bits = 0;
-    benchmark::DoNotOptimize(plugins::InvokePlugInCommand(
-        entry.plugIn, 0, records, &owner, CXP_HostCallbacksS{}, &bits));
+    benchmark::DoNotOptimize(plugins::InvokePlugInCommand(entry.plugIn, 0, records, &owner,
+                                                          CXP_HostCallbacksS{}, &bits));
   }
   state.SetItemsProcessed(state.iterations() * kItems);
 }

@@ -79,8 +79,9 @@ const CXP_CommandS* CCmdExtInfo::Descriptor() const {
 
 void CCmdExtInfo::GetName(std::string& out) const {
   const CXP_CommandS* descriptor = Descriptor();
-  out = descriptor ? std::string(descriptor->name, strnlen(descriptor->name, sizeof descriptor->name))
-                   : std::string();
+  out = descriptor
+            ? std::string(descriptor->name, strnlen(descriptor->name, sizeof descriptor->name))
+            : std::string();
 }
 
 QIcon CCmdExtInfo::GetIcon(bool large) const {
@@ -167,8 +168,7 @@ bool CCmdExtTable::IsFixedCommandId(UINT id) {
   return false;
 }
 
-int CCmdExtTable::RunCommand(QWidget* owner, const CDirRefTable& items, UINT id,
-                             IBrowser* host) {
+int CCmdExtTable::RunCommand(QWidget* owner, const CDirRefTable& items, UINT id, IBrowser* host) {
   const CCmdExtInfo* entry = FindById(id);
   return entry ? Run(*entry, owner, items, host) : 0;
 }

@@ -543,17 +543,16 @@ int32_t PaneThumbnail(void* host, const char* path, CXP_DecodeRequestS* request)
 }
 
 constexpr CXP_HostCallbacksS kCommandCallbacks{
-    ItemImageInfo,       ItemPageInfo,       DecodeItemImage, DecodeItemPage,
-    GetItemProperty,     FileImageInfo,      FilePageInfo,    DecodeFileImage,
-    DecodeFilePage,      EncodeBitmap,       DefaultEncodeParams, EncodeParamsDialog,
-    EncoderFormats,      GetFileProperty,    SelectItems,     SetFileProperty,
+    ItemImageInfo,   ItemPageInfo,    DecodeItemImage,     DecodeItemPage,
+    GetItemProperty, FileImageInfo,   FilePageInfo,        DecodeFileImage,
+    DecodeFilePage,  EncodeBitmap,    DefaultEncodeParams, EncodeParamsDialog,
+    EncoderFormats,  GetFileProperty, SelectItems,         SetFileProperty,
 };
 
 constexpr PXP_HostCallbacksS kPaneCallbacks{
-    PaneFileImageInfo, PaneFilePageInfo, PaneNotSupported,   PaneDecodeFile,
-    PaneDecodeFilePage, EncodeBitmap,    DefaultEncodeParams, EncodeParamsDialog,
-    EncoderFormats,    PaneSelectedPaths, PaneFocusedPath,   PaneFileProperty,
-    PaneThumbnail,
+    PaneFileImageInfo, PaneFilePageInfo,    PaneNotSupported,   PaneDecodeFile, PaneDecodeFilePage,
+    EncodeBitmap,      DefaultEncodeParams, EncodeParamsDialog, EncoderFormats, PaneSelectedPaths,
+    PaneFocusedPath,   PaneFileProperty,    PaneThumbnail,
 };
 
 }  // namespace

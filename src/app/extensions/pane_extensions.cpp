@@ -36,7 +36,7 @@ T PaneField(const std::vector<uint8_t>& record, size_t at) {
 
 void CPaneInfo::GetName(std::string& out) const {
   out = info && size_t(pane) < info->records.size() ? PaneName(info->records[size_t(pane)])
-                                                     : std::string();
+                                                    : std::string();
 }
 
 QIcon CPaneInfo::GetIcon(bool large) const {

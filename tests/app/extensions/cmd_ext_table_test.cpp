@@ -85,15 +85,16 @@ TEST(CommandIds, CommandsStopAtTheEndOfTheRange) {
 }
 
 TEST(CommandIds, FixedIdsAndKinds) {
-  for (const FixedCommand& row : FixedCommands()) EXPECT_TRUE(CCmdExtTable::IsFixedCommandId(row.id));
+  for (const FixedCommand& row : FixedCommands())
+    EXPECT_TRUE(CCmdExtTable::IsFixedCommandId(row.id));
   EXPECT_FALSE(CCmdExtTable::IsFixedCommandId(2548));
   EXPECT_FALSE(CCmdExtTable::IsFixedCommandId(2068));
   struct Case {
     uint32_t flags;
     uint8_t kind;
   };
-  const Case cases[] = {{0, 1}, {8, 1}, {16, 1}, {32, 1}, {4, 2}, {4 | 1, 2},
-                        {1, 1}, {2, 1}, {64, 0}, {4 | 8, 1}};
+  const Case cases[] = {{0, 1},     {8, 1}, {16, 1}, {32, 1}, {4, 2},
+                        {4 | 1, 2}, {1, 1}, {2, 1},  {64, 0}, {4 | 8, 1}};
   for (const Case& c : cases) EXPECT_EQ(CommandKind(c.flags), c.kind) << c.flags;
 }
 
@@ -223,8 +224,8 @@ int32_t Answer(const CXP_InvocationS*, void* context) {
 
 TEST_F(RunCommand, AnswersOfThePlugIn) {
   ASSERT_TRUE(library_);
-  auto setAction = Export<void(int32_t (*)(const CXP_InvocationS*, void*), void*)>(
-      library_, "TestSetAction");
+  auto setAction =
+      Export<void(int32_t(*)(const CXP_InvocationS*, void*), void*)>(library_, "TestSetAction");
   auto item = browser_.hub.Add("/photos/a.jpg");
   struct Case {
     int32_t answer;

@@ -46,7 +46,7 @@ class HostCallbacks : public ::testing::Test {
   }
 
   void Within(Body body) {
-    Export<void(int32_t (*)(const CXP_InvocationS*, void*), void*)>(library_, "TestSetAction")(
+    Export<void(int32_t(*)(const CXP_InvocationS*, void*), void*)>(library_, "TestSetAction")(
         RunBody, &body);
     table_->RunCommand(&owner_, {item_}, CMDEXT_START, &browser_);
     EXPECT_EQ(Export<int()>(library_, "TestInvocations")(), ++runs_);
@@ -131,8 +131,8 @@ TEST_F(HostCallbacks, WritingPropertiesChecksTheRecordAgainstItsSize) {
   const std::string dateBytes(reinterpret_cast<const char*>(&date), 8);
   const Case cases[] = {
       {"Description", 1, std::string("Quay\0", 5), -1, 0},
-      {"author", 1, "Ann", -1, 0},  // a text without its zero
-      {"Notes", 1, std::string("a\0b", 3), -1, -3},  // the size reaches past the text
+      {"author", 1, "Ann", -1, 0},                          // a text without its zero
+      {"Notes", 1, std::string("a\0b", 3), -1, -3},         // the size reaches past the text
       {"Notes", 1, std::string("note\0", 5), 1 << 30, -3},  // forged: far past the data
       {"Notes", 2, std::string("a\0\0", 3), -1, -3},
       {"Notes", 1, "", 0, 0},
@@ -143,9 +143,9 @@ TEST_F(HostCallbacks, WritingPropertiesChecksTheRecordAgainstItsSize) {
       {"Rating", 1, "6", -1, -3},
       {"Rating", 1, "2x", -1, -3},
       {"Rating", 1, "", -1, -3},
-      {"Keywords", 1, std::string("sea\0\0", 5), -1, -3},  // a list needs type 2
-      {"Keywords", 2, std::string("sea\0quay", 8), -1, -3},  // no final zero
-      {"Keywords", 2, std::string("sea\0\0\0", 6), -1, -3},  // ends before its size
+      {"Keywords", 1, std::string("sea\0\0", 5), -1, -3},       // a list needs type 2
+      {"Keywords", 2, std::string("sea\0quay", 8), -1, -3},     // no final zero
+      {"Keywords", 2, std::string("sea\0\0\0", 6), -1, -3},     // ends before its size
       {"Keywords", 2, std::string("sea\0\0", 5), 1 << 30, -3},  // forged size
       {"Keywords", 2, std::string("SEA\0quay\0sea\0\0", 14), -1, 0},
       {"Colour", 1, "red", -1, -3},
@@ -194,8 +194,9 @@ TEST_F(HostCallbacks, WritingNeedsTheItemAndTheMetadataManager) {
 imaging::Dib TakeDib(void* block, void (*free)(void*)) {
   imaging::Dib dib;
   const auto* header = static_cast<const PI_BITMAPINFOHEADER*>(block);
-  const size_t size = 40 + size_t(imaging::DibStride64(header->biWidth, header->biBitCount)) *
-                               size_t(std::abs(header->biHeight)) +
+  const size_t size = 40 +
+                      size_t(imaging::DibStride64(header->biWidth, header->biBitCount)) *
+                          size_t(std::abs(header->biHeight)) +
                       (header->biBitCount <= 8 ? 4u << header->biBitCount : 0);
   imaging::HGLOBAL global = imaging::GlobalAlloc(0, size);
   std::memcpy(imaging::GlobalLock(global), block, size);

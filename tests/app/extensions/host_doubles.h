@@ -69,9 +69,7 @@ class FakeItem : public CDirEntry {
   bool SetNotes(const std::string& text) override { return notes = text, true; }
   bool SetRating(int value) override { return rating = value, true; }
   bool SetDatabaseTime(const FILETIME& time) override { return date = time.Value(), true; }
-  bool SetKeywords(const std::vector<std::string>& list) override {
-    return keywords = list, true;
-  }
+  bool SetKeywords(const std::vector<std::string>& list) override { return keywords = list, true; }
 
   std::string path;
   std::string localPath;

@@ -36,9 +36,7 @@ class PaneHost : public ::testing::Test {
   }
 
   // The start record the plug-in kept, with the callbacks and the host it was handed.
-  const PXP_StartS& Start() {
-    return *Export<const PXP_StartS*()>(libraryA_, "TestLastStart")();
-  }
+  const PXP_StartS& Start() { return *Export<const PXP_StartS*()>(libraryA_, "TestLastStart")(); }
   QWidget* MakePane(UINT id = PANEEXT_START) {
     parent_.resize(320, 240);
     if (!panes_->CreatePane(id, &parent_)) return nullptr;

@@ -39,7 +39,8 @@ TEST(PlugInRecords, Texts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());
     auto block = Exact(c.bytes);
-    EXPECT_EQ(ReadPlugInText(block.get(), c.size == kOwnSize ? int32_t(c.bytes.size()) : c.size), c.text);
+    EXPECT_EQ(ReadPlugInText(block.get(), c.size == kOwnSize ? int32_t(c.bytes.size()) : c.size),
+              c.text);
   }
   EXPECT_EQ(ReadPlugInText(nullptr, 4), std::nullopt);
 }
@@ -54,17 +55,18 @@ TEST(PlugInRecords, Lists) {
   const Case cases[] = {
       {std::string("a\0bc\0\0", 6), kOwnSize, List{"a", "bc"}},
       {std::string("\0", 1), kOwnSize, List{}},
-      {std::string("a\0bc", 4), kOwnSize, std::nullopt},          // the last text has no zero
-      {std::string("a\0bc\0", 5), kOwnSize, std::nullopt},        // no closing empty text
-      {std::string("a\0\0b\0\0", 6), kOwnSize, std::nullopt},     // the list ends before its size
-      {std::string("a\0\0", 3), 1 << 30, std::nullopt},     // a size far past the data
-      {std::string("a\0\0", 3), 2, std::nullopt},           // a size short of the data
+      {std::string("a\0bc", 4), kOwnSize, std::nullopt},       // the last text has no zero
+      {std::string("a\0bc\0", 5), kOwnSize, std::nullopt},     // no closing empty text
+      {std::string("a\0\0b\0\0", 6), kOwnSize, std::nullopt},  // the list ends before its size
+      {std::string("a\0\0", 3), 1 << 30, std::nullopt},        // a size far past the data
+      {std::string("a\0\0", 3), 2, std::nullopt},              // a size short of the data
       {"", 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());
     auto block = Exact(c.bytes);
-    EXPECT_EQ(ReadPlugInList(block.get(), c.size == kOwnSize ? int32_t(c.bytes.size()) : c.size), c.list);
+    EXPECT_EQ(ReadPlugInList(block.get(), c.size == kOwnSize ? int32_t(c.bytes.size()) : c.size),
+              c.list);
   }
 }
 
