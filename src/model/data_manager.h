@@ -44,7 +44,8 @@ class CDirEntry {
   virtual bool IsReadOnly() const { return false; }
   // An integer client field of the item (0 when unset).
   virtual std::int32_t GetFieldInt(int /*field*/) const { return 0; }
-  // The item's image (from its archive when it is a member); null when it cannot be opened.
+  // A new image object of the item, read from the start (an archive member from its
+  // archive); empty when the item has no image (a folder, or an item of a kind without one).
   virtual std::shared_ptr<plugins::Image> GetImage() { return {}; }
   // A copy of the item's thumbnail from the window's thumbnail cache; false without one.
   virtual bool GetThumbnail(imaging::Dib& /*out*/) { return false; }

@@ -11,6 +11,7 @@
 #include "foundation/util/path_helpers.h"
 #include "imaging/pixel_format.h"
 #include "plugins/image/encode.h"
+#include "plugins/image/file_replace.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin.h"
 #include "plugins/plugin_manager.h"
@@ -23,8 +24,6 @@ using imaging::Dib;
 constexpr UINT kStringPrecisionWarning = 3417;
 constexpr UINT kStringSaveCaption = 3412;
 
-EncodeSession::RenameFn g_rename = ::rename;
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -33,13 +32,6 @@ bool Exists(const std::string& path) {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
 }
 
 // Samples of 16 bits (64-bit colour, 16-bit grey) going into a format of fewer.
@@ -77,7 +69,7 @@ EncodeSession::~EncodeSession() {
 }
 
 void EncodeSession::SetRenameForTesting(RenameFn rename) {
-  g_rename = rename ? rename : ::rename;
+  SetReplaceRenameForTesting(rename);
 }
 
 void EncodeSession::Reset() {
@@ -278,24 +270,10 @@ int EncodeSession::AddPageFromImage(int pageIndex, int mode, Image* image, const
 }
 
 int EncodeSession::ReplaceTarget() {
-  // The new file takes the old one's mode and, where we may, its owner. (A file's creation
-  // time cannot be set here, so it is not carried over.)
-  struct stat old {};
-  const int fd = ::open(tempPath_.c_str(), O_RDWR | O_CLOEXEC);
-  bool ok = fd >= 0;
-  if (ok) {
-    if (::stat(targetPath_.c_str(), &old) == 0) {
-      (void)::fchmod(fd, old.st_mode & 07777);
-      (void)::fchown(fd, old.st_uid, old.st_gid);
-    }
-    ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-  }
-  if (!ok || g_rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
+  if (!ReplaceFileWith(tempPath_, targetPath_)) {
     ::unlink(tempPath_.c_str());
     return -5;
   }
-  SyncFolder(FolderOf(targetPath_));
   return 0;
 }
 

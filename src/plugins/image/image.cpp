@@ -350,6 +350,29 @@ const char* Image::GetSourceName() const {
   return source_ ? source_->GetName(nullptr) : nullptr;
 }
 
+std::string Image::GetFilePath() const {
+  if (!source_) return {};
+  int isLabel = 1;
+  const char* name = source_->GetName(&isLabel);
+  return name && !isLabel ? std::string(name) : std::string();
+}
+
+std::string Image::GetColorDescription() {
+  LazyOpen();
+  const ImagePage* page = GetPage(-1);
+  if (GetPageCount() <= 0 || !page) return "Unknown";
+  const int64_t bits = int64_t(page->pageInfo.bitsPerSample) * page->pageInfo.samplesPerPixel;
+  std::string text = "Unknown";
+  if (bits >= 1 && bits <= 8)
+    text = std::to_string(1 << bits);
+  else if (bits == 15 || bits == 16)
+    text = "Hicolor";
+  else if (bits == 24 || bits == 32)
+    text = "Truecolor";
+  if (page->flags & kPageGrayscale) text += " grayscale";
+  return text;
+}
+
 bool Image::HasSameSource(const Image& other) const {
   if (!source_ || !other.source_) return false;
   const char* a = source_->GetName(nullptr);

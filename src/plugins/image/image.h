@@ -115,6 +115,12 @@ class Image {
   bool HasSameSource(const Image& other) const;
   // The name of the image's source (its path for a file), null without a source.
   const char* GetSourceName() const;
+  // The path of the file the image is read from; empty for a source that is not a file (a
+  // block in memory, a resource) even when it carries a label.
+  std::string GetFilePath() const;
+  // The colours of the current page for people: "2" .. "256", "Hicolor", "Truecolor" or
+  // "Unknown", with " grayscale" after a grey page.
+  std::string GetColorDescription();
   static bool CanDecodeExtension(const std::string& path);
   ImageResult GetLastError() const { return lastError_; }
   int GetCurrentPage() const { return currentPage_; }

@@ -40,6 +40,35 @@ const uint8_t* MetadataItem::Data() const {
   return DataSize() <= 4 ? record_.value.bytes : static_cast<const uint8_t*>(record_.value.pointer);
 }
 
+bool MetadataItem::SetFirstInteger(uint32_t value) {
+  if (record_.count == 0) return false;
+  uint8_t* data =
+      DataSize() <= 4 ? record_.value.bytes : static_cast<uint8_t*>(record_.value.pointer);
+  if (record_.type == PI_TYPE_SHORT) {
+    if (value > 0xFFFF) return false;
+    const auto word = uint16_t(value);
+    std::memcpy(data, &word, 2);
+    return true;
+  }
+  if (record_.type != PI_TYPE_LONG) return false;
+  std::memcpy(data, &value, 4);
+  return true;
+}
+
+void MetadataItem::SetText(const std::string& text) {
+  if (DataSize() > 4) delete[] static_cast<uint8_t*>(record_.value.pointer);
+  record_.type = PI_TYPE_ASCII;
+  record_.count = uint32_t(text.size() + 1);
+  record_.value = {};
+  if (DataSize() <= 4) {
+    std::memcpy(record_.value.bytes, text.c_str(), text.size() + 1);
+  } else {
+    auto* copy = new uint8_t[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    record_.value.pointer = copy;
+  }
+}
+
 Metadata::Metadata(const PI_MetadataItemS* chain) {
   for (; chain; chain = chain->next) items_.push_back(std::make_unique<MetadataItem>(*chain));
   std::stable_sort(items_.begin(), items_.end(),
@@ -50,6 +79,29 @@ const MetadataItem* Metadata::Find(uint16_t tag) const {
   for (const auto& item : items_)
     if (item->tag() == tag) return item.get();
   return nullptr;
+}
+
+MetadataItem* Metadata::Find(uint16_t tag) {
+  for (const auto& item : items_)
+    if (item->tag() == tag) return item.get();
+  return nullptr;
+}
+
+bool Metadata::SetInteger(uint16_t tag, uint32_t value) {
+  MetadataItem* item = Find(tag);
+  return item && item->SetFirstInteger(value);
+}
+
+void Metadata::SetText(uint16_t tag, const std::string& text) {
+  if (MetadataItem* item = Find(tag)) {
+    item->SetText(text);
+    return;
+  }
+  auto item = std::make_unique<MetadataItem>(tag, uint16_t(PI_TYPE_ASCII));
+  item->SetText(text);
+  const auto at = std::upper_bound(items_.begin(), items_.end(), tag,
+                                   [](uint16_t t, const auto& other) { return t < other->tag(); });
+  items_.insert(at, std::move(item));
 }
 
 PI_MetadataItemS* Metadata::Chain() {

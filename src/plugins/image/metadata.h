@@ -4,6 +4,7 @@
 // decoder's chains go back to the decoder right after copying.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugins/metadata_types.h"
@@ -29,6 +30,11 @@ class MetadataItem {
   size_t DataSize() const { return size_t(record_.count) * MetadataTypeSize(record_.type); }
   // The record in the interface layout, for chains handed to encoders.
   PI_MetadataItemS* Record() { return &record_; }
+  // The first value of a SHORT or LONG item becomes `value` (a SHORT only when it fits);
+  // false for an item of another type or without values.
+  bool SetFirstInteger(uint32_t value);
+  // The item becomes one ASCII text, NUL included.
+  void SetText(const std::string& text);
 
  private:
   PI_MetadataItemS record_{};
@@ -40,6 +46,11 @@ class Metadata {
   Metadata() = default;
   explicit Metadata(const PI_MetadataItemS* chain);
   const MetadataItem* Find(uint16_t tag) const;
+  MetadataItem* Find(uint16_t tag);
+  // Sets the first value of an existing SHORT or LONG item; false when there is none.
+  bool SetInteger(uint16_t tag, uint32_t value);
+  // Replaces the item's values by the text, adding an ASCII item in tag order when missing.
+  void SetText(uint16_t tag, const std::string& text);
   // Links the items in order through their next fields; the first, or null when empty.
   PI_MetadataItemS* Chain();
   size_t size() const { return items_.size(); }

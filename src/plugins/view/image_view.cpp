@@ -14,6 +14,8 @@
 #include "platform/trace.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view_decode.h"
+#include "plugins/view/magnify_window.h"
+#include "plugins/view/survey_window.h"
 #include "ui/messages.h"
 
 namespace plugins {
@@ -59,7 +61,10 @@ ImageView::ImageView(QWidget* host) : QWidget(host), ui::Window(this), host_(hos
 }
 
 ImageView::~ImageView() {
+  // The companions borrow the image: they go first.
+  delete magnifierWnd_.data();
   StopBackgroundDecode();
+  delete navigatorWnd_.data();
   decode_->current = false;
   // Pages are freed only when no thread still decodes into them; a thread left to stop
   // holds its own reference and the image goes with the last one.
@@ -220,6 +225,20 @@ int ImageView::SetImage(std::shared_ptr<Image> image, UINT flags, int page) {
   ownsImage_ = flags & kOwnImage;
 
   if (animate_ && image_) StartAnimation();
+
+  if (navigatorWnd_) {
+    if (!image_) {
+      navigatorWnd_->SendMessage(WM_SURVEY_SET_BITMAP_ASYNC, 0, 0);
+    } else if (auto guard = decode_->LockWithin(kImageWait); guard.owns_lock()) {
+      const HMETAFILE metafile = image_->GetPageMetafile(frame_);
+      if (metafile && !image_->GetPageBitmap(frame_)) {
+        SIZE size{image_->GetDecodedWidth(frame_), image_->GetDecodedHeight(frame_)};
+        navigatorWnd_->SendMessage(WM_SURVEY_SET_METAFILE, 0, LPARAM(metafile));
+        navigatorWnd_->SendMessage(WM_SURVEY_SET_SIZE, 0, LPARAM(&size));
+      }
+    }
+  }
+  if (magnifierWnd_) magnifierWnd_->SendMessage(WM_MAGNIFY_SET_IMAGE, 0, LPARAM(image_.get()));
   return 1;
 }
 
@@ -345,6 +364,7 @@ void ImageView::SetZoom(double zoom) {
   UpdateScrollRange();
   update();
   AfterViewChange();
+  if (magnifierWnd_) FollowWithMagnifier(mapFromGlobal(QCursor::pos()));
 }
 
 void ImageView::RedecodeIfNeeded() {
@@ -583,6 +603,7 @@ void ImageView::StartBackgroundDecode(int priority, int mode) {
 }
 
 void ImageView::StopBackgroundDecode() {
+  if (navigatorWnd_) navigatorWnd_->SendMessage(WM_SURVEY_STOP);
   ImageViewDecode& d = Decode();
   if (!d.threadAlive.load()) return;
   d.stop = true;
@@ -626,13 +647,86 @@ LRESULT ImageView::OnDecodeEnd(WPARAM complete, LPARAM lParam) {
 
 void ImageView::ShowMagnifier(bool on) {
   magnifierOn_ = on;
+  if (!on) {
+    if (!magnifier_.docked && cursorKind_ == CursorKind::None) SetCursorKind(CursorKind::Arrow);
+    delete magnifierWnd_.data();
+    return;
+  }
+  if (!magnifierWnd_) {
+    magnifierWnd_ = CreateMagnifyWindow(magnifierParent_ ? magnifierParent_ : host_);
+    // A paint of the magnifier reads the page the decode thread may be writing.
+    magnifierWnd_->SetImageLocker([this] { return decode_->LockWithin(kImageWait); });
+  }
+  MagnifyWindow& m = *magnifierWnd_;
+  const SIZE size{magnifier_.size, magnifier_.size};
+  double power = magnifier_.power;
+  m.SendMessage(WM_MAGNIFY_SET_SIZE, 0, LPARAM(&size));
+  m.SendMessage(WM_MAGNIFY_SET_ROUND, 0, magnifier_.round);
+  m.SendMessage(WM_MAGNIFY_SET_POWER, 0, LPARAM(&power));
+  m.SendMessage(WM_MAGNIFY_SET_DOCKED, 0, magnifier_.docked);
+  m.SendMessage(WM_MAGNIFY_SET_SMOOTHING, 0, magnifier_.smoothing ? 2 : 0);
+  m.SendMessage(WM_MAGNIFY_SET_IMAGE, 0, LPARAM(image_.get()));
+  if (!magnifier_.docked) SetCursorKind(CursorKind::None);
+  m.show();
+  m.raise();
 }
 
 void ImageView::SetMagnifierSettings(const MagnifierSettings& settings) {
   magnifier_ = settings;
 }
 
-void ImageView::ShowNavigator(int) {}
+void ImageView::FollowWithMagnifier(const QPoint& pointer) {
+  MagnifyWindow* m = magnifierWnd_.data();
+  if (!m || !(zoom_ > 0)) return;
+  double zoom = zoom_;
+  const POINT centre{LONG((pointer.x() + scroll_.x) / zoom_),
+                     LONG((pointer.y() + scroll_.y) / zoom_)};
+  m->SendMessage(WM_MAGNIFY_SET_VIEW_ZOOM, 0, LPARAM(&zoom));
+  m->SendMessage(WM_MAGNIFY_SET_POINT, 0, LPARAM(&centre));
+  if (!m->GetState().docked && m->parentWidget()) {
+    const QPoint at = m->parentWidget()->mapFromGlobal(mapToGlobal(pointer));
+    m->move(at.x() - m->width() / 2, at.y() - m->height() / 2);
+    m->raise();
+  }
+}
+
+void ImageView::ShowNavigator(int topMargin) {
+  if (!navigatorWnd_)
+    navigatorWnd_ = CreateSurveyWindow(navigatorParent_ ? navigatorParent_ : host_, true);
+  SurveyWindow& n = *navigatorWnd_;
+  n.SendMessage(WM_SURVEY_SET_TOP_MARGIN, 0, topMargin);
+  if (image_) {
+    auto guard = decode_->LockWithin(kImageWait);
+    if (guard.owns_lock()) {
+      // The navigator copies the bitmap while the decode thread is kept out of it.
+      if (imaging::HBITMAP bitmap = image_->GetPageBitmap(frame_)) {
+        n.SendMessage(WM_SURVEY_SET_BITMAP_ASYNC, 0, LPARAM(bitmap));
+        // The zoom counts in pages at their full size, which a reduced decode is not.
+        SIZE size{facts_.width, facts_.height};
+        if (facts_.rotated) std::swap(size.cx, size.cy);
+        if (size.cx > 0 && size.cy > 0) n.SendMessage(WM_SURVEY_SET_SIZE, 0, LPARAM(&size));
+      } else if (const HMETAFILE metafile = image_->GetPageMetafile(frame_)) {
+        SIZE size{image_->GetDecodedWidth(frame_), image_->GetDecodedHeight(frame_)};
+        n.SendMessage(WM_SURVEY_SET_METAFILE, 0, LPARAM(metafile));
+        n.SendMessage(WM_SURVEY_SET_SIZE, 0, LPARAM(&size));
+      }
+    }
+  }
+  n.SendMessage(WM_SURVEY_SET_VIEW, 0, LPARAM(GetSafeHwnd()));
+  n.show();
+  UpdateNavigator();
+}
+
+void ImageView::UpdateNavigator() {
+  SurveyWindow* n = navigatorWnd_.data();
+  if (!n) return;
+  POINT position = scroll_, range = range_;
+  double zoom = zoom_;
+  n->SendMessage(WM_SURVEY_SET_SCROLL_POS, 0, LPARAM(&position));
+  n->SendMessage(WM_SURVEY_SET_SCROLL_RANGE, 0, LPARAM(&range));
+  n->SendMessage(WM_SURVEY_SET_ZOOM, 0, LPARAM(&zoom));
+  n->update();
+}
 
 // ---- window events -----------------------------------------------------------------------
 

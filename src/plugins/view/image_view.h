@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <memory>
@@ -28,6 +29,8 @@
 #include "imaging/scaled_draw.h"
 #include "platform/wintypes.h"
 #include "plugins/image/decoded_results.h"
+#include "plugins/view/magnify_window.h"
+#include "plugins/view/survey_window.h"
 #include "ui/window.h"
 
 namespace plugins {
@@ -150,11 +153,21 @@ class ImageView : public QWidget, public ui::Window {
   // in that time goes on alone and lets go of the image when it ends.
   void StopBackgroundDecode();
 
-  // ---- magnifier and navigator (their windows come later; these only keep the settings)
+  // ---- magnifier and navigator
+  // The magnifier follows the pointer over the view (the pointer hidden) or sits docked; its
+  // settings apply when it is shown.
   void ShowMagnifier(bool on);
   void SetMagnifierSettings(const MagnifierSettings& settings);
+  const MagnifierSettings& GetMagnifierSettings() const { return magnifier_; }
+  // The windows the magnifier and the navigator are made in (the host when not set).
+  void SetMagnifierParent(QWidget* parent) { magnifierParent_ = parent; }
+  void SetNavigatorParent(QWidget* parent) { navigatorParent_ = parent; }
+  // Makes the navigator (a child of its parent) when there is none and gives it the page.
   void ShowNavigator(int topMargin);
-  void UpdateNavigator() {}
+  // Tells the navigator the scroll position, range and zoom, and repaints it.
+  void UpdateNavigator();
+  MagnifyWindow* GetMagnifier() const { return magnifierWnd_.data(); }
+  SurveyWindow* GetNavigator() const { return navigatorWnd_.data(); }
   void AfterViewChange();
 
   // ---- selection ----
@@ -298,6 +311,12 @@ class ImageView : public QWidget, public ui::Window {
 
   MagnifierSettings magnifier_;
   bool magnifierOn_ = false;
+  QWidget* magnifierParent_ = nullptr;
+  QWidget* navigatorParent_ = nullptr;
+  QPointer<MagnifyWindow> magnifierWnd_;
+  QPointer<SurveyWindow> navigatorWnd_;
+  // Gives a shown magnifier the zoom and the point under the pointer (view coordinates).
+  void FollowWithMagnifier(const QPoint& pointer);
 
   // Selection and interaction.
   bool selectionEnabled_ = false;

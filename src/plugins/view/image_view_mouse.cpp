@@ -10,6 +10,7 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "plugins/view/image_view_decode.h"
+#include "plugins/view/magnify_window.h"
 #include "ui/dialog.h"
 #include "ui/messages.h"
 
@@ -86,7 +87,10 @@ void ImageView::mouseReleaseEvent(QMouseEvent* e) {
 
 void ImageView::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  FollowWithMagnifier(p);
   OnMouseMove(p.x(), p.y(), KeysOf(e->buttons(), e->modifiers()));
+  // The floating magnifier stands in for the pointer.
+  if (magnifierWnd_ && !magnifier_.docked) SetCursorKind(CursorKind::None);
 }
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -1,0 +1,47 @@
+#pragma once
+// Operations on image files that other windows call by name: whether a file is a still
+// image, and the two rewrites in place (automatic exposure, rotation). A rewrite decodes
+// every page, changes it and writes all pages through an EncodeSession into a new file
+// beside the old one, which then takes the old file's place in one rename: at every moment
+// the file is either the whole old one or the whole new one. A JPEG turned by quarter turns
+// goes through an encoder's lossless transform when one offers it.
+#include <cstdint>
+#include <string>
+
+#include "model/data_manager.h"
+#include "platform/wintypes.h"
+#include "plugins/plugin_abi.h"
+
+namespace plugins {
+
+// The decoder file whose images are moving pictures, never still ones.
+inline constexpr const char* kVideoDecoderFile = "DO_Vuzir.azu";
+
+// True when the file opens as an image whose current page has pixels and whose decoder is
+// not the video decoder.
+bool IsStillImageFile(const std::string& path);
+
+// Asks the user first (Yes and No); then every page of the item's file gets automatic levels
+// (no clipping at the dark end, 0.5 % at the bright end), keeping its metadata, embedded
+// data, audio and colour profile. True only when the file was replaced.
+bool AutoExposeFileInPlace(const DirEntryRefCountPtr& item, PI_ProgressFn progress, void* context);
+
+struct RotateRequest {
+  DirEntryRefCountPtr item;
+  unsigned angle = 0;  // degrees clockwise
+  COLORREF fill = 0;   // the corners a turn by a free angle uncovers
+  bool allowLossless = true;
+  PI_ProgressFn progress = nullptr;
+  void* progressContext = nullptr;
+  bool highPrecision = false;  // decode deep pages at their own depth instead of 24 bits
+};
+
+// Turns every page of the item's file and writes it back with Orientation 1 and the pixel
+// dimensions of the turned page. A JPEG turned by a multiple of 90 degrees with
+// `allowLossless` goes through an encoder's lossless transform (any encoder that offers
+// one, loaded for it), and then also gets the program as Software and the time as DateTime
+// and SubSecTime; a failing transform fails the rotation. True only when the file was
+// replaced; a read-only file stays read-only.
+bool RotateImageFile(const RotateRequest& request);
+
+}  // namespace plugins

@@ -1,0 +1,26 @@
+#pragma once
+// Rewriting a file safely: the new content is written completely to a temporary file in the
+// same folder (so the rename stays on one file system) and then takes the old file's place
+// in one rename(2). Until that rename, and whenever it fails, the old file stays as it was;
+// at any moment the name holds either the whole old file or the whole new one.
+#include <string>
+
+namespace plugins {
+
+// A new unused name in the folder of `target`, starting with `prefix` and ending with
+// `suffix`; no file is left under it, so a writer creates it new. Empty when the folder
+// refuses new files.
+std::string MakeTempNameBeside(const std::string& target, const char* prefix,
+                               const std::string& suffix = {});
+
+// Flushes `temp` to disk, gives it the mode of `target` (and its owner where we may; a file
+// without write bits stays read-only), renames it onto `target` and flushes the folder. True
+// on success; on failure `target` is untouched and `temp` is left for the caller to delete.
+// A missing `target` is created with the mode new files get.
+bool ReplaceFileWith(const std::string& temp, const std::string& target);
+
+// The rename used by ReplaceFileWith; tests put a failing one here (null restores rename).
+using RenameFn = int (*)(const char* from, const char* to);
+void SetReplaceRenameForTesting(RenameFn rename);
+
+}  // namespace plugins
