@@ -34,6 +34,8 @@ function(picora_test folder)
   cmake_parse_arguments(ARG "AUTOMOC" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  # Plug-ins the tests build are libraries of their own, never part of the test program.
+  list(FILTER sources EXCLUDE REGEX "/testplugins/")
   set(target ${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE picora::testsupport ${ARG_DEPS} GTest::gmock)

@@ -5,6 +5,7 @@
 // subsystem fills at start-up.
 #include <string>
 
+#include "model/data_manager.h"
 #include "platform/wintypes.h"
 
 class CDBNotificationHandlers;
@@ -16,6 +17,9 @@ class CPicoraColorManager;
 namespace ui {
 class FrameWnd;
 }  // namespace ui
+namespace foundation {
+class Observer;
+}  // namespace foundation
 
 // Messages a browser takes from the application; lParam is a heap DeviceArrivalRecord that
 // the browser deletes.
@@ -34,7 +38,21 @@ class IBrowser {
   virtual DataManager* GetDataManager() = 0;
   virtual app::COptions* GetOptions() = 0;
   virtual ui::FrameWnd* GetFrameWnd() = 0;
+
+  // The items selected in the active pane's file list, and its focused item (empty when
+  // none); a window without a file list has neither.
+  virtual CDirRefTable GetSelection() { return {}; }
+  virtual DirEntryRefCountPtr GetFocusedItem() { return {}; }
+  // Told after the items' catalog fields were changed from outside the window.
+  virtual void ItemsChanged(const CDirRefTable& /*items*/) {}
+  // Listeners of the window's events (event 11: the current item changed); 0 when the
+  // window has no events to tell.
+  virtual int AddObserver(foundation::Observer* /*observer*/) { return 0; }
+  virtual int RemoveObserver(foundation::Observer* /*observer*/) { return 0; }
 };
+
+// The browser's event codes its observers receive.
+inline constexpr int kBrowserEventCurrentItemChanged = 11;
 
 class CBrowser : public IBrowser {
  public:

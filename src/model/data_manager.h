@@ -4,11 +4,22 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
 
 class CVirtualFolder;
+class CMetadataManager;
+namespace imaging {
+class Dib;
+}  // namespace imaging
 namespace plugins {
 class Image;
-}
+}  // namespace plugins
+
+// Progress of a long item operation (extracting a member): the answer 0 stops it. The shape
+// of the image library's progress callback, so a progress dialog serves as it is.
+using ItemProgressProc = int (*)(std::intptr_t context, int position, int total);
 
 // One item (file or folder) of the model.
 class CDirEntry {
@@ -17,13 +28,47 @@ class CDirEntry {
   virtual std::string GetPath() const = 0;
   // The item's folder; empty when the item is no folder or it cannot be opened.
   virtual std::shared_ptr<CVirtualFolder> GetFolder() = 0;
-  // A new image object of the item, read from the start; empty when the item has no image
-  // (a folder, or an item of a kind without one).
+
+  // ---- what the plug-in hosts ask of an item (a model without them answers "none") ----
+  // A real file for the item: the path itself for a file, an extracted copy of an archive
+  // member when `extractMembers` is set; false when none could be made or `progress` stopped.
+  virtual bool GetLocalPath(std::string& out, bool /*extractMembers*/,
+                            ItemProgressProc /*progress*/, std::intptr_t /*context*/) {
+    out = GetPath();
+    return true;
+  }
+  virtual bool IsFile() const { return false; }
+  virtual bool IsImage() const { return false; }
+  virtual bool IsFolder() const { return false; }
+  virtual bool IsRoot() const { return false; }
+  virtual bool IsReadOnly() const { return false; }
+  // An integer client field of the item (0 when unset).
+  virtual std::int32_t GetFieldInt(int /*field*/) const { return 0; }
+  // A new image object of the item, read from the start (an archive member from its
+  // archive); empty when the item has no image (a folder, or an item of a kind without one).
   virtual std::shared_ptr<plugins::Image> GetImage() { return {}; }
+  // A copy of the item's thumbnail from the window's thumbnail cache; false without one.
+  virtual bool GetThumbnail(imaging::Dib& /*out*/) { return false; }
+  // Catalog fields. The date is the catalog's file time; false when it holds none.
+  virtual std::string GetCaption() { return {}; }
+  virtual std::string GetAuthor() { return {}; }
+  virtual std::string GetNotes() { return {}; }
+  virtual int GetRating() { return 0; }  // 0 (unrated) to 5
+  virtual bool GetDatabaseTime(FILETIME& /*out*/) { return false; }
+  virtual std::vector<std::string> GetKeywords() { return {}; }
+  // Setters: false when the catalog did not take the value.
+  virtual bool SetCaption(const std::string& /*text*/) { return false; }
+  virtual bool SetAuthor(const std::string& /*text*/) { return false; }
+  virtual bool SetNotes(const std::string& /*text*/) { return false; }
+  virtual bool SetRating(int /*rating*/) { return false; }
+  virtual bool SetDatabaseTime(const FILETIME& /*time*/) { return false; }
+  virtual bool SetKeywords(const std::vector<std::string>& /*keywords*/) { return false; }
 };
 
 // The counted handle of an item; an empty handle holds none.
 using DirEntryRefCountPtr = std::shared_ptr<CDirEntry>;
+// The table of items handed between windows, the command line and the plug-in hosts.
+using CDirRefTable = std::vector<DirEntryRefCountPtr>;
 
 // A folder's record in the catalog.
 struct FolderRecord {
@@ -56,4 +101,6 @@ class DataManager {
   virtual CCategoryManager* GetCategoryManager() = 0;
   // Rebuilds the hub's cache of the folder paths the catalog holds.
   virtual void RefreshCataloguedFolderPaths() = 0;
+  // The window's metadata manager; null while there is none.
+  virtual CMetadataManager* GetMetadataManager() { return nullptr; }
 };

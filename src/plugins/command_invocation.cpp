@@ -45,7 +45,7 @@ bool InvokePlugInCommand(CX_PlugIn* plugIn, uint32_t command, const std::vector<
   invocation.itemCount = uint32_t(records.size());
   invocation.items = records.empty() ? nullptr : records.data();
   invocation.parent = parent;
-  for (size_t i = 0; i < callbacks.size(); ++i) invocation.callbacks[i] = callbacks[i];
+  invocation.callbacks = callbacks;
 
   if (!AddUse(plugIn)) return false;
   uint32_t result = 0;
@@ -65,14 +65,15 @@ bool InvokePlugInCommand(CX_PlugIn* plugIn, uint32_t command, const std::vector<
 }
 
 void* StartPlugInPaneWindow(PX_PlugIn* plugIn, uint32_t pane, void* parent, uint32_t identifier,
-                            const PaneCallbacks& callbacks) {
+                            const PaneCallbacks& callbacks, void* host) {
   if (!plugIn || plugIn->Load() != 0) return nullptr;
   PXP_StartS start{};
   start.magic = kPaneStartMagic;
   start.pane = pane;
   start.parent = parent;
   start.identifier = identifier;
-  for (size_t i = 0; i < callbacks.size(); ++i) start.callbacks[i] = callbacks[i];
+  start.callbacks = callbacks;
+  start.host = host;
   if (plugIn->StartPane(&start) != 0) return nullptr;
   return start.paneWindow;
 }

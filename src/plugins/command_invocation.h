@@ -2,7 +2,6 @@
 // Running a command of a command-extension plug-in on the selected items, and starting a
 // pane of a pane-extension plug-in: the records the plug-ins receive, filled as the browser's
 // command and pane hosts do, which pass their callback tables in.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +22,8 @@ struct CommandItem {
   uint32_t value = 0;
 };
 
-using CommandCallbacks = std::array<void*, 16>;
-using PaneCallbacks = std::array<void*, 13>;
+using CommandCallbacks = CXP_HostCallbacksS;
+using PaneCallbacks = PXP_HostCallbacksS;
 
 // Runs command `command` (its index in the plug-in's command list) on the items, with
 // `parent` (a QWidget*) as the owner of anything the plug-in shows. The plug-in is loaded
@@ -38,8 +37,9 @@ bool InvokePlugInCommand(CX_PlugIn* plugIn, uint32_t command, const std::vector<
 
 // Fills the start record and starts pane `pane` of the plug-in as a child of `parent`; the
 // pane window (a QWidget*) the plug-in made, or null when it cannot be loaded or failed.
-// Fitting the window to its parent is the caller's (plugins/view/pane_host.h does it).
+// `host` is handed back by the plug-in to the callbacks that need the browser. Fitting the
+// window to its parent is the caller's (plugins/view/pane_host.h does it).
 void* StartPlugInPaneWindow(PX_PlugIn* plugIn, uint32_t pane, void* parent, uint32_t identifier,
-                            const PaneCallbacks& callbacks);
+                            const PaneCallbacks& callbacks, void* host = nullptr);
 
 }  // namespace plugins

@@ -276,14 +276,17 @@ std::string PlugIn::GetDisplayText(int column) const {
 std::vector<uint8_t> PlugIn::GetIcon(bool large) {
   const std::shared_ptr<const PlugInInfo> info = Info();
   if (!info) return {};
+  return GetIcon(info->IconIndex(), large);
+}
+
+std::vector<uint8_t> PlugIn::GetIcon(int32_t iconIndex, bool large) {
   HMODULE library = module ? module : platform::LoadLibrary(path);
   if (!library) return {};
   std::vector<uint8_t> png;
   if (auto fn = platform::GetProcAddressAs<decltype(&APL_GetIcon)>(library, "APL_GetIcon")) {
     const uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    if (fn(info->IconIndex(), large ? 1 : 0, &bytes, &size) == 0 && bytes)
-      png.assign(bytes, bytes + size);
+    if (fn(iconIndex, large ? 1 : 0, &bytes, &size) == 0 && bytes) png.assign(bytes, bytes + size);
   }
   if (library != module) platform::FreeLibrary(library);
   return png;

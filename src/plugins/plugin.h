@@ -67,6 +67,8 @@ class PlugIn {
   std::string GetDisplayText(int column) const;
   // The icon as PNG bytes from the file's optional icon export; empty without information.
   std::vector<uint8_t> GetIcon(bool large);
+  // The same for another icon of the file (a command's or a pane's own).
+  std::vector<uint8_t> GetIcon(int32_t iconIndex, bool large);
   bool IsBefore(const PlugIn& other) const;
   bool IsSame(const PlugIn& other) const;
   bool RefreshInfo();

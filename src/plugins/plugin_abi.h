@@ -551,12 +551,116 @@ typedef struct CXP_CommandS {
 #define CXP_COMMAND_SHORT_SIZE 236
 
 typedef struct CXP_ItemS {
-  uint32_t properties;
-  const char* path;
-  uint32_t value;
+  uint32_t properties; /* CXP_ITEM_* */
+  const char* path;    /* a real file: archive members arrive extracted unless CXP_COMMAND_PATHS */
+  uint32_t value;      /* the item's integer client field 3 */
   uint32_t field12;
   uint32_t field16;
 } CXP_ItemS;
+
+#define CXP_ITEM_FILE 0x04
+#define CXP_ITEM_IMAGE 0x08
+#define CXP_ITEM_FOLDER 0x10
+#define CXP_ITEM_ROOT 0x20 /* a drive or share root */
+#define CXP_ITEM_READ_ONLY 0x40
+
+/* Records the host's callbacks fill or read (shared by the command and pane kinds). */
+
+typedef struct CXP_ImageInfoS {
+  uint32_t zero;
+  int32_t width;
+  int32_t height;
+  uint32_t formatId;
+  int32_t bitsPerPixel;
+  int32_t bitsPerSample; /* of the first page, as its decoder reports it */
+  int32_t pageCount;
+} CXP_ImageInfoS;
+
+typedef struct CXP_PageInfoS {
+  uint32_t zero;
+  int32_t width;
+  int32_t height;
+  int32_t bitsPerPixel;
+  int32_t bitsPerSample; /* as the decoder reports it */
+} CXP_PageInfoS;
+
+typedef struct CXP_DecodeRequestS {
+  uint32_t flags; /* CXP_DECODE_* */
+  int32_t page;
+  int32_t width; /* a box the page is fitted into; 0 keeps the page's own size */
+  int32_t height;
+  void* dib; /* out: packed DIB from hostAlloc; the plug-in releases it with hostFree */
+  PI_ProgressFn progress;
+  void* progressContext;
+} CXP_DecodeRequestS;
+
+#define CXP_DECODE_SIZE 0x01    /* a page decode uses width and height */
+#define CXP_DECODE_DISPLAY 0x02 /* the window's gamma and the screen's depth */
+#define CXP_DECODE_DITHER 0x04  /* dither rather than map to the nearest colour */
+
+/* A property by name ("Description", "Date", "Author", "Notes", "Rating", "Keywords", any
+ * case). Read: the host sets data (a block from hostAlloc the plug-in releases with
+ * hostFree), size and type. Written: the plug-in's data of size bytes, which holds the whole
+ * value: a text with or without its zero, a list whose final empty text ends exactly at size,
+ * a date of exactly 8 bytes. */
+typedef struct CXP_PropertyS {
+  int32_t field0;
+  const char* name;
+  char* data;
+  int32_t size;
+  int32_t type; /* CXP_PROPERTY_* */
+} CXP_PropertyS;
+
+#define CXP_PROPERTY_TEXT 1
+#define CXP_PROPERTY_LIST 2 /* texts each ended by a zero byte, one more zero byte at the end */
+#define CXP_PROPERTY_DATE 3 /* the catalog's file time: 100 ns since 1601 UTC, little-endian */
+
+typedef struct CXP_SelectRequestS {
+  uint32_t field0;
+  uint32_t field4;
+  void* owner; /* QWidget* owning the dialog */
+  char* paths; /* out: the chosen paths as a list (CXP_PROPERTY_LIST layout) from hostAlloc */
+} CXP_SelectRequestS;
+
+/* Host callbacks. Each answers 0 or a negative code. Item callbacks use the item's path. */
+typedef int32_t (*CXH_ItemImageInfoFn)(const CXP_ItemS* item, CXP_ImageInfoS* info);
+typedef int32_t (*CXH_ItemPageInfoFn)(const CXP_ItemS* item, int32_t page, CXP_PageInfoS* info);
+typedef int32_t (*CXH_DecodeItemFn)(const CXP_ItemS* item, CXP_DecodeRequestS* request);
+typedef int32_t (*CXH_ItemPropertyFn)(const CXP_ItemS* item, CXP_PropertyS* property);
+typedef int32_t (*CXH_FileImageInfoFn)(const char* path, CXP_ImageInfoS* info);
+typedef int32_t (*CXH_FilePageInfoFn)(const char* path, int32_t page, CXP_PageInfoS* info);
+typedef int32_t (*CXH_DecodeFileFn)(const char* path, CXP_DecodeRequestS* request);
+/* Writes a packed DIB of dibSize bytes as a one-page file of the format. */
+typedef int32_t (*CXH_EncodeBitmapFn)(uint32_t formatId, const void* params, const char* path,
+                                      const void* dib, uint32_t dibSize, PI_ProgressFn progress,
+                                      void* progressContext);
+typedef int32_t (*CXH_DefaultEncodeParamsFn)(uint32_t formatId, uint32_t* size, void* buffer);
+typedef int32_t (*CXH_EncodeParamsDialogFn)(uint32_t formatId, void* parent, void* params);
+/* The format entries of every enabled encoder: *count receives their number; with an array,
+ * *count is first the array's capacity and at most that many pointers are written. */
+typedef int32_t (*CXH_EncoderFormatsFn)(int32_t* count, const IEP_FormatInfoS** formats);
+typedef int32_t (*CXH_FilePropertyFn)(const char* path, CXP_PropertyS* property);
+typedef int32_t (*CXH_SelectItemsFn)(CXP_SelectRequestS* request);
+typedef int32_t (*CXH_SetFilePropertyFn)(const char* path, const CXP_PropertyS* property);
+
+typedef struct CXP_HostCallbacksS {
+  CXH_ItemImageInfoFn itemImageInfo;
+  CXH_ItemPageInfoFn itemPageInfo;
+  CXH_DecodeItemFn decodeItemImage;
+  CXH_DecodeItemFn decodeItemPage;
+  CXH_ItemPropertyFn getItemProperty;
+  CXH_FileImageInfoFn fileImageInfo;
+  CXH_FilePageInfoFn filePageInfo;
+  CXH_DecodeFileFn decodeFileImage;
+  CXH_DecodeFileFn decodeFilePage;
+  CXH_EncodeBitmapFn encodeBitmap;
+  CXH_DefaultEncodeParamsFn defaultEncodeParams;
+  CXH_EncodeParamsDialogFn encodeParamsDialog;
+  CXH_EncoderFormatsFn encoderFormats;
+  CXH_FilePropertyFn getFileProperty;
+  CXH_SelectItemsFn selectItems;
+  CXH_SetFilePropertyFn setFileProperty;
+} CXP_HostCallbacksS;
 
 typedef struct CXP_InvocationS {
   uint32_t magic; /* 2047 */
@@ -564,7 +668,7 @@ typedef struct CXP_InvocationS {
   uint32_t itemCount;
   const CXP_ItemS* items;
   void* parent; /* QWidget* */
-  void* callbacks[16];
+  CXP_HostCallbacksS callbacks;
   uint32_t reserved[9];
 } CXP_InvocationS;
 
@@ -575,16 +679,58 @@ typedef struct CXP_InvocationS {
 #define CXP_ERR_CANCELLED (-6)
 #define CXP_ERR_DISABLED (-11)
 
+/* One pane of a pane plug-in (the records its information lists). */
+typedef struct PXP_PaneS {
+  uint32_t size;  /* of this record */
+  uint32_t flags; /* the same bits as a command's selection flags */
+  char name[120]; /* NUL-terminated */
+  int32_t iconIndex;
+} PXP_PaneS;
+
+/* Pane callbacks: `host` is PXP_StartS.host, handed back. */
+typedef int32_t (*PXH_NotSupportedFn)(void);
+/* A list (CXP_PROPERTY_LIST layout) of the selected paths; the focused item's path as one
+ * NUL-terminated text, or null without one. Blocks from hostAlloc. */
+typedef int32_t (*PXH_PathsFn)(void* host, char** paths);
+typedef int32_t (*PXH_FilePropertyFn)(void* host, const char* path, CXP_PropertyS* property);
+typedef int32_t (*PXH_ThumbnailFn)(void* host, const char* path, CXP_DecodeRequestS* request);
+
+typedef struct PXP_HostCallbacksS {
+  CXH_FileImageInfoFn fileImageInfo;
+  CXH_FilePageInfoFn filePageInfo;
+  PXH_NotSupportedFn notSupported; /* always -4 */
+  CXH_DecodeFileFn decodeFile;
+  CXH_DecodeFileFn decodeFilePage;
+  CXH_EncodeBitmapFn encodeBitmap;
+  CXH_DefaultEncodeParamsFn defaultEncodeParams;
+  CXH_EncodeParamsDialogFn encodeParamsDialog;
+  CXH_EncoderFormatsFn encoderFormats;
+  PXH_PathsFn selectedPaths;
+  PXH_PathsFn focusedPath;
+  PXH_FilePropertyFn getFileProperty;
+  PXH_ThumbnailFn thumbnail;
+} PXP_HostCallbacksS;
+
 typedef struct PXP_StartS {
   uint32_t zero;
   uint32_t magic; /* 4095 */
   uint32_t pane;
-  void* parent; /* QWidget* */
-  uint32_t identifier;
-  void* paneWindow; /* out: QWidget*, a child of parent */
-  void* callbacks[13];
-  uint8_t reserved[32];
+  void* parent;        /* QWidget* */
+  uint32_t identifier; /* the number of the pane notification message */
+  void* paneWindow;    /* out: QWidget*, a child of parent */
+  PXP_HostCallbacksS callbacks;
+  uint32_t reserved[7];
+  void* host; /* the browser, handed back to the callbacks that take a host */
 } PXP_StartS;
+
+/* The pane notification: the browser sends the pane window a QEvent of this type (a
+ * PXP_NotifyEvent, plugins/pane_notify_event.h) carrying the message number and a record
+ * {8, 3} when its current item changed. */
+#define PXP_NOTIFY_EVENT 32512
+typedef struct PXP_NotifyS {
+  int32_t code;   /* 8 */
+  int32_t detail; /* 3 */
+} PXP_NotifyS;
 
 #define PXP_ERR_NOT_IMPLEMENTED (-4)
 #define PXP_ERR_DISABLED (-6)
@@ -740,6 +886,10 @@ PI_STATIC_ASSERT(sizeof(IDP_BandLayoutS) == 1060, "band layout");
 PI_STATIC_ASSERT(sizeof(IDP_ImageInfoS) == 28, "image information");
 PI_STATIC_ASSERT(sizeof(IDP_PageInfoS) == 64, "page information");
 PI_STATIC_ASSERT(sizeof(PI_MetadataBlockS) == 40, "embedded-data block");
+PI_STATIC_ASSERT(sizeof(CXP_ImageInfoS) == 28, "command image information");
+PI_STATIC_ASSERT(sizeof(CXP_PageInfoS) == 20, "command page information");
+PI_STATIC_ASSERT(offsetof(PXP_PaneS, name) == 8 && offsetof(PXP_PaneS, iconIndex) == 128,
+                 "pane record");
 #undef PI_STATIC_ASSERT
 
 #ifdef __cplusplus

@@ -24,6 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Gives every callback slot of a table a distinct made-up address.
+template <typename Table>
+void FillSlots(Table& table, uintptr_t first) {
+  static_assert(sizeof(Table) % sizeof(void*) == 0);
+  for (size_t i = 0; i < sizeof(Table) / sizeof(void*); ++i) {
+    const uintptr_t value = first + i;
+    std::memcpy(reinterpret_cast<char*>(&table) + i * sizeof(void*), &value, sizeof value);
+  }
+}
+
 // The host's plug-in objects over the test file, and a load of our own that keeps the file
 // mapped (the host unloads it after a command) so its Test* exports stay readable.
 class CommandPaneTest : public ::testing::Test {
@@ -94,7 +104,7 @@ TEST_F(CommandPaneTest, InvocationRecordAndAnswers) {
 
   QWidget parent;
   plugins::CommandCallbacks callbacks{};
-  for (size_t i = 0; i < callbacks.size(); ++i) callbacks[i] = reinterpret_cast<void*>(0x1000 + i);
+  FillSlots(callbacks, 0x1000);
   const std::vector<plugins::CommandItem> items = {{0x04, "/photos/a.jpg", 11},
                                                    {0x08 | 0x10, "/photos/b.png", 12}};
   struct Case {
@@ -130,7 +140,7 @@ TEST_F(CommandPaneTest, InvocationRecordAndAnswers) {
     EXPECT_EQ(inv->command, 1u);
     EXPECT_EQ(inv->itemCount, 2u);
     EXPECT_EQ(inv->parent, &parent);
-    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(inv->callbacks[i], callbacks[i]);
+    EXPECT_EQ(std::memcmp(&inv->callbacks, &callbacks, sizeof callbacks), 0);
     for (uint32_t r : inv->reserved) EXPECT_EQ(r, 0u);
     EXPECT_STREQ(lastPath(0), "/photos/a.jpg");
     EXPECT_STREQ(lastPath(1), "/photos/b.png");
@@ -148,7 +158,7 @@ TEST_F(CommandPaneTest, PaneStartsWithItsRecordAndFollowsTheParent) {
   QWidget parent;
   parent.resize(300, 200);
   plugins::PaneCallbacks callbacks{};
-  for (size_t i = 0; i < callbacks.size(); ++i) callbacks[i] = reinterpret_cast<void*>(0x2000 + i);
+  FillSlots(callbacks, 0x2000);
 
   QWidget* window = plugins::StartPlugInPane(pane_, 0, &parent, 4242, callbacks);
   ASSERT_NE(window, nullptr);
@@ -158,8 +168,9 @@ TEST_F(CommandPaneTest, PaneStartsWithItsRecordAndFollowsTheParent) {
   EXPECT_EQ(start->pane, 0u);
   EXPECT_EQ(start->parent, &parent);
   EXPECT_EQ(start->identifier, 4242u);
-  for (size_t i = 0; i < 13; ++i) EXPECT_EQ(start->callbacks[i], callbacks[i]);
-  for (uint8_t b : start->reserved) EXPECT_EQ(b, 0);
+  EXPECT_EQ(std::memcmp(&start->callbacks, &callbacks, sizeof callbacks), 0);
+  for (uint32_t r : start->reserved) EXPECT_EQ(r, 0u);
+  EXPECT_EQ(start->host, nullptr);
 
   EXPECT_EQ(window->parentWidget(), &parent);
   EXPECT_EQ(window->geometry(), parent.rect());

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -201,7 +202,16 @@ int EnsureFocusedItemVisible(ui::ListCtrl* list) {
   return list->EnsureVisible(target, false) ? 1 : 0;
 }
 
+namespace {
+std::atomic<int> g_screenBitsOverride{0};
+}  // namespace
+
+void SetScreenBitDepthOverride(int bits) {
+  g_screenBitsOverride = bits;
+}
+
 int GetScreenBitDepth() {
+  if (const int bits = g_screenBitsOverride.load()) return bits;
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 0;
   const int depth = screen->depth();

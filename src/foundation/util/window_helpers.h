@@ -67,6 +67,9 @@ int EnsureFocusedItemVisible(ui::ListCtrl* list);
 
 // Bits per pixel of the screen: 15 reported as 16, more than 24 as 24; 0 without a screen.
 int GetScreenBitDepth();
+// Makes GetScreenBitDepth answer `bits` (8 or 16 to try the paths of screens with few
+// colours); 0 asks the screen again.
+void SetScreenBitDepthOverride(int bits);
 // The screen holding the window (the primary one for null): its number (from 1) and name.
 bool GetWindowDisplayDevice(const QWidget* window, int* number, std::string* name);
 

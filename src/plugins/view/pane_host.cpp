@@ -26,10 +26,10 @@ class PaneFitter : public QObject {
 }  // namespace
 
 QWidget* StartPlugInPane(PX_PlugIn* plugIn, uint32_t pane, QWidget* parent, uint32_t identifier,
-                         const PaneCallbacks& callbacks) {
+                         const PaneCallbacks& callbacks, void* host) {
   if (!parent) return nullptr;
-  auto* window =
-      static_cast<QWidget*>(StartPlugInPaneWindow(plugIn, pane, parent, identifier, callbacks));
+  auto* window = static_cast<QWidget*>(
+      StartPlugInPaneWindow(plugIn, pane, parent, identifier, callbacks, host));
   if (!window) return nullptr;
   // A pane made under another parent would be fitted to the wrong window.
   if (window->parentWidget() != parent) window->setParent(parent);

@@ -8,8 +8,9 @@
 namespace plugins {
 
 // The pane window, shown and fitted to `parent`; null when the plug-in cannot be loaded or
-// does not start the pane (the pane area stays empty).
+// does not start the pane (the pane area stays empty). `host` goes to the plug-in as the
+// start record's host.
 QWidget* StartPlugInPane(PX_PlugIn* plugIn, uint32_t pane, QWidget* parent, uint32_t identifier,
-                         const PaneCallbacks& callbacks);
+                         const PaneCallbacks& callbacks, void* host = nullptr);
 
 }  // namespace plugins
