@@ -12,13 +12,13 @@ inline constexpr int kClientBadConnection = 613;
 // waiter or query.
 inline constexpr int kClientNoCatalogEntry = 614;
 inline constexpr int kClientNoResultMemory = 615;
-inline constexpr int kClientPoolFull = 616;  // handled inside the connection manager
+inline constexpr int kClientPoolFull = 616;   // handled inside the connection manager
 inline constexpr int kClientBadTicket = 617;  // no ticket, or not the special connection's
 // The waiter queue is full, a second exclusive connection, or an optimized connection while
 // a special one exists.
 inline constexpr int kClientBusy = 618;
 inline constexpr int kClientShuttingDown = 619;
-inline constexpr int kClientExclusiveMode0 = 620;  // exclusive asked with connection mode 0
+inline constexpr int kClientExclusiveMode0 = 620;   // exclusive asked with connection mode 0
 inline constexpr int kClientMissingArgument = 621;  // a conversion without its argument
 inline constexpr int kClientCatalogExists = 622;
 

@@ -116,7 +116,8 @@ void CConnectionManager::UnInit() {
   if (thread_) {
     tick_.Unlock();
     // No thread can be killed safely: one that has not ended yet is left to end by itself.
-    if (!done_.TryLock(1000)) ClientTrace("CConnectionManager::UnInit time-out thread still running");
+    if (!done_.TryLock(1000))
+      ClientTrace("CConnectionManager::UnInit time-out thread still running");
   }
   {
     std::unique_lock guard(managerLock_, std::chrono::milliseconds(1000));
@@ -175,8 +176,7 @@ CConnectionManager::CatalogConnections* CConnectionManager::FindCatalog(std::str
   const foundation::ByteBlob keyBlob(key.data(), unsigned(key.size() + 1));
   std::lock_guard guard(catalogsLock_);
   foundation::ByteBlobArray row = table_.GetRow(0, keyBlob);
-  if (row.GetCount() == 2)
-    return reinterpret_cast<CatalogConnections*>(row.GetAt(1).AsPtr());
+  if (row.GetCount() == 2) return reinterpret_cast<CatalogConnections*>(row.GetAt(1).AsPtr());
   auto entry = std::make_unique<CatalogConnections>();
   entry->path = key;
   foundation::ByteBlobArray newRow(2);
@@ -477,7 +477,8 @@ int CConnectionManager::OpenConnection(int kind, std::string_view path, std::uin
   }
   std::unique_lock entryGuard(entry->lock);
   if (kind == kExclusive && (entry->kinds & kExclusive)) {
-    ClientTrace("CConnectionManager::OpenConnection-2 Trying to create a second exclusive connection");
+    ClientTrace(
+        "CConnectionManager::OpenConnection-2 Trying to create a second exclusive connection");
     return kClientBusy;
   }
   if (kind == kOptimized && entry->kinds != 0) {

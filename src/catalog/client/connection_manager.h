@@ -47,7 +47,7 @@ class CConnectionManager {
     int idleTicks = 9000;       // ticks before an unused special connection closes
     int exclusiveWaitMs = 500;  // one step of waiting for an exclusive connection to go
     int maxWaiters = 20;
-    int shutdownChecks = 3;  // UnInit's looks for connections not given back ...
+    int shutdownChecks = 3;     // UnInit's looks for connections not given back ...
     int shutdownCheckMs = 500;  // ... and the pause after each
     CConnectionPool::Factory factory;
     ChangeNotificationQueue* queue = nullptr;  // drained by the tick; null: the process's
@@ -125,13 +125,13 @@ class CConnectionManager {
 
   CatalogConnections* FindCatalog(std::string_view path);
   int ObtainSpecial(CatalogConnections& entry, CDBConnection*& out, std::int32_t ticket);
-  int GetConnection(int kind, CatalogConnections& entry, std::uint32_t flags,
-                    CDBConnection*& out, int mode);
-  int HandOut(int kind, CatalogConnections& entry, CDBConnection* connection,
-              std::uint32_t flags, CDBConnection*& out, int rc);
+  int GetConnection(int kind, CatalogConnections& entry, std::uint32_t flags, CDBConnection*& out,
+                    int mode);
+  int HandOut(int kind, CatalogConnections& entry, CDBConnection* connection, std::uint32_t flags,
+              CDBConnection*& out, int rc);
   void Undo(int kind, CatalogConnections& entry);
-  int OpenConnection(int kind, std::string_view path, std::uint32_t flags,
-                     std::int32_t& ticket, int mode);
+  int OpenConnection(int kind, std::string_view path, std::uint32_t flags, std::int32_t& ticket,
+                     int mode);
   int CloseConnection(std::string_view path, int kind, std::int32_t ticket);
   // The manager-lock half of ending a special connection taken out of its entry, and the
   // gate it held.

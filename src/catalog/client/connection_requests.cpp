@@ -150,8 +150,7 @@ int RequestCreatePooledExclusiveConnection() {
   return kClientOk;
 }
 
-int RequestCreatePooledConnectionOnce(CConnectionManager& manager,
-                                      const CLocalDatabase& database) {
+int RequestCreatePooledConnectionOnce(CConnectionManager& manager, const CLocalDatabase& database) {
   NotificationGuard guard(GetNotificationHandlers());
   CDBConnection* connection = nullptr;
   const int rc = manager.ObtainConnection(database.GetPath(), connection, database.GetTicket());
@@ -170,8 +169,7 @@ int RequestCreatePooledConnectionChecked(CConnectionManager& manager,
   CDBConnection* connection = nullptr;
   const int rc = manager.ObtainConnection(database.GetPath(), connection, database.GetTicket());
   if (rc != kClientOk) {
-    ClientTrace("CLocalProtocols::CreatePooledConnection ObtainConnection failed, returned %d",
-                rc);
+    ClientTrace("CLocalProtocols::CreatePooledConnection ObtainConnection failed, returned %d", rc);
     if (connection) manager.ReleaseConnection(connection);
     return rc;
   }

@@ -31,8 +31,7 @@ int RequestCloseIdleConnections(CConnectionManager& manager, std::string_view pa
 int RequestCreatePooledConnectionHeld(CConnectionManager& manager, const CLocalDatabase& database,
                                       int holdMs = 10000);
 int RequestCreatePooledExclusiveConnection();
-int RequestCreatePooledConnectionOnce(CConnectionManager& manager,
-                                      const CLocalDatabase& database);
+int RequestCreatePooledConnectionOnce(CConnectionManager& manager, const CLocalDatabase& database);
 int RequestCreatePooledConnectionChecked(CConnectionManager& manager,
                                          const CLocalDatabase& database);
 

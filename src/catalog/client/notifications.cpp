@@ -23,7 +23,8 @@ std::int32_t GetInt32(const std::vector<std::uint8_t>& in, std::size_t at) {
 
 }  // namespace
 
-CDBNotification::CDBNotification(int kind, std::string path) : kind_(kind), path_(std::move(path)) {}
+CDBNotification::CDBNotification(int kind, std::string path)
+    : kind_(kind), path_(std::move(path)) {}
 
 CDBNotification::~CDBNotification() = default;
 
