@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "catalog/client/local_database.h"
 #include "../asset_fixture.h"
+#include "catalog/client/local_database.h"
 #include "client_fixture.h"
 
 using namespace catalog;
