@@ -121,20 +121,22 @@ void CConnectionManager::UnInit() {
   }
   {
     std::unique_lock guard(managerLock_, std::chrono::milliseconds(1000));
-    if (!waiters_.empty()) {
+    if (guard.owns_lock() && !waiters_.empty()) {
       ClientTrace(
           "*********************CConnectionManager::UnInit-1 Shutting down but there are "
           "still waiters");
       while (!waiters_.empty()) WakeOneWaiter();
     }
   }
+  // Requests still running get a little time to give their connections back; once every
+  // connection is back there is nothing to wait for.
   for (int i = 0; i < options_.shutdownChecks; ++i) {
     {
       std::unique_lock guard(managerLock_, std::chrono::milliseconds(1000));
-      if (pool_.GetCount() != idle_.GetCount())
-        ClientTrace(
-            "*********************CConnectionManager::UnInit-2 Shutting down but not all "
-            "connections have been returned");
+      if (guard.owns_lock() && pool_.GetCount() == idle_.GetCount()) break;
+      ClientTrace(
+          "*********************CConnectionManager::UnInit-2 Shutting down but not all "
+          "connections have been returned");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(options_.shutdownCheckMs));
   }
