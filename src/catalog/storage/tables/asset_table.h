@@ -122,6 +122,26 @@ class CDBAssetTable : public CDBTableBase {
   // As CreateEmptyCopy, but ASSET_ID keeps numbering itself and TS stamping itself.
   int CreateEmptyCopyWithAutoIDs(const std::string& path, bool closeAfter);
 
+  // ----- Record operations (asset_records.cpp). The record's column mask names the columns
+  // to write; a fully successful write clears it. Each fires one change notification of
+  // the date kinds it wrote (FTCREATED 1, FTMODIFIED 2, ZAVDATE 4, EXIFDATE 8).
+  // Appends a row: kDbNoReference for a missing folder or file type, kDbExists for a name
+  // the folder has in any letter case. Fills rec's ID, RECCREDATE (always now) and TS. A
+  // failed add leaves no row behind.
+  int AddRecord(CDBAssetRec& rec);
+  // Rewrites the row of rec's ID when its TS is the stored one (else kDbChanged); a rename
+  // or move onto a name the target folder has answers kDbExists. Fills FOLDER_ID and TS.
+  int EditRecord(CDBAssetRec& rec);
+  // Rewrites the row of rec's ID, or of rec's name in rec's folder when the ID is 0 (then
+  // fills the ID); never moves the asset, never tests TS.
+  int UpdateRecord(CDBAssetRec& rec);
+  // The columns of `mask` of the asset (with `seek`; else of the current row), then the
+  // listed fields into rec's value set when it has one.
+  int GetRecord(std::int64_t assetId, std::uint32_t mask, const CDBIDVector* fieldIds,
+                CDBAssetRec& rec, bool seek);
+  // The listed fields the set holds, from the current row and the side tables.
+  int ReadFieldValues(FieldValueSet& values, const CDBIDVector& fieldIds, std::int64_t assetId);
+
   // ----- Rows.
   int SeekAsset(std::int64_t assetId);
   int FindByName(std::int64_t folderId, std::string_view name, std::int64_t& assetId);
@@ -186,6 +206,13 @@ class CDBAssetTable : public CDBTableBase {
   // The fields of side table `table` (its index in kSideTableNames).
   int DefineSideColumns(AssetSchema& s, int table, std::int64_t sideTableId);
   int OpenSideTables();
+  // The columns of `mask` in the write order; FOLDER_ID only with `withFolder`. Adds the
+  // date kinds written to `dateKinds`.
+  int WriteColumns(const CDBAssetRec& rec, std::uint32_t mask, bool withFolder,
+                   std::uint32_t& dateKinds);
+  // Removes a row a failed add appended, with its side rows and list values.
+  void RemoveFailedAdd(std::int64_t assetId);
+  void NotifyDates(std::uint32_t dateKinds);
   int KeywordFieldId(std::int64_t& id);
   template <class Op>
   int Cascade(Op op);

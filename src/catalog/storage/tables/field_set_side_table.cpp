@@ -140,43 +140,51 @@ int CDBFieldSetSideTable::ReadValue(std::int64_t assetId, FieldValue& value,
     value.SetStorageState(kValueNoRow);
     return kDbOk;
   }
+  return LoadFieldValue(*this, assetId, value, field);
+}
+
+int LoadFieldValue(CDBTableBase& table, std::int64_t assetId, FieldValue& value,
+                   const CDBFieldSetFieldRec& field) {
   const std::string& col = field.columnName;
   switch (value.GetKind()) {
     case kFieldInt:
-      static_cast<FieldValueInt&>(value).SetValue(GetInt(col));
+      static_cast<FieldValueInt&>(value).SetValue(table.GetInt(col));
       break;
     case kFieldInt64:
-      static_cast<FieldValueInt64&>(value).SetValue(GetInt64(col));
+      static_cast<FieldValueInt64&>(value).SetValue(table.GetInt64(col));
       break;
     case kFieldID:
-      static_cast<FieldValueID&>(value).SetValue(GetInt64(col));
+      static_cast<FieldValueID&>(value).SetValue(table.GetInt64(col));
       break;
     case kFieldDouble:
-      static_cast<FieldValueDouble&>(value).SetValue(GetDouble(col));
+      static_cast<FieldValueDouble&>(value).SetValue(table.GetDouble(col));
       break;
     case kFieldBool:
-      static_cast<FieldValueBool&>(value).SetValue(std::uint8_t(GetInt(col)));
+      static_cast<FieldValueBool&>(value).SetValue(std::uint8_t(table.GetInt(col)));
       break;
     case kFieldDateTime: {
       DBDateTime when;
-      GetDateTime(when, col);
+      table.GetDateTime(when, col);
       static_cast<FieldValueDateTime&>(value).SetValue(when);
       break;
     }
     case kFieldString:
-      static_cast<FieldValueString&>(value).SetValue(std::string_view(GetString(col)));
+      static_cast<FieldValueString&>(value).SetValue(std::string_view(table.GetString(col)));
       break;
     case kFieldMemo:
-      static_cast<FieldValueMemo&>(value).SetValue(std::string_view(GetMemo(col)));
+      static_cast<FieldValueMemo&>(value).SetValue(std::string_view(table.GetMemo(col)));
       break;
     case kFieldBinary: {
-      const std::string bytes = GetMemo(col);
+      const std::string bytes = table.GetMemo(col);
       static_cast<FieldValueBinary&>(value).SetValue(bytes.data(), std::uint32_t(bytes.size()));
       break;
     }
     case kFieldIDList: {
       // The items of a list live in the LookupValueItem table, not in a column.
-      auto* items = static_cast<CDBLookupValueItemTable*>(Catalogued(TableSlot::kLookupValueItem));
+      CDBCatalog* catalog = table.Core() ? table.Core()->GetCatalog() : nullptr;
+      auto* items = catalog ? static_cast<CDBLookupValueItemTable*>(
+                                  catalog->GetTable(TableSlot::kLookupValueItem))
+                            : nullptr;
       if (!items) return kDbNoTable;
       CDBIDVector ids;
       if (const int rc = items->GetItemIDs(assetId, field.id, ids); rc != kDbOk) return rc;
@@ -184,9 +192,10 @@ int CDBFieldSetSideTable::ReadValue(std::int64_t assetId, FieldValue& value,
       break;
     }
     case kFieldRational: {
+      // A stored denominator of 0 is refused by the value, which keeps the one it had.
       auto& v = static_cast<FieldValueRational&>(value);
-      v.SetNumerator(GetInt(col + "-N"));
-      v.SetDenominator(GetInt(col + "-D"));
+      v.SetNumerator(table.GetInt(col + "-N"));
+      v.SetDenominator(table.GetInt(col + "-D"));
       break;
     }
     default:

@@ -18,6 +18,11 @@ namespace catalog {
 int StoreFieldValue(CDBTableBase& table, FieldValue& value, const CDBFieldSetFieldRec& field,
                     CDBIDVector& listFieldIds);
 
+// Reads the column(s) of the field from the current row of `table` into `value` (a list
+// value from the asset's LookupValueItem rows), marking it read and unchanged.
+int LoadFieldValue(CDBTableBase& table, std::int64_t assetId, FieldValue& value,
+                   const CDBFieldSetFieldRec& field);
+
 class CDBFieldSetSideTable : public CDBTableBase {
  public:
   using CDBTableBase::CDBTableBase;

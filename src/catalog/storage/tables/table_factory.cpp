@@ -6,6 +6,8 @@
 #include "catalog/storage/tables/field_set_defn_tables.h"
 #include "catalog/storage/tables/field_set_field_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
+#include "catalog/storage/tables/folder_root_table.h"
+#include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/lookup_value_item_table.h"
 #include "catalog/storage/tables/small_tables.h"
@@ -18,6 +20,10 @@ std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore
   switch (slot) {
     case TableSlot::kAsset:
       return std::make_unique<CDBAssetTable>(core);
+    case TableSlot::kFolder:
+      return std::make_unique<CDBFolderTable>(core);
+    case TableSlot::kFolderRoot:
+      return std::make_unique<CDBFolderRootTable>(core);
     case TableSlot::kLookupValueItem:
       return std::make_unique<CDBLookupValueItemTable>(core);
     case TableSlot::kConfig:

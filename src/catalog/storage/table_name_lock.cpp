@@ -1,0 +1,54 @@
+#include "catalog/storage/table_name_lock.h"
+
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/table_base.h"
+#include "xbase/context.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+// The engine gives up on a lock after a few tries; a name hold is short and worth waiting
+// for, so it asks often for a while.
+constexpr int kRetryDelayMs = 1;
+
+}  // namespace
+
+TableNameLock::TableNameLock(std::recursive_mutex& mutex, CDBTableBase& table)
+    : process_(mutex), table_(table), result_(kDbOk) {
+  xbase::Table* t = table.GetDataHandle();
+  if (!t) {
+    result_ = kDbNotOpen;
+    process_.unlock();
+    return;
+  }
+  if (t->HoldsTableLock()) return;
+  xbase::Context& ctx = t->context();
+  const xbase::Settings saved = ctx.settings;
+  ctx.settings.lockRetryDelayMs = kRetryDelayMs;
+  ctx.settings.lockAttempts = kWaitMilliseconds / kRetryDelayMs;
+  const int rc = t->LockAll();
+  ctx.settings = saved;
+  if (rc == 0) {
+    tookEngineLock_ = true;
+    return;
+  }
+  result_ = rc == xbase::kLocked ? kDbLocked : table.MapResult(rc);
+  process_.unlock();
+}
+
+TableNameLock::~TableNameLock() {
+  Release();
+}
+
+int TableNameLock::Release() {
+  int rc = kDbOk;
+  if (tookEngineLock_) {
+    tookEngineLock_ = false;
+    if (xbase::Table* t = table_.GetDataHandle()) rc = table_.MapResult(t->Unlock());
+  }
+  if (process_.owns_lock()) process_.unlock();
+  return rc;
+}
+
+}  // namespace catalog

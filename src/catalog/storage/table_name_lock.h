@@ -1,0 +1,40 @@
+#pragma once
+// The hold over a name test and the append that follows it. Two windows of one program, or
+// two programs sharing a catalog, may add the same name at once: each must find the other's
+// row before it appends its own, so the test and the append run under one lock that holds
+// between threads (a process mutex, shared by every object of the table class) and between
+// processes (the engine's whole-table lock of the table).
+//
+// The hold nests: an inner hold on a table already locked by an outer one (or by an
+// optimisation bracket) takes and releases nothing of the engine's.
+#include <mutex>
+
+namespace catalog {
+
+class CDBTableBase;
+
+class TableNameLock {
+ public:
+  TableNameLock(std::recursive_mutex& mutex, CDBTableBase& table);
+  ~TableNameLock();
+  TableNameLock(const TableNameLock&) = delete;
+  TableNameLock& operator=(const TableNameLock&) = delete;
+
+  // kDbOk while held; kDbLocked when another user kept the table locked past the wait
+  // (then nothing is held); kDbNotOpen for a closed table.
+  int Result() const { return result_; }
+  // Ends the hold now, storing what the table held back: the unlock's answer (kDbOk when
+  // this hold took no engine lock).
+  int Release();
+
+  // How long a hold waits for another user's lock before it gives up.
+  static constexpr int kWaitMilliseconds = 20000;
+
+ private:
+  std::unique_lock<std::recursive_mutex> process_;
+  CDBTableBase& table_;
+  bool tookEngineLock_ = false;
+  int result_;
+};
+
+}  // namespace catalog

@@ -1,0 +1,73 @@
+#pragma once
+// "FolderRoot": the tops of the catalog's folder trees. On this system a root is a mount
+// point: NAME is its path ("/", "/media/card"), and every folder below it hangs under the
+// root's root folder "\" in the Folder table. ROOT_TYPE says what kind of volume it is.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "catalog/storage/records.h"
+#include "catalog/storage/table_base.h"
+#include "foundation/containers/collection.h"
+
+namespace catalog {
+
+class CDBFolderTable;
+
+// The kinds of root.
+inline constexpr const char* kRootTypeLocal = "Local";
+inline constexpr const char* kRootTypeRemote = "Remote";
+inline constexpr const char* kRootTypeRemovable = "Removable";
+inline constexpr const char* kRootTypePhotoDisc = "PhotoDisc";
+
+// "Removable" and "PhotoDisc", in any letter case.
+bool IsRemovableRootType(std::string_view rootType);
+
+class CDBFolderRootTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = "FolderRoot";
+  static constexpr const char* kIdColumn = "FOLD_RT_ID";
+  static constexpr int kNameWidth = 520;
+
+  using CDBTableBase::CDBTableBase;
+
+  // ----- Slots.
+  int Create() override { return CreateNamed(kName, 0); }
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  virtual int CreateNamed(const std::string& name, int flags);
+
+  // ----- Look-ups.
+  void ReadCurrent(CDBFolderRootRec& rec) const;
+  // The live row of rec's ID into rec; kDbNotFound when there is none.
+  int ReadByID(CDBFolderRootRec& rec);
+  // The live root of that name in any letter case; kDbNotFound, or the engine's failure.
+  int FindByName(std::string_view name, std::int64_t& rootId);
+  // True when a row of that ID (deleted ones included) has ROOT_TYPE exactly "Local".
+  bool IsLocal(std::int64_t rootId);
+  // A live root of that disc ID and type (match), and whether a live root has that name.
+  int FindRootMatch(std::string_view name, const char* discId, const char* rootType,
+                    bool& match, bool& nameTaken, std::int64_t& rootId);
+  // Live roots in ID order (only "Removable" and "PhotoDisc" ones with removableOnly).
+  int GetRootList(foundation::CollectionClass<CDBFolderRootRec>* out, bool removableOnly);
+
+  // ----- Changes.
+  // kDbExists when a live root has the name in any letter case; fills rec's ID and TS.
+  int AddRecord(CDBFolderRootRec& rec);
+  // AddRecord and the root's root folder; a root whose root folder cannot be made is
+  // removed again.
+  int AddRecordWithRootFolder(CDBFolderTable* folders, CDBFolderRootRec* rec,
+                              std::int64_t* rootFolderId);
+  // Appends rec as it stands: no name test, no root folder; rec is not updated.
+  int AddRecordDirect(const CDBFolderRootRec& rec);
+  // kDbNotFound, kDbChanged (TS differs), kDbExists (renamed onto another root's name).
+  int EditRecord(CDBFolderRootRec& rec);
+
+ private:
+  int WriteColumns(const CDBFolderRootRec& rec);
+  // FindByName without the name lock: the caller holds it.
+  int FindNameUnlocked(std::string_view name, std::int64_t& rootId);
+};
+
+}  // namespace catalog

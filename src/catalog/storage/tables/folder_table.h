@@ -1,0 +1,102 @@
+#pragma once
+// "Folder": the folder trees of the catalog, one row per folder. Each folder belongs to one
+// root (FolderRoot) and points to its parent; the root folder of a root is named "\" and
+// has no parent. A folder's path below its root is "\" for the root folder and "\a\b\" for
+// folder b in folder a; names are held in the stored form of catalog/storage/folder_path.h.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/storage/records.h"
+#include "catalog/storage/table_base.h"
+#include "foundation/containers/collection.h"
+
+namespace catalog {
+
+class CDBAssetTable;
+
+// Whether the engine numbers `column` of the table's rows itself on append.
+bool EngineNumbersColumn(const CDBTableBase& table, std::string_view column);
+
+class CDBFolderTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = "Folder";
+  static constexpr const char* kIdColumn = "FOLDER_ID";
+  static constexpr int kNameWidth = 520;
+  // IS_EXCLUDE values.
+  static constexpr std::uint8_t kExcluded = 1;
+  static constexpr std::uint8_t kIncluded = 255;
+  // FILE_TP_ID of the asset that stands for a folder in its parent.
+  static constexpr std::int64_t kFolderFileType = 1;
+
+  using CDBTableBase::CDBTableBase;
+
+  // ----- Slots.
+  int Create() override { return CreateNamed(kName, 0); }
+  // Opens the table; its root-and-parent tag then accepts duplicate keys.
+  int Open(bool rebuildRequest) override;
+  // A whole-table export is not offered.
+  int ExportXml(xmlCatalog* catalog, int job, QueryResultQueue* queue) override;
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  virtual int CreateNamed(const std::string& name, int flags);
+
+  // ----- Look-ups. "Not found" is kDbNotFound; a loop in the parent chain of a damaged
+  // file answers kDbDamaged.
+  int SeekParent(std::int64_t rootId, std::int64_t& folderId);
+  // A child by stored name (letter case and trailing blanks ignored); 0 and kDbOk for none.
+  int FindChild(std::int64_t parentId, std::string_view name, std::int64_t& folderId);
+  int HasChildren(std::int64_t folderId, bool& has);
+  int ReadByID(CDBFolderRec& rec);
+  void ReadCurrent(CDBFolderRec& rec) const;
+  // The parent's row; rec's ID 0 for a root folder.
+  int GetParent(std::int64_t folderId, CDBFolderRec& rec);
+  bool IsExcluded(std::int64_t folderId);
+  bool IsOnLocalRoot(std::int64_t folderId);
+  // Appends the folder's stored path below its root to `path` (emptied on failure).
+  int BuildPath(std::int64_t folderId, std::string& path);
+  // Walks (and with `create` makes) the stored path below the root's root folder. With an
+  // Asset table, each folder made gets its placeholder asset in its parent.
+  int FindByPath(std::int64_t rootId, std::string_view path, bool create, bool excluded,
+                 bool& created, std::int64_t& folderId, CDBAssetTable* assets);
+  // As FindByPath, for a native absolute path: its root is the catalog root whose NAME is
+  // the longest whole-component prefix of the path.
+  int FindByFullPath(std::string_view path, bool create, bool excluded, bool& created,
+                     std::int64_t& folderId, CDBAssetTable* assets);
+  int FindByName(std::int64_t rootId, std::int64_t parentId, std::string_view name, bool create,
+                 bool excluded, bool& created, std::int64_t& folderId);
+
+  // ----- Lists.
+  // The folder's ID, then those of every folder below it, depth first.
+  int GetChildren(std::int64_t folderId, CDBIDVector& ids);
+  int GetDescendants(std::int64_t folderId, foundation::CollectionClass<CDBFolderRec>& out);
+  int GetChildList(std::int64_t parentId, foundation::CollectionClass<CDBFolderRec>& out);
+  // prefix + path of each topmost excluded folder of the subtree.
+  int GetExclusionPaths(std::int64_t folderId, const std::string& prefix,
+                        std::vector<std::string>& paths);
+
+  // ----- Changes.
+  // kDbInvalidArg for a parent or root not above 0, kDbExists for a name the parent has.
+  int AddRecord(std::int64_t parentId, CDBFolderRec& rec);
+  int AddRecordWithAsset(CDBAssetTable* assets, std::int64_t parentId, CDBFolderRec& rec);
+  int AddRootFolder(std::int64_t rootId, std::int64_t& folderId);
+  int AddRecordDirect(const CDBFolderRec& rec);
+  // kDbNotFound, kDbChanged, kDbExists (a sibling has the new name), kDbBadDateTime.
+  int EditRecord(CDBFolderRec& rec);
+  // kDbNotFound for the folder or the new parent; kDbInvalidArg for a root folder, a new
+  // parent in another root or inside the moved tree; kDbExists for a name the new parent
+  // has.
+  int MoveTree(std::int64_t folderId, std::int64_t newRootId, std::int64_t newParentId);
+  // kDbReferenced for a folder with children unless forced.
+  int DeleteTree(std::int64_t folderId, bool force);
+
+ private:
+  int SeekLive(std::int64_t folderId);
+  int FindChildExcept(std::int64_t parentId, std::string_view name, std::int64_t except,
+                      std::int64_t& folderId);
+  int ChildIDs(std::int64_t parentId, std::vector<std::int64_t>& ids);
+  int WriteColumns(const CDBFolderRec& rec);
+};
+
+}  // namespace catalog
