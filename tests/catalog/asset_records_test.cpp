@@ -142,7 +142,7 @@ TEST(CatalogAssetRecords, FailedAddLeavesNothing) {
   rec.fieldValues = std::make_unique<FieldValueSet>();
   Add<FieldValueInt>(*rec.fieldValues, kFieldInt, k.Field(29).id).SetValue(640);  // WIDTH
   Add<FieldValueMemo>(*rec.fieldValues, kFieldMemo, k.Field(40).id)
-      .SetValue(std::string_view("Camera"));  // a side table
+      .SetValue(std::string_view("Camera"));                            // a side table
   Add<FieldValueInt>(*rec.fieldValues, kFieldInt, 987654).SetValue(1);  // no such field
   const int failed = t->AddRecord(rec);
   EXPECT_NE(failed, kDbOk);
@@ -302,7 +302,8 @@ TEST(CatalogAssetRecords, GetRecordReadsColumnsAndFields) {
   auto& exposure = Add<FieldValueRational>(*read.fieldValues, kFieldRational, k.Field(54).id);
   exposure.SetDenominator(7);
   CDBIDVector ids;
-  for (std::int32_t client : {8, 40, 22, 54, 29}) ids.Add(k.Field(client).id);  // 29: not in the set
+  for (std::int32_t client : {8, 40, 22, 54, 29})
+    ids.Add(k.Field(client).id);  // 29: not in the set
   ASSERT_EQ(t->GetRecord(rec.id, c::kCaption, &ids, read, true), kDbOk);
   EXPECT_EQ(read.caption, "A caption");
   EXPECT_EQ(size.GetValue(), 2.5);

@@ -46,5 +46,4 @@ struct FolderCatalog : AssetCatalog {
   }
 };
 
-
 }  // namespace catalog::test

@@ -1,7 +1,7 @@
 // Native paths and the catalog's stored form: the one place where one becomes the other.
-#include <gtest/gtest.h>
-
 #include "catalog/storage/folder_path.h"
+
+#include <gtest/gtest.h>
 
 using namespace catalog::folder_path;
 
@@ -9,12 +9,10 @@ TEST(CatalogFolderPath, NamesSurviveTheStoredForm) {
   const struct {
     std::string native, stored;
   } cases[] = {
-      {"Photos", "Photos"},
-      {"2004 Summer", "2004 Summer"},
-      {"日本の写真", "日本の写真"},
-      {"a\\b", "a%5Cb"},       // a separator of the stored form
-      {"100%", "100%25"},      // the escape character itself
-      {"%5C", "%255C"},        // a name that looks escaped already
+      {"Photos", "Photos"},       {"2004 Summer", "2004 Summer"}, {"日本の写真", "日本の写真"},
+      {"a\\b", "a%5Cb"},           // a separator of the stored form
+      {"100%", "100%25"},          // the escape character itself
+      {"%5C", "%255C"},            // a name that looks escaped already
       {"trail  ", "trail%20%20"},  // blanks a text column would drop
       {" lead", " lead"},
   };

@@ -87,8 +87,7 @@ TEST(CatalogFolderRoots, ListsEditsAndMatches) {
             kDbOk);
   EXPECT_TRUE(match);
   EXPECT_EQ(found, ids[1]);
-  EXPECT_EQ(c.Roots()->FindRootMatch("/MEDIA/A", "other", "Removable", match, taken, found),
-            kDbOk);
+  EXPECT_EQ(c.Roots()->FindRootMatch("/MEDIA/A", "other", "Removable", match, taken, found), kDbOk);
   EXPECT_FALSE(match);
   EXPECT_TRUE(taken);
   EXPECT_FALSE(c.Roots()->IsLocal(ids[1]));
@@ -115,8 +114,7 @@ TEST(CatalogFolders, PathsAreMadeOnceAndInheritExclusion) {
   EXPECT_EQ(c.Folders()->FindByPath(root, "\\Photos\\2005\\", false, false, created, id, nullptr),
             kDbNotFound);
   EXPECT_EQ(id, 0);
-  EXPECT_EQ(c.Folders()->FindByPath(999, "\\a\\", true, false, created, id, nullptr),
-            kDbNotFound);
+  EXPECT_EQ(c.Folders()->FindByPath(999, "\\a\\", true, false, created, id, nullptr), kDbNotFound);
 
   // Below an excluded folder new folders are excluded.
   CDBFolderRec photos = c.Read(c.Path(root, "\\Photos\\"));
@@ -252,8 +250,8 @@ TEST(CatalogFolders, TreesListDeleteAndExclude) {
   EXPECT_EQ(paths, (std::vector<std::string>{"/\\A\\B\\", "/\\E\\"}));
 
   // A folder with children goes only when forced, with its subtree and its shares.
-  auto* shares =
-      static_cast<CDBShareDefinitionTable*>(c.core.GetCatalog()->GetTable(TableSlot::kShareDefinition));
+  auto* shares = static_cast<CDBShareDefinitionTable*>(
+      c.core.GetCatalog()->GetTable(TableSlot::kShareDefinition));
   CDBShareDefinitionRec share;
   share.name = "web";
   ASSERT_EQ(shares->AddRecord(share), kDbOk);

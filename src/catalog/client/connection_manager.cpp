@@ -140,9 +140,14 @@ void CConnectionManager::UnInit() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(options_.shutdownCheckMs));
   }
-  std::lock_guard guard(managerLock_);
-  while (CDBConnection* connection = idle_.TakeOldest()) Destroy(connection);
+  {
+    std::lock_guard guard(managerLock_);
+    while (CDBConnection* connection = idle_.TakeOldest()) Destroy(connection);
+  }
   for (CatalogConnections* entry : Entries()) {
+    // A request still using the special connection finishes first; one that does not
+    // within a second keeps it, since destroying it under the request would crash it.
+    if (!entry->specialUse.TryLock(1000)) continue;
     CDBConnection* special = nullptr;
     {
       std::lock_guard entryGuard(entry->lock);
@@ -151,8 +156,10 @@ void CConnectionManager::UnInit() {
       entry->ticket = 0;
       entry->countdown = -1;
     }
+    entry->specialUse.Unlock();
     if (special) {
       special->Disconnect();
+      std::lock_guard guard(managerLock_);
       Destroy(special);
     }
   }

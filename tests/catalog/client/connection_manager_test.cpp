@@ -301,6 +301,21 @@ TEST_F(ManagerTest, AfterShutDownEverythingAnswers619AndWaitersWake) {
   EXPECT_EQ(m->LiveCount(), 0);
 }
 
+TEST_F(ManagerTest, ShutDownWaitsForTheRequestUsingASpecialConnection) {
+  const std::string a = NewCatalog("a");
+  auto m = Make();
+  std::int32_t ticket = 0;
+  ASSERT_EQ(m->OpenExclusiveConnection(a, ticket, kConnExclusive), kClientOk);
+  CDBConnection* inUse = nullptr;
+  ASSERT_EQ(m->ObtainConnection(a, inUse, ticket), kClientOk);
+  auto down = std::async(std::launch::async, [&] { m->UnInit(); });
+  EXPECT_FALSE(Ready(down, 200));
+  EXPECT_TRUE(inUse->IsConnected());  // still usable by its request
+  m->ReleaseConnection(inUse);
+  ASSERT_TRUE(Ready(down, 5000));
+  EXPECT_EQ(m->LiveCount(), 0);
+}
+
 TEST_F(ManagerTest, FirstSightOfAFolderRemovesItsEngineLogOnce) {
   const std::string a = NewCatalog("a");
   auto m = Make();

@@ -108,8 +108,7 @@ int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
   if (!t) return kDbNotOpen;
   if (const int rc = CheckReference(Catalogued(TableSlot::kFolder), rec.folderId); rc != kDbOk)
     return rc;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), rec.fileTypeId);
-      rc != kDbOk)
+  if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), rec.fileTypeId); rc != kDbOk)
     return rc;
   // Two connections adding one name to one folder must see each other's row: the name test
   // and the append run under one hold, between threads and between processes.

@@ -35,10 +35,8 @@ bool IsRemovableRootType(std::string_view rootType) {
 
 int CDBFolderRootTable::CreateNamed(const std::string& name, int flags) {
   const xbase::FieldList fields = {
-      {kNameColumn, xbase::kTypeText, kNameWidth},
-      {kDiscColumn, xbase::kTypeText, 255},
-      {kTypeColumn, xbase::kTypeText, 255},
-      {kSystemPathColumn, xbase::kTypeText, 520},
+      {kNameColumn, xbase::kTypeText, kNameWidth}, {kDiscColumn, xbase::kTypeText, 255},
+      {kTypeColumn, xbase::kTypeText, 255},        {kSystemPathColumn, xbase::kTypeText, 520},
       {kCatalogPathColumn, xbase::kTypeText, 600},
   };
   const xbase::TagList tags;

@@ -47,8 +47,8 @@ class CDBFolderRootTable : public CDBTableBase {
   // True when a row of that ID (deleted ones included) has ROOT_TYPE exactly "Local".
   bool IsLocal(std::int64_t rootId);
   // A live root of that disc ID and type (match), and whether a live root has that name.
-  int FindRootMatch(std::string_view name, const char* discId, const char* rootType,
-                    bool& match, bool& nameTaken, std::int64_t& rootId);
+  int FindRootMatch(std::string_view name, const char* discId, const char* rootType, bool& match,
+                    bool& nameTaken, std::int64_t& rootId);
   // Live roots in ID order (only "Removable" and "PhotoDisc" ones with removableOnly).
   int GetRootList(foundation::CollectionClass<CDBFolderRootRec>* out, bool removableOnly);
 

@@ -66,10 +66,10 @@ bool EngineNumbersColumn(const CDBTableBase& table, std::string_view column) {
 
 int CDBFolderTable::CreateNamed(const std::string& name, int flags) {
   const xbase::FieldList fields = {
-      {kNameColumn, xbase::kTypeText, kNameWidth},  {kRootColumn, xbase::kTypeDouble, 8},
-      {kParentColumn, xbase::kTypeDouble, 8},       {kTypeColumn, xbase::kTypeInteger, 4},
-      {kExcludeColumn, xbase::kTypeInteger, 4},     {kLastScanColumn, xbase::kTypeDateTime, 8},
-      {kAttrsColumn, xbase::kTypeInteger, 4},       {kShareColumn, xbase::kTypeDouble, 8},
+      {kNameColumn, xbase::kTypeText, kNameWidth}, {kRootColumn, xbase::kTypeDouble, 8},
+      {kParentColumn, xbase::kTypeDouble, 8},      {kTypeColumn, xbase::kTypeInteger, 4},
+      {kExcludeColumn, xbase::kTypeInteger, 4},    {kLastScanColumn, xbase::kTypeDateTime, 8},
+      {kAttrsColumn, xbase::kTypeInteger, 4},      {kShareColumn, xbase::kTypeDouble, 8},
   };
   xbase::TagList tags;
   std::string idColumn;
@@ -218,8 +218,8 @@ int CDBFolderTable::BuildPath(std::int64_t folderId, std::string& path) {
   CDBFolderRec rec;
   rec.id = folderId;
   if (const int rc = ReadByID(rec); rc != kDbOk) return rc;
-  std::string below = rec.name == folder_path::kRootFolderName ? std::string("\\")
-                                                                : "\\" + rec.name + "\\";
+  std::string below =
+      rec.name == folder_path::kRootFolderName ? std::string("\\") : "\\" + rec.name + "\\";
   // A damaged file may chain parents in a circle: the walk stops at a folder seen before.
   std::set<std::int64_t> seen{folderId};
   for (std::int64_t parent = rec.parentId; parent != 0; parent = GetInt64(kParentColumn)) {
@@ -280,8 +280,8 @@ int CDBFolderTable::FindByPath(std::int64_t rootId, std::string_view path, bool 
   return kDbOk;
 }
 
-int CDBFolderTable::FindByFullPath(std::string_view path, bool create, bool excluded,
-                                   bool& created, std::int64_t& folderId, CDBAssetTable* assets) {
+int CDBFolderTable::FindByFullPath(std::string_view path, bool create, bool excluded, bool& created,
+                                   std::int64_t& folderId, CDBAssetTable* assets) {
   created = false;
   folderId = 0;
   if (path.empty()) return kDbInvalidArg;
@@ -377,8 +377,7 @@ int CDBFolderTable::GetChildList(std::int64_t parentId,
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(kParentTag);
-  for (rc = rc == 0 ? t->Seek(double(parentId)) : rc; rc == 0;
-       rc = t->SeekNext(double(parentId))) {
+  for (rc = rc == 0 ? t->Seek(double(parentId)) : rc; rc == 0; rc = t->SeekNext(double(parentId))) {
     auto* rec = new CDBFolderRec;
     ReadCurrent(*rec);
     if (!out.Add(rec->id, rec)) delete rec;
