@@ -28,6 +28,17 @@ std::int32_t NewTicket() {
   }
 }
 
+// Takes the lock when it comes within `ms`; shut-down must not hang on a lock a stuck
+// request keeps.
+bool LockWithin(std::mutex& lock, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 std::string_view TrimTrailingBlanks(std::string_view path) {
   while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
   return path;
@@ -120,7 +131,8 @@ void CConnectionManager::UnInit() {
       ClientTrace("CConnectionManager::UnInit time-out thread still running");
   }
   {
-    std::unique_lock guard(managerLock_, std::chrono::milliseconds(1000));
+    std::unique_lock guard(managerLock_, std::defer_lock);
+    if (LockWithin(managerLock_, 1000)) guard = std::unique_lock(managerLock_, std::adopt_lock);
     if (guard.owns_lock() && !waiters_.empty()) {
       ClientTrace(
           "*********************CConnectionManager::UnInit-1 Shutting down but there are "
@@ -132,7 +144,8 @@ void CConnectionManager::UnInit() {
   // connection is back there is nothing to wait for.
   for (int i = 0; i < options_.shutdownChecks; ++i) {
     {
-      std::unique_lock guard(managerLock_, std::chrono::milliseconds(1000));
+      std::unique_lock guard(managerLock_, std::defer_lock);
+      if (LockWithin(managerLock_, 1000)) guard = std::unique_lock(managerLock_, std::adopt_lock);
       if (guard.owns_lock() && pool_.GetCount() == idle_.GetCount()) break;
       ClientTrace(
           "*********************CConnectionManager::UnInit-2 Shutting down but not all "

@@ -157,7 +157,7 @@ class CConnectionManager {
   std::mutex keysLock_;
   std::unordered_map<std::string, std::string> keys_;  // spelling -> canonical key
 
-  std::timed_mutex managerLock_;  // the pool, the idle pool, the waiters, the owners
+  std::mutex managerLock_;  // the pool, the idle pool, the waiters, the owners
   CConnectionPool pool_;
   CIdleConnectionPool idle_;
   std::deque<ConnectionWaiter*> waiters_;

@@ -107,8 +107,9 @@ TEST_F(RequestTest, ExclusiveConnectionOfAnotherProcessRefusesThisOne) {
     char byte = rc == kClientOk ? 'y' : 'n';
     (void)!write(ready[1], &byte, 1);
     (void)!read(finish[0], &byte, 1);
-    other.CloseExclusiveConnection(folder, ticket);
-    _exit(rc == kClientOk ? 0 : 1);
+    byte = other.CloseExclusiveConnection(folder, ticket) == kClientOk ? 'c' : 'n';
+    (void)!write(ready[1], &byte, 1);
+    _exit(0);
   }
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
@@ -119,9 +120,9 @@ TEST_F(RequestTest, ExclusiveConnectionOfAnotherProcessRefusesThisOne) {
   EXPECT_EQ(manager.LiveCount(), 0);
   byte = 'x';
   ASSERT_EQ(write(finish[1], &byte, 1), 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'c');
+  waitpid(child, nullptr, 0);
   ASSERT_EQ(manager.ObtainConnection(folder, c, 0), kClientOk);
   manager.ReleaseConnection(c);
   for (int fd : {ready[0], ready[1], finish[0], finish[1]}) close(fd);
