@@ -92,8 +92,13 @@ void BM_ObtainRelease(benchmark::State& state) {
   state.counters["refused_618"] = double(refused);
   manager.UnInit();
 }
-BENCHMARK(BM_ObtainRelease)->Arg(1)->Arg(8)->Arg(32)->Iterations(3)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ObtainRelease)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The peer: a connection made and closed for every request.
 void BM_ConnectPerRequest(benchmark::State& state) {
@@ -104,9 +109,9 @@ void BM_ConnectPerRequest(benchmark::State& state) {
     CDBConnection c;
     if (c.Connect(folder, kConnNormal) != kDbOk) abort();
     c.Disconnect();
-    all.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
-                                                             start)
-                      .count());
+    all.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   state.counters["p50_us"] = Percentile(all, 0.50);
   state.counters["p99_us"] = Percentile(all, 0.99);

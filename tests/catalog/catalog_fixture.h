@@ -1,5 +1,7 @@
 #pragma once
 // Catalogs made in a fresh folder of the test process, and the notifications they post.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -52,6 +54,19 @@ inline Delivered TakeNotifications(const std::string& folder) {
   }
   for (auto& m : others) q.Post(std::move(m));
   return d;
+}
+
+// The change mask `op` notifies (0 for none), gathered in an optimisation bracket that locks
+// no table: the process's queue merges the messages of every folder and holds back repeats,
+// so it cannot tell one catalog's notifications apart.
+template <class F>
+std::uint32_t NotifiedMask(CDBCatalog* catalog, F op) {
+  EXPECT_EQ(catalog->StartOptimization(kOptimizeNoLock), kDbOk);
+  op();
+  const ChangeNotification* n = catalog->PendingNotification();
+  const std::uint32_t mask = n ? n->Mask() : 0;
+  catalog->EndOptimization(kOptimizeNoLock);
+  return mask;
 }
 
 }  // namespace catalog::test

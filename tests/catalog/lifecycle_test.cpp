@@ -7,6 +7,7 @@
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_side_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "catalog_fixture.h"
 #include "foundation/registry/reg_key.h"
 #include "xbase/context.h"
@@ -275,6 +276,11 @@ TEST(CatalogLifecycle, TablesOutliveTheirConnectionSafely) {
   // The Asset table holds its side tables open too.
   if (auto* assets = static_cast<CDBAssetTable*>(core.GetCatalog()->GetTable(TableSlot::kAsset)))
     for (const auto& [id, side] : assets->SideTables()) own += side->IsOpen();
+  // So does the catalog its thumbnail tables.
+  for (const CDBThumbDefnRec& def : core.GetCatalog()->ThumbDefinitions()) {
+    const CDBTableBase* thumbs = core.GetCatalog()->GetThumbTable(def.id);
+    own += thumbs && thumbs->IsOpen();
+  }
   EXPECT_EQ(core.GetCodeBase()->Tables().size(), own) << "only the catalog's own tables stay";
 }
 

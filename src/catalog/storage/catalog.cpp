@@ -10,11 +10,13 @@
 #include "catalog/storage/change_notification_queue.h"
 #include "catalog/storage/client_message.h"
 #include "catalog/storage/connection_core.h"
+#include "catalog/storage/error_log.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog/storage/tables/small_tables.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "catalog/storage/tables/type_tables.h"
 #include "resources/strings.h"
 #include "xbase/context.h"
@@ -96,7 +98,7 @@ CDBFieldSetTableTable* CDBCatalog::GetFieldSetTableTable() const {
   return static_cast<CDBFieldSetTableTable*>(GetTable(S::kFieldSetTable));
 }
 
-CDBTableBase* CDBCatalog::GetThumbTable(std::int64_t definitionId) const {
+CDBThumbTable* CDBCatalog::GetThumbTable(std::int64_t definitionId) const {
   auto it = thumbTables_.find(definitionId);
   return it == thumbTables_.end() ? nullptr : it->second.get();
 }
@@ -122,7 +124,10 @@ int CDBCatalog::CreateAllTables() {
     if (!t) continue;
     if (const int rc = t->Create(); rc != kDbOk) return rc;
   }
-  if (const int rc = OpenAllTables(false); rc != kDbOk) return rc;
+  creating_ = true;
+  const int opened = OpenAllTables(false);
+  creating_ = false;
+  if (opened != kDbOk) return opened;
   if (CDBConfigTable* config = GetConfigTable()) {
     if (const int rc = config->CreateDefaultRecords(); rc != kDbOk) return rc;
   }
@@ -164,6 +169,7 @@ int CDBCatalog::OpenAllTables(bool rebuildRequest) {
     if (const int rc = t->Open(rebuildRequest); rc != kDbOk) return rc;
   }
   if (const int rc = ReadThumbDefinitions(); rc != kDbOk) return rc;
+  if (const int rc = OpenThumbTables(rebuildRequest); rc != kDbOk) return rc;
   for (S slot : kOpenLast) {
     CDBTableBase* t = GetTable(slot);
     if (!t) continue;
@@ -192,6 +198,29 @@ int CDBCatalog::ReadThumbDefinitions() {
     copy.quality = r->quality;
     copy.dibType = r->dibType;
     thumbDefinitions_.push_back(copy);
+  }
+  return kDbOk;
+}
+
+int CDBCatalog::OpenThumbTables(bool rebuildRequest) {
+  for (const CDBThumbDefnRec& def : thumbDefinitions_) {
+    std::unique_ptr<CDBThumbTable>& table = thumbTables_[def.id];
+    if (!table) table = std::make_unique<CDBThumbTable>(core_);
+    if (table->IsOpen()) table->Close();
+    const int rc = table->OpenForDefinition(def.id, rebuildRequest);
+    if (rc != kDbMissing && rc != kDbDamaged) {
+      if (rc != kDbOk) return rc;
+      continue;
+    }
+    // Thumbnails can be made again from the images: a table lost is replaced, not fatal.
+    if (const int made = table->CreateForDefinition(def.id); made != kDbOk) return made;
+    if (const int again = table->OpenForDefinition(def.id, false); again != kDbOk) return again;
+    if (creating_) continue;
+    const std::string text =
+        "Thumbnail Table " + CDBThumbTable::TableNameOf(def.id) +
+        (rc == kDbMissing ? " is missing" : " is corrupted") +
+        "; it has been recreated as an empty table. All thumbnails in this table have been lost.";
+    LogDBError(core_->GetCodeBase(), kDbMissing, kSeverityWarning, text);
   }
   return kDbOk;
 }

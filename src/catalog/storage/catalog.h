@@ -21,6 +21,7 @@ class CDBConnectionCore;
 class CDBTableBase;
 class CDBConfigTable;
 class CDBFieldSetTableTable;
+class CDBThumbTable;
 class ChangeNotification;
 
 // The table classes in the order the catalog builds them.
@@ -70,7 +71,7 @@ class CDBCatalog {
   }
   CDBConfigTable* GetConfigTable() const;
   CDBFieldSetTableTable* GetFieldSetTableTable() const;
-  CDBTableBase* GetThumbTable(std::int64_t definitionId) const;
+  CDBThumbTable* GetThumbTable(std::int64_t definitionId) const;
 
   int CatalogExists(bool& exists);
   int CreateAllTables();
@@ -101,10 +102,14 @@ class CDBCatalog {
   int CreateInitialTypes();
   // The thumbnail sizes of the catalog (the default ones added to a catalog without any).
   int ReadThumbDefinitions();
+  // The table of each definition, opened; one found missing or damaged is made anew, empty,
+  // and the loss logged (not while the catalog is being created: it has none yet).
+  int OpenThumbTables(bool rebuildRequest);
 
   CDBConnectionCore* core_;
   std::array<std::unique_ptr<CDBTableBase>, static_cast<std::size_t>(TableSlot::kCount)> tables_;
-  std::map<std::int64_t, std::unique_ptr<CDBTableBase>> thumbTables_;
+  std::map<std::int64_t, std::unique_ptr<CDBThumbTable>> thumbTables_;
+  bool creating_ = false;
   std::vector<CDBThumbDefnRec> thumbDefinitions_;
   std::unique_ptr<ChangeNotification> pending_;
 };

@@ -303,8 +303,10 @@ int CDBAssetTable::AddSchemaColumn(AssetSchema& s, const ColumnDefinition& def) 
   if (const int rc = s.fieldTable->AddRecord(rec, def.columnName.empty()); rc != kDbOk) return rc;
   if (const int rc = DescribeFieldColumns(rec, true, s.fields); rc != kDbOk) return rc;
   if (def.indexed && rec.dataType != kFieldIDList) s.tags.push_back(ColumnTag(rec.columnName));
-  // The field's place in its field set; the field itself stands without it.
-  if (def.fieldSetId != 0 && s.join) s.join->AddFieldJoin(rec.id, def.fieldSetId, def.sideTableId);
+  // The field's place in its field set: a field missing from its set would be missing from
+  // every view of the set.
+  if (def.fieldSetId != 0 && s.join)
+    return s.join->AddFieldJoin(rec.id, def.fieldSetId, def.sideTableId);
   return kDbOk;
 }
 

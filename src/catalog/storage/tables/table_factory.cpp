@@ -2,12 +2,14 @@
 // its place in the create and open orders is its slot's place there (storage/catalog.cpp).
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_defn_tables.h"
 #include "catalog/storage/tables/field_set_field_table.h"
 #include "catalog/storage/tables/field_set_table_table.h"
 #include "catalog/storage/tables/folder_root_table.h"
 #include "catalog/storage/tables/folder_table.h"
+#include "catalog/storage/tables/join_tables.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/lookup_value_item_table.h"
 #include "catalog/storage/tables/small_tables.h"
@@ -52,6 +54,16 @@ std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore
       return std::make_unique<CDBSyncDeviceTable>(core);
     case TableSlot::kThumbDefn:
       return std::make_unique<CDBThumbDefnTable>(core);
+    case TableSlot::kCategory:
+      return std::make_unique<CDBCategoryTable>(core);
+    case TableSlot::kCategoryRoot:
+      return std::make_unique<CDBCategoryRootTable>(core);
+    case TableSlot::kJoinCategoryAsset:
+      return std::make_unique<CDBJoinCategoryAssetTable>(core);
+    case TableSlot::kJoinSyncDeviceAsset:
+      return std::make_unique<CDBJoinSyncDeviceAssetTable>(core);
+    case TableSlot::kJoinFieldDefn:
+      return std::make_unique<CDBJoinFieldDefnTable>(core);
     case TableSlot::kRelocation:
       return std::make_unique<CDBRelocationTable>(core);
     default:

@@ -1,0 +1,776 @@
+#include "catalog/storage/tables/join_tables.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/queue_progress.h"
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/tables/field_set_field_table.h"
+#include "xbase/codes.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+constexpr std::uint32_t kCategoryLinkMask = 32;
+
+bool Found(int rc) {
+  return rc == xbase::kSuccess;
+}
+bool Missed(int rc) {
+  return rc == xbase::kAfter || rc == xbase::kEof;
+}
+
+std::string TwoIds(const char* format, std::int64_t a, std::int64_t b) {
+  char key[48];
+  std::snprintf(key, sizeof key, format, static_cast<long long>(a), static_cast<long long>(b));
+  return key;
+}
+
+// The look for an existing pair and the append become one step for every process; the
+// caller's UnlockAll releases the lock (unless an optimisation bracket holds the table).
+int TakeTableLock(xbase::Table* t) {
+  return t->HoldsTableLock() ? xbase::kSuccess : t->LockAll();
+}
+
+int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, std::int64_t& newId) {
+  const int rc = table.AppendCopy(source);
+  if (rc == kDbOk) newId = table.GetInt64("ID");
+  return table.UnlockAll(rc);
+}
+
+// Locks, marks deleted and (with `unlockEach`) releases each row in turn. The first failure
+// ends the walk; the locks still held are released.
+int DeleteRows(CDBTableBase& table, const std::vector<std::int64_t>& recnos, bool unlockEach) {
+  xbase::Table* t = table.GetDataHandle();
+  int rc = kDbOk;
+  for (std::int64_t r : recnos) {
+    rc = table.MapResult(t->Go(r));
+    if (rc == kDbOk) rc = table.LockRecord(r);
+    if (rc == kDbOk) rc = table.MapResult(t->Delete());
+    if (unlockEach) rc = table.UnlockAll(rc);
+    if (rc != kDbOk) break;
+  }
+  return table.UnlockAll(rc);
+}
+
+// The live rows of a key in a tag, walked before anything changes: a deleted row leaves a
+// filtered tag, so deleting during the walk would skip rows.
+int LiveRowsOf(CDBTableBase& table, const char* tag, std::int64_t key,
+               std::vector<std::int64_t>& recnos) {
+  recnos.clear();
+  xbase::Table* t = table.GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(tag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (rc = t->Seek(double(key)); Found(rc); rc = t->SeekNext(double(key)))
+    if (!t->Deleted()) recnos.push_back(t->RecNo());
+  return Missed(rc) ? kDbOk : table.MapResult(rc);
+}
+
+// Seeks a text key: kDbOk with `found`, or the engine's failure mapped.
+int SeekKey(CDBTableBase& table, const char* tag, const std::string& key, bool& found) {
+  found = false;
+  xbase::Table* t = table.GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(tag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  rc = t->Seek(key);
+  if (Found(rc)) {
+    found = true;
+    return kDbOk;
+  }
+  return Missed(rc) ? kDbOk : table.MapResult(rc);
+}
+
+}  // namespace
+
+// ================================================================ JoinSyncDeviceAsset
+
+namespace {
+constexpr const char* kDeviceColumn = "SYNCDEV_ID";
+constexpr const char* kSyncPairTag = "SAJ_TAG";
+constexpr const char* kDeviceTag = "SYD_ID_TAG";
+
+xbase::TagList SyncTags() {
+  return {
+      {kDeviceTag, kDeviceColumn, "", false, false},
+      {"ASS_ID_TAG", "ASSET_ID", "", false, false},
+      {kSyncPairTag, "STRZERO(SYNCDEV_ID,17)+STRZERO(ASSET_ID,17)", ".NOT. DELETED()", false,
+       false},
+  };
+}
+}  // namespace
+
+std::string CDBJoinSyncDeviceAssetTable::PairKey(std::int64_t syncDeviceId, std::int64_t assetId) {
+  return TwoIds("%017lld%017lld", syncDeviceId, assetId);
+}
+
+int CDBJoinSyncDeviceAssetTable::CreateSchema(const std::string& name, int flags) {
+  const xbase::FieldList fields = {
+      {kDeviceColumn, xbase::kTypeDouble, 8}, {"ASSET_ID", xbase::kTypeDouble, 8},
+      {"FOLDER_ID", xbase::kTypeDouble, 8},   {"IS_DELETED", xbase::kTypeInteger, 4},
+      {"DEVFILEPTH", xbase::kTypeMemo, 4},    {"DEVFILEDTE", xbase::kTypeDateTime, 8},
+  };
+  const xbase::TagList tags = SyncTags();
+  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
+}
+
+int CDBJoinSyncDeviceAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                             const std::string&) {
+  for (xbase::TagInfo& t : SyncTags()) tags.push_back(std::move(t));
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBJoinSyncDeviceAssetTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
+  return kDbOk;
+}
+
+int CDBJoinSyncDeviceAssetTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
+  return kDbOk;
+}
+
+int CDBJoinSyncDeviceAssetTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, newId);
+}
+
+int CDBJoinSyncDeviceAssetTable::FindByDeviceAndAsset(std::int64_t syncDeviceId,
+                                                      std::int64_t assetId, bool& found) {
+  return SeekKey(*this, kSyncPairTag, PairKey(syncDeviceId, assetId), found);
+}
+
+void CDBJoinSyncDeviceAssetTable::ReadRecord(CDBJoinSyncDeviceAssetRec& out) const {
+  out.id = GetInt64(kIdColumn);
+  out.syncDeviceId = GetInt64(kDeviceColumn);
+  out.assetId = GetInt64("ASSET_ID");
+  out.deleted = std::uint8_t(GetInt("IS_DELETED"));
+  out.devicePath = GetMemo("DEVFILEPTH");
+  GetDateTime(out.deviceDate, "DEVFILEDTE");
+  GetDateTime(out.ts);
+}
+
+int CDBJoinSyncDeviceAssetTable::AddRecord(CDBJoinSyncDeviceAssetRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (const int rc = CheckReference(Catalogued(TableSlot::kSyncDevice), rec.syncDeviceId);
+      rc != kDbOk)
+    return rc;
+  if (rec.assetId != 0)
+    if (const int rc = CheckReference(Catalogued(TableSlot::kAsset), rec.assetId); rc != kDbOk)
+      return rc;
+  if (const int rc = MapResult(TakeTableLock(t)); rc != kDbOk) return rc;
+  if (rec.assetId != 0) {
+    bool found = false;
+    if (const int rc = FindByDeviceAndAsset(rec.syncDeviceId, rec.assetId, found); rc != kDbOk)
+      return UnlockAll(rc);
+    if (found) return UnlockAll(kDbExists);
+  }
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return UnlockAll(rc);
+  t->Blank();
+  rc = SetInt64(kDeviceColumn, rec.syncDeviceId);
+  if (rc == kDbOk) rc = SetInt64("ASSET_ID", rec.assetId);
+  if (rc == kDbOk) rc = SetInt64("FOLDER_ID", 0);
+  if (rc == kDbOk) rc = SetInt("IS_DELETED", rec.deleted);
+  if (rc == kDbOk) rc = SetMemo("DEVFILEPTH", rec.devicePath);
+  if (rc == kDbOk) rc = SetDateTime(rec.deviceDate, "DEVFILEDTE");
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) rec.id = GetInt64(kIdColumn);
+  return UnlockAll(rc);
+}
+
+int CDBJoinSyncDeviceAssetTable::EditRecord(const CDBJoinSyncDeviceAssetRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  bool found = false;
+  if (const int rc = FindByDeviceAndAsset(rec.syncDeviceId, rec.assetId, found); rc != kDbOk)
+    return rc;
+  if (!found) return kDbNotFound;
+  if (const int rc = LockRecord(t->RecNo()); rc != kDbOk) return rc;
+  DBDateTime date = rec.deviceDate;
+  int rc = SetInt("IS_DELETED", rec.deleted);
+  if (rc == kDbOk) rc = SetMemo("DEVFILEPTH", rec.devicePath);
+  if (rc == kDbOk) rc = SetDateTime(date, "DEVFILEDTE");
+  return UnlockAll(rc);
+}
+
+int CDBJoinSyncDeviceAssetTable::GetRecord(std::int64_t id, CDBJoinSyncDeviceAssetRec& out) {
+  bool found = false;
+  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
+  if (!found) return kDbNotFound;
+  ReadRecord(out);
+  return kDbOk;
+}
+
+int CDBJoinSyncDeviceAssetTable::GetListBySyncDevice(
+    std::int64_t syncDeviceId, bool onlyMarked,
+    foundation::CollectionClass<CDBJoinSyncDeviceAssetRec>& out) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
+    if (onlyMarked && GetInt("IS_DELETED") != 1) continue;
+    const std::int64_t id = GetInt64(kIdColumn);
+    if (out.Lookup(id)) continue;
+    auto* rec = new CDBJoinSyncDeviceAssetRec;
+    ReadRecord(*rec);
+    out.Add(id, rec);
+  }
+  return kDbOk;
+}
+
+int CDBJoinSyncDeviceAssetTable::MarkDeletedByAsset(std::int64_t assetId) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRowsOf(*this, "ASS_ID_TAG", assetId, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    int rc = MapResult(t->Go(r));
+    if (rc == kDbOk) rc = LockRecord(r);
+    if (rc == kDbOk) rc = SetInt("IS_DELETED", 1);
+    if (rc == kDbOk) rc = WriteRecord();
+    rc = UnlockAll(rc);
+    if (rc != kDbOk) return rc;
+  }
+  return kDbOk;
+}
+
+int CDBJoinSyncDeviceAssetTable::DeleteMarkedRecords(std::int64_t syncDeviceId) {
+  std::vector<std::int64_t> rows, marked;
+  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
+    if (GetInt("IS_DELETED") == 1) marked.push_back(r);
+  }
+  return DeleteRows(*this, marked, true);
+}
+
+int CDBJoinSyncDeviceAssetTable::DeleteBySyncDevice(std::int64_t syncDeviceId) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
+  if (rows.empty()) return kDbNotFound;
+  return DeleteRows(*this, rows, true);
+}
+
+// ================================================================ JoinCategoryAsset
+
+namespace {
+constexpr const char* kCategoryColumn = "CAT_ID";
+constexpr const char* kCategoryTag = "CAT_ID_TAG";
+constexpr const char* kCategoryPairTag = "CAJ_TAG";
+constexpr const char* kAssetLiveTag = "AID_ND_TAG";
+
+xbase::TagList CategoryTags() {
+  return {
+      {kCategoryTag, kCategoryColumn, "", false, false},
+      {"ASS_ID_TAG", "ASSET_ID", "", false, false},
+      {kAssetLiveTag, "ASSET_ID", ".NOT. DELETED()", false, false},
+      {kCategoryPairTag, "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", ".NOT. DELETED()", false,
+       false},
+  };
+}
+}  // namespace
+
+std::string CDBJoinCategoryAssetTable::PairKey(std::int64_t categoryId, std::int64_t assetId) {
+  return TwoIds("%010lld%010lld", categoryId, assetId);
+}
+
+int CDBJoinCategoryAssetTable::CreateSchema(const std::string& name, int flags) {
+  const xbase::FieldList fields = {
+      {kCategoryColumn, xbase::kTypeDouble, 8},
+      {"ASSET_ID", xbase::kTypeDouble, 8},
+      {"SORT_ORDER", xbase::kTypeInteger, 4},
+  };
+  const xbase::TagList tags = CategoryTags();
+  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
+}
+
+int CDBJoinCategoryAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                           const std::string&) {
+  for (xbase::TagInfo& t : CategoryTags()) tags.push_back(std::move(t));
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+bool CDBJoinCategoryAssetTable::Notify() {
+  CDBCatalog* catalog = Core() ? Core()->GetCatalog() : nullptr;
+  return catalog && catalog->FireChangeNotification(kCategoryLinkMask);
+}
+
+void CDBJoinCategoryAssetTable::ReadRecord(CDBJoinCategoryAssetRec& out) const {
+  out.id = GetInt64(kIdColumn);
+  out.assetId = GetInt64("ASSET_ID");
+  out.categoryId = GetInt64(kCategoryColumn);
+  out.sortOrder = GetInt("SORT_ORDER");
+  GetDateTime(out.ts);
+}
+
+int CDBJoinCategoryAssetTable::LiveRows(const char* tag, std::int64_t key,
+                                        std::vector<std::int64_t>& recnos) {
+  return LiveRowsOf(*this, tag, key, recnos);
+}
+
+int CDBJoinCategoryAssetTable::SeekPair(std::int64_t categoryId, std::int64_t assetId) {
+  bool found = false;
+  if (const int rc = SeekKey(*this, kCategoryPairTag, PairKey(categoryId, assetId), found);
+      rc != kDbOk)
+    return rc;
+  return found ? kDbOk : kDbNotFound;
+}
+
+int CDBJoinCategoryAssetTable::FindByCategoryAndAsset(std::int64_t categoryId, std::int64_t assetId,
+                                                      bool& found) {
+  return SeekKey(*this, kCategoryPairTag, PairKey(categoryId, assetId), found);
+}
+
+int CDBJoinCategoryAssetTable::AddLocked(CDBJoinCategoryAssetRec& rec, bool checkCategory) {
+  xbase::Table* t = GetDataHandle();
+  bool found = false;
+  if (const int rc = FindByCategoryAndAsset(rec.categoryId, rec.assetId, found); rc != kDbOk)
+    return rc;
+  if (found) return kDbExists;
+  if (const int rc = CheckReference(Catalogued(TableSlot::kAsset), rec.assetId); rc != kDbOk)
+    return rc;
+  if (checkCategory)
+    if (const int rc = CheckReference(Catalogued(TableSlot::kCategory), rec.categoryId);
+        rc != kDbOk)
+      return rc;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetInt64(kCategoryColumn, rec.categoryId);
+  if (rc == kDbOk) rc = SetInt64("ASSET_ID", rec.assetId);
+  if (rc == kDbOk) rc = SetInt("SORT_ORDER", rec.sortOrder);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  return rc;
+}
+
+int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& rec, bool notify) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (const int rc = MapResult(TakeTableLock(t)); rc != kDbOk) return rc;
+  const int rc = UnlockAll(AddLocked(rec, true));
+  if (rc == kDbOk && notify) Notify();
+  return rc;
+}
+
+int CDBJoinCategoryAssetTable::AddAssetsToCategory(std::int64_t categoryId,
+                                                   const std::int64_t* assetIds, int count) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (count > 0 && !assetIds) return kDbInvalidArg;
+  if (const int rc = CheckReference(Catalogued(TableSlot::kCategory), categoryId); rc != kDbOk)
+    return rc;
+  // One lock over the whole list: the adds of a large selection do not pay for a lock each.
+  if (const int rc = MapResult(TakeTableLock(t)); rc != kDbOk) return rc;
+  int rc = kDbOk;
+  for (int i = 0; i < count && rc == kDbOk; ++i) {
+    CDBJoinCategoryAssetRec rec;
+    rec.categoryId = categoryId;
+    rec.assetId = assetIds[i];
+    rc = AddLocked(rec, false);
+    if (rc == kDbExists) rc = kDbOk;
+  }
+  rc = UnlockAll(rc);
+  if (rc == kDbOk) Notify();
+  return rc;
+}
+
+int CDBJoinCategoryAssetTable::IsCategoryUsed(std::int64_t categoryId, bool& used) {
+  used = false;
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int s = t->SelectTag(kCategoryTag);
+  if (s == xbase::kNoTag) return kDbNoTag;
+  s = t->Seek(double(categoryId));
+  used = Found(s);
+  return Found(s) || Missed(s) ? kDbOk : MapResult(s);
+}
+
+int CDBJoinCategoryAssetTable::IsAssetCategorized(std::int64_t assetId, bool& found, int) {
+  // A seek on the tag of live rows answers at once whatever the position: the deleted rows
+  // the walk would have skipped are not in it.
+  found = false;
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kAssetLiveTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  rc = t->Seek(double(assetId));
+  found = Found(rc);
+  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+}
+
+int CDBJoinCategoryAssetTable::GetSortOrder(std::int64_t categoryId, std::int64_t assetId,
+                                            std::int32_t& order) {
+  if (const int rc = SeekPair(categoryId, assetId); rc != kDbOk) return rc;
+  order = GetInt("SORT_ORDER");
+  return kDbOk;
+}
+
+int CDBJoinCategoryAssetTable::SetSortOrder(std::int64_t categoryId, std::int64_t assetId,
+                                            std::int32_t order) {
+  if (const int rc = SeekPair(categoryId, assetId); rc != kDbOk) return rc;
+  int rc = LockRecord(GetDataHandle()->RecNo());
+  if (rc == kDbOk) rc = SetInt("SORT_ORDER", order);
+  rc = UnlockAll(rc);
+  if (rc == kDbOk) Notify();
+  return rc;
+}
+
+int CDBJoinCategoryAssetTable::GetByAsset(
+    std::int64_t assetId, foundation::CollectionClass<CDBJoinCategoryAssetRec>& out) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRows(kAssetLiveTag, assetId, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
+    const std::int64_t id = GetInt64(kIdColumn);
+    if (out.Lookup(id)) continue;
+    auto* rec = new CDBJoinCategoryAssetRec;
+    ReadRecord(*rec);
+    out.Add(id, rec);
+  }
+  return kDbOk;
+}
+
+int CDBJoinCategoryAssetTable::GetAssetsOfCategory(std::int64_t categoryId,
+                                                   foundation::CollectionClass<CDBAssetRec>& out) {
+  auto* assets = static_cast<CDBAssetTable*>(Catalogued(TableSlot::kAsset));
+  if (!assets) return kDbNoTable;
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRows(kCategoryTag, categoryId, rows); rc != kDbOk) return rc;
+  std::vector<std::int64_t> assetIds;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
+    assetIds.push_back(GetInt64("ASSET_ID"));
+  }
+  constexpr std::uint32_t kListColumns = asset_column::kFileType | asset_column::kFolder |
+                                         asset_column::kName | asset_column::kSortOrder;
+  for (std::int64_t id : assetIds) {
+    if (out.Lookup(id)) continue;
+    auto* rec = new CDBAssetRec;
+    const int rc = assets->GetRecord(id, kListColumns, nullptr, *rec, true);
+    if (rc != kDbOk) {
+      delete rec;
+      // A link left behind by an asset deleted elsewhere names nothing to list.
+      if (rc == kDbNotFound) continue;
+      return rc;
+    }
+    rec->found = 1;
+    out.Add(id, rec);
+  }
+  return kDbOk;
+}
+
+int CDBJoinCategoryAssetTable::RemoveAssetsFromCategory(std::int64_t categoryId,
+                                                        const std::int64_t* assetIds, int count) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (count > 0 && !assetIds) return kDbInvalidArg;
+  // Every asset is tried; the first failure is the answer, so a later success cannot hide
+  // a link that stayed.
+  int result = kDbOk;
+  for (int i = 0; i < count; ++i) {
+    int rc = SeekPair(categoryId, assetIds[i]);
+    if (rc == kDbNotFound) continue;
+    if (rc == kDbOk) rc = LockRecord(t->RecNo());
+    if (rc == kDbOk) rc = MapResult(t->Delete());
+    if (result == kDbOk) result = rc;
+  }
+  result = UnlockAll(result);
+  if (result == kDbOk) Notify();
+  return result;
+}
+
+int CDBJoinCategoryAssetTable::UncategorizeAssets(const std::int64_t* assetIds, int count) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (count > 0 && !assetIds) return kDbInvalidArg;
+  int rc = kDbOk;
+  for (int i = 0; i < count && rc == kDbOk; ++i) {
+    std::vector<std::int64_t> rows;
+    rc = LiveRows(kAssetLiveTag, assetIds[i], rows);
+    for (std::size_t k = 0; k < rows.size() && rc == kDbOk; ++k) {
+      rc = MapResult(t->Go(rows[k]));
+      if (rc == kDbOk) rc = LockRecord(rows[k]);
+      if (rc == kDbOk) rc = MapResult(t->Delete());
+    }
+  }
+  rc = UnlockAll(rc);
+  if (rc == kDbOk) Notify();
+  return rc;
+}
+
+int CDBJoinCategoryAssetTable::DeleteByAsset(std::int64_t assetId) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRows(kAssetLiveTag, assetId, rows); rc != kDbOk) return rc;
+  if (rows.empty()) return kDbNotFound;
+  const int rc = DeleteRows(*this, rows, false);
+  if (rc == kDbOk) Notify();
+  return rc;
+}
+
+int CDBJoinCategoryAssetTable::DeleteByCategory(std::int64_t categoryId) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRows(kCategoryTag, categoryId, rows); rc != kDbOk) return rc;
+  if (rows.empty()) return kDbNotFound;
+  const int rc = DeleteRows(*this, rows, true);
+  if (rc == kDbOk) Notify();
+  return rc;
+}
+
+int CDBJoinCategoryAssetTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  CDBTableBase* categories = Catalogued(TableSlot::kCategory);
+  CDBTableBase* assets = Catalogued(TableSlot::kAsset);
+  if (!categories || !assets) return kDbNoTable;
+  const std::int64_t categoryId = categories->RemappedID(source->GetInt64(kCategoryColumn));
+  const std::int64_t assetId = assets->RemappedID(source->GetInt64("ASSET_ID"));
+  if (assetId == -1 || categoryId == -1) return kDbRemapExcluded;
+  // Deleted links count: the match is brought back instead of a second row added. A live
+  // link wins over a deleted one.
+  xbase::Table* t = GetDataHandle();
+  int rc = t->SelectTag(kCategoryTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (rc = t->Seek(double(categoryId)); Found(rc); rc = t->SeekNext(double(categoryId))) {
+    if (GetInt64("ASSET_ID") != assetId) continue;
+    if (matchedId == 0 || !t->Deleted()) matchedId = GetInt64(kIdColumn);
+    if (!t->Deleted()) break;
+  }
+  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+}
+
+int CDBJoinCategoryAssetTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  if (const int rc = UndeleteByID(id); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  int rc = t->SelectTag(kIdTag);
+  if (rc == 0) rc = t->Seek(double(id));
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  int m = LockRecord(t->RecNo());
+  if (m == kDbOk) m = SetInt("SORT_ORDER", source->GetInt("SORT_ORDER"));
+  if (m == kDbOk) m = WriteRecord();
+  return UnlockAll(m);
+}
+
+int CDBJoinCategoryAssetTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  CDBTableBase* categories = Catalogued(TableSlot::kCategory);
+  CDBTableBase* assets = Catalogued(TableSlot::kAsset);
+  if (!categories || !assets) return kDbNoTable;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  if (assets->RemappedID(source->GetInt64("ASSET_ID")) == -1 ||
+      categories->RemappedID(source->GetInt64(kCategoryColumn)) == -1)
+    return kDbRemapExcluded;
+  return ImportAddJoin(source, {TableSlot::kCategory, kCategoryColumn},
+                       {TableSlot::kAsset, "ASSET_ID"}, newId);
+}
+
+int CDBJoinCategoryAssetTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  return AppendCopyOf(*this, source, newId);
+}
+
+// ================================================================ JoinFieldDefn
+
+namespace {
+constexpr const char* kFieldColumn = "FLD_SET_ID";
+constexpr const char* kFieldSetColumn = "FSD_ID";
+
+xbase::TagList FieldDefnTags() {
+  return {
+      {"FSF_ID_TAG", kFieldColumn, "", false, false},
+      {"FSD_ID_TAG", kFieldSetColumn, "", false, false},
+  };
+}
+}  // namespace
+
+int CDBJoinFieldDefnTable::CreateSchema(const std::string& name, int flags) {
+  const xbase::FieldList fields = {
+      {kFieldColumn, xbase::kTypeDouble, 8},
+      {kFieldSetColumn, xbase::kTypeDouble, 8},
+  };
+  const xbase::TagList tags = FieldDefnTags();
+  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
+}
+
+int CDBJoinFieldDefnTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                       const std::string&) {
+  for (xbase::TagInfo& t : FieldDefnTags()) tags.push_back(std::move(t));
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBJoinFieldDefnTable::DeleteByID(std::int64_t id) {
+  const int rc = CDBTableBase::DeleteByID(id);
+  MarkStale();
+  return rc;
+}
+
+int CDBJoinFieldDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
+  MarkStale();
+  return AppendCopyOf(*this, source, newId);
+}
+
+int CDBJoinFieldDefnTable::FindByFieldAndDefinition(std::int64_t fieldId, std::int64_t fieldSetId,
+                                                    bool& found, std::int64_t& id) {
+  found = false;
+  std::vector<std::int64_t> rows;
+  if (const int rc = LiveRowsOf(*this, "FSF_ID_TAG", fieldId, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (std::int64_t r : rows) {
+    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
+    if (GetInt64(kFieldSetColumn) == fieldSetId) {
+      found = true;
+      id = GetInt64(kIdColumn);
+      break;
+    }
+  }
+  return kDbOk;
+}
+
+int CDBJoinFieldDefnTable::AddRecord(std::int64_t fieldId, std::int64_t fieldSetId,
+                                     std::int64_t& id) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (const int rc = CheckReference(Catalogued(TableSlot::kFieldSetDefn), fieldSetId); rc != kDbOk)
+    return rc;
+  if (const int rc = CheckReference(Catalogued(TableSlot::kFieldSetField), fieldId); rc != kDbOk)
+    return rc;
+  if (const int rc = MapResult(TakeTableLock(t)); rc != kDbOk) return rc;
+  MarkStale();
+  bool found = false;
+  std::int64_t existing = 0;
+  int rc = FindByFieldAndDefinition(fieldId, fieldSetId, found, existing);
+  if (rc == kDbOk && found) rc = kDbExists;
+  if (rc == kDbOk) rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return UnlockAll(rc);
+  t->Blank();
+  rc = SetInt64(kFieldColumn, fieldId);
+  if (rc == kDbOk) rc = SetInt64(kFieldSetColumn, fieldSetId);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) id = GetInt64(kIdColumn);
+  return UnlockAll(rc);
+}
+
+int CDBJoinFieldDefnTable::EnsureCache() {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  const std::int64_t count = t->RecCount();
+  const std::uint64_t counter = t->IndexChangeCounter();
+  if (cachedCount_ >= 0 && count <= cachedCount_ && counter == cachedCounter_) return kDbOk;
+  cache_.clear();
+  std::unordered_set<std::int64_t> seen;
+  int rc = MapResult(t->SelectTag(kIdNdTag));
+  for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
+    CDBJoinFieldDefnRec e;
+    e.id = GetInt64(kIdColumn);
+    e.fieldSetFieldId = GetInt64(kFieldColumn);
+    e.fieldSetDefnId = GetInt64(kFieldSetColumn);
+    if (!seen.insert(e.id).second) {
+      rc = kDbUniqueViolation;
+      break;
+    }
+    cache_.push_back(e);
+  }
+  cachedCount_ = count;
+  cachedCounter_ = t->IndexChangeCounter();
+  if (rc != kDbOk) MarkStale();
+  return rc;
+}
+
+int CDBJoinFieldDefnTable::GetFieldsOfDefinition(
+    std::int64_t fieldSetId, foundation::CollectionClass<CDBFieldSetFieldRec>& out) {
+  auto* fields = static_cast<CDBFieldSetFieldTable*>(Catalogued(TableSlot::kFieldSetField));
+  if (!fields) return kDbNoTable;
+  if (const int rc = EnsureCache(); rc != kDbOk) return rc;
+  int result = kDbNotFound;
+  for (const CDBJoinFieldDefnRec& e : cache_) {
+    if (e.fieldSetDefnId != fieldSetId) continue;
+    if (out.Lookup(e.fieldSetFieldId)) return kDbUniqueViolation;
+    auto* rec = new CDBFieldSetFieldRec;
+    result = fields->GetRecord(e.fieldSetFieldId, *rec);
+    if (result != kDbOk || !out.Add(e.fieldSetFieldId, rec)) delete rec;
+  }
+  return result;
+}
+
+int CDBJoinFieldDefnTable::GetJoinIDsOfDefinition(std::int64_t fieldSetId, CDBIDVector& out) {
+  if (const int rc = EnsureCache(); rc != kDbOk) return rc;
+  for (const CDBJoinFieldDefnRec& e : cache_)
+    if (e.fieldSetDefnId == fieldSetId) out.Add(e.id);
+  return kDbOk;
+}
+
+int CDBJoinFieldDefnTable::GetJoinIDsOfField(std::int64_t fieldId, CDBIDVector& out) {
+  if (const int rc = EnsureCache(); rc != kDbOk) return rc;
+  for (const CDBJoinFieldDefnRec& e : cache_)
+    if (e.fieldSetFieldId == fieldId) out.Add(e.id);
+  return kDbOk;
+}
+
+int CDBJoinFieldDefnTable::MapSource(CDBTableBase* source, std::int64_t& fieldId,
+                                     std::int64_t& fieldSetId) {
+  fieldId = fieldSetId = 0;
+  if (!source || !source->IsOpen()) return kDbNotOpen;
+  CDBTableBase* sets = Catalogued(TableSlot::kFieldSetDefn);
+  auto* fields = static_cast<CDBFieldSetFieldTable*>(Catalogued(TableSlot::kFieldSetField));
+  if (!sets || !fields) return kDbNoTable;
+  fieldSetId = sets->RemappedID(source->GetInt64(kFieldSetColumn));
+  if (fieldSetId <= 0) return kDbRemapExcluded;
+  // Field IDs are a catalog's own: the source field is known here by its display name,
+  // and only a field of the same data type holds the same values.
+  CDBCatalog* sourceCatalog = source->Core() ? source->Core()->GetCatalog() : nullptr;
+  auto* sourceFields =
+      sourceCatalog
+          ? static_cast<CDBFieldSetFieldTable*>(sourceCatalog->GetTable(TableSlot::kFieldSetField))
+          : nullptr;
+  if (!sourceFields) return kDbRemapExcluded;
+  CDBFieldSetFieldRec from, to;
+  if (sourceFields->GetRecord(source->GetInt64(kFieldColumn), from) != kDbOk)
+    return kDbRemapExcluded;
+  if (fields->GetRecordByDisplayName(from.displayName, to) != kDbOk) return kDbRemapExcluded;
+  if (to.dataType != from.dataType) return kDbRemapExcluded;
+  fieldId = to.id;
+  return kDbOk;
+}
+
+int CDBJoinFieldDefnTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
+  matchedId = 0;
+  std::int64_t fieldId = 0, fieldSetId = 0;
+  if (const int rc = MapSource(source, fieldId, fieldSetId); rc != kDbOk) return rc;
+  bool found = false;
+  std::int64_t id = 0;
+  if (const int rc = FindByFieldAndDefinition(fieldId, fieldSetId, found, id); rc != kDbOk)
+    return rc;
+  if (found) matchedId = id;
+  return kDbOk;
+}
+
+int CDBJoinFieldDefnTable::ImportUpdate(CDBTableBase*, std::int64_t) {
+  MarkStale();
+  return kDbOk;
+}
+
+int CDBJoinFieldDefnTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
+  std::int64_t fieldId = 0, fieldSetId = 0;
+  if (const int rc = MapSource(source, fieldId, fieldSetId); rc != kDbOk) return rc;
+  MarkStale();
+  int rc = AppendCopy(source);
+  if (rc == kDbOk) rc = SetInt64(kFieldColumn, fieldId);
+  if (rc == kDbOk) rc = SetInt64(kFieldSetColumn, fieldSetId);
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk) newId = GetInt64(kIdColumn);
+  return UnlockAll(rc);
+}
+
+}  // namespace catalog

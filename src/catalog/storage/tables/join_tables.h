@@ -1,0 +1,154 @@
+#pragma once
+// The three tables that link two others: which assets went to which sync device
+// ("JoinSyncDeviceAsset"), which assets carry which category ("JoinCategoryAsset") and
+// which fields belong to which field set ("JoinFieldDefn"). Pairs are found through tags
+// over both IDs as zero-padded decimals; a pair is added only when it is not there yet,
+// and that look and the append are one step under the table lock, so two processes adding
+// the same pair leave one row.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalog/storage/field_value.h"
+#include "catalog/storage/records.h"
+#include "catalog/storage/table_base.h"
+#include "catalog/storage/tables/asset_table.h"
+#include "foundation/containers/collection.h"
+
+namespace catalog {
+
+class CDBJoinSyncDeviceAssetTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = "JoinSyncDeviceAsset";
+  static constexpr const char* kIdColumn = "ID";
+  using CDBTableBase::CDBTableBase;
+
+  int Create() override { return CreateSchema(kName, 0); }
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  // What was copied to a device belongs to this computer: nothing goes into a dump.
+  int ExportXml(xmlCatalog*, int, QueryResultQueue*) override;
+  // ... nor merges into another catalog.
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  int CreateSchema(const std::string& name, int flags);
+
+  // Asset 0 stands for a copy of no catalogued asset: neither checked nor unique. Otherwise
+  // kDbExists for a pair that has a live row, kDbNoReference for an unknown asset; the
+  // device must always exist. Fills the record's ID.
+  int AddRecord(CDBJoinSyncDeviceAssetRec& rec);
+  // The live row of the record's (device, asset) pair: deleted flag, device path and date.
+  int EditRecord(const CDBJoinSyncDeviceAssetRec& rec);
+  int GetRecord(std::int64_t id, CDBJoinSyncDeviceAssetRec& out);
+  void ReadRecord(CDBJoinSyncDeviceAssetRec& out) const;
+  int FindByDeviceAndAsset(std::int64_t syncDeviceId, std::int64_t assetId, bool& found);
+  // The live rows of a device (with `onlyMarked` those marked for deletion from it).
+  int GetListBySyncDevice(std::int64_t syncDeviceId, bool onlyMarked,
+                          foundation::CollectionClass<CDBJoinSyncDeviceAssetRec>& out);
+  int MarkDeletedByAsset(std::int64_t assetId);
+  int DeleteMarkedRecords(std::int64_t syncDeviceId);
+  // kDbNotFound when the device has no live row.
+  int DeleteBySyncDevice(std::int64_t syncDeviceId);
+
+  // "%017lld%017lld" of device and asset: the key of "SAJ_TAG".
+  static std::string PairKey(std::int64_t syncDeviceId, std::int64_t assetId);
+};
+
+class CDBJoinCategoryAssetTable : public CDBTableBase, public AssetCategoryProbe {
+ public:
+  static constexpr const char* kName = "JoinCategoryAsset";
+  static constexpr const char* kIdColumn = "ID";
+  using CDBTableBase::CDBTableBase;
+
+  int Create() override { return CreateSchema(kName, 0); }
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  // Another catalog's links: matched by the remapped (category, asset) pair; a link whose
+  // asset or category was left out of the import is left out too (kDbRemapExcluded).
+  int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
+  int ImportUpdate(CDBTableBase* source, std::int64_t id) override;
+  int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  int CreateSchema(const std::string& name, int flags);
+
+  // kDbExists for a pair that has a live row; asset and category must exist. With `notify`
+  // a category change notification follows.
+  int AddRecord(CDBJoinCategoryAssetRec& rec, bool notify);
+  // Adds each asset not in the category yet (sort order 0); one notification at the end.
+  int AddAssetsToCategory(std::int64_t categoryId, const std::int64_t* assetIds, int count);
+  int FindByCategoryAndAsset(std::int64_t categoryId, std::int64_t assetId, bool& found);
+  // Rows marked deleted count: a category once used keeps counting as used until a pack.
+  int IsCategoryUsed(std::int64_t categoryId, bool& used);
+  // Whether the asset has a live link.
+  int IsAssetCategorized(std::int64_t assetId, bool& found, int seekFirst) override;
+  int GetSortOrder(std::int64_t categoryId, std::int64_t assetId, std::int32_t& order);
+  int SetSortOrder(std::int64_t categoryId, std::int64_t assetId, std::int32_t order);
+  int GetByAsset(std::int64_t assetId, foundation::CollectionClass<CDBJoinCategoryAssetRec>& out);
+  // The assets of a category (type, folder, name and sort order read), by asset ID.
+  int GetAssetsOfCategory(std::int64_t categoryId, foundation::CollectionClass<CDBAssetRec>& out);
+  // Assets without a link to the category are no failure.
+  int RemoveAssetsFromCategory(std::int64_t categoryId, const std::int64_t* assetIds, int count);
+  int UncategorizeAssets(const std::int64_t* assetIds, int count);
+  // kDbNotFound (and no notification) when there is no live row to delete.
+  int DeleteByAsset(std::int64_t assetId);
+  int DeleteByCategory(std::int64_t categoryId);
+  void ReadRecord(CDBJoinCategoryAssetRec& out) const;
+
+  // "%010lld%010lld" of category and asset: the key of "CAJ_TAG".
+  static std::string PairKey(std::int64_t categoryId, std::int64_t assetId);
+
+ private:
+  // The add itself; the caller holds the table lock and releases it.
+  int AddLocked(CDBJoinCategoryAssetRec& rec, bool checkCategory);
+  int SeekPair(std::int64_t categoryId, std::int64_t assetId);
+  // Record numbers of the live rows of `key` in tag `tag` (whose own filter may be none).
+  int LiveRows(const char* tag, std::int64_t key, std::vector<std::int64_t>& recnos);
+  bool Notify();
+};
+
+class CDBJoinFieldDefnTable : public CDBTableBase, public FieldSetJoinWriter {
+ public:
+  static constexpr const char* kName = "JoinFieldDefn";
+  static constexpr const char* kIdColumn = "ID";
+  using CDBTableBase::CDBTableBase;
+
+  int Create() override { return CreateSchema(kName, 0); }
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  int DeleteByID(std::int64_t id) override;
+  // Another catalog's joins: its field is this catalog's field of the same display name and
+  // data type (field IDs differ between catalogs), its field set the remapped one. A join
+  // without a counterpart of either is left out (kDbRemapExcluded).
+  int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
+  int ImportUpdate(CDBTableBase* source, std::int64_t id) override;
+  int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  int CreateSchema(const std::string& name, int flags);
+
+  // kDbExists for a pair that has a live row; field and field set must exist.
+  int AddRecord(std::int64_t fieldId, std::int64_t fieldSetId, std::int64_t& id);
+  int AddFieldJoin(std::int64_t fieldId, std::int64_t fieldSetId, std::int64_t) override {
+    std::int64_t id = 0;
+    return AddRecord(fieldId, fieldSetId, id);
+  }
+  int FindByFieldAndDefinition(std::int64_t fieldId, std::int64_t fieldSetId, bool& found,
+                               std::int64_t& id);
+  // The fields of a set in table order, keyed by field ID; kDbNotFound when none matched.
+  int GetFieldsOfDefinition(std::int64_t fieldSetId,
+                            foundation::CollectionClass<CDBFieldSetFieldRec>& out);
+  int GetJoinIDsOfDefinition(std::int64_t fieldSetId, CDBIDVector& out);
+  int GetJoinIDsOfField(std::int64_t fieldId, CDBIDVector& out);
+
+  void MarkStale() { cachedCount_ = -1; }
+
+ private:
+  int EnsureCache();
+  // This catalog's field and field set for a source row of another catalog.
+  int MapSource(CDBTableBase* source, std::int64_t& fieldId, std::int64_t& fieldSetId);
+
+  std::vector<CDBJoinFieldDefnRec> cache_;  // live rows in table order
+  std::int64_t cachedCount_ = -1;           // record count the cache was built at; -1 stale
+  std::uint64_t cachedCounter_ = 0;
+};
+
+}  // namespace catalog
