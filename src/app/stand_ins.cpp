@@ -39,7 +39,7 @@ std::unique_ptr<CDBNotificationHandlers> StandInFolderModel::NewNotificationHand
 }
 
 int StandInCatalogClient::DBCreateCatalog(const CLocalDatabase& database) {
-  const std::string& folder = database.GetFolder();
+  const std::string folder = database.GetPath();
   if (folder.empty()) return kCatalogUnusable;
   std::error_code ec;
   if (fs::is_directory(folder, ec))

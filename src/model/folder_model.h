@@ -7,12 +7,7 @@
 #include <string>
 
 #include "model/data_manager.h"
-
-// Receives the catalog client's change notifications and spreads them to the windows.
-class CDBNotificationHandlers {
- public:
-  virtual ~CDBNotificationHandlers() = default;
-};
+#include "model/db_notification_handlers.h"
 
 class FolderModel {
  public:

@@ -2,24 +2,16 @@
 // The catalog client as the application sees it: start and stop, the handle of one catalog
 // folder and the creation of a catalog. The client fills the slot at start-up; until then
 // the application uses a stand-in.
-#include <string>
-#include <utility>
+#include "catalog/client/client_codes.h"
+#include "catalog/client/local_database.h"
 
 class CDBNotificationHandlers;
 
+using catalog::CLocalDatabase;
+
 // Results of DBCreateCatalog besides failures.
-inline constexpr int kCatalogCreated = 513;  // created now
-inline constexpr int kCatalogExists = 622;   // a catalog already answers there
-
-// The handle of one catalog folder, passed to every client call.
-class CLocalDatabase {
- public:
-  explicit CLocalDatabase(std::string folder) : folder_(std::move(folder)) {}
-  const std::string& GetFolder() const { return folder_; }
-
- private:
-  std::string folder_;
-};
+inline constexpr int kCatalogCreated = catalog::kClientOk;            // created now
+inline constexpr int kCatalogExists = catalog::kClientCatalogExists;  // a catalog answers there
 
 class DBClient {
  public:

@@ -1,0 +1,50 @@
+#pragma once
+// The database handle: one catalog folder and the ticket of the exclusive or optimized
+// connection its requests use (0: pooled connections). Handles are cheap and hold no open
+// catalog; dropping one never closes a connection, also not the one its ticket names.
+// The handle has no lock: threads may share it while its ticket stays unchanged.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace catalog {
+
+class CLocalProtocols;
+
+// The request protocol every handle calls; the protocol fills the slot when it starts.
+inline CLocalProtocols*& LocalProtocolsSlot() {
+  static CLocalProtocols* protocols = nullptr;
+  return protocols;
+}
+
+class CLocalDatabase {
+ public:
+  explicit CLocalDatabase(std::string path)
+      : protocol_(LocalProtocolsSlot()), path_(std::move(path)), ownPath_(path_) {}
+  virtual ~CLocalDatabase() = default;
+  CLocalDatabase(const CLocalDatabase&) = default;
+  CLocalDatabase& operator=(const CLocalDatabase&) = default;
+
+  std::string GetPath() const { return path_; }
+  // Always 1.
+  int SetTicket(std::int32_t ticket) {
+    ticket_ = ticket;
+    return 1;
+  }
+  void ClearTicket() { ticket_ = 0; }
+  std::int32_t GetTicket() const { return ticket_; }
+  int GetKind() const { return kind_; }
+  CLocalProtocols* GetProtocols() const { return protocol_; }
+  const std::string& GetClassName() const { return className_; }
+  const std::string& GetOwnPath() const { return ownPath_; }
+
+ private:
+  std::int32_t kind_ = 1;
+  CLocalProtocols* protocol_;
+  std::string path_;
+  std::string className_ = "CLocalDatabase";
+  std::string ownPath_;
+  std::int32_t ticket_ = 0;
+};
+
+}  // namespace catalog
