@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +166,20 @@ class FileOperations : public ::testing::Test {
   fs::path dir_;
 };
 
+// "YYYY:MM:DD hh:mm:ss\n" then one to three digits of sub-seconds and a line end.
+// (No std::regex: GCC 12 warns inside it under the sanitizer build.)
+bool LooksLikeExifStampWithSubSeconds(const std::string& s) {
+  const std::string shape = "dddd:dd:dd dd:dd:dd\n";
+  if (s.size() < shape.size() + 2 || s.size() > shape.size() + 4 || s.back() != '\n') return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(s[i])) != 0;
+    if (shape[i] == 'd' ? !digit : s[i] != shape[i]) return false;
+  }
+  for (size_t i = shape.size(); i + 1 < s.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
 TEST_F(FileOperations, QuarterTurnOfAJpegIsLosslessEvenAfterTheEncoderWasUnloaded) {
   const fs::path file = SidewaysJpeg("turn.jpg");
   const fs::path theirs = dir_ / "theirs.jpg";
@@ -189,9 +203,7 @@ TEST_F(FileOperations, QuarterTurnOfAJpegIsLosslessEvenAfterTheEncoderWasUnloade
   // Now, to the second, and its milliseconds.
   // DateTime is exiftool's ModifyDate.
   const std::string stamp = Output("exiftool -s -s -s -ModifyDate -SubSecTime " + Quote(file));
-  EXPECT_TRUE(std::regex_match(stamp, std::regex("\\d{4}:\\d\\d:\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
-                                                 "\\d{1,3}\n")))
-      << stamp;
+  EXPECT_TRUE(LooksLikeExifStampWithSubSeconds(stamp)) << stamp;
   EXPECT_EQ(OtherFiles(dir_, file), std::vector<std::string>{"theirs.jpg"});
 }
 
