@@ -1,6 +1,9 @@
 // The folder roots, the folder trees below them and the per-request folder caches.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "catalog/storage/folder_caches.h"
 #include "catalog/storage/tables/small_tables.h"
 #include "folder_fixture.h"
@@ -68,6 +71,9 @@ TEST(CatalogFolderRoots, ListsEditsAndMatches) {
   rec.id = ids[1];
   ASSERT_EQ(c.Roots()->ReadByID(rec), kDbOk);
   const DBDateTime old = rec.ts;
+  // The stamp counts milliseconds: a write within the add's millisecond would carry the
+  // same stamp, and the stale edit below could not be told apart.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
   rec.discId = "DISC-1";
   ASSERT_EQ(c.Roots()->EditRecord(rec), kDbOk);
   rec.systemPath = "/dev/sdb1";
