@@ -663,6 +663,17 @@ int CDBTableBase::AppendCopy(CDBTableBase* source) {
 
 // ---------------------------------------------------------------- queries
 
+int CDBTableBase::FindFirstWhere(std::string_view filter, const std::function<void()>& read) {
+  bool found = false;
+  const int rc = ForEachWhere(filter, [&] {
+    read();
+    found = true;
+    return false;
+  });
+  if (rc != kDbOk) return rc;
+  return found ? kDbOk : kDbNotFound;
+}
+
 int CDBTableBase::ForEachWhere(std::string_view filter, const std::function<bool()>& each) {
   if (!IsOpen()) return kDbNotOpen;
   int crc = 0;

@@ -171,6 +171,9 @@ class CDBTableBase {
   // this table; every outside value in it quoted), calling `each` on each current row
   // until it answers false. kDbOk, or the engine's error mapped.
   int ForEachWhere(std::string_view filter, const std::function<bool()>& each);
+  // The first live row that satisfies `filter`, handed to `read`: kDbOk, kDbNotFound when
+  // no row does, or the engine's error mapped.
+  int FindFirstWhere(std::string_view filter, const std::function<void()>& read);
   // The ID a source row got in this table during an import (0 when none).
   std::int64_t RemappedID(std::int64_t sourceId) const {
     auto it = idRemap_.find(sourceId);

@@ -453,14 +453,7 @@ int CDBCategoryRootTable::FindByName(const std::string& name, CDBCategoryRootRec
   // looked for like any other.
   const std::string filter = "NAME = PADR(" + QuoteXBaseString(name) + ", " +
                              std::to_string(kNameWidth) + ") .AND. .NOT. DELETED()";
-  bool found = false;
-  const int rc = ForEachWhere(filter, [&] {
-    ReadCurrent(out);
-    found = true;
-    return false;
-  });
-  if (rc != kDbOk) return rc;
-  return found ? kDbOk : kDbNotFound;
+  return FindFirstWhere(filter, [&] { ReadCurrent(out); });
 }
 
 int CDBCategoryRootTable::AddRecord(CDBCategoryRootRec& rec) {

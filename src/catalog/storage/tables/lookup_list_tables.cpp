@@ -84,14 +84,8 @@ int CDBLookupListTable::ReadByID(std::int64_t id, CDBLookupListRec& out) {
 }
 
 int CDBLookupListTable::FindByName(const std::string& name, CDBLookupListRec& out) {
-  bool found = false;
-  const int rc = ForEachWhere("TRIM(NAME) == " + QuoteXBaseString(TrimRight(name)), [&] {
-    ReadCurrent(out);
-    found = true;
-    return false;
-  });
-  if (rc != kDbOk) return rc;
-  return found ? kDbOk : kDbNotFound;
+  return FindFirstWhere("TRIM(NAME) == " + QuoteXBaseString(TrimRight(name)),
+                        [&] { ReadCurrent(out); });
 }
 
 int CDBLookupListTable::GetList(foundation::CollectionClass<CDBLookupListRec>& out) {

@@ -71,14 +71,7 @@ void CDBFileTypeTable::ReadCurrent(CDBFileTypeRec& rec) const {
 }
 
 int CDBFileTypeTable::FindByName(const std::string& name, CDBFileTypeRec& out) {
-  bool found = false;
-  const int rc = ForEachWhere(SameNameNoCase("NAME", name), [&] {
-    ReadCurrent(out);
-    found = true;
-    return false;
-  });
-  if (rc != kDbOk) return rc;
-  return found ? kDbOk : kDbNotFound;
+  return FindFirstWhere(SameNameNoCase("NAME", name), [&] { ReadCurrent(out); });
 }
 
 int CDBFileTypeTable::AddRecord(CDBFileTypeRec& rec) {
