@@ -165,6 +165,15 @@ TEST_F(OptionsDlgTest, TheStartPageComesFromTheCallerTheStoreOrTheOpener) {
     EXPECT_EQ(Shown(*dlg), c.shown);
     EXPECT_EQ(dlg->GetPage(132) != nullptr, c.depth == 16);
   }
+  // A remembered page stored in another shape: three bytes are not read, four give a
+  // number no page carries.
+  foundation::SetScreenBitDepthOverride(24);
+  for (const char* text : {"17", "176"}) {
+    SCOPED_TRACE(text);
+    foundation::DeleteRegistryTree(HKEY_CURRENT_USER, kRegistryRoot);
+    PutString("LastOptionPage", text);
+    EXPECT_EQ(Shown(*Open(true)), 126u);
+  }
 }
 
 TEST_F(OptionsDlgTest, TheTreeHoldsThePagesInTableOrderWithTheirTitles) {
