@@ -172,8 +172,8 @@ TEST_F(OptionsPagesTest, FormatListsRefuseLettersThatAreNoPicture) {
     const char* typed;
     const char* kept;
   } cases[] = {
-      {date, "x", "yyyy/MM/dd"},       {date, "-M. d", "yyyy/MM/dd-M. d"},
-      {date, "7", "yyyy/MM/dd-M. d"},  {time, " t", "HH:mm:ss t"},
+      {date, "x", "yyyy/MM/dd"},      {date, "-M. d", "yyyy/MM/dd-M. d"},
+      {date, "7", "yyyy/MM/dd-M. d"}, {time, " t", "HH:mm:ss t"},
       {time, "y", "HH:mm:ss t"},
   };
   for (const Case& c : cases) {
