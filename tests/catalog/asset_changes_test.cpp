@@ -327,15 +327,14 @@ TEST(CatalogAssetChanges, RemoveFolderContents) {
     SCOPED_TRACE(cs.name);
     AssetCatalog c;
     FolderContents f(c);
-    TakeNotifications(c.folder);
-    ASSERT_EQ(c.Assets()->RemoveFolderContents(7, cs.keepFolders, cs.related), kDbOk);
+    const std::uint32_t mask = NotifiedMask(c.core.GetCatalog(), [&] {
+      ASSERT_EQ(c.Assets()->RemoveFolderContents(7, cs.keepFolders, cs.related), kDbOk);
+    });
+    EXPECT_EQ(mask, 255u);
     EXPECT_EQ(f.RowsOf(f.photo1), cs.photo);
     EXPECT_EQ(f.RowsOf(f.photo2), cs.photo);
     EXPECT_EQ(f.RowsOf(f.sub), cs.sub);
     EXPECT_EQ(f.RowsOf(f.elsewhere), "astvc") << "another folder's asset";
-    const Delivered d = TakeNotifications(c.folder);
-    EXPECT_EQ(d.count, 1);
-    EXPECT_EQ(d.mask, 255u);
   }
 }
 
@@ -351,11 +350,12 @@ TEST(CatalogAssetChanges, RemoveFolderContentsStopsAtAnAssetAnotherProcessHolds)
     if (t->SeekAsset(held) != kDbOk) return 2;
     return t->LockRecord(t->GetDataHandle()->RecNo()) == kDbOk ? 0 : 3;
   });
-  TakeNotifications(c.folder);
-  EXPECT_EQ(c.Assets()->RemoveFolderContents(7, false, true), kDbLocked);
+  const std::uint32_t mask = NotifiedMask(c.core.GetCatalog(), [&] {
+    EXPECT_EQ(c.Assets()->RemoveFolderContents(7, false, true), kDbLocked);
+  });
+  EXPECT_EQ(mask, 255u) << "the removed one is announced";
   EXPECT_EQ(f.RowsOf(f.photo1), "") << "the asset before the held one is gone";
   EXPECT_EQ(f.RowsOf(held), "astvc") << "the held asset keeps every row";
-  EXPECT_EQ(TakeNotifications(c.folder).mask, 255u) << "the removed one is announced";
   EXPECT_EQ(holder.Release(), 0);
   EXPECT_EQ(c.Assets()->RemoveFolderContents(7, false, true), kDbOk);
   EXPECT_EQ(f.RowsOf(held), "");
