@@ -88,9 +88,9 @@ TEST(AssetReads, ListFormsReadEachAssetOnceWithItsPathAndValues) {
 
   const std::int64_t ids[] = {a, b, a};
   AssetCollection out;
-  ASSERT_EQ(c.Assets()->GetAssetInfo(ids, 3, &keyword, 1, kAssetMaskName | kAssetMaskFullPath,
-                                     &out),
-            kDbOk);
+  ASSERT_EQ(
+      c.Assets()->GetAssetInfo(ids, 3, &keyword, 1, kAssetMaskName | kAssetMaskFullPath, &out),
+      kDbOk);
   ASSERT_EQ(out.GetCount(), 2);
   EXPECT_EQ(out.Lookup(a)->fullPath, "/");
   auto* values = out.Lookup(b)->fieldValues.get();
@@ -162,8 +162,9 @@ TEST(AssetReads, BasicInfoReadsElevenNamedColumnsAndRefusesListFields) {
   rec.rating = 3;
   rec.notes = "a note";
   ASSERT_EQ(c.Assets()->AddAsset(&rec), kDbOk);
-  const std::int64_t columns[11] = {FieldByColumn(c, "WIDTH"), 0, 0, FieldByColumn(c, "NOTES"),
-                                    FieldByColumn(c, "RATING"), FieldByColumn(c, "HEIGHT")};
+  const std::int64_t columns[11] = {
+      FieldByColumn(c, "WIDTH"), 0, 0, FieldByColumn(c, "NOTES"), FieldByColumn(c, "RATING"),
+      FieldByColumn(c, "HEIGHT")};
   RecordPtrVector<CDBAssetBasicRec> rows;
   rows.ownsRecords = true;
   ASSERT_EQ(c.Assets()->GetAssetBasicInfo(&rec.id, 1, columns, 11, &rows), kDbOk);
@@ -212,8 +213,9 @@ TEST(AssetReads, InitFieldsAddsEmptyValuesOfEachKind) {
     int kind;
     bool longValues;
     bool added;
-  } cases[] = {{kFieldMemo, false, false}, {kFieldMemo, true, true},  {kFieldBinary, false, false},
-               {kFieldString, false, true}, {kFieldRational, false, true}, {11, true, false}};
+  } cases[] = {{kFieldMemo, false, false},    {kFieldMemo, true, true},
+               {kFieldBinary, false, false},  {kFieldString, false, true},
+               {kFieldRational, false, true}, {11, true, false}};
   for (const auto& k : cases) {
     FieldValueSet s;
     CDBAssetInterface::AddEmptyFieldValue(k.kind, 7, s, k.longValues);
@@ -237,9 +239,8 @@ TEST(AssetReads, RatingStatusSaysAllOrSome) {
     std::vector<std::int64_t> ids;
     int expected;
     std::map<int, int> statuses;
-  } cases[] = {{{a, b}, kDbOk, {{3, 2}}},
-               {{a, d}, kDbOk, {{3, 1}, {5, 1}}},
-               {{a, 4242}, kDbNotFound, {}}};
+  } cases[] = {
+      {{a, b}, kDbOk, {{3, 2}}}, {{a, d}, kDbOk, {{3, 1}, {5, 1}}}, {{a, 4242}, kDbNotFound, {}}};
   for (const auto& k : cases) {
     std::map<int, int> out;
     EXPECT_EQ(c.Assets()->GetRatingStatusList(k.ids.data(), int(k.ids.size()), &out), k.expected);
