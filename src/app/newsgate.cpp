@@ -41,22 +41,39 @@ int CNewsgateBase::StandardConnection(foundation::ProgressReporter* progress, in
   return 0;
 }
 
-bool CNewsgateBase::SendFocusMsgToBrowser2() { return false; }
-bool CNewsgateBase::BrowseToURL(const std::string&) { return false; }
-bool CNewsgateBase::ShowPopupBrowser2(QWidget*, const std::string&) { return false; }
+bool CNewsgateBase::SendFocusMsgToBrowser2() {
+  return false;
+}
+bool CNewsgateBase::BrowseToURL(const std::string&) {
+  return false;
+}
+bool CNewsgateBase::ShowPopupBrowser2(QWidget*, const std::string&) {
+  return false;
+}
 
-int CNewsgateBase::OnConnecting(int) { return 0; }
-int CNewsgateBase::OnConnected(int) { return 0; }
-int CNewsgateBase::OnDisconnected() { return 0; }
-int CNewsgateBase::OnStatusText(const std::string&) { return 0; }
-int CNewsgateBase::OnProgress(int, int) { return 0; }
+int CNewsgateBase::OnConnecting(int) {
+  return 0;
+}
+int CNewsgateBase::OnConnected(int) {
+  return 0;
+}
+int CNewsgateBase::OnDisconnected() {
+  return 0;
+}
+int CNewsgateBase::OnStatusText(const std::string&) {
+  return 0;
+}
+int CNewsgateBase::OnProgress(int, int) {
+  return 0;
+}
 int CNewsgateBase::QueryConnectionText(QWidget*, std::string& text) {
   text.clear();
   return 0;
 }
 
 bool CNewsgate::UpdateNewsgate(QWidget*) {
-  foundation::ResMessageBoxText(nullptr, IDS_UPDATES_FROM_PACKAGES, info_ ? info_->GetProductName() : "",
+  foundation::ResMessageBoxText(nullptr, IDS_UPDATES_FROM_PACKAGES,
+                                info_ ? info_->GetProductName() : "",
                                 foundation::MB_OK | foundation::MB_ICONINFORMATION);
   return false;
 }

@@ -23,8 +23,12 @@ bool AskYesNo(QWidget*, UINT textId) {
 
 }  // namespace
 
-std::string CPicoraAppInfo::GetProductName() const { return resources::LoadString(1340); }
-std::string CPicoraAppInfo::GetVersionText() const { return "7.0"; }
+std::string CPicoraAppInfo::GetProductName() const {
+  return resources::LoadString(1340);
+}
+std::string CPicoraAppInfo::GetVersionText() const {
+  return "7.0";
+}
 
 std::string NewsgateDataFolder() {
   const std::string folder =

@@ -2,8 +2,6 @@
 // ImageMagick), the program's record with its "Prev" copies, and the two ways to the
 // desktop, each private to the test: a fake portal on a session bus of its own, and
 // GSettings with the key-file back end in the test's folder. No test reaches a real desktop.
-#include "plugins/view/set_desktop_wallpaper.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,9 +28,10 @@
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/desktop_wallpaper.h"
 #include "foundation/util/message_box.h"
-#include "plugins/image/image.h"
 #include "platform/registry.h"
+#include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
+#include "plugins/view/set_desktop_wallpaper.h"
 #include "test_env.h"
 
 namespace picora::test {
@@ -52,7 +51,9 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 // Size and the colours of the top corners as ImageMagick reads the file: "W H tl tr", each
 // corner "blue" or "red" (rounded, as a JPEG's colours are near, not at, the ones drawn).
@@ -173,8 +174,8 @@ class Wallpaper : public ::testing::Test {
       messages_.push_back(r.caption + ": " + r.text);
       return foundation::IDOK;
     });
-    const QSize screen =
-        QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QSize screen = QGuiApplication::primaryScreen()->size() *
+                         QGuiApplication::primaryScreen()->devicePixelRatio();
     screen_ = {screen.width(), screen.height()};
   }
   void TearDown() override {
@@ -185,16 +186,14 @@ class Wallpaper : public ::testing::Test {
   // A picture made by ImageMagick: red, with its top-left quarter blue.
   fs::path Picture(int width, int height, const std::string& name = "quarters.jpg") {
     const fs::path file = dir_ / name;
-    const std::string command = "convert -size " + std::to_string(width) + "x" +
-                                std::to_string(height) + " xc:red -fill blue -draw 'rectangle 0,0 " +
-                                std::to_string(width / 2 - 1) + "," + std::to_string(height / 2 - 1) +
-                                "' -quality 95 " + Quote(file);
+    const std::string command =
+        "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+        " xc:red -fill blue -draw 'rectangle 0,0 " + std::to_string(width / 2 - 1) + "," +
+        std::to_string(height / 2 - 1) + "' -quality 95 " + Quote(file);
     EXPECT_EQ(std::system(command.c_str()), 0);
     return file;
   }
-  fs::path Target() const {
-    return TempRoot() / "data/picora/Zav Wallpaper.bmp";
-  }
+  fs::path Target() const { return TempRoot() / "data/picora/Zav Wallpaper.bmp"; }
 
   plugins::MemorySettingsStore store_;
   std::unique_ptr<plugins::PlugInManager> manager_;
@@ -241,8 +240,8 @@ TEST_F(Wallpaper, FlagsTurnAndFitThePicture) {
 
   // A picture as wide as the screen is not resized, whatever its height.
   const fs::path wide = Picture(w, h / 3, "wide.jpg");
-  ASSERT_TRUE(plugins::SetDesktopWallpaper(nullptr, wide.c_str(), plugins::kWallpaperFit, 1.0,
-                                           nullptr));
+  ASSERT_TRUE(
+      plugins::SetDesktopWallpaper(nullptr, wide.c_str(), plugins::kWallpaperFit, 1.0, nullptr));
   EXPECT_EQ(Probe(Target()).substr(0, size(w, h / 3).size()), size(w, h / 3));
 }
 
@@ -270,8 +269,8 @@ TEST_F(Wallpaper, PreviousWallpaperIsKeptAndRestored) {
       << KeyFile();
 
   // The second picture replaces the program's own file: the user's stays the previous one.
-  ASSERT_TRUE(plugins::SetDesktopWallpaper(nullptr, second.c_str(), plugins::kWallpaperTile, 1.0,
-                                           nullptr));
+  ASSERT_TRUE(
+      plugins::SetDesktopWallpaper(nullptr, second.c_str(), plugins::kWallpaperTile, 1.0, nullptr));
   EXPECT_EQ(StoreText("PrevWallpaper"), "/home/me/own wall.jpg");
   EXPECT_NE(KeyFile().find("picture-options='wallpaper'"), std::string::npos);
 
@@ -282,7 +281,8 @@ TEST_F(Wallpaper, PreviousWallpaperIsKeptAndRestored) {
 }
 
 TEST_F(Wallpaper, RestoreWithoutPreviousTakesThePictureAway) {
-  ASSERT_TRUE(plugins::SetDesktopWallpaper(nullptr, nullptr, plugins::kWallpaperTile, 1.0, nullptr));
+  ASSERT_TRUE(
+      plugins::SetDesktopWallpaper(nullptr, nullptr, plugins::kWallpaperTile, 1.0, nullptr));
   EXPECT_EQ(StoreText("Wallpaper"), "");
   EXPECT_EQ(StoreText("TileWallpaper"), "1");
   EXPECT_EQ(StoreText("WallpaperStyle"), "0");
@@ -309,10 +309,11 @@ TEST_F(Wallpaper, PortalReceivesTheFile) {
       ASSERT_TRUE(connection.registerVirtualObject("/org/freedesktop/portal/desktop", &portal));
       const std::string before = StoreText("Wallpaper");
       messages_.clear();
-      const bool set = plugins::SetDesktopWallpaper(nullptr, Picture(64, 48).c_str(), 0, 1.0,
-                                                    nullptr);
+      const bool set =
+          plugins::SetDesktopWallpaper(nullptr, Picture(64, 48).c_str(), 0, 1.0, nullptr);
       ASSERT_EQ(portal.Uris().size(), 1u);
-      EXPECT_EQ(portal.Uris()[0], "file://" + Target().parent_path().string() + "/Zav%20Wallpaper.bmp");
+      EXPECT_EQ(portal.Uris()[0],
+                "file://" + Target().parent_path().string() + "/Zav%20Wallpaper.bmp");
       EXPECT_FALSE(portal.showPreview_);
       if (answer == 0) {
         EXPECT_TRUE(set);
@@ -347,8 +348,9 @@ TEST_F(Wallpaper, NeitherWayFails) {
   // GSettings reads its schemas once per process, so the run without any is a process of
   // its own.
   const fs::path empty = MakeTempDir("no-schemas");
-  const std::string command = "XDG_DATA_DIRS=" + Quote(empty) + " GSETTINGS_SCHEMA_DIR=" +
-                              Quote(empty) + " " + Quote(fs::read_symlink("/proc/self/exe")) +
+  const std::string command = "XDG_DATA_DIRS=" + Quote(empty) +
+                              " GSETTINGS_SCHEMA_DIR=" + Quote(empty) + " " +
+                              Quote(fs::read_symlink("/proc/self/exe")) +
                               " --gtest_filter=Wallpaper.DISABLED_NeitherWayInner"
                               " --gtest_also_run_disabled_tests > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);

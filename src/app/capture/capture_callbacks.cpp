@@ -54,7 +54,9 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-std::string DesktopFolder() { return platform::GetUserFolder(platform::UserFolder::kDesktop); }
+std::string DesktopFolder() {
+  return platform::GetUserFolder(platform::UserFolder::kDesktop);
+}
 
 }  // namespace
 
@@ -157,8 +159,8 @@ int CaptureSaveCallback(imaging::HGLOBAL packedDib, int) {
       folder = reinterpret_cast<const char*>(last.get());
     if (folder.empty()) folder = DesktopFolder();
   }
-  const std::string name = fs::path(foundation::MakeUniqueFileName(
-                                        foundation::CombinePath(folder, resources::LoadString(IDS_CAPTURE_FILE))))
+  const std::string name = fs::path(foundation::MakeUniqueFileName(foundation::CombinePath(
+                                        folder, resources::LoadString(IDS_CAPTURE_FILE))))
                                .filename()
                                .string();
 

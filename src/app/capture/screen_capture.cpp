@@ -50,24 +50,42 @@ KeySym KeySymOf(uint16_t vk) {
   if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
   if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);
   switch (vk) {
-    case 0x08: return XK_BackSpace;
-    case 0x09: return XK_Tab;
-    case 0x0D: return XK_Return;
-    case 0x13: return XK_Pause;
-    case 0x1B: return XK_Escape;
-    case 0x20: return XK_space;
-    case 0x21: return XK_Page_Up;
-    case 0x22: return XK_Page_Down;
-    case 0x23: return XK_End;
-    case 0x24: return XK_Home;
-    case 0x25: return XK_Left;
-    case 0x26: return XK_Up;
-    case 0x27: return XK_Right;
-    case 0x28: return XK_Down;
-    case 0x2C: return XK_Print;
-    case 0x2D: return XK_Insert;
-    case 0x2E: return XK_Delete;
-    default: return NoSymbol;
+    case 0x08:
+      return XK_BackSpace;
+    case 0x09:
+      return XK_Tab;
+    case 0x0D:
+      return XK_Return;
+    case 0x13:
+      return XK_Pause;
+    case 0x1B:
+      return XK_Escape;
+    case 0x20:
+      return XK_space;
+    case 0x21:
+      return XK_Page_Up;
+    case 0x22:
+      return XK_Page_Down;
+    case 0x23:
+      return XK_End;
+    case 0x24:
+      return XK_Home;
+    case 0x25:
+      return XK_Left;
+    case 0x26:
+      return XK_Up;
+    case 0x27:
+      return XK_Right;
+    case 0x28:
+      return XK_Down;
+    case 0x2C:
+      return XK_Print;
+    case 0x2D:
+      return XK_Insert;
+    case 0x2E:
+      return XK_Delete;
+    default:
+      return NoSymbol;
   }
 }
 
@@ -100,8 +118,7 @@ QRect WindowUnderCursor(Display* display, bool deepest) {
   Window target = child;
   while (deepest) {
     Window next = 0;
-    if (!XQueryPointer(display, target, &rootReturn, &next, &rootX, &rootY, &x, &y, &mask) ||
-        !next)
+    if (!XQueryPointer(display, target, &rootReturn, &next, &rootX, &rootY, &x, &y, &mask) || !next)
       break;
     target = next;
   }
@@ -346,6 +363,8 @@ void CancelScreenCapture() {
   g_session = nullptr;
 }
 
-bool IsScreenCaptureWaiting() { return g_session != nullptr; }
+bool IsScreenCaptureWaiting() {
+  return g_session != nullptr;
+}
 
 }  // namespace app

@@ -30,10 +30,10 @@ constexpr UINT IDS_NO_HOT_KEY = 4552;
 constexpr UINT kDestinationIcons[3] = {4527, 4528, 4529};
 
 // Radio buttons by stored value.
-constexpr UINT kSourceRadios[8] = {IDC_CAP_CURRENT_SCREEN, IDC_CAP_WHOLE_WINDOW,
-                                   IDC_CAP_WINDOW_CONTENTS, IDC_CAP_FIXED_SIZE,
-                                   IDC_CAP_REGION,         IDC_CAP_CHILD_WINDOW,
-                                   IDC_CAP_MENU,           IDC_CAP_ALL_SCREENS};
+constexpr UINT kSourceRadios[8] = {
+    IDC_CAP_CURRENT_SCREEN, IDC_CAP_WHOLE_WINDOW, IDC_CAP_WINDOW_CONTENTS,
+    IDC_CAP_FIXED_SIZE,     IDC_CAP_REGION,       IDC_CAP_CHILD_WINDOW,
+    IDC_CAP_MENU,           IDC_CAP_ALL_SCREENS};
 constexpr UINT kDestinationRadios[3] = {IDC_CAP_TO_CLIPBOARD, IDC_CAP_TO_FILE, IDC_CAP_TO_EDITOR};
 constexpr UINT kStartRadios[3] = {IDC_CAP_HOT_KEY_RADIO, IDC_CAP_TIMER_RADIO, IDC_CAP_RIGHT_BUTTON};
 
@@ -59,30 +59,31 @@ SIZE ScreenSize() {
 ui::DialogTemplate CaptureTemplate() {
   using namespace ui::tpl;
   return Template(IDD_SCREEN_CAPTURE, "螢幕擷取")
-      .Row(Group("擷取")
-               .Row(Radio(IDC_CAP_ALL_SCREENS, "所有螢幕").Group().Hidden().Disabled())
-               .Row(Radio(IDC_CAP_CURRENT_SCREEN, "目前螢幕"))
-               .Row(Radio(IDC_CAP_WHOLE_WINDOW, "整個視窗"))
-               .Row(Radio(IDC_CAP_WINDOW_CONTENTS, "僅視窗內容"))
-               .Row(Radio(IDC_CAP_REGION, "選取區域"))
-               .Row(Radio(IDC_CAP_FIXED_SIZE, "固定大小"), DropList(IDC_CAP_SIZE_LIST).Chars(14),
-                    Push(IDC_CAP_SIZE_DELETE, "x"))
-               .Row(Radio(IDC_CAP_CHILD_WINDOW, "子視窗"))
-               .Row(Radio(IDC_CAP_MENU, "游標下的選單"))
-               .Row(Check(IDC_CAP_MOUSE_CURSOR, "包含滑鼠游標")),
-           Column()
-               .Row(Group("目的地")
-                        .Row(Radio(IDC_CAP_TO_CLIPBOARD, "剪貼簿").Group(), Image(IDC_CAP_DEST_ICON))
-                        .Row(Radio(IDC_CAP_TO_FILE, "檔案"))
-                        .Row(Radio(IDC_CAP_TO_EDITOR, "影像編輯器"))
-                        .Row(Check(IDC_CAP_OPEN_IN_EDITOR, "在編輯器中開啟").Hidden()))
-               .Row(Group("開始擷取")
-                        .Row(Radio(IDC_CAP_RIGHT_BUTTON, "滑鼠右鍵").Group().Hidden().Disabled())
-                        .Row(Radio(IDC_CAP_HOT_KEY_RADIO, "熱鍵"),
-                             Custom(IDC_CAP_HOT_KEY, ui::kHotKeyClass).Chars(16))
-                        .Row(Radio(IDC_CAP_TIMER_RADIO, "計時器"), Edit(IDC_CAP_TIMER).Chars(4),
-                             Spin(IDC_CAP_TIMER_SPIN).Buddy(IDC_CAP_TIMER, true).Range(0, 60),
-                             Label("秒"))))
+      .Row(
+          Group("擷取")
+              .Row(Radio(IDC_CAP_ALL_SCREENS, "所有螢幕").Group().Hidden().Disabled())
+              .Row(Radio(IDC_CAP_CURRENT_SCREEN, "目前螢幕"))
+              .Row(Radio(IDC_CAP_WHOLE_WINDOW, "整個視窗"))
+              .Row(Radio(IDC_CAP_WINDOW_CONTENTS, "僅視窗內容"))
+              .Row(Radio(IDC_CAP_REGION, "選取區域"))
+              .Row(Radio(IDC_CAP_FIXED_SIZE, "固定大小"), DropList(IDC_CAP_SIZE_LIST).Chars(14),
+                   Push(IDC_CAP_SIZE_DELETE, "x"))
+              .Row(Radio(IDC_CAP_CHILD_WINDOW, "子視窗"))
+              .Row(Radio(IDC_CAP_MENU, "游標下的選單"))
+              .Row(Check(IDC_CAP_MOUSE_CURSOR, "包含滑鼠游標")),
+          Column()
+              .Row(Group("目的地")
+                       .Row(Radio(IDC_CAP_TO_CLIPBOARD, "剪貼簿").Group(), Image(IDC_CAP_DEST_ICON))
+                       .Row(Radio(IDC_CAP_TO_FILE, "檔案"))
+                       .Row(Radio(IDC_CAP_TO_EDITOR, "影像編輯器"))
+                       .Row(Check(IDC_CAP_OPEN_IN_EDITOR, "在編輯器中開啟").Hidden()))
+              .Row(Group("開始擷取")
+                       .Row(Radio(IDC_CAP_RIGHT_BUTTON, "滑鼠右鍵").Group().Hidden().Disabled())
+                       .Row(Radio(IDC_CAP_HOT_KEY_RADIO, "熱鍵"),
+                            Custom(IDC_CAP_HOT_KEY, ui::kHotKeyClass).Chars(16))
+                       .Row(Radio(IDC_CAP_TIMER_RADIO, "計時器"), Edit(IDC_CAP_TIMER).Chars(4),
+                            Spin(IDC_CAP_TIMER_SPIN).Buddy(IDC_CAP_TIMER, true).Range(0, 60),
+                            Label("秒"))))
       .Buttons({ui::IDOK, ui::IDCANCEL, ui::IDHELP});
 }
 
@@ -184,23 +185,22 @@ CScreenCaptureDlg::Starter CScreenCaptureDlg::SetStarter(Starter starter) {
 
 const ui::MessageMap& CScreenCaptureDlg::GetMessageMap() const {
   using D = CScreenCaptureDlg;
-  static const auto map =
-      ui::MessageMap::For<D>(ui::Dialog::BaseMap())
-          .Notify(IDC_CAP_CURRENT_SCREEN, ui::BN_CLICKED, &D::OnCurrentScreen)
-          .Notify(IDC_CAP_WHOLE_WINDOW, ui::BN_CLICKED, &D::OnWholeWindow)
-          .Notify(IDC_CAP_WINDOW_CONTENTS, ui::BN_CLICKED, &D::OnWindowContents)
-          .Notify(IDC_CAP_FIXED_SIZE, ui::BN_CLICKED, &D::OnFixedSize)
-          .Notify(IDC_CAP_REGION, ui::BN_CLICKED, &D::OnRegion)
-          .Notify(IDC_CAP_CHILD_WINDOW, ui::BN_CLICKED, &D::OnChildWindow)
-          .Notify(IDC_CAP_MENU, ui::BN_CLICKED, &D::OnMenu)
-          .Notify(IDC_CAP_TO_CLIPBOARD, ui::BN_CLICKED, &D::OnToClipboard)
-          .Notify(IDC_CAP_TO_FILE, ui::BN_CLICKED, &D::OnToFile)
-          .Notify(IDC_CAP_TO_EDITOR, ui::BN_CLICKED, &D::OnToEditor)
-          .Notify(IDC_CAP_HOT_KEY_RADIO, ui::BN_CLICKED, &D::OnHotKeyMode)
-          .Notify(IDC_CAP_TIMER_RADIO, ui::BN_CLICKED, &D::OnTimerMode)
-          .Notify(IDC_CAP_SIZE_LIST, ui::CBN_SELCHANGE, &D::OnSizeListChanged)
-          .Notify(IDC_CAP_SIZE_DELETE, ui::BN_CLICKED, &D::OnDeleteSize)
-          .Notify(ui::IDHELP, ui::BN_CLICKED, &D::OnHelp);
+  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
+                              .Notify(IDC_CAP_CURRENT_SCREEN, ui::BN_CLICKED, &D::OnCurrentScreen)
+                              .Notify(IDC_CAP_WHOLE_WINDOW, ui::BN_CLICKED, &D::OnWholeWindow)
+                              .Notify(IDC_CAP_WINDOW_CONTENTS, ui::BN_CLICKED, &D::OnWindowContents)
+                              .Notify(IDC_CAP_FIXED_SIZE, ui::BN_CLICKED, &D::OnFixedSize)
+                              .Notify(IDC_CAP_REGION, ui::BN_CLICKED, &D::OnRegion)
+                              .Notify(IDC_CAP_CHILD_WINDOW, ui::BN_CLICKED, &D::OnChildWindow)
+                              .Notify(IDC_CAP_MENU, ui::BN_CLICKED, &D::OnMenu)
+                              .Notify(IDC_CAP_TO_CLIPBOARD, ui::BN_CLICKED, &D::OnToClipboard)
+                              .Notify(IDC_CAP_TO_FILE, ui::BN_CLICKED, &D::OnToFile)
+                              .Notify(IDC_CAP_TO_EDITOR, ui::BN_CLICKED, &D::OnToEditor)
+                              .Notify(IDC_CAP_HOT_KEY_RADIO, ui::BN_CLICKED, &D::OnHotKeyMode)
+                              .Notify(IDC_CAP_TIMER_RADIO, ui::BN_CLICKED, &D::OnTimerMode)
+                              .Notify(IDC_CAP_SIZE_LIST, ui::CBN_SELCHANGE, &D::OnSizeListChanged)
+                              .Notify(IDC_CAP_SIZE_DELETE, ui::BN_CLICKED, &D::OnDeleteSize)
+                              .Notify(ui::IDHELP, ui::BN_CLICKED, &D::OnHelp);
   return map;
 }
 
@@ -242,8 +242,8 @@ void CScreenCaptureDlg::ApplyDefaults() {
 
 bool CScreenCaptureDlg::LoadSettings() {
   HKEY probe = nullptr;
-  if (platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, kScreenCaptureKey, platform::KEY_READ, &probe) !=
-      ERROR_SUCCESS)
+  if (platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, kScreenCaptureKey, platform::KEY_READ,
+                             &probe) != ERROR_SUCCESS)
     return false;
   platform::RegCloseKey(probe);
   foundation::RegKey key;
@@ -375,7 +375,7 @@ void CScreenCaptureDlg::OnOK() {
   TakeValues();
   if (startMode == kCaptureOnHotKey && hotKeyModifiers == 0 && virtualKeyCode == 0) {
     foundation::ResMessageBoxText(GetSafeHwnd(), IDS_NO_HOT_KEY, windowTitle().toStdString(),
-                              foundation::MB_OK | foundation::MB_ICONWARNING);
+                                  foundation::MB_OK | foundation::MB_ICONWARNING);
     EndDialog(0);
     return;
   }
@@ -400,7 +400,10 @@ void CScreenCaptureDlg::OnOK() {
       EndDialog(destination - 2);
       return;
   }
-  EndDialog(CurrentStarter()(request));
+  const int started = CurrentStarter()(request);
+  // A capture that could not be set up (no global hot key without X) hides nothing.
+  if (!started) RestoreCaptureWindows();
+  EndDialog(started);
 }
 
 void CScreenCaptureDlg::OnSourceClicked(UINT id) {
@@ -455,12 +458,12 @@ void CScreenCaptureDlg::AddCustomSize(int width, int height) {
   const SIZE screen = ScreenSize();
   if (width <= 0 || height <= 0 || width > screen.cx || height > screen.cy) {
     foundation::ResMessageBoxText(GetSafeHwnd(), IDS_SIZE_INVALID, windowTitle().toStdString(),
-                              foundation::MB_OK | foundation::MB_ICONWARNING);
+                                  foundation::MB_OK | foundation::MB_ICONWARNING);
   } else {
     const std::string text = FormatCaptureSize(width, height);
     if (list->FindStringExact(-1, text) >= 0) {
       foundation::ResMessageBoxText(GetSafeHwnd(), IDS_SIZE_EXISTS, windowTitle().toStdString(),
-                                foundation::MB_OK | foundation::MB_ICONWARNING);
+                                    foundation::MB_OK | foundation::MB_ICONWARNING);
     } else {
       list->InsertString(0, text);
     }
@@ -475,7 +478,8 @@ void CScreenCaptureDlg::OnSizeListChanged() {
   ui::Dialog size(SizeTemplate(), this);
   size.Create(this);
   size.hide();
-  if (auto* spin = size.GetDlgItem<ui::SpinButton>(IDC_CAP_WIDTH_SPIN)) spin->SetRange(0, screen.cx);
+  if (auto* spin = size.GetDlgItem<ui::SpinButton>(IDC_CAP_WIDTH_SPIN))
+    spin->SetRange(0, screen.cx);
   if (auto* spin = size.GetDlgItem<ui::SpinButton>(IDC_CAP_HEIGHT_SPIN))
     spin->SetRange(0, screen.cy);
   size.SetDlgItemInt(IDC_CAP_WIDTH, 100);

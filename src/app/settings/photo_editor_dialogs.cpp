@@ -159,8 +159,7 @@ bool CConfigPhotoEditors::OnInitDialog() {
   ui::ListCtrl* l = GetList();
   l->SetView(ui::LVS_REPORT);
   l->SetStyle(l->GetStyle() | ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS);
-  l->SetExtendedStyle(l->GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT |
-                      ui::LVS_EX_SUBITEMIMAGES);
+  l->SetExtendedStyle(l->GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_SUBITEMIMAGES);
   const int width = std::max(l->viewport()->width(), 300);
   l->InsertColumn(0, resources::LoadString(IDS_EDITOR_COLUMN), ui::LVCFMT_LEFT, width / 2);
   l->InsertColumn(1, resources::LoadString(IDS_MULTIPLE_COLUMN), ui::LVCFMT_LEFT, width);
@@ -222,7 +221,8 @@ void CConfigPhotoEditors::OnAdd() {
   if (EditPhotoEditor(this, *editor) != ui::IDOK) return;
   PhotoEditor* added = editor.get();
   if (!list->AddEditor(std::move(editor))) {
-    foundation::ResMessageBoxText(GetSafeHwnd(), IDS_EDITOR_ALREADY_LISTED, windowTitle().toStdString(),
+    foundation::ResMessageBoxText(GetSafeHwnd(), IDS_EDITOR_ALREADY_LISTED,
+                                  windowTitle().toStdString(),
                                   foundation::MB_OK | foundation::MB_ICONWARNING);
     return;
   }
@@ -283,9 +283,9 @@ class EditPhotoEditorDlg : public ui::Dialog {
     });
   }
   const ui::MessageMap& GetMessageMap() const override {
-    static const auto map = ui::MessageMap::For<EditPhotoEditorDlg>(ui::Dialog::BaseMap())
-                                .Notify(IDC_EDITOR_BROWSE, ui::BN_CLICKED,
-                                        &EditPhotoEditorDlg::OnBrowse);
+    static const auto map =
+        ui::MessageMap::For<EditPhotoEditorDlg>(ui::Dialog::BaseMap())
+            .Notify(IDC_EDITOR_BROWSE, ui::BN_CLICKED, &EditPhotoEditorDlg::OnBrowse);
     return map;
   }
 
@@ -331,8 +331,8 @@ class EditPhotoEditorDlg : public ui::Dialog {
     ui::FileDialog dialog(true, {}, {}, ui::OFN_FILEMUSTEXIST | ui::OFN_EXPLORER, filter, this);
     dialog.SetTitle(resources::LoadString(IDS_BROWSE_EDITOR));
     const std::string location = GetDlgItemText(IDC_EDITOR_LOCATION);
-    dialog.SetInitialFolder(location.empty() ? "/usr/bin"
-                                             : std::filesystem::path(location).parent_path().string());
+    dialog.SetInitialFolder(
+        location.empty() ? "/usr/bin" : std::filesystem::path(location).parent_path().string());
     if (dialog.DoModal() != ui::IDOK) return false;
     const std::string path = dialog.GetPathName();
     SetDlgItemText(IDC_EDITOR_LOCATION, path);

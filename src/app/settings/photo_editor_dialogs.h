@@ -10,7 +10,7 @@
 namespace ui {
 class ImageList;
 class ListCtrl;
-}
+}  // namespace ui
 
 namespace app {
 

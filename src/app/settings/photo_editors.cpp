@@ -107,7 +107,9 @@ PhotoEditor::PhotoEditor(const char* path, const char* name, int builtIn, int in
   }
 }
 
-void PhotoEditor::SetName(const char* name) { name_ = name ? name : ""; }
+void PhotoEditor::SetName(const char* name) {
+  name_ = name ? name : "";
+}
 
 void PhotoEditor::SetPath(const char* path) {
   path_ = path ? path : "";
@@ -130,7 +132,9 @@ std::string PhotoEditor::DisplayNameOf(const std::string& path) {
   return description.empty() ? title : description;
 }
 
-void PhotoEditor::ComputeDisplayName() { name_ = DisplayNameOf(path_); }
+void PhotoEditor::ComputeDisplayName() {
+  name_ = DisplayNameOf(path_);
+}
 
 bool PhotoEditor::AcceptsFileList() {
   if (internal_) return false;
@@ -245,8 +249,7 @@ void PhotoEditorList::Save() const {
   // The entries are written before anything is deleted, so a store that refuses the writes
   // keeps the user's editors as they were.
   HKEY key = nullptr;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, keyPath_.c_str(), 0, KEY_ALL_ACCESS, &key) !=
-      ERROR_SUCCESS)
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, keyPath_.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
     return;
   HKEY multiple = nullptr;
   if (RegCreateKeyEx(key, kMultipleSupportKey, 0, KEY_ALL_ACCESS, &multiple) != ERROR_SUCCESS)
@@ -290,8 +293,7 @@ void PhotoEditorList::Save() const {
   RegCloseKey(key);
 }
 
-std::string PhotoEditorList::UniqueName(const std::string& name,
-                                        const PhotoEditor* except) const {
+std::string PhotoEditorList::UniqueName(const std::string& name, const PhotoEditor* except) const {
   auto taken = [&](const std::string& candidate) {
     return std::any_of(editors_.begin(), editors_.end(), [&](const auto& e) {
       return e.get() != except && EqualsNoCase(candidate, e->GetName());

@@ -135,8 +135,8 @@ int SetThroughPortal(GDBusConnection* bus, const std::string& path, std::string*
   GError* e = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, kPortalName, kPortalPath, "org.freedesktop.portal.Wallpaper", "SetWallpaperURI",
-      g_variant_new("(ssa{sv})", "", uri, &options), G_VARIANT_TYPE("(o)"),
-      G_DBUS_CALL_FLAGS_NONE, int(kPortalAnswerMs), nullptr, &e);
+      g_variant_new("(ssa{sv})", "", uri, &options), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
+      int(kPortalAnswerMs), nullptr, &e);
   g_free(uri);
   int ok = 0;
   if (!reply) {
@@ -152,7 +152,7 @@ int SetThroughPortal(GDBusConnection* bus, const std::string& path, std::string*
     g_source_unref(timeout);
     ok = wait.answered && wait.response == 0 ? 1 : 0;
     if (!ok)
-      *error = !wait.answered          ? "the desktop portal did not answer"
+      *error = !wait.answered       ? "the desktop portal did not answer"
                : wait.response == 1 ? "the wallpaper was refused"
                                     : "the desktop portal could not set the wallpaper";
   }

@@ -76,7 +76,8 @@ HWND OwnerHandle(QWidget* owner) {
 bool Fail(ProgressDialog& dialog, QWidget* owner, const std::string& text) {
   dialog.Hide();
   if (!dialog.IsCancelled())
-    foundation::ResMessageBoxCaption(OwnerHandle(owner), text, IDS_SET_WALLPAPER, foundation::MB_OK);
+    foundation::ResMessageBoxCaption(OwnerHandle(owner), text, IDS_SET_WALLPAPER,
+                                     foundation::MB_OK);
   dialog.Destroy();
   return false;
 }
@@ -138,9 +139,9 @@ bool MakeWallpaperFile(ProgressDialog& dialog, QWidget* owner, const char* path,
                                    float(screen.cy) / float(dib->GetHeight()));
       const int width = std::max(1, int(float(dib->GetWidth()) * scale + 0.5f));
       const int height = std::max(1, int(float(dib->GetHeight()) * scale + 0.5f));
-      if (Dib* fitted = imaging::ResampleDib(dib.get(), width, height, 5,
-                                             ProgressDialog::ProgressProc,
-                                             imaging::DibProgressContext(&dialog)))
+      if (Dib* fitted =
+              imaging::ResampleDib(dib.get(), width, height, 5, ProgressDialog::ProgressProc,
+                                   imaging::DibProgressContext(&dialog)))
         dib.reset(fitted);
       if (dialog.IsCancelled()) return Fail(dialog, owner, {});
     }
@@ -150,8 +151,8 @@ bool MakeWallpaperFile(ProgressDialog& dialog, QWidget* owner, const char* path,
   std::remove(temporary.c_str());
   dialog.SetTextFromId(IDS_WRITING_BMP);
   dialog.SetPos(0, 1);
-  const int written = EncodeDibToFile(*dib, kBmpFormat, nullptr, temporary.c_str(), Progress,
-                                      &dialog);
+  const int written =
+      EncodeDibToFile(*dib, kBmpFormat, nullptr, temporary.c_str(), Progress, &dialog);
   dib.reset();
   if (written != 0) {
     std::remove(temporary.c_str());
@@ -175,8 +176,8 @@ bool SetDesktopWallpaper(QWidget* owner, const char* path, int flags, double gam
   dialog.SetTitleFromId(IDS_SET_WALLPAPER);
   dialog.PumpMessages();
 
-  const std::string target =
-      foundation::CombinePath(foundation::WallpaperFolder(), resources::LoadString(IDS_WALLPAPER_FILE));
+  const std::string target = foundation::CombinePath(foundation::WallpaperFolder(),
+                                                     resources::LoadString(IDS_WALLPAPER_FILE));
   if (path && !MakeWallpaperFile(dialog, owner, path, flags, gamma, crop, target)) return false;
 
   dialog.ShowCancelButton(false);
@@ -184,10 +185,11 @@ bool SetDesktopWallpaper(QWidget* owner, const char* path, int flags, double gam
   dialog.SetPos(0, 1);
   dialog.PumpMessages();
   std::string error;
-  if (!foundation::RegisterDesktopWallpaper(path ? &target : nullptr,
-                                            (flags & kWallpaperTile) != 0, &error)) {
+  if (!foundation::RegisterDesktopWallpaper(path ? &target : nullptr, (flags & kWallpaperTile) != 0,
+                                            &error)) {
     dialog.Hide();
-    foundation::ResMessageBoxCaption(OwnerHandle(owner), error, IDS_SET_WALLPAPER, foundation::MB_OK);
+    foundation::ResMessageBoxCaption(OwnerHandle(owner), error, IDS_SET_WALLPAPER,
+                                     foundation::MB_OK);
     dialog.Destroy();
     return false;
   }

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "../settings/store_helpers.h"
 #include "app/capture/capture_callbacks.h"
 #include "app/capture/capture_request.h"
 #include "app/capture/screen_capture_dlg.h"
-#include "../settings/store_helpers.h"
 #include "foundation/util/message_box.h"
 #include "imaging/dib.h"
 #include "platform/folders.h"
@@ -176,8 +176,9 @@ TEST_F(ScreenCaptureTest, CustomSizesAreChecked) {
   dialog.AddCustomSize(screen.cx + 1, 10);  // wider than the screen
   dialog.AddCustomSize(10, 0);
   dialog.AddCustomSize(640, 480);  // "  640 x 480" is listed
-  EXPECT_EQ(messages_, (std::vector<std::string>{"輸入值不是一個正確的類別。",
-                                                 "輸入值不是一個正確的類別。", "輸入值早已存在。"}));
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{"輸入值不是一個正確的類別。", "輸入值不是一個正確的類別。",
+                                      "輸入值早已存在。"}));
   EXPECT_EQ(Sizes(dialog).size(), count);
   dialog.AddCustomSize(7, 5);
   dialog.AddCustomSize(64, 5);
@@ -289,7 +290,8 @@ TEST_F(ScreenCaptureTest, EditorArgumentsFollowTheEditor) {
       // No version can be read here: the maker's older editor takes the desktop's file.
       {"/opt/zav/brushmill2", {file}},
   };
-  for (const Case& c : cases) EXPECT_EQ(CaptureEditorArguments(c.editor, file), c.arguments) << c.editor;
+  for (const Case& c : cases)
+    EXPECT_EQ(CaptureEditorArguments(c.editor, file), c.arguments) << c.editor;
 }
 
 TEST_F(ScreenCaptureTest, EditorReceivesTheWholePath) {
@@ -297,8 +299,8 @@ TEST_F(ScreenCaptureTest, EditorReceivesTheWholePath) {
   setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
   const fs::path log = dir_ / "args.txt";
   const fs::path editor = dir_ / "photoedit";
-  WriteFile(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.string() +
-                        "'\n");
+  WriteFile(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                        log.string() + "'\n");
   chmod(editor.c_str(), 0755);
   GetCaptureHandOver().editorPath = editor.string();
   EXPECT_EQ(CaptureEditorCallback(Packed(8, 8, 24), 0), 0);

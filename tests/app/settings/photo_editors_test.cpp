@@ -136,7 +136,8 @@ TEST_F(PhotoEditorsTest, UserEditorsRoundTripWithUniqueNames) {
     EXPECT_TRUE(list.AddEditor(User(b, "touchup")));  // same name without case
     EXPECT_TRUE(list.AddEditor(User(c, "Gone")));
     EXPECT_FALSE(list.AddEditor(User(a, "Other")));  // the path is listed
-    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"Picora", "Touchup", "touchup (2)", "Gone"}));
+    EXPECT_EQ(NamesOf(list),
+              (std::vector<std::string>{"Picora", "Touchup", "touchup (2)", "Gone"}));
     list.GetAt(1)->multipleSupport = 1;
     list.defaultIndex = 2;
     list.Save();
@@ -175,7 +176,7 @@ TEST_F(PhotoEditorsTest, RemovingKeepsOrMovesTheDefault) {
   list.AddEditor(User(b, "Two"));
   EXPECT_FALSE(list.RemoveEditor(list.GetAt(0)));  // built in
 
-  list.defaultIndex = 3;  // Two
+  list.defaultIndex = 3;                          // Two
   ASSERT_TRUE(list.RemoveEditor(list.GetAt(2)));  // One, before the default
   EXPECT_STREQ(list.GetDefault()->GetName(), "Two");
 

@@ -1,9 +1,8 @@
-#include "app/picora_newsgate.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/picora_newsgate.h"
 #include "foundation/util/message_box.h"
 #include "test_env.h"
 
