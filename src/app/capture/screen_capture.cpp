@@ -207,6 +207,8 @@ class CaptureSession : public QAbstractNativeEventFilter {
   bool Start() {
     if (request_.startMode == kCaptureOnTimer) {
       timer_.setSingleShot(true);
+      // A coarse timer may fire up to 5 % early; the user counted on the whole delay.
+      timer_.setTimerType(Qt::PreciseTimer);
       QObject::connect(&timer_, &QTimer::timeout, [] { Trigger(); });
       timer_.start(std::max(0, request_.timerDelay) * 1000);
       return true;
