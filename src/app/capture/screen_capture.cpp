@@ -270,19 +270,38 @@ class CaptureSession : public QAbstractNativeEventFilter {
   unsigned modifiers_ = 0;
 };
 
+// The captured picture on the clipboard as PNG and BMP, each encoded only when a program
+// asks for it: a screen's PNG takes longer to make than the capture itself.
+class CapturedImageData : public QMimeData {
+ public:
+  explicit CapturedImageData(QImage picture) : picture_(std::move(picture)) {
+    setImageData(picture_);
+  }
+  QStringList formats() const override {
+    return QMimeData::formats() << "image/png"
+                                << "image/bmp";
+  }
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType wanted) const override {
+    const char* format = type == "image/png" ? "PNG" : type == "image/bmp" ? "BMP" : nullptr;
+    if (!format) return QMimeData::retrieveData(type, wanted);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    picture_.save(&buffer, format);
+    return bytes;
+  }
+
+ private:
+  QImage picture_;
+};
+
 // Hands the picture to the request's destination.
 void Deliver(const CaptureRequest& request, const QImage& picture) {
   if (picture.isNull()) return;
   if (request.destination == kCaptureToClipboard) {
-    auto* data = new QMimeData;
-    QByteArray png, bmp;
-    QBuffer pngBuffer(&png), bmpBuffer(&bmp);
-    picture.save(&pngBuffer, "PNG");
-    picture.save(&bmpBuffer, "BMP");
-    data->setData("image/png", png);
-    data->setData("image/bmp", bmp);
-    data->setImageData(picture);
-    QGuiApplication::clipboard()->setMimeData(data);
+    QGuiApplication::clipboard()->setMimeData(new CapturedImageData(picture));
     if (request.clipboardCallback) request.clipboardCallback();
     return;
   }
