@@ -88,9 +88,9 @@ TEST(AssetReads, ListFormsReadEachAssetOnceWithItsPathAndValues) {
 
   const std::int64_t ids[] = {a, b, a};
   AssetCollection out;
-  ASSERT_EQ(c.Assets()->GetAssetInfo(ids, 3, &keyword, 1, kAssetMaskName | kAssetMaskFullPath,
-                                     &out),
-            kDbOk);
+  ASSERT_EQ(
+      c.Assets()->GetAssetInfo(ids, 3, &keyword, 1, kAssetMaskName | kAssetMaskFullPath, &out),
+      kDbOk);
   ASSERT_EQ(out.GetCount(), 2);
   EXPECT_EQ(out.Lookup(a)->fullPath, "/");
   auto* values = out.Lookup(b)->fieldValues.get();
@@ -162,8 +162,9 @@ TEST(AssetReads, BasicInfoReadsElevenNamedColumnsAndRefusesListFields) {
   rec.rating = 3;
   rec.notes = "a note";
   ASSERT_EQ(c.Assets()->AddAsset(&rec), kDbOk);
-  const std::int64_t columns[11] = {FieldByColumn(c, "WIDTH"), 0, 0, FieldByColumn(c, "NOTES"),
-                                    FieldByColumn(c, "RATING"), FieldByColumn(c, "HEIGHT")};
+  const std::int64_t columns[11] = {
+      FieldByColumn(c, "WIDTH"), 0, 0, FieldByColumn(c, "NOTES"), FieldByColumn(c, "RATING"),
+      FieldByColumn(c, "HEIGHT")};
   RecordPtrVector<CDBAssetBasicRec> rows;
   rows.ownsRecords = true;
   ASSERT_EQ(c.Assets()->GetAssetBasicInfo(&rec.id, 1, columns, 11, &rows), kDbOk);
@@ -212,8 +213,9 @@ TEST(AssetReads, InitFieldsAddsEmptyValuesOfEachKind) {
     int kind;
     bool longValues;
     bool added;
-  } cases[] = {{kFieldMemo, false, false}, {kFieldMemo, true, true},  {kFieldBinary, false, false},
-               {kFieldString, false, true}, {kFieldRational, false, true}, {11, true, false}};
+  } cases[] = {{kFieldMemo, false, false},    {kFieldMemo, true, true},
+               {kFieldBinary, false, false},  {kFieldString, false, true},
+               {kFieldRational, false, true}, {11, true, false}};
   for (const auto& k : cases) {
     FieldValueSet s;
     CDBAssetInterface::AddEmptyFieldValue(k.kind, 7, s, k.longValues);
@@ -237,12 +239,36 @@ TEST(AssetReads, RatingStatusSaysAllOrSome) {
     std::vector<std::int64_t> ids;
     int expected;
     std::map<int, int> statuses;
-  } cases[] = {{{a, b}, kDbOk, {{3, 2}}},
-               {{a, d}, kDbOk, {{3, 1}, {5, 1}}},
-               {{a, 4242}, kDbNotFound, {}}};
+  } cases[] = {
+      {{a, b}, kDbOk, {{3, 2}}}, {{a, d}, kDbOk, {{3, 1}, {5, 1}}}, {{a, 4242}, kDbNotFound, {}}};
   for (const auto& k : cases) {
     std::map<int, int> out;
     EXPECT_EQ(c.Assets()->GetRatingStatusList(k.ids.data(), int(k.ids.size()), &out), k.expected);
     EXPECT_EQ(out, k.statuses);
   }
+}
+
+TEST(AssetReads, ScanInfoTellsCataloguedFromChangedAndAbsent) {
+  ServiceCatalog c;
+  const std::int64_t root = c.Root();
+  CDBAssetRec stored;
+  stored.folderId = root;
+  stored.fileTypeId = kUnknownFileType;
+  stored.name = "a.jpg";
+  stored.ftModified.SetToNow();
+  stored.lastScanComplete = stored.ftModified;  // scanned when the file had that time
+  ASSERT_EQ(c.Assets()->AddAsset(&stored), kDbOk);
+  CDBAssetRec same, changed, absent;
+  for (CDBAssetRec* r : {&same, &changed, &absent}) {
+    r->folderId = root;
+    r->name = "a.jpg";
+    r->ftModified = stored.ftModified;
+  }
+  changed.ftModified = DBDateTime::FromValue(stored.ftModified.Value() + 10'000'000);
+  absent.name = "b.jpg";
+  const std::vector<CDBAssetRec*> records{&same, &changed, &absent};
+  ASSERT_EQ(c.Assets()->GetScanInfo(records, kAssetMaskName, nullptr, false, false, 0, 0), kDbOk);
+  EXPECT_EQ(same.scanStatus, CDBAssetTable::kScanUpToDate);
+  EXPECT_EQ(changed.scanStatus, CDBAssetTable::kScanNeeded);
+  EXPECT_EQ(absent.scanStatus, CDBAssetTable::kScanNotCatalogued);
 }

@@ -274,7 +274,9 @@ TEST(AssetService, CopyCarriesColumnsValuesLinksAndThumbnails) {
     std::int64_t src, folder;
     const char* name;
     bool out;
-  } bad[] = {{0, target, "x", true}, {src, 0, "x", true}, {src, target, nullptr, true},
+  } bad[] = {{0, target, "x", true},
+             {src, 0, "x", true},
+             {src, target, nullptr, true},
              {src, target, "x", false}};
   for (const Case& k : bad) {
     CDBAssetRec rec;
@@ -306,9 +308,8 @@ TEST(AssetService, CopyThatFailsAfterTheAddLeavesNoHalfCopy) {
 
 TEST(AssetService, FireUpdateMergesIntoThePendingNotificationWhileOptimising) {
   ServiceCatalog c;
-  EXPECT_EQ(NotifiedMask(c.Catalog(), [&] {
-              EXPECT_EQ(c.Assets()->FireUpdateAssetsNotification(), kDbOk);
-            }),
+  EXPECT_EQ(NotifiedMask(c.Catalog(),
+                         [&] { EXPECT_EQ(c.Assets()->FireUpdateAssetsNotification(), kDbOk); }),
             255u);
   TakeNotifications(c.folder);
   EXPECT_EQ(c.Assets()->FireUpdateAssetsNotification(), kDbOk);

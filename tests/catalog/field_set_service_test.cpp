@@ -136,8 +136,11 @@ TEST(FieldSetService, AddedFieldsGetColumnsAndTextLimits) {
     std::int32_t size;
     std::uint8_t indexed;
     int expected;
-  } cases[] = {{120, 1, kDbOk},           {121, 1, kDbFieldTooWide}, {127, kFlagUnset, kDbOk},
-               {128, kFlagUnset, kDbFieldTooWide}, {200, 0, kDbOk}};
+  } cases[] = {{120, 1, kDbOk},
+               {121, 1, kDbFieldTooWide},
+               {127, kFlagUnset, kDbOk},
+               {128, kFlagUnset, kDbFieldTooWide},
+               {200, 0, kDbOk}};
   std::set<std::string> expectedColumns = columnsBefore;
   int n = 0;
   for (const auto& k : cases) {

@@ -41,8 +41,7 @@ TEST(FolderService, LookupsByNameAndPath) {
   EXPECT_EQ(Folders(c)->GetFolderID(root, 0, "\\", false, false, &created, &id), kDbOk);
   EXPECT_EQ(id, rootFolder);
   EXPECT_FALSE(created);
-  EXPECT_EQ(Folders(c)->GetFolderID(root, 0, "photos", false, false, &created, &id),
-            kDbInvalidArg);
+  EXPECT_EQ(Folders(c)->GetFolderID(root, 0, "photos", false, false, &created, &id), kDbInvalidArg);
 
   EXPECT_EQ(Folders(c)->GetFolderID(root, "\\photos\\2020\\", false, false, &created, &id),
             kDbNotFound);

@@ -125,8 +125,9 @@ struct ServiceCatalog {
     rec.assetId = assetId;
     rec.categoryId = categoryId;
     rec.sortOrder = 7;
-    EXPECT_EQ(Table<CDBJoinCategoryAssetTable>(TableSlot::kJoinCategoryAsset)->AddRecord(rec, false),
-              kDbOk);
+    EXPECT_EQ(
+        Table<CDBJoinCategoryAssetTable>(TableSlot::kJoinCategoryAsset)->AddRecord(rec, false),
+        kDbOk);
   }
   int Links(std::int64_t assetId) const {
     foundation::CollectionClass<CDBJoinCategoryAssetRec> list;

@@ -284,8 +284,7 @@ int CDBAssetInterface::UpdateFileAndImageTypes(
 bool CDBAssetInterface::AssetExists(std::int64_t folderId, const std::string& name) {
   CDBAssetTable* assets = nullptr;
   std::int64_t id = 0;
-  return AssetTable(assets) == kDbOk && assets->FindByName(folderId, name, id) == kDbOk &&
-         id != 0;
+  return AssetTable(assets) == kDbOk && assets->FindByName(folderId, name, id) == kDbOk && id != 0;
 }
 
 }  // namespace catalog

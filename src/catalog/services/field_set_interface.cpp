@@ -112,8 +112,7 @@ int CDBFieldSetInterface::GetFieldSetFieldList(
     CDBJoinFieldDefnTable* joins = nullptr;
     rc = GetTable(TableSlot::kJoinFieldDefn, joins);
     // A definition without fields has an empty list.
-    if (rc == kDbOk && (rc = joins->GetFieldsOfDefinition(defnId, *out)) == kDbNotFound)
-      rc = kDbOk;
+    if (rc == kDbOk && (rc = joins->GetFieldsOfDefinition(defnId, *out)) == kDbNotFound) rc = kDbOk;
   } else if (rc == kDbOk) {
     CDBFieldSetFieldTable* fields = nullptr;
     rc = GetTable(TableSlot::kFieldSetField, fields);
@@ -166,8 +165,7 @@ int CDBFieldSetInterface::AddFieldSetDefnToFileType(std::int64_t defnId, std::in
 }
 
 int CDBFieldSetInterface::RemoveFieldSetDefnFromFileType(std::int64_t joinId) {
-  const FunctionTimer timer =
-      MethodTimer("CDBFieldSetInterface::RemoveFieldSetDefnFromFileType");
+  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::RemoveFieldSetDefnFromFileType");
   int rc = CheckWritable();
   CDBJoinFieldSetFileTypeTable* joins = nullptr;
   if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
@@ -177,8 +175,7 @@ int CDBFieldSetInterface::RemoveFieldSetDefnFromFileType(std::int64_t joinId) {
 
 int CDBFieldSetInterface::GetFieldSetDefnListForFileType(std::int64_t fileTypeId,
                                                          CDBIDVector* out) {
-  const FunctionTimer timer =
-      MethodTimer("CDBFieldSetInterface::GetFieldSetDefnListForFileType");
+  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::GetFieldSetDefnListForFileType");
   int rc = CheckPointer(out);
   CDBJoinFieldSetFileTypeTable* joins = nullptr;
   if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
@@ -187,8 +184,7 @@ int CDBFieldSetInterface::GetFieldSetDefnListForFileType(std::int64_t fileTypeId
 }
 
 int CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType(std::int64_t fileTypeId) {
-  const FunctionTimer timer =
-      MethodTimer("CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType");
+  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType");
   int rc = CheckWritable();
   CDBJoinFieldSetFileTypeTable* joins = nullptr;
   if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);

@@ -46,9 +46,8 @@ int CDBFolderInterface::GetFolderInfo(std::int64_t folderId, CDBFolderRec* out) 
 }
 
 int CDBFolderInterface::FindOrCreate(std::int64_t rootId, std::int64_t parentId,
-                                     const std::string* name, const std::string* path,
-                                     bool create, bool excluded, bool* created,
-                                     std::int64_t& folderId) {
+                                     const std::string* name, const std::string* path, bool create,
+                                     bool excluded, bool* created, std::int64_t& folderId) {
   // Making folders is a change; finding them is not.
   int rc = create ? CheckWritable() : kDbOk;
   if (rc == kDbOk && name && parentId == 0 && *name != folder_path::kRootFolderName)
@@ -363,7 +362,8 @@ int CDBFolderInterface::SetFolderExclusionState(std::int64_t folderId, bool excl
   CDBFolderRec folder;
   folder.id = folderId;
   if (rc == kDbOk) rc = folders->ReadByID(folder);
-  if (rc == kDbOk && folder.isExclude == state) return FinishResult(core_, rc, "SetFolderExclusionState");
+  if (rc == kDbOk && folder.isExclude == state)
+    return FinishResult(core_, rc, "SetFolderExclusionState");
   CDBIDVector tree;
   if (rc == kDbOk) rc = folders->GetChildren(folderId, tree);
   {

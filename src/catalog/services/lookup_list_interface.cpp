@@ -80,8 +80,9 @@ int CDBLookupListInterface::GetLookupListItemIDByKey(std::int64_t listId, const 
   if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
   if (rc == kDbOk) {
     // The key travels as one string literal: whatever it holds, it is only compared.
-    const std::string filter = "KEY = PADR(" + QuoteXBaseString(key) + ", 255) .AND. LUL_ID = " +
-                               std::to_string(listId) + " .AND. .NOT. DELETED()";
+    const std::string filter = "KEY = PADR(" + QuoteXBaseString(key) +
+                               ", 255) .AND. LUL_ID = " + std::to_string(listId) +
+                               " .AND. .NOT. DELETED()";
     rc = items->FindFirstWhere(filter, [&] { *itemId = items->GetInt64("LLITEM_ID"); });
   }
   return FinishResult(core_, rc, "GetLookupListItemIDByKey", {kDbNotFound});
@@ -160,7 +161,8 @@ int CDBLookupListInterface::AddLookupValueItem(CDBLookupValueItemRec* rec) {
   TableNameLock hold(ValueItemLock(), *values);
   rc = hold.Result();
   bool found = false;
-  if (rc == kDbOk) rc = values->Exists(rec->assetId, rec->fieldSetFieldId, rec->lookupItemId, found);
+  if (rc == kDbOk)
+    rc = values->Exists(rec->assetId, rec->fieldSetFieldId, rec->lookupItemId, found);
   if (rc == kDbOk && !found) rc = values->AddRecord(*rec);
   const int urc = hold.Release();
   if (rc == kDbOk) rc = urc;

@@ -24,9 +24,10 @@ int CDBThumbnailInterface::GetThumbDefnList(foundation::CollectionClass<CDBThumb
 
 int CDBThumbnailInterface::GetThumbnailInfo(std::int64_t definitionId, std::int64_t assetId,
                                             CDBThumbnailRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBThumbnailInterface::GetThumbnailInfo By "
-                                          "DefnAndAssetID, Defn=" +
-                                          std::to_string(definitionId));
+  const FunctionTimer timer = MethodTimer(
+      "CDBThumbnailInterface::GetThumbnailInfo By "
+      "DefnAndAssetID, Defn=" +
+      std::to_string(definitionId));
   int rc = CheckPointer(rec);
   CDBThumbTable* thumbs = nullptr;
   if (rc == kDbOk) rc = ThumbTable(definitionId, thumbs);
