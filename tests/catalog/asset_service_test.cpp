@@ -313,7 +313,13 @@ TEST(AssetService, FireUpdateMergesIntoThePendingNotificationWhileOptimising) {
             255u);
   TakeNotifications(c.folder);
   EXPECT_EQ(c.Assets()->FireUpdateAssetsNotification(), kDbOk);
-  EXPECT_EQ(TakeNotifications(c.folder).mask, 255u);
+  // The queue holds back a repeat of the mask it just delivered for half a second.
+  std::uint32_t mask = 0;
+  for (int i = 0; i < 30 && mask == 0; ++i) {
+    mask = TakeNotifications(c.folder).mask;
+    if (mask == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(mask, 255u);
 }
 
 TEST(AssetService, EveryChangeOnAReadOnlyConnectionAnswers1060AndWritesNothing) {
