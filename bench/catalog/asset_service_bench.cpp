@@ -160,10 +160,9 @@ std::vector<std::int64_t> BrowseColumns(CDBConnection& conn) {
       if (f->columnName == column && f->sideTableId == 0) return f->id;
     abort();
   };
-  return {byColumn("SIZE"),   byColumn("FTMODIFIED"), byColumn("EXIFDATE"),
-          byColumn("NOTES"),  byColumn("RATING"),     byColumn("WIDTH"),
-          byColumn("HEIGHT"), byColumn("BPP"),        byColumn("NUM_PAGES"),
-          byColumn("ATTRS"),  byColumn("CRC")};
+  return {byColumn("SIZE"),      byColumn("FTMODIFIED"), byColumn("EXIFDATE"), byColumn("NOTES"),
+          byColumn("RATING"),    byColumn("WIDTH"),      byColumn("HEIGHT"),   byColumn("BPP"),
+          byColumn("NUM_PAGES"), byColumn("ATTRS"),      byColumn("CRC")};
 }
 
 void ReadRecords(benchmark::State& state, int count) {
@@ -262,7 +261,7 @@ void BM_DeleteAssetsByFolderID(benchmark::State& state) {
       state.PauseTiming();
       AssetCollection left;
       if (TableOf<CDBAssetTable>(*c.conn.Core(), TableSlot::kAsset)
-              ->GetAssetsInFolder(kDeleteFolder, true, left) != kDbOk ||
+                  ->GetAssetsInFolder(kDeleteFolder, true, left) != kDbOk ||
           left.GetCount() != 0)
         abort();
     }
@@ -326,8 +325,8 @@ const std::string& PeerPath() {
     sqlite3_prepare_v2(d, "INSERT INTO thumb2(asset, image) VALUES(?, ?)", -1, &th2, nullptr);
     sqlite3_prepare_v2(d, "INSERT INTO value(asset, field, item) VALUES(?, 22, ?)", -1, &val,
                        nullptr);
-    sqlite3_prepare_v2(d, "INSERT INTO link(asset, category, sortorder) VALUES(?, 1, 0)", -1,
-                       &lnk, nullptr);
+    sqlite3_prepare_v2(d, "INSERT INTO link(asset, category, sortorder) VALUES(?, 1, 0)", -1, &lnk,
+                       nullptr);
     for (int i = 0; i < kAssets; ++i) {
       if (FolderOf(i) != kDeleteFolder) continue;
       const std::string image = ThumbImage(i);
@@ -379,7 +378,8 @@ void SqliteReadRecords(benchmark::State& state, int count, const char* sql) {
       r.id = sqlite3_column_int64(q, 0);
       r.name = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
       const int columns = sqlite3_column_count(q);
-      for (int col = 2; col < columns; ++col) benchmark::DoNotOptimize(sqlite3_column_int64(q, col));
+      for (int col = 2; col < columns; ++col)
+        benchmark::DoNotOptimize(sqlite3_column_int64(q, col));
       sqlite3_reset(q);
     }
     benchmark::DoNotOptimize(out.back().id);
@@ -450,8 +450,7 @@ void BM_SqliteDeleteFolder(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string path = BenchDir() + "/peer-delete" + std::to_string(round++) + ".db";
-    std::filesystem::copy_file(PeerPath(), path,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(PeerPath(), path, std::filesystem::copy_options::overwrite_existing);
     sqlite3* d = nullptr;
     if (sqlite3_open(path.c_str(), &d) != SQLITE_OK) abort();
     // The catalog tables are not synced to the disk after each change either.
@@ -463,9 +462,10 @@ void BM_SqliteDeleteFolder(benchmark::State& state) {
     std::vector<std::int64_t> ids;
     while (sqlite3_step(list) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(list, 0));
     sqlite3_finalize(list);
-    const char* deletes[] = {"DELETE FROM thumb1 WHERE asset = ?", "DELETE FROM thumb2 WHERE asset = ?",
-                             "DELETE FROM value WHERE asset = ?", "DELETE FROM link WHERE asset = ?",
-                             "DELETE FROM asset WHERE id = ?"};
+    const char* deletes[] = {"DELETE FROM thumb1 WHERE asset = ?",
+                             "DELETE FROM thumb2 WHERE asset = ?",
+                             "DELETE FROM value WHERE asset = ?",
+                             "DELETE FROM link WHERE asset = ?", "DELETE FROM asset WHERE id = ?"};
     std::vector<sqlite3_stmt*> stmts;
     for (const char* sql : deletes) {
       sqlite3_stmt* s = nullptr;
