@@ -247,3 +247,28 @@ TEST(AssetReads, RatingStatusSaysAllOrSome) {
     EXPECT_EQ(out, k.statuses);
   }
 }
+
+TEST(AssetReads, ScanInfoTellsCataloguedFromChangedAndAbsent) {
+  ServiceCatalog c;
+  const std::int64_t root = c.Root();
+  CDBAssetRec stored;
+  stored.folderId = root;
+  stored.fileTypeId = kUnknownFileType;
+  stored.name = "a.jpg";
+  stored.ftModified.SetToNow();
+  stored.lastScanComplete = stored.ftModified;  // scanned when the file had that time
+  ASSERT_EQ(c.Assets()->AddAsset(&stored), kDbOk);
+  CDBAssetRec same, changed, absent;
+  for (CDBAssetRec* r : {&same, &changed, &absent}) {
+    r->folderId = root;
+    r->name = "a.jpg";
+    r->ftModified = stored.ftModified;
+  }
+  changed.ftModified = DBDateTime::FromValue(stored.ftModified.Value() + 10'000'000);
+  absent.name = "b.jpg";
+  const std::vector<CDBAssetRec*> records{&same, &changed, &absent};
+  ASSERT_EQ(c.Assets()->GetScanInfo(records, kAssetMaskName, nullptr, false, false, 0, 0), kDbOk);
+  EXPECT_EQ(same.scanStatus, CDBAssetTable::kScanUpToDate);
+  EXPECT_EQ(changed.scanStatus, CDBAssetTable::kScanNeeded);
+  EXPECT_EQ(absent.scanStatus, CDBAssetTable::kScanNotCatalogued);
+}

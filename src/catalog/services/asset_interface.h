@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "catalog/services/interface_base.h"
 #include "catalog/storage/field_value.h"
@@ -96,6 +97,11 @@ class CDBAssetInterface : public CDBInterfaceBase {
   int InitFields(FieldValueSet* values, const std::int64_t* fieldIds, int count);
   // Vector form.
   int InitFields(FieldValueSet* values, const CDBIDVector& fieldIds);
+  // The scan status of each record up to the first null one, looked up by folder and name
+  // and compared by the file time it carries (see CDBAssetTable::GetScanInfo).
+  int GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
+                  const CDBIDVector* fieldIds, bool checkThumbnails, bool checkSize,
+                  std::uint32_t thumbWidth, std::uint32_t thumbHeight);
   // Rating (0 to 5) → 2 when every listed asset has it, 1 when only some do; 1017 when an
   // asset is missing.
   int GetRatingStatusList(const std::int64_t* assetIds, int count, std::map<int, int>* out);

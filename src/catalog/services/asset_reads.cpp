@@ -233,6 +233,19 @@ int CDBAssetInterface::GetAssetBasicInfo(const std::int64_t* assetIds, int count
   return FinishResult(core_, rc, "GetAssetBasicInfo");
 }
 
+int CDBAssetInterface::GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
+                                   const CDBIDVector* fieldIds, bool checkThumbnails,
+                                   bool checkSize, std::uint32_t thumbWidth,
+                                   std::uint32_t thumbHeight) {
+  const FunctionTimer timer = MethodTimer("CDBAssetInterface::GetScanInfo");
+  CDBAssetTable* assets = nullptr;
+  int rc = AssetTable(assets);
+  if (rc == kDbOk)
+    rc = assets->GetScanInfo(records, mask, fieldIds, checkThumbnails, checkSize, thumbWidth,
+                             thumbHeight);
+  return FinishResult(core_, rc, "GetScanInfo");
+}
+
 int CDBAssetInterface::GetRatingStatusList(const std::int64_t* assetIds, int count,
                                            std::map<int, int>* out) {
   const FunctionTimer timer = MethodTimer("CDBAssetInterface::GetRatingStatusList");

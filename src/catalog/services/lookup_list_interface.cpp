@@ -1,0 +1,172 @@
+#include "catalog/services/lookup_list_interface.h"
+
+#include <mutex>
+
+#include "catalog/storage/table_name_lock.h"
+#include "catalog/storage/tables/field_set_field_table.h"
+#include "catalog/storage/tables/lookup_list_tables.h"
+#include "catalog/storage/tables/lookup_value_item_table.h"
+
+namespace catalog {
+namespace {
+
+// Value rows are tested and appended under it, between the connections of this process.
+std::recursive_mutex& ValueItemLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+int CDBLookupListInterface::GetLookupListList(foundation::CollectionClass<CDBLookupListRec>* out) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListList");
+  int rc = CheckPointer(out);
+  CDBLookupListTable* lists = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
+  if (rc == kDbOk) rc = lists->GetList(*out);
+  return FinishResult(core_, rc, "GetLookupListList");
+}
+
+int CDBLookupListInterface::AddLookupList(CDBLookupListRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::AddLookupList");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBLookupListTable* lists = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
+  if (rc == kDbOk) rc = lists->AddRecord(*rec);
+  return FinishResult(core_, rc, "AddLookupList");
+}
+
+int CDBLookupListInterface::EditLookupList(CDBLookupListRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::EditLookupList");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBLookupListTable* lists = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
+  if (rc == kDbOk) rc = lists->EditRecord(*rec);
+  return FinishResult(core_, rc, "EditLookupList", {kDbChanged});
+}
+
+int CDBLookupListInterface::DeleteLookupList(std::int64_t listId) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::DeleteLookupList");
+  int rc = CheckWritable();
+  CDBLookupListTable* lists = nullptr;
+  CDBLookupListItemTable* items = nullptr;
+  CDBFieldSetFieldTable* fields = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetField, fields);
+  if (rc == kDbOk) rc = items->HasItems(listId);
+  if (rc == kDbOk) rc = fields->IsLookupListUsed(listId);
+  if (rc == kDbOk) rc = lists->CDBTableBase::DeleteByID(listId);
+  return FinishResult(core_, rc, "DeleteLookupList", {kDbReferenced});
+}
+
+int CDBLookupListInterface::GetLookupListItemList(
+    std::int64_t listId, foundation::CollectionClass<CDBLookupListItemRec>* out) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListItemList");
+  int rc = CheckPointer(out);
+  CDBLookupListItemTable* items = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) rc = items->ListItems(listId, *out);
+  return FinishResult(core_, rc, "GetLookupListItemList");
+}
+
+int CDBLookupListInterface::GetLookupListItemIDByKey(std::int64_t listId, const std::string& key,
+                                                     std::int64_t* itemId) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListItemIDByKey");
+  int rc = CheckArgument(listId != 0 && itemId);
+  CDBLookupListItemTable* items = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) {
+    // The key travels as one string literal: whatever it holds, it is only compared.
+    const std::string filter = "KEY = PADR(" + QuoteXBaseString(key) +
+                               ", 255) .AND. LUL_ID = " + std::to_string(listId) +
+                               " .AND. .NOT. DELETED()";
+    rc = items->FindFirstWhere(filter, [&] { *itemId = items->GetInt64("LLITEM_ID"); });
+  }
+  return FinishResult(core_, rc, "GetLookupListItemIDByKey", {kDbNotFound});
+}
+
+int CDBLookupListInterface::GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* out) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListItemInfo");
+  int rc = CheckPointer(out);
+  CDBLookupListItemTable* items = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) rc = items->ReadByID(itemId, *out);
+  return FinishResult(core_, rc, "GetLookupListItemInfo", {kDbNotFound});
+}
+
+int CDBLookupListInterface::AddLookupListItem(CDBLookupListItemRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::AddLookupListItem");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBLookupListTable* lists = nullptr;
+  CDBLookupListItemTable* items = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  CDBLookupListRec list;
+  if (rc == kDbOk) rc = lists->ReadByID(rec->lookupListId, list);
+  if (rc == kDbOk) rc = items->AddRecord(list.keyAutomatic == 1, *rec);
+  return FinishResult(core_, rc, "AddLookupListItem");
+}
+
+int CDBLookupListInterface::EditLookupListItem(CDBLookupListItemRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::EditLookupListItem");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBLookupListItemTable* items = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) rc = items->EditRecord(*rec);
+  return FinishResult(core_, rc, "EditLookupListItem", {kDbChanged});
+}
+
+int CDBLookupListInterface::DeleteLookupListItem(std::int64_t itemId) {
+  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::DeleteLookupListItem");
+  int rc = CheckWritable();
+  CDBLookupListItemTable* items = nullptr;
+  CDBLookupValueItemTable* values = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupValueItem, values);
+  // The values first: an item that stays behind is harmless, a value naming a gone item is not.
+  if (rc == kDbOk) rc = values->DeleteByItem(itemId);
+  if (rc == kDbOk) rc = items->CDBTableBase::DeleteByID(itemId);
+  return FinishResult(core_, rc, "DeleteLookupListItem", {kDbNotFound});
+}
+
+int CDBLookupListInterface::AddLookupListItemRec(CDBLookupListItemRec* rec) {
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBLookupListItemTable* items = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) rc = items->AddRecord(false, *rec);
+  return FinishResult(core_, rc, "AddLookupListItemRec");
+}
+
+int CDBLookupListInterface::DeleteAllLookupListItemsItems() {
+  int rc = CheckWritable();
+  CDBLookupListItemTable* items = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
+  if (rc == kDbOk) rc = items->DeleteAllRecords();
+  return FinishResult(core_, rc, "DeleteAllLookupListItemsItems");
+}
+
+int CDBLookupListInterface::AddLookupValueItem(CDBLookupValueItemRec* rec) {
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBLookupValueItemTable* values = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupValueItem, values);
+  if (rc != kDbOk) return FinishResult(core_, rc, "AddLookupValueItem");
+  // Two connections adding the same value must see each other's row.
+  TableNameLock hold(ValueItemLock(), *values);
+  rc = hold.Result();
+  bool found = false;
+  if (rc == kDbOk)
+    rc = values->Exists(rec->assetId, rec->fieldSetFieldId, rec->lookupItemId, found);
+  if (rc == kDbOk && !found) rc = values->AddRecord(*rec);
+  const int urc = hold.Release();
+  if (rc == kDbOk) rc = urc;
+  return FinishResult(core_, rc, "AddLookupValueItem");
+}
+
+}  // namespace catalog
