@@ -139,10 +139,8 @@ TEST(CatalogBackupTables, RestoreFromTheNewestUnitHoldingEachAsset) {
   const CDBBackupRec u1 = c.AddUnit("/b/S/u1.bak");
   const CDBBackupRec u2 = c.AddUnit("/b/S/u2.bak", u1.unitId);
   const CDBBackupRec u3 = c.AddUnit("/b/S/u3.bak", u1.unitId);
-  ASSERT_EQ(c.Store(u1.unitId, {{10, "/u1/10"}, {11, "/u1/11"}, {12, "/u1/12"}}),
-            kDbOk);
-  ASSERT_EQ(c.Store(u2.unitId, {{10, "/u2/10"}, {11, ""}, {0, "/skipped"}}),
-            kDbOk);
+  ASSERT_EQ(c.Store(u1.unitId, {{10, "/u1/10"}, {11, "/u1/11"}, {12, "/u1/12"}}), kDbOk);
+  ASSERT_EQ(c.Store(u2.unitId, {{10, "/u2/10"}, {11, ""}, {0, "/skipped"}}), kDbOk);
   ASSERT_EQ(c.Store(u3.unitId, {{12, "/u3/12"}}), kDbOk);
   EXPECT_EQ(c.RowsOf(c.Assets()), 6) << "an entry without an asset is skipped";
 

@@ -201,6 +201,10 @@ void xmlNode::Write(foundation::xmlBBuffer& out) const {
   out.Append("</" + name + ">");
 }
 
+std::string XmlEscape(std::string_view text) {
+  return Escape(text);
+}
+
 const xmlNode* xmlNode::Child(std::string_view n) const {
   for (const auto& c : nodes)
     if (c->name == n) return c.get();

@@ -181,8 +181,7 @@ int CDBBackupUnitTable::GetLastBackupDate(DBDateTime& out, const CDBBackupRec* u
   int rc = t->SelectTag(kDateTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   for (rc = t->Bottom(); rc == 0 && !t->Eof(); rc = t->Skip(-1)) {
-    if (unit &&
-        (GetInt64("BKR_ID") != unit->setId || GetInt64(kIdColumn) == unit->unitId))
+    if (unit && (GetInt64("BKR_ID") != unit->setId || GetInt64(kIdColumn) == unit->unitId))
       continue;
     GetDateTime(out, "BKU_DATE");
     return kDbOk;
