@@ -193,6 +193,11 @@ class CDBTableBase {
     return it == idRemap_.end() ? 0 : it->second;
   }
   void SetRemappedID(std::int64_t sourceId, std::int64_t newId) { idRemap_[sourceId] = newId; }
+  // Each (source ID, new ID) pair of the last import, in source-ID order.
+  template <class F>
+  void ForEachRemap(F each) const {
+    for (const auto& [from, to] : idRemap_) each(from, to);
+  }
 
  protected:
   // Rebuilds the column and tag maps from the open handle.

@@ -203,8 +203,7 @@ int CDBTableBase::AppendFromXml(xmlRecord* record, xbase::Table* target) {
   target->Blank();
   // A record with one bad field is left out whole: its row is never appended.
   for (const xmlField* field : record->Fields())
-    if (const int rc = FieldFromXml(const_cast<xmlField*>(field), target); rc != kDbOk)
-      return rc;
+    if (const int rc = FieldFromXml(const_cast<xmlField*>(field), target); rc != kDbOk) return rc;
   xbase::Field* ts = target->GetField(kTsColumn);
   if (!ts) return core_->CheckError(xbase::kErrFieldName);
   DBDateTime now;
