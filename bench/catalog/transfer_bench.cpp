@@ -104,7 +104,7 @@ void BM_ExportCatalog(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_ExportCatalog)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportCatalog)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_AssetExportXml(benchmark::State& state) {
   Open c(Catalog());
@@ -115,7 +115,7 @@ void BM_AssetExportXml(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_AssetExportXml)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AssetExportXml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ImportFromCatalog(benchmark::State& state) {
   Catalog();
@@ -135,7 +135,7 @@ void BM_ImportFromCatalog(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ImportFromCatalog)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportFromCatalog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // ---------------------------------------------------------------- the peer
 
@@ -197,7 +197,7 @@ void BM_SqliteBackupCopy(benchmark::State& state) {
   sqlite3_close(src);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_SqliteBackupCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SqliteBackupCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 
 #include "../xbase/dbf_reader.h"
 #include "asset_fixture.h"
+#include "catalog/storage/category_xml.h"
+#include "catalog/storage/db_init_xml.h"
 #include "catalog/storage/export_info_ini.h"
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/join_tables.h"
@@ -90,9 +92,9 @@ TEST(CatalogTransfer, ExportCatalogWritesEveryTableAndTheInfoFile) {
   const auto [tree, root] = c.Tree("Trips");
   c.Link(c.Child(tree, root, "Rome"));
   const std::string out = Out("export");
-  ASSERT_EQ(c.core.GetCatalog()->ExportCatalog(out, {"/home/me/Documents", "/home/me/Desktop"},
-                                               nullptr),
-            kDbOk);
+  ASSERT_EQ(
+      c.core.GetCatalog()->ExportCatalog(out, {"/home/me/Documents", "/home/me/Desktop"}, nullptr),
+      kDbOk);
   // Every table file of the catalog has its copy, readable by an independent reader.
   int tables = 0;
   for (const auto& e : std::filesystem::directory_iterator(c.folder)) {
@@ -223,4 +225,125 @@ TEST(CatalogTransfer, DiscCatalogsAreImportedOnlyWhenAllowed) {
             kDbDiscCatalog);
   EXPECT_EQ(target.core.GetCatalog()->ImportFromCatalogPath(source.folder, 1, 0, nullptr, true),
             kDbOk);
+}
+
+TEST(CatalogTransfer, CategoriesThroughTheExchangeDocument) {
+  TreeCatalog c;
+  const auto [trips, tripsRoot] = c.Tree("Trips \"2004\" & <more>");
+  const std::int64_t italy = c.Child(trips, tripsRoot, "Italy");
+  c.Child(trips, italy, "Rome");
+  const auto [hidden, hiddenRoot] = c.Tree("Hidden");
+  c.Child(hidden, hiddenRoot, "Inside");
+  // The hidden tree's root category carries bit 4; Italy carries attributes of its own.
+  for (auto [id, attrs] : {std::pair{hiddenRoot, 4}, {italy, 9}, {tripsRoot, 2}}) {
+    CDBCategoryRec rec;
+    rec.id = id;
+    ASSERT_EQ(c.Cats()->ReadByID(rec), kDbOk);
+    rec.attrs = attrs;
+    ASSERT_EQ(c.Cats()->EditRecord(rec), kDbOk);
+  }
+  CDBCategoryRootRec tree;
+  tree.id = trips;
+  ASSERT_EQ(c.Roots()->ReadByID(tree), kDbOk);
+  tree.iconId = 7;
+  ASSERT_EQ(c.Roots()->EditRecord(tree), kDbOk);
+
+  xmlCategoryList list;
+  ASSERT_EQ(c.Cats()->ExportCategoriesXml(list), kDbOk);
+  ASSERT_EQ(list.items.size(), 1u) << "the hidden tree is left out";
+  const std::string path = picora::test::MakeTempDir("exchange").string() + "/categories.xml";
+  {
+    foundation::xmlBStringBuffer text;
+    list.Write(text);
+    std::ofstream(path) << text.GetData();
+    EXPECT_NE(std::string(text.GetData()).find("<IconID>7</IconID>"), std::string::npos);
+  }
+  EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+  std::string error;
+  auto root = ReadXmlFile(path, error);
+  ASSERT_NE(root, nullptr) << error;
+  xmlCategoryList read;
+  CategoriesFromNode(*root, read);
+  ASSERT_EQ(read.items.size(), 1u);
+  EXPECT_EQ(read.items[0]->attributes, 2);
+  EXPECT_EQ(read.items[0]->children[0]->attributes, 0) << "children go without attributes";
+
+  // Into another catalog: a tree renamed through NewName with its icon, a child skipped
+  // with its subtree, and the existing child's attributes set to the document's 0.
+  TreeCatalog other;
+  const auto [old, oldRoot] = other.Tree("Trips \"2004\" & <more>");
+  const std::int64_t oldItaly = other.Child(old, oldRoot, "Italy");
+  {
+    CDBCategoryRec rec;
+    rec.id = oldItaly;
+    ASSERT_EQ(other.Cats()->ReadByID(rec), kDbOk);
+    rec.attrs = 9;
+    ASSERT_EQ(other.Cats()->EditRecord(rec), kDbOk);
+  }
+  read.items[0]->newName = "Journeys";
+  read.items[0]->iconId = 5;
+  auto skipped = std::make_unique<xmlCategory>();
+  skipped->name = "Skipped";
+  skipped->attributes = 4;
+  skipped->children.push_back(std::make_unique<xmlCategory>());
+  skipped->children.back()->name = "Below";
+  read.items[0]->children.push_back(std::move(skipped));
+  auto fresh = std::make_unique<xmlCategory>();
+  fresh->name = "Old name";
+  fresh->newName = "New tree";
+  fresh->iconId = 3;
+  read.items.push_back(std::move(fresh));
+  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read, 0), kDbOk);
+  EXPECT_EQ(other.Paths(), (std::set<std::string>{"Journeys", "Journeys\\Italy",
+                                                  "Journeys\\Italy\\Rome", "New tree"}));
+  CDBCategoryRootRec renamed;
+  ASSERT_EQ(other.Roots()->FindByName("Journeys", renamed), kDbOk);
+  EXPECT_EQ(renamed.iconId, 5);
+  CDBCategoryRootRec added;
+  ASSERT_EQ(other.Roots()->FindByName("New tree", added), kDbOk) << "both rows take the new name";
+  EXPECT_EQ(added.iconId, 3);
+  CDBCategoryRec italyAfter;
+  italyAfter.id = oldItaly;
+  ASSERT_EQ(other.Cats()->ReadByID(italyAfter), kDbOk);
+  EXPECT_EQ(italyAfter.attrs, 0);
+
+  // Imported again with option 1: the new names are taken now, so the trees are looked for
+  // by their old names, which no tree has any more; existing rows stay as they are.
+  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read, 1), kDbOk);
+  EXPECT_EQ(other.Paths(), (std::set<std::string>{
+                               "Journeys", "Journeys\\Italy", "Journeys\\Italy\\Rome", "New tree",
+                               "Trips \"2004\" & <more>", "Trips \"2004\" & <more>\\Italy",
+                               "Trips \"2004\" & <more>\\Italy\\Rome", "Old name"}));
+  ASSERT_EQ(other.Cats()->ImportCategoriesXml(nullptr, read, 1), kDbOk);
+  EXPECT_EQ(other.Paths().size(), 8u) << "a third time adds nothing";
+}
+
+TEST(CatalogTransfer, ExportTextOfKeywordsAndCategories) {
+  TreeCatalog c;
+  c.KeywordItem("sea & sun");
+  c.KeywordItem("mountains");
+  const auto [tree, root] = c.Tree("Trips");
+  c.Child(tree, root, "Rome");
+  const std::string folder = picora::test::MakeTempDir("text").string() + "/made/";
+  const struct {
+    int flags, rc;
+    bool keywords, categories;
+  } cases[] = {
+      {1 | 2, kDbOk, true, true},
+      {2, kDbOk, true, false},
+      {1, kDbOk, false, true},
+      {0, kDbInvalidArg, false, false},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.flags);
+    const std::string path = folder + "exchange" + std::to_string(cs.flags) + ".xml";
+    ASSERT_EQ(c.core.GetCatalog()->ExportText(cs.flags, path, nullptr), cs.rc);
+    if (cs.rc != kDbOk) continue;
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("<ZavDB Version=\"1."), std::string::npos) << text;
+    EXPECT_EQ(text.find("<Name>sea &amp; sun</Name>") != std::string::npos, cs.keywords);
+    EXPECT_EQ(text.find("<Name>Rome</Name>") != std::string::npos, cs.categories);
+  }
 }

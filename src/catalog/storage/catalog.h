@@ -126,6 +126,12 @@ class CDBCatalog {
   int ImportFromCatalogPath(const std::string& folder, int options, int firstStep,
                             QueueProgress* progress, bool allowDisc);
 
+  // The exchange document of the catalog's keywords (flag 2) and categories (flag 1) into
+  // the file at `path` (its folder made when missing), one progress step per part.
+  // kDbInvalidArg for no part or a file that cannot be written; the image information
+  // (flag 4) is written by the Asset table's exchange export, kDbNotSupported until then.
+  int ExportText(int flags, const std::string& path, QueueProgress* progress);
+
   // The tables of an optimisation group (flag bit 1, 2 or 4).
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;
 

@@ -5,20 +5,25 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
+#include "catalog/storage/exchange_xml.h"
 #include "catalog/storage/export_info_ini.h"
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/category_tables.h"
+#include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_side_table.h"
+#include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/thumb_table.h"
+#include "resources/strings.h"
 #include "xbase/context.h"
 
 namespace catalog {
@@ -30,6 +35,8 @@ using S = TableSlot;
 constexpr int kCatalogSteps = 34;
 // The steps of an import besides its thumbnail tables.
 constexpr int kImportSteps = 26;
+constexpr unsigned kTextExportingKeywords = 22632;
+constexpr unsigned kTextExportingCategories = 22633;
 
 // Memo compression asked of the engine while a copy is made; put back on every path.
 class MemoCompression {
@@ -96,17 +103,18 @@ int CDBCatalog::ExportCatalog(const std::string& target, const ExportInfo& info,
     auto step = [&](S slot, bool empty = false) {
       if (rc == kDbOk) rc = Export(*this, slot, folder, progress, empty);
     };
-    for (S slot : {S::kConfig, S::kCategoryRoot, S::kCategory, S::kFolderRoot, S::kFolder,
-                   S::kThumbDefn})
+    for (S slot :
+         {S::kConfig, S::kCategoryRoot, S::kCategory, S::kFolderRoot, S::kFolder, S::kThumbDefn})
       step(slot);
     for (const auto& [id, thumbs] : thumbTables_)
-      if (rc == kDbOk && thumbs->IsOpen()) rc = thumbs->ExportTable(folder, nullptr, progress, false);
+      if (rc == kDbOk && thumbs->IsOpen())
+        rc = thumbs->ExportTable(folder, nullptr, progress, false);
     for (S slot : {S::kFileType, S::kAssetType, S::kJoinCategoryAsset}) step(slot);
     // Devices and shares belong to this computer's catalog: the copy gets their tables empty.
     for (S slot : {S::kJoinSyncDeviceAsset, S::kSyncDevice, S::kShareDefinition}) step(slot, true);
-    for (S slot : {S::kJoinAssetTypeFileType, S::kFieldSetField, S::kLookupList,
-                   S::kLookupListItem, S::kJoinFieldDefn, S::kFieldSetDefn,
-                   S::kJoinFieldSetFileType, S::kLookupValueItem, S::kFieldSetTable})
+    for (S slot : {S::kJoinAssetTypeFileType, S::kFieldSetField, S::kLookupList, S::kLookupListItem,
+                   S::kJoinFieldDefn, S::kFieldSetDefn, S::kJoinFieldSetFileType,
+                   S::kLookupValueItem, S::kFieldSetTable})
       step(slot);
     for (S slot : {S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset}) step(slot, true);
     if (rc == kDbOk) {
@@ -172,9 +180,9 @@ int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int fi
     if (!of) continue;
     if (const int rc = import(thumbs.get(), of); rc != kDbOk) return rc;
   }
-  for (S slot : {S::kSyncDevice, S::kJoinSyncDeviceAsset, S::kShareDefinition,
-                 S::kJoinCategoryAsset, S::kLookupValueItem, S::kBackupRoot, S::kBackupUnit,
-                 S::kJoinBackupAsset})
+  for (S slot :
+       {S::kSyncDevice, S::kJoinSyncDeviceAsset, S::kShareDefinition, S::kJoinCategoryAsset,
+        S::kLookupValueItem, S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset})
     if (const int rc = import(GetTable(slot), from->GetTable(slot)); rc != kDbOk) return rc;
   return kDbOk;
 }
@@ -189,6 +197,59 @@ int CDBCatalog::ImportFromCatalogPath(const std::string& folder, int options, in
   const int rc = ImportFromCatalog(&source, options, firstStep, progress);
   source.Disconnect(false);
   return rc;
+}
+
+}  // namespace catalog
+
+namespace catalog {
+
+int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* progress) {
+  constexpr int kCategories = 1, kKeywords = 2, kImageInfo = 4;
+  if ((flags & (kCategories | kKeywords | kImageInfo)) == 0) return kDbInvalidArg;
+  if (flags & kImageInfo) return kDbNotSupported;
+  const int parts = ((flags & kCategories) ? 1 : 0) + ((flags & kKeywords) ? 1 : 0);
+  if (progress) progress->Start(0, 0, parts, 1);
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  if (!folder.empty())
+    if (const int rc = MakeFolder(core_, folder); rc != kDbOk) return rc;
+  xmlZavDB doc;
+  CDBConfigRec config;
+  auto* configTable = GetConfigTable();
+  if (!configTable) return kDbNoTable;
+  if (const int rc = configTable->GetRecord(config); rc != kDbOk) return rc;
+  doc.version = std::to_string(config.majorVersion) + "." + std::to_string(config.minorVersion) +
+                "." + std::to_string(config.patchVersion);
+  auto step = [&](unsigned textId) {
+    return !progress || progress->SetTextAndStep(resources::LoadString(textId), 1);
+  };
+  if (flags & kKeywords) {
+    if (!step(kTextExportingKeywords)) return kDbCancelled;
+    auto* lists = static_cast<CDBLookupListTable*>(GetTable(S::kLookupList));
+    auto* items = static_cast<CDBLookupListItemTable*>(GetTable(S::kLookupListItem));
+    if (!lists || !items) return kDbNoTable;
+    CDBLookupListRec keywordList;
+    if (const int rc = lists->FindByName("Keyword", keywordList); rc != kDbOk) return rc;
+    std::vector<std::string> names;
+    if (const int rc = items->ExportKeywordsXml(names, keywordList.id); rc != kDbOk) return rc;
+    for (std::string& n : names) {
+      auto k = std::make_unique<xmlKeyword>();
+      k->name = std::move(n);
+      doc.keywords.push_back(std::move(k));
+    }
+  }
+  if (flags & kCategories) {
+    if (!step(kTextExportingCategories)) return kDbCancelled;
+    auto* cats = static_cast<CDBCategoryTable*>(GetTable(S::kCategory));
+    if (!cats) return kDbNoTable;
+    if (const int rc = cats->ExportCategoriesXml(doc.categories); rc != kDbOk) return rc;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return kDbInvalidArg;
+  foundation::xmlBFileBuffer out(f);
+  doc.Write(out);
+  const bool written = std::ferror(f) == 0;
+  if (std::fclose(f) != 0 || !written) return core_->ReportSystemError();
+  return kDbOk;
 }
 
 }  // namespace catalog

@@ -7,6 +7,7 @@
 // found a cycle (a damaged file): it stops with kDbDamaged instead of running for ever, and
 // MoveTree refuses a move that would make one.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 namespace catalog {
 
 class QueueProgress;
+class xmlCategory;
+class xmlCategoryList;
 
 // The record backup of a category table: a copy without one tree.
 class CategoryTransfer {
@@ -49,6 +52,15 @@ class CDBCategoryTable : public CDBTableBase, public CategoryTransfer {
   int CreateSchema(const std::string& name, int flags);
   int ExportTableExcludingRoot(const std::string& folder, int flags, std::int64_t rootId,
                                const std::string& name, QueueProgress* progress) override;
+
+  // The trees of the exchange document: each root category without attribute bit 4 with
+  // its name, attributes and its tree's icon, its descendants with their names only.
+  int ExportCategoriesXml(xmlCategoryList& out);
+  // Matches the document's trees and categories by name (a NewName renames, unless another
+  // category there carries it), adding what is missing; children with attribute bit 4 are
+  // skipped with their subtrees. Option bit 1: existing categories are left unchanged. One
+  // progress step per tree; a refused step answers kDbCancelled.
+  int ImportCategoriesXml(QueueProgress* progress, const xmlCategoryList& list, int options);
 
   void ReadCurrent(CDBCategoryRec& rec) const;
   int ReadByID(CDBCategoryRec& rec);
@@ -87,6 +99,9 @@ class CDBCategoryTable : public CDBTableBase, public CategoryTransfer {
   template <class Match>
   int FindChild(std::int64_t parentId, Match match, std::int64_t& id);
   bool Notify();
+  int ExportChildren(std::int64_t parentId, xmlCategory& out, std::set<std::int64_t>& seen);
+  int ImportChildren(const xmlCategory& element, std::int64_t parentId, std::int64_t rootId,
+                     int options);
 };
 
 class CDBCategoryRootTable : public CDBTableBase, public CategoryTransfer {

@@ -1,10 +1,13 @@
 // Category trees leaving and entering the catalog: the record backup without one tree, and
 // the merge of another catalog's trees and categories by name.
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "catalog/storage/catalog.h"
+#include "catalog/storage/category_xml.h"
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
@@ -164,8 +167,8 @@ int CDBCategoryTable::ImportFromTable(CDBTableBase* source, int options, QueuePr
         if (const int rc = from->HasAssetsInTree(oldId, has); rc != kDbOk) return rc;
         if (!has) continue;
       }
-      const std::int64_t parent = cat.parentId == 0 ? 0 : std::max<std::int64_t>(
-                                                               0, RemappedID(cat.parentId));
+      const std::int64_t parent =
+          cat.parentId == 0 ? 0 : std::max<std::int64_t>(0, RemappedID(cat.parentId));
       std::int64_t id = 0;
       if (parent == 0) {
         // Root categories match the root category of the matched tree.
@@ -186,6 +189,142 @@ int CDBCategoryTable::ImportFromTable(CDBTableBase* source, int options, QueuePr
       }
       if (RemappedID(oldId) <= 0) SetRemappedID(oldId, id);
     }
+  }
+  return kDbOk;
+}
+
+}  // namespace catalog
+
+// ---------------------------------------------------------------- exchange document
+
+namespace catalog {
+namespace {
+
+constexpr std::int32_t kLeftOutOfExchange = 4;
+
+}  // namespace
+
+int CDBCategoryTable::ExportChildren(std::int64_t parentId, xmlCategory& out,
+                                     std::set<std::int64_t>& seen) {
+  foundation::CollectionClass<CDBCategoryRec> children;
+  if (const int rc = ListChildren(parentId, children); rc != kDbOk) return rc;
+  for (CDBCategoryRec* c = children.GetFirst(); c; c = children.GetNext()) {
+    // A category met twice closes a loop of parent links: the file is damaged.
+    if (!seen.insert(c->id).second) return kDbDamaged;
+    auto element = std::make_unique<xmlCategory>();
+    element->name = c->name;
+    if (const int rc = ExportChildren(c->id, *element, seen); rc != kDbOk) return rc;
+    out.children.push_back(std::move(element));
+  }
+  return kDbOk;
+}
+
+int CDBCategoryTable::ExportCategoriesXml(xmlCategoryList& out) {
+  if (!IsOpen()) return kDbNotOpen;
+  auto* roots = dynamic_cast<CDBCategoryRootTable*>(Catalogued(TableSlot::kCategoryRoot));
+  if (!roots) return kDbNoTable;
+  foundation::CollectionClass<CDBCategoryRootRec> trees;
+  if (const int rc = roots->GetList(&trees); rc != kDbOk) return rc;
+  foundation::CollectionClass<CDBCategoryRec> tops;
+  if (const int rc = ListChildren(0, tops); rc != kDbOk) return rc;
+  std::set<std::int64_t> seen;
+  for (CDBCategoryRec* top = tops.GetFirst(); top; top = tops.GetNext()) {
+    if (top->attrs & kLeftOutOfExchange) continue;
+    seen.insert(top->id);
+    auto element = std::make_unique<xmlCategory>();
+    element->name = top->name;
+    element->attributes = top->attrs;
+    if (const CDBCategoryRootRec* tree = trees.Lookup(top->rootId)) element->iconId = tree->iconId;
+    if (const int rc = ExportChildren(top->id, *element, seen); rc != kDbOk) return rc;
+    out.items.push_back(std::move(element));
+  }
+  return kDbOk;
+}
+
+int CDBCategoryTable::ImportChildren(const xmlCategory& element, std::int64_t parentId,
+                                     std::int64_t rootId, int options) {
+  for (const auto& child : element.children) {
+    if (child->attributes & kLeftOutOfExchange) continue;
+    std::optional<std::string> newName = child->newName;
+    if (newName) {
+      bool taken = false;
+      std::int64_t other = 0;
+      if (const int rc = FindChildByName(parentId, *newName, taken, other); rc != kDbOk) return rc;
+      if (taken) newName.reset();
+    }
+    bool found = false;
+    std::int64_t id = 0;
+    if (const int rc = FindChildByName(parentId, child->name, found, id); rc != kDbOk) return rc;
+    if (found && (options & 1) == 0) {
+      CDBCategoryRec rec;
+      rec.id = id;
+      if (const int rc = ReadByID(rec); rc != kDbOk) return rc;
+      if (newName) rec.name = *newName;
+      rec.attrs = child->attributes;
+      if (const int rc = EditRecord(rec); rc != kDbOk) return rc;
+    } else if (!found) {
+      CDBCategoryRec rec;
+      rec.name = child->name;
+      rec.rootId = rootId;
+      rec.attrs = child->attributes;
+      if (const int rc = AddRecord(parentId, rec, false); rc != kDbOk) return rc;
+      id = rec.id;
+    }
+    if (const int rc = ImportChildren(*child, id, rootId, options); rc != kDbOk) return rc;
+  }
+  return kDbOk;
+}
+
+int CDBCategoryTable::ImportCategoriesXml(QueueProgress* progress, const xmlCategoryList& list,
+                                          int options) {
+  if (!IsOpen()) return kDbNotOpen;
+  auto* roots = dynamic_cast<CDBCategoryRootTable*>(Catalogued(TableSlot::kCategoryRoot));
+  if (!roots) return kDbNoTable;
+  for (const auto& top : list.items) {
+    if (progress && !progress->Step(1)) return kDbCancelled;
+    std::optional<std::string> newName = top->newName;
+    if (newName) {
+      bool taken = false;
+      std::int64_t other = 0;
+      if (const int rc = FindChildByName(0, *newName, taken, other); rc != kDbOk) return rc;
+      if (taken) newName.reset();
+    }
+    bool found = false;
+    std::int64_t id = 0;
+    if (const int rc = FindChildByName(0, top->name, found, id); rc != kDbOk) return rc;
+    CDBCategoryRec rootCategory;
+    if (found) {
+      rootCategory.id = id;
+      if (const int rc = ReadByID(rootCategory); rc != kDbOk) return rc;
+      if ((options & 1) == 0) {
+        rootCategory.attrs = top->attributes;
+        if (newName) rootCategory.name = *newName;
+        if (const int rc = EditRecord(rootCategory); rc != kDbOk) return rc;
+        CDBCategoryRootRec tree;
+        const int rc = roots->FindByName(top->name, tree);
+        if (rc != kDbOk && rc != kDbNotFound) return rc;
+        // The new name and the icon in one write of the tree's row.
+        if (rc == kDbOk && (newName || top->iconId > 0)) {
+          if (newName) tree.name = *newName;
+          if (top->iconId > 0) tree.iconId = top->iconId;
+          if (const int erc = roots->EditRecord(tree); erc != kDbOk) return erc;
+        }
+      }
+    } else {
+      // A new tree takes the new name in both its rows, so the tree and its root category
+      // never disagree.
+      CDBCategoryRootRec tree;
+      tree.name = newName.value_or(top->name);
+      tree.iconId = top->iconId;
+      if (const int rc = roots->AddRecord(tree); rc != kDbOk) return rc;
+      rootCategory.name = tree.name;
+      rootCategory.rootId = tree.id;
+      rootCategory.attrs = top->attributes;
+      if (const int rc = AddRecord(0, rootCategory, false); rc != kDbOk) return rc;
+    }
+    if (const int rc = ImportChildren(*top, rootCategory.id, rootCategory.rootId, options);
+        rc != kDbOk)
+      return rc;
   }
   return kDbOk;
 }
