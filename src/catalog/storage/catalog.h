@@ -24,6 +24,7 @@ class CDBFieldSetTableTable;
 class CDBThumbTable;
 class ChangeNotification;
 class QueueProgress;
+struct ExportInfo;
 
 // The table classes in the order the catalog builds them.
 enum class TableSlot : int {
@@ -105,6 +106,31 @@ class CDBCatalog {
   // Rebuilds every thumbnail table without its dead rows, in definition order; the range
   // is each table's record count and 12 more.
   int CompressThumbnails(int job, QueueProgress* progress);
+
+  // Export and import of the whole catalog (tables/catalog_transfer.cpp), one progress step
+  // per table; the first failure ends the run and is the answer, kDbCancelled for a cancel.
+  // Every table is copied into `folder` (made when missing), devices, shares and backups
+  // as empty tables; "ExportInfo.ini" is written whatever the tables gave.
+  int ExportCatalog(const std::string& folder, const ExportInfo& info, QueueProgress* progress);
+  // The record tables without folders, thumbnails and asset links; with flag bit 1 the tree
+  // `excludedRootId` is left out of the category tables.
+  int BackupTables(const std::string& folder, int flags, std::int64_t excludedRootId,
+                   QueueProgress* progress);
+  // Every table from the same table of the source catalog (option bit 1: rows that exist
+  // are left unchanged; 2: category trees without assets too), in an order that lets each
+  // table find the remaps of the tables it refers to.
+  int ImportFromCatalog(CDBConnectionCore* source, int options, int firstStep,
+                        QueueProgress* progress);
+  // The same from a catalog folder, connected alone for the run; a disc catalog answers
+  // kDbDiscCatalog unless allowed.
+  int ImportFromCatalogPath(const std::string& folder, int options, int firstStep,
+                            QueueProgress* progress, bool allowDisc);
+
+  // The exchange document of the catalog's keywords (flag 2) and categories (flag 1) into
+  // the file at `path` (its folder made when missing), one progress step per part.
+  // kDbInvalidArg for no part or a file that cannot be written; the image information
+  // (flag 4) is written by the Asset table's exchange export, kDbNotSupported until then.
+  int ExportText(int flags, const std::string& path, QueueProgress* progress);
 
   // The tables of an optimisation group (flag bit 1, 2 or 4).
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;

@@ -180,8 +180,12 @@ std::unique_ptr<xmlNode> ParseElement(foundation::xmlBContext& c, int depth) {
         return nullptr;
       }
       SkipSpace(c);
-      c.ExpectChar('>');
-      if (c.HasError()) return nullptr;
+      // Stepped over without asking for more data: a document may end right after it.
+      if (!c.IsValid(c.GetPosition()) || c.Peek() != '>') {
+        c.SetError("'>' expected");
+        return nullptr;
+      }
+      c.Advance();
       node->text = Unescape(text);
       return node;
     }
@@ -199,6 +203,10 @@ void xmlNode::Write(foundation::xmlBBuffer& out) const {
   out.Append(">" + Escape(text));
   for (const auto& n : nodes) n->Write(out);
   out.Append("</" + name + ">");
+}
+
+std::string XmlEscape(std::string_view text) {
+  return Escape(text);
 }
 
 const xmlNode* xmlNode::Child(std::string_view n) const {

@@ -32,6 +32,9 @@ class xmlNode : public foundation::xmlBBase {
   std::string ChildText(std::string_view name) const;
 };
 
+// Text and attribute values with the markup characters written as entities.
+std::string XmlEscape(std::string_view text);
+
 // Reads the document's root element; null (with `error` set) when the file cannot be read
 // or is not well-formed as far as this reader checks.
 std::unique_ptr<xmlNode> ReadXmlFile(const std::string& path, std::string& error);

@@ -7,6 +7,7 @@
 
 #include "catalog/storage/date_count_map.h"
 #include "platform/thread.h"
+#include "resources/strings.h"
 
 namespace catalog {
 namespace {
@@ -63,6 +64,24 @@ bool IsTextDataType(int dataType) {
 
 std::string JobText(int job, const std::string& text) {
   return std::to_string(job) + "," + text;
+}
+
+std::string TextWithName(unsigned id, const std::string& name) {
+  std::string text = resources::LoadString(id);
+  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+bool PostJobText(QueryResultQueue* queue, int job, unsigned id, const std::string& name) {
+  if (!queue) return true;
+  // A queue whose messages carry no text gets the step without one.
+  std::string* text = IsTextDataType(queue->DataType())
+                          ? new std::string(JobText(job, TextWithName(id, name)))
+                          : nullptr;
+  if (queue->Insert(text, 0, 0) != 0) return true;
+  std::fputs("pQueryResultQueue->Insert fail\r\n", stderr);
+  delete text;
+  return false;
 }
 
 // ---------------------------------------------------------------- message

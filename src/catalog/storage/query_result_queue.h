@@ -200,5 +200,10 @@ class ResultQueueProgress : public QueueProgress {
 
 // "%d,%s" of a job number and a text: how the catalog's long operations label their steps.
 std::string JobText(int job, const std::string& text);
+// A string-table text with its "%s" replaced by `name` (a table or item worked on).
+std::string TextWithName(unsigned id, const std::string& name);
+// Posts JobText(job, TextWithName(id, name)) as a progress message of a new text; false
+// when the queue refused it (the client cancelled). No queue: true.
+bool PostJobText(QueryResultQueue* queue, int job, unsigned id, const std::string& name);
 
 }  // namespace catalog

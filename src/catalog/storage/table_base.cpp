@@ -138,31 +138,9 @@ int CDBTableBase::EndOptimization() {
   return rc == 0 ? kDbOk : MapResult(rc);
 }
 
-int CDBTableBase::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
-  return kDbNotSupported;
-}
-int CDBTableBase::ExportTable(const std::string&, const char*, QueueProgress*, bool) {
-  return kDbNotSupported;
-}
 int CDBTableBase::ExportTableTo(const std::string& folder, int, const char* name,
                                 QueueProgress* progress, bool empty) {
   return ExportTable(folder, name, progress, empty);
-}
-int CDBTableBase::RestoreFrom(CDBTableBase*, int, QueryResultQueue*) {
-  return kDbNotSupported;
-}
-int CDBTableBase::ImportFromTable(CDBTableBase*, int, QueueProgress*) {
-  return kDbNotSupported;
-}
-int CDBTableBase::ImportXml(const std::string&, const std::vector<xmlRecord*>&, int,
-                            QueryResultQueue*) {
-  return kDbNotSupported;
-}
-int CDBTableBase::AppendFromXml(xmlRecord*, xbase::Table*) {
-  return kDbNotSupported;
-}
-int CDBTableBase::FieldFromXml(xmlField*, xbase::Table*) {
-  return kDbNotSupported;
 }
 
 int CDBTableBase::Pack() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,13 @@ class CDBTableBase {
   virtual void ReservedHook() {}
   virtual int StartOptimization(bool lockTable);
   virtual int EndOptimization();
+  // Export and import (table_transfer.cpp). ExportXml appends a table element of the live
+  // rows in ID order; ExportTable copies the table's files (an empty copy for an empty table
+  // or with `empty`) to folder + name; RestoreFrom replaces every row by the source's live
+  // rows (refused whole, kDbLocked, while another handle has the table); ImportFromTable
+  // walks the source's live rows through the import hooks, filling the ID remap (option 1:
+  // existing rows are left unchanged); ImportXml makes an empty copy at `path` and appends
+  // the records, a record whose field cannot be stored (bad Base64: kDbInvalidArg) failing.
   virtual int ExportXml(xmlCatalog* catalog, int job, QueryResultQueue* queue);
   virtual int ExportTable(const std::string& folder, const char* name, QueueProgress* progress,
                           bool empty);
@@ -93,6 +101,11 @@ class CDBTableBase {
   virtual int FieldFromXml(xmlField* field, xbase::Table* target);
   // Adds the table's own tags to `tags` and names its ID column (index rebuild).
   virtual int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name);
+
+  // ----- Export and import (table_transfer.cpp).
+  // A record element of the current row into `table`: blank text and empty date-times left
+  // out, binary memos as Base64, and a last field `extraName` = `extraValue` when named.
+  int RecordToXml(xmlTable* table, const char* extraName, const std::string& extraValue);
 
   // ----- Repair, warm-up and maintenance (tables/table_repair.cpp).
   // Recounts a ".dbf" whose stored record count disagrees with its length and cuts a
@@ -180,6 +193,11 @@ class CDBTableBase {
     return it == idRemap_.end() ? 0 : it->second;
   }
   void SetRemappedID(std::int64_t sourceId, std::int64_t newId) { idRemap_[sourceId] = newId; }
+  // Each (source ID, new ID) pair of the last import, in source-ID order.
+  template <class F>
+  void ForEachRemap(F each) const {
+    for (const auto& [from, to] : idRemap_) each(from, to);
+  }
 
  protected:
   // Rebuilds the column and tag maps from the open handle.
@@ -204,6 +222,8 @@ class CDBTableBase {
   CDBTableBase* Catalogued(TableSlot slot) const;
 
   std::map<std::int64_t, std::int64_t> idRemap_;  // source ID → new ID while importing
+  // Columns an XML dump never holds (secrets).
+  std::set<std::string, std::less<>> xmlHidden_;
   // A tag that lookups use as much as the ID (the asset table's folder tag), or empty. With
   // the ID tag it sizes the table's index cache when the table opens, so the cache grows with
   // the catalog instead of holding a fixed share of a large one.

@@ -123,6 +123,9 @@ class CDBAssetTable : public CDBTableBase {
   virtual int CreateNamed(const std::string& name, int flags);
   // As CreateEmptyCopy, but ASSET_ID keeps numbering itself and TS stamping itself.
   int CreateEmptyCopyWithAutoIDs(const std::string& path, bool closeAfter);
+  // Copies the table to folder + name (its own name when null), then each side table under
+  // its own name; the first failure stops.
+  int CopyToFolder(const std::string& folder, const char* name, QueueProgress* progress);
 
   // ----- Record operations (asset_records.cpp). The record's column mask names the columns
   // to write; a fully successful write clears it. Each fires one change notification of

@@ -73,7 +73,7 @@ int CDBCategoryTable::CreateSchema(const std::string& name, int flags) {
       {"IS_EXCLUDE", xbase::kTypeInteger, 4}, {"SHDEFN_ID", xbase::kTypeDouble, 8},
   };
   const xbase::TagList tags = CategoryTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
+  return CreateTable(kIdColumn, &fields, &tags, name.empty() ? nullptr : name.c_str(), flags);
 }
 
 int CDBCategoryTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) {
@@ -421,7 +421,7 @@ int CDBCategoryRootTable::CreateSchema(const std::string& name, int flags) {
       {"ICON_ID", xbase::kTypeInteger, 10},
   };
   const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
+  return CreateTable(kIdColumn, &fields, &tags, name.empty() ? nullptr : name.c_str(), flags);
 }
 
 int CDBCategoryRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {

@@ -7,6 +7,7 @@
 // found a cycle (a damaged file): it stops with kDbDamaged instead of running for ever, and
 // MoveTree refuses a move that would make one.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,21 @@
 
 namespace catalog {
 
-class CDBCategoryTable : public CDBTableBase {
+class QueueProgress;
+class xmlCategory;
+class xmlCategoryList;
+
+// The record backup of a category table: a copy without one tree.
+class CategoryTransfer {
+ public:
+  virtual ~CategoryTransfer() = default;
+  // With flag bit 1 and a root ID, copies the live rows of every other tree (IDs kept) to
+  // folder + name (the table's own name when empty); otherwise the whole table.
+  virtual int ExportTableExcludingRoot(const std::string& folder, int flags, std::int64_t rootId,
+                                       const std::string& name, QueueProgress* progress) = 0;
+};
+
+class CDBCategoryTable : public CDBTableBase, public CategoryTransfer {
  public:
   static constexpr const char* kName = "Category";
   static constexpr const char* kIdColumn = "CAT_ID";
@@ -28,9 +43,24 @@ class CDBCategoryTable : public CDBTableBase {
   int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   // Deletes the category with its whole subtree, their asset links and share definitions.
   int DeleteByID(std::int64_t categoryId) override;
+  // Merges another catalog's categories under the trees CategoryRoot's import matched or
+  // added: a category matches a live child of the same name under its translated parent.
+  // Without option 2 only categories whose subtree holds assets come over.
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
   int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
   int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
   int CreateSchema(const std::string& name, int flags);
+  int ExportTableExcludingRoot(const std::string& folder, int flags, std::int64_t rootId,
+                               const std::string& name, QueueProgress* progress) override;
+
+  // The trees of the exchange document: each root category without attribute bit 4 with
+  // its name, attributes and its tree's icon, its descendants with their names only.
+  int ExportCategoriesXml(xmlCategoryList& out);
+  // Matches the document's trees and categories by name (a NewName renames, unless another
+  // category there carries it), adding what is missing; children with attribute bit 4 are
+  // skipped with their subtrees. Option bit 1: existing categories are left unchanged. One
+  // progress step per tree; a refused step answers kDbCancelled.
+  int ImportCategoriesXml(QueueProgress* progress, const xmlCategoryList& list, int options);
 
   void ReadCurrent(CDBCategoryRec& rec) const;
   int ReadByID(CDBCategoryRec& rec);
@@ -69,9 +99,12 @@ class CDBCategoryTable : public CDBTableBase {
   template <class Match>
   int FindChild(std::int64_t parentId, Match match, std::int64_t& id);
   bool Notify();
+  int ExportChildren(std::int64_t parentId, xmlCategory& out, std::set<std::int64_t>& seen);
+  int ImportChildren(const xmlCategory& element, std::int64_t parentId, std::int64_t rootId,
+                     int options);
 };
 
-class CDBCategoryRootTable : public CDBTableBase {
+class CDBCategoryRootTable : public CDBTableBase, public CategoryTransfer {
  public:
   static constexpr const char* kName = "CategoryRoot";
   static constexpr const char* kIdColumn = "CAT_ROOTID";
@@ -80,9 +113,17 @@ class CDBCategoryRootTable : public CDBTableBase {
 
   int Create() override { return CreateSchema(kName, 0); }
   int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  // Merges another catalog's trees: a tree matches a live root of the same name and is
+  // otherwise added with a new ID. Without option 2 only trees holding assets come over.
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
+  int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
+  int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
+  int AcceptImportRow(CDBTableBase* source, int& accept) override;
   int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
   int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
   int CreateSchema(const std::string& name, int flags);
+  int ExportTableExcludingRoot(const std::string& folder, int flags, std::int64_t rootId,
+                               const std::string& name, QueueProgress* progress) override;
 
   void ReadCurrent(CDBCategoryRootRec& rec) const;
   int ReadByID(CDBCategoryRootRec& rec);

@@ -23,7 +23,10 @@ class CDBShareDefinitionTable : public CDBTableBase {
   static constexpr const char* kIdColumn = "SHDEFN_ID";
   // Wide enough for the encoded hash with its parameters and salt.
   static constexpr int kPasswordWidth = 128;
-  using CDBTableBase::CDBTableBase;
+  // The password hash never leaves the catalog in a dump.
+  explicit CDBShareDefinitionTable(CDBConnectionCore* core) : CDBTableBase(core) {
+    xmlHidden_.insert("PASSWORD");
+  }
 
   int Create() override;
   int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }

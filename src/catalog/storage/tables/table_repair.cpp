@@ -23,13 +23,6 @@ constexpr unsigned kTextPackingMemos = 22505;
 constexpr unsigned kTextReindexing = 22506;
 constexpr int kPoundStride = 1000;
 
-// A string-table text with its "%s" replaced by `name`.
-std::string TextWithName(unsigned id, const std::string& name) {
-  std::string text = resources::LoadString(id);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
-  return text;
-}
-
 template <class... Args>
 std::string Printf(const char* format, Args... args) {
   char buf[512];

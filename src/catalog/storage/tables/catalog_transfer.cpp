@@ -1,0 +1,255 @@
+// Whole catalogs leaving and entering: the export of every table into a folder, the
+// backup copy of the record tables, and the import of another catalog table by table, in
+// orders that let every table find the remaps of the tables it refers to.
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/exchange_xml.h"
+#include "catalog/storage/export_info_ini.h"
+#include "catalog/storage/queue_progress.h"
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/table_base.h"
+#include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/category_tables.h"
+#include "catalog/storage/tables/config_table.h"
+#include "catalog/storage/tables/field_set_side_table.h"
+#include "catalog/storage/tables/lookup_list_tables.h"
+#include "catalog/storage/tables/thumb_table.h"
+#include "resources/strings.h"
+#include "xbase/context.h"
+
+namespace catalog {
+namespace {
+
+using S = TableSlot;
+
+// The steps of a whole-catalog export or backup besides its thumbnail tables.
+constexpr int kCatalogSteps = 34;
+// The steps of an import besides its thumbnail tables.
+constexpr int kImportSteps = 26;
+constexpr unsigned kTextExportingKeywords = 22632;
+constexpr unsigned kTextExportingCategories = 22633;
+
+// Memo compression asked of the engine while a copy is made; put back on every path.
+class MemoCompression {
+ public:
+  explicit MemoCompression(xbase::Context* ctx) : ctx_(ctx) {
+    if (ctx_) {
+      saved_ = ctx_->settings.memoCompress;
+      ctx_->settings.memoCompress = true;
+    }
+  }
+  ~MemoCompression() {
+    if (ctx_) ctx_->settings.memoCompress = saved_;
+  }
+  MemoCompression(const MemoCompression&) = delete;
+  MemoCompression& operator=(const MemoCompression&) = delete;
+
+ private:
+  xbase::Context* ctx_;
+  bool saved_ = false;
+};
+
+// The folder made with every missing parent; `folder` ends in '/'.
+int MakeFolder(CDBConnectionCore* core, const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!ec && std::filesystem::is_directory(folder, ec)) return kDbOk;
+  errno = ec ? ec.value() : ENOTDIR;
+  return core->ReportSystemError();
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// One table of the catalog exported, whole or empty; a slot without a table is skipped.
+int Export(const CDBCatalog& catalog, S slot, const std::string& folder, QueueProgress* progress,
+           bool empty = false) {
+  CDBTableBase* t = catalog.GetTable(slot);
+  if (!t || !t->IsOpen()) return kDbOk;
+  return t->ExportTable(folder, nullptr, progress, empty);
+}
+
+}  // namespace
+
+int CDBAssetTable::CopyToFolder(const std::string& folder, const char* name,
+                                QueueProgress* progress) {
+  if (const int rc = ExportTable(folder, name, progress, false); rc != kDbOk) return rc;
+  for (auto& [id, side] : sideTables_)
+    if (side->IsOpen())
+      if (const int rc = side->ExportTable(folder, nullptr, progress, false); rc != kDbOk)
+        return rc;
+  return kDbOk;
+}
+
+int CDBCatalog::ExportCatalog(const std::string& target, const ExportInfo& info,
+                              QueueProgress* progress) {
+  const std::string folder = WithSlash(target);
+  if (progress) progress->Start(0, 0, int(thumbTables_.size()) + kCatalogSteps, 1);
+  if (const int rc = MakeFolder(core_, folder); rc != kDbOk) return rc;
+  int rc = kDbOk;
+  {
+    MemoCompression compress(core_->GetCodeBase());
+    auto step = [&](S slot, bool empty = false) {
+      if (rc == kDbOk) rc = Export(*this, slot, folder, progress, empty);
+    };
+    for (S slot :
+         {S::kConfig, S::kCategoryRoot, S::kCategory, S::kFolderRoot, S::kFolder, S::kThumbDefn})
+      step(slot);
+    for (const auto& [id, thumbs] : thumbTables_)
+      if (rc == kDbOk && thumbs->IsOpen())
+        rc = thumbs->ExportTable(folder, nullptr, progress, false);
+    for (S slot : {S::kFileType, S::kAssetType, S::kJoinCategoryAsset}) step(slot);
+    // Devices and shares belong to this computer's catalog: the copy gets their tables empty.
+    for (S slot : {S::kJoinSyncDeviceAsset, S::kSyncDevice, S::kShareDefinition}) step(slot, true);
+    for (S slot : {S::kJoinAssetTypeFileType, S::kFieldSetField, S::kLookupList, S::kLookupListItem,
+                   S::kJoinFieldDefn, S::kFieldSetDefn, S::kJoinFieldSetFileType,
+                   S::kLookupValueItem, S::kFieldSetTable})
+      step(slot);
+    for (S slot : {S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset}) step(slot, true);
+    if (rc == kDbOk) {
+      auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
+      if (assets && assets->IsOpen()) rc = assets->CopyToFolder(folder, nullptr, progress);
+    }
+  }
+  // The special folders travel with the copy whatever became of the tables: an import of a
+  // partial copy still moves its roots.
+  if (!WriteExportInfo(folder, info) && rc == kDbOk) rc = core_->ReportSystemError();
+  return rc;
+}
+
+int CDBCatalog::BackupTables(const std::string& target, int flags, std::int64_t excludedRootId,
+                             QueueProgress* progress) {
+  const std::string folder = WithSlash(target);
+  if (progress) progress->Start(0, 0, int(thumbTables_.size()) + kCatalogSteps, 1);
+  if (const int rc = MakeFolder(core_, folder); rc != kDbOk) return rc;
+  MemoCompression compress(core_->GetCodeBase());
+  int rc = kDbOk;
+  auto step = [&](S slot, bool empty = false) {
+    if (rc == kDbOk) rc = Export(*this, slot, folder, progress, empty);
+  };
+  step(S::kConfig);
+  for (S slot : {S::kCategoryRoot, S::kCategory}) {
+    auto* t = dynamic_cast<CategoryTransfer*>(GetTable(slot));
+    if (rc == kDbOk && t)
+      rc = t->ExportTableExcludingRoot(folder, flags, excludedRootId, "", progress);
+  }
+  for (S slot : {S::kThumbDefn, S::kFileType, S::kAssetType}) step(slot);
+  for (S slot : {S::kJoinSyncDeviceAsset, S::kSyncDevice, S::kShareDefinition}) step(slot, true);
+  for (S slot : {S::kJoinAssetTypeFileType, S::kFieldSetField, S::kLookupList, S::kLookupListItem,
+                 S::kJoinFieldDefn, S::kFieldSetDefn, S::kJoinFieldSetFileType, S::kFieldSetTable})
+    step(slot);
+  for (S slot : {S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset}) step(slot, true);
+  if (rc == kDbOk) {
+    auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
+    if (assets && assets->IsOpen()) rc = assets->CopyToFolder(folder, nullptr, progress);
+  }
+  return rc;
+}
+
+int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int firstStep,
+                                  QueueProgress* progress) {
+  CDBCatalog* from = source ? source->GetCatalog() : nullptr;
+  if (!from) return kDbNotOpen;
+  if (progress)
+    progress->Start(firstStep, 0, int(thumbTables_.size()) + firstStep + kImportSteps, 1);
+  auto import = [&](CDBTableBase* to, CDBTableBase* of) {
+    if (!to || !to->IsOpen()) return kDbOk;
+    if (!of || !of->IsOpen()) return kDbNoTable;
+    return to->ImportFromTable(of, options, progress);
+  };
+  for (S slot : {S::kConfig, S::kThumbDefn, S::kAssetType, S::kFileType, S::kJoinAssetTypeFileType,
+                 S::kFieldSetDefn, S::kJoinFieldSetFileType, S::kLookupList, S::kLookupListItem,
+                 S::kFieldSetField, S::kFieldSetTable, S::kJoinFieldDefn, S::kCategoryRoot,
+                 S::kCategory, S::kFolderRoot, S::kFolder, S::kAsset})
+    if (const int rc = import(GetTable(slot), from->GetTable(slot)); rc != kDbOk) return rc;
+  // Each thumbnail size from the source's table of the same definition: a size the source
+  // does not keep has nothing to give.
+  for (const auto& [id, thumbs] : thumbTables_) {
+    CDBThumbTable* of = from->GetThumbTable(id);
+    if (!of) continue;
+    if (const int rc = import(thumbs.get(), of); rc != kDbOk) return rc;
+  }
+  for (S slot :
+       {S::kSyncDevice, S::kJoinSyncDeviceAsset, S::kShareDefinition, S::kJoinCategoryAsset,
+        S::kLookupValueItem, S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset})
+    if (const int rc = import(GetTable(slot), from->GetTable(slot)); rc != kDbOk) return rc;
+  return kDbOk;
+}
+
+int CDBCatalog::ImportFromCatalogPath(const std::string& folder, int options, int firstStep,
+                                      QueueProgress* progress, bool allowDisc) {
+  if (!allowDisc && IsDiscCatalog(folder)) return kDbDiscCatalog;
+  CDBConnectionCore source(nullptr);
+  // The source is held alone while it is read: nothing changes under the import.
+  if (const int rc = source.Connect(WithSlash(folder), kConnExclusive, false); rc != kDbOk)
+    return rc;
+  const int rc = ImportFromCatalog(&source, options, firstStep, progress);
+  source.Disconnect(false);
+  return rc;
+}
+
+}  // namespace catalog
+
+namespace catalog {
+
+int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* progress) {
+  constexpr int kCategories = 1, kKeywords = 2, kImageInfo = 4;
+  if ((flags & (kCategories | kKeywords | kImageInfo)) == 0) return kDbInvalidArg;
+  if (flags & kImageInfo) return kDbNotSupported;
+  const int parts = ((flags & kCategories) ? 1 : 0) + ((flags & kKeywords) ? 1 : 0);
+  if (progress) progress->Start(0, 0, parts, 1);
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  if (!folder.empty())
+    if (const int rc = MakeFolder(core_, folder); rc != kDbOk) return rc;
+  xmlZavDB doc;
+  CDBConfigRec config;
+  auto* configTable = GetConfigTable();
+  if (!configTable) return kDbNoTable;
+  if (const int rc = configTable->GetRecord(config); rc != kDbOk) return rc;
+  doc.version = std::to_string(config.majorVersion) + "." + std::to_string(config.minorVersion) +
+                "." + std::to_string(config.patchVersion);
+  auto step = [&](unsigned textId) {
+    return !progress || progress->SetTextAndStep(resources::LoadString(textId), 1);
+  };
+  if (flags & kKeywords) {
+    if (!step(kTextExportingKeywords)) return kDbCancelled;
+    auto* lists = static_cast<CDBLookupListTable*>(GetTable(S::kLookupList));
+    auto* items = static_cast<CDBLookupListItemTable*>(GetTable(S::kLookupListItem));
+    if (!lists || !items) return kDbNoTable;
+    CDBLookupListRec keywordList;
+    if (const int rc = lists->FindByName("Keyword", keywordList); rc != kDbOk) return rc;
+    std::vector<std::string> names;
+    if (const int rc = items->ExportKeywordsXml(names, keywordList.id); rc != kDbOk) return rc;
+    for (std::string& n : names) {
+      auto k = std::make_unique<xmlKeyword>();
+      k->name = std::move(n);
+      doc.keywords.push_back(std::move(k));
+    }
+  }
+  if (flags & kCategories) {
+    if (!step(kTextExportingCategories)) return kDbCancelled;
+    auto* cats = static_cast<CDBCategoryTable*>(GetTable(S::kCategory));
+    if (!cats) return kDbNoTable;
+    if (const int rc = cats->ExportCategoriesXml(doc.categories); rc != kDbOk) return rc;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return kDbInvalidArg;
+  foundation::xmlBFileBuffer out(f);
+  doc.Write(out);
+  const bool written = std::ferror(f) == 0;
+  if (std::fclose(f) != 0 || !written) return core_->ReportSystemError();
+  return kDbOk;
+}
+
+}  // namespace catalog
