@@ -9,6 +9,7 @@
 #include "platform/wintypes.h"
 
 class CDBNotificationHandlers;
+class CViewFilter;
 class DataManager;
 namespace app {
 class COptions;
@@ -49,6 +50,8 @@ class IBrowser {
   // window has no events to tell.
   virtual int AddObserver(foundation::Observer* /*observer*/) { return 0; }
   virtual int RemoveObserver(foundation::Observer* /*observer*/) { return 0; }
+  // What the window's file list shows (browser/view_filter.h); null in a window without one.
+  virtual CViewFilter* GetViewFilter() { return nullptr; }
 };
 
 // The browser's event codes its observers receive.
