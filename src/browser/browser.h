@@ -9,7 +9,6 @@
 #include "platform/wintypes.h"
 
 class CDBNotificationHandlers;
-class CViewFilter;
 class DataManager;
 namespace app {
 class COptions;
@@ -33,12 +32,16 @@ struct DeviceArrivalRecord {
   std::string text;  // a mounted folder, or a device name
 };
 
+class CViewFilter;
+
 class IBrowser {
  public:
   virtual ~IBrowser() = default;
   virtual DataManager* GetDataManager() = 0;
   virtual app::COptions* GetOptions() = 0;
   virtual ui::FrameWnd* GetFrameWnd() = 0;
+  // What the window's file list shows (browser/view_filter.h); null in a window without one.
+  virtual CViewFilter* GetViewFilter() { return nullptr; }
 
   // The items selected in the active pane's file list, and its focused item (empty when
   // none); a window without a file list has neither.
@@ -50,8 +53,6 @@ class IBrowser {
   // window has no events to tell.
   virtual int AddObserver(foundation::Observer* /*observer*/) { return 0; }
   virtual int RemoveObserver(foundation::Observer* /*observer*/) { return 0; }
-  // What the window's file list shows (browser/view_filter.h); null in a window without one.
-  virtual CViewFilter* GetViewFilter() { return nullptr; }
 };
 
 // The browser's event codes its observers receive.

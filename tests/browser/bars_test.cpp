@@ -27,10 +27,11 @@ using resources::Separator;
 
 // File, Create and Tools menus with the fixed plug-in commands and the placeholders.
 resources::Menu BrowserMenu() {
-  return {9001,
-          {Popup("檔案", {Command(2030, "結束"), Command(2071, "電子郵件"), Command(2397, "TiVo")}),
-           Popup("建立", {Command(2069, "HTML 相簿"), Command(2070, "封存"), Command(2158, "位置")}),
-           Popup("工具", {Command(2073, "尋找重複"), Command(2159, "位置")})}};
+  return {
+      9001,
+      {Popup("檔案", {Command(2030, "結束"), Command(2071, "電子郵件"), Command(2397, "TiVo")}),
+       Popup("建立", {Command(2069, "HTML 相簿"), Command(2070, "封存"), Command(2158, "位置")}),
+       Popup("工具", {Command(2073, "尋找重複"), Command(2159, "位置")})}};
 }
 
 std::vector<UINT> Ids(const resources::MenuItem& popup) {
@@ -52,7 +53,7 @@ TEST(MenuBar, MissingFixedPlugInsLeaveAndNoPlugInsLeaveNoSeparator) {
   resources::Menu menu = BrowserMenu();
   CPicoraMenuBar::PrepareMenu(menu, PlugIns({"CX_HTML.apl", "CX_Email.apl"}), kMenuBarBrowser);
   EXPECT_EQ(Ids(menu.items[0]), (std::vector<UINT>{2030, 2071}));
-  EXPECT_EQ(Ids(menu.items[1]), (std::vector<UINT>{2069}));        // placeholder gone
+  EXPECT_EQ(Ids(menu.items[1]), (std::vector<UINT>{2069}));  // placeholder gone
   EXPECT_EQ(Ids(menu.items[2]), (std::vector<UINT>{}));
 }
 
@@ -161,9 +162,9 @@ class ToolBarTest : public ::testing::Test {
                                  {2169, 4},
                                  {2264, 5},
                                  {2030, 6}}});
-    resources::RegisterMenu(
-        {2, {Popup("檔案", {}), Popup("編輯", {}), Popup("檢視", {}),
-             Popup("建立", {Command(2069, "HTML 相簿"), Command(2070, "封存")})}});
+    resources::RegisterMenu({2,
+                             {Popup("檔案", {}), Popup("編輯", {}), Popup("檢視", {}),
+                              Popup("建立", {Command(2069, "HTML 相簿"), Command(2070, "封存")})}});
     bar = new CPicoraToolBar(0xE800, "主要工具列", &frame, &frame);
     frame.AddToolBar(bar);
     ASSERT_TRUE(bar->LoadToolBar(kBar));
@@ -182,13 +183,13 @@ TEST_F(ToolBarTest, FlagsShapeTheButtons) {
     int menuItems;  // -1: no menu
   };
   const Case cases[] = {
-      {2063, Qt::ToolButtonTextBesideIcon, QToolButton::InstantPopup, 1},  // "TD0"
-      {2062, Qt::ToolButtonIconOnly, QToolButton::InstantPopup, 9},        // "D1"
+      {2063, Qt::ToolButtonTextBesideIcon, QToolButton::InstantPopup, 1},   // "TD0"
+      {2062, Qt::ToolButtonIconOnly, QToolButton::InstantPopup, 9},         // "D1"
       {2061, Qt::ToolButtonTextBesideIcon, QToolButton::DelayedPopup, -1},  // "T"
-      {2042, Qt::ToolButtonIconOnly, QToolButton::MenuButtonPopup, 0},     // split, "D7"
-      {2169, Qt::ToolButtonTextBesideIcon, QToolButton::InstantPopup, 2},  // Create: menu 2
-      {2264, Qt::ToolButtonIconOnly, QToolButton::MenuButtonPopup, 3},     // split, "D10"
-      {2030, Qt::ToolButtonIconOnly, QToolButton::DelayedPopup, -1},       // no flags
+      {2042, Qt::ToolButtonIconOnly, QToolButton::MenuButtonPopup, 0},      // split, "D7"
+      {2169, Qt::ToolButtonTextBesideIcon, QToolButton::InstantPopup, 2},   // Create: menu 2
+      {2264, Qt::ToolButtonIconOnly, QToolButton::MenuButtonPopup, 3},      // split, "D10"
+      {2030, Qt::ToolButtonIconOnly, QToolButton::DelayedPopup, -1},        // no flags
   };
   for (const Case& c : cases) {
     QToolButton* b = bar->GetButton(c.id);
@@ -229,7 +230,8 @@ TEST_F(ToolBarTest, ImagesAreSharedAndAddedAfterAnOffset) {
   CPicoraToolBar other(0xE801, "其他", &frame);
   EXPECT_EQ(other.AddImages(two), int(before + 3));
   EXPECT_EQ(CPicoraToolBar::SharedImages().size(), before + 5);
-  EXPECT_EQ(CPicoraToolBar::SharedImages()[before + 3].toImage().pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_EQ(CPicoraToolBar::SharedImages()[before + 3].toImage().pixelColor(0, 0),
+            QColor(Qt::blue));
   EXPECT_EQ(other.AddImages(QPixmap()), -1);
 }
 

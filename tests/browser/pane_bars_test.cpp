@@ -1,5 +1,7 @@
 // The browser's docking panes in a frame of their own: when their hosted windows are made,
 // what the forwarding operations do before and after, sizes, insets, focus and dropping.
+#include "browser/panes/pane_bars.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,11 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "browser/panes/pane_bars.h"
+#include "../ui/ui_test_util.h"
 #include "browser_doubles.h"
 #include "resources/strings.h"
 #include "ui/cmd_ui.h"
-#include "../ui/ui_test_util.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST(PaneBars, TitlesIdsAndDefaultSizesFollowTheTable) {
     UINT title;
     QSize size;
   };
-  const Row rows[] = {{2000, 984, {235, 600}}, {2001, 985, {235, 600}}, {2002, 988, {200, 100}},
-                      {2004, 986, {235, 600}}, {2005, 987, {235, 200}}, {2006, 983, {235, 600}},
+  const Row rows[] = {{2000, 984, {235, 600}},  {2001, 985, {235, 600}}, {2002, 988, {200, 100}},
+                      {2004, 986, {235, 600}},  {2005, 987, {235, 200}}, {2006, 983, {235, 600}},
                       {2007, 1011, {120, 140}}, {2601, 710, {200, 200}}, {2620, 710, {200, 200}}};
   for (const Row& r : rows) {
     const PaneBarInfo* info = FindPaneBarInfo(r.id);
@@ -166,7 +167,8 @@ TEST(PaneBars, ForwardingBeforeCreationDoesNothingAndAnswersEmpty) {
   search->StartSearch(4);
   EXPECT_EQ(preview->ReloadPreview(), 1);
   const auto& tree = folders->GetTreeMain().log;
-  EXPECT_TRUE(tree.Has("DeleteSelected") && tree.Has("ClearCutMarks") && tree.Has("ExcludeSelected"));
+  EXPECT_TRUE(tree.Has("DeleteSelected") && tree.Has("ClearCutMarks") &&
+              tree.Has("ExcludeSelected"));
   EXPECT_TRUE(search->GetSearchWnd()->log.Has("StartSearch 4"));
   EXPECT_TRUE(preview->GetPreview()->log.Has("ReloadPreview"));
 }
@@ -271,8 +273,7 @@ TEST(PaneBars, TheActiveTabHandsTheFocusToItsPane) {
     ASSERT_NE(pane, nullptr);
     tabs->setCurrentIndex(i);
     EXPECT_EQ(group->OnChangingActiveTab(i), 0);
-    EXPECT_TRUE(ui::test::PumpUntil([&] { return pane->GetContentWindow()->hasFocus(); }))
-        << i;
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return pane->GetContentWindow()->hasFocus(); })) << i;
   }
 }
 
@@ -298,9 +299,7 @@ TEST(PaneBars, DropsAreAcceptedOutsideTheCaptionAndAsTabsOnlyWhenBothMayJoin) {
   browser.frame.AddPane(lonerTarget, ui::CBRS_ALIGN_RIGHT);
   Shown shown(browser);
 
-  auto caption = [](CPicoraDockingControlBar* bar) {
-    return bar->CaptionStrip().center();
-  };
+  auto caption = [](CPicoraDockingControlBar* bar) { return bar->CaptionStrip().center(); };
   auto body = [](CPicoraDockingControlBar* bar) {
     const QRect strip = bar->CaptionStrip();
     return QPoint(strip.center().x(), strip.bottom() + 20);
@@ -341,6 +340,22 @@ TEST(PaneBars, DropsAreAcceptedOutsideTheCaptionAndAsTabsOnlyWhenBothMayJoin) {
   EXPECT_TRUE(target->CanAcceptMiniFrame(dragged, caption(target)));
   EXPECT_FALSE(lonerTarget->CanAcceptMiniFrame(&emptyFrame, caption(lonerTarget)));
   EXPECT_FALSE(target->CanAcceptMiniFrame(nullptr, body(target)));
+
+  // While a pane is dragged, the frame offers tab drops only where the pane under the
+  // cursor accepts, and gets its options back when the drag ends.
+  for (QWidget* w : std::initializer_list<QWidget*>{dragged, lonerDragged, plainPane}) w->hide();
+  const auto tabbed = QMainWindow::AllowTabbedDocks;
+  ASSERT_TRUE(browser.frame.dockOptions() & tabbed);
+  EXPECT_EQ(lonerDragged->DropTargetAt(caption(target)), target);
+  EXPECT_FALSE(lonerDragged->FilterDropArea(caption(target)));
+  EXPECT_FALSE(browser.frame.dockOptions() & tabbed);
+  EXPECT_TRUE(lonerDragged->FilterDropArea(body(target)));
+  EXPECT_TRUE(browser.frame.dockOptions() & tabbed);
+  EXPECT_FALSE(dragged->FilterDropArea(caption(lonerTarget)));
+  dragged->EndDropFilter();
+  EXPECT_TRUE(browser.frame.dockOptions() & tabbed);
+  EXPECT_TRUE(dragged->FilterDropArea(caption(target)));
+  dragged->EndDropFilter();
 }
 
 TEST(PaneBars, NavigationPanesPassTheirCommandsToTheBrowserFrame) {
@@ -366,10 +381,12 @@ TEST(PaneBars, CalendarAndPreviewFollowShowingAndHiding) {
   browser.frame.AddPane(preview, ui::CBRS_ALIGN_LEFT);
   Shown shown(browser);
   ASSERT_NE(calendar->GetCalendar(), nullptr);
-  EXPECT_TRUE(ui::test::PumpUntil([&] { return calendar->GetCalendar()->log.Has("WM_SHOWWINDOW 1"); }));
+  EXPECT_TRUE(
+      ui::test::PumpUntil([&] { return calendar->GetCalendar()->log.Has("WM_SHOWWINDOW 1"); }));
   EXPECT_EQ(calendar->GetCalendar()->geometry(), calendar->ClientRect());
   browser.frame.ShowPane(calendar, false);
-  EXPECT_TRUE(ui::test::PumpUntil([&] { return calendar->GetCalendar()->log.Has("WM_SHOWWINDOW 0"); }));
+  EXPECT_TRUE(
+      ui::test::PumpUntil([&] { return calendar->GetCalendar()->log.Has("WM_SHOWWINDOW 0"); }));
 
   const auto& log = preview->GetPreview()->log;
   EXPECT_TRUE(log.Has("ShowItem"));  // the active pane's focused item

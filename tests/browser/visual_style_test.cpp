@@ -1,18 +1,22 @@
 // The program's look, checked by the pixels it paints: pane captions, splitters, the open
 // menu item, disabled tool-bar text and bar backgrounds in the themed and classic looks.
+#include "browser/panes/visual_style.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QToolButton>
 #include <cstdlib>
 
 #include "../ui/ui_test_util.h"
 #include "browser/panes/pane_bars.h"
+#include "browser/panes/status_bar.h"
 #include "browser/panes/tool_bar.h"
-#include "browser/panes/visual_style.h"
 #include "browser_doubles.h"
 #include "foundation/controls/theme.h"
 #include "ui/draw.h"
@@ -99,9 +103,8 @@ TEST_F(VisualStyleTest, SplittersOpenMenuItemsAndSeparators) {
   item.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Sunken;
   item.text = "檔案(&F)";
   item.menuItemType = QStyleOptionMenuItem::Normal;
-  const QImage open = Paint({60, 20}, [&](QPainter& p) {
-    style->drawControl(QStyle::CE_MenuBarItem, &item, &p);
-  });
+  const QImage open =
+      Paint({60, 20}, [&](QPainter& p) { style->drawControl(QStyle::CE_MenuBarItem, &item, &p); });
   EXPECT_EQ(open.pixelColor(0, 10), QColor(0, 45, 150));
   EXPECT_EQ(open.pixelColor(30, 0), QColor(0, 45, 150));
   EXPECT_EQ(open.pixelColor(59, 19), QColor(0, 45, 150));
@@ -154,8 +157,8 @@ TEST_F(VisualStyleTest, ToolBarGradientOnlyInTheClassicLook) {
   QImage themed = bar->grab().toImage();
   const int x = themed.width() - 3;
   EXPECT_EQ(themed.pixelColor(x, 1), themed.pixelColor(x, themed.height() - 2));
-  EXPECT_TRUE(Near(themed.pixelColor(0, themed.height() / 2),
-                   C(foundation::GetThemedCaptionColor()), 3));
+  EXPECT_TRUE(
+      Near(themed.pixelColor(0, themed.height() / 2), C(foundation::GetThemedCaptionColor()), 3));
 
   // Classic: the bar's own vertical gradient from the light blend to the button face.
   foundation::SetThemedLookForTesting(false);
@@ -167,6 +170,84 @@ TEST_F(VisualStyleTest, ToolBarGradientOnlyInTheClassicLook) {
   const int step = 255 / classic.height() + 1;
   EXPECT_TRUE(Near(classic.pixelColor(x, 0), light, step));
   EXPECT_TRUE(Near(classic.pixelColor(x, classic.height() - 1), face, step));
+}
+
+TEST_F(VisualStyleTest, PopUpMenusHaveATintedImageColumn) {
+  QMenu menu;
+  menu.addAction("開啟(&O)");
+  menu.addSeparator();
+  menu.addAction("結束(&X)");
+  menu.resize(menu.sizeHint());
+  const QImage img = menu.grab().toImage();
+  const int y = menu.actionGeometry(menu.actions()[0]).center().y();
+  const QColor caption = C(foundation::GetThemedCaptionColor());
+  const QColor window = C(ui::GetSysColor(ui::COLOR_WINDOW));
+  EXPECT_TRUE(Near(img.pixelColor(1, y), caption, 12));
+  EXPECT_TRUE(Near(img.pixelColor(CPicoraVisualStyle::kMenuImageColumn - 1, y),
+                   C(foundation::GetPaneBackgroundColor()), 12));
+  EXPECT_EQ(img.pixelColor(img.width() - 3, y), window);
+  // The separator starts right of the image column.
+  const QRect sep = menu.actionGeometry(menu.actions()[1]);
+  const int sy = sep.top() + sep.height() / 2;
+  EXPECT_EQ(img.pixelColor(img.width() - 3, sy), style->GetSeparatorPen().color());
+  EXPECT_NE(img.pixelColor(CPicoraVisualStyle::kImageMargin, sy), style->GetSeparatorPen().color());
+}
+
+TEST_F(VisualStyleTest, TabsStatusPanesAndBarsLineUp) {
+  // The active tab: accent gradient inside, outlined left, bottom and right.
+  QStyleOptionTab tab;
+  tab.rect = QRect(0, 0, 60, 24);
+  tab.state = QStyle::State_Enabled | QStyle::State_Selected;
+  const QImage active = Paint(
+      {60, 24}, [&](QPainter& p) { style->drawControl(QStyle::CE_TabBarTabShape, &tab, &p); });
+  const QColor hot = C(foundation::GetThemedHotTextColor());
+  EXPECT_TRUE(Near(active.pixelColor(30, 3), QColor(255, 213, 140), 6));
+  EXPECT_EQ(active.pixelColor(2, 12), hot);
+  EXPECT_EQ(active.pixelColor(30, 22), hot);
+  EXPECT_EQ(active.pixelColor(30, 0), C(foundation::GetPaneBackgroundColor()));
+  // An inactive tab: a line at its right edge, none when the next tab is the active one.
+  tab.state = QStyle::State_Enabled;
+  const QImage inactive = Paint(
+      {60, 24}, [&](QPainter& p) { style->drawControl(QStyle::CE_TabBarTabShape, &tab, &p); });
+  EXPECT_EQ(inactive.pixelColor(59, 12), style->GetSeparatorPen().color());
+  EXPECT_NE(inactive.pixelColor(59, 2), style->GetSeparatorPen().color());
+  tab.selectedPosition = QStyleOptionTab::NextIsSelected;
+  const QImage beforeActive = Paint(
+      {60, 24}, [&](QPainter& p) { style->drawControl(QStyle::CE_TabBarTabShape, &tab, &p); });
+  EXPECT_NE(beforeActive.pixelColor(59, 12), style->GetSeparatorPen().color());
+
+  // A status pane's border: one line 5 pixels left of its right edge.
+  QStyleOption pane;
+  pane.rect = QRect(0, 0, 50, 20);
+  const QImage border = Paint({50, 20}, [&](QPainter& p) {
+    style->drawPrimitive(QStyle::PE_FrameStatusBarItem, &pane, &p);
+  });
+  EXPECT_EQ(border.pixelColor(44, 10), style->GetSeparatorPen().color());
+  EXPECT_EQ(border.pixelColor(44, 2), QColor(Qt::magenta));
+  EXPECT_EQ(border.pixelColor(49, 10), QColor(Qt::magenta));
+
+  // Two tool bars side by side and the status bar share one gradient from the frame's edge.
+  ui::FrameWnd frame;
+  auto* first = new CPicoraToolBar(0xE803, "一", &frame, &frame);
+  auto* second = new CPicoraToolBar(0xE804, "二", &frame, &frame);
+  first->addAction("甲甲甲甲甲甲甲甲");
+  second->addAction("乙");
+  frame.AddToolBar(first);
+  frame.AddToolBar(second);
+  auto* status = new CPicoraStatusBar(&frame);
+  frame.setStatusBar(status);
+  frame.resize(900, 300);
+  frame.show();
+  ui::test::PumpEvents();
+  const int x = second->mapTo(&frame, QPoint(0, 0)).x() + 1;
+  ASSERT_GT(x, 20);
+  const QImage secondImg = second->grab().toImage();
+  const QImage statusImg = status->grab().toImage();
+  const int statusX = x - status->mapTo(&frame, QPoint(0, 0)).x();
+  EXPECT_TRUE(Near(secondImg.pixelColor(1, 1), statusImg.pixelColor(statusX, 1), 1));
+  // Past 700 pixels the bars are the plain pane background.
+  EXPECT_EQ(statusImg.pixelColor(statusImg.width() - 40, 1),
+            C(foundation::GetPaneBackgroundColor()));
 }
 
 }  // namespace

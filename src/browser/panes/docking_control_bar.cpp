@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTabBar>
 #include <functional>
 
+#include "browser/panes/visual_style.h"
 #include "foundation/controls/theme.h"
 #include "ui/draw.h"
 #include "ui/frame/frame_wnd.h"
@@ -110,8 +112,59 @@ CPicoraDockingControlBar::CPicoraDockingControlBar(UINT id, const std::string& c
 CPicoraDockingControlBar::~CPicoraDockingControlBar() = default;
 
 bool CPicoraDockingControlBar::event(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) WatchTabGroups(GetFrame());
+  switch (e->type()) {
+    case QEvent::ParentChange:
+      WatchTabGroups(GetFrame());
+      break;
+    case QEvent::MouseMove:
+      // Dragged by its caption: the pane under the cursor decides whether it may join it.
+      if (isFloating() && (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton))
+        FilterDropArea(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+      break;
+    case QEvent::MouseButtonRelease:
+      EndDropFilter();
+      break;
+    default:
+      break;
+  }
   return ui::DockPane::event(e);
+}
+
+CPicoraDockingControlBar* CPicoraDockingControlBar::DropTargetAt(const QPoint& globalPos) const {
+  ui::FrameWnd* frame = GetFrame();
+  if (!frame) return nullptr;
+  for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
+    auto* bar = dynamic_cast<CPicoraDockingControlBar*>(dock);
+    if (!bar || bar == this || bar->isFloating() || !bar->isVisible()) continue;
+    if (QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()).contains(globalPos)) return bar;
+  }
+  return nullptr;
+}
+
+bool CPicoraDockingControlBar::FilterDropArea(const QPoint& globalPos) {
+  ui::FrameWnd* frame = GetFrame();
+  if (!frame) return true;
+  bool accepted = true;
+  if (CPicoraDockingControlBar* target = DropTargetAt(globalPos))
+    accepted = target->VisibleTabCount() > 1
+                   ? CZavTabbedControlBar::CanAcceptBar(target, this, globalPos)
+                   : target->CanAcceptBar(this, globalPos);
+  // Where the pane under the cursor refuses, the frame offers no tab drop while the drag
+  // lasts; docking beside panes stays possible.
+  if (!dropFilterActive_) {
+    dropFilterActive_ = true;
+    savedDockOptions_ = int(frame->dockOptions());
+  }
+  const auto saved = QMainWindow::DockOptions(savedDockOptions_);
+  frame->setDockOptions(accepted ? saved : saved & ~QMainWindow::AllowTabbedDocks);
+  return accepted;
+}
+
+void CPicoraDockingControlBar::EndDropFilter() {
+  if (!dropFilterActive_) return;
+  dropFilterActive_ = false;
+  if (ui::FrameWnd* frame = GetFrame())
+    frame->setDockOptions(QMainWindow::DockOptions(savedDockOptions_));
 }
 
 void CPicoraDockingControlBar::EnsureContents() {
@@ -165,7 +218,8 @@ bool CPicoraDockingControlBar::CanAcceptMiniFrame(const QWidget* frame,
 
 QTabBar* CPicoraDockingControlBar::GetTabBar() const {
   ui::FrameWnd* frame = GetFrame();
-  if (!frame || isFloating() || frame->tabifiedDockWidgets(const_cast<CPicoraDockingControlBar*>(this)).isEmpty())
+  if (!frame || isFloating() ||
+      frame->tabifiedDockWidgets(const_cast<CPicoraDockingControlBar*>(this)).isEmpty())
     return nullptr;
   for (QTabBar* tabs : frame->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
     CZavTabbedControlBar* group = CZavTabbedControlBar::For(tabs);
@@ -244,8 +298,8 @@ int CZavTabbedControlBar::GetClientInset() const {
   return tabs_ && tabs_->count() > 1 ? 1 : 0;
 }
 
-bool CZavTabbedControlBar::CanAcceptBar(const CPicoraDockingControlBar* target,
-                                        const QWidget* bar, const QPoint& globalPos) {
+bool CZavTabbedControlBar::CanAcceptBar(const CPicoraDockingControlBar* target, const QWidget* bar,
+                                        const QPoint& globalPos) {
   if (!bar || !target) return false;
   if (!target->CaptionStrip().contains(globalPos)) return true;
   return IsAttachable(bar);
@@ -257,6 +311,11 @@ LRESULT CZavTabbedControlBar::OnChangingActiveTab(int index) {
 }
 
 bool CZavTabbedControlBar::eventFilter(QObject* watched, QEvent* e) {
+  // The tab area is the program style's; the tab bar then paints its tabs over it.
+  if (e->type() == QEvent::Paint && watched == tabs_ && CPicoraVisualStyle::Installed()) {
+    QPainter p(tabs_);
+    CPicoraVisualStyle::DrawTabArea(&p, tabs_->rect());
+  }
   OnTabsChanged();
   return QObject::eventFilter(watched, e);
 }

@@ -11,11 +11,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QTabBar>
 #include <string>
 
 #include "ui/frame/dock_pane.h"
-
-#include <QTabBar>
 
 class CPicoraDockingControlBar : public ui::DockPane {
  public:
@@ -39,6 +38,12 @@ class CPicoraDockingControlBar : public ui::DockPane {
   bool CanAcceptMiniFrame(const QWidget* frame, const QPoint& globalPos) const;
   // The bar's window rectangle cut to the height of its caption, in screen coordinates.
   QRect CaptionStrip() const;
+  // While this bar is dragged: the docked bar under the cursor, and whether it accepts the
+  // bar there. Where it refuses, the frame offers no tab drop until the drag ends
+  // (EndDropFilter) or the cursor moves where drops are accepted.
+  CPicoraDockingControlBar* DropTargetAt(const QPoint& globalPos) const;
+  bool FilterDropArea(const QPoint& globalPos);
+  void EndDropFilter();
 
   // The client area (where the hosted window lives) and its inset.
   QWidget* GetClient() const { return client_; }
@@ -70,6 +75,8 @@ class CPicoraDockingControlBar : public ui::DockPane {
 
   int contentsCreated_ = 0;
   int inset_ = 1;
+  bool dropFilterActive_ = false;
+  int savedDockOptions_ = 0;
   Frame* frame_ = nullptr;
   QWidget* client_ = nullptr;
 };

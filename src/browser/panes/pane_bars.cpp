@@ -12,9 +12,9 @@
 namespace {
 
 constexpr PaneBarInfo kPaneBars[] = {
-    {VIEW_FOLDERTREE, 984, {235, 600}},  {VIEW_CATEGORYTREE, 985, {235, 600}},
-    {VIEW_PROPERTIES, 988, {200, 100}},  {VIEW_CALENDAR, 986, {235, 600}},
-    {VIEW_PREVIEW, 987, {235, 200}},     {VIEW_SEARCHBAR, 983, {235, 600}},
+    {VIEW_FOLDERTREE, 984, {235, 600}},      {VIEW_CATEGORYTREE, 985, {235, 600}},
+    {VIEW_PROPERTIES, 988, {200, 100}},      {VIEW_CALENDAR, 986, {235, 600}},
+    {VIEW_PREVIEW, 987, {235, 200}},         {VIEW_SEARCHBAR, 983, {235, 600}},
     {VIEW_IMAGEBASKETBAR, 1011, {120, 140}},
 };
 constexpr PaneBarInfo kPaneExtBar = {app::PANEEXT_START, 710, {200, 200}};

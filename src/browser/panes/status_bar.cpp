@@ -1,6 +1,9 @@
 #include "browser/panes/status_bar.h"
 
 #include <QContextMenuEvent>
+#include <QPainter>
+
+#include "browser/panes/visual_style.h"
 
 void CPicoraStatusBar::ShowSizeGrip(int show) {
   // The frame calls this on every size; only a change of state is worth a repaint.
@@ -15,4 +18,13 @@ void CPicoraStatusBar::contextMenuEvent(QContextMenuEvent* e) {
     return;
   }
   ui::StatusBar::contextMenuEvent(e);
+}
+
+void CPicoraStatusBar::paintEvent(QPaintEvent* e) {
+  // The program's style paints the bar like its tool bars, lined up with them.
+  if (CPicoraVisualStyle* style = CPicoraVisualStyle::Installed()) {
+    QPainter p(this);
+    style->FillBarBackground(&p, this, rect());
+  }
+  ui::StatusBar::paintEvent(e);
 }

@@ -15,6 +15,7 @@ class CPicoraStatusBar : public ui::StatusBar {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   int contextMenuEnabled_ = 1;

@@ -48,9 +48,8 @@ ToolBarStringParts SplitToolBarString(const std::string& text) {
   parts.prompt = std::string(s.substr(0, first));
   if (first == std::string_view::npos) return parts;
   const size_t second = s.find('\n', first + 1);
-  parts.label = std::string(s.substr(first + 1, second == std::string_view::npos
-                                                    ? std::string_view::npos
-                                                    : second - first - 1));
+  parts.label = std::string(s.substr(
+      first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
   if (second == std::string_view::npos) return parts;
   parts.hasFlags = true;
   const std::string_view rest = s.substr(second + 1);
@@ -148,8 +147,8 @@ void CPicoraToolBar::paintEvent(QPaintEvent* e) {
     return;
   }
   const QColor face = ui::ToQColor(ui::GetSysColor(ui::COLOR_BTNFACE));
-  const QColor light = ui::ToQColor(
-      foundation::BlendColor(ui::GetSysColor(ui::COLOR_WINDOW), ui::GetSysColor(ui::COLOR_BTNFACE), 0.85));
+  const QColor light = ui::ToQColor(foundation::BlendColor(
+      ui::GetSysColor(ui::COLOR_WINDOW), ui::GetSysColor(ui::COLOR_BTNFACE), 0.85));
   QPainter p(this);
   const QRect r = rect();
   QLinearGradient g(r.topLeft(), gradientHorizontal_ ? r.topRight() : r.bottomLeft());

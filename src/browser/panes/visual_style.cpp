@@ -55,8 +55,8 @@ bool SubmenuOpen(const QWidget* widget, const QRect& rect) {
 }  // namespace
 
 CPicoraVisualStyle::CPicoraVisualStyle() {
-  const COLORREF base = foundation::IsThemedLook() ? Sys(ui::COLOR_GRADIENTINACTIVECAPTION)
-                                                   : Sys(ui::COLOR_GRAYTEXT);
+  const COLORREF base =
+      foundation::IsThemedLook() ? Sys(ui::COLOR_GRADIENTINACTIVECAPTION) : Sys(ui::COLOR_GRAYTEXT);
   separatorPen_ = QPen(Q(foundation::BlendColor(base, RGB(0, 0, 0), 0.8)), 1);
   // Pane captions: the accent gradient while active, the selection colours otherwise.
   Colors c = GetColors();
@@ -73,8 +73,21 @@ CPicoraVisualStyle::CPicoraVisualStyle() {
 }
 
 CPicoraVisualStyle* CPicoraVisualStyle::Install() {
-  if (auto* mine = dynamic_cast<CPicoraVisualStyle*>(ui::VisualStyle::Instance())) return mine;
+  if (CPicoraVisualStyle* mine = Installed()) return mine;
   return static_cast<CPicoraVisualStyle*>(ui::VisualStyle::Install(new CPicoraVisualStyle));
+}
+
+CPicoraVisualStyle* CPicoraVisualStyle::Installed() {
+  return dynamic_cast<CPicoraVisualStyle*>(ui::VisualStyle::Instance());
+}
+
+void CPicoraVisualStyle::DrawTabArea(QPainter* painter, const QRect& r) {
+  const QColor pane = Q(foundation::GetPaneBackgroundColor());
+  const QColor hot = Q(foundation::GetThemedHotTextColor());
+  painter->fillRect(r, pane);
+  painter->fillRect(QRect(r.left(), r.top() + 1, r.width(), 2), pane);
+  painter->fillRect(QRect(r.left(), r.top() + 2, r.width(), 1), hot);
+  painter->fillRect(QRect(r.left(), r.top() + 3, r.width(), 1), hot);
 }
 
 void CPicoraVisualStyle::FillBarBackground(QPainter* painter, const QWidget* bar,
@@ -236,9 +249,10 @@ void CPicoraVisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
   switch (element) {
     case PE_PanelMenu:
       painter->fillRect(option->rect, Q(Sys(ui::COLOR_WINDOW)));
-      Gradient(painter, QRect(option->rect.left(), option->rect.top(), kMenuImageColumn,
-                              option->rect.height()),
-               foundation::GetThemedCaptionColor(), foundation::GetPaneBackgroundColor(), false);
+      Gradient(
+          painter,
+          QRect(option->rect.left(), option->rect.top(), kMenuImageColumn, option->rect.height()),
+          foundation::GetThemedCaptionColor(), foundation::GetPaneBackgroundColor(), false);
       return;
     case PE_IndicatorToolBarSeparator:
       // Separators of a horizontal bar run vertically.

@@ -29,6 +29,10 @@ class CPicoraVisualStyle : public ui::VisualStyle {
   const QPen& GetSeparatorPen() const { return separatorPen_; }
   // The background of a status bar or tool bar of the program in `rect` of `bar`.
   void FillBarBackground(QPainter* painter, const QWidget* bar, const QRect& rect) const;
+  // The area behind the tabs of a tab group.
+  static void DrawTabArea(QPainter* painter, const QRect& rect);
+  // The installed program style, or null when another style is in use.
+  static CPicoraVisualStyle* Installed();
 
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget = nullptr) const override;
