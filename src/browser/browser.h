@@ -30,12 +30,16 @@ struct DeviceArrivalRecord {
   std::string text;  // a mounted folder, or a device name
 };
 
+class CViewFilter;
+
 class IBrowser {
  public:
   virtual ~IBrowser() = default;
   virtual DataManager* GetDataManager() = 0;
   virtual app::COptions* GetOptions() = 0;
   virtual ui::FrameWnd* GetFrameWnd() = 0;
+  // What the window's file list shows (browser/view_filter.h); null in a window without one.
+  virtual CViewFilter* GetViewFilter() { return nullptr; }
 
   // The items selected in the active pane's file list, and its focused item (empty when
   // none); a window without a file list has neither.

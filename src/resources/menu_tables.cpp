@@ -4,6 +4,10 @@
 
 namespace resources {
 
-void LoadBuiltinTables() {}
+void RegisterBrowserBarTables();  // bar_tables.cpp
+
+void LoadBuiltinTables() {
+  RegisterBrowserBarTables();
+}
 
 }  // namespace resources

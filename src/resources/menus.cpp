@@ -25,9 +25,13 @@ const T* Find(UINT id) {
 void LoadBuiltinTables();  // menu_tables.cpp
 
 namespace {
+// The built-in tables register themselves through Register*, which ends up here again: the
+// flag is set before they load so that inner call returns at once.
 void EnsureBuiltins() {
-  static const bool loaded = (LoadBuiltinTables(), true);
-  (void)loaded;
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  LoadBuiltinTables();
 }
 }  // namespace
 

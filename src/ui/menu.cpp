@@ -126,9 +126,13 @@ QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent) {
 }
 
 void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target, PopupFillHook beforeShow) {
-  const resources::Menu* m = resources::FindMenu(menuId);
-  if (!m) return;
-  for (const auto& item : m->items) {
+  if (const resources::Menu* m = resources::FindMenu(menuId))
+    LoadMenuBar(bar, *m, target, std::move(beforeShow));
+}
+
+void LoadMenuBar(QMenuBar* bar, const resources::Menu& menu, QWidget* target,
+                 PopupFillHook beforeShow) {
+  for (const auto& item : menu.items) {
     if (item.IsPopup()) {
       QMenu* sub = bar->addMenu(QString::fromStdString(item.text));
       Fill(sub, item.items, target, beforeShow);

@@ -34,6 +34,9 @@ using PopupFillHook = std::function<void(QMenu*)>;
 
 // Fills a menu bar with the resource's top-level pop-ups.
 void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target, PopupFillHook beforeShow = {});
+// The same from a menu table the caller prepared (items added or removed first).
+void LoadMenuBar(QMenuBar* bar, const resources::Menu& menu, QWidget* target,
+                 PopupFillHook beforeShow = {});
 
 // The first action with the command id, searching sub-menus too.
 QAction* FindMenuItem(const QMenu* menu, UINT id);

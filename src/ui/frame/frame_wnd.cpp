@@ -107,6 +107,12 @@ ToolBar* FrameWnd::CreateToolBar(UINT id, const std::string& caption, UINT resou
   return bar;
 }
 
+void FrameWnd::AddToolBar(ToolBar* bar, Qt::ToolBarArea area) {
+  addToolBar(area, bar);
+  if (std::find(toolBars_.begin(), toolBars_.end(), bar) == toolBars_.end())
+    toolBars_.push_back(bar);
+}
+
 ToolBar* FrameWnd::GetToolBar(UINT id) const {
   for (ToolBar* b : toolBars_)
     if (b->GetId() == id) return b;

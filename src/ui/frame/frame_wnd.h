@@ -46,6 +46,8 @@ class FrameWnd : public QMainWindow, public Window {
   // ---- bars
   ToolBar* CreateToolBar(UINT id, const std::string& caption, UINT resourceId,
                          Qt::ToolBarArea area = Qt::TopToolBarArea);
+  // Docks a tool bar made by the caller (a derived class) like one CreateToolBar makes.
+  void AddToolBar(ToolBar* bar, Qt::ToolBarArea area = Qt::TopToolBarArea);
   ToolBar* GetToolBar(UINT id) const;
   StatusBar* CreateStatusBar(const std::vector<UINT>& indicators);
   StatusBar* GetStatusBar() const { return status_; }

@@ -29,11 +29,18 @@ VisualStyle* VisualStyle::Instance() {
 }
 
 VisualStyle* VisualStyle::Install() {
-  if (!g_style) {
-    g_style = new VisualStyle;
-    QApplication::setStyle(g_style);  // the application owns it from now on
-    QObject::connect(g_style, &QObject::destroyed, [] { g_style = nullptr; });
-  }
+  return g_style ? g_style : Install(new VisualStyle);
+}
+
+VisualStyle* VisualStyle::Install(VisualStyle* style) {
+  if (!style || style == g_style) return g_style;
+  // The application deletes the style it replaces; that one must not clear the new one.
+  if (g_style) QObject::disconnect(g_style, &QObject::destroyed, nullptr, nullptr);
+  g_style = style;
+  QApplication::setStyle(style);  // the application owns it from now on
+  QObject::connect(style, &QObject::destroyed, [style] {
+    if (g_style == style) g_style = nullptr;
+  });
   return g_style;
 }
 

@@ -24,6 +24,9 @@ class VisualStyle : public QProxyStyle {
   static VisualStyle* Instance();
   // Makes a VisualStyle the application's style (once); answers it.
   static VisualStyle* Install();
+  // Makes `style` (a program's own derived style) the application's style in place of the
+  // one installed, if any; answers it.
+  static VisualStyle* Install(VisualStyle* style);
 
   const Colors& GetColors() const { return colors_; }
   void SetColors(const Colors& colors);

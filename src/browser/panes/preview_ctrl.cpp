@@ -1,0 +1,27 @@
+#include "browser/panes/preview_ctrl.h"
+
+bool CPreviewCtrl::Create(QWidget* parent, UINT id, const char* name) {
+  setParent(parent);
+  SetDlgCtrlID(id);
+  setObjectName(name);
+  setVisible(true);
+  log.Record("Create");
+  return true;
+}
+
+void CPreviewCtrl::ShowItem(const DirEntryRefCountPtr& item) {
+  log.Record(item ? "ShowItem" : "ShowItem none");
+}
+void CPreviewCtrl::ClearPreview() {
+  log.Record("ClearPreview");
+}
+void CPreviewCtrl::RefreshPreview() {
+  log.Record("RefreshPreview");
+}
+int CPreviewCtrl::ReloadPreview() {
+  log.Record("ReloadPreview");
+  return 1;
+}
+void CPreviewCtrl::OnShowWindow(bool show) {
+  log.Record(show ? "OnShowWindow 1" : "OnShowWindow 0");
+}

@@ -1,0 +1,19 @@
+#include "panes/calendar_view.h"
+
+bool CCalendarView::Create(QWidget* parent, UINT id) {
+  setParent(parent);
+  SetDlgCtrlID(id);
+  setVisible(true);
+  log.Record("Create");
+  return true;
+}
+
+int CCalendarView::GetViewMode() {
+  log.Record("GetViewMode");
+  return mode_;
+}
+
+LRESULT CCalendarView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kShowWindowMessage) log.Record(wParam ? "WM_SHOWWINDOW 1" : "WM_SHOWWINDOW 0");
+  return ui::Wnd::WindowProc(msg, wParam, lParam);
+}

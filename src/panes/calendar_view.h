@@ -1,0 +1,26 @@
+#pragma once
+// The calendar window the Calendar pane hosts. It stands in for the calendar until it is
+// built: it keeps the calls and show notifications it gets and handles no command.
+#include "panes/call_log.h"
+#include "ui/window.h"
+
+class IBrowser;
+
+class CCalendarView : public ui::Wnd {
+ public:
+  // The pane's show notification, posted on to the calendar (wParam 1 shown, 0 hidden).
+  static constexpr UINT kShowWindowMessage = 0x0018;
+
+  CCalendarView(IBrowser* host, int mode) : host_(host), mode_(mode) {}
+
+  bool Create(QWidget* parent, UINT id);
+  IBrowser* GetHost() const { return host_; }
+  int GetViewMode();
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  CallLog log;
+
+ private:
+  IBrowser* host_;
+  int mode_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The image basket the Image basket pane hosts: a list that collects items and follows the
+// browser's events. It stands in for the basket until it is built: it keeps the events it
+// is told of.
+#include "foundation/threads/observer.h"
+#include "panes/call_log.h"
+#include "ui/window.h"
+
+class IBrowser;
+
+class CImageBasket : public ui::Wnd, public foundation::Observer {
+ public:
+  explicit CImageBasket(IBrowser* host) : host_(host) {}
+
+  bool Create(QWidget* parent, UINT id, const char* name);
+  IBrowser* GetHost() const { return host_; }
+  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+
+  CallLog log;
+
+ private:
+  IBrowser* host_;
+};

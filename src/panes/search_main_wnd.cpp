@@ -1,0 +1,22 @@
+#include "panes/search_main_wnd.h"
+
+bool CSearchMainWnd::Create(QWidget* parent, UINT id) {
+  setParent(parent);
+  SetDlgCtrlID(id);
+  setVisible(true);
+  log.Record("Create");
+  return true;
+}
+
+void CSearchMainWnd::StartSearch(int mode) {
+  log.Record("StartSearch " + std::to_string(mode));
+  setFocus();
+}
+
+void CSearchMainWnd::SearchCategory(CCategoryNode*) {
+  log.Record("SearchCategory");
+}
+
+void CSearchMainWnd::SearchItem(const DirEntryRefCountPtr&) {
+  log.Record("SearchItem");
+}

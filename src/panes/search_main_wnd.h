@@ -1,0 +1,25 @@
+#pragma once
+// The search window the Search pane hosts. It stands in for the search pane until it is
+// built: it keeps the searches it is asked to prepare.
+#include "model/data_manager.h"
+#include "panes/call_log.h"
+#include "ui/window.h"
+
+class IBrowser;
+struct CCategoryNode;
+
+class CSearchMainWnd : public ui::Wnd {
+ public:
+  explicit CSearchMainWnd(IBrowser* host) : host_(host) {}
+
+  bool Create(QWidget* parent, UINT id);
+  IBrowser* GetHost() const { return host_; }
+  void StartSearch(int mode);
+  void SearchCategory(CCategoryNode* category);
+  void SearchItem(const DirEntryRefCountPtr& item);
+
+  CallLog log;
+
+ private:
+  IBrowser* host_;
+};

@@ -1,0 +1,20 @@
+#include "trees/category_tree_main.h"
+
+bool CCategoryTreeMain::Create(QWidget* parent, UINT id) {
+  setParent(parent);
+  SetDlgCtrlID(id);
+  setVisible(true);
+  created_ = true;
+  log.Record("Create");
+  return true;
+}
+
+CCategoryTree* CCategoryTreeMain::GetCategoryTree() {
+  log.Record("GetCategoryTree");
+  return nullptr;
+}
+
+int CCategoryTreeMain::IsEditingLabel() {
+  log.Record("IsEditingLabel");
+  return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The category tree window the Categories pane hosts. It stands in for the tree until the
+// trees are built: it keeps the calls made on it and has no tree control yet.
+#include "panes/call_log.h"
+#include "ui/window.h"
+
+class IBrowser;
+class CCategoryTree;
+
+class CCategoryTreeMain : public ui::Wnd {
+ public:
+  explicit CCategoryTreeMain(IBrowser* host) : host_(host) {}
+
+  bool Create(QWidget* parent, UINT id);
+  bool IsCreated() const { return created_; }
+  IBrowser* GetHost() const { return host_; }
+
+  CCategoryTree* GetCategoryTree();
+  int IsEditingLabel();
+
+  CallLog log;
+
+ private:
+  IBrowser* host_;
+  bool created_ = false;
+};
