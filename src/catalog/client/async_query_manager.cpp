@@ -41,8 +41,8 @@ int CAsyncQueryManager::Init(AsyncQueryCompletion completion) {
 }
 
 int CAsyncQueryManager::StartQuery(AsyncQueryId& out, CDBConnection* connection,
-                                   std::int32_t ticket, int queueKind,
-                                   AsyncQueryFunction function, void* data, std::int32_t close) {
+                                   std::int32_t ticket, int queueKind, AsyncQueryFunction function,
+                                   void* data, std::int32_t close) {
   out = 0;
   if (!connection || !connection->IsConnected() || !function) return kClientBadConnection;
   auto query = std::shared_ptr<AsyncQuery>(new (std::nothrow) AsyncQuery);

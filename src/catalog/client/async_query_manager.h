@@ -26,8 +26,7 @@ class QueryResultQueue;
 
 using AsyncQueryId = std::uint64_t;
 // Runs the query, posting into the queue; its result is not read.
-using AsyncQueryFunction = int (*)(CDBConnection* connection, QueryResultQueue* queue,
-                                   void* data);
+using AsyncQueryFunction = int (*)(CDBConnection* connection, QueryResultQueue* queue, void* data);
 // Called on the query's thread when its function returned: (connection, ticket, close).
 using AsyncQueryCompletion = int (*)(CDBConnection* connection, std::int32_t ticket,
                                      std::int32_t close);
@@ -56,8 +55,8 @@ class CAsyncQueryManager {
   int Init(AsyncQueryCompletion completion);
   // 513 with the query running; 613 for a connection not connected or no function (or a
   // thread that does not start), 614 when the queue, the query or its thread cannot be made.
-  int StartQuery(AsyncQueryId& out, CDBConnection* connection, std::int32_t ticket,
-                 int queueKind, AsyncQueryFunction function, void* data, std::int32_t close);
+  int StartQuery(AsyncQueryId& out, CDBConnection* connection, std::int32_t ticket, int queueKind,
+                 AsyncQueryFunction function, void* data, std::int32_t close);
   // 1 with the next message (waiting for one); 0 while closing or shut down, for an unknown
   // query, or when its queue is closed or its producer ended with nothing pending. A message
   // with a code other than 0 is the last: the queue is closed after it.

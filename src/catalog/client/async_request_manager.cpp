@@ -247,16 +247,17 @@ int CAsyncDatabaseRequestManager::HandleRequest(DWORD clientId, int argCount,
 
 void CAsyncDatabaseRequestManager::Dispatch(DWORD client, int code, CLocalDatabase* db,
                                             const void* record) {
-  TL::SetThreadName(TL::CurrentThreadId(),
-                    (std::string("CAsyncDatabaseRequestManager::") + AsyncRequestName(code)).c_str());
+  TL::SetThreadName(
+      TL::CurrentThreadId(),
+      (std::string("CAsyncDatabaseRequestManager::") + AsyncRequestName(code)).c_str());
   // Everything is copied before the poster is answered; without memory for the copies the
   // request is refused and the handle stays the poster's.
   std::unique_ptr<OwnedAssetListArgs> assetList;
   std::unique_ptr<OwnedMaintenanceArgs> maintenance;
   try {
     if (code == kAsyncGetAssetList)
-      assetList = std::make_unique<OwnedAssetListArgs>(
-          *static_cast<const AsyncGetAssetListArgs*>(record));
+      assetList =
+          std::make_unique<OwnedAssetListArgs>(*static_cast<const AsyncGetAssetListArgs*>(record));
     else
       maintenance =
           std::make_unique<OwnedMaintenanceArgs>(*static_cast<const AsyncMaintenanceArgs*>(record));

@@ -37,20 +37,25 @@ int DBClientStartup(CNotificationHandlers* handlers) {
   const int fault = DBClientStartupFault().load();
   layer.RequestProtocol().SetNotificationHandlers(handlers);
   CAsyncDatabaseRequestManager& service = layer.RequestService();
-  if (fault == 1 || !service.Start()) return 0;
-  // What started is stopped again below: a failed start leaves no thread running.
-  CConnectionManager& manager = CConnectionManager::Renew();
-  if (fault == 2 || manager.Init(10) != kClientOk) {
-    service.Stop();
-    service.WaitForThreads();
+  // A failed start undoes what it did: no thread keeps running and no handler stays
+  // registered that the program may destroy.
+  bool serviceStarted = false;
+  CConnectionManager* manager = nullptr;
+  const auto fail = [&] {
+    if (manager) manager->UnInit();
+    if (serviceStarted) {
+      service.Stop();
+      service.WaitForThreads();
+    }
+    layer.RequestProtocol().SetNotificationHandlers(nullptr);
     return 0;
-  }
-  if (fault == 3 || !CAsyncQueryManager::Instance().Init(&OnAsyncQueryComplete)) {
-    manager.UnInit();
-    service.Stop();
-    service.WaitForThreads();
-    return 0;
-  }
+  };
+  if (fault == 1 || !service.Start()) return fail();
+  serviceStarted = true;
+  CConnectionManager& current = CConnectionManager::Renew();
+  if (fault == 2 || current.Init(10) != kClientOk) return fail();
+  manager = &current;
+  if (fault == 3 || !CAsyncQueryManager::Instance().Init(&OnAsyncQueryComplete)) return fail();
   return 1;
 }
 

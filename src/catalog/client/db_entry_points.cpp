@@ -34,16 +34,25 @@ int DBCloseIdleConnections(CLocalDatabase* db) {
   return db ? ProtocolOf(*db).CloseIdleConnections(db->GetPath().c_str()) : kClientNoHandle;
 }
 
-int DBGetAssetInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask, CDBIDVector* fieldIds) {
+int DBGetAssetInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
+                   CDBIDVector* fieldIds) {
   return db ? ProtocolOf(*db).GetAssetInfo(db, records, mask, fieldIds) : kClientNoHandle;
 }
 
-int DBGetAssetListByFolder(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count, const std::int64_t* fieldIds, std::int32_t fieldCount, CDBAssetRec** rows, std::int32_t* rowCount, std::int32_t unread) {
-  return db ? ProtocolOf(*db).GetAssetListByFolder(db, ids, count, fieldIds, fieldCount, unread, rows, rowCount) : kClientNoHandle;
+int DBGetAssetListByFolder(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                           const std::int64_t* fieldIds, std::int32_t fieldCount,
+                           CDBAssetRec** rows, std::int32_t* rowCount, std::int32_t unread) {
+  return db ? ProtocolOf(*db).GetAssetListByFolder(db, ids, count, fieldIds, fieldCount, unread,
+                                                   rows, rowCount)
+            : kClientNoHandle;
 }
 
-int DBGetAssetInfoListByFields(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count, const std::int64_t* fieldIds, std::int32_t fieldCount, std::uint32_t* mask, CollectionClass<CDBAssetRec>* out) {
-  return db ? ProtocolOf(*db).GetAssetInfoListByFields(db, ids, count, fieldIds, fieldCount, mask, out) : kClientNoHandle;
+int DBGetAssetInfoListByFields(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                               const std::int64_t* fieldIds, std::int32_t fieldCount,
+                               std::uint32_t* mask, CollectionClass<CDBAssetRec>* out) {
+  return db ? ProtocolOf(*db).GetAssetInfoListByFields(db, ids, count, fieldIds, fieldCount, mask,
+                                                       out)
+            : kClientNoHandle;
 }
 
 int DBAddAsset(CLocalDatabase* db, CDBAssetRec* record) {
@@ -54,8 +63,10 @@ int DBEditAsset(CLocalDatabase* db, CDBAssetRec* record) {
   return db ? ProtocolOf(*db).EditAsset(db, record) : kClientNoHandle;
 }
 
-int DBUpdateAssets(CLocalDatabase* db, CDBAssetRec* records, std::int32_t count, std::int32_t* missing, std::int32_t addMissing) {
-  return db ? ProtocolOf(*db).UpdateAssets(db, records, count, missing, addMissing) : kClientNoHandle;
+int DBUpdateAssets(CLocalDatabase* db, CDBAssetRec* records, std::int32_t count,
+                   std::int32_t* missing, std::int32_t addMissing) {
+  return db ? ProtocolOf(*db).UpdateAssets(db, records, count, missing, addMissing)
+            : kClientNoHandle;
 }
 
 int DBDeleteAsset(CLocalDatabase* db, std::int64_t assetId) {
@@ -66,71 +77,122 @@ int DBSetAssetFolder(CLocalDatabase* db, std::int64_t assetId, std::int64_t fold
   return db ? ProtocolOf(*db).SetAssetFolder(db, assetId, folderId) : kClientNoHandle;
 }
 
-int DBCopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId, const char* name, CDBAssetRec* copy) {
+int DBCopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId, const char* name,
+                CDBAssetRec* copy) {
   return db ? ProtocolOf(*db).CopyAsset(db, sourceId, folderId, name, copy) : kClientNoHandle;
 }
 
-int DBGetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask, CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize, std::int32_t unread, std::int32_t width, std::int32_t height) {
-  return db ? ProtocolOf(*db).GetScanInfo(db, records, mask, fieldIds, checkThumbnail, thumbnailSize, unread, width, height) : kClientNoHandle;
+int DBGetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
+                  CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize,
+                  std::int32_t unread, std::int32_t width, std::int32_t height) {
+  return db ? ProtocolOf(*db).GetScanInfo(db, records, mask, fieldIds, checkThumbnail,
+                                          thumbnailSize, unread, width, height)
+            : kClientNoHandle;
 }
 
-int DBUpdateFileAndImageTypes(CLocalDatabase* db, CollectionClass<CDBUpdateFileAndImageTypeRec>* changes) {
+int DBUpdateFileAndImageTypes(CLocalDatabase* db,
+                              CollectionClass<CDBUpdateFileAndImageTypeRec>* changes) {
   return db ? ProtocolOf(*db).UpdateFileAndImageTypes(db, changes) : kClientNoHandle;
 }
 
-int DBGetAssetList(CLocalDatabase* db, const char* fileMask, const std::int64_t* folders, std::int32_t folderCount, const std::int64_t* categories, std::int32_t categoryCount, const CDBDateRangeRec* ranges, std::int32_t rangeCount, std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases, std::int32_t phraseCount, const char* const* words, std::int32_t wordCount, const std::int64_t* textFields, std::int32_t textFieldCount, std::int64_t lookupFieldId, std::int16_t searchFlags, const std::int64_t* resultFields, std::int32_t resultFieldCount, std::int32_t* recordMask, CollectionClass<CDBAssetRec>* out) {
-  return db ? ProtocolOf(*db).GetAssetList(db, fileMask, folders, folderCount, categories, categoryCount, ranges, rangeCount, dateFieldId, phrases, phraseCount, words, wordCount, textFields, textFieldCount, lookupFieldId, searchFlags, resultFields, resultFieldCount, recordMask, out) : kClientNoHandle;
+int DBGetAssetList(CLocalDatabase* db, const char* fileMask, const std::int64_t* folders,
+                   std::int32_t folderCount, const std::int64_t* categories,
+                   std::int32_t categoryCount, const CDBDateRangeRec* ranges,
+                   std::int32_t rangeCount, std::int64_t dateFieldId,
+                   const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
+                   const char* const* words, std::int32_t wordCount, const std::int64_t* textFields,
+                   std::int32_t textFieldCount, std::int64_t lookupFieldId,
+                   std::int16_t searchFlags, const std::int64_t* resultFields,
+                   std::int32_t resultFieldCount, std::int32_t* recordMask,
+                   CollectionClass<CDBAssetRec>* out) {
+  return db ? ProtocolOf(*db).GetAssetList(
+                  db, fileMask, folders, folderCount, categories, categoryCount, ranges, rangeCount,
+                  dateFieldId, phrases, phraseCount, words, wordCount, textFields, textFieldCount,
+                  lookupFieldId, searchFlags, resultFields, resultFieldCount, recordMask, out)
+            : kClientNoHandle;
 }
 
-int DBGetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name, std::int64_t* assetId) {
+int DBGetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name,
+                 std::int64_t* assetId) {
   return db ? ProtocolOf(*db).GetAssetID(db, folderId, name, assetId) : kClientNoHandle;
 }
 
-int DBGetDateCount(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField, std::int32_t filterValue, DBDateTime from, DBDateTime to, std::int32_t unit, const std::int64_t* assetTypes, std::int32_t assetTypeCount, CDBDateCountRec** rows, std::int32_t* rowCount, std::int64_t ignored) {
-  return db ? ProtocolOf(*db).GetDateCount(db, dateField, filterField, filterValue, ignored, from, to, unit, assetTypes, assetTypeCount, rows, rowCount) : kClientNoHandle;
+int DBGetDateCount(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                   std::int32_t filterValue, DBDateTime from, DBDateTime to, std::int32_t unit,
+                   const std::int64_t* assetTypes, std::int32_t assetTypeCount,
+                   CDBDateCountRec** rows, std::int32_t* rowCount, std::int64_t ignored) {
+  return db ? ProtocolOf(*db).GetDateCount(db, dateField, filterField, filterValue, ignored, from,
+                                           to, unit, assetTypes, assetTypeCount, rows, rowCount)
+            : kClientNoHandle;
 }
 
-int DBGetDateRange(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField, std::int32_t filterValue, DBDateTime from, DBDateTime to, const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime* first, DBDateTime* last, std::int64_t ignored) {
-  return db ? ProtocolOf(*db).GetDateRange(db, dateField, filterField, filterValue, ignored, from, to, assetTypes, assetTypeCount, first, last) : kClientNoHandle;
+int DBGetDateRange(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                   std::int32_t filterValue, DBDateTime from, DBDateTime to,
+                   const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime* first,
+                   DBDateTime* last, std::int64_t ignored) {
+  return db ? ProtocolOf(*db).GetDateRange(db, dateField, filterField, filterValue, ignored, from,
+                                           to, assetTypes, assetTypeCount, first, last)
+            : kClientNoHandle;
 }
 
-int DBGetNextDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField, std::int32_t filterValue, const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime start, DBDateTime* out, std::int64_t ignored) {
-  return db ? ProtocolOf(*db).GetNextDate(db, dateField, filterField, filterValue, ignored, assetTypes, assetTypeCount, start, out) : kClientNoHandle;
+int DBGetNextDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                  std::int32_t filterValue, const std::int64_t* assetTypes,
+                  std::int32_t assetTypeCount, DBDateTime start, DBDateTime* out,
+                  std::int64_t ignored) {
+  return db ? ProtocolOf(*db).GetNextDate(db, dateField, filterField, filterValue, ignored,
+                                          assetTypes, assetTypeCount, start, out)
+            : kClientNoHandle;
 }
 
-int DBGetPreviousDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField, std::int32_t filterValue, const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime start, DBDateTime* out, std::int64_t ignored) {
-  return db ? ProtocolOf(*db).GetPreviousDate(db, dateField, filterField, filterValue, ignored, assetTypes, assetTypeCount, start, out) : kClientNoHandle;
+int DBGetPreviousDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                      std::int32_t filterValue, const std::int64_t* assetTypes,
+                      std::int32_t assetTypeCount, DBDateTime start, DBDateTime* out,
+                      std::int64_t ignored) {
+  return db ? ProtocolOf(*db).GetPreviousDate(db, dateField, filterField, filterValue, ignored,
+                                              assetTypes, assetTypeCount, start, out)
+            : kClientNoHandle;
 }
 
-int DBAreAssetsInCategories(CLocalDatabase* db, CDBIDVector* assets, std::int32_t* results, CDBIDVector* categories, std::int32_t flags) {
-  return db ? ProtocolOf(*db).AreAssetsInCategories(db, assets, results, categories, flags) : kClientNoHandle;
+int DBAreAssetsInCategories(CLocalDatabase* db, CDBIDVector* assets, std::int32_t* results,
+                            CDBIDVector* categories, std::int32_t flags) {
+  return db ? ProtocolOf(*db).AreAssetsInCategories(db, assets, results, categories, flags)
+            : kClientNoHandle;
 }
 
 int DBGetFieldSetDefnIDsOrderByClientID(CLocalDatabase* db, CDBIDVector* ids) {
   return db ? ProtocolOf(*db).GetFieldSetDefnIDsOrderByClientID(db, ids) : kClientNoHandle;
 }
 
-int DBAddFieldSetDefnToFileType(CLocalDatabase* db, std::int64_t defnId, std::int64_t fileTypeId, std::int64_t* joinId) {
-  return db ? ProtocolOf(*db).AddFieldSetDefnToFileType(db, defnId, fileTypeId, joinId) : kClientNoHandle;
+int DBAddFieldSetDefnToFileType(CLocalDatabase* db, std::int64_t defnId, std::int64_t fileTypeId,
+                                std::int64_t* joinId) {
+  return db ? ProtocolOf(*db).AddFieldSetDefnToFileType(db, defnId, fileTypeId, joinId)
+            : kClientNoHandle;
 }
 
-int DBGetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId, std::int64_t** rows, std::int32_t* rowCount) {
-  return db ? ProtocolOf(*db).GetFieldSetDefnListForFileType(db, fileTypeId, rows, rowCount) : kClientNoHandle;
+int DBGetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId,
+                                     std::int64_t** rows, std::int32_t* rowCount) {
+  return db ? ProtocolOf(*db).GetFieldSetDefnListForFileType(db, fileTypeId, rows, rowCount)
+            : kClientNoHandle;
 }
 
-int DBGetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields, LookupLinkList* links) {
-  return db ? ProtocolOf(*db).GetFieldSetFieldIDsOrderByClientID(db, fields, links) : kClientNoHandle;
+int DBGetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields,
+                                         LookupLinkList* links) {
+  return db ? ProtocolOf(*db).GetFieldSetFieldIDsOrderByClientID(db, fields, links)
+            : kClientNoHandle;
 }
 
 int DBRemoveAllFieldSetDefnForFileType(CLocalDatabase* db, std::int64_t fileTypeId) {
   return db ? ProtocolOf(*db).RemoveAllFieldSetDefnForFileType(db, fileTypeId) : kClientNoHandle;
 }
 
-int DBGetThumbnailInfoByFolder(CLocalDatabase* db, std::int64_t defnId, std::int64_t folderId, const char* name, CDBThumbnailRec* record) {
-  return db ? ProtocolOf(*db).GetThumbnailInfoByFolder(db, defnId, folderId, name, record) : kClientNoHandle;
+int DBGetThumbnailInfoByFolder(CLocalDatabase* db, std::int64_t defnId, std::int64_t folderId,
+                               const char* name, CDBThumbnailRec* record) {
+  return db ? ProtocolOf(*db).GetThumbnailInfoByFolder(db, defnId, folderId, name, record)
+            : kClientNoHandle;
 }
 
-int DBGetThumbnailInfo(CLocalDatabase* db, std::int64_t defnId, std::int64_t assetId, CDBThumbnailRec* record) {
+int DBGetThumbnailInfo(CLocalDatabase* db, std::int64_t defnId, std::int64_t assetId,
+                       CDBThumbnailRec* record) {
   return db ? ProtocolOf(*db).GetThumbnailInfo(db, defnId, assetId, record) : kClientNoHandle;
 }
 
@@ -142,8 +204,10 @@ int DBSetThumbnailInfo(CLocalDatabase* db, CDBThumbnailRec* record) {
   return db ? ProtocolOf(*db).SetThumbnailInfo(db, record) : kClientNoHandle;
 }
 
-int DBDoAnyThumbnailsExistInFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t* exists, std::int32_t value) {
-  return db ? ProtocolOf(*db).DoAnyThumbnailsExistInFolder(db, folderId, exists, value) : kClientNoHandle;
+int DBDoAnyThumbnailsExistInFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t* exists,
+                                   std::int32_t value) {
+  return db ? ProtocolOf(*db).DoAnyThumbnailsExistInFolder(db, folderId, exists, value)
+            : kClientNoHandle;
 }
 
 int DBDeleteThumbnailsInFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t value) {
@@ -170,16 +234,28 @@ int DBDeleteFolderRoot(CLocalDatabase* db, std::int64_t rootId) {
   return db ? ProtocolOf(*db).DeleteFolderRoot(db, rootId) : kClientNoHandle;
 }
 
-int DBGetFolderIDByPath(CLocalDatabase* db, std::int64_t rootId, const char* path, std::int32_t create, std::int32_t inherit, std::int32_t* created, std::int64_t* folderId) {
-  return db ? ProtocolOf(*db).GetFolderIDByPath(db, rootId, path, create, inherit, created, folderId) : kClientNoHandle;
+int DBGetFolderIDByPath(CLocalDatabase* db, std::int64_t rootId, const char* path,
+                        std::int32_t create, std::int32_t inherit, std::int32_t* created,
+                        std::int64_t* folderId) {
+  return db ? ProtocolOf(*db).GetFolderIDByPath(db, rootId, path, create, inherit, created,
+                                                folderId)
+            : kClientNoHandle;
 }
 
-int DBGetFolderInfoByPath(CLocalDatabase* db, std::int64_t rootId, const char* path, std::int32_t create, std::int32_t inherit, std::int32_t* created, CDBFolderRec* record) {
-  return db ? ProtocolOf(*db).GetFolderInfoByPath(db, rootId, path, create, inherit, created, record) : kClientNoHandle;
+int DBGetFolderInfoByPath(CLocalDatabase* db, std::int64_t rootId, const char* path,
+                          std::int32_t create, std::int32_t inherit, std::int32_t* created,
+                          CDBFolderRec* record) {
+  return db ? ProtocolOf(*db).GetFolderInfoByPath(db, rootId, path, create, inherit, created,
+                                                  record)
+            : kClientNoHandle;
 }
 
-int DBGetFolderInfoByName(CLocalDatabase* db, std::int64_t rootId, std::int64_t parentId, const char* name, std::int32_t create, std::int32_t inherit, std::int32_t* created, CDBFolderRec* record) {
-  return db ? ProtocolOf(*db).GetFolderInfoByName(db, rootId, parentId, name, create, inherit, created, record) : kClientNoHandle;
+int DBGetFolderInfoByName(CLocalDatabase* db, std::int64_t rootId, std::int64_t parentId,
+                          const char* name, std::int32_t create, std::int32_t inherit,
+                          std::int32_t* created, CDBFolderRec* record) {
+  return db ? ProtocolOf(*db).GetFolderInfoByName(db, rootId, parentId, name, create, inherit,
+                                                  created, record)
+            : kClientNoHandle;
 }
 
 int DBGetFolderInfo(CLocalDatabase* db, std::int64_t folderId, CDBFolderRec* record) {
@@ -198,7 +274,8 @@ int DBDeleteFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t force
   return db ? ProtocolOf(*db).DeleteFolder(db, folderId, force) : kClientNoHandle;
 }
 
-int DBMoveFolderTree(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId, std::int64_t parentId) {
+int DBMoveFolderTree(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId,
+                     std::int64_t parentId) {
   return db ? ProtocolOf(*db).MoveFolderTree(db, folderId, rootId, parentId) : kClientNoHandle;
 }
 
@@ -214,11 +291,13 @@ int DBGetExclusionPaths(CLocalDatabase* db, std::int64_t rootId, std::vector<std
   return db ? ProtocolOf(*db).GetExclusionPaths(db, rootId, paths) : kClientNoHandle;
 }
 
-int DBRebindFolder(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId, const char* path) {
+int DBRebindFolder(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId,
+                   const char* path) {
   return db ? ProtocolOf(*db).RebindFolder(db, folderId, rootId, path) : kClientNoHandle;
 }
 
-int DBGetFileTypeList(CLocalDatabase* db, const char* filter, CDBFileTypeRec** rows, std::int32_t* rowCount) {
+int DBGetFileTypeList(CLocalDatabase* db, const char* filter, CDBFileTypeRec** rows,
+                      std::int32_t* rowCount) {
   return db ? ProtocolOf(*db).GetFileTypeList(db, filter, rows, rowCount) : kClientNoHandle;
 }
 
@@ -242,7 +321,8 @@ int DBAddAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) {
   return db ? ProtocolOf(*db).AddAssetType(db, record) : kClientNoHandle;
 }
 
-int DBAddFileTypeToAssetType(CLocalDatabase* db, std::int64_t fileTypeId, std::int64_t assetTypeId) {
+int DBAddFileTypeToAssetType(CLocalDatabase* db, std::int64_t fileTypeId,
+                             std::int64_t assetTypeId) {
   return db ? ProtocolOf(*db).AddFileTypeToAssetType(db, fileTypeId, assetTypeId) : kClientNoHandle;
 }
 
@@ -250,7 +330,8 @@ int DBGetCategoryRootList(CLocalDatabase* db, CDBCategoryRootRec** rows, std::in
   return db ? ProtocolOf(*db).GetCategoryRootList(db, rows, rowCount) : kClientNoHandle;
 }
 
-int DBAddCategoryRoot(CLocalDatabase* db, CDBCategoryRootRec* record, std::int64_t* categoryId, std::int32_t createTop) {
+int DBAddCategoryRoot(CLocalDatabase* db, CDBCategoryRootRec* record, std::int64_t* categoryId,
+                      std::int32_t createTop) {
   return db ? ProtocolOf(*db).AddCategoryRoot(db, record, categoryId, createTop) : kClientNoHandle;
 }
 
@@ -270,7 +351,8 @@ int DBGetCategoryInfo(CLocalDatabase* db, std::int64_t categoryId, CDBCategoryRe
   return db ? ProtocolOf(*db).GetCategoryInfo(db, categoryId, record) : kClientNoHandle;
 }
 
-int DBAddCategory(CLocalDatabase* db, std::int64_t parentId, std::int64_t ignored, CDBCategoryRec* record) {
+int DBAddCategory(CLocalDatabase* db, std::int64_t parentId, std::int64_t ignored,
+                  CDBCategoryRec* record) {
   return db ? ProtocolOf(*db).AddCategory(db, parentId, ignored, record) : kClientNoHandle;
 }
 
@@ -282,35 +364,48 @@ int DBDeleteCategory(CLocalDatabase* db, std::int64_t categoryId, std::int32_t f
   return db ? ProtocolOf(*db).DeleteCategory(db, categoryId, force) : kClientNoHandle;
 }
 
-int DBGetCategoryTree(CLocalDatabase* db, std::int64_t ignored, std::int64_t categoryId, std::int32_t unread, CollectionClass<CDBCategoryRec>* out) {
-  return db ? ProtocolOf(*db).GetCategoryTree(db, ignored, categoryId, unread, out) : kClientNoHandle;
+int DBGetCategoryTree(CLocalDatabase* db, std::int64_t ignored, std::int64_t categoryId,
+                      std::int32_t unread, CollectionClass<CDBCategoryRec>* out) {
+  return db ? ProtocolOf(*db).GetCategoryTree(db, ignored, categoryId, unread, out)
+            : kClientNoHandle;
 }
 
-int DBMoveCategoryTree(CLocalDatabase* db, std::int64_t categoryId, std::int64_t rootId, std::int64_t parentId, std::int64_t ignored) {
-  return db ? ProtocolOf(*db).MoveCategoryTree(db, categoryId, rootId, parentId, ignored) : kClientNoHandle;
+int DBMoveCategoryTree(CLocalDatabase* db, std::int64_t categoryId, std::int64_t rootId,
+                       std::int64_t parentId, std::int64_t ignored) {
+  return db ? ProtocolOf(*db).MoveCategoryTree(db, categoryId, rootId, parentId, ignored)
+            : kClientNoHandle;
 }
 
-int DBAddAssetsToCategory(CLocalDatabase* db, std::int64_t categoryId, const std::int64_t* ids, std::int32_t count) {
+int DBAddAssetsToCategory(CLocalDatabase* db, std::int64_t categoryId, const std::int64_t* ids,
+                          std::int32_t count) {
   return db ? ProtocolOf(*db).AddAssetsToCategory(db, categoryId, ids, count) : kClientNoHandle;
 }
 
-int DBRemoveAssetsFromCategory(CLocalDatabase* db, std::int64_t categoryId, const std::int64_t* ids, std::int32_t count) {
-  return db ? ProtocolOf(*db).RemoveAssetsFromCategory(db, categoryId, ids, count) : kClientNoHandle;
+int DBRemoveAssetsFromCategory(CLocalDatabase* db, std::int64_t categoryId, const std::int64_t* ids,
+                               std::int32_t count) {
+  return db ? ProtocolOf(*db).RemoveAssetsFromCategory(db, categoryId, ids, count)
+            : kClientNoHandle;
 }
 
-int DBGetCategoryStatusList(CLocalDatabase* db, std::int64_t ignored, const std::int64_t* ids, std::int32_t count, CategoryStatusEntry** rows, std::int32_t* rowCount) {
-  return db ? ProtocolOf(*db).GetCategoryStatusList(db, ignored, ids, count, rows, rowCount) : kClientNoHandle;
+int DBGetCategoryStatusList(CLocalDatabase* db, std::int64_t ignored, const std::int64_t* ids,
+                            std::int32_t count, CategoryStatusEntry** rows,
+                            std::int32_t* rowCount) {
+  return db ? ProtocolOf(*db).GetCategoryStatusList(db, ignored, ids, count, rows, rowCount)
+            : kClientNoHandle;
 }
 
-int DBCopyCategoryTree(CLocalDatabase* db, std::int64_t sourceId, std::int64_t rootId, std::int64_t parentId, std::int64_t ignored, std::int64_t* newId) {
-  return db ? ProtocolOf(*db).CopyCategoryTree(db, sourceId, rootId, parentId, ignored, newId) : kClientNoHandle;
+int DBCopyCategoryTree(CLocalDatabase* db, std::int64_t sourceId, std::int64_t rootId,
+                       std::int64_t parentId, std::int64_t ignored, std::int64_t* newId) {
+  return db ? ProtocolOf(*db).CopyCategoryTree(db, sourceId, rootId, parentId, ignored, newId)
+            : kClientNoHandle;
 }
 
 int DBMergeCategories(CLocalDatabase* db, std::int64_t sourceId, std::int64_t targetId) {
   return db ? ProtocolOf(*db).MergeCategories(db, sourceId, targetId) : kClientNoHandle;
 }
 
-int DBIsAssetCategorized(CLocalDatabase* db, const std::int64_t* ids, std::int32_t* flags, std::int32_t count) {
+int DBIsAssetCategorized(CLocalDatabase* db, const std::int64_t* ids, std::int32_t* flags,
+                         std::int32_t count) {
   return db ? ProtocolOf(*db).IsAssetCategorized(db, ids, flags, count) : kClientNoHandle;
 }
 
@@ -318,11 +413,13 @@ int DBUncategorizeAssets(CLocalDatabase* db, const std::int64_t* ids, std::int32
   return db ? ProtocolOf(*db).UncategorizeAssets(db, ids, count) : kClientNoHandle;
 }
 
-int DBGetLookupListItemArray(CLocalDatabase* db, std::int64_t listId, CDBLookupListItemRec** rows, std::int32_t* rowCount) {
+int DBGetLookupListItemArray(CLocalDatabase* db, std::int64_t listId, CDBLookupListItemRec** rows,
+                             std::int32_t* rowCount) {
   return db ? ProtocolOf(*db).GetLookupListItemArray(db, listId, rows, rowCount) : kClientNoHandle;
 }
 
-int DBGetLookupListItemList(CLocalDatabase* db, std::int64_t listId, CollectionClass<CDBLookupListItemRec>* out) {
+int DBGetLookupListItemList(CLocalDatabase* db, std::int64_t listId,
+                            CollectionClass<CDBLookupListItemRec>* out) {
   return db ? ProtocolOf(*db).GetLookupListItemList(db, listId, out) : kClientNoHandle;
 }
 
@@ -354,7 +451,8 @@ int DBGetPhotoDiscVersion(CLocalDatabase* db, std::int32_t* version, const char*
   return db ? ProtocolOf(*db).GetPhotoDiscVersion(db, version, folder) : kClientNoHandle;
 }
 
-int DBConvertDatabase(CLocalDatabase* db, std::int32_t kind, const char* target, const char* source) {
+int DBConvertDatabase(CLocalDatabase* db, std::int32_t kind, const char* target,
+                      const char* source) {
   return db ? ProtocolOf(*db).ConvertDatabase(db, kind, target, source) : kClientNoHandle;
 }
 
@@ -366,7 +464,8 @@ int DBBackupUninit(CLocalDatabase* db, std::int32_t close) {
   return db ? ProtocolOf(*db).BackupUninit(db, close) : kClientNoHandle;
 }
 
-int DBBackupCatalog(CLocalDatabase* db, const char* path, std::int32_t options, std::int32_t value1, std::int32_t value2) {
+int DBBackupCatalog(CLocalDatabase* db, const char* path, std::int32_t options, std::int32_t value1,
+                    std::int32_t value2) {
   return db ? ProtocolOf(*db).BackupCatalog(db, path, options, value1, value2) : kClientNoHandle;
 }
 
@@ -374,20 +473,25 @@ int DBBackupAddAssetBackupRecs(CLocalDatabase* db, CDBBackupAssetRec* records, s
   return db ? ProtocolOf(*db).BackupAddAssetBackupRecs(db, records, count) : kClientNoHandle;
 }
 
-int DBRemoveOrphans(CLocalDatabase* db, const std::int64_t* assets, std::int32_t assetCount, const std::int64_t* folders, std::int32_t folderCount) {
-  return db ? ProtocolOf(*db).RemoveOrphans(db, assets, assetCount, folders, folderCount) : kClientNoHandle;
+int DBRemoveOrphans(CLocalDatabase* db, const std::int64_t* assets, std::int32_t assetCount,
+                    const std::int64_t* folders, std::int32_t folderCount) {
+  return db ? ProtocolOf(*db).RemoveOrphans(db, assets, assetCount, folders, folderCount)
+            : kClientNoHandle;
 }
 
 int DBRestoreCatalog(CLocalDatabase* db, const char* folder) {
   return db ? ProtocolOf(*db).RestoreCatalog(db, folder) : kClientNoHandle;
 }
 
-int DBImportCatalogFromCD(CLocalDatabase* db, const char* source, CDBFolderRootRec* root, std::int32_t value) {
+int DBImportCatalogFromCD(CLocalDatabase* db, const char* source, CDBFolderRootRec* root,
+                          std::int32_t value) {
   return db ? ProtocolOf(*db).ImportCatalogFromCD(db, source, root, value) : kClientNoHandle;
 }
 
-int DBGetBackupSize(CLocalDatabase* db, const CDBBackupOptionsRec* options, double* size1, double* size2, double* size3, std::int32_t* count) {
-  return db ? ProtocolOf(*db).GetBackupSize(db, options, size1, size2, size3, count) : kClientNoHandle;
+int DBGetBackupSize(CLocalDatabase* db, const CDBBackupOptionsRec* options, double* size1,
+                    double* size2, double* size3, std::int32_t* count) {
+  return db ? ProtocolOf(*db).GetBackupSize(db, options, size1, size2, size3, count)
+            : kClientNoHandle;
 }
 
 int DBGetBackupList(CLocalDatabase* db, CollectionClass<CDBBackupRec>* out) {
@@ -402,7 +506,8 @@ int DBRemoveBackupUnit(CLocalDatabase* db, std::int64_t unitId) {
   return db ? ProtocolOf(*db).RemoveBackupUnit(db, unitId) : kClientNoHandle;
 }
 
-int DBGetBackupAssets(CLocalDatabase* db, std::int64_t unitId, CollectionClass<CDBJoinBackupAssetRec>* out) {
+int DBGetBackupAssets(CLocalDatabase* db, std::int64_t unitId,
+                      CollectionClass<CDBJoinBackupAssetRec>* out) {
   return db ? ProtocolOf(*db).GetBackupAssets(db, unitId, out) : kClientNoHandle;
 }
 
@@ -438,8 +543,11 @@ int DBDeleteSyncDevice(CLocalDatabase* db, std::int64_t deviceId) {
   return db ? ProtocolOf(*db).DeleteSyncDevice(db, deviceId) : kClientNoHandle;
 }
 
-int DBGetJoinSyncDeviceAssetListBySyncDevice(CLocalDatabase* db, std::int64_t deviceId, std::int32_t deletedOnly, CollectionClass<CDBJoinSyncDeviceAssetRec>* out) {
-  return db ? ProtocolOf(*db).GetJoinSyncDeviceAssetListBySyncDevice(db, deviceId, deletedOnly, out) : kClientNoHandle;
+int DBGetJoinSyncDeviceAssetListBySyncDevice(CLocalDatabase* db, std::int64_t deviceId,
+                                             std::int32_t deletedOnly,
+                                             CollectionClass<CDBJoinSyncDeviceAssetRec>* out) {
+  return db ? ProtocolOf(*db).GetJoinSyncDeviceAssetListBySyncDevice(db, deviceId, deletedOnly, out)
+            : kClientNoHandle;
 }
 
 int DBAddJoinSyncDeviceAsset(CLocalDatabase* db, CDBJoinSyncDeviceAssetRec* record) {
@@ -470,8 +578,10 @@ int DBGetShareDefinitionFolderID(CLocalDatabase* db, std::int64_t shareId, std::
   return db ? ProtocolOf(*db).GetShareDefinitionFolderID(db, shareId, folderId) : kClientNoHandle;
 }
 
-int DBGetShareDefinitionCategoryID(CLocalDatabase* db, std::int64_t shareId, std::int64_t* categoryId) {
-  return db ? ProtocolOf(*db).GetShareDefinitionCategoryID(db, shareId, categoryId) : kClientNoHandle;
+int DBGetShareDefinitionCategoryID(CLocalDatabase* db, std::int64_t shareId,
+                                   std::int64_t* categoryId) {
+  return db ? ProtocolOf(*db).GetShareDefinitionCategoryID(db, shareId, categoryId)
+            : kClientNoHandle;
 }
 
 // ----- Asynchronous entry points.
@@ -496,12 +606,11 @@ int PostMaintenance(int code, CLocalDatabase* db, const AsyncMaintenanceArgs& ar
 }  // namespace
 
 int DBAsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* context,
-                        const char* fileMask, const std::int64_t* folders,
-                        std::int32_t folderCount, const std::int64_t* categories,
-                        std::int32_t categoryCount, const CDBDateRangeRec* ranges,
-                        std::int32_t rangeCount, std::int64_t dateFieldId,
-                        const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
-                        const char* const* words, std::int32_t wordCount,
+                        const char* fileMask, const std::int64_t* folders, std::int32_t folderCount,
+                        const std::int64_t* categories, std::int32_t categoryCount,
+                        const CDBDateRangeRec* ranges, std::int32_t rangeCount,
+                        std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases,
+                        std::int32_t phraseCount, const char* const* words, std::int32_t wordCount,
                         const std::int64_t* textFields, std::int32_t textFieldCount,
                         std::int64_t lookupFieldId, std::int16_t searchFlags,
                         const std::int64_t* resultFields, std::int32_t resultFieldCount,

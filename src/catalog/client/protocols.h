@@ -52,13 +52,12 @@ struct AsyncQueryStatus {
 // The asset list's callback: the batch (or null) becomes the callback's; answering 1 stops
 // the query.
 using AssetListCallback = std::int32_t (*)(void* context, const AsyncQueryStatus* status,
-                                           CollectionClass<CDBAssetRec>* batch,
-                                           std::int32_t last);
+                                           CollectionClass<CDBAssetRec>* batch, std::int32_t last);
 // The maintenance requests' callback: rows (with their count), a text or a data object as
 // the request delivers them; answering 1 cancels.
 using AsyncProgressCallback = std::int32_t (*)(void* context, const AsyncQueryStatus* status,
-                                               void* payload, std::int32_t count,
-                                               const char* text, std::int32_t done);
+                                               void* payload, std::int32_t count, const char* text,
+                                               std::int32_t done);
 
 class CDBProtocolsBase {
  public:
@@ -198,21 +197,21 @@ class CDBProtocolsBase {
   virtual int GetDateCount(CLocalDatabase*, std::int64_t /*dateField*/,
                            std::int64_t /*filterField*/, std::int32_t /*filterValue*/,
                            std::int64_t /*ignored*/, DBDateTime /*from*/, DBDateTime /*to*/,
-                           std::int32_t /*unit*/, const std::int64_t* /*assetTypes*/,
-                           std::int32_t, CDBDateCountRec** /*rows*/, std::int32_t* /*rowCount*/) {
+                           std::int32_t /*unit*/, const std::int64_t* /*assetTypes*/, std::int32_t,
+                           CDBDateCountRec** /*rows*/, std::int32_t* /*rowCount*/) {
     return kClientNoHandle;
   }
   virtual int GetDateRange(CLocalDatabase*, std::int64_t /*dateField*/,
                            std::int64_t /*filterField*/, std::int32_t /*filterValue*/,
                            std::int64_t /*ignored*/, DBDateTime /*from*/, DBDateTime /*to*/,
-                           const std::int64_t* /*assetTypes*/, std::int32_t,
-                           DBDateTime* /*first*/, DBDateTime* /*last*/) {
+                           const std::int64_t* /*assetTypes*/, std::int32_t, DBDateTime* /*first*/,
+                           DBDateTime* /*last*/) {
     return kClientNoHandle;
   }
-  virtual int GetNextDate(CLocalDatabase*, std::int64_t /*dateField*/,
-                          std::int64_t /*filterField*/, std::int32_t /*filterValue*/,
-                          std::int64_t /*ignored*/, const std::int64_t* /*assetTypes*/,
-                          std::int32_t, DBDateTime /*start*/, DBDateTime* /*out*/) {
+  virtual int GetNextDate(CLocalDatabase*, std::int64_t /*dateField*/, std::int64_t /*filterField*/,
+                          std::int32_t /*filterValue*/, std::int64_t /*ignored*/,
+                          const std::int64_t* /*assetTypes*/, std::int32_t, DBDateTime /*start*/,
+                          DBDateTime* /*out*/) {
     return kClientNoHandle;
   }
   virtual int GetPreviousDate(CLocalDatabase*, std::int64_t /*dateField*/,
@@ -299,8 +298,8 @@ class CDBProtocolsBase {
                                        CDBThumbnailRec*) {
     return kClientNoHandle;
   }
-  virtual int GetThumbnailInfo(CLocalDatabase*, std::int64_t /*defnId*/,
-                               std::int64_t /*assetId*/, CDBThumbnailRec*) {
+  virtual int GetThumbnailInfo(CLocalDatabase*, std::int64_t /*defnId*/, std::int64_t /*assetId*/,
+                               CDBThumbnailRec*) {
     return kClientNoHandle;
   }
   virtual int GetThumbnailInfoUnsupported(CLocalDatabase*, std::int64_t, CDBThumbnailRec*) {
@@ -312,8 +311,8 @@ class CDBProtocolsBase {
                               std::int64_t /*thumbnailId*/) {
     return kClientNoHandle;
   }
-  virtual int DoesThumbnailExist(CLocalDatabase*, std::int64_t /*defnId*/,
-                                 std::int64_t /*assetId*/, std::int32_t* /*exists*/) {
+  virtual int DoesThumbnailExist(CLocalDatabase*, std::int64_t /*defnId*/, std::int64_t /*assetId*/,
+                                 std::int32_t* /*exists*/) {
     return kClientNoHandle;
   }
   virtual int GetThumbnailBatch(CLocalDatabase*, std::int64_t, CDBThumbnailRec*, std::int32_t) {
@@ -359,9 +358,7 @@ class CDBProtocolsBase {
   virtual int GetFolderInfo(CLocalDatabase*, std::int64_t, CDBFolderRec*) {
     return kClientNoHandle;
   }
-  virtual int GetFolderPath(CLocalDatabase*, std::int64_t, std::string*) {
-    return kClientNoHandle;
-  }
+  virtual int GetFolderPath(CLocalDatabase*, std::int64_t, std::string*) { return kClientNoHandle; }
   virtual int AddFolder(CLocalDatabase*, std::int64_t /*parentId*/, CDBFolderRec*) {
     return kClientNoHandle;
   }
@@ -373,14 +370,14 @@ class CDBProtocolsBase {
                             std::int32_t /*unread*/, CollectionClass<CDBFolderRec>*) {
     return kClientNoHandle;
   }
-  virtual int MoveFolderTree(CLocalDatabase*, std::int64_t /*folderId*/,
-                             std::int64_t /*rootId*/, std::int64_t /*parentId*/) {
+  virtual int MoveFolderTree(CLocalDatabase*, std::int64_t /*folderId*/, std::int64_t /*rootId*/,
+                             std::int64_t /*parentId*/) {
     return kClientNoHandle;
   }
-  virtual int GetFolderIDByName(CLocalDatabase*, std::int64_t /*rootId*/,
-                                std::int64_t /*parentId*/, const char* /*name*/,
-                                std::int32_t /*create*/, std::int32_t /*inherit*/,
-                                std::int32_t* /*created*/, std::int64_t* /*folderId*/) {
+  virtual int GetFolderIDByName(CLocalDatabase*, std::int64_t /*rootId*/, std::int64_t /*parentId*/,
+                                const char* /*name*/, std::int32_t /*create*/,
+                                std::int32_t /*inherit*/, std::int32_t* /*created*/,
+                                std::int64_t* /*folderId*/) {
     return kClientNoHandle;
   }
   virtual int SetFolderExclusionState(CLocalDatabase*, std::int64_t, std::int32_t) {
@@ -478,9 +475,9 @@ class CDBProtocolsBase {
                                     CategoryStatusEntry** /*rows*/, std::int32_t* /*rowCount*/) {
     return kClientNoHandle;
   }
-  virtual int CopyCategoryTree(CLocalDatabase*, std::int64_t /*sourceId*/,
-                               std::int64_t /*rootId*/, std::int64_t /*parentId*/,
-                               std::int64_t /*ignored*/, std::int64_t* /*newId*/) {
+  virtual int CopyCategoryTree(CLocalDatabase*, std::int64_t /*sourceId*/, std::int64_t /*rootId*/,
+                               std::int64_t /*parentId*/, std::int64_t /*ignored*/,
+                               std::int64_t* /*newId*/) {
     return kClientNoHandle;
   }
   virtual int MergeCategories(CLocalDatabase*, std::int64_t /*sourceId*/,
@@ -513,12 +510,8 @@ class CDBProtocolsBase {
   virtual int GetLookupListItemInfo(CLocalDatabase*, std::int64_t, CDBLookupListItemRec*) {
     return kClientNoHandle;
   }
-  virtual int AddLookupListItem(CLocalDatabase*, CDBLookupListItemRec*) {
-    return kClientNoHandle;
-  }
-  virtual int EditLookupListItem(CLocalDatabase*, CDBLookupListItemRec*) {
-    return kClientNoHandle;
-  }
+  virtual int AddLookupListItem(CLocalDatabase*, CDBLookupListItemRec*) { return kClientNoHandle; }
+  virtual int EditLookupListItem(CLocalDatabase*, CDBLookupListItemRec*) { return kClientNoHandle; }
   virtual int DeleteLookupListItem(CLocalDatabase*, std::int64_t) { return kClientNoHandle; }
 
   // ----- Asynchronous maintenance requests. Texts and arrays stay the caller's.
@@ -545,15 +538,12 @@ class CDBProtocolsBase {
                                     std::int32_t /*kind*/, const char* /*first*/,
                                     const char* /*second*/, const CDBConvertParamsRec*) {}
   virtual void AsyncImportCatalogFromConnection(CLocalDatabase*, AsyncProgressCallback, void*,
-                                                std::int16_t /*options*/,
-                                                const char* /*source*/,
+                                                std::int16_t /*options*/, const char* /*source*/,
                                                 std::int32_t /*sourceTicket*/) {}
   virtual void AsyncBackupGenerateBackupRecs(CLocalDatabase*, AsyncProgressCallback, void*,
-                                             const char* /*path*/, std::int32_t,
-                                             std::int64_t) {}
-  virtual void AsyncConvertPhotoDisc(CLocalDatabase*, AsyncProgressCallback, void*,
-                                     const char*, const char*, const char*,
-                                     const CDBConvertParamsRec*) {}
+                                             const char* /*path*/, std::int32_t, std::int64_t) {}
+  virtual void AsyncConvertPhotoDisc(CLocalDatabase*, AsyncProgressCallback, void*, const char*,
+                                     const char*, const char*, const CDBConvertParamsRec*) {}
 
   // ----- Further query and maintenance requests.
   virtual int GetReScanVector(CLocalDatabase*, std::int32_t*) { return kClientNoHandle; }
@@ -568,8 +558,8 @@ class CDBProtocolsBase {
   }
   virtual int BackupInit(CLocalDatabase*, std::int32_t* /*ticket*/) { return kClientNoHandle; }
   virtual int BackupUninit(CLocalDatabase*, std::int32_t /*close*/) { return kClientNoHandle; }
-  virtual int BackupCatalogFiles(CLocalDatabase*, std::int64_t /*unitId*/,
-                                 const char* /*folder*/, std::int32_t) {
+  virtual int BackupCatalogFiles(CLocalDatabase*, std::int64_t /*unitId*/, const char* /*folder*/,
+                                 std::int32_t) {
     return kClientNoHandle;
   }
   virtual int BackupCatalog(CLocalDatabase*, const char* /*path*/, std::int32_t /*options*/,
@@ -578,8 +568,7 @@ class CDBProtocolsBase {
   }
   virtual int ExportCatalog(CLocalDatabase*, std::int32_t /*form*/, std::int32_t /*value*/,
                             std::int16_t /*options*/, const char* /*target*/,
-                            const std::int64_t* /*ids*/, std::int32_t, const char*,
-                            const char*) {
+                            const std::int64_t* /*ids*/, std::int32_t, const char*, const char*) {
     return kClientNoHandle;
   }
   virtual int BackupAddAssetBackupRecs(CLocalDatabase*, CDBBackupAssetRec*, std::int32_t) {
@@ -596,8 +585,8 @@ class CDBProtocolsBase {
     return kClientNoHandle;
   }
   virtual int OptimizeDB(CLocalDatabase*, std::int32_t /*options*/) { return kClientNoHandle; }
-  virtual int RemoveOrphans(CLocalDatabase*, const std::int64_t*, std::int32_t,
-                            const std::int64_t*, std::int32_t) {
+  virtual int RemoveOrphans(CLocalDatabase*, const std::int64_t*, std::int32_t, const std::int64_t*,
+                            std::int32_t) {
     return kClientNoHandle;
   }
   virtual int RestoreCatalog(CLocalDatabase*, const char* /*folder*/) { return kClientNoHandle; }
@@ -621,8 +610,8 @@ class CDBProtocolsBase {
     return kClientNoHandle;
   }
   virtual int UpgradeDatabase(CLocalDatabase*) { return kClientNoHandle; }
-  virtual int GetBackupSize(CLocalDatabase*, const CDBBackupOptionsRec*, double*, double*,
-                            double*, std::int32_t*) {
+  virtual int GetBackupSize(CLocalDatabase*, const CDBBackupOptionsRec*, double*, double*, double*,
+                            std::int32_t*) {
     return kClientNoHandle;
   }
   virtual int GetBackupList(CLocalDatabase*, CollectionClass<CDBBackupRec>*) {
@@ -655,9 +644,9 @@ class CDBProtocolsBase {
   virtual int AddSyncDevice(CLocalDatabase*, CDBSyncDeviceRec*) { return kClientNoHandle; }
   virtual int EditSyncDevice(CLocalDatabase*, CDBSyncDeviceRec*) { return kClientNoHandle; }
   virtual int DeleteSyncDevice(CLocalDatabase*, std::int64_t) { return kClientNoHandle; }
-  virtual int GetJoinSyncDeviceAssetListBySyncDevice(
-      CLocalDatabase*, std::int64_t, std::int32_t /*deletedOnly*/,
-      CollectionClass<CDBJoinSyncDeviceAssetRec>*) {
+  virtual int GetJoinSyncDeviceAssetListBySyncDevice(CLocalDatabase*, std::int64_t,
+                                                     std::int32_t /*deletedOnly*/,
+                                                     CollectionClass<CDBJoinSyncDeviceAssetRec>*) {
     return kClientNoHandle;
   }
   virtual int GetJoinSyncDeviceAssetInfo(CLocalDatabase*, std::int64_t,

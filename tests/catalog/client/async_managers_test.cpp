@@ -35,10 +35,9 @@ struct SeenExport {
 class RecordingProtocols : public CLocalProtocols {
  public:
   explicit RecordingProtocols(SeenExport& seen) : seen_(seen) {}
-  void AsyncExportCatalog(CLocalDatabase*, AsyncProgressCallback, void*, std::int32_t,
-                          std::int32_t, std::int16_t options, const char* target,
-                          const std::int64_t* ids, std::int32_t count, const char* folder1,
-                          const char* folder2) override {
+  void AsyncExportCatalog(CLocalDatabase*, AsyncProgressCallback, void*, std::int32_t, std::int32_t,
+                          std::int16_t options, const char* target, const std::int64_t* ids,
+                          std::int32_t count, const char* folder1, const char* folder2) override {
     seen_.gate.get_future().wait();
     seen_.target = target ? target : "(null)";
     seen_.folder1 = folder1 ? folder1 : "(null)";
@@ -110,10 +109,9 @@ TEST_F(RequestServiceTest, ExportRunsOnItsOwnCopiesAfterTheCallerFreedItsArgumen
 TEST_F(RequestServiceTest, UnknownCodeIsRefusedAndTheHandleStaysThePosters) {
   CLocalDatabase db("/catalog/");
   AsyncMaintenanceArgs args;
-  EXPECT_EQ(CDBCommunicationLayer::Instance().RequestService().PostMaintenance(999, &db, args),
-            0);
-  EXPECT_EQ(CDBCommunicationLayer::Instance().RequestService().PostMaintenance(
-                kAsyncOptimizeDB, nullptr, args),
+  EXPECT_EQ(CDBCommunicationLayer::Instance().RequestService().PostMaintenance(999, &db, args), 0);
+  EXPECT_EQ(CDBCommunicationLayer::Instance().RequestService().PostMaintenance(kAsyncOptimizeDB,
+                                                                               nullptr, args),
             kClientNoHandle);
   EXPECT_STREQ(AsyncRequestName(999), "UNKNOWN");
   EXPECT_STREQ(AsyncRequestName(kAsyncExportCatalog), "MESSAGE_ASYNCEXPORTCATALOG");
@@ -214,8 +212,7 @@ TEST_F(QueryTest, StartRefusesDeadConnectionsAndMissingFunctions) {
   EXPECT_EQ(manager->StartQuery(id, &dead, 0, 0, &RunScript, &script, 0), kClientBadConnection);
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(manager->StartQuery(id, nullptr, 0, 0, &RunScript, &script, 0), kClientBadConnection);
-  EXPECT_EQ(manager->StartQuery(id, &connection, 0, 0, nullptr, &script, 0),
-            kClientBadConnection);
+  EXPECT_EQ(manager->StartQuery(id, &connection, 0, 0, nullptr, &script, 0), kClientBadConnection);
   EXPECT_EQ(manager->LiveCount(), 0);
 }
 
