@@ -90,8 +90,7 @@ int DBGetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std
             : kClientNoHandle;
 }
 
-int DBUpdateFileAndImageTypes(CLocalDatabase* db,
-                              CollectionClass<CDBUpdateFileAndImageTypeRec>* changes) {
+int DBUpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) {
   return db ? ProtocolOf(*db).UpdateFileAndImageTypes(db, changes) : kClientNoHandle;
 }
 
@@ -176,7 +175,7 @@ int DBGetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId
 }
 
 int DBGetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields,
-                                         LookupLinkList* links) {
+                                         ClientListPairs* links) {
   return db ? ProtocolOf(*db).GetFieldSetFieldIDsOrderByClientID(db, fields, links)
             : kClientNoHandle;
 }

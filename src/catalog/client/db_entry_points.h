@@ -48,8 +48,7 @@ int DBCopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId
 int DBGetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
                   CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize,
                   std::int32_t unread, std::int32_t width, std::int32_t height);
-int DBUpdateFileAndImageTypes(CLocalDatabase* db,
-                              CollectionClass<CDBUpdateFileAndImageTypeRec>* changes);
+int DBUpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes);
 int DBGetAssetList(CLocalDatabase* db, const char* fileMask, const std::int64_t* folders,
                    std::int32_t folderCount, const std::int64_t* categories,
                    std::int32_t categoryCount, const CDBDateRangeRec* ranges,
@@ -86,7 +85,7 @@ int DBAddFieldSetDefnToFileType(CLocalDatabase* db, std::int64_t defnId, std::in
 int DBGetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId,
                                      std::int64_t** rows, std::int32_t* rowCount);
 int DBGetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields,
-                                         LookupLinkList* links);
+                                         ClientListPairs* links);
 int DBRemoveAllFieldSetDefnForFileType(CLocalDatabase* db, std::int64_t fileTypeId);
 int DBGetThumbnailInfoByFolder(CLocalDatabase* db, std::int64_t defnId, std::int64_t folderId,
                                const char* name, CDBThumbnailRec* record);

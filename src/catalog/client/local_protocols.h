@@ -28,6 +28,46 @@ class CLocalProtocols : public CDBProtocolsBase {
   int NoOp(CLocalDatabase* db, std::int32_t, std::int32_t) override;
   int NoOp2(CLocalDatabase* db, std::int32_t, std::int32_t) override;
 
+  // ----- Asset requests (asset_requests.cpp).
+  int GetAssetInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
+                   CDBIDVector* fieldIds) override;
+  int GetAssetInfoListByFieldSet(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                                 std::int64_t defnId, std::int32_t longValues, std::int32_t unread,
+                                 CDBAssetRec** rows, std::int32_t* rowCount) override;
+  int GetAssetListByFolder(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                           const std::int64_t* fieldIds, std::int32_t fieldCount,
+                           std::int32_t unread, CDBAssetRec** rows,
+                           std::int32_t* rowCount) override;
+  int GetAssetInfoListByFields(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                               const std::int64_t* fieldIds, std::int32_t fieldCount,
+                               std::uint32_t* mask, CollectionClass<CDBAssetRec>* out) override;
+  int GetAssetInfoByID(CLocalDatabase* db, std::int64_t id, const std::int64_t* fieldIds,
+                       std::int32_t fieldCount, CDBAssetRec* record, std::uint32_t* mask) override;
+  int GetAssetBasicInfo(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                        const std::int64_t* fieldIds, std::int32_t fieldCount,
+                        CDBAssetBasicRec** rows, std::int32_t* rowCount) override;
+  int AddAsset(CLocalDatabase* db, CDBAssetRec* record) override;
+  int EditAsset(CLocalDatabase* db, CDBAssetRec* record) override;
+  // Writes each asset's sort order.
+  int UpdateAssetsByIDs(CLocalDatabase* db, std::int32_t, std::int32_t, const std::int64_t* ids,
+                        const std::int32_t* sortOrders, std::int32_t count) override;
+  int UpdateAssets(CLocalDatabase* db, CDBAssetRec* records, std::int32_t count,
+                   std::int32_t* missing, std::int32_t addMissing) override;
+  int DeleteAsset(CLocalDatabase* db, std::int64_t assetId) override;
+  int SetAssetFolder(CLocalDatabase* db, std::int64_t assetId, std::int64_t folderId) override;
+  int InitFieldsByFieldSet(CLocalDatabase* db, std::int64_t defnId, std::int32_t longValues,
+                           FieldValueSet* values) override;
+  int InitFieldsByFieldArray(CLocalDatabase* db, const std::int64_t* fieldIds, std::int32_t count,
+                             FieldValueSet* values) override;
+  int CopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId, const char* name,
+                CDBAssetRec* copy) override;
+  // The pattern written over each listed asset; one change notification for the batch.
+  int UpdateAssetsAndNotify(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                            CDBAssetRec* pattern) override;
+  int GetRatingStatusList(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                          RatingStatusMap* out) override;
+  int UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) override;
+
   int CreatePooledConnectionHeld(CLocalDatabase* db) override;
   int CreatePooledExclusiveConnection(CLocalDatabase* db) override;
   int CreatePooledConnectionOnce(CLocalDatabase* db) override;

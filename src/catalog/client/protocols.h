@@ -14,6 +14,8 @@
 
 #include "catalog/client/client_codes.h"
 #include "catalog/storage/records.h"
+#include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/field_set_field_table.h"
 #include "foundation/containers/collection.h"
 
 namespace catalog {
@@ -23,7 +25,6 @@ class CNotificationHandlers;
 
 // Rows and arguments of requests whose families come later; only pointers to them pass here.
 class CDBAssetLookupRec;
-class CDBUpdateFileAndImageTypeRec;
 class CDBRestoreRec;
 class CDBBackupOptionsRec;
 class CDBBackupUnitRec;
@@ -31,9 +32,8 @@ class CDBBackupUnitRec;
 using foundation::CollectionClass;
 using ImageTypeMap = std::map<std::string, int>;
 using RatingStatusMap = std::map<int, int>;
-// Client field code → field-set field, and the lookup links of the fields.
-using ClientFieldMap = std::map<std::int32_t, std::int64_t>;
-using LookupLinkList = std::vector<std::int64_t>;
+// Asset ID → its new file type and image type.
+using FileTypeChangeMap = std::map<std::int64_t, CDBAssetTable::FileTypeChange>;
 
 // One row of a category status list: how many of the listed assets the category holds.
 struct CategoryStatusEntry {
@@ -160,8 +160,7 @@ class CDBProtocolsBase {
                                   std::int32_t /*count*/, RatingStatusMap*) {
     return kClientNoHandle;
   }
-  virtual int UpdateFileAndImageTypes(CLocalDatabase*,
-                                      CollectionClass<CDBUpdateFileAndImageTypeRec>*) {
+  virtual int UpdateFileAndImageTypes(CLocalDatabase*, const FileTypeChangeMap*) {
     return kClientNoHandle;
   }
 
@@ -264,7 +263,7 @@ class CDBProtocolsBase {
     return kClientNoHandle;
   }
   virtual int GetFieldSetFieldIDsOrderByClientID(CLocalDatabase*, ClientFieldMap*,
-                                                 LookupLinkList*) {
+                                                 ClientListPairs*) {
     return kClientNoHandle;
   }
   virtual int GetFieldSetFieldInfo(CLocalDatabase*, std::int64_t, CDBFieldSetFieldRec*) {
