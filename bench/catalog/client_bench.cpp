@@ -113,6 +113,14 @@ void BM_DBGetAssetInfoByID(benchmark::State& state) {
   std::uint32_t seed = 17u + 7919u * std::uint32_t(state.thread_index());
   std::vector<double> samples;
   std::uint32_t mask = kAssetMaskName | kAssetMaskFolderId | kAssetMaskSize;
+  {
+    // The pool's connection for this thread is made before the timing starts.
+    CDBAssetRec rec;
+    rec.id = NextId(seed);
+    RecordPtrVector<CDBAssetRec> records;
+    records.Add(&rec);
+    if (DBGetAssetInfo(&db, &records, &mask, nullptr) != kClientOk) abort();
+  }
   for (auto _ : state) {
     CDBAssetRec rec;
     rec.id = NextId(seed);
@@ -134,7 +142,7 @@ BENCHMARK(BM_DBGetAssetInfoByID)
 void ListFolder(benchmark::State& state, int chunk, int total) {
   const BenchCatalog& c = Catalog();
   CLocalDatabase db(c.folder);
-  for (auto _ : state) {
+  auto read = [&] {
     for (int from = 0; from < total; from += chunk) {
       CDBAssetRec* rows = nullptr;
       std::int32_t count = 0;
@@ -144,7 +152,9 @@ void ListFolder(benchmark::State& state, int chunk, int total) {
         abort();
       delete[] rows;
     }
-  }
+  };
+  read();  // a connection made and the tables read once
+  for (auto _ : state) read();
   state.SetItemsProcessed(state.iterations() * total);
 }
 
