@@ -204,7 +204,8 @@ CAsyncDatabaseRequestManager::CAsyncDatabaseRequestManager()
     : foundation::Service("CAsynCAsyncDatabaseRequestManager", kMultiStaticPool, kWorkers) {}
 
 CAsyncDatabaseRequestManager::~CAsyncDatabaseRequestManager() {
-  Stop();
+  // Workers may still run a request's operation: they end before this object goes.
+  if (IsRunning()) Stop();
   WaitForThreads();
 }
 
