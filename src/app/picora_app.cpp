@@ -10,6 +10,7 @@
 #include "app/about_box.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
+#include "app/catalog_client.h"
 #include "app/command_line.h"
 #include "app/fatal_errors.h"
 #include "app/instance_channel.h"
@@ -113,7 +114,7 @@ FolderModel& CPicoraApp::Model() {
 }
 
 DBClient& CPicoraApp::CatalogClient() {
-  return DBClientSlot() ? *DBClientSlot() : standIns_->catalog;
+  return DBClientSlot() ? *DBClientSlot() : TheCatalogLayerClient();
 }
 
 BrowserFactory& CPicoraApp::BrowserMaker() {
@@ -189,7 +190,12 @@ void CPicoraApp::AddStages() {
   });
   AddShutdownStage("close instance channel", [this] { channel_.Close(); });
   AddShutdownStage("release subsystems", [this] {
-    if (initialised_) RunShutdownSteps();
+    // A window may have opened the catalog client before the start-up finished: its
+    // threads and connections end with the program all the same.
+    if (initialised_)
+      RunShutdownSteps();
+    else
+      CloseDatabaseLayer();
   });
   AddShutdownStage("remove temporary sounds", [this] {
     if (channel_.IsFirstInstance()) RemoveTemporarySounds();
@@ -231,15 +237,19 @@ void CPicoraApp::DestroyRemainingWindows() {
   }
 }
 
-void CPicoraApp::RunShutdownSteps() {
-  Model().ExitShellRoots();
-  Model().ExitFolderModel();
+void CPicoraApp::CloseDatabaseLayer() {
   if (catalogLayerLoaded_) {
     CatalogClient().DBClientStop();
     CatalogClient().DBClientShutdown();
     catalogLayerLoaded_ = false;
   }
   notificationHandlers_.reset();
+}
+
+void CPicoraApp::RunShutdownSteps() {
+  Model().ExitShellRoots();
+  Model().ExitFolderModel();
+  CloseDatabaseLayer();
   if (threadLibStarted_) {
     foundation::ThreadLib::Exit();
     threadLibStarted_ = false;
@@ -466,10 +476,7 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
   ShowMessage(FormatString(kStringCatalogUnreachable, folder));
   // The client goes down again, so that the next window tries the catalog anew instead of
   // being built on a catalog that never opened.
-  CatalogClient().DBClientStop();
-  CatalogClient().DBClientShutdown();
-  catalogLayerLoaded_ = false;
-  notificationHandlers_.reset();
+  CloseDatabaseLayer();
   return nullptr;
 }
 

@@ -123,6 +123,8 @@ class CPicoraApp : public ui::App {
   void CreateTrayWindow();
   void DestroyRemainingWindows();
   void RunShutdownSteps();
+  // Stops and shuts the catalog client down when it was started; drops the handlers.
+  void CloseDatabaseLayer();
   void WindowClosed(DataManager* hub);
   void MarkWindow(IBrowser* window);
 

@@ -1,7 +1,5 @@
 #include "app/stand_ins.h"
 
-#include <unistd.h>
-
 #include <QCloseEvent>
 #include <filesystem>
 #include <system_error>
@@ -38,16 +36,6 @@ std::unique_ptr<DataManager> StandInFolderModel::NewDataManager(const std::strin
 
 std::unique_ptr<CDBNotificationHandlers> StandInFolderModel::NewNotificationHandlers() {
   return std::make_unique<CDBNotificationHandlers>();
-}
-
-int StandInCatalogClient::DBCreateCatalog(const CLocalDatabase& database) {
-  const std::string folder = database.GetPath();
-  if (folder.empty()) return kCatalogUnusable;
-  std::error_code ec;
-  if (fs::is_directory(folder, ec))
-    return ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0 ? kCatalogExists : kCatalogUnusable;
-  if (fs::exists(folder, ec)) return kCatalogUnusable;  // a file in the way
-  return fs::create_directories(folder, ec) && !ec ? kCatalogCreated : kCatalogUnusable;
 }
 
 // ---------------------------------------------------------------- frames

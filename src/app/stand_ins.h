@@ -1,9 +1,8 @@
 #pragma once
 // What stands in for the subsystems that are not built yet, so that the real program starts
-// and shows its windows: an item model without items, a catalog client that only makes the
-// catalog folder, and empty browser and viewer frames (menus with Exit and About) titled
-// with what they were asked to show. Each subsystem replaces its stand-in by filling its
-// slot at start-up.
+// and shows its windows: an item model without items, and empty browser and viewer frames (menus
+// with Exit and About) titled with what they were asked to show. Each subsystem replaces its
+// stand-in by filling its slot at start-up.
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,17 +53,6 @@ class StandInFolderModel : public FolderModel {
   void MarkDefaultExcludedFolders(DataManager&) override {}
   void LoadFolderRootCache(DataManager&) override {}
   void UpdateThumbnailCacheCapacity(DataManager&) override {}
-};
-
-// Creates the catalog folder: kCatalogCreated when it made it, kCatalogExists when a
-// writable folder is there, else kCatalogUnusable.
-class StandInCatalogClient : public DBClient {
- public:
-  static constexpr int kCatalogUnusable = 1;
-  bool DBClientStartup(CDBNotificationHandlers*) override { return true; }
-  void DBClientStop() override {}
-  void DBClientShutdown() override {}
-  int DBCreateCatalog(const CLocalDatabase& database) override;
 };
 
 // The frame both stand-in windows share.
@@ -156,7 +144,6 @@ class StandInViewerFactory : public ViewerFactory {
 // One of each, owned by the application.
 struct StandIns {
   StandInFolderModel model;
-  StandInCatalogClient catalog;
   StandInBrowserFactory browsers;
   StandInViewerFactory viewers;
 };

@@ -102,9 +102,31 @@ CConnectionManager::~CConnectionManager() {
   if (thread_) foundation::ThreadLib::WaitForThreadExit(thread_, -1);
 }
 
+namespace {
+
+std::mutex g_instanceLock;
+// Every manager the process made, the current one last. One that was shut down is kept to
+// the end of the process: a late request may still hold it.
+std::vector<std::unique_ptr<CConnectionManager>>& Managers() {
+  static auto* managers = new std::vector<std::unique_ptr<CConnectionManager>>;
+  return *managers;
+}
+
+}  // namespace
+
 CConnectionManager& CConnectionManager::Instance() {
-  static CConnectionManager manager;
-  return manager;
+  std::lock_guard lock(g_instanceLock);
+  auto& managers = Managers();
+  if (managers.empty()) managers.push_back(std::make_unique<CConnectionManager>());
+  return *managers.back();
+}
+
+CConnectionManager& CConnectionManager::Renew() {
+  std::lock_guard lock(g_instanceLock);
+  auto& managers = Managers();
+  if (managers.empty() || managers.back()->ShuttingDown())
+    managers.push_back(std::make_unique<CConnectionManager>());
+  return *managers.back();
 }
 
 int CConnectionManager::Init(int poolLimit) {

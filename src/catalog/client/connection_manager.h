@@ -59,8 +59,11 @@ class CConnectionManager {
   CConnectionManager(const CConnectionManager&) = delete;
   CConnectionManager& operator=(const CConnectionManager&) = delete;
 
-  // The one manager of the process.
+  // The current manager of the process.
   static CConnectionManager& Instance();
+  // A client started again after a shut-down gets a new current manager; the old one
+  // stays allocated.
+  static CConnectionManager& Renew();
 
   // Sets the pool limit (0 keeps it) and starts the time-out thread; always 513.
   int Init(int poolLimit);

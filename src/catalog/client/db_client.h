@@ -1,7 +1,7 @@
 #pragma once
 // The catalog client as the application sees it: start and stop, the handle of one catalog
-// folder and the creation of a catalog. The client fills the slot at start-up; until then
-// the application uses a stand-in.
+// folder and the creation of a catalog. The application uses the client layer of its own
+// process unless something fills the slot with another client.
 #include "catalog/client/client_codes.h"
 #include "catalog/client/local_database.h"
 

@@ -240,6 +240,14 @@ int QueryResultQueue::Close() {
   return 1;
 }
 
+void QueryResultQueue::EndProducer() {
+  lock_.Lock();
+  producerEnded_ = true;
+  // Only an empty queue has waiting consumers; each finds the producer ended and leaves.
+  for (; waiting_ > 0; --waiting_) signal_.Unlock();
+  lock_.Unlock();
+}
+
 int QueryResultQueue::PendingCount() {
   lock_.Lock();
   const int n = items_.GetCount();

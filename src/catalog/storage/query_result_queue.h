@@ -102,6 +102,9 @@ class QueryResultQueue : public foundation::BlockingQueue {
   // 1 when it closed an open queue, 0 when it was closed already. Frees the data of every
   // pending message by the data type and wakes every waiting producer and consumer.
   int Close();
+  // The producer will post nothing more (its work returned, with or without a final
+  // message): a consumer waiting on an empty queue wakes and Remove answers 0.
+  void EndProducer();
 
   int DataType() const { return dataType_; }
   int PendingCount();

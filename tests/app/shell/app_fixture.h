@@ -14,6 +14,7 @@
 #include "app/picora_app.h"
 #include "app/stand_ins.h"
 #include "foundation/registry/reg_key.h"
+#include "foundation/threads/thread_lib.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
@@ -28,6 +29,9 @@ class AppFixture : public ::testing::Test {
       return ui::MessageBoxButtons(request.type).front();
     });
     cwd = picora::test::MakeTempDir("cwd").string();
+    // The program's start-up registers its main thread before any window opens the catalog
+    // client, whose threads answer only registered threads.
+    foundation::ThreadLib::Init();
   }
   void TearDown() override {
     application.reset();

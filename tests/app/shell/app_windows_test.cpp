@@ -12,6 +12,7 @@
 #include "app/app_paths.h"
 #include "app/tray_wnd.h"
 #include "app_fixture.h"
+#include "catalog/client/communication_layer.h"
 #include "platform/folders.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
@@ -53,6 +54,24 @@ TEST_F(Windows, UnusableCatalogFolderGivesNoBrowserAndTheNextWindowTriesAgain) {
   EXPECT_TRUE(application.Browsers().empty());
   EXPECT_EQ(Process({}), 0);  // start-up would end here
   EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(Windows, ClientLayerThatDoesNotStartIsReportedAndNothingOfItKeepsRunning) {
+  const std::string catalog = cwd + "/catalog";
+  SetText("DBPath", catalog);
+  CPicoraApp& application = MakeApp();
+  catalog::DBClientStartupFault() = 3;  // the query manager's start fails
+  application.NewBrowserWindow(nullptr);
+  catalog::DBClientStartupFault() = 0;
+  EXPECT_EQ(messages, std::vector<std::string>{"Can't load CDBCommunicationLayer"});
+  EXPECT_FALSE(application.CatalogLayerLoaded());
+  EXPECT_EQ(catalog::CDBCommunicationLayer::Instance().RequestService().IsRunning(), 0);
+  // The next window starts the client and reaches the catalog.
+  messages.clear();
+  ASSERT_NE(application.NewBrowserWindow(nullptr), nullptr);
+  EXPECT_TRUE(application.CatalogLayerLoaded());
+  EXPECT_EQ(application.GetLastCatalogResult(), kCatalogCreated);
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Windows, ViewerFirstRegistersDecodersOnlyAndOpensNoCatalog) {

@@ -1,0 +1,80 @@
+#pragma once
+// The protocol run in this process: each operation runs one request against the catalog of
+// the handle's folder (see request_frame.h). Families whose requests are not built here
+// keep the base's answer 512.
+#include "catalog/client/protocols.h"
+
+namespace catalog {
+
+class CLocalProtocols : public CDBProtocolsBase {
+ public:
+  CLocalProtocols() = default;
+  ~CLocalProtocols() override = default;
+
+  // Registers the handlers every request's notification guard delivers to.
+  void SetNotificationHandlers(CNotificationHandlers* handlers) override;
+  CNotificationHandlers* GetNotificationHandlers() const { return handlers_; }
+
+  int CreateCatalog(CLocalDatabase* db) override;
+  int OpenExclusiveConnection(CLocalDatabase* db, std::int32_t* ticket) override;
+  int OpenOptimizedConnection(CLocalDatabase* db, std::uint32_t flags,
+                              std::int32_t* ticket) override;
+  int CloseExclusiveConnection(CLocalDatabase* db) override;
+  int CloseOptimizedConnection(CLocalDatabase* db) override;
+  int DeleteCatalog(CLocalDatabase* db) override;
+  int CloseIdleConnections(const char* path) override;
+
+  // Delivers queued notifications and touches no catalog; both words are ignored. 513.
+  int NoOp(CLocalDatabase* db, std::int32_t, std::int32_t) override;
+  int NoOp2(CLocalDatabase* db, std::int32_t, std::int32_t) override;
+
+  // ----- Asset requests (asset_requests.cpp).
+  int GetAssetInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
+                   CDBIDVector* fieldIds) override;
+  int GetAssetInfoListByFieldSet(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                                 std::int64_t defnId, std::int32_t longValues, std::int32_t unread,
+                                 CDBAssetRec** rows, std::int32_t* rowCount) override;
+  int GetAssetListByFolder(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                           const std::int64_t* fieldIds, std::int32_t fieldCount,
+                           std::int32_t unread, CDBAssetRec** rows,
+                           std::int32_t* rowCount) override;
+  int GetAssetInfoListByFields(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                               const std::int64_t* fieldIds, std::int32_t fieldCount,
+                               std::uint32_t* mask, CollectionClass<CDBAssetRec>* out) override;
+  int GetAssetInfoByID(CLocalDatabase* db, std::int64_t id, const std::int64_t* fieldIds,
+                       std::int32_t fieldCount, CDBAssetRec* record, std::uint32_t* mask) override;
+  int GetAssetBasicInfo(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                        const std::int64_t* fieldIds, std::int32_t fieldCount,
+                        CDBAssetBasicRec** rows, std::int32_t* rowCount) override;
+  int AddAsset(CLocalDatabase* db, CDBAssetRec* record) override;
+  int EditAsset(CLocalDatabase* db, CDBAssetRec* record) override;
+  // Writes each asset's sort order.
+  int UpdateAssetsByIDs(CLocalDatabase* db, std::int32_t, std::int32_t, const std::int64_t* ids,
+                        const std::int32_t* sortOrders, std::int32_t count) override;
+  int UpdateAssets(CLocalDatabase* db, CDBAssetRec* records, std::int32_t count,
+                   std::int32_t* missing, std::int32_t addMissing) override;
+  int DeleteAsset(CLocalDatabase* db, std::int64_t assetId) override;
+  int SetAssetFolder(CLocalDatabase* db, std::int64_t assetId, std::int64_t folderId) override;
+  int InitFieldsByFieldSet(CLocalDatabase* db, std::int64_t defnId, std::int32_t longValues,
+                           FieldValueSet* values) override;
+  int InitFieldsByFieldArray(CLocalDatabase* db, const std::int64_t* fieldIds, std::int32_t count,
+                             FieldValueSet* values) override;
+  int CopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId, const char* name,
+                CDBAssetRec* copy) override;
+  // The pattern written over each listed asset; one change notification for the batch.
+  int UpdateAssetsAndNotify(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                            CDBAssetRec* pattern) override;
+  int GetRatingStatusList(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
+                          RatingStatusMap* out) override;
+  int UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) override;
+
+  int CreatePooledConnectionHeld(CLocalDatabase* db) override;
+  int CreatePooledExclusiveConnection(CLocalDatabase* db) override;
+  int CreatePooledConnectionOnce(CLocalDatabase* db) override;
+  int CreatePooledConnectionChecked(CLocalDatabase* db) override;
+
+ private:
+  CNotificationHandlers* handlers_ = nullptr;
+};
+
+}  // namespace catalog
