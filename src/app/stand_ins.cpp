@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
 #include "app/test_hooks.h"
 #include "resources/menus.h"
@@ -22,6 +23,7 @@ void RegisterStandInMenus() {
     resources::RegisterMenu(
         {2,
          {Popup("檔案(&F)", {Command(kBrowserExitCommand, "結束(&X)\tAlt+F4")}),
+          Popup("工具(&T)", {Command(kBrowserToolsOptionsCommand, "選項(&O)...")}),
           Popup("說明(&H)", {Command(kBrowserAboutCommand, "關於 Picora(&A)...")})}});
   if (!resources::FindMenu(405))
     resources::RegisterMenu({405,
@@ -92,10 +94,32 @@ StandInBrowser::~StandInBrowser() {
 }
 
 const ui::MessageMap& StandInBrowser::BaseMap() {
-  static const auto map = ui::MessageMap::For<StandInBrowser>(StandInFrame::BaseMap())
-                              .Message(WM_DEVICE_ARRIVED, &StandInBrowser::OnDeviceArrived)
-                              .Message(WM_MEDIA_INSERTED, &StandInBrowser::OnMediaInserted);
+  static const auto map =
+      ui::MessageMap::For<StandInBrowser>(StandInFrame::BaseMap())
+          .Message(WM_DEVICE_ARRIVED, &StandInBrowser::OnDeviceArrived)
+          .Message(WM_MEDIA_INSERTED, &StandInBrowser::OnMediaInserted)
+          .Command(kBrowserToolsOptionsCommand, &StandInBrowser::OnToolsOptions);
   return map;
+}
+
+int StandInBrowser::ShowOptionsDialog(UINT startPage) {
+  COptions* options = parts_.options;
+  if (!options) return ui::IDCANCEL;
+  // The dialog compares with what is stored: what this window holds goes to the store first.
+  options->SaveAll();
+  COptionsDlg dlg(this, options, parts_.dataManager, true);
+  if (startPage != 0) dlg.SetStartPage(startPage);
+  const int result = dlg.DoModal();
+  if (result == ui::IDOK) {
+    options->SaveAll();
+    BrowserOptionsChangedEvent event;
+    event.code = kBrowserEventOptionsChanged;
+    event.mask = dlg.GetChangeMask();
+    event.options = options;
+    event.browser = this;
+    observers_.NotifyObservers(&event);
+  }
+  return result;
 }
 
 void StandInBrowser::BrowsePath(const std::string& path) {

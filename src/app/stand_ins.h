@@ -19,6 +19,7 @@ namespace app {
 // Command ids of the stand-in frames' menus.
 inline constexpr UINT kBrowserExitCommand = 2030;
 inline constexpr UINT kBrowserAboutCommand = 0xE140;
+inline constexpr UINT kBrowserToolsOptionsCommand = 2050;
 inline constexpr UINT kViewerAboutCommand = 2231;
 inline constexpr UINT kViewerExitCommand = 2232;
 
@@ -91,15 +92,27 @@ class StandInBrowser : public StandInFrame, public CBrowser {
   void BrowsePath(const std::string& path) override;
   void ShowInitial() override;
   bool OnIdle(LONG) override { return false; }
+  int AddObserver(foundation::Observer* observer) override {
+    return observers_.AddObserver(observer);
+  }
+  int RemoveObserver(foundation::Observer* observer) override {
+    return observers_.RemoveObserver(observer);
+  }
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
   const std::string& GetPath() const { return path_; }
+  // Runs the Options dialog at `startPage` (0: the remembered page): the settings are saved
+  // before, and after OK saved again and told to the observers (event 32 with the mask).
+  // Answers the dialog's result.
+  int ShowOptionsDialog(UINT startPage = 0);
   // The device and disc records received, in order.
   const std::vector<std::pair<UINT, DeviceArrivalRecord>>& GetReceived() const { return received_; }
 
  private:
   LRESULT OnDeviceArrived(WPARAM, LPARAM record);
   LRESULT OnMediaInserted(WPARAM, LPARAM record);
+  void OnToolsOptions() { ShowOptionsDialog(0); }
+  foundation::Observable observers_;
   std::string path_;
   std::vector<std::pair<UINT, DeviceArrivalRecord>> received_;
 };

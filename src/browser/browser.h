@@ -18,9 +18,7 @@ class CPicoraColorManager;
 namespace ui {
 class FrameWnd;
 }  // namespace ui
-namespace foundation {
-class Observer;
-}  // namespace foundation
+#include "foundation/threads/observer.h"
 
 // Messages a browser takes from the application; lParam is a heap DeviceArrivalRecord that
 // the browser deletes.
@@ -66,6 +64,14 @@ class IBrowser {
 
 // The browser's event codes its observers receive.
 inline constexpr int kBrowserEventCurrentItemChanged = 11;
+inline constexpr int kBrowserEventOptionsChanged = 32;
+
+// Event 32: the window's settings changed; `mask` names what (the Options dialog's bits).
+struct BrowserOptionsChangedEvent : foundation::ObserverEvent {
+  DWORD mask = 0;
+  app::COptions* options = nullptr;
+  IBrowser* browser = nullptr;
+};
 
 class CBrowser : public IBrowser {
  public:

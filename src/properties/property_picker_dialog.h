@@ -1,24 +1,23 @@
 #pragma once
-// The column picker of the file list's details view, as the windows that open it see it.
-// The properties pane builds the real chooser; until it does, this one closes at once as if
-// the user cancelled, so callers keep their columns and report nothing changed.
+// The dialog that chooses the columns of the file list's details view. On OK it has stored
+// the chosen columns in the window's file-list options and answers IDOK. The properties
+// subsystem builds it; until then this stand-in answers Cancel and changes nothing.
 #include "app/settings/options.h"
-#include "model/data_manager.h"
 #include "ui/messages.h"
 
+class DataManager;
 class QWidget;
 
 class CPropertyPickerDialog {
  public:
   CPropertyPickerDialog(DataManager* dataManager, QWidget* parent,
-                        app::COptions::Handle<app::CFileListOptions> fileListOptions)
-      : dataManager_(dataManager), parent_(parent), fileListOptions_(std::move(fileListOptions)) {}
+                        app::COptions::Handle<app::CFileListOptions> options)
+      : dataManager_(dataManager), parent_(parent), options_(std::move(options)) {}
+  virtual ~CPropertyPickerDialog() = default;
+  virtual int DoModal() { return ui::IDCANCEL; }
 
-  // IDOK once the chosen columns are stored in the file-list options; IDCANCEL otherwise.
-  int DoModal() { return ui::IDCANCEL; }
-
- private:
-  [[maybe_unused]] DataManager* dataManager_;
-  [[maybe_unused]] QWidget* parent_;
-  app::COptions::Handle<app::CFileListOptions> fileListOptions_;
+ protected:
+  DataManager* dataManager_;
+  QWidget* parent_;
+  app::COptions::Handle<app::CFileListOptions> options_;
 };

@@ -24,6 +24,8 @@
 #include "ui/controls/tab_ctrl.h"
 #include "ui/dialog.h"
 #include "ui/string_ids.h"
+#include "ui/views/list_ctrl.h"
+#include "ui/views/tree_ctrl.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -182,6 +184,18 @@ class Builder {
         if (t.style & ES_READONLY) r->setReadOnly(true);
         if (!t.text.empty()) r->SetWindowText(t.text);
         return r;
+      }
+      case ControlKind::TreeView: {
+        auto* tree = new TreeCtrl(parent);
+        if (t.style) tree->SetStyle(t.style);
+        return tree;
+      }
+      case ControlKind::ListView: {
+        // The view sits in the style's two low bits, as list-view styles carry it.
+        auto* list = new ListCtrl(parent);
+        list->SetView(int(t.style & 0x3));
+        if (t.style & ~DWORD(0x3)) list->SetStyle(t.style & ~DWORD(0x3));
+        return list;
       }
       case ControlKind::Line: {
         auto* f = new QFrame(parent);

@@ -44,9 +44,11 @@ enum class ControlKind {
   DateTime,
   Tab,
   RichEdit,
-  Custom,   // a registered control class, by name
-  Line,     // horizontal separator line
-  Stretch,  // empty space that takes what is left
+  TreeView,  // ui::TreeCtrl; style: TVS_ bits
+  ListView,  // ui::ListCtrl; style: the view in the low two bits (LVS_REPORT ...), then LVS_ bits
+  Custom,    // a registered control class, by name
+  Line,      // horizontal separator line
+  Stretch,   // empty space that takes what is left
 };
 
 struct ControlTemplate {
@@ -229,6 +231,15 @@ inline ControlTemplate Tab(UINT id) {
 }
 inline ControlTemplate RichEdit(UINT id, DWORD style = 0) {
   return Make(ControlKind::RichEdit, id).Style(style);
+}
+// style: TVS_HASBUTTONS, TVS_HASLINES, TVS_LINESATROOT, TVS_SHOWSELALWAYS, ...
+inline ControlTemplate Tree(UINT id, DWORD style = 0) {
+  return Make(ControlKind::TreeView, id).Style(style);
+}
+// style: the view (0 icon, 1 report, 2 small icon, 3 list) ORed with LVS_SINGLESEL,
+// LVS_SHOWSELALWAYS, LVS_NOCOLUMNHEADER, ...
+inline ControlTemplate ListView(UINT id, DWORD style = 0) {
+  return Make(ControlKind::ListView, id).Style(style);
 }
 inline ControlTemplate Custom(UINT id, std::string className) {
   ControlTemplate c = Make(ControlKind::Custom, id);

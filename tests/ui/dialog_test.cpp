@@ -14,6 +14,8 @@
 #include "ui/controls/spin.h"
 #include "ui/data_exchange.h"
 #include "ui/message_box.h"
+#include "ui/views/list_ctrl.h"
+#include "ui/views/tree_ctrl.h"
 #include "ui_test_util.h"
 
 namespace {
@@ -287,6 +289,44 @@ TEST(CustomControls, TemplatesCreateRegisteredClassesByName) {
   ASSERT_NE(dlg.GetDlgItem(55), nullptr);
   EXPECT_EQ(dlg.GetDlgItem(55)->objectName(), "picker:");
   EXPECT_TRUE(ui::IsControlClassRegistered("ColorPicker"));
+}
+
+// A frame dialog with a page tree refusing to leave a page, and a report list beside it.
+class TreeListDlg : public ui::Dialog {
+ public:
+  TreeListDlg()
+      : ui::Dialog(Template(903).Row(
+            Tree(10, ui::TVS_HASBUTTONS | ui::TVS_SHOWSELALWAYS),
+            ListView(11, DWORD(ui::LVS_REPORT) | ui::LVS_SINGLESEL | ui::LVS_NOCOLUMNHEADER))) {}
+  const ui::MessageMap& GetMessageMap() const override {
+    static const auto map = ui::MessageMap::For<TreeListDlg>(ui::Dialog::BaseMap())
+                                .Notify(10, ui::TVN_SELCHANGING, &TreeListDlg::OnSelChanging);
+    return map;
+  }
+  bool locked = false;
+
+ private:
+  void OnSelChanging(ui::NotifyHeader&, LRESULT& result) { result = locked ? 1 : 0; }
+};
+
+TEST(TemplateViews, TreeAndListKindsBuildTheViewsWithTheirStyles) {
+  TreeListDlg dlg;
+  dlg.Create();
+  auto* tree = dlg.GetDlgItem<ui::TreeCtrl>(10);
+  auto* list = dlg.GetDlgItem<ui::ListCtrl>(11);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(tree->GetStyle(), ui::TVS_HASBUTTONS | ui::TVS_SHOWSELALWAYS);
+  EXPECT_EQ(list->GetView(), ui::LVS_REPORT);
+  EXPECT_EQ(list->GetStyle(), ui::LVS_SINGLESEL | ui::LVS_NOCOLUMNHEADER);
+
+  // The tree's notifications reach the dialog's map by control id: a refusal holds.
+  ui::HTREEITEM first = tree->InsertItem("一");
+  ui::HTREEITEM second = tree->InsertItem("二");
+  EXPECT_TRUE(tree->SelectItem(first));
+  dlg.locked = true;
+  EXPECT_FALSE(tree->SelectItem(second));
+  EXPECT_EQ(tree->GetSelectedItem(), first);
 }
 
 }  // namespace

@@ -6,7 +6,15 @@
 #include <QSize>
 #include <vector>
 
+#include "platform/wintypes.h"
+
 namespace ui {
+
+// The state bits of a list or tree item that hold its state image (1-based index into the
+// state image list) for index i.
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) {
+  return i << 12;
+}
 
 class ImageList {
  public:

@@ -1,0 +1,124 @@
+#pragma once
+// COptionsDlgTemplate: the base of every page of the Options dialog. A page is a child
+// dialog that edits a few settings of the window's option groups in its own members: Load
+// copies them in (keeping the loaded value beside each), Save writes back only what the user
+// changed, each write under its group's lock, so an untouched value never overwrites what
+// another window stored meanwhile. The frame collects the page's change bits after a Save
+// that wrote something, and the opener refreshes what they name.
+//
+// A page is built with the context the frame hands to every page (or by a caller that shows
+// it alone, without a frame), and is added to the frame as one row of the page table
+// (options_pages.cpp).
+#include <string>
+#include <vector>
+
+#include "app/settings/global_options.h"
+#include "app/settings/options.h"
+#include "ui/dialog.h"
+
+class DataManager;
+class IBrowser;
+
+namespace app {
+
+class COptionsDlg;
+
+// What a page may reach besides its option groups.
+struct OptionsPageContext {
+  COptions* options = nullptr;
+  DataManager* dataManager = nullptr;
+  COptionsDlg* frame = nullptr;  // null when the page runs by itself
+  // The program-wide settings (tray, start-up, tips), from the application object.
+  foundation::LockedShared<CGlobalOptions> globalOptions;
+  // The browser that opened the dialog; null for the viewer.
+  IBrowser* browser = nullptr;
+};
+
+class COptionsDlgTemplate : public ui::Dialog {
+ public:
+  // `titleId` 0: no title. The page id is the template's dialog id.
+  COptionsDlgTemplate(ui::DialogTemplate t, UINT titleId, COptions* options,
+                      QWidget* parent = nullptr);
+  ~COptionsDlgTemplate() override;
+
+  static const ui::MessageMap& BaseMap();
+  const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
+
+  UINT GetPageId() const { return GetTemplate().id; }
+  const std::string& GetTitle() const { return title_; }
+  COptions* GetOptions() const { return options_; }
+  // Set by Save for every value it wrote into an option group.
+  bool IsChanged() const { return changed_ != 0; }
+
+  // The page protocol, in the order the frame calls it.
+  // Copies the page's values from the option groups into members and loaded copies, fills
+  // lists and sets what data exchange does not cover.
+  virtual void Load() = 0;
+  // After data exchange from the controls: writes each member that differs from its loaded
+  // copy into its group, under the group's lock, marking the page changed.
+  virtual void Save() = 0;
+  // The built-in defaults into members and controls; nothing reaches the groups until Save.
+  virtual void SetDefaults() = 0;
+  // Checks the entries; on failure shows the page's message, focuses the offending control
+  // and answers false.
+  virtual bool Validate() { return true; }
+  // ORs the page's change bits into `mask` and answers it.
+  virtual DWORD GetChangeFlags(DWORD& mask) = 0;
+
+  // The base initialisation: the controls, Load, then the members into the controls.
+  bool OnInitDialog() override;
+
+  // The (control id, help topic) pairs of the page's pop-up help, zero-terminated: every
+  // control of the template with topic page id x 10000 + control id.
+  const std::vector<DWORD>& GetHelpIds() const;
+
+ protected:
+  // Writes under the group's lock and marks the page changed.
+  template <class Group, class T>
+  void Write(const COptions::Handle<Group>& group, T Group::*member, const T& value) {
+    auto access = group.Access();
+    access.Get()->*member = value;
+    changed_ = 1;
+  }
+  template <class Group, class F>
+  void WriteWith(const COptions::Handle<Group>& group, F&& write) {
+    auto access = group.Access();
+    write(*access.Get());
+    changed_ = 1;
+  }
+  // Writes only when `value` differs from `loaded`.
+  template <class Group, class T>
+  void WriteIfChanged(const COptions::Handle<Group>& group, T Group::*member, const T& value,
+                      const T& loaded) {
+    if (value != loaded) Write(group, member, value);
+  }
+  // Reads under the group's lock.
+  template <class Group, class T>
+  static T Read(const COptions::Handle<Group>& group, T Group::*member) {
+    auto access = group.Access();
+    return access.Get()->*member;
+  }
+  void MarkChanged() { changed_ = 1; }
+
+ private:
+  LRESULT OnHelp(WPARAM, LPARAM info);
+  LRESULT OnContextMenu(WPARAM window, LPARAM point);
+
+  std::string title_;
+  COptions* options_;
+  int changed_ = 0;
+  mutable std::vector<DWORD> helpIds_;
+};
+
+// The help file of the Options dialog and its pages.
+inline constexpr const char* kOptionsHelpFile = "Picora7.chm";
+
+// Pop-up help for `control` from the pairs of `ids` (F1 or the context menu: the HH_TP_
+// command); the nearest widget with an id below `stop` counts as the control. False when
+// there is none.
+bool ShowControlHelp(QWidget* control, UINT command, const std::vector<DWORD>& ids,
+                     const QWidget* stop);
+// The (control id, topic) pairs for every control of `t`, zero-terminated.
+std::vector<DWORD> MakeHelpIds(const ui::DialogTemplate& t);
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#include "app/options_dialog/options_pages.h"
+
+#include <vector>
+
+#include "foundation/util/window_helpers.h"
+#include "share/photo_server.h"
+
+// Pages from the general page to the file list's children.
+#include "app/options_dialog/browser_pane_page.h"
+#include "app/options_dialog/details_view_page.h"
+#include "app/options_dialog/dither_page.h"
+#include "app/options_dialog/file_list_page.h"
+#include "app/options_dialog/general_page.h"
+#include "app/options_dialog/thumbnail_display_page.h"
+#include "app/options_dialog/thumbnail_proportions_page.h"
+
+// Pages from the preview to the viewer's display.
+
+namespace app {
+
+std::span<const OptionsPageRow> OptionsPageTable() {
+  static const std::vector<OptionsPageRow> rows = {
+      // From the general page to the file list's children.
+      {136, 0, PageCondition::Always, &MakePage<COptionsNewDisplayDlg>},
+      {132, 0, PageCondition::LowColorScreen, &MakePage<COptionsDisplayDitherDlg>},
+      {126, 0, PageCondition::Always, &MakePage<COptionsNewBrowserDlg>},
+      {135, 0, PageCondition::Always, &MakePage<COptionsNewFilelistDlg>},
+      {124, 135, PageCondition::Always, &MakePage<COptionsNewThumbnailDisplayDlg>},
+      {176, 135, PageCondition::Always, &MakePage<COptionsThumbnailAppearance>},
+      {138, 135, PageCondition::Always, &MakePage<COptionsDetailsDlg>},
+      // From the preview to the viewer's display.
+  };
+  return rows;
+}
+
+bool PageConditionHolds(PageCondition condition) {
+  switch (condition) {
+    case PageCondition::Always:
+      return true;
+    case PageCondition::LowColorScreen: {
+      // No screen at all (0) offers no dithering either.
+      const int depth = foundation::GetScreenBitDepth();
+      return depth > 0 && depth <= 16;
+    }
+    case PageCondition::PhotoServerInstalled: {
+      PhotoServer* server = PhotoServerSlot();
+      return server && server->IsPhotoServerInstalled();
+    }
+  }
+  return false;
+}
+
+}  // namespace app
