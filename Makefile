@@ -43,8 +43,9 @@ test-asan: build-asan
 clean:
 	rm -rf build
 
-# The style of .clang-format, checked by CI before the tests and applied by `make format`.
-FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.c')
+# The style of .clang-format, checked by CI before the tests and applied by `make format`
+# (new files too, before their first commit).
+FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' '*.c')
 
 format: deps
 	@clang-format -i $(FORMAT_FILES)

@@ -1,17 +1,20 @@
-// Lists and statistics over a catalog of 100,000 assets: one folder of 10,000 assets listed,
-// the calendar's count of assets per day over every asset, and a pack of every table after a
-// tenth of the assets were deleted. The peer is SQLite with the same rows and indexes.
+// Lists and statistics over a catalog of 100,000 assets: one folder of 10,000 assets listed
+// (alone, with the 120-pixel thumbnails of all of them, and with those of the first screen of
+// 200), the calendar's count of assets per day over every asset, and a pack of every table
+// after a tenth of the assets were deleted. The peer is SQLite with the same rows and indexes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "xbase/datetime.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -23,6 +26,17 @@ namespace {
 constexpr int kAssets = 100000;
 constexpr int kPerFolder = 10000;
 constexpr int kDays = 1500;
+constexpr int kListedFolder = 3;
+// The thumbnail definition of 120 pixels, an image of its typical size, and one screen.
+constexpr std::int64_t kSmallThumbs = 2;
+constexpr std::size_t kThumbBytes = 4 * 1024;
+constexpr int kFirstScreen = 200;
+
+std::string ThumbImage(int seed) {
+  std::string bytes(kThumbBytes, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((seed * 131 + int(i) * 7) & 0xff);
+  return bytes;
+}
 
 const std::string& BenchDir() {
   static const std::string dir = [] {
@@ -62,6 +76,20 @@ const std::string& Catalog() {
           xbase::DateTime{xbase::JulianDay(2020, 1, 1) + (i * 7919) % kDays, (i * 977) % 86400000});
       if (t->Append() != 0) abort();
     }
+    // The listed folder's assets have their 120-pixel thumbnails.
+    CDBThumbTable* thumbs = core.GetCatalog()->GetThumbTable(kSmallThumbs);
+    if (!thumbs || thumbs->StartOptimization(true) != kDbOk) abort();
+    for (int i = 0; i < kAssets; ++i) {
+      if (FolderOf(i) != kListedFolder) continue;
+      CDBThumbnailRec rec;
+      rec.assetId = i + 1;
+      rec.width = 120;
+      rec.height = 90;
+      const std::string image = ThumbImage(i);
+      rec.SetData(image.data(), std::uint32_t(image.size()));
+      if (thumbs->AppendRecord(rec) != kDbOk) abort();
+    }
+    thumbs->EndOptimization();
     core.EndOptimization();
     return f;
   }();
@@ -79,12 +107,44 @@ void BM_GetAssetsInFolder(benchmark::State& state) {
   Open c(Catalog());
   for (auto _ : state) {
     foundation::CollectionClass<CDBAssetRec> list;
-    if (Assets(c.core)->GetAssetsInFolder(3, false, list) != kDbOk) abort();
+    if (Assets(c.core)->GetAssetsInFolder(kListedFolder, false, list) != kDbOk) abort();
     if (list.GetCount() != kPerFolder) abort();
   }
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
 BENCHMARK(BM_GetAssetsInFolder)->Unit(benchmark::kMillisecond);
+
+// The folder listed and the thumbnails of its first `count` assets fetched in one batch,
+// as the browser fills its first screen (200) or the whole list (10,000).
+void ListWithThumbnails(benchmark::State& state, int count) {
+  Open c(Catalog());
+  CDBThumbTable* thumbs = c.core.GetCatalog()->GetThumbTable(kSmallThumbs);
+  if (!thumbs) abort();
+  std::vector<CDBThumbnailRec> batch(static_cast<std::size_t>(count));
+  auto run = [&] {
+    foundation::CollectionClass<CDBAssetRec> list;
+    if (Assets(c.core)->GetAssetsInFolder(kListedFolder, false, list) != kDbOk) abort();
+    int i = 0;
+    for (CDBAssetRec* rec = list.GetFirst(); rec && i < count; rec = list.GetNext(), ++i)
+      batch[std::size_t(i)].assetId = rec->id;
+    if (i != count) abort();
+    if (thumbs->GetBatch(batch.data(), std::uint16_t(count)) != kDbOk) abort();
+    if (batch.back().GetSize() != std::int32_t(kThumbBytes)) abort();
+  };
+  run();  // warm
+  for (auto _ : state) run();
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_ListFolderWithThumbnails(benchmark::State& state) {
+  ListWithThumbnails(state, kPerFolder);
+}
+BENCHMARK(BM_ListFolderWithThumbnails)->Unit(benchmark::kMillisecond);
+
+void BM_ListFolderFirstScreenThumbnails(benchmark::State& state) {
+  ListWithThumbnails(state, kFirstScreen);
+}
+BENCHMARK(BM_ListFolderFirstScreenThumbnails)->Unit(benchmark::kMillisecond);
 
 void BM_GetDateCountByDay(benchmark::State& state) {
   Open c(Catalog());
@@ -160,6 +220,22 @@ sqlite3* PeerDb() {
       sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
+    sqlite3_exec(d,
+                 "CREATE TABLE thumb(id INTEGER PRIMARY KEY, asset INTEGER, width INTEGER,"
+                 " height INTEGER, image BLOB);"
+                 "CREATE INDEX thumb_asset ON thumb(asset);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(d, "INSERT INTO thumb(asset, width, height, image) VALUES(?, 120, 90, ?)",
+                       -1, &ins, nullptr);
+    for (int i = 0; i < kAssets; ++i) {
+      if (FolderOf(i) != kListedFolder) continue;
+      const std::string image = ThumbImage(i);
+      sqlite3_bind_int64(ins, 1, i + 1);
+      sqlite3_bind_blob(ins, 2, image.data(), int(image.size()), SQLITE_TRANSIENT);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
     sqlite3_exec(d, "COMMIT;", nullptr, nullptr, nullptr);
     return d;
   }();
@@ -187,6 +263,51 @@ void BM_SqliteAssetsInFolder(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPerFolder);
 }
 BENCHMARK(BM_SqliteAssetsInFolder)->Unit(benchmark::kMillisecond);
+
+// The peer lists the folder and then fetches each listed asset's thumbnail by its asset.
+void SqliteListWithThumbnails(benchmark::State& state, int count) {
+  sqlite3* db = PeerDb();
+  sqlite3_stmt* list = nullptr;
+  sqlite3_stmt* thumb = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT id, folder, filetype, name, sortorder, ts FROM asset"
+                     " WHERE folder = 3 AND filetype <> 1",
+                     -1, &list, nullptr);
+  sqlite3_prepare_v2(db, "SELECT id, width, height, image FROM thumb WHERE asset = ?", -1, &thumb,
+                     nullptr);
+  std::vector<std::int64_t> ids;
+  std::vector<std::string> images(static_cast<std::size_t>(count));
+  for (auto _ : state) {
+    ids.clear();
+    while (sqlite3_step(list) == SQLITE_ROW) {
+      ids.push_back(sqlite3_column_int64(list, 0));
+      benchmark::DoNotOptimize(sqlite3_column_text(list, 3));
+    }
+    sqlite3_reset(list);
+    if (ids.size() != std::size_t(kPerFolder)) abort();
+    for (int i = 0; i < count; ++i) {
+      sqlite3_bind_int64(thumb, 1, ids[std::size_t(i)]);
+      if (sqlite3_step(thumb) != SQLITE_ROW) abort();
+      images[std::size_t(i)].assign(static_cast<const char*>(sqlite3_column_blob(thumb, 3)),
+                                    std::size_t(sqlite3_column_bytes(thumb, 3)));
+      sqlite3_reset(thumb);
+    }
+    benchmark::DoNotOptimize(images.back().size());
+  }
+  sqlite3_finalize(list);
+  sqlite3_finalize(thumb);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_SqliteListFolderWithThumbnails(benchmark::State& state) {
+  SqliteListWithThumbnails(state, kPerFolder);
+}
+BENCHMARK(BM_SqliteListFolderWithThumbnails)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteListFolderFirstScreenThumbnails(benchmark::State& state) {
+  SqliteListWithThumbnails(state, kFirstScreen);
+}
+BENCHMARK(BM_SqliteListFolderFirstScreenThumbnails)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteDateCountByDay(benchmark::State& state) {
   sqlite3* db = PeerDb();

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "asset_fixture.h"
+#include "catalog/storage/tables/category_tables.h"
+#include "catalog/storage/tables/join_tables.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "xbase/context.h"
 #include "xbase/field.h"
 
@@ -42,8 +45,8 @@ struct Holder {
 };
 
 // An asset with one value in each of three side tables.
-std::int64_t AssetWithSideRows(AssetCatalog& c, const std::string& name) {
-  const std::int64_t id = c.AddAsset(1, name);
+std::int64_t AssetWithSideRows(AssetCatalog& c, const std::string& name, std::int64_t folder = 1) {
+  const std::int64_t id = c.AddAsset(folder, name);
   FieldValueSet v;
   for (std::int32_t client : {40, 57, 221}) {
     auto value = FieldValue::Create(kFieldMemo, c.Field(client).id);
@@ -239,6 +242,124 @@ TEST(CatalogAssetChanges, DeleteRefusedByAnotherProcessChangesNothing) {
   EXPECT_EQ(TakeNotifications(c.folder).count, 0);
   EXPECT_EQ(holder.Release(), 0);
   EXPECT_EQ(c.Assets()->DeleteRecord(id), kDbOk);
+}
+
+// A folder of two photos and a sub-folder placeholder, each with side rows, a thumbnail,
+// a keyword and a category link; a photo of another folder with the same.
+struct FolderContents {
+  AssetCatalog& c;
+  std::int64_t photo1, photo2, sub, elsewhere, keyword = 0, category = 0;
+  explicit FolderContents(AssetCatalog& cat) : c(cat) {
+    CDBCategoryRootRec root;
+    root.name = "Trips";
+    EXPECT_EQ(Table<CDBCategoryRootTable>(TableSlot::kCategoryRoot)->AddRecord(root), kDbOk);
+    CDBCategoryRec cr;
+    cr.name = "Trips";
+    cr.rootId = root.id;
+    EXPECT_EQ(Table<CDBCategoryTable>(TableSlot::kCategory)->AddRecord(0, cr, false), kDbOk);
+    category = cr.id;
+    keyword = c.KeywordItem("sea");
+    photo1 = Add("1.jpg", 7);
+    photo2 = Add("2.jpg", 7);
+    sub = Add("Sub", 7);
+    EXPECT_EQ(c.Assets()->SeekAsset(sub), kDbOk);
+    EXPECT_EQ(c.Assets()->LockRecord(c.Assets()->GetDataHandle()->RecNo()), kDbOk);
+    EXPECT_EQ(c.Assets()->SetInt64("FILE_TP_ID", 1), kDbOk);
+    EXPECT_EQ(c.Assets()->UnlockAll(c.Assets()->WriteRecord()), kDbOk);
+    elsewhere = Add("3.jpg", 8);
+  }
+  template <class T>
+  T* Table(TableSlot slot) const {
+    return static_cast<T*>(c.core.GetCatalog()->GetTable(slot));
+  }
+  std::int64_t Add(const std::string& name, std::int64_t folder) {
+    const std::int64_t id = AssetWithSideRows(c, name, folder);
+    CDBThumbnailRec thumb;
+    thumb.assetId = id;
+    thumb.width = 160;
+    thumb.height = 120;
+    thumb.SetData("jpeg", 4);
+    EXPECT_EQ(c.core.GetCatalog()->GetThumbTable(1)->AddRecord(thumb), kDbOk);
+    CDBLookupValueItemRec value;
+    value.fieldSetFieldId = c.Field(22).id;
+    value.assetId = id;
+    value.lookupItemId = keyword;
+    EXPECT_EQ(c.Values()->AddRecord(value), kDbOk);
+    CDBJoinCategoryAssetRec link;
+    link.assetId = id;
+    link.categoryId = category;
+    EXPECT_EQ(
+        Table<CDBJoinCategoryAssetTable>(TableSlot::kJoinCategoryAsset)->AddRecord(link, false),
+        kDbOk);
+    return id;
+  }
+  // "a" asset row, "s" side rows, "t" thumbnail, "v" list value, "c" category link.
+  std::string RowsOf(std::int64_t id) const {
+    std::string out;
+    if (c.Assets()->SeekAsset(id) == kDbOk) out += 'a';
+    if (SideRowsOf(c, id) > 0) out += 's';
+    bool thumb = false;
+    EXPECT_EQ(c.core.GetCatalog()->GetThumbTable(1)->FindByAssetID(id, thumb), kDbOk);
+    if (thumb) out += 't';
+    CDBIDVector items;
+    EXPECT_EQ(c.Values()->GetItemIDs(id, c.Field(22).id, items), kDbOk);
+    if (items.GetCount() > 0) out += 'v';
+    bool linked = false;
+    EXPECT_EQ(Table<CDBJoinCategoryAssetTable>(TableSlot::kJoinCategoryAsset)
+                  ->IsAssetCategorized(id, linked, 1),
+              kDbOk);
+    if (linked) out += 'c';
+    return out;
+  }
+};
+
+TEST(CatalogAssetChanges, RemoveFolderContents) {
+  const struct {
+    const char* name;
+    bool keepFolders, related;
+    const char *photo, *sub;
+  } cases[] = {
+      {"keeping folder assets, with related rows", true, true, "", "astvc"},
+      {"everything, with related rows", false, true, "", ""},
+      {"side rows only", false, false, "tvc", "tvc"},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    AssetCatalog c;
+    FolderContents f(c);
+    const std::uint32_t mask = NotifiedMask(c.core.GetCatalog(), [&] {
+      ASSERT_EQ(c.Assets()->RemoveFolderContents(7, cs.keepFolders, cs.related), kDbOk);
+    });
+    EXPECT_EQ(mask, 255u);
+    EXPECT_EQ(f.RowsOf(f.photo1), cs.photo);
+    EXPECT_EQ(f.RowsOf(f.photo2), cs.photo);
+    EXPECT_EQ(f.RowsOf(f.sub), cs.sub);
+    EXPECT_EQ(f.RowsOf(f.elsewhere), "astvc") << "another folder's asset";
+  }
+}
+
+TEST(CatalogAssetChanges, RemoveFolderContentsStopsAtAnAssetAnotherProcessHolds) {
+  AssetCatalog c;
+  FolderContents f(c);
+  const std::string folder = c.folder;
+  const std::int64_t held = f.photo2;
+  Holder holder([&] {
+    auto* other = new CDBConnectionCore(nullptr);
+    if (other->Connect(folder, kConnNormal, false) != kDbOk) return 1;
+    auto* t = static_cast<CDBAssetTable*>(other->GetCatalog()->GetTable(TableSlot::kAsset));
+    if (t->SeekAsset(held) != kDbOk) return 2;
+    return t->LockRecord(t->GetDataHandle()->RecNo()) == kDbOk ? 0 : 3;
+  });
+  const std::uint32_t mask = NotifiedMask(c.core.GetCatalog(), [&] {
+    EXPECT_EQ(c.Assets()->RemoveFolderContents(7, false, true), kDbLocked);
+  });
+  EXPECT_EQ(mask, 255u) << "the removed one is announced";
+  EXPECT_EQ(f.RowsOf(f.photo1), "") << "the asset before the held one is gone";
+  EXPECT_EQ(f.RowsOf(held), "astvc") << "the held asset keeps every row";
+  EXPECT_EQ(holder.Release(), 0);
+  EXPECT_EQ(c.Assets()->RemoveFolderContents(7, false, true), kDbOk);
+  EXPECT_EQ(f.RowsOf(held), "");
+  EXPECT_EQ(f.RowsOf(f.sub), "");
 }
 
 TEST(CatalogAssetChanges, PackFollowsTheAssetTable) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "asset_fixture.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "catalog/storage/tables/type_tables.h"
 
 using namespace catalog;
@@ -322,5 +323,79 @@ TEST(CatalogAssetQueries, BrowseRowsReadNamedColumns) {
     ASSERT_EQ(a.T()->SeekAsset(id), kDbOk);
     ASSERT_EQ(a.T()->ReadBrowseRow(r, names, {field}, false), kDbOk);
     EXPECT_EQ(r.hasExtraValues, f.has ? 1 : 0) << f.column;
+  }
+}
+
+TEST(CatalogAssetLists, ScanStatusesFromStoredRowsAndThumbnails) {
+  Assets a;
+  const DBDateTime scanned = At(2005, 3, 4, 10);
+  // Photos of 1600 x 1200 scanned at `scanned`, with the thumbnails each one has stored:
+  // (width, height) in the first and the second thumbnail table, 0 for none.
+  const struct {
+    const char* name;
+    int small, large;
+  } photos[] = {
+      {"ok.jpg", 200, 200},
+      {"no-small.jpg", 0, 200},
+      {"small-too-small.jpg", 160, 200},
+      {"no-large.jpg", 200, 0},
+      {"large-other-size.jpg", 200, 320},
+  };
+  for (const auto& p : photos) {
+    const std::int64_t id = a.Add({1, p.name, At(2005, 1, 1)});
+    CDBAssetTable* t = a.T();
+    ASSERT_EQ(t->SeekAsset(id), kDbOk);
+    ASSERT_EQ(t->LockRecord(t->GetDataHandle()->RecNo()), kDbOk);
+    DBDateTime stamp = scanned;
+    ASSERT_EQ(t->SetDateTime(stamp, "LMTSCNCMPL"), kDbOk);
+    ASSERT_EQ(t->SetInt("WIDTH", 1600), kDbOk);
+    ASSERT_EQ(t->SetInt("HEIGHT", 1200), kDbOk);
+    ASSERT_EQ(t->UnlockAll(t->WriteRecord()), kDbOk);
+    for (const auto& [def, width] : {std::pair{1, p.small}, {2, p.large}}) {
+      if (width == 0) continue;
+      CDBThumbnailRec thumb;
+      thumb.assetId = id;
+      thumb.width = width;
+      thumb.height = width * 3 / 4;
+      thumb.SetData("jpeg", 4);
+      ASSERT_EQ(a.core.GetCatalog()->GetThumbTable(def)->AddRecord(thumb), kDbOk);
+    }
+  }
+  const DBDateTime later = At(2005, 3, 5);
+  const struct {
+    std::int64_t folder;
+    const char* name;
+    DBDateTime fileTime;
+    bool thumbs, size;
+    int status;
+  } cases[] = {
+      {1, "ok.jpg", scanned, false, false, 1},
+      {1, "ok.jpg", later, true, true, 2},
+      {1, "missing.jpg", scanned, false, false, 3},
+      {0, "ok.jpg", scanned, false, false, 4},
+      {1, "", scanned, false, false, 4},
+      {1, "ok.jpg", scanned, true, true, 1},
+      {1, "no-small.jpg", scanned, true, true, 2},
+      {1, "no-small.jpg", scanned, true, false, 1},
+      {1, "small-too-small.jpg", scanned, true, true, 7},
+      {1, "small-too-small.jpg", scanned, true, false, 1},
+      {1, "no-large.jpg", scanned, true, true, 2},
+      {1, "large-other-size.jpg", scanned, true, true, 6},
+      {1, "large-other-size.jpg", scanned, false, false, 1},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(std::string(cs.name) + " in " + std::to_string(cs.folder));
+    CDBAssetRec rec, after;
+    rec.folderId = after.folderId = cs.folder;
+    rec.name = after.name = cs.name;
+    rec.ftModified = cs.fileTime;
+    std::vector<CDBAssetRec*> request = {&rec, nullptr, &after};
+    ASSERT_EQ(a.T()->GetScanInfo(request, kAssetMaskName, nullptr, cs.thumbs, cs.size, 200, 150),
+              kDbOk);
+    EXPECT_EQ(int(rec.scanStatus), cs.status);
+    EXPECT_EQ(int(after.scanStatus), 0) << "nothing past the null entry";
+    if (cs.status <= 2) {
+      EXPECT_GT(rec.id, 0);
+    }
   }
 }

@@ -35,6 +35,23 @@ inline FunctionTimer MethodTimer(const std::string& text, int flag = 1) {
   return FunctionTimer(&ServiceTimingLog(), text, flag);
 }
 
+// Keeps a connection's change notifications silent for a scope (a compound change that
+// reports itself once, or not at all) and gives the flag its old value back on every way out.
+class SilentNotifications {
+ public:
+  explicit SilentNotifications(CDBConnectionCore* core)
+      : core_(core), previous_(core->notificationsSuppressed) {
+    core_->notificationsSuppressed = 1;
+  }
+  ~SilentNotifications() { core_->notificationsSuppressed = previous_; }
+  SilentNotifications(const SilentNotifications&) = delete;
+  SilentNotifications& operator=(const SilentNotifications&) = delete;
+
+ private:
+  CDBConnectionCore* core_;
+  int previous_;
+};
+
 class CDBInterfaceBase {
  public:
   explicit CDBInterfaceBase(CDBConnectionCore* core) : core_(core) {}

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/field_set_side_table.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "xbase/relation.h"
 #include "xbase/table.h"
 
@@ -17,6 +19,10 @@ constexpr const char* kFileTypeTag = "FTYPID_TAG";
 constexpr const char* kFileTypeColumn = "FILE_TP_ID";
 constexpr std::int64_t kFolderFileType = 1;
 constexpr int kMaxRating = 5;
+// The thumbnail tables a scan checks: the small one against the image, the large one
+// against the asked size.
+constexpr std::int64_t kSmallThumbDefinition = 1;
+constexpr std::int64_t kLargeThumbDefinition = 2;
 
 }  // namespace
 
@@ -143,6 +149,67 @@ bool CDBAssetTable::HasSideRow(std::int64_t assetId, std::int64_t sideTableId) {
   bool found = false;
   side->FindByID(assetId, found, false);
   return found;
+}
+
+int CDBAssetTable::GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
+                               const CDBIDVector* fieldIds, bool checkThumbnails, bool checkSize,
+                               std::uint32_t thumbWidth, std::uint32_t thumbHeight) {
+  if (!IsOpen()) return kDbNotOpen;
+  CDBCatalog* catalog = Core()->GetCatalog();
+  for (CDBAssetRec* rec : records) {
+    if (!rec) break;
+    if (rec->folderId == 0 || rec->name.empty()) {
+      rec->scanStatus = kScanInvalid;
+      continue;
+    }
+    std::int64_t id = 0;
+    const int found = FindByName(rec->folderId, rec->name, id);
+    if (found == kDbNotFound) {
+      rec->scanStatus = kScanNotCatalogued;
+      continue;
+    }
+    if (found != kDbOk) return found;
+    rec->id = id;
+    const DBDateTime fileTime = rec->ftModified;
+    if (fieldIds) {
+      if (!rec->fieldValues) rec->fieldValues = std::make_unique<FieldValueSet>();
+      if (const int rc = InitFields(catalog, *rec->fieldValues, *fieldIds); rc != kDbOk) return rc;
+    }
+    if (const int rc = GetRecord(id, mask | kAssetMaskLastScanComplete, fieldIds, *rec, true);
+        rc != kDbOk)
+      return rc;
+    if (fileTime != rec->lastScanComplete) {
+      rec->scanStatus = kScanNeeded;
+      continue;
+    }
+    if (!checkThumbnails) {
+      rec->scanStatus = kScanUpToDate;
+      continue;
+    }
+    bool exists = false, fits = false;
+    if (checkSize) {
+      CDBThumbTable* small = catalog->GetThumbTable(kSmallThumbDefinition);
+      if (!small) return kDbNoTable;
+      if (const int rc = SeekAsset(id); rc != kDbOk) return rc;
+      const auto imageWidth = std::uint32_t(GetInt("WIDTH"));
+      const auto imageHeight = std::uint32_t(GetInt("HEIGHT"));
+      if (const int rc = small->CheckThumbnailLargeEnough(id, thumbWidth, thumbHeight, imageWidth,
+                                                          imageHeight, exists, fits);
+          rc != kDbOk)
+        return rc;
+      if (!exists || !fits) {
+        rec->scanStatus = exists ? kScanThumbTooSmall : kScanNeeded;
+        continue;
+      }
+    }
+    CDBThumbTable* large = catalog->GetThumbTable(kLargeThumbDefinition);
+    if (!large) return kDbNoTable;
+    if (const int rc = large->CheckThumbnailMatch(id, thumbWidth, thumbHeight, exists, fits);
+        rc != kDbOk)
+      return rc;
+    rec->scanStatus = !exists ? kScanNeeded : fits ? kScanUpToDate : kScanThumbMismatch;
+  }
+  return kDbOk;
 }
 
 }  // namespace catalog

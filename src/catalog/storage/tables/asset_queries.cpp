@@ -5,12 +5,15 @@
 #include <string>
 
 #include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_search.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/folder_table.h"
+#include "catalog/storage/tables/join_tables.h"
 #include "catalog/storage/tables/lookup_value_item_table.h"
 #include "catalog/storage/tables/temp_id_table.h"
+#include "catalog/storage/tables/thumb_table.h"
 #include "catalog/storage/tables/type_tables.h"
 #include "xbase/field.h"
 #include "xbase/field_info.h"
@@ -277,6 +280,80 @@ int CDBAssetTable::UpdateFileAndImageTypes(const std::map<std::int64_t, FileType
     if (const int m = UnlockAll(rc); m != kDbOk) return m;
   }
   return kDbOk;
+}
+
+int CDBAssetTable::RemoveFolderContents(std::int64_t folderId, bool keepFolderAssets,
+                                        bool withRelatedRows) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  // The rows are found first and deleted afterwards: a deleted row leaves the live-row tag
+  // the walk would run on.
+  std::vector<std::int64_t> rows;
+  {
+    if (const int m = MapResult(t->SelectTag(kIdNdTag)); m != kDbOk) return m;
+    xbase::Relation relation(*t);
+    if (const int m = MapResult(relation.SetQuery(IdQuery(kFolderColumn, folderId))); m != kDbOk)
+      return m;
+    int rc = relation.Top();
+    for (; rc == 0; rc = relation.Skip(1)) rows.push_back(t->RecNo());
+    if (rc != xbase::kEof) return MapResult(rc);
+  }
+  CDBCatalog* catalog = Core()->GetCatalog();
+  auto* values = static_cast<CDBLookupValueItemTable*>(Catalogued(TableSlot::kLookupValueItem));
+  auto* categories =
+      static_cast<CDBJoinCategoryAssetTable*>(Catalogued(TableSlot::kJoinCategoryAsset));
+  auto* sync =
+      static_cast<CDBJoinSyncDeviceAssetTable*>(Catalogued(TableSlot::kJoinSyncDeviceAsset));
+  bool thumbnailsFailed = false;
+  int result = kDbOk;
+  int removed = 0;
+  for (const std::int64_t row : rows) {
+    if (const int m = MapResult(t->Go(row)); m != kDbOk) {
+      result = m;
+      break;
+    }
+    if (t->Deleted()) continue;
+    if (keepFolderAssets && GetInt64(kFileTypeColumn) == kFolderFileType) continue;
+    const std::int64_t assetId = GetInt64(kIdColumn);
+    // The Asset row first: an asset another user holds keeps its thumbnails, values and
+    // metadata instead of losing them and staying in the catalog.
+    if (const int m = LockRecord(row); m != kDbOk) {
+      result = m;
+      break;
+    }
+    if (withRelatedRows) {
+      // A thumbnail table that refuses is left for the rest of the walk: the assets stay
+      // removable, their thumbnails are dead rows the next compression drops.
+      for (const CDBThumbDefnRec& def : catalog->ThumbDefinitions()) {
+        if (thumbnailsFailed) break;
+        CDBThumbTable* thumbs = catalog->GetThumbTable(def.id);
+        if (!thumbs || !thumbs->IsOpen()) continue;
+        const int rc = thumbs->DeleteByAsset(assetId);
+        if (rc != kDbOk && rc != kDbNotFound) thumbnailsFailed = true;
+      }
+      if (values) values->DeleteByAsset(assetId);
+      if (categories) categories->DeleteByAsset(assetId);
+      if (sync) {
+        const int rc = sync->MarkDeletedByAsset(assetId);
+        if (rc != kDbOk && rc != kDbNotFound) {
+          result = UnlockAll(rc);
+          break;
+        }
+      }
+    }
+    if (const int m = MapResult(t->Go(row)); m != kDbOk) {
+      result = UnlockAll(m);
+      break;
+    }
+    if (const int rc = DeleteLockedAsset(assetId, row); rc != kDbOk) {
+      result = rc;
+      break;
+    }
+    ++removed;
+  }
+  // The assets removed before a refusal are gone all the same: the clients hear of it.
+  if (removed > 0) catalog->FireChangeNotification(255);
+  return result;
 }
 
 int CDBAssetTable::GetFolderAssets(std::int64_t folderId,

@@ -246,6 +246,14 @@ int CDBAssetTable::DeleteRecord(std::int64_t assetId) {
   if (const int rc = SeekAsset(assetId); rc != kDbOk) return rc;
   const std::int64_t assetRow = t->RecNo();
   if (const int rc = LockRecord(assetRow); rc != kDbOk) return rc;
+  const int rc = DeleteLockedAsset(assetId, assetRow);
+  if (rc == kDbOk) Core()->GetCatalog()->FireChangeNotification(255);
+  return rc;
+}
+
+int CDBAssetTable::DeleteLockedAsset(std::int64_t assetId, std::int64_t assetRow) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
   std::vector<std::pair<CDBFieldSetSideTable*, std::int64_t>> sideRows;
   int rc = kDbOk;
   for (auto& [id, side] : sideTables_) {
@@ -274,9 +282,7 @@ int CDBAssetTable::DeleteRecord(std::int64_t assetId) {
     rc = MapResult(t->Go(assetRow));
     if (rc == kDbOk) rc = MapResult(t->Delete());
   }
-  rc = UnlockAll(rc);
-  if (rc == kDbOk) Core()->GetCatalog()->FireChangeNotification(255);
-  return rc;
+  return UnlockAll(rc);
 }
 
 template <class Op>

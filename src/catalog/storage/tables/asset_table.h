@@ -246,6 +246,24 @@ class CDBAssetTable : public CDBTableBase {
   int GetDateCount(std::string_view column, const DateFilter& filter, const DBDateTime& start,
                    const DBDateTime& end, int granularity, DateCountMap& out);
   bool HasSideRow(std::int64_t assetId, std::int64_t sideTableId);
+  // Scan statuses of a scan request.
+  enum ScanStatus : std::uint8_t {
+    kScanUpToDate = 1,
+    kScanNeeded = 2,  // the file changed, or a thumbnail is missing
+    kScanNotCatalogued = 3,
+    kScanInvalid = 4,        // no folder or no name
+    kScanThumbMismatch = 6,  // the second thumbnail is not of the asked size
+    kScanThumbTooSmall = 7,  // the first thumbnail is smaller than the image allows
+  };
+  // Sets the scan status of each record up to the first null one: found by folder and
+  // name, read with `mask` (and the last-scan date) and the fields of `fieldIds`, compared
+  // by the file time the caller holds in ftModified. With `checkThumbnails` an up-to-date
+  // asset also needs thumbnails of the asked size in the first two thumbnail tables (the
+  // first one tested against the image size only with `checkSize`). The first failure
+  // ends the call.
+  int GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
+                  const CDBIDVector* fieldIds, bool checkThumbnails, bool checkSize,
+                  std::uint32_t thumbWidth, std::uint32_t thumbHeight);
 
   // ----- Side tables, by FieldSetTable ID.
   const std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>>& SideTables() const {
@@ -254,6 +272,13 @@ class CDBAssetTable : public CDBTableBase {
   CDBFieldSetSideTable* SideTable(std::int64_t sideTableId) const;
   int DeleteRecord(std::int64_t assetId);
   int DeleteSideRows(std::int64_t assetId);
+  // Deletes the live assets of a folder (with `keepFolderAssets` its sub-folders'
+  // placeholders stay) with their side rows, and with `withRelatedRows` their thumbnails,
+  // list values and category links, marking their sync-device copies for deletion. Each
+  // asset's row is locked before anything of it goes: an asset another user holds stops
+  // the walk with kDbLocked and keeps every row. One change notification (mask 255) when
+  // any asset went, also before a refusal.
+  int RemoveFolderContents(std::int64_t folderId, bool keepFolderAssets, bool withRelatedRows);
 
   // The seek key of NAME_TAG for a name, as the tag's expression computes it.
   static std::string NameKey(std::string_view name);
@@ -285,6 +310,9 @@ class CDBAssetTable : public CDBTableBase {
   // date kinds written to `dateKinds`.
   int WriteColumns(const CDBAssetRec& rec, std::uint32_t mask, bool withFolder,
                    std::uint32_t& dateKinds);
+  // Locks the asset's side rows, deletes them and then the asset's row, which the caller
+  // has made current and locked; unlocks. A refused side-row lock deletes nothing.
+  int DeleteLockedAsset(std::int64_t assetId, std::int64_t assetRow);
   // Removes a row a failed add appended, with its side rows and list values.
   void RemoveFailedAdd(std::int64_t assetId);
   void NotifyDates(std::uint32_t dateKinds);

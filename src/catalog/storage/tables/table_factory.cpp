@@ -2,6 +2,7 @@
 // its place in the create and open orders is its slot's place there (storage/catalog.cpp).
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/backup_tables.h"
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_defn_tables.h"
@@ -64,6 +65,12 @@ std::unique_ptr<CDBTableBase> MakeCatalogTable(TableSlot slot, CDBConnectionCore
       return std::make_unique<CDBJoinSyncDeviceAssetTable>(core);
     case TableSlot::kJoinFieldDefn:
       return std::make_unique<CDBJoinFieldDefnTable>(core);
+    case TableSlot::kBackupRoot:
+      return std::make_unique<CDBBackupRootTable>(core);
+    case TableSlot::kBackupUnit:
+      return std::make_unique<CDBBackupUnitTable>(core);
+    case TableSlot::kJoinBackupAsset:
+      return std::make_unique<CDBJoinBackupAssetTable>(core);
     case TableSlot::kRelocation:
       return std::make_unique<CDBRelocationTable>(core);
     default:

@@ -1,0 +1,308 @@
+// The backup sets, units and the assets stored in them.
+#include "catalog/storage/tables/backup_tables.h"
+
+#include <algorithm>
+#include <set>
+
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/queue_progress.h"
+#include "catalog/storage/result_codes.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+constexpr const char* kLiveFilter = ".NOT. DELETED()";
+constexpr const char* kRootTag = "ROOT_TAG";
+constexpr const char* kDateTag = "DATE_TAG";
+constexpr const char* kUnitTag = "BK_ID_TAG";
+constexpr const char* kAssetTag = "ASS_ID_TAG";
+
+// Backup rows belong to the catalog that made them: another catalog's are never merged.
+int ProgressOnly(const char* name, QueueProgress* progress) {
+  if (progress && !progress->SetTextAndStep(name, 1)) return kDbCancelled;
+  return kDbOk;
+}
+
+bool Found(int rc) {
+  return rc == 0;
+}
+bool Missed(int rc) {
+  return rc == xbase::kAfter || rc == xbase::kEof;
+}
+
+// The folder part of a location, with its closing '/', and the file name after it.
+std::string FolderOf(const std::string& location) {
+  const std::size_t slash = location.rfind('/');
+  return slash == std::string::npos ? std::string() : location.substr(0, slash + 1);
+}
+std::string FileNameOf(const std::string& location) {
+  const std::size_t slash = location.rfind('/');
+  return slash == std::string::npos ? location : location.substr(slash + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- BackupRoot
+
+int CDBBackupRootTable::CreateSchema(const char* name, int flags) {
+  const xbase::FieldList fields = {
+      {"BKR_NAME", xbase::kTypeMemo, 4},
+      {"BKR_LOC", xbase::kTypeMemo, 4},
+      {"BKR_TYPE", xbase::kTypeInteger, 4},
+      {"BKR_FLDR", xbase::kTypeMemo, 4},
+  };
+  xbase::TagList tags;
+  std::string unused;
+  GetIdColumn(tags, unused, name ? name : "");
+  return CreateTable(kIdColumn, &fields, &tags, name, flags);
+}
+
+int CDBBackupRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBBackupRootTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  return ProgressOnly(kName, progress);
+}
+
+int CDBBackupRootTable::AddRecord(CDBBackupRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetMemo("BKR_NAME", rec.setName);
+  if (rc == kDbOk) rc = SetInt("BKR_TYPE", rec.setType);
+  if (rc == kDbOk) rc = SetMemo("BKR_FLDR", rec.setFolder);
+  if (rc == kDbOk) rc = SetMemo("BKR_LOC", FolderOf(rec.location));
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) rec.setId = GetInt64(kIdColumn);
+  rc = UnlockAll(rc);
+  return rc == kDbOk ? Flush() : rc;
+}
+
+int CDBBackupRootTable::GetRecord(CDBBackupRec& rec) {
+  bool found = false;
+  if (const int rc = FindByID(rec.setId, found, true); rc != kDbOk) return rc;
+  if (!found) return kDbNotFound;
+  rec.setName = GetMemo("BKR_NAME");
+  rec.setType = GetInt("BKR_TYPE");
+  rec.setFolder = GetMemo("BKR_FLDR");
+  rec.location = GetMemo("BKR_LOC");
+  return kDbOk;
+}
+
+// ---------------------------------------------------------------- BackupUnit
+
+int CDBBackupUnitTable::CreateSchema(const char* name, int flags) {
+  const xbase::FieldList fields = {
+      {"BKR_ID", xbase::kTypeDouble, 8},     {"BKU_LOC", xbase::kTypeMemo, 4},
+      {"BKU_DATE", xbase::kTypeDateTime, 8}, {"BKU_TYPE", xbase::kTypeInteger, 4},
+      {"BKU_LBL", xbase::kTypeMemo, 4},      {"BKU_SRL", xbase::kTypeInteger, 4},
+      {"BKU_SPAN", xbase::kTypeDouble, 8},
+  };
+  xbase::TagList tags;
+  std::string unused;
+  GetIdColumn(tags, unused, name ? name : "");
+  return CreateTable(kIdColumn, &fields, &tags, name, flags);
+}
+
+int CDBBackupUnitTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                    const std::string&) {
+  tags.push_back({kRootTag, "BKR_ID", kLiveFilter, false, false});
+  tags.push_back({kDateTag, "BKU_DATE", kLiveFilter, false, false});
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBBackupUnitTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  return ProgressOnly(kName, progress);
+}
+
+CDBBackupRootTable* CDBBackupUnitTable::Roots() const {
+  return static_cast<CDBBackupRootTable*>(Catalogued(TableSlot::kBackupRoot));
+}
+
+int CDBBackupUnitTable::AddRecord(std::int64_t unitId, CDBBackupRec& rec) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  // The file name is checked before a set is made for it: a refused unit leaves no set.
+  const std::string fileName = FileNameOf(rec.location);
+  if (fileName.size() < 2) return kDbNotFullPath;
+  if (unitId > 0) {
+    bool found = false;
+    if (const int rc = FindByID(unitId, found, true); rc != kDbOk) return rc;
+    if (!found) return kDbNotFound;
+    rec.setId = GetInt64("BKR_ID");
+  } else {
+    CDBBackupRootTable* roots = Roots();
+    if (!roots) return kDbNoTable;
+    if (const int rc = roots->AddRecord(rec); rc != kDbOk) return rc;
+  }
+  int rc = MapResult(t->AppendStart());
+  if (rc != kDbOk) return rc;
+  t->Blank();
+  rc = SetInt64("BKR_ID", rec.setId);
+  if (rc == kDbOk) rc = SetInt64("BKU_SPAN", rec.span);
+  if (rc == kDbOk) rc = SetInt("BKU_SRL", rec.serial);
+  if (rc == kDbOk) rc = SetMemo("BKU_LBL", rec.label);
+  if (rc == kDbOk) rc = SetMemo("BKU_LOC", fileName);
+  if (rc == kDbOk) rc = SetDateTime(rec.unitDate, "BKU_DATE", true);
+  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) rec.unitId = GetInt64(kIdColumn);
+  rc = UnlockAll(rc);
+  return rc == kDbOk ? Flush() : rc;
+}
+
+int CDBBackupUnitTable::ReadRecord(CDBBackupRec& rec) {
+  if (!IsOpen()) return kDbNotOpen;
+  rec.unitId = GetInt64(kIdColumn);
+  rec.setId = GetInt64("BKR_ID");
+  rec.span = GetInt64("BKU_SPAN");
+  rec.serial = GetInt("BKU_SRL");
+  rec.label = GetMemo("BKU_LBL");
+  GetDateTime(rec.unitDate, "BKU_DATE");
+  const std::string fileName = GetMemo("BKU_LOC");
+  CDBBackupRootTable* roots = Roots();
+  if (!roots) return kDbNoTable;
+  const int rc = roots->GetRecord(rec);
+  rec.location += fileName;
+  return rc;
+}
+
+int CDBBackupUnitTable::GetLastBackupDate(DBDateTime& out, const CDBBackupRec* unit) {
+  out = DBDateTime();
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  if (t->RecCount() == 0) return kDbOk;
+  if (unit && unit->setId <= 0) return kDbNotFound;
+  int rc = t->SelectTag(kDateTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (rc = t->Bottom(); rc == 0 && !t->Eof(); rc = t->Skip(-1)) {
+    if (unit && (GetInt64("BKR_ID") != unit->setId || GetInt64(kIdColumn) == unit->unitId))
+      continue;
+    GetDateTime(out, "BKU_DATE");
+    return kDbOk;
+  }
+  if (rc == xbase::kBof || rc == xbase::kEof || rc == 0) return kDbOk;
+  return MapResult(rc);
+}
+
+int CDBBackupUnitTable::GetUnitIDsOfRoot(std::int64_t setId, CDBIDVector* out) {
+  if (setId <= 0 || !out) return kDbSystemError;
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kRootTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (rc = t->Seek(double(setId)); Found(rc); rc = t->SeekNext(double(setId)))
+    out->Add(GetInt64(kIdColumn));
+  return Missed(rc) ? kDbOk : MapResult(rc);
+}
+
+// ---------------------------------------------------------------- JoinBackupAsset
+
+int CDBJoinBackupAssetTable::CreateSchema(const char* name, int flags) {
+  const xbase::FieldList fields = {
+      {"BKU_ID", xbase::kTypeDouble, 8},
+      {"ASSET_ID", xbase::kTypeDouble, 8},
+      {"BKJ_LOC", xbase::kTypeMemo, 4},
+  };
+  xbase::TagList tags;
+  std::string unused;
+  GetIdColumn(tags, unused, name ? name : "");
+  return CreateTable(kIdColumn, &fields, &tags, name, flags);
+}
+
+int CDBJoinBackupAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
+                                         const std::string&) {
+  tags.push_back({kUnitTag, "BKU_ID", kLiveFilter, false, false});
+  tags.push_back({kAssetTag, "ASSET_ID", kLiveFilter, false, false});
+  idColumn = kIdColumn;
+  return kDbOk;
+}
+
+int CDBJoinBackupAssetTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
+  return ProgressOnly(kName, progress);
+}
+
+int CDBJoinBackupAssetTable::AddRecords(std::int64_t unitId,
+                                        const std::vector<CDBJoinBackupAssetRec>& assets) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  for (const CDBJoinBackupAssetRec& a : assets) {
+    if (a.assetId <= 0) continue;
+    int rc = MapResult(t->AppendStart());
+    if (rc != kDbOk) return rc;
+    t->Blank();
+    rc = SetInt64("BKU_ID", unitId);
+    if (rc == kDbOk) rc = SetInt64("ASSET_ID", a.assetId);
+    if (rc == kDbOk) rc = SetMemo("BKJ_LOC", a.location);
+    if (rc == kDbOk) rc = MapResult(t->Append());
+    if (const int u = UnlockAll(rc); u != kDbOk) return u;
+  }
+  return kDbOk;
+}
+
+int CDBJoinBackupAssetTable::RowsNewestFirst(const CDBIDVector& unitIds,
+                                             std::vector<std::int64_t>& rows) {
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  std::vector<std::int64_t> units = unitIds.Ids();
+  std::sort(units.begin(), units.end(), std::greater<>());
+  units.erase(std::unique(units.begin(), units.end()), units.end());
+  int rc = t->SelectTag(kUnitTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (const std::int64_t unit : units) {
+    const std::size_t first = rows.size();
+    for (rc = t->Seek(double(unit)); Found(rc); rc = t->SeekNext(double(unit)))
+      rows.push_back(t->RecNo());
+    if (!Missed(rc)) return MapResult(rc);
+    std::reverse(rows.begin() + std::ptrdiff_t(first), rows.end());
+  }
+  return kDbOk;
+}
+
+int CDBJoinBackupAssetTable::GetRestoreAssets(const CDBIDVector& unitIds,
+                                              std::vector<CDBJoinBackupAssetRec>& out,
+                                              std::map<std::int64_t, std::int64_t>& units) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = RowsNewestFirst(unitIds, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  for (const std::int64_t row : rows) {
+    if (const int m = MapResult(t->Go(row)); m != kDbOk) return m;
+    const std::int64_t asset = GetInt64("ASSET_ID");
+    if (units.count(asset)) continue;
+    units[asset] = GetInt64("BKU_ID");
+    std::string location = GetMemo("BKJ_LOC");
+    if (location.empty()) continue;
+    CDBJoinBackupAssetRec rec;
+    rec.assetId = asset;
+    rec.location = std::move(location);
+    out.push_back(std::move(rec));
+  }
+  return kDbOk;
+}
+
+int CDBJoinBackupAssetTable::CollectBackedUpAssets(const CDBIDVector& unitIds,
+                                                   std::map<std::int64_t, std::int64_t>& assets) {
+  std::vector<std::int64_t> rows;
+  if (const int rc = RowsNewestFirst(unitIds, rows); rc != kDbOk) return rc;
+  xbase::Table* t = GetDataHandle();
+  // An asset whose newest row stored nothing is not backed up, whatever older units hold.
+  std::set<std::int64_t> notStored;
+  for (const std::int64_t row : rows) {
+    if (const int m = MapResult(t->Go(row)); m != kDbOk) return m;
+    const std::int64_t asset = GetInt64("ASSET_ID");
+    auto it = assets.find(asset);
+    if (it != assets.end() && it->second == asset) continue;
+    if (GetMemo("BKJ_LOC").empty())
+      notStored.insert(asset);
+    else if (!notStored.count(asset))
+      assets[asset] = asset;
+  }
+  return kDbOk;
+}
+
+}  // namespace catalog
