@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/fatal_errors.h"
 #include "app/instance_channel.h"
+#include "app/picora_newsgate.h"
 #include "app/stand_ins.h"
 #include "app/test_hooks.h"
 #include "app/tray_wnd.h"
@@ -21,6 +22,7 @@
 #include "foundation/controls/curve_control.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
+#include "foundation/util/ui_helpers.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/plugin_host.h"
@@ -243,12 +245,24 @@ void CPicoraApp::RunShutdownSteps() {
     threadLibStarted_ = false;
   }
   if (PhotoServer* server = PhotoServerSlot()) server->StopPhotoServerOnExit();
+  newsgate_.reset();
   globalOptions_.Release();
   globalOptionsObject_.reset();
   // No plug-in library may be released during static destruction.
   plugIns_->CloseWindows();
   plugIns_->ReleasePlugIns();
   testhooks::Log("plug-ins released");
+}
+
+// ---------------------------------------------------------------- news client
+
+CPicoraNewsgate* CPicoraApp::GetNewsgateClient(bool create) {
+  if (!newsgate_ && create) {
+    if (!newsInfo_) newsInfo_ = std::make_unique<CPicoraAppInfo>();
+    newsgate_ = std::make_unique<CPicoraNewsgate>(newsInfo_.get(), NewsgateDataFolder());
+    newsgate_->SetHelpCallback(foundation::HelpRequestCallback);
+  }
+  return newsgate_.get();
 }
 
 // ---------------------------------------------------------------- idle

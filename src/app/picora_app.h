@@ -33,6 +33,8 @@ class RegistrationProgressWindow;
 namespace app {
 
 class CInstanceChannel;
+class CPicoraAppInfo;
+class CPicoraNewsgate;
 class CTrayWnd;
 struct StandIns;
 
@@ -94,8 +96,8 @@ class CPicoraApp : public ui::App {
   void SetBusy(bool busy);
   void UpdateTrayIcon();
   void ShowAboutBox(QWidget* owner);
-  // The news and update client; there is none yet, created or not.
-  void* GetNewsgateClient(bool /*create*/) { return nullptr; }
+  // The news and update client, made on first use when `create` is set; null without one.
+  CPicoraNewsgate* GetNewsgateClient(bool create);
 
   // ---- catalog opening and window creation
   // Mode 0 every kind, 1 image decoders only, 2 every kind but the decoders.
@@ -133,6 +135,8 @@ class CPicoraApp : public ui::App {
   std::string registryRoot_ = kRegistryRoot;
   std::string shellIntegrationFile_ = kShellIntegrationFileName;
   std::unique_ptr<CTrayWnd> tray_;
+  std::unique_ptr<CPicoraAppInfo> newsInfo_;
+  std::unique_ptr<CPicoraNewsgate> newsgate_;
   std::vector<CBrowser*> browsers_;  // not owning: windows delete themselves
   std::vector<Viewer*> viewers_;
   std::vector<std::unique_ptr<COptions>> options_;

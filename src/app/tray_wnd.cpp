@@ -4,6 +4,7 @@
 
 #include "app/app_messages.h"
 #include "app/association_check.h"
+#include "app/capture/screen_capture_dlg.h"
 #include "app/instance_channel.h"
 #include "app/picora_app.h"
 #include "app/test_hooks.h"
@@ -141,9 +142,7 @@ void CTrayWnd::OnAbout() {
 }
 
 void CTrayWnd::OnScreenCapture() {
-  // Screen capture is a later part of the program.
-  platform::DebugTrace("tray: screen capture is not installed\n");
-  testhooks::Log("screen capture not installed");
+  RunScreenCaptureDialog(this);
 }
 
 void CTrayWnd::OnExit() {

@@ -149,21 +149,17 @@ void COptionsNewBrowserDlg::OnTrayIcon() {
 void COptionsNewBrowserDlg::Save() {
   COptions* options = GetOptions();
   auto browser = options->GetBrowserOptions();
-  WriteIfChanged(browser, &CBrowserOptions::clearHistoryOnExit, clearHistory_,
-                 loadedClearHistory_);
+  WriteIfChanged(browser, &CBrowserOptions::clearHistoryOnExit, clearHistory_, loadedClearHistory_);
   if (global_) WriteIfChanged(global_, &CGlobalOptions::runInTray, runInTray_, loadedRunInTray_);
   WriteIfChanged(browser, &CBrowserOptions::showFullPathInTitle, fullPath_, loadedFullPath_);
   WriteIfChanged(options->GetThumbnailOptions(), &CThumbnailOptions::colorScheme, scheme_,
                  loadedScheme_);
   startInLastDir_ = IsDlgButtonChecked(kLastFolderId) ? 1 : 0;
-  WriteIfChanged(browser, &CBrowserOptions::startInLastDir, startInLastDir_,
-                 loadedStartInLastDir_);
-  if (global_)
-    WriteIfChanged(global_, &CGlobalOptions::showTrayIcon, showTray_, loadedShowTray_);
+  WriteIfChanged(browser, &CBrowserOptions::startInLastDir, startInLastDir_, loadedStartInLastDir_);
+  if (global_) WriteIfChanged(global_, &CGlobalOptions::showTrayIcon, showTray_, loadedShowTray_);
   if (current_ && !foundation::IsSamePidl(current_, loaded_))
     WriteWith(browser, [this](CBrowserOptions& b) { b.SetDefaultFolder(current_); });
-  if (global_)
-    WriteIfChanged(global_, &CGlobalOptions::runAtLogon, runAtLogon_, loadedRunAtLogon_);
+  if (global_) WriteIfChanged(global_, &CGlobalOptions::runAtLogon, runAtLogon_, loadedRunAtLogon_);
 }
 
 void COptionsNewBrowserDlg::SetDefaults() {

@@ -26,8 +26,8 @@ COptionsDisplayDitherDlg::COptionsDisplayDitherDlg(const OptionsPageContext& con
     : COptionsDlgTemplate(DitherTemplate(), 1021, context.options) {}
 
 int CDisplayOptions::*COptionsDisplayDitherDlg::Setting(int depth, int list) {
-  static int CDisplayOptions::*const eight[] = {&CDisplayOptions::dither8, &CDisplayOptions::dither8PV,
-                                                &CDisplayOptions::dither8TN};
+  static int CDisplayOptions::*const eight[] = {
+      &CDisplayOptions::dither8, &CDisplayOptions::dither8PV, &CDisplayOptions::dither8TN};
   static int CDisplayOptions::*const sixteen[] = {
       &CDisplayOptions::dither16, &CDisplayOptions::dither16PV, &CDisplayOptions::dither16TN};
   return depth == 8 ? eight[list] : sixteen[list];

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -86,11 +86,10 @@ const ui::MessageMap& COptionsNewDisplayDlg::BaseMap() {
 
 const std::vector<std::string>& COptionsNewDisplayDlg::DateFormats() {
   static const std::vector<std::string> formats = {
-      "yyyy/MM/dd", "M/d/yyyy",  "MM/dd/yyyy", "d-MMM-yyyy", "MMMM d, yyyy", "yy/MM/dd",
-      "MM/dd/yy",   "d/M/yyyy",  "d/M/yy",     "dd/MM/yyyy", "dd/MM/yy",     "MMMM d, yy",
-      "yyyy/MM",    "M/yyyy",    "M/yy",       "MM/yyyy",    "MMM-yyyy",     "MMM-yy",
-      "MMMM-yyyy",  "MMMM-yy",   "MMMM yyyy",  "M/d",        "M/d/yy",       "MM/yy",
-      "yy/MM",      "d-MMM",     "d-MMM-yy"};
+      "yyyy/MM/dd", "M/d/yyyy", "MM/dd/yyyy", "d-MMM-yyyy", "MMMM d, yyyy", "yy/MM/dd", "MM/dd/yy",
+      "d/M/yyyy",   "d/M/yy",   "dd/MM/yyyy", "dd/MM/yy",   "MMMM d, yy",   "yyyy/MM",  "M/yyyy",
+      "M/yy",       "MM/yyyy",  "MMM-yyyy",   "MMM-yy",     "MMMM-yyyy",    "MMMM-yy",  "MMMM yyyy",
+      "M/d",        "M/d/yy",   "MM/yy",      "yy/MM",      "d-MMM",        "d-MMM-yy"};
   return formats;
 }
 
@@ -162,7 +161,8 @@ void COptionsNewDisplayDlg::Load() {
     showTip_ = loadedShowTip_ = display->showTipOfDay;
     noAnimation_ = loadedNoAnimation_ = display->useImageAnimation ? 0 : 1;
   }
-  if (global_) screenCapTips_ = loadedScreenCapTips_ = Read(global_, &CGlobalOptions::showScreenCapTips);
+  if (global_)
+    screenCapTips_ = loadedScreenCapTips_ = Read(global_, &CGlobalOptions::showScreenCapTips);
   stretchWallpaper_ = loadedStretchWallpaper_ =
       Read(options->GetGenericOptions(), &CGenericOptions::stretchWallpaper);
   {
@@ -318,8 +318,7 @@ void COptionsNewDisplayDlg::Save() {
   }
 
   auto browser = options->GetBrowserOptions();
-  const bool formatsDiffer =
-      dateFormat_ != loadedDateFormat_ || timeFormat_ != loadedTimeFormat_;
+  const bool formatsDiffer = dateFormat_ != loadedDateFormat_ || timeFormat_ != loadedTimeFormat_;
   if (customFormat_ != loadedCustomFormat_ || (customFormat_ && formatsDiffer)) {
     if (customFormat_ != loadedCustomFormat_)
       Write(browser, &CBrowserOptions::outputCustomFormatSelected, customFormat_);

@@ -19,9 +19,8 @@ constexpr UINT kPageIconId = 305;
 
 ui::DialogTemplate OptionsTemplate() {
   using namespace ui::tpl;
-  auto tree = Tree(COptionsDlg::kTreeId,
-                   ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT |
-                       ui::TVS_SHOWSELALWAYS)
+  auto tree = Tree(COptionsDlg::kTreeId, ui::TVS_HASBUTTONS | ui::TVS_HASLINES |
+                                             ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS)
                   .Chars(26)
                   .Lines(22);
   auto pages = Column()
@@ -59,15 +58,14 @@ COptionsDlg::~COptionsDlg() {
 }
 
 const ui::MessageMap& COptionsDlg::BaseMap() {
-  static const auto map =
-      ui::MessageMap::For<COptionsDlg>(ui::Dialog::BaseMap())
-          .Notify(kTreeId, ui::TVN_GETDISPINFO, &COptionsDlg::OnTreeGetDispInfo)
-          .Notify(kTreeId, ui::TVN_SELCHANGING, &COptionsDlg::OnTreeSelChanging)
-          .Notify(kTreeId, ui::TVN_SELCHANGED, &COptionsDlg::OnTreeSelChanged)
-          .Notify(kResetId, ui::BN_CLICKED, &COptionsDlg::OnReset)
-          .Notify(kHelpId, ui::BN_CLICKED, &COptionsDlg::OnHelpButton)
-          .Message(ui::WM_HELP, &COptionsDlg::OnHelp)
-          .Message(ui::WM_CONTEXTMENU, &COptionsDlg::OnContextMenu);
+  static const auto map = ui::MessageMap::For<COptionsDlg>(ui::Dialog::BaseMap())
+                              .Notify(kTreeId, ui::TVN_GETDISPINFO, &COptionsDlg::OnTreeGetDispInfo)
+                              .Notify(kTreeId, ui::TVN_SELCHANGING, &COptionsDlg::OnTreeSelChanging)
+                              .Notify(kTreeId, ui::TVN_SELCHANGED, &COptionsDlg::OnTreeSelChanged)
+                              .Notify(kResetId, ui::BN_CLICKED, &COptionsDlg::OnReset)
+                              .Notify(kHelpId, ui::BN_CLICKED, &COptionsDlg::OnHelpButton)
+                              .Message(ui::WM_HELP, &COptionsDlg::OnHelp)
+                              .Message(ui::WM_CONTEXTMENU, &COptionsDlg::OnContextMenu);
   return map;
 }
 
@@ -86,7 +84,8 @@ bool COptionsDlg::OnInitDialog() {
 
   if (startPage_ == 0) startPage_ = ReadRememberedPage();
   if (startPage_ == 0) startPage_ = DefaultStartPage();
-  if (!tree_->GetSelectedItem() || PageOf(tree_, tree_->GetSelectedItem())->GetPageId() != startPage_) {
+  if (!tree_->GetSelectedItem() ||
+      PageOf(tree_, tree_->GetSelectedItem())->GetPageId() != startPage_) {
     ui::HTREEITEM item = FindItem(startPage_);
     // A page that is not offered here (dithering on a true-colour screen, a page of another
     // dialog) would leave the dialog without a page: open at the opener's own page instead.
@@ -179,7 +178,8 @@ void COptionsDlg::EnsurePageWindow(COptionsDlgTemplate* page) {
 
 void COptionsDlg::OnTreeGetDispInfo(ui::NotifyHeader& header, LRESULT&) {
   auto& info = static_cast<ui::NMTVDISPINFO&>(header);
-  if (auto* page = reinterpret_cast<COptionsDlgTemplate*>(info.lParam)) info.text = page->GetTitle();
+  if (auto* page = reinterpret_cast<COptionsDlgTemplate*>(info.lParam))
+    info.text = page->GetTitle();
 }
 
 void COptionsDlg::OnTreeSelChanging(ui::NotifyHeader& header, LRESULT& result) {
@@ -235,8 +235,7 @@ void COptionsDlg::OnReset() {
 }
 
 void COptionsDlg::ResetToDefaults(bool confirm) {
-  if (confirm &&
-      ui::MessageBox(this, 1047, 0, ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK)
+  if (confirm && ui::MessageBox(this, 1047, 0, ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK)
     return;
   for (COptionsDlgTemplate* page : GetPages()) {
     EnsurePageWindow(page);

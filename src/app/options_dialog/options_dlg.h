@@ -12,11 +12,10 @@
 //   dlg.SetStartPage(130);                       // optional
 //   if (dlg.DoModal() == ui::IDOK) { options->SaveAll(); /* event 32 with the mask */ }
 //   // dlg.GetChangeMask(), and after OK or Cancel the details and filters flags.
+#include <QFont>
 #include <memory>
 #include <span>
 #include <vector>
-
-#include <QFont>
 
 #include "app/options_dialog/options_dlg_template.h"
 #include "app/options_dialog/options_pages.h"

@@ -78,7 +78,8 @@ LRESULT COptionsDlgTemplate::OnHelp(WPARAM, LPARAM info) {
 LRESULT COptionsDlgTemplate::OnContextMenu(WPARAM window, LPARAM) {
   auto* clicked = reinterpret_cast<QWidget*>(window);
   // The dialog hands over the control under the point; the page's own background has none.
-  if (clicked && clicked != this) ShowControlHelp(clicked, ui::HH_TP_HELP_CONTEXTMENU, GetHelpIds(), this);
+  if (clicked && clicked != this)
+    ShowControlHelp(clicked, ui::HH_TP_HELP_CONTEXTMENU, GetHelpIds(), this);
   return 0;
 }
 

@@ -14,9 +14,9 @@ using T = CThumbnailOptions;
 using D = COptionsNewThumbnailDisplayDlg;
 
 // The overlay boxes by overlay index.
-constexpr UINT kOverlayBoxes[T::kOverlayCount] = {
-    D::kMetadataId, D::kCategoryId, D::kAudioId,    D::kRatingId,
-    D::kIconId,     D::kOfflineId,  D::kExcludedId, D::kShortcutId};
+constexpr UINT kOverlayBoxes[T::kOverlayCount] = {D::kMetadataId, D::kCategoryId, D::kAudioId,
+                                                  D::kRatingId,   D::kIconId,     D::kOfflineId,
+                                                  D::kExcludedId, D::kShortcutId};
 // The order in which a save writes them.
 constexpr int kOverlaySaveOrder[] = {T::kAudio,    T::kMetadata, T::kRatings,  T::kIcon,
                                      T::kShortcut, T::kOffline,  T::kExcluded, T::kCategory};
@@ -40,8 +40,8 @@ ui::DialogTemplate ThumbnailDisplayTemplate() {
       .Row(Group("縮圖間距(&T)")
                .Row(Label("最小"), Slider(D::kSpacingId).Range(kSpacingLow, kSpacingHigh).Stretch(),
                     Label("最大")))
-      .Row(Push(D::kThumbLinesId, "選取縮圖資訊(&H)..."), Push(D::kTileLinesId, "選取並排資訊(&N)..."),
-           Stretch())
+      .Row(Push(D::kThumbLinesId, "選取縮圖資訊(&H)..."),
+           Push(D::kTileLinesId, "選取並排資訊(&N)..."), Stretch())
       .Row(Stretch());
 }
 

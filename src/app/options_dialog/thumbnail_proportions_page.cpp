@@ -175,12 +175,12 @@ void COptionsThumbnailAppearance::paintEvent(QPaintEvent*) {
 }
 
 void COptionsThumbnailAppearance::Load() {
-  aspect_ = loadedAspect_ =
-      Read(GetOptions()->GetThumbnailOptions(), &CThumbnailOptions::aspect);
+  aspect_ = loadedAspect_ = Read(GetOptions()->GetThumbnailOptions(), &CThumbnailOptions::aspect);
 }
 
 void COptionsThumbnailAppearance::Save() {
-  if (aspect_ != loadedAspect_) Write(GetOptions()->GetThumbnailOptions(), &CThumbnailOptions::aspect, aspect_);
+  if (aspect_ != loadedAspect_)
+    Write(GetOptions()->GetThumbnailOptions(), &CThumbnailOptions::aspect, aspect_);
 }
 
 void COptionsThumbnailAppearance::SetDefaults() {

@@ -165,6 +165,15 @@ TEST_F(OptionsDlgTest, TheStartPageComesFromTheCallerTheStoreOrTheOpener) {
     EXPECT_EQ(Shown(*dlg), c.shown);
     EXPECT_EQ(dlg->GetPage(132) != nullptr, c.depth == 16);
   }
+  // A remembered page stored in another shape: three bytes are not read, four give a
+  // number no page carries.
+  foundation::SetScreenBitDepthOverride(24);
+  for (const char* text : {"17", "176"}) {
+    SCOPED_TRACE(text);
+    foundation::DeleteRegistryTree(HKEY_CURRENT_USER, kRegistryRoot);
+    PutString("LastOptionPage", text);
+    EXPECT_EQ(Shown(*Open(true)), 126u);
+  }
 }
 
 TEST_F(OptionsDlgTest, TheTreeHoldsThePagesInTableOrderWithTheirTitles) {
@@ -207,7 +216,8 @@ TEST_F(OptionsDlgTest, OkSavesTheChangedPagesAndCollectsTheirBits) {
   EXPECT_EQ(dlg->GetResult(), ui::IDOK);
   EXPECT_EQ(dlg->GetChangeMask(), 0x40u | 0x1000u);
   options.SaveAll();
-  EXPECT_EQ(StoredOptionNames(), (std::vector<std::string>{"ShowFullPathInTitle", "StartInLastDir"}));
+  EXPECT_EQ(StoredOptionNames(),
+            (std::vector<std::string>{"ShowFullPathInTitle", "StartInLastDir"}));
   EXPECT_EQ(GetDWORD("ShowFullPathInTitle"), 1u);
   EXPECT_EQ(GetDWORD("StartInLastDir"), 1u);
   EXPECT_EQ(GetDWORD("LastOptionPage"), 136u);
@@ -274,8 +284,7 @@ TEST_F(OptionsDlgTest, CancelWritesTheRememberedPageAndNothingElse) {
   DWORD size = 0;
   auto name = key.GetString("LastOptionPageName", &size);
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.get())),
-            dlg->GetPage(176)->GetTitle());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.get())), dlg->GetPage(176)->GetTitle());
 }
 
 TEST_F(OptionsDlgTest, HelpOpensTheDialogsTopicAndPopUpsForControls) {
@@ -300,8 +309,8 @@ TEST_F(OptionsDlgTest, HelpOpensTheDialogsTopicAndPopUpsForControls) {
   info.ctrlId = 4126;
   dlg->GetPage(126)->SendMessage(ui::WM_HELP, 0, LPARAM(&info));
   ui::SetHelpHandler(previous);
-  EXPECT_EQ(calls, (std::vector<std::pair<UINT, std::uintptr_t>>{
-                       {ui::HH_HELP_CONTEXT, 100000}, {ui::HH_TP_HELP_WM_HELP, 0}}));
+  EXPECT_EQ(calls, (std::vector<std::pair<UINT, std::uintptr_t>>{{ui::HH_HELP_CONTEXT, 100000},
+                                                                 {ui::HH_TP_HELP_WM_HELP, 0}}));
   EXPECT_EQ(topics, std::vector<DWORD>{126 * 10000 + 4126});
 }
 

@@ -93,6 +93,26 @@ class OptionsPagesTest : public SettingsTest {
   ui::MessageBoxHook previousBox_;
 };
 
+// Reset on the real pages: every page is made, reset and saved, and reports its bits.
+TEST_F(OptionsPagesTest, ResetThenOkRestoresEveryPagesDefaults) {
+  PutDWORD("ShowTipOfDay", 0);         // general
+  PutDWORD("ShowFullPathInTitle", 1);  // browser pane
+  PutDWORD("GroupArchives", 1);        // file list
+  PutDWORD("ShowLabels", 0);           // thumbnail display
+  PutDWORD("ThumbAspect", 1250);       // thumbnail proportions
+  PutDWORD("ShowGrid", 1);             // details view
+  Open<COptionsNewBrowserDlg>(126);
+  dlg->ResetToDefaults(false);
+  EXPECT_EQ(Ok(), ui::IDOK);
+  EXPECT_EQ(dlg->GetChangeMask(), 0x281u | 0x40u | 0x800u | 0x1000u | 0x8u);
+  EXPECT_EQ(GetDWORD("ShowTipOfDay"), 1u);
+  EXPECT_EQ(GetDWORD("ShowFullPathInTitle"), 0u);
+  EXPECT_EQ(GetDWORD("GroupArchives"), 0u);
+  EXPECT_EQ(GetDWORD("ShowLabels"), 1u);
+  EXPECT_EQ(GetDWORD("ThumbAspect"), 750u);
+  EXPECT_EQ(GetDWORD("ShowGrid"), 0u);
+}
+
 // ---------------------------------------------------------------- general
 
 TEST_F(OptionsPagesTest, GammaIsShownClampedAndSavedFromTheEdit) {
@@ -172,8 +192,8 @@ TEST_F(OptionsPagesTest, FormatListsRefuseLettersThatAreNoPicture) {
     const char* typed;
     const char* kept;
   } cases[] = {
-      {date, "x", "yyyy/MM/dd"},       {date, "-M. d", "yyyy/MM/dd-M. d"},
-      {date, "7", "yyyy/MM/dd-M. d"},  {time, " t", "HH:mm:ss t"},
+      {date, "x", "yyyy/MM/dd"},      {date, "-M. d", "yyyy/MM/dd-M. d"},
+      {date, "7", "yyyy/MM/dd-M. d"}, {time, " t", "HH:mm:ss t"},
       {time, "y", "HH:mm:ss t"},
   };
   for (const Case& c : cases) {
