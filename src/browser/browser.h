@@ -10,6 +10,7 @@
 
 class CDBNotificationHandlers;
 class DataManager;
+class QWidget;
 namespace app {
 class COptions;
 class CPicoraColorManager;
@@ -51,6 +52,18 @@ class IBrowser {
   // window has no events to tell.
   virtual int AddObserver(foundation::Observer* /*observer*/) { return 0; }
   virtual int RemoveObserver(foundation::Observer* /*observer*/) { return 0; }
+
+  // Excludes the item's folder from the catalog (`exclude` true) or includes it again, with
+  // a progress dialog owned by `parent`; true on success. A window without a catalog fails.
+  virtual bool SetFolderExcluded(QWidget* /*parent*/, bool /*exclude*/,
+                                 const DirEntryRefCountPtr& /*item*/) {
+    return false;
+  }
+  // The same for every item of the table.
+  virtual bool SetFoldersExcluded(QWidget* /*parent*/, bool /*exclude*/,
+                                  const CDirRefTable& /*items*/) {
+    return false;
+  }
 };
 
 // The browser's event codes its observers receive.

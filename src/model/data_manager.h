@@ -63,6 +63,16 @@ class CDirEntry {
   virtual bool SetRating(int /*rating*/) { return false; }
   virtual bool SetDatabaseTime(const FILETIME& /*time*/) { return false; }
   virtual bool SetKeywords(const std::vector<std::string>& /*keywords*/) { return false; }
+
+  // ---- exclusion from the catalog (a model without a catalog answers "none") ----
+  // The item of the containing folder; false (and `out` empty) at the top or when none can
+  // be made.
+  virtual bool GetParentItem(std::shared_ptr<CDirEntry>& out) {
+    out.reset();
+    return false;
+  }
+  // True when the item's folder is excluded from the catalog.
+  virtual bool IsExcluded() { return false; }
 };
 
 // The counted handle of an item; an empty handle holds none.
@@ -88,6 +98,9 @@ class CVirtualFolder {
   virtual int GetDriveType() const = 0;
   // True when the folder's catalog record was read.
   virtual bool GetFolderRecord(FolderRecord& record) const = 0;
+  // True for an ordinary folder on a fixed volume whose catalog value is not set yet: the
+  // only kind the exclusion list shows and edits.
+  virtual bool IsFolderValueUnset() const { return false; }
 };
 
 class CCategoryManager;
@@ -103,4 +116,24 @@ class DataManager {
   virtual void RefreshCataloguedFolderPaths() = 0;
   // The window's metadata manager; null while there is none.
   virtual CMetadataManager* GetMetadataManager() { return nullptr; }
+
+  // ---- exclusion from the catalog (a hub without a catalog answers "none") ----
+  // The item of a path; empty for an unusable path or when none can be made.
+  virtual DirEntryRefCountPtr GetItem(const std::string& path) { return LookupItem(path); }
+  // True when the hub already holds an item for the path.
+  virtual bool IsItemCached(const std::string& /*path*/) { return false; }
+  // The catalog ids of the excluded folders; false when the catalog could not be asked.
+  virtual bool GetExcludedFolders(std::vector<std::int64_t>& folderIds) {
+    folderIds.clear();
+    return false;
+  }
+  // The paths the catalog records for a folder id, each ending in a separator; false when
+  // the catalog could not be asked.
+  virtual bool GetFolderPaths(std::int64_t /*folderId*/, std::vector<std::string>& paths) {
+    paths.clear();
+    return false;
+  }
+  // Appends the items of the folders a new catalog leaves out (system and temporary
+  // folders) to `items`.
+  virtual void GetDefaultExcludedFolders(std::vector<DirEntryRefCountPtr>& /*items*/) {}
 };

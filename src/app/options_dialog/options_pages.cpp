@@ -15,6 +15,13 @@
 #include "app/options_dialog/thumbnail_proportions_page.h"
 
 // Pages from the preview to the viewer's display.
+#include "app/options_dialog/calendar_page.h"
+#include "app/options_dialog/color_mgt_page.h"
+#include "app/options_dialog/database_page.h"
+#include "app/options_dialog/file_mgmt_page.h"
+#include "app/options_dialog/preview_page.h"
+#include "app/options_dialog/tree_pages.h"
+#include "app/options_dialog/viewer_pages.h"
 
 namespace app {
 
@@ -29,6 +36,15 @@ std::span<const OptionsPageRow> OptionsPageTable() {
       {176, 135, PageCondition::Always, &MakePage<COptionsThumbnailAppearance>},
       {138, 135, PageCondition::Always, &MakePage<COptionsDetailsDlg>},
       // From the preview to the viewer's display.
+      {134, 0, PageCondition::Always, &MakePage<COptionsNewUIDlg>},
+      {151, 0, PageCondition::Always, &MakePage<COptionsFolderDlg>},
+      {130, 0, PageCondition::Always, &MakePage<COptionsCategoriesDlg>},
+      {131, 0, PageCondition::Always, &MakePage<COptionsCalendarDlg>},
+      {125, 0, PageCondition::Always, &MakePage<COptionsNewFileMgmtDlg>},
+      {172, 0, PageCondition::Always, &MakePage<COptionsColorMgtDlg>},
+      {127, 0, PageCondition::Always, &MakePage<COptionsNewDatabaseDlg>},
+      {129, 0, PageCondition::Always, &MakePage<COptionsNewViewerDlg>},
+      {128, 129, PageCondition::Always, &MakePage<COptionsNewViewerWndDlg>},
   };
   return rows;
 }

@@ -16,6 +16,7 @@
 #include "platform/wintypes.h"
 
 class QPainter;
+class QWidget;
 
 namespace plugins {
 class Image;
@@ -109,6 +110,10 @@ class CPicoraColorManager {
 
   // Deletes every cached profile when the cache holds kCacheLimit or more; true then.
   bool CleanCache() const;
+
+  // The colour page as a dialog of its own over `parent`, for the bound options; OK stores
+  // the colour group at once. Answers 1.
+  int RunColorOptionsDialog(QWidget* parent);
 
  private:
   bool FailedBefore(const std::string& imagePath) const;

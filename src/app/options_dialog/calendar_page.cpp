@@ -1,0 +1,105 @@
+#include "app/options_dialog/calendar_page.h"
+
+#include "ui/controls/combo_box.h"
+
+namespace app {
+namespace {
+
+using D = COptionsCalendarDlg;
+
+ui::DialogTemplate CalendarTemplate() {
+  using namespace ui::tpl;
+  return Template(D::kPageId)
+      .Child()
+      .Row(Group("日期類型")
+               .Row(Radio(D::kDatabaseDateId, "資料庫日期(&D)").Group())
+               .Row(Radio(D::kExifDateId, "元資料 (Exif) 日期(&M)"))
+               .Row(Radio(D::kModifiedDateId, "檔案修改日期(&F)"))
+               .Row(Radio(D::kCreatedDateId, "檔案建立日期(&F)")))
+      .Row(Group("篩選")
+               .Row(Radio(D::kFileListFiltersId, "套用檔案清單篩選(&A)").Group())
+               .Row(Radio(D::kMediaOnlyId, "只顯示圖像和媒體檔案(&S)"), Label("(不包括資料夾)"),
+                    Stretch()))
+      .Row(Group("每週的起始日(&W)").Row(DropList(D::kStartOfWeekId).Chars(12), Stretch()))
+      .Row(Group("時鐘格式")
+               .Row(Radio(D::k12HourId, "&12 小時制").Group())
+               .Row(Radio(D::k24HourId, "&24 小時制")))
+      .Row(Stretch());
+}
+
+const char* const kDays[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+
+}  // namespace
+
+COptionsCalendarDlg::COptionsCalendarDlg(const OptionsPageContext& context)
+    : COptionsDlgTemplate(CalendarTemplate(), kTitleId, context.options) {}
+
+const ui::MessageMap& COptionsCalendarDlg::BaseMap() {
+  static const auto map =
+      ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())
+          .NotifyRange(kDatabaseDateId, kCreatedDateId, ui::BN_CLICKED, &D::OnDateType)
+          .NotifyRange(kFileListFiltersId, kMediaOnlyId, ui::BN_CLICKED, &D::OnFilter)
+          .Notify(kStartOfWeekId, ui::CBN_SELCHANGE, &D::OnStartOfWeek);
+  return map;
+}
+
+void COptionsCalendarDlg::Load() {
+  if (auto* list = GetDlgItem<ui::ComboBox>(kStartOfWeekId); list && list->GetCount() == 0)
+    for (const char* day : kDays) list->AddString(day);
+  const auto calendar = GetOptions()->GetCalendarViewOptions();
+  using G = CCalendarViewOptions;
+  startOfWeek_ = loadedStartOfWeek_ = Read(calendar, &G::startOfWeek);
+  group_ = loadedGroup_ = Read(calendar, &G::groupName);
+  tag_ = loadedTag_ = Read(calendar, &G::tagName);
+  filters_ = loadedFilters_ = Read(calendar, &G::useFileListFilters);
+  clock24_ = loadedClock24_ = Read(calendar, &G::use24HourClock);
+  ShowMembers();
+}
+
+// A stored pair that none of the radios stands for leaves them all unchecked; it is kept.
+void COptionsCalendarDlg::ShowMembers() {
+  if (auto* list = GetDlgItem<ui::ComboBox>(kStartOfWeekId)) list->SetCurSel(startOfWeek_);
+  for (const DateField& field : kDateFields)
+    CheckDlgButton(field.radio, field.group == group_ && field.tag == tag_ ? 1 : 0);
+  CheckRadioButton(kFileListFiltersId, kMediaOnlyId, filters_ ? kFileListFiltersId : kMediaOnlyId);
+  CheckRadioButton(k12HourId, k24HourId, clock24_ ? k24HourId : k12HourId);
+}
+
+void COptionsCalendarDlg::Save() {
+  clock24_ = IsDlgButtonChecked(k24HourId) != 0 ? 1 : 0;
+  const auto calendar = GetOptions()->GetCalendarViewOptions();
+  using G = CCalendarViewOptions;
+  WriteIfChanged(calendar, &G::startOfWeek, startOfWeek_, loadedStartOfWeek_);
+  WriteIfChanged(calendar, &G::groupName, group_, loadedGroup_);
+  WriteIfChanged(calendar, &G::tagName, tag_, loadedTag_);
+  WriteIfChanged(calendar, &G::useFileListFilters, filters_, loadedFilters_);
+  WriteIfChanged(calendar, &G::use24HourClock, clock24_, loadedClock24_);
+}
+
+void COptionsCalendarDlg::SetDefaults() {
+  startOfWeek_ = 0;
+  group_ = 1;
+  tag_ = 11;
+  filters_ = 0;
+  clock24_ = 0;
+  ShowMembers();
+}
+
+void COptionsCalendarDlg::OnDateType(UINT id) {
+  for (const DateField& field : kDateFields)
+    if (field.radio == id) {
+      group_ = field.group;
+      tag_ = field.tag;
+    }
+}
+
+void COptionsCalendarDlg::OnFilter(UINT id) {
+  filters_ = id == kFileListFiltersId ? 1 : 0;
+}
+
+void COptionsCalendarDlg::OnStartOfWeek() {
+  if (auto* list = GetDlgItem<ui::ComboBox>(kStartOfWeekId); list && list->GetCurSel() >= 0)
+    startOfWeek_ = list->GetCurSel();
+}
+
+}  // namespace app

@@ -1,0 +1,353 @@
+#include "app/options_dialog/color_mgt_page.h"
+
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/options_dialog/color_profile_list_dlg.h"
+#include "resources/strings.h"
+#include "ui/controls/combo_box.h"
+#include "ui/help.h"
+
+namespace app {
+namespace {
+
+using D = COptionsColorMgtDlg;
+
+constexpr UINT kProfileLists[] = {D::kInputListId, D::kMonitorListId, D::kPrinterListId,
+                                  D::kProofProfileId};
+constexpr UINT kIntentLists[] = {D::kBasicIntentId, D::kProofIntentId};
+constexpr UINT kProofControls[] = {D::kProofProfileId, D::kProofIntentId, D::kProofProfileLabelId,
+                                   D::kProofIntentLabelId};
+
+DefaultPrinterSource& PrinterSource() {
+  static DefaultPrinterSource source;
+  return source;
+}
+
+std::optional<DefaultPrinterInfo> AskPrintSystem() {
+  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+  if (printer.isNull() || printer.printerName().isEmpty()) return std::nullopt;
+  return DefaultPrinterInfo{printer.printerName().toStdString(),
+                            printer.makeAndModel().toStdString()};
+}
+
+ui::DialogTemplate ColorTemplate(bool standAlone) {
+  using namespace ui::tpl;
+  ui::DialogTemplate t = Template(D::kPageId);
+  if (standAlone)
+    t.Caption(resources::LoadString(D::kTitleId));
+  else
+    t.Child();
+  t.Row(Check(D::kEnableId, "啟用顏色管器器(&C)"), Stretch())
+      .Row(Check(D::kEditorId, "編輯中(&E)"), Check(D::kViewerId, "檢視中(&V)"),
+           Check(D::kPreviewId, "預覽中(&P)"), Stretch(), Push(D::kResetSrgbId, "重設為sR&GB"))
+      .Row(Label("預設輸入簡介檔(&D):", D::kInputLabelId),
+           DropList(D::kInputListId).Chars(36).Stretch(),
+           Push(D::kDetailsId, "顯示簡介詳細資料(&S)"))
+      .Row(Check(D::kUseEmbeddedId, "使用若找到圖像內嵌的簡介(&U)"))
+      .Row(Radio(D::kBasicId, "基本顏色管理器。指定顏色在螢幕及列表機的顯示方式(&B)").Group())
+      .Row(Label("螢幕簡介(&M):", D::kMonitorLabelId),
+           DropList(D::kMonitorListId).Chars(36).Stretch())
+      .Row(Label("印表機簡介(&N):", D::kPrinterLabelId),
+           DropList(D::kPrinterListId).Chars(36).Stretch())
+      .Row(Label("描繪作用(&T):", D::kBasicIntentLabelId), DropList(D::kBasicIntentId).Chars(20),
+           Stretch())
+      .Row(Radio(D::kProofId, "檢驗您的螢幕和印表機顏色會和在其它裝置上看起來一致(&F)"))
+      .Row(Label("模擬裝置簡介(&D):", D::kProofProfileLabelId),
+           DropList(D::kProofProfileId).Chars(36).Stretch())
+      .Row(Label("描繪作用(&I):", D::kProofIntentLabelId), DropList(D::kProofIntentId).Chars(20),
+           Stretch());
+  if (standAlone)
+    t.Row(Stretch(), DefPush(ui::IDOK, "確定"), Push(ui::IDCANCEL, "取消"),
+          Push(D::kHelpId, "說明(&H)"));
+  else
+    t.Row(Stretch());
+  return t;
+}
+
+ui::ComboBox* Combo(const ui::Dialog& dialog, UINT id) {
+  return dialog.GetDlgItem<ui::ComboBox>(id);
+}
+
+}  // namespace
+
+DefaultPrinterSource SetDefaultPrinterSource(DefaultPrinterSource source) {
+  DefaultPrinterSource previous = std::move(PrinterSource());
+  PrinterSource() = std::move(source);
+  return previous;
+}
+
+COptionsColorMgtDlg::COptionsColorMgtDlg(const OptionsPageContext& context)
+    : COptionsColorMgtDlg(nullptr, context.options, false) {}
+
+COptionsColorMgtDlg::COptionsColorMgtDlg(QWidget* parent, COptions* options, bool standAlone)
+    : COptionsDlgTemplate(ColorTemplate(standAlone), kTitleId, options, parent),
+      standAlone_(standAlone),
+      directories_(ColorProfileDirectories()) {}
+
+const ui::MessageMap& COptionsColorMgtDlg::BaseMap() {
+  static const auto map = ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())
+                              .Notify(kEnableId, ui::BN_CLICKED, &D::OnEnable)
+                              .Notify(kEditorId, ui::BN_CLICKED, &D::OnEditor)
+                              .Notify(kViewerId, ui::BN_CLICKED, &D::OnViewer)
+                              .Notify(kPreviewId, ui::BN_CLICKED, &D::OnPreview)
+                              .Notify(kBasicId, ui::BN_CLICKED, &D::OnBasic)
+                              .Notify(kProofId, ui::BN_CLICKED, &D::OnProof)
+                              .Notify(kResetSrgbId, ui::BN_CLICKED, &D::OnResetSrgb)
+                              .Notify(kDetailsId, ui::BN_CLICKED, &D::OnDetails)
+                              .Notify(kHelpId, ui::BN_CLICKED, &D::OnHelpButton);
+  return map;
+}
+
+// The lists come from the colour folders, so a page whose folders hold no profile stops
+// here with its lists empty and its switches unset; Save then keeps every stored value
+// rather than read choices the user never had.
+bool COptionsColorMgtDlg::OnInitDialog() {
+  ui::Dialog::OnInitDialog();
+  if (standAlone_) {
+    for (UINT id : {kEditorId, kViewerId, kPreviewId}) EnableDlgItem(id, false);
+    if (QWidget* owner = parentWidget()) setWindowIcon(owner->window()->windowIcon());
+  }
+  Load();
+  UpdateData(false);
+  listsReady_ = FillLists();
+  if (!listsReady_) return true;
+  SetControlsFromMembers();
+  LabelDevices();
+  return true;
+}
+
+void COptionsColorMgtDlg::Load() {
+  const auto colour = GetOptions()->GetColorMgtOptions();
+  auto access = colour.Access();
+  input_ = loadedInput_ = access->inputProfile;
+  monitor_ = loadedMonitor_ = access->monitorProfile;
+  printer_ = loadedPrinter_ = access->printerProfile;
+  proofProfile_ = loadedProofProfile_ = access->proofProfile;
+  enabled_ = loadedEnabled_ = access->enabled;
+  proof_ = loadedProof_ = access->proof;
+  basicIntent_ = loadedBasicIntent_ = access->basicIntent;
+  proofIntent_ = loadedProofIntent_ = access->proofIntent;
+  useEmbedded_ = loadedUseEmbedded_ = access->useEmbedded;
+  preview_ = loadedPreview_ = access->enabledPreview;
+  viewer_ = loadedViewer_ = access->enabledViewer;
+  editor_ = loadedEditor_ = access->enabledEditor;
+}
+
+void COptionsColorMgtDlg::ClearLists() {
+  profiles_.clear();
+  for (UINT id : kProfileLists)
+    if (ui::ComboBox* list = Combo(*this, id)) list->ResetContent();
+  for (UINT id : kIntentLists)
+    if (ui::ComboBox* list = Combo(*this, id)) list->ResetContent();
+}
+
+bool COptionsColorMgtDlg::FillLists() {
+  ClearLists();
+  profiles_ = GatherColorProfiles(directories_);
+  if (profiles_.empty()) return false;
+  std::string srgbName;
+  for (const ColorProfileFile& file : profiles_) {
+    const std::string name = ProfileFileName(file.path);
+    if (name.starts_with("sRGB")) srgbName = name;
+  }
+  for (UINT id : kProfileLists) {
+    ui::ComboBox* list = Combo(*this, id);
+    for (std::size_t i = 0; i < profiles_.size(); ++i) {
+      const int at = list->AddString(profiles_[i].display);
+      list->SetItemData(at, i);
+    }
+    if (srgbName.empty()) continue;
+    int pick = 0;
+    for (std::size_t i = 0; i < profiles_.size(); ++i)
+      if (ProfileFileName(profiles_[i].path).starts_with(srgbName)) {
+        pick = static_cast<int>(i);
+        break;
+      }
+    list->SetCurSel(pick);
+  }
+  for (UINT id : kIntentLists) {
+    ui::ComboBox* list = Combo(*this, id);
+    for (UINT text = 892; text <= 895; ++text) list->AddString(resources::LoadString(text));
+  }
+  Combo(*this, kBasicIntentId)->SetCurSel(0);
+  Combo(*this, kProofIntentId)->SetCurSel(1);
+  // A stored profile is found by its own path: two folders may hold files of one name. One
+  // whose file is gone shows no choice, so saving keeps it until the user picks another.
+  const std::pair<UINT, const std::string*> stored[] = {{kInputListId, &input_},
+                                                        {kMonitorListId, &monitor_},
+                                                        {kPrinterListId, &printer_},
+                                                        {kProofProfileId, &proofProfile_}};
+  for (const auto& [id, path] : stored)
+    if (!path->empty() && !SelectPath(id, *path)) Combo(*this, id)->SetCurSel(-1);
+  Combo(*this, kBasicIntentId)->SetCurSel(basicIntent_);
+  Combo(*this, kProofIntentId)->SetCurSel(proofIntent_);
+  return true;
+}
+
+std::string COptionsColorMgtDlg::GetSelectedPath(UINT listId) const {
+  const ui::ComboBox* list = Combo(*this, listId);
+  const int selected = list ? list->GetCurSel() : -1;
+  if (selected < 0) return {};
+  const std::uintptr_t index = list->GetItemData(selected);
+  return index < profiles_.size() ? profiles_[index].path : std::string();
+}
+
+bool COptionsColorMgtDlg::SelectPath(UINT listId, const std::string& path) {
+  ui::ComboBox* list = Combo(*this, listId);
+  if (!list) return false;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    const std::uintptr_t index = list->GetItemData(i);
+    if (index < profiles_.size() && profiles_[index].path == path) {
+      list->SetCurSel(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void COptionsColorMgtDlg::SetControlsFromMembers() {
+  CheckDlgButton(kEnableId, enabled_);
+  CheckDlgButton(kPreviewId, preview_);
+  CheckDlgButton(kEditorId, editor_);
+  CheckDlgButton(kViewerId, viewer_);
+  CheckRadioButton(kBasicId, kProofId, proof_ ? kProofId : kBasicId);
+  ApplyEnablingRule();
+  CheckDlgButton(kUseEmbeddedId, useEmbedded_);
+}
+
+void COptionsColorMgtDlg::ApplyEnablingRule() {
+  const bool on = IsDlgButtonChecked(kEnableId) != 0;
+  for (UINT id : {kEditorId, kViewerId, kPreviewId}) EnableDlgItem(id, on && !standAlone_);
+  for (UINT id :
+       {kUseEmbeddedId, kInputListId, kInputLabelId, kBasicId, kProofId, kMonitorListId,
+        kMonitorLabelId, kPrinterListId, kPrinterLabelId, kBasicIntentId, kBasicIntentLabelId})
+    EnableDlgItem(id, on);
+  EnableProofing(on && IsDlgButtonChecked(kProofId) != 0);
+}
+
+void COptionsColorMgtDlg::EnableProofing(bool enable) {
+  for (UINT id : kProofControls) EnableDlgItem(id, enable);
+}
+
+void COptionsColorMgtDlg::LabelDevices() {
+  QScreen* screen = window()->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    const int number = static_cast<int>(QGuiApplication::screens().indexOf(screen)) + 1;
+    SetDlgItemText(kMonitorLabelId, GetDlgItemText(kMonitorLabelId) + " (" +
+                                        std::to_string(number) + ". " +
+                                        screen->name().toStdString() + ")");
+  }
+  const DefaultPrinterSource& source = PrinterSource();
+  const std::optional<DefaultPrinterInfo> printer = source ? source() : AskPrintSystem();
+  if (printer && !printer->name.empty()) {
+    const std::string& what = printer->makeAndModel.empty() ? printer->name : printer->makeAndModel;
+    SetDlgItemText(kPrinterLabelId, GetDlgItemText(kPrinterLabelId) + " (" + what + ")");
+  }
+}
+
+void COptionsColorMgtDlg::Collect() {
+  if (!listsReady_) return;
+  std::string* members[] = {&input_, &monitor_, &printer_, &proofProfile_};
+  for (std::size_t i = 0; i < std::size(kProfileLists); ++i)
+    if (std::string path = GetSelectedPath(kProfileLists[i]); !path.empty())
+      *members[i] = std::move(path);
+  if (const int intent = Combo(*this, kBasicIntentId)->GetCurSel(); intent >= 0)
+    basicIntent_ = intent;
+  if (const int intent = Combo(*this, kProofIntentId)->GetCurSel(); intent >= 0)
+    proofIntent_ = intent;
+  enabled_ = IsDlgButtonChecked(kEnableId) != 0 ? 1 : 0;
+  proof_ = IsDlgButtonChecked(kBasicId) != 0 ? 0 : 1;
+  useEmbedded_ = IsDlgButtonChecked(kUseEmbeddedId) != 0 ? 1 : 0;
+}
+
+void COptionsColorMgtDlg::Save() {
+  Collect();
+  const auto colour = GetOptions()->GetColorMgtOptions();
+  using G = CColorMgtOptions;
+  WriteIfChanged(colour, &G::inputProfile, input_, loadedInput_);
+  WriteIfChanged(colour, &G::enabled, enabled_, loadedEnabled_);
+  WriteIfChanged(colour, &G::proof, proof_, loadedProof_);
+  WriteIfChanged(colour, &G::monitorProfile, monitor_, loadedMonitor_);
+  WriteIfChanged(colour, &G::printerProfile, printer_, loadedPrinter_);
+  WriteIfChanged(colour, &G::basicIntent, basicIntent_, loadedBasicIntent_);
+  WriteIfChanged(colour, &G::proofProfile, proofProfile_, loadedProofProfile_);
+  WriteIfChanged(colour, &G::proofIntent, proofIntent_, loadedProofIntent_);
+  WriteIfChanged(colour, &G::useEmbedded, useEmbedded_, loadedUseEmbedded_);
+  WriteIfChanged(colour, &G::enabledPreview, preview_, loadedPreview_);
+  WriteIfChanged(colour, &G::enabledEditor, editor_, loadedEditor_);
+  WriteIfChanged(colour, &G::enabledViewer, viewer_, loadedViewer_);
+}
+
+void COptionsColorMgtDlg::SetDefaults() {
+  input_.clear();
+  monitor_.clear();
+  printer_.clear();
+  proofProfile_.clear();
+  enabled_ = 0;
+  preview_ = editor_ = viewer_ = 1;
+  proof_ = 0;
+  basicIntent_ = 0;
+  proofIntent_ = 1;
+  useEmbedded_ = 0;
+  listsReady_ = FillLists();
+  SetControlsFromMembers();
+}
+
+void COptionsColorMgtDlg::OnEnable() {
+  enabled_ = IsDlgButtonChecked(kEnableId) != 0 ? 1 : 0;
+  ApplyEnablingRule();
+}
+
+void COptionsColorMgtDlg::OnEditor() {
+  editor_ = IsDlgButtonChecked(kEditorId) != 0 ? 1 : 0;
+}
+
+void COptionsColorMgtDlg::OnViewer() {
+  viewer_ = IsDlgButtonChecked(kViewerId) != 0 ? 1 : 0;
+}
+
+void COptionsColorMgtDlg::OnPreview() {
+  preview_ = IsDlgButtonChecked(kPreviewId) != 0 ? 1 : 0;
+}
+
+void COptionsColorMgtDlg::OnBasic() {
+  EnableProofing(false);
+}
+
+void COptionsColorMgtDlg::OnProof() {
+  EnableProofing(true);
+}
+
+void COptionsColorMgtDlg::OnResetSrgb() {
+  input_.clear();
+  monitor_.clear();
+  printer_.clear();
+  proofProfile_.clear();
+  listsReady_ = FillLists();
+}
+
+std::string COptionsColorMgtDlg::BuildReport() const {
+  return ColorProfileReport(directories_, profiles_);
+}
+
+void COptionsColorMgtDlg::OnDetails() {
+  CColorProfileListDlg dialog(this, BuildReport());
+  dialog.DoModal();
+}
+
+void COptionsColorMgtDlg::OnHelpButton() {
+  ui::HtmlHelp(nullptr, kOptionsHelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
+}
+
+// Inside the Options dialog the frame's OK applies; alone, the page saves itself.
+void COptionsColorMgtDlg::OnOK() {
+  if (!standAlone_) return;
+  Save();
+  EndDialog(ui::IDOK);
+}
+
+}  // namespace app

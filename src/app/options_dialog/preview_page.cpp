@@ -1,0 +1,87 @@
+#include "app/options_dialog/preview_page.h"
+
+#include "foundation/registry/reg_key.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/slider.h"
+#include "ui/data_exchange.h"
+
+namespace app {
+namespace {
+
+using D = COptionsNewUIDlg;
+
+ui::DialogTemplate PreviewTemplate() {
+  using namespace ui::tpl;
+  return Template(D::kPageId)
+      .Child()
+      .Row(Group("延遲(&D)").Row(Slider(D::kDelayId).Range(0, 99).Stretch()))
+      .Row(Group("大小(&S)").Row(DropList(D::kSizeId).Chars(16), Stretch()))
+      .Row(Check(D::kClipsId, "預覽音效和視訊片段(&P)"))
+      .Row(Check(D::kAutoPlayId, "自動播放音效和視訊片段(&A)"))
+      .Row(Check(D::kPlaceHolderId, "即時圖像預覽(&I)"))
+      .Row(Stretch());
+}
+
+const char* const kSizes[] = {"完整大小", "1\\2", "1\\4", "1\\8", "自動"};
+
+}  // namespace
+
+COptionsNewUIDlg::COptionsNewUIDlg(const OptionsPageContext& context)
+    : COptionsDlgTemplate(PreviewTemplate(), kTitleId, context.options) {}
+
+bool COptionsNewUIDlg::OnInitDialog() {
+  COptionsDlgTemplate::OnInitDialog();
+  if (auto* slider = GetDlgItem<ui::SliderCtrl>(kDelayId)) {
+    slider->SetRange(0, 99);
+    slider->SetTicFreq(10);
+  }
+  return true;
+}
+
+void COptionsNewUIDlg::DoDataExchange(ui::DataExchange& dx) {
+  dx.Slider(kDelayId, delayPos_);
+  dx.ComboIndex(kSizeId, mode_);
+  dx.Check(kClipsId, clips_);
+  dx.Check(kAutoPlayId, autoPlay_);
+  dx.Check(kPlaceHolderId, placeHolder_);
+}
+
+void COptionsNewUIDlg::Load() {
+  if (auto* list = GetDlgItem<ui::ComboBox>(kSizeId); list && list->GetCount() == 0)
+    for (const char* text : kSizes) list->AddString(text);
+  const auto browser = GetOptions()->GetBrowserOptions();
+  mode_ = loadedMode_ = Read(browser, &CBrowserOptions::previewMode);
+  loadedDelay_ = Read(browser, &CBrowserOptions::previewDelay);
+  delayPos_ = loadedDelay_ / 10;
+  clips_ = loadedClips_ = Read(browser, &CBrowserOptions::previewMCI);
+  placeHolder_ = loadedPlaceHolder_ = Read(browser, &CBrowserOptions::showPreviewPlaceHolder);
+  foundation::RegKey media;
+  media.OpenRead(HKEY_CURRENT_USER, kMediaKey);
+  autoPlay_ = loadedAutoPlay_ = media.GetDWORD(kAutoPlayValue, 0) != 0 ? 1 : 0;
+}
+
+void COptionsNewUIDlg::Save() {
+  const auto browser = GetOptions()->GetBrowserOptions();
+  WriteIfChanged(browser, &CBrowserOptions::previewMCI, clips_, loadedClips_);
+  WriteIfChanged(browser, &CBrowserOptions::previewDelay, delayPos_ * 10, loadedDelay_);
+  WriteIfChanged(browser, &CBrowserOptions::previewMode, mode_, loadedMode_);
+  WriteIfChanged(browser, &CBrowserOptions::showPreviewPlaceHolder, placeHolder_,
+                 loadedPlaceHolder_);
+  if (autoPlay_ != loadedAutoPlay_) {
+    foundation::RegKey media;
+    media.Open(HKEY_CURRENT_USER, kMediaKey);
+    media.SetDWORD(kAutoPlayValue, static_cast<DWORD>(autoPlay_));
+    MarkChanged();
+  }
+}
+
+void COptionsNewUIDlg::SetDefaults() {
+  mode_ = 4;
+  delayPos_ = 1;
+  clips_ = 1;
+  placeHolder_ = 0;
+  autoPlay_ = 0;
+  UpdateData(false);
+}
+
+}  // namespace app
