@@ -104,7 +104,10 @@ TEST_F(OptionsPagesTest, ResetThenOkRestoresEveryPagesDefaults) {
   Open<COptionsNewBrowserDlg>(126);
   dlg->ResetToDefaults(false);
   EXPECT_EQ(Ok(), ui::IDOK);
-  EXPECT_EQ(dlg->GetChangeMask(), 0x281u | 0x40u | 0x800u | 0x1000u | 0x8u);
+  // The preview (clip preview), folders (confirm drops) and colour (sRGB paths) pages differ
+  // from their defaults in a fresh store too, so they report their bits as well.
+  EXPECT_EQ(dlg->GetChangeMask(),
+            0x281u | 0x40u | 0x800u | 0x1000u | 0x8u | 0x2000u | 0x20u | 0x10000u);
   EXPECT_EQ(GetDWORD("ShowTipOfDay"), 1u);
   EXPECT_EQ(GetDWORD("ShowFullPathInTitle"), 0u);
   EXPECT_EQ(GetDWORD("GroupArchives"), 0u);
