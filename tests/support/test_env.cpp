@@ -1,13 +1,18 @@
 #include "test_env.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -72,6 +77,65 @@ std::string ReadFile(const fs::path& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+namespace {
+
+// Starts Xvfb on a display it picks itself; its number arrives through a pipe. 0 on failure.
+pid_t StartXvfb(std::string& display) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+  const char* args[] = {"Xvfb",    "-displayfd", "3",          "-nolisten", "tcp",
+                        "-screen", "0",          "640x480x24", nullptr};
+  pid_t xvfb = 0;
+  const int spawned =
+      posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  char number[32] = {};
+  const ssize_t got = spawned == 0 ? ::read(pipeFds[0], number, sizeof number - 1) : -1;
+  ::close(pipeFds[0]);
+  if (spawned != 0) return 0;
+  if (got <= 0) {
+    ::kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    return 0;
+  }
+  display = ":" + std::string(number, std::strcspn(number, "\n"));
+  return xvfb;
+}
+
+}  // namespace
+
+int RunOnPrivateXServer(const std::string& gtestFilter, const std::string& childVariable) {
+  std::string display;
+  const pid_t xvfb = StartXvfb(display);
+  if (xvfb == 0) return -1;
+  const std::string exe = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=" + gtestFilter;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(var);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back(childVariable + "=1");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+  pid_t child = 0;
+  int status = -1;
+  if (posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0) {
+    waitpid(child, &status, 0);
+  }
+  ::kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  return status;
 }
 
 }  // namespace picora::test

@@ -23,4 +23,10 @@ std::filesystem::path ExecutableDir();
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// Runs this test executable again, limited to `gtestFilter`, on an Xvfb server of its own
+// (a free display, 640 x 480 x 24) with QT_QPA_PLATFORM=xcb and `childVariable`=1 set, and
+// stops the server afterwards. The child's exit status as waitpid gives it, or -1 when the
+// server or the child could not be started.
+int RunOnPrivateXServer(const std::string& gtestFilter, const std::string& childVariable);
+
 }  // namespace picora::test

@@ -23,6 +23,7 @@
 
 #include "app/capture/capture_request.h"
 #include "imaging/dib.h"
+#include "test_env.h"
 
 extern char** environ;
 
@@ -170,44 +171,8 @@ TEST(CaptureX11, OnARealServer) {
   if (std::getenv(kChildVariable)) GTEST_SKIP();
   for (const char* tool : {"Xvfb", "xdotool", "xclip"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-  const char* xvfbArgs[] = {"Xvfb",    "-displayfd", "3",          "-nolisten", "tcp",
-                            "-screen", "0",          "640x480x24", nullptr};
-  pid_t xvfb = 0;
-  const int spawned =
-      posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, const_cast<char**>(xvfbArgs), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  ASSERT_EQ(spawned, 0);
-  char number[32] = {};
-  const ssize_t got = ::read(pipeFds[0], number, sizeof number - 1);
-  ::close(pipeFds[0]);
-  ASSERT_GT(got, 0) << "Xvfb did not start";
-
-  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=CaptureX11Child.*";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string var = *e;
-    if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(var);
-  }
-  env.push_back("DISPLAY=:" + std::string(number, std::strcspn(number, "\n")));
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back(std::string(kChildVariable) + "=1");
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ::kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  const int status = picora::test::RunOnPrivateXServer("CaptureX11Child.*", kChildVariable);
+  ASSERT_NE(status, -1) << "Xvfb or the child process did not start";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the X capture process failed";
 }
 
