@@ -238,6 +238,20 @@ TEST_F(Road, AssetRequestsDepartingFromTheFrame) {
   EXPECT_EQ(firstRec.rating, 5);
   EXPECT_EQ(third.rating, 5);
   EXPECT_EQ(third.folderId, photos);
+
+  // The scan information lands in the caller's own records.
+  CDBAssetRec known, unknown;
+  known.folderId = unknown.folderId = photos;
+  known.name = "1.jpg";
+  unknown.name = "9.jpg";
+  RecordPtrVector<CDBAssetRec> scan;
+  scan.Add(&known);
+  scan.Add(&unknown);
+  std::uint32_t scanMask = kAssetMaskName;
+  ASSERT_EQ(DBGetScanInfo(&db, &scan, &scanMask, nullptr, 0, 0, 0, 0, 0), kClientOk);
+  EXPECT_NE(known.scanStatus, CDBAssetTable::kScanNotCatalogued);
+  EXPECT_EQ(unknown.scanStatus, CDBAssetTable::kScanNotCatalogued);
+  EXPECT_EQ(DBGetScanInfo(&db, nullptr, &scanMask, nullptr, 0, 0, 0, 0, 0), kDbInvalidArg);
 }
 
 }  // namespace

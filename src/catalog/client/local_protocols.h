@@ -64,6 +64,9 @@ class CLocalProtocols : public CDBProtocolsBase {
   // The pattern written over each listed asset; one change notification for the batch.
   int UpdateAssetsAndNotify(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
                             CDBAssetRec* pattern) override;
+  int GetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
+                  CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize,
+                  std::int32_t unread, std::int32_t width, std::int32_t height) override;
   int GetRatingStatusList(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
                           RatingStatusMap* out) override;
   int UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) override;
