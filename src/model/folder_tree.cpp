@@ -119,6 +119,7 @@ CFolderTree::CFolderTree(DirEntryRefCountPtr rootItem, FolderTreeSource& source,
       favouritesName_(resources::LoadString(kFavouritesNameId)) {
   childCheckQueue_.Reset(&childCheckIds_);
   expandQueue_.Reset(&expandIds_);
+  IndexPathLocked(Root());
 }
 
 CFolderTree::~CFolderTree() {
@@ -234,7 +235,38 @@ CFolderTree::Settings CFolderTree::GetSettings() const {
 
 // ---- finding nodes -----------------------------------------------------------------
 
+void CFolderTree::IndexPathLocked(CFolderTreeNode* node) {
+  node->pathKey = node->item ? platform::FoldCase(source_.GetPath(node->item)) : std::string();
+  byPath_.emplace(node->pathKey, node);
+}
+
+void CFolderTree::DestroyNode(CTree::Node* node) {
+  auto* n = static_cast<CFolderTreeNode*>(node);
+  auto [first, last] = byPath_.equal_range(n->pathKey);
+  for (auto it = first; it != last; ++it)
+    if (it->second == n) {
+      byPath_.erase(it);
+      break;
+    }
+  CDirEntryTree::DestroyNode(node);
+}
+
 CFolderTree::CFolderTreeNode* CFolderTree::FindForItemLocked(
+    CFolderTreeNode* start, const DirEntryRefCountPtr& item) const {
+  if (!start || !item) return nullptr;
+  CFolderTreeNode* found = nullptr;
+  auto [first, last] = byPath_.equal_range(platform::FoldCase(source_.GetPath(item)));
+  for (auto it = first; it != last; ++it) {
+    CFolderTreeNode* n = it->second;
+    if (!source_.IsSameEntry(n->item, item) || !IsInSubtree(start, n)) continue;
+    // Two nodes of one entry: the first in sibling order wins, as a walk finds it.
+    if (found) return WalkForItemLocked(start, item);
+    found = n;
+  }
+  return found;
+}
+
+CFolderTree::CFolderTreeNode* CFolderTree::WalkForItemLocked(
     CFolderTreeNode* start, const DirEntryRefCountPtr& item) const {
   if (!start || !item) return nullptr;
   // Depth first in sibling order, without recursion.
@@ -376,6 +408,7 @@ CFolderTree::CFolderTreeNode* CFolderTree::AttachLocked(CFolderTreeNode* parent,
   }
   AppendChild(parent, node);
   Index(node);
+  IndexPathLocked(node);
   if (notify) {
     FolderTreeEvent e;
     e.code = kFolderTreeChildAdded;

@@ -132,6 +132,8 @@ class CFolderTree : public CDirEntryTree {
     std::int32_t hasChildren = 1;
     // Listings of this node running now without the tree lock.
     std::int32_t listing = 0;
+    // The key of the node in the tree's path index.
+    std::string pathKey;
   };
 
   struct Settings {
@@ -222,8 +224,13 @@ class CFolderTree : public CDirEntryTree {
   std::unordered_set<std::string> PathsBelowLocked(const CFolderTreeNode* node,
                                                    bool wholeSubtree) const;
   CFolderTreeNode* FindForItemLocked(CFolderTreeNode* start, const DirEntryRefCountPtr& item) const;
+  CFolderTreeNode* WalkForItemLocked(CFolderTreeNode* start, const DirEntryRefCountPtr& item) const;
   CFolderTreeNode* FindByPathLocked(CFolderTreeNode* start, const std::string& path, bool recursive,
                                     bool includeStart) const;
+  CFolderTreeNode* WalkByPathLocked(CFolderTreeNode* start, const std::string& path, bool recursive,
+                                    bool includeStart) const;
+  void IndexPathLocked(CFolderTreeNode* node);
+  void DestroyNode(CTree::Node* node) override;
   void RemoveNodeLocked(CFolderTreeNode* node);
 
   bool PopulateNode(FolderTreeNodeId id, const Token& quit);
@@ -268,6 +275,10 @@ class CFolderTree : public CDirEntryTree {
   foundation::CWhenZero<std::uint32_t> liveThreads_;
   // Every thread the tree started; the destructor waits until each function has returned.
   std::vector<DWORD> started_;
+
+  // Nodes by the case-folded path of their items: finding the node of an item or a path
+  // costs a look-up, not a walk over every node, in a tree of thousands of folders.
+  std::unordered_multimap<std::string, CFolderTreeNode*> byPath_;
 
   Settings settings_;
   std::string favouritesName_;

@@ -21,6 +21,7 @@ class FolderTreeSource {
   virtual std::string GetPath(const DirEntryRefCountPtr& item) = 0;
   // The name a tree shows: the item's folder's display name, else the item's own.
   virtual std::string GetDisplayName(const DirEntryRefCountPtr& item) = 0;
+  // Items that are the same entry have paths equal but for letter case.
   virtual bool IsSameEntry(const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) = 0;
   // With `countArchives` an archive is a folder; with `followShortcuts` a shortcut is what
   // its target is.
