@@ -19,6 +19,8 @@ constexpr int kAboveNormal = 3;
 constexpr unsigned kFavouritesNameId = 1111;
 // Ended threads are forgotten once the list of started ones grows past this.
 constexpr std::size_t kPruneStartedAt = 64;
+// Nodes attached per hold of the tree lock while a listing is matched into the tree.
+constexpr std::size_t kAttachBatch = 256;
 
 bool Quit(const foundation::CThreadStore::Token& token) {
   return token && token->IsQuitRequested();
@@ -235,8 +237,11 @@ CFolderTree::Settings CFolderTree::GetSettings() const {
 
 // ---- finding nodes -----------------------------------------------------------------
 
-void CFolderTree::IndexPathLocked(CFolderTreeNode* node) {
-  node->pathKey = node->item ? platform::FoldCase(source_.GetPath(node->item)) : std::string();
+void CFolderTree::IndexPathLocked(CFolderTreeNode* node, const std::string* key) {
+  if (key)
+    node->pathKey = *key;
+  else
+    node->pathKey = node->item ? platform::FoldCase(source_.GetPath(node->item)) : std::string();
   byPath_.emplace(node->pathKey, node);
 }
 
@@ -309,19 +314,16 @@ CFolderTree::CFolderTreeNode* CFolderTree::ChildForItemLocked(CFolderTreeNode* p
   return nullptr;
 }
 
-std::unordered_set<std::string> CFolderTree::PathsBelowLocked(const CFolderTreeNode* node,
-                                                              bool wholeSubtree) const {
-  std::unordered_set<std::string> paths;
-  std::vector<const CTree::Node*> pending;
-  for (const CTree::Node* c = node->firstChild; c; c = c->nextSibling) pending.push_back(c);
-  while (!pending.empty()) {
-    const auto* n = static_cast<const CFolderTreeNode*>(pending.back());
-    pending.pop_back();
-    if (n->item) paths.insert(source_.GetPath(n->item));
-    if (wholeSubtree)
-      for (const CTree::Node* c = n->firstChild; c; c = c->nextSibling) pending.push_back(c);
+CFolderTree::CFolderTreeNode* CFolderTree::NodeForPathLocked(CFolderTreeNode* scope,
+                                                             const Candidate& candidate,
+                                                             bool wholeSubtree) const {
+  auto [first, last] = byPath_.equal_range(candidate.pathKey);
+  for (auto it = first; it != last; ++it) {
+    CFolderTreeNode* n = it->second;
+    const bool inScope = n != scope && (wholeSubtree ? IsInSubtree(scope, n) : n->parent == scope);
+    if (inScope && n->item && source_.GetPath(n->item) == candidate.path) return n;
   }
-  return paths;
+  return nullptr;
 }
 
 FolderTreeNodeId CFolderTree::FindNode(const DirEntryRefCountPtr& item) const {
@@ -387,6 +389,7 @@ CFolderTree::Candidate CFolderTree::Examine(const DirEntryRefCountPtr& item,
   c.isFolder = source_.IsFolder(item, false, true);
   c.displayName = source_.GetDisplayName(item);
   c.path = source_.GetPath(item);
+  c.pathKey = platform::FoldCase(c.path);
   c.isShortcut = source_.IsShortcut(item);
   // Fetched here so that the view finds the index cached when the node is announced.
   source_.GetIconIndex(item);
@@ -408,7 +411,7 @@ CFolderTree::CFolderTreeNode* CFolderTree::AttachLocked(CFolderTreeNode* parent,
   }
   AppendChild(parent, node);
   Index(node);
-  IndexPathLocked(node);
+  IndexPathLocked(node, &candidate.pathKey);
   if (notify) {
     FolderTreeEvent e;
     e.code = kFolderTreeChildAdded;
@@ -760,31 +763,44 @@ bool CFolderTree::PopulateNode(FolderTreeNodeId id, const Token& quit) {
     if (PassesFilters(child, follow)) candidates.push_back(Examine(child, follow));
   }
 
-  std::lock_guard lock(treeLock_);
-  CFolderTreeNode* n = NodeOf(id);
-  if (!n) return false;  // removed while it was listed
-  --n->listing;
-  if (Quit(quit)) {
-    if (n->listing == 0) n->populated = 0;  // the next expansion lists it again
-    return false;
+  // Attached in batches, so that a view's call waits at most for one batch, not for
+  // thousands of nodes.
+  std::vector<FolderTreeNodeId> added;
+  for (std::size_t next = 0;;) {
+    std::lock_guard lock(treeLock_);
+    CFolderTreeNode* n = NodeOf(id);
+    if (!n) return false;  // removed while it was listed
+    if (Quit(quit)) {
+      // The listing announces nothing: the nodes made so far go again (with event 4, in
+      // case another thread made them known), and the next expansion lists the folder anew.
+      for (FolderTreeNodeId a : added) RemoveNodeLocked(NodeOf(a));
+      if (--n->listing == 0) n->populated = 0;
+      return false;
+    }
+    const std::size_t end = std::min(candidates.size(), next + kAttachBatch);
+    for (; next < end; ++next) {
+      const Candidate& c = candidates[next];
+      // Usually none: children the browser added, or another listing attached, meanwhile.
+      if (NodeForPathLocked(n, c, false)) continue;
+      if (CFolderTreeNode* child = AttachLocked(n, c, false)) added.push_back(child->id);
+    }
+    if (next < candidates.size()) continue;
+
+    --n->listing;
+    n->hasChildren = listed.empty() ? 0 : 1;
+    FolderTreeEvent listedEvent;
+    listedEvent.code = kFolderTreeChildrenListed;
+    listedEvent.nodeA = id;
+    for (FolderTreeNodeId a : added)
+      if (NodeOf(a)) listedEvent.nodes.push_back(a);
+    Raise(listedEvent);
+    FolderTreeEvent populated;
+    populated.code = kFolderTreePopulated;
+    populated.target = GetNotifyWindow();
+    populated.nodeB = id;
+    Raise(populated);
+    return true;
   }
-  FolderTreeEvent listedEvent;
-  listedEvent.code = kFolderTreeChildrenListed;
-  listedEvent.nodeA = id;
-  // Usually none: children the browser added, or another listing attached, meanwhile.
-  const std::unordered_set<std::string> existing = PathsBelowLocked(n, false);
-  for (const Candidate& c : candidates) {
-    if (existing.count(c.path)) continue;
-    if (CFolderTreeNode* child = AttachLocked(n, c, false)) listedEvent.nodes.push_back(child->id);
-  }
-  n->hasChildren = listed.empty() ? 0 : 1;
-  Raise(listedEvent);
-  FolderTreeEvent populated;
-  populated.code = kFolderTreePopulated;
-  populated.target = GetNotifyWindow();
-  populated.nodeB = id;
-  Raise(populated);
-  return true;
 }
 
 bool CFolderTree::ComputeHasChildren(FolderTreeNodeId id, bool& excluded) {
@@ -894,9 +910,8 @@ void CFolderTree::RefreshChildren(FolderTreeNodeId id, const Token& quit) {
       FolderTreeEvent e;
       e.code = kFolderTreeChildrenListed;
       e.nodeA = child.id;
-      const std::unordered_set<std::string> existing = PathsBelowLocked(n, true);
       for (const Candidate& c : candidates) {
-        if (existing.count(c.path)) continue;
+        if (NodeForPathLocked(n, c, true)) continue;
         if (CFolderTreeNode* added = AttachLocked(n, c, false)) e.nodes.push_back(added->id);
       }
       if (!e.nodes.empty()) Raise(e);

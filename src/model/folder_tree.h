@@ -19,7 +19,6 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/containers/interlocked.h"
@@ -210,6 +209,7 @@ class CFolderTree : public CDirEntryTree {
     bool isShortcut = false;
     std::string displayName;
     std::string path;
+    std::string pathKey;
   };
 
   CFolderTreeNode* NodeOf(FolderTreeNodeId id) const;
@@ -219,17 +219,17 @@ class CFolderTree : public CDirEntryTree {
   // Under the tree lock: attaches a node for a candidate that passed the filters.
   CFolderTreeNode* AttachLocked(CFolderTreeNode* parent, const Candidate& candidate, bool notify);
   CFolderTreeNode* ChildForItemLocked(CFolderTreeNode* parent, const DirEntryRefCountPtr& item);
-  // The paths of the node's children (or of its whole subtree): a listing of thousands of
-  // entries is matched against the nodes in one pass instead of a search per entry.
-  std::unordered_set<std::string> PathsBelowLocked(const CFolderTreeNode* node,
-                                                   bool wholeSubtree) const;
+  // The node below `scope` (a child, or anywhere in its subtree) whose item has the
+  // candidate's path.
+  CFolderTreeNode* NodeForPathLocked(CFolderTreeNode* scope, const Candidate& candidate,
+                                     bool wholeSubtree) const;
   CFolderTreeNode* FindForItemLocked(CFolderTreeNode* start, const DirEntryRefCountPtr& item) const;
   CFolderTreeNode* WalkForItemLocked(CFolderTreeNode* start, const DirEntryRefCountPtr& item) const;
   CFolderTreeNode* FindByPathLocked(CFolderTreeNode* start, const std::string& path, bool recursive,
                                     bool includeStart) const;
   CFolderTreeNode* WalkByPathLocked(CFolderTreeNode* start, const std::string& path, bool recursive,
                                     bool includeStart) const;
-  void IndexPathLocked(CFolderTreeNode* node);
+  void IndexPathLocked(CFolderTreeNode* node, const std::string* key = nullptr);
   void DestroyNode(CTree::Node* node) override;
   void RemoveNodeLocked(CFolderTreeNode* node);
 

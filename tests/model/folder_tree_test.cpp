@@ -384,6 +384,35 @@ TEST(FolderTree, DestroyingDuringADeepRevealWaitsForTheThreadToSeeItsToken) {
   EXPECT_TRUE(w.view.Received(7).empty());
 }
 
+// A reveal that asks for it (value 0) stops the population in progress: the node stays
+// unlisted and announces nothing, and what was queued for expansion is dropped.
+TEST(FolderTree, RevealWithValueZeroCancelsThePopulationAndTheQueue) {
+  TreeWorld w;
+  w.Open();
+  ASSERT_TRUE(w.Expand(w.tree->GetRootId()));
+  const FolderTreeNodeId alpha = w.Node("alpha"), beta = w.Node("beta");
+  w.source.Gate((w.root / "alpha").string());
+  w.tree->QueueExpand(alpha);
+  ASSERT_TRUE(w.source.WaitUntilHeld(10s));
+  w.tree->QueueExpand(beta);
+  w.tree->RevealItem(w.Item("beta"), 0);
+  ASSERT_TRUE(w.view.PumpUntil([&](const auto& all) { return TreeWorld::Has(all, 7, beta); }));
+  for (int i = 0; i < 5000 && !w.source.SawQuitAtGate(); ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_TRUE(w.source.SawQuitAtGate());
+  w.view.Drain(200ms);
+  EXPECT_FALSE(w.tree->IsPopulated(alpha));
+  EXPECT_FALSE(w.tree->IsPopulated(beta));
+  EXPECT_TRUE(w.tree->GetChildren(alpha).empty());
+  for (FolderTreeNodeId n : {alpha, beta}) {
+    EXPECT_FALSE(TreeWorld::Has(w.view.Received(5), 5, n));
+    for (const ViewMessage& m : w.view.Received(3)) EXPECT_NE(m.a, n);
+  }
+  // The next expansion lists it again.
+  w.source.Release();
+  ASSERT_TRUE(w.Expand(alpha));
+  EXPECT_EQ(w.Names(w.tree->GetChildren(alpha)), (std::vector<std::string>{"a1", "a2"}));
+}
+
 // Nodes die while messages naming them wait in the queue; the view's calls then do nothing
 // (under AddressSanitizer a freed node would be reported).
 TEST(FolderTree, StaleNodeIdsInQueuedMessagesDoNothing) {
