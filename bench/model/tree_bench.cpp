@@ -110,7 +110,7 @@ struct World {
     tree->AddObserver(&waiter);
   }
   ~World() {
-    tree->RemoveObserver(&waiter);
+    if (tree) tree->RemoveObserver(&waiter);
     tree.reset();
   }
   FolderTreeNodeId Expand(FolderTreeNodeId node) {

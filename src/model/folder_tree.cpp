@@ -374,8 +374,12 @@ void CFolderTree::AnnounceSubtree(FolderTreeNodeId start) {
 // ---- adding and removing nodes -----------------------------------------------------
 
 bool CFolderTree::PassesFilters(const DirEntryRefCountPtr& item, bool followShortcuts) {
+  return PassesFilters(item, followShortcuts, GetSettings());
+}
+
+bool CFolderTree::PassesFilters(const DirEntryRefCountPtr& item, bool followShortcuts,
+                                const Settings& s) {
   if (!item) return false;
-  const Settings s = GetSettings();
   if (!followShortcuts && !s.includeArchives && source_.IsArchive(item)) return false;
   if (!s.includeHidden && source_.IsHidden(item)) return false;
   return true;
@@ -392,7 +396,7 @@ CFolderTree::Candidate CFolderTree::Examine(const DirEntryRefCountPtr& item,
   c.pathKey = platform::FoldCase(c.path);
   c.isShortcut = source_.IsShortcut(item);
   // Fetched here so that the view finds the index cached when the node is announced.
-  source_.GetIconIndex(item);
+  source_.GetIconIndex(item, c.isFolder);
   return c;
 }
 
@@ -728,7 +732,7 @@ bool CFolderTree::PopulateNode(FolderTreeNodeId id, const Token& quit) {
     follow = n->followShortcuts;
     settings = settings_;
   }
-  source_.GetIconIndex(item);
+  source_.GetIconIndex(item, source_.IsFolder(item, false, true));
   if (follow && source_.IsShortcut(item) && !source_.GetShortcutTarget(item)) return false;
   {
     std::lock_guard lock(treeLock_);
@@ -760,7 +764,7 @@ bool CFolderTree::PopulateNode(FolderTreeNodeId id, const Token& quit) {
   std::vector<Candidate> candidates;
   for (const DirEntryRefCountPtr& child : listed) {
     if (Quit(quit)) break;
-    if (PassesFilters(child, follow)) candidates.push_back(Examine(child, follow));
+    if (PassesFilters(child, follow, settings)) candidates.push_back(Examine(child, follow));
   }
 
   // Attached in batches, so that a view's call waits at most for one batch, not for
@@ -901,7 +905,8 @@ void CFolderTree::RefreshChildren(FolderTreeNodeId id, const Token& quit) {
     std::vector<Candidate> candidates;
     for (const DirEntryRefCountPtr& item : listed) {
       if (Quit(quit)) return;
-      if (PassesFilters(item, child.follow)) candidates.push_back(Examine(item, child.follow));
+      if (PassesFilters(item, child.follow, settings))
+        candidates.push_back(Examine(item, child.follow));
     }
     {
       std::lock_guard lock(treeLock_);

@@ -216,6 +216,8 @@ class CFolderTree : public CDirEntryTree {
   CFolderTreeNode* Root() const;
   Candidate Examine(const DirEntryRefCountPtr& item, bool followShortcuts);
   bool PassesFilters(const DirEntryRefCountPtr& item, bool followShortcuts);
+  bool PassesFilters(const DirEntryRefCountPtr& item, bool followShortcuts,
+                     const Settings& settings);
   // Under the tree lock: attaches a node for a candidate that passed the filters.
   CFolderTreeNode* AttachLocked(CFolderTreeNode* parent, const Candidate& candidate, bool notify);
   CFolderTreeNode* ChildForItemLocked(CFolderTreeNode* parent, const DirEntryRefCountPtr& item);

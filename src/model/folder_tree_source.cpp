@@ -223,7 +223,7 @@ bool FileSystemFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item,
   return !(quit && quit->IsQuitRequested());
 }
 
-int FileSystemFolderSource::GetIconIndex(const DirEntryRefCountPtr& item) {
+int FileSystemFolderSource::GetIconIndex(const DirEntryRefCountPtr& item, bool isFolder) {
   if (!item) return -1;
-  return ItemIconList::Instance().IndexForName(GetDisplayName(item), IsFolder(item, false, true));
+  return ItemIconList::Instance().IndexForName(GetDisplayName(item), isFolder);
 }

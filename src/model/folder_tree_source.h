@@ -52,9 +52,10 @@ class FolderTreeSource {
   // the quit token was set meanwhile (what was listed so far stays in `out`).
   virtual bool EnumerateAsFolder(const DirEntryRefCountPtr& item, const QuitToken& quit,
                                  bool includeArchives, bool followShortcuts, CDirRefTable& out) = 0;
-  // The item's index in the process's icon list; fetched before a node is announced so the
-  // view finds it cached. -1 when unknown.
-  virtual int GetIconIndex(const DirEntryRefCountPtr& /*item*/) { return -1; }
+  // The item's index in the process's icon list, `isFolder` as IsFolder (no archives,
+  // shortcuts followed) answered; fetched before a node is announced so the view finds it
+  // cached. -1 when unknown.
+  virtual int GetIconIndex(const DirEntryRefCountPtr& /*item*/, bool /*isFolder*/) { return -1; }
 };
 
 // Items are plain paths on the local file systems. Hidden means a name starting with '.';
@@ -93,7 +94,7 @@ class FileSystemFolderSource : public FolderTreeSource {
   bool EnumerateAsFolder(const DirEntryRefCountPtr& item, const QuitToken& quit,
                          bool includeArchives, bool followShortcuts, CDirRefTable& out) override;
   // From the process's icon list, by the item's name.
-  int GetIconIndex(const DirEntryRefCountPtr& item) override;
+  int GetIconIndex(const DirEntryRefCountPtr& item, bool isFolder) override;
 
   // A path without trailing separators ("/" stays).
   static std::string Normalize(const std::string& path);
