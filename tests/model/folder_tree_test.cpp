@@ -146,6 +146,16 @@ TEST(FolderTree, FavouritesFollowShortcuts) {
     EXPECT_TRUE(w.tree->IsPopulated(child));
     EXPECT_FALSE(w.tree->GetHasChildren(child));
   }
+
+  // Expanding a shortcut whose target is gone says nothing; one that resolves is done at
+  // once. The expand worker takes its queue in order, so beta's answer comes last.
+  const FolderTreeNodeId gone = w.Node(kFavourites + "/gone.url");
+  const FolderTreeNodeId album = w.Node(kFavourites + "/album.url");
+  w.tree->QueueExpand(gone);
+  w.tree->QueueExpand(album);
+  ASSERT_TRUE(w.Expand("beta"));
+  EXPECT_FALSE(TreeWorld::Has(w.view.Received(5), 5, gone));
+  EXPECT_TRUE(TreeWorld::Has(w.view.Received(5), 5, album));
 }
 
 TEST(FolderTree, WithoutNonFoldersAShortcutToAFileGetsNoNode) {
