@@ -142,6 +142,22 @@ TEST_F(SearchRunTest, CategoryRules) {
     r.flags |= kSearchFolderDescendants;
     EXPECT_EQ(Find(c, r), k.expect) << "staged " << k.flags;
   }
+  // A category test of known assets answers for those assets only.
+  {
+    CDBAssetRecList results;
+    CDBSearch search(c.AssetRows());
+    ASSERT_EQ(
+        search.Init(nullptr, nullptr, 0, &catA, 1, nullptr, 0, 0, nullptr, 0, 0, &results, nullptr),
+        kDbOk);
+    ASSERT_EQ(search.SetResultFields(nullptr, 0, kSearchDefaultMask), kDbOk);
+    CDBIDVector asked;
+    asked.Add(b);
+    asked.Add(d);
+    ASSERT_EQ(search.SetAssetFilter(asked), kDbOk);
+    ASSERT_EQ(search.DoSearch(), kDbOk);
+    ASSERT_EQ(results.GetCount(), 1);
+    EXPECT_EQ(results.GetFirst()->id, d);
+  }
   SearchRequest none;
   none.categories = {987654};
   none.flags = kSearchCategoryDescendants;
@@ -247,17 +263,15 @@ TEST(SearchBatches, PostedInFivehundredsThenTheRest) {
   for (const bool close : {false, true}) {
     QueryResultQueue queue(kQueueDataNotOwned, DeleteAssetRecList);
     std::vector<std::pair<int, int>> batches;  // size, status
+    // A consumer that has gone away closed the queue: the first batch is refused.
+    if (close) queue.Close();
     std::thread consumer([&] {
       void* data = nullptr;
       int status = 0, progress = 0;
-      while (queue.Remove(data, status, progress)) {
+      while (!close && queue.Remove(data, status, progress)) {
         auto* list = static_cast<CDBAssetRecList*>(data);
         batches.emplace_back(list->GetCount(), status);
         delete list;
-        if (close) {
-          queue.Close();
-          break;
-        }
         if (status != 0) break;
       }
     });
@@ -273,7 +287,7 @@ TEST(SearchBatches, PostedInFivehundredsThenTheRest) {
       EXPECT_EQ(batches, (std::vector<std::pair<int, int>>{{500, 0}, {500, 0}, {234, 513}}));
     } else {
       EXPECT_EQ(rc, kDbCancelled);
-      EXPECT_EQ(batches.size(), 1u);
+      EXPECT_TRUE(batches.empty());
     }
   }
 }

@@ -303,6 +303,8 @@ int CDBSearch::RunRelationQuery() {
 
 int CDBSearch::DoCategoryQuery(bool directFill) {
   const auto finish = [&](int rc) { return directFill ? PostFinalBatch(rc) : rc; };
+  // Only the assets of the earlier stage, or of the asset filter standing in for it.
+  CDBTempIDTable* earlier = current_ && current_->IsOpen() ? current_ : nullptr;
   current_ = categoryTable_.get();
   if (const int rc = categoryTable_->Create(); rc != kDbOk) return finish(rc);
   CDBTempIDTable work(core_);
@@ -330,9 +332,9 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
   if (master->SelectTag("ASS_ID_TAG") != 0) return finish(kDbNoTag);
   xbase::Relation rel(*master);
   int rc = SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag));
-  if (rc == kDbOk && stageOneTable_->IsOpen())
-    rc = SlaveResult(assets_, rel.AddSlave(-1, *stageOneTable_->GetDataHandle(), "ASSET_ID",
-                                           CDBTempIDTable::kTag));
+  if (rc == kDbOk && earlier)
+    rc = SlaveResult(assets_,
+                     rel.AddSlave(-1, *earlier->GetDataHandle(), "ASSET_ID", CDBTempIDTable::kTag));
   if (rc == kDbOk)
     rc = SlaveResult(assets_,
                      rel.AddSlave(-1, *work.GetDataHandle(), "CAT_ID", CDBTempIDTable::kTag));
@@ -343,8 +345,8 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
                                             RelationType::kExact, RelationMissing::kBlank));
   // The rows of one asset must come together: through the earlier stage's IDs they do; through
   // the categories they are sorted by asset.
-  if (rc == kDbOk && stageOneTable_->IsOpen()) {
-    rc = DriveBy(assets_, rel, *stageOneTable_, kJoinAssetTag);
+  if (rc == kDbOk && earlier) {
+    rc = DriveBy(assets_, rel, *earlier, kJoinAssetTag);
   } else if (rc == kDbOk) {
     rc = DriveBy(assets_, rel, work, kJoinCategoryTag);
     if (rc == kDbOk && rel.SetSort("ASSET_ID") != 0) rc = kDbEngineError;
@@ -385,6 +387,7 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
 }
 
 int CDBSearch::RunUncategorizedQuery() {
+  CDBTempIDTable* earlier = current_ && current_->IsOpen() ? current_ : nullptr;
   current_ = categoryTable_.get();
   if (const int rc = categoryTable_->Create(); rc != kDbOk) return rc;
   xbase::Table* master = assets_->GetDataHandle();
@@ -393,9 +396,9 @@ int CDBSearch::RunUncategorizedQuery() {
   master->SelectTag(kIdTag);
   xbase::Relation rel(*master);
   int rc = kDbOk;
-  if (stageOneTable_->IsOpen())
-    rc = SlaveResult(assets_, rel.AddSlave(-1, *stageOneTable_->GetDataHandle(), "ASSET_ID",
-                                           CDBTempIDTable::kTag));
+  if (earlier)
+    rc = SlaveResult(assets_,
+                     rel.AddSlave(-1, *earlier->GetDataHandle(), "ASSET_ID", CDBTempIDTable::kTag));
   if (rc == kDbOk)
     rc = SlaveResult(assets_, rel.AddSlave(-1, *join, "ASSET_ID", "AID_ND_TAG",
                                            RelationType::kExact, RelationMissing::kBlank));
@@ -403,7 +406,7 @@ int CDBSearch::RunUncategorizedQuery() {
     if (rc == kDbOk && side->GetDataHandle())
       rc = SlaveResult(assets_, rel.AddSlave(-1, *side->GetDataHandle(), "ASSET_ID", kIdTag,
                                              RelationType::kExact, RelationMissing::kBlank));
-  if (rc == kDbOk && stageOneTable_->IsOpen()) rc = DriveBy(assets_, rel, *stageOneTable_, kIdTag);
+  if (rc == kDbOk && earlier) rc = DriveBy(assets_, rel, *earlier, kIdTag);
   if (rc != kDbOk) return rc;
   const std::string query = "FILE_TP_ID <> " + std::to_string(kFolderEntryFileType) + " .AND. " +
                             join->Alias() + "->ASSET_ID = 0";
