@@ -71,6 +71,34 @@ class CLocalProtocols : public CDBProtocolsBase {
                           RatingStatusMap* out) override;
   int UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) override;
 
+  // ----- Query and date requests (query_requests.cpp).
+  int GetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name,
+                 std::int64_t* assetId) override;
+  // Rows and count are cleared on entry; a range without assets gives none and 513.
+  int GetDateCount(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                   std::int32_t filterValue, std::int64_t ignored, DBDateTime from, DBDateTime to,
+                   std::int32_t unit, const std::int64_t* assetTypes, std::int32_t assetTypeCount,
+                   CDBDateCountRec** rows, std::int32_t* rowCount) override;
+  int GetDateRange(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                   std::int32_t filterValue, std::int64_t ignored, DBDateTime from, DBDateTime to,
+                   const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime* first,
+                   DBDateTime* last) override;
+  int GetNextDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                  std::int32_t filterValue, std::int64_t ignored, const std::int64_t* assetTypes,
+                  std::int32_t assetTypeCount, DBDateTime start, DBDateTime* out) override;
+  int GetPreviousDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                      std::int32_t filterValue, std::int64_t ignored,
+                      const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime start,
+                      DBDateTime* out) override;
+  // Both answer 513 without touching the catalog for an empty entry list.
+  int GetAssetIDList(CLocalDatabase* db, CDBAssetLookupRec* entries, std::int32_t count,
+                     std::int32_t create) override;
+  int GetBrowseInfo(CLocalDatabase* db, CDBAssetLookupRec* entries, std::int32_t count,
+                    const std::int64_t* fieldIds, std::int32_t fieldCount, std::int32_t flags,
+                    CDBAssetBasicRec** rows, std::int32_t* rowCount) override;
+  int GetReScanVector(CLocalDatabase* db, CDBIDVector** out) override;
+  int GetPhotoDiscVersion(CLocalDatabase* db, std::int32_t* version, const char* folder) override;
+
   int CreatePooledConnectionHeld(CLocalDatabase* db) override;
   int CreatePooledExclusiveConnection(CLocalDatabase* db) override;
   int CreatePooledConnectionOnce(CLocalDatabase* db) override;
