@@ -71,7 +71,34 @@ class CLocalProtocols : public CDBProtocolsBase {
                           RatingStatusMap* out) override;
   int UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) override;
 
+  // ----- The asynchronous asset list (async_asset_list.cpp).
+  void AsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* context,
+                         const char* fileMask, const std::int64_t* folders,
+                         std::int32_t folderCount, const std::int64_t* categories,
+                         std::int32_t categoryCount, const CDBDateRangeRec* ranges,
+                         std::int32_t rangeCount, std::int64_t dateFieldId,
+                         const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
+                         const char* const* words, std::int32_t wordCount,
+                         const std::int64_t* textFields, std::int32_t textFieldCount,
+                         std::int64_t lookupFieldId, std::int16_t searchFlags,
+                         const std::int64_t* resultFields, std::int32_t resultFieldCount,
+                         const std::int32_t* recordMask) override;
+
   // ----- Query and date requests (query_requests.cpp).
+  // Every result lands in `out` before the request returns.
+  int GetAssetList(CLocalDatabase* db, const char* fileMask, const std::int64_t* folders,
+                   std::int32_t folderCount, const std::int64_t* categories,
+                   std::int32_t categoryCount, const CDBDateRangeRec* ranges,
+                   std::int32_t rangeCount, std::int64_t dateFieldId,
+                   const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
+                   const char* const* words, std::int32_t wordCount, const std::int64_t* textFields,
+                   std::int32_t textFieldCount, std::int64_t lookupFieldId,
+                   std::int16_t searchFlags, const std::int64_t* resultFields,
+                   std::int32_t resultFieldCount, std::int32_t* recordMask,
+                   CollectionClass<CDBAssetRec>* out) override;
+  // One flag per asset of `assets` into `results`, which must have that many places.
+  int AreAssetsInCategories(CLocalDatabase* db, CDBIDVector* assets, std::int32_t* results,
+                            CDBIDVector* categories, std::int32_t flags) override;
   int GetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name,
                  std::int64_t* assetId) override;
   // Rows and count are cleared on entry; a range without assets gives none and 513.

@@ -1,7 +1,9 @@
 // The query and date requests of the protocol: each runs the common frame with the
 // connection's query service; list requests copy the service's records into row arrays the
 // caller owns.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "catalog/client/local_protocols.h"
 #include "catalog/client/request_frame.h"
@@ -30,6 +32,40 @@ void CopyBrowseRow(const CDBAssetBasicRec& from, CDBAssetBasicRec& row) {
 }
 
 }  // namespace
+
+int CLocalProtocols::GetAssetList(
+    CLocalDatabase* db, const char* fileMask, const std::int64_t* folders, std::int32_t folderCount,
+    const std::int64_t* categories, std::int32_t categoryCount, const CDBDateRangeRec* ranges,
+    std::int32_t rangeCount, std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases,
+    std::int32_t phraseCount, const char* const* words, std::int32_t wordCount,
+    const std::int64_t* textFields, std::int32_t textFieldCount, std::int64_t lookupFieldId,
+    std::int16_t searchFlags, const std::int64_t* resultFields, std::int32_t resultFieldCount,
+    std::int32_t* recordMask, CollectionClass<CDBAssetRec>* out) {
+  return RunRequest(*db, kQueries, [&](CDBQueryInterface& queries) {
+    return queries.GetAssetList(
+        fileMask, folders, folderCount, categories, categoryCount, ranges, rangeCount, dateFieldId,
+        phrases, phraseCount, words, wordCount, textFields, textFieldCount, lookupFieldId,
+        std::uint16_t(searchFlags), resultFields, resultFieldCount, recordMask, out, nullptr);
+  });
+}
+
+int CLocalProtocols::AreAssetsInCategories(CLocalDatabase* db, CDBIDVector* assets,
+                                           std::int32_t* results, CDBIDVector* categories,
+                                           std::int32_t flags) {
+  // The caller's array has one place per asset; the service checks the count it is given.
+  std::vector<std::int32_t> flagsOut;
+  if (assets && results) flagsOut.assign(std::size_t(assets->GetCount()), 0);
+  return RunRequest(
+      *db, kQueries,
+      [&](CDBQueryInterface& queries) {
+        return queries.AreAssetsInCategories(assets, results ? &flagsOut : nullptr, categories,
+                                             std::uint16_t(flags));
+      },
+      [&] {
+        std::copy(flagsOut.begin(), flagsOut.end(), results);
+        return kClientOk;
+      });
+}
 
 int CLocalProtocols::GetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name,
                                 std::int64_t* assetId) {

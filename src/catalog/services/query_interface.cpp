@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "catalog/services/search.h"
 #include "catalog/storage/field_value.h"
 
 namespace catalog {
@@ -15,6 +16,69 @@ const char* AssetTypesText(int count) {
 }
 
 }  // namespace
+
+int CDBQueryInterface::GetAssetList(
+    const char* fileMasks, const std::int64_t* folderIds, int folderCount,
+    const std::int64_t* categoryIds, int categoryCount, const CDBDateRangeRec* ranges,
+    int rangeCount, std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases, int phraseCount,
+    const char* const* words, int wordCount, const std::int64_t* textFieldIds, int textFieldCount,
+    std::int64_t lookupFieldId, std::uint16_t searchFlags, const std::int64_t* resultFieldIds,
+    int resultFieldCount, const std::int32_t* recordMask,
+    foundation::CollectionClass<CDBAssetRec>* results, QueryResultQueue* queue) {
+  char text[320];
+  std::snprintf(text, sizeof text, "CDBQueryInterface::GetAssetList,%.200s,%d,%d,%d",
+                fileMasks ? fileMasks : "", folderCount, categoryCount, rangeCount);
+  const FunctionTimer timer = MethodTimer(text);
+  CDBAssetTable* assets = nullptr;
+  int rc = AssetTable(assets);
+  if (rc != kDbOk) return FinishResult(core_, rc, "GetAssetList");
+
+  std::vector<CCalendarDateRange> spans;
+  for (int i = 0; ranges && i < rangeCount; ++i) spans.emplace_back(ranges[i].from, ranges[i].to);
+  std::vector<std::string> wordTexts;
+  for (int i = 0; words && i < wordCount; ++i) wordTexts.emplace_back(words[i] ? words[i] : "");
+
+  CDBSearch search(assets);
+  rc = search.Init(fileMasks, folderIds, folderCount, categoryIds, categoryCount,
+                   spans.empty() ? nullptr : spans.data(), int(spans.size()), dateFieldId, phrases,
+                   phraseCount, searchFlags, results, queue);
+  if (rc == kDbOk)
+    rc = search.InitStringORSearch(wordTexts.empty() ? nullptr : wordTexts.data(),
+                                   int(wordTexts.size()), textFieldIds, textFieldCount,
+                                   lookupFieldId);
+  if (rc == kDbOk)
+    rc = search.SetResultFields(resultFieldIds, resultFieldCount,
+                                recordMask ? std::uint32_t(*recordMask) : kSearchDefaultMask);
+  if (rc == kDbOk) rc = search.DoSearch();
+  return FinishResult(core_, rc, "GetAssetList");
+}
+
+int CDBQueryInterface::AreAssetsInCategories(const CDBIDVector* assetIds,
+                                             std::vector<std::int32_t>* results,
+                                             const CDBIDVector* categoryIds,
+                                             std::uint16_t searchFlags) {
+  CDBAssetTable* assets = nullptr;
+  int rc = AssetTable(assets);
+  if (rc == kDbOk)
+    rc = CheckArgument(assetIds && results && !results->empty() &&
+                       results->size() == std::size_t(assetIds->GetCount()));
+  if (rc != kDbOk) return FinishResult(core_, rc, "AreAssetsInCategories");
+
+  std::vector<std::int64_t> categories;
+  if (categoryIds) categories = categoryIds->Ids();
+  foundation::CollectionClass<CDBAssetRec> found;
+  CDBSearch search(assets);
+  rc = search.Init(nullptr, nullptr, 0, categories.empty() ? nullptr : categories.data(),
+                   int(categories.size()), nullptr, 0, 0, nullptr, 0, searchFlags, &found, nullptr);
+  if (rc == kDbOk) rc = search.SetResultFields(nullptr, 0, kSearchDefaultMask);
+  if (rc == kDbOk) rc = search.SetAssetFilter(*assetIds);
+  if (rc == kDbOk) rc = search.DoSearch();
+  if (rc == kDbOk) {
+    const std::vector<std::int64_t>& ids = assetIds->Ids();
+    for (std::size_t i = 0; i < ids.size(); ++i) (*results)[i] = found.Lookup(ids[i]) ? 1 : 0;
+  }
+  return FinishResult(core_, rc, "AreAssetsInCategories");
+}
 
 int CDBQueryInterface::GetAssetListByFolder(std::int64_t folderId, bool withFolders,
                                             foundation::CollectionClass<CDBAssetRec>* out) {

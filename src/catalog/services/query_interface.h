@@ -29,9 +29,28 @@ class CDBAssetLookupRec {
 inline constexpr std::int32_t kBrowseWithCategories = 1;  // rows carry their categorised flag
 inline constexpr std::int32_t kBrowseAddMissing = 2;      // absent files are added
 
+class QueryResultQueue;
+
 class CDBQueryInterface : public CDBInterfaceBase {
  public:
   explicit CDBQueryInterface(CDBConnectionCore* core) : CDBInterfaceBase(core) {}
+
+  // A catalog search (see CDBSearch for the criteria). Without a queue every result lands
+  // in `results`; with one they travel in batches through it, and the call returns when
+  // the search has ended. `recordMask` null reads the search's default columns.
+  int GetAssetList(const char* fileMasks, const std::int64_t* folderIds, int folderCount,
+                   const std::int64_t* categoryIds, int categoryCount,
+                   const CDBDateRangeRec* ranges, int rangeCount, std::int64_t dateFieldId,
+                   const CDBQueryPhraseRec* phrases, int phraseCount, const char* const* words,
+                   int wordCount, const std::int64_t* textFieldIds, int textFieldCount,
+                   std::int64_t lookupFieldId, std::uint16_t searchFlags,
+                   const std::int64_t* resultFieldIds, int resultFieldCount,
+                   const std::int32_t* recordMask,
+                   foundation::CollectionClass<CDBAssetRec>* results, QueryResultQueue* queue);
+  // One flag per listed asset: 1 when it lies in the categories as `searchFlags` asks
+  // (descendants, all of them ...), else 0. `results` must have one place per asset.
+  int AreAssetsInCategories(const CDBIDVector* assetIds, std::vector<std::int32_t>* results,
+                            const CDBIDVector* categoryIds, std::uint16_t searchFlags);
 
   // The folder's assets; its folder placeholders only with `withFolders`.
   int GetAssetListByFolder(std::int64_t folderId, bool withFolders,

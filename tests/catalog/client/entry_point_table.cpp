@@ -42,7 +42,7 @@ const std::vector<EntryPoint>& AllEntryPoints() {
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBGetScanInfo); }},
       {"DBUpdateFileAndImageTypes", false, true,
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBUpdateFileAndImageTypes); }},
-      {"DBGetAssetList", false, false,
+      {"DBGetAssetList", false, true,
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBGetAssetList); }},
       {"DBGetAssetID", false, true,
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBGetAssetID); }},
@@ -54,7 +54,7 @@ const std::vector<EntryPoint>& AllEntryPoints() {
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBGetNextDate); }},
       {"DBGetPreviousDate", false, true,
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBGetPreviousDate); }},
-      {"DBAreAssetsInCategories", false, false,
+      {"DBAreAssetsInCategories", false, true,
        [](CLocalDatabase* db) { return CallWithDefaults(db, &DBAreAssetsInCategories); }},
       {"DBGetFieldSetDefnIDsOrderByClientID", false, false,
        [](CLocalDatabase* db) {
