@@ -23,6 +23,7 @@
 #include "catalog/client/db_entry_points.h"
 #include "catalog/services/search.h"
 #include "client_fixture.h"
+#include "search_catalog.h"
 
 using namespace catalog;
 using namespace catalog::test;
@@ -247,6 +248,80 @@ TEST_F(AsyncAssetList, EightQueriesAtOnceEachDeliverEveryImageOnce) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, Shared().ids);
     EXPECT_EQ(calls[std::size_t(i)]->calls.back().last, 1);
+  }
+}
+
+// Eight different random requests over a generated catalog at once, each compared with
+// the catalog's in-memory model.
+TEST_F(AsyncAssetList, EightRandomQueriesAtOnceMatchTheModel) {
+  using namespace catalog::searchgen;
+  const std::string folder = NewCatalog("agen");
+  SearchModel model;
+  {
+    CDBConnection conn;
+    ASSERT_EQ(conn.Connect(folder, kConnNormal), kDbOk);
+    GenerateOptions options;
+    options.seed = 4343;
+    options.assets = 400;
+    ASSERT_EQ(Generate(conn, options, model), kDbOk);
+  }
+  constexpr int kQueries = 8;
+  std::mt19937 rng(4343);
+  struct Query {
+    SearchRequest request;
+    std::vector<CDBDateRangeRec> ranges;
+    std::vector<const char*> words;
+    Calls calls;
+  };
+  std::vector<std::unique_ptr<Query>> queries;
+  for (int i = 0; i < kQueries; ++i) {
+    auto q = std::make_unique<Query>();
+    q->request = RandomRequest(model, rng);
+    for (const CCalendarDateRange& r : q->request.ranges) {
+      CDBDateRangeRec rec;
+      rec.from = r.start;
+      rec.to = r.end;
+      q->ranges.push_back(rec);
+    }
+    for (const std::string& w : q->request.words) q->words.push_back(w.c_str());
+    queries.push_back(std::move(q));
+  }
+  std::vector<std::thread> threads;
+  for (auto& q : queries)
+    threads.emplace_back([&folder, &q] {
+      const SearchRequest& r = q->request;
+      AssetListQueryArgs a;
+      a.fileMask = r.masks ? r.masks->c_str() : nullptr;
+      a.folders = r.folders.data();
+      a.folderCount = std::int32_t(r.folders.size());
+      a.categories = r.categories.data();
+      a.categoryCount = std::int32_t(r.categories.size());
+      a.ranges = q->ranges.data();
+      a.rangeCount = std::int32_t(q->ranges.size());
+      a.dateFieldId = r.dateFieldId;
+      a.phrases = r.phrases.data();
+      a.phraseCount = std::int32_t(r.phrases.size());
+      a.words = q->words.data();
+      a.wordCount = std::int32_t(q->words.size());
+      a.textFields = r.textFields.data();
+      a.textFieldCount = std::int32_t(r.textFields.size());
+      a.lookupFieldId = r.lookupFieldId;
+      a.searchFlags = std::int16_t(r.flags);
+      Run(folder, &q->calls, a);
+    });
+  for (auto& t : threads) t.join();
+  for (auto& q : queries) {
+    SCOPED_TRACE(q->request.Describe());
+    int rc = 0;
+    const std::set<std::int64_t> expected = Expected(model, q->request, rc);
+    ASSERT_FALSE(q->calls.calls.empty());
+    EXPECT_EQ(q->calls.calls.back().last, 1);
+    EXPECT_EQ(q->calls.calls.back().code, rc == kDbOk ? kClientOk : rc);
+    const std::set<std::int64_t> got(q->calls.ids.begin(), q->calls.ids.end());
+    EXPECT_EQ(got.size(), q->calls.ids.size()) << "an asset delivered twice";
+    if (rc == kDbOk) {
+      EXPECT_EQ(got, expected);
+    }
   }
 }
 
