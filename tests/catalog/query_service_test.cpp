@@ -66,6 +66,26 @@ TEST(CatalogQueryService, AssetIDsByFolderAndName) {
   EXPECT_EQ(made.folderId, folder);
   EXPECT_EQ(made.fileTypeId, kUnknownFileType);
 
+  // An add that fails (no such folder) leaves its entry at 0 and the loop goes on; its code
+  // is the answer only when it was the last entry.
+  const struct {
+    const char* name;
+    bool failingFirst;
+    int rc;
+  } failing[] = {{"failed add before a found entry", true, kDbOk},
+                 {"failed add last", false, kDbNoReference}};
+  for (const auto& k : failing) {
+    SCOPED_TRACE(k.name);
+    CDBAssetLookupRec entries[] = {Entry(folder, "a.jpg"), Entry(folder + 999, "nowhere.jpg")};
+    if (k.failingFirst) std::swap(entries[0], entries[1]);
+    EXPECT_EQ(c.Q()->GetAssetIDList(entries, 2, true), k.rc);
+    const CDBAssetLookupRec& bad = entries[k.failingFirst ? 0 : 1];
+    const CDBAssetLookupRec& good = entries[k.failingFirst ? 1 : 0];
+    EXPECT_EQ(bad.assetId, 0);
+    EXPECT_EQ(bad.added, 0);
+    EXPECT_EQ(good.assetId, a);
+  }
+
   CDBAssetLookupRec none[1] = {Entry(folder, "x")};
   EXPECT_EQ(c.Q()->GetAssetIDList(none, 0, true), kDbOk);
   EXPECT_EQ(none[0].assetId, -1) << "no entry is read past the count";
@@ -401,30 +421,34 @@ TEST(CatalogQueryService, RescanListIsHandedOverOnce) {
   EXPECT_EQ(list, nullptr);
 }
 
-// A Config table written by an independent DBF writer.
-std::string DiscFolder(const std::string& what) {
-  const std::string folder = picora::test::MakeTempDir("disc").string();
-  if (what.empty()) return folder;
-  const std::string cmd = "/usr/bin/python3 '" +
-                          picora::test::DataPath("catalog/write_config_dbf.py").string() + "' '" +
-                          folder + "' " + what + " 2>/dev/null";
+// Config tables written by an independent DBF writer, one folder per case (an empty case
+// leaves its folder without one).
+std::vector<std::string> DiscFolders(const std::vector<std::string>& cases) {
+  std::vector<std::string> folders;
+  std::string cmd =
+      "/usr/bin/python3 '" + picora::test::DataPath("catalog/write_config_dbf.py").string() + "'";
+  for (const std::string& what : cases) {
+    folders.push_back(picora::test::MakeTempDir("disc").string());
+    if (!what.empty()) cmd += " '" + folders.back() + "' " + what;
+  }
+  cmd += " 2>/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return folder;
+  return folders;
 }
 
 TEST(CatalogQueryService, PhotoDiscVersionFromTheConfigTable) {
   QueryCatalog c;
-  const struct {
-    const char* what;
-    int version;
-  } cases[] = {
+  const std::vector<std::pair<std::string, int>> cases = {
       {"0", 3}, {"1", 4}, {"2", 0}, {"-1", 0}, {"empty", 0}, {"other", 0}, {"", 0},
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.what);
+  std::vector<std::string> whats;
+  for (const auto& k : cases) whats.push_back(k.first);
+  const std::vector<std::string> folders = DiscFolders(whats);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
     std::int32_t version = -5;
-    EXPECT_EQ(c.Q()->GetPhotoDiscVersion(&version, DiscFolder(k.what)), kDbOk);
-    EXPECT_EQ(version, k.version);
+    EXPECT_EQ(c.Q()->GetPhotoDiscVersion(&version, folders[i]), kDbOk);
+    EXPECT_EQ(version, cases[i].second);
   }
 }
 

@@ -122,15 +122,18 @@ int CDBQueryInterface::GetAssetIDList(CDBAssetLookupRec* entries, int count, boo
   // Adding is a write like any other: a read-only connection refuses it before any entry
   // is looked up, so no entry is half answered.
   if (rc == kDbOk && create) rc = CheckWritable();
-  for (int i = 0; rc == kDbOk && i < count; ++i) {
+  if (rc != kDbOk) return FinishResult(core_, rc, "GetAssetIDList");
+  for (int i = 0; i < count; ++i) {
     CDBAssetLookupRec& entry = entries[i];
     rc = assets->FindByName(entry.folderId, entry.name, entry.assetId);
-    if (rc != kDbNotFound) continue;
+    if (rc == kDbOk) continue;
+    if (rc != kDbNotFound) break;
     // An absent asset is an answer for its entry, never the call's.
     entry.assetId = 0;
     rc = kDbOk;
-    // A failed add leaves the entry at 0; the next entry goes on.
-    if (create) AddLookupAsset(*assets, entry);
+    // A failed add leaves the entry at 0 and the next entry goes on; its code stands only
+    // when no entry follows.
+    if (create) rc = AddLookupAsset(*assets, entry);
   }
   return FinishResult(core_, rc, "GetAssetIDList");
 }
