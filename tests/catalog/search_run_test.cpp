@@ -301,3 +301,51 @@ TEST(SearchBruteForce, RandomRequestsMatchTheModel) {
 
 }  // namespace
 }  // namespace catalog::test
+
+namespace catalog::test {
+namespace {
+
+// Two connections search the same catalog with date ranges at the same time: each keeps its
+// own named calculations, and both get the model's answers.
+TEST(SearchThreads, TwoConnectionsWithDateRangesAtOnce) {
+  const std::string folder = NewCatalog("searchthreads");
+  searchgen::SearchModel model;
+  {
+    CDBConnection conn;
+    ASSERT_EQ(conn.Connect(folder, kConnNormal), kDbOk);
+    searchgen::GenerateOptions options;
+    options.seed = 5;
+    options.assets = 400;
+    ASSERT_EQ(searchgen::Generate(conn, options, model), kDbOk);
+  }
+  std::vector<std::string> failures[2];
+  const auto work = [&](int n) {
+    CDBConnection conn;
+    if (conn.Connect(folder, kConnNormal) != kDbOk) {
+      failures[n].push_back("connect");
+      return;
+    }
+    std::mt19937 rng(unsigned(100 + n));
+    for (int i = 0; i < 12; ++i) {
+      SearchRequest r = searchgen::RandomRequest(model, rng);
+      r.dateFieldId = model.exifFieldId;
+      if (r.ranges.empty()) {
+        DBDateTime from;
+        from.Parse("20100101 00:00:00.000");
+        r.ranges.emplace_back(from, DBDateTime());
+      }
+      int expectRc = 0, rc = 0;
+      const auto expect = searchgen::Expected(model, r, expectRc);
+      const auto found = searchgen::RunSearch(conn, r, rc);
+      if (rc != expectRc || found != expect) failures[n].push_back(r.Describe());
+    }
+  };
+  std::thread first(work, 0), second(work, 1);
+  first.join();
+  second.join();
+  EXPECT_TRUE(failures[0].empty()) << failures[0].front();
+  EXPECT_TRUE(failures[1].empty()) << failures[1].front();
+}
+
+}  // namespace
+}  // namespace catalog::test

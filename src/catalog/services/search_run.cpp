@@ -44,6 +44,20 @@ int SlaveResult(CDBTableBase* owner, int handle) {
   return handle < 0 ? owner->MapResult(handle) : kDbOk;
 }
 
+// The set reaches its master only through the IDs of a temporary table, by the master's
+// tag on the column that holds them: far fewer records than a walk of the whole master.
+int DriveBy(CDBTableBase* owner, xbase::Relation& rel, CDBTempIDTable& ids, const char* tag) {
+  xbase::Table* t = ids.GetDataHandle();
+  if (!t) return kDbNotOpen;
+  t->SelectTag(CDBTempIDTable::kTag);
+  const int rc = rel.SetMasterDriver(*t, CDBTempIDTable::kColumn, tag);
+  return rc < 0 ? owner->MapResult(rc) : kDbOk;
+}
+
+constexpr const char* kAssetFolderTag = "F_ID_TAG";
+constexpr const char* kJoinAssetTag = "ASS_ID_TAG";
+constexpr const char* kJoinCategoryTag = "CAT_ID_TAG";
+
 }  // namespace
 
 // The text of one field a text search reads.
@@ -257,6 +271,11 @@ int CDBSearch::RunRelationQuery() {
   for (const auto& [id, side] : sideTables_)
     slave(-1, side, "ASSET_ID", kIdTag, RelationType::kExact, RelationMissing::kBlank);
   if (rc != kDbOk) return rc;
+  if (folderTable_->IsOpen())
+    rc = DriveBy(assets_, rel, *folderTable_, kAssetFolderTag);
+  else if (assetFilter_)
+    rc = DriveBy(assets_, rel, *assetFilter_, kIdTag);
+  if (rc != kDbOk) return rc;
   if (!filter.empty()) {
     if (const int q = rel.SetQuery(filter); q != 0) return assets_->MapResult(q);
   }
@@ -322,6 +341,14 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
       rc =
           SlaveResult(assets_, rel.AddSlave(-1, *g->GetDataHandle(), "CAT_ID", CDBTempIDTable::kTag,
                                             RelationType::kExact, RelationMissing::kBlank));
+  // The rows of one asset must come together: through the earlier stage's IDs they do; through
+  // the categories they are sorted by asset.
+  if (rc == kDbOk && stageOneTable_->IsOpen()) {
+    rc = DriveBy(assets_, rel, *stageOneTable_, kJoinAssetTag);
+  } else if (rc == kDbOk) {
+    rc = DriveBy(assets_, rel, work, kJoinCategoryTag);
+    if (rc == kDbOk && rel.SetSort("ASSET_ID") != 0) rc = kDbEngineError;
+  }
   if (rc != kDbOk) return finish(rc);
   const std::int64_t count = std::max<std::int64_t>(1, rel.Count());
   const std::int64_t wanted = work.GetDataHandle()->RecCount();
@@ -376,6 +403,7 @@ int CDBSearch::RunUncategorizedQuery() {
     if (rc == kDbOk && side->GetDataHandle())
       rc = SlaveResult(assets_, rel.AddSlave(-1, *side->GetDataHandle(), "ASSET_ID", kIdTag,
                                              RelationType::kExact, RelationMissing::kBlank));
+  if (rc == kDbOk && stageOneTable_->IsOpen()) rc = DriveBy(assets_, rel, *stageOneTable_, kIdTag);
   if (rc != kDbOk) return rc;
   const std::string query = "FILE_TP_ID <> " + std::to_string(kFolderEntryFileType) + " .AND. " +
                             join->Alias() + "->ASSET_ID = 0";
@@ -441,10 +469,11 @@ int CDBSearch::RunTextSearch() {
     }
     return allWords;
   };
-  const auto restrictTo = [&](xbase::Relation& rel) {
+  const auto restrictTo = [&](xbase::Relation& rel, const char* masterTag) {
     if (!restrict) return kDbOk;
-    return SlaveResult(
+    const int rc = SlaveResult(
         assets_, rel.AddSlave(-1, *current_->GetDataHandle(), "ASSET_ID", CDBTempIDTable::kTag));
+    return rc == kDbOk ? DriveBy(assets_, rel, *current_, masterTag) : rc;
   };
   xbase::Table* assetHandle = assets_->GetDataHandle();
   if (!assetHandle) return kDbNotOpen;
@@ -454,7 +483,7 @@ int CDBSearch::RunTextSearch() {
   for (std::size_t i = 0; i < fieldWalks; ++i) {
     assetHandle->SelectTag(kIdTag);
     xbase::Relation rel(*assetHandle);
-    int rc = restrictTo(rel);
+    int rc = restrictTo(rel, kIdTag);
     if (rc == kDbOk && fields[i].table != assets_)
       rc =
           SlaveResult(assets_, rel.AddSlave(-1, *fields[i].table->GetDataHandle(), "ASSET_ID",
@@ -478,8 +507,9 @@ int CDBSearch::RunTextSearch() {
   }
 
   // One related name column: the master's ASSET_ID is accepted when the name passes.
-  const auto scanRelated = [&](CDBTableBase* masterTable, CDBTableBase* slaveTable,
-                               const char* masterExpr, const char* calcName, const char* column,
+  const auto scanRelated = [&](CDBTableBase* masterTable, const char* assetTag,
+                               CDBTableBase* slaveTable, const char* masterExpr,
+                               const char* calcName, const char* column,
                                const std::string& prefixQuery) -> int {
     xbase::Table* m = masterTable->GetDataHandle();
     xbase::Table* s = slaveTable ? slaveTable->GetDataHandle() : nullptr;
@@ -492,7 +522,7 @@ int CDBSearch::RunTextSearch() {
       return assets_->MapResult(c);
     m->SelectTag("");
     xbase::Relation rel(*m);
-    int rc = restrictTo(rel);
+    int rc = restrictTo(rel, assetTag);
     if (rc == kDbOk) rc = SlaveResult(assets_, rel.AddSlave(-1, *s, masterExpr, kIdTag));
     if (rc != kDbOk) return rc;
     const std::string query = prefixQuery + calcName + std::string("() .AND. .NOT. DELETED()");
@@ -507,18 +537,20 @@ int CDBSearch::RunTextSearch() {
   };
   if (lookupFieldId_ != 0) {
     const std::string query = "FLD_SET_ID = " + std::to_string(lookupFieldId_) + " .AND. ";
-    if (const int rc = scanRelated(lookupValues_, catalog_->GetTable(TableSlot::kLookupListItem),
-                                   "LLITEM_ID", "LLIStringORExp", "VALUE", query);
+    if (const int rc = scanRelated(lookupValues_, kJoinAssetTag,
+                                   catalog_->GetTable(TableSlot::kLookupListItem), "LLITEM_ID",
+                                   "LLIStringORExp", "VALUE", query);
         rc != kDbOk)
       return rc;
   }
   if (flags_ & kSearchTextFolders)
-    if (const int rc = scanRelated(assets_, folders_, "FOLDER_ID", "CStringORExp", "NAME", "");
+    if (const int rc =
+            scanRelated(assets_, kIdTag, folders_, "FOLDER_ID", "CStringORExp", "NAME", "");
         rc != kDbOk)
       return rc;
   if (flags_ & kSearchTextCategories)
-    if (const int rc =
-            scanRelated(joinCategory_, categories_, "CAT_ID", "CStringORExp", "NAME", "");
+    if (const int rc = scanRelated(joinCategory_, kJoinAssetTag, categories_, "CAT_ID",
+                                   "CStringORExp", "NAME", "");
         rc != kDbOk)
       return rc;
   return kDbOk;
