@@ -42,12 +42,12 @@ int CAsyncQueryManager::Init(AsyncQueryCompletion completion) {
 
 int CAsyncQueryManager::StartQuery(AsyncQueryId& out, CDBConnection* connection,
                                    std::int32_t ticket, int queueKind, AsyncQueryFunction function,
-                                   void* data, std::int32_t close) {
+                                   void* data, std::int32_t close, QueryDataDeleter deleter) {
   out = 0;
   if (!connection || !connection->IsConnected() || !function) return kClientBadConnection;
   auto query = std::shared_ptr<AsyncQuery>(new (std::nothrow) AsyncQuery);
   if (!query) return kClientNoCatalogEntry;
-  query->queue.reset(new (std::nothrow) QueryResultQueue(queueKind));
+  query->queue.reset(new (std::nothrow) QueryResultQueue(queueKind, deleter));
   if (!query->queue) return kClientNoCatalogEntry;
   query->id = nextId_.fetch_add(1);
   auto* start = new (std::nothrow)

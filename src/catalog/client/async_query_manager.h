@@ -23,6 +23,7 @@ namespace catalog {
 
 class CDBConnection;
 class QueryResultQueue;
+using QueryDataDeleter = void (*)(void* data);
 
 using AsyncQueryId = std::uint64_t;
 // Runs the query, posting into the queue; its result is not read.
@@ -55,8 +56,11 @@ class CAsyncQueryManager {
   int Init(AsyncQueryCompletion completion);
   // 513 with the query running; 613 for a connection not connected or no function (or a
   // thread that does not start), 614 when the queue, the query or its thread cannot be made.
+  // `deleter` frees the messages nobody took when the data is of the caller's own kind
+  // (null: the queue kind's own).
   int StartQuery(AsyncQueryId& out, CDBConnection* connection, std::int32_t ticket, int queueKind,
-                 AsyncQueryFunction function, void* data, std::int32_t close);
+                 AsyncQueryFunction function, void* data, std::int32_t close,
+                 QueryDataDeleter deleter = nullptr);
   // 1 with the next message (waiting for one); 0 while closing or shut down, for an unknown
   // query, or when its queue is closed or its producer ended with nothing pending. A message
   // with a code other than 0 is the last: the queue is closed after it.

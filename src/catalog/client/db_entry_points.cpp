@@ -438,8 +438,8 @@ int DBDeleteLookupListItem(CLocalDatabase* db, std::int64_t itemId) {
   return db ? ProtocolOf(*db).DeleteLookupListItem(db, itemId) : kClientNoHandle;
 }
 
-int DBGetReScanVector(CLocalDatabase* db, std::int32_t* value) {
-  return db ? ProtocolOf(*db).GetReScanVector(db, value) : kClientNoHandle;
+int DBGetReScanVector(CLocalDatabase* db, CDBIDVector** out) {
+  return db ? ProtocolOf(*db).GetReScanVector(db, out) : kClientNoHandle;
 }
 
 int DBSetImageTypeMap(CLocalDatabase* db, const ImageTypeMap* map) {

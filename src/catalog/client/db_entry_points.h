@@ -164,7 +164,7 @@ int DBGetLookupListItemInfo(CLocalDatabase* db, std::int64_t itemId, CDBLookupLi
 int DBAddLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record);
 int DBEditLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record);
 int DBDeleteLookupListItem(CLocalDatabase* db, std::int64_t itemId);
-int DBGetReScanVector(CLocalDatabase* db, std::int32_t* value);
+int DBGetReScanVector(CLocalDatabase* db, CDBIDVector** out);
 int DBSetImageTypeMap(CLocalDatabase* db, const ImageTypeMap* map);
 int DBGetPhotoDiscVersion(CLocalDatabase* db, std::int32_t* version, const char* folder);
 int DBConvertDatabase(CLocalDatabase* db, std::int32_t kind, const char* target,

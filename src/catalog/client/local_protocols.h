@@ -71,6 +71,61 @@ class CLocalProtocols : public CDBProtocolsBase {
                           RatingStatusMap* out) override;
   int UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) override;
 
+  // ----- The asynchronous asset list (async_asset_list.cpp).
+  void AsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* context,
+                         const char* fileMask, const std::int64_t* folders,
+                         std::int32_t folderCount, const std::int64_t* categories,
+                         std::int32_t categoryCount, const CDBDateRangeRec* ranges,
+                         std::int32_t rangeCount, std::int64_t dateFieldId,
+                         const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
+                         const char* const* words, std::int32_t wordCount,
+                         const std::int64_t* textFields, std::int32_t textFieldCount,
+                         std::int64_t lookupFieldId, std::int16_t searchFlags,
+                         const std::int64_t* resultFields, std::int32_t resultFieldCount,
+                         const std::int32_t* recordMask) override;
+
+  // ----- Query and date requests (query_requests.cpp).
+  // Every result lands in `out` before the request returns.
+  int GetAssetList(CLocalDatabase* db, const char* fileMask, const std::int64_t* folders,
+                   std::int32_t folderCount, const std::int64_t* categories,
+                   std::int32_t categoryCount, const CDBDateRangeRec* ranges,
+                   std::int32_t rangeCount, std::int64_t dateFieldId,
+                   const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
+                   const char* const* words, std::int32_t wordCount, const std::int64_t* textFields,
+                   std::int32_t textFieldCount, std::int64_t lookupFieldId,
+                   std::int16_t searchFlags, const std::int64_t* resultFields,
+                   std::int32_t resultFieldCount, std::int32_t* recordMask,
+                   CollectionClass<CDBAssetRec>* out) override;
+  // One flag per asset of `assets` into `results`, which must have that many places.
+  int AreAssetsInCategories(CLocalDatabase* db, CDBIDVector* assets, std::int32_t* results,
+                            CDBIDVector* categories, std::int32_t flags) override;
+  int GetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name,
+                 std::int64_t* assetId) override;
+  // Rows and count are cleared on entry; a range without assets gives none and 513.
+  int GetDateCount(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                   std::int32_t filterValue, std::int64_t ignored, DBDateTime from, DBDateTime to,
+                   std::int32_t unit, const std::int64_t* assetTypes, std::int32_t assetTypeCount,
+                   CDBDateCountRec** rows, std::int32_t* rowCount) override;
+  int GetDateRange(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                   std::int32_t filterValue, std::int64_t ignored, DBDateTime from, DBDateTime to,
+                   const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime* first,
+                   DBDateTime* last) override;
+  int GetNextDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                  std::int32_t filterValue, std::int64_t ignored, const std::int64_t* assetTypes,
+                  std::int32_t assetTypeCount, DBDateTime start, DBDateTime* out) override;
+  int GetPreviousDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
+                      std::int32_t filterValue, std::int64_t ignored,
+                      const std::int64_t* assetTypes, std::int32_t assetTypeCount, DBDateTime start,
+                      DBDateTime* out) override;
+  // Both answer 513 without touching the catalog for an empty entry list.
+  int GetAssetIDList(CLocalDatabase* db, CDBAssetLookupRec* entries, std::int32_t count,
+                     std::int32_t create) override;
+  int GetBrowseInfo(CLocalDatabase* db, CDBAssetLookupRec* entries, std::int32_t count,
+                    const std::int64_t* fieldIds, std::int32_t fieldCount, std::int32_t flags,
+                    CDBAssetBasicRec** rows, std::int32_t* rowCount) override;
+  int GetReScanVector(CLocalDatabase* db, CDBIDVector** out) override;
+  int GetPhotoDiscVersion(CLocalDatabase* db, std::int32_t* version, const char* folder) override;
+
   // ----- Folder requests (folder_requests.cpp). Paths pass in the forms the folder service
   // takes and gives. A folder's deletion leaves its notifications queued for the next
   // request that drains.

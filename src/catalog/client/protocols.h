@@ -545,7 +545,8 @@ class CDBProtocolsBase {
                                      const char*, const char*, const CDBConvertParamsRec*) {}
 
   // ----- Further query and maintenance requests.
-  virtual int GetReScanVector(CLocalDatabase*, std::int32_t*) { return kClientNoHandle; }
+  // The vector of assets to rescan (null when none) becomes the caller's.
+  virtual int GetReScanVector(CLocalDatabase*, CDBIDVector** /*out*/) { return kClientNoHandle; }
   virtual int SetImageTypeMap(CLocalDatabase*, const ImageTypeMap*) { return kClientNoHandle; }
   virtual int GetPhotoDiscVersion(CLocalDatabase*, std::int32_t* /*version*/,
                                   const char* /*folder*/) {

@@ -1,0 +1,195 @@
+#include "catalog/client/async_asset_list.h"
+
+#include <memory>
+#include <new>
+
+#include "catalog/client/connection_manager.h"
+#include "catalog/client/local_database.h"
+#include "catalog/client/local_protocols.h"
+#include "catalog/client/notifications.h"
+#include "catalog/services/connection.h"
+#include "catalog/services/query_interface.h"
+#include "catalog/services/search.h"
+#include "catalog/storage/query_result_queue.h"
+#include "catalog/storage/result_codes.h"
+
+namespace catalog {
+namespace {
+
+template <class T>
+std::vector<T> CopyArray(const T* items, std::int32_t count) {
+  if (!items || count <= 0) return {};
+  return std::vector<T>(items, items + count);
+}
+
+template <class T>
+const T* View(const std::vector<T>& items) {
+  return items.empty() ? nullptr : items.data();
+}
+
+// The batch a message carries, as the search posted it.
+CollectionClass<CDBAssetRec>* BatchOf(void* data) {
+  return static_cast<CollectionClass<CDBAssetRec>*>(data);
+}
+
+}  // namespace
+
+AssetListRequest* AssetListRequest::Copy(const AssetListQueryArgs& args) {
+  try {
+    auto request = std::make_unique<AssetListRequest>();
+    if (args.fileMask) request->fileMask = std::string(args.fileMask);
+    request->folders = CopyArray(args.folders, args.folderCount);
+    request->categories = CopyArray(args.categories, args.categoryCount);
+    request->ranges = CopyArray(args.ranges, args.rangeCount);
+    request->dateFieldId = args.dateFieldId;
+    request->phrases = CopyArray(args.phrases, args.phraseCount);
+    if (args.words && args.wordCount > 0) {
+      for (std::int32_t i = 0; i < args.wordCount; ++i) {
+        const char* word = args.words[i];
+        request->words.push_back(word && *word ? std::optional<std::string>(word) : std::nullopt);
+      }
+    }
+    request->textFields = CopyArray(args.textFields, args.textFieldCount);
+    request->lookupFieldId = args.lookupFieldId;
+    request->searchFlags = args.searchFlags;
+    request->resultFields = CopyArray(args.resultFields, args.resultFieldCount);
+    request->recordMask = args.recordMask ? *args.recordMask : 0;
+    return request.release();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+int RunAssetListQuery(CDBConnection* connection, QueryResultQueue* queue, void* data) {
+  std::unique_ptr<AssetListRequest> request(static_cast<AssetListRequest*>(data));
+  if (!connection || !queue || !request) return 0;
+  CDBQueryInterface* queries = connection->GetQueryInterface();
+  int code = kClientNoHandle;
+  if (queries) {
+    std::vector<const char*> words;
+    for (const auto& word : request->words) words.push_back(word ? word->c_str() : nullptr);
+    code = queries->GetAssetList(
+        request->fileMask ? request->fileMask->c_str() : nullptr, View(request->folders),
+        int(request->folders.size()), View(request->categories), int(request->categories.size()),
+        View(request->ranges), int(request->ranges.size()), request->dateFieldId,
+        View(request->phrases), int(request->phrases.size()), View(words), int(words.size()),
+        View(request->textFields), int(request->textFields.size()), request->lookupFieldId,
+        std::uint16_t(request->searchFlags), View(request->resultFields),
+        int(request->resultFields.size()), &request->recordMask, nullptr, queue);
+  }
+  // The search posts its last batch itself; one that returned without it (a failure before
+  // the search started, or nothing to search for) would leave the reader waiting. A
+  // message after the last batch is never read, so this one is harmless then.
+  queue->Insert(nullptr, code == kDbOk ? kQueryStatusDone : code, 100);
+  return queries ? 1 : 0;
+}
+
+int PostOrPollAssetList(const std::string& path, std::int32_t ticket,
+                        const AssetListQueryArgs* args, AsyncQueryId& query,
+                        CollectionClass<CDBAssetRec>*& batch, std::int32_t& progress,
+                        std::int32_t& last) {
+  last = 0;
+  progress = 0;
+  batch = nullptr;
+  CAsyncQueryManager& queries = CAsyncQueryManager::Instance();
+  if (query == 0) {
+    if (!args) return kClientBadConnection;
+    std::unique_ptr<AssetListRequest> request(AssetListRequest::Copy(*args));
+    if (!request) return kClientNoCatalogEntry;
+    CConnectionManager& manager = CConnectionManager::Instance();
+    CDBConnection* connection = nullptr;
+    const int rc = manager.ObtainConnection(path, connection, ticket);
+    if (!connection) return rc == kClientOk || rc == kDbOk ? kClientBadConnection : rc;
+    if (rc != kClientOk && rc != kDbOk) {
+      manager.ReleaseConnection(connection);
+      return rc;
+    }
+    const int started =
+        queries.StartQuery(query, connection, ticket, kQueueDataObject, &RunAssetListQuery,
+                           request.get(), 0, &DeleteAssetRecList);
+    if (started != kClientOk) {
+      query = 0;
+      manager.ReleaseConnection(connection);
+      return started;
+    }
+    // The query thread owns the request and the connection from here on.
+    request.release();
+  }
+  int code = 0;
+  int percent = 0;
+  void* data = nullptr;
+  if (!queries.GetResults(query, code, percent, data)) return kClientBadConnection;
+  batch = BatchOf(data);
+  progress = percent;
+  if (code == 0) return kClientOk;
+  if (code == kQueryStatusDone || code == kDbOk) {
+    last = 1;
+    return kClientOk;
+  }
+  return code;
+}
+
+void RunAsyncGetAssetList(const CLocalDatabase& db, AssetListCallback callback, void* context,
+                          const AssetListQueryArgs& args) {
+  NotificationGuard guard(GetNotificationHandlers());
+  AsyncQueryId query = 0;
+  const std::string path = db.GetPath();
+  bool first = true;
+  for (;;) {
+    CollectionClass<CDBAssetRec>* batch = nullptr;
+    std::int32_t progress = 0;
+    std::int32_t last = 0;
+    const int code = PostOrPollAssetList(path, db.GetTicket(), first ? &args : nullptr, query,
+                                         batch, progress, last);
+    first = false;
+    if (code != kClientOk) last = 1;
+    AsyncQueryStatus status;
+    status.code = code;
+    status.progress = progress;
+    if (callback) {
+      // The batch is the callback's from here on.
+      if (callback(context, &status, batch, last) == 1) {
+        if (query) CAsyncQueryManager::Instance().CancelQuery(query);
+        break;
+      }
+    } else {
+      delete batch;
+    }
+    if (last) break;
+  }
+}
+
+void CLocalProtocols::AsyncGetAssetList(
+    CLocalDatabase* db, AssetListCallback callback, void* context, const char* fileMask,
+    const std::int64_t* folders, std::int32_t folderCount, const std::int64_t* categories,
+    std::int32_t categoryCount, const CDBDateRangeRec* ranges, std::int32_t rangeCount,
+    std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
+    const char* const* words, std::int32_t wordCount, const std::int64_t* textFields,
+    std::int32_t textFieldCount, std::int64_t lookupFieldId, std::int16_t searchFlags,
+    const std::int64_t* resultFields, std::int32_t resultFieldCount,
+    const std::int32_t* recordMask) {
+  if (!db) return;
+  AssetListQueryArgs args;
+  args.fileMask = fileMask;
+  args.folders = folders;
+  args.folderCount = folderCount;
+  args.categories = categories;
+  args.categoryCount = categoryCount;
+  args.ranges = ranges;
+  args.rangeCount = rangeCount;
+  args.dateFieldId = dateFieldId;
+  args.phrases = phrases;
+  args.phraseCount = phraseCount;
+  args.words = words;
+  args.wordCount = wordCount;
+  args.textFields = textFields;
+  args.textFieldCount = textFieldCount;
+  args.lookupFieldId = lookupFieldId;
+  args.searchFlags = searchFlags;
+  args.resultFields = resultFields;
+  args.resultFieldCount = resultFieldCount;
+  args.recordMask = recordMask;
+  RunAsyncGetAssetList(*db, callback, context, args);
+}
+
+}  // namespace catalog
