@@ -327,8 +327,8 @@ int CDBThumbTable::UpdateRecord(CDBThumbnailRec& rec) {
     if (rec.id == 0) return SeekAsset(rec.assetId);
     const int rc = FindByID(rec.id, found, true);
     if (rc != kDbOk) return rc;
-    if (found && GetInt64(kAssetColumn) == rec.assetId) return kDbOk;
-    return SeekAsset(rec.assetId);
+    if (!found) return kDbNotFound;
+    return GetInt64(kAssetColumn) == rec.assetId ? kDbOk : SeekAsset(rec.assetId);
   };
   if (const int rc = seek(); rc != kDbOk) return rc;
   if (const int rc = CheckReference(Catalogued(TableSlot::kAsset), rec.assetId); rc != kDbOk)
