@@ -109,7 +109,7 @@ const std::string& CatalogFolder() {
       if (thumbs->AppendRecord(rec) != kDbOk) abort();
     }
     thumbs->UnlockAll(kDbOk);
-    if (core.Disconnect() != kDbOk) abort();
+    if (core.Disconnect(true) != kDbOk) abort();
     return f;
   }();
   return folder;
