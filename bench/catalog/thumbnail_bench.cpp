@@ -200,7 +200,7 @@ void BM_PeerDecodeJpegBytes(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kPage; ++i) {
       const std::string& bytes = pictures[std::size_t(next++ % kPictures)];
-      plugins::Image image("thumbnail", bytes.data(), bytes.size());
+      plugins::Image image("thumbnail.jpg", bytes.data(), bytes.size());
       if (!image.DecodePage(plugins::DecodeParams{}) || !image.GetPageBitmap())
         state.SkipWithError("a thumbnail did not decode");
     }
