@@ -79,7 +79,6 @@ const std::string& Catalog() {
       }
     }
     core.EndOptimization();
-    core.Disconnect();
     foundation::ThreadLib::Init();
     if (DBClientStartup(nullptr) != 1) abort();
     return f;
@@ -151,12 +150,13 @@ void BM_Peer_CategoryStatusGroupBy(benchmark::State& state) {
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO sel(id) VALUES(?)", -1, &fill, nullptr);
   sqlite3_prepare_v2(db,
-                     "SELECT link.cat, COUNT(*) FROM sel JOIN link ON link.asset = sel.id "
+                     "SELECT link.cat, COUNT(*) FROM sel CROSS JOIN link ON link.asset = sel.id "
                      "GROUP BY link.cat ORDER BY link.cat",
                      -1, &query, nullptr);
   int rows = 0;
   for (auto _ : state) {
-    // As the catalog does: the selection emptied and filled, then the grouped join.
+    // As the catalog does: the selection emptied and filled, then the grouped join, walked
+    // from the selection (the planner would otherwise walk every link by category).
     sqlite3_exec(db, "BEGIN; DELETE FROM sel;", nullptr, nullptr, nullptr);
     for (std::int64_t id : ids) {
       sqlite3_bind_int64(fill, 1, id);

@@ -438,6 +438,10 @@ int CDBCategoryInterface::StatusRelation(CDBJoinCategoryAssetTable& joins,
   }
   auto ids = std::make_unique<CDBTempIDTable>(core_);
   if (const int rc = ids->Create(); rc != kDbOk) return rc;
+  // The table is this service's alone and thrown away with it: nothing needs to reach its
+  // files at each append, and a selection of a thousand assets would otherwise pay for a
+  // thousand index commits.
+  ids->StartOptimization(false);
   xbase::Table* links = joins.GetDataHandle();
   if (!links) return kDbNotOpen;
   auto holder = std::make_unique<CategoryRelationHolder>();
