@@ -126,6 +126,97 @@ class CLocalProtocols : public CDBProtocolsBase {
   int GetReScanVector(CLocalDatabase* db, CDBIDVector** out) override;
   int GetPhotoDiscVersion(CLocalDatabase* db, std::int32_t* version, const char* folder) override;
 
+  // ----- File-type and asset-type requests (file_type_requests.cpp).
+  int GetFileTypeList(CLocalDatabase* db, const char* filter, CDBFileTypeRec** rows,
+                      std::int32_t* rowCount) override;
+  int AddFileType(CLocalDatabase* db, CDBFileTypeRec* record) override;
+  int EditFileType(CLocalDatabase* db, CDBFileTypeRec* record) override;
+  int DeleteFileType(CLocalDatabase* db, std::int64_t fileTypeId) override;
+  int GetAssetTypeList(CLocalDatabase* db, CDBAssetTypeRec** rows, std::int32_t* rowCount) override;
+  int AddAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) override;
+  int EditAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) override;
+  int DeleteAssetType(CLocalDatabase* db, std::int64_t assetTypeId) override;
+  int AddFileTypeToAssetType(CLocalDatabase* db, std::int64_t fileTypeId,
+                             std::int64_t assetTypeId) override;
+  int RemoveFileTypeFromAssetType(CLocalDatabase* db, std::int64_t fileTypeId,
+                                  std::int64_t assetTypeId) override;
+  // Clears the row pointer and count first.
+  int GetFileTypeListForAssetType(CLocalDatabase* db, std::int64_t assetTypeId,
+                                  CDBFileTypeRec** rows, std::int32_t* rowCount) override;
+
+  // ----- Lookup-list requests (lookup_list_requests.cpp).
+  int GetLookupListList(CLocalDatabase* db, CDBLookupListRec** rows,
+                        std::int32_t* rowCount) override;
+  int AddLookupList(CLocalDatabase* db, CDBLookupListRec* record) override;
+  int EditLookupList(CLocalDatabase* db, CDBLookupListRec* record) override;
+  int DeleteLookupList(CLocalDatabase* db, std::int64_t listId) override;
+  int GetLookupListItemArray(CLocalDatabase* db, std::int64_t listId, CDBLookupListItemRec** rows,
+                             std::int32_t* rowCount) override;
+  int GetLookupListItemList(CLocalDatabase* db, std::int64_t listId,
+                            CollectionClass<CDBLookupListItemRec>* out) override;
+  int GetLookupListItemInfo(CLocalDatabase* db, std::int64_t itemId,
+                            CDBLookupListItemRec* record) override;
+  int AddLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record) override;
+  int EditLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record) override;
+  int DeleteLookupListItem(CLocalDatabase* db, std::int64_t itemId) override;
+
+  // ----- Field-set requests (field_set_requests.cpp).
+  int GetFieldSetDefnList(CLocalDatabase* db, CDBFieldSetDefnRec** rows,
+                          std::int32_t* rowCount) override;
+  int GetFieldSetDefnIDsOrderByClientID(CLocalDatabase* db, CDBIDVector* ids) override;
+  int AddFieldSetDefn(CLocalDatabase* db, CDBFieldSetDefnRec* record) override;
+  int EditFieldSetDefn(CLocalDatabase* db, CDBFieldSetDefnRec* record) override;
+  int DeleteFieldSetDefn(CLocalDatabase* db, std::int64_t defnId, std::int32_t force) override;
+  int AddFieldSetDefnToFileType(CLocalDatabase* db, std::int64_t defnId, std::int64_t fileTypeId,
+                                std::int64_t* joinId) override;
+  int RemoveFieldSetDefnFromFileType(CLocalDatabase* db, std::int64_t joinId) override;
+  int GetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId,
+                                     std::int64_t** rows, std::int32_t* rowCount) override;
+  int GetFieldSetFieldList(CLocalDatabase* db, std::int64_t defnId, CDBFieldSetFieldRec** rows,
+                           std::int32_t* rowCount) override;
+  int GetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields,
+                                         ClientListPairs* links) override;
+  int GetFieldSetFieldInfo(CLocalDatabase* db, std::int64_t fieldId,
+                           CDBFieldSetFieldRec* record) override;
+  // Changes the Asset table's columns: on the handle's exclusive connection, or on one the
+  // request opens and closes itself when the handle has no ticket.
+  int DeleteFieldSetFields(CLocalDatabase* db, const std::int64_t* fieldIds,
+                           std::int32_t count) override;
+  int AddFieldToFieldDefn(CLocalDatabase* db, std::int64_t fieldId, std::int64_t defnId,
+                          std::int64_t* joinId) override;
+  int RemoveFieldFromDefn(CLocalDatabase* db, std::int64_t joinId) override;
+  int AddFieldSetFields(CLocalDatabase* db, CDBFieldSetFieldRec* fields, std::int32_t count,
+                        const FieldSetFieldPair* pairs, std::int32_t pairCount) override;
+  int RemoveAllFieldSetDefnForFileType(CLocalDatabase* db, std::int64_t fileTypeId) override;
+
+  // ----- Thumbnail requests (thumbnail_requests.cpp).
+  int GetThumbDefnList(CLocalDatabase* db, CDBThumbDefnRec** rows,
+                       std::uint32_t* rowCount) override;
+  int AddThumbDefn(CLocalDatabase* db, CDBThumbDefnRec* record) override;
+  int EditThumbDefn(CLocalDatabase* db, CDBThumbDefnRec* record) override;
+  int DeleteThumbDefn(CLocalDatabase* db, std::int64_t defnId) override;
+  int GetThumbnailInfoByFolder(CLocalDatabase* db, std::int64_t defnId, std::int64_t folderId,
+                               const char* name, CDBThumbnailRec* record) override;
+  int GetThumbnailInfo(CLocalDatabase* db, std::int64_t defnId, std::int64_t assetId,
+                       CDBThumbnailRec* record) override;
+  // Stores the ID into the record; the lookup by thumbnail ID is not offered (1042).
+  int GetThumbnailInfoUnsupported(CLocalDatabase* db, std::int64_t thumbnailId,
+                                  CDBThumbnailRec* record) override;
+  int AddThumbnail(CLocalDatabase* db, CDBThumbnailRec* record) override;
+  int EditThumbnail(CLocalDatabase* db, CDBThumbnailRec* record) override;
+  int DeleteThumbnail(CLocalDatabase* db, std::int64_t defnId, std::int64_t thumbnailId) override;
+  int DoesThumbnailExist(CLocalDatabase* db, std::int64_t defnId, std::int64_t assetId,
+                         std::int32_t* exists) override;
+  // A count of 0 answers 512 at once, without a connection.
+  int GetThumbnailBatch(CLocalDatabase* db, std::int64_t defnId, CDBThumbnailRec* records,
+                        std::int32_t count) override;
+  int SetThumbnailInfo(CLocalDatabase* db, CDBThumbnailRec* record) override;
+  int DoAnyThumbnailsExistInFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t* exists,
+                                   std::int32_t withSubfolders) override;
+  int DeleteThumbnailsInFolder(CLocalDatabase* db, std::int64_t folderId,
+                               std::int32_t withSubfolders) override;
+  int GetThumbnailCount(CLocalDatabase* db, std::int32_t* count,
+                        std::int32_t byRecordCount) override;
   // ----- Folder requests (folder_requests.cpp). Paths pass in the forms the folder service
   // takes and gives. A folder's deletion leaves its notifications queued for the next
   // request that drains.

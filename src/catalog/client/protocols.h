@@ -28,6 +28,7 @@ class CDBAssetLookupRec;
 class CDBRestoreRec;
 class CDBBackupOptionsRec;
 class CDBBackupUnitRec;
+struct FieldSetFieldPair;
 
 using foundation::CollectionClass;
 using ImageTypeMap = std::map<std::string, int>;
@@ -278,7 +279,7 @@ class CDBProtocolsBase {
   }
   virtual int RemoveFieldFromDefn(CLocalDatabase*, std::int64_t) { return kClientNoHandle; }
   virtual int AddFieldSetFields(CLocalDatabase*, CDBFieldSetFieldRec*, std::int32_t,
-                                std::int64_t* /*pairs*/, std::int32_t) {
+                                const FieldSetFieldPair* /*pairs*/, std::int32_t) {
     return kClientNoHandle;
   }
   virtual int RemoveAllFieldSetDefnForFileType(CLocalDatabase*, std::int64_t) {

@@ -319,11 +319,16 @@ int CDBThumbTable::EditRecord(CDBThumbnailRec& rec) {
 }
 
 int CDBThumbTable::UpdateRecord(CDBThumbnailRec& rec) {
+  // IDs are per table: a record carried over from another definition, or from another
+  // asset, may name a row of some other asset here. Such a row is never rewritten; the
+  // record's asset decides.
   auto seek = [&] {
     bool found = false;
     if (rec.id == 0) return SeekAsset(rec.assetId);
     const int rc = FindByID(rec.id, found, true);
-    return rc != kDbOk ? rc : found ? kDbOk : kDbNotFound;
+    if (rc != kDbOk) return rc;
+    if (!found) return kDbNotFound;
+    return GetInt64(kAssetColumn) == rec.assetId ? kDbOk : SeekAsset(rec.assetId);
   };
   if (const int rc = seek(); rc != kDbOk) return rc;
   if (const int rc = CheckReference(Catalogued(TableSlot::kAsset), rec.assetId); rc != kDbOk)

@@ -51,7 +51,8 @@ class CDBThumbTable : public CDBTableBase {
   int AppendRecord(const CDBThumbnailRec& rec);
   // The row of the record's ID; kDbChanged when it was written since the record was read.
   int EditRecord(CDBThumbnailRec& rec);
-  // The row of the record's ID, or of its asset when the ID is 0; no time-stamp check.
+  // The row of the record's ID (kDbNotFound when none), or of its asset when the ID is 0
+  // or names another asset's row; no time-stamp check.
   int UpdateRecord(CDBThumbnailRec& rec);
   // From the index alone.
   int FindByAssetID(std::int64_t assetId, bool& exists);

@@ -1,0 +1,102 @@
+// The file-type and asset-type requests of the protocol: each runs the common frame with the
+// connection's file-type service; the list requests copy the service's records whole, in
+// the order of its collection, into row arrays the caller owns.
+#include <string>
+
+#include "catalog/client/local_protocols.h"
+#include "catalog/client/request_frame.h"
+#include "catalog/services/file_type_interface.h"
+
+namespace catalog {
+namespace {
+
+constexpr auto kFileTypes = &CDBConnection::GetFileTypeInterface;
+
+template <class Row>
+int CopyAll(CollectionClass<Row>& found, Row** rows, std::int32_t* rowCount) {
+  return CopyRowsOut(found.GetCount(), rows, rowCount, [&](Row* out) {
+    int i = 0;
+    for (Row* rec = found.GetFirst(); rec; rec = found.GetNext()) out[i++] = *rec;
+  });
+}
+
+}  // namespace
+
+int CLocalProtocols::GetFileTypeList(CLocalDatabase* db, const char* filter, CDBFileTypeRec** rows,
+                                     std::int32_t* rowCount) {
+  CollectionClass<CDBFileTypeRec> found;
+  return RunRequest(
+      *db, kFileTypes,
+      [&](CDBFileTypeInterface& types) {
+        return types.GetFileTypeList(&found, filter ? filter : "");
+      },
+      [&] { return CopyAll(found, rows, rowCount); });
+}
+
+int CLocalProtocols::AddFileType(CLocalDatabase* db, CDBFileTypeRec* record) {
+  return RunRequest(*db, kFileTypes,
+                    [&](CDBFileTypeInterface& types) { return types.AddFileType(record); });
+}
+
+int CLocalProtocols::EditFileType(CLocalDatabase* db, CDBFileTypeRec* record) {
+  return RunRequest(*db, kFileTypes,
+                    [&](CDBFileTypeInterface& types) { return types.EditFileType(record); });
+}
+
+int CLocalProtocols::DeleteFileType(CLocalDatabase* db, std::int64_t fileTypeId) {
+  return RunRequest(*db, kFileTypes,
+                    [&](CDBFileTypeInterface& types) { return types.DeleteFileType(fileTypeId); });
+}
+
+int CLocalProtocols::GetAssetTypeList(CLocalDatabase* db, CDBAssetTypeRec** rows,
+                                      std::int32_t* rowCount) {
+  CollectionClass<CDBAssetTypeRec> found;
+  return RunRequest(
+      *db, kFileTypes, [&](CDBFileTypeInterface& types) { return types.GetAssetTypeList(&found); },
+      [&] { return CopyAll(found, rows, rowCount); });
+}
+
+int CLocalProtocols::AddAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) {
+  return RunRequest(*db, kFileTypes,
+                    [&](CDBFileTypeInterface& types) { return types.AddAssetType(record); });
+}
+
+int CLocalProtocols::EditAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) {
+  return RunRequest(*db, kFileTypes,
+                    [&](CDBFileTypeInterface& types) { return types.EditAssetType(record); });
+}
+
+int CLocalProtocols::DeleteAssetType(CLocalDatabase* db, std::int64_t assetTypeId) {
+  return RunRequest(*db, kFileTypes, [&](CDBFileTypeInterface& types) {
+    return types.DeleteAssetType(assetTypeId);
+  });
+}
+
+int CLocalProtocols::AddFileTypeToAssetType(CLocalDatabase* db, std::int64_t fileTypeId,
+                                            std::int64_t assetTypeId) {
+  return RunRequest(*db, kFileTypes, [&](CDBFileTypeInterface& types) {
+    return types.AddFileTypeToAssetType(fileTypeId, assetTypeId);
+  });
+}
+
+int CLocalProtocols::RemoveFileTypeFromAssetType(CLocalDatabase* db, std::int64_t fileTypeId,
+                                                 std::int64_t assetTypeId) {
+  return RunRequest(*db, kFileTypes, [&](CDBFileTypeInterface& types) {
+    return types.RemoveFileTypeFromAssetType(fileTypeId, assetTypeId);
+  });
+}
+
+int CLocalProtocols::GetFileTypeListForAssetType(CLocalDatabase* db, std::int64_t assetTypeId,
+                                                 CDBFileTypeRec** rows, std::int32_t* rowCount) {
+  if (rows) *rows = nullptr;
+  if (rowCount) *rowCount = 0;
+  CollectionClass<CDBFileTypeRec> found;
+  return RunRequest(
+      *db, kFileTypes,
+      [&](CDBFileTypeInterface& types) {
+        return types.GetFileTypeListForAssetType(assetTypeId, &found);
+      },
+      [&] { return CopyAll(found, rows, rowCount); });
+}
+
+}  // namespace catalog

@@ -1,0 +1,90 @@
+// The lookup-list requests of the protocol: each runs the common frame with the connection's
+// lookup-list service; the two row requests copy the service's records whole, in the order
+// of its collection, into row arrays the caller owns.
+#include "catalog/client/local_protocols.h"
+#include "catalog/client/request_frame.h"
+#include "catalog/services/lookup_list_interface.h"
+
+namespace catalog {
+namespace {
+
+constexpr auto kLookupLists = &CDBConnection::GetLookupListInterface;
+
+// The caller's row pointer is left alone for an empty list and cleared before an array is
+// made, so a failed allocation never leaves an old pointer that looks like rows.
+template <class Row>
+int CopyAll(CollectionClass<Row>& found, Row** rows, std::int32_t* rowCount) {
+  if (found.GetCount() > 0 && rows) *rows = nullptr;
+  return CopyRowsOut(found.GetCount(), rows, rowCount, [&](Row* out) {
+    int i = 0;
+    for (Row* rec = found.GetFirst(); rec; rec = found.GetNext()) out[i++] = *rec;
+  });
+}
+
+}  // namespace
+
+int CLocalProtocols::GetLookupListList(CLocalDatabase* db, CDBLookupListRec** rows,
+                                       std::int32_t* rowCount) {
+  CollectionClass<CDBLookupListRec> found;
+  return RunRequest(
+      *db, kLookupLists,
+      [&](CDBLookupListInterface& lists) { return lists.GetLookupListList(&found); },
+      [&] { return CopyAll(found, rows, rowCount); });
+}
+
+int CLocalProtocols::AddLookupList(CLocalDatabase* db, CDBLookupListRec* record) {
+  return RunRequest(*db, kLookupLists,
+                    [&](CDBLookupListInterface& lists) { return lists.AddLookupList(record); });
+}
+
+int CLocalProtocols::EditLookupList(CLocalDatabase* db, CDBLookupListRec* record) {
+  return RunRequest(*db, kLookupLists,
+                    [&](CDBLookupListInterface& lists) { return lists.EditLookupList(record); });
+}
+
+int CLocalProtocols::DeleteLookupList(CLocalDatabase* db, std::int64_t listId) {
+  return RunRequest(*db, kLookupLists,
+                    [&](CDBLookupListInterface& lists) { return lists.DeleteLookupList(listId); });
+}
+
+int CLocalProtocols::GetLookupListItemArray(CLocalDatabase* db, std::int64_t listId,
+                                            CDBLookupListItemRec** rows, std::int32_t* rowCount) {
+  CollectionClass<CDBLookupListItemRec> found;
+  return RunRequest(
+      *db, kLookupLists,
+      [&](CDBLookupListInterface& lists) { return lists.GetLookupListItemList(listId, &found); },
+      [&] { return CopyAll(found, rows, rowCount); });
+}
+
+int CLocalProtocols::GetLookupListItemList(CLocalDatabase* db, std::int64_t listId,
+                                           CollectionClass<CDBLookupListItemRec>* out) {
+  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
+    return lists.GetLookupListItemList(listId, out);
+  });
+}
+
+int CLocalProtocols::GetLookupListItemInfo(CLocalDatabase* db, std::int64_t itemId,
+                                           CDBLookupListItemRec* record) {
+  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
+    return lists.GetLookupListItemInfo(itemId, record);
+  });
+}
+
+int CLocalProtocols::AddLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record) {
+  return RunRequest(*db, kLookupLists,
+                    [&](CDBLookupListInterface& lists) { return lists.AddLookupListItem(record); });
+}
+
+int CLocalProtocols::EditLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record) {
+  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
+    return lists.EditLookupListItem(record);
+  });
+}
+
+int CLocalProtocols::DeleteLookupListItem(CLocalDatabase* db, std::int64_t itemId) {
+  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
+    return lists.DeleteLookupListItem(itemId);
+  });
+}
+
+}  // namespace catalog

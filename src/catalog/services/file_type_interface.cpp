@@ -1,0 +1,196 @@
+#include "catalog/services/file_type_interface.h"
+
+#include <string>
+
+#include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/field_set_defn_tables.h"
+#include "catalog/storage/tables/type_tables.h"
+
+namespace catalog {
+int CDBFileTypeInterface::GetFileTypeList(foundation::CollectionClass<CDBFileTypeRec>* out,
+                                          const std::string& filter) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::GetFileTypeList");
+  int rc = CheckPointer(out);
+  CDBFileTypeTable* types = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
+  if (rc == kDbOk) rc = types->GetRecordList(filter, *out);
+  return FinishResult(core_, rc, "GetFileTypeList");
+}
+
+int CDBFileTypeInterface::AddFileType(CDBFileTypeRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::AddFileType");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBFileTypeTable* types = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
+  if (rc == kDbOk) rc = types->AddRecord(*rec);
+  return FinishResult(core_, rc, "AddFileType");
+}
+
+int CDBFileTypeInterface::EditFileType(CDBFileTypeRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::EditFileType");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBFileTypeTable* types = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
+  if (rc == kDbOk) rc = types->EditRecord(*rec);
+  return FinishResult(core_, rc, "EditFileType", {kDbChanged});
+}
+
+int CDBFileTypeInterface::DeleteWithJoins(const CDBIDVector& joins, CDBTableBase& ownerTable,
+                                          std::int64_t ownerId) {
+  CDBJoinAssetTypeFileTypeTable* joinTable = nullptr;
+  int rc = GetTable(TableSlot::kJoinAssetTypeFileType, joinTable);
+  if (rc != kDbOk) return rc;
+  for (const std::int64_t join : joins.Ids()) {
+    rc = joinTable->DeleteByID(join);
+    if (rc != kDbOk) break;
+  }
+  if (rc == kDbOk) rc = ownerTable.DeleteByID(ownerId);
+  // A join row whose delete never ran is live and its recall changes nothing.
+  if (rc != kDbOk)
+    for (const std::int64_t join : joins.Ids()) joinTable->UndeleteByID(join);
+  return rc;
+}
+
+int CDBFileTypeInterface::DeleteFileType(std::int64_t fileTypeId) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::DeleteFileType");
+  int rc = CheckWritable();
+  CDBFileTypeTable* types = nullptr;
+  CDBAssetTable* assets = nullptr;
+  CDBJoinFieldSetFileTypeTable* fieldSets = nullptr;
+  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kAsset, assets);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, fieldSets);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
+  foundation::CollectionClass<CDBAssetRec> users;
+  CDBIDVector boundSets;
+  if (rc == kDbOk) rc = assets->GetAssetsOfFileType(fileTypeId, users);
+  if (rc == kDbOk) rc = fieldSets->ListFieldSetsOfFileType(fileTypeId, boundSets);
+  // A type still in use is refused as such, never reported as deleted.
+  if (rc == kDbOk && (users.GetCount() > 0 || boundSets.GetCount() > 0)) rc = kDbReferenced;
+  CDBIDVector joinIds;
+  if (rc == kDbOk) rc = joins->ListByFileType(fileTypeId, joinIds);
+  if (rc == kDbOk) rc = DeleteWithJoins(joinIds, *types, fileTypeId);
+  return FinishResult(core_, rc, "DeleteFileType", {kDbReferenced});
+}
+
+int CDBFileTypeInterface::GetAssetTypeList(foundation::CollectionClass<CDBAssetTypeRec>* out) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::GetAssetTypeList");
+  int rc = CheckPointer(out);
+  CDBAssetTypeTable* types = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
+  if (rc == kDbOk) rc = types->GetList(*out);
+  return FinishResult(core_, rc, "GetAssetTypeList");
+}
+
+int CDBFileTypeInterface::AddAssetType(CDBAssetTypeRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::AddAssetType");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBAssetTypeTable* types = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
+  if (rc == kDbOk) rc = types->AddRecord(*rec);
+  return FinishResult(core_, rc, "AddAssetType");
+}
+
+int CDBFileTypeInterface::EditAssetType(CDBAssetTypeRec* rec) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::EditAssetType");
+  int rc = CheckPointer(rec);
+  if (rc == kDbOk) rc = CheckWritable();
+  CDBAssetTypeTable* types = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
+  if (rc == kDbOk) rc = types->EditRecord(*rec);
+  return FinishResult(core_, rc, "EditAssetType", {kDbChanged});
+}
+
+int CDBFileTypeInterface::DeleteAssetType(std::int64_t assetTypeId) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::DeleteAssetType");
+  int rc = CheckWritable();
+  CDBAssetTypeTable* types = nullptr;
+  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
+  CDBIDVector joinIds;
+  if (rc == kDbOk) rc = joins->ListByAssetType(assetTypeId, joinIds);
+  if (rc == kDbOk) rc = DeleteWithJoins(joinIds, *types, assetTypeId);
+  return FinishResult(core_, rc, "DeleteAssetType");
+}
+
+int CDBFileTypeInterface::AddFileTypeToAssetType(std::int64_t fileTypeId,
+                                                 std::int64_t assetTypeId) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::AddFileTypeToAssetType");
+  int rc = CheckWritable();
+  CDBFileTypeTable* fileTypes = nullptr;
+  CDBAssetTypeTable* assetTypes = nullptr;
+  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, fileTypes);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, assetTypes);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
+  bool found = false;
+  if (rc == kDbOk) rc = fileTypes->FindByID(fileTypeId, found, false);
+  if (rc == kDbOk && !found) rc = kDbNotFound;
+  if (rc == kDbOk) rc = assetTypes->FindByID(assetTypeId, found, false);
+  if (rc == kDbOk && !found) rc = kDbNotFound;
+  std::int64_t joinId = 0;
+  if (rc == kDbOk) rc = joins->AddRecord(fileTypeId, assetTypeId, joinId);
+  if (rc == kDbExists) rc = kDbOk;
+  return FinishResult(core_, rc, "AddFileTypeToAssetType", {kDbNotFound});
+}
+
+int CDBFileTypeInterface::RemoveFileTypeFromAssetType(std::int64_t fileTypeId,
+                                                      std::int64_t assetTypeId) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::RemoveFileTypeFromAssetType");
+  int rc = CheckWritable();
+  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
+  // The query holds two numbers and nothing else.
+  std::int64_t joinId = 0;
+  if (rc == kDbOk)
+    rc = joins->FindFirstWhere("FILE_TP_ID = " + std::to_string(fileTypeId) +
+                                   " .AND. ASST_TP_ID = " + std::to_string(assetTypeId),
+                               [&] { joinId = joins->GetInt64("ID"); });
+  if (rc == kDbOk) rc = joins->DeleteByID(joinId);
+  return FinishResult(core_, rc, "RemoveFileTypeFromAssetType", {kDbNotFound});
+}
+
+int CDBFileTypeInterface::GetFileTypeListForAssetType(
+    std::int64_t assetTypeId, foundation::CollectionClass<CDBFileTypeRec>* out) {
+  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::GetFileTypeListForAssetType");
+  int rc = CheckPointer(out);
+  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
+  if (rc == kDbOk) rc = joins->ListFileTypesOfAssetType(assetTypeId, *out);
+  return FinishResult(core_, rc, "GetFileTypeListForAssetType");
+}
+
+int CDBFileTypeInterface::AddFileTypeToAssetTypeDirect(std::int64_t fileTypeId,
+                                                       std::int64_t assetTypeId) {
+  int rc = CheckWritable();
+  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
+  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
+  if (rc == kDbOk) rc = joins->AddPair(fileTypeId, assetTypeId);
+  return rc;
+}
+
+int CDBFileTypeInterface::DeleteAll(TableSlot slot) {
+  CDBTableBase* table = nullptr;
+  int rc = GetTable(slot, table);
+  if (rc == kDbOk) rc = table->DeleteAllRecords();
+  return rc;
+}
+
+int CDBFileTypeInterface::DeleteAllFileTypes() {
+  return DeleteAll(TableSlot::kFileType);
+}
+
+int CDBFileTypeInterface::DeleteAllAssetTypes() {
+  return DeleteAll(TableSlot::kAssetType);
+}
+
+int CDBFileTypeInterface::DeleteAllAssetTypeJoins() {
+  return DeleteAll(TableSlot::kJoinAssetTypeFileType);
+}
+
+}  // namespace catalog
