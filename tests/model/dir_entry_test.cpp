@@ -161,6 +161,44 @@ TEST_F(Tree, ShortcutsResolveOnceUnlessForced) {
   ASSERT_TRUE(broken->GetShortcutTarget(true)) << "until forced";
 }
 
+// A ".lnk" link with only a relative target, written after the published link format.
+void WriteLink(const fs::path& link, const std::u16string& relative) {
+  std::string bytes;
+  auto u16 = [&](unsigned v) { bytes += char(v & 0xFF), bytes += char(v >> 8); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u32(0x4C);
+  const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+  bytes.append(reinterpret_cast<const char*>(clsid), 16);
+  u32(0x08 | 0x80);                    // a relative path, Unicode texts
+  u32(0x10);                           // a folder
+  for (int i = 0; i < 6; ++i) u32(0);  // three file times
+  u32(0), u32(0), u32(1), u16(0), u16(0), u32(0), u32(0);
+  u16(unsigned(relative.size()));
+  for (char16_t c : relative) u16(c);
+  u32(0);  // the closing block
+  std::ofstream(link, std::ios::binary) << bytes;
+}
+
+TEST_F(Tree, LinkToAFolderFollowsOnlyWhenAsked) {
+  WriteLink(root / "to-sub.lnk", u"sub");
+  WriteLink(root / "up.lnk", u"..\\" + std::u16string(u"x"));
+  WriteLink(root / "gone.lnk", u"nothing-here");
+  if (std::system("command -v lnkinfo >/dev/null 2>&1") == 0) {
+    const std::string command = "lnkinfo '" + P("to-sub.lnk") + "' | grep -q 'Relative path'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "the link reads as a link elsewhere too";
+  }
+  DirEntryRefCountPtr link = Item("to-sub.lnk");
+  EXPECT_TRUE(link->IsShortcut());
+  ASSERT_TRUE(link->GetShortcutTarget());
+  EXPECT_EQ(link->GetPath(true), P("sub"));
+  EXPECT_TRUE(link->IsFolder(false, true));
+  EXPECT_FALSE(link->IsFolder(false, false));
+  EXPECT_FALSE(Item("gone.lnk")->GetShortcutTarget()) << "a missing target gives none";
+  // Bytes that are no link at all read as no target.
+  Write(root / "junk.lnk", std::string(200, '\x7f'));
+  EXPECT_FALSE(Item("junk.lnk")->GetShortcutTarget());
+}
+
 TEST_F(Tree, TypeTestsAskTheFolder) {
   EXPECT_TRUE(Item("sub")->IsFolder());
   EXPECT_FALSE(Item("sub")->IsFile());
