@@ -23,14 +23,9 @@ constexpr int kItems = 10000;
 
 class PlainFile : public CDirEntry {
  public:
-  explicit PlainFile(std::string path) : path_(std::move(path)) {}
-  std::string GetPath() const override { return path_; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
-  bool IsFile() const override { return true; }
-  bool IsImage() const override { return true; }
-
- private:
-  std::string path_;
+  explicit PlainFile(std::string path) : CDirEntry(path, nullptr) {}
+  bool IsFile(bool) override { return true; }
+  bool IsImage() override { return true; }
 };
 
 struct Setup {

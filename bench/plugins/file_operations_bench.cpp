@@ -43,9 +43,7 @@ std::string TempPath(const std::string& name) {
 
 class FileItem : public CDirEntry {
  public:
-  explicit FileItem(std::string path) : path_(std::move(path)) {}
-  std::string GetPath() const override { return path_; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
+  explicit FileItem(std::string path) : CDirEntry(path, nullptr), path_(std::move(path)) {}
   std::shared_ptr<plugins::Image> GetImage() override {
     return std::make_shared<plugins::Image>(path_.c_str());
   }

@@ -1,112 +1,33 @@
 #pragma once
-// The per-window data hub of the item and folder model, and the items and folders it hands
-// out: declared here with the operations the shared helpers call; the model implements them.
+// The per-window data hub of the item and folder model as the items and the windows see
+// it: it makes one item per normalised path, opens the folders, and reaches the catalog,
+// the metadata, the thumbnails and the file types for its items. The answers here are
+// those of a hub without any of them; the model's hub states what it has.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "model/database_session.h"
+#include "model/dir_entry.h"
+#include "model/pidl_holder.h"
+#include "model/virtual_folder.h"
 #include "platform/wintypes.h"
 
-class CVirtualFolder;
 class CMetadataManager;
-namespace imaging {
-class Dib;
-}  // namespace imaging
-namespace plugins {
-class Image;
-}  // namespace plugins
-
-// Progress of a long item operation (extracting a member): the answer 0 stops it. The shape
-// of the image library's progress callback, so a progress dialog serves as it is.
-using ItemProgressProc = int (*)(std::intptr_t context, int position, int total);
-
-// One item (file or folder) of the model.
-class CDirEntry {
- public:
-  virtual ~CDirEntry() = default;
-  virtual std::string GetPath() const = 0;
-  // The item's folder; empty when the item is no folder or it cannot be opened.
-  virtual std::shared_ptr<CVirtualFolder> GetFolder() = 0;
-
-  // ---- what the plug-in hosts ask of an item (a model without them answers "none") ----
-  // A real file for the item: the path itself for a file, an extracted copy of an archive
-  // member when `extractMembers` is set; false when none could be made or `progress` stopped.
-  virtual bool GetLocalPath(std::string& out, bool /*extractMembers*/,
-                            ItemProgressProc /*progress*/, std::intptr_t /*context*/) {
-    out = GetPath();
-    return true;
-  }
-  virtual bool IsFile() const { return false; }
-  virtual bool IsImage() const { return false; }
-  virtual bool IsFolder() const { return false; }
-  virtual bool IsRoot() const { return false; }
-  virtual bool IsReadOnly() const { return false; }
-  // An integer client field of the item (0 when unset).
-  virtual std::int32_t GetFieldInt(int /*field*/) const { return 0; }
-  // A new image object of the item, read from the start (an archive member from its
-  // archive); empty when the item has no image (a folder, or an item of a kind without one).
-  virtual std::shared_ptr<plugins::Image> GetImage() { return {}; }
-  // A copy of the item's thumbnail from the window's thumbnail cache; false without one.
-  virtual bool GetThumbnail(imaging::Dib& /*out*/) { return false; }
-  // Catalog fields. The date is the catalog's file time; false when it holds none.
-  virtual std::string GetCaption() { return {}; }
-  virtual std::string GetAuthor() { return {}; }
-  virtual std::string GetNotes() { return {}; }
-  virtual int GetRating() { return 0; }  // 0 (unrated) to 5
-  virtual bool GetDatabaseTime(FILETIME& /*out*/) { return false; }
-  virtual std::vector<std::string> GetKeywords() { return {}; }
-  // Setters: false when the catalog did not take the value.
-  virtual bool SetCaption(const std::string& /*text*/) { return false; }
-  virtual bool SetAuthor(const std::string& /*text*/) { return false; }
-  virtual bool SetNotes(const std::string& /*text*/) { return false; }
-  virtual bool SetRating(int /*rating*/) { return false; }
-  virtual bool SetDatabaseTime(const FILETIME& /*time*/) { return false; }
-  virtual bool SetKeywords(const std::vector<std::string>& /*keywords*/) { return false; }
-
-  // ---- exclusion from the catalog (a model without a catalog answers "none") ----
-  // The item of the containing folder; false (and `out` empty) at the top or when none can
-  // be made.
-  virtual bool GetParentItem(std::shared_ptr<CDirEntry>& out) {
-    out.reset();
-    return false;
-  }
-  // True when the item's folder is excluded from the catalog.
-  virtual bool IsExcluded() { return false; }
-};
-
-// The counted handle of an item; an empty handle holds none.
-using DirEntryRefCountPtr = std::shared_ptr<CDirEntry>;
-// The table of items handed between windows, the command line and the plug-in hosts.
-using CDirRefTable = std::vector<DirEntryRefCountPtr>;
-
-// A folder's record in the catalog.
-struct FolderRecord {
-  std::int64_t value = 0;  // positive for a folder the catalog knows
-};
-
-class CVirtualFolder {
- public:
-  // Folder kinds by number; kCatalogued keeps its record in the catalog.
-  static constexpr int kCatalogued = 3;
-  // Drive types as the volume reports them.
-  static constexpr int kDriveRemovable = 2;
-  static constexpr int kDriveCdRom = 5;
-
-  virtual ~CVirtualFolder() = default;
-  virtual int GetKind() const = 0;
-  virtual int GetDriveType() const = 0;
-  // True when the folder's catalog record was read.
-  virtual bool GetFolderRecord(FolderRecord& record) const = 0;
-  // True for an ordinary folder on a fixed volume whose catalog value is not set yet: the
-  // only kind the exclusion list shows and edits.
-  virtual bool IsFolderValueUnset() const { return false; }
-};
-
+class CThumbnailCache;
 class CCategoryManager;
 
 class DataManager {
  public:
+  // Paths of this many characters or more give no item.
+  static constexpr std::size_t kMaxItemPath = 261;
+
+  DataManager() = default;
+  // A copy is a hub of its own: it shares no lock with the original.
+  DataManager(const DataManager&) {}
+  DataManager& operator=(const DataManager&) { return *this; }
   virtual ~DataManager() = default;
   // The item of a path, found in the hub or made and entered; empty for an unusable path.
   virtual DirEntryRefCountPtr LookupItem(const std::string& path) = 0;
@@ -117,9 +38,34 @@ class DataManager {
   // The window's metadata manager; null while there is none.
   virtual CMetadataManager* GetMetadataManager() { return nullptr; }
 
-  // ---- exclusion from the catalog (a hub without a catalog answers "none") ----
-  // The item of a path; empty for an unusable path or when none can be made.
-  virtual DirEntryRefCountPtr GetItem(const std::string& path) { return LookupItem(path); }
+  // The item of the normalised path (LookupItem), with the item id list, parent and
+  // modified time given to a new item; empty for a path of kMaxItemPath characters or more
+  // and, with `checkExistence`, for a path that does not exist. False when `out` is empty.
+  virtual bool GetItem(DirEntryRefCountPtr& out, const std::string& path, const PidlHolder* list,
+                       const FolderPtr& parent, bool checkExistence, const FILETIME* modified);
+  DirEntryRefCountPtr GetItem(const std::string& path) {
+    DirEntryRefCountPtr out;
+    GetItem(out, path, nullptr, {}, false, nullptr);
+    return out;
+  }
+  // The folder of a path (the folder factory); empty when none can be opened.
+  virtual FolderPtr GetFolder(const std::string& /*path*/, const PidlHolder* /*list*/,
+                              const FolderPtr& /*parent*/) {
+    return {};
+  }
+  // Lists a folder's items into the table.
+  virtual void EnumerateFolder(const std::string& /*path*/, const PidlHolder* /*list*/,
+                               CDirRefTable& /*table*/, const FolderPtr& /*parent*/,
+                               int /*flags*/) {}
+  // The hub's catalog object; null without a catalog.
+  virtual CDatabaseSession* GetDatabase() { return nullptr; }
+  virtual CThumbnailCache* GetThumbnailCache() { return nullptr; }
+  // The hub's file types; null without a catalog.
+  virtual FileTypeTable* GetFileTypeTable() { return nullptr; }
+  // The hub's lock over its item map: items take it (through GetItem) after their own.
+  std::recursive_mutex& ItemLock() { return itemLock_; }
+
+  // ---- exclusion from the catalog (a hub without a catalog answers "none")
   // True when the hub already holds an item for the path.
   virtual bool IsItemCached(const std::string& /*path*/) { return false; }
   // The catalog ids of the excluded folders; false when the catalog could not be asked.
@@ -136,4 +82,7 @@ class DataManager {
   // Appends the items of the folders a new catalog leaves out (system and temporary
   // folders) to `items`.
   virtual void GetDefaultExcludedFolders(std::vector<DirEntryRefCountPtr>& /*items*/) {}
+
+ private:
+  std::recursive_mutex itemLock_;
 };

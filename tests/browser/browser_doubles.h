@@ -19,8 +19,7 @@ namespace browser_test {
 
 class Item : public CDirEntry {
  public:
-  std::string GetPath() const override { return "/photos/a.jpg"; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
+  Item() : CDirEntry("/photos/a.jpg", nullptr) {}
 };
 
 class Scope : public CViewFilter {

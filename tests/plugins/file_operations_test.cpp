@@ -42,9 +42,7 @@ using imaging::Dib;
 // An item of the model that is a plain file.
 class FileItem : public CDirEntry {
  public:
-  explicit FileItem(fs::path path) : path_(std::move(path)) {}
-  std::string GetPath() const override { return path_.string(); }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
+  explicit FileItem(fs::path path) : CDirEntry(path.string(), nullptr), path_(std::move(path)) {}
   std::shared_ptr<plugins::Image> GetImage() override {
     return std::make_shared<plugins::Image>(path_.c_str());
   }

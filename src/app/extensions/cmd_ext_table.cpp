@@ -34,7 +34,7 @@ const FixedCommand* FixedCommandOf(const std::string& fileName) {
 }
 
 // The item's kind bits as the plug-in reads them.
-uint32_t ItemProperties(const CDirEntry& item) {
+uint32_t ItemProperties(CDirEntry& item) {
   uint32_t bits = 0;
   if (item.IsFile()) bits |= CXP_ITEM_FILE;
   if (item.IsImage()) bits |= CXP_ITEM_IMAGE;

@@ -1,5 +1,6 @@
 #include "foundation/util/shell_helpers.h"
 
+#include <liblnk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "foundation/util/desktop_entry.h"
 
@@ -39,6 +42,35 @@ std::optional<std::string> ReadUrlFile(const std::string& path) {
   auto url = file.GetRaw("URL", "InternetShortcut");
   if (!url || url->empty()) return std::nullopt;
   return url;
+}
+
+// The target of a ".lnk" link: its relative path taken against the link's folder. An
+// absolute target names a path of another system and has no meaning here.
+std::optional<std::string> ReadLnkFile(const std::string& path) {
+  liblnk_file_t* file = nullptr;
+  liblnk_error_t* error = nullptr;
+  std::optional<std::string> target;
+  if (liblnk_file_initialize(&file, &error) == 1 &&
+      liblnk_file_open(file, path.c_str(), LIBLNK_OPEN_READ, &error) == 1) {
+    size_t size = 0;
+    // The library bounds the size by the bytes of the link; 0 means no relative path.
+    if (liblnk_file_get_utf8_relative_path_size(file, &size, &error) == 1 && size > 1 &&
+        size <= 32768) {
+      std::vector<uint8_t> text(size);
+      if (liblnk_file_get_utf8_relative_path(file, text.data(), size, &error) == 1) {
+        std::string relative(reinterpret_cast<const char*>(text.data()));
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        if (!relative.empty() && relative.front() != '/') {
+          const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+          target = (folder / relative).lexically_normal().string();
+        }
+      }
+    }
+    liblnk_file_close(file, &error);
+  }
+  if (error) liblnk_error_free(&error);
+  if (file) liblnk_file_free(&file, nullptr);
+  return target;
 }
 
 std::optional<std::string> PickFolder(QWidget* owner, const std::string& start,
@@ -102,6 +134,8 @@ HRESULT ResolveShortcut(QWidget*, const std::string& shortcutPath, std::string* 
           url = *u;
       }
     }
+  } else if (EndsWith(shortcutPath, ".lnk") || EndsWith(shortcutPath, ".LNK")) {
+    local = ReadLnkFile(shortcutPath);
   } else if (acceptInternetShortcuts && EndsWith(shortcutPath, ".url")) {
     url = ReadUrlFile(shortcutPath);
   }

@@ -24,9 +24,10 @@ HRESULT CreateShellLinkFromPath(const std::string& target, const std::string& sh
 
 inline constexpr DWORD SLR_NO_UI = 0x0001;
 // Reads a shortcut: a symbolic link (its target, made absolute), a Type=Link desktop entry
-// (its URL: a file URL as a path; other URLs only when Internet shortcuts are accepted), or,
-// when accepted, a ".url" file's URL. With `resolve` a target that no longer exists fails.
-// `list`, when given, receives the item id list of a local target.
+// (its URL: a file URL as a path; other URLs only when Internet shortcuts are accepted), a
+// ".lnk" link (its relative path against the link's folder; an absolute target of another
+// system gives none) or, when accepted, a ".url" file's URL. With `resolve` a target that no longer
+// exists fails. `list`, when given, receives the item id list of a local target.
 HRESULT ResolveShortcut(QWidget* owner, const std::string& shortcutPath, std::string* target,
                         DWORD resolveFlags, bool resolve, bool acceptInternetShortcuts,
                         LPITEMIDLIST* list = nullptr);

@@ -31,9 +31,7 @@ namespace fs = std::filesystem;
 // progress, and a test may have the user press Cancel meanwhile.
 class FakeItem : public CDirEntry {
  public:
-  explicit FakeItem(std::string path) : path(std::move(path)) {}
-  std::string GetPath() const override { return path; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
+  explicit FakeItem(std::string path) : CDirEntry(path, nullptr), path(std::move(path)) {}
   bool GetLocalPath(std::string& out, bool extractMembers, ItemProgressProc progress,
                     std::intptr_t context) override {
     extractAsked.push_back(extractMembers);
@@ -44,11 +42,11 @@ class FakeItem : public CDirEntry {
     out = localPath.empty() ? path : localPath;
     return true;
   }
-  bool IsFile() const override { return file; }
-  bool IsImage() const override { return image; }
-  bool IsFolder() const override { return folder; }
-  bool IsRoot() const override { return root; }
-  bool IsReadOnly() const override { return readOnly; }
+  bool IsFile(bool) override { return file; }
+  bool IsImage() override { return image; }
+  bool IsFolder(bool, bool) override { return folder; }
+  bool IsRoot() override { return root; }
+  bool IsReadOnly() override { return readOnly; }
   std::int32_t GetFieldInt(int field) const override { return field == 3 ? field3 : 0; }
   bool GetThumbnail(imaging::Dib& out) override {
     if (thumbnail.IsEmpty()) return false;

@@ -31,11 +31,10 @@ class FakeFolder : public CVirtualFolder {
 class FakeFolderItem : public CDirEntry {
  public:
   FakeFolderItem(FakeCatalog* catalog, std::string path)
-      : catalog_(catalog), path_(std::move(path)) {}
-  std::string GetPath() const override { return path_; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override;
-  bool IsFolder() const override { return true; }
-  bool GetParentItem(std::shared_ptr<CDirEntry>& out) override;
+      : CDirEntry(path, nullptr), catalog_(catalog), path_(std::move(path)) {}
+  std::shared_ptr<CVirtualFolder> GetFolder(bool, bool) override;
+  bool IsFolder(bool, bool) override { return true; }
+  bool GetParentItem(std::shared_ptr<CDirEntry>& out, bool) override;
   bool IsExcluded() override;
 
  private:
@@ -109,11 +108,11 @@ class FakeCatalog : public DataManager, public IBrowser {
   }
 };
 
-inline std::shared_ptr<CVirtualFolder> FakeFolderItem::GetFolder() {
+inline std::shared_ptr<CVirtualFolder> FakeFolderItem::GetFolder(bool, bool) {
   return std::make_shared<FakeFolder>(!catalog_->removable.count(path_));
 }
 
-inline bool FakeFolderItem::GetParentItem(std::shared_ptr<CDirEntry>& out) {
+inline bool FakeFolderItem::GetParentItem(std::shared_ptr<CDirEntry>& out, bool) {
   const auto slash = path_.find_last_of('/');
   out = slash == std::string::npos || slash == 0 ? nullptr
                                                  : catalog_->LookupItem(path_.substr(0, slash));

@@ -13,12 +13,7 @@ namespace {
 
 class PathItem : public CDirEntry {
  public:
-  explicit PathItem(std::string path) : path_(std::move(path)) {}
-  std::string GetPath() const override { return path_; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
-
- private:
-  std::string path_;
+  explicit PathItem(std::string path) : CDirEntry(path, nullptr) {}
 };
 
 class PathHub : public StandInDataManager {

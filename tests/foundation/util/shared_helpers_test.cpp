@@ -130,12 +130,10 @@ class FakeFolder : public CVirtualFolder {
 class FakeEntry : public CDirEntry {
  public:
   FakeEntry(std::string path, std::shared_ptr<CVirtualFolder> folder)
-      : path_(std::move(path)), folder_(std::move(folder)) {}
-  std::string GetPath() const override { return path_; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return folder_; }
+      : CDirEntry(path, nullptr), folder_(std::move(folder)) {}
+  std::shared_ptr<CVirtualFolder> GetFolder(bool, bool) override { return folder_; }
 
  private:
-  std::string path_;
   std::shared_ptr<CVirtualFolder> folder_;
 };
 

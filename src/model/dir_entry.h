@@ -1,0 +1,259 @@
+#pragma once
+// The item record: one file, folder, shortcut, archive member, disc item or catalog-only
+// item with its file's facts and its catalog asset record side by side. Only the hub
+// (DataManager) makes items, one per normalised path; everything else holds them through
+// counted handles.
+//
+// Locks, always taken in this order: an icon lock, then the record lock, then the hub's item
+// lock (taken when an item asks the hub for another item). The record lock is recursive, so
+// an operation may call other operations of the same item while it holds it.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "catalog/storage/records.h"
+#include "foundation/util/hresult.h"
+#include "model/pidl_holder.h"
+#include "model/virtual_folder.h"
+#include "platform/files.h"
+#include "platform/wintypes.h"
+
+class CDirEntry;
+class DataManager;
+class QIcon;
+namespace imaging {
+class Dib;
+}  // namespace imaging
+namespace plugins {
+class Image;
+}  // namespace plugins
+
+// The counted handle of an item; an empty handle holds none. Two handles are equal when
+// they share one holder.
+using DirEntryRefCountPtr = std::shared_ptr<CDirEntry>;
+// The table of items handed between windows, the command line and the plug-in hosts.
+using CDirRefTable = std::vector<DirEntryRefCountPtr>;
+
+// A cached yes/no answer that is worked out on first use.
+enum class TriState : std::uint8_t { kUnknown = 0, kYes = 1, kNo = 255 };
+
+// The two synthetic top items.
+inline constexpr const char* kRootItemPath = "Picora Root";
+inline constexpr const char* kOfflineMediaPath = "Offline Media";
+
+class CDirEntry {
+ public:
+  // From a path. A valid list in `pidl` is taken over (the holder is left empty).
+  CDirEntry(const std::string& path, DataManager* hub, FolderPtr parent = {},
+            PidlHolder* pidl = nullptr, const FILETIME* modified = nullptr);
+  // From the find data of a folder listing: the path is the parent's path and the name.
+  CDirEntry(const platform::FindData& data, DataManager* hub, FolderPtr parent = {},
+            PidlHolder* pidl = nullptr);
+  // From a catalog record, which the item owns from now on.
+  CDirEntry(std::unique_ptr<catalog::CDBAssetRec> record, DataManager* hub, FolderPtr parent = {},
+            PidlHolder* pidl = nullptr);
+  virtual ~CDirEntry();
+  CDirEntry(const CDirEntry&) = delete;
+  CDirEntry& operator=(const CDirEntry&) = delete;
+
+  // ---- identity and the record
+  std::int32_t GetSerial() const { return serial_; }
+  bool IsSameEntry(const DirEntryRefCountPtr& other) const {
+    return other && other->serial_ == serial_;
+  }
+  DataManager* GetHub() const { return hub_; }
+  // Enters the record lock and completes the folder ID; the caller edits the record and
+  // then calls UnlockRecord.
+  catalog::CDBAssetRec* LockRecord();
+  void UnlockRecord();
+
+  // ---- names, paths and shell identity
+  static foundation::HRESULT InitSpecialFolders();
+  static void ReleaseSpecialFolders();
+  std::string GetPath(bool follow = false);
+  std::string GetName(bool follow = false);
+  std::string GetFolderPath();
+  std::string GetDisplayName();
+  void SetDisplayName(const std::string& name);
+  std::string GetTypeName();
+  bool IsShortcut();
+  virtual bool IsRoot();
+  // The item the shortcut points to; empty for a missing target. A target that could not be
+  // found is asked again only when `force` is set.
+  DirEntryRefCountPtr GetShortcutTarget(bool force = false);
+  const PidlHolder& GetIDList(bool follow = false);
+  bool Exists(bool refresh = false, bool follow = false);
+  FolderPtr GetParentFolder(bool follow = false);
+  virtual bool GetParentItem(DirEntryRefCountPtr& out, bool follow = false);
+  // The item's own folder; empty when it is no folder (an archive counts with
+  // `archivesToo`) or it cannot be opened.
+  virtual FolderPtr GetFolder(bool follow = false, bool archivesToo = false);
+  int EnumerateAsFolder(CDirRefTable& table, const FolderPtr& parent, bool archivesToo,
+                        bool follow);
+  // A real file for the item: the path itself for a file, an extracted copy of an archive
+  // member when `extractMembers` is set; false when none could be made or `progress` stopped.
+  virtual bool GetLocalPath(std::string& out, bool extractMembers, ItemProgressProc progress,
+                            std::intptr_t context);
+
+  // ---- type tests, image type and capabilities
+  virtual bool IsFolder(bool archivesToo = false, bool follow = false);
+  virtual bool IsFile(bool follow = false);
+  bool IsNotFolder(bool refresh = false);
+  bool IsArchive();
+  virtual bool IsImage();
+  bool IsMedia();
+  bool IsVideo();
+  bool IsAudio();
+  bool EnsureImageType(int mode, catalog::CDBLookupListItemRec* item = nullptr);
+  bool GetImageTypeCode(std::int32_t& out, int mode);
+  void SetImageType(std::uint32_t formatKey, int mode);
+  void ComputeImageTypeFlags();
+  bool IsExifFormat(bool& out, int mode);
+  bool IsMediaPluginFormat(bool& out, int mode);
+  virtual bool IsExcluded();
+  bool IsOffline();
+  bool IsRealLocation();
+  bool IsFileSystem();
+  bool CanDelete();
+  bool CanRename();
+  bool CanCopy();
+  bool CanMove();
+  bool AcceptsDrop();
+  bool HasSubfolders(int a, int b);
+  void GetCapabilities(bool* canDelete, bool* canRename, bool* canMove, bool* canCopy,
+                       bool* fileSystem);
+  bool GetFolderFlag(bool follow = false);
+  std::int32_t GetFolderMarker();
+  virtual bool IsReadOnly();
+  bool IsHidden();
+  void SetReadOnly(bool value, int mode);
+  // Hidden means a leading dot here, which no attribute can set: mode 0 is refused.
+  void SetHidden(bool value, int mode);
+  bool GetTypeColor(COLORREF& out);
+  // The window colour the type colours are mixed with: read on the user-interface thread
+  // (SetWindowColor from the palette) and kept for the workers.
+  static void SetWindowColor(COLORREF colour);
+  static COLORREF GetWindowColor();
+
+  // ---- catalog binding
+  std::int64_t GetAssetId(int mode);
+  std::int64_t GetFolderId(bool follow = false);
+  catalog::CDBAssetRec* EnsureFolderId();
+  std::int64_t GetFileTypeId(bool follow = false);
+  bool LoadDatabaseFields(const std::int64_t* fieldIds, int count, std::uint32_t& mask);
+  bool LoadColumns(std::uint32_t mask);
+  bool LoadFieldValue(std::int64_t fieldId);
+  bool IsCatalogued();
+  bool EnsureFileColumns(std::uint32_t mask, int mode);
+  bool EnsureImageColumns(std::uint32_t mask, int mode);
+  bool ReadFileData();
+  void FillFromFindData(const platform::FindData& data);
+  void WriteAssetRecord(bool create);
+  int UpdateAssetRecord(bool add);
+  bool WriteAssetRecordLocked(bool add);
+  void MergeAssetRecord(const catalog::CDBAssetRec& source);
+  void MarkColumns(std::uint32_t mask);
+  void MarkScanComplete();
+  bool MarkForRescan();
+  void SetExifScanned(std::int32_t value);
+  // The raw last-scan date, read without the lock.
+  std::uint64_t GetLastScanValue() const { return lastScanValue_.load(std::memory_order_acquire); }
+  std::int32_t GetSortOrder(int mode);
+  void SetSortOrder(std::int32_t value, bool write);
+  void UpdatePath(const std::string& newPath);
+
+  // ---- what the plug-in hosts ask of an item, until the image, date and field parts of
+  // the record stand (a record without them answers "none")
+  // An integer client field of the item (0 when unset).
+  virtual std::int32_t GetFieldInt(int /*field*/) const { return 0; }
+  // A new image object of the item, read from the start (an archive member from its
+  // archive); empty when the item has no image (a folder, or an item of a kind without one).
+  virtual std::shared_ptr<plugins::Image> GetImage() { return {}; }
+  // A copy of the item's thumbnail from the window's thumbnail cache; false without one.
+  virtual bool GetThumbnail(imaging::Dib& /*out*/) { return false; }
+  // Catalog fields. The date is the catalog's file time; false when it holds none.
+  virtual std::string GetCaption() { return {}; }
+  virtual std::string GetAuthor() { return {}; }
+  virtual std::string GetNotes() { return {}; }
+  virtual int GetRating() { return 0; }  // 0 (unrated) to 5
+  virtual bool GetDatabaseTime(FILETIME& /*out*/) { return false; }
+  virtual std::vector<std::string> GetKeywords() { return {}; }
+  // Setters: false when the catalog did not take the value.
+  virtual bool SetCaption(const std::string& /*text*/) { return false; }
+  virtual bool SetAuthor(const std::string& /*text*/) { return false; }
+  virtual bool SetNotes(const std::string& /*text*/) { return false; }
+  virtual bool SetRating(int /*rating*/) { return false; }
+  virtual bool SetDatabaseTime(const FILETIME& /*time*/) { return false; }
+  virtual bool SetKeywords(const std::vector<std::string>& /*keywords*/) { return false; }
+
+ protected:
+  // ---- the record's own state (the image and icon parts of the record use these too)
+  std::recursive_mutex& RecordLock() const { return recordLock_; }
+  catalog::CDBAssetRec& Asset() const { return *asset_; }
+  // The image the item keeps open for repeated questions (null until opened); guarded by
+  // the record lock.
+  std::unique_ptr<plugins::Image> cachedImage_;
+  // Text caches of the date, size and dimension columns; guarded by the record lock.
+  std::string dimensionsText_, orientationText_, pixelSizeText_, fileSizeText_,
+      uncompressedSizeText_;
+  // Icon caches and their locks (taken before the record lock, never while it is held).
+  std::mutex iconIndexLock_;
+  std::mutex iconLock_;
+  int iconIndex_ = -1;                            // guarded by iconIndexLock_; -1 not yet known
+  std::shared_ptr<QIcon> smallIcon_, largeIcon_;  // guarded by iconLock_
+
+ private:
+  void CommonInit();
+  void ClearFileSizeText() { fileSizeText_.clear(); }
+  // Forgets the icons of an item whose type changed; takes the icon locks, so it runs only
+  // while the record lock is not held.
+  void ResetIconCaches();
+  void DeriveParentFolder();
+  void SetFullPath(const std::string& path);
+  // The image of the file, opened on first use and kept; null when it does not open.
+  plugins::Image* OpenCachedImage();
+  void ReadImageTypeFromFile();
+  void SetFormatFlagsFromItem(const catalog::CDBLookupListItemRec& item);
+  bool FillImageColumnsFromFile();
+  bool RunFileModes(std::uint32_t mask, int mode, bool image);
+  std::int64_t LookupAssetId(int mode);
+  int SessionUpdate(bool add, bool withFieldValues);
+  void PublishLastScan();
+  // The rename of UpdatePath under the record lock; true when the type may have changed.
+  bool RenameLocked(const std::string& newPath);
+
+  static std::atomic<std::int32_t> nextSerial_;
+
+  const std::int32_t serial_;
+  std::string displayName_;
+  FolderPtr ownFolder_;
+  DataManager* hub_ = nullptr;
+  FolderPtr parentFolder_;
+  std::unique_ptr<catalog::CDBAssetRec> asset_;
+  PidlHolder pidl_;
+  std::string typeName_;
+  std::atomic<std::int64_t> typeColor_{-1};
+  std::atomic<TriState> nonFolderState_{TriState::kUnknown};
+  std::atomic<TriState> shortcutState_{TriState::kUnknown};
+  std::atomic<TriState> rootState_{TriState::kUnknown};
+  std::atomic<TriState> folderState_{TriState::kUnknown};
+  std::atomic<TriState> archiveState_{TriState::kUnknown};
+  std::atomic<TriState> mediaState_{TriState::kUnknown};
+  std::atomic<TriState> videoState_{TriState::kUnknown};
+  std::atomic<TriState> audioState_{TriState::kUnknown};
+  std::atomic<TriState> imageState_{TriState::kUnknown};
+  std::atomic<TriState> existsState_{TriState::kUnknown};
+  std::uint8_t pidlPending_ = 1;
+  std::atomic<std::uint8_t> targetPending_{1};
+  std::atomic<TriState> exifFormatState_{TriState::kUnknown};
+  std::atomic<TriState> mediaPluginState_{TriState::kUnknown};
+  DirEntryRefCountPtr shortcutTarget_;
+  std::atomic<std::uint64_t> lastScanValue_{0};
+  mutable std::recursive_mutex recordLock_;
+};
+
+// A path in the form the hub keys its items by: one trailing '/' removed, except from "/".
+std::string NormalizeItemPath(const std::string& path);
