@@ -35,6 +35,7 @@ constexpr int kPerFolder = 10000;
 constexpr int kListedFolder = 3;
 constexpr int kScreen = 500;
 constexpr int kFieldCount = 5;
+constexpr int kReaders = 8;
 
 using Clock = std::chrono::steady_clock;
 
@@ -93,6 +94,7 @@ const BenchCatalog& Catalog() {
     foundation::ThreadLib::Init();
     if (DBClientStartup(nullptr) != 1) abort();
     g_clientStarted = true;
+
     return c;
   }();
   return made;
@@ -132,8 +134,23 @@ std::int64_t NextId(std::uint32_t& seed) {
 
 Latencies g_assetInfoLatencies;
 
+// One pooled connection per reading thread, made once before any timing: the reads then
+// measure reading, never a connect that a thread happened to need first.
+const BenchCatalog& CatalogWithReaders() {
+  static const BenchCatalog& c = []() -> const BenchCatalog& {
+    const BenchCatalog& made = Catalog();
+    CConnectionManager& manager = CConnectionManager::Instance();
+    std::vector<CDBConnection*> held(kReaders, nullptr);
+    for (CDBConnection*& connection : held)
+      if (manager.ObtainConnection(made.folder, connection, 0) != kClientOk) abort();
+    for (CDBConnection* connection : held) manager.ReleaseConnection(connection);
+    return made;
+  }();
+  return c;
+}
+
 void BM_DBGetAssetInfoByID(benchmark::State& state) {
-  const BenchCatalog& c = Catalog();
+  const BenchCatalog& c = CatalogWithReaders();
   CLocalDatabase db(c.folder);
   std::uint32_t seed = 17u + 7919u * std::uint32_t(state.thread_index());
   std::vector<double> samples;
@@ -165,7 +182,7 @@ void BM_DBGetAssetInfoByID(benchmark::State& state) {
 }
 BENCHMARK(BM_DBGetAssetInfoByID)
     ->Threads(1)
-    ->Threads(8)
+    ->Threads(kReaders)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -262,7 +279,11 @@ void BM_Peer_SelectByID(benchmark::State& state) {
   sqlite3_close(db);
   g_peerLatencies.Report(state, samples);
 }
-BENCHMARK(BM_Peer_SelectByID)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_SelectByID)
+    ->Threads(1)
+    ->Threads(kReaders)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The peer reads the same rows with the same five values, by a list of IDs in calls of
 // `chunk`.
