@@ -396,7 +396,8 @@ SharedDib::SharedDib(const Dib& source) {
 }
 
 int SharedDib::Release() {
-  const int left = --count;
+  // The last release must see every write other holders made before theirs.
+  const int left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (left == 0) delete this;
   return left;
 }

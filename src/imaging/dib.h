@@ -9,6 +9,7 @@
 // owned form that the caller deletes, or null when the source is unusable, memory runs out
 // or the progress callback stopped the work. The callback gets (context, value, total) and
 // stops the operation by returning 0.
+#include <atomic>
 #include <cstdint>
 
 #include "imaging/bitmap_info.h"
@@ -147,7 +148,8 @@ inline constexpr int HALFTONE = 4;
 void RowBitfieldsTo555(const DWORD masks[3], const BYTE* source, BYTE* target, int width,
                        int height, int bitCount);
 
-// Counted holder of one Dib, shared by caches and previews of one thread.
+// Counted holder of one Dib. Thumbnails travel between the fetch threads, the caches and the
+// window thread, so the count changes atomically; the Dib itself is not guarded.
 class SharedDib {
  public:
   explicit SharedDib(HBITMAP section);    // full copy of the section
@@ -156,13 +158,13 @@ class SharedDib {
   SharedDib(const SharedDib&) = delete;
   SharedDib& operator=(const SharedDib&) = delete;
 
-  int AddRef() { return ++count; }
+  int AddRef() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
   int Release();  // the new count; at 0 the holder deletes itself
   // Applies the gamma to the image the first time only.
   void ApplyGamma(const GammaTable& table);
 
   Dib dib;
-  int count = 1;
+  std::atomic<int> count{1};
   int gammaApplied = 0;
 
  private:

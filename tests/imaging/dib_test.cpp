@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "imaging/handles.h"
@@ -303,7 +304,7 @@ TEST(SharedDib, CountsAndDeletesAtZero) {
   Dib a;
   a.Create(2, 2, 24);
   auto* s = new SharedDib(a);
-  EXPECT_EQ(s->count, 1);
+  EXPECT_EQ(s->count.load(), 1);
   EXPECT_NE(s->dib.bits, a.bits);
   EXPECT_EQ(s->AddRef(), 2);
   EXPECT_EQ(s->Release(), 1);
@@ -318,6 +319,27 @@ TEST(SharedDib, CountsAndDeletesAtZero) {
   auto* taken = new SharedDib(good);
   EXPECT_EQ(taken->dib.hGlobal, good);
   taken->Release();
+}
+
+// Holders cross threads (fetch threads, caches, the window): references taken and dropped
+// on several threads at once must leave exactly one owner to free the picture.
+TEST(SharedDib, CountsAcrossThreads) {
+  Dib a;
+  a.Create(4, 4, 24);
+  auto* s = new SharedDib(a);
+  constexpr int kThreads = 4, kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([s] {
+      for (int i = 0; i < kRounds; ++i) {
+        s->AddRef();
+        s->Release();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(s->count.load(), 1);
+  EXPECT_EQ(s->Release(), 0);
 }
 
 TEST(Dib, CreateClearsRowPaddingOnly) {

@@ -1,0 +1,229 @@
+#include "model/folder_tree_source.h"
+
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+
+#include "foundation/util/shell_helpers.h"
+#include "model/item_images_icons.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return ext;
+}
+
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD a = platform::GetFileAttributes(path);
+  return a != platform::INVALID_FILE_ATTRIBUTES && (a & platform::FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsDotEntry(const std::string& name) {
+  return name == "." || name == "..";
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+}  // namespace
+
+FileSystemFolderSource::FileSystemFolderSource(ItemMaker makeItem,
+                                               std::vector<std::string> archiveExtensions)
+    : makeItem_(std::move(makeItem)), archiveExtensions_(std::move(archiveExtensions)) {}
+
+void FileSystemFolderSource::SetMounts(std::vector<platform::MountPoint> mounts) {
+  mounts_ = std::move(mounts);
+  ownMounts_ = true;
+}
+
+std::string FileSystemFolderSource::Normalize(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+std::string FileSystemFolderSource::GetPath(const DirEntryRefCountPtr& item) {
+  return item ? Normalize(item->GetPath()) : std::string();
+}
+
+std::string FileSystemFolderSource::GetDisplayName(const DirEntryRefCountPtr& item) {
+  const std::string path = GetPath(item);
+  return path == "/" ? path : LastComponent(path);
+}
+
+bool FileSystemFolderSource::IsSameEntry(const DirEntryRefCountPtr& a,
+                                         const DirEntryRefCountPtr& b) {
+  if (!a || !b) return false;
+  return a == b || GetPath(a) == GetPath(b);
+}
+
+bool FileSystemFolderSource::HasArchiveExtension(const std::string& path) const {
+  const std::string ext = LowerExtension(path);
+  return !ext.empty() && std::find(archiveExtensions_.begin(), archiveExtensions_.end(), ext) !=
+                             archiveExtensions_.end();
+}
+
+bool FileSystemFolderSource::IsArchive(const DirEntryRefCountPtr& item) {
+  const std::string path = GetPath(item);
+  return HasArchiveExtension(path) && !IsDirectory(path) &&
+         platform::GetFileAttributes(path) != platform::INVALID_FILE_ATTRIBUTES;
+}
+
+bool FileSystemFolderSource::IsHidden(const DirEntryRefCountPtr& item) {
+  const std::string name = GetDisplayName(item);
+  return name.size() > 1 && name[0] == '.';
+}
+
+bool FileSystemFolderSource::IsShortcut(const DirEntryRefCountPtr& item) {
+  const std::string ext = LowerExtension(GetPath(item));
+  return (ext == ".url" || ext == ".desktop") && !IsDirectory(GetPath(item));
+}
+
+DirEntryRefCountPtr FileSystemFolderSource::GetShortcutTarget(const DirEntryRefCountPtr& item) {
+  if (!IsShortcut(item) || !makeItem_) return {};
+  std::string target;
+  if (foundation::ResolveShortcut(nullptr, GetPath(item), &target, foundation::SLR_NO_UI, true,
+                                  true) != 0)
+    return {};
+  // An Internet shortcut hands its URL back as it stands; only a local file URL leads here.
+  if (target.rfind("file:", 0) == 0) {
+    const QUrl url(QString::fromStdString(target));
+    target = url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
+  }
+  if (target.empty() || target[0] != '/' ||
+      platform::GetFileAttributes(target) == platform::INVALID_FILE_ATTRIBUTES)
+    return {};
+  return makeItem_(Normalize(target));
+}
+
+bool FileSystemFolderSource::IsFolder(const DirEntryRefCountPtr& item, bool countArchives,
+                                      bool followShortcuts) {
+  if (!item) return false;
+  if (IsShortcut(item)) {
+    if (!followShortcuts) return false;
+    const DirEntryRefCountPtr target = GetShortcutTarget(item);
+    return target && IsDirectory(GetPath(target));
+  }
+  const std::string path = GetPath(item);
+  return IsDirectory(path) || (countArchives && IsArchive(item));
+}
+
+DirEntryRefCountPtr FileSystemFolderSource::GetParentItem(const DirEntryRefCountPtr& item) {
+  const std::string path = GetPath(item);
+  if (path.empty() || path == "/") return {};
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return makeItem_ ? makeItem_(slash == 0 ? "/" : path.substr(0, slash)) : DirEntryRefCountPtr();
+}
+
+bool FileSystemFolderSource::IsExcluded(const DirEntryRefCountPtr& item) {
+  return item && item->IsExcluded();
+}
+
+bool FileSystemFolderSource::Exists(const DirEntryRefCountPtr& item) {
+  return item && platform::GetFileAttributes(GetPath(item)) != platform::INVALID_FILE_ATTRIBUTES;
+}
+
+const platform::MountPoint* FileSystemFolderSource::MountOf(const std::string& path) const {
+  const platform::MountPoint* best = nullptr;
+  for (const platform::MountPoint& m : mounts_) {
+    const std::string mp = Normalize(m.mountPoint);
+    const bool inside =
+        path == mp || mp == "/" ||
+        (path.size() > mp.size() && path.compare(0, mp.size(), mp) == 0 && path[mp.size()] == '/');
+    if (inside && (!best || mp.size() >= Normalize(best->mountPoint).size())) best = &m;
+  }
+  return best;
+}
+
+bool FileSystemFolderSource::IsRoot(const DirEntryRefCountPtr& item) {
+  const std::string path = GetPath(item);
+  if (path == "/") return true;
+  if (ownMounts_) {
+    const platform::MountPoint* m = MountOf(path);
+    return m && Normalize(m->mountPoint) == path;
+  }
+  const auto m = platform::FindMountPoint(path);
+  return m && Normalize(m->mountPoint) == path;
+}
+
+UINT FileSystemFolderSource::GetDriveType(const DirEntryRefCountPtr& item) {
+  const std::string path = GetPath(item);
+  if (ownMounts_) {
+    const platform::MountPoint* m = MountOf(path);
+    return m ? m->driveType : platform::DRIVE_FIXED;
+  }
+  return platform::GetDriveType(path);
+}
+
+std::string FileSystemFolderSource::RealFolder(const DirEntryRefCountPtr& item,
+                                               bool followShortcuts) {
+  if (followShortcuts && IsShortcut(item)) {
+    const DirEntryRefCountPtr target = GetShortcutTarget(item);
+    return target ? GetPath(target) : std::string();
+  }
+  return GetPath(item);
+}
+
+bool FileSystemFolderSource::HasAnyEntry(const DirEntryRefCountPtr& item) {
+  const std::string folder = RealFolder(item, true);
+  if (folder.empty()) return false;
+  platform::FileFinder finder;
+  for (bool more = finder.FindFirst(Join(folder, "*")); more; more = finder.FindNext())
+    if (!IsDotEntry(finder.Data().name)) return true;
+  return false;
+}
+
+bool FileSystemFolderSource::HasSubfolders(const DirEntryRefCountPtr& item, bool includeArchives,
+                                           bool includeHidden) {
+  const std::string folder = RealFolder(item, true);
+  if (folder.empty()) return false;
+  platform::FileFinder finder;
+  for (bool more = finder.FindFirst(Join(folder, "*")); more; more = finder.FindNext()) {
+    const platform::FindData& d = finder.Data();
+    if (IsDotEntry(d.name)) continue;
+    if (!includeHidden && d.name.size() > 1 && d.name[0] == '.') continue;
+    if (d.IsDirectory() || (includeArchives && HasArchiveExtension(d.name))) return true;
+  }
+  return false;
+}
+
+bool FileSystemFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item,
+                                               const QuitToken& quit, bool includeArchives,
+                                               bool followShortcuts, CDirRefTable& out) {
+  // What a tree shows of a folder: its folders, its archives when they count as folders, and
+  // where shortcuts are followed (the favourites) its shortcuts. Archives list through their
+  // own folder kind; as plain files they have no entries here.
+  const std::string folder = RealFolder(item, followShortcuts);
+  if (folder.empty() || !IsDirectory(folder) || !makeItem_) return false;
+  platform::FileFinder finder;
+  for (bool more = finder.FindFirst(Join(folder, "*")); more; more = finder.FindNext()) {
+    if (quit && quit->IsQuitRequested()) return false;
+    const platform::FindData& d = finder.Data();
+    if (IsDotEntry(d.name)) continue;
+    const std::string ext = LowerExtension(d.name);
+    const bool shown = d.IsDirectory() || (includeArchives && HasArchiveExtension(d.name)) ||
+                       (followShortcuts && (ext == ".url" || ext == ".desktop"));
+    if (!shown) continue;
+    if (DirEntryRefCountPtr child = makeItem_(Join(folder, d.name))) out.push_back(child);
+  }
+  return !(quit && quit->IsQuitRequested());
+}
+
+int FileSystemFolderSource::GetIconIndex(const DirEntryRefCountPtr& item, bool isFolder) {
+  if (!item) return -1;
+  return ItemIconList::Instance().IndexForName(GetDisplayName(item), isFolder);
+}
