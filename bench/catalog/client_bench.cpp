@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "catalog/client/connection_manager.h"
 #include "catalog/client/db_entry_points.h"
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
@@ -32,6 +35,7 @@ constexpr int kPerFolder = 10000;
 constexpr int kListedFolder = 3;
 constexpr int kScreen = 500;
 constexpr int kFieldCount = 5;
+constexpr int kReaders = 8;
 
 using Clock = std::chrono::steady_clock;
 
@@ -57,6 +61,8 @@ struct BenchCatalog {
   std::vector<std::int64_t> fields;
   std::vector<std::int64_t> listed;  // the listed folder's asset IDs
 };
+
+bool g_clientStarted = false;
 
 const BenchCatalog& Catalog() {
   static const BenchCatalog made = [] {
@@ -87,19 +93,38 @@ const BenchCatalog& Catalog() {
     if (int(c.fields.size()) != kFieldCount || int(c.listed.size()) != kPerFolder) abort();
     foundation::ThreadLib::Init();
     if (DBClientStartup(nullptr) != 1) abort();
+    g_clientStarted = true;
+
     return c;
   }();
   return made;
 }
 
-// Latency percentiles of the timed calls, in microseconds, as counters of the run.
-void Percentiles(benchmark::State& state, std::vector<double>& samples) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) { return samples[std::size_t(q * double(samples.size() - 1))]; };
-  state.counters["p50_us"] = benchmark::Counter(at(0.50), benchmark::Counter::kAvgThreads);
-  state.counters["p99_us"] = benchmark::Counter(at(0.99), benchmark::Counter::kAvgThreads);
-}
+// Latency percentiles of the timed calls of every thread of a run, in microseconds. The
+// counters of the threads are summed, so the last thread to finish sorts the samples of all
+// of them and alone reports the figures.
+class Latencies {
+ public:
+  void Report(benchmark::State& state, std::vector<double>& samples) {
+    std::lock_guard guard(lock_);
+    all_.insert(all_.end(), samples.begin(), samples.end());
+    if (++finished_ < state.threads()) return;
+    std::sort(all_.begin(), all_.end());
+    if (!all_.empty()) {
+      const auto at = [&](double q) { return all_[std::size_t(q * double(all_.size() - 1))]; };
+      state.counters["p50_us"] = at(0.50);
+      state.counters["p99_us"] = at(0.99);
+      state.counters["max_us"] = all_.back();
+    }
+    all_.clear();
+    finished_ = 0;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<double> all_;
+  int finished_ = 0;
+};
 
 // A pseudo-random asset ID per call, different on each thread.
 std::int64_t NextId(std::uint32_t& seed) {
@@ -107,8 +132,25 @@ std::int64_t NextId(std::uint32_t& seed) {
   return 1 + std::int64_t(seed % kAssets);
 }
 
+Latencies g_assetInfoLatencies;
+
+// One pooled connection per reading thread, made once before any timing: the reads then
+// measure reading, never a connect that a thread happened to need first.
+const BenchCatalog& CatalogWithReaders() {
+  static const BenchCatalog& c = []() -> const BenchCatalog& {
+    const BenchCatalog& made = Catalog();
+    CConnectionManager& manager = CConnectionManager::Instance();
+    std::vector<CDBConnection*> held(kReaders, nullptr);
+    for (CDBConnection*& connection : held)
+      if (manager.ObtainConnection(made.folder, connection, 0) != kClientOk) abort();
+    for (CDBConnection* connection : held) manager.ReleaseConnection(connection);
+    return made;
+  }();
+  return c;
+}
+
 void BM_DBGetAssetInfoByID(benchmark::State& state) {
-  const BenchCatalog& c = Catalog();
+  const BenchCatalog& c = CatalogWithReaders();
   CLocalDatabase db(c.folder);
   std::uint32_t seed = 17u + 7919u * std::uint32_t(state.thread_index());
   std::vector<double> samples;
@@ -119,7 +161,10 @@ void BM_DBGetAssetInfoByID(benchmark::State& state) {
     rec.id = NextId(seed);
     RecordPtrVector<CDBAssetRec> records;
     records.Add(&rec);
-    if (DBGetAssetInfo(&db, &records, &mask, nullptr) != kClientOk) abort();
+    if (int rc = DBGetAssetInfo(&db, &records, &mask, nullptr); rc != kClientOk) {
+      fprintf(stderr, "the first read answered %d\n", rc);
+      abort();
+    }
   }
   for (auto _ : state) {
     CDBAssetRec rec;
@@ -130,11 +175,14 @@ void BM_DBGetAssetInfoByID(benchmark::State& state) {
     if (DBGetAssetInfo(&db, &records, &mask, nullptr) != kClientOk || rec.name.empty()) abort();
     samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
-  Percentiles(state, samples);
+  g_assetInfoLatencies.Report(state, samples);
+  // Every connection the client made so far: one per thread when each reuses its own.
+  if (state.thread_index() == 0)
+    state.counters["connects"] = double(CConnectionManager::Instance().ConnectCount());
 }
 BENCHMARK(BM_DBGetAssetInfoByID)
     ->Threads(1)
-    ->Threads(8)
+    ->Threads(kReaders)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -205,6 +253,8 @@ sqlite3* PeerDb() {
   return db;
 }
 
+Latencies g_peerLatencies;
+
 void BM_Peer_SelectByID(benchmark::State& state) {
   // Each thread its own connection, as each client request has its own.
   sqlite3* db = nullptr;
@@ -227,9 +277,13 @@ void BM_Peer_SelectByID(benchmark::State& state) {
   }
   sqlite3_finalize(q);
   sqlite3_close(db);
-  Percentiles(state, samples);
+  g_peerLatencies.Report(state, samples);
 }
-BENCHMARK(BM_Peer_SelectByID)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_SelectByID)
+    ->Threads(1)
+    ->Threads(kReaders)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The peer reads the same rows with the same five values, by a list of IDs in calls of
 // `chunk`.
@@ -279,4 +333,15 @@ BENCHMARK(BM_Peer_ListFolderInOneCall)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The client's threads end before the process does, as the program ends them at exit.
+  if (g_clientStarted) {
+    DBClientStop();
+    DBClientShutdown();
+  }
+  return 0;
+}

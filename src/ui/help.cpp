@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ui/dialog_template.h"
 #include "ui/message_box.h"
 #include "ui/string_ids.h"
+#include "ui/window.h"
 
 namespace ui {
 namespace {
@@ -48,6 +50,40 @@ bool HtmlHelp(QWidget* owner, const std::string& file, UINT command, std::uintpt
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
   MessageBox(owner, kIdsHelpNotInstalled, 0, MB_OK | MB_ICONINFORMATION);
   return false;
+}
+
+namespace {
+
+void CollectHelpIds(const std::vector<std::vector<ControlTemplate>>& rows, DWORD dialogId,
+                    std::vector<DWORD>& out) {
+  for (const auto& row : rows) {
+    for (const auto& c : row) {
+      if (c.id != IDC_STATIC && c.id != 0 && c.id != UINT(IDOK) && c.id != UINT(IDCANCEL)) {
+        out.push_back(c.id);
+        out.push_back(dialogId * 10000 + c.id);
+      }
+      CollectHelpIds(c.rows, dialogId, out);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<DWORD> ControlHelpIds(const DialogTemplate& t) {
+  std::vector<DWORD> ids;
+  CollectHelpIds(t.rows, t.id, ids);
+  ids.push_back(0);
+  ids.push_back(0);
+  return ids;
+}
+
+bool ShowControlHelp(QWidget* control, const std::string& file, UINT command,
+                     const std::vector<DWORD>& ids, const QWidget* dialog) {
+  // A click may land on a part of a control (a combo box's edit): the control is the
+  // nearest widget with an id.
+  while (control && control != dialog && ControlId(control) == 0) control = control->parentWidget();
+  if (!control || control == dialog) return false;
+  return HtmlHelp(control, file, command, std::uintptr_t(ids.data()));
 }
 
 }  // namespace ui

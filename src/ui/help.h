@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 
 class QWidget;
 
 namespace ui {
+
+struct DialogTemplate;
 
 inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
 inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
@@ -30,5 +33,14 @@ bool HtmlHelp(QWidget* owner, const std::string& file, UINT command, std::uintpt
 // Where the page of a context lives: <help folder>/<file name without extension>/<id>.html,
 // the help folder being $PICORA_HELP_DIR or share/picora/help beside the program.
 std::string HelpPagePath(const std::string& file, UINT contextId);
+
+// Pop-up help for the controls of a dialog: the (control id, topic id) pairs of every
+// control of the template with an id, each topic being the dialog id times 10000 plus the
+// control id, ended by two zeros.
+std::vector<DWORD> ControlHelpIds(const DialogTemplate& t);
+// Shows the pop-up help of `control` (or of its nearest ancestor with an id, below
+// `dialog`) with HH_TP_HELP_WM_HELP or HH_TP_HELP_CONTEXTMENU; false when there is none.
+bool ShowControlHelp(QWidget* control, const std::string& file, UINT command,
+                     const std::vector<DWORD>& ids, const QWidget* dialog);
 
 }  // namespace ui

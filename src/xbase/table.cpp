@@ -788,10 +788,10 @@ FieldList Table::FieldInfos() const {
 
 // ---------------------------------------------------------------- locks
 
-int Table::TryWithAttempts(std::int64_t start, std::int64_t length) {
+int Table::TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusive) {
   const int attempts = std::max(1, ctx_->settings.lockAttempts);
   for (int i = 0; i < attempts; ++i) {
-    switch (TryLockRange(dbf_.fd(), start, length, true)) {
+    switch (TryLockRange(dbf_.fd(), start, length, exclusive)) {
       case LockResult::kLocked:
         return kSuccess;
       case LockResult::kError:

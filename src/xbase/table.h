@@ -177,7 +177,7 @@ class Table {
   bool RefreshAutoValues();
 
   // Locks.
-  int TryWithAttempts(std::int64_t start, std::int64_t length);
+  int TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusive = true);
   bool HoldsRecordLock(std::int64_t recno) const;
   int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
   void ReleaseSole(bool took);

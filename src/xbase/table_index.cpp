@@ -21,10 +21,12 @@ enum { kLocIndexOpen = 600, kLocIndexWrite, kLocMaint };
 int Table::OpenIndex() {
   auto index = std::make_unique<IndexFile>();
   // Under the index lock, so that no other process is between counting a record and
-  // indexing it while the two counts are compared.
+  // indexing it while the two counts are compared. Writers hold it alone; an open only
+  // reads, so it holds it shared: handles opening the same table at once (several
+  // connections of one program, or programs starting together) do not refuse each other.
   bool took = false;
   if (!exclusive_ && !readOnly_ && !temporary_) {
-    if (const int rc = TryWithAttempts(kIndexLockByte, 1)) return rc;
+    if (const int rc = TryWithAttempts(kIndexLockByte, 1, false)) return rc;
     took = true;
   }
   std::string why;
@@ -32,7 +34,7 @@ int Table::OpenIndex() {
       index->Load(*this, indexPath_, readOnly_, std::uint32_t(FileCount()), why);
   // A writer that died between a record change and its keys left the mark on. Only with
   // the index lock (or the table to ourselves) is a mark known to be a dead writer's: a
-  // live one holds the index lock while it writes, or the whole table while it holds keys
+  // live one holds the index lock alone while it writes, or the whole table while it holds keys
   // back (its append byte shows that).
   if (loaded == IndexFile::LoadResult::kLoaded && index->PendingMarkSeen() && !readOnly_ &&
       (took || exclusive_ || temporary_)) {

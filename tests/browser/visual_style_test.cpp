@@ -250,4 +250,98 @@ TEST_F(VisualStyleTest, TabsStatusPanesAndBarsLineUp) {
             C(foundation::GetPaneBackgroundColor()));
 }
 
+TEST_F(VisualStyleTest, ButtonBordersByStateAndTheBarBorder) {
+  const QColor hot = C(foundation::GetThemedHotTextColor());
+  // A checked button at rest (the bar's third button state) is framed in the base look's
+  // colour, which the default colours make the same blue as the hot text.
+  const QColor base = C(ui::VisualStyle::DefaultColors().highlightBorder);
+  struct Case {
+    const char* name;
+    QStyle::State state;
+    QColor frame;
+  };
+  const Case cases[] = {
+      {"highlighted", QStyle::State_MouseOver, hot},
+      {"pressed", QStyle::State_Sunken | QStyle::State_MouseOver, hot},
+      {"checked and highlighted", QStyle::State_On | QStyle::State_MouseOver, hot},
+      {"checked at rest keeps the base frame", QStyle::State_On, base},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStyleOptionToolButton button;
+    button.rect = QRect(0, 0, 30, 24);
+    button.state = QStyle::State_Enabled | c.state;
+    const QImage img = Paint({30, 24}, [&](QPainter& p) {
+      style->drawPrimitive(QStyle::PE_PanelButtonTool, &button, &p);
+    });
+    EXPECT_EQ(img.pixelColor(0, 12), c.frame);
+    EXPECT_EQ(img.pixelColor(28, 12), c.frame);
+    EXPECT_NE(img.pixelColor(29, 12), c.frame) << "the last column is the neighbour's";
+  }
+
+  // A bar standing on its own: its border is the hot text colour.
+  QStyleOption frame;
+  frame.rect = QRect(0, 0, 40, 30);
+  const QImage border = Paint(
+      {40, 30}, [&](QPainter& p) { style->drawPrimitive(QStyle::PE_FrameDockWidget, &frame, &p); });
+  EXPECT_EQ(border.pixelColor(0, 0), hot);
+  EXPECT_EQ(border.pixelColor(39, 29), hot);
+}
+
+TEST_F(VisualStyleTest, AnOpenDropDownButtonRunsIntoItsMenuWithAShadow) {
+  QWidget window;
+  window.setGeometry(100, 100, 200, 80);
+  auto* button = new QToolButton(&window);
+  button->setGeometry(10, 10, 40, 24);
+  QMenu menu;
+  menu.addAction("依名稱");
+  button->setMenu(&menu);
+  window.show();
+  ui::test::PumpEvents();
+
+  const QColor border = C(CPicoraVisualStyle::MenuBorderColor());
+  QStyleOptionToolButton option;
+  option.initFrom(button);
+  option.rect = QRect(0, 0, 40, 24);
+  option.state = QStyle::State_Enabled | QStyle::State_Sunken;
+  auto paint = [&] {
+    return Paint({40, 24}, [&](QPainter& p) {
+      style->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &p, button);
+    });
+  };
+  const QImage closed = paint();
+  EXPECT_EQ(closed.pixelColor(20, 22), C(foundation::GetThemedHotTextColor()));
+
+  menu.popup(button->mapToGlobal(QPoint(0, button->height())));
+  ASSERT_TRUE(ui::test::PumpUntil([&] { return menu.isVisible(); }));
+  struct Case {
+    const char* name;
+    bool shadows;
+    int frameRight;  // the column of the frame's right side
+  };
+  for (const Case& c : {Case{"shadows on", true, 38 - CPicoraVisualStyle::kMenuShadowDepth},
+                        Case{"shadows off", false, 38}}) {
+    SCOPED_TRACE(c.name);
+    style->SetMenuShadows(c.shadows);
+    const QImage open = paint();
+    // No bottom edge: the button's fill runs on into the menu below.
+    EXPECT_NE(open.pixelColor(20, 22), C(foundation::GetThemedHotTextColor()));
+    EXPECT_NE(open.pixelColor(20, 22), border);
+    EXPECT_NE(open.pixelColor(20, 23), QColor(Qt::magenta));
+    EXPECT_EQ(open.pixelColor(0, 12), border);
+    EXPECT_EQ(open.pixelColor(20, 0), border);
+    EXPECT_EQ(open.pixelColor(c.frameRight, 12), border);
+    if (c.shadows) {
+      // The magenta background darkened to 75 % next to the button, fading outwards.
+      EXPECT_TRUE(Near(open.pixelColor(40 - CPicoraVisualStyle::kMenuShadowDepth, 12),
+                       QColor(191, 0, 191), 2));
+      EXPECT_GT(open.pixelColor(39, 12).red(), 191);
+    } else {
+      EXPECT_EQ(open.pixelColor(39, 12), QColor(Qt::magenta));
+    }
+  }
+  style->SetMenuShadows(true);
+  menu.hide();
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 // Connecting, creating and deleting catalogs; optimisation brackets and their notification.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "catalog/storage/error_log.h"
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/tables/asset_table.h"
@@ -210,6 +215,30 @@ TEST(CatalogLifecycle, ConnectedCountFollowsTheCores) {
     ASSERT_EQ(b.Connect(folder, kConnNormal, false), kDbOk);
     EXPECT_EQ(CDBConnectionCore::ConnectedCount(), before + 2);
   }
+  EXPECT_EQ(CDBConnectionCore::ConnectedCount(), before);
+}
+
+TEST(CatalogLifecycle, CoresOfOneCatalogConnectSideBySide) {
+  // Several requests of the program open the same catalog at the same moment: none of
+  // them may be refused by another one's opening.
+  const std::string folder = NewCatalog();
+  const int before = CDBConnectionCore::ConnectedCount();
+  constexpr int kCores = 8;
+  std::vector<std::unique_ptr<CDBConnectionCore>> cores;
+  for (int i = 0; i < kCores; ++i) cores.push_back(std::make_unique<CDBConnectionCore>(nullptr));
+  std::vector<int> results(kCores, -1);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCores; ++i)
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (ready.load() < kCores) std::this_thread::yield();
+      results[std::size_t(i)] = cores[std::size_t(i)]->Connect(folder, kConnNormal, true);
+    });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < kCores; ++i) EXPECT_EQ(results[std::size_t(i)], kDbOk) << "core " << i;
+  EXPECT_EQ(CDBConnectionCore::ConnectedCount(), before + kCores);
+  cores.clear();
   EXPECT_EQ(CDBConnectionCore::ConnectedCount(), before);
 }
 

@@ -1,5 +1,6 @@
 // A table another handle holds is an answer (kBusy), never an engine error: the error hook
 // stays silent, and nothing of the table changes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <functional>
 
 #include "test_env.h"
+#include "xbase/file_io.h"
+#include "xbase/lock_bytes.h"
 #include "xbase/raw_file.h"
 #include "xbase/table.h"
 
@@ -155,6 +158,38 @@ TEST(XbaseBusy, MaintenanceRefusedWhileAnotherHandleHasTheTable) {
       ASSERT_NE(t, nullptr);
       EXPECT_EQ(c.run(*t), 0) << ctx.ErrorMessage();
     }
+  }
+}
+
+// Opening reads the index under its lock byte. Another opener (of this process or
+// another) holds that byte shared and must not refuse the open; a writer between a record
+// and its keys holds it alone and does.
+TEST(XbaseBusy, OpenWaitsForAWriterOfTheIndexButNotForAnotherOpener) {
+  const std::string path = MakeTable("opening");
+  struct Case {
+    const char* holder;
+    bool exclusive;
+    int expected;
+  };
+  const Case cases[] = {{"another opener", false, 0}, {"a writer", true, kLocked}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    const int fd = ::open((path + ".dbf").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(TryLockRange(fd, kIndexLockByte, 1, c.exclusive), LockResult::kLocked);
+    Context ctx;
+    ctx.settings.lockAttempts = 2;
+    ctx.settings.lockRetryDelayMs = 1;
+    int rc = -1;
+    Table* t = ctx.Open(path, &rc);
+    EXPECT_EQ(rc, c.expected);
+    if (c.expected == 0) {
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->RecCount(), 5);
+    } else {
+      EXPECT_EQ(t, nullptr);
+    }
+    ::close(fd);
   }
 }
 

@@ -200,7 +200,9 @@ const ui::MessageMap& CScreenCaptureDlg::GetMessageMap() const {
                               .Notify(IDC_CAP_TIMER_RADIO, ui::BN_CLICKED, &D::OnTimerMode)
                               .Notify(IDC_CAP_SIZE_LIST, ui::CBN_SELCHANGE, &D::OnSizeListChanged)
                               .Notify(IDC_CAP_SIZE_DELETE, ui::BN_CLICKED, &D::OnDeleteSize)
-                              .Notify(ui::IDHELP, ui::BN_CLICKED, &D::OnHelp);
+                              .Notify(ui::IDHELP, ui::BN_CLICKED, &D::OnHelp)
+                              .Message(ui::WM_HELP, &D::OnHelpRequest)
+                              .Message(ui::WM_CONTEXTMENU, &D::OnContextHelp);
   return map;
 }
 
@@ -498,6 +500,20 @@ void CScreenCaptureDlg::OnDeleteSize() {
   if (selected >= 0 && selected != list->GetCount() - 1 && list->GetCount() >= 3)
     list->DeleteString(selected);
   list->SetCurSel(0);
+}
+
+LRESULT CScreenCaptureDlg::OnHelpRequest(WPARAM, LPARAM info) {
+  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
+  if (help)
+    ui::ShowControlHelp(help->item, GetCaptureHandOver().helpFile, ui::HH_TP_HELP_WM_HELP,
+                        ui::ControlHelpIds(GetTemplate()), this);
+  return 1;
+}
+
+LRESULT CScreenCaptureDlg::OnContextHelp(WPARAM window, LPARAM) {
+  ui::ShowControlHelp(reinterpret_cast<QWidget*>(window), GetCaptureHandOver().helpFile,
+                      ui::HH_TP_HELP_CONTEXTMENU, ui::ControlHelpIds(GetTemplate()), this);
+  return 0;
 }
 
 void CScreenCaptureDlg::OnHelp() {

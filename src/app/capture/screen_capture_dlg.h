@@ -93,6 +93,9 @@ class CScreenCaptureDlg : public ui::Dialog {
   void OnSizeListChanged();
   void OnDeleteSize();
   void OnHelp();
+  // F1 and the context menu: the pop-up help of the control.
+  LRESULT OnHelpRequest(WPARAM, LPARAM info);
+  LRESULT OnContextHelp(WPARAM window, LPARAM);
   // The custom-size step with the values the user typed: what the dialog did with them.
   void AddCustomSize(int width, int height);
 

@@ -7,40 +7,13 @@
 #include "ui/messages.h"
 
 namespace app {
-namespace {
-
-void CollectIds(const std::vector<std::vector<ui::ControlTemplate>>& rows, DWORD pageId,
-                std::vector<DWORD>& out) {
-  for (const auto& row : rows) {
-    for (const auto& c : row) {
-      if (c.id != ui::IDC_STATIC && c.id != 0 && c.id != UINT(ui::IDOK) &&
-          c.id != UINT(ui::IDCANCEL)) {
-        out.push_back(c.id);
-        out.push_back(pageId * 10000 + c.id);
-      }
-      CollectIds(c.rows, pageId, out);
-    }
-  }
-}
-
-}  // namespace
-
 std::vector<DWORD> MakeHelpIds(const ui::DialogTemplate& t) {
-  std::vector<DWORD> ids;
-  CollectIds(t.rows, t.id, ids);
-  ids.push_back(0);
-  ids.push_back(0);
-  return ids;
+  return ui::ControlHelpIds(t);
 }
 
 bool ShowControlHelp(QWidget* control, UINT command, const std::vector<DWORD>& ids,
                      const QWidget* stop) {
-  // A click may land on a part of a control (a combo box's edit): the control is the
-  // nearest widget with an id.
-  while (control && control != stop && ui::ControlId(control) == 0)
-    control = control->parentWidget();
-  if (!control || control == stop) return false;
-  return ui::HtmlHelp(control, kOptionsHelpFile, command, std::uintptr_t(ids.data()));
+  return ui::ShowControlHelp(control, kOptionsHelpFile, command, ids, stop);
 }
 
 COptionsDlgTemplate::COptionsDlgTemplate(ui::DialogTemplate t, UINT titleId, COptions* options,

@@ -27,6 +27,16 @@ constexpr UINT IDS_MULTIPLE_COLUMN = 1374;
 constexpr UINT IDS_BROWSE_EDITOR = 1098;
 constexpr UINT IDS_BROWSE_EDITOR_FILTER = 1099;
 constexpr const char* kHelpFile = "Picora7.chm";
+
+// F1 in the editor dialogs names the control under the mouse, else the one with the focus.
+void ShowHelpUnderMouse(ui::Dialog& dialog, const ui::HELPINFO* help) {
+  if (!help) return;
+  QWidget* control =
+      dialog.childAt(dialog.mapFromGlobal(QPoint(help->mousePos.x, help->mousePos.y)));
+  if (!control) control = help->item;
+  ui::ShowControlHelp(control, kHelpFile, ui::HH_TP_HELP_WM_HELP,
+                      ui::ControlHelpIds(dialog.GetTemplate()), &dialog);
+}
 constexpr int kUnchecked = 0, kChecked = 1;
 
 ui::DialogTemplate ConfigTemplate() {
@@ -128,7 +138,9 @@ const ui::MessageMap& CConfigPhotoEditors::GetMessageMap() const {
           .Notify(IDC_EDITOR_EDIT, ui::BN_CLICKED, &CConfigPhotoEditors::OnEdit)
           .Notify(IDC_EDITOR_REMOVE, ui::BN_CLICKED, &CConfigPhotoEditors::OnRemove)
           .Notify(IDC_EDITOR_SET_DEFAULT, ui::BN_CLICKED, &CConfigPhotoEditors::OnSetDefault)
-          .Notify(ui::IDHELP, ui::BN_CLICKED, &CConfigPhotoEditors::OnHelp);
+          .Notify(ui::IDHELP, ui::BN_CLICKED, &CConfigPhotoEditors::OnHelp)
+          .Message(ui::WM_HELP, &CConfigPhotoEditors::OnHelpRequest)
+          .Message(ui::WM_CONTEXTMENU, &CConfigPhotoEditors::OnContextHelp);
   return map;
 }
 
@@ -265,6 +277,21 @@ void CConfigPhotoEditors::OnHelp() {
   ui::HtmlHelp(this, kHelpFile, ui::HH_HELP_CONTEXT, kPhotoEditorsHelpTopic);
 }
 
+LRESULT CConfigPhotoEditors::OnHelpRequest(WPARAM, LPARAM info) {
+  ShowHelpUnderMouse(*this, reinterpret_cast<const ui::HELPINFO*>(info));
+  return 1;
+}
+
+LRESULT CConfigPhotoEditors::OnContextHelp(WPARAM window, LPARAM) {
+  // The list has a context menu of its own.
+  auto* clicked = reinterpret_cast<QWidget*>(window);
+  QWidget* listCtrl = GetDlgItem(IDC_EDITOR_LIST);
+  if (clicked && listCtrl && (clicked == listCtrl || listCtrl->isAncestorOf(clicked))) return 0;
+  ui::ShowControlHelp(clicked, kHelpFile, ui::HH_TP_HELP_CONTEXTMENU,
+                      ui::ControlHelpIds(GetTemplate()), this);
+  return 0;
+}
+
 void CConfigPhotoEditors::OnOK() {
   if (list) list->Save();
   ui::Dialog::OnOK();
@@ -285,8 +312,19 @@ class EditPhotoEditorDlg : public ui::Dialog {
   const ui::MessageMap& GetMessageMap() const override {
     static const auto map =
         ui::MessageMap::For<EditPhotoEditorDlg>(ui::Dialog::BaseMap())
-            .Notify(IDC_EDITOR_BROWSE, ui::BN_CLICKED, &EditPhotoEditorDlg::OnBrowse);
+            .Notify(IDC_EDITOR_BROWSE, ui::BN_CLICKED, &EditPhotoEditorDlg::OnBrowse)
+            .Message(ui::WM_HELP, &EditPhotoEditorDlg::OnHelpRequest)
+            .Message(ui::WM_CONTEXTMENU, &EditPhotoEditorDlg::OnContextHelp);
     return map;
+  }
+  LRESULT OnHelpRequest(WPARAM, LPARAM info) {
+    ShowHelpUnderMouse(*this, reinterpret_cast<const ui::HELPINFO*>(info));
+    return 1;
+  }
+  LRESULT OnContextHelp(WPARAM window, LPARAM) {
+    ui::ShowControlHelp(reinterpret_cast<QWidget*>(window), kHelpFile, ui::HH_TP_HELP_CONTEXTMENU,
+                        ui::ControlHelpIds(GetTemplate()), this);
+    return 0;
   }
 
   bool OnInitDialog() override {

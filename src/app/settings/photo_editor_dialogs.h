@@ -58,6 +58,9 @@ class CConfigPhotoEditors : public ui::Dialog {
   void OnRemove();
   void OnSetDefault();
   void OnHelp();
+  // F1 and the context menu outside the list: the pop-up help of the control.
+  LRESULT OnHelpRequest(WPARAM, LPARAM info);
+  LRESULT OnContextHelp(WPARAM window, LPARAM);
 
  private:
   void FillList();

@@ -1,16 +1,20 @@
 #include "browser/panes/visual_style.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "foundation/controls/theme.h"
 #include "ui/draw.h"
+#include "ui/frame/tool_bar.h"
 
 namespace {
 
@@ -172,26 +176,113 @@ void CPicoraVisualStyle::DrawMenuBarItem(const QStyleOption* option, QPainter* p
   painter->restore();
 }
 
-void CPicoraVisualStyle::DrawToolButtonPanel(const QStyleOption* option, QPainter* painter) const {
+namespace {
+
+// Where the menu of a drop-down button opened, seen from the button: the side the button
+// joins it on, or none while its menu is closed.
+enum class MenuSide { kNone, kBelow, kAbove, kRight, kLeft };
+
+MenuSide OpenMenuSide(const QWidget* widget) {
+  const auto* button = qobject_cast<const QToolButton*>(widget);
+  if (!button || !button->menu() || !button->menu()->isVisible()) return MenuSide::kNone;
+  const QRect self(button->mapToGlobal(QPoint(0, 0)), button->size());
+  const QRect menu = button->menu()->geometry();
+  if (menu.top() >= self.bottom()) return MenuSide::kBelow;
+  if (menu.bottom() <= self.top()) return MenuSide::kAbove;
+  if (menu.left() >= self.right()) return MenuSide::kRight;
+  return MenuSide::kLeft;
+}
+
+// `r` grown by `by` pixels towards the menu.
+QRect TowardsMenu(QRect r, MenuSide side, int by) {
+  switch (side) {
+    case MenuSide::kBelow:
+      return r.adjusted(0, 0, 0, by);
+    case MenuSide::kAbove:
+      return r.adjusted(0, -by, 0, 0);
+    case MenuSide::kRight:
+      return r.adjusted(0, 0, by, 0);
+    case MenuSide::kLeft:
+      return r.adjusted(-by, 0, 0, 0);
+    case MenuSide::kNone:
+      break;
+  }
+  return r;
+}
+
+bool Customizing(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (const auto* bar = dynamic_cast<const ui::ToolBar*>(w)) return bar->IsCustomizing();
+  return false;
+}
+
+// The shadow beside an open drop-down button, on the side away from its menu's edge: four
+// pixels whose brightness climbs from 75 % next to the button back to the full colour.
+void DropShadow(QPainter* p, const QRect& band, bool vertical) {
+  for (int i = 0; i < CPicoraVisualStyle::kMenuShadowDepth; ++i) {
+    const int alpha =
+        64 * (CPicoraVisualStyle::kMenuShadowDepth - i) / CPicoraVisualStyle::kMenuShadowDepth;
+    const QRect line = vertical ? QRect(band.left() + i, band.top(), 1, band.height())
+                                : QRect(band.left(), band.top() + i, band.width(), 1);
+    p->fillRect(line, QColor(0, 0, 0, alpha));
+  }
+}
+
+}  // namespace
+
+COLORREF CPicoraVisualStyle::MenuBorderColor() {
+  return Sys(ui::COLOR_BTNSHADOW);
+}
+
+bool CPicoraVisualStyle::MenuShadowsDrawn(const QWidget* widget) const {
+  if (!menuShadows_ || Customizing(widget)) return false;
+  const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+  return screen && screen->depth() > 8;
+}
+
+void CPicoraVisualStyle::DrawToolButtonPanel(const QStyleOption* option, QPainter* painter,
+                                             const QWidget* widget) const {
   COLORREF from = foundation::GetLightAccentColor();
   COLORREF to = foundation::GetDarkAccentColor();
   const bool pressed = option->state & State_Sunken;
   const bool checked = option->state & State_On;
   const bool highlighted = option->state & State_MouseOver;
+  const MenuSide menu = OpenMenuSide(widget);
+  // An open drop-down button keeps room for its shadow on the side along its menu's edge.
+  QRect button = option->rect;
+  QRect shadow;
+  const bool alongMenu = menu == MenuSide::kBelow || menu == MenuSide::kAbove;
+  if (menu != MenuSide::kNone && MenuShadowsDrawn(widget)) {
+    if (alongMenu) {
+      button.setRight(button.right() - kMenuShadowDepth);
+      shadow = QRect(button.right() + 1, button.top(), kMenuShadowDepth, button.height());
+    } else {
+      button.setBottom(button.bottom() - kMenuShadowDepth);
+      shadow = QRect(button.left(), button.bottom() + 1, button.width(), kMenuShadowDepth);
+    }
+  }
   if (pressed) {
     from = Darker(from);
     to = Darker(to);
   }
-  QRect r = option->rect;
+  QRect r = button;
   if (!checked)
     r.adjust(1, 1, -1, -1);
   else if (highlighted) {
     from = Darker(from);
     to = Darker(to);
   }
-  Gradient(painter, r, from, to, true);
-  // The frame leaves the last column and row to the neighbour.
-  Frame(painter, option->rect.adjusted(0, 0, -1, -1), foundation::GetThemedHotTextColor());
+  // An open drop-down button runs on into its menu: its edge on that side is not drawn.
+  if (!Customizing(widget)) Gradient(painter, TowardsMenu(r, menu, kMenuJoin), from, to, true);
+
+  // The frame leaves the last column and row to the neighbour. A checked button at rest
+  // keeps the base look's frame colour; an open drop-down button takes the menu's border.
+  COLORREF frameColor = foundation::GetThemedHotTextColor();
+  if (checked && !pressed && !highlighted)
+    frameColor = ui::VisualStyle::DefaultColors().highlightBorder;
+  if (menu != MenuSide::kNone) frameColor = MenuBorderColor();
+  Frame(painter, TowardsMenu(button.adjusted(0, 0, -1, -1), menu, kMenuJoin), frameColor);
+  if (!shadow.isEmpty()) DropShadow(painter, shadow, alongMenu);
 }
 
 void CPicoraVisualStyle::DrawTab(const QStyleOption* option, QPainter* painter) const {
@@ -265,6 +356,10 @@ void CPicoraVisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
       painter->restore();
       return;
     }
+    case PE_FrameDockWidget:
+      // The border of a bar standing on its own (a floating pane).
+      painter->fillRect(option->rect, Q(foundation::GetThemedHotTextColor()));
+      return;
     case PE_IndicatorDockWidgetResizeHandle:
       painter->fillRect(option->rect, Q(foundation::GetPaneBackgroundColor()));
       return;
@@ -274,7 +369,7 @@ void CPicoraVisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
     case PE_PanelButtonTool:
       if ((option->state & State_Enabled) &&
           (option->state & (State_MouseOver | State_Sunken | State_On)))
-        return DrawToolButtonPanel(option, painter);
+        return DrawToolButtonPanel(option, painter, widget);
       break;
     default:
       break;

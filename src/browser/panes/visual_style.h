@@ -26,6 +26,15 @@ class CPicoraVisualStyle : public ui::VisualStyle {
   static constexpr COLORREF kOpenMenuFill = RGB(255, 238, 194);
   static constexpr COLORREF kOpenMenuFrame = RGB(0, 45, 150);
 
+  // An open drop-down button reaches this far into its menu, framed in the menu's border
+  // colour, with a shadow this deep beside it (when menu shadows are on, nobody customises
+  // the bar and the screen has more than 256 colours).
+  static constexpr int kMenuJoin = 4;
+  static constexpr int kMenuShadowDepth = 4;
+  static COLORREF MenuBorderColor();
+  void SetMenuShadows(bool on) { menuShadows_ = on; }
+  bool MenuShadows() const { return menuShadows_; }
+
   const QPen& GetSeparatorPen() const { return separatorPen_; }
   // The background of a status bar or tool bar of the program in `rect` of `bar`.
   void FillBarBackground(QPainter* painter, const QWidget* bar, const QRect& rect) const;
@@ -43,9 +52,12 @@ class CPicoraVisualStyle : public ui::VisualStyle {
   void DrawMenuItem(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawMenuBarItem(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawOpenMenuItem(const QStyleOption* option, QPainter* painter) const;
-  void DrawToolButtonPanel(const QStyleOption* option, QPainter* painter) const;
+  void DrawToolButtonPanel(const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const;
+  bool MenuShadowsDrawn(const QWidget* widget) const;
   void DrawTab(const QStyleOption* option, QPainter* painter) const;
   void DrawSeparator(const QRect& r, bool vertical, QPainter* painter) const;
 
   QPen separatorPen_;
+  bool menuShadows_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 
@@ -215,6 +216,24 @@ std::string CConnectionManager::CatalogKey(std::string_view path) {
 }
 
 CConnectionManager::CatalogConnections* CConnectionManager::FindCatalog(std::string_view path) {
+  // Every request passes here: a spelling seen before is found under a shared lock, so
+  // requests never wait for each other on the way to their catalog.
+  const std::string_view spelling = TrimTrailingBlanks(path);
+  {
+    std::shared_lock guard(spellingsLock_);
+    auto found = spellings_.find(spelling);
+    if (found != spellings_.end()) return found->second;
+  }
+  CatalogConnections* entry = FindCatalogByKey(path);
+  if (entry) {
+    std::unique_lock guard(spellingsLock_);
+    spellings_.emplace(std::string(spelling), entry);
+  }
+  return entry;
+}
+
+CConnectionManager::CatalogConnections* CConnectionManager::FindCatalogByKey(
+    std::string_view path) {
   const std::string key = CatalogKey(path);
   if (key.empty()) return nullptr;
   const foundation::ByteBlob keyBlob(key.data(), unsigned(key.size() + 1));
@@ -244,7 +263,7 @@ std::vector<CConnectionManager::CatalogConnections*> CConnectionManager::Entries
 
 CConnectionManager::CatalogConnections* CConnectionManager::OwnerOf(
     const CDBConnection* connection) {
-  std::lock_guard guard(ownersLock_);
+  std::shared_lock guard(ownersLock_);
   auto found = owners_.find(connection);
   return found == owners_.end() ? nullptr : found->second;
 }
@@ -362,22 +381,35 @@ int CConnectionManager::GetConnection(int kind, CatalogConnections& entry, std::
       waiters_.push_back(&waiter);
       queueNow = false;
     } else {
-      CDBConnection* made = nullptr;
-      const int rc = pool_.GetNewConnection(made, entry.path, kind == kExclusive ? mode : 0);
-      if (rc == kClientOk || rc == kDbNoCatalog) {
-        managerGuard.unlock();
-        return HandOut(kind, entry, made, flags, out, rc);
+      // A full pool lets the oldest idle connection of any catalog give its place up.
+      CDBConnection* evicted = nullptr;
+      bool reserved = pool_.Reserve();
+      if (!reserved && (evicted = idle_.TakeOldest()) != nullptr) {
+        ForgetOwner(evicted);
+        reserved = true;
       }
-      if (rc != kClientPoolFull) {
+      if (reserved) {
+        // Closing and opening a catalog's tables take long: other requests, on this catalog
+        // or another, go on meanwhile; the reserved place keeps the pool within its limit.
+        managerGuard.unlock();
+        delete evicted;
+        CDBConnection* made = nullptr;
+        const int rc = pool_.MakeConnection(made, entry.path, kind == kExclusive ? mode : 0);
+        if (made) {
+          {
+            std::unique_lock guard(ownersLock_);
+            owners_[made] = &entry;
+          }
+          return HandOut(kind, entry, made, flags, out, rc);
+        }
+        managerGuard.lock();
+        pool_.CancelReservation();
+        WakeOneWaiter();  // the place is free for a queued caller again
         managerGuard.unlock();
         ClientTrace("CConnectionManager::GetNewConnection-1");
         ClientTrace("CConnectionManager::GetConnection-4");
         Undo(kind, entry);
         return rc;
-      }
-      if (CDBConnection* oldest = idle_.TakeOldest()) {
-        Destroy(oldest);
-        continue;
       }
       if (waitedBefore)
         waiters_.push_front(&waiter);
@@ -406,10 +438,6 @@ int CConnectionManager::GetConnection(int kind, CatalogConnections& entry, std::
 
 int CConnectionManager::HandOut(int kind, CatalogConnections& entry, CDBConnection* connection,
                                 std::uint32_t flags, CDBConnection*& out, int rc) {
-  {
-    std::lock_guard guard(ownersLock_);
-    owners_[connection] = &entry;
-  }
   if (kind != kNormal) {
     std::lock_guard guard(entry.lock);
     entry.special = connection;
@@ -481,11 +509,13 @@ void CConnectionManager::ReturnNormalConnection(CatalogConnections& entry,
 
 void CConnectionManager::Destroy(CDBConnection* connection) {
   if (!connection) return;
-  {
-    std::lock_guard guard(ownersLock_);
-    owners_.erase(connection);
-  }
+  ForgetOwner(connection);
   pool_.ReleaseConnection(connection);
+}
+
+void CConnectionManager::ForgetOwner(const CDBConnection* connection) {
+  std::unique_lock guard(ownersLock_);
+  owners_.erase(connection);
 }
 
 void CConnectionManager::WakeOneWaiter() {

@@ -11,6 +11,10 @@
 // connection. Tickets come from a counter that never repeats within the process, so a kept
 // ticket can never name a later connection.
 //
+// A request's way through the manager takes only short locks: connecting and destroying a
+// connection happen outside the manager lock, so readers of a catalog never wait for
+// another request's connect.
+//
 // Lock order: an entry's lock is never held while taking the manager lock or waiting for a
 // gate; the usage gate is entered shared under the entry lock only after the exclusive bit
 // was seen clear, and entered alone without it.
@@ -20,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,6 +132,7 @@ class CConnectionManager {
   };
 
   CatalogConnections* FindCatalog(std::string_view path);
+  CatalogConnections* FindCatalogByKey(std::string_view path);
   int ObtainSpecial(CatalogConnections& entry, CDBConnection*& out, std::int32_t ticket);
   int GetConnection(int kind, CatalogConnections& entry, std::uint32_t flags, CDBConnection*& out,
                     int mode);
@@ -142,6 +148,7 @@ class CConnectionManager {
   // Under the manager lock.
   void ReturnNormalConnection(CatalogConnections& entry, CDBConnection* connection);
   void Destroy(CDBConnection* connection);
+  void ForgetOwner(const CDBConnection* connection);
   void WakeOneWaiter();
   CatalogConnections* OwnerOf(const CDBConnection* connection);
   void CloseIdleOf(CatalogConnections& entry);
@@ -159,6 +166,13 @@ class CConnectionManager {
   std::vector<std::unique_ptr<CatalogConnections>> catalogs_;
   std::mutex keysLock_;
   std::unordered_map<std::string, std::string> keys_;  // spelling -> canonical key
+  // Spellings already looked up and their entries (entries live as long as the manager).
+  struct SpellingHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::shared_mutex spellingsLock_;
+  std::unordered_map<std::string, CatalogConnections*, SpellingHash, std::equal_to<>> spellings_;
 
   std::mutex managerLock_;  // the pool, the idle pool, the waiters, the owners
   CConnectionPool pool_;
@@ -167,7 +181,7 @@ class CConnectionManager {
   // The entry each handed-out connection belongs to, kept for its whole life so that
   // giving it back never depends on the connection's own state.
   std::unordered_map<const CDBConnection*, CatalogConnections*> owners_;
-  std::mutex ownersLock_;
+  std::shared_mutex ownersLock_;
 
   std::atomic<int> exclusiveWaiters_{0};
   foundation::Semaphore exclusiveWake_{0, 1 << 20};

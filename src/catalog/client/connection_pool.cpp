@@ -16,7 +16,24 @@ CConnectionPool::CConnectionPool(Factory factory) : factory_(std::move(factory))
 
 int CConnectionPool::GetNewConnection(CDBConnection*& out, const std::string& path, int mode) {
   out = nullptr;
-  if (count_ >= limit_) return kClientPoolFull;
+  if (!Reserve()) return kClientPoolFull;
+  const int rc = MakeConnection(out, path, mode);
+  if (!out) CancelReservation();
+  return rc;
+}
+
+bool CConnectionPool::Reserve() {
+  if (count_ >= limit_) return false;
+  ++count_;
+  return true;
+}
+
+void CConnectionPool::CancelReservation() {
+  if (count_ > 0) --count_;
+}
+
+int CConnectionPool::MakeConnection(CDBConnection*& out, const std::string& path, int mode) {
+  out = nullptr;
   std::unique_ptr<CDBConnection> connection;
   try {
     connection = factory_();
@@ -29,7 +46,6 @@ int CConnectionPool::GetNewConnection(CDBConnection*& out, const std::string& pa
   ++connects_;
   const int rc = connection->Connect(path, mode);
   if (rc != kDbOk && rc != kDbNoCatalog) return rc;
-  ++count_;
   out = connection.release();
   return rc == kDbOk ? kClientOk : kDbNoCatalog;
 }

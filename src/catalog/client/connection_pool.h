@@ -3,7 +3,9 @@
 // and destroys catalog connections and bounds how many are alive; CIdleConnectionPool keeps
 // the normal connections nobody uses, per catalog (a request reuses its catalog's oldest)
 // and across catalogs (a full pool evicts the oldest idle one of any catalog). Both are used
-// only under the manager's lock.
+// only under the manager's lock, except MakeConnection: connecting opens every table of a
+// catalog, so the manager reserves a place under its lock and connects outside it.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +27,12 @@ class CConnectionPool {
   // folder holds no catalog (that connection is handed out and counted too); another
   // catalog code from connecting with no connection; 614 without memory.
   int GetNewConnection(CDBConnection*& out, const std::string& path, int mode);
+  // The two halves of GetNewConnection. Reserve counts a place (false at the limit);
+  // MakeConnection connects without touching the count and may run on several threads at
+  // once; a failed one gives its place back through CancelReservation.
+  bool Reserve();
+  int MakeConnection(CDBConnection*& out, const std::string& path, int mode);
+  void CancelReservation();
   // Destroys the connection and counts it off; 0 for null or when nothing is counted.
   int ReleaseConnection(CDBConnection* connection);
 
@@ -32,13 +40,13 @@ class CConnectionPool {
   void SetLimit(int limit) { limit_ = limit; }
   int GetCount() const { return count_; }
   // Every Connect made so far (the count only grows).
-  std::int64_t ConnectCount() const { return connects_; }
+  std::int64_t ConnectCount() const { return connects_.load(); }
 
  private:
   Factory factory_;
   int limit_ = kDefaultLimit;
   int count_ = 0;
-  std::int64_t connects_ = 0;
+  std::atomic<std::int64_t> connects_{0};
 };
 
 class CIdleConnectionPool {

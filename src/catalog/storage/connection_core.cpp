@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <shared_mutex>
 
 #include "catalog/services/connection.h"
 #include "catalog/services/interfaces.h"
@@ -27,16 +29,24 @@
 namespace catalog {
 namespace {
 
-// Connect, CreateCatalog and Disconnect of every core run one at a time. Disconnect runs
-// inside a failing Connect, so the lock may be taken again by its holder.
-std::recursive_mutex& ConnectLock() {
-  static std::recursive_mutex lock;
-  return lock;
+// The gate over connecting. Opening a catalog's tables only reads them, and the engine's
+// file locks already keep handles of one process apart as they keep processes apart, so
+// normal and read-only connects and every disconnect pass it together: a request that needs
+// a new connection then never waits for another request's connect. What changes files or
+// must see no other core at work runs alone: creating a catalog, exclusive and upgrade
+// connects, and the first connect of the process when it rebuilds the indexes.
+std::shared_mutex& ConnectGate() {
+  static std::shared_mutex gate;
+  return gate;
 }
 
-int& ConnectedCores() {
-  static int count = 0;
+std::atomic<int>& ConnectedCores() {
+  static std::atomic<int> count{0};
   return count;
+}
+
+bool ConnectsAlone(int type) {
+  return type == kConnExclusive || type == kConnUpgrade;
 }
 
 DWORD ReadServerValue(const char* name) {
@@ -104,8 +114,7 @@ CDBConnectionCore::~CDBConnectionCore() {
 }
 
 int CDBConnectionCore::ConnectedCount() {
-  std::lock_guard guard(ConnectLock());
-  return ConnectedCores();
+  return ConnectedCores().load();
 }
 
 // ---------------------------------------------------------------- errors
@@ -225,10 +234,22 @@ int CDBConnectionCore::OpenCatalog(bool rebuild) {
 }
 
 int CDBConnectionCore::Connect(const std::string& folder, int type, bool createServices) {
-  std::lock_guard guard(ConnectLock());
-  if (ctx_) Disconnect(true);
-  const bool rebuild =
-      ConnectedCores() == 0 && type != kConnReadOnly && ReadServerValue(kRebuildIndexesValue) != 0;
+  // The rebuild value is read before the gate: it is a settings read, and only a connect
+  // that may rebuild needs to run alone to decide.
+  const bool mayRebuild = type != kConnReadOnly && ReadServerValue(kRebuildIndexesValue) != 0;
+  if (mayRebuild || ConnectsAlone(type)) {
+    std::unique_lock alone(ConnectGate());
+    return ConnectHeld(folder, type, createServices, mayRebuild);
+  }
+  std::shared_lock shared(ConnectGate());
+  return ConnectHeld(folder, type, createServices, false);
+}
+
+int CDBConnectionCore::ConnectHeld(const std::string& folder, int type, bool createServices,
+                                   bool mayRebuild) {
+  if (ctx_) DisconnectHeld(true);
+  // Alone at the gate no other core connects or disconnects, so the count is settled.
+  const bool rebuild = mayRebuild && ConnectedCores().load() == 0;
   ++ConnectedCores();
   counted_ = true;
   type_ = type;
@@ -252,13 +273,13 @@ int CDBConnectionCore::Connect(const std::string& folder, int type, bool createS
     if (rc == kDbOk) rc = SetOptimization();
   }
   if (rc == kDbOk && createServices) rc = CreateInterfaces();
-  if (rc != kDbOk) Disconnect(true);
+  if (rc != kDbOk) DisconnectHeld(true);
   return rc;
 }
 
 int CDBConnectionCore::CreateCatalog(const std::string& folder, bool stayConnected, bool replace) {
-  std::lock_guard guard(ConnectLock());
-  if (ctx_) Disconnect(true);
+  std::unique_lock alone(ConnectGate());
+  if (ctx_) DisconnectHeld(true);
   type_ = kConnExclusive;
   int rc = CheckCatalogFolder(folder, true);
   bool exists = false;
@@ -270,12 +291,12 @@ int CDBConnectionCore::CreateCatalog(const std::string& folder, bool stayConnect
   }
   if (rc == kDbOk) rc = exists && !replace ? kDbCatalogExists : catalog_->CreateAllTables();
   if (!stayConnected) {
-    Disconnect(true);
+    DisconnectHeld(true);
   } else if (rc == kDbOk) {
     rc = SetOptimization();
     if (rc == kDbOk) rc = CreateInterfaces();
   } else {
-    Disconnect(true);
+    DisconnectHeld(true);
   }
   return rc;
 }
@@ -295,10 +316,16 @@ void CDBConnectionCore::DeleteInterfaces() {
 }
 
 int CDBConnectionCore::Disconnect(bool deleteServices) {
-  std::lock_guard guard(ConnectLock());
+  std::shared_lock shared(ConnectGate());
+  return DisconnectHeld(deleteServices);
+}
+
+int CDBConnectionCore::DisconnectHeld(bool deleteServices) {
   // A connect that failed before it made a context still counted this core.
   if (counted_) {
-    if (ConnectedCores() > 0) --ConnectedCores();
+    int count = ConnectedCores().load();
+    while (count > 0 && !ConnectedCores().compare_exchange_weak(count, count - 1)) {
+    }
     counted_ = false;
   }
   if (!ctx_) return kDbOk;

@@ -104,6 +104,9 @@ class CDBConnectionCore {
   static int ConnectedCount();
 
  private:
+  // Connect and Disconnect with the connect gate already held.
+  int ConnectHeld(const std::string& folder, int type, bool createServices, bool mayRebuild);
+  int DisconnectHeld(bool deleteServices);
   int OpenCatalog(bool rebuild);
   void DeleteInterfaces();
   void CreateContext();

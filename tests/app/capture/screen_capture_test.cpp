@@ -26,6 +26,7 @@
 #include "test_env.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/hot_key.h"
+#include "ui/help.h"
 
 namespace app {
 namespace {
@@ -121,6 +122,32 @@ TEST_F(ScreenCaptureTest, FirstUseDefaults) {
   if (screen.cx >= 1600 && screen.cy >= 1200) expected.push_back("1600 x 1200");
   expected.push_back("自訂...");
   EXPECT_EQ(Sizes(dialog), expected);
+  dialog.EndDialog(ui::IDCANCEL);
+}
+
+TEST_F(ScreenCaptureTest, F1AndTheContextMenuShowTheControlsPopUpHelp) {
+  std::vector<std::pair<UINT, DWORD>> calls;
+  auto previous = ui::SetHelpHandler(
+      [&](QWidget* owner, const std::string& file, UINT command, std::uintptr_t data) {
+        EXPECT_EQ(file, "Picora7.chm");
+        DWORD topic = 0;
+        for (const auto* pairs = reinterpret_cast<const DWORD*>(data); pairs[0]; pairs += 2)
+          if (pairs[0] == ui::ControlId(owner)) topic = pairs[1];
+        calls.emplace_back(command, topic);
+        return true;
+      });
+  CScreenCaptureDlg dialog;
+  ASSERT_TRUE(dialog.Create());
+  ui::HELPINFO info;
+  info.item = dialog.GetDlgItem(IDC_CAP_TIMER);
+  info.ctrlId = IDC_CAP_TIMER;
+  dialog.SendMessage(ui::WM_HELP, 0, LPARAM(&info));
+  dialog.SendMessage(ui::WM_CONTEXTMENU, WPARAM(dialog.GetDlgItem(IDC_CAP_TO_FILE)), 0);
+  dialog.SendMessage(ui::WM_CONTEXTMENU, WPARAM(&dialog), 0);  // the dialog's own background
+  ui::SetHelpHandler(previous);
+  EXPECT_EQ(calls, (std::vector<std::pair<UINT, DWORD>>{
+                       {ui::HH_TP_HELP_WM_HELP, 4505 * 10000 + IDC_CAP_TIMER},
+                       {ui::HH_TP_HELP_CONTEXTMENU, 4505 * 10000 + IDC_CAP_TO_FILE}}));
   dialog.EndDialog(ui::IDCANCEL);
 }
 

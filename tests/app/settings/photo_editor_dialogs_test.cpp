@@ -13,6 +13,7 @@
 #include "store_helpers.h"
 #include "test_env.h"
 #include "ui/common_dialogs.h"
+#include "ui/help.h"
 #include "ui/views/list_ctrl.h"
 
 namespace app {
@@ -148,4 +149,49 @@ TEST_F(PhotoEditorDialogsTest, ButtonsFollowTheSelection) {
 }
 
 }  // namespace
+TEST_F(PhotoEditorDialogsTest, F1AndTheContextMenuShowTheControlsPopUpHelp) {
+  struct Call {
+    UINT command;
+    DWORD topic;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+  auto previous = ui::SetHelpHandler(
+      [&](QWidget* owner, const std::string& file, UINT command, std::uintptr_t data) {
+        EXPECT_EQ(file, "Picora7.chm");
+        DWORD topic = 0;
+        for (const auto* pairs = reinterpret_cast<const DWORD*>(data); pairs[0]; pairs += 2)
+          if (pairs[0] == ui::ControlId(owner)) topic = pairs[1];
+        calls.push_back({command, topic});
+        return true;
+      });
+  CConfigPhotoEditors dialog;
+  dialog.list = &list_;
+  ASSERT_TRUE(dialog.Create());
+  dialog.show();
+  QApplication::processEvents();
+  auto centre = [&](UINT id) {
+    const QPoint p = dialog.GetDlgItem(id)->mapToGlobal(dialog.GetDlgItem(id)->rect().center());
+    return POINT{p.x(), p.y()};
+  };
+  // F1 names the control under the mouse; with the mouse elsewhere, the focused one.
+  ui::HELPINFO info;
+  info.item = dialog.GetDlgItem(IDC_EDITOR_LIST);
+  info.mousePos = centre(IDC_EDITOR_ADD);
+  dialog.SendMessage(ui::WM_HELP, 0, LPARAM(&info));
+  info.item = dialog.GetDlgItem(IDC_EDITOR_REMOVE);
+  info.mousePos = {-5000, -5000};
+  dialog.SendMessage(ui::WM_HELP, 0, LPARAM(&info));
+  // The context menu: none over the list, which has its own.
+  dialog.SendMessage(ui::WM_CONTEXTMENU, WPARAM(dialog.GetDlgItem(IDC_EDITOR_LIST)), 0);
+  dialog.SendMessage(ui::WM_CONTEXTMENU, WPARAM(dialog.GetDlgItem(IDC_EDITOR_SET_DEFAULT)), 0);
+  ui::SetHelpHandler(previous);
+  EXPECT_EQ(calls, (std::vector<Call>{
+                       {ui::HH_TP_HELP_WM_HELP, 242 * 10000 + IDC_EDITOR_ADD},
+                       {ui::HH_TP_HELP_WM_HELP, 242 * 10000 + IDC_EDITOR_REMOVE},
+                       {ui::HH_TP_HELP_CONTEXTMENU, 242 * 10000 + IDC_EDITOR_SET_DEFAULT},
+                   }));
+  dialog.OnCancel();
+}
+
 }  // namespace app

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -431,6 +434,93 @@ TEST_F(ManagerTest, NormalRequestsOfOneCatalogRunSideBySide) {
   ASSERT_TRUE(Ready(more, 2000));
   held.push_back(more.get().connection);
   ReleaseAll(*m, held);
+}
+
+// Connections made only when the test opens the gate, or refused on request: a connect
+// that takes as long as the test wants.
+struct ConnectGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = true;
+  bool refuseNext = false;
+  int inside = 0;
+
+  CConnectionPool::Factory Factory(const std::shared_ptr<ConnectGate>& self) {
+    return [self]() -> std::unique_ptr<CDBConnection> {
+      std::unique_lock guard(self->lock);
+      ++self->inside;
+      self->changed.notify_all();
+      self->changed.wait(guard, [&] { return self->open; });
+      --self->inside;
+      if (std::exchange(self->refuseNext, false)) return nullptr;
+      return std::make_unique<CDBConnection>();
+    };
+  }
+  void Set(bool isOpen, bool refuse = false) {
+    std::lock_guard guard(lock);
+    open = isOpen;
+    refuseNext = refuse;
+    changed.notify_all();
+  }
+  bool WaitInside(int count) {
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(5), [&] { return inside == count; });
+  }
+};
+
+TEST_F(ManagerTest, ConnectingNeverHoldsUpOtherRequests) {
+  const std::string a = NewCatalog("a");
+  const std::string b = NewCatalog("b");
+  auto gate = std::make_shared<ConnectGate>();
+  CConnectionManager::Options o = FastOptions();
+  o.factory = gate->Factory(gate);
+  auto m = Make(std::move(o));
+  ReleaseAll(*m, Hold(*m, a, 1));
+
+  gate->Set(false);
+  auto slowB = ObtainAsync(*m, b);
+  ASSERT_TRUE(gate->WaitInside(1));
+  // The idle connection of `a` is handed over and given back while `b` connects ...
+  auto idleA = ObtainAsync(*m, a);
+  ASSERT_TRUE(Ready(idleA, 5000)) << "a request with an idle connection waited for a connect";
+  Obtained reused = idleA.get();
+  ASSERT_EQ(reused.rc, kClientOk);
+  // ... and a second connect runs beside the first.
+  auto slowA = ObtainAsync(*m, a);
+  EXPECT_TRUE(gate->WaitInside(2)) << "connects ran one at a time";
+  EXPECT_EQ(m->ReleaseConnection(reused.connection), kClientOk);
+
+  gate->Set(true);
+  for (auto* pending : {&slowB, &slowA}) {
+    Obtained got = pending->get();
+    ASSERT_EQ(got.rc, kClientOk);
+    EXPECT_EQ(m->ReleaseConnection(got.connection), kClientOk);
+  }
+  EXPECT_EQ(m->LiveCount(), 3);
+  EXPECT_EQ(m->IdleCount(), 3);
+}
+
+TEST_F(ManagerTest, AFailedConnectGivesItsPlaceToAQueuedRequest) {
+  const std::string a = NewCatalog("a");
+  auto gate = std::make_shared<ConnectGate>();
+  CConnectionManager::Options o = FastOptions();
+  o.factory = gate->Factory(gate);
+  auto m = Make(std::move(o));
+  m->Init(1);
+
+  gate->Set(false);
+  auto failing = ObtainAsync(*m, a);
+  ASSERT_TRUE(gate->WaitInside(1));
+  // The connect in progress holds the pool's only place: the next request queues.
+  auto queued = ObtainAsync(*m, a);
+  ASSERT_TRUE(WaitFor([&] { return m->WaiterCount() == 1; }));
+  gate->Set(true, true);
+  EXPECT_EQ(failing.get().rc, kClientNoCatalogEntry);
+  ASSERT_TRUE(Ready(queued, 5000)) << "the queued request was never woken";
+  Obtained got = queued.get();
+  ASSERT_EQ(got.rc, kClientOk);
+  EXPECT_EQ(m->LiveCount(), 1);
+  EXPECT_EQ(m->ReleaseConnection(got.connection), kClientOk);
 }
 
 }  // namespace
