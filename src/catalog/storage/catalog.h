@@ -26,6 +26,13 @@ class ChangeNotification;
 class QueueProgress;
 struct ExportInfo;
 
+// The assets an export takes: kind 1 (or 0) asset IDs, a folder placeholder standing for its
+// folder's tree; 2 folder IDs; 3 root IDs. No IDs: every asset.
+struct AssetSelection {
+  int kind = 1;
+  std::vector<std::int64_t> ids;
+};
+
 // The table classes in the order the catalog builds them.
 enum class TableSlot : int {
   kAsset,
@@ -110,10 +117,13 @@ class CDBCatalog {
   // Export and import of the whole catalog (tables/catalog_transfer.cpp), one progress step
   // per table; the first failure ends the run and is the answer, kDbCancelled for a cancel.
   // Every table is copied into `folder` (made when missing), devices, shares and backups
-  // as empty tables; "ExportInfo.ini" is written whatever the tables gave.
-  int ExportCatalog(const std::string& folder, const ExportInfo& info, QueueProgress* progress);
+  // as empty tables; "ExportInfo.ini" is written whatever the tables gave. With a selection
+  // only the selected assets go, with their related rows, folders and roots.
+  int ExportCatalog(const std::string& folder, const ExportInfo& info, QueueProgress* progress,
+                    const AssetSelection* selection = nullptr);
   // The record tables without folders, thumbnails and asset links; with flag bit 1 the tree
-  // `excludedRootId` is left out of the category tables.
+  // `excludedRootId` is left out of the category tables. While the relocation table is open
+  // the assets go under their new locations with their folders, roots and related rows.
   int BackupTables(const std::string& folder, int flags, std::int64_t excludedRootId,
                    QueueProgress* progress);
   // Every table from the same table of the source catalog (option bit 1: rows that exist

@@ -127,6 +127,24 @@ class CDBAssetTable : public CDBTableBase {
   // its own name; the first failure stops.
   int CopyToFolder(const std::string& folder, const char* name, QueueProgress* progress);
 
+  // ----- Catalog copies and imports (asset_copies.cpp).
+  // The selected assets (kind 1 or 0: asset IDs, a folder placeholder standing for its
+  // folder's tree; 2 folder IDs; 3 root IDs; no IDs: every asset) copied to `target` with
+  // their side rows, list values, category links and thumbnails, then their folders with
+  // every ancestor and their roots. A selection that matches no asset copies no related row.
+  int ExportSubset(const std::string& target, int kind, const std::int64_t* ids, int count,
+                   QueueProgress* progress);
+
+  // ----- Backup (asset_relocation.cpp). The assets of the relocation table's rows, under new
+  // IDs, names and folders, exported to `target` with their roots and folders, then their
+  // side rows, list values, category links (with flag bit 1 not those into the category
+  // tree `excludedRootId`) and thumbnails under the new IDs. kDbNoRelocation without a
+  // relocation table.
+  int ExportRelocated(const std::string& target, int flags, std::int64_t excludedRootId,
+                      const char* fileName, QueueProgress* progress);
+  // A folder's placeholder asset in its parent, appended as it stands.
+  int AppendPlaceholder(std::int64_t parentId, const std::string& name);
+
   // ----- Record operations (asset_records.cpp). The record's column mask names the columns
   // to write; a fully successful write clears it. Each fires one change notification of
   // the date kinds it wrote (FTCREATED 1, FTMODIFIED 2, ZAVDATE 4, EXIFDATE 8).

@@ -93,7 +93,8 @@ int CDBAssetTable::CopyToFolder(const std::string& folder, const char* name,
 }
 
 int CDBCatalog::ExportCatalog(const std::string& target, const ExportInfo& info,
-                              QueueProgress* progress) {
+                              QueueProgress* progress, const AssetSelection* selection) {
+  const bool whole = !selection || selection->ids.empty();
   const std::string folder = WithSlash(target);
   if (progress) progress->Start(0, 0, int(thumbTables_.size()) + kCatalogSteps, 1);
   if (const int rc = MakeFolder(core_, folder); rc != kDbOk) return rc;
@@ -103,23 +104,31 @@ int CDBCatalog::ExportCatalog(const std::string& target, const ExportInfo& info,
     auto step = [&](S slot, bool empty = false) {
       if (rc == kDbOk) rc = Export(*this, slot, folder, progress, empty);
     };
-    for (S slot :
-         {S::kConfig, S::kCategoryRoot, S::kCategory, S::kFolderRoot, S::kFolder, S::kThumbDefn})
-      step(slot);
-    for (const auto& [id, thumbs] : thumbTables_)
-      if (rc == kDbOk && thumbs->IsOpen())
-        rc = thumbs->ExportTable(folder, nullptr, progress, false);
-    for (S slot : {S::kFileType, S::kAssetType, S::kJoinCategoryAsset}) step(slot);
+    // A selection brings its own folders, roots, thumbnails, links and list values.
+    for (S slot : {S::kConfig, S::kCategoryRoot, S::kCategory}) step(slot);
+    if (whole)
+      for (S slot : {S::kFolderRoot, S::kFolder}) step(slot);
+    step(S::kThumbDefn);
+    if (whole)
+      for (const auto& [id, thumbs] : thumbTables_)
+        if (rc == kDbOk && thumbs->IsOpen())
+          rc = thumbs->ExportTable(folder, nullptr, progress, false);
+    for (S slot : {S::kFileType, S::kAssetType}) step(slot);
+    if (whole) step(S::kJoinCategoryAsset);
     // Devices and shares belong to this computer's catalog: the copy gets their tables empty.
     for (S slot : {S::kJoinSyncDeviceAsset, S::kSyncDevice, S::kShareDefinition}) step(slot, true);
     for (S slot : {S::kJoinAssetTypeFileType, S::kFieldSetField, S::kLookupList, S::kLookupListItem,
-                   S::kJoinFieldDefn, S::kFieldSetDefn, S::kJoinFieldSetFileType,
-                   S::kLookupValueItem, S::kFieldSetTable})
+                   S::kJoinFieldDefn, S::kFieldSetDefn, S::kJoinFieldSetFileType})
       step(slot);
+    if (whole) step(S::kLookupValueItem);
+    step(S::kFieldSetTable);
     for (S slot : {S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset}) step(slot, true);
     if (rc == kDbOk) {
       auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
-      if (assets && assets->IsOpen()) rc = assets->CopyToFolder(folder, nullptr, progress);
+      if (assets && assets->IsOpen())
+        rc = whole ? assets->CopyToFolder(folder, nullptr, progress)
+                   : assets->ExportSubset(folder, selection->kind, selection->ids.data(),
+                                          int(selection->ids.size()), progress);
     }
   }
   // The special folders travel with the copy whatever became of the tables: an import of a
@@ -152,7 +161,11 @@ int CDBCatalog::BackupTables(const std::string& target, int flags, std::int64_t 
   for (S slot : {S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset}) step(slot, true);
   if (rc == kDbOk) {
     auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
-    if (assets && assets->IsOpen()) rc = assets->CopyToFolder(folder, nullptr, progress);
+    CDBTableBase* relocation = GetTable(S::kRelocation);
+    if (assets && assets->IsOpen())
+      rc = relocation && relocation->IsOpen()
+               ? assets->ExportRelocated(folder, flags, excludedRootId, nullptr, progress)
+               : assets->CopyToFolder(folder, nullptr, progress);
   }
   return rc;
 }

@@ -3,6 +3,7 @@
 // point: NAME is its path ("/", "/media/card"), and every folder below it hangs under the
 // root's root folder "\" in the Folder table. ROOT_TYPE says what kind of volume it is.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,10 @@ class CDBFolderRootTable : public CDBTableBase {
   int AddRecordDirect(const CDBFolderRootRec& rec);
   // kDbNotFound, kDbChanged (TS differs), kDbExists (renamed onto another root's name).
   int EditRecord(CDBFolderRootRec& rec);
+
+  // ----- Catalog copies (asset_copies.cpp): the listed roots copied to `target`.
+  int ExportSubset(const std::string& target, const std::set<std::int64_t>& rootIds,
+                   QueueProgress* progress);
 
  private:
   int WriteColumns(const CDBFolderRootRec& rec);
