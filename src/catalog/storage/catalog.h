@@ -33,6 +33,14 @@ struct AssetSelection {
   std::vector<std::int64_t> ids;
 };
 
+// Where an import from another catalog puts what has no place here yet: every source root
+// without a match onto one replacement root (when given), and the exporting user's special
+// folders onto this user's.
+struct ImportPlaces {
+  const CDBFolderRootRec* replacementRoot = nullptr;
+  std::string myDocuments, desktop;
+};
+
 // The table classes in the order the catalog builds them.
 enum class TableSlot : int {
   kAsset,
@@ -130,11 +138,12 @@ class CDBCatalog {
   // are left unchanged; 2: category trees without assets too), in an order that lets each
   // table find the remaps of the tables it refers to.
   int ImportFromCatalog(CDBConnectionCore* source, int options, int firstStep,
-                        QueueProgress* progress);
+                        QueueProgress* progress, const ImportPlaces* places = nullptr);
   // The same from a catalog folder, connected alone for the run; a disc catalog answers
   // kDbDiscCatalog unless allowed.
   int ImportFromCatalogPath(const std::string& folder, int options, int firstStep,
-                            QueueProgress* progress, bool allowDisc);
+                            QueueProgress* progress, bool allowDisc,
+                            const ImportPlaces* places = nullptr);
 
   // The exchange document of the catalog's keywords (flag 2) and categories (flag 1) into
   // the file at `path` (its folder made when missing), one progress step per part.

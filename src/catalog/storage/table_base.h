@@ -215,6 +215,7 @@ class CDBTableBase {
     auto it = idRemap_.find(sourceId);
     return it == idRemap_.end() ? 0 : it->second;
   }
+  void ClearRemap() { idRemap_.clear(); }
   void SetRemappedID(std::int64_t sourceId, std::int64_t newId) { idRemap_[sourceId] = newId; }
   // Each (source ID, new ID) pair of the last import, in source-ID order.
   template <class F>

@@ -21,6 +21,8 @@
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_side_table.h"
+#include "catalog/storage/tables/folder_root_table.h"
+#include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/thumb_table.h"
 #include "resources/strings.h"
@@ -171,7 +173,9 @@ int CDBCatalog::BackupTables(const std::string& target, int flags, std::int64_t 
 }
 
 int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int firstStep,
-                                  QueueProgress* progress) {
+                                  QueueProgress* progress, const ImportPlaces* places) {
+  const ImportPlaces none;
+  if (!places) places = &none;
   CDBCatalog* from = source ? source->GetCatalog() : nullptr;
   if (!from) return kDbNotOpen;
   if (progress)
@@ -181,11 +185,27 @@ int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int fi
     if (!of || !of->IsOpen()) return kDbNoTable;
     return to->ImportFromTable(of, options, progress);
   };
-  for (S slot : {S::kConfig, S::kThumbDefn, S::kAssetType, S::kFileType, S::kJoinAssetTypeFileType,
-                 S::kFieldSetDefn, S::kJoinFieldSetFileType, S::kLookupList, S::kLookupListItem,
-                 S::kFieldSetField, S::kFieldSetTable, S::kJoinFieldDefn, S::kCategoryRoot,
-                 S::kCategory, S::kFolderRoot, S::kFolder, S::kAsset})
+  for (S slot :
+       {S::kConfig, S::kThumbDefn, S::kAssetType, S::kFileType, S::kJoinAssetTypeFileType,
+        S::kFieldSetDefn, S::kJoinFieldSetFileType, S::kLookupList, S::kLookupListItem,
+        S::kFieldSetField, S::kFieldSetTable, S::kJoinFieldDefn, S::kCategoryRoot, S::kCategory})
     if (const int rc = import(GetTable(slot), from->GetTable(slot)); rc != kDbOk) return rc;
+  // Roots and folders merge by name; the assets then find their folders through the remaps.
+  {
+    auto* roots = static_cast<CDBFolderRootTable*>(GetTable(S::kFolderRoot));
+    auto* folders = static_cast<CDBFolderTable*>(GetTable(S::kFolder));
+    CDBTableBase* theirRoots = from->GetTable(S::kFolderRoot);
+    CDBTableBase* theirFolders = from->GetTable(S::kFolder);
+    if (!roots || !folders || !theirRoots || !theirFolders) return kDbNoTable;
+    if (const int rc = roots->Import(theirRoots, options, places->replacementRoot, progress);
+        rc != kDbOk)
+      return rc;
+    if (const int rc = folders->ImportMerge(theirFolders, options, places->myDocuments,
+                                            places->desktop, progress);
+        rc != kDbOk)
+      return rc;
+  }
+  if (const int rc = import(GetTable(S::kAsset), from->GetTable(S::kAsset)); rc != kDbOk) return rc;
   // Each thumbnail size from the source's table of the same definition: a size the source
   // does not keep has nothing to give.
   for (const auto& [id, thumbs] : thumbTables_) {
@@ -201,13 +221,14 @@ int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int fi
 }
 
 int CDBCatalog::ImportFromCatalogPath(const std::string& folder, int options, int firstStep,
-                                      QueueProgress* progress, bool allowDisc) {
+                                      QueueProgress* progress, bool allowDisc,
+                                      const ImportPlaces* places) {
   if (!allowDisc && IsDiscCatalog(folder)) return kDbDiscCatalog;
   CDBConnectionCore source(nullptr);
   // The source is held alone while it is read: nothing changes under the import.
   if (const int rc = source.Connect(WithSlash(folder), kConnExclusive, false); rc != kDbOk)
     return rc;
-  const int rc = ImportFromCatalog(&source, options, firstStep, progress);
+  const int rc = ImportFromCatalog(&source, options, firstStep, progress, places);
   source.Disconnect(false);
   return rc;
 }

@@ -69,8 +69,18 @@ class CDBFolderRootTable : public CDBTableBase {
   int ExportSubset(const std::string& target, const std::set<std::int64_t>& rootIds,
                    QueueProgress* progress);
 
+  // Another catalog's roots (asset_import.cpp): a root of the same NAME and ROOT_TYPE is the
+  // match and stays as it is; any other is appended, or with a replacement every one of them
+  // maps onto the replacement, added once. The Folder table's remap starts empty.
+  int Import(CDBTableBase* source, int options, const CDBFolderRootRec* replacement,
+             QueueProgress* progress);
+  int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
+  int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
+
  private:
   int WriteColumns(const CDBFolderRootRec& rec);
+  const CDBFolderRootRec* replacement_ = nullptr;
+  std::int64_t replacementId_ = 0;
   // FindByName without the name lock: the caller holds it.
   int FindNameUnlocked(std::string_view name, std::int64_t& rootId);
 };

@@ -98,6 +98,12 @@ class CDBFolderTable : public CDBTableBase {
   int ExportSubset(const std::string& target, const std::set<std::int64_t>& folderIds,
                    QueueProgress* progress);
 
+  // The folders of another catalog's imported roots (asset_import.cpp), matched by name
+  // under their matched parent, made when missing; the exporting user's My Documents and
+  // Desktop (from the copy's "ExportInfo.ini") land on this user's, made when missing.
+  int ImportMerge(CDBTableBase* source, int options, const std::string& myDocuments,
+                  const std::string& desktop, QueueProgress* progress);
+
   // ----- Folders of a backup's new locations (asset_relocation.cpp).
   // Walks the relocation rows: each root descriptor becomes a root, each directory a folder
   // (made below it) of temporary tables, whose IDs go into the rows' FOLD_RT_ID and

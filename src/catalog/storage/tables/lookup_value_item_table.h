@@ -56,6 +56,8 @@ class CDBLookupValueItemTable : public CDBTableBase {
   int ExportRelocated(const std::string& folder, int ignored, const char* name,
                       QueueProgress* progress);
 
+  // The live rows of an asset, in tag order.
+  int GetRowsOfAsset(std::int64_t assetId, std::vector<CDBLookupValueItemRec>& out);
   // "%010lld%010lld" of asset and field: the key of "AFSFID_TAG".
   static std::string AssetFieldKey(std::int64_t assetId, std::int64_t fieldId);
   // "%017lld%017lld" of field and item: the combined column "FSF_LLI_CB".
