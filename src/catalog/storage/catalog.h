@@ -145,11 +145,19 @@ class CDBCatalog {
                             QueueProgress* progress, bool allowDisc,
                             const ImportPlaces* places = nullptr);
 
-  // The exchange document of the catalog's keywords (flag 2) and categories (flag 1) into
-  // the file at `path` (its folder made when missing), one progress step per part.
-  // kDbInvalidArg for no part or a file that cannot be written; the image information
-  // (flag 4) is written by the Asset table's exchange export, kDbNotSupported until then.
-  int ExportText(int flags, const std::string& path, QueueProgress* progress);
+  // The exchange document of the catalog's keywords (flag 2), categories (flag 1) and
+  // assets (flag 4: the selection, or every asset; folders inside the special folders of
+  // `special` written with markers) into the file at `path` (its folder made when missing),
+  // one progress step per part. kDbInvalidArg for no part or a file that cannot be written.
+  int ExportText(int flags, const std::string& path, QueueProgress* progress,
+                 const AssetSelection* selection = nullptr, const ExportInfo* special = nullptr);
+  // An exchange file into this catalog: keywords, categories, removable roots and assets, in
+  // that order (option bit 1 of `listOption`: existing keywords and categories are left
+  // unchanged). kDbBadInitFile for a missing, malformed or hostile file, or one of another
+  // catalog version (refused before anything is written); kDbCancelled for a cancel.
+  int ImportCatalogXml(const std::string& path, int listOption, int assetOption,
+                       const std::string& myDocuments, const std::string& desktop,
+                       QueueProgress* progress);
 
   // The tables of an optimisation group (flag bit 1, 2 or 4).
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;

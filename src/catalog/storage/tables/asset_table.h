@@ -24,6 +24,8 @@ class Field;
 namespace catalog {
 
 class CDBCatalog;
+class xmlAsset;
+class xmlZavDB;
 class CDBFieldSetFieldTable;
 class CDBJoinAssetTypeFileTypeTable;
 class CDBFieldSetSideTable;
@@ -146,6 +148,19 @@ class CDBAssetTable : public CDBTableBase {
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
   int CheckImportRow(CDBTableBase* source, int& duplicate, std::int64_t& sourceId,
                      std::int64_t& existingId);
+
+  // ----- The exchange file (asset_exchange.cpp). The selected assets (kinds as
+  // ExportSubset's; none: all) as "Asset" elements of `doc`, each removable root they lie on
+  // once as a "RemovableRoot"; folders inside `myDocuments` or `desktop` (whole path
+  // components) written with the markers.
+  int ExportExchange(int kind, const std::int64_t* ids, int count, xmlZavDB& doc,
+                     const std::string& myDocuments, const std::string& desktop);
+  // The document's assets: found by folder and name and edited, or added; folders found or
+  // made (none in an excluded folder); keywords and category links replaced by the file's.
+  int ImportExchange(QueueProgress* progress,
+                     const std::vector<std::unique_ptr<xmlAsset>>& elements, int option,
+                     const std::string& myDocuments, const std::string& desktop,
+                     const std::map<std::string, std::int64_t>& rootIds);
 
   // ----- Backup (asset_relocation.cpp). The assets of the relocation table's rows, under new
   // IDs, names and folders, exported to `target` with their roots and folders, then their

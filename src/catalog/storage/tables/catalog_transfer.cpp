@@ -39,6 +39,11 @@ constexpr int kCatalogSteps = 34;
 constexpr int kImportSteps = 26;
 constexpr unsigned kTextExportingKeywords = 22632;
 constexpr unsigned kTextExportingCategories = 22633;
+constexpr unsigned kTextExportingImages = 22751;
+constexpr unsigned kTextImportingKeywords = 22634;
+constexpr unsigned kTextImportingCategories = 22635;
+constexpr unsigned kTextImportingImages = 22752;
+constexpr unsigned kTextImportingRoots = 22762;
 
 // Memo compression asked of the engine while a copy is made; put back on every path.
 class MemoCompression {
@@ -237,11 +242,12 @@ int CDBCatalog::ImportFromCatalogPath(const std::string& folder, int options, in
 
 namespace catalog {
 
-int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* progress) {
+int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* progress,
+                           const AssetSelection* selection, const ExportInfo* special) {
   constexpr int kCategories = 1, kKeywords = 2, kImageInfo = 4;
   if ((flags & (kCategories | kKeywords | kImageInfo)) == 0) return kDbInvalidArg;
-  if (flags & kImageInfo) return kDbNotSupported;
-  const int parts = ((flags & kCategories) ? 1 : 0) + ((flags & kKeywords) ? 1 : 0);
+  const int parts = ((flags & kCategories) ? 1 : 0) + ((flags & kKeywords) ? 1 : 0) +
+                    ((flags & kImageInfo) ? 1 : 0);
   if (progress) progress->Start(0, 0, parts, 1);
   const std::string folder = path.substr(0, path.rfind('/') + 1);
   if (!folder.empty())
@@ -277,6 +283,20 @@ int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* pr
     if (!cats) return kDbNoTable;
     if (const int rc = cats->ExportCategoriesXml(doc.categories); rc != kDbOk) return rc;
   }
+  if (flags & kImageInfo) {
+    if (!step(kTextExportingImages)) return kDbCancelled;
+    auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
+    if (!assets) return kDbNoTable;
+    const ExportInfo none;
+    if (!special) special = &none;
+    const int kind = selection ? selection->kind : 0;
+    const std::int64_t* ids = selection ? selection->ids.data() : nullptr;
+    const int count = selection ? int(selection->ids.size()) : 0;
+    if (const int rc =
+            assets->ExportExchange(kind, ids, count, doc, special->myDocuments, special->desktop);
+        rc != kDbOk)
+      return rc;
+  }
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return kDbInvalidArg;
   foundation::xmlBFileBuffer out(f);
@@ -284,6 +304,53 @@ int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* pr
   const bool written = std::ferror(f) == 0;
   if (std::fclose(f) != 0 || !written) return core_->ReportSystemError();
   return kDbOk;
+}
+
+}  // namespace catalog
+
+namespace catalog {
+
+int CDBCatalog::ImportCatalogXml(const std::string& path, int listOption, int assetOption,
+                                 const std::string& myDocuments, const std::string& desktop,
+                                 QueueProgress* progress) {
+  ExchangeDocument doc;
+  std::string error;
+  if (!ReadExchangeFile(path, doc, error)) return kDbBadInitFile;
+  auto* configTable = GetConfigTable();
+  if (!configTable) return kDbNoTable;
+  std::string version;
+  if (const int rc = configTable->GetVersionString(version); rc != kDbOk) return rc;
+  if (doc.version != version) return kDbBadInitFile;
+  auto* lists = static_cast<CDBLookupListTable*>(GetTable(S::kLookupList));
+  auto* items = static_cast<CDBLookupListItemTable*>(GetTable(S::kLookupListItem));
+  auto* cats = static_cast<CDBCategoryTable*>(GetTable(S::kCategory));
+  auto* roots = static_cast<CDBFolderRootTable*>(GetTable(S::kFolderRoot));
+  auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
+  if (!lists || !items || !cats || !roots || !assets) return kDbNoTable;
+  CDBLookupListRec keywordList;
+  if (const int rc = lists->FindByName("Keyword", keywordList); rc != kDbOk) return rc;
+  const int total = int(doc.keywords.size() + doc.categories.items.size() +
+                        doc.removableRoots.size() + doc.assets.size());
+  if (progress) progress->Start(0, 0, total, 1);
+  auto announce = [&](unsigned textId) {
+    return !progress || progress->SetText(resources::LoadString(textId));
+  };
+  std::vector<CDBLookupListItemTable::Keyword> keywords;
+  for (auto& [name, newName] : doc.keywords) keywords.push_back({name, newName});
+  if (!announce(kTextImportingKeywords)) return kDbCancelled;
+  if (const int rc = items->ImportKeywordsXml(progress, keywords, listOption, keywordList.id);
+      rc != kDbOk)
+    return rc;
+  if (!announce(kTextImportingCategories)) return kDbCancelled;
+  if (const int rc = cats->ImportCategoriesXml(progress, doc.categories, listOption); rc != kDbOk)
+    return rc;
+  std::map<std::string, std::int64_t> rootIds;
+  if (!announce(kTextImportingRoots)) return kDbCancelled;
+  if (const int rc = roots->ImportRemovableRoots(progress, doc.removableRoots, rootIds);
+      rc != kDbOk)
+    return rc;
+  if (!announce(kTextImportingImages)) return kDbCancelled;
+  return assets->ImportExchange(progress, doc.assets, assetOption, myDocuments, desktop, rootIds);
 }
 
 }  // namespace catalog

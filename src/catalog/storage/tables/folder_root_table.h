@@ -3,9 +3,12 @@
 // point: NAME is its path ("/", "/media/card"), and every folder below it hangs under the
 // root's root folder "\" in the Folder table. ROOT_TYPE says what kind of volume it is.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/storage/records.h"
 #include "catalog/storage/table_base.h"
@@ -14,6 +17,7 @@
 namespace catalog {
 
 class CDBFolderTable;
+class xmlRemovableRoot;
 
 // The kinds of root.
 inline constexpr const char* kRootTypeLocal = "Local";
@@ -69,6 +73,12 @@ class CDBFolderRootTable : public CDBTableBase {
   int ExportSubset(const std::string& target, const std::set<std::int64_t>& rootIds,
                    QueueProgress* progress);
 
+  // The removable roots of an exchange file (asset_exchange.cpp): one of the same disc ID and
+  // type is reused; one whose name is taken is added as "name (n)"; each element's name maps
+  // to the root that serves it.
+  int ImportRemovableRoots(QueueProgress* progress,
+                           const std::vector<std::unique_ptr<xmlRemovableRoot>>& elements,
+                           std::map<std::string, std::int64_t>& rootIds);
   // Another catalog's roots (asset_import.cpp): a root of the same NAME and ROOT_TYPE is the
   // match and stays as it is; any other is appended, or with a replacement every one of them
   // maps onto the replacement, added once. The Folder table's remap starts empty.
