@@ -36,6 +36,8 @@ function(picora_test folder)
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   # Plug-ins the tests build are libraries of their own, never part of the test program.
   list(FILTER sources EXCLUDE REGEX "/testplugins/")
+  # A folder's support/ sources form a library of their own that benchmarks link too.
+  list(FILTER sources EXCLUDE REGEX "/${folder}/support/")
   set(target ${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE picora::testsupport ${ARG_DEPS} GTest::gmock)

@@ -15,9 +15,10 @@ Relation::Relation(Table& master)
 
 int Relation::CheckTables() {
   if (masterHandle_.expired()) return kErrState;
-  const bool changed =
-      masterLife_.expired() ||
-      std::any_of(slaves_.begin(), slaves_.end(), [](const Slave& s) { return s.life.expired(); });
+  const bool changed = masterLife_.expired() ||
+                       std::any_of(slaves_.begin(), slaves_.end(),
+                                   [](const Slave& s) { return s.life.expired(); }) ||
+                       (driver_ && driverLife_.expired());
   if (changed)
     return master_.context().Raise(kErrState, kLocRelation,
                                    "a table of the relation was closed or changed its columns");
@@ -63,11 +64,34 @@ std::vector<std::uint64_t> Relation::StampsNow() const {
     s.push_back(sl.table->ChangeStamp());
     s.push_back(std::uint64_t(sl.table->RecCount()));
   }
+  if (driver_) {
+    s.push_back(driver_->ChangeStamp());
+    s.push_back(std::uint64_t(driver_->RecCount()));
+  }
   return s;
 }
 
 bool Relation::Fresh() const {
   return built_ && stamps_ == StampsNow();
+}
+
+int Relation::SetMasterDriver(Table& driver, std::string_view driverExpression,
+                              std::string_view masterTag) {
+  if (const int rc = CheckTables()) return rc;
+  Tag* tag = master_.GetTag(masterTag);
+  if (!tag) {
+    return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(),
+                                   std::string(masterTag));
+  }
+  int rc = 0;
+  auto expr = Expr::Compile(driver, driverExpression, &rc);
+  if (!expr) return rc;
+  driver_ = &driver;
+  driverLife_ = driver.ColumnsLife();
+  driverExpr_ = std::move(expr);
+  driverTag_ = tag->Name();
+  built_ = false;
+  return kSuccess;
 }
 
 int Relation::SetQuery(std::string_view expression) {
@@ -96,30 +120,33 @@ int Relation::SetSort(std::string_view expression) {
   return sort_ ? kSuccess : rc;
 }
 
-// Seeks the parent's value in the slave's tag; `sk` receives the key as the tag stores it.
-int Relation::SeekSlave(Slave& s, std::string& sk) {
-  const Value& v = s.expression->Evaluate();
-  Table& t = *s.table;
-  if (t.SelectTag(s.tag->Name()) != 0) return kNoTag;
+// Seeks `v` in `tag` of `t`; `sk` receives the key as the tag stores it.
+int Relation::SeekValue(Table& t, Tag& tag, const Value& v, std::string& sk) {
+  if (t.SelectTag(tag.Name()) != 0) return kNoTag;
   switch (v.type) {
     case ValueType::kNumber:
-      s.tag->SearchKey(v.number, sk);
+      tag.SearchKey(v.number, sk);
       return t.Seek(v.number);
     case ValueType::kDateTime: {
       const std::string text = FormatDateTimeText(v.dateTime);
-      s.tag->SearchKey(text, sk);
+      tag.SearchKey(text, sk);
       return t.Seek(text);
     }
     case ValueType::kLogical:
-      s.tag->SearchKey(v.logical ? "T" : "F", sk);
+      tag.SearchKey(v.logical ? "T" : "F", sk);
       return t.Seek(v.logical ? "T" : "F");
     case ValueType::kText: {
       const std::string text = v.text;
-      s.tag->SearchKey(text, sk);
+      tag.SearchKey(text, sk);
       return t.Seek(text);
     }
   }
   return kEof;
+}
+
+// Seeks the parent's value in the slave's tag; `sk` receives the key as the tag stores it.
+int Relation::SeekSlave(Slave& s, std::string& sk) {
+  return SeekValue(*s.table, *s.tag, s.expression->Evaluate(), sk);
 }
 
 // Positions slave `i` (and, through recursion, every later slave) for the current parent
@@ -186,18 +213,16 @@ int Relation::Build() {
   };
   remember(&master_);
   for (Slave& s : slaves_) remember(s.table);
-  const std::string masterTag = selected.front().second;
+  if (driver_) remember(driver_);
   std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
   int result = kSuccess;
-  for (int rc = master_.Top(); rc == 0; rc = master_.Skip(1)) {
-    recnos[0] = master_.RecNo();
-    result = Expand(0, recnos);
-    if (result < 0) break;
-    // A slave on the master's own table moves it: stand on the master's record again.
-    if (master_.RecNo() != recnos[0] ||
-        (master_.SelectedTag() ? master_.SelectedTag()->Name() : std::string()) != masterTag) {
-      master_.SelectTag(masterTag);
-      master_.Go(recnos[0]);
+  if (driver_) {
+    result = BuildDriven();
+  } else {
+    const std::string masterTag = selected.front().second;
+    for (int rc = master_.Top(); rc == 0; rc = master_.Skip(1)) {
+      result = ExpandMaster(recnos, masterTag);
+      if (result < 0) break;
     }
   }
   for (const auto& [t, tag] : selected) t->SelectTag(tag);
@@ -205,6 +230,47 @@ int Relation::Build() {
   if (sort_)
     std::stable_sort(rows_.begin(), rows_.end(),
                      [](const Row& a, const Row& b) { return a.sortKey < b.sortKey; });
+  return kSuccess;
+}
+
+// Rows of the master's current record; the master stands on it again afterwards, also when
+// a slave on its own table moved it.
+int Relation::ExpandMaster(std::vector<std::int64_t>& recnos, const std::string& masterTag) {
+  recnos[0] = master_.RecNo();
+  const int result = Expand(0, recnos);
+  if (result < 0) return result;
+  if (master_.RecNo() != recnos[0] ||
+      (master_.SelectedTag() ? master_.SelectedTag()->Name() : std::string()) != masterTag) {
+    master_.SelectTag(masterTag);
+    master_.Go(recnos[0]);
+  }
+  return kSuccess;
+}
+
+// The master reached through its tag from each live driver record, in the driver's order.
+int Relation::BuildDriven() {
+  Tag* tag = master_.GetTag(driverTag_);
+  if (!tag) return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(), driverTag_);
+  const std::string driverTag = driver_->SelectedTag() ? driver_->SelectedTag()->Name() : "";
+  std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
+  std::string sk, k;
+  for (int rc = driver_->Top(); rc == 0; rc = driver_->Skip(1)) {
+    if (driver_->Deleted()) continue;
+    const std::int64_t driverRec = driver_->RecNo();
+    int seek = SeekValue(master_, *tag, driverExpr_->Evaluate(), sk);
+    if (seek < 0) return seek;
+    for (; seek == kSuccess;) {
+      if (const int r = ExpandMaster(recnos, driverTag_); r < 0) return r;
+      if (master_.Skip(1) != 0) break;
+      if (!tag->KeyOf(k) || k.compare(0, sk.size(), sk) != 0) break;
+    }
+    // The driver may be a slave of the set too: its walk goes on from its own record.
+    if (driver_->RecNo() != driverRec ||
+        (driver_->SelectedTag() ? driver_->SelectedTag()->Name() : std::string()) != driverTag) {
+      driver_->SelectTag(driverTag);
+      driver_->Go(driverRec);
+    }
+  }
   return kSuccess;
 }
 

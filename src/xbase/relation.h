@@ -43,6 +43,11 @@ class Relation {
                RelationMissing missing = RelationMissing::kSkip);
   void SetType(int slave, RelationType type);
   void SetMissing(int slave, RelationMissing missing);
+  // Narrows the master to the records whose `masterTag` key is the value of
+  // `driverExpression` on a record of `driver`: the set walks the driver's live records in
+  // its order and reaches the master through the tag, instead of walking every master
+  // record. A small ID table so drives a large table. 0, or the error raised.
+  int SetMasterDriver(Table& driver, std::string_view driverExpression, std::string_view masterTag);
   int SetQuery(std::string_view expression);  // "" for none; 0 or the compile error
   int SetSort(std::string_view expression);   // "" for master order
 
@@ -82,11 +87,18 @@ class Relation {
   int Emit(std::vector<std::int64_t>& recnos);
   int PositionRow(std::int64_t row);
   int SeekSlave(Slave& s, std::string& key);
+  static int SeekValue(Table& t, Tag& tag, const Value& v, std::string& key);
+  int BuildDriven();
+  int ExpandMaster(std::vector<std::int64_t>& recnos, const std::string& masterTag);
 
   Table& master_;
   std::weak_ptr<const void> masterHandle_, masterLife_;
   std::vector<Slave> slaves_;
   std::unique_ptr<Expr> query_, sort_;
+  Table* driver_ = nullptr;
+  std::weak_ptr<const void> driverLife_;
+  std::unique_ptr<Expr> driverExpr_;
+  std::string driverTag_;  // the master's tag the driver's values are sought in
   std::vector<Row> rows_;
   std::vector<std::uint64_t> stamps_;  // the tables' change stamps and counts at the build
   bool built_ = false;

@@ -616,6 +616,37 @@ TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
     EXPECT_EQ(rel.Count(), 2);
     EXPECT_EQ(walk(), (std::vector<int>{7, 3}));
   }
+  // A master driven by an ID table through its tag gives the rows the full walk with the
+  // ID table as a slave gives, and follows the ID table when it changes.
+  {
+    const auto rows = [&](bool driven) {
+      Relation rel(*m);
+      EXPECT_GE(rel.AddSlave(-1, *s, "MID", "S_MID", RelationType::kScan, RelationMissing::kSkip),
+                0);
+      EXPECT_GE(rel.AddSlave(-1, *ids, "MID", "TEMPID_TAG"), 0);
+      if (driven) {
+        EXPECT_EQ(rel.SetMasterDriver(*ids, "TEMPID", "MID_TAG"), 0);
+      }
+      EXPECT_EQ(rel.SetQuery("slave->VAL > 3"), 0);
+      EXPECT_EQ(rel.SetSort("STR(MID, 5) + STR(slave->VAL, 3)"), 0);
+      std::vector<std::pair<int, int>> got;
+      for (int rc = rel.Top(); rc == 0; rc = rel.Skip())
+        got.emplace_back(int(m->GetField("MID")->AsDouble()), s->GetField("VAL")->AsInt());
+      return got;
+    };
+    ASSERT_EQ(ids->SelectTag("TEMPID_TAG"), 0);
+    for (int id : {150, 20, 3})  // 999 above has no master row
+      if (ids->Lookup("TEMPID_TAG", std::to_string(id)) != 0) {
+        ids->AppendStart();
+        ids->GetField("TEMPID")->AssignDouble(id);
+        ASSERT_EQ(ids->Append(), 0);
+      }
+    EXPECT_EQ(rows(true), rows(false));
+    EXPECT_FALSE(rows(true).empty());
+    Relation none(*m);
+    EXPECT_EQ(none.SetMasterDriver(*ids, "TEMPID", "NOPE"), kErrTagName);
+    EXPECT_EQ(none.SetMasterDriver(*ids, "TEMPID +", "MID_TAG"), kErrExpression);
+  }
   // Errors in the set's expressions come back as the engine's errors.
   Relation bad(*m);
   EXPECT_EQ(bad.AddSlave(-1, *s, "MID", "NOPE"), kErrTagName);

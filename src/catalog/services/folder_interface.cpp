@@ -337,12 +337,13 @@ int CDBFolderInterface::RebindFolder(std::int64_t folderId, std::int64_t rootId,
   target.id = targetId;
   if (rc == kDbOk) rc = folders->ReadByID(target);
   // Everything the rename and the move need is tested before the target goes: the rename
-  // happens under the folder's present parent, where no other child may have the name.
+  // happens under the folder's present parent, where no other child may have the name. The
+  // target itself may be that child (a sibling path): it goes before the rename.
   if (rc == kDbOk && (target.parentId == 0 || target.id == folderId)) rc = kDbInvalidArg;
   if (rc == kDbOk) {
     std::int64_t sibling = 0;
     rc = folders->FindChild(folder.parentId, target.name, sibling);
-    if (rc == kDbOk && sibling != 0 && sibling != folderId) rc = kDbExists;
+    if (rc == kDbOk && sibling != 0 && sibling != folderId && sibling != target.id) rc = kDbExists;
   }
   if (rc == kDbOk) rc = DeleteFolder(targetId, true);
   if (rc == kDbOk) {

@@ -222,6 +222,14 @@ bool CreateDirectoryPath(const std::string& path) {
         platform::SetLastErrorFromErrno();
         return false;
       }
+      // A file where a folder should be is a failure, not a folder that exists.
+      struct stat st {};
+      const int statResult = stat(prefix.c_str(), &st);
+      if (statResult != 0 || !S_ISDIR(st.st_mode)) {
+        if (statResult == 0) errno = ENOTDIR;
+        platform::SetLastErrorFromErrno();
+        return false;
+      }
     }
     start = end + 1;
   }

@@ -7,7 +7,6 @@
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
-#include "catalog/storage/tables/asset_search.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/join_tables.h"
@@ -358,16 +357,28 @@ int CDBAssetTable::RemoveFolderContents(std::int64_t folderId, bool keepFolderAs
 
 int CDBAssetTable::GetFolderAssets(std::int64_t folderId,
                                    foundation::CollectionClass<CDBAssetRec>& out) {
-  CDBSearch search(Core());
-  const int rc = search.Init(&folderId, 1, nullptr, 0, CDBSearch::kOneFolder, &out);
-  return rc == kDbOk ? search.DoSearch() : rc;
+  return GetAssetsInFolder(folderId, true, out);
 }
 
 int CDBAssetTable::GetCategoryAssets(std::int64_t categoryId,
                                      foundation::CollectionClass<CDBAssetRec>& out) {
-  CDBSearch search(Core());
-  const int rc = search.Init(nullptr, 0, &categoryId, 1, CDBSearch::kOneCategory, &out);
-  return rc == kDbOk ? search.DoSearch() : rc;
+  CDBTableBase* join = Catalogued(TableSlot::kJoinCategoryAsset);
+  if (!join) return kDbNoTable;
+  std::vector<std::int64_t> ids;
+  int rc = join->ForEachWhere("CAT_ID = " + std::to_string(categoryId), [&] {
+    ids.push_back(join->GetInt64("ASSET_ID"));
+    return true;
+  });
+  if (rc != kDbOk) return rc;
+  for (const std::int64_t id : ids) {
+    rc = SeekAsset(id);
+    if (rc == kDbNotFound) continue;
+    if (rc != kDbOk) return rc;
+    auto rec = std::make_unique<CDBAssetRec>();
+    if (const int r = ReadBasic(*rec); r != kDbOk) return r;
+    if (out.Add(rec->id, rec.get())) rec.release();
+  }
+  return kDbOk;
 }
 
 int CDBAssetTable::CollectFolderAssetIDs(const CDBIDVector& assetIds, CDBIDVector& out) {

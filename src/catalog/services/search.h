@@ -1,0 +1,175 @@
+#pragma once
+// The catalog's search: which assets satisfy every given criterion (file masks on the name,
+// folders, categories, date ranges on one date field, query phrases, a free-text search, a
+// fixed set of asset IDs). One CDBSearch serves one request: built, set up, run once by
+// DoSearch and destroyed. Stages write the IDs they accept into temporary ID tables that
+// the next stage joins; the last one is read into asset records, delivered all at once in
+// the caller's collection or in batches of kSearchBatchSize to a result queue.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/storage/calendar_date_range.h"
+#include "catalog/storage/field_value.h"
+#include "catalog/storage/records.h"
+#include "foundation/containers/collection.h"
+
+namespace catalog {
+
+class CDBCatalog;
+class CDBConnectionCore;
+class CDBTableBase;
+class CDBTempIDTable;
+class CDBFieldSetLookupTempTable;
+class QueryResultQueue;
+class FolderPathCache;
+class FolderRootTypeCache;
+
+using CDBAssetRecList = foundation::CollectionClass<CDBAssetRec>;
+
+// Search flags.
+inline constexpr std::uint16_t kSearchFolderDescendants = 0x0001;
+inline constexpr std::uint16_t kSearchCategoryDescendants = 0x0002;
+inline constexpr std::uint16_t kSearchAllCategories = 0x0004;
+inline constexpr std::uint16_t kSearchUncategorized = 0x0008;
+inline constexpr std::uint16_t kSearchText = 0x0010;
+inline constexpr std::uint16_t kSearchTextCategories = 0x0020;
+inline constexpr std::uint16_t kSearchTextAllWords = 0x0040;
+inline constexpr std::uint16_t kSearchTextWholeWords = 0x0080;
+inline constexpr std::uint16_t kSearchTextWholeCatalog = 0x0200;
+inline constexpr std::uint16_t kSearchNoFolderEntries = 0x0400;
+inline constexpr std::uint16_t kSearchTextFolders = 0x0800;
+
+// Records posted to a result queue per batch, and the status of the last batch.
+inline constexpr int kSearchBatchSize = 500;
+// The record-field mask a search reads unless told otherwise.
+inline constexpr std::uint32_t kSearchDefaultMask = 23;
+
+// The batches a search posts are CDBAssetRecList objects: a queue that carries them frees
+// what its consumer never took with this.
+void DeleteAssetRecList(void* batch);
+
+// Text-search limits: words and fields beyond these are not searched by the engine.
+inline constexpr int kMaxSearchWords = 10;
+inline constexpr int kMaxSearchTextFields = 18;
+
+class CDBSearch {
+ public:
+  // `assets` is the Asset table of the connection the search runs on.
+  explicit CDBSearch(CDBTableBase* assets);
+  CDBSearch(const CDBSearch&) = delete;
+  CDBSearch& operator=(const CDBSearch&) = delete;
+  ~CDBSearch();
+
+  // Stores the request. `fileMasks` null (not empty) with no other criterion: kDbInvalidArg.
+  // With a queue the results go there in batches, else into `results`. kDbNoTable when a
+  // catalog table the search needs is missing.
+  int Init(const char* fileMasks, const std::int64_t* folderIds, int folderCount,
+           const std::int64_t* categoryIds, int categoryCount, const CCalendarDateRange* ranges,
+           int rangeCount, std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases,
+           int phraseCount, std::uint16_t searchFlags, CDBAssetRecList* results,
+           QueryResultQueue* queue);
+  // The free-text search; it runs only with kSearchText set. Always kDbOk.
+  int InitStringORSearch(const std::string* words, int wordCount, const std::int64_t* fieldIds,
+                         int fieldCount, std::int64_t lookupFieldId);
+  // The field-set values read into each result, and the asset columns (record-field mask).
+  int SetResultFields(const std::int64_t* fieldIds, int count, std::uint32_t mask);
+  // Only these assets can be found (a category test of known assets). Once only.
+  int SetAssetFilter(const CDBIDVector& assetIds);
+
+  int DoSearch();
+
+  // ----- The pieces of the request, exposed for the query service and tests.
+  // Masks of a file-mask text: blanks, ';' and '"' separate; "..." keeps blanks and ';'.
+  static std::vector<std::string> SplitFileMasks(const std::string& text);
+  // Whether `name` passes one of `masks` (lower-case masks; an empty list passes all).
+  static bool MatchFileMasks(const std::vector<std::string>& masks, const std::string& name);
+  // Whether `word` is one of the blank- or tab-separated tokens of `text`, regardless of case.
+  static bool ContainsWord(const std::string& text, const std::string& word);
+  // The range term of a date-time column; "" when both ends are empty.
+  static std::string BuildDateTimeRangeExpr(const std::string& column, const DBDateTime& start,
+                                            const DBDateTime& end);
+
+  // Whether a column or table name from a catalog row can be pasted into an expression:
+  // letters, digits and '_', not starting with a digit.
+  static bool IsPlainName(const std::string& name);
+
+  // The filter text built so far (after the date and phrase stages).
+  const std::string& FilterText() const { return filter_; }
+  // Builds the phrase filter into `out` (exposed for tests; DoSearch calls it).
+  int BuildPhraseFilter(std::string& out);
+  // Builds and registers the date calculation, appending its call to the filter text.
+  int BuildDateExpr();
+
+ private:
+  struct PhraseField {
+    std::string column;  // with its table prefix
+    std::string prefix;
+    int kind = 0;
+    int width = 0;
+    std::int64_t id = 0;
+  };
+
+  int ResolvePhraseField(const std::string& name, PhraseField& field);
+  int BuildPhraseTerm(CDBQueryPhraseRec& phrase, std::string& term);
+  int BuildAssetTypeTerm(const CDBQueryPhraseRec& phrase, std::string& term);
+  int AddLookupTerm(std::int64_t fieldId, const CDBQueryPhraseRec& phrase);
+  std::string TextSearchExpr(const std::string& column, const std::string& alias) const;
+
+  int RunFileMaskSearch();
+  int CollectFolders();
+  int RunRelationQuery();
+  int DoCategoryQuery(bool directFill);
+  int RunUncategorizedQuery();
+  int RunTextSearch();
+  int FillAssetRecList();
+  int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
+  int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);
+  int PostBatch(int status, int progress);
+  int PostFinalBatch(int result);
+  void ReleaseCalculations();
+
+  CDBTableBase* assets_;
+  CDBConnectionCore* core_ = nullptr;
+  CDBCatalog* catalog_ = nullptr;
+  CDBTableBase *folders_ = nullptr, *categories_ = nullptr, *joinCategory_ = nullptr,
+               *lookupValues_ = nullptr, *fileTypes_ = nullptr, *joinAssetType_ = nullptr;
+
+  CDBAssetRecList* results_ = nullptr;
+  std::unique_ptr<CDBAssetRecList> ownedResults_;
+  QueryResultQueue* queue_ = nullptr;
+
+  std::unique_ptr<CDBTempIDTable> folderTable_, stageOneTable_, textTable_, categoryTable_,
+      assetFilter_;
+  CDBTempIDTable* current_ = nullptr;
+  std::unique_ptr<CDBFieldSetLookupTempTable> lookupUnion_;
+  std::vector<std::unique_ptr<CDBFieldSetLookupTempTable>> lookupPhrases_;
+
+  CDBIDVector folderIds_, categoryIds_;
+  std::vector<CCalendarDateRange> ranges_;
+  std::int64_t dateFieldId_ = 0;
+  std::vector<CDBQueryPhraseRec> phrases_;
+  bool hasFileMaskText_ = false;
+  std::string fileMaskText_;
+  std::vector<std::string> fileMasks_;
+  std::vector<std::string> words_;
+  std::vector<std::int64_t> textFieldIds_;
+  std::int64_t lookupFieldId_ = 0;
+  std::uint16_t flags_ = 0;
+  bool uncategorizedOnly_ = false;
+  bool textSearch_ = false;
+
+  std::vector<std::int64_t> resultFieldIds_;
+  std::uint32_t resultMask_ = kSearchDefaultMask;
+  std::string filter_;
+  std::uint32_t relationNeeds_ = 0;
+  std::map<std::int64_t, CDBTableBase*> sideTables_;
+  bool calculationsAdded_ = false;
+  std::unique_ptr<FolderPathCache> pathCache_;
+  std::unique_ptr<FolderRootTypeCache> rootCache_;
+  bool initialised_ = false;
+};
+
+}  // namespace catalog

@@ -1,0 +1,582 @@
+// Running a search: the three roads, the stages of the general road and the delivery of
+// the results.
+#include <algorithm>
+#include <set>
+
+#include "catalog/services/field_set_interface.h"
+#include "catalog/services/search.h"
+#include "catalog/storage/catalog.h"
+#include "catalog/storage/connection_core.h"
+#include "catalog/storage/folder_caches.h"
+#include "catalog/storage/query_result_queue.h"
+#include "catalog/storage/result_codes.h"
+#include "catalog/storage/tables/asset_table.h"
+#include "catalog/storage/tables/category_tables.h"
+#include "catalog/storage/tables/field_set_side_table.h"
+#include "catalog/storage/tables/folder_table.h"
+#include "catalog/storage/tables/temp_id_table.h"
+#include "catalog/storage/tables/temp_tables.h"
+#include "xbase/context.h"
+#include "xbase/relation.h"
+#include "xbase/table.h"
+
+namespace catalog {
+namespace {
+
+constexpr std::int64_t kFolderEntryFileType = 1;
+constexpr std::uint32_t kRootTypeBit = 1u << 29;
+constexpr std::uint32_t kFullPathBit = 1u << 30;
+
+using xbase::RelationMissing;
+using xbase::RelationType;
+
+// The ASSET_ID of every row a relation set walks; `each` answers a result code.
+template <class Each>
+int WalkRelation(CDBTableBase* owner, xbase::Relation& rel, Each each) {
+  int rc = rel.Top();
+  for (; rc == xbase::kSuccess; rc = rel.Skip(1))
+    if (const int r = each(); r != kDbOk) return r;
+  if (rc == xbase::kEof || rc == xbase::kBof) return kDbOk;
+  return owner->MapResult(rc);
+}
+
+int SlaveResult(CDBTableBase* owner, int handle) {
+  return handle < 0 ? owner->MapResult(handle) : kDbOk;
+}
+
+// The set reaches its master only through the IDs of a temporary table, by the master's
+// tag on the column that holds them: far fewer records than a walk of the whole master.
+int DriveBy(CDBTableBase* owner, xbase::Relation& rel, CDBTempIDTable& ids, const char* tag) {
+  xbase::Table* t = ids.GetDataHandle();
+  if (!t) return kDbNotOpen;
+  t->SelectTag(CDBTempIDTable::kTag);
+  const int rc = rel.SetMasterDriver(*t, CDBTempIDTable::kColumn, tag);
+  return rc < 0 ? owner->MapResult(rc) : kDbOk;
+}
+
+constexpr const char* kAssetFolderTag = "F_ID_TAG";
+constexpr const char* kJoinAssetTag = "ASS_ID_TAG";
+constexpr const char* kJoinCategoryTag = "CAT_ID_TAG";
+
+}  // namespace
+
+// The text of one field a text search reads.
+struct TextField {
+  CDBFieldSetFieldRec rec;
+  CDBTableBase* table = nullptr;  // the Asset table or the side table holding the column
+  std::string alias;              // "" for the Asset table
+};
+
+int CDBSearch::DoSearch() {
+  if (!initialised_) return kDbInvalidArg;
+  core_->LogTime("CDBSearch::DoSearch", "Search Do Start");
+  const bool noFolders = folderIds_.GetCount() == 0, noCategories = categoryIds_.GetCount() == 0;
+  const bool onlyMasks =
+      ranges_.empty() && phrases_.empty() && !uncategorizedOnly_ && !textSearch_ && !assetFilter_;
+  if (!fileMaskText_.empty() && noFolders && noCategories && onlyMasks) {
+    const int rc = RunFileMaskSearch();
+    core_->LogTime("CDBSearch::DoSearch", "End of DoSearch(), only doing FileMask search");
+    return rc;
+  }
+  if (fileMaskText_.empty() && noFolders && !noCategories && onlyMasks) {
+    const int rc = DoCategoryQuery(true);
+    core_->LogTime("CDBSearch::DoSearch", "End of DoCategoryQuery(), only doing Category search");
+    return rc;
+  }
+  int rc = CollectFolders();
+  if (rc == kDbOk) rc = BuildDateExpr();
+  if (rc == kDbOk && !phrases_.empty()) {
+    std::string phraseFilter;
+    rc = BuildPhraseFilter(phraseFilter);
+    if (rc == kDbOk && !phraseFilter.empty()) {
+      if (!filter_.empty()) filter_ += " .AND. ";
+      filter_ += phraseFilter;
+    }
+  }
+  if (rc == kDbOk) {
+    if (!filter_.empty() || !lookupPhrases_.empty() || folderTable_->IsOpen())
+      rc = RunRelationQuery();
+    else if (assetFilter_)
+      current_ = assetFilter_.get();
+  }
+  if (rc == kDbOk && (!noCategories || uncategorizedOnly_))
+    rc = uncategorizedOnly_ ? RunUncategorizedQuery() : DoCategoryQuery(false);
+  if (rc == kDbOk && textSearch_) {
+    rc = textTable_->Create();
+    if (rc == kDbOk) rc = RunTextSearch();
+    current_ = textTable_.get();
+  }
+  core_->LogTime("CDBSearch::DoSearch", "Search just before FillAssetRecList");
+  if (rc == kDbOk && current_->IsOpen()) rc = FillAssetRecList();
+  // Every relation is gone by now; the calculations go on every path, so that a failed
+  // search leaves none behind on the connection.
+  ReleaseCalculations();
+  core_->LogTime("CDBSearch::DoSearch", "Search Do End");
+  return rc;
+}
+
+// ---------------------------------------------------------------- delivery
+
+int CDBSearch::PostBatch(int status, int progress) {
+  CDBAssetRecList* batch = ownedResults_.get();
+  if (queue_->Insert(batch, status, progress) == 0) {
+    ownedResults_.reset();
+    results_ = nullptr;
+    return kDbCancelled;
+  }
+  ownedResults_.release();
+  ownedResults_ = std::make_unique<CDBAssetRecList>();
+  results_ = ownedResults_.get();
+  return kDbOk;
+}
+
+int CDBSearch::PostFinalBatch(int result) {
+  if (!queue_) return result;
+  // A failed search ends with its failure as the status: a consumer must not take a
+  // partial list for a complete one.
+  if (!ownedResults_) ownedResults_ = std::make_unique<CDBAssetRecList>();
+  const int status = result == kDbOk ? kQueryStatusDone : result;
+  if (queue_->Insert(ownedResults_.get(), status, 100) == 0) {
+    ownedResults_.reset();
+    results_ = nullptr;
+    return result == kDbOk ? kDbCancelled : result;
+  }
+  ownedResults_.release();
+  results_ = nullptr;
+  return result;
+}
+
+int CDBSearch::AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress) {
+  if (!results_) return kDbCancelled;
+  if (results_->Add(rec->id, rec.get())) rec.release();
+  if (queue_ && results_->GetCount() >= kSearchBatchSize) return PostBatch(0, progress);
+  return kDbOk;
+}
+
+int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) {
+  auto* assets = static_cast<CDBAssetTable*>(assets_);
+  if (seek)
+    if (const int rc = assets->SeekAsset(assetId); rc != kDbOk) return rc;
+  // The name and the file type decide before anything else is read.
+  if (!MatchFileMasks(fileMasks_, assets->GetString("NAME"))) return kDbOk;
+  if ((flags_ & kSearchNoFolderEntries) && assets->GetInt64("FILE_TP_ID") == kFolderEntryFileType)
+    return kDbOk;
+  auto rec = std::make_unique<CDBAssetRec>();
+  CDBIDVector fieldIds;
+  if (!resultFieldIds_.empty()) {
+    fieldIds.AddArray(resultFieldIds_.data(), int(resultFieldIds_.size()));
+    rec->fieldValues = std::make_unique<FieldValueSet>();
+    if (const int rc = InitFields(catalog_, *rec->fieldValues, fieldIds); rc != kDbOk) return rc;
+  }
+  const std::uint32_t mask = resultMask_ & ~(kRootTypeBit | kFullPathBit);
+  if (const int rc =
+          assets->GetRecord(assetId, mask, fieldIds.GetCount() ? &fieldIds : nullptr, *rec, false);
+      rc != kDbOk)
+    return rc;
+  if (rec->id == 0) rec->id = assetId;
+  if (resultMask_ & kFullPathBit) {
+    if (!pathCache_) pathCache_ = std::make_unique<FolderPathCache>(core_);
+    if (const int rc = pathCache_->FillAssetPath(*rec); rc != kDbOk) return rc;
+  }
+  if (resultMask_ & kRootTypeBit) {
+    if (!rootCache_) rootCache_ = std::make_unique<FolderRootTypeCache>(core_);
+    if (const int rc = rootCache_->FillAssetRemovable(*rec); rc != kDbOk) return rc;
+  }
+  return AddRecord(std::move(rec), progress);
+}
+
+// ---------------------------------------------------------------- file-mask road
+
+int CDBSearch::RunFileMaskSearch() {
+  fileMasks_ = SplitFileMasks(fileMaskText_);
+  xbase::Table* t = assets_->GetDataHandle();
+  if (!t) return PostFinalBatch(kDbNotOpen);
+  if (t->SelectTag(kIdNdTag) != 0) return PostFinalBatch(kDbNoTag);
+  const std::int64_t count = std::max<std::int64_t>(1, t->RecCount());
+  std::int64_t step = 100;
+  int result = kDbOk;
+  int rc = t->Top();
+  for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1), step += 100) {
+    if (t->Deleted()) continue;
+    const std::int64_t recno = t->RecNo();
+    const std::int64_t id = assets_->GetInt64("ASSET_ID");
+    result = AddAssetToResults(id, int(step / count), false);
+    // Reading a record may move the table (its folder, its categories): stand on it again.
+    if (t->RecNo() != recno || !t->SelectedTag() || t->SelectedTag()->Name() != kIdNdTag) {
+      t->SelectTag(kIdNdTag);
+      t->Go(recno);
+    }
+  }
+  if (result == kDbOk && rc != xbase::kEof && rc != xbase::kSuccess)
+    result = assets_->MapResult(rc);
+  return PostFinalBatch(result);
+}
+
+// ---------------------------------------------------------------- stages
+
+int CDBSearch::CollectFolders() {
+  if (folderIds_.GetCount() == 0) return kDbOk;
+  if (const int rc = folderTable_->Create(); rc != kDbOk) return rc;
+  if (!(flags_ & kSearchFolderDescendants)) return folderTable_->AddIDs(folderIds_);
+  auto* folders = static_cast<CDBFolderTable*>(folders_);
+  for (const std::int64_t id : folderIds_.Ids()) {
+    CDBIDVector tree;
+    if (const int rc = folders->GetChildren(id, tree); rc != kDbOk) return rc;
+    if (const int rc = folderTable_->AddIDs(tree); rc != kDbOk) return rc;
+  }
+  return kDbOk;
+}
+
+int CDBSearch::RunRelationQuery() {
+  current_ = stageOneTable_.get();
+  if (const int rc = stageOneTable_->Create(); rc != kDbOk) return rc;
+  xbase::Table* master = assets_->GetDataHandle();
+  if (!master) return kDbNotOpen;
+  master->SelectTag(kIdTag);
+  xbase::Relation rel(*master);
+  int rc = kDbOk;
+  const auto slave = [&](int parent, CDBTableBase* table, const char* expr, const char* tag,
+                         RelationType type, RelationMissing missing) {
+    if (rc != kDbOk) return -1;
+    xbase::Table* h = table->GetDataHandle();
+    if (!h) {
+      rc = kDbNotOpen;
+      return -1;
+    }
+    const int handle = rel.AddSlave(parent, *h, expr, tag, type, missing);
+    rc = SlaveResult(assets_, handle);
+    return handle;
+  };
+  if (folderTable_->IsOpen())
+    slave(-1, folderTable_.get(), "FOLDER_ID", CDBTempIDTable::kTag, RelationType::kExact,
+          RelationMissing::kSkip);
+  if (assetFilter_)
+    slave(-1, assetFilter_.get(), "ASSET_ID", CDBTempIDTable::kTag, RelationType::kExact,
+          RelationMissing::kSkip);
+  std::string filter = filter_;
+  const bool lookups = !lookupPhrases_.empty();
+  if (lookups) {
+    const int lv = slave(-1, lookupValues_, "ASSET_ID", "ASS_ID_TAG", RelationType::kScan,
+                         RelationMissing::kSkip);
+    slave(lv, lookupUnion_.get(), "FSF_LLI_CB", "FSFLLVITAG", RelationType::kExact,
+          RelationMissing::kSkip);
+    for (auto& phrase : lookupPhrases_)
+      slave(lv, phrase.get(), "FSF_LLI_CB", "FSFLLVITAG", RelationType::kExact,
+            RelationMissing::kBlank);
+    if (!filter.empty()) filter += " .AND. ";
+    filter += "(ASSET_ID = " + lookupValues_->GetDataHandle()->Alias() + "->ASSET_ID)";
+  }
+  if (relationNeeds_ & 0x01)
+    slave(-1, fileTypes_, "FILE_TP_ID", kIdTag, RelationType::kExact, RelationMissing::kSkip);
+  for (const auto& [id, side] : sideTables_)
+    slave(-1, side, "ASSET_ID", kIdTag, RelationType::kExact, RelationMissing::kBlank);
+  if (rc != kDbOk) return rc;
+  if (folderTable_->IsOpen())
+    rc = DriveBy(assets_, rel, *folderTable_, kAssetFolderTag);
+  else if (assetFilter_)
+    rc = DriveBy(assets_, rel, *assetFilter_, kIdTag);
+  if (rc != kDbOk) return rc;
+  if (!filter.empty()) {
+    if (const int q = rel.SetQuery(filter); q != 0) return assets_->MapResult(q);
+  }
+  std::int64_t previous = 0;
+  return WalkRelation(assets_, rel, [&]() -> int {
+    if (master->Deleted()) return kDbOk;
+    if (lookups && lookupValues_->GetDataHandle()->Deleted()) return kDbOk;
+    const std::int64_t id = assets_->GetInt64("ASSET_ID");
+    if (lookups) {
+      if (id != previous)
+        for (auto& p : lookupPhrases_) p->matches = 0;
+      previous = id;
+      bool all = true;
+      for (auto& p : lookupPhrases_) {
+        xbase::Table* h = p->GetDataHandle();
+        if (h && !h->Eof() && p->GetInt64("LLITEM_ID") > 0) ++p->matches;
+        const std::int64_t rows = h ? h->RecCount() : 0;
+        all = all && ((p->mode & 1) ? p->matches >= rows : p->matches > 0);
+      }
+      if (!all) return kDbOk;
+    }
+    return stageOneTable_->AddIDArray(&id, 1);
+  });
+}
+
+int CDBSearch::DoCategoryQuery(bool directFill) {
+  const auto finish = [&](int rc) { return directFill ? PostFinalBatch(rc) : rc; };
+  current_ = categoryTable_.get();
+  if (const int rc = categoryTable_->Create(); rc != kDbOk) return finish(rc);
+  CDBTempIDTable work(core_);
+  if (const int rc = work.Create(); rc != kDbOk) return finish(rc);
+  std::vector<std::unique_ptr<CDBTempIDTable>> groups;
+  const bool all = flags_ & kSearchAllCategories;
+  if (!(flags_ & kSearchCategoryDescendants)) {
+    if (const int rc = work.AddIDs(categoryIds_); rc != kDbOk) return finish(rc);
+  } else {
+    auto* categories = static_cast<CDBCategoryTable*>(categories_);
+    for (const std::int64_t id : categoryIds_.Ids()) {
+      CDBIDVector tree;
+      if (const int rc = categories->CollectSubtreeIDs(id, tree); rc != kDbOk) return finish(rc);
+      if (const int rc = work.AddIDs(tree); rc != kDbOk) return finish(rc);
+      if (!all) continue;
+      auto group = std::make_unique<CDBTempIDTable>(core_);
+      if (const int rc = group->Create(); rc != kDbOk) return finish(rc);
+      if (const int rc = group->AddIDs(tree); rc != kDbOk) return finish(rc);
+      groups.push_back(std::move(group));
+    }
+  }
+  xbase::Table* master = joinCategory_->GetDataHandle();
+  xbase::Table* assetHandle = assets_->GetDataHandle();
+  if (!master || !assetHandle) return finish(kDbNotOpen);
+  if (master->SelectTag("ASS_ID_TAG") != 0) return finish(kDbNoTag);
+  xbase::Relation rel(*master);
+  int rc = SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag));
+  if (rc == kDbOk && stageOneTable_->IsOpen())
+    rc = SlaveResult(assets_, rel.AddSlave(-1, *stageOneTable_->GetDataHandle(), "ASSET_ID",
+                                           CDBTempIDTable::kTag));
+  if (rc == kDbOk)
+    rc = SlaveResult(assets_,
+                     rel.AddSlave(-1, *work.GetDataHandle(), "CAT_ID", CDBTempIDTable::kTag));
+  for (auto& g : groups)
+    if (rc == kDbOk)
+      rc =
+          SlaveResult(assets_, rel.AddSlave(-1, *g->GetDataHandle(), "CAT_ID", CDBTempIDTable::kTag,
+                                            RelationType::kExact, RelationMissing::kBlank));
+  // The rows of one asset must come together: through the earlier stage's IDs they do; through
+  // the categories they are sorted by asset.
+  if (rc == kDbOk && stageOneTable_->IsOpen()) {
+    rc = DriveBy(assets_, rel, *stageOneTable_, kJoinAssetTag);
+  } else if (rc == kDbOk) {
+    rc = DriveBy(assets_, rel, work, kJoinCategoryTag);
+    if (rc == kDbOk && rel.SetSort("ASSET_ID") != 0) rc = kDbEngineError;
+  }
+  if (rc != kDbOk) return finish(rc);
+  const std::int64_t count = std::max<std::int64_t>(1, rel.Count());
+  const std::int64_t wanted = work.GetDataHandle()->RecCount();
+  std::int64_t step = 0, current = 0;
+  std::set<std::int64_t> categoriesOfAsset, accepted;
+  std::vector<bool> marks(groups.size(), false);
+  rc = WalkRelation(assets_, rel, [&]() -> int {
+    ++step;
+    if (master->Deleted() || assetHandle->Deleted()) return kDbOk;
+    const std::int64_t assetId = joinCategory_->GetInt64("ASSET_ID");
+    if (assetId != current) {
+      current = assetId;
+      categoriesOfAsset.clear();
+      marks.assign(groups.size(), false);
+    }
+    categoriesOfAsset.insert(joinCategory_->GetInt64("CAT_ID"));
+    bool accept = true;
+    if (all && groups.empty()) {
+      // Every given category, each counted once however many links it has.
+      accept = std::int64_t(categoriesOfAsset.size()) >= wanted;
+    } else if (all) {
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        xbase::Table* h = groups[g]->GetDataHandle();
+        if (!h->Eof() && groups[g]->GetInt64(CDBTempIDTable::kColumn) != 0) marks[g] = true;
+        accept = accept && marks[g];
+      }
+    }
+    // An asset is accepted once, whichever of its rows completes it.
+    if (!accept || !accepted.insert(assetId).second) return kDbOk;
+    if (directFill) return AddAssetToResults(assetId, int(100 * step / count), false);
+    return categoryTable_->AddIDArray(&assetId, 1);
+  });
+  return finish(rc);
+}
+
+int CDBSearch::RunUncategorizedQuery() {
+  current_ = categoryTable_.get();
+  if (const int rc = categoryTable_->Create(); rc != kDbOk) return rc;
+  xbase::Table* master = assets_->GetDataHandle();
+  xbase::Table* join = joinCategory_->GetDataHandle();
+  if (!master || !join) return kDbNotOpen;
+  master->SelectTag(kIdTag);
+  xbase::Relation rel(*master);
+  int rc = kDbOk;
+  if (stageOneTable_->IsOpen())
+    rc = SlaveResult(assets_, rel.AddSlave(-1, *stageOneTable_->GetDataHandle(), "ASSET_ID",
+                                           CDBTempIDTable::kTag));
+  if (rc == kDbOk)
+    rc = SlaveResult(assets_, rel.AddSlave(-1, *join, "ASSET_ID", "AID_ND_TAG",
+                                           RelationType::kExact, RelationMissing::kBlank));
+  for (const auto& [id, side] : sideTables_)
+    if (rc == kDbOk && side->GetDataHandle())
+      rc = SlaveResult(assets_, rel.AddSlave(-1, *side->GetDataHandle(), "ASSET_ID", kIdTag,
+                                             RelationType::kExact, RelationMissing::kBlank));
+  if (rc == kDbOk && stageOneTable_->IsOpen()) rc = DriveBy(assets_, rel, *stageOneTable_, kIdTag);
+  if (rc != kDbOk) return rc;
+  const std::string query = "FILE_TP_ID <> " + std::to_string(kFolderEntryFileType) + " .AND. " +
+                            join->Alias() + "->ASSET_ID = 0";
+  if (const int q = rel.SetQuery(query); q != 0) return assets_->MapResult(q);
+  return WalkRelation(assets_, rel, [&]() -> int {
+    if (master->Deleted()) return kDbOk;
+    const std::int64_t id = assets_->GetInt64("ASSET_ID");
+    return categoryTable_->AddIDArray(&id, 1);
+  });
+}
+
+// ---------------------------------------------------------------- text search
+
+namespace {
+
+std::string ReadText(const TextField& f, std::int64_t assetId) {
+  // A side table stands on the asset's row only in its own field's walk.
+  if (!f.alias.empty() && f.table->SeekID(assetId) != xbase::kSuccess) return {};
+  return f.rec.dataType == kFieldMemo ? f.table->GetMemo(f.rec.columnName)
+                                      : f.table->GetString(f.rec.columnName);
+}
+
+}  // namespace
+
+int CDBSearch::RunTextSearch() {
+  const bool restrict = current_->IsOpen();
+  if (restrict && current_->GetDataHandle()->RecCount() == 0) return kDbOk;
+  if (!restrict && !(flags_ & kSearchTextWholeCatalog)) return kDbOk;
+  auto* fieldSets = core_->GetFieldSetInterface();
+  if (!fieldSets) return kDbNoTable;
+  auto* assets = static_cast<CDBAssetTable*>(assets_);
+  std::vector<TextField> fields;
+  std::set<std::int64_t> seen;
+  for (const std::int64_t id : textFieldIds_) {
+    if (!seen.insert(id).second) continue;
+    TextField f;
+    if (const int rc = fieldSets->GetFieldSetFieldInfo(id, &f.rec); rc != kDbOk) return rc;
+    if (f.rec.dataType != kFieldString && f.rec.dataType != kFieldMemo) return kDbInvalidArg;
+    if (!IsPlainName(f.rec.columnName)) return kDbInvalidArg;
+    f.table = assets_;
+    if (f.rec.sideTableId != 0) {
+      f.table = assets->SideTable(f.rec.sideTableId);
+      if (!f.table || !f.table->GetDataHandle()) return kDbNoTable;
+      f.alias = f.table->GetDataHandle()->Alias();
+      if (!IsPlainName(f.alias)) return kDbInvalidArg;
+    }
+    fields.push_back(std::move(f));
+  }
+  CDBFieldSetFieldRec lookupField;
+  if (lookupFieldId_ != 0) {
+    if (const int rc = fieldSets->GetFieldSetFieldInfo(lookupFieldId_, &lookupField); rc != kDbOk)
+      return rc;
+    if (lookupField.dataType != kFieldIDList) return kDbInvalidArg;
+  }
+  const bool whole = flags_ & kSearchTextWholeWords, allWords = flags_ & kSearchTextAllWords;
+  const auto accept = [&](std::int64_t id) { return textTable_->AddIDArray(&id, 1); };
+  // Whether the words pass on one text: all of them, or any.
+  const auto wordsPass = [&](const std::string& text) {
+    for (const std::string& w : words_) {
+      const bool has = ContainsWord(text, w);
+      if (allWords && !has) return false;
+      if (!allWords && has) return true;
+    }
+    return allWords;
+  };
+  const auto restrictTo = [&](xbase::Relation& rel, const char* masterTag) {
+    if (!restrict) return kDbOk;
+    const int rc = SlaveResult(
+        assets_, rel.AddSlave(-1, *current_->GetDataHandle(), "ASSET_ID", CDBTempIDTable::kTag));
+    return rc == kDbOk ? DriveBy(assets_, rel, *current_, masterTag) : rc;
+  };
+  xbase::Table* assetHandle = assets_->GetDataHandle();
+  if (!assetHandle) return kDbNotOpen;
+
+  // Asset text fields, one walk per field.
+  const std::size_t fieldWalks = std::min<std::size_t>(fields.size(), kMaxSearchTextFields);
+  for (std::size_t i = 0; i < fieldWalks; ++i) {
+    assetHandle->SelectTag(kIdTag);
+    xbase::Relation rel(*assetHandle);
+    int rc = restrictTo(rel, kIdTag);
+    if (rc == kDbOk && fields[i].table != assets_)
+      rc =
+          SlaveResult(assets_, rel.AddSlave(-1, *fields[i].table->GetDataHandle(), "ASSET_ID",
+                                            kIdTag, RelationType::kExact, RelationMissing::kBlank));
+    if (rc != kDbOk) return rc;
+    const std::string expr =
+        fields[i].alias.empty()
+            ? TextSearchExpr(fields[i].rec.columnName, "")
+            : TextSearchExpr(fields[i].rec.columnName, fields[i].alias) + " .AND. .NOT. DELETED()";
+    if (const int q = rel.SetQuery(expr); q != 0) return assets_->MapResult(q);
+    rc = WalkRelation(assets_, rel, [&]() -> int {
+      if (assetHandle->Deleted()) return kDbOk;
+      const std::int64_t id = assets_->GetInt64("ASSET_ID");
+      if (!whole) return accept(id);
+      // Whole words: all words on one and the same field, or any word on any field.
+      for (const TextField& f : fields)
+        if (wordsPass(ReadText(f, id))) return accept(id);
+      return kDbOk;
+    });
+    if (rc != kDbOk) return rc;
+  }
+
+  // One related name column: the master's ASSET_ID is accepted when the name passes.
+  const auto scanRelated = [&](CDBTableBase* masterTable, const char* assetTag,
+                               CDBTableBase* slaveTable, const char* masterExpr,
+                               const char* calcName, const char* column,
+                               const std::string& prefixQuery) -> int {
+    xbase::Table* m = masterTable->GetDataHandle();
+    xbase::Table* s = slaveTable ? slaveTable->GetDataHandle() : nullptr;
+    if (!m || !s) return kDbNotOpen;
+    if (!IsPlainName(s->Alias())) return kDbInvalidArg;
+    calculationsAdded_ = true;
+    if (const int c = assets_->GetCodeBase()->AddCalculation(*m, calcName,
+                                                             TextSearchExpr(column, s->Alias()));
+        c != 0)
+      return assets_->MapResult(c);
+    m->SelectTag("");
+    xbase::Relation rel(*m);
+    int rc = restrictTo(rel, assetTag);
+    if (rc == kDbOk) rc = SlaveResult(assets_, rel.AddSlave(-1, *s, masterExpr, kIdTag));
+    if (rc != kDbOk) return rc;
+    const std::string query = prefixQuery + calcName + std::string("() .AND. .NOT. DELETED()");
+    if (const int q = rel.SetQuery(query); q != 0) return assets_->MapResult(q);
+    return WalkRelation(assets_, rel, [&]() -> int {
+      if (m->Deleted()) return kDbOk;
+      const std::int64_t id = masterTable->GetInt64("ASSET_ID");
+      // Whole words: one related row holds the words (all, or any) as whole words.
+      if (whole && !wordsPass(slaveTable->GetString(column))) return kDbOk;
+      return accept(id);
+    });
+  };
+  if (lookupFieldId_ != 0) {
+    const std::string query = "FLD_SET_ID = " + std::to_string(lookupFieldId_) + " .AND. ";
+    if (const int rc = scanRelated(lookupValues_, kJoinAssetTag,
+                                   catalog_->GetTable(TableSlot::kLookupListItem), "LLITEM_ID",
+                                   "LLIStringORExp", "VALUE", query);
+        rc != kDbOk)
+      return rc;
+  }
+  if (flags_ & kSearchTextFolders)
+    if (const int rc =
+            scanRelated(assets_, kIdTag, folders_, "FOLDER_ID", "CStringORExp", "NAME", "");
+        rc != kDbOk)
+      return rc;
+  if (flags_ & kSearchTextCategories)
+    if (const int rc = scanRelated(joinCategory_, kJoinAssetTag, categories_, "CAT_ID",
+                                   "CStringORExp", "NAME", "");
+        rc != kDbOk)
+      return rc;
+  return kDbOk;
+}
+
+int CDBSearch::FillAssetRecList() {
+  xbase::Table* t = current_->GetDataHandle();
+  if (!t) return PostFinalBatch(kDbNotOpen);
+  t->SelectTag(CDBTempIDTable::kTag);
+  const std::int64_t count = std::max<std::int64_t>(1, t->RecCount());
+  std::int64_t step = 0;
+  int result = kDbOk;
+  int rc = t->Top();
+  for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1)) {
+    ++step;
+    if (t->Deleted()) continue;
+    const std::int64_t recno = t->RecNo();
+    result = AddAssetToResults(current_->GetInt64(CDBTempIDTable::kColumn), int(100 * step / count),
+                               true);
+    // An asset deleted since an earlier stage accepted it is simply no longer found.
+    if (result == kDbNotFound) result = kDbOk;
+    if (t->RecNo() != recno) t->Go(recno);
+  }
+  if (result == kDbOk && rc != xbase::kEof && rc != xbase::kSuccess)
+    result = current_->MapResult(rc);
+  return PostFinalBatch(result);
+}
+
+}  // namespace catalog

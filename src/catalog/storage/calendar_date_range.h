@@ -1,0 +1,16 @@
+#pragma once
+// A span of calendar time between two catalog date-times; either end may be empty (open).
+#include "catalog/storage/db_datetime.h"
+
+namespace catalog {
+
+class CCalendarDateRange {
+ public:
+  CCalendarDateRange() = default;
+  CCalendarDateRange(const DBDateTime& from, const DBDateTime& to) : start(from), end(to) {}
+  virtual ~CCalendarDateRange() = default;
+
+  DBDateTime start, end;
+};
+
+}  // namespace catalog

@@ -1,0 +1,351 @@
+// Running searches on real catalogs: the three roads, batches to a result queue, the mended
+// category and whole-word rules, and random requests against an in-memory model.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "catalog/services/search.h"
+#include "catalog/storage/query_result_queue.h"
+#include "catalog/storage/tables/field_set_field_table.h"
+#include "search_catalog.h"
+#include "service_fixture.h"
+#include "xbase/context.h"
+#include "xbase/table.h"
+
+namespace catalog::test {
+namespace {
+
+using searchgen::SearchRequest;
+
+std::set<std::int64_t> Find(ServiceCatalog& c, const SearchRequest& r, int& rc) {
+  return searchgen::RunSearch(c.conn, r, rc);
+}
+
+std::set<std::int64_t> Find(ServiceCatalog& c, const SearchRequest& r) {
+  int rc = 0;
+  auto out = Find(c, r, rc);
+  EXPECT_EQ(rc, kDbOk) << r.Describe();
+  return out;
+}
+
+// A small catalog whose answers are known by heart.
+class SearchRunTest : public ::testing::Test {
+ protected:
+  ServiceCatalog c{NewCatalog("searchrun")};
+  std::int64_t root = c.Root();
+  std::int64_t sub = c.Folder(root, "\\sub\\");
+  std::int64_t inner = c.Folder(root, "\\sub\\inner\\");
+  std::int64_t a = c.NewAsset(root, "sunset.jpg");
+  std::int64_t b = c.NewAsset(sub, "Sea.PNG");
+  std::int64_t d = c.NewAsset(inner, "école.jpg");
+  std::int64_t catA = c.Category("A"), catB = c.Category("B");
+  std::int64_t catA1 = ChildCategory(catA, "A1");
+
+  std::int64_t ChildCategory(std::int64_t parent, const std::string& name) {
+    CDBCategoryRec rec;
+    rec.name = name;
+    CDBCategoryRec p;
+    p.id = parent;
+    EXPECT_EQ(c.Table<CDBCategoryTable>(TableSlot::kCategory)->ReadByID(p), kDbOk);
+    rec.rootId = p.rootId;
+    EXPECT_EQ(c.Table<CDBCategoryTable>(TableSlot::kCategory)->AddRecord(parent, rec, false),
+              kDbOk);
+    return rec.id;
+  }
+  std::int64_t Placeholder(std::int64_t folder) {
+    std::int64_t id = 0;
+    CDBFolderRec f;
+    f.id = folder;
+    EXPECT_EQ(c.Folders()->ReadByID(f), kDbOk);
+    EXPECT_EQ(c.AssetRows()->FindByName(f.parentId, f.name, id), kDbOk);
+    return id;
+  }
+  std::int64_t FieldId(const std::string& column) {
+    foundation::CollectionClass<CDBFieldSetFieldRec> all;
+    c.Table<CDBFieldSetFieldTable>(TableSlot::kFieldSetField)->GetAll(all);
+    for (auto* f = all.GetFirst(); f; f = all.GetNext())
+      if (f->columnName == column) return f->id;
+    return 0;
+  }
+  void SetCaption(std::int64_t asset, const std::string& text) {
+    CDBAssetRec rec;
+    ASSERT_EQ(c.AssetRows()->GetRecord(asset, kAssetMaskAllColumns, nullptr, rec, true), kDbOk);
+    rec.caption = text;
+    rec.columnMask = kAssetMaskCaption;
+    ASSERT_EQ(c.AssetRows()->UpdateRecord(rec), kDbOk);
+  }
+};
+
+TEST_F(SearchRunTest, FileMaskRoadWalksTheAssetsWithoutTemporaryTables) {
+  const std::size_t tablesBefore = c.AssetRows()->GetCodeBase()->Tables().size();
+  CDBAssetRecList results;
+  CDBSearch search(c.AssetRows());
+  ASSERT_EQ(
+      search.Init("*.JPG", nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, 0, &results, nullptr),
+      kDbOk);
+  ASSERT_EQ(search.DoSearch(), kDbOk);
+  EXPECT_EQ(c.AssetRows()->GetCodeBase()->Tables().size(), tablesBefore);
+  std::set<std::int64_t> ids;
+  for (auto* r = results.GetFirst(); r; r = results.GetNext()) ids.insert(r->id);
+  EXPECT_EQ(ids, (std::set<std::int64_t>{a, d}));
+  // No star: the name contains the mask; folder entries only without flag 0x400.
+  SearchRequest r;
+  r.masks = "u";
+  EXPECT_EQ(Find(c, r), (std::set<std::int64_t>{a, Placeholder(sub)}));
+  r.flags = kSearchNoFolderEntries;
+  EXPECT_EQ(Find(c, r), (std::set<std::int64_t>{a}));
+}
+
+TEST_F(SearchRunTest, FoldersWithAndWithoutDescendants) {
+  SearchRequest r;
+  r.folders = {sub};
+  EXPECT_EQ(Find(c, r), (std::set<std::int64_t>{b, Placeholder(inner)}));
+  r.flags = kSearchFolderDescendants | kSearchNoFolderEntries;
+  EXPECT_EQ(Find(c, r), (std::set<std::int64_t>{b, d}));
+  r.masks = "*.jpg";
+  EXPECT_EQ(Find(c, r), (std::set<std::int64_t>{d}));
+  // A folder that is not there: with descendants it is an error.
+  r.folders = {987654};
+  int rc = 0;
+  EXPECT_TRUE(Find(c, r, rc).empty());
+  EXPECT_EQ(rc, kDbNotFound);
+}
+
+TEST_F(SearchRunTest, CategoryRules) {
+  c.Link(a, catA);
+  c.Link(a, catB);
+  c.Link(b, catA1);
+  c.Link(b, catB);
+  c.Link(d, catA);
+  struct Case {
+    std::vector<std::int64_t> categories;
+    std::uint16_t flags;
+    std::set<std::int64_t> expect;
+  };
+  const std::vector<Case> cases = {
+      {{catA}, 0, {a, d}},
+      {{catA, catB}, 0, {a, b, d}},
+      {{catA, catB}, kSearchAllCategories, {a}},
+      {{catA}, kSearchCategoryDescendants, {a, b, d}},
+      {{catA, catB}, kSearchAllCategories | kSearchCategoryDescendants, {a, b}},
+      {{catA1}, kSearchAllCategories, {b}},
+  };
+  for (const Case& k : cases) {
+    SearchRequest r;
+    r.masks = "";
+    r.categories = k.categories;
+    r.flags = k.flags;
+    // The category road fills the results directly; with a folder it is a stage.
+    EXPECT_EQ(Find(c, r), k.expect) << k.flags;
+    r.folders = {root};
+    r.flags |= kSearchFolderDescendants;
+    EXPECT_EQ(Find(c, r), k.expect) << "staged " << k.flags;
+  }
+  SearchRequest none;
+  none.categories = {987654};
+  none.flags = kSearchCategoryDescendants;
+  int rc = 0;
+  Find(c, none, rc);
+  EXPECT_EQ(rc, kDbNotFound);
+  // Uncategorized: no link and no folder entry.
+  const std::int64_t lonely = c.NewAsset(sub, "lonely.jpg");
+  SearchRequest unc;
+  unc.flags = kSearchUncategorized;
+  EXPECT_EQ(Find(c, unc), (std::set<std::int64_t>{lonely}));
+}
+
+TEST_F(SearchRunTest, WholeWordsOnOneRowOrField) {
+  SetCaption(a, "red sunset");
+  SetCaption(b, "red\tsea sunset");
+  SetCaption(d, "reddish sunsets");
+  struct Case {
+    std::vector<std::string> words;
+    std::uint16_t flags;
+    std::set<std::int64_t> expect;
+  };
+  const std::uint16_t base = kSearchText | kSearchTextWholeCatalog;
+  const std::vector<Case> cases = {
+      {{"red"}, base, {a, b, d}},
+      {{"red"}, base | kSearchTextWholeWords, {a, b}},
+      {{"RED", "sea"}, base | kSearchTextWholeWords | kSearchTextAllWords, {b}},
+      {{"red", "sea"}, base | kSearchTextWholeWords, {a, b}},
+      {{"sunset", "red"}, base | kSearchTextAllWords, {a, b, d}},
+      {{"red"}, kSearchText, {}},  // no earlier stage and no whole-catalog flag
+  };
+  for (const Case& k : cases) {
+    SearchRequest r;
+    r.masks = "";
+    r.flags = k.flags | kSearchNoFolderEntries;
+    r.words = k.words;
+    r.textFields = {FieldId("CAPTION")};
+    EXPECT_EQ(Find(c, r), k.expect) << r.Describe();
+  }
+  // Folder names: "sub" holds b and the placeholder of "inner"; "inner" holds d.
+  SearchRequest folders;
+  folders.masks = "";
+  folders.flags = kSearchText | kSearchTextWholeCatalog | kSearchTextFolders |
+                  kSearchTextWholeWords | kSearchNoFolderEntries;
+  folders.words = {"INNER"};
+  EXPECT_EQ(Find(c, folders), (std::set<std::int64_t>{d}));
+}
+
+TEST_F(SearchRunTest, HostileValuesNeverWidenTheSearch) {
+  const std::string sep(1, '\x04');
+  const std::vector<std::string> texts = {
+      "\"", "'", "\") .OR. .T. .OR. (\"", "0 .OR. .T.", "[a]", "]", ".OR.", "\\", sep};
+  for (const std::string& t : texts) {
+    SearchRequest r;
+    r.phrases = {CDBQueryPhraseRec("NAME", kPhraseContains, t)};
+    int rc = 0;
+    const auto found = Find(c, r, rc);
+    if (t == sep) {
+      EXPECT_EQ(rc, kDbBadOperator);  // two empty values
+      continue;
+    }
+    EXPECT_EQ(rc, kDbOk) << t;
+    EXPECT_TRUE(found.empty()) << t;
+    // Numbers: refused, never an engine error.
+    r.phrases = {CDBQueryPhraseRec("CRC", kPhraseIs, t)};
+    Find(c, r, rc);
+    EXPECT_EQ(rc, kDbBadOperator) << t;
+    // Words of a text search are literals too.
+    r.phrases.clear();
+    r.masks = "";
+    r.flags = kSearchText | kSearchTextWholeCatalog;
+    r.words = {t};
+    r.textFields = {FieldId("CAPTION")};
+    EXPECT_TRUE(Find(c, r, rc).empty()) << t;
+    EXPECT_EQ(rc, kDbOk) << t;
+  }
+}
+
+TEST_F(SearchRunTest, AFailedSearchLeavesNoCalculations) {
+  SearchRequest r;
+  r.ranges = {CCalendarDateRange({}, {})};
+  r.ranges[0].start.SetToNow();
+  r.dateFieldId = FieldId("EXIFDATE");
+  r.phrases = {CDBQueryPhraseRec("CRC", kPhraseIs, "x")};
+  int rc = 0;
+  Find(c, r, rc);
+  EXPECT_EQ(rc, kDbBadOperator);
+  EXPECT_FALSE(c.AssetRows()->GetCodeBase()->Calculation("DATEEXPR"));
+}
+
+// The results of 1,234 assets reach a consumer thread in batches.
+TEST(SearchBatches, PostedInFivehundredsThenTheRest) {
+  ServiceCatalog c{NewCatalog("searchbatch")};
+  const std::int64_t root = c.Root();
+  for (int i = 0; i < 1234; ++i) {
+    CDBAssetRec rec;
+    rec.folderId = root;
+    rec.fileTypeId = kUnknownFileType;
+    rec.name = "p" + std::to_string(i) + ".jpg";
+    rec.columnMask = kAssetMaskAllColumns;
+    ASSERT_EQ(c.AssetRows()->AddRecord(rec), kDbOk);
+  }
+  for (const bool close : {false, true}) {
+    QueryResultQueue queue(kQueueDataNotOwned, DeleteAssetRecList);
+    std::vector<std::pair<int, int>> batches;  // size, status
+    std::thread consumer([&] {
+      void* data = nullptr;
+      int status = 0, progress = 0;
+      while (queue.Remove(data, status, progress)) {
+        auto* list = static_cast<CDBAssetRecList*>(data);
+        batches.emplace_back(list->GetCount(), status);
+        delete list;
+        if (close) {
+          queue.Close();
+          break;
+        }
+        if (status != 0) break;
+      }
+    });
+    CDBSearch search(c.AssetRows());
+    ASSERT_EQ(
+        search.Init("*.jpg", nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, &queue),
+        kDbOk);
+    const int rc = search.DoSearch();
+    queue.EndProducer();
+    consumer.join();
+    if (!close) {
+      EXPECT_EQ(rc, kDbOk);
+      EXPECT_EQ(batches, (std::vector<std::pair<int, int>>{{500, 0}, {500, 0}, {234, 513}}));
+    } else {
+      EXPECT_EQ(rc, kDbCancelled);
+      EXPECT_EQ(batches.size(), 1u);
+    }
+  }
+}
+
+// Random requests over every criterion and flag against the model; a failure names its seed.
+TEST(SearchBruteForce, RandomRequestsMatchTheModel) {
+  unsigned seed = 42;
+  if (const char* s = std::getenv("PICORA_SEARCH_SEED"))
+    seed = unsigned(std::strtoul(s, nullptr, 10));
+  ServiceCatalog c{NewCatalog("searchbrute")};
+  searchgen::SearchModel model;
+  searchgen::GenerateOptions options;
+  options.seed = seed;
+  ASSERT_EQ(searchgen::Generate(c.conn, options, model), kDbOk);
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 150; ++i) {
+    const SearchRequest r = searchgen::RandomRequest(model, rng);
+    int expectRc = 0, rc = 0;
+    const auto expect = searchgen::Expected(model, r, expectRc);
+    const auto found = searchgen::RunSearch(c.conn, r, rc);
+    ASSERT_EQ(rc, expectRc) << "seed " << seed << " request " << i << ": " << r.Describe();
+    ASSERT_EQ(found, expect) << "seed " << seed << " request " << i << ": " << r.Describe();
+  }
+}
+
+}  // namespace
+}  // namespace catalog::test
+
+namespace catalog::test {
+namespace {
+
+// Two connections search the same catalog with date ranges at the same time: each keeps its
+// own named calculations, and both get the model's answers.
+TEST(SearchThreads, TwoConnectionsWithDateRangesAtOnce) {
+  const std::string folder = NewCatalog("searchthreads");
+  searchgen::SearchModel model;
+  {
+    CDBConnection conn;
+    ASSERT_EQ(conn.Connect(folder, kConnNormal), kDbOk);
+    searchgen::GenerateOptions options;
+    options.seed = 5;
+    options.assets = 400;
+    ASSERT_EQ(searchgen::Generate(conn, options, model), kDbOk);
+  }
+  std::vector<std::string> failures[2];
+  const auto work = [&](int n) {
+    CDBConnection conn;
+    if (conn.Connect(folder, kConnNormal) != kDbOk) {
+      failures[n].push_back("connect");
+      return;
+    }
+    std::mt19937 rng(unsigned(100 + n));
+    for (int i = 0; i < 12; ++i) {
+      SearchRequest r = searchgen::RandomRequest(model, rng);
+      r.dateFieldId = model.exifFieldId;
+      if (r.ranges.empty()) {
+        DBDateTime from;
+        from.Parse("20100101 00:00:00.000");
+        r.ranges.emplace_back(from, DBDateTime());
+      }
+      int expectRc = 0, rc = 0;
+      const auto expect = searchgen::Expected(model, r, expectRc);
+      const auto found = searchgen::RunSearch(conn, r, rc);
+      if (rc != expectRc || found != expect) failures[n].push_back(r.Describe());
+    }
+  };
+  std::thread first(work, 0), second(work, 1);
+  first.join();
+  second.join();
+  EXPECT_TRUE(failures[0].empty()) << failures[0].front();
+  EXPECT_TRUE(failures[1].empty()) << failures[1].front();
+}
+
+}  // namespace
+}  // namespace catalog::test
