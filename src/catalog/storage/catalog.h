@@ -26,6 +26,21 @@ class ChangeNotification;
 class QueueProgress;
 struct ExportInfo;
 
+// The assets an export takes: kind 1 (or 0) asset IDs, a folder placeholder standing for its
+// folder's tree; 2 folder IDs; 3 root IDs. No IDs: every asset.
+struct AssetSelection {
+  int kind = 1;
+  std::vector<std::int64_t> ids;
+};
+
+// Where an import from another catalog puts what has no place here yet: every source root
+// without a match onto one replacement root (when given), and the exporting user's special
+// folders onto this user's.
+struct ImportPlaces {
+  const CDBFolderRootRec* replacementRoot = nullptr;
+  std::string myDocuments, desktop;
+};
+
 // The table classes in the order the catalog builds them.
 enum class TableSlot : int {
   kAsset,
@@ -110,27 +125,39 @@ class CDBCatalog {
   // Export and import of the whole catalog (tables/catalog_transfer.cpp), one progress step
   // per table; the first failure ends the run and is the answer, kDbCancelled for a cancel.
   // Every table is copied into `folder` (made when missing), devices, shares and backups
-  // as empty tables; "ExportInfo.ini" is written whatever the tables gave.
-  int ExportCatalog(const std::string& folder, const ExportInfo& info, QueueProgress* progress);
+  // as empty tables; "ExportInfo.ini" is written whatever the tables gave. With a selection
+  // only the selected assets go, with their related rows, folders and roots.
+  int ExportCatalog(const std::string& folder, const ExportInfo& info, QueueProgress* progress,
+                    const AssetSelection* selection = nullptr);
   // The record tables without folders, thumbnails and asset links; with flag bit 1 the tree
-  // `excludedRootId` is left out of the category tables.
+  // `excludedRootId` is left out of the category tables. While the relocation table is open
+  // the assets go under their new locations with their folders, roots and related rows.
   int BackupTables(const std::string& folder, int flags, std::int64_t excludedRootId,
                    QueueProgress* progress);
   // Every table from the same table of the source catalog (option bit 1: rows that exist
   // are left unchanged; 2: category trees without assets too), in an order that lets each
   // table find the remaps of the tables it refers to.
   int ImportFromCatalog(CDBConnectionCore* source, int options, int firstStep,
-                        QueueProgress* progress);
+                        QueueProgress* progress, const ImportPlaces* places = nullptr);
   // The same from a catalog folder, connected alone for the run; a disc catalog answers
   // kDbDiscCatalog unless allowed.
   int ImportFromCatalogPath(const std::string& folder, int options, int firstStep,
-                            QueueProgress* progress, bool allowDisc);
+                            QueueProgress* progress, bool allowDisc,
+                            const ImportPlaces* places = nullptr);
 
-  // The exchange document of the catalog's keywords (flag 2) and categories (flag 1) into
-  // the file at `path` (its folder made when missing), one progress step per part.
-  // kDbInvalidArg for no part or a file that cannot be written; the image information
-  // (flag 4) is written by the Asset table's exchange export, kDbNotSupported until then.
-  int ExportText(int flags, const std::string& path, QueueProgress* progress);
+  // The exchange document of the catalog's keywords (flag 2), categories (flag 1) and
+  // assets (flag 4: the selection, or every asset; folders inside the special folders of
+  // `special` written with markers) into the file at `path` (its folder made when missing),
+  // one progress step per part. kDbInvalidArg for no part or a file that cannot be written.
+  int ExportText(int flags, const std::string& path, QueueProgress* progress,
+                 const AssetSelection* selection = nullptr, const ExportInfo* special = nullptr);
+  // An exchange file into this catalog: keywords, categories, removable roots and assets, in
+  // that order (option bit 1 of `listOption`: existing keywords and categories are left
+  // unchanged). kDbBadInitFile for a missing, malformed or hostile file, or one of another
+  // catalog version (refused before anything is written); kDbCancelled for a cancel.
+  int ImportCatalogXml(const std::string& path, int listOption, int assetOption,
+                       const std::string& myDocuments, const std::string& desktop,
+                       QueueProgress* progress);
 
   // The tables of an optimisation group (flag bit 1, 2 or 4).
   std::vector<CDBTableBase*> GroupTables(std::uint32_t flags) const;

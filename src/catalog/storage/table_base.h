@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -107,6 +108,28 @@ class CDBTableBase {
   // out, binary memos as Base64, and a last field `extraName` = `extraValue` when named.
   int RecordToXml(xmlTable* table, const char* extraName, const std::string& extraValue);
 
+  // ----- Exports of some rows (tables/row_exports.cpp).
+  // What becomes of a row in a partial export, by the value of its key column (an asset ID):
+  // nothing (left out), or the value its copy holds in that column.
+  using RowPick = std::function<std::optional<std::int64_t>(std::int64_t)>;
+  // Every row kept as it is, or only the rows of the listed keys when `keys` is not empty.
+  static RowPick KeepKeys(const std::vector<std::int64_t>& keys);
+  // The rows of the keys `map` holds, their copies holding the mapped values.
+  static RowPick MapKeys(const std::map<std::int64_t, std::int64_t>& map);
+  // Only the rows of the listed keys: none for an empty set.
+  static RowPick KeepOnlyKeys(std::set<std::int64_t> keys);
+  // Makes this object an open temporary table with the columns and tags of `like`. With
+  // `numbered` the ID column numbers new rows and "TS" stamps them; without, a copy keeps the
+  // values it is given.
+  int CreateTemporaryLike(const CDBTableBase& like, bool numbered);
+  // The live rows `pick` keeps by `keyColumn`, in ID order, copied into a temporary table
+  // that is then exported to folder + name (this table's own name when empty).
+  int ExportPickedRows(const std::string& folder, const std::string& name,
+                       std::string_view keyColumn, const RowPick& pick, QueueProgress* progress);
+  // The same rows, unchanged, as a table element of `catalog` (text 22507 posted first).
+  int ExportPickedRowsXml(xmlCatalog* catalog, std::string_view keyColumn, const RowPick& pick,
+                          int job, QueryResultQueue* queue);
+
   // ----- Repair, warm-up and maintenance (tables/table_repair.cpp).
   // Recounts a ".dbf" whose stored record count disagrees with its length and cuts a
   // partial record off its end. 1013; 1054 (file untouched) for a header that cannot
@@ -192,6 +215,7 @@ class CDBTableBase {
     auto it = idRemap_.find(sourceId);
     return it == idRemap_.end() ? 0 : it->second;
   }
+  void ClearRemap() { idRemap_.clear(); }
   void SetRemappedID(std::int64_t sourceId, std::int64_t newId) { idRemap_[sourceId] = newId; }
   // Each (source ID, new ID) pair of the last import, in source-ID order.
   template <class F>

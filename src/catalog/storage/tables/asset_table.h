@@ -24,6 +24,8 @@ class Field;
 namespace catalog {
 
 class CDBCatalog;
+class xmlAsset;
+class xmlZavDB;
 class CDBFieldSetFieldTable;
 class CDBJoinAssetTypeFileTypeTable;
 class CDBFieldSetSideTable;
@@ -126,6 +128,49 @@ class CDBAssetTable : public CDBTableBase {
   // Copies the table to folder + name (its own name when null), then each side table under
   // its own name; the first failure stops.
   int CopyToFolder(const std::string& folder, const char* name, QueueProgress* progress);
+
+  // ----- Catalog copies and imports (asset_copies.cpp).
+  // The selected assets (kind 1 or 0: asset IDs, a folder placeholder standing for its
+  // folder's tree; 2 folder IDs; 3 root IDs; no IDs: every asset) copied to `target` with
+  // their side rows, list values, category links and thumbnails, then their folders with
+  // every ancestor and their roots. A selection that matches no asset copies no related row.
+  int ExportSubset(const std::string& target, int kind, const std::int64_t* ids, int count,
+                   QueueProgress* progress);
+
+  // Another catalog's assets (asset_import.cpp): matched by translated folder and name (an
+  // asset whose folder is excluded here, or found no place here, is left out); a new one
+  // added, a matched one rewritten (all but folder and name; its category links go, to come
+  // back with the link table), each with its side rows and list values under this catalog's
+  // IDs. Option bit 4 puts imported images on "Local" roots on the rescan list.
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
+  int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
+  int ImportUpdate(CDBTableBase* source, std::int64_t existingId) override;
+  int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
+  int CheckImportRow(CDBTableBase* source, int& duplicate, std::int64_t& sourceId,
+                     std::int64_t& existingId);
+
+  // ----- The exchange file (asset_exchange.cpp). The selected assets (kinds as
+  // ExportSubset's; none: all) as "Asset" elements of `doc`, each removable root they lie on
+  // once as a "RemovableRoot"; folders inside `myDocuments` or `desktop` (whole path
+  // components) written with the markers.
+  int ExportExchange(int kind, const std::int64_t* ids, int count, xmlZavDB& doc,
+                     const std::string& myDocuments, const std::string& desktop);
+  // The document's assets: found by folder and name and edited, or added; folders found or
+  // made (none in an excluded folder); keywords and category links replaced by the file's.
+  int ImportExchange(QueueProgress* progress,
+                     const std::vector<std::unique_ptr<xmlAsset>>& elements, int option,
+                     const std::string& myDocuments, const std::string& desktop,
+                     const std::map<std::string, std::int64_t>& rootIds);
+
+  // ----- Backup (asset_relocation.cpp). The assets of the relocation table's rows, under new
+  // IDs, names and folders, exported to `target` with their roots and folders, then their
+  // side rows, list values, category links (with flag bit 1 not those into the category
+  // tree `excludedRootId`) and thumbnails under the new IDs. kDbNoRelocation without a
+  // relocation table.
+  int ExportRelocated(const std::string& target, int flags, std::int64_t excludedRootId,
+                      const char* fileName, QueueProgress* progress);
+  // A folder's placeholder asset in its parent, appended as it stands.
+  int AppendPlaceholder(std::int64_t parentId, const std::string& name);
 
   // ----- Record operations (asset_records.cpp). The record's column mask names the columns
   // to write; a fully successful write clears it. Each fires one change notification of
@@ -341,9 +386,29 @@ class CDBAssetTable : public CDBTableBase {
   int RowMatches(DateWalk& walk, bool& matches);
   int SkipToMatch(DateWalk& walk, int direction, bool& matched);
 
+  // What an asset import needs of the source catalog, worked out once per import: which of
+  // its list fields is which field here, and which side table is which.
+  struct ImportPlan {
+    CDBAssetTable* source = nullptr;
+    CDBLookupValueItemTable* sourceValues = nullptr;
+    std::map<std::int64_t, std::int64_t> listFields;  // source field → field here (lists)
+    struct Side {
+      CDBFieldSetSideTable* from = nullptr;
+      CDBFieldSetSideTable* to = nullptr;
+      std::vector<std::string> itemColumns;  // columns of lookup-item IDs (kind 8)
+    };
+    std::vector<Side> sides;
+    int options = 0;
+  };
+  // The source row in this catalog's IDs.
+  int ReadImportRow(CDBTableBase* source, CDBAssetRec& rec);
+  int ImportRelatedRows(std::int64_t sourceId, std::int64_t assetId, bool replace);
+  void NoteImportedForRescan(const CDBAssetRec& rec);
+
   std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>> sideTables_;
   const ImageTypeMap* imageTypes_ = nullptr;
   std::unique_ptr<CDBIDVector> rescan_;
+  std::unique_ptr<ImportPlan> plan_;  // while importing
   // The keyword field of this catalog (0 until found): catalogs made or converted apart
   // give it different IDs, so it is never shared between catalogs.
   std::int64_t keywordFieldId_ = 0;

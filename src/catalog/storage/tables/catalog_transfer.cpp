@@ -21,6 +21,8 @@
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/config_table.h"
 #include "catalog/storage/tables/field_set_side_table.h"
+#include "catalog/storage/tables/folder_root_table.h"
+#include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/thumb_table.h"
 #include "resources/strings.h"
@@ -37,6 +39,11 @@ constexpr int kCatalogSteps = 34;
 constexpr int kImportSteps = 26;
 constexpr unsigned kTextExportingKeywords = 22632;
 constexpr unsigned kTextExportingCategories = 22633;
+constexpr unsigned kTextExportingImages = 22751;
+constexpr unsigned kTextImportingKeywords = 22634;
+constexpr unsigned kTextImportingCategories = 22635;
+constexpr unsigned kTextImportingImages = 22752;
+constexpr unsigned kTextImportingRoots = 22762;
 
 // Memo compression asked of the engine while a copy is made; put back on every path.
 class MemoCompression {
@@ -93,7 +100,8 @@ int CDBAssetTable::CopyToFolder(const std::string& folder, const char* name,
 }
 
 int CDBCatalog::ExportCatalog(const std::string& target, const ExportInfo& info,
-                              QueueProgress* progress) {
+                              QueueProgress* progress, const AssetSelection* selection) {
+  const bool whole = !selection || selection->ids.empty();
   const std::string folder = WithSlash(target);
   if (progress) progress->Start(0, 0, int(thumbTables_.size()) + kCatalogSteps, 1);
   if (const int rc = MakeFolder(core_, folder); rc != kDbOk) return rc;
@@ -103,23 +111,31 @@ int CDBCatalog::ExportCatalog(const std::string& target, const ExportInfo& info,
     auto step = [&](S slot, bool empty = false) {
       if (rc == kDbOk) rc = Export(*this, slot, folder, progress, empty);
     };
-    for (S slot :
-         {S::kConfig, S::kCategoryRoot, S::kCategory, S::kFolderRoot, S::kFolder, S::kThumbDefn})
-      step(slot);
-    for (const auto& [id, thumbs] : thumbTables_)
-      if (rc == kDbOk && thumbs->IsOpen())
-        rc = thumbs->ExportTable(folder, nullptr, progress, false);
-    for (S slot : {S::kFileType, S::kAssetType, S::kJoinCategoryAsset}) step(slot);
+    // A selection brings its own folders, roots, thumbnails, links and list values.
+    for (S slot : {S::kConfig, S::kCategoryRoot, S::kCategory}) step(slot);
+    if (whole)
+      for (S slot : {S::kFolderRoot, S::kFolder}) step(slot);
+    step(S::kThumbDefn);
+    if (whole)
+      for (const auto& [id, thumbs] : thumbTables_)
+        if (rc == kDbOk && thumbs->IsOpen())
+          rc = thumbs->ExportTable(folder, nullptr, progress, false);
+    for (S slot : {S::kFileType, S::kAssetType}) step(slot);
+    if (whole) step(S::kJoinCategoryAsset);
     // Devices and shares belong to this computer's catalog: the copy gets their tables empty.
     for (S slot : {S::kJoinSyncDeviceAsset, S::kSyncDevice, S::kShareDefinition}) step(slot, true);
     for (S slot : {S::kJoinAssetTypeFileType, S::kFieldSetField, S::kLookupList, S::kLookupListItem,
-                   S::kJoinFieldDefn, S::kFieldSetDefn, S::kJoinFieldSetFileType,
-                   S::kLookupValueItem, S::kFieldSetTable})
+                   S::kJoinFieldDefn, S::kFieldSetDefn, S::kJoinFieldSetFileType})
       step(slot);
+    if (whole) step(S::kLookupValueItem);
+    step(S::kFieldSetTable);
     for (S slot : {S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset}) step(slot, true);
     if (rc == kDbOk) {
       auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
-      if (assets && assets->IsOpen()) rc = assets->CopyToFolder(folder, nullptr, progress);
+      if (assets && assets->IsOpen())
+        rc = whole ? assets->CopyToFolder(folder, nullptr, progress)
+                   : assets->ExportSubset(folder, selection->kind, selection->ids.data(),
+                                          int(selection->ids.size()), progress);
     }
   }
   // The special folders travel with the copy whatever became of the tables: an import of a
@@ -152,13 +168,19 @@ int CDBCatalog::BackupTables(const std::string& target, int flags, std::int64_t 
   for (S slot : {S::kBackupRoot, S::kBackupUnit, S::kJoinBackupAsset}) step(slot, true);
   if (rc == kDbOk) {
     auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
-    if (assets && assets->IsOpen()) rc = assets->CopyToFolder(folder, nullptr, progress);
+    CDBTableBase* relocation = GetTable(S::kRelocation);
+    if (assets && assets->IsOpen())
+      rc = relocation && relocation->IsOpen()
+               ? assets->ExportRelocated(folder, flags, excludedRootId, nullptr, progress)
+               : assets->CopyToFolder(folder, nullptr, progress);
   }
   return rc;
 }
 
 int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int firstStep,
-                                  QueueProgress* progress) {
+                                  QueueProgress* progress, const ImportPlaces* places) {
+  const ImportPlaces none;
+  if (!places) places = &none;
   CDBCatalog* from = source ? source->GetCatalog() : nullptr;
   if (!from) return kDbNotOpen;
   if (progress)
@@ -168,11 +190,27 @@ int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int fi
     if (!of || !of->IsOpen()) return kDbNoTable;
     return to->ImportFromTable(of, options, progress);
   };
-  for (S slot : {S::kConfig, S::kThumbDefn, S::kAssetType, S::kFileType, S::kJoinAssetTypeFileType,
-                 S::kFieldSetDefn, S::kJoinFieldSetFileType, S::kLookupList, S::kLookupListItem,
-                 S::kFieldSetField, S::kFieldSetTable, S::kJoinFieldDefn, S::kCategoryRoot,
-                 S::kCategory, S::kFolderRoot, S::kFolder, S::kAsset})
+  for (S slot :
+       {S::kConfig, S::kThumbDefn, S::kAssetType, S::kFileType, S::kJoinAssetTypeFileType,
+        S::kFieldSetDefn, S::kJoinFieldSetFileType, S::kLookupList, S::kLookupListItem,
+        S::kFieldSetField, S::kFieldSetTable, S::kJoinFieldDefn, S::kCategoryRoot, S::kCategory})
     if (const int rc = import(GetTable(slot), from->GetTable(slot)); rc != kDbOk) return rc;
+  // Roots and folders merge by name; the assets then find their folders through the remaps.
+  {
+    auto* roots = static_cast<CDBFolderRootTable*>(GetTable(S::kFolderRoot));
+    auto* folders = static_cast<CDBFolderTable*>(GetTable(S::kFolder));
+    CDBTableBase* theirRoots = from->GetTable(S::kFolderRoot);
+    CDBTableBase* theirFolders = from->GetTable(S::kFolder);
+    if (!roots || !folders || !theirRoots || !theirFolders) return kDbNoTable;
+    if (const int rc = roots->Import(theirRoots, options, places->replacementRoot, progress);
+        rc != kDbOk)
+      return rc;
+    if (const int rc = folders->ImportMerge(theirFolders, options, places->myDocuments,
+                                            places->desktop, progress);
+        rc != kDbOk)
+      return rc;
+  }
+  if (const int rc = import(GetTable(S::kAsset), from->GetTable(S::kAsset)); rc != kDbOk) return rc;
   // Each thumbnail size from the source's table of the same definition: a size the source
   // does not keep has nothing to give.
   for (const auto& [id, thumbs] : thumbTables_) {
@@ -188,13 +226,14 @@ int CDBCatalog::ImportFromCatalog(CDBConnectionCore* source, int options, int fi
 }
 
 int CDBCatalog::ImportFromCatalogPath(const std::string& folder, int options, int firstStep,
-                                      QueueProgress* progress, bool allowDisc) {
+                                      QueueProgress* progress, bool allowDisc,
+                                      const ImportPlaces* places) {
   if (!allowDisc && IsDiscCatalog(folder)) return kDbDiscCatalog;
   CDBConnectionCore source(nullptr);
   // The source is held alone while it is read: nothing changes under the import.
   if (const int rc = source.Connect(WithSlash(folder), kConnExclusive, false); rc != kDbOk)
     return rc;
-  const int rc = ImportFromCatalog(&source, options, firstStep, progress);
+  const int rc = ImportFromCatalog(&source, options, firstStep, progress, places);
   source.Disconnect(false);
   return rc;
 }
@@ -203,11 +242,12 @@ int CDBCatalog::ImportFromCatalogPath(const std::string& folder, int options, in
 
 namespace catalog {
 
-int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* progress) {
+int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* progress,
+                           const AssetSelection* selection, const ExportInfo* special) {
   constexpr int kCategories = 1, kKeywords = 2, kImageInfo = 4;
   if ((flags & (kCategories | kKeywords | kImageInfo)) == 0) return kDbInvalidArg;
-  if (flags & kImageInfo) return kDbNotSupported;
-  const int parts = ((flags & kCategories) ? 1 : 0) + ((flags & kKeywords) ? 1 : 0);
+  const int parts = ((flags & kCategories) ? 1 : 0) + ((flags & kKeywords) ? 1 : 0) +
+                    ((flags & kImageInfo) ? 1 : 0);
   if (progress) progress->Start(0, 0, parts, 1);
   const std::string folder = path.substr(0, path.rfind('/') + 1);
   if (!folder.empty())
@@ -243,6 +283,20 @@ int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* pr
     if (!cats) return kDbNoTable;
     if (const int rc = cats->ExportCategoriesXml(doc.categories); rc != kDbOk) return rc;
   }
+  if (flags & kImageInfo) {
+    if (!step(kTextExportingImages)) return kDbCancelled;
+    auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
+    if (!assets) return kDbNoTable;
+    const ExportInfo none;
+    if (!special) special = &none;
+    const int kind = selection ? selection->kind : 0;
+    const std::int64_t* ids = selection ? selection->ids.data() : nullptr;
+    const int count = selection ? int(selection->ids.size()) : 0;
+    if (const int rc =
+            assets->ExportExchange(kind, ids, count, doc, special->myDocuments, special->desktop);
+        rc != kDbOk)
+      return rc;
+  }
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return kDbInvalidArg;
   foundation::xmlBFileBuffer out(f);
@@ -250,6 +304,53 @@ int CDBCatalog::ExportText(int flags, const std::string& path, QueueProgress* pr
   const bool written = std::ferror(f) == 0;
   if (std::fclose(f) != 0 || !written) return core_->ReportSystemError();
   return kDbOk;
+}
+
+}  // namespace catalog
+
+namespace catalog {
+
+int CDBCatalog::ImportCatalogXml(const std::string& path, int listOption, int assetOption,
+                                 const std::string& myDocuments, const std::string& desktop,
+                                 QueueProgress* progress) {
+  ExchangeDocument doc;
+  std::string error;
+  if (!ReadExchangeFile(path, doc, error)) return kDbBadInitFile;
+  auto* configTable = GetConfigTable();
+  if (!configTable) return kDbNoTable;
+  std::string version;
+  if (const int rc = configTable->GetVersionString(version); rc != kDbOk) return rc;
+  if (doc.version != version) return kDbBadInitFile;
+  auto* lists = static_cast<CDBLookupListTable*>(GetTable(S::kLookupList));
+  auto* items = static_cast<CDBLookupListItemTable*>(GetTable(S::kLookupListItem));
+  auto* cats = static_cast<CDBCategoryTable*>(GetTable(S::kCategory));
+  auto* roots = static_cast<CDBFolderRootTable*>(GetTable(S::kFolderRoot));
+  auto* assets = static_cast<CDBAssetTable*>(GetTable(S::kAsset));
+  if (!lists || !items || !cats || !roots || !assets) return kDbNoTable;
+  CDBLookupListRec keywordList;
+  if (const int rc = lists->FindByName("Keyword", keywordList); rc != kDbOk) return rc;
+  const int total = int(doc.keywords.size() + doc.categories.items.size() +
+                        doc.removableRoots.size() + doc.assets.size());
+  if (progress) progress->Start(0, 0, total, 1);
+  auto announce = [&](unsigned textId) {
+    return !progress || progress->SetText(resources::LoadString(textId));
+  };
+  std::vector<CDBLookupListItemTable::Keyword> keywords;
+  for (auto& [name, newName] : doc.keywords) keywords.push_back({name, newName});
+  if (!announce(kTextImportingKeywords)) return kDbCancelled;
+  if (const int rc = items->ImportKeywordsXml(progress, keywords, listOption, keywordList.id);
+      rc != kDbOk)
+    return rc;
+  if (!announce(kTextImportingCategories)) return kDbCancelled;
+  if (const int rc = cats->ImportCategoriesXml(progress, doc.categories, listOption); rc != kDbOk)
+    return rc;
+  std::map<std::string, std::int64_t> rootIds;
+  if (!announce(kTextImportingRoots)) return kDbCancelled;
+  if (const int rc = roots->ImportRemovableRoots(progress, doc.removableRoots, rootIds);
+      rc != kDbOk)
+    return rc;
+  if (!announce(kTextImportingImages)) return kDbCancelled;
+  return assets->ImportExchange(progress, doc.assets, assetOption, myDocuments, desktop, rootIds);
 }
 
 }  // namespace catalog

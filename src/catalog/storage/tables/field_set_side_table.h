@@ -2,6 +2,7 @@
 // A metadata side table ("AssetExif", say): one row per asset keyed by "ASSET_ID", one
 // column per field stored there. Its columns are given by whoever creates it.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "catalog/storage/field_value.h"
@@ -35,6 +36,10 @@ class CDBFieldSetSideTable : public CDBTableBase {
   virtual int CreateTable(const std::string& idColumn, const xbase::FieldList* fields,
                           const xbase::TagList* tags, const char* name, int flags);
 
+  // The rows of the listed assets (every row for none) copied to folder + this table's name;
+  // with `idMap` each copy's ASSET_ID is the mapped one (0 when the map has none).
+  int ExportForAssets(const std::string& folder, const CDBIDVector& assetIds,
+                      const std::map<std::int64_t, std::int64_t>* idMap, QueueProgress* progress);
   int AddAssetRow(std::int64_t assetId);
   // Stores `value` in the column `field.columnName` of the asset's row (made when missing).
   // A list value (kind 9) is not stored here: its field ID is added to `listFieldIds`.

@@ -3,8 +3,12 @@
 // point: NAME is its path ("/", "/media/card"), and every folder below it hangs under the
 // root's root folder "\" in the Folder table. ROOT_TYPE says what kind of volume it is.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/storage/records.h"
 #include "catalog/storage/table_base.h"
@@ -13,6 +17,7 @@
 namespace catalog {
 
 class CDBFolderTable;
+class xmlRemovableRoot;
 
 // The kinds of root.
 inline constexpr const char* kRootTypeLocal = "Local";
@@ -64,8 +69,28 @@ class CDBFolderRootTable : public CDBTableBase {
   // kDbNotFound, kDbChanged (TS differs), kDbExists (renamed onto another root's name).
   int EditRecord(CDBFolderRootRec& rec);
 
+  // ----- Catalog copies (asset_copies.cpp): the listed roots copied to `target`.
+  int ExportSubset(const std::string& target, const std::set<std::int64_t>& rootIds,
+                   QueueProgress* progress);
+
+  // The removable roots of an exchange file (asset_exchange.cpp): one of the same disc ID and
+  // type is reused; one whose name is taken is added as "name (n)"; each element's name maps
+  // to the root that serves it.
+  int ImportRemovableRoots(QueueProgress* progress,
+                           const std::vector<std::unique_ptr<xmlRemovableRoot>>& elements,
+                           std::map<std::string, std::int64_t>& rootIds);
+  // Another catalog's roots (asset_import.cpp): a root of the same NAME and ROOT_TYPE is the
+  // match and stays as it is; any other is appended, or with a replacement every one of them
+  // maps onto the replacement, added once. The Folder table's remap starts empty.
+  int Import(CDBTableBase* source, int options, const CDBFolderRootRec* replacement,
+             QueueProgress* progress);
+  int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
+  int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
+
  private:
   int WriteColumns(const CDBFolderRootRec& rec);
+  const CDBFolderRootRec* replacement_ = nullptr;
+  std::int64_t replacementId_ = 0;
   // FindByName without the name lock: the caller holds it.
   int FindNameUnlocked(std::string_view name, std::int64_t& rootId);
 };

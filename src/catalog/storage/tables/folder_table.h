@@ -4,6 +4,7 @@
 // has no parent. A folder's path below its root is "\" for the root folder and "\a\b\" for
 // folder b in folder a; names are held in the stored form of catalog/storage/folder_path.h.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace catalog {
 
 class CDBAssetTable;
+class CDBFolderRootTable;
 
 // Whether the engine numbers `column` of the table's rows itself on append.
 bool EngineNumbersColumn(const CDBTableBase& table, std::string_view column);
@@ -90,6 +92,31 @@ class CDBFolderTable : public CDBTableBase {
   int MoveTree(std::int64_t folderId, std::int64_t newRootId, std::int64_t newParentId);
   // kDbReferenced for a folder with children unless forced.
   int DeleteTree(std::int64_t folderId, bool force);
+
+  // ----- Catalog copies (asset_copies.cpp). The listed folders, every ancestor up to its
+  // root folder (kDbNotFound for a missing one) and their roots, copied to `target`.
+  int ExportSubset(const std::string& target, const std::set<std::int64_t>& folderIds,
+                   QueueProgress* progress);
+
+  // The folders of another catalog's imported roots (asset_import.cpp), matched by name
+  // under their matched parent, made when missing; the exporting user's My Documents and
+  // Desktop (from the copy's "ExportInfo.ini") land on this user's, made when missing.
+  int ImportMerge(CDBTableBase* source, int options, const std::string& myDocuments,
+                  const std::string& desktop, QueueProgress* progress);
+
+  // ----- Folders of a backup's new locations (asset_relocation.cpp).
+  // Walks the relocation rows: each root descriptor becomes a root, each directory a folder
+  // (made below it) of temporary tables, whose IDs go into the rows' FOLD_RT_ID and
+  // FOLDER_ID; each made folder gets its placeholder in `newAssets`. The tables are then
+  // exported to `target` as "FolderRoot" and "Folder". kDbNotFullPath for a location
+  // without ":\" or '\' (nothing exported).
+  int BuildRelocatedFolders(const std::string& target, int first, CDBAssetTable* newAssets,
+                            QueueProgress* progress);
+  int AddRootFromDescriptor(const std::string& descriptor, std::int64_t& rootId,
+                            CDBFolderTable* folders, CDBFolderRootTable* roots);
+  // The folder of a location's directory in `folders`, made when missing.
+  int FindByDrivePath(const std::string& location, std::int64_t rootId, bool excluded,
+                      std::int64_t& folderId, CDBFolderTable* folders, CDBAssetTable* assets);
 
  private:
   int SeekLive(std::int64_t folderId);

@@ -94,6 +94,21 @@ class CDBJoinCategoryAssetTable : public CDBTableBase, public AssetCategoryProbe
   int DeleteByCategory(std::int64_t categoryId);
   void ReadRecord(CDBJoinCategoryAssetRec& out) const;
 
+  // ----- Exports of the rows of some assets (row_exports.cpp). ExportForAssets copies the
+  // rows of the listed assets (every live row for none) to folder + this table's name;
+  // ExportRelocated copies the rows of the assets of the catalog's relocation table
+  // (kDbNoRelocation without one) with their new asset IDs, under `name` or this table's name;
+  // ExportXmlForAssets adds them to an XML dump.
+  int ExportForAssets(const std::string& folder, const CDBIDVector& assetIds,
+                      QueueProgress* progress);
+  int ExportCopy(const std::string& folder, const char* name, QueueProgress* progress);
+  int ExportXmlForAssets(xmlCatalog* catalog, const CDBIDVector& assetIds, int job,
+                         QueryResultQueue* queue);
+  // With `excludedRootId` the links into that category tree (and to categories that are gone)
+  // are left out: the backup's category tables leave that tree out too.
+  int ExportRelocated(const std::string& folder, int ignored, std::int64_t excludedRootId,
+                      const char* name, QueueProgress* progress);
+
   // "%010lld%010lld" of category and asset: the key of "CAJ_TAG".
   static std::string PairKey(std::int64_t categoryId, std::int64_t assetId);
 

@@ -43,6 +43,21 @@ class CDBLookupValueItemTable : public CDBTableBase {
   int DeleteByAssetAndField(std::int64_t assetId, std::int64_t fieldId);
   int DeleteByItem(std::int64_t itemId);
 
+  // ----- Exports of the rows of some assets (row_exports.cpp). ExportForAssets copies the
+  // rows of the listed assets (every live row for none) to folder + this table's name;
+  // ExportRelocated copies the rows of the assets of the catalog's relocation table
+  // (kDbNoRelocation without one) with their new asset IDs, under `name` or this table's name;
+  // ExportXmlForAssets adds them to an XML dump.
+  int ExportForAssets(const std::string& folder, const CDBIDVector& assetIds,
+                      QueueProgress* progress);
+  int ExportCopy(const std::string& folder, const char* name, QueueProgress* progress);
+  int ExportXmlForAssets(xmlCatalog* catalog, const CDBIDVector& assetIds, int job,
+                         QueryResultQueue* queue);
+  int ExportRelocated(const std::string& folder, int ignored, const char* name,
+                      QueueProgress* progress);
+
+  // The live rows of an asset, in tag order.
+  int GetRowsOfAsset(std::int64_t assetId, std::vector<CDBLookupValueItemRec>& out);
   // "%010lld%010lld" of asset and field: the key of "AFSFID_TAG".
   static std::string AssetFieldKey(std::int64_t assetId, std::int64_t fieldId);
   // "%017lld%017lld" of field and item: the combined column "FSF_LLI_CB".

@@ -3,6 +3,7 @@
 // into a backup with their new locations, the (field, item) pairs one search condition asks
 // for, and the path-to-asset map of the older-catalog converter.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class CDBRelocationTable : public CDBTableBase {
   // Creating again starts an empty list.
   int CreateSchema(const std::string& name, int flags);
   int FindAsset(std::int64_t assetId, bool& found);
+  // Old asset ID → the new one the relocation gave it, for every row that has one.
+  int ReadNewAssetIDs(std::map<std::int64_t, std::int64_t>& out);
   // Each asset once, in array order; the first failure ends the walk.
   int AddRecords(const CDBBackupAssetRec* entries, int count);
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_base.h"
@@ -67,6 +68,12 @@ class CDBThumbTable : public CDBTableBase {
                                 std::uint32_t maxWidth, std::uint32_t maxHeight, bool& exists,
                                 bool& fits);
 
+  // The thumbnails of the listed assets (all for none), and those of the relocated assets
+  // with their new asset IDs (row_exports.cpp).
+  int ExportForAssets(const std::string& folder, const CDBIDVector& assetIds,
+                      QueueProgress* progress);
+  int ExportRelocated(const std::string& folder, int ignored, const char* name,
+                      QueueProgress* progress);
   // "Thumb<ID>".
   static std::string TableNameOf(std::int64_t definitionId);
 
