@@ -21,22 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PathItem : public CDirEntry {
- public:
-  explicit PathItem(std::string path) : path_(std::move(path)) {}
-  std::string GetPath() const override { return path_; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
-
- private:
-  std::string path_;
-};
-
 class Items {
  public:
   DirEntryRefCountPtr Get(const std::string& path) {
     std::lock_guard lock(lock_);
     DirEntryRefCountPtr& item = items_[path];
-    if (!item) item = std::make_shared<PathItem>(path);
+    if (!item) item = std::make_shared<CDirEntry>(path, nullptr);
     return item;
   }
 

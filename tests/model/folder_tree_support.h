@@ -20,13 +20,11 @@ namespace picora::test {
 
 class PathItem : public CDirEntry {
  public:
-  PathItem(std::string path, bool excluded) : path_(std::move(path)), excluded_(excluded) {}
-  std::string GetPath() const override { return path_; }
-  std::shared_ptr<CVirtualFolder> GetFolder() override { return {}; }
+  PathItem(const std::string& path, bool excluded)
+      : CDirEntry(path, nullptr), excluded_(excluded) {}
   bool IsExcluded() override { return excluded_; }
 
  private:
-  std::string path_;
   bool excluded_;
 };
 

@@ -67,7 +67,7 @@ struct Fixture {
   }
 };
 
-TEST(Tree, LinkOperations) {
+TEST(GenericTree, LinkOperations) {
   struct Case {
     const char* what;
     std::function<void(Fixture&)> act;
@@ -124,7 +124,7 @@ TEST(Tree, LinkOperations) {
   }
 }
 
-TEST(Tree, DestructionFreesEveryNodeOnceEvenWhenDeep) {
+TEST(GenericTree, DestructionFreesEveryNodeOnceEvenWhenDeep) {
   std::map<std::string, int> freed;
   {
     struct Tracking : CountingTree {
