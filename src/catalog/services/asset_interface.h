@@ -121,8 +121,10 @@ class CDBAssetInterface : public CDBInterfaceBase {
   // The rows that refer to an asset, in every thumbnail table, the list values and the
   // category links; "none there" is no failure.
   int DeleteDependants(std::int64_t assetId);
-  int ReadWithRetries(CDBAssetTable* assets, std::int64_t assetId, const CDBIDVector& fieldIds,
-                      CDBAssetRec& rec);
+  // Reads one asset, again after a pause when the engine failed: a read can meet another
+  // connection's write half done. `retryMissing` also waits for a row not there yet.
+  int ReadWithRetries(CDBAssetTable* assets, std::int64_t assetId, std::uint32_t mask,
+                      const CDBIDVector* fieldIds, CDBAssetRec& rec, bool retryMissing);
 };
 
 }  // namespace catalog

@@ -133,7 +133,7 @@ int CDBAssetInterface::GetAssetInfo(std::int64_t assetId, std::uint32_t mask,
     if (!rec->fieldValues) rec->fieldValues = std::make_unique<FieldValueSet>();
     rc = InitFields(rec->fieldValues.get(), *fieldIds);
   }
-  if (rc == kDbOk) rc = assets->GetRecord(assetId, mask, fieldIds, *rec, true);
+  if (rc == kDbOk) rc = ReadWithRetries(assets, assetId, mask, fieldIds, *rec, false);
   return FinishResult(core_, rc, "GetAssetInfo", {kDbNotFound});
 }
 
@@ -167,11 +167,12 @@ int CDBAssetInterface::GetAssetInfo(const std::int64_t* assetIds, int count,
 }
 
 int CDBAssetInterface::ReadWithRetries(CDBAssetTable* assets, std::int64_t assetId,
-                                       const CDBIDVector& fieldIds, CDBAssetRec& rec) {
+                                       std::uint32_t mask, const CDBIDVector* fieldIds,
+                                       CDBAssetRec& rec, bool retryMissing) {
   int engineRetries = kRetries;
-  int missingRetries = kRetries;
+  int missingRetries = retryMissing ? kRetries : 0;
   for (;;) {
-    const int rc = assets->GetRecord(assetId, kAssetMaskAllColumns, &fieldIds, rec, true);
+    const int rc = assets->GetRecord(assetId, mask, fieldIds, rec, true);
     if (rc == kDbEngineError && engineRetries-- > 0) {
       std::this_thread::sleep_for(kEngineRetryPause);
     } else if (rc == kDbNotFound && missingRetries-- > 0) {
@@ -194,7 +195,8 @@ int CDBAssetInterface::GetAssetInfo(const std::int64_t* assetIds, int count,
     rec->fieldValues = std::make_unique<FieldValueSet>();
     CDBIDVector fieldIds;
     rc = InitFields(rec->fieldValues.get(), &fieldIds, fieldSetDefnId, withLongValues);
-    if (rc == kDbOk) rc = ReadWithRetries(assets, assetIds[i], fieldIds, *rec);
+    if (rc == kDbOk)
+      rc = ReadWithRetries(assets, assetIds[i], kAssetMaskAllColumns, &fieldIds, *rec, true);
     if (rc != kDbOk) break;
     if (out->Add(assetIds[i], rec.get())) rec.release();
   }

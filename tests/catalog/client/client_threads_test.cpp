@@ -42,18 +42,26 @@ TEST(ClientThreads, EightThreadsOnThreeCatalogs) {
         rec.folderId = t.photos;
         rec.fileTypeId = kUnknownFileType;
         rec.name = std::to_string(n) + "-" + std::to_string(round) + ".jpg";
-        if (DBAddAsset(&db, &rec) != kClientOk) {
+        if (const int rc = DBAddAsset(&db, &rec); rc != kClientOk) {
           ++failures;
+          ADD_FAILURE() << "add " << rec.name << ": " << rc;
           continue;
         }
         CDBAssetRec* rows = nullptr;
         std::int32_t count = 0;
-        if (DBGetAssetListByFolder(&db, &rec.id, 1, nullptr, 0, &rows, &count, 0) != kClientOk ||
-            count != 1 || rows[0].name != rec.name)
+        const int rc = DBGetAssetListByFolder(&db, &rec.id, 1, nullptr, 0, &rows, &count, 0);
+        if (rc != kClientOk || count != 1 || rows[0].name != rec.name) {
           ++failures;
+          ADD_FAILURE() << "list " << rec.name << ": " << rc << ", " << count << " rows";
+        }
         delete[] rows;
         // Every other asset goes again; the rest stays.
-        if (round % 2 == 1 && DBDeleteAsset(&db, rec.id) != kClientOk) ++failures;
+        if (round % 2 == 1) {
+          if (const int del = DBDeleteAsset(&db, rec.id); del != kClientOk) {
+            ++failures;
+            ADD_FAILURE() << "delete " << rec.name << ": " << del;
+          }
+        }
       }
     });
   }
