@@ -16,17 +16,6 @@
 namespace catalog {
 namespace {
 
-template <class T>
-std::vector<T> CopyArray(const T* items, std::int32_t count) {
-  if (!items || count <= 0) return {};
-  return std::vector<T>(items, items + count);
-}
-
-template <class T>
-const T* View(const std::vector<T>& items) {
-  return items.empty() ? nullptr : items.data();
-}
-
 // The batch a message carries, as the search posted it.
 CollectionClass<CDBAssetRec>* BatchOf(void* data) {
   return static_cast<CollectionClass<CDBAssetRec>*>(data);
@@ -34,48 +23,18 @@ CollectionClass<CDBAssetRec>* BatchOf(void* data) {
 
 }  // namespace
 
-AssetListRequest* AssetListRequest::Copy(const AssetListQueryArgs& args) {
-  try {
-    auto request = std::make_unique<AssetListRequest>();
-    if (args.fileMask) request->fileMask = std::string(args.fileMask);
-    request->folders = CopyArray(args.folders, args.folderCount);
-    request->categories = CopyArray(args.categories, args.categoryCount);
-    request->ranges = CopyArray(args.ranges, args.rangeCount);
-    request->dateFieldId = args.dateFieldId;
-    request->phrases = CopyArray(args.phrases, args.phraseCount);
-    if (args.words && args.wordCount > 0) {
-      for (std::int32_t i = 0; i < args.wordCount; ++i) {
-        const char* word = args.words[i];
-        request->words.push_back(word && *word ? std::optional<std::string>(word) : std::nullopt);
-      }
-    }
-    request->textFields = CopyArray(args.textFields, args.textFieldCount);
-    request->lookupFieldId = args.lookupFieldId;
-    request->searchFlags = args.searchFlags;
-    request->resultFields = CopyArray(args.resultFields, args.resultFieldCount);
-    request->recordMask = args.recordMask ? *args.recordMask : 0;
-    return request.release();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 int RunAssetListQuery(CDBConnection* connection, QueryResultQueue* queue, void* data) {
   std::unique_ptr<AssetListRequest> request(static_cast<AssetListRequest*>(data));
   if (!connection || !queue || !request) return 0;
   CDBQueryInterface* queries = connection->GetQueryInterface();
   int code = kClientNoHandle;
   if (queries) {
-    std::vector<const char*> words;
-    for (const auto& word : request->words) words.push_back(word ? word->c_str() : nullptr);
+    const AssetListQueryArgs v = request->Views();
     code = queries->GetAssetList(
-        request->fileMask ? request->fileMask->c_str() : nullptr, View(request->folders),
-        int(request->folders.size()), View(request->categories), int(request->categories.size()),
-        View(request->ranges), int(request->ranges.size()), request->dateFieldId,
-        View(request->phrases), int(request->phrases.size()), View(words), int(words.size()),
-        View(request->textFields), int(request->textFields.size()), request->lookupFieldId,
-        std::uint16_t(request->searchFlags), View(request->resultFields),
-        int(request->resultFields.size()), &request->recordMask, nullptr, queue);
+        v.fileMask, v.folders, v.folderCount, v.categories, v.categoryCount, v.ranges, v.rangeCount,
+        v.dateFieldId, v.phrases, v.phraseCount, v.words, v.wordCount, v.textFields,
+        v.textFieldCount, v.lookupFieldId, std::uint16_t(v.searchFlags), v.resultFields,
+        v.resultFieldCount, &request->recordMask, nullptr, queue);
   }
   // The search posts its last batch itself; one that returned without it (a failure before
   // the search started, or nothing to search for) would leave the reader waiting. A
@@ -169,26 +128,10 @@ void CLocalProtocols::AsyncGetAssetList(
     const std::int64_t* resultFields, std::int32_t resultFieldCount,
     const std::int32_t* recordMask) {
   if (!db) return;
-  AssetListQueryArgs args;
-  args.fileMask = fileMask;
-  args.folders = folders;
-  args.folderCount = folderCount;
-  args.categories = categories;
-  args.categoryCount = categoryCount;
-  args.ranges = ranges;
-  args.rangeCount = rangeCount;
-  args.dateFieldId = dateFieldId;
-  args.phrases = phrases;
-  args.phraseCount = phraseCount;
-  args.words = words;
-  args.wordCount = wordCount;
-  args.textFields = textFields;
-  args.textFieldCount = textFieldCount;
-  args.lookupFieldId = lookupFieldId;
-  args.searchFlags = searchFlags;
-  args.resultFields = resultFields;
-  args.resultFieldCount = resultFieldCount;
-  args.recordMask = recordMask;
+  const AssetListQueryArgs args = MakeAssetListQueryArgs(
+      fileMask, folders, folderCount, categories, categoryCount, ranges, rangeCount, dateFieldId,
+      phrases, phraseCount, words, wordCount, textFields, textFieldCount, lookupFieldId,
+      searchFlags, resultFields, resultFieldCount, recordMask);
   RunAsyncGetAssetList(*db, callback, context, args);
 }
 

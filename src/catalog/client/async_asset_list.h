@@ -7,59 +7,15 @@
 // the batches from the second to the first. The callback therefore never runs on the
 // user-interface thread: a window that wants the rows posts them to itself.
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "catalog/client/asset_list_args.h"
 #include "catalog/client/async_query_manager.h"
 #include "catalog/client/protocols.h"
 
 namespace catalog {
 
 class QueryResultQueue;
-
-// The query arguments as the caller gives them: views, read only on the first step.
-struct AssetListQueryArgs {
-  const char* fileMask = nullptr;
-  const std::int64_t* folders = nullptr;
-  std::int32_t folderCount = 0;
-  const std::int64_t* categories = nullptr;
-  std::int32_t categoryCount = 0;
-  const CDBDateRangeRec* ranges = nullptr;
-  std::int32_t rangeCount = 0;
-  std::int64_t dateFieldId = 0;
-  const CDBQueryPhraseRec* phrases = nullptr;
-  std::int32_t phraseCount = 0;
-  const char* const* words = nullptr;
-  std::int32_t wordCount = 0;
-  const std::int64_t* textFields = nullptr;
-  std::int32_t textFieldCount = 0;
-  std::int64_t lookupFieldId = 0;
-  std::int16_t searchFlags = 0;
-  const std::int64_t* resultFields = nullptr;
-  std::int32_t resultFieldCount = 0;
-  const std::int32_t* recordMask = nullptr;
-};
-
-// The query the query thread holds: its own copies, since the thread may still run after
-// the request has returned and its caller has freed every argument.
-struct AssetListRequest {
-  std::optional<std::string> fileMask;
-  std::vector<std::int64_t> folders;
-  std::vector<std::int64_t> categories;
-  std::vector<CDBDateRangeRec> ranges;
-  std::int64_t dateFieldId = 0;
-  std::vector<CDBQueryPhraseRec> phrases;
-  std::vector<std::optional<std::string>> words;  // an empty word is kept as null
-  std::vector<std::int64_t> textFields;
-  std::int64_t lookupFieldId = 0;
-  std::int16_t searchFlags = 0;
-  std::vector<std::int64_t> resultFields;
-  std::int32_t recordMask = 0;
-
-  // Null when a copy cannot be made.
-  static AssetListRequest* Copy(const AssetListQueryArgs& args);
-};
 
 // One step of the request's loop. The first step (no query yet) copies the arguments
 // (614 when it cannot), obtains a connection for the path and ticket and starts the query;

@@ -68,53 +68,22 @@ const T* View(const std::vector<T>& items) {
 // The asset list's arguments, owned by the worker for the length of the request.
 struct OwnedAssetListArgs {
   explicit OwnedAssetListArgs(const AsyncGetAssetListArgs& in)
-      : callback(in.callback),
-        context(in.context),
-        fileMask(CopyText(in.fileMask)),
-        folders(CopyArray(in.folders, in.folderCount)),
-        categories(CopyArray(in.categories, in.categoryCount)),
-        ranges(CopyArray(in.ranges, in.rangeCount)),
-        dateFieldId(in.dateFieldId),
-        phrases(CopyArray(in.phrases, in.phraseCount)),
-        textFields(CopyArray(in.textFields, in.textFieldCount)),
-        lookupFieldId(in.lookupFieldId),
-        searchFlags(in.searchFlags),
-        resultFields(CopyArray(in.resultFields, in.resultFieldCount)),
-        recordMask(in.recordMask ? *in.recordMask : 0) {
-    if (in.words && in.wordCount > 0) {
-      for (std::int32_t i = 0; i < in.wordCount; ++i) {
-        const char* word = in.words[i];
-        // An empty word is handed on as null.
-        words.push_back(word && *word ? std::optional<std::string>(word) : std::nullopt);
-      }
-      for (const auto& word : words) wordViews.push_back(View(word));
-    }
+      : callback(in.callback), context(in.context), query(AssetListRequest::Copy(in.query)) {
+    if (!query) throw std::bad_alloc();
   }
 
   void Run(CDBProtocolsBase& protocol, CLocalDatabase* db) const {
-    protocol.AsyncGetAssetList(
-        db, callback, context, View(fileMask), View(folders), std::int32_t(folders.size()),
-        View(categories), std::int32_t(categories.size()), View(ranges),
-        std::int32_t(ranges.size()), dateFieldId, View(phrases), std::int32_t(phrases.size()),
-        View(wordViews), std::int32_t(wordViews.size()), View(textFields),
-        std::int32_t(textFields.size()), lookupFieldId, searchFlags, View(resultFields),
-        std::int32_t(resultFields.size()), &recordMask);
+    const AssetListQueryArgs v = query->Views();
+    protocol.AsyncGetAssetList(db, callback, context, v.fileMask, v.folders, v.folderCount,
+                               v.categories, v.categoryCount, v.ranges, v.rangeCount, v.dateFieldId,
+                               v.phrases, v.phraseCount, v.words, v.wordCount, v.textFields,
+                               v.textFieldCount, v.lookupFieldId, v.searchFlags, v.resultFields,
+                               v.resultFieldCount, v.recordMask);
   }
 
   AssetListCallback callback;
   void* context;
-  std::optional<std::string> fileMask;
-  std::vector<std::int64_t> folders, categories;
-  std::vector<CDBDateRangeRec> ranges;
-  std::int64_t dateFieldId;
-  std::vector<CDBQueryPhraseRec> phrases;
-  std::vector<std::optional<std::string>> words;
-  std::vector<const char*> wordViews;
-  std::vector<std::int64_t> textFields;
-  std::int64_t lookupFieldId;
-  std::int16_t searchFlags;
-  std::vector<std::int64_t> resultFields;
-  std::int32_t recordMask;
+  std::unique_ptr<AssetListRequest> query;
 };
 
 // A maintenance request's arguments, owned by the worker.

@@ -6,6 +6,7 @@
 // after the operation has run.
 #include <cstdint>
 
+#include "catalog/client/asset_list_args.h"
 #include "catalog/client/protocols.h"
 #include "foundation/threads/service.h"
 
@@ -39,25 +40,7 @@ int AsyncRequestArgCount(int code);
 struct AsyncGetAssetListArgs {
   AssetListCallback callback = nullptr;
   void* context = nullptr;
-  const char* fileMask = nullptr;
-  const std::int64_t* folders = nullptr;
-  std::int32_t folderCount = 0;
-  const std::int64_t* categories = nullptr;
-  std::int32_t categoryCount = 0;
-  const CDBDateRangeRec* ranges = nullptr;
-  std::int32_t rangeCount = 0;
-  std::int64_t dateFieldId = 0;
-  const CDBQueryPhraseRec* phrases = nullptr;
-  std::int32_t phraseCount = 0;
-  const char* const* words = nullptr;
-  std::int32_t wordCount = 0;
-  const std::int64_t* textFields = nullptr;
-  std::int32_t textFieldCount = 0;
-  std::int64_t lookupFieldId = 0;
-  std::int16_t searchFlags = 0;
-  const std::int64_t* resultFields = nullptr;
-  std::int32_t resultFieldCount = 0;
-  const std::int32_t* recordMask = nullptr;
+  AssetListQueryArgs query;
 };
 
 // The maintenance requests: the callback and its data, then texts, numbers and one array.

@@ -618,25 +618,10 @@ int DBAsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* co
   AsyncGetAssetListArgs args;
   args.callback = callback;
   args.context = context;
-  args.fileMask = fileMask;
-  args.folders = folders;
-  args.folderCount = folderCount;
-  args.categories = categories;
-  args.categoryCount = categoryCount;
-  args.ranges = ranges;
-  args.rangeCount = rangeCount;
-  args.dateFieldId = dateFieldId;
-  args.phrases = phrases;
-  args.phraseCount = phraseCount;
-  args.words = words;
-  args.wordCount = wordCount;
-  args.textFields = textFields;
-  args.textFieldCount = textFieldCount;
-  args.lookupFieldId = lookupFieldId;
-  args.searchFlags = searchFlags;
-  args.resultFields = resultFields;
-  args.resultFieldCount = resultFieldCount;
-  args.recordMask = recordMask;
+  args.query = MakeAssetListQueryArgs(fileMask, folders, folderCount, categories, categoryCount,
+                                      ranges, rangeCount, dateFieldId, phrases, phraseCount, words,
+                                      wordCount, textFields, textFieldCount, lookupFieldId,
+                                      searchFlags, resultFields, resultFieldCount, recordMask);
   return Posted(db, RequestService().PostGetAssetList(db, args));
 }
 
