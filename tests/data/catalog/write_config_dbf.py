@@ -14,8 +14,8 @@ import dbf
 args = sys.argv[1:]
 for folder, what in zip(args[0::2], args[1::2]):
     path = os.path.join(folder, "Config.dbf")
-    spec = "OTHER I" if what == "other" else "MAJOR_VER I; MINOR_VER I"
-    table = dbf.Table(path, spec, dbf_type="vfp")
+    columns = "OTHER I" if what == "other" else "MAJOR_VER I; MINOR_VER I"
+    table = dbf.Table(path, columns, dbf_type="vfp")
     table.open(mode=dbf.READ_WRITE)
     if what == "other":
         table.append((7,))
