@@ -32,7 +32,6 @@ class StandInDataManager : public DataManager {
       : catalogFolder_(std::move(catalogFolder)), clientLogPath_(std::move(clientLogPath)) {}
   DirEntryRefCountPtr LookupItem(const std::string&) override { return {}; }
   CCategoryManager* GetCategoryManager() override { return nullptr; }
-  void RefreshCataloguedFolderPaths() override {}
   const std::string& CatalogFolder() const { return catalogFolder_; }
   const std::string& ClientLogPath() const { return clientLogPath_; }
 

@@ -4,6 +4,7 @@
 // step, the device records the command line posts to it, and the factory slot the browser
 // subsystem fills at start-up.
 #include <string>
+#include <vector>
 
 #include "model/data_manager.h"
 #include "platform/wintypes.h"
@@ -64,6 +65,12 @@ class IBrowser {
                                   const CDirRefTable& /*items*/) {
     return false;
   }
+
+  // The catalog's notification handlers the window registered with (null: no catalog).
+  virtual void SetNotificationHandlers(CDBNotificationHandlers* /*handlers*/) {}
+  // Drops the paths (folders with everything below them, or single items) from what the
+  // window shows; told once per removed path.
+  virtual void RemoveFoldersFromScope(const std::vector<std::string>& /*paths*/) {}
 };
 
 // The browser's event codes its observers receive.

@@ -1,14 +1,585 @@
 #include "model/data_manager.h"
 
-bool DataManager::GetItem(DirEntryRefCountPtr& out, const std::string& path, const PidlHolder*,
-                          const FolderPtr&, bool checkExistence, const FILETIME*) {
-  out.reset();
+#include <algorithm>
+
+#include "browser/browser.h"
+#include "model/db_notification_handlers.h"
+#include "model/file_operation_request.h"
+#include "resources/strings.h"
+#include "ui/message_box.h"
+
+// The hub's map keeps no item alive: it holds the item's address and a weak handle, and the
+// item's last handle removes the entry as it goes. A lookup that finds an entry whose item
+// is already going makes a new item; the going item then finds another item under its key
+// and leaves that entry alone. So each path has at most one live item, and an item lives
+// exactly as long as someone outside the hub holds it.
+struct DataManager::ItemMap {
+  struct Entry {
+    CDirEntry* item = nullptr;
+    std::weak_ptr<CDirEntry> handle;
+  };
+  std::unordered_map<std::string, Entry> entries;
+};
+
+namespace {
+
+constexpr UINT kStringFileNameTooLong = 1372;
+constexpr const char* kMessageCaption = "Picora";
+
+// True when `path` is `base` or lies below it: a prefix that ends at a separator, so that
+// /a never selects /ab and /x/a/b never counts as below /a.
+bool IsAtOrBelow(const std::string& path, const std::string& base) {
+  if (!path.starts_with(base)) return false;
+  if (path.size() == base.size()) return true;
+  return base.ends_with('/') || path[base.size()] == '/';
+}
+
+bool UsableKey(const std::string& key) {
+  return !key.empty() && key.size() < DataManager::kMaxItemPath;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// The folder's own file operation; no folder kind runs one yet.
+int RunOnFolder(CVirtualFolder& /*folder*/, FileOperationRequest& /*request*/) {
+  return kFileOperationUnsupported;
+}
+
+}  // namespace
+
+DataManagerHost*& DataManagerHostSlot() {
+  static DataManagerHost* host = nullptr;
+  return host;
+}
+
+DataManagerServiceTable& DataManagerServices() {
+  static DataManagerServiceTable table;
+  return table;
+}
+
+std::function<std::unique_ptr<CFileOperationProgressDlg>()>& FileOperationProgressDlgFactory() {
+  static std::function<std::unique_ptr<CFileOperationProgressDlg>()> factory;
+  return factory;
+}
+
+void FunctionTimeTable::Add(const std::string& text, std::int64_t nanoseconds) {
+  std::lock_guard lock(lock_);
+  for (CFunctionTime& row : rows_)
+    if (row.text == text) {
+      ++row.calls;
+      row.nanoseconds += nanoseconds;
+      return;
+    }
+  rows_.push_back({text, 1, nanoseconds});
+}
+
+std::vector<CFunctionTime> FunctionTimeTable::Snapshot() const {
+  std::lock_guard lock(lock_);
+  return rows_;
+}
+
+std::recursive_mutex& DataManager::ItemLock() {
+  // Never destroyed: items may be released while static objects go away at exit.
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
+}
+
+DataManager::DataManager() : items_(std::make_shared<ItemMap>()) {}
+
+DataManager::DataManager(std::string catalogPath)
+    : catalogPath_(std::move(catalogPath)),
+      items_(std::make_shared<ItemMap>()),
+      rootChildren_(std::make_unique<CDirRefTable>()) {
+  rootItem_ = LookupItem(kRootItemPath, nullptr, {}, false, nullptr);
+  if (rootItem_) {
+    EnumerateFolderArgs args;
+    EnumerateFolder(kRootItemPath, &rootItem_->GetIDList(), *rootChildren_, args);
+  }
+}
+
+DataManager::~DataManager() {
+  iconIndexes_.clear();
+  folderTree_.reset();
+  thumbnails_.reset();
+  browseManager_.reset();
+  categories_.reset();
+  dates_.reset();
+  fileTypes_.reset();
+  session_.reset();
+  {
+    // Items still held outside keep living; their last release finds no map.
+    std::lock_guard lock(ItemLock());
+    items_->entries.clear();
+  }
+  rootChildren_.reset();
+  metadata_.reset();
+  rootItem_.reset();
+}
+
+// ---------------------------------------------------------------- the item map
+
+DirEntryRefCountPtr DataManager::FindLocked(const std::string& key) const {
+  auto it = items_->entries.find(key);
+  return it == items_->entries.end() ? DirEntryRefCountPtr{} : it->second.handle.lock();
+}
+
+DirEntryRefCountPtr DataManager::EnterItem(const std::string& key, CDirEntry* item) {
+  std::weak_ptr<ItemMap> map = items_;
+  DirEntryRefCountPtr handle(item, [map](CDirEntry* going) {
+    if (std::shared_ptr<ItemMap> live = map.lock()) {
+      const std::string key = NormalizeItemPath(going->GetPath());
+      std::lock_guard lock(ItemLock());
+      auto it = live->entries.find(key);
+      if (it != live->entries.end() && it->second.item == going) {
+        live->entries.erase(it);
+      } else {
+        for (auto at = live->entries.begin(); at != live->entries.end(); ++at)
+          if (at->second.item == going) {
+            live->entries.erase(at);
+            break;
+          }
+      }
+    }
+    delete going;
+  });
+  items_->entries[key] = {item, handle};
+  return handle;
+}
+
+void DataManager::RekeyLocked(const std::string& oldKey, const std::string& newKey) {
+  auto it = items_->entries.find(oldKey);
+  if (it == items_->entries.end()) return;
+  ItemMap::Entry entry = it->second;
+  items_->entries.erase(it);
+  // An item already under the new key (a file replaced by the rename) is forgotten first:
+  // it lives on for its holders, and its last release leaves the moved item's entry alone.
+  if (!newKey.empty()) items_->entries[newKey] = entry;
+}
+
+void DataManager::OnItemUnreferenced(CDirEntry* item) {
+  if (!item) return;
+  const std::string key = NormalizeItemPath(item->GetPath());
+  std::lock_guard lock(ItemLock());
+  auto it = items_->entries.find(key);
+  if (it != items_->entries.end() && it->second.item == item) items_->entries.erase(it);
+}
+
+std::size_t DataManager::CachedItemCount() const {
+  std::lock_guard lock(ItemLock());
+  std::size_t live = 0;
+  for (const auto& [key, entry] : items_->entries)
+    if (!entry.handle.expired()) ++live;
+  return live;
+}
+
+bool DataManager::IsItemCached(const std::string& path) {
   const std::string key = NormalizeItemPath(path);
-  if (key.empty() || key.size() >= kMaxItemPath) return false;
+  std::lock_guard lock(ItemLock());
+  return FindLocked(key) != nullptr;
+}
+
+std::vector<std::pair<std::string, DirEntryRefCountPtr>> DataManager::ItemsAtOrBelow(
+    const std::string& path) {
+  std::vector<std::pair<std::string, DirEntryRefCountPtr>> found;
+  std::lock_guard lock(ItemLock());
+  for (const auto& [key, entry] : items_->entries)
+    if (IsAtOrBelow(key, path))
+      if (DirEntryRefCountPtr item = entry.handle.lock()) found.emplace_back(key, std::move(item));
+  return found;
+}
+
+// ---------------------------------------------------------------- items
+
+DirEntryRefCountPtr DataManager::LookupItem(const std::string& path) {
+  return LookupItem(path, nullptr, {}, false, nullptr);
+}
+
+DirEntryRefCountPtr DataManager::LookupItem(const std::string& path, PidlHolder* list,
+                                            const FolderPtr& parent, bool checkExistence,
+                                            const FILETIME* modified) {
+  const std::string key = NormalizeItemPath(path);
+  if (!UsableKey(key)) return {};
+  {
+    std::lock_guard lock(ItemLock());
+    if (DirEntryRefCountPtr found = FindLocked(key)) return found;
+  }
+  // Only absolute paths name files; the root, the offline folder and virtual paths are
+  // never tested.
   if (checkExistence && key.front() == '/' &&
       platform::GetFileAttributes(key) == platform::INVALID_FILE_ATTRIBUTES)
-    return false;
-  std::lock_guard lock(itemLock_);
-  out = LookupItem(key);
+    return {};
+  // The item is made outside the lock: its constructor asks the folder factory, whose lock
+  // is never taken while the item lock is held.
+  auto made = std::make_unique<CDirEntry>(key, this, parent, list, modified);
+  std::lock_guard lock(ItemLock());
+  if (DirEntryRefCountPtr found = FindLocked(key)) return found;
+  return EnterItem(key, made.release());
+}
+
+bool DataManager::GetItem(DirEntryRefCountPtr& out, const std::string& path, const PidlHolder* list,
+                          const FolderPtr& parent, bool checkExistence, const FILETIME* modified) {
+  out.reset();
+  const std::string key = NormalizeItemPath(path);
+  if (!UsableKey(key)) return false;
+  if (!list && !parent && !checkExistence && !modified) {
+    out = LookupItem(key);
+  } else {
+    PidlHolder copy;
+    if (list) copy = *list;
+    out = LookupItem(key, list ? &copy : nullptr, parent, checkExistence, modified);
+  }
   return out != nullptr;
+}
+
+DirEntryRefCountPtr DataManager::GetItemForFindData(const platform::FindData& data,
+                                                    PidlHolder* list, const FolderPtr& folder) {
+  if (!folder) return {};
+  const std::string key = NormalizeItemPath(JoinPath(folder->GetPath(), data.name));
+  if (!UsableKey(key)) return {};
+  DirEntryRefCountPtr found;
+  {
+    std::lock_guard lock(ItemLock());
+    found = FindLocked(key);
+  }
+  if (found) {
+    // File times stay UTC, as the catalog keeps them.
+    found->FillFromFindData(data);
+    return found;
+  }
+  auto made = std::make_unique<CDirEntry>(data, this, folder, list);
+  std::lock_guard lock(ItemLock());
+  if (DirEntryRefCountPtr raced = FindLocked(key)) return raced;
+  return EnterItem(key, made.release());
+}
+
+DirEntryRefCountPtr DataManager::GetItemForAsset(std::unique_ptr<catalog::CDBAssetRec> record,
+                                                 PidlHolder* list, const FolderPtr& folder) {
+  // A refused record goes with the unique_ptr: callers hand it over and never free it.
+  if (!record) return {};
+  const std::string key = NormalizeItemPath(record->fullPath);
+  if (!UsableKey(key)) return {};
+  record->fullPath = key;
+  DirEntryRefCountPtr found;
+  {
+    std::lock_guard lock(ItemLock());
+    found = FindLocked(key);
+  }
+  if (found) {
+    found->MergeAssetRecord(*record);
+    return found;
+  }
+  auto made = std::make_unique<CDirEntry>(std::move(record), this, folder, list);
+  std::lock_guard lock(ItemLock());
+  if (DirEntryRefCountPtr raced = FindLocked(key)) return raced;
+  return EnterItem(key, made.release());
+}
+
+int DataManager::UpdateItemPath(const DirEntryRefCountPtr& item, const std::string& oldPath,
+                                const std::string& newPath, const PidlHolder* /*newList*/) {
+  if (!item) return 1;
+  // The item's id list follows its path: ours are made from paths.
+  item->UpdatePath(newPath);
+  const std::string oldKey = NormalizeItemPath(oldPath);
+  std::lock_guard lock(ItemLock());
+  auto it = items_->entries.find(oldKey);
+  if (it != items_->entries.end() && it->second.item == item.get())
+    RekeyLocked(oldKey, NormalizeItemPath(newPath));
+  return 1;
+}
+
+int DataManager::OnItemRenamed(const DirEntryRefCountPtr& item, const std::string& oldPath,
+                               const std::string& newName, const std::string& newPath,
+                               const PidlHolder* newList, bool notifyWindow, bool skipCatalog) {
+  if (!item) return 1;
+  CDirRefTable changed;
+  changed.push_back(item);
+  UpdateItemPath(item, oldPath, newPath, newList);
+  if (item->IsFolder(true)) {
+    if (FolderPtr folder = item->GetFolder(false, true)) {
+      const std::string oldKey = NormalizeItemPath(oldPath);
+      const std::string newKey = NormalizeItemPath(newPath);
+      for (auto& [path, below] : ItemsAtOrBelow(oldKey)) {
+        if (below == item) continue;
+        const std::string moved = newKey + path.substr(oldKey.size());
+        changed.push_back(below);
+        UpdateItemPath(below, path, moved, nullptr);
+      }
+      if (!skipCatalog) {
+        std::int64_t folderId = 0, assetId = 0;
+        if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
+          if (CDatabaseSession* session = GetDatabase()) session->RenameFolder(folderId, newName);
+      }
+    }
+  }
+  if (hostWindow_ && notifyWindow) hostWindow_->ItemsChanged(changed);
+  return 1;
+}
+
+int DataManager::RemoveItem(const DirEntryRefCountPtr& item, bool deleteFromCatalog,
+                            bool notifyWindow) {
+  if (!item) return 1;
+  const std::string key = NormalizeItemPath(item->GetPath());
+  if (deleteFromCatalog && !item->IsExcluded()) {
+    const std::int64_t assetId = item->GetAssetId(1);
+    if (assetId > 0)
+      if (CDatabaseSession* session = GetDatabase()) session->DeleteAsset(assetId);
+  }
+  std::vector<std::string> removed;
+  if (item->IsFolder(true)) {
+    FolderPtr folder = item->GetFolder(false, true);
+    if (deleteFromCatalog && folder) {
+      std::int64_t folderId = 0, assetId = 0;
+      if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
+        if (CDatabaseSession* session = GetDatabase()) session->DeleteFolder(folderId, true);
+    }
+    std::lock_guard lock(ItemLock());
+    for (auto it = items_->entries.begin(); it != items_->entries.end();) {
+      if (IsAtOrBelow(it->first, key)) {
+        removed.push_back(it->first);
+        it = items_->entries.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::sort(removed.begin(), removed.end());
+  } else {
+    std::lock_guard lock(ItemLock());
+    auto it = items_->entries.find(key);
+    if (it != items_->entries.end() && it->second.item == item.get()) items_->entries.erase(it);
+    removed.push_back(key);
+  }
+  if (hostWindow_ && notifyWindow && !removed.empty()) hostWindow_->RemoveFoldersFromScope(removed);
+  return 1;
+}
+
+void DataManager::DiffFolderContents(const DirEntryRefCountPtr& folderItem,
+                                     const CDirRefTable& current, CDirRefTable& added,
+                                     std::vector<std::string>& removed, bool onlyRemovals) {
+  if (!folderItem) return;
+  const std::string folderPath = folderItem->GetPath();
+  CDirRefTable oldList = current;
+  CDirRefTable newList;
+  if (EnumerateFolder(folderPath, &folderItem->GetIDList(), newList, EnumerateFolderArgs{}) != 0)
+    return;
+  const auto byPath = [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
+    return a->GetPath() < b->GetPath();
+  };
+  std::erase(oldList, nullptr);
+  std::erase(newList, nullptr);
+  std::sort(oldList.begin(), oldList.end(), byPath);
+  std::sort(newList.begin(), newList.end(), byPath);
+  // With only removals wanted, an item that is not the folder's own child is not told.
+  const auto isChild = [&](const DirEntryRefCountPtr& item) {
+    FolderPtr parent = item->GetParentFolder();
+    return parent && parent->GetPath() == folderPath;
+  };
+  std::size_t o = 0, n = 0;
+  while (o < oldList.size() && n < newList.size()) {
+    if (onlyRemovals && !isChild(oldList[o])) {
+      ++o;
+      continue;
+    }
+    const std::string oldPath = oldList[o]->GetPath();
+    const std::string newPath = newList[n]->GetPath();
+    if (oldPath == newPath) {
+      ++o, ++n;
+    } else if (oldPath < newPath) {
+      removed.push_back(oldPath);
+      ++o;
+    } else {
+      if (!onlyRemovals) added.push_back(newList[n]);
+      ++n;
+    }
+  }
+  for (; o < oldList.size(); ++o)
+    if (!onlyRemovals || isChild(oldList[o])) removed.push_back(oldList[o]->GetPath());
+  if (!onlyRemovals)
+    for (; n < newList.size(); ++n) added.push_back(newList[n]);
+}
+
+// ---------------------------------------------------------------- folders and operations
+
+FolderPtr DataManager::GetFolder(const std::string& /*path*/, const PidlHolder* /*list*/,
+                                 const FolderPtr& /*parent*/) {
+  return {};
+}
+
+void DataManager::EnumerateFolder(const std::string& path, const PidlHolder* list,
+                                  CDirRefTable& table, const FolderPtr& parent, int flags) {
+  EnumerateFolderArgs args;
+  args.parentHint = parent;
+  args.includeArchives = (flags & 1) != 0;
+  EnumerateFolder(path, list, table, args);
+}
+
+int DataManager::EnumerateFolder(const std::string& path, const PidlHolder* list, CDirRefTable& out,
+                                 const EnumerateFolderArgs& args) {
+  const auto& enumerate = DataManagerServices().enumerateFolder;
+  if (!enumerate) return -1;
+  return enumerate(*this, GetBrowseAndScanManager(), path, list, out, args) == 0 ? 0 : -1;
+}
+
+bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COptions* options,
+                                       bool showProgress, int* result) {
+  if (result) *result = -1;
+  if (!request) return false;
+  std::unique_ptr<CFileOperationProgressDlg> dialog;
+  const bool copyOrMove = request->operation == FileOperationKind::Copy ||
+                          request->operation == FileOperationKind::Move;
+  if (showProgress && copyOrMove && FileOperationProgressDlgFactory()) {
+    dialog = FileOperationProgressDlgFactory()();
+    if (dialog && !dialog->Create(request->ownerWindow, int(request->operation), this, options))
+      dialog.reset();
+  }
+  request->callback = dialog ? dialog->GetCallback() : nullptr;
+  request->callbackData = dialog.get();
+  int answer = -1;
+  const bool ran = request->targetFolder != nullptr;
+  if (ran) {
+    answer = RunOnFolder(*request->targetFolder, *request);
+    if (result) *result = answer;
+  }
+  if (dialog) {
+    dialog->Destroy();
+    // The callback must not outlive its dialog.
+    request->callback = nullptr;
+    request->callbackData = nullptr;
+  }
+  if (answer == kFileOperationNameTooLong || answer == kFileOperationUnreachable) {
+    ui::MessageBoxByHandle(request->ownerWindow, resources::LoadString(kStringFileNameTooLong),
+                           kMessageCaption, ui::MB_ICONINFORMATION);
+    return false;
+  }
+  return ran && answer == kFileOperationDone;
+}
+
+void DataManager::PropagateFolderExclusion(const FolderPtr& /*folder*/, int /*state*/) {}
+
+// ---------------------------------------------------------------- services
+
+template <class T, class Make>
+T* DataManager::LazyService(std::shared_ptr<T>& slot, Make&& make) {
+  std::lock_guard lock(servicesLock_);
+  if (!slot) slot = make();
+  return slot.get();
+}
+
+CDatabaseSession* DataManager::GetDatabase() {
+  std::lock_guard lock(servicesLock_);
+  if (!session_) {
+    DataManagerHost* host = DataManagerHostSlot();
+    app::COptions* options = nullptr;
+    bool owned = false;
+    if (hostWindow_) {
+      options = hostWindow_->GetOptions();
+    } else if (host) {
+      options = host->NewOptions();
+      owned = options != nullptr;
+    }
+    session_ = std::make_unique<CDatabaseSession>(this, &timing_, catalogPath_, options, owned);
+  }
+  return session_.get();
+}
+
+CCategoryManager* DataManager::GetCategoryManager() {
+  return LazyService(categories_, [&] {
+    const auto& make = DataManagerServices().categoryManager;
+    return make ? make(*this, timing_, catalogPath_) : nullptr;
+  });
+}
+
+CDateManager* DataManager::GetDateManager() {
+  return LazyService(dates_, [&] {
+    const auto& make = DataManagerServices().dateManager;
+    return make ? make(*this, timing_, catalogPath_) : nullptr;
+  });
+}
+
+CThumbnailCache* DataManager::GetThumbnailCache() {
+  return LazyService(thumbnails_, [&] {
+    const auto& make = DataManagerServices().thumbnailCache;
+    return make ? make(*this) : nullptr;
+  });
+}
+
+CBrowseAndScanManager* DataManager::GetBrowseAndScanManager() {
+  return LazyService(browseManager_, [&] {
+    const auto& make = DataManagerServices().browseAndScanManager;
+    return make ? make(*this) : nullptr;
+  });
+}
+
+FileTypeTable* DataManager::GetFileTypeTable() {
+  return LazyService(fileTypes_, [&] {
+    const auto& make = DataManagerServices().fileTypeRegistry;
+    return make ? make(*this) : nullptr;
+  });
+}
+
+CMetadataManager* DataManager::GetMetadataManager() {
+  std::lock_guard lock(servicesLock_);
+  if (metadata_) return metadata_.get();
+  bool loadFields = true;
+  DataManagerHost* host = DataManagerHostSlot();
+  if (host && !host->IsDatabaseLayerLoaded()) {
+    // The first window to need the catalog opens it; it then hears the catalog's changes.
+    CDBNotificationHandlers* handlers = host->OpenDatabaseLayer(*this);
+    if (hostWindow_) hostWindow_->SetNotificationHandlers(handlers);
+    if (handlers) {
+      if (hostWindow_) handlers->AddHandler(hostWindow_);
+    } else {
+      platform::PostMessage(host->GetMainWindow(), platform::WM_CLOSE, 0, 0);
+      loadFields = false;
+    }
+  }
+  const auto& make = DataManagerServices().metadataManager;
+  if (make) metadata_ = make(*this, GetDatabase(), loadFields);
+  return metadata_.get();
+}
+
+CFolderTree* DataManager::GetFolderTree() {
+  std::call_once(folderTreeOnce_, [&] {
+    const auto& make = DataManagerServices().folderTree;
+    if (!make) return;
+    const HubDisplaySettings settings = DisplaySettings();
+    folderTree_ = make(*this, LookupItem(kRootItemPath), settings.showArchivesInTree,
+                       settings.showHiddenFiles);
+  });
+  return folderTree_.get();
+}
+
+// ---------------------------------------------------------------- settings and icons
+
+HubDisplaySettings DataManager::DisplaySettings() {
+  DataManagerHost* host = DataManagerHostSlot();
+  if (!host || !hostWindow_) return {};
+  return host->ReadDisplaySettings(hostWindow_->GetOptions());
+}
+
+bool DataManager::IsCustomDateFormatSelected() {
+  return DisplaySettings().customDateFormatSelected;
+}
+
+void DataManager::GetCustomDateFormat(std::string& out) {
+  out = DisplaySettings().customDateFormat;
+}
+
+void DataManager::GetCustomTimeFormat(std::string& out) {
+  out = DisplaySettings().customTimeFormat;
+}
+
+bool DataManager::GetIconIndexForExtension(const std::string& extension, int& index) {
+  std::lock_guard lock(iconLock_);
+  auto it = iconIndexes_.find(extension);
+  if (it == iconIndexes_.end()) return false;
+  index = it->second;
+  return true;
+}
+
+void DataManager::SetIconIndexForExtension(const std::string& extension, int index) {
+  std::lock_guard lock(iconLock_);
+  iconIndexes_[extension] = index;
 }

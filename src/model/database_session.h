@@ -1,38 +1,189 @@
 #pragma once
-// The hub's catalog object as the items use it, and the hub's table of file types. Every
-// call reports by its result alone: items call it while they hold their record lock, often
-// from scanner threads, so nothing here may show a window or wait for the user.
+// The window's door to the catalog: every part of a window reaches the catalog through its
+// hub's session instead of calling the client entry points itself. The session owns the
+// window's catalog handle, turns the client's status codes into true or false where its
+// callers only need that, keeps the ids of four asset types once looked up, and carries the
+// operations that combine several client calls. Every call reports by its result alone:
+// items call it while they hold their record lock, often from scanner threads, so nothing
+// here may show a window or wait for the user. The session has no lock of its own: the
+// client hands out and serialises the connections.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "catalog/client/local_database.h"
+#include "catalog/client/protocols.h"
 #include "catalog/storage/records.h"
+#include "catalog/storage/tables/field_set_field_table.h"
+
+class DataManager;
+class FunctionTimeTable;
+class CDirEntry;
+namespace app {
+class COptions;
+}  // namespace app
 
 class CDatabaseSession {
  public:
-  virtual ~CDatabaseSession() = default;
+  // The format of stored thumbnail images.
+  static constexpr int kThumbnailFormat = 90;
+
+  // A session over the catalog folder; an empty path gives a session without a catalog,
+  // whose every operation answers false, 0 or 512. The options are deleted with the session
+  // when `ownsOptions` is set (through the hub's host).
+  CDatabaseSession(DataManager* hub, FunctionTimeTable* timing, const std::string& catalogPath,
+                   app::COptions* options, bool ownsOptions);
+  virtual ~CDatabaseSession();
+  CDatabaseSession(const CDatabaseSession&) = delete;
+  CDatabaseSession& operator=(const CDatabaseSession&) = delete;
+
+  catalog::CLocalDatabase* GetHandle() const { return handle_.get(); }
+  const std::string& GetCatalogPath() const { return catalogPath_; }
+  app::COptions* GetOptions() const { return options_; }
+  int GetThumbnailFormat() const { return thumbnailFormat_; }
+
+  // ---- connections and backup
+  bool CloseIdleConnections();
+  bool OpenOptimizedConnection(std::uint32_t flags);
+  bool CloseOptimizedConnection();
+  bool BeginBackup();
+  bool EndBackup();
+  bool BackupCatalog(const std::string& targetPath, std::int64_t categoryId);
+  bool AddBackupRecord(std::int64_t assetId, const std::string& path);
+
+  // ---- assets
   // The catalog's asset information for the records, each found by its asset ID or, with ID
   // 0, by folder ID and name: the columns of `mask` and the listed field values are copied
   // into the record, whose found byte tells whether the asset exists. True when the client
   // answered success.
   virtual bool GetAssetInfo(catalog::RecordPtrVector<catalog::CDBAssetRec>& records,
-                            std::uint32_t& mask, const std::vector<std::int64_t>& fieldIds) = 0;
+                            std::uint32_t& mask, const std::vector<std::int64_t>& fieldIds);
   // The asset ID of a name in a catalog folder; `found` tells whether the row exists (any
   // answer of the client but success means it does not). Answers the client's status.
   virtual int GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t& assetId,
-                         bool& found) = 0;
+                         bool& found);
   // Writes the columns of the record's changed mask and its field values; a missing row is
   // added when `add` is set. The record's found byte tells what happened (1 updated, 3
   // missing, 4 cannot be added, 5 added). Answers the client's status.
-  virtual int UpdateAsset(catalog::CDBAssetRec& record, bool add) = 0;
-  virtual bool GetLookupListItem(std::int64_t /*itemId*/, catalog::CDBLookupListItemRec& /*out*/) {
-    return false;
-  }
-  virtual bool GetAssetCategoryIds(std::int64_t /*assetId*/, std::vector<std::int64_t>& ids) {
-    ids.clear();
-    return false;
-  }
+  virtual int UpdateAsset(catalog::CDBAssetRec& record, bool add);
+  // Adds an asset of the name, folder and file type; `assetId` receives the new row's id.
+  bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t& assetId,
+                std::int64_t fileTypeId);
+  bool GetAssetInfoListByFields(const std::vector<std::int64_t>& assetIds,
+                                const std::vector<std::int64_t>& fieldIds, std::uint32_t* mask,
+                                catalog::CollectionClass<catalog::CDBAssetRec>& out);
+  bool DeleteAsset(std::int64_t assetId);
+  // Copies an asset into a folder under a name; `assetId` becomes the copy's id on success.
+  bool CopyAsset(std::int64_t& assetId, std::int64_t folderId, const std::string& name);
+  bool SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
+  // Gives an asset a new name; true only when the catalog took it.
+  bool RenameAsset(std::int64_t assetId, const std::string& name);
+  bool GetScanInfo(catalog::CDBAssetRec& record, std::uint32_t fieldsToLoad,
+                   const std::vector<std::int64_t>& fieldIds, int checkThumbnail, int thumbnailSize,
+                   int unread, int thumbnailWidth, int thumbnailHeight);
+  // One flag per item: whether its known asset is in the categories (by the match mode).
+  bool AreAssetsInCategories(const std::vector<std::shared_ptr<CDirEntry>>& items,
+                             std::vector<std::int32_t>& flags,
+                             const std::vector<std::int64_t>& categoryIds, int matchMode);
+  virtual bool GetLookupListItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out);
+  virtual bool GetAssetCategoryIds(std::int64_t assetId, std::vector<std::int64_t>& ids);
+
+  // ---- folders and folder roots
+  bool GetFolderInfo(std::int64_t folderId, catalog::CDBFolderRec& record);
+  bool EditFolder(catalog::CDBFolderRec& record);
+  bool RenameFolder(std::int64_t folderId, const std::string& name);
+  bool SetFolderAttributes(std::int64_t folderId, const std::int32_t* attributes);
+  bool DeleteFolder(std::int64_t folderId, bool recursive);
+  bool SetFolderExclusionState(std::int64_t folderId, bool excluded);
+  bool GetExclusionPaths(std::int64_t rootId, std::vector<std::string>& paths);
+  bool MoveFolderTree(std::int64_t folderId, std::int64_t newRootId, std::int64_t newParentId);
+  bool GetFolderIDByPath(std::int64_t rootId, const std::string& path, std::int64_t& folderId,
+                         bool create, bool excluded);
+  bool GetFolderInfoByPath(std::int64_t rootId, const std::string& path, bool create, bool excluded,
+                           catalog::CDBFolderRec& record);
+  bool GetFolderInfoByName(std::int64_t rootId, std::int64_t parentId, const std::string& name,
+                           bool create, bool excluded, catalog::CDBFolderRec& record);
+  bool GetFolderPath(std::int64_t folderId, std::string& path);
+  bool GetFolderRootList(std::vector<catalog::CDBFolderRootRec>& rows);
+  bool AddFolderRoot(const std::string& catalogRootPath, const std::string& systemPath,
+                     const std::string& discId, const std::string& rootType, std::int64_t& rootId,
+                     std::int64_t* secondId);
+  bool DeleteFolderRoot(std::int64_t rootId);
+  bool FindPhotoDiscRoot(const std::string& name, std::int64_t& rootId);
+  // Appends name, disc id and root id of every root of the type; false only when the list
+  // could not be read.
+  bool ListFolderRoots(const std::string& rootType, std::vector<std::string>& names,
+                       std::vector<std::string>* discIds, std::vector<std::int64_t>* rootIds);
+  bool RenamePhotoDisc(const std::string& oldName, const std::string& newName);
+
+  // ---- file types, asset types and field sets
+  // The file type whose extension list holds the extension as a whole entry, compared
+  // without case; 0 when none or the catalog cannot be asked.
+  std::int64_t GetFileTypeIdForExtension(const std::string& extension);
+  std::int64_t AddAssetType(const std::string& name, const std::string& description);
+  // Also learns the id of the asset type "Folder".
+  bool GetAssetTypeList(std::vector<catalog::CDBAssetTypeRec>& rows);
+  std::int64_t GetImageAssetTypeId() const { return imageAssetTypeId_; }
+  std::int64_t GetMediaAssetTypeId() const { return mediaAssetTypeId_; }
+  std::int64_t GetArchiveAssetTypeId() const { return archiveAssetTypeId_; }
+  std::int64_t GetFolderAssetTypeId() const { return folderAssetTypeId_; }
+  int GetFieldSetDefnListForFileType(std::int64_t fileTypeId, std::vector<std::int64_t>& rows);
+  int GetFieldSetDefnIDsOrderByClientID(catalog::CDBIDVector& out);
+  int GetFieldSetFieldIDsOrderByClientID(catalog::ClientFieldMap& fields,
+                                         catalog::ClientListPairs& lookupLists);
+
+  // ---- lookup lists
+  bool GetLookupListItemArray(std::int64_t listId, std::vector<catalog::CDBLookupListItemRec>& out);
+  bool GetLookupListItemList(std::int64_t listId,
+                             catalog::CollectionClass<catalog::CDBLookupListItemRec>& out);
+  bool AddLookupListItem(catalog::CDBLookupListItemRec& record);
+  bool EditLookupListItem(catalog::CDBLookupListItemRec& record);
+  bool DeleteLookupListItem(std::int64_t itemId);
+  int GetLookupListItemInfo(std::int64_t itemId, catalog::CDBLookupListItemRec& out);
+
+  // ---- categories, devices and shares
+  bool GetCategoryInfo(std::int64_t categoryId, catalog::CDBCategoryRec& out);
+  bool EditCategory(catalog::CDBCategoryRec& record);
+  bool GetCategoryStatusList(std::int64_t value, const std::vector<std::int64_t>& assetIds,
+                             std::vector<catalog::CategoryStatusEntry>& out);
+  bool GetSyncDeviceList(catalog::CollectionClass<catalog::CDBSyncDeviceRec>& out);
+  bool AddSyncDevice(catalog::CDBSyncDeviceRec& record);
+  bool EditSyncDevice(catalog::CDBSyncDeviceRec& record);
+  bool DeleteSyncDevice(std::int64_t deviceId);
+  bool GetJoinSyncDeviceAssetListBySyncDevice(
+      std::int64_t deviceId, int value,
+      catalog::CollectionClass<catalog::CDBJoinSyncDeviceAssetRec>& out);
+  bool AddJoinSyncDeviceAsset(catalog::CDBJoinSyncDeviceAssetRec& record);
+  bool DeleteJoinSyncDeviceAsset(std::int64_t rowId);
+  bool AddShareDefinition(catalog::CDBShareDefinitionRec& record);
+  bool DeleteShareDefinition(std::int64_t shareId);
+  bool GetShareDefinitionFolderID(std::int64_t shareId, std::int64_t& folderId);
+  bool GetShareDefinitionCategoryID(std::int64_t shareId, std::int64_t& categoryId);
+
+ protected:
+  // A session without a catalog, for doubles that state what they have.
+  CDatabaseSession() = default;
+  void SetAssetTypeIds(std::int64_t image, std::int64_t media, std::int64_t archive,
+                       std::int64_t folder);
+
+ private:
+  FunctionTimeTable* timing_ = nullptr;
+  DataManager* hub_ = nullptr;
+  std::unique_ptr<catalog::CLocalDatabase> handle_;
+  std::string catalogPath_;
+  std::int64_t imageAssetTypeId_ = 0;
+  std::int64_t mediaAssetTypeId_ = 0;
+  std::int64_t archiveAssetTypeId_ = 0;
+  std::int64_t folderAssetTypeId_ = 0;
+  app::COptions* options_ = nullptr;
+  bool ownsOptions_ = false;
+  int thumbnailFormat_ = kThumbnailFormat;
 };
+
+// True when `extension` is one whole entry of a comma-separated extension list, compared
+// without case (an empty extension matches nothing).
+bool ExtensionListHas(const std::string& list, const std::string& extension);
 
 class FileTypeTable {
  public:
