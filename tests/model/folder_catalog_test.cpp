@@ -1,0 +1,183 @@
+// Folders on a real catalog through the client: catalog IDs of volumes from mount-table
+// fixtures, folder records made with their parents, and exclusion.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
+#include "foundation/threads/thread_lib.h"
+#include "model/catalog_ids.h"
+#include "model/data_manager.h"
+#include "model/db_notification_handlers.h"
+#include "model/folder_factory.h"
+#include "test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace catalog;
+
+// A hub whose catalog session works on a real catalog and whose folders come from the
+// factory.
+class CatalogHub : public DataManager {
+ public:
+  explicit CatalogHub(const std::string& catalog)
+      : session(this, nullptr, catalog, nullptr, false) {}
+  CDatabaseSession* GetDatabase() override { return &session; }
+  FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
+                      const FolderPtr& parent) override {
+    PidlHolder copy;
+    if (list) copy = *list;
+    return FolderFactory::GetFolder(path, &copy, this, parent);
+  }
+  CDatabaseSession session;
+};
+
+struct FolderCatalog : ::testing::Test {
+  void SetUp() override {
+    foundation::ThreadLib::Init();
+    ASSERT_EQ(DBClientStartup(&handlers), 1);
+    t = picora::test::MakeTempDir("foldercat");
+    catalogFolder = (t / "catalog").string() + "/";
+    CLocalDatabase db(catalogFolder);
+    ASSERT_EQ(DBCreateCatalog(&db), kClientOk);
+    hub = std::make_unique<CatalogHub>(catalogFolder);
+    FolderFactory::Init();
+  }
+  void TearDown() override {
+    FolderFactory::Exit();
+    catalog_ids::SetMountTableSource({});
+    hub.reset();
+    DBClientStop();
+    DBClientShutdown();
+  }
+  // Mount tables of the fixture: `text` with "@" standing for the test's folder.
+  void Mounts(std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+      text.replace(at, 1, t.string());
+    const platform::MountProbe probe{(t / "sysblock").string(), (t / "disk").string()};
+    catalog_ids::SetMountTableSource(
+        [text, probe] { return platform::ParseMountInfo(text, probe); });
+  }
+  FolderPtr Folder(const fs::path& p) {
+    fs::create_directories(p);
+    return FolderFactory::GetFolder(p.string(), nullptr, hub.get(), {});
+  }
+  std::int64_t CatalogId(const fs::path& p) {
+    std::int64_t id = 0;
+    Folder(p)->GetDatabaseId(&id, hub.get());
+    return id;
+  }
+  catalog::CDBFolderRootRec Root(std::int64_t id) {
+    std::vector<catalog::CDBFolderRootRec> roots;
+    EXPECT_TRUE(hub->session.GetFolderRootList(roots));
+    for (const auto& r : roots)
+      if (r.id == id) return r;
+    return {};
+  }
+
+  CDBNotificationHandlers handlers;
+  fs::path t;
+  std::string catalogFolder;
+  std::unique_ptr<CatalogHub> hub;
+};
+
+TEST_F(FolderCatalog, CatalogIdsOfVolumes) {
+  // A removable stick with a UUID, as sysfs and /dev/disk show it.
+  fs::create_directories(t / "sysblock/8:17");
+  picora::test::WriteFile(t / "sysblock/8:17/removable", "1\n");
+  picora::test::WriteFile(t / "dev/sdb1", "");
+  fs::create_directories(t / "disk/by-uuid");
+  fs::create_symlink(t / "dev/sdb1", t / "disk/by-uuid/1234-ABCD");
+  Mounts(
+      "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+      "2 1 0:40 / @/ram rw - tmpfs tmpfs rw\n"
+      "3 1 0:41 / @/net rw - nfs4 Srv:/export/photos rw\n"
+      "4 1 0:42 / @/net2 rw - cifs //srv/other rw\n"
+      "5 1 8:17 / @/media/A rw - vfat @/dev/sdb1 rw\n");
+
+  const std::int64_t local = CatalogId(t / "a");
+  ASSERT_GT(local, 0);
+  EXPECT_EQ(CatalogId(t / "b/c"), local) << "one volume, one root";
+  EXPECT_EQ(catalog_ids::RegisteredRootCount(), 1) << "registered with one request";
+  EXPECT_EQ(Root(local).rootType, "Local");
+  EXPECT_TRUE(Root(local).catalogRootPath.starts_with("Local\\"));
+  EXPECT_EQ(Root(local).catalogRootPath.size(), 6u + 8u) << "eight hex digits";
+
+  const std::int64_t ram = CatalogId(t / "ram/x");
+  EXPECT_GT(ram, 0);
+  EXPECT_NE(ram, local) << "a tmpfs is a volume of its own";
+
+  const std::int64_t remote = CatalogId(t / "net/2024");
+  EXPECT_NE(remote, local);
+  EXPECT_EQ(Root(remote).rootType, "Remote");
+  EXPECT_EQ(Root(remote).catalogRootPath, "Remote\\srv");
+  EXPECT_EQ(CatalogId(t / "net2/y"), remote) << "all shares of a server share one root";
+
+  const std::int64_t stick = CatalogId(t / "media/A/DCIM");
+  EXPECT_EQ(Root(stick).rootType, "Removable");
+  EXPECT_EQ(Root(stick).catalogRootPath, "Removable\\1234ABCD");
+  const int registered = catalog_ids::RegisteredRootCount();
+  EXPECT_EQ(registered, 4);
+
+  // The stick comes back elsewhere in a later run: its root is found by its disc ID.
+  FolderFactory::Exit();
+  FolderFactory::Init();
+  Mounts(
+      "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+      "5 1 8:17 / @/media/B rw - vfat @/dev/sdb1 rw\n");
+  FolderFactory::LoadCatalogIds(hub.get());
+  EXPECT_EQ(CatalogId(t / "media/B/DCIM"), stick);
+  EXPECT_EQ(CatalogId(t / "a"), local) << "loaded from the catalog";
+  EXPECT_EQ(catalog_ids::RegisteredRootCount(), 0) << "nothing registered again";
+}
+
+TEST_F(FolderCatalog, FolderRecordsWithParentsAndExclusion) {
+  Mounts("1 0 8:2 / @ rw - ext4 /dev/sda2 rw\n");
+  const FolderPtr top = Folder(t), a = Folder(t / "a"), b = Folder(t / "a/b");
+  std::int64_t bId = 0, bAsset = 0, aId = 0, aAsset = 0, topId = 0, topAsset = 0;
+  ASSERT_TRUE(b->GetFolderRecord(bId, bAsset, hub.get(), true));
+  ASSERT_TRUE(a->GetFolderRecord(aId, aAsset, hub.get(), false)) << "made with b";
+  ASSERT_TRUE(top->GetFolderRecord(topId, topAsset, hub.get(), false));
+  EXPECT_GT(bId, 0);
+  EXPECT_GT(aId, 0);
+  EXPECT_NE(aId, bId);
+  catalog::CDBFolderRec rec;
+  ASSERT_TRUE(hub->session.GetFolderInfo(bId, rec));
+  EXPECT_EQ(rec.parentId, aId);
+  EXPECT_EQ(rec.name, "b");
+  ASSERT_TRUE(hub->session.GetFolderInfo(aId, rec));
+  EXPECT_EQ(rec.parentId, topId);
+  EXPECT_TRUE(top->IsRootFolder()) << "the mount point is the top of its folder root";
+  EXPECT_FALSE(a->IsRootFolder());
+  // The folder's own asset in its parent.
+  std::int64_t asset = 0;
+  bool found = false;
+  hub->session.GetAssetID(aId, "b", asset, found);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(asset, bAsset);
+  // Asked again: no new rows (the same IDs also from a new object of the path).
+  FolderFactory::RemoveFolder(top);
+  std::int64_t again = 0, againAsset = 0;
+  ASSERT_TRUE(Folder(t / "a/b")->GetFolderRecord(again, againAsset, hub.get(), true));
+  EXPECT_EQ(again, bId);
+  EXPECT_EQ(againAsset, bAsset);
+
+  // Excluding a: stored in the catalog, given to the cached b without asking the catalog,
+  // and inherited by a folder made later.
+  const FolderPtr a2 = Folder(t / "a"), b2 = Folder(t / "a/b");
+  EXPECT_FALSE(b2->IsExcluded(hub.get(), false));
+  const FolderPtr c = Folder(t / "a/b/c");
+  ASSERT_TRUE(a2->SetExcluded(a2, hub.get(), true));
+  FolderFactory::PropagateExclusion(a2, true);  // what the hub does after SetExcluded
+  EXPECT_TRUE(b2->IsExcluded(hub.get(), true)) << "known without a lookup";
+  EXPECT_TRUE(c->IsExcluded(hub.get(), true));
+  ASSERT_TRUE(hub->session.GetFolderInfo(aId, rec));
+  EXPECT_EQ(rec.isExclude, 1);
+  FolderFactory::RemoveFolder(a2);
+  EXPECT_TRUE(Folder(t / "a/d")->IsExcluded(hub.get(), false)) << "inherited from a's record";
+  EXPECT_FALSE(Folder(t / "e")->IsExcluded(hub.get(), false));
+}
+
+}  // namespace
