@@ -10,7 +10,9 @@
 #include "model/catalog_ids.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
+#include "model/dir_ref_table.h"
 #include "model/folder_factory.h"
+#include "model/item_sort.h"
 #include "test_env.h"
 
 namespace {
@@ -25,12 +27,17 @@ class CatalogHub : public DataManager {
   explicit CatalogHub(const std::string& catalog)
       : session(this, nullptr, catalog, nullptr, false) {}
   CDatabaseSession* GetDatabase() override { return &session; }
+  FileTypeTable* GetFileTypeTable() override { return &types; }
   FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
                       const FolderPtr& parent) override {
     PidlHolder copy;
     if (list) copy = *list;
     return FolderFactory::GetFolder(path, &copy, this, parent);
   }
+  // Every file is of the type "unknown" that a new catalog holds.
+  struct UnknownTypes : FileTypeTable {
+    std::int64_t GetFileTypeId(const std::string&) override { return 2; }
+  } types;
   CDatabaseSession session;
 };
 
@@ -178,6 +185,31 @@ TEST_F(FolderCatalog, FolderRecordsWithParentsAndExclusion) {
   FolderFactory::RemoveFolder(a2);
   EXPECT_TRUE(Folder(t / "a/d")->IsExcluded(hub.get(), false)) << "inherited from a's record";
   EXPECT_FALSE(Folder(t / "e")->IsExcluded(hub.get(), false));
+}
+
+TEST_F(FolderCatalog, SortByStoredPositionsFromTheCatalog) {
+  Mounts("1 0 8:2 / @ rw - ext4 /dev/sda2 rw\n");
+  fs::create_directories(t / "p");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+    picora::test::WriteFile(t / "p" / name, name);
+  // A hand-made order stored by one window: c, a; b and d have none.
+  {
+    CatalogHub writer(catalogFolder);
+    for (auto [name, position] : {std::pair{"c.jpg", 0}, std::pair{"a.jpg", 1}}) {
+      DirEntryRefCountPtr item = writer.LookupItem((t / "p" / name).string());
+      ASSERT_TRUE(item);
+      ASSERT_GT(item->GetAssetId(2), 0) << name;
+      item->SetSortOrder(position, true);
+    }
+  }
+  // Another window's items know nothing of it until the sort reads it.
+  CDirRefTable table;
+  for (const char* name : {"d.jpg", "c.jpg", "b.jpg", "a.jpg"})
+    DirRefTableAdd(table, hub->LookupItem((t / "p" / name).string()));
+  SortItems(table, hub.get(), 1, kSortFieldName, false, false, true, true);
+  std::vector<std::string> names;
+  for (const auto& item : table) names.push_back(fs::path(item->GetPath()).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
 }
 
 }  // namespace
