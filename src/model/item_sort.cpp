@@ -205,7 +205,6 @@ bool LoadSortFields(const CDirRefTable& table, DataManager* hub) {
 
 void SortItems(CDirRefTable& table, DataManager* hub, int group, int field, bool descending,
                bool archivesAsFolders, bool foldersFirst, bool useStoredOrder) {
-  if (useStoredOrder) LoadSortFields(table, hub);
   ItemSortParams p;
   p.group = group;
   p.field = field;
@@ -216,17 +215,26 @@ void SortItems(CDirRefTable& table, DataManager* hub, int group, int field, bool
   if (group == 1 && field == kSortFieldSizeKb) p.field = kSortFieldSize;
   p.valueType = FieldType(group, p.field);
   LastParams() = p;
+  // The stored positions, and the catalog dates the items do not hold yet, come in one
+  // request for all items.
+  bool datesMissing = false;
   if (p.field == kSortFieldCatalogDate) {
-    // The catalog dates the items do not hold yet, read for all of them in one request.
-    std::vector<CDirEntry*> missing;
     for (const auto& handle : table) {
       if (!handle) continue;
       const catalog::CDBAssetRec* rec = handle->LockRecord();
-      const bool has = rec && (rec->columnMask & mask::kAssetMaskZavDate);
+      datesMissing = rec && !(rec->columnMask & mask::kAssetMaskZavDate);
       handle->UnlockRecord();
-      if (!has) missing.push_back(handle.get());
+      if (datesMissing) break;
     }
-    if (!missing.empty()) LoadAssetColumns(hub, missing, mask::kAssetMaskZavDate);
+  }
+  const std::uint32_t wanted = (useStoredOrder ? mask::kAssetMaskSortOrder : 0) |
+                               (datesMissing ? mask::kAssetMaskZavDate : 0);
+  if (wanted != 0) {
+    std::vector<CDirEntry*> items;
+    items.reserve(table.size());
+    for (const auto& handle : table)
+      if (handle) items.push_back(handle.get());
+    LoadAssetColumns(hub, items, wanted);
   }
   std::vector<ItemSortKey> keys;
   keys.reserve(table.size());
