@@ -73,6 +73,12 @@ std::string ServerOfSource(const std::string& source) {
   if (source.starts_with("//") || source.starts_with("\\\\")) {
     const std::size_t end = source.find_first_of("/\\", 2);
     server = source.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+  } else if (source.starts_with('[')) {
+    // An IPv6 address: "[addr]:/path".
+    const std::size_t close = source.find(']');
+    if (close == std::string::npos || close + 1 >= source.size() || source[close + 1] != ':')
+      return {};
+    server = source.substr(1, close - 1);
   } else {
     const std::size_t colon = source.find(':');
     if (colon == std::string::npos) return {};
@@ -80,9 +86,6 @@ std::string ServerOfSource(const std::string& source) {
     if (const std::size_t at = server.rfind('@'); at != std::string::npos)
       server = server.substr(at + 1);
   }
-  // An IPv6 address in brackets keeps its brackets out of the name.
-  if (server.size() > 2 && server.front() == '[' && server.back() == ']')
-    server = server.substr(1, server.size() - 2);
   for (char& c : server)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return server;
@@ -111,7 +114,8 @@ bool VolumeForPath(const std::string& path, Volume& out) {
     std::size_t share = std::string::npos;
     if (src.starts_with("//") || src.starts_with("\\\\"))
       share = src.find_first_of("/\\", 2);
-    else if (const std::size_t colon = src.find(':'); colon != std::string::npos)
+    else if (const std::size_t colon = src.find(':', src.starts_with('[') ? src.find(']') : 0);
+             colon != std::string::npos)
       share = colon + 1;
     if (share != std::string::npos) out.sharePath = src.substr(share);
     while (out.sharePath.size() > 1 &&

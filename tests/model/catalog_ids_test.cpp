@@ -45,6 +45,7 @@ TEST(CatalogIds, TheLongestMountPointAtAComponentBoundary) {
   t.Add("/", "ext4", "/dev/sda1", platform::DRIVE_FIXED);
   t.Add("/mnt/a", "ext4", "/dev/sdb1", platform::DRIVE_FIXED);
   t.Add("/mnt/nfs", "nfs4", "srv:/export/p", platform::DRIVE_REMOTE);
+  t.Add("/mnt/v6", "nfs4", "[fe80::1]:/pics/", platform::DRIVE_REMOTE);
   catalog_ids::SetMountTableSource([t] { return t.mounts; });
   struct Case {
     const char* path;
@@ -57,6 +58,7 @@ TEST(CatalogIds, TheLongestMountPointAtAComponentBoundary) {
       {"/mnt/a", "/mnt/a", "\\"},
       {"/", "/", "\\"},
       {"/mnt/nfs/y", "//srv", "\\export\\p\\y"},
+      {"/mnt/v6/z", "//fe80::1", "\\pics\\z"},
   };
   for (const Case& c : cases) {
     Volume v;
