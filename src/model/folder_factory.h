@@ -1,0 +1,54 @@
+#pragma once
+// The process-wide maker and cache of folder objects. Every window shares the folders: one
+// object per folder path (several when one path names items of different id lists), kept in
+// a cache keyed by the lower-cased path and handed out as counted handles. The factory also
+// keeps the map from a volume's key to its catalog folder-root ID.
+//
+// Locks: the cache lock is never held while a folder's own lock is taken (folders look up
+// their parents and catalog IDs under their own lock, and may ask the factory from there).
+#include <cstdint>
+#include <string>
+
+#include "model/pidl_holder.h"
+#include "model/virtual_folder.h"
+
+class DataManager;
+
+class FolderFactory {
+ public:
+  // Longest path that makes a folder: a path of this many bytes or more gives none.
+  static constexpr std::size_t kMaxFolderPath = 4096;  // PATH_MAX
+
+  // Once per process at start-up; a second call does nothing.
+  static void Init();
+  // At exit: empties the cache (closing every folder). GetFolder answers empty afterwards.
+  static void Exit();
+  static bool IsInitialized();
+
+  // The folder of a path: from the cache, else made (with all its ancestors for a
+  // file-system folder). `pidl` may be empty or null; an empty holder is filled with the id
+  // list parsed from the path. Empty before Init, after Exit and for an over-long path; an
+  // unknown path gives the empty folder kind, which is not cached.
+  static FolderPtr GetFolder(const std::string& path, PidlHolder* pidl, DataManager* hub,
+                             const FolderPtr& parent);
+  // The top folder ("Picora Root") and the offline-media folder.
+  static FolderPtr GetRootFolder();
+  static FolderPtr GetOfflineMediaFolder();
+  // The file-system folder of a parsed id list (path and list name the same place).
+  static FolderPtr GetFileFolderForPidl(const std::string& path, const PidlHolder& pidl,
+                                        FolderPtr parent);
+  // The folder of the id list without its last id.
+  static FolderPtr GetParentFolderFromPidl(const PidlHolder& pidl);
+
+  // Forgets the folder and every cached folder below it (at a path-component boundary).
+  static void RemoveFolder(const FolderPtr& folder);
+  // Re-keys the folder and the cached folders below it onto `newPath`.
+  static void RenameFolder(const FolderPtr& folder, const std::string& newPath);
+  // Gives the exclusion state to every cached folder below the folder (no catalog request).
+  static void PropagateExclusion(const FolderPtr& folder, bool excluded);
+  // Refills the volume-key → folder-root ID map from the hub's catalog.
+  static void LoadCatalogIds(DataManager* hub);
+
+  // How many folders the cache holds (for the tests and the diagnostics).
+  static std::size_t CachedFolderCount();
+};
