@@ -5,6 +5,7 @@
 #include "browser/browser.h"
 #include "model/db_notification_handlers.h"
 #include "model/file_operation_request.h"
+#include "model/folder_factory.h"
 #include "resources/strings.h"
 #include "ui/message_box.h"
 
@@ -298,20 +299,22 @@ int DataManager::OnItemRenamed(const DirEntryRefCountPtr& item, const std::strin
   changed.push_back(item);
   UpdateItemPath(item, oldPath, newPath, newList);
   if (item->IsFolder(true)) {
-    if (FolderPtr folder = item->GetFolder(false, true)) {
-      const std::string oldKey = NormalizeItemPath(oldPath);
-      const std::string newKey = NormalizeItemPath(newPath);
-      for (auto& [path, below] : ItemsAtOrBelow(oldKey)) {
-        if (below == item) continue;
-        const std::string moved = newKey + path.substr(oldKey.size());
-        changed.push_back(below);
-        UpdateItemPath(below, path, moved, nullptr);
-      }
-      if (!skipCatalog) {
-        std::int64_t folderId = 0, assetId = 0;
-        if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
-          if (CDatabaseSession* session = GetDatabase()) session->RenameFolder(folderId, newName);
-      }
+    const std::string oldKey = NormalizeItemPath(oldPath);
+    const std::string newKey = NormalizeItemPath(newPath);
+    FolderPtr folder = item->GetFolder(false, true);
+    if (folder) FolderFactory::RenameFolder(folder, newKey);
+    // The items below move whether or not the folder could be opened: left behind, they
+    // would keep paths that no longer exist.
+    for (auto& [path, below] : ItemsAtOrBelow(oldKey)) {
+      if (below == item) continue;
+      const std::string moved = newKey + path.substr(oldKey.size());
+      changed.push_back(below);
+      UpdateItemPath(below, path, moved, nullptr);
+    }
+    if (folder && !skipCatalog) {
+      std::int64_t folderId = 0, assetId = 0;
+      if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
+        if (CDatabaseSession* session = GetDatabase()) session->RenameFolder(folderId, newName);
     }
   }
   if (hostWindow_ && notifyWindow) hostWindow_->ItemsChanged(changed);
@@ -335,6 +338,7 @@ int DataManager::RemoveItem(const DirEntryRefCountPtr& item, bool deleteFromCata
       if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
         if (CDatabaseSession* session = GetDatabase()) session->DeleteFolder(folderId, true);
     }
+    if (folder) FolderFactory::RemoveFolder(folder);
     std::lock_guard lock(ItemLock());
     for (auto it = items_->entries.begin(); it != items_->entries.end();) {
       if (IsAtOrBelow(it->first, key)) {
@@ -402,9 +406,11 @@ void DataManager::DiffFolderContents(const DirEntryRefCountPtr& folderItem,
 
 // ---------------------------------------------------------------- folders and operations
 
-FolderPtr DataManager::GetFolder(const std::string& /*path*/, const PidlHolder* /*list*/,
-                                 const FolderPtr& /*parent*/) {
-  return {};
+FolderPtr DataManager::GetFolder(const std::string& path, const PidlHolder* list,
+                                 const FolderPtr& parent) {
+  PidlHolder copy;
+  if (list) copy = *list;
+  return FolderFactory::GetFolder(path, &copy, this, parent);
 }
 
 void DataManager::EnumerateFolder(const std::string& path, const PidlHolder* list,
@@ -456,7 +462,9 @@ bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COpti
   return ran && answer == kFileOperationDone;
 }
 
-void DataManager::PropagateFolderExclusion(const FolderPtr& /*folder*/, int /*state*/) {}
+void DataManager::PropagateFolderExclusion(const FolderPtr& folder, int state) {
+  FolderFactory::PropagateExclusion(folder, state != 0);
+}
 
 // ---------------------------------------------------------------- services
 
