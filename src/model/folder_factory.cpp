@@ -1,30 +1,224 @@
 #include "model/folder_factory.h"
 
-void FolderFactory::Init() {}
-void FolderFactory::Exit() {}
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "model/catalog_ids.h"
+#include "model/dir_entry.h"
+#include "model/file_folder.h"
+#include "model/special_folders.h"
+
+namespace {
+
+// The cache: path → the folders of that path (several when their id lists differ). The
+// lock guards the map only; no folder lock is ever taken while it is held (a folder asks
+// the factory for its parent under its own lock, so the other order would deadlock).
+struct Cache {
+  std::recursive_mutex lock;
+  bool initialized = false;
+  std::map<std::string, std::vector<FolderPtr>> entries;
+};
+Cache& C() {
+  static Cache cache;
+  return cache;
+}
+
+// `path` is `prefix` or lies below it, at a component boundary ("/t/a" holds "/t/a/b" but
+// not "/t/ab").
+bool IsAtOrBelow(const std::string& path, const std::string& prefix) {
+  if (prefix.empty()) return false;
+  if (prefix == "/") return path.starts_with('/');
+  return path == prefix || (path.starts_with(prefix) && path[prefix.size()] == '/');
+}
+
+FolderPtr Lookup(const std::string& path, const PidlHolder* pidl) {
+  if (path.empty()) return {};
+  auto it = C().entries.find(path);
+  if (it == C().entries.end()) return {};
+  for (const FolderPtr& folder : it->second) {
+    if (!pidl || !pidl->IsValid()) return folder;
+    if (folder->GetPidl() == *pidl) return folder;
+  }
+  return {};
+}
+
+void Insert(const FolderPtr& folder) {
+  const std::string key = folder->GetPath();
+  if (!key.empty()) C().entries[key].push_back(folder);
+}
+
+std::string NamePart(const std::string& path) {
+  if (path == "/") return path;
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void FolderFactory::Init() {
+  std::lock_guard lock(C().lock);
+  if (C().initialized) return;
+  CFileFolder::InitSpecialFolders();
+  C().initialized = true;
+}
+
+void FolderFactory::Exit() {
+  std::map<std::string, std::vector<FolderPtr>> entries;
+  {
+    std::lock_guard lock(C().lock);
+    C().initialized = false;
+    entries.swap(C().entries);
+  }
+  // Closed outside the cache lock: closing may take a folder's own lock.
+  for (auto& [key, list] : entries) {
+    for (const FolderPtr& folder : list) {
+      folder->Close();
+      folder->ReleaseShellFolder();
+    }
+  }
+  catalog_ids::ClearCatalogIds();
+}
+
 bool FolderFactory::IsInitialized() {
-  return false;
+  std::lock_guard lock(C().lock);
+  return C().initialized;
 }
-FolderPtr FolderFactory::GetFolder(const std::string&, PidlHolder*, DataManager*,
-                                   const FolderPtr&) {
-  return {};
+
+FolderPtr FolderFactory::GetFolder(const std::string& rawPath, PidlHolder* pidl, DataManager*,
+                                   const FolderPtr& parent) {
+  std::lock_guard lock(C().lock);
+  if (!C().initialized) return {};
+  if (rawPath.size() >= kMaxFolderPath) return {};
+  const std::string path = NormalizeItemPath(rawPath);
+  if (FolderPtr hit = Lookup(path, pidl)) return hit;
+  if (path == kRootItemPath) return GetRootFolder();
+  // The offline-media folder, archives and photo discs are kinds of their own; until they
+  // stand, their paths fall through to the kinds below.
+  const bool inOfflineMedia = parent && parent->GetPath() == kOfflineMediaPath;
+  if (!inOfflineMedia && path.starts_with('/')) {
+    PidlHolder parsed;
+    PidlHolder& list = pidl ? *pidl : parsed;
+    if (!list.IsValid()) list.Set(foundation::PathToPidl(path), true);
+    if (list.IsValid()) return GetFileFolderForPidl(path, list, parent);
+  }
+  return std::make_shared<CNullFolder>(parent, path);
 }
+
 FolderPtr FolderFactory::GetRootFolder() {
-  return {};
+  std::lock_guard lock(C().lock);
+  if (!C().initialized) return {};
+  if (FolderPtr hit = Lookup(kRootItemPath, nullptr)) return hit;
+  auto root = std::make_shared<CRootFolder>();
+  Insert(root);
+  return root;
 }
+
 FolderPtr FolderFactory::GetOfflineMediaFolder() {
-  return {};
+  std::lock_guard lock(C().lock);
+  if (!C().initialized) return {};
+  if (FolderPtr hit = Lookup(kOfflineMediaPath, nullptr)) return hit;
+  return std::make_shared<CNullFolder>(GetRootFolder(), kOfflineMediaPath);
 }
-FolderPtr FolderFactory::GetFileFolderForPidl(const std::string&, const PidlHolder&, FolderPtr) {
-  return {};
+
+FolderPtr FolderFactory::GetFileFolderForPidl(const std::string& path, const PidlHolder& pidl,
+                                              FolderPtr parent) {
+  std::lock_guard lock(C().lock);
+  if (!C().initialized || !pidl.IsValid()) return {};
+  // The top of the name space ("/") hangs below the top folder; every other folder below
+  // the folder of its parent list, made first (so a folder brings its ancestors).
+  if (foundation::GetPidlSize(pidl.Get()) <= 2)
+    parent = GetRootFolder();
+  else if (!parent)
+    parent = GetParentFolderFromPidl(pidl);
+  if (FolderPtr hit = Lookup(path, &pidl)) return hit;
+  auto folder = std::make_shared<CFileFolder>(parent, pidl);
+  Insert(folder);
+  return folder;
 }
-FolderPtr FolderFactory::GetParentFolderFromPidl(const PidlHolder&) {
-  return {};
+
+FolderPtr FolderFactory::GetParentFolderFromPidl(const PidlHolder& pidl) {
+  PidlHolder parentList;
+  if (!pidl.GetParent(parentList)) return {};
+  const std::string path = foundation::PidlToPath(parentList.Get()).value_or(std::string());
+  if (path.empty()) return {};
+  return GetFolder(path, &parentList, nullptr, {});
 }
-void FolderFactory::RemoveFolder(const FolderPtr&) {}
-void FolderFactory::RenameFolder(const FolderPtr&, const std::string&) {}
-void FolderFactory::PropagateExclusion(const FolderPtr&, bool) {}
-void FolderFactory::LoadCatalogIds(DataManager*) {}
+
+void FolderFactory::RemoveFolder(const FolderPtr& folder) {
+  if (!folder) return;
+  const std::string path = folder->GetPath();
+  std::vector<FolderPtr> dropped;  // released after the lock
+  std::lock_guard lock(C().lock);
+  for (auto it = C().entries.begin(); it != C().entries.end();) {
+    if (IsAtOrBelow(it->first, path)) {
+      for (FolderPtr& f : it->second) dropped.push_back(std::move(f));
+      it = C().entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void FolderFactory::RenameFolder(const FolderPtr& folder, const std::string& rawNewPath) {
+  if (!folder) return;
+  const std::string oldPath = folder->GetPath();
+  const std::string newPath = NormalizeItemPath(rawNewPath);
+  if (oldPath.empty() || oldPath == "/" || newPath.empty() || oldPath == newPath) return;
+  std::vector<FolderPtr> released;  // occupants of the new paths, let go after the lock
+  std::lock_guard lock(C().lock);
+  std::vector<std::pair<std::string, std::vector<FolderPtr>>> moved;
+  for (auto it = C().entries.begin(); it != C().entries.end();) {
+    if (IsAtOrBelow(it->first, oldPath)) {
+      moved.emplace_back(newPath + it->first.substr(oldPath.size()), std::move(it->second));
+      it = C().entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [key, list] : moved) {
+    // Folders left at the new path (a folder replaced there) go first; they name what no
+    // longer exists.
+    if (auto occupied = C().entries.find(key); occupied != C().entries.end()) {
+      for (FolderPtr& f : occupied->second) released.push_back(std::move(f));
+      C().entries.erase(occupied);
+    }
+    for (const FolderPtr& f : list) {
+      PidlHolder list2;
+      list2.Set(foundation::PathToPidl(key), true);
+      if (list2.IsValid()) {
+        f->SetPidl(list2);
+        f->ReleaseShellFolder();
+      }
+      f->SetPath(key);
+      f->SetDisplayName(NamePart(key));
+    }
+    C().entries[key] = std::move(list);
+  }
+}
+
+void FolderFactory::PropagateExclusion(const FolderPtr& folder, bool excluded) {
+  if (!folder) return;
+  const std::string path = folder->GetPath();
+  std::vector<FolderPtr> below;
+  {
+    std::lock_guard lock(C().lock);
+    for (const auto& [key, list] : C().entries) {
+      if (key == path || !IsAtOrBelow(key, path)) continue;
+      below.insert(below.end(), list.begin(), list.end());
+    }
+  }
+  // Given outside the cache lock: the state is kept under each folder's own lock.
+  for (const FolderPtr& f : below) f->SetExcludedState(excluded);
+}
+
+void FolderFactory::LoadCatalogIds(DataManager* hub) {
+  catalog_ids::LoadCatalogIds(hub);
+}
+
 std::size_t FolderFactory::CachedFolderCount() {
-  return 0;
+  std::lock_guard lock(C().lock);
+  std::size_t n = 0;
+  for (const auto& [key, list] : C().entries) n += list.size();
+  return n;
 }

@@ -34,11 +34,30 @@ class PidlHolder {
 
   // Both hold a list and the lists are equal.
   bool operator==(const PidlHolder& other) const;
-  // The list without its last id into `out`; false (and `out` empty) without a list.
+  // The list without its last id into `out`; false (and `out` empty) without a list. A
+  // list of one id gives the empty list of the top of the name space, which is valid.
   bool GetParent(PidlHolder& out) const;
+
+  bool IsSame(const PidlHolder& other) const { return *this == other; }
+  // From another holder: a copy, or (without `copy`) the other's list itself, the other
+  // being left empty. The companion word comes along.
+  void Assign(PidlHolder& other, bool copy) {
+    if (copy)
+      CloneFrom(other);
+    else
+      TakeFrom(other);
+  }
+  // From a bare list (a copy, or taken over without `copy`); the companion word becomes 0.
+  void AssignList(foundation::LPITEMIDLIST list, bool copy) {
+    Set(list, !copy);
+    word_ = 0;
+  }
 
  private:
   foundation::LPITEMIDLIST list_ = nullptr;
   std::uintptr_t word_ = 0;
   bool valid_ = false;
 };
+
+// The holder under the name the folder and drag-and-drop code gives it.
+using CPidlHolder = PidlHolder;

@@ -1,0 +1,97 @@
+#pragma once
+// The folder kind of the file system: a directory, or one of the user's special folders
+// (the desktop and documents folders of the XDG user directories, and "/" standing for the
+// computer). It lists its directory in one pass (times kept in UTC, hidden = a leading dot,
+// read-only = no write permission), answers the capability questions from access(2), and
+// tests writability by making and removing a temporary file.
+#include <QIODevice>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "model/virtual_folder.h"
+#include "plugins/image/image_source.h"
+
+class CFileFolder : public CVirtualFolder {
+ public:
+  // Made by the folder factory only: the folder named by the id list.
+  CFileFolder(FolderPtr parent, const PidlHolder& list);
+
+  // The special folders' id lists and names, made once at start-up and refreshed on a
+  // second call (the tests point the XDG folders elsewhere).
+  static void InitSpecialFolders();
+  // The address-bar name of the desktop, the computer or the documents folder (compared
+  // without case) gives that folder's path and, when asked, its id list.
+  static bool ResolveSpecialFolderName(const std::string& name, std::string& path,
+                                       PidlHolder* list = nullptr);
+  // The address-bar name and the path of each special folder (no network folder here).
+  static void GetDesktopNames(std::string& name, std::string& path);
+  static void GetMyComputerNames(std::string& name, std::string& path);
+  static void GetMyDocumentsNames(std::string& name, std::string& path);
+  static bool GetNetworkNames(std::string& name, std::string& path);
+
+  void RefreshDisplayName() override;
+  std::string GetShellFolder() const override { return GetPath(); }
+  bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
+                      std::vector<PidlHolder>& lists, DataManager* hub, int flags) override;
+  bool IsFolderItem(const std::string& path, const PidlHolder& list, DataManager* hub) override;
+  bool HasChildren(DataManager* hub, bool includeHidden) override;
+  bool HasSubfolders(DataManager* hub, int countArchives, int includeHidden) override;
+
+  bool IsUnderDesktop() const override;
+  bool IsUnderMyDocuments() const override;
+  bool IsComputerFolder() const override { return IsMyComputer(); }
+  bool IsNetworkFolder() const override { return false; }
+  bool IsInMyComputer() const override;
+  bool IsDesktop() const override;
+  bool IsMyDocuments() const override;
+  bool IsMyComputer() const override;
+  bool IsSpecialShellFolder() const override { return special_; }
+
+  int GetIconIndex(bool open, bool plain, const PidlHolder* item, const std::string* path) override;
+  std::shared_ptr<QIcon> GetIcon(bool large, bool plain, const PidlHolder* item,
+                                 const std::string* path) override;
+  bool CheckWritable(std::string* message) override;
+  bool CanReceiveFiles(std::string*) override { return true; }
+  bool AcceptsDrop() override { return true; }
+  DWORD GetDropEffects() override { return kDropEffectAll; }
+  bool CanRename(const std::string& path, const PidlHolder& list) override;
+  bool CanDelete(const std::string& path, const PidlHolder& list) override;
+  bool CanCopy(const std::string& path, const PidlHolder& list) override;
+  bool CanMove(const std::string& path, const PidlHolder& list) override;
+  bool IsFileSystem(const std::string& path, const PidlHolder& list) override;
+  void GetCapabilities(const std::string& path, const PidlHolder& list, bool* canDelete,
+                       bool* canRename, bool* canMove, bool* canCopy, bool* fileSystem) override;
+  bool IsLinkItem(const PidlHolder* item) override;
+  bool IsFolderValueUnset() const override;
+  using CVirtualFolder::IsExcluded;
+  bool IsExcluded(DataManager* hub, bool cachedOnly) override;
+  plugins::Image* OpenItemImage(std::shared_ptr<CDirEntry> item, int mode) override;
+  int GetDriveType() const override;
+
+ private:
+  bool special_ = false;
+  mutable std::atomic<int> driveType_{-1};  // -1 until asked
+  std::mutex writableLock_;
+  bool writable_ = true, writableUntested_ = true;
+  std::string writableError_;
+};
+
+// An image source over a device that is read as a stream: the bytes are read on demand,
+// never more than the size given, and the buffer grows only with the bytes that arrive, so
+// a size claimed by the device's owner costs nothing until the bytes are there.
+class StreamImageSource : public plugins::ImageSource {
+ public:
+  StreamImageSource(std::unique_ptr<QIODevice> device, std::uint64_t size);
+  int Open() override { return 1; }
+  int EnsureAvailable(std::uint64_t n) override;
+  void Close() override {}
+  const char* GetName(int*) override { return ""; }
+  void SetName(const char*) override {}
+
+ private:
+  std::unique_ptr<QIODevice> device_;
+  std::uint64_t total_;
+  std::vector<std::uint8_t> buffer_;
+};

@@ -1,0 +1,244 @@
+#include "model/item_sort.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+#include "model/dir_ref_table.h"
+#include "platform/datetime.h"
+#include "platform/text_case.h"
+
+namespace mask = catalog;
+
+namespace {
+
+std::mutex& SourceLock() {
+  static std::mutex lock;
+  return lock;
+}
+ItemSortFieldSource& Source() {
+  static ItemSortFieldSource source;
+  return source;
+}
+ItemSortParams& LastParams() {
+  static ItemSortParams params;
+  return params;
+}
+
+FILETIME Greatest() {
+  FILETIME ft;
+  ft.dwLowDateTime = 0xFFFFFFFFu;
+  ft.dwHighDateTime = 0xFFFFFFFFu;
+  return ft;
+}
+bool IsUnset(const FILETIME& ft) {
+  return ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0;
+}
+FILETIME FromValue(std::uint64_t v) {
+  FILETIME ft;
+  ft.dwLowDateTime = DWORD(v);
+  ft.dwHighDateTime = DWORD(v >> 32);
+  return ft;
+}
+
+std::string NamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Sign(long long v) {
+  return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+template <class T>
+int Order(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int FieldType(int group, int field) {
+  if (field == kSortFieldName) return kSortTypeText;
+  if (field == kSortFieldSize) return kSortTypeReal;
+  std::lock_guard lock(SourceLock());
+  return Source().fieldType ? Source().fieldType(group, field) : kSortTypeNone;
+}
+
+// The file-name rule: case-insensitive, descending swaps the operands.
+int CompareNames(const ItemSortKey& a, const ItemSortKey& b, bool descending) {
+  const int r = a.folded.compare(b.folded);
+  return Sign(descending ? -r : r);
+}
+
+// "Has a value" comes first in both directions; -2 means neither has one.
+int Presence(bool a, bool b) {
+  if (a == b) return a ? 0 : -2;
+  return a ? -1 : 1;
+}
+
+int CompareValues(const ItemSortKey& a, const ItemSortKey& b, const ItemSortParams& p) {
+  switch (p.valueType) {
+    case kSortTypeInteger:
+    case kSortTypeBool:
+      return Order(a.value.integer, b.value.integer);
+    case kSortTypeReal:
+    case kSortTypeReal2:
+      return Order(a.value.real, b.value.real);
+    case kSortTypeDate: {
+      const FILETIME x = IsUnset(a.value.date) ? Greatest() : a.value.date;
+      const FILETIME y = IsUnset(b.value.date) ? Greatest() : b.value.date;
+      return int(platform::CompareFileTime(&x, &y));
+    }
+    case kSortTypeNone:
+      return 0;
+    default:
+      return Sign(platform::FoldCase(a.value.text).compare(platform::FoldCase(b.value.text)));
+  }
+}
+
+// The rule of the sort field; 0 goes on to the tie-break.
+int CompareByField(const ItemSortKey& a, const ItemSortKey& b, const ItemSortParams& p) {
+  const int dir = p.descending ? -1 : 1;
+  switch (p.field) {
+    case kSortFieldCatalogDate:
+      return dir * int(platform::CompareFileTime(&a.date, &b.date));
+    case kSortFieldUncompressedSize: {
+      const int has = Presence(a.hasImageType, b.hasImageType);
+      if (has != 0) return has == -2 ? 0 : has;
+      // The products wrap at 32 bits as the stored columns do.
+      const std::uint32_t x = a.width * a.height * a.depth * a.pages;
+      const std::uint32_t y = b.width * b.height * b.depth * b.pages;
+      return dir * Order(x, y);
+    }
+    case kSortFieldImageContent: {
+      const int has = Presence(a.hasDepth, b.hasDepth);
+      if (has != 0) return has == -2 ? 0 : has;
+      if (int r = Order(a.depth, b.depth)) return dir * r;
+      if (int r = Order(a.width * a.height, b.width * b.height)) return dir * r;
+      return dir * Order(a.width, b.width);
+    }
+    case kSortFieldImageSize: {
+      const int has = Presence(a.hasWidth, b.hasWidth);
+      if (has != 0) return has == -2 ? 0 : has;
+      return dir * Order(a.width * a.height, b.width * b.height);
+    }
+    default: {
+      const int has = Presence(a.hasValue, b.hasValue);
+      if (has != 0) return has == -2 ? 0 : has;
+      return dir * CompareValues(a, b, p);
+    }
+  }
+}
+
+}  // namespace
+
+void SetItemSortFieldSource(ItemSortFieldSource source) {
+  std::lock_guard lock(SourceLock());
+  Source() = std::move(source);
+}
+
+const ItemSortParams& LastItemSortParams() {
+  return LastParams();
+}
+
+ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& p) {
+  ItemSortKey key;
+  key.name = NamePart(item.GetPath());
+  key.folded = platform::FoldCase(key.name);
+  if (p.foldersFirst) key.folder = item.IsFolder(p.archivesAsFolders);
+  if (const catalog::CDBAssetRec* rec = item.LockRecord()) {
+    auto loaded = [&](std::uint32_t bit) { return (rec->columnMask & bit) != 0; };
+    if (p.useStoredOrder && loaded(mask::kAssetMaskSortOrder)) key.position = rec->sortOrder;
+    if (p.field == kSortFieldCatalogDate) {
+      key.date = Greatest();
+      if (loaded(mask::kAssetMaskZavDate) && !rec->zavDate.IsEmpty())
+        key.date = FromValue(rec->zavDate.Value());
+      else if (loaded(mask::kAssetMaskFtModified) && !rec->ftModified.IsEmpty())
+        key.date = FromValue(rec->ftModified.Value());
+    }
+    key.hasImageType = loaded(mask::kAssetMaskImageType) && rec->imageType != 0;
+    key.hasWidth = loaded(mask::kAssetMaskWidth) && rec->width > 0;
+    key.hasDepth = loaded(mask::kAssetMaskBpp) && rec->bpp > 0;
+    key.width = std::uint32_t(std::max(rec->width, 0));
+    key.height = loaded(mask::kAssetMaskHeight) ? std::uint32_t(std::max(rec->height, 0)) : 0;
+    key.depth = std::uint32_t(std::max(rec->bpp, 0));
+    key.pages =
+        loaded(mask::kAssetMaskNumPages) && rec->numPages > 0 ? std::uint32_t(rec->numPages) : 1;
+    if (p.field == kSortFieldSize && loaded(mask::kAssetMaskSize)) {
+      key.hasValue = true;
+      key.value.real = rec->size;
+    }
+    item.UnlockRecord();
+  }
+  const bool ownRule = p.field == kSortFieldName || p.field == kSortFieldSize ||
+                       p.field == kSortFieldCatalogDate || p.field == kSortFieldUncompressedSize ||
+                       p.field == kSortFieldImageContent || p.field == kSortFieldImageSize;
+  if (!ownRule) {
+    std::function<bool(CDirEntry&, int, int, SortFieldValue&)> read;
+    {
+      std::lock_guard lock(SourceLock());
+      read = Source().fieldValue;
+    }
+    if (read) key.hasValue = read(item, p.group, p.field, key.value);
+  }
+  return key;
+}
+
+int CompareItemSortKeys(const ItemSortKey& a, const ItemSortKey& b, const ItemSortParams& p) {
+  if (p.useStoredOrder) {
+    const bool x = a.position >= 0, y = b.position >= 0;
+    if (x != y) return x ? -1 : 1;
+    if (x && a.position != b.position) return a.position < b.position ? -1 : 1;
+  }
+  if (p.foldersFirst && a.folder != b.folder) return a.folder ? -1 : 1;
+  if (p.field == kSortFieldName) return CompareNames(a, b, p.descending);
+  if (const int r = CompareByField(a, b, p)) return r;
+  return CompareNames(a, b, p.descending);
+}
+
+bool LoadSortFields(const CDirRefTable& table, DataManager* hub) {
+  std::vector<CDirEntry*> items;
+  items.reserve(table.size());
+  for (const auto& handle : table)
+    if (handle) items.push_back(handle.get());
+  return LoadAssetColumns(hub, items, mask::kAssetMaskSortOrder);
+}
+
+void SortItems(CDirRefTable& table, DataManager* hub, int group, int field, bool descending,
+               bool archivesAsFolders, bool foldersFirst, bool useStoredOrder) {
+  if (useStoredOrder) LoadSortFields(table, hub);
+  ItemSortParams p;
+  p.group = group;
+  p.field = field;
+  p.descending = descending;
+  p.archivesAsFolders = archivesAsFolders;
+  p.foldersFirst = foldersFirst;
+  p.useStoredOrder = useStoredOrder;
+  if (group == 1 && field == kSortFieldSizeKb) p.field = kSortFieldSize;
+  p.valueType = FieldType(group, p.field);
+  LastParams() = p;
+  if (p.field == kSortFieldCatalogDate) {
+    // The catalog dates the items do not hold yet, read for all of them in one request.
+    std::vector<CDirEntry*> missing;
+    for (const auto& handle : table) {
+      if (!handle) continue;
+      const catalog::CDBAssetRec* rec = handle->LockRecord();
+      const bool has = rec && (rec->columnMask & mask::kAssetMaskZavDate);
+      handle->UnlockRecord();
+      if (!has) missing.push_back(handle.get());
+    }
+    if (!missing.empty()) LoadAssetColumns(hub, missing, mask::kAssetMaskZavDate);
+  }
+  std::vector<ItemSortKey> keys;
+  keys.reserve(table.size());
+  for (const auto& handle : table)
+    keys.push_back(handle ? MakeItemSortKey(*handle, p) : ItemSortKey{});
+  std::vector<std::size_t> order(table.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return CompareItemSortKeys(keys[x], keys[y], p) < 0;
+  });
+  CDirRefTable sorted;
+  sorted.reserve(table.capacity());
+  for (std::size_t i : order) sorted.push_back(std::move(table[i]));
+  table.swap(sorted);
+}
