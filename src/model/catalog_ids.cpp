@@ -142,11 +142,52 @@ std::string CatalogPathBelowRoot(const std::string& path, const Volume& volume) 
   return out;
 }
 
-std::int64_t CatalogIdForPath(const std::string&, DataManager*) {
-  return 0;
+std::int64_t CatalogIdForPath(const std::string& path, DataManager* hub) {
+  Volume volume;
+  if (!VolumeForPath(path, volume)) return 0;
+  std::lock_guard lock(S().mapLock);
+  if (auto it = S().ids.find(volume.key); it != S().ids.end()) return it->second;
+  CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
+  if (!session) return 0;
+  std::int64_t id = 0;
+  if (volume.type == kRootTypeRemovable) {
+    // A stick or disc met before keeps its root wherever it is mounted now.
+    std::vector<catalog::CDBFolderRootRec> roots;
+    if (session->GetFolderRootList(roots)) {
+      for (const auto& root : roots) {
+        if (root.rootType == kRootTypeRemovable && root.discId == volume.serialText) {
+          id = root.id;
+          break;
+        }
+      }
+    }
+  }
+  if (id == 0) {
+    std::int64_t rootId = 0;
+    ++S().registered;
+    if (!session->AddFolderRoot(volume.catalogRootPath, volume.systemPath, volume.serialText,
+                                volume.type, rootId, nullptr))
+      return 0;
+    id = rootId;
+  }
+  if (id != 0) S().ids[volume.key] = id;
+  return id;
 }
 
-void LoadCatalogIds(DataManager*) {}
+void LoadCatalogIds(DataManager* hub) {
+  CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
+  std::lock_guard lock(S().mapLock);
+  S().ids.clear();
+  if (!session) return;
+  std::vector<catalog::CDBFolderRootRec> roots;
+  if (!session->GetFolderRootList(roots)) return;
+  for (const auto& root : roots) {
+    if (root.rootType == kRootTypeRemovable && !root.discId.empty())
+      S().ids[std::string(kRootTypeRemovable) + "\\" + root.discId] = root.id;
+    else if (!root.systemPath.empty())
+      S().ids[root.systemPath] = root.id;
+  }
+}
 
 void ClearCatalogIds() {
   std::lock_guard lock(S().mapLock);

@@ -1,31 +1,170 @@
-// The folder's link to the catalog (until the session's folder calls stand).
+// The folder's link to the catalog: its volume's folder-root ID, its folder record (made
+// with its parents when asked), its own asset as an entry of its parent, and its exclusion.
 #include "model/catalog_ids.h"
 #include "model/data_manager.h"
 #include "model/virtual_folder.h"
 
-void CVirtualFolder::ResolveDatabaseId(DataManager*) {}
-bool CVirtualFolder::GetDatabaseId(std::int64_t* out, DataManager*) {
-  if (out) *out = 0;
+namespace {
+
+// Folders are entries of the type the catalog gives every folder.
+constexpr std::int64_t kFolderFileType = 1;
+
+std::string NamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+CDatabaseSession* Session(DataManager* hub) {
+  return hub ? hub->GetDatabase() : nullptr;
+}
+
+}  // namespace
+
+void CVirtualFolder::ResolveDatabaseId(DataManager* hub) {
+  std::lock_guard lock(lock_);
+  if (!catalogIdUnresolved_) return;
+  const std::string path = GetCatalogPath();
+  catalog_ids::Volume volume;
+  if (!catalog_ids::VolumeForPath(path, volume)) {
+    catalogIdUnresolved_ = false;  // on no volume: no catalog ID, for good
+    return;
+  }
+  catalogId_ = catalog_ids::CatalogIdForPath(path, hub);
+  // Without a catalog (or when it refused the root) the next call tries again.
+  if (catalogId_ != 0) catalogIdUnresolved_ = false;
+}
+
+bool CVirtualFolder::GetDatabaseId(std::int64_t* out, DataManager* hub) {
+  ResolveDatabaseId(hub);
+  std::lock_guard lock(lock_);
+  if (out) *out = catalogId_;
   return true;
 }
-bool CVirtualFolder::GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, DataManager*,
-                                     bool) {
-  folderId = assetId = 0;
-  return false;
-}
-bool CVirtualFolder::IsExcluded(DataManager*, bool) {
+
+bool CVirtualFolder::GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId,
+                                     DataManager* hub, bool create) {
   std::lock_guard lock(lock_);
-  return exclusionCache_ == kExcludedYes;
+  folderId = assetId = 0;
+  if (recordNotFetched_) {
+    if (GetKind() == kRootFolder || !IsOrdinaryFolder()) return false;
+    ResolveDatabaseId(hub);
+    if (catalogId_ == 0) {
+      if (!catalogIdUnresolved_) recordNotFetched_ = false;
+      return !catalogIdUnresolved_;
+    }
+    CDatabaseSession* session = Session(hub);
+    if (!session) return false;
+    const std::string full = GetCatalogPath();
+    catalog_ids::Volume volume;
+    catalog_ids::VolumeForPath(full, volume);
+    const std::string below = catalog_ids::CatalogPathBelowRoot(full, volume);
+    const bool top = below == "\\";
+    const std::string name = NamePart(full);
+    // A new row inherits the exclusion known now.
+    const bool excluded = create && IsExcludedNoLookup(hub);
+
+    std::int64_t parentId = 0;
+    bool ok = false;
+    catalog::CDBFolderRec rec;
+    if (top) {
+      rootFlag_ = 1;
+      ok = session->GetFolderInfoByName(catalogId_, 0, "\\", create, excluded, rec);
+    } else {
+      std::int64_t parentCatalogId = 0, parentAsset = 0;
+      if (parent_) {
+        parent_->GetDatabaseId(&parentCatalogId, hub);
+        if (parentCatalogId == catalogId_)
+          parent_->GetFolderRecord(parentId, parentAsset, hub, create);
+      }
+      if (parentId != 0)
+        ok = session->GetFolderInfoByName(catalogId_, parentId, name, create, excluded, rec);
+      else if (parent_ || IsSpecialShellFolder())
+        ok = session->GetFolderInfoByPath(catalogId_, below, create, excluded, rec);
+    }
+    if (!ok || rec.id == 0) return false;  // tried again next time
+    const std::uint8_t known = record_.isExclude;
+    record_ = rec;
+    if (record_.isExclude == 0) record_.isExclude = known;
+    if (parentId != 0) {
+      std::int64_t own = 0;
+      bool found = false;
+      session->GetAssetID(parentId, name, own, found);
+      if (!found && create) session->AddAsset(name, parentId, own, kFolderFileType);
+      folderAssetId_ = found || create ? own : 0;
+    }
+    recordNotFetched_ = false;
+  }
+  folderId = record_.id;
+  assetId = folderAssetId_;
+  return true;
 }
+
+bool CVirtualFolder::IsExcluded(DataManager* hub, bool cachedOnly) {
+  std::uint8_t state = 0;
+  {
+    std::lock_guard lock(lock_);
+    state = exclusionCache_;
+  }
+  if (state == 0 && !cachedOnly) {
+    std::int64_t folderId = 0, assetId = 0;
+    GetFolderRecord(folderId, assetId, hub, false);
+    {
+      std::lock_guard lock(lock_);
+      state = record_.isExclude;
+    }
+    if (state == 0) {
+      const bool parentExcluded = parent_ && parent_->IsExcluded(hub, false);
+      state = parentExcluded ? kExcludedYes : kExcludedNo;
+    }
+    std::lock_guard lock(lock_);
+    exclusionCache_ = state;
+  }
+  return state == kExcludedYes;
+}
+
 bool CVirtualFolder::IsExcludedNoLookup(DataManager* hub) {
-  return IsExcluded(hub, true);
+  std::lock_guard lock(lock_);
+  if (exclusionCache_ != 0) return exclusionCache_ == kExcludedYes;
+  if (record_.isExclude != 0) {
+    exclusionCache_ = record_.isExclude;
+    return exclusionCache_ == kExcludedYes;
+  }
+  return parent_ && parent_->IsExcluded(hub, false);
 }
-bool CVirtualFolder::SetExcluded(const FolderPtr&, DataManager*, bool) {
-  return false;
+
+bool CVirtualFolder::SetExcluded(const FolderPtr& self, DataManager* hub, bool excluded) {
+  std::int64_t folderId = 0, assetId = 0;
+  GetFolderRecord(folderId, assetId, hub, true);
+  CDatabaseSession* session = Session(hub);
+  if (!session || folderId == 0 || !session->SetFolderExclusionState(folderId, excluded))
+    return false;
+  SetExcludedState(excluded);
+  if (hub) hub->PropagateFolderExclusion(self, excluded ? kExcludedYes : kExcludedNo);
+  return true;
 }
-bool CVirtualFolder::GetFolderRecordFlag(DataManager*) {
-  return false;
+
+bool CVirtualFolder::GetFolderRecordFlag(DataManager* hub) {
+  std::int64_t folderId = 0, assetId = 0;
+  GetFolderRecord(folderId, assetId, hub, true);
+  std::lock_guard lock(lock_);
+  return (record_.folderType & 1) != 0;
 }
-bool CVirtualFolder::SetFolderTypeFlag(bool, DataManager*) {
-  return false;
+
+bool CVirtualFolder::SetFolderTypeFlag(bool on, DataManager* hub) {
+  std::int64_t folderId = 0;
+  {
+    std::lock_guard lock(lock_);
+    folderId = record_.id;
+  }
+  CDatabaseSession* session = Session(hub);
+  if (folderId == 0 || !session) return false;
+  catalog::CDBFolderRec rec;
+  if (!session->GetFolderInfo(folderId, rec)) return false;
+  rec.folderType = on ? (rec.folderType | 1) : (rec.folderType & ~1);
+  const bool ok = session->EditFolder(rec);
+  if (ok) {
+    std::lock_guard lock(lock_);
+    record_.folderType = rec.folderType;
+  }
+  return ok;
 }

@@ -27,6 +27,7 @@ struct Factory : ::testing::Test {
     return FolderFactory::GetFolder(path, nullptr, nullptr, {});
   }
   FolderPtr Get(const fs::path& p) { return Get(p.string()); }
+  FolderPtr Get(const char* p) { return Get(std::string(p)); }
   fs::path t;
 };
 

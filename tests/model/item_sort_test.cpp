@@ -9,6 +9,7 @@
 
 #include "item_doubles.h"
 #include "model/dir_ref_table.h"
+#include "platform/text_case.h"
 #include "test_env.h"
 
 namespace {
@@ -245,8 +246,9 @@ TEST_F(SortFixture, StoredPositionsComeFromTheCatalogInOneRequest) {
 }
 
 TEST_F(SortFixture, CatalogDatesMissingInMemoryAreReadInOneRequest) {
+  constexpr std::uint64_t kSecond = 10'000'000;  // in FILETIME units
   // Catalog dates: c oldest, then A; b and d have none and fall back to their write time.
-  for (auto [name, date] : {std::pair{"c.png", 100ull}, std::pair{"A.jpg", 200ull}}) {
+  for (auto [name, date] : {std::pair{"c.png", 100 * kSecond}, std::pair{"A.jpg", 200 * kSecond}}) {
     auto item = Item(name);
     ASSERT_GT(item->GetAssetId(2), 0);
     catalog::CDBAssetRec* rec = item->LockRecord();
@@ -260,7 +262,7 @@ TEST_F(SortFixture, CatalogDatesMissingInMemoryAreReadInOneRequest) {
     rec->columnMask &= ~catalog::kAssetMaskZavDate;
     item->UnlockRecord();
   }
-  for (auto [name, date] : {std::pair{"b.jpg", 300ull}, std::pair{"d.gif", 400ull}}) {
+  for (auto [name, date] : {std::pair{"b.jpg", 300 * kSecond}, std::pair{"d.gif", 400 * kSecond}}) {
     auto item = Item(name);
     catalog::CDBAssetRec* rec = item->LockRecord();
     rec->ftModified = catalog::DBDateTime::FromValue(date);
