@@ -44,11 +44,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-// The folder's own file operation; no folder kind runs one yet.
-int RunOnFolder(CVirtualFolder& /*folder*/, FileOperationRequest& /*request*/) {
-  return kFileOperationUnsupported;
-}
-
 }  // namespace
 
 DataManagerHost*& DataManagerHostSlot() {
@@ -296,6 +291,9 @@ int DataManager::OnItemRenamed(const DirEntryRefCountPtr& item, const std::strin
                                const PidlHolder* newList, bool notifyWindow, bool skipCatalog) {
   if (!item) return 1;
   CDirRefTable changed;
+  // An open archive is opened again under its new name.
+  if (item->IsArchive())
+    if (FolderPtr archive = item->GetFolder(false, true)) archive->Close();
   changed.push_back(item);
   UpdateItemPath(item, oldPath, newPath, newList);
   if (item->IsFolder(true)) {
@@ -445,7 +443,7 @@ bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COpti
   int answer = -1;
   const bool ran = request->targetFolder != nullptr;
   if (ran) {
-    answer = RunOnFolder(*request->targetFolder, *request);
+    answer = request->targetFolder->DoFileOperation(request, this);
     if (result) *result = answer;
   }
   if (dialog) {

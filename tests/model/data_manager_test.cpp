@@ -405,4 +405,101 @@ TEST(DataManagerCatalog, ServicesAreMadeOnceAndOnlyWhenTheirMakerExists) {
   EXPECT_EQ(made, 2);  // a maker that gave nothing is asked again
 }
 
+// ---------------------------------------------------------------- file operations
+
+class AnsweringFolder : public model_test::FsFolder {
+ public:
+  AnsweringFolder() : FsFolder("/target") {}
+  int DoFileOperation(FileOperationRequest* request, DataManager*) override {
+    callbackDuringRun = request->callback;
+    dataDuringRun = request->callbackData;
+    return answer;
+  }
+  int answer = 0;
+  FileOperationCallback callbackDuringRun = nullptr;
+  void* dataDuringRun = nullptr;
+};
+
+int ProgressCallback(void*, int, void*) {
+  return 2;
+}
+
+class CountingProgress : public CFileOperationProgressDlg {
+ public:
+  explicit CountingProgress(int& destroyed) : destroyed_(destroyed) {}
+  bool Create(HWND, int, DataManager*, app::COptions*) override { return true; }
+  void Destroy() override { ++destroyed_; }
+  int (*GetCallback())(void*, int, void*) override { return &ProgressCallback; }
+
+ private:
+  int& destroyed_;
+};
+
+struct OperationCase {
+  int answer;
+  bool success;
+  bool message;
+};
+
+TEST(DataManagerFileOperations, AnswersBecomeResultsAndUnreachableNamesAMessage) {
+  std::vector<ui::MessageBoxRequest> shown;
+  ui::MessageBoxHook previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& request) {
+    shown.push_back(request);
+    return ui::IDOK;
+  });
+  DataManager hub("");
+  auto folder = std::make_shared<AnsweringFolder>();
+  const OperationCase cases[] = {{0, true, false},   {-5, false, false}, {-7, false, false},
+                                 {-9, false, false}, {-15, false, true}, {-16, false, true}};
+  for (const OperationCase& c : cases) {
+    shown.clear();
+    folder->answer = c.answer;
+    FileOperationRequest request;
+    request.operation = FileOperationKind::Delete;
+    request.targetFolder = folder;
+    int result = 99;
+    EXPECT_EQ(hub.ExecuteFileOperation(&request, nullptr, true, &result), c.success) << c.answer;
+    EXPECT_EQ(result, c.answer);
+    ASSERT_EQ(shown.size(), c.message ? 1u : 0u) << c.answer;
+    if (c.message) {
+      EXPECT_EQ(shown[0].text, "文件名超過允許字符數或系統無法訪問指定文件。");
+      EXPECT_EQ(shown[0].caption, "Picora");
+      EXPECT_EQ(shown[0].type & ui::MB_ICONMASK, ui::MB_ICONINFORMATION);
+    }
+  }
+  FileOperationRequest noTarget;
+  int result = 99;
+  EXPECT_FALSE(hub.ExecuteFileOperation(&noTarget, nullptr, false, &result));
+  EXPECT_EQ(result, -1);
+  ui::SetMessageBoxHook(previous);
+}
+
+TEST(DataManagerFileOperations, CopiesAndMovesRunUnderTheProgressWindowOnly) {
+  HubGlobals globals;
+  int destroyed = 0;
+  auto saved = FileOperationProgressDlgFactory();
+  FileOperationProgressDlgFactory() = [&destroyed] {
+    return std::make_unique<CountingProgress>(destroyed);
+  };
+  DataManager hub("");
+  auto folder = std::make_shared<AnsweringFolder>();
+  const std::pair<FileOperationKind, bool> kinds[] = {{FileOperationKind::Copy, true},
+                                                      {FileOperationKind::Move, true},
+                                                      {FileOperationKind::Delete, false},
+                                                      {FileOperationKind::Rename, false}};
+  for (const auto& [kind, withProgress] : kinds) {
+    destroyed = 0;
+    FileOperationRequest request;
+    request.operation = kind;
+    request.targetFolder = folder;
+    request.callback = &ProgressCallback;  // a stale callback from the caller is not run
+    EXPECT_TRUE(hub.ExecuteFileOperation(&request, nullptr, true, nullptr));
+    EXPECT_EQ(folder->callbackDuringRun != nullptr, withProgress) << int(kind);
+    EXPECT_EQ(folder->dataDuringRun != nullptr, withProgress) << int(kind);
+    EXPECT_EQ(destroyed, withProgress ? 1 : 0);
+    EXPECT_EQ(request.callback, nullptr);  // the dialog is gone
+  }
+  FileOperationProgressDlgFactory() = saved;
+}
+
 }  // namespace
