@@ -4,6 +4,7 @@
 
 #include "browser/browser.h"
 #include "model/db_notification_handlers.h"
+#include "model/file_folder.h"
 #include "model/file_operation_request.h"
 #include "model/folder_factory.h"
 #include "resources/strings.h"
@@ -196,17 +197,28 @@ DirEntryRefCountPtr DataManager::LookupItem(const std::string& path) {
 DirEntryRefCountPtr DataManager::LookupItem(const std::string& path, PidlHolder* list,
                                             const FolderPtr& parent, bool checkExistence,
                                             const FILETIME* modified) {
-  const std::string key = NormalizeItemPath(path);
+  std::string key = NormalizeItemPath(path);
   if (!UsableKey(key)) return {};
   {
     std::lock_guard lock(ItemLock());
     if (DirEntryRefCountPtr found = FindLocked(key)) return found;
   }
-  // Only absolute paths name files; the root, the offline folder and virtual paths are
-  // never tested.
-  if (checkExistence && key.front() == '/' &&
-      platform::GetFileAttributes(key) == platform::INVALID_FILE_ATTRIBUTES)
-    return {};
+  if (checkExistence) {
+    // The address-bar name of a special folder (the desktop, the computer, the documents)
+    // stands for that folder's path.
+    std::string resolved;
+    if (CFileFolder::ResolveSpecialFolderName(key, resolved, list)) {
+      key = NormalizeItemPath(resolved);
+      if (!UsableKey(key)) return {};
+      std::lock_guard lock(ItemLock());
+      if (DirEntryRefCountPtr found = FindLocked(key)) return found;
+    } else if (key.front() == '/' &&
+               platform::GetFileAttributes(key) == platform::INVALID_FILE_ATTRIBUTES) {
+      // Only absolute paths name files; the root, the offline folder and virtual paths are
+      // never tested.
+      return {};
+    }
+  }
   // The item is made outside the lock: its constructor asks the folder factory, whose lock
   // is never taken while the item lock is held.
   auto made = std::make_unique<CDirEntry>(key, this, parent, list, modified);

@@ -16,6 +16,7 @@
 #include "browser/browser.h"
 #include "item_doubles.h"
 #include "model/db_notification_handlers.h"
+#include "model/file_folder.h"
 #include "model/file_operation_request.h"
 #include "platform/messages.h"
 #include "test_env.h"
@@ -103,6 +104,18 @@ TEST(DataManagerKeys, UnusablePathsGiveNoItem) {
   EXPECT_TRUE(hub.GetItem(item, P(dir / "missing"), nullptr, {}, false, nullptr));
   EXPECT_TRUE(hub.GetItem(item, P(dir), nullptr, {}, true, nullptr));
   EXPECT_TRUE(hub.GetItem(item, "Offline Media", nullptr, {}, true, nullptr));
+}
+
+TEST(DataManagerKeys, TheNameOfTheComputerFolderStandsForItsPathWhenChecked) {
+  CFileFolder::InitSpecialFolders();
+  std::string name, path;
+  CFileFolder::GetMyComputerNames(name, path);
+  ASSERT_FALSE(name.empty());
+  DataManager hub("");
+  DirEntryRefCountPtr computer = hub.GetItem(path);
+  DirEntryRefCountPtr byName;
+  ASSERT_TRUE(hub.GetItem(byName, name, nullptr, {}, true, nullptr));
+  EXPECT_EQ(byName.get(), computer.get());
 }
 
 TEST(DataManagerKeys, AnItemLivesExactlyAsLongAsAHandle) {
