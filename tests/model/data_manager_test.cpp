@@ -292,6 +292,52 @@ TEST_F(DataManagerTree, RemovingAFolderForgetsWhatIsBelowItAndTellsEachPathOnce)
   EXPECT_FALSE(hub.IsItemCached(P(root / "f2")));
 }
 
+// Lists a folder of the disk through the hub, as the browse manager will.
+void ListWithFileFinder() {
+  DataManagerServices().enumerateFolder = [](DataManager& hub, CBrowseAndScanManager*,
+                                             const std::string& path, const PidlHolder*,
+                                             CDirRefTable& out, const EnumerateFolderArgs&) {
+    auto folder = std::make_shared<model_test::FsFolder>(path);
+    platform::FileFinder finder;
+    for (bool more = finder.FindFirst(path + "/*"); more; more = finder.FindNext()) {
+      const platform::FindData& data = finder.Data();
+      if (data.name == "." || data.name == "..") continue;
+      out.push_back(hub.GetItemForFindData(data, nullptr, folder));
+    }
+    return 0;
+  };
+}
+
+TEST_F(DataManagerTree, DiffFolderContentsTellsWhatCameAndWhatWent) {
+  HubGlobals globals;
+  ListWithFileFinder();
+  const fs::path d = root / "d";
+  Touch(d / "kept.jpg");
+  Touch(d / "gone.jpg");
+  DirEntryRefCountPtr folderItem = Item(d);
+  CDirRefTable current;
+  ASSERT_EQ(hub.EnumerateFolder(P(d), nullptr, current, EnumerateFolderArgs{}), 0);
+  ASSERT_EQ(current.size(), 2u);
+  fs::remove(d / "gone.jpg");
+  Touch(d / "new.jpg");
+
+  CDirRefTable added;
+  std::vector<std::string> removed;
+  hub.DiffFolderContents(folderItem, current, added, removed, false);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0]->GetPath(), P(d / "new.jpg"));
+  EXPECT_EQ(removed, (std::vector<std::string>{P(d / "gone.jpg")}));
+
+  // Only removals: the new file is not told, and neither is an item of another folder.
+  added.clear();
+  removed.clear();
+  Touch(root / "elsewhere.jpg");
+  current.push_back(Item(root / "elsewhere.jpg"));
+  hub.DiffFolderContents(folderItem, current, added, removed, true);
+  EXPECT_TRUE(added.empty());
+  EXPECT_EQ(removed, (std::vector<std::string>{P(d / "gone.jpg")}));
+}
+
 // ---------------------------------------------------------------- the first window's catalog
 
 class FailingHost : public DataManagerHost {
