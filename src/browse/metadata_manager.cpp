@@ -333,7 +333,8 @@ bool CMetadataManager::GetKeywordList(std::vector<std::string>& out) {
   std::vector<catalog::CDBLookupListItemRec> items;
   out.clear();
   if (!GetKeywordItems(items)) return false;
-  for (const auto& item : items) out.push_back(item.key);
+  // The list numbers its keys itself; the keyword is the item's value.
+  for (const auto& item : items) out.push_back(item.value);
   return true;
 }
 

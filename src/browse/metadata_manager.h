@@ -112,7 +112,7 @@ class CMetadataManager {
   int FindFieldByDisplayNames(const std::string& groupName, const std::string& fieldName) const;
 
   // ---- the keyword list (code 22) and the image types (code 28)
-  // The keywords' texts (their keys); false when the catalog cannot be read.
+  // The keywords' texts; false when the catalog cannot be read.
   virtual bool GetKeywordList(std::vector<std::string>& out);
   // The keyword list's items; false when the catalog cannot be read.
   bool GetKeywordItems(std::vector<catalog::CDBLookupListItemRec>& out);

@@ -84,17 +84,16 @@ TEST_F(MetadataCatalog, KeywordsAddedByNameAndByAValueReachTheCatalog) {
   EXPECT_GT(items[0].id, id);
   std::vector<CDBLookupListItemRec> listed;
   ASSERT_TRUE(m.GetKeywordItems(listed));
-  std::vector<std::string> keys;
-  for (const auto& item : listed) keys.push_back(item.key);
-  EXPECT_NE(std::find(keys.begin(), keys.end(), "Harbour"), keys.end());
-  EXPECT_NE(std::find(keys.begin(), keys.end(), "Lighthouse"), keys.end());
+  // The keyword list numbers its keys; the keyword is the item's value.
   auto lighthouse = std::find_if(listed.begin(), listed.end(),
-                                 [](const auto& item) { return item.key == "Lighthouse"; });
+                                 [](const auto& item) { return item.value == "Lighthouse"; });
+  ASSERT_NE(lighthouse, listed.end());
   EXPECT_EQ(lighthouse->id, items[0].id);
-  EXPECT_EQ(lighthouse->value, "Lighthouse");
   std::vector<std::string> names;
   ASSERT_TRUE(m.GetKeywordList(names));
   EXPECT_EQ(names.size(), listed.size());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Harbour"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Lighthouse"), names.end());
 
   // An item that already has an id is left alone; one without a list cannot be added.
   std::vector<CDBLookupListItemRec> known = {items[0]};

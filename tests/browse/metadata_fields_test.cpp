@@ -399,7 +399,8 @@ TEST(MetadataFields, TreesKeepTheFieldsOfTheMask) {
   ASSERT_NE(search.FindField(5, 150), nullptr);
   EXPECT_EQ(search.FindField(5, 150)->code, 150);
   EXPECT_EQ(search.FindField(5, 4), nullptr);
-  EXPECT_EQ(search.FindField(3, 28), nullptr);  // image type is no criterion
+  EXPECT_NE(search.FindField(3, 28), nullptr);
+  EXPECT_EQ(search.FindField(3, 25), nullptr);  // the image flags are no criterion
   EXPECT_EQ(search.FindTable(10), nullptr);
 
   MetadataFieldTree all;

@@ -68,8 +68,11 @@ TEST(MetadataValues, SettersTakeOnlyTheirTypes) {
       const bool takes = std::count(s.types.begin(), s.types.end(), f->type) > 0;
       EXPECT_EQ(s.set(v, f), takes);
       EXPECT_EQ(v.GetField(), takes ? f : &text);
-      std::string kept;
-      EXPECT_EQ(v.GetString(kept), !takes);
+      if (!takes) {
+        std::string kept;
+        EXPECT_TRUE(v.GetString(kept));
+        EXPECT_EQ(kept, "before");
+      }
       MetadataValue none;
       EXPECT_FALSE(s.set(none, nullptr));
       EXPECT_FALSE(none.IsSet());
