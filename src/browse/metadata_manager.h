@@ -102,6 +102,7 @@ class CMetadataManager {
   void BuildFieldTree(MetadataFieldTree& tree, int mask, const std::int64_t* groupIds,
                       int groupIdCount, int group = 0, CTree::Node* parent = nullptr) const;
 
+  // Default columns and caption lines, appended as new records the caller's table disposes of.
   void BuildDefaultColumns(browser::ColumnInfoTable& out) const;
   void BuildDefaultTilesLines(browser::CTilesInfoTable& out) const;
   void BuildDefaultThumbnailLines(browser::CTilesInfoTable& out) const;

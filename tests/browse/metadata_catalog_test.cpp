@@ -162,6 +162,7 @@ TEST_F(MetadataCatalog, AnUnopenableCatalogLeavesTheBuiltFields) {
   ASSERT_TRUE(m.GetFieldName(0, 4, name));
   EXPECT_EQ(name, resources::LoadString(1172));
   browser::ColumnInfoTable columns;
+  columns.ownsItems = 1;  // the caller owns the records made for it
   m.BuildDefaultColumns(columns);
   EXPECT_EQ(columns.GetCount(), 7);
   std::vector<std::string> keywords = {"stale"};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "browse/metadata_manager.h"
 #include "browse/metadata_tables.h"
@@ -327,6 +328,7 @@ TEST(MetadataFields, FieldClassesAndSourceFields) {
 TEST(MetadataFields, DefaultColumnsAndCaptionLines) {
   CMetadataManager m;
   browser::ColumnInfoTable columns;
+  columns.ownsItems = 1;  // the caller owns the records made for it
   m.BuildDefaultColumns(columns);
   std::vector<std::array<int, 3>> got;
   for (int i = 0; i < columns.GetCount(); ++i)
@@ -338,6 +340,7 @@ TEST(MetadataFields, DefaultColumnsAndCaptionLines) {
           {4, 1, 0}, {9, 1, 1}, {10, 1, 11}, {19, 2, 5}, {21, 2, 30}, {28, 3, 2}, {31, 3, 4}}));
 
   browser::CTilesInfoTable tiles, thumbs;
+  tiles.ownsItems = thumbs.ownsItems = 1;
   m.BuildDefaultTilesLines(tiles);
   m.BuildDefaultThumbnailLines(thumbs);
   auto codes = [](const browser::CTilesInfoTable& t) {
@@ -437,6 +440,38 @@ TEST(MetadataFields, DisplayNamesFindGroupsAndFieldsExactly) {
             28);
   // The field's name with another group's name finds nothing.
   EXPECT_EQ(m.FindFieldByDisplayNames(exifImage, resources::LoadString(1172)), -1);
+}
+
+TEST(MetadataFields, MakerNoteNamesFindTheirFields) {
+  const auto nikon = MakerNoteRows(Maker::kNikon);
+  int code = -1;
+  // "focus" and "focus mode" are two rows: the name must match whole.
+  ASSERT_TRUE(CMetadataManager::FindMakerNoteField(nikon.data(), int(nikon.size()),
+                                                   resources::LoadString(35395), code));
+  EXPECT_EQ(code, 215);
+  ASSERT_TRUE(CMetadataManager::FindMakerNoteField(nikon.data(), int(nikon.size()),
+                                                   resources::LoadString(35394), code));
+  EXPECT_EQ(code, 210);
+  const auto olympus = MakerNoteRows(Maker::kOlympus);
+  EXPECT_FALSE(CMetadataManager::FindMakerNoteField(olympus.data(), int(olympus.size()),
+                                                    resources::LoadString(35394), code));
+  EXPECT_FALSE(CMetadataManager::FindMakerNoteField(nullptr, 5, "x", code));
+}
+
+// Template expansion on several scanner threads at once is the first use of the name tables.
+TEST(MetadataFields, FirstNameLookUpsOnManyThreadsAgree) {
+  CMetadataManager m;
+  const std::string group = resources::LoadString(1159), field = resources::LoadString(1185);
+  std::vector<int> found(8, -2);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      int code = -1;
+      CMetadataManager::LookupExifTag(37396, code);
+      found[std::size_t(i)] = m.FindFieldByDisplayNames(group, field) + (code == 97 ? 0 : 1000);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(found, std::vector<int>(8, 28));
 }
 
 }  // namespace
