@@ -83,6 +83,14 @@ class DataManager {
   // folders) to `items`.
   virtual void GetDefaultExcludedFolders(std::vector<DirEntryRefCountPtr>& /*items*/) {}
 
+  // ---- the item icons' per-extension map (the items' icon operations call this)
+  // The icon index of items with this extension: the one the hub's map holds, else `make`'s
+  // answer, which the hub enters. A hub without a map asks `make` every time.
+  virtual int GetExtensionIconIndex(const std::string& /*extension*/,
+                                    const std::function<int()>& make) {
+    return make();
+  }
+
  private:
   std::recursive_mutex itemLock_;
 };
