@@ -269,6 +269,7 @@ class Hub : public DataManager {
   CDatabaseSession* GetDatabase() override { return database ? database : &session; }
   FileTypeTable* GetFileTypeTable() override { return fileTypes ? fileTypes : &types; }
   CThumbnailCache* GetThumbnailCache() override { return &thumbnails; }
+  CMetadataManager* GetMetadataManager() override { return metadata; }
   int GetExtensionIconIndex(const std::string& extension,
                             const std::function<int()>& make) override {
     std::lock_guard lock(iconLock_);
@@ -285,6 +286,7 @@ class Hub : public DataManager {
   // Set by tests that work on a real catalog.
   CDatabaseSession* database = nullptr;
   FileTypeTable* fileTypes = nullptr;
+  CMetadataManager* metadata = nullptr;
   std::function<std::shared_ptr<FsFolder>(const std::string&)> makeFolder;
   int iconMapAsks = 0, iconMapEntries = 0;
 

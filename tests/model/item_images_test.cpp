@@ -3,55 +3,21 @@
 // in a real catalog reached through the client, and icons shared through the hub's map.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
 #include <fstream>
 
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/notifications.h"
-#include "catalog/storage/tables/folder_root_table.h"
-#include "foundation/threads/thread_lib.h"
-#include "item_catalog_doubles.h"
+#include "item_fixture.h"
 #include "model/item_images_icons.h"
 #include "plugins/image/decode_params.h"
-#include "plugins/plugin_manager.h"
-#include "test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using model_test::ClientSession;
 using model_test::Hub;
+using model_test::WritePicture;
 
-struct NoHandlers : catalog::CNotificationHandlers {
-  int Notify(catalog::CDBNotification&) override { return 1; }
-};
-
-// A photograph-like picture written by Qt's own encoders.
-void WritePicture(const fs::path& path, int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 90));
-  ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
-}
-
-struct Images : ::testing::Test {
-  static void SetUpTestSuite() {
-    static plugins::MemorySettingsStore store;
-    manager = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    record.applicationFolder = picora::test::ExecutableDir().string();
-    record.quiet = true;
-    manager->Initialize(record);
-    manager->RegisterPlugIns(PI_KIND_DECODER);
-    plugins::Image::SetPlugInManager(manager);
-  }
-  static void TearDownTestSuite() {
-    plugins::Image::SetPlugInManager(nullptr);
-    delete manager;
-    manager = nullptr;
-  }
+struct Images : model_test::PlugInSuite {
   void SetUp() override {
     root = picora::test::MakeTempDir("images");
     fs::create_directories(root / "sub");
@@ -70,7 +36,6 @@ struct Images : ::testing::Test {
     return item->StoreThumbnailFromImage(item, image.get(), addToCache, 0, 0);
   }
 
-  static inline plugins::PlugInManager* manager = nullptr;
   fs::path root;
   Hub hub;
 };
@@ -185,39 +150,15 @@ TEST_F(Images, IconsShareTheHubsMapByExtension) {
 struct StoredThumbnails : Images {
   void SetUp() override {
     Images::SetUp();
-    foundation::ThreadLib::Init();
-    ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
-    catalogFolder = picora::test::MakeTempDir("thumbcat").string() + "/catalog/";
-    db = std::make_unique<catalog::CLocalDatabase>(catalogFolder);
-    ASSERT_EQ(catalog::DBCreateCatalog(db.get()), catalog::kClientOk);
-    catalog::CDBFolderRootRec rootRec;
-    rootRec.name = root.string();
-    rootRec.rootType = catalog::kRootTypeLocal;
-    rootRec.systemPath = root.string();
-    std::int64_t rootFolder = 0;
-    ASSERT_EQ(catalog::DBAddFolderRoot(db.get(), &rootRec, &rootFolder), catalog::kClientOk);
-    session = std::make_unique<ClientSession>(db.get());
-    types = std::make_unique<model_test::ClientFileTypes>(db.get());
-    hub.database = session.get();
-    hub.fileTypes = types.get();
-    const std::string top = root.string();
-    const std::int64_t rootId = rootRec.id;
-    catalog::CLocalDatabase* client = db.get();
-    hub.makeFolder = [client, rootId, top](const std::string& path) {
-      return path.starts_with(top)
-                 ? std::make_shared<model_test::CatalogFolder>(path, client, rootId, top)
-                 : nullptr;
-    };
+    store = std::make_unique<model_test::ClientCatalog>(root.string());
+    store->Bind(hub);
+    session = store->session.get();
+    db = store->db.get();
   }
-  void TearDown() override {
-    catalog::DBClientStop();
-    catalog::DBClientShutdown();
-  }
-  NoHandlers handlers;
-  std::string catalogFolder;
-  std::unique_ptr<catalog::CLocalDatabase> db;
-  std::unique_ptr<ClientSession> session;
-  std::unique_ptr<model_test::ClientFileTypes> types;
+  void TearDown() override { store.reset(); }
+  std::unique_ptr<model_test::ClientCatalog> store;
+  ClientSession* session = nullptr;
+  catalog::CLocalDatabase* db = nullptr;
 };
 
 TEST_F(StoredThumbnails, StoreReadAndInvalidate) {
@@ -240,9 +181,7 @@ TEST_F(StoredThumbnails, StoreReadAndInvalidate) {
 
   // Another hub's item (no ID held yet) finds the thumbnail by folder and name.
   Hub other;
-  other.database = session.get();
-  other.fileTypes = types.get();
-  other.makeFolder = hub.makeFolder;
+  store->Bind(other);
   DirEntryRefCountPtr again = other.GetItem(P("a.jpg"));
   stored = nullptr;
   ASSERT_TRUE(again->GetStoredThumbnail(again, stored));
@@ -272,7 +211,7 @@ TEST_F(StoredThumbnails, ExcludedAndUncataloguedItemsStoreNothing) {
   EXPECT_FALSE(hub.thumbnails.Holds(item)) << "no stored picture, nothing cached";
   hub.Folder(root.string())->excluded = false;
   std::int32_t count = -1;
-  ASSERT_EQ(catalog::DBGetThumbnailCount(db.get(), &count, 0), catalog::kClientOk);
+  ASSERT_EQ(catalog::DBGetThumbnailCount(db, &count, 0), catalog::kClientOk);
   EXPECT_EQ(count, 0);
 
   // An uncatalogued file: invalidation touches no catalog row but drops the cache entry.
