@@ -4,6 +4,8 @@
 // refuses a second add of the same name as the catalog does.
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -233,6 +235,24 @@ class MemoryThumbnailCache : public CThumbnailCache {
   std::mutex lock_;
   std::map<std::int32_t, imaging::SharedDib*> held_;
 };
+
+// A ".lnk" link with only a relative target, written after the published link format.
+inline void WriteLink(const std::filesystem::path& link, const std::u16string& relative) {
+  std::string bytes;
+  auto u16 = [&](unsigned v) { bytes += char(v & 0xFF), bytes += char(v >> 8); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u32(0x4C);
+  const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+  bytes.append(reinterpret_cast<const char*>(clsid), 16);
+  u32(0x08 | 0x80);                    // a relative path, Unicode texts
+  u32(0x10);                           // a folder
+  for (int i = 0; i < 6; ++i) u32(0);  // three file times
+  u32(0), u32(0), u32(1), u16(0), u16(0), u32(0), u32(0);
+  u16(unsigned(relative.size()));
+  for (char16_t c : relative) u16(c);
+  u32(0);  // the closing block
+  std::ofstream(link, std::ios::binary) << bytes;
+}
 
 // The hub: one item per normalised path, one folder per path; the catalog parts are in
 // memory unless a test hands it others.
