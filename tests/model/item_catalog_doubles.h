@@ -232,15 +232,22 @@ class CatalogFolder : public FsFolder {
       const std::string stored = Stored();
       std::int32_t created = 0;
       std::int64_t id = 0;
-      if (catalog::DBGetFolderIDByPath(db_, rootId_, stored.c_str(), create ? 1 : 0, 0, &created,
-                                       &id) == catalog::kClientOk)
-        id_ = id;
+      int rc = catalog::DBGetFolderIDByPath(db_, rootId_, stored.c_str(), create ? 1 : 0, 0,
+                                            &created, &id);
+      // Another window may make the same folder at that moment and the catalog refuses the
+      // second maker: the row is there now, so it is looked up again.
+      if (rc != catalog::kClientOk && create) {
+        lastRefusal = rc;
+        rc = catalog::DBGetFolderIDByPath(db_, rootId_, stored.c_str(), 0, 0, &created, &id);
+      }
+      if (rc == catalog::kClientOk) id_ = id;
     }
     folderId = id_;
     assetId = 0;
     return id_ != 0;
   }
   int lookups = 0;
+  int lastRefusal = 0;  // the code of the last refused creation
 
  private:
   // The folder's path below the root as the catalog stores it: "\a\b\" ("\" for the root).
