@@ -1,8 +1,8 @@
 #pragma once
 // What the item tests on real files and a real catalog share: the bundled decoder and archive
 // plug-ins, pictures written by Qt's encoders, and a new catalog reached through the client
-// with a root over the test's folder, whose session, file types, folders and image types a
-// hub uses.
+// with a root over the test's folder, whose session, file types, folders and metadata manager
+// (its image types) a hub uses.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -55,36 +55,6 @@ struct PlugInSuite : ::testing::Test {
   static inline plugins::PlugInManager* manager = nullptr;
 };
 
-// The catalog's "ImageType" list as the items ask it.
-class CatalogImageTypes : public CMetadataManager {
- public:
-  CatalogImageTypes(catalog::CLocalDatabase* db, std::int64_t listId) : db_(db), listId_(listId) {}
-  bool GetKeywordList(std::vector<std::string>& out) override {
-    out.clear();
-    return false;
-  }
-  bool AddKeyword(const std::string&, std::int64_t*) override { return false; }
-  bool GetImageTypeItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out) override {
-    return itemId != 0 &&
-           catalog::DBGetLookupListItemInfo(db_, itemId, &out) == catalog::kClientOk &&
-           out.lookupListId == listId_;
-  }
-  bool FindImageTypeItem(std::uint32_t formatKey, catalog::CDBLookupListItemRec& out) override {
-    catalog::CollectionClass<catalog::CDBLookupListItemRec> items;
-    if (catalog::DBGetLookupListItemList(db_, listId_, &items) != catalog::kClientOk) return false;
-    for (auto* item = items.GetFirst(); item; item = items.GetNext())
-      if (item->key == std::to_string(formatKey)) {
-        out = *item;
-        return true;
-      }
-    return false;
-  }
-
- private:
-  catalog::CLocalDatabase* db_;
-  std::int64_t listId_;
-};
-
 struct NoHandlers : catalog::CNotificationHandlers {
   int Notify(catalog::CDBNotification&) override { return 1; }
 };
@@ -116,9 +86,11 @@ class ClientCatalog {
     }
     session = std::make_unique<ClientSession>(db.get());
     types = std::make_unique<ClientFileTypes>(db.get());
-    imageTypes = std::make_unique<CatalogImageTypes>(db.get(), imageTypeList);
     for (const char* key : {"JPG", "PNG"}) imageTypeIds[key] = ImageType(FormatKey(key), key);
     imageTypeIds["unknown"] = ImageType(1, "Unknown");
+    // The window's own metadata manager, joined with this catalog after its image types.
+    imageTypes = std::make_unique<CMetadataManager>(nullptr, db.get());
+    imageTypes->Init();
   }
   ~ClientCatalog() {
     catalog::DBClientStop();
@@ -142,8 +114,11 @@ class ClientCatalog {
   }
   // The image-type item of a format key, added when the catalog has none.
   std::int64_t ImageType(std::uint32_t key, const std::string& value) {
+    catalog::CollectionClass<catalog::CDBLookupListItemRec> items;
+    if (catalog::DBGetLookupListItemList(db.get(), imageTypeList, &items) == catalog::kClientOk)
+      for (auto* known = items.GetFirst(); known; known = items.GetNext())
+        if (known->key == std::to_string(key)) return known->id;
     catalog::CDBLookupListItemRec item;
-    if (imageTypes->FindImageTypeItem(key, item)) return item.id;
     item.lookupListId = imageTypeList;
     item.key = std::to_string(key);
     item.value = value;
@@ -154,7 +129,7 @@ class ClientCatalog {
   std::unique_ptr<catalog::CLocalDatabase> db;
   std::unique_ptr<ClientSession> session;
   std::unique_ptr<ClientFileTypes> types;
-  std::unique_ptr<CatalogImageTypes> imageTypes;
+  std::unique_ptr<CMetadataManager> imageTypes;
   std::int64_t imageTypeList = 0;
   std::map<std::string, std::int64_t> imageTypeIds;
 
