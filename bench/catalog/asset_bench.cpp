@@ -18,6 +18,7 @@
 #include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/lookup_value_item_table.h"
 #include "photo_fields.h"
+#include "support/asset_catalog.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -30,15 +31,7 @@ constexpr int kAssets = 100000;
 constexpr int kPerFolder = 500;
 
 const std::string& BenchDir() {
-  static const std::string dir = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/asset-bench-XXXXXX";
-    if (!mkdtemp(templ.data())) abort();
-    setenv("PICORA_CONFIG_DIR", (templ + "/config").c_str(), 1);
-    setenv("TMPDIR", templ.c_str(), 1);
-    return templ;
-  }();
-  return dir;
+  return ::bench::BenchDir("asset-bench");
 }
 
 std::string NameOf(int i) {
@@ -46,34 +39,18 @@ std::string NameOf(int i) {
 }
 
 CDBAssetTable* Assets(CDBConnectionCore& core) {
-  return static_cast<CDBAssetTable*>(core.GetCatalog()->GetTable(TableSlot::kAsset));
+  return ::bench::AssetTable(core);
 }
 
 // The catalog with 100,000 assets, made once.
 const std::string& Catalog() {
   static const std::string folder = [] {
     const std::string f = BenchDir() + "/catalog/";
-    CDBConnectionCore core(nullptr);
-    if (core.CreateCatalog(f, true, false) != kDbOk) abort();
-    CDBAssetTable* assets = Assets(core);
-    xbase::Table* t = assets->GetDataHandle();
-    core.StartOptimization(kOptimizeAssets);
-    for (int i = 0; i < kAssets; ++i) {
-      t->AppendStart();
-      t->Blank();
-      t->GetField("NAME")->AssignString(NameOf(i));
-      t->GetField("FOLDER_ID")->AssignDouble(1 + i / kPerFolder);
-      t->GetField("FILE_TP_ID")->AssignDouble(2);
-      t->GetField("WIDTH")->AssignInt(6000);
-      t->GetField("HEIGHT")->AssignInt(4000);
-      t->GetField("SIZE")->AssignDouble(2000000 + i * 13 % 999983);
-      t->GetField("FTMODIFIED")
-          ->AssignDateTime(
-              xbase::DateTime{xbase::JulianDay(2020, 1, 1) + i % 1500, (i * 977) % 86400000});
-      if (i % 3 == 0) t->GetField("CAPTION")->AssignMemo("Caption " + std::to_string(i));
-      if (t->Append() != 0) abort();
-    }
-    core.EndOptimization();
+    ::bench::AppendAssets(f, true, kAssets, [](int i, xbase::Table& t) {
+      t.GetField("NAME")->AssignString(NameOf(i));
+      t.GetField("FOLDER_ID")->AssignDouble(1 + i / kPerFolder);
+      ::bench::FillPhotoColumns(i, t);
+    });
     return f;
   }();
   return folder;

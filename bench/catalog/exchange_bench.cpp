@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -170,7 +171,11 @@ void BM_ExchangeRead(benchmark::State& state) {
     CDBConnectionCore target(nullptr);
     if (target.Connect(to, kConnNormal, false) != kDbOk) abort();
     state.ResumeTiming();
-    if (target.GetCatalog()->ImportCatalogXml(path, 0, 0, "", "", nullptr) != kDbOk) abort();
+    if (const int rc = target.GetCatalog()->ImportCatalogXml(path, 0, 0, "", "", nullptr);
+        rc != kDbOk) {
+      std::fprintf(stderr, "exchange import failed: %d\n", rc);
+      abort();
+    }
   }
   state.SetItemsProcessed(state.iterations() * kExchangeAssets);
 }

@@ -79,6 +79,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
           plugins::PlugInWindows{faultPrompts_.get(), registrationProgress_.get()})),
       standIns_(std::make_unique<StandIns>()) {
   g_application = this;
+  DataManagerHostSlot() = &dataManagerHost_;
   RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.
@@ -102,6 +103,7 @@ CPicoraApp::~CPicoraApp() {
   globalOptions_.Release();
   colorManagers_.clear();
   options_.clear();
+  if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
   if (g_application == this) g_application = nullptr;
 }
 
@@ -494,6 +496,7 @@ CBrowser* CPicoraApp::NewBrowserWindow(const std::string* path) {
                           colorManagers_.back().get()};
   CBrowser* browser = BrowserMaker().NewBrowser(parts);
   if (!browser) return nullptr;
+  ownHub->SetHostWindow(browser);
   browser->ShowInitial();
   browsers_.push_back(browser);
   Model().UpdateThumbnailCacheCapacity(*ownHub);
@@ -529,6 +532,7 @@ Viewer* CPicoraApp::GetOrCreateViewer(bool forceNew) {
                           colorManagers_.back().get()};
   Viewer* viewer = ViewerMaker().NewViewer(parts);
   if (!viewer) return nullptr;
+  ownHub->SetHostWindow(viewer);
   viewers_.push_back(viewer);
   MarkWindow(viewer);
   return viewer;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_manager_host.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/global_options.h"
 #include "app/settings/options.h"
@@ -164,6 +165,8 @@ class CPicoraApp : public ui::App {
   std::unique_ptr<plugins::RegistrationProgressWindow> registrationProgress_;
   std::unique_ptr<plugins::PlugInHost> plugIns_;
   std::unique_ptr<StandIns> standIns_;
+  // What the windows' hubs ask of the application; in their slot while the application lives.
+  app::AppDataManagerHost dataManagerHost_{*this};
 };
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
 #include "app/test_hooks.h"
+#include "model/folder_factory.h"
 #include "resources/menus.h"
 
 namespace fs = std::filesystem;
@@ -29,9 +30,21 @@ void RegisterStandInMenus() {
                               Popup("說明(&H)", {Command(kViewerAboutCommand, "關於 &Picora")})}});
 }
 
+void StandInFolderModel::InitFolderModel() {
+  FolderFactory::Init();
+}
+
+void StandInFolderModel::ExitFolderModel() {
+  FolderFactory::Exit();
+}
+
 std::unique_ptr<DataManager> StandInFolderModel::NewDataManager(const std::string& catalogFolder,
-                                                                const std::string& clientLogPath) {
-  return std::make_unique<StandInDataManager>(catalogFolder, clientLogPath);
+                                                                const std::string&) {
+  return std::make_unique<DataManager>(catalogFolder);
+}
+
+void StandInFolderModel::LoadFolderRootCache(DataManager& hub) {
+  FolderFactory::LoadCatalogIds(&hub);
 }
 
 std::unique_ptr<CDBNotificationHandlers> StandInFolderModel::NewNotificationHandlers() {

@@ -1,8 +1,8 @@
 #pragma once
 // What stands in for the subsystems that are not built yet, so that the real program starts
-// and shows its windows: an item model without items, and empty browser and viewer frames (menus
-// with Exit and About) titled with what they were asked to show. Each subsystem replaces its
-// stand-in by filling its slot at start-up.
+// and shows its windows: the folder model's start-up and the real data hub, and empty browser
+// and viewer frames (menus with Exit and About) titled with what they were asked to show. Each
+// subsystem replaces its stand-in by filling its slot at start-up.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,31 +26,17 @@ inline constexpr UINT kViewerExitCommand = 2232;
 // own tables hold them.
 void RegisterStandInMenus();
 
-class StandInDataManager : public DataManager {
- public:
-  StandInDataManager(std::string catalogFolder, std::string clientLogPath)
-      : catalogFolder_(std::move(catalogFolder)), clientLogPath_(std::move(clientLogPath)) {}
-  DirEntryRefCountPtr LookupItem(const std::string&) override { return {}; }
-  CCategoryManager* GetCategoryManager() override { return nullptr; }
-  const std::string& CatalogFolder() const { return catalogFolder_; }
-  const std::string& ClientLogPath() const { return clientLogPath_; }
-
- private:
-  std::string catalogFolder_;
-  std::string clientLogPath_;
-};
-
 class StandInFolderModel : public FolderModel {
  public:
-  void InitFolderModel() override {}
-  void ExitFolderModel() override {}
+  void InitFolderModel() override;
+  void ExitFolderModel() override;
   void InitShellRoots() override {}
   void ExitShellRoots() override {}
   std::unique_ptr<DataManager> NewDataManager(const std::string& catalogFolder,
                                               const std::string& clientLogPath) override;
   std::unique_ptr<CDBNotificationHandlers> NewNotificationHandlers() override;
   void MarkDefaultExcludedFolders(DataManager&) override {}
-  void LoadFolderRootCache(DataManager&) override {}
+  void LoadFolderRootCache(DataManager& hub) override;
   void UpdateThumbnailCacheCapacity(DataManager&) override {}
 };
 

@@ -188,7 +188,7 @@ bool CDatabaseSession::RenameAsset(std::int64_t assetId, const std::string& name
   std::unique_ptr<CDBAssetRec[]> owned(rows);
   if (!Ok(code) || !rows || count <= 0) return false;
   rows[0].name = name;
-  rows[0].changedMask = kAssetMaskName;
+  rows[0].columnMask = kAssetMaskName;
   // A rename the catalog refused is a failure: the caller keeps the old name in view.
   return Ok(DBEditAsset(handle_.get(), &rows[0]));
 }

@@ -4,7 +4,9 @@
 
 #include "browser/browser.h"
 #include "model/db_notification_handlers.h"
+#include "model/file_folder.h"
 #include "model/file_operation_request.h"
+#include "model/folder_factory.h"
 #include "resources/strings.h"
 #include "ui/message_box.h"
 
@@ -41,11 +43,6 @@ bool UsableKey(const std::string& key) {
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-// The folder's own file operation; no folder kind runs one yet.
-int RunOnFolder(CVirtualFolder& /*folder*/, FileOperationRequest& /*request*/) {
-  return kFileOperationUnsupported;
 }
 
 }  // namespace
@@ -200,17 +197,28 @@ DirEntryRefCountPtr DataManager::LookupItem(const std::string& path) {
 DirEntryRefCountPtr DataManager::LookupItem(const std::string& path, PidlHolder* list,
                                             const FolderPtr& parent, bool checkExistence,
                                             const FILETIME* modified) {
-  const std::string key = NormalizeItemPath(path);
+  std::string key = NormalizeItemPath(path);
   if (!UsableKey(key)) return {};
   {
     std::lock_guard lock(ItemLock());
     if (DirEntryRefCountPtr found = FindLocked(key)) return found;
   }
-  // Only absolute paths name files; the root, the offline folder and virtual paths are
-  // never tested.
-  if (checkExistence && key.front() == '/' &&
-      platform::GetFileAttributes(key) == platform::INVALID_FILE_ATTRIBUTES)
-    return {};
+  if (checkExistence) {
+    // The address-bar name of a special folder (the desktop, the computer, the documents)
+    // stands for that folder's path.
+    std::string resolved;
+    if (CFileFolder::ResolveSpecialFolderName(key, resolved, list)) {
+      key = NormalizeItemPath(resolved);
+      if (!UsableKey(key)) return {};
+      std::lock_guard lock(ItemLock());
+      if (DirEntryRefCountPtr found = FindLocked(key)) return found;
+    } else if (key.front() == '/' &&
+               platform::GetFileAttributes(key) == platform::INVALID_FILE_ATTRIBUTES) {
+      // Only absolute paths name files; the root, the offline folder and virtual paths are
+      // never tested.
+      return {};
+    }
+  }
   // The item is made outside the lock: its constructor asks the folder factory, whose lock
   // is never taken while the item lock is held.
   auto made = std::make_unique<CDirEntry>(key, this, parent, list, modified);
@@ -295,23 +303,28 @@ int DataManager::OnItemRenamed(const DirEntryRefCountPtr& item, const std::strin
                                const PidlHolder* newList, bool notifyWindow, bool skipCatalog) {
   if (!item) return 1;
   CDirRefTable changed;
+  // An open archive is opened again under its new name.
+  if (item->IsArchive())
+    if (FolderPtr archive = item->GetFolder(false, true)) archive->Close();
   changed.push_back(item);
   UpdateItemPath(item, oldPath, newPath, newList);
   if (item->IsFolder(true)) {
-    if (FolderPtr folder = item->GetFolder(false, true)) {
-      const std::string oldKey = NormalizeItemPath(oldPath);
-      const std::string newKey = NormalizeItemPath(newPath);
-      for (auto& [path, below] : ItemsAtOrBelow(oldKey)) {
-        if (below == item) continue;
-        const std::string moved = newKey + path.substr(oldKey.size());
-        changed.push_back(below);
-        UpdateItemPath(below, path, moved, nullptr);
-      }
-      if (!skipCatalog) {
-        std::int64_t folderId = 0, assetId = 0;
-        if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
-          if (CDatabaseSession* session = GetDatabase()) session->RenameFolder(folderId, newName);
-      }
+    const std::string oldKey = NormalizeItemPath(oldPath);
+    const std::string newKey = NormalizeItemPath(newPath);
+    FolderPtr folder = item->GetFolder(false, true);
+    if (folder) FolderFactory::RenameFolder(folder, newKey);
+    // The items below move whether or not the folder could be opened: left behind, they
+    // would keep paths that no longer exist.
+    for (auto& [path, below] : ItemsAtOrBelow(oldKey)) {
+      if (below == item) continue;
+      const std::string moved = newKey + path.substr(oldKey.size());
+      changed.push_back(below);
+      UpdateItemPath(below, path, moved, nullptr);
+    }
+    if (folder && !skipCatalog) {
+      std::int64_t folderId = 0, assetId = 0;
+      if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
+        if (CDatabaseSession* session = GetDatabase()) session->RenameFolder(folderId, newName);
     }
   }
   if (hostWindow_ && notifyWindow) hostWindow_->ItemsChanged(changed);
@@ -335,6 +348,7 @@ int DataManager::RemoveItem(const DirEntryRefCountPtr& item, bool deleteFromCata
       if (folder->GetFolderRecord(folderId, assetId, this, false) && folderId != 0)
         if (CDatabaseSession* session = GetDatabase()) session->DeleteFolder(folderId, true);
     }
+    if (folder) FolderFactory::RemoveFolder(folder);
     std::lock_guard lock(ItemLock());
     for (auto it = items_->entries.begin(); it != items_->entries.end();) {
       if (IsAtOrBelow(it->first, key)) {
@@ -402,9 +416,11 @@ void DataManager::DiffFolderContents(const DirEntryRefCountPtr& folderItem,
 
 // ---------------------------------------------------------------- folders and operations
 
-FolderPtr DataManager::GetFolder(const std::string& /*path*/, const PidlHolder* /*list*/,
-                                 const FolderPtr& /*parent*/) {
-  return {};
+FolderPtr DataManager::GetFolder(const std::string& path, const PidlHolder* list,
+                                 const FolderPtr& parent) {
+  PidlHolder copy;
+  if (list) copy = *list;
+  return FolderFactory::GetFolder(path, &copy, this, parent);
 }
 
 void DataManager::EnumerateFolder(const std::string& path, const PidlHolder* list,
@@ -439,7 +455,7 @@ bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COpti
   int answer = -1;
   const bool ran = request->targetFolder != nullptr;
   if (ran) {
-    answer = RunOnFolder(*request->targetFolder, *request);
+    answer = request->targetFolder->DoFileOperation(request, this);
     if (result) *result = answer;
   }
   if (dialog) {
@@ -456,7 +472,9 @@ bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COpti
   return ran && answer == kFileOperationDone;
 }
 
-void DataManager::PropagateFolderExclusion(const FolderPtr& /*folder*/, int /*state*/) {}
+void DataManager::PropagateFolderExclusion(const FolderPtr& folder, int state) {
+  FolderFactory::PropagateExclusion(folder, state != 0);
+}
 
 // ---------------------------------------------------------------- services
 

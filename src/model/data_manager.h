@@ -268,6 +268,18 @@ class DataManager {
   // folders) to `items`.
   virtual void GetDefaultExcludedFolders(std::vector<DirEntryRefCountPtr>& /*items*/) {}
 
+  // ---- the item icons' per-extension map (the items' icon operations call this)
+  // The icon index of items with this extension: the one the hub's map holds, else `make`'s
+  // answer, which the hub enters.
+  virtual int GetExtensionIconIndex(const std::string& extension,
+                                    const std::function<int()>& make) {
+    int index = 0;
+    if (GetIconIndexForExtension(extension, index)) return index;
+    index = make();
+    SetIconIndexForExtension(extension, index);
+    return index;
+  }
+
  protected:
   // A hub without root item and services, for doubles that state what they have.
   DataManager();

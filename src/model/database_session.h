@@ -24,6 +24,10 @@ namespace app {
 class COptions;
 }  // namespace app
 
+namespace imaging {
+class SharedDib;
+}  // namespace imaging
+
 class CDatabaseSession {
  public:
   // The format of stored thumbnail images.
@@ -179,6 +183,30 @@ class CDatabaseSession {
   app::COptions* options_ = nullptr;
   bool ownsOptions_ = false;
   int thumbnailFormat_ = kThumbnailFormat;
+
+  // ---- stored thumbnails (the item's images use these; a session without a thumbnail
+  // store answers "none"). Definition 1 holds the large thumbnail, 2 the small one.
+  // The decoded thumbnail of the definition as a new holder with one reference; false (and
+  // `out` null) when none is stored.
+  virtual bool ReadStoredThumbnail(std::int64_t /*assetId*/, imaging::SharedDib*& out,
+                                   int /*definition*/) {
+    out = nullptr;
+    return false;
+  }
+  virtual bool ReadStoredThumbnailByName(std::int64_t /*folderId*/, const std::string& /*name*/,
+                                         imaging::SharedDib*& out, int /*definition*/) {
+    out = nullptr;
+    return false;
+  }
+  // Compresses the picture and stores it as the asset's definition 1 thumbnail; `stored`
+  // receives the stored picture (one reference). Asset ID 0 stores nothing.
+  virtual bool StoreThumbnail(std::int64_t /*assetId*/, imaging::SharedDib* /*picture*/,
+                              int /*option*/, imaging::SharedDib*& stored) {
+    stored = nullptr;
+    return false;
+  }
+  // Deletes the asset's stored thumbnails of definitions 2 and 1.
+  virtual bool DeleteStoredThumbnails(std::int64_t /*assetId*/) { return false; }
 };
 
 // True when `extension` is one whole entry of a comma-separated extension list, compared

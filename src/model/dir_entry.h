@@ -9,6 +9,7 @@
 // an operation may call other operations of the same item while it holds it.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@ class DataManager;
 class QIcon;
 namespace imaging {
 class Dib;
+class SharedDib;
 }  // namespace imaging
 namespace plugins {
 class Image;
@@ -164,6 +166,32 @@ class CDirEntry {
   std::int32_t GetSortOrder(int mode);
   void SetSortOrder(std::int32_t value, bool write);
   void UpdatePath(const std::string& newPath);
+
+  // ---- images, thumbnails and icons. The thumbnail operations take a handle of this same
+  // item, which the window's thumbnail cache keys and keeps.
+  // The image of the item's file: with `fresh` a new image the caller owns; otherwise the
+  // image the item keeps for repeated questions (owned by the item). Null when none opens.
+  plugins::Image* GetImage(bool fresh, int openFlags);
+  bool HasColorProfile();
+  // The thumbnail through the window's thumbnail cache (its read modes); a folder answers
+  // false unless `foldersToo` is set.
+  bool GetThumbnail(const DirEntryRefCountPtr& self, imaging::SharedDib& out, int option, int mode,
+                    bool foldersToo);
+  // The thumbnail the catalog stores for the item, as a new holder with one reference.
+  bool GetStoredThumbnail(const DirEntryRefCountPtr& self, imaging::SharedDib*& out);
+  // Stores the image's current page (or the given picture) as the item's thumbnail, adding
+  // the catalog row when the item has none, and puts the stored picture into the window's
+  // cache when `addToCache` is set. An item excluded from the catalog stores nothing.
+  bool StoreThumbnailFromImage(const DirEntryRefCountPtr& self, plugins::Image* image,
+                               bool addToCache, int storeOption, int cacheOption);
+  bool StoreThumbnail(const DirEntryRefCountPtr& self, imaging::SharedDib* picture, bool addToCache,
+                      int storeOption, int cacheOption);
+  // Forgets every thumbnail of the item (stored, cached) and its kept image: the file changed.
+  void InvalidateThumbnail(const DirEntryRefCountPtr& self);
+  // The item's icon and its index in the process's icon list (ItemIconList); the icon is
+  // made on the window thread only. Icons are scalable, so both sizes share one index.
+  QIcon GetIcon(bool large);
+  int GetIconIndex(bool large);
 
   // ---- what the plug-in hosts ask of an item, until the image, date and field parts of
   // the record stand (a record without them answers "none")

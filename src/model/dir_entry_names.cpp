@@ -185,6 +185,11 @@ DirEntryRefCountPtr CDirEntry::GetShortcutTarget(bool force) {
       std::string target;
       const foundation::HRESULT hr = foundation::ResolveShortcut(
           nullptr, asset_->fullPath, &target, foundation::SLR_NO_UI, false, true);
+      // An Internet shortcut to a local file names it as a file URL: its target is the path.
+      if (foundation::SUCCEEDED(hr) && target.starts_with("file:")) {
+        const QUrl url(QString::fromStdString(target));
+        target = url.isLocalFile() ? NormalizeItemPath(url.toLocalFile().toStdString()) : "";
+      }
       if (foundation::SUCCEEDED(hr) && !target.empty()) {
         if (!IsUrl(target) &&
             platform::GetFileAttributes(target) == platform::INVALID_FILE_ATTRIBUTES) {

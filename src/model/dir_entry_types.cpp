@@ -135,17 +135,6 @@ bool CDirEntry::IsImage() {
   return imageState_ == TriState::kYes;
 }
 
-plugins::Image* CDirEntry::OpenCachedImage() {
-  std::lock_guard lock(recordLock_);
-  if (!cachedImage_) {
-    plugins::Image* image = parentFolder_ ? parentFolder_->OpenImage(asset_->fullPath, 2) : nullptr;
-    if (!image) image = new plugins::Image(asset_->fullPath.c_str());
-    cachedImage_.reset(image);
-  }
-  if (!cachedImage_->EnsureOpen()) return nullptr;
-  return cachedImage_.get();
-}
-
 void CDirEntry::SetFormatFlagsFromItem(const CDBLookupListItemRec& item) {
   if (item.id == 0) {
     exifFormatState_ = mediaPluginState_ = TriState::kNo;

@@ -214,9 +214,8 @@ bool FileSystemFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item,
     if (quit && quit->IsQuitRequested()) return false;
     const platform::FindData& d = finder.Data();
     if (IsDotEntry(d.name)) continue;
-    const std::string ext = LowerExtension(d.name);
     const bool shown = d.IsDirectory() || (includeArchives && HasArchiveExtension(d.name)) ||
-                       (followShortcuts && (ext == ".url" || ext == ".desktop"));
+                       (followShortcuts && IsShortcutName(d.name));
     if (!shown) continue;
     if (DirEntryRefCountPtr child = makeItem_(Join(folder, d.name))) out.push_back(child);
   }
@@ -226,4 +225,54 @@ bool FileSystemFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item,
 int FileSystemFolderSource::GetIconIndex(const DirEntryRefCountPtr& item, bool isFolder) {
   if (!item) return -1;
   return ItemIconList::Instance().IndexForName(GetDisplayName(item), isFolder);
+}
+
+bool FileSystemFolderSource::IsShortcutName(const std::string& name) const {
+  const std::string ext = LowerExtension(name);
+  return ext == ".url" || ext == ".desktop";
+}
+
+// ---------------------------------------------------------------- the hub's items
+
+HubFolderSource::HubFolderSource(DataManager* hub)
+    : FileSystemFolderSource([hub](const std::string& path) { return hub->GetItem(path); }) {}
+
+bool HubFolderSource::IsShortcutName(const std::string& name) const {
+  const std::string ext = LowerExtension(name);
+  return ext == ".lnk" || ext == ".url";
+}
+
+bool HubFolderSource::IsShortcut(const DirEntryRefCountPtr& item) {
+  return item && item->IsShortcut();
+}
+
+DirEntryRefCountPtr HubFolderSource::GetShortcutTarget(const DirEntryRefCountPtr& item) {
+  if (!IsShortcut(item)) return {};
+  DirEntryRefCountPtr target = item->GetShortcutTarget();
+  const std::string path = target ? target->GetPath() : std::string();
+  if (!target || path.empty() || path[0] != '/' || !target->Exists(true)) return {};
+  return target;
+}
+
+bool HubFolderSource::IsFolder(const DirEntryRefCountPtr& item, bool countArchives,
+                               bool followShortcuts) {
+  if (!item) return false;
+  if (IsShortcut(item)) {
+    if (!followShortcuts) return false;
+    const DirEntryRefCountPtr target = GetShortcutTarget(item);
+    return target && target->IsFolder(countArchives, false);
+  }
+  return item->IsFolder(countArchives, false);
+}
+
+bool HubFolderSource::IsArchive(const DirEntryRefCountPtr& item) {
+  return item && item->IsArchive() && !item->IsFolder(false, false);
+}
+
+bool HubFolderSource::IsOffline(const DirEntryRefCountPtr& item) {
+  return item && item->IsOffline();
+}
+
+int HubFolderSource::GetIconIndex(const DirEntryRefCountPtr& item, bool /*isFolder*/) {
+  return item ? item->GetIconIndex(false) : -1;
 }

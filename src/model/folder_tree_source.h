@@ -99,6 +99,13 @@ class FileSystemFolderSource : public FolderTreeSource {
   // A path without trailing separators ("/" stays).
   static std::string Normalize(const std::string& path);
 
+ protected:
+  // Whether a listed name is a shortcut a tree shows where shortcuts are followed.
+  virtual bool IsShortcutName(const std::string& name) const;
+  DirEntryRefCountPtr MakeItem(const std::string& path) const {
+    return makeItem_ ? makeItem_(path) : DirEntryRefCountPtr();
+  }
+
  private:
   // The folder a shortcut stands for, or the item's own path.
   std::string RealFolder(const DirEntryRefCountPtr& item, bool followShortcuts);
@@ -109,4 +116,24 @@ class FileSystemFolderSource : public FolderTreeSource {
   std::vector<std::string> archiveExtensions_;
   bool ownMounts_ = false;
   std::vector<platform::MountPoint> mounts_;
+};
+
+// Items are the hub's own item records, made once per path by the hub: each item answers
+// what it knows of itself (its shortcuts of both kinds and their targets, whether it is an
+// archive or a folder, exclusion through its folder, offline places, its icon), and the disk
+// is walked as the file-system source walks it.
+class HubFolderSource : public FileSystemFolderSource {
+ public:
+  explicit HubFolderSource(DataManager* hub);
+
+  bool IsFolder(const DirEntryRefCountPtr& item, bool countArchives, bool followShortcuts) override;
+  bool IsArchive(const DirEntryRefCountPtr& item) override;
+  bool IsShortcut(const DirEntryRefCountPtr& item) override;
+  // Only a target on the local disk that exists: a tree cannot show a web address.
+  DirEntryRefCountPtr GetShortcutTarget(const DirEntryRefCountPtr& item) override;
+  bool IsOffline(const DirEntryRefCountPtr& item) override;
+  int GetIconIndex(const DirEntryRefCountPtr& item, bool isFolder) override;
+
+ protected:
+  bool IsShortcutName(const std::string& name) const override;
 };

@@ -1,9 +1,12 @@
 // Parts of a catalog exported: the rows of chosen assets (list values, category links,
-// thumbnails, side rows), a selection of assets with their folders and roots, and the
-// assets of a backup under their new locations.
+// thumbnails, side rows), a selection of assets with their folders and roots (as table
+// files, or as an XML dump made back into tables), and the assets of a backup under their
+// new locations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -258,6 +261,240 @@ TEST(CatalogAssetExports, ASelectionOfNothingCopiesNoRelatedRow) {
   ASSERT_EQ(c.core.GetCatalog()->ExportCatalog(out, ExportInfo{}, nullptr, &gone), kDbOk);
   for (const char* table : {"Asset", "LookupValueItem", "Thumb1", "AssetExif", "Folder"})
     EXPECT_TRUE(c.Column(out + table + ".dbf", "TS").empty()) << table;
+}
+
+// ---------------------------------------------------------------- XML dumps of a selection
+
+namespace {
+
+// The records of one table of a dump file.
+std::vector<std::unique_ptr<xmlRecord>> DumpTable(const std::string& path, const char* table) {
+  std::vector<std::unique_ptr<xmlRecord>> records;
+  std::string error;
+  EXPECT_TRUE(ReadDumpTable(path, table, records, error)) << table << ": " << error;
+  return records;
+}
+
+// The values of `field` in the dumped records of `table` (IDs as whole numbers).
+std::multiset<std::string> DumpColumn(const std::string& path, const char* table,
+                                      const char* field) {
+  std::multiset<std::string> out;
+  const bool id = std::string_view(field).ends_with("_ID");
+  for (const auto& r : DumpTable(path, table))
+    for (const xmlField* f : r->Fields())
+      if (f->name == field) out.insert(id ? std::to_string(std::stoll(f->text)) : f->text);
+  return out;
+}
+
+std::vector<xmlRecord*> Raw(const std::vector<std::unique_ptr<xmlRecord>>& records) {
+  std::vector<xmlRecord*> out;
+  for (const auto& r : records) out.push_back(r.get());
+  return out;
+}
+
+}  // namespace
+
+TEST(CatalogAssetExports, XmlDumpOfASelection) {
+  Photos c;
+  c.LinkAll();
+  std::int64_t romePlaceholder = 0;
+  ASSERT_EQ(c.Assets()->FindByName(c.trips, "Rome", romePlaceholder), kDbOk);
+  struct Case {
+    const char* what;
+    int kind;
+    std::vector<std::int64_t> ids;
+    std::multiset<std::string> assets, paths, roots;
+  };
+  const Case cases[] = {
+      {"one folder", 2, {c.rome}, {"r1.jpg", "r2.jpg"}, {"\\Trips\\Rome\\"}, {"/"}},
+      {"one root", 3, {c.card}, {"c1.jpg"}, {"\\"}, {"/media/card"}},
+      // The placeholder of Rome brings Rome's assets; each asset's own folder is dumped.
+      {"an asset and a folder placeholder",
+       1,
+       {c.id["c1.jpg"], romePlaceholder},
+       {"c1.jpg", "r1.jpg", "r2.jpg", "Rome"},
+       {"\\", "\\Trips\\", "\\Trips\\Rome\\"},
+       {"/", "/media/card"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    xmlCatalog doc;
+    ASSERT_EQ(
+        c.Assets()->ExportSelection(&doc, k.kind, k.ids.data(), int(k.ids.size()), 1, nullptr),
+        kDbOk);
+    const std::string path = Out("selection") + "dump.xml";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(doc.WriteFile(path));
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    const std::multiset<std::string> names = DumpColumn(path, "Asset", "NAME");
+    EXPECT_EQ(names, k.assets);
+    std::multiset<std::string> photos;
+    for (const std::string& n : names)
+      if (c.id.count(n)) photos.insert(std::to_string(c.id[n]));
+    EXPECT_EQ(DumpColumn(path, "LookupValueItem", "ASSET_ID"), photos);
+    EXPECT_EQ(DumpColumn(path, "JoinCategoryAsset", "ASSET_ID"), photos);
+    EXPECT_EQ(DumpColumn(path, "Folder", "PATH"), k.paths);
+    EXPECT_EQ(DumpColumn(path, "FolderRoot", "NAME"), k.roots);
+  }
+  // A selection that meets no asset has no folder to dump.
+  xmlCatalog doc;
+  const std::int64_t gone = 987654;
+  EXPECT_EQ(c.Assets()->ExportSelection(&doc, 2, &gone, 1, 1, nullptr), kDbInvalidArg);
+  EXPECT_EQ(c.Folders()->ExportXml(&doc, 1, nullptr), kDbInvalidArg);
+}
+
+TEST(CatalogAssetExports, XmlDumpMadeBackIntoTables) {
+  Photos c;
+  // Rome and Work without their common parent: the import makes "\Trips\" from Rome's path.
+  xmlCatalog doc;
+  const std::int64_t folders[] = {c.rome, c.work};
+  ASSERT_EQ(c.Assets()->ExportSelection(&doc, 2, folders, 2, 1, nullptr), kDbOk);
+  const std::string dir = Out("back");
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(doc.WriteFile(dir + "dump.xml"));
+  const auto roots = DumpTable(dir + "dump.xml", "FolderRoot");
+  const auto folderRows = DumpTable(dir + "dump.xml", "Folder");
+  const auto assets = DumpTable(dir + "dump.xml", "Asset");
+  ASSERT_EQ(folderRows.size(), 2u);
+
+  // Another catalog, whose own root and folder numbering differs, makes the tables.
+  FolderCatalog b(NewCatalog("back"));
+  b.AddRoot("/srv");
+  const std::string made = dir + "made/";
+  std::filesystem::create_directories(made);
+  ASSERT_EQ(b.Roots()->ImportXml(made + "FolderRoot", Raw(roots), 1, nullptr), kDbOk);
+  ASSERT_EQ(b.Folders()->ImportXml(made + "Folder", Raw(folderRows), 2, nullptr), kDbOk);
+  ASSERT_EQ(b.Assets()->ImportXml(made + "Asset", Raw(assets), 3, nullptr), kDbOk);
+
+  // Every asset lies in the folder of its old path in the new files.
+  CDBFolderTable newFolders(&b.core);
+  ASSERT_EQ(newFolders.OpenNamed(made + "Folder"), kDbOk);
+  std::multiset<std::string> places;
+  xbase::Context* ctx = b.Assets()->GetCodeBase();
+  int orc = 0;
+  xbase::Table* t = ctx->Open(made + "Asset.dbf", &orc);
+  ASSERT_NE(t, nullptr);
+  std::vector<std::pair<std::int64_t, std::string>> rows;
+  for (std::int64_t r = 1; r <= t->RecCount(); ++r) {
+    ASSERT_EQ(t->Go(r), 0);
+    rows.emplace_back(std::llround(t->GetField("FOLDER_ID")->AsDouble()),
+                      t->GetField("NAME")->Trimmed());
+  }
+  ctx->Close(t);
+  for (const auto& [folder, name] : rows) {
+    std::string path;
+    EXPECT_EQ(newFolders.BuildPath(folder, path), kDbOk) << name;
+    places.insert(path + name);
+  }
+  EXPECT_EQ(places, (std::multiset<std::string>{"\\Trips\\Rome\\r1.jpg", "\\Trips\\Rome\\r2.jpg",
+                                                "\\Work\\w1.jpg"}));
+  newFolders.Close();
+  // The source's IDs were not the new ones: the translation did the work.
+  EXPECT_NE(b.Folders()->RemappedID(c.rome), c.rome);
+  // The new files are tables others read.
+  for (const char* table : {"FolderRoot", "Folder", "Asset"}) {
+    const std::string read = xbase::test::RunReader(made + table + ".dbf");
+    EXPECT_EQ(read.find("Traceback"), std::string::npos) << table << read;
+  }
+  EXPECT_EQ(c.Column(made + "FolderRoot.dbf", "NAME"), (std::multiset<std::string>{"/"}));
+  EXPECT_EQ(c.Column(made + "Folder.dbf", "NAME"),
+            (std::multiset<std::string>{"\\", "Trips", "Rome", "Work"}));
+  // The catalog's own roots are untouched.
+  int liveRoots = 0;
+  b.Roots()->ForEachWhere("", [&] {
+    ++liveRoots;
+    return true;
+  });
+  EXPECT_EQ(liveRoots, 1);
+}
+
+TEST(CatalogAssetExports, HostileDumpsFailWithoutHarm) {
+  // Files that are no dump, or that would recurse or allocate without bound.
+  const std::string dir = Out("hostile");
+  std::filesystem::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir + name, std::ios::binary) << text;
+    return dir + name;
+  };
+  std::string nested = "<Catalog>";
+  for (int i = 0; i < 10000; ++i) nested += "<Table Name=\"Asset\">";
+  const struct {
+    const char* what;
+    std::string path;
+  } files[] = {
+      {"missing", dir + "none.xml"},
+      {"not well-formed", write("broken.xml", "<Catalog><Table Name=\"Asset\"><Record>")},
+      {"another document", write("other.xml", "<ZavDB Version=\"1.0.0\"></ZavDB>")},
+      {"nested 10,000 deep", write("nested.xml", nested)},
+      {"a 100 MB text", write("huge.xml",
+                              "<Catalog><Table Name=\"Asset\"><Record><Field "
+                              "Name=\"NAME\">" +
+                                  std::string(100u << 20, 'x'))},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    std::vector<std::unique_ptr<xmlRecord>> records;
+    std::string error;
+    EXPECT_FALSE(ReadDumpTable(f.path, "Asset", records, error));
+    EXPECT_FALSE(error.empty());
+  }
+
+  // Rows whose values are hostile: each import ends with a clear answer.
+  FolderCatalog b(NewCatalog("hostile"));
+  auto record = [](std::initializer_list<std::pair<const char*, std::string>> fields) {
+    auto r = std::make_unique<xmlRecord>();
+    for (const auto& [name, text] : fields) r->AddField(name, text);
+    return r;
+  };
+  const std::string quoted = "/a\" .OR. .T. .OR. \"";
+  std::vector<std::unique_ptr<xmlRecord>> roots;
+  roots.push_back(record({{"FOLD_RT_ID", "7"}, {"NAME", quoted}, {"ROOT_TYPE", "Local"}}));
+  roots.push_back(record({{"FOLD_RT_ID", "1e308"}, {"NAME", "/b"}, {"ROOT_TYPE", "Local"}}));
+  roots.push_back(record({{"FOLD_RT_ID", "nan"}, {"NAME", "/c"}}));
+  const std::string made = dir + "made/";
+  std::filesystem::create_directories(made);
+  ASSERT_EQ(b.Roots()->ImportXml(made + "FolderRoot", Raw(roots), 1, nullptr), kDbOk);
+  EXPECT_GT(b.Roots()->RemappedID(7), 0);
+  EXPECT_EQ(b.Roots()->RemappedID(0), 0) << "no junk ID maps onto a root";
+  // A root named twice: the second cannot be told apart and ends the import.
+  roots.push_back(record({{"FOLD_RT_ID", "8"}, {"NAME", quoted}, {"ROOT_TYPE", "Local"}}));
+  EXPECT_EQ(b.Roots()->ImportXml(made + "FolderRoot", Raw(roots), 1, nullptr), kDbExists);
+
+  ASSERT_EQ(b.Roots()->ImportXml(made + "FolderRoot", {roots[0].get()}, 1, nullptr), kDbOk);
+  const struct {
+    const char* what;
+    std::string rootId, path;
+    int rc;
+  } folders[] = {
+      {"a path of empty parts", "7", "\\\\\\", kDbOk},
+      {"a root the dump did not bring", "99", "\\x\\", kDbNotFound},
+      {"no root at all", "junk", "\\x\\", kDbNotFound},
+      {"a name wider than a folder name", "7", "\\" + std::string(5000, 'n') + "\\",
+       kDbFieldTooWide},
+  };
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.what);
+    std::vector<std::unique_ptr<xmlRecord>> rows;
+    rows.push_back(record({{"FOLDER_ID", "3"}, {"FOLD_RT_ID", f.rootId}, {"PATH", f.path}}));
+    EXPECT_EQ(b.Folders()->ImportXml(made + "Folder", Raw(rows), 2, nullptr), f.rc);
+  }
+  const struct {
+    const char* what;
+    std::unique_ptr<xmlRecord> row;
+    int rc;
+  } assets[] = {
+      {"a folder ID out of range", record({{"NAME", "a.jpg"}, {"FOLDER_ID", "1e300"}}), kDbOk},
+      {"no folder ID", record({{"NAME", "b.jpg"}}), kDbOk},
+      {"a column the table lacks", record({{"NAME", "c.jpg"}, {"NO_SUCH", "1"}}), kDbEngineError},
+  };
+  for (const auto& a : assets) {
+    SCOPED_TRACE(a.what);
+    EXPECT_EQ(b.Assets()->ImportXml(made + "Asset", {a.row.get()}, 3, nullptr), a.rc);
+  }
+  // Without the Folder file beside it an Asset file is not made.
+  const std::string alone = dir + "alone/";
+  std::filesystem::create_directories(alone);
+  EXPECT_EQ(b.Assets()->ImportXml(alone + "Asset", {assets[0].row.get()}, 3, nullptr), kDbMissing);
 }
 
 // ---------------------------------------------------------------- locations of a backup

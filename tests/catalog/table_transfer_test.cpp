@@ -162,6 +162,31 @@ TEST(CatalogTableTransfer, XmlDumpLeavesOutBlanksAndKeepsBytes) {
   ctx->Close(back);
 }
 
+TEST(CatalogTableTransfer, DumpsLargerThanTheReadWindow) {
+  // A file is read through a window of a few pages; with the padding swept over one record's
+  // length, the window's edge meets every character of a record (names, attributes, white
+  // space, end tags) in one of the files.
+  const std::string record =
+      "<Record>\n  <Field Name=\"NAME\">a &amp; b</Field> <Field Name=\"ID\">12</Field></Record>\n";
+  const std::string dir = picora::test::MakeTempDir("window").string() + "/";
+  for (std::size_t pad = 0; pad <= record.size(); ++pad) {
+    SCOPED_TRACE(pad);
+    std::string text = "<Catalog><Table Name=\"T\">" + std::string(pad, ' ');
+    for (int i = 0; i < 1200; ++i) text += record;
+    text += "</Table></Catalog>\n";
+    const std::string path = dir + "dump.xml";
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<std::unique_ptr<xmlRecord>> records;
+    std::string error;
+    ASSERT_TRUE(ReadDumpTable(path, "T", records, error)) << error;
+    ASSERT_EQ(records.size(), 1200u);
+    const std::vector<const xmlField*> last = records.back()->Fields();
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0]->text, "a & b");
+    EXPECT_EQ(last[1]->name, "ID");
+  }
+}
+
 TEST(CatalogTableTransfer, InvalidBase64FailsItsRecordOnly) {
   TransferCatalog c;
   const struct {

@@ -151,6 +151,12 @@ TEST_F(Tree, ShortcutsResolveOnceUnlessForced) {
   EXPECT_EQ(url->GetPath(true), "https://example.org/x");
   EXPECT_EQ(url->GetPath(), P("site.url")) << "without following the shortcut is itself";
 
+  // A local file named as a file URL is the file itself.
+  std::ofstream(root / "local.url") << "[InternetShortcut]\nURL=file://" << P("sub") << "\n";
+  ASSERT_TRUE(Item("local.url")->GetShortcutTarget());
+  EXPECT_EQ(Item("local.url")->GetShortcutTarget(), Item("sub"));
+  EXPECT_TRUE(Item("local.url")->IsFolder(false, true));
+
   std::ofstream(root / "gone.url") << "[InternetShortcut]\n";
   DirEntryRefCountPtr broken = Item("gone.url");
   EXPECT_FALSE(broken->GetShortcutTarget());
@@ -161,23 +167,7 @@ TEST_F(Tree, ShortcutsResolveOnceUnlessForced) {
   ASSERT_TRUE(broken->GetShortcutTarget(true)) << "until forced";
 }
 
-// A ".lnk" link with only a relative target, written after the published link format.
-void WriteLink(const fs::path& link, const std::u16string& relative) {
-  std::string bytes;
-  auto u16 = [&](unsigned v) { bytes += char(v & 0xFF), bytes += char(v >> 8); };
-  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
-  u32(0x4C);
-  const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
-  bytes.append(reinterpret_cast<const char*>(clsid), 16);
-  u32(0x08 | 0x80);                    // a relative path, Unicode texts
-  u32(0x10);                           // a folder
-  for (int i = 0; i < 6; ++i) u32(0);  // three file times
-  u32(0), u32(0), u32(1), u16(0), u16(0), u32(0), u32(0);
-  u16(unsigned(relative.size()));
-  for (char16_t c : relative) u16(c);
-  u32(0);  // the closing block
-  std::ofstream(link, std::ios::binary) << bytes;
-}
+using model_test::WriteLink;
 
 TEST_F(Tree, LinkToAFolderFollowsOnlyWhenAsked) {
   WriteLink(root / "to-sub.lnk", u"sub");

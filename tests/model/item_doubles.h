@@ -4,13 +4,20 @@
 // refuses a second add of the same name as the catalog does.
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "browse/thumbnail_cache.h"
+#include "imaging/dib.h"
 #include "model/data_manager.h"
+#include "plugins/image/image.h"
 
 namespace model_test {
 
@@ -165,7 +172,90 @@ class MemoryFileTypes : public FileTypeTable {
   std::map<std::string, std::int64_t> ids_;
 };
 
-// The hub: one item per normalised path, one folder per path.
+// An archive whose members are held in memory: they are not on disk, so only the folder
+// opens their images.
+class MemoryArchive : public FsFolder {
+ public:
+  explicit MemoryArchive(std::string path) : FsFolder(std::move(path), kArchiveFolder) {}
+  bool IsArchiveFolder() const override { return true; }
+  plugins::Image* OpenImage(const std::string& path, int) override {
+    std::lock_guard lock(lock_);
+    ++opens;
+    auto it = members.find(path);
+    if (it == members.end()) return nullptr;
+    return new plugins::Image(path.c_str(), it->second.data(), it->second.size());
+  }
+  std::map<std::string, std::string> members;  // full member path -> bytes
+  int opens = 0;
+
+ private:
+  std::mutex lock_;
+};
+
+// The window's thumbnail cache: remembers which items it holds and the modes it was asked.
+class MemoryThumbnailCache : public CThumbnailCache {
+ public:
+  bool GetThumbnail(const std::shared_ptr<CDirEntry>& item, imaging::SharedDib& out, int,
+                    int mode) override {
+    std::lock_guard lock(lock_);
+    modes.push_back(mode);
+    auto it = held_.find(item->GetSerial());
+    if (it == held_.end()) return false;
+    out.dib.Copy(it->second->dib);
+    return true;
+  }
+  bool Put(const std::shared_ptr<CDirEntry>& item, const imaging::SharedDib& dib, int,
+           int) override {
+    std::lock_guard lock(lock_);
+    auto* copy = new imaging::SharedDib(dib.dib);
+    auto [it, added] = held_.emplace(item->GetSerial(), copy);
+    if (!added) {
+      it->second->Release();
+      it->second = copy;
+    }
+    return true;
+  }
+  void Remove(const std::shared_ptr<CDirEntry>& item) override {
+    std::lock_guard lock(lock_);
+    auto it = held_.find(item->GetSerial());
+    if (it == held_.end()) return;
+    it->second->Release();
+    held_.erase(it);
+  }
+  bool Holds(const DirEntryRefCountPtr& item) {
+    std::lock_guard lock(lock_);
+    return held_.count(item->GetSerial()) != 0;
+  }
+  ~MemoryThumbnailCache() override {
+    for (auto& [serial, dib] : held_) dib->Release();
+  }
+  std::vector<int> modes;
+
+ private:
+  std::mutex lock_;
+  std::map<std::int32_t, imaging::SharedDib*> held_;
+};
+
+// A ".lnk" link with only a relative target, written after the published link format.
+inline void WriteLink(const std::filesystem::path& link, const std::u16string& relative) {
+  std::string bytes;
+  auto u16 = [&](unsigned v) { bytes += char(v & 0xFF), bytes += char(v >> 8); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u32(0x4C);
+  const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+  bytes.append(reinterpret_cast<const char*>(clsid), 16);
+  u32(0x08 | 0x80);                    // a relative path, Unicode texts
+  u32(0x10);                           // a folder
+  for (int i = 0; i < 6; ++i) u32(0);  // three file times
+  u32(0), u32(0), u32(1), u16(0), u16(0), u32(0), u32(0);
+  u16(unsigned(relative.size()));
+  for (char16_t c : relative) u16(c);
+  u32(0);  // the closing block
+  std::ofstream(link, std::ios::binary) << bytes;
+}
+
+// The hub: one item per normalised path, one folder per path; the catalog parts are in
+// memory unless a test hands it others.
 class Hub : public DataManager {
  public:
   using DataManager::GetItem;
@@ -180,6 +270,7 @@ class Hub : public DataManager {
   FolderPtr GetFolder(const std::string& path, const PidlHolder*, const FolderPtr&) override {
     std::lock_guard lock(folderLock_);
     std::shared_ptr<FsFolder>& folder = folders_[path];
+    if (!folder && makeFolder) folder = makeFolder(path);
     if (!folder)
       folder = std::make_shared<FsFolder>(
           path, path == kOfflineMediaPath ? CVirtualFolder::kOfflineMediaFolder
@@ -190,13 +281,38 @@ class Hub : public DataManager {
   std::shared_ptr<FsFolder> Folder(const std::string& path) {
     return std::static_pointer_cast<FsFolder>(GetFolder(path, nullptr, {}));
   }
-  CDatabaseSession* GetDatabase() override { return &session; }
-  FileTypeTable* GetFileTypeTable() override { return &types; }
+  // Enters a folder of the test's own kind for a path.
+  void SetFolder(const std::string& path, std::shared_ptr<FsFolder> folder) {
+    std::lock_guard lock(folderLock_);
+    folders_[path] = std::move(folder);
+  }
+  CDatabaseSession* GetDatabase() override { return database ? database : &session; }
+  FileTypeTable* GetFileTypeTable() override { return fileTypes ? fileTypes : &types; }
+  CThumbnailCache* GetThumbnailCache() override { return &thumbnails; }
+  CMetadataManager* GetMetadataManager() override { return metadata; }
+  int GetExtensionIconIndex(const std::string& extension,
+                            const std::function<int()>& make) override {
+    std::lock_guard lock(iconLock_);
+    ++iconMapAsks;
+    auto it = iconMap_.find(extension);
+    if (it != iconMap_.end()) return it->second;
+    ++iconMapEntries;
+    return iconMap_[extension] = make();
+  }
 
   MemorySession session;
   MemoryFileTypes types;
+  MemoryThumbnailCache thumbnails;
+  // Set by tests that work on a real catalog.
+  CDatabaseSession* database = nullptr;
+  FileTypeTable* fileTypes = nullptr;
+  CMetadataManager* metadata = nullptr;
+  std::function<std::shared_ptr<FsFolder>(const std::string&)> makeFolder;
+  int iconMapAsks = 0, iconMapEntries = 0;
 
  private:
+  std::mutex iconLock_;
+  std::map<std::string, int> iconMap_;
   std::map<std::string, DirEntryRefCountPtr> items_;
   std::mutex folderLock_;
   std::map<std::string, std::shared_ptr<FsFolder>> folders_;

@@ -108,13 +108,24 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
+// Whether the reader's position holds a character. A file is read through a window of a
+// few pages that moves on only when a character past it is asked for, so the position
+// must be read, not merely tested, or a name or tag that meets the window's edge would
+// look like the end of the file. The real end records no error here.
+bool More(foundation::xmlBContext& c) {
+  const int at = c.GetPosition();
+  if (c.IsValid(at)) return true;
+  c.CharAt(at);
+  return c.IsValid(at);
+}
+
 void SkipSpace(foundation::xmlBContext& c) {
-  while (c.IsValid(c.GetPosition()) && IsSpace(c.Peek())) c.Advance();
+  while (More(c) && IsSpace(c.Peek())) c.Advance();
 }
 
 std::string ReadName(foundation::xmlBContext& c) {
   std::string name;
-  while (c.IsValid(c.GetPosition()) && IsNameChar(c.Peek()) && name.size() < 256) {
+  while (More(c) && IsNameChar(c.Peek()) && name.size() < 256) {
     name += c.Peek();
     c.Advance();
   }
@@ -135,7 +146,7 @@ std::unique_ptr<xmlNode> ParseElement(foundation::xmlBContext& c, int depth) {
   }
   for (;;) {
     SkipSpace(c);
-    if (c.HasError() || !c.IsValid(c.GetPosition())) {
+    if (c.HasError() || !More(c)) {
       c.SetError("Unexpected end of file");
       return nullptr;
     }
@@ -169,7 +180,7 @@ std::unique_ptr<xmlNode> ParseElement(foundation::xmlBContext& c, int depth) {
       text += c.ReadUntil("]]>", true).value_or("");
       continue;
     }
-    if (!c.IsValid(c.GetPosition())) {
+    if (!More(c)) {
       c.SetError("Unexpected end of file");
       return nullptr;
     }
@@ -180,8 +191,8 @@ std::unique_ptr<xmlNode> ParseElement(foundation::xmlBContext& c, int depth) {
         return nullptr;
       }
       SkipSpace(c);
-      // Stepped over without asking for more data: a document may end right after it.
-      if (!c.IsValid(c.GetPosition()) || c.Peek() != '>') {
+      // Stepped over without reading on: a document may end right after it.
+      if (!More(c) || c.Peek() != '>') {
         c.SetError("'>' expected");
         return nullptr;
       }
@@ -233,7 +244,7 @@ std::unique_ptr<xmlNode> ReadXmlFile(const std::string& path, std::string& error
     return nullptr;
   }
   c.SkipMisc();
-  if (!c.HasError() && c.IsValid(c.GetPosition()) && c.Peek() == '<') {
+  if (!c.HasError() && More(c) && c.Peek() == '<') {
     c.Advance();
     auto root = ParseElement(c, 0);
     if (root && !c.HasError()) return root;

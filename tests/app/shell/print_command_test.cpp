@@ -16,9 +16,9 @@ class PathItem : public CDirEntry {
   explicit PathItem(std::string path) : CDirEntry(path, nullptr) {}
 };
 
-class PathHub : public StandInDataManager {
+class PathHub : public DataManager {
  public:
-  using StandInDataManager::StandInDataManager;
+  PathHub(const std::string& catalog, const std::string&) : DataManager(catalog) {}
   DirEntryRefCountPtr LookupItem(const std::string& path) override {
     return std::make_shared<PathItem>(path);
   }

@@ -23,6 +23,30 @@ constexpr const char* kRootColumn = "FOLD_RT_ID";
 
 }  // namespace
 
+int CDBAssetTable::SelectionKeys(int kind, const std::int64_t* ids, int count,
+                                 std::set<std::int64_t>& keys, bool& all) {
+  keys.clear();
+  all = !ids || count <= 0 || kind < 1 || kind > 3;
+  if (all) return kDbOk;
+  if (kind == 1) {
+    CDBIDVector expanded;
+    if (const int rc = CollectFolderAssetIDsFromArray(ids, count, expanded); rc != kDbOk) return rc;
+    keys.insert(expanded.Ids().begin(), expanded.Ids().end());
+    return kDbOk;
+  }
+  if (kind == 2) {
+    keys.insert(ids, ids + count);
+    return kDbOk;
+  }
+  auto* folders = static_cast<CDBFolderTable*>(Catalogued(S::kFolder));
+  if (!folders) return kDbNoTable;
+  const std::set<std::int64_t> roots(ids, ids + count);
+  return folders->ForEachWhere("", [&] {
+    if (roots.count(folders->GetInt64(kRootColumn))) keys.insert(folders->GetInt64(kFolderColumn));
+    return true;
+  });
+}
+
 int CDBAssetTable::ExportSubset(const std::string& target, int kind, const std::int64_t* ids,
                                 int count, QueueProgress* progress) {
   if (!IsOpen()) return kDbNotOpen;
@@ -31,24 +55,9 @@ int CDBAssetTable::ExportSubset(const std::string& target, int kind, const std::
   CDBTableBase* values = Catalogued(S::kLookupValueItem);
   CDBTableBase* links = Catalogued(S::kJoinCategoryAsset);
   if (!folders || !values || !links) return kDbNoTable;
-  const bool all = !ids || count <= 0 || kind < 1 || kind > 3;
-  // The keys of the selection: asset IDs (kind 1) or folder IDs (kinds 2 and 3).
   std::set<std::int64_t> keys;
-  if (!all && kind == 1) {
-    CDBIDVector expanded;
-    if (const int rc = CollectFolderAssetIDsFromArray(ids, count, expanded); rc != kDbOk) return rc;
-    keys.insert(expanded.Ids().begin(), expanded.Ids().end());
-  } else if (!all && kind == 2) {
-    keys.insert(ids, ids + count);
-  } else if (!all && kind == 3) {
-    const std::set<std::int64_t> roots(ids, ids + count);
-    const int rc = folders->ForEachWhere("", [&] {
-      if (roots.count(folders->GetInt64(kRootColumn)))
-        keys.insert(folders->GetInt64(kFolderColumn));
-      return true;
-    });
-    if (rc != kDbOk) return rc;
-  }
+  bool all = false;
+  if (const int rc = SelectionKeys(kind, ids, count, keys, all); rc != kDbOk) return rc;
   const char* keyColumn = kind == 1 ? kIdColumn : kFolderColumn;
   std::set<std::int64_t> assetIds, folderIds;
   CDBAssetTable copy(Core());

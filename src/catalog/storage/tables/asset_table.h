@@ -149,6 +149,21 @@ class CDBAssetTable : public CDBTableBase {
   int CheckImportRow(CDBTableBase* source, int& duplicate, std::int64_t& sourceId,
                      std::int64_t& existingId);
 
+  // ----- XML dumps (asset_xml_dumps.cpp).
+  // The selected assets (kind 1: asset IDs, a folder placeholder standing for its folder's
+  // tree; 2 folder IDs; 3 root IDs; any other kind or no IDs: every asset) as a table element
+  // of `doc`, then their list values, category links and folders with their paths and roots,
+  // at the steps step + 1 to step + 3. kDbNoTable without the tables they need; kDbCancelled
+  // when the queue refused a progress text.
+  int ExportSelection(xmlCatalog* doc, int idKind, const std::int64_t* ids, int count, int step,
+                      QueryResultQueue* queue);
+  // A new Asset file at `path` from dumped rows, each row's folder translated through the
+  // Folder table's remap into the "Folder" file beside it, which must exist (the roots and
+  // folders of the dump are imported first).
+  int ImportXml(const std::string& path, const std::vector<xmlRecord*>& records, int job,
+                QueryResultQueue* queue) override;
+  int AppendFromXml(xmlRecord* record, xbase::Table* target) override;
+
   // ----- The exchange file (asset_exchange.cpp). The selected assets (kinds as
   // ExportSubset's; none: all) as "Asset" elements of `doc`, each removable root they lie on
   // once as a "RemovableRoot"; folders inside `myDocuments` or `desktop` (whole path
@@ -409,6 +424,10 @@ class CDBAssetTable : public CDBTableBase {
   const ImageTypeMap* imageTypes_ = nullptr;
   std::unique_ptr<CDBIDVector> rescan_;
   std::unique_ptr<ImportPlan> plan_;  // while importing
+  // The keys of a selection (asset IDs for kind 1, folder IDs for kinds 2 and 3); `all`
+  // when the selection names nothing and every asset goes.
+  int SelectionKeys(int kind, const std::int64_t* ids, int count, std::set<std::int64_t>& keys,
+                    bool& all);
   // The keyword field of this catalog (0 until found): catalogs made or converted apart
   // give it different IDs, so it is never shared between catalogs.
   std::int64_t keywordFieldId_ = 0;

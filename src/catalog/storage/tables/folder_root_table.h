@@ -73,6 +73,15 @@ class CDBFolderRootTable : public CDBTableBase {
   int ExportSubset(const std::string& target, const std::set<std::int64_t>& rootIds,
                    QueueProgress* progress);
 
+  // ----- XML dumps (asset_xml_dumps.cpp). The listed roots that are there, as a table
+  // element of `doc`; kDbInvalidArg for no root.
+  int ExportXmlSubset(xmlCatalog* doc, const std::set<std::int64_t>& rootIds, int step,
+                      QueryResultQueue* queue);
+  // New FolderRoot and Folder files at `path` and beside it, each dumped root added with its
+  // root folder; each old root ID maps to its new root.
+  int ImportXml(const std::string& path, const std::vector<xmlRecord*>& records, int job,
+                QueryResultQueue* queue) override;
+
   // The removable roots of an exchange file (asset_exchange.cpp): one of the same disc ID and
   // type is reused; one whose name is taken is added as "name (n)"; each element's name maps
   // to the root that serves it.

@@ -95,6 +95,12 @@ int CDBFolderTable::Open(bool rebuildRequest) {
   return kDbOk;
 }
 
+int CDBFolderTable::OpenNamed(const std::string& path) {
+  if (const int rc = OpenTable(path, false); rc != kDbOk) return rc;
+  if (xbase::Tag* tag = GetTag(kRootParentTag)) tag->SetAcceptDuplicates(true);
+  return kDbOk;
+}
+
 int CDBFolderTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
   return kDbInvalidArg;
 }

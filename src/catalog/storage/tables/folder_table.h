@@ -98,6 +98,19 @@ class CDBFolderTable : public CDBTableBase {
   int ExportSubset(const std::string& target, const std::set<std::int64_t>& folderIds,
                    QueueProgress* progress);
 
+  // ----- XML dumps (asset_xml_dumps.cpp). The listed folders, each with its stored path
+  // below its root as the extra field "PATH", then their roots. kDbInvalidArg for no
+  // folder, kDbNotFound for a listed folder that is not there.
+  int ExportXmlSubset(xmlCatalog* doc, const std::set<std::int64_t>& folderIds, int step,
+                      QueryResultQueue* queue);
+  // The dumped folders found or made, by their paths, in the Folder file at `path` (made by
+  // the FolderRoot table's ImportXml) under the roots the FolderRoot remap gives; each old
+  // folder ID maps to its folder there.
+  int ImportXml(const std::string& path, const std::vector<xmlRecord*>& records, int job,
+                QueryResultQueue* queue) override;
+  // Opens the Folder file at `path` (without extension) on this object.
+  int OpenNamed(const std::string& path);
+
   // The folders of another catalog's imported roots (asset_import.cpp), matched by name
   // under their matched parent, made when missing; the exporting user's My Documents and
   // Desktop (from the copy's "ExportInfo.ini") land on this user's, made when missing.

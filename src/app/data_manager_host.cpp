@@ -1,0 +1,47 @@
+#include "app/data_manager_host.h"
+
+#include "app/picora_app.h"
+#include "app/settings/options.h"
+#include "app/tray_wnd.h"
+
+namespace app {
+
+bool AppDataManagerHost::IsDatabaseLayerLoaded() {
+  return application_.CatalogLayerLoaded();
+}
+
+CDBNotificationHandlers* AppDataManagerHost::OpenDatabaseLayer(DataManager& hub) {
+  return application_.OpenDatabaseLayer(hub);
+}
+
+HWND AppDataManagerHost::GetMainWindow() {
+  // The tray window lives as long as the program: it is the window that ends it.
+  CTrayWnd* tray = application_.GetTrayWnd();
+  return tray ? tray->GetSafeHwnd() : nullptr;
+}
+
+COptions* AppDataManagerHost::NewOptions() {
+  return new COptions(kRegistryRoot);
+}
+
+void AppDataManagerHost::DeleteOptions(COptions* options) {
+  delete options;
+}
+
+HubDisplaySettings AppDataManagerHost::ReadDisplaySettings(COptions* options) {
+  HubDisplaySettings settings;
+  if (!options) return settings;
+  {
+    auto browser = options->GetBrowserOptions();
+    auto access = browser.Access();
+    settings.customDateFormatSelected = access->outputCustomFormatSelected != 0;
+    settings.customDateFormat = access->outputDateFormat;
+    settings.customTimeFormat = access->outputTimeFormat;
+    settings.showArchivesInTree = access->showArchivesInTree != 0;
+  }
+  auto fileList = options->GetFileListOptions();
+  settings.showHiddenFiles = fileList.Access()->showHiddenFiles != 0;
+  return settings;
+}
+
+}  // namespace app
