@@ -32,7 +32,7 @@ void SetMountTableSource(MountTableSource source);
 
 // The catalog's view of one volume.
 struct Volume {
-  std::string key;  // the map key: the mount point, "//server" or "Removable\\<serial>"
+  std::string key;              // the map key: the mount point, "//server" or "Removable\\<serial>"
   std::string type;             // kRootType...
   std::string serialText;       // "%08X"; the disc ID
   std::string catalogRootPath;  // "Local\0000ABCD", "Removable\...", "Remote\server"

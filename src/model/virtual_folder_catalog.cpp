@@ -139,7 +139,7 @@ bool CVirtualFolder::SetExcluded(const FolderPtr& self, DataManager* hub, bool e
   if (!session || folderId == 0 || !session->SetFolderExclusionState(folderId, excluded))
     return false;
   SetExcludedState(excluded);
-  if (hub) hub->PropagateFolderExclusion(self, excluded ? kExcludedYes : kExcludedNo);
+  if (hub) hub->PropagateFolderExclusion(self, excluded ? 1 : 0);
   return true;
 }
 

@@ -177,7 +177,6 @@ TEST_F(FolderCatalog, FolderRecordsWithParentsAndExclusion) {
   EXPECT_FALSE(b2->IsExcluded(hub.get(), false));
   const FolderPtr c = Folder(t / "a/b/c");
   ASSERT_TRUE(a2->SetExcluded(a2, hub.get(), true));
-  FolderFactory::PropagateExclusion(a2, true);  // what the hub does after SetExcluded
   EXPECT_TRUE(b2->IsExcluded(hub.get(), true)) << "known without a lookup";
   EXPECT_TRUE(c->IsExcluded(hub.get(), true));
   ASSERT_TRUE(hub->session.GetFolderInfo(aId, rec));
