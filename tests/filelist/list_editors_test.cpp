@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -143,20 +144,21 @@ TEST_F(DropListFixture, EscapeChangesNothingAndEnterCommits) {
     SCOPED_TRACE(c.key);
     rows[0].second = -1;
     list->SetItemText(0, 2, Yes());
-    auto* combo = new ui::CComboItem(list, 0, 2, {Yes(), "another answer"});
+    QPointer<ui::CComboItem> combo = new ui::CComboItem(list, 0, 2, {Yes(), "another answer"});
     combo->show();
     combo->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(combo->hasFocus());
     combo->SetCurSel(1);
     QTest::keyClick(combo, c.key);
-    QApplication::processEvents();
+    ASSERT_FALSE(combo.isNull()) << "deleted only once back in the event loop";
     EXPECT_EQ(combo->IsCancelled(), c.cancelled);
+    QApplication::processEvents();
     EXPECT_TRUE(list->hasFocus()) << "the focus goes back to the list";
     EXPECT_EQ(rows[0].second, c.flag);
     EXPECT_EQ(list->GetItemText(0, 2), c.cancelled ? Yes() : "another answer");
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(DropDowns().empty()) << "the drop-down deletes itself";
+    EXPECT_TRUE(combo.isNull()) << "the drop-down deletes itself";
   }
 }
 
