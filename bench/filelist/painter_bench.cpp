@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "filelist/thumbnail_painter.h"
@@ -81,6 +82,8 @@ struct Page {
     const SIZE item = painter.GetItemSize(kW, kH, ThumbnailPainter::kThumbnails);
     for (int y = 0; y + item.cy <= kPageHeight; y += item.cy)
       for (int x = 0; x + item.cx <= kPageWidth; x += item.cx) origins.push_back(QPoint(x, y));
+    for (std::size_t i = 0; i < origins.size(); ++i)
+      labels.push_back("IMG_" + std::to_string(1000 + i) + ".JPG");
     cell = painter.GetCellRect(kW, kH, ThumbnailPainter::kThumbnails);
     image = QImage(kPageWidth, kPageHeight, QImage::Format_RGB32);
     thumbnail = QImage(kW, kH, QImage::Format_RGB32);
@@ -89,6 +92,7 @@ struct Page {
   Source source;
   ThumbnailPainter painter;
   std::vector<QPoint> origins;
+  std::vector<std::string> labels;
   RECT cell{};
   QImage image;
   QImage thumbnail;
@@ -104,13 +108,13 @@ void BM_PainterPage(benchmark::State& state) {
   for (auto _ : state) {
     page.image.fill(Qt::white);
     QPainter p(&page.image);
-    int i = 0;
-    for (const QPoint& o : page.origins) {
+    for (int i = 0; i < int(page.origins.size()); ++i) {
+      const QPoint o = page.origins[std::size_t(i)];
       const UINT flags =
           (i % 7 == 0) ? ThumbnailPainter::kSelected | ThumbnailPainter::kListFocused : 0;
-      page.painter.DrawItem(p, ThumbnailPainter::kThumbnails, i++, kW, kH, o.x(), o.y(),
+      page.painter.DrawItem(p, ThumbnailPainter::kThumbnails, i, kW, kH, o.x(), o.y(),
                             o.x() + page.cell.right, o.y() + page.cell.bottom, flags, -1,
-                            "IMG_" + std::to_string(1000 + i) + ".JPG");
+                            page.labels[std::size_t(i)]);
     }
   }
   state.counters["cells"] = double(page.origins.size());

@@ -331,11 +331,40 @@ void ThumbnailPainter::DrawIcon(const RECT& image, int overlay, bool folder) {
   DrawShortcutArrow(x, y, overlay);
 }
 
+namespace {
+
+// A 24-bit thumbnail as a top-down image. Drawing the bottom-up rows through a mirrored
+// painter takes the raster engine's slow transformed path; a page of thumbnails is drawn
+// several times faster from a plain copy.
+QImage TopDownImage(const imaging::Dib& dib) {
+  const int w = dib.GetWidth(), h = dib.GetHeight();
+  QImage image(w, h, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  for (int y = 0; y < h; ++y) {
+    const BYTE* from = dib.RowFromTop(y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
+  }
+  return image;
+}
+
+}  // namespace
+
 void ThumbnailPainter::DrawDib(const imaging::Dib& dib, const RECT& target) {
-  if (source_->IsHighQualityScaling())
+  if (source_->IsHighQualityScaling()) {
     dib.DrawScaled(dc_, target);
-  else
+    return;
+  }
+  if (dib.GetBitCount() != 24) {
     dib.Draw(dc_, target, imaging::COLORONCOLOR);
+    return;
+  }
+  const QImage image = TopDownImage(dib);
+  if (image.isNull()) return;
+  dc_->save();
+  dc_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  dc_->drawImage(ui::ToQRect(target), image);
+  dc_->restore();
 }
 
 void ThumbnailPainter::DrawThumbnail(UINT flags, int overlay) {

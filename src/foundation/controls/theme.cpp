@@ -97,8 +97,12 @@ int CDropShadow::Draw(QPainter& dc, int left, int top, int right, int bottom, in
   if (w <= 0 || right - left <= w || bottom - top <= w) return 0;
   dc.save();
   dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  const QImage below = FadingStrip(right - left - w, w, w, false);
-  const QImage beside = FadingStrip(w, bottom - top - w, w, true);
+  if (below_.size() != QSize(right - left - w, w))
+    below_ = FadingStrip(right - left - w, w, w, false);
+  if (beside_.size() != QSize(w, bottom - top - w))
+    beside_ = FadingStrip(w, bottom - top - w, w, true);
+  const QImage& below = below_;
+  const QImage& beside = beside_;
   int done = 0;
   if (!below.isNull()) {
     dc.drawImage(QPoint(left + w, bottom), below);

@@ -41,6 +41,9 @@ class CDropShadow {
 
  private:
   QImage corners_[3];
+  // The last strips made; a page of thumbnails of one size reuses them.
+  QImage below_;
+  QImage beside_;
 };
 
 void CheckThemeState();
