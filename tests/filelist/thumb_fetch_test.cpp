@@ -288,3 +288,49 @@ TEST_F(FetchFixture, DestroyingTheControllerEndsAWaitingOrBusyThread) {
     EXPECT_EQ(foundation::ThreadLib::WaitForThreadExit(id, 0), 1);
   }
 }
+
+// ---------------------------------------------------------------- the visible page
+
+namespace {
+
+// A list of 5 items a row and 4 rows a page, scrolled to `top`.
+class PagedController : public CFileListControllerBase {
+ public:
+  using CFileListControllerBase::CFileListControllerBase;
+  int GetTopIndex() override { return top; }
+  int top = 0;
+
+ protected:
+  void GetListLayout(int& perRow, int& rowsPerPage) override {
+    perRow = 5;
+    rowsPerPage = 4;
+  }
+};
+
+}  // namespace
+
+TEST_F(FetchFixture, VisiblePageIsWalkedOnceMoreEvenWhenUnchanged) {
+  auto paged = std::make_unique<PagedController>(&hub, nullptr);
+  paged->SetItems(MakeItems(500, hub.cache));
+  paged->top = 40;
+  // The page (40, 60) and one item more: the second post replaces the first.
+  const auto first = Join({Span(40, 61), Span(62, 121), Span(39, 0)});
+  hub.cache.Clear();
+  paged->RequestVisibleThumbnails();
+  hub.cache.WaitFor(first.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(hub.cache.Order(), first);
+  EXPECT_EQ(paged->GetFirstVisibleIndex(false), 40);
+  // The same page again: the pair always ends on a range other than the one before it, so
+  // the page is walked again (an item on it may have changed meanwhile).
+  hub.cache.Clear();
+  paged->RequestVisibleThumbnails();
+  hub.cache.WaitFor(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto again = hub.cache.Order();
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again.front(), 40);
+  paged->top = 80;  // the cached index moves only when asked to refresh
+  EXPECT_EQ(paged->GetFirstVisibleIndex(false), 40);
+  EXPECT_EQ(paged->GetFirstVisibleIndex(true), 80);
+}
