@@ -1,12 +1,29 @@
 #pragma once
-// The window's metadata manager as the windows, hosts and items see it: the catalog's
-// keyword list and its image-type list. Declared here with the operations its callers use;
-// the metadata subsystem implements it.
+// The window's metadata manager: one field object per client field code (0 to 235), the 18
+// group records, and their join with the catalog's field sets (which field-set field stores
+// a field, its value type and the lookup list of its choices). Everything that shows, sorts,
+// searches or writes metadata reaches the fields through it.
+//
+// The fields and groups are built on construction, so a window whose catalog could not be
+// reached still has names, default columns and text types; Init only joins them with the
+// catalog. After Init everything is only read, from the UI and the scanner threads alike.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "browse/metadata_field.h"
+#include "browser/column_info.h"
 #include "catalog/storage/records.h"
+
+class DataManager;
+namespace catalog {
+class CLocalDatabase;
+}
+struct MakerNoteRow;
+struct ExifTagRow;
 
 // A decoder format key: the three or four letters of the format's name as the bytes of a
 // little-endian int32 ("JPG" is 0x47504A). 1 stands for a format no decoder knows.
@@ -17,23 +34,115 @@ constexpr std::uint32_t FormatKey(const char* letters) {
   return key;
 }
 
+struct GroupDisplayNameInfo {
+  int id;
+  std::string name;
+};
+
+struct TagDisplayNameInfo {
+  int code;
+  std::string fieldName;
+  std::string groupName;
+};
+
+// Where a client field lives: its group (-1 until placed), its field-set field and its field.
+struct ClientFieldRow {
+  int group = -1;
+  std::int64_t fieldSetFieldId = 0;
+  std::unique_ptr<MetadataField> field;
+};
+
 class CMetadataManager {
  public:
-  virtual ~CMetadataManager() = default;
-  // The catalog's keyword list; false when it cannot be read.
-  virtual bool GetKeywordList(std::vector<std::string>& out) = 0;
-  // Adds a keyword to the catalog's list; false when the catalog refused it.
-  virtual bool AddKeyword(const std::string& keyword, std::int64_t* id) = 0;
+  // The hub and the window's catalog handle may be null: the manager then has its fields and
+  // groups but no catalog to join them with.
+  explicit CMetadataManager(DataManager* hub = nullptr, catalog::CLocalDatabase* db = nullptr);
+  CMetadataManager(const CMetadataManager&) = delete;
+  CMetadataManager& operator=(const CMetadataManager&) = delete;
+  virtual ~CMetadataManager();
 
-  // The item of the image-type lookup list with that ID; false when there is none.
-  virtual bool GetImageTypeItem(std::int64_t /*itemId*/, catalog::CDBLookupListItemRec& /*out*/) {
-    return false;
+  // The step of Init that brings the catalog's asset and file types in line with the formats
+  // (the hub's catalog session supplies it); it may add image-type items.
+  void SetFileTypeSync(std::function<void()> sync) { syncFileTypes_ = std::move(sync); }
+  // Joins the fields and groups with the catalog: field-set ids, types, lookup lists and the
+  // cached items of the lists that keep them. Catalog failures leave a field as it was built
+  // (text, stored nowhere).
+  void Init();
+  DataManager* GetHub() const { return hub_; }
+
+  // ---- fields and groups (a code outside 0-235 or a group outside 0-17 has nothing)
+  MetadataField* GetField(int group, int code) const;
+  bool GetFieldSetFieldId(int group, int code, std::int64_t& out) const;
+  bool GetGroupId(int group, std::int64_t& out) const;
+  bool GetLookupListId(int group, int code, std::int64_t& out) const;
+  // The field's type code; 1 (nothing to format or import) for an unknown code.
+  int GetFieldType(int group, int code) const;
+  int GetColumnFlag(int group, int code) const;
+  bool GetFieldName(int group, int code, std::string& out) const;
+  bool GetGroupName(int group, std::string& out) const;
+  bool GetRows(const ClientFieldRow*& rows, int& count) const;
+  bool GetGroups(const MetadataGroupInfo*& groups, int& count) const;
+  // The group a code is placed in; -1 for none.
+  int GetGroupOf(int code) const { return IsMetadataCode(code) ? rows_[code].group : -1; }
+
+  static bool IsFixedField(int code) { return code == 4 || (code >= 6 && code <= 17); }
+  static bool IsComputedField(int code) {
+    return (code >= 4 && code <= 7) || code == 9 || (code >= 30 && code <= 33);
   }
-  // The item of the image-type list whose key is the decimal text of the format key.
-  virtual bool FindImageTypeItem(std::uint32_t /*formatKey*/,
-                                 catalog::CDBLookupListItemRec& /*out*/) {
-    return false;
+  static bool IsFileSystemField(int code) {
+    return code == 4 || code == 8 || (code >= 10 && code <= 14);
   }
+  static bool IsTypeOrKilobyteField(int code) { return code == 7 || code == 9; }
+  // The codes a computed field's value is derived from.
+  static bool GetSourceFields(int code, std::vector<int>& out);
+
+  // Fills `tree` below `parent` (its root when null) with the group's tables, keeping the
+  // fields whose flags meet `mask` (every field for 0). With a list of field-set-definition
+  // ids, a group not in it gets no node and its child groups hang from the root.
+  void BuildFieldTree(MetadataFieldTree& tree, int mask, const std::int64_t* groupIds,
+                      int groupIdCount, int group = 0, CTree::Node* parent = nullptr) const;
+
+  // Default columns and caption lines, appended as new records the caller's table disposes of.
+  void BuildDefaultColumns(browser::ColumnInfoTable& out) const;
+  void BuildDefaultTilesLines(browser::CTilesInfoTable& out) const;
+  void BuildDefaultThumbnailLines(browser::CTilesInfoTable& out) const;
+
+  // By display name exactly as shown (case-sensitive): a group's id (-1 for the root), a
+  // field's code; -1 when nothing matches.
+  int FindGroupByDisplayName(const std::string& name) const;
+  int FindFieldByDisplayNames(const std::string& groupName, const std::string& fieldName) const;
+
+  // ---- the keyword list (code 22) and the image types (code 28)
+  // The keywords' texts; false when the catalog cannot be read.
+  virtual bool GetKeywordList(std::vector<std::string>& out);
+  // The keyword list's items; false when the catalog cannot be read.
+  bool GetKeywordItems(std::vector<catalog::CDBLookupListItemRec>& out);
+  // Adds a keyword whose key and value are the text; false when the catalog refused it.
+  virtual bool AddKeyword(const std::string& keyword, std::int64_t* id);
+  // Adds to the catalog every item of a list value that is not there yet (id 0, set from a
+  // text) and gives it the id the catalog assigned; false when one could not be added. The
+  // item record calls it before it stores a list value as item ids.
+  virtual bool AddNewListItems(std::vector<catalog::CDBLookupListItemRec>& items);
+  bool DeleteLookupListItem(std::int64_t itemId);
+  bool ReplaceLookupListItem(std::int64_t itemId, const std::string& text);
+
+  // The image-type item with the id; GetImageTypeItem is the same look-up.
+  bool FindImageTypeItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out) const;
+  bool GetImageTypeItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out) const {
+    return FindImageTypeItem(itemId, out);
+  }
+  // The image-type item whose key is the decimal text of the format key; the overload for a
+  // format key is the same look-up.
+  bool FindImageTypeItemByNumber(std::uint32_t number, catalog::CDBLookupListItemRec& out) const;
+  bool FindImageTypeItem(std::uint32_t formatKey, catalog::CDBLookupListItemRec& out) const {
+    return FindImageTypeItemByNumber(formatKey, out);
+  }
+
+  // ---- EXIF tags and maker notes
+  static bool LookupExifTag(std::uint16_t tag, int& code);
+  static bool GetExifTagRow(std::uint16_t tag, ExifTagRow& out);
+  static bool FindMakerNoteField(const MakerNoteRow* rows, int count, const std::string& name,
+                                 int& code);
 
   // Whether files of the format carry EXIF data.
   static bool IsExifFormat(std::uint32_t formatKey) {
@@ -44,4 +153,23 @@ class CMetadataManager {
       if (FormatKey(letters) == formatKey) return true;
     return false;
   }
+
+ private:
+  void BuildFields();
+  void SetUpGroup(int group, int& running);
+  void Place(int group, std::unique_ptr<MetadataField> field);
+  void JoinCatalog();
+  std::vector<catalog::CDBLookupListItemRec> ReadListItems(std::int64_t listId, bool& ok) const;
+  void BuildDisplayNameTables() const;
+  void AddLines(browser::CTilesInfoTable& out, int flag) const;
+
+  DataManager* hub_;
+  catalog::CLocalDatabase* db_;
+  std::function<void()> syncFileTypes_;
+  ClientFieldRow rows_[kMetadataFieldCount];
+  MetadataGroupInfo groups_[kMetadataGroupCount];
+  // The display-name tables, built on first use under their lock.
+  mutable std::once_flag displayNamesOnce_;
+  mutable std::vector<GroupDisplayNameInfo> groupNames_;
+  mutable std::vector<TagDisplayNameInfo> tagNames_;
 };

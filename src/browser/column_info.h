@@ -8,7 +8,8 @@ namespace browser {
 struct ColumnInfo {
   int tag = 0;
   int group = 0;
-  int width = -1;  // -1: the width lives in the settings' width array
+  int width = -1;     // -1: the width lives in the settings' width array
+  int position = -1;  // the list index a default column moves to; -1 for none
 };
 
 struct CTilesInfo {
