@@ -2,6 +2,8 @@
 // The window's thumbnail cache as the items see it; keyed by the item's serial.
 #include <memory>
 
+#include "imaging/dib.h"
+
 class CDirEntry;
 namespace imaging {
 class SharedDib;
@@ -17,4 +19,15 @@ class CThumbnailCache {
   virtual bool Put(const std::shared_ptr<CDirEntry>& item, const imaging::SharedDib& dib, int value,
                    int option) = 0;
   virtual void Remove(const std::shared_ptr<CDirEntry>& item) = 0;
+
+  // The file lists' fetch threads: makes sure the item's thumbnail for a width x height
+  // cell is cached, decoding the image only when `allowDecode`; a decode stops as soon as
+  // `progress` answers 0. 0 nothing available, 1 what is cached is good enough, 2 a new
+  // thumbnail was stored. A cache that fetches nothing answers 0.
+  virtual int FetchThumbnail(const std::shared_ptr<CDirEntry>& /*item*/, int /*width*/,
+                             int /*height*/, bool /*allowDecode*/,
+                             imaging::DibProgressProc /*progress*/ = nullptr,
+                             imaging::DibProgressContext /*context*/ = 0) {
+    return 0;
+  }
 };

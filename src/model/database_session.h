@@ -165,25 +165,6 @@ class CDatabaseSession {
   bool GetShareDefinitionFolderID(std::int64_t shareId, std::int64_t& folderId);
   bool GetShareDefinitionCategoryID(std::int64_t shareId, std::int64_t& categoryId);
 
- protected:
-  // A session without a catalog, for doubles that state what they have.
-  CDatabaseSession() = default;
-  void SetAssetTypeIds(std::int64_t image, std::int64_t media, std::int64_t archive,
-                       std::int64_t folder);
-
- private:
-  FunctionTimeTable* timing_ = nullptr;
-  DataManager* hub_ = nullptr;
-  std::unique_ptr<catalog::CLocalDatabase> handle_;
-  std::string catalogPath_;
-  std::int64_t imageAssetTypeId_ = 0;
-  std::int64_t mediaAssetTypeId_ = 0;
-  std::int64_t archiveAssetTypeId_ = 0;
-  std::int64_t folderAssetTypeId_ = 0;
-  app::COptions* options_ = nullptr;
-  bool ownsOptions_ = false;
-  int thumbnailFormat_ = kThumbnailFormat;
-
   // ---- stored thumbnails (the item's images use these; a session without a thumbnail
   // store answers "none"). Definition 1 holds the large thumbnail, 2 the small one.
   // The decoded thumbnail of the definition as a new holder with one reference; false (and
@@ -207,6 +188,25 @@ class CDatabaseSession {
   }
   // Deletes the asset's stored thumbnails of definitions 2 and 1.
   virtual bool DeleteStoredThumbnails(std::int64_t /*assetId*/) { return false; }
+
+ protected:
+  // A session without a catalog, for doubles that state what they have.
+  CDatabaseSession() = default;
+  void SetAssetTypeIds(std::int64_t image, std::int64_t media, std::int64_t archive,
+                       std::int64_t folder);
+
+ private:
+  FunctionTimeTable* timing_ = nullptr;
+  DataManager* hub_ = nullptr;
+  std::unique_ptr<catalog::CLocalDatabase> handle_;
+  std::string catalogPath_;
+  std::int64_t imageAssetTypeId_ = 0;
+  std::int64_t mediaAssetTypeId_ = 0;
+  std::int64_t archiveAssetTypeId_ = 0;
+  std::int64_t folderAssetTypeId_ = 0;
+  app::COptions* options_ = nullptr;
+  bool ownsOptions_ = false;
+  int thumbnailFormat_ = kThumbnailFormat;
 };
 
 // True when `extension` is one whole entry of a comma-separated extension list, compared

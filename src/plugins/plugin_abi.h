@@ -171,6 +171,21 @@ typedef struct PI_MetadataBlockS {
 #define PI_BLOCK_ID_MAKERNOTE_OFFSET \
   { 0x2c86a9ebu, 0x462cf96eu, 0xc26407b2u, 0x8b1577b5u }
 
+/* The entries of a camera maker note a decoder has already parsed (a decoder whose metadata
+ * library reads the maker's own layout drops the raw note): {5bf2d1bc-8a52-4e22-ae71-30a13ad8209b}.
+ * Kind 4. The data is a run of entries, each: maker form (uint8, PI_MAKER_FORM_*), tag (uint16),
+ * type (uint16, PI_TYPE_*), count (uint32), then count x the type's size value bytes. Numbers
+ * and values are little-endian; nothing is aligned. Canon's camera settings (tag 1) and shot
+ * information (tag 4) arrive whole, as SHORT arrays whose first value is the size in bytes. */
+#define PI_BLOCK_ID_MAKERNOTE_ENTRIES \
+  { 0x5bf2d1bcu, 0x4e228a52u, 0xa13071aeu, 0x9b20d83au }
+#define PI_MAKER_FORM_CANON 1
+#define PI_MAKER_FORM_CASIO 2
+#define PI_MAKER_FORM_OLYMPUS 3
+#define PI_MAKER_FORM_NIKON_OLD 4 /* "Nikon\0" and a version 1 directory */
+#define PI_MAKER_FORM_NIKON 5     /* a plain directory, or a TIFF block after "Nikon\0" */
+#define PI_MAKER_FORM_FUJIFILM 6
+
 /* ---------------------------------------------------------------------------------------- */
 /* Decoders ("IDP_")                                                                         */
 

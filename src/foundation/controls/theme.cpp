@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "ui/draw.h"
 #include "ui/frame/visual_style.h"
@@ -59,26 +60,89 @@ COLORREF BlendColor(COLORREF foreground, COLORREF background, double weight) {
              BlendChannel(GetBValue(foreground), GetBValue(background), weight));
 }
 
-void CDropShadow::Draw(QPainter& dc, int left, int top, int right, int bottom, int depth) const {
-  if (depth <= 0 || right <= left || bottom <= top) return;
+QImage CreateAlphaBitmap(int width, int height) {
+  if (width < 1 || height < 1) return {};
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return {};
+  image.fill(Qt::transparent);
+  return image;
+}
+
+namespace {
+
+// Black at `alpha`, premultiplied.
+QRgb Shade(int alpha) {
+  return qRgba(0, 0, 0, alpha);
+}
+
+// A strip of black fading from kMaxOpacity at its start to nothing at its end, across
+// `depth` pixels along x (horizontal) or y.
+QImage FadingStrip(int width, int height, int depth, bool horizontal) {
+  QImage strip = CreateAlphaBitmap(width, height);
+  if (strip.isNull()) return strip;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const int step = horizontal ? x : y;
+      row[x] = Shade(CDropShadow::kMaxOpacity * (depth - step) / depth);
+    }
+  }
+  return strip;
+}
+
+}  // namespace
+
+int CDropShadow::Draw(QPainter& dc, int left, int top, int right, int bottom, int width) {
+  const int w = width;
+  if (w <= 0 || right - left <= w || bottom - top <= w) return 0;
   dc.save();
-  // The shadow starts below and right of the rectangle's corner so the light seems to come
-  // from the top left; its strips fade from a third of black to nothing.
-  const QColor dark(0, 0, 0, 85);
-  const QColor clear(0, 0, 0, 0);
-  QLinearGradient right_strip(right, 0, right + depth, 0);
-  right_strip.setColorAt(0, dark);
-  right_strip.setColorAt(1, clear);
-  dc.fillRect(QRect(right, top + depth, depth, bottom - top - depth), right_strip);
-  QLinearGradient bottom_strip(0, bottom, 0, bottom + depth);
-  bottom_strip.setColorAt(0, dark);
-  bottom_strip.setColorAt(1, clear);
-  dc.fillRect(QRect(left + depth, bottom, right - left - depth, depth), bottom_strip);
-  QRadialGradient corner(QPointF(right, bottom), depth);
-  corner.setColorAt(0, dark);
-  corner.setColorAt(1, clear);
-  dc.fillRect(QRect(right, bottom, depth, depth), corner);
+  dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (below_.size() != QSize(right - left - w, w))
+    below_ = FadingStrip(right - left - w, w, w, false);
+  if (beside_.size() != QSize(w, bottom - top - w))
+    beside_ = FadingStrip(w, bottom - top - w, w, true);
+  const QImage& below = below_;
+  const QImage& beside = beside_;
+  int done = 0;
+  if (!below.isNull()) {
+    dc.drawImage(QPoint(left + w, bottom), below);
+    done = 1;
+  }
+  if (!beside.isNull()) {
+    dc.drawImage(QPoint(right, top + w), beside);
+    done = 1;
+  }
   dc.restore();
+  DrawCorner(dc, left, bottom, 0, w);
+  DrawCorner(dc, right, top, 1, w);
+  return DrawCorner(dc, right, bottom, 2, w) && done;
+}
+
+int CDropShadow::CornerAlpha(int kind, int size, int i, int j) {
+  // The point where the full shadow meets the corner, in the square's coordinates.
+  const int px = kind == 0 ? size : 0;
+  const int py = kind == 1 ? size : 0;
+  const float f = float(kMaxOpacity) / float(size);
+  const float r = std::sqrt(float((i - px) * (i - px) + (j - py) * (j - py)));
+  return std::max(0, int(float(kMaxOpacity) - r * f));
+}
+
+int CDropShadow::DrawCorner(QPainter& dc, int x, int y, int kind, int size) {
+  if (size <= 0 || kind < 0 || kind > 2) return 0;
+  QImage& corner = corners_[kind];
+  if (corner.width() != size) {
+    corner = CreateAlphaBitmap(size, size);
+    if (corner.isNull()) return 0;  // the next call tries again
+    for (int j = 0; j < size; ++j) {
+      auto* row = reinterpret_cast<QRgb*>(corner.scanLine(j));
+      for (int i = 0; i < size; ++i) row[i] = Shade(CornerAlpha(kind, size, i, j));
+    }
+  }
+  dc.save();
+  dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  dc.drawImage(QPoint(x, y), corner);
+  dc.restore();
+  return 1;
 }
 
 void CheckThemeState() {
@@ -161,6 +225,15 @@ COLORREF GetThemedSelectionBlend(COLORREF colour) {
 
 COLORREF BlendWithHighlight(COLORREF colour) {
   return BlendColor(ui::GetSysColor(ui::COLOR_HIGHLIGHT), colour, 0.4);
+}
+
+COLORREF GetFocusedSelectionColor(COLORREF cellColour) {
+  if (!IsThemedLook()) return ui::GetSysColor(ui::COLOR_HIGHLIGHT);
+  return BlendColor(ui::GetSysColor(ui::COLOR_HIGHLIGHT), cellColour, 0.7);
+}
+
+COLORREF GetUnfocusedSelectionColor(COLORREF cellColour) {
+  return BlendWithHighlight(cellColour);
 }
 
 void FillSolidRect(QPainter& dc, const RECT& rc, COLORREF colour) {
