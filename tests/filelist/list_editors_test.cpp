@@ -79,9 +79,17 @@ class DropListFixture : public ::testing::Test {
   }
   // The user picks entry `index` and the drop-down closes.
   static void Pick(ui::CComboItem* combo, int index) {
+    QPointer<ui::CComboItem> guard = combo;
     combo->SetCurSel(index);
     static_cast<QComboBox*>(combo)->hidePopup();
     QApplication::processEvents();
+    // The focus leaving the closed drop-down is what commits. A headless platform need not
+    // hand the activation back to the window after the pop-up, so no focus event may come:
+    // deliver the one a desktop sends (a drop-down that already committed ignores it).
+    if (guard) {
+      QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
+      QApplication::sendEvent(guard, &leave);
+    }
   }
 
   QWidget window;

@@ -2,6 +2,7 @@
 // posted to the list window, and how the thread ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "fetch_doubles.h"
@@ -317,9 +318,18 @@ TEST_F(FetchFixture, VisiblePageIsWalkedOnceMoreEvenWhenUnchanged) {
   const auto first = Join({Span(40, 61), Span(62, 121), Span(39, 0)});
   hub.cache.Clear();
   paged->RequestVisibleThumbnails();
-  hub.cache.WaitFor(first.size());
+  // The thread may start on the first post before the second replaces it; the walk then
+  // starts over, so the replacing request's whole walk is what the order ends with.
+  const auto endsWithFirst = [&] {
+    const auto order = hub.cache.Order();
+    return order.size() >= first.size() &&
+           std::equal(first.begin(), first.end(), order.end() - std::ptrdiff_t(first.size()));
+  };
+  for (int i = 0; i < 1000 && !endsWithFirst(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(hub.cache.Order(), first);
+  EXPECT_TRUE(endsWithFirst());
+  EXPECT_EQ(hub.cache.Order().front(), 40);
   EXPECT_EQ(paged->GetFirstVisibleIndex(false), 40);
   // The same page again: the pair always ends on a range other than the one before it, so
   // the page is walked again (an item on it may have changed meanwhile).
