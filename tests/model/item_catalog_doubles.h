@@ -35,7 +35,6 @@ struct JpegErrors {
 
 inline std::string EncodeJpeg(const imaging::Dib& dib, int quality = 90) {
   if (dib.IsEmpty()) return {};
-  const int width = dib.GetWidth(), height = dib.GetHeight();
   jpeg_compress_struct c{};
   JpegErrors errors;
   c.err = jpeg_std_error(&errors.manager);
@@ -43,12 +42,14 @@ inline std::string EncodeJpeg(const imaging::Dib& dib, int quality = 90) {
   errors.manager.output_message = JpegErrors::Quiet;
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  std::vector<JSAMPLE> row(std::size_t(width) * 3);
+  std::vector<JSAMPLE> row(std::size_t(dib.GetWidth()) * 3);
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&c);
     std::free(out);
     return {};
   }
+  // Sizes are read after the jump point: a local set before it might not survive a jump.
+  const int width = dib.GetWidth(), height = dib.GetHeight();
   jpeg_create_compress(&c);
   jpeg_mem_dest(&c, &out, &size);
   c.image_width = JDIMENSION(width);
