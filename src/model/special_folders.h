@@ -1,7 +1,8 @@
 #pragma once
-// The two folder kinds that stand outside the file system: the top folder ("Picora Root"),
-// whose items are the user's favourites and XDG folders and the computer ("/"), and the
-// empty folder that a path nothing else claims gets (never cached, lists nothing).
+// Folders with no directory of their own. CRootFolder is the root of the item tree
+// ("Picora Root"): it lists the user's favourites, desktop, documents and pictures folders and
+// the computer ("/"). CNullFolder is the placeholder a path gets when nothing else can open
+// it: never cached, it lists nothing.
 #include "model/virtual_folder.h"
 
 class CRootFolder : public CVirtualFolder {
