@@ -135,9 +135,22 @@ TEST_F(ArchiveTest, ListsAndExtractsArchivesOfEveryReadFormat) {
 TEST_F(ArchiveTest, PasswordIsAskedAgainUntilRightOrCancelled) {
   SourceTree tree;
   const fs::path zip = MakeTempDir("pw") / "pw.zip";
-  ASSERT_EQ(
-      Shell("cd " + Quote(tree.root) + " && zip -q -r -e -P secret " + Quote(zip) + " a.txt sub"),
-      0);
+  // Classic zip encryption checks a password by one byte, so one wrong password in 256 passes
+  // that check by chance (and fails later, at the data). The cases below are about asking
+  // again, so the archive is made until both wrong answers fail the check for every member.
+  const auto refuses = [&](const std::string& password) {
+    // A member whose check passed is tested; only directories (not encrypted) may be.
+    return Shell("unzip -t -P " + password + " " + Quote(zip) +
+                 " | grep 'testing:' | grep -vq '/ *OK$'") != 0;
+  };
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    fs::remove(zip);
+    ASSERT_EQ(
+        Shell("cd " + Quote(tree.root) + " && zip -q -r -e -P secret " + Quote(zip) + " a.txt sub"),
+        0);
+    if (refuses("guess") && refuses("other")) break;
+  }
+  ASSERT_TRUE(refuses("guess") && refuses("other"));
   AM_PlugIn* plugIn = Bundled();
   ASSERT_NE(plugIn, nullptr);
 
