@@ -24,6 +24,7 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
+#include "model/file_type_registry.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/plugin_host.h"
@@ -80,6 +81,8 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
       standIns_(std::make_unique<StandIns>()) {
   g_application = this;
   DataManagerHostSlot() = &dataManagerHost_;
+  // The windows' hubs make their file types and metadata managers through these entries.
+  FileTypeRegistry::InstallServices();
   RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.

@@ -38,9 +38,6 @@ namespace app {
 class COptions;
 }  // namespace app
 
-// The file-type registry of a hub is the table of file types the items ask.
-using FileTypeRegistry = FileTypeTable;
-
 // The arguments of a synchronous folder listing (the browse manager gives them meaning).
 struct EnumerateFolderArgs {
   const std::atomic<bool>* quit = nullptr;  // set by another thread to stop the listing
@@ -101,7 +98,7 @@ class FunctionTimeTable {
 // One creation table for the hub's lazily made services: the subsystem that builds a
 // service fills its entry at start-up. An empty entry leaves the service null.
 struct DataManagerServiceTable {
-  std::function<std::shared_ptr<FileTypeRegistry>(DataManager&)> fileTypeRegistry;
+  std::function<std::shared_ptr<FileTypeTable>(DataManager&)> fileTypeRegistry;
   std::function<std::shared_ptr<CCategoryManager>(DataManager&, FunctionTimeTable&,
                                                   const std::string& catalogPath)>
       categoryManager;
@@ -234,7 +231,8 @@ class DataManager {
   virtual CMetadataManager* GetMetadataManager();
   // The hub's file types; null without a catalog.
   virtual FileTypeTable* GetFileTypeTable();
-  FileTypeRegistry* GetFileTypeRegistry() { return GetFileTypeTable(); }
+  // The same table (FileTypeRegistry in a window, a double in tests).
+  FileTypeTable* GetFileTypeRegistry() { return GetFileTypeTable(); }
   CFolderTree* GetFolderTree();
   FunctionTimeTable& GetTimingTable() { return timing_; }
   // Rebuilds the hub's cache of the folder paths the catalog holds.
@@ -310,7 +308,7 @@ class DataManager {
   std::unordered_map<std::string, int> iconIndexes_;
 
   std::recursive_mutex servicesLock_;
-  std::shared_ptr<FileTypeRegistry> fileTypes_;
+  std::shared_ptr<FileTypeTable> fileTypes_;
   std::shared_ptr<CMetadataManager> metadata_;
   std::unique_ptr<CDatabaseSession> session_;
   std::shared_ptr<CCategoryManager> categories_;

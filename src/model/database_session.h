@@ -20,6 +20,10 @@
 class DataManager;
 class FunctionTimeTable;
 class CDirEntry;
+class CMetadataManager;
+namespace plugins {
+class PlugInManager;
+}  // namespace plugins
 namespace app {
 class COptions;
 }  // namespace app
@@ -124,7 +128,7 @@ class CDatabaseSession {
   // ---- file types, asset types and field sets
   // The file type whose extension list holds the extension as a whole entry, compared
   // without case; 0 when none or the catalog cannot be asked.
-  std::int64_t GetFileTypeIdForExtension(const std::string& extension);
+  virtual std::int64_t GetFileTypeIdForExtension(const std::string& extension);
   std::int64_t AddAssetType(const std::string& name, const std::string& description);
   // Also learns the id of the asset type "Folder".
   bool GetAssetTypeList(std::vector<catalog::CDBAssetTypeRec>& rows);
@@ -132,10 +136,50 @@ class CDatabaseSession {
   std::int64_t GetMediaAssetTypeId() const { return mediaAssetTypeId_; }
   std::int64_t GetArchiveAssetTypeId() const { return archiveAssetTypeId_; }
   std::int64_t GetFolderAssetTypeId() const { return folderAssetTypeId_; }
-  int GetFieldSetDefnListForFileType(std::int64_t fileTypeId, std::vector<std::int64_t>& rows);
+  virtual int GetFieldSetDefnListForFileType(std::int64_t fileTypeId,
+                                             std::vector<std::int64_t>& rows);
   int GetFieldSetDefnIDsOrderByClientID(catalog::CDBIDVector& out);
   int GetFieldSetFieldIDsOrderByClientID(catalog::ClientFieldMap& fields,
                                          catalog::ClientListPairs& lookupLists);
+
+  // ---- file-type registration (catalog_session_file_types.cpp)
+  // What RegisterFileType found for a format.
+  enum FileTypeRegistered { kNewFileType = 0, kFileTypeExists = 1, kFileTypeTakenOver = 2 };
+  // The catalog's file types as one synchronisation reads them once, and what it collected.
+  struct FileTypeRegistration {
+    bool rowsRead = false;
+    bool rowsOk = false;
+    std::vector<catalog::CDBFileTypeRec> rows;
+    std::vector<std::int64_t> takenOver;   // of the last format registered
+    std::vector<std::int64_t> superseded;  // of every format so far: deleted at the end
+  };
+  // Brings the catalog's asset and file types in line with the formats of the enabled
+  // decoder and archive plug-ins (of `plugIns`, else the process's), each type with the
+  // field sets of the manager's groups for its kind, and fills the image-type list. Run by
+  // the metadata manager's Init before the window uses the catalog.
+  void SyncFileTypes(CMetadataManager& manager, plugins::PlugInManager* plugIns = nullptr);
+  // 0 when the format needs a new file type, 1 when a type of its name exists, 2 when a
+  // generic type of one of its extensions was taken over (renamed to the format).
+  int RegisterFileType(const std::string& name, const std::string& extensions,
+                       FileTypeRegistration& state);
+  // Adds a file type with the field sets; its id, 0 when the catalog refused it.
+  virtual std::int64_t AddFileType(const std::string& name, const std::string& extensions,
+                                   const std::int64_t* fieldSetIds, int count);
+  std::int64_t AddFileTypeWithFieldSets(const std::string& name, const std::string& extensions,
+                                        const std::vector<std::int64_t>& fieldSetIds);
+  // Gives the catalog's first two file types (folders, files without extension) every
+  // listed field set they lack.
+  void EnsureBaseFieldSets(const std::int64_t* fieldSetIds, int count);
+  // The first row whose name equals `name` without case.
+  static bool FindAssetType(const std::vector<catalog::CDBAssetTypeRec>& rows,
+                            const std::string& name, std::int64_t& id);
+  // A plug-in's extension list (NUL-terminated entries ended by an empty one) as one text
+  // with "," between the entries; bounded by the bytes given.
+  static std::string JoinExtensionList(const std::string& list);
+  // Fills the image-type list of a new or converted catalog with every enabled decoder's
+  // formats (the media decoder's last), over a handle of its own.
+  static bool RegisterDecoderFormats(std::int64_t lookupListId, const std::string& catalogPath,
+                                     plugins::PlugInManager* plugIns = nullptr);
 
   // ---- lookup lists
   bool GetLookupListItemArray(std::int64_t listId, std::vector<catalog::CDBLookupListItemRec>& out);
@@ -219,4 +263,18 @@ class FileTypeTable {
   // The catalog's file type of an upper-case extension, added (named after the extension
   // followed by " Files") when the catalog has none; 0 when the catalog cannot be asked.
   virtual std::int64_t GetFileTypeId(const std::string& upperExtension) = 0;
+  // The field-set definitions of a file type; the array stays the table's (none here).
+  virtual void GetFieldSets(std::int64_t /*fileTypeId*/, const std::int64_t*& ids, int& count) {
+    ids = nullptr;
+    count = 0;
+  }
+  // Whether the file type carries the field-set definition.
+  virtual bool HasFieldSet(std::int64_t fileTypeId, std::int64_t fieldSetDefnId) {
+    const std::int64_t* ids = nullptr;
+    int count = 0;
+    GetFieldSets(fileTypeId, ids, count);
+    for (int i = 0; i < count; ++i)
+      if (ids[i] == fieldSetDefnId) return true;
+    return false;
+  }
 };

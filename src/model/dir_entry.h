@@ -262,6 +262,8 @@ class CDirEntry {
   void PublishLastScan();
   // The rename of UpdatePath under the record lock; true when the type may have changed.
   bool RenameLocked(const std::string& newPath);
+  // SetFieldValue of a column the item carries itself.
+  bool SetColumnField(int code, const MetadataValue& value, int mode);
 
   static std::atomic<std::int32_t> nextSerial_;
 
