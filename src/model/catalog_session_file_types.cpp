@@ -200,10 +200,12 @@ void CDatabaseSession::SyncFileTypes(CMetadataManager& manager, plugins::PlugInM
   if (!handle_) return;
   // 1. The asset types.
   std::vector<CDBAssetTypeRec> assetTypes;
-  GetAssetTypeList(assetTypes);
+  const bool assetTypesRead = GetAssetTypeList(assetTypes);
   auto ensureAssetType = [&](const char* name, const char* description) {
     std::int64_t id = 0;
-    if (!FindAssetType(assetTypes, name, id)) id = AddAssetType(name, description);
+    // Without the list nothing counts as missing: each window would add the types again.
+    if (!FindAssetType(assetTypes, name, id) && assetTypesRead)
+      id = AddAssetType(name, description);
     return id;
   };
   imageAssetTypeId_ = ensureAssetType("Image", "Image Assets");

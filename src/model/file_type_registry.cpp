@@ -57,15 +57,6 @@ void FileTypeRegistry::GetFieldSets(std::int64_t fileTypeId, const std::int64_t*
   count = int(it->second.size());
 }
 
-bool FileTypeRegistry::HasFieldSet(std::int64_t fileTypeId, std::int64_t fieldSetDefnId) {
-  const std::int64_t* ids = nullptr;
-  int count = 0;
-  GetFieldSets(fileTypeId, ids, count);
-  for (int i = 0; i < count; ++i)
-    if (ids[i] == fieldSetDefnId) return true;
-  return false;
-}
-
 void FileTypeRegistry::InstallServices() {
   DataManagerServiceTable& table = DataManagerServices();
   table.fileTypeRegistry = [](DataManager& hub) -> std::shared_ptr<FileTypeTable> {

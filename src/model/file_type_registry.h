@@ -25,7 +25,6 @@ class FileTypeRegistry : public FileTypeTable {
   // The type's field-set definitions; the array stays the registry's and never changes. A
   // failed fetch counts as a type without sets.
   void GetFieldSets(std::int64_t fileTypeId, const std::int64_t*& ids, int& count) override;
-  bool HasFieldSet(std::int64_t fileTypeId, std::int64_t fieldSetDefnId) override;
 
   // The hub's creation-table entries of the registry and of the metadata manager (joined
   // with the catalog, its file types kept in line with the plug-ins).

@@ -14,9 +14,13 @@
 #include "browse/metadata_manager.h"
 #include "catalog/client/db_entry_points.h"
 #include "catalog/storage/tables/field_set_defn_tables.h"
+#include "catalog/storage/tables/lookup_list_tables.h"
 #include "catalog/storage/tables/type_tables.h"
+#include "model/data_manager.h"
 #include "model/database_session.h"
+#include "model/file_type_registry.h"
 #include "platform/text_case.h"
+#include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "test_env.h"
 
@@ -321,6 +325,59 @@ TEST_F(FileTypeSync, RegisterFileTypeMatchesWholeEntries) {
     oddKept |= row.id == odd && row.name == "Odd";
   }
   EXPECT_TRUE(oddKept);
+}
+
+// A new catalog's image-type list filled from the decoders, the media decoder's formats last.
+TEST_F(FileTypeSync, RegisterDecoderFormatsFillsAListWithTheMediaFormatsLast) {
+  std::int64_t list = 0;
+  {
+    test::ServiceCatalog direct(folder);
+    ASSERT_EQ(
+        direct.Table<CDBLookupListTable>(TableSlot::kLookupList)->AddNamedList("Formats", list),
+        kDbOk);
+  }
+  ASSERT_TRUE(CDatabaseSession::RegisterDecoderFormats(list, folder, manager));
+  session = std::make_unique<CDatabaseSession>(nullptr, nullptr, folder, nullptr, false);
+  std::vector<CDBLookupListItemRec> items;
+  ASSERT_TRUE(session->GetLookupListItemArray(list, items));
+  ASSERT_GE(items.size(), 7u);
+  EXPECT_EQ(items.back().key, std::to_string(FormatKey("MVID")));
+  EXPECT_EQ(items.back().value, "Test pictures");
+  std::map<std::string, std::string> byKey;
+  for (const auto& item : items) byKey[item.key] = item.value;
+  EXPECT_EQ(byKey[std::to_string(FormatKey("JPG"))], kJpegName);
+  EXPECT_EQ(byKey.count(std::to_string(FormatKey("ZIP"))), 0u) << "archives are no decoders";
+  EXPECT_FALSE(CDatabaseSession::RegisterDecoderFormats(0, folder, manager));
+}
+
+// The entries the application fills: a window's hub over the catalog gets a manager joined
+// with it (its file types synchronised with the process's plug-ins) and a registry.
+TEST_F(FileTypeSync, AHubMadeWithTheInstalledEntriesGetsAJoinedManagerAndARegistry) {
+  const DataManagerServiceTable saved = DataManagerServices();
+  DataManagerHost* savedHost = DataManagerHostSlot();
+  DataManagerHostSlot() = nullptr;
+  FileTypeRegistry::InstallServices();
+  plugins::Image::SetPlugInManager(manager);
+  {
+    DataManager hub(folder);
+    CMetadataManager* joined = hub.GetMetadataManager();
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(hub.GetMetadataManager(), joined);
+    std::int64_t base = 0;
+    ASSERT_TRUE(joined->GetGroupId(1, base));
+    EXPECT_NE(base, 0);
+    CDBLookupListItemRec media;
+    EXPECT_TRUE(joined->FindImageTypeItem(FormatKey("MVID"), media));
+    FileTypeTable* types = hub.GetFileTypeRegistry();
+    ASSERT_NE(types, nullptr);
+    const std::int64_t id = types->GetFileTypeId("XYZ");
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(types->HasFieldSet(id, base));
+    EXPECT_EQ(types->GetFileTypeId("xyz"), id);
+  }
+  plugins::Image::SetPlugInManager(nullptr);
+  DataManagerServices() = saved;
+  DataManagerHostSlot() = savedHost;
 }
 
 TEST(FileTypeSyncParts, JoinExtensionListReadsUpToTheEmptyEntry) {
