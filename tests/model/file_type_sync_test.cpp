@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <random>
 #include <tuple>
 
 #include "../catalog/client/request_fixture.h"
@@ -392,6 +393,16 @@ TEST(FileTypeSyncParts, JoinExtensionListReadsUpToTheEmptyEntry) {
       {std::string(), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CDatabaseSession::JoinExtensionList(c.list), c.joined);
+
+  // Whatever bytes a plug-in hands over, the text stays within them and holds no NUL.
+  std::mt19937 random(50);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 64, '\0');
+    for (char& b : bytes) b = random() % 3 == 0 ? '\0' : char('a' + random() % 26);
+    const std::string joined = CDatabaseSession::JoinExtensionList(bytes);
+    EXPECT_LE(joined.size(), bytes.size());
+    EXPECT_EQ(joined.find('\0'), std::string::npos);
+  }
 
   const std::vector<CDBAssetTypeRec> rows = [] {
     std::vector<CDBAssetTypeRec> r(2);
