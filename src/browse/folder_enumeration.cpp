@@ -52,7 +52,8 @@ bool WalkDirectory(EnumerationJob& job, const std::string& directory, Take take)
   if (!OpenListing(finder, directory, &more)) return false;
   for (; more; more = finder.FindNext()) {
     const platform::FindData& data = finder.Data();
-    if (!IsDotEntry(data) && !take(data)) break;
+    if (IsDotEntry(data)) continue;
+    if (!take(data)) break;
     if (job.IsCancelled()) return false;
   }
   return !job.IsCancelled();
