@@ -132,7 +132,8 @@ class FolderAncestry {
 
 // A test's stand-in for the system refusing to open a directory: while set, a directory the
 // hook answers a non-zero errno for fails to open with that errno. Root opens every folder
-// whatever its permissions, so the tests inject the refusal here.
+// whatever its permissions, so the tests inject the refusal here. Set it only while no
+// listing runs.
 std::function<int(const std::string& directory)>& FolderOpenFaultHook();
 
 }  // namespace browse

@@ -308,17 +308,27 @@ TEST_F(FolderEnumerationTest, ACancelledJobEndsEachListingAtTheNextChild) {
 TEST_F(FolderEnumerationTest, FindDataIsKeyedByTheFolderPathAndName) {
   MakeImage(dir / "x.jpg");
   fs::create_directory(dir / "inner");
+  // Names are bytes: a stray byte that is no UTF-8 and a line break stay as they are.
+  const std::string odd[] = {"\xff\xfe.jpg", "line\nbreak.txt"};
+  for (const std::string& name : odd) picora::test::WriteFile(dir / name, "odd");
   for (const std::string& folderPath : {dir.string(), dir.string() + "/"}) {
     SCOPED_TRACE(folderPath);
     browse::FindDataMap map;
     LimitJob job;
     ASSERT_TRUE(browse::CollectFindData(job, map, folderPath));
-    ASSERT_EQ(map.size(), 2u);
+    ASSERT_EQ(map.size(), 4u);
+    for (const std::string& name : odd) EXPECT_EQ(map.count(dir.string() + "/" + name), 1u);
     const auto x = map.find((dir / "x.jpg").string());
     ASSERT_NE(x, map.end());
     EXPECT_EQ(x->second.size, fs::file_size(dir / "x.jpg"));
     EXPECT_TRUE(map.at((dir / "inner").string()).IsDirectory());
   }
+  LimitJob job;
+  CDirRefTable items;
+  ASSERT_TRUE(browse::EnumerateFileSystemFolder(job, hub, Folder(dir), items, false));
+  std::set<std::string> names;
+  for (const auto& item : items) names.insert(item->GetName());
+  for (const std::string& name : odd) EXPECT_EQ(names.count(name), 1u);
 }
 
 // ---------------------------------------------------------------- the choice
