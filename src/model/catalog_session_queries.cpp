@@ -115,6 +115,9 @@ bool CDatabaseSession::StartQuery(AssetListCallback callback, void* context,
                                   const std::int32_t* columnMask) {
   if (catalogPath_.empty()) return false;
   const QueryArrays arrays(query, hub_);
+  // Nothing could match: no query is posted, and the caller ends its browse empty as for any
+  // query that did not start.
+  if (!arrays.canMatch) return false;
   // The request owns its handle from the call on, also when the post is refused.
   auto* db = new CLocalDatabase(catalogPath_);
   return Ok(DBAsyncGetAssetList(

@@ -92,7 +92,9 @@ imaging::SharedDib* UnpackDib(const void* bytes, std::size_t length) {
   imaging::GlobalUnlock(block);
   // The holder owns the block from here, also when it refuses its contents.
   HolderRef holder(new imaging::SharedDib(block));
-  if (holder.dib->dib.IsEmpty()) return nullptr;
+  // A picture without a pixel is no thumbnail either.
+  const imaging::Dib& dib = holder.dib->dib;
+  if (dib.IsEmpty() || dib.GetWidth() == 0 || dib.GetHeight() == 0) return nullptr;
   return holder.Release();
 }
 
