@@ -1,0 +1,605 @@
+#include "browse/browse_and_scan_manager.h"
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "browse/metadata_manager.h"
+#include "browser/view_filter.h"
+#include "foundation/threads/thread_lib.h"
+#include "model/data_manager.h"
+#include "model/dir_ref_table.h"
+#include "platform/files.h"
+#include "platform/text_case.h"
+#include "resources/strings.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr UINT kStringCannotBrowseFolder = 1252;
+constexpr const char* kBrowserThreadName = "BrowserThreadFunc";
+// The asset column of the stored file type, read with every sort field.
+constexpr std::uint32_t kFileTypeColumn = 0x200000;
+// Overlay columns, in the order of the four overlays.
+constexpr std::uint32_t kOverlayColumns[4] = {0x10000000, 0x8000000, 0x200, 0x2000000};
+// The manual order position: the view's own, never read from the catalog.
+constexpr int kManualOrderField = 2;
+constexpr int kWaitStepMs = 20;
+constexpr int kWaitSteps = 100;
+
+// The folder part of a path (without its last separator); empty for a bare name.
+std::string ParentPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+  return platform::EqualsNoCase(a, b);
+}
+
+}  // namespace
+
+CBrowseAndScanManager::CBrowseAndScanManager(DataManager* hub) : hub_(hub) {}
+
+CBrowseAndScanManager::~CBrowseAndScanManager() {
+  // No worker may outlive the manager, its hub or the view filter it serves: cancel, then
+  // wait for every browse thread started here however long it takes to reach its check.
+  CancelAllJobs();
+  std::vector<DWORD> threads;
+  {
+    std::lock_guard lock(threadsLock_);
+    threads.swap(threads_);
+  }
+  for (DWORD id : threads) foundation::ThreadLib::WaitForThreadExit(id, -1);
+  std::lock_guard lock(masterLock_);
+  master_.clear();
+}
+
+// ---------------------------------------------------------------- requests
+
+bool CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND owner) {
+  if (request.kind != CBrowseParam::kFolders && request.kind != CBrowseParam::kQuery &&
+      request.kind != CBrowseParam::kSearch)
+    return false;
+  CancelAllJobs();
+  auto param = std::make_unique<CBrowserThreadParam>();
+  param->manager = this;
+  param->kind = request.kind;
+  param->viewFilter = request.viewFilter;
+  ScanJob::Options options;
+  options.hub = hub_;
+  options.list = jobs_;
+  options.window = owner;
+  options.notifyMode = ScanJob::kNotifyPostReady;
+  options.windowJob = true;
+  if (request.kind == CBrowseParam::kFolders) {
+    param->items = request.items;
+    param->ignoreFolderTypeFlag = request.ignoreFolderTypeFlag;
+    param->resetMasterList = request.resetMasterList;
+    options.scanType = ScanJob::kFullCatalogue;
+  } else {
+    param->scopeFolders = request.scopeFolders;
+    param->categoryIds = request.categoryIds;
+    param->dateRanges = request.dateRanges;
+    param->dateFieldId = request.dateFieldId;
+    param->phrases = request.phrases;
+    param->flags = request.flags;
+    if (request.kind == CBrowseParam::kSearch) {
+      param->namePatterns = request.namePatterns;
+      param->searchWords = request.searchWords;
+      param->textFieldIds = request.textFieldIds;
+      param->lookupFieldId = request.lookupFieldId;
+    }
+    options.scanType = ScanJob::kUpdate;
+    options.incremental = request.kind == CBrowseParam::kSearch;
+  }
+  param->job = ScanJob::Create(std::move(options));
+  if (param->viewFilter) param->viewFilter->SetBusy(true);
+  return StartBrowseThread(std::move(param));
+}
+
+bool CBrowseAndScanManager::CatalogFolders(const CBrowseParam& request,
+                                           std::shared_ptr<const CScanParam> scan, HWND owner) {
+  CancelAllJobs();
+  auto param = std::make_unique<CBrowserThreadParam>();
+  param->manager = this;
+  param->kind = CBrowseParam::kCatalogFolders;
+  param->scan = std::move(scan);
+  param->items = request.items;
+  param->recurse = request.recurse;
+  param->includeArchives = request.includeArchives;
+  param->imagesOnly = request.imagesOnly;
+  param->foldersOnly = request.foldersOnly;
+  param->ignoreFolderTypeFlag = request.ignoreFolderTypeFlag;
+  param->resetMasterList = request.resetMasterList;
+  ScanJob::Options options;
+  options.hub = hub_;
+  options.list = jobs_;
+  options.scanType = ScanJob::kFullCatalogue;
+  options.window = owner;
+  options.notifyMode = ScanJob::kNotifySendAdded;
+  options.deleteAfterBrowse = request.recurse;
+  param->job = ScanJob::Create(std::move(options));
+  return StartBrowseThread(std::move(param));
+}
+
+bool CBrowseAndScanManager::StartBrowseThread(std::unique_ptr<CBrowserThreadParam> param) {
+  PruneThreads();
+  CViewFilter* filter = param->kind == CBrowseParam::kCatalogFolders ? nullptr : param->viewFilter;
+  CBrowserThreadParam* raw = param.get();
+  const DWORD id = foundation::ThreadLib::CreateThread(&BrowserThreadFunc, raw, 1);
+  if (!id) {
+    // The thread never runs: nothing else will clear the busy view or free the request.
+    if (filter) filter->SetBusy(false);
+    return false;
+  }
+  (void)param.release();  // the thread owns it now
+  foundation::ThreadLib::SetThreadName(id, kBrowserThreadName);
+  {
+    std::lock_guard lock(threadsLock_);
+    threads_.push_back(id);
+  }
+  return foundation::ThreadLib::ResumeThread(id) != 0;
+}
+
+void CBrowseAndScanManager::PruneThreads() {
+  std::lock_guard lock(threadsLock_);
+  std::erase_if(threads_, [](DWORD id) { return foundation::ThreadLib::WaitForThreadExit(id, 0); });
+}
+
+void CBrowseAndScanManager::CancelAllJobs() {
+  std::vector<std::shared_ptr<ScanJob>> live;
+  {
+    std::lock_guard lock(jobs_->lock);
+    live = jobs_->LiveLocked();
+    for (const std::shared_ptr<ScanJob>& job : live) job->Cancel();
+  }
+  // `live` goes after the lock: a last handle among them unregisters its job.
+}
+
+bool CBrowseAndScanManager::HasActiveJobs() {
+  std::vector<std::shared_ptr<ScanJob>> live;
+  bool active = false;
+  {
+    std::lock_guard lock(jobs_->lock);
+    live = jobs_->LiveLocked();
+    for (const std::shared_ptr<ScanJob>& job : live)
+      if (job->IsActive()) active = true;
+  }
+  return active;
+}
+
+bool CBrowseAndScanManager::CancelAllJobsAndWait() {
+  CancelAllJobs();
+  for (int step = 0; step < kWaitSteps && HasActiveJobs(); ++step)
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
+  return !HasActiveJobs();
+}
+
+// ---------------------------------------------------------------- the browse thread
+
+int CBrowseAndScanManager::BrowserThreadFunc(void* raw) {
+  std::unique_ptr<CBrowserThreadParam> param(static_cast<CBrowserThreadParam*>(raw));
+  if (!param || !param->job) return 0;
+  const std::shared_ptr<ScanJob> job = param->job;
+  job->BrowseStarted();
+  if (param->manager && !job->IsCancelled()) {
+    CBrowseAndScanManager& manager = *param->manager;
+    switch (param->kind) {
+      case CBrowseParam::kFolders:
+        manager.FolderBrowse(*param);
+        break;
+      case CBrowseParam::kCatalogFolders:
+        manager.CatalogRequestFolders(*param);
+        break;
+      case CBrowseParam::kQuery:
+      case CBrowseParam::kSearch:
+        manager.QueryBrowse(*param);
+        break;
+      default:
+        break;
+    }
+    if (param->kind != CBrowseParam::kCatalogFolders && param->viewFilter)
+      param->viewFilter->SetBusy(false);
+  }
+  job->BrowseDone(param->kind != CBrowseParam::kSearch);
+  return 0;
+}
+
+void CBrowseAndScanManager::FolderBrowse(CBrowserThreadParam& param) {
+  const std::shared_ptr<ScanJob>& job = param.job;
+  CDirRefTable toEnumerate;
+  {
+    MasterList dropped;  // freed after the lock: its items may be the last of their kind
+    std::lock_guard lock(masterLock_);
+    if (param.resetMasterList) dropped.swap(master_);
+    if (master_.empty() || !master_.front()->folderItem) {
+      for (auto& entry : master_) dropped.push_back(std::move(entry));
+      master_.clear();
+      toEnumerate = param.items;
+    } else {
+      // Folders already shown keep their entries; only newly named ones are read.
+      MasterList old;
+      old.swap(master_);
+      for (auto& entry : old) {
+        const std::string shown = entry->folderItem->GetPath();
+        const bool named = std::any_of(param.items.begin(), param.items.end(), [&](auto& item) {
+          return item && item->GetPath() == shown;
+        });
+        if (named)
+          master_.push_back(std::move(entry));
+        else
+          dropped.push_back(std::move(entry));
+      }
+      if (job->IsCancelled()) return;
+      for (const DirEntryRefCountPtr& item : param.items) {
+        if (!item) continue;
+        const std::string path = item->GetPath();
+        const bool shown = std::any_of(master_.begin(), master_.end(), [&](auto& entry) {
+          return entry->folderItem->GetPath() == path;
+        });
+        if (!shown) toEnumerate.push_back(item);
+      }
+    }
+  }
+
+  for (const DirEntryRefCountPtr& folderItem : toEnumerate) {
+    if (job->IsCancelled()) break;
+    if (!folderItem) continue;
+    FolderPtr folder = folderItem->GetFolder(false, true);
+    if (!folder) continue;  // not a folder: nothing to list
+    auto entry = std::make_unique<MasterListItem>();
+    entry->folderItem = folderItem;
+    // A folder that cannot be read is shown with what was listed (nothing).
+    EnumerateChosen(job, folderItem, folder, &folderItem->GetIDList(), entry->items, true);
+    if (job->IsCancelled()) break;
+    std::lock_guard lock(masterLock_);
+    master_.push_back(std::move(entry));
+  }
+  if (job->IsCancelled() || !param.viewFilter) return;
+
+  int sortField = -1;
+  param.viewFilter->GetSortField(sortField);
+  if (sortField >= 0 && !CMetadataManager::IsFileSystemField(sortField) &&
+      !CMetadataManager::IsTypeOrKilobyteField(sortField) && sortField != kManualOrderField)
+    LoadSortField(param, sortField);
+  PublishMasterList(param.viewFilter, job, param.ignoreFolderTypeFlag);
+}
+
+void CBrowseAndScanManager::LoadSortField(CBrowserThreadParam& param, int sortField) {
+  ViewFieldSet view;
+  view.sortField = sortField;
+  std::uint32_t mask = 0;
+  std::vector<std::int64_t> ids;
+  GetFieldsToLoad(mask, ids, view, hub_ ? hub_->GetMetadataManager() : nullptr);
+  mask |= kFileTypeColumn;
+  std::lock_guard lock(masterLock_);
+  for (const auto& entry : master_) {
+    if (param.job->IsCancelled()) return;
+    std::vector<CDirEntry*> items;
+    items.reserve(entry->items.size());
+    for (const DirEntryRefCountPtr& item : entry->items)
+      if (item) items.push_back(item.get());
+    // One request per folder; each record is merged back under its own item's lock.
+    LoadAssetColumns(hub_, items, mask);
+  }
+}
+
+void CBrowseAndScanManager::PublishMasterList(CViewFilter* filter,
+                                              const std::shared_ptr<ScanJob>& job,
+                                              bool ignoreFolderTypeFlag) {
+  if (!filter) return;
+  const auto cancelled = [&] { return job && job->IsCancelled(); };
+  std::lock_guard lock(masterLock_);
+  CDirRefTable shown;
+  for (const auto& entry : master_) {
+    if (cancelled()) return;
+    filter->FilterItems(entry->items, shown);
+  }
+  if (cancelled()) return;
+  filter->SetItems(shown);
+  int folderFlag = 0;
+  if (master_.size() == 1 && master_.front()->folderItem)
+    folderFlag = master_.front()->folderItem->GetFolderFlag() ? 1 : 0;
+  filter->SetFolderFlag(folderFlag);
+  if (cancelled()) return;
+  filter->SortItems(folderFlag != 0 && !ignoreFolderTypeFlag, false, 0);
+  if (!job) return;
+  CDirRefTable sorted;
+  filter->GetItems(sorted);
+  if (!cancelled()) job->SetItems(sorted);
+}
+
+void CBrowseAndScanManager::QueryBrowse(CBrowserThreadParam& param) {
+  {
+    MasterList dropped;
+    std::lock_guard lock(masterLock_);
+    dropped.swap(master_);
+  }
+  (void)param;
+}
+
+void CBrowseAndScanManager::CatalogRequestFolders(CBrowserThreadParam& param) {
+  const std::shared_ptr<ScanJob>& job = param.job;
+  for (const DirEntryRefCountPtr& item : param.items) {
+    if (job->IsCancelled()) return;
+    if (!item) continue;
+    FolderPtr folder = item->GetFolder(false, true);
+    if (!folder) continue;
+    CatalogFolderTree(folder, param, param.scan, job, nullptr, true, &item->GetIDList());
+  }
+  if (!job->IsCancelled() && !job->IsWindowJob()) job->PostFinished();
+}
+
+// ---------------------------------------------------------------- the master list
+
+std::size_t CBrowseAndScanManager::MasterListSize() {
+  std::lock_guard lock(masterLock_);
+  return master_.size();
+}
+
+std::size_t CBrowseAndScanManager::JobCount() {
+  std::vector<std::shared_ptr<ScanJob>> live;
+  {
+    std::lock_guard lock(jobs_->lock);
+    live = jobs_->LiveLocked();
+  }
+  return live.size();
+}
+
+bool CBrowseAndScanManager::LookupMasterList(const std::string& path, CDirRefTable& items,
+                                             bool& anyFolder) {
+  std::lock_guard lock(masterLock_);
+  for (const auto& entry : master_) {
+    if (!entry->folderItem) {
+      items = entry->items;
+      anyFolder = true;
+      return true;
+    }
+    if (SamePathIgnoringCase(entry->folderItem->GetPath(), path)) {
+      items = entry->items;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CBrowseAndScanManager::AddItemToMasterList(const DirEntryRefCountPtr& item) {
+  if (!item) return;
+  std::lock_guard lock(masterLock_);
+  if (master_.size() == 1) {
+    master_.front()->items.push_back(item);
+    return;
+  }
+  const std::string parent = ParentPath(item->GetPath());
+  for (const auto& entry : master_) {
+    if (!entry->folderItem) break;
+    if (SamePathIgnoringCase(WithoutTrailingSeparator(entry->folderItem->GetPath()), parent))
+      entry->items.push_back(item);
+  }
+}
+
+void CBrowseAndScanManager::RemoveItemFromMasterList(const std::string& path) {
+  DirEntryRefCountPtr removed;  // released after the lock
+  std::lock_guard lock(masterLock_);
+  const auto removeFrom = [&](CDirRefTable& items) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const DirEntryRefCountPtr& item) {
+      return item && SamePathIgnoringCase(item->GetPath(), path);
+    });
+    if (it == items.end()) return;
+    removed = std::move(*it);
+    items.erase(it);
+  };
+  if (master_.size() == 1) {
+    removeFrom(master_.front()->items);
+    return;
+  }
+  const std::string parent = ParentPath(path);
+  for (const auto& entry : master_) {
+    if (!entry->folderItem) break;
+    if (SamePathIgnoringCase(WithoutTrailingSeparator(entry->folderItem->GetPath()), parent)) {
+      removeFrom(entry->items);
+      return;
+    }
+  }
+}
+
+void CBrowseAndScanManager::ApplyMasterListToFilter(CViewFilter* filter) {
+  PublishMasterList(filter, nullptr, false);
+}
+
+std::shared_ptr<ScanJob> CBrowseAndScanManager::RescanMasterList(
+    std::shared_ptr<const CScanParam> /*scan*/, HWND owner, CViewFilter* filter) {
+  ScanJob::Options options;
+  options.hub = hub_;
+  options.list = jobs_;
+  options.scanType = ScanJob::kRefreshAndCatalogue;
+  options.window = owner;
+  options.notifyMode = ScanJob::kNotifyNone;
+  options.windowJob = true;
+  std::shared_ptr<ScanJob> job = ScanJob::Create(std::move(options));
+  PublishMasterList(filter, job, false);
+  // The scan of the job starts here once the cataloguing is built (StartScanForJob).
+  return job;
+}
+
+// ---------------------------------------------------------------- synchronous listing
+
+bool CBrowseAndScanManager::EnumerateFolder(const std::string& path, const PidlHolder* list,
+                                            CDirRefTable& out, const std::atomic<bool>* quit,
+                                            bool foldersOnly, bool recurse, bool includeArchives,
+                                            bool quiet, const FolderPtr& parentHint,
+                                            bool imagesOnly, bool keepEverything) {
+  FolderPtr folder = hub_ ? hub_->GetFolder(path, list, parentHint) : nullptr;
+  if (!folder) {
+    if (!quiet) {
+      std::string text = resources::LoadString(kStringCannotBrowseFolder);
+      const std::size_t at = text.find("%s");
+      if (at != std::string::npos) text.replace(at, 2, path);
+      ui::MessageBox(nullptr, text, "Picora", ui::MB_OK);
+    }
+    // A folder that cannot be opened lists nothing, and says so: a caller comparing the
+    // listing with what it showed must not take every item for removed.
+    return false;
+  }
+  CBrowseParam request;
+  request.ignoreFolderTypeFlag = true;
+  request.foldersOnly = foldersOnly;
+  request.recurse = recurse;
+  request.includeArchives = includeArchives;
+  request.imagesOnly = imagesOnly;
+  request.keepEverything = keepEverything;
+  ScanJob::Options options;
+  options.hub = hub_;
+  options.scanType = ScanJob::kFullCatalogue;
+  options.notifyMode = ScanJob::kNotifyPostReady;
+  options.windowJob = true;
+  std::shared_ptr<ScanJob> job = ScanJob::Create(std::move(options));
+  job->SetQuitFlag(quit);
+  return CatalogFolderTree(folder, request, nullptr, job, &out, true, list);
+}
+
+namespace {
+
+// Whether the catalogue of folders keeps an item, by the request's filter flags.
+bool KeptByFilter(CDirEntry& item, const CBrowseParam& request, bool windowJob) {
+  if (request.keepEverything) return true;
+  if (request.foldersOnly) return item.IsFolder(request.includeArchives);
+  if (item.IsArchive()) return request.includeArchives;
+  if (!request.imagesOnly) return true;
+  // Only a window plays video and audio; other jobs keep still images alone.
+  return item.IsImage() && (windowJob || !item.IsMedia());
+}
+
+}  // namespace
+
+bool CBrowseAndScanManager::CatalogFolderTree(const FolderPtr& folder, const CBrowseParam& request,
+                                              const std::shared_ptr<const CScanParam>& scan,
+                                              const std::shared_ptr<ScanJob>& job,
+                                              CDirRefTable* out, bool desktopThroughShell,
+                                              const PidlHolder* list) {
+  if (!folder || !job) return false;
+  DirEntryRefCountPtr folderItem = hub_ ? hub_->LookupItem(folder->GetPath()) : nullptr;
+  CDirRefTable enumerated;
+  const bool read = EnumerateChosen(job, folderItem, folder, list, enumerated, desktopThroughShell);
+
+  CDirRefTable local;
+  CDirRefTable& kept = out ? *out : local;
+  for (const DirEntryRefCountPtr& item : enumerated) {
+    if (job->IsCancelled()) break;
+    if (item && KeptByFilter(*item, request, job->IsWindowJob())) kept.push_back(item);
+  }
+  // Without an output table the kept items are the job's to catalogue; the scan that does
+  // it comes with the cataloguing, so the job only holds them for now.
+  if (!job->IsCancelled() && !out && !local.empty() && !folder->IsExcluded(hub_, true))
+    job->SetItems(local);
+
+  if (request.recurse) {
+    for (const DirEntryRefCountPtr& item : enumerated) {
+      if (job->IsCancelled()) break;
+      if (!item || !item->IsFolder(request.includeArchives)) continue;
+      FolderPtr child = hub_->GetFolder(item->GetPath(), &item->GetIDList(), folder);
+      if (child) CatalogFolderTree(child, request, scan, job, out, false, &item->GetIDList());
+    }
+  }
+  return read && !job->IsCancelled();
+}
+
+// ---------------------------------------------------------------- enumeration
+
+bool CBrowseAndScanManager::EnumerateChosen(const std::shared_ptr<ScanJob>& job,
+                                            const DirEntryRefCountPtr& /*folderItem*/,
+                                            const FolderPtr& folder, const PidlHolder* /*list*/,
+                                            CDirRefTable& out, bool /*desktopThroughShell*/) {
+  if (!folder || !hub_) return false;
+  if (folder->GetKind() == CVirtualFolder::kFileSystemFolder) {
+    platform::FileFinder finder;
+    std::string pattern = folder->GetPath();
+    if (!pattern.ends_with('/')) pattern += '/';
+    pattern += '*';
+    if (!finder.FindFirst(pattern)) return false;
+    do {
+      const platform::FindData& data = finder.Data();
+      if (data.IsDirectory() && (data.name == "." || data.name == "..")) continue;
+      if (DirEntryRefCountPtr item = hub_->GetItemForFindData(data, nullptr, folder))
+        out.push_back(std::move(item));
+    } while (!job->IsCancelled() && finder.FindNext());
+    finder.Close();
+    return !job->IsCancelled();
+  }
+  std::vector<std::unique_ptr<catalog::CDBAssetRec>> records;
+  std::vector<PidlHolder> lists;
+  if (!folder->EnumerateItems(records, lists, hub_, job->IsWindowJob() ? 0 : 1)) return false;
+  for (std::size_t i = 0; i < records.size() && records[i]; ++i) {
+    if (job->IsCancelled()) return false;
+    PidlHolder holder;
+    if (i < lists.size()) holder = lists[i];
+    if (DirEntryRefCountPtr item = hub_->GetItemForAsset(std::move(records[i]), &holder, folder))
+      out.push_back(std::move(item));
+  }
+  return !job->IsCancelled();
+}
+
+// ---------------------------------------------------------------- fields to load
+
+void CBrowseAndScanManager::GetFieldsToLoad(std::uint32_t& mask, std::vector<std::int64_t>& ids,
+                                            const ViewFieldSet& view,
+                                            const CMetadataManager* metadata) {
+  mask = 0;
+  ids.clear();
+  std::vector<int> codes;
+  const auto addCode = [&](int code) {
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  };
+  for (int code : view.codes) addCode(code);
+  if (view.sortField != -1) addCode(view.sortField);
+
+  const ClientFieldRow* rows = nullptr;
+  int count = 0;
+  if (metadata && metadata->GetRows(rows, count)) {
+    const auto addField = [&](int code, const auto& self, int depth) -> void {
+      if (code < 0 || code >= count || depth > 2) return;
+      if (CMetadataManager::IsComputedField(code)) {
+        std::vector<int> sources;
+        CMetadataManager::GetSourceFields(code, sources);
+        for (int source : sources) self(source, self, depth + 1);
+        return;
+      }
+      const ClientFieldRow& row = rows[code];
+      if (row.field && row.field->itemMask != 0) {
+        mask |= std::uint32_t(row.field->itemMask);
+      } else if (row.fieldSetFieldId > 0 &&
+                 std::find(ids.begin(), ids.end(), row.fieldSetFieldId) == ids.end()) {
+        ids.push_back(row.fieldSetFieldId);
+      }
+    };
+    for (int code : codes) addField(code, addField, 0);
+  }
+  for (int i = 0; i < 4; ++i)
+    if (view.overlays[i]) mask |= kOverlayColumns[i];
+}
+
+// ---------------------------------------------------------------- the hub's entries
+
+void RegisterBrowseAndScanServices() {
+  DataManagerServiceTable& table = DataManagerServices();
+  table.browseAndScanManager = [](DataManager& hub) {
+    return std::make_shared<CBrowseAndScanManager>(&hub);
+  };
+  table.enumerateFolder = [](DataManager&, CBrowseAndScanManager* manager, const std::string& path,
+                             const PidlHolder* list, CDirRefTable& out,
+                             const EnumerateFolderArgs& args) {
+    if (!manager) return -1;
+    return manager->EnumerateFolder(path, list, out, args.quit, args.foldersOnly, args.recurse,
+                                    args.includeArchives, args.quiet, args.parentHint,
+                                    args.imagesOnly, args.keepEverything)
+               ? 0
+               : -1;
+  };
+}
