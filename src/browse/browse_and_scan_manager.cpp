@@ -253,11 +253,11 @@ void CBrowseAndScanManager::FolderBrowse(CBrowserThreadParam& param) {
     if (job->IsCancelled()) break;
     if (!folderItem) continue;
     FolderPtr folder = folderItem->GetFolder(false, true);
-    if (!folder) continue;  // not a folder: nothing to list
+    if (!folder || !hub_) continue;  // not a folder: nothing to list
     auto entry = std::make_unique<MasterListItem>();
     entry->folderItem = folderItem;
     // A folder that cannot be read is shown with what was listed (nothing).
-    EnumerateChosen(job, folderItem, folder, &folderItem->GetIDList(), entry->items, true);
+    browse::EnumerateFolderItems(*job, *hub_, folder, &folderItem->GetIDList(), entry->items, true);
     if (job->IsCancelled()) break;
     std::lock_guard lock(masterLock_);
     master_.push_back(std::move(entry));
@@ -437,7 +437,9 @@ bool CBrowseAndScanManager::EnumerateFolder(const std::string& path, const PidlH
                                             bool quiet, const FolderPtr& parentHint,
                                             bool imagesOnly, bool keepEverything) {
   FolderPtr folder = hub_ ? hub_->GetFolder(path, list, parentHint) : nullptr;
-  if (!folder) {
+  // The factory answers a path that names no folder with its null folder, which lists
+  // nothing: that is a folder not found, not an empty one.
+  if (!folder || folder->GetKind() == CVirtualFolder::kNullFolder) {
     if (!quiet) {
       std::string text = resources::LoadString(kStringCannotBrowseFolder);
       const std::size_t at = text.find("%s");
@@ -484,10 +486,22 @@ bool CBrowseAndScanManager::CatalogFolderTree(const FolderPtr& folder, const CBr
                                               const std::shared_ptr<ScanJob>& job,
                                               CDirRefTable* out, bool desktopThroughShell,
                                               const PidlHolder* list) {
-  if (!folder || !job) return false;
-  DirEntryRefCountPtr folderItem = hub_ ? hub_->LookupItem(folder->GetPath()) : nullptr;
+  browse::FolderAncestry ancestry;
+  return CatalogFolderTree(folder, request, scan, job, out, desktopThroughShell, list, ancestry);
+}
+
+bool CBrowseAndScanManager::CatalogFolderTree(const FolderPtr& folder, const CBrowseParam& request,
+                                              const std::shared_ptr<const CScanParam>& scan,
+                                              const std::shared_ptr<ScanJob>& job,
+                                              CDirRefTable* out, bool desktopThroughShell,
+                                              const PidlHolder* list,
+                                              browse::FolderAncestry& ancestry) {
+  if (!folder || !job || !hub_) return false;
+  // A link back to a folder on the path would list the same tree again and again.
+  if (!ancestry.Enter(*folder)) return !job->IsCancelled();
   CDirRefTable enumerated;
-  const bool read = EnumerateChosen(job, folderItem, folder, list, enumerated, desktopThroughShell);
+  const bool read =
+      browse::EnumerateFolderItems(*job, *hub_, folder, list, enumerated, desktopThroughShell);
 
   CDirRefTable local;
   CDirRefTable& kept = out ? *out : local;
@@ -505,45 +519,12 @@ bool CBrowseAndScanManager::CatalogFolderTree(const FolderPtr& folder, const CBr
       if (job->IsCancelled()) break;
       if (!item || !item->IsFolder(request.includeArchives)) continue;
       FolderPtr child = hub_->GetFolder(item->GetPath(), &item->GetIDList(), folder);
-      if (child) CatalogFolderTree(child, request, scan, job, out, false, &item->GetIDList());
+      if (child)
+        CatalogFolderTree(child, request, scan, job, out, false, &item->GetIDList(), ancestry);
     }
   }
+  ancestry.Leave();
   return read && !job->IsCancelled();
-}
-
-// ---------------------------------------------------------------- enumeration
-
-bool CBrowseAndScanManager::EnumerateChosen(const std::shared_ptr<ScanJob>& job,
-                                            const DirEntryRefCountPtr& /*folderItem*/,
-                                            const FolderPtr& folder, const PidlHolder* /*list*/,
-                                            CDirRefTable& out, bool /*desktopThroughShell*/) {
-  if (!folder || !hub_) return false;
-  if (folder->GetKind() == CVirtualFolder::kFileSystemFolder) {
-    platform::FileFinder finder;
-    std::string pattern = folder->GetPath();
-    if (!pattern.ends_with('/')) pattern += '/';
-    pattern += '*';
-    if (!finder.FindFirst(pattern)) return false;
-    do {
-      const platform::FindData& data = finder.Data();
-      if (data.IsDirectory() && (data.name == "." || data.name == "..")) continue;
-      if (DirEntryRefCountPtr item = hub_->GetItemForFindData(data, nullptr, folder))
-        out.push_back(std::move(item));
-    } while (!job->IsCancelled() && finder.FindNext());
-    finder.Close();
-    return !job->IsCancelled();
-  }
-  std::vector<std::unique_ptr<catalog::CDBAssetRec>> records;
-  std::vector<PidlHolder> lists;
-  if (!folder->EnumerateItems(records, lists, hub_, job->IsWindowJob() ? 0 : 1)) return false;
-  for (std::size_t i = 0; i < records.size() && records[i]; ++i) {
-    if (job->IsCancelled()) return false;
-    PidlHolder holder;
-    if (i < lists.size()) holder = lists[i];
-    if (DirEntryRefCountPtr item = hub_->GetItemForAsset(std::move(records[i]), &holder, folder))
-      out.push_back(std::move(item));
-  }
-  return !job->IsCancelled();
 }
 
 // ---------------------------------------------------------------- fields to load

@@ -159,10 +159,12 @@ class CBrowseAndScanManager {
   // `job` null publishes without cancellation checks.
   void PublishMasterList(CViewFilter* filter, const std::shared_ptr<ScanJob>& job,
                          bool ignoreFolderTypeFlag);
-  // Lists one folder with the enumerator its kind calls for. False when it could not be read.
-  bool EnumerateChosen(const std::shared_ptr<ScanJob>& job, const DirEntryRefCountPtr& folderItem,
-                       const FolderPtr& folder, const PidlHolder* list, CDirRefTable& out,
-                       bool desktopThroughShell);
+  // The folder tree's walk; `ancestry` holds the folders on the path down to this one.
+  bool CatalogFolderTree(const FolderPtr& folder, const CBrowseParam& request,
+                         const std::shared_ptr<const CScanParam>& scan,
+                         const std::shared_ptr<ScanJob>& job, CDirRefTable* out,
+                         bool desktopThroughShell, const PidlHolder* list,
+                         browse::FolderAncestry& ancestry);
   // Forgets the threads that have ended.
   void PruneThreads();
 

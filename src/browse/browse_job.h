@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "browse/folder_enumeration.h"
 #include "foundation/threads/thread_store.h"
 #include "model/dir_entry.h"
 #include "platform/messages.h"
@@ -29,7 +30,7 @@ struct ScanJobList {
   std::vector<std::shared_ptr<ScanJob>> LiveLocked();
 };
 
-class ScanJob : public std::enable_shared_from_this<ScanJob> {
+class ScanJob : public browse::EnumerationJob, public std::enable_shared_from_this<ScanJob> {
  public:
   enum State : int {
     kNew = 0,
@@ -56,7 +57,7 @@ class ScanJob : public std::enable_shared_from_this<ScanJob> {
     bool windowJob = false;
   };
   static std::shared_ptr<ScanJob> Create(Options options);
-  ~ScanJob();
+  ~ScanJob() override;
   ScanJob(const ScanJob&) = delete;
   ScanJob& operator=(const ScanJob&) = delete;
 
@@ -69,7 +70,7 @@ class ScanJob : public std::enable_shared_from_this<ScanJob> {
 
   // ---- state
   // True once cancelled; a quit token or quit flag that says quit cancels the job here.
-  bool IsCancelled();
+  bool IsCancelled() override;
   // Cancels from any state; the threads working on the job are raised so that they reach
   // their next check soon.
   void Cancel();
@@ -101,9 +102,9 @@ class ScanJob : public std::enable_shared_from_this<ScanJob> {
   HWND GetWindow() const { return options_.window; }
   int GetNotifyMode() const { return options_.notifyMode; }
   int GetScanType() const { return scanType_.load(); }
-  void SetScanType(int type) { scanType_.store(type); }
+  void SetScanType(int type) override { scanType_.store(type); }
   bool IsIncremental() const { return options_.incremental; }
-  bool IsWindowJob() const { return options_.windowJob; }
+  bool IsWindowJob() const override { return options_.windowJob; }
   bool DeletesAfterBrowse() const { return options_.deleteAfterBrowse; }
   bool IsRegistered() const { return options_.list != nullptr; }
 

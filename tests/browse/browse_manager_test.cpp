@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -291,7 +293,9 @@ TEST_F(BrowseFixture, ACancelAtEachCheckOfThePublishingPostsNothing) {
     // A cancelled browse never sorts the list nor hands it on; its view is not busy.
     TestViewFilter& seen = where == kSortField ? sortHook : hooked;
     EXPECT_FALSE(seen.IsBusy());
-    if (where != kSetItems) EXPECT_EQ(seen.SetItemsCalls(), 0);
+    if (where != kSetItems) {
+      EXPECT_EQ(seen.SetItemsCalls(), 0);
+    }
   }
 }
 
@@ -338,6 +342,7 @@ TEST_F(BrowseFixture, WaitingGivesUpWhenAWorkerNeverReachesACheck) {
   EXPECT_TRUE(manager->CancelAllJobsAndWait());
   PumpFor(30);
   EXPECT_TRUE(window.completed.empty());
+  filter.SetOnSetItems(nullptr);
 }
 
 TEST_F(BrowseFixture, TheManagerGoingAwayInsideALargeListingWaitsForItsThread) {
@@ -402,6 +407,16 @@ TEST_F(BrowseFixture, EnumerateFolderKeepsWhatTheFlagsAskFor) {
                                          c.recurse, false, true, {}, false, c.keepEverything));
     EXPECT_EQ(Names(out), c.expected);
   }
+}
+
+TEST_F(BrowseFixture, ARecursiveListingDoesNotFollowALinkBackUpThePath) {
+  Touch(root / "a.txt");
+  fs::create_directory(root / "sub");
+  fs::create_directory_symlink(root, root / "sub" / "loop");
+  CDirRefTable out;
+  ASSERT_TRUE(manager->EnumerateFolder(root.string(), nullptr, out, nullptr, false, true, false,
+                                       true, {}, false, false));
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"a.txt", "sub", "loop"}));
 }
 
 TEST_F(BrowseFixture, AMissingFolderIsAFailureToldOnceUnlessQuiet) {
