@@ -60,6 +60,9 @@ struct HubDisplaySettings {
   std::string customTimeFormat = "HH:mm:ss";
   bool showArchivesInTree = false;
   bool showHiddenFiles = false;
+  // The thumbnail cell (width, height) the window's small stored thumbnails are fitted to.
+  int thumbnailCellWidth = 100;
+  int thumbnailCellHeight = 75;
 };
 
 // What the hub needs of the program around it; the application fills the slot at start-up.
@@ -121,6 +124,11 @@ struct DataManagerServiceTable {
   std::function<int(DataManager&, CBrowseAndScanManager*, const std::string& path,
                     const PidlHolder* list, CDirRefTable& out, const EnumerateFolderArgs& args)>
       enumerateFolder;
+  // ---- the catalog session's folder records
+  // Adds the asset columns (to `mask`) and field-set field ids the window's lists show; the
+  // browse subsystem fills it. Empty: the session's own columns alone.
+  std::function<void(DataManager&, std::uint32_t& mask, std::vector<std::int64_t>& fieldIds)>
+      fieldsToLoad;
 };
 DataManagerServiceTable& DataManagerServices();
 
