@@ -9,6 +9,9 @@
 #include "foundation/threads/thread_lib.h"
 #include "model/data_manager.h"
 #include "model/dir_ref_table.h"
+#include "foundation/util/path_helpers.h"
+#include "catalog/client/client_codes.h"
+#include "model/database_session.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
 #include "resources/strings.h"
@@ -25,6 +28,8 @@ constexpr std::uint32_t kOverlayColumns[4] = {0x10000000, 0x8000000, 0x200, 0x20
 // The manual order position: the view's own, never read from the catalog.
 constexpr int kManualOrderField = 2;
 constexpr int kWaitStepMs = 20;
+// The columns every query result needs to become an item, with the view's own.
+constexpr std::uint32_t kQueryColumns = 0x40208007;
 constexpr int kWaitSteps = 100;
 
 // The folder part of a path (without its last separator); empty for a bare name.
@@ -317,12 +322,182 @@ void CBrowseAndScanManager::PublishMasterList(CViewFilter* filter,
 }
 
 void CBrowseAndScanManager::QueryBrowse(CBrowserThreadParam& param) {
+  const std::shared_ptr<ScanJob>& job = param.job;
   {
     MasterList dropped;
     std::lock_guard lock(masterLock_);
     dropped.swap(master_);
   }
-  (void)param;
+  if (job->IsCancelled()) return;
+
+  auto context = std::make_shared<QueryContext>();
+  context->manager = this;
+  context->hub = hub_;
+  context->viewFilter = param.viewFilter;
+  context->job = job;
+  context->pending = std::make_unique<MasterListItem>();
+
+  std::uint32_t mask = 0;
+  std::vector<std::int64_t> fieldIds;
+  ViewFieldSet view;
+  if (const auto& source = BrowseViewFields()) view = source(*hub_);
+  if (param.viewFilter) param.viewFilter->GetSortField(view.sortField);
+  GetFieldsToLoad(mask, fieldIds, view, hub_ ? hub_->GetMetadataManager() : nullptr);
+  const std::int32_t columnMask = std::int32_t(mask | kQueryColumns);
+
+  CatalogQuery query;
+  query.folders = &param.scopeFolders;
+  query.categoryIds = param.categoryIds;
+  query.dateRanges = param.dateRanges;
+  query.dateFieldId = param.dateFieldId;
+  query.phrases = param.phrases;
+  query.flags = param.flags;
+  if (job->IsIncremental()) {
+    job->PostProgress(0);
+    query.namePatterns = param.namePatterns;
+    query.searchWords = param.searchWords;
+    query.textFieldIds = param.textFieldIds;
+    query.lookupFieldId = param.lookupFieldId;
+  }
+  CDatabaseSession* session = hub_ ? hub_->GetDatabase() : nullptr;
+  auto* handed = new std::shared_ptr<QueryContext>(context);
+  if (!session || !session->StartQuery(&OnQueryResults, handed, query, fieldIds, &columnMask)) {
+    // No callback will come: the browse ends here with what the master list holds (nothing),
+    // and the window hears the job's end as after any query.
+    delete handed;
+    if (job->IsIncremental() && !job->IsCancelled()) {
+      job->PostFinished();
+      job->PostResults(std::make_unique<CDirRefTable>());
+    }
+    if (!job->IsIncremental()) PublishMasterList(param.viewFilter, job, false);
+    return;
+  }
+
+  // Wait for the last callback; a cancel ends the wait at once and leaves the query to stop
+  // at its next batch.
+  {
+    std::unique_lock lock(context->doneLock);
+    while (!context->done) {
+      if (context->doneSignal.wait_for(lock, std::chrono::milliseconds(kWaitStepMs),
+                                       [&] { return context->done; }))
+        break;
+      if (job->IsCancelled()) break;
+    }
+  }
+  {
+    std::lock_guard lock(context->lock);
+    context->abandoned = true;
+  }
+  if (!job->IsIncremental()) PublishMasterList(param.viewFilter, job, false);
+}
+
+std::int32_t CBrowseAndScanManager::OnQueryResults(
+    void* raw, const catalog::AsyncQueryStatus* status,
+    catalog::CollectionClass<catalog::CDBAssetRec>* batch, std::int32_t last) {
+  std::unique_ptr<catalog::CollectionClass<catalog::CDBAssetRec>> results(batch);
+  auto* handle = static_cast<std::shared_ptr<QueryContext>*>(raw);
+  if (!handle) return 1;
+  std::shared_ptr<QueryContext> context = *handle;
+  bool stop = true;
+  if (context) {
+    std::lock_guard lock(context->lock);
+    stop = context->abandoned || !context->manager->TakeQueryResults(*context, status,
+                                                                     std::move(results), last != 0);
+  }
+  if (stop || last) {
+    // The query calls no more: free its handle and wake the browse thread.
+    delete handle;
+    if (context) {
+      std::lock_guard lock(context->doneLock);
+      context->done = true;
+      context->doneSignal.notify_all();
+    }
+    return 1;
+  }
+  return 0;
+}
+
+bool CBrowseAndScanManager::TakeQueryResults(
+    QueryContext& context, const catalog::AsyncQueryStatus* status,
+    std::unique_ptr<catalog::CollectionClass<catalog::CDBAssetRec>> results, bool last) {
+  const std::shared_ptr<ScanJob>& job = context.job;
+  if (!context.hub || !job || !context.pending || job->IsCancelled()) return false;
+  if (!status || status->code != catalog::kClientOk) return false;
+  // A search shows its results as they come, so it needs a view to show them in.
+  if (job->IsIncremental() && !context.viewFilter) return false;
+
+  CDirRefTable batchItems;
+  CDatabaseSession* session = context.hub->GetDatabase();
+  std::vector<catalog::CDBAssetRec*> records;
+  if (results) {
+    const bool owned = results->OwnsRecords();
+    records = results->DetachAll();
+    if (!owned)
+      for (catalog::CDBAssetRec*& record : records) record = new catalog::CDBAssetRec(*record);
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::unique_ptr<catalog::CDBAssetRec> record(records[i]);
+    if (job->IsCancelled()) {
+      for (std::size_t rest = i + 1; rest < records.size(); ++rest) delete records[rest];
+      return false;
+    }
+    if (!record) continue;
+    std::string folderPath = NormalizeItemPath(record->fullPath);
+    record->fullPath = foundation::CombinePath(folderPath, record->name);
+    record->columnMask |= catalog::kAssetMaskFullPath;
+    FolderPtr folder;
+    if (auto it = context.folders.find(folderPath); it != context.folders.end()) {
+      folder = it->second;
+    } else {
+      FolderPtr hint = session ? session->GetArchiveParentFolder(folderPath) : nullptr;
+      folder = context.hub->GetFolder(folderPath, nullptr, hint);
+      if (folder) context.folders.emplace(folderPath, folder);
+    }
+    if (!folder) continue;  // the record goes with its unique_ptr
+    DirEntryRefCountPtr item = context.hub->GetItemForAsset(std::move(record), nullptr, folder);
+    if (!item) continue;
+    item->ComputeImageTypeFlags();
+    context.pending->items.push_back(item);
+    if (job->IsIncremental()) batchItems.push_back(std::move(item));
+  }
+
+  if (job->IsIncremental()) {
+    // The view shows each batch as it comes; the window takes it in tables of bounded size.
+    auto shown = std::make_unique<CDirRefTable>();
+    context.viewFilter->FilterItems(batchItems, *shown);
+    context.viewFilter->AddItems(*shown);
+    if (!last) {
+      job->PostProgress(status->progress);
+      PostInBatches(*job, std::move(shown), false);
+    } else {
+      CDirRefTable all = context.pending->items;
+      {
+        std::lock_guard lock(masterLock_);
+        master_.push_back(std::move(context.pending));
+      }
+      job->SetItems(all);
+      job->PostFinished();
+      PostInBatches(*job, std::move(shown), true);
+    }
+  } else if (last) {
+    std::lock_guard lock(masterLock_);
+    master_.push_back(std::move(context.pending));
+  }
+  return true;
+}
+
+void CBrowseAndScanManager::PostInBatches(ScanJob& job, std::unique_ptr<CDirRefTable> shown,
+                                          bool last) {
+  // Tables of at most kSearchBatchItems; the last table of the last call is the results.
+  while (shown->size() > kSearchBatchItems) {
+    auto part = std::make_unique<CDirRefTable>(shown->begin(), shown->begin() + kSearchBatchItems);
+    shown->erase(shown->begin(), shown->begin() + kSearchBatchItems);
+    job.PostPartialResults(std::move(part));
+  }
+  if (last)
+    job.PostResults(std::move(shown));
+  else
+    job.PostPartialResults(std::move(shown));
 }
 
 void CBrowseAndScanManager::CatalogRequestFolders(CBrowserThreadParam& param) {
@@ -568,8 +743,23 @@ void CBrowseAndScanManager::GetFieldsToLoad(std::uint32_t& mask, std::vector<std
 
 // ---------------------------------------------------------------- the hub's entries
 
+std::function<ViewFieldSet(DataManager&)>& BrowseViewFields() {
+  static std::function<ViewFieldSet(DataManager&)> source;
+  return source;
+}
+
 void RegisterBrowseAndScanServices() {
   DataManagerServiceTable& table = DataManagerServices();
+  table.fieldsToLoad = [](DataManager& hub, std::uint32_t& mask, std::vector<std::int64_t>& ids) {
+    ViewFieldSet view;
+    if (const auto& source = BrowseViewFields()) view = source(hub);
+    std::uint32_t viewMask = 0;
+    std::vector<std::int64_t> viewIds;
+    CBrowseAndScanManager::GetFieldsToLoad(viewMask, viewIds, view, hub.GetMetadataManager());
+    mask |= viewMask;
+    for (std::int64_t id : viewIds)
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  };
   table.browseAndScanManager = [](DataManager& hub) {
     return std::make_shared<CBrowseAndScanManager>(&hub);
   };

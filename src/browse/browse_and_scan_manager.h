@@ -12,13 +12,17 @@
 // list lock is taken inside it while publishing); the job-list lock is taken before any
 // job's lock.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "browse/browse_job.h"
+#include "catalog/client/protocols.h"
 #include "catalog/storage/calendar_date_range.h"
 #include "catalog/storage/records.h"
 #include "model/dir_entry.h"
@@ -141,6 +145,32 @@ class CBrowseAndScanManager {
   // The browse thread's entry ("BrowserThreadFunc"); takes over the parameter.
   static int BrowserThreadFunc(void* param);
 
+  // What a query browse shares with the catalog's query worker. The worker holds it while a
+  // callback runs (under `lock`); the browse thread abandons it (under the same lock) when
+  // its job is cancelled, after which a late callback only answers stop. So neither side
+  // ever meets the other's freed state, whichever ends first.
+  struct QueryContext {
+    std::mutex lock;
+    bool abandoned = false;
+    CBrowseAndScanManager* manager = nullptr;
+    DataManager* hub = nullptr;
+    CViewFilter* viewFilter = nullptr;
+    std::shared_ptr<ScanJob> job;
+    std::unordered_map<std::string, FolderPtr> folders;  // by folder path
+    std::unique_ptr<MasterListItem> pending;  // the results so far; null once handed over
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool done = false;
+  };
+  // The query's callback: one call per batch, `last` on the final one. The context is a
+  // heap std::shared_ptr<QueryContext> the query owns; the call that ends it frees it.
+  // Answers 1 (stop) or 0 (go on).
+  static std::int32_t OnQueryResults(void* context, const catalog::AsyncQueryStatus* status,
+                                     catalog::CollectionClass<catalog::CDBAssetRec>* batch,
+                                     std::int32_t last);
+  // The query batches of a search travel in tables of this many items at most.
+  static constexpr std::size_t kSearchBatchItems = 500;
+
   DataManager* GetHub() const { return hub_; }
   std::size_t MasterListSize();
   // The number of jobs alive now (each lives while a thread or a message holds it).
@@ -165,6 +195,12 @@ class CBrowseAndScanManager {
                          const std::shared_ptr<ScanJob>& job, CDirRefTable* out,
                          bool desktopThroughShell, const PidlHolder* list,
                          browse::FolderAncestry& ancestry);
+  // One batch of a query into the pending entry (and, for a search, into the view and the
+  // window). False: stop the query.
+  bool TakeQueryResults(QueryContext& context, const catalog::AsyncQueryStatus* status,
+                        std::unique_ptr<catalog::CollectionClass<catalog::CDBAssetRec>> results,
+                        bool last);
+  static void PostInBatches(ScanJob& job, std::unique_ptr<CDirRefTable> shown, bool last);
   // Forgets the threads that have ended.
   void PruneThreads();
 
@@ -175,6 +211,11 @@ class CBrowseAndScanManager {
   std::mutex threadsLock_;
   std::vector<DWORD> threads_;
 };
+
+// Where the browse learns what the window's view shows (its columns, tile lines and
+// overlays) for the fields a catalog read loads; the browser fills it. Empty: nothing but
+// the sort field.
+std::function<ViewFieldSet(DataManager&)>& BrowseViewFields();
 
 // The browse manager's entries of the hub's creation table; the program calls this once at
 // start-up.
