@@ -6,12 +6,12 @@
 
 #include "browse/metadata_manager.h"
 #include "browser/view_filter.h"
-#include "foundation/threads/thread_lib.h"
-#include "model/data_manager.h"
-#include "model/dir_ref_table.h"
-#include "foundation/util/path_helpers.h"
 #include "catalog/client/client_codes.h"
+#include "foundation/threads/thread_lib.h"
+#include "foundation/util/path_helpers.h"
+#include "model/data_manager.h"
 #include "model/database_session.h"
+#include "model/dir_ref_table.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
 #include "resources/strings.h"
@@ -401,8 +401,8 @@ std::int32_t CBrowseAndScanManager::OnQueryResults(
   bool stop = true;
   if (context) {
     std::lock_guard lock(context->lock);
-    stop = context->abandoned || !context->manager->TakeQueryResults(*context, status,
-                                                                     std::move(results), last != 0);
+    stop = context->abandoned ||
+           !context->manager->TakeQueryResults(*context, status, std::move(results), last != 0);
   }
   if (stop || last) {
     // The query calls no more: free its handle and wake the browse thread.
