@@ -18,6 +18,7 @@
 #include "app/stand_ins.h"
 #include "app/test_hooks.h"
 #include "app/tray_wnd.h"
+#include "browse/browse_and_scan_manager.h"
 #include "foundation/controls/angle_control.h"
 #include "foundation/controls/color_picker.h"
 #include "foundation/controls/curve_control.h"
@@ -89,6 +90,8 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   foundation::RegisterColorPickerClasses();
   foundation::RegisterAngleControlClass();
   foundation::RegisterCurveControlClass();
+  // Every window's hub lists folders through its browse manager.
+  RegisterBrowseAndScanServices();
   if (testhooks::EventLogActive()) {
     // Tests of the real program read what a box would have said.
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
