@@ -96,14 +96,24 @@ void CFileListControllerBase::ReloadList(int focus) {
 }
 
 void CFileListControllerBase::ReloadKeepSelection() {
-  CDirRefTable selected;
-  GetSelection(selected);
-  const int focus = list_ ? list_->GetNextItem(-1, ui::LVNI_FOCUSED) : -1;
-  ReloadList(focus);
-  if (!list_) return;
-  for (const DirEntryRefCountPtr& item : selected) {
+  if (!list_) return ReloadList(-1);
+  // The selection belongs to the items as the list last showed them, which the id map
+  // still describes; the table itself may have changed since.
+  std::vector<std::int32_t> shown(std::size_t(std::max(0, list_->GetItemCount())), 0);
+  std::vector<bool> known(shown.size(), false);
+  for (const auto& [serial, index] : idMap_) {
+    if (index < 0 || std::size_t(index) >= shown.size()) continue;
+    shown[std::size_t(index)] = serial;
+    known[std::size_t(index)] = true;
+  }
+  std::vector<std::int32_t> selected;
+  for (const int index : list_->GetSelectedItems())
+    if (std::size_t(index) < shown.size() && known[std::size_t(index)])
+      selected.push_back(shown[std::size_t(index)]);
+  ReloadList(list_->GetNextItem(-1, ui::LVNI_FOCUSED));
+  for (const std::int32_t serial : selected) {
     int index = -1;
-    if (item && FindItemIndexById(item->GetSerial(), index))
+    if (FindItemIndexById(serial, index))
       list_->SetItemState(index, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
   }
 }
