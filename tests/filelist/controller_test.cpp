@@ -641,3 +641,51 @@ TEST_F(ControllerTest, TableChangesWhileTheThreadWalksAndTheControllerGoes) {
   controller.reset();
   SUCCEED();
 }
+
+// ---------------------------------------------------------------- drop effects
+
+TEST_F(ControllerTest, DropEffectsFollowTargetPathsAndKeys) {
+  const std::string album = (dir / "album").string();
+  struct Allowed {
+    const char* name;
+    int target;
+    std::vector<std::string> dropped;
+    DWORD allowed;
+  };
+  const Allowed allowedCases[] = {
+      {"a file into a folder", kAlbum, {(dir / "beach.jpg").string()}, 7},
+      {"already there", kAlbum, {(dir / "album" / "inner.jpg").string()}, 0},
+      {"a folder onto itself", kAlbum, {album + "/"}, 0},
+      {"a folder into its own sub-folder", kAlbum, {dir.string()}, ui::DROPEFFECT_LINK},
+      {"nothing dropped", kAlbum, {}, 0},
+      {"onto a file that is no program", kNotes, {(dir / "beach.jpg").string()}, 0},
+  };
+  for (const Allowed& c : allowedCases) {
+    controller->SetDroppedFiles(c.dropped);
+    EXPECT_EQ(controller->GetAllowedEffects(items[std::size_t(c.target)], 7), c.allowed) << c.name;
+  }
+  controller->SetDroppedFiles({(dir / "beach.jpg").string()});
+  EXPECT_EQ(controller->GetAllowedEffects(items[kAlbum], ui::DROPEFFECT_COPY), ui::DROPEFFECT_COPY);
+  EXPECT_EQ(controller->GetAllowedEffects(hub.LookupItem((dir / "tool.exe").string()), 7),
+            ui::DROPEFFECT_COPY);
+  EXPECT_EQ(controller->GetAllowedEffects(nullptr, 7), 0u);
+
+  struct Choice {
+    DWORD allowed, keys, effect;
+  };
+  const Choice choices[] = {
+      {7, 0, ui::DROPEFFECT_MOVE},  // one file system: a move
+      {7, kDragControl, ui::DROPEFFECT_COPY},
+      {7, kDragShift, ui::DROPEFFECT_MOVE},
+      {7, kDragControl | kDragShift, ui::DROPEFFECT_LINK},
+      {7, kDragAlt, ui::DROPEFFECT_LINK},
+      {ui::DROPEFFECT_COPY, kDragShift, ui::DROPEFFECT_COPY},
+      {ui::DROPEFFECT_LINK, 0, ui::DROPEFFECT_LINK},
+      {ui::DROPEFFECT_MOVE | ui::DROPEFFECT_LINK, kDragControl, ui::DROPEFFECT_MOVE},
+      {0, 0, 0},
+  };
+  for (const Choice& c : choices)
+    EXPECT_EQ(controller->ChooseEffect(items[kAlbum], c.allowed, c.keys), c.effect)
+        << c.allowed << " keys " << c.keys;
+  EXPECT_EQ(controller->ChooseEffect(nullptr, 7, 0), 0u);
+}
