@@ -43,12 +43,15 @@ class TestHost : public IBrowser {
   void RemoveFoldersFromScope(const std::vector<std::string>& paths) override {
     removed.insert(removed.end(), paths.begin(), paths.end());
   }
+  void StopFolderWatch() override { watch += "stop "; }
+  void StartFolderWatch() override { watch += "start "; }
 
   struct Filter : CViewFilter {
     int GetFolderCount() const override { return folders; }
     int folders = 1;
   } filter;
   std::vector<std::string> removed;
+  std::string watch;
 
  private:
   DataManager* hub_;
@@ -82,13 +85,20 @@ class RefusingFolder : public model_test::FsFolder {
   using FsFolder::FsFolder;
   int DoFileOperation(FileOperationRequest* request, DataManager*) override {
     lastFlags = request->flags;
-    for (const DirEntryRefCountPtr& item : request->items)
-      if (!refused.count(item->GetName())) fs::remove(item->GetPath());
+    lastOperation = request->operation;
+    for (const DirEntryRefCountPtr& item : request->items) {
+      if (refused.count(item->GetName())) continue;
+      if (request->operation == FileOperationKind::Rename)
+        fs::rename(item->GetPath(), fs::path(item->GetPath()).parent_path() / request->newName);
+      else
+        fs::remove(item->GetPath());
+    }
     return answer;
   }
   std::set<std::string> refused;
   int answer = 0;
   DWORD lastFlags = 0;
+  FileOperationKind lastOperation = FileOperationKind::Copy;
 };
 
 void WriteJpeg(const fs::path& path, QRgb colour) {
@@ -578,6 +588,31 @@ TEST_F(ControllerTest, DeleteRemovesFromScopeOnlyWhatIsGone) {
   ui::SetMessageBoxHook(previous);
   EXPECT_EQ(told, resources::LoadString(1491));
   EXPECT_TRUE(host->removed.empty());
+}
+
+TEST_F(ControllerTest, RenameRunsThroughTheFolderWithTheWatchPaused) {
+  struct Case {
+    bool confirmReadOnly;
+    DWORD flags;
+  };
+  const Case cases[] = {
+      {true, FileOperationFlags::WarnOnExtensionChange},
+      {false, FileOperationFlags::WarnOnExtensionChange | FileOperationFlags::NoConfirmReadOnly},
+  };
+  std::string name = "beach.jpg";
+  for (const Case& c : cases) {
+    options->GetFileOperationOptions().Access()->confirmReadOnly = c.confirmReadOnly ? 1 : 0;
+    host->watch.clear();
+    const std::string next = name == "beach.jpg" ? "shore.jpg" : "beach.jpg";
+    EXPECT_EQ(controller->RenameItem(kBeach, next), 0);
+    EXPECT_EQ(refusing->lastOperation, FileOperationKind::Rename);
+    EXPECT_EQ(refusing->lastFlags, c.flags);
+    EXPECT_EQ(host->watch, "stop start ");
+    EXPECT_TRUE(fs::exists(dir / next));
+    // The hub is told of the rename by the real folder; this one leaves the item as it was.
+    fs::rename(dir / next, dir / name);
+  }
+  EXPECT_EQ(controller->RenameItem(99, "x.jpg"), -1);
 }
 
 // ---------------------------------------------------------------- the insert mark
