@@ -279,7 +279,7 @@ bool CFileListControllerBase::IsControlDown() {
 
 void CFileListControllerBase::ShowContextMenu(int x, int y) {
   if (!list_) return;
-  QWidget* frame = host_ ? reinterpret_cast<QWidget*>(host_->GetFrameWnd()) : nullptr;
+  QWidget* frame = host_ ? host_->GetFrameWnd() : nullptr;
   if (!frame) frame = list_->window();
   const QPoint point(x, y);
   const QPoint screen = list_->mapToGlobal(point);
