@@ -75,7 +75,7 @@ class CFileListCtrl : public ui::ListCtrl, public ui::Window {
   void ApplyViewMode();
   void ApplyOptions();
   void BuildHeader();
-  void UpdateHeader();
+  void UpdateHeader(bool rebuild);
   void SaveColumnOrder();
   void AutoSizeColumn(int column);
   void AutoSizeAllColumns();
