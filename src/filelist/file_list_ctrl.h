@@ -18,6 +18,7 @@
 #include "filelist/list_view_edit.h"
 #include "filelist/thumbnail_painter.h"
 #include "filelist/view_modes.h"
+#include "foundation/controls/snake_ctrl.h"
 #include "platform/messages.h"
 #include "platform/wintypes.h"
 #include "ui/views/image_list.h"
@@ -25,9 +26,6 @@
 #include "ui/window.h"
 
 class CFileListControllerBase;
-namespace foundation {
-class CEZSnakeCtrl;
-}  // namespace foundation
 
 class CFileListCtrl : public ui::ListCtrl, public ui::Window {
  public:
