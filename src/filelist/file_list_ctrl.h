@@ -247,7 +247,8 @@ class CFileListCtrl : public ui::ListCtrl, public ui::Window {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
-  // Hot tracking needs every mouse move over a shown list (Ctrl is read from each).
+  // A shown list hears every mouse move (hot tracking reads Ctrl from each) and hands the
+  // controller its idle step and insert-mark painting.
   void showEvent(QShowEvent* e) override;
 
  private:

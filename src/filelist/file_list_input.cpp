@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QShowEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -239,6 +241,15 @@ void CFileListCtrl::wheelEvent(QWheelEvent* e) {
 void CFileListCtrl::showEvent(QShowEvent* e) {
   ui::ListCtrl::showEvent(e);
   SetHotTrackNotify(true);
+  if (!controller_) return;
+  // The controller's idle processing runs this list's idle step under its list lock; the
+  // step does nothing once the list is gone.
+  controller_->SetIdleStep([list = QPointer<CFileListCtrl>(this)] {
+    if (list) list->ProcessPendingInput();
+  });
+  // The insert mark of a drag over the list is painted over the items.
+  SetOverlayPaint(
+      [controller = controller_](QPainter& painter) { controller->PaintInsertMark(painter); });
 }
 
 LRESULT CFileListCtrl::OnMouseLeave(int, ui::NotifyHeader&) {
