@@ -174,6 +174,102 @@ class CFileListCtrl : public ui::ListCtrl, public ui::Window {
 
  public:
   // ---- drawing (file_list_draw.cpp)
+  // The list view's custom-draw stages: thumbnails and tiles are drawn whole by the painter,
+  // thumbnails+details rows cell by cell here, details rows get their colours.
+  LRESULT OnCustomDraw(int code, ui::NotifyHeader& header);
+  // Paints one thumbnail or tile cell at once (its thumbnail arrived); nothing in the other
+  // modes.
+  void RedrawItemNow(int item);
+  // An item's text background: `window` as it is with "HighlightStyle" 0 or without a type
+  // colour; with style 1 tinted toward pale yellow, ((r + 255) / 2, (g + 255) / 2,
+  // (b + 200) / 2); with any other style the type colour itself.
+  static COLORREF TypeColorBackground(COLORREF window, COLORREF typeColor, int style);
+  // The background of the highlighted sort column: each channel halfway to 239.
+  static COLORREF SortColumnBackground(COLORREF background);
+  // The empty-list text starts this far below the top of the items' area; the band of its
+  // first line is painted again when items come back.
+  static constexpr int kEmptyTextGap = 10;
+  static constexpr int kEmptyTextBandHeight = 20;
+  bool IsEmptyTextDrawn() const { return emptyTextDrawn_; }
+  RECT EmptyTextBand() const;
 
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  UINT PainterFlags(int item, bool forCustomDraw);
+  void DrawThumbsDetailsRow(QPainter& p, int item, const RECT& row, const RECT& cell, UINT flags,
+                            int overlay, COLORREF textBack, int shadedColumn);
+  void PaintEmptyText();
+  static inline const bool drawRoutes_ =
+      RouteNotify(ui::NM_CUSTOMDRAW, &CFileListCtrl::OnCustomDraw);
+
+ public:
   // ---- input (file_list_input.cpp)
+  static constexpr UINT kReopenEditTimer = 2;
+  static constexpr UINT kTypeAheadTimer = 699;
+  static constexpr UINT kTypeAheadMs = 600;
+  // The longest file name, in bytes of UTF-8 (NAME_MAX).
+  static constexpr std::size_t kMaxNameBytes = 255;
+  // The key hook's flags: the key was already down (an auto-repeat).
+  static constexpr UINT kKeyRepeatFlag = 0x4000;
+
+  // Moves the focus for a navigation key (Qt key) from `current` and scrolls to it; without
+  // Shift and Ctrl the selection follows. The new index, -1 for an empty list or another key.
+  int NavigateKey(int key, int current);
+  // Without Shift (at the last key or button press) `index` becomes the anchor (false); with
+  // it anchor..index is selected, and unless Ctrl is held nothing else stays selected (true).
+  bool ExtendSelection(int index);
+  // The idle step: the delayed selection notice, then the type-ahead search.
+  void ProcessPendingInput();
+  // Starts renaming `item` in place; null when refused.
+  QLineEdit* BeginLabelEdit(int item);
+  // The item hot while Ctrl is held; -1 for none.
+  int GetCtrlHotItem() const { return hotItem_; }
+  const std::string& GetTypeAhead() const { return typeAhead_; }
+
+  // Where a navigation key goes from `current` among `count` items laid out `perRow` to a row
+  // and `rowsPerPage` rows to a page; filmstrips keep Up and Down and page to the ends.
+  static int NavigateIndex(int key, int current, int count, int perRow, int rowsPerPage,
+                           bool filmstrip);
+  // The extension a rename keeps: the file's own (from its last dot) when the list shows the
+  // name without it; none for folders.
+  static std::string HiddenExtension(const std::string& displayName, const std::string& path,
+                                     bool folder);
+  // At most `maxBytes` of `text`, never ending inside a character.
+  static std::string LimitLabelText(std::string_view text, std::size_t maxBytes);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  // A shown list hears every mouse move (hot tracking reads Ctrl from each) and hands the
+  // controller its idle step and insert-mark painting.
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  bool LeftButtonDown(const QPoint& pos);
+  LRESULT OnHotTrack(int code, ui::NotifyHeader& header);
+  LRESULT OnMouseLeave(int code, ui::NotifyHeader& header);
+  LRESULT OnBeginLabelEdit(int code, ui::NotifyHeader& header);
+  LRESULT OnEndLabelEdit(int code, ui::NotifyHeader& header);
+  void OnTypeAheadTimer(UINT id);
+  void OnReopenEditTimer(UINT id);
+  // Ctrl let go (reports even without a hot item) or the mouse left the list.
+  void EndHotTracking(bool ctrlReleased);
+
+  // The modifier keys of the input event in hand.
+  Qt::KeyboardModifiers inputModifiers_;
+  // The byte limit and the fixed rectangle of the edit being opened.
+  std::size_t labelLimit_ = kMaxNameBytes;
+  RECT labelEditRect_{};
+  static inline const bool inputRoutes_ =
+      RouteNotify(ui::LVN_HOTTRACK, &CFileListCtrl::OnHotTrack) &&
+      RouteNotify(ui::LVN_MOUSELEAVE, &CFileListCtrl::OnMouseLeave) &&
+      RouteNotify(ui::LVN_BEGINLABELEDIT, &CFileListCtrl::OnBeginLabelEdit) &&
+      RouteNotify(ui::LVN_ENDLABELEDIT, &CFileListCtrl::OnEndLabelEdit) &&
+      RouteTimer(kReopenEditTimer, &CFileListCtrl::OnReopenEditTimer) &&
+      RouteTimer(kTypeAheadTimer, &CFileListCtrl::OnTypeAheadTimer);
 };
