@@ -334,7 +334,7 @@ int32_t IEP_SetMetadata(const char* path, int32_t page, const PI_MetadataItemS* 
     if (!tiff && !inMemory) return IEP_ERR_FORMAT;
     int rc = IEP_OK;
     if (inMemory) {
-      rc = WriteMetadataInto(bytes, list, {}, true);
+      rc = WriteMetadataInto(bytes, list, {}, false);
       if (rc == IEP_OK) rc = ReplaceFile(path, bytes);
     } else {
       // A TIFF is changed by exiv2 in a copy beside it, which then replaces it.
@@ -346,7 +346,7 @@ int32_t IEP_SetMetadata(const char* path, int32_t page, const PI_MetadataItemS* 
         ::unlink(temp.c_str());
         return IEP_ERR_WRITE;
       }
-      rc = WriteMetadataToPath(temp, list, true, false);
+      rc = WriteMetadataToPath(temp, list, false, false);
       if (rc == IEP_OK)
         rc = CommitTemp(temp, path);
       else

@@ -98,6 +98,7 @@ class Metadata {
   // Links the items in order through their next fields; the first, or null when empty.
   PI_MetadataItemS* Chain();
   size_t size() const { return items_.size(); }
+  const std::vector<std::unique_ptr<MetadataItem>>& items() const { return items_; }
   void Add(std::unique_ptr<MetadataItem> item) { items_.push_back(std::move(item)); }
 
  private:
