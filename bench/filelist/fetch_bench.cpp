@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+// The tests' smallest controller: the base class alone cannot be made.
+#include "../tests/filelist/controller_doubles.h"
 #include "browse/thumbnail_cache.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/threads/thread_lib.h"
@@ -79,7 +81,7 @@ void BM_RequestToFirstReady(benchmark::State& state) {
   for (auto _ : state) {
     // A fresh controller and thread each time, so no walk of an earlier round posts late.
     state.PauseTiming();
-    auto controller = std::make_unique<CFileListControllerBase>(&hub, nullptr);
+    auto controller = std::make_unique<filelist_test::TestController>(&hub, nullptr);
     controller->SetItems(items);
     controller->SetListCtrl(nullptr, hwnd);
     dispatcher.Arm();
