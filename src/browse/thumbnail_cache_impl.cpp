@@ -19,7 +19,7 @@ constexpr int kSmallDefinition = 2;
 
 // TIFF pages are decoded band by band so that a huge strip layout never sits in one call.
 constexpr int kTiffBandRows = 100;
-constexpr std::uint32_t kTiffFormat = PI_FORMAT_ID('T', 'I', 'F', 'F');
+constexpr std::uint32_t kTiffFormat = PI_FORMAT_ID('T', 'I', 'F', 0);
 
 // Decoder hints: 1 a full decode, 3 the decoder may answer an embedded thumbnail.
 constexpr int kDecodeFull = 1;
@@ -354,9 +354,15 @@ imaging::SharedDib* CThumbnailCacheImpl::DecodeThumbnail(const std::shared_ptr<C
     try {
       if (image->GetFormatId() != kTiffFormat) return image->DecodePage(params);
       if (!image->BeginProgressiveDecode(params)) return false;
-      const int bands = (std::max(image->GetHeight(), 0) + kTiffBandRows - 1) / kTiffBandRows;
+      const std::int64_t height = std::max(image->GetHeight(), 0);
+      const std::int64_t bands = (height + kTiffBandRows - 1) / kTiffBandRows;
+      // A decoder whose bands hold fewer rows (or that goes over the page twice) needs more
+      // calls; the bound keeps one that never finishes from holding the decode lock forever.
+      const std::int64_t most = std::max<std::int64_t>(bands, 2 * height + 2);
       bool ok = true;
-      for (int i = 0; ok && i < bands; ++i) ok = image->DecodeNextBands(kTiffBandRows);
+      for (std::int64_t i = 0; ok && (i < bands || (!image->IsDecodeComplete() && i < most)); ++i)
+        ok = image->DecodeNextBands(kTiffBandRows);
+      ok = ok && image->IsDecodeComplete();
       image->EndProgressiveDecode(!ok);
       return ok;
     } catch (...) {
