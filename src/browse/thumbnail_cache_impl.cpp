@@ -51,7 +51,9 @@ struct DecodeProgress {
 std::uint64_t ThumbnailBytes(const imaging::SharedDib* thumbnail) {
   if (!thumbnail || !thumbnail->dib.header) return 0;
   const imaging::Dib& dib = thumbnail->dib;
-  return std::uint64_t(imaging::kHeaderSize) + std::uint64_t(dib.GetColorCount()) * 8 +
+  const int bits = dib.GetBitCount();
+  const std::uint64_t entryBytes = bits == 48 || bits == 64 ? 8 : 4;
+  return std::uint64_t(imaging::kHeaderSize) + std::uint64_t(dib.GetColorCount()) * entryBytes +
          std::uint64_t(std::max<std::int64_t>(dib.GetImageSize(), 0));
 }
 
@@ -97,6 +99,12 @@ void CThumbnailCacheImpl::UpdateCapacity(bool clear) {
   const ThumbnailCacheSettings settings = Settings();
   const std::uint64_t physical =
       environment_.physicalMemory ? environment_.physicalMemory() : platform::PhysicalMemoryBytes();
+  // Memory that cannot be read says nothing: the cache keeps the limits it has rather than
+  // shrinking to nothing.
+  if (physical == 0) {
+    if (clear) Clear();
+    return;
+  }
   {
     Dropped dropped;
     std::lock_guard lock(cacheLock_);

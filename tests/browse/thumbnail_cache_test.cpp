@@ -228,6 +228,11 @@ TEST_F(Cache, UpdateCapacityTrimsTheLeastRecentAndClearsWhenAsked) {
   // Growing again keeps what is there and raises the limit.
   cache->TrimTo(10);
   EXPECT_EQ(cache->GetCapacity(), 10);
+  // Memory that cannot be read leaves the limits as they are.
+  physical = 0;
+  cache->UpdateCapacity(false);
+  EXPECT_EQ(cache->GetCapacity(), 10);
+  EXPECT_EQ(cache->GetByteBudget(), 40265318u);
 }
 
 // ---- lookups -----------------------------------------------------------------------------
