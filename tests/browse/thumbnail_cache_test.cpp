@@ -503,7 +503,7 @@ TEST_F(Cache, AnExcludedItemIsDecodedEvenWithoutLeaveToDecode) {
 TEST_F(Cache, EitherEmbeddedChoiceGivesThePictureAtTheWantedSize) {
   // A camera-like JPEG with a 160 x 120 red preview in its EXIF block: a preview that does
   // not fit the wanted box is never what the cache keeps.
-  DirEntryRefCountPtr photo = Photo("camera.jpg", "-size 1200x900 gradient:yellow-navy");
+  DirEntryRefCountPtr photo = Photo("camera.jpg", "-size 800x600 gradient:yellow-navy");
   ASSERT_EQ(Shell("convert -size 160x120 xc:red '" + P("preview.jpg") + "'"), 0);
   ASSERT_EQ(Shell("exiftool -q -overwrite_original '-ThumbnailImage<=" + P("preview.jpg") + "' '" +
                   P("camera.jpg") + "'"),
