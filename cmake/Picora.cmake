@@ -51,10 +51,15 @@ function(picora_test folder)
                TIMEOUT 120)
 endfunction()
 
-# picora_bench(<name> <sources>... [DEPS <targets>...])
+# picora_bench(<name> <sources>... [QT_MAIN] [DEPS <targets>...])
 function(picora_bench name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "DEPS" ${ARGN})
   add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
+  # QT_MAIN: the program's main makes a QApplication on the offscreen platform first.
+  if(ARG_QT_MAIN)
+    target_sources(bench_${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench/support/qt_bench_main.cpp")
+    target_link_libraries(bench_${name} PRIVATE Qt6::Widgets)
+  endif()
   # Helpers several benchmark programs share live in bench/support.
   target_include_directories(bench_${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench")
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)

@@ -121,12 +121,3 @@ void BM_PeerPlainQtDialog(benchmark::State& state) {
 BENCHMARK(BM_PeerPlainQtDialog)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

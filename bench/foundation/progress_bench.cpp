@@ -42,12 +42,3 @@ BENCHMARK(BM_ResizeWithoutProgress)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ResizeWithProgressDialog)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -32,6 +32,7 @@
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/view/set_desktop_wallpaper.h"
+#include "private_bus.h"
 #include "test_env.h"
 
 namespace picora::test {
@@ -115,40 +116,6 @@ class FakePortal : public QDBusVirtualObject {
   uint answer_;
   std::mutex mutex_;
   std::vector<std::string> uris_;
-};
-
-// A session bus of the test's own, with nothing to start on demand.
-class PrivateBus {
- public:
-  PrivateBus() {
-    const fs::path dir = MakeTempDir("bus");
-    socket_ = dir / "socket";
-    const fs::path config = dir / "bus.conf";
-    WriteFile(config, "<busconfig><type>session</type><listen>unix:path=" + socket_.string() +
-                          "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                          "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-    pid_ = fork();
-    if (pid_ == 0) {
-      execlp("dbus-daemon", "dbus-daemon", "--nofork", ("--config-file=" + config.string()).c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 250 && !fs::exists(socket_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ~PrivateBus() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Ready() const { return fs::exists(socket_); }
-  std::string Address() const { return "unix:path=" + socket_.string(); }
-
- private:
-  fs::path socket_;
-  pid_t pid_ = -1;
 };
 
 class Wallpaper : public ::testing::Test {

@@ -5,7 +5,8 @@
 //
 // The window under the cursor and its frame come from X (XQueryPointer); the cursor is
 // drawn in from XFixes. Without X (Wayland, the offscreen platform) a global hot key cannot
-// be had, so only the timer starts a capture, and the window sources take the screen.
+// be had, so only the timer starts a capture; on Wayland the desktop portal takes the
+// picture, elsewhere the window sources take the screen.
 #include <QAbstractNativeEventFilter>
 #include <QBuffer>
 #include <QClipboard>
@@ -27,6 +28,7 @@
 #include <memory>
 
 #include "app/capture/capture_request.h"
+#include "app/capture/screenshot_portal.h"
 #include "imaging/clipboard.h"
 #include "imaging/dib.h"
 
@@ -318,12 +320,34 @@ QImage Grab(const CaptureRequest& request, const QRect& area) {
   return picture;
 }
 
+// The fixed-size rectangle around the cursor, moved inside the screen.
+QRect FixedArea(const CaptureRequest& request, const QRect& screen) {
+  QRect fixed(0, 0, request.fixedWidth, request.fixedHeight);
+  fixed.moveCenter(QCursor::pos());
+  fixed.moveLeft(std::clamp(fixed.left(), screen.left(), screen.right() - fixed.width() + 1));
+  fixed.moveTop(std::clamp(fixed.top(), screen.top(), screen.bottom() - fixed.height() + 1));
+  return fixed.intersected(screen);
+}
+
+// Without access to the screen the portal takes the picture: the user picks the window or
+// the region in the desktop's own picker; the screens and the fixed size are taken at once.
+void CaptureThroughPortal(const CaptureRequest& request) {
+  const bool pick = request.source != kCaptureCurrentScreen &&
+                    request.source != kCaptureAllScreens && request.source != kCaptureFixedSize;
+  RequestPortalScreenshot(pick, [request](QImage picture) {
+    if (request.source == kCaptureFixedSize && !picture.isNull())
+      picture = picture.copy(FixedArea(request, picture.rect()));
+    Deliver(request, picture);
+  });
+}
+
 void CaptureSession::Trigger() {
   if (!g_session) return;
   std::unique_ptr<CaptureSession> session(g_session);
   g_session = nullptr;
   const CaptureRequest request = session->Request();
   session.reset();  // the hot key is free again before anything else happens
+  if (UsesScreenshotPortal()) return CaptureThroughPortal(request);
 
   Display* display = XDisplay();
   QRect area = ScreenUnderCursor()->geometry();
@@ -339,15 +363,9 @@ void CaptureSession::Trigger() {
     case kCaptureMenu:
       if (display) area = WindowUnderCursor(display, true);
       break;
-    case kCaptureFixedSize: {
-      QRect fixed(0, 0, request.fixedWidth, request.fixedHeight);
-      fixed.moveCenter(QCursor::pos());
-      const QRect screen = ScreenUnderCursor()->geometry();
-      fixed.moveLeft(std::clamp(fixed.left(), screen.left(), screen.right() - fixed.width() + 1));
-      fixed.moveTop(std::clamp(fixed.top(), screen.top(), screen.bottom() - fixed.height() + 1));
-      area = fixed.intersected(screen);
+    case kCaptureFixedSize:
+      area = FixedArea(request, ScreenUnderCursor()->geometry());
       break;
-    }
     case kCaptureRegion: {
       const QRect screenArea = ScreenUnderCursor()->geometry();
       const QPixmap frozen = ScreenUnderCursor()->grabWindow(0);

@@ -1,0 +1,45 @@
+#include "private_bus.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "test_env.h"
+
+namespace picora::test {
+
+namespace fs = std::filesystem;
+
+PrivateBus::PrivateBus() {
+  const fs::path dir = MakeTempDir("bus");
+  socket_ = dir / "socket";
+  const fs::path config = dir / "bus.conf";
+  WriteFile(config, "<busconfig><type>session</type><listen>unix:path=" + socket_.string() +
+                        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                        "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+  pid_ = fork();
+  if (pid_ == 0) {
+    execlp("dbus-daemon", "dbus-daemon", "--nofork", ("--config-file=" + config.string()).c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 250 && !fs::exists(socket_); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+PrivateBus::~PrivateBus() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool PrivateBus::Ready() const {
+  return fs::exists(socket_);
+}
+
+}  // namespace picora::test
