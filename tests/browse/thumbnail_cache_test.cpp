@@ -109,6 +109,7 @@ struct Decoders : ::testing::Test {
     record.quiet = true;
     manager->Initialize(record);
     manager->RegisterPlugIns(-1);
+    manager->RegisterPlugInFile(plugins::kDecoder, PICORA_PREVIEW_DECODER);
     plugins::Image::SetPlugInManager(manager);
   }
   static void TearDownTestSuite() {
@@ -519,6 +520,35 @@ TEST_F(Cache, EitherEmbeddedChoiceGivesThePictureAtTheWantedSize) {
     BYTE corner[3];
     out->dib.GetPixelColor(0, 0, corner);
     EXPECT_GT(corner[1], 200) << "the picture itself, not the red preview";
+  }
+}
+
+TEST_F(Cache, AnEmbeddedPreviewIsKeptOnlyWhenItFitsTheBox) {
+  // The test decoder answers a 4 x 3 preview (grey 200) when a decoder may use one, and
+  // the 40 x 30 picture (grey 50) otherwise.
+  picora::test::WriteFile(root / "camera.prv", std::string("PRV1") + char(40) + char(30));
+  DirEntryRefCountPtr item = hub.GetItem(P("camera.prv"));
+  struct Case {
+    bool embedded;
+    int wantWidth, wantHeight;
+    int width, height, grey;
+  } cases[] = {
+      {true, 40, 30, 40, 30, 50},    // fits in neither direction: decoded again in full
+      {true, 4, 100, 4, 3, 200},     // as wide as wanted: the preview will do
+      {true, 100, 3, 4, 3, 200},     // as high as wanted
+      {false, 40, 100, 40, 30, 50},  // previews not allowed
+  };
+  for (const Case& c : cases) {
+    settings.useEmbeddedThumbnails = c.embedded;
+    cache->Clear();
+    ASSERT_EQ(cache->FetchThumbnail(item, c.wantWidth, c.wantHeight, true), 2) << c.wantWidth;
+    SharedDib* out = nullptr;
+    ASSERT_TRUE(cache->GetThumbnail(item, out, 0));
+    Held held(out);
+    EXPECT_EQ(SizeOf(out), std::make_pair(c.width, c.height)) << c.wantWidth << "x" << c.wantHeight;
+    BYTE grey[3];
+    out->dib.GetPixelColor(0, 0, grey);
+    EXPECT_EQ(grey[0], c.grey) << c.wantWidth << "x" << c.wantHeight;
   }
 }
 
