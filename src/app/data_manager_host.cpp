@@ -41,6 +41,10 @@ HubDisplaySettings AppDataManagerHost::ReadDisplaySettings(COptions* options) {
   }
   auto fileList = options->GetFileListOptions();
   settings.showHiddenFiles = fileList.Access()->showHiddenFiles != 0;
+  SIZE cell{};
+  options->GetThumbnailOptions().Access()->GetThumbSize(&cell, false);
+  settings.thumbnailCellWidth = int(cell.cx);
+  settings.thumbnailCellHeight = int(cell.cy);
   return settings;
 }
 

@@ -19,12 +19,14 @@
 #include "app/test_hooks.h"
 #include "app/thumbnail_cache_service.h"
 #include "app/tray_wnd.h"
+#include "browse/browse_and_scan_manager.h"
 #include "foundation/controls/angle_control.h"
 #include "foundation/controls/color_picker.h"
 #include "foundation/controls/curve_control.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
+#include "model/file_type_registry.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/plugin_host.h"
@@ -81,12 +83,16 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
       standIns_(std::make_unique<StandIns>()) {
   g_application = this;
   DataManagerHostSlot() = &dataManagerHost_;
+  // The windows' hubs make their file types and metadata managers through these entries.
+  FileTypeRegistry::InstallServices();
   RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.
   foundation::RegisterColorPickerClasses();
   foundation::RegisterAngleControlClass();
   foundation::RegisterCurveControlClass();
+  // Every window's hub lists folders through its browse manager.
+  RegisterBrowseAndScanServices();
   if (testhooks::EventLogActive()) {
     // Tests of the real program read what a box would have said.
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {

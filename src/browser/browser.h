@@ -71,6 +71,17 @@ class IBrowser {
   // Drops the paths (folders with everything below them, or single items) from what the
   // window shows; told once per removed path.
   virtual void RemoveFoldersFromScope(const std::vector<std::string>& /*paths*/) {}
+
+  // ---- what a window's file lists ask of it
+  virtual CDBNotificationHandlers* GetNotificationHandlers() { return nullptr; }
+  // A hand-made order of the items is in force (no sort column is shown).
+  virtual bool IsCustomSortActive() { return false; }
+  // Recomputes the summary of the selection its panes and commands show.
+  virtual void UpdateSelectionProperties() {}
+  // The folder watch is paused around the window's own renames, so the list does not see
+  // its own change twice.
+  virtual void StopFolderWatch() {}
+  virtual void StartFolderWatch() {}
 };
 
 // The browser's event codes its observers receive.

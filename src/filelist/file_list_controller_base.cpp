@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "browse/metadata_manager.h"
 #include "browse/thumbnail_cache.h"
+#include "browser/browser.h"
 #include "foundation/threads/thread_lib.h"
 #include "model/data_manager.h"
 #include "ui/views/list_ctrl.h"
@@ -126,12 +128,85 @@ int ThumbFetcherThreadFunc(void* state) {
 
 // ---------------------------------------------------------------- controller
 
+CFileListControllerBase::CFileListControllerBase(IBrowser* host, int listKind)
+    : CMyDropTargetHandler(host ? host->GetDataManager() : nullptr),
+      host_(host),
+      hub_(host ? host->GetDataManager() : nullptr),
+      handlers_(host ? host->GetNotificationHandlers() : nullptr),
+      options_(host ? host->GetOptions() : nullptr) {
+  Init(listKind);
+}
+
 CFileListControllerBase::CFileListControllerBase(DataManager* hub, app::COptions* options,
                                                  int listKind)
-    : options_(options), listKind_(listKind) {
+    : CMyDropTargetHandler(hub), hub_(hub), options_(options) {
+  Init(listKind);
+}
+
+void CFileListControllerBase::Init(int listKind) {
+  listKind_ = listKind;
   app::COptions::Handle<app::CThumbnailOptions> thumbs;
   if (options_) thumbs = options_->GetThumbnailOptions();
-  fetch_ = std::make_shared<ThumbFetchState>(hub, std::move(thumbs));
+  fetch_ = std::make_shared<ThumbFetchState>(hub_, std::move(thumbs));
+  StoreDefaultColumns();
+  sortColumnWithheld_ = false;
+  fetch_->decodeFlag.store(1);
+  StartFetchThread();
+}
+
+CMetadataManager* CFileListControllerBase::Metadata() {
+  if (CMetadataManager* shared = hub_ ? hub_->GetMetadataManager() : nullptr) return shared;
+  if (!ownMetadata_) ownMetadata_ = std::make_unique<CMetadataManager>(hub_, nullptr);
+  return ownMetadata_.get();
+}
+
+void CFileListControllerBase::StoreDefaultColumns() {
+  if (!options_) return;
+  const auto handle = options_->GetFileListOptions();
+  if (handle.IsEmpty()) return;
+  auto access = handle.Access();
+  app::CFileListOptions* list = access.Get();
+  if (!list) return;
+  CMetadataManager* metadata = Metadata();
+  browser::ColumnInfoTable columns;
+  list->GetColumns(columns);
+  if (columns.GetCount() == 0) {
+    browser::ColumnInfoTable defaults;
+    defaults.ownsItems = 1;
+    metadata->BuildDefaultColumns(defaults);
+    // Each column moves to the index its default position names; the rest keep their order
+    // behind them.
+    std::vector<browser::ColumnInfo*> ordered;
+    for (int i = 0; i < defaults.GetCount(); ++i) ordered.push_back(defaults.GetAt(i));
+    for (int position = 0; position < int(ordered.size()); ++position) {
+      for (int i = position; i < int(ordered.size()); ++i) {
+        if (ordered[i]->position != position) continue;
+        browser::ColumnInfo* moved = ordered[i];
+        ordered.erase(ordered.begin() + i);
+        ordered.insert(ordered.begin() + position, moved);
+        break;
+      }
+    }
+    browser::ColumnInfoTable table;  // borrows the records of `defaults`
+    for (browser::ColumnInfo* column : ordered) table.Add(column);
+    list->SetColumns(table);
+    list->SetSortField(1, 4);
+  }
+  if (list->GetTilesModeItemCount() == -1) {
+    browser::CTilesInfoTable lines;
+    lines.ownsItems = 1;
+    metadata->BuildDefaultTilesLines(lines);
+    list->SetTilesLines(lines);
+  }
+  if (list->GetThumbsModeItemCount() == -1) {
+    browser::CTilesInfoTable lines;
+    lines.ownsItems = 1;
+    metadata->BuildDefaultThumbnailLines(lines);
+    list->SetThumbsLines(lines);
+  }
+}
+
+void CFileListControllerBase::StartFetchThread() {
   auto* share = new std::shared_ptr<ThumbFetchState>(fetch_);
   thread_ = foundation::ThreadLib::CreateThread(&ThumbFetcherThreadFunc, share, 1);
   if (!thread_) {
@@ -145,9 +220,11 @@ CFileListControllerBase::CFileListControllerBase(DataManager* hub, app::COptions
 }
 
 CFileListControllerBase::~CFileListControllerBase() {
-  // The thread holds the shared state itself; waiting for it here leaves no thread behind
-  // that outlives the window's hub or its options.
+  // The thread is stopped and joined before anything it reads goes: it holds the shared
+  // state itself, but a thread left running would outlive the window's hub and options.
   if (!StopThumbnailThread(2000) && thread_) foundation::ThreadLib::WaitForThreadExit(thread_, -1);
+  fetch_->SetItems({});
+  idMap_.clear();
 }
 
 void CFileListControllerBase::SetListCtrl(ui::ListCtrl* list, HWND window) {
@@ -157,6 +234,32 @@ void CFileListControllerBase::SetListCtrl(ui::ListCtrl* list, HWND window) {
 
 void CFileListControllerBase::SetItems(CDirRefTable items) {
   fetch_->SetItems(std::move(items));
+}
+
+CDirRefTable CFileListControllerBase::GetItems() {
+  std::lock_guard guard(fetch_->listLock);
+  return fetch_->ItemsLocked();
+}
+
+void CFileListControllerBase::ClearItems() {
+  fetch_->SetItems({});
+  idMap_.clear();
+}
+
+void CFileListControllerBase::RebuildIdMap() {
+  idMap_.clear();
+  std::lock_guard guard(fetch_->listLock);
+  const CDirRefTable& items = fetch_->ItemsLocked();
+  idMap_.reserve(items.size());
+  for (std::size_t i = 0; i < items.size() && i < std::size_t(INT32_MAX); ++i)
+    if (items[i]) idMap_[items[i]->GetSerial()] = int(i);
+}
+
+bool CFileListControllerBase::FindItemIndexById(std::int32_t serial, int& index) {
+  const auto found = idMap_.find(serial);
+  if (found == idMap_.end()) return false;
+  index = found->second;
+  return true;
 }
 
 int CFileListControllerBase::GetItemCount(bool all) {

@@ -7,16 +7,28 @@
 // reference, so nothing it touches goes away under it. The controller's destructor stops
 // the thread, cancelling a decode in flight through its progress callback, and joins it.
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/settings/options.h"
+#include "filelist/drop_target_handler.h"
+#include "filelist/thumbnail_interface.h"
 #include "filelist/thumbnail_request.h"
 #include "model/dir_entry.h"
 #include "platform/messages.h"
 #include "platform/wintypes.h"
 
+class CDBNotificationHandlers;
+class CMetadataManager;
 class DataManager;
+class IBrowser;
+class MetadataValue;
+class QMenu;
 namespace ui {
 class ListCtrl;
 }  // namespace ui
@@ -41,6 +53,8 @@ class ThumbFetchState {
   DirEntryRefCountPtr ItemAt(int index);
   int ItemCount();
   void SetItems(CDirRefTable items);
+  // The table itself, for a caller that holds the list lock.
+  const CDirRefTable& ItemsLocked() const { return items_; }
 
   // Asks the cache for the thumbnails of start..end (either order, `direction` says which
   // way). 1 the range is done, 2 a newer request is waiting, 0 the walk must end (quit, or
@@ -53,7 +67,7 @@ class ThumbFetchState {
   SIZE ThumbSize(bool small) const;
 
   ThumbnailRequestQueue queue;
-  std::mutex listLock;  // the list lock: the item table and the first visible index
+  std::recursive_mutex listLock;  // the list lock: the item table and the first visible index
   int firstVisible = 0;
   std::atomic<int> decodeFlag{1};
   std::atomic<HWND> listWindow{nullptr};
@@ -69,33 +83,117 @@ class ThumbFetchState {
 // thread takes over.
 int ThumbFetcherThreadFunc(void* state);
 
-class CFileListControllerBase {
+// A date range of the selective-browsing pane, both ends included.
+struct FileListDateRange {
+  FILETIME start{};
+  FILETIME end{};
+};
+
+// The model-and-policy half of a thumbnail list. The list control holds no items: it asks
+// its controller for every count, text, state and thumbnail through the operations below
+// and through IThumbnailInterface. Subclasses give each list its behaviour; the drop-target
+// operations left pure here are theirs.
+class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailInterface {
  public:
-  // `options` may be null (the thread then asks for 100 x 75 cells). Starts the fetch thread.
+  // The window's list: the hub, options and notification handlers are the host's. Starts
+  // the fetch thread.
+  explicit CFileListControllerBase(IBrowser* host, int listKind = 0);
+  // A list without a host window; `options` may be null (the thread then asks for 100 x 75
+  // cells, and every option reads its default).
   CFileListControllerBase(DataManager* hub, app::COptions* options, int listKind = 0);
-  virtual ~CFileListControllerBase();
-  CFileListControllerBase(const CFileListControllerBase&) = delete;
-  CFileListControllerBase& operator=(const CFileListControllerBase&) = delete;
+  // Stops and joins the fetch thread before the item table goes.
+  ~CFileListControllerBase() override;
 
-  // ---- the list
-  // `window` is the handle the fetch thread posts WM_THUMBNAIL_READY to.
-  void SetListCtrl(ui::ListCtrl* list, HWND window);
-  ui::ListCtrl* GetListCtrl() const { return list_; }
-  HWND GetListWindow() const { return fetch_->listWindow.load(); }
+  // ---- drop target: the subclass's
+  void OnDragLeave(QWidget* window) override = 0;
+  DWORD OnDragOver(QWidget* window, const QMimeData* data, DWORD keyState,
+                   POINT point) override = 0;
+  int OnDrop(QWidget* window, const QMimeData* data, DWORD effect, POINT point) override = 0;
+  int OnDropEx(QWidget* window, const QMimeData* data, DWORD defaultEffect, DWORD offeredEffects,
+               POINT point) override = 0;
+  void GetTargetAt(DirEntryRefCountPtr& out, const POINT* point, int effect) override = 0;
 
-  // ---- the items, changed on the window thread only
-  void SetItems(CDirRefTable items);
-  void ClearItems() { SetItems({}); }
-  // Null for an index outside the table.
-  DirEntryRefCountPtr GetItem(int index) const { return fetch_->ItemAt(index); }
+  // ---- what the list asks about items (an index outside the table answers 0, false or an
+  // empty text)
+  virtual app::COptions* GetOptions() { return options_; }
   // All items, or only those that are not folders (archives count as files).
   virtual int GetItemCount(bool all);
+  virtual bool GetItemColumnText(int item, int column, std::string& text);
+  virtual bool GetItemFieldText(int item, int group, int tag, std::string& text);
+  virtual bool IsItemFolder(int item);  // archives count as folders
+  virtual bool IsItemArchive(int item);
+  virtual bool IsItemImage(int item);
+  virtual bool IsItemShortcut(int item);
+  virtual bool ItemExists(int item);
+  virtual bool GetItemDisplayName(int item, std::string& text);
+  // The item's own path (a shortcut's, not its target's).
+  virtual bool GetItemPath(int item, std::string& text);
+  virtual std::int64_t GetItemSize(int item);
+  // The last-scan date the item's catalog record holds in memory; never loaded.
+  virtual std::uint64_t GetItemScanDate(int item);
+  // The item's file-type tint; 0 when none.
+  virtual COLORREF GetItemTypeColor(int item);
+  virtual bool CanRenameItem(int item);
+  // Renames the file through the hub's file operations; the folder's answer (0 done).
+  virtual int RenameItem(int item, const std::string& newName);
+  virtual void StepThumbSize(bool /*larger*/) {}
+  // The lines of the item's info tip joined by line feeds; false when there is none.
+  virtual bool GetInfoTipText(int item, std::string& text);
 
-  int GetListKind() const { return listKind_; }
-  // Set while missing thumbnails are decoded by the fetch thread (at the small size); the
-  // browser's own list clears it and leaves files not yet catalogued to its cataloguing.
-  void SetDecodeFlag(bool decode) { fetch_->decodeFlag.store(decode ? 1 : 0); }
-  bool GetDecodeFlag() const { return fetch_->decodeFlag.load() != 0; }
+  // ---- events from the list
+  virtual void OnListKeyDown(int /*key*/, UINT /*flags*/) {}
+  // True when the click was handled.
+  virtual bool OnListClick(int /*item*/, const RECT& /*cell*/, POINT /*point*/) { return false; }
+  virtual void OnListFocus() {}
+  virtual void OnSelectionChangedDelayed() {}
+  virtual void OnHotItemChanged(int /*oldItem*/, int /*newItem*/) {}
+  virtual bool FindItemIndexById(std::int32_t serial, int& index);
+  virtual void OnItemActivate() {}
+  virtual void OnBeginDrag(int item) = 0;
+  // x, y in list client coordinates.
+  virtual void ShowContextMenu(int x, int y);
+  virtual UINT GetContextMenuId() { return 0; }
+  virtual void ReloadKeepSelection();
+  virtual void ReloadKeepFocus();
+
+  // ---- layout and columns
+  // 0 left, 1 right, 2 centre.
+  virtual int GetColumnFormat(int column);
+  virtual bool GetColumnTitle(int column, std::string& text);
+  virtual bool IsThumbnailsView();
+  virtual bool IsDetailsView();
+  virtual bool IsTilesView();
+  virtual bool IsThumbsDetailsView();
+  virtual bool IsCustomDrawnView();
+  virtual bool IsFilmstripMode();
+  // 0 thumbnails, 1 details, 2 list, 3 icons, 4 tiles, 5 thumbnails with details.
+  virtual int GetViewMode();
+  virtual int GetColumnCount();
+  virtual int GetColumnWidth(int column);
+  virtual void SetColumnWidth(int column, int width);
+  virtual bool GetSortColumn(int& column);
+  virtual std::vector<int> GetColumnOrder();
+  virtual void SetColumnOrder(const std::vector<int>& order);
+  virtual bool IsHotTracking();
+  virtual void SortByColumn(int column);
+  virtual SIZE GetThumbSpacing();
+  virtual SIZE GetThumbSize();
+  virtual bool IsSortReversed();
+  virtual void SetSortReversed(bool reversed);
+  virtual bool IsFullRowSelect();
+  virtual bool IsGridShown();
+  virtual bool AreInfoTipsShown();
+  virtual int GetHighlightStyle();
+  virtual bool IsColumnAutoWidth();
+  virtual bool IsSortColumnHighlighted();
+  virtual double GetDisplayGamma();
+  virtual int GetPreviewDelay();
+  virtual bool IsClickToRename();
+  virtual bool IsEditingLabel();
+  virtual void OnColumnClick(int /*column*/) {}
+  // Under the list lock: the list's idle step (SetIdleStep).
+  virtual void ProcessPendingInput();
+  virtual void OnListKillFocus() {}
 
   // ---- thumbnail fetching
   virtual int GetTopIndex();
@@ -105,24 +203,194 @@ class CFileListControllerBase {
   virtual void RequestVisibleThumbnails();
   virtual void QueueThumbnailRequest(int first, int last, int perRow, int rowsPerPage);
   virtual void CancelThumbnailRequests();
-  int FetchThumbnailRange(int start, int end, int direction, int width, int height) {
-    return fetch_->FetchRange(start, end, direction, width, height);
-  }
+  virtual void OnItemPairHook(int /*item*/, int /*other*/) {}
+  virtual void OnItemHook(int /*item*/) {}
+
+  // ---- IThumbnailInterface
+  bool HasCaptionLines() override { return true; }
+  bool HasOverlays() override;
+  bool IsShortcutOverlayShown() override { return true; }
+  int GetThumbCaptionLineCount(int entry) override;
+  bool GetThumbCaptionField(int item, int entry, std::string& text) override;
+  int GetThumbCaptionEntryCount() override;
+  int GetThumbCaptionLineTotal() override;
+  int GetTileLineCount(int entry) override;
+  bool GetTileField(int item, int entry, std::string& text) override;
+  int GetTileEntryCount() override;
+  int GetItemIconIndex(int item) override;
+  QIcon GetItemIcon(int item, bool large) override;
+  imaging::SharedDib* GetItemThumbnail(int item, bool flag) override;
+  imaging::SharedDib* QueryItemThumbnail(int item, bool flag) override;
+  bool AreLabelsShown() override;
+  bool IsDropShadowShown() override;
+  bool IsThumbBorderShown() override;
+  bool IsOuterBorderShown() override;
+  int GetListKind() override { return listKind_; }
+  SIZE GetItemImageSize(int item) override;
+  COLORREF GetBackgroundColor() override;
+  COLORREF GetFocusRectColor(int item) override;
+  COLORREF GetThumbnailColor() override;
+  COLORREF GetInfoTextColor() override;
+  COLORREF GetLabelTextColor() override;
+  bool IsHighQualityScaling() override;
+  void DrawItemOverlays(int item, QPainter& dc, const RECT& area, bool selected) override = 0;
+  bool HitTestOverlay(int item, POINT cellOrigin, POINT point) override = 0;
+
+  // ---- the list
+  // `window` is the handle the fetch thread posts WM_THUMBNAIL_READY to.
+  void SetListCtrl(ui::ListCtrl* list, HWND window);
+  ui::ListCtrl* GetListCtrl() const { return list_; }
+  HWND GetListWindow() const { return fetch_->listWindow.load(); }
+  IBrowser* GetHost() const { return host_; }
+  DataManager* GetDataManager() const { return hub_; }
+  CDBNotificationHandlers* GetNotificationHandlers() const { return handlers_; }
+  // The list control's idle step (delayed selection notice, type-ahead), run by
+  // ProcessPendingInput under the list lock.
+  void SetIdleStep(std::function<void()> step) { idleStep_ = std::move(step); }
+  // The lock over the item table and the first visible index; the fetch thread takes it.
+  std::recursive_mutex& GetListLock() { return fetch_->listLock; }
+
+  // ---- the items, changed on the window thread only (each change under the list lock)
+  void SetItems(CDirRefTable items);
+  CDirRefTable GetItems();
+  void ClearItems();
+  // Null for an index outside the table.
+  DirEntryRefCountPtr GetItem(int index) const { return fetch_->ItemAt(index); }
+  // Maps every item's serial number to its index; called before the list shows a change.
+  void RebuildIdMap();
+
+  // Set while missing thumbnails are decoded by the fetch thread (at the small size); the
+  // browser's own list clears it and leaves files not yet catalogued to its cataloguing.
+  void SetDecodeFlag(bool decode) { fetch_->decodeFlag.store(decode ? 1 : 0); }
+  bool GetDecodeFlag() const { return fetch_->decodeFlag.load() != 0; }
+  void SetFullPathsInTips(bool on) { fullPathsInTips_ = on; }
+  void SetSortColumnWithheld(bool on) { sortColumnWithheld_ = on; }
+  bool IsSortColumnWithheld() const { return sortColumnWithheld_; }
+  bool IsCustomSortActive();
+
+  // ---- selection
+  // The selected items in index order (under the list lock); their count.
+  int GetSelection(CDirRefTable& out);
+  int GetSelectedCount();
+  DirEntryRefCountPtr GetFocusedItem();
+  int GetFirstSelectedIndex();  // -1 when none
+  // Every item, or the selection.
+  int GetItemsOrSelection(CDirRefTable& out, bool all);
+  void SelectAll();
+  void SelectAllFiles();   // exactly the items that are not folders
+  void SelectAllImages();  // exactly the images
+  void SelectNone();
+  void InvertSelection();
+  // Exactly the items of the rating; -1 the unrated ones. The first match is scrolled into
+  // view.
+  void SelectByRating(int rating);
+  void SelectNext();
+  void SelectPrevious();
+  bool IsFirstFocused();
+  bool IsLastFocused();
+  // Selects the items of the serial numbers (only them); the first found gets the focus.
+  void SelectItemsById(const std::vector<std::int32_t>& serials);
+  // Exactly the items whose catalog folder is the folder item's.
+  void SelectItemsOfFolder(const DirEntryRefCountPtr& folder);
+  // Exactly the items whose calendar date lies in the range.
+  void SelectItemsInDateRange(const FileListDateRange& range);
+  // Exactly the items the catalog finds in the categories (match mode as the catalog's).
+  void SelectItemsInCategories(const std::vector<std::int64_t>& categoryIds, int matchMode);
+
+  // ---- commands
+  // Handler of WM_THUMBNAIL_READY: redraws the item of the serial when it is shown.
+  void RedrawItem(std::int32_t serial);
+  void SetEmptyTextId(UINT stringId);
+  UINT GetEmptyTextId() const { return emptyTextId_; }
+  void SetFocusToList();
+  void AutoSizeColumns();
+  // Stores the list header's column order in the options.
+  void SaveColumnOrder();
+  // Draws (or erases) the red insert mark before the item `index`; the item count puts it
+  // after the last item.
+  void DrawInsertMark(int index, bool erase);
+  // The rectangles of the insert mark before `index` (the count: after the last item) for
+  // an item rectangle `r` of the list's view; none for an index that names no item.
+  static std::vector<RECT> ComputeInsertMark(int index, int count, int view, const RECT& r,
+                                             int spacingX);
+  // Paints the insert mark drawn now (the list's overlay painting calls it).
+  void PaintInsertMark(QPainter& painter) const;
+  const std::vector<RECT>& GetInsertMark() const { return insertMarks_; }
+  // Deletes the items through their folder; the folder's answer (0 done, -1 failed).
+  int DeleteItems(const CDirRefTable& items);
   // Tells the thread to end and waits up to `timeoutMs`; true when it has ended (or none
   // runs).
   bool StopThumbnailThread(int timeoutMs);
   DWORD GetFetchThreadId() const { return fetch_->threadId.load(); }
   ThumbnailRequestQueue& GetRequestQueue() { return fetch_->queue; }
+  int FetchThumbnailRange(int start, int end, int direction, int width, int height) {
+    return fetch_->FetchRange(start, end, direction, width, height);
+  }
+
+  // The sub-menu of the own context menu: 2 with nothing selected; with one item, the item
+  // under the point decides (folder 1, not an image 3, image or none 0); with several, 1
+  // when any is a folder, else 3 when any is not an image, else 0.
+  int ChooseContextSubMenu(const std::vector<int>& selected, int hitItem);
+  // Whether the desktop's menu of applications replaces the own menu: a modifier (Shift
+  // without F10, or Ctrl) inverts the option.
+  static bool UsesApplicationMenu(bool shiftDown, bool f10Down, bool ctrlDown,
+                                  bool applicationMenuAsDefault);
+  // The menu of the applications that open every one of the files (their common MIME
+  // type); each action launches its application with the files. Null when none is known.
+  static QMenu* BuildApplicationMenu(const std::vector<std::string>& paths, QWidget* parent);
 
  protected:
   // Items per row and whole rows per page of the list's current layout; 1 and 1 without a
   // list.
   virtual void GetListLayout(int& perRow, int& rowsPerPage);
+  // One field of the item as the list shows it, from what the item holds in memory.
+  virtual bool ReadItemField(const DirEntryRefCountPtr& item, int group, int tag,
+                             MetadataValue& out);
+  // Whether the host browses exactly one folder (tips then give names, not paths).
+  virtual bool BrowsesOneFolder();
+  // The catalog's answer for SelectItemsInCategories: one flag per item.
+  virtual bool FindItemsInCategories(const CDirRefTable& items, std::vector<std::int32_t>& flags,
+                                     const std::vector<std::int64_t>& categoryIds, int matchMode);
+  // The key state of the moment (Shift, Ctrl, F10 for the context menu and deleting).
+  virtual bool IsShiftDown();
+  virtual bool IsControlDown();
+  virtual bool IsF10Down() { return false; }
+  // Reloads the list from the item table, focusing `focus` (-1: none).
+  virtual void ReloadList(int focus);
+  // Selects exactly the items `match` accepts; the first match is scrolled into view.
+  void SelectMatching(const std::function<bool(const DirEntryRefCountPtr&)>& match);
+  // Selects exactly the indexes flagged; the first is scrolled into view (and focused).
+  void SelectExactly(const std::vector<bool>& flags, bool focusFirst);
+
+  int insertTarget_ = -1;
+  int insertDrawn_ = -1;
+  int ownDrag_ = 0;
 
  private:
+  void Init(int listKind);
+  void StoreDefaultColumns();
+  void StartFetchThread();
+
+ protected:
+  // The window's metadata manager; a window without one (its catalog did not open) gets a
+  // manager of its own, whose fields, names and defaults stand without a catalog.
+  CMetadataManager* Metadata();
+
+ private:
+  std::unique_ptr<CMetadataManager> ownMetadata_;
+  std::vector<RECT> insertMarks_;
+
   std::shared_ptr<ThumbFetchState> fetch_;
   ui::ListCtrl* list_ = nullptr;
-  app::COptions* options_;
-  int listKind_;
+  IBrowser* host_ = nullptr;
+  DataManager* hub_ = nullptr;
+  CDBNotificationHandlers* handlers_ = nullptr;
+  app::COptions* options_ = nullptr;
+  std::unordered_map<std::int32_t, int> idMap_;
+  std::function<void()> idleStep_;
+  int listKind_ = 0;
+  bool fullPathsInTips_ = false;
+  bool sortColumnWithheld_ = false;
+  UINT emptyTextId_ = 0;
   DWORD thread_ = 0;
 };

@@ -38,9 +38,6 @@ namespace app {
 class COptions;
 }  // namespace app
 
-// The file-type registry of a hub is the table of file types the items ask.
-using FileTypeRegistry = FileTypeTable;
-
 // The arguments of a synchronous folder listing (the browse manager gives them meaning).
 struct EnumerateFolderArgs {
   const std::atomic<bool>* quit = nullptr;  // set by another thread to stop the listing
@@ -60,6 +57,9 @@ struct HubDisplaySettings {
   std::string customTimeFormat = "HH:mm:ss";
   bool showArchivesInTree = false;
   bool showHiddenFiles = false;
+  // The thumbnail cell (width, height) the window's small stored thumbnails are fitted to.
+  int thumbnailCellWidth = 100;
+  int thumbnailCellHeight = 75;
 };
 
 // What the hub needs of the program around it; the application fills the slot at start-up.
@@ -101,7 +101,7 @@ class FunctionTimeTable {
 // One creation table for the hub's lazily made services: the subsystem that builds a
 // service fills its entry at start-up. An empty entry leaves the service null.
 struct DataManagerServiceTable {
-  std::function<std::shared_ptr<FileTypeRegistry>(DataManager&)> fileTypeRegistry;
+  std::function<std::shared_ptr<FileTypeTable>(DataManager&)> fileTypeRegistry;
   std::function<std::shared_ptr<CCategoryManager>(DataManager&, FunctionTimeTable&,
                                                   const std::string& catalogPath)>
       categoryManager;
@@ -121,6 +121,11 @@ struct DataManagerServiceTable {
   std::function<int(DataManager&, CBrowseAndScanManager*, const std::string& path,
                     const PidlHolder* list, CDirRefTable& out, const EnumerateFolderArgs& args)>
       enumerateFolder;
+  // ---- the catalog session's folder records
+  // Adds the asset columns (to `mask`) and field-set field ids the window's lists show; the
+  // browse subsystem fills it. Empty: the session's own columns alone.
+  std::function<void(DataManager&, std::uint32_t& mask, std::vector<std::int64_t>& fieldIds)>
+      fieldsToLoad;
 };
 DataManagerServiceTable& DataManagerServices();
 
@@ -234,7 +239,8 @@ class DataManager {
   virtual CMetadataManager* GetMetadataManager();
   // The hub's file types; null without a catalog.
   virtual FileTypeTable* GetFileTypeTable();
-  FileTypeRegistry* GetFileTypeRegistry() { return GetFileTypeTable(); }
+  // The same table (FileTypeRegistry in a window, a double in tests).
+  FileTypeTable* GetFileTypeRegistry() { return GetFileTypeTable(); }
   CFolderTree* GetFolderTree();
   FunctionTimeTable& GetTimingTable() { return timing_; }
   // Rebuilds the hub's cache of the folder paths the catalog holds.
@@ -310,7 +316,7 @@ class DataManager {
   std::unordered_map<std::string, int> iconIndexes_;
 
   std::recursive_mutex servicesLock_;
-  std::shared_ptr<FileTypeRegistry> fileTypes_;
+  std::shared_ptr<FileTypeTable> fileTypes_;
   std::shared_ptr<CMetadataManager> metadata_;
   std::unique_ptr<CDatabaseSession> session_;
   std::shared_ptr<CCategoryManager> categories_;

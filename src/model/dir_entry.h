@@ -24,6 +24,7 @@
 
 class CDirEntry;
 class DataManager;
+class MetadataValue;
 class QIcon;
 namespace imaging {
 class Dib;
@@ -167,6 +168,15 @@ class CDirEntry {
   void SetSortOrder(std::int32_t value, bool write);
   void UpdatePath(const std::string& newPath);
 
+  // ---- client fields (dir_entry_fields.cpp)
+  // Writes one client field of the metadata model: the columns the item carries itself go
+  // to the record, every other code to the record's field values; an unset value clears the
+  // field. A lookup-list value whose items are new (id 0, set from a text) has them added to
+  // their list first and stores the ids the catalog gave them. Mode 2 changes memory only;
+  // modes 0 and 1 also write a catalogued record. False when the field has no place or a
+  // new list item could not be added.
+  virtual bool SetFieldValue(int group, int code, const MetadataValue& value, int mode);
+
   // ---- images, thumbnails and icons. The thumbnail operations take a handle of this same
   // item, which the window's thumbnail cache keys and keeps.
   // The image of the item's file: with `fresh` a new image the caller owns; otherwise the
@@ -252,6 +262,8 @@ class CDirEntry {
   void PublishLastScan();
   // The rename of UpdatePath under the record lock; true when the type may have changed.
   bool RenameLocked(const std::string& newPath);
+  // SetFieldValue of a column the item carries itself.
+  bool SetColumnField(int code, const MetadataValue& value, int mode);
 
   static std::atomic<std::int32_t> nextSerial_;
 

@@ -13,6 +13,7 @@
 #include "model/item_images_icons.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/last_error.h"
 #include "platform/mounts.h"
 #include "platform/text_case.h"
 #include "plugins/image/image.h"
@@ -194,8 +195,10 @@ bool CFileFolder::EnumerateItems(std::vector<std::unique_ptr<CDBAssetRec>>& reco
   if (!own.IsValid() || path.empty()) return false;
   platform::FileFinder finder;
   if (!finder.FindFirst(Join(path, "*"))) {
-    // An empty folder lists nothing and is fine; a missing one is not.
-    return platform::GetFileAttributes(path) != platform::INVALID_FILE_ATTRIBUTES;
+    // "*" matches "." and "..", so a folder that opened and gave nothing lost its entries
+    // while it was read: an empty listing. A folder that could not be opened (missing,
+    // unmounted, no permission) is a failure, so that nobody takes it for an emptied one.
+    return platform::GetLastError() == ERROR_FILE_NOT_FOUND;
   }
   do {
     const platform::FindData& data = finder.Data();

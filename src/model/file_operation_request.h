@@ -38,3 +38,13 @@ inline constexpr int kFileOperationCancelled = -7;
 inline constexpr int kFileOperationTargetGone = -9;
 inline constexpr int kFileOperationNameTooLong = -15;
 inline constexpr int kFileOperationUnreachable = -16;
+
+// Bits of a request's flags.
+namespace FileOperationFlags {
+inline constexpr DWORD DeletePermanently = 0x02;      // delete without the trash
+inline constexpr DWORD NoConfirmFiles = 0x04;         // delete: files need no confirmation
+inline constexpr DWORD NoConfirmFolders = 0x08;       // delete: folders need no confirmation
+inline constexpr DWORD NoConfirmReadOnly = 0x10;      // read-only items need no confirmation
+inline constexpr DWORD NoRemoveNotification = 0x20;   // listeners are not told of dropped items
+inline constexpr DWORD WarnOnExtensionChange = 0x40;  // rename: ask before the extension changes
+}  // namespace FileOperationFlags

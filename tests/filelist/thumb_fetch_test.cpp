@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "controller_doubles.h"
 #include "fetch_doubles.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/threads/thread_lib.h"
@@ -32,7 +33,7 @@ class FetchFixture : public ::testing::Test {
   static void SetUpTestSuite() { foundation::ThreadLib::Init(); }
 
   void Start(int items, app::COptions* options = nullptr) {
-    controller = std::make_unique<CFileListControllerBase>(&hub, options);
+    controller = std::make_unique<filelist_test::TestController>(&hub, options);
     controller->SetItems(MakeItems(items, hub.cache));
   }
   // Posts a request and waits for a walk of `expected` items; false when it was cut short
@@ -295,9 +296,9 @@ TEST_F(FetchFixture, DestroyingTheControllerEndsAWaitingOrBusyThread) {
 namespace {
 
 // A list of 5 items a row and 4 rows a page, scrolled to `top`.
-class PagedController : public CFileListControllerBase {
+class PagedController : public filelist_test::TestController {
  public:
-  using CFileListControllerBase::CFileListControllerBase;
+  using TestController::TestController;
   int GetTopIndex() override { return top; }
   int top = 0;
 

@@ -6,6 +6,7 @@
 
 #include "catalog/client/communication_layer.h"
 #include "catalog/client/db_entry_points.h"
+#include "catalog_hub.h"
 #include "foundation/threads/thread_lib.h"
 #include "model/catalog_ids.h"
 #include "model/data_manager.h"
@@ -20,57 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace catalog;
 
-// A hub whose catalog session works on a real catalog and whose folders come from the
-// factory.
-class CatalogHub : public DataManager {
- public:
-  explicit CatalogHub(const std::string& catalog)
-      : session(this, nullptr, catalog, nullptr, false) {}
-  CDatabaseSession* GetDatabase() override { return &session; }
-  FileTypeTable* GetFileTypeTable() override { return &types; }
-  FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
-                      const FolderPtr& parent) override {
-    PidlHolder copy;
-    if (list) copy = *list;
-    return FolderFactory::GetFolder(path, &copy, this, parent);
-  }
-  // Every file is of the type "unknown" that a new catalog holds.
-  struct UnknownTypes : FileTypeTable {
-    std::int64_t GetFileTypeId(const std::string&) override { return 2; }
-  } types;
-  CDatabaseSession session;
-};
+using model_test::CatalogHub;
 
-struct FolderCatalog : ::testing::Test {
-  void SetUp() override {
-    foundation::ThreadLib::Init();
-    ASSERT_EQ(DBClientStartup(&handlers), 1);
-    t = picora::test::MakeTempDir("foldercat");
-    catalogFolder = (t / "catalog").string() + "/";
-    CLocalDatabase db(catalogFolder);
-    ASSERT_EQ(DBCreateCatalog(&db), kClientOk);
-    hub = std::make_unique<CatalogHub>(catalogFolder);
-    FolderFactory::Init();
-  }
-  void TearDown() override {
-    FolderFactory::Exit();
-    catalog_ids::SetMountTableSource({});
-    hub.reset();
-    DBClientStop();
-    DBClientShutdown();
-  }
-  // Mount tables of the fixture: `text` with "@" standing for the test's folder.
-  void Mounts(std::string text) {
-    for (std::size_t at; (at = text.find('@')) != std::string::npos;)
-      text.replace(at, 1, t.string());
-    const platform::MountProbe probe{(t / "sysblock").string(), (t / "disk").string()};
-    catalog_ids::SetMountTableSource(
-        [text, probe] { return platform::ParseMountInfo(text, probe); });
-  }
-  FolderPtr Folder(const fs::path& p) {
-    fs::create_directories(p);
-    return FolderFactory::GetFolder(p.string(), nullptr, hub.get(), {});
-  }
+struct FolderCatalog : model_test::CatalogHubTest<> {
   std::int64_t CatalogId(const fs::path& p) {
     std::int64_t id = 0;
     Folder(p)->GetDatabaseId(&id, hub.get());
@@ -83,11 +36,6 @@ struct FolderCatalog : ::testing::Test {
       if (r.id == id) return r;
     return {};
   }
-
-  CDBNotificationHandlers handlers;
-  fs::path t;
-  std::string catalogFolder;
-  std::unique_ptr<CatalogHub> hub;
 };
 
 TEST_F(FolderCatalog, CatalogIdsOfVolumes) {

@@ -22,6 +22,7 @@ class CFileListOptions : public COptionsTemplate {
   void SetDefaults() override;
 
   int GetThumbsModeItemCount() const { return thumbsCount_; }
+  int GetTilesModeItemCount() const { return tilesCount_; }
   int GetThumbsLineCount() const { return thumbsTextLines_; }
 
   void GetSortField(int* group, int* tag) const;

@@ -10,6 +10,9 @@ class CCalendarDateRange {
   CCalendarDateRange(const DBDateTime& from, const DBDateTime& to) : start(from), end(to) {}
   virtual ~CCalendarDateRange() = default;
 
+  const DBDateTime& GetStart() const { return start; }
+  const DBDateTime& GetEnd() const { return end; }
+
   DBDateTime start, end;
 };
 

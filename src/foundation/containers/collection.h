@@ -41,6 +41,15 @@ class CollectionClassBase {
   int GetCount() const { return int(byId_.size()); }
   bool OwnsRecords() const { return ownsRecords_; }
 
+  // Hands every record over in the order of addition (the caller owns them from now on,
+  // whether or not the collection owned them) and empties both indexes.
+  std::vector<T*> DetachAll() {
+    std::vector<T*> records;
+    records.swap(inOrder_);
+    byId_.clear();
+    return records;
+  }
+
   // Deletes the records (in id order) when owning and empties both indexes. The cursor stays.
   void RemoveAll() {
     if (ownsRecords_) {

@@ -25,4 +25,14 @@ QPixmap ImageList::Get(int index) const {
   return index >= 0 && index < GetImageCount() ? images_[size_t(index)] : QPixmap();
 }
 
+bool ImageList::SetOverlayImage(int image, int overlay) {
+  if (overlay < 1 || overlay > 15) return false;
+  overlays_[overlay] = image;
+  return true;
+}
+
+int ImageList::GetOverlayImage(int overlay) const {
+  return overlay >= 1 && overlay <= 15 ? overlays_[overlay] : -1;
+}
+
 }  // namespace ui

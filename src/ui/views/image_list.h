@@ -16,6 +16,12 @@ constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) {
   return i << 12;
 }
 
+// The state bits of a list item that name its overlay image (1-based; the image list maps it
+// to an image with SetOverlayImage).
+constexpr UINT INDEXTOOVERLAYMASK(UINT i) {
+  return i << 8;
+}
+
 class ImageList {
  public:
   ImageList() = default;
@@ -31,10 +37,14 @@ class ImageList {
   void RemoveAll() { images_.clear(); }
   // Null for an index outside the list.
   QPixmap Get(int index) const;
+  // Overlay number 1..15 drawn as image `image` over an item's icon; -1 when not set.
+  bool SetOverlayImage(int image, int overlay);
+  int GetOverlayImage(int overlay) const;
 
  private:
   QSize size_{16, 16};
   std::vector<QPixmap> images_;
+  int overlays_[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 }  // namespace ui

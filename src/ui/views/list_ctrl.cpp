@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "ui/draw.h"
 #include "ui/window.h"
@@ -32,13 +33,48 @@ constexpr int kStateIconRoom = 18;
 constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1);
 constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
 
+Qt::Alignment HeaderAlignment(int format) {
+  const int align = format & 3;
+  return (align == LVCFMT_RIGHT    ? Qt::AlignRight
+          : align == LVCFMT_CENTER ? Qt::AlignHCenter
+                                   : Qt::AlignLeft) |
+         Qt::AlignVCenter;
+}
+
+// The list's header: Qt's, plus a column image on the right of the title (a sort arrow),
+// which Qt's own header cannot place there.
+class ListHeader : public QHeaderView {
+ public:
+  ListHeader(ListCtrl* list) : QHeaderView(Qt::Horizontal, list), list_(list) {}
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+    QHeaderView::paintSection(painter, rect, logical);
+    const int format = list_->GetColumnFormat(logical);
+    const ImageList* images = list_->GetHeaderImageList();
+    if (!(format & LVCFMT_IMAGE) || !(format & LVCFMT_BITMAP_ON_RIGHT) || !images) return;
+    const QPixmap image = images->Get(list_->GetColumnImage(logical));
+    if (image.isNull()) return;
+    constexpr int kInset = 6;
+    const int x = rect.right() - kInset - image.width() + 1;
+    if (x <= rect.left()) return;
+    painter->save();
+    painter->setClipRect(rect);
+    painter->drawPixmap(x, rect.top() + (rect.height() - image.height()) / 2, image);
+    painter->restore();
+  }
+
+ private:
+  ListCtrl* list_;
+};
+
 }  // namespace
 
 ListCtrl::ListCtrl(QWidget* parent) : QAbstractScrollArea(parent), bk_(GetSysColor(COLOR_WINDOW)) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   headerModel_ = new QStandardItemModel(0, 0, this);
-  header_ = new QHeaderView(Qt::Horizontal, this);
+  header_ = new ListHeader(this);
   header_->setModel(headerModel_);
   header_->setSectionsClickable(true);
   header_->setSectionsMovable(true);
@@ -58,6 +94,12 @@ ListCtrl::ListCtrl(QWidget* parent) : QAbstractScrollArea(parent), bk_(GetSysCol
     nm.iItem = logical;
     nm.width = width;
     Notify(HDN_ENDTRACK, nm);
+  });
+  connect(header_, &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {
+    NMHEADER nm;
+    nm.iItem = logical;
+    nm.width = header_->sectionSize(logical);
+    if (Notify(HDN_DIVIDERDBLCLICK, nm) == 0) SetColumnWidth(logical, LVSCW_AUTOSIZE);
   });
   connect(header_, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
     viewport()->update();
@@ -84,6 +126,13 @@ void ListCtrl::SetStyle(DWORD style) {
   LayoutHeader();
 }
 
+bool ListCtrl::ModifyStyle(DWORD remove, DWORD add) {
+  const DWORD style = (style_ & ~remove) | add;
+  if (style == style_) return false;
+  SetStyle(style);
+  return true;
+}
+
 void ListCtrl::SetExtendedStyle(DWORD exStyle) {
   const bool checkBoxesNow = (exStyle & LVS_EX_CHECKBOXES) && !(exStyle_ & LVS_EX_CHECKBOXES);
   exStyle_ = exStyle;
@@ -92,7 +141,7 @@ void ListCtrl::SetExtendedStyle(DWORD exStyle) {
     for (UINT& st : states_)
       if (!(st & LVIS_STATEIMAGEMASK)) st |= kUnchecked;
   }
-  viewport()->setMouseTracking(TracksHot());
+  UpdateMouseTracking();
   if (!TracksHot()) hot_ = -1;
   header_->setSectionsMovable(true);
   viewport()->update();
@@ -270,11 +319,8 @@ int ListCtrl::InsertColumn(int index, const std::string& title, int format, int 
   columns_.insert(columns_.begin() + index, Column{title, format});
   headerModel_->insertColumn(index);
   headerModel_->setHeaderData(index, Qt::Horizontal, QString::fromStdString(title));
-  const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
-                              : format == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                        : Qt::AlignLeft;
   headerModel_->setHeaderData(index, Qt::Horizontal,
-                              QVariant::fromValue(int(align | Qt::AlignVCenter)),
+                              QVariant::fromValue(int(HeaderAlignment(format))),
                               Qt::TextAlignmentRole);
   header_->resizeSection(index, width);
   LayoutHeader();
@@ -344,6 +390,42 @@ void ListCtrl::SetColumnOrder(const std::vector<int>& order) {
     if (from >= 0 && from != v) header_->moveSection(from, v);
   }
   viewport()->update();
+}
+
+void ListCtrl::SetHeaderImageList(ImageList* list) {
+  headerImages_ = list;
+  header_->viewport()->update();
+}
+
+bool ListCtrl::SetColumnFormat(int column, int format) {
+  if (column < 0 || column >= GetColumnCount()) return false;
+  columns_[size_t(column)].format = format;
+  headerModel_->setHeaderData(column, Qt::Horizontal,
+                              QVariant::fromValue(int(HeaderAlignment(format))),
+                              Qt::TextAlignmentRole);
+  // A left image is Qt's own decoration; a right one the header paints itself.
+  const bool leftImage = (format & LVCFMT_IMAGE) && !(format & LVCFMT_BITMAP_ON_RIGHT);
+  const QPixmap image =
+      leftImage && headerImages_ ? headerImages_->Get(columns_[size_t(column)].image) : QPixmap();
+  headerModel_->setHeaderData(column, Qt::Horizontal, image.isNull() ? QVariant() : QVariant(image),
+                              Qt::DecorationRole);
+  header_->viewport()->update();
+  viewport()->update();
+  return true;
+}
+
+int ListCtrl::GetColumnFormat(int column) const {
+  return column >= 0 && column < GetColumnCount() ? columns_[size_t(column)].format : 0;
+}
+
+bool ListCtrl::SetColumnImage(int column, int image) {
+  if (column < 0 || column >= GetColumnCount()) return false;
+  columns_[size_t(column)].image = image;
+  return SetColumnFormat(column, columns_[size_t(column)].format);
+}
+
+int ListCtrl::GetColumnImage(int column) const {
+  return column >= 0 && column < GetColumnCount() ? columns_[size_t(column)].image : -1;
 }
 
 void ListCtrl::SetSortArrow(int column, bool ascending) {
@@ -792,6 +874,16 @@ void ListCtrl::paintEvent(QPaintEvent*) {
     cd.dwDrawStage = CDDS_POSTPAINT;
     Notify(NM_CUSTOMDRAW, cd);
   }
+  if (overlayPaint_) {
+    p.save();
+    overlayPaint_(p);
+    p.restore();
+  }
+}
+
+void ListCtrl::SetOverlayPaint(OverlayPaint paint) {
+  overlayPaint_ = std::move(paint);
+  viewport()->update();
 }
 
 void ListCtrl::PaintItem(QPainter& p, int index, LRESULT mode) {
@@ -839,7 +931,8 @@ void ListCtrl::PaintItem(QPainter& p, int index, LRESULT mode) {
 
 void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& rc, COLORREF text,
                                COLORREF back) {
-  const UINT st = GetItemState(index, LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED);
+  const UINT st = GetItemState(
+      index, LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED | LVIS_OVERLAYMASK);
   const bool active = hasFocus();
   const bool highlighted =
       (st & (LVIS_SELECTED | LVIS_DROPHILITED)) && (active || (style_ & LVS_SHOWSELALWAYS));
@@ -867,7 +960,10 @@ void ListCtrl::DrawItemDefault(QPainter& p, int index, int subItem, const RECT& 
       if (list) {
         p.save();
         if (st & LVIS_CUT) p.setOpacity(0.5);
-        p.drawPixmap(ToQRect(GetItemRect(index, LVIR_ICON)).topLeft(), list->Get(di.iImage));
+        const QPoint at = ToQRect(GetItemRect(index, LVIR_ICON)).topLeft();
+        p.drawPixmap(at, list->Get(di.iImage));
+        const int overlay = int((st & LVIS_OVERLAYMASK) >> 8);
+        if (overlay > 0) p.drawPixmap(at, list->Get(list->GetOverlayImage(overlay)));
         p.restore();
       }
     }
@@ -961,7 +1057,15 @@ void ListCtrl::mousePressEvent(QMouseEvent* e) {
 
 void ListCtrl::mouseMoveEvent(QMouseEvent* e) {
   if (!(e->buttons() & (Qt::LeftButton | Qt::RightButton))) {
-    if (TracksHot()) TrackHot(e->position().toPoint());
+    if (TracksHot()) {
+      TrackHot(e->position().toPoint());
+    } else if (hotTrackNotify_) {
+      const QPoint pos = e->position().toPoint();
+      NMLISTVIEW nm;
+      nm.iItem = HitTest(pos);
+      nm.ptAction = {pos.x(), pos.y()};
+      Notify(LVN_HOTTRACK, nm);
+    }
     return;
   }
   if (pressItem_ < 0 || dragStarted_) return;
@@ -1133,6 +1237,11 @@ void ListCtrl::focusOutEvent(QFocusEvent* e) {
 void ListCtrl::leaveEvent(QEvent* e) {
   QAbstractScrollArea::leaveEvent(e);
   if (hot_ >= 0) SetHotItem(-1);
+  if (leaveTracked_) {
+    leaveTracked_ = false;
+    NotifyHeader h;
+    Notify(LVN_MOUSELEAVE, h);
+  }
 }
 
 void ListCtrl::timerEvent(QTimerEvent* e) {
@@ -1195,6 +1304,15 @@ void ListCtrl::ToggleCheck(int index) {
   SetCheck(index, !GetCheck(index));
 }
 
+void ListCtrl::SetHotTrackNotify(bool on) {
+  hotTrackNotify_ = on;
+  UpdateMouseTracking();
+}
+
+void ListCtrl::UpdateMouseTracking() {
+  viewport()->setMouseTracking(TracksHot() || hotTrackNotify_);
+}
+
 bool ListCtrl::TracksHot() const {
   return (exStyle_ & (LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT)) != 0;
 }
@@ -1254,20 +1372,29 @@ QLineEdit* ListCtrl::EditLabel(int index) {
   if (editor_) EndEdit(true);
   EnsureVisible(index, false);
   LVDISPINFO begin = DispInfo(index, 0, LVIF_TEXT);
-  if (Notify(LVN_BEGINLABELEDIT, begin) != 0) return nullptr;  // the owner refused
+  editRect_.reset();
+  if (Notify(LVN_BEGINLABELEDIT, begin) != 0) {  // the owner refused
+    editRect_.reset();
+    return nullptr;
+  }
   editIndex_ = index;
-  return editor_.Begin(viewport(), ToQRect(GetItemRect(index, LVIR_LABEL)), begin.text,
-                       [this](bool accepted, const std::string& text) {
-                         LVDISPINFO end;
-                         end.iItem = editIndex_;
-                         end.mask = LVIF_TEXT;
-                         end.hasText = accepted;
-                         end.text = text;
-                         const LRESULT r = Notify(LVN_ENDLABELEDIT, end);
-                         if (accepted && r && !ownerData_ && editIndex_ >= 0 && editIndex_ < count_)
-                           SetItemText(editIndex_, 0, end.text);
-                         editIndex_ = -1;
-                       });
+  const std::optional<RECT> fixed = std::exchange(editRect_, std::nullopt);
+  QLineEdit* edit =
+      editor_.Begin(viewport(), ToQRect(GetItemRect(index, LVIR_LABEL)), begin.text,
+                    [this](bool accepted, const std::string& text) {
+                      LVDISPINFO end;
+                      end.iItem = editIndex_;
+                      end.mask = LVIF_TEXT;
+                      end.hasText = accepted;
+                      end.text = text;
+                      const LRESULT r = Notify(LVN_ENDLABELEDIT, end);
+                      if (accepted && r && !ownerData_ && editIndex_ >= 0 && editIndex_ < count_)
+                        SetItemText(editIndex_, 0, end.text);
+                      editIndex_ = -1;
+                    });
+  if (begin.textMax > 0) edit->setMaxLength(begin.textMax);
+  if (fixed) edit->setGeometry(ToQRect(*fixed));
+  return edit;
 }
 
 void ListCtrl::CancelEditLabel() {

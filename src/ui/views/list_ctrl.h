@@ -14,6 +14,8 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,10 @@ inline constexpr int LVSIL_STATE = 2;
 inline constexpr int LVCFMT_LEFT = 0;
 inline constexpr int LVCFMT_RIGHT = 1;
 inline constexpr int LVCFMT_CENTER = 2;
+// The header shows the column's image (SetColumnImage), on the right of the title with
+// LVCFMT_BITMAP_ON_RIGHT, where a sort arrow goes.
+inline constexpr int LVCFMT_IMAGE = 0x0800;
+inline constexpr int LVCFMT_BITMAP_ON_RIGHT = 0x1000;
 // SetColumnWidth: fit the widest item, or the widest of items and title (the last column
 // also fills what is left of the client width).
 inline constexpr int LVSCW_AUTOSIZE = -1;
@@ -100,6 +106,11 @@ inline constexpr int LVN_KEYDOWN = -155;
 inline constexpr int LVN_GETINFOTIP = -157;
 inline constexpr int LVN_HOTTRACK = -121;  // answering non-zero keeps the old hot item
 inline constexpr int HDN_ENDTRACK = -306;
+// A double click on a column's right divider (NMHEADER: iItem the column). Answered 0, the
+// list fits the column to its widest item; non-zero, the owner sized it.
+inline constexpr int HDN_DIVIDERDBLCLICK = -305;
+// The mouse left the list after TrackMouseLeave asked to hear it (once per asking).
+inline constexpr int LVN_MOUSELEAVE = -199;
 inline constexpr int HDN_ENDDRAG = -311;
 
 // ---- custom draw
@@ -133,6 +144,8 @@ struct LVDISPINFO : NotifyHeader {
   int iSubItem = 0;
   std::string text;
   bool hasText = true;  // LVN_ENDLABELEDIT: false when the edit was cancelled
+  // LVN_BEGINLABELEDIT: the owner may set the longest text the edit takes (0: no limit).
+  int textMax = 0;
   int iImage = -1;
   UINT state = 0;
   UINT stateMask = 0;
@@ -186,6 +199,9 @@ class ListCtrl : public QAbstractScrollArea {
   int GetView() const { return view_; }
   void SetStyle(DWORD style);  // LVS_SINGLESEL, LVS_EDITLABELS, LVS_NOCOLUMNHEADER, ...
   DWORD GetStyle() const { return style_; }
+  // Removes then adds style bits; true when the style changed. Turning LVS_EDITLABELS off
+  // leaves a running edit alone and only stops new edits by key.
+  bool ModifyStyle(DWORD remove, DWORD add);
   void SetExtendedStyle(DWORD exStyle);
   DWORD GetExtendedStyle() const { return exStyle_; }
   void SetBkColor(COLORREF colour);
@@ -227,6 +243,14 @@ class ListCtrl : public QAbstractScrollArea {
   void SetColumnOrder(const std::vector<int>& order);
   // The header's sort arrow: on `column`, ascending or not; column -1 shows none.
   void SetSortArrow(int column, bool ascending);
+  // The header's own images and each column's format (LVCFMT_ alignment, LVCFMT_IMAGE,
+  // LVCFMT_BITMAP_ON_RIGHT) and image index in them.
+  void SetHeaderImageList(ImageList* list);
+  ImageList* GetHeaderImageList() const { return headerImages_; }
+  bool SetColumnFormat(int column, int format);
+  int GetColumnFormat(int column) const;
+  bool SetColumnImage(int column, int image);
+  int GetColumnImage(int column) const;
   QHeaderView* GetHeaderCtrl() const { return header_; }
 
   // ---- states and selection
@@ -242,6 +266,13 @@ class ListCtrl : public QAbstractScrollArea {
   // LVS_EX_UNDERLINEHOT); -1 when none.
   int GetHotItem() const { return hot_; }
   int SetHotItem(int index);
+  // With `on`, every mouse move over the list sends LVN_HOTTRACK (the item under the mouse,
+  // or -1, and the point), whatever the hot-tracking styles.
+  void SetHotTrackNotify(bool on);
+  bool GetHotTrackNotify() const { return hotTrackNotify_; }
+  // Asks for one LVN_MOUSELEAVE when the mouse next leaves the list.
+  void TrackMouseLeave() { leaveTracked_ = true; }
+  bool IsTrackingMouseLeave() const { return leaveTracked_; }
   // The next item after `start` (-1: from the top) with the LVNI_ flags.
   int GetNextItem(int start, UINT flags) const;
   std::vector<int> GetSelectedItems() const;
@@ -261,8 +292,17 @@ class ListCtrl : public QAbstractScrollArea {
   std::pair<int, int> GetVisibleRange() const;
   void RedrawItems(int first, int last);
 
+  // Paints over everything the list drew (an insert mark, say), after each paint.
+  using OverlayPaint = std::function<void(QPainter& painter)>;
+  void SetOverlayPaint(OverlayPaint paint);
+
   // ---- label editing
+  // LVN_BEGINLABELEDIT may set the text (LVDISPINFO::text), a length limit (textMax) and,
+  // through SetLabelEditRect, the exact rectangle the edit is put at.
   QLineEdit* EditLabel(int index);
+  // During LVN_BEGINLABELEDIT: the edit goes at `rect` (viewport coordinates), exactly,
+  // instead of over the item's label.
+  void SetLabelEditRect(const RECT& rect) { editRect_ = rect; }
   QLineEdit* GetEditControl() const { return editor_.GetEdit(); }
   void CancelEditLabel();
 
@@ -300,6 +340,7 @@ class ListCtrl : public QAbstractScrollArea {
   struct Column {
     std::string title;
     int format = LVCFMT_LEFT;
+    int image = -1;
   };
 
   LVDISPINFO DispInfo(int index, int subItem, UINT mask) const;
@@ -324,6 +365,7 @@ class ListCtrl : public QAbstractScrollArea {
   bool TracksHot() const;
   void TrackHot(const QPoint& pos);
   int AutoSizeWidth(int column, bool useHeader) const;
+  void UpdateMouseTracking();
 
   int view_ = LVS_ICON;
   DWORD style_ = 0;
@@ -353,6 +395,11 @@ class ListCtrl : public QAbstractScrollArea {
   int hoverTimer_ = 0;
   std::string search_;
   qint64 searchTime_ = 0;
+  ImageList* headerImages_ = nullptr;
+  bool hotTrackNotify_ = false;
+  bool leaveTracked_ = false;
+  OverlayPaint overlayPaint_;
+  std::optional<RECT> editRect_;
 };
 
 }  // namespace ui

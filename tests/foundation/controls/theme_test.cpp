@@ -38,6 +38,8 @@ TEST(BlendColorTest, MixesEachChannelAndTruncates) {
       {RGB(10, 20, 30), RGB(0, 0, 0), 1.0, RGB(10, 20, 30)},
       // 0.5 x 255 = 127.5 truncates to 127, not 128.
       {RGB(255, 255, 255), RGB(0, 0, 0), 0.5, RGB(127, 127, 127)},
+      // A selected row of a focused list: 0.7 x 153 + 0.3 x 255 = 183.6 stays 183.
+      {RGB(51, 153, 255), RGB(255, 255, 255), 0.7, RGB(112, 183, 255)},
   };
   for (const Case& c : cases) EXPECT_EQ(BlendColor(c.fg, c.bg, c.weight), c.expected) << c.weight;
 }

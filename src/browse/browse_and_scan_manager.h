@@ -1,0 +1,222 @@
+#pragma once
+// The per-window browse manager: lists folders (or runs a catalog query) on a background
+// thread named "BrowserThreadFunc", hands the items to the window's view filter, tells the
+// owner window by messages (browse_messages.h), and keeps the master list: the items of
+// every folder shown, so that a browse of several folders reads only the folders not shown
+// before, and single items can be added or removed while the window stays open.
+//
+// One manager per hub (DataManager::GetBrowseAndScanManager). Its destruction cancels every
+// job and waits for the browse threads it started, so no worker outlives it.
+//
+// Locks: the master-list lock guards the master list and its entries (the view filter's own
+// list lock is taken inside it while publishing); the job-list lock is taken before any
+// job's lock.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "browse/browse_job.h"
+#include "catalog/client/protocols.h"
+#include "catalog/storage/calendar_date_range.h"
+#include "catalog/storage/records.h"
+#include "model/dir_entry.h"
+#include "model/pidl_holder.h"
+#include "model/virtual_folder.h"
+#include "platform/messages.h"
+
+class CViewFilter;
+class CMetadataManager;
+class CScanParam;  // the scan's parameters; the cataloguing fills them in
+class DataManager;
+
+// A browse request, filled by the caller; the manager copies what it needs.
+struct CBrowseParam {
+  enum Kind : int { kFolders = 0, kQuery = 1, kCatalogFolders = 2, kSearch = 3 };
+
+  CDirRefTable items;  // kinds 0 and 2: the folders to list or catalogue
+  bool ignoreFolderTypeFlag = false;
+  int kind = kFolders;
+  CViewFilter* viewFilter = nullptr;  // receives the results; null for kind 2
+  // ---- a query (kinds 1 and 3)
+  CDirRefTable scopeFolders;
+  std::vector<std::int64_t> categoryIds;
+  std::vector<catalog::CCalendarDateRange> dateRanges;
+  std::int64_t dateFieldId = 0;
+  std::vector<catalog::CDBQueryPhraseRec> phrases;
+  // 0x10 use the search words, 0x40 every search word must match, 0x400 leave out records
+  // whose file-type id is 1.
+  std::uint16_t flags = 0;
+  // ---- a search (kind 3 only)
+  std::string namePatterns;
+  std::vector<std::string> searchWords;
+  std::vector<std::int64_t> textFieldIds;
+  std::int64_t lookupFieldId = 0;
+  // ---- what a catalogue of folders keeps (kind 2) and the folder browse's reset (kind 0)
+  bool recurse = false;
+  bool includeArchives = false;
+  bool imagesOnly = false;
+  bool foldersOnly = false;
+  bool resetMasterList = false;
+  bool keepEverything = false;
+};
+
+class CBrowseAndScanManager;
+
+// What a browse thread runs on: the request's copy with the manager, the job and the scan
+// parameters of a catalogue of folders.
+struct CBrowserThreadParam : CBrowseParam {
+  CBrowseAndScanManager* manager = nullptr;
+  std::shared_ptr<ScanJob> job;
+  std::shared_ptr<const CScanParam> scan;
+};
+
+// What the view shows, for the fields a catalog read loads: the client field codes of the
+// file list's columns and its two tile-text line lists (in that order), the sort field
+// (-1: none) and the four overlays shown.
+struct ViewFieldSet {
+  std::vector<int> codes;
+  int sortField = -1;
+  bool overlays[4] = {false, false, false, false};
+};
+
+class CBrowseAndScanManager {
+ public:
+  // The items of one folder shown (no folder item: the results of a catalog query).
+  struct MasterListItem {
+    DirEntryRefCountPtr folderItem;
+    CDirRefTable items;
+  };
+
+  explicit CBrowseAndScanManager(DataManager* hub);
+  ~CBrowseAndScanManager();
+  CBrowseAndScanManager(const CBrowseAndScanManager&) = delete;
+  CBrowseAndScanManager& operator=(const CBrowseAndScanManager&) = delete;
+
+  // ---- browsing
+  // Cancels every job and starts a browse of kind 0, 1 or 3 for the request's view filter
+  // (busy meanwhile). False when the browse could not start (the view filter is not busy).
+  bool Browse(const CBrowseParam& request, HWND owner);
+  // The catalogue wizard's browse (kind 2): lists the request's folders with its filter
+  // flags on a browse thread; the window hears WM_JOB_FINISHED at the end.
+  bool CatalogFolders(const CBrowseParam& request, std::shared_ptr<const CScanParam> scan,
+                      HWND owner);
+  void CancelAllJobs();
+  bool HasActiveJobs();
+  // Cancels and waits (20 ms steps, at most 100): false when jobs are still active then.
+  bool CancelAllJobsAndWait();
+
+  // ---- the master list
+  bool LookupMasterList(const std::string& path, CDirRefTable& items, bool& anyFolder);
+  void AddItemToMasterList(const DirEntryRefCountPtr& item);
+  void RemoveItemFromMasterList(const std::string& path);
+  // Republishes the master list through a view filter whose settings changed.
+  void ApplyMasterListToFilter(CViewFilter* filter);
+  // Publishes the master list to the view filter with a new refresh job for the window and
+  // answers that job; its scan starts from the window like any browse job's.
+  std::shared_ptr<ScanJob> RescanMasterList(std::shared_ptr<const CScanParam> scan, HWND owner,
+                                            CViewFilter* filter);
+
+  // ---- synchronous listing
+  // Lists (and filters, recursively when asked) a folder's items into `out` without
+  // cataloguing. False when the folder is missing or cannot be read, or on a quit; a
+  // missing folder is told in a message box unless `quiet`.
+  bool EnumerateFolder(const std::string& path, const PidlHolder* list, CDirRefTable& out,
+                       const std::atomic<bool>* quit, bool foldersOnly, bool recurse,
+                       bool includeArchives, bool quiet, const FolderPtr& parentHint,
+                       bool imagesOnly, bool keepEverything);
+  // Enumerates a folder, keeps what passes the request's filter (into `out`, else into the
+  // job's items), and descends into subfolders when the request recurses. False when the
+  // job was cancelled or the folder itself could not be read.
+  bool CatalogFolderTree(const FolderPtr& folder, const CBrowseParam& request,
+                         const std::shared_ptr<const CScanParam>& scan,
+                         const std::shared_ptr<ScanJob>& job, CDirRefTable* out,
+                         bool desktopThroughShell, const PidlHolder* list);
+  // The fields a catalog read loads for what the view shows: an asset-column mask and
+  // field-set-field ids. Without a metadata manager only the overlays count.
+  static void GetFieldsToLoad(std::uint32_t& mask, std::vector<std::int64_t>& ids,
+                              const ViewFieldSet& view, const CMetadataManager* metadata);
+
+  // The browse thread's entry ("BrowserThreadFunc"); takes over the parameter.
+  static int BrowserThreadFunc(void* param);
+
+  // What a query browse shares with the catalog's query worker. The worker holds it while a
+  // callback runs (under `lock`); the browse thread abandons it (under the same lock) when
+  // its job is cancelled, after which a late callback only answers stop. So neither side
+  // ever meets the other's freed state, whichever ends first.
+  struct QueryContext {
+    std::mutex lock;
+    bool abandoned = false;
+    CBrowseAndScanManager* manager = nullptr;
+    DataManager* hub = nullptr;
+    CViewFilter* viewFilter = nullptr;
+    std::shared_ptr<ScanJob> job;
+    std::unordered_map<std::string, FolderPtr> folders;  // by folder path
+    std::unique_ptr<MasterListItem> pending;  // the results so far; null once handed over
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool done = false;
+  };
+  // The query's callback: one call per batch, `last` on the final one. The context is a
+  // heap std::shared_ptr<QueryContext> the query owns; the call that ends it frees it.
+  // Answers 1 (stop) or 0 (go on).
+  static std::int32_t OnQueryResults(void* context, const catalog::AsyncQueryStatus* status,
+                                     catalog::CollectionClass<catalog::CDBAssetRec>* batch,
+                                     std::int32_t last);
+  // The query batches of a search travel in tables of this many items at most.
+  static constexpr std::size_t kSearchBatchItems = 500;
+
+  DataManager* GetHub() const { return hub_; }
+  std::size_t MasterListSize();
+  // The number of jobs alive now (each lives while a thread or a message holds it).
+  std::size_t JobCount();
+
+ private:
+  using MasterList = std::vector<std::unique_ptr<MasterListItem>>;
+
+  bool StartBrowseThread(std::unique_ptr<CBrowserThreadParam> param);
+  void FolderBrowse(CBrowserThreadParam& param);
+  void QueryBrowse(CBrowserThreadParam& param);
+  void CatalogRequestFolders(CBrowserThreadParam& param);
+  // Loads the sort field of every shown item from the catalog, one request per folder.
+  void LoadSortField(CBrowserThreadParam& param, int sortField);
+  // Filters the master list into the view filter, sorts it and gives the job the result;
+  // `job` null publishes without cancellation checks.
+  void PublishMasterList(CViewFilter* filter, const std::shared_ptr<ScanJob>& job,
+                         bool ignoreFolderTypeFlag);
+  // The folder tree's walk; `ancestry` holds the folders on the path down to this one.
+  bool CatalogFolderTree(const FolderPtr& folder, const CBrowseParam& request,
+                         const std::shared_ptr<const CScanParam>& scan,
+                         const std::shared_ptr<ScanJob>& job, CDirRefTable* out,
+                         bool desktopThroughShell, const PidlHolder* list,
+                         browse::FolderAncestry& ancestry);
+  // One batch of a query into the pending entry (and, for a search, into the view and the
+  // window). False: stop the query.
+  bool TakeQueryResults(QueryContext& context, const catalog::AsyncQueryStatus* status,
+                        std::unique_ptr<catalog::CollectionClass<catalog::CDBAssetRec>> results,
+                        bool last);
+  static void PostInBatches(ScanJob& job, std::unique_ptr<CDirRefTable> shown, bool last);
+  // Forgets the threads that have ended.
+  void PruneThreads();
+
+  DataManager* hub_;
+  std::mutex masterLock_;
+  MasterList master_;
+  std::shared_ptr<ScanJobList> jobs_ = std::make_shared<ScanJobList>();
+  std::mutex threadsLock_;
+  std::vector<DWORD> threads_;
+};
+
+// Where the browse learns what the window's view shows (its columns, tile lines and
+// overlays) for the fields a catalog read loads; the browser fills it. Empty: nothing but
+// the sort field.
+std::function<ViewFieldSet(DataManager&)>& BrowseViewFields();
+
+// The browse manager's entries of the hub's creation table; the program calls this once at
+// start-up.
+void RegisterBrowseAndScanServices();

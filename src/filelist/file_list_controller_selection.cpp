@@ -1,0 +1,216 @@
+// Reading and changing the list's selection: the selection commands and the selective
+// browsing pane's "select the items of ..." requests.
+#include <algorithm>
+
+#include "app/settings/options.h"
+#include "filelist/file_list_controller_base.h"
+#include "filelist/file_list_controller_internal.h"
+#include "filelist/file_list_controller_item_facts.h"
+#include "model/data_manager.h"
+#include "model/database_session.h"
+#include "ui/views/list_ctrl.h"
+
+using filelist_detail::ReadOptions;
+
+// ---------------------------------------------------------------- reading
+
+int CFileListControllerBase::GetSelection(CDirRefTable& out) {
+  out.clear();
+  if (!list_) return 0;
+  std::lock_guard guard(fetch_->listLock);
+  const CDirRefTable& items = fetch_->ItemsLocked();
+  for (int i = list_->GetNextItem(-1, ui::LVNI_SELECTED); i >= 0;
+       i = list_->GetNextItem(i, ui::LVNI_SELECTED)) {
+    if (std::size_t(i) < items.size() && items[std::size_t(i)])
+      out.push_back(items[std::size_t(i)]);
+  }
+  return int(out.size());
+}
+
+int CFileListControllerBase::GetSelectedCount() {
+  return list_ ? list_->GetSelectedCount() : 0;
+}
+
+DirEntryRefCountPtr CFileListControllerBase::GetFocusedItem() {
+  if (!list_) return {};
+  const int focus = list_->GetNextItem(-1, ui::LVNI_FOCUSED);
+  return focus >= 0 ? GetItem(focus) : DirEntryRefCountPtr{};
+}
+
+int CFileListControllerBase::GetFirstSelectedIndex() {
+  return list_ ? list_->GetNextItem(-1, ui::LVNI_SELECTED) : -1;
+}
+
+int CFileListControllerBase::GetItemsOrSelection(CDirRefTable& out, bool all) {
+  if (!all) return GetSelection(out);
+  out = GetItems();
+  return int(out.size());
+}
+
+// ---------------------------------------------------------------- changing
+
+void CFileListControllerBase::SelectExactly(const std::vector<bool>& flags, bool focusFirst) {
+  if (!list_) return;
+  const int n = std::min(list_->GetItemCount(), int(flags.size()));
+  list_->SetItemState(-1, 0, ui::LVIS_SELECTED);
+  int first = -1;
+  for (int i = 0; i < n; ++i) {
+    if (!flags[std::size_t(i)]) continue;
+    list_->SetItemState(i, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+    if (first < 0) first = i;
+  }
+  if (first < 0) return;
+  if (focusFirst) {
+    list_->SetItemState(first, ui::LVIS_FOCUSED, ui::LVIS_FOCUSED);
+    list_->SetSelectionMark(first);
+  }
+  list_->EnsureVisible(first, false);
+}
+
+void CFileListControllerBase::SelectMatching(
+    const std::function<bool(const DirEntryRefCountPtr&)>& match) {
+  // The items are copied first: `match` may ask the items (and the hub) for anything, and
+  // the fetch thread must not wait on the list lock meanwhile.
+  const CDirRefTable items = GetItems();
+  std::vector<bool> flags(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) flags[i] = items[i] && match(items[i]);
+  SelectExactly(flags, false);
+}
+
+void CFileListControllerBase::SelectAll() {
+  if (list_) list_->SetItemState(-1, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+}
+
+void CFileListControllerBase::SelectAllFiles() {
+  SelectMatching([](const DirEntryRefCountPtr& item) { return !item->IsFolder(true); });
+}
+
+void CFileListControllerBase::SelectAllImages() {
+  SelectMatching([](const DirEntryRefCountPtr& item) { return item->IsImage(); });
+}
+
+void CFileListControllerBase::SelectNone() {
+  if (list_) list_->SetItemState(-1, 0, ui::LVIS_SELECTED);
+}
+
+void CFileListControllerBase::InvertSelection() {
+  if (!list_) return;
+  const int n = list_->GetItemCount();
+  std::vector<bool> flags(std::size_t(std::max(0, n)));
+  for (int i = 0; i < n; ++i)
+    flags[std::size_t(i)] = (list_->GetItemState(i, ui::LVIS_SELECTED) & ui::LVIS_SELECTED) == 0;
+  SelectExactly(flags, false);
+}
+
+void CFileListControllerBase::SelectByRating(int rating) {
+  // An item without a rating counts as rating 0: "unrated".
+  const int wanted = rating < 0 ? 0 : rating;
+  SelectMatching([wanted](const DirEntryRefCountPtr& item) {
+    filelist_detail::ItemFacts facts;
+    if (!filelist_detail::ReadItemFacts(item, facts)) return false;
+    const int has = facts.hasRating ? facts.rating : 0;
+    return has == wanted;
+  });
+}
+
+namespace {
+
+void FocusOnly(ui::ListCtrl* list, int index) {
+  list->SetItemState(-1, 0, ui::LVIS_SELECTED);
+  list->SetItemState(index, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
+                     ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+  list->SetSelectionMark(index);
+  list->EnsureVisible(index, false);
+}
+
+}  // namespace
+
+void CFileListControllerBase::SelectNext() {
+  if (!list_ || IsLastFocused()) return;
+  FocusOnly(list_, list_->GetNextItem(-1, ui::LVNI_FOCUSED) + 1);
+}
+
+void CFileListControllerBase::SelectPrevious() {
+  if (!list_ || IsFirstFocused()) return;
+  const int focus = list_->GetNextItem(-1, ui::LVNI_FOCUSED);
+  FocusOnly(list_, focus < 0 ? 0 : focus - 1);
+}
+
+bool CFileListControllerBase::IsFirstFocused() {
+  if (!list_ || list_->GetItemCount() == 0) return true;
+  return list_->GetNextItem(-1, ui::LVNI_FOCUSED) == 0;
+}
+
+bool CFileListControllerBase::IsLastFocused() {
+  if (!list_ || list_->GetItemCount() == 0) return true;
+  return list_->GetNextItem(-1, ui::LVNI_FOCUSED) == list_->GetItemCount() - 1;
+}
+
+void CFileListControllerBase::SelectItemsById(const std::vector<std::int32_t>& serials) {
+  if (!list_) return;
+  std::vector<bool> flags(std::size_t(std::max(0, list_->GetItemCount())));
+  int first = -1;
+  for (const std::int32_t serial : serials) {
+    int index = -1;
+    if (!FindItemIndexById(serial, index) || index < 0 || std::size_t(index) >= flags.size())
+      continue;
+    flags[std::size_t(index)] = true;
+    if (first < 0) first = index;
+  }
+  list_->SetItemState(-1, 0, ui::LVIS_SELECTED);
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    if (flags[i]) list_->SetItemState(int(i), ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  if (first >= 0) {
+    // The first one found, not the first in the list, takes the focus.
+    list_->SetItemState(first, ui::LVIS_FOCUSED, ui::LVIS_FOCUSED);
+    list_->SetSelectionMark(first);
+    list_->EnsureVisible(first, false);
+  }
+  list_->viewport()->repaint();
+}
+
+void CFileListControllerBase::SelectItemsOfFolder(const DirEntryRefCountPtr& folder) {
+  if (!folder) return;
+  const FolderPtr own = folder->GetFolder();
+  std::int64_t folderId = 0, assetId = 0;
+  if (!own || !own->GetFolderRecord(folderId, assetId, hub_, false) || folderId == 0) return;
+  SelectMatching([folderId](const DirEntryRefCountPtr& item) {
+    filelist_detail::ItemFacts facts;
+    return filelist_detail::ReadItemFacts(item, facts) && facts.folderId == folderId;
+  });
+}
+
+void CFileListControllerBase::SelectItemsInDateRange(const FileListDateRange& range) {
+  const auto [group, tag] =
+      ReadOptions(options_, &app::COptions::GetCalendarViewOptions, std::pair<int, int>{1, 10},
+                  [](const app::CCalendarViewOptions& o) {
+                    return std::pair<int, int>{o.groupName, o.tagName};
+                  });
+  const std::uint64_t start = range.start.Value(), end = range.end.Value();
+  SelectMatching([start, end, group = group, tag = tag](const DirEntryRefCountPtr& item) {
+    filelist_detail::ItemFacts facts;
+    if (!filelist_detail::ReadItemFacts(item, facts)) return false;
+    const std::uint64_t date = filelist_detail::DateOfField(facts, group, tag);
+    return date != 0 && start <= date && date <= end;
+  });
+}
+
+bool CFileListControllerBase::FindItemsInCategories(const CDirRefTable& items,
+                                                    std::vector<std::int32_t>& flags,
+                                                    const std::vector<std::int64_t>& categoryIds,
+                                                    int matchMode) {
+  CDatabaseSession* session = hub_ ? hub_->GetDatabase() : nullptr;
+  return session && session->AreAssetsInCategories(items, flags, categoryIds, matchMode);
+}
+
+void CFileListControllerBase::SelectItemsInCategories(const std::vector<std::int64_t>& categoryIds,
+                                                      int matchMode) {
+  if (categoryIds.empty() || !list_) return;
+  const CDirRefTable items = GetItems();
+  if (items.empty()) return;
+  std::vector<std::int32_t> flags(items.size(), 0);
+  if (!FindItemsInCategories(items, flags, categoryIds, matchMode)) return;
+  std::vector<bool> selected(items.size());
+  for (std::size_t i = 0; i < items.size() && i < flags.size(); ++i) selected[i] = flags[i] != 0;
+  SelectExactly(selected, false);
+}

@@ -1,0 +1,179 @@
+// The item record's client-field writer over a real catalog reached through the client:
+// keywords typed as text join the keyword list before the record stores their ids, the
+// columns the item carries itself follow their write modes, and fields without a place are
+// refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "browse/metadata_value.h"
+#include "item_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalog::CDBAssetRec;
+using catalog::CDBLookupListItemRec;
+using model_test::Hub;
+
+struct ItemFields : model_test::PlugInSuite {
+  void SetUp() override {
+    root = picora::test::MakeTempDir("itemfields");
+    model_test::WritePicture(root / "a.jpg", 32, 24);
+    model_test::WritePicture(root / "b.png", 20, 10);
+    store = std::make_unique<model_test::ClientCatalog>(root.string());
+    store->Bind(hub);
+  }
+  void TearDown() override { store.reset(); }
+
+  DirEntryRefCountPtr Item(const std::string& name) { return hub.GetItem((root / name).string()); }
+  DirEntryRefCountPtr Catalogued(const std::string& name) {
+    DirEntryRefCountPtr item = Item(name);
+    EXPECT_TRUE(item->ReadFileData());
+    EXPECT_NE(item->GetAssetId(2), 0);
+    return item;
+  }
+  CMetadataManager& Manager() { return *store->imageTypes; }
+  // The asset as the catalog holds it now, with the ID-list values of `listFieldIds`.
+  CDBAssetRec Stored(std::int64_t assetId, std::uint32_t mask,
+                     const std::vector<std::int64_t>& listFieldIds = {}) {
+    CDBAssetRec rec;
+    rec.id = assetId;
+    // The reader fills the values the record brings, each of its field's kind.
+    rec.fieldValues = std::make_unique<catalog::FieldValueSet>();
+    for (std::int64_t id : listFieldIds)
+      rec.fieldValues->Add(std::make_unique<catalog::FieldValueIDList>(id));
+    const std::vector<std::int64_t>& fieldIds = listFieldIds;
+    catalog::RecordPtrVector<CDBAssetRec> records;
+    records.Add(&rec);
+    EXPECT_TRUE(store->session->GetAssetInfo(records, mask, fieldIds));
+    return rec;
+  }
+
+  fs::path root;
+  Hub hub;
+  std::unique_ptr<model_test::ClientCatalog> store;
+};
+
+TEST_F(ItemFields, AKeywordTypedAsTextReachesTheCatalogUnderItsText) {
+  DirEntryRefCountPtr item = Catalogued("a.jpg");
+  const MetadataField* keywords = Manager().GetField(2, 22);
+  ASSERT_NE(keywords, nullptr);
+  ASSERT_NE(keywords->fieldSetFieldId, 0);
+  std::int64_t harbour = 0;
+  ASSERT_TRUE(Manager().AddKeyword("Harbour", &harbour));
+
+  // One keyword chosen from the list, one typed: the typed one has no id yet.
+  MetadataValue typed;
+  ASSERT_TRUE(typed.SetListFromText(keywords, "Lighthouse"));
+  LookupListValue items;
+  ASSERT_TRUE(typed.GetList(items));
+  CDBLookupListItemRec chosen;
+  chosen.id = harbour;
+  chosen.lookupListId = keywords->lookupListId;
+  chosen.key = chosen.value = "Harbour";
+  items.insert(items.begin(), chosen);
+  MetadataValue value;
+  ASSERT_TRUE(value.SetList(keywords, items));
+  ASSERT_TRUE(item->SetFieldValue(2, 22, value, 1));
+
+  const CDBAssetRec rec = Stored(item->GetAssetId(0), 0, {keywords->fieldSetFieldId});
+  ASSERT_TRUE(rec.fieldValues);
+  auto* stored =
+      dynamic_cast<catalog::FieldValueIDList*>(rec.fieldValues->Lookup(keywords->fieldSetFieldId));
+  ASSERT_NE(stored, nullptr);
+  const std::vector<std::int64_t> ids = stored->Ids().Ids();
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[0], harbour);
+  EXPECT_NE(ids[1], 0);
+  EXPECT_NE(ids[1], keywords->lookupListId) << "never the list's own id";
+  CDBLookupListItemRec added;
+  ASSERT_EQ(catalog::DBGetLookupListItemInfo(store->db.get(), ids[1], &added), catalog::kClientOk);
+  EXPECT_EQ(added.value, "Lighthouse");
+  EXPECT_EQ(added.lookupListId, keywords->lookupListId);
+  std::vector<std::string> names;
+  ASSERT_TRUE(Manager().GetKeywordList(names));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Lighthouse"), 1);
+}
+
+TEST_F(ItemFields, ColumnsFollowTheirWriteModes) {
+  DirEntryRefCountPtr item = Catalogued("a.jpg");
+  const std::int64_t id = item->GetAssetId(0);
+  CMetadataManager& m = Manager();
+  // The catalog keeps dates to the millisecond.
+  const FILETIME when = FILETIME::From(130604389499160000ull);
+  const struct {
+    int code;
+    MetadataValue value;
+    std::uint32_t column;
+  } cases[] = {
+      {19, MetadataValue(std::string("Quay at dusk"), m.GetField(2, 19)),
+       catalog::kAssetMaskCaption},
+      {17, MetadataValue(std::string("Mei"), m.GetField(2, 17)), catalog::kAssetMaskAuthor},
+      {20, MetadataValue(std::string("tripod"), m.GetField(2, 20)), catalog::kAssetMaskNotes},
+      {21, MetadataValue(std::int32_t(4), m.GetField(2, 21)), catalog::kAssetMaskRating},
+      {18, MetadataValue(when, m.GetField(2, 18)), catalog::kAssetMaskZavDate},
+      {29, MetadataValue(std::int32_t(1234), m.GetField(3, 29)), catalog::kAssetMaskWidth},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(item->SetFieldValue(0, c.code, c.value, 1)) << c.code;
+  std::uint32_t all = 0;
+  for (const auto& c : cases) all |= c.column;
+  const CDBAssetRec rec = Stored(id, all);
+  EXPECT_EQ(rec.caption, "Quay at dusk");
+  EXPECT_EQ(rec.author, "Mei");
+  EXPECT_EQ(rec.notes, "tripod");
+  EXPECT_EQ(rec.rating, 4);
+  EXPECT_EQ(rec.zavDate.Value(), when.Value());
+  EXPECT_EQ(rec.width, 1234);
+
+  // Mode 2 changes the record in memory only.
+  ASSERT_TRUE(
+      item->SetFieldValue(0, 19, MetadataValue(std::string("draft"), m.GetField(2, 19)), 2));
+  EXPECT_EQ(item->LockRecord()->caption, "draft");
+  item->UnlockRecord();
+  EXPECT_EQ(Stored(id, catalog::kAssetMaskCaption).caption, "Quay at dusk");
+
+  // Names and texts worked out from other columns are not written, yet answer true.
+  const std::string name = item->GetName();
+  EXPECT_TRUE(item->SetFieldValue(0, 4, MetadataValue(std::string("x.jpg"), m.GetField(1, 4)), 1));
+  EXPECT_EQ(item->GetName(), name);
+  // An unset value clears the column.
+  EXPECT_TRUE(item->SetFieldValue(0, 20, MetadataValue(), 1));
+  EXPECT_EQ(Stored(id, catalog::kAssetMaskNotes).notes, "");
+}
+
+TEST_F(ItemFields, RatingAFileCataloguesItACaptionDoesNot) {
+  DirEntryRefCountPtr png = Item("b.png");
+  ASSERT_TRUE(png->ReadFileData());
+  CMetadataManager& m = Manager();
+  ASSERT_TRUE(png->SetFieldValue(0, 19, MetadataValue(std::string("kept"), m.GetField(2, 19)), 1));
+  EXPECT_EQ(png->GetAssetId(1), 0);
+  ASSERT_TRUE(png->SetFieldValue(0, 21, MetadataValue(std::int32_t(2), m.GetField(2, 21)), 1));
+  const std::int64_t id = png->GetAssetId(1);
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(Stored(id, catalog::kAssetMaskRating).rating, 2);
+}
+
+TEST_F(ItemFields, TheImageTypeBecomesTheChosenItem) {
+  DirEntryRefCountPtr item = Catalogued("a.jpg");
+  CDBLookupListItemRec png;
+  ASSERT_TRUE(Manager().FindImageTypeItem(FormatKey("PNG"), png));
+  MetadataValue value;
+  ASSERT_TRUE(value.SetList(Manager().GetField(3, 28), {png}));
+  ASSERT_TRUE(item->SetFieldValue(3, 28, value, 2));
+  EXPECT_EQ(item->LockRecord()->imageType, png.id);
+  item->UnlockRecord();
+}
+
+TEST_F(ItemFields, FieldsWithoutAPlaceAreRefused) {
+  DirEntryRefCountPtr item = Catalogued("a.jpg");
+  const MetadataValue text(std::string("x"), Manager().GetField(2, 19));
+  const struct {
+    int group, code, mode;
+  } cases[] = {{2, 236, 1}, {2, -1, 1}, {2, 19, 3}, {2, 19, -1}};
+  for (const auto& c : cases)
+    EXPECT_FALSE(item->SetFieldValue(c.group, c.code, text, c.mode)) << c.code << " " << c.mode;
+}
+
+}  // namespace
