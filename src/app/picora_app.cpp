@@ -17,6 +17,7 @@
 #include "app/picora_newsgate.h"
 #include "app/stand_ins.h"
 #include "app/test_hooks.h"
+#include "app/thumbnail_cache_service.h"
 #include "app/tray_wnd.h"
 #include "browse/browse_and_scan_manager.h"
 #include "foundation/controls/angle_control.h"
@@ -172,6 +173,7 @@ void CPicoraApp::AddStages() {
     return true;
   });
   AddStartupStage("start folder model", [this] {
+    RegisterThumbnailCacheService();
     Model().InitFolderModel();
     Model().InitShellRoots();
     return true;

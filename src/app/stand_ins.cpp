@@ -7,6 +7,7 @@
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
 #include "app/test_hooks.h"
+#include "app/thumbnail_cache_service.h"
 #include "model/folder_factory.h"
 #include "resources/menus.h"
 
@@ -41,6 +42,10 @@ void StandInFolderModel::ExitFolderModel() {
 std::unique_ptr<DataManager> StandInFolderModel::NewDataManager(const std::string& catalogFolder,
                                                                 const std::string&) {
   return std::make_unique<DataManager>(catalogFolder);
+}
+
+void StandInFolderModel::UpdateThumbnailCacheCapacity(DataManager& hub) {
+  app::UpdateThumbnailCacheCapacity(hub, false);
 }
 
 void StandInFolderModel::LoadFolderRootCache(DataManager& hub) {

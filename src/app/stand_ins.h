@@ -37,7 +37,7 @@ class StandInFolderModel : public FolderModel {
   std::unique_ptr<CDBNotificationHandlers> NewNotificationHandlers() override;
   void MarkDefaultExcludedFolders(DataManager&) override {}
   void LoadFolderRootCache(DataManager& hub) override;
-  void UpdateThumbnailCacheCapacity(DataManager&) override {}
+  void UpdateThumbnailCacheCapacity(DataManager& hub) override;
 };
 
 // The frame both stand-in windows share.

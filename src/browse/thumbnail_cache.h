@@ -12,8 +12,8 @@ class SharedDib;
 class CThumbnailCache {
  public:
   virtual ~CThumbnailCache() = default;
-  // Mode 0 answers the cached or stored thumbnail or makes one; 1 and 2 answer only a
-  // cached or stored one; other modes false.
+  // Mode 0 answers a cached thumbnail only; 1 and 2 also load the stored one on a miss;
+  // other modes false. The window's cache is CThumbnailCacheImpl (thumbnail_cache_impl.h).
   virtual bool GetThumbnail(const std::shared_ptr<CDirEntry>& item, imaging::SharedDib& out,
                             int option, int mode) = 0;
   virtual bool Put(const std::shared_ptr<CDirEntry>& item, const imaging::SharedDib& dib, int value,
