@@ -72,6 +72,14 @@ class CDirEntry {
   // then calls UnlockRecord.
   catalog::CDBAssetRec* LockRecord();
   void UnlockRecord();
+  // Calls `read` with the record as it stands, under the record lock. Unlike LockRecord it
+  // never completes the folder ID, which may ask the catalog or the mount table: for readers
+  // that only look at columns already loaded, such as a sort over thousands of items.
+  template <class Read>
+  void ReadRecord(Read&& read) const {
+    std::lock_guard lock(recordLock_);
+    if (asset_) read(static_cast<const catalog::CDBAssetRec&>(*asset_));
+  }
 
   // ---- names, paths and shell identity
   static foundation::HRESULT InitSpecialFolders();

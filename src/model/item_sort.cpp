@@ -145,7 +145,9 @@ ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& p) {
   key.name = NamePart(item.GetPath());
   key.folded = platform::FoldCase(key.name);
   if (p.foldersFirst) key.folder = item.IsFolder(p.archivesAsFolders);
-  if (const catalog::CDBAssetRec* rec = item.LockRecord()) {
+  // Only loaded columns are read: the folder ID the record may lack is no sort key.
+  item.ReadRecord([&](const catalog::CDBAssetRec& record) {
+    const catalog::CDBAssetRec* rec = &record;
     auto loaded = [&](std::uint32_t bit) { return (rec->columnMask & bit) != 0; };
     if (p.useStoredOrder && loaded(mask::kAssetMaskSortOrder)) key.position = rec->sortOrder;
     if (p.field == kSortFieldCatalogDate) {
@@ -167,8 +169,7 @@ ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& p) {
       key.hasValue = true;
       key.value.real = rec->size;
     }
-    item.UnlockRecord();
-  }
+  });
   const bool ownRule = p.field == kSortFieldName || p.field == kSortFieldSize ||
                        p.field == kSortFieldCatalogDate || p.field == kSortFieldUncompressedSize ||
                        p.field == kSortFieldImageContent || p.field == kSortFieldImageSize;
@@ -221,9 +222,9 @@ void SortItems(CDirRefTable& table, DataManager* hub, int group, int field, bool
   if (p.field == kSortFieldCatalogDate) {
     for (const auto& handle : table) {
       if (!handle) continue;
-      const catalog::CDBAssetRec* rec = handle->LockRecord();
-      datesMissing = rec && !(rec->columnMask & mask::kAssetMaskZavDate);
-      handle->UnlockRecord();
+      handle->ReadRecord([&](const catalog::CDBAssetRec& rec) {
+        datesMissing = !(rec.columnMask & mask::kAssetMaskZavDate);
+      });
       if (datesMissing) break;
     }
   }

@@ -26,8 +26,8 @@ bool InGroup(gid_t gid) {
 }
 
 // Write permission for the current user, judged by the mode bits that apply to them.
-bool UserMayWrite(const struct statx& st) {
-  if (st.stx_uid == ::geteuid()) return st.stx_mode & S_IWUSR;
+bool UserMayWrite(const struct statx& st, uid_t user) {
+  if (st.stx_uid == user) return st.stx_mode & S_IWUSR;
   if (InGroup(st.stx_gid)) return st.stx_mode & S_IWGRP;
   return st.stx_mode & S_IWOTH;
 }
@@ -43,13 +43,15 @@ bool StatPath(const std::string& path, struct statx* st) {
                                     STATX_BASIC_STATS | STATX_BTIME, st) == 0;
 }
 
-void Fill(const struct statx& st, const std::string& name, FindData* data) {
+// `user` is the effective user, asked once by a caller that fills many entries.
+void Fill(const struct statx& st, const std::string& name, FindData* data,
+          uid_t user = ::geteuid()) {
   const bool dir = S_ISDIR(st.stx_mode);
   DWORD attributes = 0;
   if (dir) attributes |= FILE_ATTRIBUTE_DIRECTORY;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..")
     attributes |= FILE_ATTRIBUTE_HIDDEN;
-  if (!dir && !UserMayWrite(st)) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (!dir && !UserMayWrite(st, user)) attributes |= FILE_ATTRIBUTE_READONLY;
   if (!dir && !S_ISREG(st.stx_mode) && !S_ISLNK(st.stx_mode))
     attributes |= FILE_ATTRIBUTE_SYSTEM;  // devices, pipes
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
@@ -59,6 +61,13 @@ void Fill(const struct statx& st, const std::string& name, FindData* data) {
   data->creationTime = (st.stx_mask & STATX_BTIME) ? FromStatx(st.stx_btime) : data->lastWriteTime;
   data->size = dir ? 0 : st.stx_size;
   data->name = name;
+}
+
+// StatPath for an entry of an open folder.
+bool StatAt(int folder, const char* name, struct statx* st) {
+  if (::statx(folder, name, 0, STATX_BASIC_STATS | STATX_BTIME, st) == 0) return true;
+  return errno == ENOENT &&
+         ::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, st) == 0;
 }
 
 // The error for a path that could not be found: whether its folder exists decides.
@@ -120,12 +129,14 @@ bool FileFinder::FindFirst(const std::string& pattern) {
                                                         : pattern.substr(0, slash);
   const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   const bool wildcard = wanted.find_first_of("*?") != std::string::npos;
-  std::vector<std::string> names;
+  const uid_t user = ::geteuid();
   if (!wildcard) {
     // A plain name: the entry itself, spelt as the folder holds it.
     struct statx st;
     if (wanted.empty() || !StatPath(pattern, &st)) return FailFor(pattern);
-    names.push_back(wanted);
+    FindData data;
+    Fill(st, wanted, &data, user);
+    entries_.push_back(std::move(data));
   } else {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
@@ -134,26 +145,37 @@ bool FileFinder::FindFirst(const std::string& pattern) {
                    err);
       return false;
     }
-    while (const dirent* entry = ::readdir(dir))
-      if (MatchesWildcard(wanted, entry->d_name)) names.emplace_back(entry->d_name);
+    // Each entry is asked relative to the open folder, as find does: a full path would make
+    // the kernel walk every component of the folder again for each of thousands of files.
+    const int at = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+      if (!MatchesWildcard(wanted, entry->d_name)) continue;
+      struct statx st;
+      if (!StatAt(at, entry->d_name, &st)) continue;  // gone meanwhile
+      FindData data;
+      Fill(st, entry->d_name, &data, user);
+      entries_.push_back(std::move(data));
+    }
     ::closedir(dir);
-  }
-  for (const std::string& name : names) {
-    struct statx st;
-    const std::string full = (folder == "/" ? "/" : folder + "/") + name;
-    if (!StatPath(full, &st)) continue;  // gone meanwhile
-    FindData data;
-    Fill(st, name, &data);
-    entries_.push_back(std::move(data));
   }
   if (entries_.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
-  std::sort(entries_.begin(), entries_.end(), [](const FindData& a, const FindData& b) {
-    const std::string fa = FoldCase(a.name), fb = FoldCase(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+  // Case-folded names, folded once each: folding inside the comparison would fold every
+  // name some thirty times over in a folder of ten thousand.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    keys.emplace_back(FoldCase(entries_[i].name), i);
+  std::sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first
+                              : entries_[a.second].name < entries_[b.second].name;
   });
+  std::vector<FindData> sorted;
+  sorted.reserve(entries_.size());
+  for (const auto& key : keys) sorted.push_back(std::move(entries_[key.second]));
+  entries_.swap(sorted);
   index_ = 0;
   return true;
 }
