@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bundled_plugins.h"
 #include "model/data_manager.h"
 #include "model/file_folder.h"
 #include "model/folder_factory.h"
@@ -122,22 +123,7 @@ class StatedFolder : public CVirtualFolder {
 };
 
 // The bundled decoders, so that items know which of them are images.
-struct FolderEnumerationTest : ::testing::Test {
-  static void SetUpTestSuite() {
-    static plugins::MemorySettingsStore store;
-    manager = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    record.applicationFolder = picora::test::ExecutableDir().string();
-    record.quiet = true;
-    manager->Initialize(record);
-    manager->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(manager);
-  }
-  static void TearDownTestSuite() {
-    plugins::Image::SetPlugInManager(nullptr);
-    delete manager;
-    manager = nullptr;
-  }
+struct FolderEnumerationTest : picora::test::BundledPlugInsSuite {
   void SetUp() override {
     FolderFactory::Init();
     dir = picora::test::MakeTempDir("enum");
@@ -153,7 +139,6 @@ struct FolderEnumerationTest : ::testing::Test {
   }
   FolderPtr Folder(const fs::path& path) { return hub.GetFolder(path.string(), nullptr, {}); }
 
-  static inline plugins::PlugInManager* manager = nullptr;
   fs::path dir;
   DataManager hub{""};
 };

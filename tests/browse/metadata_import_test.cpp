@@ -14,6 +14,7 @@
 
 #include "browse/metadata_manager.h"
 #include "browse/metadata_tables.h"
+#include "bundled_plugins.h"
 #include "platform/datetime.h"
 #include "plugins/image/image.h"
 #include "plugins/image/metadata.h"
@@ -62,23 +63,8 @@ std::pair<int, int> FieldOf(std::uint16_t tag) {
   return {GroupOfExifClass(row.tagClass), code};
 }
 
-class MetadataImport : public ::testing::Test {
+class MetadataImport : public picora::test::BundledPlugInsSuite {
  protected:
-  static void SetUpTestSuite() {
-    static plugins::MemorySettingsStore store;
-    plugins_ = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    record.applicationFolder = picora::test::ExecutableDir().string();
-    record.quiet = true;
-    plugins_->Initialize(record);
-    plugins_->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(plugins_);
-  }
-  static void TearDownTestSuite() {
-    plugins::Image::SetPlugInManager(nullptr);
-    delete plugins_;
-    plugins_ = nullptr;
-  }
   void SetUp() override {
     dir_ = picora::test::MakeTempDir("metadata-import");
     // Without a catalog every field reads as text; give the numeric ones the types the
@@ -112,7 +98,6 @@ class MetadataImport : public ::testing::Test {
     return Shell("exiftool -s3 -" + tag + " " + Quote(file));
   }
 
-  static inline plugins::PlugInManager* plugins_ = nullptr;
   CMetadataManager manager_;
   fs::path dir_;
 };

@@ -15,6 +15,7 @@
 #include "browse/metadata_manager.h"
 #include "browser/browser.h"
 #include "browser/view_filter.h"
+#include "bundled_plugins.h"
 #include "controller_doubles.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/threads/thread_lib.h"
@@ -126,23 +127,11 @@ FILETIME Time(std::uint64_t v) {
   return t;
 }
 
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public picora::test::BundledPlugInsSuite {
  protected:
   static void SetUpTestSuite() {
     foundation::ThreadLib::Init();
-    static plugins::MemorySettingsStore store;
-    manager = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    record.applicationFolder = picora::test::ExecutableDir().string();
-    record.quiet = true;
-    manager->Initialize(record);
-    manager->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(manager);
-  }
-  static void TearDownTestSuite() {
-    plugins::Image::SetPlugInManager(nullptr);
-    delete manager;
-    manager = nullptr;
+    BundledPlugInsSuite::SetUpTestSuite();
   }
 
   // The folder: two JPEGs, a text file, a sub-folder with a JPEG, and two shortcuts, one
@@ -181,7 +170,6 @@ class ControllerTest : public ::testing::Test {
   void Focus(int index) { list.SetItemState(index, ui::LVIS_FOCUSED, ui::LVIS_FOCUSED); }
   int Focused() { return list.GetNextItem(-1, ui::LVNI_FOCUSED); }
 
-  static inline plugins::PlugInManager* manager = nullptr;
   fs::path dir;
   model_test::Hub hub;
   std::shared_ptr<RefusingFolder> refusing;

@@ -12,6 +12,7 @@
 
 #include "../catalog/service_fixture.h"
 #include "browse/metadata_manager.h"
+#include "bundled_plugins.h"
 #include "catalog/client/communication_layer.h"
 #include "catalog/client/notifications.h"
 #include "catalog/storage/tables/folder_root_table.h"
@@ -36,24 +37,7 @@ inline void WritePicture(const fs::path& path, int width, int height) {
 
 // The bundled plug-ins beside the test program, registered for every image of the process
 // while the suite runs.
-struct PlugInSuite : ::testing::Test {
-  static void SetUpTestSuite() {
-    static plugins::MemorySettingsStore store;
-    manager = new plugins::PlugInManager(&store);
-    plugins::InitRecord record;
-    record.applicationFolder = picora::test::ExecutableDir().string();
-    record.quiet = true;
-    manager->Initialize(record);
-    manager->RegisterPlugIns(-1);
-    plugins::Image::SetPlugInManager(manager);
-  }
-  static void TearDownTestSuite() {
-    plugins::Image::SetPlugInManager(nullptr);
-    delete manager;
-    manager = nullptr;
-  }
-  static inline plugins::PlugInManager* manager = nullptr;
-};
+struct PlugInSuite : picora::test::BundledPlugInsSuite {};
 
 struct NoHandlers : catalog::CNotificationHandlers {
   int Notify(catalog::CDBNotification&) override { return 1; }
