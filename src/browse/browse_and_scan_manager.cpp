@@ -612,7 +612,7 @@ bool CBrowseAndScanManager::EnumerateFolder(const std::string& path, const PidlH
                                             bool quiet, const FolderPtr& parentHint,
                                             bool imagesOnly, bool keepEverything) {
   FolderPtr folder = hub_ ? hub_->GetFolder(path, list, parentHint) : nullptr;
-  // The factory answers a path that names no folder with its null folder, which lists
+  // The factory answers a path that names no folder with its placeholder, which lists
   // nothing: that is a folder not found, not an empty one.
   if (!folder || folder->GetKind() == CVirtualFolder::kNullFolder) {
     if (!quiet) {

@@ -92,7 +92,7 @@ DataManager::DataManager(std::string catalogPath)
       rootChildren_(std::make_unique<CDirRefTable>()) {
   rootItem_ = LookupItem(kRootItemPath, nullptr, {}, false, nullptr);
   if (rootItem_) {
-    // Made before any window shows: a top folder that cannot be listed yet says nothing.
+    // Made before any window shows: a root that cannot be listed yet says nothing.
     EnumerateFolderArgs args;
     args.quiet = true;
     EnumerateFolder(kRootItemPath, &rootItem_->GetIDList(), *rootChildren_, args);

@@ -1,8 +1,8 @@
 #pragma once
-// Folders with no directory of their own. CRootFolder is the root of the item tree
-// ("Picora Root"): it lists the user's favourites, desktop, documents and pictures folders and
-// the computer ("/"). CNullFolder is the placeholder a path gets when nothing else can open
-// it: never cached, it lists nothing.
+// Two folders that are not directories. CRootFolder is where browsing starts ("Picora
+// Root"): its children are the user's favourites, desktop, documents and pictures folders
+// and the computer ("/"). CNullFolder answers a path that no other kind can open: it is never
+// cached and has no children.
 #include "model/virtual_folder.h"
 
 class CRootFolder : public CVirtualFolder {
