@@ -40,7 +40,8 @@ class IBrowser {
   virtual DataManager* GetDataManager() = 0;
   virtual app::COptions* GetOptions() = 0;
   virtual ui::FrameWnd* GetFrameWnd() = 0;
-  // What the window's file list shows (browser/view_filter.h); null in a window without one.
+  // What the window's file list shows (browser/viewfilter/view_filter.h); null in a window without
+  // one.
   virtual CViewFilter* GetViewFilter() { return nullptr; }
 
   // The items selected in the active pane's file list, and its focused item (empty when

@@ -33,6 +33,8 @@
 #include "viewer/viewer.h"
 #include "viewer/viewer_frame_pacing.h"
 
+class CBrowser;
+
 class CImageViewWnd;
 class CPicoraDockingControlBar;
 class CPicoraMenuBar;
