@@ -11,6 +11,7 @@
 #include <QTest>
 #include <set>
 
+#include "browser/browser.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/controls/snake_ctrl.h"
 #include "ui/draw.h"
@@ -21,6 +22,7 @@ namespace {
 class Controller : public CFileListControllerBase {
  public:
   Controller() : CFileListControllerBase(nullptr, nullptr) {}
+  explicit Controller(IBrowser* host) : CFileListControllerBase(host) {}
 
   int GetItemCount(bool) override { return int(names.size()); }
   bool GetItemColumnText(int item, int column, std::string& text) override {
@@ -247,6 +249,41 @@ TEST_F(FileListCtrlTest, SortImageShowsOnTheSortColumnOnlyAndReadsTheDirection) 
   list->UpdateHeader(true);
   ASSERT_EQ(list->ui::ListCtrl::GetColumnCount(), 3);
   EXPECT_EQ(list->ui::ListCtrl::GetColumnTitle(2), "丙");
+}
+
+// A window whose list shows the user's own order: no column is the sort column then.
+class CustomOrderHost : public IBrowser {
+ public:
+  DataManager* GetDataManager() override { return nullptr; }
+  app::COptions* GetOptions() override { return nullptr; }
+  ui::FrameWnd* GetFrameWnd() override { return nullptr; }
+  bool IsCustomSortActive() override { return customOrder; }
+  bool customOrder = false;
+};
+
+TEST_F(FileListCtrlTest, SortImageIsWithheldWhileTheWindowShowsItsCustomOrder) {
+  CustomOrderHost host;
+  Controller hosted(&host);
+  hosted.viewMode = kViewDetails;
+  hosted.sortColumn = 1;
+  auto hostedList = std::make_unique<CFileListCtrl>();
+  ASSERT_TRUE(hostedList->Create(&parent, 1201, &hosted, true));
+  const struct {
+    bool customOrder;
+    bool reversed;
+    int imageColumn;  // -1: none
+  } cases[] = {{false, false, 1}, {true, false, -1}, {true, true, -1}, {false, true, 1}};
+  for (const auto& c : cases) {
+    host.customOrder = c.customOrder;
+    hosted.reversed = c.reversed;
+    hostedList->UpdateHeader(false);
+    for (int i = 0; i < 3; ++i) {
+      const int format = hostedList->GetColumnFormat(i);
+      EXPECT_EQ((format & ui::LVCFMT_IMAGE) != 0, i == c.imageColumn)
+          << "custom " << c.customOrder << " column " << i;
+    }
+  }
+  hostedList.reset();
 }
 
 TEST_F(FileListCtrlTest, DividerDoubleClickSizesColumnZeroToTextPlusCellInThumbsDetails) {
