@@ -27,7 +27,9 @@ struct TotalSizeText {
 
 class TotalSizeWorkers {
  public:
-  TotalSizeWorkers() = default;
+  // The workers' quit tokens go into `store` (the window's), else into one of their own.
+  TotalSizeWorkers() : store_(ownStore_) {}
+  explicit TotalSizeWorkers(foundation::CThreadStore& store) : store_(store) {}
   ~TotalSizeWorkers() { QuitAndJoin(); }
   TotalSizeWorkers(const TotalSizeWorkers&) = delete;
   TotalSizeWorkers& operator=(const TotalSizeWorkers&) = delete;
@@ -52,7 +54,8 @@ class TotalSizeWorkers {
  private:
   static int Run(void* context);
 
-  foundation::CThreadStore store_;
+  foundation::CThreadStore ownStore_;
+  foundation::CThreadStore& store_;
   mutable std::mutex lock_;
   std::vector<DWORD> threads_;
   std::uint64_t generation_ = 0;
