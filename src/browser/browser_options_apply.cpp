@@ -2,7 +2,8 @@
 // window: the title, the tray icon, the filmstrip's layout, the previews, a rebrowse for a
 // new thumbnail look (at most one per 500 ms), the thumbnail cache's capacity, a new
 // thumbnail size, rebuilt thumbnails and the event the panes follow.
-#if __has_include("filelist/file_list_controller.h")  // with the browser's list controller
+#if __has_include("filelist/file_list_controller.h") && \
+                  __has_include("model/selection_properties.h")
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
 #include "app/settings/options.h"

@@ -1,6 +1,7 @@
 // The browser's timers: the clipboard watch (6), the rebrowse delay (7), the changed-folder
 // batch (8), the task-pane state and title (9) and the one-shot focus to the file list (10).
-#if __has_include("filelist/file_list_controller.h")  // with the browser's list controller
+#if __has_include("filelist/file_list_controller.h") && \
+                  __has_include("model/selection_properties.h")
 #include <QApplication>
 #include <QClipboard>
 
