@@ -31,7 +31,7 @@
 #include "browser/viewfilter/view_filter.h"
 #include "browser/wizard_entry_points.h"
 #include "catalog/storage/catalog.h"
-#include "filelist/file_list_controller_base.h"  //TMP
+#include "filelist/file_list_controller.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/folder_change_monitor.h"

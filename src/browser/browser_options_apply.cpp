@@ -15,7 +15,7 @@
 #include "browser/frame_parts.h"
 #include "browser/panes/pane_bars.h"
 #include "browser/viewfilter/view_filter.h"
-#include "filelist/file_list_controller_base.h"  //TMP
+#include "filelist/file_list_controller.h"
 #include "model/data_manager.h"
 #include "viewer/viewer.h"
 

@@ -11,7 +11,7 @@
 #include "browser/panes/pane_bars.h"
 #include "browser/task_pane_states.h"
 #include "browser/viewfilter/view_filter.h"
-#include "filelist/file_list_controller_base.h"  //TMP
+#include "filelist/file_list_controller.h"
 #include "model/folder_change_monitor.h"
 #include "model/selection_properties.h"
 
