@@ -121,7 +121,7 @@ Viewer::~Viewer() {
   if (parts_.handlers) parts_.handlers->RemoveHandler(this);
   if (parts_.dataManager && parts_.dataManager->GetHostWindow() == this)
     parts_.dataManager->SetHostWindow(nullptr);
-  observers_.RemoveAllObservers();
+  RemoveAllObservers();
   if (auto* application = app::CPicoraApp::Get())
     application->OnViewerClosed(this, parts_.dataManager);
 }
@@ -350,7 +350,7 @@ LRESULT Viewer::OnDatabaseChanged(WPARAM mask, LPARAM) {
   DatabaseChangedEvent event;
   event.code = kViewerEventDatabaseChanged;
   event.mask = mask;
-  observers_.NotifyObservers(&event);
+  NotifyObservers(&event);
   return 0;
 }
 

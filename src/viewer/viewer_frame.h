@@ -182,12 +182,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   DataManager* GetDataManager() override { return parts_.dataManager; }
   app::COptions* GetOptions() override { return parts_.options; }
   ui::FrameWnd* GetFrameWnd() override { return this; }
-  int AddObserver(foundation::Observer* observer) override {
-    return observers_.AddObserver(observer);
-  }
-  int RemoveObserver(foundation::Observer* observer) override {
-    return observers_.RemoveObserver(observer);
-  }
 
   // ---- IHostAppCB
   int GetUndoCount() override { return history_.GetUndoCount(); }
@@ -359,7 +353,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
 
   // ---- parts, in construction order (destroyed in reverse by their owners)
   WindowParts parts_;
-  foundation::Observable observers_;
   CPicoraMenuBar* menuBar_ = nullptr;
   CPicoraToolBar* mainToolBar_ = nullptr;
   CPicoraToolBar* modeToolBar_ = nullptr;

@@ -247,7 +247,7 @@ LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
   CurrentItemEvent event;
   event.code = kViewerEventCurrentItemChanged;
   event.item = GetCurrentItem();
-  observers_.NotifyObservers(&event);
+  NotifyObservers(&event);
   if (navigatorPane_ && navigatorPane_->isVisible()) SetTimer(kNavigatorTimer, 100);
   return 0;
 }
