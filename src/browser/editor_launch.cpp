@@ -1,0 +1,113 @@
+#include "browser/editor_launch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+#include "app/settings/photo_editors.h"
+#include "foundation/util/desktop_entry.h"
+#include "platform/folders.h"
+
+namespace browser {
+
+namespace {
+
+// Writes all of `text` to `fd`; false on any failure.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+// A new "FCL" file in the private temporary folder (taken with O_EXCL, so no file someone
+// else placed there is ever written) holding every path followed by CR LF, the form the
+// editors that read a list expect. Empty when it cannot be made or written.
+std::string WriteListFile(const std::vector<std::string>& paths) {
+  std::string name;
+  if (platform::GetTempFileName(platform::GetTempPath(), "FCL", 0, &name) == 0) return {};
+  const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    ::unlink(name.c_str());
+    return {};
+  }
+  std::string text;
+  for (const std::string& path : paths) text += path + "\r\n";
+  const bool written = WriteAll(fd, text);
+  if (::close(fd) != 0 || !written) {
+    ::unlink(name.c_str());
+    return {};
+  }
+  return name;
+}
+
+bool IsDesktopEntry(const std::string& program) {
+  return std::filesystem::path(program).extension() == ".desktop";
+}
+
+}  // namespace
+
+int CountCharacters(const std::string& text) {
+  int count = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+EditorTraits TraitsOf(app::PhotoEditor& editor) {
+  EditorTraits traits;
+  traits.program = editor.GetPath();
+  traits.multipleFiles = editor.multipleSupport == 1;
+  traits.takesFileList = traits.multipleFiles && editor.AcceptsFileList();
+  return traits;
+}
+
+bool BuildEditorCommand(const std::vector<std::string>& paths, const EditorTraits& editor,
+                        EditorCommand& out) {
+  out = EditorCommand{};
+  if (paths.empty() || editor.program.empty()) return false;
+  out.program = editor.program;
+  out.workingFolder = std::filesystem::path(paths.front()).parent_path().string();
+
+  if (editor.multipleFiles && editor.takesFileList && paths.size() > 1) {
+    out.listFile = WriteListFile(paths);
+    if (out.listFile.empty()) return false;
+    out.arguments = {"/FileList", out.listFile};
+    return true;
+  }
+  if (editor.multipleFiles) {
+    // Counted as the quoted line `"path" "path" ` would be, stopping before the path that
+    // would bring it to the limit less 4.
+    int used = 0;
+    for (const std::string& path : paths) {
+      const int length = CountCharacters(path) + 3;
+      if (used + length >= kEditorCommandLineLimit - 4) break;
+      used += length;
+      out.arguments.push_back(path);
+    }
+    return true;
+  }
+  out.arguments = {paths.front()};
+  return true;
+}
+
+bool StartEditorCommand(const EditorCommand& command) {
+  if (command.program.empty()) return false;
+  if (IsDesktopEntry(command.program))
+    return foundation::LaunchDesktopEntry(command.program, command.arguments);
+  QStringList arguments;
+  for (const std::string& argument : command.arguments)
+    arguments << QString::fromStdString(argument);
+  return QProcess::startDetached(QString::fromStdString(command.program), arguments,
+                                 QString::fromStdString(command.workingFolder));
+}
+
+}  // namespace browser
