@@ -195,7 +195,11 @@ bool Viewer::SetItems(const CDirRefTable& items, int startIndex, bool openInEdit
   // last item is shown instead.
   items_.openInEditMode = openInEditMode;
   items_.current = std::clamp(startIndex, 0, std::max(0, items_.Count() - 1));
-  if (items_.Count() == 0) return true;
+  if (items_.Count() == 0) {
+    UpdateTitle();
+    UpdateStatusBar();
+    return true;
+  }
   // Edit mode is not entered yet: the editor host does not stand.
   return ShowImage(items_.current, false);
 }

@@ -21,7 +21,9 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browser/panes/status_bar.h"
 #include "bundled_plugins.h"
+#include "foundation/threads/thread_lib.h"
 #include "model/data_manager.h"
+#include "model/folder_factory.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"
@@ -84,6 +86,12 @@ struct ViewerFolder {
 class ViewerItemsTest : public picora::test::BundledPlugInsSuite {
  protected:
   static void SetUpTestSuite() {
+    static const bool ready = [] {
+      foundation::ThreadLib::Init();
+      FolderFactory::Init();
+      return true;
+    }();
+    (void)ready;
     BundledPlugInsSuite::SetUpTestSuite();
     savedServices = new DataManagerServiceTable(DataManagerServices());
     RegisterBrowseAndScanServices();
@@ -139,19 +147,27 @@ class ViewerItemsTest : public picora::test::BundledPlugInsSuite {
   void WaitForDecode() {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
-      QApplication::processEvents();
+    const auto done = [&] {
       plugins::Image* image = viewer->GetCurrentImage();
-      if (!image) break;
-      if (!viewer->GetView()->IsDecodeThreadRunning() && image->IsPageDecoded()) break;
+      if (!image) return true;
+      if (viewer->GetView()->IsDecodeThreadRunning()) return false;
+      return image->IsPageDecoded() || image->GetLastError() != plugins::kImageOk;
+    };
+    while (timer.elapsed() < 10000 && !done()) {
+      QApplication::processEvents();
       QTest::qWait(5);
     }
-    QApplication::processEvents();
+    // The decode-end notices travel through two posted messages.
+    for (int i = 0; i < 5; ++i) QTest::qWait(2);
   }
-  QColor CentreColour() {
+  QColor ShownColour() {
     WaitForDecode();
     const QImage shot = viewer->GetView()->grab().toImage();
-    return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    // The picture lies at the view's origin; its middle is sampled.
+    const SIZE shown = viewer->GetView()->GetZoomedSize();
+    const int x = std::min<int>(shot.width(), shown.cx) / 2;
+    const int y = std::min<int>(shot.height(), shown.cy) / 2;
+    return shot.pixelColor(x, y);
   }
   bool Enabled(UINT id) {
     ui::CmdUI cmd(id);
@@ -176,16 +192,16 @@ TEST_F(ViewerItemsTest, KeysStepThroughTheFolderAndItsPages) {
       Items({"c1.jpg", "c2.jpg", "c3.jpg", "c4.jpg", "c5.jpg", "c6pages.tif"});
   ASSERT_TRUE(viewer->SetItems(items, 1, false, true));
   viewer->activateWindow();
-  EXPECT_TRUE(Near(CentreColour(), kColours[1])) << CentreColour().name().toStdString();
+  EXPECT_TRUE(Near(ShownColour(), kColours[1])) << ShownColour().name().toStdString();
   EXPECT_EQ(viewer->GetWindowText(), "c2.jpg - Picora 7.0");
   EXPECT_EQ(Pane(0), "2/6");
 
   Key(Qt::Key_PageDown);
   EXPECT_EQ(CurrentName(), "c3.jpg");
-  EXPECT_TRUE(Near(CentreColour(), kColours[2]));
+  EXPECT_TRUE(Near(ShownColour(), kColours[2]));
   Key(Qt::Key_PageUp);
   EXPECT_EQ(CurrentName(), "c2.jpg");
-  EXPECT_TRUE(Near(CentreColour(), kColours[1]));
+  EXPECT_TRUE(Near(ShownColour(), kColours[1]));
   // Stepping back onto the image just left takes the kept image: no second decode.
   EXPECT_EQ(viewer->GetItemState().behind.index, 2);
 
@@ -195,12 +211,12 @@ TEST_F(ViewerItemsTest, KeysStepThroughTheFolderAndItsPages) {
   EXPECT_TRUE(Enabled(PREVIMAGE));
   EXPECT_FALSE(Enabled(VIEWER_VIEW_LAST));
   WaitForDecode();
-  EXPECT_TRUE(Near(CentreColour(), kColours[0]));
+  EXPECT_TRUE(Near(ShownColour(), kColours[0]));
   EXPECT_TRUE(Enabled(VIEWER_VIEW_PAGENEXT));
   EXPECT_FALSE(Enabled(VIEWER_VIEW_PAGEPREV));
 
   Key(Qt::Key_PageDown, Qt::ShiftModifier);
-  EXPECT_TRUE(Near(CentreColour(), kColours[1])) << CentreColour().name().toStdString();
+  EXPECT_TRUE(Near(ShownColour(), kColours[1])) << ShownColour().name().toStdString();
   const std::string pageText = " [頁 2/3]";
   ASSERT_EQ(resources::LoadString(1089), " [頁 %d/%d]");
   EXPECT_EQ(Pane(0), "6/6" + pageText);
@@ -208,7 +224,7 @@ TEST_F(ViewerItemsTest, KeysStepThroughTheFolderAndItsPages) {
 
   Key(Qt::Key_Home);
   EXPECT_EQ(CurrentName(), "c1.jpg");
-  EXPECT_TRUE(Near(CentreColour(), kColours[0]));
+  EXPECT_TRUE(Near(ShownColour(), kColours[0]));
   EXPECT_FALSE(Enabled(PREVIMAGE));
   EXPECT_FALSE(Enabled(VIEWER_VIEW_FIRST));
   EXPECT_TRUE(Enabled(NEXTIMAGE));
@@ -397,7 +413,7 @@ TEST_F(ViewerItemsTest, AStepOntoTheAheadEntryTakesItsImage) {
   viewer->SendCommand(NEXTIMAGE);
   EXPECT_EQ(viewer->GetCurrentImage(), ahead.get());
   EXPECT_TRUE(viewer->GetItemState().ahead.IsEmpty());
-  EXPECT_TRUE(Near(CentreColour(), kColours[1]));
+  EXPECT_TRUE(Near(ShownColour(), kColours[1]));
 }
 
 TEST_F(ViewerItemsTest, UnsavedEditsAreAskedAboutBeforeAStep) {
