@@ -123,7 +123,7 @@ int StandInBrowser::ShowOptionsDialog(UINT startPage) {
     event.mask = dlg.GetChangeMask();
     event.options = options;
     event.browser = this;
-    observers_.NotifyObservers(&event);
+    NotifyObservers(&event);
   }
   return result;
 }
@@ -134,7 +134,7 @@ void StandInBrowser::BrowsePath(const std::string& path) {
   testhooks::Log("browser " + path);
 }
 
-void StandInBrowser::ShowInitial() {
+void StandInBrowser::ShowFirstTime() {
   show();
 }
 

@@ -55,7 +55,7 @@ class StandInFrame : public ui::FrameWnd {
   WindowParts parts_;
 };
 
-class StandInBrowser : public StandInFrame, public CBrowser {
+class StandInBrowser : public StandInFrame, public BrowserWindow {
  public:
   explicit StandInBrowser(const WindowParts& parts);
   ~StandInBrowser() override;
@@ -63,21 +63,16 @@ class StandInBrowser : public StandInFrame, public CBrowser {
   COptions* GetOptions() override { return parts_.options; }
   ui::FrameWnd* GetFrameWnd() override { return this; }
   void BrowsePath(const std::string& path) override;
-  void ShowInitial() override;
+  void ShowFirstTime() override;
   bool OnIdle(LONG) override { return false; }
-  int AddObserver(foundation::Observer* observer) override {
-    return observers_.AddObserver(observer);
-  }
-  int RemoveObserver(foundation::Observer* observer) override {
-    return observers_.RemoveObserver(observer);
-  }
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
   const std::string& GetPath() const { return path_; }
   // Runs the Options dialog at `startPage` (0: the remembered page): the settings are saved
   // before, and after OK saved again and told to the observers (event 32 with the mask).
   // Answers the dialog's result.
-  int ShowOptionsDialog(UINT startPage = 0);
+  int ShowOptionsDialog(UINT startPage);
+  void ShowOptionsDialog() override { ShowOptionsDialog(0); }
   // The device and disc records received, in order.
   const std::vector<std::pair<UINT, DeviceArrivalRecord>>& GetReceived() const { return received_; }
 
@@ -85,7 +80,6 @@ class StandInBrowser : public StandInFrame, public CBrowser {
   LRESULT OnDeviceArrived(WPARAM, LPARAM record);
   LRESULT OnMediaInserted(WPARAM, LPARAM record);
   void OnToolsOptions() { ShowOptionsDialog(0); }
-  foundation::Observable observers_;
   std::string path_;
   std::vector<std::pair<UINT, DeviceArrivalRecord>> received_;
 };
@@ -118,7 +112,7 @@ class StandInViewer : public StandInFrame, public ViewerWindow {
 
 class StandInBrowserFactory : public BrowserFactory {
  public:
-  CBrowser* NewBrowser(const WindowParts& parts) override { return new StandInBrowser(parts); }
+  BrowserWindow* NewBrowser(const WindowParts& parts) override { return new StandInBrowser(parts); }
 };
 
 class StandInViewerFactory : public ViewerFactory {

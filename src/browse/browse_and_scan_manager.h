@@ -30,9 +30,14 @@
 #include "model/virtual_folder.h"
 #include "platform/messages.h"
 
-class CViewFilter;
+namespace imaging {
+class SharedDib;
+}  // namespace imaging
+
+class IBrowseTarget;
 class CMetadataManager;
-class CScanParam;  // the scan's parameters; the cataloguing fills them in
+class CScanParam;  // the scan's parameters (catalog_jobs.h)
+class CScanThreadParam;
 class DataManager;
 
 // A browse request, filled by the caller; the manager copies what it needs.
@@ -42,7 +47,9 @@ struct CBrowseParam {
   CDirRefTable items;  // kinds 0 and 2: the folders to list or catalogue
   bool ignoreFolderTypeFlag = false;
   int kind = kFolders;
-  CViewFilter* viewFilter = nullptr;  // receives the results; null for kind 2
+  IBrowseTarget* viewFilter = nullptr;  // receives the results; null for kind 2
+  // Keeps the receiver alive while a job still calls it (null: the caller outlives the job).
+  std::shared_ptr<void> viewFilterHold;
   // ---- a query (kinds 1 and 3)
   CDirRefTable scopeFolders;
   std::vector<std::int64_t> categoryIds;
@@ -116,11 +123,51 @@ class CBrowseAndScanManager {
   void AddItemToMasterList(const DirEntryRefCountPtr& item);
   void RemoveItemFromMasterList(const std::string& path);
   // Republishes the master list through a view filter whose settings changed.
-  void ApplyMasterListToFilter(CViewFilter* filter);
+  void ApplyMasterListToFilter(IBrowseTarget* filter);
   // Publishes the master list to the view filter with a new refresh job for the window and
   // answers that job; its scan starts from the window like any browse job's.
   std::shared_ptr<ScanJob> RescanMasterList(std::shared_ptr<const CScanParam> scan, HWND owner,
-                                            CViewFilter* filter);
+                                            IBrowseTarget* filter);
+
+  // ---- cataloguing (catalog_jobs.cpp). Each entry copies the scan parameters it is given.
+  // Starts the scanner thread on a browse job the window handed back (its scan type: 1 after
+  // a folder browse, 2 after a query, 3 after a rescan of the master list). Answers the job,
+  // or null when either argument is null or the thread could not start.
+  std::shared_ptr<ScanJob> StartScanForJob(const CScanParam* scan, std::shared_ptr<ScanJob> job);
+  // Cancels every job and catalogues the items on a new scanner thread for the window:
+  // fully when `full` is set, else only what changed. False when the thread did not start.
+  bool StartRescan(const CScanParam& scan, HWND owner, const CDirRefTable& items, bool full);
+  // Cancels every job and makes the items' thumbnails again on a new scanner thread.
+  bool RebuildThumbnails(const CScanParam& scan, HWND owner, const CDirRefTable& items);
+  // Catalogues what changed among the items now, on the caller's thread; with `sendAdded`
+  // the window is sent WM_SCAN_ITEM_ADDED per item. False when stopped by `quit`.
+  bool StartScan(const CScanParam& scan, HWND owner, const CDirRefTable& items, bool sendAdded,
+                 const std::atomic<bool>* quit = nullptr);
+  // Makes the items' thumbnails again now, on the caller's thread.
+  bool RebuildThumbnailsNow(const CScanParam& scan, HWND owner, const CDirRefTable& items,
+                            bool sendAdded, const std::atomic<bool>* quit = nullptr);
+  // Catalogues the request's folders (with its filter flags, recursively when asked) now, on
+  // the caller's thread. False when stopped.
+  bool CatalogFoldersNow(const CBrowseParam& request, const CScanParam& scan, HWND owner,
+                         const std::atomic<bool>* quit = nullptr);
+  // Makes the thumbnails of catalogued records again, by their asset ids, now.
+  bool RebuildCatalogFolderThumbnails(const std::int64_t* assetIds, std::size_t count,
+                                      const CScanParam& scan,
+                                      const std::atomic<bool>* quit = nullptr);
+  // Re-reads the item's file facts (size, times, read-only, hidden) into its record in
+  // memory. False when the file is not there.
+  static bool RefreshFileData(CDirEntry& item);
+  // The scanner thread's entry ("ScannerThreadFunc"); takes over the parameter. The
+  // synchronous entries call it directly.
+  static int ScannerThreadFunc(void* param);
+  // The per-item step: decode, image facts, metadata, catalog date, the record's write and
+  // the thumbnail. False when the item could not be catalogued (or the job was cancelled).
+  bool CatalogItem(const DirEntryRefCountPtr& item, const CScanThreadParam& param, bool addAsNew,
+                   bool nearFocus, bool fullDecode);
+  // The composite thumbnail of a folder item (its first four images on a folder-coloured
+  // ground) as a new holder with one reference; null for an item that gets none.
+  imaging::SharedDib* MakeFolderThumbnail(const DirEntryRefCountPtr& item,
+                                          const CScanThreadParam& param);
 
   // ---- synchronous listing
   // Lists (and filters, recursively when asked) a folder's items into `out` without
@@ -154,7 +201,8 @@ class CBrowseAndScanManager {
     bool abandoned = false;
     CBrowseAndScanManager* manager = nullptr;
     DataManager* hub = nullptr;
-    CViewFilter* viewFilter = nullptr;
+    IBrowseTarget* viewFilter = nullptr;
+    std::shared_ptr<void> viewFilterHold;
     std::shared_ptr<ScanJob> job;
     std::unordered_map<std::string, FolderPtr> folders;  // by folder path
     std::unique_ptr<MasterListItem> pending;  // the results so far; null once handed over
@@ -187,7 +235,7 @@ class CBrowseAndScanManager {
   void LoadSortField(CBrowserThreadParam& param, int sortField);
   // Filters the master list into the view filter, sorts it and gives the job the result;
   // `job` null publishes without cancellation checks.
-  void PublishMasterList(CViewFilter* filter, const std::shared_ptr<ScanJob>& job,
+  void PublishMasterList(IBrowseTarget* filter, const std::shared_ptr<ScanJob>& job,
                          bool ignoreFolderTypeFlag);
   // The folder tree's walk; `ancestry` holds the folders on the path down to this one.
   bool CatalogFolderTree(const FolderPtr& folder, const CBrowseParam& request,

@@ -21,6 +21,7 @@
 #include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
+#include "browser/browser_frame.h"
 #include "browser/panes/docking_control_bar.h"
 #include "browser/panes/menu_bar.h"
 #include "browser/panes/status_bar.h"
@@ -682,12 +683,7 @@ void Viewer::ReturnToPairedBrowser() {
   const DirEntryRefCountPtr current = GetCurrentItem();
   hide();
   ClearItems();
-  if (ui::FrameWnd* frame = browser->GetFrameWnd()) {
-    frame->show();
-    frame->raise();
-    frame->activateWindow();
-  }
-  (void)current;
+  if (browser) browser->ReturnFromViewer(current, false);
 }
 
 void Viewer::DestroyFrame() {

@@ -34,6 +34,8 @@
 #include "viewer/viewer_frame_pacing.h"
 #include "viewer/viewer_navigation.h"
 
+class CBrowser;
+
 class CImageViewWnd;
 class CPicoraDockingControlBar;
 class CPicoraMenuBar;
