@@ -15,6 +15,7 @@
 #include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
+#include "browser/browser_frame.h"
 #include "browser/panes/docking_control_bar.h"
 #include "browser/panes/status_bar.h"
 #include "filelist/file_list_controller_item_facts.h"
@@ -533,6 +534,8 @@ bool Viewer::DisplayCurrentImage() {
   plugins::Image& image = *items_.currentImage;
   view_->SetPlaceholder(nullptr, 2);
   const bool animated = image.IsAnimated();
+  items_.shownAnimated = animated;
+  items_.shownPages = image.GetPageCount();
   view_->SetImage(items_.currentImage, plugins::kNoRepaint, animated ? -1 : image.GetCurrentPage());
   if (!s.panLock && s.autoShrink && IsFittingZoom(s.zoomMode) && imageWnd_)
     view_->FitToSize(imageWnd_->width(), imageWnd_->height());
@@ -638,16 +641,9 @@ void Viewer::UpdateStatusBar() {
   plugins::Image* image = items_.currentImage.get();
   const bool failed = image && image->GetLastError() != plugins::kImageOk;
 
-  int pages = 0, page = 0;
-  bool animated = false;
-  if (image && !failed && !(view_ && view_->IsDecodeThreadRunning())) {
-    pages = image->GetPageCount();
-    animated = image->IsAnimated();
-    page = view_ ? view_->GetShownFrame() : image->GetCurrentPage();
-  } else if (image && view_) {
-    // While the view decodes, the page facts come from what it knows.
-    page = view_->GetShownFrame();
-  }
+  const int pages = image && !failed ? items_.shownPages : 0;
+  const bool animated = items_.shownAnimated;
+  const int page = view_ ? view_->GetShownFrame() : 0;
   set(kPaneImageNumber,
       viewer::FormatImageNumberPane(items_.current, items_.Count(), pages, page, animated));
 

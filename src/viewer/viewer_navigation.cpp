@@ -190,6 +190,8 @@ void ViewerItemState::Clear() {
   ahead.Discard();
   behind.Discard();
   current = 0;
+  shownPages = 0;
+  shownAnimated = false;
 }
 
 int ViewerItemState::IndexOf(const DirEntryRefCountPtr& item) const {

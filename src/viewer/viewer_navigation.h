@@ -158,6 +158,10 @@ class ViewerItemState {
   // The plug-in view shows the current item; the bars it hid (magnifier, histogram, navigator).
   bool pluginViewShown = false;
   bool pluginHidBars[3] = {false, false, false};
+  // The page count and animation of the current image, read before its decode starts so
+  // the status bar never asks an image a decode thread is working in.
+  int shownPages = 0;
+  bool shownAnimated = false;
   bool firstShow = true;
   bool placementRestored = false;
   bool openInEditMode = false;

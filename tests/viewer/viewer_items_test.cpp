@@ -416,6 +416,35 @@ TEST_F(ViewerItemsTest, AStepOntoTheAheadEntryTakesItsImage) {
   EXPECT_TRUE(Near(ShownColour(), kColours[1]));
 }
 
+TEST_F(ViewerItemsTest, TheAutoAdvanceStepsAndStopsAtTheEndWithoutWrap) {
+  {
+    auto handle = options->GetViewerOptions();
+    auto access = handle.Access();
+    access->ssFlipDelay = 20;
+    access->ssWrap = 0;
+    access->ssSequenceMode = 0;
+  }
+  ASSERT_TRUE(viewer->SetItems(Items({"c1.jpg", "c2.jpg", "c3.jpg"}), 0, false, true));
+  viewer->SendCommand(VIEWER_TOOLS_STOPRESUME);
+  EXPECT_TRUE(viewer->IsSlideShowRunning());
+  QElapsedTimer timer;
+  timer.start();
+  while (viewer->IsSlideShowRunning() && timer.elapsed() < 5000) QTest::qWait(5);
+  EXPECT_FALSE(viewer->IsSlideShowRunning());
+  EXPECT_EQ(CurrentName(), "c3.jpg");
+  // Paused, the timer keeps firing and nothing moves.
+  viewer->SendCommand(VIEWER_VIEW_FIRST);
+  viewer->SendCommand(VIEWER_TOOLS_STOPRESUME);
+  viewer->SendCommand(VIEWER_SS_PAUSE);
+  QTest::qWait(150);
+  EXPECT_EQ(CurrentName(), "c1.jpg");
+  EXPECT_TRUE(viewer->IsSlideShowRunning());
+  // A manual step ends the auto advance.
+  viewer->SendCommand(NEXTIMAGE);
+  EXPECT_FALSE(viewer->IsSlideShowRunning());
+  EXPECT_EQ(CurrentName(), "c2.jpg");
+}
+
 TEST_F(ViewerItemsTest, UnsavedEditsAreAskedAboutBeforeAStep) {
   ASSERT_TRUE(viewer->SetItems(Items({"c1.jpg", "c2.jpg"}), 0, false, true));
   viewer->GetHistory().Add("Sharpen");
