@@ -66,6 +66,12 @@ class TimedViewer : public Viewer {
     decodedAt = -1;
     clock.start();
     SendCommand(command);
+    // An image that needs no decode (the one kept behind) is on screen once the command
+    // returns: no decode-end notice follows for it.
+    if (decodedAt < 0 && !GetView()->IsDecodeThreadRunning()) {
+      GetView()->repaint();
+      decodedAt = clock.nsecsElapsed();
+    }
     while (decodedAt < 0 && clock.elapsed() < 20000) QApplication::processEvents();
     return double(decodedAt) / 1e9;
   }
