@@ -32,6 +32,7 @@
 #include "viewer/image_history.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_frame_pacing.h"
+#include "viewer/viewer_navigation.h"
 
 class CBrowser;
 
@@ -182,6 +183,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   DataManager* GetDataManager() override { return parts_.dataManager; }
   app::COptions* GetOptions() override { return parts_.options; }
   ui::FrameWnd* GetFrameWnd() override { return this; }
+  int AddObserver(foundation::Observer* observer) { return observers_.AddObserver(observer); }
+  int RemoveObserver(foundation::Observer* observer) { return observers_.RemoveObserver(observer); }
 
   // ---- IHostAppCB
   int GetUndoCount() override { return history_.GetUndoCount(); }
@@ -281,6 +284,88 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   bool ConfirmDiscardEdits(bool* cancelled);
   // The auto-advance step of timer 100.
   void OnAutoAdvanceTimer();
+  // ---- the rest of the item list (viewer_items.cpp, viewer_slide_show.cpp)
+  // A list from a browser: appended (after emptying with `replace`), the start item shown;
+  // true for an empty list.
+  bool SetItems(const CDirRefTable& items, int startIndex, bool openInEditMode, bool replace);
+  // The folder listing a followed folder sends (WM_VIEWER_SET_ITEMS): gone files leave,
+  // new ones join; with "ViewerSyncSort" the list is sorted and the shown file stays current.
+  void UpdateFromFolderSync(const CDirRefTable* listing);
+  // Follows a folder without the dialog; false: no watcher stands yet.
+  bool StartFolderSync(const std::string& folder);
+  // Shows item `index`; `reload` opens its image afresh. False when the user kept unsaved
+  // edits or the item could not be opened.
+  bool ShowImage(int index, bool reload);
+  bool DisplayCurrentImage();
+  bool DisplayCurrentMedia();
+  // Whether the plug-in view shows the current item (never, until it stands).
+  bool ShowInPlugInView();
+  int NextIndex(int direction, bool wrap);
+  void BuildRandomOrder();
+  void RemoveCurrentItem(bool clearWhenEmpty);
+  // Drops the read-ahead item and the current item when their files are gone.
+  void CheckItemsExist();
+  // Shows page `n` of the current image (nothing for the page shown).
+  void ShowPage(int n);
+  void ReloadInPlace();
+  void StartSlideShow();
+  void StopSlideShow();
+  bool IsSlideShowRunning() const;
+  // The image point under the view's centre.
+  POINT GetViewCentre() const;
+  const viewer::ViewerItemState& GetItemState() const { return items_; }
+  int GetStepDirection() const { return stepDirection_; }
+  // Test hooks: an ahead entry (the read-ahead does not fill one yet), a fixed seed for the
+  // random order.
+  void SetAheadImageForTest(int index, std::shared_ptr<plugins::Image> image);
+  void SetRandomSeedForTest(UINT seed);
+
+ private:
+  viewer::ItemSettings ReadItemSettings() const;
+  void SetFullScreenOption(bool on);
+  LRESULT OnSetItemsMessage(WPARAM, LPARAM listing);
+  LRESULT OnOpenFilesMessage(WPARAM, LPARAM request);
+  // The entries one path of an open request brings, and where its own item lies in them.
+  void CollectOpenEntries(const std::string& path, bool viewAll, CDirRefTable& entries,
+                          int& requestedAt);
+  std::shared_ptr<plugins::Image> OpenItemImage(int index, int openFlags);
+  void KeepBehindImage(int index, std::shared_ptr<plugins::Image> image, bool complete);
+  void ReadAhead();
+  bool NavigationGuarded() const;
+  void StepKeepingPointer(UINT command, int index);
+  void SlideShowStep(int direction);
+  bool PageTarget(UINT id, int& target) const;
+  void ShowPageOf(int n);
+  void ScrollViewToOrigin();
+  void OnNextImage();
+  void OnPrevImage();
+  void OnViewFirst();
+  void OnViewLast();
+  void OnSlideShowNext();
+  void OnSlideShowPrev();
+  void OnPageCommand(UINT id);
+  void OnReload();
+  void OnStopResume();
+  void OnSlideShowPause();
+  void OnSlideShowPlay();
+  void OnUpdateNextImage(ui::CmdUI& cmd);
+  void OnUpdatePrevImage(ui::CmdUI& cmd);
+  void OnUpdateViewFirst(ui::CmdUI& cmd);
+  void OnUpdateViewLast(ui::CmdUI& cmd);
+  void OnUpdateSlideShowStep(ui::CmdUI& cmd);
+  void OnUpdatePageCommand(ui::CmdUI& cmd);
+  void OnUpdateReload(ui::CmdUI& cmd);
+  void OnUpdateStopResume(ui::CmdUI& cmd);
+  void OnUpdateSlideShowPause(ui::CmdUI& cmd);
+  void OnUpdateSlideShowPlay(ui::CmdUI& cmd);
+
+  viewer::ViewerItemState items_;
+  bool refitPending_ = false;
+  bool suppressEditPrompts_ = false;
+  bool hasFileIcon_ = false;
+  std::string lastIconExtension_;
+
+ public:
   // ---- end of item list and navigation
 
  protected:
