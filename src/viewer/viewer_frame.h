@@ -183,8 +183,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   DataManager* GetDataManager() override { return parts_.dataManager; }
   app::COptions* GetOptions() override { return parts_.options; }
   ui::FrameWnd* GetFrameWnd() override { return this; }
-  int AddObserver(foundation::Observer* observer) { return observers_.AddObserver(observer); }
-  int RemoveObserver(foundation::Observer* observer) { return observers_.RemoveObserver(observer); }
 
   // ---- IHostAppCB
   int GetUndoCount() override { return history_.GetUndoCount(); }

@@ -512,7 +512,7 @@ bool Viewer::DisplayCurrentMedia() {
   CurrentItemEvent event;
   event.code = kViewerEventCurrentItemChanged;
   event.item = GetCurrentItem();
-  observers_.NotifyObservers(&event);
+  NotifyObservers(&event);
   return true;
 }
 
