@@ -11,7 +11,7 @@
 
 #include "browse/metadata_manager.h"
 #include "browser/browser.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
 #include "filelist/file_list_controller_item_facts.h"

@@ -9,7 +9,7 @@
 
 #include "app/settings/options.h"
 #include "browser/browser.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "foundation/threads/observer.h"
 #include "model/data_manager.h"
 #include "ui/frame/frame_wnd.h"

@@ -5,7 +5,7 @@
 #include "app/extensions/pane_extensions.h"
 #include "app/settings/options.h"
 #include "browser/browser.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 
