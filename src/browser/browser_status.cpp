@@ -90,12 +90,23 @@ StatusItemFacts CollectStatusFacts(const DirEntryRefCountPtr& item, int dateType
     facts.caption = rec.caption;
     const catalog::DBDateTime* date = nullptr;
     switch (dateType) {
-      case 0: date = &rec.ftModified; break;
-      case 1: date = &rec.ftCreated; break;
-      case 2: date = &rec.ftAccessed; break;
-      case 3: date = catalogued ? &rec.zavDate : nullptr; break;
-      case 4: date = catalogued ? &rec.exifDate : nullptr; break;
-      default: break;
+      case 0:
+        date = &rec.ftModified;
+        break;
+      case 1:
+        date = &rec.ftCreated;
+        break;
+      case 2:
+        date = &rec.ftAccessed;
+        break;
+      case 3:
+        date = catalogued ? &rec.zavDate : nullptr;
+        break;
+      case 4:
+        date = catalogued ? &rec.exifDate : nullptr;
+        break;
+      default:
+        break;
     }
     if (date && !date->IsEmpty()) facts.date = date->ToFileTime();
   });
@@ -112,8 +123,9 @@ StatusTexts ComposeStatusTexts(int listCount, const std::string& totalSizeText, 
   if (!totalSizeText.empty()) count = LeftChars(count + " (" + totalSizeText + ")", kPaneZeroLimit);
 
   if (selectedCount > 1) {
-    out.panes[1] = foundation::FormatResString(kStringSelectedFiles, selectedCount - selectedFolders,
-                                               foundation::FormatFileSize(selectedSize).c_str());
+    out.panes[1] =
+        foundation::FormatResString(kStringSelectedFiles, selectedCount - selectedFolders,
+                                    foundation::FormatFileSize(selectedSize).c_str());
     return out;
   }
   if (!focused) return out;
@@ -167,12 +179,13 @@ void CBrowser::UpdateStatusBar(const CDirRefTable& selection) {
     auto browserOptions = options_->GetBrowserOptions();
     dateType = browserOptions.Access()->statusbarDateType;
   }
-  const DirEntryRefCountPtr focused = selected.size() > 1 ? DirEntryRefCountPtr() : GetFocusedItem();
+  const DirEntryRefCountPtr focused =
+      selected.size() > 1 ? DirEntryRefCountPtr() : GetFocusedItem();
   std::optional<StatusItemFacts> facts;
   if (focused) facts = CollectStatusFacts(focused, dateType);
-  const StatusTexts texts = ComposeStatusTexts(int(listed.size()), totalSizeText_,
-                                               int(selected.size()), folders, size,
-                                               facts ? &*facts : nullptr);
+  const StatusTexts texts =
+      ComposeStatusTexts(int(listed.size()), totalSizeText_, int(selected.size()), folders, size,
+                         facts ? &*facts : nullptr);
   ShowStatusTexts(texts, focused && selected.size() <= 1 ? focused->GetIcon(false) : QIcon());
 }
 
@@ -194,4 +207,10 @@ void CBrowser::ShowStatusTexts(const StatusTexts& texts, const QIcon& itemIcon) 
                              metrics.horizontalAdvance(QString::fromStdString(*shown[i])) + 10);
   }
   if (iconPane >= 0 && !itemIcon.isNull()) statusBar_->SetPaneIcon(iconPane, itemIcon);
+}
+
+void CBrowser::GetScopeDescription(std::string& description, int& mode, int& folderCount) {
+  description = viewFilter_ ? viewFilter_->GetScopeText() : std::string();
+  mode = viewFilter_ ? int(viewFilter_->GetMode()) : 0;
+  folderCount = viewFilter_ ? viewFilter_->GetFolderCount() : 0;
 }

@@ -25,10 +25,10 @@ std::size_t CharCount(const std::string& text);
 
 // What the status bar shows of the focused item.
 struct StatusItemFacts {
-  std::string name;  // display name, with " -> " and the target's path for a shortcut
+  std::string name;       // display name, with " -> " and the target's path for a shortcut
   bool showSize = false;  // a file or image that is neither a folder nor a drive or share root
   std::int64_t size = 0;
-  int dateType = 0;  // "StatusbarDateType": 0 modified .. 4 EXIF
+  int dateType = 0;              // "StatusbarDateType": 0 modified .. 4 EXIF
   std::optional<FILETIME> date;  // none: not set
   bool isImage = false;
   int width = 0, height = 0;
