@@ -14,6 +14,7 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
+#include "app/test_hooks.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_status.h"
 #include "browser/drive_watcher.h"
@@ -350,6 +351,7 @@ std::string CBrowser::DefaultLayoutKey() {
 }
 
 void CBrowser::BrowsePath(const std::string& path) {
+  app::testhooks::Log("browser " + path);
   if (viewFilter_) viewFilter_->BrowsePath(path);
 }
 
@@ -497,6 +499,10 @@ void CBrowser::ReturnFromViewer(const DirEntryRefCountPtr& item, bool rescan) {
 // ---------------------------------------------------------------- closing
 
 void CBrowser::closeEvent(QCloseEvent* event) {
+  if (app::testhooks::RefuseClose()) {
+    event->ignore();
+    return;
+  }
   OnClose();
   event->accept();
   OnDestroy();

@@ -182,6 +182,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // Converts a catalog of an older version; true when the program restarts for it.
   bool ConvertOldCatalog(DBMaintenanceCommands& maintenance);
   void RestartWatchIfAutoRefresh();
+  // False when the window was closed while the dialog ran.
+  bool ShowTipOfTheDay();
   // Takes the pane-extension bars out of the layout (docking the floating ones first).
   void RemovePaneExtensionBars();
   void SaveBarsAndLayout(const std::string& key) const;

@@ -3,9 +3,11 @@
 // of the day, the drive watcher and the title timer; and the images of the plug-in commands.
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 
 #include "app/picora_app.h"
 #include "app/settings/options.h"
+#include "app/test_hooks.h"
 #include "app/tray_wnd.h"
 #include "browser/browser_frame.h"
 #include "browser/db_maintenance.h"
@@ -143,12 +145,7 @@ bool CBrowser::RunStartupCatalogChecks() {
       if (application) application->SetBusy(false);
     }
   }
-  if (!reminderWasDue && tips) {
-    foundation::CTipDlg dialog(this, kTipsFile);
-    dialog.DoModal();
-    auto display = options_->GetDisplayOptions();
-    display.Access()->showTipOfDay = dialog.GetShowAtStartup() ? 1 : 0;
-  }
+  if (!reminderWasDue && tips) return ShowTipOfTheDay();
   return true;
 }
 
@@ -179,3 +176,23 @@ bool CBrowser::ConvertOldCatalog(DBMaintenanceCommands& maintenance) {
 }
 
 void CBrowser::RestartWatchIfAutoRefresh() {}
+
+bool CBrowser::ShowTipOfTheDay() {
+  // A program driven through its event log answers its boxes itself and shows no dialog.
+  if (app::testhooks::EventLogActive()) {
+    app::testhooks::Log("tip of the day");
+    return true;
+  }
+  // The window may be closed from outside while the dialog runs (the program is ended
+  // from a second start): the dialog is not left to the window, and nothing of the window
+  // is touched once it is gone.
+  QPointer<CBrowser> self(this);
+  QPointer<foundation::CTipDlg> dialog = new foundation::CTipDlg(this, kTipsFile);
+  dialog->DoModal();
+  if (!self || !dialog) return false;
+  const bool showAgain = dialog->GetShowAtStartup();
+  delete dialog.data();
+  auto display = options_->GetDisplayOptions();
+  display.Access()->showTipOfDay = showAgain ? 1 : 0;
+  return true;
+}
