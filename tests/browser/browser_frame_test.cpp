@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
 #include "model/data_manager.h"
+#include "platform/folders.h"
 #include "platform/registry.h"
 #include "resources/strings.h"
 #include "test_env.h"
@@ -266,6 +268,57 @@ TEST_F(BrowserFrameTest, AFirstRunConversionThatNeedsARestartClosesTheProgram) {
     Close(browser);
     application.SetMainWnd(nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserFrameTest, TheTemporarySoundFileLivesAsLongAsTheWindow) {
+  TestBrowser* browser = Open();
+  const std::string sound = browser->GetAudioFileName();
+  const std::filesystem::path path(sound);
+  EXPECT_EQ(path.parent_path().string() + "/", platform::GetTempPath());
+  EXPECT_EQ(path.filename().string().rfind("Zav", 0), 0u);
+  EXPECT_EQ(path.extension(), ".wav");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The unique name mkstemp gave is kept: no second file without the extension is left.
+  EXPECT_FALSE(std::filesystem::exists(sound.substr(0, sound.size() - 4)));
+  Close(browser);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(BrowserFrameTest, OnlyAnotherVisibleWindowBlocksTheCatalogCommands) {
+  app::CInstanceChannel channel;
+  app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
+  TestBrowser* browser = Open();
+  TestBrowser* other = Open();
+  application.RegisterBrowser(browser);
+  application.RegisterBrowser(other);
+
+  // A window of ours that is hidden (as the browser's own viewer is behind it) counts not.
+  other->hide();
+  messages.clear();
+  EXPECT_FALSE(browser->CheckOtherWindowsClosed());
+  EXPECT_TRUE(messages.empty());
+
+  other->show();
+  EXPECT_TRUE(browser->CheckOtherWindowsClosed());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], resources::LoadString(1508));
+  Close(other);
+  Close(browser);
+}
+
+TEST_F(BrowserFrameTest, TheStatusBarShowsItsNonEmptyPanesUnderOneCommand) {
+  TestBrowser* browser = Open();
+  browser->UpdateStatusBar({});
+  ui::StatusBar* bar = browser->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetCount(), 1);
+  EXPECT_EQ(bar->GetPaneText(0), "總計 0 個物件 ");
+  EXPECT_EQ(bar->CommandToIndex(STATUSBAR_UPDATE), 0);
+  EXPECT_EQ(ui::ControlId(bar), kBrowserStatusBarId);
 }
 
 }  // namespace
