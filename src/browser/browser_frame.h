@@ -283,9 +283,6 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   bool layoutRestored_ = false;
   bool destroyed_ = false;
 
-  // ---- observers of the browser's events
-  foundation::Observable observers_;
-
   // ---- host interface (browser_host.cpp)
   // The map of the host interface's messages, chained to FrameMap.
   static const ui::MessageMap& HostMap() { return FrameMap(); }

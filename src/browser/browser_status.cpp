@@ -163,7 +163,8 @@ void CBrowser::UpdateStatusBar(const CDirRefTable& selection) {
   if (!statusBar_) return;
   CDirRefTable listed;
   GetListedItems(listed);
-  const CDirRefTable selected = GetSelection();
+  CDirRefTable selected;
+  GetSelection(kSelectionFileList, selected, true);
   int folders = 0;
   std::int64_t size = 0;
   for (const DirEntryRefCountPtr& item : selection) {
@@ -179,8 +180,8 @@ void CBrowser::UpdateStatusBar(const CDirRefTable& selection) {
     auto browserOptions = options_->GetBrowserOptions();
     dateType = browserOptions.Access()->statusbarDateType;
   }
-  const DirEntryRefCountPtr focused =
-      selected.size() > 1 ? DirEntryRefCountPtr() : GetFocusedItem();
+  DirEntryRefCountPtr focused;
+  if (selected.size() <= 1) GetFocusedItem(focused, kSelectionActivePart);
   std::optional<StatusItemFacts> facts;
   if (focused) facts = CollectStatusFacts(focused, dateType);
   const StatusTexts texts =

@@ -46,6 +46,8 @@ std::map<std::string, std::string> Values(const std::string& key) {
 class BrowserProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program starts as on the user's first start (the settings are shared with it).
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
     dir_ = picora::test::MakeTempDir("program");
     log_ = (dir_ / "events.log").string();
   }

@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "ui/frame/status_bar.h"
 #include "ui/frame/window_placement.h"
 
 namespace {
