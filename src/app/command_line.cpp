@@ -254,7 +254,7 @@ int CCommandLine::Process(const std::vector<std::string>& args) {
   if (print) return Print(files, printNow);
   if (syncFolder) return SyncFolder(Absolute(*syncFolder));
   if (!files.empty()) {
-    Viewer* viewer = PrepareViewer();
+    ViewerWindow* viewer = PrepareViewer();
     if (viewer) {
       ViewerOpenRequest request;
       request.files = files;
@@ -275,7 +275,7 @@ int CCommandLine::Process(const std::vector<std::string>& args) {
 }
 
 int CCommandLine::OpenViewerOnly() {
-  Viewer* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
+  ViewerWindow* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
   if (!viewer) return 0;
   viewer->ShowInitial();
   ToFront(viewer);
@@ -354,8 +354,8 @@ int CCommandLine::PostCreatePhotoDisc(const std::string& rest) {
   return PostRecord(WM_MEDIA_INSERTED, DeviceArrivalRecord::kDrivePath, rest);
 }
 
-Viewer* CCommandLine::PrepareViewer() {
-  Viewer* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
+ViewerWindow* CCommandLine::PrepareViewer() {
+  ViewerWindow* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
   if (!viewer) return nullptr;
   if (COptions* options = viewer->GetOptions()) {
     auto handle = options->GetViewerOptions();
@@ -368,7 +368,7 @@ Viewer* CCommandLine::PrepareViewer() {
 }
 
 int CCommandLine::SyncFolder(const std::string& folder) {
-  Viewer* viewer = PrepareViewer();
+  ViewerWindow* viewer = PrepareViewer();
   if (!viewer || !viewer->SyncToFolder(folder)) {
     ShowMessage(kStringSyncFolderMissing);
     return 0;

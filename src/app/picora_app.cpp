@@ -236,7 +236,7 @@ void CPicoraApp::DestroyRemainingWindows() {
   shuttingDown_ = true;
   // Hidden windows and those whose deletion was still queued go before the plug-ins do.
   while (!viewers_.empty()) {
-    Viewer* viewer = viewers_.back();
+    ViewerWindow* viewer = viewers_.back();
     viewers_.pop_back();
     delete viewer->GetFrameWnd();
   }
@@ -291,7 +291,7 @@ bool CPicoraApp::OnIdle(LONG count) {
   bool more = ui::App::OnIdle(count);
   for (BrowserWindow* browser : std::vector<BrowserWindow*>(browsers_))
     more = browser->OnIdle(count) || more;
-  for (Viewer* viewer : std::vector<Viewer*>(viewers_))
+  for (ViewerWindow* viewer : std::vector<ViewerWindow*>(viewers_))
     if (viewer->GetFrameWnd()) more = viewer->OnIdle(count) || more;
   return more;
 }
@@ -318,7 +318,7 @@ void CPicoraApp::RegisterBrowser(BrowserWindow* browser) {
   browsers_.push_back(browser);
 }
 
-void CPicoraApp::RegisterViewer(Viewer* viewer) {
+void CPicoraApp::RegisterViewer(ViewerWindow* viewer) {
   viewers_.push_back(viewer);
 }
 
@@ -327,7 +327,7 @@ void CPicoraApp::OnBrowserClosed(BrowserWindow* browser, DataManager* hub) {
   WindowClosed(hub);
 }
 
-void CPicoraApp::OnViewerClosed(Viewer* viewer, DataManager* hub) {
+void CPicoraApp::OnViewerClosed(ViewerWindow* viewer, DataManager* hub) {
   Erase(viewers_, viewer);
   WindowClosed(hub);
 }
@@ -369,7 +369,7 @@ void CPicoraApp::BringFirstWindowToFront() {
 }
 
 int CPicoraApp::CloseAllWindows() {
-  for (Viewer* viewer : std::vector<Viewer*>(viewers_))
+  for (ViewerWindow* viewer : std::vector<ViewerWindow*>(viewers_))
     if (IsUsable(viewer)) viewer->GetFrameWnd()->close();
   for (BrowserWindow* browser : std::vector<BrowserWindow*>(browsers_))
     if (IsUsable(browser) && !browser->GetFrameWnd()->close()) return 0;
@@ -400,7 +400,7 @@ int CPicoraApp::CountVisibleWindows() const {
 }
 
 void CPicoraApp::ShowAllWindows(bool show) {
-  for (Viewer* viewer : viewers_) {
+  for (ViewerWindow* viewer : viewers_) {
     QWidget* frame = viewer->GetFrameWnd();
     show ? frame->showNormal() : frame->hide();
   }
@@ -514,7 +514,7 @@ BrowserWindow* CPicoraApp::NewBrowserWindow(const std::string* path) {
   return browser;
 }
 
-Viewer* CPicoraApp::GetOrCreateViewer(bool forceNew) {
+ViewerWindow* CPicoraApp::GetOrCreateViewer(bool forceNew) {
   std::string catalog;
   GetDatabasePath(catalog);
   // A viewer needs the decoders only; the first browser registers every kind later.
@@ -526,7 +526,7 @@ Viewer* CPicoraApp::GetOrCreateViewer(bool forceNew) {
     startupMode = viewerOptions.Access()->startupMode;
   }
   if (!forceNew && startupMode != 0) {
-    for (Viewer* viewer : viewers_) {
+    for (ViewerWindow* viewer : viewers_) {
       if (!IsUsable(viewer)) continue;
       MarkWindow(viewer);
       return viewer;
@@ -539,7 +539,7 @@ Viewer* CPicoraApp::GetOrCreateViewer(bool forceNew) {
   hubs_.push_back(std::move(hub));
   const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
                           colorManagers_.back().get()};
-  Viewer* viewer = ViewerMaker().NewViewer(parts);
+  ViewerWindow* viewer = ViewerMaker().NewViewer(parts);
   if (!viewer) return nullptr;
   ownHub->SetHostWindow(viewer);
   viewers_.push_back(viewer);

@@ -74,12 +74,12 @@ class CPicoraApp : public ui::App {
   plugins::PlugInHost& GetPlugInHost() { return *plugIns_; }
 
   void RegisterBrowser(BrowserWindow* browser);
-  void RegisterViewer(Viewer* viewer);
+  void RegisterViewer(ViewerWindow* viewer);
   // Called by a window once it is destroyed: saves the global options, forgets the window,
   // frees its data hub, and ends the program when it was the last window and "RunInTray"
   // is off.
   void OnBrowserClosed(BrowserWindow* browser, DataManager* hub);
-  void OnViewerClosed(Viewer* viewer, DataManager* hub);
+  void OnViewerClosed(ViewerWindow* viewer, DataManager* hub);
 
   BrowserWindow* GetActiveBrowser();
   void BringFirstWindowToFront();
@@ -91,7 +91,7 @@ class CPicoraApp : public ui::App {
   int CountVisibleWindows() const;
   void ShowAllWindows(bool show);
   const std::vector<BrowserWindow*>& Browsers() const { return browsers_; }
-  const std::vector<Viewer*>& Viewers() const { return viewers_; }
+  const std::vector<ViewerWindow*>& Viewers() const { return viewers_; }
 
   bool IsFirstRun();
   void SetRestartOnExit(bool restart) { restartOnExit_ = restart; }
@@ -107,7 +107,7 @@ class CPicoraApp : public ui::App {
   void StartPlugInManager(int mode);
   CDBNotificationHandlers* OpenDatabaseLayer(DataManager& hub);
   BrowserWindow* NewBrowserWindow(const std::string* path);
-  Viewer* GetOrCreateViewer(bool forceNew);
+  ViewerWindow* GetOrCreateViewer(bool forceNew);
 
   bool PlugInsStarted() const { return plugInsStarted_; }
   bool CatalogLayerLoaded() const { return catalogLayerLoaded_; }
@@ -143,7 +143,7 @@ class CPicoraApp : public ui::App {
   std::unique_ptr<CPicoraAppInfo> newsInfo_;
   std::unique_ptr<CPicoraNewsgate> newsgate_;
   std::vector<BrowserWindow*> browsers_;  // not owning: windows delete themselves
-  std::vector<Viewer*> viewers_;
+  std::vector<ViewerWindow*> viewers_;
   std::vector<std::unique_ptr<COptions>> options_;
   std::vector<std::unique_ptr<CPicoraColorManager>> colorManagers_;
   std::vector<std::unique_ptr<DataManager>> hubs_;

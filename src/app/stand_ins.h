@@ -84,7 +84,7 @@ class StandInBrowser : public StandInFrame, public BrowserWindow {
   std::vector<std::pair<UINT, DeviceArrivalRecord>> received_;
 };
 
-class StandInViewer : public StandInFrame, public Viewer {
+class StandInViewer : public StandInFrame, public ViewerWindow {
  public:
   explicit StandInViewer(const WindowParts& parts);
   ~StandInViewer() override;
@@ -117,7 +117,7 @@ class StandInBrowserFactory : public BrowserFactory {
 
 class StandInViewerFactory : public ViewerFactory {
  public:
-  Viewer* NewViewer(const WindowParts& parts) override { return new StandInViewer(parts); }
+  ViewerWindow* NewViewer(const WindowParts& parts) override { return new StandInViewer(parts); }
 };
 
 // One of each, owned by the application.

@@ -289,11 +289,69 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // ---- end of host interface
 
   // ---- background messages (browser_messages.cpp)
+ public:
   // The map of the background messages and timers, chained to HostMap.
-  static const ui::MessageMap& BackgroundMap() { return HostMap(); }
-  // Tells every total-size worker to quit and waits for them, so none posts to a window
-  // that is gone; called by the close before the data hub is handed back.
-  void QuitTotalSizeWorkers() { totalSizeThreads_.QuitAll(true); }
+  static const ui::MessageMap& BackgroundMap();
+  // Starts summing the listed items' sizes on a worker (an earlier sum is told to quit).
+  void StartTotalSizeThread();
+  // Catalogues the listed items in the background for this window.
+  void StartFolderScan();
+  // Watches the scope's folders again when "AutoRefresh" is on.
+  void RestartFolderWatch();
+  // The close's first step for the background work: the changed-folder queue and the
+  // timers are dropped, and every total-size worker is told to quit and waited for, so
+  // none outlives the data hub the close hands back.
+  void QuitTotalSizeWorkers();
+  // The Options dialog at `startPage` (-1: the remembered page), and the reactions to a
+  // change of settings (the viewer's Options dialog calls ApplyChangedOptions).
+  void ShowOptionsDialog(int startPage);
+  void ApplyChangedOptions(DWORD mask);
+  void OnThumbnailSizeChanged(bool rescan);
+  // The scan request filled from the window's options; the metadata import only for a
+  // completed browse.
+  void FillScanParam(class CScanParam& scan, bool importMetadata);
+  // The task pane's state for the part with the focus; -1 keeps the current one.
+  int ComputeTaskPaneStateNow();
+  // The folders queued by WM_FOLDER_CHANGED and not yet read again.
+  const std::vector<std::string>& GetChangedFolders() const { return changedFolders_; }
+  static bool IsAcquireWizardRunning();
+
+ protected:
+  LRESULT OnBrowseCompleted(WPARAM completed, LPARAM job);
+  LRESULT OnThumbnailReady(WPARAM, LPARAM serial);
+  LRESULT OnFolderChangedMessage(WPARAM, LPARAM path);
+  LRESULT OnJobFinished(WPARAM, LPARAM);
+  LRESULT OnJobProgress(WPARAM done, LPARAM total);
+  LRESULT OnDeviceArrived(WPARAM kind, LPARAM record);
+  LRESULT OnBrowseResultsPartial(WPARAM, LPARAM table);
+  LRESULT OnBrowseResults(WPARAM, LPARAM table);
+  LRESULT OnShellDriveChange(WPARAM, LPARAM record);
+  LRESULT OnMediaInserted(WPARAM, LPARAM record);
+  LRESULT OnCreateDiscFromPath(WPARAM, LPARAM path);
+  LRESULT OnNewsgateReset(WPARAM, LPARAM);
+  LRESULT OnNewsgateOpenPage(WPARAM, LPARAM);
+  LRESULT OnTotalSizeText(WPARAM, LPARAM text);
+  LRESULT OnColorProfileChanged(WPARAM parent, LPARAM record);
+  LRESULT OnDatabaseChanged(WPARAM flags, LPARAM);
+  LRESULT OnRatingChanged(WPARAM, LPARAM change);
+  void OnBrowserTimer(UINT id);
+  // A queued folder is worked off: read again when the scope shows it.
+  void OnFolderChanged(const std::string& path);
+  void DropChangedFolders();
+  void RefreshEmptyListText();
+  void PublishFirstVisibleIndex();
+  void TraceFirstScreen();
+  bool ApplyOptionChanges(DWORD mask);
+  void RebuildThumbnails();
+
+  // The state of the background work: the total-size workers, the job progress shown, the
+  // closing flag. Made on first use, ended (workers joined) before the thread store goes.
+  struct Background;
+  struct BackgroundDeleter {
+    void operator()(Background* background) const;
+  };
+  Background& Bg();
+  std::unique_ptr<Background, BackgroundDeleter> background_;
   // ---- end of background messages
 
  private:

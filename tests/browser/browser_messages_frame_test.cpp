@@ -1,0 +1,489 @@
+// The browser's background messages and timers on a real browser window over a real data hub
+// and browse manager: changed folders batched by timer 8, job progress, the total size,
+// the clipboard watch, drive events from an injected drive watcher, the rating pop-up's
+// answer, payloads of every message freed in every branch, and a close in the middle of a
+// slow browse with the total-size worker running.
+// Built with -DPICORA_BROWSER_FRAME_TESTS until the browser frame's own code and its list
+// controller are in the tree; then the condition goes.
+#ifdef PICORA_BROWSER_FRAME_TESTS
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <latch>
+#include <thread>
+
+#include "app/settings/color_manager.h"
+#include "app/settings/options.h"
+#include "browse/browse_and_scan_manager.h"
+#include "browse/browse_messages.h"
+#include "browse/folder_enumeration.h"
+#include "browser/browser_frame.h"
+#include "browser/browser_messages.h"
+#include "browser/drive_watcher.h"
+#include "browser/frame_parts.h"
+#include "browser/total_size_worker.h"
+#include "browser/viewfilter/view_filter.h"
+#include "browser/wizard_entry_points.h"
+#include "foundation/threads/thread_lib.h"
+#include "foundation/util/format_helpers.h"
+#include "model/data_manager.h"
+#include "model/folder_factory.h"
+#include "platform/thread.h"
+#include "test_env.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+void PumpFor(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+void Touch(const fs::path& path, std::size_t bytes = 10) {
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+// A browser whose host-interface calls the background messages make are recorded, and whose
+// protected state the tests may look at.
+class TestBrowser : public CBrowser {
+ public:
+  using CBrowser::CBrowser;
+  void Rebrowse() override { ++rebrowses; }
+  void ItemsChanged(const CDirRefTable& items) override { changed.push_back(items); }
+  void AddItemsToScope(DirEntryRefCountPtr folder, const CDirRefTable& items, int value) override {
+    added.push_back({folder, items, value});
+  }
+  void RemoveFoldersFromScope(const std::vector<std::string>& paths) override {
+    removed.push_back(paths);
+  }
+  void BroadcastEvent(BrowserEvent* event) override {
+    events.push_back(event->code);
+    CBrowser::BroadcastEvent(event);
+  }
+  int Count(int code) const { return int(std::count(events.begin(), events.end(), code)); }
+
+  using CBrowser::activity_;
+  using CBrowser::changedFolders_;
+  using CBrowser::clipboardMarkerItem_;
+  using CBrowser::clipboardMarkerText_;
+  using CBrowser::totalSizeText_;
+  using CBrowser::viewFilter_;
+
+  struct Added {
+    DirEntryRefCountPtr folder;
+    CDirRefTable items;
+    int value;
+  };
+  int rebrowses = 0;
+  std::vector<CDirRefTable> changed;
+  std::vector<Added> added;
+  std::vector<std::vector<std::string>> removed;
+  std::vector<int> events;
+};
+
+class BrowserMessagesTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const bool ready = [] {
+      foundation::ThreadLib::Init();
+      FolderFactory::Init();
+      RegisterBrowseAndScanServices();
+      return true;
+    }();
+    (void)ready;
+  }
+  void SetUp() override {
+    wizards::ResetRecordedWizardCalls();
+    previousBox = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return ui::IDOK;
+    });
+    root = picora::test::MakeTempDir("browsermsg");
+    browser = std::make_unique<TestBrowser>(&hub, nullptr, &options, &colors);
+    ASSERT_TRUE(browser->LoadFrame());
+  }
+  void TearDown() override {
+    CloseBrowser();
+    ui::SetMessageBoxHook(previousBox);
+    TotalSizeWorkers::ItemHookForTests() = nullptr;
+    browse::FolderOpenFaultHook() = nullptr;
+  }
+  void CloseBrowser() {
+    if (!browser) return;
+    browser->QuitTotalSizeWorkers();
+    if (auto* manager = hub.GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
+    browser.reset();
+  }
+  HWND Hwnd() const { return browser->GetSafeHwnd(); }
+  LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return browser->SendMessage(msg, w, l); }
+
+  // Browses `folder` and waits for the completed browse.
+  void BrowseAndWait(const fs::path& folder) {
+    const int before = browser->Count(kBrowserEventBrowseCompleted);
+    browser->BrowsePath(folder.string());
+    ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > before; }));
+  }
+  std::size_t Listed() {
+    CDirRefTable items;
+    browser->GetListedItems(items);
+    return items.size();
+  }
+
+  DataManager hub{""};
+  app::COptions options{"Software\\PicoraTest\\BrowserMessages"};
+  app::CPicoraColorManager colors;
+  fs::path root;
+  std::unique_ptr<TestBrowser> browser;
+  std::vector<std::string> boxes;
+  ui::MessageBoxHook previousBox;
+};
+
+// ---------------------------------------------------------------- changed folders
+
+TEST_F(BrowserMessagesTest, ThreeChangesWithin900MsRereadTheFolderOnceASecondAfterTheLast) {
+  Touch(root / "a.jpg");
+  BrowseAndWait(root);
+  ASSERT_EQ(Listed(), 1u);
+  const int browsesBefore = browser->Count(kBrowserEventBrowseCompleted);
+
+  Clock::time_point last;
+  for (int i = 0; i < 3; ++i) {
+    if (i) PumpFor(400);
+    Touch(root / ("new" + std::to_string(i) + ".jpg"));
+    last = Clock::now();
+  }
+  // The folder is not read while changes keep coming in...
+  PumpFor(700);
+  EXPECT_EQ(browser->Count(kBrowserEventBrowseCompleted), browsesBefore);
+  // ... and once, a second after the last one.
+  ASSERT_TRUE(
+      PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > browsesBefore; }));
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last);
+  EXPECT_GE(after.count(), 950);
+  PumpFor(1500);
+  EXPECT_EQ(browser->Count(kBrowserEventBrowseCompleted), browsesBefore + 1);
+  EXPECT_EQ(Listed(), 4u);
+}
+
+TEST_F(BrowserMessagesTest, ChangedPathsQueueOnceEachAndComparedWithCase) {
+  for (const char* path : {"/p/A", "/p/a", "/p/A"})
+    browser->PostMessage(WM_FOLDER_CHANGED, 0, LPARAM(new std::string(path)));
+  PumpFor(50);
+  EXPECT_EQ(browser->changedFolders_, (std::vector<std::string>{"/p/A", "/p/a"}));
+  EXPECT_TRUE(browser->HasTimer(kChangedFoldersTimer));
+}
+
+TEST_F(BrowserMessagesTest, AClosingWindowDropsQueuedFoldersAndTimer8) {
+  browser->PostMessage(WM_FOLDER_CHANGED, 0, LPARAM(new std::string(root.string())));
+  PumpFor(50);
+  ASSERT_TRUE(browser->HasTimer(kChangedFoldersTimer));
+  browser->QuitTotalSizeWorkers();  // the first step of the close
+  EXPECT_TRUE(browser->changedFolders_.empty());
+  EXPECT_FALSE(browser->HasTimer(kChangedFoldersTimer));
+  // A change the monitor posted before it stopped is freed and not queued.
+  browser->PostMessage(WM_FOLDER_CHANGED, 0, LPARAM(new std::string(root.string())));
+  PumpFor(50);
+  EXPECT_TRUE(browser->changedFolders_.empty());
+  EXPECT_FALSE(browser->HasTimer(kChangedFoldersTimer));
+}
+
+// ---------------------------------------------------------------- job progress
+
+TEST_F(BrowserMessagesTest, ProgressStartsAtZeroAndStopsWhenDoneEqualsTotal) {
+  struct Step {
+    WPARAM done;
+    LPARAM total;
+    bool running;
+  };
+  const Step steps[] = {{0, 10, true}, {4, 10, true}, {10, 10, false}, {0, 5, true}, {0, 0, false}};
+  for (const Step& s : steps) {
+    Send(WM_JOB_PROGRESS, s.done, s.total);
+    EXPECT_EQ(browser->activity_->IsRunning(), s.running) << s.done << " of " << s.total;
+  }
+}
+
+// ---------------------------------------------------------------- total size
+
+TEST_F(BrowserMessagesTest, ANewBrowseWhileTheSumRunsShowsOnlyTheNewTotal) {
+  CDirRefTable many;
+  for (int i = 0; i < 10000; ++i)
+    many.emplace_back(new CDirEntry("/nowhere/p" + std::to_string(i) + ".jpg", nullptr));
+  std::latch release(1);
+  std::atomic<int> reached{0};
+  TotalSizeWorkers::ItemHookForTests() = [&](std::size_t index) {
+    if (index == 5000 && reached.fetch_add(1) == 0) release.wait();
+  };
+  browser->viewFilter_->SetItems(many);
+  browser->StartTotalSizeThread();
+  ASSERT_TRUE(PumpUntil([&] { return reached.load() > 0; }));
+
+  Touch(root / "one.bin", 3000);
+  DirEntryRefCountPtr one(new CDirEntry((root / "one.bin").string(), nullptr));
+  one->ReadFileData();
+  browser->viewFilter_->SetItems({one});
+  browser->StartTotalSizeThread();
+  release.count_down();
+  ASSERT_TRUE(PumpUntil([&] { return !browser->totalSizeText_.empty(); }));
+  PumpFor(100);
+  EXPECT_EQ(browser->totalSizeText_, foundation::FormatFileSize(3000));
+}
+
+// ---------------------------------------------------------------- clipboard watch
+
+TEST_F(BrowserMessagesTest, Timer6KeepsTheMarksOnlyWhileTheClipboardHoldsTheMarker) {
+  struct Row {
+    const char* clipboard;  // null: no text
+    bool kept;
+  };
+  const Row rows[] = {{"marked", true}, {"other text", false}, {nullptr, false}};
+  DirEntryRefCountPtr item(new CDirEntry((root / "a.jpg").string(), nullptr));
+  for (const Row& row : rows) {
+    browser->clipboardMarkerText_ = "marked";
+    browser->clipboardMarkerItem_ = item;
+    browser->SetTimer(kClipboardWatchTimer, 100000);
+    if (row.clipboard)
+      QApplication::clipboard()->setText(row.clipboard);
+    else
+      QApplication::clipboard()->clear();
+    Send(platform::WM_TIMER, kClipboardWatchTimer);
+    EXPECT_EQ(browser->HasTimer(kClipboardWatchTimer), row.kept) << row.clipboard;
+    EXPECT_EQ(browser->clipboardMarkerText_.empty(), !row.kept);
+    EXPECT_EQ(bool(browser->clipboardMarkerItem_), row.kept);
+  }
+}
+
+// ---------------------------------------------------------------- drives
+
+// A mount table the test changes, and no media source.
+class FakeMounts : public DriveWatcher::MountSource {
+ public:
+  explicit FakeMounts(std::shared_ptr<std::vector<platform::MountPoint>> table)
+      : table_(std::move(table)) {}
+  int PollFd() const override { return -1; }
+  short PollEvents() const override { return 0; }
+  std::vector<platform::MountPoint> Read() override { return *table_; }
+
+ private:
+  std::shared_ptr<std::vector<platform::MountPoint>> table_;
+};
+
+TEST_F(BrowserMessagesTest, DriveEventsRebrowseOrAddOrRemoveTheDrive) {
+  const fs::path drive = root / "drive";
+  fs::create_directories(drive / "photos");
+  Touch(drive / "photos" / "a.jpg");
+  const fs::path elsewhere = root / "elsewhere";
+  fs::create_directories(elsewhere);
+
+  auto post = [&](LONG code, const fs::path& path) {
+    auto record = std::make_unique<DriveChangeRecord>();
+    record->eventCode = code;
+    record->path = path.string();
+    ui::PostOwned(Hwnd(), WM_SHELL_DRIVE_CHANGE, 0, std::move(record));
+    PumpFor(30);
+  };
+
+  // Media in a drive the scope lies on: the scope is read again.
+  BrowseAndWait(drive / "photos");
+  post(SHCNE_MEDIAINSERTED, drive);
+  EXPECT_EQ(browser->rebrowses, 1);
+  EXPECT_TRUE(browser->changed.empty());
+
+  // Media out of another drive: only that drive's item changes.
+  BrowseAndWait(elsewhere);
+  post(SHCNE_MEDIAREMOVED, drive);
+  EXPECT_EQ(browser->rebrowses, 1);
+  ASSERT_EQ(browser->changed.size(), 1u);
+  ASSERT_EQ(browser->changed[0].size(), 1u);
+  EXPECT_EQ(browser->changed[0][0]->GetPath(), drive.string());
+
+  // A drive added comes into the scope under its parent; a drive removed leaves it.
+  post(SHCNE_DRIVEADD, drive);
+  ASSERT_EQ(browser->added.size(), 1u);
+  EXPECT_EQ(browser->added[0].folder->GetPath(), root.string());
+  ASSERT_EQ(browser->added[0].items.size(), 1u);
+  EXPECT_EQ(browser->added[0].items[0]->GetPath(), drive.string());
+  post(SHCNE_DRIVEREMOVED, drive);
+  EXPECT_EQ(browser->removed, (std::vector<std::vector<std::string>>{{drive.string()}}));
+
+  // Other events and a record without a path do nothing.
+  post(0x2000, drive);
+  post(SHCNE_DRIVEREMOVED, "");
+  EXPECT_EQ(browser->removed.size(), 1u);
+}
+
+TEST_F(BrowserMessagesTest, TheInjectedWatcherReachesTheWindow) {
+  auto table = std::make_shared<std::vector<platform::MountPoint>>();
+  DriveWatcher watcher(std::make_unique<FakeMounts>(table), nullptr);
+  ASSERT_TRUE(watcher.Start(Hwnd()));
+  const fs::path drive = root / "stick";
+  fs::create_directories(drive);
+  platform::MountPoint mount;
+  mount.path = drive.string();
+  table->push_back(mount);
+  ASSERT_TRUE(PumpUntil([&] { return !browser->added.empty(); }, 10000));
+  EXPECT_EQ(browser->added[0].items[0]->GetPath(), drive.string());
+  table->clear();
+  ASSERT_TRUE(PumpUntil([&] { return !browser->removed.empty(); }, 10000));
+  EXPECT_EQ(browser->removed[0], (std::vector<std::string>{drive.string()}));
+  watcher.Stop();
+}
+
+// ---------------------------------------------------------------- devices and discs
+
+TEST_F(BrowserMessagesTest, OneAcquireWizardAtATimeAndTheDestinationBrowsedAfterFinish) {
+  const fs::path destination = root / "imported";
+  fs::create_directories(destination);
+  Touch(destination / "img1.jpg");
+  wizards::WizardLog& log = wizards::RecordedWizardCalls();
+  log.nextAcquireResult = {wizards::kWizardFinish, true, destination.string(), {7, 9}};
+  // A second device arrives while the wizard runs: refused, its record only freed.
+  static TestBrowser* current = nullptr;
+  current = browser.get();
+  log.whileRunning = [] {
+    auto second = std::make_unique<DeviceArrivalRecord>();
+    second->text = "second camera";
+    current->SendMessage(WM_DEVICE_ARRIVED, 1, LPARAM(second.release()));
+  };
+  auto record = std::make_unique<DeviceArrivalRecord>();
+  record->text = "camera";
+  Send(WM_DEVICE_ARRIVED, 1, LPARAM(record.release()));
+  ASSERT_EQ(log.acquire.size(), 1u);
+  EXPECT_EQ(log.acquire[0].device, "camera");
+  EXPECT_EQ(log.acquire[0].kind, 1);
+  ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > 0; }));
+  CDirRefTable folders;
+  browser->viewFilter_->GetFolders(folders, false);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0]->GetPath(), destination.string());
+
+  // After the wizard ended, the next device gets one.
+  log.whileRunning = nullptr;
+  log.nextAcquireResult = {};
+  Send(WM_DEVICE_ARRIVED, 0, LPARAM(new DeviceArrivalRecord{0, "phone"}));
+  EXPECT_EQ(log.acquire.size(), 2u);
+}
+
+TEST_F(BrowserMessagesTest, OneDiscWizardOnTheMachine) {
+  if (!platform::IsDiscBurningAvailable()) {
+    Send(WM_CREATE_DISC_FROM_PATH, 0, LPARAM(new std::string(root.string())));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], resources::LoadString(45));
+    EXPECT_TRUE(wizards::RecordedWizardCalls().burn.empty());
+    return;
+  }
+  // Another window (here: this process, as another would) holds the wizard's lock.
+  {
+    auto other = platform::NamedMutex::Create("Picora7CreateDiscWizard", true);
+    Send(WM_CREATE_DISC_FROM_PATH, 0, LPARAM(new std::string(root.string())));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], resources::LoadString(1510));
+    EXPECT_TRUE(wizards::RecordedWizardCalls().burn.empty());
+  }
+  Send(WM_CREATE_DISC_FROM_PATH, 0, LPARAM(new std::string(root.string())));
+  ASSERT_EQ(wizards::RecordedWizardCalls().burn.size(), 1u);
+  EXPECT_EQ(wizards::RecordedWizardCalls().burn[0].title, "Create Disc Wizard");
+  EXPECT_EQ(wizards::RecordedWizardCalls().burn[0].itemPath, root.string());
+}
+
+// ---------------------------------------------------------------- rating
+
+TEST_F(BrowserMessagesTest, TheRatingActsOnTheClickedItemOnlyAndNotOnCancel) {
+  DirEntryRefCountPtr clicked(new CDirEntry((root / "a.jpg").string(), nullptr));
+  auto post = [&](int value, bool changed) {
+    auto change = std::make_unique<RatingChange>();
+    change->item = clicked;
+    change->value = value;
+    change->changed = changed;
+    ui::PostOwned(Hwnd(), platform::RegisterWindowMessage(kRatingChangedMessage), 0,
+                  std::move(change));
+    PumpFor(20);
+  };
+  post(4, false);  // Escape
+  EXPECT_TRUE(browser->changed.empty());
+  post(4, true);
+  ASSERT_EQ(browser->changed.size(), 1u);
+  ASSERT_EQ(browser->changed[0].size(), 1u);
+  EXPECT_TRUE(browser->changed[0][0]->IsSameEntry(clicked));
+  int rating = -1;
+  clicked->ReadRecord([&](const catalog::CDBAssetRec& rec) { rating = int(rec.rating); });
+  EXPECT_EQ(rating, 4);
+}
+
+// ---------------------------------------------------------------- catalog changes
+
+TEST_F(BrowserMessagesTest, ACatalogChangeIsEvent31) {
+  Send(WM_DATABASE_CHANGED, 0x5);
+  EXPECT_EQ(browser->Count(kBrowserEventCatalogChanged), 1);
+}
+
+// ---------------------------------------------------------------- payload ownership
+
+// Every heap payload the window is posted, each to a window that is already gone and to a
+// live window in a branch that does nothing with it. The leak checker of the sanitizer
+// builds fails the test when one is not freed.
+void PostEveryPayload(HWND hwnd) {
+  ui::PostOwned(hwnd, WM_BROWSE_COMPLETED, 0, std::make_unique<std::shared_ptr<ScanJob>>());
+  ui::PostOwned(hwnd, WM_FOLDER_CHANGED, 0, std::make_unique<std::string>("/gone"));
+  ui::PostOwned(hwnd, WM_DEVICE_ARRIVED, 0, std::make_unique<DeviceArrivalRecord>());
+  ui::PostOwned(hwnd, WM_BROWSE_RESULTS_PARTIAL, 0, std::make_unique<CDirRefTable>());
+  ui::PostOwned(hwnd, WM_BROWSE_RESULTS, 0, std::make_unique<CDirRefTable>());
+  ui::PostOwned(hwnd, WM_SHELL_DRIVE_CHANGE, 0, std::make_unique<DriveChangeRecord>());
+  ui::PostOwned(hwnd, WM_MEDIA_INSERTED, 0, std::make_unique<DeviceArrivalRecord>());
+  ui::PostOwned(hwnd, WM_TOTAL_SIZE_TEXT, 0, std::make_unique<TotalSizeText>());
+  ui::PostOwned(hwnd, platform::RegisterWindowMessage(kRatingChangedMessage), 0,
+                std::make_unique<RatingChange>());
+}
+
+TEST_F(BrowserMessagesTest, EveryPayloadIsFreedWhenTheWindowIsGoneOrDoesNothingWithIt) {
+  wizards::RecordedWizardCalls().nextAcquireResult = {};
+  PostEveryPayload(Hwnd());  // queued for a live window, which closes before delivery
+  const HWND gone = Hwnd();
+  CloseBrowser();
+  PostEveryPayload(gone);  // refused at once
+  PumpFor(50);
+  EXPECT_FALSE(platform::IsWindow(gone));
+}
+
+// ---------------------------------------------------------------- close
+
+TEST_F(BrowserMessagesTest, CloseDuringASlowBrowseWithTheSumRunningNeitherCrashesNorHangs) {
+  for (int i = 0; i < 20; ++i) Touch(root / ("f" + std::to_string(i) + ".jpg"));
+  std::atomic<int> opens{0};
+  browse::FolderOpenFaultHook() = [&](const std::string&) {
+    ++opens;
+    platform::Sleep(300);  // a slow network folder
+    return 0;
+  };
+  TotalSizeWorkers::ItemHookForTests() = [](std::size_t) { platform::Sleep(1); };
+  CDirRefTable many;
+  for (int i = 0; i < 10000; ++i)
+    many.emplace_back(new CDirEntry("/nowhere/p" + std::to_string(i) + ".jpg", nullptr));
+  browser->viewFilter_->SetItems(many);
+  browser->StartTotalSizeThread();
+  browser->BrowsePath(root.string());
+  ASSERT_TRUE(PumpUntil([&] { return opens.load() > 0; }));
+
+  const auto start = Clock::now();
+  browser->close();  // the frame's close: workers quit and joined, jobs cancelled
+  CloseBrowser();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace
+
+#endif  // PICORA_BROWSER_FRAME_TESTS
