@@ -45,7 +45,7 @@ class CPicoraStatusBar;
 class CPicoraToolBar;
 class CFileListController;
 class FolderChangeMonitor;
-class Viewer;
+class ViewerWindow;
 class DriveWatcher;
 class DBMaintenanceCommands;
 struct CCategoryNode;
@@ -229,7 +229,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   app::CPicoraColorManager* colorManager_;
   CDBNotificationHandlers* handlers_;
   // The viewer this window opened and hides behind; null when none.
-  Viewer* viewer_ = nullptr;
+  ViewerWindow* viewer_ = nullptr;
 
   // ---- plug-in hosting [owned]
   std::unique_ptr<app::CCmdExtTable> cmdExtTable_;
