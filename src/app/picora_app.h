@@ -47,6 +47,8 @@ inline constexpr const char* kVersionText = "7.0";
 inline constexpr const char* kHelpFileName = "Picora7.chm";
 inline constexpr const char* kPrintLayoutHelpFileName = "Printwise3_CS.chm";
 inline constexpr const char* kShellIntegrationFileName = "Picora.sip";
+// The one workspace whose window layouts are kept ("70\<workspace>\Settings2").
+inline constexpr const char* kWorkspaceName = "Workspace";
 
 class CPicoraApp : public ui::App {
  public:

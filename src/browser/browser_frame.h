@@ -15,6 +15,7 @@
 // and the background messages and timers (browser_messages.cpp, browser_timers.cpp). The
 // last two keep their members in their own sections below.
 #include <QIcon>
+#include <QImage>
 #include <QPointer>
 #include <cstdint>
 #include <map>
@@ -44,9 +45,11 @@ class CPicoraStatusBar;
 class CPicoraToolBar;
 class CFileListController;
 class FolderChangeMonitor;
-class Viewer;
+class ViewerWindow;
 class DriveWatcher;
+class DBMaintenanceCommands;
 struct CCategoryNode;
+struct StatusTexts;
 class QWidget;
 namespace app {
 class CCmdExtTable;
@@ -84,7 +87,7 @@ enum BrowserPane {
   kPaneProperties = 6,
 };
 
-class CBrowser : public ui::FrameWnd, public BrowserWindow {
+class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWindow {
  public:
   CBrowser(DataManager* dataManager, CDBNotificationHandlers* handlers, app::COptions* options,
            app::CPicoraColorManager* colorManager);
@@ -98,6 +101,11 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
   // Loads menu, icon and accelerators of `resourceId` and builds the window (OnCreate):
   // false only when the base frame could not be loaded.
   bool LoadFrame(UINT resourceId = kBrowserResource);
+
+  // ---- the parts every window hands out
+  DataManager* GetDataManager() override { return dataManager_; }
+  app::COptions* GetOptions() override { return options_; }
+  ui::FrameWnd* GetFrameWnd() override { return this; }
 
   // ---- the application's view of the window
   void ShowFirstTime() override;
@@ -128,6 +136,14 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
   void SetRememberedIds(const std::vector<std::uint32_t>& ids);
   // True (after telling the user) when another program window is visible.
   bool CheckOtherWindowsClosed();
+  // ---- what the view filter asks of the window
+  void RecalcFileListLayout() override { RelayoutFileList(); }
+  int GetVisibleScopePane() override;
+  void DropPendingThumbnails() override;
+  void ReloadFileList() override;
+
+  // Docks a plug-in's pane; such panes are taken out again before any layout is saved.
+  void AddPaneExtBar(CPicoraPaneExtBar* bar);
 
   // ---- parts, for the other files of the window and for tests
   CFolderTreeBar* GetFolderBar() const { return folderBar_; }
@@ -140,7 +156,6 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
   CDynamicDataBar* GetTaskPane() const { return taskPane_; }
   CPicoraStatusBar* GetPicoraStatusBar() const { return statusBar_; }
   CPicoraToolBar* GetMainToolBar() const { return mainToolBar_; }
-  CFileListController* GetFileListController() const { return fileList_.get(); }
   QWidget* GetFileListArea() const { return fileListArea_; }
   CAnimateControl* GetActivityIndicator() const { return activity_; }
   const std::vector<std::uint32_t>& GetRememberedIds() const { return rememberedIds_; }
@@ -164,11 +179,24 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
   LRESULT OnDeferredInit(WPARAM, LPARAM);
   // The first-run and backup-reminder step of the deferred start; false stops the rest.
   bool RunStartupCatalogChecks();
+  // Converts a catalog of an older version; true when the program restarts for it.
+  bool ConvertOldCatalog(DBMaintenanceCommands& maintenance);
+  void RestartWatchIfAutoRefresh();
+  // False when the window was closed while the dialog ran.
+  bool ShowTipOfTheDay();
   // Takes the pane-extension bars out of the layout (docking the floating ones first).
   void RemovePaneExtensionBars();
   void SaveBarsAndLayout(const std::string& key) const;
   void OnClose();
   void OnDestroy();
+  // The view filter's description of its scope, its mode and how many folders it holds.
+  void GetScopeDescription(std::string& description, int& mode, int& folderCount);
+  // The file list selects the remembered ids; asks for the thumbnails it shows; the scope's
+  // items are catalogued again.
+  void SelectRememberedItems();
+  void RequestVisibleThumbnails();
+  void RescanScope();
+  void ShowStatusTexts(const StatusTexts& texts, const QIcon& itemIcon);
 
   // ---- parts of the window [owned; children of the frame, deleted in the destructor's order]
   CFolderTreeBar* folderBar_ = nullptr;
@@ -180,7 +208,6 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
   CImageBasketBar* imageBasketBar_ = nullptr;
   CDynamicDataBar* taskPane_ = nullptr;
   std::unique_ptr<CViewFilter> viewFilter_;
-  std::unique_ptr<CFileListController> fileList_;
   QWidget* fileListArea_ = nullptr;  // the strip above the list, and the list
   QPointer<QWidget> mediaView_;      // made on first use
   CAnimateControl* activity_ = nullptr;
@@ -202,7 +229,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
   app::CPicoraColorManager* colorManager_;
   CDBNotificationHandlers* handlers_;
   // The viewer this window opened and hides behind; null when none.
-  Viewer* viewer_ = nullptr;
+  ViewerWindow* viewer_ = nullptr;
 
   // ---- plug-in hosting [owned]
   std::unique_ptr<app::CCmdExtTable> cmdExtTable_;
@@ -252,8 +279,9 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
   // ---- handles
   QIcon icon_;
 
-  // ---- observers of the browser's events
-  foundation::Observable observers_;
+  // ---- life: the saved layout was applied; the window's destroy step ran
+  bool layoutRestored_ = false;
+  bool destroyed_ = false;
 
   // ---- host interface (browser_host.cpp)
   // The map of the host interface's messages, chained to FrameMap.
@@ -329,6 +357,11 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow {
  private:
   friend class BrowserFrameTest;
 };
+
+// The strip of 16-pixel cells the extension commands' images are drawn on: each cell a
+// gradient from the caption colour to the panes' background with the icon over it, in the
+// colour depth the screen has (`screenBits`).
+QImage ExtensionImageStrip(const std::vector<QIcon>& icons, int screenBits);
 
 // Makes browser windows for the application (registered at start-up).
 class CBrowserFactory : public BrowserFactory {

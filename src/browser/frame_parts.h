@@ -4,6 +4,7 @@
 // items' audio annotations and the slide show. Each keeps just what the frame and its tests
 // need of it (a state id, a running flag, the last item played), so the frame can be built,
 // laid out and saved as it will be with the real parts.
+#include <QToolBar>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -20,8 +21,9 @@ class COptions;
 }  // namespace app
 
 // The task pane: a strip docked at the top that offers the tasks of the browser's current
-// context. Stands in by recording the context state it was last given.
-class CDynamicDataBar : public QWidget {
+// context. Stands in by recording the context state it was last given. It docks at the top
+// only, has no gripper and keeps its place in the window's saved layout.
+class CDynamicDataBar : public QToolBar {
  public:
   static constexpr UINT kControlId = 21;
   explicit CDynamicDataBar(QWidget* parent = nullptr);

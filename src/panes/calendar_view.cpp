@@ -17,3 +17,8 @@ LRESULT CCalendarView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kShowWindowMessage) log.Record(wParam ? "WM_SHOWWINDOW 1" : "WM_SHOWWINDOW 0");
   return ui::Wnd::WindowProc(msg, wParam, lParam);
 }
+
+void CCalendarView::ShowDateRange(const catalog::CCalendarDateRange& range) {
+  log.Record("ShowDateRange " + std::to_string(range.GetStart().Value()) + " " +
+             std::to_string(range.GetEnd().Value()));
+}

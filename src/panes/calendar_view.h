@@ -1,6 +1,7 @@
 #pragma once
 // The calendar window the Calendar pane hosts. It stands in for the calendar until it is
 // built: it keeps the calls and show notifications it gets and handles no command.
+#include "catalog/storage/calendar_date_range.h"
 #include "panes/call_log.h"
 #include "ui/window.h"
 
@@ -16,6 +17,8 @@ class CCalendarView : public ui::Wnd {
   bool Create(QWidget* parent, UINT id);
   IBrowser* GetHost() const { return host_; }
   int GetViewMode();
+  // Moves the calendar to show the range.
+  void ShowDateRange(const catalog::CCalendarDateRange& range);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   CallLog log;

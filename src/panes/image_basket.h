@@ -3,6 +3,7 @@
 // browser's events. It stands in for the basket until it is built: it keeps the events it
 // is told of.
 #include "foundation/threads/observer.h"
+#include "model/dir_entry.h"
 #include "panes/call_log.h"
 #include "ui/window.h"
 
@@ -15,9 +16,15 @@ class CImageBasket : public ui::Wnd, public foundation::Observer {
   bool Create(QWidget* parent, UINT id, const char* name);
   IBrowser* GetHost() const { return host_; }
   int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+  // The basket's list: items are added once and removed by identity.
+  void AddItems(const CDirRefTable& items);
+  void RemoveItems(const CDirRefTable& items);
+  bool Contains(const DirEntryRefCountPtr& item) const;
+  const CDirRefTable& GetItems() const { return items_; }
 
   CallLog log;
 
  private:
   IBrowser* host_;
+  CDirRefTable items_;
 };

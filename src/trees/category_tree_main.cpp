@@ -18,3 +18,7 @@ int CCategoryTreeMain::IsEditingLabel() {
   log.Record("IsEditingLabel");
   return 0;
 }
+
+void CCategoryTreeMain::SelectCategories(const std::vector<CCategoryNode*>& categories) {
+  log.Record("SelectCategories " + std::to_string(categories.size()));
+}

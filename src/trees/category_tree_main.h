@@ -1,11 +1,14 @@
 #pragma once
 // The category tree window the Categories pane hosts. It stands in for the tree until the
 // trees are built: it keeps the calls made on it and has no tree control yet.
+#include <vector>
+
 #include "panes/call_log.h"
 #include "ui/window.h"
 
 class IBrowser;
 class CCategoryTree;
+struct CCategoryNode;
 
 class CCategoryTreeMain : public ui::Wnd {
  public:
@@ -17,6 +20,8 @@ class CCategoryTreeMain : public ui::Wnd {
 
   CCategoryTree* GetCategoryTree();
   int IsEditingLabel();
+  // Selects the categories (and only them).
+  void SelectCategories(const std::vector<CCategoryNode*>& categories);
 
   CallLog log;
 

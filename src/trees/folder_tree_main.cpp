@@ -67,3 +67,7 @@ void CFolderTreeMain::ImportPhotoDiscFiles(const std::string&) {
 void CFolderTreeMain::OnFirstShow() {
   log.Record("OnFirstShow");
 }
+
+void CFolderTreeMain::SelectPath(const std::string& path) {
+  log.Record("SelectPath " + path);
+}

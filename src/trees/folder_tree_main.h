@@ -36,6 +36,8 @@ class CFolderTreeMain : public ui::Wnd {
   void ImportPhotoDiscFiles(const std::string& path);
   // The tree's one-time step on the pane's first show.
   void OnFirstShow();
+  // Selects the folder of the path (opening the tree down to it).
+  void SelectPath(const std::string& path);
 
   CallLog log;
 

@@ -38,6 +38,8 @@ class CTipDlg : public ui::Dialog {
 
   const std::string& GetTipText() const { return tip_; }
   bool HasTipsFile() const { return file_ != nullptr; }
+  // The dialog's "show tips at start-up" check as the user left it.
+  bool GetShowAtStartup() const { return showAtStartup_; }
 
  private:
   void OnNextTip();

@@ -126,6 +126,11 @@ StatusBar* FrameWnd::CreateStatusBar(const std::vector<UINT>& indicators) {
   return status_;
 }
 
+void FrameWnd::SetStatusBar(StatusBar* bar) {
+  status_ = bar;
+  setStatusBar(bar);
+}
+
 // ---------------------------------------------------------------- panes
 
 void FrameWnd::AddPane(DockPane* pane, DWORD side) {

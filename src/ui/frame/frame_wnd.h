@@ -51,6 +51,8 @@ class FrameWnd : public QMainWindow, public Window {
   ToolBar* GetToolBar(UINT id) const;
   StatusBar* CreateStatusBar(const std::vector<UINT>& indicators);
   StatusBar* GetStatusBar() const { return status_; }
+  // Makes a status bar of the caller's (a derived class) the frame's own.
+  void SetStatusBar(StatusBar* bar);
 
   // ---- panes
   void AddPane(DockPane* pane, DWORD side);

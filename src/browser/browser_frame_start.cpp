@@ -1,0 +1,209 @@
+// The browser window's start after its first show: the category-state images, the placement
+// once more, the catalog checks of a first run or the backup reminder of later ones, the tip
+// of the day, the drive watcher and the title timer; and the images of the plug-in commands.
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+
+#include "app/picora_app.h"
+#include "app/settings/options.h"
+#include "app/test_hooks.h"
+#include "app/tray_wnd.h"
+#include "browser/browser_frame.h"
+#include "browser/db_maintenance.h"
+#include "browser/drive_watcher.h"
+#include "browser/panes/status_bar.h"
+#include "browser/panes/tool_bar.h"
+#include "foundation/controls/tip_dialog.h"
+#include "foundation/util/message_box.h"
+#include "foundation/util/window_helpers.h"
+#include "platform/disc_burner.h"
+#include "ui/draw.h"
+#include "ui/frame/window_placement.h"
+#include "ui/icons.h"
+
+namespace {
+
+constexpr UINT kStringRestartForConversion = 4;
+constexpr UINT kStringDiscPackMissing = 10409;
+constexpr UINT kStringDiscPackCaption = 46;
+constexpr UINT kStringProgramCaption = 57344;
+constexpr UINT kIconCategoryChecked = 358;
+constexpr UINT kIconCategoryPartly = 359;
+constexpr int kCell = 16;
+constexpr UINT kTitleTimerMs = 50;
+
+QImage::Format FormatForDepth(int screenBits) {
+  if (screenBits >= 25) return QImage::Format_ARGB32;
+  if (screenBits == 24) return QImage::Format_RGB888;
+  return QImage::Format_RGB16;
+}
+
+}  // namespace
+
+const ui::MessageMap& CBrowser::FrameMap() {
+  static const auto map = ui::MessageMap::For<CBrowser>(ui::FrameWnd::BaseMap())
+                              .Message(WM_DEFERRED_INIT, &CBrowser::OnDeferredInit);
+  return map;
+}
+
+const ui::MessageMap& CBrowser::GetMessageMap() const {
+  return BackgroundMap();
+}
+
+QImage ExtensionImageStrip(const std::vector<QIcon>& icons, int screenBits) {
+  QImage strip(kCell * int(icons.size()), kCell, FormatForDepth(screenBits));
+  const QColor caption = ui::ToQColor(ui::GetSysColor(ui::COLOR_ACTIVECAPTION));
+  const QColor pane = ui::ToQColor(ui::GetSysColor(ui::COLOR_BTNFACE));
+  QPainter painter(&strip);
+  for (int i = 0; i < int(icons.size()); ++i) {
+    const QRect cell(i * kCell, 0, kCell, kCell);
+    QLinearGradient gradient(cell.topLeft(), cell.bottomLeft());
+    gradient.setColorAt(0, caption);
+    gradient.setColorAt(1, pane);
+    painter.fillRect(cell, gradient);
+    icons[size_t(i)].paint(&painter, cell);
+  }
+  return strip;
+}
+
+void CBrowser::BuildCategoryStateImages() {
+  if (!categoryIconHolder_) {
+    categoryIconHolder_ = new CPicoraToolBar(0xE812, "", this, this);
+    categoryIconHolder_->hide();
+  }
+  QPixmap strip(2 * kCell, kCell);
+  strip.fill(ui::ToQColor(ui::GetSysColor(ui::COLOR_BTNFACE)));
+  {
+    QPainter painter(&strip);
+    ui::LoadIcon(kIconCategoryChecked).paint(&painter, QRect(0, 0, kCell, kCell));
+    ui::LoadIcon(kIconCategoryPartly).paint(&painter, QRect(kCell, 0, kCell, kCell));
+  }
+  strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
+  const int first = categoryIconHolder_->AddImages(strip);
+  categoryStateImages_[0] = first < 0 ? -1 : first;
+  categoryStateImages_[1] = first < 0 ? -1 : first + 1;
+}
+
+LRESULT CBrowser::OnDeferredInit(WPARAM, LPARAM) {
+  BuildCategoryStateImages();
+  foundation::RestoreWindowPlacement(app::kRegistryRoot, kBrowserPlacementValue, this,
+                                     ui::SW_SHOWDEFAULT);
+  if (isMaximized() && statusBar_) statusBar_->ShowSizeGrip(0);
+  if (!RunStartupCatalogChecks()) return 0;
+
+  driveWatcher_ = std::make_unique<DriveWatcher>();
+  if (!driveWatcher_->Start(GetSafeHwnd())) driveWatcher_.reset();
+
+  setFocus();
+  SetTimer(kBrowserTitleTimer, kTitleTimerMs);
+  return 0;
+}
+
+bool CBrowser::RunStartupCatalogChecks() {
+  auto* application = app::CPicoraApp::Get();
+  std::string catalog;
+  std::string root = app::kRegistryRoot;
+  if (application) {
+    application->GetDatabasePath(catalog);
+    application->GetRegistryRoot(root);
+  }
+  const bool firstRun = application && application->IsFirstRun();
+  std::unique_ptr<DBMaintenanceCommands> maintenance = MakeDBMaintenanceCommands(catalog, root);
+
+  if (firstRun) {
+    if (maintenance->CheckForOldCatalog(this) && ConvertOldCatalog(*maintenance)) return false;
+  }
+
+  bool reminderWasDue = false;
+  int reminder = 0;
+  int tips = 0;
+  {
+    auto display = options_->GetDisplayOptions();
+    reminder = display.Access()->showBackupReminder;
+    tips = display.Access()->showTipOfDay;
+  }
+  if (!firstRun && reminder && maintenance->IsBackupDue()) {
+    reminderWasDue = true;
+    const bool backUpNow = maintenance->ShowBackupReminder(this);
+    {
+      // The reminder's own "do not remind" choice does not change the option here.
+      auto display = options_->GetDisplayOptions();
+      display.Access()->showBackupReminder = reminder;
+    }
+    if (backUpNow) {
+      if (CheckOtherWindowsClosed()) return true;
+      if (application) application->SetBusy(true);
+      const bool jobsWereRunning = CancelJobsIfRunning();
+      bool discs = platform::IsDiscBurningAvailable();
+      if (!discs)
+        foundation::ResMessageBox(GetSafeHwnd(), kStringDiscPackMissing, kStringDiscPackCaption,
+                                  foundation::MB_ICONINFORMATION);
+      maintenance->RunBackupWizard(this, discs);
+      if (jobsWereRunning) RescanScope();
+      RestartWatchIfAutoRefresh();
+      if (application) application->SetBusy(false);
+    }
+  }
+  if (!reminderWasDue && tips) return ShowTipOfTheDay();
+  return true;
+}
+
+bool CBrowser::ConvertOldCatalog(DBMaintenanceCommands& maintenance) {
+  auto* application = app::CPicoraApp::Get();
+  // The tray icon goes for the conversion; the setting itself stays on.
+  bool trayRemoved = false;
+  if (application) {
+    {
+      auto global = application->GetGlobalOptions();
+      trayRemoved = global.Access()->runInTray != 0;
+    }
+    if (trayRemoved && application->GetTrayWnd()) application->GetTrayWnd()->RemoveIcon();
+  }
+  bool needsRestart = false;
+  if (maintenance.RunConvertWizard(this, needsRestart) && needsRestart) {
+    foundation::ResMessageBox(GetSafeHwnd(), kStringRestartForConversion, kStringProgramCaption,
+                              foundation::MB_ICONWARNING);
+    if (application) {
+      application->SetRestartOnExit(true);
+      if (QWidget* main = application->GetMainWnd())
+        if (ui::Window* window = ui::Window::FromWidget(main)) window->PostMessage(ui::WM_CLOSE);
+    }
+    return true;
+  }
+  if (trayRemoved && application && application->GetTrayWnd()) application->GetTrayWnd()->AddIcon();
+  return false;
+}
+
+void CBrowser::RestartWatchIfAutoRefresh() {}
+
+bool CBrowser::ShowTipOfTheDay() {
+  // A program driven through its event log answers its boxes itself and shows no dialog.
+  if (app::testhooks::EventLogActive()) {
+    app::testhooks::Log("tip of the day");
+    return true;
+  }
+  // The window may be closed from outside while the dialog runs (the program is ended
+  // from a second start): the dialog is not left to the window, and nothing of the window
+  // is touched once it is gone.
+  QPointer<CBrowser> self(this);
+  QPointer<foundation::CTipDlg> dialog = new foundation::CTipDlg(this, kTipsFile);
+  dialog->DoModal();
+  if (!self || !dialog) return false;
+  const bool showAgain = dialog->GetShowAtStartup();
+  delete dialog.data();
+  auto display = options_->GetDisplayOptions();
+  display.Access()->showTipOfDay = showAgain ? 1 : 0;
+  return true;
+}
+
+#if !(__has_include("filelist/file_list_controller.h") && \
+      __has_include("model/selection_properties.h"))
+// Without the browser's list controller the background messages are not built; the window
+// then has no background work to map, quit or free.
+const ui::MessageMap& CBrowser::BackgroundMap() {
+  return HostMap();
+}
+void CBrowser::QuitTotalSizeWorkers() {}
+void CBrowser::BackgroundDeleter::operator()(Background*) const {}
+#endif

@@ -1,0 +1,39 @@
+#include "browser/frame_parts.h"
+
+#include "app/settings/options.h"
+#include "browser/panes/pane_bars.h"
+
+CDynamicDataBar::CDynamicDataBar(QWidget* parent) : QToolBar(parent) {
+  setObjectName(QString("taskpane-%1").arg(kControlId));
+  hide();
+}
+
+bool CDynamicDataBar::Create(QWidget* frame) {
+  setParent(frame);
+  setAllowedAreas(Qt::TopToolBarArea);
+  setMovable(false);
+  setFloatable(false);
+  resize(200, 50);
+  setMinimumHeight(50);
+  show();
+  return true;
+}
+
+CPropertyBar2::CPropertyBar2(DataManager* dataManager, IBrowser* browser, QWidget* parent)
+    : CPicoraDockingControlBar(kId, PaneBarTitle(kId), parent),
+      dataManager_(dataManager),
+      browser_(browser) {
+  if (const PaneBarInfo* row = FindPaneBarInfo(kId)) resize(row->defaultSize);
+}
+
+int CPropertyBar2::OnNotify(foundation::Observable*, foundation::ObserverEvent*) {
+  ++events_;
+  return 1;
+}
+
+void CPropertyBar2::StoreCurrentPage(app::COptions*) {}
+
+CAnimateControl::CAnimateControl(QWidget* statusBar) : QWidget(statusBar) {
+  setObjectName(QString("activity-%1").arg(kControlId));
+  hide();
+}

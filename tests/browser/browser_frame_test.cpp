@@ -1,0 +1,325 @@
+// The browser window's life: the panes of a first start and the default layout written
+// once, the layout and placement kept across windows, plug-in panes kept out of every saved
+// layout, and the catalog conversion of a first run that ends in a restart.
+#include "browser/browser_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/instance_channel.h"
+#include "app/picora_app.h"
+#include "app/settings/options.h"
+#include "browser/db_maintenance.h"
+#include "browser/panes/pane_bars.h"
+#include "foundation/registry/reg_key.h"
+#include "foundation/util/message_box.h"
+#include "model/data_manager.h"
+#include "platform/folders.h"
+#include "platform/registry.h"
+#include "resources/strings.h"
+#include "test_env.h"
+#include "ui/frame/status_bar.h"
+#include "ui/frame/window_placement.h"
+
+namespace {
+
+using TestBrowser = CBrowser;
+
+// The saved docking layout under `key` (read without creating the key).
+std::string LayoutValue(const std::string& key) {
+  HKEY k = nullptr;
+  if (platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, (key + "\\Browser").c_str(),
+                             platform::KEY_READ, &k) != ERROR_SUCCESS)
+    return {};
+  std::string value(1 << 16, '\0');
+  DWORD size = DWORD(value.size());
+  const DWORD rc =
+      platform::RegQueryValueEx(k, "State", nullptr, reinterpret_cast<BYTE*>(value.data()), &size);
+  platform::RegCloseKey(k);
+  value.resize(rc == ERROR_SUCCESS ? size : 0);
+  return value;
+}
+
+// Whether a saved layout names the pane (Qt keeps object names as UTF-16).
+bool NamesPane(const std::string& layout, UINT id) {
+  const QString name = QString("pane-%1").arg(id);
+  const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+  QByteArray bigEndian;
+  for (QChar c : name) {
+    bigEndian.append(char(c.unicode() >> 8));
+    bigEndian.append(char(c.unicode() & 0xFF));
+  }
+  const QByteArray bytes = QByteArray::fromStdString(layout);
+  return bytes.contains(bigEndian) || bytes.contains(utf16) || bytes.contains(name.toUtf8());
+}
+
+class BrowserFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every test starts as the program's first start for this user.
+    picora::test::TempRoot();
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
+    previousHook_ = foundation::SetMessageBoxHook([this](const foundation::MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return foundation::IDOK;
+    });
+  }
+  void TearDown() override {
+    for (QPointer<TestBrowser>& browser : browsers_) delete browser.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    foundation::SetMessageBoxHook(previousHook_);
+    DBMaintenanceMakerSlot() = nullptr;
+  }
+
+  // A window as the application makes one: built, shown the first time, started.
+  TestBrowser* Open() {
+    options_.push_back(std::make_unique<app::COptions>(app::kRegistryRoot));
+    {
+      auto display = options_.back()->GetDisplayOptions();
+      display.Access()->showTipOfDay = 0;
+    }
+    auto* browser = new TestBrowser(&hub_, nullptr, options_.back().get(), nullptr);
+    browser->LoadFrame();
+    browser->ShowFirstTime();
+    Pump();
+    browsers_.push_back(browser);
+    return browser;
+  }
+  static void Close(TestBrowser* browser) {
+    QPointer<TestBrowser> watched(browser);
+    browser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(watched.isNull());
+  }
+  static void Pump() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+
+  std::vector<std::string> messages;
+  DataManager hub_{""};
+
+ private:
+  std::vector<std::unique_ptr<app::COptions>> options_;
+  std::vector<QPointer<TestBrowser>> browsers_;
+  foundation::MessageBoxHook previousHook_;
+};
+
+TEST_F(BrowserFrameTest, FirstStartArrangesThePanesAndShowsFour) {
+  TestBrowser* browser = Open();
+  ASSERT_TRUE(browser->GetSearchBar()->isHidden());
+  browser->ShowPane(browser->GetSearchBar(), true);
+  const auto tabs = browser->tabifiedDockWidgets(browser->GetFolderBar());
+  for (QDockWidget* pane : std::initializer_list<QDockWidget*>{
+           browser->GetCategoryBar(), browser->GetCalendarBar(), browser->GetSearchBar()})
+    EXPECT_TRUE(tabs.contains(pane)) << pane->objectName().toStdString();
+  EXPECT_EQ(browser->dockWidgetArea(browser->GetFolderBar()), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(browser->dockWidgetArea(browser->GetPreviewBar()), Qt::LeftDockWidgetArea);
+  EXPECT_GT(browser->GetPreviewBar()->geometry().top(),
+            browser->GetFolderBar()->geometry().bottom());
+  EXPECT_EQ(browser->dockWidgetArea(browser->GetPropertyBar()), Qt::RightDockWidgetArea);
+
+  struct Shown {
+    QDockWidget* pane;
+    bool shown;
+  };
+  const Shown expected[] = {
+      {browser->GetFolderBar(), true},   {browser->GetPreviewBar(), true},
+      {browser->GetCategoryBar(), true}, {browser->GetCalendarBar(), true},
+      {browser->GetPropertyBar(), true}, {browser->GetImageBasketBar(), false},
+  };
+  for (const Shown& row : expected)
+    EXPECT_EQ(!row.pane->isHidden(), row.shown) << row.pane->objectName().toStdString();
+}
+
+TEST_F(BrowserFrameTest, TheDefaultLayoutIsWrittenOnceAndNeverAgain) {
+  EXPECT_TRUE(LayoutValue(CBrowser::DefaultLayoutKey()).empty());
+  TestBrowser* first = Open();
+  const std::string written = LayoutValue(CBrowser::DefaultLayoutKey());
+  ASSERT_FALSE(written.empty());
+  first->ShowPane(first->GetPreviewBar(), false);
+  first->GetCalendarBar()->setFloating(true);
+  Close(first);
+  EXPECT_NE(LayoutValue(CBrowser::LayoutKey()), written);
+
+  Open();
+  EXPECT_EQ(LayoutValue(CBrowser::DefaultLayoutKey()), written);
+}
+
+TEST_F(BrowserFrameTest, APlugInPaneNeverEntersASavedLayout) {
+  struct Case {
+    const char* name;
+    bool floating;
+  };
+  for (const Case& c : {Case{"docked", false}, Case{"floating", true}}) {
+    SCOPED_TRACE(c.name);
+    TestBrowser* browser = Open();
+    auto* bar = new CPicoraPaneExtBar(2601, "Map", browser);
+    browser->AddPaneExtBar(bar);
+    browser->ShowPane(bar, true);
+    if (c.floating) bar->setFloating(true);
+    Pump();
+    Close(browser);
+    const std::string saved = LayoutValue(CBrowser::LayoutKey());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(NamesPane(saved, VIEW_FOLDERTREE));
+    EXPECT_FALSE(NamesPane(saved, 2601));
+    EXPECT_FALSE(NamesPane(LayoutValue(CBrowser::DefaultLayoutKey()), 2601));
+  }
+}
+
+TEST_F(BrowserFrameTest, TheLayoutOfTheLastWindowComesBack) {
+  TestBrowser* first = Open();
+  first->ShowPane(first->GetPreviewBar(), false);
+  first->GetCalendarBar()->setFloating(true);
+  Pump();
+  Close(first);
+
+  TestBrowser* second = Open();
+  EXPECT_TRUE(second->GetPreviewBar()->isHidden());
+  EXPECT_TRUE(second->GetCalendarBar()->isFloating());
+  EXPECT_FALSE(second->GetFolderBar()->isHidden());
+}
+
+TEST_F(BrowserFrameTest, PlacementIsSavedAndAMinimisedOneComesBackNormal) {
+  TestBrowser* first = Open();
+  first->setGeometry(40, 50, 700, 500);
+  Pump();
+  Close(first);
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
+  DWORD size = 0;
+  auto stored = key.GetData(kBrowserPlacementValue, &size);
+  ASSERT_TRUE(stored);
+  ui::WINDOWPLACEMENT placement;
+  ASSERT_TRUE(ui::PlacementFromBytes(stored.get(), size, placement));
+  EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 700);
+
+  placement.showCmd = ui::SW_SHOWMINIMIZED;
+  const auto bytes = ui::PlacementToBytes(placement);
+  key.SetBinary(kBrowserPlacementValue, bytes.data(), DWORD(bytes.size()));
+  TestBrowser* second = Open();
+  EXPECT_FALSE(second->isMinimized());
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_EQ(second->width(), 700);
+}
+
+// ---------------------------------------------------------------- first run
+
+class ConversionNeedingRestart : public DBMaintenanceCommands {
+ public:
+  using DBMaintenanceCommands::DBMaintenanceCommands;
+  bool CheckForOldCatalog(QWidget*) override { return true; }
+  bool RunConvertWizard(QWidget*, bool& needsRestart) override {
+    needsRestart = restart;
+    return true;
+  }
+  static inline bool restart = true;
+};
+
+// The application's main window: records the close it is asked for.
+class MainWindow : public ui::Wnd {
+ public:
+  const ui::MessageMap& GetMessageMap() const override {
+    static const auto map = ui::MessageMap::For<MainWindow>(ui::Wnd::BaseMap())
+                                .Message(ui::WM_CLOSE, &MainWindow::OnClose);
+    return map;
+  }
+  LRESULT OnClose(WPARAM, LPARAM) {
+    ++closes;
+    return 0;
+  }
+  int closes = 0;
+};
+
+TEST_F(BrowserFrameTest, AFirstRunConversionThatNeedsARestartClosesTheProgram) {
+  struct Case {
+    bool restart;
+    bool messageShown, restartFlag, mainClosed, started;
+  };
+  for (const Case& c :
+       {Case{true, true, true, true, false}, Case{false, false, false, false, true}}) {
+    SCOPED_TRACE(c.restart ? "restart" : "no restart");
+    // Every case is a first run.
+    foundation::RegKey key;
+    key.Open(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
+    key.DeleteValue("UserRun");
+    app::CInstanceChannel channel;
+    app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
+    MainWindow main;
+    application.SetMainWnd(&main);
+    ConversionNeedingRestart::restart = c.restart;
+    DBMaintenanceMakerSlot() = [](const std::string& catalog, const std::string& root) {
+      return std::make_unique<ConversionNeedingRestart>(catalog, root);
+    };
+    messages.clear();
+    TestBrowser* browser = Open();
+    Pump();
+    const std::string restartText = resources::LoadString(4);
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), restartText) != messages.end(),
+              c.messageShown);
+    EXPECT_EQ(application.GetRestartOnExit(), c.restartFlag);
+    EXPECT_EQ(main.closes > 0, c.mainClosed);
+    EXPECT_EQ(browser->HasTimer(kBrowserTitleTimer), c.started);
+    Close(browser);
+    application.SetMainWnd(nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserFrameTest, TheTemporarySoundFileLivesAsLongAsTheWindow) {
+  TestBrowser* browser = Open();
+  const std::string sound = browser->GetAudioFileName();
+  const std::filesystem::path path(sound);
+  EXPECT_EQ(path.parent_path().string() + "/", platform::GetTempPath());
+  EXPECT_EQ(path.filename().string().rfind("Zav", 0), 0u);
+  EXPECT_EQ(path.extension(), ".wav");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The unique name mkstemp gave is kept: no second file without the extension is left.
+  EXPECT_FALSE(std::filesystem::exists(sound.substr(0, sound.size() - 4)));
+  Close(browser);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(BrowserFrameTest, OnlyAnotherVisibleWindowBlocksTheCatalogCommands) {
+  app::CInstanceChannel channel;
+  app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
+  TestBrowser* browser = Open();
+  TestBrowser* other = Open();
+  application.RegisterBrowser(browser);
+  application.RegisterBrowser(other);
+
+  // A window of ours that is hidden (as the browser's own viewer is behind it) counts not.
+  other->hide();
+  messages.clear();
+  EXPECT_FALSE(browser->CheckOtherWindowsClosed());
+  EXPECT_TRUE(messages.empty());
+
+  other->show();
+  EXPECT_TRUE(browser->CheckOtherWindowsClosed());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], resources::LoadString(1508));
+  Close(other);
+  Close(browser);
+}
+
+TEST_F(BrowserFrameTest, TheStatusBarShowsItsNonEmptyPanesUnderOneCommand) {
+  TestBrowser* browser = Open();
+  browser->UpdateStatusBar({});
+  ui::StatusBar* bar = browser->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetCount(), 1);
+  EXPECT_EQ(bar->GetPaneText(0), "總計 0 個物件 ");
+  EXPECT_EQ(bar->CommandToIndex(STATUSBAR_UPDATE), 0);
+  EXPECT_EQ(ui::ControlId(bar), kBrowserStatusBarId);
+}
+
+}  // namespace
