@@ -2,11 +2,13 @@
 // The records of the browser events the view filter posts to the window's observers when
 // its scope changes. Each lives on the poster's stack while the observers run; an observer
 // that keeps data copies it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "browser/viewfilter/history_item.h"
 #include "catalog/storage/calendar_date_range.h"
+#include "catalog/storage/records.h"
 #include "foundation/threads/observer.h"
 #include "model/dir_entry.h"
 
@@ -59,4 +61,26 @@ struct ScopeCategoriesEvent : foundation::ObserverEvent {
   unsigned categoryFlags = 0;
   std::vector<CCategory> categories;
   std::vector<int> ratings;
+};
+
+// 28: the search window asks for a search; the view filter browses its results. The fields
+// pass through to the catalog search unchanged.
+inline constexpr int kViewFilterEventSearch = 28;
+struct SearchRequestEvent : foundation::ObserverEvent {
+  std::string namePatterns;  // the query text
+  CDirRefTable folders;
+  std::vector<std::int64_t> categoryIds;
+  std::vector<catalog::CCalendarDateRange> dateRanges;
+  std::vector<catalog::CDBQueryPhraseRec> phrases;
+  std::vector<std::string> searchWords;
+  std::vector<std::int64_t> textFieldIds;
+  std::int64_t lookupFieldId = 0;
+  std::uint16_t flags = 0;
+};
+
+// 17: the attributes of these items changed (hidden, read-only); a view filter that hides
+// hidden files filters its list again.
+inline constexpr int kBrowserEventItemAttributesChanged = 17;
+struct BrowserItemsEvent : foundation::ObserverEvent {
+  CDirRefTable items;
 };
