@@ -269,7 +269,7 @@ TEST_F(QueryRequestTest, CategoryScopesBecomeCatalogQueries) {
     EXPECT_TRUE(request.scopeFolders.empty()) << c.what;  // the mode is categories alone
     std::vector<std::string> phrases;
     for (const catalog::CDBQueryPhraseRec& phrase : request.phrases)
-      phrases.push_back(phrase.fieldName + " " + std::to_string(phrase.oper) + " " + phrase.values);
+      phrases.push_back(phrase.fieldName + " " + std::to_string(phrase.oper) + " " + phrase.value);
     EXPECT_EQ(phrases, c.phrases) << c.what;
   }
 }
@@ -392,9 +392,12 @@ TEST_F(ScopeTest, RemovedFoldersLeaveTheScopeAndTheList) {
     filter.GetFolders(scope, true);
     EXPECT_EQ(Names(scope), c.scope) << c.what;
     EXPECT_EQ(filter.requests.size(), requests + (c.browses ? 1 : 0)) << c.what;
-    if (c.browses) EXPECT_EQ(Names(filter.requests.back().items), c.scope) << c.what;
-    // A new browse empties the list first.
-    if (!c.browses) EXPECT_EQ(Names(ListNow()), c.list) << c.what;
+    if (c.browses) {
+      EXPECT_EQ(Names(filter.requests.back().items), c.scope) << c.what;
+    } else {
+      // (A new browse empties the list first.)
+      EXPECT_EQ(Names(ListNow()), c.list) << c.what;
+    }
     ASSERT_EQ(host.Codes(), std::vector<int>{kViewFilterEventFoldersRemoved}) << c.what;
     EXPECT_EQ(host.events.back().paths, c.paths) << c.what;
   }
