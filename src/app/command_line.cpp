@@ -254,7 +254,7 @@ int CCommandLine::Process(const std::vector<std::string>& args) {
   if (print) return Print(files, printNow);
   if (syncFolder) return SyncFolder(Absolute(*syncFolder));
   if (!files.empty()) {
-    Viewer* viewer = PrepareViewer();
+    ViewerWindow* viewer = PrepareViewer();
     if (viewer) {
       ViewerOpenRequest request;
       request.files = files;
@@ -275,7 +275,7 @@ int CCommandLine::Process(const std::vector<std::string>& args) {
 }
 
 int CCommandLine::OpenViewerOnly() {
-  Viewer* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
+  ViewerWindow* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
   if (!viewer) return 0;
   viewer->ShowInitial();
   ToFront(viewer);
@@ -283,7 +283,7 @@ int CCommandLine::OpenViewerOnly() {
 }
 
 int CCommandLine::OpenBrowser(const std::string* path) {
-  CBrowser* browser = CPicoraApp::Get()->NewBrowserWindow(path);
+  BrowserWindow* browser = CPicoraApp::Get()->NewBrowserWindow(path);
   if (!browser) return 0;
   ToFront(browser);
   return 1;
@@ -314,14 +314,14 @@ bool CCommandLine::IsBrowsablePath(const std::string& path) {
 namespace {
 
 // The browser a device record goes to: the active one, else a new one.
-CBrowser* DeviceBrowser() {
+BrowserWindow* DeviceBrowser() {
   CPicoraApp* application = CPicoraApp::Get();
-  if (CBrowser* active = application->GetActiveBrowser()) return active;
+  if (BrowserWindow* active = application->GetActiveBrowser()) return active;
   return application->NewBrowserWindow(nullptr);
 }
 
 int PostRecord(UINT message, int kind, const std::string& text) {
-  CBrowser* browser = DeviceBrowser();
+  BrowserWindow* browser = DeviceBrowser();
   if (!browser) return 0;
   auto record = std::make_unique<DeviceArrivalRecord>();
   record->kind = kind;
@@ -354,8 +354,8 @@ int CCommandLine::PostCreatePhotoDisc(const std::string& rest) {
   return PostRecord(WM_MEDIA_INSERTED, DeviceArrivalRecord::kDrivePath, rest);
 }
 
-Viewer* CCommandLine::PrepareViewer() {
-  Viewer* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
+ViewerWindow* CCommandLine::PrepareViewer() {
+  ViewerWindow* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
   if (!viewer) return nullptr;
   if (COptions* options = viewer->GetOptions()) {
     auto handle = options->GetViewerOptions();
@@ -368,7 +368,7 @@ Viewer* CCommandLine::PrepareViewer() {
 }
 
 int CCommandLine::SyncFolder(const std::string& folder) {
-  Viewer* viewer = PrepareViewer();
+  ViewerWindow* viewer = PrepareViewer();
   if (!viewer || !viewer->SyncToFolder(folder)) {
     ShowMessage(kStringSyncFolderMissing);
     return 0;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class Viewer;
+class ViewerWindow;
 
 namespace app {
 
@@ -66,7 +66,7 @@ class CCommandLine {
   int PostDeviceDetected(const std::string& rest);
   int PostStillImageEvent(const std::string& device, const std::string& event);
   int PostCreatePhotoDisc(const std::string& rest);
-  Viewer* PrepareViewer();
+  ViewerWindow* PrepareViewer();
   int Print(const std::vector<std::string>& files, bool immediate);
   int SyncFolder(const std::string& folder);
 

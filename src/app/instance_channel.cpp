@@ -182,7 +182,7 @@ int CInstanceChannel::OpenFiles(const std::string& verb, const std::string& argu
   if (files.empty()) return 0;
   CPicoraApp* application = CPicoraApp::Get();
   if (!application) return 0;
-  Viewer* viewer = application->GetOrCreateViewer(false);
+  ViewerWindow* viewer = application->GetOrCreateViewer(false);
   if (!viewer) return 0;
   int startupMode = 0, viewAll = 0;
   if (COptions* options = viewer->GetOptions()) {

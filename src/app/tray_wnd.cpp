@@ -131,7 +131,7 @@ void CTrayWnd::OnBrowse() {
 void CTrayWnd::OnNewViewer() {
   CPicoraApp* application = CPicoraApp::Get();
   if (!application) return;
-  if (Viewer* viewer = application->GetOrCreateViewer(true)) {
+  if (ViewerWindow* viewer = application->GetOrCreateViewer(true)) {
     viewer->ShowInitial();
     ActivateWindow(viewer->GetFrameWnd());
   }

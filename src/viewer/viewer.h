@@ -18,12 +18,16 @@ struct ViewerOpenRequest {
   static constexpr int kEdit = 4;        // open the image in the editor
 
   std::vector<std::string> files;
-  int reserved = 0;
-  int addToList = 0;  // 0: the list is emptied first
+  int focus = 0;  // index in `files` of the file to show first
+  // The mode: 0 replaces the list, 1 appends to it, 2 inserts before the current item, 3
+  // inserts after it.
+  int addToList = 0;
   int options = 0;
 };
 
-class Viewer : public IBrowser {
+// The viewer as the application holds it in its viewer table; the concrete frame is
+// `Viewer` (viewer/viewer_frame.h).
+class ViewerWindow : public IBrowser {
  public:
   // Full screen when "ViewerFullScreenMode" asks, else the saved placement; focused.
   virtual void ShowInitial() = 0;
@@ -38,7 +42,7 @@ class ViewerFactory {
   virtual ~ViewerFactory() = default;
   // A viewer frame loaded from its resources, not shown; it deletes itself when its window is
   // destroyed, after telling the application.
-  virtual Viewer* NewViewer(const WindowParts& parts) = 0;
+  virtual ViewerWindow* NewViewer(const WindowParts& parts) = 0;
 };
 
 inline ViewerFactory*& ViewerFactorySlot() {

@@ -58,6 +58,27 @@ void StatusBar::SetPaneWidth(int index, int width) {
   if (index >= 0 && index < GetCount()) panes_[size_t(index)].box->setFixedWidth(width);
 }
 
+void StatusBar::SetPaneStyle(int index, UINT style) {
+  if (index < 0 || index >= GetCount()) return;
+  panes_[size_t(index)].style = style;
+  if (style & SBPS_STRETCH) {
+    // Only normal widgets keep their order with a stretching one among them: every pane
+    // becomes one, in order, and only this pane stretches.
+    for (Pane& p : panes_) removeWidget(p.box);
+    for (std::size_t i = 0; i < panes_.size(); ++i) {
+      Pane& p = panes_[i];
+      if (i != size_t(index)) p.style &= ~SBPS_STRETCH;
+      addWidget(p.box, i == size_t(index) ? 1 : 0);
+      p.box->show();
+    }
+  }
+  if (style & SBPS_NOBORDERS) panes_[size_t(index)].label->setFrameShape(QFrame::NoFrame);
+}
+
+UINT StatusBar::GetPaneStyle(int index) const {
+  return index >= 0 && index < GetCount() ? panes_[size_t(index)].style : 0;
+}
+
 void StatusBar::SetPaneIcon(int index, const QIcon& icon) {
   if (index < 0 || index >= GetCount()) return;
   QLabel* l = panes_[size_t(index)].label;

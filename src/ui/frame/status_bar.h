@@ -15,6 +15,10 @@ namespace ui {
 
 inline constexpr UINT ID_SEPARATOR = 0;
 
+// Pane styles.
+inline constexpr UINT SBPS_NOBORDERS = 0x0100;
+inline constexpr UINT SBPS_STRETCH = 0x0800;
+
 class StatusBar : public QStatusBar {
  public:
   explicit StatusBar(QWidget* parent = nullptr);
@@ -27,6 +31,10 @@ class StatusBar : public QStatusBar {
   std::string GetPaneText(int index) const;
   void SetPaneWidth(int index, int width);
   void SetPaneIcon(int index, const QIcon& icon);
+  // SBPS_STRETCH makes that pane the one that takes the spare width (instead of the first),
+  // the panes keeping their order; SBPS_NOBORDERS draws it without a frame.
+  void SetPaneStyle(int index, UINT style);
+  UINT GetPaneStyle(int index) const;
   // A progress bar in the pane (total 0 removes it) and its position.
   void EnablePaneProgressBar(int index, int total);
   void SetPaneProgress(int index, int position);
@@ -43,6 +51,7 @@ class StatusBar : public QStatusBar {
     QWidget* box = nullptr;  // holds the label and, when enabled, the progress bar
     QLabel* label = nullptr;
     QProgressBar* progress = nullptr;
+    UINT style = 0;
   };
   std::vector<Pane> panes_;
   bool ignoreSetText_ = false;

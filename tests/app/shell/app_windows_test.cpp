@@ -98,7 +98,7 @@ TEST_F(Windows, ViewerStartupModeDecidesReuse) {
   for (const auto& c : cases) {
     SetNumber("ViewerStartupMode", c.mode);
     CPicoraApp& application = MakeApp();
-    ::Viewer* first = application.GetOrCreateViewer(false);
+    ::ViewerWindow* first = application.GetOrCreateViewer(false);
     first->ShowInitial();  // only a visible, enabled viewer is reused
     application.GetOrCreateViewer(c.force);
     EXPECT_EQ(application.Viewers().size(), c.viewers) << c.mode << " " << c.force;

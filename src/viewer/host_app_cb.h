@@ -1,0 +1,39 @@
+#pragma once
+// IHostAppCB: what the image editor asks of the window that hosts it (the viewer is the only
+// host): progress, committing or ending an edit operation, undo and redo through the host's
+// history, and its view and edit tabs. Every slot has a harmless default so a host answers
+// sensibly while it never enters edit mode.
+#include <string>
+
+namespace imaging {
+class Dib;
+}  // namespace imaging
+
+class IHostAppCB {
+ public:
+  // 1 to go on, 0 when the user cancelled.
+  virtual int ReportProgress(int /*ignored*/, int /*done*/, int /*total*/) { return 1; }
+  // Answers whether the host is in edit mode.
+  virtual int BeginProgress(int /*useDialog*/) { return 0; }
+  virtual void EndProgress() {}
+  virtual void CommitImage(imaging::Dib* /*dib*/, int /*ignored*/,
+                           const std::string& /*description*/, int /*keepEditing*/) {}
+  virtual void EndEditOperation() {}
+  virtual void Undo() {}
+  virtual void Redo() {}
+  virtual int GetUndoCount() { return 0; }
+  virtual bool CanRedo() { return false; }
+  virtual std::string GetUndoDescription() { return {}; }
+  virtual std::string GetRedoDescription() { return {}; }
+  virtual void ShowEditBar(int /*show*/) {}
+  virtual void ShowEditTab(const std::string& /*text*/) {}
+  virtual void FilterGroupOpened(const std::string& /*name*/) {}
+  virtual void SelectEditTab() {}
+  virtual void SelectViewTab() {}
+  virtual void SetEditTabText(const std::string& /*text*/) {}
+  // 100 % is level 17; 999999 when the preview fits the image or is disabled.
+  virtual int GetZoomLevel() { return 999999; }
+
+ protected:
+  ~IHostAppCB() = default;  // hosts are never deleted through this base
+};

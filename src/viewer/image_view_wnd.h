@@ -1,0 +1,41 @@
+#pragma once
+// CImageViewWnd: the viewer's central child that holds its ImageView, keeps it filling the
+// window and takes the files dropped on it (local files of a text/uri-list drop) for the
+// viewer.
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plugins/view/image_view.h"
+#include "ui/window.h"
+
+class QMimeData;
+
+class CImageViewWnd : public QWidget, public ui::Window {
+ public:
+  using DropHandler = std::function<void(const std::vector<std::string>& files)>;
+
+  explicit CImageViewWnd(QWidget* parent);
+  ~CImageViewWnd() override;
+
+  plugins::ImageView* GetView() const { return view_; }
+  // Who receives dropped files; none: drops are refused.
+  void SetDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+  // While the view itself is the source of a drag, its own drop is ignored.
+  void SetDragSource(bool on) { dragSource_ = on; }
+
+  // The local files a drop carries, in order; remote and non-file URLs are left out.
+  static std::vector<std::string> LocalFilesOf(const QMimeData* data);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  plugins::ImageView* view_ = nullptr;
+  DropHandler dropHandler_;
+  bool dragSource_ = false;
+};

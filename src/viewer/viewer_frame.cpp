@@ -1,0 +1,737 @@
+// The viewer frame: its parts, creation, layout, placement, message table and closing.
+#include "viewer/viewer_frame.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/picora_app.h"
+#include "app/settings/options.h"
+#include "app/settings/viewer_options.h"
+#include "browser/panes/docking_control_bar.h"
+#include "browser/panes/menu_bar.h"
+#include "browser/panes/status_bar.h"
+#include "browser/panes/tool_bar.h"
+#include "browser/panes/visual_style.h"
+#include "foundation/registry/reg_key.h"
+#include "model/data_manager.h"
+#include "model/db_notification_handlers.h"
+#include "plugins/view/image_view.h"
+#include "resources/menus.h"
+#include "resources/strings.h"
+#include "ui/frame/window_placement.h"
+#include "ui/help.h"
+#include "ui/icons.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+#include "viewer/image_view_wnd.h"
+#include "viewer/viewer_frame_tables.h"
+
+using namespace viewer;
+
+namespace {
+
+// The window's options, read under their lock.
+template <class F>
+auto ReadViewerOptions(app::COptions* options, F&& read) {
+  using Result = decltype(read(std::declval<const app::CViewerOptions&>()));
+  if (!options) return read(app::CViewerOptions());
+  auto handle = options->GetViewerOptions();
+  auto access = handle.Access();
+  const app::CViewerOptions* values = access.Get();
+  return values ? read(*values) : Result(read(app::CViewerOptions()));
+}
+
+// A unique "Zav…" file in the temporary folder, renamed with ".wav" appended: the name of
+// the annotation audio this viewer plays. The application's clean-up at exit removes
+// leftovers by the same three letters.
+std::string MakeTempAudioPath() {
+  const std::string folder = QDir::tempPath().toStdString();
+  std::string pattern = folder + "/ZavXXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  const std::string wave = pattern + ".wav";
+  std::error_code ec;
+  std::filesystem::rename(pattern, wave, ec);
+  if (ec) {
+    std::filesystem::remove(pattern, ec);
+    return {};
+  }
+  return wave;
+}
+
+bool HasArea(const RECT& r) {
+  return r.right > r.left && r.bottom > r.top;
+}
+
+// Whether the platform lets programs place their windows (Wayland does not).
+bool PositionsApply() {
+  return !QGuiApplication::platformName().startsWith("wayland");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
+  viewer::RegisterViewerTables();
+  // The parts in their order; the panes and the image window are made by OnCreate, as
+  // they need the frame's bars in place.
+  menuBar_ = new CPicoraMenuBar(this);
+  mainToolBar_ = new CPicoraToolBar(0xE810, resources::LoadString(1044), this, this);
+  modeToolBar_ = new CPicoraToolBar(0xE811, resources::LoadString(602), this, this);
+  thirdToolBar_ = new CPicoraToolBar(0xE812, {}, this, this);
+  thirdToolBar_->hide();
+  statusBar_ = new CPicoraStatusBar(this);
+  editors_.SetKeyAndLoad(RootKey() + "\\Editors");
+  commandExtensions_ = std::make_unique<app::CCmdExtTable>();
+  checkMarkHolder_ = new CPicoraToolBar(0xE813, {}, this, this);
+  checkMarkHolder_->hide();
+
+  if (parts_.dataManager) parts_.dataManager->SetHostWindow(this);
+  zoomMode_ = ReadViewerOptions(parts_.options, [](const auto& o) { return o.zoomMode; });
+  bandsPerStep_ = 1;
+  tempAudioPath_ = MakeTempAudioPath();
+  // The photo editor counts as installed when the editor list offers one.
+  photoEditorInstalled_ = editors_.GetSize() > 0;
+}
+
+Viewer::~Viewer() {
+  KillTimer(kAutoAdvanceTimer);
+  if (!tempAudioPath_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(tempAudioPath_, ec);
+  }
+  if (view_) view_->StopBackgroundDecode();
+  if (parts_.handlers) parts_.handlers->RemoveHandler(this);
+  if (parts_.dataManager && parts_.dataManager->GetHostWindow() == this)
+    parts_.dataManager->SetHostWindow(nullptr);
+  observers_.RemoveAllObservers();
+  if (auto* application = app::CPicoraApp::Get())
+    application->OnViewerClosed(this, parts_.dataManager);
+}
+
+UINT& Viewer::StartupShowCommand() {
+  static UINT command = ui::SW_SHOWDEFAULT;
+  return command;
+}
+
+bool Viewer::LoadFrame() {
+  if (!created_) {
+    created_ = true;
+    OnCreate();
+  }
+  // The accelerators, then the saved bar layout over the default one OnCreate made.
+  GetAccelerators().Install(kViewerAccelerators, this);
+  GetAccelerators().SetFilter([this] { return AcceleratorsAllowed(); });
+  LoadLayout(platform::HKEY_CURRENT_USER, LayoutKey());
+  return true;
+}
+
+std::string Viewer::RootKey() const {
+  // The window's settings live under the application's root; so do its placement and bars.
+  if (parts_.options) return parts_.options->GetKeyPath();
+  std::string root = app::kRegistryRoot;
+  if (auto* application = app::CPicoraApp::Get()) application->GetRegistryRoot(root);
+  return root;
+}
+
+std::string Viewer::LayoutKey() const {
+  return RootKey() + "\\Settings2\\" + kViewerLayoutSection;
+}
+
+// ---------------------------------------------------------------- creation
+
+int Viewer::OnCreate() {
+  CPicoraVisualStyle::Install();
+  setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+  CreateBars();
+  CreatePanes();
+  if (ReadViewerOptions(parts_.options, [](const auto& o) { return o.alwaysOnTop; }))
+    ApplyAlwaysOnTop(true);
+  setWindowIcon(ui::LoadIcon(2));
+  UpdateTitle();
+  if (!ReadViewerOptions(parts_.options, [](const auto& o) { return o.showMenu; }))
+    ApplyShowMenu(false);
+  placementValid_ = false;
+  UpdateStatusBar();
+
+  UINT& startup = StartupShowCommand();
+  if (startup == ui::SW_SHOWMINIMIZED || startup == ui::SW_SHOWMAXIMIZED) {
+    if (startup == ui::SW_SHOWMINIMIZED)
+      showMinimized();
+    else
+      showMaximized();
+    startup = ui::SW_SHOWDEFAULT;
+    placementValid_ = true;
+  }
+  if (isMaximized()) statusBar_->ShowSizeGrip(0);
+
+  if (parts_.colorManager) BindColorManager();
+  if (parts_.handlers) parts_.handlers->AddHandler(this);
+  MakeCheckMarkImages();
+  return 0;
+}
+
+void Viewer::CreateBars() {
+  commandExtensions_->Load();
+  menuBar_->CreateMenuBar(this, commandExtensions_.get(), nullptr, kMenuBarViewer);
+  menuBar_->LoadMenu(kViewerMenu);
+
+  const bool showToolbar =
+      ReadViewerOptions(parts_.options, [](const auto& o) { return o.showToolbar != 0; });
+  mainToolBar_->LoadToolBar(kViewerMainToolBar);
+  AddToolBar(mainToolBar_);
+  mainToolBar_->setVisible(showToolbar);
+  modeToolBar_->LoadToolBar(kViewerModeToolBar);
+  AddToolBar(modeToolBar_);
+  modeToolBar_->hide();
+
+  setStatusBar(statusBar_);
+  statusBar_->SetIndicators({VIEWER_SB_IMAGENO, VIEWER_SB_FILENAME, VIEWER_SB_FILESIZE,
+                             VIEWER_SB_IMAGEDIM, VIEWER_SB_ZOOM, VIEWER_SB_RESAMPLE,
+                             VIEWER_SB_PROGRESS, VIEWER_SB_DESCRIPTION});
+  statusBar_->SetPaneStyle(7, ui::SBPS_STRETCH | ui::SBPS_NOBORDERS);
+
+  imageWnd_ = new CImageViewWnd(this);
+  setCentralWidget(imageWnd_);
+  view_ = imageWnd_->GetView();
+  view_->SetNotifyTarget(GetSafeHwnd(), WM_IMAGEVIEW_NOTIFY);
+  view_->SetDecodePaletteFlag(1);
+  imageWnd_->SetDropHandler([this](const std::vector<std::string>& files) { OnDropFiles(files); });
+  switch (ReadViewerOptions(parts_.options, [](const auto& o) { return o.viewTool; })) {
+    case 1:
+      view_->SetToolSelect();
+      break;
+    case 2:
+      view_->SetToolZoom();
+      break;
+    default:
+      view_->SetToolNone();
+      break;
+  }
+  thirdToolBar_->LoadToolBar(kViewerThirdToolBar);
+}
+
+void Viewer::CreatePanes() {
+  struct PaneSpec {
+    CPicoraDockingControlBar** slot;
+    UINT id;
+    UINT title;
+    DWORD side;
+  };
+  const PaneSpec specs[] = {
+      {&histogramPane_, kViewerHistogramPane, 1000, ui::CBRS_ALIGN_BOTTOM},
+      {&navigatorPane_, kViewerNavigatorPane, 1001, ui::CBRS_ALIGN_BOTTOM},
+      {&magnifierPane_, kViewerMagnifierPane, 999, ui::CBRS_ALIGN_LEFT},
+      {&propertiesPane_, kViewerPropertiesPane, 988, ui::CBRS_ALIGN_RIGHT},
+      {&pageViewPane_, kViewerPageViewPane, 603, ui::CBRS_ALIGN_LEFT},
+  };
+  for (const PaneSpec& spec : specs) {
+    auto* pane = new CPicoraDockingControlBar(spec.id, resources::LoadString(spec.title), this);
+    pane->EnableDocking(ui::CBRS_ALIGN_ANY);
+    *spec.slot = pane;
+  }
+  propertiesPane_->resize(200, 400);
+  pageViewPane_->resize(200, 400);
+  AddPane(pageViewPane_, ui::CBRS_ALIGN_LEFT);
+  AddPane(propertiesPane_, ui::CBRS_ALIGN_RIGHT);
+  const bool showPageView =
+      ReadViewerOptions(parts_.options, [](const auto& o) { return o.showPageView != 0; });
+  pageViewPane_->setVisible(showPageView);
+  propertiesPane_->hide();
+  FloatToolPanes();
+}
+
+QPoint Viewer::FloatOrigin() const {
+  // Below the menu bar and the main tool bar, each counted when its option shows it.
+  const bool showMenu =
+      ReadViewerOptions(parts_.options, [](const auto& o) { return o.showMenu != 0; });
+  const bool showToolbar =
+      ReadViewerOptions(parts_.options, [](const auto& o) { return o.showToolbar != 0; });
+  int top = 0;
+  if (showToolbar && mainToolBar_) top += mainToolBar_->sizeHint().height() + 2;
+  if (showMenu && menuBar_) top += menuBar_->sizeHint().height() + 2;
+  return mapToGlobal(QPoint(0, 0)) + QPoint(25, top);
+}
+
+void Viewer::FloatToolPanes() {
+  QPoint at = FloatOrigin();
+  for (CPicoraDockingControlBar* pane : {magnifierPane_, navigatorPane_, histogramPane_}) {
+    AddPane(pane, ui::CBRS_ALIGN_BOTTOM);
+    FloatPane(pane, QRect(at, QSize(200, 200)));
+    pane->hide();
+    at += QPoint(25, 225);
+  }
+}
+
+void Viewer::MakeCheckMarkImages() {
+  // The partial and the full check mark join the images menus share; their indices mark
+  // the category items.
+  QPixmap strip(32, 16);
+  strip.fill(palette().button().color());
+  {
+    QPainter painter(&strip);
+    ui::LoadIcon(358).paint(&painter, QRect(0, 0, 16, 16));
+    ui::LoadIcon(359).paint(&painter, QRect(16, 0, 16, 16));
+  }
+  const int offset = checkMarkHolder_->AddImages(strip);
+  if (offset >= 0) {
+    partialCheckImage_ = offset;
+    fullCheckImage_ = offset + 1;
+  }
+}
+
+void Viewer::ApplyShowMenu(bool show) {
+  menuBar_->setVisible(show);
+}
+
+void Viewer::ApplyAlwaysOnTop(bool on) {
+  const bool wasVisible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  // Changing the flags hides a shown window.
+  if (wasVisible) show();
+}
+
+void Viewer::BindColorManager() {
+  // The colour manager reads the window's options when asked; nothing to keep here until
+  // colour-managed drawing comes.
+}
+
+// ---------------------------------------------------------------- the message table
+
+const ui::MessageMap& Viewer::BaseMap() {
+  static const auto map =
+      ui::MessageMap::For<Viewer>(ItemListMap())
+          .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
+          .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)
+          .Message(WM_VIEWER_CLOSE_DEFERRED, &Viewer::OnCloseDeferred)
+          .Message(WM_VIEWER_ACTIVATE, &Viewer::OnActivateViewer)
+          .Message(WM_COLOR_PROFILE_CHANGED, &Viewer::OnColorProfileChanged)
+          .Message(WM_NEWS_CLIENT_RELEASED, &Viewer::OnNewsClientReleased)
+          .Registered(kToolbarCustomizeMessage, &Viewer::OnToolbarCustomize)
+          .Registered(kToolbarPopupMenuMessage, &Viewer::OnToolbarPopupMenu)
+          .Registered(kToolbarCustomizeHelpMessage, &Viewer::OnToolbarCustomizeHelp)
+          .Command(VIEWER_FILE_EXIT, &Viewer::QuitViewing)
+          .Command(VIEWER_SS_CLOSE, &Viewer::QuitViewing)
+          .Command(VIEWER_QUITVIEWING, &Viewer::QuitViewing)
+          .Command(VIEWER_CUSTOMIZETOOLBAR, &Viewer::OnCustomizeToolbar)
+          .Command(VIEWER_TAB, &Viewer::OnTab)
+          .CommandRange(VIEWER_MAG_ZOOM_OUT, VIEWER_MAG_ZOOM_IN, &Viewer::OnMagnifierZoom)
+          .CommandRange(PROPERTYTAB_RIGHT, PROPERTYTAB_LEFT, &Viewer::OnPropertyTab)
+          .Command(VIEWER_ALWAYS_ON_TOP, &Viewer::OnToggleAlwaysOnTop)
+          .Update(VIEWER_ALWAYS_ON_TOP, &Viewer::OnUpdateAlwaysOnTop)
+          .Command(VIEWER_SHOW_MENU, &Viewer::OnToggleShowMenu)
+          .Update(VIEWER_SHOW_MENU, &Viewer::OnUpdateShowMenu)
+          .Timer(&Viewer::OnTimer);
+  return map;
+}
+
+const ui::MessageMap& Viewer::GetMessageMap() const {
+  return BaseMap();
+}
+
+LRESULT Viewer::OnDatabaseChanged(WPARAM mask, LPARAM) {
+  DatabaseChangedEvent event;
+  event.code = kViewerEventDatabaseChanged;
+  event.mask = mask;
+  observers_.NotifyObservers(&event);
+  return 0;
+}
+
+LRESULT Viewer::OnCloseDeferred(WPARAM, LPARAM) {
+  QuitViewing();
+  return 0;
+}
+
+LRESULT Viewer::OnActivateViewer(WPARAM, LPARAM) {
+  raise();
+  activateWindow();
+  setFocus();
+  return 0;
+}
+
+LRESULT Viewer::OnNewsClientReleased(WPARAM, LPARAM) {
+  return 0;
+}
+
+LRESULT Viewer::OnToolbarCustomize(WPARAM ended, LPARAM) {
+  if (ended != 0) return 0;
+  customizing_ = false;
+  if (menuHiddenForCustomizing_) {
+    menuBar_->setVisible(true);
+    menuHiddenForCustomizing_ = false;
+  }
+  return 0;
+}
+
+LRESULT Viewer::OnToolbarPopupMenu(WPARAM, LPARAM point) {
+  if (!mainToolBar_->isVisible()) return 0;
+  const QPoint at(static_cast<short>(point & 0xFFFF), static_cast<short>((point >> 16) & 0xFFFF));
+  if (!frameGeometry().contains(at)) return 0;
+  std::unique_ptr<QMenu> menu(ui::LoadPopupMenu(kViewerToolBarMenu, 1, this));
+  if (menu) ui::TrackPopupMenu(menu.get(), at, this);
+  return 0;
+}
+
+LRESULT Viewer::OnToolbarCustomizeHelp(WPARAM, LPARAM) {
+  ui::HtmlHelp(this, app::kHelpFileName, ui::HH_HELP_CONTEXT, 29);
+  return 0;
+}
+
+void Viewer::OnCustomizeToolbar() {
+  // The menu bar goes away while the bars are customised, and comes back when that ends.
+  menuHiddenForCustomizing_ = menuBar_->isVisible();
+  if (menuHiddenForCustomizing_) menuBar_->setVisible(false);
+  customizing_ = true;
+  mainToolBar_->SetCustomizeMode(true);
+}
+
+void Viewer::OnTab() {
+  if (focusWidget() == this || !focusWidget()) {
+    if (pageViewPane_->isVisible()) pageViewPane_->setFocus();
+  } else {
+    setFocus();
+  }
+}
+
+void Viewer::OnMagnifierZoom(UINT) {
+  // The magnifier pane holds no magnifier yet: nothing to zoom while it is shown empty.
+}
+
+void Viewer::OnPropertyTab(UINT) {
+  // The properties pane has no pages yet.
+}
+
+void Viewer::OnToggleAlwaysOnTop() {
+  bool on = false;
+  if (parts_.options) {
+    auto handle = parts_.options->GetViewerOptions();
+    auto access = handle.Access();
+    access->alwaysOnTop = access->alwaysOnTop ? 0 : 1;
+    on = access->alwaysOnTop != 0;
+  }
+  ApplyAlwaysOnTop(on);
+}
+
+void Viewer::OnToggleShowMenu() {
+  bool on = true;
+  if (parts_.options) {
+    auto handle = parts_.options->GetViewerOptions();
+    auto access = handle.Access();
+    access->showMenu = access->showMenu ? 0 : 1;
+    on = access->showMenu != 0;
+  }
+  ApplyShowMenu(on);
+}
+
+void Viewer::OnUpdateAlwaysOnTop(ui::CmdUI& cmd) {
+  cmd.SetCheck(ReadViewerOptions(parts_.options, [](const auto& o) { return o.alwaysOnTop; }) ? 1
+                                                                                              : 0);
+}
+
+void Viewer::OnUpdateShowMenu(ui::CmdUI& cmd) {
+  cmd.SetCheck(ReadViewerOptions(parts_.options, [](const auto& o) { return o.showMenu; }) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool Viewer::AcceleratorsAllowed() const {
+  if (!isVisible()) return true;
+  QWidget* focus = QApplication::focusWidget();
+  // A focused pane keeps its keys: the page view of a multi-page image and the properties.
+  if (focus && propertiesPane_->isAncestorOf(focus)) return false;
+  if (focus && pageViewPane_->isAncestorOf(focus)) return false;
+  if (customizing_) return false;
+  if (focus && (focus == menuBar_ || menuBar_->isAncestorOf(focus))) return false;
+  return true;
+}
+
+void Viewer::keyPressEvent(QKeyEvent* event) {
+  // Held arrow keys scroll from the idle step, at a speed that does not depend on the key
+  // repeat rate.
+  switch (event->key()) {
+    case Qt::Key_Up:
+      arrowUp_ = true;
+      return;
+    case Qt::Key_Down:
+      arrowDown_ = true;
+      return;
+    case Qt::Key_Left:
+      arrowLeft_ = true;
+      return;
+    case Qt::Key_Right:
+      arrowRight_ = true;
+      return;
+    default:
+      break;
+  }
+  ui::FrameWnd::keyPressEvent(event);
+}
+
+void Viewer::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      arrowUp_ = false;
+      return;
+    case Qt::Key_Down:
+      arrowDown_ = false;
+      return;
+    case Qt::Key_Left:
+      arrowLeft_ = false;
+      return;
+    case Qt::Key_Right:
+      arrowRight_ = false;
+      return;
+    default:
+      break;
+  }
+  ui::FrameWnd::keyReleaseEvent(event);
+}
+
+void Viewer::focusOutEvent(QFocusEvent* event) {
+  ui::FrameWnd::focusOutEvent(event);
+  ClearArrowKeys();
+}
+
+void Viewer::ClearArrowKeys() {
+  arrowUp_ = arrowDown_ = arrowLeft_ = arrowRight_ = false;
+}
+
+void Viewer::SetArrowKeys(bool up, bool down, bool left, bool right) {
+  arrowUp_ = up;
+  arrowDown_ = down;
+  arrowLeft_ = left;
+  arrowRight_ = right;
+}
+
+bool Viewer::event(QEvent* e) {
+  // The window lost the keyboard to another application: no key stays held.
+  if (e->type() == QEvent::WindowDeactivate) ClearArrowKeys();
+  return ui::FrameWnd::event(e);
+}
+
+// ---------------------------------------------------------------- placement
+
+// Qt reports a move or a size once it has happened, so every one seen while the window is
+// shown normally or maximised is a finished one: the placement is saved then.
+void Viewer::moveEvent(QMoveEvent* event) {
+  ui::FrameWnd::moveEvent(event);
+  if (!created_ || !isVisible() || isMinimized()) return;
+  autoSized_ = false;
+  SavePlacementIfAuto();
+}
+
+void Viewer::resizeEvent(QResizeEvent* event) {
+  ui::FrameWnd::resizeEvent(event);
+  if (!created_ || !isVisible() || isMinimized()) return;
+  autoSized_ = false;
+  SavePlacementIfAuto();
+}
+
+void Viewer::changeEvent(QEvent* event) {
+  ui::FrameWnd::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    statusBar_->ShowSizeGrip(isMaximized() ? 0 : 1);
+    if (isVisible() && !isMinimized()) SavePlacementIfAuto();
+  }
+}
+
+void Viewer::SavePlacementIfAuto() {
+  if (IsFullScreen()) return;
+  if (!ReadViewerOptions(parts_.options, [](const auto& o) { return o.autoSaveWindowPosition; }))
+    return;
+  ui::SaveWindowPlacement(this, platform::HKEY_CURRENT_USER, RootKey(), kViewerPlacementValue);
+}
+
+void Viewer::ShowAtStart() {
+  UpdateTitle();
+  if (ReadViewerOptions(parts_.options, [](const auto& o) { return o.autoSizeWindow; })) {
+    // Sized to the content: the frame's own size until display modes size to the image.
+    show();
+    autoSized_ = true;
+  } else {
+    RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWDEFAULT);
+  }
+  raise();
+  activateWindow();
+  setFocus();
+}
+
+UINT Viewer::RestorePlacement(const std::string& keyPath, const std::string& value,
+                              UINT defaultShow) {
+  foundation::RegKey key;
+  if (key.OpenRead(platform::HKEY_CURRENT_USER, keyPath.c_str()) == 0) {
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> data = key.GetData(value.c_str(), &size);
+    ui::WINDOWPLACEMENT wp;
+    if (data && ui::PlacementFromBytes(data.get(), size, wp)) {
+      const UINT stored = wp.showCmd;
+      if (stored == ui::SW_MINIMIZE || stored == ui::SW_SHOWMINIMIZED)
+        wp.showCmd = ui::SW_SHOWNORMAL;
+      if (!PositionsApply()) {
+        // Only sizes reach the window where the compositor places windows itself.
+        resize(wp.rcNormalPosition.right - wp.rcNormalPosition.left,
+               wp.rcNormalPosition.bottom - wp.rcNormalPosition.top);
+        if (wp.showCmd == ui::SW_SHOWMAXIMIZED)
+          showMaximized();
+        else
+          show();
+      } else {
+        ui::SetWindowPlacement(this, wp);
+      }
+      placementValid_ = true;
+      return stored;
+    }
+  }
+  switch (defaultShow) {
+    case ui::SW_SHOWMAXIMIZED:
+      showMaximized();
+      break;
+    case ui::SW_SHOWMINIMIZED:
+    case ui::SW_MINIMIZE:
+      showMinimized();
+      break;
+    default:
+      show();
+      break;
+  }
+  return defaultShow;
+}
+
+int Viewer::GetEditPanelWidth() const {
+  foundation::RegKey key;
+  if (key.OpenRead(platform::HKEY_LOCAL_MACHINE, RootKey().c_str()) != 0) return 250;
+  return int(key.GetDWORD("EditPanelWidth", 250));
+}
+
+void Viewer::SaveBarState() {
+  if (pageViewPane_->isVisible()) pageViewPane_->hide();
+  SaveLayout(platform::HKEY_CURRENT_USER, LayoutKey());
+}
+
+// ---------------------------------------------------------------- closing
+
+void Viewer::closeEvent(QCloseEvent* event) {
+  // The window goes only through QuitViewing, which destroys it itself when it should.
+  event->ignore();
+  OnCloseRequest();
+}
+
+void Viewer::OnCloseRequest() {
+  if (saving_) return;
+  if (history_.GetUndoCount() > 0) {
+    // Asked once the close request has been answered, so that the question is not put from
+    // inside the window system's close.
+    PostMessage(WM_VIEWER_CLOSE_DEFERRED);
+    return;
+  }
+  QuitViewing();
+}
+
+void Viewer::QuitViewing() {
+  if (saving_) return;
+  // Edit mode is never entered yet, so there is no edit operation to end here.
+  if (customizing_) {
+    ui::MessageBox(this, resources::LoadString(1050), app::kProductName, ui::MB_OK);
+    return;
+  }
+  bool cancelled = false;
+  if (!ConfirmDiscardEdits(&cancelled) || cancelled) return;
+  if (view_ && (view_->IsSelecting() || HasArea(view_->GetSelectionRect(1)))) {
+    view_->ClearSelection();
+    return;
+  }
+  if (IsCurrentDecodingBands()) {
+    if (view_) view_->StopBackgroundDecode();
+    StopCurrentBandDecode();
+  }
+  modeToolBar_->hide();
+  if (!IsFullScreen())
+    mainToolBar_->setVisible(
+        ReadViewerOptions(parts_.options, [](const auto& o) { return o.showToolbar != 0; }));
+  SaveBarState();
+  if (pairedBrowser_) {
+    ReturnToPairedBrowser();
+    return;
+  }
+  // Floating panes go with the frame.
+  if (parts_.options) parts_.options->SaveAll();
+  DestroyFrame();
+}
+
+void Viewer::ReturnToPairedBrowser() {
+  // The browser takes over with the item this viewer showed; the viewer empties itself and
+  // stays available for the next items.
+  CBrowser* browser = pairedBrowser_;
+  const DirEntryRefCountPtr current = GetCurrentItem();
+  hide();
+  ClearItems();
+  if (ui::FrameWnd* frame = browser->GetFrameWnd()) {
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+  }
+  (void)current;
+}
+
+void Viewer::DestroyFrame() {
+  hide();
+  if (view_) view_->StopBackgroundDecode();
+  deleteLater();
+}
+
+// ---------------------------------------------------------------- ViewerWindow
+
+int Viewer::SyncToFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return 0;
+  // The folder is noted; following it needs a watcher, which does not stand yet.
+  folderSync_.folder = folder;
+  return 0;
+}
+
+void Viewer::ToggleAutoAdvance() {
+  autoAdvanceRunning_ = !autoAdvanceRunning_;
+  if (!autoAdvanceRunning_) KillTimer(kAutoAdvanceTimer);
+}
+
+CPicoraDockingControlBar* Viewer::GetPaneBar(UINT id) const {
+  for (CPicoraDockingControlBar* pane :
+       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_})
+    if (pane && pane->GetId() == id) return pane;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- the factory
+
+namespace viewer {
+
+ViewerWindow* ViewerFrameFactory::NewViewer(const WindowParts& parts) {
+  auto* frame = new Viewer(parts);
+  frame->LoadFrame();
+  return frame;
+}
+
+void RegisterViewerFactory() {
+  static ViewerFrameFactory factory;
+  RegisterViewerTables();
+  ViewerFactorySlot() = &factory;
+}
+
+}  // namespace viewer

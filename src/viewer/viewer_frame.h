@@ -1,0 +1,433 @@
+#pragma once
+// Viewer: the top-level window that shows one image at a time from a list of items. Any
+// number may be open; the application makes them, keeps them in its viewer table and
+// reuses a visible one. The frame owns its bars and panes, restores and saves its layout
+// and placement, answers the window messages outside the command table, runs the idle work
+// and the timers, fills the dynamic menus and closes, either back to the browser that handed
+// it its items or for good. The item list and navigation live in their own files
+// (viewer_items.cpp and its neighbours) and declare their members in their own section
+// below.
+//
+// Neighbours that do not stand yet: the five panes are empty docking bars with their titles
+// and ids; the image window hosts the base ImageView; the undo history never fills by itself;
+// the plug-in view, the page view's worker, the edit panel and the editor are absent (edit
+// mode is never entered).
+#include <QPoint>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/extensions/cmd_ext_table.h"
+#include "app/settings/photo_editors.h"
+#include "browser/browser.h"
+#include "foundation/threads/observer.h"
+#include "model/dir_entry.h"
+#include "platform/wintypes.h"
+#include "ui/frame/frame_wnd.h"
+#include "viewer/host_app_cb.h"
+#include "viewer/image_history.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_frame_pacing.h"
+
+class CImageViewWnd;
+class CPicoraDockingControlBar;
+class CPicoraMenuBar;
+class CPicoraStatusBar;
+class CPicoraToolBar;
+class QMenu;
+namespace plugins {
+class Image;
+class ImageView;
+}  // namespace plugins
+
+// ---- messages the viewer answers (WM_USER + n)
+inline constexpr UINT WM_VIEWER_SET_ITEMS = 0x0400 + 1;
+inline constexpr UINT WM_IMAGEVIEW_NOTIFY = 0x0400 + 2;  // an image is on screen
+inline constexpr UINT WM_NEWS_CLIENT_RELEASED = 0x0400 + 24;
+inline constexpr UINT WM_VIEWER_CLOSE_DEFERRED = 0x0400 + 187;
+inline constexpr UINT WM_VIEWER_ACTIVATE = 0x0400 + 188;
+// wParam: the print dialog; lParam: its ColorProfileRecord.
+inline constexpr UINT WM_COLOR_PROFILE_CHANGED = 0x0400 + 401;
+
+// What the print dialog learns of the colour settings after WM_COLOR_PROFILE_CHANGED.
+// Event 31 to the viewer's observers: the catalog changed; `mask` says what.
+inline constexpr int kViewerEventDatabaseChanged = 31;
+struct DatabaseChangedEvent : foundation::ObserverEvent {
+  WPARAM mask = 0;
+};
+
+// Event 11 to the viewer's observers: another item is on screen.
+struct CurrentItemEvent : foundation::ObserverEvent {
+  DirEntryRefCountPtr item;
+};
+inline constexpr int kViewerEventCurrentItemChanged = kBrowserEventCurrentItemChanged;
+
+// Registered messages of the tool-bar customisation.
+inline constexpr const char* kToolbarCustomizeMessage = "PICORA_TOOLBAR_CUSTOMIZE";
+inline constexpr const char* kToolbarPopupMenuMessage = "PICORA_TOOLBAR_POPUPMENU";
+inline constexpr const char* kToolbarCustomizeHelpMessage = "PICORA_TOOLBAR_CUSTOMIZEHELP";
+
+struct ColorProfileRecord {
+  int enabled = 0;
+  int setting = 0;
+  std::string monitorProfile, proofProfile, printerProfile;
+  int proofing = 0;
+};
+
+// ---- commands of the frame
+inline constexpr UINT VIEWER_ALWAYS_ON_TOP = 200;
+inline constexpr UINT VIEWER_FILE_EXIT = 2232;
+inline constexpr UINT VIEWER_TAB = 2324;
+inline constexpr UINT VIEWER_SHOW_MENU = 2325;
+inline constexpr UINT VIEWER_QUITVIEWING = 2326;
+inline constexpr UINT VIEWER_CUSTOMIZETOOLBAR = 2349;
+inline constexpr UINT VIEWER_SS_CLOSE = 2352;
+inline constexpr UINT VIEWER_MAG_ZOOM_OUT = 2431;
+inline constexpr UINT VIEWER_MAG_ZOOM_IN = 2432;
+inline constexpr UINT PROPERTYTAB_RIGHT = 2533;
+inline constexpr UINT PROPERTYTAB_LEFT = 2534;
+
+// ---- status bar panes, in order
+inline constexpr UINT VIEWER_SB_IMAGENO = 2341;
+inline constexpr UINT VIEWER_SB_FILENAME = 2342;
+inline constexpr UINT VIEWER_SB_FILESIZE = 2343;
+inline constexpr UINT VIEWER_SB_IMAGEDIM = 2344;
+inline constexpr UINT VIEWER_SB_ZOOM = 2345;
+inline constexpr UINT VIEWER_SB_RESAMPLE = 2346;
+inline constexpr UINT VIEWER_SB_PROGRESS = 2347;
+inline constexpr UINT VIEWER_SB_DESCRIPTION = 2348;
+
+// ---- panes (control id = the command that shows them)
+inline constexpr UINT kViewerHistogramPane = 2088;
+inline constexpr UINT kViewerNavigatorPane = 2314;
+inline constexpr UINT kViewerMagnifierPane = 2313;
+inline constexpr UINT kViewerPropertiesPane = 2351;
+inline constexpr UINT kViewerPageViewPane = 2310;
+
+// ---- timers
+inline constexpr UINT kAutoAdvanceTimer = 100;
+inline constexpr UINT kHideCursorTimer = 102;
+inline constexpr UINT kDecodePriorityTimer = 103;
+inline constexpr UINT kStatusDateTimer = 104;
+inline constexpr UINT kNavigatorTimer = 68547;
+
+// The registry value of the placement, and the layout section of the bars.
+inline constexpr const char* kViewerPlacementValue = "ViewerWndPos";
+inline constexpr const char* kViewerLayoutSection = "Viewer";
+
+namespace viewer {
+
+// The folder the viewer follows, its three options and its watcher.
+//
+// The watcher, when there is one, runs on a thread of its own and never calls into the
+// window: it delivers each listing by a queued call carrying a shared listing (the window
+// only reads the copy it receives), so it never waits for the UI thread. Destruction asks
+// the watcher to stop and joins it; since the watcher never blocks on this thread, the join
+// cannot deadlock, and no delivery can reach a destroyed window (a queued call to a dead
+// window is dropped). No watcher stands yet: starting one answers false.
+struct FolderSyncState {
+  std::string folder;
+  int showNewImmediately = 1;
+  int ignoreOpen = 1;
+  int sort = 1;
+  bool IsActive() const { return !folder.empty(); }
+};
+
+// The status bar's date: the label of the date type (0 modified, 1 created, 2 accessed,
+// 3 catalog, 4 EXIF; others as 0), ": " and the date (file times in UTC) in the locale's
+// short form, or "N/A" when that date is not set.
+std::string StatusDateText(int dateType, const std::array<std::uint64_t, 5>& dates);
+
+// A plug-in kind's help submenu: its title, the placeholder it carries until it opens, and
+// the command of its first plug-in.
+struct PlugInHelpKind {
+  int kind;
+  UINT title;
+  UINT placeholder;
+  UINT firstId;
+};
+// In menu order: decoders, encoders, pane extensions, command extensions, cameras, archives.
+const std::vector<PlugInHelpKind>& PlugInHelpKinds();
+// The display names of the enabled plug-ins of a kind, in the manager's order.
+std::vector<std::string> InstalledPlugInNames(int kind);
+
+}  // namespace viewer
+
+class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
+ public:
+  // The four parts are the application's and outlive the viewer.
+  explicit Viewer(const WindowParts& parts);
+  ~Viewer() override;
+
+  static const ui::MessageMap& BaseMap();
+  const ui::MessageMap& GetMessageMap() const override;
+
+  // Creates the window's contents (bars, panes, image window) and restores the saved bar
+  // layout; the viewer stays hidden.
+  bool LoadFrame();
+
+  // ---- ViewerWindow
+  void ShowInitial() override { ShowAtStart(); }
+  int SyncToFolder(const std::string& folder) override;
+  void ToggleAutoAdvance() override;
+  bool OnIdle(LONG count) override;
+
+  // ---- IBrowser
+  DataManager* GetDataManager() override { return parts_.dataManager; }
+  app::COptions* GetOptions() override { return parts_.options; }
+  ui::FrameWnd* GetFrameWnd() override { return this; }
+  int AddObserver(foundation::Observer* observer) override {
+    return observers_.AddObserver(observer);
+  }
+  int RemoveObserver(foundation::Observer* observer) override {
+    return observers_.RemoveObserver(observer);
+  }
+
+  // ---- IHostAppCB
+  int GetUndoCount() override { return history_.GetUndoCount(); }
+  bool CanRedo() override { return history_.CanRedo(); }
+  std::string GetUndoDescription() override { return history_.GetUndoDescription(); }
+
+  // ---- showing and placement
+  // Updates the title; auto-sizes when "ViewerAutoSizeWindow" is set, else restores the
+  // stored placement (SW_SHOWDEFAULT when none); takes the focus.
+  void ShowAtStart();
+  // Applies the 44-byte placement of `value` under HKEY_CURRENT_USER\`keyPath`; a stored
+  // minimised show command is applied as normal. Answers the stored show command, or
+  // `defaultShow` (the window then shown with it) when nothing valid is stored.
+  UINT RestorePlacement(const std::string& keyPath, const std::string& value, UINT defaultShow);
+  // Writes the bar layout under the section "Viewer" (the page view hidden first).
+  void SaveBarState();
+  // Closes the viewer, or goes back to its paired browser; see the closing steps.
+  void QuitViewing();
+  // "EditPanelWidth" of the read-only system defaults; 250 when absent.
+  int GetEditPanelWidth() const;
+
+  // ---- idle pacing
+  void ScrollByArrowKeys();
+  void DecodeAheadStep();
+
+  // ---- state others read
+  plugins::ImageView* GetView() const { return view_; }
+  CImageViewWnd* GetImageWindow() const { return imageWnd_; }
+  CPicoraMenuBar* GetMenuBar() const { return menuBar_; }
+  CPicoraToolBar* GetMainToolBar() const { return mainToolBar_; }
+  CPicoraToolBar* GetModeToolBar() const { return modeToolBar_; }
+  CPicoraStatusBar* GetViewerStatusBar() const { return statusBar_; }
+  CPicoraDockingControlBar* GetPaneBar(UINT id) const;
+  CImageHistory& GetHistory() { return history_; }
+  const std::string& GetTempAudioPath() const { return tempAudioPath_; }
+  const std::string& GetDateText() const { return dateText_; }
+  const std::string& GetCaptionText() const { return captionText_; }
+  bool IsPhotoEditorInstalled() const { return photoEditorInstalled_; }
+  int GetBandsPerStep() const { return bandsPerStep_; }
+  void SetSaving(bool on) { saving_ = on; }
+  bool IsSaving() const { return saving_; }
+  // Tool-bar customisation mode of the bars (the customise sheet is open).
+  void SetCustomizing(bool on) { customizing_ = on; }
+  bool IsCustomizing() const { return customizing_; }
+  // The browser this viewer goes back to when it closes; null: it closes for good.
+  void SetPairedBrowser(CBrowser* browser) { pairedBrowser_ = browser; }
+  CBrowser* GetPairedBrowser() const { return pairedBrowser_; }
+  // The process-wide show command honoured once by the next viewer created.
+  static UINT& StartupShowCommand();
+  // The read-ahead decode of the idle step, replaced by tests with a scripted decoder.
+  void SetAheadDecoderForTest(std::unique_ptr<viewer::BandDecoder> decoder);
+  // The scroll the last arrow-key step asked of the view.
+  QPoint GetLastScrollStep() const { return lastScrollStep_; }
+  // The four arrow-key flags (the keys held down), as key presses set them.
+  void SetArrowKeys(bool up, bool down, bool left, bool right);
+  // The tick source of the idle pacing; tests script it.
+  void SetTickSourceForTest(std::function<DWORD()> tick) { tick_ = std::move(tick); }
+  // The desktop's programs for a file's MIME type, by name, in preference order.
+  struct OpenWithEntry {
+    std::string name, path;
+  };
+  static std::vector<OpenWithEntry> OpenWithEntries(const std::string& file);
+  // The display names of the installed plug-ins of a kind; tests answer it themselves.
+  void SetPlugInNamesForTest(std::function<std::vector<std::string>(int kind)> names) {
+    plugInNames_ = std::move(names);
+  }
+  // The request the last drop opened.
+  const ViewerOpenRequest& GetLastDropRequest() const { return lastDropRequest_; }
+  // Opens the dropped files as the drop target mode says; the image window calls it.
+  void OnDropFiles(const std::vector<std::string>& files);
+  // Fills the dynamic submenus of a pop-up before it opens.
+  void OnShowPopupMenu(QMenu* popup) override;
+
+  // ---- item list and navigation (viewer_items.cpp)
+  // What the frame uses of the item list; its own files define these.
+  // The item list's messages and commands; the frame's map chains to it.
+  static const ui::MessageMap& ItemListMap();
+  // The current item and its image (null when nothing is shown or it failed to open), and
+  // the read-ahead image (null when none).
+  DirEntryRefCountPtr GetCurrentItem() const;
+  plugins::Image* GetCurrentImage() const;
+  plugins::Image* GetAheadImage() const;
+  // The current image is decoding band by band on the UI thread (a reload, a full-size
+  // page decode).
+  bool IsCurrentDecodingBands() const;
+  // Ends the band-by-band decode of the current image, keeping what it decoded.
+  void StopCurrentBandDecode();
+  // An open-files request (modes 0 replace, 3 add; ViewerOpenRequest's option bits); true
+  // when the focus item could be shown.
+  bool OpenFiles(const ViewerOpenRequest& request);
+  void ClearItems();
+  void UpdateTitle();
+  void UpdateStatusBar();
+  void UpdateOverlays();
+  // Asks whether to save the edits of the shown image; false (with `cancelled` set on
+  // Cancel) when what follows must not leave it.
+  bool ConfirmDiscardEdits(bool* cancelled);
+  // The auto-advance step of timer 100.
+  void OnAutoAdvanceTimer();
+  // ---- end of item list and navigation
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  // ---- creation
+  int OnCreate();
+  void CreateBars();
+  void CreatePanes();
+  QPoint FloatOrigin() const;
+  void FloatToolPanes();
+  void MakeCheckMarkImages();
+  void ApplyShowMenu(bool show);
+  void ApplyAlwaysOnTop(bool on);
+  void BindColorManager();
+  std::string RootKey() const;
+  std::string LayoutKey() const;
+  // ---- messages
+  LRESULT OnImageViewNotify(WPARAM, LPARAM);
+  LRESULT OnDatabaseChanged(WPARAM mask, LPARAM);
+  LRESULT OnCloseDeferred(WPARAM, LPARAM);
+  LRESULT OnActivateViewer(WPARAM, LPARAM);
+  LRESULT OnColorProfileChanged(WPARAM, LPARAM record);
+  LRESULT OnNewsClientReleased(WPARAM, LPARAM);
+  LRESULT OnToolbarCustomize(WPARAM ended, LPARAM);
+  LRESULT OnToolbarPopupMenu(WPARAM, LPARAM point);
+  LRESULT OnToolbarCustomizeHelp(WPARAM, LPARAM);
+  void OnTimer(UINT id);
+  void OnStatusDateTimer();
+  void OnDecodePriorityTimer();
+  void OnNavigatorTimer();
+  // ---- commands
+  void OnCustomizeToolbar();
+  void OnTab();
+  void OnMagnifierZoom(UINT id);
+  void OnPropertyTab(UINT id);
+  void OnToggleAlwaysOnTop();
+  void OnToggleShowMenu();
+  void OnUpdateAlwaysOnTop(ui::CmdUI& cmd);
+  void OnUpdateShowMenu(ui::CmdUI& cmd);
+  // ---- idle
+  DWORD Tick() const;
+  viewer::BandDecoder* AheadDecoder();
+  UINT FlipDelay() const;
+  // ---- keys
+  bool AcceleratorsAllowed() const;
+  void ClearArrowKeys();
+  // ---- closing and placement
+  void OnCloseRequest();
+  void ReturnToPairedBrowser();
+  void DestroyFrame();
+  void SavePlacementIfAuto();
+  // ---- dynamic menus
+  void FillCategoryMenu(QMenu* popup);
+  void FillEffectsMenu(QMenu* popup);
+  void FillEditorsMenu(QMenu* popup);
+  void FillHelpSubmenus(QMenu* popup);
+  void FillPlugInHelpPlaceholder(QMenu* popup);
+  void ShowOpenWithMenu(const QPoint& global);
+  std::vector<std::string> PlugInNames(int kind) const;
+
+  // ---- parts, in construction order (destroyed in reverse by their owners)
+  WindowParts parts_;
+  foundation::Observable observers_;
+  CPicoraMenuBar* menuBar_ = nullptr;
+  CPicoraToolBar* mainToolBar_ = nullptr;
+  CPicoraToolBar* modeToolBar_ = nullptr;
+  CPicoraToolBar* thirdToolBar_ = nullptr;  // never shown; holds resource 480
+  CPicoraStatusBar* statusBar_ = nullptr;
+  CPicoraDockingControlBar* navigatorPane_ = nullptr;
+  CPicoraDockingControlBar* histogramPane_ = nullptr;
+  CPicoraDockingControlBar* magnifierPane_ = nullptr;
+  CPicoraDockingControlBar* propertiesPane_ = nullptr;
+  CPicoraDockingControlBar* pageViewPane_ = nullptr;
+  app::PhotoEditorList editors_;
+  CImageViewWnd* imageWnd_ = nullptr;
+  std::unique_ptr<app::CCmdExtTable> commandExtensions_;
+  QPointF panPoint_;
+  viewer::FolderSyncState folderSync_;
+  CImageHistory history_;
+  std::map<UINT, std::string> categoryMenuMap_;
+  CPicoraToolBar* checkMarkHolder_ = nullptr;  // never shown; carries the check images
+
+  // ---- held, not owned
+  plugins::ImageView* view_ = nullptr;
+  CBrowser* pairedBrowser_ = nullptr;
+  std::unique_ptr<viewer::BandDecoder> aheadDecoderForTest_;
+  std::unique_ptr<viewer::BandDecoder> aheadImageDecoder_;
+  const plugins::Image* aheadImageOf_ = nullptr;
+  bool aheadEnded_ = false;
+  std::function<DWORD()> tick_;
+  std::function<std::vector<std::string>(int kind)> plugInNames_;
+  ViewerOpenRequest lastDropRequest_;
+  QPoint lastScrollStep_;
+
+  // ---- frame state
+  bool placementValid_ = false;
+  bool autoSized_ = false;
+  bool sizing_ = false, moving_ = false;
+  bool fullScreenPending_ = false;
+  int zoomMode_ = 3;
+  bool arrowUp_ = false, arrowDown_ = false, arrowLeft_ = false, arrowRight_ = false;
+  DWORD lastScrollTick_ = 0;
+  int scrollInterval_ = 0;
+  int bandsPerStep_ = 1;
+  // Auto advance: the item list starts and stops it, the frame runs its timer.
+  bool autoAdvanceRunning_ = false;
+  bool autoAdvancePaused_ = false;
+  bool advancePending_ = false;
+  int stepDirection_ = 0;
+  QPoint cursorHiddenAt_;
+  QPoint lastAutoAdvanceCursor_;
+  bool menuHiddenForCustomizing_ = false;
+  bool photoEditorInstalled_ = false;
+  bool saving_ = false;
+  bool customizing_ = false;
+  bool statusDateTimerSet_ = false;
+  std::string captionText_;
+  std::string dateText_;
+  int partialCheckImage_ = -1;
+  int fullCheckImage_ = -1;
+  std::string tempAudioPath_;
+  bool created_ = false;
+};
+
+namespace viewer {
+
+// Makes viewers for the application; registered at start-up.
+class ViewerFrameFactory : public ViewerFactory {
+ public:
+  ViewerWindow* NewViewer(const WindowParts& parts) override;
+};
+
+// Fills the application's viewer slot with the frame factory.
+void RegisterViewerFactory();
+
+}  // namespace viewer

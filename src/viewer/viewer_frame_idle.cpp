@@ -1,0 +1,260 @@
+// The viewer's idle work, its timers and what follows an image reaching the screen.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include "app/picora_app.h"
+#include "app/settings/browser_options.h"
+#include "app/settings/options.h"
+#include "app/settings/viewer_options.h"
+#include "browser/panes/docking_control_bar.h"
+#include "browser/panes/status_bar.h"
+#include "filelist/file_list_controller_item_facts.h"
+#include "foundation/util/format_helpers.h"
+#include "model/data_manager.h"
+#include "model/db_notification_handlers.h"
+#include "platform/datetime.h"
+#include "platform/thread.h"
+#include "plugins/image/image.h"
+#include "plugins/view/image_view.h"
+#include "resources/strings.h"
+#include "viewer/viewer_frame.h"
+
+namespace {
+
+// The read-ahead image as the idle step drives it.
+class ImageBandDecoder : public viewer::BandDecoder {
+ public:
+  explicit ImageBandDecoder(plugins::Image& image) : image_(image) {}
+  bool DecodeNextBands(int bands) override { return image_.DecodeNextBands(bands); }
+  bool IsPageComplete() override { return image_.IsDecodeComplete(); }
+
+ private:
+  plugins::Image& image_;
+};
+
+constexpr UINT kDateLabels[] = {1174, 1175, 1176, 1188, 861};
+constexpr UINT kStringNotAvailable = 860;
+constexpr int kStatusPaneDate = 4;
+constexpr int kStatusPaneProgress = 6;
+constexpr int kStatusPaneCaption = 7;
+
+FILETIME FromValue(std::uint64_t v) {
+  FILETIME t;
+  t.dwLowDateTime = DWORD(v & 0xFFFFFFFFu);
+  t.dwHighDateTime = DWORD(v >> 32);
+  return t;
+}
+
+}  // namespace
+
+namespace viewer {
+
+std::string StatusDateText(int dateType, const std::array<std::uint64_t, 5>& dates) {
+  if (dateType < 0 || dateType >= int(std::size(kDateLabels))) dateType = 0;
+  const std::uint64_t date = dates[size_t(dateType)];
+  return resources::LoadString(kDateLabels[dateType]) + ": " +
+         (date != 0 ? foundation::FormatFileTimeLocal(FromValue(date), true, true)
+                    : resources::LoadString(kStringNotAvailable));
+}
+
+}  // namespace viewer
+
+DWORD Viewer::Tick() const {
+  return tick_ ? tick_() : platform::GetTickCount();
+}
+
+// ---------------------------------------------------------------- idle
+
+bool Viewer::OnIdle(LONG) {
+  if (!isVisible()) return false;
+  if (GetCurrentImage()) ScrollByArrowKeys();
+  bool aheadDecoding = false;
+  if (viewer::BandDecoder* decoder = AheadDecoder()) {
+    plugins::Image* ahead = aheadDecoderForTest_ ? nullptr : GetAheadImage();
+    const bool failed = ahead && ahead->GetLastError() != plugins::kImageOk;
+    if (!aheadEnded_ && !decoder->IsPageComplete() && !failed && !IsCurrentDecodingBands()) {
+      DecodeAheadStep();
+      aheadDecoding = !aheadEnded_;
+    } else if (ahead && ahead->IsDecoding()) {
+      ahead->EndProgressiveDecode(false);
+    }
+  }
+  if (!isVisible()) return false;
+  const bool arrowHeld = arrowUp_ || arrowDown_ || arrowLeft_ || arrowRight_;
+  return arrowHeld || aheadDecoding;
+}
+
+viewer::BandDecoder* Viewer::AheadDecoder() {
+  if (aheadDecoderForTest_) return aheadDecoderForTest_.get();
+  plugins::Image* ahead = GetAheadImage();
+  if (!ahead) {
+    aheadImageDecoder_.reset();
+    return nullptr;
+  }
+  if (!aheadImageDecoder_ || aheadImageOf_ != ahead) {
+    aheadImageDecoder_ = std::make_unique<ImageBandDecoder>(*ahead);
+    aheadImageOf_ = ahead;
+    aheadEnded_ = false;
+  }
+  return aheadImageDecoder_.get();
+}
+
+void Viewer::SetAheadDecoderForTest(std::unique_ptr<viewer::BandDecoder> decoder) {
+  aheadDecoderForTest_ = std::move(decoder);
+  aheadEnded_ = false;
+}
+
+void Viewer::ScrollByArrowKeys() {
+  const int dx = int(arrowRight_) - int(arrowLeft_);
+  const int dy = int(arrowDown_) - int(arrowUp_);
+  if (dx == 0 && dy == 0) {
+    lastScrollTick_ = 0;
+    scrollInterval_ = 0;
+    return;
+  }
+  const DWORD now = Tick();
+  scrollInterval_ = viewer::SmoothScrollInterval(scrollInterval_, lastScrollTick_, now);
+  // A tick of 0 would read as "no step yet" next time.
+  lastScrollTick_ = now ? now : 1;
+  const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+  const bool shift = keys & Qt::ShiftModifier;
+  const bool ctrl = keys & Qt::ControlModifier;
+  const int stepX = viewer::ArrowScrollStep(width(), shift, ctrl, scrollInterval_);
+  const int stepY = viewer::ArrowScrollStep(height(), shift, ctrl, scrollInterval_);
+  lastScrollStep_ = QPoint(dx * stepX, dy * stepY);
+  if (view_) view_->ScrollBy(dx * stepX, dy * stepY);
+}
+
+void Viewer::DecodeAheadStep() {
+  viewer::BandDecoder* decoder = AheadDecoder();
+  if (!decoder) return;
+  const viewer::DecodeAheadResult result =
+      viewer::RunDecodeAhead(*decoder, bandsPerStep_, [this] { return Tick(); });
+  if (!result.ended) return;
+  aheadEnded_ = true;
+  if (plugins::Image* ahead = aheadDecoderForTest_ ? nullptr : GetAheadImage())
+    ahead->EndProgressiveDecode(false);
+  if (result.completed) {
+    statusBar_->EnablePaneProgressBar(kStatusPaneProgress, 0);
+    statusBar_->SetPaneText(kStatusPaneProgress, {});
+  }
+  if (advancePending_) {
+    advancePending_ = false;
+    OnAutoAdvanceTimer();
+  }
+}
+
+// ---------------------------------------------------------------- timers
+
+void Viewer::OnTimer(UINT id) {
+  switch (id) {
+    case kAutoAdvanceTimer:
+      OnAutoAdvanceTimer();
+      break;
+    case kHideCursorTimer:
+      // Hiding the cursor belongs to the display modes; nothing hides it yet.
+      KillTimer(kHideCursorTimer);
+      break;
+    case kDecodePriorityTimer:
+      OnDecodePriorityTimer();
+      break;
+    case kStatusDateTimer:
+      OnStatusDateTimer();
+      break;
+    case kNavigatorTimer:
+      OnNavigatorTimer();
+      break;
+    default:
+      break;
+  }
+}
+
+void Viewer::OnDecodePriorityTimer() {
+  KillTimer(kDecodePriorityTimer);
+  if (!view_) return;
+  int initial = 20, paint = 10, step = 10;
+  if (parts_.options) {
+    auto handle = parts_.options->GetViewerOptions();
+    auto access = handle.Access();
+    initial = access->decodeInitialQuanta;
+    paint = access->decodePaintQuanta;
+    step = access->decodeStepQuanta;
+  }
+  view_->SetDecodeQuanta(initial, paint, step);
+  view_->StartBackgroundDecode(platform::THREAD_PRIORITY_HIGHEST, -1);
+}
+
+void Viewer::OnStatusDateTimer() {
+  KillTimer(kStatusDateTimer);
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (!item) return;
+  filelist_detail::ItemFacts facts;
+  filelist_detail::ReadItemFacts(item, facts);
+  captionText_ = facts.hasCaption ? facts.caption : std::string();
+  statusBar_->SetPaneText(kStatusPaneCaption, captionText_);
+  statusBar_->setToolTip(QString::fromStdString(captionText_));
+  int dateType = 0;
+  if (parts_.options) {
+    auto handle = parts_.options->GetBrowserOptions();
+    dateType = handle.Access()->statusbarDateType;
+  }
+  dateText_ = viewer::StatusDateText(
+      dateType, {facts.modified, facts.created, facts.accessed, facts.catalogDate, facts.exifDate});
+  statusBar_->SetPaneText(kStatusPaneDate, dateText_);
+  const QFontMetrics metrics(statusBar_->font());
+  statusBar_->SetPaneWidth(kStatusPaneDate,
+                           metrics.horizontalAdvance(QString::fromStdString(dateText_)) + 10);
+  UpdateOverlays();
+  statusBar_->repaint();
+}
+
+void Viewer::OnNavigatorTimer() {
+  KillTimer(kNavigatorTimer);
+  // The navigator pane holds no navigator yet; its refresh comes with it.
+}
+
+// ---------------------------------------------------------------- an image on screen
+
+LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
+  if (autoAdvanceRunning_) SetTimer(kAutoAdvanceTimer, FlipDelay());
+  statusBar_->EnablePaneProgressBar(kStatusPaneProgress, 0);
+  statusBar_->SetPaneText(kStatusPaneProgress, {});
+  UpdateStatusBar();
+
+  if (auto* application = app::CPicoraApp::Get()) {
+    // A viewer started alone has only the decoders; the rest of the plug-ins come now.
+    if (!application->PlugInsStarted()) application->StartPlugInManager(2);
+    if (!application->CatalogLayerLoaded() && parts_.dataManager) {
+      CDBNotificationHandlers* handlers = application->OpenDatabaseLayer(*parts_.dataManager);
+      if (!handlers) {
+        if (QWidget* main = application->GetMainWnd())
+          if (ui::Window* window = ui::Window::FromWidget(main)) window->PostMessage(ui::WM_CLOSE);
+        return 0;
+      }
+      if (parts_.handlers != handlers) {
+        if (parts_.handlers) parts_.handlers->RemoveHandler(this);
+        parts_.handlers = handlers;
+        parts_.handlers->AddHandler(this);
+      }
+    }
+  }
+  if (!statusDateTimerSet_) {
+    statusDateTimerSet_ = true;
+    SetTimer(kStatusDateTimer, 300);
+  }
+  CurrentItemEvent event;
+  event.code = kViewerEventCurrentItemChanged;
+  event.item = GetCurrentItem();
+  observers_.NotifyObservers(&event);
+  if (navigatorPane_ && navigatorPane_->isVisible()) SetTimer(kNavigatorTimer, 100);
+  return 0;
+}
+
+UINT Viewer::FlipDelay() const {
+  if (!parts_.options) return 2000;
+  auto handle = parts_.options->GetViewerOptions();
+  const int delay = handle.Access()->ssFlipDelay;
+  return delay > 0 ? UINT(delay) : 1;
+}

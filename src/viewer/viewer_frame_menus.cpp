@@ -1,0 +1,274 @@
+// The viewer's dynamic menus, context menus, dropped files and the colour-profile request.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <memory>
+
+#include "app/options_dialog/color_mgt_page.h"
+#include "app/picora_app.h"
+#include "app/settings/color_manager.h"
+#include "app/settings/options.h"
+#include "app/settings/viewer_options.h"
+#include "foundation/util/desktop_entry.h"
+#include "model/dir_entry.h"
+#include "plugins/image/image.h"
+#include "plugins/plugin.h"
+#include "plugins/plugin_manager.h"
+#include "plugins/view/image_view.h"
+#include "resources/strings.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/wait_cursor.h"
+#include "viewer/image_view_wnd.h"
+#include "viewer/viewer_frame.h"
+#include "viewer/viewer_frame_tables.h"
+
+namespace {
+
+constexpr UINT kStringEffects = 598;
+constexpr UINT kStringDropUnreadable = 656;
+// The Open With menu's own numbering of the desktop's programs.
+constexpr UINT kOpenWithFirst = 1;
+
+bool Contains(const QMenu* menu, UINT id) {
+  return ui::FindMenuItem(menu, id) != nullptr;
+}
+
+// The placeholder command a help submenu carries until it opens, or 0.
+const viewer::PlugInHelpKind* HelpKindOfPlaceholder(const QMenu* popup) {
+  for (const viewer::PlugInHelpKind& kind : viewer::PlugInHelpKinds())
+    if (Contains(popup, kind.placeholder)) return &kind;
+  return nullptr;
+}
+
+}  // namespace
+
+namespace viewer {
+
+const std::vector<PlugInHelpKind>& PlugInHelpKinds() {
+  static const std::vector<PlugInHelpKind> kinds = {
+      {plugins::kDecoder, 620, 2676, 2679}, {plugins::kEncoder, 709, 2677, 2711},
+      {plugins::kPane, 710, 2675, 2741},    {plugins::kCommand, 711, 2673, 2761},
+      {plugins::kCamera, 712, 2674, 2791},  {plugins::kArchive, 713, 2678, 2821},
+  };
+  return kinds;
+}
+
+std::vector<std::string> InstalledPlugInNames(int kind) {
+  std::vector<std::string> names;
+  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+  if (!manager) return names;
+  plugins::PlugInTable table;
+  switch (kind) {
+    case plugins::kDecoder:
+      manager->GetDecoderPlugIns(table);
+      break;
+    case plugins::kEncoder:
+      manager->GetEncoderPlugIns(table);
+      break;
+    case plugins::kPane:
+      manager->GetPanePlugIns(table);
+      break;
+    case plugins::kCommand:
+      manager->GetCommandPlugIns(table);
+      break;
+    case plugins::kCamera:
+      manager->GetCameraPlugIns(table);
+      break;
+    case plugins::kArchive:
+      manager->GetArchivePlugIns(table);
+      break;
+    default:
+      break;
+  }
+  for (plugins::PlugIn* plugIn : table)
+    if (plugIn) names.push_back(plugIn->GetDisplayText(plugins::PlugIn::kNameColumn));
+  return names;
+}
+
+}  // namespace viewer
+
+std::vector<std::string> Viewer::PlugInNames(int kind) const {
+  return plugInNames_ ? plugInNames_(kind) : viewer::InstalledPlugInNames(kind);
+}
+
+// ---------------------------------------------------------------- dynamic menus
+
+void Viewer::OnShowPopupMenu(QMenu* popup) {
+  if (!popup || customizing_) return;
+  if (Contains(popup, viewer::CATEGORY_DUMMY1)) FillCategoryMenu(popup);
+  if (Contains(popup, viewer::VIEWER_EFFECTS)) FillEffectsMenu(popup);
+  if (Contains(popup, viewer::EDITORS_DUMMY)) FillEditorsMenu(popup);
+  if (Contains(popup, viewer::PI_HELP)) FillHelpSubmenus(popup);
+  if (HelpKindOfPlaceholder(popup)) FillPlugInHelpPlaceholder(popup);
+}
+
+void Viewer::FillCategoryMenu(QMenu*) {
+  // The categories come from the properties pane's category page, which the pane does not
+  // hold yet: the placeholder stays until it does.
+  categoryMenuMap_.clear();
+}
+
+void Viewer::FillEffectsMenu(QMenu* popup) {
+  ui::RemoveMenuItem(popup, viewer::VIEWER_EFFECTS);
+  const UINT menuId =
+      photoEditorInstalled_ ? viewer::kViewerEffectsEditorMenu : viewer::kViewerEffectsMenu;
+  QMenu* effects = ui::LoadPopupMenu(menuId, 0, this, popup);
+  if (!effects) return;
+  effects->setTitle(QString::fromStdString(resources::LoadString(kStringEffects)));
+  popup->addMenu(effects);
+}
+
+void Viewer::FillEditorsMenu(QMenu* popup) {
+  popup->clear();
+  std::unique_ptr<QMenu> source(ui::LoadPopupMenu(viewer::kViewerEditorsMenu, 0, this));
+  editors_.BuildMenu(popup, this);
+  if (!source) return;
+  for (QAction* action : source->actions()) {
+    if (action->isSeparator())
+      popup->addSeparator();
+    else
+      ui::AppendMenuItem(popup, ui::CommandOf(action), action->text().toStdString(), this);
+  }
+}
+
+void Viewer::FillHelpSubmenus(QMenu* popup) {
+  // One submenu per kind that has plug-ins, where the placeholder stood; kinds without any
+  // leave no gap.
+  const QList<QAction*> actions = popup->actions();
+  int position = -1;
+  for (int i = 0; i < actions.size(); ++i)
+    if (ui::CommandOf(actions[i]) == viewer::PI_HELP) position = i;
+  if (position < 0) return;
+  ui::RemoveMenuItem(popup, viewer::PI_HELP);
+  for (const viewer::PlugInHelpKind& kind : viewer::PlugInHelpKinds()) {
+    if (PlugInNames(kind.kind).empty()) continue;
+    auto* submenu = new QMenu(QString::fromStdString(resources::LoadString(kind.title)), popup);
+    ui::AppendMenuItem(submenu, kind.placeholder, " ", this);
+    const QList<QAction*> now = popup->actions();
+    QAction* before = position < now.size() ? now[position] : nullptr;
+    popup->insertMenu(before, submenu);
+    ++position;
+  }
+}
+
+void Viewer::FillPlugInHelpPlaceholder(QMenu* popup) {
+  const viewer::PlugInHelpKind* kind = HelpKindOfPlaceholder(popup);
+  if (!kind) return;
+  popup->clear();
+  const std::vector<std::string> names = PlugInNames(kind->kind);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    ui::AppendMenuItem(popup, kind->firstId + UINT(i), names[i], this);
+}
+
+// ---------------------------------------------------------------- context menus
+
+void Viewer::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint global =
+      event->reason() == QContextMenuEvent::Keyboard ? QCursor::pos() : event->globalPos();
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  if ((keys & (Qt::ShiftModifier | Qt::ControlModifier)) && GetCurrentItem()) {
+    ShowOpenWithMenu(global);
+    return;
+  }
+  if (view_) {
+    const QPoint local = view_->mapFromGlobal(global);
+    if (view_->rect().contains(local) && view_->IsPointInSelection(local.x(), local.y())) {
+      std::unique_ptr<QMenu> menu(ui::LoadPopupMenu(viewer::kViewerSelectionMenu, 0, this));
+      if (menu) ui::TrackPopupMenu(menu.get(), global, this);
+      return;
+    }
+  }
+  std::unique_ptr<QMenu> menu(ui::LoadPopupMenu(viewer::kViewerContextMenu, 0, this));
+  if (!menu) return;
+  if (!GetCurrentImage()) {
+    for (UINT id : {2266u, 2265u, 2259u}) {
+      ui::RemoveMenuItem(menu.get(), id);
+      for (QAction* action : menu->actions())
+        if (action->menu()) ui::RemoveMenuItem(action->menu(), id);
+    }
+  }
+  ui::SetMenuDefaultItem(menu.get(), viewer::VIEWER_ZOOM_TO_SELECTION);
+  ui::TrackPopupMenu(menu.get(), global, this);
+}
+
+std::vector<Viewer::OpenWithEntry> Viewer::OpenWithEntries(const std::string& file) {
+  std::vector<OpenWithEntry> entries;
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file));
+  for (const std::string& id : foundation::FindApplicationsForMimeType(type.name().toStdString())) {
+    const std::optional<std::string> path = foundation::FindDesktopFile(id);
+    if (!path) continue;
+    foundation::DesktopEntry entry;
+    if (!entry.Load(*path)) continue;
+    const std::string locale = QLocale().name().toStdString();
+    std::string name = entry.GetLocaleString("Name", locale).value_or(std::string());
+    if (name.empty()) name = id;
+    entries.push_back({name, *path});
+  }
+  return entries;
+}
+
+void Viewer::ShowOpenWithMenu(const QPoint& global) {
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  const std::string file = item ? item->GetPath() : std::string();
+  const std::vector<OpenWithEntry> entries =
+      file.empty() ? std::vector<OpenWithEntry>() : OpenWithEntries(file);
+  if (entries.empty()) {
+    QApplication::beep();
+    return;
+  }
+  // The desktop's programs for the file's type; the chosen one gets the file as one
+  // argument, never through a shell.
+  QMenu menu(this);
+  QMenu* openWith = menu.addMenu(QString::fromUtf8("開啟檔案(&H)"));
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    ui::SetCommandOf(openWith->addAction(QString::fromStdString(entries[i].name)),
+                     kOpenWithFirst + UINT(i));
+  const UINT chosen = ui::TrackPopupMenu(&menu, global, nullptr, ui::TPM_RETURNCMD);
+  if (chosen < kOpenWithFirst || chosen - kOpenWithFirst >= entries.size()) return;
+  if (!foundation::LaunchDesktopEntry(entries[chosen - kOpenWithFirst].path, {file}))
+    QApplication::beep();
+}
+
+// ---------------------------------------------------------------- dropped files
+
+void Viewer::OnDropFiles(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  std::unique_ptr<ui::WaitCursor> wait;
+  if (files.size() > 100) wait = std::make_unique<ui::WaitCursor>();
+  raise();
+  activateWindow();
+  ViewerOpenRequest request;
+  request.files = files;
+  const int dropMode =
+      parts_.options ? parts_.options->GetViewerOptions().Access()->dropTargetMode : 2;
+  request.addToList = dropMode == 1 ? 0 : 3;
+  lastDropRequest_ = request;
+  const bool opened = OpenFiles(request);
+  wait.reset();
+  if (!opened)
+    ui::MessageBox(this, resources::LoadString(kStringDropUnreadable), app::kProductName,
+                   ui::MB_OK);
+}
+
+// ---------------------------------------------------------------- colour profile
+
+LRESULT Viewer::OnColorProfileChanged(WPARAM dialog, LPARAM record) {
+  if (!parts_.colorManager) return 0;
+  auto* owner = reinterpret_cast<QWidget*>(dialog);
+  {
+    app::COptionsColorMgtDlg dlg(owner ? owner : this, parts_.options, true);
+    if (dlg.DoModal() == ui::IDOK) parts_.colorManager->SetOptions(parts_.options);
+  }
+  if (auto* out = reinterpret_cast<ColorProfileRecord*>(record)) {
+    out->enabled = parts_.colorManager->IsEnabled() ? 1 : 0;
+    out->monitorProfile = parts_.colorManager->GetMonitorProfile();
+    out->proofProfile = parts_.colorManager->GetProofProfile();
+    out->printerProfile = parts_.colorManager->GetPrinterProfile();
+    out->proofing = parts_.colorManager->IsProofing() ? 1 : 0;
+  }
+  if (view_) view_->update();
+  return 0;
+}
