@@ -341,10 +341,13 @@ int CPreviewBar::ReloadPreview() {
 
 void CPreviewBar::setVisible(bool visible) {
   if (preview_ && visible != isVisible()) {
-    if (visible)
-      preview_->ShowItem(host_ ? host_->GetFocusedItem() : DirEntryRefCountPtr());
-    else
+    if (visible) {
+      DirEntryRefCountPtr item;
+      if (host_) host_->GetFocusedItem(item, kSelectionActivePart);
+      preview_->ShowItem(item);
+    } else {
       preview_->ClearPreview();
+    }
   }
   CPicoraDockingControlBar::setVisible(visible);
 }
