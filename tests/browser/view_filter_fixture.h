@@ -56,15 +56,12 @@ struct Event {
   std::vector<std::string> paths;
 };
 
-class Host : public IBrowser,
-             public foundation::Observable,
-             public IViewFilterWindow,
-             public foundation::Observer {
+class Host : public IBrowser, public IViewFilterWindow, public foundation::Observer {
  public:
   Host(DataManager* hub, std::string optionsKey) : options(std::move(optionsKey)), hub_(hub) {
-    foundation::Observable::AddObserver(this);
+    AddObserver(this);
   }
-  ~Host() { foundation::Observable::RemoveObserver(this); }
+  ~Host() { RemoveObserver(this); }
   DataManager* GetDataManager() override { return hub_; }
   app::COptions* GetOptions() override { return &options; }
   ui::FrameWnd* GetFrameWnd() override { return &frame; }
@@ -75,20 +72,20 @@ class Host : public IBrowser,
     Event seen;
     seen.code = e->code;
     switch (e->code) {
-      case kViewFilterEventFolders: {
-        auto& event = static_cast<ScopeFoldersEvent&>(*e);
+      case kBrowserEventFolderScope: {
+        auto& event = static_cast<BrowserFolderScopeEvent&>(*e);
         seen.value = event.value;
         seen.items = event.folders;
         break;
       }
-      case kViewFilterEventItemsAdded: {
-        auto& event = static_cast<ScopeItemsAddedEvent&>(*e);
-        seen.value = event.value;
+      case kBrowserEventItemsAdded: {
+        auto& event = static_cast<BrowserItemsAddedEvent&>(*e);
+        seen.value = event.select;
         seen.items = event.items;
         break;
       }
-      case kViewFilterEventFoldersRemoved:
-        seen.paths = static_cast<ScopeFoldersRemovedEvent&>(*e).paths;
+      case kBrowserEventFoldersRemoved:
+        seen.paths = static_cast<BrowserPathsEvent&>(*e).paths;
         break;
       default:
         break;

@@ -332,7 +332,7 @@ TEST_F(ScopeTest, SettersBeforeTheFirstBrowseDoNothing) {
   EXPECT_EQ(filter.GetFolderCount(), 0);
 
   filter.BrowsePath((root / "a").string());
-  EXPECT_EQ(host.Codes(), std::vector<int>{kViewFilterEventFolders});
+  EXPECT_EQ(host.Codes(), std::vector<int>{kBrowserEventFolderScope});
   ASSERT_EQ(filter.requests.size(), 1u);
   EXPECT_EQ(Names(filter.requests.front().items), std::vector<std::string>{"a"});
 }
@@ -345,7 +345,7 @@ TEST_F(ScopeTest, AddedItemsJoinTheListOnlyInsideTheScope) {
   // Outside the scope: the list stays, and the event still tells the panes.
   filter.AddItemsToScope(Item(root / "other"), {Item(root / "other" / "three.jpg")}, 1);
   EXPECT_TRUE(ListNow().empty());
-  ASSERT_EQ(host.Codes(), std::vector<int>{kViewFilterEventItemsAdded});
+  ASSERT_EQ(host.Codes(), std::vector<int>{kBrowserEventItemsAdded});
   EXPECT_EQ(host.events.back().value, 1);
   EXPECT_EQ(Names(host.events.back().items), std::vector<std::string>{"three.jpg"});
   EXPECT_EQ(filter.requests.size(), requests);
@@ -354,7 +354,7 @@ TEST_F(ScopeTest, AddedItemsJoinTheListOnlyInsideTheScope) {
   filter.AddItemsToScope(Item(root / "a"),
                          {Item(root / "a" / "one.jpg"), Item(root / "b" / "two.jpg")}, 0);
   EXPECT_EQ(Names(ListNow()), std::vector<std::string>{"one.jpg"});
-  EXPECT_EQ(host.Codes().back(), kViewFilterEventItemsAdded);
+  EXPECT_EQ(host.Codes().back(), kBrowserEventItemsAdded);
 }
 
 TEST_F(ScopeTest, RemovedFoldersLeaveTheScopeAndTheList) {
@@ -398,7 +398,7 @@ TEST_F(ScopeTest, RemovedFoldersLeaveTheScopeAndTheList) {
       // (A new browse empties the list first.)
       EXPECT_EQ(Names(ListNow()), c.list) << c.what;
     }
-    ASSERT_EQ(host.Codes(), std::vector<int>{kViewFilterEventFoldersRemoved}) << c.what;
+    ASSERT_EQ(host.Codes(), std::vector<int>{kBrowserEventFolderScopeRemoved}) << c.what;
     EXPECT_EQ(host.events.back().paths, c.paths) << c.what;
   }
 }

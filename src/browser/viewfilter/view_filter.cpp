@@ -36,24 +36,9 @@ constexpr int kFoldersPane = 2000;
 constexpr int kCategoriesPane = 2001;
 constexpr int kCalendarPane = 2004;
 constexpr UINT kWarningIcon = 32515;
-// The window's events the view filter reacts to besides the search request.
-constexpr int kEventFolderNamesChanged = 19;
-constexpr int kEventStopSearch = 29;
-constexpr int kEventCategoryDisplayChanged = 42;
 
 std::string Text(UINT id) {
   return resources::LoadString(id);
-}
-
-// The host operations a window may lack: panes to redraw and a folder browse of its own.
-template <class Host>
-void RedrawPanesOf(Host* browser) {
-  if constexpr (requires { browser->RedrawPanes(); }) browser->RedrawPanes();
-}
-template <class Host>
-void BrowseFoldersOf(Host* browser, const CDirRefTable& folders) {
-  if constexpr (requires { browser->BrowseFolders(folders, 0); })
-    browser->BrowseFolders(folders, 0);
 }
 
 // The first "%s" of a string-table text replaced by `value`.
@@ -176,10 +161,10 @@ int CViewFilter::BrowsePath(const std::string& path) {
     if (!frameWnd_) return 0;
     RelayoutFileList();
     Browse(false, false);
-    ScopeRecordEvent event;
-    event.code = kViewFilterEventScope;
+    BrowserSelectiveScopeEvent event;
+    event.code = kBrowserEventSelectiveScope;
     event.scope = &restored;
-    event.restored = 1;
+    event.value = 1;
     Post(event);
     return 1;
   }
@@ -231,8 +216,8 @@ void CViewFilter::SetFolders(const CDirRefTable& folders, int value) {
   if (!ready_) return;
   if (!initial_) PushHistory();
   SetFoldersNoHistory(folders);
-  ScopeFoldersEvent event;
-  event.code = kViewFilterEventFolders;
+  BrowserFolderScopeEvent event;
+  event.code = kBrowserEventFolderScope;
   event.value = value;
   event.folders = folders;
   Post(event);
@@ -243,12 +228,12 @@ void CViewFilter::SetCategories(const std::vector<CCategory>* categories, unsign
   if (!ready_) return;
   if (!initial_) PushHistory();
   SetCategoriesNoHistory(categories, categoryFlags, ratings);
-  ScopeCategoriesEvent event;
-  event.code = kViewFilterEventCategories;
+  BrowserCategoryScopeEvent event;
+  event.code = kBrowserEventCategoryScope;
   event.value = value;
   event.categoryFlags = categoryFlags;
-  event.categories = scopeCategories_;
-  event.ratings = scopeRatings_;
+  event.categories = &scopeCategories_;
+  event.ratings = &scopeRatings_;
   Post(event);
 }
 
@@ -256,9 +241,9 @@ void CViewFilter::SetCalendarRanges(const std::vector<catalog::CCalendarDateRang
   if (!ready_) return;
   if (!initial_) PushHistory();
   SetCalendarRangesNoHistory(&ranges);
-  ScopeDateRangesEvent event;
-  event.code = kViewFilterEventDateRanges;
-  event.ranges = scopeDateRanges_;
+  BrowserDateRangesEvent event;
+  event.code = kBrowserEventDateRanges;
+  event.ranges = &scopeDateRanges_;
   Post(event);
 }
 
@@ -304,10 +289,10 @@ void CViewFilter::SetSelectiveScope(const CHistoryItem& scope,
   SetMode(scope.mode);
   if (selectiveChanges) RelayoutFileList();
   Browse(false, false);
-  ScopeRecordEvent event;
-  event.code = kViewFilterEventScope;
+  BrowserSelectiveScopeEvent event;
+  event.code = kBrowserEventSelectiveScope;
   event.scope = &scope;
-  event.restored = 0;
+  event.value = 0;
   Post(event);
 }
 
@@ -321,7 +306,7 @@ void CViewFilter::ToggleModeBit(unsigned bit, bool on) {
     SetMode(mode & ~bit);
   }
   Browse(false, false);
-  RedrawPanesOf(browser_);
+  if (browser_) browser_->RedrawPanes();
 }
 
 void CViewFilter::ToggleSelectiveBrowsing(bool apply) {
@@ -406,11 +391,11 @@ void CViewFilter::AddItemsToScope(const DirEntryRefCountPtr& folder, const CDirR
     }
     AddToCurrentItems(folder, added);
   }
-  ScopeItemsAddedEvent event;
-  event.code = kViewFilterEventItemsAdded;
+  BrowserItemsAddedEvent event;
+  event.code = kBrowserEventItemsAdded;
   event.folder = folder;
   event.items = items;
-  event.value = value;
+  event.select = value;
   Post(event);
 }
 
@@ -429,8 +414,8 @@ void CViewFilter::RemoveFolders(const std::vector<std::string>& paths) {
   for (CHistoryItem& entry : forwardStack_) RemovePaths(entry.folders, paths);
   if (inScope) Browse(false, false);
   RemoveItemsByPath(paths);
-  ScopeFoldersRemovedEvent event;
-  event.code = kViewFilterEventFoldersRemoved;
+  BrowserPathsEvent event;
+  event.code = kBrowserEventFoldersRemoved;
   event.paths = paths;
   Post(event);
 }
@@ -448,10 +433,10 @@ void CViewFilter::RemoveCategories(const std::vector<CCategory>& categories) {
                        [&](const CCategory& gone) { return gone.id == category.id; });
   });
   Browse(false, false);
-  ScopeCategoriesRemovedEvent event;
-  event.code = kViewFilterEventCategoriesRemoved;
+  BrowserCategoriesEvent event;
+  event.code = kBrowserEventCategoriesRemoved;
   event.value = 1;
-  event.categories = categories;
+  event.categories = &categories;
   Post(event);
 }
 
@@ -586,7 +571,7 @@ void CViewFilter::RequestQueryBrowse() {
   initial_ = 0;
 }
 
-void CViewFilter::RequestSearchBrowse(const SearchRequestEvent& search) {
+void CViewFilter::RequestSearchBrowse(const CSearchRecord& search) {
   searchSuppress_ = 1;
   previousMode_ = GetMode();
   SetMode(kModeSearch);
@@ -629,7 +614,7 @@ void CViewFilter::GoUp() {
   if (!parent) return;
   DirEntryRefCountPtr item = dataManager_->GetItem(parent->GetPath());
   if (!item) return;
-  BrowseFoldersOf(browser_, CDirRefTable{item});
+  browser_->BrowseFolders(CDirRefTable{item}, 0);
 }
 
 // ---------------------------------------------------------------- the browse thread's calls
@@ -816,15 +801,17 @@ int CViewFilter::OnNotify(foundation::Observable* /*source*/, foundation::Observ
     case kBrowserEventItemAttributesChanged:
       RefilterForHidden(static_cast<const BrowserItemsEvent&>(*event).items);
       break;
-    case kEventFolderNamesChanged:
-    case kEventCategoryDisplayChanged:
+    case kBrowserEventFolderNamesChanged:
+    case kBrowserEventCategoryDisplayChanged:
       RefreshStrip();
       break;
-    case kViewFilterEventSearch:
-      PushHistory();
-      RequestSearchBrowse(static_cast<const SearchRequestEvent&>(*event));
+    case kBrowserEventSearch:
+      if (const CSearchRecord* search = static_cast<const BrowserSearchEvent&>(*event).search) {
+        PushHistory();
+        RequestSearchBrowse(*search);
+      }
       break;
-    case kEventStopSearch:
+    case kBrowserEventSearchStopped:
       items_->browseRunning.store(false);
       if (CBrowseAndScanManager* manager =
               dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr)
@@ -864,7 +851,5 @@ void CViewFilter::PostCompleted(WPARAM wParam) {
 }
 
 void CViewFilter::Post(foundation::ObserverEvent& event) {
-  // The window's observers live on its host interface.
-  if (auto* observers = dynamic_cast<foundation::Observable*>(browser_))
-    observers->NotifyObservers(&event);
+  if (browser_) browser_->NotifyObservers(&event);
 }

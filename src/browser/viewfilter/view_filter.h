@@ -23,7 +23,7 @@
 #include "platform/wintypes.h"
 
 struct CBrowseParam;
-struct SearchRequestEvent;
+struct CSearchRecord;
 class CViewFilterCtrl;
 class CViewFilterItems;
 class DataManager;
@@ -185,7 +185,7 @@ class CViewFilter : public foundation::Observer {
   void SetCalendarRangesNoHistory(const std::vector<catalog::CCalendarDateRange>* ranges);
   void RequestFolderBrowse(bool dropCustomOrder, bool forceRefresh);
   void RequestQueryBrowse();
-  void RequestSearchBrowse(const SearchRequestEvent& event);
+  void RequestSearchBrowse(const CSearchRecord& search);
   // The catalog field of the calendar's date (0 when the catalog does not know it).
   std::int64_t ResolveDateField() const;
   bool CatalogPartInForce() const;
