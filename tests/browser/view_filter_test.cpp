@@ -398,7 +398,7 @@ TEST_F(ScopeTest, RemovedFoldersLeaveTheScopeAndTheList) {
       // (A new browse empties the list first.)
       EXPECT_EQ(Names(ListNow()), c.list) << c.what;
     }
-    ASSERT_EQ(host.Codes(), std::vector<int>{kBrowserEventFolderScopeRemoved}) << c.what;
+    ASSERT_EQ(host.Codes(), std::vector<int>{kBrowserEventFoldersRemoved}) << c.what;
     EXPECT_EQ(host.events.back().paths, c.paths) << c.what;
   }
 }
