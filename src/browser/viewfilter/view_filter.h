@@ -22,6 +22,8 @@
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
 
+struct CBrowseParam;
+struct CSearchRecord;
 class CViewFilterCtrl;
 class CViewFilterItems;
 class DataManager;
@@ -172,6 +174,10 @@ class CViewFilter : public foundation::Observer {
   // Events 17, 19, 42, 28 and 29 of the window; answers 0.
   int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
 
+ protected:
+  // Hands a request to the window's browse-and-scan manager; false when there is none.
+  virtual bool IssueRequest(const CBrowseParam& request);
+
  private:
   void SetFoldersNoHistory(const CDirRefTable& folders);
   void SetCategoriesNoHistory(const std::vector<CCategory>* categories, unsigned flags,
@@ -179,7 +185,9 @@ class CViewFilter : public foundation::Observer {
   void SetCalendarRangesNoHistory(const std::vector<catalog::CCalendarDateRange>* ranges);
   void RequestFolderBrowse(bool dropCustomOrder, bool forceRefresh);
   void RequestQueryBrowse();
-  void RequestSearchBrowse(foundation::ObserverEvent* event);
+  void RequestSearchBrowse(const CSearchRecord& search);
+  // The catalog field of the calendar's date (0 when the catalog does not know it).
+  std::int64_t ResolveDateField() const;
   bool CatalogPartInForce() const;
   void SetMode(unsigned mode);
   void RelayoutFileList();
@@ -189,6 +197,8 @@ class CViewFilter : public foundation::Observer {
   void RemoveItemsByPath(const std::vector<std::string>& paths);
   void AddToCurrentItems(const DirEntryRefCountPtr& folder, const CDirRefTable& items);
   void StoreMode();
+  // An item of the list became hidden while hidden files are not shown: filter again.
+  void RefilterForHidden(const CDirRefTable& changed);
 
   int initial_ = 1;
   int singlePlainFolder_ = 0;

@@ -12,7 +12,10 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "app/settings/browser_options.h"
+#include "app/settings/file_list_options.h"
 #include "browse/browse_target.h"
+#include "foundation/containers/locked_shared.h"
 #include "model/dir_entry.h"
 #include "platform/messages.h"
 #include "platform/wintypes.h"
@@ -28,15 +31,19 @@ std::mutex& ViewFilterListLock();
 
 class CViewFilterItems : public IBrowseTarget {
  public:
+  // What filtering and sorting read. The option handles are taken on the UI thread, since
+  // only that thread may make an option group.
   struct Context {
-    app::COptions* options = nullptr;
+    foundation::LockedShared<app::CFileListOptions> fileList;
+    foundation::LockedShared<app::CCalendarViewOptions> calendar;
     DataManager* hub = nullptr;
     HWND frame = nullptr;  // hears WM_BROWSE_COMPLETED
     IViewFilterWindow* window = nullptr;
   };
 
   CViewFilterItems() = default;
-  void SetContext(const Context& context);
+  // Takes the option handles of `options` (may be null: every file passes, no sort).
+  void SetContext(app::COptions* options, DataManager* hub, HWND frame, IViewFilterWindow* window);
   // From now on every call does nothing; waits for a call in progress.
   void Close();
   bool IsClosed();
@@ -63,6 +70,9 @@ class CViewFilterItems : public IBrowseTarget {
   std::vector<std::string> RemoveByPath(const std::vector<std::string>& paths);
   std::size_t Count();
   DirEntryRefCountPtr First();
+
+  // Sets the file list's custom-order switch.
+  void SetCustomSortSwitch(bool on);
 
   std::atomic<unsigned> mode{1};
   std::atomic<int> dateRangeCount{0};
