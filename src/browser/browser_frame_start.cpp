@@ -197,13 +197,3 @@ bool CBrowser::ShowTipOfTheDay() {
   return true;
 }
 
-#if !(__has_include("filelist/file_list_controller.h") && \
-      __has_include("model/selection_properties.h"))
-// Without the browser's list controller the background messages are not built; the window
-// then has no background work to map, quit or free.
-const ui::MessageMap& CBrowser::BackgroundMap() {
-  return HostMap();
-}
-void CBrowser::QuitTotalSizeWorkers() {}
-void CBrowser::BackgroundDeleter::operator()(Background*) const {}
-#endif

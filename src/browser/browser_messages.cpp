@@ -3,8 +3,6 @@
 // wizard's request, the news client, the print dialog's colour question, catalog changes,
 // the rating pop-up and the total size. Every heap payload is taken over by a unique_ptr on
 // entry, so it is freed in every branch.
-#if __has_include("filelist/file_list_controller.h") && \
-                  __has_include("model/selection_properties.h")
 #include "browser/browser_messages.h"
 
 #include <QApplication>
@@ -536,5 +534,3 @@ LRESULT CBrowser::OnTotalSizeText(WPARAM, LPARAM lParam) {
   UpdateStatusBar(selection);
   return 0;
 }
-
-#endif

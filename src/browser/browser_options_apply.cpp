@@ -2,8 +2,6 @@
 // window: the title, the tray icon, the filmstrip's layout, the previews, a rebrowse for a
 // new thumbnail look (at most one per 500 ms), the thumbnail cache's capacity, a new
 // thumbnail size, rebuilt thumbnails and the event the panes follow.
-#if __has_include("filelist/file_list_controller.h") && \
-                  __has_include("model/selection_properties.h")
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
 #include "app/settings/options.h"
@@ -134,5 +132,3 @@ void CBrowser::ShowOptionsDialog(int startPage) {
   const bool scanNeeded = jobsWereRunning || (mask & options_mask::kNoScanNeeded) != 0;
   if (scanNeeded && !rebrowsed && manager) StartFolderScan();
 }
-
-#endif

@@ -1,7 +1,5 @@
 // The browser's timers: the clipboard watch (6), the rebrowse delay (7), the changed-folder
 // batch (8), the task-pane state and title (9) and the one-shot focus to the file list (10).
-#if __has_include("filelist/file_list_controller.h") && \
-                  __has_include("model/selection_properties.h")
 #include <QApplication>
 #include <QClipboard>
 
@@ -108,5 +106,3 @@ int CBrowser::ComputeTaskPaneStateNow() {
   }
   return ComputeTaskPaneState(context).value_or(-1);
 }
-
-#endif

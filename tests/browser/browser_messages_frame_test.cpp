@@ -3,9 +3,6 @@
 // the clipboard watch, drive events from an injected drive watcher, the rating pop-up's
 // answer, payloads of every message freed in every branch, and a close in the middle of a
 // slow browse with the total-size worker running.
-// Built with -DPICORA_BROWSER_FRAME_TESTS until the browser frame's own code and its list
-// controller are in the tree; then the condition goes.
-#ifdef PICORA_BROWSER_FRAME_TESTS
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -486,4 +483,3 @@ TEST_F(BrowserMessagesTest, CloseDuringASlowBrowseWithTheSumRunningNeitherCrashe
 
 }  // namespace
 
-#endif  // PICORA_BROWSER_FRAME_TESTS

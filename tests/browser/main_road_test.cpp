@@ -1,9 +1,6 @@
 // The browser's main road: a window opened on a folder of JPEGs made by ImageMagick lists
 // them, catalogues them in the background and shows each one's thumbnail in its cell; its
 // title names the folder, and an empty folder says so.
-// Built with -DPICORA_BROWSER_FRAME_TESTS until the browser frame's own code and its list
-// controller are in the tree; then the condition goes.
-#ifdef PICORA_BROWSER_FRAME_TESTS
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -152,4 +149,3 @@ TEST_F(MainRoadTest, AnEmptyFolderSaysItHasNothingToShow) {
 
 }  // namespace
 
-#endif  // PICORA_BROWSER_FRAME_TESTS
