@@ -30,9 +30,14 @@
 #include "model/virtual_folder.h"
 #include "platform/messages.h"
 
+namespace imaging {
+class SharedDib;
+}  // namespace imaging
+
 class CViewFilter;
 class CMetadataManager;
-class CScanParam;  // the scan's parameters; the cataloguing fills them in
+class CScanParam;  // the scan's parameters (catalog_jobs.h)
+class CScanThreadParam;
 class DataManager;
 
 // A browse request, filled by the caller; the manager copies what it needs.
@@ -121,6 +126,46 @@ class CBrowseAndScanManager {
   // answers that job; its scan starts from the window like any browse job's.
   std::shared_ptr<ScanJob> RescanMasterList(std::shared_ptr<const CScanParam> scan, HWND owner,
                                             CViewFilter* filter);
+
+  // ---- cataloguing (catalog_jobs.cpp). Each entry copies the scan parameters it is given.
+  // Starts the scanner thread on a browse job the window handed back (its scan type: 1 after
+  // a folder browse, 2 after a query, 3 after a rescan of the master list). Answers the job,
+  // or null when either argument is null or the thread could not start.
+  std::shared_ptr<ScanJob> StartScanForJob(const CScanParam* scan, std::shared_ptr<ScanJob> job);
+  // Cancels every job and catalogues the items on a new scanner thread for the window:
+  // fully when `full` is set, else only what changed. False when the thread did not start.
+  bool StartRescan(const CScanParam& scan, HWND owner, const CDirRefTable& items, bool full);
+  // Cancels every job and makes the items' thumbnails again on a new scanner thread.
+  bool RebuildThumbnails(const CScanParam& scan, HWND owner, const CDirRefTable& items);
+  // Catalogues what changed among the items now, on the caller's thread; with `sendAdded`
+  // the window is sent WM_SCAN_ITEM_ADDED per item. False when stopped by `quit`.
+  bool StartScan(const CScanParam& scan, HWND owner, const CDirRefTable& items, bool sendAdded,
+                 const std::atomic<bool>* quit = nullptr);
+  // Makes the items' thumbnails again now, on the caller's thread.
+  bool RebuildThumbnailsNow(const CScanParam& scan, HWND owner, const CDirRefTable& items,
+                            bool sendAdded, const std::atomic<bool>* quit = nullptr);
+  // Catalogues the request's folders (with its filter flags, recursively when asked) now, on
+  // the caller's thread. False when stopped.
+  bool CatalogFoldersNow(const CBrowseParam& request, const CScanParam& scan, HWND owner,
+                         const std::atomic<bool>* quit = nullptr);
+  // Makes the thumbnails of catalogued records again, by their asset ids, now.
+  bool RebuildCatalogFolderThumbnails(const std::int64_t* assetIds, std::size_t count,
+                                      const CScanParam& scan,
+                                      const std::atomic<bool>* quit = nullptr);
+  // Re-reads the item's file facts (size, times, read-only, hidden) into its record in
+  // memory. False when the file is not there.
+  static bool RefreshFileData(CDirEntry& item);
+  // The scanner thread's entry ("ScannerThreadFunc"); takes over the parameter. The
+  // synchronous entries call it directly.
+  static int ScannerThreadFunc(void* param);
+  // The per-item step: decode, image facts, metadata, catalog date, the record's write and
+  // the thumbnail. False when the item could not be catalogued (or the job was cancelled).
+  bool CatalogItem(const DirEntryRefCountPtr& item, const CScanThreadParam& param, bool addAsNew,
+                   bool nearFocus, bool fullDecode);
+  // The composite thumbnail of a folder item (its first four images on a folder-coloured
+  // ground) as a new holder with one reference; null for an item that gets none.
+  imaging::SharedDib* MakeFolderThumbnail(const DirEntryRefCountPtr& item,
+                                          const CScanThreadParam& param);
 
   // ---- synchronous listing
   // Lists (and filters, recursively when asked) a folder's items into `out` without

@@ -21,6 +21,8 @@
 #include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
+#include "app/test_hooks.h"
+#include "browser/browser_frame.h"
 #include "browser/panes/docking_control_bar.h"
 #include "browser/panes/menu_bar.h"
 #include "browser/panes/status_bar.h"
@@ -108,6 +110,7 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
   tempAudioPath_ = MakeTempAudioPath();
   // The photo editor counts as installed when the editor list offers one.
   photoEditorInstalled_ = editors_.GetSize() > 0;
+  app::testhooks::Log("viewer");
 }
 
 Viewer::~Viewer() {
@@ -317,6 +320,7 @@ void Viewer::BindColorManager() {
 const ui::MessageMap& Viewer::BaseMap() {
   static const auto map =
       ui::MessageMap::For<Viewer>(ItemListMap())
+          .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
           .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)
           .Message(WM_VIEWER_CLOSE_DEFERRED, &Viewer::OnCloseDeferred)
@@ -343,6 +347,18 @@ const ui::MessageMap& Viewer::BaseMap() {
 
 const ui::MessageMap& Viewer::GetMessageMap() const {
   return BaseMap();
+}
+
+LRESULT Viewer::OnOpenFilesMessage(WPARAM, LPARAM request) {
+  if (!request) return 0;
+  const auto& open = *reinterpret_cast<const ViewerOpenRequest*>(request);
+  if (app::testhooks::EventLogActive()) {
+    std::string line = "viewer open add=" + std::to_string(open.addToList) +
+                       " options=" + std::to_string(open.options);
+    for (const std::string& file : open.files) line += " " + file;
+    app::testhooks::Log(line);
+  }
+  return OpenFiles(open) ? 1 : 0;
 }
 
 LRESULT Viewer::OnDatabaseChanged(WPARAM mask, LPARAM) {
@@ -630,6 +646,7 @@ void Viewer::SaveBarState() {
 void Viewer::closeEvent(QCloseEvent* event) {
   // The window goes only through QuitViewing, which destroys it itself when it should.
   event->ignore();
+  if (app::testhooks::RefuseClose()) return;
   OnCloseRequest();
 }
 
@@ -703,6 +720,7 @@ int Viewer::SyncToFolder(const std::string& folder) {
   if (!std::filesystem::is_directory(folder, ec)) return 0;
   // The folder is noted; following it needs a watcher, which does not stand yet.
   folderSync_.folder = folder;
+  app::testhooks::Log("viewer sync " + folder);
   return 0;
 }
 

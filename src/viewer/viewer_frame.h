@@ -33,6 +33,7 @@
 #include "viewer/viewer.h"
 #include "viewer/viewer_frame_pacing.h"
 
+class CBrowser;
 class CImageViewWnd;
 class CPicoraDockingControlBar;
 class CPicoraMenuBar;
@@ -312,6 +313,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   std::string RootKey() const;
   std::string LayoutKey() const;
   // ---- messages
+  // WM_VIEWER_OPEN_FILES: answered here (the program's event log notes it) and opened by
+  // OpenFiles; non-zero when the focus file could be shown.
+  LRESULT OnOpenFilesMessage(WPARAM, LPARAM request);
   LRESULT OnImageViewNotify(WPARAM, LPARAM);
   LRESULT OnDatabaseChanged(WPARAM mask, LPARAM);
   LRESULT OnCloseDeferred(WPARAM, LPARAM);

@@ -32,11 +32,15 @@ constexpr UINT kStringDropUnreadable = 656;
 // The Open With menu's own numbering of the desktop's programs.
 constexpr UINT kOpenWithFirst = 1;
 
+// Whether the pop-up itself (not one of its submenus) holds the command.
 bool Contains(const QMenu* menu, UINT id) {
-  return ui::FindMenuItem(menu, id) != nullptr;
+  for (const QAction* action : menu->actions())
+    if (!action->menu() && ui::CommandOf(action) == id) return true;
+  return false;
 }
 
-// The placeholder command a help submenu carries until it opens, or 0.
+// The kind whose help submenu this pop-up is, told by the placeholder it carries until it
+// opens; null for any other pop-up.
 const viewer::PlugInHelpKind* HelpKindOfPlaceholder(const QMenu* popup) {
   for (const viewer::PlugInHelpKind& kind : viewer::PlugInHelpKinds())
     if (Contains(popup, kind.placeholder)) return &kind;
