@@ -235,14 +235,11 @@ void Viewer::CreatePanes() {
     CPicoraDockingControlBar** slot;
     UINT id;
     UINT title;
-    DWORD side;
   };
   const PaneSpec specs[] = {
-      {&histogramPane_, kViewerHistogramPane, 1000, ui::CBRS_ALIGN_BOTTOM},
-      {&navigatorPane_, kViewerNavigatorPane, 1001, ui::CBRS_ALIGN_BOTTOM},
-      {&magnifierPane_, kViewerMagnifierPane, 999, ui::CBRS_ALIGN_LEFT},
-      {&propertiesPane_, kViewerPropertiesPane, 988, ui::CBRS_ALIGN_RIGHT},
-      {&pageViewPane_, kViewerPageViewPane, 603, ui::CBRS_ALIGN_LEFT},
+      {&histogramPane_, kViewerHistogramPane, 1000}, {&navigatorPane_, kViewerNavigatorPane, 1001},
+      {&magnifierPane_, kViewerMagnifierPane, 999},  {&propertiesPane_, kViewerPropertiesPane, 988},
+      {&pageViewPane_, kViewerPageViewPane, 603},
   };
   for (const PaneSpec& spec : specs) {
     auto* pane = new CPicoraDockingControlBar(spec.id, resources::LoadString(spec.title), this);
@@ -274,8 +271,12 @@ QPoint Viewer::FloatOrigin() const {
 
 void Viewer::FloatToolPanes() {
   QPoint at = FloatOrigin();
-  for (CPicoraDockingControlBar* pane : {magnifierPane_, navigatorPane_, histogramPane_}) {
-    AddPane(pane, ui::CBRS_ALIGN_BOTTOM);
+  const std::pair<CPicoraDockingControlBar*, DWORD> floated[] = {
+      {magnifierPane_, ui::CBRS_ALIGN_LEFT},
+      {navigatorPane_, ui::CBRS_ALIGN_BOTTOM},
+      {histogramPane_, ui::CBRS_ALIGN_BOTTOM}};
+  for (const auto& [pane, side] : floated) {
+    AddPane(pane, side);
     FloatPane(pane, QRect(at, QSize(200, 200)));
     pane->hide();
     at += QPoint(25, 225);

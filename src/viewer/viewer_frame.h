@@ -244,11 +244,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void SetArrowKeys(bool up, bool down, bool left, bool right);
   // The tick source of the idle pacing; tests script it.
   void SetTickSourceForTest(std::function<DWORD()> tick) { tick_ = std::move(tick); }
-  // The desktop's programs for a file's MIME type, by name, in preference order.
-  struct OpenWithEntry {
-    std::string name, path;
-  };
-  static std::vector<OpenWithEntry> OpenWithEntries(const std::string& file);
   // The display names of the installed plug-ins of a kind; tests answer it themselves.
   void SetPlugInNamesForTest(std::function<std::vector<std::string>(int kind)> names) {
     plugInNames_ = std::move(names);
