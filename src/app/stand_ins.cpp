@@ -117,7 +117,7 @@ int StandInBrowser::ShowOptionsDialog(UINT startPage) {
     event.mask = dlg.GetChangeMask();
     event.options = options;
     event.browser = this;
-    observers_.NotifyObservers(&event);
+    NotifyObservers(&event);
   }
   return result;
 }

@@ -61,19 +61,14 @@ class StandInBrowser : public StandInFrame, public BrowserWindow {
   void BrowsePath(const std::string& path) override;
   void ShowFirstTime() override;
   bool OnIdle(LONG) override { return false; }
-  int AddObserver(foundation::Observer* observer) override {
-    return observers_.AddObserver(observer);
-  }
-  int RemoveObserver(foundation::Observer* observer) override {
-    return observers_.RemoveObserver(observer);
-  }
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
   const std::string& GetPath() const { return path_; }
   // Runs the Options dialog at `startPage` (0: the remembered page): the settings are saved
   // before, and after OK saved again and told to the observers (event 32 with the mask).
   // Answers the dialog's result.
-  int ShowOptionsDialog(UINT startPage = 0);
+  int ShowOptionsDialog(UINT startPage);
+  void ShowOptionsDialog() override { ShowOptionsDialog(0); }
   // The device and disc records received, in order.
   const std::vector<std::pair<UINT, DeviceArrivalRecord>>& GetReceived() const { return received_; }
 
@@ -81,7 +76,6 @@ class StandInBrowser : public StandInFrame, public BrowserWindow {
   LRESULT OnDeviceArrived(WPARAM, LPARAM record);
   LRESULT OnMediaInserted(WPARAM, LPARAM record);
   void OnToolsOptions() { ShowOptionsDialog(0); }
-  foundation::Observable observers_;
   std::string path_;
   std::vector<std::pair<UINT, DeviceArrivalRecord>> received_;
 };

@@ -4,8 +4,8 @@
 #include <set>
 #include <thread>
 
+#include "browse/browse_target.h"
 #include "browse/metadata_manager.h"
-#include "browser/view_filter.h"
 #include "catalog/client/client_codes.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/path_helpers.h"
@@ -77,6 +77,7 @@ bool CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND owner) {
   param->manager = this;
   param->kind = request.kind;
   param->viewFilter = request.viewFilter;
+  param->viewFilterHold = request.viewFilterHold;
   ScanJob::Options options;
   options.hub = hub_;
   options.list = jobs_;
@@ -136,7 +137,8 @@ bool CBrowseAndScanManager::CatalogFolders(const CBrowseParam& request,
 
 bool CBrowseAndScanManager::StartBrowseThread(std::unique_ptr<CBrowserThreadParam> param) {
   PruneThreads();
-  CViewFilter* filter = param->kind == CBrowseParam::kCatalogFolders ? nullptr : param->viewFilter;
+  IBrowseTarget* filter =
+      param->kind == CBrowseParam::kCatalogFolders ? nullptr : param->viewFilter;
   CBrowserThreadParam* raw = param.get();
   const DWORD id = foundation::ThreadLib::CreateThread(&BrowserThreadFunc, raw, 1);
   if (!id) {
@@ -296,7 +298,7 @@ void CBrowseAndScanManager::LoadSortField(CBrowserThreadParam& param, int sortFi
   }
 }
 
-void CBrowseAndScanManager::PublishMasterList(CViewFilter* filter,
+void CBrowseAndScanManager::PublishMasterList(IBrowseTarget* filter,
                                               const std::shared_ptr<ScanJob>& job,
                                               bool ignoreFolderTypeFlag) {
   if (!filter) return;
@@ -334,6 +336,7 @@ void CBrowseAndScanManager::QueryBrowse(CBrowserThreadParam& param) {
   context->manager = this;
   context->hub = hub_;
   context->viewFilter = param.viewFilter;
+  context->viewFilterHold = param.viewFilterHold;
   context->job = job;
   context->pending = std::make_unique<MasterListItem>();
 
@@ -585,12 +588,12 @@ void CBrowseAndScanManager::RemoveItemFromMasterList(const std::string& path) {
   }
 }
 
-void CBrowseAndScanManager::ApplyMasterListToFilter(CViewFilter* filter) {
+void CBrowseAndScanManager::ApplyMasterListToFilter(IBrowseTarget* filter) {
   PublishMasterList(filter, nullptr, false);
 }
 
 std::shared_ptr<ScanJob> CBrowseAndScanManager::RescanMasterList(
-    std::shared_ptr<const CScanParam> /*scan*/, HWND owner, CViewFilter* filter) {
+    std::shared_ptr<const CScanParam> /*scan*/, HWND owner, IBrowseTarget* filter) {
   ScanJob::Options options;
   options.hub = hub_;
   options.list = jobs_;

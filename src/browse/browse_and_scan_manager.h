@@ -34,7 +34,7 @@ namespace imaging {
 class SharedDib;
 }  // namespace imaging
 
-class CViewFilter;
+class IBrowseTarget;
 class CMetadataManager;
 class CScanParam;  // the scan's parameters (catalog_jobs.h)
 class CScanThreadParam;
@@ -47,7 +47,9 @@ struct CBrowseParam {
   CDirRefTable items;  // kinds 0 and 2: the folders to list or catalogue
   bool ignoreFolderTypeFlag = false;
   int kind = kFolders;
-  CViewFilter* viewFilter = nullptr;  // receives the results; null for kind 2
+  IBrowseTarget* viewFilter = nullptr;  // receives the results; null for kind 2
+  // Keeps the receiver alive while a job still calls it (null: the caller outlives the job).
+  std::shared_ptr<void> viewFilterHold;
   // ---- a query (kinds 1 and 3)
   CDirRefTable scopeFolders;
   std::vector<std::int64_t> categoryIds;
@@ -121,11 +123,11 @@ class CBrowseAndScanManager {
   void AddItemToMasterList(const DirEntryRefCountPtr& item);
   void RemoveItemFromMasterList(const std::string& path);
   // Republishes the master list through a view filter whose settings changed.
-  void ApplyMasterListToFilter(CViewFilter* filter);
+  void ApplyMasterListToFilter(IBrowseTarget* filter);
   // Publishes the master list to the view filter with a new refresh job for the window and
   // answers that job; its scan starts from the window like any browse job's.
   std::shared_ptr<ScanJob> RescanMasterList(std::shared_ptr<const CScanParam> scan, HWND owner,
-                                            CViewFilter* filter);
+                                            IBrowseTarget* filter);
 
   // ---- cataloguing (catalog_jobs.cpp). Each entry copies the scan parameters it is given.
   // Starts the scanner thread on a browse job the window handed back (its scan type: 1 after
@@ -199,7 +201,8 @@ class CBrowseAndScanManager {
     bool abandoned = false;
     CBrowseAndScanManager* manager = nullptr;
     DataManager* hub = nullptr;
-    CViewFilter* viewFilter = nullptr;
+    IBrowseTarget* viewFilter = nullptr;
+    std::shared_ptr<void> viewFilterHold;
     std::shared_ptr<ScanJob> job;
     std::unordered_map<std::string, FolderPtr> folders;  // by folder path
     std::unique_ptr<MasterListItem> pending;  // the results so far; null once handed over
@@ -232,7 +235,7 @@ class CBrowseAndScanManager {
   void LoadSortField(CBrowserThreadParam& param, int sortField);
   // Filters the master list into the view filter, sorts it and gives the job the result;
   // `job` null publishes without cancellation checks.
-  void PublishMasterList(CViewFilter* filter, const std::shared_ptr<ScanJob>& job,
+  void PublishMasterList(IBrowseTarget* filter, const std::shared_ptr<ScanJob>& job,
                          bool ignoreFolderTypeFlag);
   // The folder tree's walk; `ancestry` holds the folders on the path down to this one.
   bool CatalogFolderTree(const FolderPtr& folder, const CBrowseParam& request,

@@ -33,66 +33,240 @@ struct DeviceArrivalRecord {
 };
 
 class CViewFilter;
+class CHistoryItem;    // a whole browse scope: folders, categories, ratings, date ranges, mode
+struct CCategory;      // one category of the catalog, as the category pane hands it over
+struct CSearchRecord;  // what the Search pane asks the view filter to browse
+namespace app {
+class PhotoEditorList;
+}  // namespace app
+namespace catalog {
+class CCalendarDateRange;
+}  // namespace catalog
 
-class IBrowser {
- public:
-  virtual ~IBrowser() = default;
-  virtual DataManager* GetDataManager() = 0;
-  virtual app::COptions* GetOptions() = 0;
-  virtual ui::FrameWnd* GetFrameWnd() = 0;
-  // What the window's file list shows (browser/view_filter.h); null in a window without one.
-  virtual CViewFilter* GetViewFilter() { return nullptr; }
-
-  // The items selected in the active pane's file list, and its focused item (empty when
-  // none); a window without a file list has neither.
-  virtual CDirRefTable GetSelection() { return {}; }
-  virtual DirEntryRefCountPtr GetFocusedItem() { return {}; }
-  // Told after the items' catalog fields were changed from outside the window.
-  virtual void ItemsChanged(const CDirRefTable& /*items*/) {}
-  // Listeners of the window's events (event 11: the current item changed); 0 when the
-  // window has no events to tell.
-  virtual int AddObserver(foundation::Observer* /*observer*/) { return 0; }
-  virtual int RemoveObserver(foundation::Observer* /*observer*/) { return 0; }
-
-  // Excludes the item's folder from the catalog (`exclude` true) or includes it again, with
-  // a progress dialog owned by `parent`; true on success. A window without a catalog fails.
-  virtual bool SetFolderExcluded(QWidget* /*parent*/, bool /*exclude*/,
-                                 const DirEntryRefCountPtr& /*item*/) {
-    return false;
-  }
-  // The same for every item of the table.
-  virtual bool SetFoldersExcluded(QWidget* /*parent*/, bool /*exclude*/,
-                                  const CDirRefTable& /*items*/) {
-    return false;
-  }
-
-  // The catalog's notification handlers the window registered with (null: no catalog).
-  virtual void SetNotificationHandlers(CDBNotificationHandlers* /*handlers*/) {}
-  // Drops the paths (folders with everything below them, or single items) from what the
-  // window shows; told once per removed path.
-  virtual void RemoveFoldersFromScope(const std::vector<std::string>& /*paths*/) {}
-
-  // ---- what a window's file lists ask of it
-  virtual CDBNotificationHandlers* GetNotificationHandlers() { return nullptr; }
-  // A hand-made order of the items is in force (no sort column is shown).
-  virtual bool IsCustomSortActive() { return false; }
-  // Recomputes the summary of the selection its panes and commands show.
-  virtual void UpdateSelectionProperties() {}
-  // The folder watch is paused around the window's own renames, so the list does not see
-  // its own change twice.
-  virtual void StopFolderWatch() {}
-  virtual void StartFolderWatch() {}
+// Where GetSelection, GetSelectionCount and GetFocusedItem take their items from.
+enum BrowserSelectionSource : int {
+  kSelectionFileList = 0,
+  kSelectionImageBasket = 1,
+  kSelectionFocusItem = 2,   // the item the panes follow
+  kSelectionFolderTree = 3,  // the folder tree's selected folder
+  kSelectionScope = 4,       // every item the view filter lists
+  kSelectionActivePart = 5,  // the basket when it has the focus and items, Folders, else the list
 };
 
-// The browser's event codes its observers receive.
-inline constexpr int kBrowserEventCurrentItemChanged = 11;
-inline constexpr int kBrowserEventOptionsChanged = 32;
+// The window's events: the record its observers receive starts with one of these codes and
+// continues with the payload of the matching record below. Codes 1-10 (the folder tree's) and
+// 22-24 (the calendar cache's) never travel through a window.
+enum BrowserEventCode : int {
+  kBrowserEventCurrentItemChanged = 11,      // BrowserItemEvent: the active part's focused item
+  kBrowserEventFocusItemChanged = 13,        // BrowserItemEvent: the new focus item
+  kBrowserEventItemsAdded = 14,              // BrowserItemsAddedEvent
+  kBrowserEventFoldersRemoved = 15,          // BrowserPathsEvent
+  kBrowserEventItemsChanged = 16,            // BrowserItemsEvent: copy of the changed items
+  kBrowserEventItemAttributesChanged = 17,   // BrowserItemsEvent: copy of the items
+  kBrowserEventFolderScope = 18,             // BrowserFolderScopeEvent
+  kBrowserEventFolderNamesChanged = 19,      // BrowserItemsEvent
+  kBrowserEventBrowseCompleted = 20,         // BrowserEvent
+  kBrowserEventSelectiveScope = 21,          // BrowserSelectiveScopeEvent
+  kBrowserEventDateRanges = 26,              // BrowserDateRangesEvent
+  kBrowserEventDateRange = 27,               // BrowserDateRangeEvent
+  kBrowserEventSearch = 28,                  // BrowserSearchEvent
+  kBrowserEventSearchStopped = 29,           // BrowserSearchEvent with no record
+  kBrowserEventThumbnailsRebuilt = 30,       // BrowserEvent
+  kBrowserEventCatalogChanged = 31,          // BrowserCatalogChangeEvent
+  kBrowserEventOptionsChanged = 32,          // BrowserOptionsChangedEvent
+  kBrowserEventBrowseResults = 33,           // BrowserItemsEvent: the browse's last batch
+  kBrowserEventBrowseResultsPartial = 34,    // BrowserItemsEvent: one batch
+  kBrowserEventCategoriesReloaded = 36,      // BrowserEvent
+  kBrowserEvent37 = 37,                      // BrowserEvent; nobody listens
+  kBrowserEventRebrowse = 38,                // BrowserEvent
+  kBrowserEventRedrawPanes = 39,             // BrowserEvent
+  kBrowserEventCategoriesRemoved = 40,       // BrowserCategoriesEvent
+  kBrowserEventCategoryScope = 41,           // BrowserCategoryScopeEvent
+  kBrowserEventCategoryDisplayChanged = 42,  // BrowserTableEvent
+  kBrowserEventCategoriesChanged = 43,       // BrowserEvent
+  kBrowserEventPreviewCleared = 45,          // BrowserEvent
+};
 
+// The record lives on the poster's stack while the observers are told; an observer that
+// keeps anything copies it.
+struct BrowserEvent : foundation::ObserverEvent {};
+
+// Events 11 and 13.
+struct BrowserItemEvent : BrowserEvent {
+  DirEntryRefCountPtr item;
+};
+// Events 16, 17, 19, 33 and 34.
+struct BrowserItemsEvent : BrowserEvent {
+  CDirRefTable items;
+};
+// Event 14: items that fell into the scope, their folder, and whether the list selects them.
+struct BrowserItemsAddedEvent : BrowserEvent {
+  CDirRefTable items;
+  DirEntryRefCountPtr folder;
+  int select = 0;
+};
+// Event 15: the folders dropped from the scope.
+struct BrowserPathsEvent : BrowserEvent {
+  std::vector<std::string> paths;
+};
+// Event 18: 1 when selective browsing switched the scope, else the caller's value.
+struct BrowserFolderScopeEvent : BrowserEvent {
+  int value = 0;
+  CDirRefTable folders;
+};
+// Event 21.
+struct BrowserSelectiveScopeEvent : BrowserEvent {
+  const CHistoryItem* scope = nullptr;
+  int value = 0;
+};
+// Event 26.
+struct BrowserDateRangesEvent : BrowserEvent {
+  const std::vector<catalog::CCalendarDateRange>* ranges = nullptr;
+};
+// Event 27.
+struct BrowserDateRangeEvent : BrowserEvent {
+  const catalog::CCalendarDateRange* range = nullptr;
+};
+// Events 28 and 29 (29 carries no record: the search stops).
+struct BrowserSearchEvent : BrowserEvent {
+  const CSearchRecord* search = nullptr;
+};
+// Event 31: what changed in the catalog.
+struct BrowserCatalogChangeEvent : BrowserEvent {
+  DWORD flags = 0;
+};
 // Event 32: the window's settings changed; `mask` names what (the Options dialog's bits).
-struct BrowserOptionsChangedEvent : foundation::ObserverEvent {
+struct BrowserOptionsChangedEvent : BrowserEvent {
   DWORD mask = 0;
   app::COptions* options = nullptr;
   IBrowser* browser = nullptr;
+};
+// Event 40: categories dropped from the scope.
+struct BrowserCategoriesEvent : BrowserEvent {
+  int value = 1;
+  const std::vector<CCategory>* categories = nullptr;
+};
+// Event 41.
+struct BrowserCategoryScopeEvent : BrowserEvent {
+  int value = 0;
+  unsigned categoryFlags = 0;
+  const std::vector<CCategory>* categories = nullptr;
+  const std::vector<int>* ratings = nullptr;
+};
+// Event 42: the categories to repaint, or none for "rebuild the states".
+struct BrowserTableEvent : BrowserEvent {
+  const CDirRefTable* table = nullptr;
+};
+
+// The host interface of every window that shows items (browser, viewer, the item-selection
+// dialogs): panes, lists, dialogs and tools reach the window only through it. The window's
+// observers hang on the interface itself. An implementer keeps the default of what it has no
+// use for: the notifications do nothing, the getters answer null, false or nothing.
+//
+// The order below is the slot order other code relies on; slot 59 is unused.
+class IBrowser : public foundation::Observable {
+ public:
+  // 0, 1: an item table a dialog hands its host; not owned.
+  virtual CDirRefTable* GetAttachedItems() { return nullptr; }
+  virtual void SetAttachedItems(CDirRefTable* /*items*/) {}
+  // 2-7: what the file list shows.
+  virtual void SetSelectiveScope(const CHistoryItem& /*scope*/) {}
+  virtual void BrowseFolders(const CDirRefTable& /*folders*/, int /*flag*/) {}
+  virtual void NotifyFolderNamesChanged(const CDirRefTable& /*items*/) {}
+  virtual void BrowseCategories(const std::vector<CCategory>& /*categories*/, int /*matchMode*/,
+                                const std::vector<int>& /*ratings*/, unsigned /*flags*/) {}
+  virtual void NotifyCategoryDisplayChanged(const CDirRefTable* /*table*/) {}
+  virtual void BrowseCalendarRanges(const std::vector<catalog::CCalendarDateRange>& /*ranges*/,
+                                    int /*flag*/) {}
+  // 8-11: items changed under the window.
+  virtual void ItemsChanged(const CDirRefTable& /*items*/) {}
+  virtual void AddItemsToScope(DirEntryRefCountPtr /*folder*/, const CDirRefTable& /*items*/,
+                               int /*flag*/) {}
+  // Drops the paths (folders with everything below them, or single items) from the scope.
+  virtual void RemoveFoldersFromScope(const std::vector<std::string>& /*paths*/) {}
+  virtual void ItemAttributesChanged(const CDirRefTable& /*items*/) {}
+  // 12-17: notifications passed on to the observers.
+  virtual void FocusChanged(const CDirRefTable& /*items*/) {}
+  virtual void BroadcastEvent(BrowserEvent* /*event*/) {}
+  virtual void StopSearch() {}
+  virtual void NotifyEvent37() {}
+  virtual void NotifyCategoriesReloaded() {}
+  virtual void OptionsChanged(DWORD /*mask*/) {}
+  // 18-25: the file list and its selection.
+  virtual void SelectItems(const CDirRefTable& /*items*/) {}
+  // Recomputes the selection summary of the focused part from `items`.
+  virtual void UpdateSelectionProperties(const CDirRefTable& /*items*/) {}
+  virtual void ClearPreview() {}
+  virtual bool IsSingleFolderScope() { return false; }
+  virtual void SetClipboardMarker(const std::string& /*text*/) {}
+  virtual void HandlePaste(bool /*succeeded*/, bool /*moved*/) {}
+  virtual void RelayoutIfFilmstrip() {}
+  virtual void Refresh(int /*keepCustomOrder*/) {}
+  // 26-28: the items of a BrowserSelectionSource. GetSelection appends to `items`.
+  virtual void GetSelection(int /*source*/, CDirRefTable& /*items*/, bool /*selectedOnly*/) {}
+  virtual void GetSelectionCount(int /*source*/, int& count) { count = 0; }
+  virtual void GetFocusedItem(DirEntryRefCountPtr& item, int /*source*/) { item.reset(); }
+  // 29: a click on an item's overlay (0 metadata, 1 category, 2 audio, 3 rating, 4 icon) at
+  // a screen position.
+  virtual void OnOverlayClicked(DirEntryRefCountPtr /*item*/, int /*x*/, int /*y*/, int /*kind*/) {}
+  // 30: left unchanged by a window without a view filter.
+  virtual void IsCalendarMode(bool& /*calendar*/) {}
+  virtual void ShowOptionsDialog() {}
+  virtual void ScanItems(CDirRefTable /*items*/, int /*flag*/) {}
+  // 33: opens the items in a viewer at `start`.
+  virtual void ViewItems(CDirRefTable /*items*/, int /*start*/, bool /*singleImage*/,
+                         int /*viewerFlag*/, bool /*noViewAll*/) {}
+  virtual void Rebrowse() {}
+  virtual void RedrawPanes() {}
+  virtual void EnableCustomSort() {}
+  virtual void FocusNextPane() {}
+  virtual void FocusPreviousPane() {}
+  // 39, 40: the folder watch is paused around the window's own changes, so the list does not
+  // see them twice.
+  virtual void StartFolderWatch() {}
+  virtual void StopFolderWatch() {}
+  virtual void RemoveCategoriesFromScope(const std::vector<CCategory>& /*categories*/) {}
+  // 42: the id of the item whose audio annotation plays; 0 when none.
+  virtual DWORD GetPlayingAudioItemId() { return 0; }
+  // 43: a hand-made order of the items is in force (no sort column is shown).
+  virtual bool IsCustomSortActive() { return false; }
+  virtual bool GetSingleFolder(DirEntryRefCountPtr& /*folder*/) { return false; }
+  // 45: a viewer plug-in shows this non-folder item as media.
+  virtual bool CanShowAsMedia(const DirEntryRefCountPtr& /*item*/) { return false; }
+  virtual DirEntryRefCountPtr GetFocusItem() { return {}; }
+  virtual void SetFocusItem(DirEntryRefCountPtr /*item*/) {}
+  // 48, 49: excludes the folders from the catalog (`exclude` true) or includes them again,
+  // with a progress dialog owned by `owner`; true on success. No catalog: false.
+  virtual bool SetFoldersExcluded(QWidget* /*owner*/, bool /*exclude*/,
+                                  const CDirRefTable& /*items*/, int /*flag*/) {
+    return false;
+  }
+  virtual bool SetFolderExcluded(QWidget* /*owner*/, bool /*exclude*/, DirEntryRefCountPtr /*item*/,
+                                 int /*flag*/) {
+    return false;
+  }
+  virtual void ShowBrowserWindow() {}
+  // The catalog's notification handlers the window registered with (null: no catalog).
+  virtual void SetNotificationHandlers(CDBNotificationHandlers* /*handlers*/) {}
+  virtual void CategoriesChanged() {}
+  // 53: any of the outputs may be null.
+  virtual void GetScope(CDirRefTable* /*folders*/, std::vector<CCategory>* /*categories*/,
+                        std::vector<catalog::CCalendarDateRange>* /*ranges*/) {}
+  virtual void SearchCategory(const CCategory& /*category*/) {}
+  // 55-61: the window's parts.
+  virtual ui::FrameWnd* GetFrameWnd() { return nullptr; }
+  virtual app::COptions* GetOptions() { return nullptr; }
+  // What the window's file list shows (browser/view_filter.h); null in a window without one.
+  virtual CViewFilter* GetViewFilter() { return nullptr; }
+  virtual DataManager* GetDataManager() { return nullptr; }
+  virtual CDBNotificationHandlers* GetNotificationHandlers() { return nullptr; }
+  virtual app::PhotoEditorList* GetPhotoEditors() { return nullptr; }
+
+ protected:
+  IBrowser() = default;
+  // Windows are owned and deleted as what they are (their frame), never through this
+  // interface.
+  ~IBrowser() = default;
 };
 
 // A browser window as the application sees it (the window itself is CBrowser, in

@@ -24,7 +24,7 @@
 
 #include "browser/browser.h"
 #include "browser/frame_parts.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "catalog/storage/calendar_date_range.h"
 #include "foundation/threads/observer.h"
 #include "foundation/threads/thread_store.h"

@@ -138,7 +138,9 @@ bool DriveWatcher::Start(HWND target) {
   s.stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (s.stopFd < 0) return false;
   s.target = target;
+  // What happened while nobody watched is no news: the present is the starting point.
   s.table = s.mounts ? s.mounts->Read() : std::vector<platform::MountPoint>{};
+  if (s.media) s.media->Receive();
   s.mediaPresent.clear();
   try {
     s.thread = std::thread([&s] { s.Run(); });

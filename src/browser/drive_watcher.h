@@ -62,7 +62,8 @@ class DriveWatcher {
   DriveWatcher& operator=(const DriveWatcher&) = delete;
 
   // Takes the mount table as it stands as the starting point (no events for what is
-  // mounted already) and watches for `target` on a thread of its own. False when already
+  // mounted already, nor for media events that came while not running) and watches for
+  // `target` on a thread of its own. False when already
   // running or the thread did not start.
   bool Start(HWND target);
   // When it returns the thread has ended and posts nothing more.

@@ -11,7 +11,7 @@
 
 #include "browse/metadata_manager.h"
 #include "browser/browser.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
 #include "filelist/file_list_controller_item_facts.h"
@@ -326,7 +326,12 @@ void CFileListControllerBase::ShowContextMenu(int x, int y) {
   if (menuId == 0) return;
   const int hit = list_->HitTest(point - list_->viewport()->pos());
   const int sub = ChooseContextSubMenu(selected, hit);
-  if (host_) host_->UpdateSelectionProperties();
+  if (host_) {
+    CDirRefTable items;
+    for (const int index : selected)
+      if (DirEntryRefCountPtr item = GetItem(index)) items.push_back(item);
+    host_->UpdateSelectionProperties(items);
+  }
   QMenu* menu = ui::LoadPopupMenu(menuId, sub, frame, frame);
   if (!menu) return;
   ui::UpdateMenu(menu, frame);

@@ -123,7 +123,7 @@ Viewer::~Viewer() {
   if (parts_.handlers) parts_.handlers->RemoveHandler(this);
   if (parts_.dataManager && parts_.dataManager->GetHostWindow() == this)
     parts_.dataManager->SetHostWindow(nullptr);
-  observers_.RemoveAllObservers();
+  RemoveAllObservers();
   if (auto* application = app::CPicoraApp::Get())
     application->OnViewerClosed(this, parts_.dataManager);
 }
@@ -363,10 +363,10 @@ LRESULT Viewer::OnOpenFilesMessage(WPARAM, LPARAM request) {
 }
 
 LRESULT Viewer::OnDatabaseChanged(WPARAM mask, LPARAM) {
-  DatabaseChangedEvent event;
-  event.code = kViewerEventDatabaseChanged;
-  event.mask = mask;
-  observers_.NotifyObservers(&event);
+  BrowserCatalogChangeEvent event;
+  event.code = kBrowserEventCatalogChanged;
+  event.flags = DWORD(mask);
+  NotifyObservers(&event);
   return 0;
 }
 
@@ -700,12 +700,14 @@ void Viewer::ReturnToPairedBrowser() {
   const DirEntryRefCountPtr current = GetCurrentItem();
   hide();
   ClearItems();
-  if (ui::FrameWnd* frame = browser->GetFrameWnd()) {
+  // The browser's own return (CBrowser::ReturnFromViewer, which reselects `current`) is
+  // declared but not built yet; until it is, the browser is only shown again.
+  (void)current;
+  if (ui::FrameWnd* frame = browser ? browser->GetFrameWnd() : nullptr) {
     frame->show();
     frame->raise();
     frame->activateWindow();
   }
-  (void)current;
 }
 
 void Viewer::DestroyFrame() {

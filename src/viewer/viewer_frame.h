@@ -55,18 +55,6 @@ inline constexpr UINT WM_VIEWER_ACTIVATE = 0x0400 + 188;
 inline constexpr UINT WM_COLOR_PROFILE_CHANGED = 0x0400 + 401;
 
 // What the print dialog learns of the colour settings after WM_COLOR_PROFILE_CHANGED.
-// Event 31 to the viewer's observers: the catalog changed; `mask` says what.
-inline constexpr int kViewerEventDatabaseChanged = 31;
-struct DatabaseChangedEvent : foundation::ObserverEvent {
-  WPARAM mask = 0;
-};
-
-// Event 11 to the viewer's observers: another item is on screen.
-struct CurrentItemEvent : foundation::ObserverEvent {
-  DirEntryRefCountPtr item;
-};
-inline constexpr int kViewerEventCurrentItemChanged = kBrowserEventCurrentItemChanged;
-
 // Registered messages of the tool-bar customisation.
 inline constexpr const char* kToolbarCustomizeMessage = "PICORA_TOOLBAR_CUSTOMIZE";
 inline constexpr const char* kToolbarPopupMenuMessage = "PICORA_TOOLBAR_POPUPMENU";
@@ -181,12 +169,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   DataManager* GetDataManager() override { return parts_.dataManager; }
   app::COptions* GetOptions() override { return parts_.options; }
   ui::FrameWnd* GetFrameWnd() override { return this; }
-  int AddObserver(foundation::Observer* observer) override {
-    return observers_.AddObserver(observer);
-  }
-  int RemoveObserver(foundation::Observer* observer) override {
-    return observers_.RemoveObserver(observer);
-  }
 
   // ---- IHostAppCB
   int GetUndoCount() override { return history_.GetUndoCount(); }
@@ -356,7 +338,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
 
   // ---- parts, in construction order (destroyed in reverse by their owners)
   WindowParts parts_;
-  foundation::Observable observers_;
   CPicoraMenuBar* menuBar_ = nullptr;
   CPicoraToolBar* mainToolBar_ = nullptr;
   CPicoraToolBar* modeToolBar_ = nullptr;

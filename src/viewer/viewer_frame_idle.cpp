@@ -244,10 +244,10 @@ LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
     statusDateTimerSet_ = true;
     SetTimer(kStatusDateTimer, 300);
   }
-  CurrentItemEvent event;
-  event.code = kViewerEventCurrentItemChanged;
+  BrowserItemEvent event;
+  event.code = kBrowserEventCurrentItemChanged;
   event.item = GetCurrentItem();
-  observers_.NotifyObservers(&event);
+  NotifyObservers(&event);
   if (navigatorPane_ && navigatorPane_->isVisible()) SetTimer(kNavigatorTimer, 100);
   return 0;
 }

@@ -278,7 +278,7 @@ TEST_F(BrowseFixture, ACancelAtEachCheckOfThePublishingPostsNothing) {
     };
     SortFieldHook sortHook(&hub);
     if (where == kSortField) sortHook.onSortField = cancel;
-    CViewFilter* used = where == kSortField ? static_cast<CViewFilter*>(&sortHook) : &hooked;
+    IBrowseTarget* used = where == kSortField ? static_cast<IBrowseTarget*>(&sortHook) : &hooked;
 
     CBrowseParam request;
     request.viewFilter = used;

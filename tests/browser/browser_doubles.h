@@ -9,7 +9,7 @@
 
 #include "app/settings/options.h"
 #include "browser/browser.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "foundation/threads/observer.h"
 #include "model/data_manager.h"
 #include "ui/frame/frame_wnd.h"
@@ -50,12 +50,10 @@ class RecordingBrowser : public IBrowser {
   app::COptions* GetOptions() override { return &options; }
   ui::FrameWnd* GetFrameWnd() override { return &frame; }
   CViewFilter* GetViewFilter() override { return &scope; }
-  DirEntryRefCountPtr GetFocusedItem() override { return focused; }
-  int AddObserver(foundation::Observer* o) override { return events.AddObserver(o); }
-  int RemoveObserver(foundation::Observer* o) override { return events.RemoveObserver(o); }
+  void GetFocusedItem(DirEntryRefCountPtr& item, int /*source*/) override { item = focused; }
   void Notify(int code) {
     foundation::ObserverEvent e{code};
-    events.NotifyObservers(&e);
+    NotifyObservers(&e);
   }
   void SetStartInLastDir(int on) {
     auto handle = options.GetBrowserOptions();
@@ -64,7 +62,6 @@ class RecordingBrowser : public IBrowser {
 
   // The frame (and the panes in it) goes first: the panes leave the observers on the way.
   app::COptions options;
-  foundation::Observable events;
   Scope scope;
   DirEntryRefCountPtr focused;
   Frame frame;

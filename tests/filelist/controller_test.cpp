@@ -14,7 +14,7 @@
 #include "../model/item_doubles.h"
 #include "browse/metadata_manager.h"
 #include "browser/browser.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "bundled_plugins.h"
 #include "controller_doubles.h"
 #include "filelist/file_list_controller_base.h"

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <vector>
 
-#include "browser/view_filter.h"
+#include "browse/browse_target.h"
 
 class DataManager;
 
-class TestViewFilter : public CViewFilter {
+class TestViewFilter : public IBrowseTarget {
  public:
   explicit TestViewFilter(DataManager* hub = nullptr) : hub_(hub) {}
 

@@ -191,18 +191,18 @@ TEST_F(ViewerFrameTest, CatalogChangesReachTheObserversAsEvent31) {
   struct Listener : foundation::Observer {
     int OnNotify(foundation::Observable*, foundation::ObserverEvent* event) override {
       codes.push_back(event->code);
-      if (event->code == kViewerEventDatabaseChanged)
-        mask = static_cast<DatabaseChangedEvent*>(event)->mask;
+      if (event->code == kBrowserEventCatalogChanged)
+        mask = static_cast<BrowserCatalogChangeEvent*>(event)->flags;
       return 1;
     }
     std::vector<int> codes;
-    WPARAM mask = 0;
+    DWORD mask = 0;
   } listener;
   Viewer* viewer = Make();
   viewer->AddObserver(&listener);
   viewer->SendMessage(WM_DATABASE_CHANGED, 0x24, 0);
   EXPECT_EQ(listener.codes, std::vector<int>{31});
-  EXPECT_EQ(listener.mask, WPARAM(0x24));
+  EXPECT_EQ(listener.mask, DWORD(0x24));
   viewer->RemoveObserver(&listener);
 }
 

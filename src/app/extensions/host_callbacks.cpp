@@ -464,7 +464,9 @@ int32_t PaneSelectedPaths(void* host, char** paths) {
   IBrowser* browser = PaneHost(host);
   if (!browser || !paths) return CXP_ERR_PARAM;
   std::vector<std::string> texts;
-  for (const DirEntryRefCountPtr& item : browser->GetSelection())
+  CDirRefTable selection;
+  browser->GetSelection(kSelectionActivePart, selection, true);
+  for (const DirEntryRefCountPtr& item : selection)
     if (item) texts.push_back(item->GetPath());
   // Sized to the paths: a path of any length arrives whole.
   *paths = HostList(texts);
@@ -475,7 +477,9 @@ int32_t PaneFocusedPath(void* host, char** path) {
   IBrowser* browser = PaneHost(host);
   if (!browser || !path) return CXP_ERR_PARAM;
   *path = nullptr;
-  if (DirEntryRefCountPtr item = browser->GetFocusedItem()) *path = HostText(item->GetPath());
+  DirEntryRefCountPtr item;
+  browser->GetFocusedItem(item, kSelectionActivePart);
+  if (item) *path = HostText(item->GetPath());
   return 0;
 }
 

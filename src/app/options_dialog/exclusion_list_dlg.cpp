@@ -93,7 +93,7 @@ void COptionsExclusionListDlg::SelectFirstOrDisable() {
 
 // A listed folder below the one just excluded is covered by it now, so its entry goes.
 bool COptionsExclusionListDlg::ExcludeItem(const DirEntryRefCountPtr& item) {
-  if (!item || !browser_ || !browser_->SetFolderExcluded(this, true, item)) return false;
+  if (!item || !browser_ || !browser_->SetFolderExcluded(this, true, item, 0)) return false;
   ui::ListBox* list = List();
   DataManager* hub = Hub();
   for (int i = 0; i < list->GetCount();) {
@@ -133,7 +133,7 @@ void COptionsExclusionListDlg::OnRemove() {
     ui::MessageBox(this, message, resources::LoadString(kTitleId), ui::MB_ICONWARNING);
     return;
   }
-  if (!browser_->SetFolderExcluded(this, false, item)) return;
+  if (!browser_->SetFolderExcluded(this, false, item, 0)) return;
   list->DeleteString(selected);
   if (list->GetCount() > 0)
     list->SetCurSel(std::max(0, selected - 1));
@@ -150,10 +150,10 @@ void COptionsExclusionListDlg::OnReset() {
     CDirRefTable items;
     for (int i = 0; i < list->GetCount(); ++i)
       if (DirEntryRefCountPtr item = hub->GetItem(list->GetText(i))) items.push_back(item);
-    if (browser_->SetFoldersExcluded(this, false, items)) {
+    if (browser_->SetFoldersExcluded(this, false, items, 0)) {
       items.clear();
       hub->GetDefaultExcludedFolders(items);
-      if (browser_->SetFoldersExcluded(this, true, items)) {
+      if (browser_->SetFoldersExcluded(this, true, items, 0)) {
         list->ResetContent();
         shownAtFirst_.clear();
         for (const DirEntryRefCountPtr& item : items)

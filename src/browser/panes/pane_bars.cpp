@@ -5,7 +5,7 @@
 #include "app/extensions/pane_extensions.h"
 #include "app/settings/options.h"
 #include "browser/browser.h"
-#include "browser/view_filter.h"
+#include "browser/viewfilter/view_filter.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 
@@ -341,10 +341,13 @@ int CPreviewBar::ReloadPreview() {
 
 void CPreviewBar::setVisible(bool visible) {
   if (preview_ && visible != isVisible()) {
-    if (visible)
-      preview_->ShowItem(host_ ? host_->GetFocusedItem() : DirEntryRefCountPtr());
-    else
+    if (visible) {
+      DirEntryRefCountPtr item;
+      if (host_) host_->GetFocusedItem(item, kSelectionActivePart);
+      preview_->ShowItem(item);
+    } else {
       preview_->ClearPreview();
+    }
   }
   CPicoraDockingControlBar::setVisible(visible);
 }

@@ -125,18 +125,16 @@ class FakeBrowser : public IBrowser {
   DataManager* GetDataManager() override { return &hub; }
   COptions* GetOptions() override { return &options; }
   ui::FrameWnd* GetFrameWnd() override { return nullptr; }
-  CDirRefTable GetSelection() override { return selection; }
-  DirEntryRefCountPtr GetFocusedItem() override { return focused; }
+  void GetSelection(int /*source*/, CDirRefTable& items, bool /*selectedOnly*/) override {
+    items.insert(items.end(), selection.begin(), selection.end());
+  }
+  void GetFocusedItem(DirEntryRefCountPtr& item, int /*source*/) override { item = focused; }
   void ItemsChanged(const CDirRefTable& items) override { changed.push_back(items); }
-  int AddObserver(foundation::Observer* observer) override {
-    return observers.AddObserver(observer);
-  }
-  int RemoveObserver(foundation::Observer* observer) override {
-    return observers.RemoveObserver(observer);
-  }
   void TellCurrentItemChanged() {
-    foundation::ObserverEvent event{kBrowserEventCurrentItemChanged};
-    observers.NotifyObservers(&event);
+    BrowserItemEvent event;
+    event.code = kBrowserEventCurrentItemChanged;
+    event.item = focused;
+    NotifyObservers(&event);
   }
   void SetGamma(bool on, double gamma) {
     auto handle = options.GetDisplayOptions();
@@ -150,7 +148,6 @@ class FakeBrowser : public IBrowser {
   CDirRefTable selection;
   DirEntryRefCountPtr focused;
   std::vector<CDirRefTable> changed;
-  foundation::Observable observers;
 };
 
 // A plug-in folder with copies of the built host test plug-ins, and a manager over it.

@@ -104,7 +104,7 @@ TEST_F(PaneHost, ThePaneFillsItsParentAndHearsOfTheCurrentItemWhileVisible) {
   EXPECT_EQ(record.detail, 3);
   // Other events say nothing to the panes.
   foundation::ObserverEvent other{12};
-  browser_.observers.NotifyObservers(&other);
+  browser_.NotifyObservers(&other);
   EXPECT_EQ(notifications(), 1);
   // A hidden pane is not told.
   pane->hide();

@@ -52,6 +52,16 @@ class FakeCatalog : public DataManager, public IBrowser {
   bool failExclude = false, failInclude = false;
   std::vector<std::string> calls;  // "+path" excluded, "-path" included
 
+  // Back to a fresh catalog (a window is not copied, so the double is reset in place).
+  void Reset() {
+    excluded.clear();
+    removable.clear();
+    missing.clear();
+    defaults.clear();
+    failExclude = failInclude = false;
+    calls.clear();
+  }
+
   // ---- DataManager
   DirEntryRefCountPtr LookupItem(const std::string& text) override {
     std::string path = text;
@@ -80,13 +90,13 @@ class FakeCatalog : public DataManager, public IBrowser {
   DataManager* GetDataManager() override { return this; }
   COptions* GetOptions() override { return nullptr; }
   ui::FrameWnd* GetFrameWnd() override { return nullptr; }
-  bool SetFolderExcluded(QWidget*, bool exclude, const DirEntryRefCountPtr& item) override {
+  bool SetFolderExcluded(QWidget*, bool exclude, DirEntryRefCountPtr item, int) override {
     if (!item) return false;
     if (exclude ? failExclude : failInclude) return false;
     Apply(exclude, item->GetPath());
     return true;
   }
-  bool SetFoldersExcluded(QWidget*, bool exclude, const CDirRefTable& items) override {
+  bool SetFoldersExcluded(QWidget*, bool exclude, const CDirRefTable& items, int) override {
     if (exclude ? failExclude : failInclude) return false;
     for (const auto& item : items)
       if (item) Apply(exclude, item->GetPath());

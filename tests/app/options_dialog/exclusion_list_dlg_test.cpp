@@ -120,7 +120,7 @@ TEST_F(ExclusionListTest, RemoveSelectsTheEntryBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);
-    catalog = FakeCatalog();
+    catalog.Reset();
     catalog.excluded = {"/a", "/b", "/c"};
     Open();
     List()->SetCurSel(c.selected);

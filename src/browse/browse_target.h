@@ -1,16 +1,14 @@
 #pragma once
-// The browse scope of a browser window: the folders, categories and calendar date ranges
-// its file list shows, and the list itself as the browse fills it. The panes read how many
-// folders and date ranges the scope holds; the browse manager's thread hands the listed
-// items through, so the list calls are safe from any thread (the view filter locks its list).
+// Where a browse delivers its list: the browse manager's thread filters the listed items
+// through it, hands them over, has them sorted and tells it when the browse runs. A browser
+// window's view filter is one; tests use a pass-through one. Every call may come from the
+// browse thread, so an implementation guards its list itself.
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
 
-class CViewFilter {
+class IBrowseTarget {
  public:
-  virtual ~CViewFilter() = default;
-  virtual int GetFolderCount() const { return 0; }
-  virtual int GetDateRangeCount() const { return 0; }
+  virtual ~IBrowseTarget() = default;
 
   // Appends the items of `source` that pass the current settings to `out`.
   virtual void FilterItems(const CDirRefTable& source, CDirRefTable& out) {
@@ -23,13 +21,13 @@ class CViewFilter {
   // A copy of the shown list.
   virtual void GetItems(CDirRefTable& out) { out.clear(); }
   // Sorts the shown list by the file list's sort settings. `folderFlag` (kept only while the
-  // view filter's own folder flag is set) turns on the folder's stored order for this run;
+  // target's own folder flag is set) turns on the folder's stored order for this run;
   // with `post` the browser hears WM_BROWSE_COMPLETED (wParam) afterwards.
   virtual void SortItems(bool /*folderFlag*/, bool /*post*/, WPARAM /*wParam*/) {}
   // The client field code the list is sorted by: 2 while the stored order is in effect;
   // -1 when there is none.
   virtual void GetSortField(int& code) { code = -1; }
   virtual void SetFolderFlag(int /*value*/) {}
-  // Set while a browse of this view filter runs.
+  // Set while a browse of this target runs.
   virtual void SetBusy(bool /*busy*/) {}
 };
