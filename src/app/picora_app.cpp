@@ -130,8 +130,8 @@ BrowserFactory& CPicoraApp::BrowserMaker() {
   return BrowserFactorySlot() ? *BrowserFactorySlot() : standIns_->browsers;
 }
 
-ViewerFactory& CPicoraApp::ViewerMaker() {
-  return ViewerFactorySlot() ? *ViewerFactorySlot() : standIns_->viewers;
+ViewerFactory* CPicoraApp::ViewerMaker() {
+  return ViewerFactorySlot();
 }
 
 // ---------------------------------------------------------------- start-up and shut-down
@@ -515,6 +515,8 @@ BrowserWindow* CPicoraApp::NewBrowserWindow(const std::string* path) {
 }
 
 ViewerWindow* CPicoraApp::GetOrCreateViewer(bool forceNew) {
+  // Without the viewer subsystem there is no viewer to make.
+  if (!ViewerMaker()) return nullptr;
   std::string catalog;
   GetDatabasePath(catalog);
   // A viewer needs the decoders only; the first browser registers every kind later.
@@ -539,7 +541,7 @@ ViewerWindow* CPicoraApp::GetOrCreateViewer(bool forceNew) {
   hubs_.push_back(std::move(hub));
   const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
                           colorManagers_.back().get()};
-  ViewerWindow* viewer = ViewerMaker().NewViewer(parts);
+  ViewerWindow* viewer = ViewerMaker()->NewViewer(parts);
   if (!viewer) return nullptr;
   ownHub->SetHostWindow(viewer);
   viewers_.push_back(viewer);

@@ -118,7 +118,8 @@ class CPicoraApp : public ui::App {
   FolderModel& Model();
   DBClient& CatalogClient();
   BrowserFactory& BrowserMaker();
-  ViewerFactory& ViewerMaker();
+  // The viewer subsystem's factory; null when none filled the slot.
+  ViewerFactory* ViewerMaker();
 
  private:
   void AddStages();

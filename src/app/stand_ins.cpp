@@ -25,10 +25,6 @@ void RegisterStandInMenus() {
          {Popup("檔案(&F)", {Command(kBrowserExitCommand, "結束(&X)\tAlt+F4")}),
           Popup("工具(&T)", {Command(kBrowserToolsOptionsCommand, "選項(&O)...")}),
           Popup("說明(&H)", {Command(kBrowserAboutCommand, "關於 Picora(&A)...")})}});
-  if (!resources::FindMenu(405))
-    resources::RegisterMenu({405,
-                             {Popup("檔案(&F)", {Command(kViewerExitCommand, "結束(&X)")}),
-                              Popup("說明(&H)", {Command(kViewerAboutCommand, "關於 &Picora")})}});
 }
 
 void StandInFolderModel::InitFolderModel() {
@@ -69,9 +65,7 @@ StandInFrame::~StandInFrame() = default;
 const ui::MessageMap& StandInFrame::BaseMap() {
   static const auto map = ui::MessageMap::For<StandInFrame>(ui::FrameWnd::BaseMap())
                               .Command(kBrowserExitCommand, &StandInFrame::OnExit)
-                              .Command(kViewerExitCommand, &StandInFrame::OnExit)
-                              .Command(kBrowserAboutCommand, &StandInFrame::OnAbout)
-                              .Command(kViewerAboutCommand, &StandInFrame::OnAbout);
+                              .Command(kBrowserAboutCommand, &StandInFrame::OnAbout);
   return map;
 }
 
@@ -150,55 +144,6 @@ LRESULT StandInBrowser::OnMediaInserted(WPARAM, LPARAM record) {
   testhooks::Log("media " + owned->text);
   received_.emplace_back(WM_MEDIA_INSERTED, *owned);
   return 0;
-}
-
-StandInViewer::StandInViewer(const WindowParts& parts) : StandInFrame(parts, 405) {
-  UpdateTitle();
-  testhooks::Log("viewer");
-}
-
-StandInViewer::~StandInViewer() {
-  if (auto* application = CPicoraApp::Get()) application->OnViewerClosed(this, parts_.dataManager);
-}
-
-const ui::MessageMap& StandInViewer::BaseMap() {
-  static const auto map = ui::MessageMap::For<StandInViewer>(StandInFrame::BaseMap())
-                              .Message(WM_VIEWER_OPEN_FILES, &StandInViewer::OnOpenFiles);
-  return map;
-}
-
-void StandInViewer::ShowInitial() {
-  show();
-  activateWindow();
-}
-
-int StandInViewer::SyncToFolder(const std::string& folder) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return 0;
-  syncFolder_ = folder;
-  SetWindowText(folder + " - " + kProductName);
-  testhooks::Log("viewer sync " + folder);
-  return 1;
-}
-
-LRESULT StandInViewer::OnOpenFiles(WPARAM, LPARAM request) {
-  const auto& open = *reinterpret_cast<const ViewerOpenRequest*>(request);
-  lastRequest_ = open;
-  if (!open.addToList) files_.clear();
-  files_.insert(files_.end(), open.files.begin(), open.files.end());
-  UpdateTitle();
-  if (!files_.empty() && !isVisible()) ShowInitial();
-  std::string line = "viewer open add=" + std::to_string(open.addToList) +
-                     " options=" + std::to_string(open.options);
-  for (const auto& file : open.files) line += " " + file;
-  testhooks::Log(line);
-  return files_.empty() ? 0 : 1;
-}
-
-void StandInViewer::UpdateTitle() {
-  std::string title;
-  for (const auto& file : files_) title += (title.empty() ? "" : ", ") + file;
-  SetWindowText(title.empty() ? std::string(kProductName) : title + " - " + kProductName);
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 // What stands in for the subsystems that are not built yet, so that the real program starts
-// and shows its windows: the folder model's start-up and the real data hub, and empty browser
-// and viewer frames (menus with Exit and About) titled with what they were asked to show. Each
+// and shows its windows: the folder model's start-up and the real data hub, and an empty
+// browser frame (menus with Exit and About) titled with what it was asked to show. Each
 // subsystem replaces its stand-in by filling its slot at start-up.
 #include <memory>
 #include <string>
@@ -11,7 +11,6 @@
 #include "catalog/client/db_client.h"
 #include "model/folder_model.h"
 #include "ui/frame/frame_wnd.h"
-#include "viewer/viewer.h"
 
 namespace app {
 
@@ -19,11 +18,8 @@ namespace app {
 inline constexpr UINT kBrowserExitCommand = 2030;
 inline constexpr UINT kBrowserAboutCommand = 0xE140;
 inline constexpr UINT kBrowserToolsOptionsCommand = 2050;
-inline constexpr UINT kViewerAboutCommand = 2231;
-inline constexpr UINT kViewerExitCommand = 2232;
 
-// Registers the stand-in frames' menus 2 (browser) and 405 (viewer) unless the program's
-// own tables hold them.
+// Registers the stand-in frame's menu 2 unless the program's own tables hold it.
 void RegisterStandInMenus();
 
 class StandInFolderModel : public FolderModel {
@@ -40,7 +36,7 @@ class StandInFolderModel : public FolderModel {
   void UpdateThumbnailCacheCapacity(DataManager& hub) override;
 };
 
-// The frame both stand-in windows share.
+// The stand-in browser's frame.
 class StandInFrame : public ui::FrameWnd {
  public:
   StandInFrame(const WindowParts& parts, UINT menuId);
@@ -84,47 +80,15 @@ class StandInBrowser : public StandInFrame, public BrowserWindow {
   std::vector<std::pair<UINT, DeviceArrivalRecord>> received_;
 };
 
-class StandInViewer : public StandInFrame, public ViewerWindow {
- public:
-  explicit StandInViewer(const WindowParts& parts);
-  ~StandInViewer() override;
-  DataManager* GetDataManager() override { return parts_.dataManager; }
-  COptions* GetOptions() override { return parts_.options; }
-  ui::FrameWnd* GetFrameWnd() override { return this; }
-  void ShowInitial() override;
-  int SyncToFolder(const std::string& folder) override;
-  void ToggleAutoAdvance() override { autoAdvance_ = !autoAdvance_; }
-  bool OnIdle(LONG) override { return false; }
-  static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
-  const std::vector<std::string>& GetFiles() const { return files_; }
-  const ViewerOpenRequest& GetLastRequest() const { return lastRequest_; }
-  bool IsAutoAdvancing() const { return autoAdvance_; }
-
- private:
-  LRESULT OnOpenFiles(WPARAM, LPARAM request);
-  void UpdateTitle();
-  std::vector<std::string> files_;
-  ViewerOpenRequest lastRequest_;
-  std::string syncFolder_;
-  bool autoAdvance_ = false;
-};
-
 class StandInBrowserFactory : public BrowserFactory {
  public:
   BrowserWindow* NewBrowser(const WindowParts& parts) override { return new StandInBrowser(parts); }
-};
-
-class StandInViewerFactory : public ViewerFactory {
- public:
-  ViewerWindow* NewViewer(const WindowParts& parts) override { return new StandInViewer(parts); }
 };
 
 // One of each, owned by the application.
 struct StandIns {
   StandInFolderModel model;
   StandInBrowserFactory browsers;
-  StandInViewerFactory viewers;
 };
 
 }  // namespace app

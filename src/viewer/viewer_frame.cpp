@@ -21,6 +21,7 @@
 #include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
+#include "app/test_hooks.h"
 #include "browser/browser_frame.h"
 #include "browser/panes/docking_control_bar.h"
 #include "browser/panes/menu_bar.h"
@@ -109,6 +110,7 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
   tempAudioPath_ = MakeTempAudioPath();
   // The photo editor counts as installed when the editor list offers one.
   photoEditorInstalled_ = editors_.GetSize() > 0;
+  app::testhooks::Log("viewer");
 }
 
 Viewer::~Viewer() {
@@ -233,14 +235,11 @@ void Viewer::CreatePanes() {
     CPicoraDockingControlBar** slot;
     UINT id;
     UINT title;
-    DWORD side;
   };
   const PaneSpec specs[] = {
-      {&histogramPane_, kViewerHistogramPane, 1000, ui::CBRS_ALIGN_BOTTOM},
-      {&navigatorPane_, kViewerNavigatorPane, 1001, ui::CBRS_ALIGN_BOTTOM},
-      {&magnifierPane_, kViewerMagnifierPane, 999, ui::CBRS_ALIGN_LEFT},
-      {&propertiesPane_, kViewerPropertiesPane, 988, ui::CBRS_ALIGN_RIGHT},
-      {&pageViewPane_, kViewerPageViewPane, 603, ui::CBRS_ALIGN_LEFT},
+      {&histogramPane_, kViewerHistogramPane, 1000}, {&navigatorPane_, kViewerNavigatorPane, 1001},
+      {&magnifierPane_, kViewerMagnifierPane, 999},  {&propertiesPane_, kViewerPropertiesPane, 988},
+      {&pageViewPane_, kViewerPageViewPane, 603},
   };
   for (const PaneSpec& spec : specs) {
     auto* pane = new CPicoraDockingControlBar(spec.id, resources::LoadString(spec.title), this);
@@ -272,8 +271,12 @@ QPoint Viewer::FloatOrigin() const {
 
 void Viewer::FloatToolPanes() {
   QPoint at = FloatOrigin();
-  for (CPicoraDockingControlBar* pane : {magnifierPane_, navigatorPane_, histogramPane_}) {
-    AddPane(pane, ui::CBRS_ALIGN_BOTTOM);
+  const std::pair<CPicoraDockingControlBar*, DWORD> floated[] = {
+      {magnifierPane_, ui::CBRS_ALIGN_LEFT},
+      {navigatorPane_, ui::CBRS_ALIGN_BOTTOM},
+      {histogramPane_, ui::CBRS_ALIGN_BOTTOM}};
+  for (const auto& [pane, side] : floated) {
+    AddPane(pane, side);
     FloatPane(pane, QRect(at, QSize(200, 200)));
     pane->hide();
     at += QPoint(25, 225);
@@ -318,6 +321,7 @@ void Viewer::BindColorManager() {
 const ui::MessageMap& Viewer::BaseMap() {
   static const auto map =
       ui::MessageMap::For<Viewer>(ItemListMap())
+          .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
           .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)
           .Message(WM_VIEWER_CLOSE_DEFERRED, &Viewer::OnCloseDeferred)
@@ -346,10 +350,25 @@ const ui::MessageMap& Viewer::GetMessageMap() const {
   return BaseMap();
 }
 
+LRESULT Viewer::OnOpenFilesMessage(WPARAM, LPARAM request) {
+  if (!request) return 0;
+  const auto& open = *reinterpret_cast<const ViewerOpenRequest*>(request);
+  if (app::testhooks::EventLogActive()) {
+    std::string line = "viewer open add=" + std::to_string(open.addToList) +
+                       " options=" + std::to_string(open.options);
+    for (const std::string& file : open.files) line += " " + file;
+    app::testhooks::Log(line);
+  }
+  return OpenFiles(open) ? 1 : 0;
+}
+
 LRESULT Viewer::OnDatabaseChanged(WPARAM mask, LPARAM) {
   DatabaseChangedEvent event;
   event.code = kViewerEventDatabaseChanged;
   event.mask = mask;
+  BrowserCatalogChangeEvent event;
+  event.code = kBrowserEventCatalogChanged;
+  event.flags = DWORD(mask);
   NotifyObservers(&event);
   return 0;
 }
@@ -631,6 +650,7 @@ void Viewer::SaveBarState() {
 void Viewer::closeEvent(QCloseEvent* event) {
   // The window goes only through QuitViewing, which destroys it itself when it should.
   event->ignore();
+  if (app::testhooks::RefuseClose()) return;
   OnCloseRequest();
 }
 
@@ -683,7 +703,14 @@ void Viewer::ReturnToPairedBrowser() {
   const DirEntryRefCountPtr current = GetCurrentItem();
   hide();
   ClearItems();
-  if (browser) browser->ReturnFromViewer(current, false);
+  // The browser's own return (CBrowser::ReturnFromViewer, which reselects `current`) is
+  // declared but not built yet; until it is, the browser is only shown again.
+  (void)current;
+  if (ui::FrameWnd* frame = browser ? browser->GetFrameWnd() : nullptr) {
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+  }
 }
 
 void Viewer::DestroyFrame() {
@@ -699,6 +726,7 @@ int Viewer::SyncToFolder(const std::string& folder) {
   if (!std::filesystem::is_directory(folder, ec)) return 0;
   // The folder is noted; following it needs a watcher, which does not stand yet.
   folderSync_.folder = folder;
+  app::testhooks::Log("viewer sync " + folder);
   return 0;
 }
 

@@ -35,7 +35,6 @@
 #include "viewer/viewer_navigation.h"
 
 class CBrowser;
-
 class CImageViewWnd;
 class CPicoraDockingControlBar;
 class CPicoraMenuBar;
@@ -57,18 +56,6 @@ inline constexpr UINT WM_VIEWER_ACTIVATE = 0x0400 + 188;
 inline constexpr UINT WM_COLOR_PROFILE_CHANGED = 0x0400 + 401;
 
 // What the print dialog learns of the colour settings after WM_COLOR_PROFILE_CHANGED.
-// Event 31 to the viewer's observers: the catalog changed; `mask` says what.
-inline constexpr int kViewerEventDatabaseChanged = 31;
-struct DatabaseChangedEvent : foundation::ObserverEvent {
-  WPARAM mask = 0;
-};
-
-// Event 11 to the viewer's observers: another item is on screen.
-struct CurrentItemEvent : foundation::ObserverEvent {
-  DirEntryRefCountPtr item;
-};
-inline constexpr int kViewerEventCurrentItemChanged = kBrowserEventCurrentItemChanged;
-
 // Registered messages of the tool-bar customisation.
 inline constexpr const char* kToolbarCustomizeMessage = "PICORA_TOOLBAR_CUSTOMIZE";
 inline constexpr const char* kToolbarPopupMenuMessage = "PICORA_TOOLBAR_POPUPMENU";
@@ -240,11 +227,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void SetArrowKeys(bool up, bool down, bool left, bool right);
   // The tick source of the idle pacing; tests script it.
   void SetTickSourceForTest(std::function<DWORD()> tick) { tick_ = std::move(tick); }
-  // The desktop's programs for a file's MIME type, by name, in preference order.
-  struct OpenWithEntry {
-    std::string name, path;
-  };
-  static std::vector<OpenWithEntry> OpenWithEntries(const std::string& file);
   // The display names of the installed plug-ins of a kind; tests answer it themselves.
   void SetPlugInNamesForTest(std::function<std::vector<std::string>(int kind)> names) {
     plugInNames_ = std::move(names);
@@ -391,6 +373,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   std::string RootKey() const;
   std::string LayoutKey() const;
   // ---- messages
+  // WM_VIEWER_OPEN_FILES: answered here (the program's event log notes it) and opened by
+  // OpenFiles; non-zero when the focus file could be shown.
+  LRESULT OnOpenFilesMessage(WPARAM, LPARAM request);
   LRESULT OnImageViewNotify(WPARAM, LPARAM);
   LRESULT OnDatabaseChanged(WPARAM mask, LPARAM);
   LRESULT OnCloseDeferred(WPARAM, LPARAM);

@@ -244,8 +244,8 @@ LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
     statusDateTimerSet_ = true;
     SetTimer(kStatusDateTimer, 300);
   }
-  CurrentItemEvent event;
-  event.code = kViewerEventCurrentItemChanged;
+  BrowserItemEvent event;
+  event.code = kBrowserEventCurrentItemChanged;
   event.item = GetCurrentItem();
   NotifyObservers(&event);
   if (navigatorPane_ && navigatorPane_->isVisible()) SetTimer(kNavigatorTimer, 100);

@@ -11,6 +11,7 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
+#include "filelist/file_list_controller_base.h"
 #include "foundation/util/desktop_entry.h"
 #include "model/dir_entry.h"
 #include "plugins/image/image.h"
@@ -29,14 +30,16 @@ namespace {
 
 constexpr UINT kStringEffects = 598;
 constexpr UINT kStringDropUnreadable = 656;
-// The Open With menu's own numbering of the desktop's programs.
-constexpr UINT kOpenWithFirst = 1;
 
+// Whether the pop-up itself (not one of its submenus) holds the command.
 bool Contains(const QMenu* menu, UINT id) {
-  return ui::FindMenuItem(menu, id) != nullptr;
+  for (const QAction* action : menu->actions())
+    if (!action->menu() && ui::CommandOf(action) == id) return true;
+  return false;
 }
 
-// The placeholder command a help submenu carries until it opens, or 0.
+// The kind whose help submenu this pop-up is, told by the placeholder it carries until it
+// opens; null for any other pop-up.
 const viewer::PlugInHelpKind* HelpKindOfPlaceholder(const QMenu* popup) {
   for (const viewer::PlugInHelpKind& kind : viewer::PlugInHelpKinds())
     if (Contains(popup, kind.placeholder)) return &kind;
@@ -168,8 +171,10 @@ void Viewer::FillPlugInHelpPlaceholder(QMenu* popup) {
 void Viewer::contextMenuEvent(QContextMenuEvent* event) {
   const QPoint global =
       event->reason() == QContextMenuEvent::Keyboard ? QCursor::pos() : event->globalPos();
+  // Shift+F10 asks for the menu from the keyboard: that Shift does not ask for the desktop's.
   const Qt::KeyboardModifiers keys = event->modifiers();
-  if ((keys & (Qt::ShiftModifier | Qt::ControlModifier)) && GetCurrentItem()) {
+  const bool shift = (keys & Qt::ShiftModifier) && event->reason() != QContextMenuEvent::Keyboard;
+  if ((shift || (keys & Qt::ControlModifier)) && GetCurrentItem()) {
     ShowOpenWithMenu(global);
     return;
   }
@@ -194,42 +199,22 @@ void Viewer::contextMenuEvent(QContextMenuEvent* event) {
   ui::TrackPopupMenu(menu.get(), global, this);
 }
 
-std::vector<Viewer::OpenWithEntry> Viewer::OpenWithEntries(const std::string& file) {
-  std::vector<OpenWithEntry> entries;
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file));
-  for (const std::string& id : foundation::FindApplicationsForMimeType(type.name().toStdString())) {
-    const std::optional<std::string> path = foundation::FindDesktopFile(id);
-    if (!path) continue;
-    foundation::DesktopEntry entry;
-    if (!entry.Load(*path)) continue;
-    const std::string locale = QLocale().name().toStdString();
-    std::string name = entry.GetLocaleString("Name", locale).value_or(std::string());
-    if (name.empty()) name = id;
-    entries.push_back({name, *path});
-  }
-  return entries;
-}
-
 void Viewer::ShowOpenWithMenu(const QPoint& global) {
+  // The desktop's programs for the file's type, as the file list offers them; the chosen one
+  // gets the file as one argument, never through a shell.
   const DirEntryRefCountPtr item = GetCurrentItem();
   const std::string file = item ? item->GetPath() : std::string();
-  const std::vector<OpenWithEntry> entries =
-      file.empty() ? std::vector<OpenWithEntry>() : OpenWithEntries(file);
-  if (entries.empty()) {
+  std::unique_ptr<QMenu> menu(
+      file.empty() ? nullptr : CFileListControllerBase::BuildApplicationMenu({file}, this));
+  if (!menu) {
     QApplication::beep();
     return;
   }
-  // The desktop's programs for the file's type; the chosen one gets the file as one
-  // argument, never through a shell.
-  QMenu menu(this);
-  QMenu* openWith = menu.addMenu(QString::fromUtf8("開啟檔案(&H)"));
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    ui::SetCommandOf(openWith->addAction(QString::fromStdString(entries[i].name)),
-                     kOpenWithFirst + UINT(i));
-  const UINT chosen = ui::TrackPopupMenu(&menu, global, nullptr, ui::TPM_RETURNCMD);
-  if (chosen < kOpenWithFirst || chosen - kOpenWithFirst >= entries.size()) return;
-  if (!foundation::LaunchDesktopEntry(entries[chosen - kOpenWithFirst].path, {file}))
-    QApplication::beep();
+  const UINT chosen = ui::TrackPopupMenu(menu.get(), global, nullptr, ui::TPM_RETURNCMD);
+  for (QAction* action : menu->actions())
+    if (chosen != 0 && ui::CommandOf(action) == chosen &&
+        !foundation::LaunchDesktopEntry(action->data().toString().toStdString(), {file}))
+      QApplication::beep();
 }
 
 // ---------------------------------------------------------------- dropped files

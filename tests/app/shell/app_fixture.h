@@ -18,6 +18,7 @@
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
+#include "viewer_double.h"
 
 namespace app::test {
 
@@ -32,9 +33,12 @@ class AppFixture : public ::testing::Test {
     // The program's start-up registers its main thread before any window opens the catalog
     // client, whose threads answer only registered threads.
     foundation::ThreadLib::Init();
+    previousViewers_ = ViewerFactorySlot();
+    ViewerFactorySlot() = &viewers_;
   }
   void TearDown() override {
     application.reset();
+    ViewerFactorySlot() = previousViewers_;
     ui::SetMessageBoxHook(previousHook_);
   }
 
@@ -66,8 +70,8 @@ class AppFixture : public ::testing::Test {
   StandInBrowser* Browser(std::size_t i) const {
     return dynamic_cast<StandInBrowser*>(application->Browsers().at(i));
   }
-  StandInViewer* Viewer(std::size_t i) const {
-    return dynamic_cast<StandInViewer*>(application->Viewers().at(i));
+  ViewerDouble* Viewer(std::size_t i) const {
+    return dynamic_cast<ViewerDouble*>(application->Viewers().at(i));
   }
   std::string MakeFolder(const std::string& name) const {
     const auto path = std::filesystem::path(cwd) / name;
@@ -82,6 +86,8 @@ class AppFixture : public ::testing::Test {
 
  private:
   ui::MessageBoxHook previousHook_;
+  ViewerDoubleFactory viewers_;
+  ViewerFactory* previousViewers_ = nullptr;
 };
 
 }  // namespace app::test
