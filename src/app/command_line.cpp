@@ -283,7 +283,7 @@ int CCommandLine::OpenViewerOnly() {
 }
 
 int CCommandLine::OpenBrowser(const std::string* path) {
-  CBrowser* browser = CPicoraApp::Get()->NewBrowserWindow(path);
+  BrowserWindow* browser = CPicoraApp::Get()->NewBrowserWindow(path);
   if (!browser) return 0;
   ToFront(browser);
   return 1;
@@ -314,14 +314,14 @@ bool CCommandLine::IsBrowsablePath(const std::string& path) {
 namespace {
 
 // The browser a device record goes to: the active one, else a new one.
-CBrowser* DeviceBrowser() {
+BrowserWindow* DeviceBrowser() {
   CPicoraApp* application = CPicoraApp::Get();
-  if (CBrowser* active = application->GetActiveBrowser()) return active;
+  if (BrowserWindow* active = application->GetActiveBrowser()) return active;
   return application->NewBrowserWindow(nullptr);
 }
 
 int PostRecord(UINT message, int kind, const std::string& text) {
-  CBrowser* browser = DeviceBrowser();
+  BrowserWindow* browser = DeviceBrowser();
   if (!browser) return 0;
   auto record = std::make_unique<DeviceArrivalRecord>();
   record->kind = kind;

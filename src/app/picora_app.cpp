@@ -241,7 +241,7 @@ void CPicoraApp::DestroyRemainingWindows() {
     delete viewer->GetFrameWnd();
   }
   while (!browsers_.empty()) {
-    CBrowser* browser = browsers_.back();
+    BrowserWindow* browser = browsers_.back();
     browsers_.pop_back();
     delete browser->GetFrameWnd();
   }
@@ -289,7 +289,8 @@ CPicoraNewsgate* CPicoraApp::GetNewsgateClient(bool create) {
 
 bool CPicoraApp::OnIdle(LONG count) {
   bool more = ui::App::OnIdle(count);
-  for (CBrowser* browser : std::vector<CBrowser*>(browsers_)) more = browser->OnIdle(count) || more;
+  for (BrowserWindow* browser : std::vector<BrowserWindow*>(browsers_))
+    more = browser->OnIdle(count) || more;
   for (Viewer* viewer : std::vector<Viewer*>(viewers_))
     if (viewer->GetFrameWnd()) more = viewer->OnIdle(count) || more;
   return more;
@@ -313,7 +314,7 @@ void CPicoraApp::GetDatabasePath(std::string& out) {
   out = databasePath_;
 }
 
-void CPicoraApp::RegisterBrowser(CBrowser* browser) {
+void CPicoraApp::RegisterBrowser(BrowserWindow* browser) {
   browsers_.push_back(browser);
 }
 
@@ -321,7 +322,7 @@ void CPicoraApp::RegisterViewer(Viewer* viewer) {
   viewers_.push_back(viewer);
 }
 
-void CPicoraApp::OnBrowserClosed(CBrowser* browser, DataManager* hub) {
+void CPicoraApp::OnBrowserClosed(BrowserWindow* browser, DataManager* hub) {
   Erase(browsers_, browser);
   WindowClosed(hub);
 }
@@ -351,11 +352,11 @@ void CPicoraApp::WindowClosed(DataManager* hub) {
   }
 }
 
-CBrowser* CPicoraApp::GetActiveBrowser() {
+BrowserWindow* CPicoraApp::GetActiveBrowser() {
   QWidget* active = QApplication::activeWindow();
-  for (CBrowser* browser : browsers_)
+  for (BrowserWindow* browser : browsers_)
     if (active && browser->GetFrameWnd() == active) return browser;
-  for (CBrowser* browser : browsers_)
+  for (BrowserWindow* browser : browsers_)
     if (IsUsable(browser)) return browser;
   return nullptr;
 }
@@ -370,7 +371,7 @@ void CPicoraApp::BringFirstWindowToFront() {
 int CPicoraApp::CloseAllWindows() {
   for (Viewer* viewer : std::vector<Viewer*>(viewers_))
     if (IsUsable(viewer)) viewer->GetFrameWnd()->close();
-  for (CBrowser* browser : std::vector<CBrowser*>(browsers_))
+  for (BrowserWindow* browser : std::vector<BrowserWindow*>(browsers_))
     if (IsUsable(browser) && !browser->GetFrameWnd()->close()) return 0;
   // A viewer that refused holds work of the user's as much as a browser does.
   for (IBrowser* window : CollectAllWindows())
@@ -403,7 +404,7 @@ void CPicoraApp::ShowAllWindows(bool show) {
     QWidget* frame = viewer->GetFrameWnd();
     show ? frame->showNormal() : frame->hide();
   }
-  for (CBrowser* browser : browsers_) {
+  for (BrowserWindow* browser : browsers_) {
     QWidget* frame = browser->GetFrameWnd();
     show ? frame->show() : frame->hide();
   }
@@ -490,7 +491,7 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
   return nullptr;
 }
 
-CBrowser* CPicoraApp::NewBrowserWindow(const std::string* path) {
+BrowserWindow* CPicoraApp::NewBrowserWindow(const std::string* path) {
   std::string catalog;
   GetDatabasePath(catalog);
   std::unique_ptr<DataManager> hub = Model().NewDataManager(catalog, BrowserClientLogPath());
@@ -502,10 +503,10 @@ CBrowser* CPicoraApp::NewBrowserWindow(const std::string* path) {
   hubs_.push_back(std::move(hub));
   const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
                           colorManagers_.back().get()};
-  CBrowser* browser = BrowserMaker().NewBrowser(parts);
+  BrowserWindow* browser = BrowserMaker().NewBrowser(parts);
   if (!browser) return nullptr;
   ownHub->SetHostWindow(browser);
-  browser->ShowInitial();
+  browser->ShowFirstTime();
   browsers_.push_back(browser);
   Model().UpdateThumbnailCacheCapacity(*ownHub);
   browser->BrowsePath(path ? *path : std::string());

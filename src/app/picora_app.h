@@ -71,15 +71,15 @@ class CPicoraApp : public ui::App {
   CTrayWnd* GetTrayWnd() const { return tray_.get(); }
   plugins::PlugInHost& GetPlugInHost() { return *plugIns_; }
 
-  void RegisterBrowser(CBrowser* browser);
+  void RegisterBrowser(BrowserWindow* browser);
   void RegisterViewer(Viewer* viewer);
   // Called by a window once it is destroyed: saves the global options, forgets the window,
   // frees its data hub, and ends the program when it was the last window and "RunInTray"
   // is off.
-  void OnBrowserClosed(CBrowser* browser, DataManager* hub);
+  void OnBrowserClosed(BrowserWindow* browser, DataManager* hub);
   void OnViewerClosed(Viewer* viewer, DataManager* hub);
 
-  CBrowser* GetActiveBrowser();
+  BrowserWindow* GetActiveBrowser();
   void BringFirstWindowToFront();
   // Asks every visible, enabled viewer and browser to close; 1 only when no browser and no
   // viewer is left afterwards (a window that refused keeps the program and its edits).
@@ -88,7 +88,7 @@ class CPicoraApp : public ui::App {
   std::vector<IBrowser*> CollectUnminimisedWindows() const;
   int CountVisibleWindows() const;
   void ShowAllWindows(bool show);
-  const std::vector<CBrowser*>& Browsers() const { return browsers_; }
+  const std::vector<BrowserWindow*>& Browsers() const { return browsers_; }
   const std::vector<Viewer*>& Viewers() const { return viewers_; }
 
   bool IsFirstRun();
@@ -104,7 +104,7 @@ class CPicoraApp : public ui::App {
   // Mode 0 every kind, 1 image decoders only, 2 every kind but the decoders.
   void StartPlugInManager(int mode);
   CDBNotificationHandlers* OpenDatabaseLayer(DataManager& hub);
-  CBrowser* NewBrowserWindow(const std::string* path);
+  BrowserWindow* NewBrowserWindow(const std::string* path);
   Viewer* GetOrCreateViewer(bool forceNew);
 
   bool PlugInsStarted() const { return plugInsStarted_; }
@@ -140,7 +140,7 @@ class CPicoraApp : public ui::App {
   std::unique_ptr<CTrayWnd> tray_;
   std::unique_ptr<CPicoraAppInfo> newsInfo_;
   std::unique_ptr<CPicoraNewsgate> newsgate_;
-  std::vector<CBrowser*> browsers_;  // not owning: windows delete themselves
+  std::vector<BrowserWindow*> browsers_;  // not owning: windows delete themselves
   std::vector<Viewer*> viewers_;
   std::vector<std::unique_ptr<COptions>> options_;
   std::vector<std::unique_ptr<CPicoraColorManager>> colorManagers_;

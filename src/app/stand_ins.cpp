@@ -134,7 +134,7 @@ void StandInBrowser::BrowsePath(const std::string& path) {
   testhooks::Log("browser " + path);
 }
 
-void StandInBrowser::ShowInitial() {
+void StandInBrowser::ShowFirstTime() {
   show();
 }
 

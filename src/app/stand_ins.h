@@ -55,7 +55,7 @@ class StandInFrame : public ui::FrameWnd {
   WindowParts parts_;
 };
 
-class StandInBrowser : public StandInFrame, public CBrowser {
+class StandInBrowser : public StandInFrame, public BrowserWindow {
  public:
   explicit StandInBrowser(const WindowParts& parts);
   ~StandInBrowser() override;
@@ -63,7 +63,7 @@ class StandInBrowser : public StandInFrame, public CBrowser {
   COptions* GetOptions() override { return parts_.options; }
   ui::FrameWnd* GetFrameWnd() override { return this; }
   void BrowsePath(const std::string& path) override;
-  void ShowInitial() override;
+  void ShowFirstTime() override;
   bool OnIdle(LONG) override { return false; }
   int AddObserver(foundation::Observer* observer) override {
     return observers_.AddObserver(observer);
@@ -118,7 +118,7 @@ class StandInViewer : public StandInFrame, public Viewer {
 
 class StandInBrowserFactory : public BrowserFactory {
  public:
-  CBrowser* NewBrowser(const WindowParts& parts) override { return new StandInBrowser(parts); }
+  BrowserWindow* NewBrowser(const WindowParts& parts) override { return new StandInBrowser(parts); }
 };
 
 class StandInViewerFactory : public ViewerFactory {

@@ -11,6 +11,9 @@ inline constexpr UINT WM_BROWSE_COMPLETED = platform::WM_APP + 2;
 // threads post the same message with the same meaning (WM_THUMBNAIL_READY of the file-list
 // controller), so one handler serves both.
 inline constexpr UINT kScanThumbnailReady = platform::WM_APP + 3;
+// A watched folder changed (wParam 0, lParam a heap std::string: the folder's path, which
+// the receiver takes over); posted by the folder change monitor (model/folder_change_monitor.h).
+inline constexpr UINT WM_FOLDER_CHANGED = platform::WM_APP + 4;
 // A search, a catalogue of folders for another window, or a window's scan ended (0, 0).
 inline constexpr UINT WM_JOB_FINISHED = platform::WM_APP + 5;
 // Progress: wParam done, lParam total (a search reports its percentage with total 100).

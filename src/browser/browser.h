@@ -95,12 +95,14 @@ struct BrowserOptionsChangedEvent : foundation::ObserverEvent {
   IBrowser* browser = nullptr;
 };
 
-class CBrowser : public IBrowser {
+// A browser window as the application sees it (the window itself is CBrowser, in
+// browser/browser_frame.h).
+class BrowserWindow : public IBrowser {
  public:
   // Navigates to a path; an empty text goes to the start location.
   virtual void BrowsePath(const std::string& path) = 0;
   // The first show: the saved layout, or the default one.
-  virtual void ShowInitial() = 0;
+  virtual void ShowFirstTime() = 0;
   // Called from the application's idle step; true asks for more idle time.
   virtual bool OnIdle(LONG count) = 0;
 };
@@ -118,7 +120,7 @@ class BrowserFactory {
   virtual ~BrowserFactory() = default;
   // A browser frame loaded from its resources, not shown yet; it deletes itself when its
   // window is destroyed, after telling the application.
-  virtual CBrowser* NewBrowser(const WindowParts& parts) = 0;
+  virtual BrowserWindow* NewBrowser(const WindowParts& parts) = 0;
 };
 
 inline BrowserFactory*& BrowserFactorySlot() {

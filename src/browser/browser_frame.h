@@ -1,0 +1,281 @@
+#pragma once
+// CBrowser: the browser window. A docking frame around the file list that owns the seven
+// panes, the menu bar, the tool bars, the status bar and the task pane, the view filter that
+// decides what the list shows, and the file-list controller that shows it. Panes, lists,
+// dialogs and the viewer drive it through IBrowser. Every window has its own options, colour
+// manager, data hub and catalog registration, all made by the application and handed in.
+//
+// Life: constructed → LoadFrame (bars, panes, saved layout and placement; the deferred start
+// is posted) → ShowFirstTime → WM_DEFERRED_INIT (first run, backup reminder, tip of the day,
+// drive watcher, timer 9) → running → close (layout and options saved, data hub handed back)
+// → destroyed (placement saved) → deleted.
+//
+// The window's code lives in several files: the frame itself (browser_frame*.cpp), the status
+// bar and title (browser_status.cpp), the host interface (browser_host.cpp, view_items.cpp)
+// and the background messages and timers (browser_messages.cpp, browser_timers.cpp). The
+// last two keep their members in their own sections below.
+#include <QIcon>
+#include <QPointer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/browser.h"
+#include "browser/frame_parts.h"
+#include "browser/view_filter.h"
+#include "catalog/storage/calendar_date_range.h"
+#include "foundation/threads/observer.h"
+#include "foundation/threads/thread_store.h"
+#include "model/dir_entry.h"
+#include "ui/frame/frame_wnd.h"
+#include "ui/message_map.h"
+
+class CFolderTreeBar;
+class CCategoryTreeBar;
+class CCalendarBar;
+class CSearchBar;
+class CPreviewBar;
+class CImageBasketBar;
+class CPicoraPaneExtBar;
+class CPicoraMenuBar;
+class CPicoraStatusBar;
+class CPicoraToolBar;
+class CFileListController;
+class FolderChangeMonitor;
+class Viewer;
+class DriveWatcher;
+struct CCategoryNode;
+class QWidget;
+namespace app {
+class CCmdExtTable;
+class CPaneExtensions;
+class PhotoEditorList;
+}  // namespace app
+
+// Posted to itself at the end of creation: the start steps that need a shown window.
+inline constexpr UINT WM_DEFERRED_INIT = 0x8000 + 12;
+
+// Ids and resources of the window's bars.
+inline constexpr UINT kBrowserResource = 2;  // menu, icon, accelerators, main tool bar
+inline constexpr UINT kBrowserStatusBarId = 0xE801;
+inline constexpr UINT kBrowserMainToolBarId = 0xE800;
+inline constexpr UINT kBrowserImageHolderResource = 478;
+inline constexpr UINT kBrowserTitleTimer = 9;  // 50 ms: task-pane state and title
+inline constexpr UINT STATUSBAR_UPDATE = 2145;
+inline constexpr UINT VIEW_CUSTOMIZE = 2015;
+
+// Values under the application key.
+inline constexpr const char* kBrowserPlacementValue = "BrowserWndPos";
+inline constexpr const char* kBrowserLayoutSection = "Browser";
+inline constexpr const char* kEditorsSubKey = "\\Editors";
+inline constexpr const char* kTipsFile = "Picora70Tips.tip";
+
+// Answers of GetFocusedPane.
+enum BrowserPane {
+  kPaneNone = -1,
+  kPaneFolders = 0,
+  kPaneCategories = 1,
+  kPaneCalendar = 2,
+  kPaneImageBasket = 3,
+  kPaneFileList = 4,
+  kPaneSearch = 5,
+  kPaneProperties = 6,
+};
+
+class CBrowser : public ui::FrameWnd, public BrowserWindow {
+ public:
+  CBrowser(DataManager* dataManager, CDBNotificationHandlers* handlers, app::COptions* options,
+           app::CPicoraColorManager* colorManager);
+  ~CBrowser() override;
+
+  const ui::MessageMap& GetMessageMap() const override;
+  // The frame's own messages; the host interface's and the background messages' maps chain
+  // onto it (HostMap, BackgroundMap).
+  static const ui::MessageMap& FrameMap();
+
+  // Loads menu, icon and accelerators of `resourceId` and builds the window (OnCreate):
+  // false only when the base frame could not be loaded.
+  bool LoadFrame(UINT resourceId = kBrowserResource);
+
+  // ---- the application's view of the window
+  void ShowFirstTime() override;
+  void BrowsePath(const std::string& path) override;
+  bool OnIdle(LONG count) override;
+
+  // ---- operations other parts of the program call
+  // Called by the viewer when the user goes back: reselects `item` (unless the viewer was
+  // opened for one image) and shows the window again; `rescan` catalogues the scope anew.
+  void ReturnFromViewer(const DirEntryRefCountPtr& item, bool rescan);
+  bool IsInImageBasket(const DirEntryRefCountPtr& item);
+  void UpdateTitle();
+  // Fills the status bar for `selection` (an empty table: the file list's selection).
+  void UpdateStatusBar(const CDirRefTable& selection);
+  // The part that holds the keyboard focus (BrowserPane).
+  int GetFocusedPane() const;
+  void GetScopeFoldersText(std::string& out);
+  void GetListedItems(CDirRefTable& out);
+  void RelayoutFileList();
+  void ShowScopeInPanes(const std::string& folder, const std::vector<CCategoryNode*>& categories,
+                        const catalog::CCalendarDateRange& range);
+  void ShowPathInFolders(const std::string& path);
+  void AddToImageBasket(const CDirRefTable& items);
+  void RemoveFromImageBasket(const CDirRefTable& items);
+  // Cancels the browse-and-scan jobs when any run; answers whether some did, so the caller
+  // can start a folder scan again afterwards.
+  bool CancelJobsIfRunning();
+  void SetRememberedIds(const std::vector<std::uint32_t>& ids);
+  // True (after telling the user) when another program window is visible.
+  bool CheckOtherWindowsClosed();
+
+  // ---- parts, for the other files of the window and for tests
+  CFolderTreeBar* GetFolderBar() const { return folderBar_; }
+  CCategoryTreeBar* GetCategoryBar() const { return categoryBar_; }
+  CCalendarBar* GetCalendarBar() const { return calendarBar_; }
+  CSearchBar* GetSearchBar() const { return searchBar_; }
+  CPropertyBar2* GetPropertyBar() const { return propertyBar_; }
+  CPreviewBar* GetPreviewBar() const { return previewBar_; }
+  CImageBasketBar* GetImageBasketBar() const { return imageBasketBar_; }
+  CDynamicDataBar* GetTaskPane() const { return taskPane_; }
+  CPicoraStatusBar* GetPicoraStatusBar() const { return statusBar_; }
+  CPicoraToolBar* GetMainToolBar() const { return mainToolBar_; }
+  CFileListController* GetFileListController() const { return fileList_.get(); }
+  QWidget* GetFileListArea() const { return fileListArea_; }
+  CAnimateControl* GetActivityIndicator() const { return activity_; }
+  const std::vector<std::uint32_t>& GetRememberedIds() const { return rememberedIds_; }
+  const std::string& GetAudioFileName() const { return audioFile_; }
+  const std::string& GetTotalSizeText() const { return totalSizeText_; }
+  // The registry base of the layout ("70\<workspace>\Settings2") and of the default one.
+  static std::string LayoutKey();
+  static std::string DefaultLayoutKey();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  // Creation steps, in the order OnCreate runs them.
+  bool OnCreate();
+  void CreateFileListArea();
+  void CreateBars();
+  void BuildExtensionImages();
+  void RemoveUnavailableButtons();
+  void CreatePanes();
+  void ShowDefaultPanes();
+  void BuildCategoryStateImages();
+  LRESULT OnDeferredInit(WPARAM, LPARAM);
+  // The first-run and backup-reminder step of the deferred start; false stops the rest.
+  bool RunStartupCatalogChecks();
+  // Takes the pane-extension bars out of the layout (docking the floating ones first).
+  void RemovePaneExtensionBars();
+  void SaveBarsAndLayout(const std::string& key) const;
+  void OnClose();
+  void OnDestroy();
+
+  // ---- parts of the window [owned; children of the frame, deleted in the destructor's order]
+  CFolderTreeBar* folderBar_ = nullptr;
+  CCategoryTreeBar* categoryBar_ = nullptr;
+  CCalendarBar* calendarBar_ = nullptr;
+  CSearchBar* searchBar_ = nullptr;
+  CPropertyBar2* propertyBar_ = nullptr;
+  CPreviewBar* previewBar_ = nullptr;
+  CImageBasketBar* imageBasketBar_ = nullptr;
+  CDynamicDataBar* taskPane_ = nullptr;
+  std::unique_ptr<CViewFilter> viewFilter_;
+  std::unique_ptr<CFileListController> fileList_;
+  QWidget* fileListArea_ = nullptr;  // the strip above the list, and the list
+  QPointer<QWidget> mediaView_;      // made on first use
+  CAnimateControl* activity_ = nullptr;
+  std::unique_ptr<CRatingPopup> ratingPopup_;
+  std::unique_ptr<CImageAudioPlayer> audioPlayer_;
+  std::unique_ptr<CSlideShow> slideShow_;
+
+  // ---- bars [children of the frame]
+  CPicoraMenuBar* menuBar_ = nullptr;
+  CPicoraStatusBar* statusBar_ = nullptr;
+  CPicoraToolBar* mainToolBar_ = nullptr;
+  CPicoraToolBar* imageHolder_ = nullptr;         // only the images of resource 478
+  CPicoraToolBar* editorIconHolder_ = nullptr;    // the photo editors' icons
+  CPicoraToolBar* categoryIconHolder_ = nullptr;  // the two category-state icons
+
+  // ---- handed in by the application [not owned]
+  DataManager* dataManager_;
+  app::COptions* options_;
+  app::CPicoraColorManager* colorManager_;
+  CDBNotificationHandlers* handlers_;
+  // The viewer this window opened and hides behind; null when none.
+  Viewer* viewer_ = nullptr;
+
+  // ---- plug-in hosting [owned]
+  std::unique_ptr<app::CCmdExtTable> cmdExtTable_;
+  std::unique_ptr<app::CPaneExtensions> paneExtensions_;
+  std::vector<CPicoraPaneExtBar*> paneExtBars_;
+  std::unique_ptr<app::PhotoEditorList> photoEditors_;
+  std::vector<UINT> extensionImageCommands_;
+
+  // ---- worker bookkeeping: the quit tokens of the total-size workers
+  foundation::CThreadStore totalSizeThreads_;
+
+  // ---- text state
+  std::string totalSizeText_;  // of the listed items; empty after each new browse
+  std::string clipboardMarkerText_;
+  DirEntryRefCountPtr clipboardMarkerItem_;
+  std::string audioFile_;  // the window's temporary ".wav" file
+
+  // ---- folder watching
+  std::vector<std::string> watchedFolders_;
+  std::unique_ptr<FolderChangeMonitor> folderMonitor_;
+  std::vector<std::string> changedFolders_;  // reported by the monitor, not handled yet
+  std::unique_ptr<DriveWatcher> driveWatcher_;
+
+  // ---- selection memory: ids to select again after the next browse completes
+  std::vector<std::uint32_t> rememberedIds_;
+
+  // ---- category menu: command ids 6200-6698 to their categories; the state icons' images
+  std::map<UINT, CCategoryNode*> categoryCommands_;
+  int categoryStateImages_[2] = {-1, -1};
+
+  // ---- focus state
+  DirEntryRefCountPtr focusItem_;  // the item the panes follow
+  int refocusPane_ = kPaneFileList;
+
+  // ---- layout state
+  bool fullScreen_ = false;
+  bool maximizedBeforeFullScreen_ = false;
+  bool fileListMaximized_ = false;
+  bool menuBarHiddenForCustomize_ = false;
+
+  // ---- flags
+  bool singleImage_ = false;  // the viewer was opened for one image
+  bool rebrowseAllowed_ = true;
+  bool scanAfterJob_ = false;
+  CDirRefTable* attachedItems_ = nullptr;  // not owned
+
+  // ---- handles
+  QIcon icon_;
+
+  // ---- observers of the browser's events
+  foundation::Observable observers_;
+
+  // ---- host interface (browser_host.cpp)
+  // The map of the host interface's messages, chained to FrameMap.
+  static const ui::MessageMap& HostMap() { return FrameMap(); }
+  // ---- end of host interface
+
+  // ---- background messages (browser_messages.cpp)
+  // The map of the background messages and timers, chained to HostMap.
+  static const ui::MessageMap& BackgroundMap() { return HostMap(); }
+  // Tells every total-size worker to quit and waits for them, so none posts to a window
+  // that is gone; called by the close before the data hub is handed back.
+  void QuitTotalSizeWorkers() { totalSizeThreads_.QuitAll(true); }
+  // ---- end of background messages
+
+ private:
+  friend class BrowserFrameTest;
+};
+
+// Makes browser windows for the application (registered at start-up).
+class CBrowserFactory : public BrowserFactory {
+ public:
+  BrowserWindow* NewBrowser(const WindowParts& parts) override;
+};
+// Puts a factory of real browser windows into the application's slot.
+void RegisterBrowserFactory();

@@ -1,0 +1,101 @@
+#pragma once
+// The smaller parts of the browser window whose subsystems are still to come: the task pane,
+// the Properties pane, the status bar's activity indicator, the rating pop-up, the player of
+// items' audio annotations and the slide show. Each keeps just what the frame and its tests
+// need of it (a state id, a running flag, the last item played), so the frame can be built,
+// laid out and saved as it will be with the real parts.
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "browser/panes/docking_control_bar.h"
+#include "foundation/threads/observer.h"
+#include "model/dir_entry.h"
+#include "platform/wintypes.h"
+
+class IBrowser;
+class DataManager;
+namespace app {
+class COptions;
+}  // namespace app
+
+// The task pane: a strip docked at the top that offers the tasks of the browser's current
+// context. Stands in by recording the context state it was last given.
+class CDynamicDataBar : public QWidget {
+ public:
+  static constexpr UINT kControlId = 21;
+  explicit CDynamicDataBar(QWidget* parent = nullptr);
+
+  // Makes the bar a visible child of `frame`, 200 by 50 at first.
+  bool Create(QWidget* frame);
+  void SetState(int state) { state_ = state; }
+  int GetState() const { return state_; }
+  // The idle update of the tasks' enabled states; true asks for more idle time.
+  bool OnIdleUpdate() { return false; }
+
+ private:
+  int state_ = -1;
+};
+
+// The Properties pane: follows the browser's events and keeps the page the user last chose.
+class CPropertyBar2 : public CPicoraDockingControlBar, public foundation::Observer {
+ public:
+  static constexpr UINT kId = 2002;
+  CPropertyBar2(DataManager* dataManager, IBrowser* browser, QWidget* parent);
+
+  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+  // Stores the current page in the window's options before they are saved.
+  void StoreCurrentPage(app::COptions* options);
+  int GetEventCount() const { return events_; }
+
+ private:
+  DataManager* dataManager_;
+  IBrowser* browser_;
+  int events_ = 0;
+};
+
+// The activity indicator in the status bar: runs while browse or scan jobs work.
+class CAnimateControl : public QWidget {
+ public:
+  static constexpr UINT kControlId = 101;
+  explicit CAnimateControl(QWidget* statusBar);
+  void Start() { running_ = true; }
+  void Stop() { running_ = false; }
+  bool IsRunning() const { return running_; }
+
+ private:
+  bool running_ = false;
+};
+
+// The pop-up that sets an item's rating from the file list.
+class CRatingPopup {
+ public:
+  CRatingPopup(QWidget* owner, int mode) : owner_(owner), mode_(mode) {}
+  QWidget* GetOwner() const { return owner_; }
+  int GetMode() const { return mode_; }
+
+ private:
+  QWidget* owner_;
+  int mode_;
+};
+
+// Plays the audio annotation of an item; remembers the path and the id of the item playing.
+class CImageAudioPlayer {
+ public:
+  void Close() {
+    path_.clear();
+    itemId_ = 0;
+  }
+  const std::string& GetPath() const { return path_; }
+  std::uint32_t GetItemId() const { return itemId_; }
+
+ private:
+  std::string path_;
+  std::uint32_t itemId_ = 0;
+};
+
+// A slide show started from the window.
+class CSlideShow {
+ public:
+  virtual ~CSlideShow() = default;
+};
