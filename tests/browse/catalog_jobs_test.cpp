@@ -21,9 +21,12 @@
 #include "../model/catalog_hub.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/browse_messages.h"
+#include "browse/metadata_manager.h"
+#include "browse/metadata_value.h"
 #include "browse/thumbnail_cache_impl.h"
 #include "bundled_plugins.h"
 #include "model/database_session.h"
+#include "model/image_metadata_writer.h"
 #include "plugins/image/image.h"
 #include "test_view_filter.h"
 #include "ui/window.h"
@@ -355,6 +358,75 @@ TEST_F(CatalogJobs, ABrowsedFolderIsCataloguedWithThumbnailsAndARescanDecodesNot
   ASSERT_TRUE(PumpUntil([&] { return window.finished > 0; }, 60000));
   EXPECT_EQ(window.ready.size(), 300u);
   EXPECT_EQ(hub->cache.GetCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- writing into the file
+
+// An edited field of a group kept in the image file goes through the installed writer
+// before the record changes; a refused write changes nothing, and memory-only edits and
+// catalog-only groups never touch the file.
+TEST_F(CatalogJobs, AFieldKeptInTheFileIsWrittenThereFirst) {
+  const fs::path folder = t / "edit";
+  MakeJpegs(folder, 1);
+  const fs::path file = folder / "img0000.jpg";
+  DirEntryRefCountPtr item = hub->LookupItem(file.string());
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(manager->StartScan(Thumbnails(1), nullptr, {item}, false));
+  CMetadataManager* metadata = hub->GetMetadataManager();
+  ASSERT_NE(metadata, nullptr);
+  const ClientFieldRow* rows = nullptr;
+  int count = 0;
+  ASSERT_TRUE(metadata->GetRows(rows, count));
+  // A text field of a group kept in the file, and one of a group that is not.
+  int fileCode = -1, fileGroup = -1, catalogCode = -1, catalogGroup = -1;
+  for (int code = 0; code < count; ++code) {
+    const ClientFieldRow& row = rows[code];
+    if (!row.field || row.fieldSetFieldId <= 0 || row.field->type != kMetaText) continue;
+    const bool kept = CMetadataManager::IsFixedField(row.group);
+    if (kept && fileCode < 0) fileCode = code, fileGroup = row.group;
+    if (!kept && catalogCode < 0) catalogCode = code, catalogGroup = row.group;
+  }
+  ASSERT_GE(fileCode, 0);
+
+  struct Call {
+    std::string path;
+    int code;
+  };
+  std::vector<Call> calls;
+  bool accept = true;
+  ImageMetadataWriterSlot() = [&](const std::string& path, int code, const MetadataValue&,
+                                  CMetadataManager*) {
+    calls.push_back({path, code});
+    return accept;
+  };
+  struct Case {
+    int group, code, mode;
+    bool accept, result;
+    std::size_t writes;
+  };
+  const Case cases[] = {
+      {fileGroup, fileCode, 0, true, true, 1},
+      {fileGroup, fileCode, 0, false, false, 1},  // refused: the record keeps its value
+      {fileGroup, fileCode, 2, false, true, 0},   // memory only: the file is left alone
+      {catalogGroup, catalogCode, 0, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.code < 0) continue;
+    calls.clear();
+    accept = c.accept;
+    const MetadataValue value(std::string("edited"), metadata->GetField(c.group, c.code));
+    EXPECT_EQ(item->SetFieldValue(c.group, c.code, value, c.mode), c.result) << c.code;
+    ASSERT_EQ(calls.size(), c.writes) << c.code << " mode " << c.mode;
+    if (c.writes) {
+      EXPECT_EQ(calls[0].path, file.string());
+      EXPECT_EQ(calls[0].code, c.code);
+    }
+  }
+  ImageMetadataWriterSlot() = {};
 }
 
 }  // namespace
