@@ -52,7 +52,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
 // JPEGs made once per run by ImageMagick (three pictures, copied under many names).
 fs::path JpegSource(int variant) {
   static const fs::path folder = picora::test::MakeTempDir("catalog-jpegs");
-  const fs::path file = folder / ("v" + std::to_string(variant) + ".jpg");
+  const fs::path file = folder / ("v" + std::to_string(variant % 3) + ".jpg");
   if (!fs::exists(file)) {
     static const char* kinds[] = {"plasma:fractal", "gradient:red-blue", "xc:orange"};
     const std::string command = "convert -seed 7 -size 320x240 " + std::string(kinds[variant % 3]) +
@@ -67,7 +67,7 @@ void MakeJpegs(const fs::path& folder, int count) {
   for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "img%04d.jpg", i);
-    fs::copy_file(JpegSource(i), folder / name, fs::copy_options::overwrite_existing);
+    fs::copy_file(JpegSource(i % 3), folder / name, fs::copy_options::overwrite_existing);
   }
 }
 
