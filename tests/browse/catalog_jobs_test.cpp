@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,19 @@ class ScanWindow : public ui::Wnd {
 struct ScanHub : model_test::CatalogHub {
   using CatalogHub::CatalogHub;
   CThumbnailCache* GetThumbnailCache() override { return &cache; }
+  // The window's metadata manager over the same catalog, joined on first use.
+  CMetadataManager* GetMetadataManager() override {
+    if (!withMetadata) return nullptr;
+    std::call_once(metadataOnce, [this] {
+      metadata = std::make_unique<CMetadataManager>(this, session.GetHandle());
+      metadata->Init();
+    });
+    return metadata.get();
+  }
   CThumbnailCacheImpl cache{this};
+  bool withMetadata = false;
+  std::once_flag metadataOnce;
+  std::unique_ptr<CMetadataManager> metadata;
 };
 
 struct CatalogJobs : model_test::CatalogHubTest<ScanHub> {
@@ -318,7 +331,7 @@ TEST_F(CatalogJobs, ABrowsedFolderIsCataloguedWithThumbnailsAndARescanDecodesNot
   const fs::path folder = t / "road";
   MakeJpegs(folder, 300);
   TestViewFilter filter{hub.get()};
-  const CScanParam scan = Thumbnails(0);
+  const CScanParam scan = Thumbnails(1);
   window.onCompleted = [&](const std::shared_ptr<ScanJob>& job) {
     manager->StartScanForJob(&scan, job);
   };
@@ -376,6 +389,7 @@ TEST_F(CatalogJobs, AFieldKeptInTheFileIsWrittenThereFirst) {
   DirEntryRefCountPtr item = hub->LookupItem(file.string());
   ASSERT_TRUE(item);
   ASSERT_TRUE(manager->StartScan(Thumbnails(1), nullptr, {item}, false));
+  hub->withMetadata = true;
   CMetadataManager* metadata = hub->GetMetadataManager();
   ASSERT_NE(metadata, nullptr);
   const ClientFieldRow* rows = nullptr;
