@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "browse/browse_target.h"
+#include "browse/catalog_jobs.h"
+#include "browse/metadata_import.h"
 #include "browse/metadata_manager.h"
 #include "catalog/client/client_codes.h"
 #include "foundation/threads/thread_lib.h"
@@ -12,6 +14,7 @@
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "model/dir_ref_table.h"
+#include "model/image_metadata_writer.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
 #include "resources/strings.h"
@@ -594,6 +597,7 @@ void CBrowseAndScanManager::ApplyMasterListToFilter(IBrowseTarget* filter) {
 
 std::shared_ptr<ScanJob> CBrowseAndScanManager::RescanMasterList(
     std::shared_ptr<const CScanParam> /*scan*/, HWND owner, IBrowseTarget* filter) {
+    std::shared_ptr<const CScanParam> scan, HWND owner, CViewFilter* filter) {
   ScanJob::Options options;
   options.hub = hub_;
   options.list = jobs_;
@@ -603,7 +607,7 @@ std::shared_ptr<ScanJob> CBrowseAndScanManager::RescanMasterList(
   options.windowJob = true;
   std::shared_ptr<ScanJob> job = ScanJob::Create(std::move(options));
   PublishMasterList(filter, job, false);
-  // The scan of the job starts here once the cataloguing is built (StartScanForJob).
+  if (scan) StartScanForJob(scan.get(), job);
   return job;
 }
 
@@ -687,10 +691,11 @@ bool CBrowseAndScanManager::CatalogFolderTree(const FolderPtr& folder, const CBr
     if (job->IsCancelled()) break;
     if (item && KeptByFilter(*item, request, job->IsWindowJob())) kept.push_back(item);
   }
-  // Without an output table the kept items are the job's to catalogue; the scan that does
-  // it comes with the cataloguing, so the job only holds them for now.
-  if (!job->IsCancelled() && !out && !local.empty() && !folder->IsExcluded(hub_, true))
+  // Without an output table the kept items are the job's to catalogue, now, on this thread.
+  if (!job->IsCancelled() && !out && !local.empty() && !folder->IsExcluded(hub_, true)) {
     job->SetItems(local);
+    if (scan) ScannerThreadFunc(new CScanThreadParam(*scan, this, job, hub_));
+  }
 
   if (request.recurse) {
     for (const DirEntryRefCountPtr& item : enumerated) {
@@ -752,6 +757,10 @@ std::function<ViewFieldSet(DataManager&)>& BrowseViewFields() {
 }
 
 void RegisterBrowseAndScanServices() {
+  ImageMetadataWriterSlot() = [](const std::string& path, int code, const MetadataValue& value,
+                                 CMetadataManager* manager) {
+    return WriteMetadataToImage(path, &code, &value, 1, manager);
+  };
   DataManagerServiceTable& table = DataManagerServices();
   table.fieldsToLoad = [](DataManager& hub, std::uint32_t& mask, std::vector<std::int64_t>& ids) {
     ViewFieldSet view;

@@ -33,6 +33,9 @@
 namespace imaging {
 class SharedDib;
 }  // namespace imaging
+namespace browse {
+struct ScanSettings;
+}  // namespace browse
 
 class IBrowseTarget;
 class CMetadataManager;
@@ -228,6 +231,23 @@ class CBrowseAndScanManager {
   using MasterList = std::vector<std::unique_ptr<MasterListItem>>;
 
   bool StartBrowseThread(std::unique_ptr<CBrowserThreadParam> param);
+  // ---- cataloguing (catalog_jobs.cpp)
+  bool StartScanThread(std::unique_ptr<CScanThreadParam> param);
+  std::shared_ptr<ScanJob> NewScanJob(int type, HWND owner, int notifyMode, bool registered,
+                                      bool windowJob);
+  // Runs the scanner for the job on the caller's thread; false when it was stopped.
+  bool RunScanNow(const CScanParam& scan, const std::shared_ptr<ScanJob>& job,
+                  const std::atomic<bool>* quit);
+  void RebuildLoop(CScanThreadParam& param, const browse::ScanSettings& settings);
+  void CatalogueLoop(CScanThreadParam& param, const browse::ScanSettings& settings);
+  // The record check of one visited item by scan type, then its per-item step (or the
+  // rebuild of its small thumbnail). Runs on a worker.
+  void CheckAndCatalog(const DirEntryRefCountPtr& item, const CScanThreadParam& param,
+                       const browse::ScanSettings& settings, int type, std::uint32_t mask,
+                       const std::vector<std::int64_t>& fieldIds, bool nearFocus);
+  bool CatalogItem(const DirEntryRefCountPtr& item, const CScanThreadParam& param,
+                   const browse::ScanSettings& settings, bool addAsNew, bool nearFocus,
+                   bool fullDecode);
   void FolderBrowse(CBrowserThreadParam& param);
   void QueryBrowse(CBrowserThreadParam& param);
   void CatalogRequestFolders(CBrowserThreadParam& param);

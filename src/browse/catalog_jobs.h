@@ -11,6 +11,7 @@
 // work (decoding, metadata, the catalog write, the thumbnail) may go to a few worker threads,
 // so that a large folder is catalogued at the speed of the machine's cores.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/wintypes.h"
@@ -18,6 +19,10 @@
 class CBrowseAndScanManager;
 class DataManager;
 class ScanJob;
+namespace plugins {
+class Image;
+struct DecodeParams;
+}  // namespace plugins
 
 // What a scan does, filled by the caller from the window's options.
 class CScanParam {
@@ -70,8 +75,26 @@ enum CatalogStatus : int {
 // per-item step writes itself.
 inline constexpr std::uint32_t kScanCheckMask = 0xFFFEE39F;
 
-// The worker count a scan uses for `scan` (its own value, else the setting, else the
-// hardware threads less one); at least 1.
-int ScanWorkerCount(const CScanParam& scan);
+// Decodes the image's current page for a thumbnail: a TIFF in bands of 100 rows, asking
+// `cancelled` before each band, anything else in one call. False when the decode failed or
+// was cancelled; `threw` is set when the decoder threw.
+bool DecodeForThumbnail(plugins::Image& image, const plugins::DecodeParams& params,
+                        const std::function<bool()>& cancelled, bool& threw);
+
+// What a scan reads of the window's settings.
+struct ScanSettings {
+  int thumbWidth = 100;  // the configured thumbnail cell
+  int thumbHeight = 75;
+  int maxDisplayThumbSize = 240;  // "MaxDisplayThumbSize": the box thumbnails are decoded to
+  int workerThreads = 0;          // "ScanWorkerThreads"; 0: hardware threads less one
+};
+// Where the scan learns the settings; the program fills it. Empty: the defaults above with
+// the hub's thumbnail cell.
+std::function<ScanSettings(DataManager&)>& BrowseScanSettings();
+ScanSettings ReadScanSettings(DataManager* hub);
+
+// The worker count a scan uses: the parameters' own value, else the setting, else the
+// hardware threads less one; at least 1.
+int ScanWorkerCount(const CScanParam& scan, const ScanSettings& settings);
 
 }  // namespace browse

@@ -9,6 +9,7 @@
 #include "model/data_manager.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
+#include "model/image_metadata_writer.h"
 
 using namespace model_detail;
 namespace mask = catalog;
@@ -120,6 +121,11 @@ T* TypedValue(catalog::FieldValueSet& set, std::int64_t fieldId) {
 
 }  // namespace
 
+ImageMetadataWriter& ImageMetadataWriterSlot() {
+  static ImageMetadataWriter writer;
+  return writer;
+}
+
 bool CDirEntry::SetFieldValue(int group, int code, const MetadataValue& value, int mode) {
   if (mode < 0 || mode > kModeReload) return false;
   if (IsReadOnlyBuiltIn(code)) return true;
@@ -132,6 +138,13 @@ bool CDirEntry::SetFieldValue(int group, int code, const MetadataValue& value, i
   CMetadataManager* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
   const MetadataField* field = manager ? manager->GetField(group, code) : nullptr;
   if (!field || field->fieldSetFieldId == 0) return false;
+
+  // A value of a group kept in the image file goes into the file first; a file that cannot
+  // be written keeps the record as it was, so catalog and file never disagree.
+  if (mode == kModeCatalogOrFile && CMetadataManager::IsFixedField(group)) {
+    if (const ImageMetadataWriter& writer = ImageMetadataWriterSlot())
+      if (!writer(GetPath(), code, value, manager)) return false;
+  }
 
   // Items typed as text are not in their list yet: they join it first, so the record stores
   // the ids the catalog gave them and never an id of 0 or of the list itself.

@@ -1,0 +1,191 @@
+// Cataloguing a folder of 4000 x 3000 JPEGs with EXIF into a fresh catalog (record, both
+// stored thumbnails, metadata), on 1 and on 8 worker threads, beside its peer in the same run:
+// `djpeg -scale 1/8` of the same files on 8 processes at once (the decode the thumbnails
+// need, without a catalog). Then a rescan of the unchanged folder, which decodes nothing.
+//
+// The files are made once by ImageMagick and exiftool into a cache folder under /tmp. The
+// count is PICORA_CATALOG_BENCH_FILES (default 1000); the counters say how many were used.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "browse/browse_and_scan_manager.h"
+#include "browse/catalog_jobs.h"
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
+#include "foundation/threads/thread_lib.h"
+#include "model/catalog_ids.h"
+#include "model/data_manager.h"
+#include "model/database_session.h"
+#include "model/db_notification_handlers.h"
+#include "model/folder_factory.h"
+#include "support/decoder_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int FileCount() {
+  const char* value = std::getenv("PICORA_CATALOG_BENCH_FILES");
+  const int count = value ? std::atoi(value) : 1000;
+  return count > 0 ? count : 1000;
+}
+
+// The cache folder of `count` photographs: one made by ImageMagick and tagged by exiftool,
+// then copied under numbered names.
+fs::path Photographs(int count) {
+  const fs::path folder = "/tmp/picora-catalog-bench/photos-" + std::to_string(count);
+  const fs::path source = "/tmp/picora-catalog-bench/source.jpg";
+  fs::create_directories(folder);
+  if (!fs::exists(source)) {
+    const std::string make = "convert -seed 3 -size 4000x3000 plasma:fractal -quality 90 '" +
+                             source.string() +
+                             "' && exiftool -q -overwrite_original -Make=Bench -Model=One "
+                             "-DateTimeOriginal='2024:05:06 07:08:09' -ExposureTime=1/250 "
+                             "-FNumber=2.8 -ISO=200 '" +
+                             source.string() + "'";
+    if (std::system(make.c_str()) != 0) return {};
+  }
+  for (int i = 0; i < count; ++i) {
+    const fs::path file = folder / ("photo" + std::to_string(i) + ".jpg");
+    if (!fs::exists(file)) fs::copy_file(source, file);
+  }
+  return folder;
+}
+
+// A hub over a catalog of its own, with the folders of the folder factory.
+class BenchHub : public DataManager {
+ public:
+  explicit BenchHub(const std::string& catalog) : session(this, nullptr, catalog, nullptr, false) {}
+  CDatabaseSession* GetDatabase() override { return &session; }
+  FileTypeTable* GetFileTypeTable() override { return &types; }
+  FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
+                      const FolderPtr& parent) override {
+    PidlHolder copy;
+    if (list) copy = *list;
+    return FolderFactory::GetFolder(path, &copy, this, parent);
+  }
+  // Every file is of the type "unknown" that a new catalog holds.
+  struct UnknownTypes : FileTypeTable {
+    std::int64_t GetFileTypeId(const std::string&) override { return 2; }
+  } types;
+  CDatabaseSession session;
+};
+
+struct Client {
+  Client() {
+    foundation::ThreadLib::Init();
+    catalog::DBClientStartup(&handlers);
+    FolderFactory::Init();
+    bench::DecoderManager();
+    // One fixed volume under the bench's folder, as the tests describe theirs: the machine's
+    // own mount table may hold volumes the catalog cannot name.
+    const std::string root = "/tmp/picora-catalog-bench";
+    const std::string text = "1 0 8:2 / " + root + " rw - ext4 /dev/sda2 rw\n";
+    const platform::MountProbe probe{root + "/sysblock", root + "/disk"};
+    catalog_ids::SetMountTableSource(
+        [text, probe] { return platform::ParseMountInfo(text, probe); });
+  }
+  CDBNotificationHandlers handlers;
+};
+
+// A fresh catalog and hub for one run.
+struct Run {
+  explicit Run(int index) {
+    static Client client;
+    // The folder factory's folders belong to one hub: each run starts with none.
+    FolderFactory::Init();
+    folder = "/tmp/picora-catalog-bench/catalog-" + std::to_string(getpid()) + "-" +
+             std::to_string(index) + "/";
+    fs::remove_all(folder);
+    catalog::CLocalDatabase db(folder);
+    catalog::DBCreateCatalog(&db);
+    hub = std::make_unique<BenchHub>(folder);
+    manager = std::make_unique<CBrowseAndScanManager>(hub.get());
+  }
+  ~Run() {
+    manager.reset();
+    FolderFactory::Exit();
+    hub.reset();
+    fs::remove_all(folder);
+  }
+  bool Catalog(const fs::path& photos, int workers) {
+    CBrowseParam request;
+    request.items.push_back(hub->LookupItem(photos.string()));
+    CScanParam scan;
+    scan.makeThumbnails = true;
+    scan.readMetadata = true;
+    scan.useEmbeddedThumbnails = true;
+    scan.dateMode = 1;
+    scan.workerThreads = workers;
+    return manager->CatalogFoldersNow(request, scan, nullptr);
+  }
+  std::string folder;
+  std::unique_ptr<BenchHub> hub;
+  std::unique_ptr<CBrowseAndScanManager> manager;
+};
+
+void BM_CatalogFolder(benchmark::State& state) {
+  const int count = FileCount();
+  const fs::path photos = Photographs(count);
+  if (photos.empty()) {
+    state.SkipWithError("ImageMagick or exiftool failed");
+    return;
+  }
+  int index = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<Run>(index++);
+    state.ResumeTiming();
+    if (!run->Catalog(photos, int(state.range(0)))) state.SkipWithError("the scan stopped");
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.counters["files"] = count;
+  state.counters["images/s"] =
+      benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CatalogFolder)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The peer: the same files scaled by 1/8 in the decoder by djpeg, 8 processes at once.
+void BM_DjpegEighth(benchmark::State& state) {
+  const int count = FileCount();
+  const fs::path photos = Photographs(count);
+  const std::string command = "cd '" + photos.string() +
+                              "' && ls | xargs -P 8 -n 16 sh -c 'for f; do djpeg -scale 1/8 "
+                              "\"$f\" > /dev/null; done' _";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("djpeg failed");
+  state.counters["files"] = count;
+  state.counters["images/s"] =
+      benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DjpegEighth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A rescan of the catalogued, unchanged folder: every record is up to date.
+void BM_RescanUnchanged(benchmark::State& state) {
+  const int count = FileCount();
+  const fs::path photos = Photographs(count);
+  Run run(1000);
+  run.Catalog(photos, 8);
+  for (auto _ : state)
+    if (!run.Catalog(photos, int(state.range(0)))) state.SkipWithError("the scan stopped");
+  state.counters["files"] = count;
+  state.counters["files/s"] =
+      benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RescanUnchanged)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

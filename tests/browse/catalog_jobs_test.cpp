@@ -1,0 +1,446 @@
+// Cataloguing on a real catalog with files made by ImageMagick: the visiting order the
+// window steers, four workers giving the catalog one worker gives, a cancel inside a tall
+// TIFF, the window going away mid-scan, and the main road: a browsed folder of JPEGs
+// catalogued with thumbnails, announced item by item, and a rescan that decodes nothing.
+#include "browse/catalog_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../model/catalog_hub.h"
+#include "browse/browse_and_scan_manager.h"
+#include "browse/browse_messages.h"
+#include "browse/metadata_manager.h"
+#include "browse/metadata_value.h"
+#include "browse/thumbnail_cache_impl.h"
+#include "bundled_plugins.h"
+#include "model/database_session.h"
+#include "model/image_metadata_writer.h"
+#include "plugins/image/image.h"
+#include "test_view_filter.h"
+#include "ui/window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Shell(const std::string& command) {
+  return std::system(command.c_str());
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// JPEGs made once per run by ImageMagick (three pictures, copied under many names).
+fs::path JpegSource(int variant) {
+  static const fs::path folder = picora::test::MakeTempDir("catalog-jpegs");
+  const fs::path file = folder / ("v" + std::to_string(variant % 3) + ".jpg");
+  if (!fs::exists(file)) {
+    static const char* kinds[] = {"plasma:fractal", "gradient:red-blue", "xc:orange"};
+    const std::string command = "convert -seed 7 -size 320x240 " + std::string(kinds[variant % 3]) +
+                                " -quality 85 '" + file.string() + "' 2>/dev/null";
+    EXPECT_EQ(Shell(command), 0) << command;
+  }
+  return file;
+}
+
+void MakeJpegs(const fs::path& folder, int count) {
+  fs::create_directories(folder);
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "img%04d.jpg", i);
+    fs::copy_file(JpegSource(i % 3), folder / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+// The owner window: records the scan's messages and takes what they carry.
+class ScanWindow : public ui::Wnd {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg < platform::WM_APP + 2 || msg > platform::WM_APP + 10)
+      return ui::Wnd::WindowProc(msg, wParam, lParam);
+    if (msg == kScanThumbnailReady) ready.push_back(std::int32_t(lParam));
+    if (msg == WM_JOB_FINISHED) ++finished;
+    if (msg == WM_SCAN_ITEM_ADDED) {
+      std::unique_ptr<DirEntryRefCountPtr> item(reinterpret_cast<DirEntryRefCountPtr*>(lParam));
+      added.push_back((*item)->GetName());
+      return 1;
+    }
+    if (msg == WM_BROWSE_COMPLETED) {
+      std::unique_ptr<std::shared_ptr<ScanJob>> job(
+          reinterpret_cast<std::shared_ptr<ScanJob>*>(lParam));
+      if (onCompleted) onCompleted(*job);
+    }
+    return 0;
+  }
+  std::vector<std::int32_t> ready;
+  std::vector<std::string> added;
+  int finished = 0;
+  std::function<void(const std::shared_ptr<ScanJob>&)> onCompleted;
+};
+
+// A catalog hub with a thumbnail cache, as a browser window's hub has.
+struct ScanHub : model_test::CatalogHub {
+  using CatalogHub::CatalogHub;
+  CThumbnailCache* GetThumbnailCache() override { return &cache; }
+  // The window's metadata manager over the same catalog, joined on first use.
+  CMetadataManager* GetMetadataManager() override {
+    if (!withMetadata) return nullptr;
+    std::call_once(metadataOnce, [this] {
+      metadata = std::make_unique<CMetadataManager>(this, session.GetHandle());
+      metadata->Init();
+    });
+    return metadata.get();
+  }
+  CThumbnailCacheImpl cache{this};
+  bool withMetadata = false;
+  std::once_flag metadataOnce;
+  std::unique_ptr<CMetadataManager> metadata;
+};
+
+struct CatalogJobs : model_test::CatalogHubTest<ScanHub> {
+  static void SetUpTestSuite() { picora::test::BundledPlugInsSuite::SetUpTestSuite(); }
+  static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
+  void SetUp() override {
+    CatalogHubTest::SetUp();
+    Mounts("1 0 8:2 / @ rw - ext4 /dev/sda2 rw\n");
+    browse::BrowseScanSettings() = [](DataManager&) {
+      browse::ScanSettings settings;
+      settings.thumbWidth = 100;
+      settings.thumbHeight = 75;
+      settings.maxDisplayThumbSize = 160;
+      return settings;
+    };
+    manager = std::make_unique<CBrowseAndScanManager>(hub.get());
+  }
+  void TearDown() override {
+    manager.reset();
+    browse::BrowseScanSettings() = {};
+    CatalogHubTest::TearDown();
+  }
+  static CScanParam Thumbnails(int workers) {
+    CScanParam scan;
+    scan.makeThumbnails = true;
+    scan.readMetadata = true;
+    scan.dateMode = 2;
+    scan.workerThreads = workers;
+    return scan;
+  }
+  CDirRefTable Items(const std::vector<fs::path>& paths) {
+    CDirRefTable items;
+    for (const fs::path& p : paths) items.push_back(hub->LookupItem(p.string()));
+    return items;
+  }
+  // The catalog's record of a file, read afresh by folder and name.
+  bool Record(ScanHub& on, const fs::path& file, catalog::CDBAssetRec& out) {
+    DirEntryRefCountPtr folder = on.LookupItem(file.parent_path().string());
+    FolderPtr f = folder ? folder->GetFolder() : nullptr;
+    std::int64_t folderId = 0, assetId = 0;
+    if (!f || !f->GetFolderRecord(folderId, assetId, &on, false)) return false;
+    out = catalog::CDBAssetRec();
+    out.folderId = folderId;
+    out.name = file.filename().string();
+    catalog::RecordPtrVector<catalog::CDBAssetRec> records;
+    records.Add(&out);
+    std::uint32_t mask = catalog::kAssetMaskAllColumns;
+    const bool ok = on.session.GetAssetInfo(records, mask, {}) && out.found;
+    return ok;
+  }
+  // The stored small thumbnail's pixels, or empty.
+  std::vector<std::uint8_t> SmallThumbnail(ScanHub& on, std::int64_t assetId) {
+    imaging::SharedDib* dib = nullptr;
+    if (!on.session.ReadStoredThumbnail(assetId, dib, 2) || !dib) return {};
+    std::vector<std::uint8_t> bytes(dib->dib.bits, dib->dib.bits + dib->dib.GetImageSize());
+    bytes.push_back(std::uint8_t(dib->dib.GetWidth()));
+    bytes.push_back(std::uint8_t(dib->dib.GetHeight()));
+    dib->Release();
+    return bytes;
+  }
+
+  ScanWindow window;
+  std::unique_ptr<CBrowseAndScanManager> manager;
+};
+
+// ---------------------------------------------------------------- the visiting order
+
+TEST_F(CatalogJobs, TheWindowSteersTheOrderAndFilesComeBeforeFolders) {
+  const fs::path folder = t / "order";
+  MakeJpegs(folder, 10);
+  fs::create_directories(folder / "sub1");
+  fs::create_directories(folder / "sub2");
+  std::vector<fs::path> paths;
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "img%04d.jpg", i);
+    paths.push_back(folder / name);
+  }
+  paths.push_back(folder / "sub1");
+  paths.push_back(folder / "sub2");
+
+  struct Case {
+    int answer;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {5, {0, 5, 6, 7, 8, 9, 1, 2, 3, 4, 10, 11}},
+      {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      // An answer not below the item count ends the scan after the first item.
+      {12, {0}},
+  };
+  for (const Case& c : cases) {
+    window.added.clear();
+    CScanParam scan;
+    scan.workerThreads = 1;
+    int answer = c.answer;
+    scan.priorityCallback = [](void* context) { return *static_cast<int*>(context); };
+    scan.callbackContext = &answer;
+    manager->StartScan(scan, window.GetSafeHwnd(), Items(paths), true);
+    std::vector<std::string> expected;
+    for (int i : c.order) expected.push_back(paths[std::size_t(i)].filename().string());
+    EXPECT_EQ(window.added, expected) << "answer " << c.answer;
+  }
+}
+
+// ---------------------------------------------------------------- workers
+
+TEST_F(CatalogJobs, FourWorkersGiveTheCatalogOneWorkerGives) {
+  // Two folders of the same files with the same times: one catalogued by one worker, the
+  // other by four.
+  const fs::path one = t / "one", four = t / "four";
+  MakeJpegs(one, 24);
+  fs::create_directories(four);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(one)) {
+    names.push_back(entry.path().filename().string());
+    fs::copy_file(entry.path(), four / names.back());
+    fs::last_write_time(four / names.back(), fs::last_write_time(entry.path()));
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<fs::path> ones, fours;
+  for (const std::string& name : names) {
+    ones.push_back(one / name);
+    fours.push_back(four / name);
+  }
+  ASSERT_TRUE(manager->StartScan(Thumbnails(1), nullptr, Items(ones), false));
+  ASSERT_TRUE(manager->StartScan(Thumbnails(4), nullptr, Items(fours), false));
+
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    catalog::CDBAssetRec a, b;
+    ASSERT_TRUE(Record(*hub, ones[i], a)) << ones[i];
+    ASSERT_TRUE(Record(*hub, fours[i], b)) << fours[i];
+    EXPECT_EQ(a.width, 320);
+    EXPECT_EQ(a.height, 240);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.bpp, b.bpp);
+    EXPECT_EQ(a.imageType, b.imageType);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.ftModified.Value(), b.ftModified.Value());
+    EXPECT_EQ(a.lastScanComplete.Value(), a.ftModified.Value());
+    EXPECT_EQ(a.lastScanComplete.Value(), b.lastScanComplete.Value());
+    EXPECT_EQ(a.zavDate.Value(), a.ftModified.Value()) << "date mode 2";
+    EXPECT_EQ(a.zavDate.Value(), b.zavDate.Value());
+    const auto thumbA = SmallThumbnail(*hub, a.id);
+    EXPECT_FALSE(thumbA.empty()) << names[i];
+    EXPECT_EQ(thumbA, SmallThumbnail(*hub, b.id)) << names[i];
+  }
+}
+
+// ---------------------------------------------------------------- cancelling
+
+TEST_F(CatalogJobs, ACancelStopsATallTiffWithinABand) {
+  // ImageMagick's pixel cache refuses 20,000 rows; libtiff's own converter makes the file
+  // from a grey ramp in strips of 16 rows.
+  const fs::path ramp = t / "tall.pgm", file = t / "tall.tif";
+  {
+    std::string pgm = "P5 64 20000 255\n";
+    for (int y = 0; y < 20000; ++y) pgm.append(64, char(y * 255 / 20000));
+    picora::test::WriteFile(ramp, pgm);
+  }
+  ASSERT_EQ(Shell("ppm2tiff -r 16 '" + ramp.string() + "' '" + file.string() + "'"), 0);
+  struct Case {
+    int cancelAfter;  // checks answered "go on" before the cancel
+    int checks;
+  };
+  const Case cases[] = {{3, 4}, {0, 1}, {150, 151}};
+  for (const Case& c : cases) {
+    plugins::Image image(file.string().c_str());
+    plugins::DecodeParams params;
+    params.width = params.height = 160;
+    int checks = 0;
+    bool threw = false;
+    const bool ok = browse::DecodeForThumbnail(
+        image, params, [&] { return checks++ >= c.cancelAfter; }, threw);
+    EXPECT_FALSE(ok) << c.cancelAfter;
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(checks, c.checks) << c.cancelAfter;
+    EXPECT_FALSE(image.IsDecoding());
+  }
+  // The whole decode asks once per band of 100 rows.
+  plugins::Image image(file.string().c_str());
+  plugins::DecodeParams params;
+  params.width = params.height = 160;
+  int bands = 0;
+  bool threw = false;
+  EXPECT_TRUE(browse::DecodeForThumbnail(
+      image, params, [&] { return ++bands < 0; }, threw));
+  EXPECT_EQ(bands, 200);
+
+  // A scan stopped by its quit flag writes no record for the file.
+  std::atomic<bool> quit{true};
+  EXPECT_FALSE(manager->StartScan(Thumbnails(1), nullptr, Items({file}), false, &quit));
+  catalog::CDBAssetRec record;
+  EXPECT_FALSE(Record(*hub, file, record) && record.lastScanComplete.Value() != 0);
+}
+
+TEST_F(CatalogJobs, TheWindowGoesAwayMidScan) {
+  const fs::path folder = t / "gone";
+  MakeJpegs(folder, 80);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  auto owner = std::make_unique<ScanWindow>();
+  ASSERT_TRUE(manager->StartRescan(Thumbnails(3), owner->GetSafeHwnd(), Items(files), true));
+  ASSERT_TRUE(PumpUntil([&] { return !owner->ready.empty(); }));
+  owner.reset();    // the window goes while the scan runs
+  manager.reset();  // cancels and waits for the scanner
+  SUCCEED();
+}
+
+// ---------------------------------------------------------------- the main road
+
+TEST_F(CatalogJobs, ABrowsedFolderIsCataloguedWithThumbnailsAndARescanDecodesNothing) {
+  const fs::path folder = t / "road";
+  MakeJpegs(folder, 300);
+  TestViewFilter filter{hub.get()};
+  const CScanParam scan = Thumbnails(1);
+  window.onCompleted = [&](const std::shared_ptr<ScanJob>& job) {
+    manager->StartScanForJob(&scan, job);
+  };
+  CBrowseParam request;
+  request.kind = CBrowseParam::kFolders;
+  request.viewFilter = &filter;
+  request.items.push_back(hub->LookupItem(folder.string()));
+  ASSERT_TRUE(manager->Browse(request, window.GetSafeHwnd()));
+  ASSERT_TRUE(PumpUntil([&] { return window.finished > 0; }, 120000));
+
+  CDirRefTable shown;
+  filter.GetItems(shown);
+  ASSERT_EQ(shown.size(), 300u);
+  // One WM_THUMBNAIL_READY per item, each naming a shown item.
+  std::vector<std::int32_t> serials;
+  for (const DirEntryRefCountPtr& item : shown) serials.push_back(item->GetSerial());
+  std::vector<std::int32_t> ready = window.ready;
+  std::sort(ready.begin(), ready.end());
+  std::sort(serials.begin(), serials.end());
+  EXPECT_EQ(ready, serials);
+  for (const DirEntryRefCountPtr& item : shown) {
+    catalog::CDBAssetRec record;
+    ASSERT_TRUE(Record(*hub, item->GetPath(), record)) << item->GetPath();
+    EXPECT_EQ(record.width, 320);
+    EXPECT_EQ(record.height, 240);
+    EXPECT_FALSE(SmallThumbnail(*hub, record.id).empty()) << item->GetPath();
+  }
+  EXPECT_GT(hub->cache.GetCount(), 0u);
+
+  // The same folder again: every record is up to date, so nothing is decoded and no
+  // thumbnail reaches the (emptied) cache.
+  hub->cache.Clear();
+  window.finished = 0;
+  window.ready.clear();
+  request.resetMasterList = true;
+  ASSERT_TRUE(manager->Browse(request, window.GetSafeHwnd()));
+  ASSERT_TRUE(PumpUntil([&] { return window.finished > 0; }, 60000));
+  EXPECT_EQ(window.ready.size(), 300u);
+  EXPECT_EQ(hub->cache.GetCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- writing into the file
+
+// An edited field of a group kept in the image file goes through the installed writer
+// before the record changes; a refused write changes nothing, and memory-only edits and
+// catalog-only groups never touch the file.
+TEST_F(CatalogJobs, AFieldKeptInTheFileIsWrittenThereFirst) {
+  const fs::path folder = t / "edit";
+  MakeJpegs(folder, 1);
+  const fs::path file = folder / "img0000.jpg";
+  DirEntryRefCountPtr item = hub->LookupItem(file.string());
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(manager->StartScan(Thumbnails(1), nullptr, {item}, false));
+  hub->withMetadata = true;
+  CMetadataManager* metadata = hub->GetMetadataManager();
+  ASSERT_NE(metadata, nullptr);
+  const ClientFieldRow* rows = nullptr;
+  int count = 0;
+  ASSERT_TRUE(metadata->GetRows(rows, count));
+  // A text field of a group kept in the file, and one of a group that is not.
+  int fileCode = -1, fileGroup = -1, catalogCode = -1, catalogGroup = -1;
+  for (int code = 0; code < count; ++code) {
+    const ClientFieldRow& row = rows[code];
+    if (!row.field || row.fieldSetFieldId <= 0 || row.field->type != kMetaText) continue;
+    const bool kept = CMetadataManager::IsFixedField(row.group);
+    if (kept && fileCode < 0) fileCode = code, fileGroup = row.group;
+    if (!kept && catalogCode < 0) catalogCode = code, catalogGroup = row.group;
+  }
+  ASSERT_GE(fileCode, 0);
+
+  struct Call {
+    std::string path;
+    int code;
+  };
+  std::vector<Call> calls;
+  bool accept = true;
+  ImageMetadataWriterSlot() = [&](const std::string& path, int code, const MetadataValue&,
+                                  CMetadataManager*) {
+    calls.push_back({path, code});
+    return accept;
+  };
+  struct Case {
+    int group, code, mode;
+    bool accept, result;
+    std::size_t writes;
+  };
+  const Case cases[] = {
+      {fileGroup, fileCode, 0, true, true, 1},
+      {fileGroup, fileCode, 0, false, false, 1},  // refused: the record keeps its value
+      {fileGroup, fileCode, 2, false, true, 0},   // memory only: the file is left alone
+      {catalogGroup, catalogCode, 0, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.code < 0) continue;
+    calls.clear();
+    accept = c.accept;
+    const MetadataValue value(std::string("edited"), metadata->GetField(c.group, c.code));
+    EXPECT_EQ(item->SetFieldValue(c.group, c.code, value, c.mode), c.result) << c.code;
+    ASSERT_EQ(calls.size(), c.writes) << c.code << " mode " << c.mode;
+    if (c.writes) {
+      EXPECT_EQ(calls[0].path, file.string());
+      EXPECT_EQ(calls[0].code, c.code);
+    }
+  }
+  ImageMetadataWriterSlot() = {};
+}
+
+}  // namespace
