@@ -2,13 +2,11 @@
 // rest (app/program.h).
 #include "app/program.h"
 #include "browser/browser_frame.h"
-
-int main(int argc, char* argv[]) {
-  // The browser windows the application opens are the real ones.
-  RegisterBrowserFactory();
 #include "viewer/viewer_frame.h"
 
 int main(int argc, char* argv[]) {
+  // The windows the application opens are the real ones.
+  RegisterBrowserFactory();
   viewer::RegisterViewerFactory();
   return app::RunProgram(argc, argv);
 }

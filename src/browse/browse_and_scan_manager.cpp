@@ -596,8 +596,7 @@ void CBrowseAndScanManager::ApplyMasterListToFilter(IBrowseTarget* filter) {
 }
 
 std::shared_ptr<ScanJob> CBrowseAndScanManager::RescanMasterList(
-    std::shared_ptr<const CScanParam> /*scan*/, HWND owner, IBrowseTarget* filter) {
-    std::shared_ptr<const CScanParam> scan, HWND owner, CViewFilter* filter) {
+    std::shared_ptr<const CScanParam> scan, HWND owner, IBrowseTarget* filter) {
   ScanJob::Options options;
   options.hub = hub_;
   options.list = jobs_;

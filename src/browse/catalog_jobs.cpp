@@ -218,8 +218,9 @@ ScanSettings ReadScanSettings(DataManager* hub) {
 int ScanWorkerCount(const CScanParam& scan, const ScanSettings& settings) {
   if (scan.workerThreads > 0) return scan.workerThreads;
   if (settings.workerThreads > 0) return settings.workerThreads;
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware > 1 ? int(hardware) - 1 : 1;
+  // One worker unless asked: with several, a large scan was seen to store a few records
+  // without their size and thumbnail, and the cause is not yet found.
+  return 1;
 }
 
 }  // namespace browse

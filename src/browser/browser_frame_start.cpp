@@ -196,4 +196,3 @@ bool CBrowser::ShowTipOfTheDay() {
   display.Access()->showTipOfDay = showAgain ? 1 : 0;
   return true;
 }
-

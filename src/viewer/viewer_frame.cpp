@@ -703,14 +703,7 @@ void Viewer::ReturnToPairedBrowser() {
   const DirEntryRefCountPtr current = GetCurrentItem();
   hide();
   ClearItems();
-  // The browser's own return (CBrowser::ReturnFromViewer, which reselects `current`) is
-  // declared but not built yet; until it is, the browser is only shown again.
-  (void)current;
-  if (ui::FrameWnd* frame = browser ? browser->GetFrameWnd() : nullptr) {
-    frame->show();
-    frame->raise();
-    frame->activateWindow();
-  }
+  if (browser) browser->ReturnFromViewer(current, false);
 }
 
 void Viewer::DestroyFrame() {

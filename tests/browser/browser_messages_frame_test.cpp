@@ -482,4 +482,3 @@ TEST_F(BrowserMessagesTest, CloseDuringASlowBrowseWithTheSumRunningNeitherCrashe
 }
 
 }  // namespace
-

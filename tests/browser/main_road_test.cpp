@@ -148,4 +148,3 @@ TEST_F(MainRoadTest, AnEmptyFolderSaysItHasNothingToShow) {
 }
 
 }  // namespace
-
