@@ -24,6 +24,8 @@
 #include "browser/panes/tool_bar.h"
 #include "browser/panes/visual_style.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
+#include "filelist/file_list_controller.h"
+#include "filelist/file_list_ctrl.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/window_helpers.h"
 #include "model/data_manager.h"
@@ -126,6 +128,8 @@ CBrowser::~CBrowser() {
   imageBasketBar_ = nullptr;
   delete taskPane_;
   taskPane_ = nullptr;
+  if (fileList_) RemoveObserver(fileList_.get());
+  fileList_.reset();
   viewFilter_.reset();
   photoEditors_.reset();
   icon_ = QIcon();
@@ -172,6 +176,7 @@ bool CBrowser::OnCreate() {
     if (CFolderTree* tree = dataManager_->GetFolderTree()) AddObserver(tree);
   AddObserver(propertyBar_);
   AddObserver(viewFilter_.get());
+  if (fileList_) AddObserver(fileList_.get());
 
   UpdateTitle();
   foundation::RestoreWindowPlacement(app::kRegistryRoot, kBrowserPlacementValue, this,
@@ -193,7 +198,11 @@ void CBrowser::CreateFileListArea() {
     strip->setParent(fileListArea_);
     layout->addWidget(strip);
   }
-  layout->addStretch(1);
+  fileList_ = std::make_unique<CFileListController>(this);
+  if (fileList_->Create(fileListArea_, kFileListCtrlId))
+    layout->addWidget(fileList_->GetList(), 1);
+  else
+    layout->addStretch(1);
   setCentralWidget(fileListArea_);
 }
 

@@ -65,7 +65,8 @@ inline constexpr UINT kBrowserResource = 2;  // menu, icon, accelerators, main t
 inline constexpr UINT kBrowserStatusBarId = 0xE801;
 inline constexpr UINT kBrowserMainToolBarId = 0xE800;
 inline constexpr UINT kBrowserImageHolderResource = 478;
-inline constexpr UINT kBrowserTitleTimer = 9;  // 50 ms: task-pane state and title
+inline constexpr UINT kBrowserTitleTimer = 9;    // 50 ms: task-pane state and title
+inline constexpr UINT kFileListCtrlId = 0xE900;  // the first pane of the frame
 inline constexpr UINT STATUSBAR_UPDATE = 2145;
 inline constexpr UINT VIEW_CUSTOMIZE = 2015;
 
@@ -157,6 +158,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   CPicoraStatusBar* GetPicoraStatusBar() const { return statusBar_; }
   CPicoraToolBar* GetMainToolBar() const { return mainToolBar_; }
   QWidget* GetFileListArea() const { return fileListArea_; }
+  CFileListController* GetFileListController() const { return fileList_.get(); }
   CAnimateControl* GetActivityIndicator() const { return activity_; }
   const std::vector<std::uint32_t>& GetRememberedIds() const { return rememberedIds_; }
   const std::string& GetAudioFileName() const { return audioFile_; }
@@ -208,6 +210,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   CImageBasketBar* imageBasketBar_ = nullptr;
   CDynamicDataBar* taskPane_ = nullptr;
   std::unique_ptr<CViewFilter> viewFilter_;
+  // The browser's own file list; made with the file-list area, gone before the view filter.
+  std::unique_ptr<CFileListController> fileList_;
   QWidget* fileListArea_ = nullptr;  // the strip above the list, and the list
   QPointer<QWidget> mediaView_;      // made on first use
   CAnimateControl* activity_ = nullptr;

@@ -103,3 +103,7 @@ void CFileListController::OnItemActivate() {
   if (selection.empty()) return;
   host->ViewItems(selection, IndexOfFocused(selection, focused), selection.size() > 1, 0, false);
 }
+
+void CFileListController::ApplyThumbnailSize() {
+  if (list_) list_->ApplyOptions();
+}

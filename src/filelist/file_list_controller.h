@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "filelist/file_list_controller_base.h"
+#include "filelist/file_list_ctrl.h"
 #include "foundation/threads/observer.h"
 
-class CFileListCtrl;
 class QWidget;
 
 class CFileListController : public CFileListControllerBase, public foundation::Observer {
@@ -28,6 +28,11 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   // already or cannot be made.
   bool Create(QWidget* parent, UINT id);
   CFileListCtrl* GetList() const { return list_.data(); }
+  // The thumbnail size or the list's looks changed in the options: the list lays itself out
+  // again.
+  void ApplyThumbnailSize();
+  // Keeps the column order and widths before the options dialog may change them.
+  void StoreColumnLayout() { SaveColumnOrder(); }
 
   // ---- the window's events: 18 (new scope: empties the list), 33 and 34 (browse batches),
   // 16 and 17 (items changed: redrawn), 20 (browse completed: thumbnails asked again)

@@ -363,9 +363,6 @@ LRESULT Viewer::OnOpenFilesMessage(WPARAM, LPARAM request) {
 }
 
 LRESULT Viewer::OnDatabaseChanged(WPARAM mask, LPARAM) {
-  DatabaseChangedEvent event;
-  event.code = kViewerEventDatabaseChanged;
-  event.mask = mask;
   BrowserCatalogChangeEvent event;
   event.code = kBrowserEventCatalogChanged;
   event.flags = DWORD(mask);

@@ -304,7 +304,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   viewer::ItemSettings ReadItemSettings() const;
   void SetFullScreenOption(bool on);
   LRESULT OnSetItemsMessage(WPARAM, LPARAM listing);
-  LRESULT OnOpenFilesMessage(WPARAM, LPARAM request);
   // The entries one path of an open request brings, and where its own item lies in them.
   void CollectOpenEntries(const std::string& path, bool viewAll, CDirRefTable& entries,
                           int& requestedAt);

@@ -268,11 +268,6 @@ bool Viewer::OpenFiles(const ViewerOpenRequest& request) {
   return shown;
 }
 
-LRESULT Viewer::OnOpenFilesMessage(WPARAM, LPARAM request) {
-  if (!request) return 0;
-  return OpenFiles(*reinterpret_cast<const ViewerOpenRequest*>(request)) ? 1 : 0;
-}
-
 LRESULT Viewer::OnSetItemsMessage(WPARAM, LPARAM listing) {
   UpdateFromFolderSync(reinterpret_cast<const CDirRefTable*>(listing));
   return 0;
@@ -509,8 +504,8 @@ bool Viewer::DisplayCurrentMedia() {
   statusBar_->EnablePaneProgressBar(kPaneLoadTime, 0);
   UpdateOverlays();
   UpdateStatusBar();
-  CurrentItemEvent event;
-  event.code = kViewerEventCurrentItemChanged;
+  BrowserItemEvent event;
+  event.code = kBrowserEventCurrentItemChanged;
   event.item = GetCurrentItem();
   NotifyObservers(&event);
   return true;

@@ -22,7 +22,6 @@ const ui::MessageMap& Viewer::ItemListMap() {
   static const auto map =
       ui::MessageMap::For<Viewer>(ui::FrameWnd::BaseMap())
           .Message(WM_VIEWER_SET_ITEMS, &Viewer::OnSetItemsMessage)
-          .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Command(NEXTIMAGE, &Viewer::OnNextImage)
           .Update(NEXTIMAGE, &Viewer::OnUpdateNextImage)
           .Command(PREVIMAGE, &Viewer::OnPrevImage)

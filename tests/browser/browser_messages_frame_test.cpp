@@ -30,8 +30,12 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/format_helpers.h"
 #include "model/data_manager.h"
+#include "model/db_notification_handlers.h"
 #include "model/folder_factory.h"
+#include "platform/disc_burner.h"
+#include "platform/named_sync.h"
 #include "platform/thread.h"
+#include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -330,7 +334,7 @@ TEST_F(BrowserMessagesTest, TheInjectedWatcherReachesTheWindow) {
   const fs::path drive = root / "stick";
   fs::create_directories(drive);
   platform::MountPoint mount;
-  mount.path = drive.string();
+  mount.mountPoint = drive.string();
   table->push_back(mount);
   ASSERT_TRUE(PumpUntil([&] { return !browser->added.empty(); }, 10000));
   EXPECT_EQ(browser->added[0].items[0]->GetPath(), drive.string());
