@@ -377,7 +377,13 @@ int CBrowser::GetVisibleScopePane() {
 
 void CBrowser::DropPendingThumbnails() {}
 
-void CBrowser::ReloadFileList() {}
+void CBrowser::ReloadFileList() {
+  // The list shows what the view filter holds now.
+  if (!fileList_ || !viewFilter_) return;
+  CDirRefTable items;
+  viewFilter_->GetItems(items);
+  fileList_->ShowItems(items);
+}
 
 void CBrowser::SelectRememberedItems() {}
 

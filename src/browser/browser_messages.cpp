@@ -180,6 +180,7 @@ void CBrowser::QuitTotalSizeWorkers() {
 LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   auto job = Take<std::shared_ptr<ScanJob>>(lParam);
   platform::OutputDebugString("Completed the browse\n");
+  ReloadFileList();
   BrowserEvent done;
   done.code = kBrowserEventBrowseCompleted;
   BroadcastEvent(&done);

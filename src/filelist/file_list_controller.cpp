@@ -107,3 +107,8 @@ void CFileListController::OnItemActivate() {
 void CFileListController::ApplyThumbnailSize() {
   if (list_) list_->ApplyOptions();
 }
+
+void CFileListController::ShowItems(const CDirRefTable& items) {
+  batchSeen_ = false;
+  AppendBatch(items, true);
+}

@@ -31,6 +31,8 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   // The thumbnail size or the list's looks changed in the options: the list lays itself out
   // again.
   void ApplyThumbnailSize();
+  // Shows `items` in place of what the list showed (a finished browse of the window).
+  void ShowItems(const CDirRefTable& items);
   // Keeps the column order and widths before the options dialog may change them.
   void StoreColumnLayout() { SaveColumnOrder(); }
 
