@@ -231,20 +231,20 @@ void Viewer::CreateBars() {
 }
 
 void Viewer::CreatePanes() {
-  struct PaneSpec {
+  struct PaneEntry {
     CPicoraDockingControlBar** slot;
     UINT id;
     UINT title;
   };
-  const PaneSpec specs[] = {
+  const PaneEntry entries[] = {
       {&histogramPane_, kViewerHistogramPane, 1000}, {&navigatorPane_, kViewerNavigatorPane, 1001},
       {&magnifierPane_, kViewerMagnifierPane, 999},  {&propertiesPane_, kViewerPropertiesPane, 988},
       {&pageViewPane_, kViewerPageViewPane, 603},
   };
-  for (const PaneSpec& spec : specs) {
-    auto* pane = new CPicoraDockingControlBar(spec.id, resources::LoadString(spec.title), this);
+  for (const PaneEntry& entry : entries) {
+    auto* pane = new CPicoraDockingControlBar(entry.id, resources::LoadString(entry.title), this);
     pane->EnableDocking(ui::CBRS_ALIGN_ANY);
-    *spec.slot = pane;
+    *entry.slot = pane;
   }
   propertiesPane_->resize(200, 400);
   pageViewPane_->resize(200, 400);
