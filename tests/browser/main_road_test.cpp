@@ -13,13 +13,19 @@
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
+#include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
 #include "browser/browser_frame.h"
+#include "bundled_plugins.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/threads/thread_lib.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
+#include "model/db_notification_handlers.h"
+#include "model/file_type_registry.h"
 #include "model/folder_factory.h"
 #include "resources/strings.h"
 #include "test_env.h"
@@ -66,10 +72,23 @@ class MainRoadTest : public testing::Test {
     static const bool ready = [] {
       foundation::ThreadLib::Init();
       FolderFactory::Init();
+      // The hub's services as the program installs them.
+      FileTypeRegistry::InstallServices();
       RegisterBrowseAndScanServices();
+      app::RegisterThumbnailCacheService();
       return true;
     }();
     (void)ready;
+    picora::test::BundledPlugInsSuite::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
+  // A new catalog of the test's own, as the program opens at start.
+  void SetUp() override {
+    ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
+    const std::string catalogFolder = (picora::test::MakeTempDir("mainroad-catalog")).string() + "/";
+    catalog::CLocalDatabase db(catalogFolder);
+    ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
+    hub = std::make_unique<DataManager>(catalogFolder);
   }
   void Open(const fs::path& folder) {
     {
@@ -77,7 +96,7 @@ class MainRoadTest : public testing::Test {
       list.Access()->listStyle = 0;  // thumbnails
     }
     options.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
-    browser = std::make_unique<CBrowser>(&hub, nullptr, &options, &colors);
+    browser = std::make_unique<CBrowser>(hub.get(), nullptr, &options, &colors);
     ASSERT_TRUE(browser->LoadFrame());
     browser->resize(1280, 800);
     browser->ShowFirstTime();
@@ -86,9 +105,12 @@ class MainRoadTest : public testing::Test {
   void TearDown() override {
     if (browser) {
       browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub.GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
+      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
       browser.reset();
     }
+    hub.reset();
+    catalog::DBClientStop();
+    catalog::DBClientShutdown();
   }
   // Every cell on the list's first screen has its thumbnail.
   bool FirstScreenReady(std::pair<int, int>& range) {
@@ -107,15 +129,14 @@ class MainRoadTest : public testing::Test {
     return true;
   }
 
-  DataManager hub{""};
+  CDBNotificationHandlers handlers;
+  std::unique_ptr<DataManager> hub;
   app::COptions options{"Software\\PicoraTest\\MainRoad"};
   app::CPicoraColorManager colors;
   std::unique_ptr<CBrowser> browser;
 };
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(MainRoadTest, DISABLED_AFolderOf200PicturesShowsEachOnesColourInItsCell) {
+TEST_F(MainRoadTest, AFolderOf200PicturesShowsEachOnesColourInItsCell) {
   const fs::path folder = picora::test::MakeTempDir("mainroad") / "Holiday";
   fs::create_directories(folder);
   MakePictures(folder, 200);
