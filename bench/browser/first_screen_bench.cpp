@@ -82,7 +82,12 @@ struct Run {
                                                      {"TMPDIR", root / "tmp"},
                                                      {"PICORA_TEST_EVENT_LOG", log}};
     for (const auto& [name, value] : vars) env.push_back(std::string(name) + "=" + value.string());
-    env.push_back("QT_QPA_PLATFORM=offscreen:size=1920x1080");
+    // The offscreen platform takes its screen from a configuration file.
+    const fs::path screen = root / "screen.json";
+    std::ofstream(screen)
+        << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, )"
+        << R"("height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    env.push_back("QT_QPA_PLATFORM=offscreen:configfile=" + screen.string());
   }
   ~Run() { fs::remove_all(root); }
 

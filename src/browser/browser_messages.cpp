@@ -253,13 +253,16 @@ LRESULT CBrowser::OnThumbnailReady(WPARAM, LPARAM serial) {
 }
 
 // The start-up benchmark's mark: the first time every cell on the list's first screen has
-// its thumbnail, once the list painted them.
+// its thumbnail, once the list painted them. A cell of a file that is no picture shows its
+// icon and waits for nothing.
 void CBrowser::TraceFirstScreen() {
   ui::ListCtrl* list = fileList_->GetListCtrl();
   if (!list || fileList_->GetItemCount(false) == 0) return;
   const int first = list->GetTopIndex();
-  const int last = std::min(first + list->GetCountPerPage(), fileList_->GetItemCount(false));
+  const int last = std::min(first + list->GetCountPerPage(), fileList_->GetItemCount(true));
   for (int i = first; i < last; ++i) {
+    const DirEntryRefCountPtr item = fileList_->GetItem(i);
+    if (!item || !item->IsImage()) continue;
     imaging::SharedDib* thumbnail = fileList_->GetItemThumbnail(i, false);
     if (!thumbnail) return;
     thumbnail->Release();

@@ -137,6 +137,8 @@ UINT RestoreWindowPlacement(const std::string& key, const std::string& value, QW
     ui::SetWindowPlacement(window, wp);
     return stored;
   }
+  // No record yet: the window opens at the default size of a new main window.
+  ui::ApplyDefaultWindowSize(window);
   switch (showCmd) {
     case ui::SW_HIDE:
       window->hide();

@@ -45,7 +45,8 @@ std::vector<std::string> ParseHistoryValue(const BYTE* data, std::size_t size);
 DWORD SaveWindowPlacement(const std::string& key, const std::string& value, const QWidget* window);
 // A stored record restores the window (minimised becomes normal; a `showCmd` other than
 // SW_SHOWDEFAULT replaces the stored one) and the stored show command is answered; else
-// the window is shown with `showCmd`, which is answered.
+// the window, at the default size of a new main window unless it was sized before, is shown
+// with `showCmd`, which is answered.
 UINT RestoreWindowPlacement(const std::string& key, const std::string& value, QWidget* window,
                             UINT showCmd);
 

@@ -97,6 +97,17 @@ void SetWindowPlacement(QWidget* window, const WINDOWPLACEMENT& wp, UINT showCmd
   }
 }
 
+void ApplyDefaultWindowSize(QWidget* window) {
+  if (!window || !window->isWindow() || window->testAttribute(Qt::WA_Resized)) return;
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect work = screen->availableGeometry();
+  const QSize size(work.width() * 3 / 4, work.height() * 3 / 4);
+  window->resize(size);
+  window->move(work.x() + (work.width() - size.width()) / 2,
+               work.y() + (work.height() - size.height()) / 2);
+}
+
 DWORD SaveWindowPlacement(const QWidget* window, HKEY root, const std::string& subKey,
                           const std::string& value) {
   HKEY key = nullptr;

@@ -41,6 +41,10 @@ WINDOWPLACEMENT GetWindowPlacement(const QWidget* window);
 // show command says; `showCmd` other than SW_SHOWDEFAULT overrides the stored one.
 void SetWindowPlacement(QWidget* window, const WINDOWPLACEMENT& wp, UINT showCmd = SW_SHOWDEFAULT);
 
+// A top-level window nobody sized yet gets the size a new main window has by default: three
+// quarters of its screen's work area, centred on it. A window already sized keeps its size.
+void ApplyDefaultWindowSize(QWidget* window);
+
 // The record as a REG_BINARY value. Save answers the registry's error code; Restore
 // answers false (and changes nothing) when the value is missing or malformed.
 DWORD SaveWindowPlacement(const QWidget* window, HKEY root, const std::string& subKey,

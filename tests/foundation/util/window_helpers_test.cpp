@@ -100,6 +100,22 @@ TEST(WindowPlacementTest, SavedMinimisedRestoresNormal) {
   EXPECT_TRUE(plain.isVisible());
 }
 
+// Without a record a new window opens at three quarters of the work area, centred; one its
+// owner already sized keeps that size.
+TEST(WindowPlacementTest, WithoutARecordANewWindowGetsTheDefaultSize) {
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget fresh;
+  RestoreWindowPlacement("Software\\Test\\Place", "None", &fresh, ui::SW_SHOWDEFAULT);
+  EXPECT_EQ(fresh.size(), QSize(work.width() * 3 / 4, work.height() * 3 / 4));
+  EXPECT_NEAR(fresh.geometry().center().x(), work.center().x(), 1);
+  EXPECT_NEAR(fresh.geometry().center().y(), work.center().y(), 1);
+
+  QWidget sized;
+  sized.resize(321, 234);
+  RestoreWindowPlacement("Software\\Test\\Place", "None", &sized, ui::SW_SHOWDEFAULT);
+  EXPECT_EQ(sized.size(), QSize(321, 234));
+}
+
 TEST(CenterWindowTest, CentresAndKeepsOnTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
   QWidget parent;
