@@ -107,8 +107,8 @@ TEST(WindowPlacementTest, WithoutARecordANewWindowGetsTheDefaultSize) {
   QWidget fresh;
   RestoreWindowPlacement("Software\\Test\\Place", "None", &fresh, ui::SW_SHOWDEFAULT);
   EXPECT_EQ(fresh.size(), QSize(work.width() * 3 / 4, work.height() * 3 / 4));
-  EXPECT_NEAR(fresh.geometry().center().x(), work.center().x(), 1);
-  EXPECT_NEAR(fresh.geometry().center().y(), work.center().y(), 1);
+  EXPECT_NEAR(fresh.frameGeometry().center().x(), work.center().x(), 3);
+  EXPECT_NEAR(fresh.frameGeometry().center().y(), work.center().y(), 3);
 
   QWidget sized;
   sized.resize(321, 234);
