@@ -2,19 +2,29 @@
 // screen of thumbnails drawn (the program's event log says when every cell on the list's
 // first screen shows its thumbnail), on an offscreen 1920 x 1080 screen, with a fresh catalog
 // (the scan catalogues the visible items first) and again with the catalog it left (warm).
-// Peer in the same run: `djpeg -scale 1/8` over the first screen's files one after another.
+// Each run also reports when the whole folder was listed.
 //
-// The pictures (PICORA_BENCH_PICTURES, default 10,000 of 1600 x 1200) are made once by
-// ImageMagick into a cache folder under the temporary folder and reused by later runs.
+// Two sets of pictures, made once into cache folders under the temporary folder:
+// - PICORA_BENCH_PICTURES (default 10,000) JPEGs of 1600 x 1200;
+// - PICORA_BENCH_CAMERA_PICTURES (default 1,000) camera-size JPEGs of 6000 x 4000, once with
+//   the EXIF thumbnail a camera writes (put there by exiftool) and once without one. They are
+//   hard links of one file each: the catalog sees distinct files, the disk holds one.
+// Peers in the same run: `djpeg -scale 1/8` over the first screen's files one after another,
+// and over the camera files' first screen in parallel on every core. The ratios are printed
+// at the end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,37 +37,74 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kMark = "first screen of thumbnails drawn: ";
+constexpr const char* kFirstScreenMark = "first screen of thumbnails drawn: ";
+constexpr const char* kListedMark = "browse listed: ";
+constexpr int kTimeoutSeconds = 120;
 
 fs::path BenchFolder() {
   return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-int PictureCount() {
-  const char* value = std::getenv("PICORA_BENCH_PICTURES");
-  const int count = value ? std::atoi(value) : 10000;
-  return count > 0 ? count : 10000;
+int CountSetting(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  const int count = value ? std::atoi(value) : fallback;
+  return count > 0 ? count : fallback;
 }
 
-// The pictures, made once: batches of solid colours with a gradient so the decoder works.
-fs::path Pictures() {
-  const int count = PictureCount();
-  const fs::path folder =
-      fs::temp_directory_path() / ("picora-bench-jpegs-" + std::to_string(count));
-  if (fs::exists(folder / "done")) return folder;
+bool Shell(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
+
+// The folder of `count` files named p00000.jpg...: links (or copies) of one seed the
+// `makeSeed` command writes to the path it is given.
+fs::path PictureFolder(const std::string& name, int count,
+                       const std::function<bool(const fs::path&)>& makeSeed, bool link) {
+  const fs::path folder = fs::temp_directory_path() / (name + "-" + std::to_string(count));
+  if (fs::exists(folder.string() + ".done")) return folder;
+  fs::remove_all(folder);
   fs::create_directories(folder);
-  fs::path seed = folder / "seed.jpg";
-  std::system(
-      ("convert -size 1600x1200 gradient:'#204080-#e0c040' -quality 90 '" + seed.string() + "'")
-          .c_str());
+  const fs::path seed = folder.string() + ".seed.jpg";
+  if (!makeSeed(seed)) return {};
   for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "p%05d.jpg", i);
-    fs::copy_file(seed, folder / name, fs::copy_options::overwrite_existing);
+    char file[32];
+    std::snprintf(file, sizeof file, "p%05d.jpg", i);
+    if (link)
+      fs::create_hard_link(seed, folder / file);
+    else
+      fs::copy_file(seed, folder / file, fs::copy_options::overwrite_existing);
   }
-  fs::remove(seed);
-  std::ofstream(folder / "done") << count;
+  std::ofstream(folder.string() + ".done") << count;
   return folder;
+}
+
+fs::path Pictures() {
+  return PictureFolder(
+      "picora-bench-jpegs", CountSetting("PICORA_BENCH_PICTURES", 10000),
+      [](const fs::path& seed) {
+        return Shell("convert -size 1600x1200 gradient:'#204080-#e0c040' -quality 90 '" +
+                     seed.string() + "'");
+      },
+      false);
+}
+
+fs::path CameraPictures(bool exifThumbnail) {
+  return PictureFolder(
+      exifThumbnail ? "picora-bench-camera-exif" : "picora-bench-camera-plain",
+      CountSetting("PICORA_BENCH_CAMERA_PICTURES", 1000),
+      [exifThumbnail](const fs::path& seed) {
+        if (!Shell("convert -size 6000x4000 gradient:'#306090-#f0b030' -quality 92 '" +
+                   seed.string() + "'"))
+          return false;
+        if (!exifThumbnail) return true;
+        const std::string thumb = seed.string() + ".thumb.jpg";
+        const bool ok = Shell("convert '" + seed.string() + "' -thumbnail 160x120 -quality 80 '" +
+                              thumb + "'") &&
+                        Shell("exiftool -q -overwrite_original '-ThumbnailImage<=" + thumb + "' '" +
+                              seed.string() + "'");
+        fs::remove(thumb);
+        return ok;
+      },
+      true);
 }
 
 struct Run {
@@ -110,19 +157,27 @@ struct Run {
     return text.str();
   }
 
-  // Seconds until the mark appears (-1 after 60 s), and the number of cells it names.
-  double WaitForMark(Clock::time_point start, int& cells) const {
-    const auto limit = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < limit) {
+  // Seconds from `start` until every mark has appeared in the log (-1 for one that never
+  // did within the time limit), with the number each mark names.
+  std::vector<double> WaitForMarks(Clock::time_point start, const std::vector<std::string>& marks,
+                                   std::vector<int>& numbers) const {
+    std::vector<double> seconds(marks.size(), -1);
+    numbers.assign(marks.size(), 0);
+    const auto limit = Clock::now() + std::chrono::seconds(kTimeoutSeconds);
+    std::size_t seen = 0;
+    while (seen < marks.size() && Clock::now() < limit) {
       const std::string text = Log();
-      const std::size_t at = text.find(kMark);
-      if (at != std::string::npos) {
-        cells = std::atoi(text.c_str() + at + std::string(kMark).size());
-        return std::chrono::duration<double>(Clock::now() - start).count();
+      for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (seconds[i] >= 0) continue;
+        const std::size_t at = text.find(marks[i]);
+        if (at == std::string::npos) continue;
+        numbers[i] = std::atoi(text.c_str() + at + marks[i].size());
+        seconds[i] = std::chrono::duration<double>(Clock::now() - start).count();
+        ++seen;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    return -1;
+    return seconds;
   }
 };
 
@@ -137,68 +192,142 @@ void Stop(const Run& run, pid_t pid) {
   Wait(pid);
 }
 
-int g_firstScreenCells = 0;
+// What the runs found, for the peers and the ratios at the end.
+std::map<std::string, double> g_meanSeconds;
+std::map<std::string, int> g_cells;
 
-void FirstScreen(benchmark::State& state, bool warm) {
-  const fs::path pictures = Pictures();
+void FirstScreen(benchmark::State& state, const std::string& name, const fs::path& pictures,
+                 bool warm) {
+  if (pictures.empty()) {
+    state.SkipWithError("the pictures could not be made");
+    return;
+  }
   Run run;
   const fs::path picora = BenchFolder() / "picora";
-  if (warm) {  // one run fills the catalog
-    int cells = 0;
+  const std::vector<std::string> marks{kFirstScreenMark, kListedMark};
+  if (warm) {  // one run fills the catalog; it ends once the whole folder was catalogued
+    std::vector<int> numbers;
     const pid_t pid = run.Spawn(picora, {pictures.string()});
-    run.WaitForMark(Clock::now(), cells);
+    run.WaitForMarks(Clock::now(), marks, numbers);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Stop(run, pid);
   }
+  double total = 0, listed = 0;
+  int runs = 0, cells = 0, items = 0;
   for (auto _ : state) {
     if (!warm) fs::remove_all(run.root / "data");
     fs::remove(run.log);
-    int cells = 0;
+    std::vector<int> numbers;
     const auto start = Clock::now();
     const pid_t pid = run.Spawn(picora, {pictures.string()});
-    const double seconds = run.WaitForMark(start, cells);
-    state.SetIterationTime(seconds < 0 ? 60 : seconds);
-    if (seconds < 0) state.SkipWithError("no first screen within 60 s");
-    g_firstScreenCells = cells;
+    const std::vector<double> seconds = run.WaitForMarks(start, marks, numbers);
     Stop(run, pid);
+    if (seconds[0] < 0) {
+      state.SkipWithError("no first screen within the time limit");
+      break;
+    }
+    state.SetIterationTime(seconds[0]);
+    total += seconds[0];
+    listed += seconds[1] < 0 ? 0 : seconds[1];
+    cells = numbers[0];
+    items = numbers[1];
+    ++runs;
   }
-  state.counters["cells"] = g_firstScreenCells;
+  if (runs == 0) return;
+  g_meanSeconds[name] = total / runs;
+  g_cells[name] = cells;
+  state.counters["cells"] = cells;
+  state.counters["items"] = items;
+  state.counters["listed_ms"] = 1000 * listed / runs;
 }
 
-void BM_FirstScreenFreshCatalog(benchmark::State& state) {
-  FirstScreen(state, false);
-}
-void BM_FirstScreenWarmCatalog(benchmark::State& state) {
-  FirstScreen(state, true);
-}
-BENCHMARK(BM_FirstScreenFreshCatalog)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_FirstScreenWarmCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The peer: djpeg's 1/8 decode of the files the first screen showed, one after another.
-void BM_Peer_DjpegFirstScreen(benchmark::State& state) {
-  const fs::path pictures = Pictures();
-  const int cells = g_firstScreenCells > 0 ? g_firstScreenCells : 40;
-  std::vector<std::string> files;
+// djpeg's 1/8 decode of the first `cells` files, `parallel` processes at a time.
+double DjpegSeconds(const fs::path& pictures, int cells, int parallel) {
+  Run run;
+  const auto start = Clock::now();
+  std::vector<pid_t> running;
   for (int i = 0; i < cells; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "p%05d.jpg", i);
-    files.push_back((pictures / name).string());
-  }
-  Run run;
-  for (auto _ : state) {
-    for (const std::string& file : files) {
-      const pid_t pid =
-          run.Spawn("/usr/bin/djpeg", {"-scale", "1/8", "-outfile", "/dev/null", file});
-      Wait(pid);
+    if (int(running.size()) >= parallel) {
+      Wait(running.front());
+      running.erase(running.begin());
     }
+    running.push_back(run.Spawn(
+        "/usr/bin/djpeg", {"-scale", "1/8", "-outfile", "/dev/null", (pictures / name).string()}));
   }
-  state.counters["cells"] = cells;
+  for (pid_t pid : running) Wait(pid);
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
-BENCHMARK(BM_Peer_DjpegFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Peer(benchmark::State& state, const std::string& name, const fs::path& pictures,
+          const std::string& measured, int parallel) {
+  const int cells = g_cells.count(measured) ? g_cells[measured] : 40;
+  double total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const double seconds = DjpegSeconds(pictures, cells, parallel);
+    state.SetIterationTime(seconds);
+    total += seconds;
+    ++runs;
+  }
+  if (runs) g_meanSeconds[name] = total / runs;
+  state.counters["cells"] = cells;
+  state.counters["processes"] = parallel;
+}
+
+int Cores() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void BM_FirstScreenFresh(benchmark::State& state) {
+  FirstScreen(state, "fresh", Pictures(), false);
+}
+void BM_FirstScreenWarm(benchmark::State& state) {
+  FirstScreen(state, "warm", Pictures(), true);
+}
+void BM_Peer_DjpegFirstScreen(benchmark::State& state) {
+  Peer(state, "djpeg", Pictures(), "fresh", 1);
+}
+void BM_CameraExifThumbnailsFresh(benchmark::State& state) {
+  FirstScreen(state, "camera exif fresh", CameraPictures(true), false);
+}
+void BM_CameraExifThumbnailsWarm(benchmark::State& state) {
+  FirstScreen(state, "camera exif warm", CameraPictures(true), true);
+}
+void BM_CameraPlainFresh(benchmark::State& state) {
+  FirstScreen(state, "camera plain fresh", CameraPictures(false), false);
+}
+void BM_Peer_DjpegCameraParallel(benchmark::State& state) {
+  Peer(state, "camera djpeg", CameraPictures(false), "camera plain fresh", Cores());
+}
+
+#define PICORA_FIRST_SCREEN(fn) \
+  BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
+PICORA_FIRST_SCREEN(BM_FirstScreenFresh);
+PICORA_FIRST_SCREEN(BM_FirstScreenWarm);
+PICORA_FIRST_SCREEN(BM_Peer_DjpegFirstScreen);
+PICORA_FIRST_SCREEN(BM_CameraExifThumbnailsFresh);
+PICORA_FIRST_SCREEN(BM_CameraExifThumbnailsWarm);
+PICORA_FIRST_SCREEN(BM_CameraPlainFresh);
+PICORA_FIRST_SCREEN(BM_Peer_DjpegCameraParallel);
+
+void PrintRatio(const char* what, const std::string& ours, const std::string& peer) {
+  if (!g_meanSeconds.count(ours) || !g_meanSeconds.count(peer) || g_meanSeconds[peer] <= 0) return;
+  std::printf("%-58s %6.2fx\n", what, g_meanSeconds[ours] / g_meanSeconds[peer]);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nFirst screen against djpeg -scale 1/8 of its files:\n");
+  PrintRatio("fresh catalog / djpeg one after another", "fresh", "djpeg");
+  PrintRatio("warm catalog / djpeg one after another", "warm", "djpeg");
+  PrintRatio("camera files, no EXIF thumbnail / djpeg on every core", "camera plain fresh",
+             "camera djpeg");
+  return 0;
+}

@@ -181,6 +181,8 @@ LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   auto job = Take<std::shared_ptr<ScanJob>>(lParam);
   platform::OutputDebugString("Completed the browse\n");
   ReloadFileList();
+  if (completed && app::testhooks::EventLogActive() && fileList_)
+    app::testhooks::Log("browse listed: " + std::to_string(fileList_->GetItemCount(true)));
   BrowserEvent done;
   done.code = kBrowserEventBrowseCompleted;
   BroadcastEvent(&done);
