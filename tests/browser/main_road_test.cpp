@@ -15,10 +15,10 @@
 #include "app/settings/options.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/db_entry_points.h"
 #include "browser/browser_frame.h"
 #include "bundled_plugins.h"
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/threads/thread_lib.h"
@@ -85,29 +85,39 @@ class MainRoadTest : public testing::Test {
   // A new catalog of the test's own, as the program opens at start.
   void SetUp() override {
     ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
-    const std::string catalogFolder = (picora::test::MakeTempDir("mainroad-catalog")).string() + "/";
+    catalogFolder = (picora::test::MakeTempDir("mainroad-catalog")).string() + "/";
     catalog::CLocalDatabase db(catalogFolder);
     ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
     hub = std::make_unique<DataManager>(catalogFolder);
   }
-  void Open(const fs::path& folder) {
+  // A window as the program opens one: its own hub and settings, on a folder.
+  static std::unique_ptr<CBrowser> OpenWindow(DataManager* windowHub, app::COptions& windowOptions,
+                                              app::CPicoraColorManager& windowColors,
+                                              const fs::path& folder) {
     {
-      auto list = options.GetFileListOptions();
+      auto list = windowOptions.GetFileListOptions();
       list.Access()->listStyle = 0;  // thumbnails
     }
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
-    browser = std::make_unique<CBrowser>(hub.get(), nullptr, &options, &colors);
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1280, 800);
-    browser->ShowFirstTime();
-    browser->BrowsePath(folder.string());
+    windowOptions.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
+    auto window = std::make_unique<CBrowser>(windowHub, nullptr, &windowOptions, &windowColors);
+    if (!window->LoadFrame()) return nullptr;
+    window->resize(1280, 800);
+    window->ShowFirstTime();
+    window->BrowsePath(folder.string());
+    return window;
+  }
+  void Open(const fs::path& folder) {
+    browser = OpenWindow(hub.get(), options, colors, folder);
+    ASSERT_TRUE(browser);
+  }
+  static void Close(std::unique_ptr<CBrowser>& window, DataManager* windowHub) {
+    if (!window) return;
+    window->QuitTotalSizeWorkers();
+    if (auto* manager = windowHub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
+    window.reset();
   }
   void TearDown() override {
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();
-    }
+    Close(browser, hub.get());
     hub.reset();
     catalog::DBClientStop();
     catalog::DBClientShutdown();
@@ -130,6 +140,7 @@ class MainRoadTest : public testing::Test {
   }
 
   CDBNotificationHandlers handlers;
+  std::string catalogFolder;
   std::unique_ptr<DataManager> hub;
   app::COptions options{"Software\\PicoraTest\\MainRoad"};
   app::CPicoraColorManager colors;
@@ -161,6 +172,37 @@ TEST_F(MainRoadTest, AFolderOf200PicturesShowsEachOnesColourInItsCell) {
         << name << " at " << centre.x() << "," << centre.y() << " shows " << std::hex
         << shot.pixel(centre);
   }
+}
+
+// A second window on another folder of the same catalog lists and titles its own folder,
+// and the first window's list stays as it was.
+TEST_F(MainRoadTest, ASecondWindowOnAnotherFolderBrowsesByItself) {
+  const fs::path root = picora::test::MakeTempDir("mainroad-two");
+  const fs::path first = root / "Beach", second = root / "Snow";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  MakePictures(first, 3);
+  MakePictures(second, 5);
+  Open(first);
+  DataManager secondHub(catalogFolder);
+  app::COptions secondOptions{"Software\\PicoraTest\\MainRoadSecond"};
+  app::CPicoraColorManager secondColors;
+  std::unique_ptr<CBrowser> other = OpenWindow(&secondHub, secondOptions, secondColors, second);
+  ASSERT_TRUE(other);
+
+  const auto listed = [](CBrowser& window) {
+    return window.GetFileListController()->GetItemCount(false);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return listed(*browser) == 3 && listed(*other) == 5; }, 10000))
+      << listed(*browser) << " and " << listed(*other);
+  for (int i = 0; i < 5; ++i) {
+    const DirEntryRefCountPtr item = other->GetFileListController()->GetItem(i);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(fs::path(item->GetPath()).parent_path(), second) << item->GetPath();
+  }
+  EXPECT_EQ(other->windowTitle().toStdString(), "Snow - " + resources::LoadString(1034));
+  EXPECT_EQ(browser->windowTitle().toStdString(), "Beach - " + resources::LoadString(1034));
+  Close(other, &secondHub);
 }
 
 TEST_F(MainRoadTest, AnEmptyFolderSaysItHasNothingToShow) {
