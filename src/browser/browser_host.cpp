@@ -10,6 +10,7 @@
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/panes/pane_bars.h"
+#include "catalog/storage/records.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "model/folder_change_monitor.h"
@@ -316,12 +317,17 @@ void CBrowser::GetFocusedItem(DirEntryRefCountPtr& item, int source) {
 void CBrowser::OnOverlayClicked(DirEntryRefCountPtr item, int /*x*/, int /*y*/, int kind) {
   if (!item) return;
   enum { kMetadata = 0, kCategory = 1, kAudio = 2, kRating = 3, kIcon = 4 };
+  bool hasMetadata = false, hasCategories = false;
+  item->ReadRecord([&](const catalog::CDBAssetRec& record) {
+    hasMetadata = record.hasExifScan != 0;
+    hasCategories = record.categorised;
+  });
   switch (kind) {
     case kMetadata:
-      if (item->IsCatalogued() && propertyBar_) ShowPane(propertyBar_, true, false, true);
+      if (hasMetadata && propertyBar_) ShowPane(propertyBar_, true, false, true);
       break;
     case kCategory:
-      if (item->IsCatalogued() && categoryBar_) ShowPane(categoryBar_, true, false, true);
+      if (hasCategories && categoryBar_) ShowPane(categoryBar_, true, false, true);
       break;
     case kIcon:
       if (!item->IsFolder() && propertyBar_) ShowPane(propertyBar_, true, false, true);

@@ -82,7 +82,13 @@ bool BuildEditorCommand(const std::vector<std::string>& paths, const EditorTrait
   out.workingFolder = std::filesystem::path(paths.front()).parent_path().string();
 
   if (editor.multipleFiles && editor.takesFileList && paths.size() > 1) {
-    out.listFile = WriteListFile(paths);
+    // The list holds one path a line: a name with a line break in it would read as two
+    // paths (another file of the editor's choosing), so such a file stays out of the list.
+    std::vector<std::string> listed;
+    for (const std::string& path : paths)
+      if (path.find_first_of("\r\n") == std::string::npos) listed.push_back(path);
+    if (listed.empty()) return false;
+    out.listFile = WriteListFile(listed);
     if (out.listFile.empty()) return false;
     out.arguments = {"/FileList", out.listFile};
     return true;

@@ -34,9 +34,10 @@ struct EditorCommand {
 };
 
 // The run that opens `paths` (local paths; the first decides the working folder): a list
-// file with every path for an editor that reads one and several paths, else as many paths
-// as the budget allows for an editor of several files, else the first path alone. False
-// (nothing to run) without paths or when the list file cannot be written.
+// file with every path for an editor that reads one and several paths (a path with a line
+// break cannot be listed and is left out), else as many paths as the budget allows for an
+// editor of several files, else the first path alone. False (nothing to run) without paths
+// or when the list file cannot be written.
 bool BuildEditorCommand(const std::vector<std::string>& paths, const EditorTraits& editor,
                         EditorCommand& out);
 
