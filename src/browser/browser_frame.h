@@ -363,6 +363,9 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   const CSelectionProperties& GetSelectionProperties() const { return selectionSummary_; }
   // The viewer this window hides behind; null when it has none (or it went away).
   ViewerWindow* GetOwnViewer();
+  // Hides the floating panes while the window hides behind its viewer, or shows those
+  // again. Docked panes go and come with the window and keep their state for the layout.
+  void ShowFloatingPanes(bool show);
 
  protected:
   // Source 5 as it stands now: the image basket, the folder tree (3) or the file list.
@@ -379,7 +382,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
 
   CSelectionProperties selectionSummary_;
   QPointer<QWidget> viewerFrame_;  // the frame of viewer_, to see it go
-                                   // ---- end of host interface
+  std::vector<QPointer<QWidget>> hiddenFloatingPanes_;
+  // ---- end of host interface
 
   // ---- background messages (browser_messages.cpp)
  public:

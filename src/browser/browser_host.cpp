@@ -444,8 +444,8 @@ void CBrowser::SetFocusItem(DirEntryRefCountPtr item) {
 }
 
 void CBrowser::ShowBrowserWindow() {
-  RestoreAllBars();
   show();
+  ShowFloatingPanes(true);
   RelayoutFileList();
 }
 

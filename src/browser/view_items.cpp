@@ -93,6 +93,20 @@ ViewerWindow* CBrowser::MakeOwnViewer() {
   return viewer_;
 }
 
+void CBrowser::ShowFloatingPanes(bool show) {
+  if (show) {
+    for (const QPointer<QWidget>& pane : hiddenFloatingPanes_)
+      if (pane) pane->show();
+    hiddenFloatingPanes_.clear();
+    return;
+  }
+  for (ui::DockPane* pane : Panes()) {
+    if (!pane || !pane->isFloating() || !pane->isVisible()) continue;
+    hiddenFloatingPanes_.emplace_back(pane);
+    pane->hide();
+  }
+}
+
 bool CBrowser::OpenInViewer(ViewerWindow* viewer, const CDirRefTable& items, int start,
                             int viewerFlag) {
   return viewer->SetItems(items, start, viewerFlag != 0, true);
@@ -155,6 +169,6 @@ void CBrowser::ViewItems(CDirRefTable items, int start, bool singleImage, int vi
   if (app::PhotoEditorList* editors = viewer->GetPhotoEditors()) editors->Load();
   if (!OpenInViewer(viewer, items, start, viewerFlag)) return;
   // Back from the viewer, ReturnFromViewer shows the window and its panes again.
-  HideAllBars();
+  ShowFloatingPanes(false);
   hide();
 }

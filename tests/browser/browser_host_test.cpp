@@ -443,20 +443,35 @@ TEST_F(BrowserHostTest, WhatCannotBeViewedIsSaidAndNoViewerOpens) {
 TEST_F(BrowserHostTest, TheWindowHidesBehindItsViewerUntilTheUserComesBack) {
   MakeJpegs(folder, {"a.jpg", "b.jpg"});
   Open(2);
-  browser->ShowPane(browser->GetFolderBar(), true, false, false);
-  ASSERT_TRUE(browser->GetFolderBar()->IsPaneVisible());
+  // Folders floats, Preview stays docked.
+  CPicoraDockingControlBar* floating = browser->GetFolderBar();
+  CPicoraDockingControlBar* docked = browser->GetPreviewBar();
+  browser->ShowPane(floating, true, false, false);
+  browser->ShowPane(docked, true, false, false);
+  browser->FloatPane(floating, QRect(50, 50, 200, 300));
+  ASSERT_TRUE(floating->isFloating());
+  ASSERT_TRUE(floating->isVisible());
   const DirEntryRefCountPtr item = Item("b.jpg");
 
   browser->ViewItems({item}, 0, false, 0, true);
   ASSERT_NE(viewers.last, nullptr);
   EXPECT_TRUE(viewers.last->isVisible());
   EXPECT_FALSE(browser->isVisible());
+  EXPECT_FALSE(floating->isVisible());
+  // A docked pane keeps its own state: a layout saved meanwhile still shows it.
+  EXPECT_FALSE(docked->isHidden());
   EXPECT_EQ(browser->GetOwnViewer(), viewers.last);
 
   browser->ReturnFromViewer(item, false);
   EXPECT_TRUE(browser->isVisible());
-  EXPECT_TRUE(browser->GetFolderBar()->IsPaneVisible());
   EXPECT_FALSE(viewers.last->isVisible());
+
+  // Shown again from elsewhere (a viewer's tool), the floating pane comes back too.
+  browser->ViewItems({item}, 0, false, 0, true);
+  ASSERT_FALSE(browser->isVisible());
+  browser->ShowBrowserWindow();
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_TRUE(floating->isVisible());
 
   // A viewer that went away is not used again.
   delete viewers.last;
