@@ -2,7 +2,8 @@
 // Opening items in an outside photo editor from a browser: one run of the editor's program,
 // in the folder of the first item, with the items' paths as its arguments (never through a
 // shell, so no path can turn into a command). An editor that reads a list of files gets the
-// list in a file of the private temporary folder instead.
+// list in a file of the private temporary folder instead. The browser's OpenWithEditor and
+// LaunchEditor (editor_launch.cpp) hand the selection over.
 #include <string>
 #include <vector>
 

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -478,6 +480,22 @@ TEST_F(BrowserHostTest, TheWindowHidesBehindItsViewerUntilTheUserComesBack) {
   EXPECT_EQ(browser->GetOwnViewer(), nullptr);
   browser->ViewItems({item}, 0, false, 0, true);
   EXPECT_EQ(viewers.made, 2);
+}
+
+TEST_F(BrowserHostTest, WithShiftHeldTheWindowKeepsItsOwnViewerOutOfIt) {
+  MakeJpegs(folder, {"a.jpg"});
+  Open(1);
+  QWindow* window = browser->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QTest::keyPress(window, Qt::Key_Shift, Qt::ShiftModifier);
+  ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+  // The application is asked for a new viewer (there is none in this test): the window
+  // neither makes its own nor hides.
+  browser->ViewItems({Item("a.jpg")}, 0, false, 0, true);
+  QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier);
+  EXPECT_EQ(viewers.made, 0);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_TRUE(boxes.empty());
 }
 
 // ---------------------------------------------------------------- editors
