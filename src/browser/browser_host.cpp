@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int kOptionsPageOfHost = 131;
+// The page the Options dialog opens on when a pane asks for it.
+constexpr int kOptionsStartPage = 131;
 // The format flag of a decoder that shows its files in a window of its own.
 constexpr std::uint32_t kShowsInPlugInView = 0x02;
 constexpr WPARAM kSortCompleted = 1;
@@ -344,7 +345,7 @@ void CBrowser::IsCalendarMode(bool& calendar) {
 }
 
 void CBrowser::ShowOptionsDialog() {
-  ShowOptionsDialog(kOptionsPageOfHost);
+  ShowOptionsDialog(kOptionsStartPage);
 }
 
 void CBrowser::ScanItems(CDirRefTable items, int /*flag*/) {
