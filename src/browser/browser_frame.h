@@ -30,6 +30,7 @@
 #include "foundation/threads/observer.h"
 #include "foundation/threads/thread_store.h"
 #include "model/dir_entry.h"
+#include "model/selection_properties.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_map.h"
 
@@ -54,6 +55,7 @@ class QWidget;
 namespace app {
 class CCmdExtTable;
 class CPaneExtensions;
+class PhotoEditor;
 class PhotoEditorList;
 }  // namespace app
 
@@ -290,6 +292,97 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // ---- host interface (browser_host.cpp)
   // The map of the host interface's messages, chained to FrameMap.
   static const ui::MessageMap& HostMap() { return FrameMap(); }
+
+ public:
+  // ---- IBrowser as the browser answers it, in slot order (browser_host.cpp; ViewItems in
+  // view_items.cpp)
+  CDirRefTable* GetAttachedItems() override { return attachedItems_; }
+  void SetAttachedItems(CDirRefTable* items) override { attachedItems_ = items; }
+  void SetSelectiveScope(const CHistoryItem& scope) override;
+  void BrowseFolders(const CDirRefTable& folders, int flag) override;
+  void NotifyFolderNamesChanged(const CDirRefTable& items) override;
+  void BrowseCategories(const std::vector<CCategory>& categories, int matchMode,
+                        const std::vector<int>& ratings, unsigned flags) override;
+  void NotifyCategoryDisplayChanged(const CDirRefTable* table) override;
+  void BrowseCalendarRanges(const std::vector<catalog::CCalendarDateRange>& ranges,
+                            int flag) override;
+  void ItemsChanged(const CDirRefTable& items) override;
+  void AddItemsToScope(DirEntryRefCountPtr folder, const CDirRefTable& items, int flag) override;
+  void RemoveFoldersFromScope(const std::vector<std::string>& paths) override;
+  void ItemAttributesChanged(const CDirRefTable& items) override;
+  void FocusChanged(const CDirRefTable& items) override;
+  void BroadcastEvent(BrowserEvent* event) override;
+  void StopSearch() override;
+  void NotifyEvent37() override;
+  void NotifyCategoriesReloaded() override;
+  void OptionsChanged(DWORD mask) override;
+  void SelectItems(const CDirRefTable& items) override;
+  void UpdateSelectionProperties(const CDirRefTable& items) override;
+  void ClearPreview() override;
+  bool IsSingleFolderScope() override;
+  void SetClipboardMarker(const std::string& text) override;
+  void HandlePaste(bool succeeded, bool moved) override;
+  void RelayoutIfFilmstrip() override;
+  void Refresh(int keepCustomOrder) override;
+  void GetSelection(int source, CDirRefTable& items, bool selectedOnly) override;
+  void GetSelectionCount(int source, int& count) override;
+  void GetFocusedItem(DirEntryRefCountPtr& item, int source) override;
+  void OnOverlayClicked(DirEntryRefCountPtr item, int x, int y, int kind) override;
+  void IsCalendarMode(bool& calendar) override;
+  void ShowOptionsDialog() override;
+  void ScanItems(CDirRefTable items, int flag) override;
+  void ViewItems(CDirRefTable items, int start, bool singleImage, int viewerFlag,
+                 bool noViewAll) override;
+  void Rebrowse() override;
+  void RedrawPanes() override;
+  void EnableCustomSort() override;
+  void StartFolderWatch() override;
+  void StopFolderWatch() override;
+  void RemoveCategoriesFromScope(const std::vector<CCategory>& categories) override;
+  DWORD GetPlayingAudioItemId() override;
+  bool IsCustomSortActive() override;
+  bool GetSingleFolder(DirEntryRefCountPtr& folder) override;
+  bool CanShowAsMedia(const DirEntryRefCountPtr& item) override;
+  DirEntryRefCountPtr GetFocusItem() override { return focusItem_; }
+  void SetFocusItem(DirEntryRefCountPtr item) override;
+  void ShowBrowserWindow() override;
+  void SetNotificationHandlers(CDBNotificationHandlers* /*handlers*/) override {}
+  void CategoriesChanged() override;
+  void GetScope(CDirRefTable* folders, std::vector<CCategory>* categories,
+                std::vector<catalog::CCalendarDateRange>* ranges) override;
+  void SearchCategory(const CCategory& category) override;
+  CViewFilter* GetViewFilter() override { return viewFilter_.get(); }
+  CDBNotificationHandlers* GetNotificationHandlers() override { return handlers_; }
+  app::PhotoEditorList* GetPhotoEditors() override { return photoEditors_.get(); }
+
+  // Opens the active part's selection in `editor` (the built-in one: this window's viewer).
+  void OpenWithEditor(app::PhotoEditor& editor);
+  // Runs an outside editor on the items; false when nothing was started.
+  bool LaunchEditor(const CDirRefTable& items, app::PhotoEditor& editor);
+  // The summary of the focused part's selection that the commands decide from.
+  const CSelectionProperties& GetSelectionProperties() const { return selectionSummary_; }
+  // The viewer this window hides behind; null when it has none (or it went away).
+  ViewerWindow* GetOwnViewer();
+  // Hides the floating panes while the window hides behind its viewer, or shows those
+  // again. Docked panes go and come with the window and keep their state for the layout.
+  void ShowFloatingPanes(bool show);
+
+ protected:
+  // Source 5 as it stands now: the image basket, the folder tree (3) or the file list.
+  int ActiveSource() const;
+  // The file list's selected items become the ids to select after the next browse.
+  void RememberSelectedIds();
+  // The total-size text is dropped; the file list's empty text follows the scope.
+  void ClearTotalSize() { totalSizeText_.clear(); }
+  void RefreshEmptyText();
+  // The window's own viewer, made on first use; null when none can be made.
+  ViewerWindow* MakeOwnViewer();
+  // Puts the items into `viewer` at `start`; true when it shows the start item.
+  bool OpenInViewer(ViewerWindow* viewer, const CDirRefTable& items, int start, int viewerFlag);
+
+  CSelectionProperties selectionSummary_;
+  QPointer<QWidget> viewerFrame_;  // the frame of viewer_, to see it go
+  std::vector<QPointer<QWidget>> hiddenFloatingPanes_;
   // ---- end of host interface
 
   // ---- background messages (browser_messages.cpp)

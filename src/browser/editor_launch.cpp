@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/settings/photo_editors.h"
+#include "browser/browser_frame.h"
 #include "foundation/util/desktop_entry.h"
 #include "platform/folders.h"
 
@@ -28,25 +29,28 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// A new "FCL" file in the private temporary folder (taken with O_EXCL, so no file someone
-// else placed there is ever written) holding every path followed by CR LF, the form the
-// editors that read a list expect. Empty when it cannot be made or written.
+// A new "FCL" file in the private temporary folder holding every path followed by CR LF, the
+// form the editors that read a list expect. The name is taken and written through one
+// descriptor opened with O_EXCL, so no file placed there by someone else is ever written.
+// Empty when it cannot be made or written.
 std::string WriteListFile(const std::vector<std::string>& paths) {
-  std::string name;
-  if (platform::GetTempFileName(platform::GetTempPath(), "FCL", 0, &name) == 0) return {};
-  const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    ::unlink(name.c_str());
-    return {};
-  }
+  std::string pattern = platform::GetTempPath();
+  if (pattern.empty()) return {};
+  if (pattern.back() != '/') pattern += '/';
+  pattern += "FCLXXXXXX.tmp";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  // mkostemps opens with O_CREAT | O_EXCL and mode 0600.
+  const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+  if (fd < 0) return {};
   std::string text;
   for (const std::string& path : paths) text += path + "\r\n";
   const bool written = WriteAll(fd, text);
   if (::close(fd) != 0 || !written) {
-    ::unlink(name.c_str());
+    ::unlink(name.data());
     return {};
   }
-  return name;
+  return std::string(name.data());
 }
 
 bool IsDesktopEntry(const std::string& program) {
@@ -78,7 +82,13 @@ bool BuildEditorCommand(const std::vector<std::string>& paths, const EditorTrait
   out.workingFolder = std::filesystem::path(paths.front()).parent_path().string();
 
   if (editor.multipleFiles && editor.takesFileList && paths.size() > 1) {
-    out.listFile = WriteListFile(paths);
+    // The list holds one path a line: a name with a line break in it would read as two
+    // paths (another file of the editor's choosing), so such a file stays out of the list.
+    std::vector<std::string> listed;
+    for (const std::string& path : paths)
+      if (path.find_first_of("\r\n") == std::string::npos) listed.push_back(path);
+    if (listed.empty()) return false;
+    out.listFile = WriteListFile(listed);
     if (out.listFile.empty()) return false;
     out.arguments = {"/FileList", out.listFile};
     return true;
@@ -111,3 +121,33 @@ bool StartEditorCommand(const EditorCommand& command) {
 }
 
 }  // namespace browser
+
+// ---------------------------------------------------------------- the window's side
+
+void CBrowser::OpenWithEditor(app::PhotoEditor& editor) {
+  CDirRefTable items;
+  GetSelection(kSelectionActivePart, items, true);
+  const bool builtIn = editor.IsInternalEditor() != 0;
+  if (builtIn || editor.AcceptsFileList()) {
+    // These editors open pictures and media only.
+    std::erase_if(items, [this](const DirEntryRefCountPtr& item) {
+      return !item || !(item->IsImage() || item->IsMedia() || CanShowAsMedia(item));
+    });
+  }
+  if (items.empty()) return;
+  if (builtIn)
+    ViewItems(items, 0, false, 1, false);
+  else
+    LaunchEditor(items, editor);
+}
+
+bool CBrowser::LaunchEditor(const CDirRefTable& items, app::PhotoEditor& editor) {
+  std::vector<std::string> paths;
+  for (const DirEntryRefCountPtr& item : items) {
+    std::string path;
+    if (item && item->GetLocalPath(path, false, nullptr, 0) && !path.empty()) paths.push_back(path);
+  }
+  browser::EditorCommand command;
+  if (!browser::BuildEditorCommand(paths, browser::TraitsOf(editor), command)) return false;
+  return browser::StartEditorCommand(command);
+}

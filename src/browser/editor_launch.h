@@ -2,7 +2,8 @@
 // Opening items in an outside photo editor from a browser: one run of the editor's program,
 // in the folder of the first item, with the items' paths as its arguments (never through a
 // shell, so no path can turn into a command). An editor that reads a list of files gets the
-// list in a file of the private temporary folder instead.
+// list in a file of the private temporary folder instead. The browser's OpenWithEditor and
+// LaunchEditor (editor_launch.cpp) hand the selection over.
 #include <string>
 #include <vector>
 
@@ -34,9 +35,10 @@ struct EditorCommand {
 };
 
 // The run that opens `paths` (local paths; the first decides the working folder): a list
-// file with every path for an editor that reads one and several paths, else as many paths
-// as the budget allows for an editor of several files, else the first path alone. False
-// (nothing to run) without paths or when the list file cannot be written.
+// file with every path for an editor that reads one and several paths (a path with a line
+// break cannot be listed and is left out), else as many paths as the budget allows for an
+// editor of several files, else the first path alone. False (nothing to run) without paths
+// or when the list file cannot be written.
 bool BuildEditorCommand(const std::vector<std::string>& paths, const EditorTraits& editor,
                         EditorCommand& out);
 

@@ -1,8 +1,18 @@
 #include "browser/view_items.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 
+#include "app/picora_app.h"
+#include "app/settings/options.h"
+#include "app/settings/photo_editors.h"
+#include "browse/browse_and_scan_manager.h"
+#include "browser/browser_frame.h"
+#include "browser/panes/pane_bars.h"
 #include "model/virtual_folder.h"
+#include "ui/message_box.h"
+#include "ui/wait_cursor.h"
+#include "viewer/viewer.h"
 
 namespace browser {
 
@@ -46,3 +56,119 @@ bool IsReadableStartItem(const DirEntryRefCountPtr& item, bool* offline) {
 }
 
 }  // namespace browser
+
+// ---------------------------------------------------------------- the window's side
+
+namespace {
+
+constexpr UINT kStringNothingToView = 1060;
+constexpr UINT kStringCannotRead = 1433;
+constexpr UINT kStringError = 647;
+
+bool ShiftHeld() {
+  return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool ViewAllOption(app::COptions* options) {
+  return options && options->GetViewerOptions().Access()->viewAll != 0;
+}
+
+}  // namespace
+
+ViewerWindow* CBrowser::GetOwnViewer() {
+  // The viewer deletes itself when its window goes; the guard sees that.
+  if (viewer_ && !viewerFrame_) viewer_ = nullptr;
+  return viewer_;
+}
+
+ViewerWindow* CBrowser::MakeOwnViewer() {
+  if (ViewerWindow* viewer = GetOwnViewer()) return viewer;
+  ViewerFactory* factory = ViewerFactorySlot();
+  if (!factory) return nullptr;
+  const WindowParts parts{dataManager_, handlers_, options_, colorManager_};
+  viewer_ = factory->NewViewer(parts);
+  if (!viewer_) return nullptr;
+  viewerFrame_ = viewer_->GetFrameWnd();
+  if (auto* application = app::CPicoraApp::Get()) application->RegisterViewer(viewer_);
+  return viewer_;
+}
+
+void CBrowser::ShowFloatingPanes(bool show) {
+  if (show) {
+    for (const QPointer<QWidget>& pane : hiddenFloatingPanes_)
+      if (pane) pane->show();
+    hiddenFloatingPanes_.clear();
+    return;
+  }
+  for (ui::DockPane* pane : Panes()) {
+    if (!pane || !pane->isFloating() || !pane->isVisible()) continue;
+    hiddenFloatingPanes_.emplace_back(pane);
+    pane->hide();
+  }
+}
+
+bool CBrowser::OpenInViewer(ViewerWindow* viewer, const CDirRefTable& items, int start,
+                            int viewerFlag) {
+  return viewer->SetItems(items, start, viewerFlag != 0, true);
+}
+
+void CBrowser::ViewItems(CDirRefTable items, int start, bool singleImage, int viewerFlag,
+                         bool noViewAll) {
+  ui::WaitCursor wait;
+  singleImage_ = singleImage;
+  const bool newViewer = ShiftHeld();
+  if (photoEditors_) photoEditors_->Save();
+  RememberSelectedIds();
+
+  // One item stands for the whole active list, starting at it.
+  if (!noViewAll && !singleImage && items.size() == 1 && items.front() && ViewAllOption(options_)) {
+    const std::int32_t serial = items.front()->GetSerial();
+    CDirRefTable all;
+    GetSelection(kSelectionActivePart, all, false);
+    start = browser::IndexOfSerial(all, serial, start);
+    items = std::move(all);
+  }
+
+  start = browser::KeepViewable(items, start, [this](const DirEntryRefCountPtr& item) {
+    return item->IsImage() || CanShowAsMedia(item);
+  });
+  if (start < 0) {
+    ui::MessageBox(this, kStringNothingToView);
+    return;
+  }
+
+  if (newViewer) {
+    auto* application = app::CPicoraApp::Get();
+    if (ViewerWindow* viewer = application ? application->GetOrCreateViewer(true) : nullptr) {
+      viewer->ShowInitial();
+      OpenInViewer(viewer, items, start, viewerFlag);
+    }
+    return;
+  }
+
+  bool offline = false;
+  if (!browser::IsReadableStartItem(items[std::size_t(start)], &offline)) {
+    // An item of a disc that is not in the drive says nothing: the user knows the disc.
+    if (!offline) ui::MessageBox(this, kStringCannotRead, kStringError, ui::MB_ICONERROR);
+    return;
+  }
+
+  ViewerWindow* viewer = MakeOwnViewer();
+  if (!viewer) return;
+  if (previewBar_) previewBar_->ClearPreview();
+  if (dataManager_)
+    if (CBrowseAndScanManager* jobs = dataManager_->GetBrowseAndScanManager())
+      jobs->CancelAllJobs();
+  refocusPane_ = GetFocusedPane();
+  viewer->SetPairedBrowser(this);
+  if (ui::FrameWnd* frame = viewer->GetFrameWnd()) {
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+  }
+  if (app::PhotoEditorList* editors = viewer->GetPhotoEditors()) editors->Load();
+  if (!OpenInViewer(viewer, items, start, viewerFlag)) return;
+  // Back from the viewer, ReturnFromViewer shows the window and its panes again.
+  ShowFloatingPanes(false);
+  hide();
+}

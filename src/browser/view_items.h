@@ -1,7 +1,8 @@
 #pragma once
 // The steps of opening items in a viewer that do not need a window: narrowing the items to
 // what a viewer can show while keeping the start where the user was, finding the start in a
-// widened list, and checking that the start item can be read.
+// widened list, and checking that the start item can be read. The browser's ViewItems
+// (view_items.cpp) puts them together with its own viewer.
 #include <cstdint>
 #include <functional>
 

@@ -7,6 +7,8 @@
 
 #include "browser/browser.h"
 
+class CBrowser;
+
 // WM_USER+10, lParam the address of a ViewerOpenRequest: opens the listed files; answers
 // non-zero when something opened.
 inline constexpr UINT WM_VIEWER_OPEN_FILES = 0x0400 + 10;
@@ -35,6 +37,14 @@ class ViewerWindow : public IBrowser {
   virtual int SyncToFolder(const std::string& folder) = 0;
   virtual void ToggleAutoAdvance() = 0;
   virtual bool OnIdle(LONG count) = 0;
+  // A browser's items, shown from `startIndex` (in edit mode when asked); the list is emptied
+  // first with `replace`. True when the start item shows (or the list is empty).
+  virtual bool SetItems(const CDirRefTable& /*items*/, int /*startIndex*/, bool /*openInEditMode*/,
+                        bool /*replace*/) {
+    return false;
+  }
+  // The browser the viewer goes back to when it closes; null: it closes for good.
+  virtual void SetPairedBrowser(CBrowser* /*browser*/) {}
 };
 
 class ViewerFactory {

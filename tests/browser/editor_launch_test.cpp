@@ -116,6 +116,26 @@ TEST_F(EditorLaunch, QuotesBlanksAndChineseInAPathArriveWhole) {
   }
 }
 
+// The list file: the user's alone, a new one each run, and one line for each path; a name
+// with a line break would smuggle in a second path, so it stays out.
+TEST_F(EditorLaunch, AListFileIsPrivateNewEachRunAndOneLineAPath) {
+  editor.multipleFiles = true;
+  editor.takesFileList = true;
+  const std::vector<std::string> paths{Picture("a.jpg"), Picture("b\n/etc/passwd\r\n.jpg"),
+                                       Picture("c.jpg")};
+  EditorCommand first, second;
+  ASSERT_TRUE(BuildEditorCommand(paths, editor, first));
+  ASSERT_TRUE(BuildEditorCommand(paths, editor, second));
+  EXPECT_NE(first.listFile, second.listFile);
+  EXPECT_EQ(picora::test::ReadFile(first.listFile), paths[0] + "\r\n" + paths[2] + "\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(first.listFile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  EditorCommand none;
+  EXPECT_FALSE(BuildEditorCommand({paths[1], paths[1]}, editor, none));
+}
+
 // Which paths an editor is given, without starting it.
 TEST_F(EditorLaunch, ArgumentsFollowTheEditorKindAndTheBudget) {
   const std::string latin(1000, 'a');

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/virtual_folder.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +83,38 @@ TEST(ViewItems, AStartItemMustBeThereToBeRead) {
     EXPECT_FALSE(offline);
   }
   EXPECT_FALSE(browser::IsReadableStartItem(nullptr, nullptr));
+}
+
+// A folder of a kind that answers as an archive or as offline media.
+class KindFolder : public CVirtualFolder {
+ public:
+  KindFolder(const std::string& path, int kind) : CVirtualFolder(nullptr, path, "k", kind) {}
+  bool IsArchiveFolder() const override { return GetKind() == kArchiveFolder; }
+  bool IsOfflineMedia() const override { return GetKind() == kOfflineMediaFolder; }
+};
+
+TEST(ViewItems, MembersOfArchivesAndDiscsAreReadWithoutTheirFileHere) {
+  const fs::path folder = picora::test::MakeTempDir("view-kinds");
+  struct Case {
+    const char* name;
+    int kind;
+    bool readable, offline;
+  } cases[] = {
+      // The viewer extracts a member when it opens it.
+      {"archive member", CVirtualFolder::kArchiveFolder, true, false},
+      // A disc not in the drive: nothing is said, the user knows where the disc is.
+      {"offline media", CVirtualFolder::kOfflineMediaFolder, true, true},
+      {"plain folder", CVirtualFolder::kFileSystemFolder, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parent = std::make_shared<KindFolder>(folder.string(), c.kind);
+    const auto item =
+        std::make_shared<CDirEntry>((folder / "missing.jpg").string(), nullptr, parent);
+    bool offline = !c.offline;
+    EXPECT_EQ(browser::IsReadableStartItem(item, &offline), c.readable);
+    EXPECT_EQ(offline, c.offline);
+  }
 }
 
 }  // namespace
