@@ -130,8 +130,10 @@ UINT RestoreWindowPlacement(const std::string& key, const std::string& value, QW
   if (ReadBinary(key, value, bytes) &&
       ui::PlacementFromBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), wp)) {
     const UINT stored = wp.showCmd;
-    // A window saved minimised comes back where the user can see it.
-    if (wp.showCmd == ui::SW_MINIMIZE || wp.showCmd == ui::SW_SHOWMINIMIZED)
+    // A window saved minimised, or hidden (a browser closed while its viewer covered it),
+    // comes back where the user can see it.
+    if (wp.showCmd == ui::SW_MINIMIZE || wp.showCmd == ui::SW_SHOWMINIMIZED ||
+        wp.showCmd == ui::SW_HIDE)
       wp.showCmd = ui::SW_SHOWNORMAL;
     if (showCmd != ui::SW_SHOWDEFAULT) wp.showCmd = showCmd;
     ui::SetWindowPlacement(window, wp);

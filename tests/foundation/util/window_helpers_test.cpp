@@ -70,27 +70,29 @@ TEST(ComboHistoryTest, StoredValuesAreReadWithinTheirBytes) {
   EXPECT_TRUE(ParseHistoryValue(nullptr, 5).empty());
 }
 
-TEST(WindowPlacementTest, SavedMinimisedRestoresNormal) {
-  ui::WINDOWPLACEMENT wp;
-  wp.showCmd = ui::SW_SHOWMINIMIZED;
-  wp.rcNormalPosition = RECT{10, 20, 310, 220};
-  const auto bytes = ui::PlacementToBytes(wp);
-  HKEY key = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Test\\Place", 0,
-                                     platform::KEY_WRITE, &key),
-            ERROR_SUCCESS);
-  platform::RegSetValueEx(key, "Pos", platform::REG_BINARY, bytes.data(), 44);
-  platform::RegCloseKey(key);
-
+TEST(WindowPlacementTest, SavedMinimisedOrHiddenRestoresNormal) {
   struct Case {
+    UINT stored;
     UINT given;
     bool maximised;
-  } cases[] = {{ui::SW_SHOWDEFAULT, false}, {ui::SW_SHOWMAXIMIZED, true}};
+  } cases[] = {{ui::SW_SHOWMINIMIZED, ui::SW_SHOWDEFAULT, false},
+               {ui::SW_SHOWMINIMIZED, ui::SW_SHOWMAXIMIZED, true},
+               {ui::SW_HIDE, ui::SW_SHOWDEFAULT, false}};
   for (const Case& c : cases) {
+    ui::WINDOWPLACEMENT wp;
+    wp.showCmd = c.stored;
+    wp.rcNormalPosition = RECT{10, 20, 310, 220};
+    const auto bytes = ui::PlacementToBytes(wp);
+    HKEY key = nullptr;
+    ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Test\\Place", 0,
+                                       platform::KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    platform::RegSetValueEx(key, "Pos", platform::REG_BINARY, bytes.data(), 44);
+    platform::RegCloseKey(key);
+
     QWidget window;
-    EXPECT_EQ(RestoreWindowPlacement("Software\\Test\\Place", "Pos", &window, c.given),
-              ui::SW_SHOWMINIMIZED);
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(RestoreWindowPlacement("Software\\Test\\Place", "Pos", &window, c.given), c.stored);
+    EXPECT_TRUE(window.isVisible()) << c.stored;
     EXPECT_FALSE(window.isMinimized());
     EXPECT_EQ(window.isMaximized(), c.maximised);
   }
