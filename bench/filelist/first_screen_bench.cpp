@@ -131,22 +131,17 @@ struct World {
     }
     options = std::make_unique<app::COptions>(dir + "/options");
   }
-  ~World() {
-    items.clear();
-    hub.reset();
-    FolderFactory::Exit();
-    catalog::DBClientStop();
-    catalog::DBClientShutdown();
-  }
   CDBNotificationHandlers handlers;
   std::unique_ptr<Hub> hub;
   CDirRefTable items;
   std::unique_ptr<app::COptions> options;
 };
 
+// Made once and never taken down: the model's process-wide tables end with the program's
+// other statics, in an order a static world could not follow.
 World& TheWorld() {
-  static World world;
-  return world;
+  static World* const world = new World;
+  return *world;
 }
 
 // What the last list run found on its first screen: the files the peer decodes.
