@@ -3,8 +3,8 @@
 // window's real thumbnail cache (empty at the start of every iteration) and the list's own
 // fetch thread decoding. Timed from ReloadItems until every visible cell has its thumbnail.
 // The peer decodes the same first-screen files with libjpeg-turbo's djpeg at 1/8 scale, one
-// file after another in one shell, as the fetch thread does; the ratio list / djpeg is
-// printed at the end.
+// file after another in one shell, as the fetch thread does; its row of the table gives the
+// ratio list / djpeg.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -238,9 +238,9 @@ void BM_DjpegFirstScreen(benchmark::State& state) {
   }
   SecondsPerScreen(1) = total / double(state.iterations());
   state.counters["cells"] = double(files.size());
-  std::printf("first screen of %zu cells: list %.1f ms, djpeg -scale 1/8 %.1f ms, ratio %.2f\n",
-              files.size(), SecondsPerScreen(0) * 1e3, SecondsPerScreen(1) * 1e3,
-              SecondsPerScreen(0) / SecondsPerScreen(1));
+  // The ratio in the table: the list's time for the same files over djpeg's.
+  state.counters["list_ms"] = SecondsPerScreen(0) * 1e3;
+  state.counters["list/djpeg"] = SecondsPerScreen(0) / SecondsPerScreen(1);
 }
 BENCHMARK(BM_DjpegFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
