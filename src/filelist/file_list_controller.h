@@ -44,6 +44,9 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   // in the viewer at the focused item.
   void OnItemActivate() override;
 
+  // ---- a right click on items opens their sub-menu of the file list's menu resource
+  UINT GetContextMenuId() override { return kFileListMenu; }
+
   // ---- drop target, drag and overlays: not offered by this list yet
   void OnDragLeave(QWidget*) override {}
   DWORD OnDragOver(QWidget*, const QMimeData*, DWORD, POINT) override { return 0; }

@@ -150,8 +150,12 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   virtual bool FindItemIndexById(std::int32_t serial, int& index);
   virtual void OnItemActivate() {}
   virtual void OnBeginDrag(int item) = 0;
+  // The file list's menu resource: the header's menu is its sub-menu 4, and the browser's
+  // list takes its item menus from it too.
+  static constexpr UINT kFileListMenu = 410;
   // x, y in list client coordinates.
   virtual void ShowContextMenu(int x, int y);
+  // The menu resource of the items' context menu; 0 for none.
   virtual UINT GetContextMenuId() { return 0; }
   virtual void ReloadKeepSelection();
   virtual void ReloadKeepFocus();

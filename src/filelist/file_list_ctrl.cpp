@@ -483,9 +483,17 @@ void CFileListCtrl::resizeEvent(QResizeEvent* e) {
 
 void CFileListCtrl::contextMenuEvent(QContextMenuEvent* e) {
   if (!controller_) return;
-  const QPoint client = viewport()->mapFromGlobal(e->globalPos());
+  // The controller tells the header from the items by the point, so it gets the list's own
+  // coordinates, not the viewport's (the header lies above the viewport).
+  const QPoint client = mapFromGlobal(e->globalPos());
   controller_->ShowContextMenu(client.x(), client.y());
   e->accept();
+}
+
+bool CFileListCtrl::event(QEvent* e) {
+  if (e->type() != QEvent::ContextMenu) return ui::ListCtrl::event(e);
+  contextMenuEvent(static_cast<QContextMenuEvent*>(e));
+  return true;
 }
 
 void CFileListCtrl::changeEvent(QEvent* e) {

@@ -114,6 +114,9 @@ class CFileListCtrl : public ui::ListCtrl, public ui::Window {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  // A right click on the header reaches the list as an event of its own: the scroll area
+  // would drop it, the header's menu comes from here.
+  bool event(QEvent* e) override;
   void changeEvent(QEvent* e) override;
 
  private:

@@ -4,10 +4,12 @@
 
 namespace resources {
 
-void RegisterBrowserBarTables();  // bar_tables.cpp
+void RegisterBrowserBarTables();    // bar_tables.cpp
+void RegisterFileListMenuTables();  // file_list_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
+  RegisterFileListMenuTables();
 }
 
 }  // namespace resources

@@ -85,7 +85,7 @@ TEST_F(MainRoad, EveryVisibleCellShowsItsOwnFilesColour) {
   ASSERT_TRUE(MakeFolder(folder));
   CDirRefTable items;
   for (int i = 0; i < kFiles; ++i) {
-    char name[16];
+    char name[24];  // room for any int the format could be given
     std::snprintf(name, sizeof name, "c%03d.jpg", i);
     items.push_back(hub->LookupItem((folder / name).string()));
     ASSERT_TRUE(items.back()) << name;
