@@ -209,6 +209,10 @@ void Viewer::CreateBars() {
                              VIEWER_SB_IMAGEDIM, VIEWER_SB_ZOOM, VIEWER_SB_RESAMPLE,
                              VIEWER_SB_PROGRESS, VIEWER_SB_DESCRIPTION});
   statusBar_->SetPaneStyle(7, ui::SBPS_STRETCH | ui::SBPS_NOBORDERS);
+  // The panes' widths follow their texts (the description pane alone asks 1000 pixels);
+  // a narrow window clips them at its edge rather than being held wider than the user or
+  // the stored placement made it.
+  statusBar_->setMinimumWidth(1);
 
   imageWnd_ = new CImageViewWnd(this);
   setCentralWidget(imageWnd_);
