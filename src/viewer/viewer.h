@@ -7,6 +7,8 @@
 
 #include "browser/browser.h"
 
+class CBrowser;
+
 // WM_USER+10, lParam the address of a ViewerOpenRequest: opens the listed files; answers
 // non-zero when something opened.
 inline constexpr UINT WM_VIEWER_OPEN_FILES = 0x0400 + 10;
@@ -35,6 +37,24 @@ class ViewerWindow : public IBrowser {
   virtual int SyncToFolder(const std::string& folder) = 0;
   virtual void ToggleAutoAdvance() = 0;
   virtual bool OnIdle(LONG count) = 0;
+
+  // ---- what the browser that owns the viewer asks of it
+  // The browser the viewer goes back to when it closes, with the item it showed last; null:
+  // the viewer closes for good.
+  virtual void SetPairedBrowser(CBrowser* /*browser*/) {}
+  // Before a list arrives: no save counts as running, the floating bars hidden on the way
+  // back come again, the window comes to the front with the focus and the external editors
+  // are read again.
+  virtual void Activate() {}
+  // false hides the visible floating bars and remembers them; true shows those again.
+  virtual void ShowFloatingBars(bool /*show*/) {}
+  // A list to view: appended (after emptying with `replace`) and the start item shown, in
+  // edit mode with `openInEditMode`. True for an empty list; false when the start item could
+  // not be shown.
+  virtual bool SetItems(const CDirRefTable& /*items*/, int /*startIndex*/, bool /*openInEditMode*/,
+                        bool /*replace*/) {
+    return false;
+  }
 };
 
 class ViewerFactory {

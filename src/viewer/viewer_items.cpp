@@ -493,7 +493,7 @@ bool Viewer::DisplayCurrentMedia() {
   refitPending_ = false;
   UpdateTitle();
   if (items_.firstShow && !s.fullScreenMode) {
-    RestorePlacement(app::kRegistryRoot, kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
+    RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
     items_.placementRestored = true;
   }
   if (!items_.currentImage) return false;
@@ -520,7 +520,7 @@ bool Viewer::DisplayCurrentImage() {
 
   // The first display restores the saved placement (maximised when none is saved).
   if (items_.firstShow && !s.fullScreenMode && !items_.placementRestored) {
-    RestorePlacement(app::kRegistryRoot, kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
+    RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
     items_.placementRestored = true;
   }
   if (!s.panLock) ScrollViewToOrigin();
