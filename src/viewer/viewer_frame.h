@@ -389,6 +389,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   LRESULT OnToolbarCustomizeHelp(WPARAM, LPARAM);
   void OnTimer(UINT id);
   void OnStatusDateTimer();
+  // Updates the status bar again once the view's decode thread has ended (checked every
+  // 10 ms, at most `tries` times).
+  void UpdateStatusBarWhenDecodeEnds(int tries = 100);
   void OnDecodePriorityTimer();
   void OnNavigatorTimer();
   // ---- commands
