@@ -33,28 +33,24 @@ class ViewerWindow : public IBrowser {
  public:
   // Full screen when "ViewerFullScreenMode" asks, else the saved placement; focused.
   virtual void ShowInitial() = 0;
-  // Starts following a folder; non-zero on success.
-  virtual int SyncToFolder(const std::string& folder) = 0;
-  virtual void ToggleAutoAdvance() = 0;
-  virtual bool OnIdle(LONG count) = 0;
-
-  // ---- what the browser that owns the viewer asks of it
-  // The browser the viewer goes back to when it closes, with the item it showed last; null:
-  // the viewer closes for good.
-  virtual void SetPairedBrowser(CBrowser* /*browser*/) {}
   // Before a list arrives: no save counts as running, the floating bars hidden on the way
   // back come again, the window comes to the front with the focus and the external editors
   // are read again.
   virtual void Activate() {}
   // false hides the visible floating bars and remembers them; true shows those again.
   virtual void ShowFloatingBars(bool /*show*/) {}
-  // A list to view: appended (after emptying with `replace`) and the start item shown, in
-  // edit mode with `openInEditMode`. True for an empty list; false when the start item could
-  // not be shown.
+  // Starts following a folder; non-zero on success.
+  virtual int SyncToFolder(const std::string& folder) = 0;
+  virtual void ToggleAutoAdvance() = 0;
+  virtual bool OnIdle(LONG count) = 0;
+  // A browser's items, shown from `startIndex` (in edit mode when asked); the list is emptied
+  // first with `replace`. True when the start item shows (or the list is empty).
   virtual bool SetItems(const CDirRefTable& /*items*/, int /*startIndex*/, bool /*openInEditMode*/,
                         bool /*replace*/) {
     return false;
   }
+  // The browser the viewer goes back to when it closes; null: it closes for good.
+  virtual void SetPairedBrowser(CBrowser* /*browser*/) {}
 };
 
 class ViewerFactory {
