@@ -1,6 +1,9 @@
 // Stepping through 24-megapixel photographs in a viewer window (1920 x 1080, fit image): the
 // time from NEXTIMAGE to the view's notice that the image is decoded, on a first visit and
-// when stepping back onto the image just left, beside djpeg decoding the same file whole.
+// when stepping back onto the image just left. Peers run in the same iterations on the same
+// file: djpeg (a process per file) at the DCT scale that gives at least the size the viewer
+// decoded to and at full size, and Qt's QImageReader in this process at the viewer's decoded
+// size. The counters give each peer's mean and the viewer's time divided by it.
 //
 // The photographs are made once into a folder under the temporary folder and reused;
 // PICORA_BENCH_VIEWER_FILES asks for fewer than 20.
@@ -10,7 +13,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "model/data_manager.h"
+#include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "support/decoder_manager.h"
 #include "support/photo_jpeg.h"
@@ -79,6 +86,87 @@ class TimedViewer : public Viewer {
   qint64 decodedAt = -1;
 };
 
+// Seconds djpeg takes to decode `file` to /dev/null at scale `eighths`/8 (8: full size), a
+// process per run; negative when djpeg cannot be started.
+double DjpegSeconds(const std::string& file, int eighths) {
+  const std::string scale = std::to_string(eighths) + "/8";
+  const char* argv[] = {"djpeg",     "-scale",     scale.c_str(), "-outfile",
+                        "/dev/null", file.c_str(), nullptr};
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// Seconds Qt's reader takes to decode `file` at `size`; negative when it cannot.
+double QtReaderSeconds(const std::string& file, QSize size) {
+  QElapsedTimer clock;
+  clock.start();
+  QImageReader reader(QString::fromStdString(file));
+  reader.setScaledSize(size);
+  const QImage image = reader.read();
+  if (image.isNull()) return -1;
+  return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The peers' times over the same files as the viewer's, and the ratios the run prints.
+struct PeerTimes {
+  double viewerTotal = 0, djpegScaled = 0, djpegFull = 0, qtTotal = 0;
+  int runs = 0, djpegRuns = 0, qtRuns = 0;
+  int decodedWidth = 0, djpegEighths = 0;
+  bool withFull = false;
+
+  // Decodes the viewer's current file with the peers, at the size the viewer decoded it to.
+  void Measure(Viewer& viewer, double viewerSeconds) {
+    plugins::Image* image = viewer.GetCurrentImage();
+    const DirEntryRefCountPtr item = viewer.GetCurrentItem();
+    if (!image || !item) return;
+    const int w = image->GetDecodedWidth();
+    const int h = image->GetDecodedHeight();
+    const int eighths = std::clamp(int(std::ceil(8.0 * w / kWidth)), 1, 8);
+    ++runs;
+    viewerTotal += viewerSeconds;
+    decodedWidth = w;
+    djpegEighths = eighths;
+    const double scaled = DjpegSeconds(item->GetPath(), eighths);
+    const double full = withFull ? DjpegSeconds(item->GetPath(), 8) : 0;
+    if (scaled >= 0 && full >= 0) {
+      djpegScaled += scaled;
+      djpegFull += full;
+      ++djpegRuns;
+    }
+    const double qt = QtReaderSeconds(item->GetPath(), QSize(w, h));
+    if (qt >= 0) {
+      qtTotal += qt;
+      ++qtRuns;
+    }
+  }
+  void Report(benchmark::State& state) const {
+    if (runs == 0) return;
+    const double mean = viewerTotal / runs;
+    state.counters["viewer_ms"] = mean * 1e3;
+    state.counters["decoded_w"] = decodedWidth;
+    state.counters["djpeg_8ths"] = djpegEighths;
+    if (djpegRuns > 0) {
+      state.counters["djpeg_scaled_ms"] = djpegScaled / djpegRuns * 1e3;
+      state.counters["x_djpeg_scaled"] = mean / (djpegScaled / djpegRuns);
+      if (withFull) {
+        state.counters["djpeg_full_ms"] = djpegFull / djpegRuns * 1e3;
+        state.counters["x_djpeg_full"] = mean / (djpegFull / djpegRuns);
+      }
+    }
+    if (qtRuns > 0) {
+      state.counters["qt_ms"] = qtTotal / qtRuns * 1e3;
+      state.counters["x_qt"] = mean / (qtTotal / qtRuns);
+    }
+  }
+};
+
 struct Bench {
   Bench() {
     bench::DecoderManager();
@@ -86,8 +174,12 @@ struct Bench {
     parts.dataManager = &hub;
     viewer = new TimedViewer(parts);
     viewer->LoadFrame();
+    // The first display applies the stored placement, or maximises on a screen that is only
+    // 800 x 600 off screen: the window is sized after it, and later displays keep the size.
+    Reset();
+    viewer->showNormal();
     viewer->resize(1920, 1080);
-    viewer->show();
+    QApplication::processEvents();
   }
   ~Bench() { delete viewer; }
   // The list afresh with item 0 shown and decoded: every image after it is a first visit.
@@ -111,33 +203,47 @@ Bench& TheBench() {
 void BM_NextImageCold(benchmark::State& state) {
   Bench& b = TheBench();
   b.Reset();
+  PeerTimes peers;
+  peers.withFull = true;
   for (auto _ : state) {
     if (b.viewer->GetItemState().current >= b.viewer->GetItemState().LastIndex()) {
       state.PauseTiming();
       b.Reset();
       state.ResumeTiming();
     }
-    state.SetIterationTime(b.viewer->TimeCommand(NEXTIMAGE));
+    const double seconds = b.viewer->TimeCommand(NEXTIMAGE);
+    state.SetIterationTime(seconds);
+    state.PauseTiming();
+    peers.Measure(*b.viewer, seconds);
+    state.ResumeTiming();
   }
+  peers.Report(state);
   state.SetLabel("NEXTIMAGE onto an image not shown before, to its decode-end notice");
 }
 BENCHMARK(BM_NextImageCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A cache hit has no decoding peer; beside it stand what decoding the image again would cost.
 void BM_PrevImageCached(benchmark::State& state) {
   Bench& b = TheBench();
   b.Reset();
+  PeerTimes peers;
   for (auto _ : state) {
     state.PauseTiming();
     b.viewer->TimeCommand(NEXTIMAGE);  // leaves a completely decoded image behind
     state.ResumeTiming();
-    state.SetIterationTime(b.viewer->TimeCommand(PREVIMAGE));
+    const double seconds = b.viewer->TimeCommand(PREVIMAGE);
+    state.SetIterationTime(seconds);
+    state.PauseTiming();
+    peers.Measure(*b.viewer, seconds);
+    state.ResumeTiming();
     if (b.viewer->GetItemState().current + 2 > b.viewer->GetItemState().LastIndex()) {
       state.PauseTiming();
       b.Reset();
       state.ResumeTiming();
     }
   }
-  state.SetLabel("PREVIMAGE onto the image just left (the behind entry)");
+  peers.Report(state);
+  state.SetLabel("PREVIMAGE onto the image just left (the behind entry) vs decoding it again");
 }
 BENCHMARK(BM_PrevImageCached)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -148,24 +254,5 @@ void BM_NextImageDecodedAhead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NextImageDecodedAhead);
-
-void BM_DjpegFullDecode(benchmark::State& state) {
-  const std::vector<std::string>& files = Photographs();
-  std::size_t next = 1;
-  for (auto _ : state) {
-    const std::string& file = files[next];
-    next = next + 1 < files.size() ? next + 1 : 1;
-    pid_t pid = 0;
-    const char* argv[] = {"djpeg", "-outfile", "/dev/null", file.c_str(), nullptr};
-    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      state.SkipWithError("djpeg is not installed");
-      return;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  state.SetLabel("peer: djpeg decoding the same photographs whole, a process per run");
-}
-BENCHMARK(BM_DjpegFullDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

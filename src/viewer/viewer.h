@@ -33,6 +33,12 @@ class ViewerWindow : public IBrowser {
  public:
   // Full screen when "ViewerFullScreenMode" asks, else the saved placement; focused.
   virtual void ShowInitial() = 0;
+  // Before a list arrives: no save counts as running, the floating bars hidden on the way
+  // back come again, the window comes to the front with the focus and the external editors
+  // are read again.
+  virtual void Activate() {}
+  // false hides the visible floating bars and remembers them; true shows those again.
+  virtual void ShowFloatingBars(bool /*show*/) {}
   // Starts following a folder; non-zero on success.
   virtual int SyncToFolder(const std::string& folder) = 0;
   virtual void ToggleAutoAdvance() = 0;

@@ -209,6 +209,10 @@ void Viewer::CreateBars() {
                              VIEWER_SB_IMAGEDIM, VIEWER_SB_ZOOM, VIEWER_SB_RESAMPLE,
                              VIEWER_SB_PROGRESS, VIEWER_SB_DESCRIPTION});
   statusBar_->SetPaneStyle(7, ui::SBPS_STRETCH | ui::SBPS_NOBORDERS);
+  // The panes' widths follow their texts (the description pane alone asks 1000 pixels);
+  // a narrow window clips them at its edge rather than being held wider than the user or
+  // the stored placement made it.
+  statusBar_->setMinimumWidth(1);
 
   imageWnd_ = new CImageViewWnd(this);
   setCentralWidget(imageWnd_);
@@ -694,13 +698,44 @@ void Viewer::QuitViewing() {
 }
 
 void Viewer::ReturnToPairedBrowser() {
-  // The browser takes over with the item this viewer showed; the viewer empties itself and
-  // stays available for the next items.
+  // The browser takes over with the item this viewer showed: it becomes the host of the
+  // shared hub again, reselects that item and rescans; the viewer empties itself and stays
+  // for the next items.
   CBrowser* browser = pairedBrowser_;
+  editors_.Save();
+  folderSync_ = viewer::FolderSyncState();
   const DirEntryRefCountPtr current = GetCurrentItem();
+  if (parts_.dataManager) parts_.dataManager->SetHostWindow(browser);
+  browser->ReturnFromViewer(current, true);
+  ShowFloatingBars(false);
   hide();
   ClearItems();
-  if (browser) browser->ReturnFromViewer(current, false);
+}
+
+void Viewer::Activate() {
+  saving_ = false;
+  ShowFloatingBars(true);
+  raise();
+  activateWindow();
+  setFocus();
+  editors_.Load();
+}
+
+void Viewer::ShowFloatingBars(bool show) {
+  if (show) {
+    for (const QPointer<CPicoraDockingControlBar>& pane : hiddenFloatingBars_)
+      if (pane) pane->show();
+    hiddenFloatingBars_.clear();
+    return;
+  }
+  // Added to what is remembered: a second hide finds nothing visible and must not forget
+  // the bars the first one hid.
+  for (CPicoraDockingControlBar* pane :
+       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_}) {
+    if (!pane || !pane->isFloating() || !pane->isVisible()) continue;
+    pane->hide();
+    hiddenFloatingBars_.emplace_back(pane);
+  }
 }
 
 void Viewer::DestroyFrame() {

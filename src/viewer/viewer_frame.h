@@ -13,6 +13,7 @@
 // the plug-in view, the page view's worker, the edit panel and the editor are absent (edit
 // mode is never entered).
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -165,6 +166,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   int SyncToFolder(const std::string& folder) override;
   void ToggleAutoAdvance() override;
   bool OnIdle(LONG count) override;
+  void SetPairedBrowser(CBrowser* browser) override { pairedBrowser_ = browser; }
+  void Activate() override;
+  void ShowFloatingBars(bool show) override;
 
   // ---- IBrowser
   DataManager* GetDataManager() override { return parts_.dataManager; }
@@ -214,8 +218,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // Tool-bar customisation mode of the bars (the customise sheet is open).
   void SetCustomizing(bool on) { customizing_ = on; }
   bool IsCustomizing() const { return customizing_; }
-  // The browser this viewer goes back to when it closes; null: it closes for good.
-  void SetPairedBrowser(CBrowser* browser) { pairedBrowser_ = browser; }
   CBrowser* GetPairedBrowser() const { return pairedBrowser_; }
   // The process-wide show command honoured once by the next viewer created.
   static UINT& StartupShowCommand();
@@ -267,7 +269,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // ---- the rest of the item list (viewer_items.cpp, viewer_slide_show.cpp)
   // A list from a browser: appended (after emptying with `replace`), the start item shown;
   // true for an empty list.
-  bool SetItems(const CDirRefTable& items, int startIndex, bool openInEditMode, bool replace);
+  bool SetItems(const CDirRefTable& items, int startIndex, bool openInEditMode,
+                bool replace) override;
   // The folder listing a followed folder sends (WM_VIEWER_SET_ITEMS): gone files leave,
   // new ones join; with "ViewerSyncSort" the list is sorted and the shown file stays current.
   void UpdateFromFolderSync(const CDirRefTable* listing);
@@ -386,6 +389,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   LRESULT OnToolbarCustomizeHelp(WPARAM, LPARAM);
   void OnTimer(UINT id);
   void OnStatusDateTimer();
+  // Updates the status bar again once the view's decode thread has ended (checked every
+  // 10 ms, at most `tries` times).
+  void UpdateStatusBarWhenDecodeEnds(int tries = 100);
   void OnDecodePriorityTimer();
   void OnNavigatorTimer();
   // ---- commands
@@ -442,6 +448,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // ---- held, not owned
   plugins::ImageView* view_ = nullptr;
   CBrowser* pairedBrowser_ = nullptr;
+  // The floating bars hidden while the browser has the screen, shown again by Activate.
+  std::vector<QPointer<CPicoraDockingControlBar>> hiddenFloatingBars_;
   std::unique_ptr<viewer::BandDecoder> aheadDecoderForTest_;
   std::unique_ptr<viewer::BandDecoder> aheadImageDecoder_;
   const plugins::Image* aheadImageOf_ = nullptr;

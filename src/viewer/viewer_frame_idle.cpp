@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include "app/picora_app.h"
 #include "app/settings/browser_options.h"
@@ -186,6 +187,20 @@ void Viewer::OnDecodePriorityTimer() {
   view_->StartBackgroundDecode(platform::THREAD_PRIORITY_HIGHEST, -1);
 }
 
+void Viewer::UpdateStatusBarWhenDecodeEnds(int tries) {
+  // The decode thread tells of its end a moment before it is gone; until then the status
+  // bar leaves out what it still writes, and fills it in once the thread has ended.
+  if (!view_ || !view_->IsDecodeThreadRunning()) return;
+  if (tries <= 0) return;
+  QTimer::singleShot(10, this, [this, tries] {
+    if (view_ && view_->IsDecodeThreadRunning()) {
+      UpdateStatusBarWhenDecodeEnds(tries - 1);
+      return;
+    }
+    UpdateStatusBar();
+  });
+}
+
 void Viewer::OnStatusDateTimer() {
   KillTimer(kStatusDateTimer);
   const DirEntryRefCountPtr item = GetCurrentItem();
@@ -222,6 +237,7 @@ LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
   statusBar_->EnablePaneProgressBar(kStatusPaneProgress, 0);
   statusBar_->SetPaneText(kStatusPaneProgress, {});
   UpdateStatusBar();
+  UpdateStatusBarWhenDecodeEnds();
 
   if (auto* application = app::CPicoraApp::Get()) {
     // A viewer started alone has only the decoders; the rest of the plug-ins come now.

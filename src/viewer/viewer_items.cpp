@@ -493,7 +493,7 @@ bool Viewer::DisplayCurrentMedia() {
   refitPending_ = false;
   UpdateTitle();
   if (items_.firstShow && !s.fullScreenMode) {
-    RestorePlacement(app::kRegistryRoot, kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
+    RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
     items_.placementRestored = true;
   }
   if (!items_.currentImage) return false;
@@ -520,7 +520,7 @@ bool Viewer::DisplayCurrentImage() {
 
   // The first display restores the saved placement (maximised when none is saved).
   if (items_.firstShow && !s.fullScreenMode && !items_.placementRestored) {
-    RestorePlacement(app::kRegistryRoot, kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
+    RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
     items_.placementRestored = true;
   }
   if (!s.panLock) ScrollViewToOrigin();
@@ -634,7 +634,11 @@ void Viewer::UpdateStatusBar() {
     statusBar_->SetPaneWidth(pane, TextWidth(metrics, text) + 10 + extra);
   };
   plugins::Image* image = items_.currentImage.get();
-  const bool failed = image && image->GetLastError() != plugins::kImageOk;
+  // While the view's thread decodes the image, its error, size and decode time are that
+  // thread's to write; they are read once it has ended (OnImageViewNotify updates the bar
+  // again then).
+  const bool settled = image && !(view_ && view_->IsDecodeThreadRunning());
+  const bool failed = settled && image->GetLastError() != plugins::kImageOk;
 
   const int pages = image && !failed ? items_.shownPages : 0;
   const bool animated = items_.shownAnimated;
@@ -666,7 +670,7 @@ void Viewer::UpdateStatusBar() {
     if (failed) {
       dimensions = image->GetErrorText();
       foundation::CutAtCharBoundary(dimensions, 80);
-    } else if (image && !(view_ && view_->IsDecodeThreadRunning())) {
+    } else if (settled) {
       dimensions = image->GetFormatName() + " " + std::to_string(image->GetWidth()) + " x " +
                    std::to_string(image->GetHeight()) + " x " +
                    std::to_string(image->GetBitsPerPixel());
@@ -688,7 +692,7 @@ void Viewer::UpdateStatusBar() {
   set(kPaneZoom, zoom);
 
   std::string loaded;
-  if (image && image->GetDecodeTime() > 0)
+  if (settled && image->GetDecodeTime() > 0)
     loaded = foundation::FormatResString(kStringLoadedIn, image->GetDecodeTime() / 1000,
                                          (image->GetDecodeTime() % 1000) / 10);
   statusBar_->SetPaneText(kPaneLoadTime, loaded);

@@ -248,9 +248,7 @@ TEST_F(ViewerFrameTest, MovesAreNotStoredWhenAutoSavingIsOff) {
   EXPECT_EQ(key.GetData(kViewerPlacementValue, &size), nullptr);
 }
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(ViewerFrameTest, DISABLED_RestorePlacementAppliesTheStoredRecord) {
+TEST_F(ViewerFrameTest, RestorePlacementAppliesTheStoredRecord) {
   struct Case {
     const char* what;
     UINT stored;
@@ -404,25 +402,42 @@ TEST_F(ViewerFrameTest, CloseRequestsAndQuitViewingRespectWhatIsGoingOn) {
   EXPECT_FALSE(alive);
 }
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(ViewerFrameTest, DISABLED_ACloseWithHistoryIsDeferredOneWithoutClosesAtOnce) {
+TEST_F(ViewerFrameTest, ACloseWithHistoryIsDeferredOneWithoutClosesAtOnce) {
   Viewer* plain = Make();
   plain->ShowAtStart();
   QPointer<Viewer> plainAlive(plain);
   plain->close();
-  EXPECT_FALSE(plain->isVisible());  // went at once
+  EXPECT_FALSE(plain->isVisible());  // went at once, asking nothing
   Pump();
   EXPECT_FALSE(plainAlive);
+  EXPECT_TRUE(messages.empty());
 
-  Viewer* edited = Make();
-  edited->ShowAtStart();
-  QPointer<Viewer> editedAlive(edited);
-  edited->GetHistory().Add("旋轉");
-  edited->close();
-  EXPECT_TRUE(edited->isVisible());  // the question waits for the posted message
-  Pump();
-  EXPECT_FALSE(editedAlive);
+  // With edits the question is put once the posted message arrives, not from inside the
+  // close; its answer decides whether the viewer goes.
+  struct Case {
+    const char* what;
+    int answer;
+    bool closes;
+  };
+  const Case cases[] = {{"no discards the edits", ui::IDNO, true},
+                        {"cancel keeps the viewer", ui::IDCANCEL, false}};
+  for (const Case& c : cases) {
+    messages.clear();
+    answer = c.answer;
+    Viewer* edited = Make();
+    edited->ShowAtStart();
+    QPointer<Viewer> editedAlive(edited);
+    edited->GetHistory().Add("旋轉");
+    edited->close();
+    EXPECT_TRUE(edited->isVisible()) << c.what;
+    EXPECT_TRUE(messages.empty()) << c.what;
+    Pump();
+    EXPECT_EQ(messages, std::vector<std::string>{Text(721)}) << c.what;
+    EXPECT_EQ(editedAlive.isNull(), c.closes) << c.what;
+    if (editedAlive) {
+      EXPECT_EQ(edited->GetHistory().GetUndoCount(), 1) << c.what;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- drops and menus
