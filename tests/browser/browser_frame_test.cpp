@@ -62,12 +62,6 @@ bool NamesPane(const std::string& layout, UINT id) {
 
 class BrowserFrameTest : public browser_test::BrowserWindowFixture {
  protected:
-  void SetUp() override {
-    // Every test starts as the program's first start for this user.
-    picora::test::TempRoot();
-    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
-    BrowserWindowFixture::SetUp();
-  }
   void TearDown() override {
     for (QPointer<TestBrowser>& browser : browsers_) delete browser.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

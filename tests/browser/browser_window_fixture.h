@@ -2,13 +2,15 @@
 // What a real browser window needs around it, as the program gives it: the hub's services
 // (file types, browse and scan, thumbnail cache), the bundled plug-ins, a catalog of the
 // test's own, and message boxes of both layers answered instead of shown (a modal box would
-// hold the test until it times out).
+// hold the test until it times out). Each test starts as the program's first start for the
+// user and leaves no layout or placement behind: a window restores what the last one saved.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/settings/options.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
 #include "bundled_plugins.h"
@@ -20,6 +22,7 @@
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "platform/registry.h"
 #include "test_env.h"
 #include "ui/message_box.h"
 
@@ -42,6 +45,7 @@ class BrowserWindowFixture : public ::testing::Test {
   static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
 
   void SetUp() override {
+    ForgetProgramSettings();
     previousBox_ = foundation::SetMessageBoxHook([this](const foundation::MessageBoxRequest& r) {
       boxes.push_back(r.text);
       return foundation::IDOK;
@@ -55,6 +59,11 @@ class BrowserWindowFixture : public ::testing::Test {
     CloseCatalog();
     ui::SetMessageBoxHook(previousUiBox_);
     foundation::SetMessageBoxHook(previousBox_);
+    ForgetProgramSettings();
+  }
+  static void ForgetProgramSettings() {
+    picora::test::TempRoot();  // the registry lives below it
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
   }
 
   // A new catalog of the test's own, opened as the program opens it at start; the hub over
