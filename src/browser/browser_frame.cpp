@@ -163,8 +163,9 @@ bool CBrowser::LoadFrame(UINT resourceId) {
 }
 
 bool CBrowser::OnCreate() {
-  // The visual style of every program window; installed once.
-  if (!CPicoraVisualStyle::Installed()) CPicoraVisualStyle::Install();
+  // The visual style of every program window: installed once, and each new window makes it
+  // take the look as it is now.
+  CPicoraVisualStyle::Install();
 
   CreateFileListArea();
   CreateBars();

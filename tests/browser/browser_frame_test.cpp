@@ -313,4 +313,22 @@ TEST_F(BrowserFrameTest, TheStatusBarShowsItsNonEmptyPanesUnderOneCommand) {
   EXPECT_EQ(ui::ControlId(bar), kBrowserStatusBarId);
 }
 
+TEST_F(BrowserFrameTest, TheStatusBarKeepsItsHeightWhateverItsPanesShow) {
+  TestBrowser* browser = Open();
+  ui::StatusBar* bar = browser->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  bar->SetPaneText(0, "");
+  Pump();
+  const int height = bar->sizeHint().height();
+  // The docks above the bar would move by a pixel whenever the text changed.
+  for (const char* text : {"Total", "總計 12 個物件 ", ""}) {
+    bar->SetPaneText(0, text);
+    Pump();
+    EXPECT_EQ(bar->sizeHint().height(), height) << text;
+  }
+  browser->UpdateStatusBar({});
+  Pump();
+  EXPECT_EQ(bar->sizeHint().height(), height);
+}
+
 }  // namespace
