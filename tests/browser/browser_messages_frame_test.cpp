@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -417,8 +418,23 @@ TEST_F(BrowserMessagesTest, OneDiscWizardOnTheMachine) {
 
 // ---------------------------------------------------------------- rating
 
+// The rating the catalog holds for `path`, read by a hub of its own (-1: none).
+int StoredRating(const std::string& catalogFolder, const fs::path& path) {
+  DataManager reader(catalogFolder);
+  DirEntryRefCountPtr item = reader.GetItem(path.string());
+  if (!item || !item->EnsureFileColumns(catalog::kAssetMaskRating, 1)) return -1;
+  int rating = -1;
+  item->ReadRecord([&](const catalog::CDBAssetRec& rec) { rating = int(rec.rating); });
+  return rating;
+}
+
 TEST_F(BrowserMessagesTest, TheRatingActsOnTheClickedItemOnlyAndNotOnCancel) {
-  DirEntryRefCountPtr clicked(new CDirEntry((root / "a.jpg").string(), nullptr));
+  const std::string command = "convert -size 8x8 xc:red '" + (root / "a.jpg").string() +
+                              "' && convert -size 8x8 xc:blue '" + (root / "b.jpg").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  BrowseAndWait(root);
+  DirEntryRefCountPtr clicked = hub->GetItem((root / "a.jpg").string());
+  ASSERT_TRUE(clicked);
   auto post = [&](int value, bool changed) {
     auto change = std::make_unique<RatingChange>();
     change->item = clicked;
@@ -434,9 +450,9 @@ TEST_F(BrowserMessagesTest, TheRatingActsOnTheClickedItemOnlyAndNotOnCancel) {
   ASSERT_EQ(browser->changed.size(), 1u);
   ASSERT_EQ(browser->changed[0].size(), 1u);
   EXPECT_TRUE(browser->changed[0][0]->IsSameEntry(clicked));
-  int rating = -1;
-  clicked->ReadRecord([&](const catalog::CDBAssetRec& rec) { rating = int(rec.rating); });
-  EXPECT_EQ(rating, 4);
+  // The rating reached the catalog, for the clicked picture alone.
+  EXPECT_EQ(StoredRating(catalogFolder, root / "a.jpg"), 4);
+  EXPECT_LE(StoredRating(catalogFolder, root / "b.jpg"), 0);
 }
 
 // ---------------------------------------------------------------- catalog changes
