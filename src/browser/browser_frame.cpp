@@ -390,7 +390,9 @@ void CBrowser::SelectRememberedItems() {}
 
 void CBrowser::RequestVisibleThumbnails() {}
 
-void CBrowser::RescanScope() {}
+void CBrowser::RescanScope() {
+  StartFolderScan();
+}
 
 // ---------------------------------------------------------------- idle and small operations
 

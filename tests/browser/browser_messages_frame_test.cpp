@@ -27,6 +27,7 @@
 #include "browse/folder_enumeration.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
 #include "browser/frame_parts.h"
 #include "browser/total_size_worker.h"
@@ -90,6 +91,7 @@ class TestBrowser : public CBrowser {
   using CBrowser::clipboardMarkerText_;
   using CBrowser::totalSizeText_;
   using CBrowser::viewFilter_;
+  using CBrowser::watchedFolders_;
 
   struct Added {
     DirEntryRefCountPtr folder;
@@ -118,6 +120,7 @@ class BrowserMessagesTest : public browser_test::BrowserWindowFixture {
     CloseBrowser();
     TotalSizeWorkers::ItemHookForTests() = nullptr;
     browse::FolderOpenFaultHook() = nullptr;
+    DBMaintenanceMakerSlot() = nullptr;
     BrowserWindowFixture::TearDown();
   }
   void CloseBrowser() {
@@ -418,7 +421,7 @@ TEST_F(BrowserMessagesTest, OneDiscWizardOnTheMachine) {
 
 // ---------------------------------------------------------------- rating
 
-// The rating the catalog holds for `path`, read by a hub of its own (-1: none).
+// The rating the catalog holds for `path`, read by a hub of its own (-1: not catalogued).
 int StoredRating(const std::string& catalogFolder, const fs::path& path) {
   DataManager reader(catalogFolder);
   DirEntryRefCountPtr item = reader.GetItem(path.string());
@@ -453,6 +456,52 @@ TEST_F(BrowserMessagesTest, TheRatingActsOnTheClickedItemOnlyAndNotOnCancel) {
   // The rating reached the catalog, for the clicked picture alone.
   EXPECT_EQ(StoredRating(catalogFolder, root / "a.jpg"), 4);
   EXPECT_LE(StoredRating(catalogFolder, root / "b.jpg"), 0);
+}
+
+// ---------------------------------------------------------------- backup at start
+
+// A backup is due and the user wants it now.
+class BackupNow : public DBMaintenanceCommands {
+ public:
+  using DBMaintenanceCommands::DBMaintenanceCommands;
+  bool IsBackupDue() override { return true; }
+  bool ShowBackupReminder(QWidget*) override { return true; }
+  bool RunBackupWizard(QWidget*, bool) override {
+    ++runs;
+    return true;
+  }
+  static inline int runs = 0;
+};
+
+TEST_F(BrowserMessagesTest, ABackupAtStartResumesTheCancelledWorkAndTheWatch) {
+  const fs::path picture = root / "a.jpg";
+  ASSERT_EQ(std::system(("convert -size 8x8 xc:red '" + picture.string() + "'").c_str()), 0);
+  {
+    auto display = options.GetDisplayOptions();
+    display.Access()->showBackupReminder = 1;
+  }
+  options.GetFileListOptions().Access()->autoRefresh = 1;
+  BackupNow::runs = 0;
+  DBMaintenanceMakerSlot() = [](const std::string& catalog, const std::string& root) {
+    return std::make_unique<BackupNow>(catalog, root);
+  };
+  // The window's start finds a slow browse running, which the backup cancels.
+  browse::FolderOpenFaultHook() = [](const std::string&) {
+    platform::Sleep(300);
+    return 0;
+  };
+  browser->BrowsePath(root.string());
+  browser->viewFilter_->SetItems({hub->GetItem(picture.string())});
+  ASSERT_TRUE(PumpUntil([] { return BackupNow::runs > 0; }));
+
+  // Afterwards the listed pictures are catalogued after all and the scope is watched again.
+  EXPECT_EQ(browser->watchedFolders_, (std::vector<std::string>{root.string()}));
+  bool catalogued = false;
+  for (int i = 0; i < 100 && !catalogued; ++i) {
+    PumpFor(50);
+    catalogued = StoredRating(catalogFolder, picture) >= 0;
+  }
+  EXPECT_TRUE(catalogued);
 }
 
 // ---------------------------------------------------------------- catalog changes
