@@ -386,9 +386,15 @@ void CBrowser::ReloadFileList() {
   fileList_->ShowItems(items);
 }
 
-void CBrowser::SelectRememberedItems() {}
+void CBrowser::SelectRememberedItems() {
+  if (!fileList_ || rememberedIds_.empty()) return;
+  fileList_->SelectItemsById(
+      std::vector<std::int32_t>(rememberedIds_.begin(), rememberedIds_.end()));
+}
 
-void CBrowser::RequestVisibleThumbnails() {}
+void CBrowser::RequestVisibleThumbnails() {
+  if (fileList_) fileList_->RequestVisibleThumbnails();
+}
 
 void CBrowser::RescanScope() {
   StartFolderScan();
@@ -496,7 +502,8 @@ int CBrowser::GetFocusedPane() const {
 // ---------------------------------------------------------------- back from the viewer
 
 void CBrowser::ReturnFromViewer(const DirEntryRefCountPtr& item, bool rescan) {
-  if (!singleImage_ && item) rememberedIds_ = {std::uint32_t(item->GetAssetId(2))};
+  // The list finds its items by their serial numbers, never by catalog record.
+  if (!singleImage_ && item) rememberedIds_ = {std::uint32_t(item->GetSerial())};
   singleImage_ = false;
   RestoreAllBars();
   photoEditors_->Load();

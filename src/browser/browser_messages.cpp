@@ -188,11 +188,8 @@ LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   RefreshEmptyListText();
 
   if (fileList_) {
-    if (!rememberedIds_.empty()) {
-      fileList_->SelectItemsById(
-          std::vector<std::int32_t>(rememberedIds_.begin(), rememberedIds_.end()));
-      rememberedIds_.clear();
-    }
+    SelectRememberedItems();
+    rememberedIds_.clear();
     PublishFirstVisibleIndex();
   }
 
