@@ -313,6 +313,21 @@ TEST_F(BrowserFrameTest, TheStatusBarShowsItsNonEmptyPanesUnderOneCommand) {
   EXPECT_EQ(ui::ControlId(bar), kBrowserStatusBarId);
 }
 
+TEST_F(BrowserFrameTest, WidePanesAreCutAndNeverWidenTheWindow) {
+  TestBrowser* browser = Open();
+  browser->resize(500, 400);
+  Pump();
+  ui::StatusBar* bar = browser->GetStatusBar();
+  bar->SetIndicators({STATUSBAR_UPDATE, STATUSBAR_UPDATE, STATUSBAR_UPDATE});
+  for (int i = 0; i < 3; ++i) {
+    bar->SetPaneText(i, std::string(80, 'x'));
+    bar->SetPaneWidth(i, 400);
+  }
+  Pump();
+  EXPECT_EQ(browser->width(), 500);
+  EXPECT_LT(browser->minimumSizeHint().width(), 500);
+}
+
 TEST_F(BrowserFrameTest, TheStatusBarKeepsItsHeightWhateverItsPanesShow) {
   TestBrowser* browser = Open();
   ui::StatusBar* bar = browser->GetStatusBar();

@@ -23,6 +23,9 @@ int LineHeight(const QLabel* label) {
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
   setObjectName("statusbar");
+  // Panes that do not fit are cut at the right edge: their widths never make the window
+  // wider (a bar asking for its panes' width would widen the frame with every long name).
+  setMinimumWidth(1);
 }
 
 void StatusBar::SetIndicators(const std::vector<UINT>& ids) {
