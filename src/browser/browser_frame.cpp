@@ -163,8 +163,9 @@ bool CBrowser::LoadFrame(UINT resourceId) {
 }
 
 bool CBrowser::OnCreate() {
-  // The visual style of every program window; installed once.
-  if (!CPicoraVisualStyle::Installed()) CPicoraVisualStyle::Install();
+  // The visual style of every program window: installed once, and each new window makes it
+  // take the look as it is now.
+  CPicoraVisualStyle::Install();
 
   CreateFileListArea();
   CreateBars();
@@ -385,11 +386,19 @@ void CBrowser::ReloadFileList() {
   fileList_->ShowItems(items);
 }
 
-void CBrowser::SelectRememberedItems() {}
+void CBrowser::SelectRememberedItems() {
+  if (!fileList_ || rememberedIds_.empty()) return;
+  fileList_->SelectItemsById(
+      std::vector<std::int32_t>(rememberedIds_.begin(), rememberedIds_.end()));
+}
 
-void CBrowser::RequestVisibleThumbnails() {}
+void CBrowser::RequestVisibleThumbnails() {
+  if (fileList_) fileList_->RequestVisibleThumbnails();
+}
 
-void CBrowser::RescanScope() {}
+void CBrowser::RescanScope() {
+  StartFolderScan();
+}
 
 // ---------------------------------------------------------------- idle and small operations
 
@@ -493,9 +502,10 @@ int CBrowser::GetFocusedPane() const {
 // ---------------------------------------------------------------- back from the viewer
 
 void CBrowser::ReturnFromViewer(const DirEntryRefCountPtr& item, bool rescan) {
-  if (!singleImage_ && item) rememberedIds_ = {std::uint32_t(item->GetAssetId(2))};
+  // The list finds its items by their serial numbers, never by catalog record.
+  if (!singleImage_ && item) rememberedIds_ = {std::uint32_t(item->GetSerial())};
   singleImage_ = false;
-  RestoreAllBars();
+  ShowFloatingPanes(true);
   photoEditors_->Load();
   QPixmap editorStrip;
   std::vector<int> editorCommands;
@@ -549,8 +559,9 @@ void CBrowser::OnDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   foundation::SaveWindowPlacement(app::kRegistryRoot, kBrowserPlacementValue, this);
-  if (viewer_) {
-    ui::FrameWnd* frame = viewer_->GetFrameWnd();
+  // The viewer may have gone by itself already; only one still there is deleted.
+  if (ViewerWindow* own = GetOwnViewer()) {
+    ui::FrameWnd* frame = own->GetFrameWnd();
     viewer_ = nullptr;
     delete frame;
   }

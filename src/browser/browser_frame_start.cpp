@@ -175,7 +175,9 @@ bool CBrowser::ConvertOldCatalog(DBMaintenanceCommands& maintenance) {
   return false;
 }
 
-void CBrowser::RestartWatchIfAutoRefresh() {}
+void CBrowser::RestartWatchIfAutoRefresh() {
+  if (options_ && options_->GetFileListOptions().Access()->autoRefresh) RestartFolderWatch();
+}
 
 bool CBrowser::ShowTipOfTheDay() {
   // A program driven through its event log answers its boxes itself and shows no dialog.

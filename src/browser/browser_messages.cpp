@@ -20,6 +20,7 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browse/browse_messages.h"
 #include "browse/catalog_jobs.h"
+#include "browse/metadata_manager.h"
 #include "browse/metadata_value.h"
 #include "browser/browser_frame.h"
 #include "browser/drive_watcher.h"
@@ -189,11 +190,8 @@ LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   RefreshEmptyListText();
 
   if (fileList_) {
-    if (!rememberedIds_.empty()) {
-      fileList_->SelectItemsById(
-          std::vector<std::int32_t>(rememberedIds_.begin(), rememberedIds_.end()));
-      rememberedIds_.clear();
-    }
+    SelectRememberedItems();
+    rememberedIds_.clear();
     PublishFirstVisibleIndex();
   }
 
@@ -525,7 +523,12 @@ LRESULT CBrowser::OnRatingChanged(WPARAM, LPARAM lParam) {
   // pop-up was opened on, not whatever is selected by now.
   if (!change || !change->changed || !change->item) return 0;
   const int value = std::clamp(change->value, 0, 5);
-  if (change->item->SetFieldValue(0, kRatingFieldCode, MetadataValue(std::int32_t(value), nullptr),
+  // A value reads as a number only through its field: without it the rating would be
+  // stored as 0 and still reported as changed.
+  CMetadataManager* metadata = dataManager_ ? dataManager_->GetMetadataManager() : nullptr;
+  const MetadataField* field = metadata ? metadata->GetField(0, kRatingFieldCode) : nullptr;
+  if (!field) return 0;
+  if (change->item->SetFieldValue(0, kRatingFieldCode, MetadataValue(std::int32_t(value), field),
                                   1))
     ItemsChanged({change->item});
   return 0;

@@ -109,9 +109,11 @@ void CBrowser::ShowOptionsDialog(int startPage) {
 
   if (ok) {
     // The window's own viewer is made again, with the new settings, when next needed.
-    if (viewer_) {
-      if (ui::FrameWnd* frame = viewer_->GetFrameWnd()) frame->close();
+    // Closing would only send the paired viewer back to this window: it is deleted.
+    if (ViewerWindow* own = GetOwnViewer()) {
+      ui::FrameWnd* frame = own->GetFrameWnd();
       viewer_ = nullptr;
+      delete frame;
     }
     UpdateTitle();
     rebrowsed = ApplyOptionChanges(mask);

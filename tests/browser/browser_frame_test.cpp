@@ -17,6 +17,7 @@
 #include "app/settings/options.h"
 #include "browser/db_maintenance.h"
 #include "browser/panes/pane_bars.h"
+#include "browser_window_fixture.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
 #include "model/data_manager.h"
@@ -59,22 +60,13 @@ bool NamesPane(const std::string& layout, UINT id) {
   return bytes.contains(bigEndian) || bytes.contains(utf16) || bytes.contains(name.toUtf8());
 }
 
-class BrowserFrameTest : public ::testing::Test {
+class BrowserFrameTest : public browser_test::BrowserWindowFixture {
  protected:
-  void SetUp() override {
-    // Every test starts as the program's first start for this user.
-    picora::test::TempRoot();
-    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
-    previousHook_ = foundation::SetMessageBoxHook([this](const foundation::MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return foundation::IDOK;
-    });
-  }
   void TearDown() override {
     for (QPointer<TestBrowser>& browser : browsers_) delete browser.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    foundation::SetMessageBoxHook(previousHook_);
     DBMaintenanceMakerSlot() = nullptr;
+    BrowserWindowFixture::TearDown();
   }
 
   // A window as the application makes one: built, shown the first time, started.
@@ -101,13 +93,11 @@ class BrowserFrameTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
 
-  std::vector<std::string> messages;
   DataManager hub_{""};
 
  private:
   std::vector<std::unique_ptr<app::COptions>> options_;
   std::vector<QPointer<TestBrowser>> browsers_;
-  foundation::MessageBoxHook previousHook_;
 };
 
 TEST_F(BrowserFrameTest, FirstStartArrangesThePanesAndShowsFour) {
@@ -237,9 +227,7 @@ class MainWindow : public ui::Wnd {
   int closes = 0;
 };
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(BrowserFrameTest, DISABLED_AFirstRunConversionThatNeedsARestartClosesTheProgram) {
+TEST_F(BrowserFrameTest, AFirstRunConversionThatNeedsARestartClosesTheProgram) {
   struct Case {
     bool restart;
     bool messageShown, restartFlag, mainClosed, started;
@@ -259,15 +247,16 @@ TEST_F(BrowserFrameTest, DISABLED_AFirstRunConversionThatNeedsARestartClosesTheP
     DBMaintenanceMakerSlot() = [](const std::string& catalog, const std::string& root) {
       return std::make_unique<ConversionNeedingRestart>(catalog, root);
     };
-    messages.clear();
+    boxes.clear();
     TestBrowser* browser = Open();
     Pump();
     const std::string restartText = resources::LoadString(4);
-    EXPECT_EQ(std::find(messages.begin(), messages.end(), restartText) != messages.end(),
-              c.messageShown);
+    EXPECT_EQ(std::find(boxes.begin(), boxes.end(), restartText) != boxes.end(), c.messageShown);
     EXPECT_EQ(application.GetRestartOnExit(), c.restartFlag);
     EXPECT_EQ(main.closes > 0, c.mainClosed);
     EXPECT_EQ(browser->HasTimer(kBrowserTitleTimer), c.started);
+    // Seen; the application going away must not start this test program once more.
+    application.SetRestartOnExit(false);
     Close(browser);
     application.SetMainWnd(nullptr);
   }
@@ -291,9 +280,7 @@ TEST_F(BrowserFrameTest, TheTemporarySoundFileLivesAsLongAsTheWindow) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(BrowserFrameTest, DISABLED_OnlyAnotherVisibleWindowBlocksTheCatalogCommands) {
+TEST_F(BrowserFrameTest, OnlyAnotherVisibleWindowBlocksTheCatalogCommands) {
   app::CInstanceChannel channel;
   app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
   TestBrowser* browser = Open();
@@ -303,14 +290,14 @@ TEST_F(BrowserFrameTest, DISABLED_OnlyAnotherVisibleWindowBlocksTheCatalogComman
 
   // A window of ours that is hidden (as the browser's own viewer is behind it) counts not.
   other->hide();
-  messages.clear();
+  boxes.clear();
   EXPECT_FALSE(browser->CheckOtherWindowsClosed());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.empty());
 
   other->show();
   EXPECT_TRUE(browser->CheckOtherWindowsClosed());
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], resources::LoadString(1508));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], resources::LoadString(1508));
   Close(other);
   Close(browser);
 }
@@ -324,6 +311,39 @@ TEST_F(BrowserFrameTest, TheStatusBarShowsItsNonEmptyPanesUnderOneCommand) {
   EXPECT_EQ(bar->GetPaneText(0), "總計 0 個物件 ");
   EXPECT_EQ(bar->CommandToIndex(STATUSBAR_UPDATE), 0);
   EXPECT_EQ(ui::ControlId(bar), kBrowserStatusBarId);
+}
+
+TEST_F(BrowserFrameTest, WidePanesAreCutAndNeverWidenTheWindow) {
+  TestBrowser* browser = Open();
+  browser->resize(500, 400);
+  Pump();
+  ui::StatusBar* bar = browser->GetStatusBar();
+  bar->SetIndicators({STATUSBAR_UPDATE, STATUSBAR_UPDATE, STATUSBAR_UPDATE});
+  for (int i = 0; i < 3; ++i) {
+    bar->SetPaneText(i, std::string(80, 'x'));
+    bar->SetPaneWidth(i, 400);
+  }
+  Pump();
+  EXPECT_EQ(browser->width(), 500);
+  EXPECT_LT(browser->minimumSizeHint().width(), 500);
+}
+
+TEST_F(BrowserFrameTest, TheStatusBarKeepsItsHeightWhateverItsPanesShow) {
+  TestBrowser* browser = Open();
+  ui::StatusBar* bar = browser->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  bar->SetPaneText(0, "");
+  Pump();
+  const int height = bar->sizeHint().height();
+  // The docks above the bar would move by a pixel whenever the text changed.
+  for (const char* text : {"Total", "總計 12 個物件 ", ""}) {
+    bar->SetPaneText(0, text);
+    Pump();
+    EXPECT_EQ(bar->sizeHint().height(), height) << text;
+  }
+  browser->UpdateStatusBar({});
+  Pump();
+  EXPECT_EQ(bar->sizeHint().height(), height);
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 // answer, payloads of every message freed in every branch, and a close in the middle of a
 // slow browse with the total-size worker running.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 #include "app/settings/color_manager.h"
@@ -22,11 +27,13 @@
 #include "browse/folder_enumeration.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
 #include "browser/frame_parts.h"
 #include "browser/total_size_worker.h"
 #include "browser/viewfilter/view_filter.h"
 #include "browser/wizard_entry_points.h"
+#include "browser_window_fixture.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/format_helpers.h"
 #include "model/data_manager.h"
@@ -84,6 +91,7 @@ class TestBrowser : public CBrowser {
   using CBrowser::clipboardMarkerText_;
   using CBrowser::totalSizeText_;
   using CBrowser::viewFilter_;
+  using CBrowser::watchedFolders_;
 
   struct Added {
     DirEntryRefCountPtr folder;
@@ -97,38 +105,28 @@ class TestBrowser : public CBrowser {
   std::vector<int> events;
 };
 
-class BrowserMessagesTest : public testing::Test {
+class BrowserMessagesTest : public browser_test::BrowserWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    static const bool ready = [] {
-      foundation::ThreadLib::Init();
-      FolderFactory::Init();
-      RegisterBrowseAndScanServices();
-      return true;
-    }();
-    (void)ready;
-  }
   void SetUp() override {
+    BrowserWindowFixture::SetUp();
+    OpenCatalog();
     wizards::ResetRecordedWizardCalls();
-    previousBox = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return ui::IDOK;
-    });
     root = picora::test::MakeTempDir("browsermsg");
     options.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
-    browser = std::make_unique<TestBrowser>(&hub, nullptr, &options, &colors);
+    browser = std::make_unique<TestBrowser>(hub.get(), nullptr, &options, &colors);
     ASSERT_TRUE(browser->LoadFrame());
   }
   void TearDown() override {
     CloseBrowser();
-    ui::SetMessageBoxHook(previousBox);
     TotalSizeWorkers::ItemHookForTests() = nullptr;
     browse::FolderOpenFaultHook() = nullptr;
+    DBMaintenanceMakerSlot() = nullptr;
+    BrowserWindowFixture::TearDown();
   }
   void CloseBrowser() {
     if (!browser) return;
     browser->QuitTotalSizeWorkers();
-    if (auto* manager = hub.GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
+    if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
     browser.reset();
   }
   HWND Hwnd() const { return browser->GetSafeHwnd(); }
@@ -146,13 +144,10 @@ class BrowserMessagesTest : public testing::Test {
     return items.size();
   }
 
-  DataManager hub{""};
   app::COptions options{"Software\\PicoraTest\\BrowserMessages"};
   app::CPicoraColorManager colors;
   fs::path root;
   std::unique_ptr<TestBrowser> browser;
-  std::vector<std::string> boxes;
-  ui::MessageBoxHook previousBox;
 };
 
 // ---------------------------------------------------------------- changed folders
@@ -271,17 +266,33 @@ TEST_F(BrowserMessagesTest, Timer6KeepsTheMarksOnlyWhileTheClipboardHoldsTheMark
 
 // ---------------------------------------------------------------- drives
 
-// A mount table the test changes, and no media source.
+// A mount table the test changes, and no media source. The watcher learns of a change only
+// through the descriptor it polls, so each change wakes it, as the kernel's mount table does.
 class FakeMounts : public DriveWatcher::MountSource {
  public:
-  explicit FakeMounts(std::shared_ptr<std::vector<platform::MountPoint>> table)
-      : table_(std::move(table)) {}
-  int PollFd() const override { return -1; }
-  short PollEvents() const override { return 0; }
-  std::vector<platform::MountPoint> Read() override { return *table_; }
+  FakeMounts() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~FakeMounts() override { ::close(fd_); }
+  int PollFd() const override { return fd_; }
+  short PollEvents() const override { return POLLIN; }
+  std::vector<platform::MountPoint> Read() override {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof count);
+    std::lock_guard lock(mutex_);
+    return table_;
+  }
+  void Set(std::vector<platform::MountPoint> table) {
+    {
+      std::lock_guard lock(mutex_);
+      table_ = std::move(table);
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+  }
 
  private:
-  std::shared_ptr<std::vector<platform::MountPoint>> table_;
+  int fd_;
+  std::mutex mutex_;
+  std::vector<platform::MountPoint> table_;
 };
 
 TEST_F(BrowserMessagesTest, DriveEventsRebrowseOrAddOrRemoveTheDrive) {
@@ -328,20 +339,21 @@ TEST_F(BrowserMessagesTest, DriveEventsRebrowseOrAddOrRemoveTheDrive) {
   EXPECT_EQ(browser->removed.size(), 1u);
 }
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(BrowserMessagesTest, DISABLED_TheInjectedWatcherReachesTheWindow) {
-  auto table = std::make_shared<std::vector<platform::MountPoint>>();
-  DriveWatcher watcher(std::make_unique<FakeMounts>(table), nullptr);
+TEST_F(BrowserMessagesTest, TheInjectedWatcherReachesTheWindow) {
+  auto owned = std::make_unique<FakeMounts>();
+  FakeMounts* mounts = owned.get();
+  DriveWatcher watcher(std::move(owned), nullptr);
   ASSERT_TRUE(watcher.Start(Hwnd()));
   const fs::path drive = root / "stick";
   fs::create_directories(drive);
   platform::MountPoint mount;
   mount.mountPoint = drive.string();
-  table->push_back(mount);
+  mounts->Set({mount});
   ASSERT_TRUE(PumpUntil([&] { return !browser->added.empty(); }, 10000));
+  ASSERT_EQ(browser->added[0].items.size(), 1u);
   EXPECT_EQ(browser->added[0].items[0]->GetPath(), drive.string());
-  table->clear();
+  EXPECT_EQ(browser->added[0].folder->GetPath(), root.string());
+  mounts->Set({});
   ASSERT_TRUE(PumpUntil([&] { return !browser->removed.empty(); }, 10000));
   EXPECT_EQ(browser->removed[0], (std::vector<std::string>{drive.string()}));
   watcher.Stop();
@@ -349,12 +361,13 @@ TEST_F(BrowserMessagesTest, DISABLED_TheInjectedWatcherReachesTheWindow) {
 
 // ---------------------------------------------------------------- devices and discs
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(BrowserMessagesTest, DISABLED_OneAcquireWizardAtATimeAndTheDestinationBrowsedAfterFinish) {
+TEST_F(BrowserMessagesTest, OneAcquireWizardAtATimeAndTheDestinationBrowsedAfterFinish) {
   const fs::path destination = root / "imported";
   fs::create_directories(destination);
   Touch(destination / "img1.jpg");
+  // The window has made its first browse, as every window the program opens has.
+  BrowseAndWait(root);
+  const int browsed = browser->Count(kBrowserEventBrowseCompleted);
   wizards::WizardLog& log = wizards::RecordedWizardCalls();
   log.nextAcquireResult = {wizards::kWizardFinish, true, destination.string(), {7, 9}};
   // A second device arrives while the wizard runs: refused, its record only freed.
@@ -371,7 +384,7 @@ TEST_F(BrowserMessagesTest, DISABLED_OneAcquireWizardAtATimeAndTheDestinationBro
   ASSERT_EQ(log.acquire.size(), 1u);
   EXPECT_EQ(log.acquire[0].device, "camera");
   EXPECT_EQ(log.acquire[0].kind, 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return browser->Count(kBrowserEventBrowseCompleted) > browsed; }));
   CDirRefTable folders;
   browser->viewFilter_->GetFolders(folders, false);
   ASSERT_EQ(folders.size(), 1u);
@@ -408,10 +421,23 @@ TEST_F(BrowserMessagesTest, OneDiscWizardOnTheMachine) {
 
 // ---------------------------------------------------------------- rating
 
-// Disabled: fails since the frame, its file list and its background work came
-// together; to be mended before the issue closes.
-TEST_F(BrowserMessagesTest, DISABLED_TheRatingActsOnTheClickedItemOnlyAndNotOnCancel) {
-  DirEntryRefCountPtr clicked(new CDirEntry((root / "a.jpg").string(), nullptr));
+// The rating the catalog holds for `path`, read by a hub of its own (-1: not catalogued).
+int StoredRating(const std::string& catalogFolder, const fs::path& path) {
+  DataManager reader(catalogFolder);
+  DirEntryRefCountPtr item = reader.GetItem(path.string());
+  if (!item || !item->EnsureFileColumns(catalog::kAssetMaskRating, 1)) return -1;
+  int rating = -1;
+  item->ReadRecord([&](const catalog::CDBAssetRec& rec) { rating = int(rec.rating); });
+  return rating;
+}
+
+TEST_F(BrowserMessagesTest, TheRatingActsOnTheClickedItemOnlyAndNotOnCancel) {
+  const std::string command = "convert -size 8x8 xc:red '" + (root / "a.jpg").string() +
+                              "' && convert -size 8x8 xc:blue '" + (root / "b.jpg").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  BrowseAndWait(root);
+  DirEntryRefCountPtr clicked = hub->GetItem((root / "a.jpg").string());
+  ASSERT_TRUE(clicked);
   auto post = [&](int value, bool changed) {
     auto change = std::make_unique<RatingChange>();
     change->item = clicked;
@@ -427,9 +453,55 @@ TEST_F(BrowserMessagesTest, DISABLED_TheRatingActsOnTheClickedItemOnlyAndNotOnCa
   ASSERT_EQ(browser->changed.size(), 1u);
   ASSERT_EQ(browser->changed[0].size(), 1u);
   EXPECT_TRUE(browser->changed[0][0]->IsSameEntry(clicked));
-  int rating = -1;
-  clicked->ReadRecord([&](const catalog::CDBAssetRec& rec) { rating = int(rec.rating); });
-  EXPECT_EQ(rating, 4);
+  // The rating reached the catalog, for the clicked picture alone.
+  EXPECT_EQ(StoredRating(catalogFolder, root / "a.jpg"), 4);
+  EXPECT_LE(StoredRating(catalogFolder, root / "b.jpg"), 0);
+}
+
+// ---------------------------------------------------------------- backup at start
+
+// A backup is due and the user wants it now.
+class BackupNow : public DBMaintenanceCommands {
+ public:
+  using DBMaintenanceCommands::DBMaintenanceCommands;
+  bool IsBackupDue() override { return true; }
+  bool ShowBackupReminder(QWidget*) override { return true; }
+  bool RunBackupWizard(QWidget*, bool) override {
+    ++runs;
+    return true;
+  }
+  static inline int runs = 0;
+};
+
+TEST_F(BrowserMessagesTest, ABackupAtStartResumesTheCancelledWorkAndTheWatch) {
+  const fs::path picture = root / "a.jpg";
+  ASSERT_EQ(std::system(("convert -size 8x8 xc:red '" + picture.string() + "'").c_str()), 0);
+  {
+    auto display = options.GetDisplayOptions();
+    display.Access()->showBackupReminder = 1;
+  }
+  options.GetFileListOptions().Access()->autoRefresh = 1;
+  BackupNow::runs = 0;
+  DBMaintenanceMakerSlot() = [](const std::string& catalog, const std::string& root) {
+    return std::make_unique<BackupNow>(catalog, root);
+  };
+  // The window's start finds a slow browse running, which the backup cancels.
+  browse::FolderOpenFaultHook() = [](const std::string&) {
+    platform::Sleep(300);
+    return 0;
+  };
+  browser->BrowsePath(root.string());
+  browser->viewFilter_->SetItems({hub->GetItem(picture.string())});
+  ASSERT_TRUE(PumpUntil([] { return BackupNow::runs > 0; }));
+
+  // Afterwards the listed pictures are catalogued after all and the scope is watched again.
+  EXPECT_EQ(browser->watchedFolders_, (std::vector<std::string>{root.string()}));
+  bool catalogued = false;
+  for (int i = 0; i < 100 && !catalogued; ++i) {
+    PumpFor(50);
+    catalogued = StoredRating(catalogFolder, picture) >= 0;
+  }
+  EXPECT_TRUE(catalogued);
 }
 
 // ---------------------------------------------------------------- catalog changes

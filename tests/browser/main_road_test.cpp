@@ -13,20 +13,12 @@
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
-#include "app/thumbnail_cache_service.h"
-#include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
-#include "bundled_plugins.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/db_entry_points.h"
+#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
-#include "foundation/threads/thread_lib.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
-#include "model/db_notification_handlers.h"
-#include "model/file_type_registry.h"
-#include "model/folder_factory.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/views/list_ctrl.h"
@@ -66,29 +58,11 @@ bool Near(QRgb a, QRgb b, int tolerance) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-class MainRoadTest : public testing::Test {
+class MainRoadTest : public browser_test::BrowserWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    static const bool ready = [] {
-      foundation::ThreadLib::Init();
-      FolderFactory::Init();
-      // The hub's services as the program installs them.
-      FileTypeRegistry::InstallServices();
-      RegisterBrowseAndScanServices();
-      app::RegisterThumbnailCacheService();
-      return true;
-    }();
-    (void)ready;
-    picora::test::BundledPlugInsSuite::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
-  // A new catalog of the test's own, as the program opens at start.
   void SetUp() override {
-    ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
-    catalogFolder = (picora::test::MakeTempDir("mainroad-catalog")).string() + "/";
-    catalog::CLocalDatabase db(catalogFolder);
-    ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
-    hub = std::make_unique<DataManager>(catalogFolder);
+    BrowserWindowFixture::SetUp();
+    OpenCatalog();
   }
   // A window as the program opens one: its own hub and settings, on a folder.
   static std::unique_ptr<CBrowser> OpenWindow(DataManager* windowHub, app::COptions& windowOptions,
@@ -118,9 +92,7 @@ class MainRoadTest : public testing::Test {
   }
   void TearDown() override {
     Close(browser, hub.get());
-    hub.reset();
-    catalog::DBClientStop();
-    catalog::DBClientShutdown();
+    BrowserWindowFixture::TearDown();
   }
   // Every cell on the list's first screen has its thumbnail.
   bool FirstScreenReady(std::pair<int, int>& range) {
@@ -139,9 +111,6 @@ class MainRoadTest : public testing::Test {
     return true;
   }
 
-  CDBNotificationHandlers handlers;
-  std::string catalogFolder;
-  std::unique_ptr<DataManager> hub;
   app::COptions options{"Software\\PicoraTest\\MainRoad"};
   app::CPicoraColorManager colors;
   std::unique_ptr<CBrowser> browser;

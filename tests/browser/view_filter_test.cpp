@@ -22,6 +22,7 @@
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
@@ -180,6 +181,7 @@ TEST_F(ApplyFileFiltersTest, CalendarShowsItsPicturesUnlessToldToUseTheListFilte
 // A new real catalog, so that the metadata manager knows the catalog's field ids.
 class QueryRequestTest : public ViewFilterSuite {
  protected:
+  static constexpr const char* kOptionsKey = "Software\\PicoraTest\\ViewFilterQueries";
   void SetUp() override {
     ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
     const fs::path t = picora::test::MakeTempDir("query-requests");
@@ -191,7 +193,9 @@ class QueryRequestTest : public ViewFilterSuite {
     FileTypeRegistry::InstallServices();
     hub = std::make_unique<DataManager>(folder);
     ASSERT_TRUE(hub->GetMetadataManager());
-    host = std::make_unique<Host>(hub.get(), "Software\\PicoraTest\\ViewFilterQueries");
+    // The options a test changed (an unknown date field) are not the next test's.
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, kOptionsKey);
+    host = std::make_unique<Host>(hub.get(), kOptionsKey);
     filter = std::make_unique<RecordingFilter>();
     filter->Create(host.get(), &host->frame, false, host.get());
     scopeFolder = t / "scope";

@@ -59,6 +59,10 @@ bool SubmenuOpen(const QWidget* widget, const QRect& rect) {
 }  // namespace
 
 CPicoraVisualStyle::CPicoraVisualStyle() {
+  LoadColors();
+}
+
+void CPicoraVisualStyle::LoadColors() {
   const COLORREF base =
       foundation::IsThemedLook() ? Sys(ui::COLOR_GRADIENTINACTIVECAPTION) : Sys(ui::COLOR_GRAYTEXT);
   separatorPen_ = QPen(Q(foundation::BlendColor(base, RGB(0, 0, 0), 0.8)), 1);
@@ -77,7 +81,11 @@ CPicoraVisualStyle::CPicoraVisualStyle() {
 }
 
 CPicoraVisualStyle* CPicoraVisualStyle::Install() {
-  if (CPicoraVisualStyle* mine = Installed()) return mine;
+  if (CPicoraVisualStyle* mine = Installed()) {
+    // Each new window installs the style afresh: it takes the look as it is now.
+    mine->LoadColors();
+    return mine;
+  }
   return static_cast<CPicoraVisualStyle*>(ui::VisualStyle::Install(new CPicoraVisualStyle));
 }
 

@@ -13,7 +13,8 @@ class CPicoraVisualStyle : public ui::VisualStyle {
  public:
   CPicoraVisualStyle();
 
-  // Makes a CPicoraVisualStyle the application's style (once); answers it.
+  // Makes a CPicoraVisualStyle the application's style (once), with the colours of the look
+  // in use now; answers it.
   static CPicoraVisualStyle* Install();
 
   // The image column of pop-up menus: the image width plus twice the margin, plus 1.
@@ -49,6 +50,7 @@ class CPicoraVisualStyle : public ui::VisualStyle {
                      const QWidget* widget = nullptr) const override;
 
  private:
+  void LoadColors();
   void DrawMenuItem(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawMenuBarItem(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   void DrawOpenMenuItem(const QStyleOption* option, QPainter* painter) const;

@@ -8,9 +8,24 @@
 #include "resources/strings.h"
 
 namespace ui {
+namespace {
+
+// The height of a pane's line whatever it shows: an empty pane, a Latin text and one in the
+// program's Chinese (drawn from a taller fallback font) all give the bar one height, so the
+// docks above it never move by a pixel when a pane's text changes.
+int LineHeight(const QLabel* label) {
+  QLabel sample(QString::fromUtf8("Ag總計"));
+  sample.setFont(label->font());
+  return sample.sizeHint().height();
+}
+
+}  // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
   setObjectName("statusbar");
+  // Panes that do not fit are cut at the right edge: their widths never make the window
+  // wider (a bar asking for its panes' width would widen the frame with every long name).
+  setMinimumWidth(1);
 }
 
 void StatusBar::SetIndicators(const std::vector<UINT>& ids) {
@@ -26,6 +41,7 @@ void StatusBar::SetIndicators(const std::vector<UINT>& ids) {
     auto* layout = new QHBoxLayout(p.box);
     layout->setContentsMargins(0, 0, 0, 0);
     p.label = new QLabel(p.box);
+    p.label->setMinimumHeight(LineHeight(p.label));
     layout->addWidget(p.label, 1);
     if (id != ID_SEPARATOR) p.label->setText(QString::fromStdString(resources::LoadString(id)));
     // The first pane (or an ID_SEPARATOR pane) takes the spare width.

@@ -1,0 +1,99 @@
+#pragma once
+// What a real browser window needs around it, as the program gives it: the hub's services
+// (file types, browse and scan, thumbnail cache), the bundled plug-ins, a catalog of the
+// test's own, and message boxes of both layers answered instead of shown (a modal box would
+// hold the test until it times out). Each test starts as the program's first start for the
+// user and leaves no layout or placement behind: a window restores what the last one saved.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/options.h"
+#include "app/thumbnail_cache_service.h"
+#include "browse/browse_and_scan_manager.h"
+#include "bundled_plugins.h"
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
+#include "foundation/threads/thread_lib.h"
+#include "foundation/util/message_box.h"
+#include "model/data_manager.h"
+#include "model/db_notification_handlers.h"
+#include "model/file_type_registry.h"
+#include "model/folder_factory.h"
+#include "platform/registry.h"
+#include "test_env.h"
+#include "ui/message_box.h"
+
+namespace browser_test {
+
+class BrowserWindowFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const bool ready = [] {
+      foundation::ThreadLib::Init();
+      FolderFactory::Init();
+      FileTypeRegistry::InstallServices();
+      RegisterBrowseAndScanServices();
+      app::RegisterThumbnailCacheService();
+      return true;
+    }();
+    (void)ready;
+    picora::test::BundledPlugInsSuite::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
+
+  void SetUp() override {
+    ForgetProgramSettings();
+    previousBox_ = foundation::SetMessageBoxHook([this](const foundation::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return foundation::IDOK;
+    });
+    previousUiBox_ = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r.text);
+      return ui::IDOK;
+    });
+  }
+  void TearDown() override {
+    CloseCatalog();
+    ui::SetMessageBoxHook(previousUiBox_);
+    foundation::SetMessageBoxHook(previousBox_);
+    ForgetProgramSettings();
+  }
+  static void ForgetProgramSettings() {
+    picora::test::TempRoot();  // the registry lives below it
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
+  }
+
+  // A new catalog of the test's own, opened as the program opens it at start; the hub over
+  // it. A test whose application opens the catalog itself does not call this.
+  void OpenCatalog() {
+    ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
+    catalogOpen_ = true;
+    catalogFolder = picora::test::MakeTempDir("browser-catalog").string() + "/";
+    catalog::CLocalDatabase db(catalogFolder);
+    ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
+    hub = std::make_unique<DataManager>(catalogFolder);
+  }
+  // The windows over the hub are gone by now.
+  void CloseCatalog() {
+    hub.reset();
+    if (!catalogOpen_) return;
+    catalog::DBClientStop();
+    catalog::DBClientShutdown();
+    catalogOpen_ = false;
+  }
+
+  CDBNotificationHandlers handlers;
+  std::string catalogFolder;
+  std::unique_ptr<DataManager> hub;
+  std::vector<std::string> boxes;  // the texts of the boxes answered, in order
+
+ private:
+  bool catalogOpen_ = false;
+  foundation::MessageBoxHook previousBox_;
+  ui::MessageBoxHook previousUiBox_;
+};
+
+}  // namespace browser_test
