@@ -404,6 +404,8 @@ int Table::PositionTag(const Tag::Pos& p, int atEndResult) {
 int Table::Top() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
+    const IndexReading reading(*this);
+    if (const int rc = reading.result()) return rc;
     if (const int rc = RefreshIndex()) return rc;
     return PositionTag(selected_->First(), kEof);
   }
@@ -419,6 +421,8 @@ int Table::Top() {
 int Table::Bottom() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
+    const IndexReading reading(*this);
+    if (const int rc = reading.result()) return rc;
     if (const int rc = RefreshIndex()) return rc;
     return PositionTag(selected_->Last(), kEof);
   }
@@ -449,6 +453,8 @@ class ScanHint {
 int Table::Skip(std::int64_t n) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
+    const IndexReading reading(*this);
+    if (const int rc = reading.result()) return rc;
     if (const int rc = RefreshIndex()) return rc;
     const ScanHint scan(index_.get());
     if (eof_) {
@@ -803,6 +809,30 @@ int Table::TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusi
       std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
   }
   return kLocked;
+}
+
+int Table::WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive) {
+  using Clock = std::chrono::steady_clock;
+  const int attempts = std::max(1, ctx_->settings.lockAttempts);
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(std::int64_t(attempts - 1) *
+                                               std::max(0, ctx_->settings.lockRetryDelayMs));
+  constexpr std::chrono::microseconds kLongestPause{1000};
+  std::chrono::microseconds pause{20};
+  for (;;) {
+    switch (TryLockRange(dbf_.fd(), start, length, exclusive)) {
+      case LockResult::kLocked:
+        return kSuccess;
+      case LockResult::kError:
+        return Fail(kErrLock, kLocLock, std::strerror(errno));
+      case LockResult::kBusy:
+        break;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return kLocked;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
+  }
 }
 
 bool Table::HoldsRecordLock(std::int64_t recno) const {
