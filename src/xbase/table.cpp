@@ -116,12 +116,15 @@ int Table::OpenFiles(const std::string& path) {
     bool agrees = false;
     if (!exclusive_) {
       bool took = false;
-      if (LockAppend(took) == 0) {
-        BYTE c[4];
-        if (dbf_.ReadAt(c, 4, kDbfCountOffset)) header_.recordCount = LoadLE32(c);
-        agrees = lengthAgrees(header_.recordCount);
-        UnlockAppend(took);
+      if (const int rc = LockAppend(took)) {
+        // Appends went on all the while: an answer (try later), not damage.
+        dbf_.Close();
+        return rc;
       }
+      BYTE c[4];
+      if (dbf_.ReadAt(c, 4, kDbfCountOffset)) header_.recordCount = LoadLE32(c);
+      agrees = lengthAgrees(header_.recordCount);
+      UnlockAppend(took);
     }
     if (!agrees) {
       dbf_.Close();
@@ -811,12 +814,17 @@ int Table::TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusi
   return kLocked;
 }
 
+IndexGate::Deadline Table::BriefLockDeadline() const {
+  // The wait TryWithAttempts would allow: its pauses between the tries.
+  const int attempts = std::max(1, ctx_->settings.lockAttempts);
+  return std::chrono::steady_clock::now() +
+         std::chrono::milliseconds(std::int64_t(attempts - 1) *
+                                   std::max(0, ctx_->settings.lockRetryDelayMs));
+}
+
 int Table::WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive) {
   using Clock = std::chrono::steady_clock;
-  const int attempts = std::max(1, ctx_->settings.lockAttempts);
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(std::int64_t(attempts - 1) *
-                                               std::max(0, ctx_->settings.lockRetryDelayMs));
+  const Clock::time_point deadline = BriefLockDeadline();
   constexpr std::chrono::microseconds kLongestPause{1000};
   std::chrono::microseconds pause{20};
   for (;;) {
@@ -904,7 +912,7 @@ void Table::ReleaseSole(bool took) {
 int Table::LockAppend(bool& took) {
   took = false;
   if (exclusive_ || tableLocked_ || readOnly_) return kSuccess;
-  if (const int rc = TryWithAttempts(kAppendLockByte, 1)) return rc;
+  if (const int rc = WaitForBriefLock(kAppendLockByte, 1, true)) return rc;
   took = true;
   return kSuccess;
 }

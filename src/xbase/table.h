@@ -17,6 +17,7 @@
 #include "xbase/field.h"
 #include "xbase/file_io.h"
 #include "xbase/index.h"
+#include "xbase/index_gate.h"
 #include "xbase/memo_file.h"
 
 namespace xbase {
@@ -179,9 +180,9 @@ class Table {
   // Locks.
   int TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusive = true);
   // As TryWithAttempts, for a lock every holder keeps for one short step only (the index
-  // lock): asked again after short, growing pauses within the same overall wait, so that
-  // the handles of a program cataloguing on several threads do not each sleep a whole
-  // retry pause for a lock that is free again within microseconds.
+  // lock, the append byte): asked again after short, growing pauses within the same overall wait,
+  // so that the handles of a program cataloguing on several threads do not each sleep a whole retry
+  // pause for a lock that is free again within microseconds.
   int WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive);
   bool HoldsRecordLock(std::int64_t recno) const;
   int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
@@ -197,6 +198,9 @@ class Table {
   // writing it: it holds the index lock shared, so that it never reads pages half written.
   // Given back by IndexUnlock.
   int IndexReadLock(bool& took);
+  // The process's gate to this table's index, taken before the index lock.
+  IndexGate& Gate();
+  IndexGate::Deadline BriefLockDeadline() const;
   // The index lock held shared for one seek or move, given back at the end of the scope.
   class IndexReading {
    public:
@@ -283,6 +287,7 @@ class Table {
   std::unique_ptr<IndexFile> index_;
   enum class IndexHold : std::uint8_t { kNone, kShared, kAlone };
   IndexHold indexLock_ = IndexHold::kNone;  // how this handle holds the index lock
+  std::shared_ptr<IndexGate> indexGate_;    // made on first use
   Tag* selected_ = nullptr;
   Tag::Pos tagPos_;
   bool tagPosValid_ = false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xbase/index_gate.h"
 #include "xbase/lock_bytes.h"
 #include "xbase/table.h"
 #include "xbase/table_files.h"
@@ -62,26 +63,41 @@ int Table::IndexLock(bool& took) {
   // and giving it back at the inner step's end would free it under the outer one.
   if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ != IndexHold::kNone)
     return kSuccess;
-  if (const int rc = WaitForBriefLock(kIndexLockByte, 1, true)) return rc;
+  if (!Gate().EnterAlone(BriefLockDeadline())) return kLocked;
+  if (const int rc = WaitForBriefLock(kIndexLockByte, 1, true)) {
+    Gate().LeaveAlone();
+    return rc;
+  }
   took = true;
   indexLock_ = IndexHold::kAlone;
   return kSuccess;
-}
-
-void Table::IndexUnlock(bool took) {
-  if (!took) return;
-  UnlockRange(dbf_.fd(), kIndexLockByte, 1);
-  indexLock_ = IndexHold::kNone;
 }
 
 int Table::IndexReadLock(bool& took) {
   took = false;
   if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ != IndexHold::kNone)
     return kSuccess;
-  if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) return rc;
+  if (!Gate().EnterShared(BriefLockDeadline())) return kLocked;
+  if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) {
+    Gate().LeaveShared();
+    return rc;
+  }
   took = true;
   indexLock_ = IndexHold::kShared;
   return kSuccess;
+}
+
+void Table::IndexUnlock(bool took) {
+  if (!took) return;
+  UnlockRange(dbf_.fd(), kIndexLockByte, 1);
+  if (indexLock_ == IndexHold::kAlone) Gate().LeaveAlone();
+  if (indexLock_ == IndexHold::kShared) Gate().LeaveShared();
+  indexLock_ = IndexHold::kNone;
+}
+
+IndexGate& Table::Gate() {
+  if (!indexGate_) indexGate_ = IndexGate::ForTable(dbfPath_);
+  return *indexGate_;
 }
 
 int Table::RefreshIndex() {
