@@ -207,16 +207,11 @@ bool Table::EnsureMapped(std::int64_t end) {
   if (end <= std::int64_t(mapLength_)) return true;
   const std::int64_t len = dbf_.Length();
   if (len < end) return false;
-  void* p;
-  if (map_) {
-    p = ::mremap(const_cast<char*>(map_), mapLength_, std::size_t(len), MREMAP_MAYMOVE);
-  } else {
-    p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, dbf_.fd(), 0);
-  }
-  if (p == MAP_FAILED) {
-    if (map_) Unmap();
-    return false;
-  }
+  // Mapped afresh rather than moved with mremap, which the thread checker cannot follow:
+  // it would take reads of the moved pages for races with whatever was mapped there before.
+  Unmap();
+  void* p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, dbf_.fd(), 0);
+  if (p == MAP_FAILED) return false;
   map_ = static_cast<const char*>(p);
   mapLength_ = std::size_t(len);
   return true;

@@ -60,9 +60,11 @@ int Table::OpenIndex() {
 int Table::IndexLock(bool& took) {
   took = false;
   // Held already by an outer step of this handle: taking it again would change nothing,
-  // and giving it back at the inner step's end would free it under the outer one.
-  if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ != IndexHold::kNone)
+  // and giving it back at the inner step's end would free it under the outer one. (Held
+  // shared for a read, it is not made exclusive under the read: the write is refused.)
+  if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ == IndexHold::kAlone)
     return kSuccess;
+  if (indexLock_ == IndexHold::kShared) return kLocked;
   if (!Gate().EnterAlone(BriefLockDeadline())) return kLocked;
   if (const int rc = WaitForBriefLock(kIndexLockByte, 1, true)) {
     Gate().LeaveAlone();
