@@ -1,7 +1,8 @@
 // Cataloguing on a real catalog with files made by ImageMagick: the visiting order the
-// window steers, four workers giving the catalog one worker gives, a cancel inside a tall
-// TIFF, the window going away mid-scan, and the main road: a browsed folder of JPEGs
-// catalogued with thumbnails, announced item by item, and a rescan that decodes nothing.
+// window steers, four workers giving the catalog one worker gives, seven workers storing
+// every record's size and thumbnail, a cancel inside a tall TIFF, the window going away mid-scan,
+// and the main road: a browsed folder of JPEGs catalogued with thumbnails, announced item by item,
+// and a rescan that decodes nothing.
 #include "browse/catalog_jobs.h"
 
 #include <gtest/gtest.h>
