@@ -218,9 +218,9 @@ ScanSettings ReadScanSettings(DataManager* hub) {
 int ScanWorkerCount(const CScanParam& scan, const ScanSettings& settings) {
   if (scan.workerThreads > 0) return scan.workerThreads;
   if (settings.workerThreads > 0) return settings.workerThreads;
-  // One worker unless asked: with several, a large scan was seen to store a few records
-  // without their size and thumbnail, and the cause is not yet found.
-  return 1;
+  // The scanner thread hands out and counts; the others decode and write.
+  const int hardware = int(std::thread::hardware_concurrency());
+  return std::max(1, hardware - 1);
 }
 
 }  // namespace browse

@@ -116,12 +116,15 @@ int Table::OpenFiles(const std::string& path) {
     bool agrees = false;
     if (!exclusive_) {
       bool took = false;
-      if (LockAppend(took) == 0) {
-        BYTE c[4];
-        if (dbf_.ReadAt(c, 4, kDbfCountOffset)) header_.recordCount = LoadLE32(c);
-        agrees = lengthAgrees(header_.recordCount);
-        UnlockAppend(took);
+      if (const int rc = LockAppend(took)) {
+        // Appends went on all the while: an answer (try later), not damage.
+        dbf_.Close();
+        return rc;
       }
+      BYTE c[4];
+      if (dbf_.ReadAt(c, 4, kDbfCountOffset)) header_.recordCount = LoadLE32(c);
+      agrees = lengthAgrees(header_.recordCount);
+      UnlockAppend(took);
     }
     if (!agrees) {
       dbf_.Close();
@@ -204,16 +207,11 @@ bool Table::EnsureMapped(std::int64_t end) {
   if (end <= std::int64_t(mapLength_)) return true;
   const std::int64_t len = dbf_.Length();
   if (len < end) return false;
-  void* p;
-  if (map_) {
-    p = ::mremap(const_cast<char*>(map_), mapLength_, std::size_t(len), MREMAP_MAYMOVE);
-  } else {
-    p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, dbf_.fd(), 0);
-  }
-  if (p == MAP_FAILED) {
-    if (map_) Unmap();
-    return false;
-  }
+  // Mapped afresh rather than moved with mremap, which the thread checker cannot follow:
+  // it would take reads of the moved pages for races with whatever was mapped there before.
+  Unmap();
+  void* p = ::mmap(nullptr, std::size_t(len), PROT_READ, MAP_SHARED, dbf_.fd(), 0);
+  if (p == MAP_FAILED) return false;
   map_ = static_cast<const char*>(p);
   mapLength_ = std::size_t(len);
   return true;
@@ -404,6 +402,8 @@ int Table::PositionTag(const Tag::Pos& p, int atEndResult) {
 int Table::Top() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
+    const IndexReading reading(*this);
+    if (const int rc = reading.result()) return rc;
     if (const int rc = RefreshIndex()) return rc;
     return PositionTag(selected_->First(), kEof);
   }
@@ -419,6 +419,8 @@ int Table::Top() {
 int Table::Bottom() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
+    const IndexReading reading(*this);
+    if (const int rc = reading.result()) return rc;
     if (const int rc = RefreshIndex()) return rc;
     return PositionTag(selected_->Last(), kEof);
   }
@@ -449,6 +451,8 @@ class ScanHint {
 int Table::Skip(std::int64_t n) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (selected_) {
+    const IndexReading reading(*this);
+    if (const int rc = reading.result()) return rc;
     if (const int rc = RefreshIndex()) return rc;
     const ScanHint scan(index_.get());
     if (eof_) {
@@ -805,6 +809,35 @@ int Table::TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusi
   return kLocked;
 }
 
+IndexGate::Deadline Table::BriefLockDeadline() const {
+  // The wait TryWithAttempts would allow: its pauses between the tries.
+  const int attempts = std::max(1, ctx_->settings.lockAttempts);
+  return std::chrono::steady_clock::now() +
+         std::chrono::milliseconds(std::int64_t(attempts - 1) *
+                                   std::max(0, ctx_->settings.lockRetryDelayMs));
+}
+
+int Table::WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = BriefLockDeadline();
+  constexpr std::chrono::microseconds kLongestPause{1000};
+  std::chrono::microseconds pause{20};
+  for (;;) {
+    switch (TryLockRange(dbf_.fd(), start, length, exclusive)) {
+      case LockResult::kLocked:
+        return kSuccess;
+      case LockResult::kError:
+        return Fail(kErrLock, kLocLock, std::strerror(errno));
+      case LockResult::kBusy:
+        break;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return kLocked;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
+  }
+}
+
 bool Table::HoldsRecordLock(std::int64_t recno) const {
   return std::find(lockedRecords_.begin(), lockedRecords_.end(), recno) != lockedRecords_.end();
 }
@@ -874,7 +907,7 @@ void Table::ReleaseSole(bool took) {
 int Table::LockAppend(bool& took) {
   took = false;
   if (exclusive_ || tableLocked_ || readOnly_) return kSuccess;
-  if (const int rc = TryWithAttempts(kAppendLockByte, 1)) return rc;
+  if (const int rc = WaitForBriefLock(kAppendLockByte, 1, true)) return rc;
   took = true;
   return kSuccess;
 }

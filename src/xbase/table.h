@@ -17,6 +17,7 @@
 #include "xbase/field.h"
 #include "xbase/file_io.h"
 #include "xbase/index.h"
+#include "xbase/index_gate.h"
 #include "xbase/memo_file.h"
 
 namespace xbase {
@@ -178,6 +179,11 @@ class Table {
 
   // Locks.
   int TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusive = true);
+  // As TryWithAttempts, for a lock every holder keeps for one short step only (the index
+  // lock, the append byte): asked again after short, growing pauses within the same overall wait,
+  // so that the handles of a program cataloguing on several threads do not each sleep a whole retry
+  // pause for a lock that is free again within microseconds.
+  int WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive);
   bool HoldsRecordLock(std::int64_t recno) const;
   int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
   void ReleaseSole(bool took);
@@ -188,6 +194,27 @@ class Table {
   int OpenIndex();
   int IndexLock(bool& took);
   void IndexUnlock(bool took);
+  // A seek or move reads the index while other handles (of this process too) may be
+  // writing it: it holds the index lock shared, so that it never reads pages half written.
+  // Given back by IndexUnlock.
+  int IndexReadLock(bool& took);
+  // The process's gate to this table's index, taken before the index lock.
+  IndexGate& Gate();
+  IndexGate::Deadline BriefLockDeadline() const;
+  // The index lock held shared for one seek or move, given back at the end of the scope.
+  class IndexReading {
+   public:
+    explicit IndexReading(Table& table) : table_(table), result_(table.IndexReadLock(took_)) {}
+    ~IndexReading() { table_.IndexUnlock(took_); }
+    IndexReading(const IndexReading&) = delete;
+    IndexReading& operator=(const IndexReading&) = delete;
+    int result() const { return result_; }
+
+   private:
+    Table& table_;
+    bool took_ = false;
+    int result_;
+  };
   int RefreshIndex();
   int CheckUnique(const std::vector<std::optional<std::string>>& newKeys,
                   const std::vector<std::optional<std::string>>& oldKeys);
@@ -258,6 +285,9 @@ class Table {
 
   // Index.
   std::unique_ptr<IndexFile> index_;
+  enum class IndexHold : std::uint8_t { kNone, kShared, kAlone };
+  IndexHold indexLock_ = IndexHold::kNone;  // how this handle holds the index lock
+  std::shared_ptr<IndexGate> indexGate_;    // made on first use
   Tag* selected_ = nullptr;
   Tag::Pos tagPos_;
   bool tagPosValid_ = false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xbase/index_gate.h"
 #include "xbase/lock_bytes.h"
 #include "xbase/table.h"
 #include "xbase/table_files.h"
@@ -26,7 +27,7 @@ int Table::OpenIndex() {
   // connections of one program, or programs starting together) do not refuse each other.
   bool took = false;
   if (!exclusive_ && !readOnly_ && !temporary_) {
-    if (const int rc = TryWithAttempts(kIndexLockByte, 1, false)) return rc;
+    if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) return rc;
     took = true;
   }
   std::string why;
@@ -58,14 +59,47 @@ int Table::OpenIndex() {
 
 int Table::IndexLock(bool& took) {
   took = false;
-  if (!index_ || exclusive_ || readOnly_ || temporary_) return kSuccess;
-  if (const int rc = TryWithAttempts(kIndexLockByte, 1)) return rc;
+  // Held already by an outer step of this handle: taking it again would change nothing,
+  // and giving it back at the inner step's end would free it under the outer one. (Held
+  // shared for a read, it is not made exclusive under the read: the write is refused.)
+  if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ == IndexHold::kAlone)
+    return kSuccess;
+  if (indexLock_ == IndexHold::kShared) return kLocked;
+  if (!Gate().EnterAlone(BriefLockDeadline())) return kLocked;
+  if (const int rc = WaitForBriefLock(kIndexLockByte, 1, true)) {
+    Gate().LeaveAlone();
+    return rc;
+  }
   took = true;
+  indexLock_ = IndexHold::kAlone;
+  return kSuccess;
+}
+
+int Table::IndexReadLock(bool& took) {
+  took = false;
+  if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ != IndexHold::kNone)
+    return kSuccess;
+  if (!Gate().EnterShared(BriefLockDeadline())) return kLocked;
+  if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) {
+    Gate().LeaveShared();
+    return rc;
+  }
+  took = true;
+  indexLock_ = IndexHold::kShared;
   return kSuccess;
 }
 
 void Table::IndexUnlock(bool took) {
-  if (took) UnlockRange(dbf_.fd(), kIndexLockByte, 1);
+  if (!took) return;
+  UnlockRange(dbf_.fd(), kIndexLockByte, 1);
+  if (indexLock_ == IndexHold::kAlone) Gate().LeaveAlone();
+  if (indexLock_ == IndexHold::kShared) Gate().LeaveShared();
+  indexLock_ = IndexHold::kNone;
+}
+
+IndexGate& Table::Gate() {
+  if (!indexGate_) indexGate_ = IndexGate::ForTable(dbfPath_);
+  return *indexGate_;
 }
 
 int Table::RefreshIndex() {
@@ -86,7 +120,8 @@ int Table::RefreshIndex() {
 
 std::uint64_t Table::IndexChangeCounter() {
   if (!index_) return 0;
-  if (RefreshIndex() != kSuccess) return 0;
+  const IndexReading reading(*this);
+  if (reading.result() != kSuccess || RefreshIndex() != kSuccess) return 0;
   return index_->changeCounter();
 }
 
@@ -227,6 +262,8 @@ int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
 int Table::Seek(std::string_view key) {
   if (!selected_) return kNoTag;
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const IndexReading reading(*this);
+  if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   if (!selected_->SearchKey(key, sk))
@@ -239,6 +276,8 @@ int Table::Seek(std::string_view key) {
 int Table::Seek(double key) {
   if (!selected_) return kNoTag;
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const IndexReading reading(*this);
+  if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   selected_->SearchKey(key, sk);
@@ -250,6 +289,8 @@ int Table::Seek(double key) {
 int Table::SeekNext(double key) {
   if (!selected_) return kNoTag;
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const IndexReading reading(*this);
+  if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   selected_->SearchKey(key, sk);
@@ -259,6 +300,8 @@ int Table::SeekNext(double key) {
 int Table::SeekNext(std::string_view key) {
   if (!selected_) return kNoTag;
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const IndexReading reading(*this);
+  if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   if (!selected_->SearchKey(key, sk))
@@ -287,6 +330,8 @@ int Table::Lookup(std::string_view tagName, std::string_view key, bool position)
   if (!t) return kNoTag;
   if (position)
     if (const int rc = FlushCurrent(); rc != 0) return rc;
+  const IndexReading reading(*this);
+  if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   if (!t->SearchKey(key, sk)) return kAfter;

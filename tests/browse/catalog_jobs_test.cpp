@@ -1,7 +1,8 @@
 // Cataloguing on a real catalog with files made by ImageMagick: the visiting order the
-// window steers, four workers giving the catalog one worker gives, a cancel inside a tall
-// TIFF, the window going away mid-scan, and the main road: a browsed folder of JPEGs
-// catalogued with thumbnails, announced item by item, and a rescan that decodes nothing.
+// window steers, four workers giving the catalog one worker gives, seven workers storing
+// every record's size and thumbnail, a cancel inside a tall TIFF, the window going away mid-scan,
+// and the main road: a browsed folder of JPEGs catalogued with thumbnails, announced item by item,
+// and a rescan that decodes nothing.
 #include "browse/catalog_jobs.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,45 @@ TEST_F(CatalogJobs, FourWorkersGiveTheCatalogOneWorkerGives) {
     const auto thumbA = SmallThumbnail(*hub, a.id);
     EXPECT_FALSE(thumbA.empty()) << names[i];
     EXPECT_EQ(thumbA, SmallThumbnail(*hub, b.id)) << names[i];
+  }
+}
+
+TEST_F(CatalogJobs, ManyWorkersStoreEverySizeAndThumbnail) {
+  // Seven workers over 300 new files, by both the folder catalogue (records added as new)
+  // and the update scan, a few times over: a record that lost its size or thumbnail to a
+  // neighbouring worker shows up as a width of 0 or no stored picture.
+  struct Case {
+    const char* name;
+    bool folderCatalogue;
+  };
+  const Case cases[] = {{"catalogue", true}, {"update", false}};
+  constexpr int kRounds = 2;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const Case& c : cases) {
+      const fs::path folder = t / (std::string(c.name) + std::to_string(round));
+      MakeJpegs(folder, 300);
+      std::vector<fs::path> files;
+      for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+      ASSERT_EQ(files.size(), 300u);
+      if (c.folderCatalogue) {
+        CBrowseParam request;
+        request.items.push_back(hub->LookupItem(folder.string()));
+        ASSERT_TRUE(manager->CatalogFoldersNow(request, Thumbnails(7), nullptr));
+      } else {
+        ASSERT_TRUE(manager->StartScan(Thumbnails(7), nullptr, Items(files), false));
+      }
+      int missing = 0;
+      for (const fs::path& file : files) {
+        catalog::CDBAssetRec record;
+        const bool found = Record(*hub, file, record);
+        const bool whole = found && record.width == 320 && record.height == 240 && record.id != 0 &&
+                           !SmallThumbnail(*hub, record.id).empty();
+        if (!whole && ++missing <= 5)
+          ADD_FAILURE() << c.name << " round " << round << ": " << file.filename() << " found "
+                        << found << " width " << record.width << " id " << record.id;
+      }
+      EXPECT_EQ(missing, 0) << c.name << " round " << round;
+    }
   }
 }
 
