@@ -329,7 +329,7 @@ int DataManager::OnItemRenamed(const DirEntryRefCountPtr& item, const std::strin
         if (CDatabaseSession* session = GetDatabase()) session->RenameFolder(folderId, newName);
     }
   }
-  if (hostWindow_ && notifyWindow) hostWindow_->ItemsChanged(changed);
+  if (IBrowser* window = GetHostWindow(); window && notifyWindow) window->ItemsChanged(changed);
   return 1;
 }
 
@@ -367,7 +367,8 @@ int DataManager::RemoveItem(const DirEntryRefCountPtr& item, bool deleteFromCata
     if (it != items_->entries.end() && it->second.item == item.get()) items_->entries.erase(it);
     removed.push_back(key);
   }
-  if (hostWindow_ && notifyWindow && !removed.empty()) hostWindow_->RemoveFoldersFromScope(removed);
+  if (IBrowser* window = GetHostWindow(); window && notifyWindow && !removed.empty())
+    window->RemoveFoldersFromScope(removed);
   return 1;
 }
 
@@ -493,8 +494,8 @@ CDatabaseSession* DataManager::GetDatabase() {
     DataManagerHost* host = DataManagerHostSlot();
     app::COptions* options = nullptr;
     bool owned = false;
-    if (hostWindow_) {
-      options = hostWindow_->GetOptions();
+    if (IBrowser* window = GetHostWindow()) {
+      options = window->GetOptions();
     } else if (host) {
       options = host->NewOptions();
       owned = options != nullptr;
@@ -547,9 +548,10 @@ CMetadataManager* DataManager::GetMetadataManager() {
   if (host && !host->IsDatabaseLayerLoaded()) {
     // The first window to need the catalog opens it; it then hears the catalog's changes.
     CDBNotificationHandlers* handlers = host->OpenDatabaseLayer(*this);
-    if (hostWindow_) hostWindow_->SetNotificationHandlers(handlers);
+    IBrowser* window = GetHostWindow();
+    if (window) window->SetNotificationHandlers(handlers);
     if (handlers) {
-      if (hostWindow_) handlers->AddHandler(hostWindow_);
+      if (window) handlers->AddHandler(window);
     } else {
       platform::PostMessage(host->GetMainWindow(), platform::WM_CLOSE, 0, 0);
       loadFields = false;
@@ -575,8 +577,9 @@ CFolderTree* DataManager::GetFolderTree() {
 
 HubDisplaySettings DataManager::DisplaySettings() {
   DataManagerHost* host = DataManagerHostSlot();
-  if (!host || !hostWindow_) return {};
-  return host->ReadDisplaySettings(hostWindow_->GetOptions());
+  IBrowser* window = GetHostWindow();
+  if (!host || !window) return {};
+  return host->ReadDisplaySettings(window->GetOptions());
 }
 
 bool DataManager::IsCustomDateFormatSelected() {

@@ -155,8 +155,9 @@ class DataManager {
   virtual ~DataManager();
 
   // The window the hub serves (null: none); set by the owner after construction.
-  void SetHostWindow(IBrowser* window) { hostWindow_ = window; }
-  IBrowser* GetHostWindow() const { return hostWindow_; }
+  // Worker threads (thumbnail fetches, scans) read the host while a window hands it on.
+  void SetHostWindow(IBrowser* window) { hostWindow_.store(window); }
+  IBrowser* GetHostWindow() const { return hostWindow_.load(); }
 
   // ---- items
   // The item of a path, found in the hub or made and entered; empty for an unusable path.
@@ -307,7 +308,7 @@ class DataManager {
 
   std::string catalogPath_;
   FunctionTimeTable timing_;
-  IBrowser* hostWindow_ = nullptr;
+  std::atomic<IBrowser*> hostWindow_{nullptr};
   std::shared_ptr<ItemMap> items_;
   DirEntryRefCountPtr rootItem_;
   std::unique_ptr<CDirRefTable> rootChildren_;

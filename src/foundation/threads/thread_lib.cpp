@@ -39,17 +39,31 @@ struct Record {
 
 using RecordPtr = std::shared_ptr<Record>;
 
-// The registry lock: every public operation runs under it, except its waits.
-std::mutex g_lock;
-bool g_ready = false;
-bool g_shuttingDown = false;
-std::vector<std::vector<RecordPtr>> g_buckets;
-int g_count = 0;
-std::map<DWORD, std::shared_ptr<platform::Thread>>
-    g_alive;  // created here, function not yet returned
-// A resumed thread's record, held until its function returned: a thread stopped between its
-// resumption and its first step must still find its record and run its function.
-std::unordered_map<DWORD, RecordPtr> g_started;
+// The registry. It is never destroyed: a detached thread still ending while the process
+// exits removes itself from it after static destructors have run.
+struct Registry {
+  // The registry lock: every public operation runs under it, except its waits.
+  std::mutex lock;
+  bool ready = false;
+  bool shuttingDown = false;
+  std::vector<std::vector<RecordPtr>> buckets;
+  int count = 0;
+  std::map<DWORD, std::shared_ptr<platform::Thread>> alive;  // created, function not returned
+  // A resumed thread's record, held until its function returned: a thread stopped between
+  // its resumption and its first step must still find its record and run its function.
+  std::unordered_map<DWORD, RecordPtr> started;
+};
+Registry& TheRegistry() {
+  static auto* registry = new Registry;
+  return *registry;
+}
+std::mutex& g_lock = TheRegistry().lock;
+bool& g_ready = TheRegistry().ready;
+bool& g_shuttingDown = TheRegistry().shuttingDown;
+std::vector<std::vector<RecordPtr>>& g_buckets = TheRegistry().buckets;
+int& g_count = TheRegistry().count;
+std::map<DWORD, std::shared_ptr<platform::Thread>>& g_alive = TheRegistry().alive;
+std::unordered_map<DWORD, RecordPtr>& g_started = TheRegistry().started;
 
 RecordPtr Find(DWORD id) {
   if (!g_ready) return nullptr;
