@@ -237,7 +237,10 @@ int32_t DCP_GetPlugInInfo(const void** info) {
           CameraAbilities a;
           if (gp_abilities_list_get_abilities(list, i, &a) < GP_OK) continue;
           DCP_FormatInfoS entry{};
-          std::strncpy(entry.name, a.model, sizeof entry.name - 1);
+          // The model name is cut to the entry's field; the entry stays zero-terminated.
+          const std::size_t length =
+              std::min(strnlen(a.model, sizeof a.model), sizeof entry.name - 1);
+          std::memcpy(entry.name, a.model, length);
           g_models.push_back(entry);
         }
       }

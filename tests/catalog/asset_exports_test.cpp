@@ -210,7 +210,8 @@ TEST(CatalogAssetExports, SelectionsCopyTheirAssetsFoldersAndRoots) {
   c.LinkAll();
   struct Case {
     const char* what;
-    AssetSelection selection;
+    int kind;  // of the selection
+    std::vector<std::int64_t> ids;
     std::multiset<std::string> assets, folders, roots;
   };
   // A folder's placeholder asset (FILE_TP_ID 1) stands for its tree.
@@ -218,10 +219,11 @@ TEST(CatalogAssetExports, SelectionsCopyTheirAssetsFoldersAndRoots) {
   ASSERT_EQ(c.Assets()->FindByName(c.trips, "Rome", romePlaceholder), kDbOk);
   const std::multiset<std::string> rootFolderName{"\\"};
   const Case cases[] = {
-      {"one folder", {2, {c.rome}}, {"r1.jpg", "r2.jpg"}, {"\\", "Trips", "Rome"}, {"/"}},
-      {"one root", {3, {c.card}}, {"c1.jpg"}, {"\\"}, {"/media/card"}},
+      {"one folder", 2, {c.rome}, {"r1.jpg", "r2.jpg"}, {"\\", "Trips", "Rome"}, {"/"}},
+      {"one root", 3, {c.card}, {"c1.jpg"}, {"\\"}, {"/media/card"}},
       {"an asset and a folder placeholder",
-       {1, {c.id["w1.jpg"], romePlaceholder}},
+       1,
+       {c.id["w1.jpg"], romePlaceholder},
        {"w1.jpg", "r1.jpg", "r2.jpg", "Rome"},
        {"\\", "Trips", "Rome", "Work"},
        {"/"}},
@@ -229,9 +231,11 @@ TEST(CatalogAssetExports, SelectionsCopyTheirAssetsFoldersAndRoots) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::string out = Out("subset");
-    ASSERT_EQ(
-        c.core.GetCatalog()->ExportCatalog(out, ExportInfo{"/d", "/k"}, nullptr, &k.selection),
-        kDbOk);
+    AssetSelection selection;
+    selection.kind = k.kind;
+    selection.ids = k.ids;
+    ASSERT_EQ(c.core.GetCatalog()->ExportCatalog(out, ExportInfo{"/d", "/k"}, nullptr, &selection),
+              kDbOk);
     const auto names = c.Column(out + "Asset.dbf", "NAME");
     EXPECT_EQ(names, k.assets);
     EXPECT_EQ(c.Column(out + "Folder.dbf", "NAME"), k.folders);
@@ -245,7 +249,7 @@ TEST(CatalogAssetExports, SelectionsCopyTheirAssetsFoldersAndRoots) {
     EXPECT_EQ(c.Ids(out + "JoinCategoryAsset.dbf", "ASSET_ID"), photos);
     EXPECT_EQ(c.Ids(out + "Thumb1.dbf", "ASSET_ID"), photos);
     EXPECT_EQ(c.Ids(out + "AssetExif.dbf", "ASSET_ID"), photos);
-    if (k.selection.kind == 2) {
+    if (k.kind == 2) {
       for (const std::string dbf : {"Asset", "Folder", "FolderRoot"}) {
         const std::string read = xbase::test::RunReader(out + dbf + ".dbf");
         EXPECT_EQ(read.find("Traceback"), std::string::npos) << dbf << read;
