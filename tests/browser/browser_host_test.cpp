@@ -20,19 +20,11 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
-#include "app/thumbnail_cache_service.h"
-#include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
 #include "browser/panes/pane_bars.h"
-#include "bundled_plugins.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/db_entry_points.h"
+#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
-#include "foundation/threads/thread_lib.h"
 #include "model/data_manager.h"
-#include "model/db_notification_handlers.h"
-#include "model/file_type_registry.h"
-#include "model/folder_factory.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
@@ -142,32 +134,15 @@ class EventRecorder : public foundation::Observer {
   std::vector<Seen> events;
 };
 
-class BrowserHostTest : public testing::Test {
+class BrowserHostTest : public browser_test::BrowserWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    static const bool ready = [] {
-      foundation::ThreadLib::Init();
-      FolderFactory::Init();
-      FileTypeRegistry::InstallServices();
-      RegisterBrowseAndScanServices();
-      app::RegisterThumbnailCacheService();
-      return true;
-    }();
-    (void)ready;
-    picora::test::BundledPlugInsSuite::SetUpTestSuite();
-  }
-  static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
-
   void SetUp() override {
-    ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
-    const std::string catalogFolder = picora::test::MakeTempDir("host-catalog").string() + "/";
-    catalog::CLocalDatabase db(catalogFolder);
-    ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
-    hub = std::make_unique<DataManager>(catalogFolder);
+    BrowserWindowFixture::SetUp();
+    OpenCatalog();
     previousViewerFactory = ViewerFactorySlot();
     ViewerFactorySlot() = &viewers;
     previousHook = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& request) {
-      boxes.push_back(request);
+      requests.push_back(request);
       return ui::IDOK;
     });
     folder = picora::test::MakeTempDir("host") / "Pictures";
@@ -183,11 +158,9 @@ class BrowserHostTest : public testing::Test {
       if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
       browser.reset();
     }
-    hub.reset();
-    catalog::DBClientStop();
-    catalog::DBClientShutdown();
     ui::SetMessageBoxHook(previousHook);
     ViewerFactorySlot() = previousViewerFactory;
+    BrowserWindowFixture::TearDown();
   }
 
   // Opens the window on the folder and waits until the list shows `count` items.
@@ -243,15 +216,13 @@ class BrowserHostTest : public testing::Test {
     return count;
   }
 
-  CDBNotificationHandlers handlers;
-  std::unique_ptr<DataManager> hub;
   app::COptions options{"Software\\PicoraTest\\BrowserHost"};
   app::CPicoraColorManager colors;
   std::unique_ptr<CBrowser> browser;
   RecordingViewerFactory viewers;
   ViewerFactory* previousViewerFactory = nullptr;
   ui::MessageBoxHook previousHook;
-  std::vector<ui::MessageBoxRequest> boxes;
+  std::vector<ui::MessageBoxRequest> requests;
   EventRecorder recorder;
   fs::path folder;
 };
@@ -401,7 +372,7 @@ TEST_F(BrowserHostTest, ATextFileFocusedLastStartsTheViewerOnTheLastPicture) {
   ASSERT_NE(viewers.last, nullptr);
   EXPECT_EQ(Serials(viewers.last->items), Serials(Items({"a.jpg", "b.jpg", "c.jpg"})));
   EXPECT_EQ(viewers.last->start, 2) << "a start past the narrowed list shows nothing";
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(BrowserHostTest, WhatCannotBeViewedIsSaidAndNoViewerOpens) {
@@ -430,12 +401,12 @@ TEST_F(BrowserHostTest, WhatCannotBeViewedIsSaidAndNoViewerOpens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    boxes.clear();
+    requests.clear();
     c.act();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, c.text);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, c.text);
     if (!c.caption.empty()) {
-      EXPECT_EQ(boxes[0].caption, c.caption);
+      EXPECT_EQ(requests[0].caption, c.caption);
     }
     EXPECT_EQ(viewers.made, 0);
     EXPECT_TRUE(browser->isVisible());
@@ -495,7 +466,7 @@ TEST_F(BrowserHostTest, WithShiftHeldTheWindowKeepsItsOwnViewerOutOfIt) {
   QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier);
   EXPECT_EQ(viewers.made, 0);
   EXPECT_TRUE(browser->isVisible());
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(requests.empty());
 }
 
 // ---------------------------------------------------------------- editors

@@ -16,19 +16,11 @@
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
-#include "app/thumbnail_cache_service.h"
-#include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
-#include "bundled_plugins.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/db_entry_points.h"
+#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
-#include "foundation/threads/thread_lib.h"
 #include "model/data_manager.h"
-#include "model/db_notification_handlers.h"
-#include "model/file_type_registry.h"
-#include "model/folder_factory.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "test_env.h"
@@ -69,30 +61,15 @@ std::string NameOf(const DirEntryRefCountPtr& item) {
   return item ? fs::path(item->GetPath()).filename().string() : std::string();
 }
 
-class ViewerMainRoadTest : public testing::Test {
+class ViewerMainRoadTest : public browser_test::BrowserWindowFixture {
  protected:
   static void SetUpTestSuite() {
-    static const bool ready = [] {
-      foundation::ThreadLib::Init();
-      FolderFactory::Init();
-      FileTypeRegistry::InstallServices();
-      RegisterBrowseAndScanServices();
-      app::RegisterThumbnailCacheService();
-      viewer::RegisterViewerFactory();
-      return true;
-    }();
-    (void)ready;
-    picora::test::BundledPlugInsSuite::SetUpTestSuite();
+    BrowserWindowFixture::SetUpTestSuite();
+    viewer::RegisterViewerFactory();
   }
-  static void TearDownTestSuite() { picora::test::BundledPlugInsSuite::TearDownTestSuite(); }
-
   void SetUp() override {
-    ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);
-    const std::string catalogFolder =
-        picora::test::MakeTempDir("viewer-road-catalog").string() + "/";
-    catalog::CLocalDatabase db(catalogFolder);
-    ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
-    hub = std::make_unique<DataManager>(catalogFolder);
+    BrowserWindowFixture::SetUp();
+    OpenCatalog();
   }
   void TearDown() override {
     if (Viewer* viewer = ShownViewer()) viewer->hide();
@@ -103,9 +80,7 @@ class ViewerMainRoadTest : public testing::Test {
     }
     for (QWidget* window : QApplication::topLevelWidgets())
       if (dynamic_cast<Viewer*>(window)) delete window;
-    hub.reset();
-    catalog::DBClientStop();
-    catalog::DBClientShutdown();
+    BrowserWindowFixture::TearDown();
   }
 
   // Four solid-colour JPEGs a1..a4 made by ImageMagick.
@@ -155,8 +130,6 @@ class ViewerMainRoadTest : public testing::Test {
                            std::min<int>(shot.height(), shown.cy) / 2);
   }
 
-  CDBNotificationHandlers handlers;
-  std::unique_ptr<DataManager> hub;
   app::COptions options{"Software\\PicoraTest\\ViewerMainRoad"};
   app::CPicoraColorManager colors;
   std::unique_ptr<CBrowser> browser;
