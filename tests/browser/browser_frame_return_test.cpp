@@ -16,6 +16,7 @@
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
+#include "qt_environment.h"
 #include "test_env.h"
 
 namespace {
@@ -23,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
+  return picora::test::PumpUntil(done, ms);
 }
 
 class ReturnFromViewerTest : public browser_test::BrowserWindowFixture {

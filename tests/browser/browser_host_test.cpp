@@ -25,6 +25,7 @@
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "model/data_manager.h"
+#include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
@@ -32,15 +33,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using picora::test::PumpUntil;
 
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+namespace fs = std::filesystem;
 
 // Small JPEGs of the given names, one ImageMagick run each.
 void MakeJpegs(const fs::path& folder, const std::vector<std::string>& names) {

@@ -42,6 +42,7 @@
 #include "platform/disc_burner.h"
 #include "platform/named_sync.h"
 #include "platform/thread.h"
+#include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
@@ -52,12 +53,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
-}
+using picora::test::PumpUntil;
 void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }

@@ -19,21 +19,16 @@
 #include "filelist/file_list_ctrl.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
+#include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/views/list_ctrl.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using picora::test::PumpUntil;
 
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+namespace fs = std::filesystem;
 
 // The colour of picture `i`: far enough from its neighbours to tell them apart after JPEG.
 QRgb ColourOf(int i) {

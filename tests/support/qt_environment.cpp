@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace picora::test {
 namespace {
@@ -39,6 +40,14 @@ class QtEnvironment : public testing::Environment {
 
 testing::Environment* AddQtEnvironment() {
   return testing::AddGlobalTestEnvironment(new QtEnvironment);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < timeoutMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
 }
 
 }  // namespace picora::test

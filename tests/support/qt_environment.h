@@ -4,8 +4,13 @@
 //   const auto* const kQt = picora::test::AddQtEnvironment();
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace picora::test {
 
 testing::Environment* AddQtEnvironment();
+
+// Runs the event loop until `done` answers true or `timeoutMs` passed; answers `done` then.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 }  // namespace picora::test
