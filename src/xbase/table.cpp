@@ -792,17 +792,22 @@ FieldList Table::FieldInfos() const {
 
 // ---------------------------------------------------------------- locks
 
+int Table::TryLockOnce(std::int64_t start, std::int64_t length, bool exclusive) {
+  switch (TryLockRange(dbf_.fd(), start, length, exclusive)) {
+    case LockResult::kLocked:
+      return kSuccess;
+    case LockResult::kError:
+      return Fail(kErrLock, kLocLock, std::strerror(errno));
+    case LockResult::kBusy:
+      break;
+  }
+  return kLocked;
+}
+
 int Table::TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusive) {
   const int attempts = std::max(1, ctx_->settings.lockAttempts);
   for (int i = 0; i < attempts; ++i) {
-    switch (TryLockRange(dbf_.fd(), start, length, exclusive)) {
-      case LockResult::kLocked:
-        return kSuccess;
-      case LockResult::kError:
-        return Fail(kErrLock, kLocLock, std::strerror(errno));
-      case LockResult::kBusy:
-        break;
-    }
+    if (const int rc = TryLockOnce(start, length, exclusive); rc != kLocked) return rc;
     if (i + 1 < attempts)
       std::this_thread::sleep_for(std::chrono::milliseconds(ctx_->settings.lockRetryDelayMs));
   }
@@ -823,14 +828,7 @@ int Table::WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclus
   constexpr std::chrono::microseconds kLongestPause{1000};
   std::chrono::microseconds pause{20};
   for (;;) {
-    switch (TryLockRange(dbf_.fd(), start, length, exclusive)) {
-      case LockResult::kLocked:
-        return kSuccess;
-      case LockResult::kError:
-        return Fail(kErrLock, kLocLock, std::strerror(errno));
-      case LockResult::kBusy:
-        break;
-    }
+    if (const int rc = TryLockOnce(start, length, exclusive); rc != kLocked) return rc;
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return kLocked;
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));

@@ -178,6 +178,8 @@ class Table {
   bool RefreshAutoValues();
 
   // Locks.
+  // One try: kSuccess when taken, kLocked while another holds it, else the failure.
+  int TryLockOnce(std::int64_t start, std::int64_t length, bool exclusive);
   int TryWithAttempts(std::int64_t start, std::int64_t length, bool exclusive = true);
   // As TryWithAttempts, for a lock every holder keeps for one short step only (the index
   // lock, the append byte): asked again after short, growing pauses within the same overall wait,
