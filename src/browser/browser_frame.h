@@ -316,6 +316,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void NotifyEvent37() override;
   void NotifyCategoriesReloaded() override;
   void OptionsChanged(DWORD mask) override;
+  // The event that tells the observers of changed options.
+  BrowserOptionsChangedEvent MakeOptionsChangedEvent(DWORD mask);
   void SelectItems(const CDirRefTable& items) override;
   void UpdateSelectionProperties(const CDirRefTable& items) override;
   void ClearPreview() override;

@@ -176,12 +176,17 @@ void CBrowser::NotifyCategoriesReloaded() {
   PostPlain(*this, kBrowserEventCategoriesReloaded);
 }
 
-void CBrowser::OptionsChanged(DWORD mask) {
+BrowserOptionsChangedEvent CBrowser::MakeOptionsChangedEvent(DWORD mask) {
   BrowserOptionsChangedEvent event;
   event.code = kBrowserEventOptionsChanged;
   event.mask = mask;
   event.options = options_;
   event.browser = this;
+  return event;
+}
+
+void CBrowser::OptionsChanged(DWORD mask) {
+  BrowserOptionsChangedEvent event = MakeOptionsChangedEvent(mask);
   NotifyObservers(&event);
   StartFolderScan();
 }

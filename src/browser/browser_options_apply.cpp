@@ -122,11 +122,7 @@ void CBrowser::ShowOptionsDialog(int startPage) {
   // The dialog's pages carry no thumbnail-size or rebuild request yet; when they do, both
   // take effect here after Cancel too (OnThumbnailSizeChanged(false), RebuildThumbnails).
   if (ok) {
-    BrowserOptionsChangedEvent changed;
-    changed.code = kBrowserEventOptionsChanged;
-    changed.mask = mask;
-    changed.options = options_;
-    changed.browser = this;
+    BrowserOptionsChangedEvent changed = MakeOptionsChangedEvent(mask);
     BroadcastEvent(&changed);
     options_->SaveAll();
   }
