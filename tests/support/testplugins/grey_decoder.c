@@ -1,19 +1,37 @@
-/* A decoder of grey test pictures that carry an embedded preview, for the thumbnail cache
- * tests. Files start with "PRV1", then width and height bytes. A decode that allows an
- * embedded thumbnail (hint 3) answers the 4 x 3 preview, all 200; any other decode answers
- * the picture itself at its own size, all 50.                                              */
+/* Grey test pictures for the tests' own decoder plug-ins: one source, built as two
+ * plug-ins. Files start with four magic letters, then width and height bytes.
+ * - GREY_DECODER_VIDEO: reads the first frame of test videos ("VID1"), for the view filter's
+ *   tests. Its one format carries the video flag, so a file of it is both media and a picture
+ *   a decoder reads; the frame is grey 80.
+ * - otherwise: pictures that carry an embedded preview ("PRV1"), for the thumbnail cache
+ *   tests. A decode that allows an embedded thumbnail (hint 3) answers the 4 x 3 preview, all
+ *   200; any other decode answers the picture itself at its own size, all 50. */
 #include <stdlib.h>
 #include <string.h>
 
 #include "plugins/plugin_abi.h"
 
-#define PREVIEW_FORMAT PI_FORMAT_ID('P', 'R', 'V', '1')
-
-static const PI_HostInfoS* g_host;
+#ifdef GREY_DECODER_VIDEO
+#define GREY_MAGIC "VID1"
+#define GREY_FORMAT PI_FORMAT_ID('V', 'I', 'D', '1')
+#define GREY_PREVIEW 0
+#define GREY_LEVEL 80
 static const IDP_FormatInfoS g_formats[] = {
-    {0, PREVIEW_FORMAT, "Preview test pictures", "prv", "prv\0", "PRV", 0x00654321u, 0, NULL},
+    {0x04u, GREY_FORMAT, "Test videos", "VID", "vid\0", "VID", 0x00224466u, 0, NULL},
+};
+static const PI_PlugInInfoS g_info = {0, 0, "Video test decoder", 0, 1, g_formats};
+#else
+#define GREY_MAGIC "PRV1"
+#define GREY_FORMAT PI_FORMAT_ID('P', 'R', 'V', '1')
+#define GREY_PREVIEW 1
+#define GREY_LEVEL 50
+static const IDP_FormatInfoS g_formats[] = {
+    {0, GREY_FORMAT, "Preview test pictures", "prv", "prv\0", "PRV", 0x00654321u, 0, NULL},
 };
 static const PI_PlugInInfoS g_info = {0, 0, "Preview test decoder", 0, 1, g_formats};
+#endif
+
+static const PI_HostInfoS* g_host;
 
 typedef struct {
   int width, height;
@@ -42,7 +60,7 @@ int32_t IDP_GetError(int32_t code, char* buffer, uint32_t size) {
 }
 
 int32_t IDP_OpenImage(const IDP_OpenRequestS* request, IDP_HIMAGE* image) {
-  if (request->size < 6 || memcmp(request->data, "PRV1", 4) != 0) return IDP_ERR_FORMAT;
+  if (request->size < 6 || memcmp(request->data, GREY_MAGIC, 4) != 0) return IDP_ERR_FORMAT;
   if (request->data[4] == 0 || request->data[5] == 0) return IDP_ERR_FORMAT;
   Picture* p = calloc(1, sizeof *p);
   if (!p) return IDP_ERR_FORMAT;
@@ -60,7 +78,7 @@ int32_t IDP_CloseImage(IDP_HIMAGE image) {
 int32_t IDP_GetImageInfo(IDP_HIMAGE image, IDP_ImageInfoS* info) {
   const Picture* p = image;
   memset(info, 0, sizeof *info);
-  info->formatId = PREVIEW_FORMAT;
+  info->formatId = GREY_FORMAT;
   info->width = p->width;
   info->height = p->height;
   info->bitsPerSample = 8;
@@ -84,7 +102,7 @@ int32_t IDP_GetPageInfo(IDP_HIMAGE image, int32_t page, IDP_PageInfoS* info) {
 int32_t IDP_PageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_PageOutputS* output) {
   const Picture* p = image;
   if (params->page != 0) return IDP_ERR_NO_PAGE;
-  const int preview = params->hint == 3;
+  const int preview = GREY_PREVIEW && params->hint == 3;
   const int width = preview ? 4 : p->width, height = preview ? 3 : p->height;
   const size_t stride = ((size_t)width + 3) / 4 * 4;
   const size_t bytes = sizeof(PI_BITMAPINFOHEADER) + 256 * sizeof(PI_RGBQUAD) + stride * height;
@@ -103,7 +121,7 @@ int32_t IDP_PageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_Pa
     table[i].rgbBlue = table[i].rgbGreen = table[i].rgbRed = (uint8_t)i;
     table[i].rgbReserved = 0;
   }
-  memset(table + 256, preview ? 200 : 50, stride * height);
+  memset(table + 256, preview ? 200 : GREY_LEVEL, stride * height);
   output->dib = block;
   return 0;
 }
