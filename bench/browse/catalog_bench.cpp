@@ -25,6 +25,7 @@
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "model/db_notification_handlers.h"
+#include "model/file_type_registry.h"
 #include "model/folder_factory.h"
 #include "support/decoder_manager.h"
 
@@ -60,30 +61,13 @@ fs::path Photographs(int count) {
   return folder;
 }
 
-// A hub over a catalog of its own, with the folders of the folder factory.
-class BenchHub : public DataManager {
- public:
-  explicit BenchHub(const std::string& catalog) : session(this, nullptr, catalog, nullptr, false) {}
-  CDatabaseSession* GetDatabase() override { return &session; }
-  FileTypeTable* GetFileTypeTable() override { return &types; }
-  FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
-                      const FolderPtr& parent) override {
-    PidlHolder copy;
-    if (list) copy = *list;
-    return FolderFactory::GetFolder(path, &copy, this, parent);
-  }
-  // Every file is of the type "unknown" that a new catalog holds.
-  struct UnknownTypes : FileTypeTable {
-    std::int64_t GetFileTypeId(const std::string&) override { return 2; }
-  } types;
-  CDatabaseSession session;
-};
-
 struct Client {
   Client() {
     foundation::ThreadLib::Init();
     catalog::DBClientStartup(&handlers);
     FolderFactory::Init();
+    // The hub's file types come from the catalog, as in the program.
+    FileTypeRegistry::InstallServices();
     bench::DecoderManager();
     // One fixed volume under the bench's folder, as the tests describe theirs: the machine's
     // own mount table may hold volumes the catalog cannot name.
@@ -107,7 +91,7 @@ struct Run {
     fs::remove_all(folder);
     catalog::CLocalDatabase db(folder);
     catalog::DBCreateCatalog(&db);
-    hub = std::make_unique<BenchHub>(folder);
+    hub = std::make_unique<DataManager>(folder);
     manager = std::make_unique<CBrowseAndScanManager>(hub.get());
   }
   ~Run() {
@@ -128,7 +112,7 @@ struct Run {
     return manager->CatalogFoldersNow(request, scan, nullptr);
   }
   std::string folder;
-  std::unique_ptr<BenchHub> hub;
+  std::unique_ptr<DataManager> hub;
   std::unique_ptr<CBrowseAndScanManager> manager;
 };
 
