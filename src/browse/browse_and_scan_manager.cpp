@@ -16,7 +16,6 @@
 #include "model/dir_ref_table.h"
 #include "model/image_metadata_writer.h"
 #include "platform/files.h"
-#include "platform/text_case.h"
 #include "resources/strings.h"
 #include "ui/message_box.h"
 
@@ -47,8 +46,9 @@ std::string WithoutTrailingSeparator(std::string path) {
   return path;
 }
 
-bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
-  return platform::EqualsNoCase(a, b);
+// Paths name files of Linux file systems, where "IMG_1.JPG" and "img_1.jpg" are two files.
+bool SamePath(const std::string& a, const std::string& b) {
+  return a == b;
 }
 
 }  // namespace
@@ -543,7 +543,7 @@ bool CBrowseAndScanManager::LookupMasterList(const std::string& path, CDirRefTab
       anyFolder = true;
       return true;
     }
-    if (SamePathIgnoringCase(entry->folderItem->GetPath(), path)) {
+    if (SamePath(entry->folderItem->GetPath(), path)) {
       items = entry->items;
       return true;
     }
@@ -561,7 +561,7 @@ void CBrowseAndScanManager::AddItemToMasterList(const DirEntryRefCountPtr& item)
   const std::string parent = ParentPath(item->GetPath());
   for (const auto& entry : master_) {
     if (!entry->folderItem) break;
-    if (SamePathIgnoringCase(WithoutTrailingSeparator(entry->folderItem->GetPath()), parent))
+    if (SamePath(WithoutTrailingSeparator(entry->folderItem->GetPath()), parent))
       entry->items.push_back(item);
   }
 }
@@ -571,7 +571,7 @@ void CBrowseAndScanManager::RemoveItemFromMasterList(const std::string& path) {
   std::lock_guard lock(masterLock_);
   const auto removeFrom = [&](CDirRefTable& items) {
     auto it = std::find_if(items.begin(), items.end(), [&](const DirEntryRefCountPtr& item) {
-      return item && SamePathIgnoringCase(item->GetPath(), path);
+      return item && SamePath(item->GetPath(), path);
     });
     if (it == items.end()) return;
     removed = std::move(*it);
@@ -584,7 +584,7 @@ void CBrowseAndScanManager::RemoveItemFromMasterList(const std::string& path) {
   const std::string parent = ParentPath(path);
   for (const auto& entry : master_) {
     if (!entry->folderItem) break;
-    if (SamePathIgnoringCase(WithoutTrailingSeparator(entry->folderItem->GetPath()), parent)) {
+    if (SamePath(WithoutTrailingSeparator(entry->folderItem->GetPath()), parent)) {
       removeFrom(entry->items);
       return;
     }

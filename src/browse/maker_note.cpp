@@ -308,7 +308,8 @@ void CanonCameraSetting(size_t position, uint16_t v, Output& out) {
       if (Text t = Lookup(v, {{1, 35420}, {2, 35434}})) out.Add(35421, *t);
       return;
     case 2:
-      if (v) out.Add(35458, Printf("%.1g s", v * 0.1));
+      // Tenths of a second, shown as written ("10 s", "2.5 s"): never in exponent form.
+      if (v) out.Add(35458, v % 10 ? Printf("%u.%u s", v / 10u, v % 10u) : Printf("%u s", v / 10u));
       return;
     case 4:
       out.Add(35388, LookupOrUnknown(v, {{0, 35389},

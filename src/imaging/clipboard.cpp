@@ -101,8 +101,10 @@ Dib* DibFromPackedBytes(const BYTE* data, std::size_t size) {
   const std::int64_t pixelsAt = (bitfields && h.biSize < 52) ? headerBlock + 12 : headerBlock;
   const int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   const std::int64_t stride = DibStride64(width, bpp);
-  if (pixelsAt + stride * height > std::int64_t(size) ||
-      (bitfields && maskAt + 12 > std::int64_t(size)))
+  // The rows must be there: compared by division, since a hostile width and height near
+  // 2^31 make stride * height overflow even 64 bits.
+  const std::int64_t rowBytes = std::int64_t(size) - pixelsAt;
+  if (rowBytes < 0 || rowBytes / stride < height || (bitfields && maskAt + 12 > std::int64_t(size)))
     return nullptr;
   DWORD masks[3] = {};
   if (bitfields) std::memcpy(masks, data + maskAt, 12);

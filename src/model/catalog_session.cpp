@@ -7,6 +7,7 @@
 
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
+#include "platform/text_case.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
 
@@ -21,11 +22,10 @@ bool Ok(int code) {
   return code == kClientOk;
 }
 
+// Extensions and the names of types and discs: without case, by the one rule the engine's
+// UPPER follows (letters beyond ASCII included).
 bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+  return platform::EqualsNoCase(a, b);
 }
 
 // Moves the row array a list entry handed over into `out` and frees it.

@@ -290,7 +290,7 @@ CFolderTree::CFolderTreeNode* CFolderTree::FindByPathLocked(CFolderTreeNode* sta
                                                             bool includeStart) const {
   if (!start) return nullptr;
   const auto matches = [&](const CFolderTreeNode* n) {
-    return n->item && platform::EqualsNoCase(source_.GetPath(n->item), path);
+    return n->item && source_.GetPath(n->item) == path;  // paths keep their case
   };
   if (includeStart && matches(start)) return start;
   std::vector<CTree::Node*> pending;

@@ -148,7 +148,12 @@ bool FileFinder::FindFirst(const std::string& pattern) {
     // Each entry is asked relative to the open folder, as find does: a full path would make
     // the kernel walk every component of the folder again for each of thousands of files.
     const int at = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
+    for (;;) {
+      // A read that fails part-way (a failing disk, a volume gone) fails the listing: a
+      // shorter listing would be taken for files that were removed.
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (!entry) break;
       if (!MatchesWildcard(wanted, entry->d_name)) continue;
       struct statx st;
       if (!StatAt(at, entry->d_name, &st)) continue;  // gone meanwhile
@@ -156,7 +161,13 @@ bool FileFinder::FindFirst(const std::string& pattern) {
       Fill(st, entry->d_name, &data, user);
       entries_.push_back(std::move(data));
     }
+    const int readError = errno;
     ::closedir(dir);
+    if (readError != 0) {
+      Close();
+      SetLastError(ErrorFromErrno(readError), readError);
+      return false;
+    }
   }
   if (entries_.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);

@@ -39,7 +39,7 @@ struct FindData {
 class FileFinder {
  public:
   // False with ERROR_PATH_NOT_FOUND when the folder is missing, ERROR_FILE_NOT_FOUND when
-  // nothing matches.
+  // nothing matches, and with the read's error when the folder fails part-way.
   bool FindFirst(const std::string& pattern);
   // False with ERROR_NO_MORE_FILES after the last entry.
   bool FindNext();

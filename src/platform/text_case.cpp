@@ -17,16 +17,17 @@ locale_t CaseLocale() {
   return loc;
 }
 
-}  // namespace
-
-std::string FoldCase(std::string_view text) {
+// Each code point through `wide` (ASCII letters through `ascii`); invalid bytes stay as
+// they are.
+template <class Ascii, class Wide>
+std::string MapCase(std::string_view text, Ascii ascii, Wide wide) {
   std::string out;
   out.reserve(text.size());
   const locale_t loc = CaseLocale();
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x80) {
-      out += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+      out += ascii(c);
       ++i;
       continue;
     }
@@ -37,11 +38,22 @@ std::string FoldCase(std::string_view text) {
       ++i;
       continue;
     }
-    const char32_t upper = loc ? char32_t(towupper_l(wint_t(cp), loc)) : cp;
-    utf8::Encode(upper, out);
+    utf8::Encode(loc ? char32_t(wide(wint_t(cp), loc)) : cp, out);
     i += len;
   }
   return out;
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+  return MapCase(
+      text, [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }, towupper_l);
+}
+
+std::string LowerCase(std::string_view text) {
+  return MapCase(
+      text, [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }, towlower_l);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -10,6 +10,8 @@ namespace platform {
 
 // The upper-case form of a UTF-8 text; bytes that are not valid UTF-8 stay as they are.
 std::string FoldCase(std::string_view text);
+// The lower-case form by the same rule (the Unicode tables, not the user's locale).
+std::string LowerCase(std::string_view text);
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
 

@@ -79,6 +79,7 @@ int PlugIn::MissingCode() const {
 }
 
 bool PlugIn::HasRequiredEntries() const {
+  std::lock_guard guard(lock);
   for (size_t i = 0; i < table_.size(); ++i)
     if (table_[i].required && !entries_[i]) return false;
   return true;

@@ -53,6 +53,7 @@ class PlugIn {
   // failed, 4 GetPlugInInfo failed.
   int Load();
   void Unload();
+  // Every required entry found (the lock held inside).
   bool HasRequiredEntries() const;
   void ClearEntries();
   int ShowPlugInDialog(void* parent);
@@ -98,7 +99,9 @@ class PlugIn {
   std::atomic<uint16_t> flags{kEnabled};
   uint32_t fileSize = 0;
   FILETIME fileTime;
-  platform::CriticalSection lock;
+  // Guards the library handle and the entries: Load and Unload write them under it, and
+  // readers that do not hold a loaded plug-in (the decoder search) read them under it.
+  mutable platform::CriticalSection lock;
   std::atomic<bool> ready{false};  // loaded, entries found, information published
 
  protected:

@@ -29,12 +29,6 @@ std::size_t IndexCacheForHotPages(std::size_t hotPages, std::size_t floorBytes,
   return std::max(floorBytes, std::min(wanted, cap));
 }
 
-std::size_t PhysicalMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long size = sysconf(_SC_PAGESIZE);
-  return pages > 0 && size > 0 ? std::size_t(pages) * std::size_t(size) : 0;
-}
-
 Context::Context() = default;
 
 Context::~Context() {

@@ -61,8 +61,6 @@ inline constexpr std::size_t kIndexCacheMemoryShare = 8;  // at most 1/8 of the 
 // `physicalBytes` / kIndexCacheMemoryShare and kIndexCacheCap (never below the floor).
 std::size_t IndexCacheForHotPages(std::size_t hotPages, std::size_t floorBytes,
                                   std::size_t physicalBytes);
-// The machine's memory in bytes (0 when unknown).
-std::size_t PhysicalMemory();
 
 // Receives (context, error number, location number, up to three texts) for every error.
 using ErrorHook = std::function<void(class Context&, int error, int location, std::string_view,

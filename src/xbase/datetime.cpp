@@ -38,6 +38,11 @@ void CivilDate(std::int32_t julianDay, int& year, int& month, int& day) {
   day = int(d);
 }
 
+bool InRange(const DateTime& dt) {
+  return dt.julianDay >= kJulianDayOfYear1 && dt.julianDay < kJulianDayOfYear10000 &&
+         dt.milliseconds >= 0 && dt.milliseconds < kMillisecondsPerDay;
+}
+
 DateTime FromSystemTime(const SYSTEMTIME& st) {
   DateTime dt;
   dt.julianDay = JulianDay(st.wYear, st.wMonth, st.wDay);
@@ -47,7 +52,7 @@ DateTime FromSystemTime(const SYSTEMTIME& st) {
 
 SYSTEMTIME ToSystemTime(const DateTime& dt) {
   SYSTEMTIME st;
-  if (dt.IsEmpty()) return st;
+  if (dt.IsEmpty() || !InRange(dt)) return st;
   int y, m, d;
   CivilDate(dt.julianDay, y, m, d);
   st.wYear = WORD(y);
@@ -111,7 +116,7 @@ std::optional<DateTime> ParseDateTimeText(std::string_view text) {
 }
 
 std::string FormatDateTimeText(const DateTime& dt) {
-  if (dt.IsEmpty()) return {};
+  if (dt.IsEmpty() || !InRange(dt)) return {};
   const SYSTEMTIME st = ToSystemTime(dt);
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
@@ -120,7 +125,7 @@ std::string FormatDateTimeText(const DateTime& dt) {
 }
 
 std::string DateKey(const DateTime& dt) {
-  if (dt.IsEmpty()) return std::string(8, ' ');
+  if (dt.IsEmpty() || !InRange(dt)) return std::string(8, ' ');
   int y, m, d;
   CivilDate(dt.julianDay, y, m, d);
   char buf[24];

@@ -19,11 +19,19 @@ struct DateTime {
 };
 
 inline constexpr std::int32_t kJulianDayOfYear1 = 1721426;
+inline constexpr std::int32_t kJulianDayOfYear10000 = 5373485;  // one past 31 December 9999
+inline constexpr std::int32_t kMillisecondsPerDay = 86400000;
+
+// Whether a stored date-time names a day of the years 1 to 9999 and a time of that day.
+// Anything else (the words of a damaged or hostile file) is shown blank and never computed
+// with.
+bool InRange(const DateTime& dt);
 
 std::int32_t JulianDay(int year, int month, int day);
 void CivilDate(std::int32_t julianDay, int& year, int& month, int& day);
 
 DateTime FromSystemTime(const SYSTEMTIME& st);
+// All zero for the empty date-time and one out of range.
 SYSTEMTIME ToSystemTime(const DateTime& dt);
 
 // The current time (UTC) with milliseconds.
@@ -33,10 +41,11 @@ DateTime Now();
 // alone ("YYYYMMDD") and blank text (empty date-time). Nothing on malformed text.
 std::optional<DateTime> ParseDateTimeText(std::string_view text);
 
-// "YYYYMMDDhh:mm:ss.fff" ("" for the empty date-time).
+// "YYYYMMDDhh:mm:ss.fff" ("" for the empty date-time and one out of range).
 std::string FormatDateTimeText(const DateTime& dt);
 
-// "YYYYMMDD" of the date part ("        " for the empty date-time), as DTOS gives it.
+// "YYYYMMDD" of the date part ("        " for the empty date-time and one out of range), as
+// DTOS gives it.
 std::string DateKey(const DateTime& dt);
 
 }  // namespace xbase

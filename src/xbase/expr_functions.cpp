@@ -83,9 +83,7 @@ void Upper(CallNode& c, Value& out) {
   Text(out).text = platform::FoldCase(c.vals[0].text);
 }
 void Lower(CallNode& c, Value& out) {
-  Text(out).text = c.vals[0].text;
-  for (char& ch : out.text)
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  Text(out).text = platform::LowerCase(c.vals[0].text);
 }
 void Left(CallNode& c, Value& out) {
   Text(out).text = utf8::Left(c.vals[0].text, TextWidth(c.vals[1].number));

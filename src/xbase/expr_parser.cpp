@@ -147,6 +147,11 @@ struct BinaryNode : ExprNode {
       if (op == Op::kSub) out.text.resize(va.text.size() + vb.text.size(), ' ');
       return;
     }
+    if (vb.type == ValueType::kDateTime && va.type == ValueType::kNumber) {  // days + date
+      out.type = ValueType::kDateTime;
+      out.dateTime = ShiftDays(vb.dateTime, va.number);
+      return;
+    }
     if (va.type == ValueType::kDateTime) {
       if (vb.type == ValueType::kDateTime) {
         out.type = ValueType::kNumber;
@@ -526,8 +531,9 @@ class Parser {
         result = ValueType::kText;
       } else if (l == ValueType::kNumber && r == ValueType::kNumber) {
         result = ValueType::kNumber;
-      } else if (l == ValueType::kDateTime && r == ValueType::kNumber) {
-        result = ValueType::kDateTime;
+      } else if ((l == ValueType::kDateTime && r == ValueType::kNumber) ||
+                 (add && l == ValueType::kNumber && r == ValueType::kDateTime)) {
+        result = ValueType::kDateTime;  // a number of days added on either side
       } else if (!add && l == ValueType::kDateTime && r == ValueType::kDateTime) {
         result = ValueType::kNumber;  // days between
       } else {

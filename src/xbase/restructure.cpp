@@ -52,8 +52,12 @@ int RestructureTable(Context& ctx, const std::string& path, const FieldList& fie
   std::vector<std::pair<Field*, Field*>> pairs;
   for (Field& f : dst->Fields())
     if (Field* from = src->GetField(f.Name())) pairs.emplace_back(from, &f);
+  // An error stored on the context before this change is not this change's failure: only
+  // the copy's own errors count (the stored one stays for its owner to read).
+  const int earlier = ctx.Error();
   src->SelectTag("");
-  for (int nav = src->Top(); nav == 0; nav = src->Skip()) {
+  int nav = src->Top();
+  for (; nav == 0; nav = src->Skip()) {
     if ((rc = dst->AppendStart()) != 0) return finish(rc);
     dst->Blank();
     for (auto& [from, to] : pairs)
@@ -62,7 +66,8 @@ int RestructureTable(Context& ctx, const std::string& path, const FieldList& fie
       return finish(rc < 0 ? rc : ctx.Raise(kErrWrite, kLocRestructure, work));
     if (src->Deleted() && (rc = dst->Delete()) != 0) return finish(rc);
   }
-  if (ctx.Error() < 0) return finish(ctx.Error());
+  if (nav < 0) return finish(nav);
+  if (earlier == 0 && ctx.Error() < 0) return finish(ctx.Error());
   if (nextAuto > 0 && (rc = dst->SetNextAutoValue(nextAuto)) != 0) return finish(rc);
   ctx.Close(src);
   src = nullptr;

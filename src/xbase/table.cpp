@@ -116,7 +116,7 @@ int Table::OpenFiles(const std::string& path) {
     bool agrees = false;
     if (!exclusive_) {
       bool took = false;
-      if (const int rc = LockAppend(took)) {
+      if (const int rc = LockAppendToCount(took)) {
         // Appends went on all the while: an answer (try later), not damage.
         dbf_.Close();
         return rc;
@@ -823,8 +823,12 @@ IndexGate::Deadline Table::BriefLockDeadline() const {
 }
 
 int Table::WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive) {
+  return WaitForBriefLock(start, length, exclusive, BriefLockDeadline());
+}
+
+int Table::WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive,
+                            IndexGate::Deadline deadline) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = BriefLockDeadline();
   constexpr std::chrono::microseconds kLongestPause{1000};
   std::chrono::microseconds pause{20};
   for (;;) {
@@ -906,6 +910,15 @@ int Table::LockAppend(bool& took) {
   took = false;
   if (exclusive_ || tableLocked_ || readOnly_) return kSuccess;
   if (const int rc = WaitForBriefLock(kAppendLockByte, 1, true)) return rc;
+  took = true;
+  return kSuccess;
+}
+
+int Table::LockAppendToCount(bool& took) {
+  took = false;
+  if (exclusive_ || tableLocked_ || readOnly_) return kSuccess;
+  const auto deadline = std::chrono::steady_clock::now() + kAppendHoldWait;
+  if (const int rc = WaitForBriefLock(kAppendLockByte, 1, true, deadline)) return rc;
   took = true;
   return kSuccess;
 }

@@ -186,10 +186,16 @@ class Table {
   // so that the handles of a program cataloguing on several threads do not each sleep a whole retry
   // pause for a lock that is free again within microseconds.
   int WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive);
+  int WaitForBriefLock(std::int64_t start, std::int64_t length, bool exclusive,
+                       IndexGate::Deadline deadline);
   bool HoldsRecordLock(std::int64_t recno) const;
   int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
   void ReleaseSole(bool took);
   int LockAppend(bool& took);
+  // The append byte for reading a count another process may be between writing a record
+  // and counting it: held across one append, which may sit inside another process's
+  // whole-table hold, so it is waited out (kAppendHoldWait at most).
+  int LockAppendToCount(bool& took);
   void UnlockAppend(bool took);
 
   // Index upkeep.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/memory.h"
 #include "xbase/index_gate.h"
 #include "xbase/lock_bytes.h"
 #include "xbase/table.h"
@@ -236,7 +237,8 @@ void Table::SizeIndexCacheFor(std::initializer_list<std::string_view> hotTags) {
   std::size_t pages = 0;
   for (std::string_view name : hotTags) pages += IndexLeafPages(name);
   const std::size_t bytes =
-      IndexCacheForHotPages(pages, context().settings.indexCacheMemory, PhysicalMemory());
+      IndexCacheForHotPages(pages, context().settings.indexCacheMemory,
+                            std::size_t(platform::PhysicalMemoryBytes()));
   index_->SetCacheLimit(bytes / kIndexPageSize);
 }
 

@@ -413,6 +413,116 @@ TEST_F(CatalogJobs, ABrowsedFolderIsCataloguedWithThumbnailsAndARescanDecodesNot
   EXPECT_EQ(hub->cache.GetCount(), 0u);
 }
 
+// ---------------------------------------------------------------- names with case
+
+// Linux file systems tell "IMG_1.JPG" from "img_1.jpg": each is its own item and its own
+// catalog row, with its own thumbnail, rating and deletion.
+struct CaseNames : CatalogJobs {
+  // Browses the folder as a window does and catalogues what it lists; the names shown.
+  std::vector<std::string> BrowseAndScan(const fs::path& folder) {
+    TestViewFilter filter{hub.get()};
+    const CScanParam scan = Thumbnails(1);
+    window.onCompleted = [&](const std::shared_ptr<ScanJob>& job) {
+      manager->StartScanForJob(&scan, job);
+    };
+    window.finished = 0;
+    CBrowseParam request;
+    request.kind = CBrowseParam::kFolders;
+    request.viewFilter = &filter;
+    request.resetMasterList = true;
+    request.items.push_back(hub->LookupItem(folder.string()));
+    EXPECT_TRUE(manager->Browse(request, window.GetSafeHwnd()));
+    EXPECT_TRUE(PumpUntil([&] { return window.finished > 0; }, 60000));
+    window.onCompleted = nullptr;
+    CDirRefTable shown;
+    filter.GetItems(shown);
+    std::vector<std::string> names;
+    for (const DirEntryRefCountPtr& item : shown) names.push_back(item->GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  catalog::CDBAssetRec Row(const fs::path& file) {
+    catalog::CDBAssetRec record;
+    EXPECT_TRUE(Record(*hub, file, record)) << file;
+    return record;
+  }
+};
+
+TEST_F(CaseNames, TwoFilesOfOneNameButCaseAreBrowsedRatedAndDeletedApart) {
+  const fs::path folder = t / "cases";
+  fs::create_directories(folder);
+  const fs::path upper = folder / "IMG_1.JPG", lower = folder / "img_1.jpg";
+  fs::copy_file(JpegSource(0), upper);
+  fs::copy_file(JpegSource(1), lower);
+  EXPECT_EQ(BrowseAndScan(folder), (std::vector<std::string>{"IMG_1.JPG", "img_1.jpg"}));
+  EXPECT_NE(hub->LookupItem(upper.string()), hub->LookupItem(lower.string()));
+
+  catalog::CDBAssetRec a = Row(upper), b = Row(lower);
+  ASSERT_NE(a.id, 0);
+  ASSERT_NE(b.id, 0);
+  EXPECT_NE(a.id, b.id);
+  EXPECT_EQ(a.name, "IMG_1.JPG");
+  EXPECT_EQ(b.name, "img_1.jpg");
+  EXPECT_NE(a.size, b.size);
+  const auto thumbA = SmallThumbnail(*hub, a.id), thumbB = SmallThumbnail(*hub, b.id);
+  EXPECT_FALSE(thumbA.empty());
+  EXPECT_FALSE(thumbB.empty());
+  EXPECT_NE(thumbA, thumbB) << "each file shows its own picture";
+
+  // A rating given to one stays with it.
+  a.rating = 4;
+  a.columnMask = catalog::kAssetMaskRating;
+  ASSERT_EQ(hub->session.UpdateAsset(a, false), 0);
+  EXPECT_EQ(Row(upper).rating, 4);
+  EXPECT_EQ(Row(lower).rating, 0);
+
+  // Deleting one leaves the other's row.
+  fs::remove(lower);
+  EXPECT_EQ(hub->RemoveItem(hub->LookupItem(lower.string()), true, false), 0);
+  catalog::CDBAssetRec gone;
+  EXPECT_FALSE(Record(*hub, lower, gone));
+  const catalog::CDBAssetRec kept = Row(upper);
+  EXPECT_EQ(kept.id, a.id);
+  EXPECT_EQ(kept.rating, 4);
+}
+
+TEST_F(CaseNames, TwoFoldersOfOneNameButCaseHaveTheirOwnRows) {
+  const fs::path upper = t / "Photos", lower = t / "photos";
+  fs::create_directories(upper);
+  fs::create_directories(lower);
+  fs::copy_file(JpegSource(0), upper / "a.jpg");
+  fs::copy_file(JpegSource(2), lower / "a.jpg");
+  CBrowseParam request;
+  request.items.push_back(hub->LookupItem(upper.string()));
+  request.items.push_back(hub->LookupItem(lower.string()));
+  ASSERT_TRUE(manager->CatalogFoldersNow(request, Thumbnails(1), nullptr));
+  const catalog::CDBAssetRec a = Row(upper / "a.jpg"), b = Row(lower / "a.jpg");
+  EXPECT_NE(a.folderId, b.folderId);
+  EXPECT_NE(a.id, b.id);
+  EXPECT_NE(a.size, b.size);
+  EXPECT_NE(SmallThumbnail(*hub, a.id), SmallThumbnail(*hub, b.id));
+}
+
+TEST_F(CaseNames, ACatalogThatFoldedTwoFilesIntoOneRowIsMendedByTheNextScan) {
+  // The catalog holds one row for the folder's "IMG_1.JPG"; "img_1.jpg" is there too, as
+  // when an earlier version took both for one file.
+  const fs::path folder = t / "folded";
+  fs::create_directories(folder);
+  const fs::path upper = folder / "IMG_1.JPG", lower = folder / "img_1.jpg";
+  fs::copy_file(JpegSource(0), upper);
+  EXPECT_EQ(BrowseAndScan(folder), (std::vector<std::string>{"IMG_1.JPG"}));
+  const catalog::CDBAssetRec before = Row(upper);
+  fs::copy_file(JpegSource(1), lower);
+
+  EXPECT_EQ(BrowseAndScan(folder), (std::vector<std::string>{"IMG_1.JPG", "img_1.jpg"}));
+  const catalog::CDBAssetRec a = Row(upper), b = Row(lower);
+  EXPECT_EQ(a.id, before.id);
+  EXPECT_EQ(a.size, before.size);
+  EXPECT_NE(b.id, a.id) << "the second file has its own row";
+  EXPECT_EQ(b.name, "img_1.jpg");
+  EXPECT_NE(SmallThumbnail(*hub, b.id), SmallThumbnail(*hub, a.id));
+}
+
 }  // namespace
 
 namespace {

@@ -4,14 +4,19 @@
 // an earlier listing reports nothing removed) and links that lead back up the tree.
 #include "browse/folder_enumeration.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +29,30 @@
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "test_env.h"
+
+// A disk that fails part-way through a folder: while a folder's inode is armed, every
+// listing of it gives two entries and then a read error (EIO). Other folders read as usual.
+namespace failing_disk {
+std::atomic<ino_t> armed{0};
+std::mutex lock;
+std::map<DIR*, int> given;
+}  // namespace failing_disk
+
+extern "C" struct dirent* readdir(DIR* dir) {
+  using Real = struct dirent* (*)(DIR*);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "readdir"));
+  const ino_t armed = failing_disk::armed.load();
+  struct stat st {};
+  if (armed != 0 && ::fstat(::dirfd(dir), &st) == 0 && st.st_ino == armed) {
+    std::lock_guard hold(failing_disk::lock);
+    if (failing_disk::given[dir]++ == 2) {
+      failing_disk::given.erase(dir);
+      errno = EIO;
+      return nullptr;
+    }
+  }
+  return real(dir);
+}
 
 namespace fs = std::filesystem;
 using browse::EnumerationJob;
@@ -384,6 +413,11 @@ TEST_F(FolderEnumerationTest, TheUsersFoldersAndLinksChooseTheShell) {
 
 // ---------------------------------------------------------------- folders that cannot be read
 
+ino_t InodeOf(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // Lists a folder for the hub as the browse manager does.
 int ListForHub(DataManager& hub, CBrowseAndScanManager*, const std::string& path,
                const PidlHolder* list, CDirRefTable& out, const EnumerateFolderArgs& args) {
@@ -428,6 +462,13 @@ TEST_F(FolderEnumerationTest, AFolderThatCannotBeReadFailsAndLosesNothing) {
          browse::FolderOpenFaultHook() = [](const std::string&) { return EIO; };
        },
        [](const fs::path&) { browse::FolderOpenFaultHook() = nullptr; }},
+      {"a read fails part-way", false, EIO,
+       [](const fs::path& p) { failing_disk::armed = InodeOf(p); },
+       [](const fs::path&) {
+         failing_disk::armed = 0;
+         std::lock_guard hold(failing_disk::lock);
+         failing_disk::given.clear();
+       }},
       {"it was removed", false, ENOENT,
        [](const fs::path& p) { fs::rename(p, p.string() + ".away"); },
        [](const fs::path& p) { fs::rename(p.string() + ".away", p); }},

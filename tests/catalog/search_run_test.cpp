@@ -206,6 +206,27 @@ TEST_F(SearchRunTest, WholeWordsOnOneRowOrField) {
   EXPECT_EQ(Find(c, folders), (std::set<std::int64_t>{d}));
 }
 
+TEST_F(SearchRunTest, BooleanTermsAndTheirNegations) {
+  // Booleans are stored as 0 and 1: "is not" finds every row the "is" term leaves out.
+  CDBAssetRec rec;
+  ASSERT_EQ(c.AssetRows()->GetRecord(a, kAssetMaskAllColumns, nullptr, rec, true), kDbOk);
+  rec.isHidden = 1;
+  rec.columnMask = kAssetMaskHidden;
+  ASSERT_EQ(c.AssetRows()->UpdateRecord(rec), kDbOk);
+  struct Case {
+    int op;
+    bool findsA, findsOthers;
+  } const cases[] = {{kPhraseIs, true, false}, {kPhraseIsNot, false, true}};
+  for (const Case& k : cases) {
+    SearchRequest r;
+    r.phrases = {CDBQueryPhraseRec("ISHIDDEN", k.op, "")};
+    const auto found = Find(c, r);
+    EXPECT_EQ(found.count(a) == 1, k.findsA) << k.op;
+    EXPECT_EQ(found.count(b) == 1, k.findsOthers) << k.op;
+    EXPECT_EQ(found.count(d) == 1, k.findsOthers) << k.op;
+  }
+}
+
 TEST_F(SearchRunTest, HostileValuesNeverWidenTheSearch) {
   const std::string sep(1, '\x04');
   const std::vector<std::string> texts = {

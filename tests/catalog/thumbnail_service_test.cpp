@@ -356,3 +356,37 @@ TEST(ThumbnailService, TwoProcessesSettingTheSameThumbnailsLeaveOneRowEach) {
     EXPECT_TRUE(got == "first" || got == "second") << got;
   }
 }
+
+TEST(ThumbnailService, ARowAnotherProcessHoldsIsWaitedForNotRefused) {
+  // The other process keeps the row locked past the engine's few tries of a record lock
+  // (three in 200 ms), well within the name lock's time limit.
+  const std::string folder = NewCatalog("heldrow");
+  std::int64_t asset = 0;
+  {
+    ServiceCatalog c(folder);
+    asset = c.NewAsset(c.Root(), "held.jpg");
+    Store(c, kSmall, asset, "first");
+  }
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = SpawnChild([&] {
+    CDBConnectionCore other(nullptr);
+    if (other.Connect(folder, kConnNormal, false) != kDbOk) return 1;
+    CDBThumbTable* t = other.GetCatalog()->GetThumbTable(kSmall);
+    if (!t || t->SeekAsset(asset) != kDbOk) return 2;
+    if (t->LockRecord(t->GetDataHandle()->RecNo()) != kDbOk) return 3;
+    (void)!write(ready[1], "r", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return 0;  // the lock goes with the process
+  });
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ServiceCatalog c(folder);
+  CDBThumbnailRec rec = ThumbnailOf(kSmall, asset, "second", 160, 120);
+  EXPECT_EQ(Thumbs(c)->SetThumbnailInfo(&rec), kDbOk);
+  EXPECT_EQ(WaitChild(holder), 0);
+  EXPECT_EQ(StoredBytes(c, kSmall, asset), "second");
+  EXPECT_EQ(LiveRows(c), 1);
+  close(ready[0]);
+  close(ready[1]);
+}

@@ -10,6 +10,7 @@
 #include "imaging/clipboard.h"
 #include "imaging/gamma.h"
 #include "imaging/pixel_format.h"
+#include "test_env.h"
 #include "test_images.h"
 
 using namespace imaging;
@@ -187,6 +188,17 @@ TEST(PackedBitmap, LayoutsFromOtherPrograms) {
     EXPECT_EQ(d->header->biHeight, 2);
     EXPECT_EQ(ColourAt(*d, 0, 0), 0x010101u);  // first row in the block is the top
   }
+}
+
+// A pasted header (44 bytes, tests/data) of width and height near 2^31 at 32 bits: the
+// rows it claims are refused by arithmetic that cannot overflow (the sanitizer preset
+// caught the product that did).
+TEST(PackedBitmap, AHeaderClaimingRowsBeyondAnyMemoryIsRefused) {
+  const std::string bytes = picora::test::ReadFile(
+      picora::test::DataPath("imaging/overflowing_packed_header.dib"));
+  ASSERT_EQ(bytes.size(), 44u);
+  EXPECT_EQ(DibFromPackedBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()),
+            nullptr);
 }
 
 std::vector<BYTE> Masks(DWORD red, DWORD green, DWORD blue) {

@@ -33,6 +33,8 @@ TEST(ExtensionList, MatchesWholeEntriesWithoutCase) {
       {"EPS,PSD", "psd", true},   {"EPS,PSD", "EPS", true},    {"JPG", "JPG", true},
       {"JPG,JPEG", "JPE", false}, {"JPG, JPEG", "jpeg", true}, {"", "", false},
       {"JPG,,PNG", "", false},    {"TIF", "TIFF", false},
+      // Letters beyond ASCII by the rule the engine's UPPER follows.
+      {"ÉPS,PSD", "éps", true},   {"ÅRW", "årw", true},        {"ÅRW", "arw", false},
   };
   for (const ListCase& c : cases)
     EXPECT_EQ(ExtensionListHas(c.list, c.extension), c.found) << c.list << " / " << c.extension;

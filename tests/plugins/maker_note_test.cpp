@@ -418,6 +418,18 @@ TEST(MakerNote, CanonArrayStopsAtItsLastValue) {
             (Pairs{{S(35421), S(35420)}, {S(35458), "1 s"}, {S(35388), S(35437)}}));
 }
 
+TEST(MakerNote, CanonSelfTimerShowsItsTenthsAsWritten) {
+  const std::pair<uint16_t, const char*> cases[] = {
+      {10, "1 s"}, {25, "2.5 s"}, {100, "10 s"}, {125, "12.5 s"}, {3, "0.3 s"}};
+  for (const auto& [tenths, shown] : cases) {
+    std::vector<uint16_t> array = {6, 1, tenths};
+    RawPage page("Canon", WriteNote({}, 0, {Shorts(1, array)}, true, 0), 0);
+    std::vector<std::string> names, values;
+    EXPECT_TRUE(DecodeMakerNote(page.metadata, *page.blocks, names, values));
+    EXPECT_EQ(Zip(names, values), (Pairs{{S(35421), S(35420)}, {S(35458), shown}})) << tenths;
+  }
+}
+
 TEST(MakerNote, FujifilmDirectoryFieldAboveTheLimitMeansOffsetZero) {
   // A directory at 0 whose first entry (colour, a SHORT 256) fills bytes 8 to 11 with
   // 00 00 00 01: read as the directory field that is 16,777,216, above the limit.

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "test_env.h"
+#include "xbase/dbf_format.h"
 #include "xbase/file_io.h"
 #include "xbase/lock_bytes.h"
 #include "xbase/raw_file.h"
@@ -191,6 +194,43 @@ TEST(XbaseBusy, OpenWaitsForAWriterOfTheIndexButNotForAnotherOpener) {
     }
     ::close(fd);
   }
+}
+
+// Another process appends inside its whole-table hold (the catalog's name lock): between
+// the record and its count the file is a record longer than the count says. An open reads
+// the count again under the append byte, which that hold covers; it waits the hold out
+// (here longer than the engine's three tries of 100 ms) instead of answering kLocked.
+TEST(XbaseBusy, OpenWaitsOutAnAppendInsideAnotherProcesssWholeTableHold) {
+  const std::string path = MakeTable("appending");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = ::open((path + ".dbf").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || TryLockRange(fd, kTableLockStart, kTableLockLength, true) != LockResult::kLocked)
+      _exit(1);
+    BYTE count[4];
+    StoreLE32(count, 4);  // the fifth record written, not counted yet
+    if (::pwrite(fd, count, 4, kDbfCountOffset) != 4) _exit(2);
+    (void)!write(ready[1], "r", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    StoreLE32(count, 5);
+    if (::pwrite(fd, count, 4, kDbfCountOffset) != 4) _exit(3);
+    _exit(0);  // the hold ends with the process
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  Context ctx;  // the engine's usual tries: three, 100 ms apart
+  int rc = -1;
+  Table* t = ctx.Open(path, &rc);
+  EXPECT_EQ(rc, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->RecCount(), 5);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "dbf_reader.h"
 #include "test_env.h"
+#include "xbase/datetime.h"
+#include "xbase/expr.h"
 #include "xbase/raw_file.h"
 #include "xbase/repair.h"
 #include "xbase/table.h"
@@ -301,6 +303,34 @@ TEST(XbaseDamage, HostileLengthsAndRecordNumbersAreRefused) {
     EXPECT_EQ(t->Top(), kErrIndex);
     EXPECT_EQ(ctx.Error(), kErrIndex);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A date-time column whose day word is 0x7FFFFFFF (75 bytes, tests/data): the day is out of
+// every year a date can have. It reads as blank, as text and through DTOS, and nothing
+// computes with it first (the sanitizer preset catches the overflow that did).
+TEST(XbaseDamage, ADateDayBeyondAnyYearReadsBlank) {
+  const std::string path = Path("date_day_overflow.dbf");
+  fs::copy_file(picora::test::DataPath("xbase/date_day_overflow.dbf"), path);
+  Context ctx;
+  ctx.settings.readOnly = true;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  ASSERT_EQ(t->Go(1), 0);
+  const Field* f = t->GetField("D");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->AsDateTime().julianDay, 0x7FFFFFFF);
+  EXPECT_EQ(f->AsString(), "");
+  int rc = 0;
+  auto key = Expr::Compile(*t, "DTOS(D)", &rc);
+  ASSERT_NE(key, nullptr) << rc;
+  EXPECT_EQ(key->Evaluate().text, std::string(8, ' '));
+  const SYSTEMTIME st = ToSystemTime(f->AsDateTime());
+  EXPECT_EQ(st.wYear, 0);
+  EXPECT_EQ(st.wDayOfWeek, 0);
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ TEST_F(XbaseExpr, ErrorsComeBackWithTheirKind) {
       {"NOPE(1)", kErrExprName},    {"other->N", kErrExprName},     {"rows->NOPE", kErrExprName},
       {"NAME + N", kErrExprType},   {"NAME = 1", kErrExprType},     {"N .AND. .T.", kErrExprType},
       {".NOT. NAME", kErrExprType}, {"1 $ 2", kErrExprType},        {"UPPER(N)", kErrExprType},
+      {"1 - T", kErrExprType},      {"NAME + T", kErrExprType},
   };
   std::vector<std::string> hookTexts;
   ctx.SetErrorHook(
@@ -165,6 +166,9 @@ TEST_F(XbaseExpr, FollowsTheLanguageRules) {
       {"T + 1", "dt:2024030113:45:07.123"},
       {"T - 29", "dt:2024013113:45:07.123"},
       {"T + 0.5", "dt:2024030101:45:07.123"},
+      {"1 + T", "dt:2024030113:45:07.123"},  // a number of days on either side
+      {"DTOS(30 + T)", "'20240330'"},
+      {"10 ^ 300 + T", "dt:"},
       {"T - DATETIME(2024, 2, 28, 13, 45, 7, 123)", "1"},
       {"DATETIME(2024, 3, 1) - DATETIME(2023, 3, 1)", "366"},
       {"DATETIME(2024, 1, 1, 12, 0, 0, 0) - DATETIME(2024, 1, 1)", "0.5"},
@@ -192,9 +196,11 @@ TEST_F(XbaseExpr, FollowsTheLanguageRules) {
       {"STR(0.125, 5, 2)", "' 0.13'"},
       {"STR(3.5, 1)", "'4'"},
       {"STRZERO(2.5, 3)", "'003'"},
-      // Upper case beyond ASCII, as the program's case rule has it.
+      // Upper and lower case beyond ASCII, by the program's one case rule.
       {"UPPER('café ñandú')", "'CAFÉ ÑANDÚ'"},
       {"UPPER('ΣΑ σα') == 'ΣΑ ΣΑ'", ".T."},
+      {"LOWER('CAFÉ ÑANDÚ')", "'café ñandú'"},
+      {"LOWER(UPPER('école')) == 'école'", ".T."},
       // Character functions count characters and never split one; PADR and PADL make a
       // column's width in bytes.
       {"LEFT('日本語', 2)", "'日本'"},

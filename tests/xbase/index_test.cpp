@@ -726,6 +726,28 @@ TEST(XbaseRestructure, AddsAndDropsColumnsKeepingRecordsAndFittingTags) {
 
 namespace {
 
+TEST(XbaseRestructure, AnEarlierUnrelatedErrorDoesNotFailTheChange) {
+  Context ctx;
+  const std::string path = Path("stale");
+  Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}}, {});
+  ASSERT_NE(t, nullptr);
+  t->AppendStart();
+  t->GetField("N")->AssignInt(7);
+  ASSERT_EQ(t->Append(), 0);
+  ASSERT_EQ(ctx.Close(t), 0);
+  // Something else failed on this context before and its error is still stored.
+  EXPECT_EQ(ctx.Open(Path("no such table")), nullptr);
+  const int stale = ctx.Error();
+  ASSERT_LT(stale, 0);
+  ASSERT_EQ(RestructureTable(ctx, path, {{"N", kTypeInteger, 4}, {"M", kTypeText, 3}}), 0);
+  EXPECT_EQ(ctx.Error(), stale);
+  t = ctx.Open(path);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Go(1), 0);
+  EXPECT_EQ(t->GetField("N")->AsInt(), 7);
+  EXPECT_NE(t->GetField("M"), nullptr);
+}
+
 TEST(XbaseCopy, CopyCarriesRecordsMemosAndIndex) {
   Context ctx;
   const std::string dir = picora::test::MakeTempDir("copy").string();

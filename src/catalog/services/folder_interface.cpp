@@ -4,16 +4,15 @@
 #include "catalog/storage/folder_path.h"
 #include "catalog/storage/tables/folder_root_table.h"
 #include "catalog/storage/tables/folder_table.h"
-#include "platform/text_case.h"
 
 namespace catalog {
 namespace {
 
-// A stored name as the folder table compares it: letter case and trailing blanks ignored.
+// A stored name as the folder table compares it: with its case, trailing blanks ignored.
 std::string Comparable(const std::string& storedName) {
   std::string name = storedName;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  return platform::FoldCase(name);
+  return name;
 }
 
 }  // namespace

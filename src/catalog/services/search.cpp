@@ -395,7 +395,7 @@ int CDBSearch::BuildPhraseTerm(CDBQueryPhraseRec& phrase, std::string& term) {
       if (op == kPhraseIs)
         term = "(" + P + C + " = 1)";
       else if (op == kPhraseIsNot)
-        term = "(" + P + C + " = -1)";
+        term = "(" + P + C + " <> 1)";
       else
         return kDbBadOperator;
       return kDbOk;

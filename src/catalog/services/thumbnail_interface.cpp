@@ -121,6 +121,19 @@ int CDBThumbnailInterface::AppendIfMissing(CDBThumbTable& table, CDBThumbnailRec
   return rc;
 }
 
+int CDBThumbnailInterface::AppendOrRewrite(CDBThumbTable& table, CDBThumbnailRec& rec) {
+  // The test and the write are one step under the name lock, so no other writer adds a row
+  // between them; and a row another process holds is waited for within the lock's time
+  // limit, where the record lock alone would refuse the write after the engine's few tries.
+  TableNameLock hold(ThumbnailAppendLock(), table);
+  if (hold.Result() != kDbOk) return hold.Result();
+  bool exists = false;
+  int rc = table.FindByAssetID(rec.assetId, exists);
+  if (rc == kDbOk) rc = exists ? table.UpdateRecord(rec) : table.AddRecord(rec);
+  const int released = hold.Release();
+  return rc == kDbOk ? released : rc;
+}
+
 int CDBThumbnailInterface::AddThumbnail(CDBThumbnailRec* rec) {
   const FunctionTimer timer = MethodTimer("CDBThumbnailInterface::AddThumbnail");
   int rc = CheckPointer(rec);
@@ -148,11 +161,7 @@ int CDBThumbnailInterface::SetThumbnailInfo(CDBThumbnailRec* rec) {
   if (rc == kDbOk) rc = CheckWritable();
   CDBThumbTable* thumbs = nullptr;
   if (rc == kDbOk) rc = ThumbTable(rec->thumbDefnId, thumbs);
-  bool appended = false;
-  if (rc == kDbOk) rc = AppendIfMissing(*thumbs, *rec, appended);
-  // The asset has its row already (the test and the append are one step under the lock,
-  // so no other writer can add one between them): it is rewritten.
-  if (rc == kDbExists) rc = thumbs->UpdateRecord(*rec);
+  if (rc == kDbOk) rc = AppendOrRewrite(*thumbs, *rec);
   return FinishResult(core_, rc, "SetThumbnailInfo");
 }
 

@@ -74,6 +74,8 @@ class CDBThumbnailInterface : public CDBInterfaceBase {
   // Whether the asset has a live row in the table, and its append when it has none, under
   // the process's thumbnail lock and the table's lock.
   int AppendIfMissing(CDBThumbTable& table, CDBThumbnailRec& rec, bool& appended);
+  // The asset's row rewritten, or appended when it has none.
+  int AppendOrRewrite(CDBThumbTable& table, CDBThumbnailRec& rec);
 };
 
 }  // namespace catalog

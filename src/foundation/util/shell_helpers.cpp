@@ -10,7 +10,10 @@
 #include <QIcon>
 #include <QUrl>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -44,9 +47,92 @@ std::optional<std::string> ReadUrlFile(const std::string& path) {
   return url;
 }
 
+// A shortcut larger than this is no shortcut: real ones hold a few hundred bytes.
+constexpr std::size_t kMaxShortcutBytes = 64 * 1024;
+
+// Reads a little-endian number of `bytes` bytes at `at`; false when the bytes are not there.
+bool ReadLE(const std::string& b, std::size_t at, int bytes, std::uint32_t& out) {
+  if (at > b.size() || b.size() - at < std::size_t(bytes)) return false;
+  out = 0;
+  for (int i = bytes - 1; i >= 0; --i) out = out << 8 | static_cast<unsigned char>(b[at + i]);
+  return true;
+}
+
+// Whether a block of `size` bytes declared at `at` lies within the file.
+bool Fits(const std::string& b, std::size_t at, std::uint64_t size) {
+  return at <= b.size() && size <= b.size() - at;
+}
+
+// The location block: its declared size and the offsets and sizes inside it.
+bool LocationFits(const std::string& b, std::size_t at, std::uint32_t& size) {
+  std::uint32_t headerSize = 0, flags = 0, volume = 0, base = 0, network = 0, suffix = 0;
+  if (!ReadLE(b, at, 4, size) || size < 28 || !Fits(b, at, size)) return false;
+  const std::string block = b.substr(at, size);
+  if (!ReadLE(block, 4, 4, headerSize) || !ReadLE(block, 8, 4, flags) ||
+      !ReadLE(block, 12, 4, volume) || !ReadLE(block, 16, 4, base) ||
+      !ReadLE(block, 20, 4, network) || !ReadLE(block, 24, 4, suffix))
+    return false;
+  if (headerSize > size || suffix >= size) return false;
+  std::uint32_t inner = 0;
+  if (flags & 1) {  // a volume and a local path
+    if (!ReadLE(block, volume, 4, inner) || !Fits(block, volume, inner) || base >= size)
+      return false;
+  }
+  if (flags & 2) {  // a network location
+    if (!ReadLE(block, network, 4, inner) || !Fits(block, network, inner)) return false;
+  }
+  if (headerSize >= 0x24) {  // the Unicode forms of the paths
+    std::uint32_t unicodeBase = 0, unicodeSuffix = 0;
+    if (!ReadLE(block, 28, 4, unicodeBase) || !ReadLE(block, 32, 4, unicodeSuffix) ||
+        ((flags & 1) && unicodeBase >= size) || unicodeSuffix >= size)
+      return false;
+  }
+  return true;
+}
+
+// Whether every size a shortcut's blocks declare (the item list, the location, the strings,
+// the extra blocks) fits within the bytes of the file. The library reading it trusts them,
+// and a 97-byte file declaring a gigabyte made it ask for a gigabyte.
+bool ShortcutSizesFit(const std::string& b) {
+  std::uint32_t headerSize = 0, flags = 0, size = 0;
+  if (!ReadLE(b, 0, 4, headerSize) || headerSize != 0x4C || !ReadLE(b, 20, 4, flags)) return false;
+  std::size_t at = headerSize;
+  if (flags & 0x1) {  // the item list
+    if (!ReadLE(b, at, 2, size) || !Fits(b, at + 2, size)) return false;
+    at += 2 + size;
+  }
+  if (flags & 0x2) {  // the location
+    if (!LocationFits(b, at, size)) return false;
+    at += size;
+  }
+  const int unit = (flags & 0x80) ? 2 : 1;
+  for (const std::uint32_t text : {0x4u, 0x8u, 0x10u, 0x20u, 0x40u}) {
+    if (!(flags & text)) continue;
+    if (!ReadLE(b, at, 2, size) || !Fits(b, at + 2, std::uint64_t(size) * unit)) return false;
+    at += 2 + std::size_t(size) * unit;
+  }
+  while (ReadLE(b, at, 4, size) && size >= 4) {  // extra blocks, up to the end block
+    if (!Fits(b, at, size)) return false;
+    at += size;
+  }
+  return true;
+}
+
+// Whether the shortcut is small and its blocks fit within it (read once, at most one byte
+// past the limit, however the file may grow meanwhile).
+bool ShortcutLooksSound(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes(kMaxShortcutBytes + 1, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  return bytes.size() <= kMaxShortcutBytes && ShortcutSizesFit(bytes);
+}
+
 // The target of a ".lnk" link: its relative path taken against the link's folder. An
 // absolute target names a path of another system and has no meaning here.
 std::optional<std::string> ReadLnkFile(const std::string& path) {
+  if (!ShortcutLooksSound(path)) return std::nullopt;
   liblnk_file_t* file = nullptr;
   liblnk_error_t* error = nullptr;
   std::optional<std::string> target;

@@ -66,13 +66,14 @@ ImageView::~ImageView() {
   StopBackgroundDecode();
   delete navigatorWnd_.data();
   decode_->current = false;
-  // Pages are freed only when no thread still decodes into them; a thread left to stop
-  // holds its own reference and the image goes with the last one.
+  // Pages are freed only when the view owns the image (a caller that handed it over
+  // without kOwnImage still reads them) and no thread still decodes into them; a thread
+  // left to stop holds its own reference and the image goes with the last one.
   if (image_ && !ImageBusy()) {
     std::lock_guard guard(decode_->lock);
     // A decode begun here answers its progress through this view's state: it ends with it.
     if (image_->IsDecoding()) image_->EndProgressiveDecode(true);
-    image_->Reset(false);
+    if (ownsImage_) image_->Reset(false);
   }
 }
 

@@ -56,7 +56,7 @@ TEST(ImageViewPaint, EachResampleModeDrawsWithItsRoutine) {
       {0.5, 0, false, Reduced},         {0.5, 2, true, ReducedMarks},
   };
   for (const Case& c : cases) {
-    // A view that goes frees its image's pages: each case has its own image.
+    // Each case draws its own image.
     auto image = PatternImage(20, 16);
     imaging::HBITMAP bitmap = image->GetPageBitmap();
     SCOPED_TRACE(testing::Message()
@@ -95,6 +95,33 @@ TEST(ImageViewPaint, EachResampleModeDrawsWithItsRoutine) {
     }
     dc.end();
     EXPECT_EQ(Differences(Grab(s.view), expected), 0);
+  }
+}
+
+TEST(ImageViewPaint, AViewThatGoesFreesOnlyThePagesOfAnImageItOwns) {
+  for (const bool owned : {false, true}) {
+    SCOPED_TRACE(owned);
+    auto image = PatternImage(20, 15);
+    imaging::HBITMAP bitmap = image->GetPageBitmap();
+    {
+      Shown s(20, 15);
+      s.view->SetImage(image, owned ? plugins::kOwnImage : 0);
+      s.view->Layout();
+    }
+    EXPECT_EQ(image->IsPageDecoded(0), !owned);
+    if (owned) continue;
+    // The caller kept the image: its page is still the picture (read from the same rows).
+    ASSERT_EQ(image->GetPageBitmap(), bitmap);
+    imaging::DIBSECTION section;
+    ASSERT_TRUE(imaging::GetDibSection(bitmap, &section));
+    ASSERT_EQ(section.dsBmih.biBitCount, 24);
+    int wrong = 0;
+    for (int y = 0; y < 15; ++y) {
+      const int row = section.dsBmih.biHeight > 0 ? 14 - y : y;
+      const BYTE* p = section.bits + std::ptrdiff_t(row) * section.widthBytes;
+      for (int x = 0; x < 20; ++x, p += 3) wrong += qRgb(p[2], p[1], p[0]) != PatternPixel(x, y);
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

@@ -404,6 +404,13 @@ int CDBAssetTable::SeekAsset(std::int64_t assetId) {
   return rc == 0 ? kDbOk : kDbNotFound;
 }
 
+std::string CDBAssetTable::StoredName(std::string_view name) {
+  // Cut to the column as it is written, without the blanks a read leaves off.
+  std::string stored(xbase::CutUtf8(name, kNameWidth));
+  while (!stored.empty() && stored.back() == ' ') stored.pop_back();
+  return stored;
+}
+
 std::string CDBAssetTable::NameKey(std::string_view name) {
   // The name as its column holds it, then the tag's expression over that.
   std::string column(xbase::CutUtf8(name, kNameWidth));
@@ -420,14 +427,14 @@ int CDBAssetTable::FindByName(std::int64_t folderId, std::string_view name, std:
   int rc = t->SelectTag(kNameTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   const std::string key = NameKey(name);
-  // The tag holds the first characters only: a longer name is compared in full.
-  const bool beyondKey = name.size() > std::size_t(kNameKeyChars);
-  std::string folded;
-  if (beyondKey) folded = platform::FoldCase(name);
+  // The tag folds case and holds the first characters only: it finds the candidates, and
+  // the name as the column holds it decides, with its case (Linux tells "IMG_1.JPG" from
+  // "img_1.jpg").
+  const std::string wanted = StoredName(name);
   for (rc = t->Seek(key); rc == xbase::kSuccess; rc = t->SeekNext(key)) {
     if (t->Deleted()) continue;
     if (GetInt64(kFolderColumn) != folderId) continue;
-    if (beyondKey && platform::FoldCase(GetString(kNameColumn)) != folded) continue;
+    if (GetString(kNameColumn) != wanted) continue;
     assetId = GetInt64(kIdColumn);
     return kDbOk;
   }

@@ -209,6 +209,7 @@ class CDBAssetTable : public CDBTableBase {
 
   // ----- Rows.
   int SeekAsset(std::int64_t assetId);
+  // The live asset of the folder with this name, compared exactly (case included).
   int FindByName(std::int64_t folderId, std::string_view name, std::int64_t& assetId);
   int SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
   int ReadBasic(CDBAssetRec& rec);
@@ -345,6 +346,8 @@ class CDBAssetTable : public CDBTableBase {
 
   // The seek key of NAME_TAG for a name, as the tag's expression computes it.
   static std::string NameKey(std::string_view name);
+  // The name as NAME reads back once written: cut to the column, trailing blanks off.
+  static std::string StoredName(std::string_view name);
 
   // Creation of one schema column and its FieldSetField row (also used by the side tables).
   struct ColumnDefinition {

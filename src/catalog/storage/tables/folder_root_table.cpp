@@ -75,11 +75,12 @@ int CDBFolderRootTable::ReadByID(CDBFolderRootRec& rec) {
 int CDBFolderRootTable::FindNameUnlocked(std::string_view name, std::int64_t& rootId) {
   rootId = 0;
   char filter[128];
-  std::snprintf(filter, sizeof filter, "(UPPER(%s) = PADR(%%s,%d)) .AND. .NOT. DELETED()",
+  std::snprintf(filter, sizeof filter, "(%s == PADR(%%s,%d)) .AND. .NOT. DELETED()",
                 kNameColumn, kNameWidth);
-  // The name is a literal of the expression whatever it holds.
+  // The name is a literal of the expression whatever it holds, compared whole and with its
+  // case: roots are paths, and Linux paths keep their case.
   std::string expression = filter;
-  expression.replace(expression.find("%s"), 2, QuoteXBaseString(platform::FoldCase(name)));
+  expression.replace(expression.find("%s"), 2, QuoteXBaseString(name));
   const int rc = ForEachWhere(expression, [&] {
     rootId = GetInt64(kIdColumn);
     return false;
@@ -113,7 +114,7 @@ int CDBFolderRootTable::FindRootMatch(std::string_view name, const char* discId,
       rootId = GetInt64(kIdColumn);
       return false;
     }
-    if (platform::EqualsNoCase(GetString(kNameColumn), name)) nameTaken = true;
+    if (GetString(kNameColumn) == name) nameTaken = true;
     return true;
   });
 }

@@ -13,7 +13,6 @@
 #include "catalog/storage/table_name_lock.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/folder_root_table.h"
-#include "platform/text_case.h"
 #include "xbase/field.h"
 #include "xbase/index.h"
 #include "xbase/table.h"
@@ -145,7 +144,8 @@ int CDBFolderTable::FindChildExcept(std::int64_t parentId, std::string_view name
   int rc = t->SelectTag(kParentTag);
   for (rc = rc == 0 ? t->Seek(double(parentId)) : rc; rc == 0; rc = t->SeekNext(double(parentId))) {
     if (GetInt64(kIdColumn) == except) continue;
-    if (platform::EqualsNoCase(GetString(kNameColumn), wanted)) {
+    // Names keep their case: "Photos" and "photos" are two folders on Linux.
+    if (GetString(kNameColumn) == wanted) {
       folderId = GetInt64(kIdColumn);
       return kDbOk;
     }
