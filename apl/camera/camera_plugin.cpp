@@ -40,6 +40,36 @@ int LoadAbilities(CameraAbilitiesList* list, GPContext* context) {
   return InDriver([&] { return gp_abilities_list_load(list, context); });
 }
 
+// The drivers' abilities, loaded once per load of the plug-in (loading walks every driver of
+// libgphoto2) and freed by DCP_Free; null until loaded or when loading failed.
+std::mutex g_abilitiesMutex;
+CameraAbilitiesList* g_abilities = nullptr;
+
+// The loaded list, loading it on first use; null when it cannot be had. Callers hold
+// g_abilitiesMutex.
+CameraAbilitiesList* AbilitiesLocked() {
+  if (g_abilities) return g_abilities;
+  CameraAbilitiesList* list = nullptr;
+  if (gp_abilities_list_new(&list) < GP_OK) return nullptr;
+  GPContext* context = gp_context_new();
+  const int rc = LoadAbilities(list, context);
+  if (context) gp_context_unref(context);
+  if (rc < GP_OK) {
+    gp_abilities_list_free(list);
+    return nullptr;
+  }
+  g_abilities = list;
+  return g_abilities;
+}
+
+// The abilities of a model; false when no driver knows it.
+bool AbilitiesOf(const std::string& model, CameraAbilities& out) {
+  std::lock_guard lock(g_abilitiesMutex);
+  CameraAbilitiesList* list = AbilitiesLocked();
+  const int index = list ? gp_abilities_list_lookup_model(list, model.c_str()) : GP_ERROR;
+  return index >= GP_OK && gp_abilities_list_get_abilities(list, index, &out) >= GP_OK;
+}
+
 constexpr int32_t kFailed = -1;
 constexpr int32_t kParam = -3;
 constexpr int kMaxDepth = 16;            // folder levels walked below the camera's root
@@ -113,26 +143,20 @@ bool ChooseCamera(GPContext* context, std::string& model, std::string& port) {
 }
 
 int SetUp(Connection& c, const std::string& model, const std::string& port) {
-  CameraAbilitiesList* abilitiesList = nullptr;
   GPPortInfoList* ports = nullptr;
-  int rc = gp_abilities_list_new(&abilitiesList);
-  if (rc >= GP_OK) rc = LoadAbilities(abilitiesList, c.context);
-  int index = rc >= GP_OK ? gp_abilities_list_lookup_model(abilitiesList, model.c_str()) : rc;
   CameraAbilities abilities;
-  if (index >= GP_OK) rc = gp_abilities_list_get_abilities(abilitiesList, index, &abilities);
-  if (index < GP_OK) rc = index;
+  int rc = AbilitiesOf(model, abilities) ? GP_OK : GP_ERROR_MODEL_NOT_FOUND;
   if (rc >= GP_OK) rc = gp_camera_set_abilities(c.camera, abilities);
   if (rc >= GP_OK) rc = gp_port_info_list_new(&ports);
   if (rc >= GP_OK) rc = gp_port_info_list_load(ports);
   if (rc >= GP_OK) {
-    index = gp_port_info_list_lookup_path(ports, port.c_str());
+    const int index = gp_port_info_list_lookup_path(ports, port.c_str());
     GPPortInfo info;
     rc = index >= GP_OK ? gp_port_info_list_get_info(ports, index, &info) : index;
     if (rc >= GP_OK) rc = gp_camera_set_port_info(c.camera, info);
   }
   if (rc >= GP_OK) rc = InDriver([&] { return gp_camera_init(c.camera, c.context); });
   if (ports) gp_port_info_list_free(ports);
-  if (abilitiesList) gp_abilities_list_free(abilitiesList);
   return rc;
 }
 
@@ -221,6 +245,9 @@ int32_t DCP_Init(const PI_HostInfoS* host) {
 }
 
 int32_t DCP_Free(void) {
+  std::lock_guard lock(g_abilitiesMutex);
+  if (g_abilities) gp_abilities_list_free(g_abilities);
+  g_abilities = nullptr;
   return 0;
 }
 
@@ -228,25 +255,20 @@ int32_t DCP_GetPlugInInfo(const void** info) {
   if (!info) return kParam;
   std::lock_guard lock(g_infoMutex);
   if (g_models.empty()) {
-    GPContext* context = gp_context_new();
-    CameraAbilitiesList* list = nullptr;
-    if (gp_abilities_list_new(&list) >= GP_OK) {
-      if (LoadAbilities(list, context) >= GP_OK) {
-        const int count = gp_abilities_list_count(list);
-        for (int i = 0; i < count; ++i) {
-          CameraAbilities a;
-          if (gp_abilities_list_get_abilities(list, i, &a) < GP_OK) continue;
-          DCP_FormatInfoS entry{};
-          // The model name is cut to the entry's field; the entry stays zero-terminated.
-          const std::size_t length =
-              std::min(strnlen(a.model, sizeof a.model), sizeof entry.name - 1);
-          std::memcpy(entry.name, a.model, length);
-          g_models.push_back(entry);
-        }
+    std::lock_guard abilitiesLock(g_abilitiesMutex);
+    if (CameraAbilitiesList* list = AbilitiesLocked()) {
+      const int count = gp_abilities_list_count(list);
+      for (int i = 0; i < count; ++i) {
+        CameraAbilities a;
+        if (gp_abilities_list_get_abilities(list, i, &a) < GP_OK) continue;
+        DCP_FormatInfoS entry{};
+        // The model name is cut to the entry's field; the entry stays zero-terminated.
+        const std::size_t length =
+            std::min(strnlen(a.model, sizeof a.model), sizeof entry.name - 1);
+        std::memcpy(entry.name, a.model, length);
+        g_models.push_back(entry);
       }
-      gp_abilities_list_free(list);
     }
-    if (context) gp_context_unref(context);
     g_info.formatCount = int32_t(g_models.size());
     g_info.formats = g_models.data();
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The standard codec plug-in's inside: one open image per handle, decoded by the format's
 // library into a Raster, handed to the host as a packed DIB or row by row.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,18 @@ bool PageTooLarge(uint64_t width, uint64_t height);
 // Compositing over white, for pages with transparency shown on an opaque surface.
 inline uint8_t OverWhite(uint8_t value, uint8_t alpha) {
   return uint8_t((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// The same for 16-bit samples shown at 8 bits: composited at 16 bits and rounded once (a
+// sample scaled to 8 bits first would be rounded twice). `weighted` is the colour already
+// multiplied by alpha (value * alpha, or an associated sample * 65535).
+inline uint8_t OverWhite16Weighted(uint64_t weighted, uint16_t alpha) {
+  constexpr uint64_t kFull = 65535, kDivisor = kFull * 257;  // 16 bits of 16 bits to 8 bits
+  // An associated sample above its alpha (a damaged file) stays within the 8 bits.
+  return uint8_t(std::min<uint64_t>(255, (weighted + kFull * (kFull - alpha) + kDivisor / 2) / kDivisor));
+}
+inline uint8_t OverWhite16(uint16_t value, uint16_t alpha) {
+  return OverWhite16Weighted(uint64_t(value) * alpha, alpha);
 }
 
 // The colour left where CMYK inks print on white paper, from the paper each ink leaves
@@ -150,6 +163,9 @@ class CodecImage {
   // A colour profile the format's own library finds where exiv2 does not look; empty when
   // there is none.
   virtual std::vector<uint8_t> OwnColorProfile(int page);
+  // The metadata of a page after the first, from that page's own directory (a chain freed
+  // with FreeMetadataChain); null for a format that keeps none per page.
+  virtual PI_MetadataItemS* PageMetadata(int /*page*/) { return nullptr; }
 
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
@@ -177,6 +193,15 @@ std::unique_ptr<CodecImage> OpenWebp(const uint8_t* data, size_t size, int& erro
 
 // The opener whose signature the bytes carry, or null.
 Opener SniffFormat(const uint8_t* data, size_t size);
+
+// A new metadata item with a copy of `size` bytes of its values (freed with the chain).
+PI_MetadataItemS* NewMetadataItem(uint16_t tag, uint16_t type, uint32_t count,
+                                  const uint8_t* bytes, size_t size);
+
+// What each page of a multi-page file keeps in its own directory, read and written page by
+// page: its texts, as ASCII items, and its XMP packet (tag 700, bytes).
+inline constexpr uint16_t kPageTextTags[] = {270, 271, 272, 305, 306, 315, 316, 33432};
+inline constexpr uint16_t kXmpPacketTag = 700;
 
 // Metadata of an encoded file, read through exiv2; empty lists when it has none.
 struct FileMetadata {

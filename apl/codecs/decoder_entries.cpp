@@ -239,7 +239,11 @@ int32_t IDP_GetMetadata(IDP_HIMAGE image, int32_t page, PI_MetadataItemS** list)
   *list = nullptr;
   Handle* h = AsHandle(image);
   if (page < 0 || page >= h->image->Facts().pageCount) return IDP_ERR_NO_PAGE;
-  if (page != 0) return IDP_OK;  // the file's metadata describes its first page
+  // The file's metadata describes its first page; later pages carry their own, if any.
+  if (page != 0) {
+    *list = h->image->PageMetadata(page);
+    return IDP_OK;
+  }
   codecs::FileMetadata md = codecs::ReadFileMetadata(h->image->data(), h->image->size());
   codecs::FreeBlockChain(md.blocks);
   *list = md.items;

@@ -155,6 +155,10 @@ class TiffWriter {
   ~TiffWriter();
   int Open(const char* path);
   int AddPage(const PageView& page, const TiffOptions& options, const EncodeProgress& progress);
+  // Page `page` of the TIFF file `source` as the next page, its strips or tiles copied as
+  // they are stored, with `metadata` as its metadata; IEP_ERR_NOT_IMPLEMENTED for a page
+  // whose stored form cannot be carried over unchanged (JPEG compressed).
+  int CopyPage(const char* source, int page, const PI_MetadataItemS* metadata);
   int Close();
 
  private:

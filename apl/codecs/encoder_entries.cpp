@@ -307,6 +307,19 @@ int32_t IEP_ImageEncodePage(IEP_HENCODE handle, int32_t index, const void* param
   });
 }
 
+int32_t IEP_ImageEncodeCopyPage(IEP_HENCODE handle, int32_t index, const char* source,
+                                int32_t sourcePage, const PI_MetadataItemS* metadata) {
+  auto* multi = static_cast<MultiPage*>(handle);
+  if (!multi || !source || sourcePage < 0) return IEP_ERR_PARAM;
+  if (index != multi->pages) return IEP_ERR_PARAM;
+  if (multi->formatId != kTif) return IEP_ERR_NOT_IMPLEMENTED;
+  return Guard([&] {
+    const int rc = multi->tiff.CopyPage(source, sourcePage, metadata);
+    if (rc == IEP_OK) ++multi->pages;
+    return rc;
+  });
+}
+
 int32_t IEP_ImageEncodeFinish(IEP_HENCODE handle, const IEP_ProgressS*) {
   std::unique_ptr<MultiPage> multi(static_cast<MultiPage*>(handle));
   if (!multi) return IEP_ERR_PARAM;

@@ -20,25 +20,6 @@ constexpr uint16_t kXmpTag = 700;        // the TIFF tag of an XMP packet
 
 using plugins::MetadataTypeSize;
 
-PI_MetadataItemS* NewItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes,
-                          size_t size) {
-  auto* item = new PI_MetadataItemS{};
-  item->tag = tag;
-  item->type = type;
-  item->count = count;
-  // Where the values live follows from count and type alone, as every reader of the chain
-  // decides it the same way.
-  const size_t need = size_t(count) * MetadataTypeSize(type);
-  if (need <= 4) {
-    std::memcpy(item->value.bytes, bytes, std::min(size, need));
-  } else {
-    auto* copy = new uint8_t[need]();
-    std::memcpy(copy, bytes, std::min(size, need));
-    item->value.pointer = copy;
-  }
-  return item;
-}
-
 std::mutex& XmpToolkitLock() {
   static std::mutex m;
   return m;
@@ -90,7 +71,7 @@ void AddExif(const Exiv2::ExifData& exif, ChainBuilder& chain) {
     datum.copy(buffer.data(), Exiv2::littleEndian);
     const uint32_t tag = gps ? kGpsTagBase + datum.tag() : datum.tag();
     if (tag > 0xFFFF) continue;
-    chain.Add(NewItem(uint16_t(tag), uint16_t(type), uint32_t(datum.count()), buffer.data(),
+    chain.Add(NewMetadataItem(uint16_t(tag), uint16_t(type), uint32_t(datum.count()), buffer.data(),
                       buffer.size()));
   }
 }
@@ -207,6 +188,25 @@ PI_MetadataBlockS* MakerNoteEntriesBlock(const Exiv2::ExifData& exif) {
 
 }  // namespace
 
+PI_MetadataItemS* NewMetadataItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes,
+                          size_t size) {
+  auto* item = new PI_MetadataItemS{};
+  item->tag = tag;
+  item->type = type;
+  item->count = count;
+  // Where the values live follows from count and type alone, as every reader of the chain
+  // decides it the same way.
+  const size_t need = size_t(count) * MetadataTypeSize(type);
+  if (need <= 4) {
+    std::memcpy(item->value.bytes, bytes, std::min(size, need));
+  } else {
+    auto* copy = new uint8_t[need]();
+    std::memcpy(copy, bytes, std::min(size, need));
+    item->value.pointer = copy;
+  }
+  return item;
+}
+
 FileMetadata ReadFileMetadata(const uint8_t* data, size_t size) {
   FileMetadata result;
   PrepareLibrary();
@@ -218,7 +218,7 @@ FileMetadata ReadFileMetadata(const uint8_t* data, size_t size) {
     AddExif(image->exifData(), chain);
     const std::string& xmp = image->xmpPacket();
     if (!xmp.empty()) {
-      chain.Add(NewItem(kXmpTag, PI_TYPE_BYTE, uint32_t(xmp.size()),
+      chain.Add(NewMetadataItem(kXmpTag, PI_TYPE_BYTE, uint32_t(xmp.size()),
                         reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size()));
     }
     result.blocks = MakerNoteOffsetBlock(image->exifData());

@@ -69,6 +69,8 @@ struct Plan {
   bool alpha = false;    // rows arrive with an alpha sample to composite
   int samples = 3;       // samples per pixel in the rows libpng hands over
   bool deep = false;     // 16-bit samples kept
+  bool deepAlpha = false;  // 16-bit rows with alpha, composited at 16 bits into 8
+  int WorkBytes() const { return samples * (deep || deepAlpha ? 2 : 1); }
 };
 
 Plan MakePlan(PngReader& r, bool raw) {
@@ -118,8 +120,14 @@ Plan MakePlan(PngReader& r, bool raw) {
     p.alpha = false;  // a 64-bit page keeps its alpha channel
     return p;
   }
-  if (depth == 16) png_set_scale_16(png);  // rounds; stripping would cut
   p.samples = p.alpha ? 4 : 3;
+  if (depth == 16 && p.alpha) {
+    // Composited at 16 bits and rounded once (see OverWhite16).
+    p.deepAlpha = true;
+    png_set_swap(png);
+    return p;
+  }
+  if (depth == 16) png_set_scale_16(png);  // rounds; stripping would cut
   return p;
 }
 
@@ -205,7 +213,7 @@ class PngImage final : public CodecImage {
     streamPlan_ = MakePlan(r, raw);
     png_read_update_info(r.png, r.info);
     row_.assign(DibStride(facts_.width, streamPlan_.bpp), 0);
-    work_.assign(size_t(facts_.width) * streamPlan_.samples * (streamPlan_.deep ? 2 : 1), 0);
+    work_.assign(size_t(facts_.width) * size_t(streamPlan_.WorkBytes()), 0);
     return IDP_OK;
   }
 
@@ -213,7 +221,7 @@ class PngImage final : public CodecImage {
     if (setjmp(png_jmpbuf(stream_->png))) return CodeFor(*stream_);
     if (streamPlan_.alpha) {
       png_read_row(stream_->png, work_.data(), nullptr);
-      Composite(work_.data(), row_.data());
+      Composite(streamPlan_, work_.data(), row_.data());
     } else {
       png_read_row(stream_->png, row_.data(), nullptr);
     }
@@ -233,7 +241,7 @@ class PngImage final : public CodecImage {
     if (plan.grey) out.SetGreyPalette();
     if (plan.palette) CopyPalette(r, out);
     // Interlaced pages need the whole image in the working layout; others go row by row.
-    const size_t workStride = size_t(facts_.width) * plan.samples * (plan.deep ? 2 : 1);
+    const size_t workStride = size_t(facts_.width) * size_t(plan.WorkBytes());
     const bool direct = !plan.alpha;
     if (!direct) work.resize(passes > 1 ? workStride * facts_.height : workStride);
     Progress progress(request.progress, request.progressContext);
@@ -241,7 +249,7 @@ class PngImage final : public CodecImage {
       for (int y = 0; y < facts_.height; ++y) {
         uint8_t* target = direct ? out.Row(y) : work.data() + (passes > 1 ? workStride * y : 0);
         png_read_row(r.png, target, nullptr);
-        if (!direct && pass == passes - 1) Composite(target, out.Row(y));
+        if (!direct && pass == passes - 1) Composite(plan, target, out.Row(y));
         if ((y & 63) == 63 && !progress.Report(int64_t(pass) * facts_.height + y + 1,
                                                int64_t(passes) * facts_.height))
           return IDP_ERR_CANCELLED;
@@ -259,7 +267,16 @@ class PngImage final : public CodecImage {
       out.palette[i] = PI_RGBQUAD{colours[i].blue, colours[i].green, colours[i].red, 0};
   }
 
-  void Composite(const uint8_t* bgra, uint8_t* bgr) const {
+  void Composite(const Plan& plan, const uint8_t* bgra, uint8_t* bgr) const {
+    if (plan.deepAlpha) {
+      const auto* in = reinterpret_cast<const uint16_t*>(bgra);
+      for (int x = 0; x < facts_.width; ++x, in += 4, bgr += 3) {
+        bgr[0] = OverWhite16(in[0], in[3]);
+        bgr[1] = OverWhite16(in[1], in[3]);
+        bgr[2] = OverWhite16(in[2], in[3]);
+      }
+      return;
+    }
     for (int x = 0; x < facts_.width; ++x, bgra += 4, bgr += 3) {
       bgr[0] = OverWhite(bgra[0], bgra[3]);
       bgr[1] = OverWhite(bgra[1], bgra[3]);

@@ -220,7 +220,35 @@ class TiffImage final : public CodecImage {
     if (uintContig && request.raw && d.bps == 16 && d.photometric == PHOTOMETRIC_RGB && d.spp >= 3)
       return ReadRgb64(t, d, out, progress);
     if (uintContig && IsCmyk(t.tif, d)) return ReadCmyk(t, d, out, progress);
+    if (uintContig && d.bps == 16 && AlphaSample(t.tif, d) != kNoAlpha)
+      return ReadDeepAlpha(t, d, out, progress);
     return ReadRgba(t, d, out, progress);
+  }
+
+  PI_MetadataItemS* PageMetadata(int page) override {
+    if (page <= 0 || size_t(page) >= pages_.size()) return nullptr;
+    Tiff t(data_, size_);
+    if (!t.tif || !TIFFSetDirectory(t.tif, tdir_t(page))) return nullptr;
+    PI_MetadataItemS* head = nullptr;
+    PI_MetadataItemS** tail = &head;
+    const auto add = [&](PI_MetadataItemS* item) {
+      *tail = item;
+      tail = &item->next;
+    };
+    for (const uint16_t tag : kPageTextTags) {
+      const char* text = nullptr;
+      if (!TIFFGetField(t.tif, tag, &text) || !text) continue;
+      const size_t size = strnlen(text, size_) + 1;
+      add(NewMetadataItem(tag, PI_TYPE_ASCII, uint32_t(size), reinterpret_cast<const uint8_t*>(text),
+                          size));
+    }
+    uint32_t length = 0;
+    const void* xmp = nullptr;
+    if (TIFFGetField(t.tif, TIFFTAG_XMLPACKET, &length, &xmp) && xmp && length > 0 &&
+        length <= size_)
+      add(NewMetadataItem(kXmpPacketTag, PI_TYPE_BYTE, length, static_cast<const uint8_t*>(xmp),
+                          length));
+    return head;
   }
 
   std::vector<uint8_t> OwnColorProfile(int page) override {
@@ -277,6 +305,46 @@ class TiffImage final : public CodecImage {
         row[0] = InkedColour(255u - ink[2], black);
         row[1] = InkedColour(255u - ink[1], black);
         row[2] = InkedColour(255u - ink[0], black);
+      }
+      if ((y & 63) == 63 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
+    }
+    return IDP_OK;
+  }
+
+  // Whether the page's sample after its colour is alpha, and of which kind.
+  enum Alpha { kNoAlpha, kUnassociated, kAssociated };
+  static Alpha AlphaSample(TIFF* tif, const Directory& d) {
+    const uint16_t colours = d.photometric == PHOTOMETRIC_RGB ? 3 : IsGrey(d) ? 1 : 0;
+    if (colours == 0 || d.spp <= colours) return kNoAlpha;
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0 || !kinds)
+      return kNoAlpha;
+    if (kinds[0] == EXTRASAMPLE_ASSOCALPHA) return kAssociated;
+    return kinds[0] == EXTRASAMPLE_UNASSALPHA ? kUnassociated : kNoAlpha;
+  }
+
+  // 16-bit colour or grey with alpha shown at 8 bits: composited over white at 16 bits and
+  // rounded once (the library's RGBA reader scales to 8 bits before it composites).
+  int ReadDeepAlpha(Tiff& t, const Directory& d, Raster& out, Progress& progress) {
+    if (!out.Allocate(int(d.width), int(d.height), 24)) return IDP_ERR_TOO_LARGE;
+    const bool associated = AlphaSample(t.tif, d) == kAssociated;
+    const bool grey = IsGrey(d);
+    const size_t colours = grey ? 1 : 3;
+    std::vector<uint16_t> line(size_t(TIFFScanlineSize64(t.tif)) / 2 + 1);
+    if (line.size() * 2 < size_t(d.width) * d.spp * 2) return IDP_ERR_CORRUPT;
+    for (uint32_t y = 0; y < d.height; ++y) {
+      if (TIFFReadScanline(t.tif, line.data(), y, 0) < 0) return t.Failure();
+      uint8_t* row = out.Row(int(y));
+      for (uint32_t x = 0; x < d.width; ++x, row += 3) {
+        const uint16_t* s = &line[size_t(x) * d.spp];
+        const uint16_t alpha = s[colours];
+        for (size_t c = 0; c < 3; ++c) {
+          uint16_t v = s[grey ? 0 : c];
+          if (d.photometric == PHOTOMETRIC_MINISWHITE) v = uint16_t(~v);
+          const uint64_t weighted = associated ? uint64_t(v) * 65535u : uint64_t(v) * alpha;
+          row[2 - c] = OverWhite16Weighted(weighted, alpha);
+        }
       }
       if ((y & 63) == 63 && !progress.Report(y + 1, d.height)) return IDP_ERR_CANCELLED;
     }

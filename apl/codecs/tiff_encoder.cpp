@@ -1,12 +1,20 @@
 // TIFF through libtiff, page by page: palette pages keep their table (grey ramps become
 // grey pages), 24-bit pages are RGB, 16-bit grey and 64-bit colour keep 16 bits per sample
 // (with their alpha when it is not all opaque). Each page may carry its ICC profile; the
-// first page's metadata items go in through exiv2 once the file is complete.
+// first page's metadata items go in through exiv2 once the file is complete, and each later
+// page keeps its own texts and XMP packet in its directory.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "codec.h"
 #include "encoder.h"
 
 namespace codecs {
@@ -60,6 +68,28 @@ void ConvertRow(const PageView& page, bool alpha, const uint8_t* s, uint8_t* t) 
     default:
       std::memcpy(t, s, (size_t(page.width) * size_t(page.bpp) + 7) / 8);
       break;
+  }
+}
+
+// The page's texts and XMP packet into its directory.
+void SetPageTags(TIFF* tif, const PI_MetadataItemS* items) {
+  for (const PI_MetadataItemS* item = items; item; item = item->next) {
+    const size_t size = item->count;
+    if (size == 0 || (item->type != PI_TYPE_ASCII && item->type != PI_TYPE_BYTE)) continue;
+    const auto* bytes = size <= 4 ? item->value.bytes
+                                  : static_cast<const uint8_t*>(item->value.pointer);
+    if (!bytes) continue;
+    if (item->tag == kXmpPacketTag) {
+      TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(size), bytes);
+      continue;
+    }
+    const bool text = item->type == PI_TYPE_ASCII &&
+                      std::find(std::begin(kPageTextTags), std::end(kPageTextTags), item->tag) !=
+                          std::end(kPageTextTags);
+    if (!text) continue;
+    const std::string value(reinterpret_cast<const char*>(bytes),
+                            strnlen(reinterpret_cast<const char*>(bytes), size));
+    TIFFSetField(tif, item->tag, value.c_str());
   }
 }
 
@@ -166,6 +196,9 @@ int TiffWriter::AddPage(const PageView& page, const TiffOptions& options,
   }
   if (!page.profile.empty())
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(page.profile.size()), page.profile.data());
+  // The first page's metadata goes in whole through exiv2 once the file is complete; each
+  // later page keeps what a page's own directory holds.
+  if (pages_ > 0) SetPageTags(tif, page.metadata);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
 
   std::vector<uint8_t> row(size_t(page.width) * 8 + 8);
@@ -181,6 +214,106 @@ int TiffWriter::AddPage(const PageView& page, const TiffOptions& options,
   }
   if (!TIFFWriteDirectory(tif)) return IEP_ERR_WRITE;
   if (pages_ == 0) firstPageMetadata_.CopyFrom(page.metadata);
+  ++pages_;
+  return IEP_OK;
+}
+
+namespace {
+
+// Copies one field of a directory to another when the source has it.
+template <typename T>
+void CopyField(TIFF* in, TIFF* out, uint32_t tag) {
+  T value{};
+  if (TIFFGetField(in, tag, &value)) TIFFSetField(out, tag, value);
+}
+
+// Copies the fields that say how the page's stored data is laid out, and what it shows,
+// from the current directory of `in` to that of `out`. False for a page whose data cannot be
+// carried over unchanged.
+bool CopyLayout(TIFF* in, TIFF* out) {
+  uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1;
+  TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(in, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  // JPEG data leans on tables and colour modes the library sets up for itself.
+  if (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG) return false;
+  if (!TIFFIsCODECConfigured(compression)) return false;
+  for (uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH}) CopyField<uint32_t>(in, out, tag);
+  TIFFSetField(out, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
+  for (uint32_t tag : {TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG, TIFFTAG_PREDICTOR,
+                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION,
+                       TIFFTAG_RESOLUTIONUNIT, TIFFTAG_INKSET})
+    CopyField<uint16_t>(in, out, tag);
+  for (uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) CopyField<float>(in, out, tag);
+  if (TIFFIsTiled(in)) {
+    for (uint32_t tag : {TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH}) CopyField<uint32_t>(in, out, tag);
+  } else {
+    CopyField<uint32_t>(in, out, TIFFTAG_ROWSPERSTRIP);
+  }
+  uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
+    TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
+    TIFFSetField(out, TIFFTAG_EXTRASAMPLES, extraCount, extra);
+  uint32_t profileSize = 0;
+  void* profile = nullptr;
+  if (TIFFGetField(in, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile)
+    TIFFSetField(out, TIFFTAG_ICCPROFILE, profileSize, profile);
+  return true;
+}
+
+// The stored strips (or tiles) of the current directory of `in`, copied unchanged; each
+// one's size is bounded by the bytes the file has.
+bool CopyStoredData(TIFF* in, TIFF* out, uint64_t fileSize) {
+  const bool tiled = TIFFIsTiled(in) != 0;
+  const uint32_t count = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
+  uint64_t* counts = nullptr;
+  if (!TIFFGetField(in, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) ||
+      !counts)
+    return false;
+  std::vector<uint8_t> buffer;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (counts[i] > fileSize) return false;
+    buffer.resize(size_t(counts[i]));
+    const tmsize_t n = tiled ? TIFFReadRawTile(in, i, buffer.data(), tmsize_t(buffer.size()))
+                             : TIFFReadRawStrip(in, i, buffer.data(), tmsize_t(buffer.size()));
+    if (n != tmsize_t(buffer.size())) return false;
+    const tmsize_t written = tiled ? TIFFWriteRawTile(out, i, buffer.data(), n)
+                                   : TIFFWriteRawStrip(out, i, buffer.data(), n);
+    if (written != n) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int TiffWriter::CopyPage(const char* source, int page, const PI_MetadataItemS* metadata) {
+  TIFF* out = AsTiff(tif_);
+  if (!out || !source) return IEP_ERR_BUSY;
+  const int fd = ::open(source, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IEP_ERR_NOT_IMPLEMENTED;
+  struct stat st {};
+  TIFF* in = ::fstat(fd, &st) == 0 ? TIFFFdOpen(fd, source, "rm") : nullptr;
+  if (!in) {
+    ::close(fd);
+    return IEP_ERR_NOT_IMPLEMENTED;
+  }
+  int rc = IEP_ERR_NOT_IMPLEMENTED;
+  if (TIFFSetDirectory(in, tdir_t(page)) && CopyLayout(in, out)) {
+    TIFFSetField(out, TIFFTAG_SUBFILETYPE, pages_ > 0 ? FILETYPE_PAGE : 0);
+    TIFFSetField(out, TIFFTAG_PAGENUMBER, uint16_t(pages_), uint16_t(0));
+    if (pages_ > 0) SetPageTags(out, metadata);
+    // From here the page is half written: a failure fails the file, it cannot fall back.
+    rc = CopyStoredData(in, out, uint64_t(st.st_size)) && TIFFWriteDirectory(out) ? IEP_OK
+                                                                                : IEP_ERR_WRITE;
+  }
+  TIFFClose(in);  // closes the descriptor too
+  if (rc != IEP_OK) return rc;
+  if (pages_ == 0) firstPageMetadata_.CopyFrom(metadata);
   ++pages_;
   return IEP_OK;
 }

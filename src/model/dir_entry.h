@@ -211,15 +211,16 @@ class CDirEntry {
   QIcon GetIcon(bool large);
   int GetIconIndex(bool large);
 
-  // ---- what the plug-in hosts ask of an item, until the image, date and field parts of
-  // the record stand (a record without them answers "none")
+  // ---- what the plug-in hosts ask of an item, until the date and field parts of the
+  // record stand (a record without them answers "none")
   // An integer client field of the item (0 when unset).
   virtual std::int32_t GetFieldInt(int /*field*/) const { return 0; }
   // A new image object of the item, read from the start (an archive member from its
   // archive); empty when the item has no image (a folder, or an item of a kind without one).
-  virtual std::shared_ptr<plugins::Image> GetImage() { return {}; }
-  // A copy of the item's thumbnail from the window's thumbnail cache; false without one.
-  virtual bool GetThumbnail(imaging::Dib& /*out*/) { return false; }
+  virtual std::shared_ptr<plugins::Image> GetImage();
+  // A copy of the item's thumbnail from the window's thumbnail cache (the stored one on a
+  // miss); false without one, and for a folder.
+  virtual bool GetThumbnail(imaging::Dib& out);
   // Catalog fields. The date is the catalog's file time; false when it holds none.
   virtual std::string GetCaption() { return {}; }
   virtual std::string GetAuthor() { return {}; }

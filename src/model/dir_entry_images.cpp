@@ -53,6 +53,22 @@ plugins::Image* CDirEntry::GetImage(bool fresh, int openFlags) {
   return cachedImage_.get();
 }
 
+std::shared_ptr<plugins::Image> CDirEntry::GetImage() {
+  if (IsFolder()) return {};
+  return std::shared_ptr<plugins::Image>(GetImage(true, 0));
+}
+
+bool CDirEntry::GetThumbnail(imaging::Dib& out) {
+  // The window's cache keys its thumbnails by the hub's handle of the item.
+  DirEntryRefCountPtr self = hub_ ? hub_->LookupItem(GetPath()) : nullptr;
+  if (!self || self.get() != this) return false;
+  auto* holder = new imaging::SharedDib(imaging::Dib());
+  const bool found = GetThumbnail(self, *holder, 0, 1, false) && !holder->dib.IsEmpty();
+  if (found) out = std::move(holder->dib);
+  holder->Release();
+  return found;
+}
+
 plugins::Image* CDirEntry::OpenCachedImage() {
   std::lock_guard lock(recordLock_);
   plugins::Image* image = GetImage(false, 2);

@@ -1,6 +1,8 @@
 #include "platform/mounts.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -8,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace platform {
@@ -168,12 +172,67 @@ std::vector<MountPoint> ParseMountInfo(std::string_view text, const MountProbe& 
 }
 
 namespace {
+
+// The mount table, read and parsed again only when it changed. The kernel raises POLLPRI
+// (with POLLERR) on an open mountinfo file at each change of the table, so asking with a
+// poll that does not wait costs one system call where a read and the probes of every mount
+// in sysfs and /dev/disk cost hundreds; file lists ask for each item they show.
+class MountTableCache {
+ public:
+  std::vector<MountPoint> Mounts() {
+    std::lock_guard lock(mutex_);
+    // The file shows the table of the process that opened it: a forked child opens its own.
+    if (fd_ >= 0 && pid_ != ::getpid()) {
+      ::close(fd_);
+      fd_ = -1;
+      valid_ = false;
+    }
+    if (fd_ < 0) {
+      fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+      pid_ = ::getpid();
+    }
+    if (fd_ < 0) return ParseMountInfo(ReadAll());  // no file to watch: read each time
+    pollfd p{fd_, POLLPRI, 0};
+    const bool changed = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
+    if (changed || !valid_) {
+      mounts_ = ParseMountInfo(ReadAll());
+      valid_ = true;
+    }
+    return mounts_;
+  }
+
+ private:
+  std::string ReadAll() {
+    std::string text;
+    if (fd_ < 0) {
+      std::ifstream in("/proc/self/mountinfo");
+      std::stringstream all;
+      all << in.rdbuf();
+      return all.str();
+    }
+    char block[8192];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, block, sizeof block, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(block, std::size_t(n));
+      at += n;
+    }
+    return text;
+  }
+
+  std::mutex mutex_;
+  int fd_ = -1;
+  pid_t pid_ = 0;
+  bool valid_ = false;
+  std::vector<MountPoint> mounts_;
+};
+
 std::vector<MountPoint> AllMounts() {
-  std::ifstream in("/proc/self/mountinfo");
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseMountInfo(text.str());
+  static MountTableCache cache;
+  return cache.Mounts();
 }
+
 }  // namespace
 
 std::vector<MountPoint> ListMountPoints() {

@@ -41,7 +41,8 @@ struct MountProbe {
 // Every mount of the text of a mountinfo file, in its order.
 std::vector<MountPoint> ParseMountInfo(std::string_view text, const MountProbe& probe = {});
 
-// The volumes of this process's mount table (pseudo file systems left out).
+// The volumes of this process's mount table (pseudo file systems left out). The table is
+// read once and again only after it changed (the kernel tells through the file's POLLPRI).
 std::vector<MountPoint> ListMountPoints();
 
 // The mount that holds `path` (the last mounted over it wins); none when the path does

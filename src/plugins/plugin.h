@@ -204,6 +204,8 @@ class IE_PlugIn : public PlugIn {
                   const IEP_ProgressS* progress);
   // The optional lossless transform export of a loaded encoder's library; null when absent.
   decltype(&JPEGTrans) JpegTransform();
+  // The optional page copy export of a loaded encoder's library; null when absent.
+  decltype(&IEP_ImageEncodeCopyPage) CopyPageEntry();
 };
 
 class AM_PlugIn : public PlugIn {

@@ -827,6 +827,12 @@ PI_EXPORT int32_t IEP_SetAudio(const char* path, int32_t page, const char* audio
 PI_EXPORT int32_t IEP_SetColorProfile(void);
 PI_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t page, const PI_MetadataItemS* list,
                                   const IEP_ProgressS* progress);
+/* Optional. Writes page `sourcePage` of the file `source` (of the encoder's format) as page
+ * `index` of the started encode, its stored data copied unchanged and `metadata` as the
+ * page's metadata; IEP_ERR_NOT_IMPLEMENTED for a page it cannot copy that way (the host then
+ * decodes and encodes it). */
+PI_EXPORT int32_t IEP_ImageEncodeCopyPage(IEP_HENCODE handle, int32_t index, const char* source,
+                                          int32_t sourcePage, const PI_MetadataItemS* metadata);
 /* Lossless JPEG transform, looked up without a kind prefix; non-zero on success. */
 PI_EXPORT int32_t JPEGTrans(const char* source, const char* destination, int32_t operation,
                             PI_ProgressFn progress, void* context, int32_t zero);

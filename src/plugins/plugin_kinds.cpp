@@ -336,6 +336,11 @@ decltype(&JPEGTrans) IE_PlugIn::JpegTransform() {
   if (!module) return nullptr;
   return platform::GetProcAddressAs<decltype(&JPEGTrans)>(module, "JPEGTrans");
 }
+decltype(&IEP_ImageEncodeCopyPage) IE_PlugIn::CopyPageEntry() {
+  if (!module) return nullptr;
+  return platform::GetProcAddressAs<decltype(&IEP_ImageEncodeCopyPage)>(module,
+                                                                        "IEP_ImageEncodeCopyPage");
+}
 
 // ---------------------------------------------------------------------------------------
 

@@ -523,6 +523,36 @@ TEST_F(CaseNames, ACatalogThatFoldedTwoFilesIntoOneRowIsMendedByTheNextScan) {
   EXPECT_NE(SmallThumbnail(*hub, b.id), SmallThumbnail(*hub, a.id));
 }
 
+// What the plug-in hosts ask of an item: a new image of its file and a copy of its
+// thumbnail, the cached one or, on a miss, the stored one; a folder has neither.
+TEST_F(CatalogJobs, AnItemGivesThePlugInHostsItsImageAndThumbnail) {
+  const fs::path folder = t / "hosted";
+  MakeJpegs(folder, 1);
+  const fs::path file = folder / "img0000.jpg";
+  ASSERT_TRUE(manager->StartScan(Thumbnails(1), nullptr, Items({file}), false));
+  DirEntryRefCountPtr item = hub->LookupItem(file.string());
+  ASSERT_TRUE(item);
+  for (const bool cached : {true, false}) {
+    SCOPED_TRACE(cached);
+    if (!cached) hub->cache.Clear();
+    imaging::Dib thumbnail;
+    ASSERT_TRUE(item->GetThumbnail(thumbnail));
+    EXPECT_GT(thumbnail.GetWidth(), 0);
+    EXPECT_LT(thumbnail.GetWidth(), 320);
+    EXPECT_EQ(thumbnail.GetWidth() * 3, thumbnail.GetHeight() * 4);
+  }
+  std::shared_ptr<plugins::Image> image = item->GetImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->GetWidth(), 320);
+  EXPECT_EQ(image->GetHeight(), 240);
+  EXPECT_NE(item->GetImage(), image) << "each call reads the file anew";
+
+  DirEntryRefCountPtr folderItem = hub->LookupItem(folder.string());
+  imaging::Dib none;
+  EXPECT_FALSE(folderItem->GetImage());
+  EXPECT_FALSE(folderItem->GetThumbnail(none));
+}
+
 }  // namespace
 
 namespace {

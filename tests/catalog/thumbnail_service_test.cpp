@@ -373,7 +373,8 @@ TEST(ThumbnailService, ARowAnotherProcessHoldsIsWaitedForNotRefused) {
     CDBConnectionCore other(nullptr);
     if (other.Connect(folder, kConnNormal, false) != kDbOk) return 1;
     CDBThumbTable* t = other.GetCatalog()->GetThumbTable(kSmall);
-    if (!t || t->SeekAsset(asset) != kDbOk) return 2;
+    CDBThumbnailRec row;
+    if (!t || t->GetByAssetID(asset, row) != kDbOk) return 2;  // on the asset's row
     if (t->LockRecord(t->GetDataHandle()->RecNo()) != kDbOk) return 3;
     (void)!write(ready[1], "r", 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));

@@ -1,6 +1,13 @@
 #include "platform/mounts.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "test_env.h"
 
@@ -97,6 +104,50 @@ TEST(Mounts, AnswersForThisMachine) {
   EXPECT_NE(GetDriveType(picora::test::TempRoot().string()), DRIVE_NO_ROOT_DIR);
   EXPECT_EQ(GetDriveType("/no/such/folder"), DRIVE_NO_ROOT_DIR);
   EXPECT_EQ(GetDriveType("/proc/self"), DRIVE_UNKNOWN);
+}
+
+}  // namespace
+
+namespace {
+
+// Read system calls of this process so far (/proc/self/io).
+long ReadCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// In a child with a mount namespace of its own: asking for the table again and again reads
+// it once, and a mount made or taken away is seen at the next question.
+TEST(Mounts, TheTableIsReadAgainOnlyWhenItChanged) {
+  const fs::path point = picora::test::MakeTempDir("mountpoint");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(77);  // no right to a namespace of our own here
+    const auto has = [&] {
+      for (const MountPoint& m : ListMountPoints())
+        if (m.mountPoint == point.string()) return true;
+      return false;
+    };
+    if (has()) _exit(1);
+    const long before = ReadCalls();
+    for (int i = 0; i < 200; ++i) ListMountPoints();
+    if (ReadCalls() - before > 20) _exit(2);  // read again each time
+    if (::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(77);
+    if (!has()) _exit(3);
+    if (::umount(point.c_str()) != 0 || has()) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

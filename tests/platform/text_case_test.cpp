@@ -25,6 +25,15 @@ TEST(TextCase, NamesMatchWithoutRegardToCaseBeyondAscii) {
     EXPECT_EQ(platform::EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
+TEST(TextCase, LowerCaseFollowsTheSameRuleAsFoldCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"IMG_1.JPG", "img_1.jpg"}, {"ÉCOLE Ñandú", "école ñandú"}, {"ΣΑ", "σα"}, {"A\xFF", "a\xFF"}};
+  for (const auto& [text, lower] : cases) {
+    EXPECT_EQ(platform::LowerCase(text), lower) << text;
+    EXPECT_EQ(platform::FoldCase(platform::LowerCase(text)), platform::FoldCase(text)) << text;
+  }
+}
+
 TEST(TextCase, DoesNotFollowTheUserLocale) {
   // Under a Turkish locale towupper('i') is a dotted capital I; our names must not change.
   const char* old = std::setlocale(LC_ALL, nullptr);

@@ -195,6 +195,35 @@ TEST_F(ArchiveTest, PasswordIsAskedAgainUntilRightOrCancelled) {
   EXPECT_EQ(quiet.Open(zip.string(), nullptr), AMP_ERR_CANCELLED);
 }
 
+// Classic zip encryption checks a password by one byte: "guess" passes that check for the
+// smallest member of this fixture (453 bytes, members a.txt and b.txt under "secret"). The
+// password is checked by decrypting that member whole, its checksum included, so "guess"
+// is asked again, never accepted to fail only at extraction.
+TEST_F(ArchiveTest, AWrongPasswordPassingTheOneByteCheckIsAskedAgain) {
+  const fs::path zip = MakeTempDir("guess") / "pw.zip";
+  fs::copy_file(DataPath("plugins/guess_passes_check.zip"), zip);
+  ASSERT_EQ(Shell("unzip -t -P guess " + Quote(zip) + " | grep 'a.txt' | grep -q 'bad CRC'"), 0)
+      << "the fixture's point: 'guess' passes the check of a.txt";
+  AM_PlugIn* plugIn = Bundled();
+  ASSERT_NE(plugIn, nullptr);
+  std::vector<std::string> answers = {"guess", "secret"};
+  std::vector<bool> wrong;
+  size_t asked = 0;
+  ArchiveSession session(plugIn);
+  ASSERT_EQ(session.Open(zip.string(),
+                         [&](const std::string&, bool wasWrong, std::string& password) {
+                           wrong.push_back(wasWrong);
+                           if (asked >= answers.size()) return false;
+                           password = answers[asked++];
+                           return true;
+                         }),
+            0);
+  EXPECT_EQ(wrong, (std::vector<bool>{false, true}));
+  std::vector<uint8_t> data;
+  ASSERT_EQ(session.ExtractToMemory(session.Members()[size_t(session.Find("a.txt"))], data), 0);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "the smallest member, checked whole\n");
+}
+
 TEST_F(ArchiveTest, FailuresNameTheArchiveAndTheCode) {
   const fs::path folder = MakeTempDir("bad");
   WriteFile(folder / "junk.zip", "this is not an archive at all, just text");

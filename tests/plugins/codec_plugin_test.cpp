@@ -255,21 +255,22 @@ TEST(CodecPlugin, RawRequestKeepsSixteenBitSamples) {
   }
 }
 
-// Dropping 16-bit samples to 8 rounds: every sample is the nearest 8-bit value of the
-// 16-bit sample an independent decoder reads, composited over white where there is alpha.
+// Dropping 16-bit samples to 8 rounds once: every sample is the nearest 8-bit value of the
+// 16-bit sample an independent decoder reads, composited over white (at 16 bits) where
+// there is alpha.
 TEST(CodecPlugin, DeepSamplesRoundToEightBits) {
   struct Case {
     const char* file;
     const char* colour;  // the 16-bit reference
     const char* alpha;   // its alpha, or null
-    int tolerance;       // compositing rounds once more
   };
   const Case cases[] = {
-      {"deep16.png", "deep16.ppm", nullptr, 0},
-      {"deepgrey16.png", "deepgrey16.pgm", nullptr, 0},
-      {"deep16.tif", "deep16.ppm", nullptr, 0},
-      {"deepalpha16.png", "deepalpha16.ppm", "deepalpha16.alpha.pgm", 1},
-      {"deepalpha16.tif", "deepalpha16.ppm", "deepalpha16.alpha.pgm", 1},
+      {"deep16.png", "deep16.ppm", nullptr},
+      {"deepgrey16.png", "deepgrey16.pgm", nullptr},
+      {"deep16.tif", "deep16.ppm", nullptr},
+      {"deepalpha16.png", "deepalpha16.ppm", "deepalpha16.alpha.pgm"},
+      {"deepalpha16.tif", "deepalpha16.ppm", "deepalpha16.alpha.pgm"},
+      {"deepgreyalpha16.png", "deepgreyalpha16.pgm", "deepgreyalpha16.alpha.pgm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -287,9 +288,7 @@ TEST(CodecPlugin, DeepSamplesRoundToEightBits) {
     }
     expected.maxValue = 255;
     EXPECT_EQ(decoded.maxValue, 255);
-    const int difference = MaxDifference(decoded, expected);
-    EXPECT_GE(difference, 0);
-    EXPECT_LE(difference, c.tolerance);
+    EXPECT_EQ(MaxDifference(decoded, expected), 0);
   }
 }
 

@@ -430,6 +430,80 @@ TEST_F(Saving, ReplacingOnePageKeepsTheOthersAtFullDepthWithTheirTags) {
   EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"pages.tif"});  // no temporary file left
 }
 
+// A later page's own texts go into its own directory, come back from the decoder for that
+// page, and stay through a rewrite of another page.
+TEST_F(Saving, LaterPagesKeepTheirOwnTextsThroughARewrite) {
+  char artist[] = "Third page";
+  char description[] = "a grey strip";
+  PI_MetadataItemS texts[2]{};
+  texts[0].tag = 315;
+  texts[0].type = PI_TYPE_ASCII;
+  texts[0].count = sizeof artist;
+  texts[0].value.pointer = artist;
+  texts[0].next = &texts[1];
+  texts[1].tag = 270;
+  texts[1].type = PI_TYPE_ASCII;
+  texts[1].count = sizeof description;
+  texts[1].value.pointer = description;
+  const fs::path file = dir_ / "texts.tif";
+  const Dib first = MakePicture(40, 24, 20, 1), second = MakePicture(40, 24, 20, 2),
+            third = MakePicture(40, 24, 20, 3);
+  {
+    EncodeSession session;
+    ASSERT_EQ(session.Open(kTif, file.c_str()), 0);
+    IEP_PageS a = RecordOf(first), b = RecordOf(second), c = RecordOf(third);
+    c.metadata = texts;
+    ASSERT_EQ(session.AddPage(0, 1, &a, nullptr, nullptr, nullptr, false), 0);
+    ASSERT_EQ(session.AddPage(1, 1, &b, nullptr, nullptr, nullptr, false), 0);
+    ASSERT_EQ(session.AddPage(2, 1, &c, nullptr, nullptr, nullptr, false), 0);
+    ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+  }
+  const std::string command =
+      "exiftool -s -s -s -IFD2:Artist -IFD2:ImageDescription '" + file.string() + "'";
+  ASSERT_EQ(Output(command), "Third page\na grey strip\n");
+  {
+    plugins::Image image(file.c_str());
+    plugins::Metadata* metadata = image.GetMetadata(2);
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_NE(metadata->Find(315), nullptr);
+  }
+  const Dib replacement = MakePicture(40, 24, 20, 9);
+  EncodeSession session;
+  ASSERT_EQ(session.Open(kTif, file.c_str()), 0);
+  IEP_PageS record = RecordOf(replacement);
+  ASSERT_EQ(session.AddPage(1, 0, &record, nullptr, nullptr, nullptr, false), 0);
+  ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+  EXPECT_EQ(Output(command), "Third page\na grey strip\n");
+  EXPECT_EQ(ReadBack(file, 1), Colours(replacement));
+  EXPECT_EQ(ReadBack(file, 2), Colours(third));
+}
+
+// Replacing one page of a TIFF another program wrote (Deflate, where the encoder writes LZW)
+// copies the other pages' stored data as it is: they keep their compression and pixels.
+TEST_F(Saving, UntouchedPagesKeepTheirStoredData) {
+  const fs::path file = dir_ / "zip.tif";
+  ASSERT_EQ(Shell("convert -size 40x24 gradient:red-blue -size 40x24 xc:orange -seed 3 "
+                  "-size 40x24 plasma:fractal -compress zip '" +
+                  file.string() + "'"),
+            0);
+  const std::string compressions = "identify -format '%C\\n' '" + file.string() + "'";
+  ASSERT_EQ(Output(compressions), "Zip\nZip\nZip\n");
+  const std::vector<Rgb16> page0 = ReadBack(file, 0), page2 = ReadBack(file, 2);
+
+  const Dib replacement = MakePicture(40, 24, 20, 5);
+  EncodeSession session;
+  ASSERT_EQ(session.Open(kTif, file.c_str()), 0);
+  IEP_PageS record = RecordOf(replacement);
+  ASSERT_EQ(session.AddPage(1, 0, &record, nullptr, nullptr, nullptr, false), 0);
+  ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+
+  EXPECT_EQ(Output(compressions), "Zip\nLZW\nZip\n");
+  EXPECT_EQ(ReadBack(file, 0), page0);
+  EXPECT_EQ(ReadBack(file, 1), Colours(replacement));
+  EXPECT_EQ(ReadBack(file, 2), page2);
+  EXPECT_EQ(Shell("tiffinfo '" + file.string() + "'"), 0);
+}
+
 TEST_F(Saving, AnEncoderOfOnePagePerFileTakesOnePage) {
   const Dib picture = MakePicture(40, 8, 8);
   const fs::path file = dir_ / "one.tse";

@@ -3,6 +3,7 @@
 // choice, result texts and the fault paths with the quarantine.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -390,6 +391,36 @@ TEST_F(HostTest, DecoderChoiceByPreferenceExtensionAndFallback) {
   good->flags &= uint16_t(~PlugIn::kEnabled);
   Request named(TestPicture(), "/p/photo.tst");
   EXPECT_EQ(manager_->FindDecoderForFile(&named.request, nullptr, nullptr, true), nullptr);
+}
+
+// A nameless stream's search reads which decoders have their entries while another thread
+// loads one of them: the entries are read under the lock the load writes them under (the
+// thread sanitizer's preset reports the race the search had).
+TEST_F(HostTest, ANamelessSearchMeetsALoadOnAnotherThread) {
+  Install("id_good");
+  Start();
+  manager_->RegisterPlugIns(plugins::kDecoder);
+  ID_PlugIn* good = Decoder("id_good.apl");
+  ASSERT_NE(good, nullptr);
+  Request nameless(TestPicture());
+  for (int round = 0; round < 20; ++round) {
+    good->Unload();
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] {
+      EXPECT_EQ(good->Load(), 0);
+      loaded = true;
+    });
+    ID_PlugIn* found = nullptr;
+    while (!found) {
+      const bool wasLoaded = loaded;
+      IDP_HIMAGE handle = nullptr;
+      found = manager_->FindDecoderForFile(&nameless.request, nullptr, &handle, false);
+      if (found) found->CloseImage(handle);
+      if (wasLoaded && !found) break;
+    }
+    loader.join();
+    EXPECT_EQ(found, good) << round;
+  }
 }
 
 TEST_F(HostTest, LookupsAndFilterTexts) {

@@ -10,6 +10,7 @@
 #include "foundation/util/message_box.h"
 #include "foundation/util/path_helpers.h"
 #include "imaging/pixel_format.h"
+#include "platform/fault_guard.h"
 #include "plugins/image/encode.h"
 #include "plugins/image/file_replace.h"
 #include "plugins/image/image.h"
@@ -155,12 +156,40 @@ int EncodeSession::EncodePage(const IEP_PageS& record, const void* params, PI_Pr
   return 0;
 }
 
+int EncodeSession::CopyStoredPage(int index) {
+  Image& old = *oldImage_;
+  const auto copy = encodeHandle_ ? encoder_->CopyPageEntry() : nullptr;
+  if (!copy || old.GetFormatId() != target_.formatId) return IEP_ERR_NOT_IMPLEMENTED;
+  Metadata* metadata = old.GetMetadata(index);
+  int32_t rc = IEP_ERR_NOT_IMPLEMENTED;
+  const auto guard = platform::CallGuarded([&] {
+    rc = copy(encodeHandle_, pagesWritten_, targetPath_.c_str(), index,
+              metadata ? metadata->Chain() : nullptr);
+  });
+  if (guard != platform::GuardResult::kOk) {
+    encoder_->OnFaultForFile(targetPath_);
+    return IEP_ERR_WRITE;
+  }
+  return rc;
+}
+
 int EncodeSession::CopyNextOldPage(PI_ProgressFn progress, void* context) {
   Image& old = *oldImage_;
   const int index = oldPagesDone_;
   if (old.SetCurrentPage(index) != kImageOk) {
     lastError_ = old.GetLastError();
     return -4;
+  }
+  // An untouched page of the encoder's own format keeps its stored data as it is: no decode,
+  // no encode, and nothing of it changes.
+  if (const int copied = CopyStoredPage(index); copied != IEP_ERR_NOT_IMPLEMENTED) {
+    if (copied != 0) {
+      lastError_ = copied;
+      return -5;
+    }
+    ++pagesWritten_;
+    ++oldPagesDone_;
+    return 0;
   }
   // The page as the file holds it: 16-bit samples stay 16-bit, palettes stay palettes.
   DecodeParams params;

@@ -55,6 +55,10 @@ class EncodeSession {
   int EncodePage(const IEP_PageS& record, const void* params, PI_ProgressFn progress, void* context,
                  bool warn);
   int CopyNextOldPage(PI_ProgressFn progress, void* context);
+  // Page `index` of the old file copied as it is stored by the encoder's copy entry: 0, the
+  // encoder's code, or IEP_ERR_NOT_IMPLEMENTED when it cannot (then it is decoded and
+  // encoded).
+  int CopyStoredPage(int index);
   int CheckPageIndex(int pageIndex, int mode) const;
   // Puts the temporary file in place of the target: 0, or -5 with the temporary file gone.
   int ReplaceTarget();

@@ -3,7 +3,9 @@
 // every way out; and every client entry point's answer to a null handle and to a request
 // whose family is not built yet.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -242,6 +244,28 @@ TEST(ClientLayer, FailedStartupStopsWhatItStarted) {
   ASSERT_EQ(DBClientStartup(nullptr), 1);
   DBClientStop();
   DBClientShutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A program that ends without stopping the client still ends: its exit stops the client's
+// threads (within a bounded wait) instead of waiting for them for ever. The alarm ends a
+// hung exit as a failure.
+TEST(ClientLayer, AProcessThatExitsWithoutStoppingTheClientEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::alarm(30);
+        EnsureThreadLib();
+        const std::string folder = NewCatalog("exiting");
+        if (DBClientStartup(nullptr) != 1) std::_Exit(3);
+        CLocalDatabase db(folder);
+        if (DBCreateCatalog(&db) != kClientCatalogExists) std::_Exit(4);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

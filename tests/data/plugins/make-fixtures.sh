@@ -109,6 +109,9 @@ convert deepalpha16.png -alpha extract -depth 16 ref/deepalpha16.alpha.pgm
 convert deep16.png -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16 deepgrey16.png
 convert deepgrey16.png -depth 16 ref/deepgrey16.pgm
 convert deep16.png -depth 16 -compress zip deep16.tif
+convert deepgrey16.png -alpha set -channel A -fx 'i/w' +channel -depth 16 -define png:color-type=4 -define png:bit-depth=16 deepgreyalpha16.png
+convert deepgreyalpha16.png -alpha off -depth 16 ref/deepgreyalpha16.pgm
+convert deepgreyalpha16.png -alpha extract -depth 16 ref/deepgreyalpha16.alpha.pgm
 convert deepalpha16.png -depth 16 -compress zip deepalpha16.tif
 # CMYK TIFF; its ink samples as ImageMagick reads them, four grey samples per pixel.
 convert base.png -colorspace CMYK -depth 8 -compress lzw cmyk.tif
