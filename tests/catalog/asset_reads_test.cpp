@@ -46,15 +46,17 @@ TEST(AssetReads, RecordsFormReadsByIdOrNameAndMarksTheMissing) {
   const std::int64_t a = c.NewAsset(sub, "a.jpg", 2);
   c.NewAsset(sub, "b.jpg", 4);
 
-  CDBAssetRec byId, missingName, byName, missingId, afterNull;
+  CDBAssetRec byId, missingName, byName, otherCase, missingId, afterNull;
   byId.id = a;
   missingName.folderId = sub;
   missingName.name = "nothere.jpg";
   byName.folderId = sub;
-  byName.name = "B.JPG";
+  byName.name = "b.jpg";
+  otherCase.folderId = sub;
+  otherCase.name = "B.JPG";  // another file's name
   missingId.id = 4242;
   RecordPtrVector<CDBAssetRec> list;
-  for (CDBAssetRec* r : {&byId, &missingName, &byName, &missingId}) list.Add(r);
+  for (CDBAssetRec* r : {&byId, &missingName, &byName, &otherCase, &missingId}) list.Add(r);
   list.Add(nullptr);
   list.Add(&afterNull);
   ASSERT_EQ(c.Assets()->GetAssetInfo(list, kAssetMaskAllColumns | kAssetMaskFullPath, nullptr),
@@ -67,6 +69,7 @@ TEST(AssetReads, RecordsFormReadsByIdOrNameAndMarksTheMissing) {
   } expected[] = {{&byId, 1, 2, "/photos/"},
                   {&missingName, 3, 0, ""},
                   {&byName, 1, 4, "/photos/"},
+                  {&otherCase, 3, 0, ""},
                   {&missingId, 3, 0, ""},
                   {&afterNull, 0, 0, ""}};
   for (const auto& e : expected) {

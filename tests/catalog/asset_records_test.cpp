@@ -112,7 +112,7 @@ TEST(CatalogAssetRecords, AddRecord) {
   } refused[] = {
       {"no folder, before the name test", 0, kUnknownFileType, "IMG_0001.JPG", kDbNoReference},
       {"a missing file type", k.a, 999, "new.jpg", kDbNoReference},
-      {"the name in another case", k.a, kUnknownFileType, "img_0001.jpg", kDbExists},
+      {"the same name", k.a, kUnknownFileType, "IMG_0001.JPG", kDbExists},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.what);
@@ -121,8 +121,9 @@ TEST(CatalogAssetRecords, AddRecord) {
     EXPECT_EQ(t->AddRecord(rec), r.rc);
     EXPECT_EQ(rec.columnMask, c::kFolder | c::kFileType | c::kName) << "kept for a retry";
   }
-  // The same name in another folder is another asset.
-  EXPECT_EQ(k.Added(k.b, "img_0001.jpg").folderId, k.b);
+  // The same name in another folder, and the name in another case, are other assets.
+  EXPECT_EQ(k.Added(k.b, "IMG_0001.JPG").folderId, k.b);
+  EXPECT_NE(k.Added(k.a, "img_0001.jpg").id, first.id);
   EXPECT_EQ(TakeNotifications(k.folder).count, 0);
 
   // Dates written fire one notification of their kinds.
@@ -198,9 +199,9 @@ TEST(CatalogAssetRecords, EditRecord) {
     const char* name;
     std::uint32_t mask;
   } refused[] = {
-      {"rename", k.a, "TAKEN.JPG", c::kName},
+      {"rename", k.a, "taken.jpg", c::kName},
       {"move", k.b, "edit.jpg", c::kFolder},
-      {"move and rename", k.b, "EDIT.jpg", c::kFolder | c::kName},
+      {"move and rename", k.b, "edit.jpg", c::kFolder | c::kName},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.what);
@@ -214,8 +215,9 @@ TEST(CatalogAssetRecords, EditRecord) {
     EXPECT_EQ(now.name, "edit.jpg");
     EXPECT_EQ(now.ts, rec.ts);
   }
-  // Its own name in another case, and a move to a free name, are fine.
-  rec.name = "EDIT.JPG";
+  // Its own name in another case (another name: "taken.jpg" is not "TAKEN.JPG"), and a move
+  // to a free name, are fine.
+  rec.name = "TAKEN.JPG";
   rec.columnMask = c::kName;
   ASSERT_EQ(t->EditRecord(rec), kDbOk);
   rec.folderId = k.b;
@@ -238,7 +240,7 @@ TEST(CatalogAssetRecords, UpdateRecord) {
   // Found by folder and name; the folder bit does not move it; TS is not tested.
   CDBAssetRec rec;
   rec.folderId = k.a;
-  rec.name = "UPDATE.JPG";
+  rec.name = "update.jpg";
   rec.width = 800;
   rec.ts = Date(2000, 1, 1);
   rec.columnMask = c::kWidth | c::kFolder;
@@ -257,7 +259,7 @@ TEST(CatalogAssetRecords, UpdateRecord) {
   EXPECT_EQ(k.Read(added.id).folderId, k.a);
 
   CDBAssetRec rename = rec;
-  rename.name = "Other.jpg";
+  rename.name = "other.jpg";
   rename.columnMask = c::kName;
   EXPECT_EQ(t->UpdateRecord(rename), kDbExists);
   EXPECT_EQ(k.Read(added.id).name, "update.jpg");
@@ -265,6 +267,9 @@ TEST(CatalogAssetRecords, UpdateRecord) {
   CDBAssetRec missing;
   missing.folderId = k.b;
   missing.name = "update.jpg";
+  EXPECT_EQ(t->UpdateRecord(missing), kDbNotFound);
+  missing.folderId = k.a;
+  missing.name = "UPDATE.JPG";  // another name
   EXPECT_EQ(t->UpdateRecord(missing), kDbNotFound);
   missing.id = 999;
   EXPECT_EQ(t->UpdateRecord(missing), kDbNotFound);

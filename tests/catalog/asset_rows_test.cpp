@@ -37,7 +37,8 @@ TEST(CatalogAssetRows, FindByName) {
   CDBAssetTable* t = c.Assets();
   const std::string base(239, 'a');
   // 240 and 241 bytes sharing their first 240; a name whose 240th byte is inside a
-  // character; the same name in two folders; letter case of ASCII and of other letters.
+  // character; the same name in two folders; names that differ only by the case of ASCII
+  // and of other letters, which are other names (the tag folds case, the look-up does not).
   const std::string at240 = base + "b";
   const std::string at241x = base + "bx";
   const std::string at241y = base + "by";
@@ -47,6 +48,7 @@ TEST(CatalogAssetRows, FindByName) {
   const std::int64_t a241y = c.AddAsset(1, at241y);
   const std::int64_t split = c.AddAsset(1, splitChar);
   const std::int64_t inOne = c.AddAsset(1, "IMG_0001.JPG");
+  const std::int64_t lowerInOne = c.AddAsset(1, "img_0001.jpg");
   const std::int64_t inTwo = c.AddAsset(2, "img_0001.jpg");
   const std::int64_t greek = c.AddAsset(1, "Ωmega.png");
   const std::int64_t gone = c.AddAsset(3, "gone.jpg");
@@ -59,19 +61,23 @@ TEST(CatalogAssetRows, FindByName) {
     std::int64_t id;
   } cases[] = {
       {1, at240, kDbOk, a240},
-      {1, base + "B", kDbOk, a240},
+      {1, base + "B", kDbNotFound, 0},
       {1, at241x, kDbOk, a241x},
       {1, at241y, kDbOk, a241y},
-      {1, base + "BY", kDbOk, a241y},
+      {1, base + "BY", kDbNotFound, 0},
       {1, base + "bz", kDbNotFound, 0},
       {1, base, kDbNotFound, 0},
       {1, splitChar, kDbOk, split},
-      {1, std::string(238, 'C') + "日本", kDbOk, split},
+      {1, std::string(238, 'C') + "日本", kDbNotFound, 0},
       {1, std::string(238, 'c') + "日", kDbNotFound, 0},
-      {1, "img_0001.jpg", kDbOk, inOne},
-      {2, "IMG_0001.JPG", kDbOk, inTwo},
+      {1, "IMG_0001.JPG", kDbOk, inOne},
+      {1, "img_0001.jpg", kDbOk, lowerInOne},
+      {1, "Img_0001.jpg", kDbNotFound, 0},
+      {2, "img_0001.jpg", kDbOk, inTwo},
+      {2, "IMG_0001.JPG", kDbNotFound, 0},
       {3, "img_0001.jpg", kDbNotFound, 0},
-      {1, "ωMEGA.PNG", kDbOk, greek},
+      {1, "Ωmega.png", kDbOk, greek},
+      {1, "ωMEGA.PNG", kDbNotFound, 0},
       {1, "img_0001", kDbNotFound, 0},
       {3, "gone.jpg", kDbNotFound, 0},
       {1, "", kDbNotFound, 0},

@@ -40,7 +40,7 @@ TEST(AssetService, AddChecksArgumentsReferencesAndNames) {
     int expected;
   } cases[] = {
       {"empty name", root, kUnknownFileType, "", kDbInvalidArg},
-      {"same name other case", root, kUnknownFileType, "A.JPG", kDbExists},
+      {"same name", root, kUnknownFileType, "a.jpg", kDbExists},
       {"missing folder", 999, kUnknownFileType, "b.jpg", kDbNoReference},
       {"missing file type", root, 999, "c.jpg", kDbNoReference},
   };
@@ -52,6 +52,13 @@ TEST(AssetService, AddChecksArgumentsReferencesAndNames) {
     EXPECT_EQ(c.Assets()->AddAsset(&rec), k.expected) << k.what;
   }
   EXPECT_EQ(c.Assets()->AddAsset(nullptr), kDbInvalidArg);
+  // The name in another case is another file's name.
+  CDBAssetRec otherCase;
+  otherCase.folderId = root;
+  otherCase.fileTypeId = kUnknownFileType;
+  otherCase.name = "A.JPG";
+  EXPECT_EQ(c.Assets()->AddAsset(&otherCase), kDbOk);
+  EXPECT_NE(otherCase.id, good.id);
 }
 
 TEST(AssetService, EditRefusesUnknownFileTypeAndStaleRecord) {
@@ -104,7 +111,7 @@ TEST(AssetService, UpdateAssetsStatusesAndMissingCount) {
     recs[1].fileTypeId = kUnknownFileType;
     if (k.secondHasName) recs[1].name = "2.jpg";
     recs[2].folderId = root;
-    recs[2].name = "3.JPG";  // found by name, any letter case
+    recs[2].name = "3.jpg";  // found by name
     for (CDBAssetRec& r : recs) {
       r.rating = 5;
       r.columnMask = kAssetMaskRating;
@@ -129,7 +136,8 @@ TEST(AssetService, SetAssetFolderChecksTheFolder) {
   EXPECT_EQ(c.Assets()->SetAssetFolder(id, 4242), kDbNoTargetFolder);
   EXPECT_EQ(c.Assets()->SetAssetFolder(id, sub), kDbOk);
   EXPECT_EQ(Read(c, id).folderId, sub);
-  EXPECT_TRUE(c.Assets()->AssetExists(sub, "A.jpg"));
+  EXPECT_TRUE(c.Assets()->AssetExists(sub, "a.jpg"));
+  EXPECT_FALSE(c.Assets()->AssetExists(sub, "A.jpg"));
   EXPECT_FALSE(c.Assets()->AssetExists(root, "a.jpg"));
 }
 

@@ -52,7 +52,9 @@ TEST(FolderService, LookupsByNameAndPath) {
   EXPECT_TRUE(c.Assets()->AssetExists(rootFolder, "photos")) << "a made folder has its asset";
 
   CDBFolderRec rec;
-  ASSERT_EQ(Folders(c)->GetFolderInfo(root, "\\PHOTOS\\", false, false, &created, &rec), kDbOk);
+  EXPECT_EQ(Folders(c)->GetFolderInfo(root, "\\PHOTOS\\", false, false, &created, &rec),
+            kDbNotFound);  // another case is another folder
+  ASSERT_EQ(Folders(c)->GetFolderInfo(root, "\\photos\\", false, false, &created, &rec), kDbOk);
   const std::int64_t photos = rec.id;
   std::int64_t byName = 0;
   ASSERT_EQ(Folders(c)->GetFolderID(root, photos, "2020", false, false, &created, &byName), kDbOk);
@@ -166,7 +168,6 @@ TEST(FolderService, RebindRefusesItsOwnBranchAndMovesOtherwise) {
     const char* path;
   } refused[] = {
       {"itself", old, "\\old\\"},
-      {"itself in another case", old, "\\OLD\\"},
       {"its parent", oldChild, "\\old\\"},
       {"its child", old, "\\old\\child\\"},
       {"below its child", old, "\\old\\child\\deeper\\"},

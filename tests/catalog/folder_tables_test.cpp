@@ -11,18 +11,24 @@
 using namespace catalog;
 using namespace catalog::test;
 
-TEST(CatalogFolderRoots, NamesAreUniqueInAnyCase) {
+TEST(CatalogFolderRoots, NamesAreUniqueWithTheirCase) {
   FolderCatalog c;
   const auto [local, localFolder] = c.AddRoot("/");
-  c.AddRoot("/media/\"quoted\" card", kRootTypeRemovable);
+  const std::int64_t card = c.AddRoot("/media/\"quoted\" card", kRootTypeRemovable).first;
   CDBFolderRootRec dup;
-  dup.name = "/MEDIA/\"QUOTED\" CARD";
+  dup.name = "/media/\"quoted\" card";
   EXPECT_EQ(c.Roots()->AddRecord(dup), kDbExists);
   EXPECT_EQ(dup.id, 0);
+  // Roots are paths, and Linux paths keep their case: another case is another root.
+  CDBFolderRootRec other;
+  other.name = "/MEDIA/\"QUOTED\" CARD";
+  EXPECT_EQ(c.Roots()->AddRecord(other), kDbOk);
+  EXPECT_NE(other.id, card);
 
   std::int64_t id = 0;
-  EXPECT_EQ(c.Roots()->FindByName("/media/\"Quoted\" Card", id), kDbOk);
-  EXPECT_NE(id, 0);
+  EXPECT_EQ(c.Roots()->FindByName("/media/\"quoted\" card", id), kDbOk);
+  EXPECT_EQ(id, card);
+  EXPECT_EQ(c.Roots()->FindByName("/media/\"Quoted\" Card", id), kDbNotFound);
   EXPECT_EQ(c.Roots()->FindByName("/media", id), kDbNotFound);
   EXPECT_EQ(id, 0);
   // A name that would close the quote and add a clause of its own is only a name.
@@ -82,7 +88,7 @@ TEST(CatalogFolderRoots, ListsEditsAndMatches) {
   stale.ts = old;
   EXPECT_EQ(c.Roots()->EditRecord(stale), kDbChanged);
   CDBFolderRootRec rename = rec;
-  rename.name = "/NET/SRV";
+  rename.name = "/net/srv";
   EXPECT_EQ(c.Roots()->EditRecord(rename), kDbExists);
   rec.id = 999;
   EXPECT_EQ(c.Roots()->EditRecord(rec), kDbNotFound);
@@ -93,9 +99,11 @@ TEST(CatalogFolderRoots, ListsEditsAndMatches) {
             kDbOk);
   EXPECT_TRUE(match);
   EXPECT_EQ(found, ids[1]);
-  EXPECT_EQ(c.Roots()->FindRootMatch("/MEDIA/A", "other", "Removable", match, taken, found), kDbOk);
+  EXPECT_EQ(c.Roots()->FindRootMatch("/media/a", "other", "Removable", match, taken, found), kDbOk);
   EXPECT_FALSE(match);
   EXPECT_TRUE(taken);
+  EXPECT_EQ(c.Roots()->FindRootMatch("/MEDIA/A", "other", "Removable", match, taken, found), kDbOk);
+  EXPECT_FALSE(taken) << "another case is another path";
   EXPECT_FALSE(c.Roots()->IsLocal(ids[1]));
 }
 
@@ -108,10 +116,16 @@ TEST(CatalogFolders, PathsAreMadeOnceAndInheritExclusion) {
             kDbOk);
   EXPECT_TRUE(created);
   const std::int64_t y2004 = id;
-  ASSERT_EQ(c.Folders()->FindByPath(root, "\\photos\\2004", true, false, created, id, nullptr),
+  ASSERT_EQ(c.Folders()->FindByPath(root, "\\Photos\\2004", true, false, created, id, nullptr),
             kDbOk);
   EXPECT_FALSE(created);
   EXPECT_EQ(id, y2004);
+  // Another case is another folder (Linux tells "Photos" from "photos").
+  ASSERT_EQ(c.Folders()->FindByPath(root, "\\photos\\2004", true, false, created, id, nullptr),
+            kDbOk);
+  EXPECT_TRUE(created);
+  EXPECT_NE(id, y2004);
+  EXPECT_EQ(c.BuiltPath(id), "\\photos\\2004\\");
   EXPECT_EQ(c.BuiltPath(y2004), "\\Photos\\2004\\");
   EXPECT_EQ(c.BuiltPath(rootFolder), "\\");
   // The root separator alone is the root folder.
@@ -142,8 +156,9 @@ TEST(CatalogFolders, NamesUnderOneParentAreUnique) {
     std::string name;
     int rc;
   } cases[] = {
-      {rootFolder, root, "photos", kDbExists},
-      {rootFolder, root, "PHOTOS  ", kDbExists},
+      {rootFolder, root, "Photos", kDbExists},
+      {rootFolder, root, "Photos  ", kDbExists},  // trailing blanks are not stored
+      {rootFolder, root, "photos", kDbOk},        // another name: case counts
       {rootFolder, root, "Photos2", kDbOk},
       {a, root, "Photos", kDbOk},  // the same name under another parent
       {0, root, "x", kDbInvalidArg},
@@ -172,7 +187,7 @@ TEST(CatalogFolders, NamesUnderOneParentAreUnique) {
   // A rename onto a sibling's name changes nothing.
   const std::int64_t b = c.Path(root, "\\Other\\");
   CDBFolderRec other = c.Read(b);
-  other.name = "PHOTOS";
+  other.name = "Photos";
   EXPECT_EQ(c.Folders()->EditRecord(other), kDbExists);
   EXPECT_EQ(c.Read(b).name, "Other");
   other.name = "other";  // its own name in another case is fine
@@ -190,7 +205,7 @@ TEST(CatalogFolders, MovesStayInsideTheTree) {
   const std::int64_t b = c.Path(one, "\\A\\B\\");
   const std::int64_t cc = c.Path(one, "\\A\\B\\C\\");
   const std::int64_t d = c.Path(one, "\\D\\");
-  const std::int64_t dB = c.Path(one, "\\D\\b\\");
+  const std::int64_t dB = c.Path(one, "\\D\\B\\");
   const std::int64_t x = c.Path(two, "\\X\\");
 
   const struct {
@@ -211,7 +226,7 @@ TEST(CatalogFolders, MovesStayInsideTheTree) {
     EXPECT_EQ(c.Folders()->MoveTree(r.folder, r.root, r.parent), r.rc);
   }
   EXPECT_EQ(c.BuiltPath(cc), "\\A\\B\\C\\");
-  EXPECT_EQ(c.BuiltPath(dB), "\\D\\b\\");
+  EXPECT_EQ(c.BuiltPath(dB), "\\D\\B\\");
 
   // Within a root only the moved folder changes.
   ASSERT_EQ(c.Folders()->MoveTree(cc, one, d), kDbOk);
@@ -359,7 +374,7 @@ TEST(CatalogFolders, FoldersMadeWithAssetsGetTheirPlaceholders) {
   // in the parent refuses the placeholder, and a refused folder name removes it.
   CDBFolderRec dup;
   dup.rootId = root;
-  dup.name = "a";  // A exists under the root folder; its placeholder too
+  dup.name = "A";  // A exists under the root folder; its placeholder too
   EXPECT_EQ(c.Folders()->AddRecordWithAsset(c.Assets(), rootFolder, dup), kDbExists);
   CDBFolderRec fresh;
   fresh.rootId = root;

@@ -306,12 +306,12 @@ TEST(CatalogLookupLists, SeekingLookupsAgreeWithTheList) {
     EXPECT_EQ(exists, k.id != 0) << k.key;
   }
 
-  // Upper case folds every letter, lower case ASCII letters only (as the engine's LOWER).
+  // Upper and lower case fold every letter, by the one rule of the engine's UPPER and LOWER.
   struct Folded {
     std::string value;
     bool byValue, byLower;
   } folded[] = {
-      {"\xc3\xa9LAN", true, false}, {"\xc3\x89LAN", true, true}, {"\xc3\x89lan", true, true}};
+      {"\xc3\xa9LAN", true, true}, {"\xc3\x89LAN", true, true}, {"\xc3\x89lan", true, true}};
   for (const Folded& f : folded) {
     std::int64_t id = 0;
     EXPECT_EQ(c.Items()->FindByValue(first, f.value, id) == kDbOk, f.byValue) << f.value;

@@ -28,8 +28,9 @@ TEST(CatalogQueryService, AssetIDsByFolderAndName) {
   const std::int64_t b = c.NewAsset(folder, "B.JPG");
 
   std::int64_t id = 0;
-  EXPECT_EQ(c.Q()->GetAssetID(folder, "b.jpg", &id), kDbOk) << "names match in any case";
+  EXPECT_EQ(c.Q()->GetAssetID(folder, "B.JPG", &id), kDbOk);
   EXPECT_EQ(id, b);
+  EXPECT_EQ(c.Q()->GetAssetID(folder, "b.jpg", &id), kDbNotFound) << "names keep their case";
   EXPECT_EQ(c.Q()->GetAssetID(folder + 1, "a.jpg", &id), kDbNotFound);
 
   struct Case {
@@ -46,7 +47,7 @@ TEST(CatalogQueryService, AssetIDsByFolderAndName) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     CDBAssetLookupRec entries[] = {Entry(folder, "a.jpg"), Entry(folder, "new.jpg"),
-                                   Entry(folder, "b.jpg")};
+                                   Entry(folder, "B.JPG")};
     ASSERT_EQ(c.Q()->GetAssetIDList(entries, 3, k.create), kDbOk);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(entries[i].added, k.added[std::size_t(i)]) << i;

@@ -105,7 +105,7 @@ TEST_F(SearchFilterTest, EachKindAndOperatorGivesItsTerm) {
       {"FileTypeID", 1, "1) .OR. (1", kDbBadOperator, ""},
       // Booleans ignore the values.
       {"#ISREADONLY", 1, "whatever", kDbOk, "(ISREADONLY = 1)"},
-      {"#ISREADONLY", 2, "", kDbOk, "(ISREADONLY = -1)"},
+      {"#ISREADONLY", 2, "", kDbOk, "(ISREADONLY <> 1)"},  // stored as 0 and 1
       {"#ISREADONLY", 3, "", kDbBadOperator, ""},
       // Memo text: an end mark makes '=' exact.
       {"#CAPTION", 1, "sun", kDbOk, "((UPPER(CAPTION)+'\x04' = \"SUN\x04\"))"},

@@ -219,7 +219,7 @@ TEST_F(SearchRunTest, BooleanTermsAndTheirNegations) {
   } const cases[] = {{kPhraseIs, true, false}, {kPhraseIsNot, false, true}};
   for (const Case& k : cases) {
     SearchRequest r;
-    r.phrases = {CDBQueryPhraseRec("ISHIDDEN", k.op, "")};
+    r.phrases = {CDBQueryPhraseRec(std::to_string(FieldId("ISHIDDEN")), k.op, "")};
     const auto found = Find(c, r);
     EXPECT_EQ(found.count(a) == 1, k.findsA) << k.op;
     EXPECT_EQ(found.count(b) == 1, k.findsOthers) << k.op;

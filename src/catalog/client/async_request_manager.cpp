@@ -173,9 +173,10 @@ CAsyncDatabaseRequestManager::CAsyncDatabaseRequestManager()
     : foundation::Service("CAsynCAsyncDatabaseRequestManager", kMultiStaticPool, kWorkers) {}
 
 CAsyncDatabaseRequestManager::~CAsyncDatabaseRequestManager() {
-  // Workers may still run a request's operation: they end before this object goes.
-  if (IsRunning()) Stop();
-  WaitForThreads();
+  // Workers may still run a request's operation: they end before this object goes. A program
+  // that exits without DBClientStop (its thread library possibly down, so that the stop
+  // order reaches no thread) still exits: the wait is bounded and a trace line says so.
+  StopWithin(kExitWaitMs);
 }
 
 int CAsyncDatabaseRequestManager::PostGetAssetList(CLocalDatabase* db,

@@ -63,6 +63,8 @@ struct AsyncMaintenanceArgs {
 class CAsyncDatabaseRequestManager : public foundation::Service {
  public:
   static constexpr int kWorkers = 2;
+  // How long the destructor waits for the threads at the process's end.
+  static constexpr int kExitWaitMs = 2000;
 
   CAsyncDatabaseRequestManager();
   ~CAsyncDatabaseRequestManager() override;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "foundation/threads/thread_lib.h"
+#include "platform/trace.h"
 
 namespace foundation {
 
@@ -36,7 +37,22 @@ Service::Service(const char* name, int model, unsigned bound)
 
 Service::~Service() {
   if (running_) Stop();
-  WaitForThreads();
+  if (!abandoned_) WaitForThreads();
+}
+
+bool Service::StopWithin(int timeoutMs) {
+  if (running_) Stop();
+  if (WaitForThreads(timeoutMs)) return true;
+  abandoned_ = true;
+  int left = 0;
+  {
+    std::lock_guard lock(liveLock_);
+    left = liveThreads_;
+  }
+  platform::DebugTrace("%s: %d threads did not end within %d ms of the stop; the process ends "
+                       "without them\n",
+                       name_.c_str(), left, timeoutMs);
+  return false;
 }
 
 int Service::WaitForThreads(int timeoutMs) {

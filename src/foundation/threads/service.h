@@ -97,6 +97,12 @@ class Service {
   // Answers a blocked client on behalf of the front desk (handlers of models 1 to 4).
   int ReplyToClient(DWORD clientId, int value, void* data = nullptr);
 
+  // For a destructor that may run at the process's end, when the thread library may be down
+  // already and a stop order can no longer reach the threads: stops, and waits for the
+  // threads at most `timeoutMs`. Threads still there are left to the process's end, which
+  // a trace line says; the base destructor then waits no more. True when all ended.
+  bool StopWithin(int timeoutMs);
+
  private:
   template <class T>
   static std::intptr_t ToWord(T value) {
@@ -138,6 +144,7 @@ class Service {
   std::mutex liveLock_;
   std::condition_variable liveChanged_;
   int liveThreads_ = 0;
+  bool abandoned_ = false;  // threads left to the process's end by StopWithin
 };
 
 }  // namespace foundation

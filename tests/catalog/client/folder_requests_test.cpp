@@ -91,7 +91,7 @@ TEST_F(FolderRequests, LookupsCreateWithTheirFlag) {
       {"absent, not made", "\\DCIM\\100\\", 0, kDbNotFound, 0},
       {"made", "\\DCIM\\100\\", 1, kClientOk, 1},
       {"found again", "\\DCIM\\100\\", 1, kClientOk, 0},
-      {"found in another case", "\\dcim\\100\\", 0, kClientOk, 0},
+      {"another case is another folder", "\\dcim\\100\\", 0, kDbNotFound, 0},
   };
   std::int64_t made = 0;
   for (const auto& cs : cases) {

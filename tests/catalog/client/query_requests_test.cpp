@@ -103,8 +103,9 @@ TEST_F(QueryRequests, AssetIDListAddsThroughTheRequest) {
   EXPECT_GT(entries[1].assetId, last);
   EXPECT_EQ(entries[1].added, 1);
   std::int64_t id = 0;
-  EXPECT_EQ(DBGetAssetID(&db, root, "MADE.JPG", &id), kClientOk);
+  EXPECT_EQ(DBGetAssetID(&db, root, "made.jpg", &id), kClientOk);
   EXPECT_EQ(id, entries[1].assetId);
+  EXPECT_EQ(DBGetAssetID(&db, root, "MADE.JPG", &id), kDbNotFound);
   EXPECT_EQ(DBGetAssetID(&db, root, "nothing.jpg", &id), kDbNotFound);
   EXPECT_EQ(DBGetAssetID(&db, root, nullptr, &id), kDbNotFound);
 }

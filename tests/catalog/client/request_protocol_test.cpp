@@ -250,22 +250,27 @@ TEST(ClientLayer, FailedStartupStopsWhatItStarted) {
 
 namespace {
 
-// A program that ends without stopping the client still ends: its exit stops the client's
-// threads (within a bounded wait) instead of waiting for them for ever. The alarm ends a
-// hung exit as a failure.
+// A program that ends without stopping the client still ends, also once its thread library
+// was taken down (as the application does at its end): its exit stops the client's threads
+// within a bounded wait instead of waiting for them for ever. The alarm ends a hung exit as
+// a failure.
 TEST(ClientLayer, AProcessThatExitsWithoutStoppingTheClientEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::alarm(30);
-        EnsureThreadLib();
-        const std::string folder = NewCatalog("exiting");
-        if (DBClientStartup(nullptr) != 1) std::_Exit(3);
-        CLocalDatabase db(folder);
-        if (DBCreateCatalog(&db) != kClientCatalogExists) std::_Exit(4);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  for (const bool threadLibDown : {false, true}) {
+    SCOPED_TRACE(threadLibDown);
+    EXPECT_EXIT(
+        {
+          ::alarm(20);
+          EnsureThreadLib();
+          const std::string folder = NewCatalog("exiting");
+          if (DBClientStartup(nullptr) != 1) std::_Exit(3);
+          CLocalDatabase db(folder);
+          if (DBCreateCatalog(&db) != kClientCatalogExists) std::_Exit(4);
+          if (threadLibDown) foundation::ThreadLib::Exit();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
