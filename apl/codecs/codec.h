@@ -81,7 +81,8 @@ inline uint8_t OverWhite(uint8_t value, uint8_t alpha) {
 inline uint8_t OverWhite16Weighted(uint64_t weighted, uint16_t alpha) {
   constexpr uint64_t kFull = 65535, kDivisor = kFull * 257;  // 16 bits of 16 bits to 8 bits
   // An associated sample above its alpha (a damaged file) stays within the 8 bits.
-  return uint8_t(std::min<uint64_t>(255, (weighted + kFull * (kFull - alpha) + kDivisor / 2) / kDivisor));
+  return uint8_t(
+      std::min<uint64_t>(255, (weighted + kFull * (kFull - alpha) + kDivisor / 2) / kDivisor));
 }
 inline uint8_t OverWhite16(uint16_t value, uint16_t alpha) {
   return OverWhite16Weighted(uint64_t(value) * alpha, alpha);
@@ -195,8 +196,8 @@ std::unique_ptr<CodecImage> OpenWebp(const uint8_t* data, size_t size, int& erro
 Opener SniffFormat(const uint8_t* data, size_t size);
 
 // A new metadata item with a copy of `size` bytes of its values (freed with the chain).
-PI_MetadataItemS* NewMetadataItem(uint16_t tag, uint16_t type, uint32_t count,
-                                  const uint8_t* bytes, size_t size);
+PI_MetadataItemS* NewMetadataItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes,
+                                  size_t size);
 
 // What each page of a multi-page file keeps in its own directory, read and written page by
 // page: its texts, as ASCII items, and its XMP packet (tag 700, bytes).

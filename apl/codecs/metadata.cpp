@@ -72,7 +72,7 @@ void AddExif(const Exiv2::ExifData& exif, ChainBuilder& chain) {
     const uint32_t tag = gps ? kGpsTagBase + datum.tag() : datum.tag();
     if (tag > 0xFFFF) continue;
     chain.Add(NewMetadataItem(uint16_t(tag), uint16_t(type), uint32_t(datum.count()), buffer.data(),
-                      buffer.size()));
+                              buffer.size()));
   }
 }
 
@@ -189,7 +189,7 @@ PI_MetadataBlockS* MakerNoteEntriesBlock(const Exiv2::ExifData& exif) {
 }  // namespace
 
 PI_MetadataItemS* NewMetadataItem(uint16_t tag, uint16_t type, uint32_t count, const uint8_t* bytes,
-                          size_t size) {
+                                  size_t size) {
   auto* item = new PI_MetadataItemS{};
   item->tag = tag;
   item->type = type;
@@ -219,7 +219,7 @@ FileMetadata ReadFileMetadata(const uint8_t* data, size_t size) {
     const std::string& xmp = image->xmpPacket();
     if (!xmp.empty()) {
       chain.Add(NewMetadataItem(kXmpTag, PI_TYPE_BYTE, uint32_t(xmp.size()),
-                        reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size()));
+                                reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size()));
     }
     result.blocks = MakerNoteOffsetBlock(image->exifData());
     if (PI_MetadataBlockS* entries = MakerNoteEntriesBlock(image->exifData())) {

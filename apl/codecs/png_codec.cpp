@@ -64,11 +64,11 @@ int Begin(PngReader& r, const uint8_t* data, size_t size) {
 struct Plan {
   int bpp = 24;
   uint32_t compression = PI_BI_RGB;
-  bool palette = false;  // 8-bit indices with the file's palette
-  bool grey = false;     // 8-bit grey
-  bool alpha = false;    // rows arrive with an alpha sample to composite
-  int samples = 3;       // samples per pixel in the rows libpng hands over
-  bool deep = false;     // 16-bit samples kept
+  bool palette = false;    // 8-bit indices with the file's palette
+  bool grey = false;       // 8-bit grey
+  bool alpha = false;      // rows arrive with an alpha sample to composite
+  int samples = 3;         // samples per pixel in the rows libpng hands over
+  bool deep = false;       // 16-bit samples kept
   bool deepAlpha = false;  // 16-bit rows with alpha, composited at 16 bits into 8
   int WorkBytes() const { return samples * (deep || deepAlpha ? 2 : 1); }
 };

@@ -239,8 +239,8 @@ class TiffImage final : public CodecImage {
       const char* text = nullptr;
       if (!TIFFGetField(t.tif, tag, &text) || !text) continue;
       const size_t size = strnlen(text, size_) + 1;
-      add(NewMetadataItem(tag, PI_TYPE_ASCII, uint32_t(size), reinterpret_cast<const uint8_t*>(text),
-                          size));
+      add(NewMetadataItem(tag, PI_TYPE_ASCII, uint32_t(size),
+                          reinterpret_cast<const uint8_t*>(text), size));
     }
     uint32_t length = 0;
     const void* xmp = nullptr;

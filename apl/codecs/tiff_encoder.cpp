@@ -76,8 +76,8 @@ void SetPageTags(TIFF* tif, const PI_MetadataItemS* items) {
   for (const PI_MetadataItemS* item = items; item; item = item->next) {
     const size_t size = item->count;
     if (size == 0 || (item->type != PI_TYPE_ASCII && item->type != PI_TYPE_BYTE)) continue;
-    const auto* bytes = size <= 4 ? item->value.bytes
-                                  : static_cast<const uint8_t*>(item->value.pointer);
+    const auto* bytes =
+        size <= 4 ? item->value.bytes : static_cast<const uint8_t*>(item->value.pointer);
     if (!bytes) continue;
     if (item->tag == kXmpPacketTag) {
       TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(size), bytes);
@@ -242,9 +242,9 @@ bool CopyLayout(TIFF* in, TIFF* out) {
   TIFFSetField(out, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
   TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
-  for (uint32_t tag : {TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG, TIFFTAG_PREDICTOR,
-                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION,
-                       TIFFTAG_RESOLUTIONUNIT, TIFFTAG_INKSET})
+  for (uint32_t tag :
+       {TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG, TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT,
+        TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_INKSET})
     CopyField<uint16_t>(in, out, tag);
   for (uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) CopyField<float>(in, out, tag);
   if (TIFFIsTiled(in)) {
@@ -309,7 +309,7 @@ int TiffWriter::CopyPage(const char* source, int page, const PI_MetadataItemS* m
     if (pages_ > 0) SetPageTags(out, metadata);
     // From here the page is half written: a failure fails the file, it cannot fall back.
     rc = CopyStoredData(in, out, uint64_t(st.st_size)) && TIFFWriteDirectory(out) ? IEP_OK
-                                                                                : IEP_ERR_WRITE;
+                                                                                  : IEP_ERR_WRITE;
   }
   TIFFClose(in);  // closes the descriptor too
   if (rc != IEP_OK) return rc;

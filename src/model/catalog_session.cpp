@@ -7,9 +7,9 @@
 
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
-#include "platform/text_case.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
+#include "platform/text_case.h"
 
 using namespace catalog;
 

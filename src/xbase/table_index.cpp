@@ -236,9 +236,8 @@ void Table::SizeIndexCacheFor(std::initializer_list<std::string_view> hotTags) {
   if (!index_) return;
   std::size_t pages = 0;
   for (std::string_view name : hotTags) pages += IndexLeafPages(name);
-  const std::size_t bytes =
-      IndexCacheForHotPages(pages, context().settings.indexCacheMemory,
-                            std::size_t(platform::PhysicalMemoryBytes()));
+  const std::size_t bytes = IndexCacheForHotPages(pages, context().settings.indexCacheMemory,
+                                                  std::size_t(platform::PhysicalMemoryBytes()));
   index_->SetCacheLimit(bytes / kIndexPageSize);
 }
 

@@ -66,12 +66,8 @@ TEST(AssetReads, RecordsFormReadsByIdOrNameAndMarksTheMissing) {
     std::uint8_t status;
     int rating;
     const char* path;
-  } expected[] = {{&byId, 1, 2, "/photos/"},
-                  {&missingName, 3, 0, ""},
-                  {&byName, 1, 4, "/photos/"},
-                  {&otherCase, 3, 0, ""},
-                  {&missingId, 3, 0, ""},
-                  {&afterNull, 0, 0, ""}};
+  } expected[] = {{&byId, 1, 2, "/photos/"}, {&missingName, 3, 0, ""}, {&byName, 1, 4, "/photos/"},
+                  {&otherCase, 3, 0, ""},    {&missingId, 3, 0, ""},   {&afterNull, 0, 0, ""}};
   for (const auto& e : expected) {
     EXPECT_EQ(e.rec->found, e.status) << e.rec->name;
     EXPECT_EQ(e.rec->rating, e.rating) << e.rec->name;

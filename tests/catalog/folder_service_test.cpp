@@ -167,12 +167,9 @@ TEST(FolderService, RebindRefusesItsOwnBranchAndMovesOtherwise) {
     std::int64_t folder;
     const char* path;
   } refused[] = {
-      {"itself", old, "\\old\\"},
-      {"its parent", oldChild, "\\old\\"},
-      {"its child", old, "\\old\\child\\"},
-      {"below its child", old, "\\old\\child\\deeper\\"},
-      {"the root folder", old, "\\"},
-      {"a root folder moved", rootFolder, "\\new\\"},
+      {"itself", old, "\\old\\"},           {"its parent", oldChild, "\\old\\"},
+      {"its child", old, "\\old\\child\\"}, {"below its child", old, "\\old\\child\\deeper\\"},
+      {"the root folder", old, "\\"},       {"a root folder moved", rootFolder, "\\new\\"},
   };
   for (const auto& k : refused) {
     EXPECT_EQ(Folders(c)->RebindFolder(k.folder, root, k.path), kDbInvalidArg) << k.what;

@@ -194,11 +194,10 @@ TEST(PackedBitmap, LayoutsFromOtherPrograms) {
 // rows it claims are refused by arithmetic that cannot overflow (the sanitizer preset
 // caught the product that did).
 TEST(PackedBitmap, AHeaderClaimingRowsBeyondAnyMemoryIsRefused) {
-  const std::string bytes = picora::test::ReadFile(
-      picora::test::DataPath("imaging/overflowing_packed_header.dib"));
+  const std::string bytes =
+      picora::test::ReadFile(picora::test::DataPath("imaging/overflowing_packed_header.dib"));
   ASSERT_EQ(bytes.size(), 44u);
-  EXPECT_EQ(DibFromPackedBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()),
-            nullptr);
+  EXPECT_EQ(DibFromPackedBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), nullptr);
 }
 
 std::vector<BYTE> Masks(DWORD red, DWORD green, DWORD blue) {

@@ -30,11 +30,18 @@ struct ListCase {
 TEST(ExtensionList, MatchesWholeEntriesWithoutCase) {
   const ListCase cases[] = {
       {"EPS,PSD", "PS", false},  // a part of an entry is no entry
-      {"EPS,PSD", "psd", true},   {"EPS,PSD", "EPS", true},    {"JPG", "JPG", true},
-      {"JPG,JPEG", "JPE", false}, {"JPG, JPEG", "jpeg", true}, {"", "", false},
-      {"JPG,,PNG", "", false},    {"TIF", "TIFF", false},
+      {"EPS,PSD", "psd", true},
+      {"EPS,PSD", "EPS", true},
+      {"JPG", "JPG", true},
+      {"JPG,JPEG", "JPE", false},
+      {"JPG, JPEG", "jpeg", true},
+      {"", "", false},
+      {"JPG,,PNG", "", false},
+      {"TIF", "TIFF", false},
       // Letters beyond ASCII by the rule the engine's UPPER follows.
-      {"ÉPS,PSD", "éps", true},   {"ÅRW", "årw", true},        {"ÅRW", "arw", false},
+      {"ÉPS,PSD", "éps", true},
+      {"ÅRW", "årw", true},
+      {"ÅRW", "arw", false},
   };
   for (const ListCase& c : cases)
     EXPECT_EQ(ExtensionListHas(c.list, c.extension), c.found) << c.list << " / " << c.extension;

@@ -49,9 +49,10 @@ bool Service::StopWithin(int timeoutMs) {
     std::lock_guard lock(liveLock_);
     left = liveThreads_;
   }
-  platform::DebugTrace("%s: %d threads did not end within %d ms of the stop; the process ends "
-                       "without them\n",
-                       name_.c_str(), left, timeoutMs);
+  platform::DebugTrace(
+      "%s: %d threads did not end within %d ms of the stop; the process ends "
+      "without them\n",
+      name_.c_str(), left, timeoutMs);
   return false;
 }
 

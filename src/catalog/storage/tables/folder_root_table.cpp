@@ -75,8 +75,8 @@ int CDBFolderRootTable::ReadByID(CDBFolderRootRec& rec) {
 int CDBFolderRootTable::FindNameUnlocked(std::string_view name, std::int64_t& rootId) {
   rootId = 0;
   char filter[128];
-  std::snprintf(filter, sizeof filter, "(%s == PADR(%%s,%d)) .AND. .NOT. DELETED()",
-                kNameColumn, kNameWidth);
+  std::snprintf(filter, sizeof filter, "(%s == PADR(%%s,%d)) .AND. .NOT. DELETED()", kNameColumn,
+                kNameWidth);
   // The name is a literal of the expression whatever it holds, compared whole and with its
   // case: roots are paths, and Linux paths keep their case.
   std::string expression = filter;
