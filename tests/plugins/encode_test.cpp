@@ -430,6 +430,15 @@ TEST_F(Saving, ReplacingOnePageKeepsTheOthersAtFullDepthWithTheirTags) {
   EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"pages.tif"});  // no temporary file left
 }
 
+// Page `page` of an existing TIFF replaced through an encode session.
+void ReplacePage(const fs::path& file, int page, const Dib& dib) {
+  EncodeSession session;
+  ASSERT_EQ(session.Open(kTif, file.c_str()), 0);
+  IEP_PageS record = RecordOf(dib);
+  ASSERT_EQ(session.AddPage(page, 0, &record, nullptr, nullptr, nullptr, false), 0);
+  ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+}
+
 // A later page's own texts go into its own directory, come back from the decoder for that
 // page, and stay through a rewrite of another page.
 TEST_F(Saving, LaterPagesKeepTheirOwnTextsThroughARewrite) {
@@ -468,11 +477,7 @@ TEST_F(Saving, LaterPagesKeepTheirOwnTextsThroughARewrite) {
     EXPECT_NE(metadata->Find(315), nullptr);
   }
   const Dib replacement = MakePicture(40, 24, 20, 9);
-  EncodeSession session;
-  ASSERT_EQ(session.Open(kTif, file.c_str()), 0);
-  IEP_PageS record = RecordOf(replacement);
-  ASSERT_EQ(session.AddPage(1, 0, &record, nullptr, nullptr, nullptr, false), 0);
-  ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+  ReplacePage(file, 1, replacement);
   EXPECT_EQ(Output(command), "Third page\na grey strip\n");
   EXPECT_EQ(ReadBack(file, 1), Colours(replacement));
   EXPECT_EQ(ReadBack(file, 2), Colours(third));
@@ -491,11 +496,7 @@ TEST_F(Saving, UntouchedPagesKeepTheirStoredData) {
   const std::vector<Rgb16> page0 = ReadBack(file, 0), page2 = ReadBack(file, 2);
 
   const Dib replacement = MakePicture(40, 24, 20, 5);
-  EncodeSession session;
-  ASSERT_EQ(session.Open(kTif, file.c_str()), 0);
-  IEP_PageS record = RecordOf(replacement);
-  ASSERT_EQ(session.AddPage(1, 0, &record, nullptr, nullptr, nullptr, false), 0);
-  ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
+  ReplacePage(file, 1, replacement);
 
   EXPECT_EQ(Output(compressions), "Zip\nLZW\nZip\n");
   EXPECT_EQ(ReadBack(file, 0), page0);
