@@ -170,6 +170,9 @@ int32_t IDP_GetPageInfo(IDP_HIMAGE image, int32_t page, IDP_PageInfoS* info) {
     if (s.items) info->flags |= IDP_PAGE_METADATA;
     if (s.blocks) info->flags |= IDP_PAGE_EMBEDDED;
     if (!s.profile.empty()) info->flags |= IDP_PAGE_PROFILE;
+  } else if (PI_MetadataItemS* own = h->image->PageMetadata(page)) {
+    info->flags |= IDP_PAGE_METADATA;  // a later page's own texts
+    codecs::FreeMetadataChain(own);
   }
   info->width = facts.width;
   info->height = facts.height;

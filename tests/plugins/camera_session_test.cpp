@@ -123,13 +123,15 @@ TEST_F(CameraTest, TheDriverListIsLoadedOncePerLoadOfThePlugIn) {
   const fs::path card = MakeCard(names);
   setenv("PICORA_CAMERA_PORT", ("disk:" + card.string()).c_str(), 1);
   DC_PlugIn* plugIn = Start(ExecutableDir() / "apl" / "DCP_ZavCam.apl", "Directory Browse");
-  ASSERT_NE(plugIn, nullptr);  // its models came from the driver list
+  ASSERT_NE(plugIn, nullptr);
+  CameraSession session(plugIn);
+  ASSERT_EQ(session.Connect(), 0);  // the plug-in is loaded, with its driver list
+  session.Disconnect();
   // From here on libgphoto2 would find no driver at all: a connect that loaded the list
   // again would know no model.
   const char* saved = std::getenv("CAMLIBS");
   const std::string before = saved ? saved : "";
   setenv("CAMLIBS", MakeTempDir("no-drivers").c_str(), 1);
-  CameraSession session(plugIn);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(session.Connect(), 0) << i;
     EXPECT_EQ(session.Pictures().size(), names.size());

@@ -422,11 +422,13 @@ TEST(MakerNote, CanonSelfTimerShowsItsTenthsAsWritten) {
   const std::pair<uint16_t, const char*> cases[] = {
       {10, "1 s"}, {25, "2.5 s"}, {100, "10 s"}, {125, "12.5 s"}, {3, "0.3 s"}};
   for (const auto& [tenths, shown] : cases) {
-    std::vector<uint16_t> array = {6, 1, tenths};
+    std::vector<uint16_t> array = {200, 1, tenths, 0, 2};
     RawPage page("Canon", WriteNote({}, 0, {Shorts(1, array)}, true, 0), 0);
     std::vector<std::string> names, values;
     EXPECT_TRUE(DecodeMakerNote(page.metadata, *page.blocks, names, values));
-    EXPECT_EQ(Zip(names, values), (Pairs{{S(35421), S(35420)}, {S(35458), shown}})) << tenths;
+    EXPECT_EQ(Zip(names, values),
+              (Pairs{{S(35421), S(35420)}, {S(35458), shown}, {S(35388), S(35437)}}))
+        << tenths;
   }
 }
 

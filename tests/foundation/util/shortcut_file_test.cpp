@@ -31,10 +31,10 @@ int ResolveInChild(const fs::path& shortcut) {
   if (child == 0) {
     const long before = PeakAddressSpaceKb();
     std::string target;
-    const HRESULT rc =
+    const foundation::HRESULT rc =
         foundation::ResolveShortcut(nullptr, shortcut.string(), &target, 0, false, false);
     const long grown = PeakAddressSpaceKb() - before;
-    _exit(rc == S_OK ? 2 : grown >= 256 * 1024 ? 1 : 0);
+    _exit(rc == foundation::S_OK ? 2 : grown >= 256 * 1024 ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
