@@ -214,10 +214,12 @@ TEST_F(BrowseFixture, MasterListAnswersAddsAndRemovesByFolder) {
 
   CDirRefTable items;
   bool anyFolder = false;
-  // The folder path compares without case; an unknown folder matches nothing.
-  ASSERT_TRUE(manager->LookupMasterList((root / "ALPHA").string(), items, anyFolder));
+  // The folder path compares with its case (another case is another folder); an unknown
+  // folder matches nothing.
+  ASSERT_TRUE(manager->LookupMasterList(a.string(), items, anyFolder));
   EXPECT_EQ(Names(items), (std::vector<std::string>{"x.jpg"}));
   EXPECT_FALSE(anyFolder);
+  EXPECT_FALSE(manager->LookupMasterList((root / "ALPHA").string(), items, anyFolder));
   EXPECT_FALSE(manager->LookupMasterList((root / "gamma").string(), items, anyFolder));
 
   // A new item joins the entry of its parent folder only.
@@ -228,7 +230,10 @@ TEST_F(BrowseFixture, MasterListAnswersAddsAndRemovesByFolder) {
   ASSERT_TRUE(manager->LookupMasterList(a.string(), items, anyFolder));
   EXPECT_EQ(items.size(), 1u);
 
-  manager->RemoveItemFromMasterList((b / "Y.JPG").string());
+  manager->RemoveItemFromMasterList((b / "Y.JPG").string());  // another file's name
+  ASSERT_TRUE(manager->LookupMasterList(b.string(), items, anyFolder));
+  EXPECT_EQ(Names(items), (std::vector<std::string>{"y.jpg", "z.jpg"}));
+  manager->RemoveItemFromMasterList((b / "y.jpg").string());
   ASSERT_TRUE(manager->LookupMasterList(b.string(), items, anyFolder));
   EXPECT_EQ(Names(items), (std::vector<std::string>{"z.jpg"}));
 

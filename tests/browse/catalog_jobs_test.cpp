@@ -26,6 +26,7 @@
 #include "browse/metadata_manager.h"
 #include "browse/metadata_value.h"
 #include "browse/thumbnail_cache_impl.h"
+#include "catalog/client/client_codes.h"
 #include "bundled_plugins.h"
 #include "model/database_session.h"
 #include "model/image_metadata_writer.h"
@@ -444,6 +445,7 @@ struct CaseNames : CatalogJobs {
   catalog::CDBAssetRec Row(const fs::path& file) {
     catalog::CDBAssetRec record;
     EXPECT_TRUE(Record(*hub, file, record)) << file;
+    EXPECT_EQ(record.found, 1) << file << " has a row";
     return record;
   }
 };
@@ -472,15 +474,19 @@ TEST_F(CaseNames, TwoFilesOfOneNameButCaseAreBrowsedRatedAndDeletedApart) {
   // A rating given to one stays with it.
   a.rating = 4;
   a.columnMask = catalog::kAssetMaskRating;
-  ASSERT_EQ(hub->session.UpdateAsset(a, false), 0);
+  ASSERT_EQ(hub->session.UpdateAsset(a, false), catalog::kClientOk);
   EXPECT_EQ(Row(upper).rating, 4);
   EXPECT_EQ(Row(lower).rating, 0);
 
   // Deleting one leaves the other's row.
+  DirEntryRefCountPtr deleted = hub->LookupItem(lower.string());
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted->GetAssetId(1), b.id);
+  hub->RemoveItem(deleted, true, false);
   fs::remove(lower);
-  EXPECT_EQ(hub->RemoveItem(hub->LookupItem(lower.string()), true, false), 0);
   catalog::CDBAssetRec gone;
-  EXPECT_FALSE(Record(*hub, lower, gone));
+  Record(*hub, lower, gone);
+  EXPECT_EQ(gone.found, 3) << "no row by that name";
   const catalog::CDBAssetRec kept = Row(upper);
   EXPECT_EQ(kept.id, a.id);
   EXPECT_EQ(kept.rating, 4);

@@ -250,6 +250,8 @@ TEST(FolderTree, PathsRemovedDeleteNodesAndCountEveryPath) {
   EXPECT_EQ(w.tree->OnPathsRemoved(
                 {(w.root / "ALPHA/A1").string(), (w.root / "none").string(), "/no/such/path"}),
             3);
+  EXPECT_TRUE(w.tree->IsLive(a1)) << "another case is another folder";
+  w.tree->OnPathsRemoved({(w.root / "alpha/a1").string()});
   EXPECT_FALSE(w.tree->IsLive(a1));
   EXPECT_TRUE(w.tree->IsLive(a2));
   EXPECT_EQ(w.view.Removed(), std::set<FolderTreeNodeId>{a1});
@@ -493,7 +495,8 @@ TEST(FolderTree, FindOperations) {
   const FolderTreeNodeId root = w.tree->GetRootId(), alpha = w.Node("alpha");
   const std::string a1 = (w.root / "alpha/a1").string();
   EXPECT_EQ(w.tree->FindNodeByPath(root, a1), w.Node("alpha/a1"));
-  EXPECT_EQ(w.tree->FindNodeByPath(alpha, (w.root / "ALPHA").string()), alpha);
+  EXPECT_EQ(w.tree->FindNodeByPath(alpha, (w.root / "alpha").string()), alpha);
+  EXPECT_EQ(w.tree->FindNodeByPath(alpha, (w.root / "ALPHA").string()), 0u);  // another path
   EXPECT_EQ(w.tree->FindByPath(root, a1, false), 0u);
   EXPECT_EQ(w.tree->FindByPath(root, a1, true), w.Node("alpha/a1"));
   EXPECT_EQ(w.tree->FindByPath(alpha, a1, false), w.Node("alpha/a1"));
