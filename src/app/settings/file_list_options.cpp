@@ -7,106 +7,8 @@
 namespace app {
 namespace {
 
-using Self = CFileListOptions;
-constexpr DWORD kKeep = Self::kKeep;
+constexpr DWORD kKeep = kKeepValue;
 constexpr const char* kColumns = "Columns";
-
-#define PICORA_FIELD(member) [](Self& s) -> int& { return s.member; }
-constexpr Self::Value kValues[] = {
-    {"HighlightSortColumn", "HighlightSortColumn", PICORA_FIELD(highlightSortColumn), 1, 1},
-    {"SortReverse", "SortReverse", PICORA_FIELD(sortReverse), 0, kKeep},
-    {"ShowInfoTips", "ShowInfoTips", PICORA_FIELD(showInfoTips), 1, 1},
-    {"ShowGrid", "ShowGrid", PICORA_FIELD(showGrid), 0, 0},
-    {"FullRowSelect", "FullRowSelect", PICORA_FIELD(fullRowSelect), 1, 1},
-    {"FilmstripMode", "FilmStripMode", PICORA_FIELD(filmstripMode), 0, kKeep},
-    {"PreviewVisible", "PreviewVisible", PICORA_FIELD(previewVisible), 1, kKeep},
-    {"GroupArchives", "GroupArchives", PICORA_FIELD(groupArchives), 0, 0},
-    {"AutoSelectNewFiles", "AutoSelectNewFiles", PICORA_FIELD(autoSelectNewFiles), 1, 1},
-    {"AutoRefresh", "AutoRefresh", PICORA_FIELD(autoRefresh), 1, 0},
-    {"FLStyle", "FLStyle", PICORA_FIELD(listStyle), 0, kKeep},
-    {"ClickToRename", "ClickToRename", PICORA_FIELD(clickToRename), 1, 1},
-    {"UseEmbeddedThumbnails", "UseEmbeddedThumbnails", PICORA_FIELD(useEmbeddedThumbnails), 1, 1},
-    {"HighlightStyle", "HighlightStyle", PICORA_FIELD(highlightStyle), 2, 2},
-    {"ColumnAutoWidth", "ColumnAutoWidth", PICORA_FIELD(columnAutoWidth), 0, 0},
-    {"ShowAllFiles", "ShowAllFiles", PICORA_FIELD(showAllFiles), 1, 1},
-    {"ShowImageFiles", "ShowImageFiles", PICORA_FIELD(showImageFiles), 1, 1},
-    {"ShowMediaFiles", "ShowMediaFiles", PICORA_FIELD(showMediaFiles), 1, 1},
-    {"ShowArchiveFiles", "ShowArchiveFiles", PICORA_FIELD(showArchiveFiles), 1, 1},
-    {"ShowFolders", "ShowFolders", PICORA_FIELD(showFolders), 1, 1},
-    {"ShowHiddenFiles", "ShowHiddenFiles", PICORA_FIELD(showHiddenFiles), 1, 1},
-    {"ImportExifMetadata", "ImportExifMetadata", PICORA_FIELD(importExifMetadata), 1, 1},
-    {"DateMode", "DateMode", PICORA_FIELD(dateMode), 0, 0},
-    {"DateCatMode", "DateCatMode", PICORA_FIELD(dateCatMode), 0, 0},
-};
-#undef PICORA_FIELD
-
-constexpr const char* kSpecificDate = "SpecificDateTime";
-constexpr const char* kCatSpecificDate = "CatSpecificDateTime";
-
-constexpr const char* kLoadOrder[] = {
-    "SortReverse",
-    "ShowInfoTips",
-    "ShowGrid",
-    "FullRowSelect",
-    "ClickToRename",
-    "GroupArchives",
-    "AutoSelectNewFiles",
-    "AutoRefresh",
-    "FLStyle",
-    "ColumnAutoWidth",
-    "HighlightSortColumn",
-    "HighlightStyle",
-    "FilmstripMode",
-    "PreviewVisible",
-    "UseEmbeddedThumbnails",
-    "ShowAllFiles",
-    "ShowImageFiles",
-    "ShowMediaFiles",
-    "ShowArchiveFiles",
-    "ShowFolders",
-    "ShowHiddenFiles",
-    "ImportExifMetadata",
-    "DateMode",
-    kSpecificDate,
-    "DateCatMode",
-    kCatSpecificDate,
-};
-
-constexpr const char* kSaveOrder[] = {
-    "SortReverse",
-    "ShowInfoTips",
-    "ShowGrid",
-    "FullRowSelect",
-    "ClickToRename",
-    "HighlightStyle",
-    "FLStyle",
-    "GroupArchives",
-    "AutoSelectNewFiles",
-    "AutoRefresh",
-    "ColumnAutoWidth",
-    "HighlightSortColumn",
-    "FilmStripMode",
-    "PreviewVisible",
-    "UseEmbeddedThumbnails",
-    "ShowAllFiles",
-    "ShowImageFiles",
-    "ShowMediaFiles",
-    "ShowArchiveFiles",
-    "ShowFolders",
-    "ShowHiddenFiles",
-    "ImportExifMetadata",
-    "DateMode",
-    kSpecificDate,
-    "DateCatMode",
-    kCatSpecificDate,
-};
-
-const Self::Value* FindValue(const char* name) {
-  for (const Self::Value& value : kValues)
-    if (std::strcmp(value.readName, name) == 0 || std::strcmp(value.writeName, name) == 0)
-      return &value;
-  return nullptr;
-}
 
 FILETIME LocalNow() {
   SYSTEMTIME now{};
@@ -136,52 +38,63 @@ void CopyRecords(const browser::CTilesInfoTable& from, browser::CTilesInfoTable&
 
 }  // namespace
 
-std::span<const Self::Value> CFileListOptions::Values() {
+std::span<const OptionValue<CFileListOptions>> CFileListOptions::Values() {
+  using F = CFileListOptions;
+  // The dates are now where none is stored and after a reset.
+  static constexpr OptionValue<F> kValues[] = {
+      NumberOption("SortReverse", &F::sortReverse, 0, kKeep),
+      NumberOption("ShowInfoTips", &F::showInfoTips, 1, 1),
+      NumberOption("ShowGrid", &F::showGrid, 0, 0),
+      NumberOption("FullRowSelect", &F::fullRowSelect, 1, 1),
+      NumberOption("ClickToRename", &F::clickToRename, 1, 1),
+      NumberOption("HighlightStyle", &F::highlightStyle, 2, 2),
+      NumberOption("FLStyle", &F::listStyle, 0, kKeep),
+      NumberOption("GroupArchives", &F::groupArchives, 0, 0),
+      NumberOption("AutoSelectNewFiles", &F::autoSelectNewFiles, 1, 1),
+      NumberOption("AutoRefresh", &F::autoRefresh, 1, 0),
+      NumberOption("ColumnAutoWidth", &F::columnAutoWidth, 0, 0),
+      NumberOption("HighlightSortColumn", &F::highlightSortColumn, 1, 1),
+      NumberOption("FilmStripMode", &F::filmstripMode, 0, kKeep),
+      NumberOption("PreviewVisible", &F::previewVisible, 1, kKeep),
+      NumberOption("UseEmbeddedThumbnails", &F::useEmbeddedThumbnails, 1, 1),
+      NumberOption("ShowAllFiles", &F::showAllFiles, 1, 1),
+      NumberOption("ShowImageFiles", &F::showImageFiles, 1, 1),
+      NumberOption("ShowMediaFiles", &F::showMediaFiles, 1, 1),
+      NumberOption("ShowArchiveFiles", &F::showArchiveFiles, 1, 1),
+      NumberOption("ShowFolders", &F::showFolders, 1, 1),
+      NumberOption("ShowHiddenFiles", &F::showHiddenFiles, 1, 1),
+      NumberOption("ImportExifMetadata", &F::importExifMetadata, 1, 1),
+      NumberOption("DateMode", &F::dateMode, 0, 0),
+      {.name = "SpecificDateTime",
+       .type = OptionType::kBytes,
+       .bytes = [](F& f) -> void* { return &f.specificDate; },
+       .size = sizeof(FILETIME),
+       .fill = [](F& f) { f.specificDate = LocalNow(); }},
+      NumberOption("DateCatMode", &F::dateCatMode, 0, 0),
+      {.name = "CatSpecificDateTime",
+       .type = OptionType::kBytes,
+       .bytes = [](F& f) -> void* { return &f.catSpecificDate; },
+       .size = sizeof(FILETIME),
+       .fill = [](F& f) { f.catSpecificDate = LocalNow(); }},
+      CustomOption(kColumns, &F::LoadColumns, &F::SaveColumns),
+      CustomOption("Tiles", &F::LoadTiles, &F::SaveTiles),
+      CustomOption("Thumbs", &F::LoadThumbs, &F::SaveThumbs),
+  };
   return kValues;
 }
-std::span<const char* const> CFileListOptions::LoadOrder() {
-  return kLoadOrder;
-}
-std::span<const char* const> CFileListOptions::SaveOrder() {
-  return kSaveOrder;
-}
 
-CFileListOptions::CFileListOptions(const std::string& keyPath)
-    : COptionsTemplate(HKEY_CURRENT_USER, keyPath) {
-  columns_.ownsItems = 1;
-  tiles_.ownsItems = 1;
-  thumbs_.ownsItems = 1;
-  Load();
+void CFileListOptions::LoadTiles(const foundation::RegKey& key, const char* name) {
+  LoadLines(key, name, tiles_, tilesCount_, nullptr);
 }
-
-CFileListOptions::~CFileListOptions() {
-  Save();
+void CFileListOptions::SaveTiles(foundation::RegKey& key, const char* name) {
+  SaveLines(key, name, tiles_, tilesCount_);
 }
-
-void CFileListOptions::LoadDate(const foundation::RegKey& key, const char* name, FILETIME& field) {
-  field = LocalNow();
-  LoadBinary(key, name, &field, sizeof field);
-}
-
-void CFileListOptions::Load() {
-  foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  customSortActive = 0;
-  for (const char* name : kLoadOrder) {
-    if (std::strcmp(name, kSpecificDate) == 0) {
-      LoadDate(key, name, specificDate);
-    } else if (std::strcmp(name, kCatSpecificDate) == 0) {
-      LoadDate(key, name, catSpecificDate);
-    } else {
-      const Value* value = FindValue(name);
-      value->field(*this) = static_cast<int>(LoadDWORD(key, name, value->defaultValue));
-    }
-  }
-  LoadLines(key, "Tiles", tiles_, tilesCount_, nullptr);
+void CFileListOptions::LoadThumbs(const foundation::RegKey& key, const char* name) {
   thumbsTextLines_ = 0;
-  LoadLines(key, "Thumbs", thumbs_, thumbsCount_, &thumbsTextLines_);
-  key.Close();
-  LoadColumns();
+  LoadLines(key, name, thumbs_, thumbsCount_, &thumbsTextLines_);
+}
+void CFileListOptions::SaveThumbs(foundation::RegKey& key, const char* name) {
+  SaveLines(key, name, thumbs_, thumbsCount_);
 }
 
 void CFileListOptions::LoadLines(const foundation::RegKey& key, const char* prefix,
@@ -201,7 +114,8 @@ void CFileListOptions::LoadLines(const foundation::RegKey& key, const char* pref
   }
 }
 
-void CFileListOptions::LoadColumns() {
+void CFileListOptions::LoadColumns(const foundation::RegKey&, const char* name) {
+  customSortActive = 0;
   columns_.RemoveAll();
   columns_.ownsItems = 1;
   order_.clear();
@@ -210,8 +124,8 @@ void CFileListOptions::LoadColumns() {
   userSortSet_ = false;
   sortColumnKnown_ = false;
   foundation::RegKey key;
-  const std::string path = GetKeyPath() + "\\" + kColumns;
-  key.OpenRead(GetRootKey(), path.c_str());
+  const std::string path = GetKeyPath() + "\\" + name;
+  if (!IsDetached()) key.OpenRead(GetRootKey(), path.c_str());
   const int count = BoundedCount(LoadDWORD(key, "ColCount", 0, kColumns));
   if (count <= 0) return;
   sortTag_ = static_cast<int>(LoadDWORD(key, "SortFieldTag", static_cast<DWORD>(-1), kColumns));
@@ -246,26 +160,9 @@ void CFileListOptions::LoadColumns() {
   }
 }
 
-void CFileListOptions::Save() {
+void CFileListOptions::SaveColumns(foundation::RegKey&, const char* name) {
   foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  for (const char* name : kSaveOrder) {
-    if (std::strcmp(name, kSpecificDate) == 0) {
-      SaveBinary(key, name, &specificDate, sizeof specificDate);
-    } else if (std::strcmp(name, kCatSpecificDate) == 0) {
-      SaveBinary(key, name, &catSpecificDate, sizeof catSpecificDate);
-    } else {
-      SaveDWORD(key, name, static_cast<DWORD>(FindValue(name)->field(*this)));
-    }
-  }
-  SaveColumns();
-  SaveLines(key, "Tiles", tiles_, tilesCount_);
-  SaveLines(key, "Thumbs", thumbs_, thumbsCount_);
-}
-
-void CFileListOptions::SaveColumns() {
-  foundation::RegKey key;
-  const std::string path = GetKeyPath() + "\\" + kColumns;
+  const std::string path = GetKeyPath() + "\\" + name;
   key.Open(GetRootKey(), path.c_str());
   const int count = columns_.GetCount();
   SaveDWORD(key, "ColCount", static_cast<DWORD>(count), kColumns);
@@ -297,12 +194,6 @@ void CFileListOptions::SaveLines(foundation::RegKey& key, const char* prefix,
     SaveDWORD(key, (base + "Tag").c_str(), static_cast<DWORD>(line->tag));
     SaveDWORD(key, (base + "Group").c_str(), static_cast<DWORD>(line->group));
   }
-}
-
-void CFileListOptions::SetDefaults() {
-  for (const Value& value : kValues)
-    if (value.resetValue != kKeep) value.field(*this) = static_cast<int>(value.resetValue);
-  specificDate = catSpecificDate = LocalNow();
 }
 
 void CFileListOptions::GetSortField(int* group, int* tag) const {
