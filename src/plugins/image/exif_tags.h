@@ -10,6 +10,8 @@ namespace plugins {
 inline constexpr uint16_t kTagMake = 271;
 inline constexpr uint16_t kTagOrientation = 274;
 inline constexpr uint16_t kTagResolutionUnit = 296;
+inline constexpr uint16_t kTagSoftware = 305;
+inline constexpr uint16_t kTagDateTime = 306;
 inline constexpr uint16_t kTagYCbCrPositioning = 531;
 inline constexpr uint16_t kTagExposureTime = 33434;
 inline constexpr uint16_t kTagFNumber = 33437;
@@ -28,6 +30,7 @@ inline constexpr uint16_t kTagFocalLength = 37386;
 inline constexpr uint16_t kTagSubjectArea = 37396;
 inline constexpr uint16_t kTagMakerNote = 37500;
 inline constexpr uint16_t kTagUserComment = 37510;
+inline constexpr uint16_t kTagSubSecTime = 37520;
 inline constexpr uint16_t kTagFlashpixVersion = 40960;
 inline constexpr uint16_t kTagColorSpace = 40961;
 inline constexpr uint16_t kTagPixelXDimension = 40962;
