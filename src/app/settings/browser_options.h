@@ -45,33 +45,21 @@ class CBrowserOptions : public COptionsGroup<CBrowserOptions> {
 
 class CGenericOptions : public COptionsGroup<CGenericOptions> {
  public:
-  explicit CGenericOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CGenericOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CGenericOptions);
 
   int lockContext, stretchWallpaper, showShellContextAsDefault;
-  static std::span<const OptionValue<CGenericOptions>> Values();
 };
 
 class CFolderTreeOptions : public COptionsGroup<CFolderTreeOptions> {
  public:
-  explicit CFolderTreeOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CFolderTreeOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CFolderTreeOptions);
 
   int easySelect, easySelectTooltip, treeMode, confirmMove, showExcludedOverlay;
-  static std::span<const OptionValue<CFolderTreeOptions>> Values();
 };
 
 class CCategoryTreeOptions : public COptionsGroup<CCategoryTreeOptions> {
  public:
-  explicit CCategoryTreeOptions(const std::string& keyPath = kRegistryRoot)
-      : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CCategoryTreeOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CCategoryTreeOptions);
 
   // The folder kept under "CategoryBurnImageLocation" when the store has none.
   static std::string DefaultBurnLocation();
@@ -80,41 +68,28 @@ class CCategoryTreeOptions : public COptionsGroup<CCategoryTreeOptions> {
   int confirmDelWithAssigned, confirmDelWithSubDirs, confirmFileRemoval;
   std::string burnImageLocation;
   int expandedStates, showImageWellDlg, showUncategorizedDlg, showUnratedDlg;
-  static std::span<const OptionValue<CCategoryTreeOptions>> Values();
 };
 
 class CCalendarViewOptions : public COptionsGroup<CCalendarViewOptions> {
  public:
-  explicit CCalendarViewOptions(const std::string& keyPath = kRegistryRoot)
-      : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CCalendarViewOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CCalendarViewOptions);
 
   int viewMode, groupName, tagName, use24HourClock, startOfWeek, useFileListFilters;
   std::string yearTime, monthTime, dayTime;
-  static std::span<const OptionValue<CCalendarViewOptions>> Values();
 };
 
 class CSearchOptions : public COptionsGroup<CSearchOptions> {
  public:
-  explicit CSearchOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CSearchOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CSearchOptions);
 
   int quickFlags, basicFlags, searchType, paneFlags, useBrowserSettings, fastDBSearch;
-  static std::span<const OptionValue<CSearchOptions>> Values();
 };
 
 class CPropertiesOptions : public COptionsGroup<CPropertiesOptions> {
  public:
   static constexpr int kStateBytes = 96;  // 12 pairs {group id, state}
 
-  explicit CPropertiesOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CPropertiesOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CPropertiesOptions);
 
   // A new block of kStateBytes (delete[] by the caller); nothing when out is null.
   void GetGroupStates(void** out) const;
@@ -123,7 +98,6 @@ class CPropertiesOptions : public COptionsGroup<CPropertiesOptions> {
   int defaultTab;
   INT groupStates[kStateBytes / 4] = {};
   int labelWidth, summaryLabelWidth;
-  static std::span<const OptionValue<CPropertiesOptions>> Values();
 };
 
 }  // namespace app

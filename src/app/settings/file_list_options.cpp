@@ -7,23 +7,6 @@
 namespace app {
 namespace {
 
-constexpr DWORD kKeep = kKeepValue;
-constexpr const char* kColumns = "Columns";
-
-FILETIME LocalNow() {
-  SYSTEMTIME now{};
-  platform::GetLocalTime(&now);
-  FILETIME ft{};
-  platform::SystemTimeToFileTime(&now, &ft);
-  return ft;
-}
-
-std::string Indexed(const char* format, int i) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, i);
-  return name;
-}
-
 // A stored count: negative stays as "never set", anything above the cap is cut to it.
 int BoundedCount(DWORD stored) {
   return std::min(static_cast<int>(stored), CFileListOptions::kMaxStoredCount);
@@ -37,51 +20,6 @@ void CopyRecords(const browser::CTilesInfoTable& from, browser::CTilesInfoTable&
 }
 
 }  // namespace
-
-std::span<const OptionValue<CFileListOptions>> CFileListOptions::Values() {
-  using F = CFileListOptions;
-  // The dates are now where none is stored and after a reset.
-  static constexpr OptionValue<F> kValues[] = {
-      NumberOption("SortReverse", &F::sortReverse, 0, kKeep),
-      NumberOption("ShowInfoTips", &F::showInfoTips, 1, 1),
-      NumberOption("ShowGrid", &F::showGrid, 0, 0),
-      NumberOption("FullRowSelect", &F::fullRowSelect, 1, 1),
-      NumberOption("ClickToRename", &F::clickToRename, 1, 1),
-      NumberOption("HighlightStyle", &F::highlightStyle, 2, 2),
-      NumberOption("FLStyle", &F::listStyle, 0, kKeep),
-      NumberOption("GroupArchives", &F::groupArchives, 0, 0),
-      NumberOption("AutoSelectNewFiles", &F::autoSelectNewFiles, 1, 1),
-      NumberOption("AutoRefresh", &F::autoRefresh, 1, 0),
-      NumberOption("ColumnAutoWidth", &F::columnAutoWidth, 0, 0),
-      NumberOption("HighlightSortColumn", &F::highlightSortColumn, 1, 1),
-      NumberOption("FilmStripMode", &F::filmstripMode, 0, kKeep),
-      NumberOption("PreviewVisible", &F::previewVisible, 1, kKeep),
-      NumberOption("UseEmbeddedThumbnails", &F::useEmbeddedThumbnails, 1, 1),
-      NumberOption("ShowAllFiles", &F::showAllFiles, 1, 1),
-      NumberOption("ShowImageFiles", &F::showImageFiles, 1, 1),
-      NumberOption("ShowMediaFiles", &F::showMediaFiles, 1, 1),
-      NumberOption("ShowArchiveFiles", &F::showArchiveFiles, 1, 1),
-      NumberOption("ShowFolders", &F::showFolders, 1, 1),
-      NumberOption("ShowHiddenFiles", &F::showHiddenFiles, 1, 1),
-      NumberOption("ImportExifMetadata", &F::importExifMetadata, 1, 1),
-      NumberOption("DateMode", &F::dateMode, 0, 0),
-      {.name = "SpecificDateTime",
-       .type = OptionType::kBytes,
-       .bytes = [](F& f) -> void* { return &f.specificDate; },
-       .size = sizeof(FILETIME),
-       .fill = [](F& f) { f.specificDate = LocalNow(); }},
-      NumberOption("DateCatMode", &F::dateCatMode, 0, 0),
-      {.name = "CatSpecificDateTime",
-       .type = OptionType::kBytes,
-       .bytes = [](F& f) -> void* { return &f.catSpecificDate; },
-       .size = sizeof(FILETIME),
-       .fill = [](F& f) { f.catSpecificDate = LocalNow(); }},
-      CustomOption(kColumns, &F::LoadColumns, &F::SaveColumns),
-      CustomOption("Tiles", &F::LoadTiles, &F::SaveTiles),
-      CustomOption("Thumbs", &F::LoadThumbs, &F::SaveThumbs),
-  };
-  return kValues;
-}
 
 void CFileListOptions::LoadTiles(const foundation::RegKey& key, const char* name) {
   LoadLines(key, name, tiles_, tilesCount_, nullptr);
@@ -104,7 +42,7 @@ void CFileListOptions::LoadLines(const foundation::RegKey& key, const char* pref
   const std::string countName = std::string(prefix) + "ModeItemCount";
   count = BoundedCount(LoadDWORD(key, countName.c_str(), static_cast<DWORD>(-1)));
   for (int i = 0; i < count; ++i) {
-    const std::string base = prefix + Indexed("%02d", i);
+    const std::string base = prefix + IndexedName("%02d", i);
     auto* line = new browser::CTilesInfo;
     line->lines = static_cast<int>(LoadDWORD(key, (base + "Count").c_str(), 1));
     line->tag = static_cast<int>(LoadDWORD(key, (base + "Tag").c_str(), 0));
@@ -126,27 +64,27 @@ void CFileListOptions::LoadColumns(const foundation::RegKey&, const char* name) 
   foundation::RegKey key;
   const std::string path = GetKeyPath() + "\\" + name;
   if (!IsDetached()) key.OpenRead(GetRootKey(), path.c_str());
-  const int count = BoundedCount(LoadDWORD(key, "ColCount", 0, kColumns));
+  const int count = BoundedCount(LoadDWORD(key, "ColCount", 0, name));
   if (count <= 0) return;
-  sortTag_ = static_cast<int>(LoadDWORD(key, "SortFieldTag", static_cast<DWORD>(-1), kColumns));
-  sortGroup_ = static_cast<int>(LoadDWORD(key, "SortFieldGroup", static_cast<DWORD>(-1), kColumns));
+  sortTag_ = static_cast<int>(LoadDWORD(key, "SortFieldTag", static_cast<DWORD>(-1), name));
+  sortGroup_ = static_cast<int>(LoadDWORD(key, "SortFieldGroup", static_cast<DWORD>(-1), name));
   DWORD present = 0;
   if (key.QueryValue("UserSortFieldTag", nullptr, nullptr, &present) == ERROR_SUCCESS) {
-    userSortTag_ = static_cast<int>(LoadDWORD(key, "UserSortFieldTag", 0, kColumns));
-    userSortGroup_ = static_cast<int>(LoadDWORD(key, "UserSortFieldGroup", 0, kColumns));
+    userSortTag_ = static_cast<int>(LoadDWORD(key, "UserSortFieldTag", 0, name));
+    userSortGroup_ = static_cast<int>(LoadDWORD(key, "UserSortFieldGroup", 0, name));
     userSortSet_ = userSortTag_ != -1;
   }
   order_.resize(count);
   widths_.resize(count);
   for (int c = 0; c < count; ++c) {
-    order_[c] = static_cast<int>(LoadDWORD(key, Indexed("Sort%02d", c).c_str(), c, kColumns));
+    order_[c] = static_cast<int>(LoadDWORD(key, IndexedName("Sort%02d", c).c_str(), c, name));
     widths_[c] =
-        static_cast<int>(LoadDWORD(key, Indexed("Column%02dWidth", c).c_str(), 100, kColumns));
+        static_cast<int>(LoadDWORD(key, IndexedName("Column%02dWidth", c).c_str(), 100, name));
     auto* column = new browser::ColumnInfo;
     column->tag =
-        static_cast<int>(LoadDWORD(key, Indexed("Column%02dTag", c).c_str(), 0, kColumns));
+        static_cast<int>(LoadDWORD(key, IndexedName("Column%02dTag", c).c_str(), 0, name));
     column->group =
-        static_cast<int>(LoadDWORD(key, Indexed("Column%02dGroup", c).c_str(), 0, kColumns));
+        static_cast<int>(LoadDWORD(key, IndexedName("Column%02dGroup", c).c_str(), 0, name));
     columns_.Add(column);
   }
   // The list view needs each display position once; a damaged order shows the columns as
@@ -165,22 +103,22 @@ void CFileListOptions::SaveColumns(foundation::RegKey&, const char* name) {
   const std::string path = GetKeyPath() + "\\" + name;
   key.Open(GetRootKey(), path.c_str());
   const int count = columns_.GetCount();
-  SaveDWORD(key, "ColCount", static_cast<DWORD>(count), kColumns);
-  SaveDWORD(key, "SortFieldTag", static_cast<DWORD>(sortTag_), kColumns);
-  SaveDWORD(key, "SortFieldGroup", static_cast<DWORD>(sortGroup_), kColumns);
+  SaveDWORD(key, "ColCount", static_cast<DWORD>(count), name);
+  SaveDWORD(key, "SortFieldTag", static_cast<DWORD>(sortTag_), name);
+  SaveDWORD(key, "SortFieldGroup", static_cast<DWORD>(sortGroup_), name);
   if (userSortSet_) {
-    SaveDWORD(key, "UserSortFieldTag", static_cast<DWORD>(userSortTag_), kColumns);
-    SaveDWORD(key, "UserSortFieldGroup", static_cast<DWORD>(userSortGroup_), kColumns);
+    SaveDWORD(key, "UserSortFieldTag", static_cast<DWORD>(userSortTag_), name);
+    SaveDWORD(key, "UserSortFieldGroup", static_cast<DWORD>(userSortGroup_), name);
   }
   for (int c = 0; c < count; ++c) {
     const browser::ColumnInfo* column = columns_.GetAt(c);
     const int order = c < static_cast<int>(order_.size()) ? order_[c] : c;
     const int width = c < static_cast<int>(widths_.size()) ? widths_[c] : 100;
-    SaveDWORD(key, Indexed("Sort%02d", c).c_str(), static_cast<DWORD>(order), kColumns);
-    SaveDWORD(key, Indexed("Column%02dTag", c).c_str(), static_cast<DWORD>(column->tag), kColumns);
-    SaveDWORD(key, Indexed("Column%02dGroup", c).c_str(), static_cast<DWORD>(column->group),
-              kColumns);
-    SaveDWORD(key, Indexed("Column%02dWidth", c).c_str(), static_cast<DWORD>(width), kColumns);
+    SaveDWORD(key, IndexedName("Sort%02d", c).c_str(), static_cast<DWORD>(order), name);
+    SaveDWORD(key, IndexedName("Column%02dTag", c).c_str(), static_cast<DWORD>(column->tag), name);
+    SaveDWORD(key, IndexedName("Column%02dGroup", c).c_str(), static_cast<DWORD>(column->group),
+              name);
+    SaveDWORD(key, IndexedName("Column%02dWidth", c).c_str(), static_cast<DWORD>(width), name);
   }
 }
 
@@ -189,7 +127,7 @@ void CFileListOptions::SaveLines(foundation::RegKey& key, const char* prefix,
   SaveDWORD(key, (std::string(prefix) + "ModeItemCount").c_str(), static_cast<DWORD>(count));
   for (int i = 0; i < lines.GetCount(); ++i) {
     const browser::CTilesInfo* line = lines.GetAt(i);
-    const std::string base = prefix + Indexed("%02d", i);
+    const std::string base = prefix + IndexedName("%02d", i);
     SaveDWORD(key, (base + "Count").c_str(), static_cast<DWORD>(line->lines));
     SaveDWORD(key, (base + "Tag").c_str(), static_cast<DWORD>(line->tag));
     SaveDWORD(key, (base + "Group").c_str(), static_cast<DWORD>(line->group));

@@ -14,10 +14,7 @@ namespace app {
 
 class CFileListOptions : public COptionsGroup<CFileListOptions> {
  public:
-  explicit CFileListOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CFileListOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CFileListOptions);
 
   int GetThumbsModeItemCount() const { return thumbsCount_; }
   int GetTilesModeItemCount() const { return tilesCount_; }
@@ -83,8 +80,6 @@ class CFileListOptions : public COptionsGroup<CFileListOptions> {
   FILETIME specificDate{};
   int dateCatMode;
   FILETIME catSpecificDate{};
-
-  static std::span<const OptionValue<CFileListOptions>> Values();
 
  private:
   void LoadLines(const foundation::RegKey& key, const char* prefix, browser::CTilesInfoTable& lines,

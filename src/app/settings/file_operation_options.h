@@ -13,11 +13,7 @@ namespace app {
 
 class CFileOperationOptions : public COptionsGroup<CFileOperationOptions> {
  public:
-  explicit CFileOperationOptions(const std::string& keyPath = kRegistryRoot)
-      : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CFileOperationOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CFileOperationOptions);
 
   // The separator of collision renames must keep "name_2.jpg" one plain file name: a
   // stored code that is not printable ASCII, is a letter or digit, or is a character file
@@ -29,26 +25,18 @@ class CFileOperationOptions : public COptionsGroup<CFileOperationOptions> {
   int confirmDelete, useRecycleBin, confirmDirectoryDelete, confirmReadOnly;
   int renameSeparator;
   int saveClipFormatID, embedColorProfile;
-  static std::span<const OptionValue<CFileOperationOptions>> Values();
 };
 
 class CMoveCopyOptions : public COptionsGroup<CMoveCopyOptions> {
  public:
-  explicit CMoveCopyOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CMoveCopyOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CMoveCopyOptions);
 
   int collideAction, tab, showImages, scrollUnison;
-  static std::span<const OptionValue<CMoveCopyOptions>> Values();
 };
 
 class CAcquireOptions : public COptionsGroup<CAcquireOptions> {
  public:
-  explicit CAcquireOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CAcquireOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CAcquireOptions);
 
   int showWelcome, deviceType, msdDrive;
   std::string wiaDeviceID, twainSource, dcName;
@@ -56,7 +44,6 @@ class CAcquireOptions : public COptionsGroup<CAcquireOptions> {
   std::string nameTemplate;
   int autoRotate, deleteFiles, imageEncodeFormatID, browseImages;
   int thumbSizeWidth, thumbSizeHeight;
-  static std::span<const OptionValue<CAcquireOptions>> Values();
 };
 
 // A folder the catalog scanner keeps catalogued; the record owns its list.
@@ -73,10 +60,7 @@ struct ScannerFolder {
 
 class CScannerOptions : public COptionsGroup<CScannerOptions> {
  public:
-  explicit CScannerOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CScannerOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CScannerOptions);
 
   ScannerFolder* GetFolder(int i) const { return folders_.GetAt(i); }
   int GetFolderCount() const { return folders_.GetCount(); }
@@ -84,7 +68,6 @@ class CScannerOptions : public COptionsGroup<CScannerOptions> {
   void RemoveAllFolders();
 
   int scanMyPictures, buildThumbnails, includeArchives, imagesOnly;
-  static std::span<const OptionValue<CScannerOptions>> Values();
 
  private:
   void LoadFolders(const foundation::RegKey& key, const char* name);
@@ -98,10 +81,7 @@ class CScannerOptions : public COptionsGroup<CScannerOptions> {
 
 class CColorMgtOptions : public COptionsGroup<CColorMgtOptions> {
  public:
-  explicit CColorMgtOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CColorMgtOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CColorMgtOptions);
   // Sets the reset values and writes the group at once.
   void SetDefaults() override {
     COptionsGroup::SetDefaults();
@@ -112,7 +92,6 @@ class CColorMgtOptions : public COptionsGroup<CColorMgtOptions> {
   int basicIntent, proofIntent;
   int enabled, proof, useEmbedded;
   int enabledPreview, enabledEditor, enabledViewer;
-  static std::span<const OptionValue<CColorMgtOptions>> Values();
 };
 
 }  // namespace app

@@ -24,22 +24,6 @@ bool AutostartEntryActive() {
 
 }  // namespace
 
-std::span<const OptionValue<CGlobalOptions>> CGlobalOptions::Values() {
-  using G = CGlobalOptions;
-  static constexpr OptionValue<G> kValues[] = {
-      NumberOption("RunInTray", &G::runInTray, 0),
-      NumberOption("ShowTrayIcon", &G::showTrayIcon, 0),
-      NumberOption("ShowNewDeviceDlg", &G::showNewDeviceDlg, 1),
-      NumberOption("AutoDetectInserts", &G::autoDetectInserts, 1),
-      NumberOption("ShowScreenCapTips", &G::showScreenCapTips, 1),
-      NumberOption("VerifyFileAssocs", &G::verifyFileAssocs, 1),
-      CustomOption("RunOnStartup", &G::LoadRunAtLogon, &G::SaveRunAtLogon),
-      // An empty "DBPath" counts as a missing one.
-      TextOption("DBPath", &G::dbPath_, &G::DefaultCatalogPath, false, OptionType::kTextOrDefault),
-  };
-  return kValues;
-}
-
 std::string CGlobalOptions::DefaultCatalogPath() {
   return platform::GetUserFolder(platform::UserFolder::kAppData) + "/picora/catalog";
 }

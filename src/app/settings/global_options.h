@@ -15,10 +15,7 @@ namespace app {
 
 class CGlobalOptions : public COptionsGroup<CGlobalOptions> {
  public:
-  explicit CGlobalOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CGlobalOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CGlobalOptions);
 
   void GetDBPath(std::string& out) const { out = dbPath_; }
   void SetDBPath(const std::string& path) { dbPath_ = path; }
@@ -36,8 +33,6 @@ class CGlobalOptions : public COptionsGroup<CGlobalOptions> {
   // The autostart entry's path, and the Exec value that starts `program` in the tray.
   static std::string AutostartEntryPath();
   static std::string AutostartExec(const std::string& program);
-
-  static std::span<const OptionValue<CGlobalOptions>> Values();
 
  private:
   // The switch follows the autostart entry; the entry changes when this copy turned it.

@@ -1,8 +1,15 @@
 #include "app/settings/options_template.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace app {
+
+std::string IndexedName(const char* format, int n) {
+  char name[64];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
 
 std::string COptionsTemplate::SlotName(const char* slot, const char* name) {
   std::string full = slot;

@@ -27,6 +27,9 @@ using platform::REG_SZ;
 // The key below HKEY_CURRENT_USER that holds every group's values.
 inline constexpr const char* kRegistryRoot = "Software\\Zav Systems\\Picora\\70";
 
+// The name of a numbered value: `format` with its one "%d" (or "%02d") given `n`.
+std::string IndexedName(const char* format, int n);
+
 // A reset value that leaves the member as it is.
 inline constexpr DWORD kKeepValue = 0xFFFFFFFFu;
 
@@ -176,7 +179,8 @@ class COptionsTemplate {
 };
 
 // The base of a group described by its table `Group::Values()`: one Load, Save and
-// SetDefaults walk the table. The group's constructor loads and its destructor saves.
+// SetDefaults walk the table. The group's constructor loads and its destructor saves: a group
+// declares both, and its table, with PICORA_OPTION_GROUP.
 template <class Group>
 class COptionsGroup : public COptionsTemplate {
  public:
@@ -208,6 +212,15 @@ class COptionsGroup : public COptionsTemplate {
  private:
   Group& Self() { return static_cast<Group&>(*this); }
 };
+
+#define PICORA_OPTION_GROUP(Group)                                                      \
+  explicit Group(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) { \
+    Load();                                                                             \
+  }                                                                                     \
+  ~Group() override {                                                                   \
+    Save();                                                                             \
+  }                                                                                     \
+  static std::span<const OptionValue<Group>> Values()
 
 template <class Group>
 void COptionsTemplate::LoadValue(const foundation::RegKey& key, Group& group,

@@ -9,11 +9,6 @@
 namespace app {
 namespace {
 
-template <int index>
-int& OverlayShown(CThumbnailOptions& group) {
-  return group.overlays[index];
-}
-
 // Thousandths in the store; a proportion outside 0.5..1.5 would give cells of negative or
 // more than double size, so it is brought back into that range.
 float AspectFromStored(DWORD stored) {
@@ -33,37 +28,6 @@ COLORREF Scale(COLORREF c, double t) {
 }
 
 }  // namespace
-
-std::span<const OptionValue<CThumbnailOptions>> CThumbnailOptions::Values() {
-  using T = CThumbnailOptions;
-  static constexpr OptionValue<T> kValues[] = {
-      NumberOption("ThumbSpacingX", &T::spacingX, 10, 10),
-      NumberOption("ThumbSpacingY", &T::spacingY, 10, 10),
-      NumberOption("ThumbBorderSize", &T::borderSize, 3, 3),
-      NumberOption("ShowLabels", &T::showLabels, 1, 1),
-      NumberOption("ShowThumbOnFolder", &T::showThumbOnFolder, 1, 1),
-      NumberOption("ThumbColorScheme", &T::colorScheme, 0, 0),
-      NumberOption("ShowThumbBorder", &T::showThumbBorder, 1, 1),
-      NumberOption("ShowDropShadow", &T::showDropShadow, 1, 1),
-      NumberOption("ShowOuterBorder", &T::showOuterBorder, 1, 1),
-      NumberOption("ThumbWidth", &T::thumbWidth, 100, 100),
-      CustomOption("ThumbAspect", &T::LoadAspect, &T::SaveAspect, &T::ResetAspect),
-      NumberOption("ThumbHighQualityScaling", &T::highQualityScaling, 0, 0),
-      NumberOption("ShowMetadataOverlay", OverlayShown<kMetadata>, 0, 0),
-      NumberOption("ShowCategoryOverlay", OverlayShown<kCategory>, 1, 1),
-      NumberOption("ShowAudioOverlay", OverlayShown<kAudio>, 1, 1),
-      NumberOption("ShowRatingsOverlay", OverlayShown<kRatings>, 1, 1),
-      NumberOption("ShowIconOverlay", OverlayShown<kIcon>, 1, 1),
-      NumberOption("ShowShortcutOverlay", OverlayShown<kShortcut>, 1, 1),
-      NumberOption("ShowOfflineOverlay", OverlayShown<kOffline>, 1, 1),
-      NumberOption("ShowExcludedOverlay", OverlayShown<kExcluded>, 1, 1),
-      {.name = "MaxDisplayThumbSize",
-       .type = OptionType::kReadOnly,
-       .number = &T::maxDisplayThumbSize,
-       .defaultValue = 240},
-  };
-  return kValues;
-}
 
 void CThumbnailOptions::InitColorSchemes() {
   const COLORREF window = ui::GetSysColor(ui::COLOR_WINDOW);

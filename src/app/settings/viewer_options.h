@@ -12,10 +12,7 @@ namespace app {
 
 class CViewerOptions : public COptionsGroup<CViewerOptions> {
  public:
-  explicit CViewerOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CViewerOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CViewerOptions);
 
   std::string GetBackgroundImage() const { return backgroundImage_; }
   void SetBackgroundImage(const std::string& path) { backgroundImage_ = path; }
@@ -46,18 +43,13 @@ class CViewerOptions : public COptionsGroup<CViewerOptions> {
   int decodeInitialQuanta, decodePaintQuanta, decodeStepQuanta;
   int viewTool;
 
-  static std::span<const OptionValue<CViewerOptions>> Values();
-
  private:
   std::string backgroundImage_;
 };
 
 class CCompareOptions : public COptionsGroup<CCompareOptions> {
  public:
-  explicit CCompareOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CCompareOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CCompareOptions);
 
   void SetWindowRect(int left, int top, int right, int bottom);
   void GetWindowRect(RECT* out) const;
@@ -77,16 +69,11 @@ class CCompareOptions : public COptionsGroup<CCompareOptions> {
   int thumbShowFileName, thumbShowFileSize, thumbShowDims, thumbShowType;
   int thumbShowDate, thumbFieldNames, thumbShowMetaData;
   int windowLeft, windowTop, windowRight, windowBottom;
-
-  static std::span<const OptionValue<CCompareOptions>> Values();
 };
 
 class CDisplayOptions : public COptionsGroup<CDisplayOptions> {
  public:
-  explicit CDisplayOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
-    Load();
-  }
-  ~CDisplayOptions() override { Save(); }
+  PICORA_OPTION_GROUP(CDisplayOptions);
 
   // The stored gamma text: six decimals and a point, whatever the user's locale.
   static std::string FormatGamma(double gamma);
@@ -98,8 +85,6 @@ class CDisplayOptions : public COptionsGroup<CDisplayOptions> {
   double gamma = 1.0;
   int resampleLevel, showTipOfDay, useImageAnimation, showBackupReminder;
   int backupTimeInterval;
-
-  static std::span<const OptionValue<CDisplayOptions>> Values();
 
  private:
   void LoadGamma(const foundation::RegKey& key, const char* name);
