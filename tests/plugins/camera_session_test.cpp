@@ -30,7 +30,7 @@ int Shell(const std::string& command) {
 }
 
 class CameraTest : public ::testing::Test {
- protected:
+ public:
   DC_PlugIn* Start(const fs::path& file, const std::string& model) {
     const fs::path folder = MakeTempDir("apl");
     fs::copy_file(file, folder / file.filename());
@@ -44,6 +44,7 @@ class CameraTest : public ::testing::Test {
     return manager_->FindCameraPlugIn(model, nullptr);
   }
 
+ protected:
   plugins::MemorySettingsStore store_;
   std::unique_ptr<plugins::PlugInManager> manager_;
 };
@@ -70,11 +71,16 @@ fs::path MakeCard(std::vector<std::string>& names) {
   return card;
 }
 
+// The bundled plug-in over a card served as a camera through the "Directory Browse" driver.
+DC_PlugIn* CameraOnCard(CameraTest& test, const fs::path& card) {
+  setenv("PICORA_CAMERA_PORT", ("disk:" + card.string()).c_str(), 1);
+  return test.Start(ExecutableDir() / "apl" / "DCP_ZavCam.apl", "Directory Browse");
+}
+
 TEST_F(CameraTest, FolderServedAsCameraListsPreviewsDownloadsAndDeletes) {
   std::vector<std::string> names;
   const fs::path card = MakeCard(names);
-  setenv("PICORA_CAMERA_PORT", ("disk:" + card.string()).c_str(), 1);
-  DC_PlugIn* plugIn = Start(ExecutableDir() / "apl" / "DCP_ZavCam.apl", "Directory Browse");
+  DC_PlugIn* plugIn = CameraOnCard(*this, card);
   ASSERT_NE(plugIn, nullptr);
 
   CameraSession session(plugIn);
@@ -120,9 +126,7 @@ TEST_F(CameraTest, FolderServedAsCameraListsPreviewsDownloadsAndDeletes) {
 
 TEST_F(CameraTest, TheDriverListIsLoadedOncePerLoadOfThePlugIn) {
   std::vector<std::string> names;
-  const fs::path card = MakeCard(names);
-  setenv("PICORA_CAMERA_PORT", ("disk:" + card.string()).c_str(), 1);
-  DC_PlugIn* plugIn = Start(ExecutableDir() / "apl" / "DCP_ZavCam.apl", "Directory Browse");
+  DC_PlugIn* plugIn = CameraOnCard(*this, MakeCard(names));
   ASSERT_NE(plugIn, nullptr);
   CameraSession session(plugIn);
   ASSERT_EQ(session.Connect(), 0);  // the plug-in is loaded, with its driver list
