@@ -839,6 +839,13 @@ bool IndexFile::Reload(std::string& why) {
   return ReadLeaves(why);
 }
 
+bool IndexFile::DiscardChanges(std::string& why) {
+  DropAll();
+  headerDirty_ = false;
+  if (pendingMarked_) foreignMark_ = true;
+  return Reload(why);
+}
+
 bool IndexFile::Refresh(std::string& why) {
   if (pageFault_) return Reload(why);
   char b[16];
@@ -968,27 +975,18 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
 }
 
 bool IndexFile::WriteChanges(std::uint32_t recordCount) {
-  // Pages already written on eviction, then the dirty ones still cached.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> written = std::move(written_);  // page, tag
-  written_.clear();
-  const bool failed = writeFailed_;
-  writeFailed_ = false;
+  // Every changed page once, then the journal naming them, then the header whose counter
+  // sends other processes to read them.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // page, tag
+  written.reserve(dirtyPages_);
   for (CachedPage& page : slots_) {
     if (page.page == 0 || !page.dirty) continue;
-    if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) {
-      written_ = std::move(written);
-      return false;
-    }
+    if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) return false;
     page.dirty = false;
     --dirtyPages_;
     written.emplace_back(page.page, page.tag);
   }
-  if (failed) {
-    written_ = std::move(written);
-    return false;
-  }
   std::sort(written.begin(), written.end());
-  written.erase(std::unique(written.begin(), written.end()), written.end());
   if (written.empty() && !headerDirty_) return ClearPending();
   ++counter_;
   if (!WriteJournal(written)) return false;

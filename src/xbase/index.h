@@ -160,13 +160,14 @@ class IndexFile {
 
   std::vector<std::unique_ptr<Tag>>& tags() { return tags_; }
   Tag* Find(std::string_view name);
-  bool Dirty() const {
-    return headerDirty_ || dirtyPages_ > 0 || !written_.empty() || writeFailed_;
-  }
+  bool Dirty() const { return headerDirty_ || dirtyPages_ > 0; }
+  // Changed leaf pages held in memory until the next WriteChanges.
+  std::size_t DirtyPages() const { return dirtyPages_; }
   std::uint32_t AllocatePage() { return nextPage_++; }
   std::uint64_t changeCounter() const { return counter_; }
 
-  // Leaf pages held in memory now; never more than the cache's capacity.
+  // Leaf pages held in memory now; more than the cache's capacity only while changed pages
+  // fill it.
   std::size_t CachedPages() const { return live_; }
   // Leaf pages read from the file into the cache since the file was opened.
   std::uint64_t PagesRead() const { return pagesRead_; }
@@ -183,6 +184,9 @@ class IndexFile {
   bool NeedsReload() const { return pageFault_; }
   // Reads every leaf again; false (with the reason) when the file is damaged.
   bool Reload(std::string& why);
+  // Forgets changes not yet written and reads every leaf again. A pending mark of ours
+  // stays on for good: keys of records already changed may be missing.
+  bool DiscardChanges(std::string& why);
 
  private:
   friend class Tag;
@@ -219,8 +223,7 @@ class IndexFile {
   void KeepNew(CachedPage page);  // adds a page not yet on disk
   void Drop(std::uint32_t page);
   void DropAll();
-  std::size_t Evict();  // frees a slot, writing its page first when changed
-  void NoteWritten(std::uint32_t page, std::uint32_t tag);  // for the next journal entry
+  std::size_t Evict();  // frees a slot of an unchanged page, or adds one
 
   PosixFile file_;
   MappedHead head_;  // the header page of file_, read by every Refresh
@@ -241,9 +244,6 @@ class IndexFile {
   std::uint64_t pagesRead_ = 0;
   std::size_t cacheLimit_ = 64;
   std::size_t dirtyPages_ = 0;
-  // Pages written out of turn (evicted while dirty) that the next journal entry must list.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> written_;
-  bool writeFailed_ = false;
   bool pageFault_ = false;
   bool markSeen_ = false;       // the file carried the pending mark when loaded
   bool pendingMarked_ = false;  // we have the mark on (ours or one found on)

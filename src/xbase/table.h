@@ -196,6 +196,10 @@ class Table {
   int OpenIndex();
   int IndexLock(bool& took);
   void IndexUnlock(bool took);
+  // The index lock for a change of keys: none while this handle holds the whole table,
+  // since nobody else can change the index then and the change is only written when the
+  // lock is released (HoldsBack).
+  int IndexLockForChange(bool& took);
   // A seek or move reads the index while other handles (of this process too) may be
   // writing it: it holds the index lock shared, so that it never reads pages half written.
   // Given back by IndexUnlock.
@@ -239,6 +243,14 @@ class Table {
 
   // Buffering.
   bool WriteBufferingActive() const;
+  // Appends and keys are held back for one write (FlushAppends): in an optimisation
+  // bracket, and while this handle holds the whole table, so that a held lock costs one
+  // write of each changed index page and one index lock however many records it adds.
+  bool HoldsBack() const { return WriteBufferingActive() || (tableLocked_ && !readOnly_); }
+  // Writes what is held back once it grows past its bounds.
+  int FlushHeldBackWhenFull();
+  // Forgets appends and keys held back that could not be written (the index is read again).
+  void DropHeldBack();
   int FlushAppends();
   void UpdateMemoBuffering();
 

@@ -75,9 +75,18 @@ int Table::IndexLock(bool& took) {
   return kSuccess;
 }
 
+int Table::IndexLockForChange(bool& took) {
+  took = false;
+  if (tableLocked_) return kSuccess;
+  return IndexLock(took);
+}
+
 int Table::IndexReadLock(bool& took) {
   took = false;
-  if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ != IndexHold::kNone)
+  // A handle holding the whole table reads an index nobody else can be writing: every
+  // writer holds the table, a record of it or its append byte while it writes keys.
+  if (!index_ || exclusive_ || readOnly_ || temporary_ || tableLocked_ ||
+      indexLock_ != IndexHold::kNone)
     return kSuccess;
   if (!Gate().EnterShared(BriefLockDeadline())) return kLocked;
   if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) {
