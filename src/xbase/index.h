@@ -10,7 +10,8 @@
 // length, expression, filter, first leaf page); then leaf pages:
 //   u32 magic 'LEAF', u32 tag, u32 next leaf page (0 = last), u16 count, u16 0,
 //   u32 checksum of the entries, entries (key bytes, then the record number big-endian;
-//   a text key is led by its length and stored without trailing blanks).
+//   a text key is led by its length and stored without trailing blanks). Which checksum
+//   the pages carry, the header says (page_checksum.h).
 // The last page of the header region is a journal of the leaf pages written lately, each
 // with the change counter of its write, so that another process catches up by reading
 // only those pages; one that fell behind the journal reads every leaf again.
@@ -24,6 +25,7 @@
 #include "xbase/expr.h"
 #include "xbase/field_info.h"
 #include "xbase/file_io.h"
+#include "xbase/page_checksum.h"
 
 namespace xbase {
 
@@ -232,6 +234,7 @@ class IndexFile {
   std::uint32_t dirPages_ = 1;
   std::uint64_t counter_ = 0;
   bool headerDirty_ = false;
+  PageSum sumKind_ = PageSum::kCrc32c;  // the checksum of this file's pages
 
   std::vector<CachedPage> slots_;       // at most cacheLimit_
   std::vector<std::uint32_t> slotOf_;   // by page number: its slot + 1, or 0
