@@ -556,6 +556,7 @@ std::string IndexFile::Directory() const {
 int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t recordCount,
                         PosixFile* inPlace, std::uint64_t after) {
   if (counter_ <= after) counter_ = after;
+  journalAt_ = 0;  // the journal is written afresh below
   // Page numbers: the directory first, then each tag's leaves in order.
   std::string dir;
   std::uint32_t prevDirPages = 0;
@@ -961,8 +962,16 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
 }
 
 bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages) {
-  std::string j(kIndexPageSize, '\0');
-  if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize)) return false;
+  // The journal as this handle wrote it last is the file's while nobody wrote since (the
+  // counter has moved by our own step only): it need not be read again.
+  std::string& j = journal_;
+  const bool current = journalAt_ != 0 && journalAt_ + 1 == counter_ && j.size() == kIndexPageSize;
+  journalAt_ = 0;
+  if (!current) {
+    j.assign(kIndexPageSize, '\0');
+    if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize))
+      return false;
+  }
   if (!JournalIntact(sumKind_, j)) {
     // Start it afresh: readers behind this write read every leaf.
     std::fill(j.begin(), j.end(), '\0');
@@ -990,7 +999,10 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
   std::string sum;
   PutLE(sum, PageChecksum(sumKind_, j.data(), kJournalSum), 4);
   std::memcpy(j.data() + kJournalSum, sum.data(), 4);
-  return file_.WriteAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize);
+  if (!file_.WriteAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize))
+    return false;
+  journalAt_ = counter_;
+  return true;
 }
 
 bool IndexFile::WriteChanges(std::uint32_t recordCount) {

@@ -235,6 +235,9 @@ class IndexFile {
   std::uint64_t counter_ = 0;
   bool headerDirty_ = false;
   PageSum sumKind_ = PageSum::kCrc32c;  // the checksum of this file's pages
+  // The journal page as this handle last wrote it, at change counter journalAt_ (0: none).
+  std::string journal_;
+  std::uint64_t journalAt_ = 0;
 
   std::vector<CachedPage> slots_;       // at most cacheLimit_
   std::vector<std::uint32_t> slotOf_;   // by page number: its slot + 1, or 0
