@@ -866,6 +866,11 @@ bool IndexFile::DiscardChanges(std::string& why) {
   return Reload(why);
 }
 
+bool IndexFile::Unchanged() const {
+  return head_.data() && !pageFault_ &&
+         GetLE(reinterpret_cast<const char*>(head_.data()) + 16, 8) == counter_;
+}
+
 bool IndexFile::Refresh(std::string& why) {
   if (pageFault_) return Reload(why);
   char b[16];

@@ -186,6 +186,16 @@ class IndexFile {
   bool NeedsReload() const { return pageFault_; }
   // Reads every leaf again; false (with the reason) when the file is damaged.
   bool Reload(std::string& why);
+  // Whether the file's change counter is still the one this handle caught up with, read
+  // from the mapped header without a system call (false when it is not mapped).
+  bool Unchanged() const;
+  // While on, a page not in the cache is not read: the step that needed it sees blank
+  // entries and Missed() tells it to go again the long way (under the index lock).
+  void SetCachedOnly(bool on) {
+    cachedOnly_ = on;
+    missed_ = false;
+  }
+  bool Missed() const { return missed_; }
   // Forgets changes not yet written and reads every leaf again. A pending mark of ours
   // stays on for good: keys of records already changed may be missing.
   bool DiscardChanges(std::string& why);
@@ -246,6 +256,7 @@ class IndexFile {
   std::size_t live_ = 0;
   CachedPage* recent_ = nullptr;  // the page fetched last, looked at first
   bool scanning_ = false;
+  bool cachedOnly_ = false, missed_ = false;
   std::size_t scanSlot_ = SIZE_MAX;  // the slot of the page a scan read last
   std::uint64_t pagesRead_ = 0;
   std::size_t cacheLimit_ = 64;

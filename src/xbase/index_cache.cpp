@@ -16,6 +16,12 @@ const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
     if (!scanning_) recent_->used = true;
     return recent_->entries;
   }
+  if (cachedOnly_) {
+    missed_ = true;
+    faulted_.assign(std::size_t(l.count) * std::size_t(t.EntryLen()), '\0');
+    recent_ = nullptr;
+    return faulted_;
+  }
   // Every page was checked whole when the file was loaded or caught up with; read again
   // on demand it is only checked against what the upper level knows of it, which is far
   // cheaper than its checksum and enough to catch a page that changed meanwhile.

@@ -232,6 +232,19 @@ class Table {
   bool EnsureTagPos(bool& exact);  // false without a current record
   int PositionTag(const Tag::Pos& p, int atEndResult);
   int SeekNextStored(const std::string& storedKey);
+  // Where a stored key stands in a tag: its place, and there the record and key found.
+  struct Found {
+    Tag::Pos pos;
+    std::uint32_t recno = 0;
+    std::string key;
+  };
+  int Find(const Tag& tag, std::string_view storedKey, Found& found);
+  // Find from the cached pages alone, without the index lock; false when that is not
+  // sound or a page was missing (Find then goes the long way).
+  bool FindCached(const Tag& tag, std::string_view storedKey, Found& found);
+  void FindIn(const Tag& tag, std::string_view storedKey, Found& found);
+  // Makes the record found in the selected tag current: 0, kAfter, kEof or an error.
+  int PositionFound(const Found& found, std::string_view storedKey);
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
 
   // Memo compression through its redo file (memo_pack.cpp).
