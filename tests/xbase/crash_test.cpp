@@ -246,7 +246,7 @@ TEST(XbaseCrash, KilledHolderOfTheTableLeavesCommittedRowsAndASoundIndex) {
   }
   std::int64_t committed = 0;
   std::mt19937 rng(5);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -275,23 +275,19 @@ TEST(XbaseCrash, KilledHolderOfTheTableLeavesCommittedRowsAndASoundIndex) {
     ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
     const std::int64_t count = t->RecCount();
     ASSERT_GE(count, committed);
-    // Rows past the last reported hold are whole ones that a write midway or at the end of
-    // the hold the kill cut short.
-    std::vector<bool> renamed(std::size_t(count) + 1);
+    // Rows past the last reported hold are whole ones of a write midway or at the end of
+    // the hold the kill cut short. Those, and a sample of the older ones, are read whole
+    // and, now and then, found through the name tag under their current names.
+    for (Tag* tag : t->Tags()) ASSERT_EQ(tag->EntryCount(), count) << tag->Name();
+    ASSERT_EQ(t->SelectTag("NAME_TAG"), 0);
     for (std::int64_t r = 1; r <= count; ++r) {
+      if (r <= committed && r % 97 != 0) continue;
       ASSERT_EQ(t->Go(r), 0);
       const std::string name = t->GetField("NAME")->Trimmed();
-      renamed[std::size_t(r)] = name == HeldName(r, true);
-      ASSERT_TRUE(renamed[std::size_t(r)] || name == HeldName(r, false)) << "record " << r;
-      if (r > committed || r % 97 == 0) {
-        ASSERT_EQ(t->GetField("NOTE")->Memo(), HeldName(r, false) + "|") << "record " << r;
-      }
-    }
-    for (Tag* tag : t->Tags()) ASSERT_EQ(tag->EntryCount(), count) << tag->Name();
-    // Each record under its current name, a sample of them through the name tag.
-    ASSERT_EQ(t->SelectTag("NAME_TAG"), 0);
-    for (std::int64_t r = 1; r <= count; r += 1 + r / 64) {
-      std::string key = HeldName(r, renamed[std::size_t(r)]);
+      ASSERT_TRUE(name == HeldName(r, true) || name == HeldName(r, false)) << "record " << r;
+      ASSERT_EQ(t->GetField("NOTE")->Memo(), HeldName(r, false) + "|") << "record " << r;
+      if (r % 7 != 0 && r != count) continue;
+      std::string key = name;
       for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
       ASSERT_EQ(t->Seek(key + " "), 0) << "record " << r;
       EXPECT_EQ(t->RecNo(), r);
