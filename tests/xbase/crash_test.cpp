@@ -87,6 +87,34 @@ Table* OpenAfterCrash(Context& ctx, const std::string& path) {
   return t;
 }
 
+// A writer child: `body` runs in a process of its own, writing its reports to the pipe it
+// is given; the parent reads them from `reports`.
+template <typename Body>
+pid_t StartWriter(int& reports, Body body) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    body(fds[1]);
+  }
+  close(fds[1]);
+  reports = fds[0];
+  return pid;
+}
+
+// Kills the writer wherever it is and appends what it reported to `all`; false when it had
+// stopped by itself.
+bool KillWriter(pid_t pid, int reports, std::string& all) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  char buf[4096];
+  for (ssize_t n; (n = read(reports, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
+  close(reports);
+  return WIFSIGNALED(status);
+}
+
 TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
   const std::string path = (picora::test::MakeTempDir("xbk") / "crash").string();
   {
@@ -99,25 +127,14 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
   int next = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      Writer(path, fds[1], unsigned(round), next);
-    }
-    close(fds[1]);
+    int reports = -1;
+    const pid_t pid =
+        StartWriter(reports, [&](int out) { Writer(path, out, unsigned(round), next); });
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 25));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
-
     // What the child reported: done lines are committed; the last intent may or may not be.
     std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
-    close(fds[0]);
+    ASSERT_TRUE(KillWriter(pid, reports, all)) << "the writer stopped by itself";
     char inFlightKind = 0;
     std::int64_t inFlightRecno = 0;
     std::string inFlightName;
@@ -248,25 +265,15 @@ TEST(XbaseCrash, KilledHolderOfTheTableLeavesCommittedRowsAndASoundIndex) {
   std::mt19937 rng(5);
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      HeldWriter(path, fds[1], round % 2 == 0);
-    }
-    close(fds[1]);
+    int reports = -1;
+    const pid_t pid = StartWriter(reports, [&](int out) { HeldWriter(path, out, round % 2 == 0); });
+    ASSERT_GT(pid, 0);
     // After its first hold is done (however slowly the build runs), anywhere in a later one.
     std::string all;
     char buf[512];
-    if (const ssize_t n = read(fds[0], buf, sizeof buf); n > 0) all.append(buf, std::size_t(n));
+    if (const ssize_t n = read(reports, buf, sizeof buf); n > 0) all.append(buf, std::size_t(n));
     std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 200));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
-    close(fds[0]);
+    ASSERT_TRUE(KillWriter(pid, reports, all)) << "the writer stopped by itself";
     for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
       committed = std::max<std::int64_t>(committed, std::atoll(all.c_str() + at));
 
