@@ -37,6 +37,14 @@ const std::string& BenchDir() {
   return dir;
 }
 
+// A fresh name below the bench folder for each run: repetitions never meet the catalog or
+// database an earlier one left.
+std::string RunPath(const std::string& stem, int assets, bool bracket, const char* ending) {
+  static int run = 0;
+  return BenchDir() + "/" + stem + "-" + std::to_string(assets) + (bracket ? "-opt" : "") + "-" +
+         std::to_string(++run) + ending;
+}
+
 std::string FolderPath(int folder) {
   char path[64];
   std::snprintf(path, sizeof path, "\\Pictures\\%04d\\Day %03d\\", 2000 + folder / 100,
@@ -79,8 +87,7 @@ Scanned g_scanned;  // the catalog of the last bracketed scan, for the path benc
 void BM_ScanAddAssets(benchmark::State& state) {
   const int assets = int(state.range(0));
   const bool bracket = state.range(1) != 0;
-  const std::string folder =
-      BenchDir() + "/scan-" + std::to_string(assets) + (bracket ? "-opt/" : "/");
+  const std::string folder = RunPath("scan", assets, bracket, "/");
   {
     CDBConnectionCore maker(nullptr);
     if (maker.CreateCatalog(folder, false, false) != kDbOk) abort();
@@ -159,8 +166,7 @@ void BM_SqliteScanAddAssets(benchmark::State& state) {
   const int assets = int(state.range(0));
   const bool bracket = state.range(1) != 0;
   sqlite3* db = nullptr;
-  const std::string path =
-      BenchDir() + "/peer-" + std::to_string(assets) + (bracket ? "-opt.db" : ".db");
+  const std::string path = RunPath("peer", assets, bracket, ".db");
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) abort();
   Exec(db,
        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"

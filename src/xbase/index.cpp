@@ -13,6 +13,7 @@
 
 #include "xbase/dbf_format.h"
 #include "xbase/field.h"
+#include "xbase/page_checksum.h"
 #include "xbase/table.h"
 
 namespace xbase {
@@ -26,18 +27,17 @@ constexpr std::size_t kDirOffset = 64;
 // and the mark of changes whose keys are not yet written.
 constexpr std::size_t kCaseRuleOffset = 40;
 constexpr std::size_t kPendingOffset = 44;
+// Which checksum the leaf and journal pages carry (PageSum; 0 in older files).
+constexpr std::size_t kPageSumOffset = 48;
 // The journal page's last four bytes are a checksum of the rest (its slots: index.h).
 constexpr std::size_t kJournalSum = kIndexPageSize - 4;
 
 constexpr int kLocIndex = 500;
 
+// The directory's checksum has always been FNV-1a; the pages' follow the file (see
+// page_checksum.h).
 std::uint32_t Checksum(const char* p, std::size_t n) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < n; ++i) {
-    h ^= static_cast<unsigned char>(p[i]);
-    h *= 16777619u;
-  }
-  return h;
+  return Fnv1a(p, n);
 }
 
 void PutBE32(char* p, std::uint32_t v) {
@@ -59,8 +59,12 @@ std::uint64_t GetLE(const char* p, int bytes) {
   return v;
 }
 
-bool JournalIntact(const std::string& j) {
-  return Checksum(j.data(), kJournalSum) == GetLE(j.data() + kJournalSum, 4);
+bool KnownPageSum(std::uint64_t kind) {
+  return kind == std::uint64_t(PageSum::kFnv1a) || kind == std::uint64_t(PageSum::kCrc32c);
+}
+
+bool JournalIntact(PageSum kind, const std::string& j) {
+  return PageChecksum(kind, j.data(), kJournalSum) == GetLE(j.data() + kJournalSum, 4);
 }
 
 // Text keys go to disk without their trailing blanks (most names are far shorter than
@@ -552,6 +556,7 @@ std::string IndexFile::Directory() const {
 int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t recordCount,
                         PosixFile* inPlace, std::uint64_t after) {
   if (counter_ <= after) counter_ = after;
+  journalAt_ = 0;  // the journal is written afresh below
   // Page numbers: the directory first, then each tag's leaves in order.
   std::string dir;
   std::uint32_t prevDirPages = 0;
@@ -591,6 +596,8 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   PutLE(fields, Checksum(dir.data(), dir.size()), 4);
   PutLE(fields, kCaseRuleVersion, 4);
   PutLE(fields, 0, 4);  // no changes pending: the leaves hold every key
+  sumKind_ = PageSum::kCrc32c;
+  PutLE(fields, std::uint32_t(sumKind_), 4);
   std::memcpy(head.data() + 8, fields.data(), fields.size());
   std::memcpy(head.data() + kDirOffset, dir.data(), dir.size());
   // An empty journal: everything up to this counter is in the leaves as written.
@@ -600,7 +607,7 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     PutLE(j, counter_, 8);
     std::memcpy(jp, j.data(), j.size());
     std::string sum;
-    PutLE(sum, Checksum(jp, kJournalSum), 4);
+    PutLE(sum, PageChecksum(sumKind_, jp, kJournalSum), 4);
     std::memcpy(jp + kJournalSum, sum.data(), 4);
   }
   bool ok = out.WriteAt(head.data(), head.size(), 0);
@@ -670,6 +677,11 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
   const std::uint32_t dirSum = std::uint32_t(GetLE(head + 36, 4));
   const std::uint32_t caseRule = std::uint32_t(GetLE(head + kCaseRuleOffset, 4));
   markSeen_ = GetLE(head + kPendingOffset, 4) != 0;
+  if (!KnownPageSum(GetLE(head + kPageSumOffset, 4))) {
+    why = "index page checksum unknown";
+    return kDamaged;
+  }
+  sumKind_ = PageSum(GetLE(head + kPageSumOffset, 4));
   // Every length and page number the header claims is held against the file's own length
   // before anything is allocated or read for it.
   const std::int64_t fileLength = file_.Length();
@@ -737,7 +749,7 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
   }
   std::string journal(kIndexPageSize, '\0');
   if (!file_.ReadAt(journal.data(), journal.size(), std::int64_t(JournalPage()) * kIndexPageSize) ||
-      !JournalIntact(journal)) {
+      !JournalIntact(sumKind_, journal)) {
     why = "index journal damaged";
     return kDamaged;
   }
@@ -762,7 +774,8 @@ bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool ve
   if (count > t.LeafCapacity() ||
       !UnpackEntries(t.keyType_, t.info_, t.keyLen_, page.data() + kLeafHeader,
                      kIndexPageSize - kLeafHeader, count, out.entries, used) ||
-      (verify && Checksum(page.data() + kLeafHeader, used) != GetBE32(page.data() + 16)))
+      (verify &&
+       PageChecksum(sumKind_, page.data() + kLeafHeader, used) != GetBE32(page.data() + 16)))
     return false;
   out.page = p;
   out.tag = t.number_;
@@ -774,6 +787,13 @@ bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool ve
 bool IndexFile::ReadLeaves(std::string& why) {
   DropAll();
   pageFault_ = false;
+  // The file may have been written afresh by another process since it was loaded.
+  char kind[4];
+  if (!file_.ReadAt(kind, sizeof kind, kPageSumOffset) || !KnownPageSum(GetLE(kind, 4))) {
+    why = "index page checksum unknown";
+    return false;
+  }
+  sumKind_ = PageSum(GetLE(kind, 4));
   std::set<std::uint32_t> seen;
   CachedPage page;
   for (std::size_t ti = 0; ti < tags_.size(); ++ti) {
@@ -839,6 +859,18 @@ bool IndexFile::Reload(std::string& why) {
   return ReadLeaves(why);
 }
 
+bool IndexFile::DiscardChanges(std::string& why) {
+  DropAll();
+  headerDirty_ = false;
+  if (pendingMarked_) foreignMark_ = true;
+  return Reload(why);
+}
+
+bool IndexFile::Unchanged() const {
+  return head_.data() && !pageFault_ &&
+         GetLE(reinterpret_cast<const char*>(head_.data()) + 16, 8) == counter_;
+}
+
 bool IndexFile::Refresh(std::string& why) {
   if (pageFault_) return Reload(why);
   char b[16];
@@ -868,7 +900,7 @@ bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
   complete = false;
   std::string j(kIndexPageSize, '\0');
   if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize) ||
-      !JournalIntact(j))
+      !JournalIntact(sumKind_, j))
     return true;                               // not complete
   if (GetLE(j.data(), 8) > from) return true;  // fell behind: not complete
   // The pages to read again, per tag.
@@ -929,15 +961,23 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
   page[13] = char(count);
   const std::string packed = PackEntries(t.keyType_, t.info_, t.keyLen_, entries);
   if (packed.size() > kIndexPageSize - kLeafHeader) return false;  // never: capacity allows for it
-  PutBE32(page.data() + 16, Checksum(packed.data(), packed.size()));
+  PutBE32(page.data() + 16, PageChecksum(sumKind_, packed.data(), packed.size()));
   std::memcpy(page.data() + kLeafHeader, packed.data(), packed.size());
   return out.WriteAt(page.data(), page.size(), std::int64_t(pageNo) * kIndexPageSize);
 }
 
 bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages) {
-  std::string j(kIndexPageSize, '\0');
-  if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize)) return false;
-  if (!JournalIntact(j)) {
+  // The journal as this handle wrote it last is the file's while nobody wrote since (the
+  // counter has moved by our own step only): it need not be read again.
+  std::string& j = journal_;
+  const bool current = journalAt_ != 0 && journalAt_ + 1 == counter_ && j.size() == kIndexPageSize;
+  journalAt_ = 0;
+  if (!current) {
+    j.assign(kIndexPageSize, '\0');
+    if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize))
+      return false;
+  }
+  if (!JournalIntact(sumKind_, j)) {
     // Start it afresh: readers behind this write read every leaf.
     std::fill(j.begin(), j.end(), '\0');
     std::string s;
@@ -962,33 +1002,27 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
   PutLE(head, slot, 4);
   std::memcpy(j.data(), head.data(), head.size());
   std::string sum;
-  PutLE(sum, Checksum(j.data(), kJournalSum), 4);
+  PutLE(sum, PageChecksum(sumKind_, j.data(), kJournalSum), 4);
   std::memcpy(j.data() + kJournalSum, sum.data(), 4);
-  return file_.WriteAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize);
+  if (!file_.WriteAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize))
+    return false;
+  journalAt_ = counter_;
+  return true;
 }
 
 bool IndexFile::WriteChanges(std::uint32_t recordCount) {
-  // Pages already written on eviction, then the dirty ones still cached.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> written = std::move(written_);  // page, tag
-  written_.clear();
-  const bool failed = writeFailed_;
-  writeFailed_ = false;
+  // Every changed page once, then the journal naming them, then the header whose counter
+  // sends other processes to read them.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // page, tag
+  written.reserve(dirtyPages_);
   for (CachedPage& page : slots_) {
     if (page.page == 0 || !page.dirty) continue;
-    if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) {
-      written_ = std::move(written);
-      return false;
-    }
+    if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) return false;
     page.dirty = false;
     --dirtyPages_;
     written.emplace_back(page.page, page.tag);
   }
-  if (failed) {
-    written_ = std::move(written);
-    return false;
-  }
   std::sort(written.begin(), written.end());
-  written.erase(std::unique(written.begin(), written.end()), written.end());
   if (written.empty() && !headerDirty_) return ClearPending();
   ++counter_;
   if (!WriteJournal(written)) return false;

@@ -10,7 +10,8 @@
 // length, expression, filter, first leaf page); then leaf pages:
 //   u32 magic 'LEAF', u32 tag, u32 next leaf page (0 = last), u16 count, u16 0,
 //   u32 checksum of the entries, entries (key bytes, then the record number big-endian;
-//   a text key is led by its length and stored without trailing blanks).
+//   a text key is led by its length and stored without trailing blanks). Which checksum
+//   the pages carry, the header says (page_checksum.h).
 // The last page of the header region is a journal of the leaf pages written lately, each
 // with the change counter of its write, so that another process catches up by reading
 // only those pages; one that fell behind the journal reads every leaf again.
@@ -24,6 +25,7 @@
 #include "xbase/expr.h"
 #include "xbase/field_info.h"
 #include "xbase/file_io.h"
+#include "xbase/page_checksum.h"
 
 namespace xbase {
 
@@ -160,13 +162,14 @@ class IndexFile {
 
   std::vector<std::unique_ptr<Tag>>& tags() { return tags_; }
   Tag* Find(std::string_view name);
-  bool Dirty() const {
-    return headerDirty_ || dirtyPages_ > 0 || !written_.empty() || writeFailed_;
-  }
+  bool Dirty() const { return headerDirty_ || dirtyPages_ > 0; }
+  // Changed leaf pages held in memory until the next WriteChanges.
+  std::size_t DirtyPages() const { return dirtyPages_; }
   std::uint32_t AllocatePage() { return nextPage_++; }
   std::uint64_t changeCounter() const { return counter_; }
 
-  // Leaf pages held in memory now; never more than the cache's capacity.
+  // Leaf pages held in memory now; more than the cache's capacity only while changed pages
+  // fill it.
   std::size_t CachedPages() const { return live_; }
   // Leaf pages read from the file into the cache since the file was opened.
   std::uint64_t PagesRead() const { return pagesRead_; }
@@ -183,6 +186,19 @@ class IndexFile {
   bool NeedsReload() const { return pageFault_; }
   // Reads every leaf again; false (with the reason) when the file is damaged.
   bool Reload(std::string& why);
+  // Whether the file's change counter is still the one this handle caught up with, read
+  // from the mapped header without a system call (false when it is not mapped).
+  bool Unchanged() const;
+  // While on, a page not in the cache is not read: the step that needed it sees blank
+  // entries and Missed() tells it to go again the long way (under the index lock).
+  void SetCachedOnly(bool on) {
+    cachedOnly_ = on;
+    missed_ = false;
+  }
+  bool Missed() const { return missed_; }
+  // Forgets changes not yet written and reads every leaf again. A pending mark of ours
+  // stays on for good: keys of records already changed may be missing.
+  bool DiscardChanges(std::string& why);
 
  private:
   friend class Tag;
@@ -219,8 +235,7 @@ class IndexFile {
   void KeepNew(CachedPage page);  // adds a page not yet on disk
   void Drop(std::uint32_t page);
   void DropAll();
-  std::size_t Evict();  // frees a slot, writing its page first when changed
-  void NoteWritten(std::uint32_t page, std::uint32_t tag);  // for the next journal entry
+  std::size_t Evict();  // frees a slot of an unchanged page, or adds one
 
   PosixFile file_;
   MappedHead head_;  // the header page of file_, read by every Refresh
@@ -229,6 +244,10 @@ class IndexFile {
   std::uint32_t dirPages_ = 1;
   std::uint64_t counter_ = 0;
   bool headerDirty_ = false;
+  PageSum sumKind_ = PageSum::kCrc32c;  // the checksum of this file's pages
+  // The journal page as this handle last wrote it, at change counter journalAt_ (0: none).
+  std::string journal_;
+  std::uint64_t journalAt_ = 0;
 
   std::vector<CachedPage> slots_;       // at most cacheLimit_
   std::vector<std::uint32_t> slotOf_;   // by page number: its slot + 1, or 0
@@ -237,13 +256,11 @@ class IndexFile {
   std::size_t live_ = 0;
   CachedPage* recent_ = nullptr;  // the page fetched last, looked at first
   bool scanning_ = false;
+  bool cachedOnly_ = false, missed_ = false;
   std::size_t scanSlot_ = SIZE_MAX;  // the slot of the page a scan read last
   std::uint64_t pagesRead_ = 0;
   std::size_t cacheLimit_ = 64;
   std::size_t dirtyPages_ = 0;
-  // Pages written out of turn (evicted while dirty) that the next journal entry must list.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> written_;
-  bool writeFailed_ = false;
   bool pageFault_ = false;
   bool markSeen_ = false;       // the file carried the pending mark when loaded
   bool pendingMarked_ = false;  // we have the mark on (ours or one found on)

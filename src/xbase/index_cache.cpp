@@ -1,5 +1,6 @@
 // The index file's cache of leaf pages: a bounded set of unpacked leaves, read on demand
-// and evicted by a clock, dirty pages written on eviction and noted for the journal.
+// and evicted by a clock. Changed pages stay until the file is written: a page written out
+// of turn would show other processes a tree half of the old state and half of the new.
 #include <algorithm>
 
 #include "xbase/index.h"
@@ -14,6 +15,12 @@ const std::string& IndexFile::Fetch(const Tag& t, std::size_t leaf) {
     // A scan passing a page does not make it worth keeping.
     if (!scanning_) recent_->used = true;
     return recent_->entries;
+  }
+  if (cachedOnly_) {
+    missed_ = true;
+    faulted_.assign(std::size_t(l.count) * std::size_t(t.EntryLen()), '\0');
+    recent_ = nullptr;
+    return faulted_;
   }
   // Every page was checked whole when the file was loaded or caught up with; read again
   // on demand it is only checked against what the upper level knows of it, which is far
@@ -72,6 +79,7 @@ IndexFile::CachedPage& IndexFile::Keep(CachedPage page) {
     slot = slots_.size();
     slots_.emplace_back();  // never reallocates: reserved for the whole cache
   } else {
+    // May grow the slots (past the limit, while changed pages fill it).
     slot = Evict();
   }
   if (page.page >= slotOf_.size())
@@ -112,37 +120,30 @@ void IndexFile::SetCacheLimit(std::size_t pages) {
 }
 
 std::size_t IndexFile::Evict() {
-  for (;;) {
+  // Two turns of the hand find an unchanged page if there is one (the first clears the
+  // marks of use); a cache of changed pages only grows past its limit until they are
+  // written, which the table sees to (DirtyPages).
+  for (std::size_t looked = 0; looked < 2 * slots_.size(); ++looked) {
     const std::size_t slot = hand_;
     hand_ = (hand_ + 1) % slots_.size();
     CachedPage& old = slots_[slot];
+    if (old.dirty) continue;
     if (old.used || &old == recent_) {
       old.used = false;
       continue;
-    }
-    if (old.dirty) {
-      // Written now; the next journal entry still names it for other processes.
-      if (WriteLeaf(old.tag, old.page, old.next, old.entries, file_))
-        NoteWritten(old.page, old.tag);
-      else
-        writeFailed_ = true;
-      --dirtyPages_;
     }
     slotOf_[old.page] = 0;
     old = CachedPage{};
     --live_;
     return slot;
   }
-}
-
-void IndexFile::NoteWritten(std::uint32_t page, std::uint32_t tag) {
-  written_.emplace_back(page, tag);
-  if (written_.size() <= 2 * kJournalSlots) return;
-  std::sort(written_.begin(), written_.end());
-  written_.erase(std::unique(written_.begin(), written_.end()), written_.end());
-  // A journal entry of more pages than the journal holds sends every other handle to read
-  // all leaves again, whichever pages they are: one page over is as good as any number.
-  if (written_.size() > kJournalSlots) written_.resize(kJournalSlots + 1);
+  if (slots_.size() == slots_.capacity()) {
+    const std::ptrdiff_t recent = recent_ ? recent_ - slots_.data() : -1;
+    slots_.reserve(2 * slots_.capacity());
+    if (recent >= 0) recent_ = slots_.data() + recent;
+  }
+  slots_.emplace_back();
+  return slots_.size() - 1;
 }
 
 void IndexFile::Drop(std::uint32_t page) {

@@ -33,6 +33,10 @@ enum Location {
   kLocAuto,
 };
 
+// Rounds of brief waits for the index lock before what a held table lock kept back is
+// given up (see Unlock).
+constexpr int kHeldBackFlushTries = 50;
+
 void StoreHeaderDate(BYTE* p) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -635,7 +639,7 @@ int Table::Append() {
   StampTime(rec_);
   // Keys of the new record, with RECNO() already its own; a unique tag may refuse it.
   bool tookIndex = false;
-  int rc = IndexLock(tookIndex);
+  int rc = IndexLockForChange(tookIndex);
   std::vector<std::optional<std::string>> newKeys, noKeys;
   const std::int64_t savedRecno = recno_;
   if (rc == 0 && index_) {
@@ -648,10 +652,9 @@ int Table::Append() {
   }
   if (rc == 0) rc = WriteMemos(rec_, std::string());
   if (rc == 0) {
-    if (WriteBufferingActive()) {
+    if (HoldsBack()) {
       appendBuf_ += rec_;
       autoValuesDirty_ |= autoMoved;
-      if (appendBuf_.size() >= ctx_->settings.memoryLimit) rc = FlushAppends();
     } else {
       // The next auto-increment value, then the record and end marker, then the count: a
       // crash in between leaves at worst a number skipped or a whole uncounted record,
@@ -674,10 +677,11 @@ int Table::Append() {
   }
   if (rc == 0 && index_) {
     ApplyKeys(newKeys, noKeys, std::uint32_t(recno));
-    if (!WriteBufferingActive()) rc = WriteIndex();
+    if (!HoldsBack()) rc = WriteIndex();
   }
   IndexUnlock(tookIndex);
   UnlockAppend(took);
+  if (rc == 0) rc = FlushHeldBackWhenFull();
   if (rc != 0) return rc;
   ++changeStamp_;
   recno_ = recno;
@@ -709,7 +713,7 @@ int Table::Write() {
   // processes never each hold what the other waits for.
   bool tookAppend = false, tookIndex = false;
   int rc = anyMemo ? LockAppend(tookAppend) : 0;
-  if (rc == 0) rc = IndexLock(tookIndex);
+  if (rc == 0) rc = IndexLockForChange(tookIndex);
   std::vector<std::optional<std::string>> newKeys, oldKeys;
   if (rc == 0 && index_) {
     rc = RefreshIndex();
@@ -724,15 +728,17 @@ int Table::Write() {
   if (rc == 0) rc = WriteMemos(rec_, old_);
   UnlockAppend(tookAppend);
   // An append cut short shows in the counts (the index records the count it was written
-  // at); a changed record does not, so the index is marked until its keys are written.
-  if (rc == 0 && newKeys != oldKeys) rc = MarkIndexPending();
+  // at); a changed record does not, so the index is marked until its keys are written. A
+  // record still held back is in neither file yet.
+  if (rc == 0 && newKeys != oldKeys && recno_ <= std::int64_t(fileCount_)) rc = MarkIndexPending();
   if (rc == 0) rc = StoreRecord(recno_, rec_);
   if (rc == 0 && index_) {
     ApplyKeys(newKeys, oldKeys, std::uint32_t(recno_));
-    if (!WriteBufferingActive()) rc = WriteIndex();
+    if (!HoldsBack()) rc = WriteIndex();
   }
   IndexUnlock(tookIndex);
   if (tookRecord) UnlockRange(dbf_.fd(), kRecordLockBase + recno_, 1);
+  if (rc == 0) rc = FlushHeldBackWhenFull();
   uniqueRefused_ = rc == kUnique;
   if (rc != 0) return rc;
   old_ = rec_;
@@ -866,7 +872,13 @@ int Table::LockAll() {
 
 int Table::Unlock() {
   int rc = FlushCurrent();
-  const int frc = FlushAppends();
+  int frc = FlushAppends();
+  // Readers hold the index lock for one move at a time: what the held lock kept back is
+  // worth waiting for a while longer than a brief lock allows.
+  for (int tries = 0; frc == kLocked && tries < kHeldBackFlushTries; ++tries) frc = FlushAppends();
+  // Never kept past the lock: another handle may append or change keys the moment it is
+  // released, so what could not be written is dropped (the caller hears of it).
+  if (frc != 0) DropHeldBack();
   if (rc == 0) rc = frc;
   tableLocked_ = false;
   UpdateMemoBuffering();
@@ -939,37 +951,61 @@ bool Table::WriteBufferingActive() const {
 
 void Table::SetWriteBuffering(Buffering b) {
   writeBuffering_ = b;
-  if (!WriteBufferingActive()) FlushAppends();
   UpdateMemoBuffering();
 }
 
 void Table::UpdateMemoBuffering() {
-  if (!WriteBufferingActive()) FlushAppends();
+  if (!HoldsBack()) FlushAppends();
   if (hasMemo_) memo_.SetBuffered(WriteBufferingActive(), ctx_->settings.memoryLimit);
+}
+
+void Table::DropHeldBack() {
+  appendBuf_.clear();
+  autoValuesDirty_ = false;
+  tagPosValid_ = false;
+  std::string why;
+  if (index_ && !index_->DiscardChanges(why)) Fail(kErrIndex, kLocAppend, why);
+}
+
+int Table::FlushHeldBackWhenFull() {
+  // The index cache keeps changed pages until they are written: it must have room left for
+  // the next change, which in each tag may change a leaf, its neighbour, and split one.
+  constexpr std::size_t kPagesPerTagChange = 4;
+  const bool indexFull =
+      index_ && index_->DirtyPages() > 0 &&
+      index_->DirtyPages() + kPagesPerTagChange * index_->tags().size() >= index_->CacheLimit();
+  if (appendBuf_.size() >= ctx_->settings.memoryLimit || indexFull) return FlushAppends();
+  return kSuccess;
 }
 
 int Table::FlushAppends() {
   if (!dbf_.IsOpen()) return kSuccess;
   if (hasMemo_ && !memo_.Flush()) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
-  if (appendBuf_.empty() && !autoValuesDirty_)
-    return index_ && index_->Dirty() ? WriteIndex() : kSuccess;
+  const bool indexDirty = index_ && index_->Dirty();
+  if (appendBuf_.empty() && !autoValuesDirty_ && !indexDirty) return kSuccess;
+  // The count and the keys change under the index lock, held alone once for both: another
+  // handle compares them (opening) or reads the keys only while it holds the lock shared.
+  bool tookIndex = false;
+  if (indexDirty || !appendBuf_.empty())
+    if (const int rc = IndexLock(tookIndex)) return rc;
+  int rc = kSuccess;
   const std::int64_t added = std::int64_t(appendBuf_.size() / header_.recordLength);
-  if (autoValuesDirty_)
-    if (const int rc = WriteAutoValues()) return rc;
-  if (!appendBuf_.empty()) {
+  if (autoValuesDirty_) rc = WriteAutoValues();
+  if (rc == 0 && !appendBuf_.empty()) {
     appendBuf_.push_back(kDbfEndMarker);
     const std::int64_t off = header_.headerLength + std::int64_t(fileCount_) * header_.recordLength;
     const bool ok = dbf_.WriteAt(appendBuf_.data(), appendBuf_.size(), off);
     appendBuf_.pop_back();
-    if (!ok) return Fail(kErrWrite, kLocAppend, std::strerror(errno));
+    if (!ok) rc = Fail(kErrWrite, kLocAppend, std::strerror(errno));
   }
-  if (added > 0) {
-    if (const int rc = WriteHeaderCount(std::uint32_t(fileCount_ + added))) return rc;
-    fileCount_ += std::uint32_t(added);
+  if (rc == 0 && added > 0) {
+    rc = WriteHeaderCount(std::uint32_t(fileCount_ + added));
+    if (rc == 0) fileCount_ += std::uint32_t(added);
   }
-  appendBuf_.clear();
-  if (index_ && index_->Dirty()) return WriteIndex();
-  return kSuccess;
+  if (rc == 0) appendBuf_.clear();
+  if (rc == 0 && index_ && index_->Dirty()) rc = WriteIndex();
+  IndexUnlock(tookIndex);
+  return rc;
 }
 
 }  // namespace xbase

@@ -202,6 +202,10 @@ class Table {
   int OpenIndex();
   int IndexLock(bool& took);
   void IndexUnlock(bool took);
+  // The index lock for a change of keys: none while this handle holds the whole table,
+  // since nobody else can change the index then and the change is only written when the
+  // lock is released (HoldsBack).
+  int IndexLockForChange(bool& took);
   // A seek or move reads the index while other handles (of this process too) may be
   // writing it: it holds the index lock shared, so that it never reads pages half written.
   // Given back by IndexUnlock.
@@ -234,6 +238,19 @@ class Table {
   bool EnsureTagPos(bool& exact);  // false without a current record
   int PositionTag(const Tag::Pos& p, int atEndResult);
   int SeekNextStored(const std::string& storedKey);
+  // Where a stored key stands in a tag: its place, and there the record and key found.
+  struct Found {
+    Tag::Pos pos;
+    std::uint32_t recno = 0;
+    std::string key;
+  };
+  int Find(const Tag& tag, std::string_view storedKey, Found& found);
+  // Find from the cached pages alone, without the index lock; false when that is not
+  // sound or a page was missing (Find then goes the long way).
+  bool FindCached(const Tag& tag, std::string_view storedKey, Found& found);
+  void FindIn(const Tag& tag, std::string_view storedKey, Found& found);
+  // Makes the record found in the selected tag current: 0, kAfter, kEof or an error.
+  int PositionFound(const Found& found, std::string_view storedKey);
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
 
   // Memo compression through its redo file (memo_pack.cpp).
@@ -245,6 +262,14 @@ class Table {
 
   // Buffering.
   bool WriteBufferingActive() const;
+  // Appends and keys are held back for one write (FlushAppends): in an optimisation
+  // bracket, and while this handle holds the whole table, so that a held lock costs one
+  // write of each changed index page and one index lock however many records it adds.
+  bool HoldsBack() const { return WriteBufferingActive() || (tableLocked_ && !readOnly_); }
+  // Writes what is held back once it grows past its bounds.
+  int FlushHeldBackWhenFull();
+  // Forgets appends and keys held back that could not be written (the index is read again).
+  void DropHeldBack();
   int FlushAppends();
   void UpdateMemoBuffering();
 

@@ -76,9 +76,18 @@ int Table::IndexLock(bool& took) {
   return kSuccess;
 }
 
+int Table::IndexLockForChange(bool& took) {
+  took = false;
+  if (tableLocked_) return kSuccess;
+  return IndexLock(took);
+}
+
 int Table::IndexReadLock(bool& took) {
   took = false;
-  if (!index_ || exclusive_ || readOnly_ || temporary_ || indexLock_ != IndexHold::kNone)
+  // A handle holding the whole table reads an index nobody else can be writing: every
+  // writer holds the table, a record of it or its append byte while it writes keys.
+  if (!index_ || exclusive_ || readOnly_ || temporary_ || tableLocked_ ||
+      indexLock_ != IndexHold::kNone)
     return kSuccess;
   if (!Gate().EnterShared(BriefLockDeadline())) return kLocked;
   if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) {
@@ -260,31 +269,68 @@ int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
 }
 }  // namespace
 
-int Table::Seek(std::string_view key) {
-  if (!selected_) return kNoTag;
-  if (const int rc = FlushCurrent(); rc != 0) return rc;
+bool Table::FindCached(const Tag& tag, std::string_view sk, Found& found) {
+  // Only where a look-up would take the index lock: handles that never take it read as
+  // they always did.
+  if (!index_ || exclusive_ || readOnly_ || temporary_ || tableLocked_ ||
+      indexLock_ != IndexHold::kNone || !index_->Unchanged())
+    return false;
+  // Our pages are the index as it stood at our change counter, which is still the file's:
+  // a writer in the midst of its change has not moved it yet, so what we find is what a
+  // look-up just before that change finds. A page we would have to read ends the try.
+  index_->SetCachedOnly(true);
+  FindIn(tag, sk, found);
+  const bool missed = index_->Missed();
+  index_->SetCachedOnly(false);
+  return !missed;
+}
+
+void Table::FindIn(const Tag& tag, std::string_view sk, Found& found) {
+  found.pos = tag.LowerBound(sk);
+  if (tag.AtEnd(found.pos)) return;
+  found.recno = tag.EntryRecno(found.pos);
+  found.key.assign(tag.EntryKey(found.pos));
+}
+
+int Table::Find(const Tag& tag, std::string_view sk, Found& found) {
+  if (FindCached(tag, sk, found)) return kSuccess;
   const IndexReading reading(*this);
   if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
+  FindIn(tag, sk, found);
+  return kSuccess;
+}
+
+int Table::PositionFound(const Found& found, std::string_view sk) {
+  if (selected_->AtEnd(found.pos)) return PositionTag(found.pos, kEof);
+  // A record number from the index file is checked before it reaches the records.
+  if (found.recno < 1 || found.recno > RecCount())
+    return Fail(kErrIndex, kLocIndexOpen, indexPath_, "index entry names no record");
+  if (const int rc = PositionAt(found.recno)) return rc;
+  tagPos_ = found.pos;
+  tagPosValid_ = true;
+  return SeekResult(*selected_, found.key, sk);
+}
+
+int Table::Seek(std::string_view key) {
+  if (!selected_) return kNoTag;
+  if (const int rc = FlushCurrent(); rc != 0) return rc;
   std::string sk;
   if (!selected_->SearchKey(key, sk))
     return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
-  const Tag::Pos p = selected_->LowerBound(sk);
-  if (const int rc = PositionTag(p, kEof)) return rc;
-  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  Found found;
+  if (const int rc = Find(*selected_, sk, found)) return rc;
+  return PositionFound(found, sk);
 }
 
 int Table::Seek(double key) {
   if (!selected_) return kNoTag;
   if (const int rc = FlushCurrent(); rc != 0) return rc;
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   selected_->SearchKey(key, sk);
-  const Tag::Pos p = selected_->LowerBound(sk);
-  if (const int rc = PositionTag(p, kEof)) return rc;
-  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  Found found;
+  if (const int rc = Find(*selected_, sk, found)) return rc;
+  return PositionFound(found, sk);
 }
 
 int Table::SeekNext(double key) {
@@ -331,19 +377,16 @@ int Table::Lookup(std::string_view tagName, std::string_view key, bool position)
   if (!t) return kNoTag;
   if (position)
     if (const int rc = FlushCurrent(); rc != 0) return rc;
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
   std::string sk;
   if (!t->SearchKey(key, sk)) return kAfter;
-  const Tag::Pos p = t->LowerBound(sk);
-  if (t->AtEnd(p)) return kEof;
-  const int found = SeekResult(*t, t->EntryKey(p), sk);
-  if (found != kSuccess || !position) return found;
-  const std::uint32_t recno = t->EntryRecno(p);
-  if (recno < 1 || recno > RecCount())
+  Found found;
+  if (const int rc = Find(*t, sk, found)) return rc;
+  if (t->AtEnd(found.pos)) return kEof;
+  const int result = SeekResult(*t, found.key, sk);
+  if (result != kSuccess || !position) return result;
+  if (found.recno < 1 || found.recno > RecCount())
     return Fail(kErrIndex, kLocIndexOpen, indexPath_, "index entry names no record");
-  if (const int rc = PositionAt(recno)) return rc;
+  if (const int rc = PositionAt(found.recno)) return rc;
   // The selected tag stays; its place is found again from the record when next moved.
   tagPosValid_ = false;
   return kSuccess;

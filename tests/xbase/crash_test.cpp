@@ -87,6 +87,34 @@ Table* OpenAfterCrash(Context& ctx, const std::string& path) {
   return t;
 }
 
+// A writer child: `body` runs in a process of its own, writing its reports to the pipe it
+// is given; the parent reads them from `reports`.
+template <typename Body>
+pid_t StartWriter(int& reports, Body body) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    body(fds[1]);
+  }
+  close(fds[1]);
+  reports = fds[0];
+  return pid;
+}
+
+// Kills the writer wherever it is and appends what it reported to `all`; false when it had
+// stopped by itself.
+bool KillWriter(pid_t pid, int reports, std::string& all) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  char buf[4096];
+  for (ssize_t n; (n = read(reports, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
+  close(reports);
+  return WIFSIGNALED(status);
+}
+
 TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
   const std::string path = (picora::test::MakeTempDir("xbk") / "crash").string();
   {
@@ -99,25 +127,14 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
   int next = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      Writer(path, fds[1], unsigned(round), next);
-    }
-    close(fds[1]);
+    int reports = -1;
+    const pid_t pid =
+        StartWriter(reports, [&](int out) { Writer(path, out, unsigned(round), next); });
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 25));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
-
     // What the child reported: done lines are committed; the last intent may or may not be.
     std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
-    close(fds[0]);
+    ASSERT_TRUE(KillWriter(pid, reports, all)) << "the writer stopped by itself";
     char inFlightKind = 0;
     std::int64_t inFlightRecno = 0;
     std::string inFlightName;
@@ -191,6 +208,106 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
   }
   const std::string read = xbase::test::RunReader(path + ".dbf");
   EXPECT_NE(read.find("deleted 0\n"), std::string::npos) << read.substr(0, 500);
+}
+
+// A writer that holds the table and adds 10,000 records at a time, inside an optimisation
+// bracket or under the lock alone, and renames an earlier record now and then: its keys are
+// written once, when the lock goes. Killed anywhere, it leaves every row it reported done,
+// only whole rows besides, and an index the next open accepts or rebuilds.
+constexpr int kHeldAppends = 10000;
+
+std::string HeldName(std::int64_t recno, bool renamed) {
+  return Name('n', int(recno)) + (renamed ? "x" : "");
+}
+
+[[noreturn]] void HeldWriter(const std::string& path, int out, bool bracket) {
+  Context ctx;
+  ctx.settings.writeBuffering = Buffering::kOn;
+  // Small bounds, so that holds also write what they keep back midway.
+  ctx.settings.memoryLimit = std::size_t(1) << 16;
+  ctx.settings.indexCacheMemory = 48 * kIndexPageSize;
+  Table* t = ctx.Open(path);
+  if (!t) _exit(1);
+  std::mt19937 rng(unsigned(::getpid()));
+  for (;;) {
+    if (t->LockAll() != 0) _exit(2);
+    if (bracket) ctx.StartBuffering();
+    for (int i = 0; i < kHeldAppends; ++i) {
+      const std::int64_t recno = t->RecCount() + 1;
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString(HeldName(recno, false));
+      t->GetField("NOTE")->AssignMemo(HeldName(recno, false) + "|");
+      if (t->Append() != 0) _exit(3);
+      if (i % 500 == 499) {
+        const std::int64_t r = std::int64_t(rng() % std::uint64_t(recno)) + 1;
+        if (t->Go(r) != 0) _exit(4);
+        const bool renamed = t->GetField("NAME")->Trimmed() == HeldName(r, false);
+        t->GetField("NAME")->AssignString(HeldName(r, renamed));
+        if (t->Write() != 0) _exit(5);
+      }
+    }
+    if (bracket && ctx.SuspendBuffering() != 0) _exit(6);
+    if (t->Unlock() != 0) _exit(7);
+    char line[32];
+    const int n = std::snprintf(line, sizeof line, "%lld\n", static_cast<long long>(t->RecCount()));
+    if (write(out, line, std::size_t(n)) != n) _exit(8);
+  }
+}
+
+TEST(XbaseCrash, KilledHolderOfTheTableLeavesCommittedRowsAndASoundIndex) {
+  const std::string path = (picora::test::MakeTempDir("xbh") / "held").string();
+  {
+    Context ctx;
+    ASSERT_NE(ctx.Create(path, kFields, kTags), nullptr);
+  }
+  std::int64_t committed = 0;
+  std::mt19937 rng(5);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int reports = -1;
+    const pid_t pid = StartWriter(reports, [&](int out) { HeldWriter(path, out, round % 2 == 0); });
+    ASSERT_GT(pid, 0);
+    // After its first hold is done (however slowly the build runs), anywhere in a later one.
+    std::string all;
+    char buf[512];
+    if (const ssize_t n = read(reports, buf, sizeof buf); n > 0) all.append(buf, std::size_t(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 200));
+    ASSERT_TRUE(KillWriter(pid, reports, all)) << "the writer stopped by itself";
+    for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
+      committed = std::max<std::int64_t>(committed, std::atoll(all.c_str() + at));
+
+    Context ctx;
+    Table* t = OpenAfterCrash(ctx, path);
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    const std::int64_t count = t->RecCount();
+    ASSERT_GE(count, committed);
+    // Rows past the last reported hold are whole ones of a write midway or at the end of
+    // the hold the kill cut short. Those, and a sample of the older ones, are read whole
+    // and, now and then, found through the name tag under their current names.
+    for (Tag* tag : t->Tags()) ASSERT_EQ(tag->EntryCount(), count) << tag->Name();
+    ASSERT_EQ(t->SelectTag("NAME_TAG"), 0);
+    for (std::int64_t r = 1; r <= count; ++r) {
+      if (r <= committed && r % 97 != 0) continue;
+      ASSERT_EQ(t->Go(r), 0);
+      const std::string name = t->GetField("NAME")->Trimmed();
+      ASSERT_TRUE(name == HeldName(r, true) || name == HeldName(r, false)) << "record " << r;
+      ASSERT_EQ(t->GetField("NOTE")->Memo(), HeldName(r, false) + "|") << "record " << r;
+      if (r % 7 != 0 && r != count) continue;
+      std::string key = name;
+      for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+      ASSERT_EQ(t->Seek(key + " "), 0) << "record " << r;
+      EXPECT_EQ(t->RecNo(), r);
+    }
+    ASSERT_EQ(t->SelectTag("ID_TAG"), 0);
+    ASSERT_EQ(t->Bottom(), 0);
+    EXPECT_EQ(t->RecNo(), count);
+    EXPECT_EQ(ctx.Error(), 0) << ctx.ErrorMessage();
+    committed = count;
+  }
+  const std::string read = xbase::test::RunReader(path + ".dbf");
+  EXPECT_NE(read.find("deleted 0\n"), std::string::npos) << read.substr(0, 500);
+  EXPECT_NE(read.find(HeldName(committed, false)), std::string::npos) << read.substr(0, 500);
 }
 
 }  // namespace

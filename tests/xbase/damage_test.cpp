@@ -2,6 +2,7 @@
 // block points at live memos, a memo longer than its file, an index whose entries name no
 // record, an index header claiming more than the file holds. Each is refused or repaired
 // without losing a surviving record, and the independent reader reads every record after.
+// Also the checksums that tell a sound index page, in both forms an index file may carry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "test_env.h"
 #include "xbase/datetime.h"
 #include "xbase/expr.h"
+#include "xbase/page_checksum.h"
 #include "xbase/raw_file.h"
 #include "xbase/repair.h"
 #include "xbase/table.h"
@@ -286,9 +288,7 @@ TEST(XbaseDamage, HostileLengthsAndRecordNumbersAreRefused) {
       const std::int64_t leaf = std::int64_t(Peek(cdx, 12, 4)) * 4096;
       Poke(cdx, leaf + 20 + 8, c.value, 4, true);
       const std::string bytes = picora::test::ReadFile(cdx).substr(std::size_t(leaf) + 20, 3 * 12);
-      std::uint32_t h = 2166136261u;
-      for (char ch : bytes) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
-      Poke(cdx, leaf + 16, h, 4, true);
+      Poke(cdx, leaf + 16, Crc32c(bytes.data(), bytes.size()), 4, true);
     }
     Context ctx;
     int rc = 0;
@@ -303,6 +303,88 @@ TEST(XbaseDamage, HostileLengthsAndRecordNumbersAreRefused) {
     EXPECT_EQ(t->Top(), kErrIndex);
     EXPECT_EQ(ctx.Error(), kErrIndex);
   }
+}
+
+TEST(XbaseIndexFile, Crc32cMatchesItsDefinitionWithAndWithoutTheInstruction) {
+  EXPECT_EQ(Crc32c("123456789", 9), 0xE3069283u);
+  EXPECT_EQ(Crc32cByTable("123456789", 9), 0xE3069283u);
+  EXPECT_EQ(Crc32c("", 0), 0u);
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(char(i * 37 + 11));
+  // Every length and alignment the eight-byte steps and the tail can meet.
+  for (std::size_t from = 0; from < 9; ++from)
+    for (std::size_t n = 0; from + n <= bytes.size(); n += 7)
+      ASSERT_EQ(Crc32c(bytes.data() + from, n), Crc32cByTable(bytes.data() + from, n))
+          << from << " " << n;
+}
+
+// An index written before the pages carried CRC32C (its header's checksum field 0, its
+// pages and journal summed by FNV-1a) is read, changed and written in its own form.
+TEST(XbaseIndexFile, PagesOfTheOlderChecksumAreStillReadAndWritten) {
+  const std::string path = Path("older");
+  const std::string cdx = path + ".cdx";
+  {
+    Context ctx;
+    Table* t = ctx.Create(path, {{"N", kTypeInteger, 4}}, {{"N_TAG", "N", "", false, false}});
+    ASSERT_NE(t, nullptr);
+    for (int i = 1; i <= 1000; ++i) {
+      t->AppendStart();
+      t->GetField("N")->AssignInt(i);
+      ASSERT_EQ(t->Append(), 0);
+    }
+  }
+  // Turned into the older form: each leaf's entries (12 bytes each: integer keys) and the
+  // journal summed again by FNV-1a.
+  const std::int64_t dirPages = std::int64_t(Peek(cdx, 12, 4));
+  const std::int64_t nextPage = std::int64_t(Peek(cdx, 28, 4));
+  ASSERT_EQ(Peek(cdx, 48, 4), std::uint64_t(PageSum::kCrc32c));
+  const std::string file = picora::test::ReadFile(cdx);
+  int leaves = 0;
+  for (std::int64_t p = dirPages; p < nextPage; ++p, ++leaves) {
+    const std::size_t at = std::size_t(p) * kIndexPageSize;
+    ASSERT_EQ(Peek(cdx, std::int64_t(at), 4, true), 0x4641454Cu);  // a leaf page
+    const std::size_t count = std::size_t(Peek(cdx, std::int64_t(at) + 12, 2, true));
+    const std::string entries = file.substr(at + 20, count * 12);
+    ASSERT_EQ(Peek(cdx, std::int64_t(at) + 16, 4, true), Crc32c(entries.data(), entries.size()));
+    Poke(cdx, std::int64_t(at) + 16, Fnv1a(entries.data(), entries.size()), 4, true);
+  }
+  ASSERT_GT(leaves, 1);
+  const std::size_t journal = std::size_t(dirPages - 1) * kIndexPageSize;
+  Poke(cdx, std::int64_t(journal) + kIndexPageSize - 4,
+       Fnv1a(file.data() + journal, kIndexPageSize - 4), 4);
+  Poke(cdx, 48, std::uint64_t(PageSum::kFnv1a), 4);
+
+  for (int round = 0; round < 2; ++round) {
+    Context ctx;
+    int rc = 0;
+    Table* t = ctx.Open(path, &rc);
+    ASSERT_NE(t, nullptr) << rc << " " << ctx.ErrorMessage();
+    ASSERT_EQ(t->SelectTag("N_TAG"), 0);
+    EXPECT_EQ(t->Seek(500.0), 0);
+    EXPECT_EQ(t->RecNo(), 500);
+    // Changes written in the older form; the next open checks every page of it.
+    t->AppendStart();
+    t->GetField("N")->AssignInt(-1 - round);
+    ASSERT_EQ(t->Append(), 0);
+    ASSERT_EQ(t->Seek(double(-1 - round)), 0);
+    EXPECT_EQ(t->RecNo(), 1001 + round);
+    EXPECT_EQ(ctx.Error(), 0) << ctx.ErrorMessage();
+  }
+  EXPECT_EQ(Peek(cdx, 48, 4), std::uint64_t(PageSum::kFnv1a));
+  // A reindex writes the file afresh, in the current form.
+  {
+    Context ctx;
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Reindex(), 0);
+  }
+  EXPECT_EQ(Peek(cdx, 48, 4), std::uint64_t(PageSum::kCrc32c));
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->SelectTag("N_TAG"), 0);
+  EXPECT_EQ(t->Seek(-2.0), 0);
+  EXPECT_EQ(t->RecNo(), 1002);
 }
 
 }  // namespace

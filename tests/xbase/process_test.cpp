@@ -2,10 +2,12 @@
 // appending and locking at once, and a writer killed in the middle of appending.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -415,6 +417,104 @@ TEST(XbaseFiles, KilledWriterLeavesRepairableTable) {
     }
     EXPECT_GT(t->NextAutoValue(), t->RecCount());  // no number is ever handed out twice
   }
+}
+
+// One process adds 10,000 records, each under a lock of the whole table whose keys are
+// written when it goes, while another seeks and lists them: the reader finds every record
+// the writer reported done, in key order, each whole, and never an index it cannot read.
+TEST(XbaseFiles, ReaderFollowsAWriterHoldingTheTable) {
+  const std::string path = Path("held");
+  const FieldList fields = {{"ID", kTypeInteger, 4, 0, kAttrAutoIncrement},
+                            {"NAME", kTypeText, 24},
+                            {"FOLDER", kTypeInteger, 4}};
+  const TagList tags = {{"ID_TAG", "ID", "", true},
+                        {"NAME_TAG", "UPPER(NAME)", "", false},
+                        {"FOLDER_TAG", "FOLDER", "", false}};
+  {
+    Context ctx;
+    ASSERT_NE(ctx.Create(path, fields, tags), nullptr);
+  }
+  constexpr int kRecords = 10000;
+  auto name = [](int recno) {
+    char text[24];
+    std::snprintf(text, sizeof text, "IMG_%06d.JPG", recno);
+    return std::string(text);
+  };
+  // Records 1 .. *done are committed: the writer's Unlock has returned for them.
+  void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* done = new (shared) std::atomic<int>(0);
+  const pid_t writer = Spawn([&] {
+    Context ctx;
+    ctx.settings.lockAttempts = 10000;
+    ctx.settings.lockRetryDelayMs = 1;
+    Table* t = ctx.Open(path);
+    if (!t) return 1;
+    for (int r = 1; r <= kRecords; ++r) {
+      if (t->LockAll() != 0) return 2;
+      t->AppendStart();
+      t->Blank();
+      t->GetField("NAME")->AssignString(name(r));
+      t->GetField("FOLDER")->AssignInt(r % 7);
+      if (t->Append() != 0 || t->RecNo() != r) return 3;
+      // A change of the new record's key under the same hold.
+      t->GetField("FOLDER")->AssignInt(r % 5);
+      if (t->Write() != 0) return 4;
+      if (t->Unlock() != 0) return 5;
+      done->store(r);
+    }
+    return 0;
+  });
+
+  Context ctx;
+  ctx.settings.lockAttempts = 10000;
+  ctx.settings.lockRetryDelayMs = 1;
+  int errors = 0;
+  std::string firstError;
+  ctx.SetErrorHook(
+      [&](Context&, int, int, std::string_view p, std::string_view why, std::string_view) {
+        if (errors++ == 0) firstError = std::string(p) + ": " + std::string(why);
+      });
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr);
+  int seeks = 0, misses = 0, disorder = 0;
+  unsigned step = 7919u;
+  for (int seen = 0; seen < kRecords && misses == 0;) {
+    seen = done->load();
+    if (seen == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    step = step * 1103515245u + 12345u;
+    const int r = 1 + int(step % unsigned(seen));
+    ++seeks;
+    if (t->SelectTag("NAME_TAG") != 0 || t->Seek(name(r)) != 0 || t->RecNo() != r ||
+        t->GetField("NAME")->Trimmed() != name(r) || t->GetField("ID")->AsInt() != r) {
+      ++misses;
+      break;
+    }
+    // A short list from there in key order: whole records, names rising.
+    std::string last = name(r);
+    for (int k = 0; k < 20 && t->Skip() == 0; ++k) {
+      const std::string n = t->GetField("NAME")->Trimmed();
+      if (n <= last || n != name(int(t->RecNo()))) ++disorder;
+      last = n;
+    }
+    // Every committed record is in the folder tag under its changed key.
+    if (t->SelectTag("FOLDER_TAG") != 0 || t->Seek(double(r % 5)) != 0) ++misses;
+  }
+  EXPECT_EQ(WaitExit(writer), 0);
+  EXPECT_EQ(errors, 0) << firstError;
+  EXPECT_EQ(misses, 0) << "of " << seeks << " seeks";
+  EXPECT_EQ(disorder, 0);
+  EXPECT_GT(seeks, 0);
+  ASSERT_EQ(t->SelectTag("FOLDER_TAG"), 0);
+  int listed = 0;
+  for (int rc = t->Top(); rc == 0; rc = t->Skip(), ++listed)
+    EXPECT_EQ(t->GetField("FOLDER")->AsInt(), int(t->RecNo() % 5));
+  EXPECT_EQ(listed, kRecords);
+  munmap(shared, sizeof(std::atomic<int>));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "catalog/storage/tables/asset_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "catalog/storage/catalog.h"
@@ -546,6 +547,9 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
   std::vector<CDBFieldSetFieldRec> fields;
   if (const int rc = dictionary->GetRecords(ids, fields); rc != kDbOk) return rc;
   const std::int64_t assetId = GetInt64(kIdColumn);
+  // The values of each side table go to its row in one write.
+  std::vector<std::pair<CDBFieldSetSideTable*, std::vector<CDBFieldSetSideTable::ValueAndField>>>
+      sideRows;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     FieldValue* value = values.Values()[i];
     const CDBFieldSetFieldRec& field = fields[i];
@@ -553,13 +557,17 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
     if (field.sideTableId != 0) {
       CDBFieldSetSideTable* side = SideTable(field.sideTableId);
       if (!side) return kDbNoTable;
-      if (const int rc = side->WriteValue(assetId, *value, field, listFieldIds); rc != kDbOk)
-        return rc;
+      auto row = std::find_if(sideRows.begin(), sideRows.end(),
+                              [&](const auto& r) { return r.first == side; });
+      if (row == sideRows.end()) row = sideRows.insert(sideRows.end(), {side, {}});
+      row->second.emplace_back(value, &field);
       continue;
     }
     if (const int rc = StoreFieldValue(*this, *value, field, listFieldIds); rc != kDbOk) return rc;
     value->SetStorageState(kValueInStep);
   }
+  for (auto& [side, row] : sideRows)
+    if (const int rc = side->WriteValues(assetId, row, listFieldIds); rc != kDbOk) return rc;
   return kDbOk;
 }
 
@@ -567,21 +575,23 @@ int CDBAssetTable::AddListValues(std::int64_t assetId, const CDBIDVector& listFi
                                  const FieldValueSet& values) {
   CDBLookupValueItemTable* items = ValueItems();
   if (!items) return kDbNoTable;
+  std::vector<CDBLookupValueItemRec> recs;
   for (std::int64_t fieldId : listFieldIds.Ids()) {
     const FieldValue* value = values.Lookup(fieldId);
     if (!value || value->GetKind() != kFieldIDList) continue;
     for (std::int64_t item : static_cast<const FieldValueIDList*>(value)->Ids().Ids()) {
       if (item == 0) continue;
-      CDBLookupValueItemRec rec;
+      CDBLookupValueItemRec& rec = recs.emplace_back();
       rec.assetId = assetId;
       rec.fieldSetFieldId = fieldId;
       rec.lookupItemId = item;
-      if (const int rc = items->AddRecord(rec); rc != kDbOk) {
-        // An asset keeps all of its list values or none.
-        items->DeleteByAsset(assetId);
-        return rc;
-      }
     }
+  }
+  if (recs.empty()) return kDbOk;
+  if (const int rc = items->AddRecords(recs); rc != kDbOk) {
+    // An asset keeps all of its list values or none.
+    items->DeleteByAsset(assetId);
+    return rc;
   }
   return kDbOk;
 }

@@ -115,20 +115,38 @@ int CDBFieldSetSideTable::AddAssetRow(std::int64_t assetId) {
 
 int CDBFieldSetSideTable::WriteValue(std::int64_t assetId, FieldValue& value,
                                      const CDBFieldSetFieldRec& field, CDBIDVector& listFieldIds) {
+  return WriteValues(assetId, {{&value, &field}}, listFieldIds);
+}
+
+int CDBFieldSetSideTable::WriteValues(std::int64_t assetId,
+                                      const std::vector<ValueAndField>& values,
+                                      CDBIDVector& listFieldIds) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
   bool found = false;
   if (const int rc = SeekAsset(assetId, found); rc != kDbOk) return rc;
-  if (!found) {
-    if (const int rc = AddAssetRow(assetId); rc != kDbOk) return rc;
+  int rc = kDbOk;
+  if (found) {
+    rc = LockRecord(t->RecNo());
+    if (rc != kDbOk) return rc;
+  } else {
+    // A new row is appended with its values: one write of the record and its keys.
+    rc = MapResult(t->AppendStart());
+    if (rc != kDbOk) return rc;
+    t->Blank();
+    rc = SetInt64(kAssetId, assetId);
   }
-  if (const int rc = LockRecord(t->RecNo()); rc != kDbOk) return rc;
-  const int rc = StoreFieldValue(*this, value, field, listFieldIds);
-  if (rc == kDbOk) {
-    if (value.GetKind() != kFieldIDList) value.ClearChanged();
-    value.SetStorageState(kValueInStep);
+  for (const auto& [value, field] : values) {
+    if (rc != kDbOk) break;
+    rc = StoreFieldValue(*this, *value, *field, listFieldIds);
   }
-  // Unlocking writes the row: on return the value is in the file.
+  if (rc == kDbOk && !found) rc = MapResult(t->Append());
+  if (rc != kDbOk) return UnlockAll(rc);
+  for (const auto& [value, field] : values) {
+    if (value->GetKind() != kFieldIDList) value->ClearChanged();
+    value->SetStorageState(kValueInStep);
+  }
+  // Unlocking writes the row: on return the values are in the file.
   return UnlockAll(rc);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
@@ -45,6 +47,11 @@ class CDBFieldSetSideTable : public CDBTableBase {
   // A list value (kind 9) is not stored here: its field ID is added to `listFieldIds`.
   int WriteValue(std::int64_t assetId, FieldValue& value, const CDBFieldSetFieldRec& field,
                  CDBIDVector& listFieldIds);
+  // As WriteValue for several values of the asset's row at once: the row is locked and
+  // written once. The first failure is the answer.
+  using ValueAndField = std::pair<FieldValue*, const CDBFieldSetFieldRec*>;
+  int WriteValues(std::int64_t assetId, const std::vector<ValueAndField>& values,
+                  CDBIDVector& listFieldIds);
   // Reads the column into `value`; an asset without a row leaves it unset, marked kValueNoRow.
   int ReadValue(std::int64_t assetId, FieldValue& value, const CDBFieldSetFieldRec& field);
 

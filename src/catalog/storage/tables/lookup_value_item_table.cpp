@@ -5,6 +5,7 @@
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
+#include "catalog/storage/table_name_lock.h"
 #include "xbase/codes.h"
 #include "xbase/table.h"
 
@@ -86,6 +87,22 @@ int CDBLookupValueItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t
 }
 
 int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& rec) {
+  return UnlockAll(AppendItem(rec));
+}
+
+int CDBLookupValueItemTable::AddRecords(std::vector<CDBLookupValueItemRec>& recs) {
+  // Held as long as other users' appends may keep the table busy, as a name test waits.
+  static std::recursive_mutex processLock;
+  TableNameLock hold(processLock, *this);
+  if (hold.Result() != kDbOk) return hold.Result();
+  int rc = kDbOk;
+  for (CDBLookupValueItemRec& rec : recs)
+    if ((rc = AppendItem(rec)) != kDbOk) break;
+  const int urc = hold.Release();
+  return rc != kDbOk ? rc : urc;
+}
+
+int CDBLookupValueItemTable::AppendItem(CDBLookupValueItemRec& rec) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
   // The references are checked before the append starts, so a refusal leaves no started
@@ -107,7 +124,7 @@ int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& rec) {
     rec.id = GetInt64(kIdColumn);
     GetDateTime(rec.ts);
   }
-  return UnlockAll(rc);
+  return rc;
 }
 
 int CDBLookupValueItemTable::RowsOf(std::int64_t assetId, std::int64_t fieldId,

@@ -28,6 +28,9 @@ class CDBLookupValueItemTable : public CDBTableBase {
   // The field, the asset and the item must exist (kDbNoReference). A pair that has the item
   // already gets a second row. Fills the record's ID and time stamp.
   int AddRecord(CDBLookupValueItemRec& rec);
+  // As AddRecord for each, under one lock of the table: the rows and their keys are written
+  // once, when it goes. The first failure ends it; the rows added before it stay.
+  int AddRecords(std::vector<CDBLookupValueItemRec>& recs);
   // Makes the live rows of (asset, field) hold exactly `items`, in order, reusing rows and
   // deleting those left over. An empty list changes nothing (callers delete instead).
   int ReplaceItems(std::int64_t assetId, std::int64_t fieldId, const CDBIDVector& items);
@@ -68,6 +71,10 @@ class CDBLookupValueItemTable : public CDBTableBase {
   int RowsOf(std::int64_t assetId, std::int64_t fieldId, std::vector<std::int64_t>& recnos);
   int StoreItem(std::int64_t itemId);
   int DeleteRows(const std::vector<std::int64_t>& recnos);
+
+ private:
+  // The append of AddRecord, leaving the lock to the caller's UnlockAll.
+  int AppendItem(CDBLookupValueItemRec& rec);
 };
 
 }  // namespace catalog
