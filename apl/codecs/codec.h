@@ -150,6 +150,9 @@ class CodecImage {
   // A colour profile the format's own library finds where exiv2 does not look; empty when
   // there is none.
   virtual std::vector<uint8_t> OwnColorProfile(int page);
+  // The page's orientation (1 to 8) where the format keeps one per page; 0 where only the
+  // file's EXIF says it (for its first page).
+  virtual int OwnOrientation(int /*page*/) { return 0; }
 
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
@@ -177,6 +180,16 @@ std::unique_ptr<CodecImage> OpenWebp(const uint8_t* data, size_t size, int& erro
 
 // The opener whose signature the bytes carry, or null.
 Opener SniffFormat(const uint8_t* data, size_t size);
+
+// EXIF orientations: 1 as stored; 2 to 8 a page stored mirrored and/or turned. 5 to 8 swap
+// the stored width and height.
+bool OrientationTransposes(int orientation);
+// The orientation item (tag 274) of a metadata chain; 1 when there is none or it is not 1-8.
+int OrientationOf(const PI_MetadataItemS* chain);
+// The image with each page presented upright by its orientation (one entry per page; a
+// missing or unknown one counts as 1): the image itself when no page is turned.
+std::unique_ptr<CodecImage> PresentUpright(std::unique_ptr<CodecImage> image,
+                                           std::vector<int> orientations);
 
 // Metadata of an encoded file, read through exiv2; empty lists when it has none.
 struct FileMetadata {
