@@ -54,27 +54,21 @@ void TurnRows(const Raster& from, Raster& to, int orientation) {
   }
 }
 
-// Writes `from` turned into `to`, which has the upright size and the same depth.
+// Writes `from` turned into `to`, which has the upright size and the same depth; false for
+// a depth of no whole bytes.
 bool Turn(const Raster& from, Raster& to, int orientation) {
-  switch (from.bitsPerPixel) {
-    case 8:
-      TurnRows<1>(from, to, orientation);
-      return true;
-    case 16:
-      TurnRows<2>(from, to, orientation);
-      return true;
-    case 24:
-      TurnRows<3>(from, to, orientation);
-      return true;
-    case 32:
-      TurnRows<4>(from, to, orientation);
-      return true;
-    case 64:
-      TurnRows<8>(from, to, orientation);
-      return true;
-    default:
-      return false;
+  using TurnFn = void (*)(const Raster&, Raster&, int);
+  static constexpr std::pair<int, TurnFn> kDepths[] = {{8, &TurnRows<1>},
+                                                       {16, &TurnRows<2>},
+                                                       {24, &TurnRows<3>},
+                                                       {32, &TurnRows<4>},
+                                                       {64, &TurnRows<8>}};
+  for (const auto& [bits, turn] : kDepths) {
+    if (bits != from.bitsPerPixel) continue;
+    turn(from, to, orientation);
+    return true;
   }
+  return false;
 }
 
 class UprightImage final : public CodecImage {
