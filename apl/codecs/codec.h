@@ -167,6 +167,9 @@ class CodecImage {
   // The metadata of a page after the first, from that page's own directory (a chain freed
   // with FreeMetadataChain); null for a format that keeps none per page.
   virtual PI_MetadataItemS* PageMetadata(int /*page*/) { return nullptr; }
+  // The page's orientation (1 to 8) where the format keeps one per page; 0 where only the
+  // file's EXIF says it (for its first page).
+  virtual int OwnOrientation(int /*page*/) { return 0; }
 
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
@@ -203,6 +206,15 @@ PI_MetadataItemS* NewMetadataItem(uint16_t tag, uint16_t type, uint32_t count, c
 // page: its texts, as ASCII items, and its XMP packet (tag 700, bytes).
 inline constexpr uint16_t kPageTextTags[] = {270, 271, 272, 305, 306, 315, 316, 33432};
 inline constexpr uint16_t kXmpPacketTag = 700;
+// EXIF orientations: 1 as stored; 2 to 8 a page stored mirrored and/or turned. 5 to 8 swap
+// the stored width and height.
+bool OrientationTransposes(int orientation);
+// The orientation item (tag 274) of a metadata chain; 1 when there is none or it is not 1-8.
+int OrientationOf(const PI_MetadataItemS* chain);
+// The image with each page presented upright by its orientation (one entry per page; a
+// missing or unknown one counts as 1): the image itself when no page is turned.
+std::unique_ptr<CodecImage> PresentUpright(std::unique_ptr<CodecImage> image,
+                                           std::vector<int> orientations);
 
 // Metadata of an encoded file, read through exiv2; empty lists when it has none.
 struct FileMetadata {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <optional>
 
 #include "codec.h"
 
@@ -58,26 +57,39 @@ struct MetadataSummary {
   bool items = false;
   bool blocks = false;
   std::vector<uint8_t> profile;
+  int orientation = 1;  // of the first page
 };
+
+MetadataSummary Summarize(CodecImage& image) {
+  codecs::FileMetadata md = codecs::ReadFileMetadata(image.data(), image.size());
+  MetadataSummary s;
+  s.items = md.items != nullptr;
+  s.blocks = md.blocks != nullptr;
+  s.profile = md.iccProfile.empty() ? image.OwnColorProfile(0) : std::move(md.iccProfile);
+  s.orientation = codecs::OrientationOf(md.items);
+  codecs::FreeMetadataChain(md.items);
+  codecs::FreeBlockChain(md.blocks);
+  return s;
+}
 
 struct Handle {
   std::unique_ptr<CodecImage> image;
-  std::optional<MetadataSummary> summary;
-
-  const MetadataSummary& Summary() {
-    if (!summary) {
-      codecs::FileMetadata md = codecs::ReadFileMetadata(image->data(), image->size());
-      MetadataSummary s;
-      s.items = md.items != nullptr;
-      s.blocks = md.blocks != nullptr;
-      s.profile = md.iccProfile.empty() ? image->OwnColorProfile(0) : std::move(md.iccProfile);
-      codecs::FreeMetadataChain(md.items);
-      codecs::FreeBlockChain(md.blocks);
-      summary = std::move(s);
-    }
-    return *summary;
-  }
+  MetadataSummary summary;
 };
+
+// The opened image as the host sees it: every page upright by the orientation its format
+// keeps for it, or else (the first page) by the file's EXIF.
+Handle* NewHandle(std::unique_ptr<CodecImage> image) {
+  MetadataSummary summary = Summarize(*image);
+  const int pages = std::max(1, image->Facts().pageCount);
+  std::vector<int> orientations(size_t(pages), 1);
+  for (int page = 0; page < pages; ++page) {
+    const int own = image->OwnOrientation(page);
+    orientations[size_t(page)] = own != 0 ? own : page == 0 ? summary.orientation : 1;
+  }
+  image = codecs::PresentUpright(std::move(image), std::move(orientations));
+  return new Handle{std::move(image), std::move(summary)};
+}
 
 Handle* AsHandle(IDP_HIMAGE image) {
   return static_cast<Handle*>(image);
@@ -133,7 +145,11 @@ int32_t IDP_OpenImage(const IDP_OpenRequestS* request, IDP_HIMAGE* image) {
     return IDP_ERR_TOO_LARGE;
   }
   if (!decoded) return error != IDP_OK ? error : IDP_ERR_CORRUPT;
-  *image = new Handle{std::move(decoded), std::nullopt};
+  try {
+    *image = NewHandle(std::move(decoded));
+  } catch (const std::bad_alloc&) {
+    return IDP_ERR_TOO_LARGE;
+  }
   return IDP_OK;
 }
 
@@ -147,7 +163,7 @@ int32_t IDP_GetImageInfo(IDP_HIMAGE image, IDP_ImageInfoS* info) {
   Handle* h = AsHandle(image);
   const codecs::ImageFacts& f = h->image->Facts();
   info->flags = f.flags;
-  if (!h->Summary().profile.empty()) info->flags |= IDP_IMAGE_PROFILE;
+  if (!h->summary.profile.empty()) info->flags |= IDP_IMAGE_PROFILE;
   info->formatId = h->image->FormatId();
   info->width = f.width;
   info->height = f.height;
@@ -166,7 +182,7 @@ int32_t IDP_GetPageInfo(IDP_HIMAGE image, int32_t page, IDP_PageInfoS* info) {
   std::memset(info, 0, sizeof *info);
   info->flags = facts.flags;
   if (page == 0) {
-    const MetadataSummary& s = h->Summary();
+    const MetadataSummary& s = h->summary;
     if (s.items) info->flags |= IDP_PAGE_METADATA;
     if (s.blocks) info->flags |= IDP_PAGE_EMBEDDED;
     if (!s.profile.empty()) info->flags |= IDP_PAGE_PROFILE;
@@ -278,7 +294,7 @@ int32_t IDP_FreeEmbeddeddata(PI_MetadataBlockS* list) {
 int32_t IDP_GetColorProfile(IDP_HIMAGE image, const IDP_ExtractRequestS* request) {
   if (!image || !request || !request->path) return IDP_ERR_PARAM;
   Handle* h = AsHandle(image);
-  const std::vector<uint8_t>& profile = h->Summary().profile;
+  const std::vector<uint8_t>& profile = h->summary.profile;
   if (profile.empty()) return IDP_ERR_NOT_IMPLEMENTED;
   return codecs::WriteWholeFile(request->path, profile) ? IDP_OK : IDP_ERR_PARAM;
 }

@@ -195,13 +195,15 @@ class GifWriter {
 void PrepareMetadataLibrary();
 
 // Puts the page's metadata items, and its ICC profile where the format carries one, into an
-// encoded file held in memory (JPEG, PNG, WebP). IEP_OK, or a code.
+// encoded file held in memory (JPEG, PNG, WebP). With `upright` the orientation item says 1:
+// the pixels were just encoded, and every page the host hands over stands upright (the
+// decoders present pages turned by their tag). IEP_OK, or a code.
 int WriteMetadataInto(std::vector<uint8_t>& file, const PI_MetadataItemS* items,
-                      const std::vector<uint8_t>& profile, bool replaceAll);
+                      const std::vector<uint8_t>& profile, bool replaceAll, bool upright);
 
 // Puts the metadata items into the first page of a finished file on disk (TIFF). With
-// `upright` the orientation item is left out: the pixels were written upright, as the file's
-// own orientation tag (the same tag in a TIFF) already says.
+// `upright` the orientation item says 1: the pixels were written upright, as the file's own
+// orientation tag (the same tag in a TIFF) already says.
 int WriteMetadataToPath(const std::string& path, const PI_MetadataItemS* items, bool replaceAll,
                         bool upright);
 

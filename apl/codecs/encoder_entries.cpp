@@ -159,7 +159,7 @@ int EncodeToMemory(uint32_t formatId, const void* params, const PageView& page,
       return IEP_ERR_FORMAT;
   }
   if (rc != IEP_OK) return rc;
-  return WriteMetadataInto(bytes, page.metadata, page.profile, false);
+  return WriteMetadataInto(bytes, page.metadata, page.profile, false, true);
 }
 
 // One multi-page file under construction.
@@ -347,7 +347,7 @@ int32_t IEP_SetMetadata(const char* path, int32_t page, const PI_MetadataItemS* 
     if (!tiff && !inMemory) return IEP_ERR_FORMAT;
     int rc = IEP_OK;
     if (inMemory) {
-      rc = WriteMetadataInto(bytes, list, {}, false);
+      rc = WriteMetadataInto(bytes, list, {}, false, false);
       if (rc == IEP_OK) rc = ReplaceFile(path, bytes);
     } else {
       // A TIFF is changed by exiv2 in a copy beside it, which then replaces it.

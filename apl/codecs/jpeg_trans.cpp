@@ -12,12 +12,21 @@ namespace {
 // The largest JPEG file we load for a transform.
 constexpr size_t kMaxJpegBytes = size_t(1) << 30;
 
-// The host's operation numbers: 0 none, 5 a quarter turn clockwise, 6 a half turn, 7 three
-// quarters; -1 for the others.
+// The host's operation numbers, those of the IJG transform set: 0 none, 1 mirror left-right,
+// 2 mirror top-bottom, 3 transpose, 4 transverse, 5 a quarter turn clockwise, 6 a half turn,
+// 7 three quarters; -1 for the others.
 int TransformOf(int32_t operation) {
   switch (operation) {
     case 0:
       return TJXOP_NONE;
+    case 1:
+      return TJXOP_HFLIP;
+    case 2:
+      return TJXOP_VFLIP;
+    case 3:
+      return TJXOP_TRANSPOSE;
+    case 4:
+      return TJXOP_TRANSVERSE;
     case 5:
       return TJXOP_ROT90;
     case 6:

@@ -79,10 +79,15 @@ void FillMetadata(Exiv2::Image& image, const PI_MetadataItemS* items,
       continue;
     }
     if (IsStructural(item->tag)) continue;
-    if (upright && item->tag == kOrientationTag) continue;
     const uint16_t tag = item->tag >= kGpsTagBase ? uint16_t(item->tag - kGpsTagBase) : item->tag;
     Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeId(item->type));
-    if (value->read(data, long(size), Exiv2::littleEndian) != 0) continue;
+    if (upright && item->tag == kOrientationTag) {
+      // Pixels written upright say so, whatever the page they came from said.
+      value = Exiv2::Value::create(Exiv2::unsignedShort);
+      value->read("1");
+    } else if (value->read(data, long(size), Exiv2::littleEndian) != 0) {
+      continue;
+    }
     const Exiv2::ExifKey key(tag, GroupOf(item->tag));
     auto existing = exif.findKey(key);
     if (existing != exif.end()) exif.erase(existing);
@@ -98,14 +103,14 @@ void FillMetadata(Exiv2::Image& image, const PI_MetadataItemS* items,
 }  // namespace
 
 int WriteMetadataInto(std::vector<uint8_t>& file, const PI_MetadataItemS* items,
-                      const std::vector<uint8_t>& profile, bool replaceAll) {
+                      const std::vector<uint8_t>& profile, bool replaceAll, bool upright) {
   if (!items && profile.empty() && !replaceAll) return IEP_OK;
   PrepareMetadataLibrary();
   try {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
     if (!image.get()) return IEP_ERR_FORMAT;
     image->readMetadata();
-    FillMetadata(*image, items, profile, replaceAll);
+    FillMetadata(*image, items, profile, replaceAll, upright);
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
     if (io.open() != 0) return IEP_ERR_WRITE;

@@ -162,6 +162,7 @@ struct Directory {
   uint32_t width = 0, height = 0;
   uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
   uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+  uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
 Directory ReadDirectory(TIFF* tif) {
@@ -172,6 +173,7 @@ Directory ReadDirectory(TIFF* tif) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &d.spp);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &d.planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &d.sampleFormat);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &d.orientation);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &d.photometric))
     d.photometric = d.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   return d;
@@ -249,6 +251,12 @@ class TiffImage final : public CodecImage {
       add(NewMetadataItem(kXmpPacketTag, PI_TYPE_BYTE, length, static_cast<const uint8_t*>(xmp),
                           length));
     return head;
+  }
+
+  // Each page keeps its own tag; the pages are read as stored and turned by the caller.
+  int OwnOrientation(int page) override {
+    if (page < 0 || size_t(page) >= pages_.size()) return 0;
+    return pages_[size_t(page)].orientation;
   }
 
   std::vector<uint8_t> OwnColorProfile(int page) override {
@@ -378,7 +386,9 @@ class TiffImage final : public CodecImage {
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageOK(t.tif, message) || !TIFFRGBAImageBegin(&image, t.tif, 0, message))
       return IDP_ERR_FORMAT;
-    image.req_orientation = ORIENTATION_TOPLEFT;
+    // The rows as stored, like the other readers: the page is turned upright by its tag
+    // after the decode (the library alone would only mirror it).
+    image.req_orientation = image.orientation;
     int rc = IDP_OK;
     constexpr uint32_t kRows = 64;
     std::vector<uint32_t> band;

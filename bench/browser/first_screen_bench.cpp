@@ -11,7 +11,8 @@
 //   hard links of one file each: the catalog sees distinct files, the disk holds one.
 // Peers in the same run: `djpeg -scale 1/8` over the first screen's files one after another,
 // and over the camera files' first screen in parallel on every core. The ratios are printed
-// at the end.
+// at the end, with the program's peak resident memory while it catalogues 1,000 and 10,000
+// of the JPEGs.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/picture_folder.h"
 
 extern char** environ;
 
@@ -51,56 +54,28 @@ int CountSetting(const char* name, int fallback) {
   return count > 0 ? count : fallback;
 }
 
-bool Shell(const std::string& command) {
-  return std::system(command.c_str()) == 0;
-}
-
-// The folder of `count` files named p00000.jpg...: links (or copies) of one seed the
-// `makeSeed` command writes to the path it is given.
-fs::path PictureFolder(const std::string& name, int count,
-                       const std::function<bool(const fs::path&)>& makeSeed, bool link) {
-  const fs::path folder = fs::temp_directory_path() / (name + "-" + std::to_string(count));
-  if (fs::exists(folder.string() + ".done")) return folder;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path seed = folder.string() + ".seed.jpg";
-  if (!makeSeed(seed)) return {};
-  for (int i = 0; i < count; ++i) {
-    char file[32];
-    std::snprintf(file, sizeof file, "p%05d.jpg", i);
-    if (link)
-      fs::create_hard_link(seed, folder / file);
-    else
-      fs::copy_file(seed, folder / file, fs::copy_options::overwrite_existing);
-  }
-  std::ofstream(folder.string() + ".done") << count;
-  return folder;
+fs::path Pictures(int count) {
+  return bench::PictureFolder("picora-bench-jpegs", count, bench::GradientSeed(1600, 1200), false);
 }
 
 fs::path Pictures() {
-  return PictureFolder(
-      "picora-bench-jpegs", CountSetting("PICORA_BENCH_PICTURES", 10000),
-      [](const fs::path& seed) {
-        return Shell("convert -size 1600x1200 gradient:'#204080-#e0c040' -quality 90 '" +
-                     seed.string() + "'");
-      },
-      false);
+  return Pictures(CountSetting("PICORA_BENCH_PICTURES", 10000));
 }
 
 fs::path CameraPictures(bool exifThumbnail) {
-  return PictureFolder(
+  return bench::PictureFolder(
       exifThumbnail ? "picora-bench-camera-exif" : "picora-bench-camera-plain",
       CountSetting("PICORA_BENCH_CAMERA_PICTURES", 1000),
       [exifThumbnail](const fs::path& seed) {
-        if (!Shell("convert -size 6000x4000 gradient:'#306090-#f0b030' -quality 92 '" +
-                   seed.string() + "'"))
+        if (!bench::Shell("convert -size 6000x4000 gradient:'#306090-#f0b030' -quality 92 '" +
+                          seed.string() + "'"))
           return false;
         if (!exifThumbnail) return true;
         const std::string thumb = seed.string() + ".thumb.jpg";
-        const bool ok = Shell("convert '" + seed.string() + "' -thumbnail 160x120 -quality 80 '" +
-                              thumb + "'") &&
-                        Shell("exiftool -q -overwrite_original '-ThumbnailImage<=" + thumb + "' '" +
-                              seed.string() + "'");
+        const bool ok = bench::Shell("convert '" + seed.string() +
+                                     "' -thumbnail 160x120 -quality 80 '" + thumb + "'") &&
+                        bench::Shell("exiftool -q -overwrite_original '-ThumbnailImage<=" + thumb +
+                                     "' '" + seed.string() + "'");
         fs::remove(thumb);
         return ok;
       },
@@ -247,8 +222,7 @@ double DjpegSeconds(const fs::path& pictures, int cells, int parallel) {
   const auto start = Clock::now();
   std::vector<pid_t> running;
   for (int i = 0; i < cells; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "p%05d.jpg", i);
+    const std::string name = bench::PictureName(i);
     if (int(running.size()) >= parallel) {
       Wait(running.front());
       running.erase(running.begin());
@@ -302,6 +276,57 @@ void BM_Peer_DjpegCameraParallel(benchmark::State& state) {
   Peer(state, "camera djpeg", CameraPictures(false), "camera plain fresh", Cores());
 }
 
+// The program's high-water mark of resident memory, in KiB (0 when unknown).
+long PeakResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+std::map<int, long> g_peakKiB;
+
+// The program cataloguing a folder of `count` files into a fresh catalog, from exec until its
+// window's cataloguing has ended: its peak resident memory. Only the items' records may grow
+// with the folder; decoded pages, cached thumbnails and queued results must not.
+void BM_CatalogueMemory(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const fs::path pictures = Pictures(count);
+  if (pictures.empty()) {
+    state.SkipWithError("the pictures could not be made");
+    return;
+  }
+  Run run;
+  const fs::path picora = BenchFolder() / "picora";
+  long peak = 0;
+  for (auto _ : state) {
+    fs::remove_all(run.root / "data");
+    fs::remove(run.log);
+    std::vector<int> numbers;
+    const auto start = Clock::now();
+    const pid_t pid = run.Spawn(picora, {pictures.string()});
+    const std::vector<double> seconds =
+        run.WaitForMarks(start, {kListedMark, "job finished"}, numbers);
+    peak = PeakResidentKiB(pid);
+    Stop(run, pid);
+    if (seconds[1] < 0) {
+      state.SkipWithError("the cataloguing did not end within the time limit");
+      break;
+    }
+    state.SetIterationTime(seconds[1]);
+  }
+  g_peakKiB[count] = peak;
+  state.counters["items"] = count;
+  state.counters["peak_rss_MiB"] = double(peak) / 1024;
+}
+BENCHMARK(BM_CatalogueMemory)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 #define PICORA_FIRST_SCREEN(fn) \
   BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
 PICORA_FIRST_SCREEN(BM_FirstScreenFresh);
@@ -329,5 +354,12 @@ int main(int argc, char** argv) {
   PrintRatio("warm catalog / djpeg one after another", "warm", "djpeg");
   PrintRatio("camera files, no EXIF thumbnail / djpeg on every core", "camera plain fresh",
              "camera djpeg");
+  if (g_peakKiB.count(1000) && g_peakKiB.count(10000)) {
+    std::printf(
+        "\nPeak resident memory while cataloguing: %.1f MiB for 1,000 files, %.1f MiB "
+        "for 10,000 (%.1f KiB more per file)\n",
+        double(g_peakKiB[1000]) / 1024, double(g_peakKiB[10000]) / 1024,
+        double(g_peakKiB[10000] - g_peakKiB[1000]) / 9000);
+  }
   return 0;
 }

@@ -334,9 +334,12 @@ void CPicoraApp::OnViewerClosed(ViewerWindow* viewer, DataManager* hub) {
 
 void CPicoraApp::WindowClosed(DataManager* hub) {
   if (!globalOptions_.IsEmpty()) globalOptions_.Access()->Save();
-  hubs_.erase(std::remove_if(hubs_.begin(), hubs_.end(),
-                             [hub](const auto& owned) { return owned.get() == hub; }),
-              hubs_.end());
+  // A hub goes with the last window that works on it: a browser's own viewer shares the
+  // browser's hub, and whichever of the two goes first must leave it to the other.
+  if (!IsHubInUse(hub))
+    hubs_.erase(std::remove_if(hubs_.begin(), hubs_.end(),
+                               [hub](const auto& owned) { return owned.get() == hub; }),
+                hubs_.end());
   if (shuttingDown_) return;
   int runInTray = 0;
   {
@@ -350,6 +353,12 @@ void CPicoraApp::WindowClosed(DataManager* hub) {
   } else {
     firstRunState_ = 1;
   }
+}
+
+bool CPicoraApp::IsHubInUse(const DataManager* hub) const {
+  for (IBrowser* window : CollectAllWindows())
+    if (window->GetDataManager() == hub) return true;
+  return false;
 }
 
 BrowserWindow* CPicoraApp::GetActiveBrowser() {

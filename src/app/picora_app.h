@@ -76,8 +76,8 @@ class CPicoraApp : public ui::App {
   void RegisterBrowser(BrowserWindow* browser);
   void RegisterViewer(ViewerWindow* viewer);
   // Called by a window once it is destroyed: saves the global options, forgets the window,
-  // frees its data hub, and ends the program when it was the last window and "RunInTray"
-  // is off.
+  // frees its data hub when no other window works on it (a browser's own viewer shares the
+  // browser's), and ends the program when it was the last window and "RunInTray" is off.
   void OnBrowserClosed(BrowserWindow* browser, DataManager* hub);
   void OnViewerClosed(ViewerWindow* viewer, DataManager* hub);
 
@@ -130,6 +130,8 @@ class CPicoraApp : public ui::App {
   // Stops and shuts the catalog client down when it was started; drops the handlers.
   void CloseDatabaseLayer();
   void WindowClosed(DataManager* hub);
+  // Whether a browser or viewer still in the tables works on the hub.
+  bool IsHubInUse(const DataManager* hub) const;
   void MarkWindow(IBrowser* window);
 
   CInstanceChannel& channel_;

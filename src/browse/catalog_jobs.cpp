@@ -31,7 +31,9 @@ constexpr int kTiffBandRows = 100;
 constexpr std::uint32_t kTiffFormat = PI_FORMAT_ID('T', 'I', 'F', 0);
 constexpr int kDecodeFull = 1;
 constexpr int kDecodeEmbeddedAllowed = 3;
-// Items this close after the window's first visible one may evict older cached thumbnails.
+// Items this close after the window's first visible one go into its thumbnail cache (and may
+// evict older entries); the thumbnails of the others stay in the catalog until the list
+// shows them, so that cataloguing a folder holds no more memory for a large one.
 constexpr std::size_t kNearFocusItems = 300;
 // Image open modes: a window's own scan, and any other.
 constexpr int kOpenForWindow = 0;
@@ -375,7 +377,7 @@ void CBrowseAndScanManager::CatalogueLoop(CScanThreadParam& param,
     }
     if (job.IsCancelled()) break;
 
-    const bool nearFocus = index < lastFocus + kNearFocusItems;
+    const bool nearFocus = index >= lastFocus && index < lastFocus + kNearFocusItems;
     notified[index] = Resolved(listed);
     while (workers.Full()) finish(true);
     workers.Submit(
@@ -434,7 +436,8 @@ void CBrowseAndScanManager::CheckAndCatalog(const DirEntryRefCountPtr& item,
       record->scanStatus = 0;
       checked =
           session->GetScanInfo(*record, checkMask, ids, param.makeThumbnails ? 1 : 0,
-                               param.useEmbeddedThumbnails ? 1 : 0, param.readMetadata ? 1 : 0,
+                               param.useEmbeddedThumbnails ? 1 : 0,
+                               param.makeThumbnails ? CDatabaseSession::kStoredThumbnailMark : 0,
                                settings.thumbWidth, settings.thumbHeight);
       status = checked ? int(record->scanStatus) : 0;
     }
@@ -589,11 +592,13 @@ bool CBrowseAndScanManager::CatalogItem(const DirEntryRefCountPtr& item,
   if (job.IsCancelled()) return false;
 
   if (!threw) {
+    // A window's own scan caches what its list is about to show.
+    const bool toCache = windowJob && nearFocus;
     if (image)
-      item->StoreThumbnailFromImage(item, image.get(), windowJob, param.useEmbeddedThumbnails,
+      item->StoreThumbnailFromImage(item, image.get(), toCache, param.useEmbeddedThumbnails,
                                     nearFocus ? 1 : 0);
     else if (folderThumbnail.dib)
-      item->StoreThumbnail(item, folderThumbnail.dib, windowJob, param.useEmbeddedThumbnails,
+      item->StoreThumbnail(item, folderThumbnail.dib, toCache, param.useEmbeddedThumbnails,
                            nearFocus ? 1 : 0);
   }
   return true;

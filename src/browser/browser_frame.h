@@ -71,6 +71,10 @@ inline constexpr UINT kBrowserTitleTimer = 9;    // 50 ms: task-pane state and t
 inline constexpr UINT kFileListCtrlId = 0xE900;  // the first pane of the frame
 inline constexpr UINT STATUSBAR_UPDATE = 2145;
 inline constexpr UINT VIEW_CUSTOMIZE = 2015;
+// Commands of the window's menu that the frame answers itself.
+inline constexpr UINT FILE_EXIT = 2030;
+inline constexpr UINT TOOLS_OPTIONS = 2050;
+inline constexpr UINT HELP_ABOUT = 0xE140;
 
 // Values under the application key.
 inline constexpr const char* kBrowserPlacementValue = "BrowserWndPos";
@@ -181,6 +185,11 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void ShowDefaultPanes();
   void BuildCategoryStateImages();
   LRESULT OnDeferredInit(WPARAM, LPARAM);
+  // File > Exit closes the window as its close button does; Tools > Options opens the
+  // Options dialog on the window's settings; Help > About shows the application's box.
+  void OnFileExit();
+  void OnToolsOptions();
+  void OnHelpAbout();
   // The first-run and backup-reminder step of the deferred start; false stops the rest.
   bool RunStartupCatalogChecks();
   // Converts a catalog of an older version; true when the program restarts for it.

@@ -43,8 +43,23 @@ QImage::Format FormatForDepth(int screenBits) {
 
 const ui::MessageMap& CBrowser::FrameMap() {
   static const auto map = ui::MessageMap::For<CBrowser>(ui::FrameWnd::BaseMap())
-                              .Message(WM_DEFERRED_INIT, &CBrowser::OnDeferredInit);
+                              .Message(WM_DEFERRED_INIT, &CBrowser::OnDeferredInit)
+                              .Command(FILE_EXIT, &CBrowser::OnFileExit)
+                              .Command(TOOLS_OPTIONS, &CBrowser::OnToolsOptions)
+                              .Command(HELP_ABOUT, &CBrowser::OnHelpAbout);
   return map;
+}
+
+void CBrowser::OnFileExit() {
+  PostMessage(ui::WM_CLOSE);
+}
+
+void CBrowser::OnToolsOptions() {
+  ShowOptionsDialog(-1);
+}
+
+void CBrowser::OnHelpAbout() {
+  if (auto* application = app::CPicoraApp::Get()) application->ShowAboutBox(this);
 }
 
 const ui::MessageMap& CBrowser::GetMessageMap() const {

@@ -290,6 +290,7 @@ LRESULT CBrowser::OnJobProgress(WPARAM done, LPARAM total) {
 
 LRESULT CBrowser::OnJobFinished(WPARAM, LPARAM) {
   if (activity_) activity_->Stop();
+  app::testhooks::Log("job finished");
   if (scanAfterJob_) {
     StartFolderScan();
     scanAfterJob_ = false;

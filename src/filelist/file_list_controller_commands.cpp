@@ -17,6 +17,7 @@
 #include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/format_helpers.h"
+#include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/file_operation_request.h"
 #include "resources/strings.h"
@@ -128,10 +129,20 @@ void CFileListControllerBase::RedrawItem(std::int32_t serial) {
   const RECT r = list_->GetItemRect(index, ui::LVIR_BOUNDS);
   const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
   if (!rect.intersects(list_->viewport()->rect())) return;
-  if (IsThumbnailsView() || IsTilesView())
+  if (IsThumbnailsView() || IsTilesView()) {
+    // A thumbnail the cataloguing stored without caching it (its row was not near the view
+    // then) is fetched from the catalog for the cell that shows it.
+    if (imaging::SharedDib* cached = GetItemThumbnail(index, false)) {
+      cached->Release();
+    } else {
+      int perRow = 1, rows = 1;
+      GetListLayout(perRow, rows);
+      QueueThumbnailRequest(index, index, perRow, rows);
+    }
     list_->viewport()->repaint(rect);  // the new thumbnail shows at once
-  else
+  } else {
     list_->RedrawItems(index, index);
+  }
 }
 
 void CFileListControllerBase::SetEmptyTextId(UINT stringId) {

@@ -588,6 +588,10 @@ void CFileListCtrl::OnItemChanged(const ui::NMLISTVIEW& change) {
 
 void CFileListCtrl::OnCacheHint(const ui::NMLVCACHEHINT& hint) {
   if (!IsDrawnMode()) return;
+  // The view scrolled: the list's first visible index moves with it, so that the window's
+  // cataloguing goes to the rows now in view next instead of reaching them in its own order,
+  // and the cells in view are asked for first.
+  controller_->GetFirstVisibleIndex(true);
   controller_->QueueThumbnailRequest(hint.iFrom, hint.iTo, itemsPerRow_, rowsPerPage_);
 }
 

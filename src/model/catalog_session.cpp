@@ -195,7 +195,7 @@ bool CDatabaseSession::RenameAsset(std::int64_t assetId, const std::string& name
 
 bool CDatabaseSession::GetScanInfo(CDBAssetRec& record, std::uint32_t fieldsToLoad,
                                    const std::vector<std::int64_t>& fieldIds, int checkThumbnail,
-                                   int thumbnailSize, int unread, int thumbnailWidth,
+                                   int thumbnailSize, int thumbnailMark, int thumbnailWidth,
                                    int thumbnailHeight) {
   // The record is the caller's: the vector only lends it to the call.
   RecordPtrVector<CDBAssetRec> records;
@@ -203,7 +203,7 @@ bool CDatabaseSession::GetScanInfo(CDBAssetRec& record, std::uint32_t fieldsToLo
   CDBIDVector ids;
   for (std::int64_t id : fieldIds) ids.Add(id);
   const int code = DBGetScanInfo(handle_.get(), &records, &fieldsToLoad, &ids, checkThumbnail,
-                                 thumbnailSize, unread, thumbnailWidth, thumbnailHeight);
+                                 thumbnailSize, thumbnailMark, thumbnailWidth, thumbnailHeight);
   return Ok(code);
 }
 

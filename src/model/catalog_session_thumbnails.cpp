@@ -245,7 +245,7 @@ void FillRecord(CDBThumbnailRec& record, int definition, std::int64_t assetId,
   record.assetId = assetId;
   record.width = picture.dib.GetWidth();
   record.height = picture.dib.GetHeight();
-  record.quality = kStoredQuality;
+  record.quality = CDatabaseSession::kStoredThumbnailMark;  // a thumbnail of this making
   record.SetData(bytes.data(), std::uint32_t(bytes.size()));
 }
 
@@ -297,6 +297,9 @@ bool CDatabaseSession::RebuildSmallThumbnail(const std::shared_ptr<CDirEntry>& i
   if (!fitted.dib || !EncodeThumbnail(fitted.dib, smallBytes, kStoredQuality)) return false;
   CDBThumbnailRec smallRecord;
   FillRecord(smallRecord, kSmallThumbnailDefinition, assetId, *fitted.dib, smallBytes);
+  // Made from the large one, it is of the large one's making: an old large thumbnail keeps
+  // its file due for cataloguing.
+  smallRecord.quality = largeRecord.quality;
   if (!Ok(DBSetThumbnailInfo(handle_.get(), &smallRecord))) return false;
 
   if (CThumbnailCache* cache = hub_ ? hub_->GetThumbnailCache() : nullptr)

@@ -60,6 +60,10 @@ class CDatabaseSession {
  public:
   // The format of stored thumbnail images.
   static constexpr int kThumbnailFormat = 90;
+  // The number each stored thumbnail carries in its "QUALITY": made from the page turned
+  // upright by its orientation. Thumbnails of another number (older catalogs wrote the JPEG
+  // quality there) are made again when their file is next catalogued.
+  static constexpr int kStoredThumbnailMark = 2;
 
   // A session over the catalog folder; an empty path gives a session without a catalog,
   // whose every operation answers false, 0 or 512. The options are deleted with the session
@@ -113,7 +117,7 @@ class CDatabaseSession {
   bool RenameAsset(std::int64_t assetId, const std::string& name);
   bool GetScanInfo(catalog::CDBAssetRec& record, std::uint32_t fieldsToLoad,
                    const std::vector<std::int64_t>& fieldIds, int checkThumbnail, int thumbnailSize,
-                   int unread, int thumbnailWidth, int thumbnailHeight);
+                   int thumbnailMark, int thumbnailWidth, int thumbnailHeight);
   // One flag per item: whether its known asset is in the categories (by the match mode).
   bool AreAssetsInCategories(const std::vector<std::shared_ptr<CDirEntry>>& items,
                              std::vector<std::int32_t>& flags,

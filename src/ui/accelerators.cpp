@@ -1,5 +1,6 @@
 #include "ui/accelerators.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
@@ -29,6 +30,7 @@ bool Accelerators::Install(UINT tableId, QWidget* window) {
 }
 
 void Accelerators::Install(const std::vector<resources::Accelerator>& entries, QWidget* window) {
+  window_ = window;
   for (const auto& e : entries) {
     auto* s = new QShortcut(KeySequenceOf(e), window);
     s->setContext(Qt::WindowShortcut);
@@ -56,6 +58,14 @@ UINT Accelerators::CommandFor(const QKeySequence& keys) const {
   for (const auto& [s, cmd] : shortcuts_)
     if (s->key() == keys) return cmd;
   return 0;
+}
+
+bool Accelerators::Translate(const QKeyEvent& key) {
+  if (!window_ || key.key() == 0 || key.key() == Qt::Key_unknown) return false;
+  const UINT cmd = CommandFor(QKeySequence(key.keyCombination()));
+  if (cmd == 0 || (*filter_ && !(*filter_)())) return false;
+  ExecuteCommand(CommandStart(window_), cmd);
+  return true;
 }
 
 }  // namespace ui

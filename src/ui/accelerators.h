@@ -1,7 +1,8 @@
 #pragma once
 // Accelerator tables from the resources, installed on a window: each key runs its command
 // through the routing from the window's focus. A filter may hold the keys back (for
-// example while an edit box has the focus and needs them as text keys).
+// example while an edit box has the focus and needs them as text keys). A key the window
+// receives unconsumed (no shortcut took it, as after a menu was closed) is translated too.
 #include <QKeySequence>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "platform/wintypes.h"
 #include "resources/menus.h"
 
+class QKeyEvent;
 class QShortcut;
 class QWidget;
 
@@ -27,10 +29,14 @@ class Accelerators {
   void SetFilter(std::function<bool()> allow);
   // The command bound to a key sequence, or 0.
   UINT CommandFor(const QKeySequence& keys) const;
+  // Runs the command of a key that reached the window unconsumed, as its shortcut would
+  // have; false when the key is no accelerator or the filter holds it back.
+  bool Translate(const QKeyEvent& key);
   ~Accelerators();
 
  private:
   std::vector<std::pair<QShortcut*, UINT>> shortcuts_;
+  QWidget* window_ = nullptr;
   std::shared_ptr<std::function<bool()>> filter_ = std::make_shared<std::function<bool()>>();
 };
 

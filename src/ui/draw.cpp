@@ -5,6 +5,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
+#include <QTextOption>
 #include <array>
 #include <optional>
 
@@ -48,6 +50,47 @@ QString ElidePath(const QFontMetrics& fm, const QString& s, int width) {
       hi = mid - 1;
   }
   return Left(head, lo) + kDots + tail;
+}
+
+// The lines a word-wrapped text takes in `width` with `font`, at most `maxLines` of them: a
+// line wider than the box (one long word) ends in "...", and the last line there is room for
+// takes the rest of the text, ended in "..." where it does not fit.
+QStringList WrapWithEllipsis(const QFont& font, const QString& s, int width, int maxLines) {
+  const QFontMetrics fm(font);
+  QStringList lines;
+  QList<qsizetype> starts;  // where each line starts in `s`
+  qsizetype offset = 0;
+  for (const QString& paragraph : s.split('\n')) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool any = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines << paragraph.mid(line.textStart(), line.textLength());
+      starts << offset + line.textStart();
+      any = true;
+    }
+    layout.endLayout();
+    if (!any) {
+      lines << QString();
+      starts << offset;
+    }
+    offset += paragraph.size() + 1;
+  }
+  QStringList out;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (out.size() + 1 >= maxLines && i + 1 < lines.size()) {
+      QString rest = s.mid(starts[i]);
+      rest.replace('\n', ' ');
+      out << ElideEnd(fm, rest.trimmed(), width);
+      return out;
+    }
+    out << ElideEnd(fm, lines[i].trimmed(), width);
+  }
+  return out;
 }
 
 int AlignmentFlags(UINT format) {
@@ -119,17 +162,25 @@ int DrawText(QPainter& p, const std::string& text, RECT& rc, UINT format) {
   QString s = QString::fromStdString(visible);
   if (format & DT_SINGLELINE) s.replace('\n', ' ').remove('\r');
   const bool ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
-  if (ellipsis && !(format & DT_CALCRECT) && !(format & DT_WORDBREAK)) {
+  // A single line ignores word breaking, as the flags' meaning has it: a text too wide is
+  // shortened at its end (never cut at both ends by a centred clip).
+  const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+  int flags = AlignmentFlags(format);
+  if (ellipsis && !(format & DT_CALCRECT) && !wrap) {
     QStringList lines = s.split('\n');
     for (auto& line : lines)
       line =
           QString::fromStdString(EllipsizeText(fm, line.toStdString(), rc.right - rc.left, format));
     s = lines.join('\n');
+  } else if (ellipsis && !(format & DT_CALCRECT)) {
+    // Wrapped lines as many as the box holds, the last one ended in "..." when text is left.
+    const int lineHeight = std::max(1, fm.lineSpacing());
+    const int room = std::max(1, (rc.bottom - rc.top + fm.leading()) / lineHeight);
+    s = WrapWithEllipsis(p.font(), s, std::max<int>(1, rc.right - rc.left), room).join('\n');
+    flags &= ~Qt::TextWordWrap;
   }
   const QRect box = ToQRect(rc);
-  const int flags = AlignmentFlags(format);
   if (format & DT_CALCRECT) {
-    const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
     const QRect limit(box.left(), box.top(), wrap ? std::max(box.width(), 1) : 1 << 20, 1 << 20);
     const QRect need = fm.boundingRect(
         limit, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),

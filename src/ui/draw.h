@@ -96,6 +96,9 @@ std::string EllipsizeText(const QFontMetrics& fm, const std::string& text, int w
 // Draws `text` in `rc` with the painter's pen and font as the DT_ flags say; answers the
 // height of the text. With DT_CALCRECT nothing is drawn and `rc` is set to the text's
 // extent (its width kept when DT_WORDBREAK is given). Prefix underlines are not drawn.
+// With an ellipsis flag a text too wide is shortened at its end, never clipped at both
+// ends: a single line (DT_SINGLELINE outweighs DT_WORDBREAK) as EllipsizeText does, wrapped
+// text to the lines the box holds, the last of them ended in "..." when text is left.
 int DrawText(QPainter& p, const std::string& text, RECT& rc, UINT format);
 
 SIZE GetTextExtent(const QFontMetrics& fm, const std::string& text);

@@ -28,6 +28,7 @@ std::vector<std::string> CImageViewWnd::LocalFilesOf(const QMimeData* data) {
 void CImageViewWnd::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   view_->setGeometry(rect());
+  if (resizeHandler_) resizeHandler_();
 }
 
 void CImageViewWnd::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 // CImageViewWnd: the viewer's central child that holds its ImageView, keeps it filling the
-// window and takes the files dropped on it (local files of a text/uri-list drop) for the
-// viewer.
+// window (telling the viewer of every new size, so that a fitted picture is fitted again)
+// and takes the files dropped on it (local files of a text/uri-list drop) for the viewer.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -15,6 +15,7 @@ class QMimeData;
 class CImageViewWnd : public QWidget, public ui::Window {
  public:
   using DropHandler = std::function<void(const std::vector<std::string>& files)>;
+  using ResizeHandler = std::function<void()>;
 
   explicit CImageViewWnd(QWidget* parent);
   ~CImageViewWnd() override;
@@ -22,6 +23,8 @@ class CImageViewWnd : public QWidget, public ui::Window {
   plugins::ImageView* GetView() const { return view_; }
   // Who receives dropped files; none: drops are refused.
   void SetDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+  // Called after each change of the window's size, once the view fills it again.
+  void SetResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
   // While the view itself is the source of a drag, its own drop is ignored.
   void SetDragSource(bool on) { dragSource_ = on; }
 
@@ -37,5 +40,6 @@ class CImageViewWnd : public QWidget, public ui::Window {
  private:
   plugins::ImageView* view_ = nullptr;
   DropHandler dropHandler_;
+  ResizeHandler resizeHandler_;
   bool dragSource_ = false;
 };

@@ -220,6 +220,7 @@ void Viewer::CreateBars() {
   view_->SetNotifyTarget(GetSafeHwnd(), WM_IMAGEVIEW_NOTIFY);
   view_->SetDecodePaletteFlag(1);
   imageWnd_->SetDropHandler([this](const std::vector<std::string>& files) { OnDropFiles(files); });
+  imageWnd_->SetResizeHandler([this] { OnImageWindowResized(); });
   switch (ReadViewerOptions(parts_.options, [](const auto& o) { return o.viewTool; })) {
     case 1:
       view_->SetToolSelect();
@@ -478,7 +479,9 @@ bool Viewer::AcceleratorsAllowed() const {
   if (focus && propertiesPane_->isAncestorOf(focus)) return false;
   if (focus && pageViewPane_->isAncestorOf(focus)) return false;
   if (customizing_) return false;
-  if (focus && (focus == menuBar_ || menuBar_->isAncestorOf(focus))) return false;
+  // No test for the menu bar: an open menu holds the keyboard itself, so no shortcut reaches
+  // the window then, and a menu closed with Escape leaves the focus on the bar, where the
+  // viewer's keys must go on working.
   return true;
 }
 

@@ -291,6 +291,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // Shows page `n` of the current image (nothing for the page shown).
   void ShowPage(int n);
   void ReloadInPlace();
+  // The image window has a new size: a fitted picture is fitted to it again and centred.
+  void OnImageWindowResized();
   void StartSlideShow();
   void StopSlideShow();
   bool IsSlideShowRunning() const;

@@ -475,6 +475,16 @@ bool Viewer::ShowImage(int index, bool reload) {
   return result;
 }
 
+void Viewer::OnImageWindowResized() {
+  // The first picture arrives before the frame is laid out: its fit is made again here,
+  // once the image window knows its size, and after every later resize.
+  if (!view_ || !imageWnd_ || !view_->GetImage()) return;
+  if (IsFittingZoom(ReadItemSettings().zoomMode) && !view_->IsExplicitZoom())
+    view_->FitToSize(imageWnd_->width(), imageWnd_->height());
+  view_->Layout();
+  UpdateStatusBar();
+}
+
 void Viewer::ReadAhead() {
   // The read-ahead does not stand yet: the ahead entry stays as it is (a test may fill it).
 }

@@ -6,18 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/about_box.h"
 #include "app/instance_channel.h"
+#include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
 #include "app/settings/options.h"
+#include "browser/browser_messages.h"
 #include "browser/db_maintenance.h"
 #include "browser/panes/pane_bars.h"
 #include "browser_window_fixture.h"
+#include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
 #include "model/data_manager.h"
@@ -27,6 +35,8 @@
 #include "test_env.h"
 #include "ui/frame/status_bar.h"
 #include "ui/frame/window_placement.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -70,11 +80,11 @@ class BrowserFrameTest : public browser_test::BrowserWindowFixture {
   }
 
   // A window as the application makes one: built, shown the first time, started.
-  TestBrowser* Open() {
+  TestBrowser* Open(bool tipOfTheDay = false) {
     options_.push_back(std::make_unique<app::COptions>(app::kRegistryRoot));
     {
       auto display = options_.back()->GetDisplayOptions();
-      display.Access()->showTipOfDay = 0;
+      display.Access()->showTipOfDay = tipOfTheDay ? 1 : 0;
     }
     auto* browser = new TestBrowser(&hub_, nullptr, options_.back().get(), nullptr);
     browser->LoadFrame();
@@ -344,6 +354,89 @@ TEST_F(BrowserFrameTest, TheStatusBarKeepsItsHeightWhateverItsPanesShow) {
   browser->UpdateStatusBar({});
   Pump();
   EXPECT_EQ(bar->sizeHint().height(), height);
+}
+
+// The tip of the day at start comes from the tips file the build puts beside the program,
+// under the one name the window asks for: a tip, never the box's "file missing" text.
+TEST_F(BrowserFrameTest, TheStartUpTipOfTheDayShowsATipFromTheInstalledFile) {
+  std::string tip;
+  bool hadFile = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<foundation::CTipDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    tip = dialog->GetTipText();
+    hadFile = dialog->HasTipsFile();
+    dialog->EndDialog(ui::IDCANCEL);
+  });
+  watch.start(20);
+  Open(true);
+  for (int i = 0; i < 100 && tip.empty(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  EXPECT_TRUE(hadFile);
+  ASSERT_FALSE(tip.empty());
+  const std::string tips = picora::test::ReadFile(picora::test::ExecutableDir() / kTipsFile);
+  EXPECT_NE(tips.find(tip), std::string::npos) << tip;
+}
+
+// The commands of the window's menu that the frame answers itself stand enabled and work:
+// Tools > Options opens the Options dialog on the window's settings, Help > About shows the
+// program's box, File > Exit closes the window.
+TEST_F(BrowserFrameTest, ExitOptionsAndAboutAreTheWindowsOwnCommands) {
+  app::CInstanceChannel channel;
+  app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
+  TestBrowser* browser = Open();
+  auto* bar = browser->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  const auto action = [&](UINT id) -> QAction* {
+    for (QAction* top : bar->actions()) {
+      QMenu* menu = top->menu();
+      if (!menu) continue;
+      if (QAction* found = ui::FindMenuItem(menu, id)) {
+        Q_EMIT menu->aboutToShow();  // as the menu opens: its items are brought up to date
+        return found;
+      }
+    }
+    return nullptr;
+  };
+  for (UINT id : {FILE_EXIT, TOOLS_OPTIONS, HELP_ABOUT}) {
+    QAction* item = action(id);
+    ASSERT_TRUE(item) << id;
+    EXPECT_TRUE(item->isEnabled()) << id;
+  }
+
+  int optionsShown = 0;
+  const auto previousRunner = BrowserOptionsDialogRunner();
+  BrowserOptionsDialogRunner() = [&](app::COptionsDlg&) {
+    ++optionsShown;
+    return int(ui::IDCANCEL);
+  };
+  action(TOOLS_OPTIONS)->trigger();
+  BrowserOptionsDialogRunner() = previousRunner;
+  EXPECT_EQ(optionsShown, 1);
+
+  bool aboutShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* about = dynamic_cast<app::CAboutDlg*>(QApplication::activeModalWidget())) {
+      aboutShown = true;
+      about->EndDialog(ui::IDCANCEL);
+    }
+  });
+  watch.start(20);
+  action(HELP_ABOUT)->trigger();
+  watch.stop();
+  EXPECT_TRUE(aboutShown);
+
+  QPointer<TestBrowser> watched(browser);
+  action(FILE_EXIT)->trigger();
+  for (int i = 0; i < 20 && watched; ++i) {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(watched.isNull());
 }
 
 }  // namespace

@@ -6,22 +6,30 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
+#include "browse/catalog_jobs.h"
+#include "browse/thumbnail_cache_impl.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "catalog/client/db_entry_points.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
+#include "imaging/clipboard.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
+#include "model/database_session.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "ui/draw.h"
 #include "ui/views/list_ctrl.h"
 
 namespace {
@@ -94,7 +102,7 @@ class MainRoadTest : public browser_test::BrowserWindowFixture {
     CFileListController* controller = browser->GetFileListController();
     if (!controller) return false;
     ui::ListCtrl* list = controller->GetListCtrl();
-    const int count = controller->GetItemCount(false);
+    const int count = controller->GetItemCount(true);
     if (!list || count == 0) return false;
     range.first = list->GetTopIndex();
     range.second = std::min(range.first + list->GetCountPerPage(), count);
@@ -175,6 +183,178 @@ TEST_F(MainRoadTest, AnEmptyFolderSaysItHasNothingToShow) {
   Open(folder);
   ASSERT_TRUE(
       PumpUntil([&] { return browser->GetFileListController()->GetEmptyTextId() == 1329; }, 10000));
+}
+
+// After End in a folder of many screens, the cataloguing goes to the rows now in view
+// before the rows in between, so that their thumbnails come as the first screen's did. One
+// cataloguing thread, so that the order shows.
+TEST_F(MainRoadTest, EndCataloguesTheRowsInViewBeforeTheRowsInBetween) {
+  const fs::path folder = picora::test::MakeTempDir("mainroad-far") / "Many";
+  fs::create_directories(folder);
+  MakePictures(folder, 800);
+  struct OneCataloguingThread {
+    std::function<browse::ScanSettings(DataManager&)> previous = browse::BrowseScanSettings();
+    OneCataloguingThread() {
+      browse::BrowseScanSettings() = [](DataManager&) {
+        browse::ScanSettings one;
+        one.workerThreads = 1;
+        return one;
+      };
+    }
+    ~OneCataloguingThread() { browse::BrowseScanSettings() = previous; }
+  } oneThread;
+  Open(folder);
+  std::pair<int, int> first;
+  ASSERT_TRUE(PumpUntil([&] { return FirstScreenReady(first); }, 60000));
+  CFileListController* controller = browser->GetFileListController();
+  ui::ListCtrl* list = controller->GetListCtrl();
+  ASSERT_EQ(controller->GetItemCount(false), 800);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_End);
+  std::pair<int, int> last;
+  ASSERT_TRUE(PumpUntil([&] { return FirstScreenReady(last) && last.first > 400; }, 60000))
+      << "top " << list->GetTopIndex();
+  // The rows between the two screens: few of them were catalogued meanwhile (a catalogued
+  // item of a fresh catalog has its asset).
+  int between = 0, catalogued = 0;
+  for (int i = first.second + 40; i < last.first - 40; ++i, ++between)
+    if (controller->GetItem(i)->GetAssetId(0) != 0) ++catalogued;
+  ASSERT_GT(between, 300);
+  EXPECT_LT(catalogued, between / 4) << catalogued << " of " << between;
+}
+
+// Cataloguing a folder keeps in the window's memory only the thumbnails of the rows near the
+// view; the others wait in the catalog until the list shows them. What the run holds does
+// not grow with the folder.
+TEST_F(MainRoadTest, CataloguingCachesOnlyTheThumbnailsNearTheView) {
+  const fs::path folder = picora::test::MakeTempDir("mainroad-memory") / "Many";
+  fs::create_directories(folder);
+  MakePictures(folder, 900);
+  Open(folder);
+  CFileListController* controller = browser->GetFileListController();
+  const auto allCatalogued = [&] {
+    if (controller->GetItemCount(false) != 900) return false;
+    for (int i = 0; i < 900; ++i)
+      if (controller->GetItem(i)->GetAssetId(0) == 0) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil(allCatalogued, 120000));
+  auto* cache = dynamic_cast<CThumbnailCacheImpl*>(hub->GetThumbnailCache());
+  ASSERT_TRUE(cache);
+  EXPECT_LE(cache->GetCount(), 400u);
+  // Further down, the list finds the stored thumbnails when it shows those rows.
+  ui::ListCtrl* list = controller->GetListCtrl();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_End);
+  std::pair<int, int> last;
+  EXPECT_TRUE(PumpUntil([&] { return FirstScreenReady(last) && last.first > 600; }, 30000));
+}
+
+// Whether the red, green over blue, yellow quarters of the orientation fixtures' upright
+// picture stand so within `area` of a picture: the middle of each colour's pixels lies left
+// of, right of, above or below the others as in the upright picture.
+bool UprightIn(const QImage& shot, const QRect& area) {
+  const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+  QPointF middle[4];
+  for (int c = 0; c < 4; ++c) {
+    double x = 0, y = 0;
+    int n = 0;
+    for (int py = area.top(); py <= area.bottom(); ++py)
+      for (int px = area.left(); px <= area.right(); ++px)
+        if (Near(shot.pixel(px, py), colours[c], 48)) x += px, y += py, ++n;
+    if (n < 20) return false;
+    middle[c] = QPointF(x / n, y / n);
+  }
+  const QPointF red = middle[0], green = middle[1], blue = middle[2], yellow = middle[3];
+  return red.x() < green.x() && blue.x() < yellow.x() && red.y() < blue.y() &&
+         green.y() < yellow.y();
+}
+
+// The orientation fixtures o1.jpg .. o8.jpg in a folder of their own.
+fs::path OrientedFolder() {
+  const fs::path folder = picora::test::MakeTempDir("oriented") / "Turned";
+  fs::create_directories(folder);
+  for (int o = 1; o <= 8; ++o) {
+    const std::string name = "o" + std::to_string(o) + ".jpg";
+    fs::copy_file(picora::test::DataPath("plugins/orientation/" + name), folder / name);
+  }
+  return folder;
+}
+
+// Photos a camera stored turned or mirrored stand upright in their cells, all eight ways.
+TEST_F(MainRoadTest, OrientedPhotosStandUprightInTheirCells) {
+  Open(OrientedFolder());
+  std::pair<int, int> range;
+  ASSERT_TRUE(PumpUntil([&] { return FirstScreenReady(range); }, 30000));
+  QCoreApplication::processEvents();
+  CFileListController* controller = browser->GetFileListController();
+  ui::ListCtrl* list = controller->GetListCtrl();
+  ASSERT_EQ(controller->GetItemCount(false), 8);
+  const QImage shot = list->viewport()->grab().toImage();
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = controller->GetItem(i)->GetName();
+    imaging::SharedDib* thumbnail = controller->GetItemThumbnail(i, false);
+    ASSERT_TRUE(thumbnail) << name;
+    const int w = thumbnail->dib.GetWidth(), h = thumbnail->dib.GetHeight();
+    thumbnail->Release();
+    EXPECT_GT(w, h) << name << " is " << w << "x" << h;
+    EXPECT_TRUE(UprightIn(shot, ui::ToQRect(list->GetItemRect(i, ui::LVIR_BOUNDS)))) << name;
+  }
+}
+
+// A catalog made before pages stood upright holds their thumbnails as they were made then:
+// the next cataloguing of the folder makes them again.
+TEST_F(MainRoadTest, ThumbnailsOfAnOlderCatalogAreMadeAgainWhenTheFolderIsCatalogued) {
+  const fs::path folder = OrientedFolder();
+  Open(folder);
+  std::pair<int, int> range;
+  ASSERT_TRUE(PumpUntil([&] { return FirstScreenReady(range); }, 30000));
+  Close(browser, hub.get());
+
+  // What an older program stored: another picture, under the JPEG quality it wrote there.
+  CDatabaseSession* session = hub->GetDatabase();
+  const DirEntryRefCountPtr item = hub->GetItem((folder / "o6.jpg").string());
+  const std::int64_t assetId = item ? item->GetAssetId(0) : 0;
+  ASSERT_NE(assetId, 0);
+  imaging::Dib black;
+  black.Create(48, 64, 24, 0);
+  auto* picture = new imaging::SharedDib(black);
+  std::string bytes;
+  ASSERT_TRUE(session->EncodeThumbnail(picture, bytes, CDatabaseSession::kThumbnailFormat));
+  picture->Release();
+  for (const int definition :
+       {CDatabaseSession::kSmallThumbnailDefinition, CDatabaseSession::kLargeThumbnailDefinition}) {
+    catalog::CDBThumbnailRec old;
+    old.thumbDefnId = definition;
+    old.assetId = assetId;
+    old.width = 48;
+    old.height = 64;
+    old.quality = CDatabaseSession::kThumbnailFormat;
+    old.SetData(bytes.data(), std::uint32_t(bytes.size()));
+    ASSERT_EQ(catalog::DBSetThumbnailInfo(session->GetHandle(), &old), catalog::kClientOk);
+  }
+
+  // A new window over the catalog, as a later start opens it.
+  DataManager laterHub(catalogFolder);
+  app::COptions laterOptions{"Software\\PicoraTest\\MainRoadLater"};
+  app::CPicoraColorManager laterColors;
+  std::unique_ptr<CBrowser> later = OpenWindow(&laterHub, laterOptions, laterColors, folder);
+  ASSERT_TRUE(later);
+  const auto remade = [&] {
+    catalog::CDBThumbnailRec stored;
+    return catalog::DBGetThumbnailInfo(laterHub.GetDatabase()->GetHandle(),
+                                       CDatabaseSession::kSmallThumbnailDefinition, assetId,
+                                       &stored) == catalog::kClientOk &&
+           stored.quality == CDatabaseSession::kStoredThumbnailMark;
+  };
+  EXPECT_TRUE(PumpUntil(remade, 30000));
+  imaging::SharedDib* small = nullptr;
+  ASSERT_TRUE(laterHub.GetDatabase()->GetThumbnail(assetId, small, true));
+  const QImage upright = imaging::StorageImage(small->dib).mirrored(false, true);
+  small->Release();
+  EXPECT_GT(upright.width(), upright.height());
+  EXPECT_TRUE(UprightIn(upright.convertToFormat(QImage::Format_RGB32), upright.rect()));
+  Close(later, &laterHub);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -240,6 +241,22 @@ TEST_F(PainterFixture, CutSelectedAndFocusedItems) {
     EXPECT_EQ(highlightPixels > 0, c.highlightText);
     EXPECT_EQ(labelPixels > 0, !c.highlightText);
   }
+}
+
+// A name too wide for its label is shortened at its end with "...", and shows as that text
+// centred: never the whole name centred and cut off at both sides.
+TEST_F(PainterFixture, ALongLabelIsShortenedAtItsEnd) {
+  Bare();
+  source.labels = true;
+  source.SetThumbnail(60, 40, kThumb);
+  source.imageSize = {60, 40};
+  const std::string name = "family picnic 2025 by the lake.jpg";
+  const RECT label = painter.GetLabelRect(80, 53, 0);
+  const std::string shortened = ui::EllipsizeText(QFontMetrics(PixelFont(13)), name,
+                                                  label.right - label.left, ui::DT_END_ELLIPSIS);
+  ASSERT_EQ(shortened.rfind("famil", 0), 0u) << shortened;
+  ASSERT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_EQ(Draw(0, 80, 53, 0, name), Draw(0, 80, 53, 0, shortened));
 }
 
 TEST_F(PainterFixture, FocusedItemsGetADottedRectangleInsteadOfTheOutline) {

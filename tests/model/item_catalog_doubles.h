@@ -161,7 +161,7 @@ class ClientSession : public CDatabaseSession {
     rec.assetId = assetId;
     rec.width = picture->dib.GetWidth();
     rec.height = picture->dib.GetHeight();
-    rec.quality = 90;
+    rec.quality = CDatabaseSession::kStoredThumbnailMark;
     rec.SetData(bytes.data(), std::uint32_t(bytes.size()));
     if (catalog::DBSetThumbnailInfo(db_, &rec) != catalog::kClientOk) return false;
     picture->AddRef();

@@ -161,7 +161,8 @@ TEST_F(SessionThumbnails, BothDefinitionsAreJpegQuality90AndTheSmallOneFitsTheCe
     const CDBThumbnailRec smallRecord = Stored(assetId, 2);
     EXPECT_EQ(smallRecord.width, c.smallWidth) << size;
     EXPECT_EQ(smallRecord.height, c.smallHeight) << size;
-    EXPECT_EQ(smallRecord.quality, 90);
+    // The record carries the mark of thumbnails made of upright pages, not the JPEG quality.
+    EXPECT_EQ(smallRecord.quality, CDatabaseSession::kStoredThumbnailMark);
     EXPECT_EQ(small.dib->dib.GetWidth(), smallRecord.width) << "the caller gets the small one";
   }
 }

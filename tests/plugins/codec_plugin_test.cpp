@@ -768,5 +768,102 @@ TEST(CodecPlugin, DecodeIntoRowsLeavesNoRowUnwritten) {
   EXPECT_EQ(none.prepareCalls, 1);
 }
 
+// The upright picture of the orientation fixtures: red, green over blue, yellow quarters.
+void ExpectUprightQuarters(const RgbPicture& p, const std::string& how) {
+  SCOPED_TRACE(how);
+  ASSERT_EQ(p.width * 3, p.height * 4) << p.width << "x" << p.height;  // landscape, 4:3
+  struct Quarter {
+    int x, y;
+    uint32_t r, g, b;
+  };
+  const Quarter quarters[] = {{p.width / 4, p.height / 4, 255, 0, 0},
+                              {3 * p.width / 4, p.height / 4, 0, 255, 0},
+                              {p.width / 4, 3 * p.height / 4, 0, 0, 255},
+                              {3 * p.width / 4, 3 * p.height / 4, 255, 255, 0}};
+  for (const Quarter& q : quarters) {
+    const uint32_t* s = &p.samples[(size_t(q.y) * size_t(p.width) + size_t(q.x)) * 3];
+    const auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 40; };
+    EXPECT_TRUE(near(s[0], q.r) && near(s[1], q.g) && near(s[2], q.b))
+        << "at " << q.x << "," << q.y << ": " << s[0] << " " << s[1] << " " << s[2];
+  }
+}
+
+// The page the bands of a decode make up, in RGB.
+RgbPicture BandedPage(const OpenFile& f, int page) {
+  IDP_DecodeParamsS params{};
+  params.page = page;
+  IDP_BandLayoutS layout{};
+  RgbPicture out;
+  if (OpenFile::Codec().start(f.handle(), &params, &layout) != 0) return out;
+  out.width = layout.width;
+  out.height = layout.height;
+  out.samples.assign(size_t(layout.width) * size_t(layout.height) * 3, 0);
+  IDP_BandS band{};
+  while (OpenFile::Codec().step(f.handle(), &band) == 0) {
+    const auto* px = static_cast<const uint8_t*>(band.pixels);
+    for (int x = 0; x < layout.width; ++x) {
+      uint32_t* o = &out.samples[(size_t(band.top) * size_t(layout.width) + size_t(x)) * 3];
+      o[0] = px[3 * x + 2], o[1] = px[3 * x + 1], o[2] = px[3 * x];
+    }
+  }
+  OpenFile::Codec().stop(f.handle());
+  return out;
+}
+
+// Pages stand upright by their orientation tag: one picture stored in each of the eight
+// orientations (exiftool wrote the tags), and a TIFF whose pages carry tags of their own,
+// decode to the upright picture at its upright size whichever way the host asks for the
+// pixels (whole, reduced, into its rows, in bands); the metadata still reports the tag.
+TEST(CodecPlugin, PagesStandUprightByTheirOrientation) {
+  struct Case {
+    std::string file;
+    int page, tag;
+  };
+  std::vector<Case> cases;
+  for (int o = 1; o <= 8; ++o)
+    cases.push_back({"orientation/o" + std::to_string(o) + ".jpg", 0, o});
+  cases.push_back({"orientation/pages.tif", 0, 6});
+  cases.push_back({"orientation/pages.tif", 1, 3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " page " + std::to_string(c.page));
+    OpenFile f(c.file);
+    ASSERT_EQ(f.result(), 0);
+    IDP_ImageInfoS info{};
+    ASSERT_EQ(OpenFile::Codec().imageInfo(f.handle(), &info), 0);
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 48);
+    IDP_PageInfoS pageInfo{};
+    ASSERT_EQ(OpenFile::Codec().pageInfo(f.handle(), c.page, &pageInfo), 0);
+    EXPECT_EQ(pageInfo.width, 64);
+    EXPECT_EQ(pageInfo.height, 48);
+
+    RgbPicture whole;
+    ASSERT_EQ(f.Decode(whole, c.page), 0);
+    ExpectUprightQuarters(whole, "whole page");
+    RgbPicture reduced;
+    ASSERT_EQ(f.Decode(reduced, c.page, 32, 24), 0);
+    ExpectUprightQuarters(reduced, "reduced");
+    EXPECT_EQ(MaxDifference(BandedPage(f, c.page), whole), 0);
+    HostRows rows(true);
+    IDP_DecodeParamsS params{};
+    params.page = c.page;
+    const int into = CodecFile::Get().decodeInto(f.handle(), &params, &rows.target);
+    if (into == 0) {
+      EXPECT_EQ(MaxDifference(rows.Picture(), whole), 0);
+    }
+
+    if (c.page == 0) {
+      PI_MetadataItemS* list = nullptr;
+      ASSERT_EQ(OpenFile::Codec().metadata(f.handle(), 0, &list), 0);
+      const PI_MetadataItemS* orientation = FindItem(list, 274);
+      ASSERT_NE(orientation, nullptr);
+      uint16_t value = 0;
+      std::memcpy(&value, orientation->value.bytes, sizeof value);
+      EXPECT_EQ(value, c.tag);
+      OpenFile::Codec().freeMetadata(list);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace picora::test

@@ -133,6 +133,15 @@ std::vector<Rgb16> ReadBack(const fs::path& path, int page = 0, int* format = nu
   return Colours(*pixels);
 }
 
+// Pixels of a `w` x `h` picture turned a quarter clockwise (as Orientation 6 shows them).
+std::vector<Rgb16> QuarterTurned(const std::vector<Rgb16>& pixels, int w, int h) {
+  std::vector<Rgb16> turned(pixels.size());
+  if (pixels.size() != size_t(w) * size_t(h)) return {};
+  for (int y = 0; y < w; ++y)
+    for (int x = 0; x < h; ++x) turned[size_t(y) * h + x] = pixels[size_t(h - 1 - x) * w + y];
+  return turned;
+}
+
 double Psnr(const std::vector<Rgb16>& a, const std::vector<Rgb16>& b) {
   if (a.size() != b.size() || a.empty()) return 0;
   double sum = 0;
@@ -191,7 +200,7 @@ class SampleMetadata {
   uint32_t latitude_[6] = {35, 1, 30, 1, 0, 1};
 };
 
-// A TIFF's pixels are written upright, which its own orientation tag must then say (1).
+// What exiftool reads of the sample's items in a file, with the orientation expected.
 void ExpectSampleMetadata(const fs::path& file, int orientation = 6) {
   const std::string out = Output(
       "exiftool -s -s -s -n -Orientation -DateTimeOriginal -GPSLatitude '" + file.string() + "'");
@@ -346,19 +355,18 @@ TEST_F(Saving, MetadataWrittenByEncodersAndInPlaceIsReadByExiftool) {
     record.metadata = metadata.Chain();
     ASSERT_EQ(session.AddPage(0, 1, &record, nullptr, nullptr, nullptr, false), 0);
     ASSERT_EQ(session.Finish(nullptr, nullptr), 0);
-    ExpectSampleMetadata(file, formatId == kTif ? 1 : 6);
+    // Encoded pixels stand upright, and the file says so whatever the page's tag was.
+    ExpectSampleMetadata(file, 1);
 
-    // Written in place into a file that had none; its pixels stay as they were.
+    // Written in place into a file that had none: its pixels stay as they were, and the
+    // orientation now written turns them a quarter clockwise when read.
     const fs::path plain = Save(picture, formatId, "plain." + ext);
     const std::vector<Rgb16> before = ReadBack(plain);
     EXPECT_EQ(plugins::CanWriteMetadata(plain.c_str()), 1);
     plugins::Metadata host(metadata.Chain());
     EXPECT_EQ(plugins::WriteMetadataToFile(plain.c_str(), 0, &host, nullptr, nullptr), 0);
     ExpectSampleMetadata(plain);
-    // (A TIFF's orientation tag turns its pixels, so only the others read back the same.)
-    if (formatId != kTif) {
-      EXPECT_EQ(ReadBack(plain), before);
-    }
+    EXPECT_EQ(ReadBack(plain), QuarterTurned(before, 32, 16));
   }
 }
 
@@ -679,18 +687,24 @@ TEST_F(Saving, JpegTurnsAreLosslessAndRefusePartialBlocks) {
   ASSERT_NE(turn, nullptr);
   const fs::path photo = DataPath("plugins/photo.jpg");  // 48 x 32: whole 16 x 16 blocks
   const fs::path ours = dir_ / "ours.jpg", theirs = dir_ / "theirs.jpg";
-  ASSERT_EQ(turn(photo.c_str(), ours.c_str(), 5, nullptr, nullptr, 0), 1);
-  ASSERT_EQ(Shell("jpegtran -rotate 90 -perfect -copy all -outfile '" + theirs.string() + "' '" +
-                  photo.string() + "'"),
-            0);
-  const std::string ourPixels = Output("djpeg -pnm '" + ours.string() + "'");
-  EXPECT_FALSE(ourPixels.empty());
-  EXPECT_EQ(ourPixels, Output("djpeg -pnm '" + theirs.string() + "'"));
-  EXPECT_EQ(Output("exiftool -s -s -s -DateTimeOriginal '" + ours.string() + "'"),
-            "2004:10:06 12:34:56\n");
-  for (int op : {0, 6, 7})
-    EXPECT_EQ(turn(photo.c_str(), (dir_ / "t.jpg").c_str(), op, nullptr, nullptr, 0), 1) << op;
-  EXPECT_EQ(turn(photo.c_str(), (dir_ / "t.jpg").c_str(), 3, nullptr, nullptr, 0), 0);
+  // The operations of the IJG transform set, each as jpegtran does it.
+  const std::pair<int, const char*> operations[] = {
+      {1, "-flip horizontal"}, {2, "-flip vertical"}, {3, "-transpose"}, {4, "-transverse"},
+      {5, "-rotate 90"},       {6, "-rotate 180"},    {7, "-rotate 270"}};
+  for (const auto& [op, theirArgs] : operations) {
+    SCOPED_TRACE(theirArgs);
+    ASSERT_EQ(turn(photo.c_str(), ours.c_str(), op, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(Shell(std::string("jpegtran ") + theirArgs + " -perfect -copy all -outfile '" +
+                    theirs.string() + "' '" + photo.string() + "'"),
+              0);
+    const std::string ourPixels = Output("djpeg -pnm '" + ours.string() + "'");
+    EXPECT_FALSE(ourPixels.empty());
+    EXPECT_EQ(ourPixels, Output("djpeg -pnm '" + theirs.string() + "'"));
+    EXPECT_EQ(Output("exiftool -s -s -s -DateTimeOriginal '" + ours.string() + "'"),
+              "2004:10:06 12:34:56\n");
+  }
+  EXPECT_EQ(turn(photo.c_str(), (dir_ / "t.jpg").c_str(), 0, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(turn(photo.c_str(), (dir_ / "t.jpg").c_str(), 8, nullptr, nullptr, 0), 0);
 
   // 50 x 30 does not fill its last blocks: refused, nothing written.
   const fs::path odd = Save(MakePicture(40, 50, 30), kJpg, "odd.jpg");

@@ -178,12 +178,14 @@ bool LooksLikeExifStampWithSubSeconds(const std::string& s) {
   return true;
 }
 
+// The user turns the picture as it shows, upright by its tag: a quarter turn of a sideways
+// photo (stored turned a quarter back) turns the stored pixels by a half, in one transform.
 TEST_F(FileOperations, QuarterTurnOfAJpegIsLosslessEvenAfterTheEncoderWasUnloaded) {
   const fs::path file = SidewaysJpeg("turn.jpg");
   const fs::path theirs = dir_ / "theirs.jpg";
-  ASSERT_EQ(
-      Shell("jpegtran -rotate 90 -perfect -copy all -outfile " + Quote(theirs) + " " + Quote(file)),
-      0);
+  ASSERT_EQ(Shell("jpegtran -rotate 180 -perfect -copy all -outfile " + Quote(theirs) + " " +
+                  Quote(file)),
+            0);
   int index = -1;
   plugins::IE_PlugIn* encoder = manager_->FindEncoderById(PI_FORMAT_JPG, &index);
   ASSERT_NE(encoder, nullptr);
@@ -197,7 +199,7 @@ TEST_F(FileOperations, QuarterTurnOfAJpegIsLosslessEvenAfterTheEncoderWasUnloade
   EXPECT_EQ(Output("exiftool -s -s -s -n -Orientation -ImageWidth -ImageHeight -ExifImageWidth "
                    "-ExifImageHeight -Software -DateTimeOriginal " +
                    Quote(file)),
-            "1\n32\n48\n32\n48\nZav Systems 數碼成像\n2004:10:06 12:34:56\n");
+            "1\n48\n32\n48\n32\nZav Systems 數碼成像\n2004:10:06 12:34:56\n");
   // Now, to the second, and its milliseconds.
   // DateTime is exiftool's ModifyDate.
   const std::string stamp = Output("exiftool -s -s -s -ModifyDate -SubSecTime " + Quote(file));
@@ -248,6 +250,37 @@ TEST_F(FileOperations, DecodedTurnsRewriteEveryPageWithItsMetadata) {
               "1\n2004:10:06 12:34:56\n");
     EXPECT_EQ(OtherFiles(dir_, file), std::vector<std::string>{});
     fs::remove(file);
+  }
+}
+
+// A quarter turn of a photo in any of the eight orientations turns the picture as it shows
+// (upright by its tag), by the lossless transform and by decoding alike, and leaves it
+// saying Orientation 1: the turned upright picture of red, green over blue, yellow quarters.
+TEST_F(FileOperations, EveryOrientationTurnsAsItShows) {
+  for (int o = 1; o <= 8; ++o) {
+    for (bool lossless : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "orientation " << o << (lossless ? " lossless" : ""));
+      const fs::path file = Copy("orientation/o" + std::to_string(o) + ".jpg", "turn.jpg");
+      plugins::RotateRequest request = Request(file, 90);
+      request.allowLossless = lossless;
+      ASSERT_TRUE(plugins::RotateImageFile(request));
+      EXPECT_EQ(Output("exiftool -s -s -s -n -Orientation " + Quote(file)), "1\n");
+      const std::unique_ptr<Dib> read = Decode(file);
+      ASSERT_TRUE(read);
+      ASSERT_EQ(read->GetWidth(), 48);
+      ASSERT_EQ(read->GetHeight(), 64);
+      const struct {
+        int x, y, r, g, b;
+      } quarters[] = {
+          {12, 16, 0, 0, 255}, {36, 16, 255, 0, 0}, {12, 48, 255, 255, 0}, {36, 48, 0, 255, 0}};
+      for (const auto& q : quarters) {
+        const uint8_t* px = read->RowFromTop(q.y) + q.x * 3;
+        EXPECT_TRUE(std::abs(px[2] - q.r) < 40 && std::abs(px[1] - q.g) < 40 &&
+                    std::abs(px[0] - q.b) < 40)
+            << q.x << "," << q.y << ": " << int(px[2]) << " " << int(px[1]) << " " << int(px[0]);
+      }
+      fs::remove(file);
+    }
   }
 }
 

@@ -76,12 +76,15 @@ TEST(MappedFileImageSource, FollowsLinksAndFailsCleanly) {
   ASSERT_EQ(linked.Open(), 1);
   EXPECT_EQ(linked.size(), 7u);
 
+  plugins::MappedFileImageSource missing((dir / "missing.jpg").c_str());
+  EXPECT_EQ(missing.Open(), 0);
+  EXPECT_EQ(missing.data(), nullptr);
+  // An empty file opens with no bytes, so that the decoders say what it is.
   WriteFile(dir / "empty.jpg", "");
-  for (const char* name : {"missing.jpg", "empty.jpg"}) {
-    plugins::MappedFileImageSource source((dir / name).c_str());
-    EXPECT_EQ(source.Open(), 0) << name;
-    EXPECT_EQ(source.data(), nullptr) << name;
-  }
+  plugins::MappedFileImageSource empty((dir / "empty.jpg").c_str());
+  ASSERT_EQ(empty.Open(), 1);
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_NE(empty.data(), nullptr);
   plugins::MappedFileImageSource folder(dir.c_str());
   EXPECT_EQ(folder.Open(), 0);
 }

@@ -82,14 +82,14 @@ std::string ReadFile(const fs::path& path) {
 namespace {
 
 // Starts Xvfb on a display it picks itself; its number arrives through a pipe. 0 on failure.
-pid_t StartXvfb(std::string& display) {
+pid_t StartXvfb(const std::string& screen, std::string& display) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-  const char* args[] = {"Xvfb",    "-displayfd", "3",          "-nolisten", "tcp",
-                        "-screen", "0",          "640x480x24", nullptr};
+  const char* args[] = {"Xvfb", "-displayfd",   "3",    "-nolisten", "tcp", "-screen",
+                        "0",    screen.c_str(), nullptr};
   pid_t xvfb = 0;
   const int spawned =
       posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
@@ -110,10 +110,20 @@ pid_t StartXvfb(std::string& display) {
 
 }  // namespace
 
+PrivateXServer::PrivateXServer(const std::string& screen) {
+  pid_ = StartXvfb(screen, display_);
+}
+
+PrivateXServer::~PrivateXServer() {
+  if (pid_ == 0) return;
+  ::kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
 int RunOnPrivateXServer(const std::string& gtestFilter, const std::string& childVariable) {
-  std::string display;
-  const pid_t xvfb = StartXvfb(display);
-  if (xvfb == 0) return -1;
+  const PrivateXServer server;
+  if (!server.Started()) return -1;
+  const std::string& display = server.Display();
   const std::string exe = fs::read_symlink("/proc/self/exe").string();
   const std::string filter = "--gtest_filter=" + gtestFilter;
   std::vector<std::string> env;
@@ -133,8 +143,6 @@ int RunOnPrivateXServer(const std::string& gtestFilter, const std::string& child
   if (posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0) {
     waitpid(child, &status, 0);
   }
-  ::kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
   return status;
 }
 

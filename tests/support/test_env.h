@@ -23,6 +23,23 @@ std::filesystem::path ExecutableDir();
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// An Xvfb server of the test's own on a free display, stopped when the object goes.
+class PrivateXServer {
+ public:
+  // `screen` as Xvfb takes it ("WIDTHxHEIGHTxDEPTH").
+  explicit PrivateXServer(const std::string& screen = "640x480x24");
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  bool Started() const { return pid_ != 0; }
+  // ":N", for DISPLAY.
+  const std::string& Display() const { return display_; }
+
+ private:
+  int pid_ = 0;
+  std::string display_;
+};
+
 // Runs this test executable again, limited to `gtestFilter`, on an Xvfb server of its own
 // (a free display, 640 x 480 x 24) with QT_QPA_PLATFORM=xcb and `childVariable`=1 set, and
 // stops the server afterwards. The child's exit status as waitpid gives it, or -1 when the

@@ -71,6 +71,39 @@ TEST(Draw, DrawTextMeasuresAndAligns) {
   EXPECT_GT(leftmost, 150);
 }
 
+// Text wider than its box is shortened at its end, not centred and cut at both sides: a
+// single line whatever DT_WORDBREAK says, and wrapped text in the lines the box holds, the
+// last of them ended in "...". Each is drawn as the shortened lines drawn by themselves.
+TEST(Draw, TooWideTextIsShortenedAtItsEnd) {
+  QFont f;
+  f.setPixelSize(12);
+  const QFontMetrics fm(f);
+  const auto draw = [&](const std::string& text, RECT box, UINT format) {
+    QImage img(box.right + 20, box.bottom + 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    ui::DrawText(p, text, box, format);
+    return img;
+  };
+  const std::string name = "family picnic 2025 by the lake.jpg";
+  const RECT one{0, 0, 80, fm.height()};
+  const std::string cut = ui::EllipsizeText(fm, name, 80, ui::DT_END_ELLIPSIS);
+  ASSERT_EQ(cut.substr(cut.size() - 3), "...");
+  const UINT label = ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX;
+  EXPECT_EQ(draw(name, one, label | ui::DT_WORDBREAK | ui::DT_END_ELLIPSIS), draw(cut, one, label));
+
+  // Two lines of room: the first line as the words break, the rest shortened on the second.
+  const int width = fm.horizontalAdvance("aaaa bbbb") + 2;
+  const RECT two{0, 0, width, 2 * fm.lineSpacing()};
+  const UINT caption = ui::DT_CENTER | ui::DT_WORDBREAK | ui::DT_NOPREFIX;
+  const std::string rest = ui::EllipsizeText(fm, "cccc dddd eeee", width, ui::DT_END_ELLIPSIS);
+  ASSERT_EQ(rest.substr(rest.size() - 3), "...");
+  EXPECT_EQ(draw("aaaa bbbb cccc dddd eeee", two, caption | ui::DT_END_ELLIPSIS),
+            draw("aaaa bbbb\n" + rest, two, caption));
+}
+
 TEST(Draw, GradientAndEdges) {
   QImage img(100, 10, QImage::Format_RGB32);
   QPainter p(&img);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenuBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -17,14 +18,18 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
+#include "browser/panes/menu_bar.h"
+#include "browser/panes/status_bar.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "model/data_manager.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
+#include "resources/strings.h"
 #include "test_env.h"
 #include "ui/views/list_ctrl.h"
+#include "viewer/image_view_wnd.h"
 #include "viewer/viewer_frame.h"
 
 namespace {
@@ -108,6 +113,29 @@ class ViewerMainRoadTest : public browser_test::BrowserWindowFixture {
     browser->BrowsePath(folder.string());
   }
 
+  // A double click on the named picture's cell, as a user opens it; the viewer shown then.
+  Viewer* DoubleClick(const std::string& name) {
+    if (!PumpUntil([&] { return Controller() && IndexOf(name) >= 0; }, 20000)) return nullptr;
+    ui::ListCtrl* list = Controller()->GetListCtrl();
+    const int index = IndexOf(name);
+    list->EnsureVisible(index, false);
+    const RECT cell = list->GetItemRect(index, ui::LVIR_ICON);
+    const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    PumpUntil([] { return ShownViewer() != nullptr; }, 10000);
+    return ShownViewer();
+  }
+  // Waits for the shown picture's decode to end.
+  static bool Decoded(Viewer* viewer) {
+    return PumpUntil(
+        [&] {
+          plugins::Image* image = viewer->GetCurrentImage();
+          return image && !viewer->GetView()->IsDecodeThreadRunning() && image->IsPageDecoded();
+        },
+        20000);
+  }
+
   CFileListController* Controller() { return browser->GetFileListController(); }
   int IndexOf(const std::string& name) {
     for (int i = 0; i < Controller()->GetItemCount(false); ++i)
@@ -176,6 +204,123 @@ TEST_F(ViewerMainRoadTest, DoubleClickViewsStepsAndClosingSelectsTheLastShownPic
   const int selected = list->GetNextItem(-1, ui::LVNI_SELECTED);
   EXPECT_EQ(selected, IndexOf("a3.jpg"));
   EXPECT_EQ(list->GetNextItem(selected, ui::LVNI_SELECTED), -1);  // it alone
+}
+
+// The first picture arrives before the new viewer's frame is laid out: it must still be
+// fitted to the image window the frame gives it, centred, and fitted again when the window
+// is resized.
+TEST_F(ViewerMainRoadTest, FirstPictureIsFittedToTheLaidOutWindowAndAgainOnResize) {
+  const fs::path folder = picora::test::MakeTempDir("viewer-fit") / "Big";
+  fs::create_directories(folder);
+  ASSERT_EQ(std::system(("convert -size 3000x2000 xc:'rgb(230,120,20)' '" +
+                         (folder / "big.jpg").string() + "'")
+                            .c_str()),
+            0);
+  OpenBrowser(folder);
+  Viewer* viewer = DoubleClick("big.jpg");
+  ASSERT_TRUE(viewer);
+  ASSERT_TRUE(Decoded(viewer));
+  const auto fitted = [&] {
+    QApplication::processEvents();
+    const QWidget* area = viewer->GetImageWindow();
+    const SIZE zoomed = viewer->GetView()->GetZoomedSize();
+    const QRect shown = viewer->GetView()->geometry();
+    const bool fits = zoomed.cx <= area->width() && zoomed.cy <= area->height() &&
+                      (zoomed.cx >= area->width() - 2 || zoomed.cy >= area->height() - 2);
+    const bool centred = std::abs(shown.center().x() - area->rect().center().x()) <= 1 &&
+                         std::abs(shown.center().y() - area->rect().center().y()) <= 1;
+    return fits && centred;
+  };
+  EXPECT_TRUE(PumpUntil(fitted, 5000))
+      << viewer->GetView()->GetZoomedSize().cx << "x" << viewer->GetView()->GetZoomedSize().cy
+      << " in " << viewer->GetImageWindow()->width() << "x" << viewer->GetImageWindow()->height();
+  const QImage shot = viewer->GetImageWindow()->grab().toImage();
+  EXPECT_TRUE(Near(shot.pixelColor(shot.rect().center()), QColor(230, 120, 20)));
+
+  viewer->showNormal();
+  viewer->resize(640, 420);
+  EXPECT_TRUE(PumpUntil(fitted, 5000))
+      << viewer->GetView()->GetZoomedSize().cx << "x" << viewer->GetView()->GetZoomedSize().cy
+      << " in " << viewer->GetImageWindow()->width() << "x" << viewer->GetImageWindow()->height();
+}
+
+// A menu opened with the mouse and closed with Escape may leave the focus where it likes:
+// the viewer's keys must step through the pictures all the same.
+TEST_F(ViewerMainRoadTest, KeysStillStepAfterAMenuIsClosedWithEscape) {
+  OpenBrowser(MakeFolder());
+  Viewer* viewer = DoubleClick("a2.jpg");
+  ASSERT_TRUE(viewer);
+  ASSERT_TRUE(Decoded(viewer));
+  QMenuBar* bar = viewer->GetMenuBar();
+  ASSERT_FALSE(bar->actions().isEmpty());
+  const QRect file = bar->actionGeometry(bar->actions().first());
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, file.center());
+  ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+
+  struct Step {
+    Qt::Key key;
+    const char* name;
+  };
+  for (const Step& step : {Step{Qt::Key_PageDown, "a3.jpg"}, Step{Qt::Key_Home, "a1.jpg"},
+                           Step{Qt::Key_End, "a4.jpg"}, Step{Qt::Key_PageUp, "a3.jpg"}}) {
+    // Where the window system delivers a key: to the widget that has the focus.
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : viewer;
+    QTest::keyClick(focus, step.key);
+    EXPECT_EQ(NameOf(viewer->GetCurrentItem()), step.name)
+        << "focus on " << focus->metaObject()->className();
+  }
+}
+
+// An empty file is no picture to any decoder, and the viewer's status bar says so rather
+// than reporting an inner fault.
+TEST_F(ViewerMainRoadTest, EmptyFileIsReportedAsNoPicture) {
+  const fs::path folder = MakeFolder();
+  picora::test::WriteFile(folder / "a0.jpg", "");
+  OpenBrowser(folder);
+  Viewer* viewer = DoubleClick("a0.jpg");
+  ASSERT_TRUE(viewer);
+  ASSERT_TRUE(PumpUntil([&] { return !viewer->GetView()->IsDecodeThreadRunning(); }, 10000));
+  const std::string expected = resources::LoadString(6748);  // the format is not known
+  EXPECT_TRUE(
+      PumpUntil([&] { return viewer->GetViewerStatusBar()->GetPaneText(3) == expected; }, 5000))
+      << viewer->GetViewerStatusBar()->GetPaneText(3);
+}
+
+// Photos a camera stored turned or mirrored, all eight ways, stand upright in the viewer:
+// the red, green over blue, yellow quarters of the picture where they belong.
+TEST_F(ViewerMainRoadTest, OrientedPhotosStandUpright) {
+  const fs::path folder = picora::test::MakeTempDir("viewer-oriented") / "Turned";
+  fs::create_directories(folder);
+  for (int o = 1; o <= 8; ++o) {
+    const std::string name = "o" + std::to_string(o) + ".jpg";
+    fs::copy_file(picora::test::DataPath("plugins/orientation/" + name), folder / name);
+  }
+  OpenBrowser(folder);
+  Viewer* viewer = DoubleClick("o1.jpg");
+  ASSERT_TRUE(viewer);
+  for (int o = 1; o <= 8; ++o) {
+    ASSERT_EQ(NameOf(viewer->GetCurrentItem()), "o" + std::to_string(o) + ".jpg");
+    ASSERT_TRUE(Decoded(viewer));
+    QApplication::processEvents();
+    const QImage shot = viewer->GetView()->grab().toImage();
+    const SIZE shown = viewer->GetView()->GetZoomedSize();
+    EXPECT_GT(shown.cx, shown.cy) << "o" << o;
+    const int w = std::min<int>(shot.width(), shown.cx), h = std::min<int>(shot.height(), shown.cy);
+    const struct {
+      int x, y;
+      QColor colour;
+    } quarters[] = {{w / 4, h / 4, QColor(255, 0, 0)},
+                    {3 * w / 4, h / 4, QColor(0, 255, 0)},
+                    {w / 4, 3 * h / 4, QColor(0, 0, 255)},
+                    {3 * w / 4, 3 * h / 4, QColor(255, 255, 0)}};
+    for (const auto& q : quarters)
+      EXPECT_TRUE(Near(shot.pixelColor(q.x, q.y), q.colour))
+          << "o" << o << " at " << q.x << "," << q.y << ": "
+          << shot.pixelColor(q.x, q.y).name().toStdString();
+    if (o < 8) QTest::keyClick(viewer, Qt::Key_PageDown);
+  }
 }
 
 }  // namespace

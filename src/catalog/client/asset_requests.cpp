@@ -243,7 +243,8 @@ int CLocalProtocols::UpdateAssetsAndNotify(CLocalDatabase* db, const std::int64_
 int CLocalProtocols::GetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records,
                                  std::uint32_t* mask, CDBIDVector* fieldIds,
                                  std::int32_t checkThumbnail, std::int32_t thumbnailSize,
-                                 std::int32_t /*unread*/, std::int32_t width, std::int32_t height) {
+                                 std::int32_t thumbnailFormat, std::int32_t width,
+                                 std::int32_t height) {
   if (!records || !mask) return kDbInvalidArg;
   // The status bytes land in the caller's own records, so they are handed over as they are.
   std::vector<CDBAssetRec*> list;
@@ -251,7 +252,7 @@ int CLocalProtocols::GetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec
   for (int i = 0; i < records->GetCount(); ++i) list.push_back(records->GetAt(i));
   return RunRequest(*db, kAssets, [&](CDBAssetInterface& assets) {
     return assets.GetScanInfo(list, *mask, fieldIds, checkThumbnail != 0, thumbnailSize != 0,
-                              std::uint32_t(width), std::uint32_t(height));
+                              std::uint32_t(width), std::uint32_t(height), thumbnailFormat);
   });
 }
 

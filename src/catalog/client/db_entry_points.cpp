@@ -84,9 +84,9 @@ int DBCopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId
 
 int DBGetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
                   CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize,
-                  std::int32_t unread, std::int32_t width, std::int32_t height) {
+                  std::int32_t thumbnailFormat, std::int32_t width, std::int32_t height) {
   return db ? ProtocolOf(*db).GetScanInfo(db, records, mask, fieldIds, checkThumbnail,
-                                          thumbnailSize, unread, width, height)
+                                          thumbnailSize, thumbnailFormat, width, height)
             : kClientNoHandle;
 }
 

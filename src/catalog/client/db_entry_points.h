@@ -47,7 +47,7 @@ int DBCopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId
                 CDBAssetRec* copy);
 int DBGetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
                   CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize,
-                  std::int32_t unread, std::int32_t width, std::int32_t height);
+                  std::int32_t thumbnailFormat, std::int32_t width, std::int32_t height);
 int DBUpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes);
 int DBGetAssetList(CLocalDatabase* db, const char* fileMask, const std::int64_t* folders,
                    std::int32_t folderCount, const std::int64_t* categories,

@@ -66,7 +66,7 @@ class CLocalProtocols : public CDBProtocolsBase {
                             CDBAssetRec* pattern) override;
   int GetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
                   CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize,
-                  std::int32_t unread, std::int32_t width, std::int32_t height) override;
+                  std::int32_t thumbnailFormat, std::int32_t width, std::int32_t height) override;
   int GetRatingStatusList(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
                           RatingStatusMap* out) override;
   int UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) override;

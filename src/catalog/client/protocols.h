@@ -153,7 +153,7 @@ class CDBProtocolsBase {
   virtual int GetScanInfo(CLocalDatabase*, RecordPtrVector<CDBAssetRec>* /*records*/,
                           std::uint32_t* /*mask*/, CDBIDVector* /*fieldIds*/,
                           std::int32_t /*checkThumbnail*/, std::int32_t /*thumbnailSize*/,
-                          std::int32_t /*unread*/, std::int32_t /*width*/,
+                          std::int32_t /*thumbnailFormat*/, std::int32_t /*width*/,
                           std::int32_t /*height*/) {
     return kClientNoHandle;
   }

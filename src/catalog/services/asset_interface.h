@@ -101,7 +101,8 @@ class CDBAssetInterface : public CDBInterfaceBase {
   // and compared by the file time it carries (see CDBAssetTable::GetScanInfo).
   int GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
                   const CDBIDVector* fieldIds, bool checkThumbnails, bool checkSize,
-                  std::uint32_t thumbWidth, std::uint32_t thumbHeight);
+                  std::uint32_t thumbWidth, std::uint32_t thumbHeight,
+                  std::int32_t thumbnailFormat = 0);
   // Rating (0 to 5) → 2 when every listed asset has it, 1 when only some do; 1017 when an
   // asset is missing.
   int GetRatingStatusList(const std::int64_t* assetIds, int count, std::map<int, int>* out);

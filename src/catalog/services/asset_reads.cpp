@@ -238,13 +238,13 @@ int CDBAssetInterface::GetAssetBasicInfo(const std::int64_t* assetIds, int count
 int CDBAssetInterface::GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
                                    const CDBIDVector* fieldIds, bool checkThumbnails,
                                    bool checkSize, std::uint32_t thumbWidth,
-                                   std::uint32_t thumbHeight) {
+                                   std::uint32_t thumbHeight, std::int32_t thumbnailFormat) {
   const FunctionTimer timer = MethodTimer("CDBAssetInterface::GetScanInfo");
   CDBAssetTable* assets = nullptr;
   int rc = AssetTable(assets);
   if (rc == kDbOk)
     rc = assets->GetScanInfo(records, mask, fieldIds, checkThumbnails, checkSize, thumbWidth,
-                             thumbHeight);
+                             thumbHeight, thumbnailFormat);
   return FinishResult(core_, rc, "GetScanInfo");
 }
 

@@ -144,9 +144,9 @@ void SetIconOf(ui::Dialog& dialog, UINT controlId, UINT iconId) {
 
 }  // namespace
 
-std::string TipsFolder() {
+std::string TipsFolder(const std::string& fileName) {
   const QString bin = QCoreApplication::applicationDirPath();
-  if (QFileInfo::exists(bin + "/" + kDefaultTipsFile)) return bin.toStdString();
+  if (QFileInfo::exists(bin + "/" + QString::fromStdString(fileName))) return bin.toStdString();
   return QDir::cleanPath(bin + "/../share/picora").toStdString();
 }
 
@@ -194,8 +194,8 @@ CTipDlg::CTipDlg(QWidget* parent, const char* fileName) : ui::Dialog(TipTemplate
   settings.Open(platform::HKEY_CURRENT_USER, kTipSettingsKey);
   showAtStartup_ = settings.GetDWORD("StartUp", 0) == 0;
   long position = long(settings.GetDWORD("FilePos", 0));
-  const std::filesystem::path path =
-      std::filesystem::path(TipsFolder()) / (fileName ? fileName : kDefaultTipsFile);
+  const std::string name = fileName ? fileName : kDefaultTipsFile;
+  const std::filesystem::path path = std::filesystem::path(TipsFolder(name)) / name;
   file_ = std::fopen(path.c_str(), "r");
   if (!file_) {
     tip_ = resources::LoadString(IDS_TIP_NO_FILE);

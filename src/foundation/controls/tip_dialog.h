@@ -17,17 +17,17 @@ inline constexpr UINT IDD_OKCANCEL_NOSHOW = 31000;
 inline constexpr const char* kTipSettingsKey = "Software\\Zav Systems\\Picora\\Tip";
 inline constexpr const char* kDefaultTipsFile = "Tips.tip";
 
-// The folder the tips file is looked for in: beside the program in a build tree, else the
-// installed share/picora beside its bin folder.
-std::string TipsFolder();
+// The folder the tips file `fileName` is looked for in: beside the program when it lies
+// there (a build tree), else the installed share/picora beside its bin folder.
+std::string TipsFolder(const std::string& fileName = kDefaultTipsFile);
 
 // Paints `fill` over the 4-connected area of `surface`-coloured pixels around `seed`.
 void FloodFillSurface(QImage& image, QPoint seed, QRgb surface, QRgb fill);
 
 class CTipDlg : public ui::Dialog {
  public:
-  // `fileName` (null: "Tips.tip") is looked for in TipsFolder(); an absolute name is taken as
-  // it stands.
+  // `fileName` (null: "Tips.tip") is looked for in TipsFolder(fileName); an absolute name is taken
+  // as it stands.
   explicit CTipDlg(QWidget* parent = nullptr, const char* fileName = nullptr);
   ~CTipDlg() override;
   const ui::MessageMap& GetMessageMap() const override;

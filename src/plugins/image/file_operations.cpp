@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/util/format_helpers.h"
 #include "foundation/util/message_box.h"
@@ -166,12 +167,45 @@ int32_t TransformFor(unsigned angle) {
   }
 }
 
+// The lossless transforms by their numbers (0 none, 1 mirror left-right, 2 mirror top-bottom,
+// 3 transpose, 4 transverse, 5 to 7 quarter turns clockwise) as what each does to a point
+// (x, y) about the centre, y down: x' = a x + b y, y' = c x + d y.
+struct PointMap {
+  int a, b, c, d;
+  bool operator==(const PointMap&) const = default;
+};
+constexpr PointMap kTransformMaps[8] = {{1, 0, 0, 1},   {-1, 0, 0, 1},  {1, 0, 0, -1},
+                                        {0, 1, 1, 0},   {0, -1, -1, 0}, {0, -1, 1, 0},
+                                        {-1, 0, 0, -1}, {0, 1, -1, 0}};
+// The transform that stands a page of each orientation (1 to 8) upright.
+constexpr int32_t kUprightTransform[9] = {0, 0, 1, 6, 2, 3, 5, 4, 7};
+
+// The one transform that does `first`, then `then`.
+int32_t ComposeTransforms(int32_t first, int32_t then) {
+  const PointMap& f = kTransformMaps[first];
+  const PointMap& t = kTransformMaps[then];
+  const PointMap both{t.a * f.a + t.b * f.c, t.a * f.b + t.b * f.d, t.c * f.a + t.d * f.c,
+                      t.c * f.b + t.d * f.d};
+  for (int32_t i = 0; i < 8; ++i)
+    if (kTransformMaps[i] == both) return i;
+  return kTransformNone;
+}
+
+// The stored page's orientation (1 to 8; 1 when it has none).
+int PageOrientation(Image& image) {
+  const Metadata* metadata = image.GetMetadata();
+  const MetadataItem* item = metadata ? metadata->Find(kTagOrientation) : nullptr;
+  int32_t value = 1;
+  if (!item || !item->GetInt(value) || value < 1 || value > 8) return 1;
+  return int(value);
+}
+
 enum class Lossless { kNotOffered, kDone, kFailed };
 
 // The lossless transform of the first encoder that offers one. Every enabled encoder is
 // loaded for the look-up, so the same request is lossless whether or not an encoder happened
 // to be loaded already.
-Lossless TransformLosslessly(const std::string& path, const std::string& temp, unsigned angle,
+Lossless TransformLosslessly(const std::string& path, const std::string& temp, int32_t transform,
                              PI_ProgressFn progress, void* context) {
   PlugInManager* manager = Image::GetPlugInManager();
   if (!manager) return Lossless::kNotOffered;
@@ -180,12 +214,11 @@ Lossless TransformLosslessly(const std::string& path, const std::string& temp, u
   for (PlugIn* plugIn : encoders) {
     if (!(plugIn->flags & PlugIn::kEnabled)) continue;
     if (!plugIn->ready && plugIn->Load() != 0) continue;
-    auto transform = static_cast<IE_PlugIn*>(plugIn)->JpegTransform();
-    if (!transform) continue;
+    auto entry = static_cast<IE_PlugIn*>(plugIn)->JpegTransform();
+    if (!entry) continue;
     int32_t result = 0;
-    const auto guard = platform::CallGuarded([&] {
-      result = transform(path.c_str(), temp.c_str(), TransformFor(angle), progress, context, 0);
-    });
+    const auto guard = platform::CallGuarded(
+        [&] { result = entry(path.c_str(), temp.c_str(), transform, progress, context, 0); });
     if (guard != platform::GuardResult::kOk) {
       plugIn->OnFaultForFile(path);
       return Lossless::kFailed;
@@ -198,11 +231,15 @@ Lossless TransformLosslessly(const std::string& path, const std::string& temp, u
 // What a lossless transform leaves to be said in the new file's metadata: upright, its
 // turned size, and that this program changed it now.
 void RewriteTransformedMetadata(Image& original, const std::string& temp) {
+  // The transformed file still carries the old tag, and is read upright by it: its stored
+  // size is the one read, swapped back where the old tag swaps the sides.
+  const bool oldTagSwaps = PageOrientation(original) >= 5;
   std::unique_ptr<Metadata> metadata = original.DetachMetadata(0);
   if (!metadata) metadata = std::make_unique<Metadata>();
   metadata->SetInteger(kTagOrientation, 1);
   Image turned(temp.c_str());
-  const int width = turned.GetWidth(), height = turned.GetHeight();
+  int width = turned.GetWidth(), height = turned.GetHeight();
+  if (oldTagSwaps) std::swap(width, height);
   if (width > 0 && height > 0 && metadata->Find(kTagPixelXDimension) &&
       metadata->Find(kTagPixelYDimension)) {
     metadata->SetInteger(kTagPixelXDimension, uint32_t(width));
@@ -310,7 +347,11 @@ bool RotateImageFile(const RotateRequest& request) {
 
   bool lossless = false;
   if (request.allowLossless && formatId == PI_FORMAT_JPG && request.angle % 90 == 0) {
-    switch (TransformLosslessly(path, temp.path(), request.angle, request.progress,
+    // The user turns the page as shown, upright by its orientation: the stored pixels take
+    // the upright turn and the user's in one transform, and the file says Orientation 1.
+    const int32_t transform =
+        ComposeTransforms(kUprightTransform[PageOrientation(*image)], TransformFor(request.angle));
+    switch (TransformLosslessly(path, temp.path(), transform, request.progress,
                                 request.progressContext)) {
       case Lossless::kFailed:
         return false;

@@ -36,11 +36,23 @@ int MappedFileImageSource::Open() {
   file_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (file_ < 0) return 0;
   struct stat st {};
-  if (::fstat(file_, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) <= offset_) {
+  if (::fstat(file_, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < offset_) {
     Close();
     return 0;
   }
   const uint64_t rest = uint64_t(st.st_size) - offset_;
+  if (rest == 0) {
+    // An empty file is read, not failed: no decoder knows a picture of no bytes, and its
+    // answer says so, where a source that cannot be opened would pass for an inner fault.
+    static const uint8_t kNoBytes = 0;
+    if (size_ != 0) {
+      Close();
+      return 0;
+    }
+    data_ = &kNoBytes;
+    size_ = available_ = 0;
+    return 1;
+  }
   const uint64_t want = size_ == 0 || size_ > rest ? rest : size_;
   // The view starts at a page boundary; the image starts `lead` bytes into it.
   const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));

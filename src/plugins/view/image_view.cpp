@@ -414,6 +414,11 @@ void ImageView::FitToSize(int width, int height) {
   if (!image_ || facts_.width <= 0 || facts_.height <= 0) return;
   const FittedSize fitted = FitSize(width, height, facts_.width, facts_.height);
   zoom_ = (double(fitted.height) / facts_.height + double(fitted.width) / facts_.width) / 2;
+  // A page decoded for a smaller box (the window before it had its size) is decoded again
+  // for this one, as a zoom step would.
+  RedecodeIfNeeded();
+  UpdateScrollRange();
+  update();
 }
 
 int ImageView::GetZoomPercent() {

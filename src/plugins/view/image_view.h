@@ -129,6 +129,8 @@ class ImageView : public QWidget, public ui::Window {
 
   // ---- zoom and scrolling ----
   void SetZoom(double zoom);
+  // Zooms the image to fit the box; a page already decoded smaller than the fit needs is
+  // decoded again.
   void FitToSize(int width, int height);
   double GetZoom() const { return zoom_; }
   bool IsExplicitZoom() const { return explicitZoom_; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -79,6 +80,14 @@ FrameWnd::~FrameWnd() {
 
 const MessageMap& FrameWnd::BaseMap() {
   return Window::BaseMap();
+}
+
+void FrameWnd::keyPressEvent(QKeyEvent* event) {
+  if (accelerators_.Translate(*event)) {
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 bool FrameWnd::LoadFrame(UINT resourceId) {

@@ -88,6 +88,11 @@ class FrameWnd : public QMainWindow, public Window {
   // reset loads again); answers whether it wrote.
   bool SaveDefaultLayoutOnce(HKEY root, const std::string& key) const;
 
+ protected:
+  // A key no child and no shortcut took runs its accelerator (the window may not count as
+  // active for its shortcuts just after a menu closed).
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   struct AutoHide;
   AutoHide* AutoHideOf(const DockPane* pane) const;

@@ -136,3 +136,22 @@ head -c $(( $(stat -c %s single.gif) / 2 )) single.gif > truncated.gif
 head -c $(( $(stat -c %s lossy.webp) / 2 )) lossy.webp > truncated.webp
 : > empty.jpg
 printf 'This is not a picture at all.\n' > text.png
+
+# EXIF orientation: one upright picture of four coloured quarters (red, green over blue,
+# yellow), stored as a camera stores it for each of the eight orientations, the tag written
+# by exiftool; and a TIFF whose two pages carry tags of their own (6 and 3).
+mkdir -p orientation
+convert \( -size 32x24 xc:'#ff0000' -size 32x24 xc:'#00ff00' +append \) \
+  \( -size 32x24 xc:'#0000ff' -size 32x24 xc:'#ffff00' +append \) -append orientation/upright.png
+stored=("" "" "-flop" "-rotate 180" "-flip" "-transpose" "-rotate 270" "-transverse" "-rotate 90")
+for o in 1 2 3 4 5 6 7 8; do
+  # shellcheck disable=SC2086
+  convert orientation/upright.png ${stored[$o]} -sampling-factor 1x1 -quality 95 "orientation/o$o.jpg"
+  exiftool -q -overwrite_original "-Orientation#=$o" "orientation/o$o.jpg"
+done
+convert orientation/upright.png -rotate 270 -compress none orientation/page0.tif
+convert orientation/upright.png -rotate 180 -compress none orientation/page1.tif
+tiffcp orientation/page0.tif orientation/page1.tif orientation/pages.tif
+tiffset -d 0 -s 274 6 orientation/pages.tif
+tiffset -d 1 -s 274 3 orientation/pages.tif
+rm orientation/page0.tif orientation/page1.tif

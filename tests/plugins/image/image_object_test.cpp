@@ -573,7 +573,8 @@ TEST_F(CodecImage, ErrorsAreReportedCleanly) {
   };
   const Case cases[] = {
       {(MakeTempDir("none") / "missing.jpg").string(), plugins::kImageSourceFailed},
-      {Fixture("empty.jpg"), plugins::kImageSourceFailed},
+      // An empty file is no picture to any decoder: their answer, never an inner fault.
+      {Fixture("empty.jpg"), plugins::kImageNoDecoder},
       {Fixture("text.png"), plugins::kImageNoDecoder},
   };
   for (const Case& c : cases) {

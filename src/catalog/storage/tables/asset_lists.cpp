@@ -153,7 +153,8 @@ bool CDBAssetTable::HasSideRow(std::int64_t assetId, std::int64_t sideTableId) {
 
 int CDBAssetTable::GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
                                const CDBIDVector* fieldIds, bool checkThumbnails, bool checkSize,
-                               std::uint32_t thumbWidth, std::uint32_t thumbHeight) {
+                               std::uint32_t thumbWidth, std::uint32_t thumbHeight,
+                               std::int32_t thumbnailFormat) {
   if (!IsOpen()) return kDbNotOpen;
   CDBCatalog* catalog = Core()->GetCatalog();
   for (CDBAssetRec* rec : records) {
@@ -204,7 +205,8 @@ int CDBAssetTable::GetScanInfo(const std::vector<CDBAssetRec*>& records, std::ui
     }
     CDBThumbTable* large = catalog->GetThumbTable(kLargeThumbDefinition);
     if (!large) return kDbNoTable;
-    if (const int rc = large->CheckThumbnailMatch(id, thumbWidth, thumbHeight, exists, fits);
+    if (const int rc =
+            large->CheckThumbnailMatch(id, thumbWidth, thumbHeight, exists, fits, thumbnailFormat);
         rc != kDbOk)
       return rc;
     rec->scanStatus = !exists ? kScanNeeded : fits ? kScanUpToDate : kScanThumbMismatch;

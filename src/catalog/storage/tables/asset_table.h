@@ -323,11 +323,14 @@ class CDBAssetTable : public CDBTableBase {
   // name, read with `mask` (and the last-scan date) and the fields of `fieldIds`, compared
   // by the file time the caller holds in ftModified. With `checkThumbnails` an up-to-date
   // asset also needs thumbnails of the asked size in the first two thumbnail tables (the
-  // first one tested against the image size only with `checkSize`). The first failure
+  // first one tested against the image size only with `checkSize`), and with a non-zero
+  // `thumbnailFormat` thumbnails written with that number in their "QUALITY" (one of an
+  // older format counts as missing, so the file is catalogued anew). The first failure
   // ends the call.
   int GetScanInfo(const std::vector<CDBAssetRec*>& records, std::uint32_t mask,
                   const CDBIDVector* fieldIds, bool checkThumbnails, bool checkSize,
-                  std::uint32_t thumbWidth, std::uint32_t thumbHeight);
+                  std::uint32_t thumbWidth, std::uint32_t thumbHeight,
+                  std::int32_t thumbnailFormat = 0);
 
   // ----- Side tables, by FieldSetTable ID.
   const std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>>& SideTables() const {

@@ -386,11 +386,13 @@ int CDBThumbTable::DeleteByAsset(std::int64_t assetId) {
 }
 
 int CDBThumbTable::CheckThumbnailMatch(std::int64_t assetId, std::uint32_t width,
-                                       std::uint32_t height, bool& exists, bool& fits) {
+                                       std::uint32_t height, bool& exists, bool& fits,
+                                       std::int32_t format) {
   exists = false;
   const int rc = SeekAsset(assetId);
   if (rc == kDbNoTag) return rc;
   if (rc != kDbOk) return kDbOk;
+  if (format != 0 && GetInt("QUALITY") != format) return kDbOk;
   exists = true;
   fits = width == 0 || height == 0 || std::uint32_t(GetInt("WIDTH")) == width ||
          std::uint32_t(GetInt("HEIGHT")) == height;

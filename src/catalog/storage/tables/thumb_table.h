@@ -62,8 +62,9 @@ class CDBThumbTable : public CDBTableBase {
   int GetBatch(CDBThumbnailRec* records, std::uint16_t count);
   void ReadRecord(CDBThumbnailRec& out) const;
   int DeleteByAsset(std::int64_t assetId);
+  // With a non-zero `format`, a row whose "QUALITY" holds another number counts as missing.
   int CheckThumbnailMatch(std::int64_t assetId, std::uint32_t width, std::uint32_t height,
-                          bool& exists, bool& fits);
+                          bool& exists, bool& fits, std::int32_t format = 0);
   int CheckThumbnailLargeEnough(std::int64_t assetId, std::uint32_t width, std::uint32_t height,
                                 std::uint32_t maxWidth, std::uint32_t maxHeight, bool& exists,
                                 bool& fits);
