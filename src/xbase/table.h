@@ -228,6 +228,12 @@ class Table {
   bool EnsureTagPos(bool& exact);  // false without a current record
   int PositionTag(const Tag::Pos& p, int atEndResult);
   int SeekNextStored(const std::string& storedKey);
+  int SeekStored(const std::string& storedKey);
+  // What every seek does first: a selected tag, the current record stored, the index read
+  // under its lock and current; then `position` (SeekStored or SeekNextStored) on the tag's
+  // search key of `key`.
+  template <class Key>
+  int SeekBy(Key key, int (Table::*position)(const std::string&));
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
 
   // Memo compression through its redo file (memo_pack.cpp).

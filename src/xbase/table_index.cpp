@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include "xbase/index_gate.h"
 #include "xbase/lock_bytes.h"
@@ -257,56 +258,46 @@ namespace {
 int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
   return entryKey.substr(0, search.size()) == search ? kSuccess : kAfter;
 }
+
 }  // namespace
 
-int Table::Seek(std::string_view key) {
+template <class Key>
+int Table::SeekBy(Key key, int (Table::*position)(const std::string&)) {
   if (!selected_) return kNoTag;
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   const IndexReading reading(*this);
   if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
   std::string sk;
-  if (!selected_->SearchKey(key, sk))
+  if constexpr (std::is_same_v<Key, double>) {
+    selected_->SearchKey(key, sk);
+  } else if (!selected_->SearchKey(key, sk)) {
     return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
-  const Tag::Pos p = selected_->LowerBound(sk);
-  if (const int rc = PositionTag(p, kEof)) return rc;
-  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  }
+  return (this->*position)(sk);
+}
+
+int Table::Seek(std::string_view key) {
+  return SeekBy(key, &Table::SeekStored);
 }
 
 int Table::Seek(double key) {
-  if (!selected_) return kNoTag;
-  if (const int rc = FlushCurrent(); rc != 0) return rc;
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
-  std::string sk;
-  selected_->SearchKey(key, sk);
-  const Tag::Pos p = selected_->LowerBound(sk);
-  if (const int rc = PositionTag(p, kEof)) return rc;
-  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  return SeekBy(key, &Table::SeekStored);
 }
 
 int Table::SeekNext(double key) {
-  if (!selected_) return kNoTag;
-  if (const int rc = FlushCurrent(); rc != 0) return rc;
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
-  std::string sk;
-  selected_->SearchKey(key, sk);
-  return SeekNextStored(sk);
+  return SeekBy(key, &Table::SeekNextStored);
 }
 
 int Table::SeekNext(std::string_view key) {
-  if (!selected_) return kNoTag;
-  if (const int rc = FlushCurrent(); rc != 0) return rc;
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
-  std::string sk;
-  if (!selected_->SearchKey(key, sk))
-    return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
-  return SeekNextStored(sk);
+  return SeekBy(key, &Table::SeekNextStored);
+}
+
+// The first entry with the key, or the one after where it would stand.
+int Table::SeekStored(const std::string& sk) {
+  const Tag::Pos p = selected_->LowerBound(sk);
+  if (const int rc = PositionTag(p, kEof)) return rc;
+  return SeekResult(*selected_, selected_->EntryKey(p), sk);
 }
 
 // The entry after the current record's when that record has the key (its whole key, or
@@ -320,9 +311,7 @@ int Table::SeekNextStored(const std::string& sk) {
     if (const int rc = PositionTag(p, kEof)) return rc;
     return SeekResult(*selected_, selected_->EntryKey(p), sk);
   }
-  const Tag::Pos p = selected_->LowerBound(sk);
-  if (const int rc = PositionTag(p, kEof)) return rc;
-  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  return SeekStored(sk);
 }
 
 int Table::Lookup(std::string_view tagName, std::string_view key, bool position) {
