@@ -19,6 +19,7 @@
 #include "catalog/client/local_database.h"
 #include "catalog/client/notifications.h"
 #include "catalog/services/connection.h"
+#include "catalog/storage/records.h"
 #include "catalog/storage/result_codes.h"
 
 namespace catalog {
@@ -123,5 +124,10 @@ int CopyRowsOut(int count, Row** rows, std::int32_t* rowCount, Fill&& fill) {
   }
   return kClientOk;
 }
+
+// The basic asset records as rows of an array the caller owns (CopyRowsOut); the full path
+// only `withPath`.
+int CopyBasicRowsOut(const RecordPtrVector<CDBAssetBasicRec>& found, CDBAssetBasicRec** rows,
+                     std::int32_t* rowCount, bool withPath);
 
 }  // namespace catalog
