@@ -7,7 +7,10 @@
 //   </LookupListInit></DBInit>
 // and the keyword element of the exchange document, <Keyword><Name/><NewName/></Keyword>.
 // The file is read through the element runtime's sliding window; nesting is bounded, so a
-// hostile file gives an error, never a deep recursion.
+// hostile file gives an error, never a deep recursion. The reader is our own, not a
+// conforming XML parser: the documents this program writes keep every byte of the catalog's
+// texts as it stands, and a conforming parser refuses control characters and bytes that are
+// not UTF-8 (a Linux file name may hold both) and turns "\r\n" into "\n".
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +35,8 @@ class xmlNode : public foundation::xmlBBase {
   std::string ChildText(std::string_view name) const;
 };
 
-// Text and attribute values with the markup characters written as entities.
+// Text and attribute values with the markup characters written as entities: the one escaper
+// of every document the catalog writes.
 std::string XmlEscape(std::string_view text);
 
 // Reads the document's root element; null (with `error` set) when the file cannot be read
