@@ -104,8 +104,7 @@ void CDBAssetTable::RemoveFailedAdd(std::int64_t assetId) {
 }
 
 int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   if (const int rc = CheckReference(Catalogued(TableSlot::kFolder), rec.folderId); rc != kDbOk)
     return rc;
   if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), rec.fileTypeId); rc != kDbOk)
@@ -121,15 +120,14 @@ int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
     if (found == kDbOk) return kDbExists;
     if (found != kDbNotFound) return found;
   }
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  if (!EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  rec.recordCreated.SetToNow();
-  if (rc == kDbOk) rc = SetDateTime(rec.recordCreated, "RECCREDATE");
   std::uint32_t dateKinds = 0;
-  if (rc == kDbOk) rc = WriteColumns(rec, rec.columnMask, true, dateKinds);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  int rc = AppendFilled([&] {
+    int set = SetIdUnlessNumbered(kIdColumn, rec.id);
+    rec.recordCreated.SetToNow();
+    if (set == kDbOk) set = SetDateTime(rec.recordCreated, "RECCREDATE");
+    if (set == kDbOk) set = WriteColumns(rec, rec.columnMask, true, dateKinds);
+    return set;
+  });
   if (rc != kDbOk) return rc;
   const std::int64_t newId = GetInt64(kIdColumn);
   rec.id = newId;

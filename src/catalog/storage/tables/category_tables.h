@@ -94,6 +94,7 @@ class CDBCategoryTable : public CDBTableBase, public CategoryTransfer {
 
  private:
   int SeekByID(std::int64_t id);
+  int WriteColumns(const CDBCategoryRec& rec);
   // IDs of the live children in "PRID_TAG" order.
   int ChildIDs(std::int64_t parentId, std::vector<std::int64_t>& out);
   template <class Match>
@@ -133,6 +134,9 @@ class CDBCategoryRootTable : public CDBTableBase, public CategoryTransfer {
   int EditRecord(CDBCategoryRootRec& rec);
   // kDbInvalidArg without a collection.
   int GetList(foundation::CollectionClass<CDBCategoryRootRec>* out);
+
+ private:
+  int WriteColumns(const CDBCategoryRootRec& rec);
 };
 
 }  // namespace catalog

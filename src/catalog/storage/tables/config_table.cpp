@@ -30,21 +30,18 @@ int CDBConfigTable::CreateDefaultRecords() {
 }
 
 int CDBConfigTable::AddRecord(CDBConfigRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  for (auto [column, value] :
-       {std::pair{"MAJOR_VER", rec.majorVersion}, std::pair{"MINOR_VER", rec.minorVersion},
-        std::pair{"PATCH_VER", rec.patchVersion}, std::pair{"ATTRS", rec.attrs},
-        std::pair{"BKUP_N_DYS", rec.backupDays}, std::pair{"BKUP_I_CNT", rec.backupCount}}) {
-    if ((rc = SetInt(column, value)) != kDbOk) return UnlockAll(rc);
-  }
-  if ((rc = SetDateTime(rec.backupNextDate, "BKUP_N_DT")) != kDbOk) return UnlockAll(rc);
-  rc = UnlockAll(MapResult(t->Append()));
-  if (rc == kDbOk) rec.id = GetInt64("CONF_ID");
-  return rc;
+  auto fill = [&] {
+    for (auto [column, value] :
+         {std::pair{"MAJOR_VER", rec.majorVersion}, std::pair{"MINOR_VER", rec.minorVersion},
+          std::pair{"PATCH_VER", rec.patchVersion}, std::pair{"ATTRS", rec.attrs},
+          std::pair{"BKUP_N_DYS", rec.backupDays}, std::pair{"BKUP_I_CNT", rec.backupCount}})
+      if (const int rc = SetInt(column, value); rc != kDbOk) return rc;
+    return SetDateTime(rec.backupNextDate, "BKUP_N_DT");
+  };
+  return AppendRow(fill, [&] {
+    rec.id = GetInt64("CONF_ID");
+    return kDbOk;
+  });
 }
 
 int CDBConfigTable::GetRecord(CDBConfigRec& rec) {
@@ -84,15 +81,11 @@ int CDBConfigTable::GetVersionString(std::string& out) {
 }
 
 int CDBConfigTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  // Another catalog's configuration is never merged: only the progress moves on.
-  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
-  return kDbOk;
+  return ImportNothing(kName, progress);
 }
 
 int CDBConfigTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64("CONF_ID");
-  return UnlockAll(rc);
+  return AppendCopyOf(source, "CONF_ID", newId);
 }
 
 int CDBConfigTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {

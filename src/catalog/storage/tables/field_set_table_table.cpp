@@ -59,16 +59,10 @@ int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& rec) {
       return UnlockAll(kDbExists);
     }
   }
-  if (rc == kDbOk) rc = MapResult(t->AppendStart());
   if (rc != kDbOk) return UnlockAll(rc);
-  t->Blank();
-  rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64("FS_TABL_ID");
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  rc = AddRecordRow(rec, "FS_TABL_ID", [&] { return SetString("NAME", rec.name); });
+  // A refused append start leaves the table lock of the look to release.
+  return rc == kDbOk ? rc : UnlockAll(rc);
 }
 
 int CDBFieldSetTableTable::FindByName(const std::string& name, std::int64_t& id) {
@@ -92,13 +86,12 @@ int CDBFieldSetTableTable::GetAll(foundation::CollectionClass<CDBFieldSetTableRe
   if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
   int rc = MapResult(t->SelectTag(kIdNdTag));
   for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
-    const std::int64_t id = GetInt64("FS_TABL_ID");
-    if (out.Lookup(id)) continue;
-    auto* rec = new CDBFieldSetTableRec;
-    rec->id = id;
+    auto rec = std::make_unique<CDBFieldSetTableRec>();
+    rec->id = GetInt64("FS_TABL_ID");
     rec->name = GetString("NAME");
     GetDateTime(rec->ts);
-    out.Add(id, rec);
+    const std::int64_t id = rec->id;
+    AddOwned(out, id, std::move(rec));
   }
   return UnlockAll(rc);
 }

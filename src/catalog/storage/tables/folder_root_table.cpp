@@ -49,9 +49,7 @@ int CDBFolderRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, cons
 }
 
 int CDBFolderRootTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBFolderRootTable::ReadCurrent(CDBFolderRootRec& rec) const {
@@ -65,11 +63,7 @@ void CDBFolderRootTable::ReadCurrent(CDBFolderRootRec& rec) const {
 }
 
 int CDBFolderRootTable::ReadByID(CDBFolderRootRec& rec) {
-  bool found = false;
-  if (const int rc = FindByID(rec.id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  ReadCurrent(rec);
-  return kDbOk;
+  return ReadLiveRow(rec.id, [&] { ReadCurrent(rec); });
 }
 
 int CDBFolderRootTable::FindNameUnlocked(std::string_view name, std::int64_t& rootId) {
@@ -121,13 +115,13 @@ int CDBFolderRootTable::FindRootMatch(std::string_view name, const char* discId,
 int CDBFolderRootTable::GetRootList(foundation::CollectionClass<CDBFolderRootRec>* out,
                                     bool removableOnly) {
   if (!out) return kDbInvalidArg;
-  return ForEachWhere("", [&] {
-    if (removableOnly && !IsRemovableRootType(GetString(kTypeColumn))) return true;
-    auto* rec = new CDBFolderRootRec;
-    ReadCurrent(*rec);
-    if (!out->Add(rec->id, rec)) delete rec;
-    return true;
-  });
+  auto walk = [&](const std::function<bool()>& each) {
+    return ForEachWhere("", [&] {
+      return (removableOnly && !IsRemovableRootType(GetString(kTypeColumn))) || each();
+    });
+  };
+  return CollectRows(
+      walk, *out, [this](CDBFolderRootRec& rec) { ReadCurrent(rec); }, true);
 }
 
 int CDBFolderRootTable::WriteColumns(const CDBFolderRootRec& rec) {
@@ -140,9 +134,13 @@ int CDBFolderRootTable::WriteColumns(const CDBFolderRootRec& rec) {
   return rc;
 }
 
+int CDBFolderRootTable::WriteNewRow(const CDBFolderRootRec& rec) {
+  const int rc = WriteColumns(rec);
+  return rc == kDbOk ? SetIdUnlessNumbered(kIdColumn, rec.id) : rc;
+}
+
 int CDBFolderRootTable::AddRecord(CDBFolderRootRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   if (rec.name.size() > std::size_t(kNameWidth)) return kDbFieldTooWide;
   // Two connections adding one name must see each other's row: the test and the append
   // run under one hold.
@@ -155,12 +153,7 @@ int CDBFolderRootTable::AddRecord(CDBFolderRootRec& rec) {
     if (found == kDbOk) return kDbExists;
     if (found != kDbNotFound) return found;
   }
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk && !EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  const int rc = AppendFilled([&] { return WriteNewRow(rec); });
   if (rc == kDbOk) {
     rec.id = GetInt64(kIdColumn);
     GetDateTime(rec.ts);
@@ -183,15 +176,7 @@ int CDBFolderRootTable::AddRecordWithRootFolder(CDBFolderTable* folders, CDBFold
 }
 
 int CDBFolderRootTable::AddRecordDirect(const CDBFolderRootRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk && !EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return UnlockAll(rc);
+  return AppendRow([&] { return WriteNewRow(rec); });
 }
 
 int CDBFolderRootTable::EditRecord(CDBFolderRootRec& rec) {

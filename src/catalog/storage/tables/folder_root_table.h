@@ -98,6 +98,8 @@ class CDBFolderRootTable : public CDBTableBase {
 
  private:
   int WriteColumns(const CDBFolderRootRec& rec);
+  // The columns of a new row, its ID too unless the engine numbers it.
+  int WriteNewRow(const CDBFolderRootRec& rec);
   const CDBFolderRootRec* replacement_ = nullptr;
   std::int64_t replacementId_ = 0;
   // FindByName without the name lock: the caller holds it.

@@ -18,9 +18,6 @@ namespace catalog {
 class CDBAssetTable;
 class CDBFolderRootTable;
 
-// Whether the engine numbers `column` of the table's rows itself on append.
-bool EngineNumbersColumn(const CDBTableBase& table, std::string_view column);
-
 class CDBFolderTable : public CDBTableBase {
  public:
   static constexpr const char* kName = "Folder";
@@ -137,6 +134,8 @@ class CDBFolderTable : public CDBTableBase {
                       std::int64_t& folderId);
   int ChildIDs(std::int64_t parentId, std::vector<std::int64_t>& ids);
   int WriteColumns(const CDBFolderRec& rec);
+  // The columns of a new row under `parentId`, its ID too unless the engine numbers it.
+  int WriteNewRow(const CDBFolderRec& rec, std::int64_t parentId);
 };
 
 }  // namespace catalog

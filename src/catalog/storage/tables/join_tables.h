@@ -158,6 +158,7 @@ class CDBJoinFieldDefnTable : public CDBTableBase, public FieldSetJoinWriter {
 
  private:
   int EnsureCache();
+  int SetPair(std::int64_t fieldId, std::int64_t fieldSetId);
   // This catalog's field and field set for a source row of another catalog.
   int MapSource(CDBTableBase* source, std::int64_t& fieldId, std::int64_t& fieldSetId);
 

@@ -45,6 +45,7 @@ class CDBLookupListTable : public CDBTableBase {
   int AddNamedList(const std::string& name, std::int64_t& id);
 
  private:
+  int WriteColumns(const CDBLookupListRec& rec);
   int AddBuiltIn(const std::string& name, std::uint8_t keyHidden, std::uint8_t keyAutomatic,
                  std::int64_t& id);
 };

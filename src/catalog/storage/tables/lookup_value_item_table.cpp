@@ -33,13 +33,6 @@ xbase::TagList OwnTags() {
 }
 
 // A seek's answer: found, not found, or the engine's failure mapped.
-bool Found(int rc) {
-  return rc == xbase::kSuccess;
-}
-bool Missed(int rc) {
-  return rc == xbase::kAfter || rc == xbase::kEof;
-}
-
 }  // namespace
 
 std::string CDBLookupValueItemTable::AssetFieldKey(std::int64_t assetId, std::int64_t fieldId) {
@@ -75,39 +68,29 @@ int CDBLookupValueItemTable::GetIdColumn(xbase::TagList& tags, std::string& idCo
 }
 
 int CDBLookupValueItemTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
-  return kDbOk;
+  return ImportNothing(kName, progress);
 }
 
 int CDBLookupValueItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   // The references are checked before the append starts, so a refusal leaves no started
   // record behind.
   for (auto [slot, id] : {std::pair{TableSlot::kFieldSetField, rec.fieldSetFieldId},
                           std::pair{TableSlot::kAsset, rec.assetId},
                           std::pair{TableSlot::kLookupListItem, rec.lookupItemId}})
     if (const int rc = CheckReference(Catalogued(slot), id); rc != kDbOk) return rc;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
-  if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);
-  if (rc == kDbOk) rc = SetInt64(kItemColumn, rec.lookupItemId);
-  if (rc == kDbOk)
-    rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] {
+    int rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
+    if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);
+    if (rc == kDbOk) rc = SetInt64(kItemColumn, rec.lookupItemId);
+    if (rc == kDbOk)
+      rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
+    return rc;
+  });
 }
 
 int CDBLookupValueItemTable::RowsOf(std::int64_t assetId, std::int64_t fieldId,
@@ -118,20 +101,8 @@ int CDBLookupValueItemTable::RowsOf(std::int64_t assetId, std::int64_t fieldId,
   int rc = t->SelectTag(kAssetFieldTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   const std::string key = AssetFieldKey(assetId, fieldId);
-  for (rc = t->Seek(key); Found(rc); rc = t->SeekNext(key)) recnos.push_back(t->RecNo());
-  return Missed(rc) ? kDbOk : MapResult(rc);
-}
-
-int CDBLookupValueItemTable::DeleteRows(const std::vector<std::int64_t>& rows) {
-  xbase::Table* t = GetDataHandle();
-  int result = kDbOk;
-  for (std::int64_t r : rows) {
-    result = MapResult(t->Go(r));
-    if (result == kDbOk) result = LockRecord(r);
-    if (result == kDbOk) result = MapResult(t->Delete());
-    if (result != kDbOk) break;
-  }
-  return UnlockAll(result);
+  for (rc = t->Seek(key); SeekFound(rc); rc = t->SeekNext(key)) recnos.push_back(t->RecNo());
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBLookupValueItemTable::StoreItem(std::int64_t itemId) {
@@ -191,8 +162,8 @@ int CDBLookupValueItemTable::HasItems(std::int64_t assetId, std::int64_t fieldId
   if (!t) return kDbNotOpen;
   const int rc = t->Lookup(kAssetFieldTag, AssetFieldKey(assetId, fieldId));
   if (rc == xbase::kNoTag) return kDbNoTag;
-  if (Found(rc)) found = true;
-  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+  if (SeekFound(rc)) found = true;
+  return SeekFound(rc) || SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBLookupValueItemTable::Exists(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId,
@@ -216,9 +187,9 @@ int CDBLookupValueItemTable::GetIDsOfField(std::int64_t fieldId, CDBIDVector& ou
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag("FSF_ID_TAG");
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(fieldId)); Found(rc); rc = t->SeekNext(double(fieldId)))
+  for (rc = t->Seek(double(fieldId)); SeekFound(rc); rc = t->SeekNext(double(fieldId)))
     if (!t->Deleted()) out.Add(GetInt64(kIdColumn));
-  return Missed(rc) ? kDbOk : MapResult(rc);
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBLookupValueItemTable::DeleteByAsset(std::int64_t assetId) {
@@ -227,11 +198,11 @@ int CDBLookupValueItemTable::DeleteByAsset(std::int64_t assetId) {
   int rc = t->SelectTag(kAssetLiveTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(assetId)); Found(rc); rc = t->SeekNext(double(assetId)))
+  for (rc = t->Seek(double(assetId)); SeekFound(rc); rc = t->SeekNext(double(assetId)))
     rows.push_back(t->RecNo());
-  if (!Missed(rc)) return MapResult(rc);
+  if (!SeekMissed(rc)) return MapResult(rc);
   if (rows.empty()) return kDbNotFound;
-  return DeleteRows(rows);
+  return DeleteRecNos(rows, false);
 }
 
 int CDBLookupValueItemTable::DeleteByAssetAndField(std::int64_t assetId, std::int64_t fieldId) {
@@ -239,7 +210,7 @@ int CDBLookupValueItemTable::DeleteByAssetAndField(std::int64_t assetId, std::in
   if (!t) return kDbNotOpen;
   std::vector<std::int64_t> rows;
   if (const int rc = RowsOf(assetId, fieldId, rows); rc != kDbOk) return rc;
-  return DeleteRows(rows);
+  return DeleteRecNos(rows, false);
 }
 
 int CDBLookupValueItemTable::DeleteByItem(std::int64_t itemId) {
@@ -248,10 +219,10 @@ int CDBLookupValueItemTable::DeleteByItem(std::int64_t itemId) {
   int rc = t->SelectTag(kItemLiveTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(itemId)); Found(rc); rc = t->SeekNext(double(itemId)))
+  for (rc = t->Seek(double(itemId)); SeekFound(rc); rc = t->SeekNext(double(itemId)))
     rows.push_back(t->RecNo());
-  if (!Missed(rc)) return MapResult(rc);
-  return DeleteRows(rows);
+  if (!SeekMissed(rc)) return MapResult(rc);
+  return DeleteRecNos(rows, false);
 }
 
 }  // namespace catalog

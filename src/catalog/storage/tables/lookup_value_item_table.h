@@ -67,7 +67,6 @@ class CDBLookupValueItemTable : public CDBTableBase {
   // Record numbers of the live rows of (asset, field), in tag order.
   int RowsOf(std::int64_t assetId, std::int64_t fieldId, std::vector<std::int64_t>& recnos);
   int StoreItem(std::int64_t itemId);
-  int DeleteRows(const std::vector<std::int64_t>& recnos);
 };
 
 }  // namespace catalog

@@ -9,51 +9,6 @@
 #include "xbase/table.h"
 
 namespace catalog {
-namespace {
-
-int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
-                 std::int64_t& newId) {
-  const int rc = table.AppendCopy(source);
-  if (rc == kDbOk) newId = table.GetInt64(idColumn);
-  return table.UnlockAll(rc);
-}
-
-int SeekLockCheck(CDBTableBase& table, std::int64_t id, const DBDateTime& ts) {
-  xbase::Table* t = table.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(id));
-  if (const int m = table.MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = table.LockRecord(t->RecNo()); m != kDbOk) return m;
-  if (table.CompareDateTime(ts) != 0) return table.UnlockAll(kDbChanged);
-  return kDbOk;
-}
-
-// Fills a collection with every live row, refusing an ID that is there already.
-template <class Rec, class Table>
-int ListAll(Table& table, foundation::CollectionClass<Rec>& out) {
-  int result = kDbOk;
-  const int rc = table.ForEachWhere("", [&] {
-    auto* rec = new Rec;
-    table.ReadCurrent(*rec);
-    if (!out.Add(rec->id, rec)) {
-      delete rec;
-      result = kDbUniqueViolation;
-      return false;
-    }
-    return true;
-  });
-  return rc != kDbOk ? rc : result;
-}
-
-// Another catalog's shares, devices and thumbnail sizes are never merged into this one.
-int ProgressOnly(const char* name, QueueProgress* progress) {
-  if (progress && !progress->SetTextAndStep(name, 1)) return kDbCancelled;
-  return kDbOk;
-}
-
-}  // namespace
 
 std::string HashSharePassword(const std::string& clear) {
   if (clear.empty()) return {};
@@ -91,11 +46,11 @@ int CDBShareDefinitionTable::GetIdColumn(xbase::TagList&, std::string& idColumn,
 }
 
 int CDBShareDefinitionTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
+  return ImportNothing(kName, progress);
 }
 
 int CDBShareDefinitionTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBShareDefinitionTable::ReadCurrent(CDBShareDefinitionRec& rec) const {
@@ -111,15 +66,11 @@ void CDBShareDefinitionTable::ReadCurrent(CDBShareDefinitionRec& rec) const {
 }
 
 int CDBShareDefinitionTable::ReadByID(std::int64_t id, CDBShareDefinitionRec& out) {
-  bool found = false;
-  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  ReadCurrent(out);
-  return kDbOk;
+  return ReadLiveRow(id, [&] { ReadCurrent(out); });
 }
 
 int CDBShareDefinitionTable::GetList(foundation::CollectionClass<CDBShareDefinitionRec>& out) {
-  return ListAll(*this, out);
+  return CollectWhere("", out, [this](CDBShareDefinitionRec& rec) { ReadCurrent(rec); });
 }
 
 int CDBShareDefinitionTable::WriteColumns(CDBShareDefinitionRec& rec) {
@@ -138,30 +89,13 @@ int CDBShareDefinitionTable::WriteColumns(CDBShareDefinitionRec& rec) {
 }
 
 int CDBShareDefinitionTable::AddRecord(CDBShareDefinitionRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-    rec.newPassword.reset();
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(
+      rec, kIdColumn, [&] { return WriteColumns(rec); }, [&] { rec.newPassword.reset(); });
 }
 
 int CDBShareDefinitionTable::EditRecord(CDBShareDefinitionRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) {
-    GetDateTime(rec.ts);
-    rec.newPassword.reset();
-  }
-  return UnlockAll(rc);
+  return EditRecordRow(
+      rec, [&] { return WriteColumns(rec); }, [&] { rec.newPassword.reset(); });
 }
 
 // ---------------------------------------------------------------- SyncDevice
@@ -191,11 +125,11 @@ int CDBSyncDeviceTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
 }
 
 int CDBSyncDeviceTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
+  return ImportNothing(kName, progress);
 }
 
 int CDBSyncDeviceTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBSyncDeviceTable::ReadCurrent(CDBSyncDeviceRec& rec) const {
@@ -212,7 +146,7 @@ void CDBSyncDeviceTable::ReadCurrent(CDBSyncDeviceRec& rec) const {
 }
 
 int CDBSyncDeviceTable::GetList(foundation::CollectionClass<CDBSyncDeviceRec>& out) {
-  return ListAll(*this, out);
+  return CollectWhere("", out, [this](CDBSyncDeviceRec& rec) { ReadCurrent(rec); });
 }
 
 int CDBSyncDeviceTable::WriteColumns(const CDBSyncDeviceRec& rec) {
@@ -227,26 +161,11 @@ int CDBSyncDeviceTable::WriteColumns(const CDBSyncDeviceRec& rec) {
 }
 
 int CDBSyncDeviceTable::AddRecord(CDBSyncDeviceRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] { return WriteColumns(rec); });
 }
 
 int CDBSyncDeviceTable::EditRecord(CDBSyncDeviceRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  return UnlockAll(rc);
+  return EditRecordRow(rec, [&] { return WriteColumns(rec); });
 }
 
 // ---------------------------------------------------------------- ThumbDefn
@@ -272,11 +191,11 @@ int CDBThumbDefnTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
 }
 
 int CDBThumbDefnTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
+  return ImportNothing(kName, progress);
 }
 
 int CDBThumbDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBThumbDefnTable::ReadCurrent(CDBThumbDefnRec& rec) const {
@@ -289,25 +208,18 @@ void CDBThumbDefnTable::ReadCurrent(CDBThumbDefnRec& rec) const {
 }
 
 int CDBThumbDefnTable::GetList(foundation::CollectionClass<CDBThumbDefnRec>& out) {
-  return ListAll(*this, out);
+  return CollectWhere("", out, [this](CDBThumbDefnRec& rec) { ReadCurrent(rec); });
 }
 
 int CDBThumbDefnTable::AddRecord(CDBThumbDefnRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  for (auto [column, value] :
-       {std::pair{"WIDTH", rec.width}, std::pair{"HEIGHT", rec.height},
-        std::pair{"QUALITY", rec.quality}, std::pair{"DIB_TYPE", rec.dibType}})
-    if (rc == kDbOk) rc = SetInt(column, value);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] {
+    int rc = kDbOk;
+    for (auto [column, value] :
+         {std::pair{"WIDTH", rec.width}, std::pair{"HEIGHT", rec.height},
+          std::pair{"QUALITY", rec.quality}, std::pair{"DIB_TYPE", rec.dibType}})
+      if (rc == kDbOk) rc = SetInt(column, value);
+    return rc;
+  });
 }
 
 int CDBThumbDefnTable::CreateDefaultRecords() {

@@ -36,6 +36,7 @@ class CDBFileTypeTable : public CDBTableBase {
 
  private:
   int BuildExtensionMap();
+  int WriteColumns(const CDBFileTypeRec& rec);
 
   std::map<std::string, std::int64_t> extensionMap_;  // upper-case extension → ID
   bool extensionMapBuilt_ = false;
@@ -58,6 +59,9 @@ class CDBAssetTypeTable : public CDBTableBase {
   int GetList(foundation::CollectionClass<CDBAssetTypeRec>& out);
   int AddRecord(CDBAssetTypeRec& rec);
   int EditRecord(CDBAssetTypeRec& rec);
+
+ private:
+  int WriteColumns(const CDBAssetTypeRec& rec);
 };
 
 class CDBJoinAssetTypeFileTypeTable : public CDBTableBase {
