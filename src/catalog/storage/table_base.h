@@ -7,6 +7,7 @@
 // Table conventions: three files "<name>.dbf/.cdx/.fpt" in the catalog folder; an ID column
 // (double, auto-increment) and "TS" (date-time, auto-time-stamp); the unique tags "ID_TAG"
 // and "ID_ND_TAG" (the latter without deleted records); 64-bit IDs travel as doubles.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -380,5 +381,76 @@ class CDBTableBase {
   std::map<std::string, xbase::Tag*, std::less<>> tags_;
   std::vector<std::string> columnOrder_;
 };
+
+// A table's name or one of its columns as a template argument.
+template <std::size_t N>
+struct TableText {
+  constexpr TableText(const char (&text)[N]) {  // NOLINT: made from a literal
+    for (std::size_t i = 0; i < N; ++i) value[i] = text[i];
+  }
+  char value[N] = {};
+};
+
+// Where a table keeps the table base's way: rows that belong to the catalog that made them
+// (never imported from another catalog: only the progress steps on), what belongs to this
+// computer (nothing of it goes into a dump), and a restore that appends no rows.
+struct TableRules {
+  bool neverMerged = false;
+  bool neverDumped = false;
+  bool restoresNoRows = false;
+};
+
+// A catalog table of the name `Name` and ID column `IdColumn` whose class gives the columns
+// (Derived::Columns()) and tags (Derived::OwnTags(), none unless declared) it has besides
+// the ID column, "TS" and the ID tags. It is created and opened under its name, tells the
+// index rebuild its ID column and tags, and appends a copy of another catalog's row with
+// the new ID read back.
+template <class Derived, TableText Name, TableText IdColumn, TableRules kRules = TableRules{}>
+class NamedTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = Name.value;
+  static constexpr const char* kIdColumn = IdColumn.value;
+  using CDBTableBase::CDBTableBase;
+
+  int Create() override { return CreateSchema(kName, 0); }
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  int ExportXml(xmlCatalog* catalog, int job, QueryResultQueue* queue) override {
+    if constexpr (kRules.neverDumped)
+      return kDbOk;
+    else
+      return CDBTableBase::ExportXml(catalog, job, queue);
+  }
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override {
+    if constexpr (kRules.neverMerged)
+      return ImportNothing(kName, progress);
+    else
+      return CDBTableBase::ImportFromTable(source, options, progress);
+  }
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override {
+    if constexpr (kRules.restoresNoRows)
+      return CDBTableBase::AppendFromRecord(source, newId);
+    else
+      return AppendCopyOf(source, kIdColumn, newId);
+  }
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) override {
+    for (xbase::TagInfo& t : Derived::OwnTags()) tags.push_back(std::move(t));
+    idColumn = kIdColumn;
+    return kDbOk;
+  }
+  // The table's files at `path` (in the catalog folder unless absolute), or a temporary
+  // table that stays open for an empty path, made with the CreateTable `flags`.
+  int CreateSchema(const std::string& path, int flags) {
+    const xbase::FieldList fields = Derived::Columns();
+    const xbase::TagList tags = Derived::OwnTags();
+    return CreateTable(kIdColumn, &fields, &tags, path.empty() ? nullptr : path.c_str(), flags);
+  }
+  static xbase::TagList OwnTags() { return {}; }
+};
+
+// The rules of tables whose rows never come from another catalog; of those whose rows are
+// not restored either; and of those that hold what belongs to this computer.
+inline constexpr TableRules kNeverMerged{.neverMerged = true};
+inline constexpr TableRules kNeverMergedOrRestored{.neverMerged = true, .restoresNoRows = true};
+inline constexpr TableRules kNeverMergedOrDumped{.neverMerged = true, .neverDumped = true};
 
 }  // namespace catalog

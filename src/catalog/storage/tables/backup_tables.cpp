@@ -32,26 +32,13 @@ std::string FileNameOf(const std::string& location) {
 
 // ---------------------------------------------------------------- BackupRoot
 
-int CDBBackupRootTable::CreateSchema(const char* name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBBackupRootTable::Columns() {
+  return {
       {"BKR_NAME", xbase::kTypeMemo, 4},
       {"BKR_LOC", xbase::kTypeMemo, 4},
       {"BKR_TYPE", xbase::kTypeInteger, 4},
       {"BKR_FLDR", xbase::kTypeMemo, 4},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, name ? name : "");
-  return CreateTable(kIdColumn, &fields, &tags, name, flags);
-}
-
-int CDBBackupRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBBackupRootTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
 }
 
 int CDBBackupRootTable::AddRecord(CDBBackupRec& rec) {
@@ -80,29 +67,18 @@ int CDBBackupRootTable::GetRecord(CDBBackupRec& rec) {
 
 // ---------------------------------------------------------------- BackupUnit
 
-int CDBBackupUnitTable::CreateSchema(const char* name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBBackupUnitTable::Columns() {
+  return {
       {"BKR_ID", xbase::kTypeDouble, 8},     {"BKU_LOC", xbase::kTypeMemo, 4},
       {"BKU_DATE", xbase::kTypeDateTime, 8}, {"BKU_TYPE", xbase::kTypeInteger, 4},
       {"BKU_LBL", xbase::kTypeMemo, 4},      {"BKU_SRL", xbase::kTypeInteger, 4},
       {"BKU_SPAN", xbase::kTypeDouble, 8},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, name ? name : "");
-  return CreateTable(kIdColumn, &fields, &tags, name, flags);
 }
 
-int CDBBackupUnitTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                    const std::string&) {
-  tags.push_back({kRootTag, "BKR_ID", kLiveFilter, false, false});
-  tags.push_back({kDateTag, "BKU_DATE", kLiveFilter, false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBBackupUnitTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
+xbase::TagList CDBBackupUnitTable::OwnTags() {
+  return {{kRootTag, "BKR_ID", kLiveFilter, false, false},
+          {kDateTag, "BKU_DATE", kLiveFilter, false, false}};
 }
 
 CDBBackupRootTable* CDBBackupUnitTable::Roots() const {
@@ -185,28 +161,17 @@ int CDBBackupUnitTable::GetUnitIDsOfRoot(std::int64_t setId, CDBIDVector* out) {
 
 // ---------------------------------------------------------------- JoinBackupAsset
 
-int CDBJoinBackupAssetTable::CreateSchema(const char* name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinBackupAssetTable::Columns() {
+  return {
       {"BKU_ID", xbase::kTypeDouble, 8},
       {"ASSET_ID", xbase::kTypeDouble, 8},
       {"BKJ_LOC", xbase::kTypeMemo, 4},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, name ? name : "");
-  return CreateTable(kIdColumn, &fields, &tags, name, flags);
 }
 
-int CDBJoinBackupAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                         const std::string&) {
-  tags.push_back({kUnitTag, "BKU_ID", kLiveFilter, false, false});
-  tags.push_back({kAssetTag, "ASSET_ID", kLiveFilter, false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBJoinBackupAssetTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
+xbase::TagList CDBJoinBackupAssetTable::OwnTags() {
+  return {{kUnitTag, "BKU_ID", kLiveFilter, false, false},
+          {kAssetTag, "ASSET_ID", kLiveFilter, false, false}};
 }
 
 int CDBJoinBackupAssetTable::AddRecords(std::int64_t unitId,

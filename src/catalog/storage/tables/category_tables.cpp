@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kParentTag = "PRID_TAG";
 constexpr const char* kRootParentTag = "CR_PR_TAG";
 
-xbase::TagList CategoryTags() {
+}  // namespace
+
+xbase::TagList CDBCategoryTable::OwnTags() {
   return {
       {"CR_ID_TAG", "CAT_ROOTID", "", false, false},
       {kParentTag, "PRNT_ID", ".NOT. DELETED()", false, false},
@@ -28,28 +30,14 @@ xbase::TagList CategoryTags() {
   };
 }
 
-}  // namespace
-
 // ================================================================ Category
 
-int CDBCategoryTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBCategoryTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, 255},        {"CAT_ROOTID", xbase::kTypeDouble, 8},
       {"PRNT_ID", xbase::kTypeDouble, 8},     {"ATTRIBS", xbase::kTypeInteger, 10},
       {"IS_EXCLUDE", xbase::kTypeInteger, 4}, {"SHDEFN_ID", xbase::kTypeDouble, 8},
   };
-  const xbase::TagList tags = CategoryTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.empty() ? nullptr : name.c_str(), flags);
-}
-
-int CDBCategoryTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) {
-  for (xbase::TagInfo& t : CategoryTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBCategoryTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 std::string CDBCategoryTable::RootKey(std::int64_t rootId) {
@@ -371,22 +359,11 @@ int CDBCategoryTable::FindOrCreateByPath(const std::string& path, bool create, s
 
 // ================================================================ CategoryRoot
 
-int CDBCategoryRootTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBCategoryRootTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, kNameWidth},
       {"ICON_ID", xbase::kTypeInteger, 10},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, name.empty() ? nullptr : name.c_str(), flags);
-}
-
-int CDBCategoryRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBCategoryRootTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBCategoryRootTable::ReadCurrent(CDBCategoryRootRec& rec) const {

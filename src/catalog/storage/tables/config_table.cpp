@@ -6,15 +6,13 @@
 
 namespace catalog {
 
-int CDBConfigTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBConfigTable::Columns() {
+  return {
       {"MAJOR_VER", xbase::kTypeInteger, 10},  {"MINOR_VER", xbase::kTypeInteger, 10},
       {"PATCH_VER", xbase::kTypeInteger, 10},  {"ATTRS", xbase::kTypeInteger, 10},
       {"BKUP_N_DT", xbase::kTypeDateTime, 8},  {"BKUP_N_DYS", xbase::kTypeInteger, 10},
       {"BKUP_I_CNT", xbase::kTypeInteger, 10},
   };
-  const xbase::TagList tags;
-  return CreateTable("CONF_ID", &fields, &tags, name.c_str(), flags);
 }
 
 int CDBConfigTable::CreateDefaultRecords() {
@@ -39,7 +37,7 @@ int CDBConfigTable::AddRecord(CDBConfigRec& rec) {
     return SetDateTime(rec.backupNextDate, "BKUP_N_DT");
   };
   return AppendRow(fill, [&] {
-    rec.id = GetInt64("CONF_ID");
+    rec.id = GetInt64(kIdColumn);
     return kDbOk;
   });
 }
@@ -51,7 +49,7 @@ int CDBConfigTable::GetRecord(CDBConfigRec& rec) {
   const int brc = t->Bottom();
   if (const int rc = MapResult(brc); rc != kDbOk) return rc;
   if (brc != 0 || t->Eof()) return kDbNotFound;
-  rec.id = GetInt64("CONF_ID");
+  rec.id = GetInt64(kIdColumn);
   rec.majorVersion = GetInt("MAJOR_VER");
   rec.minorVersion = GetInt("MINOR_VER");
   rec.patchVersion = GetInt("PATCH_VER");
@@ -78,19 +76,6 @@ int CDBConfigTable::GetVersionString(std::string& out) {
     out = std::to_string(rec.majorVersion) + "." + std::to_string(rec.minorVersion) + "." +
           std::to_string(rec.patchVersion);
   return rc;
-}
-
-int CDBConfigTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
-}
-
-int CDBConfigTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, "CONF_ID", newId);
-}
-
-int CDBConfigTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = "CONF_ID";
-  return kDbOk;
 }
 
 }  // namespace catalog

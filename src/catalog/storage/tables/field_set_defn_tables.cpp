@@ -16,20 +16,12 @@ std::string Id(std::int64_t v) {
 
 // ---------------------------------------------------------------- FieldSetDefn
 
-int CDBFieldSetDefnTable::Create() {
-  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 255},
-                                   {"CLIENT_ID", xbase::kTypeInteger, 10}};
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+xbase::FieldList CDBFieldSetDefnTable::Columns() {
+  return {{"NAME", xbase::kTypeText, 255}, {"CLIENT_ID", xbase::kTypeInteger, 10}};
 }
 
-int CDBFieldSetDefnTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                      const std::string&) {
-  tags.push_back({"FSC_ID_TAG", "CLIENT_ID", ".NOT. DELETED()", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
+xbase::TagList CDBFieldSetDefnTable::OwnTags() {
+  return {{"FSC_ID_TAG", "CLIENT_ID", ".NOT. DELETED()", false, false}};
 }
 
 void CDBFieldSetDefnTable::ReadCurrent(CDBFieldSetDefnRec& rec) const {
@@ -123,21 +115,13 @@ int CDBFieldSetDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& n
 
 // ---------------------------------------------------------------- JoinFieldSetFileType
 
-int CDBJoinFieldSetFileTypeTable::Create() {
-  const xbase::FieldList fields = {{"FSD_ID", xbase::kTypeDouble, 8},
-                                   {"FILE_TP_ID", xbase::kTypeDouble, 8}};
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable("ID", &fields, &tags, kName, 0);
+xbase::FieldList CDBJoinFieldSetFileTypeTable::Columns() {
+  return {{"FSD_ID", xbase::kTypeDouble, 8}, {"FILE_TP_ID", xbase::kTypeDouble, 8}};
 }
 
-int CDBJoinFieldSetFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                              const std::string&) {
-  tags.push_back({"FSD_ID_TAG", "FSD_ID", "", false, false});
-  tags.push_back({"FTYPID_TAG", "FILE_TP_ID", "", false, false});
-  idColumn = "ID";
-  return kDbOk;
+xbase::TagList CDBJoinFieldSetFileTypeTable::OwnTags() {
+  return {{"FSD_ID_TAG", "FSD_ID", "", false, false},
+          {"FTYPID_TAG", "FILE_TP_ID", "", false, false}};
 }
 
 int CDBJoinFieldSetFileTypeTable::ListByFieldSet(std::int64_t fieldSetId, CDBIDVector& out) {
@@ -210,10 +194,6 @@ int CDBJoinFieldSetFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t
 int CDBJoinFieldSetFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
   return ImportAddJoin(source, {TableSlot::kFieldSetDefn, "FSD_ID"},
                        {TableSlot::kFileType, "FILE_TP_ID"}, newId);
-}
-
-int CDBJoinFieldSetFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, "ID", newId);
 }
 
 }  // namespace catalog

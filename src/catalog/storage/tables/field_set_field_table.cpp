@@ -8,9 +8,7 @@
 #include "xbase/table.h"
 
 namespace catalog {
-namespace {
-
-xbase::TagList OwnTags() {
+xbase::TagList CDBFieldSetFieldTable::OwnTags() {
   return {
       {"D_NAME_TAG", "DISP_NAME", ".NOT. DELETED()", true, false},
       {"LL_ID_TAG", "LUL_ID", "", false, false},
@@ -19,10 +17,8 @@ xbase::TagList OwnTags() {
   };
 }
 
-}  // namespace
-
-int CDBFieldSetFieldTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBFieldSetFieldTable::Columns() {
+  return {
       {"COL_NAME", xbase::kTypeText, 10},     {"DISP_NAME", xbase::kTypeText, 200},
       {"DATA_TYPE", xbase::kTypeInteger, 10}, {"LUL_ID", xbase::kTypeDouble, 8},
       {"REL_ID", xbase::kTypeDouble, 8},      {"FS_TABL_ID", xbase::kTypeDouble, 8},
@@ -30,26 +26,12 @@ int CDBFieldSetFieldTable::CreateSchema(const std::string& name, int flags) {
       {"DECIMALS", xbase::kTypeInteger, 4},   {"ATTRS", xbase::kTypeInteger, 10},
       {"IS_INDEXED", xbase::kTypeInteger, 4},
   };
-  const xbase::TagList tags = OwnTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBFieldSetFieldTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                       const std::string&) {
-  for (xbase::TagInfo& t : OwnTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 int CDBFieldSetFieldTable::DeleteByID(std::int64_t id) {
   const int rc = CDBTableBase::DeleteByID(id);
   if (rc == kDbOk) MarkStale();
   return rc;
-}
-
-int CDBFieldSetFieldTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  // The field dictionary of another catalog is never merged into this one.
-  return ImportNothing(kName, progress);
 }
 
 int CDBFieldSetFieldTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {

@@ -33,23 +33,12 @@ bool IsRemovableRootType(std::string_view rootType) {
          platform::EqualsNoCase(rootType, kRootTypePhotoDisc);
 }
 
-int CDBFolderRootTable::CreateNamed(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBFolderRootTable::Columns() {
+  return {
       {kNameColumn, xbase::kTypeText, kNameWidth}, {kDiscColumn, xbase::kTypeText, 255},
       {kTypeColumn, xbase::kTypeText, 255},        {kSystemPathColumn, xbase::kTypeText, 520},
       {kCatalogPathColumn, xbase::kTypeText, 600},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBFolderRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBFolderRootTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBFolderRootTable::ReadCurrent(CDBFolderRootRec& rec) const {

@@ -59,35 +59,27 @@ int CheckStoredName(std::string_view name) {
 
 // ---------------------------------------------------------------- schema
 
-int CDBFolderTable::CreateNamed(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBFolderTable::Columns() {
+  return {
       {kNameColumn, xbase::kTypeText, kNameWidth}, {kRootColumn, xbase::kTypeDouble, 8},
       {kParentColumn, xbase::kTypeDouble, 8},      {kTypeColumn, xbase::kTypeInteger, 4},
       {kExcludeColumn, xbase::kTypeInteger, 4},    {kLastScanColumn, xbase::kTypeDateTime, 8},
       {kAttrsColumn, xbase::kTypeInteger, 4},      {kShareColumn, xbase::kTypeDouble, 8},
   };
-  xbase::TagList tags;
-  std::string idColumn;
-  GetIdColumn(tags, idColumn, name);
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
 }
 
-int CDBFolderTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) {
-  tags.push_back({"FR_IT_TAG", kRootColumn, "", false, false});
-  tags.push_back({kParentTag, kParentColumn, ".NOT. DELETED()", false, false});
-  tags.push_back({"SHD_ND_TAG", kShareColumn, ".NOT. DELETED()", false, false});
+xbase::TagList CDBFolderTable::OwnTags() {
   char expression[64];
   std::snprintf(expression, sizeof expression, "STRZERO(%s, 10) + STRZERO(%s, 10)", kRootColumn,
                 kParentColumn);
-  tags.push_back({kRootParentTag, expression, ".NOT. DELETED()", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
+  return {{"FR_IT_TAG", kRootColumn, "", false, false},
+          {kParentTag, kParentColumn, ".NOT. DELETED()", false, false},
+          {"SHD_ND_TAG", kShareColumn, ".NOT. DELETED()", false, false},
+          {kRootParentTag, expression, ".NOT. DELETED()", false, false}};
 }
 
-int CDBFolderTable::Open(bool rebuildRequest) {
-  if (const int rc = OpenTable(kName, rebuildRequest); rc != kDbOk) return rc;
-  if (xbase::Tag* tag = GetTag(kRootParentTag)) tag->SetAcceptDuplicates(true);
-  return kDbOk;
+int CDBFolderTable::Open(bool) {
+  return OpenNamed(kName);
 }
 
 int CDBFolderTable::OpenNamed(const std::string& path) {
@@ -98,10 +90,6 @@ int CDBFolderTable::OpenNamed(const std::string& path) {
 
 int CDBFolderTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
   return kDbInvalidArg;
-}
-
-int CDBFolderTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 // ---------------------------------------------------------------- look-ups

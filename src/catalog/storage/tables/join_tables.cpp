@@ -66,7 +66,9 @@ constexpr const char* kDeviceColumn = "SYNCDEV_ID";
 constexpr const char* kSyncPairTag = "SAJ_TAG";
 constexpr const char* kDeviceTag = "SYD_ID_TAG";
 
-xbase::TagList SyncTags() {
+}  // namespace
+
+xbase::TagList CDBJoinSyncDeviceAssetTable::OwnTags() {
   return {
       {kDeviceTag, kDeviceColumn, "", false, false},
       {"ASS_ID_TAG", "ASSET_ID", "", false, false},
@@ -74,39 +76,17 @@ xbase::TagList SyncTags() {
        false},
   };
 }
-}  // namespace
 
 std::string CDBJoinSyncDeviceAssetTable::PairKey(std::int64_t syncDeviceId, std::int64_t assetId) {
   return TwoIds("%017lld%017lld", syncDeviceId, assetId);
 }
 
-int CDBJoinSyncDeviceAssetTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinSyncDeviceAssetTable::Columns() {
+  return {
       {kDeviceColumn, xbase::kTypeDouble, 8}, {"ASSET_ID", xbase::kTypeDouble, 8},
       {"FOLDER_ID", xbase::kTypeDouble, 8},   {"IS_DELETED", xbase::kTypeInteger, 4},
       {"DEVFILEPTH", xbase::kTypeMemo, 4},    {"DEVFILEDTE", xbase::kTypeDateTime, 8},
   };
-  const xbase::TagList tags = SyncTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBJoinSyncDeviceAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                             const std::string&) {
-  for (xbase::TagInfo& t : SyncTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBJoinSyncDeviceAssetTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
-  return kDbOk;
-}
-
-int CDBJoinSyncDeviceAssetTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
-}
-
-int CDBJoinSyncDeviceAssetTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 int CDBJoinSyncDeviceAssetTable::FindByDeviceAndAsset(std::int64_t syncDeviceId,
@@ -223,7 +203,9 @@ constexpr const char* kCategoryTag = "CAT_ID_TAG";
 constexpr const char* kCategoryPairTag = "CAJ_TAG";
 constexpr const char* kAssetLiveTag = "AID_ND_TAG";
 
-xbase::TagList CategoryTags() {
+}  // namespace
+
+xbase::TagList CDBJoinCategoryAssetTable::OwnTags() {
   return {
       {kCategoryTag, kCategoryColumn, "", false, false},
       {"ASS_ID_TAG", "ASSET_ID", "", false, false},
@@ -232,27 +214,17 @@ xbase::TagList CategoryTags() {
        false},
   };
 }
-}  // namespace
 
 std::string CDBJoinCategoryAssetTable::PairKey(std::int64_t categoryId, std::int64_t assetId) {
   return TwoIds("%010lld%010lld", categoryId, assetId);
 }
 
-int CDBJoinCategoryAssetTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinCategoryAssetTable::Columns() {
+  return {
       {kCategoryColumn, xbase::kTypeDouble, 8},
       {"ASSET_ID", xbase::kTypeDouble, 8},
       {"SORT_ORDER", xbase::kTypeInteger, 4},
   };
-  const xbase::TagList tags = CategoryTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBJoinCategoryAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                           const std::string&) {
-  for (xbase::TagInfo& t : CategoryTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 bool CDBJoinCategoryAssetTable::Notify() {
@@ -525,38 +497,26 @@ int CDBJoinCategoryAssetTable::ImportAdd(CDBTableBase* source, std::int64_t& new
                        {TableSlot::kAsset, "ASSET_ID"}, newId);
 }
 
-int CDBJoinCategoryAssetTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
-}
-
 // ================================================================ JoinFieldDefn
 
 namespace {
 constexpr const char* kFieldColumn = "FLD_SET_ID";
 constexpr const char* kFieldSetColumn = "FSD_ID";
 
-xbase::TagList FieldDefnTags() {
+}  // namespace
+
+xbase::TagList CDBJoinFieldDefnTable::OwnTags() {
   return {
       {"FSF_ID_TAG", kFieldColumn, "", false, false},
       {"FSD_ID_TAG", kFieldSetColumn, "", false, false},
   };
 }
-}  // namespace
 
-int CDBJoinFieldDefnTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinFieldDefnTable::Columns() {
+  return {
       {kFieldColumn, xbase::kTypeDouble, 8},
       {kFieldSetColumn, xbase::kTypeDouble, 8},
   };
-  const xbase::TagList tags = FieldDefnTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBJoinFieldDefnTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                       const std::string&) {
-  for (xbase::TagInfo& t : FieldDefnTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 int CDBJoinFieldDefnTable::DeleteByID(std::int64_t id) {

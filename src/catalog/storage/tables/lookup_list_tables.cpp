@@ -33,19 +33,12 @@ std::string TrimRight(std::string s) {
 
 // ---------------------------------------------------------------- LookupList
 
-int CDBLookupListTable::Create() {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBLookupListTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, kTextWidth},       {"KEY_NAME", xbase::kTypeText, kTextWidth},
       {"VALUE_NAME", xbase::kTypeText, kTextWidth}, {"IS_KEY_HD", xbase::kTypeInteger, 4},
       {"IS_KEY_AT", xbase::kTypeInteger, 4},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBLookupListTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 void CDBLookupListTable::ReadCurrent(CDBLookupListRec& rec) const {
@@ -162,37 +155,24 @@ int CDBLookupListTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
 }
 
 int CDBLookupListTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
-}
-
-int CDBLookupListTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
+  return AppendFromRecord(source, newId);
 }
 
 // ---------------------------------------------------------------- LookupListItem
 
-int CDBLookupListItemTable::Create() {
-  const xbase::FieldList fields = {{"LUL_ID", xbase::kTypeDouble, 8},
-                                   {"KEY", xbase::kTypeText, kTextWidth},
-                                   {"VALUE", xbase::kTypeText, kTextWidth}};
-  const xbase::TagList tags = ItemTags();
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+xbase::FieldList CDBLookupListItemTable::Columns() {
+  return {{"LUL_ID", xbase::kTypeDouble, 8},
+          {"KEY", xbase::kTypeText, kTextWidth},
+          {"VALUE", xbase::kTypeText, kTextWidth}};
 }
 
 // The list tag keeps a list's items together; the key and value tags let look-ups by key
 // and by value (case ignored, as the engine's UPPER) seek instead of walking a list that
 // the keyword import grows to thousands of items.
-xbase::TagList CDBLookupListItemTable::ItemTags() {
+xbase::TagList CDBLookupListItemTable::OwnTags() {
   return {{"LL_ID_TAG", "LUL_ID", "", false, false},
           {kKeyTag, "KEY", "", false, false},
           {kValueTag, "UPPER(VALUE)", "", false, false}};
-}
-
-int CDBLookupListItemTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                        const std::string&) {
-  for (auto& tag : ItemTags()) tags.push_back(tag);
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 CDBLookupListTable* CDBLookupListItemTable::Lists() const {
@@ -449,10 +429,6 @@ int CDBLookupListItemTable::ImportAdd(CDBTableBase* source, std::int64_t& newId)
   if (!source || !source->IsOpen()) return kDbNotOpen;
   const std::int64_t listId = lists->RemappedID(source->GetInt64("LUL_ID"));
   return AppendCopyOf(source, kIdColumn, newId, [&] { return SetInt64("LUL_ID", listId); });
-}
-
-int CDBLookupListItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 }  // namespace catalog

@@ -19,7 +19,9 @@ constexpr const char* kAssetFieldTag = "AFSFID_TAG";
 constexpr const char* kAssetLiveTag = "AID_ND_TAG";
 constexpr const char* kItemLiveTag = "LLIT_ND_TG";
 
-xbase::TagList OwnTags() {
+}  // namespace
+
+xbase::TagList CDBLookupValueItemTable::OwnTags() {
   return {
       {"FSF_ID_TAG", kFieldColumn, "", false, false},
       {"ASS_ID_TAG", kAssetColumn, "", false, false},
@@ -31,9 +33,6 @@ xbase::TagList OwnTags() {
       {"FSF_LLI_TG", kCombinedColumn, "", false, false},
   };
 }
-
-// A seek's answer: found, not found, or the engine's failure mapped.
-}  // namespace
 
 std::string CDBLookupValueItemTable::AssetFieldKey(std::int64_t assetId, std::int64_t fieldId) {
   char key[48];
@@ -49,30 +48,13 @@ std::string CDBLookupValueItemTable::FieldItemKey(std::int64_t fieldId, std::int
   return key;
 }
 
-int CDBLookupValueItemTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBLookupValueItemTable::Columns() {
+  return {
       {kFieldColumn, xbase::kTypeDouble, 8},
       {kAssetColumn, xbase::kTypeDouble, 8},
       {kItemColumn, xbase::kTypeDouble, 8},
       {kCombinedColumn, xbase::kTypeText, 38},
   };
-  const xbase::TagList tags = OwnTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBLookupValueItemTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                         const std::string&) {
-  for (xbase::TagInfo& t : OwnTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBLookupValueItemTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
-}
-
-int CDBLookupValueItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& rec) {

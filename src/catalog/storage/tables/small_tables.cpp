@@ -28,29 +28,13 @@ bool VerifySharePassword(const std::string& hash, const std::string& clear) {
 
 // ---------------------------------------------------------------- ShareDefinition
 
-int CDBShareDefinitionTable::Create() {
+xbase::FieldList CDBShareDefinitionTable::Columns() {
   static_assert(crypto_pwhash_STRBYTES <= kPasswordWidth);
-  const xbase::FieldList fields = {
+  return {
       {"NAME", xbase::kTypeText, 80},          {"PASSWORD", xbase::kTypeText, kPasswordWidth},
       {"SHARE_TYPE", xbase::kTypeInteger, 10}, {"EN_FRES_DL", xbase::kTypeInteger, 4},
       {"IS_RECURSV", xbase::kTypeInteger, 4},  {"HTML_TITLE", xbase::kTypeText, 128},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBShareDefinitionTable::GetIdColumn(xbase::TagList&, std::string& idColumn,
-                                         const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBShareDefinitionTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
-}
-
-int CDBShareDefinitionTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBShareDefinitionTable::ReadCurrent(CDBShareDefinitionRec& rec) const {
@@ -100,36 +84,17 @@ int CDBShareDefinitionTable::EditRecord(CDBShareDefinitionRec& rec) {
 
 // ---------------------------------------------------------------- SyncDevice
 
-int CDBSyncDeviceTable::Create() {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBSyncDeviceTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, 80},          {"DEV_IDENT", xbase::kTypeText, 40},
       {"IS_PUSH", xbase::kTypeInteger, 4},     {"IS_PULL", xbase::kTypeInteger, 4},
       {"LSYNC_INFO", xbase::kTypeText, 40},    {"SYNC_RULES", xbase::kTypeBinaryMemo, 4},
       {"SYNC_RSIZE", xbase::kTypeInteger, 10},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
 }
 
-int CDBSyncDeviceTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                    const std::string&) {
-  tags.push_back({"SYD_IF_TAG", "DEV_IDENT", "", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBSyncDeviceTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
-  return kDbOk;
-}
-
-int CDBSyncDeviceTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
-}
-
-int CDBSyncDeviceTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
+xbase::TagList CDBSyncDeviceTable::OwnTags() {
+  return {{"SYD_IF_TAG", "DEV_IDENT", "", false, false}};
 }
 
 void CDBSyncDeviceTable::ReadCurrent(CDBSyncDeviceRec& rec) const {
@@ -170,32 +135,13 @@ int CDBSyncDeviceTable::EditRecord(CDBSyncDeviceRec& rec) {
 
 // ---------------------------------------------------------------- ThumbDefn
 
-int CDBThumbDefnTable::Create() {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBThumbDefnTable::Columns() {
+  return {
       {"WIDTH", xbase::kTypeInteger, 10},
       {"HEIGHT", xbase::kTypeInteger, 10},
       {"QUALITY", xbase::kTypeInteger, 10},
       {"DIB_TYPE", xbase::kTypeInteger, 10},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBThumbDefnTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBThumbDefnTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
-  return kDbOk;
-}
-
-int CDBThumbDefnTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ImportNothing(kName, progress);
-}
-
-int CDBThumbDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 void CDBThumbDefnTable::ReadCurrent(CDBThumbDefnRec& rec) const {

@@ -29,16 +29,8 @@ std::string SameName(const char* column, const std::string& name) {
 
 // ---------------------------------------------------------------- FileType
 
-int CDBFileTypeTable::Create() {
-  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 40},
-                                   {"EXT_LIST", xbase::kTypeText, 200}};
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBFileTypeTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
+xbase::FieldList CDBFileTypeTable::Columns() {
+  return {{"NAME", xbase::kTypeText, 40}, {"EXT_LIST", xbase::kTypeText, 200}};
 }
 
 void CDBFileTypeTable::ReadCurrent(CDBFileTypeRec& rec) const {
@@ -137,23 +129,14 @@ int CDBFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
   return AppendCopyOf(source, kIdColumn, newId);
 }
 
-int CDBFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
-}
-
 // ---------------------------------------------------------------- AssetType
 
-int CDBAssetTypeTable::Create() {
-  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 20}, {"DESCR", xbase::kTypeText, 80}};
-  const xbase::TagList tags = {{"NAME_TAG", "NAME", "", false, false}};
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+xbase::FieldList CDBAssetTypeTable::Columns() {
+  return {{"NAME", xbase::kTypeText, 20}, {"DESCR", xbase::kTypeText, 80}};
 }
 
-int CDBAssetTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                   const std::string&) {
-  tags.push_back({"NAME_TAG", "NAME", "", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
+xbase::TagList CDBAssetTypeTable::OwnTags() {
+  return {{"NAME_TAG", "NAME", "", false, false}};
 }
 
 int CDBAssetTypeTable::GetList(foundation::CollectionClass<CDBAssetTypeRec>& out) {
@@ -197,27 +180,15 @@ int CDBAssetTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
   return AppendCopyOf(source, kIdColumn, newId);
 }
 
-int CDBAssetTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, kIdColumn, newId);
-}
-
 // ---------------------------------------------------------------- JoinAssetTypeFileType
 
-int CDBJoinAssetTypeFileTypeTable::Create() {
-  const xbase::FieldList fields = {{"FILE_TP_ID", xbase::kTypeDouble, 8},
-                                   {"ASST_TP_ID", xbase::kTypeDouble, 8}};
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable("ID", &fields, &tags, kName, 0);
+xbase::FieldList CDBJoinAssetTypeFileTypeTable::Columns() {
+  return {{"FILE_TP_ID", xbase::kTypeDouble, 8}, {"ASST_TP_ID", xbase::kTypeDouble, 8}};
 }
 
-int CDBJoinAssetTypeFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                               const std::string&) {
-  tags.push_back({"ATYPID_TAG", "ASST_TP_ID", "", false, false});
-  tags.push_back({"FTYPID_TAG", "FILE_TP_ID", "", false, false});
-  idColumn = "ID";
-  return kDbOk;
+xbase::TagList CDBJoinAssetTypeFileTypeTable::OwnTags() {
+  return {{"ATYPID_TAG", "ASST_TP_ID", "", false, false},
+          {"FTYPID_TAG", "FILE_TP_ID", "", false, false}};
 }
 
 int CDBJoinAssetTypeFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
@@ -317,10 +288,6 @@ int CDBJoinAssetTypeFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_
 int CDBJoinAssetTypeFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
   return ImportAddJoin(source, {TableSlot::kAssetType, "ASST_TP_ID"},
                        {TableSlot::kFileType, "FILE_TP_ID"}, newId);
-}
-
-int CDBJoinAssetTypeFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(source, "ID", newId);
 }
 
 }  // namespace catalog
