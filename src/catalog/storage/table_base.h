@@ -313,6 +313,14 @@ class CDBTableBase {
   // this table; every outside value in it quoted), calling `each` on each current row
   // until it answers false. kDbOk, or the engine's error mapped.
   int ForEachWhere(std::string_view filter, const std::function<bool()>& each);
+  // The `column` of each live row that satisfies `filter`, in ID order, added to `out`.
+  template <class Ids>
+  int CollectIDs(std::string_view filter, std::string_view column, Ids& out) {
+    return ForEachWhere(filter, [&] {
+      out.Add(GetInt64(column));
+      return true;
+    });
+  }
   // Makes each row of `recnos` current in turn, calling `each` until it answers false:
   // kDbOk, or the engine's failure to go to a row mapped.
   int ForEachRecNo(const std::vector<std::int64_t>& recnos, const std::function<bool()>& each);

@@ -125,10 +125,7 @@ xbase::TagList CDBJoinFieldSetFileTypeTable::OwnTags() {
 }
 
 int CDBJoinFieldSetFileTypeTable::ListByFieldSet(std::int64_t fieldSetId, CDBIDVector& out) {
-  return ForEachWhere("FSD_ID = " + Id(fieldSetId), [&] {
-    out.Add(GetInt64("ID"));
-    return true;
-  });
+  return CollectIDs("FSD_ID = " + Id(fieldSetId), kIdColumn, out);
 }
 
 int CDBJoinFieldSetFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
@@ -146,10 +143,7 @@ int CDBJoinFieldSetFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDV
 
 int CDBJoinFieldSetFileTypeTable::ListFieldSetsOfFileType(std::int64_t fileTypeId,
                                                           CDBIDVector& out) {
-  return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId), [&] {
-    out.Add(GetInt64("FSD_ID"));
-    return true;
-  });
+  return CollectIDs("FILE_TP_ID = " + Id(fileTypeId), "FSD_ID", out);
 }
 
 int CDBJoinFieldSetFileTypeTable::Exists(std::int64_t fieldSetId, std::int64_t fileTypeId,

@@ -64,8 +64,6 @@ class CDBJoinFieldSetFileTypeTable
   int AddPair(std::int64_t fieldSetId, std::int64_t fileTypeId);
   // kDbExists for a pair already there; kDbNoThumbOwner (1058) when either side is missing.
   int AddRecord(std::int64_t fieldSetId, std::int64_t fileTypeId, std::int64_t& joinId);
-
- private:
 };
 
 }  // namespace catalog

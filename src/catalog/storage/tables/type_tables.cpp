@@ -192,17 +192,11 @@ xbase::TagList CDBJoinAssetTypeFileTypeTable::OwnTags() {
 }
 
 int CDBJoinAssetTypeFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
-  return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId), [&] {
-    out.Add(GetInt64("ID"));
-    return true;
-  });
+  return CollectIDs("FILE_TP_ID = " + Id(fileTypeId), kIdColumn, out);
 }
 
 int CDBJoinAssetTypeFileTypeTable::ListByAssetType(std::int64_t assetTypeId, CDBIDVector& out) {
-  return ForEachWhere("ASST_TP_ID = " + Id(assetTypeId), [&] {
-    out.Add(GetInt64("ID"));
-    return true;
-  });
+  return CollectIDs("ASST_TP_ID = " + Id(assetTypeId), kIdColumn, out);
 }
 
 int CDBJoinAssetTypeFileTypeTable::Exists(std::int64_t fileTypeId, std::int64_t assetTypeId,

@@ -77,8 +77,6 @@ class CDBJoinAssetTypeFileTypeTable
   // The file types joined to the asset type (a deleted file type with a live join row too).
   int ListFileTypesOfAssetType(std::int64_t assetTypeId,
                                foundation::CollectionClass<CDBFileTypeRec>& out);
-
- private:
 };
 
 }  // namespace catalog
