@@ -189,6 +189,13 @@ class Table {
   bool HoldsRecordLock(std::int64_t recno) const;
   int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
   void ReleaseSole(bool took);
+  // The start of a pack and of a memo compression: held-back changes written, the table
+  // taken for this handle alone (`sole`) and locked whole (`hadLock`: locked before); the
+  // sole hold is given back when the lock is refused.
+  int TakeForMaintenance(bool& sole, bool& hadLock);
+  // Its end: no current record, the table unlocked unless it was locked before, the sole
+  // hold given back; `rc` unless it is 0 and the unlock fails.
+  int EndMaintenance(int rc, bool sole, bool hadLock);
   int LockAppend(bool& took);
   void UnlockAppend(bool took);
 

@@ -400,18 +400,35 @@ int Table::Reindex() {
   return kSuccess;
 }
 
-// Moves the records kept to the front: those outside [dropFirst, dropLast] and, when asked,
-// not marked deleted. The file keeps its identity, so other handles stay valid.
-int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted) {
-  if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
+int Table::TakeForMaintenance(bool& sole, bool& hadLock) {
   if (const int rc = Flush()) return rc;
-  bool sole = false;
   if (const int rc = TakeSole(sole)) return rc;
-  const bool hadLock = tableLocked_;
+  hadLock = tableLocked_;
   if (const int rc = LockAll()) {
     ReleaseSole(sole);
     return rc;
   }
+  return kSuccess;
+}
+
+int Table::EndMaintenance(int rc, bool sole, bool hadLock) {
+  LoadBlank();
+  recno_ = 0;
+  tagPosValid_ = false;
+  if (!hadLock) {
+    const int urc = Unlock();
+    if (rc == 0) rc = urc;
+  }
+  ReleaseSole(sole);
+  return rc;
+}
+
+// Moves the records kept to the front: those outside [dropFirst, dropLast] and, when asked,
+// not marked deleted. The file keeps its identity, so other handles stay valid.
+int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted) {
+  if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
+  bool sole = false, hadLock = false;
+  if (const int rc = TakeForMaintenance(sole, hadLock)) return rc;
   const std::int64_t n = RecCount();
   std::int64_t kept = 0;
   std::string rec;
@@ -438,16 +455,8 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
   }
   ++changeStamp_;
   if (rc == 0) rc = Reindex();
-  LoadBlank();
-  recno_ = 0;
   eof_ = bof_ = false;
-  tagPosValid_ = false;
-  if (!hadLock) {
-    const int urc = Unlock();
-    if (rc == 0) rc = urc;
-  }
-  ReleaseSole(sole);
-  return rc;
+  return EndMaintenance(rc, sole, hadLock);
 }
 
 int Table::Pack() {

@@ -181,30 +181,6 @@ void xmlNode::Write(foundation::xmlBBuffer& out) const {
   out.Append("</" + name + ">");
 }
 
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 const xmlNode* xmlNode::Child(std::string_view n) const {
   for (const auto& c : nodes)
     if (c->name == n) return c.get();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/xml/xml_binding.h"
+#include "platform/markup.h"
 
 namespace catalog {
 
@@ -35,9 +36,11 @@ class xmlNode : public foundation::xmlBBase {
   std::string ChildText(std::string_view name) const;
 };
 
-// Text and attribute values with the markup characters written as entities: the one escaper
-// of every document the catalog writes.
-std::string XmlEscape(std::string_view text);
+// Text and attribute values with the markup characters written as entities: every document
+// the catalog writes escapes through the platform's one escaper.
+inline std::string XmlEscape(std::string_view text) {
+  return platform::EscapeMarkup(text);
+}
 
 // Reads the document's root element; null (with `error` set) when the file cannot be read
 // or is not well-formed as far as this reader checks.

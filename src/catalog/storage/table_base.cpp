@@ -584,6 +584,17 @@ int CDBTableBase::DeleteAllRecords() {
   return MapResult(handle_->Zap(1, count));
 }
 
+int CDBTableBase::RowsOfKey(std::string_view tag, double key, std::vector<std::int64_t>& recnos,
+                            bool liveOnly) {
+  recnos.clear();
+  if (!IsOpen()) return kDbNotOpen;
+  int rc = handle_->SelectTag(tag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (rc = handle_->Seek(key); SeekFound(rc); rc = handle_->SeekNext(key))
+    if (!liveOnly || !handle_->Deleted()) recnos.push_back(handle_->RecNo());
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
+}
+
 int CDBTableBase::DeleteRecNos(const std::vector<std::int64_t>& recnos, bool unlockEach) {
   if (!IsOpen()) return kDbNotOpen;
   int rc = kDbOk;

@@ -227,6 +227,10 @@ class CDBTableBase {
   int UnlockAll(int previous);
   int WriteRecord();
   int DeleteAllRecords();
+  // The rows whose key in `tag` is the number `key`, in tag order, walked before anything
+  // changes them (a deleted row leaves a filtered tag, so deleting during the walk would
+  // skip rows); with `liveOnly` rows marked deleted are left out. kDbNoTag without the tag.
+  int RowsOfKey(std::string_view tag, double key, std::vector<std::int64_t>& recnos, bool liveOnly);
   // Locks and marks deleted each row of `recnos` in turn, releasing the locks after each
   // with `unlockEach`. The first failure ends the walk; the locks still held are released.
   int DeleteRecNos(const std::vector<std::int64_t>& recnos, bool unlockEach);

@@ -28,20 +28,6 @@ int TakeTableLock(xbase::Table* t) {
   return t->HoldsTableLock() ? xbase::kSuccess : t->LockAll();
 }
 
-// The live rows of a key in a tag, walked before anything changes: a deleted row leaves a
-// filtered tag, so deleting during the walk would skip rows.
-int LiveRowsOf(CDBTableBase& table, const char* tag, std::int64_t key,
-               std::vector<std::int64_t>& recnos) {
-  recnos.clear();
-  xbase::Table* t = table.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(tag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(key)); SeekFound(rc); rc = t->SeekNext(double(key)))
-    if (!t->Deleted()) recnos.push_back(t->RecNo());
-  return SeekMissed(rc) ? kDbOk : table.MapResult(rc);
-}
-
 // Seeks a text key: kDbOk with `found`, or the engine's failure mapped.
 int SeekKey(CDBTableBase& table, const char* tag, const std::string& key, bool& found) {
   found = false;
@@ -155,7 +141,8 @@ int CDBJoinSyncDeviceAssetTable::GetListBySyncDevice(
     std::int64_t syncDeviceId, bool onlyMarked,
     foundation::CollectionClass<CDBJoinSyncDeviceAssetRec>& out) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kDeviceTag, double(syncDeviceId), rows, true); rc != kDbOk)
+    return rc;
   auto walk = [&](const std::function<bool()>& each) {
     return ForEachRecNo(rows, [&] { return (onlyMarked && GetInt("IS_DELETED") != 1) || each(); });
   };
@@ -165,7 +152,7 @@ int CDBJoinSyncDeviceAssetTable::GetListBySyncDevice(
 
 int CDBJoinSyncDeviceAssetTable::MarkDeletedByAsset(std::int64_t assetId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, "ASS_ID_TAG", assetId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey("ASS_ID_TAG", double(assetId), rows, true); rc != kDbOk) return rc;
   xbase::Table* t = GetDataHandle();
   for (std::int64_t r : rows) {
     int rc = MapResult(t->Go(r));
@@ -180,7 +167,8 @@ int CDBJoinSyncDeviceAssetTable::MarkDeletedByAsset(std::int64_t assetId) {
 
 int CDBJoinSyncDeviceAssetTable::DeleteMarkedRecords(std::int64_t syncDeviceId) {
   std::vector<std::int64_t> rows, marked;
-  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kDeviceTag, double(syncDeviceId), rows, true); rc != kDbOk)
+    return rc;
   const int rc = ForEachRecNo(rows, [&] {
     if (GetInt("IS_DELETED") == 1) marked.push_back(GetDataHandle()->RecNo());
     return true;
@@ -190,7 +178,8 @@ int CDBJoinSyncDeviceAssetTable::DeleteMarkedRecords(std::int64_t syncDeviceId) 
 
 int CDBJoinSyncDeviceAssetTable::DeleteBySyncDevice(std::int64_t syncDeviceId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kDeviceTag, double(syncDeviceId), rows, true); rc != kDbOk)
+    return rc;
   if (rows.empty()) return kDbNotFound;
   return DeleteRecNos(rows, true);
 }
@@ -238,11 +227,6 @@ void CDBJoinCategoryAssetTable::ReadRecord(CDBJoinCategoryAssetRec& out) const {
   out.categoryId = GetInt64(kCategoryColumn);
   out.sortOrder = GetInt("SORT_ORDER");
   GetDateTime(out.ts);
-}
-
-int CDBJoinCategoryAssetTable::LiveRows(const char* tag, std::int64_t key,
-                                        std::vector<std::int64_t>& recnos) {
-  return LiveRowsOf(*this, tag, key, recnos);
 }
 
 int CDBJoinCategoryAssetTable::SeekPair(std::int64_t categoryId, std::int64_t assetId) {
@@ -357,7 +341,7 @@ int CDBJoinCategoryAssetTable::SetSortOrder(std::int64_t categoryId, std::int64_
 int CDBJoinCategoryAssetTable::GetByAsset(
     std::int64_t assetId, foundation::CollectionClass<CDBJoinCategoryAssetRec>& out) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kAssetLiveTag, assetId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, true); rc != kDbOk) return rc;
   auto walk = [&](const std::function<bool()>& each) { return ForEachRecNo(rows, each); };
   return CollectRows(
       walk, out, [this](CDBJoinCategoryAssetRec& rec) { ReadRecord(rec); }, true);
@@ -368,7 +352,8 @@ int CDBJoinCategoryAssetTable::GetAssetsOfCategory(std::int64_t categoryId,
   auto* assets = static_cast<CDBAssetTable*>(Catalogued(TableSlot::kAsset));
   if (!assets) return kDbNoTable;
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kCategoryTag, categoryId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kCategoryTag, double(categoryId), rows, true); rc != kDbOk)
+    return rc;
   std::vector<std::int64_t> assetIds;
   if (const int rc = ForEachRecNo(rows,
                                   [&] {
@@ -419,7 +404,7 @@ int CDBJoinCategoryAssetTable::UncategorizeAssets(const std::int64_t* assetIds, 
   int rc = kDbOk;
   for (int i = 0; i < count && rc == kDbOk; ++i) {
     std::vector<std::int64_t> rows;
-    rc = LiveRows(kAssetLiveTag, assetIds[i], rows);
+    rc = RowsOfKey(kAssetLiveTag, double(assetIds[i]), rows, true);
     for (std::size_t k = 0; k < rows.size() && rc == kDbOk; ++k) {
       rc = MapResult(t->Go(rows[k]));
       if (rc == kDbOk) rc = LockRecord(rows[k]);
@@ -433,7 +418,7 @@ int CDBJoinCategoryAssetTable::UncategorizeAssets(const std::int64_t* assetIds, 
 
 int CDBJoinCategoryAssetTable::DeleteByAsset(std::int64_t assetId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kAssetLiveTag, assetId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, true); rc != kDbOk) return rc;
   if (rows.empty()) return kDbNotFound;
   const int rc = DeleteRecNos(rows, false);
   if (rc == kDbOk) Notify();
@@ -442,7 +427,8 @@ int CDBJoinCategoryAssetTable::DeleteByAsset(std::int64_t assetId) {
 
 int CDBJoinCategoryAssetTable::DeleteByCategory(std::int64_t categoryId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kCategoryTag, categoryId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kCategoryTag, double(categoryId), rows, true); rc != kDbOk)
+    return rc;
   if (rows.empty()) return kDbNotFound;
   const int rc = DeleteRecNos(rows, true);
   if (rc == kDbOk) Notify();
@@ -539,7 +525,7 @@ int CDBJoinFieldDefnTable::FindByFieldAndDefinition(std::int64_t fieldId, std::i
                                                     bool& found, std::int64_t& id) {
   found = false;
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, "FSF_ID_TAG", fieldId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey("FSF_ID_TAG", double(fieldId), rows, true); rc != kDbOk) return rc;
   return ForEachRecNo(rows, [&] {
     if (GetInt64(kFieldSetColumn) != fieldSetId) return true;
     found = true;

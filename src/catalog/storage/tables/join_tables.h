@@ -108,7 +108,6 @@ class CDBJoinCategoryAssetTable
   int AddLocked(CDBJoinCategoryAssetRec& rec, bool checkCategory);
   int SeekPair(std::int64_t categoryId, std::int64_t assetId);
   // Record numbers of the live rows of `key` in tag `tag` (whose own filter may be none).
-  int LiveRows(const char* tag, std::int64_t key, std::vector<std::int64_t>& recnos);
   bool Notify();
 };
 

@@ -175,14 +175,8 @@ int CDBLookupValueItemTable::GetIDsOfField(std::int64_t fieldId, CDBIDVector& ou
 }
 
 int CDBLookupValueItemTable::DeleteByAsset(std::int64_t assetId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kAssetLiveTag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(assetId)); SeekFound(rc); rc = t->SeekNext(double(assetId)))
-    rows.push_back(t->RecNo());
-  if (!SeekMissed(rc)) return MapResult(rc);
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, false); rc != kDbOk) return rc;
   if (rows.empty()) return kDbNotFound;
   return DeleteRecNos(rows, false);
 }
@@ -196,14 +190,8 @@ int CDBLookupValueItemTable::DeleteByAssetAndField(std::int64_t assetId, std::in
 }
 
 int CDBLookupValueItemTable::DeleteByItem(std::int64_t itemId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kItemLiveTag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(itemId)); SeekFound(rc); rc = t->SeekNext(double(itemId)))
-    rows.push_back(t->RecNo());
-  if (!SeekMissed(rc)) return MapResult(rc);
+  if (const int rc = RowsOfKey(kItemLiveTag, double(itemId), rows, false); rc != kDbOk) return rc;
   return DeleteRecNos(rows, false);
 }
 

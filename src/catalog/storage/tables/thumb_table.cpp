@@ -350,23 +350,10 @@ int CDBThumbTable::GetBatch(CDBThumbnailRec* records, std::uint16_t count) {
 }
 
 int CDBThumbTable::DeleteByAsset(std::int64_t assetId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kAssetLiveTag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(assetId)); SeekFound(rc); rc = t->SeekNext(double(assetId)))
-    rows.push_back(t->RecNo());
-  if (!SeekMissed(rc)) return MapResult(rc);
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, false); rc != kDbOk) return rc;
   if (rows.empty()) return kDbNotFound;
-  int result = kDbOk;
-  for (std::int64_t r : rows) {
-    result = MapResult(t->Go(r));
-    if (result == kDbOk) result = LockRecord(r);
-    if (result == kDbOk) result = MapResult(t->Delete());
-    if (result != kDbOk) break;
-  }
-  return UnlockAll(result);
+  return DeleteRecNos(rows, false);
 }
 
 int CDBThumbTable::CheckThumbnailMatch(std::int64_t assetId, std::uint32_t width,
