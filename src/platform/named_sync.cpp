@@ -220,6 +220,17 @@ struct NamedSemaphore::State {
 
 NamedSemaphore::NamedSemaphore(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
+std::unique_ptr<NamedSemaphore::State> NamedSemaphore::OpenState(std::string_view name) {
+  auto state = std::make_unique<State>();
+  state->posixName = PosixSemaphoreName(name);
+  state->existFd = OpenLockFile(ObjectPath(name, ".sem"));
+  if (state->existFd < 0) {
+    SetLastErrorFromErrno();
+    return nullptr;
+  }
+  return state;
+}
+
 NamedSemaphore::~NamedSemaphore() {
   GuardLock guard;
   ::flock(state_->existFd, LOCK_UN);
@@ -234,14 +245,9 @@ std::unique_ptr<NamedSemaphore> NamedSemaphore::Create(std::string_view name, LO
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto state = std::make_unique<State>();
-  state->posixName = PosixSemaphoreName(name);
   GuardLock guard;
-  state->existFd = OpenLockFile(ObjectPath(name, ".sem"));
-  if (state->existFd < 0) {
-    SetLastErrorFromErrno();
-    return nullptr;
-  }
+  auto state = OpenState(name);
+  if (!state) return nullptr;
   const bool existed = !TryLockExclusive(state->existFd);
   if (!existed) {
     ::sem_unlink(state->posixName.c_str());  // left behind by a process that crashed
@@ -264,14 +270,9 @@ std::unique_ptr<NamedSemaphore> NamedSemaphore::Create(std::string_view name, LO
 }
 
 std::unique_ptr<NamedSemaphore> NamedSemaphore::Open(std::string_view name) {
-  auto state = std::make_unique<State>();
-  state->posixName = PosixSemaphoreName(name);
   GuardLock guard;
-  state->existFd = OpenLockFile(ObjectPath(name, ".sem"));
-  if (state->existFd < 0) {
-    SetLastErrorFromErrno();
-    return nullptr;
-  }
+  auto state = OpenState(name);
+  if (!state) return nullptr;
   if (TryLockExclusive(state->existFd)) {  // nobody holds it: it does not exist
     ::close(state->existFd);
     SetLastError(ERROR_FILE_NOT_FOUND);

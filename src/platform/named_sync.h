@@ -51,6 +51,9 @@ class NamedSemaphore {
  private:
   struct State;
   explicit NamedSemaphore(std::unique_ptr<State> state);
+  // The state of `name` with its lock file open; null (last error set) when the file cannot
+  // be opened. The caller holds the guard over named objects.
+  static std::unique_ptr<State> OpenState(std::string_view name);
   std::unique_ptr<State> state_;
 };
 

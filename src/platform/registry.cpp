@@ -418,16 +418,47 @@ void SetRegistryRootWritable(HKEY root, bool writable) {
   s.rootWritable[r] = writable;
 }
 
-DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* result,
-                     DWORD* disposition) {
+namespace {
+
+// A key resolved under the store's lock, which the record holds while it lives; for a call
+// on a subkey, also the subkey's path split into parts.
+struct ResolvedKey {
+  std::unique_lock<std::mutex> lock;
+  OpenKey key;
+  std::vector<std::string> parts;
+};
+
+// The start of opening or creating a subkey: `result` cleared, the path split and `key`
+// resolved.
+DWORD ResolveForSubKey(HKEY key, const char* subKey, HKEY* result, ResolvedKey& at) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  std::vector<std::string> parts;
-  if (const DWORD rc = SplitPath(subKey, &parts); rc != ERROR_SUCCESS) return rc;
+  if (const DWORD rc = SplitPath(subKey, &at.parts); rc != ERROR_SUCCESS) return rc;
   Store& s = Store::Get();
-  std::lock_guard lock(s.mutex);
-  OpenKey base;
-  if (const DWORD rc = s.Resolve(key, &base); rc != ERROR_SUCCESS) return rc;
+  at.lock = std::unique_lock(s.mutex);
+  return s.Resolve(key, &at.key);
+}
+
+// Resolves `key` and refuses it (ERROR_ACCESS_DENIED) when it was opened without `right`,
+// or for a write (`writes`) in a root that cannot be written.
+DWORD ResolveWithRight(HKEY key, REGSAM right, bool writes, ResolvedKey& at) {
+  Store& s = Store::Get();
+  at.lock = std::unique_lock(s.mutex);
+  const OpenKey& k = at.key;
+  if (const DWORD rc = s.Resolve(key, &at.key); rc != ERROR_SUCCESS) return rc;
+  if (!(k.access & right) || (writes && !s.rootWritable[k.root])) return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* result,
+                     DWORD* disposition) {
+  ResolvedKey at;
+  if (const DWORD rc = ResolveForSubKey(key, subKey, result, at); rc != ERROR_SUCCESS) return rc;
+  const OpenKey& base = at.key;
+  const std::vector<std::string>& parts = at.parts;
+  Store& s = Store::Get();
   Transaction tx(s.db, true);
   if (!tx.ok()) return ERROR_REGISTRY_IO_FAILED;
   Id id = base.id;
@@ -456,14 +487,11 @@ DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* r
 }
 
 DWORD RegOpenKeyEx(HKEY key, const char* subKey, REGSAM access, HKEY* result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
-  std::vector<std::string> parts;
-  if (const DWORD rc = SplitPath(subKey, &parts); rc != ERROR_SUCCESS) return rc;
+  ResolvedKey at;
+  if (const DWORD rc = ResolveForSubKey(key, subKey, result, at); rc != ERROR_SUCCESS) return rc;
+  const OpenKey& base = at.key;
+  const std::vector<std::string>& parts = at.parts;
   Store& s = Store::Get();
-  std::lock_guard lock(s.mutex);
-  OpenKey base;
-  if (const DWORD rc = s.Resolve(key, &base); rc != ERROR_SUCCESS) return rc;
   Id id;
   if (const DWORD rc = s.Walk(base.id, parts, &id); rc != ERROR_SUCCESS) return rc;
   if ((access & kWriteRights) && !s.rootWritable[base.root]) return ERROR_ACCESS_DENIED;
@@ -504,11 +532,11 @@ DWORD RegCloseKey(HKEY key) {
 
 DWORD RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
+  ResolvedKey at;
+  if (const DWORD rc = ResolveWithRight(key, KEY_QUERY_VALUE, false, at); rc != ERROR_SUCCESS)
+    return rc;
+  const OpenKey& k = at.key;
   Store& s = Store::Get();
-  std::lock_guard lock(s.mutex);
-  OpenKey k;
-  if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
-  if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   Statement q(s.db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
   q.Bind(1, k.id).Bind(2, ValueFold(valueName));
   if (q.Step() != SQLITE_ROW) return ERROR_FILE_NOT_FOUND;
@@ -518,11 +546,11 @@ DWORD RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, 
 
 DWORD RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
+  ResolvedKey at;
+  if (const DWORD rc = ResolveWithRight(key, KEY_SET_VALUE, true, at); rc != ERROR_SUCCESS)
+    return rc;
+  const OpenKey& k = at.key;
   Store& s = Store::Get();
-  std::lock_guard lock(s.mutex);
-  OpenKey k;
-  if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
-  if (!(k.access & KEY_SET_VALUE) || !s.rootWritable[k.root]) return ERROR_ACCESS_DENIED;
   Transaction tx(s.db, true);
   if (!tx.ok()) return ERROR_REGISTRY_IO_FAILED;
   if (!s.KeyExists(k.id)) return ERROR_KEY_DELETED;  // deleted by another process meanwhile
@@ -548,11 +576,11 @@ DWORD RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* dat
 }
 
 DWORD RegDeleteValue(HKEY key, const char* valueName) {
+  ResolvedKey at;
+  if (const DWORD rc = ResolveWithRight(key, KEY_SET_VALUE, true, at); rc != ERROR_SUCCESS)
+    return rc;
+  const OpenKey& k = at.key;
   Store& s = Store::Get();
-  std::lock_guard lock(s.mutex);
-  OpenKey k;
-  if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
-  if (!(k.access & KEY_SET_VALUE) || !s.rootWritable[k.root]) return ERROR_ACCESS_DENIED;
   Transaction tx(s.db, true);
   if (!tx.ok()) return ERROR_REGISTRY_IO_FAILED;
   Statement del(s.db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
@@ -622,11 +650,12 @@ DWORD RegDeleteTree(HKEY key, const char* subKey) {
 }
 
 DWORD RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize) {
+  ResolvedKey at;
+  if (const DWORD rc = ResolveWithRight(key, KEY_ENUMERATE_SUB_KEYS, false, at);
+      rc != ERROR_SUCCESS)
+    return rc;
+  const OpenKey& k = at.key;
   Store& s = Store::Get();
-  std::lock_guard lock(s.mutex);
-  OpenKey k;
-  if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
-  if (!(k.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   Statement q(s.db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
   q.Bind(1, k.id).Bind(2, Id(index));
   if (q.Step() != SQLITE_ROW) return ERROR_NO_MORE_ITEMS;
@@ -635,11 +664,11 @@ DWORD RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize) {
 
 DWORD RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data,
                    DWORD* dataSize) {
+  ResolvedKey at;
+  if (const DWORD rc = ResolveWithRight(key, KEY_QUERY_VALUE, false, at); rc != ERROR_SUCCESS)
+    return rc;
+  const OpenKey& k = at.key;
   Store& s = Store::Get();
-  std::lock_guard lock(s.mutex);
-  OpenKey k;
-  if (const DWORD rc = s.Resolve(key, &k); rc != ERROR_SUCCESS) return rc;
-  if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   Statement q(s.db,
               "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2");
   q.Bind(1, k.id).Bind(2, Id(index));

@@ -139,4 +139,17 @@ class Context {
   std::map<std::string, std::shared_ptr<Expr>, std::less<>> calculations_;
 };
 
+// Settings changed for one step and put back on every path out of it.
+class SettingsScope {
+ public:
+  explicit SettingsScope(Context& ctx) : ctx_(ctx), saved_(ctx.settings) {}
+  ~SettingsScope() { ctx_.settings = saved_; }
+  SettingsScope(const SettingsScope&) = delete;
+  SettingsScope& operator=(const SettingsScope&) = delete;
+
+ private:
+  Context& ctx_;
+  Settings saved_;
+};
+
 }  // namespace xbase

@@ -272,14 +272,8 @@ int Table::RecoverMemoPack() {
 int Table::PackMemo() {
   if (!hasMemo_) return kSuccess;
   if (readOnly_) return Fail(kErrReadOnly, kLocMemoPack);
-  if (const int rc = Flush()) return rc;
-  bool sole = false;
-  if (const int rc = TakeSole(sole)) return rc;
-  const bool hadLock = tableLocked_;
-  if (const int rc = LockAll()) {
-    ReleaseSole(sole);
-    return rc;
-  }
+  bool sole = false, hadLock = false;
+  if (const int rc = TakeForMaintenance(sole, hadLock)) return rc;
   // Held-back memos are written and the next free block read from the file again, since
   // the copy changes it under the memo file's buffer.
   memo_.SetBuffered(false, ctx_->settings.memoryLimit);
@@ -305,15 +299,7 @@ int Table::PackMemo() {
     memoScannedAt_ = 0;
   }
   UpdateMemoBuffering();
-  LoadBlank();
-  recno_ = 0;
-  tagPosValid_ = false;
-  if (!hadLock) {
-    const int urc = Unlock();
-    if (rc == 0) rc = urc;
-  }
-  ReleaseSole(sole);
-  return rc;
+  return EndMaintenance(rc, sole, hadLock);
 }
 
 }  // namespace xbase

@@ -191,6 +191,13 @@ class Table {
   bool HoldsRecordLock(std::int64_t recno) const;
   int TakeSole(bool& took);  // 0, or kBusy while another handle has the table open
   void ReleaseSole(bool took);
+  // The start of a pack and of a memo compression: held-back changes written, the table
+  // taken for this handle alone (`sole`) and locked whole (`hadLock`: locked before); the
+  // sole hold is given back when the lock is refused.
+  int TakeForMaintenance(bool& sole, bool& hadLock);
+  // Its end: no current record, the table unlocked unless it was locked before, the sole
+  // hold given back; `rc` unless it is 0 and the unlock fails.
+  int EndMaintenance(int rc, bool sole, bool hadLock);
   int LockAppend(bool& took);
   // The append byte for reading a count another process may be between writing a record
   // and counting it: held across one append, which may sit inside another process's
@@ -251,6 +258,11 @@ class Table {
   void FindIn(const Tag& tag, std::string_view storedKey, Found& found);
   // Makes the record found in the selected tag current: 0, kAfter, kEof or an error.
   int PositionFound(const Found& found, std::string_view storedKey);
+  int SeekStored(const std::string& storedKey);
+  // What every seek does first: a selected tag, the current record stored; then `position`
+  // (SeekStored or SeekNextStored) on the tag's search key of `key`.
+  template <class Key>
+  int SeekBy(Key key, int (Table::*position)(const std::string&));
   int Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted);
 
   // Memo compression through its redo file (memo_pack.cpp).

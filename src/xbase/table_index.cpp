@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/memory.h"
 #include "xbase/index_gate.h"
@@ -267,6 +268,7 @@ namespace {
 int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
   return entryKey.substr(0, search.size()) == search ? kSuccess : kAfter;
 }
+
 }  // namespace
 
 bool Table::FindCached(const Tag& tag, std::string_view sk, Found& found) {
@@ -312,53 +314,49 @@ int Table::PositionFound(const Found& found, std::string_view sk) {
   return SeekResult(*selected_, found.key, sk);
 }
 
-int Table::Seek(std::string_view key) {
+template <class Key>
+int Table::SeekBy(Key key, int (Table::*position)(const std::string&)) {
   if (!selected_) return kNoTag;
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   std::string sk;
-  if (!selected_->SearchKey(key, sk))
+  if constexpr (std::is_same_v<Key, double>) {
+    selected_->SearchKey(key, sk);
+  } else if (!selected_->SearchKey(key, sk)) {
     return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
-  Found found;
-  if (const int rc = Find(*selected_, sk, found)) return rc;
-  return PositionFound(found, sk);
+  }
+  return (this->*position)(sk);
+}
+
+int Table::Seek(std::string_view key) {
+  return SeekBy(key, &Table::SeekStored);
 }
 
 int Table::Seek(double key) {
-  if (!selected_) return kNoTag;
-  if (const int rc = FlushCurrent(); rc != 0) return rc;
-  std::string sk;
-  selected_->SearchKey(key, sk);
-  Found found;
-  if (const int rc = Find(*selected_, sk, found)) return rc;
-  return PositionFound(found, sk);
+  return SeekBy(key, &Table::SeekStored);
 }
 
 int Table::SeekNext(double key) {
-  if (!selected_) return kNoTag;
-  if (const int rc = FlushCurrent(); rc != 0) return rc;
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
-  std::string sk;
-  selected_->SearchKey(key, sk);
-  return SeekNextStored(sk);
+  return SeekBy(key, &Table::SeekNextStored);
 }
 
 int Table::SeekNext(std::string_view key) {
-  if (!selected_) return kNoTag;
-  if (const int rc = FlushCurrent(); rc != 0) return rc;
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
-  std::string sk;
-  if (!selected_->SearchKey(key, sk))
-    return Fail(kErrParameter, kLocIndexOpen, "key does not fit the tag");
-  return SeekNextStored(sk);
+  return SeekBy(key, &Table::SeekNextStored);
+}
+
+// The first entry with the key, or the one after where it would stand: found from the
+// cached pages where that is sound, else under the index lock.
+int Table::SeekStored(const std::string& sk) {
+  Found found;
+  if (const int rc = Find(*selected_, sk, found)) return rc;
+  return PositionFound(found, sk);
 }
 
 // The entry after the current record's when that record has the key (its whole key, or
 // for a partial text key the part given), else the first entry with the key.
 int Table::SeekNextStored(const std::string& sk) {
+  const IndexReading reading(*this);
+  if (const int rc = reading.result()) return rc;
+  if (const int rc = RefreshIndex()) return rc;
   bool exact = false;
   if (EnsureTagPos(exact) && exact &&
       selected_->EntryKey(tagPos_).substr(0, sk.size()) == std::string_view(sk)) {
@@ -455,18 +453,35 @@ int Table::Reindex() {
   return kSuccess;
 }
 
-// Moves the records kept to the front: those outside [dropFirst, dropLast] and, when asked,
-// not marked deleted. The file keeps its identity, so other handles stay valid.
-int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted) {
-  if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
+int Table::TakeForMaintenance(bool& sole, bool& hadLock) {
   if (const int rc = Flush()) return rc;
-  bool sole = false;
   if (const int rc = TakeSole(sole)) return rc;
-  const bool hadLock = tableLocked_;
+  hadLock = tableLocked_;
   if (const int rc = LockAll()) {
     ReleaseSole(sole);
     return rc;
   }
+  return kSuccess;
+}
+
+int Table::EndMaintenance(int rc, bool sole, bool hadLock) {
+  LoadBlank();
+  recno_ = 0;
+  tagPosValid_ = false;
+  if (!hadLock) {
+    const int urc = Unlock();
+    if (rc == 0) rc = urc;
+  }
+  ReleaseSole(sole);
+  return rc;
+}
+
+// Moves the records kept to the front: those outside [dropFirst, dropLast] and, when asked,
+// not marked deleted. The file keeps its identity, so other handles stay valid.
+int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDeleted) {
+  if (readOnly_) return Fail(kErrReadOnly, kLocMaint);
+  bool sole = false, hadLock = false;
+  if (const int rc = TakeForMaintenance(sole, hadLock)) return rc;
   const std::int64_t n = RecCount();
   std::int64_t kept = 0;
   std::string rec;
@@ -493,16 +508,8 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
   }
   ++changeStamp_;
   if (rc == 0) rc = Reindex();
-  LoadBlank();
-  recno_ = 0;
   eof_ = bof_ = false;
-  tagPosValid_ = false;
-  if (!hadLock) {
-    const int urc = Unlock();
-    if (rc == 0) rc = urc;
-  }
-  ReleaseSole(sole);
-  return rc;
+  return EndMaintenance(rc, sole, hadLock);
 }
 
 int Table::Pack() {

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "catalog/storage/engine_results.h"
 #include "catalog_fixture.h"
 #include "foundation/registry/reg_key.h"
 #include "platform/last_error.h"
@@ -168,6 +169,67 @@ TEST(CatalogErrorLog, EngineAnswersBecomeCodes) {
   EXPECT_EQ(core.GetCodeBase()->Error(), 0);
   EXPECT_EQ(core.CheckError(0), kDbOk);
   EXPECT_EQ(core.EngineErrorNumber(), 0);
+  SetRebuildRequest(0);
+}
+
+// Every answer the engine gives, read once as an operation's answer and once as an open's:
+// the two differ only where an open's failure is a file that cannot be opened.
+TEST(CatalogErrorLog, EveryEngineAnswerHasOneCode) {
+  const struct {
+    int engine;
+    int operation;
+    int open;
+  } cases[] = {
+      {xbase::kSuccess, kDbOk, kDbOk},
+      {xbase::kAfter, kDbOk, kDbBusy},
+      {xbase::kEof, kDbOk, kDbBusy},
+      {xbase::kBof, kDbOk, kDbBusy},
+      {xbase::kUnique, kDbUniqueViolation, kDbUniqueViolation},
+      {xbase::kLocked, kDbLocked, kDbLocked},
+      {xbase::kBusy, kDbLocked, kDbBusy},
+      {xbase::kNoOpen, kDbBusy, kDbBusy},
+      {xbase::kNoTag, kDbNoTag, kDbNoTag},
+      {1, kDbOk, kDbBusy},
+      {99, kDbOk, kDbBusy},
+      {xbase::kErrClose, kDbEngineError, kDbEngineError},
+      {xbase::kErrCreate, kDbEngineError, kDbEngineError},
+      {xbase::kErrLength, kDbEngineError, kDbEngineError},
+      {xbase::kErrExists, kDbEngineError, kDbEngineError},
+      {xbase::kErrOpen, kDbEngineError, kDbEngineError},
+      {xbase::kErrRead, kDbEngineError, kDbEngineError},
+      {xbase::kErrRemove, kDbEngineError, kDbEngineError},
+      {xbase::kErrRename, kDbEngineError, kDbEngineError},
+      {xbase::kErrUnlock, kDbEngineError, kDbEngineError},
+      {xbase::kErrWrite, kDbEngineError, kDbEngineError},
+      {xbase::kErrData, kDbEngineError, kDbEngineError},
+      {xbase::kErrFieldName, kDbEngineError, kDbEngineError},
+      {xbase::kErrFieldType, kDbEngineError, kDbEngineError},
+      {xbase::kErrRecord, kDbEngineError, kDbEngineError},
+      {xbase::kErrMemo, kDbEngineError, kDbEngineError},
+      {xbase::kErrIndex, kDbEngineError, kDbEngineError},
+      {xbase::kErrTagName, kDbEngineError, kDbEngineError},
+      {xbase::kErrExpression, kDbEngineError, kDbEngineError},
+      {xbase::kErrExprType, kDbEngineError, kDbEngineError},
+      {xbase::kErrExprName, kDbEngineError, kDbEngineError},
+      {xbase::kErrRelation, kDbEngineError, kDbEngineError},
+      {xbase::kErrLock, kDbEngineError, kDbEngineError},
+      {xbase::kErrReadOnly, kDbEngineError, kDbEngineError},
+      {xbase::kErrMemory, kDbEngineError, kDbEngineError},
+      {xbase::kErrParameter, kDbEngineError, kDbEngineError},
+      {xbase::kErrState, kDbEngineError, kDbEngineError},
+  };
+  const std::string folder = catalog::test::NewCatalog();
+  CDBConnectionCore core(nullptr);
+  ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
+  for (const auto& c : cases) {
+    EXPECT_EQ(EngineResultCode(c.engine), c.operation) << c.engine;
+    EXPECT_EQ(EngineResultCode(c.engine, EngineCall::kOpen), c.open) << c.engine;
+    EXPECT_EQ(core.MapResult(c.engine), c.operation) << c.engine;
+    EXPECT_EQ(core.MapResult(c.engine, EngineCall::kOpen), c.open) << c.engine;
+    // Only an error is stored in the core.
+    EXPECT_EQ(core.EngineErrorNumber(), c.engine < 0 ? c.engine : 0) << c.engine;
+    core.CheckError(0);
+  }
   SetRebuildRequest(0);
 }
 

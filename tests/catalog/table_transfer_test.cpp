@@ -162,6 +162,32 @@ TEST(CatalogTableTransfer, XmlDumpLeavesOutBlanksAndKeepsBytes) {
   ctx->Close(back);
 }
 
+// A dump keeps a text's bytes as they are, those XML itself has no room for included: a
+// conforming parser would refuse the control character and the bytes that are not UTF-8
+// (a Linux file name may hold both) and turn "\r\n" into "\n".
+TEST(CatalogTableTransfer, XmlDumpKeepsTextBytesXmlHasNoRoomFor) {
+  TransferCatalog c;
+  const std::string name = "line\r\nnext \x01 \xff\xfe end";
+  c.AddDevice(name, "");
+  xmlCatalog dump;
+  ASSERT_EQ(c.Devices()->CDBTableBase::ExportXml(&dump, 1, nullptr), kDbOk);
+  const std::string path = c.Out() + "bytes.xml";
+  ASSERT_TRUE(dump.WriteFile(path));
+  std::vector<std::unique_ptr<xmlRecord>> devices;
+  std::string error;
+  ASSERT_TRUE(ReadDumpTable(path, "SyncDevice", devices, error)) << error;
+  ASSERT_EQ(devices.size(), 1u);
+  const std::string copy = c.Out() + "SyncDeviceBytes";
+  ASSERT_EQ(c.Devices()->CDBTableBase::ImportXml(copy, {devices[0].get()}, 1, nullptr), kDbOk);
+  xbase::Context* ctx = c.Devices()->GetCodeBase();
+  int rc = 0;
+  xbase::Table* back = ctx->Open(copy + ".dbf", &rc);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->Go(1), 0);
+  EXPECT_EQ(back->GetField("NAME")->Trimmed(), name);
+  ctx->Close(back);
+}
+
 TEST(CatalogTableTransfer, DumpsLargerThanTheReadWindow) {
   // A file is read through a window of a few pages; with the padding swept over one record's
   // length, the window's edge meets every character of a record (names, attributes, white

@@ -39,22 +39,6 @@ void CopyListRow(const CDBAssetRec& from, CDBAssetRec& row, bool alwaysValues) {
     row.fieldValues = std::make_unique<FieldValueSet>();
 }
 
-void CopyBasicRow(const CDBAssetBasicRec& from, CDBAssetBasicRec& row) {
-  row.id = from.id;
-  row.folderId = from.folderId;
-  row.name = from.name;
-  row.fullPath = from.fullPath;
-  row.sortOrder = from.sortOrder;
-  row.ts = from.ts;
-  row.basicValue = from.basicValue;
-  row.basicDate1 = from.basicDate1;
-  row.basicDate2 = from.basicDate2;
-  row.categorisedFlag = from.categorisedFlag;
-  row.hasExtraValues = from.hasExtraValues;
-  row.basicText = from.basicText;
-  for (int i = 0; i < 7; ++i) row.basicNumbers[i] = from.basicNumbers[i];
-}
-
 // Rows of a filled collection, in the order the service added the records.
 int CopyCollection(AssetCollection& found, CDBAssetRec** rows, std::int32_t* rowCount,
                    bool alwaysValues) {
@@ -133,11 +117,7 @@ int CLocalProtocols::GetAssetBasicInfo(CLocalDatabase* db, const std::int64_t* i
       [&](CDBAssetInterface& assets) {
         return assets.GetAssetBasicInfo(ids, count, fieldIds, fieldCount, &found);
       },
-      [&] {
-        return CopyRowsOut(found.GetCount(), rows, rowCount, [&](CDBAssetBasicRec* out) {
-          for (int i = 0; i < found.GetCount(); ++i) CopyBasicRow(*found.GetAt(i), out[i]);
-        });
-      });
+      [&] { return CopyBasicRowsOut(found, rows, rowCount, true); });
 }
 
 int CLocalProtocols::AddAsset(CLocalDatabase* db, CDBAssetRec* record) {

@@ -141,7 +141,6 @@ int CLocalProtocols::GetCategoryStatusList(CLocalDatabase* db, std::int64_t igno
         return categories.GetCategoryStatusList(ignored, count, ids, &statuses);
       },
       [&] {
-        if (!statuses.empty() && rows) *rows = nullptr;
         // The map walks in ascending category ID: so do the rows.
         return CopyRowsOut(int(statuses.size()), rows, rowCount, [&](CategoryStatusEntry* out) {
           int i = 0;

@@ -639,19 +639,24 @@ int CConnectionManager::CloseConnection(std::string_view path, int kind, std::in
     ClientTrace("CConnectionManager::CloseConnection-3");
     return kClientBadConnection;
   }
-  CDBConnection* connection = std::exchange(entry->special, nullptr);
-  if (kind == kExclusive)
-    connection->Disconnect();
-  else
-    connection->EndOptimization();
-  entry->kinds &= ~kind;
-  entry->ticket = 0;
-  entry->countdown = -1;
+  CDBConnection* connection = TakeSpecial(*entry, kind);
   entryGuard.unlock();
   entry->specialUse.Unlock();
   FinishSpecial(*entry, connection, kind);
   ClientTrace("returning exclusive or optimized connection, ticket = %d", ticket);
   return kClientOk;
+}
+
+CDBConnection* CConnectionManager::TakeSpecial(CatalogConnections& entry, int kind) {
+  CDBConnection* connection = std::exchange(entry.special, nullptr);
+  if (kind == kExclusive)
+    connection->Disconnect();
+  else
+    connection->EndOptimization();
+  entry.kinds &= ~kind;
+  entry.ticket = 0;
+  entry.countdown = -1;
+  return connection;
 }
 
 void CConnectionManager::FinishSpecial(CatalogConnections& entry, CDBConnection* connection,
@@ -700,14 +705,7 @@ void CConnectionManager::Tick() {
     if (entry->kinds == 0 || entry->countdown == -1 || --entry->countdown > 0) continue;
     const int kind = entry->kinds == kExclusive ? kExclusive : kOptimized;
     ClientTrace("%s Connection Time out for %s Database", KindName(kind), entry->path.c_str());
-    CDBConnection* connection = std::exchange(entry->special, nullptr);
-    if (kind == kExclusive)
-      connection->Disconnect();
-    else
-      connection->EndOptimization();
-    entry->kinds &= ~kind;
-    entry->ticket = 0;
-    entry->countdown = -1;
+    CDBConnection* connection = TakeSpecial(*entry, kind);
     entryGuard.unlock();
     FinishSpecial(*entry, connection, kind);
   }

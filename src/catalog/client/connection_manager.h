@@ -142,6 +142,8 @@ class CConnectionManager {
   int OpenConnection(int kind, std::string_view path, std::uint32_t flags, std::int32_t& ticket,
                      int mode);
   int CloseConnection(std::string_view path, int kind, std::int32_t ticket);
+  // Ends the entry's special connection of `kind` (the entry's lock held) and takes it out.
+  CDBConnection* TakeSpecial(CatalogConnections& entry, int kind);
   // The manager-lock half of ending a special connection taken out of its entry, and the
   // gate it held.
   void FinishSpecial(CatalogConnections& entry, CDBConnection* connection, int kind);

@@ -20,47 +20,157 @@
 
 namespace catalog {
 
-// ----- Synchronous entry points.
-int DBCreateCatalog(CLocalDatabase* db);
-int DBOpenExclusiveConnection(CLocalDatabase* db, std::int32_t* ticket);
-int DBOpenOptimizedConnection(CLocalDatabase* db, std::uint32_t flags, std::int32_t* ticket);
-int DBCloseExclusiveConnection(CLocalDatabase* db);
-int DBCloseOptimizedConnection(CLocalDatabase* db);
-int DBDeleteCatalog(CLocalDatabase* db);
-// Closes the idle connections of the handle's catalog.
-int DBCloseIdleConnections(CLocalDatabase* db);
-int DBGetAssetInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
-                   CDBIDVector* fieldIds);
+// ----- Synchronous entry points: the table of entries, each the protocol's operation of the
+// same name with the same arguments.
+template <auto Operation>
+struct ProtocolEntry;
+template <class... Args, int (CDBProtocolsBase::*Operation)(CLocalDatabase*, Args...)>
+struct ProtocolEntry<Operation> {
+  static int Call(CLocalDatabase* db, Args... args) {
+    return db ? (ProtocolOf(*db).*Operation)(db, args...) : kClientNoHandle;
+  }
+};
+template <auto Operation>
+inline constexpr auto& Entry = ProtocolEntry<Operation>::Call;
+
+inline constexpr auto& DBCreateCatalog = Entry<&CDBProtocolsBase::CreateCatalog>;
+inline constexpr auto& DBOpenExclusiveConnection =
+    Entry<&CDBProtocolsBase::OpenExclusiveConnection>;
+inline constexpr auto& DBOpenOptimizedConnection =
+    Entry<&CDBProtocolsBase::OpenOptimizedConnection>;
+inline constexpr auto& DBCloseExclusiveConnection =
+    Entry<&CDBProtocolsBase::CloseExclusiveConnection>;
+inline constexpr auto& DBCloseOptimizedConnection =
+    Entry<&CDBProtocolsBase::CloseOptimizedConnection>;
+inline constexpr auto& DBDeleteCatalog = Entry<&CDBProtocolsBase::DeleteCatalog>;
+inline constexpr auto& DBGetAssetInfo = Entry<&CDBProtocolsBase::GetAssetInfo>;
+inline constexpr auto& DBGetAssetInfoListByFields =
+    Entry<&CDBProtocolsBase::GetAssetInfoListByFields>;
+inline constexpr auto& DBAddAsset = Entry<&CDBProtocolsBase::AddAsset>;
+inline constexpr auto& DBEditAsset = Entry<&CDBProtocolsBase::EditAsset>;
+inline constexpr auto& DBUpdateAssets = Entry<&CDBProtocolsBase::UpdateAssets>;
+inline constexpr auto& DBDeleteAsset = Entry<&CDBProtocolsBase::DeleteAsset>;
+inline constexpr auto& DBSetAssetFolder = Entry<&CDBProtocolsBase::SetAssetFolder>;
+inline constexpr auto& DBCopyAsset = Entry<&CDBProtocolsBase::CopyAsset>;
+inline constexpr auto& DBGetScanInfo = Entry<&CDBProtocolsBase::GetScanInfo>;
+inline constexpr auto& DBUpdateFileAndImageTypes =
+    Entry<&CDBProtocolsBase::UpdateFileAndImageTypes>;
+inline constexpr auto& DBGetAssetList = Entry<&CDBProtocolsBase::GetAssetList>;
+inline constexpr auto& DBGetAssetID = Entry<&CDBProtocolsBase::GetAssetID>;
+inline constexpr auto& DBAreAssetsInCategories = Entry<&CDBProtocolsBase::AreAssetsInCategories>;
+inline constexpr auto& DBGetFieldSetDefnIDsOrderByClientID =
+    Entry<&CDBProtocolsBase::GetFieldSetDefnIDsOrderByClientID>;
+inline constexpr auto& DBAddFieldSetDefnToFileType =
+    Entry<&CDBProtocolsBase::AddFieldSetDefnToFileType>;
+inline constexpr auto& DBGetFieldSetDefnListForFileType =
+    Entry<&CDBProtocolsBase::GetFieldSetDefnListForFileType>;
+inline constexpr auto& DBGetFieldSetFieldIDsOrderByClientID =
+    Entry<&CDBProtocolsBase::GetFieldSetFieldIDsOrderByClientID>;
+inline constexpr auto& DBRemoveAllFieldSetDefnForFileType =
+    Entry<&CDBProtocolsBase::RemoveAllFieldSetDefnForFileType>;
+inline constexpr auto& DBGetThumbnailInfoByFolder =
+    Entry<&CDBProtocolsBase::GetThumbnailInfoByFolder>;
+inline constexpr auto& DBGetThumbnailInfo = Entry<&CDBProtocolsBase::GetThumbnailInfo>;
+inline constexpr auto& DBDeleteThumbnail = Entry<&CDBProtocolsBase::DeleteThumbnail>;
+inline constexpr auto& DBSetThumbnailInfo = Entry<&CDBProtocolsBase::SetThumbnailInfo>;
+inline constexpr auto& DBDoAnyThumbnailsExistInFolder =
+    Entry<&CDBProtocolsBase::DoAnyThumbnailsExistInFolder>;
+inline constexpr auto& DBDeleteThumbnailsInFolder =
+    Entry<&CDBProtocolsBase::DeleteThumbnailsInFolder>;
+inline constexpr auto& DBGetThumbnailCount = Entry<&CDBProtocolsBase::GetThumbnailCount>;
+inline constexpr auto& DBGetFolderRootList = Entry<&CDBProtocolsBase::GetFolderRootList>;
+inline constexpr auto& DBAddFolderRoot = Entry<&CDBProtocolsBase::AddFolderRoot>;
+inline constexpr auto& DBEditFolderRoot = Entry<&CDBProtocolsBase::EditFolderRoot>;
+inline constexpr auto& DBDeleteFolderRoot = Entry<&CDBProtocolsBase::DeleteFolderRoot>;
+inline constexpr auto& DBGetFolderIDByPath = Entry<&CDBProtocolsBase::GetFolderIDByPath>;
+inline constexpr auto& DBGetFolderInfoByPath = Entry<&CDBProtocolsBase::GetFolderInfoByPath>;
+inline constexpr auto& DBGetFolderInfoByName = Entry<&CDBProtocolsBase::GetFolderInfoByName>;
+inline constexpr auto& DBGetFolderInfo = Entry<&CDBProtocolsBase::GetFolderInfo>;
+inline constexpr auto& DBGetFolderPath = Entry<&CDBProtocolsBase::GetFolderPath>;
+inline constexpr auto& DBEditFolder = Entry<&CDBProtocolsBase::EditFolder>;
+inline constexpr auto& DBDeleteFolder = Entry<&CDBProtocolsBase::DeleteFolder>;
+inline constexpr auto& DBMoveFolderTree = Entry<&CDBProtocolsBase::MoveFolderTree>;
+inline constexpr auto& DBSetFolderExclusionState =
+    Entry<&CDBProtocolsBase::SetFolderExclusionState>;
+inline constexpr auto& DBGetChildList = Entry<&CDBProtocolsBase::GetChildList>;
+inline constexpr auto& DBGetExclusionPaths = Entry<&CDBProtocolsBase::GetExclusionPaths>;
+inline constexpr auto& DBRebindFolder = Entry<&CDBProtocolsBase::RebindFolder>;
+inline constexpr auto& DBGetFileTypeList = Entry<&CDBProtocolsBase::GetFileTypeList>;
+inline constexpr auto& DBAddFileType = Entry<&CDBProtocolsBase::AddFileType>;
+inline constexpr auto& DBEditFileType = Entry<&CDBProtocolsBase::EditFileType>;
+inline constexpr auto& DBDeleteFileType = Entry<&CDBProtocolsBase::DeleteFileType>;
+inline constexpr auto& DBGetAssetTypeList = Entry<&CDBProtocolsBase::GetAssetTypeList>;
+inline constexpr auto& DBAddAssetType = Entry<&CDBProtocolsBase::AddAssetType>;
+inline constexpr auto& DBAddFileTypeToAssetType = Entry<&CDBProtocolsBase::AddFileTypeToAssetType>;
+inline constexpr auto& DBGetCategoryRootList = Entry<&CDBProtocolsBase::GetCategoryRootList>;
+inline constexpr auto& DBAddCategoryRoot = Entry<&CDBProtocolsBase::AddCategoryRoot>;
+inline constexpr auto& DBEditCategoryRoot = Entry<&CDBProtocolsBase::EditCategoryRoot>;
+inline constexpr auto& DBDeleteCategoryRoot = Entry<&CDBProtocolsBase::DeleteCategoryRoot>;
+inline constexpr auto& DBGetCategoryIDByRootID = Entry<&CDBProtocolsBase::GetCategoryIDByRootID>;
+inline constexpr auto& DBGetCategoryInfo = Entry<&CDBProtocolsBase::GetCategoryInfo>;
+inline constexpr auto& DBAddCategory = Entry<&CDBProtocolsBase::AddCategory>;
+inline constexpr auto& DBEditCategory = Entry<&CDBProtocolsBase::EditCategory>;
+inline constexpr auto& DBDeleteCategory = Entry<&CDBProtocolsBase::DeleteCategory>;
+inline constexpr auto& DBGetCategoryTree = Entry<&CDBProtocolsBase::GetCategoryTree>;
+inline constexpr auto& DBMoveCategoryTree = Entry<&CDBProtocolsBase::MoveCategoryTree>;
+inline constexpr auto& DBAddAssetsToCategory = Entry<&CDBProtocolsBase::AddAssetsToCategory>;
+inline constexpr auto& DBRemoveAssetsFromCategory =
+    Entry<&CDBProtocolsBase::RemoveAssetsFromCategory>;
+inline constexpr auto& DBGetCategoryStatusList = Entry<&CDBProtocolsBase::GetCategoryStatusList>;
+inline constexpr auto& DBCopyCategoryTree = Entry<&CDBProtocolsBase::CopyCategoryTree>;
+inline constexpr auto& DBMergeCategories = Entry<&CDBProtocolsBase::MergeCategories>;
+inline constexpr auto& DBIsAssetCategorized = Entry<&CDBProtocolsBase::IsAssetCategorized>;
+inline constexpr auto& DBUncategorizeAssets = Entry<&CDBProtocolsBase::UncategorizeAssets>;
+inline constexpr auto& DBGetLookupListItemArray = Entry<&CDBProtocolsBase::GetLookupListItemArray>;
+inline constexpr auto& DBGetLookupListItemList = Entry<&CDBProtocolsBase::GetLookupListItemList>;
+inline constexpr auto& DBGetLookupListItemInfo = Entry<&CDBProtocolsBase::GetLookupListItemInfo>;
+inline constexpr auto& DBAddLookupListItem = Entry<&CDBProtocolsBase::AddLookupListItem>;
+inline constexpr auto& DBEditLookupListItem = Entry<&CDBProtocolsBase::EditLookupListItem>;
+inline constexpr auto& DBDeleteLookupListItem = Entry<&CDBProtocolsBase::DeleteLookupListItem>;
+inline constexpr auto& DBGetReScanVector = Entry<&CDBProtocolsBase::GetReScanVector>;
+inline constexpr auto& DBSetImageTypeMap = Entry<&CDBProtocolsBase::SetImageTypeMap>;
+inline constexpr auto& DBGetPhotoDiscVersion = Entry<&CDBProtocolsBase::GetPhotoDiscVersion>;
+inline constexpr auto& DBConvertDatabase = Entry<&CDBProtocolsBase::ConvertDatabase>;
+inline constexpr auto& DBBackupInit = Entry<&CDBProtocolsBase::BackupInit>;
+inline constexpr auto& DBBackupUninit = Entry<&CDBProtocolsBase::BackupUninit>;
+inline constexpr auto& DBBackupCatalog = Entry<&CDBProtocolsBase::BackupCatalog>;
+inline constexpr auto& DBBackupAddAssetBackupRecs =
+    Entry<&CDBProtocolsBase::BackupAddAssetBackupRecs>;
+inline constexpr auto& DBRemoveOrphans = Entry<&CDBProtocolsBase::RemoveOrphans>;
+inline constexpr auto& DBRestoreCatalog = Entry<&CDBProtocolsBase::RestoreCatalog>;
+inline constexpr auto& DBImportCatalogFromCD = Entry<&CDBProtocolsBase::ImportCatalogFromCD>;
+inline constexpr auto& DBGetBackupSize = Entry<&CDBProtocolsBase::GetBackupSize>;
+inline constexpr auto& DBGetBackupList = Entry<&CDBProtocolsBase::GetBackupList>;
+inline constexpr auto& DBAddBackupUnit = Entry<&CDBProtocolsBase::AddBackupUnit>;
+inline constexpr auto& DBRemoveBackupUnit = Entry<&CDBProtocolsBase::RemoveBackupUnit>;
+inline constexpr auto& DBGetBackupAssets = Entry<&CDBProtocolsBase::GetBackupAssets>;
+inline constexpr auto& DBAddBackupAssetInfo = Entry<&CDBProtocolsBase::AddBackupAssetInfo>;
+inline constexpr auto& DBGetRestoreAssets = Entry<&CDBProtocolsBase::GetRestoreAssets>;
+inline constexpr auto& DBAddBackupSpanDiscID = Entry<&CDBProtocolsBase::AddBackupSpanDiscID>;
+inline constexpr auto& DBRebindSpecialFolder = Entry<&CDBProtocolsBase::RebindSpecialFolder>;
+inline constexpr auto& DBGetSyncDeviceList = Entry<&CDBProtocolsBase::GetSyncDeviceList>;
+inline constexpr auto& DBAddSyncDevice = Entry<&CDBProtocolsBase::AddSyncDevice>;
+inline constexpr auto& DBEditSyncDevice = Entry<&CDBProtocolsBase::EditSyncDevice>;
+inline constexpr auto& DBDeleteSyncDevice = Entry<&CDBProtocolsBase::DeleteSyncDevice>;
+inline constexpr auto& DBGetJoinSyncDeviceAssetListBySyncDevice =
+    Entry<&CDBProtocolsBase::GetJoinSyncDeviceAssetListBySyncDevice>;
+inline constexpr auto& DBAddJoinSyncDeviceAsset = Entry<&CDBProtocolsBase::AddJoinSyncDeviceAsset>;
+inline constexpr auto& DBDeleteJoinSyncDeviceAsset =
+    Entry<&CDBProtocolsBase::DeleteJoinSyncDeviceAsset>;
+inline constexpr auto& DBGetShareDefinitionList = Entry<&CDBProtocolsBase::GetShareDefinitionList>;
+inline constexpr auto& DBAddShareDefinition = Entry<&CDBProtocolsBase::AddShareDefinition>;
+inline constexpr auto& DBEditShareDefinition = Entry<&CDBProtocolsBase::EditShareDefinition>;
+inline constexpr auto& DBDeleteShareDefinition = Entry<&CDBProtocolsBase::DeleteShareDefinition>;
+inline constexpr auto& DBGetShareDefinitionFolderID =
+    Entry<&CDBProtocolsBase::GetShareDefinitionFolderID>;
+inline constexpr auto& DBGetShareDefinitionCategoryID =
+    Entry<&CDBProtocolsBase::GetShareDefinitionCategoryID>;
+
+// The entries whose arguments stand apart from the protocol's: the idle connections of the
+// handle's catalog are closed by its path; the unread flag and the ignored word come last.
 int DBGetAssetListByFolder(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
                            const std::int64_t* fieldIds, std::int32_t fieldCount,
                            CDBAssetRec** rows, std::int32_t* rowCount, std::int32_t unread);
-int DBGetAssetInfoListByFields(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count,
-                               const std::int64_t* fieldIds, std::int32_t fieldCount,
-                               std::uint32_t* mask, CollectionClass<CDBAssetRec>* out);
-int DBAddAsset(CLocalDatabase* db, CDBAssetRec* record);
-int DBEditAsset(CLocalDatabase* db, CDBAssetRec* record);
-int DBUpdateAssets(CLocalDatabase* db, CDBAssetRec* records, std::int32_t count,
-                   std::int32_t* missing, std::int32_t addMissing);
-int DBDeleteAsset(CLocalDatabase* db, std::int64_t assetId);
-int DBSetAssetFolder(CLocalDatabase* db, std::int64_t assetId, std::int64_t folderId);
-int DBCopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId, const char* name,
-                CDBAssetRec* copy);
-int DBGetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec>* records, std::uint32_t* mask,
-                  CDBIDVector* fieldIds, std::int32_t checkThumbnail, std::int32_t thumbnailSize,
-                  std::int32_t thumbnailFormat, std::int32_t width, std::int32_t height);
-int DBUpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes);
-int DBGetAssetList(CLocalDatabase* db, const char* fileMask, const std::int64_t* folders,
-                   std::int32_t folderCount, const std::int64_t* categories,
-                   std::int32_t categoryCount, const CDBDateRangeRec* ranges,
-                   std::int32_t rangeCount, std::int64_t dateFieldId,
-                   const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
-                   const char* const* words, std::int32_t wordCount, const std::int64_t* textFields,
-                   std::int32_t textFieldCount, std::int64_t lookupFieldId,
-                   std::int16_t searchFlags, const std::int64_t* resultFields,
-                   std::int32_t resultFieldCount, std::int32_t* recordMask,
-                   CollectionClass<CDBAssetRec>* out);
-int DBGetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name,
-                 std::int64_t* assetId);
 int DBGetDateCount(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
                    std::int32_t filterValue, DBDateTime from, DBDateTime to, std::int32_t unit,
                    const std::int64_t* assetTypes, std::int32_t assetTypeCount,
@@ -77,135 +187,8 @@ int DBGetPreviousDate(CLocalDatabase* db, std::int64_t dateField, std::int64_t f
                       std::int32_t filterValue, const std::int64_t* assetTypes,
                       std::int32_t assetTypeCount, DBDateTime start, DBDateTime* out,
                       std::int64_t ignored);
-int DBAreAssetsInCategories(CLocalDatabase* db, CDBIDVector* assets, std::int32_t* results,
-                            CDBIDVector* categories, std::int32_t flags);
-int DBGetFieldSetDefnIDsOrderByClientID(CLocalDatabase* db, CDBIDVector* ids);
-int DBAddFieldSetDefnToFileType(CLocalDatabase* db, std::int64_t defnId, std::int64_t fileTypeId,
-                                std::int64_t* joinId);
-int DBGetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId,
-                                     std::int64_t** rows, std::int32_t* rowCount);
-int DBGetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields,
-                                         ClientListPairs* links);
-int DBRemoveAllFieldSetDefnForFileType(CLocalDatabase* db, std::int64_t fileTypeId);
-int DBGetThumbnailInfoByFolder(CLocalDatabase* db, std::int64_t defnId, std::int64_t folderId,
-                               const char* name, CDBThumbnailRec* record);
-int DBGetThumbnailInfo(CLocalDatabase* db, std::int64_t defnId, std::int64_t assetId,
-                       CDBThumbnailRec* record);
-int DBDeleteThumbnail(CLocalDatabase* db, std::int64_t defnId, std::int64_t thumbnailId);
-int DBSetThumbnailInfo(CLocalDatabase* db, CDBThumbnailRec* record);
-int DBDoAnyThumbnailsExistInFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t* exists,
-                                   std::int32_t value);
-int DBDeleteThumbnailsInFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t value);
-int DBGetThumbnailCount(CLocalDatabase* db, std::int32_t* count, std::int32_t value);
-int DBGetFolderRootList(CLocalDatabase* db, CDBFolderRootRec** rows, std::int32_t* rowCount);
-int DBAddFolderRoot(CLocalDatabase* db, CDBFolderRootRec* record, std::int64_t* id);
-int DBEditFolderRoot(CLocalDatabase* db, CDBFolderRootRec* record);
-int DBDeleteFolderRoot(CLocalDatabase* db, std::int64_t rootId);
-int DBGetFolderIDByPath(CLocalDatabase* db, std::int64_t rootId, const char* path,
-                        std::int32_t create, std::int32_t inherit, std::int32_t* created,
-                        std::int64_t* folderId);
-int DBGetFolderInfoByPath(CLocalDatabase* db, std::int64_t rootId, const char* path,
-                          std::int32_t create, std::int32_t inherit, std::int32_t* created,
-                          CDBFolderRec* record);
-int DBGetFolderInfoByName(CLocalDatabase* db, std::int64_t rootId, std::int64_t parentId,
-                          const char* name, std::int32_t create, std::int32_t inherit,
-                          std::int32_t* created, CDBFolderRec* record);
-int DBGetFolderInfo(CLocalDatabase* db, std::int64_t folderId, CDBFolderRec* record);
-int DBGetFolderPath(CLocalDatabase* db, std::int64_t folderId, std::string* path);
-int DBEditFolder(CLocalDatabase* db, CDBFolderRec* record);
-int DBDeleteFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t force);
-int DBMoveFolderTree(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId,
-                     std::int64_t parentId);
-int DBSetFolderExclusionState(CLocalDatabase* db, std::int64_t folderId, std::int32_t exclude);
-int DBGetChildList(CLocalDatabase* db, std::int64_t folderId, CollectionClass<CDBFolderRec>* out);
-int DBGetExclusionPaths(CLocalDatabase* db, std::int64_t rootId, std::vector<std::string>* paths);
-int DBRebindFolder(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId,
-                   const char* path);
-int DBGetFileTypeList(CLocalDatabase* db, const char* filter, CDBFileTypeRec** rows,
-                      std::int32_t* rowCount);
-int DBAddFileType(CLocalDatabase* db, CDBFileTypeRec* record);
-int DBEditFileType(CLocalDatabase* db, CDBFileTypeRec* record);
-int DBDeleteFileType(CLocalDatabase* db, std::int64_t fileTypeId);
-int DBGetAssetTypeList(CLocalDatabase* db, CDBAssetTypeRec** rows, std::int32_t* rowCount);
-int DBAddAssetType(CLocalDatabase* db, CDBAssetTypeRec* record);
-int DBAddFileTypeToAssetType(CLocalDatabase* db, std::int64_t fileTypeId, std::int64_t assetTypeId);
-int DBGetCategoryRootList(CLocalDatabase* db, CDBCategoryRootRec** rows, std::int32_t* rowCount);
-int DBAddCategoryRoot(CLocalDatabase* db, CDBCategoryRootRec* record, std::int64_t* categoryId,
-                      std::int32_t createTop);
-int DBEditCategoryRoot(CLocalDatabase* db, CDBCategoryRootRec* record);
-int DBDeleteCategoryRoot(CLocalDatabase* db, std::int64_t rootId);
-int DBGetCategoryIDByRootID(CLocalDatabase* db, std::int64_t rootId, std::int64_t* categoryId);
-int DBGetCategoryInfo(CLocalDatabase* db, std::int64_t categoryId, CDBCategoryRec* record);
-int DBAddCategory(CLocalDatabase* db, std::int64_t parentId, std::int64_t ignored,
-                  CDBCategoryRec* record);
-int DBEditCategory(CLocalDatabase* db, CDBCategoryRec* record);
-int DBDeleteCategory(CLocalDatabase* db, std::int64_t categoryId, std::int32_t force);
-int DBGetCategoryTree(CLocalDatabase* db, std::int64_t ignored, std::int64_t categoryId,
-                      std::int32_t unread, CollectionClass<CDBCategoryRec>* out);
-int DBMoveCategoryTree(CLocalDatabase* db, std::int64_t categoryId, std::int64_t rootId,
-                       std::int64_t parentId, std::int64_t ignored);
-int DBAddAssetsToCategory(CLocalDatabase* db, std::int64_t categoryId, const std::int64_t* ids,
-                          std::int32_t count);
-int DBRemoveAssetsFromCategory(CLocalDatabase* db, std::int64_t categoryId, const std::int64_t* ids,
-                               std::int32_t count);
-int DBGetCategoryStatusList(CLocalDatabase* db, std::int64_t ignored, const std::int64_t* ids,
-                            std::int32_t count, CategoryStatusEntry** rows, std::int32_t* rowCount);
-int DBCopyCategoryTree(CLocalDatabase* db, std::int64_t sourceId, std::int64_t rootId,
-                       std::int64_t parentId, std::int64_t ignored, std::int64_t* newId);
-int DBMergeCategories(CLocalDatabase* db, std::int64_t sourceId, std::int64_t targetId);
-int DBIsAssetCategorized(CLocalDatabase* db, const std::int64_t* ids, std::int32_t* flags,
-                         std::int32_t count);
-int DBUncategorizeAssets(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count);
-int DBGetLookupListItemArray(CLocalDatabase* db, std::int64_t listId, CDBLookupListItemRec** rows,
-                             std::int32_t* rowCount);
-int DBGetLookupListItemList(CLocalDatabase* db, std::int64_t listId,
-                            CollectionClass<CDBLookupListItemRec>* out);
-int DBGetLookupListItemInfo(CLocalDatabase* db, std::int64_t itemId, CDBLookupListItemRec* record);
-int DBAddLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record);
-int DBEditLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record);
-int DBDeleteLookupListItem(CLocalDatabase* db, std::int64_t itemId);
-int DBGetReScanVector(CLocalDatabase* db, CDBIDVector** out);
-int DBSetImageTypeMap(CLocalDatabase* db, const ImageTypeMap* map);
-int DBGetPhotoDiscVersion(CLocalDatabase* db, std::int32_t* version, const char* folder);
-int DBConvertDatabase(CLocalDatabase* db, std::int32_t kind, const char* target,
-                      const char* source);
-int DBBackupInit(CLocalDatabase* db, std::int32_t* ticket);
-int DBBackupUninit(CLocalDatabase* db, std::int32_t close);
-int DBBackupCatalog(CLocalDatabase* db, const char* path, std::int32_t options, std::int32_t value1,
-                    std::int32_t value2);
-int DBBackupAddAssetBackupRecs(CLocalDatabase* db, CDBBackupAssetRec* records, std::int32_t count);
-int DBRemoveOrphans(CLocalDatabase* db, const std::int64_t* assets, std::int32_t assetCount,
-                    const std::int64_t* folders, std::int32_t folderCount);
-int DBRestoreCatalog(CLocalDatabase* db, const char* folder);
-int DBImportCatalogFromCD(CLocalDatabase* db, const char* source, CDBFolderRootRec* root,
-                          std::int32_t value);
-int DBGetBackupSize(CLocalDatabase* db, const CDBBackupOptionsRec* options, double* size1,
-                    double* size2, double* size3, std::int32_t* count);
-int DBGetBackupList(CLocalDatabase* db, CollectionClass<CDBBackupRec>* out);
-int DBAddBackupUnit(CLocalDatabase* db, std::int64_t id, CDBBackupUnitRec* unit);
-int DBRemoveBackupUnit(CLocalDatabase* db, std::int64_t unitId);
-int DBGetBackupAssets(CLocalDatabase* db, std::int64_t unitId,
-                      CollectionClass<CDBJoinBackupAssetRec>* out);
-int DBAddBackupAssetInfo(CLocalDatabase* db, std::int64_t unitId, CDBJoinBackupAssetRec* record);
-int DBGetRestoreAssets(CLocalDatabase* db, void* first, void* second);
-int DBAddBackupSpanDiscID(CLocalDatabase* db, std::int64_t unitId, std::int64_t discId);
-int DBRebindSpecialFolder(CLocalDatabase* db, const char* first, const char* second);
-int DBGetSyncDeviceList(CLocalDatabase* db, CollectionClass<CDBSyncDeviceRec>* out);
-int DBAddSyncDevice(CLocalDatabase* db, CDBSyncDeviceRec* record);
-int DBEditSyncDevice(CLocalDatabase* db, CDBSyncDeviceRec* record);
-int DBDeleteSyncDevice(CLocalDatabase* db, std::int64_t deviceId);
-int DBGetJoinSyncDeviceAssetListBySyncDevice(CLocalDatabase* db, std::int64_t deviceId,
-                                             std::int32_t deletedOnly,
-                                             CollectionClass<CDBJoinSyncDeviceAssetRec>* out);
-int DBAddJoinSyncDeviceAsset(CLocalDatabase* db, CDBJoinSyncDeviceAssetRec* record);
-int DBDeleteJoinSyncDeviceAsset(CLocalDatabase* db, std::int64_t rowId);
-int DBGetShareDefinitionList(CLocalDatabase* db, CollectionClass<CDBShareDefinitionRec>* out);
-int DBAddShareDefinition(CLocalDatabase* db, CDBShareDefinitionRec* record);
-int DBEditShareDefinition(CLocalDatabase* db, CDBShareDefinitionRec* record);
-int DBDeleteShareDefinition(CLocalDatabase* db, std::int64_t shareId);
-int DBGetShareDefinitionFolderID(CLocalDatabase* db, std::int64_t shareId, std::int64_t* folderId);
-int DBGetShareDefinitionCategoryID(CLocalDatabase* db, std::int64_t shareId,
-                                   std::int64_t* categoryId);
+// Closes the idle connections of the handle's catalog.
+int DBCloseIdleConnections(CLocalDatabase* db);
 
 // ----- Asynchronous entry points.
 int DBAsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* context,

@@ -19,14 +19,6 @@ constexpr int kOwnExclusiveMode = 2;
 
 // Rows are copied whole: a field's side-table ID tells the client where its values live,
 // and a definition's client ID is how the client finds it again.
-template <class Row>
-int CopyAll(CollectionClass<Row>& found, Row** rows, std::int32_t* rowCount) {
-  return CopyRowsOut(found.GetCount(), rows, rowCount, [&](Row* out) {
-    int i = 0;
-    for (Row* rec = found.GetFirst(); rec; rec = found.GetNext()) out[i++] = *rec;
-  });
-}
-
 // The frame of a structure change: the handle's exclusive connection, or one of the
 // request's own (the handle's ticket is never written), then `call` on its service.
 template <class Call>
@@ -66,10 +58,9 @@ int CLocalProtocols::GetFieldSetDefnList(CLocalDatabase* db, CDBFieldSetDefnRec*
                                          std::int32_t* rowCount) {
   if (rows) *rows = nullptr;
   if (rowCount) *rowCount = 0;
-  CollectionClass<CDBFieldSetDefnRec> found;
-  return RunRequest(
-      *db, kFieldSets, [&](CDBFieldSetInterface& sets) { return sets.GetFieldSetDefnList(&found); },
-      [&] { return CopyAll(found, rows, rowCount); });
+  return RunListRequest(
+      *db, kFieldSets, rows, rowCount,
+      [&](CDBFieldSetInterface& sets, auto* found) { return sets.GetFieldSetDefnList(found); });
 }
 
 int CLocalProtocols::GetFieldSetDefnIDsOrderByClientID(CLocalDatabase* db, CDBIDVector* ids) {
@@ -134,11 +125,10 @@ int CLocalProtocols::GetFieldSetDefnListForFileType(CLocalDatabase* db, std::int
 
 int CLocalProtocols::GetFieldSetFieldList(CLocalDatabase* db, std::int64_t defnId,
                                           CDBFieldSetFieldRec** rows, std::int32_t* rowCount) {
-  CollectionClass<CDBFieldSetFieldRec> found;
-  return RunRequest(
-      *db, kFieldSets,
-      [&](CDBFieldSetInterface& sets) { return sets.GetFieldSetFieldList(defnId, &found); },
-      [&] { return CopyAll(found, rows, rowCount); });
+  return RunListRequest(*db, kFieldSets, rows, rowCount,
+                        [&](CDBFieldSetInterface& sets, auto* found) {
+                          return sets.GetFieldSetFieldList(defnId, found);
+                        });
 }
 
 int CLocalProtocols::GetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields,

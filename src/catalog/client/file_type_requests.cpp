@@ -12,25 +12,14 @@ namespace {
 
 constexpr auto kFileTypes = &CDBConnection::GetFileTypeInterface;
 
-template <class Row>
-int CopyAll(CollectionClass<Row>& found, Row** rows, std::int32_t* rowCount) {
-  return CopyRowsOut(found.GetCount(), rows, rowCount, [&](Row* out) {
-    int i = 0;
-    for (Row* rec = found.GetFirst(); rec; rec = found.GetNext()) out[i++] = *rec;
-  });
-}
-
 }  // namespace
 
 int CLocalProtocols::GetFileTypeList(CLocalDatabase* db, const char* filter, CDBFileTypeRec** rows,
                                      std::int32_t* rowCount) {
-  CollectionClass<CDBFileTypeRec> found;
-  return RunRequest(
-      *db, kFileTypes,
-      [&](CDBFileTypeInterface& types) {
-        return types.GetFileTypeList(&found, filter ? filter : "");
-      },
-      [&] { return CopyAll(found, rows, rowCount); });
+  return RunListRequest(*db, kFileTypes, rows, rowCount,
+                        [&](CDBFileTypeInterface& types, auto* found) {
+                          return types.GetFileTypeList(found, filter ? filter : "");
+                        });
 }
 
 int CLocalProtocols::AddFileType(CLocalDatabase* db, CDBFileTypeRec* record) {
@@ -50,10 +39,9 @@ int CLocalProtocols::DeleteFileType(CLocalDatabase* db, std::int64_t fileTypeId)
 
 int CLocalProtocols::GetAssetTypeList(CLocalDatabase* db, CDBAssetTypeRec** rows,
                                       std::int32_t* rowCount) {
-  CollectionClass<CDBAssetTypeRec> found;
-  return RunRequest(
-      *db, kFileTypes, [&](CDBFileTypeInterface& types) { return types.GetAssetTypeList(&found); },
-      [&] { return CopyAll(found, rows, rowCount); });
+  return RunListRequest(
+      *db, kFileTypes, rows, rowCount,
+      [&](CDBFileTypeInterface& types, auto* found) { return types.GetAssetTypeList(found); });
 }
 
 int CLocalProtocols::AddAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) {
@@ -90,13 +78,10 @@ int CLocalProtocols::GetFileTypeListForAssetType(CLocalDatabase* db, std::int64_
                                                  CDBFileTypeRec** rows, std::int32_t* rowCount) {
   if (rows) *rows = nullptr;
   if (rowCount) *rowCount = 0;
-  CollectionClass<CDBFileTypeRec> found;
-  return RunRequest(
-      *db, kFileTypes,
-      [&](CDBFileTypeInterface& types) {
-        return types.GetFileTypeListForAssetType(assetTypeId, &found);
-      },
-      [&] { return CopyAll(found, rows, rowCount); });
+  return RunListRequest(*db, kFileTypes, rows, rowCount,
+                        [&](CDBFileTypeInterface& types, auto* found) {
+                          return types.GetFileTypeListForAssetType(assetTypeId, found);
+                        });
 }
 
 }  // namespace catalog

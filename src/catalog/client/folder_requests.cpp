@@ -53,7 +53,6 @@ int CLocalProtocols::GetFolderRootList(CLocalDatabase* db, CDBFolderRootRec** ro
   }
   // Whatever the service answered, the caller learns what it gathered.
   if (called) {
-    if (found.GetCount() > 0 && rows) *rows = nullptr;
     const int copied = CopyRowsOut(found.GetCount(), rows, rowCount, [&](CDBFolderRootRec* out) {
       int i = 0;
       for (CDBFolderRootRec* rec = found.GetFirst(); rec; rec = found.GetNext())

@@ -10,26 +10,13 @@ namespace {
 
 constexpr auto kLookupLists = &CDBConnection::GetLookupListInterface;
 
-// The caller's row pointer is left alone for an empty list and cleared before an array is
-// made, so a failed allocation never leaves an old pointer that looks like rows.
-template <class Row>
-int CopyAll(CollectionClass<Row>& found, Row** rows, std::int32_t* rowCount) {
-  if (found.GetCount() > 0 && rows) *rows = nullptr;
-  return CopyRowsOut(found.GetCount(), rows, rowCount, [&](Row* out) {
-    int i = 0;
-    for (Row* rec = found.GetFirst(); rec; rec = found.GetNext()) out[i++] = *rec;
-  });
-}
-
 }  // namespace
 
 int CLocalProtocols::GetLookupListList(CLocalDatabase* db, CDBLookupListRec** rows,
                                        std::int32_t* rowCount) {
-  CollectionClass<CDBLookupListRec> found;
-  return RunRequest(
-      *db, kLookupLists,
-      [&](CDBLookupListInterface& lists) { return lists.GetLookupListList(&found); },
-      [&] { return CopyAll(found, rows, rowCount); });
+  return RunListRequest(
+      *db, kLookupLists, rows, rowCount,
+      [&](CDBLookupListInterface& lists, auto* found) { return lists.GetLookupListList(found); });
 }
 
 int CLocalProtocols::AddLookupList(CLocalDatabase* db, CDBLookupListRec* record) {
@@ -49,11 +36,10 @@ int CLocalProtocols::DeleteLookupList(CLocalDatabase* db, std::int64_t listId) {
 
 int CLocalProtocols::GetLookupListItemArray(CLocalDatabase* db, std::int64_t listId,
                                             CDBLookupListItemRec** rows, std::int32_t* rowCount) {
-  CollectionClass<CDBLookupListItemRec> found;
-  return RunRequest(
-      *db, kLookupLists,
-      [&](CDBLookupListInterface& lists) { return lists.GetLookupListItemList(listId, &found); },
-      [&] { return CopyAll(found, rows, rowCount); });
+  return RunListRequest(*db, kLookupLists, rows, rowCount,
+                        [&](CDBLookupListInterface& lists, auto* found) {
+                          return lists.GetLookupListItemList(listId, found);
+                        });
 }
 
 int CLocalProtocols::GetLookupListItemList(CLocalDatabase* db, std::int64_t listId,

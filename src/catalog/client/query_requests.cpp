@@ -14,23 +14,6 @@ namespace {
 
 constexpr auto kQueries = &CDBConnection::GetQueryInterface;
 
-// A browse row as the caller gets it: the folder path stays empty, since the catalog
-// never stores one.
-void CopyBrowseRow(const CDBAssetBasicRec& from, CDBAssetBasicRec& row) {
-  row.id = from.id;
-  row.folderId = from.folderId;
-  row.name = from.name;
-  row.sortOrder = from.sortOrder;
-  row.ts = from.ts;
-  row.basicValue = from.basicValue;
-  row.basicDate1 = from.basicDate1;
-  row.basicDate2 = from.basicDate2;
-  row.categorisedFlag = from.categorisedFlag;
-  row.hasExtraValues = from.hasExtraValues;
-  row.basicText = from.basicText;
-  for (int i = 0; i < 7; ++i) row.basicNumbers[i] = from.basicNumbers[i];
-}
-
 }  // namespace
 
 int CLocalProtocols::GetAssetList(
@@ -153,11 +136,8 @@ int CLocalProtocols::GetBrowseInfo(CLocalDatabase* db, CDBAssetLookupRec* entrie
       [&](CDBQueryInterface& queries) {
         return queries.GetBrowseInfo(entries, count, fieldIds, fieldCount, flags, &found);
       },
-      [&] {
-        return CopyRowsOut(found.GetCount(), rows, rowCount, [&](CDBAssetBasicRec* out) {
-          for (int i = 0; i < found.GetCount(); ++i) CopyBrowseRow(*found.GetAt(i), out[i]);
-        });
-      });
+      // A browse row leaves the folder path empty: the catalog never stores one.
+      [&] { return CopyBasicRowsOut(found, rows, rowCount, false); });
 }
 
 int CLocalProtocols::GetReScanVector(CLocalDatabase* db, CDBIDVector** out) {

@@ -19,6 +19,7 @@
 #include "catalog/client/local_database.h"
 #include "catalog/client/notifications.h"
 #include "catalog/services/connection.h"
+#include "catalog/storage/records.h"
 #include "catalog/storage/result_codes.h"
 
 namespace catalog {
@@ -105,11 +106,14 @@ Row* NewRows(int count) {
 }
 
 // Writes the count and, above 0, a new row array filled by `fill(rows)`; 615 with count 0
-// and no array when the array cannot be made.
+// and no array when the array cannot be made. The caller's row pointer is left alone for
+// no rows and cleared before an array is made, so a failed allocation never leaves an old
+// pointer that looks like rows.
 template <class Row, class Fill>
 int CopyRowsOut(int count, Row** rows, std::int32_t* rowCount, Fill&& fill) {
   if (rowCount) *rowCount = count;
   if (count <= 0) return kClientOk;
+  if (rows) *rows = nullptr;
   Row* array = NewRows<Row>(count);
   if (!array) {
     if (rowCount) *rowCount = 0;
@@ -123,5 +127,30 @@ int CopyRowsOut(int count, Row** rows, std::int32_t* rowCount, Fill&& fill) {
   }
   return kClientOk;
 }
+
+// The records of a collection, whole and in its order, as rows of an array the caller owns.
+template <class Row>
+int CopyCollectionOut(foundation::CollectionClass<Row>& found, Row** rows, std::int32_t* rowCount) {
+  return CopyRowsOut(found.GetCount(), rows, rowCount, [&](Row* out) {
+    int i = 0;
+    for (Row* rec = found.GetFirst(); rec; rec = found.GetNext()) out[i++] = *rec;
+  });
+}
+
+// A list request: `fill(service, collection)` fills a collection of the service's records,
+// which then go to the caller's row array (CopyCollectionOut).
+template <class Row, class Service, class Fill>
+int RunListRequest(const CLocalDatabase& database, Service* (CDBConnection::*getter)() const,
+                   Row** rows, std::int32_t* rowCount, Fill&& fill) {
+  foundation::CollectionClass<Row> found;
+  return RunRequest(
+      database, getter, [&](Service& service) { return fill(service, &found); },
+      [&] { return CopyCollectionOut(found, rows, rowCount); });
+}
+
+// The basic asset records as rows of an array the caller owns (CopyRowsOut); the full path
+// only `withPath`.
+int CopyBasicRowsOut(const RecordPtrVector<CDBAssetBasicRec>& found, CDBAssetBasicRec** rows,
+                     std::int32_t* rowCount, bool withPath);
 
 }  // namespace catalog

@@ -14,14 +14,14 @@
 
 namespace catalog {
 
-class CDBConnection {
+class CDBConnection : public CDBCoreOwner {
  public:
   // Makes the connection's core; null when it cannot be allocated.
   using CoreFactory = std::unique_ptr<CDBConnectionCore> (*)(CDBConnection* owner);
 
   CDBConnection();
   explicit CDBConnection(CoreFactory makeCore);
-  virtual ~CDBConnection();
+  ~CDBConnection() override;
   CDBConnection(const CDBConnection&) = delete;
   CDBConnection& operator=(const CDBConnection&) = delete;
 
@@ -54,7 +54,7 @@ class CDBConnection {
   CDBThumbnailInterface* GetThumbnailInterface() const;
 
   // Timing lines of the storage layer; this program writes none.
-  virtual void Trace(const char* /*function*/, const char* /*message*/, const char* /*time*/) {}
+  void Trace(const char* /*function*/, const char* /*message*/, const char* /*time*/) override {}
 
  private:
   std::unique_ptr<CDBConnectionCore> core_;

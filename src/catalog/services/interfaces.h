@@ -1,5 +1,5 @@
 #pragma once
-// The catalog's eleven service objects, in the order the connection core creates them.
+// The catalog's eleven service objects (made for a connected core in service_objects.cpp).
 #include "catalog/services/asset_interface.h"
 #include "catalog/services/category_interface.h"
 #include "catalog/services/field_set_interface.h"

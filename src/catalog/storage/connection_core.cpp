@@ -10,9 +10,8 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "catalog/services/connection.h"
-#include "catalog/services/interfaces.h"
 #include "catalog/storage/catalog.h"
+#include "catalog/storage/engine_results.h"
 #include "catalog/storage/error_log.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_base.h"
@@ -107,7 +106,7 @@ constexpr const char* kDeleteLast[] = {"ThumbDefn",
 
 }  // namespace
 
-CDBConnectionCore::CDBConnectionCore(CDBConnection* owner) : owner_(owner) {}
+CDBConnectionCore::CDBConnectionCore(CDBCoreOwner* owner) : owner_(owner) {}
 
 CDBConnectionCore::~CDBConnectionCore() {
   Disconnect(true);
@@ -141,24 +140,9 @@ int CDBConnectionCore::ReportSystemError() {
   return kDbSystemError;
 }
 
-int CDBConnectionCore::MapResult(int rc) {
-  switch (rc) {
-    case xbase::kLocked:
-      return kDbLocked;
-    case xbase::kUnique:
-      return kDbUniqueViolation;
-    case xbase::kNoTag:
-      return kDbNoTag;
-    case xbase::kBusy:
-      // A pack or structure change refused while another handle has the table open:
-      // another user holds it, which is no engine fault.
-      return kDbLocked;
-    case xbase::kNoOpen:
-      // A file that could not be opened must never read as success.
-      return kDbBusy;
-    default:
-      return rc < 0 ? CheckError(rc) : kDbOk;
-  }
+int CDBConnectionCore::MapResult(int rc, EngineCall call) {
+  const int code = EngineResultCode(rc, call);
+  return code == kDbEngineError ? CheckError(rc) : code;
 }
 
 // ---------------------------------------------------------------- settings
@@ -301,20 +285,6 @@ int CDBConnectionCore::CreateCatalog(const std::string& folder, bool stayConnect
   return rc;
 }
 
-void CDBConnectionCore::DeleteInterfaces() {
-  fileType_.reset();
-  folderI_.reset();
-  thumbnail_.reset();
-  syncDevice_.reset();
-  photoShare_.reset();
-  asset_.reset();
-  fieldSet_.reset();
-  query_.reset();
-  lookupList_.reset();
-  category_.reset();
-  maintenance_.reset();
-}
-
 int CDBConnectionCore::Disconnect(bool deleteServices) {
   std::shared_lock shared(ConnectGate());
   return DisconnectHeld(deleteServices);
@@ -329,7 +299,7 @@ int CDBConnectionCore::DisconnectHeld(bool deleteServices) {
     counted_ = false;
   }
   if (!ctx_) return kDbOk;
-  if (deleteServices) DeleteInterfaces();
+  if (deleteServices) services_.reset();
   catalog_.reset();
   ctx_->SuspendBuffering();
   ctx_->CloseAll();
@@ -340,22 +310,8 @@ int CDBConnectionCore::DisconnectHeld(bool deleteServices) {
 }
 
 int CDBConnectionCore::CreateInterfaces() {
-  try {
-    fileType_ = std::make_unique<CDBFileTypeInterface>(this);
-    folderI_ = std::make_unique<CDBFolderInterface>(this);
-    thumbnail_ = std::make_unique<CDBThumbnailInterface>(this);
-    syncDevice_ = std::make_unique<CDBSyncDeviceInterface>(this);
-    photoShare_ = std::make_unique<CDBPhotoShareInterface>(this);
-    asset_ = std::make_unique<CDBAssetInterface>(this);
-    fieldSet_ = std::make_unique<CDBFieldSetInterface>(this);
-    query_ = std::make_unique<CDBQueryInterface>(this);
-    lookupList_ = std::make_unique<CDBLookupListInterface>(this);
-    category_ = std::make_unique<CDBCategoryInterface>(this);
-    maintenance_ = std::make_unique<CDBMaintenanceInterface>(this);
-  } catch (const std::bad_alloc&) {
-    return kDbOutOfMemory;  // those built stay for Disconnect to delete
-  }
-  return kDbOk;
+  // Those made before memory ran out stay for Disconnect to end.
+  return MakeServiceObjects(*this, services_);
 }
 
 // ---------------------------------------------------------------- delete

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "catalog/storage/engine_results.h"
 #include "platform/wintypes.h"
 
 namespace xbase {
@@ -15,8 +16,7 @@ class Context;
 namespace catalog {
 
 class CDBCatalog;
-class CDBConnection;
-class CDBInterfaceBase;
+class CDBConnectionCore;
 class CDBFileTypeInterface;
 class CDBFolderInterface;
 class CDBThumbnailInterface;
@@ -28,6 +28,36 @@ class CDBCategoryInterface;
 class CDBMaintenanceInterface;
 class CDBSyncDeviceInterface;
 class CDBPhotoShareInterface;
+
+// What a core tells its owner: the storage layer's timing lines.
+class CDBCoreOwner {
+ public:
+  virtual ~CDBCoreOwner() = default;
+  virtual void Trace(const char* function, const char* message, const char* time) = 0;
+};
+
+// The service objects of a connected core. The storage layer knows them only by name: the
+// services make them (MakeServiceObjects) and own them, and the core ends them with its
+// connection.
+class CDBServiceObjects {
+ public:
+  virtual ~CDBServiceObjects() = default;
+  CDBFileTypeInterface* fileType = nullptr;
+  CDBFolderInterface* folder = nullptr;
+  CDBThumbnailInterface* thumbnail = nullptr;
+  CDBSyncDeviceInterface* syncDevice = nullptr;
+  CDBPhotoShareInterface* photoShare = nullptr;
+  CDBAssetInterface* asset = nullptr;
+  CDBFieldSetInterface* fieldSet = nullptr;
+  CDBQueryInterface* query = nullptr;
+  CDBLookupListInterface* lookupList = nullptr;
+  CDBCategoryInterface* category = nullptr;
+  CDBMaintenanceInterface* maintenance = nullptr;
+};
+
+// Made by the services (services/service_objects.cpp) for a connected core: kDbOk, or
+// kDbOutOfMemory with `out` holding those made so far.
+int MakeServiceObjects(CDBConnectionCore& core, std::unique_ptr<CDBServiceObjects>& out);
 
 // Connection types.
 inline constexpr int kConnNormal = 0;
@@ -43,7 +73,7 @@ inline constexpr std::uint32_t kOptimizeNoLock = 0x100;
 
 class CDBConnectionCore {
  public:
-  explicit CDBConnectionCore(CDBConnection* owner);
+  explicit CDBConnectionCore(CDBCoreOwner* owner);
   virtual ~CDBConnectionCore();
   CDBConnectionCore(const CDBConnectionCore&) = delete;
   CDBConnectionCore& operator=(const CDBConnectionCore&) = delete;
@@ -61,10 +91,11 @@ class CDBConnectionCore {
   int StartOptimization(std::uint32_t flags);
   int EndOptimization();
 
-  // Result codes of engine and system failures.
+  // Result codes of engine and system failures. MapResult reads an engine answer through
+  // the one table of engine answers (engine_results.h), storing a negative one's error.
   int CheckError(int engineResult);
   int ReportSystemError();
-  int MapResult(int engineResult);
+  int MapResult(int engineResult, EngineCall call = EngineCall::kOperation);
 
   void LogTime(const char* function, const char* message);
   int CreateInterfaces();
@@ -88,17 +119,17 @@ class CDBConnectionCore {
   // While nonzero the catalog queues no change notifications (compound operations).
   int notificationsSuppressed = 0;
 
-  CDBFileTypeInterface* GetFileTypeInterface() const { return fileType_.get(); }
-  CDBFolderInterface* GetFolderInterface() const { return folderI_.get(); }
-  CDBThumbnailInterface* GetThumbnailInterface() const { return thumbnail_.get(); }
-  CDBFieldSetInterface* GetFieldSetInterface() const { return fieldSet_.get(); }
-  CDBQueryInterface* GetQueryInterface() const { return query_.get(); }
-  CDBLookupListInterface* GetLookupListInterface() const { return lookupList_.get(); }
-  CDBAssetInterface* GetAssetInterface() const { return asset_.get(); }
-  CDBCategoryInterface* GetCategoryInterface() const { return category_.get(); }
-  CDBMaintenanceInterface* GetMaintenanceInterface() const { return maintenance_.get(); }
-  CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return syncDevice_.get(); }
-  CDBPhotoShareInterface* GetPhotoShareInterface() const { return photoShare_.get(); }
+  CDBFileTypeInterface* GetFileTypeInterface() const { return Service(&S::fileType); }
+  CDBFolderInterface* GetFolderInterface() const { return Service(&S::folder); }
+  CDBThumbnailInterface* GetThumbnailInterface() const { return Service(&S::thumbnail); }
+  CDBFieldSetInterface* GetFieldSetInterface() const { return Service(&S::fieldSet); }
+  CDBQueryInterface* GetQueryInterface() const { return Service(&S::query); }
+  CDBLookupListInterface* GetLookupListInterface() const { return Service(&S::lookupList); }
+  CDBAssetInterface* GetAssetInterface() const { return Service(&S::asset); }
+  CDBCategoryInterface* GetCategoryInterface() const { return Service(&S::category); }
+  CDBMaintenanceInterface* GetMaintenanceInterface() const { return Service(&S::maintenance); }
+  CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return Service(&S::syncDevice); }
+  CDBPhotoShareInterface* GetPhotoShareInterface() const { return Service(&S::photoShare); }
 
   // Cores connected in this process now (the first one may rebuild indexes).
   static int ConnectedCount();
@@ -108,11 +139,15 @@ class CDBConnectionCore {
   int ConnectHeld(const std::string& folder, int type, bool createServices, bool mayRebuild);
   int DisconnectHeld(bool deleteServices);
   int OpenCatalog(bool rebuild);
-  void DeleteInterfaces();
+  using S = CDBServiceObjects;
+  template <class T>
+  T* Service(T* S::*slot) const {
+    return services_ ? services_.get()->*slot : nullptr;
+  }
   void CreateContext();
   int DeleteCatalogFiles(const std::string& folder);
 
-  CDBConnection* owner_;
+  CDBCoreOwner* owner_;
   std::unique_ptr<CDBCatalog> catalog_;
   std::unique_ptr<xbase::Context> ctx_;
   std::string folder_;
@@ -127,17 +162,7 @@ class CDBConnectionCore {
   std::int64_t previousCounter_ = 0;
   std::uint64_t contextSerial_ = 0;
 
-  std::unique_ptr<CDBFileTypeInterface> fileType_;
-  std::unique_ptr<CDBFolderInterface> folderI_;
-  std::unique_ptr<CDBThumbnailInterface> thumbnail_;
-  std::unique_ptr<CDBFieldSetInterface> fieldSet_;
-  std::unique_ptr<CDBQueryInterface> query_;
-  std::unique_ptr<CDBLookupListInterface> lookupList_;
-  std::unique_ptr<CDBAssetInterface> asset_;
-  std::unique_ptr<CDBCategoryInterface> category_;
-  std::unique_ptr<CDBMaintenanceInterface> maintenance_;
-  std::unique_ptr<CDBSyncDeviceInterface> syncDevice_;
-  std::unique_ptr<CDBPhotoShareInterface> photoShare_;
+  std::unique_ptr<CDBServiceObjects> services_;
 };
 
 }  // namespace catalog

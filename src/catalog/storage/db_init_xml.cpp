@@ -1,5 +1,7 @@
 #include "catalog/storage/db_init_xml.h"
 
+#include "platform/utf8.h"
+
 namespace catalog {
 namespace {
 
@@ -58,21 +60,7 @@ std::string Unescape(const std::string& s) {
         cp = cp * (hex ? 16 : 10) + char32_t(d);
       }
       if (ok && cp > 0 && cp < 0x110000 && (cp < 0xD800 || cp > 0xDFFF)) {
-        if (cp < 0x80) {
-          out += char(cp);
-        } else if (cp < 0x800) {
-          out += char(0xC0 | (cp >> 6));
-          out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-          out += char(0xE0 | (cp >> 12));
-          out += char(0x80 | ((cp >> 6) & 0x3F));
-          out += char(0x80 | (cp & 0x3F));
-        } else {
-          out += char(0xF0 | (cp >> 18));
-          out += char(0x80 | ((cp >> 12) & 0x3F));
-          out += char(0x80 | ((cp >> 6) & 0x3F));
-          out += char(0x80 | (cp & 0x3F));
-        }
+        platform::utf8::Encode(cp, out);
         done = true;
       }
     }
@@ -80,29 +68,6 @@ std::string Unescape(const std::string& s) {
       i = semi;
     } else {
       out += s[i];
-    }
-  }
-  return out;
-}
-
-std::string Escape(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
     }
   }
   return out;
@@ -210,14 +175,10 @@ std::unique_ptr<xmlNode> ParseElement(foundation::xmlBContext& c, int depth) {
 
 void xmlNode::Write(foundation::xmlBBuffer& out) const {
   out.Append("<" + name);
-  for (const auto& [n, v] : attributes) out.Append(" " + n + "=\"" + Escape(v) + "\"");
-  out.Append(">" + Escape(text));
+  for (const auto& [n, v] : attributes) out.Append(" " + n + "=\"" + XmlEscape(v) + "\"");
+  out.Append(">" + XmlEscape(text));
   for (const auto& n : nodes) n->Write(out);
   out.Append("</" + name + ">");
-}
-
-std::string XmlEscape(std::string_view text) {
-  return Escape(text);
 }
 
 const xmlNode* xmlNode::Child(std::string_view n) const {
@@ -283,8 +244,8 @@ bool xmlDBInit::Open(const std::string& path) {
 }
 
 void xmlKeyword::Write(foundation::xmlBBuffer& out) const {
-  out.Append("<Keyword><Name>" + Escape(name) + "</Name>");
-  if (newName) out.Append("<NewName>" + Escape(*newName) + "</NewName>");
+  out.Append("<Keyword><Name>" + XmlEscape(name) + "</Name>");
+  if (newName) out.Append("<NewName>" + XmlEscape(*newName) + "</NewName>");
   out.Append("</Keyword>");
 }
 

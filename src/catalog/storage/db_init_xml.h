@@ -7,13 +7,17 @@
 //   </LookupListInit></DBInit>
 // and the keyword element of the exchange document, <Keyword><Name/><NewName/></Keyword>.
 // The file is read through the element runtime's sliding window; nesting is bounded, so a
-// hostile file gives an error, never a deep recursion.
+// hostile file gives an error, never a deep recursion. The reader is our own, not a
+// conforming XML parser: the documents this program writes keep every byte of the catalog's
+// texts as it stands, and a conforming parser refuses control characters and bytes that are
+// not UTF-8 (a Linux file name may hold both) and turns "\r\n" into "\n".
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/xml/xml_binding.h"
+#include "platform/markup.h"
 
 namespace catalog {
 
@@ -32,8 +36,11 @@ class xmlNode : public foundation::xmlBBase {
   std::string ChildText(std::string_view name) const;
 };
 
-// Text and attribute values with the markup characters written as entities.
-std::string XmlEscape(std::string_view text);
+// Text and attribute values with the markup characters written as entities: every document
+// the catalog writes escapes through the platform's one escaper.
+inline std::string XmlEscape(std::string_view text) {
+  return platform::EscapeMarkup(text);
+}
 
 // Reads the document's root element; null (with `error` set) when the file cannot be read
 // or is not well-formed as far as this reader checks.

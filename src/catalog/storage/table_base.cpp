@@ -44,19 +44,6 @@ std::int64_t IdFromDouble(double v) {
   return std::llround(v);
 }
 
-// Settings changed for one step and put back on every path out of it.
-class SettingsScope {
- public:
-  explicit SettingsScope(xbase::Context& ctx) : ctx_(ctx), saved_(ctx.settings) {}
-  ~SettingsScope() { ctx_.settings = saved_; }
-  SettingsScope(const SettingsScope&) = delete;
-  SettingsScope& operator=(const SettingsScope&) = delete;
-
- private:
-  xbase::Context& ctx_;
-  xbase::Settings saved_;
-};
-
 }  // namespace
 
 CDBTableBase::CDBTableBase(CDBConnectionCore* core) : core_(core) {}
@@ -94,16 +81,33 @@ int CDBTableBase::CreateDefaultRecords() {
 }
 
 int CDBTableBase::CreateEmptyCopy(const std::string& path, bool closeAfter) {
+  return CreateEmptyCopyNumbered(path, closeAfter, {});
+}
+
+xbase::FieldList CDBTableBase::CopyColumns(std::string_view numberedId) const {
+  xbase::FieldList fields = handle_->FieldInfos();
+  for (xbase::FieldInfo& f : fields) {
+    if (numberedId.empty()) {
+      if (f.attribute == xbase::kAttrAutoIncrement || f.attribute == xbase::kAttrAutoTimeStamp)
+        f.attribute = xbase::kAttrNone;
+    } else if (f.name == numberedId) {
+      f.attribute = xbase::kAttrAutoIncrement;
+    } else if (f.name == kTsColumn) {
+      f.attribute = xbase::kAttrAutoTimeStamp;
+    }
+  }
+  return fields;
+}
+
+int CDBTableBase::CreateEmptyCopyNumbered(const std::string& path, bool closeAfter,
+                                          std::string_view numberedId) {
   xbase::Context* ctx = GetCodeBase();
   if (!ctx || !IsOpen()) return kDbNotOpen;
-  xbase::FieldList fields = handle_->FieldInfos();
-  for (xbase::FieldInfo& f : fields)
-    if (f.attribute == xbase::kAttrAutoIncrement || f.attribute == xbase::kAttrAutoTimeStamp)
-      f.attribute = xbase::kAttrNone;
+  const xbase::FieldList fields = CopyColumns(numberedId);
   const xbase::TagList tags = handle_->TagInfos();
   xbase::Table* copy = nullptr;
   {
-    SettingsScope scope(*ctx);
+    xbase::SettingsScope scope(*ctx);
     ctx->settings.safety = false;
     ctx->settings.memoBlockSize = 64;
     ctx->settings.memoCompress = true;
@@ -219,7 +223,7 @@ int CDBTableBase::CreateTable(const std::string& idColumn, const xbase::FieldLis
 
   xbase::Table* t = nullptr;
   {
-    SettingsScope scope(*ctx);
+    xbase::SettingsScope scope(*ctx);
     ctx->settings.memoBlockSize = (flags & kCreateMemoBlock64) ? 64 : 512;
     ctx->settings.memoCompress = (flags & kCreateMemoCompress) != 0;
     int rc = 0;
@@ -273,7 +277,6 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       if (repair != kDbOk) return kDbDamaged;
       continue;
     }
-    if (rc == xbase::kBusy) return kDbBusy;  // held by another handle: busy, not damaged
     if (rc == xbase::kNoOpen) {
       // The index is missing or damaged; it is rebuilt only when nobody else holds the table.
       if (readOnly) return kDbDamaged;
@@ -287,7 +290,8 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       if (RebuildIndex(dbf) != kDbOk) return kDbDamaged;
       continue;
     }
-    return MapResult(rc);
+    // Held by another handle: busy, not damaged.
+    return core_->MapResult(rc, EngineCall::kOpen);
   }
 }
 
@@ -528,12 +532,7 @@ int CDBTableBase::SeekNextID(std::int64_t id) {
 }
 
 int CDBTableBase::DeleteByID(std::int64_t id) {
-  if (!IsOpen()) return kDbNotOpen;
-  int rc = handle_->SelectTag(kIdNdTag);
-  if (rc == 0) rc = handle_->Seek(double(id));
-  if (const int m = MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = LockRecord(handle_->RecNo()); m != kDbOk) return m;
+  if (const int rc = LockLiveRow(id); rc != kDbOk) return rc;
   return UnlockAll(MapResult(handle_->Delete()));
 }
 
@@ -585,6 +584,30 @@ int CDBTableBase::DeleteAllRecords() {
   return MapResult(handle_->Zap(1, count));
 }
 
+int CDBTableBase::RowsOfKey(std::string_view tag, double key, std::vector<std::int64_t>& recnos,
+                            bool liveOnly) {
+  recnos.clear();
+  if (!IsOpen()) return kDbNotOpen;
+  int rc = handle_->SelectTag(tag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  for (rc = handle_->Seek(key); SeekFound(rc); rc = handle_->SeekNext(key))
+    if (!liveOnly || !handle_->Deleted()) recnos.push_back(handle_->RecNo());
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
+}
+
+int CDBTableBase::DeleteRecNos(const std::vector<std::int64_t>& recnos, bool unlockEach) {
+  if (!IsOpen()) return kDbNotOpen;
+  int rc = kDbOk;
+  for (const std::int64_t r : recnos) {
+    rc = MapResult(handle_->Go(r));
+    if (rc == kDbOk) rc = LockRecord(r);
+    if (rc == kDbOk) rc = MapResult(handle_->Delete());
+    if (unlockEach) rc = UnlockAll(rc);
+    if (rc != kDbOk) break;
+  }
+  return UnlockAll(rc);
+}
+
 int CDBTableBase::ImportMatchJoin(CDBTableBase* source, JoinReference a, JoinReference b,
                                   std::int64_t& matchedId) {
   matchedId = 0;
@@ -610,12 +633,10 @@ int CDBTableBase::ImportAddJoin(CDBTableBase* source, JoinReference a, JoinRefer
   if (!source || !source->IsOpen()) return kDbNotOpen;
   const std::int64_t ida = ta->RemappedID(source->GetInt64(a.column));
   const std::int64_t idb = tb->RemappedID(source->GetInt64(b.column));
-  int rc = AppendCopy(source);
-  if (rc == kDbOk) rc = SetInt64(a.column, ida);
-  if (rc == kDbOk) rc = SetInt64(b.column, idb);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) newId = GetInt64("ID");
-  return UnlockAll(rc);
+  return AppendCopyOf(source, "ID", newId, [&] {
+    const int rc = SetInt64(a.column, ida);
+    return rc == kDbOk ? SetInt64(b.column, idb) : rc;
+  });
 }
 
 int CDBTableBase::AppendCopy(CDBTableBase* source) {
@@ -639,7 +660,91 @@ int CDBTableBase::AppendCopy(CDBTableBase* source) {
   return MapResult(handle_->Write());
 }
 
+int CDBTableBase::AppendCopyOf(CDBTableBase* source, std::string_view idColumn, std::int64_t& newId,
+                               const std::function<int()>& fill) {
+  int rc = AppendCopy(source);
+  if (rc == kDbOk && fill) {
+    rc = fill();
+    if (rc == kDbOk) rc = WriteRecord();
+  }
+  if (rc == kDbOk) newId = GetInt64(idColumn);
+  return UnlockAll(rc);
+}
+
+// ---------------------------------------------------------------- rows of records
+
+bool CDBTableBase::NumbersColumn(std::string_view column) const {
+  const xbase::Field* f = GetField(column);
+  return f && f->Attribute() == xbase::kAttrAutoIncrement;
+}
+
+int CDBTableBase::SetIdUnlessNumbered(std::string_view column, std::int64_t id) {
+  return NumbersColumn(column) ? kDbOk : SetInt64(column, id);
+}
+
+int CDBTableBase::AppendFilled(const std::function<int()>& fill) {
+  if (!IsOpen()) return kDbNotOpen;
+  if (const int rc = MapResult(handle_->AppendStart()); rc != kDbOk) return rc;
+  return FillAndAppend(fill);
+}
+
+int CDBTableBase::FillAndAppend(const std::function<int()>& fill) {
+  handle_->Blank();
+  const int rc = fill();
+  return rc == kDbOk ? MapResult(handle_->Append()) : rc;
+}
+
+int CDBTableBase::AppendRow(const std::function<int()>& fill, const std::function<int()>& stored) {
+  if (!IsOpen()) return kDbNotOpen;
+  // A refused start holds nothing: the caller's own locks stay.
+  if (const int rc = MapResult(handle_->AppendStart()); rc != kDbOk) return rc;
+  int rc = FillAndAppend(fill);
+  if (rc == kDbOk && stored) rc = stored();
+  return UnlockAll(rc);
+}
+
+int CDBTableBase::LockLiveRow(std::int64_t id) {
+  if (!IsOpen()) return kDbNotOpen;
+  int rc = handle_->SelectTag(kIdNdTag);
+  if (rc == 0) rc = handle_->Seek(double(id));
+  if (const int m = MapResult(rc); m != kDbOk) return m;
+  if (rc != 0) return kDbNotFound;
+  return LockRecord(handle_->RecNo());
+}
+
+int CDBTableBase::LockUnchangedRow(std::int64_t id, const DBDateTime& ts) {
+  if (const int rc = LockLiveRow(id); rc != kDbOk) return rc;
+  if (CompareDateTime(ts) != 0) return UnlockAll(kDbChanged);
+  return kDbOk;
+}
+
+int CDBTableBase::RewriteRow(const std::function<int()>& fill,
+                             const std::function<void()>& stored) {
+  int rc = fill();
+  if (rc == kDbOk) rc = WriteRecord();
+  if (rc == kDbOk && stored) stored();
+  return UnlockAll(rc);
+}
+
+int CDBTableBase::ReadLiveRow(std::int64_t id, const std::function<void()>& read) {
+  bool found = false;
+  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
+  if (!found) return kDbNotFound;
+  read();
+  return kDbOk;
+}
+
 // ---------------------------------------------------------------- queries
+
+int CDBTableBase::ForEachRecNo(const std::vector<std::int64_t>& recnos,
+                               const std::function<bool()>& each) {
+  if (!IsOpen()) return kDbNotOpen;
+  for (const std::int64_t r : recnos) {
+    if (const int rc = MapResult(handle_->Go(r)); rc != kDbOk) return rc;
+    if (!each()) break;
+  }
+  return kDbOk;
+}
 
 int CDBTableBase::FindFirstWhere(std::string_view filter, const std::function<void()>& read) {
   bool found = false;

@@ -7,16 +7,22 @@
 // Table conventions: three files "<name>.dbf/.cdx/.fpt" in the catalog folder; an ID column
 // (double, auto-increment) and "TS" (date-time, auto-time-stamp); the unique tags "ID_TAG"
 // and "ID_ND_TAG" (the latter without deleted records); 64-bit IDs travel as doubles.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "catalog/storage/db_datetime.h"
+#include "catalog/storage/result_codes.h"
+#include "foundation/containers/collection.h"
+#include "xbase/codes.h"
 #include "xbase/expr.h"
 #include "xbase/field_info.h"
 
@@ -52,6 +58,23 @@ inline constexpr const char* kTsColumn = "TS";
 
 // Text pasted into an expression goes through this: it stays a literal, whatever it holds.
 using xbase::QuoteXBaseString;
+
+// A seek's outcomes: the key found, or not there (the first key after it, or none).
+inline bool SeekFound(int engineResult) {
+  return engineResult == xbase::kSuccess;
+}
+inline bool SeekMissed(int engineResult) {
+  return engineResult == xbase::kAfter || engineResult == xbase::kEof;
+}
+
+// Hands `rec` to the owning collection `out` under `id`: false, the record freed, when the
+// collection holds that ID already.
+template <class Collection, class Key, class Rec>
+bool AddOwned(Collection& out, Key id, std::unique_ptr<Rec> rec) {
+  if (!out.Add(id, rec.get())) return false;
+  static_cast<void>(rec.release());
+  return true;
+}
 
 class CDBTableBase {
  public:
@@ -130,7 +153,7 @@ class CDBTableBase {
   int ExportPickedRowsXml(xmlCatalog* catalog, std::string_view keyColumn, const RowPick& pick,
                           int job, QueryResultQueue* queue);
 
-  // ----- Repair, warm-up and maintenance (tables/table_repair.cpp).
+  // ----- Repair, warm-up and maintenance (table_repair.cpp).
   // Recounts a ".dbf" whose stored record count disagrees with its length and cuts a
   // partial record off its end. 1013; 1054 (file untouched) for a header that cannot
   // describe records; 1056 when another handle holds the file; 1027, 1025, 1039, 1015.
@@ -147,6 +170,10 @@ class CDBTableBase {
   int PackMemo(int job, QueueProgress* progress);
   int Reindex(int job, QueueProgress* progress);
 
+  // The import of a table whose rows belong to the catalog that made them: another
+  // catalog's rows are never merged, only the progress steps on.
+  static int ImportNothing(const char* name, QueueProgress* progress);
+
   // ----- Engine and state.
   CDBConnectionCore* Core() const { return core_; }
   xbase::Context* GetCodeBase() const;
@@ -155,9 +182,8 @@ class CDBTableBase {
   bool IsOptimised() const { return optimised_; }
   // The table's name as it was opened or created ("" before).
   const std::string& TableName() const { return name_; }
-  // Engine return value → result code: 50 → 1027, 20 → 1025, 80 → 1039, 70 → 1056,
-  // busy (a pack or structure change while another handle has the table) → 1027,
-  // negative → the core's CheckError (1015, error stored), anything else → 1013.
+  // The engine's answer to an operation as a result code (engine_results.h): a negative
+  // one goes through the core's CheckError (1015, error stored).
   int MapResult(int engineResult) const;
 
   int CreateTable(const std::string& idColumn, const xbase::FieldList* fields,
@@ -201,12 +227,107 @@ class CDBTableBase {
   int UnlockAll(int previous);
   int WriteRecord();
   int DeleteAllRecords();
+  // The rows whose key in `tag` is the number `key`, in tag order, walked before anything
+  // changes them (a deleted row leaves a filtered tag, so deleting during the walk would
+  // skip rows); with `liveOnly` rows marked deleted are left out. kDbNoTag without the tag.
+  int RowsOfKey(std::string_view tag, double key, std::vector<std::int64_t>& recnos, bool liveOnly);
+  // Locks and marks deleted each row of `recnos` in turn, releasing the locks after each
+  // with `unlockEach`. The first failure ends the walk; the locks still held are released.
+  int DeleteRecNos(const std::vector<std::int64_t>& recnos, bool unlockEach);
   int AppendCopy(CDBTableBase* source);
+  // AppendCopy, the copy then changed by `fill` and written when one is given; `newId` the
+  // new row's `idColumn`. The lock is released on every path.
+  int AppendCopyOf(CDBTableBase* source, std::string_view idColumn, std::int64_t& newId,
+                   const std::function<int()>& fill = {});
+
+  // Whether the engine numbers `column` of the table's rows itself on append: catalog
+  // tables number their rows, restored and temporary copies keep the IDs they are given.
+  bool NumbersColumn(std::string_view column) const;
+  // Sets the current row's `column` to `id` unless the engine numbers it.
+  int SetIdUnlessNumbered(std::string_view column, std::int64_t id);
+
+  // ----- Rows of the derived tables' records. `fill` sets the current row's columns (the
+  // first failure its answer); `stored` reads back what the engine gave the stored row.
+  // Appends a blank row, fills and stores it; `stored` may change the stored row further
+  // (its failure the answer). The lock is released on every path.
+  int AppendRow(const std::function<int()>& fill, const std::function<int()>& stored = {});
+  // The same, the locks kept for the caller to release.
+  int AppendFilled(const std::function<int()>& fill);
+  // The live row of `id` made current and locked: kDbNotFound when there is none.
+  int LockLiveRow(std::int64_t id);
+  // The same, refused (kDbChanged, unlocked) when someone wrote it since `ts` was read.
+  int LockUnchangedRow(std::int64_t id, const DBDateTime& ts);
+  // Fills and writes the locked current row; the lock is released on every path.
+  int RewriteRow(const std::function<int()>& fill, const std::function<void()>& stored = {});
+  // The live row of `id` handed to `read`: kDbNotFound when there is none.
+  int ReadLiveRow(std::int64_t id, const std::function<void()>& read);
+  // A record added as a new row: its ID (`idColumn`) and "TS" read back into it, then
+  // `stored` run.
+  template <class Rec>
+  int AddRecordRow(Rec& rec, std::string_view idColumn, const std::function<int()>& fill,
+                   const std::function<void()>& stored = {}) {
+    return AppendRow(fill, [&] {
+      rec.id = GetInt64(idColumn);
+      GetDateTime(rec.ts);
+      if (stored) stored();
+      return kDbOk;
+    });
+  }
+  // A record written over its row, which nobody may have written since `rec.ts` was read;
+  // its new "TS" read back, then `stored` run.
+  template <class Rec>
+  int EditRecordRow(Rec& rec, const std::function<int()>& fill,
+                    const std::function<void()>& stored = {}) {
+    if (const int rc = LockUnchangedRow(rec.id, rec.ts); rc != kDbOk) return rc;
+    return RewriteRow(fill, [&] {
+      GetDateTime(rec.ts);
+      if (stored) stored();
+    });
+  }
+  // Each live row that satisfies `filter` (see ForEachWhere) read by `read` into a new
+  // record of `out`, keyed by its ID. A row whose ID `out` holds already is passed over
+  // with `skipKnown`, else it stops the walk with kDbUniqueViolation.
+  template <class Rec>
+  int CollectWhere(std::string_view filter, foundation::CollectionClass<Rec>& out,
+                   const std::type_identity_t<std::function<void(Rec&)>>& read,
+                   bool skipKnown = false) {
+    return CollectRows(
+        [&](const std::function<bool()>& each) { return ForEachWhere(filter, each); }, out, read,
+        skipKnown);
+  }
+  // The same over the rows another walk visits: `walk` calls its argument on each current
+  // row until it answers false, and answers a result code.
+  template <class Rec, class Walk>
+  static int CollectRows(Walk&& walk, foundation::CollectionClass<Rec>& out,
+                         const std::type_identity_t<std::function<void(Rec&)>>& read,
+                         bool skipKnown = false) {
+    int result = kDbOk;
+    const int rc = walk([&] {
+      auto rec = std::make_unique<Rec>();
+      read(*rec);
+      const std::int64_t id = rec->id;
+      if (AddOwned(out, id, std::move(rec)) || skipKnown) return true;
+      result = kDbUniqueViolation;
+      return false;
+    });
+    return rc != kDbOk ? rc : result;
+  }
 
   // ----- Queries. Walks the live rows in ID order that satisfy `filter` (an expression of
   // this table; every outside value in it quoted), calling `each` on each current row
   // until it answers false. kDbOk, or the engine's error mapped.
   int ForEachWhere(std::string_view filter, const std::function<bool()>& each);
+  // The `column` of each live row that satisfies `filter`, in ID order, added to `out`.
+  template <class Ids>
+  int CollectIDs(std::string_view filter, std::string_view column, Ids& out) {
+    return ForEachWhere(filter, [&] {
+      out.Add(GetInt64(column));
+      return true;
+    });
+  }
+  // Makes each row of `recnos` current in turn, calling `each` until it answers false:
+  // kDbOk, or the engine's failure to go to a row mapped.
+  int ForEachRecNo(const std::vector<std::int64_t>& recnos, const std::function<bool()>& each);
   // The first live row that satisfies `filter`, handed to `read`: kDbOk, kDbNotFound when
   // no row does, or the engine's error mapped.
   int FindFirstWhere(std::string_view filter, const std::function<void()>& read);
@@ -241,7 +362,15 @@ class CDBTableBase {
   int ImportAddJoin(CDBTableBase* source, JoinReference a, JoinReference b, std::int64_t& newId);
   // Opens the ".dbf" at `dbf` with the repairs the connection allows.
   int OpenWithRepair(const std::string& dbf, bool& opened);
+  // The open table's columns for a copy: with no `numberedId` none numbers or stamps itself
+  // (the copy keeps the values it is given); else that column numbers and "TS" stamps.
+  xbase::FieldList CopyColumns(std::string_view numberedId) const;
+  // CreateEmptyCopy with the numbering of CopyColumns.
+  int CreateEmptyCopyNumbered(const std::string& path, bool closeAfter,
+                              std::string_view numberedId);
   int RebuildIndex(const std::string& dbf);
+  // Blanks the started row, fills and appends it.
+  int FillAndAppend(const std::function<int()>& fill);
   // Another table of this table's catalog, or null while not connected to one.
   CDBTableBase* Catalogued(TableSlot slot) const;
 
@@ -264,5 +393,76 @@ class CDBTableBase {
   std::map<std::string, xbase::Tag*, std::less<>> tags_;
   std::vector<std::string> columnOrder_;
 };
+
+// A table's name or one of its columns as a template argument.
+template <std::size_t N>
+struct TableText {
+  constexpr TableText(const char (&text)[N]) {  // NOLINT: made from a literal
+    for (std::size_t i = 0; i < N; ++i) value[i] = text[i];
+  }
+  char value[N] = {};
+};
+
+// Where a table keeps the table base's way: rows that belong to the catalog that made them
+// (never imported from another catalog: only the progress steps on), what belongs to this
+// computer (nothing of it goes into a dump), and a restore that appends no rows.
+struct TableRules {
+  bool neverMerged = false;
+  bool neverDumped = false;
+  bool restoresNoRows = false;
+};
+
+// A catalog table of the name `Name` and ID column `IdColumn` whose class gives the columns
+// (Derived::Columns()) and tags (Derived::OwnTags(), none unless declared) it has besides
+// the ID column, "TS" and the ID tags. It is created and opened under its name, tells the
+// index rebuild its ID column and tags, and appends a copy of another catalog's row with
+// the new ID read back.
+template <class Derived, TableText Name, TableText IdColumn, TableRules kRules = TableRules{}>
+class NamedTable : public CDBTableBase {
+ public:
+  static constexpr const char* kName = Name.value;
+  static constexpr const char* kIdColumn = IdColumn.value;
+  using CDBTableBase::CDBTableBase;
+
+  int Create() override { return CreateSchema(kName, 0); }
+  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
+  int ExportXml(xmlCatalog* catalog, int job, QueryResultQueue* queue) override {
+    if constexpr (kRules.neverDumped)
+      return kDbOk;
+    else
+      return CDBTableBase::ExportXml(catalog, job, queue);
+  }
+  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override {
+    if constexpr (kRules.neverMerged)
+      return ImportNothing(kName, progress);
+    else
+      return CDBTableBase::ImportFromTable(source, options, progress);
+  }
+  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override {
+    if constexpr (kRules.restoresNoRows)
+      return CDBTableBase::AppendFromRecord(source, newId);
+    else
+      return AppendCopyOf(source, kIdColumn, newId);
+  }
+  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) override {
+    for (xbase::TagInfo& t : Derived::OwnTags()) tags.push_back(std::move(t));
+    idColumn = kIdColumn;
+    return kDbOk;
+  }
+  // The table's files at `path` (in the catalog folder unless absolute), or a temporary
+  // table that stays open for an empty path, made with the CreateTable `flags`.
+  int CreateSchema(const std::string& path, int flags) {
+    const xbase::FieldList fields = Derived::Columns();
+    const xbase::TagList tags = Derived::OwnTags();
+    return CreateTable(kIdColumn, &fields, &tags, path.empty() ? nullptr : path.c_str(), flags);
+  }
+  static xbase::TagList OwnTags() { return {}; }
+};
+
+// The rules of tables whose rows never come from another catalog; of those whose rows are
+// not restored either; and of those that hold what belongs to this computer.
+inline constexpr TableRules kNeverMerged{.neverMerged = true};
+inline constexpr TableRules kNeverMergedOrRestored{.neverMerged = true, .restoresNoRows = true};
+inline constexpr TableRules kNeverMergedOrDumped{.neverMerged = true, .neverDumped = true};
 
 }  // namespace catalog

@@ -23,17 +23,19 @@ TableNameLock::TableNameLock(std::recursive_mutex& mutex, CDBTableBase& table)
     return;
   }
   if (t->HoldsTableLock()) return;
-  xbase::Context& ctx = t->context();
-  const xbase::Settings saved = ctx.settings;
-  ctx.settings.lockRetryDelayMs = kRetryDelayMs;
-  ctx.settings.lockAttempts = kWaitMilliseconds / kRetryDelayMs;
-  const int rc = t->LockAll();
-  ctx.settings = saved;
+  int rc = 0;
+  {
+    xbase::Context& ctx = t->context();
+    xbase::SettingsScope scope(ctx);
+    ctx.settings.lockRetryDelayMs = kRetryDelayMs;
+    ctx.settings.lockAttempts = kWaitMilliseconds / kRetryDelayMs;
+    rc = t->LockAll();
+  }
   if (rc == 0) {
     tookEngineLock_ = true;
     return;
   }
-  result_ = rc == xbase::kLocked ? kDbLocked : table.MapResult(rc);
+  result_ = table.MapResult(rc);
   process_.unlock();
 }
 

@@ -104,8 +104,7 @@ void CDBAssetTable::RemoveFailedAdd(std::int64_t assetId) {
 }
 
 int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   if (const int rc = CheckReference(Catalogued(TableSlot::kFolder), rec.folderId); rc != kDbOk)
     return rc;
   if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), rec.fileTypeId); rc != kDbOk)
@@ -121,15 +120,14 @@ int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
     if (found == kDbOk) return kDbExists;
     if (found != kDbNotFound) return found;
   }
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  if (!EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  rec.recordCreated.SetToNow();
-  if (rc == kDbOk) rc = SetDateTime(rec.recordCreated, "RECCREDATE");
   std::uint32_t dateKinds = 0;
-  if (rc == kDbOk) rc = WriteColumns(rec, rec.columnMask, true, dateKinds);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  int rc = AppendFilled([&] {
+    int set = SetIdUnlessNumbered(kIdColumn, rec.id);
+    rec.recordCreated.SetToNow();
+    if (set == kDbOk) set = SetDateTime(rec.recordCreated, "RECCREDATE");
+    if (set == kDbOk) set = WriteColumns(rec, rec.columnMask, true, dateKinds);
+    return set;
+  });
   if (rc != kDbOk) return rc;
   const std::int64_t newId = GetInt64(kIdColumn);
   rec.id = newId;
@@ -170,31 +168,50 @@ int CDBAssetTable::EditRecord(CDBAssetRec& rec) {
   // look-ups cannot tell apart: tested under the name hold, like an add.
   std::optional<TableNameLock> hold;
   if (mask & (c::kFolder | c::kName)) {
-    hold.emplace(AssetTableLock(), *this);
-    if (hold->Result() != kDbOk) return hold->Result();
-    if (const int rc = SeekAsset(rec.id); rc != kDbOk) return rc;
-    const std::int64_t folder = (mask & c::kFolder) ? rec.folderId : GetInt64(kFolderColumn);
-    const std::string name = (mask & c::kName) ? rec.name : GetString(kNameColumn);
-    std::int64_t existing = 0;
-    const int found = FindByName(folder, name, existing);
-    if (found == kDbOk && existing != rec.id) return kDbExists;
-    if (found != kDbOk && found != kDbNotFound) return found;
+    const int rc = HoldNameFor(rec.id, hold, [&] {
+      return std::pair{(mask & c::kFolder) ? rec.folderId : GetInt64(kFolderColumn),
+                       (mask & c::kName) ? rec.name : GetString(kNameColumn)};
+    });
+    if (rc != kDbOk) return rc;
   }
   if (const int rc = SeekAsset(rec.id); rc != kDbOk) return rc;
   if (const int rc = LockRecord(t->RecNo()); rc != kDbOk) return rc;
   if (CompareDateTime(rec.ts) != 0) return UnlockAll(kDbChanged);
+  return WriteLockedAsset(rec, mask, true, hold);
+}
+
+int CDBAssetTable::HoldNameFor(
+    std::int64_t assetId, std::optional<TableNameLock>& hold,
+    const std::function<std::pair<std::int64_t, std::string>()>& target) {
+  hold.emplace(AssetTableLock(), *this);
+  if (hold->Result() != kDbOk) return hold->Result();
+  if (const int rc = SeekAsset(assetId); rc != kDbOk) return rc;
+  const auto [folder, name] = target();
+  std::int64_t existing = 0;
+  const int found = FindByName(folder, name, existing);
+  if (found == kDbOk && existing != assetId) return kDbExists;
+  if (found != kDbOk && found != kDbNotFound) return found;
+  return kDbOk;
+}
+
+int CDBAssetTable::WriteLockedAsset(CDBAssetRec& rec, std::uint32_t mask, bool edit,
+                                    std::optional<TableNameLock>& hold) {
   std::uint32_t dateKinds = 0;
-  int rc = WriteColumns(rec, mask, true, dateKinds);
+  int rc = WriteColumns(rec, mask, edit, dateKinds);
   CDBIDVector listFieldIds;
   if (rc == kDbOk && rec.fieldValues) rc = WriteFieldValues(*rec.fieldValues, listFieldIds);
+  // An edit's row is stored by the unlock.
+  if (rc == kDbOk && !edit) rc = WriteRecord();
   rc = UnlockAll(rc);
   if (hold) {
     const int urc = hold->Release();
     if (rc == kDbOk) rc = urc;
   }
   if (rc != kDbOk) return rc;
-  rec.folderId = GetInt64(kFolderColumn);
-  GetDateTime(rec.ts);
+  if (edit) {
+    rec.folderId = GetInt64(kFolderColumn);
+    GetDateTime(rec.ts);
+  }
   if (rec.fieldValues)
     if (const int lrc = ReplaceListValues(rec.id, listFieldIds, *rec.fieldValues); lrc != kDbOk)
       return lrc;
@@ -218,33 +235,14 @@ int CDBAssetTable::UpdateRecord(CDBAssetRec& rec) {
       return rc;
   std::optional<TableNameLock> hold;
   if (mask & c::kName) {
-    hold.emplace(AssetTableLock(), *this);
-    if (hold->Result() != kDbOk) return hold->Result();
-    if (const int rc = SeekAsset(rec.id); rc != kDbOk) return rc;
-    std::int64_t existing = 0;
-    const int found = FindByName(GetInt64(kFolderColumn), rec.name, existing);
-    if (found == kDbOk && existing != rec.id) return kDbExists;
-    if (found != kDbOk && found != kDbNotFound) return found;
+    const int rc = HoldNameFor(rec.id, hold, [&] {
+      return std::pair{GetInt64(kFolderColumn), rec.name};
+    });
+    if (rc != kDbOk) return rc;
   }
   if (const int rc = SeekAsset(rec.id); rc != kDbOk) return rc;
   if (const int rc = LockRecord(t->RecNo()); rc != kDbOk) return rc;
-  std::uint32_t dateKinds = 0;
-  int rc = WriteColumns(rec, mask, false, dateKinds);
-  CDBIDVector listFieldIds;
-  if (rc == kDbOk && rec.fieldValues) rc = WriteFieldValues(*rec.fieldValues, listFieldIds);
-  if (rc == kDbOk) rc = WriteRecord();
-  rc = UnlockAll(rc);
-  if (hold) {
-    const int urc = hold->Release();
-    if (rc == kDbOk) rc = urc;
-  }
-  if (rc != kDbOk) return rc;
-  if (rec.fieldValues)
-    if (const int lrc = ReplaceListValues(rec.id, listFieldIds, *rec.fieldValues); lrc != kDbOk)
-      return lrc;
-  rec.columnMask = 0;
-  NotifyDates(dateKinds);
-  return kDbOk;
+  return WriteLockedAsset(rec, mask, false, hold);
 }
 
 int CDBAssetTable::GetRecord(std::int64_t assetId, std::uint32_t mask, const CDBIDVector* fieldIds,

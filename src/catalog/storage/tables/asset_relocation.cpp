@@ -264,15 +264,12 @@ int CDBFolderTable::BuildRelocatedFolders(const std::string& target, int first,
 // ---------------------------------------------------------------- the assets
 
 int CDBAssetTable::AppendPlaceholder(std::int64_t parentId, const std::string& name) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  if (const int m = MapResult(t->AppendStart()); m != kDbOk) return m;
-  t->Blank();
-  int rc = SetInt64("FOLDER_ID", parentId);
-  if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", CDBFolderTable::kFolderFileType);
-  if (rc == kDbOk) rc = SetString("NAME", name);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return UnlockAll(rc);
+  return AppendRow([&] {
+    int rc = SetInt64("FOLDER_ID", parentId);
+    if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", CDBFolderTable::kFolderFileType);
+    if (rc == kDbOk) rc = SetString("NAME", name);
+    return rc;
+  });
 }
 
 int CDBAssetTable::ExportRelocated(const std::string& target, int flags,

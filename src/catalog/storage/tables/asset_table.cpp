@@ -312,24 +312,7 @@ int CDBAssetTable::AddSchemaColumn(AssetSchema& s, const ColumnDefinition& def) 
 }
 
 int CDBAssetTable::CreateEmptyCopyWithAutoIDs(const std::string& path, bool closeAfter) {
-  xbase::Context* ctx = GetCodeBase();
-  xbase::Table* t = GetDataHandle();
-  if (!ctx || !t) return kDbNotOpen;
-  xbase::FieldList fields = t->FieldInfos();
-  for (xbase::FieldInfo& f : fields) {
-    if (f.name == kIdColumn) f.attribute = xbase::kAttrAutoIncrement;
-    if (f.name == kTsColumn) f.attribute = xbase::kAttrAutoTimeStamp;
-  }
-  const xbase::TagList tags = t->TagInfos();
-  const xbase::Settings saved = ctx->settings;
-  ctx->settings.safety = false;
-  ctx->settings.memoBlockSize = 64;
-  int rc = 0;
-  xbase::Table* copy = ctx->Create(path, fields, tags, &rc);
-  ctx->settings = saved;
-  if (!copy) return Core()->CheckError(rc ? rc : -1);
-  if (closeAfter) return MapResult(ctx->Close(copy));
-  return kDbOk;
+  return CreateEmptyCopyNumbered(path, closeAfter, kIdColumn);
 }
 
 // ---------------------------------------------------------------- open and close

@@ -5,17 +5,21 @@
 // metadata field by its field ID or its client field code, never by its column.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalog/storage/date_count_map.h"
 #include "catalog/storage/field_value.h"
 #include "catalog/storage/records.h"
 #include "catalog/storage/table_base.h"
+#include "catalog/storage/table_name_lock.h"
 
 namespace xbase {
 class Field;
@@ -385,6 +389,15 @@ class CDBAssetTable : public CDBTableBase {
   // Removes a row a failed add appended, with its side rows and list values.
   void RemoveFailedAdd(std::int64_t assetId);
   void NotifyDates(std::uint32_t dateKinds);
+  // Takes the name hold into `hold` and refuses (kDbExists) the folder and name `target()`
+  // gives for the asset when another asset of that folder has the name.
+  int HoldNameFor(std::int64_t assetId, std::optional<TableNameLock>& hold,
+                  const std::function<std::pair<std::int64_t, std::string>()>& target);
+  // The end of an edit (`edit`) and an update: the columns of `mask` and the field values
+  // written over the locked current row, the locks and the name hold released, the list
+  // values replaced and the dates notified.
+  int WriteLockedAsset(CDBAssetRec& rec, std::uint32_t mask, bool edit,
+                       std::optional<TableNameLock>& hold);
   int KeywordFieldId(std::int64_t& id);
   template <class Op>
   int Cascade(Op op);

@@ -139,7 +139,7 @@ int CDBFolderRootTable::ImportXml(const std::string& path, const std::vector<xml
                                   int job, QueryResultQueue* queue) {
   if (!IsOpen()) return kDbNotOpen;
   CDBFolderRootTable into(Core());
-  int rc = into.CreateNamed(path, 0);
+  int rc = into.CreateSchema(path, 0);
   if (rc == kDbOk) rc = into.OpenTable(path, false);
   if (rc != kDbOk) return rc;
   if (!PostJobText(queue, job, kTextImportingXml, TableName())) return kDbCancelled;
@@ -147,7 +147,7 @@ int CDBFolderRootTable::ImportXml(const std::string& path, const std::vector<xml
   // Folder table's import then finds them.
   CDBFolderTable folders(Core());
   const std::string folderPath = FolderOf(path) + CDBFolderTable::kName;
-  rc = folders.CreateNamed(folderPath, 0);
+  rc = folders.CreateSchema(folderPath, 0);
   if (rc == kDbOk) rc = folders.OpenNamed(folderPath);
   if (rc != kDbOk) return rc;
   ClearRemap();

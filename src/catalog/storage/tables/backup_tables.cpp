@@ -18,19 +18,6 @@ constexpr const char* kDateTag = "DATE_TAG";
 constexpr const char* kUnitTag = "BK_ID_TAG";
 constexpr const char* kAssetTag = "ASS_ID_TAG";
 
-// Backup rows belong to the catalog that made them: another catalog's are never merged.
-int ProgressOnly(const char* name, QueueProgress* progress) {
-  if (progress && !progress->SetTextAndStep(name, 1)) return kDbCancelled;
-  return kDbOk;
-}
-
-bool Found(int rc) {
-  return rc == 0;
-}
-bool Missed(int rc) {
-  return rc == xbase::kAfter || rc == xbase::kEof;
-}
-
 // The folder part of a location, with its closing '/', and the file name after it.
 std::string FolderOf(const std::string& location) {
   const std::size_t slash = location.rfind('/');
@@ -45,80 +32,53 @@ std::string FileNameOf(const std::string& location) {
 
 // ---------------------------------------------------------------- BackupRoot
 
-int CDBBackupRootTable::CreateSchema(const char* name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBBackupRootTable::Columns() {
+  return {
       {"BKR_NAME", xbase::kTypeMemo, 4},
       {"BKR_LOC", xbase::kTypeMemo, 4},
       {"BKR_TYPE", xbase::kTypeInteger, 4},
       {"BKR_FLDR", xbase::kTypeMemo, 4},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, name ? name : "");
-  return CreateTable(kIdColumn, &fields, &tags, name, flags);
-}
-
-int CDBBackupRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBBackupRootTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
 }
 
 int CDBBackupRootTable::AddRecord(CDBBackupRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetMemo("BKR_NAME", rec.setName);
-  if (rc == kDbOk) rc = SetInt("BKR_TYPE", rec.setType);
-  if (rc == kDbOk) rc = SetMemo("BKR_FLDR", rec.setFolder);
-  if (rc == kDbOk) rc = SetMemo("BKR_LOC", FolderOf(rec.location));
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) rec.setId = GetInt64(kIdColumn);
-  rc = UnlockAll(rc);
+  auto fill = [&] {
+    int rc = SetMemo("BKR_NAME", rec.setName);
+    if (rc == kDbOk) rc = SetInt("BKR_TYPE", rec.setType);
+    if (rc == kDbOk) rc = SetMemo("BKR_FLDR", rec.setFolder);
+    if (rc == kDbOk) rc = SetMemo("BKR_LOC", FolderOf(rec.location));
+    return rc;
+  };
+  const int rc = AppendRow(fill, [&] {
+    rec.setId = GetInt64(kIdColumn);
+    return kDbOk;
+  });
   return rc == kDbOk ? Flush() : rc;
 }
 
 int CDBBackupRootTable::GetRecord(CDBBackupRec& rec) {
-  bool found = false;
-  if (const int rc = FindByID(rec.setId, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  rec.setName = GetMemo("BKR_NAME");
-  rec.setType = GetInt("BKR_TYPE");
-  rec.setFolder = GetMemo("BKR_FLDR");
-  rec.location = GetMemo("BKR_LOC");
-  return kDbOk;
+  return ReadLiveRow(rec.setId, [&] {
+    rec.setName = GetMemo("BKR_NAME");
+    rec.setType = GetInt("BKR_TYPE");
+    rec.setFolder = GetMemo("BKR_FLDR");
+    rec.location = GetMemo("BKR_LOC");
+  });
 }
 
 // ---------------------------------------------------------------- BackupUnit
 
-int CDBBackupUnitTable::CreateSchema(const char* name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBBackupUnitTable::Columns() {
+  return {
       {"BKR_ID", xbase::kTypeDouble, 8},     {"BKU_LOC", xbase::kTypeMemo, 4},
       {"BKU_DATE", xbase::kTypeDateTime, 8}, {"BKU_TYPE", xbase::kTypeInteger, 4},
       {"BKU_LBL", xbase::kTypeMemo, 4},      {"BKU_SRL", xbase::kTypeInteger, 4},
       {"BKU_SPAN", xbase::kTypeDouble, 8},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, name ? name : "");
-  return CreateTable(kIdColumn, &fields, &tags, name, flags);
 }
 
-int CDBBackupUnitTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                    const std::string&) {
-  tags.push_back({kRootTag, "BKR_ID", kLiveFilter, false, false});
-  tags.push_back({kDateTag, "BKU_DATE", kLiveFilter, false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBBackupUnitTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
+xbase::TagList CDBBackupUnitTable::OwnTags() {
+  return {{kRootTag, "BKR_ID", kLiveFilter, false, false},
+          {kDateTag, "BKU_DATE", kLiveFilter, false, false}};
 }
 
 CDBBackupRootTable* CDBBackupUnitTable::Roots() const {
@@ -126,33 +86,31 @@ CDBBackupRootTable* CDBBackupUnitTable::Roots() const {
 }
 
 int CDBBackupUnitTable::AddRecord(std::int64_t unitId, CDBBackupRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   // The file name is checked before a set is made for it: a refused unit leaves no set.
   const std::string fileName = FileNameOf(rec.location);
   if (fileName.size() < 2) return kDbNotFullPath;
   if (unitId > 0) {
-    bool found = false;
-    if (const int rc = FindByID(unitId, found, true); rc != kDbOk) return rc;
-    if (!found) return kDbNotFound;
-    rec.setId = GetInt64("BKR_ID");
+    const int rc = ReadLiveRow(unitId, [&] { rec.setId = GetInt64("BKR_ID"); });
+    if (rc != kDbOk) return rc;
   } else {
     CDBBackupRootTable* roots = Roots();
     if (!roots) return kDbNoTable;
     if (const int rc = roots->AddRecord(rec); rc != kDbOk) return rc;
   }
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64("BKR_ID", rec.setId);
-  if (rc == kDbOk) rc = SetInt64("BKU_SPAN", rec.span);
-  if (rc == kDbOk) rc = SetInt("BKU_SRL", rec.serial);
-  if (rc == kDbOk) rc = SetMemo("BKU_LBL", rec.label);
-  if (rc == kDbOk) rc = SetMemo("BKU_LOC", fileName);
-  if (rc == kDbOk) rc = SetDateTime(rec.unitDate, "BKU_DATE", true);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) rec.unitId = GetInt64(kIdColumn);
-  rc = UnlockAll(rc);
+  auto fill = [&] {
+    int rc = SetInt64("BKR_ID", rec.setId);
+    if (rc == kDbOk) rc = SetInt64("BKU_SPAN", rec.span);
+    if (rc == kDbOk) rc = SetInt("BKU_SRL", rec.serial);
+    if (rc == kDbOk) rc = SetMemo("BKU_LBL", rec.label);
+    if (rc == kDbOk) rc = SetMemo("BKU_LOC", fileName);
+    if (rc == kDbOk) rc = SetDateTime(rec.unitDate, "BKU_DATE", true);
+    return rc;
+  };
+  const int rc = AppendRow(fill, [&] {
+    rec.unitId = GetInt64(kIdColumn);
+    return kDbOk;
+  });
   return rc == kDbOk ? Flush() : rc;
 }
 
@@ -196,51 +154,38 @@ int CDBBackupUnitTable::GetUnitIDsOfRoot(std::int64_t setId, CDBIDVector* out) {
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(kRootTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(setId)); Found(rc); rc = t->SeekNext(double(setId)))
+  for (rc = t->Seek(double(setId)); SeekFound(rc); rc = t->SeekNext(double(setId)))
     out->Add(GetInt64(kIdColumn));
-  return Missed(rc) ? kDbOk : MapResult(rc);
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 // ---------------------------------------------------------------- JoinBackupAsset
 
-int CDBJoinBackupAssetTable::CreateSchema(const char* name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinBackupAssetTable::Columns() {
+  return {
       {"BKU_ID", xbase::kTypeDouble, 8},
       {"ASSET_ID", xbase::kTypeDouble, 8},
       {"BKJ_LOC", xbase::kTypeMemo, 4},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, name ? name : "");
-  return CreateTable(kIdColumn, &fields, &tags, name, flags);
 }
 
-int CDBJoinBackupAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                         const std::string&) {
-  tags.push_back({kUnitTag, "BKU_ID", kLiveFilter, false, false});
-  tags.push_back({kAssetTag, "ASSET_ID", kLiveFilter, false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBJoinBackupAssetTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
+xbase::TagList CDBJoinBackupAssetTable::OwnTags() {
+  return {{kUnitTag, "BKU_ID", kLiveFilter, false, false},
+          {kAssetTag, "ASSET_ID", kLiveFilter, false, false}};
 }
 
 int CDBJoinBackupAssetTable::AddRecords(std::int64_t unitId,
                                         const std::vector<CDBJoinBackupAssetRec>& assets) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   for (const CDBJoinBackupAssetRec& a : assets) {
     if (a.assetId <= 0) continue;
-    int rc = MapResult(t->AppendStart());
+    const int rc = AppendRow([&] {
+      int set = SetInt64("BKU_ID", unitId);
+      if (set == kDbOk) set = SetInt64("ASSET_ID", a.assetId);
+      if (set == kDbOk) set = SetMemo("BKJ_LOC", a.location);
+      return set;
+    });
     if (rc != kDbOk) return rc;
-    t->Blank();
-    rc = SetInt64("BKU_ID", unitId);
-    if (rc == kDbOk) rc = SetInt64("ASSET_ID", a.assetId);
-    if (rc == kDbOk) rc = SetMemo("BKJ_LOC", a.location);
-    if (rc == kDbOk) rc = MapResult(t->Append());
-    if (const int u = UnlockAll(rc); u != kDbOk) return u;
   }
   return kDbOk;
 }
@@ -256,9 +201,9 @@ int CDBJoinBackupAssetTable::RowsNewestFirst(const CDBIDVector& unitIds,
   if (rc == xbase::kNoTag) return kDbNoTag;
   for (const std::int64_t unit : units) {
     const std::size_t first = rows.size();
-    for (rc = t->Seek(double(unit)); Found(rc); rc = t->SeekNext(double(unit)))
+    for (rc = t->Seek(double(unit)); SeekFound(rc); rc = t->SeekNext(double(unit)))
       rows.push_back(t->RecNo());
-    if (!Missed(rc)) return MapResult(rc);
+    if (!SeekMissed(rc)) return MapResult(rc);
     std::reverse(rows.begin() + std::ptrdiff_t(first), rows.end());
   }
   return kDbOk;

@@ -15,17 +15,11 @@
 
 namespace catalog {
 
-class CDBBackupRootTable : public CDBTableBase {
+class CDBBackupRootTable
+    : public NamedTable<CDBBackupRootTable, "BackupRoot", "BKR_ID", kNeverMergedOrRestored> {
  public:
-  static constexpr const char* kName = "BackupRoot";
-  static constexpr const char* kIdColumn = "BKR_ID";
-  using CDBTableBase::CDBTableBase;
-
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const char* name, int flags);
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
 
   // A new set from the record: its folder is the location up to its last '/'. Fills the
   // set ID; the row is in the files on return.
@@ -34,17 +28,12 @@ class CDBBackupRootTable : public CDBTableBase {
   int GetRecord(CDBBackupRec& rec);
 };
 
-class CDBBackupUnitTable : public CDBTableBase {
+class CDBBackupUnitTable
+    : public NamedTable<CDBBackupUnitTable, "BackupUnit", "BKU_ID", kNeverMergedOrRestored> {
  public:
-  static constexpr const char* kName = "BackupUnit";
-  static constexpr const char* kIdColumn = "BKU_ID";
-  using CDBTableBase::CDBTableBase;
-
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const char* name, int flags);
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
   // A unit dated now, in the set of unit `unitId` when it is positive (kDbNotFound when it
   // has no row), else in a new set made from the record. The file name is what follows the
@@ -64,17 +53,12 @@ class CDBBackupUnitTable : public CDBTableBase {
   CDBBackupRootTable* Roots() const;
 };
 
-class CDBJoinBackupAssetTable : public CDBTableBase {
+class CDBJoinBackupAssetTable
+    : public NamedTable<CDBJoinBackupAssetTable, "JoinBackupAsset", "ID", kNeverMergedOrRestored> {
  public:
-  static constexpr const char* kName = "JoinBackupAsset";
-  static constexpr const char* kIdColumn = "ID";
-  using CDBTableBase::CDBTableBase;
-
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const char* name, int flags);
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
   // One row per entry with a positive asset ID, in list order.
   int AddRecords(std::int64_t unitId, const std::vector<CDBJoinBackupAssetRec>& assets);

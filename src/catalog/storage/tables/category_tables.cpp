@@ -18,41 +18,9 @@ namespace {
 constexpr const char* kParentTag = "PRID_TAG";
 constexpr const char* kRootParentTag = "CR_PR_TAG";
 
-bool Found(int rc) {
-  return rc == xbase::kSuccess;
-}
-bool Missed(int rc) {
-  return rc == xbase::kAfter || rc == xbase::kEof;
-}
+}  // namespace
 
-// Restored and temporary copies keep the IDs they are given; catalog tables number rows.
-bool NumbersIdsItself(xbase::Table* t, const char* idColumn) {
-  for (const xbase::FieldInfo& f : t->FieldInfos())
-    if (f.name == idColumn) return f.attribute == xbase::kAttrAutoIncrement;
-  return true;
-}
-
-int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
-                 std::int64_t& newId) {
-  const int rc = table.AppendCopy(source);
-  if (rc == kDbOk) newId = table.GetInt64(idColumn);
-  return table.UnlockAll(rc);
-}
-
-// Seek by ID on "ID_ND_TAG", the row locked and its "TS" compared with the caller's copy.
-int SeekLockCheck(CDBTableBase& table, std::int64_t id, const DBDateTime& ts) {
-  xbase::Table* t = table.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(id));
-  if (const int m = table.MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = table.LockRecord(t->RecNo()); m != kDbOk) return m;
-  if (table.CompareDateTime(ts) != 0) return table.UnlockAll(kDbChanged);
-  return kDbOk;
-}
-
-xbase::TagList CategoryTags() {
+xbase::TagList CDBCategoryTable::OwnTags() {
   return {
       {"CR_ID_TAG", "CAT_ROOTID", "", false, false},
       {kParentTag, "PRNT_ID", ".NOT. DELETED()", false, false},
@@ -62,28 +30,14 @@ xbase::TagList CategoryTags() {
   };
 }
 
-}  // namespace
-
 // ================================================================ Category
 
-int CDBCategoryTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBCategoryTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, 255},        {"CAT_ROOTID", xbase::kTypeDouble, 8},
       {"PRNT_ID", xbase::kTypeDouble, 8},     {"ATTRIBS", xbase::kTypeInteger, 10},
       {"IS_EXCLUDE", xbase::kTypeInteger, 4}, {"SHDEFN_ID", xbase::kTypeDouble, 8},
   };
-  const xbase::TagList tags = CategoryTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.empty() ? nullptr : name.c_str(), flags);
-}
-
-int CDBCategoryTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) {
-  for (xbase::TagInfo& t : CategoryTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBCategoryTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
 }
 
 std::string CDBCategoryTable::RootKey(std::int64_t rootId) {
@@ -119,37 +73,29 @@ int CDBCategoryTable::ReadByID(CDBCategoryRec& rec) {
   return kDbOk;
 }
 
-int CDBCategoryTable::AddRecord(std::int64_t parentId, CDBCategoryRec& rec, bool notify) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetString("NAME", rec.name);
+int CDBCategoryTable::WriteColumns(const CDBCategoryRec& rec) {
+  int rc = SetString("NAME", rec.name);
   if (rc == kDbOk) rc = SetInt("ATTRIBS", rec.attrs);
-  if (rc == kDbOk) rc = SetInt64("CAT_ROOTID", rec.rootId);
   if (rc == kDbOk) rc = SetInt64("SHDEFN_ID", rec.shareDefinitionId);
-  if (rc == kDbOk) rc = SetInt64("PRNT_ID", parentId);
-  if (rc == kDbOk && !NumbersIdsItself(t, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    rec.parentId = parentId;
-    GetDateTime(rec.ts);
-  }
-  rc = UnlockAll(rc);
+  return rc;
+}
+
+int CDBCategoryTable::AddRecord(std::int64_t parentId, CDBCategoryRec& rec, bool notify) {
+  const int rc = AddRecordRow(
+      rec, kIdColumn,
+      [&] {
+        int set = WriteColumns(rec);
+        if (set == kDbOk) set = SetInt64("CAT_ROOTID", rec.rootId);
+        if (set == kDbOk) set = SetInt64("PRNT_ID", parentId);
+        return set == kDbOk ? SetIdUnlessNumbered(kIdColumn, rec.id) : set;
+      },
+      [&] { rec.parentId = parentId; });
   if (rc == kDbOk && notify) Notify();
   return rc;
 }
 
 int CDBCategoryTable::EditRecord(CDBCategoryRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetInt("ATTRIBS", rec.attrs);
-  if (rc == kDbOk) rc = SetInt64("SHDEFN_ID", rec.shareDefinitionId);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  rc = UnlockAll(rc);
+  const int rc = EditRecordRow(rec, [&] { return WriteColumns(rec); });
   if (rc == kDbOk) Notify();
   return rc;
 }
@@ -160,9 +106,9 @@ int CDBCategoryTable::ChildIDs(std::int64_t parentId, std::vector<std::int64_t>&
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(kParentTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(parentId)); Found(rc); rc = t->SeekNext(double(parentId)))
+  for (rc = t->Seek(double(parentId)); SeekFound(rc); rc = t->SeekNext(double(parentId)))
     out.push_back(GetInt64(kIdColumn));
-  return Missed(rc) ? kDbOk : MapResult(rc);
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBCategoryTable::HasChildren(std::int64_t categoryId, bool& has) {
@@ -172,8 +118,8 @@ int CDBCategoryTable::HasChildren(std::int64_t categoryId, bool& has) {
   int rc = t->SelectTag(kParentTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   rc = t->Seek(double(categoryId));
-  has = Found(rc);
-  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+  has = SeekFound(rc);
+  return SeekFound(rc) || SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBCategoryTable::CollectSubtreeIDs(std::int64_t categoryId, CDBIDVector& out) {
@@ -252,7 +198,7 @@ int CDBCategoryTable::FindRootCategory(std::int64_t rootId, CDBCategoryRec& out)
   int rc = t->SelectTag(kRootParentTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   rc = t->Seek(RootKey(rootId));
-  if (Missed(rc)) return kDbNotFound;
+  if (SeekMissed(rc)) return kDbNotFound;
   if (const int m = MapResult(rc); m != kDbOk) return m;
   ReadCurrent(out);
   out.parentId = 0;
@@ -266,13 +212,13 @@ int CDBCategoryTable::FindChild(std::int64_t parentId, Match match, std::int64_t
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(kParentTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(parentId)); Found(rc); rc = t->SeekNext(double(parentId))) {
+  for (rc = t->Seek(double(parentId)); SeekFound(rc); rc = t->SeekNext(double(parentId))) {
     if (match(GetString("NAME"))) {
       id = GetInt64(kIdColumn);
       return kDbOk;
     }
   }
-  return Missed(rc) ? kDbOk : MapResult(rc);
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBCategoryTable::FindChildID(std::int64_t parentId, const std::string& name,
@@ -309,14 +255,13 @@ int CDBCategoryTable::ListChildren(std::int64_t parentId,
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(kParentTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(parentId)); Found(rc); rc = t->SeekNext(double(parentId))) {
-    const std::int64_t id = GetInt64(kIdColumn);
-    if (out.Lookup(id)) continue;
-    auto* rec = new CDBCategoryRec;
+  for (rc = t->Seek(double(parentId)); SeekFound(rc); rc = t->SeekNext(double(parentId))) {
+    auto rec = std::make_unique<CDBCategoryRec>();
     ReadCurrent(*rec);
-    out.Add(id, rec);
+    const std::int64_t id = rec->id;
+    AddOwned(out, id, std::move(rec));
   }
-  return Missed(rc) ? kDbOk : MapResult(rc);
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBCategoryTable::GetTree(std::int64_t categoryId,
@@ -325,14 +270,13 @@ int CDBCategoryTable::GetTree(std::int64_t categoryId,
   if (const int rc = CollectSubtreeIDs(categoryId, ids); rc != kDbOk) return rc;
   for (std::int64_t id : ids.Ids()) {
     if (out.Lookup(id)) continue;
-    auto* rec = new CDBCategoryRec;
+    auto rec = std::make_unique<CDBCategoryRec>();
     rec->id = id;
     if (const int rc = ReadByID(*rec); rc != kDbOk) {
-      delete rec;
       out.RemoveAll();
       return rc;
     }
-    out.Add(id, rec);
+    AddOwned(out, id, std::move(rec));
   }
   return kDbOk;
 }
@@ -415,22 +359,11 @@ int CDBCategoryTable::FindOrCreateByPath(const std::string& path, bool create, s
 
 // ================================================================ CategoryRoot
 
-int CDBCategoryRootTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBCategoryRootTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, kNameWidth},
       {"ICON_ID", xbase::kTypeInteger, 10},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, name.empty() ? nullptr : name.c_str(), flags);
-}
-
-int CDBCategoryRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBCategoryRootTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
 }
 
 void CDBCategoryRootTable::ReadCurrent(CDBCategoryRootRec& rec) const {
@@ -441,11 +374,7 @@ void CDBCategoryRootTable::ReadCurrent(CDBCategoryRootRec& rec) const {
 }
 
 int CDBCategoryRootTable::ReadByID(CDBCategoryRootRec& rec) {
-  bool found = false;
-  if (const int rc = FindByID(rec.id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  ReadCurrent(rec);
-  return kDbOk;
+  return ReadLiveRow(rec.id, [&] { ReadCurrent(rec); });
 }
 
 int CDBCategoryRootTable::FindByName(const std::string& name, CDBCategoryRootRec& out) {
@@ -456,43 +385,26 @@ int CDBCategoryRootTable::FindByName(const std::string& name, CDBCategoryRootRec
   return FindFirstWhere(filter, [&] { ReadCurrent(out); });
 }
 
+int CDBCategoryRootTable::WriteColumns(const CDBCategoryRootRec& rec) {
+  const int rc = SetString("NAME", rec.name);
+  return rc == kDbOk ? SetInt("ICON_ID", rec.iconId) : rc;
+}
+
 int CDBCategoryRootTable::AddRecord(CDBCategoryRootRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetInt("ICON_ID", rec.iconId);
-  if (rc == kDbOk && !NumbersIdsItself(t, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] {
+    const int rc = WriteColumns(rec);
+    return rc == kDbOk ? SetIdUnlessNumbered(kIdColumn, rec.id) : rc;
+  });
 }
 
 int CDBCategoryRootTable::EditRecord(CDBCategoryRootRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetInt("ICON_ID", rec.iconId);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  return UnlockAll(rc);
+  return EditRecordRow(rec, [&] { return WriteColumns(rec); });
 }
 
 int CDBCategoryRootTable::GetList(foundation::CollectionClass<CDBCategoryRootRec>* out) {
   if (!out) return kDbInvalidArg;
-  return ForEachWhere("", [&] {
-    const std::int64_t id = GetInt64(kIdColumn);
-    if (!out->Lookup(id)) {
-      auto* rec = new CDBCategoryRootRec;
-      ReadCurrent(*rec);
-      out->Add(id, rec);
-    }
-    return true;
-  });
+  return CollectWhere(
+      "", *out, [this](CDBCategoryRootRec& rec) { ReadCurrent(rec); }, true);
 }
 
 }  // namespace catalog

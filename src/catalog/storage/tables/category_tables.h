@@ -32,24 +32,20 @@ class CategoryTransfer {
                                        const std::string& name, QueueProgress* progress) = 0;
 };
 
-class CDBCategoryTable : public CDBTableBase, public CategoryTransfer {
+class CDBCategoryTable : public NamedTable<CDBCategoryTable, "Category", "CAT_ID">,
+                         public CategoryTransfer {
  public:
-  static constexpr const char* kName = "Category";
-  static constexpr const char* kIdColumn = "CAT_ID";
   static constexpr std::uint32_t kChangeMask = 16;
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   // Deletes the category with its whole subtree, their asset links and share definitions.
   int DeleteByID(std::int64_t categoryId) override;
   // Merges another catalog's categories under the trees CategoryRoot's import matched or
   // added: a category matches a live child of the same name under its translated parent.
   // Without option 2 only categories whose subtree holds assets come over.
   int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const std::string& name, int flags);
   int ExportTableExcludingRoot(const std::string& folder, int flags, std::int64_t rootId,
                                const std::string& name, QueueProgress* progress) override;
 
@@ -94,6 +90,7 @@ class CDBCategoryTable : public CDBTableBase, public CategoryTransfer {
 
  private:
   int SeekByID(std::int64_t id);
+  int WriteColumns(const CDBCategoryRec& rec);
   // IDs of the live children in "PRID_TAG" order.
   int ChildIDs(std::int64_t parentId, std::vector<std::int64_t>& out);
   template <class Match>
@@ -104,24 +101,19 @@ class CDBCategoryTable : public CDBTableBase, public CategoryTransfer {
                      int options);
 };
 
-class CDBCategoryRootTable : public CDBTableBase, public CategoryTransfer {
+class CDBCategoryRootTable : public NamedTable<CDBCategoryRootTable, "CategoryRoot", "CAT_ROOTID">,
+                             public CategoryTransfer {
  public:
-  static constexpr const char* kName = "CategoryRoot";
-  static constexpr const char* kIdColumn = "CAT_ROOTID";
   static constexpr int kNameWidth = 255;
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
 
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   // Merges another catalog's trees: a tree matches a live root of the same name and is
   // otherwise added with a new ID. Without option 2 only trees holding assets come over.
   int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
   int AcceptImportRow(CDBTableBase* source, int& accept) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const std::string& name, int flags);
   int ExportTableExcludingRoot(const std::string& folder, int flags, std::int64_t rootId,
                                const std::string& name, QueueProgress* progress) override;
 
@@ -133,6 +125,9 @@ class CDBCategoryRootTable : public CDBTableBase, public CategoryTransfer {
   int EditRecord(CDBCategoryRootRec& rec);
   // kDbInvalidArg without a collection.
   int GetList(foundation::CollectionClass<CDBCategoryRootRec>* out);
+
+ private:
+  int WriteColumns(const CDBCategoryRootRec& rec);
 };
 
 }  // namespace catalog

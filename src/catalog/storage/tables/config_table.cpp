@@ -6,15 +6,13 @@
 
 namespace catalog {
 
-int CDBConfigTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBConfigTable::Columns() {
+  return {
       {"MAJOR_VER", xbase::kTypeInteger, 10},  {"MINOR_VER", xbase::kTypeInteger, 10},
       {"PATCH_VER", xbase::kTypeInteger, 10},  {"ATTRS", xbase::kTypeInteger, 10},
       {"BKUP_N_DT", xbase::kTypeDateTime, 8},  {"BKUP_N_DYS", xbase::kTypeInteger, 10},
       {"BKUP_I_CNT", xbase::kTypeInteger, 10},
   };
-  const xbase::TagList tags;
-  return CreateTable("CONF_ID", &fields, &tags, name.c_str(), flags);
 }
 
 int CDBConfigTable::CreateDefaultRecords() {
@@ -30,21 +28,18 @@ int CDBConfigTable::CreateDefaultRecords() {
 }
 
 int CDBConfigTable::AddRecord(CDBConfigRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  for (auto [column, value] :
-       {std::pair{"MAJOR_VER", rec.majorVersion}, std::pair{"MINOR_VER", rec.minorVersion},
-        std::pair{"PATCH_VER", rec.patchVersion}, std::pair{"ATTRS", rec.attrs},
-        std::pair{"BKUP_N_DYS", rec.backupDays}, std::pair{"BKUP_I_CNT", rec.backupCount}}) {
-    if ((rc = SetInt(column, value)) != kDbOk) return UnlockAll(rc);
-  }
-  if ((rc = SetDateTime(rec.backupNextDate, "BKUP_N_DT")) != kDbOk) return UnlockAll(rc);
-  rc = UnlockAll(MapResult(t->Append()));
-  if (rc == kDbOk) rec.id = GetInt64("CONF_ID");
-  return rc;
+  auto fill = [&] {
+    for (auto [column, value] :
+         {std::pair{"MAJOR_VER", rec.majorVersion}, std::pair{"MINOR_VER", rec.minorVersion},
+          std::pair{"PATCH_VER", rec.patchVersion}, std::pair{"ATTRS", rec.attrs},
+          std::pair{"BKUP_N_DYS", rec.backupDays}, std::pair{"BKUP_I_CNT", rec.backupCount}})
+      if (const int rc = SetInt(column, value); rc != kDbOk) return rc;
+    return SetDateTime(rec.backupNextDate, "BKUP_N_DT");
+  };
+  return AppendRow(fill, [&] {
+    rec.id = GetInt64(kIdColumn);
+    return kDbOk;
+  });
 }
 
 int CDBConfigTable::GetRecord(CDBConfigRec& rec) {
@@ -54,7 +49,7 @@ int CDBConfigTable::GetRecord(CDBConfigRec& rec) {
   const int brc = t->Bottom();
   if (const int rc = MapResult(brc); rc != kDbOk) return rc;
   if (brc != 0 || t->Eof()) return kDbNotFound;
-  rec.id = GetInt64("CONF_ID");
+  rec.id = GetInt64(kIdColumn);
   rec.majorVersion = GetInt("MAJOR_VER");
   rec.minorVersion = GetInt("MINOR_VER");
   rec.patchVersion = GetInt("PATCH_VER");
@@ -81,23 +76,6 @@ int CDBConfigTable::GetVersionString(std::string& out) {
     out = std::to_string(rec.majorVersion) + "." + std::to_string(rec.minorVersion) + "." +
           std::to_string(rec.patchVersion);
   return rc;
-}
-
-int CDBConfigTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  // Another catalog's configuration is never merged: only the progress moves on.
-  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
-  return kDbOk;
-}
-
-int CDBConfigTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64("CONF_ID");
-  return UnlockAll(rc);
-}
-
-int CDBConfigTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = "CONF_ID";
-  return kDbOk;
 }
 
 }  // namespace catalog

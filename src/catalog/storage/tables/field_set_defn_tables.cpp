@@ -12,31 +12,16 @@ std::string Id(std::int64_t v) {
   return std::to_string(v);
 }
 
-int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
-                 std::int64_t& newId) {
-  const int rc = table.AppendCopy(source);
-  if (rc == kDbOk) newId = table.GetInt64(idColumn);
-  return table.UnlockAll(rc);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- FieldSetDefn
 
-int CDBFieldSetDefnTable::Create() {
-  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 255},
-                                   {"CLIENT_ID", xbase::kTypeInteger, 10}};
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+xbase::FieldList CDBFieldSetDefnTable::Columns() {
+  return {{"NAME", xbase::kTypeText, 255}, {"CLIENT_ID", xbase::kTypeInteger, 10}};
 }
 
-int CDBFieldSetDefnTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                      const std::string&) {
-  tags.push_back({"FSC_ID_TAG", "CLIENT_ID", ".NOT. DELETED()", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
+xbase::TagList CDBFieldSetDefnTable::OwnTags() {
+  return {{"FSC_ID_TAG", "CLIENT_ID", ".NOT. DELETED()", false, false}};
 }
 
 void CDBFieldSetDefnTable::ReadCurrent(CDBFieldSetDefnRec& rec) const {
@@ -55,20 +40,10 @@ int CDBFieldSetDefnTable::EnsureCache() {
   if (loadedCount_ >= 0 && count <= loadedCount_ && counter == loadedCounter_) return kDbOk;
   cache_.RemoveAll();
   ++loads_;
-  int result = kDbOk;
-  const int rc = ForEachWhere("", [&] {
-    auto* rec = new CDBFieldSetDefnRec;
-    ReadCurrent(*rec);
-    if (!cache_.Add(rec->id, rec)) {
-      delete rec;
-      result = kDbUniqueViolation;
-      return false;
-    }
-    return true;
-  });
-  if (rc != kDbOk || result != kDbOk) {
+  const int rc = CollectWhere("", cache_, [this](CDBFieldSetDefnRec& rec) { ReadCurrent(rec); });
+  if (rc != kDbOk) {
     Invalidate();
-    return rc != kDbOk ? rc : result;
+    return rc;
   }
   loadedCount_ = count;
   loadedCounter_ = t->IndexChangeCounter();
@@ -77,13 +52,8 @@ int CDBFieldSetDefnTable::EnsureCache() {
 
 int CDBFieldSetDefnTable::GetList(foundation::CollectionClass<CDBFieldSetDefnRec>& out) {
   if (const int rc = EnsureCache(); rc != kDbOk) return rc;
-  for (auto* r = cache_.GetFirst(); r; r = cache_.GetNext()) {
-    auto* copy = new CDBFieldSetDefnRec(*r);
-    if (!out.Add(copy->id, copy)) {
-      delete copy;
-      return kDbUniqueViolation;
-    }
-  }
+  for (auto* r = cache_.GetFirst(); r; r = cache_.GetNext())
+    if (!AddOwned(out, r->id, std::make_unique<CDBFieldSetDefnRec>(*r))) return kDbUniqueViolation;
   return kDbOk;
 }
 
@@ -97,36 +67,21 @@ int CDBFieldSetDefnTable::GetIDsOrderByClientID(std::map<std::int32_t, std::int6
 }
 
 int CDBFieldSetDefnTable::AddRecord(CDBFieldSetDefnRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetInt("CLIENT_ID", rec.clientId);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
+  if (!IsOpen()) return kDbNotOpen;
+  const int rc = AddRecordRow(rec, kIdColumn, [&] {
+    const int set = SetString("NAME", rec.name);
+    return set == kDbOk ? SetInt("CLIENT_ID", rec.clientId) : set;
+  });
   Invalidate();
-  return UnlockAll(rc);
+  return rc;
 }
 
 int CDBFieldSetDefnTable::EditRecord(CDBFieldSetDefnRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(rec.id));
-  if (const int m = MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = LockRecord(t->RecNo()); m != kDbOk) return m;
-  if (CompareDateTime(rec.ts) != 0) return UnlockAll(kDbChanged);
-  int m = SetString("NAME", rec.name);
-  if (m == kDbOk) m = WriteRecord();
-  if (m == kDbOk) GetDateTime(rec.ts);
+  if (const int rc = LockUnchangedRow(rec.id, rec.ts); rc != kDbOk) return rc;
+  const int rc =
+      RewriteRow([&] { return SetString("NAME", rec.name); }, [&] { GetDateTime(rec.ts); });
   Invalidate();
-  return UnlockAll(m);
+  return rc;
 }
 
 int CDBFieldSetDefnTable::DeleteByID(std::int64_t id) {
@@ -151,7 +106,7 @@ int CDBFieldSetDefnTable::ImportUpdate(CDBTableBase*, std::int64_t) {
 
 int CDBFieldSetDefnTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
   Invalidate();
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 int CDBFieldSetDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
@@ -160,28 +115,17 @@ int CDBFieldSetDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& n
 
 // ---------------------------------------------------------------- JoinFieldSetFileType
 
-int CDBJoinFieldSetFileTypeTable::Create() {
-  const xbase::FieldList fields = {{"FSD_ID", xbase::kTypeDouble, 8},
-                                   {"FILE_TP_ID", xbase::kTypeDouble, 8}};
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable("ID", &fields, &tags, kName, 0);
+xbase::FieldList CDBJoinFieldSetFileTypeTable::Columns() {
+  return {{"FSD_ID", xbase::kTypeDouble, 8}, {"FILE_TP_ID", xbase::kTypeDouble, 8}};
 }
 
-int CDBJoinFieldSetFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                              const std::string&) {
-  tags.push_back({"FSD_ID_TAG", "FSD_ID", "", false, false});
-  tags.push_back({"FTYPID_TAG", "FILE_TP_ID", "", false, false});
-  idColumn = "ID";
-  return kDbOk;
+xbase::TagList CDBJoinFieldSetFileTypeTable::OwnTags() {
+  return {{"FSD_ID_TAG", "FSD_ID", "", false, false},
+          {"FTYPID_TAG", "FILE_TP_ID", "", false, false}};
 }
 
 int CDBJoinFieldSetFileTypeTable::ListByFieldSet(std::int64_t fieldSetId, CDBIDVector& out) {
-  return ForEachWhere("FSD_ID = " + Id(fieldSetId), [&] {
-    out.Add(GetInt64("ID"));
-    return true;
-  });
+  return CollectIDs("FSD_ID = " + Id(fieldSetId), kIdColumn, out);
 }
 
 int CDBJoinFieldSetFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
@@ -199,10 +143,7 @@ int CDBJoinFieldSetFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDV
 
 int CDBJoinFieldSetFileTypeTable::ListFieldSetsOfFileType(std::int64_t fileTypeId,
                                                           CDBIDVector& out) {
-  return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId), [&] {
-    out.Add(GetInt64("FSD_ID"));
-    return true;
-  });
+  return CollectIDs("FILE_TP_ID = " + Id(fileTypeId), "FSD_ID", out);
 }
 
 int CDBJoinFieldSetFileTypeTable::Exists(std::int64_t fieldSetId, std::int64_t fileTypeId,
@@ -216,15 +157,10 @@ int CDBJoinFieldSetFileTypeTable::Exists(std::int64_t fieldSetId, std::int64_t f
 }
 
 int CDBJoinFieldSetFileTypeTable::AddPair(std::int64_t fieldSetId, std::int64_t fileTypeId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64("FSD_ID", fieldSetId);
-  if (rc == kDbOk) rc = SetInt64("FILE_TP_ID", fileTypeId);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return UnlockAll(rc);
+  return AppendRow([&] {
+    const int rc = SetInt64("FSD_ID", fieldSetId);
+    return rc == kDbOk ? SetInt64("FILE_TP_ID", fileTypeId) : rc;
+  });
 }
 
 int CDBJoinFieldSetFileTypeTable::AddRecord(std::int64_t fieldSetId, std::int64_t fileTypeId,
@@ -252,10 +188,6 @@ int CDBJoinFieldSetFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t
 int CDBJoinFieldSetFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
   return ImportAddJoin(source, {TableSlot::kFieldSetDefn, "FSD_ID"},
                        {TableSlot::kFileType, "FILE_TP_ID"}, newId);
-}
-
-int CDBJoinFieldSetFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, "ID", newId);
 }
 
 }  // namespace catalog

@@ -13,20 +13,17 @@
 
 namespace catalog {
 
-class CDBFieldSetDefnTable : public CDBTableBase {
+class CDBFieldSetDefnTable : public NamedTable<CDBFieldSetDefnTable, "FieldSetDefn", "FSD_ID"> {
  public:
-  static constexpr const char* kName = "FieldSetDefn";
-  static constexpr const char* kIdColumn = "FSD_ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int DeleteByID(std::int64_t id) override;
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportUpdate(CDBTableBase* source, std::int64_t id) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
   int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   void ReadCurrent(CDBFieldSetDefnRec& rec) const;
   // From the cache, read again after a write here, rows added, or a change made elsewhere.
@@ -50,17 +47,15 @@ class CDBFieldSetDefnTable : public CDBTableBase {
   int loads_ = 0;
 };
 
-class CDBJoinFieldSetFileTypeTable : public CDBTableBase {
+class CDBJoinFieldSetFileTypeTable
+    : public NamedTable<CDBJoinFieldSetFileTypeTable, "JoinFieldSetFileType", "ID"> {
  public:
-  static constexpr const char* kName = "JoinFieldSetFileType";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   int ListByFieldSet(std::int64_t fieldSetId, CDBIDVector& out);
   int ListByFileType(std::int64_t fileTypeId, CDBIDVector& out);
@@ -69,8 +64,6 @@ class CDBJoinFieldSetFileTypeTable : public CDBTableBase {
   int AddPair(std::int64_t fieldSetId, std::int64_t fileTypeId);
   // kDbExists for a pair already there; kDbNoThumbOwner (1058) when either side is missing.
   int AddRecord(std::int64_t fieldSetId, std::int64_t fileTypeId, std::int64_t& joinId);
-
- private:
 };
 
 }  // namespace catalog

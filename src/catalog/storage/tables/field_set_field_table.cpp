@@ -8,9 +8,7 @@
 #include "xbase/table.h"
 
 namespace catalog {
-namespace {
-
-xbase::TagList OwnTags() {
+xbase::TagList CDBFieldSetFieldTable::OwnTags() {
   return {
       {"D_NAME_TAG", "DISP_NAME", ".NOT. DELETED()", true, false},
       {"LL_ID_TAG", "LUL_ID", "", false, false},
@@ -19,10 +17,8 @@ xbase::TagList OwnTags() {
   };
 }
 
-}  // namespace
-
-int CDBFieldSetFieldTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBFieldSetFieldTable::Columns() {
+  return {
       {"COL_NAME", xbase::kTypeText, 10},     {"DISP_NAME", xbase::kTypeText, 200},
       {"DATA_TYPE", xbase::kTypeInteger, 10}, {"LUL_ID", xbase::kTypeDouble, 8},
       {"REL_ID", xbase::kTypeDouble, 8},      {"FS_TABL_ID", xbase::kTypeDouble, 8},
@@ -30,15 +26,6 @@ int CDBFieldSetFieldTable::CreateSchema(const std::string& name, int flags) {
       {"DECIMALS", xbase::kTypeInteger, 4},   {"ATTRS", xbase::kTypeInteger, 10},
       {"IS_INDEXED", xbase::kTypeInteger, 4},
   };
-  const xbase::TagList tags = OwnTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBFieldSetFieldTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                       const std::string&) {
-  for (xbase::TagInfo& t : OwnTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 int CDBFieldSetFieldTable::DeleteByID(std::int64_t id) {
@@ -47,62 +34,46 @@ int CDBFieldSetFieldTable::DeleteByID(std::int64_t id) {
   return rc;
 }
 
-int CDBFieldSetFieldTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  // The field dictionary of another catalog is never merged into this one.
-  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
-  return kDbOk;
-}
-
 int CDBFieldSetFieldTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
   MarkStale();
-  return UnlockAll(rc);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& rec, bool generateName) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetString("COL_NAME", "");
-  if (rc == kDbOk) rc = SetString("DISP_NAME", rec.displayName);
-  for (auto [column, value] :
-       {std::pair{"CLIENT_ID", rec.clientId}, std::pair{"DATA_TYPE", rec.dataType},
-        std::pair{"SIZE", rec.size}, std::pair{"DECIMALS", rec.decimals},
-        std::pair{"ATTRS", rec.attrs}, std::pair{"IS_INDEXED", std::int32_t(rec.indexed)}})
-    if (rc == kDbOk) rc = SetInt(column, value);
-  for (auto [column, value] :
-       {std::pair{"LUL_ID", rec.lookupListId}, std::pair{"REL_ID", rec.relatedId},
-        std::pair{"FS_TABL_ID", rec.sideTableId}})
-    if (rc == kDbOk) rc = SetInt64(column, value);
-  if (rc != kDbOk) return UnlockAll(rc);
-  if ((rc = MapResult(t->Append())) != kDbOk) return UnlockAll(rc);
-  rec.id = GetInt64(kIdColumn);
-  GetDateTime(rec.ts);
-  if (generateName) {
-    char name[32];
-    std::snprintf(name, sizeof name, "COL%05lld", static_cast<long long>(rec.id));
-    rec.columnName = name;
-  }
-  // The column name is written now, under the lock of the append: a process killed after
-  // this returns leaves no field without its column.
-  rc = SetString("COL_NAME", rec.columnName);
-  if (rc == kDbOk) rc = WriteRecord();
-  MarkStale();
-  return UnlockAll(rc);
+  auto fill = [&] {
+    int rc = SetString("COL_NAME", "");
+    if (rc == kDbOk) rc = SetString("DISP_NAME", rec.displayName);
+    for (auto [column, value] :
+         {std::pair{"CLIENT_ID", rec.clientId}, std::pair{"DATA_TYPE", rec.dataType},
+          std::pair{"SIZE", rec.size}, std::pair{"DECIMALS", rec.decimals},
+          std::pair{"ATTRS", rec.attrs}, std::pair{"IS_INDEXED", std::int32_t(rec.indexed)}})
+      if (rc == kDbOk) rc = SetInt(column, value);
+    for (auto [column, value] :
+         {std::pair{"LUL_ID", rec.lookupListId}, std::pair{"REL_ID", rec.relatedId},
+          std::pair{"FS_TABL_ID", rec.sideTableId}})
+      if (rc == kDbOk) rc = SetInt64(column, value);
+    return rc;
+  };
+  return AppendRow(fill, [&] {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+    if (generateName) {
+      char name[32];
+      std::snprintf(name, sizeof name, "COL%05lld", static_cast<long long>(rec.id));
+      rec.columnName = name;
+    }
+    // The column name is written now, under the lock of the append: a process killed after
+    // this returns leaves no field without its column.
+    int rc = SetString("COL_NAME", rec.columnName);
+    if (rc == kDbOk) rc = WriteRecord();
+    MarkStale();
+    return rc;
+  });
 }
 
 int CDBFieldSetFieldTable::SetRelID(CDBFieldSetFieldRec& rec, std::int64_t pairedId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(rec.id));
-  if (const int m = MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = LockRecord(t->RecNo()); m != kDbOk) return m;
-  int m = SetInt64("REL_ID", pairedId);
+  if (const int rc = LockLiveRow(rec.id); rc != kDbOk) return rc;
+  const int m = SetInt64("REL_ID", pairedId);
   if (m == kDbOk) rec.relatedId = pairedId;
   MarkStale();
   return UnlockAll(m);
@@ -133,14 +104,12 @@ int CDBFieldSetFieldTable::EnsureCache() {
   cache_.Reset();
   int rc = MapResult(t->SelectTag(kIdNdTag));
   for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
-    auto* rec = new CDBFieldSetFieldRec;
+    auto rec = std::make_unique<CDBFieldSetFieldRec>();
     ReadRecord(*rec);
-    if (cache_.Add(rec->displayName, rec) != 1) {
-      // Still owned by nobody unless the name index took it.
-      if (!cache_.FindByName(rec->displayName) || cache_.FindByName(rec->displayName) != rec)
-        delete rec;
-      rc = kDbUniqueViolation;
-    }
+    const std::string name = rec->displayName;
+    if (cache_.Add(name, rec.get()) != 1) rc = kDbUniqueViolation;
+    // The cache keeps the record when its name index took it.
+    if (cache_.FindByName(name) == rec.get()) static_cast<void>(rec.release());
   }
   cachedCount_ = count;
   cachedCounter_ = t->IndexChangeCounter();
@@ -180,13 +149,9 @@ int CDBFieldSetFieldTable::GetRecordByDisplayName(const std::string& displayName
 
 int CDBFieldSetFieldTable::GetAll(foundation::CollectionClass<CDBFieldSetFieldRec>& out) {
   if (const int rc = EnsureCache(); rc != kDbOk) return rc;
-  for (const CDBFieldSetFieldRec* rec : cache_.InOrder()) {
-    auto* copy = new CDBFieldSetFieldRec(*rec);
-    if (!out.Add(copy->id, copy)) {
-      delete copy;
+  for (const CDBFieldSetFieldRec* rec : cache_.InOrder())
+    if (!AddOwned(out, rec->id, std::make_unique<CDBFieldSetFieldRec>(*rec)))
       return kDbUniqueViolation;
-    }
-  }
   return kDbOk;
 }
 

@@ -19,19 +19,16 @@ using ClientFieldMap = std::map<std::int32_t, std::pair<std::int64_t, std::int32
 // (client field code, lookup-list ID) of every field that has a list.
 using ClientListPairs = std::vector<std::pair<std::int32_t, std::int64_t>>;
 
-class CDBFieldSetFieldTable : public CDBTableBase {
+// The field dictionary of another catalog is never merged into this one.
+class CDBFieldSetFieldTable
+    : public NamedTable<CDBFieldSetFieldTable, "FieldSetField", "FLD_SET_ID", kNeverMerged> {
  public:
-  static constexpr const char* kName = "FieldSetField";
-  static constexpr const char* kIdColumn = "FLD_SET_ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int DeleteByID(std::int64_t id) override;
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
   int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const std::string& name, int flags);
 
   // Fills the record's ID and time stamp, and with `generateName` its column name
   // "COL<ID in five digits>". The row is complete in the file on return.

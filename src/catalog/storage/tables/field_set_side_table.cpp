@@ -104,13 +104,7 @@ int CDBFieldSetSideTable::SeekAsset(std::int64_t assetId, bool& found) {
 }
 
 int CDBFieldSetSideTable::AddAssetRow(std::int64_t assetId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  if (const int rc = MapResult(t->AppendStart()); rc != kDbOk) return rc;
-  t->Blank();
-  int rc = SetInt64(kAssetId, assetId);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return UnlockAll(rc);
+  return AppendRow([&] { return SetInt64(kAssetId, assetId); });
 }
 
 int CDBFieldSetSideTable::WriteValue(std::int64_t assetId, FieldValue& value,

@@ -19,22 +19,12 @@ std::string Trim(std::string_view s) {
 
 }  // namespace
 
-int CDBFieldSetTableTable::Create() {
-  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, kNameWidth}};
-  const xbase::TagList tags = {{"NAME_TAG", "NAME", ".NOT. DELETED()", true, false}};
-  return CreateTable("FS_TABL_ID", &fields, &tags, kName, 0);
+xbase::FieldList CDBFieldSetTableTable::Columns() {
+  return {{"NAME", xbase::kTypeText, kNameWidth}};
 }
 
-int CDBFieldSetTableTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                       const std::string&) {
-  tags.push_back({"NAME_TAG", "NAME", ".NOT. DELETED()", true, false});
-  idColumn = "FS_TABL_ID";
-  return kDbOk;
-}
-
-int CDBFieldSetTableTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
-  return kDbOk;
+xbase::TagList CDBFieldSetTableTable::OwnTags() {
+  return {{"NAME_TAG", "NAME", ".NOT. DELETED()", true, false}};
 }
 
 int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& rec) {
@@ -55,20 +45,14 @@ int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& rec) {
   int rc = MapResult(t->SelectTag(kIdNdTag));
   for (int r = rc == kDbOk ? t->Top() : 1; r == 0 && !t->Eof(); r = t->Skip()) {
     if (same->IsTrue()) {
-      rec.id = GetInt64("FS_TABL_ID");
+      rec.id = GetInt64(kIdColumn);
       return UnlockAll(kDbExists);
     }
   }
-  if (rc == kDbOk) rc = MapResult(t->AppendStart());
   if (rc != kDbOk) return UnlockAll(rc);
-  t->Blank();
-  rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64("FS_TABL_ID");
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  rc = AddRecordRow(rec, kIdColumn, [&] { return SetString("NAME", rec.name); });
+  // A refused append start leaves the table lock of the look to release.
+  return rc == kDbOk ? rc : UnlockAll(rc);
 }
 
 int CDBFieldSetTableTable::FindByName(const std::string& name, std::int64_t& id) {
@@ -82,7 +66,7 @@ int CDBFieldSetTableTable::FindByName(const std::string& name, std::int64_t& id)
   if (rc == 0) rc = t->Seek(key);
   if (const int m = MapResult(rc); m != kDbOk) return m;
   if (rc != 0) return kDbNotFound;
-  id = GetInt64("FS_TABL_ID");
+  id = GetInt64(kIdColumn);
   return kDbOk;
 }
 
@@ -92,13 +76,12 @@ int CDBFieldSetTableTable::GetAll(foundation::CollectionClass<CDBFieldSetTableRe
   if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
   int rc = MapResult(t->SelectTag(kIdNdTag));
   for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
-    const std::int64_t id = GetInt64("FS_TABL_ID");
-    if (out.Lookup(id)) continue;
-    auto* rec = new CDBFieldSetTableRec;
-    rec->id = id;
+    auto rec = std::make_unique<CDBFieldSetTableRec>();
+    rec->id = GetInt64(kIdColumn);
     rec->name = GetString("NAME");
     GetDateTime(rec->ts);
-    out.Add(id, rec);
+    const std::int64_t id = rec->id;
+    AddOwned(out, id, std::move(rec));
   }
   return UnlockAll(rc);
 }

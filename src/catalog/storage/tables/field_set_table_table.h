@@ -8,15 +8,12 @@
 
 namespace catalog {
 
-class CDBFieldSetTableTable : public CDBTableBase {
+class CDBFieldSetTableTable : public NamedTable<CDBFieldSetTableTable, "FieldSetTable",
+                                                "FS_TABL_ID", kNeverMergedOrRestored> {
  public:
-  static constexpr const char* kName = "FieldSetTable";
-  using CDBTableBase::CDBTableBase;
-
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
   // Trims the record's name. A live row of the same name (case and surrounding blanks
   // ignored) gives kDbExists and its ID in the record.

@@ -33,25 +33,12 @@ bool IsRemovableRootType(std::string_view rootType) {
          platform::EqualsNoCase(rootType, kRootTypePhotoDisc);
 }
 
-int CDBFolderRootTable::CreateNamed(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBFolderRootTable::Columns() {
+  return {
       {kNameColumn, xbase::kTypeText, kNameWidth}, {kDiscColumn, xbase::kTypeText, 255},
       {kTypeColumn, xbase::kTypeText, 255},        {kSystemPathColumn, xbase::kTypeText, 520},
       {kCatalogPathColumn, xbase::kTypeText, 600},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBFolderRootTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBFolderRootTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
 }
 
 void CDBFolderRootTable::ReadCurrent(CDBFolderRootRec& rec) const {
@@ -65,11 +52,7 @@ void CDBFolderRootTable::ReadCurrent(CDBFolderRootRec& rec) const {
 }
 
 int CDBFolderRootTable::ReadByID(CDBFolderRootRec& rec) {
-  bool found = false;
-  if (const int rc = FindByID(rec.id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  ReadCurrent(rec);
-  return kDbOk;
+  return ReadLiveRow(rec.id, [&] { ReadCurrent(rec); });
 }
 
 int CDBFolderRootTable::FindNameUnlocked(std::string_view name, std::int64_t& rootId) {
@@ -122,13 +105,13 @@ int CDBFolderRootTable::FindRootMatch(std::string_view name, const char* discId,
 int CDBFolderRootTable::GetRootList(foundation::CollectionClass<CDBFolderRootRec>* out,
                                     bool removableOnly) {
   if (!out) return kDbInvalidArg;
-  return ForEachWhere("", [&] {
-    if (removableOnly && !IsRemovableRootType(GetString(kTypeColumn))) return true;
-    auto* rec = new CDBFolderRootRec;
-    ReadCurrent(*rec);
-    if (!out->Add(rec->id, rec)) delete rec;
-    return true;
-  });
+  auto walk = [&](const std::function<bool()>& each) {
+    return ForEachWhere("", [&] {
+      return (removableOnly && !IsRemovableRootType(GetString(kTypeColumn))) || each();
+    });
+  };
+  return CollectRows(
+      walk, *out, [this](CDBFolderRootRec& rec) { ReadCurrent(rec); }, true);
 }
 
 int CDBFolderRootTable::WriteColumns(const CDBFolderRootRec& rec) {
@@ -141,9 +124,13 @@ int CDBFolderRootTable::WriteColumns(const CDBFolderRootRec& rec) {
   return rc;
 }
 
+int CDBFolderRootTable::WriteNewRow(const CDBFolderRootRec& rec) {
+  const int rc = WriteColumns(rec);
+  return rc == kDbOk ? SetIdUnlessNumbered(kIdColumn, rec.id) : rc;
+}
+
 int CDBFolderRootTable::AddRecord(CDBFolderRootRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   if (rec.name.size() > std::size_t(kNameWidth)) return kDbFieldTooWide;
   // Two connections adding one name must see each other's row: the test and the append
   // run under one hold.
@@ -156,12 +143,7 @@ int CDBFolderRootTable::AddRecord(CDBFolderRootRec& rec) {
     if (found == kDbOk) return kDbExists;
     if (found != kDbNotFound) return found;
   }
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk && !EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  const int rc = AppendFilled([&] { return WriteNewRow(rec); });
   if (rc == kDbOk) {
     rec.id = GetInt64(kIdColumn);
     GetDateTime(rec.ts);
@@ -184,15 +166,7 @@ int CDBFolderRootTable::AddRecordWithRootFolder(CDBFolderTable* folders, CDBFold
 }
 
 int CDBFolderRootTable::AddRecordDirect(const CDBFolderRootRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk && !EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return UnlockAll(rc);
+  return AppendRow([&] { return WriteNewRow(rec); });
 }
 
 int CDBFolderRootTable::EditRecord(CDBFolderRootRec& rec) {

@@ -28,20 +28,11 @@ inline constexpr const char* kRootTypePhotoDisc = "PhotoDisc";
 // "Removable" and "PhotoDisc", in any letter case.
 bool IsRemovableRootType(std::string_view rootType);
 
-class CDBFolderRootTable : public CDBTableBase {
+class CDBFolderRootTable : public NamedTable<CDBFolderRootTable, "FolderRoot", "FOLD_RT_ID"> {
  public:
-  static constexpr const char* kName = "FolderRoot";
-  static constexpr const char* kIdColumn = "FOLD_RT_ID";
   static constexpr int kNameWidth = 520;
-
-  using CDBTableBase::CDBTableBase;
-
-  // ----- Slots.
-  int Create() override { return CreateNamed(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  virtual int CreateNamed(const std::string& name, int flags);
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
 
   // ----- Look-ups.
   void ReadCurrent(CDBFolderRootRec& rec) const;
@@ -98,6 +89,8 @@ class CDBFolderRootTable : public CDBTableBase {
 
  private:
   int WriteColumns(const CDBFolderRootRec& rec);
+  // The columns of a new row, its ID too unless the engine numbers it.
+  int WriteNewRow(const CDBFolderRootRec& rec);
   const CDBFolderRootRec* replacement_ = nullptr;
   std::int64_t replacementId_ = 0;
   // FindByName without the name lock: the caller holds it.

@@ -56,42 +56,29 @@ int CheckStoredName(std::string_view name) {
 
 }  // namespace
 
-bool EngineNumbersColumn(const CDBTableBase& table, std::string_view column) {
-  const xbase::Field* f = table.GetField(column);
-  return f && f->Attribute() == xbase::kAttrAutoIncrement;
-}
-
 // ---------------------------------------------------------------- schema
 
-int CDBFolderTable::CreateNamed(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBFolderTable::Columns() {
+  return {
       {kNameColumn, xbase::kTypeText, kNameWidth}, {kRootColumn, xbase::kTypeDouble, 8},
       {kParentColumn, xbase::kTypeDouble, 8},      {kTypeColumn, xbase::kTypeInteger, 4},
       {kExcludeColumn, xbase::kTypeInteger, 4},    {kLastScanColumn, xbase::kTypeDateTime, 8},
       {kAttrsColumn, xbase::kTypeInteger, 4},      {kShareColumn, xbase::kTypeDouble, 8},
   };
-  xbase::TagList tags;
-  std::string idColumn;
-  GetIdColumn(tags, idColumn, name);
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
 }
 
-int CDBFolderTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string&) {
-  tags.push_back({"FR_IT_TAG", kRootColumn, "", false, false});
-  tags.push_back({kParentTag, kParentColumn, ".NOT. DELETED()", false, false});
-  tags.push_back({"SHD_ND_TAG", kShareColumn, ".NOT. DELETED()", false, false});
+xbase::TagList CDBFolderTable::OwnTags() {
   char expression[64];
   std::snprintf(expression, sizeof expression, "STRZERO(%s, 10) + STRZERO(%s, 10)", kRootColumn,
                 kParentColumn);
-  tags.push_back({kRootParentTag, expression, ".NOT. DELETED()", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
+  return {{"FR_IT_TAG", kRootColumn, "", false, false},
+          {kParentTag, kParentColumn, ".NOT. DELETED()", false, false},
+          {"SHD_ND_TAG", kShareColumn, ".NOT. DELETED()", false, false},
+          {kRootParentTag, expression, ".NOT. DELETED()", false, false}};
 }
 
-int CDBFolderTable::Open(bool rebuildRequest) {
-  if (const int rc = OpenTable(kName, rebuildRequest); rc != kDbOk) return rc;
-  if (xbase::Tag* tag = GetTag(kRootParentTag)) tag->SetAcceptDuplicates(true);
-  return kDbOk;
+int CDBFolderTable::Open(bool) {
+  return OpenNamed(kName);
 }
 
 int CDBFolderTable::OpenNamed(const std::string& path) {
@@ -102,12 +89,6 @@ int CDBFolderTable::OpenNamed(const std::string& path) {
 
 int CDBFolderTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
   return kDbInvalidArg;
-}
-
-int CDBFolderTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
 }
 
 // ---------------------------------------------------------------- look-ups
@@ -369,10 +350,10 @@ int CDBFolderTable::GetDescendants(std::int64_t folderId,
   for (std::size_t i = 0; rc == kDbOk && i < ids.Ids().size(); ++i) {
     const std::int64_t id = ids.Ids()[i];
     if (out.Lookup(id)) continue;
-    auto* rec = new CDBFolderRec;
+    auto rec = std::make_unique<CDBFolderRec>();
     rec->id = id;
     rc = ReadByID(*rec);
-    if (rc != kDbOk || !out.Add(id, rec)) delete rec;
+    if (rc == kDbOk) AddOwned(out, id, std::move(rec));
   }
   if (rc != kDbOk) out.RemoveAll();
   return rc;
@@ -384,9 +365,10 @@ int CDBFolderTable::GetChildList(std::int64_t parentId,
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag(kParentTag);
   for (rc = rc == 0 ? t->Seek(double(parentId)) : rc; rc == 0; rc = t->SeekNext(double(parentId))) {
-    auto* rec = new CDBFolderRec;
+    auto rec = std::make_unique<CDBFolderRec>();
     ReadCurrent(*rec);
-    if (!out.Add(rec->id, rec)) delete rec;
+    const std::int64_t id = rec->id;
+    AddOwned(out, id, std::move(rec));
   }
   if (rc == xbase::kAfter || rc == xbase::kEof) return kDbOk;
   return MapResult(rc);
@@ -435,8 +417,7 @@ int CDBFolderTable::WriteColumns(const CDBFolderRec& rec) {
 int CDBFolderTable::AddRecord(std::int64_t parentId, CDBFolderRec& rec) {
   if (parentId <= 0 || rec.rootId <= 0) return kDbInvalidArg;
   if (const int rc = CheckStoredName(rec.name); rc != kDbOk) return rc;
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   // Two connections adding one name under one parent must see each other's row.
   TableNameLock hold(FolderTableLock(), *this);
   if (hold.Result() != kDbOk) return hold.Result();
@@ -448,14 +429,7 @@ int CDBFolderTable::AddRecord(std::int64_t parentId, CDBFolderRec& rec) {
   }
   std::string unused;
   if (const int rc = FormatDateTime(rec.lastScan, unused); rc != kDbOk) return rc;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = SetInt64(kRootColumn, rec.rootId);
-  if (rc == kDbOk) rc = SetInt64(kParentColumn, parentId);
-  if (rc == kDbOk && !EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  const int rc = AppendFilled([&] { return WriteNewRow(rec, parentId); });
   if (rc == kDbOk) {
     rec.parentId = parentId;
     rec.id = GetInt64(kIdColumn);
@@ -481,38 +455,36 @@ int CDBFolderTable::AddRecordWithAsset(CDBAssetTable* assets, std::int64_t paren
   return rc;
 }
 
+int CDBFolderTable::WriteNewRow(const CDBFolderRec& rec, std::int64_t parentId) {
+  int rc = WriteColumns(rec);
+  if (rc == kDbOk) rc = SetInt64(kRootColumn, rec.rootId);
+  if (rc == kDbOk) rc = SetInt64(kParentColumn, parentId);
+  if (rc == kDbOk) rc = SetIdUnlessNumbered(kIdColumn, rec.id);
+  return rc;
+}
+
 int CDBFolderTable::AddRootFolder(std::int64_t rootId, std::int64_t& folderId) {
   folderId = 0;
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
   CDBFolderRec root;
   root.name = folder_path::kRootFolderName;
   root.isExclude = kIncluded;
-  rc = WriteColumns(root);
-  if (rc == kDbOk) rc = SetInt64(kRootColumn, rootId);
-  if (rc == kDbOk) rc = SetInt64(kParentColumn, 0);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) folderId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
+  return AppendRow(
+      [&] {
+        int rc = WriteColumns(root);
+        if (rc == kDbOk) rc = SetInt64(kRootColumn, rootId);
+        if (rc == kDbOk) rc = SetInt64(kParentColumn, 0);
+        return rc;
+      },
+      [&] {
+        folderId = GetInt64(kIdColumn);
+        return kDbOk;
+      });
 }
 
 int CDBFolderTable::AddRecordDirect(const CDBFolderRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
   CDBFolderRec row = rec;
   row.attrs = 0;
-  rc = WriteColumns(row);
-  if (rc == kDbOk) rc = SetInt64(kRootColumn, rec.rootId);
-  if (rc == kDbOk) rc = SetInt64(kParentColumn, rec.parentId);
-  if (rc == kDbOk && !EngineNumbersColumn(*this, kIdColumn)) rc = SetInt64(kIdColumn, rec.id);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return UnlockAll(rc);
+  return AppendRow([&] { return WriteNewRow(row, rec.parentId); });
 }
 
 int CDBFolderTable::EditRecord(CDBFolderRec& rec) {

@@ -18,13 +18,8 @@ namespace catalog {
 class CDBAssetTable;
 class CDBFolderRootTable;
 
-// Whether the engine numbers `column` of the table's rows itself on append.
-bool EngineNumbersColumn(const CDBTableBase& table, std::string_view column);
-
-class CDBFolderTable : public CDBTableBase {
+class CDBFolderTable : public NamedTable<CDBFolderTable, "Folder", "FOLDER_ID"> {
  public:
-  static constexpr const char* kName = "Folder";
-  static constexpr const char* kIdColumn = "FOLDER_ID";
   static constexpr int kNameWidth = 520;
   // IS_EXCLUDE values.
   static constexpr std::uint8_t kExcluded = 1;
@@ -32,17 +27,15 @@ class CDBFolderTable : public CDBTableBase {
   // FILE_TP_ID of the asset that stands for a folder in its parent.
   static constexpr std::int64_t kFolderFileType = 1;
 
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
   // ----- Slots.
-  int Create() override { return CreateNamed(kName, 0); }
   // Opens the table; its root-and-parent tag then accepts duplicate keys.
   int Open(bool rebuildRequest) override;
   // A whole-table export is not offered.
   int ExportXml(xmlCatalog* catalog, int job, QueryResultQueue* queue) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  virtual int CreateNamed(const std::string& name, int flags);
 
   // ----- Look-ups. "Not found" is kDbNotFound; a loop in the parent chain of a damaged
   // file answers kDbDamaged.
@@ -137,6 +130,8 @@ class CDBFolderTable : public CDBTableBase {
                       std::int64_t& folderId);
   int ChildIDs(std::int64_t parentId, std::vector<std::int64_t>& ids);
   int WriteColumns(const CDBFolderRec& rec);
+  // The columns of a new row under `parentId`, its ID too unless the engine numbers it.
+  int WriteNewRow(const CDBFolderRec& rec, std::int64_t parentId);
 };
 
 }  // namespace catalog

@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::uint32_t kCategoryLinkMask = 32;
 
-bool Found(int rc) {
-  return rc == xbase::kSuccess;
-}
-bool Missed(int rc) {
-  return rc == xbase::kAfter || rc == xbase::kEof;
-}
-
 std::string TwoIds(const char* format, std::int64_t a, std::int64_t b) {
   char key[48];
   std::snprintf(key, sizeof key, format, static_cast<long long>(a), static_cast<long long>(b));
@@ -35,41 +28,6 @@ int TakeTableLock(xbase::Table* t) {
   return t->HoldsTableLock() ? xbase::kSuccess : t->LockAll();
 }
 
-int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, std::int64_t& newId) {
-  const int rc = table.AppendCopy(source);
-  if (rc == kDbOk) newId = table.GetInt64("ID");
-  return table.UnlockAll(rc);
-}
-
-// Locks, marks deleted and (with `unlockEach`) releases each row in turn. The first failure
-// ends the walk; the locks still held are released.
-int DeleteRows(CDBTableBase& table, const std::vector<std::int64_t>& recnos, bool unlockEach) {
-  xbase::Table* t = table.GetDataHandle();
-  int rc = kDbOk;
-  for (std::int64_t r : recnos) {
-    rc = table.MapResult(t->Go(r));
-    if (rc == kDbOk) rc = table.LockRecord(r);
-    if (rc == kDbOk) rc = table.MapResult(t->Delete());
-    if (unlockEach) rc = table.UnlockAll(rc);
-    if (rc != kDbOk) break;
-  }
-  return table.UnlockAll(rc);
-}
-
-// The live rows of a key in a tag, walked before anything changes: a deleted row leaves a
-// filtered tag, so deleting during the walk would skip rows.
-int LiveRowsOf(CDBTableBase& table, const char* tag, std::int64_t key,
-               std::vector<std::int64_t>& recnos) {
-  recnos.clear();
-  xbase::Table* t = table.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(tag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(key)); Found(rc); rc = t->SeekNext(double(key)))
-    if (!t->Deleted()) recnos.push_back(t->RecNo());
-  return Missed(rc) ? kDbOk : table.MapResult(rc);
-}
-
 // Seeks a text key: kDbOk with `found`, or the engine's failure mapped.
 int SeekKey(CDBTableBase& table, const char* tag, const std::string& key, bool& found) {
   found = false;
@@ -78,11 +36,11 @@ int SeekKey(CDBTableBase& table, const char* tag, const std::string& key, bool& 
   int rc = t->SelectTag(tag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   rc = t->Seek(key);
-  if (Found(rc)) {
+  if (SeekFound(rc)) {
     found = true;
     return kDbOk;
   }
-  return Missed(rc) ? kDbOk : table.MapResult(rc);
+  return SeekMissed(rc) ? kDbOk : table.MapResult(rc);
 }
 
 }  // namespace
@@ -94,7 +52,9 @@ constexpr const char* kDeviceColumn = "SYNCDEV_ID";
 constexpr const char* kSyncPairTag = "SAJ_TAG";
 constexpr const char* kDeviceTag = "SYD_ID_TAG";
 
-xbase::TagList SyncTags() {
+}  // namespace
+
+xbase::TagList CDBJoinSyncDeviceAssetTable::OwnTags() {
   return {
       {kDeviceTag, kDeviceColumn, "", false, false},
       {"ASS_ID_TAG", "ASSET_ID", "", false, false},
@@ -102,40 +62,17 @@ xbase::TagList SyncTags() {
        false},
   };
 }
-}  // namespace
 
 std::string CDBJoinSyncDeviceAssetTable::PairKey(std::int64_t syncDeviceId, std::int64_t assetId) {
   return TwoIds("%017lld%017lld", syncDeviceId, assetId);
 }
 
-int CDBJoinSyncDeviceAssetTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinSyncDeviceAssetTable::Columns() {
+  return {
       {kDeviceColumn, xbase::kTypeDouble, 8}, {"ASSET_ID", xbase::kTypeDouble, 8},
       {"FOLDER_ID", xbase::kTypeDouble, 8},   {"IS_DELETED", xbase::kTypeInteger, 4},
       {"DEVFILEPTH", xbase::kTypeMemo, 4},    {"DEVFILEDTE", xbase::kTypeDateTime, 8},
   };
-  const xbase::TagList tags = SyncTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBJoinSyncDeviceAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                             const std::string&) {
-  for (xbase::TagInfo& t : SyncTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBJoinSyncDeviceAssetTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
-  return kDbOk;
-}
-
-int CDBJoinSyncDeviceAssetTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
-  return kDbOk;
-}
-
-int CDBJoinSyncDeviceAssetTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, newId);
 }
 
 int CDBJoinSyncDeviceAssetTable::FindByDeviceAndAsset(std::int64_t syncDeviceId,
@@ -169,16 +106,15 @@ int CDBJoinSyncDeviceAssetTable::AddRecord(CDBJoinSyncDeviceAssetRec& rec) {
       return UnlockAll(rc);
     if (found) return UnlockAll(kDbExists);
   }
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return UnlockAll(rc);
-  t->Blank();
-  rc = SetInt64(kDeviceColumn, rec.syncDeviceId);
-  if (rc == kDbOk) rc = SetInt64("ASSET_ID", rec.assetId);
-  if (rc == kDbOk) rc = SetInt64("FOLDER_ID", 0);
-  if (rc == kDbOk) rc = SetInt("IS_DELETED", rec.deleted);
-  if (rc == kDbOk) rc = SetMemo("DEVFILEPTH", rec.devicePath);
-  if (rc == kDbOk) rc = SetDateTime(rec.deviceDate, "DEVFILEDTE");
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  const int rc = AppendFilled([&] {
+    int set = SetInt64(kDeviceColumn, rec.syncDeviceId);
+    if (set == kDbOk) set = SetInt64("ASSET_ID", rec.assetId);
+    if (set == kDbOk) set = SetInt64("FOLDER_ID", 0);
+    if (set == kDbOk) set = SetInt("IS_DELETED", rec.deleted);
+    if (set == kDbOk) set = SetMemo("DEVFILEPTH", rec.devicePath);
+    if (set == kDbOk) set = SetDateTime(rec.deviceDate, "DEVFILEDTE");
+    return set;
+  });
   if (rc == kDbOk) rec.id = GetInt64(kIdColumn);
   return UnlockAll(rc);
 }
@@ -198,34 +134,25 @@ int CDBJoinSyncDeviceAssetTable::EditRecord(const CDBJoinSyncDeviceAssetRec& rec
 }
 
 int CDBJoinSyncDeviceAssetTable::GetRecord(std::int64_t id, CDBJoinSyncDeviceAssetRec& out) {
-  bool found = false;
-  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  ReadRecord(out);
-  return kDbOk;
+  return ReadLiveRow(id, [&] { ReadRecord(out); });
 }
 
 int CDBJoinSyncDeviceAssetTable::GetListBySyncDevice(
     std::int64_t syncDeviceId, bool onlyMarked,
     foundation::CollectionClass<CDBJoinSyncDeviceAssetRec>& out) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
-  xbase::Table* t = GetDataHandle();
-  for (std::int64_t r : rows) {
-    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
-    if (onlyMarked && GetInt("IS_DELETED") != 1) continue;
-    const std::int64_t id = GetInt64(kIdColumn);
-    if (out.Lookup(id)) continue;
-    auto* rec = new CDBJoinSyncDeviceAssetRec;
-    ReadRecord(*rec);
-    out.Add(id, rec);
-  }
-  return kDbOk;
+  if (const int rc = RowsOfKey(kDeviceTag, double(syncDeviceId), rows, true); rc != kDbOk)
+    return rc;
+  auto walk = [&](const std::function<bool()>& each) {
+    return ForEachRecNo(rows, [&] { return (onlyMarked && GetInt("IS_DELETED") != 1) || each(); });
+  };
+  return CollectRows(
+      walk, out, [this](CDBJoinSyncDeviceAssetRec& rec) { ReadRecord(rec); }, true);
 }
 
 int CDBJoinSyncDeviceAssetTable::MarkDeletedByAsset(std::int64_t assetId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, "ASS_ID_TAG", assetId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey("ASS_ID_TAG", double(assetId), rows, true); rc != kDbOk) return rc;
   xbase::Table* t = GetDataHandle();
   for (std::int64_t r : rows) {
     int rc = MapResult(t->Go(r));
@@ -240,20 +167,21 @@ int CDBJoinSyncDeviceAssetTable::MarkDeletedByAsset(std::int64_t assetId) {
 
 int CDBJoinSyncDeviceAssetTable::DeleteMarkedRecords(std::int64_t syncDeviceId) {
   std::vector<std::int64_t> rows, marked;
-  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
-  xbase::Table* t = GetDataHandle();
-  for (std::int64_t r : rows) {
-    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
-    if (GetInt("IS_DELETED") == 1) marked.push_back(r);
-  }
-  return DeleteRows(*this, marked, true);
+  if (const int rc = RowsOfKey(kDeviceTag, double(syncDeviceId), rows, true); rc != kDbOk)
+    return rc;
+  const int rc = ForEachRecNo(rows, [&] {
+    if (GetInt("IS_DELETED") == 1) marked.push_back(GetDataHandle()->RecNo());
+    return true;
+  });
+  return rc == kDbOk ? DeleteRecNos(marked, true) : rc;
 }
 
 int CDBJoinSyncDeviceAssetTable::DeleteBySyncDevice(std::int64_t syncDeviceId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, kDeviceTag, syncDeviceId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kDeviceTag, double(syncDeviceId), rows, true); rc != kDbOk)
+    return rc;
   if (rows.empty()) return kDbNotFound;
-  return DeleteRows(*this, rows, true);
+  return DeleteRecNos(rows, true);
 }
 
 // ================================================================ JoinCategoryAsset
@@ -264,7 +192,9 @@ constexpr const char* kCategoryTag = "CAT_ID_TAG";
 constexpr const char* kCategoryPairTag = "CAJ_TAG";
 constexpr const char* kAssetLiveTag = "AID_ND_TAG";
 
-xbase::TagList CategoryTags() {
+}  // namespace
+
+xbase::TagList CDBJoinCategoryAssetTable::OwnTags() {
   return {
       {kCategoryTag, kCategoryColumn, "", false, false},
       {"ASS_ID_TAG", "ASSET_ID", "", false, false},
@@ -273,27 +203,17 @@ xbase::TagList CategoryTags() {
        false},
   };
 }
-}  // namespace
 
 std::string CDBJoinCategoryAssetTable::PairKey(std::int64_t categoryId, std::int64_t assetId) {
   return TwoIds("%010lld%010lld", categoryId, assetId);
 }
 
-int CDBJoinCategoryAssetTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinCategoryAssetTable::Columns() {
+  return {
       {kCategoryColumn, xbase::kTypeDouble, 8},
       {"ASSET_ID", xbase::kTypeDouble, 8},
       {"SORT_ORDER", xbase::kTypeInteger, 4},
   };
-  const xbase::TagList tags = CategoryTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBJoinCategoryAssetTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                           const std::string&) {
-  for (xbase::TagInfo& t : CategoryTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 bool CDBJoinCategoryAssetTable::Notify() {
@@ -307,11 +227,6 @@ void CDBJoinCategoryAssetTable::ReadRecord(CDBJoinCategoryAssetRec& out) const {
   out.categoryId = GetInt64(kCategoryColumn);
   out.sortOrder = GetInt("SORT_ORDER");
   GetDateTime(out.ts);
-}
-
-int CDBJoinCategoryAssetTable::LiveRows(const char* tag, std::int64_t key,
-                                        std::vector<std::int64_t>& recnos) {
-  return LiveRowsOf(*this, tag, key, recnos);
 }
 
 int CDBJoinCategoryAssetTable::SeekPair(std::int64_t categoryId, std::int64_t assetId) {
@@ -328,7 +243,6 @@ int CDBJoinCategoryAssetTable::FindByCategoryAndAsset(std::int64_t categoryId, s
 }
 
 int CDBJoinCategoryAssetTable::AddLocked(CDBJoinCategoryAssetRec& rec, bool checkCategory) {
-  xbase::Table* t = GetDataHandle();
   bool found = false;
   if (const int rc = FindByCategoryAndAsset(rec.categoryId, rec.assetId, found); rc != kDbOk)
     return rc;
@@ -339,13 +253,12 @@ int CDBJoinCategoryAssetTable::AddLocked(CDBJoinCategoryAssetRec& rec, bool chec
     if (const int rc = CheckReference(Catalogued(TableSlot::kCategory), rec.categoryId);
         rc != kDbOk)
       return rc;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64(kCategoryColumn, rec.categoryId);
-  if (rc == kDbOk) rc = SetInt64("ASSET_ID", rec.assetId);
-  if (rc == kDbOk) rc = SetInt("SORT_ORDER", rec.sortOrder);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  const int rc = AppendFilled([&] {
+    int set = SetInt64(kCategoryColumn, rec.categoryId);
+    if (set == kDbOk) set = SetInt64("ASSET_ID", rec.assetId);
+    if (set == kDbOk) set = SetInt("SORT_ORDER", rec.sortOrder);
+    return set;
+  });
   if (rc == kDbOk) {
     rec.id = GetInt64(kIdColumn);
     GetDateTime(rec.ts);
@@ -391,8 +304,8 @@ int CDBJoinCategoryAssetTable::IsCategoryUsed(std::int64_t categoryId, bool& use
   int s = t->SelectTag(kCategoryTag);
   if (s == xbase::kNoTag) return kDbNoTag;
   s = t->Seek(double(categoryId));
-  used = Found(s);
-  return Found(s) || Missed(s) ? kDbOk : MapResult(s);
+  used = SeekFound(s);
+  return SeekFound(s) || SeekMissed(s) ? kDbOk : MapResult(s);
 }
 
 int CDBJoinCategoryAssetTable::IsAssetCategorized(std::int64_t assetId, bool& found, int) {
@@ -404,8 +317,8 @@ int CDBJoinCategoryAssetTable::IsAssetCategorized(std::int64_t assetId, bool& fo
   int rc = t->SelectTag(kAssetLiveTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   rc = t->Seek(double(assetId));
-  found = Found(rc);
-  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+  found = SeekFound(rc);
+  return SeekFound(rc) || SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBJoinCategoryAssetTable::GetSortOrder(std::int64_t categoryId, std::int64_t assetId,
@@ -428,17 +341,10 @@ int CDBJoinCategoryAssetTable::SetSortOrder(std::int64_t categoryId, std::int64_
 int CDBJoinCategoryAssetTable::GetByAsset(
     std::int64_t assetId, foundation::CollectionClass<CDBJoinCategoryAssetRec>& out) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kAssetLiveTag, assetId, rows); rc != kDbOk) return rc;
-  xbase::Table* t = GetDataHandle();
-  for (std::int64_t r : rows) {
-    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
-    const std::int64_t id = GetInt64(kIdColumn);
-    if (out.Lookup(id)) continue;
-    auto* rec = new CDBJoinCategoryAssetRec;
-    ReadRecord(*rec);
-    out.Add(id, rec);
-  }
-  return kDbOk;
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, true); rc != kDbOk) return rc;
+  auto walk = [&](const std::function<bool()>& each) { return ForEachRecNo(rows, each); };
+  return CollectRows(
+      walk, out, [this](CDBJoinCategoryAssetRec& rec) { ReadRecord(rec); }, true);
 }
 
 int CDBJoinCategoryAssetTable::GetAssetsOfCategory(std::int64_t categoryId,
@@ -446,27 +352,27 @@ int CDBJoinCategoryAssetTable::GetAssetsOfCategory(std::int64_t categoryId,
   auto* assets = static_cast<CDBAssetTable*>(Catalogued(TableSlot::kAsset));
   if (!assets) return kDbNoTable;
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kCategoryTag, categoryId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kCategoryTag, double(categoryId), rows, true); rc != kDbOk)
+    return rc;
   std::vector<std::int64_t> assetIds;
-  xbase::Table* t = GetDataHandle();
-  for (std::int64_t r : rows) {
-    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
-    assetIds.push_back(GetInt64("ASSET_ID"));
-  }
+  if (const int rc = ForEachRecNo(rows,
+                                  [&] {
+                                    assetIds.push_back(GetInt64("ASSET_ID"));
+                                    return true;
+                                  });
+      rc != kDbOk)
+    return rc;
   constexpr std::uint32_t kListColumns = asset_column::kFileType | asset_column::kFolder |
                                          asset_column::kName | asset_column::kSortOrder;
   for (std::int64_t id : assetIds) {
     if (out.Lookup(id)) continue;
-    auto* rec = new CDBAssetRec;
+    auto rec = std::make_unique<CDBAssetRec>();
     const int rc = assets->GetRecord(id, kListColumns, nullptr, *rec, true);
-    if (rc != kDbOk) {
-      delete rec;
-      // A link left behind by an asset deleted elsewhere names nothing to list.
-      if (rc == kDbNotFound) continue;
-      return rc;
-    }
+    // A link left behind by an asset deleted elsewhere names nothing to list.
+    if (rc == kDbNotFound) continue;
+    if (rc != kDbOk) return rc;
     rec->found = 1;
-    out.Add(id, rec);
+    AddOwned(out, id, std::move(rec));
   }
   return kDbOk;
 }
@@ -498,7 +404,7 @@ int CDBJoinCategoryAssetTable::UncategorizeAssets(const std::int64_t* assetIds, 
   int rc = kDbOk;
   for (int i = 0; i < count && rc == kDbOk; ++i) {
     std::vector<std::int64_t> rows;
-    rc = LiveRows(kAssetLiveTag, assetIds[i], rows);
+    rc = RowsOfKey(kAssetLiveTag, double(assetIds[i]), rows, true);
     for (std::size_t k = 0; k < rows.size() && rc == kDbOk; ++k) {
       rc = MapResult(t->Go(rows[k]));
       if (rc == kDbOk) rc = LockRecord(rows[k]);
@@ -512,18 +418,19 @@ int CDBJoinCategoryAssetTable::UncategorizeAssets(const std::int64_t* assetIds, 
 
 int CDBJoinCategoryAssetTable::DeleteByAsset(std::int64_t assetId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kAssetLiveTag, assetId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, true); rc != kDbOk) return rc;
   if (rows.empty()) return kDbNotFound;
-  const int rc = DeleteRows(*this, rows, false);
+  const int rc = DeleteRecNos(rows, false);
   if (rc == kDbOk) Notify();
   return rc;
 }
 
 int CDBJoinCategoryAssetTable::DeleteByCategory(std::int64_t categoryId) {
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRows(kCategoryTag, categoryId, rows); rc != kDbOk) return rc;
+  if (const int rc = RowsOfKey(kCategoryTag, double(categoryId), rows, true); rc != kDbOk)
+    return rc;
   if (rows.empty()) return kDbNotFound;
-  const int rc = DeleteRows(*this, rows, true);
+  const int rc = DeleteRecNos(rows, true);
   if (rc == kDbOk) Notify();
   return rc;
 }
@@ -542,12 +449,12 @@ int CDBJoinCategoryAssetTable::ImportMatch(CDBTableBase* source, std::int64_t& m
   xbase::Table* t = GetDataHandle();
   int rc = t->SelectTag(kCategoryTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(categoryId)); Found(rc); rc = t->SeekNext(double(categoryId))) {
+  for (rc = t->Seek(double(categoryId)); SeekFound(rc); rc = t->SeekNext(double(categoryId))) {
     if (GetInt64("ASSET_ID") != assetId) continue;
     if (matchedId == 0 || !t->Deleted()) matchedId = GetInt64(kIdColumn);
     if (!t->Deleted()) break;
   }
-  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+  return SeekFound(rc) || SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBJoinCategoryAssetTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
@@ -576,38 +483,26 @@ int CDBJoinCategoryAssetTable::ImportAdd(CDBTableBase* source, std::int64_t& new
                        {TableSlot::kAsset, "ASSET_ID"}, newId);
 }
 
-int CDBJoinCategoryAssetTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, newId);
-}
-
 // ================================================================ JoinFieldDefn
 
 namespace {
 constexpr const char* kFieldColumn = "FLD_SET_ID";
 constexpr const char* kFieldSetColumn = "FSD_ID";
 
-xbase::TagList FieldDefnTags() {
+}  // namespace
+
+xbase::TagList CDBJoinFieldDefnTable::OwnTags() {
   return {
       {"FSF_ID_TAG", kFieldColumn, "", false, false},
       {"FSD_ID_TAG", kFieldSetColumn, "", false, false},
   };
 }
-}  // namespace
 
-int CDBJoinFieldDefnTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBJoinFieldDefnTable::Columns() {
+  return {
       {kFieldColumn, xbase::kTypeDouble, 8},
       {kFieldSetColumn, xbase::kTypeDouble, 8},
   };
-  const xbase::TagList tags = FieldDefnTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBJoinFieldDefnTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                       const std::string&) {
-  for (xbase::TagInfo& t : FieldDefnTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 int CDBJoinFieldDefnTable::DeleteByID(std::int64_t id) {
@@ -618,24 +513,25 @@ int CDBJoinFieldDefnTable::DeleteByID(std::int64_t id) {
 
 int CDBJoinFieldDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
   MarkStale();
-  return AppendCopyOf(*this, source, newId);
+  return AppendCopyOf(source, kIdColumn, newId);
+}
+
+int CDBJoinFieldDefnTable::SetPair(std::int64_t fieldId, std::int64_t fieldSetId) {
+  const int rc = SetInt64(kFieldColumn, fieldId);
+  return rc == kDbOk ? SetInt64(kFieldSetColumn, fieldSetId) : rc;
 }
 
 int CDBJoinFieldDefnTable::FindByFieldAndDefinition(std::int64_t fieldId, std::int64_t fieldSetId,
                                                     bool& found, std::int64_t& id) {
   found = false;
   std::vector<std::int64_t> rows;
-  if (const int rc = LiveRowsOf(*this, "FSF_ID_TAG", fieldId, rows); rc != kDbOk) return rc;
-  xbase::Table* t = GetDataHandle();
-  for (std::int64_t r : rows) {
-    if (const int rc = MapResult(t->Go(r)); rc != kDbOk) return rc;
-    if (GetInt64(kFieldSetColumn) == fieldSetId) {
-      found = true;
-      id = GetInt64(kIdColumn);
-      break;
-    }
-  }
-  return kDbOk;
+  if (const int rc = RowsOfKey("FSF_ID_TAG", double(fieldId), rows, true); rc != kDbOk) return rc;
+  return ForEachRecNo(rows, [&] {
+    if (GetInt64(kFieldSetColumn) != fieldSetId) return true;
+    found = true;
+    id = GetInt64(kIdColumn);
+    return false;
+  });
 }
 
 int CDBJoinFieldDefnTable::AddRecord(std::int64_t fieldId, std::int64_t fieldSetId,
@@ -652,12 +548,7 @@ int CDBJoinFieldDefnTable::AddRecord(std::int64_t fieldId, std::int64_t fieldSet
   std::int64_t existing = 0;
   int rc = FindByFieldAndDefinition(fieldId, fieldSetId, found, existing);
   if (rc == kDbOk && found) rc = kDbExists;
-  if (rc == kDbOk) rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return UnlockAll(rc);
-  t->Blank();
-  rc = SetInt64(kFieldColumn, fieldId);
-  if (rc == kDbOk) rc = SetInt64(kFieldSetColumn, fieldSetId);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) rc = AppendFilled([&] { return SetPair(fieldId, fieldSetId); });
   if (rc == kDbOk) id = GetInt64(kIdColumn);
   return UnlockAll(rc);
 }
@@ -697,9 +588,9 @@ int CDBJoinFieldDefnTable::GetFieldsOfDefinition(
   for (const CDBJoinFieldDefnRec& e : cache_) {
     if (e.fieldSetDefnId != fieldSetId) continue;
     if (out.Lookup(e.fieldSetFieldId)) return kDbUniqueViolation;
-    auto* rec = new CDBFieldSetFieldRec;
+    auto rec = std::make_unique<CDBFieldSetFieldRec>();
     result = fields->GetRecord(e.fieldSetFieldId, *rec);
-    if (result != kDbOk || !out.Add(e.fieldSetFieldId, rec)) delete rec;
+    if (result == kDbOk) AddOwned(out, e.fieldSetFieldId, std::move(rec));
   }
   return result;
 }
@@ -765,12 +656,7 @@ int CDBJoinFieldDefnTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) 
   std::int64_t fieldId = 0, fieldSetId = 0;
   if (const int rc = MapSource(source, fieldId, fieldSetId); rc != kDbOk) return rc;
   MarkStale();
-  int rc = AppendCopy(source);
-  if (rc == kDbOk) rc = SetInt64(kFieldColumn, fieldId);
-  if (rc == kDbOk) rc = SetInt64(kFieldSetColumn, fieldSetId);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
+  return AppendCopyOf(source, kIdColumn, newId, [&] { return SetPair(fieldId, fieldSetId); });
 }
 
 }  // namespace catalog

@@ -17,21 +17,15 @@
 
 namespace catalog {
 
-class CDBJoinSyncDeviceAssetTable : public CDBTableBase {
+// What was copied to a device belongs to this computer: nothing goes into a dump, nor
+// merges into another catalog.
+class CDBJoinSyncDeviceAssetTable
+    : public NamedTable<CDBJoinSyncDeviceAssetTable, "JoinSyncDeviceAsset", "ID",
+                        kNeverMergedOrDumped> {
  public:
-  static constexpr const char* kName = "JoinSyncDeviceAsset";
-  static constexpr const char* kIdColumn = "ID";
-  using CDBTableBase::CDBTableBase;
-
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  // What was copied to a device belongs to this computer: nothing goes into a dump.
-  int ExportXml(xmlCatalog*, int, QueryResultQueue*) override;
-  // ... nor merges into another catalog.
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const std::string& name, int flags);
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
   // Asset 0 stands for a copy of no catalogued asset: neither checked nor unique. Otherwise
   // kDbExists for a pair that has a live row, kDbNoReference for an unknown asset; the
@@ -54,22 +48,19 @@ class CDBJoinSyncDeviceAssetTable : public CDBTableBase {
   static std::string PairKey(std::int64_t syncDeviceId, std::int64_t assetId);
 };
 
-class CDBJoinCategoryAssetTable : public CDBTableBase, public AssetCategoryProbe {
+class CDBJoinCategoryAssetTable
+    : public NamedTable<CDBJoinCategoryAssetTable, "JoinCategoryAsset", "ID">,
+      public AssetCategoryProbe {
  public:
-  static constexpr const char* kName = "JoinCategoryAsset";
-  static constexpr const char* kIdColumn = "ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   // Another catalog's links: matched by the remapped (category, asset) pair; a link whose
   // asset or category was left out of the import is left out too (kDbRemapExcluded).
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportUpdate(CDBTableBase* source, std::int64_t id) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const std::string& name, int flags);
 
   // kDbExists for a pair that has a live row; asset and category must exist. With `notify`
   // a category change notification follows.
@@ -117,18 +108,16 @@ class CDBJoinCategoryAssetTable : public CDBTableBase, public AssetCategoryProbe
   int AddLocked(CDBJoinCategoryAssetRec& rec, bool checkCategory);
   int SeekPair(std::int64_t categoryId, std::int64_t assetId);
   // Record numbers of the live rows of `key` in tag `tag` (whose own filter may be none).
-  int LiveRows(const char* tag, std::int64_t key, std::vector<std::int64_t>& recnos);
   bool Notify();
 };
 
-class CDBJoinFieldDefnTable : public CDBTableBase, public FieldSetJoinWriter {
+class CDBJoinFieldDefnTable : public NamedTable<CDBJoinFieldDefnTable, "JoinFieldDefn", "ID">,
+                              public FieldSetJoinWriter {
  public:
-  static constexpr const char* kName = "JoinFieldDefn";
-  static constexpr const char* kIdColumn = "ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int DeleteByID(std::int64_t id) override;
   // Another catalog's joins: its field is this catalog's field of the same display name and
   // data type (field IDs differ between catalogs), its field set the remapped one. A join
@@ -137,8 +126,6 @@ class CDBJoinFieldDefnTable : public CDBTableBase, public FieldSetJoinWriter {
   int ImportUpdate(CDBTableBase* source, std::int64_t id) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
   int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const std::string& name, int flags);
 
   // kDbExists for a pair that has a live row; field and field set must exist.
   int AddRecord(std::int64_t fieldId, std::int64_t fieldSetId, std::int64_t& id);
@@ -158,6 +145,7 @@ class CDBJoinFieldDefnTable : public CDBTableBase, public FieldSetJoinWriter {
 
  private:
   int EnsureCache();
+  int SetPair(std::int64_t fieldId, std::int64_t fieldSetId);
   // This catalog's field and field set for a source row of another catalog.
   int MapSource(CDBTableBase* source, std::int64_t& fieldId, std::int64_t& fieldSetId);
 

@@ -29,40 +29,16 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-int SeekForWrite(CDBTableBase& table, std::int64_t id) {
-  xbase::Table* t = table.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(id));
-  if (const int m = table.MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  return table.LockRecord(t->RecNo());
-}
-
-int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
-                 std::int64_t& newId) {
-  const int rc = table.AppendCopy(source);
-  if (rc == kDbOk) newId = table.GetInt64(idColumn);
-  return table.UnlockAll(rc);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- LookupList
 
-int CDBLookupListTable::Create() {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBLookupListTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, kTextWidth},       {"KEY_NAME", xbase::kTypeText, kTextWidth},
       {"VALUE_NAME", xbase::kTypeText, kTextWidth}, {"IS_KEY_HD", xbase::kTypeInteger, 4},
       {"IS_KEY_AT", xbase::kTypeInteger, 4},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBLookupListTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 void CDBLookupListTable::ReadCurrent(CDBLookupListRec& rec) const {
@@ -76,11 +52,7 @@ void CDBLookupListTable::ReadCurrent(CDBLookupListRec& rec) const {
 }
 
 int CDBLookupListTable::ReadByID(std::int64_t id, CDBLookupListRec& out) {
-  bool found = false;
-  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  ReadCurrent(out);
-  return kDbOk;
+  return ReadLiveRow(id, [&] { ReadCurrent(out); });
 }
 
 int CDBLookupListTable::FindByName(const std::string& name, CDBLookupListRec& out) {
@@ -89,50 +61,24 @@ int CDBLookupListTable::FindByName(const std::string& name, CDBLookupListRec& ou
 }
 
 int CDBLookupListTable::GetList(foundation::CollectionClass<CDBLookupListRec>& out) {
-  int result = kDbOk;
-  const int rc = ForEachWhere("", [&] {
-    auto* rec = new CDBLookupListRec;
-    ReadCurrent(*rec);
-    if (!out.Add(rec->id, rec)) {
-      delete rec;
-      result = kDbUniqueViolation;
-      return false;
-    }
-    return true;
-  });
-  return rc != kDbOk ? rc : result;
+  return CollectWhere("", out, [this](CDBLookupListRec& rec) { ReadCurrent(rec); });
 }
 
-int CDBLookupListTable::AddRecord(CDBLookupListRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetString("KEY_NAME", rec.keyName);
-  if (rc == kDbOk) rc = SetString("VALUE_NAME", rec.valueName);
-  if (rc == kDbOk) rc = SetInt("IS_KEY_HD", rec.keyHidden);
-  if (rc == kDbOk) rc = SetInt("IS_KEY_AT", rec.keyAutomatic);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
-}
-
-int CDBLookupListTable::EditRecord(CDBLookupListRec& rec) {
-  if (const int rc = SeekForWrite(*this, rec.id); rc != kDbOk) return rc;
-  if (CompareDateTime(rec.ts) != 0) return UnlockAll(kDbChanged);
+int CDBLookupListTable::WriteColumns(const CDBLookupListRec& rec) {
   int rc = SetString("NAME", rec.name);
   if (rc == kDbOk) rc = SetString("KEY_NAME", rec.keyName);
   if (rc == kDbOk) rc = SetString("VALUE_NAME", rec.valueName);
   if (rc == kDbOk) rc = SetInt("IS_KEY_HD", rec.keyHidden);
   if (rc == kDbOk) rc = SetInt("IS_KEY_AT", rec.keyAutomatic);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  return UnlockAll(rc);
+  return rc;
+}
+
+int CDBLookupListTable::AddRecord(CDBLookupListRec& rec) {
+  return AddRecordRow(rec, kIdColumn, [&] { return WriteColumns(rec); });
+}
+
+int CDBLookupListTable::EditRecord(CDBLookupListRec& rec) {
+  return EditRecordRow(rec, [&] { return WriteColumns(rec); });
 }
 
 int CDBLookupListTable::AddBuiltIn(const std::string& name, std::uint8_t keyHidden,
@@ -198,47 +144,35 @@ int CDBLookupListTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedI
 
 int CDBLookupListTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
   if (!source || !source->IsOpen()) return kDbNotOpen;
-  if (const int rc = SeekForWrite(*this, id); rc != kDbOk) return rc;
-  int rc = SetString("KEY_NAME", source->GetString("KEY_NAME"));
-  if (rc == kDbOk) rc = SetString("VALUE_NAME", source->GetString("VALUE_NAME"));
-  if (rc == kDbOk) rc = SetInt("IS_KEY_HD", source->GetInt("IS_KEY_HD"));
-  if (rc == kDbOk) rc = SetInt("IS_KEY_AT", source->GetInt("IS_KEY_AT"));
-  if (rc == kDbOk) rc = WriteRecord();
-  return UnlockAll(rc);
+  if (const int rc = LockLiveRow(id); rc != kDbOk) return rc;
+  return RewriteRow([&] {
+    int rc = SetString("KEY_NAME", source->GetString("KEY_NAME"));
+    if (rc == kDbOk) rc = SetString("VALUE_NAME", source->GetString("VALUE_NAME"));
+    if (rc == kDbOk) rc = SetInt("IS_KEY_HD", source->GetInt("IS_KEY_HD"));
+    if (rc == kDbOk) rc = SetInt("IS_KEY_AT", source->GetInt("IS_KEY_AT"));
+    return rc;
+  });
 }
 
 int CDBLookupListTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
-}
-
-int CDBLookupListTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendFromRecord(source, newId);
 }
 
 // ---------------------------------------------------------------- LookupListItem
 
-int CDBLookupListItemTable::Create() {
-  const xbase::FieldList fields = {{"LUL_ID", xbase::kTypeDouble, 8},
-                                   {"KEY", xbase::kTypeText, kTextWidth},
-                                   {"VALUE", xbase::kTypeText, kTextWidth}};
-  const xbase::TagList tags = ItemTags();
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+xbase::FieldList CDBLookupListItemTable::Columns() {
+  return {{"LUL_ID", xbase::kTypeDouble, 8},
+          {"KEY", xbase::kTypeText, kTextWidth},
+          {"VALUE", xbase::kTypeText, kTextWidth}};
 }
 
 // The list tag keeps a list's items together; the key and value tags let look-ups by key
 // and by value (case ignored, as the engine's UPPER) seek instead of walking a list that
 // the keyword import grows to thousands of items.
-xbase::TagList CDBLookupListItemTable::ItemTags() {
+xbase::TagList CDBLookupListItemTable::OwnTags() {
   return {{"LL_ID_TAG", "LUL_ID", "", false, false},
           {kKeyTag, "KEY", "", false, false},
           {kValueTag, "UPPER(VALUE)", "", false, false}};
-}
-
-int CDBLookupListItemTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                        const std::string&) {
-  for (auto& tag : ItemTags()) tags.push_back(tag);
-  idColumn = kIdColumn;
-  return kDbOk;
 }
 
 CDBLookupListTable* CDBLookupListItemTable::Lists() const {
@@ -256,7 +190,7 @@ void CDBLookupListItemTable::ReadCurrent(CDBLookupListItemRec& rec) const {
 }
 
 int CDBLookupListItemTable::ReadByID(std::int64_t id, CDBLookupListItemRec& out) {
-  if (const int rc = SeekForWrite(*this, id); rc != kDbOk) return rc;
+  if (const int rc = LockLiveRow(id); rc != kDbOk) return rc;
   ReadCurrent(out);
   return UnlockAll(kDbOk);
 }
@@ -327,18 +261,8 @@ int CDBLookupListItemTable::FindItem(std::int64_t listId, ItemText by, const std
 
 int CDBLookupListItemTable::ListItems(std::int64_t listId,
                                       foundation::CollectionClass<CDBLookupListItemRec>& out) {
-  int result = kDbOk;
-  const int rc = ForEachItem(listId, [&] {
-    auto* rec = new CDBLookupListItemRec;
-    ReadCurrent(*rec);
-    if (!out.Add(rec->id, rec)) {
-      delete rec;
-      result = kDbUniqueViolation;
-      return false;
-    }
-    return true;
-  });
-  return rc != kDbOk ? rc : result;
+  return CollectRows([&](const std::function<bool()>& each) { return ForEachItem(listId, each); },
+                     out, [this](CDBLookupListItemRec& rec) { ReadCurrent(rec); });
 }
 
 int CDBLookupListItemTable::KeyExists(std::int64_t listId, const std::string& key, bool& exists) {
@@ -378,8 +302,7 @@ int CDBLookupListItemTable::FindByValueLower(std::int64_t listId, const std::str
 }
 
 int CDBLookupListItemTable::AddRecord(bool keyAutomatic, CDBLookupListItemRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   if (!keyAutomatic) {
     rec.key = TrimBlanks(rec.key);
     bool exists = false;
@@ -387,33 +310,28 @@ int CDBLookupListItemTable::AddRecord(bool keyAutomatic, CDBLookupListItemRec& r
     if (exists) return kDbExists;
   }
   if (const int rc = CheckReference(Lists(), rec.lookupListId); rc != kDbOk) return rc;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64("LUL_ID", rec.lookupListId);
-  if (rc == kDbOk && !keyAutomatic) rc = SetString("KEY", rec.key);
-  if (rc == kDbOk) rc = SetString("VALUE", rec.value);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
+  auto fill = [&] {
+    int rc = SetInt64("LUL_ID", rec.lookupListId);
+    if (rc == kDbOk && !keyAutomatic) rc = SetString("KEY", rec.key);
+    if (rc == kDbOk) rc = SetString("VALUE", rec.value);
+    return rc;
+  };
+  // An automatic key is the new item's own ID.
+  return AppendRow(fill, [&] {
     rec.id = GetInt64(kIdColumn);
     GetDateTime(rec.ts);
-    if (keyAutomatic) {
-      rec.key = std::to_string(rec.id);
-      rc = SetString("KEY", rec.key);
-      if (rc == kDbOk) rc = WriteRecord();
-    }
-  }
-  return UnlockAll(rc);
+    if (!keyAutomatic) return kDbOk;
+    rec.key = std::to_string(rec.id);
+    const int rc = SetString("KEY", rec.key);
+    return rc == kDbOk ? WriteRecord() : rc;
+  });
 }
 
 int CDBLookupListItemTable::EditRecord(CDBLookupListItemRec& rec) {
-  if (const int rc = SeekForWrite(*this, rec.id); rc != kDbOk) return rc;
-  if (CompareDateTime(rec.ts) != 0) return UnlockAll(kDbChanged);
-  int rc = SetString("KEY", rec.key);
-  if (rc == kDbOk) rc = SetString("VALUE", rec.value);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  return UnlockAll(rc);
+  return EditRecordRow(rec, [&] {
+    const int rc = SetString("KEY", rec.key);
+    return rc == kDbOk ? SetString("VALUE", rec.value) : rc;
+  });
 }
 
 int CDBLookupListItemTable::ExportKeywordsXml(std::vector<std::string>& names,
@@ -510,15 +428,7 @@ int CDBLookupListItemTable::ImportAdd(CDBTableBase* source, std::int64_t& newId)
   if (!lists) return kDbNoTable;
   if (!source || !source->IsOpen()) return kDbNotOpen;
   const std::int64_t listId = lists->RemappedID(source->GetInt64("LUL_ID"));
-  int rc = AppendCopy(source);
-  if (rc == kDbOk) rc = SetInt64("LUL_ID", listId);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
-}
-
-int CDBLookupListItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendCopyOf(source, kIdColumn, newId, [&] { return SetInt64("LUL_ID", listId); });
 }
 
 }  // namespace catalog

@@ -15,19 +15,14 @@ namespace catalog {
 
 class QueueProgress;
 
-class CDBLookupListTable : public CDBTableBase {
+class CDBLookupListTable : public NamedTable<CDBLookupListTable, "LookupList", "LUL_ID"> {
  public:
-  static constexpr const char* kName = "LookupList";
-  static constexpr const char* kIdColumn = "LUL_ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportUpdate(CDBTableBase* source, std::int64_t id) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   void ReadCurrent(CDBLookupListRec& rec) const;
   int ReadByID(std::int64_t id, CDBLookupListRec& out);
@@ -45,26 +40,24 @@ class CDBLookupListTable : public CDBTableBase {
   int AddNamedList(const std::string& name, std::int64_t& id);
 
  private:
+  int WriteColumns(const CDBLookupListRec& rec);
   int AddBuiltIn(const std::string& name, std::uint8_t keyHidden, std::uint8_t keyAutomatic,
                  std::int64_t& id);
 };
 
-class CDBLookupListItemTable : public CDBTableBase {
+class CDBLookupListItemTable
+    : public NamedTable<CDBLookupListItemTable, "LookupListItem", "LLITEM_ID"> {
  public:
-  static constexpr const char* kName = "LookupListItem";
-  static constexpr const char* kIdColumn = "LLITEM_ID";
   static constexpr const char* kKeyTag = "LL_KEY_TAG";
   static constexpr const char* kValueTag = "LL_VAL_TAG";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   // The initial items of the initial-lists file (kDbBadInitFile when it is missing or bad).
   int CreateDefaultRecords() override;
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   void ReadCurrent(CDBLookupListItemRec& rec) const;
   int ReadByID(std::int64_t id, CDBLookupListItemRec& out);
@@ -106,7 +99,6 @@ class CDBLookupListItemTable : public CDBTableBase {
   enum class ItemText { kKey, kValue, kValueLower };
   int FindItem(std::int64_t listId, ItemText by, const std::string& text, bool& found,
                std::int64_t& id);
-  static xbase::TagList ItemTags();
   CDBLookupListTable* Lists() const;
 };
 

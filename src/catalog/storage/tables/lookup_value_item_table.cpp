@@ -20,7 +20,9 @@ constexpr const char* kAssetFieldTag = "AFSFID_TAG";
 constexpr const char* kAssetLiveTag = "AID_ND_TAG";
 constexpr const char* kItemLiveTag = "LLIT_ND_TG";
 
-xbase::TagList OwnTags() {
+}  // namespace
+
+xbase::TagList CDBLookupValueItemTable::OwnTags() {
   return {
       {"FSF_ID_TAG", kFieldColumn, "", false, false},
       {"ASS_ID_TAG", kAssetColumn, "", false, false},
@@ -32,16 +34,6 @@ xbase::TagList OwnTags() {
       {"FSF_LLI_TG", kCombinedColumn, "", false, false},
   };
 }
-
-// A seek's answer: found, not found, or the engine's failure mapped.
-bool Found(int rc) {
-  return rc == xbase::kSuccess;
-}
-bool Missed(int rc) {
-  return rc == xbase::kAfter || rc == xbase::kEof;
-}
-
-}  // namespace
 
 std::string CDBLookupValueItemTable::AssetFieldKey(std::int64_t assetId, std::int64_t fieldId) {
   char key[48];
@@ -57,33 +49,13 @@ std::string CDBLookupValueItemTable::FieldItemKey(std::int64_t fieldId, std::int
   return key;
 }
 
-int CDBLookupValueItemTable::CreateSchema(const std::string& name, int flags) {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBLookupValueItemTable::Columns() {
+  return {
       {kFieldColumn, xbase::kTypeDouble, 8},
       {kAssetColumn, xbase::kTypeDouble, 8},
       {kItemColumn, xbase::kTypeDouble, 8},
       {kCombinedColumn, xbase::kTypeText, 38},
   };
-  const xbase::TagList tags = OwnTags();
-  return CreateTable(kIdColumn, &fields, &tags, name.c_str(), flags);
-}
-
-int CDBLookupValueItemTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                         const std::string&) {
-  for (xbase::TagInfo& t : OwnTags()) tags.push_back(std::move(t));
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBLookupValueItemTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  if (progress && !progress->SetTextAndStep(kName, 1)) return kDbCancelled;
-  return kDbOk;
-}
-
-int CDBLookupValueItemTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  const int rc = AppendCopy(source);
-  if (rc == kDbOk) newId = GetInt64(kIdColumn);
-  return UnlockAll(rc);
 }
 
 int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& rec) {
@@ -103,23 +75,21 @@ int CDBLookupValueItemTable::AddRecords(std::vector<CDBLookupValueItemRec>& recs
 }
 
 int CDBLookupValueItemTable::AppendItem(CDBLookupValueItemRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   // The references are checked before the append starts, so a refusal leaves no started
   // record behind.
   for (auto [slot, id] : {std::pair{TableSlot::kFieldSetField, rec.fieldSetFieldId},
                           std::pair{TableSlot::kAsset, rec.assetId},
                           std::pair{TableSlot::kLookupListItem, rec.lookupItemId}})
     if (const int rc = CheckReference(Catalogued(slot), id); rc != kDbOk) return rc;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
-  if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);
-  if (rc == kDbOk) rc = SetInt64(kItemColumn, rec.lookupItemId);
-  if (rc == kDbOk)
-    rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  const int rc = AppendFilled([&] {
+    int rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
+    if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);
+    if (rc == kDbOk) rc = SetInt64(kItemColumn, rec.lookupItemId);
+    if (rc == kDbOk)
+      rc = SetString(kCombinedColumn, FieldItemKey(rec.fieldSetFieldId, rec.lookupItemId));
+    return rc;
+  });
   if (rc == kDbOk) {
     rec.id = GetInt64(kIdColumn);
     GetDateTime(rec.ts);
@@ -135,20 +105,8 @@ int CDBLookupValueItemTable::RowsOf(std::int64_t assetId, std::int64_t fieldId,
   int rc = t->SelectTag(kAssetFieldTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   const std::string key = AssetFieldKey(assetId, fieldId);
-  for (rc = t->Seek(key); Found(rc); rc = t->SeekNext(key)) recnos.push_back(t->RecNo());
-  return Missed(rc) ? kDbOk : MapResult(rc);
-}
-
-int CDBLookupValueItemTable::DeleteRows(const std::vector<std::int64_t>& rows) {
-  xbase::Table* t = GetDataHandle();
-  int result = kDbOk;
-  for (std::int64_t r : rows) {
-    result = MapResult(t->Go(r));
-    if (result == kDbOk) result = LockRecord(r);
-    if (result == kDbOk) result = MapResult(t->Delete());
-    if (result != kDbOk) break;
-  }
-  return UnlockAll(result);
+  for (rc = t->Seek(key); SeekFound(rc); rc = t->SeekNext(key)) recnos.push_back(t->RecNo());
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBLookupValueItemTable::StoreItem(std::int64_t itemId) {
@@ -208,8 +166,8 @@ int CDBLookupValueItemTable::HasItems(std::int64_t assetId, std::int64_t fieldId
   if (!t) return kDbNotOpen;
   const int rc = t->Lookup(kAssetFieldTag, AssetFieldKey(assetId, fieldId));
   if (rc == xbase::kNoTag) return kDbNoTag;
-  if (Found(rc)) found = true;
-  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+  if (SeekFound(rc)) found = true;
+  return SeekFound(rc) || SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBLookupValueItemTable::Exists(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId,
@@ -233,22 +191,16 @@ int CDBLookupValueItemTable::GetIDsOfField(std::int64_t fieldId, CDBIDVector& ou
   if (!t) return kDbNotOpen;
   int rc = t->SelectTag("FSF_ID_TAG");
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(fieldId)); Found(rc); rc = t->SeekNext(double(fieldId)))
+  for (rc = t->Seek(double(fieldId)); SeekFound(rc); rc = t->SeekNext(double(fieldId)))
     if (!t->Deleted()) out.Add(GetInt64(kIdColumn));
-  return Missed(rc) ? kDbOk : MapResult(rc);
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBLookupValueItemTable::DeleteByAsset(std::int64_t assetId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kAssetLiveTag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(assetId)); Found(rc); rc = t->SeekNext(double(assetId)))
-    rows.push_back(t->RecNo());
-  if (!Missed(rc)) return MapResult(rc);
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, false); rc != kDbOk) return rc;
   if (rows.empty()) return kDbNotFound;
-  return DeleteRows(rows);
+  return DeleteRecNos(rows, false);
 }
 
 int CDBLookupValueItemTable::DeleteByAssetAndField(std::int64_t assetId, std::int64_t fieldId) {
@@ -256,19 +208,13 @@ int CDBLookupValueItemTable::DeleteByAssetAndField(std::int64_t assetId, std::in
   if (!t) return kDbNotOpen;
   std::vector<std::int64_t> rows;
   if (const int rc = RowsOf(assetId, fieldId, rows); rc != kDbOk) return rc;
-  return DeleteRows(rows);
+  return DeleteRecNos(rows, false);
 }
 
 int CDBLookupValueItemTable::DeleteByItem(std::int64_t itemId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kItemLiveTag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(itemId)); Found(rc); rc = t->SeekNext(double(itemId)))
-    rows.push_back(t->RecNo());
-  if (!Missed(rc)) return MapResult(rc);
-  return DeleteRows(rows);
+  if (const int rc = RowsOfKey(kItemLiveTag, double(itemId), rows, false); rc != kDbOk) return rc;
+  return DeleteRecNos(rows, false);
 }
 
 }  // namespace catalog

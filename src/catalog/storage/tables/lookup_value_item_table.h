@@ -11,19 +11,13 @@
 
 namespace catalog {
 
-class CDBLookupValueItemTable : public CDBTableBase {
+// The items of another catalog's assets never merge into this one.
+class CDBLookupValueItemTable
+    : public NamedTable<CDBLookupValueItemTable, "LookupValueItem", "LV_ITEM_ID", kNeverMerged> {
  public:
-  static constexpr const char* kName = "LookupValueItem";
-  static constexpr const char* kIdColumn = "LV_ITEM_ID";
-  using CDBTableBase::CDBTableBase;
-
-  int Create() override { return CreateSchema(kName, 0); }
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  // The items of another catalog's assets never merge into this one.
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
-  int CreateSchema(const std::string& name, int flags);
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
   // The field, the asset and the item must exist (kDbNoReference). A pair that has the item
   // already gets a second row. Fills the record's ID and time stamp.

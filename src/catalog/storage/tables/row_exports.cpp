@@ -66,11 +66,8 @@ CDBTableBase::RowPick CDBTableBase::MapKeys(const std::map<std::int64_t, std::in
 int CDBTableBase::CreateTemporaryLike(const CDBTableBase& like, bool numbered) {
   xbase::Context* ctx = GetCodeBase();
   if (!ctx || !like.IsOpen()) return kDbNotOpen;
-  xbase::FieldList fields = like.handle_->FieldInfos();
-  if (!numbered)
-    for (xbase::FieldInfo& f : fields)
-      if (f.attribute == xbase::kAttrAutoIncrement || f.attribute == xbase::kAttrAutoTimeStamp)
-        f.attribute = xbase::kAttrNone;
+  const xbase::FieldList fields =
+      numbered ? like.handle_->FieldInfos() : like.CopyColumns(std::string_view());
   const xbase::TagList tags = like.handle_->TagInfos();
   int rc = 0;
   xbase::Table* t = ctx->Create("", fields, tags, &rc);

@@ -9,51 +9,6 @@
 #include "xbase/table.h"
 
 namespace catalog {
-namespace {
-
-int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
-                 std::int64_t& newId) {
-  const int rc = table.AppendCopy(source);
-  if (rc == kDbOk) newId = table.GetInt64(idColumn);
-  return table.UnlockAll(rc);
-}
-
-int SeekLockCheck(CDBTableBase& table, std::int64_t id, const DBDateTime& ts) {
-  xbase::Table* t = table.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(id));
-  if (const int m = table.MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = table.LockRecord(t->RecNo()); m != kDbOk) return m;
-  if (table.CompareDateTime(ts) != 0) return table.UnlockAll(kDbChanged);
-  return kDbOk;
-}
-
-// Fills a collection with every live row, refusing an ID that is there already.
-template <class Rec, class Table>
-int ListAll(Table& table, foundation::CollectionClass<Rec>& out) {
-  int result = kDbOk;
-  const int rc = table.ForEachWhere("", [&] {
-    auto* rec = new Rec;
-    table.ReadCurrent(*rec);
-    if (!out.Add(rec->id, rec)) {
-      delete rec;
-      result = kDbUniqueViolation;
-      return false;
-    }
-    return true;
-  });
-  return rc != kDbOk ? rc : result;
-}
-
-// Another catalog's shares, devices and thumbnail sizes are never merged into this one.
-int ProgressOnly(const char* name, QueueProgress* progress) {
-  if (progress && !progress->SetTextAndStep(name, 1)) return kDbCancelled;
-  return kDbOk;
-}
-
-}  // namespace
 
 std::string HashSharePassword(const std::string& clear) {
   if (clear.empty()) return {};
@@ -73,29 +28,13 @@ bool VerifySharePassword(const std::string& hash, const std::string& clear) {
 
 // ---------------------------------------------------------------- ShareDefinition
 
-int CDBShareDefinitionTable::Create() {
+xbase::FieldList CDBShareDefinitionTable::Columns() {
   static_assert(crypto_pwhash_STRBYTES <= kPasswordWidth);
-  const xbase::FieldList fields = {
+  return {
       {"NAME", xbase::kTypeText, 80},          {"PASSWORD", xbase::kTypeText, kPasswordWidth},
       {"SHARE_TYPE", xbase::kTypeInteger, 10}, {"EN_FRES_DL", xbase::kTypeInteger, 4},
       {"IS_RECURSV", xbase::kTypeInteger, 4},  {"HTML_TITLE", xbase::kTypeText, 128},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBShareDefinitionTable::GetIdColumn(xbase::TagList&, std::string& idColumn,
-                                         const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBShareDefinitionTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
-}
-
-int CDBShareDefinitionTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
 }
 
 void CDBShareDefinitionTable::ReadCurrent(CDBShareDefinitionRec& rec) const {
@@ -111,15 +50,11 @@ void CDBShareDefinitionTable::ReadCurrent(CDBShareDefinitionRec& rec) const {
 }
 
 int CDBShareDefinitionTable::ReadByID(std::int64_t id, CDBShareDefinitionRec& out) {
-  bool found = false;
-  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  ReadCurrent(out);
-  return kDbOk;
+  return ReadLiveRow(id, [&] { ReadCurrent(out); });
 }
 
 int CDBShareDefinitionTable::GetList(foundation::CollectionClass<CDBShareDefinitionRec>& out) {
-  return ListAll(*this, out);
+  return CollectWhere("", out, [this](CDBShareDefinitionRec& rec) { ReadCurrent(rec); });
 }
 
 int CDBShareDefinitionTable::WriteColumns(CDBShareDefinitionRec& rec) {
@@ -138,64 +73,28 @@ int CDBShareDefinitionTable::WriteColumns(CDBShareDefinitionRec& rec) {
 }
 
 int CDBShareDefinitionTable::AddRecord(CDBShareDefinitionRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-    rec.newPassword.reset();
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(
+      rec, kIdColumn, [&] { return WriteColumns(rec); }, [&] { rec.newPassword.reset(); });
 }
 
 int CDBShareDefinitionTable::EditRecord(CDBShareDefinitionRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) {
-    GetDateTime(rec.ts);
-    rec.newPassword.reset();
-  }
-  return UnlockAll(rc);
+  return EditRecordRow(
+      rec, [&] { return WriteColumns(rec); }, [&] { rec.newPassword.reset(); });
 }
 
 // ---------------------------------------------------------------- SyncDevice
 
-int CDBSyncDeviceTable::Create() {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBSyncDeviceTable::Columns() {
+  return {
       {"NAME", xbase::kTypeText, 80},          {"DEV_IDENT", xbase::kTypeText, 40},
       {"IS_PUSH", xbase::kTypeInteger, 4},     {"IS_PULL", xbase::kTypeInteger, 4},
       {"LSYNC_INFO", xbase::kTypeText, 40},    {"SYNC_RULES", xbase::kTypeBinaryMemo, 4},
       {"SYNC_RSIZE", xbase::kTypeInteger, 10},
   };
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
 }
 
-int CDBSyncDeviceTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                    const std::string&) {
-  tags.push_back({"SYD_IF_TAG", "DEV_IDENT", "", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBSyncDeviceTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
-  return kDbOk;
-}
-
-int CDBSyncDeviceTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
-}
-
-int CDBSyncDeviceTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+xbase::TagList CDBSyncDeviceTable::OwnTags() {
+  return {{"SYD_IF_TAG", "DEV_IDENT", "", false, false}};
 }
 
 void CDBSyncDeviceTable::ReadCurrent(CDBSyncDeviceRec& rec) const {
@@ -212,7 +111,7 @@ void CDBSyncDeviceTable::ReadCurrent(CDBSyncDeviceRec& rec) const {
 }
 
 int CDBSyncDeviceTable::GetList(foundation::CollectionClass<CDBSyncDeviceRec>& out) {
-  return ListAll(*this, out);
+  return CollectWhere("", out, [this](CDBSyncDeviceRec& rec) { ReadCurrent(rec); });
 }
 
 int CDBSyncDeviceTable::WriteColumns(const CDBSyncDeviceRec& rec) {
@@ -227,56 +126,22 @@ int CDBSyncDeviceTable::WriteColumns(const CDBSyncDeviceRec& rec) {
 }
 
 int CDBSyncDeviceTable::AddRecord(CDBSyncDeviceRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] { return WriteColumns(rec); });
 }
 
 int CDBSyncDeviceTable::EditRecord(CDBSyncDeviceRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = WriteColumns(rec);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  return UnlockAll(rc);
+  return EditRecordRow(rec, [&] { return WriteColumns(rec); });
 }
 
 // ---------------------------------------------------------------- ThumbDefn
 
-int CDBThumbDefnTable::Create() {
-  const xbase::FieldList fields = {
+xbase::FieldList CDBThumbDefnTable::Columns() {
+  return {
       {"WIDTH", xbase::kTypeInteger, 10},
       {"HEIGHT", xbase::kTypeInteger, 10},
       {"QUALITY", xbase::kTypeInteger, 10},
       {"DIB_TYPE", xbase::kTypeInteger, 10},
   };
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBThumbDefnTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
-}
-
-int CDBThumbDefnTable::ExportXml(xmlCatalog*, int, QueryResultQueue*) {
-  return kDbOk;
-}
-
-int CDBThumbDefnTable::ImportFromTable(CDBTableBase*, int, QueueProgress* progress) {
-  return ProgressOnly(kName, progress);
-}
-
-int CDBThumbDefnTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
 }
 
 void CDBThumbDefnTable::ReadCurrent(CDBThumbDefnRec& rec) const {
@@ -289,25 +154,18 @@ void CDBThumbDefnTable::ReadCurrent(CDBThumbDefnRec& rec) const {
 }
 
 int CDBThumbDefnTable::GetList(foundation::CollectionClass<CDBThumbDefnRec>& out) {
-  return ListAll(*this, out);
+  return CollectWhere("", out, [this](CDBThumbDefnRec& rec) { ReadCurrent(rec); });
 }
 
 int CDBThumbDefnTable::AddRecord(CDBThumbDefnRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  for (auto [column, value] :
-       {std::pair{"WIDTH", rec.width}, std::pair{"HEIGHT", rec.height},
-        std::pair{"QUALITY", rec.quality}, std::pair{"DIB_TYPE", rec.dibType}})
-    if (rc == kDbOk) rc = SetInt(column, value);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] {
+    int rc = kDbOk;
+    for (auto [column, value] :
+         {std::pair{"WIDTH", rec.width}, std::pair{"HEIGHT", rec.height},
+          std::pair{"QUALITY", rec.quality}, std::pair{"DIB_TYPE", rec.dibType}})
+      if (rc == kDbOk) rc = SetInt(column, value);
+    return rc;
+  });
 }
 
 int CDBThumbDefnTable::CreateDefaultRecords() {

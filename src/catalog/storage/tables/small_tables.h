@@ -17,22 +17,16 @@ std::string HashSharePassword(const std::string& clear);
 // Whether `clear` is the password of `hash`. A share without a password takes any text.
 bool VerifySharePassword(const std::string& hash, const std::string& clear);
 
-class CDBShareDefinitionTable : public CDBTableBase {
+class CDBShareDefinitionTable
+    : public NamedTable<CDBShareDefinitionTable, "ShareDefinition", "SHDEFN_ID", kNeverMerged> {
  public:
-  static constexpr const char* kName = "ShareDefinition";
-  static constexpr const char* kIdColumn = "SHDEFN_ID";
   // Wide enough for the encoded hash with its parameters and salt.
   static constexpr int kPasswordWidth = 128;
   // The password hash never leaves the catalog in a dump.
-  explicit CDBShareDefinitionTable(CDBConnectionCore* core) : CDBTableBase(core) {
+  explicit CDBShareDefinitionTable(CDBConnectionCore* core) : NamedTable(core) {
     xmlHidden_.insert("PASSWORD");
   }
-
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  static xbase::FieldList Columns();
 
   void ReadCurrent(CDBShareDefinitionRec& rec) const;
   int ReadByID(std::int64_t id, CDBShareDefinitionRec& out);
@@ -45,18 +39,12 @@ class CDBShareDefinitionTable : public CDBTableBase {
   int WriteColumns(CDBShareDefinitionRec& rec);
 };
 
-class CDBSyncDeviceTable : public CDBTableBase {
+class CDBSyncDeviceTable
+    : public NamedTable<CDBSyncDeviceTable, "SyncDevice", "SYNCDEV_ID", kNeverMergedOrDumped> {
  public:
-  static constexpr const char* kName = "SyncDevice";
-  static constexpr const char* kIdColumn = "SYNCDEV_ID";
-  using CDBTableBase::CDBTableBase;
-
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
-  int ExportXml(xmlCatalog*, int, QueryResultQueue*) override;
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
   // The blob is at most "SYNC_RSIZE" bytes of the memo, and never more than it holds.
   void ReadCurrent(CDBSyncDeviceRec& rec) const;
@@ -68,20 +56,14 @@ class CDBSyncDeviceTable : public CDBTableBase {
   int WriteColumns(const CDBSyncDeviceRec& rec);
 };
 
-class CDBThumbDefnTable : public CDBTableBase {
+class CDBThumbDefnTable
+    : public NamedTable<CDBThumbDefnTable, "ThumbDefn", "THM_DEF_ID", kNeverMergedOrDumped> {
  public:
-  static constexpr const char* kName = "ThumbDefn";
-  static constexpr const char* kIdColumn = "THM_DEF_ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   // The two default sizes, 240 and 120 pixels.
   int CreateDefaultRecords() override;
-  int ExportXml(xmlCatalog*, int, QueryResultQueue*) override;
-  int ImportFromTable(CDBTableBase* source, int options, QueueProgress* progress) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   void ReadCurrent(CDBThumbDefnRec& rec) const;
   int GetList(foundation::CollectionClass<CDBThumbDefnRec>& out);

@@ -27,11 +27,7 @@ int CDBTempIDTable::Contains(std::int64_t id, bool& found, bool position) {
 int CDBTempIDTable::AddID(std::int64_t id) {
   bool found = false;
   if (const int rc = Contains(id, found, false); rc != kDbOk || found) return rc;
-  xbase::Table* t = GetDataHandle();
-  if (const int rc = MapResult(t->AppendStart()); rc != kDbOk) return rc;
-  t->Blank();
-  if (const int rc = SetInt64(kColumn, id); rc != kDbOk) return rc;
-  return MapResult(t->Append());
+  return AppendFilled([&] { return SetInt64(kColumn, id); });
 }
 
 int CDBTempIDTable::AddIDs(const CDBIDVector& ids) {

@@ -44,22 +44,21 @@ int CDBRelocationTable::FindAsset(std::int64_t assetId, bool& found) {
 }
 
 int CDBRelocationTable::AddRecords(const CDBBackupAssetRec* entries, int count) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
+  if (!IsOpen()) return kDbNotOpen;
   for (int i = 0; entries && i < count; ++i) {
     const CDBBackupAssetRec& e = entries[i];
     bool found = false;
     if (const int rc = FindAsset(e.assetId, found); rc != kDbOk) return rc;
     if (found) continue;
-    if (const int rc = MapResult(t->AppendStart()); rc != kDbOk) return rc;
-    t->Blank();
-    int rc = SetInt64("ASSET_ID", e.assetId);
-    if (rc == kDbOk) rc = SetString("TARGET_LOC", e.targetLocation);
-    if (rc == kDbOk) rc = SetString("SOURCE_LOC", e.sourceLocation);
-    if (rc == kDbOk) rc = SetInt64("FOLDER_ID", e.folderId);
-    if (rc == kDbOk) rc = SetInt64("FOLD_RT_ID", e.folderRootId);
-    if (rc == kDbOk) rc = SetInt64("NWASSET_ID", e.newAssetId);
-    if (rc == kDbOk) rc = MapResult(t->Append());
+    const int rc = AppendFilled([&] {
+      int set = SetInt64("ASSET_ID", e.assetId);
+      if (set == kDbOk) set = SetString("TARGET_LOC", e.targetLocation);
+      if (set == kDbOk) set = SetString("SOURCE_LOC", e.sourceLocation);
+      if (set == kDbOk) set = SetInt64("FOLDER_ID", e.folderId);
+      if (set == kDbOk) set = SetInt64("FOLD_RT_ID", e.folderRootId);
+      if (set == kDbOk) set = SetInt64("NWASSET_ID", e.newAssetId);
+      return set;
+    });
     if (rc != kDbOk) return rc;
   }
   return kDbOk;
@@ -89,13 +88,10 @@ int CDBFieldSetLookupTempTable::Exists(std::int64_t fieldId, std::int64_t itemId
 int CDBFieldSetLookupTempTable::AddPair(std::int64_t fieldId, std::int64_t itemId) {
   bool found = false;
   if (const int rc = Exists(fieldId, itemId, found); rc != kDbOk || found) return rc;
-  xbase::Table* t = GetDataHandle();
-  if (const int rc = MapResult(t->AppendStart()); rc != kDbOk) return rc;
-  t->Blank();
-  int rc = SetInt64("FLD_SET_ID", fieldId);
-  if (rc == kDbOk) rc = SetInt64("LLITEM_ID", itemId);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return rc;
+  return AppendFilled([&] {
+    const int rc = SetInt64("FLD_SET_ID", fieldId);
+    return rc == kDbOk ? SetInt64("LLITEM_ID", itemId) : rc;
+  });
 }
 
 bool FieldSetLookupTableSet::Add(std::unique_ptr<CDBFieldSetLookupTempTable> table) {
@@ -138,15 +134,12 @@ int CDBAssetPathTempTable::CreateSchema(const std::string& name, int flags) {
 }
 
 int CDBAssetPathTempTable::AddRecord(std::int64_t assetId, const std::string& path) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  if (const int rc = MapResult(t->AppendStart()); rc != kDbOk) return rc;
-  t->Blank();
-  int rc = SetInt64("ASSET_ID", assetId);
-  if (rc == kDbOk) rc = SetString("PATH", path);
-  if (rc == kDbOk) rc = SetMemo("FULL_PATH", path);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return rc;
+  return AppendFilled([&] {
+    int rc = SetInt64("ASSET_ID", assetId);
+    if (rc == kDbOk) rc = SetString("PATH", path);
+    if (rc == kDbOk) rc = SetMemo("FULL_PATH", path);
+    return rc;
+  });
 }
 
 int CDBAssetPathTempTable::FindByPath(const std::string& path, std::int64_t& assetId) {

@@ -29,13 +29,6 @@ constexpr const char* kAssetLiveTag = "AID_ND_TAG";
 constexpr const char* kAssetFolderTag = "F_ID_TAG";
 constexpr const char* kExtensions[] = {".dbf", ".cdx", ".fpt"};
 
-bool Found(int rc) {
-  return rc == xbase::kSuccess;
-}
-bool Missed(int rc) {
-  return rc == xbase::kAfter || rc == xbase::kEof;
-}
-
 xbase::TagList ThumbTags() {
   return {
       {kAssetTag, kAssetColumn, "", false, false},
@@ -251,8 +244,8 @@ int CDBThumbTable::FindByAssetID(std::int64_t assetId, bool& exists) {
   if (!t) return kDbNotOpen;
   const int rc = t->Lookup(kAssetLiveTag, std::to_string(assetId));
   if (rc == xbase::kNoTag) return kDbNoTag;
-  exists = Found(rc);
-  return Found(rc) || Missed(rc) ? kDbOk : MapResult(rc);
+  exists = SeekFound(rc);
+  return SeekFound(rc) || SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
 int CDBThumbTable::SeekAsset(std::int64_t assetId) {
@@ -261,8 +254,8 @@ int CDBThumbTable::SeekAsset(std::int64_t assetId) {
   int rc = t->SelectTag(kAssetLiveTag);
   if (rc == xbase::kNoTag) return kDbNoTag;
   rc = t->Seek(double(assetId));
-  if (Found(rc)) return kDbOk;
-  return Missed(rc) ? kDbNotFound : MapResult(rc);
+  if (SeekFound(rc)) return kDbOk;
+  return SeekMissed(rc) ? kDbNotFound : MapResult(rc);
 }
 
 int CDBThumbTable::AddRecord(CDBThumbnailRec& rec) {
@@ -275,12 +268,7 @@ int CDBThumbTable::AddRecord(CDBThumbnailRec& rec) {
   bool exists = false;
   int rc = FindByAssetID(rec.assetId, exists);
   if (rc == kDbOk && exists) rc = kDbExists;
-  if (rc == kDbOk) rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return UnlockAll(rc);
-  t->Blank();
-  rc = SetInt64(kAssetColumn, rec.assetId);
-  if (rc == kDbOk) rc = WriteImage(rec);
-  if (rc == kDbOk) rc = MapResult(t->Append());
+  if (rc == kDbOk) rc = AppendFilled([&] { return WriteNewRow(rec); });
   if (rc == kDbOk) rc = WriteRecord();
   if (rc == kDbOk) {
     rec.id = GetInt64(kIdColumn);
@@ -290,17 +278,13 @@ int CDBThumbTable::AddRecord(CDBThumbnailRec& rec) {
   return UnlockAll(rc);
 }
 
+int CDBThumbTable::WriteNewRow(const CDBThumbnailRec& rec) {
+  const int rc = SetInt64(kAssetColumn, rec.assetId);
+  return rc == kDbOk ? WriteImage(rec) : rc;
+}
+
 int CDBThumbTable::AppendRecord(const CDBThumbnailRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64(kAssetColumn, rec.assetId);
-  if (rc == kDbOk) rc = WriteImage(rec);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) rc = WriteRecord();
-  return UnlockAll(rc);
+  return AppendRow([&] { return WriteNewRow(rec); }, [this] { return WriteRecord(); });
 }
 
 int CDBThumbTable::EditRecord(CDBThumbnailRec& rec) {
@@ -366,23 +350,10 @@ int CDBThumbTable::GetBatch(CDBThumbnailRec* records, std::uint16_t count) {
 }
 
 int CDBThumbTable::DeleteByAsset(std::int64_t assetId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kAssetLiveTag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
   std::vector<std::int64_t> rows;
-  for (rc = t->Seek(double(assetId)); Found(rc); rc = t->SeekNext(double(assetId)))
-    rows.push_back(t->RecNo());
-  if (!Missed(rc)) return MapResult(rc);
+  if (const int rc = RowsOfKey(kAssetLiveTag, double(assetId), rows, false); rc != kDbOk) return rc;
   if (rows.empty()) return kDbNotFound;
-  int result = kDbOk;
-  for (std::int64_t r : rows) {
-    result = MapResult(t->Go(r));
-    if (result == kDbOk) result = LockRecord(r);
-    if (result == kDbOk) result = MapResult(t->Delete());
-    if (result != kDbOk) break;
-  }
-  return UnlockAll(result);
+  return DeleteRecNos(rows, false);
 }
 
 int CDBThumbTable::CheckThumbnailMatch(std::int64_t assetId, std::uint32_t width,
@@ -432,10 +403,7 @@ int CDBThumbTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
 
 int CDBThumbTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
   if (!source || !source->IsOpen()) return kDbNotOpen;
-  bool found = false;
-  if (const int rc = FindByID(id, found, true); rc != kDbOk) return rc;
-  if (!found) return kDbNotFound;
-  if (const int rc = LockRecord(GetDataHandle()->RecNo()); rc != kDbOk) return rc;
+  if (const int rc = LockLiveRow(id); rc != kDbOk) return rc;
   const std::string bytes = source->GetMemo(kImageColumn);
   const std::size_t size = std::min<std::size_t>(bytes.size(), std::max(0, source->GetInt("SIZE")));
   CDBThumbnailRec rec;

@@ -82,6 +82,8 @@ class CDBThumbTable : public CDBTableBase {
   int OpenLocked(const std::string& name, bool rebuildRequest);
   int OpenExclusive(const std::string& name);
   int WriteImage(const CDBThumbnailRec& rec);
+  // The asset and the image of a new row.
+  int WriteNewRow(const CDBThumbnailRec& rec);
   // Seeks the asset on the tag of live rows: kDbOk found, kDbNotFound, or a failure.
   int SeekAsset(std::int64_t assetId);
   int RebuildInto(CDBThumbTable& fresh, QueueProgress* progress);

@@ -25,42 +25,12 @@ std::string SameName(const char* column, const std::string& name) {
   return std::string("TRIM(") + column + ") == " + QuoteXBaseString(name);
 }
 
-// Seeks the row of `id` in "ID_ND_TAG", locks it and checks that nobody wrote it since
-// `ts` was read (kDbChanged). The lock is held on success.
-int SeekLockCheck(CDBTableBase& table, std::int64_t id, const DBDateTime& ts) {
-  xbase::Table* t = table.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(id));
-  if (const int m = table.MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = table.LockRecord(t->RecNo()); m != kDbOk) return m;
-  if (table.CompareDateTime(ts) != 0) return table.UnlockAll(kDbChanged);
-  return kDbOk;
-}
-
-// Appends a copy of the source's current row and reads back the new ID.
-int AppendCopyOf(CDBTableBase& table, CDBTableBase* source, const char* idColumn,
-                 std::int64_t& newId) {
-  const int rc = table.AppendCopy(source);
-  if (rc == kDbOk) newId = table.GetInt64(idColumn);
-  return table.UnlockAll(rc);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- FileType
 
-int CDBFileTypeTable::Create() {
-  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 40},
-                                   {"EXT_LIST", xbase::kTypeText, 200}};
-  const xbase::TagList tags;
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
-}
-
-int CDBFileTypeTable::GetIdColumn(xbase::TagList&, std::string& idColumn, const std::string&) {
-  idColumn = kIdColumn;
-  return kDbOk;
+xbase::FieldList CDBFileTypeTable::Columns() {
+  return {{"NAME", xbase::kTypeText, 40}, {"EXT_LIST", xbase::kTypeText, 200}};
 }
 
 void CDBFileTypeTable::ReadCurrent(CDBFileTypeRec& rec) const {
@@ -74,29 +44,17 @@ int CDBFileTypeTable::FindByName(const std::string& name, CDBFileTypeRec& out) {
   return FindFirstWhere(SameNameNoCase("NAME", name), [&] { ReadCurrent(out); });
 }
 
+int CDBFileTypeTable::WriteColumns(const CDBFileTypeRec& rec) {
+  const int rc = SetString("NAME", rec.name);
+  return rc == kDbOk ? SetString("EXT_LIST", rec.extensions) : rc;
+}
+
 int CDBFileTypeTable::AddRecord(CDBFileTypeRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetString("EXT_LIST", rec.extensions);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] { return WriteColumns(rec); });
 }
 
 int CDBFileTypeTable::EditRecord(CDBFileTypeRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetString("EXT_LIST", rec.extensions);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  return UnlockAll(rc);
+  return EditRecordRow(rec, [&] { return WriteColumns(rec); });
 }
 
 int CDBFileTypeTable::GetRecordList(const std::string& mask,
@@ -115,14 +73,12 @@ int CDBFileTypeTable::GetRecordList(const std::string& mask,
       const std::string list = GetString("EXT_LIST");
       if (list.empty() || !foundation::MatchWildcard(CatalogLower(list), pattern)) return true;
     }
-    auto* rec = new CDBFileTypeRec;
+    auto rec = std::make_unique<CDBFileTypeRec>();
     ReadCurrent(*rec);
-    if (!out.Add(rec->id, rec)) {
-      delete rec;
-      result = kDbUniqueViolation;
-      return false;
-    }
-    return true;
+    const std::int64_t id = rec->id;
+    if (AddOwned(out, id, std::move(rec))) return true;
+    result = kDbUniqueViolation;
+    return false;
   });
   return rc != kDbOk ? rc : result;
 }
@@ -170,69 +126,39 @@ int CDBFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId)
 }
 
 int CDBFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
-}
-
-int CDBFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 // ---------------------------------------------------------------- AssetType
 
-int CDBAssetTypeTable::Create() {
-  const xbase::FieldList fields = {{"NAME", xbase::kTypeText, 20}, {"DESCR", xbase::kTypeText, 80}};
-  const xbase::TagList tags = {{"NAME_TAG", "NAME", "", false, false}};
-  return CreateTable(kIdColumn, &fields, &tags, kName, 0);
+xbase::FieldList CDBAssetTypeTable::Columns() {
+  return {{"NAME", xbase::kTypeText, 20}, {"DESCR", xbase::kTypeText, 80}};
 }
 
-int CDBAssetTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                   const std::string&) {
-  tags.push_back({"NAME_TAG", "NAME", "", false, false});
-  idColumn = kIdColumn;
-  return kDbOk;
+xbase::TagList CDBAssetTypeTable::OwnTags() {
+  return {{"NAME_TAG", "NAME", "", false, false}};
 }
 
 int CDBAssetTypeTable::GetList(foundation::CollectionClass<CDBAssetTypeRec>& out) {
-  int result = kDbOk;
-  const int rc = ForEachWhere("", [&] {
-    auto* rec = new CDBAssetTypeRec;
-    rec->id = GetInt64(kIdColumn);
-    rec->name = GetString("NAME");
-    rec->description = GetString("DESCR");
-    GetDateTime(rec->ts);
-    if (!out.Add(rec->id, rec)) {
-      delete rec;
-      result = kDbUniqueViolation;
-      return false;
-    }
-    return true;
+  return CollectWhere("", out, [this](CDBAssetTypeRec& rec) {
+    rec.id = GetInt64(kIdColumn);
+    rec.name = GetString("NAME");
+    rec.description = GetString("DESCR");
+    GetDateTime(rec.ts);
   });
-  return rc != kDbOk ? rc : result;
+}
+
+int CDBAssetTypeTable::WriteColumns(const CDBAssetTypeRec& rec) {
+  const int rc = SetString("NAME", rec.name);
+  return rc == kDbOk ? SetString("DESCR", rec.description) : rc;
 }
 
 int CDBAssetTypeTable::AddRecord(CDBAssetTypeRec& rec) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetString("DESCR", rec.description);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  if (rc == kDbOk) {
-    rec.id = GetInt64(kIdColumn);
-    GetDateTime(rec.ts);
-  }
-  return UnlockAll(rc);
+  return AddRecordRow(rec, kIdColumn, [&] { return WriteColumns(rec); });
 }
 
 int CDBAssetTypeTable::EditRecord(CDBAssetTypeRec& rec) {
-  if (const int rc = SeekLockCheck(*this, rec.id, rec.ts); rc != kDbOk) return rc;
-  int rc = SetString("NAME", rec.name);
-  if (rc == kDbOk) rc = SetString("DESCR", rec.description);
-  if (rc == kDbOk) rc = WriteRecord();
-  if (rc == kDbOk) GetDateTime(rec.ts);
-  return UnlockAll(rc);
+  return EditRecordRow(rec, [&] { return WriteColumns(rec); });
 }
 
 int CDBAssetTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId) {
@@ -246,57 +172,31 @@ int CDBAssetTypeTable::ImportMatch(CDBTableBase* source, std::int64_t& matchedId
 
 int CDBAssetTypeTable::ImportUpdate(CDBTableBase* source, std::int64_t id) {
   if (!source || !source->IsOpen()) return kDbNotOpen;
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kIdNdTag);
-  if (rc == 0) rc = t->Seek(double(id));
-  if (const int m = MapResult(rc); m != kDbOk) return m;
-  if (rc != 0) return kDbNotFound;
-  if (const int m = LockRecord(t->RecNo()); m != kDbOk) return m;
-  int m = SetString("DESCR", source->GetString("DESCR"));
-  if (m == kDbOk) m = WriteRecord();
-  return UnlockAll(m);
+  if (const int rc = LockLiveRow(id); rc != kDbOk) return rc;
+  return RewriteRow([&] { return SetString("DESCR", source->GetString("DESCR")); });
 }
 
 int CDBAssetTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
-}
-
-int CDBAssetTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, kIdColumn, newId);
+  return AppendCopyOf(source, kIdColumn, newId);
 }
 
 // ---------------------------------------------------------------- JoinAssetTypeFileType
 
-int CDBJoinAssetTypeFileTypeTable::Create() {
-  const xbase::FieldList fields = {{"FILE_TP_ID", xbase::kTypeDouble, 8},
-                                   {"ASST_TP_ID", xbase::kTypeDouble, 8}};
-  xbase::TagList tags;
-  std::string unused;
-  GetIdColumn(tags, unused, kName);
-  return CreateTable("ID", &fields, &tags, kName, 0);
+xbase::FieldList CDBJoinAssetTypeFileTypeTable::Columns() {
+  return {{"FILE_TP_ID", xbase::kTypeDouble, 8}, {"ASST_TP_ID", xbase::kTypeDouble, 8}};
 }
 
-int CDBJoinAssetTypeFileTypeTable::GetIdColumn(xbase::TagList& tags, std::string& idColumn,
-                                               const std::string&) {
-  tags.push_back({"ATYPID_TAG", "ASST_TP_ID", "", false, false});
-  tags.push_back({"FTYPID_TAG", "FILE_TP_ID", "", false, false});
-  idColumn = "ID";
-  return kDbOk;
+xbase::TagList CDBJoinAssetTypeFileTypeTable::OwnTags() {
+  return {{"ATYPID_TAG", "ASST_TP_ID", "", false, false},
+          {"FTYPID_TAG", "FILE_TP_ID", "", false, false}};
 }
 
 int CDBJoinAssetTypeFileTypeTable::ListByFileType(std::int64_t fileTypeId, CDBIDVector& out) {
-  return ForEachWhere("FILE_TP_ID = " + Id(fileTypeId), [&] {
-    out.Add(GetInt64("ID"));
-    return true;
-  });
+  return CollectIDs("FILE_TP_ID = " + Id(fileTypeId), kIdColumn, out);
 }
 
 int CDBJoinAssetTypeFileTypeTable::ListByAssetType(std::int64_t assetTypeId, CDBIDVector& out) {
-  return ForEachWhere("ASST_TP_ID = " + Id(assetTypeId), [&] {
-    out.Add(GetInt64("ID"));
-    return true;
-  });
+  return CollectIDs("ASST_TP_ID = " + Id(assetTypeId), kIdColumn, out);
 }
 
 int CDBJoinAssetTypeFileTypeTable::Exists(std::int64_t fileTypeId, std::int64_t assetTypeId,
@@ -332,15 +232,10 @@ int CDBJoinAssetTypeFileTypeTable::HasAnyAssetType(std::int64_t fileTypeId,
 }
 
 int CDBJoinAssetTypeFileTypeTable::AddPair(std::int64_t fileTypeId, std::int64_t assetTypeId) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = MapResult(t->AppendStart());
-  if (rc != kDbOk) return rc;
-  t->Blank();
-  rc = SetInt64("FILE_TP_ID", fileTypeId);
-  if (rc == kDbOk) rc = SetInt64("ASST_TP_ID", assetTypeId);
-  if (rc == kDbOk) rc = MapResult(t->Append());
-  return UnlockAll(rc);
+  return AppendRow([&] {
+    const int rc = SetInt64("FILE_TP_ID", fileTypeId);
+    return rc == kDbOk ? SetInt64("ASST_TP_ID", assetTypeId) : rc;
+  });
 }
 
 int CDBJoinAssetTypeFileTypeTable::AddRecord(std::int64_t fileTypeId, std::int64_t assetTypeId,
@@ -372,9 +267,9 @@ int CDBJoinAssetTypeFileTypeTable::ListFileTypesOfAssetType(
   for (; rc == 0 && !rel.Eof(); rc = rel.Skip()) {
     const std::int64_t id = fileTypes->GetInt64(CDBFileTypeTable::kIdColumn);
     if (out.Lookup(id)) continue;
-    auto* rec = new CDBFileTypeRec;
+    auto rec = std::make_unique<CDBFileTypeRec>();
     fileTypes->ReadCurrent(*rec);
-    out.Add(id, rec);
+    AddOwned(out, id, std::move(rec));
   }
   return rc == xbase::kEof || rc == 0 ? kDbOk : MapResult(rc);
 }
@@ -387,10 +282,6 @@ int CDBJoinAssetTypeFileTypeTable::ImportMatch(CDBTableBase* source, std::int64_
 int CDBJoinAssetTypeFileTypeTable::ImportAdd(CDBTableBase* source, std::int64_t& newId) {
   return ImportAddJoin(source, {TableSlot::kAssetType, "ASST_TP_ID"},
                        {TableSlot::kFileType, "FILE_TP_ID"}, newId);
-}
-
-int CDBJoinAssetTypeFileTypeTable::AppendFromRecord(CDBTableBase* source, std::int64_t& newId) {
-  return AppendCopyOf(*this, source, "ID", newId);
 }
 
 }  // namespace catalog

@@ -12,18 +12,13 @@
 
 namespace catalog {
 
-class CDBFileTypeTable : public CDBTableBase {
+class CDBFileTypeTable : public NamedTable<CDBFileTypeTable, "FileType", "FILE_TP_ID"> {
  public:
-  static constexpr const char* kName = "FileType";
-  static constexpr const char* kIdColumn = "FILE_TP_ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   void ReadCurrent(CDBFileTypeRec& rec) const;
   // The first live row of this name, case ignored.
@@ -36,41 +31,39 @@ class CDBFileTypeTable : public CDBTableBase {
 
  private:
   int BuildExtensionMap();
+  int WriteColumns(const CDBFileTypeRec& rec);
 
   std::map<std::string, std::int64_t> extensionMap_;  // upper-case extension → ID
   bool extensionMapBuilt_ = false;
 };
 
-class CDBAssetTypeTable : public CDBTableBase {
+class CDBAssetTypeTable : public NamedTable<CDBAssetTypeTable, "AssetType", "ASST_TP_ID"> {
  public:
-  static constexpr const char* kName = "AssetType";
-  static constexpr const char* kIdColumn = "ASST_TP_ID";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportUpdate(CDBTableBase* source, std::int64_t id) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   int GetList(foundation::CollectionClass<CDBAssetTypeRec>& out);
   int AddRecord(CDBAssetTypeRec& rec);
   int EditRecord(CDBAssetTypeRec& rec);
+
+ private:
+  int WriteColumns(const CDBAssetTypeRec& rec);
 };
 
-class CDBJoinAssetTypeFileTypeTable : public CDBTableBase {
+class CDBJoinAssetTypeFileTypeTable
+    : public NamedTable<CDBJoinAssetTypeFileTypeTable, "JoinAssetTypeFileType", "ID"> {
  public:
-  static constexpr const char* kName = "JoinAssetTypeFileType";
-  using CDBTableBase::CDBTableBase;
+  using NamedTable::NamedTable;
+  static xbase::FieldList Columns();
+  static xbase::TagList OwnTags();
 
-  int Create() override;
-  int Open(bool rebuildRequest) override { return OpenTable(kName, rebuildRequest); }
   int ImportMatch(CDBTableBase* source, std::int64_t& matchedId) override;
   int ImportAdd(CDBTableBase* source, std::int64_t& newId) override;
-  int AppendFromRecord(CDBTableBase* source, std::int64_t& newId) override;
-  int GetIdColumn(xbase::TagList& tags, std::string& idColumn, const std::string& name) override;
 
   int ListByFileType(std::int64_t fileTypeId, CDBIDVector& out);
   int ListByAssetType(std::int64_t assetTypeId, CDBIDVector& out);
@@ -84,8 +77,6 @@ class CDBJoinAssetTypeFileTypeTable : public CDBTableBase {
   // The file types joined to the asset type (a deleted file type with a live join row too).
   int ListFileTypesOfAssetType(std::int64_t assetTypeId,
                                foundation::CollectionClass<CDBFileTypeRec>& out);
-
- private:
 };
 
 }  // namespace catalog

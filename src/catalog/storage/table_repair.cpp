@@ -30,19 +30,6 @@ std::string Printf(const char* format, Args... args) {
   return buf;
 }
 
-// Settings changed for one step and put back on every path out of it.
-class SettingsScope {
- public:
-  explicit SettingsScope(xbase::Context& ctx) : ctx_(ctx), saved_(ctx.settings) {}
-  ~SettingsScope() { ctx_.settings = saved_; }
-  SettingsScope(const SettingsScope&) = delete;
-  SettingsScope& operator=(const SettingsScope&) = delete;
-
- private:
-  xbase::Context& ctx_;
-  xbase::Settings saved_;
-};
-
 // A header that claims to be longer than the whole file describes no records at all; the
 // count computed from it would be negative. Such a file is left as it is.
 bool StoredHeaderBeyondFile(xbase::Context& ctx, const std::string& path) {
@@ -75,23 +62,14 @@ int CDBTableBase::FixDBFHeader(const std::string& path) {
   core->LogTime(kFn, Printf("Record Length:     %d", int(report.recordLength)).c_str());
   core->LogTime(kFn, Printf("File Length:       %ld", long(report.fileLength)).c_str());
   core->LogTime(kFn, Printf("Computed # of Records: %ld", long(report.computedCount)).c_str());
-  switch (rc) {
-    case 0:
-      return kDbOk;
-    case xbase::kLocked:
-      return kDbLocked;
-    case xbase::kUnique:
-      return kDbUniqueViolation;
-    case xbase::kNoTag:
-      return kDbNoTag;
-    case xbase::kErrData:
-      // A header whose lengths cannot describe records (longer than the file, a record
-      // length of 0, damaged descriptors): the engine left the file as it was.
-      core->CheckError(rc);
-      return kDbDamaged;
-    default:
-      return rc < 0 ? core->CheckError(rc) : kDbBusy;
+  if (rc == xbase::kErrData) {
+    // A header whose lengths cannot describe records (longer than the file, a record
+    // length of 0, damaged descriptors): the engine left the file as it was.
+    core->CheckError(rc);
+    return kDbDamaged;
   }
+  // The repair opens the file first: a file it cannot open is busy, never locked.
+  return core->MapResult(rc, EngineCall::kOpen);
 }
 
 int CDBTableBase::FixDBFIsFileAccessible(const std::string& path) {
@@ -127,7 +105,7 @@ int CDBTableBase::FixDBFIndex(const std::string& path) {
     tags.push_back({kIdTag, idColumn, "", true, false});
     tags.push_back({kIdNdTag, idColumn, ".NOT. DELETED()", true, false});
   }
-  SettingsScope scope(*ctx);
+  xbase::SettingsScope scope(*ctx);
   ctx->settings.autoOpenIndex = false;
   int orc = 0;
   xbase::Table* t = ctx->Open(path, &orc);
@@ -159,6 +137,11 @@ int CDBTableBase::PoundTable(const std::string& tagName) {
     Core()->LogTime(kFn, Printf("loop count %d", passes).c_str());
   }
   Core()->LogTime(kFn, Printf("Finished Caching Table %s", TableName().c_str()).c_str());
+  return kDbOk;
+}
+
+int CDBTableBase::ImportNothing(const char* name, QueueProgress* progress) {
+  if (progress && !progress->SetTextAndStep(name, 1)) return kDbCancelled;
   return kDbOk;
 }
 
