@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "browse/metadata_manager.h"
-#include "browse/metadata_value.h"
-#include "browser/browser.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
 #include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/format_helpers.h"
+#include "frames/browser.h"
 #include "model/data_manager.h"
+#include "model/metadata_value.h"
 #include "ui/views/list_ctrl.h"
 
 using app::COptions;
@@ -74,13 +74,6 @@ constexpr int kFieldHeight = 26;
 constexpr int kFieldPages = 27;
 constexpr int kFieldWidth = 29;
 
-FILETIME FromValue(std::uint64_t v) {
-  FILETIME t;
-  t.dwLowDateTime = DWORD(v & 0xFFFFFFFFu);
-  t.dwHighDateTime = DWORD(v >> 32);
-  return t;
-}
-
 // Stores a number in the field's own kind of value; a field the catalog has not typed is
 // text and takes the number as text.
 bool SetNumber(MetadataValue& out, const MetadataField* field, double value) {
@@ -98,7 +91,7 @@ bool SetNumber(MetadataValue& out, const MetadataField* field, double value) {
 
 bool SetDate(MetadataValue& out, const MetadataField* field, std::uint64_t value) {
   if (value == 0) return false;
-  const FILETIME t = FromValue(value);
+  const FILETIME t = FILETIME::From(value);
   if (field->type == kMetaDateTime)
     return out.SetDateTime(field, t.dwLowDateTime, t.dwHighDateTime);
   return out.SetString(field, foundation::FormatFileTimeLocal(t, true, true));
@@ -286,7 +279,7 @@ bool CFileListControllerBase::IsFilmstripMode() {
 int CFileListControllerBase::GetColumnCount() {
   return ReadOptions(options_, &COptions::GetFileListOptions, 0,
                      [](const app::CFileListOptions& o) {
-                       browser::ColumnInfoTable columns;
+                       browse::ColumnInfoTable columns;
                        o.GetColumns(columns);
                        return columns.GetCount();
                      });
@@ -320,7 +313,7 @@ std::vector<int> CFileListControllerBase::GetColumnOrder() {
 
 void CFileListControllerBase::SetColumnOrder(const std::vector<int>& order) {
   WriteOptions(options_, &COptions::GetFileListOptions, [&](app::CFileListOptions& o) {
-    browser::ColumnInfoTable columns;
+    browse::ColumnInfoTable columns;
     o.GetColumns(columns);
     // An order of another length would read or leave columns outside the table.
     if (int(order.size()) == columns.GetCount()) o.SetColumnOrder(order.data());

@@ -16,11 +16,11 @@
 #include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "browser/db_maintenance.h"
-#include "browser/panes/pane_bars.h"
 #include "browser_window_fixture.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
 #include "model/data_manager.h"
+#include "panes/pane_bars.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "resources/strings.h"
@@ -70,13 +70,14 @@ class BrowserFrameTest : public browser_test::BrowserWindowFixture {
   }
 
   // A window as the application makes one: built, shown the first time, started.
-  TestBrowser* Open() {
+  TestBrowser* Open(app::CPicoraApp* application = nullptr) {
     options_.push_back(std::make_unique<app::COptions>(app::kRegistryRoot));
     {
       auto display = options_.back()->GetDisplayOptions();
       display.Access()->showTipOfDay = 0;
     }
-    auto* browser = new TestBrowser(&hub_, nullptr, options_.back().get(), nullptr);
+    auto* browser =
+        new TestBrowser(WindowParts{&hub_, nullptr, options_.back().get(), nullptr, application});
     browser->LoadFrame();
     browser->ShowFirstTime();
     Pump();
@@ -248,7 +249,7 @@ TEST_F(BrowserFrameTest, AFirstRunConversionThatNeedsARestartClosesTheProgram) {
       return std::make_unique<ConversionNeedingRestart>(catalog, root);
     };
     boxes.clear();
-    TestBrowser* browser = Open();
+    TestBrowser* browser = Open(&application);
     Pump();
     const std::string restartText = resources::LoadString(4);
     EXPECT_EQ(std::find(boxes.begin(), boxes.end(), restartText) != boxes.end(), c.messageShown);
@@ -283,8 +284,8 @@ TEST_F(BrowserFrameTest, TheTemporarySoundFileLivesAsLongAsTheWindow) {
 TEST_F(BrowserFrameTest, OnlyAnotherVisibleWindowBlocksTheCatalogCommands) {
   app::CInstanceChannel channel;
   app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
-  TestBrowser* browser = Open();
-  TestBrowser* other = Open();
+  TestBrowser* browser = Open(&application);
+  TestBrowser* other = Open(&application);
   application.RegisterBrowser(browser);
   application.RegisterBrowser(other);
 
