@@ -185,7 +185,7 @@ bool CFileListControllerBase::GetInfoTipText(int item, std::string& text) {
   if (entry->IsImage()) lines.push_back(FieldName(metadata, 3, 31) + ": " + DimensionsText(facts));
 
   const int dateType =
-      ReadOptions(options_, &COptions::GetBrowserOptions, 0,
+      ReadOptions(options_, &COptions::GetBrowserOptions,
                   [](const app::CBrowserOptions& o) { return o.statusbarDateType; });
   const std::uint64_t dates[] = {facts.modified, facts.created, facts.accessed, facts.catalogDate,
                                  facts.exifDate};
@@ -286,7 +286,7 @@ void CFileListControllerBase::ShowContextMenu(int x, int y) {
 
   const std::vector<int> selected = list_->GetSelectedItems();
   const bool applicationsFirst =
-      ReadOptions(options_, &COptions::GetGenericOptions, false,
+      ReadOptions(options_, &COptions::GetGenericOptions,
                   [](const app::CGenericOptions& o) { return o.showShellContextAsDefault != 0; });
   if (!selected.empty() &&
       UsesApplicationMenu(IsShiftDown(), IsF10Down(), IsControlDown(), applicationsFirst)) {
@@ -343,7 +343,7 @@ int CFileListControllerBase::RenameItem(int item, const std::string& newName) {
   request.newName = newName;
   request.flags = FileOperationFlags::WarnOnExtensionChange;
   const bool confirmReadOnly =
-      ReadOptions(options_, &COptions::GetFileOperationOptions, true,
+      ReadOptions(options_, &COptions::GetFileOperationOptions,
                   [](const app::CFileOperationOptions& o) { return o.confirmReadOnly != 0; });
   if (!confirmReadOnly) request.flags |= FileOperationFlags::NoConfirmReadOnly;
   if (host_) host_->StopFolderWatch();
@@ -368,7 +368,7 @@ int CFileListControllerBase::DeleteItems(const CDirRefTable& items) {
     int confirmDelete, useRecycleBin, confirmDirectoryDelete, confirmReadOnly;
   };
   const auto o = ReadOptions(options_, &COptions::GetFileOperationOptions,
-                             Confirmations{1, 1, 1, 1}, [](const app::CFileOperationOptions& g) {
+                             [](const app::CFileOperationOptions& g) {
                                return Confirmations{g.confirmDelete, g.useRecycleBin,
                                                     g.confirmDirectoryDelete, g.confirmReadOnly};
                              });

@@ -181,11 +181,10 @@ void CFileListControllerBase::SelectItemsOfFolder(const DirEntryRefCountPtr& fol
 }
 
 void CFileListControllerBase::SelectItemsInDateRange(const FileListDateRange& range) {
-  const auto [group, tag] =
-      ReadOptions(options_, &app::COptions::GetCalendarViewOptions, std::pair<int, int>{1, 10},
-                  [](const app::CCalendarViewOptions& o) {
-                    return std::pair<int, int>{o.groupName, o.tagName};
-                  });
+  const auto [group, tag] = ReadOptions(options_, &app::COptions::GetCalendarViewOptions,
+                                        [](const app::CCalendarViewOptions& o) {
+                                          return std::pair<int, int>{o.groupName, o.tagName};
+                                        });
   const std::uint64_t start = range.start.Value(), end = range.end.Value();
   SelectMatching([start, end, group = group, tag = tag](const DirEntryRefCountPtr& item) {
     filelist_detail::ItemFacts facts;

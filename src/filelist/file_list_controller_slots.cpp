@@ -135,13 +135,12 @@ bool CFileListControllerBase::ReadItemField(const DirEntryRefCountPtr& item, int
 bool CFileListControllerBase::GetItemColumnText(int item, int column, std::string& text) {
   if (column < 0 || column >= GetColumnCount()) return false;
   const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, std::pair<int, int>{-1, -1},
-                  [&](const app::CFileListOptions& o) {
-                    int g = -1, t = -1;
-                    o.GetColumnGroup(column, &g);
-                    o.GetColumnTag(column, &t);
-                    return std::pair<int, int>{g, t};
-                  });
+      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
+        int g = -1, t = -1;
+        o.GetColumnGroup(column, &g);
+        o.GetColumnTag(column, &t);
+        return std::pair<int, int>{g, t};
+      });
   return GetItemFieldText(item, group, tag, text);
 }
 
@@ -224,13 +223,12 @@ bool CFileListControllerBase::CanRenameItem(int item) {
 
 int CFileListControllerBase::GetColumnFormat(int column) {
   const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, std::pair<int, int>{-1, -1},
-                  [&](const app::CFileListOptions& o) {
-                    int g = -1, t = -1;
-                    o.GetColumnGroup(column, &g);
-                    o.GetColumnTag(column, &t);
-                    return std::pair<int, int>{g, t};
-                  });
+      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
+        int g = -1, t = -1;
+        o.GetColumnGroup(column, &g);
+        o.GetColumnTag(column, &t);
+        return std::pair<int, int>{g, t};
+      });
   // The metadata manager marks the fields whose values line up on the right (numbers).
   return Metadata()->GetColumnFlag(group, tag) == 1 ? ui::LVCFMT_RIGHT : ui::LVCFMT_LEFT;
 }
@@ -239,18 +237,17 @@ bool CFileListControllerBase::GetColumnTitle(int column, std::string& text) {
   text.clear();
   if (column < 0 || column >= GetColumnCount()) return false;
   const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, std::pair<int, int>{-1, -1},
-                  [&](const app::CFileListOptions& o) {
-                    int g = -1, t = -1;
-                    o.GetColumnGroup(column, &g);
-                    o.GetColumnTag(column, &t);
-                    return std::pair<int, int>{g, t};
-                  });
+      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
+        int g = -1, t = -1;
+        o.GetColumnGroup(column, &g);
+        o.GetColumnTag(column, &t);
+        return std::pair<int, int>{g, t};
+      });
   return Metadata()->GetFieldName(group, tag, text);
 }
 
 int CFileListControllerBase::GetViewMode() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, 0,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.listStyle; });
 }
 
@@ -272,21 +269,20 @@ bool CFileListControllerBase::IsCustomDrawnView() {
 }
 
 bool CFileListControllerBase::IsFilmstripMode() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, false,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.filmstripMode != 0; });
 }
 
 int CFileListControllerBase::GetColumnCount() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, 0,
-                     [](const app::CFileListOptions& o) {
-                       browse::ColumnInfoTable columns;
-                       o.GetColumns(columns);
-                       return columns.GetCount();
-                     });
+  return ReadOptions(options_, &COptions::GetFileListOptions, [](const app::CFileListOptions& o) {
+    browse::ColumnInfoTable columns;
+    o.GetColumns(columns);
+    return columns.GetCount();
+  });
 }
 
 int CFileListControllerBase::GetColumnWidth(int column) {
-  return ReadOptions(options_, &COptions::GetFileListOptions, 100,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [&](const app::CFileListOptions& o) { return o.GetColumnWidth(column); });
 }
 
@@ -307,7 +303,7 @@ bool CFileListControllerBase::GetSortColumn(int& column) {
 }
 
 std::vector<int> CFileListControllerBase::GetColumnOrder() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, std::vector<int>{},
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.GetColumnOrder(); });
 }
 
@@ -321,7 +317,7 @@ void CFileListControllerBase::SetColumnOrder(const std::vector<int>& order) {
 }
 
 bool CFileListControllerBase::IsHotTracking() {
-  return ReadOptions(options_, &COptions::GetBrowserOptions, true,
+  return ReadOptions(options_, &COptions::GetBrowserOptions,
                      [](const app::CBrowserOptions& o) { return o.hotTracking != 0; });
 }
 
@@ -336,23 +332,21 @@ void CFileListControllerBase::SortByColumn(int column) {
 }
 
 SIZE CFileListControllerBase::GetThumbSpacing() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, SIZE{10, 10},
-                     [](const app::CThumbnailOptions& o) {
-                       return SIZE{o.spacingX, o.spacingY};
-                     });
+  return ReadOptions(options_, &COptions::GetThumbnailOptions, [](const app::CThumbnailOptions& o) {
+    return SIZE{o.spacingX, o.spacingY};
+  });
 }
 
 SIZE CFileListControllerBase::GetThumbSize() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, SIZE{100, 75},
-                     [](const app::CThumbnailOptions& o) {
-                       SIZE size{100, 75};
-                       o.GetThumbSize(&size, false);
-                       return size;
-                     });
+  return ReadOptions(options_, &COptions::GetThumbnailOptions, [](const app::CThumbnailOptions& o) {
+    SIZE size{100, 75};
+    o.GetThumbSize(&size, false);
+    return size;
+  });
 }
 
 bool CFileListControllerBase::IsSortReversed() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, false,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.sortReverse != 0; });
 }
 
@@ -363,47 +357,47 @@ void CFileListControllerBase::SetSortReversed(bool reversed) {
 }
 
 bool CFileListControllerBase::IsFullRowSelect() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, true,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.fullRowSelect != 0; });
 }
 
 bool CFileListControllerBase::IsGridShown() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, false,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.showGrid != 0; });
 }
 
 bool CFileListControllerBase::AreInfoTipsShown() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, true,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.showInfoTips != 0; });
 }
 
 int CFileListControllerBase::GetHighlightStyle() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, 2,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.highlightStyle; });
 }
 
 bool CFileListControllerBase::IsColumnAutoWidth() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, false,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.columnAutoWidth != 0; });
 }
 
 bool CFileListControllerBase::IsSortColumnHighlighted() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, true,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.highlightSortColumn != 0; });
 }
 
 double CFileListControllerBase::GetDisplayGamma() {
-  return ReadOptions(options_, &COptions::GetDisplayOptions, 1.0,
+  return ReadOptions(options_, &COptions::GetDisplayOptions,
                      [](const app::CDisplayOptions& o) { return o.useGamma ? o.gamma : 1.0; });
 }
 
 int CFileListControllerBase::GetPreviewDelay() {
-  return ReadOptions(options_, &COptions::GetBrowserOptions, 10,
+  return ReadOptions(options_, &COptions::GetBrowserOptions,
                      [](const app::CBrowserOptions& o) { return o.previewDelay; });
 }
 
 bool CFileListControllerBase::IsClickToRename() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, true,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.clickToRename != 0; });
 }
 

@@ -21,61 +21,59 @@ constexpr int kCacheOrCatalog = 2;
 }  // namespace
 
 bool CFileListControllerBase::HasOverlays() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, false,
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.IsAnyOverlayShown(); });
 }
 
 int CFileListControllerBase::GetThumbCaptionLineCount(int entry) {
-  return ReadOptions(options_, &COptions::GetFileListOptions, 0,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [&](const app::CFileListOptions& o) { return o.GetThumbsLineCount(entry); });
 }
 
 bool CFileListControllerBase::GetThumbCaptionField(int item, int entry, std::string& text) {
   const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, std::pair<int, int>{-1, -1},
-                  [&](const app::CFileListOptions& o) {
-                    int g = -1, t = -1;
-                    o.GetThumbsLineGroup(entry, &g);
-                    o.GetThumbsLineTag(entry, &t);
-                    return std::pair<int, int>{g, t};
-                  });
+      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
+        int g = -1, t = -1;
+        o.GetThumbsLineGroup(entry, &g);
+        o.GetThumbsLineTag(entry, &t);
+        return std::pair<int, int>{g, t};
+      });
   text.clear();
   return group != -1 && GetItemFieldText(item, group, tag, text);
 }
 
 int CFileListControllerBase::GetThumbCaptionEntryCount() {
-  return ReadOptions(
-      options_, &COptions::GetFileListOptions, 0,
-      [](const app::CFileListOptions& o) { return std::max(0, o.GetThumbsModeItemCount()); });
+  return ReadOptions(options_, &COptions::GetFileListOptions, [](const app::CFileListOptions& o) {
+    return std::max(0, o.GetThumbsModeItemCount());
+  });
 }
 
 int CFileListControllerBase::GetThumbCaptionLineTotal() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, 0,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [](const app::CFileListOptions& o) { return o.GetThumbsLineCount(); });
 }
 
 int CFileListControllerBase::GetTileLineCount(int entry) {
-  return ReadOptions(options_, &COptions::GetFileListOptions, 0,
+  return ReadOptions(options_, &COptions::GetFileListOptions,
                      [&](const app::CFileListOptions& o) { return o.GetTilesLineCount(entry); });
 }
 
 bool CFileListControllerBase::GetTileField(int item, int entry, std::string& text) {
   const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, std::pair<int, int>{-1, -1},
-                  [&](const app::CFileListOptions& o) {
-                    int g = -1, t = -1;
-                    o.GetTilesLineGroup(entry, &g);
-                    o.GetTilesLineTag(entry, &t);
-                    return std::pair<int, int>{g, t};
-                  });
+      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
+        int g = -1, t = -1;
+        o.GetTilesLineGroup(entry, &g);
+        o.GetTilesLineTag(entry, &t);
+        return std::pair<int, int>{g, t};
+      });
   text.clear();
   return group != -1 && GetItemFieldText(item, group, tag, text);
 }
 
 int CFileListControllerBase::GetTileEntryCount() {
-  return ReadOptions(
-      options_, &COptions::GetFileListOptions, 0,
-      [](const app::CFileListOptions& o) { return std::max(0, o.GetTilesModeItemCount()); });
+  return ReadOptions(options_, &COptions::GetFileListOptions, [](const app::CFileListOptions& o) {
+    return std::max(0, o.GetTilesModeItemCount());
+  });
 }
 
 int CFileListControllerBase::GetItemIconIndex(int item) {
@@ -105,41 +103,41 @@ imaging::SharedDib* LookUpThumbnail(const DirEntryRefCountPtr& entry, int mode, 
 
 imaging::SharedDib* CFileListControllerBase::GetItemThumbnail(int item, bool /*flag*/) {
   const bool folders =
-      ReadOptions(options_, &COptions::GetThumbnailOptions, true,
+      ReadOptions(options_, &COptions::GetThumbnailOptions,
                   [](const app::CThumbnailOptions& o) { return o.showThumbOnFolder != 0; });
   const int embedded =
-      ReadOptions(options_, &COptions::GetFileListOptions, 1,
+      ReadOptions(options_, &COptions::GetFileListOptions,
                   [](const app::CFileListOptions& o) { return o.useEmbeddedThumbnails; });
   return LookUpThumbnail(GetItem(item), kCacheOnly, folders, embedded);
 }
 
 imaging::SharedDib* CFileListControllerBase::QueryItemThumbnail(int item, bool /*flag*/) {
   const bool folders =
-      ReadOptions(options_, &COptions::GetThumbnailOptions, true,
+      ReadOptions(options_, &COptions::GetThumbnailOptions,
                   [](const app::CThumbnailOptions& o) { return o.showThumbOnFolder != 0; });
   const int embedded =
-      ReadOptions(options_, &COptions::GetFileListOptions, 1,
+      ReadOptions(options_, &COptions::GetFileListOptions,
                   [](const app::CFileListOptions& o) { return o.useEmbeddedThumbnails; });
   return LookUpThumbnail(GetItem(item), kCacheOrCatalog, folders, embedded);
 }
 
 bool CFileListControllerBase::AreLabelsShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, true,
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.showLabels != 0; });
 }
 
 bool CFileListControllerBase::IsDropShadowShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, true,
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.showDropShadow != 0; });
 }
 
 bool CFileListControllerBase::IsThumbBorderShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, true,
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.showThumbBorder != 0; });
 }
 
 bool CFileListControllerBase::IsOuterBorderShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, true,
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.showOuterBorder != 0; });
 }
 
@@ -151,31 +149,31 @@ SIZE CFileListControllerBase::GetItemImageSize(int item) {
 }
 
 COLORREF CFileListControllerBase::GetBackgroundColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, COLORREF(0xFFFFFF),
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.GetBackgroundColor(); });
 }
 
 COLORREF CFileListControllerBase::GetFocusRectColor(int /*item*/) {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, COLORREF(0),
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.GetFocusRectColor(); });
 }
 
 COLORREF CFileListControllerBase::GetThumbnailColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, COLORREF(0xFFFFFF),
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.GetThumbnailColor(); });
 }
 
 COLORREF CFileListControllerBase::GetInfoTextColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, COLORREF(0),
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.GetInfoTextColor(); });
 }
 
 COLORREF CFileListControllerBase::GetLabelTextColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, COLORREF(0),
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.GetLabelTextColor(); });
 }
 
 bool CFileListControllerBase::IsHighQualityScaling() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, false,
+  return ReadOptions(options_, &COptions::GetThumbnailOptions,
                      [](const app::CThumbnailOptions& o) { return o.highQualityScaling != 0; });
 }

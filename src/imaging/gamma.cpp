@@ -1,5 +1,6 @@
 #include "imaging/gamma.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "imaging/dib.h"
@@ -59,9 +60,13 @@ void Dib::ApplyGammaValue(double g) {
 
 HPALETTE Dib::CreatePalette(double g) const {
   if (!header || GetBitCount() > 8) return nullptr;
-  const int n = GetColorCount();
+  return CreateGammaPalette(GetPalette(), GetColorCount(), g);
+}
+
+HPALETTE CreateGammaPalette(const RGBQUAD* source, int n, double g) {
   RGBQUAD entries[256];
-  for (int i = 0; i < n; ++i) entries[i] = GetPalette()[i];
+  n = std::clamp(n, 0, 256);
+  for (int i = 0; i < n; ++i) entries[i] = source[i];
   if (g != 1.0) {
     GammaTable table;
     table.SetGamma(g);
@@ -70,7 +75,7 @@ HPALETTE Dib::CreatePalette(double g) const {
   PALETTEENTRY logical[256];
   for (int i = 0; i < n; ++i)
     logical[i] = PALETTEENTRY{entries[i].rgbRed, entries[i].rgbGreen, entries[i].rgbBlue, 0};
-  return imaging::CreatePalette(logical, n);
+  return CreatePalette(logical, n);
 }
 
 void SharedDib::ApplyGamma(const GammaTable& table) {

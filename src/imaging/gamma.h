@@ -2,6 +2,7 @@
 // Display gamma: tables for 8-bit channels and 5-bit channels of 5-5-5 words, applied to
 // rows, palettes and whole images before they reach the screen.
 #include "imaging/bitmap_info.h"
+#include "imaging/handles.h"
 
 namespace imaging {
 
@@ -21,5 +22,8 @@ class GammaTable {
   BYTE table8[256] = {};
   WORD table5[32] = {};
 };
+
+// A logical palette of `n` (at most 256) entries with gamma `g` applied to them.
+HPALETTE CreateGammaPalette(const RGBQUAD* entries, int n, double g);
 
 }  // namespace imaging

@@ -11,6 +11,16 @@
 namespace ui {
 namespace {
 
+// The font families and the style hints that stand for them, both ways.
+struct FamilyHint {
+  int family;
+  QFont::StyleHint hint;
+};
+constexpr FamilyHint kFamilyHints[] = {
+    {FF_ROMAN, QFont::Serif},    {FF_SWISS, QFont::SansSerif},    {FF_MODERN, QFont::TypeWriter},
+    {FF_SCRIPT, QFont::Cursive}, {FF_DECORATIVE, QFont::Fantasy},
+};
+
 void PutLong(BYTE* p, LONG v) {
   const auto u = static_cast<DWORD>(v);
   for (int i = 0; i < 4; ++i) p[i] = BYTE(u >> (8 * i));
@@ -77,25 +87,8 @@ QFont FontFromLogFont(const LOGFONT& lf, int dpi) {
   QFont f;
   const std::string face = GetFaceName(lf);
   if (!face.empty()) f.setFamilies({QString::fromStdString(face)});
-  switch (lf.lfPitchAndFamily & 0xF0) {
-    case FF_ROMAN:
-      f.setStyleHint(QFont::Serif);
-      break;
-    case FF_SWISS:
-      f.setStyleHint(QFont::SansSerif);
-      break;
-    case FF_MODERN:
-      f.setStyleHint(QFont::TypeWriter);
-      break;
-    case FF_SCRIPT:
-      f.setStyleHint(QFont::Cursive);
-      break;
-    case FF_DECORATIVE:
-      f.setStyleHint(QFont::Fantasy);
-      break;
-    default:
-      break;
-  }
+  for (const FamilyHint& row : kFamilyHints)
+    if ((lf.lfPitchAndFamily & 0xF0) == row.family) f.setStyleHint(row.hint);
   if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH) f.setFixedPitch(true);
   if (lf.lfHeight < 0) {
     f.setPixelSize(int(-lf.lfHeight));
@@ -132,25 +125,8 @@ LOGFONT LogFontFromFont(const QFont& font, int dpi) {
   else if (font.styleStrategy() & QFont::PreferAntialias)
     lf.lfQuality = ANTIALIASED_QUALITY;
   BYTE family = FF_DONTCARE;
-  switch (font.styleHint()) {
-    case QFont::Serif:
-      family = FF_ROMAN;
-      break;
-    case QFont::SansSerif:
-      family = FF_SWISS;
-      break;
-    case QFont::TypeWriter:
-      family = FF_MODERN;
-      break;
-    case QFont::Cursive:
-      family = FF_SCRIPT;
-      break;
-    case QFont::Fantasy:
-      family = FF_DECORATIVE;
-      break;
-    default:
-      break;
-  }
+  for (const FamilyHint& row : kFamilyHints)
+    if (font.styleHint() == row.hint) family = row.family;
   lf.lfPitchAndFamily = BYTE(family | (font.fixedPitch() ? FIXED_PITCH : 0));
   const QStringList families = font.families();
   SetFaceName(lf, (families.isEmpty() ? font.family() : families.front()).toStdString());

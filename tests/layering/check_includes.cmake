@@ -2,6 +2,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails with every include that names a folder standing after the including file's own in
 # ORDER, and with every folder of SOURCE_DIR that ORDER leaves out.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 string(REPLACE "," ";" order "${ORDER}")
 set(problems "")
 
@@ -33,6 +34,9 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 
+if(checked EQUAL 0)
+  list(APPEND problems "no include across folders found below ${SOURCE_DIR}")
+endif()
 if(problems)
   list(LENGTH problems count)
   list(JOIN problems "\n  " text)

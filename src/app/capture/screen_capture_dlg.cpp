@@ -97,18 +97,13 @@ ui::DialogTemplate SizeTemplate() {
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 
-int32_t ReadInt(const foundation::RegKey& key, const char* name, int32_t fallback) {
-  int32_t value = 0;
+// A stored number of exactly the type's size, else the fallback.
+template <class T>
+T ReadExact(const foundation::RegKey& key, const char* name, T fallback) {
+  T value = 0;
   DWORD size = sizeof value;
-  if (key.GetValue(name, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS || size != 4)
-    return fallback;
-  return value;
-}
-
-uint16_t ReadShort(const foundation::RegKey& key, const char* name, uint16_t fallback) {
-  uint16_t value = 0;
-  DWORD size = sizeof value;
-  if (key.GetValue(name, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS || size != 2)
+  if (key.GetValue(name, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      size != sizeof value)
     return fallback;
   return value;
 }
@@ -250,22 +245,22 @@ bool CScreenCaptureDlg::LoadSettings() {
   platform::RegCloseKey(probe);
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, kScreenCaptureKey);
-  includeMouseCursor = ReadInt(key, "IncMouseCursor", includeMouseCursor);
-  timerDelay = ReadInt(key, "TimerDelay", timerDelay);
-  destination = ReadInt(key, "Destination", destination);
-  source = ReadInt(key, "Source", source);
-  startMode = ReadInt(key, "InitCapture", startMode);
-  openInEditor = ReadInt(key, "OpenInEditor", openInEditor);
-  deleteButtonEnabled = ReadInt(key, "BTNDelEnWin", deleteButtonEnabled);
-  sizeListEnabled = ReadInt(key, "CBRegionSizeEnWin", sizeListEnabled);
-  timerEditEnabled = ReadInt(key, "EDITTimerEnWin", timerEditEnabled);
-  spinEnabled = ReadInt(key, "UDEnWin", spinEnabled);
-  hotKeyEnabled = ReadInt(key, "HotkeyEnWin", hotKeyEnabled);
-  mouseCursorEnabled = ReadInt(key, "IncMouseCursorEnWin", mouseCursorEnabled);
-  hotKeyModifiers = ReadShort(key, "HotkeyModifiers", hotKeyModifiers);
-  virtualKeyCode = ReadShort(key, "VirtualKeyCode", virtualKeyCode);
-  fixedCaptureHeight = ReadInt(key, "FixedCaptureHeight", fixedCaptureHeight);
-  fixedCaptureWidth = ReadInt(key, "FixedCaptureWidth", fixedCaptureWidth);
+  includeMouseCursor = ReadExact(key, "IncMouseCursor", includeMouseCursor);
+  timerDelay = ReadExact(key, "TimerDelay", timerDelay);
+  destination = ReadExact(key, "Destination", destination);
+  source = ReadExact(key, "Source", source);
+  startMode = ReadExact(key, "InitCapture", startMode);
+  openInEditor = ReadExact(key, "OpenInEditor", openInEditor);
+  deleteButtonEnabled = ReadExact(key, "BTNDelEnWin", deleteButtonEnabled);
+  sizeListEnabled = ReadExact(key, "CBRegionSizeEnWin", sizeListEnabled);
+  timerEditEnabled = ReadExact(key, "EDITTimerEnWin", timerEditEnabled);
+  spinEnabled = ReadExact(key, "UDEnWin", spinEnabled);
+  hotKeyEnabled = ReadExact(key, "HotkeyEnWin", hotKeyEnabled);
+  mouseCursorEnabled = ReadExact(key, "IncMouseCursorEnWin", mouseCursorEnabled);
+  hotKeyModifiers = ReadExact(key, "HotkeyModifiers", hotKeyModifiers);
+  virtualKeyCode = ReadExact(key, "VirtualKeyCode", virtualKeyCode);
+  fixedCaptureHeight = ReadExact(key, "FixedCaptureHeight", fixedCaptureHeight);
+  fixedCaptureWidth = ReadExact(key, "FixedCaptureWidth", fixedCaptureWidth);
 
   if (source >= 0 && source < 8)
     CheckRadioButton(IDC_CAP_ALL_SCREENS, IDC_CAP_MENU, kSourceRadios[source]);

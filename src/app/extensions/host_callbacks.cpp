@@ -399,17 +399,23 @@ int32_t GetItemProperty(const CXP_ItemS* item, CXP_PropertyS* property) {
   return GetCommandProperty(item ? item->path : nullptr, property);
 }
 
-int32_t FileImageInfo(const char* path, CXP_ImageInfoS* info) {
+// The facts of a file's image and of one of its pages, with the error codes of a table.
+template <const Codes& codes>
+int32_t FileImageInfoWith(const char* path, CXP_ImageInfoS* info) {
   if (!path) return CXP_ERR_PARAM;
   plugins::Image image(path);
-  return ImageInfo(image, info, kCommandCodes);
+  return ImageInfo(image, info, codes);
 }
 
-int32_t FilePageInfo(const char* path, int32_t page, CXP_PageInfoS* info) {
+template <const Codes& codes>
+int32_t FilePageInfoWith(const char* path, int32_t page, CXP_PageInfoS* info) {
   if (!path) return CXP_ERR_PARAM;
   plugins::Image image(path);
-  return PageInfo(image, page, info, kCommandCodes);
+  return PageInfo(image, page, info, codes);
 }
+
+constexpr auto FileImageInfo = FileImageInfoWith<kCommandCodes>;
+constexpr auto FilePageInfo = FilePageInfoWith<kCommandCodes>;
 
 int32_t DecodeFileImage(const char* path, CXP_DecodeRequestS* request) {
   return DecodeFile(path, request, true, WindowGamma(g_commandHost), kCommandCodes);
@@ -436,17 +442,8 @@ int32_t SelectItems(CXP_SelectRequestS* request) {
 
 // ---------------------------------------------------------------- the pane table
 
-int32_t PaneFileImageInfo(const char* path, CXP_ImageInfoS* info) {
-  if (!path) return CXP_ERR_PARAM;
-  plugins::Image image(path);
-  return ImageInfo(image, info, kPaneCodes);
-}
-
-int32_t PaneFilePageInfo(const char* path, int32_t page, CXP_PageInfoS* info) {
-  if (!path) return CXP_ERR_PARAM;
-  plugins::Image image(path);
-  return PageInfo(image, page, info, kPaneCodes);
-}
+constexpr auto PaneFileImageInfo = FileImageInfoWith<kPaneCodes>;
+constexpr auto PaneFilePageInfo = FilePageInfoWith<kPaneCodes>;
 
 int32_t PaneNotSupported() {
   return PXP_ERR_NOT_IMPLEMENTED;

@@ -2,7 +2,7 @@
 // Small groups of the browser window and its panes: the browser itself (start folder,
 // preview, title, history, date output formats, notices), the settings shared by browser and
 // viewer, the folder and category trees, the calendar, the search pane and the properties
-// pane.
+// pane. Each group's stored values, with their defaults and resets, are its table Values().
 #include <span>
 #include <string>
 
@@ -11,13 +11,12 @@
 
 namespace app {
 
-class CBrowserOptions : public COptionsTemplate {
+class CBrowserOptions : public COptionsGroup<CBrowserOptions> {
  public:
-  explicit CBrowserOptions(const std::string& keyPath = kRegistryRoot);
+  explicit CBrowserOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
+    Load();
+  }
   ~CBrowserOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
 
   // A copy of the start folder (taking My Pictures when none is held) in *out and as the
   // result; the caller frees it with ShellFree.
@@ -28,108 +27,77 @@ class CBrowserOptions : public COptionsTemplate {
   static constexpr const char* kDefaultDateFormat = "yyyy/MM/dd";
   static constexpr const char* kDefaultTimeFormat = "HH:mm:ss";
 
-  int previewMode = 4, previewDelay = 10, openDialogDefaultFilter = 0, statusbarDateType = 0;
-  int previewMCI = 0, clearHistoryOnExit = 0, showArchivesInTree = 0, startInLastDir = 0;
-  int showFullPathInTitle = 0, showOpenDialogPreview = 1, showPreviewPlaceHolder = 0;
-  int hotTracking = 1, informAboutPhotoDiscs = 1, informAboutFolderExclusion = 1;
-  int imageBasketDeleteFromFileSystem = 0, outputCustomFormatSelected = 0;
-  std::string outputDateFormat = kDefaultDateFormat;
-  std::string outputTimeFormat = kDefaultTimeFormat;
+  int previewMode, previewDelay, openDialogDefaultFilter, statusbarDateType;
+  int previewMCI, clearHistoryOnExit, showArchivesInTree, startInLastDir;
+  int showFullPathInTitle, showOpenDialogPreview, showPreviewPlaceHolder;
+  int hotTracking, informAboutPhotoDiscs, informAboutFolderExclusion;
+  int imageBasketDeleteFromFileSystem, outputCustomFormatSelected;
+  std::string outputDateFormat, outputTimeFormat;
 
-  static std::span<const NumberValue<CBrowserOptions>> Values();
+  static std::span<const OptionValue<CBrowserOptions>> Values();
 
  private:
+  void LoadFolder(const foundation::RegKey& key, const char* name);
+  void SaveFolder(foundation::RegKey& key, const char* name);
+
   foundation::LPITEMIDLIST defaultFolder_ = nullptr;
 };
 
-class CGenericOptions : public COptionsTemplate {
+class CGenericOptions : public COptionsGroup<CGenericOptions> {
  public:
-  explicit CGenericOptions(const std::string& keyPath = kRegistryRoot);
-  ~CGenericOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CGenericOptions);
 
-  int lockContext = 1, stretchWallpaper = 1, showShellContextAsDefault = 0;
-  static std::span<const NumberValue<CGenericOptions>> Values();
+  int lockContext, stretchWallpaper, showShellContextAsDefault;
 };
 
-class CFolderTreeOptions : public COptionsTemplate {
+class CFolderTreeOptions : public COptionsGroup<CFolderTreeOptions> {
  public:
-  explicit CFolderTreeOptions(const std::string& keyPath = kRegistryRoot);
-  ~CFolderTreeOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CFolderTreeOptions);
 
-  int easySelect = 1, easySelectTooltip = 1, treeMode = 0, confirmMove = 0;
-  int showExcludedOverlay = 1;
-  static std::span<const NumberValue<CFolderTreeOptions>> Values();
+  int easySelect, easySelectTooltip, treeMode, confirmMove, showExcludedOverlay;
 };
 
-class CCategoryTreeOptions : public COptionsTemplate {
+class CCategoryTreeOptions : public COptionsGroup<CCategoryTreeOptions> {
  public:
-  explicit CCategoryTreeOptions(const std::string& keyPath = kRegistryRoot);
-  ~CCategoryTreeOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CCategoryTreeOptions);
 
   // The folder kept under "CategoryBurnImageLocation" when the store has none.
   static std::string DefaultBurnLocation();
 
-  int easySelect = 1, easySelectTooltip = 1, matchAll = 0, includeSubCategories = 1;
-  int confirmDelWithAssigned = 1, confirmDelWithSubDirs = 1, confirmFileRemoval = 1;
+  int easySelect, easySelectTooltip, matchAll, includeSubCategories;
+  int confirmDelWithAssigned, confirmDelWithSubDirs, confirmFileRemoval;
   std::string burnImageLocation;
-  int expandedStates = 15, showImageWellDlg = 1, showUncategorizedDlg = 1, showUnratedDlg = 1;
-  static std::span<const NumberValue<CCategoryTreeOptions>> Values();
+  int expandedStates, showImageWellDlg, showUncategorizedDlg, showUnratedDlg;
 };
 
-class CCalendarViewOptions : public COptionsTemplate {
+class CCalendarViewOptions : public COptionsGroup<CCalendarViewOptions> {
  public:
-  explicit CCalendarViewOptions(const std::string& keyPath = kRegistryRoot);
-  ~CCalendarViewOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CCalendarViewOptions);
 
-  int viewMode = 0, groupName = 1, tagName = 11, use24HourClock = 0, startOfWeek = 0;
-  int useFileListFilters = 0;
+  int viewMode, groupName, tagName, use24HourClock, startOfWeek, useFileListFilters;
   std::string yearTime, monthTime, dayTime;
-  static std::span<const NumberValue<CCalendarViewOptions>> Values();
 };
 
-class CSearchOptions : public COptionsTemplate {
+class CSearchOptions : public COptionsGroup<CSearchOptions> {
  public:
-  explicit CSearchOptions(const std::string& keyPath = kRegistryRoot);
-  ~CSearchOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override {}
+  PICORA_OPTION_GROUP(CSearchOptions);
 
-  int quickFlags = 0, basicFlags = 0, searchType = 0, paneFlags = 0;
-  int useBrowserSettings = 1, fastDBSearch = 1;
-  static std::span<const NumberValue<CSearchOptions>> Values();
+  int quickFlags, basicFlags, searchType, paneFlags, useBrowserSettings, fastDBSearch;
 };
 
-class CPropertiesOptions : public COptionsTemplate {
+class CPropertiesOptions : public COptionsGroup<CPropertiesOptions> {
  public:
   static constexpr int kStateBytes = 96;  // 12 pairs {group id, state}
 
-  explicit CPropertiesOptions(const std::string& keyPath = kRegistryRoot);
-  ~CPropertiesOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CPropertiesOptions);
 
   // A new block of kStateBytes (delete[] by the caller); nothing when out is null.
   void GetGroupStates(void** out) const;
   void SetGroupStates(const void* states);
 
-  int defaultTab = 0;
+  int defaultTab;
   INT groupStates[kStateBytes / 4] = {};
-  int labelWidth = 0, summaryLabelWidth = 0;
-  static std::span<const NumberValue<CPropertiesOptions>> Values();
+  int labelWidth, summaryLabelWidth;
 };
 
 }  // namespace app

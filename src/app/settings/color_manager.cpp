@@ -12,6 +12,7 @@
 #include "app/options_dialog/color_mgt_page.h"
 #include "app/settings/options.h"
 #include "platform/folders.h"
+#include "platform/utf8.h"
 #include "plugins/image/image.h"
 
 namespace app {
@@ -29,25 +30,7 @@ std::string CacheHome() {
 
 std::string Utf8FromWide(const std::wstring& wide) {
   std::string out;
-  for (wchar_t w : wide) {
-    auto c = static_cast<char32_t>(w);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (wchar_t w : wide) platform::utf8::Encode(static_cast<char32_t>(w), out);
   return out;
 }
 

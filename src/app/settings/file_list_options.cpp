@@ -7,121 +7,6 @@
 namespace app {
 namespace {
 
-using Self = CFileListOptions;
-constexpr DWORD kKeep = Self::kKeep;
-constexpr const char* kColumns = "Columns";
-
-#define PICORA_FIELD(member) [](Self& s) -> int& { return s.member; }
-constexpr Self::Value kValues[] = {
-    {"HighlightSortColumn", "HighlightSortColumn", PICORA_FIELD(highlightSortColumn), 1, 1},
-    {"SortReverse", "SortReverse", PICORA_FIELD(sortReverse), 0, kKeep},
-    {"ShowInfoTips", "ShowInfoTips", PICORA_FIELD(showInfoTips), 1, 1},
-    {"ShowGrid", "ShowGrid", PICORA_FIELD(showGrid), 0, 0},
-    {"FullRowSelect", "FullRowSelect", PICORA_FIELD(fullRowSelect), 1, 1},
-    {"FilmstripMode", "FilmStripMode", PICORA_FIELD(filmstripMode), 0, kKeep},
-    {"PreviewVisible", "PreviewVisible", PICORA_FIELD(previewVisible), 1, kKeep},
-    {"GroupArchives", "GroupArchives", PICORA_FIELD(groupArchives), 0, 0},
-    {"AutoSelectNewFiles", "AutoSelectNewFiles", PICORA_FIELD(autoSelectNewFiles), 1, 1},
-    {"AutoRefresh", "AutoRefresh", PICORA_FIELD(autoRefresh), 1, 0},
-    {"FLStyle", "FLStyle", PICORA_FIELD(listStyle), 0, kKeep},
-    {"ClickToRename", "ClickToRename", PICORA_FIELD(clickToRename), 1, 1},
-    {"UseEmbeddedThumbnails", "UseEmbeddedThumbnails", PICORA_FIELD(useEmbeddedThumbnails), 1, 1},
-    {"HighlightStyle", "HighlightStyle", PICORA_FIELD(highlightStyle), 2, 2},
-    {"ColumnAutoWidth", "ColumnAutoWidth", PICORA_FIELD(columnAutoWidth), 0, 0},
-    {"ShowAllFiles", "ShowAllFiles", PICORA_FIELD(showAllFiles), 1, 1},
-    {"ShowImageFiles", "ShowImageFiles", PICORA_FIELD(showImageFiles), 1, 1},
-    {"ShowMediaFiles", "ShowMediaFiles", PICORA_FIELD(showMediaFiles), 1, 1},
-    {"ShowArchiveFiles", "ShowArchiveFiles", PICORA_FIELD(showArchiveFiles), 1, 1},
-    {"ShowFolders", "ShowFolders", PICORA_FIELD(showFolders), 1, 1},
-    {"ShowHiddenFiles", "ShowHiddenFiles", PICORA_FIELD(showHiddenFiles), 1, 1},
-    {"ImportExifMetadata", "ImportExifMetadata", PICORA_FIELD(importExifMetadata), 1, 1},
-    {"DateMode", "DateMode", PICORA_FIELD(dateMode), 0, 0},
-    {"DateCatMode", "DateCatMode", PICORA_FIELD(dateCatMode), 0, 0},
-};
-#undef PICORA_FIELD
-
-constexpr const char* kSpecificDate = "SpecificDateTime";
-constexpr const char* kCatSpecificDate = "CatSpecificDateTime";
-
-constexpr const char* kLoadOrder[] = {
-    "SortReverse",
-    "ShowInfoTips",
-    "ShowGrid",
-    "FullRowSelect",
-    "ClickToRename",
-    "GroupArchives",
-    "AutoSelectNewFiles",
-    "AutoRefresh",
-    "FLStyle",
-    "ColumnAutoWidth",
-    "HighlightSortColumn",
-    "HighlightStyle",
-    "FilmstripMode",
-    "PreviewVisible",
-    "UseEmbeddedThumbnails",
-    "ShowAllFiles",
-    "ShowImageFiles",
-    "ShowMediaFiles",
-    "ShowArchiveFiles",
-    "ShowFolders",
-    "ShowHiddenFiles",
-    "ImportExifMetadata",
-    "DateMode",
-    kSpecificDate,
-    "DateCatMode",
-    kCatSpecificDate,
-};
-
-constexpr const char* kSaveOrder[] = {
-    "SortReverse",
-    "ShowInfoTips",
-    "ShowGrid",
-    "FullRowSelect",
-    "ClickToRename",
-    "HighlightStyle",
-    "FLStyle",
-    "GroupArchives",
-    "AutoSelectNewFiles",
-    "AutoRefresh",
-    "ColumnAutoWidth",
-    "HighlightSortColumn",
-    "FilmStripMode",
-    "PreviewVisible",
-    "UseEmbeddedThumbnails",
-    "ShowAllFiles",
-    "ShowImageFiles",
-    "ShowMediaFiles",
-    "ShowArchiveFiles",
-    "ShowFolders",
-    "ShowHiddenFiles",
-    "ImportExifMetadata",
-    "DateMode",
-    kSpecificDate,
-    "DateCatMode",
-    kCatSpecificDate,
-};
-
-const Self::Value* FindValue(const char* name) {
-  for (const Self::Value& value : kValues)
-    if (std::strcmp(value.readName, name) == 0 || std::strcmp(value.writeName, name) == 0)
-      return &value;
-  return nullptr;
-}
-
-FILETIME LocalNow() {
-  SYSTEMTIME now{};
-  platform::GetLocalTime(&now);
-  FILETIME ft{};
-  platform::SystemTimeToFileTime(&now, &ft);
-  return ft;
-}
-
-std::string Indexed(const char* format, int i) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, i);
-  return name;
-}
-
 // A stored count: negative stays as "never set", anything above the cap is cut to it.
 int BoundedCount(DWORD stored) {
   return std::min(static_cast<int>(stored), CFileListOptions::kMaxStoredCount);
@@ -136,52 +21,18 @@ void CopyRecords(const browse::CTilesInfoTable& from, browse::CTilesInfoTable& t
 
 }  // namespace
 
-std::span<const Self::Value> CFileListOptions::Values() {
-  return kValues;
+void CFileListOptions::LoadTiles(const foundation::RegKey& key, const char* name) {
+  LoadLines(key, name, tiles_, tilesCount_, nullptr);
 }
-std::span<const char* const> CFileListOptions::LoadOrder() {
-  return kLoadOrder;
+void CFileListOptions::SaveTiles(foundation::RegKey& key, const char* name) {
+  SaveLines(key, name, tiles_, tilesCount_);
 }
-std::span<const char* const> CFileListOptions::SaveOrder() {
-  return kSaveOrder;
-}
-
-CFileListOptions::CFileListOptions(const std::string& keyPath)
-    : COptionsTemplate(HKEY_CURRENT_USER, keyPath) {
-  columns_.ownsItems = 1;
-  tiles_.ownsItems = 1;
-  thumbs_.ownsItems = 1;
-  Load();
-}
-
-CFileListOptions::~CFileListOptions() {
-  Save();
-}
-
-void CFileListOptions::LoadDate(const foundation::RegKey& key, const char* name, FILETIME& field) {
-  field = LocalNow();
-  LoadBinary(key, name, &field, sizeof field);
-}
-
-void CFileListOptions::Load() {
-  foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  customSortActive = 0;
-  for (const char* name : kLoadOrder) {
-    if (std::strcmp(name, kSpecificDate) == 0) {
-      LoadDate(key, name, specificDate);
-    } else if (std::strcmp(name, kCatSpecificDate) == 0) {
-      LoadDate(key, name, catSpecificDate);
-    } else {
-      const Value* value = FindValue(name);
-      value->field(*this) = static_cast<int>(LoadDWORD(key, name, value->defaultValue));
-    }
-  }
-  LoadLines(key, "Tiles", tiles_, tilesCount_, nullptr);
+void CFileListOptions::LoadThumbs(const foundation::RegKey& key, const char* name) {
   thumbsTextLines_ = 0;
-  LoadLines(key, "Thumbs", thumbs_, thumbsCount_, &thumbsTextLines_);
-  key.Close();
-  LoadColumns();
+  LoadLines(key, name, thumbs_, thumbsCount_, &thumbsTextLines_);
+}
+void CFileListOptions::SaveThumbs(foundation::RegKey& key, const char* name) {
+  SaveLines(key, name, thumbs_, thumbsCount_);
 }
 
 void CFileListOptions::LoadLines(const foundation::RegKey& key, const char* prefix,
@@ -191,7 +42,7 @@ void CFileListOptions::LoadLines(const foundation::RegKey& key, const char* pref
   const std::string countName = std::string(prefix) + "ModeItemCount";
   count = BoundedCount(LoadDWORD(key, countName.c_str(), static_cast<DWORD>(-1)));
   for (int i = 0; i < count; ++i) {
-    const std::string base = prefix + Indexed("%02d", i);
+    const std::string base = prefix + IndexedName("%02d", i);
     auto* line = new browse::CTilesInfo;
     line->lines = static_cast<int>(LoadDWORD(key, (base + "Count").c_str(), 1));
     line->tag = static_cast<int>(LoadDWORD(key, (base + "Tag").c_str(), 0));
@@ -201,7 +52,8 @@ void CFileListOptions::LoadLines(const foundation::RegKey& key, const char* pref
   }
 }
 
-void CFileListOptions::LoadColumns() {
+void CFileListOptions::LoadColumns(const foundation::RegKey&, const char* name) {
+  customSortActive = 0;
   columns_.RemoveAll();
   columns_.ownsItems = 1;
   order_.clear();
@@ -210,29 +62,29 @@ void CFileListOptions::LoadColumns() {
   userSortSet_ = false;
   sortColumnKnown_ = false;
   foundation::RegKey key;
-  const std::string path = GetKeyPath() + "\\" + kColumns;
-  key.OpenRead(GetRootKey(), path.c_str());
-  const int count = BoundedCount(LoadDWORD(key, "ColCount", 0, kColumns));
+  const std::string path = GetKeyPath() + "\\" + name;
+  if (!IsDetached()) key.OpenRead(GetRootKey(), path.c_str());
+  const int count = BoundedCount(LoadDWORD(key, "ColCount", 0, name));
   if (count <= 0) return;
-  sortTag_ = static_cast<int>(LoadDWORD(key, "SortFieldTag", static_cast<DWORD>(-1), kColumns));
-  sortGroup_ = static_cast<int>(LoadDWORD(key, "SortFieldGroup", static_cast<DWORD>(-1), kColumns));
+  sortTag_ = static_cast<int>(LoadDWORD(key, "SortFieldTag", static_cast<DWORD>(-1), name));
+  sortGroup_ = static_cast<int>(LoadDWORD(key, "SortFieldGroup", static_cast<DWORD>(-1), name));
   DWORD present = 0;
   if (key.QueryValue("UserSortFieldTag", nullptr, nullptr, &present) == ERROR_SUCCESS) {
-    userSortTag_ = static_cast<int>(LoadDWORD(key, "UserSortFieldTag", 0, kColumns));
-    userSortGroup_ = static_cast<int>(LoadDWORD(key, "UserSortFieldGroup", 0, kColumns));
+    userSortTag_ = static_cast<int>(LoadDWORD(key, "UserSortFieldTag", 0, name));
+    userSortGroup_ = static_cast<int>(LoadDWORD(key, "UserSortFieldGroup", 0, name));
     userSortSet_ = userSortTag_ != -1;
   }
   order_.resize(count);
   widths_.resize(count);
   for (int c = 0; c < count; ++c) {
-    order_[c] = static_cast<int>(LoadDWORD(key, Indexed("Sort%02d", c).c_str(), c, kColumns));
+    order_[c] = static_cast<int>(LoadDWORD(key, IndexedName("Sort%02d", c).c_str(), c, name));
     widths_[c] =
-        static_cast<int>(LoadDWORD(key, Indexed("Column%02dWidth", c).c_str(), 100, kColumns));
+        static_cast<int>(LoadDWORD(key, IndexedName("Column%02dWidth", c).c_str(), 100, name));
     auto* column = new browse::ColumnInfo;
     column->tag =
-        static_cast<int>(LoadDWORD(key, Indexed("Column%02dTag", c).c_str(), 0, kColumns));
+        static_cast<int>(LoadDWORD(key, IndexedName("Column%02dTag", c).c_str(), 0, name));
     column->group =
-        static_cast<int>(LoadDWORD(key, Indexed("Column%02dGroup", c).c_str(), 0, kColumns));
+        static_cast<int>(LoadDWORD(key, IndexedName("Column%02dGroup", c).c_str(), 0, name));
     columns_.Add(column);
   }
   // The list view needs each display position once; a damaged order shows the columns as
@@ -246,44 +98,27 @@ void CFileListOptions::LoadColumns() {
   }
 }
 
-void CFileListOptions::Save() {
+void CFileListOptions::SaveColumns(foundation::RegKey&, const char* name) {
   foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  for (const char* name : kSaveOrder) {
-    if (std::strcmp(name, kSpecificDate) == 0) {
-      SaveBinary(key, name, &specificDate, sizeof specificDate);
-    } else if (std::strcmp(name, kCatSpecificDate) == 0) {
-      SaveBinary(key, name, &catSpecificDate, sizeof catSpecificDate);
-    } else {
-      SaveDWORD(key, name, static_cast<DWORD>(FindValue(name)->field(*this)));
-    }
-  }
-  SaveColumns();
-  SaveLines(key, "Tiles", tiles_, tilesCount_);
-  SaveLines(key, "Thumbs", thumbs_, thumbsCount_);
-}
-
-void CFileListOptions::SaveColumns() {
-  foundation::RegKey key;
-  const std::string path = GetKeyPath() + "\\" + kColumns;
+  const std::string path = GetKeyPath() + "\\" + name;
   key.Open(GetRootKey(), path.c_str());
   const int count = columns_.GetCount();
-  SaveDWORD(key, "ColCount", static_cast<DWORD>(count), kColumns);
-  SaveDWORD(key, "SortFieldTag", static_cast<DWORD>(sortTag_), kColumns);
-  SaveDWORD(key, "SortFieldGroup", static_cast<DWORD>(sortGroup_), kColumns);
+  SaveDWORD(key, "ColCount", static_cast<DWORD>(count), name);
+  SaveDWORD(key, "SortFieldTag", static_cast<DWORD>(sortTag_), name);
+  SaveDWORD(key, "SortFieldGroup", static_cast<DWORD>(sortGroup_), name);
   if (userSortSet_) {
-    SaveDWORD(key, "UserSortFieldTag", static_cast<DWORD>(userSortTag_), kColumns);
-    SaveDWORD(key, "UserSortFieldGroup", static_cast<DWORD>(userSortGroup_), kColumns);
+    SaveDWORD(key, "UserSortFieldTag", static_cast<DWORD>(userSortTag_), name);
+    SaveDWORD(key, "UserSortFieldGroup", static_cast<DWORD>(userSortGroup_), name);
   }
   for (int c = 0; c < count; ++c) {
     const browse::ColumnInfo* column = columns_.GetAt(c);
     const int order = c < static_cast<int>(order_.size()) ? order_[c] : c;
     const int width = c < static_cast<int>(widths_.size()) ? widths_[c] : 100;
-    SaveDWORD(key, Indexed("Sort%02d", c).c_str(), static_cast<DWORD>(order), kColumns);
-    SaveDWORD(key, Indexed("Column%02dTag", c).c_str(), static_cast<DWORD>(column->tag), kColumns);
-    SaveDWORD(key, Indexed("Column%02dGroup", c).c_str(), static_cast<DWORD>(column->group),
-              kColumns);
-    SaveDWORD(key, Indexed("Column%02dWidth", c).c_str(), static_cast<DWORD>(width), kColumns);
+    SaveDWORD(key, IndexedName("Sort%02d", c).c_str(), static_cast<DWORD>(order), name);
+    SaveDWORD(key, IndexedName("Column%02dTag", c).c_str(), static_cast<DWORD>(column->tag), name);
+    SaveDWORD(key, IndexedName("Column%02dGroup", c).c_str(), static_cast<DWORD>(column->group),
+              name);
+    SaveDWORD(key, IndexedName("Column%02dWidth", c).c_str(), static_cast<DWORD>(width), name);
   }
 }
 
@@ -292,17 +127,11 @@ void CFileListOptions::SaveLines(foundation::RegKey& key, const char* prefix,
   SaveDWORD(key, (std::string(prefix) + "ModeItemCount").c_str(), static_cast<DWORD>(count));
   for (int i = 0; i < lines.GetCount(); ++i) {
     const browse::CTilesInfo* line = lines.GetAt(i);
-    const std::string base = prefix + Indexed("%02d", i);
+    const std::string base = prefix + IndexedName("%02d", i);
     SaveDWORD(key, (base + "Count").c_str(), static_cast<DWORD>(line->lines));
     SaveDWORD(key, (base + "Tag").c_str(), static_cast<DWORD>(line->tag));
     SaveDWORD(key, (base + "Group").c_str(), static_cast<DWORD>(line->group));
   }
-}
-
-void CFileListOptions::SetDefaults() {
-  for (const Value& value : kValues)
-    if (value.resetValue != kKeep) value.field(*this) = static_cast<int>(value.resetValue);
-  specificDate = catSpecificDate = LocalNow();
 }
 
 void CFileListOptions::GetSortField(int* group, int* tag) const {

@@ -12,14 +12,9 @@
 
 namespace app {
 
-class CFileListOptions : public COptionsTemplate {
+class CFileListOptions : public COptionsGroup<CFileListOptions> {
  public:
-  explicit CFileListOptions(const std::string& keyPath = kRegistryRoot);
-  ~CFileListOptions() override;
-
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CFileListOptions);
 
   int GetThumbsModeItemCount() const { return thumbsCount_; }
   int GetTilesModeItemCount() const { return tilesCount_; }
@@ -58,57 +53,45 @@ class CFileListOptions : public COptionsTemplate {
   // Stored counts beyond this are damage, not settings.
   static constexpr int kMaxStoredCount = 256;
 
-  int highlightSortColumn = 1;
-  int sortReverse = 0;
-  int showInfoTips = 1;
-  int showGrid = 0;
-  int fullRowSelect = 1;
-  int filmstripMode = 0;
-  int previewVisible = 1;
-  int groupArchives = 0;
-  int autoSelectNewFiles = 1;
-  int autoRefresh = 1;
-  int listStyle = 0;
-  int clickToRename = 1;
-  int useEmbeddedThumbnails = 1;
-  int highlightStyle = 2;
+  int highlightSortColumn;
+  int sortReverse;
+  int showInfoTips;
+  int showGrid;
+  int fullRowSelect;
+  int filmstripMode;
+  int previewVisible;
+  int groupArchives;
+  int autoSelectNewFiles;
+  int autoRefresh;
+  int listStyle;
+  int clickToRename;
+  int useEmbeddedThumbnails;
+  int highlightStyle;
   int customSortActive = 0;  // never stored
-  int columnAutoWidth = 0;
-  int showAllFiles = 1;
-  int showImageFiles = 1;
-  int showMediaFiles = 1;
-  int showArchiveFiles = 1;
-  int showFolders = 1;
-  int showHiddenFiles = 1;
-  int importExifMetadata = 1;
-  int dateMode = 0;
+  int columnAutoWidth;
+  int showAllFiles;
+  int showImageFiles;
+  int showMediaFiles;
+  int showArchiveFiles;
+  int showFolders;
+  int showHiddenFiles;
+  int importExifMetadata;
+  int dateMode;
   FILETIME specificDate{};
-  int dateCatMode = 0;
+  int dateCatMode;
   FILETIME catSpecificDate{};
-
-  // A stored number: the name it is read by, the name it is written by (one registry value:
-  // names compare without case), the default a load gives and the reset (kKeep: unchanged).
-  static constexpr DWORD kKeep = 0xFFFFFFFFu;
-  struct Value {
-    const char* readName;
-    const char* writeName;
-    int& (*field)(CFileListOptions&);
-    DWORD defaultValue;
-    DWORD resetValue;
-  };
-  static std::span<const Value> Values();  // declaration order
-  // The main key's numbers and dates, by the name each order uses.
-  static std::span<const char* const> LoadOrder();
-  static std::span<const char* const> SaveOrder();
 
  private:
   void LoadLines(const foundation::RegKey& key, const char* prefix, browse::CTilesInfoTable& lines,
                  int& count, int* textLines);
   void SaveLines(foundation::RegKey& key, const char* prefix, const browse::CTilesInfoTable& lines,
                  int count);
-  void LoadColumns();
-  void SaveColumns();
-  void LoadDate(const foundation::RegKey& key, const char* name, FILETIME& field);
+  void LoadColumns(const foundation::RegKey& key, const char* name);
+  void SaveColumns(foundation::RegKey& key, const char* name);
+  void LoadTiles(const foundation::RegKey& key, const char* name);
+  void SaveTiles(foundation::RegKey& key, const char* name);
+  void LoadThumbs(const foundation::RegKey& key, const char* name);
+  void SaveThumbs(foundation::RegKey& key, const char* name);
 
   browse::ColumnInfoTable columns_;
   std::vector<int> order_;

@@ -11,54 +11,39 @@
 
 namespace app {
 
-class CFileOperationOptions : public COptionsTemplate {
+class CFileOperationOptions : public COptionsGroup<CFileOperationOptions> {
  public:
-  explicit CFileOperationOptions(const std::string& keyPath = kRegistryRoot);
-  ~CFileOperationOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CFileOperationOptions);
 
   // The separator of collision renames must keep "name_2.jpg" one plain file name: a
   // stored code that is not printable ASCII, is a letter or digit, or is a character file
   // names cannot hold on the platforms the files travel to gives '_'.
   static int SanitizeSeparator(DWORD stored);
 
-  int showOpenPreview = 1, openDefFilter = 1;
+  int showOpenPreview, openDefFilter;
   std::string openFolder;
-  int confirmDelete = 1, useRecycleBin = 1, confirmDirectoryDelete = 1, confirmReadOnly = 1;
-  int renameSeparator = '_';
-  int saveClipFormatID = 1, embedColorProfile = 1;
-  static std::span<const NumberValue<CFileOperationOptions>> Values();
+  int confirmDelete, useRecycleBin, confirmDirectoryDelete, confirmReadOnly;
+  int renameSeparator;
+  int saveClipFormatID, embedColorProfile;
 };
 
-class CMoveCopyOptions : public COptionsTemplate {
+class CMoveCopyOptions : public COptionsGroup<CMoveCopyOptions> {
  public:
-  explicit CMoveCopyOptions(const std::string& keyPath = kRegistryRoot);
-  ~CMoveCopyOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override {}
+  PICORA_OPTION_GROUP(CMoveCopyOptions);
 
-  int collideAction = 0, tab = 0, showImages = 1, scrollUnison = 1;
-  static std::span<const NumberValue<CMoveCopyOptions>> Values();
+  int collideAction, tab, showImages, scrollUnison;
 };
 
-class CAcquireOptions : public COptionsTemplate {
+class CAcquireOptions : public COptionsGroup<CAcquireOptions> {
  public:
-  explicit CAcquireOptions(const std::string& keyPath = kRegistryRoot);
-  ~CAcquireOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override {}
+  PICORA_OPTION_GROUP(CAcquireOptions);
 
-  int showWelcome = 1, deviceType = 0, msdDrive = -1;
+  int showWelcome, deviceType, msdDrive;
   std::string wiaDeviceID, twainSource, dcName;
-  int renameFiles = 0;
+  int renameFiles;
   std::string nameTemplate;
-  int autoRotate = 1, deleteFiles = 0, imageEncodeFormatID = 0, browseImages = 1;
-  int thumbSizeWidth = 80, thumbSizeHeight = 60;
-  static std::span<const NumberValue<CAcquireOptions>> Values();
+  int autoRotate, deleteFiles, imageEncodeFormatID, browseImages;
+  int thumbSizeWidth, thumbSizeHeight;
 };
 
 // A folder the catalog scanner keeps catalogued; the record owns its list.
@@ -73,22 +58,20 @@ struct ScannerFolder {
   int includeSubfolders = 1;
 };
 
-class CScannerOptions : public COptionsTemplate {
+class CScannerOptions : public COptionsGroup<CScannerOptions> {
  public:
-  explicit CScannerOptions(const std::string& keyPath = kRegistryRoot);
-  ~CScannerOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override {}
+  PICORA_OPTION_GROUP(CScannerOptions);
 
   ScannerFolder* GetFolder(int i) const { return folders_.GetAt(i); }
   int GetFolderCount() const { return folders_.GetCount(); }
   void AddFolder(foundation::LPCITEMIDLIST list, int includeSubfolders, int rescan);
   void RemoveAllFolders();
 
-  int scanMyPictures = 1, buildThumbnails = 1, includeArchives = 0, imagesOnly = 1;
+  int scanMyPictures, buildThumbnails, includeArchives, imagesOnly;
 
  private:
+  void LoadFolders(const foundation::RegKey& key, const char* name);
+  void SaveFolders(foundation::RegKey& key, const char* name);
   // The folder list in its stored form, to tell whether this copy changed it.
   std::string FoldersImage() const;
 
@@ -96,20 +79,19 @@ class CScannerOptions : public COptionsTemplate {
   std::string loadedFolders_;
 };
 
-class CColorMgtOptions : public COptionsTemplate {
+class CColorMgtOptions : public COptionsGroup<CColorMgtOptions> {
  public:
-  explicit CColorMgtOptions(const std::string& keyPath = kRegistryRoot);
-  ~CColorMgtOptions() override;
-  void Load() override;
-  void Save() override;
+  PICORA_OPTION_GROUP(CColorMgtOptions);
   // Sets the reset values and writes the group at once.
-  void SetDefaults() override;
+  void SetDefaults() override {
+    COptionsGroup::SetDefaults();
+    Save();
+  }
 
   std::string inputProfile, monitorProfile, printerProfile, proofProfile;
-  int basicIntent = 0, proofIntent = 1;
-  int enabled = 0, proof = 0, useEmbedded = 0;
-  int enabledPreview = 0, enabledEditor = 1, enabledViewer = 1;
-  static std::span<const NumberValue<CColorMgtOptions>> Values();
+  int basicIntent, proofIntent;
+  int enabled, proof, useEmbedded;
+  int enabledPreview, enabledEditor, enabledViewer;
 };
 
 }  // namespace app

@@ -9,22 +9,6 @@
 namespace app {
 namespace {
 
-struct SwitchValue {
-  const char* name;
-  BOOL CGlobalOptions::*field;
-  DWORD defaultValue;
-};
-
-// In load and save order.
-constexpr SwitchValue kSwitches[] = {
-    {"RunInTray", &CGlobalOptions::runInTray, 0},
-    {"ShowTrayIcon", &CGlobalOptions::showTrayIcon, 0},
-    {"ShowNewDeviceDlg", &CGlobalOptions::showNewDeviceDlg, 1},
-    {"AutoDetectInserts", &CGlobalOptions::autoDetectInserts, 1},
-    {"ShowScreenCapTips", &CGlobalOptions::showScreenCapTips, 1},
-    {"VerifyFileAssocs", &CGlobalOptions::verifyFileAssocs, 1},
-};
-
 std::string ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg == '/') return xdg;
@@ -39,15 +23,6 @@ bool AutostartEntryActive() {
 }
 
 }  // namespace
-
-CGlobalOptions::CGlobalOptions(const std::string& keyPath)
-    : COptionsTemplate(HKEY_CURRENT_USER, keyPath) {
-  Load();
-}
-
-CGlobalOptions::~CGlobalOptions() {
-  Save();
-}
 
 std::string CGlobalOptions::DefaultCatalogPath() {
   return platform::GetUserFolder(platform::UserFolder::kAppData) + "/picora/catalog";
@@ -67,27 +42,15 @@ std::string CGlobalOptions::AutostartExec(const std::string& program) {
   return exec + " /tray";
 }
 
-void CGlobalOptions::Load() {
-  foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  for (const SwitchValue& value : kSwitches)
-    this->*value.field = static_cast<BOOL>(LoadDWORD(key, value.name, value.defaultValue));
-  // An empty "DBPath" counts as a missing one.
-  dbPath_ = LoadString(key, "DBPath");
-  if (dbPath_.empty()) dbPath_ = DefaultCatalogPath();
+void CGlobalOptions::LoadRunAtLogon(const foundation::RegKey&, const char* name) {
   runAtLogon = AutostartEntryActive() ? 1 : 0;
   loadedRunAtLogon_ = runAtLogon;
   const DWORD stored = static_cast<DWORD>(runAtLogon);
-  Remember("RunOnStartup", REG_DWORD, &stored, sizeof stored);
+  Remember(name, REG_DWORD, &stored, sizeof stored);
 }
 
-void CGlobalOptions::Save() {
-  foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  for (const SwitchValue& value : kSwitches)
-    SaveDWORD(key, value.name, static_cast<DWORD>(this->*value.field));
-  SaveDWORD(key, "RunOnStartup", runAtLogon ? 1u : 0u);
-  SaveString(key, "DBPath", dbPath_);
+void CGlobalOptions::SaveRunAtLogon(foundation::RegKey& key, const char* name) {
+  SaveDWORD(key, name, runAtLogon ? 1u : 0u);
   // The entry changes only when this copy turned the switch, so another process's later
   // choice is not undone by an unchanged copy.
   if (!runAtLogon == !loadedRunAtLogon_) return;

@@ -6,30 +6,26 @@
 // Starting at logon is an XDG autostart entry, "$XDG_CONFIG_HOME/autostart/picora.desktop",
 // that starts the program in the tray; the switch is on while our entry exists and is not
 // hidden. "RunOnStartup" is kept in the store too, but the entry is what counts.
+#include <span>
 #include <string>
 
 #include "app/settings/options_template.h"
 
 namespace app {
 
-class CGlobalOptions : public COptionsTemplate {
+class CGlobalOptions : public COptionsGroup<CGlobalOptions> {
  public:
-  explicit CGlobalOptions(const std::string& keyPath = kRegistryRoot);
-  ~CGlobalOptions() override;
-
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override {}
+  PICORA_OPTION_GROUP(CGlobalOptions);
 
   void GetDBPath(std::string& out) const { out = dbPath_; }
   void SetDBPath(const std::string& path) { dbPath_ = path; }
 
-  BOOL runInTray = 0;
-  BOOL showTrayIcon = 0;
-  BOOL showNewDeviceDlg = 1;
-  BOOL autoDetectInserts = 1;
-  BOOL showScreenCapTips = 1;
-  BOOL verifyFileAssocs = 1;
+  BOOL runInTray;
+  BOOL showTrayIcon;
+  BOOL showNewDeviceDlg;
+  BOOL autoDetectInserts;
+  BOOL showScreenCapTips;
+  BOOL verifyFileAssocs;
   BOOL runAtLogon = 0;
 
   // The catalog folder when the store names none: $XDG_DATA_HOME/picora/catalog.
@@ -39,6 +35,10 @@ class CGlobalOptions : public COptionsTemplate {
   static std::string AutostartExec(const std::string& program);
 
  private:
+  // The switch follows the autostart entry; the entry changes when this copy turned it.
+  void LoadRunAtLogon(const foundation::RegKey& key, const char* name);
+  void SaveRunAtLogon(foundation::RegKey& key, const char* name);
+
   std::string dbPath_;
   BOOL loadedRunAtLogon_ = 0;
 };

@@ -1,8 +1,15 @@
 #include "app/settings/options_template.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace app {
+
+std::string IndexedName(const char* format, int n) {
+  char name[64];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
 
 std::string COptionsTemplate::SlotName(const char* slot, const char* name) {
   std::string full = slot;
@@ -62,8 +69,8 @@ bool COptionsTemplate::LoadBinary(const foundation::RegKey& key, const char* nam
   return fits;
 }
 
-void COptionsTemplate::SaveValue(foundation::RegKey& key, const char* name, DWORD type,
-                                 const void* data, DWORD size, const char* slot) {
+void COptionsTemplate::SaveData(foundation::RegKey& key, const char* name, DWORD type,
+                                const void* data, DWORD size, const char* slot) {
   if (!Changed(name, type, data, size, slot)) {
     DWORD present = 0;
     if (key.QueryValue(name, nullptr, nullptr, &present) == ERROR_SUCCESS) return;
@@ -74,17 +81,17 @@ void COptionsTemplate::SaveValue(foundation::RegKey& key, const char* name, DWOR
 
 void COptionsTemplate::SaveDWORD(foundation::RegKey& key, const char* name, DWORD value,
                                  const char* slot) {
-  SaveValue(key, name, REG_DWORD, &value, sizeof value, slot);
+  SaveData(key, name, REG_DWORD, &value, sizeof value, slot);
 }
 
 void COptionsTemplate::SaveString(foundation::RegKey& key, const char* name,
                                   const std::string& text, const char* slot) {
-  SaveValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1), slot);
+  SaveData(key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1), slot);
 }
 
 void COptionsTemplate::SaveBinary(foundation::RegKey& key, const char* name, const void* data,
                                   DWORD size, const char* slot) {
-  SaveValue(key, name, REG_BINARY, data, size, slot);
+  SaveData(key, name, REG_BINARY, data, size, slot);
 }
 
 }  // namespace app

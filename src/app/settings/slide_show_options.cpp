@@ -48,13 +48,77 @@ ui::LOGFONT CSlideShowOptions::DefaultFont() {
   return ui::LogFontFromFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 }
 
+// One stored value of a show, in the order they are written: a number (an int or a
+// COLORREF member), a text, a font or the transitions.
+struct CSlideShowOptions::Value {
+  const char* name;
+  int CSlideShowOptions::*number = nullptr;
+  COLORREF CSlideShowOptions::*colour = nullptr;
+  std::string CSlideShowOptions::*text = nullptr;
+  ui::LOGFONT CSlideShowOptions::*font = nullptr;
+  DWORD defaultValue = 0;
+};
+
+std::span<const CSlideShowOptions::Value> CSlideShowOptions::Values() {
+  using S = CSlideShowOptions;
+  static const Value kValues[] = {
+      {"BGColor", nullptr, &S::bgColor},
+      {"Delay", &S::delay, nullptr, nullptr, nullptr, 3},
+      {"AutoAdvance", &S::autoAdvance, nullptr, nullptr, nullptr, 1},
+      {"Trans"},  // and its count
+      {"PlayExif", &S::playExif},
+      {"StretchImages", &S::stretchImages},
+      {"StretchVideo", &S::stretchVideo},
+      {"CacheSize", &S::cacheSize, nullptr, nullptr, nullptr, 5},
+      {"AutoHide", &S::autoHide},
+      {"Direction", &S::direction},
+      {"Repeat", &S::repeat, nullptr, nullptr, nullptr, 1},
+      {"Monitor", nullptr, nullptr, &S::monitor},
+      {"UseHeader", &S::useHeader},
+      {"UseHeaderBG", &S::useHeaderBG, nullptr, nullptr, nullptr, 1},
+      {"HeaderAlign", &S::headerAlign, nullptr, nullptr, nullptr, 1},
+      {"HeaderText", nullptr, nullptr, &S::headerText_},
+      {"HeaderBGColor", nullptr, &S::headerBGColor},
+      {"HeaderFontColor", nullptr, &S::headerFontColor, nullptr, nullptr, 0xFFFFFF},
+      {"HeaderFont", nullptr, nullptr, nullptr, &S::headerFont_},
+      {"UseFooter", &S::useFooter},
+      {"UseFooterBG", &S::useFooterBG, nullptr, nullptr, nullptr, 1},
+      {"FooterAlign", &S::footerAlign, nullptr, nullptr, nullptr, 1},
+      {"FooterText", nullptr, nullptr, &S::footerText_},
+      {"FooterBGColor", nullptr, &S::footerBGColor},
+      {"FooterFontColor", nullptr, &S::footerFontColor, nullptr, nullptr, 0xFFFFFF},
+      {"FooterFont", nullptr, nullptr, nullptr, &S::footerFont_},
+      {"NoSel", &S::noSel},
+      {"NoSelDontAsk", &S::noSelDontAsk},
+      {"Media", &S::media, nullptr, nullptr, nullptr, 2},
+      {"MediaDontAsk", &S::mediaDontAsk},
+      {"Folder", &S::folder, nullptr, nullptr, nullptr, 3},
+      {"FolderDontAsk", &S::folderDontAsk},
+      {"MediaFolder", &S::mediaFolder, nullptr, nullptr, nullptr, 5},
+      {"MediaFolderDontAsk", &S::mediaFolderDontAsk},
+  };
+  return kValues;
+}
+
 void CSlideShowOptions::Load() {
   foundation::RegKey key;
   key.Open(root_, keyPath_.c_str());
-  bgColor = Number(key, Name("BGColor"), 0);
-  delay = static_cast<int>(Number(key, Name("Delay"), 3));
-  autoAdvance = static_cast<int>(Number(key, Name("AutoAdvance"), 1));
+  for (const Value& value : Values()) {
+    const std::string name = Name(value.name);
+    if (value.number)
+      this->*value.number = static_cast<int>(Number(key, name, value.defaultValue));
+    else if (value.colour)
+      this->*value.colour = Number(key, name, value.defaultValue);
+    else if (value.text)
+      this->*value.text = Text(key, name);
+    else if (value.font)
+      this->*value.font = Font(key, name);
+    else
+      LoadTransitions(key);
+  }
+}
 
+void CSlideShowOptions::LoadTransitions(const foundation::RegKey& key) {
   transitions_.clear();
   const int count = static_cast<int>(Number(key, Name("TransCount"), static_cast<DWORD>(-1)));
   if (count >= 1) {
@@ -71,89 +135,35 @@ void CSlideShowOptions::Load() {
   } else if (count == -1) {
     transitions_ = {2, 5};
   }
-
-  playExif = static_cast<int>(Number(key, Name("PlayExif"), 0));
-  stretchImages = static_cast<int>(Number(key, Name("StretchImages"), 0));
-  stretchVideo = static_cast<int>(Number(key, Name("StretchVideo"), 0));
-  cacheSize = static_cast<int>(Number(key, Name("CacheSize"), 5));
-  autoHide = static_cast<int>(Number(key, Name("AutoHide"), 0));
-  direction = static_cast<int>(Number(key, Name("Direction"), 0));
-  repeat = static_cast<int>(Number(key, Name("Repeat"), 1));
-  monitor = Text(key, Name("Monitor"));
-
-  useHeader = static_cast<int>(Number(key, Name("UseHeader"), 0));
-  useHeaderBG = static_cast<int>(Number(key, Name("UseHeaderBG"), 1));
-  headerAlign = static_cast<int>(Number(key, Name("HeaderAlign"), 1));
-  headerText_ = Text(key, Name("HeaderText"));
-  headerBGColor = Number(key, Name("HeaderBGColor"), 0);
-  headerFontColor = Number(key, Name("HeaderFontColor"), 0xFFFFFF);
-  headerFont_ = Font(key, Name("HeaderFont"));
-
-  useFooter = static_cast<int>(Number(key, Name("UseFooter"), 0));
-  useFooterBG = static_cast<int>(Number(key, Name("UseFooterBG"), 1));
-  footerAlign = static_cast<int>(Number(key, Name("FooterAlign"), 1));
-  footerText_ = Text(key, Name("FooterText"));
-  footerBGColor = Number(key, Name("FooterBGColor"), 0);
-  footerFontColor = Number(key, Name("FooterFontColor"), 0xFFFFFF);
-  footerFont_ = Font(key, Name("FooterFont"));
-
-  noSel = static_cast<int>(Number(key, Name("NoSel"), 0));
-  noSelDontAsk = static_cast<int>(Number(key, Name("NoSelDontAsk"), 0));
-  media = static_cast<int>(Number(key, Name("Media"), 2));
-  mediaDontAsk = static_cast<int>(Number(key, Name("MediaDontAsk"), 0));
-  folder = static_cast<int>(Number(key, Name("Folder"), 3));
-  folderDontAsk = static_cast<int>(Number(key, Name("FolderDontAsk"), 0));
-  mediaFolder = static_cast<int>(Number(key, Name("MediaFolder"), 5));
-  mediaFolderDontAsk = static_cast<int>(Number(key, Name("MediaFolderDontAsk"), 0));
 }
 
 void CSlideShowOptions::Save() {
   foundation::RegKey key;
   key.Open(root_, keyPath_.c_str());
-  const auto put = [&](const char* name, DWORD value) { key.SetDWORD(Name(name).c_str(), value); };
-  const auto putInt = [&](const char* name, int value) { put(name, static_cast<DWORD>(value)); };
-  put("BGColor", bgColor);
-  putInt("Delay", delay);
-  putInt("AutoAdvance", autoAdvance);
-  putInt("TransCount", static_cast<int>(transitions_.size()));
-  if (!transitions_.empty()) {
-    std::vector<BYTE> bytes(transitions_.size() * 4);
-    for (std::size_t i = 0; i < transitions_.size(); ++i) {
-      const INT value = transitions_[i];
-      std::memcpy(bytes.data() + i * 4, &value, 4);
-    }
-    key.SetBinary(Name("Trans").c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
+  for (const Value& value : Values()) {
+    const std::string name = Name(value.name);
+    if (value.number)
+      key.SetDWORD(name.c_str(), static_cast<DWORD>(this->*value.number));
+    else if (value.colour)
+      key.SetDWORD(name.c_str(), this->*value.colour);
+    else if (value.text)
+      key.SetString(name.c_str(), this->*value.text);
+    else if (value.font)
+      PutFont(key, name, this->*value.font);
+    else
+      SaveTransitions(key);
   }
-  putInt("PlayExif", playExif);
-  putInt("StretchImages", stretchImages);
-  putInt("StretchVideo", stretchVideo);
-  putInt("CacheSize", cacheSize);
-  putInt("AutoHide", autoHide);
-  putInt("Direction", direction);
-  putInt("Repeat", repeat);
-  key.SetString(Name("Monitor").c_str(), monitor);
-  putInt("UseHeader", useHeader);
-  putInt("UseHeaderBG", useHeaderBG);
-  putInt("HeaderAlign", headerAlign);
-  key.SetString(Name("HeaderText").c_str(), headerText_);
-  put("HeaderBGColor", headerBGColor);
-  put("HeaderFontColor", headerFontColor);
-  PutFont(key, Name("HeaderFont"), headerFont_);
-  putInt("UseFooter", useFooter);
-  putInt("UseFooterBG", useFooterBG);
-  putInt("FooterAlign", footerAlign);
-  key.SetString(Name("FooterText").c_str(), footerText_);
-  put("FooterBGColor", footerBGColor);
-  put("FooterFontColor", footerFontColor);
-  PutFont(key, Name("FooterFont"), footerFont_);
-  putInt("NoSel", noSel);
-  putInt("NoSelDontAsk", noSelDontAsk);
-  putInt("Media", media);
-  putInt("MediaDontAsk", mediaDontAsk);
-  putInt("Folder", folder);
-  putInt("FolderDontAsk", folderDontAsk);
-  putInt("MediaFolder", mediaFolder);
-  putInt("MediaFolderDontAsk", mediaFolderDontAsk);
+}
+
+void CSlideShowOptions::SaveTransitions(foundation::RegKey& key) const {
+  key.SetDWORD(Name("TransCount").c_str(), static_cast<DWORD>(transitions_.size()));
+  if (transitions_.empty()) return;
+  std::vector<BYTE> bytes(transitions_.size() * 4);
+  for (std::size_t i = 0; i < transitions_.size(); ++i) {
+    const INT value = transitions_[i];
+    std::memcpy(bytes.data() + i * 4, &value, 4);
+  }
+  key.SetBinary(Name("Trans").c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // on the stack of the command that shows a slide-show dialog, loads when built and saves when
 // destroyed. Every value name carries a prefix, so one key holds several independent sets
 // ("SlideShow" for the browser's and viewer's shows, "Kespa" for the screen-saver maker).
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,38 +50,42 @@ class CSlideShowOptions {
   // The system's user-interface font, the default of both captions.
   static ui::LOGFONT DefaultFont();
 
-  COLORREF bgColor = 0;
-  int delay = 3;
-  int autoAdvance = 1;
-  int playExif = 0;
-  int stretchImages = 0;
-  int stretchVideo = 0;
-  int cacheSize = 5;
-  int autoHide = 0;
-  int direction = 0;
-  int repeat = 1;
+  COLORREF bgColor;
+  int delay;
+  int autoAdvance;
+  int playExif;
+  int stretchImages;
+  int stretchVideo;
+  int cacheSize;
+  int autoHide;
+  int direction;
+  int repeat;
   std::string monitor;
-  int useHeader = 0;
-  int headerAlign = 1;
-  int useHeaderBG = 1;
-  COLORREF headerBGColor = 0;
-  COLORREF headerFontColor = 0xFFFFFF;
-  int useFooter = 0;
-  int footerAlign = 1;
-  int useFooterBG = 1;
-  COLORREF footerBGColor = 0;
-  COLORREF footerFontColor = 0xFFFFFF;
-  int noSel = 0;
-  int noSelDontAsk = 0;
-  int media = 2;
-  int mediaDontAsk = 0;
-  int folder = 3;
-  int folderDontAsk = 0;
-  int mediaFolder = 5;
-  int mediaFolderDontAsk = 0;
+  int useHeader;
+  int headerAlign;
+  int useHeaderBG;
+  COLORREF headerBGColor;
+  COLORREF headerFontColor;
+  int useFooter;
+  int footerAlign;
+  int useFooterBG;
+  COLORREF footerBGColor;
+  COLORREF footerFontColor;
+  int noSel;
+  int noSelDontAsk;
+  int media;
+  int mediaDontAsk;
+  int folder;
+  int folderDontAsk;
+  int mediaFolder;
+  int mediaFolderDontAsk;
 
  private:
+  struct Value;
+  static std::span<const Value> Values();
   std::string Name(const char* name) const { return prefix_ + name; }
+  void LoadTransitions(const foundation::RegKey& key);
+  void SaveTransitions(foundation::RegKey& key) const;
 
   std::vector<int> transitions_;
   std::string headerText_;

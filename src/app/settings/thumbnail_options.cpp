@@ -9,72 +9,6 @@
 namespace app {
 namespace {
 
-using Self = CThumbnailOptions;
-constexpr DWORD kKeep = Self::kKeep;
-
-constexpr Self::Value kValues[] = {
-    {"ThumbColorScheme", [](Self& s) -> int& { return s.colorScheme; }, 0, 0},
-    {"ThumbSpacingX", [](Self& s) -> int& { return s.spacingX; }, 10, 10},
-    {"ThumbSpacingY", [](Self& s) -> int& { return s.spacingY; }, 10, 10},
-    {"ThumbBorderSize", [](Self& s) -> int& { return s.borderSize; }, 3, 3},
-    {"ThumbWidth", [](Self& s) -> int& { return s.thumbWidth; }, 100, 100},
-    {"ShowLabels", [](Self& s) -> int& { return s.showLabels; }, 1, 1},
-    {"ShowThumbOnFolder", [](Self& s) -> int& { return s.showThumbOnFolder; }, 1, 1},
-    {"ShowMetadataOverlay", [](Self& s) -> int& { return s.overlays[Self::kMetadata]; }, 0, 0},
-    {"ShowCategoryOverlay", [](Self& s) -> int& { return s.overlays[Self::kCategory]; }, 1, 1},
-    {"ShowAudioOverlay", [](Self& s) -> int& { return s.overlays[Self::kAudio]; }, 1, 1},
-    {"ShowRatingsOverlay", [](Self& s) -> int& { return s.overlays[Self::kRatings]; }, 1, 1},
-    {"ShowIconOverlay", [](Self& s) -> int& { return s.overlays[Self::kIcon]; }, 1, 1},
-    {"ShowOfflineOverlay", [](Self& s) -> int& { return s.overlays[Self::kOffline]; }, 1, 1},
-    {"ShowExcludedOverlay", [](Self& s) -> int& { return s.overlays[Self::kExcluded]; }, 1, 1},
-    {"ShowShortcutOverlay", [](Self& s) -> int& { return s.overlays[Self::kShortcut]; }, 1, 1},
-    {"ShowDropShadow", [](Self& s) -> int& { return s.showDropShadow; }, 1, 1},
-    {"ShowThumbBorder", [](Self& s) -> int& { return s.showThumbBorder; }, 1, 1},
-    {"ShowOuterBorder", [](Self& s) -> int& { return s.showOuterBorder; }, 1, 1},
-    {"ThumbHighQualityScaling", [](Self& s) -> int& { return s.highQualityScaling; }, 0, 0},
-    {"MaxDisplayThumbSize", [](Self& s) -> int& { return s.maxDisplayThumbSize; }, 240, kKeep},
-};
-
-constexpr const char* kAspect = "ThumbAspect";
-
-constexpr const char* kLoadOrder[] = {
-    "ThumbSpacingX",       "ThumbSpacingY",           "ThumbBorderSize",    "ShowLabels",
-    "ShowThumbOnFolder",   "ShowThumbBorder",         "ShowOuterBorder",    "ShowDropShadow",
-    "ThumbColorScheme",    "ThumbHighQualityScaling", "ThumbWidth",         kAspect,
-    "ShowMetadataOverlay", "ShowCategoryOverlay",     "ShowAudioOverlay",   "ShowRatingsOverlay",
-    "ShowIconOverlay",     "ShowShortcutOverlay",     "ShowOfflineOverlay", "ShowExcludedOverlay",
-    "MaxDisplayThumbSize",
-};
-
-constexpr const char* kSaveOrder[] = {
-    "ThumbSpacingX",
-    "ThumbSpacingY",
-    "ThumbBorderSize",
-    "ShowLabels",
-    "ShowThumbOnFolder",
-    "ThumbColorScheme",
-    "ShowThumbBorder",
-    "ShowDropShadow",
-    "ShowOuterBorder",
-    "ThumbWidth",
-    kAspect,
-    "ThumbHighQualityScaling",
-    "ShowMetadataOverlay",
-    "ShowCategoryOverlay",
-    "ShowAudioOverlay",
-    "ShowRatingsOverlay",
-    "ShowIconOverlay",
-    "ShowShortcutOverlay",
-    "ShowOfflineOverlay",
-    "ShowExcludedOverlay",
-};
-
-const Self::Value* FindValue(const char* name) {
-  for (const Self::Value& value : kValues)
-    if (std::strcmp(value.name, name) == 0) return &value;
-  return nullptr;
-}
-
 // Thousandths in the store; a proportion outside 0.5..1.5 would give cells of negative or
 // more than double size, so it is brought back into that range.
 float AspectFromStored(DWORD stored) {
@@ -95,26 +29,6 @@ COLORREF Scale(COLORREF c, double t) {
 
 }  // namespace
 
-std::span<const Self::Value> CThumbnailOptions::Values() {
-  return kValues;
-}
-std::span<const char* const> CThumbnailOptions::LoadOrder() {
-  return kLoadOrder;
-}
-std::span<const char* const> CThumbnailOptions::SaveOrder() {
-  return kSaveOrder;
-}
-
-CThumbnailOptions::CThumbnailOptions(const std::string& keyPath)
-    : COptionsTemplate(HKEY_CURRENT_USER, keyPath) {
-  InitColorSchemes();
-  Load();
-}
-
-CThumbnailOptions::~CThumbnailOptions() {
-  Save();
-}
-
 void CThumbnailOptions::InitColorSchemes() {
   const COLORREF window = ui::GetSysColor(ui::COLOR_WINDOW);
   const COLORREF text = ui::GetSysColor(ui::COLOR_WINDOWTEXT);
@@ -133,37 +47,14 @@ COLORREF CThumbnailOptions::SchemeColor(int index) const {
   return colorSchemes[scheme][index];
 }
 
-void CThumbnailOptions::Load() {
-  foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  for (const char* name : kLoadOrder) {
-    if (std::strcmp(name, kAspect) == 0) {
-      aspect = AspectFromStored(key.GetDWORD(kAspect, 750));
-      const DWORD stored = AspectToStored(aspect);
-      Remember(kAspect, REG_DWORD, &stored, sizeof stored);
-      continue;
-    }
-    const Value* value = FindValue(name);
-    value->field(*this) = static_cast<int>(LoadDWORD(key, name, value->defaultValue));
-  }
+void CThumbnailOptions::LoadAspect(const foundation::RegKey& key, const char* name) {
+  aspect = AspectFromStored(key.GetDWORD(name, 750));
+  const DWORD stored = AspectToStored(aspect);
+  Remember(name, REG_DWORD, &stored, sizeof stored);
 }
 
-void CThumbnailOptions::Save() {
-  foundation::RegKey key;
-  key.Open(GetRootKey(), GetKeyPath().c_str());
-  for (const char* name : kSaveOrder) {
-    if (std::strcmp(name, kAspect) == 0) {
-      SaveDWORD(key, kAspect, AspectToStored(aspect));
-      continue;
-    }
-    SaveDWORD(key, name, static_cast<DWORD>(FindValue(name)->field(*this)));
-  }
-}
-
-void CThumbnailOptions::SetDefaults() {
-  for (const Value& value : kValues)
-    if (value.resetValue != kKeep) value.field(*this) = static_cast<int>(value.resetValue);
-  aspect = 1.0f;
+void CThumbnailOptions::SaveAspect(foundation::RegKey& key, const char* name) {
+  SaveDWORD(key, name, AspectToStored(aspect));
 }
 
 void CThumbnailOptions::GetThumbSize(SIZE* out, bool small) const {

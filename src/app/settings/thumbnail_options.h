@@ -8,14 +8,13 @@
 
 namespace app {
 
-class CThumbnailOptions : public COptionsTemplate {
+class CThumbnailOptions : public COptionsGroup<CThumbnailOptions> {
  public:
-  explicit CThumbnailOptions(const std::string& keyPath = kRegistryRoot);
-  ~CThumbnailOptions() override;
-
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  explicit CThumbnailOptions(const std::string& keyPath = kRegistryRoot) : COptionsGroup(keyPath) {
+    InitColorSchemes();
+    Load();
+  }
+  ~CThumbnailOptions() override { Save(); }
 
   // A cell of the stored width (80 when `small`) and the aspect's proportion.
   void GetThumbSize(SIZE* out, bool small) const;
@@ -48,36 +47,28 @@ class CThumbnailOptions : public COptionsTemplate {
   };
 
   COLORREF colorSchemes[3][5] = {};
-  int colorScheme = 0;
-  int spacingX = 10;
-  int spacingY = 10;
-  int borderSize = 3;
-  int thumbWidth = 100;
-  float aspect = 0.75f;
-  int showLabels = 1;
-  int showThumbOnFolder = 1;
-  int overlays[kOverlayCount] = {0, 1, 1, 1, 1, 1, 1, 1};
-  int showDropShadow = 1;
-  int showThumbBorder = 1;
-  int showOuterBorder = 1;
-  int highQualityScaling = 0;
-  int maxDisplayThumbSize = 240;  // read, never written
+  int colorScheme;
+  int spacingX;
+  int spacingY;
+  int borderSize;
+  int thumbWidth;
+  float aspect;
+  int showLabels;
+  int showThumbOnFolder;
+  int overlays[kOverlayCount] = {};
+  int showDropShadow;
+  int showThumbBorder;
+  int showOuterBorder;
+  int highQualityScaling;
+  int maxDisplayThumbSize;  // read, never written
 
-  // A stored number value: its name, its field, the default a load gives and the reset value
-  // (kKeep: SetDefaults leaves it).
-  static constexpr DWORD kKeep = 0xFFFFFFFFu;
-  struct Value {
-    const char* name;
-    int& (*field)(CThumbnailOptions&);
-    DWORD defaultValue;
-    DWORD resetValue;
-  };
-  static std::span<const Value> Values();  // every number but the aspect
-  static std::span<const char* const> LoadOrder();
-  static std::span<const char* const> SaveOrder();
+  static std::span<const OptionValue<CThumbnailOptions>> Values();
 
  private:
   COLORREF SchemeColor(int index) const;
+  void LoadAspect(const foundation::RegKey& key, const char* name);
+  void SaveAspect(foundation::RegKey& key, const char* name);
+  void ResetAspect() { aspect = 1.0f; }
 };
 
 }  // namespace app

@@ -10,13 +10,9 @@
 
 namespace app {
 
-class CViewerOptions : public COptionsTemplate {
+class CViewerOptions : public COptionsGroup<CViewerOptions> {
  public:
-  explicit CViewerOptions(const std::string& keyPath = kRegistryRoot);
-  ~CViewerOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CViewerOptions);
 
   std::string GetBackgroundImage() const { return backgroundImage_; }
   void SetBackgroundImage(const std::string& path) { backgroundImage_ = path; }
@@ -32,34 +28,28 @@ class CViewerOptions : public COptionsTemplate {
   void SetSSAuto(int on) { ssAuto = on; }
   void SetStickyZoom(int on) { stickyZoom = on; }
 
-  int alwaysOnTop = 0, autoShrink = 1, autoZoom = 0, stickyZoom = 0, autoSizeWindow = 0;
-  int autoCenterWindow = 1, autoSaveWindowPosition = 1, fullScreenMode = 0, blankCursor = 1;
-  int exitAfterDelete = 0, showFullPath = 0, viewAll = 1, backgroundStyle = 0;
-  int backgroundColour = 0;  // COLORREF
-  int zoomMode = 3, startupMode = 1, dropTargetMode = 2;
-  int panLock = 0;  // written, never read: every load turns it off
-  int syncShowNewImmed = 1, syncIgnoreOpen = 1, syncSort = 1, showPlaceHolder = 0;
-  int ssFlipDelay = 2000, ssWrap = 1, ssReadAhead = 1, ssCacheBehind = 1, ssPlayAudio = 1;
-  int autoFlipReady = 1, ssAuto = 1, ssSequenceMode = 0;
-  int showMenu = 1, showToolbar = 1, showStatusbar = 1, showPageView = 1;
-  int magnifierPower = 4, magnifierSmoothing = 1;
-  int histRed = 1, histGreen = 1, histBlue = 1, histGrey = 1;
-  int decodeInitialQuanta = 20, decodePaintQuanta = 10, decodeStepQuanta = 10;
-  int viewTool = 0;
-
-  static std::span<const NumberValue<CViewerOptions>> Values();
+  int alwaysOnTop, autoShrink, autoZoom, stickyZoom, autoSizeWindow;
+  int autoCenterWindow, autoSaveWindowPosition, fullScreenMode, blankCursor;
+  int exitAfterDelete, showFullPath, viewAll, backgroundStyle;
+  int backgroundColour;  // COLORREF
+  int zoomMode, startupMode, dropTargetMode;
+  int panLock;  // written, never read: every load turns it off
+  int syncShowNewImmed, syncIgnoreOpen, syncSort, showPlaceHolder;
+  int ssFlipDelay, ssWrap, ssReadAhead, ssCacheBehind, ssPlayAudio;
+  int autoFlipReady, ssAuto, ssSequenceMode;
+  int showMenu, showToolbar, showStatusbar, showPageView;
+  int magnifierPower, magnifierSmoothing;
+  int histRed, histGreen, histBlue, histGrey;
+  int decodeInitialQuanta, decodePaintQuanta, decodeStepQuanta;
+  int viewTool;
 
  private:
   std::string backgroundImage_;
 };
 
-class CCompareOptions : public COptionsTemplate {
+class CCompareOptions : public COptionsGroup<CCompareOptions> {
  public:
-  explicit CCompareOptions(const std::string& keyPath = kRegistryRoot);
-  ~CCompareOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override {}
+  PICORA_OPTION_GROUP(CCompareOptions);
 
   void SetWindowRect(int left, int top, int right, int bottom);
   void GetWindowRect(RECT* out) const;
@@ -68,41 +58,38 @@ class CCompareOptions : public COptionsTemplate {
       "<Image:Exposure bias value><Image:Exposure time><Image:F-number><Image:ISO speed "
       "ratings>";
 
-  int ueWarning = 0, oeWarning = 0, ueThreshold = 5, oeThreshold = 250;
-  int histogram = 0, histRed = 0, histGreen = 0, histBlue = 0, histGrey = 1;
-  int zoomMode = 3, zoomLock = 1, panLock = 0, maximized = 1, text = 0;
+  int ueWarning, oeWarning, ueThreshold, oeThreshold;
+  int histogram, histRed, histGreen, histBlue, histGrey;
+  int zoomMode, zoomLock, panLock, maximized, text;
   // Metadata templates: field references "<group:field>", expanded by the metadata model.
-  std::string imageMetaDataFields = kDefaultTemplate;
-  int imageShowFileName = 1, imageShowFileSize = 1, imageShowDims = 1, imageShowType = 1;
-  int imageShowDate = 1, imageFieldNames = 1, imageShowMetaData = 1;
-  std::string thumbMetaDataFields = kDefaultTemplate;
-  int thumbShowFileName = 1, thumbShowFileSize = 0, thumbShowDims = 0, thumbShowType = 0;
-  int thumbShowDate = 0, thumbFieldNames = 0, thumbShowMetaData = 1;
-  int windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;
-
-  static std::span<const NumberValue<CCompareOptions>> Values();
+  std::string imageMetaDataFields;
+  int imageShowFileName, imageShowFileSize, imageShowDims, imageShowType;
+  int imageShowDate, imageFieldNames, imageShowMetaData;
+  std::string thumbMetaDataFields;
+  int thumbShowFileName, thumbShowFileSize, thumbShowDims, thumbShowType;
+  int thumbShowDate, thumbFieldNames, thumbShowMetaData;
+  int windowLeft, windowTop, windowRight, windowBottom;
 };
 
-class CDisplayOptions : public COptionsTemplate {
+class CDisplayOptions : public COptionsGroup<CDisplayOptions> {
  public:
-  explicit CDisplayOptions(const std::string& keyPath = kRegistryRoot);
-  ~CDisplayOptions() override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
+  PICORA_OPTION_GROUP(CDisplayOptions);
 
   // The stored gamma text: six decimals and a point, whatever the user's locale.
   static std::string FormatGamma(double gamma);
   // A text that is not a number, or a gamma of 0 or below, gives 1.0 (no correction).
   static double ParseGamma(const std::string& text);
 
-  int dither8 = 1, dither16 = 1, dither8PV = 1, dither16PV = 1, dither8TN = 1, dither16TN = 1;
-  int useGamma = 0;
+  int dither8, dither16, dither8PV, dither16PV, dither8TN, dither16TN;
+  int useGamma;
   double gamma = 1.0;
-  int resampleLevel = 0, showTipOfDay = 1, useImageAnimation = 1, showBackupReminder = 1;
-  int backupTimeInterval = 3;
+  int resampleLevel, showTipOfDay, useImageAnimation, showBackupReminder;
+  int backupTimeInterval;
 
-  static std::span<const NumberValue<CDisplayOptions>> Values();
+ private:
+  void LoadGamma(const foundation::RegKey& key, const char* name);
+  void SaveGamma(foundation::RegKey& key, const char* name);
+  void ResetGamma() { gamma = 1.0; }
 };
 
 }  // namespace app

@@ -13,6 +13,10 @@
 #include <set>
 #include <sstream>
 
+// GLib's key-file reader and GDesktopAppInfo are not used here: the key-file reader takes keys
+// with blanks and merges a group given twice, both of which this reader refuses, and
+// GDesktopAppInfo drops every entry whose program is not on PATH (association lists name
+// such entries, and they are listed) and starts a "%f" program once for each file.
 namespace foundation {
 namespace {
 

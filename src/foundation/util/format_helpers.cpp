@@ -432,6 +432,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
+// Sections and keys match without case and lines end in CR LF, as in the profile files it
+// edits; GLib's key-file writer does neither, so the file is edited here line by line.
 bool WriteProfileInt(const std::string& section, const std::string& key, int value,
                      const std::string& file) {
   std::vector<std::string> lines;

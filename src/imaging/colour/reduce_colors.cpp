@@ -137,15 +137,7 @@ HPALETTE CreateColorCubePalette(double gamma) {
   RGBQUAD entries[256];
   const int n = cube.GetPalette(entries);
   cube.Release();
-  if (gamma != 1.0) {
-    GammaTable table;
-    table.SetGamma(gamma);
-    table.ApplyPalette(entries, n);
-  }
-  PALETTEENTRY logical[256];
-  for (int i = 0; i < n; ++i)
-    logical[i] = PALETTEENTRY{entries[i].rgbRed, entries[i].rgbGreen, entries[i].rgbBlue, 0};
-  return CreatePalette(logical, n);
+  return CreateGammaPalette(entries, n, gamma);
 }
 
 }  // namespace imaging

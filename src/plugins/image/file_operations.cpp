@@ -17,6 +17,7 @@
 #include "platform/fault_guard.h"
 #include "plugins/image/encode.h"
 #include "plugins/image/encode_session.h"
+#include "plugins/image/exif_tags.h"
 #include "plugins/image/file_replace.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin.h"
@@ -28,12 +29,6 @@ namespace {
 
 using imaging::Dib;
 
-constexpr uint16_t kTagOrientation = 274;
-constexpr uint16_t kTagSoftware = 305;
-constexpr uint16_t kTagDateTime = 306;
-constexpr uint16_t kTagSubSecTime = 37520;
-constexpr uint16_t kTagPixelXDimension = 40962;
-constexpr uint16_t kTagPixelYDimension = 40963;
 constexpr UINT kStringSoftware = 1535;
 
 // The jpegtran operations of the lossless transform.

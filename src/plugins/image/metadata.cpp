@@ -341,25 +341,25 @@ namespace {
 
 bool IsShortEnumTag(uint16_t tag) {
   switch (tag) {
-    case 274:
-    case 296:
-    case 531:
-    case 34850:
-    case 37383:
-    case 37384:
-    case 37385:
-    case 40961:
-    case 41488:
-    case 41495:
-    case 41985:
-    case 41986:
-    case 41987:
-    case 41990:
-    case 41991:
-    case 41992:
-    case 41993:
-    case 41994:
-    case 41996:
+    case kTagOrientation:
+    case kTagResolutionUnit:
+    case kTagYCbCrPositioning:
+    case kTagExposureProgram:
+    case kTagMeteringMode:
+    case kTagLightSource:
+    case kTagFlash:
+    case kTagColorSpace:
+    case kTagFocalPlaneResolutionUnit:
+    case kTagSensingMethod:
+    case kTagCustomRendered:
+    case kTagExposureMode:
+    case kTagWhiteBalance:
+    case kTagSceneCaptureType:
+    case kTagGainControl:
+    case kTagContrast:
+    case kTagSaturation:
+    case kTagSharpness:
+    case kTagSubjectDistanceRange:
       return true;
     default:
       return false;
@@ -379,30 +379,30 @@ bool MetadataItem::GetEnumKey(std::string& key) const {
     return true;
   }
   switch (t) {
-    case 41728:
-    case 41729:
+    case kTagFileSource:
+    case kTagSceneType:
       if (type() == PI_TYPE_UNDEFINED && one) key = std::to_string(word);
       return true;
-    case 61440:
+    case kTagMediaType:
       // Only values that sit in place are a word; out-of-line values are pointer bits.
       if (DataSize() <= 4) key = std::to_string(word);
       return true;
-    case 45057:
-    case 45059:
-    case 45075:
-    case 45077:
-    case 45081:
+    case kTagGpsLatitudeRef:
+    case kTagGpsLongitudeRef:
+    case kTagGpsDestLatitudeRef:
+    case kTagGpsDestLongitudeRef:
+    case kTagGpsDestDistanceRef:
       if (type() == PI_TYPE_ASCII) key = std::string(AsciiText(*this));
       return true;
-    case 45061:
+    case kTagGpsAltitudeRef:
       if (type() == PI_TYPE_BYTE && one) key = std::to_string(Data()[0]);
       return true;
-    case 45065:
-    case 45066:
-    case 45068:
-    case 45070:
-    case 45072:
-    case 45079: {
+    case kTagGpsStatus:
+    case kTagGpsMeasureMode:
+    case kTagGpsSpeedRef:
+    case kTagGpsTrackRef:
+    case kTagGpsImgDirectionRef:
+    case kTagGpsDestBearingRef: {
       const std::string_view text = AsciiText(*this);
       if (type() == PI_TYPE_ASCII && !text.empty()) key = std::string(1, text[0]);
       return true;

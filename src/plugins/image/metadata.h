@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "platform/wintypes.h"
+#include "plugins/image/exif_tags.h"
 #include "plugins/metadata_types.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
-
-// Tags the host reads or writes by number.
-inline constexpr uint16_t kTagMake = 271;
-inline constexpr uint16_t kTagMakerNote = 37500;
-inline constexpr uint16_t kTagUserComment = 37510;
 
 class MetadataItem {
  public:

@@ -2,6 +2,7 @@
 // from the string table, exposure and aperture in photographic notation, GPS positions in
 // degrees, minutes and seconds, media properties in their own forms, and every other value
 // printed by its TIFF type.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -264,186 +265,276 @@ struct Affixes {
   std::string_view suffix;
 };
 
-// The tag's own rule. Nothing means the general rule, with the affixes the rule names.
+// What the tag rules read of an item.
+struct Facts {
+  const MetadataItem& item;
+  bool short1, rational1, srational1;
+  uint32_t s;  // the first SHORT, 0 for other types
+  char first;  // the first character of an ASCII item
+};
+
+// A tag's own rule. Nothing means the general rule, with the affixes the rule names.
+using Rule = Text (*)(const Facts&, Affixes&);
+
+template <uint32_t low, uint32_t high, UINT first>
+Text ShortRange(const Facts& f, Affixes&) {
+  return f.short1 ? FromRange(f.s, low, high, first) : std::nullopt;
+}
+
+// Suffixes and prefixes of a single rational.
+constexpr char kSeconds[] = " s";
+constexpr char kMetres[] = " m";
+constexpr char kMillimetres[] = " mm";
+constexpr char kFNumber[] = "f/";
+template <const char* suffix>
+Text RationalSuffix(const Facts& f, Affixes& affixes) {
+  if (f.rational1) affixes.suffix = suffix;
+  return std::nullopt;
+}
+
+// The media properties whose value is one word in place.
+template <uint32_t low, uint32_t high, UINT first>
+Text WordRange(const Facts& f, Affixes&) {
+  const auto word = InlineWord(f.item);
+  return word ? FromRange(*word, low, high, first) : std::nullopt;
+}
+
+Text ByVersion(const Facts& f, Affixes&) {
+  return Is(f.item, PI_TYPE_UNDEFINED, 4) ? ExifVersion(f.item) : std::nullopt;
+}
+
+Text Aperture(const Facts& f, Affixes&) {
+  if (!f.rational1) return std::nullopt;
+  return Aperture(double(Value<uint32_t>(f.item, 0)) / Value<uint32_t>(f.item, 1));
+}
+
+Text GpsPosition(const Facts& f, Affixes&) {
+  return Is(f.item, PI_TYPE_RATIONAL, 3) ? GpsPosition(f.item) : std::nullopt;
+}
+
+Text GpsReference(const Facts& f, Affixes&) {
+  return FromList(uint8_t(f.first), {{'M', 35254}, {'T', 35253}});
+}
+
+Text ShutterSpeed(const Facts& f, Affixes&) {
+  if (!f.srational1) return std::nullopt;
+  const int32_t numerator = Value<int32_t>(f.item, 0);
+  const int32_t denominator = Value<int32_t>(f.item, 1);
+  const double v = double(numerator) / denominator;
+  if ((numerator < 0) != (denominator < 0)) return Printf("%f s", std::pow(2.0, -v));
+  return Printf("1/%.0f s", std::pow(2.0, v));
+}
+
+Text Brightness(const Facts& f, Affixes&) {
+  if (!f.srational1) return std::nullopt;
+  if (Value<int32_t>(f.item, 0) == -1) return String(kTextUnknown);
+  return Printf("%f foot-Lamberts",
+                std::pow(2.0, double(Value<int32_t>(f.item, 0)) / Value<int32_t>(f.item, 1)));
+}
+
+Text SubjectDistance(const Facts& f, Affixes& affixes) {
+  if (!f.rational1) return std::nullopt;
+  if (Value<uint32_t>(f.item, 0) == 0) return String(kTextUnknown);
+  if (Value<uint32_t>(f.item, 0) == 0xFFFFFFFFu) return String(kTextInfinite);
+  affixes.suffix = " m";
+  return std::nullopt;
+}
+
+Text MeteringMode(const Facts& f, Affixes&) {
+  if (!f.short1) return std::nullopt;
+  if (f.s == 0) return String(kTextUnknown);
+  if (f.s == 255) return String(35181);
+  return FromRange(f.s, 1, 6, 35175);
+}
+
+Text LightSource(const Facts& f, Affixes&) {
+  if (!f.short1) return std::nullopt;
+  if (f.s == 0) return String(kTextUnknown);
+  if (f.s == 4) return String(35222);
+  if (f.s == 255) return String(35181);
+  if (Text t = FromRange(f.s, 1, 3, 35182)) return t;
+  if (Text t = FromRange(f.s, 9, 15, 35223)) return t;
+  return FromRange(f.s, 17, 24, 35230);
+}
+
+Text GpsTimeStamp(const Facts& f, Affixes&) {
+  if (!Is(f.item, PI_TYPE_RATIONAL, 3)) return std::nullopt;
+  const auto part = [&](size_t i) {
+    return double(Value<uint32_t>(f.item, 2 * i)) / Value<uint32_t>(f.item, 2 * i + 1);
+  };
+  return Printf("%2.2g:%2.2g:%2.2g", part(0), part(1), part(2));
+}
+
+Text MediaType(const Facts& f, Affixes&) {
+  const uint8_t b = FirstByte(f.item);
+  if (b & 2) return String(35288);
+  if (b & 4) return String(35289);
+  return String(b & 1 ? 35287 : 35286);
+}
+
+Text MediaLength(const Facts& f, Affixes&) {
+  double seconds = 0;
+  if (!f.item.GetReal(seconds) || !std::isfinite(seconds) || std::fabs(seconds) > 1e15)
+    return std::nullopt;
+  return MinutesSeconds(int64_t(seconds));
+}
+
+struct TagRuleRow {
+  uint16_t tag;
+  Rule rule;
+};
+
+constexpr TagRuleRow kTagRules[] = {
+    {kTagOrientation, ShortRange<1, 8, 35204>},
+    {kTagResolutionUnit,
+     [](const Facts& f, Affixes&) -> Text {
+       return f.short1 ? FromList(f.s, {{2, 35495}, {3, 35496}}) : std::nullopt;
+     }},
+    {kTagFocalPlaneResolutionUnit,
+     [](const Facts& f, Affixes&) -> Text {
+       return f.short1 ? FromList(f.s, {{2, 35495}, {3, 35496}}) : std::nullopt;
+     }},
+    {kTagYCbCrPositioning, ShortRange<1, 2, 35212>},
+    {kTagExposureTime, RationalSuffix<kSeconds>},
+    {kTagFNumber,
+     [](const Facts& f, Affixes& affixes) -> Text {
+       if (f.rational1) affixes.prefix = kFNumber;
+       return std::nullopt;
+     }},
+    {kTagExposureProgram, ShortRange<0, 8, 35185>},
+    {kTagExifVersion, ByVersion},
+    {kTagFlashpixVersion, ByVersion},
+    {kTagComponentsConfiguration,
+     [](const Facts& f, Affixes&) -> Text {
+       return Is(f.item, PI_TYPE_UNDEFINED, 4) ? Components(f.item) : std::nullopt;
+     }},
+    {kTagShutterSpeedValue, ShutterSpeed},
+    {kTagApertureValue, Aperture},
+    {kTagMaxApertureValue, Aperture},
+    {kTagBrightnessValue, Brightness},
+    {kTagSubjectDistance, SubjectDistance},
+    {kTagMeteringMode, MeteringMode},
+    {kTagLightSource, LightSource},
+    {kTagFlash,
+     [](const Facts& f, Affixes&) -> Text {
+       return f.short1 ? Text(FlashText(uint16_t(f.s))) : std::nullopt;
+     }},
+    {kTagFocalLength, RationalSuffix<kMillimetres>},
+    {kTagSubjectArea,
+     [](const Facts& f, Affixes&) -> Text {
+       return f.item.type() == PI_TYPE_SHORT ? SubjectArea(f.item) : std::nullopt;
+     }},
+    {kTagColorSpace,
+     [](const Facts& f, Affixes&) -> Text {
+       return f.short1 ? FromList(f.s, {{1, 35202}}) : std::nullopt;
+     }},
+    {kTagPixelXDimension,
+     [](const Facts&, Affixes& affixes) -> Text {
+       affixes.suffix = " pixels";
+       return std::nullopt;
+     }},
+    {kTagPixelYDimension,
+     [](const Facts&, Affixes& affixes) -> Text {
+       affixes.suffix = " pixels";
+       return std::nullopt;
+     }},
+    {kTagSensingMethod,
+     [](const Facts& f, Affixes&) -> Text {
+       if (!f.short1) return std::nullopt;
+       if (Text t = FromRange(f.s, 1, 5, 35195)) return t;
+       return FromRange(f.s, 7, 8, 35200);
+     }},
+    {kTagFileSource,
+     [](const Facts& f, Affixes&) -> Text {
+       return Is(f.item, PI_TYPE_UNDEFINED, 1) ? FromList(FirstByte(f.item), {{3, 35257}})
+                                               : std::nullopt;
+     }},
+    {kTagSceneType,
+     [](const Facts& f, Affixes&) -> Text {
+       return Is(f.item, PI_TYPE_UNDEFINED, 1) ? FromList(FirstByte(f.item), {{1, 35258}})
+                                               : std::nullopt;
+     }},
+    {kTagCustomRendered, ShortRange<0, 1, 35284>},
+    {kTagExposureMode, ShortRange<0, 2, 35263>},
+    {kTagWhiteBalance,
+     [](const Facts& f, Affixes&) -> Text {
+       return f.short1 ? FromList(f.s, {{0, 35266}, {1, 35268}}) : std::nullopt;
+     }},
+    {kTagFocalLengthIn35mmFilm,
+     [](const Facts& f, Affixes& affixes) -> Text {
+       if (!f.short1) return std::nullopt;
+       if (f.s == 0) return String(kTextUnknown);
+       affixes.suffix = kMillimetres;
+       return std::nullopt;
+     }},
+    {kTagSceneCaptureType, ShortRange<0, 3, 35259>},
+    {kTagGainControl, ShortRange<0, 4, 35269>},
+    {kTagContrast, ShortRange<0, 2, 35274>},
+    {kTagSaturation, ShortRange<0, 2, 35277>},
+    {kTagSharpness, ShortRange<0, 2, 35238>},
+    {kTagSubjectDistanceRange, ShortRange<0, 3, 35280>},
+    {kTagGpsLatitude, GpsPosition},
+    {kTagGpsLongitude, GpsPosition},
+    {kTagGpsDestLatitude, GpsPosition},
+    {kTagGpsDestLongitude, GpsPosition},
+    {kTagGpsAltitudeRef,
+     [](const Facts& f, Affixes&) -> Text {
+       return Is(f.item, PI_TYPE_BYTE, 1) ? FromRange(FirstByte(f.item), 0, 1, 35244)
+                                          : std::nullopt;
+     }},
+    {kTagGpsAltitude, RationalSuffix<kMetres>},
+    {kTagGpsTimeStamp, GpsTimeStamp},
+    {kTagGpsStatus,
+     [](const Facts& f, Affixes&) -> Text {
+       return FromList(uint8_t(f.first), {{'A', 35246}, {'V', 35247}});
+     }},
+    {kTagGpsMeasureMode,
+     [](const Facts& f, Affixes&) -> Text {
+       return FromList(uint8_t(f.first), {{'2', 35248}, {'3', 35249}});
+     }},
+    {kTagGpsSpeedRef,
+     [](const Facts& f, Affixes&) -> Text {
+       return FromList(uint8_t(f.first), {{'K', 35250}, {'M', 35251}, {'N', 35252}});
+     }},
+    {kTagGpsTrackRef, GpsReference},
+    {kTagGpsImgDirectionRef, GpsReference},
+    {kTagGpsDestBearingRef, GpsReference},
+    {kTagGpsDifferential, ShortRange<0, 1, 35255>},
+    {kTagMediaType, MediaType},
+    {kTagMediaLength, MediaLength},
+    {kTagMediaChannels, WordRange<1, 2, 35290>},
+    {kTagMediaSamplesPerSecond,
+     [](const Facts& f, Affixes&) -> Text {
+       const auto word = InlineWord(f.item);
+       return word ? Text(foundation::FormatNumber64(*word)) : std::nullopt;
+     }},
+    {kTagMp3Length,
+     [](const Facts& f, Affixes&) -> Text {
+       const auto word = InlineWord(f.item);
+       return word ? Text(MinutesSeconds(*word)) : std::nullopt;
+     }},
+    {kTagMpegVersion, WordRange<0, 3, 35292>},
+    {kTagMpegChannelMode,
+     [](const Facts& f, Affixes&) -> Text {
+       const auto word = InlineWord(f.item);
+       return word ? FromList(*word, {{0, 35291}, {1, 35296}, {2, 35297}, {3, 35298}})
+                   : std::nullopt;
+     }},
+    {kTagMpegEmphasis, WordRange<0, 3, 35299>},
+};
+
 Text TagRule(const MetadataItem& item, Affixes& affixes) {
-  const bool short1 = Is(item, PI_TYPE_SHORT, 1);
-  const bool rational1 = Is(item, PI_TYPE_RATIONAL, 1);
-  const bool srational1 = Is(item, PI_TYPE_SRATIONAL, 1);
-  const uint32_t s = item.type() == PI_TYPE_SHORT && item.count() ? Value<uint16_t>(item, 0) : 0;
+  const auto row = std::find_if(std::begin(kTagRules), std::end(kTagRules),
+                                [&](const TagRuleRow& r) { return r.tag == item.tag(); });
+  if (row == std::end(kTagRules)) return std::nullopt;
   const std::string_view ascii = item.type() == PI_TYPE_ASCII ? Ascii(item) : std::string_view();
-  const char first = ascii.empty() ? '\0' : ascii[0];
-  switch (item.tag()) {
-    case 274:
-      return short1 ? FromRange(s, 1, 8, 35204) : std::nullopt;
-    case 296:
-    case 41488:
-      return short1 ? FromList(s, {{2, 35495}, {3, 35496}}) : std::nullopt;
-    case 531:
-      return short1 ? FromRange(s, 1, 2, 35212) : std::nullopt;
-    case 33434:
-      if (rational1) affixes.suffix = " s";
-      return std::nullopt;
-    case 33437:
-      if (rational1) affixes.prefix = "f/";
-      return std::nullopt;
-    case 34850:
-      return short1 ? FromRange(s, 0, 8, 35185) : std::nullopt;
-    case 36864:
-    case 40960:
-      return Is(item, PI_TYPE_UNDEFINED, 4) ? ExifVersion(item) : std::nullopt;
-    case 37121:
-      return Is(item, PI_TYPE_UNDEFINED, 4) ? Components(item) : std::nullopt;
-    case 37377: {
-      if (!srational1) return std::nullopt;
-      const int32_t numerator = Value<int32_t>(item, 0);
-      const int32_t denominator = Value<int32_t>(item, 1);
-      const double v = double(numerator) / denominator;
-      if ((numerator < 0) != (denominator < 0)) return Printf("%f s", std::pow(2.0, -v));
-      return Printf("1/%.0f s", std::pow(2.0, v));
-    }
-    case 37378:
-    case 37381:
-      if (!rational1) return std::nullopt;
-      return Aperture(double(Value<uint32_t>(item, 0)) / Value<uint32_t>(item, 1));
-    case 37379:
-      if (!srational1) return std::nullopt;
-      if (Value<int32_t>(item, 0) == -1) return String(kTextUnknown);
-      return Printf("%f foot-Lamberts",
-                    std::pow(2.0, double(Value<int32_t>(item, 0)) / Value<int32_t>(item, 1)));
-    case 37382:
-      if (!rational1) return std::nullopt;
-      if (Value<uint32_t>(item, 0) == 0) return String(kTextUnknown);
-      if (Value<uint32_t>(item, 0) == 0xFFFFFFFFu) return String(kTextInfinite);
-      affixes.suffix = " m";
-      return std::nullopt;
-    case 37383:
-      if (!short1) return std::nullopt;
-      if (s == 0) return String(kTextUnknown);
-      if (s == 255) return String(35181);
-      return FromRange(s, 1, 6, 35175);
-    case 37384:
-      if (!short1) return std::nullopt;
-      if (s == 0) return String(kTextUnknown);
-      if (s == 4) return String(35222);
-      if (s == 255) return String(35181);
-      if (Text t = FromRange(s, 1, 3, 35182)) return t;
-      if (Text t = FromRange(s, 9, 15, 35223)) return t;
-      return FromRange(s, 17, 24, 35230);
-    case 37385:
-      return short1 ? Text(FlashText(uint16_t(s))) : std::nullopt;
-    case 37386:
-      if (rational1) affixes.suffix = " mm";
-      return std::nullopt;
-    case 37396:
-      return item.type() == PI_TYPE_SHORT ? SubjectArea(item) : std::nullopt;
-    case 40961:
-      return short1 ? FromList(s, {{1, 35202}}) : std::nullopt;
-    case 40962:
-    case 40963:
-      affixes.suffix = " pixels";
-      return std::nullopt;
-    case 41495:
-      if (!short1) return std::nullopt;
-      if (Text t = FromRange(s, 1, 5, 35195)) return t;
-      return FromRange(s, 7, 8, 35200);
-    case 41728:
-      return Is(item, PI_TYPE_UNDEFINED, 1) ? FromList(FirstByte(item), {{3, 35257}})
-                                            : std::nullopt;
-    case 41729:
-      return Is(item, PI_TYPE_UNDEFINED, 1) ? FromList(FirstByte(item), {{1, 35258}})
-                                            : std::nullopt;
-    case 41985:
-      return short1 ? FromRange(s, 0, 1, 35284) : std::nullopt;
-    case 41986:
-      return short1 ? FromRange(s, 0, 2, 35263) : std::nullopt;
-    case 41987:
-      return short1 ? FromList(s, {{0, 35266}, {1, 35268}}) : std::nullopt;
-    case 41989:
-      if (!short1) return std::nullopt;
-      if (s == 0) return String(kTextUnknown);
-      affixes.suffix = " mm";
-      return std::nullopt;
-    case 41990:
-      return short1 ? FromRange(s, 0, 3, 35259) : std::nullopt;
-    case 41991:
-      return short1 ? FromRange(s, 0, 4, 35269) : std::nullopt;
-    case 41992:
-      return short1 ? FromRange(s, 0, 2, 35274) : std::nullopt;
-    case 41993:
-      return short1 ? FromRange(s, 0, 2, 35277) : std::nullopt;
-    case 41994:
-      return short1 ? FromRange(s, 0, 2, 35238) : std::nullopt;
-    case 41996:
-      return short1 ? FromRange(s, 0, 3, 35280) : std::nullopt;
-    case 45058:
-    case 45060:
-    case 45076:
-    case 45078:
-      return Is(item, PI_TYPE_RATIONAL, 3) ? GpsPosition(item) : std::nullopt;
-    case 45061:
-      return Is(item, PI_TYPE_BYTE, 1) ? FromRange(FirstByte(item), 0, 1, 35244) : std::nullopt;
-    case 45062:
-      if (rational1) affixes.suffix = " m";
-      return std::nullopt;
-    case 45063: {
-      if (!Is(item, PI_TYPE_RATIONAL, 3)) return std::nullopt;
-      const auto part = [&](size_t i) {
-        return double(Value<uint32_t>(item, 2 * i)) / Value<uint32_t>(item, 2 * i + 1);
-      };
-      return Printf("%2.2g:%2.2g:%2.2g", part(0), part(1), part(2));
-    }
-    case 45065:
-      return FromList(uint8_t(first), {{'A', 35246}, {'V', 35247}});
-    case 45066:
-      return FromList(uint8_t(first), {{'2', 35248}, {'3', 35249}});
-    case 45068:
-      return FromList(uint8_t(first), {{'K', 35250}, {'M', 35251}, {'N', 35252}});
-    case 45070:
-    case 45072:
-    case 45079:
-      return FromList(uint8_t(first), {{'M', 35254}, {'T', 35253}});
-    case 45086:
-      return short1 ? FromRange(s, 0, 1, 35255) : std::nullopt;
-    case 61440: {
-      const uint8_t b = FirstByte(item);
-      if (b & 2) return String(35288);
-      if (b & 4) return String(35289);
-      return String(b & 1 ? 35287 : 35286);
-    }
-    case 61441: {
-      double seconds = 0;
-      if (!item.GetReal(seconds) || !std::isfinite(seconds) || std::fabs(seconds) > 1e15)
-        return std::nullopt;
-      return MinutesSeconds(int64_t(seconds));
-    }
-    case 61443: {
-      const auto word = InlineWord(item);
-      return word ? FromRange(*word, 1, 2, 35290) : std::nullopt;
-    }
-    case 61444: {
-      const auto word = InlineWord(item);
-      return word ? Text(foundation::FormatNumber64(*word)) : std::nullopt;
-    }
-    case 61704: {
-      const auto word = InlineWord(item);
-      return word ? Text(MinutesSeconds(*word)) : std::nullopt;
-    }
-    case 61705: {
-      const auto word = InlineWord(item);
-      return word ? FromRange(*word, 0, 3, 35292) : std::nullopt;
-    }
-    case 61710: {
-      const auto word = InlineWord(item);
-      return word ? FromList(*word, {{0, 35291}, {1, 35296}, {2, 35297}, {3, 35298}})
-                  : std::nullopt;
-    }
-    case 61711: {
-      const auto word = InlineWord(item);
-      return word ? FromRange(*word, 0, 3, 35299) : std::nullopt;
-    }
-    default:
-      return std::nullopt;
-  }
+  const Facts facts{item,
+                    Is(item, PI_TYPE_SHORT, 1),
+                    Is(item, PI_TYPE_RATIONAL, 1),
+                    Is(item, PI_TYPE_SRATIONAL, 1),
+                    item.type() == PI_TYPE_SHORT && item.count() ? Value<uint16_t>(item, 0) : 0u,
+                    ascii.empty() ? '\0' : ascii[0]};
+  return row->rule(facts, affixes);
 }
 
 Text ItemText(const MetadataItem& item, size_t limit) {

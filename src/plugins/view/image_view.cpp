@@ -534,20 +534,15 @@ bool ImageView::BeginDecode(bool repaint) {
 }
 
 bool ImageView::DecodeSteps(int rows, bool invalidate) {
-  if (!image_ || ImageBusy()) return false;
-  bool needBegin;
-  {
-    std::lock_guard guard(decode_->lock);
-    needBegin = !image_->IsDecoding() && !image_->IsPageDecoded();
-  }
-  if (needBegin && !BeginDecode(true)) return false;
-  decode_->stepQuantum = stepQuantum_;
-  const bool ok = decode_->Steps(rows, invalidate);
-  RecomputeCursor();
-  return ok;
+  return DecodeOnThisThread([&] { return decode_->Steps(rows, invalidate); });
 }
 
 bool ImageView::DecodeChunk(int milliseconds, bool invalidate) {
+  return DecodeOnThisThread([&] { return decode_->Chunk(milliseconds, invalidate); });
+}
+
+template <class Step>
+bool ImageView::DecodeOnThisThread(Step step) {
   if (!image_ || ImageBusy()) return false;
   bool needBegin;
   {
@@ -556,7 +551,7 @@ bool ImageView::DecodeChunk(int milliseconds, bool invalidate) {
   }
   if (needBegin && !BeginDecode(true)) return false;
   decode_->stepQuantum = stepQuantum_;
-  const bool ok = decode_->Chunk(milliseconds, invalidate);
+  const bool ok = step();
   RecomputeCursor();
   return ok;
 }

@@ -256,6 +256,9 @@ class ImageView : public QWidget, public ui::Window {
   void EraseBand(const RECT& band);
   void UpdateCursor(int x, int y, UINT keys);
   void RecomputeCursor();
+  // Begins the decode when it has not begun, then runs one step of it on this thread.
+  template <class Step>
+  bool DecodeOnThisThread(Step step);
   void SetCursorKind(CursorKind kind);
   int HandleAt(int x, int y) const;
   RECT HandleRect(const RECT& band, int handle) const;

@@ -6,17 +6,13 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
+#include "ui/controls/quiet_scope.h"
 #include "ui/draw.h"
 #include "ui/views/image_list.h"
 #include "ui/window.h"
 
 namespace ui {
 namespace {
-struct Quiet {
-  explicit Quiet(int& n) : n_(n) { ++n_; }
-  ~Quiet() { --n_; }
-  int& n_;
-};
 
 constexpr int kImageRole = Qt::UserRole + 41;
 
@@ -71,7 +67,7 @@ ComboBox::ComboBox(Kind kind, bool sorted, QWidget* parent) : QComboBox(parent),
 }
 
 int ComboBox::AddString(const std::string& text) {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   const QString s = QString::fromStdString(text);
   int at = count();
   if (sorted_) {
@@ -86,7 +82,7 @@ int ComboBox::AddString(const std::string& text) {
 }
 
 int ComboBox::InsertString(int index, const std::string& text) {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   if (index < 0 || index > count()) index = count();
   const QString keep = isEditable() ? currentText() : QString();
   insertItem(index, QString::fromStdString(text));
@@ -96,18 +92,18 @@ int ComboBox::InsertString(int index, const std::string& text) {
 
 int ComboBox::DeleteString(int index) {
   if (index < 0 || index >= count()) return CB_ERR;
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   removeItem(index);
   return count();
 }
 
 void ComboBox::ResetContent() {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   clear();
 }
 
 int ComboBox::SetCurSel(int index) {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   if (index < 0 || index >= count()) {
     setCurrentIndex(-1);
     return index == -1 ? -1 : CB_ERR;
@@ -155,7 +151,7 @@ std::uintptr_t ComboBox::GetItemData(int index) const {
 }
 
 void ComboBox::SetWindowText(const std::string& text) {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   if (isEditable())
     setEditText(QString::fromStdString(text));
   else
@@ -185,7 +181,7 @@ void ComboBox::SetEditSel(int start, int end) {
 
 void ComboBox::AddToHistory(const std::string& text, int maxItems) {
   if (text.empty()) return;
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   for (int i = FindStringExact(-1, text); i != CB_ERR; i = FindStringExact(-1, text)) removeItem(i);
   const QString keep = isEditable() ? currentText() : QString();
   insertItem(0, QString::fromStdString(text));
@@ -207,7 +203,7 @@ int ComboBox::InsertItem(int index, const std::string& text, int image) {
 
 bool ComboBox::SetItemImage(int index, int image) {
   if (index < 0 || index >= count()) return false;
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   QComboBox::setItemData(index, image, kImageRole);
   QComboBox::setItemIcon(index, images_ && image >= 0 ? QIcon(images_->Get(image)) : QIcon());
   return true;

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
+#include "ui/controls/quiet_scope.h"
 #include "ui/window.h"
 
 namespace ui {
-namespace {
-struct Quiet {
-  explicit Quiet(int& n) : n_(n) { ++n_; }
-  ~Quiet() { --n_; }
-  int& n_;
-};
-}  // namespace
 
 ListBox::ListBox(Selection selection, bool sorted, QWidget* parent)
     : QListWidget(parent), sorted_(sorted), multiple_(selection != Selection::Single) {
@@ -25,7 +19,7 @@ ListBox::ListBox(Selection selection, bool sorted, QWidget* parent)
 }
 
 int ListBox::AddString(const std::string& text) {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   const QString s = QString::fromStdString(text);
   int at = count();
   if (sorted_) {
@@ -37,7 +31,7 @@ int ListBox::AddString(const std::string& text) {
 }
 
 int ListBox::InsertString(int index, const std::string& text) {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   if (index < 0 || index > count()) index = count();
   insertItem(index, QString::fromStdString(text));
   return index;
@@ -45,13 +39,13 @@ int ListBox::InsertString(int index, const std::string& text) {
 
 int ListBox::DeleteString(int index) {
   if (index < 0 || index >= count()) return LB_ERR;
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   delete takeItem(index);
   return count();
 }
 
 void ListBox::ResetContent() {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   clear();
 }
 
@@ -87,7 +81,7 @@ int ListBox::GetCurSel() const {
 }
 
 int ListBox::SetCurSel(int index) {
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   if (index < 0 || index >= count()) {
     clearSelection();
     return index == -1 ? LB_ERR : LB_ERR;
@@ -104,7 +98,7 @@ int ListBox::GetSel(int index) const {
 
 int ListBox::SetSel(int index, bool select) {
   if (!multiple_ || index >= count()) return LB_ERR;
-  Quiet q(quiet_);
+  QuietScope q(quiet_);
   if (index < 0) {
     for (int i = 0; i < count(); ++i) item(i)->setSelected(select);
   } else {

@@ -32,6 +32,27 @@ TEST_F(OptionsTest, GroupsAreMadeOnFirstUseAndSavedWhenTheObjectGoes) {
   EXPECT_FALSE(Has("FLStyle")) << "the file list group was never made";
 }
 
+// Readers without a window's options take a group's defaults from a group without a store:
+// it holds what a new user's group holds, and neither it nor its key ever reaches the store.
+TEST_F(OptionsTest, DefaultsOfAGroupWithoutAStore) {
+  PutDWORD("ThumbWidth", 160);
+  PutDWORD("FLStyle", 4);
+  PutDWORD("CalendarTagName", 3);
+  const CThumbnailOptions& thumbs = COptionsGroup<CThumbnailOptions>::Defaults();
+  const CFileListOptions& list = COptionsGroup<CFileListOptions>::Defaults();
+  const CCalendarViewOptions& calendar = COptionsGroup<CCalendarViewOptions>::Defaults();
+  EXPECT_EQ(thumbs.thumbWidth, 100) << "the store is not read";
+  EXPECT_FLOAT_EQ(thumbs.aspect, 0.75f);
+  EXPECT_EQ(list.listStyle, 0);
+  EXPECT_EQ(list.highlightStyle, 2);
+  EXPECT_EQ(calendar.tagName, 11);
+  const auto before = ReadAll();
+  const_cast<CFileListOptions&>(list).Save();
+  EXPECT_EQ(Names(ReadAll()), Names(before)) << "nothing written";
+  EXPECT_FALSE(Has("ThumbWidth", ""));
+  EXPECT_FALSE(Has("SortReverse", ""));
+}
+
 // Window A changes a value and saves; window B loaded before and closes later. B must not
 // put back its old copy of what A changed, and a value both changed ends as B saved it.
 TEST_F(OptionsTest, TwoWindowsMeetOnlyWhereBothChangedAValue) {
