@@ -134,14 +134,19 @@ bool CFileListControllerBase::ReadItemField(const DirEntryRefCountPtr& item, int
 
 bool CFileListControllerBase::GetItemColumnText(int item, int column, std::string& text) {
   if (column < 0 || column >= GetColumnCount()) return false;
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetColumnGroup(column, &g);
-        o.GetColumnTag(column, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(column, &app::CFileListOptions::GetColumnGroup,
+                                          &app::CFileListOptions::GetColumnTag);
   return GetItemFieldText(item, group, tag, text);
+}
+
+std::pair<int, int> CFileListControllerBase::ReadListField(int i, FieldGetter groupOf,
+                                                           FieldGetter tagOf) {
+  return ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
+    int group = -1, tag = -1;
+    (o.*groupOf)(i, &group);
+    (o.*tagOf)(i, &tag);
+    return std::pair<int, int>{group, tag};
+  });
 }
 
 bool CFileListControllerBase::GetItemFieldText(int item, int group, int tag, std::string& text) {
@@ -222,13 +227,8 @@ bool CFileListControllerBase::CanRenameItem(int item) {
 // ---------------------------------------------------------------- columns
 
 int CFileListControllerBase::GetColumnFormat(int column) {
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetColumnGroup(column, &g);
-        o.GetColumnTag(column, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(column, &app::CFileListOptions::GetColumnGroup,
+                                          &app::CFileListOptions::GetColumnTag);
   // The metadata manager marks the fields whose values line up on the right (numbers).
   return Metadata()->GetColumnFlag(group, tag) == 1 ? ui::LVCFMT_RIGHT : ui::LVCFMT_LEFT;
 }
@@ -236,13 +236,8 @@ int CFileListControllerBase::GetColumnFormat(int column) {
 bool CFileListControllerBase::GetColumnTitle(int column, std::string& text) {
   text.clear();
   if (column < 0 || column >= GetColumnCount()) return false;
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetColumnGroup(column, &g);
-        o.GetColumnTag(column, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(column, &app::CFileListOptions::GetColumnGroup,
+                                          &app::CFileListOptions::GetColumnTag);
   return Metadata()->GetFieldName(group, tag, text);
 }
 
