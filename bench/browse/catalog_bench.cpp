@@ -18,6 +18,7 @@
 
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
+#include "browse/metadata_manager.h"
 #include "catalog/client/communication_layer.h"
 #include "catalog/client/db_entry_points.h"
 #include "foundation/threads/thread_lib.h"
@@ -68,6 +69,7 @@ struct Client {
     FolderFactory::Init();
     // The hub's file types come from the catalog, as in the program.
     FileTypeRegistry::InstallServices();
+    InstallMetadataService();
     bench::DecoderManager();
     // One fixed volume under the bench's folder, as the tests describe theirs: the machine's
     // own mount table may hold volumes the catalog cannot name.

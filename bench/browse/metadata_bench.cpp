@@ -13,11 +13,11 @@
 #include <string>
 
 #include "browse/metadata_manager.h"
-#include "browse/metadata_value.h"
 #include "catalog/client/db_entry_points.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
 #include "foundation/threads/thread_lib.h"
+#include "model/metadata_value.h"
 #include "platform/datetime.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "browser/browser.h"
 #include "catalog/storage/change_notification_queue.h"
 #include "catalog/storage/client_message.h"
+#include "frames/browser.h"
 #include "model/db_notification_handlers.h"
 #include "ui/frame/frame_wnd.h"
 

@@ -9,10 +9,10 @@
 
 // The tests' smallest controller: the base class alone cannot be made.
 #include "../tests/filelist/controller_doubles.h"
-#include "browse/thumbnail_cache.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/threads/thread_lib.h"
 #include "model/data_manager.h"
+#include "model/thumbnail_cache.h"
 
 namespace {
 

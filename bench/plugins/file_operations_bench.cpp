@@ -41,17 +41,6 @@ std::string TempPath(const std::string& name) {
   return std::string(tmp && *tmp ? tmp : "/tmp") + "/picora-bench-fileops-" + name;
 }
 
-class FileItem : public CDirEntry {
- public:
-  explicit FileItem(std::string path) : CDirEntry(path, nullptr), path_(std::move(path)) {}
-  std::shared_ptr<plugins::Image> GetImage() override {
-    return std::make_shared<plugins::Image>(path_.c_str());
-  }
-
- private:
-  std::string path_;
-};
-
 void Host() {
   static plugins::MemorySettingsStore store;
   static std::unique_ptr<plugins::PlugInManager> manager = [] {
@@ -104,10 +93,12 @@ std::string WorkCopy(const std::string& name) {
 void Rotate(benchmark::State& state, bool lossless, const std::string& name) {
   const std::string path = WorkCopy(name);
   plugins::RotateRequest request;
-  request.item = std::make_shared<FileItem>(path);
+  request.path = path;
   request.angle = 90;
   request.allowLossless = lossless;
   for (auto _ : state) {
+    // A rewrite closes the image it read, as the item's own image would be made anew.
+    request.image = std::make_shared<plugins::Image>(path.c_str());
     if (!plugins::RotateImageFile(request)) state.SkipWithError("rotation failed");
   }
 }

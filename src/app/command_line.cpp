@@ -9,9 +9,9 @@
 #include "app/picora_app.h"
 #include "app/test_hooks.h"
 #include "foundation/util/wildcard.h"
+#include "frames/print_request.h"
 #include "platform/text_case.h"
 #include "plugins/plugin_host.h"
-#include "print/print_request.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/window.h"
 

@@ -20,18 +20,19 @@
 #include "app/thumbnail_cache_service.h"
 #include "app/tray_wnd.h"
 #include "browse/browse_and_scan_manager.h"
+#include "browse/metadata_manager.h"
 #include "foundation/controls/angle_control.h"
 #include "foundation/controls/color_picker.h"
 #include "foundation/controls/curve_control.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
+#include "frames/photo_server.h"
 #include "model/file_type_registry.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/plugin_host.h"
 #include "plugins/view/fault_dialogs.h"
-#include "share/photo_server.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_box.h"
 
@@ -85,6 +86,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   DataManagerHostSlot() = &dataManagerHost_;
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
+  InstallMetadataService();
   RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.
@@ -511,7 +513,7 @@ BrowserWindow* CPicoraApp::NewBrowserWindow(const std::string* path) {
   DataManager* ownHub = hub.get();
   hubs_.push_back(std::move(hub));
   const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
-                          colorManagers_.back().get()};
+                          colorManagers_.back().get(), this};
   BrowserWindow* browser = BrowserMaker().NewBrowser(parts);
   if (!browser) return nullptr;
   ownHub->SetHostWindow(browser);
@@ -549,7 +551,7 @@ ViewerWindow* CPicoraApp::GetOrCreateViewer(bool forceNew) {
   DataManager* ownHub = hub.get();
   hubs_.push_back(std::move(hub));
   const WindowParts parts{ownHub, notificationHandlers_.get(), options_.back().get(),
-                          colorManagers_.back().get()};
+                          colorManagers_.back().get(), this};
   ViewerWindow* viewer = ViewerMaker()->NewViewer(parts);
   if (!viewer) return nullptr;
   ownHub->SetHostWindow(viewer);

@@ -16,14 +16,14 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/global_options.h"
 #include "app/settings/options.h"
-#include "browser/browser.h"
 #include "catalog/client/db_client.h"
 #include "foundation/containers/locked_shared.h"
 #include "foundation/registry/reg_key.h"
+#include "frames/browser.h"
+#include "frames/viewer.h"
 #include "model/folder_model.h"
 #include "ui/app.h"
 #include "ui/hwnd.h"
-#include "viewer/viewer.h"
 
 namespace plugins {
 class PlugInHost;

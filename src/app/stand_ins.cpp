@@ -82,7 +82,7 @@ void StandInFrame::OnExit() {
 }
 
 void StandInFrame::OnAbout() {
-  if (auto* application = CPicoraApp::Get()) application->ShowAboutBox(this);
+  if (parts_.application) parts_.application->ShowAboutBox(this);
 }
 
 StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, 2) {
@@ -90,7 +90,7 @@ StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, 2
 }
 
 StandInBrowser::~StandInBrowser() {
-  if (auto* application = CPicoraApp::Get()) application->OnBrowserClosed(this, parts_.dataManager);
+  if (parts_.application) parts_.application->OnBrowserClosed(this, parts_.dataManager);
 }
 
 const ui::MessageMap& StandInBrowser::BaseMap() {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser.h"
 #include "catalog/client/db_client.h"
+#include "frames/browser.h"
 #include "model/folder_model.h"
 #include "ui/frame/frame_wnd.h"
 

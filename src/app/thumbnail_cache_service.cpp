@@ -3,14 +3,13 @@
 #include "app/settings/file_list_options.h"
 #include "app/settings/options.h"
 #include "app/settings/thumbnail_options.h"
-#include "browser/browser.h"
 #include "model/data_manager.h"
 
 namespace app {
 
 ThumbnailCacheSettings ReadThumbnailCacheSettings(DataManager& hub) {
   ThumbnailCacheSettings settings;
-  IBrowser* window = hub.GetHostWindow();
+  HubWindow* window = hub.GetHostWindow();
   COptions* options = window ? window->GetOptions() : nullptr;
   if (!options) return settings;
   SIZE cell{settings.thumbWidth, settings.thumbHeight};

@@ -287,7 +287,7 @@ void CBrowseAndScanManager::LoadSortField(CBrowserThreadParam& param, int sortFi
   view.sortField = sortField;
   std::uint32_t mask = 0;
   std::vector<std::int64_t> ids;
-  GetFieldsToLoad(mask, ids, view, hub_ ? hub_->GetMetadataManager() : nullptr);
+  GetFieldsToLoad(mask, ids, view, MetadataManagerOf(hub_));
   mask |= kFileTypeColumn;
   std::lock_guard lock(masterLock_);
   for (const auto& entry : master_) {
@@ -348,7 +348,7 @@ void CBrowseAndScanManager::QueryBrowse(CBrowserThreadParam& param) {
   ViewFieldSet view;
   if (const auto& source = BrowseViewFields()) view = source(*hub_);
   if (param.viewFilter) param.viewFilter->GetSortField(view.sortField);
-  GetFieldsToLoad(mask, fieldIds, view, hub_ ? hub_->GetMetadataManager() : nullptr);
+  GetFieldsToLoad(mask, fieldIds, view, MetadataManagerOf(hub_));
   const std::int32_t columnMask = std::int32_t(mask | kQueryColumns);
 
   CatalogQuery query;
@@ -757,8 +757,8 @@ std::function<ViewFieldSet(DataManager&)>& BrowseViewFields() {
 
 void RegisterBrowseAndScanServices() {
   ImageMetadataWriterSlot() = [](const std::string& path, int code, const MetadataValue& value,
-                                 CMetadataManager* manager) {
-    return WriteMetadataToImage(path, &code, &value, 1, manager);
+                                 ItemMetadata* manager) {
+    return WriteMetadataToImage(path, &code, &value, 1, dynamic_cast<CMetadataManager*>(manager));
   };
   DataManagerServiceTable& table = DataManagerServices();
   table.fieldsToLoad = [](DataManager& hub, std::uint32_t& mask, std::vector<std::int64_t>& ids) {
@@ -766,7 +766,7 @@ void RegisterBrowseAndScanServices() {
     if (const auto& source = BrowseViewFields()) view = source(hub);
     std::uint32_t viewMask = 0;
     std::vector<std::int64_t> viewIds;
-    CBrowseAndScanManager::GetFieldsToLoad(viewMask, viewIds, view, hub.GetMetadataManager());
+    CBrowseAndScanManager::GetFieldsToLoad(viewMask, viewIds, view, MetadataManagerOf(&hub));
     mask |= viewMask;
     for (std::int64_t id : viewIds)
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);

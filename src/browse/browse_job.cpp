@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "browse/browse_messages.h"
 #include "foundation/threads/thread_lib.h"
+#include "model/browse_messages.h"
 #include "ui/window.h"
 
 namespace {

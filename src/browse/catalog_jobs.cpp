@@ -11,6 +11,7 @@
 
 #include "browse/browse_and_scan_manager.h"
 #include "browse/metadata_import.h"
+#include "browse/metadata_manager.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/path_helpers.h"
 #include "imaging/clipboard.h"
@@ -234,8 +235,7 @@ void ViewFieldsToLoad(DataManager* hub, std::uint32_t& mask, std::vector<std::in
   ViewFieldSet view;
   if (hub)
     if (const auto& source = BrowseViewFields()) view = source(*hub);
-  CBrowseAndScanManager::GetFieldsToLoad(mask, ids, view,
-                                         hub ? hub->GetMetadataManager() : nullptr);
+  CBrowseAndScanManager::GetFieldsToLoad(mask, ids, view, MetadataManagerOf(hub));
 }
 
 // The item a scan works on for a listed one: a shortcut's target (null: none).
@@ -553,8 +553,7 @@ bool CBrowseAndScanManager::CatalogItem(const DirEntryRefCountPtr& item,
         }
         item->UnlockRecord();
         if (param.readMetadata)
-          ReadImageMetadataIntoItem(image.get(), item, -1, -1,
-                                    param.hub ? param.hub->GetMetadataManager() : nullptr,
+          ReadImageMetadataIntoItem(image.get(), item, -1, -1, MetadataManagerOf(param.hub),
                                     kReasonCatalogue, kInMemory);
         item->SetExifScanned(param.readMetadata ? 1 : 0);
       }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "browse/maker_note.h"
-#include "browse/media_formats.h"
 #include "browse/metadata_manager.h"
 #include "browse/metadata_tables.h"
+#include "model/media_formats.h"
 #include "platform/datetime.h"
 #include "plugins/image/encode.h"
 #include "plugins/image/image.h"

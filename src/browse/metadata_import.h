@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "browse/metadata_value.h"
 #include "model/dir_entry.h"
+#include "model/metadata_value.h"
 
 class CMetadataManager;
 namespace plugins {

@@ -6,6 +6,8 @@
 #include "browse/metadata_tables.h"
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
+#include "model/data_manager.h"
+#include "model/database_session.h"
 #include "resources/icons.h"
 #include "resources/strings.h"
 
@@ -267,25 +269,25 @@ void CMetadataManager::BuildFieldTree(MetadataFieldTree& tree, int mask,
     if (child != group) BuildFieldTree(tree, mask, groupIds, groupIdCount, child, parent);
 }
 
-void CMetadataManager::BuildDefaultColumns(browser::ColumnInfoTable& out) const {
+void CMetadataManager::BuildDefaultColumns(browse::ColumnInfoTable& out) const {
   for (int code = 4; code < kMetadataFieldCount; ++code) {
     const MetadataField& field = *rows_[code].field;
     if (field.flags & kFieldDetailsColumn)
-      out.Add(new browser::ColumnInfo{code, rows_[code].group, -1, field.order});
+      out.Add(new browse::ColumnInfo{code, rows_[code].group, -1, field.order});
   }
 }
 
-void CMetadataManager::AddLines(browser::CTilesInfoTable& out, int flag) const {
+void CMetadataManager::AddLines(browse::CTilesInfoTable& out, int flag) const {
   for (int code = 0; code < kMetadataFieldCount; ++code)
     if (rows_[code].field->flags & flag)
-      out.Add(new browser::CTilesInfo{code, rows_[code].group, 1});
+      out.Add(new browse::CTilesInfo{code, rows_[code].group, 1});
 }
 
-void CMetadataManager::BuildDefaultTilesLines(browser::CTilesInfoTable& out) const {
+void CMetadataManager::BuildDefaultTilesLines(browse::CTilesInfoTable& out) const {
   AddLines(out, kFieldTilesLine);
 }
 
-void CMetadataManager::BuildDefaultThumbnailLines(browser::CTilesInfoTable& out) const {
+void CMetadataManager::BuildDefaultThumbnailLines(browse::CTilesInfoTable& out) const {
   AddLines(out, kFieldThumbnailLine);
 }
 
@@ -405,4 +407,25 @@ bool CMetadataManager::FindMakerNoteField(const MakerNoteRow* rows, int count,
       return true;
     }
   return false;
+}
+
+// ---------------------------------------------------------------- the hub's entry
+
+CMetadataManager* MetadataManagerOf(DataManager* hub) {
+  return hub ? dynamic_cast<CMetadataManager*>(hub->GetMetadataManager()) : nullptr;
+}
+
+void InstallMetadataService() {
+  DataManagerServices().metadataManager = [](DataManager& hub, CDatabaseSession* session,
+                                             bool loadFields) {
+    // Without its fields (the catalog layer did not open) the manager keeps only its names.
+    auto manager = std::make_shared<CMetadataManager>(
+        &hub, loadFields && session ? session->GetHandle() : nullptr);
+    if (loadFields && session && session->GetHandle()) {
+      CMetadataManager* raw = manager.get();
+      manager->SetFileTypeSync([session, raw] { session->SyncFileTypes(*raw); });
+      manager->Init();
+    }
+    return manager;
+  };
 }

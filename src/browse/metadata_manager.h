@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "browse/metadata_field.h"
-#include "browser/column_info.h"
+#include "browse/column_info.h"
 #include "catalog/storage/records.h"
+#include "model/item_metadata.h"
+#include "model/metadata_field.h"
 
 class DataManager;
 namespace catalog {
@@ -24,15 +25,6 @@ class CLocalDatabase;
 }
 struct MakerNoteRow;
 struct ExifTagRow;
-
-// A decoder format key: the three or four letters of the format's name as the bytes of a
-// little-endian int32 ("JPG" is 0x47504A). 1 stands for a format no decoder knows.
-constexpr std::uint32_t FormatKey(const char* letters) {
-  std::uint32_t key = 0;
-  for (int i = 0; i < 4 && letters[i]; ++i)
-    key |= std::uint32_t(std::uint8_t(letters[i])) << (8 * i);
-  return key;
-}
 
 struct GroupDisplayNameInfo {
   int id;
@@ -52,7 +44,7 @@ struct ClientFieldRow {
   std::unique_ptr<MetadataField> field;
 };
 
-class CMetadataManager {
+class CMetadataManager : public ItemMetadata {
  public:
   // The hub and the window's catalog handle may be null: the manager then has its fields and
   // groups but no catalog to join them with.
@@ -60,6 +52,7 @@ class CMetadataManager {
   CMetadataManager(const CMetadataManager&) = delete;
   CMetadataManager& operator=(const CMetadataManager&) = delete;
   virtual ~CMetadataManager();
+  using ItemMetadata::FindImageTypeItem;
 
   // The step of Init that brings the catalog's asset and file types in line with the formats
   // (the hub's catalog session supplies it); it may add image-type items.
@@ -71,10 +64,10 @@ class CMetadataManager {
   DataManager* GetHub() const { return hub_; }
 
   // ---- fields and groups (a code outside 0-235 or a group outside 0-17 has nothing)
-  MetadataField* GetField(int group, int code) const;
+  MetadataField* GetField(int group, int code) const override;
   bool GetFieldSetFieldId(int group, int code, std::int64_t& out) const;
-  bool GetGroupId(int group, std::int64_t& out) const;
-  bool GetLookupListId(int group, int code, std::int64_t& out) const;
+  bool GetGroupId(int group, std::int64_t& out) const override;
+  bool GetLookupListId(int group, int code, std::int64_t& out) const override;
   // The field's type code; 1 (nothing to format or import) for an unknown code.
   int GetFieldType(int group, int code) const;
   int GetColumnFlag(int group, int code) const;
@@ -85,7 +78,6 @@ class CMetadataManager {
   // The group a code is placed in; -1 for none.
   int GetGroupOf(int code) const { return IsMetadataCode(code) ? rows_[code].group : -1; }
 
-  static bool IsFixedField(int code) { return code == 4 || (code >= 6 && code <= 17); }
   static bool IsComputedField(int code) {
     return (code >= 4 && code <= 7) || code == 9 || (code >= 30 && code <= 33);
   }
@@ -103,9 +95,9 @@ class CMetadataManager {
                       int groupIdCount, int group = 0, CTree::Node* parent = nullptr) const;
 
   // Default columns and caption lines, appended as new records the caller's table disposes of.
-  void BuildDefaultColumns(browser::ColumnInfoTable& out) const;
-  void BuildDefaultTilesLines(browser::CTilesInfoTable& out) const;
-  void BuildDefaultThumbnailLines(browser::CTilesInfoTable& out) const;
+  void BuildDefaultColumns(browse::ColumnInfoTable& out) const;
+  void BuildDefaultTilesLines(browse::CTilesInfoTable& out) const;
+  void BuildDefaultThumbnailLines(browse::CTilesInfoTable& out) const;
 
   // By display name exactly as shown (case-sensitive): a group's id (-1 for the root), a
   // field's code; -1 when nothing matches.
@@ -119,40 +111,19 @@ class CMetadataManager {
   bool GetKeywordItems(std::vector<catalog::CDBLookupListItemRec>& out);
   // Adds a keyword whose key and value are the text; false when the catalog refused it.
   virtual bool AddKeyword(const std::string& keyword, std::int64_t* id);
-  // Adds to the catalog every item of a list value that is not there yet (id 0, set from a
-  // text) and gives it the id the catalog assigned; false when one could not be added. The
-  // item record calls it before it stores a list value as item ids.
-  virtual bool AddNewListItems(std::vector<catalog::CDBLookupListItemRec>& items);
+  bool AddNewListItems(std::vector<catalog::CDBLookupListItemRec>& items) override;
   bool DeleteLookupListItem(std::int64_t itemId);
   bool ReplaceLookupListItem(std::int64_t itemId, const std::string& text);
 
-  // The image-type item with the id; GetImageTypeItem is the same look-up.
-  bool FindImageTypeItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out) const;
-  bool GetImageTypeItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out) const {
-    return FindImageTypeItem(itemId, out);
-  }
-  // The image-type item whose key is the decimal text of the format key; the overload for a
-  // format key is the same look-up.
-  bool FindImageTypeItemByNumber(std::uint32_t number, catalog::CDBLookupListItemRec& out) const;
-  bool FindImageTypeItem(std::uint32_t formatKey, catalog::CDBLookupListItemRec& out) const {
-    return FindImageTypeItemByNumber(formatKey, out);
-  }
+  bool FindImageTypeItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out) const override;
+  bool FindImageTypeItemByNumber(std::uint32_t number,
+                                 catalog::CDBLookupListItemRec& out) const override;
 
   // ---- EXIF tags and maker notes
   static bool LookupExifTag(std::uint16_t tag, int& code);
   static bool GetExifTagRow(std::uint16_t tag, ExifTagRow& out);
   static bool FindMakerNoteField(const MakerNoteRow* rows, int count, const std::string& name,
                                  int& code);
-
-  // Whether files of the format carry EXIF data.
-  static bool IsExifFormat(std::uint32_t formatKey) {
-    static constexpr const char* kExifFormats[] = {"MRW",  "PEF",  "RAF",  "CR2",  "X3F",  "NEF",
-                                                   "DCR",  "ORF",  "JPG",  "CRW",  "CRAW", "KTIF",
-                                                   "TIFF", "CTIF", "PH1T", "LRAW", "PRAW", "CNTX"};
-    for (const char* letters : kExifFormats)
-      if (FormatKey(letters) == formatKey) return true;
-    return false;
-  }
 
  private:
   void BuildFields();
@@ -161,7 +132,7 @@ class CMetadataManager {
   void JoinCatalog();
   std::vector<catalog::CDBLookupListItemRec> ReadListItems(std::int64_t listId, bool& ok) const;
   void BuildDisplayNameTables() const;
-  void AddLines(browser::CTilesInfoTable& out, int flag) const;
+  void AddLines(browse::CTilesInfoTable& out, int flag) const;
 
   DataManager* hub_;
   catalog::CLocalDatabase* db_;
@@ -173,3 +144,11 @@ class CMetadataManager {
   mutable std::vector<GroupDisplayNameInfo> groupNames_;
   mutable std::vector<TagDisplayNameInfo> tagNames_;
 };
+
+// The window's metadata manager: the hub hands it to the items as ItemMetadata, the layers
+// above see all of it. Null without a hub or a manager.
+CMetadataManager* MetadataManagerOf(DataManager* hub);
+
+// Fills the hub's creation table with the metadata manager, made over the window's catalog
+// session (which brings the catalog's file types in line with the formats as it starts).
+void InstallMetadataService();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "browse/metadata_value.h"
 #include "model/dir_entry.h"
+#include "model/metadata_value.h"
 
 class CMetadataManager;
 namespace catalog {

@@ -303,7 +303,7 @@ void CThumbnailCacheImpl::Remove(const std::shared_ptr<CDirEntry>& item) {
 
 imaging::SharedDib* CThumbnailCacheImpl::LoadCatalogThumbnail(
     const std::shared_ptr<CDirEntry>& item, int width, int height, bool scale) {
-  DataManager* hub = item->GetHub() ? item->GetHub() : hub_;
+  ItemHub* hub = item->GetHub() ? item->GetHub() : hub_;
   CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
   if (!session) return nullptr;
   const int definition = scale ? kLargeDefinition : kSmallDefinition;

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "browse/thumbnail_cache.h"
+#include "model/thumbnail_cache.h"
 
 class DataManager;
 

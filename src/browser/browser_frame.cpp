@@ -18,25 +18,25 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_status.h"
 #include "browser/drive_watcher.h"
-#include "browser/panes/menu_bar.h"
-#include "browser/panes/pane_bars.h"
-#include "browser/panes/status_bar.h"
-#include "browser/panes/tool_bar.h"
-#include "browser/panes/visual_style.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/window_helpers.h"
+#include "frames/viewer.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/folder_change_monitor.h"
 #include "model/folder_tree.h"
+#include "panes/menu_bar.h"
+#include "panes/pane_bars.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
+#include "panes/visual_style.h"
 #include "platform/folders.h"
 #include "resources/strings.h"
 #include "ui/frame/window_placement.h"
 #include "ui/icons.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -77,12 +77,12 @@ std::string MakeTemporaryAudioFile() {
 
 // ---------------------------------------------------------------- construction
 
-CBrowser::CBrowser(DataManager* dataManager, CDBNotificationHandlers* handlers,
-                   app::COptions* options, app::CPicoraColorManager* colorManager)
-    : dataManager_(dataManager),
-      options_(options),
-      colorManager_(colorManager),
-      handlers_(handlers) {
+CBrowser::CBrowser(const WindowParts& parts)
+    : dataManager_(parts.dataManager),
+      options_(parts.options),
+      colorManager_(parts.colorManager),
+      handlers_(parts.handlers),
+      application_(parts.application) {
   setAttribute(Qt::WA_DeleteOnClose);
   if (dataManager_) dataManager_->SetHostWindow(this);
 
@@ -149,7 +149,7 @@ CBrowser::~CBrowser() {
   focusItem_ = DirEntryRefCountPtr();
   clipboardMarkerItem_ = DirEntryRefCountPtr();
   if (dataManager_ && dataManager_->GetHostWindow() == this) dataManager_->SetHostWindow(nullptr);
-  if (auto* application = app::CPicoraApp::Get()) application->OnBrowserClosed(this, dataManager_);
+  if (application_) application_->OnBrowserClosed(this, dataManager_);
 }
 
 // ---------------------------------------------------------------- creation
@@ -467,7 +467,7 @@ void CBrowser::SetRememberedIds(const std::vector<std::uint32_t>& ids) {
 }
 
 bool CBrowser::CheckOtherWindowsClosed() {
-  auto* application = app::CPicoraApp::Get();
+  app::CPicoraApp* application = application_;
   if (!application) return false;
   // Only windows the user can see count: the window's own hidden viewer stays in the
   // application's table and must not block the catalog commands.
@@ -573,8 +573,7 @@ void CBrowser::OnDestroy() {
 // ---------------------------------------------------------------- the application's factory
 
 BrowserWindow* CBrowserFactory::NewBrowser(const WindowParts& parts) {
-  auto* browser =
-      new CBrowser(parts.dataManager, parts.handlers, parts.options, parts.colorManager);
+  auto* browser = new CBrowser(parts);
   // Without its menu resources the window still works: it is built all the same.
   browser->LoadFrame(kBrowserResource);
   return browser;

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser.h"
 #include "browser/frame_parts.h"
 #include "browser/viewfilter/view_filter.h"
 #include "catalog/storage/calendar_date_range.h"
 #include "foundation/threads/observer.h"
 #include "foundation/threads/thread_store.h"
+#include "frames/browser.h"
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
 #include "ui/frame/frame_wnd.h"
@@ -96,8 +96,7 @@ enum BrowserPane {
 
 class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWindow {
  public:
-  CBrowser(DataManager* dataManager, CDBNotificationHandlers* handlers, app::COptions* options,
-           app::CPicoraColorManager* colorManager);
+  explicit CBrowser(const WindowParts& parts);
   ~CBrowser() override;
 
   const ui::MessageMap& GetMessageMap() const override;
@@ -122,7 +121,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // ---- operations other parts of the program call
   // Called by the viewer when the user goes back: reselects `item` (unless the viewer was
   // opened for one image) and shows the window again; `rescan` catalogues the scope anew.
-  void ReturnFromViewer(const DirEntryRefCountPtr& item, bool rescan);
+  void ReturnFromViewer(const DirEntryRefCountPtr& item, bool rescan) override;
   bool IsInImageBasket(const DirEntryRefCountPtr& item);
   void UpdateTitle();
   // Fills the status bar for `selection` (an empty table: the file list's selection).
@@ -243,6 +242,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   app::COptions* options_;
   app::CPicoraColorManager* colorManager_;
   CDBNotificationHandlers* handlers_;
+  app::CPicoraApp* application_;
   // The viewer this window opened and hides behind; null when none.
   ViewerWindow* viewer_ = nullptr;
 
@@ -362,9 +362,14 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void GetScope(CDirRefTable* folders, std::vector<CCategory>* categories,
                 std::vector<catalog::CCalendarDateRange>* ranges) override;
   void SearchCategory(const CCategory& category) override;
-  CViewFilter* GetViewFilter() override { return viewFilter_.get(); }
   CDBNotificationHandlers* GetNotificationHandlers() override { return handlers_; }
   app::PhotoEditorList* GetPhotoEditors() override { return photoEditors_.get(); }
+  int GetScopeFolderCount() override { return viewFilter_ ? viewFilter_->GetFolderCount() : 0; }
+  int GetScopeDateRangeCount() override {
+    return viewFilter_ ? viewFilter_->GetDateRangeCount() : 0;
+  }
+  // What the window's file list shows.
+  CViewFilter* GetViewFilter() { return viewFilter_.get(); }
 
   // Opens the active part's selection in `editor` (the built-in one: this window's viewer).
   void OpenWithEditor(app::PhotoEditor& editor);
@@ -431,6 +436,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   LRESULT OnJobFinished(WPARAM, LPARAM);
   LRESULT OnJobProgress(WPARAM done, LPARAM total);
   LRESULT OnDeviceArrived(WPARAM kind, LPARAM record);
+  // Tells the observers of one batch of a search (lParam: a heap CDirRefTable, taken over).
+  void BroadcastSearchBatch(int code, LPARAM table);
   LRESULT OnBrowseResultsPartial(WPARAM, LPARAM table);
   LRESULT OnBrowseResults(WPARAM, LPARAM table);
   LRESULT OnShellDriveChange(WPARAM, LPARAM record);

@@ -12,11 +12,11 @@
 #include "browser/browser_frame.h"
 #include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
-#include "browser/panes/status_bar.h"
-#include "browser/panes/tool_bar.h"
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/window_helpers.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
 #include "platform/disc_burner.h"
 #include "ui/draw.h"
 #include "ui/frame/window_placement.h"
@@ -116,7 +116,7 @@ LRESULT CBrowser::OnDeferredInit(WPARAM, LPARAM) {
 }
 
 bool CBrowser::RunStartupCatalogChecks() {
-  auto* application = app::CPicoraApp::Get();
+  app::CPicoraApp* application = application_;
   std::string catalog;
   std::string root = app::kRegistryRoot;
   if (application) {
@@ -165,7 +165,7 @@ bool CBrowser::RunStartupCatalogChecks() {
 }
 
 bool CBrowser::ConvertOldCatalog(DBMaintenanceCommands& maintenance) {
-  auto* application = app::CPicoraApp::Get();
+  app::CPicoraApp* application = application_;
   // The tray icon goes for the conversion; the setting itself stays on.
   bool trayRemoved = false;
   if (application) {

@@ -18,23 +18,23 @@
 #include "app/settings/options.h"
 #include "app/test_hooks.h"
 #include "browse/browse_and_scan_manager.h"
-#include "browse/browse_messages.h"
 #include "browse/catalog_jobs.h"
 #include "browse/metadata_manager.h"
-#include "browse/metadata_value.h"
 #include "browser/browser_frame.h"
 #include "browser/drive_watcher.h"
 #include "browser/frame_parts.h"
-#include "browser/panes/pane_bars.h"
 #include "browser/total_size_worker.h"
 #include "browser/viewfilter/view_filter.h"
 #include "browser/wizard_entry_points.h"
 #include "catalog/storage/catalog.h"
 #include "filelist/file_list_controller.h"
+#include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/folder_change_monitor.h"
 #include "model/folder_tree.h"
+#include "model/metadata_value.h"
+#include "panes/pane_bars.h"
 #include "platform/disc_burner.h"
 #include "platform/last_error.h"
 #include "platform/mounts.h"
@@ -219,24 +219,21 @@ LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CBrowser::OnBrowseResultsPartial(WPARAM, LPARAM lParam) {
+void CBrowser::BroadcastSearchBatch(int code, LPARAM lParam) {
   auto table = Take<CDirRefTable>(lParam);
   BrowserItemsEvent batch;
-  batch.code = kBrowserEventBrowseResultsPartial;
+  batch.code = code;
   if (table) batch.items = std::move(*table);
   BroadcastEvent(&batch);
+}
+
+LRESULT CBrowser::OnBrowseResultsPartial(WPARAM, LPARAM lParam) {
+  BroadcastSearchBatch(kBrowserEventBrowseResultsPartial, lParam);
   return 0;
 }
 
 LRESULT CBrowser::OnBrowseResults(WPARAM, LPARAM lParam) {
-  auto table = Take<CDirRefTable>(lParam);
-  {
-    BrowserItemsEvent last;
-    last.code = kBrowserEventBrowseResults;
-    if (table) last.items = std::move(*table);
-    BroadcastEvent(&last);
-  }
-  table.reset();
+  BroadcastSearchBatch(kBrowserEventBrowseResults, lParam);
   UpdateStatusBar({});
   StartTotalSizeThread();
   if (activity_) activity_->Stop();
@@ -462,8 +459,7 @@ LRESULT CBrowser::OnNewsgateReset(WPARAM, LPARAM) {
 
 LRESULT CBrowser::OnNewsgateOpenPage(WPARAM, LPARAM) {
   if (!g_newsgateClient)
-    if (app::CPicoraApp* application = app::CPicoraApp::Get())
-      g_newsgateClient = application->GetNewsgateClient(true);
+    if (application_) g_newsgateClient = application_->GetNewsgateClient(true);
   if (!g_newsgateClient) return 0;
   const int connected = g_newsgateClient->GetLastStatus();
   std::string page;
@@ -526,7 +522,7 @@ LRESULT CBrowser::OnRatingChanged(WPARAM, LPARAM lParam) {
   const int value = std::clamp(change->value, 0, 5);
   // A value reads as a number only through its field: without it the rating would be
   // stored as 0 and still reported as changed.
-  CMetadataManager* metadata = dataManager_ ? dataManager_->GetMetadataManager() : nullptr;
+  CMetadataManager* metadata = MetadataManagerOf(dataManager_);
   const MetadataField* field = metadata ? metadata->GetField(0, kRatingFieldCode) : nullptr;
   if (!field) return 0;
   if (change->item->SetFieldValue(0, kRatingFieldCode, MetadataValue(std::int32_t(value), field),

@@ -1,6 +1,6 @@
 #pragma once
 // The messages a browser window takes from its workers, the shell, the application and the
-// dialogs it opens, besides those the browse jobs (browse/browse_messages.h), the folder
+// dialogs it opens, besides those the browse jobs (model/browse_messages.h), the folder
 // monitor, the drive watcher and the application (browser.h) define, with their payloads.
 // A posted payload belongs to the window from the moment it is posted and is freed in every
 // branch; a sent one belongs to the sender.

@@ -11,11 +11,11 @@
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/frame_parts.h"
-#include "browser/panes/pane_bars.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"
+#include "frames/viewer.h"
 #include "model/data_manager.h"
-#include "viewer/viewer.h"
+#include "panes/pane_bars.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::function<int(app::COptionsDlg&)>& BrowserOptionsDialogRunner() {
 bool CBrowser::ApplyOptionChanges(DWORD mask) {
   bool rebrowsed = false;
   if (mask & options_mask::kBrowser)
-    if (app::CPicoraApp* application = app::CPicoraApp::Get()) application->UpdateTrayIcon();
+    if (application_) application_->UpdateTrayIcon();
   if (mask & options_mask::kFilmstrip) RelayoutIfFilmstrip();
   if (mask & options_mask::kUserInterface) {
     if (previewBar_) previewBar_->ReloadPreview();

@@ -5,9 +5,9 @@
 
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
-#include "browser/panes/status_bar.h"
 #include "catalog/storage/records.h"
 #include "foundation/util/format_helpers.h"
+#include "panes/status_bar.h"
 #include "resources/strings.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/frame_parts.h"
-#include "browser/panes/pane_bars.h"
 #include "browser/task_pane_states.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"
 #include "model/folder_change_monitor.h"
 #include "model/selection_properties.h"
+#include "panes/pane_bars.h"
 
 namespace {
 

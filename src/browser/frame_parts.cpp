@@ -1,7 +1,7 @@
 #include "browser/frame_parts.h"
 
 #include "app/settings/options.h"
-#include "browser/panes/pane_bars.h"
+#include "panes/pane_bars.h"
 
 CDynamicDataBar::CDynamicDataBar(QWidget* parent) : QToolBar(parent) {
   setObjectName(QString("taskpane-%1").arg(kControlId));

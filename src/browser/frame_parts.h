@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "browser/panes/docking_control_bar.h"
 #include "foundation/threads/observer.h"
 #include "model/dir_entry.h"
+#include "panes/docking_control_bar.h"
 #include "platform/wintypes.h"
 
 class IBrowser;

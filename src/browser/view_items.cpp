@@ -8,11 +8,11 @@
 #include "app/settings/photo_editors.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
-#include "browser/panes/pane_bars.h"
+#include "frames/viewer.h"
 #include "model/virtual_folder.h"
+#include "panes/pane_bars.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
-#include "viewer/viewer.h"
 
 namespace browser {
 
@@ -85,11 +85,11 @@ ViewerWindow* CBrowser::MakeOwnViewer() {
   if (ViewerWindow* viewer = GetOwnViewer()) return viewer;
   ViewerFactory* factory = ViewerFactorySlot();
   if (!factory) return nullptr;
-  const WindowParts parts{dataManager_, handlers_, options_, colorManager_};
+  const WindowParts parts{dataManager_, handlers_, options_, colorManager_, application_};
   viewer_ = factory->NewViewer(parts);
   if (!viewer_) return nullptr;
   viewerFrame_ = viewer_->GetFrameWnd();
-  if (auto* application = app::CPicoraApp::Get()) application->RegisterViewer(viewer_);
+  if (application_) application_->RegisterViewer(viewer_);
   return viewer_;
 }
 
@@ -138,8 +138,7 @@ void CBrowser::ViewItems(CDirRefTable items, int start, bool singleImage, int vi
   }
 
   if (newViewer) {
-    auto* application = app::CPicoraApp::Get();
-    if (ViewerWindow* viewer = application ? application->GetOrCreateViewer(true) : nullptr) {
+    if (ViewerWindow* viewer = application_ ? application_->GetOrCreateViewer(true) : nullptr) {
       viewer->ShowInitial();
       OpenInViewer(viewer, items, start, viewerFlag);
     }

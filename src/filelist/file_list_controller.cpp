@@ -1,7 +1,7 @@
 #include "filelist/file_list_controller.h"
 
-#include "browser/browser.h"
 #include "filelist/file_list_ctrl.h"
+#include "frames/browser.h"
 
 CFileListController::CFileListController(IBrowser* host)
     : CFileListControllerBase(host, kListKind) {

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "browse/metadata_manager.h"
-#include "browse/thumbnail_cache.h"
-#include "browser/browser.h"
 #include "foundation/threads/thread_lib.h"
+#include "frames/browser.h"
 #include "model/data_manager.h"
+#include "model/thumbnail_cache.h"
 #include "ui/views/list_ctrl.h"
 
 namespace {
@@ -155,7 +155,7 @@ void CFileListControllerBase::Init(int listKind) {
 }
 
 CMetadataManager* CFileListControllerBase::Metadata() {
-  if (CMetadataManager* shared = hub_ ? hub_->GetMetadataManager() : nullptr) return shared;
+  if (CMetadataManager* shared = MetadataManagerOf(hub_)) return shared;
   if (!ownMetadata_) ownMetadata_ = std::make_unique<CMetadataManager>(hub_, nullptr);
   return ownMetadata_.get();
 }
@@ -168,38 +168,38 @@ void CFileListControllerBase::StoreDefaultColumns() {
   app::CFileListOptions* list = access.Get();
   if (!list) return;
   CMetadataManager* metadata = Metadata();
-  browser::ColumnInfoTable columns;
+  browse::ColumnInfoTable columns;
   list->GetColumns(columns);
   if (columns.GetCount() == 0) {
-    browser::ColumnInfoTable defaults;
+    browse::ColumnInfoTable defaults;
     defaults.ownsItems = 1;
     metadata->BuildDefaultColumns(defaults);
     // Each column moves to the index its default position names; the rest keep their order
     // behind them.
-    std::vector<browser::ColumnInfo*> ordered;
+    std::vector<browse::ColumnInfo*> ordered;
     for (int i = 0; i < defaults.GetCount(); ++i) ordered.push_back(defaults.GetAt(i));
     for (int position = 0; position < int(ordered.size()); ++position) {
       for (int i = position; i < int(ordered.size()); ++i) {
         if (ordered[i]->position != position) continue;
-        browser::ColumnInfo* moved = ordered[i];
+        browse::ColumnInfo* moved = ordered[i];
         ordered.erase(ordered.begin() + i);
         ordered.insert(ordered.begin() + position, moved);
         break;
       }
     }
-    browser::ColumnInfoTable table;  // borrows the records of `defaults`
-    for (browser::ColumnInfo* column : ordered) table.Add(column);
+    browse::ColumnInfoTable table;  // borrows the records of `defaults`
+    for (browse::ColumnInfo* column : ordered) table.Add(column);
     list->SetColumns(table);
     list->SetSortField(1, 4);
   }
   if (list->GetTilesModeItemCount() == -1) {
-    browser::CTilesInfoTable lines;
+    browse::CTilesInfoTable lines;
     lines.ownsItems = 1;
     metadata->BuildDefaultTilesLines(lines);
     list->SetTilesLines(lines);
   }
   if (list->GetThumbsModeItemCount() == -1) {
-    browser::CTilesInfoTable lines;
+    browse::CTilesInfoTable lines;
     lines.ownsItems = 1;
     metadata->BuildDefaultThumbnailLines(lines);
     list->SetThumbsLines(lines);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/settings/options.h"
@@ -374,6 +375,10 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   void Init(int listKind);
   void StoreDefaultColumns();
   void StartFetchThread();
+  // The metadata field (group, tag) of entry `i` of a column or line list of the file-list
+  // options, read by the list's two getters; (-1, -1) when the entry has none.
+  using FieldGetter = void (app::CFileListOptions::*)(int, int*) const;
+  std::pair<int, int> ReadListField(int i, FieldGetter groupOf, FieldGetter tagOf);
 
  protected:
   // The window's metadata manager; a window without one (its catalog did not open) gets a

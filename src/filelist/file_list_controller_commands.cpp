@@ -10,13 +10,12 @@
 #include <algorithm>
 
 #include "browse/metadata_manager.h"
-#include "browser/browser.h"
-#include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
 #include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/format_helpers.h"
+#include "frames/browser.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/file_operation_request.h"
@@ -46,13 +45,6 @@ std::string FieldName(CMetadataManager* metadata, int group, int tag) {
   std::string name;
   metadata->GetFieldName(group, tag, name);
   return name;
-}
-
-FILETIME FromValue(std::uint64_t v) {
-  FILETIME t;
-  t.dwLowDateTime = DWORD(v & 0xFFFFFFFFu);
-  t.dwHighDateTime = DWORD(v >> 32);
-  return t;
 }
 
 // Pages (when several), then width x height x depth: bits above 8 bits per pixel, the
@@ -169,8 +161,7 @@ void CFileListControllerBase::SaveColumnOrder() {
 // ---------------------------------------------------------------- the info tip
 
 bool CFileListControllerBase::BrowsesOneFolder() {
-  const CViewFilter* filter = host_ ? host_->GetViewFilter() : nullptr;
-  return filter && filter->GetFolderCount() == 1 && filter->GetDateRangeCount() == 0;
+  return host_ && host_->GetScopeFolderCount() == 1 && host_->GetScopeDateRangeCount() == 0;
 }
 
 bool CFileListControllerBase::GetInfoTipText(int item, std::string& text) {
@@ -211,7 +202,7 @@ bool CFileListControllerBase::GetInfoTipText(int item, std::string& text) {
                                  facts.exifDate};
   if (dateType >= 0 && dateType < int(std::size(dates)) && dates[dateType] != 0)
     lines.push_back(resources::LoadString(kDateLineStrings[dateType]) + ": " +
-                    foundation::FormatFileTimeLocal(FromValue(dates[dateType]), true, true));
+                    foundation::FormatFileTimeLocal(FILETIME::From(dates[dateType]), true, true));
 
   if (facts.hasCaption)
     lines.push_back(FieldName(metadata, 2, 19) + ": " + TipCaption(facts.caption));

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "browse/metadata_manager.h"
-#include "browse/metadata_value.h"
-#include "browser/browser.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
 #include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/format_helpers.h"
+#include "frames/browser.h"
 #include "model/data_manager.h"
+#include "model/metadata_value.h"
 #include "ui/views/list_ctrl.h"
 
 using app::COptions;
@@ -74,13 +74,6 @@ constexpr int kFieldHeight = 26;
 constexpr int kFieldPages = 27;
 constexpr int kFieldWidth = 29;
 
-FILETIME FromValue(std::uint64_t v) {
-  FILETIME t;
-  t.dwLowDateTime = DWORD(v & 0xFFFFFFFFu);
-  t.dwHighDateTime = DWORD(v >> 32);
-  return t;
-}
-
 // Stores a number in the field's own kind of value; a field the catalog has not typed is
 // text and takes the number as text.
 bool SetNumber(MetadataValue& out, const MetadataField* field, double value) {
@@ -98,7 +91,7 @@ bool SetNumber(MetadataValue& out, const MetadataField* field, double value) {
 
 bool SetDate(MetadataValue& out, const MetadataField* field, std::uint64_t value) {
   if (value == 0) return false;
-  const FILETIME t = FromValue(value);
+  const FILETIME t = FILETIME::From(value);
   if (field->type == kMetaDateTime)
     return out.SetDateTime(field, t.dwLowDateTime, t.dwHighDateTime);
   return out.SetString(field, foundation::FormatFileTimeLocal(t, true, true));
@@ -141,14 +134,19 @@ bool CFileListControllerBase::ReadItemField(const DirEntryRefCountPtr& item, int
 
 bool CFileListControllerBase::GetItemColumnText(int item, int column, std::string& text) {
   if (column < 0 || column >= GetColumnCount()) return false;
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetColumnGroup(column, &g);
-        o.GetColumnTag(column, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(column, &app::CFileListOptions::GetColumnGroup,
+                                          &app::CFileListOptions::GetColumnTag);
   return GetItemFieldText(item, group, tag, text);
+}
+
+std::pair<int, int> CFileListControllerBase::ReadListField(int i, FieldGetter groupOf,
+                                                           FieldGetter tagOf) {
+  return ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
+    int group = -1, tag = -1;
+    (o.*groupOf)(i, &group);
+    (o.*tagOf)(i, &tag);
+    return std::pair<int, int>{group, tag};
+  });
 }
 
 bool CFileListControllerBase::GetItemFieldText(int item, int group, int tag, std::string& text) {
@@ -229,13 +227,8 @@ bool CFileListControllerBase::CanRenameItem(int item) {
 // ---------------------------------------------------------------- columns
 
 int CFileListControllerBase::GetColumnFormat(int column) {
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetColumnGroup(column, &g);
-        o.GetColumnTag(column, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(column, &app::CFileListOptions::GetColumnGroup,
+                                          &app::CFileListOptions::GetColumnTag);
   // The metadata manager marks the fields whose values line up on the right (numbers).
   return Metadata()->GetColumnFlag(group, tag) == 1 ? ui::LVCFMT_RIGHT : ui::LVCFMT_LEFT;
 }
@@ -243,13 +236,8 @@ int CFileListControllerBase::GetColumnFormat(int column) {
 bool CFileListControllerBase::GetColumnTitle(int column, std::string& text) {
   text.clear();
   if (column < 0 || column >= GetColumnCount()) return false;
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetColumnGroup(column, &g);
-        o.GetColumnTag(column, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(column, &app::CFileListOptions::GetColumnGroup,
+                                          &app::CFileListOptions::GetColumnTag);
   return Metadata()->GetFieldName(group, tag, text);
 }
 
@@ -282,7 +270,7 @@ bool CFileListControllerBase::IsFilmstripMode() {
 
 int CFileListControllerBase::GetColumnCount() {
   return ReadOptions(options_, &COptions::GetFileListOptions, [](const app::CFileListOptions& o) {
-    browser::ColumnInfoTable columns;
+    browse::ColumnInfoTable columns;
     o.GetColumns(columns);
     return columns.GetCount();
   });
@@ -316,7 +304,7 @@ std::vector<int> CFileListControllerBase::GetColumnOrder() {
 
 void CFileListControllerBase::SetColumnOrder(const std::vector<int>& order) {
   WriteOptions(options_, &COptions::GetFileListOptions, [&](app::CFileListOptions& o) {
-    browser::ColumnInfoTable columns;
+    browse::ColumnInfoTable columns;
     o.GetColumns(columns);
     // An order of another length would read or leave columns outside the table.
     if (int(order.size()) == columns.GetCount()) o.SetColumnOrder(order.data());

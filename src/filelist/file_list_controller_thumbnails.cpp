@@ -31,13 +31,8 @@ int CFileListControllerBase::GetThumbCaptionLineCount(int entry) {
 }
 
 bool CFileListControllerBase::GetThumbCaptionField(int item, int entry, std::string& text) {
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetThumbsLineGroup(entry, &g);
-        o.GetThumbsLineTag(entry, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(entry, &app::CFileListOptions::GetThumbsLineGroup,
+                                          &app::CFileListOptions::GetThumbsLineTag);
   text.clear();
   return group != -1 && GetItemFieldText(item, group, tag, text);
 }
@@ -59,13 +54,8 @@ int CFileListControllerBase::GetTileLineCount(int entry) {
 }
 
 bool CFileListControllerBase::GetTileField(int item, int entry, std::string& text) {
-  const auto [group, tag] =
-      ReadOptions(options_, &COptions::GetFileListOptions, [&](const app::CFileListOptions& o) {
-        int g = -1, t = -1;
-        o.GetTilesLineGroup(entry, &g);
-        o.GetTilesLineTag(entry, &t);
-        return std::pair<int, int>{g, t};
-      });
+  const auto [group, tag] = ReadListField(entry, &app::CFileListOptions::GetTilesLineGroup,
+                                          &app::CFileListOptions::GetTilesLineTag);
   text.clear();
   return group != -1 && GetItemFieldText(item, group, tag, text);
 }

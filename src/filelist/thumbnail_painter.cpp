@@ -226,14 +226,18 @@ void ThumbnailPainter::FillCell(UINT flags, COLORREF base) {
                             cellColour_);
 }
 
+void ThumbnailPainter::BeginCell(int item, int mode, int width, int height) {
+  item_ = item;
+  mode_ = mode;
+  thumbWidth_ = width;
+  thumbHeight_ = height;
+}
+
 int ThumbnailPainter::DrawItem(QPainter& dc, int mode, int item, int W, int H, int left, int top,
                                int right, int bottom, UINT flags, int overlay,
                                const std::string& label) {
   if (!source_) return 1;
-  item_ = item;
-  mode_ = mode;
-  thumbWidth_ = W;
-  thumbHeight_ = H;
+  BeginCell(item, mode, W, H);
   ThroughCellImage(dc, flags & kFolder, left, top, right, bottom, [&] {
     FillCell(flags, source_->GetThumbnailColor());
     if (flags & kFolder)
@@ -259,10 +263,7 @@ int ThumbnailPainter::DrawThumbsDetailsCell(QPainter& dc, int item, int W, int H
                                             int right, int bottom, UINT flags, int overlay,
                                             COLORREF background) {
   if (!source_) return 1;
-  item_ = item;
-  mode_ = kThumbsDetailsCell;
-  thumbWidth_ = W;
-  thumbHeight_ = H;
+  BeginCell(item, kThumbsDetailsCell, W, H);
   ThroughCellImage(dc, flags & kFolder, left, top, right, bottom, [&] {
     // Selected rows blend the highlight into the thumbnail colour, as thumbnail cells do.
     FillCell(flags,

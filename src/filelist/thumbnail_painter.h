@@ -115,6 +115,8 @@ class ThumbnailPainter {
   void DrawLabel(const std::string& text, UINT flags);
   void DrawOverlays(UINT flags);
   void DrawFocusRect();
+  // The item, look and thumbnail size of the cell about to be drawn.
+  void BeginCell(int item, int mode, int width, int height);
   // Runs `draw` on the real painter, or through an image of the cell for folders.
   template <class Draw>
   void ThroughCellImage(QPainter& dc, bool folder, int left, int top, int right, int bottom,

@@ -7,7 +7,8 @@
 #include <map>
 #include <mutex>
 
-#include "model/data_manager.h"
+#include "model/database_session.h"
+#include "model/item_hub.h"
 #include "platform/text_case.h"
 
 namespace catalog_ids {
@@ -146,7 +147,7 @@ std::string CatalogPathBelowRoot(const std::string& path, const Volume& volume) 
   return out;
 }
 
-std::int64_t CatalogIdForPath(const std::string& path, DataManager* hub) {
+std::int64_t CatalogIdForPath(const std::string& path, ItemHub* hub) {
   Volume volume;
   if (!VolumeForPath(path, volume)) return 0;
   std::lock_guard lock(S().mapLock);
@@ -178,7 +179,7 @@ std::int64_t CatalogIdForPath(const std::string& path, DataManager* hub) {
   return id;
 }
 
-void LoadCatalogIds(DataManager* hub) {
+void LoadCatalogIds(ItemHub* hub) {
   CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
   std::lock_guard lock(S().mapLock);
   S().ids.clear();

@@ -17,7 +17,7 @@
 
 #include "platform/mounts.h"
 
-class DataManager;
+class ItemHub;
 
 namespace catalog_ids {
 
@@ -53,10 +53,10 @@ std::string ServerOfSource(const std::string& source);
 
 // The folder-root ID of the volume that holds the path: from the map, else registered with
 // the hub's catalog. 0 when the path lies on no volume or the catalog cannot be asked.
-std::int64_t CatalogIdForPath(const std::string& path, DataManager* hub);
+std::int64_t CatalogIdForPath(const std::string& path, ItemHub* hub);
 
 // Refills the map from the catalog's folder roots (key = system path).
-void LoadCatalogIds(DataManager* hub);
+void LoadCatalogIds(ItemHub* hub);
 // Empties the map (at exit, and between tests).
 void ClearCatalogIds();
 // How many folder roots this process registered (each one catalog addition).

@@ -7,8 +7,11 @@
 
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
-#include "model/data_manager.h"
+#include "model/data_manager_host.h"
 #include "model/database_session.h"
+#include "model/dir_entry.h"
+#include "model/function_time.h"
+#include "model/item_hub.h"
 #include "platform/text_case.h"
 
 using namespace catalog;
@@ -54,7 +57,7 @@ bool ExtensionListHas(const std::string& list, const std::string& extension) {
   return false;
 }
 
-CDatabaseSession::CDatabaseSession(DataManager* hub, FunctionTimeTable* timing,
+CDatabaseSession::CDatabaseSession(ItemHub* hub, FunctionTimeTable* timing,
                                    const std::string& catalogPath, app::COptions* options,
                                    bool ownsOptions)
     : timing_(timing),

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <map>
 
-#include "browse/metadata_manager.h"
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
 #include "model/database_session.h"
+#include "model/item_metadata.h"
 #include "platform/text_case.h"
 #include "plugins/image/file_operations.h"
 #include "plugins/image/image.h"
@@ -36,7 +36,7 @@ constexpr int kMediaGroups[] = {1, 2, 5, 3};
 constexpr int kBaseGroups[] = {1, 2};
 
 template <std::size_t N>
-std::vector<std::int64_t> GroupIds(const CMetadataManager& manager, const int (&groups)[N]) {
+std::vector<std::int64_t> GroupIds(const ItemMetadata& manager, const int (&groups)[N]) {
   std::vector<std::int64_t> ids;
   for (int group : groups) {
     std::int64_t id = 0;
@@ -196,7 +196,7 @@ int CDatabaseSession::RegisterFileType(const std::string& name, const std::strin
   return result;
 }
 
-void CDatabaseSession::SyncFileTypes(CMetadataManager& manager, plugins::PlugInManager* plugIns) {
+void CDatabaseSession::SyncFileTypes(ItemMetadata& manager, plugins::PlugInManager* plugIns) {
   if (!handle_) return;
   // 1. The asset types.
   std::vector<CDBAssetTypeRec> assetTypes;
@@ -267,8 +267,7 @@ void CDatabaseSession::SyncFileTypes(CMetadataManager& manager, plugins::PlugInM
       for (const plugins::FormatEntry& entry : info->formats) {
         const std::string name = FormatName(entry);
         const std::vector<std::int64_t>& sets =
-            media ? mediaSets
-                  : (CMetadataManager::IsExifFormat(entry.formatId) ? exifSets : imageSets);
+            media ? mediaSets : (ItemMetadata::IsExifFormat(entry.formatId) ? exifSets : imageSets);
         const std::int64_t id = registerFormat(name, JoinExtensionList(entry.extensions), sets);
         if (id == 0) continue;
         DBAddFileTypeToAssetType(handle_.get(), id, media ? mediaAssetTypeId_ : imageAssetTypeId_);

@@ -9,10 +9,10 @@
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
 #include "foundation/util/path_helpers.h"
-#include "model/data_manager.h"
 #include "model/database_session.h"
 #include "model/dir_entry.h"
 #include "model/dir_ref_table.h"
+#include "model/item_hub.h"
 #include "model/virtual_folder.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
@@ -35,7 +35,7 @@ struct QueryArrays {
   // can find nothing, and passing no folder would search the whole catalog instead.
   bool canMatch = true;
 
-  QueryArrays(const CatalogQuery& query, DataManager* hub) {
+  QueryArrays(const CatalogQuery& query, ItemHub* hub) {
     if (query.folders && !query.folders->empty()) {
       for (const DirEntryRefCountPtr& item : *query.folders) {
         FolderPtr folder = item ? item->GetFolder() : nullptr;
@@ -149,9 +149,7 @@ bool CDatabaseSession::GetFolderAssetRecords(std::int64_t folderId,
                                              CollectionClass<CDBAssetRec>& out) {
   std::uint32_t columns = std::uint32_t(kFolderRecordsColumnMask);
   std::vector<std::int64_t> fieldIds;
-  if (hub_)
-    if (const auto& fieldsToLoad = DataManagerServices().fieldsToLoad)
-      fieldsToLoad(*hub_, columns, fieldIds);
+  if (hub_) hub_->GetFieldsToLoad(columns, fieldIds);
   std::int32_t mask = std::int32_t(columns);
   return Ok(DBGetAssetList(handle_.get(), "", &folderId, 1, nullptr, 0, nullptr, 0, 0, nullptr, 0,
                            nullptr, 0, nullptr, 0, 0, 0,

@@ -12,16 +12,17 @@
 #include <memory>
 #include <utility>
 
-#include "browse/thumbnail_cache.h"
 #include "catalog/client/client_codes.h"
 #include "catalog/client/db_entry_points.h"
 #include "imaging/clipboard.h"
 #include "imaging/dib.h"
 #include "imaging/handles.h"
 #include "imaging/resize.h"
-#include "model/data_manager.h"
+#include "model/data_manager_host.h"
 #include "model/database_session.h"
 #include "model/dir_entry.h"
+#include "model/item_hub.h"
+#include "model/thumbnail_cache.h"
 #include "plugins/image/image.h"
 #include "plugins/image/image_source.h"
 #include "plugins/image/page_decode.h"

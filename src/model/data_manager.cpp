@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browser/browser.h"
 #include "model/db_notification_handlers.h"
 #include "model/file_folder.h"
 #include "model/file_operation_request.h"
@@ -60,22 +59,6 @@ DataManagerServiceTable& DataManagerServices() {
 std::function<std::unique_ptr<CFileOperationProgressDlg>()>& FileOperationProgressDlgFactory() {
   static std::function<std::unique_ptr<CFileOperationProgressDlg>()> factory;
   return factory;
-}
-
-void FunctionTimeTable::Add(const std::string& text, std::int64_t nanoseconds) {
-  std::lock_guard lock(lock_);
-  for (CFunctionTime& row : rows_)
-    if (row.text == text) {
-      ++row.calls;
-      row.nanoseconds += nanoseconds;
-      return;
-    }
-  rows_.push_back({text, 1, nanoseconds});
-}
-
-std::vector<CFunctionTime> FunctionTimeTable::Snapshot() const {
-  std::lock_guard lock(lock_);
-  return rows_;
 }
 
 std::recursive_mutex& DataManager::ItemLock() {
@@ -329,7 +312,7 @@ int DataManager::OnItemRenamed(const DirEntryRefCountPtr& item, const std::strin
         if (CDatabaseSession* session = GetDatabase()) session->RenameFolder(folderId, newName);
     }
   }
-  if (IBrowser* window = GetHostWindow(); window && notifyWindow) window->ItemsChanged(changed);
+  if (HubWindow* window = GetHostWindow(); window && notifyWindow) window->ItemsChanged(changed);
   return 1;
 }
 
@@ -367,7 +350,7 @@ int DataManager::RemoveItem(const DirEntryRefCountPtr& item, bool deleteFromCata
     if (it != items_->entries.end() && it->second.item == item.get()) items_->entries.erase(it);
     removed.push_back(key);
   }
-  if (IBrowser* window = GetHostWindow(); window && notifyWindow && !removed.empty())
+  if (HubWindow* window = GetHostWindow(); window && notifyWindow && !removed.empty())
     window->RemoveFoldersFromScope(removed);
   return 1;
 }
@@ -494,7 +477,7 @@ CDatabaseSession* DataManager::GetDatabase() {
     DataManagerHost* host = DataManagerHostSlot();
     app::COptions* options = nullptr;
     bool owned = false;
-    if (IBrowser* window = GetHostWindow()) {
+    if (HubWindow* window = GetHostWindow()) {
       options = window->GetOptions();
     } else if (host) {
       options = host->NewOptions();
@@ -533,6 +516,11 @@ CBrowseAndScanManager* DataManager::GetBrowseAndScanManager() {
   });
 }
 
+void DataManager::GetFieldsToLoad(std::uint32_t& mask, std::vector<std::int64_t>& fieldIds) {
+  if (const auto& fieldsToLoad = DataManagerServices().fieldsToLoad)
+    fieldsToLoad(*this, mask, fieldIds);
+}
+
 FileTypeTable* DataManager::GetFileTypeTable() {
   return LazyService(fileTypes_, [&] {
     const auto& make = DataManagerServices().fileTypeRegistry;
@@ -540,7 +528,7 @@ FileTypeTable* DataManager::GetFileTypeTable() {
   });
 }
 
-CMetadataManager* DataManager::GetMetadataManager() {
+ItemMetadata* DataManager::GetMetadataManager() {
   std::lock_guard lock(servicesLock_);
   if (metadata_) return metadata_.get();
   bool loadFields = true;
@@ -548,7 +536,7 @@ CMetadataManager* DataManager::GetMetadataManager() {
   if (host && !host->IsDatabaseLayerLoaded()) {
     // The first window to need the catalog opens it; it then hears the catalog's changes.
     CDBNotificationHandlers* handlers = host->OpenDatabaseLayer(*this);
-    IBrowser* window = GetHostWindow();
+    HubWindow* window = GetHostWindow();
     if (window) window->SetNotificationHandlers(handlers);
     if (handlers) {
       if (window) handlers->AddHandler(window);
@@ -577,7 +565,7 @@ CFolderTree* DataManager::GetFolderTree() {
 
 HubDisplaySettings DataManager::DisplaySettings() {
   DataManagerHost* host = DataManagerHostSlot();
-  IBrowser* window = GetHostWindow();
+  HubWindow* window = GetHostWindow();
   if (!host || !window) return {};
   return host->ReadDisplaySettings(window->GetOptions());
 }

@@ -17,22 +17,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/data_manager_host.h"
 #include "model/database_session.h"
 #include "model/dir_entry.h"
+#include "model/function_time.h"
+#include "model/hub_services.h"
+#include "model/hub_window.h"
+#include "model/item_hub.h"
 #include "model/pidl_holder.h"
 #include "model/virtual_folder.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/wintypes.h"
 
-class CMetadataManager;
+class ItemMetadata;
 class CThumbnailCache;
 class CCategoryManager;
 class CDateManager;
 class CBrowseAndScanManager;
 class CFolderTree;
 class CDBNotificationHandlers;
-class IBrowser;
 struct FileOperationRequest;
 namespace app {
 class COptions;
@@ -50,85 +54,6 @@ struct EnumerateFolderArgs {
   bool keepEverything = false;
 };
 
-// What the window's settings say about how items are shown; read through the host.
-struct HubDisplaySettings {
-  bool customDateFormatSelected = false;
-  std::string customDateFormat = "yyyy/MM/dd";
-  std::string customTimeFormat = "HH:mm:ss";
-  bool showArchivesInTree = false;
-  bool showHiddenFiles = false;
-  // The thumbnail cell (width, height) the window's small stored thumbnails are fitted to.
-  int thumbnailCellWidth = 100;
-  int thumbnailCellHeight = 75;
-};
-
-// What the hub needs of the program around it; the application fills the slot at start-up.
-// Without it the hub works alone: no catalog layer, no main window, default settings.
-class DataManagerHost {
- public:
-  virtual ~DataManagerHost() = default;
-  // True once the catalog layer was opened for some window.
-  virtual bool IsDatabaseLayerLoaded() = 0;
-  // Opens the catalog layer for the hub; the handlers the windows register with, or null
-  // when the catalog could not be opened.
-  virtual CDBNotificationHandlers* OpenDatabaseLayer(DataManager& hub) = 0;
-  // The application's main window; null without one.
-  virtual HWND GetMainWindow() = 0;
-  // Settings of the program's own registry root for a hub without a window, and their end.
-  virtual app::COptions* NewOptions() = 0;
-  virtual void DeleteOptions(app::COptions* options) = 0;
-  // The display settings of a window's options (null: the defaults).
-  virtual HubDisplaySettings ReadDisplaySettings(app::COptions* options) = 0;
-};
-DataManagerHost*& DataManagerHostSlot();
-
-// A record of time spent in one function, kept per hub and shared with its services.
-struct CFunctionTime {
-  std::string text;
-  std::int64_t calls = 0;
-  std::int64_t nanoseconds = 0;
-};
-class FunctionTimeTable {
- public:
-  void Add(const std::string& text, std::int64_t nanoseconds);
-  std::vector<CFunctionTime> Snapshot() const;
-
- private:
-  mutable std::mutex lock_;
-  std::vector<CFunctionTime> rows_;
-};
-
-// One creation table for the hub's lazily made services: the subsystem that builds a
-// service fills its entry at start-up. An empty entry leaves the service null.
-struct DataManagerServiceTable {
-  std::function<std::shared_ptr<FileTypeTable>(DataManager&)> fileTypeRegistry;
-  std::function<std::shared_ptr<CCategoryManager>(DataManager&, FunctionTimeTable&,
-                                                  const std::string& catalogPath)>
-      categoryManager;
-  std::function<std::shared_ptr<CDateManager>(DataManager&, FunctionTimeTable&,
-                                              const std::string& catalogPath)>
-      dateManager;
-  std::function<std::shared_ptr<CThumbnailCache>(DataManager&)> thumbnailCache;
-  std::function<std::shared_ptr<CBrowseAndScanManager>(DataManager&)> browseAndScanManager;
-  // Builds the metadata manager over the session; with `loadFields` it reads its field
-  // definitions from the catalog.
-  std::function<std::shared_ptr<CMetadataManager>(DataManager&, CDatabaseSession*, bool loadFields)>
-      metadataManager;
-  std::function<std::shared_ptr<CFolderTree>(DataManager&, const DirEntryRefCountPtr& root,
-                                             bool showArchives, bool showHidden)>
-      folderTree;
-  // Lists a folder synchronously into `out` through the browse manager; 0 on success.
-  std::function<int(DataManager&, CBrowseAndScanManager*, const std::string& path,
-                    const PidlHolder* list, CDirRefTable& out, const EnumerateFolderArgs& args)>
-      enumerateFolder;
-  // ---- the catalog session's folder records
-  // Adds the asset columns (to `mask`) and field-set field ids the window's lists show; the
-  // browse subsystem fills it. Empty: the session's own columns alone.
-  std::function<void(DataManager&, std::uint32_t& mask, std::vector<std::int64_t>& fieldIds)>
-      fieldsToLoad;
-};
-DataManagerServiceTable& DataManagerServices();
-
 // The modeless progress window of a copy or move; the trees subsystem fills the slot.
 class CFileOperationProgressDlg {
  public:
@@ -142,7 +67,7 @@ class CFileOperationProgressDlg {
 };
 std::function<std::unique_ptr<CFileOperationProgressDlg>()>& FileOperationProgressDlgFactory();
 
-class DataManager {
+class DataManager : public ItemHub {
  public:
   // Paths of this many bytes or more give no item.
   static constexpr std::size_t kMaxItemPath = 4096;
@@ -156,8 +81,8 @@ class DataManager {
 
   // The window the hub serves (null: none); set by the owner after construction.
   // Worker threads (thumbnail fetches, scans) read the host while a window hands it on.
-  void SetHostWindow(IBrowser* window) { hostWindow_.store(window); }
-  IBrowser* GetHostWindow() const { return hostWindow_.load(); }
+  void SetHostWindow(HubWindow* window) { hostWindow_.store(window); }
+  HubWindow* GetHostWindow() const { return hostWindow_.load(); }
 
   // ---- items
   // The item of a path, found in the hub or made and entered; empty for an unusable path.
@@ -171,8 +96,8 @@ class DataManager {
   // The item of the normalised path (LookupItem), with the item id list, parent and
   // modified time given to a new item; empty for a path of kMaxItemPath bytes or more
   // and, with `checkExistence`, for a path that does not exist. False when `out` is empty.
-  virtual bool GetItem(DirEntryRefCountPtr& out, const std::string& path, const PidlHolder* list,
-                       const FolderPtr& parent, bool checkExistence, const FILETIME* modified);
+  bool GetItem(DirEntryRefCountPtr& out, const std::string& path, const PidlHolder* list,
+               const FolderPtr& parent, bool checkExistence, const FILETIME* modified) override;
   DirEntryRefCountPtr GetItem(const std::string& path) {
     DirEntryRefCountPtr out;
     GetItem(out, path, nullptr, {}, false, nullptr);
@@ -185,7 +110,7 @@ class DataManager {
   // The item of a catalog record carrying its full path; the hub takes the record (a new
   // item keeps it, an existing one takes its values). Empty for no record or an unusable path.
   DirEntryRefCountPtr GetItemForAsset(std::unique_ptr<catalog::CDBAssetRec> record,
-                                      PidlHolder* list, const FolderPtr& folder);
+                                      PidlHolder* list, const FolderPtr& folder) override;
   // True when the hub already holds an item for the path.
   virtual bool IsItemCached(const std::string& path);
   // Forgets an item (a folder with every item below it), optionally deleting its catalog
@@ -212,11 +137,11 @@ class DataManager {
 
   // ---- folders and operations
   // The folder of a path (the folder factory); empty when none can be opened.
-  virtual FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
-                              const FolderPtr& parent);
+  FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
+                      const FolderPtr& parent) override;
   // Lists a folder's items into the table (the item's own listing of its folder).
-  virtual void EnumerateFolder(const std::string& path, const PidlHolder* list, CDirRefTable& table,
-                               const FolderPtr& parent, int flags);
+  void EnumerateFolder(const std::string& path, const PidlHolder* list, CDirRefTable& table,
+                       const FolderPtr& parent, int flags) override;
   // Lists a folder synchronously without cataloguing: 0 on success, -1 otherwise.
   int EnumerateFolder(const std::string& path, const PidlHolder* list, CDirRefTable& out,
                       const EnumerateFolderArgs& args);
@@ -225,21 +150,23 @@ class DataManager {
   bool ExecuteFileOperation(FileOperationRequest* request, app::COptions* options,
                             bool showProgress, int* result);
   // Gives the exclusion state to every cached folder below the folder.
-  void PropagateFolderExclusion(const FolderPtr& folder, int state);
+  void PropagateFolderExclusion(const FolderPtr& folder, int state) override;
   void GetCatalogPath(std::string& out) const { out = catalogPath_; }
 
   // ---- the window's services, made on first use; null when they cannot be made
   // The hub's catalog object; null without a catalog.
-  virtual CDatabaseSession* GetDatabase();
+  CDatabaseSession* GetDatabase() override;
   virtual CCategoryManager* GetCategoryManager();
   CDateManager* GetDateManager();
-  virtual CThumbnailCache* GetThumbnailCache();
+  CThumbnailCache* GetThumbnailCache() override;
   CBrowseAndScanManager* GetBrowseAndScanManager();
   // The window's metadata manager; its first making opens the catalog layer for the first
   // window. Null while there is none.
-  virtual CMetadataManager* GetMetadataManager();
+  ItemMetadata* GetMetadataManager() override;
   // The hub's file types; null without a catalog.
-  virtual FileTypeTable* GetFileTypeTable();
+  FileTypeTable* GetFileTypeTable() override;
+  // The columns and field ids the window's lists show (the browse subsystem's table entry).
+  void GetFieldsToLoad(std::uint32_t& mask, std::vector<std::int64_t>& fieldIds) override;
   // The same table (FileTypeRegistry in a window, a double in tests).
   FileTypeTable* GetFileTypeRegistry() { return GetFileTypeTable(); }
   CFolderTree* GetFolderTree();
@@ -278,8 +205,8 @@ class DataManager {
   // ---- the item icons' per-extension map (the items' icon operations call this)
   // The icon index of items with this extension: the one the hub's map holds, else `make`'s
   // answer, which the hub enters.
-  virtual int GetExtensionIconIndex(const std::string& extension,
-                                    const std::function<int()>& make) {
+  int GetExtensionIconIndex(const std::string& extension,
+                            const std::function<int()>& make) override {
     int index = 0;
     if (GetIconIndexForExtension(extension, index)) return index;
     index = make();
@@ -308,7 +235,7 @@ class DataManager {
 
   std::string catalogPath_;
   FunctionTimeTable timing_;
-  std::atomic<IBrowser*> hostWindow_{nullptr};
+  std::atomic<HubWindow*> hostWindow_{nullptr};
   std::shared_ptr<ItemMap> items_;
   DirEntryRefCountPtr rootItem_;
   std::unique_ptr<CDirRefTable> rootChildren_;
@@ -318,7 +245,7 @@ class DataManager {
 
   std::recursive_mutex servicesLock_;
   std::shared_ptr<FileTypeTable> fileTypes_;
-  std::shared_ptr<CMetadataManager> metadata_;
+  std::shared_ptr<ItemMetadata> metadata_;
   std::unique_ptr<CDatabaseSession> session_;
   std::shared_ptr<CCategoryManager> categories_;
   std::shared_ptr<CDateManager> dates_;

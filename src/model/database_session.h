@@ -19,10 +19,10 @@
 #include "catalog/storage/records.h"
 #include "catalog/storage/tables/field_set_field_table.h"
 
-class DataManager;
+class ItemHub;
 class FunctionTimeTable;
 class CDirEntry;
-class CMetadataManager;
+class ItemMetadata;
 namespace plugins {
 class PlugInManager;
 }  // namespace plugins
@@ -68,7 +68,7 @@ class CDatabaseSession {
   // A session over the catalog folder; an empty path gives a session without a catalog,
   // whose every operation answers false, 0 or 512. The options are deleted with the session
   // when `ownsOptions` is set (through the hub's host).
-  CDatabaseSession(DataManager* hub, FunctionTimeTable* timing, const std::string& catalogPath,
+  CDatabaseSession(ItemHub* hub, FunctionTimeTable* timing, const std::string& catalogPath,
                    app::COptions* options, bool ownsOptions);
   virtual ~CDatabaseSession();
   CDatabaseSession(const CDatabaseSession&) = delete;
@@ -185,7 +185,7 @@ class CDatabaseSession {
   // decoder and archive plug-ins (of `plugIns`, else the process's), each type with the
   // field sets of the manager's groups for its kind, and fills the image-type list. Run by
   // the metadata manager's Init before the window uses the catalog.
-  void SyncFileTypes(CMetadataManager& manager, plugins::PlugInManager* plugIns = nullptr);
+  void SyncFileTypes(ItemMetadata& manager, plugins::PlugInManager* plugIns = nullptr);
   // 0 when the format needs a new file type, 1 when a type of its name exists, 2 when a
   // generic type of one of its extensions was taken over (renamed to the format).
   int RegisterFileType(const std::string& name, const std::string& extensions,
@@ -338,7 +338,7 @@ class CDatabaseSession {
 
  private:
   FunctionTimeTable* timing_ = nullptr;
-  DataManager* hub_ = nullptr;
+  ItemHub* hub_ = nullptr;
   std::unique_ptr<catalog::CLocalDatabase> handle_;
   std::string catalogPath_;
   std::int64_t imageAssetTypeId_ = 0;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "browser/browser.h"
+#include "model/hub_window.h"
 #include "ui/frame/frame_wnd.h"
 
-void CDBNotificationHandlers::AddHandler(IBrowser* window) {
+void CDBNotificationHandlers::AddHandler(HubWindow* window) {
   if (!window) return;
   ui::FrameWnd* frame = window->GetFrameWnd();
   const HWND handle = frame ? frame->GetSafeHwnd() : nullptr;
@@ -13,7 +13,7 @@ void CDBNotificationHandlers::AddHandler(IBrowser* window) {
   entries_.insert(entries_.begin(), Entry{window, handle});
 }
 
-void CDBNotificationHandlers::RemoveHandler(IBrowser* window) {
+void CDBNotificationHandlers::RemoveHandler(HubWindow* window) {
   std::lock_guard guard(lock_);
   auto found = std::find_if(entries_.begin(), entries_.end(),
                             [window](const Entry& e) { return e.window == window; });

@@ -10,7 +10,7 @@
 #include "catalog/client/notifications.h"
 #include "platform/messages.h"
 
-class IBrowser;
+class HubWindow;
 
 // wParam: the change mask; lParam: 0.
 inline constexpr UINT WM_DATABASE_CHANGED = 20147;
@@ -22,9 +22,9 @@ class CDBNotificationHandlers : public catalog::CNotificationHandlers {
 
   // Puts the window at the head; a window added twice hears each change twice. The frame's
   // handle is kept now: posting never touches the window from another thread.
-  void AddHandler(IBrowser* window);
+  void AddHandler(HubWindow* window);
   // Removes the first entry of the window; an unknown window changes nothing.
-  void RemoveHandler(IBrowser* window);
+  void RemoveHandler(HubWindow* window);
   // A change (kind 1) with a mask other than 0 goes to every registered frame, head to tail.
   // Always 1.
   int Notify(catalog::CDBNotification& notification) override;
@@ -33,7 +33,7 @@ class CDBNotificationHandlers : public catalog::CNotificationHandlers {
 
  private:
   struct Entry {
-    IBrowser* window;
+    HubWindow* window;
     HWND frame;
   };
   mutable std::mutex lock_;

@@ -1,8 +1,8 @@
 // The item record's construction, destruction, locks and parent.
 #include "model/dir_entry.h"
 
-#include "model/data_manager.h"
 #include "model/dir_entry_internal.h"
+#include "model/item_hub.h"
 #include "plugins/image/image.h"
 
 using catalog::CDBAssetRec;
@@ -34,7 +34,7 @@ std::string FolderPart(const std::string& path) {
 
 using namespace model_detail;
 
-CDirEntry::CDirEntry(const std::string& path, DataManager* hub, FolderPtr parent, PidlHolder* pidl,
+CDirEntry::CDirEntry(const std::string& path, ItemHub* hub, FolderPtr parent, PidlHolder* pidl,
                      const FILETIME* modified)
     : serial_(nextSerial_.fetch_add(1, std::memory_order_relaxed) + 1),
       hub_(hub),
@@ -56,7 +56,7 @@ CDirEntry::CDirEntry(const std::string& path, DataManager* hub, FolderPtr parent
   if (!parentFolder_) DeriveParentFolder();
 }
 
-CDirEntry::CDirEntry(const platform::FindData& data, DataManager* hub, FolderPtr parent,
+CDirEntry::CDirEntry(const platform::FindData& data, ItemHub* hub, FolderPtr parent,
                      PidlHolder* pidl)
     : serial_(nextSerial_.fetch_add(1, std::memory_order_relaxed) + 1),
       hub_(hub),
@@ -79,7 +79,7 @@ CDirEntry::CDirEntry(const platform::FindData& data, DataManager* hub, FolderPtr
   FillFromFindData(data);
 }
 
-CDirEntry::CDirEntry(std::unique_ptr<CDBAssetRec> record, DataManager* hub, FolderPtr parent,
+CDirEntry::CDirEntry(std::unique_ptr<CDBAssetRec> record, ItemHub* hub, FolderPtr parent,
                      PidlHolder* pidl)
     : serial_(nextSerial_.fetch_add(1, std::memory_order_relaxed) + 1),
       hub_(hub),

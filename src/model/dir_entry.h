@@ -23,7 +23,7 @@
 #include "platform/wintypes.h"
 
 class CDirEntry;
-class DataManager;
+class ItemHub;
 class MetadataValue;
 class QIcon;
 namespace imaging {
@@ -33,12 +33,6 @@ class SharedDib;
 namespace plugins {
 class Image;
 }  // namespace plugins
-
-// The counted handle of an item; an empty handle holds none. Two handles are equal when
-// they share one holder.
-using DirEntryRefCountPtr = std::shared_ptr<CDirEntry>;
-// The table of items handed between windows, the command line and the plug-in hosts.
-using CDirRefTable = std::vector<DirEntryRefCountPtr>;
 
 // A cached yes/no answer that is worked out on first use.
 enum class TriState : std::uint8_t { kUnknown = 0, kYes = 1, kNo = 255 };
@@ -50,13 +44,13 @@ inline constexpr const char* kOfflineMediaPath = "Offline Media";
 class CDirEntry {
  public:
   // From a path. A valid list in `pidl` is taken over (the holder is left empty).
-  CDirEntry(const std::string& path, DataManager* hub, FolderPtr parent = {},
+  CDirEntry(const std::string& path, ItemHub* hub, FolderPtr parent = {},
             PidlHolder* pidl = nullptr, const FILETIME* modified = nullptr);
   // From the find data of a folder listing: the path is the parent's path and the name.
-  CDirEntry(const platform::FindData& data, DataManager* hub, FolderPtr parent = {},
+  CDirEntry(const platform::FindData& data, ItemHub* hub, FolderPtr parent = {},
             PidlHolder* pidl = nullptr);
   // From a catalog record, which the item owns from now on.
-  CDirEntry(std::unique_ptr<catalog::CDBAssetRec> record, DataManager* hub, FolderPtr parent = {},
+  CDirEntry(std::unique_ptr<catalog::CDBAssetRec> record, ItemHub* hub, FolderPtr parent = {},
             PidlHolder* pidl = nullptr);
   virtual ~CDirEntry();
   CDirEntry(const CDirEntry&) = delete;
@@ -67,7 +61,7 @@ class CDirEntry {
   bool IsSameEntry(const DirEntryRefCountPtr& other) const {
     return other && other->serial_ == serial_;
   }
-  DataManager* GetHub() const { return hub_; }
+  ItemHub* GetHub() const { return hub_; }
   // Enters the record lock and completes the folder ID; the caller edits the record and
   // then calls UnlockRecord.
   catalog::CDBAssetRec* LockRecord();
@@ -279,7 +273,7 @@ class CDirEntry {
   const std::int32_t serial_;
   std::string displayName_;
   FolderPtr ownFolder_;
-  DataManager* hub_ = nullptr;
+  ItemHub* hub_ = nullptr;
   FolderPtr parentFolder_;
   std::unique_ptr<catalog::CDBAssetRec> asset_;
   PidlHolder pidl_;

@@ -2,11 +2,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "browse/metadata_manager.h"
 #include "catalog/services/asset_interface.h"
-#include "model/data_manager.h"
+#include "model/database_session.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
+#include "model/item_hub.h"
+#include "model/item_metadata.h"
 #include "plugins/image/image.h"
 
 using namespace model_detail;
@@ -15,7 +16,7 @@ namespace mask = catalog;
 
 namespace {
 
-CDatabaseSession* Session(DataManager* hub) {
+CDatabaseSession* Session(ItemHub* hub) {
   return hub ? hub->GetDatabase() : nullptr;
 }
 

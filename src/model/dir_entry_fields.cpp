@@ -3,13 +3,13 @@
 #include <charconv>
 #include <memory>
 
-#include "browse/metadata_manager.h"
-#include "browse/metadata_value.h"
 #include "catalog/storage/field_value.h"
-#include "model/data_manager.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
 #include "model/image_metadata_writer.h"
+#include "model/item_hub.h"
+#include "model/item_metadata.h"
+#include "model/metadata_value.h"
 
 using namespace model_detail;
 namespace mask = catalog;
@@ -135,13 +135,13 @@ bool CDirEntry::SetFieldValue(int group, int code, const MetadataValue& value, i
     DirEntryRefCountPtr target = GetShortcutTarget();
     return target && target->SetFieldValue(group, code, value, mode);
   }
-  CMetadataManager* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
+  ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
   const MetadataField* field = manager ? manager->GetField(group, code) : nullptr;
   if (!field || field->fieldSetFieldId == 0) return false;
 
   // A value of a group kept in the image file goes into the file first; a file that cannot
   // be written keeps the record as it was, so catalog and file never disagree.
-  if (mode == kModeCatalogOrFile && CMetadataManager::IsFixedField(group)) {
+  if (mode == kModeCatalogOrFile && ItemMetadata::IsFixedField(group)) {
     if (const ImageMetadataWriter& writer = ImageMetadataWriterSlot())
       if (!writer(GetPath(), code, value, manager)) return false;
   }
@@ -235,7 +235,7 @@ bool CDirEntry::SetColumnField(int code, const MetadataValue& value, int mode) {
       LookupListValue items;
       if (!value.GetList(items) || items.empty()) return true;
       // The list's item stands for a format; the item record keeps the format's own item.
-      CMetadataManager* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
+      ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
       catalog::CDBLookupListItemRec item = items.front();
       if (manager) manager->FindImageTypeItem(item.id, item);
       std::uint32_t key = 0;

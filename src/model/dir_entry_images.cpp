@@ -2,12 +2,13 @@
 // its thumbnails (cached by the window, stored by the catalog, or made anew), and its icon.
 #include <QIcon>
 
-#include "browse/thumbnail_cache.h"
 #include "imaging/dib.h"
-#include "model/data_manager.h"
+#include "model/database_session.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
+#include "model/item_hub.h"
 #include "model/item_images_icons.h"
+#include "model/thumbnail_cache.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
 #include "plugins/image/image.h"

@@ -5,10 +5,10 @@
 
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/shell_helpers.h"
-#include "model/data_manager.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
 #include "model/extension_table.h"
+#include "model/item_hub.h"
 #include "platform/folders.h"
 
 using namespace model_detail;

@@ -1,11 +1,11 @@
 // The item's type tests, image type, capabilities, read-only and hidden state, type colour.
 #include <cstdlib>
 
-#include "browse/media_formats.h"
-#include "browse/metadata_manager.h"
-#include "model/data_manager.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
+#include "model/item_hub.h"
+#include "model/item_metadata.h"
+#include "model/media_formats.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_info.h"
 #include "plugins/plugin_manager.h"
@@ -141,14 +141,14 @@ void CDirEntry::SetFormatFlagsFromItem(const CDBLookupListItemRec& item) {
     return;
   }
   const std::uint32_t key = KeyOf(item);
-  exifFormatState_ = Tri(CMetadataManager::IsExifFormat(key));
+  exifFormatState_ = Tri(ItemMetadata::IsExifFormat(key));
   mediaPluginState_ = Tri(::IsMediaPluginFormat(key));
 }
 
 void CDirEntry::ReadImageTypeFromFile() {
   std::lock_guard lock(recordLock_);
   plugins::Image* image = OpenCachedImage();
-  CMetadataManager* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
+  ItemMetadata* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
   asset_->imageType = 0;
   if (image) {
     CDBLookupListItemRec item;
@@ -196,7 +196,7 @@ bool CDirEntry::EnsureImageType(int mode, CDBLookupListItemRec* out) {
     fetched = true;
   }
   CDBLookupListItemRec item;
-  CMetadataManager* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
+  ItemMetadata* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
   const bool found = metadata && metadata->GetImageTypeItem(asset_->imageType, item);
   if (fetched) {
     if (found)
@@ -210,7 +210,7 @@ bool CDirEntry::EnsureImageType(int mode, CDBLookupListItemRec* out) {
 
 void CDirEntry::ComputeImageTypeFlags() {
   std::lock_guard lock(recordLock_);
-  CMetadataManager* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
+  ItemMetadata* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
   CDBLookupListItemRec item;
   if (metadata && metadata->GetImageTypeItem(asset_->imageType, item)) SetFormatFlagsFromItem(item);
 }
@@ -226,14 +226,14 @@ bool CDirEntry::GetImageTypeCode(std::int32_t& out, int mode) {
 void CDirEntry::SetImageType(std::uint32_t formatKey, int mode) {
   if (mode < 0 || mode > 2) return;
   std::lock_guard lock(recordLock_);
-  CMetadataManager* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
+  ItemMetadata* metadata = hub_ ? hub_->GetMetadataManager() : nullptr;
   CDBLookupListItemRec item;
   if (!metadata || !metadata->FindImageTypeItem(formatKey, item)) return;
   asset_->imageType = item.id;
   if (item.id == 0) {
     exifFormatState_ = mediaPluginState_ = TriState::kNo;
   } else {
-    exifFormatState_ = Tri(CMetadataManager::IsExifFormat(formatKey));
+    exifFormatState_ = Tri(ItemMetadata::IsExifFormat(formatKey));
     mediaPluginState_ = Tri(::IsMediaPluginFormat(formatKey));
   }
   MarkColumns(catalog::kAssetMaskImageType);

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "model/data_manager.h"
+#include "model/database_session.h"
+#include "model/item_hub.h"
 
 namespace mask = catalog;
 using catalog::CDBAssetRec;
@@ -67,7 +68,7 @@ void CopyColumns(CDBAssetRec& to, const CDBAssetRec& from, std::uint32_t bits) {
 
 }  // namespace
 
-bool LoadAssetColumns(DataManager* hub, const std::vector<CDirEntry*>& items, std::uint32_t bits) {
+bool LoadAssetColumns(ItemHub* hub, const std::vector<CDirEntry*>& items, std::uint32_t bits) {
   CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
   if (!session) return false;
   // The copies the catalog fills, and the items they belong to.

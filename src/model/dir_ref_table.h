@@ -10,7 +10,7 @@
 
 #include "model/dir_entry.h"
 
-class DataManager;
+class ItemHub;
 
 // Room a new list has, and how many handles it grows by when full.
 inline constexpr std::size_t kDirRefTableFirstCapacity = 32;
@@ -29,4 +29,4 @@ DirEntryRefCountPtr DirRefTableGetAt(const CDirRefTable& table, std::ptrdiff_t i
 // ID, folder ID, name) is copied under its own lock, the copies are filled by the catalog,
 // and each answer is merged back under that item's lock alone. Items whose folder is
 // excluded from the catalog are skipped. False without a catalog or when the request failed.
-bool LoadAssetColumns(DataManager* hub, const std::vector<CDirEntry*>& items, std::uint32_t mask);
+bool LoadAssetColumns(ItemHub* hub, const std::vector<CDirEntry*>& items, std::uint32_t mask);

@@ -189,7 +189,7 @@ bool CFileFolder::IsInMyComputer() const {
 }
 
 bool CFileFolder::EnumerateItems(std::vector<std::unique_ptr<CDBAssetRec>>& records,
-                                 std::vector<PidlHolder>& lists, DataManager*, int) {
+                                 std::vector<PidlHolder>& lists, ItemHub*, int) {
   const PidlHolder own = GetPidl();
   const std::string path = GetPath();
   if (!own.IsValid() || path.empty()) return false;
@@ -225,7 +225,7 @@ bool CFileFolder::EnumerateItems(std::vector<std::unique_ptr<CDBAssetRec>>& reco
   return true;
 }
 
-bool CFileFolder::IsFolderItem(const std::string&, const PidlHolder& list, DataManager*) {
+bool CFileFolder::IsFolderItem(const std::string&, const PidlHolder& list, ItemHub*) {
   const std::string path = PathOf(list);
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -258,12 +258,12 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-bool CFileFolder::HasChildren(DataManager*, bool includeHidden) {
+bool CFileFolder::HasChildren(ItemHub*, bool includeHidden) {
   return AnyEntry(GetPath(), includeHidden,
                   [](const std::string&, const std::string&) { return true; });
 }
 
-bool CFileFolder::HasSubfolders(DataManager*, int countArchives, int includeHidden) {
+bool CFileFolder::HasSubfolders(ItemHub*, int countArchives, int includeHidden) {
   const int drive = GetDriveType();
   if (drive == platform::DRIVE_REMOVABLE || drive == platform::DRIVE_REMOTE ||
       drive == platform::DRIVE_CDROM)
@@ -377,7 +377,7 @@ bool CFileFolder::IsFolderValueUnset() const {
   return GetShareDefinitionId() <= 0;
 }
 
-bool CFileFolder::IsExcluded(DataManager* hub, bool cachedOnly) {
+bool CFileFolder::IsExcluded(ItemHub* hub, bool cachedOnly) {
   if (IsMyComputer()) return false;
   const int drive = GetDriveType();
   if (drive == platform::DRIVE_REMOVABLE || drive == platform::DRIVE_CDROM) return true;

@@ -34,10 +34,10 @@ class CFileFolder : public CVirtualFolder {
   void RefreshDisplayName() override;
   std::string GetShellFolder() const override { return GetPath(); }
   bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
-                      std::vector<PidlHolder>& lists, DataManager* hub, int flags) override;
-  bool IsFolderItem(const std::string& path, const PidlHolder& list, DataManager* hub) override;
-  bool HasChildren(DataManager* hub, bool includeHidden) override;
-  bool HasSubfolders(DataManager* hub, int countArchives, int includeHidden) override;
+                      std::vector<PidlHolder>& lists, ItemHub* hub, int flags) override;
+  bool IsFolderItem(const std::string& path, const PidlHolder& list, ItemHub* hub) override;
+  bool HasChildren(ItemHub* hub, bool includeHidden) override;
+  bool HasSubfolders(ItemHub* hub, int countArchives, int includeHidden) override;
 
   bool IsUnderDesktop() const override;
   bool IsUnderMyDocuments() const override;
@@ -66,7 +66,7 @@ class CFileFolder : public CVirtualFolder {
   bool IsLinkItem(const PidlHolder* item) override;
   bool IsFolderValueUnset() const override;
   using CVirtualFolder::IsExcluded;
-  bool IsExcluded(DataManager* hub, bool cachedOnly) override;
+  bool IsExcluded(ItemHub* hub, bool cachedOnly) override;
   plugins::Image* OpenItemImage(std::shared_ptr<CDirEntry> item, int mode) override;
   int GetDriveType() const override;
 

@@ -1,7 +1,8 @@
 #include "model/file_type_registry.h"
 
-#include "browse/metadata_manager.h"
-#include "model/data_manager.h"
+#include "model/hub_services.h"
+#include "model/item_hub.h"
+#include "model/item_metadata.h"
 #include "platform/text_case.h"
 
 std::int64_t FileTypeRegistry::GetFileTypeId(const std::string& extension) {
@@ -14,7 +15,7 @@ std::int64_t FileTypeRegistry::GetFileTypeId(const std::string& extension) {
   // The hub's services are fetched without the registry's lock: making them may take the
   // hub's own lock, under which nothing may wait for this one.
   CDatabaseSession* session = hub_ ? hub_->GetDatabase() : nullptr;
-  CMetadataManager* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
+  ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
   if (!session) return 0;
   std::lock_guard lock(lock_);
   auto it = extensions_.find(key);
@@ -58,19 +59,7 @@ void FileTypeRegistry::GetFieldSets(std::int64_t fileTypeId, const std::int64_t*
 }
 
 void FileTypeRegistry::InstallServices() {
-  DataManagerServiceTable& table = DataManagerServices();
-  table.fileTypeRegistry = [](DataManager& hub) -> std::shared_ptr<FileTypeTable> {
+  DataManagerServices().fileTypeRegistry = [](ItemHub& hub) -> std::shared_ptr<FileTypeTable> {
     return std::make_shared<FileTypeRegistry>(&hub);
-  };
-  table.metadataManager = [](DataManager& hub, CDatabaseSession* session, bool loadFields) {
-    // Without its fields (the catalog layer did not open) the manager keeps only its names.
-    auto manager = std::make_shared<CMetadataManager>(
-        &hub, loadFields && session ? session->GetHandle() : nullptr);
-    if (loadFields && session && session->GetHandle()) {
-      CMetadataManager* raw = manager.get();
-      manager->SetFileTypeSync([session, raw] { session->SyncFileTypes(*raw); });
-      manager->Init();
-    }
-    return manager;
   };
 }

@@ -13,11 +13,11 @@
 
 #include "model/database_session.h"
 
-class DataManager;
+class ItemHub;
 
 class FileTypeRegistry : public FileTypeTable {
  public:
-  explicit FileTypeRegistry(DataManager* hub) : hub_(hub) {}
+  explicit FileTypeRegistry(ItemHub* hub) : hub_(hub) {}
 
   // The file type of the extension (compared without case), made when the catalog has
   // none; 0 when none could be found or made (asked again next time).
@@ -26,12 +26,12 @@ class FileTypeRegistry : public FileTypeTable {
   // failed fetch counts as a type without sets.
   void GetFieldSets(std::int64_t fileTypeId, const std::int64_t*& ids, int& count) override;
 
-  // The hub's creation-table entries of the registry and of the metadata manager (joined
-  // with the catalog, its file types kept in line with the plug-ins).
+  // The hub's creation-table entry of the registry (the browse layer's
+  // InstallMetadataService fills the metadata manager's).
   static void InstallServices();
 
  private:
-  DataManager* hub_;
+  ItemHub* hub_;
   // One lock over both tables: the first look-ups of one key from two threads must make one
   // file type, and a later reader must see the whole entry.
   std::mutex lock_;

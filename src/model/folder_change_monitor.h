@@ -3,7 +3,7 @@
 // appear, disappear or change, so that it can read them again. One thread serves every
 // folder of a monitor over inotify; it wakes on a change or on an eventfd that Stop raises.
 //
-// Each change posts WM_FOLDER_CHANGED (browse/browse_messages.h) to the target window with
+// Each change posts WM_FOLDER_CHANGED (model/browse_messages.h) to the target window with
 // wParam 0 and lParam a heap std::string holding the watched folder's path, through
 // ui::PostOwned: the window takes the string over, and a window that is gone before delivery
 // never leaks it. The changes one read of the kernel's queue brings are posted once per
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "browse/browse_messages.h"
+#include "model/browse_messages.h"
 #include "platform/messages.h"
 
 class FolderChangeMonitor {

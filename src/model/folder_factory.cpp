@@ -85,7 +85,7 @@ bool FolderFactory::IsInitialized() {
   return C().initialized;
 }
 
-FolderPtr FolderFactory::GetFolder(const std::string& rawPath, PidlHolder* pidl, DataManager*,
+FolderPtr FolderFactory::GetFolder(const std::string& rawPath, PidlHolder* pidl, ItemHub*,
                                    const FolderPtr& parent) {
   std::lock_guard lock(C().lock);
   if (!C().initialized) return {};
@@ -212,7 +212,7 @@ void FolderFactory::PropagateExclusion(const FolderPtr& folder, bool excluded) {
   for (const FolderPtr& f : below) f->SetExcludedState(excluded);
 }
 
-void FolderFactory::LoadCatalogIds(DataManager* hub) {
+void FolderFactory::LoadCatalogIds(ItemHub* hub) {
   catalog_ids::LoadCatalogIds(hub);
 }
 

@@ -12,7 +12,7 @@
 #include "model/pidl_holder.h"
 #include "model/virtual_folder.h"
 
-class DataManager;
+class ItemHub;
 
 class FolderFactory {
  public:
@@ -29,7 +29,7 @@ class FolderFactory {
   // file-system folder). `pidl` may be empty or null; an empty holder is filled with the id
   // list parsed from the path. Empty before Init, after Exit and for an over-long path; an
   // unknown path gives the empty folder kind, which is not cached.
-  static FolderPtr GetFolder(const std::string& path, PidlHolder* pidl, DataManager* hub,
+  static FolderPtr GetFolder(const std::string& path, PidlHolder* pidl, ItemHub* hub,
                              const FolderPtr& parent);
   // The top folder ("Picora Root") and the offline-media folder.
   static FolderPtr GetRootFolder();
@@ -47,7 +47,7 @@ class FolderFactory {
   // Gives the exclusion state to every cached folder below the folder (no catalog request).
   static void PropagateExclusion(const FolderPtr& folder, bool excluded);
   // Refills the volume-key → folder-root ID map from the hub's catalog.
-  static void LoadCatalogIds(DataManager* hub);
+  static void LoadCatalogIds(ItemHub* hub);
 
   // How many folders the cache holds (for the tests and the diagnostics).
   static std::size_t CachedFolderCount();

@@ -191,34 +191,33 @@ bool CFolderTree::IsLive(FolderTreeNodeId node) const {
   return NodeOf(node) != nullptr;
 }
 
-bool CFolderTree::GetHasChildren(FolderTreeNodeId node) const {
+template <class T, class Read>
+T CFolderTree::ReadNode(FolderTreeNodeId node, T none, Read read) const {
   std::lock_guard lock(treeLock_);
   const CFolderTreeNode* n = NodeOf(node);
-  return n && n->hasChildren;
+  return n ? read(*n) : none;
+}
+
+bool CFolderTree::GetHasChildren(FolderTreeNodeId node) const {
+  return ReadNode(node, false, [](const CFolderTreeNode& n) { return n.hasChildren != 0; });
 }
 
 bool CFolderTree::GetFollowShortcuts(FolderTreeNodeId node) const {
-  std::lock_guard lock(treeLock_);
-  const CFolderTreeNode* n = NodeOf(node);
-  return n && n->followShortcuts;
+  return ReadNode(node, false, [](const CFolderTreeNode& n) { return n.followShortcuts != 0; });
 }
 
 bool CFolderTree::IsPopulated(FolderTreeNodeId node) const {
-  std::lock_guard lock(treeLock_);
-  const CFolderTreeNode* n = NodeOf(node);
-  return n && n->populated;
+  return ReadNode(node, false, [](const CFolderTreeNode& n) { return n.populated != 0; });
 }
 
 DirEntryRefCountPtr CFolderTree::GetNodeItem(FolderTreeNodeId node) const {
-  std::lock_guard lock(treeLock_);
-  const CFolderTreeNode* n = NodeOf(node);
-  return n ? n->item : DirEntryRefCountPtr();
+  return ReadNode(node, DirEntryRefCountPtr(), [](const CFolderTreeNode& n) { return n.item; });
 }
 
 FolderTreeNodeId CFolderTree::GetParent(FolderTreeNodeId node) const {
-  std::lock_guard lock(treeLock_);
-  const CFolderTreeNode* n = NodeOf(node);
-  return n && n->parent ? static_cast<CFolderTreeNode*>(n->parent)->id : 0;
+  return ReadNode(node, FolderTreeNodeId(0), [](const CFolderTreeNode& n) {
+    return n.parent ? static_cast<CFolderTreeNode*>(n.parent)->id : FolderTreeNodeId(0);
+  });
 }
 
 std::vector<FolderTreeNodeId> CFolderTree::GetChildren(FolderTreeNodeId node) const {
@@ -746,11 +745,7 @@ bool CFolderTree::PopulateNode(FolderTreeNodeId id, const Token& quit) {
         e.nodeB = static_cast<CFolderTreeNode*>(c)->id;
         Raise(e);
       }
-      FolderTreeEvent e;
-      e.code = kFolderTreePopulated;
-      e.target = GetNotifyWindow();
-      e.nodeB = id;
-      Raise(e);
+      RaisePopulated(id);
       return true;
     }
     // Set before listing, so that items the browser adds meanwhile attach directly.
@@ -798,13 +793,17 @@ bool CFolderTree::PopulateNode(FolderTreeNodeId id, const Token& quit) {
     for (FolderTreeNodeId a : added)
       if (NodeOf(a)) listedEvent.nodes.push_back(a);
     Raise(listedEvent);
-    FolderTreeEvent populated;
-    populated.code = kFolderTreePopulated;
-    populated.target = GetNotifyWindow();
-    populated.nodeB = id;
-    Raise(populated);
+    RaisePopulated(id);
     return true;
   }
+}
+
+void CFolderTree::RaisePopulated(FolderTreeNodeId id) {
+  FolderTreeEvent populated;
+  populated.code = kFolderTreePopulated;
+  populated.target = GetNotifyWindow();
+  populated.nodeB = id;
+  Raise(populated);
 }
 
 bool CFolderTree::ComputeHasChildren(FolderTreeNodeId id, bool& excluded) {

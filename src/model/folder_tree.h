@@ -213,6 +213,9 @@ class CFolderTree : public CDirEntryTree {
   };
 
   CFolderTreeNode* NodeOf(FolderTreeNodeId id) const;
+  // What `read` answers of the live node under the tree's lock; `none` for a node gone.
+  template <class T, class Read>
+  T ReadNode(FolderTreeNodeId node, T none, Read read) const;
   CFolderTreeNode* Root() const;
   Candidate Examine(const DirEntryRefCountPtr& item, bool followShortcuts);
   bool PassesFilters(const DirEntryRefCountPtr& item, bool followShortcuts);
@@ -236,6 +239,8 @@ class CFolderTree : public CDirEntryTree {
   void RemoveNodeLocked(CFolderTreeNode* node);
 
   bool PopulateNode(FolderTreeNodeId id, const Token& quit);
+  // Tells the views that the node's children are all there (event kFolderTreePopulated).
+  void RaisePopulated(FolderTreeNodeId id);
   bool ComputeHasChildren(FolderTreeNodeId id, bool& excluded);
   void RefreshChildren(FolderTreeNodeId id, const Token& quit);
   bool RevealWorker(const DirEntryRefCountPtr& item, int value, const Token& quit);

@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-class CMetadataManager;
+class ItemMetadata;
 class MetadataValue;
 
 // Writes the value of the client field `code` into the image file at `path`; true when the
 // file was rewritten.
 using ImageMetadataWriter = std::function<bool(const std::string& path, int code,
-                                               const MetadataValue& value, CMetadataManager*)>;
+                                               const MetadataValue& value, ItemMetadata*)>;
 
 // The installed writer; empty: values stay in the catalog only.
 ImageMetadataWriter& ImageMetadataWriterSlot();

@@ -36,13 +36,6 @@ FILETIME Greatest() {
 bool IsUnset(const FILETIME& ft) {
   return ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0;
 }
-FILETIME FromValue(std::uint64_t v) {
-  FILETIME ft;
-  ft.dwLowDateTime = DWORD(v);
-  ft.dwHighDateTime = DWORD(v >> 32);
-  return ft;
-}
-
 std::string NamePart(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -153,9 +146,9 @@ ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& p) {
     if (p.field == kSortFieldCatalogDate) {
       key.date = Greatest();
       if (loaded(mask::kAssetMaskZavDate) && !rec->zavDate.IsEmpty())
-        key.date = FromValue(rec->zavDate.Value());
+        key.date = FILETIME::From(rec->zavDate.Value());
       else if (loaded(mask::kAssetMaskFtModified) && !rec->ftModified.IsEmpty())
-        key.date = FromValue(rec->ftModified.Value());
+        key.date = FILETIME::From(rec->ftModified.Value());
     }
     key.hasImageType = loaded(mask::kAssetMaskImageType) && rec->imageType != 0;
     key.hasWidth = loaded(mask::kAssetMaskWidth) && rec->width > 0;
@@ -196,7 +189,7 @@ int CompareItemSortKeys(const ItemSortKey& a, const ItemSortKey& b, const ItemSo
   return CompareNames(a, b, p.descending);
 }
 
-bool LoadSortFields(const CDirRefTable& table, DataManager* hub) {
+bool LoadSortFields(const CDirRefTable& table, ItemHub* hub) {
   std::vector<CDirEntry*> items;
   items.reserve(table.size());
   for (const auto& handle : table)
@@ -204,7 +197,7 @@ bool LoadSortFields(const CDirRefTable& table, DataManager* hub) {
   return LoadAssetColumns(hub, items, mask::kAssetMaskSortOrder);
 }
 
-void SortItems(CDirRefTable& table, DataManager* hub, int group, int field, bool descending,
+void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool descending,
                bool archivesAsFolders, bool foldersFirst, bool useStoredOrder) {
   ItemSortParams p;
   p.group = group;

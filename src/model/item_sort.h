@@ -10,7 +10,7 @@
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
 
-class DataManager;
+class ItemHub;
 
 // Field codes with a rule of their own.
 inline constexpr int kSortFieldName = 4;
@@ -73,9 +73,9 @@ ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& params);
 int CompareItemSortKeys(const ItemSortKey& a, const ItemSortKey& b, const ItemSortParams& params);
 
 // Reads every item's stored order from the catalog in one request.
-bool LoadSortFields(const CDirRefTable& table, DataManager* hub);
+bool LoadSortFields(const CDirRefTable& table, ItemHub* hub);
 // Sorts the list in place. Sorting happens on the user-interface thread; the parameters of
 // the last sort stay readable through LastItemSortParams.
-void SortItems(CDirRefTable& table, DataManager* hub, int group, int field, bool descending,
+void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool descending,
                bool archivesAsFolders, bool foldersFirst, bool useStoredOrder);
 const ItemSortParams& LastItemSortParams();

@@ -10,7 +10,7 @@
 CRootFolder::CRootFolder() : CVirtualFolder({}, kRootItemPath, kRootItemPath, kRootFolder) {}
 
 bool CRootFolder::EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
-                                 std::vector<PidlHolder>& lists, DataManager*, int) {
+                                 std::vector<PidlHolder>& lists, ItemHub*, int) {
   std::vector<std::string> places;
   std::string favourites;
   if (GetFavoritesFolderPath(favourites)) places.push_back(favourites);

@@ -9,11 +9,11 @@ class CRootFolder : public CVirtualFolder {
  public:
   CRootFolder();
   bool IsOrdinaryFolder() const override { return false; }
-  bool IsFolderItem(const std::string&, const PidlHolder&, DataManager*) override { return true; }
+  bool IsFolderItem(const std::string&, const PidlHolder&, ItemHub*) override { return true; }
   using CVirtualFolder::IsExcluded;
-  bool IsExcluded(DataManager*, bool) override { return false; }
+  bool IsExcluded(ItemHub*, bool) override { return false; }
   bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
-                      std::vector<PidlHolder>& lists, DataManager* hub, int flags) override;
+                      std::vector<PidlHolder>& lists, ItemHub* hub, int flags) override;
 };
 
 class CNullFolder : public CVirtualFolder {
@@ -21,9 +21,9 @@ class CNullFolder : public CVirtualFolder {
   CNullFolder(FolderPtr parent, const std::string& path);
   bool IsOrdinaryFolder() const override { return false; }
   using CVirtualFolder::IsExcluded;
-  bool IsExcluded(DataManager*, bool) override { return false; }
+  bool IsExcluded(ItemHub*, bool) override { return false; }
   bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>&, std::vector<PidlHolder>&,
-                      DataManager*, int) override {
+                      ItemHub*, int) override {
     return true;
   }
 };

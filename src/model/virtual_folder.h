@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "catalog/storage/records.h"
+#include "model/item_fwd.h"
 #include "model/pidl_holder.h"
 #include "platform/wintypes.h"
 
-class DataManager;
+class ItemHub;
 class CDirEntry;
 class QIcon;
 struct FileOperationRequest;
@@ -33,9 +34,6 @@ using ItemProgressProc = int (*)(std::intptr_t context, int position, int total)
 struct FolderRecord {
   std::int64_t value = 0;  // positive for a folder the catalog knows
 };
-
-class CVirtualFolder;
-using FolderPtr = std::shared_ptr<CVirtualFolder>;
 
 class CVirtualFolder {
  public:
@@ -118,11 +116,10 @@ class CVirtualFolder {
   // The folder's entries as new asset records (full path, name, file columns) with their
   // item id lists, one of each per entry. False when the folder cannot be listed.
   virtual bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& /*records*/,
-                              std::vector<PidlHolder>& /*lists*/, DataManager* /*hub*/,
-                              int /*flags*/) {
+                              std::vector<PidlHolder>& /*lists*/, ItemHub* /*hub*/, int /*flags*/) {
     return false;
   }
-  virtual bool HasChildren(DataManager* /*hub*/, bool /*includeHidden*/) { return false; }
+  virtual bool HasChildren(ItemHub* /*hub*/, bool /*includeHidden*/) { return false; }
   // The icon of an item (or of the folder itself without item): an index into the hub's
   // icon list, -1 for none; and the icon itself (null for none).
   virtual int GetIconIndex(bool /*open*/, bool /*plain*/, const PidlHolder* /*item*/,
@@ -136,7 +133,7 @@ class CVirtualFolder {
 
   // ---- what the folder says of its items
   virtual bool IsFolderItem(const std::string& /*path*/, const PidlHolder& /*list*/,
-                            DataManager* /*hub*/) {
+                            ItemHub* /*hub*/) {
     return false;
   }
   virtual bool CanRename(const std::string&, const PidlHolder&) { return false; }
@@ -150,20 +147,18 @@ class CVirtualFolder {
   virtual bool CanReceiveFiles(std::string* /*message*/) { return false; }
   virtual bool IsLinkItem(const PidlHolder* /*item*/) { return false; }
   // Copy, move, link, delete or rename of items into or in this folder (negative: failed).
-  virtual int DoFileOperation(FileOperationRequest* /*request*/, DataManager* /*hub*/) {
-    return -5;
-  }
+  virtual int DoFileOperation(FileOperationRequest* /*request*/, ItemHub* /*hub*/) { return -5; }
   virtual bool IsFileSystem(const std::string&, const PidlHolder&) { return false; }
   // True when the folder is excluded from the catalog: the folder's record decides, else
   // its parent's state; the answer is kept. With `cachedOnly` nothing is looked up (a folder
   // whose state is not kept yet answers false).
-  virtual bool IsExcluded(DataManager* hub, bool cachedOnly);
-  virtual bool IsExcluded(DataManager* hub) { return IsExcluded(hub, false); }
+  virtual bool IsExcluded(ItemHub* hub, bool cachedOnly);
+  virtual bool IsExcluded(ItemHub* hub) { return IsExcluded(hub, false); }
   // The state as known now, asking the catalog nothing.
-  bool IsExcludedNoLookup(DataManager* hub);
+  bool IsExcludedNoLookup(ItemHub* hub);
   // Stores the exclusion in the catalog and gives it to the cached folders below (through
   // the hub). False when the catalog did not take it.
-  virtual bool SetExcluded(const FolderPtr& self, DataManager* hub, bool excluded);
+  virtual bool SetExcluded(const FolderPtr& self, ItemHub* hub, bool excluded);
   std::uint8_t GetExcludedState() const;
   // Record byte and kept state become 1 (excluded) or 255, in memory only.
   std::uint8_t SetExcludedState(bool excluded);
@@ -176,7 +171,7 @@ class CVirtualFolder {
     if (canCopy) *canCopy = CanCopy(path, list);
     if (fileSystem) *fileSystem = IsFileSystem(path, list);
   }
-  virtual bool HasSubfolders(DataManager* /*hub*/, int /*a*/, int /*b*/) { return false; }
+  virtual bool HasSubfolders(ItemHub* /*hub*/, int /*a*/, int /*b*/) { return false; }
   // A real file for the item of `itemPath`: the path itself for a file-system folder, an
   // extracted copy for an archive member, a copied file for a disc.
   virtual bool GetLocalPath(const std::string& itemPath, std::string& out, bool /*extract*/,
@@ -197,16 +192,16 @@ class CVirtualFolder {
   // The folder's catalog folder ID and its own asset ID, creating the rows when `create`
   // is set; false when the catalog has (or could make) none.
   // A volume without catalog ID gives IDs of 0. A failed request is tried again next time.
-  virtual bool GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, DataManager* hub,
+  virtual bool GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, ItemHub* hub,
                                bool create);
   // Works out the folder-root ID of the folder's volume once (registering the volume with
   // the catalog when it is new).
-  virtual void ResolveDatabaseId(DataManager* hub);
-  bool GetDatabaseId(std::int64_t* out, DataManager* hub);
+  virtual void ResolveDatabaseId(ItemHub* hub);
+  bool GetDatabaseId(std::int64_t* out, ItemHub* hub);
   // Bit 0 of the folder record's type word.
-  virtual bool GetFolderRecordFlag(DataManager* hub);
-  bool GetFolderTypeFlag(DataManager* hub) { return GetFolderRecordFlag(hub); }
-  bool SetFolderTypeFlag(bool on, DataManager* hub);
+  virtual bool GetFolderRecordFlag(ItemHub* hub);
+  bool GetFolderTypeFlag(ItemHub* hub) { return GetFolderRecordFlag(hub); }
+  bool SetFolderTypeFlag(bool on, ItemHub* hub);
   // 1 once the folder's record turned out to be the top folder of its folder root.
   virtual int GetMarker() const;
   bool IsRootFolder() const { return GetMarker() != 0; }

@@ -1,7 +1,8 @@
 // The folder's link to the catalog: its volume's folder-root ID, its folder record (made
 // with its parents when asked), its own asset as an entry of its parent, and its exclusion.
 #include "model/catalog_ids.h"
-#include "model/data_manager.h"
+#include "model/database_session.h"
+#include "model/item_hub.h"
 #include "model/virtual_folder.h"
 
 namespace {
@@ -14,13 +15,13 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-CDatabaseSession* Session(DataManager* hub) {
+CDatabaseSession* Session(ItemHub* hub) {
   return hub ? hub->GetDatabase() : nullptr;
 }
 
 }  // namespace
 
-void CVirtualFolder::ResolveDatabaseId(DataManager* hub) {
+void CVirtualFolder::ResolveDatabaseId(ItemHub* hub) {
   std::lock_guard lock(lock_);
   if (!catalogIdUnresolved_) return;
   const std::string path = GetCatalogPath();
@@ -34,15 +35,15 @@ void CVirtualFolder::ResolveDatabaseId(DataManager* hub) {
   if (catalogId_ != 0) catalogIdUnresolved_ = false;
 }
 
-bool CVirtualFolder::GetDatabaseId(std::int64_t* out, DataManager* hub) {
+bool CVirtualFolder::GetDatabaseId(std::int64_t* out, ItemHub* hub) {
   ResolveDatabaseId(hub);
   std::lock_guard lock(lock_);
   if (out) *out = catalogId_;
   return true;
 }
 
-bool CVirtualFolder::GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId,
-                                     DataManager* hub, bool create) {
+bool CVirtualFolder::GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, ItemHub* hub,
+                                     bool create) {
   std::lock_guard lock(lock_);
   folderId = assetId = 0;
   if (recordNotFetched_) {
@@ -99,7 +100,7 @@ bool CVirtualFolder::GetFolderRecord(std::int64_t& folderId, std::int64_t& asset
   return true;
 }
 
-bool CVirtualFolder::IsExcluded(DataManager* hub, bool cachedOnly) {
+bool CVirtualFolder::IsExcluded(ItemHub* hub, bool cachedOnly) {
   std::uint8_t state = 0;
   {
     std::lock_guard lock(lock_);
@@ -122,7 +123,7 @@ bool CVirtualFolder::IsExcluded(DataManager* hub, bool cachedOnly) {
   return state == kExcludedYes;
 }
 
-bool CVirtualFolder::IsExcludedNoLookup(DataManager* hub) {
+bool CVirtualFolder::IsExcludedNoLookup(ItemHub* hub) {
   std::lock_guard lock(lock_);
   if (exclusionCache_ != 0) return exclusionCache_ == kExcludedYes;
   if (record_.isExclude != 0) {
@@ -132,7 +133,7 @@ bool CVirtualFolder::IsExcludedNoLookup(DataManager* hub) {
   return parent_ && parent_->IsExcluded(hub, false);
 }
 
-bool CVirtualFolder::SetExcluded(const FolderPtr& self, DataManager* hub, bool excluded) {
+bool CVirtualFolder::SetExcluded(const FolderPtr& self, ItemHub* hub, bool excluded) {
   std::int64_t folderId = 0, assetId = 0;
   GetFolderRecord(folderId, assetId, hub, true);
   CDatabaseSession* session = Session(hub);
@@ -143,14 +144,14 @@ bool CVirtualFolder::SetExcluded(const FolderPtr& self, DataManager* hub, bool e
   return true;
 }
 
-bool CVirtualFolder::GetFolderRecordFlag(DataManager* hub) {
+bool CVirtualFolder::GetFolderRecordFlag(ItemHub* hub) {
   std::int64_t folderId = 0, assetId = 0;
   GetFolderRecord(folderId, assetId, hub, true);
   std::lock_guard lock(lock_);
   return (record_.folderType & 1) != 0;
 }
 
-bool CVirtualFolder::SetFolderTypeFlag(bool on, DataManager* hub) {
+bool CVirtualFolder::SetFolderTypeFlag(bool on, ItemHub* hub) {
   std::int64_t folderId = 0;
   {
     std::lock_guard lock(lock_);

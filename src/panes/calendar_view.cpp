@@ -1,11 +1,7 @@
 #include "panes/calendar_view.h"
 
 bool CCalendarView::Create(QWidget* parent, UINT id) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  setVisible(true);
-  log.Record("Create");
-  return true;
+  return CreateStandIn(parent, id);
 }
 
 int CCalendarView::GetViewMode() {

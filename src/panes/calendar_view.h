@@ -2,12 +2,11 @@
 // The calendar window the Calendar pane hosts. It stands in for the calendar until it is
 // built: it keeps the calls and show notifications it gets and handles no command.
 #include "catalog/storage/calendar_date_range.h"
-#include "panes/call_log.h"
-#include "ui/window.h"
+#include "trees/stand_in_wnd.h"
 
 class IBrowser;
 
-class CCalendarView : public ui::Wnd {
+class CCalendarView : public CStandInWnd {
  public:
   // The pane's show notification, posted on to the calendar (wParam 1 shown, 0 hidden).
   static constexpr UINT kShowWindowMessage = 0x0018;
@@ -20,8 +19,6 @@ class CCalendarView : public ui::Wnd {
   // Moves the calendar to show the range.
   void ShowDateRange(const catalog::CCalendarDateRange& range);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
-  CallLog log;
 
  private:
   IBrowser* host_;

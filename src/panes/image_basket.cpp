@@ -1,12 +1,7 @@
 #include "panes/image_basket.h"
 
 bool CImageBasket::Create(QWidget* parent, UINT id, const char* name) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  setObjectName(name);
-  setVisible(true);
-  log.Record("Create");
-  return true;
+  return CreateStandIn(parent, id, name);
 }
 
 int CImageBasket::OnNotify(foundation::Observable*, foundation::ObserverEvent* event) {

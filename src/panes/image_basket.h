@@ -4,12 +4,11 @@
 // is told of.
 #include "foundation/threads/observer.h"
 #include "model/dir_entry.h"
-#include "panes/call_log.h"
-#include "ui/window.h"
+#include "trees/stand_in_wnd.h"
 
 class IBrowser;
 
-class CImageBasket : public ui::Wnd, public foundation::Observer {
+class CImageBasket : public CStandInWnd, public foundation::Observer {
  public:
   explicit CImageBasket(IBrowser* host) : host_(host) {}
 
@@ -21,8 +20,6 @@ class CImageBasket : public ui::Wnd, public foundation::Observer {
   void RemoveItems(const CDirRefTable& items);
   bool Contains(const DirEntryRefCountPtr& item) const;
   const CDirRefTable& GetItems() const { return items_; }
-
-  CallLog log;
 
  private:
   IBrowser* host_;

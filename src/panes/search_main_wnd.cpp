@@ -1,11 +1,7 @@
 #include "panes/search_main_wnd.h"
 
 bool CSearchMainWnd::Create(QWidget* parent, UINT id) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  setVisible(true);
-  log.Record("Create");
-  return true;
+  return CreateStandIn(parent, id);
 }
 
 void CSearchMainWnd::StartSearch(int mode) {

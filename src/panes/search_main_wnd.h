@@ -2,13 +2,12 @@
 // The search window the Search pane hosts. It stands in for the search pane until it is
 // built: it keeps the searches it is asked to prepare.
 #include "model/data_manager.h"
-#include "panes/call_log.h"
-#include "ui/window.h"
+#include "trees/stand_in_wnd.h"
 
 class IBrowser;
 struct CCategoryNode;
 
-class CSearchMainWnd : public ui::Wnd {
+class CSearchMainWnd : public CStandInWnd {
  public:
   explicit CSearchMainWnd(IBrowser* host) : host_(host) {}
 
@@ -17,8 +16,6 @@ class CSearchMainWnd : public ui::Wnd {
   void StartSearch(int mode);
   void SearchCategory(CCategoryNode* category);
   void SearchItem(const DirEntryRefCountPtr& item);
-
-  CallLog log;
 
  private:
   IBrowser* host_;

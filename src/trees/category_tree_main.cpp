@@ -1,12 +1,7 @@
 #include "trees/category_tree_main.h"
 
 bool CCategoryTreeMain::Create(QWidget* parent, UINT id) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  setVisible(true);
-  created_ = true;
-  log.Record("Create");
-  return true;
+  return CreateStandIn(parent, id);
 }
 
 CCategoryTree* CCategoryTreeMain::GetCategoryTree() {

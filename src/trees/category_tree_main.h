@@ -3,19 +3,17 @@
 // trees are built: it keeps the calls made on it and has no tree control yet.
 #include <vector>
 
-#include "panes/call_log.h"
-#include "ui/window.h"
+#include "trees/stand_in_wnd.h"
 
 class IBrowser;
 class CCategoryTree;
 struct CCategoryNode;
 
-class CCategoryTreeMain : public ui::Wnd {
+class CCategoryTreeMain : public CStandInWnd {
  public:
   explicit CCategoryTreeMain(IBrowser* host) : host_(host) {}
 
   bool Create(QWidget* parent, UINT id);
-  bool IsCreated() const { return created_; }
   IBrowser* GetHost() const { return host_; }
 
   CCategoryTree* GetCategoryTree();
@@ -23,9 +21,6 @@ class CCategoryTreeMain : public ui::Wnd {
   // Selects the categories (and only them).
   void SelectCategories(const std::vector<CCategoryNode*>& categories);
 
-  CallLog log;
-
  private:
   IBrowser* host_;
-  bool created_ = false;
 };

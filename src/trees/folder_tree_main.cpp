@@ -1,12 +1,7 @@
 #include "trees/folder_tree_main.h"
 
 bool CFolderTreeMain::Create(QWidget* parent, UINT id) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  setVisible(true);
-  created_ = true;
-  log.Record("Create");
-  return true;
+  return CreateStandIn(parent, id);
 }
 
 DirEntryRefCountPtr CFolderTreeMain::GetSelectedFolderItem() {

@@ -4,18 +4,16 @@
 #include <string>
 
 #include "model/data_manager.h"
-#include "panes/call_log.h"
-#include "ui/window.h"
+#include "trees/stand_in_wnd.h"
 
 class IBrowser;
 
-class CFolderTreeMain : public ui::Wnd {
+class CFolderTreeMain : public CStandInWnd {
  public:
   explicit CFolderTreeMain(IBrowser* host) : host_(host) {}
 
   // Makes the window a child of `parent` with control id `id`, shown.
   bool Create(QWidget* parent, UINT id);
-  bool IsCreated() const { return created_; }
   IBrowser* GetHost() const { return host_; }
 
   DirEntryRefCountPtr GetSelectedFolderItem();
@@ -39,10 +37,7 @@ class CFolderTreeMain : public ui::Wnd {
   // Selects the folder of the path (opening the tree down to it).
   void SelectPath(const std::string& path);
 
-  CallLog log;
-
  private:
   IBrowser* host_;
-  bool created_ = false;
   CDirRefTable selected_;
 };

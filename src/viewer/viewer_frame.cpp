@@ -22,15 +22,14 @@
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
 #include "app/test_hooks.h"
-#include "browser/browser_frame.h"
-#include "browser/panes/docking_control_bar.h"
-#include "browser/panes/menu_bar.h"
-#include "browser/panes/status_bar.h"
-#include "browser/panes/tool_bar.h"
-#include "browser/panes/visual_style.h"
 #include "foundation/registry/reg_key.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
+#include "panes/docking_control_bar.h"
+#include "panes/menu_bar.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
+#include "panes/visual_style.h"
 #include "plugins/view/image_view.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
@@ -124,8 +123,7 @@ Viewer::~Viewer() {
   if (parts_.dataManager && parts_.dataManager->GetHostWindow() == this)
     parts_.dataManager->SetHostWindow(nullptr);
   RemoveAllObservers();
-  if (auto* application = app::CPicoraApp::Get())
-    application->OnViewerClosed(this, parts_.dataManager);
+  if (parts_.application) parts_.application->OnViewerClosed(this, parts_.dataManager);
 }
 
 UINT& Viewer::StartupShowCommand() {
@@ -149,7 +147,7 @@ std::string Viewer::RootKey() const {
   // The window's settings live under the application's root; so do its placement and bars.
   if (parts_.options) return parts_.options->GetKeyPath();
   std::string root = app::kRegistryRoot;
-  if (auto* application = app::CPicoraApp::Get()) application->GetRegistryRoot(root);
+  if (parts_.application) parts_.application->GetRegistryRoot(root);
   return root;
 }
 
@@ -704,7 +702,7 @@ void Viewer::ReturnToPairedBrowser() {
   // The browser takes over with the item this viewer showed: it becomes the host of the
   // shared hub again, reselects that item and rescans; the viewer empties itself and stays
   // for the next items.
-  CBrowser* browser = pairedBrowser_;
+  BrowserWindow* browser = pairedBrowser_;
   editors_.Save();
   folderSync_ = viewer::FolderSyncState();
   const DirEntryRefCountPtr current = GetCurrentItem();

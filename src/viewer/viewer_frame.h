@@ -24,18 +24,17 @@
 
 #include "app/extensions/cmd_ext_table.h"
 #include "app/settings/photo_editors.h"
-#include "browser/browser.h"
 #include "foundation/threads/observer.h"
+#include "frames/browser.h"
+#include "frames/host_app_cb.h"
+#include "frames/viewer.h"
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
 #include "ui/frame/frame_wnd.h"
-#include "viewer/host_app_cb.h"
 #include "viewer/image_history.h"
-#include "viewer/viewer.h"
 #include "viewer/viewer_frame_pacing.h"
 #include "viewer/viewer_navigation.h"
 
-class CBrowser;
 class CImageViewWnd;
 class CPicoraDockingControlBar;
 class CPicoraMenuBar;
@@ -166,7 +165,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   int SyncToFolder(const std::string& folder) override;
   void ToggleAutoAdvance() override;
   bool OnIdle(LONG count) override;
-  void SetPairedBrowser(CBrowser* browser) override { pairedBrowser_ = browser; }
+  void SetPairedBrowser(BrowserWindow* browser) override { pairedBrowser_ = browser; }
   void Activate() override;
   void ShowFloatingBars(bool show) override;
 
@@ -218,7 +217,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // Tool-bar customisation mode of the bars (the customise sheet is open).
   void SetCustomizing(bool on) { customizing_ = on; }
   bool IsCustomizing() const { return customizing_; }
-  CBrowser* GetPairedBrowser() const { return pairedBrowser_; }
+  BrowserWindow* GetPairedBrowser() const { return pairedBrowser_; }
   // The process-wide show command honoured once by the next viewer created.
   static UINT& StartupShowCommand();
   // The read-ahead decode of the idle step, replaced by tests with a scripted decoder.
@@ -449,7 +448,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
 
   // ---- held, not owned
   plugins::ImageView* view_ = nullptr;
-  CBrowser* pairedBrowser_ = nullptr;
+  BrowserWindow* pairedBrowser_ = nullptr;
   // The floating bars hidden while the browser has the screen, shown again by Activate.
   std::vector<QPointer<CPicoraDockingControlBar>> hiddenFloatingBars_;
   std::unique_ptr<viewer::BandDecoder> aheadDecoderForTest_;

@@ -9,12 +9,12 @@
 #include "app/settings/browser_options.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
-#include "browser/panes/docking_control_bar.h"
-#include "browser/panes/status_bar.h"
 #include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/format_helpers.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
+#include "panes/docking_control_bar.h"
+#include "panes/status_bar.h"
 #include "platform/datetime.h"
 #include "platform/thread.h"
 #include "plugins/image/image.h"
@@ -41,13 +41,6 @@ constexpr int kStatusPaneDate = 4;
 constexpr int kStatusPaneProgress = 6;
 constexpr int kStatusPaneCaption = 7;
 
-FILETIME FromValue(std::uint64_t v) {
-  FILETIME t;
-  t.dwLowDateTime = DWORD(v & 0xFFFFFFFFu);
-  t.dwHighDateTime = DWORD(v >> 32);
-  return t;
-}
-
 }  // namespace
 
 namespace viewer {
@@ -56,7 +49,7 @@ std::string StatusDateText(int dateType, const std::array<std::uint64_t, 5>& dat
   if (dateType < 0 || dateType >= int(std::size(kDateLabels))) dateType = 0;
   const std::uint64_t date = dates[size_t(dateType)];
   return resources::LoadString(kDateLabels[dateType]) + ": " +
-         (date != 0 ? foundation::FormatFileTimeLocal(FromValue(date), true, true)
+         (date != 0 ? foundation::FormatFileTimeLocal(FILETIME::From(date), true, true)
                     : resources::LoadString(kStringNotAvailable));
 }
 
@@ -239,7 +232,7 @@ LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
   UpdateStatusBar();
   UpdateStatusBarWhenDecodeEnds();
 
-  if (auto* application = app::CPicoraApp::Get()) {
+  if (app::CPicoraApp* application = parts_.application) {
     // A viewer started alone has only the decoders; the rest of the plug-ins come now.
     if (!application->PlugInsStarted()) application->StartPlugInManager(2);
     if (!application->CatalogLayerLoaded() && parts_.dataManager) {

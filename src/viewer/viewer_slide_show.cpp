@@ -5,8 +5,8 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "browser/panes/status_bar.h"
-#include "browser/panes/tool_bar.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "ui/cmd_ui.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "browse/browse_and_scan_manager.h"
-#include "browse/browse_messages.h"
 #include "catalog/client/client_codes.h"
 #include "foundation/threads/thread_lib.h"
+#include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "model/folder_factory.h"
 #include "test_env.h"

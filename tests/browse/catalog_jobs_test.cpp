@@ -22,14 +22,14 @@
 
 #include "../model/catalog_hub.h"
 #include "browse/browse_and_scan_manager.h"
-#include "browse/browse_messages.h"
 #include "browse/metadata_manager.h"
-#include "browse/metadata_value.h"
 #include "browse/thumbnail_cache_impl.h"
 #include "bundled_plugins.h"
 #include "catalog/client/client_codes.h"
+#include "model/browse_messages.h"
 #include "model/database_session.h"
 #include "model/image_metadata_writer.h"
+#include "model/metadata_value.h"
 #include "plugins/image/image.h"
 #include "test_view_filter.h"
 #include "ui/window.h"
@@ -599,7 +599,7 @@ TEST_F(CatalogJobs, AFieldKeptInTheFileIsWrittenThereFirst) {
   std::vector<Call> calls;
   bool accept = true;
   ImageMetadataWriterSlot() = [&](const std::string& path, int code, const MetadataValue&,
-                                  CMetadataManager*) {
+                                  ItemMetadata*) {
     calls.push_back({path, code});
     return accept;
   };

@@ -120,7 +120,7 @@ class StatedFolder : public CVirtualFolder {
   bool IsUnderMyDocuments() const override { return inDocuments; }
   std::string GetShellFolder() const override { return shellFolder; }
   bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
-                      std::vector<PidlHolder>& lists, DataManager*, int flags) override {
+                      std::vector<PidlHolder>& lists, ItemHub*, int flags) override {
     askedFlags = flags;
     if (!lists_) return false;
     for (const std::string& name : children) {

@@ -7,7 +7,7 @@
 
 #include "../catalog/client/request_fixture.h"
 #include "browse/metadata_manager.h"
-#include "browse/metadata_value.h"
+#include "model/metadata_value.h"
 #include "resources/strings.h"
 
 namespace {
@@ -161,7 +161,7 @@ TEST_F(MetadataCatalog, AnUnopenableCatalogLeavesTheBuiltFields) {
   std::string name;
   ASSERT_TRUE(m.GetFieldName(0, 4, name));
   EXPECT_EQ(name, resources::LoadString(1172));
-  browser::ColumnInfoTable columns;
+  browse::ColumnInfoTable columns;
   columns.ownsItems = 1;  // the caller owns the records made for it
   m.BuildDefaultColumns(columns);
   EXPECT_EQ(columns.GetCount(), 7);

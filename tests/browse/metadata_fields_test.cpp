@@ -327,7 +327,7 @@ TEST(MetadataFields, FieldClassesAndSourceFields) {
 
 TEST(MetadataFields, DefaultColumnsAndCaptionLines) {
   CMetadataManager m;
-  browser::ColumnInfoTable columns;
+  browse::ColumnInfoTable columns;
   columns.ownsItems = 1;  // the caller owns the records made for it
   m.BuildDefaultColumns(columns);
   std::vector<std::array<int, 3>> got;
@@ -339,11 +339,11 @@ TEST(MetadataFields, DefaultColumnsAndCaptionLines) {
       (std::vector<std::array<int, 3>>{
           {4, 1, 0}, {9, 1, 1}, {10, 1, 11}, {19, 2, 5}, {21, 2, 30}, {28, 3, 2}, {31, 3, 4}}));
 
-  browser::CTilesInfoTable tiles, thumbs;
+  browse::CTilesInfoTable tiles, thumbs;
   tiles.ownsItems = thumbs.ownsItems = 1;
   m.BuildDefaultTilesLines(tiles);
   m.BuildDefaultThumbnailLines(thumbs);
-  auto codes = [](const browser::CTilesInfoTable& t) {
+  auto codes = [](const browse::CTilesInfoTable& t) {
     std::vector<int> out;
     for (int i = 0; i < t.GetCount(); ++i) {
       EXPECT_EQ(t.GetAt(i)->lines, 1);

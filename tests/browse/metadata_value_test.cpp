@@ -1,6 +1,6 @@
 // Metadata values: what each setter takes and each getter gives by the field's type, deep
 // copies of lists, and the display text of values, EXIF rationals from hostile files too.
-#include "browse/metadata_value.h"
+#include "model/metadata_value.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 
 #include "../ui/ui_test_util.h"
 #include "app/extensions/cmd_ext_table.h"
-#include "browser/panes/menu_bar.h"
-#include "browser/panes/status_bar.h"
-#include "browser/panes/tool_bar.h"
 #include "browser_doubles.h"
+#include "panes/menu_bar.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"

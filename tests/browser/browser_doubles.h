@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "app/settings/options.h"
-#include "browser/browser.h"
-#include "browser/viewfilter/view_filter.h"
 #include "foundation/threads/observer.h"
+#include "frames/browser.h"
 #include "model/data_manager.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_map.h"
@@ -22,11 +21,8 @@ class Item : public CDirEntry {
   Item() : CDirEntry("/photos/a.jpg", nullptr) {}
 };
 
-class Scope : public CViewFilter {
- public:
+struct Scope {
   int folders = 0, dateRanges = 0;
-  int GetFolderCount() const override { return folders; }
-  int GetDateRangeCount() const override { return dateRanges; }
 };
 
 // The frame records the commands the panes pass on to it.
@@ -49,7 +45,8 @@ class RecordingBrowser : public IBrowser {
   DataManager* GetDataManager() override { return nullptr; }
   app::COptions* GetOptions() override { return &options; }
   ui::FrameWnd* GetFrameWnd() override { return &frame; }
-  CViewFilter* GetViewFilter() override { return &scope; }
+  int GetScopeFolderCount() override { return scope.folders; }
+  int GetScopeDateRangeCount() override { return scope.dateRanges; }
   void GetFocusedItem(DirEntryRefCountPtr& item, int /*source*/) override { item = focused; }
   void Notify(int code) {
     foundation::ObserverEvent e{code};

@@ -39,7 +39,7 @@ class ReturnFromViewerTest : public browser_test::BrowserWindowFixture {
                                 "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     options.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
-    browser = std::make_unique<CBrowser>(hub.get(), nullptr, &options, &colors);
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
     ASSERT_TRUE(browser->LoadFrame());
     browser->BrowsePath(folder.string());
     ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 3; }));

@@ -23,12 +23,12 @@
 #include "app/settings/options.h"
 #include "browser/browser_messages.h"
 #include "browser/db_maintenance.h"
-#include "browser/panes/pane_bars.h"
 #include "browser_window_fixture.h"
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
 #include "model/data_manager.h"
+#include "panes/pane_bars.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "resources/strings.h"
@@ -80,13 +80,14 @@ class BrowserFrameTest : public browser_test::BrowserWindowFixture {
   }
 
   // A window as the application makes one: built, shown the first time, started.
-  TestBrowser* Open(bool tipOfTheDay = false) {
+  TestBrowser* Open(bool tipOfTheDay = false, app::CPicoraApp* application = nullptr) {
     options_.push_back(std::make_unique<app::COptions>(app::kRegistryRoot));
     {
       auto display = options_.back()->GetDisplayOptions();
       display.Access()->showTipOfDay = tipOfTheDay ? 1 : 0;
     }
-    auto* browser = new TestBrowser(&hub_, nullptr, options_.back().get(), nullptr);
+    auto* browser =
+        new TestBrowser(WindowParts{&hub_, nullptr, options_.back().get(), nullptr, application});
     browser->LoadFrame();
     browser->ShowFirstTime();
     Pump();
@@ -258,7 +259,7 @@ TEST_F(BrowserFrameTest, AFirstRunConversionThatNeedsARestartClosesTheProgram) {
       return std::make_unique<ConversionNeedingRestart>(catalog, root);
     };
     boxes.clear();
-    TestBrowser* browser = Open();
+    TestBrowser* browser = Open(false, &application);
     Pump();
     const std::string restartText = resources::LoadString(4);
     EXPECT_EQ(std::find(boxes.begin(), boxes.end(), restartText) != boxes.end(), c.messageShown);
@@ -293,8 +294,8 @@ TEST_F(BrowserFrameTest, TheTemporarySoundFileLivesAsLongAsTheWindow) {
 TEST_F(BrowserFrameTest, OnlyAnotherVisibleWindowBlocksTheCatalogCommands) {
   app::CInstanceChannel channel;
   app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
-  TestBrowser* browser = Open();
-  TestBrowser* other = Open();
+  TestBrowser* browser = Open(false, &application);
+  TestBrowser* other = Open(false, &application);
   application.RegisterBrowser(browser);
   application.RegisterBrowser(other);
 

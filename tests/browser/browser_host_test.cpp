@@ -21,15 +21,15 @@
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
-#include "browser/panes/pane_bars.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
+#include "frames/viewer.h"
 #include "model/data_manager.h"
+#include "panes/pane_bars.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/message_box.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ class RecordingViewer : public ui::FrameWnd, public ViewerWindow {
     ++opened;
     return true;
   }
-  void SetPairedBrowser(CBrowser* browser) override { paired = browser; }
+  void SetPairedBrowser(BrowserWindow* browser) override { paired = browser; }
 
   WindowParts parts_;
   app::PhotoEditorList editors;
@@ -81,7 +81,7 @@ class RecordingViewer : public ui::FrameWnd, public ViewerWindow {
   int start = -1;
   bool editMode = false, replaced = false;
   int opened = 0;
-  CBrowser* paired = nullptr;
+  BrowserWindow* paired = nullptr;
 };
 
 class RecordingViewerFactory : public ViewerFactory {
@@ -162,7 +162,7 @@ class BrowserHostTest : public browser_test::BrowserWindowFixture {
   void Open(int count) {
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
     options.GetFileListOptions().Access()->listStyle = 0;
-    browser = std::make_unique<CBrowser>(hub.get(), nullptr, &options, &colors);
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
     ASSERT_TRUE(browser->LoadFrame());
     browser->resize(1024, 700);
     browser->ShowFirstTime();

@@ -23,7 +23,6 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
-#include "browse/browse_messages.h"
 #include "browse/folder_enumeration.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
@@ -36,6 +35,7 @@
 #include "browser_window_fixture.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/format_helpers.h"
+#include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/folder_factory.h"
@@ -109,7 +109,7 @@ class BrowserMessagesTest : public browser_test::BrowserWindowFixture {
     wizards::ResetRecordedWizardCalls();
     root = picora::test::MakeTempDir("browsermsg");
     options.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
-    browser = std::make_unique<TestBrowser>(hub.get(), nullptr, &options, &colors);
+    browser = std::make_unique<TestBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
     ASSERT_TRUE(browser->LoadFrame());
   }
   void TearDown() override {

@@ -76,7 +76,8 @@ class MainRoadTest : public browser_test::BrowserWindowFixture {
       list.Access()->listStyle = 0;  // thumbnails
     }
     windowOptions.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
-    auto window = std::make_unique<CBrowser>(windowHub, nullptr, &windowOptions, &windowColors);
+    auto window =
+        std::make_unique<CBrowser>(WindowParts{windowHub, nullptr, &windowOptions, &windowColors});
     if (!window->LoadFrame()) return nullptr;
     window->resize(1280, 800);
     window->ShowFirstTime();

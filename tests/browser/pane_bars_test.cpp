@@ -1,6 +1,6 @@
 // The browser's docking panes in a frame of their own: when their hosted windows are made,
 // what the forwarding operations do before and after, sizes, insets, focus and dropping.
-#include "browser/panes/pane_bars.h"
+#include "panes/pane_bars.h"
 
 #include <gtest/gtest.h>
 

@@ -14,11 +14,11 @@
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/browse_job.h"
-#include "browse/browse_messages.h"
-#include "browser/browser.h"
 #include "browser/viewfilter/view_filter.h"
 #include "browser/viewfilter/view_filter_events.h"
 #include "foundation/threads/observer.h"
+#include "frames/browser.h"
+#include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "ui/frame/frame_wnd.h"
 

@@ -191,6 +191,7 @@ class QueryRequestTest : public ViewFilterSuite {
       ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
     }
     FileTypeRegistry::InstallServices();
+    InstallMetadataService();
     hub = std::make_unique<DataManager>(folder);
     ASSERT_TRUE(hub->GetMetadataManager());
     // The options a test changed (an unknown date field) are not the next test's.
@@ -211,7 +212,7 @@ class QueryRequestTest : public ViewFilterSuite {
   }
   std::int64_t FieldId(int group, int tag) {
     std::int64_t id = 0;
-    hub->GetMetadataManager()->GetFieldSetFieldId(group, tag, id);
+    MetadataManagerOf(hub.get())->GetFieldSetFieldId(group, tag, id);
     return id;
   }
 

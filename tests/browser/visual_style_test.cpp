@@ -1,6 +1,6 @@
 // The program's look, checked by the pixels it paints: pane captions, splitters, the open
 // menu item, disabled tool-bar text and bar backgrounds in the themed and classic looks.
-#include "browser/panes/visual_style.h"
+#include "panes/visual_style.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <cstdlib>
 
 #include "../ui/ui_test_util.h"
-#include "browser/panes/pane_bars.h"
-#include "browser/panes/status_bar.h"
-#include "browser/panes/tool_bar.h"
 #include "browser_doubles.h"
 #include "foundation/controls/theme.h"
+#include "panes/pane_bars.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
 #include "ui/draw.h"
 
 namespace {

@@ -17,11 +17,11 @@
 
 #include "../model/item_doubles.h"
 #include "app/settings/options.h"
-#include "browser/browser.h"
 #include "bundled_plugins.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/threads/thread_lib.h"
+#include "frames/browser.h"
 #include "test_env.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/menu.h"

@@ -13,12 +13,11 @@
 
 #include "../model/item_doubles.h"
 #include "browse/metadata_manager.h"
-#include "browser/browser.h"
-#include "browser/viewfilter/view_filter.h"
 #include "bundled_plugins.h"
 #include "controller_doubles.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/threads/thread_lib.h"
+#include "frames/browser.h"
 #include "model/file_operation_request.h"
 #include "plugins/plugin_manager.h"
 #include "resources/strings.h"
@@ -40,15 +39,14 @@ class TestHost : public IBrowser {
   DataManager* GetDataManager() override { return hub_; }
   app::COptions* GetOptions() override { return options_; }
   ui::FrameWnd* GetFrameWnd() override { return nullptr; }
-  CViewFilter* GetViewFilter() override { return &filter; }
+  int GetScopeFolderCount() override { return filter.folders; }
   void RemoveFoldersFromScope(const std::vector<std::string>& paths) override {
     removed.insert(removed.end(), paths.begin(), paths.end());
   }
   void StopFolderWatch() override { watch += "stop "; }
   void StartFolderWatch() override { watch += "start "; }
 
-  struct Filter : CViewFilter {
-    int GetFolderCount() const override { return folders; }
+  struct Filter {
     int folders = 1;
   } filter;
   std::vector<std::string> removed;
@@ -84,7 +82,7 @@ class Controller : public TestController {
 class RefusingFolder : public model_test::FsFolder {
  public:
   using FsFolder::FsFolder;
-  int DoFileOperation(FileOperationRequest* request, DataManager*) override {
+  int DoFileOperation(FileOperationRequest* request, ItemHub*) override {
     lastFlags = request->flags;
     lastOperation = request->operation;
     for (const DirEntryRefCountPtr& item : request->items) {
@@ -205,14 +203,14 @@ TEST_F(ControllerTest, NewWindowGetsDefaultColumnsAndSecondControllerKeepsThem) 
   {
     auto group = options->GetFileListOptions();
     auto access = group.Access();
-    browser::ColumnInfoTable columns;
+    browse::ColumnInfoTable columns;
     access.Get()->GetColumns(columns);
     CMetadataManager fields;
-    browser::ColumnInfoTable defaults;
+    browse::ColumnInfoTable defaults;
     defaults.ownsItems = 1;
     fields.BuildDefaultColumns(defaults);
     for (int i = 0; i < defaults.GetCount(); ++i) {
-      const browser::ColumnInfo* d = defaults.GetAt(i);
+      const browse::ColumnInfo* d = defaults.GetAt(i);
       if (d->position < 0 || d->position >= columns.GetCount()) continue;
       EXPECT_EQ(columns.GetAt(d->position)->tag, d->tag) << "position " << d->position;
     }

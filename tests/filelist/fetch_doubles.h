@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "browse/thumbnail_cache.h"
 #include "model/data_manager.h"
+#include "model/thumbnail_cache.h"
 
 namespace filelist_test {
 

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <set>
 
-#include "browser/browser.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/controls/snake_ctrl.h"
+#include "frames/browser.h"
 #include "ui/draw.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "../model/catalog_hub.h"
 #include "app/settings/options.h"
 #include "browse/thumbnail_cache_impl.h"
-#include "browser/browser.h"
 #include "bundled_plugins.h"
 #include "controller_doubles.h"
 #include "filelist/file_list_ctrl.h"
+#include "frames/browser.h"
 #include "test_env.h"
 #include "ui/draw.h"
 

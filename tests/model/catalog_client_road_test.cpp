@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../catalog/service_fixture.h"
-#include "browser/browser.h"
 #include "catalog/client/db_entry_points.h"
 #include "foundation/threads/thread_lib.h"
+#include "frames/browser.h"
 #include "model/db_notification_handlers.h"
 #include "ui/frame/frame_wnd.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "browser/browser.h"
+#include "frames/browser.h"
 #include "item_doubles.h"
 #include "model/db_notification_handlers.h"
 #include "model/file_folder.h"
@@ -469,7 +469,7 @@ TEST(DataManagerCatalog, ServicesAreMadeOnceAndOnlyWhenTheirMakerExists) {
 class AnsweringFolder : public model_test::FsFolder {
  public:
   AnsweringFolder() : FsFolder("/target") {}
-  int DoFileOperation(FileOperationRequest* request, DataManager*) override {
+  int DoFileOperation(FileOperationRequest* request, ItemHub*) override {
     callbackDuringRun = request->callback;
     dataDuringRun = request->callbackData;
     return answer;

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "browser/browser.h"
 #include "catalog/storage/change_notification_queue.h"
 #include "catalog/storage/client_message.h"
+#include "frames/browser.h"
 #include "ui/frame/frame_wnd.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "browse/metadata_value.h"
 #include "item_fixture.h"
+#include "model/metadata_value.h"
 
 namespace {
 

@@ -358,12 +358,13 @@ TEST_F(FileTypeSync, AHubMadeWithTheInstalledEntriesGetsAJoinedManagerAndARegist
   DataManagerHost* savedHost = DataManagerHostSlot();
   DataManagerHostSlot() = nullptr;
   FileTypeRegistry::InstallServices();
+  InstallMetadataService();
   plugins::Image::SetPlugInManager(manager);
   {
     DataManager hub(folder);
-    CMetadataManager* joined = hub.GetMetadataManager();
+    CMetadataManager* joined = MetadataManagerOf(&hub);
     ASSERT_NE(joined, nullptr);
-    EXPECT_EQ(hub.GetMetadataManager(), joined);
+    EXPECT_EQ(MetadataManagerOf(&hub), joined);
     std::int64_t base = 0;
     ASSERT_TRUE(joined->GetGroupId(1, base));
     EXPECT_NE(base, 0);

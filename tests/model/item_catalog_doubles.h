@@ -225,7 +225,7 @@ class CatalogFolder : public FsFolder {
   CatalogFolder(std::string path, catalog::CLocalDatabase* db, std::int64_t rootId,
                 std::string rootPath)
       : FsFolder(path), db_(db), rootId_(rootId), rootPath_(std::move(rootPath)) {}
-  bool GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, DataManager*,
+  bool GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, ItemHub*,
                        bool create) override {
     std::lock_guard lock(lock_);
     ++lookups;

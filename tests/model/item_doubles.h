@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "browse/thumbnail_cache.h"
+#include "browse/metadata_manager.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
+#include "model/thumbnail_cache.h"
 #include "plugins/image/image.h"
 
 namespace model_test {
@@ -32,13 +33,13 @@ class FsFolder : public CVirtualFolder {
     return kind_ == kFileSystemFolder && path_.starts_with("/") ? path_ : std::string();
   }
   bool IsOfflineMedia() const override { return kind_ == kOfflineMediaFolder; }
-  bool IsFolderItem(const std::string& path, const PidlHolder&, DataManager*) override {
+  bool IsFolderItem(const std::string& path, const PidlHolder&, ItemHub*) override {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
   bool CanDelete(const std::string&, const PidlHolder&) override { return true; }
-  bool IsExcluded(DataManager*) override { return excluded; }
-  bool GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, DataManager*,
+  bool IsExcluded(ItemHub*) override { return excluded; }
+  bool GetFolderRecord(std::int64_t& folderId, std::int64_t& assetId, ItemHub*,
                        bool create) override {
     std::lock_guard lock(lock_);
     if (id_ == 0 && create) id_ = NextFolderId();

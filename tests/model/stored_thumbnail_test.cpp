@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "browse/thumbnail_cache.h"
 #include "catalog_hub.h"
 #include "imaging/dib.h"
 #include "item_fixture.h"
 #include "model/database_session.h"
 #include "model/dir_entry.h"
+#include "model/thumbnail_cache.h"
 
 namespace {
 

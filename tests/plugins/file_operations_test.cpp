@@ -39,18 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using imaging::Dib;
 
-// An item of the model that is a plain file.
-class FileItem : public CDirEntry {
- public:
-  explicit FileItem(fs::path path) : CDirEntry(path.string(), nullptr), path_(std::move(path)) {}
-  std::shared_ptr<plugins::Image> GetImage() override {
-    return std::make_shared<plugins::Image>(path_.c_str());
-  }
-
- private:
-  fs::path path_;
-};
-
 int Shell(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str());
 }
@@ -154,7 +142,8 @@ class FileOperations : public ::testing::Test {
 
   plugins::RotateRequest Request(const fs::path& file, unsigned angle) {
     plugins::RotateRequest request;
-    request.item = std::make_shared<FileItem>(file);
+    request.path = file.string();
+    request.image = std::make_shared<plugins::Image>(file.c_str());
     request.angle = angle;
     return request;
   }
@@ -417,10 +406,10 @@ TEST_F(FileOperations, AutoExposureAsksFirstAndKeepsMetadataAndPages) {
                     Quote(file)),
               0);
     const std::string before = ReadFile(file);
-    const auto item = std::make_shared<FileItem>(file);
     answer = 7;
     asked.clear();
-    EXPECT_FALSE(plugins::AutoExposeFileInPlace(item, nullptr, nullptr));
+    EXPECT_FALSE(plugins::AutoExposeFileInPlace(
+        file.string(), std::make_shared<plugins::Image>(file.c_str()), nullptr, nullptr));
     EXPECT_EQ(asked,
               std::vector<std::string>{"This is going to replace your original.  Are you sure?"});
     EXPECT_EQ(ReadFile(file), before);
@@ -434,7 +423,8 @@ TEST_F(FileOperations, AutoExposureAsksFirstAndKeepsMetadataAndPages) {
       expected.emplace_back(imaging::AutoLevelsDib(page.get(), 0, 0.5));
     }
     answer = foundation::IDYES;
-    ASSERT_TRUE(plugins::AutoExposeFileInPlace(item, nullptr, nullptr));
+    ASSERT_TRUE(plugins::AutoExposeFileInPlace(
+        file.string(), std::make_shared<plugins::Image>(file.c_str()), nullptr, nullptr));
     plugins::Image after(file.c_str());
     ASSERT_EQ(after.GetPageCount(), pages);
     for (int i = 0; i < pages; ++i) {

@@ -13,6 +13,7 @@
 #include "app/settings/options.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
+#include "browse/metadata_manager.h"
 #include "bundled_plugins.h"
 #include "catalog/client/communication_layer.h"
 #include "catalog/client/db_entry_points.h"
@@ -35,6 +36,7 @@ class BrowserWindowFixture : public ::testing::Test {
       foundation::ThreadLib::Init();
       FolderFactory::Init();
       FileTypeRegistry::InstallServices();
+      InstallMetadataService();
       RegisterBrowseAndScanServices();
       app::RegisterThumbnailCacheService();
       return true;

@@ -1,5 +1,6 @@
 #include "test_view_filter.h"
 
+#include "model/data_manager.h"
 #include "model/item_sort.h"
 
 void TestViewFilter::FilterItems(const CDirRefTable& source, CDirRefTable& out) {

@@ -16,12 +16,12 @@
 #include <memory>
 
 #include "app/settings/options.h"
-#include "browser/panes/docking_control_bar.h"
-#include "browser/panes/menu_bar.h"
-#include "browser/panes/status_bar.h"
-#include "browser/panes/tool_bar.h"
 #include "foundation/registry/reg_key.h"
 #include "model/db_notification_handlers.h"
+#include "panes/docking_control_bar.h"
+#include "panes/menu_bar.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
 #include "plugins/plugin_info.h"
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"

@@ -106,7 +106,7 @@ class ViewerMainRoadTest : public browser_test::BrowserWindowFixture {
   void OpenBrowser(const fs::path& folder) {
     options.GetFileListOptions().Access()->listStyle = 0;  // thumbnails
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(hub.get(), nullptr, &options, &colors);
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
     ASSERT_TRUE(browser->LoadFrame());
     browser->resize(1024, 768);
     browser->ShowFirstTime();

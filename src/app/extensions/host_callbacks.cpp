@@ -13,8 +13,9 @@
 #include "app/extensions/property_records.h"
 #include "app/settings/options.h"
 #include "browse/metadata_manager.h"
-#include "browser/browser.h"
 #include "foundation/util/window_helpers.h"
+#include "frames/browser.h"
+#include "frames/browser_dialogs.h"
 #include "imaging/bitmap_handles.h"
 #include "imaging/colour/reduce_colors.h"
 #include "imaging/dib.h"
@@ -23,7 +24,6 @@
 #include "plugins/image/encode.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
-#include "trees/browser_dialogs.h"
 
 namespace app {
 namespace {
@@ -313,7 +313,7 @@ int32_t SetFileProperty(const char* path, const CXP_PropertyS* property) {
   IBrowser* host = g_commandHost;
   DirEntryRefCountPtr item = LookupItem(host, path);
   DataManager* hub = host ? host->GetDataManager() : nullptr;
-  CMetadataManager* metadata = hub ? hub->GetMetadataManager() : nullptr;
+  CMetadataManager* metadata = MetadataManagerOf(hub);
   if (!item || !metadata) return -14;
   if (!property) return CXP_ERR_PARAM;
   const int rc = SetItemProperty(*item, *metadata, *property);

@@ -5,7 +5,7 @@
 
 #include "app/extensions/cmd_ext_table.h"
 #include "app/extensions/host_callbacks.h"
-#include "browser/browser.h"
+#include "frames/browser.h"
 #include "platform/messages.h"
 #include "platform/trace.h"
 #include "plugins/image/image.h"

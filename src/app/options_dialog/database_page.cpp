@@ -2,9 +2,9 @@
 
 #include "app/options_dialog/exclusion_list_dlg.h"
 #include "foundation/util/format_helpers.h"
+#include "frames/photo_server.h"
 #include "platform/datetime.h"
 #include "resources/strings.h"
-#include "share/photo_server.h"
 #include "ui/common_dialogs.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"

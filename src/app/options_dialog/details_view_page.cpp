@@ -1,7 +1,7 @@
 #include "app/options_dialog/details_view_page.h"
 
 #include "app/options_dialog/options_dlg.h"
-#include "properties/property_picker_dialog.h"
+#include "frames/picker_dialogs.h"
 
 namespace app {
 namespace {
@@ -68,9 +68,10 @@ void COptionsDetailsDlg::SetDefaults() {
 }
 
 void COptionsDetailsDlg::OnColumns() {
-  CPropertyPickerDialog picker(dataManager_, this, GetOptions()->GetFileListOptions());
   // The picker stores the columns at once; the opener refreshes them even after Cancel.
-  if (picker.DoModal() == ui::IDOK && frame_) frame_->SetDetailsChanged();
+  PickerDialogs* pickers = PickerDialogsSlot();
+  if (pickers && pickers->RunColumnPicker(dataManager_, this, *GetOptions()) == ui::IDOK && frame_)
+    frame_->SetDetailsChanged();
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browser/browser.h"
+#include "frames/browser.h"
 #include "resources/strings.h"
 #include "ui/common_dialogs.h"
 #include "ui/controls/list_box.h"

@@ -2,7 +2,7 @@
 
 #include "app/options_dialog/options_dlg.h"
 #include "foundation/util/ui_helpers.h"
-#include "trees/browser_dialogs.h"
+#include "frames/browser_dialogs.h"
 #include "ui/data_exchange.h"
 
 namespace app {

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "app/picora_app.h"
-#include "browser/browser.h"
 #include "foundation/registry/reg_key.h"
+#include "frames/browser.h"
 #include "resources/icons.h"
 #include "ui/controls/static.h"
 #include "ui/help.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "foundation/util/window_helpers.h"
-#include "share/photo_server.h"
+#include "frames/photo_server.h"
 
 // Pages from the general page to the file list's children.
 #include "app/options_dialog/browser_pane_page.h"

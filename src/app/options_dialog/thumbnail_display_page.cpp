@@ -1,7 +1,7 @@
 #include "app/options_dialog/thumbnail_display_page.h"
 
 #include "app/options_dialog/options_dlg.h"
-#include "filelist/tiles_picker_dialog.h"
+#include "frames/picker_dialogs.h"
 #include "ui/controls/slider.h"
 #include "ui/data_exchange.h"
 
@@ -124,9 +124,11 @@ void COptionsNewThumbnailDisplayDlg::SetDefaults() {
 }
 
 void COptionsNewThumbnailDisplayDlg::RunTilesPicker(int mode) {
-  CTilesPickerDialog picker(dataManager_, this, GetOptions()->GetFileListOptions(), mode);
   // The picker stores its lines at once; the opener redraws even after Cancel.
-  if (picker.DoModal() == ui::IDOK && frame_) frame_->SetDetailsChanged();
+  PickerDialogs* pickers = PickerDialogsSlot();
+  if (pickers && pickers->RunTilesPicker(dataManager_, this, *GetOptions(), mode) == ui::IDOK &&
+      frame_)
+    frame_->SetDetailsChanged();
 }
 
 }  // namespace app

@@ -12,11 +12,11 @@ int BoundedCount(DWORD stored) {
   return std::min(static_cast<int>(stored), CFileListOptions::kMaxStoredCount);
 }
 
-void CopyRecords(const browser::CTilesInfoTable& from, browser::CTilesInfoTable& to) {
+void CopyRecords(const browse::CTilesInfoTable& from, browse::CTilesInfoTable& to) {
   to.RemoveAll();
   to.ownsItems = 1;
   for (int i = 0; i < from.GetCount(); ++i)
-    if (const browser::CTilesInfo* line = from.GetAt(i)) to.Add(new browser::CTilesInfo(*line));
+    if (const browse::CTilesInfo* line = from.GetAt(i)) to.Add(new browse::CTilesInfo(*line));
 }
 
 }  // namespace
@@ -36,14 +36,14 @@ void CFileListOptions::SaveThumbs(foundation::RegKey& key, const char* name) {
 }
 
 void CFileListOptions::LoadLines(const foundation::RegKey& key, const char* prefix,
-                                 browser::CTilesInfoTable& lines, int& count, int* textLines) {
+                                 browse::CTilesInfoTable& lines, int& count, int* textLines) {
   lines.RemoveAll();
   lines.ownsItems = 1;
   const std::string countName = std::string(prefix) + "ModeItemCount";
   count = BoundedCount(LoadDWORD(key, countName.c_str(), static_cast<DWORD>(-1)));
   for (int i = 0; i < count; ++i) {
     const std::string base = prefix + IndexedName("%02d", i);
-    auto* line = new browser::CTilesInfo;
+    auto* line = new browse::CTilesInfo;
     line->lines = static_cast<int>(LoadDWORD(key, (base + "Count").c_str(), 1));
     line->tag = static_cast<int>(LoadDWORD(key, (base + "Tag").c_str(), 0));
     line->group = static_cast<int>(LoadDWORD(key, (base + "Group").c_str(), 0));
@@ -80,7 +80,7 @@ void CFileListOptions::LoadColumns(const foundation::RegKey&, const char* name) 
     order_[c] = static_cast<int>(LoadDWORD(key, IndexedName("Sort%02d", c).c_str(), c, name));
     widths_[c] =
         static_cast<int>(LoadDWORD(key, IndexedName("Column%02dWidth", c).c_str(), 100, name));
-    auto* column = new browser::ColumnInfo;
+    auto* column = new browse::ColumnInfo;
     column->tag =
         static_cast<int>(LoadDWORD(key, IndexedName("Column%02dTag", c).c_str(), 0, name));
     column->group =
@@ -111,7 +111,7 @@ void CFileListOptions::SaveColumns(foundation::RegKey&, const char* name) {
     SaveDWORD(key, "UserSortFieldGroup", static_cast<DWORD>(userSortGroup_), name);
   }
   for (int c = 0; c < count; ++c) {
-    const browser::ColumnInfo* column = columns_.GetAt(c);
+    const browse::ColumnInfo* column = columns_.GetAt(c);
     const int order = c < static_cast<int>(order_.size()) ? order_[c] : c;
     const int width = c < static_cast<int>(widths_.size()) ? widths_[c] : 100;
     SaveDWORD(key, IndexedName("Sort%02d", c).c_str(), static_cast<DWORD>(order), name);
@@ -123,10 +123,10 @@ void CFileListOptions::SaveColumns(foundation::RegKey&, const char* name) {
 }
 
 void CFileListOptions::SaveLines(foundation::RegKey& key, const char* prefix,
-                                 const browser::CTilesInfoTable& lines, int count) {
+                                 const browse::CTilesInfoTable& lines, int count) {
   SaveDWORD(key, (std::string(prefix) + "ModeItemCount").c_str(), static_cast<DWORD>(count));
   for (int i = 0; i < lines.GetCount(); ++i) {
-    const browser::CTilesInfo* line = lines.GetAt(i);
+    const browse::CTilesInfo* line = lines.GetAt(i);
     const std::string base = prefix + IndexedName("%02d", i);
     SaveDWORD(key, (base + "Count").c_str(), static_cast<DWORD>(line->lines));
     SaveDWORD(key, (base + "Tag").c_str(), static_cast<DWORD>(line->tag));
@@ -158,13 +158,13 @@ void CFileListOptions::SetUserSortField(const int& group, int tag) {
   userSortSet_ = true;
 }
 
-void CFileListOptions::SetColumns(const browser::ColumnInfoTable& columns) {
+void CFileListOptions::SetColumns(const browse::ColumnInfoTable& columns) {
   sortColumnKnown_ = false;
   columns_.RemoveAll();
   columns_.ownsItems = 1;
   for (int i = 0; i < columns.GetCount(); ++i)
-    if (const browser::ColumnInfo* column = columns.GetAt(i))
-      columns_.Add(new browser::ColumnInfo(*column));
+    if (const browse::ColumnInfo* column = columns.GetAt(i))
+      columns_.Add(new browse::ColumnInfo(*column));
   const int count = columns_.GetCount();
   order_.resize(count);
   for (int i = 0; i < count; ++i) order_[i] = i;
@@ -172,11 +172,11 @@ void CFileListOptions::SetColumns(const browser::ColumnInfoTable& columns) {
 }
 
 void CFileListOptions::GetColumnTag(int i, int* tag) const {
-  if (const browser::ColumnInfo* column = columns_.GetAt(i)) *tag = column->tag;
+  if (const browse::ColumnInfo* column = columns_.GetAt(i)) *tag = column->tag;
 }
 
 void CFileListOptions::GetColumnGroup(int i, int* group) const {
-  if (const browser::ColumnInfo* column = columns_.GetAt(i)) *group = column->group;
+  if (const browse::ColumnInfo* column = columns_.GetAt(i)) *group = column->group;
 }
 
 int CFileListOptions::GetColumnWidth(int i) const {
@@ -197,7 +197,7 @@ bool CFileListOptions::GetSortColumnIndex(int* index) {
   if (!sortColumnKnown_) {
     sortColumnIndex_ = -1;
     for (int c = 0; c < columns_.GetCount(); ++c) {
-      const browser::ColumnInfo* column = columns_.GetAt(c);
+      const browse::ColumnInfo* column = columns_.GetAt(c);
       if (column->tag == sortTag_ && column->group == sortGroup_) {
         sortColumnIndex_ = c;
         break;
@@ -210,12 +210,12 @@ bool CFileListOptions::GetSortColumnIndex(int* index) {
   return true;
 }
 
-void CFileListOptions::SetTilesLines(const browser::CTilesInfoTable& lines) {
+void CFileListOptions::SetTilesLines(const browse::CTilesInfoTable& lines) {
   CopyRecords(lines, tiles_);
   tilesCount_ = tiles_.GetCount();
 }
 
-void CFileListOptions::SetThumbsLines(const browser::CTilesInfoTable& lines) {
+void CFileListOptions::SetThumbsLines(const browse::CTilesInfoTable& lines) {
   CopyRecords(lines, thumbs_);
   thumbsCount_ = thumbs_.GetCount();
   thumbsTextLines_ = 0;
@@ -223,23 +223,23 @@ void CFileListOptions::SetThumbsLines(const browser::CTilesInfoTable& lines) {
 }
 
 void CFileListOptions::GetTilesLineTag(int i, int* tag) const {
-  if (const browser::CTilesInfo* line = tiles_.GetAt(i)) *tag = line->tag;
+  if (const browse::CTilesInfo* line = tiles_.GetAt(i)) *tag = line->tag;
 }
 void CFileListOptions::GetTilesLineGroup(int i, int* group) const {
-  if (const browser::CTilesInfo* line = tiles_.GetAt(i)) *group = line->group;
+  if (const browse::CTilesInfo* line = tiles_.GetAt(i)) *group = line->group;
 }
 int CFileListOptions::GetTilesLineCount(int i) const {
-  const browser::CTilesInfo* line = tiles_.GetAt(i);
+  const browse::CTilesInfo* line = tiles_.GetAt(i);
   return line ? line->lines : 0;
 }
 void CFileListOptions::GetThumbsLineTag(int i, int* tag) const {
-  if (const browser::CTilesInfo* line = thumbs_.GetAt(i)) *tag = line->tag;
+  if (const browse::CTilesInfo* line = thumbs_.GetAt(i)) *tag = line->tag;
 }
 void CFileListOptions::GetThumbsLineGroup(int i, int* group) const {
-  if (const browser::CTilesInfo* line = thumbs_.GetAt(i)) *group = line->group;
+  if (const browse::CTilesInfo* line = thumbs_.GetAt(i)) *group = line->group;
 }
 int CFileListOptions::GetThumbsLineCount(int i) const {
-  const browser::CTilesInfo* line = thumbs_.GetAt(i);
+  const browse::CTilesInfo* line = thumbs_.GetAt(i);
   return line ? line->lines : 0;
 }
 

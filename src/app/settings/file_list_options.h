@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/settings/options_template.h"
-#include "browser/column_info.h"
+#include "browse/column_info.h"
 #include "platform/datetime.h"
 
 namespace app {
@@ -27,10 +27,10 @@ class CFileListOptions : public COptionsGroup<CFileListOptions> {
   bool HasUserSortField() const { return userSortSet_; }
 
   // The caller's table gets the record pointers without owning them.
-  void GetColumns(browser::ColumnInfoTable& out) const { out = columns_; }
+  void GetColumns(browse::ColumnInfoTable& out) const { out = columns_; }
   // Takes copies of the records (the caller's table keeps its own); the order becomes the
   // identity and every width 100.
-  void SetColumns(const browser::ColumnInfoTable& columns);
+  void SetColumns(const browse::ColumnInfoTable& columns);
   void GetColumnTag(int i, int* tag) const;
   void GetColumnGroup(int i, int* group) const;
   int GetColumnWidth(int i) const;
@@ -39,13 +39,13 @@ class CFileListOptions : public COptionsGroup<CFileListOptions> {
   const std::vector<int>& GetColumnOrder() const { return order_; }
   bool GetSortColumnIndex(int* index);
 
-  void GetTilesLines(browser::CTilesInfoTable& out) const { out = tiles_; }
-  void SetTilesLines(const browser::CTilesInfoTable& lines);
+  void GetTilesLines(browse::CTilesInfoTable& out) const { out = tiles_; }
+  void SetTilesLines(const browse::CTilesInfoTable& lines);
   void GetTilesLineTag(int i, int* tag) const;
   void GetTilesLineGroup(int i, int* group) const;
   int GetTilesLineCount(int i) const;
-  void GetThumbsLines(browser::CTilesInfoTable& out) const { out = thumbs_; }
-  void SetThumbsLines(const browser::CTilesInfoTable& lines);
+  void GetThumbsLines(browse::CTilesInfoTable& out) const { out = thumbs_; }
+  void SetThumbsLines(const browse::CTilesInfoTable& lines);
   void GetThumbsLineTag(int i, int* tag) const;
   void GetThumbsLineGroup(int i, int* group) const;
   int GetThumbsLineCount(int i) const;
@@ -82,9 +82,9 @@ class CFileListOptions : public COptionsGroup<CFileListOptions> {
   FILETIME catSpecificDate{};
 
  private:
-  void LoadLines(const foundation::RegKey& key, const char* prefix, browser::CTilesInfoTable& lines,
+  void LoadLines(const foundation::RegKey& key, const char* prefix, browse::CTilesInfoTable& lines,
                  int& count, int* textLines);
-  void SaveLines(foundation::RegKey& key, const char* prefix, const browser::CTilesInfoTable& lines,
+  void SaveLines(foundation::RegKey& key, const char* prefix, const browse::CTilesInfoTable& lines,
                  int count);
   void LoadColumns(const foundation::RegKey& key, const char* name);
   void SaveColumns(foundation::RegKey& key, const char* name);
@@ -93,12 +93,12 @@ class CFileListOptions : public COptionsGroup<CFileListOptions> {
   void LoadThumbs(const foundation::RegKey& key, const char* name);
   void SaveThumbs(foundation::RegKey& key, const char* name);
 
-  browser::ColumnInfoTable columns_;
+  browse::ColumnInfoTable columns_;
   std::vector<int> order_;
   std::vector<int> widths_;
-  browser::CTilesInfoTable tiles_;
+  browse::CTilesInfoTable tiles_;
   int tilesCount_ = -1;
-  browser::CTilesInfoTable thumbs_;
+  browse::CTilesInfoTable thumbs_;
   int thumbsCount_ = -1;
   int thumbsTextLines_ = 0;
   int sortTag_ = -1;

@@ -5,15 +5,15 @@
 
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
-#include "browse/browse_messages.h"
 #include "browse/metadata_manager.h"
-#include "browser/browser.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "browser/viewfilter/view_filter_events.h"
 #include "browser/viewfilter/view_filter_items.h"
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/item_id_list.h"
+#include "frames/browser.h"
+#include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -161,11 +161,7 @@ int CViewFilter::BrowsePath(const std::string& path) {
     if (!frameWnd_) return 0;
     RelayoutFileList();
     Browse(false, false);
-    BrowserSelectiveScopeEvent event;
-    event.code = kBrowserEventSelectiveScope;
-    event.scope = &restored;
-    event.value = 1;
-    Post(event);
+    PostSelectiveScope(restored, 1);
     return 1;
   }
 
@@ -289,10 +285,14 @@ void CViewFilter::SetSelectiveScope(const CHistoryItem& scope,
   SetMode(scope.mode);
   if (selectiveChanges) RelayoutFileList();
   Browse(false, false);
+  PostSelectiveScope(scope, 0);
+}
+
+void CViewFilter::PostSelectiveScope(const CHistoryItem& scope, int value) {
   BrowserSelectiveScopeEvent event;
   event.code = kBrowserEventSelectiveScope;
   event.scope = &scope;
-  event.value = 0;
+  event.value = value;
   Post(event);
 }
 
@@ -510,7 +510,7 @@ std::int64_t CViewFilter::ResolveDateField() const {
     group = calendar->groupName;
     tag = calendar->tagName;
   }
-  CMetadataManager* metadata = dataManager_ ? dataManager_->GetMetadataManager() : nullptr;
+  CMetadataManager* metadata = MetadataManagerOf(dataManager_);
   std::int64_t field = 0;
   if (!metadata || !metadata->GetFieldSetFieldId(group, tag, field)) return 0;
   return field;
@@ -556,7 +556,7 @@ void CViewFilter::RequestQueryBrowse() {
     request.dateRanges = scopeDateRanges_;
   }
   if ((categoryFlags_ & kCategoryRatings) && (mode & kModeCategories) && !scopeRatings_.empty()) {
-    CMetadataManager* metadata = dataManager_ ? dataManager_->GetMetadataManager() : nullptr;
+    CMetadataManager* metadata = MetadataManagerOf(dataManager_);
     std::int64_t ratingField = 0;
     if (metadata && metadata->GetFieldSetFieldId(kRatingGroup, kRatingTag, ratingField)) {
       catalog::CDBQueryPhraseRec phrase(Decimal(std::uint32_t(ratingField & 0xFFFFFFFFu)),

@@ -194,6 +194,8 @@ class CViewFilter : public foundation::Observer {
   void RefreshStrip();
   void PostCompleted(WPARAM wParam);
   void Post(foundation::ObserverEvent& event);
+  // Posts the selective-scope event (kBrowserEventSelectiveScope) of `scope`.
+  void PostSelectiveScope(const CHistoryItem& scope, int value);
   void RemoveItemsByPath(const std::vector<std::string>& paths);
   void AddToCurrentItems(const DirEntryRefCountPtr& folder, const CDirRefTable& items);
   void StoreMode();

@@ -1,8 +1,9 @@
 #include "browser/viewfilter/view_filter_items.h"
 
 #include "app/settings/options.h"
-#include "browse/browse_messages.h"
 #include "browser/viewfilter/view_filter.h"
+#include "model/browse_messages.h"
+#include "model/data_manager.h"
 #include "model/item_sort.h"
 
 std::mutex& ViewFilterListLock() {

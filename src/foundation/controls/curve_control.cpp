@@ -76,7 +76,7 @@ QColor ChannelColour(int channel) {
   }
 }
 
-const int* ChannelCounts(const editor::HistogramData& h, int channel, int* maxCount) {
+const int* ChannelCounts(const imaging::HistogramData& h, int channel, int* maxCount) {
   switch (channel) {
     case 0:
       *maxCount = h.GetMaxCount(true, false, false, false);
@@ -206,7 +206,7 @@ LRESULT CurveControl::OnReset(WPARAM, LPARAM) {
 }
 
 LRESULT CurveControl::OnSetHistogram(WPARAM, LPARAM lParam) {
-  histogram_ = reinterpret_cast<const editor::HistogramData*>(lParam);
+  histogram_ = reinterpret_cast<const imaging::HistogramData*>(lParam);
   update();
   return 1;
 }

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "editor/histogram_data.h"
+#include "imaging/histogram_data.h"
 #include "ui/window.h"
 
 namespace foundation {
@@ -94,7 +94,7 @@ class CurveControl : public QWidget, public ui::Window {
   int selected_ = -1;
   bool dragging_ = false;
   bool userMoved_ = false;  // the nodes still sit where the last reset put them
-  const editor::HistogramData* histogram_ = nullptr;
+  const imaging::HistogramData* histogram_ = nullptr;
   int channel_ = 3;
   bool showHistogram_ = false;
 };

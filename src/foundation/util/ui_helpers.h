@@ -10,8 +10,6 @@
 #include "foundation/util/item_id_list.h"
 #include "platform/wintypes.h"
 
-class CCategoryNode;
-class DataManager;
 class QIODevice;
 class QMenu;
 class QPainter;
@@ -87,17 +85,5 @@ int RunRenameDialog(QWidget* parent, std::string& name);
 // As SaveComboHistory, but the byte limit counts the texts and their NULs only.
 bool SaveMruList(ui::ComboBox* combo, bool addCurrent, int itemLimit, int byteLimit,
                  const std::string& key, const std::string& value);
-// Appends each stored text whose item can still be reached: on a removable or CD drive
-// always; in a catalogued folder when its catalog record has a positive value; otherwise
-// when the path exists. True when the value was read.
-bool LoadMruListIntoCombo(ui::ComboBox* combo, const std::string& key, const std::string& value,
-                          DataManager* dataManager);
-
-// ---- a text list of files imported as a category named after the list file
-
-// Lines give a path (in double quotes, or up to the first blank or tab); the first line
-// without one ends the list. The existing files go into a new category under the top-level
-// group with attribute 2. The new node, or null.
-CCategoryNode* LoadItemListFile(DataManager* dataManager, const std::string& listFile);
 
 }  // namespace foundation

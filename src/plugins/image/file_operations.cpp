@@ -106,11 +106,8 @@ std::unique_ptr<Dib> TakePagePixels(Image& image) {
   return copy;
 }
 
-// The item's path and image with every page's information read; false when it has none.
-bool OpenItem(const DirEntryRefCountPtr& item, std::string& path, std::shared_ptr<Image>& image) {
-  if (!item) return false;
-  path = item->GetPath();
-  image = item->GetImage();
+// The file's image with every page's information read; false without a path or an image.
+bool OpenForRewrite(const std::string& path, Image* image) {
   return !path.empty() && image && image->ReadAllPageInfo() == kImageOk;
 }
 
@@ -301,14 +298,13 @@ bool IsStillImageFile(const std::string& path) {
   return image.GetWidth() != 0;
 }
 
-bool AutoExposeFileInPlace(const DirEntryRefCountPtr& item, PI_ProgressFn progress, void* context) {
+bool AutoExposeFileInPlace(const std::string& path, const std::shared_ptr<Image>& image,
+                           PI_ProgressFn progress, void* context) {
   if (foundation::ShowMessageBox(nullptr, "This is going to replace your original.  Are you sure?",
                                  "Picora", foundation::MB_YESNO | foundation::MB_ICONWARNING) !=
       foundation::IDYES)
     return false;
-  std::string path;
-  std::shared_ptr<Image> image;
-  if (!OpenItem(item, path, image)) return false;
+  if (!OpenForRewrite(path, image.get())) return false;
   TempFile temp(TempBeside(path));
   if (temp.empty()) return false;
   const uint32_t formatId = image->GetFormatId();
@@ -337,9 +333,9 @@ bool AutoExposeFileInPlace(const DirEntryRefCountPtr& item, PI_ProgressFn progre
 }
 
 bool RotateImageFile(const RotateRequest& request) {
-  std::string path;
-  std::shared_ptr<Image> image;
-  if (!OpenItem(request.item, path, image)) return false;
+  const std::string& path = request.path;
+  const std::shared_ptr<Image>& image = request.image;
+  if (!OpenForRewrite(path, image.get())) return false;
   TempFile temp(TempBeside(path));
   if (temp.empty()) return false;
   const uint32_t formatId = image->GetFormatId();

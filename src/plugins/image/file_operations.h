@@ -6,13 +6,15 @@
 // the file is either the whole old one or the whole new one. A JPEG turned by quarter turns
 // goes through an encoder's lossless transform when one offers it.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "model/data_manager.h"
 #include "platform/wintypes.h"
 #include "plugins/plugin_abi.h"
 
 namespace plugins {
+
+class Image;
 
 // The decoder file whose images are moving pictures, never still ones.
 inline constexpr const char* kVideoDecoderFile = "DO_Vuzir.azu";
@@ -21,22 +23,25 @@ inline constexpr const char* kVideoDecoderFile = "DO_Vuzir.azu";
 // not the video decoder.
 bool IsStillImageFile(const std::string& path);
 
-// Asks the user first (Yes and No); then every page of the item's file gets automatic levels
-// (no clipping at the dark end, 0.5 % at the bright end), keeping its metadata, embedded
-// data, audio and colour profile. True only when the file was replaced.
-bool AutoExposeFileInPlace(const DirEntryRefCountPtr& item, PI_ProgressFn progress, void* context);
+// Asks the user first (Yes and No); then every page of the file at `path`, read through
+// `image` (opened on that file), gets automatic levels (no clipping at the dark end, 0.5 % at
+// the bright end), keeping its metadata, embedded data, audio and colour profile. True only
+// when the file was replaced.
+bool AutoExposeFileInPlace(const std::string& path, const std::shared_ptr<Image>& image,
+                           PI_ProgressFn progress, void* context);
 
 struct RotateRequest {
-  DirEntryRefCountPtr item;
-  unsigned angle = 0;  // degrees clockwise
-  COLORREF fill = 0;   // the corners a turn by a free angle uncovers
+  std::string path;              // the file rewritten
+  std::shared_ptr<Image> image;  // opened on that file
+  unsigned angle = 0;            // degrees clockwise
+  COLORREF fill = 0;             // the corners a turn by a free angle uncovers
   bool allowLossless = true;
   PI_ProgressFn progress = nullptr;
   void* progressContext = nullptr;
   bool highPrecision = false;  // decode deep pages at their own depth instead of 24 bits
 };
 
-// Turns every page of the item's file and writes it back with Orientation 1 and the pixel
+// Turns every page of the file and writes it back with Orientation 1 and the pixel
 // dimensions of the turned page. A JPEG turned by a multiple of 90 degrees with
 // `allowLossless` goes through an encoder's lossless transform (any encoder that offers
 // one, loaded for it), and then also gets the program as Software and the time as DateTime

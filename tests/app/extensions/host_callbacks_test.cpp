@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/extensions/cmd_ext_table.h"
+#include "frames/browser_dialogs.h"
 #include "host_doubles.h"
 #include "imaging/dib.h"
 #include "plugins/image/image.h"
-#include "trees/browser_dialogs.h"
 
 namespace app::test {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "app/settings/options.h"
 #include "browse/metadata_manager.h"
-#include "browser/browser.h"
 #include "foundation/threads/observer.h"
+#include "frames/browser.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "platform/text_case.h"

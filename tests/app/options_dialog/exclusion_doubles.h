@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser.h"
+#include "frames/browser.h"
 #include "model/data_manager.h"
 
 namespace app::test {

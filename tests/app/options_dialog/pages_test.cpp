@@ -18,6 +18,7 @@
 #include "app/options_dialog/thumbnail_proportions_page.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/window_helpers.h"
+#include "frames/picker_dialogs.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
@@ -486,13 +487,73 @@ TEST_F(OptionsPagesTest, DetailsBoxesAreWrittenWhenTheyDiffer) {
   EXPECT_EQ(page->IsDlgButtonChecked(COptionsDetailsDlg::kFullRowId), 1);
   Click(page, COptionsDetailsDlg::kGridId);
   Click(page, COptionsDetailsDlg::kAutoWidthId);
-  // The column picker is not built yet: cancelled, it changes nothing.
+  // Without the properties subsystem there is no column picker: nothing changes.
   Click(page, COptionsDetailsDlg::kColumnsId);
   EXPECT_FALSE(dlg->GetDetailsChanged());
   EXPECT_EQ(Ok(), ui::IDOK);
   EXPECT_EQ(dlg->GetChangeMask(), 0x8u);
   EXPECT_EQ(GetDWORD("ShowGrid"), 0u);
   EXPECT_EQ(GetDWORD("ColumnAutoWidth"), 1u);
+}
+
+// ---------------------------------------------------------------- the pickers
+
+// The column and caption-line pickers belong to the subsystems that fill their slot.
+class RecordingPickers : public PickerDialogs {
+ public:
+  struct Call {
+    std::string kind;
+    int mode;
+    QWidget* parent;
+    COptions* options;
+  };
+  int RunColumnPicker(DataManager*, QWidget* parent, COptions& o) override {
+    calls.push_back({"columns", -1, parent, &o});
+    return answer;
+  }
+  int RunTilesPicker(DataManager*, QWidget* parent, COptions& o, int mode) override {
+    calls.push_back({"lines", mode, parent, &o});
+    return answer;
+  }
+  std::vector<Call> calls;
+  int answer = ui::IDCANCEL;
+};
+
+TEST_F(OptionsPagesTest, ThePickersOpenOnTheWindowsOptionsAndOnlyOkMarksTheDetails) {
+  struct Case {
+    UINT page, button;
+    const char* kind;
+    int mode, answer;
+    bool changed;
+  };
+  using Details = COptionsDetailsDlg;
+  using Thumbs = COptionsNewThumbnailDisplayDlg;
+  const Case cases[] = {
+      {138, Details::kColumnsId, "columns", -1, ui::IDOK, true},
+      {138, Details::kColumnsId, "columns", -1, ui::IDCANCEL, false},
+      {124, Thumbs::kThumbLinesId, "lines", 0, ui::IDOK, true},
+      {124, Thumbs::kTileLinesId, "lines", 1, ui::IDCANCEL, false},
+  };
+  RecordingPickers pickers;
+  struct Installed {
+    explicit Installed(PickerDialogs* p) { PickerDialogsSlot() = p; }
+    ~Installed() { PickerDialogsSlot() = nullptr; }
+  } installed(&pickers);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.button) + " answering " + std::to_string(c.answer));
+    pickers.calls.clear();
+    pickers.answer = c.answer;
+    ui::Dialog* page = c.page == 138 ? static_cast<ui::Dialog*>(Open<Details>(138))
+                                     : static_cast<ui::Dialog*>(Open<Thumbs>(124));
+    ASSERT_NE(page, nullptr);
+    Click(page, c.button);
+    ASSERT_EQ(pickers.calls.size(), 1u);
+    EXPECT_EQ(pickers.calls[0].kind, c.kind);
+    EXPECT_EQ(pickers.calls[0].mode, c.mode);
+    EXPECT_EQ(pickers.calls[0].parent, page);
+    EXPECT_EQ(pickers.calls[0].options, options.get());
+    EXPECT_EQ(dlg->GetDetailsChanged(), c.changed);
+  }
 }
 
 }  // namespace

@@ -47,10 +47,10 @@ const NumberCase kNumbers[] = {
     {"DateCatMode", &FileList::dateCatMode, 0, 0},
 };
 
-browser::ColumnInfoTable MakeColumns(std::initializer_list<std::pair<int, int>> fields) {
-  browser::ColumnInfoTable table;
+browse::ColumnInfoTable MakeColumns(std::initializer_list<std::pair<int, int>> fields) {
+  browse::ColumnInfoTable table;
   table.ownsItems = 1;
-  for (auto [tag, group] : fields) table.Add(new browser::ColumnInfo{tag, group, -1});
+  for (auto [tag, group] : fields) table.Add(new browse::ColumnInfo{tag, group, -1});
   return table;
 }
 
@@ -58,7 +58,7 @@ TEST_F(FileListOptionsTest, DefaultsStoredValuesAndReset) {
   {
     FileList options;
     for (const NumberCase& c : kNumbers) EXPECT_EQ(options.*c.field, c.loadDefault) << c.name;
-    browser::ColumnInfoTable columns;
+    browse::ColumnInfoTable columns;
     options.GetColumns(columns);
     EXPECT_EQ(columns.GetCount(), 0);
     EXPECT_EQ(options.GetThumbsModeItemCount(), -1);
@@ -165,7 +165,7 @@ TEST_F(FileListOptionsTest, ColumnsSavedOverMoreColumnsLeaveTheRest) {
   EXPECT_EQ(GetDWORD("ColCount", 0, kColumnsKey), 2u);
   EXPECT_EQ(GetDWORD("Column02Tag", 0, kColumnsKey), 3u) << "the third column stays";
   FileList options;
-  browser::ColumnInfoTable columns;
+  browse::ColumnInfoTable columns;
   options.GetColumns(columns);
   ASSERT_EQ(columns.GetCount(), 2);
   EXPECT_EQ(columns.GetAt(1)->tag, 6);
@@ -210,9 +210,9 @@ TEST_F(FileListOptionsTest, CaptionLines) {
     options.GetThumbsLineTag(1, &tag);
     EXPECT_EQ(tag, 77);
     EXPECT_EQ(options.GetThumbsLineCount(5), 0);
-    browser::CTilesInfoTable lines;
+    browse::CTilesInfoTable lines;
     lines.ownsItems = 1;
-    lines.Add(new browser::CTilesInfo{5, 6, 4});
+    lines.Add(new browse::CTilesInfo{5, 6, 4});
     options.SetTilesLines(lines);
     options.SetThumbsLines(lines);
     EXPECT_EQ(options.GetThumbsLineCount(), 4);
@@ -249,7 +249,7 @@ TEST_F(FileListOptionsTest, DamagedCountsAndOrders) {
   PutDWORD("TilesModeItemCount", 0x40000000);
   PutDWORD("ThumbsModeItemCount", 100000);
   FileList options;
-  browser::ColumnInfoTable columns;
+  browse::ColumnInfoTable columns;
   options.GetColumns(columns);
   EXPECT_EQ(columns.GetCount(), FileList::kMaxStoredCount);
   EXPECT_EQ(options.GetThumbsModeItemCount(), FileList::kMaxStoredCount);

@@ -8,7 +8,7 @@
 
 #include "app/app_messages.h"
 #include "app_fixture.h"
-#include "viewer/viewer.h"
+#include "frames/viewer.h"
 
 namespace app::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app_fixture.h"
-#include "print/print_request.h"
+#include "frames/print_request.h"
 
 namespace app::test {
 namespace {

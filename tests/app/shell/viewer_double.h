@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frames/viewer.h"
 #include "ui/frame/frame_wnd.h"
-#include "viewer/viewer.h"
 
 namespace app::test {
 

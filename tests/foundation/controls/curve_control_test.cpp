@@ -221,7 +221,7 @@ TEST(CurveControlTest, TheCurveIsTheNaturalCubicSplineThroughTheNodes) {
 
 // A 24-bit picture of 32 x 32 pixels, all of one colour (B, G, R bytes): 1024 counts, four
 // times the control's height, so a full column reaches the top.
-editor::HistogramData HistogramOfOneColour(BYTE b, BYTE g, BYTE r) {
+imaging::HistogramData HistogramOfOneColour(BYTE b, BYTE g, BYTE r) {
   imaging::BITMAPINFOHEADER h{};
   h.biSize = 40;
   h.biWidth = 32;
@@ -234,7 +234,7 @@ editor::HistogramData HistogramOfOneColour(BYTE b, BYTE g, BYTE r) {
     bits[i + 1] = g;
     bits[i + 2] = r;
   }
-  editor::HistogramData data;
+  imaging::HistogramData data;
   EXPECT_NE(imaging::ComputeDibHistogram(&h, bits.data(), data.red, data.green, data.blue,
                                          data.luminance),
             0);
@@ -245,7 +245,7 @@ editor::HistogramData HistogramOfOneColour(BYTE b, BYTE g, BYTE r) {
 TEST(CurveControlTest, TheHistogramIsDrawnInItsChannelsColour) {
   Fixture f;
   // Red 200 everywhere, green 20, blue 0: one full column per channel at those levels.
-  const editor::HistogramData data = HistogramOfOneColour(0, 20, 200);
+  const imaging::HistogramData data = HistogramOfOneColour(0, 20, 200);
   EXPECT_EQ(data.GetMaxCount(true, true, true, true), 1024);
   EXPECT_EQ(data.GetMaxCount(false, false, false, false), 0);
   f.curve->SendMessage(WM_CURVE_SETHISTOGRAM, 0, LPARAM(&data));

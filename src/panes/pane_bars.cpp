@@ -1,11 +1,10 @@
-#include "browser/panes/pane_bars.h"
+#include "panes/pane_bars.h"
 
 #include <QApplication>
 
 #include "app/extensions/pane_extensions.h"
 #include "app/settings/options.h"
-#include "browser/browser.h"
-#include "browser/viewfilter/view_filter.h"
+#include "frames/browser.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 
@@ -23,16 +22,6 @@ constexpr PaneBarInfo kPaneExtBar = {app::PANEEXT_START, 710, {200, 200}};
 constexpr UINT kHostedWindowId = 1;
 constexpr UINT kImageBasketId = 10;
 constexpr UINT kPreviewCtrlId = 101;
-
-int ScopeFolderCount(IBrowser* browser) {
-  CViewFilter* filter = browser ? browser->GetViewFilter() : nullptr;
-  return filter ? filter->GetFolderCount() : 0;
-}
-
-int ScopeDateRangeCount(IBrowser* browser) {
-  CViewFilter* filter = browser ? browser->GetViewFilter() : nullptr;
-  return filter ? filter->GetDateRangeCount() : 0;
-}
 
 int StartInLastDir(IBrowser* browser) {
   app::COptions* options = browser ? browser->GetOptions() : nullptr;
@@ -108,7 +97,8 @@ CFolderTreeBar::CFolderTreeBar(IBrowser* browser, QWidget* parent)
     : CBaseNavBar(VIEW_FOLDERTREE, browser, parent), tree_(browser) {
   // A browser opened on a folder needs its tree at once; one that starts in the last folder
   // with nothing to show yet makes it when the pane is first shown.
-  if (ScopeFolderCount(browser) > 0 || StartInLastDir(browser) == 0) EnsureContents();
+  if ((browser && browser->GetScopeFolderCount() > 0) || StartInLastDir(browser) == 0)
+    EnsureContents();
 }
 
 void CFolderTreeBar::CreateContents() {
@@ -195,7 +185,7 @@ CCalendarBar::CCalendarBar(IBrowser* browser, QWidget* parent)
     : CPicoraDockingControlBar(VIEW_CALENDAR, PaneBarTitle(VIEW_CALENDAR), parent),
       browser_(browser) {
   ApplyDefaultSize(this);
-  if (ScopeDateRangeCount(browser) > 0) EnsureContents();
+  if (browser && browser->GetScopeDateRangeCount() > 0) EnsureContents();
 }
 
 CCalendarBar::~CCalendarBar() {

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "browse/metadata_field.h"
 #include "catalog/storage/records.h"
+#include "model/metadata_field.h"
 #include "platform/wintypes.h"
 
 // A fraction as EXIF stores it. The parts are signed only for the three signed EXIF

@@ -1,4 +1,4 @@
-#include "browser/panes/tool_bar.h"
+#include "panes/tool_bar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,7 +13,7 @@ class CThumbnailCache {
  public:
   virtual ~CThumbnailCache() = default;
   // Mode 0 answers a cached thumbnail only; 1 and 2 also load the stored one on a miss;
-  // other modes false. The window's cache is CThumbnailCacheImpl (thumbnail_cache_impl.h).
+  // other modes false. The window's cache is CThumbnailCacheImpl, in src/browse.
   virtual bool GetThumbnail(const std::shared_ptr<CDirEntry>& item, imaging::SharedDib& out,
                             int option, int mode) = 0;
   virtual bool Put(const std::shared_ptr<CDirEntry>& item, const imaging::SharedDib& dib, int value,

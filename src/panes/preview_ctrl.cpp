@@ -1,12 +1,7 @@
-#include "browser/panes/preview_ctrl.h"
+#include "panes/preview_ctrl.h"
 
 bool CPreviewCtrl::Create(QWidget* parent, UINT id, const char* name) {
-  setParent(parent);
-  SetDlgCtrlID(id);
-  setObjectName(name);
-  setVisible(true);
-  log.Record("Create");
-  return true;
+  return CreateStandIn(parent, id, name);
 }
 
 void CPreviewCtrl::ShowItem(const DirEntryRefCountPtr& item) {

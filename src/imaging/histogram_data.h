@@ -4,7 +4,7 @@
 // against the others. The editor fills it; controls only read it.
 #include <algorithm>
 
-namespace editor {
+namespace imaging {
 
 struct HistogramData {
   int valid = 0;  // non-zero once the counts below were filled
@@ -37,4 +37,4 @@ struct HistogramData {
   }
 };
 
-}  // namespace editor
+}  // namespace imaging

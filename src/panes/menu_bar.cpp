@@ -1,4 +1,4 @@
-#include "browser/panes/menu_bar.h"
+#include "panes/menu_bar.h"
 
 #include "app/extensions/cmd_ext_table.h"
 #include "app/extensions/pane_extensions.h"

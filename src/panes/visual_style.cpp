@@ -1,4 +1,4 @@
-#include "browser/panes/visual_style.h"
+#include "panes/visual_style.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>

@@ -2,15 +2,14 @@
 // The preview control the Preview pane hosts. It stands in for the control until it is
 // built: it keeps what it is asked to show, clear, refresh and reload.
 #include "model/data_manager.h"
-#include "panes/call_log.h"
-#include "ui/window.h"
+#include "trees/stand_in_wnd.h"
 
 class IBrowser;
 namespace app {
 class CPicoraColorManager;
 }  // namespace app
 
-class CPreviewCtrl : public ui::Wnd {
+class CPreviewCtrl : public CStandInWnd {
  public:
   CPreviewCtrl(IBrowser* host, app::CPicoraColorManager* colorManager)
       : host_(host), colorManager_(colorManager) {}
@@ -26,8 +25,6 @@ class CPreviewCtrl : public ui::Wnd {
   int ReloadPreview();
   // The pane was shown or hidden.
   void OnShowWindow(bool show);
-
-  CallLog log;
 
  private:
   IBrowser* host_;

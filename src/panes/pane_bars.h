@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "browser/panes/docking_control_bar.h"
-#include "browser/panes/preview_ctrl.h"
 #include "model/data_manager.h"
 #include "panes/calendar_view.h"
+#include "panes/docking_control_bar.h"
 #include "panes/image_basket.h"
+#include "panes/preview_ctrl.h"
 #include "panes/search_main_wnd.h"
 #include "trees/category_tree_main.h"
 #include "trees/folder_tree_main.h"

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "browse/metadata_value.h"
 #include "foundation/util/format_helpers.h"
+#include "model/metadata_value.h"
 #include "platform/datetime.h"
 #include "resources/strings.h"
 

@@ -1,4 +1,4 @@
-#include "browse/metadata_value.h"
+#include "model/metadata_value.h"
 
 namespace {
 

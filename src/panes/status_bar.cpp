@@ -1,9 +1,9 @@
-#include "browser/panes/status_bar.h"
+#include "panes/status_bar.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>
 
-#include "browser/panes/visual_style.h"
+#include "panes/visual_style.h"
 
 void CPicoraStatusBar::ShowSizeGrip(int show) {
   // The frame calls this on every size; only a change of state is worth a repaint.

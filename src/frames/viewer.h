@@ -1,13 +1,11 @@
 #pragma once
-// The viewer window as the application sees it: its first show, folder following, automatic
-// advance, the open-files request and its idle step, and the factory slot the viewer
-// subsystem fills at start-up.
+// The viewer window as the application and the browsers see it: its first show, folder
+// following, automatic advance, the open-files request, its idle step, the browser it goes
+// back to, and the factory slot the viewer subsystem fills at start-up.
 #include <string>
 #include <vector>
 
-#include "browser/browser.h"
-
-class CBrowser;
+#include "frames/browser.h"
 
 // WM_USER+10, lParam the address of a ViewerOpenRequest: opens the listed files; answers
 // non-zero when something opened.
@@ -27,8 +25,7 @@ struct ViewerOpenRequest {
   int options = 0;
 };
 
-// The viewer as the application holds it in its viewer table; the concrete frame is
-// `Viewer` (viewer/viewer_frame.h).
+// The viewer as the application holds it in its viewer table and a browser pairs with it.
 class ViewerWindow : public IBrowser {
  public:
   // Full screen when "ViewerFullScreenMode" asks, else the saved placement; focused.
@@ -50,7 +47,7 @@ class ViewerWindow : public IBrowser {
     return false;
   }
   // The browser the viewer goes back to when it closes; null: it closes for good.
-  virtual void SetPairedBrowser(CBrowser* /*browser*/) {}
+  virtual void SetPairedBrowser(BrowserWindow* /*browser*/) {}
 };
 
 class ViewerFactory {

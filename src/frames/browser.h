@@ -1,25 +1,29 @@
 #pragma once
-// The browser window as the application sees it: the host interface every window that shows
-// items offers (the viewer too), the browser frame with its first show, navigation and idle
-// step, the device records the command line posts to it, and the factory slot the browser
-// subsystem fills at start-up.
+// The window contracts every window folder meets the others through: the host interface every
+// window that shows items offers (the browser, the viewer, the item-selection dialogs), the
+// browser as the application sees it (first show, navigation, idle step, the return from its
+// viewer), what every window is built from, the device records the command line posts to a
+// browser, and the factory slot the browser subsystem fills at start-up.
 #include <string>
 #include <vector>
 
+#include "foundation/threads/observer.h"
 #include "model/data_manager.h"
+#include "model/hub_window.h"
 #include "platform/wintypes.h"
 
 class CDBNotificationHandlers;
 class DataManager;
+class IBrowser;
 class QWidget;
 namespace app {
 class COptions;
+class CPicoraApp;
 class CPicoraColorManager;
 }  // namespace app
 namespace ui {
 class FrameWnd;
 }  // namespace ui
-#include "foundation/threads/observer.h"
 
 // Messages a browser takes from the application; lParam is a heap DeviceArrivalRecord that
 // the browser deletes.
@@ -32,7 +36,6 @@ struct DeviceArrivalRecord {
   std::string text;  // a mounted folder, or a device name
 };
 
-class CViewFilter;
 class CHistoryItem;    // a whole browse scope: folders, categories, ratings, date ranges, mode
 struct CCategory;      // one category of the catalog, as the category pane hands it over
 struct CSearchRecord;  // what the Search pane asks the view filter to browse
@@ -161,10 +164,12 @@ struct BrowserTableEvent : BrowserEvent {
 // The host interface of every window that shows items (browser, viewer, the item-selection
 // dialogs): panes, lists, dialogs and tools reach the window only through it. The window's
 // observers hang on the interface itself. An implementer keeps the default of what it has no
-// use for: the notifications do nothing, the getters answer null, false or nothing.
+// use for: the notifications do nothing, the getters answer null, false or nothing. The
+// part of it the item model needs is HubWindow (model/hub_window.h).
 //
-// The order below is the slot order other code relies on; slot 59 is unused.
-class IBrowser : public foundation::Observable {
+// The order below is the slot order other code relies on; slots 57 (the concrete view
+// filter, which stays the browser's own) and 59 are unused.
+class IBrowser : public foundation::Observable, public HubWindow {
  public:
   // 0, 1: an item table a dialog hands its host; not owned.
   virtual CDirRefTable* GetAttachedItems() { return nullptr; }
@@ -179,11 +184,11 @@ class IBrowser : public foundation::Observable {
   virtual void BrowseCalendarRanges(const std::vector<catalog::CCalendarDateRange>& /*ranges*/,
                                     int /*flag*/) {}
   // 8-11: items changed under the window.
-  virtual void ItemsChanged(const CDirRefTable& /*items*/) {}
+  void ItemsChanged(const CDirRefTable& /*items*/) override {}
   virtual void AddItemsToScope(DirEntryRefCountPtr /*folder*/, const CDirRefTable& /*items*/,
                                int /*flag*/) {}
   // Drops the paths (folders with everything below them, or single items) from the scope.
-  virtual void RemoveFoldersFromScope(const std::vector<std::string>& /*paths*/) {}
+  void RemoveFoldersFromScope(const std::vector<std::string>& /*paths*/) override {}
   virtual void ItemAttributesChanged(const CDirRefTable& /*items*/) {}
   // 12-17: notifications passed on to the observers.
   virtual void FocusChanged(const CDirRefTable& /*items*/) {}
@@ -247,20 +252,22 @@ class IBrowser : public foundation::Observable {
   }
   virtual void ShowBrowserWindow() {}
   // The catalog's notification handlers the window registered with (null: no catalog).
-  virtual void SetNotificationHandlers(CDBNotificationHandlers* /*handlers*/) {}
+  void SetNotificationHandlers(CDBNotificationHandlers* /*handlers*/) override {}
   virtual void CategoriesChanged() {}
   // 53: any of the outputs may be null.
   virtual void GetScope(CDirRefTable* /*folders*/, std::vector<CCategory>* /*categories*/,
                         std::vector<catalog::CCalendarDateRange>* /*ranges*/) {}
   virtual void SearchCategory(const CCategory& /*category*/) {}
   // 55-61: the window's parts.
-  virtual ui::FrameWnd* GetFrameWnd() { return nullptr; }
-  virtual app::COptions* GetOptions() { return nullptr; }
-  // What the window's file list shows (browser/view_filter.h); null in a window without one.
-  virtual CViewFilter* GetViewFilter() { return nullptr; }
+  ui::FrameWnd* GetFrameWnd() override { return nullptr; }
+  app::COptions* GetOptions() override { return nullptr; }
   virtual DataManager* GetDataManager() { return nullptr; }
   virtual CDBNotificationHandlers* GetNotificationHandlers() { return nullptr; }
   virtual app::PhotoEditorList* GetPhotoEditors() { return nullptr; }
+  // 62, 63: how many folders and date ranges the window's scope holds; 0 in a window without
+  // a view filter.
+  virtual int GetScopeFolderCount() { return 0; }
+  virtual int GetScopeDateRangeCount() { return 0; }
 
  protected:
   IBrowser() = default;
@@ -269,8 +276,7 @@ class IBrowser : public foundation::Observable {
   ~IBrowser() = default;
 };
 
-// A browser window as the application sees it (the window itself is CBrowser, in
-// browser/browser_frame.h).
+// A browser window as the application and the viewer see it.
 class BrowserWindow : public IBrowser {
  public:
   // Navigates to a path; an empty text goes to the start location.
@@ -279,14 +285,19 @@ class BrowserWindow : public IBrowser {
   virtual void ShowFirstTime() = 0;
   // Called from the application's idle step; true asks for more idle time.
   virtual bool OnIdle(LONG count) = 0;
+  // Back from the viewer this browser handed its items to: the window shows again with
+  // `item` selected, rescanning its folder when `rescan`.
+  virtual void ReturnFromViewer(const DirEntryRefCountPtr& /*item*/, bool /*rescan*/) {}
 };
 
-// What every window is built from; the application owns all four.
+// What every window is built from; the application owns all of them.
 struct WindowParts {
   DataManager* dataManager = nullptr;
   CDBNotificationHandlers* handlers = nullptr;  // null while no catalog is open
   app::COptions* options = nullptr;
   app::CPicoraColorManager* colorManager = nullptr;
+  // The application the window belongs to; null for a window made outside the program.
+  app::CPicoraApp* application = nullptr;
 };
 
 class BrowserFactory {

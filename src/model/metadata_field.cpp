@@ -1,4 +1,4 @@
-#include "browse/metadata_field.h"
+#include "model/metadata_field.h"
 
 #include "resources/strings.h"
 

@@ -1,4 +1,4 @@
-#include "browser/panes/docking_control_bar.h"
+#include "panes/docking_control_bar.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,8 +9,8 @@
 #include <QTabBar>
 #include <functional>
 
-#include "browser/panes/visual_style.h"
 #include "foundation/controls/theme.h"
+#include "panes/visual_style.h"
 #include "ui/draw.h"
 #include "ui/frame/frame_wnd.h"
 

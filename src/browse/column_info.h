@@ -3,7 +3,7 @@
 // tiles and thumbnail views, each naming a metadata field by its property tag and group.
 #include "foundation/containers/table.h"
 
-namespace browser {
+namespace browse {
 
 struct ColumnInfo {
   int tag = 0;
@@ -21,4 +21,4 @@ struct CTilesInfo {
 using ColumnInfoTable = foundation::Table<ColumnInfo>;
 using CTilesInfoTable = foundation::Table<CTilesInfo>;
 
-}  // namespace browser
+}  // namespace browse
