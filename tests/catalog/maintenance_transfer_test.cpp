@@ -48,12 +48,6 @@ struct SourceCatalog : MaintenanceCatalog {
   }
 };
 
-// Reads a catalog folder through a connection of its own.
-std::set<std::string> DescribeFolder(const std::string& folder) {
-  MaintenanceCatalog c(folder, kConnNormal);
-  return c.Describe();
-}
-
 }  // namespace
 
 TEST(CatalogMaintenanceTransfer, ExchangeFileCarriesAssetsKeywordsAndLinksToAnotherUser) {
@@ -119,7 +113,21 @@ TEST(CatalogMaintenanceTransfer, TableCopyOfASelectionTakesOnlyWhatBelongsToIt) 
                                                 TestUser::Documents().c_str(),
                                                 TestUser::Desktop().c_str(), nullptr),
             kDbOk);
-  EXPECT_EQ(DescribeFolder(copy), wanted);
+  {
+    MaintenanceCatalog c(copy, kConnNormal);
+    EXPECT_EQ(c.Describe(), wanted);
+    // Nothing of the other assets came along: one keyword each, links of the first only.
+    auto live = [&](TableSlot slot) {
+      int n = 0;
+      c.Catalog()->GetTable(slot)->ForEachWhere("", [&] {
+        ++n;
+        return true;
+      });
+      return n;
+    };
+    EXPECT_EQ(live(TableSlot::kLookupValueItem), 3);
+    EXPECT_EQ(live(TableSlot::kJoinCategoryAsset), 2) << "assets 0 and 12 are linked";
+  }
 
   // The whole catalog, merged into another one as a catalog folder.
   const std::string whole = picora::test::MakeTempDir("whole").string() + "/";
@@ -264,6 +272,8 @@ TEST(CatalogMaintenanceTransfer, ArgumentsAndConnectionTypesOfEveryOperation) {
       {"cleaning folders on a normal connection", kConnNormal,
        [&](auto& m, auto*) { return m.RemoveFolderContents(nullptr, 0); }, kDbNeedsExclusive, false,
        false},
+      {"upgrade on a normal connection", kConnNormal,
+       [&](auto& m, auto*) { return m.UpgradeDatabase(); }, kDbNeedsUpgrade, false, false},
       {"orphan map without map or queue", kConnNormal,
        [&](auto& m, auto*) { return m.GetOrphanAssetCheckRecMap(nullptr, nullptr); }, kDbInvalidArg,
        false, false},
@@ -360,9 +370,6 @@ TEST(CatalogMaintenanceTransfer, UpgradeDecidesByTheCatalogVersion) {
     EXPECT_EQ(after, before) << "only the version file is written";
   }
   RegisterCatalogConverters(previous);
-
-  ServiceCatalog normal(NewCatalog("upgrade"), kConnNormal);
-  EXPECT_EQ(normal.conn.GetMaintenanceInterface()->UpgradeDatabase(), kDbNeedsUpgrade);
 }
 
 namespace {
