@@ -3,23 +3,19 @@
 #include <mutex>
 #include <string>
 
+#include "catalog/services/folder_assets.h"
 #include "catalog/storage/table_name_lock.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/small_tables.h"
-#include "catalog/storage/tables/temp_id_table.h"
 #include "catalog/storage/tables/thumb_table.h"
 #include "xbase/codes.h"
-#include "xbase/relation.h"
 #include "xbase/table.h"
 
 namespace catalog {
 namespace {
 
 constexpr const char* kLiveAssetTag = "AID_ND_TAG";
-// Assets that stand for sub-folders carry this file type.
-constexpr const char* kFilesOnlyQuery = "FILE_TP_ID <> 1 .AND. .NOT. DELETED()";
-constexpr const char* kAllEntriesQuery = ".NOT. DELETED()";
 
 // The existence test and the append of a thumbnail, between the connections of this
 // process (the engine's table lock covers other processes, not other handles of this one).
@@ -205,23 +201,8 @@ int CDBThumbnailInterface::AssetsInFolder(std::int64_t folderId, bool withSubfol
   CDBIDVector folderIds;
   if (rc == kDbOk && withSubfolders) rc = folders->GetChildren(folderId, folderIds);
   if (rc == kDbOk && !withSubfolders) folderIds.Add(folderId);
-  CDBTempIDTable set(core_);
-  if (rc == kDbOk) rc = set.Create();
-  if (rc == kDbOk) rc = set.AddIDs(folderIds);
-  if (rc != kDbOk) return rc;
-
-  xbase::Table* a = assets->GetDataHandle();
-  if (!a || !set.GetDataHandle()) return kDbNotOpen;
-  if (const int m = assets->MapResult(a->SelectTag(kIdNdTag)); m != kDbOk) return m;
-  xbase::Relation relation(*a);
-  const int slave = relation.AddSlave(-1, *set.GetDataHandle(), "FOLDER_ID", CDBTempIDTable::kTag,
-                                      xbase::RelationType::kExact, xbase::RelationMissing::kSkip);
-  if (slave < 0) return assets->MapResult(slave);
-  if (const int m = assets->MapResult(relation.SetQuery(query)); m != kDbOk) return m;
-  int step = relation.Top();
-  for (; step == 0; step = relation.Skip(1))
-    assetIds.push_back(assets->GetInt64(CDBAssetTable::kIdColumn));
-  return step == xbase::kEof ? kDbOk : assets->MapResult(step);
+  if (rc == kDbOk) rc = AssetIDsInFolders(core_, *assets, folderIds, query, assetIds);
+  return rc;
 }
 
 int CDBThumbnailInterface::DoAnyThumbnailsExistInFolder(std::int64_t folderId, bool withSubfolders,
@@ -230,7 +211,7 @@ int CDBThumbnailInterface::DoAnyThumbnailsExistInFolder(std::int64_t folderId, b
   int rc = CheckPointer(exists);
   if (rc == kDbOk) *exists = 0;
   std::vector<std::int64_t> assetIds;
-  if (rc == kDbOk) rc = AssetsInFolder(folderId, withSubfolders, kFilesOnlyQuery, assetIds);
+  if (rc == kDbOk) rc = AssetsInFolder(folderId, withSubfolders, kLiveFilesQuery, assetIds);
   CDBCatalog* catalog = GetCatalog();
   for (std::size_t i = 0; rc == kDbOk && *exists == 0 && i < assetIds.size(); ++i) {
     for (const CDBThumbDefnRec& defn : catalog->ThumbDefinitions()) {
@@ -253,7 +234,7 @@ int CDBThumbnailInterface::DeleteThumbnailsInFolder(std::int64_t folderId, bool 
   // A delete is a write like any other: a read-only connection deletes nothing.
   int rc = CheckWritable();
   std::vector<std::int64_t> assetIds;
-  if (rc == kDbOk) rc = AssetsInFolder(folderId, withSubfolders, kAllEntriesQuery, assetIds);
+  if (rc == kDbOk) rc = AssetsInFolder(folderId, withSubfolders, kLiveAssetsQuery, assetIds);
   CDBCatalog* catalog = GetCatalog();
   for (std::size_t i = 0; rc == kDbOk && i < assetIds.size(); ++i) {
     for (const CDBThumbDefnRec& defn : catalog->ThumbDefinitions()) {
