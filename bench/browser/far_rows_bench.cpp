@@ -128,7 +128,7 @@ bool Measure(int run, Screens& out) {
   options.GetFileListOptions().Access()->listStyle = 0;  // thumbnails
   options.GetDisplayOptions().Access()->showTipOfDay = 0;
   app::CPicoraColorManager colors;
-  auto browser = std::make_unique<CBrowser>(hub.get(), nullptr, &options, &colors);
+  auto browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
   browser->LoadFrame();
   browser->resize(kWidth, kHeight);
   browser->ShowFirstTime();

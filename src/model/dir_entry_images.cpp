@@ -61,8 +61,10 @@ std::shared_ptr<plugins::Image> CDirEntry::GetImage() {
 
 bool CDirEntry::GetThumbnail(imaging::Dib& out) {
   // The window's cache keys its thumbnails by the hub's handle of the item.
-  DirEntryRefCountPtr self = hub_ ? hub_->LookupItem(GetPath()) : nullptr;
-  if (!self || self.get() != this) return false;
+  DirEntryRefCountPtr self;
+  if (!hub_ || !hub_->GetItem(self, GetPath(), nullptr, nullptr, false, nullptr) ||
+      self.get() != this)
+    return false;
   auto* holder = new imaging::SharedDib(imaging::Dib());
   const bool found = GetThumbnail(self, *holder, 0, 1, false) && !holder->dib.IsEmpty();
   if (found) out = std::move(holder->dib);
