@@ -87,7 +87,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   InstallMetadataService();
-  RegisterStandInMenus();
+  standInMenus_ = RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.
   foundation::RegisterColorPickerClasses();
@@ -113,6 +113,7 @@ CPicoraApp::~CPicoraApp() {
   colorManagers_.clear();
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
+  if (standInMenus_) UnregisterStandInMenus();
   if (g_application == this) g_application = nullptr;
 }
 
