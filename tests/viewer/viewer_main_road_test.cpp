@@ -19,6 +19,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "double_click.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "model/data_manager.h"
@@ -122,7 +123,7 @@ class ViewerMainRoadTest : public browser_test::BrowserWindowFixture {
     const RECT cell = list->GetItemRect(index, ui::LVIR_ICON);
     const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    picora::test::DoubleClick(list->viewport(), Qt::LeftButton, centre);
     PumpUntil([] { return ShownViewer() != nullptr; }, 10000);
     return ShownViewer();
   }
@@ -174,7 +175,7 @@ TEST_F(ViewerMainRoadTest, DoubleClickViewsStepsAndClosingSelectsTheLastShownPic
   const RECT cell = list->GetItemRect(second, ui::LVIR_ICON);
   const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+  picora::test::DoubleClick(list->viewport(), Qt::LeftButton, centre);
 
   ASSERT_TRUE(PumpUntil([] { return ShownViewer() != nullptr; }, 10000))
       << "the double click opened no viewer";
