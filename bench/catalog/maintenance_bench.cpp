@@ -318,4 +318,11 @@ BENCHMARK(BM_SqliteVacuum)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The fixtures take a quarter of a gigabyte: they go with the run.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(bench::BenchDir("maintenance-bench"));
+  return 0;
+}
