@@ -275,88 +275,60 @@ bool Within(const std::set<std::string>& part, const std::set<std::string>& whol
 TEST(CatalogMaintenanceHostileSources, DamagedCatalogFoldersAreRefusedOrReadAsFarAsProven) {
   const CopySource source;
   ASSERT_EQ(source.rows.size(), 20u);
+  const std::string elsewhere = picora::test::MakeTempDir("no-catalog").string() + "/";
+  fs::create_directory(elsewhere + "empty");
+  picora::test::WriteFile(elsewhere + "file", "x");
+  // What is done to a copy of the source's folder.
+  using Damage = std::function<void(const std::string& copy)>;
+  auto noise = [](const char* file, unsigned seed) -> Damage {
+    return [=](const std::string& copy) { Replace(copy + file, seed); };
+  };
+  auto bytes = [](const char* file, std::size_t at, std::string with) -> Damage {
+    return [=](const std::string& copy) { Overwrite(copy + file, at, with); };
+  };
   enum Read { kRefused, kWhole, kPart };
   const struct Case {
     const char* what;
-    std::function<std::string()> make;
+    std::string folder;  // empty: a damaged copy of the source
+    Damage damage;
     int code;
     Read read;
   } cases[] = {
-      {"a missing folder", [] { return picora::test::MakeTempDir("gone").string() + "/none/"; },
+      {"a missing folder", elsewhere + "none/", nullptr, kDbNoCatalog, kRefused},
+      {"an empty folder", elsewhere + "empty/", nullptr, kDbNoCatalog, kRefused},
+      {"a file named as the folder", elsewhere + "file", nullptr, kDbNoCatalog, kRefused},
+      {"no Config table", "", [](const std::string& copy) { fs::remove(copy + "Config.dbf"); },
        kDbNoCatalog, kRefused},
-      {"an empty folder", [] { return picora::test::MakeTempDir("empty").string() + "/"; },
-       kDbNoCatalog, kRefused},
-      {"a file named as the folder",
-       [] {
-         const std::string p = picora::test::MakeTempDir("file").string() + "/catalog";
-         picora::test::WriteFile(p, "x");
-         return p;
-       },
-       kDbNoCatalog, kRefused},
-      {"no Config table",
-       [&] { return source.Damaged([](const std::string& d) { fs::remove(d + "Config.dbf"); }); },
-       kDbNoCatalog, kRefused},
-      {"an Asset table of noise",
-       [&] { return source.Damaged([](const std::string& d) { Replace(d + "Asset.dbf", 2); }); },
-       kDbDamaged, kRefused},
-      {"an Asset header longer than the file",
-       [&] {
-         return source.Damaged(
-             [](const std::string& d) { Overwrite(d + "Asset.dbf", 8, "\xff\xff"); });
-       },
-       kDbDamaged, kRefused},
-      {"a FolderRoot table of noise",
-       [&] {
-         return source.Damaged([](const std::string& d) { Replace(d + "FolderRoot.dbf", 3); });
-       },
-       kDbDamaged, kRefused},
-      {"a Folder table of noise",
-       [&] { return source.Damaged([](const std::string& d) { Replace(d + "Folder.dbf", 4); }); },
-       kDbDamaged, kRefused},
+      {"an Asset table of noise", "", noise("Asset.dbf", 2), kDbDamaged, kRefused},
+      {"an Asset header longer than the file", "", bytes("Asset.dbf", 8, "\xff\xff"), kDbDamaged,
+       kRefused},
+      {"a FolderRoot table of noise", "", noise("FolderRoot.dbf", 3), kDbDamaged, kRefused},
+      {"a Folder table of noise", "", noise("Folder.dbf", 4), kDbDamaged, kRefused},
       // What the engine repairs from the bytes that are there.
-      {"an Asset table cut in half",
-       [&] {
-         return source.Damaged([](const std::string& d) {
-           fs::resize_file(d + "Asset.dbf", fs::file_size(d + "Asset.dbf") / 2);
-         });
+      {"an Asset table cut in half", "",
+       [](const std::string& copy) {
+         fs::resize_file(copy + "Asset.dbf", fs::file_size(copy + "Asset.dbf") / 2);
        },
        kDbOk, kPart},
-      {"an Asset record count of 2^31 - 1",
-       [&] {
-         return source.Damaged(
-             [](const std::string& d) { Overwrite(d + "Asset.dbf", 4, "\xff\xff\xff\x7f"); });
+      {"an Asset record count of 2^31 - 1", "", bytes("Asset.dbf", 4, "\xff\xff\xff\x7f"), kDbOk,
+       kWhole},
+      {"an Asset record length of 65535", "", bytes("Asset.dbf", 10, "\xff\xff"), kDbOk, kWhole},
+      {"memo blocks claiming 2 GB each", "",
+       [](const std::string& copy) {
+         const std::uintmax_t size = fs::file_size(copy + "Asset.fpt");
+         for (std::uintmax_t at = 512; at + 8 <= size; at += 64)
+           Overwrite(copy + "Asset.fpt", std::size_t(at) + 4, "\x7f\xff\xff\xff");
        },
        kDbOk, kWhole},
-      {"an Asset record length of 65535",
-       [&] {
-         return source.Damaged(
-             [](const std::string& d) { Overwrite(d + "Asset.dbf", 10, "\xff\xff"); });
-       },
-       kDbOk, kWhole},
-      {"memo blocks claiming 2 GB each",
-       [&] {
-         return source.Damaged([](const std::string& d) {
-           const std::uintmax_t size = fs::file_size(d + "Asset.fpt");
-           for (std::uintmax_t at = 512; at + 8 <= size; at += 64)
-             Overwrite(d + "Asset.fpt", std::size_t(at) + 4, "\x7f\xff\xff\xff");
-         });
-       },
-       kDbOk, kWhole},
-      {"a memo file of noise",
-       [&] { return source.Damaged([](const std::string& d) { Replace(d + "Asset.fpt", 6); }); },
-       kDbOk, kWhole},
+      {"a memo file of noise", "", noise("Asset.fpt", 6), kDbOk, kWhole},
       // A thumbnail table found damaged is made anew, empty: the pictures are made again.
-      {"a thumbnail table of noise",
-       [&] { return source.Damaged([](const std::string& d) { Replace(d + "Thumb1.dbf", 5); }); },
-       kDbOk, kWhole},
-      {"an Asset index of noise",
-       [&] { return source.Damaged([](const std::string& d) { Replace(d + "Asset.cdx", 7); }); },
-       kDbOk, kWhole},
+      {"a thumbnail table of noise", "", noise("Thumb1.dbf", 5), kDbOk, kWhole},
+      {"an Asset index of noise", "", noise("Asset.cdx", 7), kDbOk, kWhole},
   };
   MaintenanceCatalog refusing;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const std::string folder = k.make();
+    const std::string folder = k.folder.empty() ? source.Damaged(k.damage) : k.folder;
     std::optional<MaintenanceCatalog> fresh;
     if (k.read != kRefused) fresh.emplace();
     MaintenanceCatalog& target = fresh ? *fresh : refusing;
