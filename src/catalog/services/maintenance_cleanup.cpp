@@ -12,6 +12,7 @@
 #include "catalog/storage/folder_caches.h"
 #include "catalog/storage/folder_path.h"
 #include "catalog/storage/query_result_queue.h"
+#include "catalog/storage/queue_progress.h"
 #include "catalog/storage/tables/folder_root_table.h"
 #include "catalog/storage/tables/folder_table.h"
 #include "platform/text_case.h"
@@ -21,8 +22,6 @@
 
 namespace catalog {
 namespace {
-
-constexpr unsigned kTextDone = 22512;
 
 // Step numbers of the optimisation run.
 constexpr int kStepPack = 1;
