@@ -24,10 +24,7 @@ namespace catalog {
 namespace {
 
 // Step numbers of the optimisation run.
-constexpr int kStepPack = 1;
-constexpr int kStepPackMemos = 2;
-constexpr int kStepCompactThumbnails = 3;
-constexpr int kStepReindex = 4;
+enum Step : int { kStepPack = 1, kStepPackMemos, kStepCompactThumbnails, kStepReindex };
 
 // The live assets under "Local" roots, in asset ID order, each with its native full path.
 // Folders are looked up once each: many assets share one.
