@@ -32,7 +32,6 @@ class COptionsNewBrowserDlg : public COptionsDlgTemplate {
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBits; }
 
   foundation::LPCITEMIDLIST GetCurrentFolder() const { return current_; }
 
@@ -43,14 +42,8 @@ class COptionsNewBrowserDlg : public COptionsDlgTemplate {
   void EnableTrayBoxes();
   void SetFolder(foundation::LPITEMIDLIST list);
 
-  foundation::LockedShared<CGlobalOptions> global_;
+  // The stored start rule counts as a switch: any number but 0 is the last folder.
   int startInLastDir_ = 0, loadedStartInLastDir_ = 0;
-  int clearHistory_ = 0, loadedClearHistory_ = 0;
-  int showTray_ = 0, loadedShowTray_ = 0;
-  int runInTray_ = 0, loadedRunInTray_ = 0;
-  int runAtLogon_ = 0, loadedRunAtLogon_ = 0;
-  int fullPath_ = 0, loadedFullPath_ = 0;
-  int scheme_ = 0, loadedScheme_ = 0;
   foundation::LPITEMIDLIST current_ = nullptr;  // owned
   foundation::LPITEMIDLIST loaded_ = nullptr;   // owned
 };

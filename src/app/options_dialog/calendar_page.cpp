@@ -32,7 +32,16 @@ const char* const kDays[] = {"星期日", "星期一", "星期二", "星期三",
 }  // namespace
 
 COptionsCalendarDlg::COptionsCalendarDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(CalendarTemplate(), kTitleId, context.options) {}
+    : COptionsDlgTemplate(CalendarTemplate(), kTitleId, context.options) {
+  using G = CCalendarViewOptions;
+  const auto calendar = &COptions::GetCalendarViewOptions;
+  SetChangeBits(kChangeBit);
+  Bind(startOfWeek_, calendar, &G::startOfWeek, 0);
+  Bind(group_, calendar, &G::groupName, 1);
+  Bind(tag_, calendar, &G::tagName, 11);
+  Bind(filters_, calendar, &G::useFileListFilters, 0);
+  Bind(clock24_, calendar, &G::use24HourClock, 0);
+}
 
 const ui::MessageMap& COptionsCalendarDlg::BaseMap() {
   static const auto map =
@@ -46,13 +55,7 @@ const ui::MessageMap& COptionsCalendarDlg::BaseMap() {
 void COptionsCalendarDlg::Load() {
   if (auto* list = GetDlgItem<ui::ComboBox>(kStartOfWeekId); list && list->GetCount() == 0)
     for (const char* day : kDays) list->AddString(day);
-  const auto calendar = GetOptions()->GetCalendarViewOptions();
-  using G = CCalendarViewOptions;
-  startOfWeek_ = loadedStartOfWeek_ = Read(calendar, &G::startOfWeek);
-  group_ = loadedGroup_ = Read(calendar, &G::groupName);
-  tag_ = loadedTag_ = Read(calendar, &G::tagName);
-  filters_ = loadedFilters_ = Read(calendar, &G::useFileListFilters);
-  clock24_ = loadedClock24_ = Read(calendar, &G::use24HourClock);
+  COptionsDlgTemplate::Load();
   ShowMembers();
 }
 
@@ -67,21 +70,11 @@ void COptionsCalendarDlg::ShowMembers() {
 
 void COptionsCalendarDlg::Save() {
   clock24_ = IsDlgButtonChecked(k24HourId) != 0 ? 1 : 0;
-  const auto calendar = GetOptions()->GetCalendarViewOptions();
-  using G = CCalendarViewOptions;
-  WriteIfChanged(calendar, &G::startOfWeek, startOfWeek_, loadedStartOfWeek_);
-  WriteIfChanged(calendar, &G::groupName, group_, loadedGroup_);
-  WriteIfChanged(calendar, &G::tagName, tag_, loadedTag_);
-  WriteIfChanged(calendar, &G::useFileListFilters, filters_, loadedFilters_);
-  WriteIfChanged(calendar, &G::use24HourClock, clock24_, loadedClock24_);
+  COptionsDlgTemplate::Save();
 }
 
 void COptionsCalendarDlg::SetDefaults() {
-  startOfWeek_ = 0;
-  group_ = 1;
-  tag_ = 11;
-  filters_ = 0;
-  clock24_ = 0;
+  COptionsDlgTemplate::SetDefaults();
   ShowMembers();
 }
 

@@ -39,7 +39,6 @@ class COptionsCalendarDlg : public COptionsDlgTemplate {
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
 
  private:
   void OnDateType(UINT id);
@@ -47,11 +46,7 @@ class COptionsCalendarDlg : public COptionsDlgTemplate {
   void OnStartOfWeek();
   void ShowMembers();
 
-  int startOfWeek_ = 0, loadedStartOfWeek_ = 0;
-  int group_ = 1, loadedGroup_ = 1;
-  int tag_ = 11, loadedTag_ = 11;
-  int filters_ = 0, loadedFilters_ = 0;
-  int clock24_ = 0, loadedClock24_ = 0;
+  int startOfWeek_ = 0, group_ = 1, tag_ = 11, filters_ = 0, clock24_ = 0;
 };
 
 }  // namespace app

@@ -54,11 +54,7 @@ class COptionsNewDatabaseDlg : public COptionsDlgTemplate {
   foundation::LockedShared<CGlobalOptions> global_;
   IBrowser* browser_;
   std::string loadedPath_;
-  int backup_ = 1, loadedBackup_ = 1;
-  int interval_ = 3, loadedInterval_ = 3;
-  int importExif_ = 1, loadedImportExif_ = 1;
-  int setDate_ = 0, loadedSetDate_ = 0;
-  int dateRadio_ = 0, loadedDateRadio_ = 0;
+  int setDate_ = 0, dateRadio_ = 0;
   SYSTEMTIME givenDate_{};
   bool exifSwitchedOn_ = false;
 };

@@ -26,45 +26,19 @@ ui::DialogTemplate DetailsTemplate() {
 COptionsDetailsDlg::COptionsDetailsDlg(const OptionsPageContext& context)
     : COptionsDlgTemplate(DetailsTemplate(), 1031, context.options),
       dataManager_(context.dataManager),
-      frame_(context.frame) {}
+      frame_(context.frame) {
+  const auto list = &COptions::GetFileListOptions;
+  SetChangeBits(kChangeBits);
+  Bind(kFullRowId, Shown::kSwitch, list, &F::fullRowSelect, 1);
+  Bind(kGridId, Shown::kSwitch, list, &F::showGrid, 0);
+  Bind(kAutoWidthId, Shown::kSwitch, list, &F::columnAutoWidth, 0);
+  Bind(kSortHighlightId, Shown::kSwitch, list, &F::highlightSortColumn, 1);
+}
 
 const ui::MessageMap& COptionsDetailsDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())
                               .Notify(kColumnsId, ui::BN_CLICKED, &D::OnColumns);
   return map;
-}
-
-// The four boxes are set and read directly; data exchange does not cover them.
-void COptionsDetailsDlg::Load() {
-  auto list = GetOptions()->GetFileListOptions().Access();
-  loadedGrid_ = list->showGrid;
-  loadedFullRow_ = list->fullRowSelect;
-  loadedAutoWidth_ = list->columnAutoWidth;
-  loadedSortHighlight_ = list->highlightSortColumn;
-  CheckDlgButton(kGridId, loadedGrid_ ? 1 : 0);
-  CheckDlgButton(kFullRowId, loadedFullRow_ ? 1 : 0);
-  CheckDlgButton(kAutoWidthId, loadedAutoWidth_ ? 1 : 0);
-  CheckDlgButton(kSortHighlightId, loadedSortHighlight_ ? 1 : 0);
-}
-
-void COptionsDetailsDlg::Save() {
-  auto list = GetOptions()->GetFileListOptions();
-  // Compared as switches: a stored 2 is as much "on" as a checked box.
-  const auto save = [&](UINT box, int F::*member, int loaded) {
-    const int checked = IsDlgButtonChecked(box) ? 1 : 0;
-    if (checked != (loaded ? 1 : 0)) Write(list, member, checked);
-  };
-  save(kFullRowId, &F::fullRowSelect, loadedFullRow_);
-  save(kGridId, &F::showGrid, loadedGrid_);
-  save(kAutoWidthId, &F::columnAutoWidth, loadedAutoWidth_);
-  save(kSortHighlightId, &F::highlightSortColumn, loadedSortHighlight_);
-}
-
-void COptionsDetailsDlg::SetDefaults() {
-  CheckDlgButton(kFullRowId, 1);
-  CheckDlgButton(kGridId, 0);
-  CheckDlgButton(kAutoWidthId, 0);
-  CheckDlgButton(kSortHighlightId, 1);
 }
 
 void COptionsDetailsDlg::OnColumns() {

@@ -19,17 +19,11 @@ class COptionsDetailsDlg : public COptionsDlgTemplate {
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
 
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBits; }
-
  private:
   void OnColumns();
 
   DataManager* dataManager_;
   COptionsDlg* frame_;
-  int loadedGrid_ = 0, loadedFullRow_ = 1, loadedAutoWidth_ = 0, loadedSortHighlight_ = 1;
 };
 
 }  // namespace app

@@ -23,7 +23,9 @@ ui::DialogTemplate DitherTemplate() {
 }  // namespace
 
 COptionsDisplayDitherDlg::COptionsDisplayDitherDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(DitherTemplate(), 1021, context.options) {}
+    : COptionsDlgTemplate(DitherTemplate(), 1021, context.options) {
+  SetChangeBits(kChangeBits);
+}
 
 int CDisplayOptions::*COptionsDisplayDitherDlg::Setting(int depth, int list) {
   static int CDisplayOptions::*const eight[] = {

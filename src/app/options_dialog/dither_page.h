@@ -19,7 +19,6 @@ class COptionsDisplayDitherDlg : public COptionsDlgTemplate {
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBits; }
 
  private:
   static constexpr UINT kListIds[3] = {kViewerId, kPreviewId, kThumbnailsId};

@@ -3,7 +3,6 @@
 #include "app/options_dialog/options_dlg.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser_dialogs.h"
-#include "ui/data_exchange.h"
 
 namespace app {
 namespace {
@@ -31,7 +30,22 @@ ui::DialogTemplate FileListTemplate() {
 }  // namespace
 
 COptionsNewFilelistDlg::COptionsNewFilelistDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(FileListTemplate(), 1027, context.options), frame_(context.frame) {}
+    : COptionsDlgTemplate(FileListTemplate(), 1027, context.options), frame_(context.frame) {
+  using L = CFileListOptions;
+  const auto list = &COptions::GetFileListOptions;
+  SetChangeBits(kChangeBits);
+  Bind(kGroupArchivesId, Shown::kCheck, list, &L::groupArchives, 0);
+  Bind(kNoHighlightId, Shown::kRadio, list, &L::highlightStyle, 2);
+  Bind(kAutoSelectId, Shown::kCheck, list, &L::autoSelectNewFiles, 1);
+  Bind(kFolderThumbsId, Shown::kCheck, &COptions::GetThumbnailOptions,
+       &CThumbnailOptions::showThumbOnFolder, 1);
+  Bind(kEmbeddedThumbsId, Shown::kCheck, list, &L::useEmbeddedThumbnails, 1);
+  Bind(kShellMenuId, Shown::kCheck, &COptions::GetGenericOptions,
+       &CGenericOptions::showShellContextAsDefault, 0);
+  Bind(kInfoTipsId, Shown::kCheck, list, &L::showInfoTips, 1);
+  Bind(kHotTrackingId, Shown::kCheck, &COptions::GetBrowserOptions, &CBrowserOptions::hotTracking,
+       1);
+}
 
 const ui::MessageMap& COptionsNewFilelistDlg::BaseMap() {
   using D = COptionsNewFilelistDlg;
@@ -46,71 +60,16 @@ bool COptionsNewFilelistDlg::OnInitDialog() {
   return true;
 }
 
-void COptionsNewFilelistDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kAutoSelectId, autoSelect_);
-  dx.Check(kGroupArchivesId, groupArchives_);
-  dx.Check(kEmbeddedThumbsId, embeddedThumbs_);
-  dx.Check(kFolderThumbsId, folderThumbs_);
-  dx.Check(kInfoTipsId, infoTips_);
-  dx.Check(kShellMenuId, shellMenu_);
-  dx.Radio(kNoHighlightId, highlight_);
-  dx.Check(kHotTrackingId, hotTracking_);
-}
-
-void COptionsNewFilelistDlg::Load() {
-  COptions* options = GetOptions();
-  {
-    auto list = options->GetFileListOptions().Access();
-    groupArchives_ = loadedGroupArchives_ = list->groupArchives;
-    highlight_ = loadedHighlight_ = list->highlightStyle;
-    autoSelect_ = loadedAutoSelect_ = list->autoSelectNewFiles;
-    embeddedThumbs_ = loadedEmbeddedThumbs_ = list->useEmbeddedThumbnails;
-    infoTips_ = loadedInfoTips_ = list->showInfoTips;
-  }
-  folderThumbs_ = loadedFolderThumbs_ =
-      Read(options->GetThumbnailOptions(), &CThumbnailOptions::showThumbOnFolder);
-  shellMenu_ = loadedShellMenu_ =
-      Read(options->GetGenericOptions(), &CGenericOptions::showShellContextAsDefault);
-  hotTracking_ = loadedHotTracking_ =
-      Read(options->GetBrowserOptions(), &CBrowserOptions::hotTracking);
-}
-
+// A highlight outside the three choices shows no radio and stays as stored.
 void COptionsNewFilelistDlg::Save() {
-  COptions* options = GetOptions();
-  auto list = options->GetFileListOptions();
-  WriteIfChanged(list, &CFileListOptions::groupArchives, groupArchives_, loadedGroupArchives_);
-  // A highlight outside the three choices shows no radio and stays as stored.
-  if (highlight_ >= 0)
-    WriteIfChanged(list, &CFileListOptions::highlightStyle, highlight_, loadedHighlight_);
-  WriteIfChanged(list, &CFileListOptions::autoSelectNewFiles, autoSelect_, loadedAutoSelect_);
-  WriteIfChanged(options->GetThumbnailOptions(), &CThumbnailOptions::showThumbOnFolder,
-                 folderThumbs_, loadedFolderThumbs_);
-  if (embeddedThumbs_ != loadedEmbeddedThumbs_) {
-    Write(list, &CFileListOptions::useEmbeddedThumbnails, embeddedThumbs_);
-    embeddedChanged_ = true;
-  }
-  WriteIfChanged(options->GetGenericOptions(), &CGenericOptions::showShellContextAsDefault,
-                 shellMenu_, loadedShellMenu_);
-  WriteIfChanged(list, &CFileListOptions::showInfoTips, infoTips_, loadedInfoTips_);
-  WriteIfChanged(options->GetBrowserOptions(), &CBrowserOptions::hotTracking, hotTracking_,
-                 loadedHotTracking_);
+  embeddedChanged_ = Modified(kEmbeddedThumbsId);
+  COptionsDlgTemplate::Save();
 }
 
 DWORD COptionsNewFilelistDlg::GetChangeFlags(DWORD& mask) {
-  mask |= kChangeBits;
+  COptionsDlgTemplate::GetChangeFlags(mask);
   if (embeddedChanged_) mask |= kEmbeddedThumbsBit;
   return mask;
-}
-
-void COptionsNewFilelistDlg::SetDefaults() {
-  groupArchives_ = 0;
-  highlight_ = 2;
-  autoSelect_ = 1;
-  embeddedThumbs_ = 1;
-  shellMenu_ = 0;
-  infoTips_ = 1;
-  folderThumbs_ = 1;
-  hotTracking_ = 1;
 }
 
 void COptionsNewFilelistDlg::OnFilters() {

@@ -28,24 +28,13 @@ class COptionsNewFilelistDlg : public COptionsDlgTemplate {
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
 
   bool OnInitDialog() override;
-  void DoDataExchange(ui::DataExchange& dx) override;
-  void Load() override;
   void Save() override;
-  void SetDefaults() override;
   DWORD GetChangeFlags(DWORD& mask) override;
 
  private:
   void OnFilters();
 
   COptionsDlg* frame_;
-  int groupArchives_ = 0, loadedGroupArchives_ = 0;
-  int highlight_ = 2, loadedHighlight_ = 2;
-  int autoSelect_ = 1, loadedAutoSelect_ = 1;
-  int folderThumbs_ = 1, loadedFolderThumbs_ = 1;
-  int embeddedThumbs_ = 1, loadedEmbeddedThumbs_ = 1;
-  int shellMenu_ = 0, loadedShellMenu_ = 0;
-  int infoTips_ = 1, loadedInfoTips_ = 1;
-  int hotTracking_ = 1, loadedHotTracking_ = 1;
   bool embeddedChanged_ = false;
 };
 

@@ -1,13 +1,13 @@
 #include "app/options_dialog/file_mgmt_page.h"
 
 #include "ui/controls/edit.h"
-#include "ui/data_exchange.h"
 #include "ui/message_box.h"
 
 namespace app {
 namespace {
 
 using D = COptionsNewFileMgmtDlg;
+using G = CFileOperationOptions;
 
 ui::DialogTemplate FileMgmtTemplate() {
   using namespace ui::tpl;
@@ -28,7 +28,17 @@ ui::DialogTemplate FileMgmtTemplate() {
 }  // namespace
 
 COptionsNewFileMgmtDlg::COptionsNewFileMgmtDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(FileMgmtTemplate(), kTitleId, context.options) {}
+    : COptionsDlgTemplate(FileMgmtTemplate(), kTitleId, context.options) {
+  const auto files = &COptions::GetFileOperationOptions;
+  SetChangeBits(kChangeBit);
+  Bind(kConfirmFolderId, Shown::kCheck, files, &G::confirmDirectoryDelete, 1);
+  Bind(kConfirmReadOnlyId, Shown::kCheck, files, &G::confirmReadOnly, 1);
+  Bind(kConfirmFileId, Shown::kCheck, files, &G::confirmDelete, 1);
+  Bind(kRecycleBinId, Shown::kCheck, files, &G::useRecycleBin, 1);
+  Bind(kAskId, Shown::kRadio, &COptions::GetMoveCopyOptions, &CMoveCopyOptions::collideAction, 0);
+  Bind(kClickToRenameId, Shown::kCheck, &COptions::GetFileListOptions,
+       &CFileListOptions::clickToRename, 1);
+}
 
 const ui::MessageMap& COptionsNewFileMgmtDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())
@@ -52,52 +62,18 @@ bool COptionsNewFileMgmtDlg::OnInitDialog() {
   return true;
 }
 
-void COptionsNewFileMgmtDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kConfirmFolderId, confirmFolder_);
-  dx.Check(kConfirmFileId, confirmFile_);
-  dx.Check(kConfirmReadOnlyId, confirmReadOnly_);
-  dx.Check(kClickToRenameId, clickToRename_);
-  dx.Check(kRecycleBinId, recycleBin_);
-  dx.Radio(kAskId, collide_);
-}
-
 void COptionsNewFileMgmtDlg::Load() {
-  const auto files = GetOptions()->GetFileOperationOptions();
-  using G = CFileOperationOptions;
-  confirmFolder_ = loadedConfirmFolder_ = Read(files, &G::confirmDirectoryDelete);
-  confirmFile_ = loadedConfirmFile_ = Read(files, &G::confirmDelete);
-  confirmReadOnly_ = loadedConfirmReadOnly_ = Read(files, &G::confirmReadOnly);
-  recycleBin_ = loadedRecycleBin_ = Read(files, &G::useRecycleBin);
-  loadedSeparator_ = Read(files, &G::renameSeparator);
-  clickToRename_ = loadedClickToRename_ =
-      Read(GetOptions()->GetFileListOptions(), &CFileListOptions::clickToRename);
-  collide_ = loadedCollide_ =
-      Read(GetOptions()->GetMoveCopyOptions(), &CMoveCopyOptions::collideAction);
+  COptionsDlgTemplate::Load();
+  loadedSeparator_ = Read(GetOptions()->GetFileOperationOptions(), &G::renameSeparator);
 }
 
 void COptionsNewFileMgmtDlg::Save() {
-  const auto files = GetOptions()->GetFileOperationOptions();
-  using G = CFileOperationOptions;
-  WriteIfChanged(files, &G::confirmDirectoryDelete, confirmFolder_, loadedConfirmFolder_);
-  WriteIfChanged(files, &G::confirmReadOnly, confirmReadOnly_, loadedConfirmReadOnly_);
-  WriteIfChanged(files, &G::confirmDelete, confirmFile_, loadedConfirmFile_);
-  WriteIfChanged(files, &G::useRecycleBin, recycleBin_, loadedRecycleBin_);
-  WriteIfChanged(GetOptions()->GetMoveCopyOptions(), &CMoveCopyOptions::collideAction, collide_,
-                 loadedCollide_);
-  WriteIfChanged(GetOptions()->GetFileListOptions(), &CFileListOptions::clickToRename,
-                 clickToRename_, loadedClickToRename_);
+  COptionsDlgTemplate::Save();
   // Validate kept the page on anything else; a page saved without it keeps the stored one.
   const std::string text = GetDlgItemText(kSeparatorId);
   if (IsValidSeparatorText(text))
-    WriteIfChanged(files, &G::renameSeparator,
+    WriteIfChanged(GetOptions()->GetFileOperationOptions(), &G::renameSeparator,
                    static_cast<int>(static_cast<unsigned char>(text[0])), loadedSeparator_);
-}
-
-void COptionsNewFileMgmtDlg::SetDefaults() {
-  confirmFolder_ = confirmFile_ = confirmReadOnly_ = 1;
-  recycleBin_ = 1;
-  clickToRename_ = 1;
-  collide_ = 0;
 }
 
 bool COptionsNewFileMgmtDlg::Validate() {

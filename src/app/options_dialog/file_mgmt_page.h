@@ -31,13 +31,10 @@ class COptionsNewFileMgmtDlg : public COptionsDlgTemplate {
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
 
   bool OnInitDialog() override;
-  void DoDataExchange(ui::DataExchange& dx) override;
   void Load() override;
   void Save() override;
-  void SetDefaults() override;
   // A separator that would break the renamed file's name is refused and the page kept.
   bool Validate() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
 
   // True when `text` is one character a collision rename may put in a file name.
   static bool IsValidSeparatorText(const std::string& text);
@@ -46,12 +43,6 @@ class COptionsNewFileMgmtDlg : public COptionsDlgTemplate {
   void OnSeparatorChange();
   void ShowInvalidSeparator();
 
-  int confirmFolder_ = 1, loadedConfirmFolder_ = 1;
-  int confirmFile_ = 1, loadedConfirmFile_ = 1;
-  int confirmReadOnly_ = 1, loadedConfirmReadOnly_ = 1;
-  int clickToRename_ = 1, loadedClickToRename_ = 1;
-  int recycleBin_ = 1, loadedRecycleBin_ = 1;
-  int collide_ = 0, loadedCollide_ = 0;
   int loadedSeparator_ = '_';
 };
 

@@ -40,7 +40,6 @@ class COptionsNewDisplayDlg : public COptionsDlgTemplate {
   void Save() override;
   void SetDefaults() override;
   bool Validate() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBits; }
 
   // The date formats offered, and the time formats for a locale with or without AM/PM.
   static const std::vector<std::string>& DateFormats();
@@ -70,22 +69,16 @@ class COptionsNewDisplayDlg : public COptionsDlgTemplate {
   // The gamma text as a number: the locale separator read as '.'; false when it is no number.
   bool ParseGammaText(double& value) const;
 
-  foundation::LockedShared<CGlobalOptions> global_;
   std::string decimalSep_;
   SYSTEMTIME now_{};
   bool suppressGammaChange_ = false;
 
-  int useGamma_ = 0, loadedUseGamma_ = 0;
   double loadedGamma_ = 1.0;
-  int showTip_ = 1, loadedShowTip_ = 1;
-  int screenCapTips_ = 1, loadedScreenCapTips_ = 1;
-  int stretchWallpaper_ = 1, loadedStretchWallpaper_ = 1;
   int noAnimation_ = 0, loadedNoAnimation_ = 0;
   int statusDate_ = 0, loadedStatusDate_ = 0;
   int customFormat_ = 0, loadedCustomFormat_ = 0;
   std::string dateFormat_, loadedDateFormat_;
   std::string timeFormat_, loadedTimeFormat_;
-  int acquireWelcome_ = 1, loadedAcquireWelcome_ = 1;
   std::string sample_;
 };
 

@@ -27,7 +27,14 @@ const char* const kSizes[] = {"完整大小", "1\\2", "1\\4", "1\\8", "自動"};
 }  // namespace
 
 COptionsNewUIDlg::COptionsNewUIDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(PreviewTemplate(), kTitleId, context.options) {}
+    : COptionsDlgTemplate(PreviewTemplate(), kTitleId, context.options) {
+  using G = CBrowserOptions;
+  const auto browser = &COptions::GetBrowserOptions;
+  SetChangeBits(kChangeBit);
+  Bind(kClipsId, Shown::kCheck, browser, &G::previewMCI, 1);
+  Bind(kSizeId, Shown::kListIndex, browser, &G::previewMode, 4);
+  Bind(kPlaceHolderId, Shown::kCheck, browser, &G::showPreviewPlaceHolder, 0);
+}
 
 bool COptionsNewUIDlg::OnInitDialog() {
   COptionsDlgTemplate::OnInitDialog();
@@ -39,34 +46,26 @@ bool COptionsNewUIDlg::OnInitDialog() {
 }
 
 void COptionsNewUIDlg::DoDataExchange(ui::DataExchange& dx) {
+  COptionsDlgTemplate::DoDataExchange(dx);
   dx.Slider(kDelayId, delayPos_);
-  dx.ComboIndex(kSizeId, mode_);
-  dx.Check(kClipsId, clips_);
   dx.Check(kAutoPlayId, autoPlay_);
-  dx.Check(kPlaceHolderId, placeHolder_);
 }
 
 void COptionsNewUIDlg::Load() {
   if (auto* list = GetDlgItem<ui::ComboBox>(kSizeId); list && list->GetCount() == 0)
     for (const char* text : kSizes) list->AddString(text);
-  const auto browser = GetOptions()->GetBrowserOptions();
-  mode_ = loadedMode_ = Read(browser, &CBrowserOptions::previewMode);
-  loadedDelay_ = Read(browser, &CBrowserOptions::previewDelay);
+  COptionsDlgTemplate::Load();
+  loadedDelay_ = Read(GetOptions()->GetBrowserOptions(), &CBrowserOptions::previewDelay);
   delayPos_ = loadedDelay_ / 10;
-  clips_ = loadedClips_ = Read(browser, &CBrowserOptions::previewMCI);
-  placeHolder_ = loadedPlaceHolder_ = Read(browser, &CBrowserOptions::showPreviewPlaceHolder);
   foundation::RegKey media;
   media.OpenRead(HKEY_CURRENT_USER, kMediaKey);
   autoPlay_ = loadedAutoPlay_ = media.GetDWORD(kAutoPlayValue, 0) != 0 ? 1 : 0;
 }
 
 void COptionsNewUIDlg::Save() {
-  const auto browser = GetOptions()->GetBrowserOptions();
-  WriteIfChanged(browser, &CBrowserOptions::previewMCI, clips_, loadedClips_);
-  WriteIfChanged(browser, &CBrowserOptions::previewDelay, delayPos_ * 10, loadedDelay_);
-  WriteIfChanged(browser, &CBrowserOptions::previewMode, mode_, loadedMode_);
-  WriteIfChanged(browser, &CBrowserOptions::showPreviewPlaceHolder, placeHolder_,
-                 loadedPlaceHolder_);
+  COptionsDlgTemplate::Save();
+  WriteIfChanged(GetOptions()->GetBrowserOptions(), &CBrowserOptions::previewDelay, delayPos_ * 10,
+                 loadedDelay_);
   if (autoPlay_ != loadedAutoPlay_) {
     foundation::RegKey media;
     media.Open(HKEY_CURRENT_USER, kMediaKey);
@@ -76,10 +75,8 @@ void COptionsNewUIDlg::Save() {
 }
 
 void COptionsNewUIDlg::SetDefaults() {
-  mode_ = 4;
+  COptionsDlgTemplate::SetDefaults();
   delayPos_ = 1;
-  clips_ = 1;
-  placeHolder_ = 0;
   autoPlay_ = 0;
   UpdateData(false);
 }

@@ -27,14 +27,12 @@ class COptionsNewUIDlg : public COptionsDlgTemplate {
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
 
  private:
+  // The delay is kept in milliseconds and shown in tens of them.
   int delayPos_ = 1, loadedDelay_ = 10;
-  int mode_ = 4, loadedMode_ = 4;
-  int clips_ = 0, loadedClips_ = 0;
+  // The media plug-in's own value, outside the option groups.
   int autoPlay_ = 0, loadedAutoPlay_ = 0;
-  int placeHolder_ = 0, loadedPlaceHolder_ = 0;
 };
 
 }  // namespace app

@@ -50,7 +50,15 @@ ui::DialogTemplate ThumbnailDisplayTemplate() {
 COptionsNewThumbnailDisplayDlg::COptionsNewThumbnailDisplayDlg(const OptionsPageContext& context)
     : COptionsDlgTemplate(ThumbnailDisplayTemplate(), 1029, context.options),
       dataManager_(context.dataManager),
-      frame_(context.frame) {}
+      frame_(context.frame) {
+  const auto thumbs = &COptions::GetThumbnailOptions;
+  SetChangeBits(kChangeBits);
+  Bind(kLabelsId, Shown::kCheck, thumbs, &T::showLabels, 1);
+  Bind(kBorderId, Shown::kCheck, thumbs, &T::showThumbBorder, 1);
+  Bind(kOuterBorderId, Shown::kCheck, thumbs, &T::showOuterBorder, 1);
+  Bind(kShadowId, Shown::kCheck, thumbs, &T::showDropShadow, 1);
+  Bind(kHighQualityId, Shown::kCheck, thumbs, &T::highQualityScaling, 0);
+}
 
 const ui::MessageMap& COptionsNewThumbnailDisplayDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())
@@ -60,12 +68,8 @@ const ui::MessageMap& COptionsNewThumbnailDisplayDlg::BaseMap() {
 }
 
 void COptionsNewThumbnailDisplayDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kLabelsId, labels_);
+  COptionsDlgTemplate::DoDataExchange(dx);
   for (int i = 0; i < T::kOverlayCount; ++i) dx.Check(kOverlayBoxes[i], overlays_[i]);
-  dx.Check(kShadowId, shadow_);
-  dx.Check(kBorderId, border_);
-  dx.Check(kOuterBorderId, outerBorder_);
-  dx.Check(kHighQualityId, highQuality_);
   // The slider is read by Save and set by Load: its own movement changes nothing before.
 }
 
@@ -78,35 +82,25 @@ void COptionsNewThumbnailDisplayDlg::SetUpSlider(int position) {
 }
 
 void COptionsNewThumbnailDisplayDlg::Load() {
+  COptionsDlgTemplate::Load();
   {
     auto thumbs = GetOptions()->GetThumbnailOptions().Access();
-    labels_ = loadedLabels_ = thumbs->showLabels;
     for (int i = 0; i < T::kOverlayCount; ++i)
       overlays_[i] = loadedOverlays_[i] = thumbs->IsOverlayShown(i);
-    shadow_ = loadedShadow_ = thumbs->showDropShadow;
-    border_ = loadedBorder_ = thumbs->showThumbBorder;
-    outerBorder_ = loadedOuterBorder_ = thumbs->showOuterBorder;
-    highQuality_ = loadedHighQuality_ = thumbs->highQualityScaling;
-    spacingX_ = loadedSpacingX_ = thumbs->spacingX;
-    spacingY_ = loadedSpacingY_ = thumbs->spacingY;
+    loadedSpacing_ = thumbs->spacingY;
   }
-  SetUpSlider(spacingY_);
+  SetUpSlider(loadedSpacing_);
 }
 
 void COptionsNewThumbnailDisplayDlg::Save() {
-  const int spacing = GetDlgItem<ui::SliderCtrl>(kSpacingId)->GetPos();
-  spacingX_ = spacingY_ = spacing;
+  COptionsDlgTemplate::Save();
   auto thumbs = GetOptions()->GetThumbnailOptions();
-  WriteIfChanged(thumbs, &T::showLabels, labels_, loadedLabels_);
   for (int i : kOverlaySaveOrder)
     if (overlays_[i] != loadedOverlays_[i])
       WriteWith(thumbs, [&](T& t) { t.SetOverlayShown(i, overlays_[i]); });
-  WriteIfChanged(thumbs, &T::showThumbBorder, border_, loadedBorder_);
-  WriteIfChanged(thumbs, &T::showOuterBorder, outerBorder_, loadedOuterBorder_);
-  WriteIfChanged(thumbs, &T::showDropShadow, shadow_, loadedShadow_);
-  WriteIfChanged(thumbs, &T::highQualityScaling, highQuality_, loadedHighQuality_);
   // One slider stands for both spacings: moving it sets both, leaving it keeps both.
-  if (spacing != loadedSpacingY_) {
+  const int spacing = GetDlgItem<ui::SliderCtrl>(kSpacingId)->GetPos();
+  if (spacing != loadedSpacing_) {
     WriteWith(thumbs, [spacing](T& t) {
       t.spacingX = spacing;
       t.spacingY = spacing;
@@ -115,11 +109,8 @@ void COptionsNewThumbnailDisplayDlg::Save() {
 }
 
 void COptionsNewThumbnailDisplayDlg::SetDefaults() {
-  labels_ = 1;
+  COptionsDlgTemplate::SetDefaults();
   for (int i = 0; i < T::kOverlayCount; ++i) overlays_[i] = i == T::kMetadata ? 0 : 1;
-  shadow_ = border_ = outerBorder_ = 1;
-  highQuality_ = 0;
-  spacingX_ = spacingY_ = 10;
   SetUpSlider(10);
 }
 

@@ -35,7 +35,6 @@ class COptionsNewThumbnailDisplayDlg : public COptionsDlgTemplate {
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBits; }
 
  private:
   void OnThumbLines() { RunTilesPicker(0); }
@@ -45,14 +44,8 @@ class COptionsNewThumbnailDisplayDlg : public COptionsDlgTemplate {
 
   DataManager* dataManager_;
   COptionsDlg* frame_;
-  int labels_ = 1, loadedLabels_ = 1;
   int overlays_[8] = {}, loadedOverlays_[8] = {};  // by overlay index
-  int shadow_ = 1, loadedShadow_ = 1;
-  int border_ = 1, loadedBorder_ = 1;
-  int outerBorder_ = 1, loadedOuterBorder_ = 1;
-  int highQuality_ = 0, loadedHighQuality_ = 0;
-  int spacingX_ = 10, loadedSpacingX_ = 10;
-  int spacingY_ = 10, loadedSpacingY_ = 10;
+  int loadedSpacing_ = 10;  // one slider for both spacings, shown as the vertical one
 };
 
 }  // namespace app

@@ -40,7 +40,9 @@ bool Near(float a, float b) {
 }  // namespace
 
 COptionsThumbnailAppearance::COptionsThumbnailAppearance(const OptionsPageContext& context)
-    : COptionsDlgTemplate(ProportionsTemplate(), 1434, context.options) {}
+    : COptionsDlgTemplate(ProportionsTemplate(), 1434, context.options) {
+  SetChangeBits(kChangeBits);
+}
 
 const ui::MessageMap& COptionsThumbnailAppearance::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())

@@ -27,7 +27,6 @@ class COptionsThumbnailAppearance : public COptionsDlgTemplate {
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBits; }
 
   float GetAspect() const { return aspect_; }
   int GetRadio() const { return radio_; }

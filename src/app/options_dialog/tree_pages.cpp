@@ -1,7 +1,5 @@
 #include "app/options_dialog/tree_pages.h"
 
-#include "ui/data_exchange.h"
-
 namespace app {
 namespace {
 
@@ -33,124 +31,61 @@ ui::DialogTemplate CategoriesTemplate() {
 
 }  // namespace
 
-// ---------------------------------------------------------------- folders
+// ---------------------------------------------------------------- both trees
 
-COptionsFolderDlg::COptionsFolderDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(FolderTemplate(), kTitleId, context.options) {}
-
-const ui::MessageMap& COptionsFolderDlg::BaseMap() {
+const ui::MessageMap& CTreeOptionsPage::BaseMap() {
   static const auto map =
-      ui::MessageMap::For<COptionsFolderDlg>(COptionsDlgTemplate::BaseMap())
-          .Notify(kEasySelectId, ui::BN_CLICKED, &COptionsFolderDlg::OnEasySelect);
+      ui::MessageMap::For<CTreeOptionsPage>(COptionsDlgTemplate::BaseMap())
+          .Notify(kEasySelectId, ui::BN_CLICKED, &CTreeOptionsPage::OnEasySelect);
   return map;
 }
 
-bool COptionsFolderDlg::OnInitDialog() {
-  COptionsDlgTemplate::OnInitDialog();
-  EnableDlgItem(kEasySelectTooltipId, easySelect_ != 0);
-  return true;
+void CTreeOptionsPage::Load() {
+  COptionsDlgTemplate::Load();
+  EnableTooltip();
 }
 
-void COptionsFolderDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kEasySelectId, easySelect_);
-  dx.Check(kEasySelectTooltipId, tooltip_);
-  dx.Check(kArchivesId, archives_);
-  dx.Check(kConfirmMoveId, confirmMove_);
-  dx.Check(kOverlayId, overlay_);
+void CTreeOptionsPage::SetDefaults() {
+  COptionsDlgTemplate::SetDefaults();
+  EnableTooltip();
 }
 
-void COptionsFolderDlg::Load() {
-  const auto tree = GetOptions()->GetFolderTreeOptions();
-  easySelect_ = loadedEasySelect_ = Read(tree, &CFolderTreeOptions::easySelect);
-  tooltip_ = loadedTooltip_ = Read(tree, &CFolderTreeOptions::easySelectTooltip);
-  confirmMove_ = loadedConfirmMove_ = Read(tree, &CFolderTreeOptions::confirmMove);
-  overlay_ = loadedOverlay_ = Read(tree, &CFolderTreeOptions::showExcludedOverlay);
-  archives_ = loadedArchives_ =
-      Read(GetOptions()->GetBrowserOptions(), &CBrowserOptions::showArchivesInTree);
-  EnableDlgItem(kEasySelectTooltipId, easySelect_ != 0);
-}
-
-void COptionsFolderDlg::Save() {
-  const auto tree = GetOptions()->GetFolderTreeOptions();
-  WriteIfChanged(tree, &CFolderTreeOptions::easySelect, easySelect_, loadedEasySelect_);
-  WriteIfChanged(tree, &CFolderTreeOptions::easySelectTooltip, tooltip_, loadedTooltip_);
-  WriteIfChanged(tree, &CFolderTreeOptions::confirmMove, confirmMove_, loadedConfirmMove_);
-  WriteIfChanged(GetOptions()->GetBrowserOptions(), &CBrowserOptions::showArchivesInTree, archives_,
-                 loadedArchives_);
-  WriteIfChanged(tree, &CFolderTreeOptions::showExcludedOverlay, overlay_, loadedOverlay_);
-}
-
-void COptionsFolderDlg::SetDefaults() {
-  easySelect_ = 1;
-  tooltip_ = 1;
-  confirmMove_ = 1;
-  archives_ = 0;
-  overlay_ = 1;
-  EnableDlgItem(kEasySelectTooltipId, true);
-}
-
-void COptionsFolderDlg::OnEasySelect() {
+void CTreeOptionsPage::OnEasySelect() {
   UpdateData(true);
-  EnableDlgItem(kEasySelectTooltipId, easySelect_ != 0);
+  EnableTooltip();
+}
+
+void CTreeOptionsPage::EnableTooltip() {
+  EnableDlgItem(kEasySelectTooltipId, Value(kEasySelectId) != 0);
+}
+
+// ---------------------------------------------------------------- folders
+
+COptionsFolderDlg::COptionsFolderDlg(const OptionsPageContext& context)
+    : CTreeOptionsPage(FolderTemplate(), kTitleId, context.options) {
+  using G = CFolderTreeOptions;
+  const auto tree = &COptions::GetFolderTreeOptions;
+  SetChangeBits(kChangeBit);
+  Bind(kEasySelectId, Shown::kCheck, tree, &G::easySelect, 1);
+  Bind(kEasySelectTooltipId, Shown::kCheck, tree, &G::easySelectTooltip, 1);
+  Bind(kConfirmMoveId, Shown::kCheck, tree, &G::confirmMove, 1);
+  Bind(kArchivesId, Shown::kCheck, &COptions::GetBrowserOptions,
+       &CBrowserOptions::showArchivesInTree, 0);
+  Bind(kOverlayId, Shown::kCheck, tree, &G::showExcludedOverlay, 1);
 }
 
 // ---------------------------------------------------------------- categories
 
 COptionsCategoriesDlg::COptionsCategoriesDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(CategoriesTemplate(), kTitleId, context.options) {}
-
-const ui::MessageMap& COptionsCategoriesDlg::BaseMap() {
-  static const auto map =
-      ui::MessageMap::For<COptionsCategoriesDlg>(COptionsDlgTemplate::BaseMap())
-          .Notify(kEasySelectId, ui::BN_CLICKED, &COptionsCategoriesDlg::OnEasySelect);
-  return map;
-}
-
-bool COptionsCategoriesDlg::OnInitDialog() {
-  COptionsDlgTemplate::OnInitDialog();
-  EnableDlgItem(kEasySelectTooltipId, easySelect_ != 0);
-  return true;
-}
-
-void COptionsCategoriesDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kConfirmAssignedId, assigned_);
-  dx.Check(kConfirmSubCategoriesId, subCategories_);
-  dx.Check(kConfirmFileRemovalId, fileRemoval_);
-  dx.Check(kEasySelectId, easySelect_);
-  dx.Check(kEasySelectTooltipId, tooltip_);
-}
-
-void COptionsCategoriesDlg::Load() {
-  const auto tree = GetOptions()->GetCategoryTreeOptions();
+    : CTreeOptionsPage(CategoriesTemplate(), kTitleId, context.options) {
   using G = CCategoryTreeOptions;
-  assigned_ = loadedAssigned_ = Read(tree, &G::confirmDelWithAssigned);
-  subCategories_ = loadedSubCategories_ = Read(tree, &G::confirmDelWithSubDirs);
-  fileRemoval_ = loadedFileRemoval_ = Read(tree, &G::confirmFileRemoval);
-  easySelect_ = loadedEasySelect_ = Read(tree, &G::easySelect);
-  tooltip_ = loadedTooltip_ = Read(tree, &G::easySelectTooltip);
-  EnableDlgItem(kEasySelectTooltipId, easySelect_ != 0);
-}
-
-void COptionsCategoriesDlg::Save() {
-  const auto tree = GetOptions()->GetCategoryTreeOptions();
-  using G = CCategoryTreeOptions;
-  WriteIfChanged(tree, &G::confirmDelWithAssigned, assigned_, loadedAssigned_);
-  WriteIfChanged(tree, &G::confirmDelWithSubDirs, subCategories_, loadedSubCategories_);
-  WriteIfChanged(tree, &G::confirmFileRemoval, fileRemoval_, loadedFileRemoval_);
-  WriteIfChanged(tree, &G::easySelect, easySelect_, loadedEasySelect_);
-  WriteIfChanged(tree, &G::easySelectTooltip, tooltip_, loadedTooltip_);
-}
-
-void COptionsCategoriesDlg::SetDefaults() {
-  assigned_ = subCategories_ = fileRemoval_ = 1;
-  easySelect_ = 1;
-  tooltip_ = 1;
-  EnableDlgItem(kEasySelectTooltipId, true);
-}
-
-void COptionsCategoriesDlg::OnEasySelect() {
-  UpdateData(true);
-  EnableDlgItem(kEasySelectTooltipId, easySelect_ != 0);
+  const auto tree = &COptions::GetCategoryTreeOptions;
+  SetChangeBits(kChangeBit);
+  Bind(kConfirmAssignedId, Shown::kCheck, tree, &G::confirmDelWithAssigned, 1);
+  Bind(kConfirmSubCategoriesId, Shown::kCheck, tree, &G::confirmDelWithSubDirs, 1);
+  Bind(kConfirmFileRemovalId, Shown::kCheck, tree, &G::confirmFileRemoval, 1);
+  Bind(kEasySelectId, Shown::kCheck, tree, &G::easySelect, 1);
+  Bind(kEasySelectTooltipId, Shown::kCheck, tree, &G::easySelectTooltip, 1);
 }
 
 }  // namespace app

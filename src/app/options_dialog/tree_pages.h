@@ -10,7 +10,23 @@ namespace app {
 inline constexpr UINT kEasySelectId = 3304;
 inline constexpr UINT kEasySelectTooltipId = 3455;
 
-class COptionsFolderDlg : public COptionsDlgTemplate {
+// The part the two pages share: the easy-select box enables its tooltip box.
+class CTreeOptionsPage : public COptionsDlgTemplate {
+ public:
+  using COptionsDlgTemplate::COptionsDlgTemplate;
+
+  static const ui::MessageMap& BaseMap();
+  const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
+
+  void Load() override;
+  void SetDefaults() override;
+
+ private:
+  void OnEasySelect();
+  void EnableTooltip();
+};
+
+class COptionsFolderDlg : public CTreeOptionsPage {
  public:
   static constexpr UINT kPageId = 151;
   static constexpr UINT kTitleId = 984;
@@ -20,28 +36,9 @@ class COptionsFolderDlg : public COptionsDlgTemplate {
   static constexpr DWORD kChangeBit = 0x20;
 
   explicit COptionsFolderDlg(const OptionsPageContext& context);
-
-  static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
-
-  bool OnInitDialog() override;
-  void DoDataExchange(ui::DataExchange& dx) override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
-
- private:
-  void OnEasySelect();
-
-  int easySelect_ = 1, loadedEasySelect_ = 1;
-  int tooltip_ = 1, loadedTooltip_ = 1;
-  int archives_ = 0, loadedArchives_ = 0;
-  int confirmMove_ = 0, loadedConfirmMove_ = 0;
-  int overlay_ = 1, loadedOverlay_ = 1;
 };
 
-class COptionsCategoriesDlg : public COptionsDlgTemplate {
+class COptionsCategoriesDlg : public CTreeOptionsPage {
  public:
   static constexpr UINT kPageId = 130;
   static constexpr UINT kTitleId = 1013;
@@ -51,25 +48,6 @@ class COptionsCategoriesDlg : public COptionsDlgTemplate {
   static constexpr DWORD kChangeBit = 0x4;
 
   explicit COptionsCategoriesDlg(const OptionsPageContext& context);
-
-  static const ui::MessageMap& BaseMap();
-  const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
-
-  bool OnInitDialog() override;
-  void DoDataExchange(ui::DataExchange& dx) override;
-  void Load() override;
-  void Save() override;
-  void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
-
- private:
-  void OnEasySelect();
-
-  int assigned_ = 1, loadedAssigned_ = 1;
-  int subCategories_ = 1, loadedSubCategories_ = 1;
-  int fileRemoval_ = 1, loadedFileRemoval_ = 1;
-  int easySelect_ = 1, loadedEasySelect_ = 1;
-  int tooltip_ = 1, loadedTooltip_ = 1;
 };
 
 }  // namespace app

@@ -34,26 +34,15 @@ class COptionsNewViewerDlg : public COptionsDlgTemplate {
 
   explicit COptionsNewViewerDlg(const OptionsPageContext& context);
 
-  void DoDataExchange(ui::DataExchange& dx) override;
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
 
  private:
   void ShowRadios();
 
-  // Switches of the viewer group, each with its loaded copy.
-  struct Switch {
-    UINT id;
-    int CViewerOptions::*field;
-    int value;
-    int loaded;
-  };
-  Switch switches_[9];
-  int resample_ = 0, loadedResample_ = 0;
-  int startup_ = 1, loadedStartup_ = 1;
-  int drop_ = 2, loadedDrop_ = 2;
+  // Radio groups whose values are not the radios' order.
+  int resample_ = 0, startup_ = 1, drop_ = 2;
 };
 
 // Chooses the tiled background picture: answers the chosen file, nothing on Cancel.
@@ -94,11 +83,9 @@ class COptionsNewViewerWndDlg : public COptionsDlgTemplate {
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
 
   bool OnInitDialog() override;
-  void DoDataExchange(ui::DataExchange& dx) override;
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
 
   const std::string& GetImagePath() const { return image_; }
   // The resizing item of the shrink and enlarge switches: 0 shrink only, 1 enlarge only,
@@ -117,16 +104,8 @@ class COptionsNewViewerWndDlg : public COptionsDlgTemplate {
   COLORREF PickerColour() const;
   void SetPickerColour(COLORREF colour);
 
-  int center_ = 1, loadedCenter_ = 1;
-  int savePosition_ = 1, loadedSavePosition_ = 1;
-  int shrink_ = 1, loadedShrink_ = 1;
-  int enlarge_ = 0, loadedEnlarge_ = 0;
-  int zoom_ = 3, loadedZoom_ = 3;
-  int sticky_ = 0, loadedSticky_ = 0;
+  int shrink_ = 1, enlarge_ = 0, zoom_ = 3, colour_ = 0, style_ = 0, fitWindow_ = 0;
   std::string image_, loadedImage_;
-  int colour_ = 0, loadedColour_ = 0;
-  int style_ = 0, loadedStyle_ = 0;
-  int fitWindow_ = 0, loadedFitWindow_ = 0;
 };
 
 }  // namespace app
