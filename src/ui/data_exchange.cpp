@@ -4,6 +4,7 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/utf8.h"
 #include "resources/strings.h"
@@ -147,46 +148,57 @@ void DataExchange::Text(UINT id, std::string& value, int maxChars) {
   }
 }
 
-void DataExchange::Int(UINT id, int& value) {
+namespace {
+
+// The texts and messages of the two kinds of number an edit exchanges.
+std::string NumberText(int value) {
+  return std::to_string(value);
+}
+std::string NumberText(double value) {
+  return FormatReal(value);
+}
+bool ParseNumber(const std::string& text, int& value) {
+  return ParseInt(text, value);
+}
+bool ParseNumber(const std::string& text, double& value) {
+  return ParseReal(text, value);
+}
+template <class T>
+constexpr UINT kNotANumber = std::is_same_v<T, int> ? kIdsParseInt : kIdsParseReal;
+template <class T>
+constexpr UINT kOutOfRange = std::is_same_v<T, int> ? kIdsParseIntRange : kIdsParseRealRange;
+
+}  // namespace
+
+template <class T>
+void DataExchange::Number(UINT id, T& value, const T* min, const T* max) {
   if (failed_) return;
   if (!save_) {
-    dialog_.SetDlgItemText(id, std::to_string(value));
+    dialog_.SetDlgItemText(id, NumberText(value));
     return;
   }
-  int v = 0;
-  if (!ParseInt(dialog_.GetDlgItemText(id), v))
-    return Fail(id, resources::LoadString(kIdsParseInt));
+  T v{};
+  const bool parsed = ParseNumber(dialog_.GetDlgItemText(id), v);
+  if (min && (!parsed || v < *min || v > *max))
+    return Fail(id, Fill(kOutOfRange<T>, NumberText(*min), NumberText(*max)));
+  if (!parsed) return Fail(id, resources::LoadString(kNotANumber<T>));
   value = v;
+}
+
+void DataExchange::Int(UINT id, int& value) {
+  Number<int>(id, value, nullptr, nullptr);
 }
 
 void DataExchange::Int(UINT id, int& value, int min, int max) {
-  if (failed_) return;
-  if (!save_) return Int(id, value);
-  int v = 0;
-  if (!ParseInt(dialog_.GetDlgItemText(id), v) || v < min || v > max)
-    return Fail(id, Fill(kIdsParseIntRange, std::to_string(min), std::to_string(max)));
-  value = v;
+  Number(id, value, &min, &max);
 }
 
 void DataExchange::Real(UINT id, double& value) {
-  if (failed_) return;
-  if (!save_) {
-    dialog_.SetDlgItemText(id, FormatReal(value));
-    return;
-  }
-  double v = 0;
-  if (!ParseReal(dialog_.GetDlgItemText(id), v))
-    return Fail(id, resources::LoadString(kIdsParseReal));
-  value = v;
+  Number<double>(id, value, nullptr, nullptr);
 }
 
 void DataExchange::Real(UINT id, double& value, double min, double max) {
-  if (failed_) return;
-  if (!save_) return Real(id, value);
-  double v = 0;
-  if (!ParseReal(dialog_.GetDlgItemText(id), v) || v < min || v > max)
-    return Fail(id, Fill(kIdsParseRealRange, FormatReal(min), FormatReal(max)));
-  value = v;
+  Number(id, value, &min, &max);
 }
 
 void DataExchange::ComboIndex(UINT id, int& index) {
