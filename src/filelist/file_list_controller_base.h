@@ -384,6 +384,9 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   bool GetLineFieldText(int item, int i, FieldGetter groupOf, FieldGetter tagOf, std::string& text);
   // The number of entries of a line list (none below 0).
   int GetLineEntryCount(int (app::CFileListOptions::*count)() const);
+  // The item's thumbnail by the cache look-up `mode`, as the thumbnail options ask for
+  // folders and embedded thumbnails; null when there is none.
+  imaging::SharedDib* LookUpThumbnail(int item, int mode);
 
  protected:
   // The window's metadata manager; a window without one (its catalog did not open) gets a

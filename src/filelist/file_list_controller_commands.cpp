@@ -26,9 +26,7 @@
 #include "ui/views/list_ctrl.h"
 
 using app::COptions;
-using filelist_detail::IsOptionOn;
-using filelist_detail::ReadOption;
-using filelist_detail::ReadOptions;
+using namespace filelist_detail;
 
 namespace {
 

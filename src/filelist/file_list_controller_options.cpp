@@ -7,9 +7,7 @@
 #include "filelist/file_list_controller_internal.h"
 
 using app::COptions;
-using filelist_detail::IsOptionOn;
-using filelist_detail::ReadOption;
-using filelist_detail::ReadOptions;
+using namespace filelist_detail;
 
 int CFileListControllerBase::GetViewMode() {
   return ReadOption(options_, &COptions::GetFileListOptions, &app::CFileListOptions::listStyle);

@@ -14,10 +14,7 @@
 #include "ui/views/list_ctrl.h"
 
 using app::COptions;
-using filelist_detail::IsOptionOn;
-using filelist_detail::ReadOption;
-using filelist_detail::ReadOptions;
-using filelist_detail::WriteOptions;
+using namespace filelist_detail;
 
 namespace filelist_detail {
 

@@ -9,9 +9,7 @@
 #include "imaging/dib.h"
 
 using app::COptions;
-using filelist_detail::IsOptionOn;
-using filelist_detail::ReadOption;
-using filelist_detail::ReadOptions;
+using namespace filelist_detail;
 
 namespace {
 
@@ -62,35 +60,27 @@ QIcon CFileListControllerBase::GetItemIcon(int item, bool large) {
   return entry ? entry->GetIcon(large) : QIcon();
 }
 
-namespace {
-
-imaging::SharedDib* LookUpThumbnail(const DirEntryRefCountPtr& entry, int mode, bool foldersToo,
-                                    int option) {
+imaging::SharedDib* CFileListControllerBase::LookUpThumbnail(int item, int mode) {
+  const DirEntryRefCountPtr entry = GetItem(item);
   if (!entry) return nullptr;
+  const bool folders = IsOptionOn(options_, &COptions::GetThumbnailOptions,
+                                  &app::CThumbnailOptions::showThumbOnFolder);
+  const int embedded = ReadOption(options_, &COptions::GetFileListOptions,
+                                  &app::CFileListOptions::useEmbeddedThumbnails);
   auto* holder = new imaging::SharedDib(imaging::Dib());
-  if (!entry->GetThumbnail(entry, *holder, option, mode, foldersToo)) {
+  if (!entry->GetThumbnail(entry, *holder, embedded, mode, folders)) {
     holder->Release();
     return nullptr;
   }
   return holder;
 }
 
-}  // namespace
-
 imaging::SharedDib* CFileListControllerBase::GetItemThumbnail(int item, bool /*flag*/) {
-  const bool folders = IsOptionOn(options_, &COptions::GetThumbnailOptions,
-                                  &app::CThumbnailOptions::showThumbOnFolder);
-  const int embedded = ReadOption(options_, &COptions::GetFileListOptions,
-                                  &app::CFileListOptions::useEmbeddedThumbnails);
-  return LookUpThumbnail(GetItem(item), kCacheOnly, folders, embedded);
+  return LookUpThumbnail(item, kCacheOnly);
 }
 
 imaging::SharedDib* CFileListControllerBase::QueryItemThumbnail(int item, bool /*flag*/) {
-  const bool folders = IsOptionOn(options_, &COptions::GetThumbnailOptions,
-                                  &app::CThumbnailOptions::showThumbOnFolder);
-  const int embedded = ReadOption(options_, &COptions::GetFileListOptions,
-                                  &app::CFileListOptions::useEmbeddedThumbnails);
-  return LookUpThumbnail(GetItem(item), kCacheOrCatalog, folders, embedded);
+  return LookUpThumbnail(item, kCacheOrCatalog);
 }
 
 SIZE CFileListControllerBase::GetItemImageSize(int item) {
