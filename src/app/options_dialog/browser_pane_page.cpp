@@ -1,5 +1,4 @@
-#include "app/options_dialog/browser_pane_page.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "foundation/controls/icon_controls.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/ui_helpers.h"

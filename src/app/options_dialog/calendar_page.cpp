@@ -1,5 +1,4 @@
-#include "app/options_dialog/calendar_page.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "ui/controls/combo_box.h"
 
 namespace app {

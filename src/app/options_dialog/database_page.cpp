@@ -1,6 +1,5 @@
-#include "app/options_dialog/database_page.h"
-
 #include "app/options_dialog/exclusion_list_dlg.h"
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/format_helpers.h"
 #include "frames/photo_server.h"
 #include "platform/datetime.h"

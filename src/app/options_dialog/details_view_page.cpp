@@ -1,6 +1,5 @@
-#include "app/options_dialog/details_view_page.h"
-
 #include "app/options_dialog/options_dlg.h"
+#include "app/options_dialog/options_pages.h"
 #include "frames/picker_dialogs.h"
 
 namespace app {

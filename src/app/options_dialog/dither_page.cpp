@@ -1,5 +1,4 @@
-#include "app/options_dialog/dither_page.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/window_helpers.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"

@@ -1,6 +1,5 @@
-#include "app/options_dialog/file_list_page.h"
-
 #include "app/options_dialog/options_dlg.h"
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser_dialogs.h"
 

@@ -1,5 +1,4 @@
-#include "app/options_dialog/file_mgmt_page.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "ui/controls/edit.h"
 #include "ui/message_box.h"
 

@@ -1,5 +1,3 @@
-#include "app/options_dialog/general_page.h"
-
 #include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/format_helpers.h"
 #include "platform/datetime.h"
 #include "resources/strings.h"

@@ -1,5 +1,4 @@
-#include "app/options_dialog/preview_page.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "foundation/registry/reg_key.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/slider.h"

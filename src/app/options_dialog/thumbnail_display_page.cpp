@@ -1,6 +1,5 @@
-#include "app/options_dialog/thumbnail_display_page.h"
-
 #include "app/options_dialog/options_dlg.h"
+#include "app/options_dialog/options_pages.h"
 #include "frames/picker_dialogs.h"
 #include "ui/controls/slider.h"
 #include "ui/data_exchange.h"

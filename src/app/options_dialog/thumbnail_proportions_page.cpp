@@ -1,9 +1,8 @@
-#include "app/options_dialog/thumbnail_proportions_page.h"
-
 #include <QPainter>
 #include <QPixmap>
 #include <cmath>
 
+#include "app/options_dialog/options_pages.h"
 #include "foundation/controls/theme.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/static.h"

@@ -1,4 +1,4 @@
-#include "app/options_dialog/tree_pages.h"
+#include "app/options_dialog/options_pages.h"
 
 namespace app {
 namespace {

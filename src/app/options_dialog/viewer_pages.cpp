@@ -1,5 +1,4 @@
-#include "app/options_dialog/viewer_pages.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "foundation/controls/color_picker.h"
 #include "plugins/view/open_image_dialog.h"
 #include "resources/strings.h"
