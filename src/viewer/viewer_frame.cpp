@@ -483,45 +483,36 @@ bool Viewer::AcceleratorsAllowed() const {
   return true;
 }
 
+bool* Viewer::HeldArrow(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+      return &arrowUp_;
+    case Qt::Key_Down:
+      return &arrowDown_;
+    case Qt::Key_Left:
+      return &arrowLeft_;
+    case Qt::Key_Right:
+      return &arrowRight_;
+    default:
+      return nullptr;
+  }
+}
+
 void Viewer::keyPressEvent(QKeyEvent* event) {
   // Held arrow keys scroll from the idle step, at a speed that does not depend on the key
   // repeat rate.
-  switch (event->key()) {
-    case Qt::Key_Up:
-      arrowUp_ = true;
-      return;
-    case Qt::Key_Down:
-      arrowDown_ = true;
-      return;
-    case Qt::Key_Left:
-      arrowLeft_ = true;
-      return;
-    case Qt::Key_Right:
-      arrowRight_ = true;
-      return;
-    default:
-      break;
+  if (bool* held = HeldArrow(event->key())) {
+    *held = true;
+    return;
   }
   ui::FrameWnd::keyPressEvent(event);
 }
 
 void Viewer::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
-  switch (event->key()) {
-    case Qt::Key_Up:
-      arrowUp_ = false;
-      return;
-    case Qt::Key_Down:
-      arrowDown_ = false;
-      return;
-    case Qt::Key_Left:
-      arrowLeft_ = false;
-      return;
-    case Qt::Key_Right:
-      arrowRight_ = false;
-      return;
-    default:
-      break;
+  if (bool* held = HeldArrow(event->key())) {
+    *held = false;
+    return;
   }
   ui::FrameWnd::keyReleaseEvent(event);
 }

@@ -467,6 +467,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   bool fullScreenPending_ = false;
   int zoomMode_ = 3;
   bool arrowUp_ = false, arrowDown_ = false, arrowLeft_ = false, arrowRight_ = false;
+  // The held flag of an arrow key; null for another key.
+  bool* HeldArrow(int key);
   DWORD lastScrollTick_ = 0;
   int scrollInterval_ = 0;
   int bandsPerStep_ = 1;

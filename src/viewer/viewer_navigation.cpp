@@ -34,14 +34,8 @@ int SlideShowDirection(int sequenceMode) {
 }
 
 int SlideShowBackDirection(int sequenceMode) {
-  switch (sequenceMode) {
-    case 1:
-      return kStepForward;
-    case 2:
-      return kStepRandomBackward;
-    default:
-      return kStepBackward;
-  }
+  // Each direction and its reverse differ in the lowest bit.
+  return SlideShowDirection(sequenceMode) ^ 1;
 }
 
 RandomOrder BuildRandomOrder(int count, int current, UINT seed) {
