@@ -234,8 +234,14 @@ TEST_F(ViewerMainRoadTest, FirstPictureIsFittedToTheLaidOutWindowAndAgainOnResiz
   EXPECT_TRUE(PumpUntil(fitted, 5000))
       << viewer->GetView()->GetZoomedSize().cx << "x" << viewer->GetView()->GetZoomedSize().cy
       << " in " << viewer->GetImageWindow()->width() << "x" << viewer->GetImageWindow()->height();
-  const QImage shot = viewer->GetImageWindow()->grab().toImage();
-  EXPECT_TRUE(Near(shot.pixelColor(shot.rect().center()), QColor(230, 120, 20)));
+  // A picture first decoded for the window before its layout is decoded again for the laid
+  // out one: it shows once that decode has painted it.
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        const QImage shot = viewer->GetImageWindow()->grab().toImage();
+        return Near(shot.pixelColor(shot.rect().center()), QColor(230, 120, 20));
+      },
+      5000));
 
   viewer->showNormal();
   viewer->resize(640, 420);
