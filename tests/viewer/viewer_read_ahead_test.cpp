@@ -6,19 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QMenuBar>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-#include "browser/browser_frame.h"
-#include "filelist/file_list_controller.h"
 #include "foundation/util/format_helpers.h"
 #include "panes/status_bar.h"
 #include "plugins/fit_size.h"
 #include "plugins/image/image.h"
 #include "resources/strings.h"
-#include "ui/views/list_ctrl.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_navigation.h"
 #include "viewer_window_fixture.h"
@@ -46,52 +42,6 @@ std::vector<fs::path> MakePictures(const std::string& hint, int count, int width
 
 class ViewerReadAheadTest : public ViewerWindowFixture {
  protected:
-  void TearDown() override {
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();  // takes its own viewer with it
-    }
-    ViewerWindowFixture::TearDown();
-  }
-
-  // The browser's own viewer, opened by a double click on `name` in `folder`.
-  Viewer* OpenFromBrowser(const fs::path& folder, const std::string& name) {
-    options->GetFileListOptions().Access()->listStyle = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, options.get(), &colors});
-    if (!browser->LoadFrame()) return nullptr;
-    browser->resize(1024, 768);
-    browser->ShowFirstTime();
-    browser->BrowsePath(folder.string());
-    CFileListController* list = nullptr;
-    int index = -1;
-    PumpUntil(
-        [&] {
-          list = browser->GetFileListController();
-          if (!list) return false;
-          for (int i = 0; i < list->GetItemCount(false); ++i)
-            if (fs::path(list->GetItem(i)->GetPath()).filename() == name) index = i;
-          return index >= 0;
-        },
-        20000);
-    if (index < 0) return nullptr;
-    ui::ListCtrl* control = list->GetListCtrl();
-    control->EnsureVisible(index, false);
-    const RECT cell = control->GetItemRect(index, ui::LVIR_ICON);
-    const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-    QTest::mouseClick(control->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(control->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    Viewer* shown = nullptr;
-    PumpUntil(
-        [&] {
-          for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* v = dynamic_cast<Viewer*>(window); v && v->isVisible()) shown = v;
-          return shown != nullptr;
-        },
-        10000);
-    return shown;
-  }
-
   static int CurrentIndex(Viewer* viewer) { return viewer->GetItemState().current; }
   static const viewer::CachedImage& Ahead(Viewer* viewer) { return viewer->GetItemState().ahead; }
   static const viewer::CachedImage& Behind(Viewer* viewer) { return viewer->GetItemState().behind; }
@@ -100,8 +50,6 @@ class ViewerReadAheadTest : public ViewerWindowFixture {
     const SIZE box = viewer->GetAutoSizeFitBox();
     return plugins::FitSize(box.cx, box.cy, image.GetWidth(), image.GetHeight());
   }
-
-  std::unique_ptr<CBrowser> browser;
 };
 
 // ---------------------------------------------------------------- stepping
@@ -109,7 +57,8 @@ class ViewerReadAheadTest : public ViewerWindowFixture {
 TEST_F(ViewerReadAheadTest, EachStepLandsOnThePictureDecodedAheadAtTheFitSize) {
   const std::vector<fs::path> files = MakePictures("read-ahead", 6, 1600, 1200);
   SetViewerOption(&app::CViewerOptions::ssWrap, 0);
-  Viewer* viewer = OpenFromBrowser(files[0].parent_path(), "p1.jpg");
+  OpenBrowser(files[0].parent_path());
+  Viewer* viewer = DoubleClick("p1.jpg");
   ASSERT_TRUE(viewer);
   ASSERT_EQ(viewer->GetItemState().Count(), 6);
   for (int step = 0; step < 5; ++step) {

@@ -1,7 +1,8 @@
 #pragma once
-// A real viewer window over a real catalog (the browser fixture of tests/support), pictures
-// made by ImageMagick, and the waits its tests share: for the shown picture's decode, for
-// idle passes, and for what the view paints.
+// A real viewer window over a real catalog (the browser fixture of tests/support), made
+// alone or opened from a real browser by a double click, pictures made by ImageMagick, and
+// the waits its tests share: for the shown picture's decode, for idle passes, and for what
+// the view paints.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,12 +20,15 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
+#include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "filelist/file_list_controller.h"
 #include "model/data_manager.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
+#include "ui/views/list_ctrl.h"
 #include "viewer/viewer_frame.h"
 
 namespace viewer_test {
@@ -44,6 +48,17 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms) {
 inline bool Near(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
          std::abs(a.blue() - b.blue()) < 40;
+}
+
+// The viewer window that is on screen, if any.
+inline Viewer* ShownViewer() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* viewer = dynamic_cast<Viewer*>(window); viewer && viewer->isVisible()) return viewer;
+  return nullptr;
+}
+
+inline std::string NameOf(const DirEntryRefCountPtr& item) {
+  return item ? fs::path(item->GetPath()).filename().string() : std::string();
 }
 
 inline std::string Rgb(const QColor& c) {
@@ -81,6 +96,12 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
     options->GetDisplayOptions().Access()->showTipOfDay = 0;
   }
   void TearDown() override {
+    if (Viewer* viewer = ShownViewer()) viewer->hide();
+    if (browser) {
+      browser->QuitTotalSizeWorkers();
+      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
+      browser.reset();  // takes its own viewer with it
+    }
     for (Viewer* viewer : made_) {
       viewer->StopSlideShow();
       viewer->ClearItems();
@@ -102,6 +123,35 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
     made_.push_back(viewer);
     return viewer;
   }
+  // A browser on `folder`, showing thumbnails.
+  void OpenBrowser(const fs::path& folder) {
+    options->GetFileListOptions().Access()->listStyle = 0;
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, options.get(), &colors});
+    ASSERT_TRUE(browser->LoadFrame());
+    browser->resize(1024, 768);
+    browser->ShowFirstTime();
+    browser->BrowsePath(folder.string());
+  }
+  // A double click on the named picture's cell, as a user opens it; the viewer shown then.
+  Viewer* DoubleClick(const std::string& name) {
+    if (!PumpUntil([&] { return Controller() && IndexOf(name) >= 0; }, 20000)) return nullptr;
+    ui::ListCtrl* list = Controller()->GetListCtrl();
+    const int index = IndexOf(name);
+    list->EnsureVisible(index, false);
+    const RECT cell = list->GetItemRect(index, ui::LVIR_ICON);
+    const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    PumpUntil([] { return ShownViewer() != nullptr; }, 10000);
+    return ShownViewer();
+  }
+  CFileListController* Controller() { return browser->GetFileListController(); }
+  int IndexOf(const std::string& name) {
+    for (int i = 0; i < Controller()->GetItemCount(false); ++i)
+      if (NameOf(Controller()->GetItem(i)) == name) return i;
+    return -1;
+  }
+
   void SetViewerOption(int app::CViewerOptions::*field, int value) {
     auto handle = options->GetViewerOptions();
     handle.Access().Get()->*field = value;
@@ -150,6 +200,7 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
 
   std::unique_ptr<app::COptions> options;
   app::CPicoraColorManager colors;
+  std::unique_ptr<CBrowser> browser;
 
  private:
   std::vector<Viewer*> made_;
