@@ -541,9 +541,10 @@ bool Viewer::DisplayCurrentImage() {
                          (navigatorPane_ && navigatorPane_->isVisible());
   view_->SetMatchScreen(!fullDepth);
 
-  // A decode the read-ahead began and had to leave goes on where it stopped.
+  // The view's thread decodes what is not complete; a decode session the read-ahead began
+  // and left open goes on where it stopped.
   bool decodeStarted = false;
-  if (!image.IsPageDecoded() && !view_->IsDecodeThreadRunning()) {
+  if (!image.IsPageDecoded()) {
     view_->StartBackgroundDecode(0, -1);
     decodeStarted = true;
   }

@@ -71,12 +71,12 @@ inline bool Convert(const std::string& arguments) {
   return std::system(("convert " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A picture of four solid quarters (top left, top right, bottom left, bottom right).
+// A picture of four solid quarters (top left, top right, bottom left, bottom right): four
+// pixels scaled up, which ImageMagick makes far faster than the quarters themselves.
 inline bool MakeQuarters(const fs::path& file, int width, int height, const QColor (&q)[4]) {
-  const std::string half = std::to_string(width / 2) + "x" + std::to_string(height / 2);
-  return Convert("\\( -size " + half + " xc:" + Rgb(q[0]) + " xc:" + Rgb(q[1]) + " +append \\) " +
-                 "\\( -size " + half + " xc:" + Rgb(q[2]) + " xc:" + Rgb(q[3]) + " +append \\) " +
-                 "-append -quality 92 '" + file.string() + "'");
+  return Convert("\\( xc:" + Rgb(q[0]) + " xc:" + Rgb(q[1]) + " +append \\) \\( xc:" + Rgb(q[2]) +
+                 " xc:" + Rgb(q[3]) + " +append \\) -append -scale " + std::to_string(width) + "x" +
+                 std::to_string(height) + "\\! -quality 92 '" + file.string() + "'");
 }
 
 class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
