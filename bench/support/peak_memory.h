@@ -23,8 +23,7 @@ class PeakMemory {
     std::ofstream("/proc/self/clear_refs") << "5";
     base_ = StatusKb("VmRSS");
   }
-  // Bytes resident at the start, and added at the peak since.
-  double BaseBytes() const { return double(base_) * 1024.0; }
+  // Bytes added at the peak since the start.
   double Bytes() const { return double(StatusKb("VmHWM") - base_) * 1024.0; }
 
  private:

@@ -21,6 +21,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -185,6 +186,10 @@ struct Bench {
     viewer->showNormal();
     viewer->resize(1920, 1080);
     QApplication::processEvents();
+    // The program's memory with its window up and nothing shown, before any step.
+    viewer->ClearItems();
+    QApplication::processEvents();
+    baselineKb = bench::StatusKb("VmRSS");
   }
   ~Bench() { delete viewer; }
   // The list afresh with item 0 shown and decoded: every image after it is a first visit.
@@ -198,6 +203,7 @@ struct Bench {
   }
   DataManager hub{""};
   TimedViewer* viewer = nullptr;
+  long baselineKb = 0;
 };
 
 Bench& TheBench() {
@@ -259,21 +265,23 @@ void DecodeAheadInIdleTime(Viewer& viewer) {
 
 void BM_NextImageDecodedAhead(benchmark::State& state) {
   Bench& b = TheBench();
-  // The memory of the viewer with nothing shown, then the high-water mark from there.
-  b.viewer->ClearItems();
-  QApplication::processEvents();
-  bench::PeakMemory memory;
+  // The high-water mark from here, above the memory of the viewer with nothing shown (what
+  // an earlier benchmark of this run left in the heap counts against the viewer).
+  const bench::PeakMemory memory;
   b.Reset();
   double viewerTotal = 0, djpegTotal = 0, fitBytes = 0;
   int runs = 0, djpegRuns = 0;
+  std::uint64_t decodesBegun = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (b.viewer->GetItemState().current >= b.viewer->GetItemState().LastIndex()) b.Reset();
     DecodeAheadInIdleTime(*b.viewer);
+    const std::uint64_t before = plugins::Image::DecodesBegun();
     state.ResumeTiming();
     const double seconds = b.viewer->TimeCommand(NEXTIMAGE);
     state.SetIterationTime(seconds);
     state.PauseTiming();
+    decodesBegun += plugins::Image::DecodesBegun() - before;
     viewerTotal += seconds;
     ++runs;
     if (plugins::Image* image = b.viewer->GetCurrentImage())
@@ -290,15 +298,18 @@ void BM_NextImageDecodedAhead(benchmark::State& state) {
   if (runs == 0) return;
   const double mean = viewerTotal / runs;
   state.counters["viewer_ms"] = mean * 1e3;
+  // 1: the step begins only the decode of the picture after it.
+  state.counters["decodes_per_step"] = double(decodesBegun) / runs;
   if (djpegRuns > 0) {
     state.counters["djpeg_quarter_ms"] = djpegTotal / djpegRuns * 1e3;
     state.counters["x_djpeg_quarter"] = mean / (djpegTotal / djpegRuns);
   }
-  state.counters["baseline_MB"] = memory.BaseBytes() / 1e6;
-  state.counters["peak_above_MB"] = memory.Bytes() / 1e6;
+  const double peakAbove = double(bench::StatusKb("VmHWM") - b.baselineKb) * 1024.0;
+  state.counters["baseline_MB"] = double(b.baselineKb) * 1024.0 / 1e6;
+  state.counters["peak_above_MB"] = peakAbove / 1e6;
   if (fitBytes > 0) {
     state.counters["fit_image_MB"] = fitBytes / 1e6;
-    state.counters["peak_x_fit_image"] = memory.Bytes() / fitBytes;
+    state.counters["peak_x_fit_image"] = peakAbove / fitBytes;
   }
   state.SetLabel("NEXTIMAGE onto the image decoded ahead, to the painted image");
 }

@@ -171,6 +171,8 @@ bool Viewer::SetItems(const CDirRefTable& items, int startIndex, bool openInEdit
   if (replace) {
     if (view_) view_->SetImage(nullptr, plugins::kNoRepaint);
     items_.Clear();
+    // A new list is read ahead forwards, as an emptied viewer's is.
+    stepDirection_ = viewer::kStepForward;
   }
   for (const DirEntryRefCountPtr& item : items)
     if (item) items_.items.push_back(item);

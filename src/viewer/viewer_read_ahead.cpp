@@ -155,15 +155,22 @@ bool Viewer::IdleDecodeAhead() {
   if (!ahead) return false;
   // Never under a modal dialog or an open menu: their loops call the idle step too.
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
-  const bool currentDecoding =
-      (view_ && view_->IsDecodeThreadRunning()) || IsCurrentDecodingBands();
+  // The current image decodes first: the bands so far stay, the page counts as not done,
+  // and the decode begins afresh when the current image is in.
+  if ((view_ && view_->IsDecodeThreadRunning()) || IsCurrentDecodingBands()) {
+    if (ahead->IsDecoding()) EndAheadSession();
+    return false;
+  }
+  // The view's notice of the current image's end may come while its thread is still
+  // winding down: the decode that had to wait then begins here.
+  if (!aheadDecoder_ && GetCurrentImage() && items_.shownPages <= 1 && !ahead->IsPageDecoded() &&
+      !ahead->IsDecoding())
+    StartAheadDecode();
   if (aheadDecoder_ && !viewer::IsPageComplete(ahead) &&
-      ahead->GetLastError() == plugins::kImageOk && !currentDecoding) {
+      ahead->GetLastError() == plugins::kImageOk) {
     DecodeAheadStep();
     return aheadDecoder_ != nullptr;
   }
-  // The current image decodes first: the bands so far stay, the page counts as not done,
-  // and the decode begins afresh when the current image is in.
   if (ahead->IsDecoding()) EndAheadSession();
   return false;
 }
@@ -201,13 +208,14 @@ void Viewer::DecodeAheadStep() {
 bool Viewer::EnsureFullResolution(plugins::Image& image, int page, bool matchDepth,
                                   bool allowHighDepth) {
   const bool shown = view_ && view_->GetImage().get() == &image;
+  // A decode thread that does not stop in time still works in the image: it is not ours.
   const auto stop = [&] {
     if (shown) view_->StopBackgroundDecode();
+    if (shown && view_->IsDecodeThreadRunning()) return false;
     if (image.IsDecoding()) image.EndProgressiveDecode(true);
+    return true;
   };
-  stop();
-  // A decode thread that did not stop in time still works in the image: it is not ours.
-  if (shown && view_->IsDecodeThreadRunning()) return false;
+  if (!stop()) return false;
   if (page >= 0 && page != image.GetCurrentPage() && image.SetCurrentPage(page) != 0) return false;
   int width = 0, height = 0, depth = 0;
   imaging::DIBSECTION ds;
@@ -225,7 +233,7 @@ bool Viewer::EnsureFullResolution(plugins::Image& image, int page, bool matchDep
   const bool whole = image.IsPageDecoded(page);
   if (whole && width == image.GetWidth(page) && height == image.GetHeight(page) && !wrongDepth)
     return true;
-  stop();
+  if (!stop()) return false;
   plugins::DecodeParams p;
   p.width = image.GetWidth(page);
   p.height = image.GetHeight(page);

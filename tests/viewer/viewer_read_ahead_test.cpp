@@ -130,6 +130,22 @@ TEST_F(ViewerReadAheadTest, TheRandomOrderIsReadAheadInItsOrder) {
   }
 }
 
+TEST_F(ViewerReadAheadTest, ANewListIsReadAheadForwards) {
+  const std::vector<fs::path> files = MakePictures("read-ahead-new-list", 3, 64, 48);
+  Viewer* viewer = MakeViewer();
+  ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, true));
+  ASSERT_TRUE(Decoded(viewer));
+  viewer->SendCommand(VIEWER_VIEW_LAST);  // the steps go backwards from here
+  ASSERT_TRUE(Decoded(viewer));
+  Idle(viewer);
+  EXPECT_EQ(Ahead(viewer).index, 1);
+  ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, true));
+  ASSERT_TRUE(Decoded(viewer));
+  Idle(viewer);
+  EXPECT_EQ(Ahead(viewer).index, 1);
+  EXPECT_TRUE(viewer::IsPageComplete(Ahead(viewer).image.get()));
+}
+
 TEST_F(ViewerReadAheadTest, WithBothOptionsOffNothingIsKept) {
   const std::vector<fs::path> files = MakePictures("read-ahead-off", 4, 64, 48);
   SetViewerOption(&app::CViewerOptions::ssReadAhead, 0);

@@ -626,8 +626,9 @@ void ImageView::StopBackgroundDecode() {
 
 int ImageView::GetDecodeProgress() {
   if (!image_) return -1;
-  auto guard = decode_->LockWithin(std::chrono::milliseconds(5));
-  // A step that holds the image is decoding it: what it had reached before is the answer.
+  // Never waits: a step that holds the image is decoding it, and what it had reached before
+  // is the answer.
+  auto guard = decode_->LockWithin(std::chrono::milliseconds(0));
   if (!guard.owns_lock()) return lastProgress_;
   lastProgress_ = image_->IsDecoding() ? image_->GetDecodeProgress() : -1;
   return lastProgress_;
