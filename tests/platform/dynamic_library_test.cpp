@@ -44,7 +44,9 @@ TEST(DynamicLibrary, FreeingUnloadsTheLibrary) {
     EXPECT_EQ(count(), start + 1);
     EXPECT_TRUE(FreeLibrary(module));
   }
-  if (FreeLibraryUnmaps()) EXPECT_EQ(first, 1) << "static state starts afresh";
+  if (FreeLibraryUnmaps()) {
+    EXPECT_EQ(first, 1) << "static state starts afresh";
+  }
 }
 
 TEST(DynamicLibrary, ReportsFilesThatCannotBeLoaded) {
