@@ -110,10 +110,13 @@ function(picora_test folder)
   if(ARG_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
-  # PRE_TEST discovery keeps the build from running every test binary.
+  # PRE_TEST discovery keeps the build from running every test binary. The discovery splits
+  # a list value into properties of their own, so ENVIRONMENT carries one variable: the leak
+  # checker's suppressions, which the programs a test starts inherit. The tests' main sets
+  # QT_QPA_PLATFORM, and the test data is found in the source tree by default.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
                TIMEOUT 120)
 endfunction()
 
