@@ -114,11 +114,18 @@ class QuitAfterViewer : public ::testing::TestWithParam<std::tuple<Close, int>> 
     return XdoToolLines(args).value(0).trimmed().toStdString();
   }
 
-  // The visible window of the program whose title matches, once there is one.
+  // The visible window of the program whose title matches, once there is one (within 20 s:
+  // a sanitizer build on a busy machine has been seen to take more than the 10 s a single
+  // waiting search was given, so short searches are repeated instead).
   unsigned long WindowOf(qint64 pid, const QString& title) {
-    const std::string id = XdoTool({"search", "--sync", "--all", "--onlyvisible", "--pid",
-                                    QString::number(pid), "--name", title});
-    return id.empty() ? 0 : std::stoul(id);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+      const std::string id = XdoTool(
+          {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title});
+      if (!id.empty()) return std::stoul(id);
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
   }
 
   // Whether the program shows `count` windows or more (an open menu is a window of its own).
@@ -172,6 +179,15 @@ class QuitAfterViewer : public ::testing::TestWithParam<std::tuple<Close, int>> 
     environment.insert("DISPLAY", QString::fromStdString(server_->Display()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("PICORA_TEST_EVENT_LOG", QString::fromStdString(log));
+    // In an address-sanitizer build the program's leak check at exit takes a block of
+    // thread-local storage that happens to begin 16 bytes into a page for one laid out by
+    // an old C library, reads a start and a size from the bytes before it and dies scanning
+    // them (exit code 1, now and then). The program is checked without thread-local storage
+    // among the roots: a root left out can add reports, never hide a leak (glib's per-thread
+    // blocks, held there alone, are suppressed for that).
+    const QString leakOptions = environment.value("LSAN_OPTIONS");
+    environment.insert("LSAN_OPTIONS",
+                       leakOptions + (leakOptions.isEmpty() ? "" : ":") + "use_tls=0");
     program.setProcessEnvironment(environment);
     program.start(QString::fromStdString((picora::test::ExecutableDir() / "picora").string()),
                   {QString::fromStdString(folder_.string())});
