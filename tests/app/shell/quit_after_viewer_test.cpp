@@ -179,15 +179,15 @@ class QuitAfterViewer : public ::testing::TestWithParam<std::tuple<Close, int>> 
     environment.insert("DISPLAY", QString::fromStdString(server_->Display()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("PICORA_TEST_EVENT_LOG", QString::fromStdString(log));
-    // In an address-sanitizer build the program's leak check at exit takes a block of
-    // thread-local storage that happens to begin 16 bytes into a page for one laid out by
-    // an old C library, reads a start and a size from the bytes before it and dies scanning
-    // them (exit code 1, now and then). The program is checked without thread-local storage
-    // among the roots: a root left out can add reports, never hide a leak (glib's per-thread
-    // blocks, held there alone, are suppressed for that).
-    const QString leakOptions = environment.value("LSAN_OPTIONS");
-    environment.insert("LSAN_OPTIONS",
-                       leakOptions + (leakOptions.isEmpty() ? "" : ":") + "use_tls=0");
+    // In an address-sanitizer build the leak check at the program's exit takes a block of a
+    // loaded library's thread-local storage that happens to begin 16 bytes into a page for one
+    // laid out by an old C library, reads a start and a size from the bytes before it and dies
+    // scanning them (exit code 1, about one round in twenty). The sanitizer is told not to
+    // follow those blocks by itself: the C library's own table of them, in each thread's
+    // static storage, still makes what they hold reachable.
+    const QString sanitizerOptions = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") +
+                                           "intercept_tls_get_addr=0");
     program.setProcessEnvironment(environment);
     program.start(QString::fromStdString((picora::test::ExecutableDir() / "picora").string()),
                   {QString::fromStdString(folder_.string())});
