@@ -94,8 +94,8 @@ function(picora_check_layers)
   endforeach()
 endfunction()
 
-# What every test process gets: the headless platform, the fixtures, and the leak checker's
-# list of system libraries whose leaks it passes over.
+# What a test added by hand (not discovered) gets: the headless platform, the fixtures, and
+# the leak checker's list of system libraries whose leaks it passes over.
 set(PICORA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;PICORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 
@@ -121,10 +121,13 @@ function(picora_test folder)
   if(ARG_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
-  # PRE_TEST discovery keeps the build from running every test binary.
+  # PRE_TEST discovery keeps the build from running every test binary. The discovery splits
+  # a list value into properties of their own, so ENVIRONMENT carries one variable: the leak
+  # checker's suppressions, which the programs a test starts inherit. The tests' main sets
+  # QT_QPA_PLATFORM, and the test data is found in the source tree by default.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${PICORA_TEST_ENVIRONMENT}"
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
                LABELS ${folder}
                TIMEOUT ${PICORA_TEST_TIMEOUT})
 endfunction()
