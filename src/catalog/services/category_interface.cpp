@@ -97,6 +97,9 @@ int CDBCategoryInterface::AddCategoryRoot(CDBCategoryRootRec* rec, std::int64_t*
     top.name = rec->name;
     rc = categories->AddRecord(0, top, true);
     if (rc == kDbOk) topId = top.id;
+    // A root left without the top category it was made with could never be deleted (its
+    // top category is what a delete looks for): it goes again.
+    if (rc != kDbOk && roots->CDBTableBase::DeleteByID(rec->id) == kDbOk) rec->id = 0;
   }
   if (rc == kDbOk && categoryId) *categoryId = topId;
   return FinishResult(core_, rc, "AddCategoryRoot");
