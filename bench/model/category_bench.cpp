@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/model/item_catalog_doubles.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/notifications.h"
-#include "foundation/threads/thread_lib.h"
 #include "model/category_manager.h"
 #include "support/asset_catalog.h"
+#include "support/client_hub.h"
 
 namespace {
 
@@ -26,10 +23,6 @@ constexpr int kChildren = 20;       // below each root's top category
 constexpr int kGrandchildren = 19;  // below each child: 5 x (20 + 20 x 19) = 2,000
 constexpr int kItems = 10000;
 
-struct NoHandlers : catalog::CNotificationHandlers {
-  int Notify(catalog::CDBNotification&) override { return 1; }
-};
-
 std::string FileName(int i) {
   return "IMG_" + std::to_string(10000 + i) + ".JPG";
 }
@@ -37,50 +30,21 @@ std::string FileName(int i) {
 // The catalog with its categories and the 10,000 catalogued files, a hub over it, and the
 // manager; made once.
 struct World {
-  World() {
-    const std::string dir = bench::BenchDir("category-bench");
-    top = dir + "/disk";
-    fs::create_directories(top + "/files");
-    for (int i = 0; i < kItems; ++i) {
-      FILE* f = std::fopen((top + "/files/" + FileName(i)).c_str(), "w");
-      if (!f) abort();
-      std::fclose(f);
-    }
-    foundation::ThreadLib::Init();
-    if (catalog::DBClientStartup(&handlers) != 1) abort();
-    catalogFolder = dir + "/catalog/";
-    db = std::make_unique<catalog::CLocalDatabase>(catalogFolder);
-    if (catalog::DBCreateCatalog(db.get()) != catalog::kClientOk) abort();
-    catalog::CDBFolderRootRec root;
-    root.name = root.systemPath = top;
-    root.rootType = catalog::kRootTypeLocal;
-    std::int64_t rootFolder = 0, filesId = 0;
-    std::int32_t created = 0;
-    if (catalog::DBAddFolderRoot(db.get(), &root, &rootFolder) != catalog::kClientOk ||
-        catalog::DBGetFolderIDByPath(db.get(), root.id, "\\files\\", 1, 0, &created, &filesId) !=
-            catalog::kClientOk)
-      abort();
-    catalog::DBCloseIdleConnections(db.get());
+  World()
+      : top(bench::BenchDir("category-bench") + "/disk"),
+        catalogFolder(bench::BenchDir("category-bench") + "/catalog/"),
+        client(catalogFolder, top) {
+    bench::MakeEmptyFiles(top + "/files", kItems, FileName);
+    const std::int64_t filesId = client.FolderId("\\files\\");
+    catalog::DBCloseIdleConnections(client.db.get());
     bench::AppendAssets(catalogFolder, false, kItems, [&](int i, xbase::Table& t) {
       t.GetField("NAME")->AssignString(FileName(i));
       t.GetField("FOLDER_ID")->AssignDouble(double(filesId));
       bench::FillPhotoColumns(i, t);
     });
-    session = std::make_unique<model_test::ClientSession>(db.get());
-    types = std::make_unique<model_test::ClientFileTypes>(db.get());
-    hub.database = session.get();
-    hub.fileTypes = types.get();
-    catalog::CLocalDatabase* client = db.get();
-    const std::int64_t rootId = root.id;
-    const std::string base = top;
-    hub.makeFolder = [client, rootId, base](const std::string& path) {
-      return std::make_shared<model_test::CatalogFolder>(path, client, rootId, base);
-    };
-    manager = std::make_unique<CCategoryManager>(&hub, catalogFolder);
+    manager = std::make_unique<CCategoryManager>(&client.hub, catalogFolder);
     MakeCategories();
-    platform::FileFinder finder;
-    for (bool more = finder.FindFirst(top + "/files/*"); more; more = finder.FindNext())
-      if (!finder.Data().IsDirectory()) listing.push_back(finder.Data());
+    listing = bench::ListFiles(top + "/files");
     if (listing.size() != std::size_t(kItems)) abort();
     held = Listed();
     for (const DirEntryRefCountPtr& item : held)
@@ -91,15 +55,15 @@ struct World {
     CCategoryTree* tree = manager->BuildCategoryTree();
     for (CCategoryTreeNode* root = CCategoryTree::GetFirstChild(tree->GetRootNode()); root;
          root = CCategoryTree::GetNextSibling(root)) {
-      const CCategory* top = CCategoryTreeNode::GetCategory(root);
+      const CCategory* head = CCategoryTreeNode::GetCategory(root);
       for (int c = 0; c < kChildren; ++c) {
         std::int64_t child = 0;
-        if (!manager->AddCategory(top->GetRootID(), top->GetCategoryID(), -1,
-                                  top->GetName() + " " + std::to_string(c), &child))
+        if (!manager->AddCategory(head->GetRootID(), head->GetCategoryID(), -1,
+                                  head->GetName() + " " + std::to_string(c), &child))
           abort();
         for (int g = 0; g < kGrandchildren; ++g) {
           std::int64_t grandchild = 0;
-          if (!manager->AddCategory(top->GetRootID(), child, -1,
+          if (!manager->AddCategory(head->GetRootID(), child, -1,
                                     "Sub " + std::to_string(c) + "." + std::to_string(g),
                                     &grandchild))
             abort();
@@ -109,11 +73,11 @@ struct World {
   }
   // Items made from the folder's listing, as its enumeration makes them.
   CDirRefTable Listed() {
-    const FolderPtr folder = hub.GetFolder(top + "/files", nullptr, {});
+    const FolderPtr folder = client.hub.GetFolder(top + "/files", nullptr, {});
     CDirRefTable items;
     items.reserve(listing.size());
     for (const platform::FindData& data : listing)
-      items.push_back(std::make_shared<CDirEntry>(data, &hub, folder));
+      items.push_back(std::make_shared<CDirEntry>(data, &client.hub, folder));
     return items;
   }
   // A new category below the albums root for one run of an assignment.
@@ -128,11 +92,7 @@ struct World {
   }
 
   std::string top, catalogFolder;
-  NoHandlers handlers;
-  std::unique_ptr<catalog::CLocalDatabase> db;
-  std::unique_ptr<model_test::ClientSession> session;
-  std::unique_ptr<model_test::ClientFileTypes> types;
-  model_test::Hub hub;
+  bench::ClientHub client;
   std::unique_ptr<CCategoryManager> manager;
   std::vector<platform::FindData> listing;
   CDirRefTable held;

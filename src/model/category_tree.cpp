@@ -158,15 +158,27 @@ bool CCategoryTree::RenameNode(CCategoryTreeNode* node, const std::string& name)
   return true;
 }
 
-bool CCategoryTree::MoveNode(CCategoryTreeNode* destination, CCategoryTreeNode* node) {
-  const CCategory* moving = CategoryOf(node);
-  if (!moving || node == GetRootNode() || !manager_) return false;
+// Where a move or copy of `node` goes: the destination's root and category IDs (0 and 0
+// for the top level, null or the root given), and the icon of the node's own root as the
+// catalog holds it. False for no node, the root, or no manager.
+bool CCategoryTree::Placement(CCategoryTreeNode*& destination, const CCategoryTreeNode* node,
+                              std::int64_t& rootId, std::int64_t& parentId, int& iconId) const {
+  const CCategory* category = CategoryOf(node);
+  if (!category || node == GetRootNode() || !manager_) return false;
   if (destination == GetRootNode()) destination = nullptr;
   const CCategory* target = CategoryOf(destination);
-  std::int64_t rootId = target ? target->GetRootID() : 0;
-  const std::int64_t parentId = target ? target->GetCategoryID() : 0;
-  const int iconId = manager_->GetRootIcon(moving->GetRootID());
-  if (!manager_->MoveCategory(moving->GetCategoryID(), rootId, parentId, iconId)) return false;
+  rootId = target ? target->GetRootID() : 0;
+  parentId = target ? target->GetCategoryID() : 0;
+  iconId = manager_->GetRootIcon(category->GetRootID());
+  return true;
+}
+
+bool CCategoryTree::MoveNode(CCategoryTreeNode* destination, CCategoryTreeNode* node) {
+  std::int64_t rootId = 0, parentId = 0;
+  int iconId = 0;
+  if (!Placement(destination, node, rootId, parentId, iconId) ||
+      !manager_->MoveCategory(CategoryOf(node)->GetCategoryID(), rootId, parentId, iconId))
+    return false;
   if (!destination) SetRootIconById(rootId, iconId);
   CTree::MoveNode(destination ? destination : GetRootNode(), node);
   SetRootIdRecursive(node, rootId);
@@ -176,16 +188,12 @@ bool CCategoryTree::MoveNode(CCategoryTreeNode* destination, CCategoryTreeNode* 
 bool CCategoryTree::CopyNode(CCategoryTreeNode* destination, CCategoryTreeNode* node,
                              CCategoryTreeNode** copy) {
   if (copy) *copy = nullptr;
-  const CCategory* source = CategoryOf(node);
-  if (!source || node == GetRootNode() || !manager_) return false;
-  if (destination == GetRootNode()) destination = nullptr;
-  const CCategory* target = CategoryOf(destination);
-  std::int64_t rootId = target ? target->GetRootID() : 0;
-  const std::int64_t parentId = target ? target->GetCategoryID() : 0;
-  const int iconId = manager_->GetRootIcon(source->GetRootID());
-  std::int64_t newId = 0;
+  std::int64_t rootId = 0, parentId = 0, newId = 0;
+  int iconId = 0;
   // The copied subtree comes into this tree, the one the copy was asked of.
-  if (!manager_->CopyCategory(source->GetCategoryID(), rootId, parentId, iconId, &newId, this) ||
+  if (!Placement(destination, node, rootId, parentId, iconId) ||
+      !manager_->CopyCategory(CategoryOf(node)->GetCategoryID(), rootId, parentId, iconId, &newId,
+                              this) ||
       newId == 0)
     return false;
   if (copy) *copy = FindNode(destination ? destination : GetRootNode(), newId, true);

@@ -169,6 +169,9 @@ class CCategoryTree : public CTree, public foundation::Observable {
   void SetRootIconById(std::int64_t rootId, int iconId) { rootIcons_[rootId] = iconId; }
 
  private:
+  bool Placement(CCategoryTreeNode*& destination, const CCategoryTreeNode* node,
+                 std::int64_t& rootId, std::int64_t& parentId, int& iconId) const;
+
   std::unordered_map<std::int64_t, int> rootIcons_;  // root ID -> icon id
   DataManager* hub_;
   CCategoryManager* manager_;
