@@ -13,12 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/model/item_catalog_doubles.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/notifications.h"
 #include "catalog/storage/tables/folder_root_table.h"
-#include "foundation/threads/thread_lib.h"
 #include "support/asset_catalog.h"
+#include "support/client_hub.h"
 
 namespace {
 
@@ -35,50 +32,17 @@ std::string NewName(int i) {
   return "NEW_" + std::to_string(10000 + i) + ".JPG";
 }
 
-struct NoHandlers : catalog::CNotificationHandlers {
-  int Notify(catalog::CDBNotification&) override { return 1; }
-};
-
-std::vector<platform::FindData> List(const std::string& folder) {
-  std::vector<platform::FindData> out;
-  platform::FileFinder finder;
-  for (bool more = finder.FindFirst(folder + "/*"); more; more = finder.FindNext())
-    if (!finder.Data().IsDirectory()) out.push_back(finder.Data());
-  return out;
-}
-
 // The catalog, the two folders on disk and a hub bound to the catalog, made once.
 struct World {
-  World() {
-    const std::string dir = bench::BenchDir("item-bench");
-    top = dir + "/disk";
-    fs::create_directories(top + "/files");
-    fs::create_directories(top + "/new");
-    for (int i = 0; i < kFiles; ++i) {
-      FILE* f = std::fopen((top + "/files/" + FileName(i)).c_str(), "w");
-      FILE* g = std::fopen((top + "/new/" + NewName(i)).c_str(), "w");
-      if (!f || !g) abort();
-      std::fclose(f);
-      std::fclose(g);
-    }
-    foundation::ThreadLib::Init();
-    if (catalog::DBClientStartup(&handlers) != 1) abort();
-    catalogFolder = dir + "/catalog/";
-    db = std::make_unique<catalog::CLocalDatabase>(catalogFolder);
-    if (catalog::DBCreateCatalog(db.get()) != catalog::kClientOk) abort();
-    catalog::CDBFolderRootRec root;
-    root.name = root.systemPath = top;
-    root.rootType = catalog::kRootTypeLocal;
-    std::int64_t rootFolder = 0;
-    if (catalog::DBAddFolderRoot(db.get(), &root, &rootFolder) != catalog::kClientOk) abort();
-    std::int32_t created = 0;
-    std::int64_t filesId = 0, newId = 0;
-    if (catalog::DBGetFolderIDByPath(db.get(), root.id, "\\files\\", 1, 0, &created, &filesId) !=
-            catalog::kClientOk ||
-        catalog::DBGetFolderIDByPath(db.get(), root.id, "\\new\\", 1, 0, &created, &newId) !=
-            catalog::kClientOk)
-      abort();
-    catalog::DBCloseIdleConnections(db.get());
+  World()
+      : top(bench::BenchDir("item-bench") + "/disk"),
+        catalogFolder(bench::BenchDir("item-bench") + "/catalog/"),
+        client(catalogFolder, top) {
+    bench::MakeEmptyFiles(top + "/files", kFiles, FileName);
+    bench::MakeEmptyFiles(top + "/new", kFiles, NewName);
+    const std::int64_t filesId = client.FolderId("\\files\\");
+    client.FolderId("\\new\\");
+    catalog::DBCloseIdleConnections(client.db.get());
     // The folder's files first, then 90,000 assets of other folders.
     const xbase::DateTime scanned{xbase::JulianDay(2024, 5, 1), 0};
     bench::AppendAssets(catalogFolder, false, kAssets, [&](int i, xbase::Table& t) {
@@ -89,27 +53,13 @@ struct World {
       bench::FillPhotoColumns(i, t);
     });
     filesFolder = filesId;
-    session = std::make_unique<model_test::ClientSession>(db.get());
-    types = std::make_unique<model_test::ClientFileTypes>(db.get());
-    hub.database = session.get();
-    hub.fileTypes = types.get();
-    catalog::CLocalDatabase* client = db.get();
-    const std::int64_t rootId = root.id;
-    const std::string base = top;
-    hub.makeFolder = [client, rootId, base](const std::string& path) {
-      return std::make_shared<model_test::CatalogFolder>(path, client, rootId, base);
-    };
-    files = List(top + "/files");
-    fresh = List(top + "/new");
+    files = bench::ListFiles(top + "/files");
+    fresh = bench::ListFiles(top + "/new");
     if (files.size() != std::size_t(kFiles) || fresh.size() != std::size_t(kFiles)) abort();
   }
 
   std::string top, catalogFolder;
-  NoHandlers handlers;
-  std::unique_ptr<catalog::CLocalDatabase> db;
-  std::unique_ptr<model_test::ClientSession> session;
-  std::unique_ptr<model_test::ClientFileTypes> types;
-  model_test::Hub hub;
+  bench::ClientHub client;
   std::int64_t filesFolder = 0;
   std::vector<platform::FindData> files, fresh;
 };
@@ -121,7 +71,8 @@ World& TheWorld() {
 
 // An item made from one entry of the listing, as the folder's enumeration makes it.
 DirEntryRefCountPtr Listed(World& w, const std::string& folder, const platform::FindData& data) {
-  return std::make_shared<CDirEntry>(data, &w.hub, w.hub.GetFolder(folder, nullptr, {}));
+  return std::make_shared<CDirEntry>(data, &w.client.hub,
+                                     w.client.hub.GetFolder(folder, nullptr, {}));
 }
 
 void BM_AssetIdOfCataloguedFiles(benchmark::State& state) {

@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/model/item_catalog_doubles.h"
-#include "catalog/client/communication_layer.h"
-#include "catalog/client/notifications.h"
-#include "catalog/storage/tables/folder_root_table.h"
-#include "foundation/threads/thread_lib.h"
 #include "plugins/image/decode_params.h"
 #include "support/asset_catalog.h"
+#include "support/client_hub.h"
 #include "support/decoder_manager.h"
 #include "support/photo_jpeg.h"
 
@@ -51,37 +47,15 @@ std::unique_ptr<plugins::Image> DecodeThumbnail(const std::string& path) {
   return image;
 }
 
-struct NoHandlers : catalog::CNotificationHandlers {
-  int Notify(catalog::CDBNotification&) override { return 1; }
-};
-
 // The catalog holding the pictures with their stored thumbnails, and their items.
 struct World {
-  World() {
+  World()
+      : pictures(Pictures()),
+        client(bench::BenchDir("item-thumbnails") + "/catalog/",
+               fs::path(pictures[0]).parent_path().string()) {
     bench::DecoderManager();
-    pictures = Pictures();
-    foundation::ThreadLib::Init();
-    if (catalog::DBClientStartup(&handlers) != 1) abort();
-    db =
-        std::make_unique<catalog::CLocalDatabase>(bench::BenchDir("item-thumbnails") + "/catalog/");
-    if (catalog::DBCreateCatalog(db.get()) != catalog::kClientOk) abort();
-    const std::string top = fs::path(pictures[0]).parent_path().string();
-    catalog::CDBFolderRootRec root;
-    root.name = root.systemPath = top;
-    root.rootType = catalog::kRootTypeLocal;
-    std::int64_t rootFolder = 0;
-    if (catalog::DBAddFolderRoot(db.get(), &root, &rootFolder) != catalog::kClientOk) abort();
-    session = std::make_unique<model_test::ClientSession>(db.get());
-    types = std::make_unique<model_test::ClientFileTypes>(db.get());
-    hub.database = session.get();
-    hub.fileTypes = types.get();
-    catalog::CLocalDatabase* client = db.get();
-    const std::int64_t rootId = root.id;
-    hub.makeFolder = [client, rootId, top](const std::string& path) {
-      return std::make_shared<model_test::CatalogFolder>(path, client, rootId, top);
-    };
     for (const std::string& path : pictures) {
-      DirEntryRefCountPtr item = hub.GetItem(path);
+      DirEntryRefCountPtr item = client.hub.GetItem(path);
       std::unique_ptr<plugins::Image> image = DecodeThumbnail(path);
       if (!image || !item->StoreThumbnailFromImage(item, image.get(), false, 0, 0)) abort();
       if (item->GetAssetId(0) == 0) abort();
@@ -89,11 +63,7 @@ struct World {
     }
   }
   std::vector<std::string> pictures;
-  NoHandlers handlers;
-  std::unique_ptr<catalog::CLocalDatabase> db;
-  std::unique_ptr<model_test::ClientSession> session;
-  std::unique_ptr<model_test::ClientFileTypes> types;
-  model_test::Hub hub;
+  bench::ClientHub client;
   std::vector<DirEntryRefCountPtr> items;
 };
 

@@ -29,6 +29,7 @@
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/photo_server.h"
+#include "model/category_manager.h"
 #include "model/file_type_registry.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
@@ -89,6 +90,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   DataManagerHostSlot() = &dataManagerHost_;
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
+  CCategoryManager::InstallServices();
   InstallMetadataService();
   standInMenus_ = RegisterStandInMenus();
   RegisterTrayResources();

@@ -428,7 +428,7 @@ void CBrowser::ShowPathInFolders(const std::string& path) {
 }
 
 void CBrowser::ShowScopeInPanes(const std::string& folder,
-                                const std::vector<CCategoryNode*>& categories,
+                                const std::vector<CCategoryTreeNode*>& categories,
                                 const catalog::CCalendarDateRange& range) {
   if (folderBar_ && folderBar_->IsContentCreated()) folderBar_->GetTreeMain().SelectPath(folder);
   if (categoryBar_ && categoryBar_->IsContentCreated())

@@ -49,7 +49,7 @@ class FolderChangeMonitor;
 class ViewerWindow;
 class DriveWatcher;
 class DBMaintenanceCommands;
-struct CCategoryNode;
+class CCategoryTreeNode;
 struct StatusTexts;
 class QWidget;
 namespace app {
@@ -131,7 +131,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void GetScopeFoldersText(std::string& out);
   void GetListedItems(CDirRefTable& out);
   void RelayoutFileList();
-  void ShowScopeInPanes(const std::string& folder, const std::vector<CCategoryNode*>& categories,
+  void ShowScopeInPanes(const std::string& folder,
+                        const std::vector<CCategoryTreeNode*>& categories,
                         const catalog::CCalendarDateRange& range);
   void ShowPathInFolders(const std::string& path);
   void AddToImageBasket(const CDirRefTable& items);
@@ -272,7 +273,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   std::vector<std::uint32_t> rememberedIds_;
 
   // ---- category menu: command ids 6200-6698 to their categories; the state icons' images
-  std::map<UINT, CCategoryNode*> categoryCommands_;
+  std::map<UINT, CCategoryTreeNode*> categoryCommands_;
   int categoryStateImages_[2] = {-1, -1};
 
   // ---- focus state

@@ -37,7 +37,7 @@ struct DeviceArrivalRecord {
 };
 
 class CHistoryItem;    // a whole browse scope: folders, categories, ratings, date ranges, mode
-struct CCategory;      // one category of the catalog, as the category pane hands it over
+class CCategory;       // one category of the catalog, as the category pane hands it over
 struct CSearchRecord;  // what the Search pane asks the view filter to browse
 namespace app {
 class PhotoEditorList;

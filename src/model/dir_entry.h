@@ -152,6 +152,10 @@ class CDirEntry {
   bool LoadColumns(std::uint32_t mask);
   bool LoadFieldValue(std::int64_t fieldId);
   bool IsCatalogued();
+  // The categorised flag as the category manager learnt it from the catalog, in memory only
+  // (the catalog counts it itself): a shortcut hands it to its target, an item of an
+  // excluded folder keeps none.
+  void SetCategorizedFlag(std::int32_t value);
   bool EnsureFileColumns(std::uint32_t mask, int mode);
   bool EnsureImageColumns(std::uint32_t mask, int mode);
   bool ReadFileData();

@@ -79,6 +79,17 @@ std::int64_t CDirEntry::LookupAssetId(int mode) {
   return asset_->id;
 }
 
+void CDirEntry::SetCategorizedFlag(std::int32_t value) {
+  if (IsShortcut()) {
+    if (DirEntryRefCountPtr target = GetShortcutTarget()) target->SetCategorizedFlag(value);
+    return;
+  }
+  if (IsExcluded()) return;
+  std::lock_guard lock(recordLock_);
+  asset_->categorised = value != 0;
+  asset_->MarkLoaded(mask::kAssetMaskCategorised);
+}
+
 std::int64_t CDirEntry::GetFolderId(bool follow) {
   if (follow && IsShortcut()) {
     DirEntryRefCountPtr target = GetShortcutTarget();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/util/window_helpers.h"
-#include "model/category.h"
+#include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "ui/controls/combo_box.h"
 
@@ -55,7 +55,7 @@ bool LoadMruListIntoCombo(ui::ComboBox* combo, const std::string& key, const std
   return true;
 }
 
-CCategoryNode* LoadItemListFile(DataManager* dataManager, const std::string& listFile) {
+CCategoryTreeNode* LoadItemListFile(DataManager* dataManager, const std::string& listFile) {
   if (!dataManager) return nullptr;
   dataManager->RefreshCataloguedFolderPaths();
   std::vector<DirEntryRefCountPtr> items;
@@ -73,11 +73,12 @@ CCategoryNode* LoadItemListFile(DataManager* dataManager, const std::string& lis
     std::fclose(f);
   }
   CCategoryManager* manager = dataManager->GetCategoryManager();
-  CCategoryTree* tree = manager ? manager->BuildCategoryTree(false) : nullptr;
-  CCategoryNode* root = tree ? tree->GetAttrib2Root() : nullptr;
+  CCategoryTree* tree = manager ? manager->BuildCategoryTree() : nullptr;
+  CCategoryTreeNode* root = tree ? tree->GetAttrib2Root() : nullptr;
   if (!root) return nullptr;
-  const std::string name = std::filesystem::path(listFile).stem().string();
-  CCategoryNode* node = tree->AddCategory(root, tree->MakeUniqueName(root, name), 0);
+  std::string name = std::filesystem::path(listFile).stem().string();
+  tree->MakeUniqueName(root, name);
+  CCategoryTreeNode* node = tree->CreateNode(root, name, 0);
   if (node && !items.empty()) tree->AddItemsToCategory(node, items);
   return node;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 class DataManager;
-struct CCategoryNode;
+class CCategoryTreeNode;
 namespace ui {
 class ComboBox;
 }  // namespace ui
@@ -20,4 +20,4 @@ bool LoadMruListIntoCombo(ui::ComboBox* combo, const std::string& key, const std
 // Lines give a path (in double quotes, or up to the first blank or tab); the first line
 // without one ends the list. The existing files go into a new category under the top-level
 // group with attribute 2. The new node, or null.
-CCategoryNode* LoadItemListFile(DataManager* dataManager, const std::string& listFile);
+CCategoryTreeNode* LoadItemListFile(DataManager* dataManager, const std::string& listFile);

@@ -247,7 +247,7 @@ void CSearchBar::CreateContents() {
 void CSearchBar::StartSearch(int mode) {
   if (IsContentCreated() && search_) search_->StartSearch(mode);
 }
-void CSearchBar::SearchCategory(CCategoryNode* category) {
+void CSearchBar::SearchCategory(CCategoryTreeNode* category) {
   if (IsContentCreated() && search_) search_->SearchCategory(category);
 }
 void CSearchBar::SearchItem(const DirEntryRefCountPtr& item) {

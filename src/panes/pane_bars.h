@@ -20,7 +20,7 @@
 
 class IBrowser;
 class CCategoryTree;
-struct CCategoryNode;
+class CCategoryTreeNode;
 
 // Pane ids (also the View menu's commands that show and hide them).
 inline constexpr UINT VIEW_FOLDERTREE = 2000;
@@ -140,7 +140,7 @@ class CSearchBar : public CPicoraDockingControlBar {
   void CreateContents() override;
   CSearchMainWnd* GetSearchWnd() const { return search_; }
   void StartSearch(int mode);
-  void SearchCategory(CCategoryNode* category);
+  void SearchCategory(CCategoryTreeNode* category);
   void SearchItem(const DirEntryRefCountPtr& item);
 
  protected:

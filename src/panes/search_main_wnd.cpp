@@ -9,7 +9,7 @@ void CSearchMainWnd::StartSearch(int mode) {
   setFocus();
 }
 
-void CSearchMainWnd::SearchCategory(CCategoryNode*) {
+void CSearchMainWnd::SearchCategory(CCategoryTreeNode*) {
   log.Record("SearchCategory");
 }
 

@@ -5,7 +5,7 @@
 #include "trees/stand_in_wnd.h"
 
 class IBrowser;
-struct CCategoryNode;
+class CCategoryTreeNode;
 
 class CSearchMainWnd : public CStandInWnd {
  public:
@@ -14,7 +14,7 @@ class CSearchMainWnd : public CStandInWnd {
   bool Create(QWidget* parent, UINT id);
   IBrowser* GetHost() const { return host_; }
   void StartSearch(int mode);
-  void SearchCategory(CCategoryNode* category);
+  void SearchCategory(CCategoryTreeNode* category);
   void SearchItem(const DirEntryRefCountPtr& item);
 
  private:

@@ -14,6 +14,6 @@ int CCategoryTreeMain::IsEditingLabel() {
   return 0;
 }
 
-void CCategoryTreeMain::SelectCategories(const std::vector<CCategoryNode*>& categories) {
+void CCategoryTreeMain::SelectCategories(const std::vector<CCategoryTreeNode*>& categories) {
   log.Record("SelectCategories " + std::to_string(categories.size()));
 }

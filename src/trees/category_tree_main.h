@@ -7,7 +7,7 @@
 
 class IBrowser;
 class CCategoryTree;
-struct CCategoryNode;
+class CCategoryTreeNode;
 
 class CCategoryTreeMain : public CStandInWnd {
  public:
@@ -19,7 +19,7 @@ class CCategoryTreeMain : public CStandInWnd {
   CCategoryTree* GetCategoryTree();
   int IsEditingLabel();
   // Selects the categories (and only them).
-  void SelectCategories(const std::vector<CCategoryNode*>& categories);
+  void SelectCategories(const std::vector<CCategoryTreeNode*>& categories);
 
  private:
   IBrowser* host_;

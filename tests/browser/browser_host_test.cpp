@@ -1,7 +1,8 @@
 // The browser as panes, lists and the viewer reach it: a real window over a real catalog,
 // browsing a folder of JPEGs made by ImageMagick (and a text file among them). Its selection
 // sources, the events it hands its observers, opening items in its own viewer (a recording
-// stand-in made through the viewer factory slot) and running outside editors.
+// stand-in made through the viewer factory slot), running outside editors, and a scope of
+// the categories the window's category manager gave the selection.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "frames/viewer.h"
+#include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "panes/pane_bars.h"
 #include "qt_environment.h"
@@ -321,6 +324,50 @@ TEST_F(BrowserHostTest, ObserversReceiveTheEventsWithTheirPayloads) {
   EXPECT_TRUE(Item("a.jpg")->IsSameEntry(focusEvents[0]->item));
   EXPECT_TRUE(Item("b.jpg")->IsSameEntry(focusEvents[1]->item));
   EXPECT_TRUE(Item("b.jpg")->IsSameEntry(browser->GetFocusItem()));
+}
+
+// ---------------------------------------------------------------- the category scope
+
+// Pictures selected in the list go to a new album through the window's category manager;
+// the window's scope switched to that album lists exactly them.
+TEST_F(BrowserHostTest, AnAlbumOfFiveSelectedPicturesListsExactlyThem) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("p_" + std::to_string(10 + i) + ".jpg");
+  MakeJpegs(folder, names);
+  Open(12);
+  // The window catalogues them in the background.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (const DirEntryRefCountPtr& item : AllListed())
+          if (item->GetAssetId(0) <= 0) return false;
+        return true;
+      },
+      30000));
+  const std::vector<std::string> chosen = {"p_11.jpg", "p_13.jpg", "p_14.jpg", "p_18.jpg",
+                                           "p_21.jpg"};
+  Select(chosen);
+  const CDirRefTable selection = Selection(0, true);
+  ASSERT_EQ(selection.size(), 5u);
+
+  CCategoryManager* manager = browser->GetDataManager()->GetCategoryManager();
+  ASSERT_NE(manager, nullptr);
+  CCategoryTree* tree = manager->BuildCategoryTree();
+  ASSERT_NE(tree->GetAttrib2Root(), nullptr) << "a new catalog's default roots";
+  CCategoryTreeNode* album = tree->CreateNode(tree->GetAttrib2Root(), "Best of the trip", 0);
+  ASSERT_NE(album, nullptr);
+  ASSERT_TRUE(tree->AddItemsToCategory(album, selection));
+
+  browser->BrowseCategories({*CCategoryTreeNode::GetCategory(album)}, 0, {}, 0);
+  const auto listed = [&] {
+    std::vector<std::string> names;
+    for (const DirEntryRefCountPtr& item : AllListed()) names.push_back(item->GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return listed() == chosen; }, 20000))
+      << List()->GetItemCount(false) << " listed";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(listed(), chosen) << "nothing more arrives";
 }
 
 // ---------------------------------------------------------------- opening items in the viewer

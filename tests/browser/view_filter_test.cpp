@@ -230,7 +230,7 @@ TEST_F(QueryRequestTest, CategoryScopesBecomeCatalogQueries) {
   ASSERT_NE(ratingField, 0);
   const std::string imageType =
       std::to_string(std::uint32_t(hub->GetDatabase()->GetImageAssetTypeId()));
-  const std::vector<CCategory> two = {{41, "trips"}, {42, "family"}};
+  const std::vector<CCategory> two = {CCategory("trips", 0, 41, 0), CCategory("family", 0, 42, 0)};
 
   struct Case {
     const char* what;
@@ -292,7 +292,7 @@ TEST_F(QueryRequestTest, AnUnknownDateFieldIssuesNothingAndLeavesTheListEmpty) {
   host->options.GetCalendarViewOptions().Access()->tagName = 999;
   filter->SetItems({hub->LookupItem(scopeFolder.string())});
   filter->requests.clear();
-  const std::vector<CCategory> one = {{7, "pets"}};
+  const std::vector<CCategory> one = {CCategory("pets", 0, 7, 0)};
   filter->SetCategories(&one, 0, nullptr, 0);
   EXPECT_TRUE(filter->requests.empty());
   CDirRefTable items;
@@ -327,7 +327,7 @@ class ScopeTest : public ViewFilterSuite {
 
 TEST_F(ScopeTest, SettersBeforeTheFirstBrowseDoNothing) {
   const unsigned mode = filter.GetMode();
-  const std::vector<CCategory> one = {{3, "x"}};
+  const std::vector<CCategory> one = {CCategory("x", 0, 3, 0)};
   filter.SetFolders({Item(root / "a")}, 0);
   filter.SetCategories(&one, 0, nullptr, 0);
   filter.SetCalendarRanges({catalog::CCalendarDateRange()});

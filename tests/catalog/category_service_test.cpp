@@ -110,6 +110,16 @@ TEST(CategoryService, RootsKeepOneTopCategoryNamedAfterThem) {
   EXPECT_EQ(top, 0);
   EXPECT_EQ(c.Svc()->GetCategoryIDByRootID(bare.id, &found), kDbNotFound);
 
+  // A root whose top category cannot be added goes again: without its top category no
+  // delete could ever find it.
+  const std::vector<std::int64_t> roots = c.RootIds();
+  CDBCategoryRootRec failing;
+  failing.name = "Failing";
+  CategoryFaults::NextAddTopCode() = kDbLocked;
+  EXPECT_EQ(c.Svc()->AddCategoryRoot(&failing, &top, true), kDbLocked);
+  EXPECT_EQ(failing.id, 0);
+  EXPECT_EQ(c.RootIds(), roots);
+
   // Renaming the root renames its top category.
   CDBCategoryRootRec root;
   root.id = people.root;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
+#include "category_fixture.h"
 #include "foundation/util/ui_helpers.h"
-#include "model/category.h"
 #include "model/data_manager.h"
 #include "test_env.h"
 #include "ui/controls/combo_box.h"
@@ -48,43 +48,6 @@ class FakeEntry : public CDirEntry {
   std::shared_ptr<CVirtualFolder> folder_;
 };
 
-// The tree's nodes are the model's own type; the double hands out its own records as them.
-struct FakeNode {
-  std::string name;
-  std::vector<DirEntryRefCountPtr> items;
-};
-FakeNode* AsFake(CCategoryNode* node) {
-  return reinterpret_cast<FakeNode*>(node);
-}
-CCategoryNode* AsNode(FakeNode* node) {
-  return reinterpret_cast<CCategoryNode*>(node);
-}
-
-class FakeTree : public CCategoryTree {
- public:
-  CCategoryNode* AddCategory(CCategoryNode*, const std::string& name, unsigned) override {
-    nodes.push_back(std::make_unique<FakeNode>(FakeNode{name, {}}));
-    return AsNode(nodes.back().get());
-  }
-  void AddItemsToCategory(CCategoryNode* node,
-                          const std::vector<DirEntryRefCountPtr>& items) override {
-    AsFake(node)->items = items;
-  }
-  CCategoryNode* GetAttrib2Root() override { return hasRoot ? AsNode(&root) : nullptr; }
-  std::string MakeUniqueName(CCategoryNode*, const std::string& name) override {
-    return name + " (2)";
-  }
-  FakeNode root{"Imported", {}};
-  bool hasRoot = true;
-  std::vector<std::unique_ptr<FakeNode>> nodes;
-};
-
-class FakeManager : public CCategoryManager {
- public:
-  CCategoryTree* BuildCategoryTree(bool) override { return &tree; }
-  FakeTree tree;
-};
-
 class FakeDataManager : public DataManager {
  public:
   DirEntryRefCountPtr LookupItem(const std::string& path) override {
@@ -92,12 +55,8 @@ class FakeDataManager : public DataManager {
     auto it = folders.find(path);
     return std::make_shared<FakeEntry>(path, it == folders.end() ? nullptr : it->second);
   }
-  CCategoryManager* GetCategoryManager() override { return &manager; }
-  void RefreshCataloguedFolderPaths() override { ++refreshed; }
   std::map<std::string, std::shared_ptr<CVirtualFolder>> folders;
   std::vector<std::string> lookedUp;
-  FakeManager manager;
-  int refreshed = 0;
 };
 
 TEST(MruListTest, TheByteLimitLeavesTheClosingNulOut) {
@@ -142,11 +101,38 @@ TEST(MruListTest, OnlyReachableEntriesAreLoaded) {
   EXPECT_FALSE(LoadMruListIntoCombo(&back, "Software\\Test\\Mru", "Missing", &dm));
 }
 
-TEST(LoadItemListFileTest, ImportsUpToTheFirstEmptyLineAndKeepsLongPaths) {
-  const fs::path dir = MakeTempDir("list");
+// The album file imports into a new category below the albums root of a real catalog.
+struct ListHub : model_test::CategoryHub {
+  using CategoryHub::CategoryHub;
+  void RefreshCataloguedFolderPaths() override { ++refreshed; }
+  int refreshed = 0;
+};
+
+struct LoadItemListFileTest : model_test::CatalogHubTest<ListHub> {
+  void SetUp() override {
+    CatalogHubTest::SetUp();
+    Mounts("1 0 8:2 / @ rw - ext4 /dev/sda2 rw\n");
+  }
+  // The names of the files the catalog holds in the category.
+  std::vector<std::string> Members(CCategoryTreeNode* node, const std::vector<fs::path>& files) {
+    const std::int64_t id = CCategoryTreeNode::GetCategory(node)->GetCategoryID();
+    std::vector<std::string> names;
+    for (const fs::path& file : files) {
+      const DirEntryRefCountPtr item = hub->LookupItem(file.string());
+      std::unique_ptr<catalog::CategoryStatusEntry[]> list;
+      int count = 0;
+      EXPECT_TRUE(hub->manager.GetCategoryStatusList({item}, list, count));
+      for (int i = 0; i < count; ++i)
+        if (list[i].categoryId == id) names.push_back(file.filename().string());
+    }
+    return names;
+  }
+};
+
+TEST_F(LoadItemListFileTest, ImportsUpToTheFirstEmptyLineAndKeepsLongPaths) {
+  const fs::path dir = t / "list";
   fs::path deep = dir;
   for (int i = 0; i < 8; ++i) deep /= std::string(40, char('a' + i));  // past 260 characters
-  fs::create_directories(deep);
   WriteFile(deep / "long.jpg", "x");
   WriteFile(dir / "my photo.jpg", "x");
   WriteFile(dir / "plain.jpg", "x");
@@ -155,25 +141,37 @@ TEST(LoadItemListFileTest, ImportsUpToTheFirstEmptyLineAndKeepsLongPaths) {
             "\"" + (dir / "my photo.jpg").string() + "\" a note\n" + (dir / "plain.jpg").string() +
                 "\tcomment\n" + (dir / "missing.jpg").string() + "\n" +
                 (deep / "long.jpg").string() + "\r\n\n" + (dir / "after.jpg").string() + "\n");
-  FakeDataManager dm;
-  FakeNode* node = AsFake(LoadItemListFile(&dm, (dir / "假期.txt").string()));
+  // An album of the name is there already: the new one is made unique.
+  CCategoryTree* tree = hub->manager.BuildCategoryTree();
+  ASSERT_NE(tree->CreateNode(tree->GetAttrib2Root(), "假期", 0), nullptr);
+  const std::vector<fs::path> files = {dir / "my photo.jpg", dir / "plain.jpg", deep / "long.jpg",
+                                       dir / "after.jpg"};
+
+  CCategoryTreeNode* node = LoadItemListFile(hub.get(), (dir / "假期.txt").string());
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(dm.refreshed, 1);
-  EXPECT_EQ(node->name, "假期 (2)");
-  std::vector<std::string> paths;
-  for (const auto& item : node->items) paths.push_back(item->GetPath());
-  EXPECT_EQ(paths,
-            (std::vector<std::string>{(dir / "my photo.jpg").string(), (dir / "plain.jpg").string(),
-                                      (deep / "long.jpg").string()}));
+  EXPECT_EQ(hub->refreshed, 1);
+  EXPECT_EQ(CCategoryTree::GetParent(node), tree->GetAttrib2Root());
+  EXPECT_EQ(CCategoryTree::GetNodeName(node), "假期 (2)");
+  EXPECT_EQ(Members(node, files),
+            (std::vector<std::string>{"my photo.jpg", "plain.jpg", "long.jpg"}));
 
   WriteFile(dir / "broken.txt",
             "\"" + (dir / "plain.jpg").string() + "\n" + (dir / "after.jpg").string());
-  node = AsFake(LoadItemListFile(&dm, (dir / "broken.txt").string()));
+  node = LoadItemListFile(hub.get(), (dir / "broken.txt").string());
   ASSERT_NE(node, nullptr);
-  EXPECT_TRUE(node->items.empty()) << "an unclosed quote ends the list";
+  EXPECT_EQ(CCategoryTree::GetNodeName(node), "broken");
+  EXPECT_TRUE(Members(node, files).empty()) << "an unclosed quote ends the list";
+}
 
-  dm.manager.tree.hasRoot = false;
-  EXPECT_EQ(LoadItemListFile(&dm, (dir / "假期.txt").string()), nullptr);
+TEST_F(LoadItemListFileTest, ACatalogWithoutAnAlbumsRootImportsNothing) {
+  // A catalog that has a root of its own gets no default roots, so no albums root.
+  catalog::CLocalDatabase db(catalogFolder);
+  catalog::CDBCategoryRootRec root;
+  root.name = "Mine";
+  std::int64_t top = 0;
+  ASSERT_EQ(catalog::DBAddCategoryRoot(&db, &root, &top, 1), catalog::kClientOk);
+  WriteFile(t / "album.txt", (t / "album.txt").string() + "\n");
+  EXPECT_EQ(LoadItemListFile(hub.get(), (t / "album.txt").string()), nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "catalog/client/db_entry_points.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
+#include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
@@ -36,6 +37,7 @@ class BrowserWindowFixture : public ::testing::Test {
       foundation::ThreadLib::Init();
       FolderFactory::Init();
       FileTypeRegistry::InstallServices();
+      CCategoryManager::InstallServices();
       InstallMetadataService();
       RegisterBrowseAndScanServices();
       app::RegisterThumbnailCacheService();

@@ -8,13 +8,8 @@
 #include <vector>
 
 #include "catalog/storage/calendar_date_range.h"
+#include "model/category_tree.h"
 #include "model/dir_entry.h"
-
-// A category of the scope: its catalog id and the name shown in the scope text.
-struct CCategory {
-  std::int64_t id = 0;
-  std::string name;
-};
 
 class CHistoryItem {
  public:

@@ -88,7 +88,7 @@ CHistoryItem::CHistoryItem(const CDirRefTable& folders_, unsigned categoryFlags_
       ratings(ratings_),
       dateRanges(dateRanges_),
       mode(mode_) {
-  for (const CCategory& category : categories) categoryIds.push_back(category.id);
+  for (const CCategory& category : categories) categoryIds.push_back(category.GetCategoryID());
 }
 
 // ---------------------------------------------------------------- life
@@ -273,8 +273,9 @@ void CViewFilter::SetSelectiveScope(const CHistoryItem& scope,
   categoryFlags_ = scope.categoryFlags;
   scopeCategories_.clear();
   for (std::int64_t id : scope.categoryIds) {
-    auto found = std::find_if(categories.begin(), categories.end(),
-                              [id](const CCategory& category) { return category.id == id; });
+    auto found =
+        std::find_if(categories.begin(), categories.end(),
+                     [id](const CCategory& category) { return category.GetCategoryID() == id; });
     if (found != categories.end()) scopeCategories_.push_back(*found);
   }
   scopeRatings_ = scope.ratings;
@@ -429,8 +430,9 @@ void CViewFilter::RemoveItemsByPath(const std::vector<std::string>& paths) {
 
 void CViewFilter::RemoveCategories(const std::vector<CCategory>& categories) {
   std::erase_if(scopeCategories_, [&](const CCategory& category) {
-    return std::any_of(categories.begin(), categories.end(),
-                       [&](const CCategory& gone) { return gone.id == category.id; });
+    return std::any_of(categories.begin(), categories.end(), [&](const CCategory& gone) {
+      return gone.GetCategoryID() == category.GetCategoryID();
+    });
   });
   Browse(false, false);
   BrowserCategoriesEvent event;
@@ -550,7 +552,8 @@ void CViewFilter::RequestQueryBrowse() {
     if (categoryFlags_ & kCategoryRatings) count += scopeRatings_.size();
     if (((categoryFlags_ & kCategoryImageWell) || count > 0) && (mode & kModeCategories)) {
       flags |= kQueryScopePresent;
-      for (const CCategory& category : scopeCategories_) request.categoryIds.push_back(category.id);
+      for (const CCategory& category : scopeCategories_)
+        request.categoryIds.push_back(category.GetCategoryID());
     }
   }
   if (!scopeDateRanges_.empty() && (mode & kModeCalendar)) {

@@ -283,6 +283,32 @@ class CLocalProtocols : public CDBProtocolsBase {
                          std::int32_t count) override;
   int UncategorizeAssets(CLocalDatabase* db, const std::int64_t* ids, std::int32_t count) override;
 
+  // ----- Sync-device and photo-share requests (sync_share_requests.cpp): the list requests
+  // fill the caller's collection.
+  int GetSyncDeviceList(CLocalDatabase* db, CollectionClass<CDBSyncDeviceRec>* out) override;
+  int AddSyncDevice(CLocalDatabase* db, CDBSyncDeviceRec* record) override;
+  int EditSyncDevice(CLocalDatabase* db, CDBSyncDeviceRec* record) override;
+  int DeleteSyncDevice(CLocalDatabase* db, std::int64_t deviceId) override;
+  int GetJoinSyncDeviceAssetListBySyncDevice(
+      CLocalDatabase* db, std::int64_t deviceId, std::int32_t deletedOnly,
+      CollectionClass<CDBJoinSyncDeviceAssetRec>* out) override;
+  int GetJoinSyncDeviceAssetInfo(CLocalDatabase* db, std::int64_t rowId,
+                                 CDBJoinSyncDeviceAssetRec* record) override;
+  int AddJoinSyncDeviceAsset(CLocalDatabase* db, CDBJoinSyncDeviceAssetRec* record) override;
+  int EditJoinSyncDeviceAsset(CLocalDatabase* db, CDBJoinSyncDeviceAssetRec* record) override;
+  int DeleteJoinSyncDeviceAsset(CLocalDatabase* db, std::int64_t rowId) override;
+  int DeleteJoinRecsMarkedForDeletion(CLocalDatabase* db, std::int64_t deviceId) override;
+  int GetShareDefinitionList(CLocalDatabase* db,
+                             CollectionClass<CDBShareDefinitionRec>* out) override;
+  int AddShareDefinition(CLocalDatabase* db, CDBShareDefinitionRec* record) override;
+  int EditShareDefinition(CLocalDatabase* db, CDBShareDefinitionRec* record) override;
+  int DeleteShareDefinition(CLocalDatabase* db, std::int64_t shareId) override;
+  // The service sets the out ID to 0 before it looks.
+  int GetShareDefinitionFolderID(CLocalDatabase* db, std::int64_t shareId,
+                                 std::int64_t* folderId) override;
+  int GetShareDefinitionCategoryID(CLocalDatabase* db, std::int64_t shareId,
+                                   std::int64_t* categoryId) override;
+
   int CreatePooledConnectionHeld(CLocalDatabase* db) override;
   int CreatePooledExclusiveConnection(CLocalDatabase* db) override;
   int CreatePooledConnectionOnce(CLocalDatabase* db) override;

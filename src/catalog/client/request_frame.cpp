@@ -7,6 +7,11 @@ std::atomic<int>& FrameFaults::NextServiceCode() {
   return code;
 }
 
+std::atomic<int>& FrameFaults::ServiceCallsBeforeFault() {
+  static std::atomic<int> calls{0};
+  return calls;
+}
+
 std::atomic<bool>& FrameFaults::FailNextRowArray() {
   static std::atomic<bool> fail{false};
   return fail;

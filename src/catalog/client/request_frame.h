@@ -30,9 +30,11 @@ inline int ToClientCode(int rc) {
 }
 
 // Faults the tests inject into the frame: the next service call's answer replaced by a
-// code, and the next row array failing to allocate.
+// code (after as many service calls as ServiceCallsBeforeFault holds have passed
+// unchanged), and the next row array failing to allocate.
 struct FrameFaults {
   static std::atomic<int>& NextServiceCode();
+  static std::atomic<int>& ServiceCallsBeforeFault();
   static std::atomic<bool>& FailNextRowArray();
 };
 
@@ -73,6 +75,9 @@ bool ObtainService(RequestConnection& holder, const CLocalDatabase& database,
 
 // The service call's code, or the injected one when a test set it.
 inline int ServiceCode(int code) {
+  std::atomic<int>& passing = FrameFaults::ServiceCallsBeforeFault();
+  for (int left = passing.load(); left > 0;)
+    if (passing.compare_exchange_weak(left, left - 1)) return code;
   const int injected = FrameFaults::NextServiceCode().exchange(0);
   return injected ? injected : code;
 }

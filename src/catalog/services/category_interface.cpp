@@ -41,6 +41,11 @@ std::atomic<int>& CategoryFaults::NextMoveTreeCode() {
   return code;
 }
 
+std::atomic<int>& CategoryFaults::NextAddTopCode() {
+  static std::atomic<int> code{0};
+  return code;
+}
+
 std::atomic<int>& CategoryFaults::NextAddAssetsCode() {
   static std::atomic<int> code{0};
   return code;
@@ -92,8 +97,12 @@ int CDBCategoryInterface::AddCategoryRoot(CDBCategoryRootRec* rec, std::int64_t*
     CDBCategoryRec top;
     top.rootId = rec->id;
     top.name = rec->name;
-    rc = categories->AddRecord(0, top, true);
+    rc = WithFault(CategoryFaults::NextAddTopCode(),
+                   [&] { return categories->AddRecord(0, top, true); });
     if (rc == kDbOk) topId = top.id;
+    // A root left without the top category it was made with could never be deleted (its
+    // top category is what a delete looks for): it goes again.
+    if (rc != kDbOk && roots->CDBTableBase::DeleteByID(rec->id) == kDbOk) rec->id = 0;
   }
   if (rc == kDbOk && categoryId) *categoryId = topId;
   return FinishResult(core_, rc, "AddCategoryRoot");

@@ -39,10 +39,12 @@ struct CategoryRelationHolder {
   ~CategoryRelationHolder();
 };
 
-// Faults the tests inject: the next tree move's or asset-link add's answer replaced by a
-// code (0: none), to reach the failure paths that real tables give only on damaged media.
+// Faults the tests inject: the next tree move's, root's top category add's or asset-link
+// add's answer replaced by a code (0: none), to reach the failure paths that real tables
+// give only on damaged media.
 struct CategoryFaults {
   static std::atomic<int>& NextMoveTreeCode();
+  static std::atomic<int>& NextAddTopCode();
   static std::atomic<int>& NextAddAssetsCode();
 };
 

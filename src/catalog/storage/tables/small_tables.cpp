@@ -20,6 +20,13 @@ std::string HashSharePassword(const std::string& clear) {
   return out;
 }
 
+bool IsSharePasswordHash(const std::string& text) {
+  if (sodium_init() < 0) return false;
+  // -1 names a text that is no hash of this kind at all; 1 one made with other costs.
+  return crypto_pwhash_str_needs_rehash(text.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
 bool VerifySharePassword(const std::string& hash, const std::string& clear) {
   if (hash.empty()) return true;
   if (sodium_init() < 0) return false;
@@ -62,6 +69,8 @@ int CDBShareDefinitionTable::WriteColumns(CDBShareDefinitionRec& rec) {
     std::string hash = HashSharePassword(*rec.newPassword);
     if (hash.empty() && !rec.newPassword->empty()) return kDbSystemError;
     rec.passwordHash = std::move(hash);
+  } else if (!rec.passwordHash.empty() && !IsSharePasswordHash(rec.passwordHash)) {
+    return kDbInvalidArg;  // a clear text would be stored as it stands
   }
   int rc = SetString("NAME", rec.name);
   if (rc == kDbOk) rc = SetString("PASSWORD", rec.passwordHash);
@@ -79,7 +88,13 @@ int CDBShareDefinitionTable::AddRecord(CDBShareDefinitionRec& rec) {
 
 int CDBShareDefinitionTable::EditRecord(CDBShareDefinitionRec& rec) {
   return EditRecordRow(
-      rec, [&] { return WriteColumns(rec); }, [&] { rec.newPassword.reset(); });
+      rec,
+      [&] {
+        // Without a new password the row's own hash stays, whatever the record carries.
+        if (!rec.newPassword) rec.passwordHash = GetString("PASSWORD");
+        return WriteColumns(rec);
+      },
+      [&] { rec.newPassword.reset(); });
 }
 
 // ---------------------------------------------------------------- SyncDevice

@@ -14,6 +14,8 @@ namespace catalog {
 // A salted Argon2id hash of a share password, "" for an empty password; "" also when the
 // hash cannot be made (then the caller refuses the write).
 std::string HashSharePassword(const std::string& clear);
+// Whether `text` is a hash HashSharePassword makes (of any cost), not a clear text.
+bool IsSharePasswordHash(const std::string& text);
 // Whether `clear` is the password of `hash`. A share without a password takes any text.
 bool VerifySharePassword(const std::string& hash, const std::string& clear);
 
@@ -31,7 +33,9 @@ class CDBShareDefinitionTable
   void ReadCurrent(CDBShareDefinitionRec& rec) const;
   int ReadByID(std::int64_t id, CDBShareDefinitionRec& out);
   int GetList(foundation::CollectionClass<CDBShareDefinitionRec>& out);
-  // A `newPassword` is hashed into the row and then dropped from the record.
+  // A `newPassword` is hashed into the row and then dropped from the record. Without one a
+  // record's hash must be one HashSharePassword made (else kDbInvalidArg); an edit keeps
+  // the row's own hash.
   int AddRecord(CDBShareDefinitionRec& rec);
   int EditRecord(CDBShareDefinitionRec& rec);
 
