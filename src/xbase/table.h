@@ -252,10 +252,14 @@ class Table {
     std::string key;
   };
   int Find(const Tag& tag, std::string_view storedKey, Found& found);
-  // Find from the cached pages alone, without the index lock; false when that is not
-  // sound or a page was missing (Find then goes the long way).
-  bool FindCached(const Tag& tag, std::string_view storedKey, Found& found);
+  // Runs `step` (a look at the tags that reads no record) on the cached pages alone,
+  // without the index lock; false when that is not sound or a page was missing (the
+  // caller then goes the long way, under the lock).
+  template <class Step>
+  bool FromCachedPages(Step&& step);
   void FindIn(const Tag& tag, std::string_view storedKey, Found& found);
+  // Where SeekNextStored goes in the selected tag.
+  void FindNextIn(std::string_view storedKey, Found& found);
   // Makes the record found in the selected tag current: 0, kAfter, kEof or an error.
   int PositionFound(const Found& found, std::string_view storedKey);
   int SeekStored(const std::string& storedKey);
