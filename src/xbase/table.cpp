@@ -327,7 +327,7 @@ void Table::LoadBlank() {
   rec_[0] = ' ';
   for (const Field& f : fields_)
     if (f.Type() == kTypeText) std::memset(rec_.data() + f.Offset(), ' ', std::size_t(f.Length()));
-  old_ = rec_;
+  oldPending_ = true;
   changed_ = false;
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
 }
@@ -338,7 +338,7 @@ int Table::PositionAt(std::int64_t recno) {
     LoadBlank();
     return Fail(kErrRead, kLocRead, "record " + std::to_string(recno));
   }
-  old_ = rec_;
+  oldPending_ = true;
   recno_ = recno;
   eof_ = bof_ = false;
   changed_ = false;
@@ -452,8 +452,28 @@ class ScanHint {
 };
 }  // namespace
 
+bool Table::SkipForwardCached(std::int64_t n, int& rc) {
+  if (!selected_ || !index_ || eof_ || n <= 0) return false;
+  const ScanHint scan(index_.get());
+  bool onEntry = false, past = false;
+  Tag::Pos p;
+  const bool stepped = FromCachedPages([&] {
+    bool exact = true;
+    onEntry = EnsureTagPos(exact) && exact;
+    if (!onEntry) return;
+    p = tagPos_;
+    past = !selected_->Advance(p, n);
+  });
+  if (!stepped || !onEntry) return false;
+  rc = PositionTag(past ? Tag::Pos{selected_->leaves_.size(), 0} : p, kEof);
+  return true;
+}
+
 int Table::Skip(std::int64_t n) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  // A walk forward through a tag steps from the cached pages where that is sound, as a
+  // key look-up does: no lock per record.
+  if (int rc = 0; SkipForwardCached(n, rc)) return rc;
   if (selected_) {
     const IndexReading reading(*this);
     if (const int rc = reading.result()) return rc;
@@ -511,6 +531,7 @@ int Table::Skip(std::int64_t n) {
 }
 
 void Table::Blank() {
+  KeepOld();
   for (Field& f : fields_) f.Blank();
   rec_[0] = ' ';
   changed_ = true;
@@ -520,6 +541,7 @@ int Table::AppendStart() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (readOnly_) return Fail(kErrReadOnly, kLocAppend);
   // The new record starts as a copy of the current one, but never shares its memo blocks.
+  KeepOld();
   for (Field& f : fields_)
     if (f.IsMemo()) std::memset(rec_.data() + f.Offset(), 0, 4);
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
@@ -686,7 +708,7 @@ int Table::Append() {
   ++changeStamp_;
   recno_ = recno;
   tagPosValid_ = false;
-  old_ = rec_;
+  oldPending_ = true;
   eof_ = bof_ = false;
   changed_ = appending_ = false;
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
@@ -708,6 +730,7 @@ int Table::Write() {
   }
   bool anyMemo = false;
   for (const auto& m : pendingMemo_) anyMemo |= m.has_value();
+  KeepOld();
   StampTime(rec_);
   // Locks are taken in one order everywhere (record or table, append, index), so two
   // processes never each hold what the other waits for.
@@ -741,7 +764,7 @@ int Table::Write() {
   if (rc == 0) rc = FlushHeldBackWhenFull();
   uniqueRefused_ = rc == kUnique;
   if (rc != 0) return rc;
-  old_ = rec_;
+  oldPending_ = true;
   changed_ = false;
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
   return kSuccess;
@@ -749,6 +772,7 @@ int Table::Write() {
 
 int Table::Delete() {
   if (recno_ < 1 || eof_) return Fail(kErrRecord, kLocWrite, "no current record");
+  KeepOld();
   rec_[0] = '*';
   changed_ = true;
   return appending_ ? kSuccess : Write();
@@ -756,6 +780,7 @@ int Table::Delete() {
 
 int Table::Recall() {
   if (recno_ < 1 || eof_) return Fail(kErrRecord, kLocWrite, "no current record");
+  KeepOld();
   rec_[0] = ' ';
   changed_ = true;
   return appending_ ? kSuccess : Write();

@@ -271,30 +271,6 @@ int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
 
 }  // namespace
 
-template <class Step>
-bool Table::FromCachedPages(Step&& step) {
-  // Only where a look-up would take the index lock: handles that never take it read as
-  // they always did.
-  if (!index_ || exclusive_ || readOnly_ || temporary_ || tableLocked_ ||
-      indexLock_ != IndexHold::kNone || !index_->Unchanged())
-    return false;
-  // Our pages are the index as it stood at our change counter, which is still the file's:
-  // a writer in the midst of its change has not moved it yet, so what we find is what a
-  // look-up just before that change finds. A page we would have to read ends the try,
-  // and what the step left of the place in the tag is put back.
-  const Tag::Pos pos = tagPos_;
-  const bool posValid = tagPosValid_;
-  index_->SetCachedOnly(true);
-  step();
-  const bool missed = index_->Missed();
-  index_->SetCachedOnly(false);
-  if (missed) {
-    tagPos_ = pos;
-    tagPosValid_ = posValid;
-  }
-  return !missed;
-}
-
 void Table::FindIn(const Tag& tag, std::string_view sk, Found& found) {
   found.pos = tag.LowerBound(sk);
   if (tag.AtEnd(found.pos)) return;
