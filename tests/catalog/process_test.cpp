@@ -179,15 +179,18 @@ TEST(CatalogProcesses, DeleteAllRecordsWhileAnotherProcessReads) {
       ASSERT_EQ(core.GetCatalog()->GetFieldSetTableTable()->AddRecord(rec), kDbOk);
     }
   }
-  int ready[2];
+  int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
   const pid_t reader = Spawn([&] {
     CDBConnectionCore core(nullptr);
     if (core.Connect(folder, kConnNormal, false) != kDbOk) return 1;
     xbase::Table* t = core.GetCatalog()->GetFieldSetTableTable()->GetDataHandle();
     (void)!write(ready[1], "r", 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    while (std::chrono::steady_clock::now() < end)
+    // Reads until the delete was tried, however slow the machine (bounded all the same).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    pollfd told{done[0], POLLIN, 0};
+    while (poll(&told, 1, 0) == 0 && std::chrono::steady_clock::now() < end)
       for (int rc = t->Top(); rc == 0; rc = t->Skip()) (void)t->GetField("NAME")->Trimmed();
     return 0;
   });
@@ -197,14 +200,14 @@ TEST(CatalogProcesses, DeleteAllRecordsWhileAnotherProcessReads) {
   ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
   auto* table = core.GetCatalog()->GetFieldSetTableTable();
   EXPECT_EQ(table->DeleteAllRecords(), kDbLocked);
+  (void)!write(done[1], "d", 1);
   EXPECT_EQ(WaitExit(reader), 0) << "the reader never faults";
   foundation::CollectionClass<CDBFieldSetTableRec> all;
   ASSERT_EQ(table->GetAll(all), kDbOk);
   EXPECT_EQ(all.GetCount(), 200 + 9) << "a refused delete changes nothing (nine side tables)";
   EXPECT_EQ(table->DeleteAllRecords(), kDbOk) << "alone it may";
   EXPECT_EQ(table->GetDataHandle()->RecCount(), 0);
-  close(ready[0]);
-  close(ready[1]);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 // Kills a writer of new and edited rows at random moments, many rounds; after each the next
