@@ -1,6 +1,7 @@
 // The maintenance service over a catalog of 100,000 assets in 100 folders of a local root:
-// the whole optimisation run (pack, memo pack, thumbnail compaction) after a fifth of the
-// assets were deleted, against SQLite's VACUUM of the same rows after the same deletions;
+// the whole optimisation run (flags 0x7: pack, memo pack, thumbnail compaction) after a fifth
+// of the assets were deleted, and the pack alone (0x2) to tell the steps apart, against
+// SQLite's VACUUM of the same rows after the same deletions;
 // and the orphan check, whole and in posted batches, with the heap it holds at its peak
 // beyond what the open catalog holds (counted by this program's operator new).
 #include <benchmark/benchmark.h>
@@ -172,7 +173,8 @@ void BM_OptimizeDB(benchmark::State& state) {
       CDBConnection c;
       if (c.Connect(folder, kConnExclusive) != kDbOk) abort();
       state.ResumeTiming();
-      if (c.GetMaintenanceInterface()->OptimizeDB(0x7, nullptr) != kDbOk) abort();
+      if (c.GetMaintenanceInterface()->OptimizeDB(std::int32_t(state.range(0)), nullptr) != kDbOk)
+        abort();
       state.PauseTiming();
     }
     after = FolderBytes(folder);
@@ -182,7 +184,12 @@ void BM_OptimizeDB(benchmark::State& state) {
   state.counters["MB_before"] = double(before) / 1e6;
   state.counters["MB_after"] = double(after) / 1e6;
 }
-BENCHMARK(BM_OptimizeDB)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptimizeDB)
+    ->Arg(0x2)
+    ->Arg(0x7)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_OrphanMap(benchmark::State& state) {
   CDBConnection c;
@@ -318,4 +325,11 @@ BENCHMARK(BM_SqliteVacuum)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The fixtures take a quarter of a gigabyte: they go with the run.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove_all(bench::BenchDir("maintenance-bench"));
+  return 0;
+}

@@ -266,7 +266,9 @@ TEST(CatalogMaintenanceOrphans, TheCheckListsLocalAssetsInBatchesOfFifty) {
   for (auto* e = map.GetFirst(); e; e = map.GetNext()) paths[e->assetId] = e->fullPath;
   EXPECT_EQ(paths, c.local);
 
-  // A reader that stops after the first batch: the walk ends as cancelled.
+  // A reader that stops after the first batch: the walk ends as cancelled. With four batches
+  // to post, one is still to come when the reader closes: the queue holds only two.
+  for (int i = 0; i < 40; ++i) c.NewAsset(c.pics, "MORE_" + std::to_string(i) + ".JPG");
   QueryResultQueue early(kQueueDataNotOwned, DeleteOrphanAssetCheckMap);
   OrphanBatches first;
   RunReading(

@@ -23,6 +23,30 @@ namespace {
 
 constexpr std::int16_t kEverything = kExportCategories | kExportKeywords | kExportAssets;
 
+// The image-type item of "*.jpg" the asset table finds: nonzero while a map is attached.
+std::int64_t JpegImageType(const ServiceCatalog& c) {
+  std::int64_t item = 0;
+  EXPECT_EQ(c.AssetRows()->GetImageTypeItem("a.jpg", item), kDbOk);
+  return item;
+}
+
+// Gives the catalog an image-type item of key "7" and attaches a map that names it for
+// "*.jpg".
+void AttachJpegMap(const ServiceCatalog& c) {
+  static const ImageTypeMap map{{"jpg", 7}};
+  auto* items = c.Table<CDBLookupListItemTable>(TableSlot::kLookupListItem);
+  std::int64_t id = 0;
+  if (items->FindByKey(1, "7", id) != kDbOk) {
+    CDBLookupListItemRec item;
+    item.lookupListId = 1;
+    item.key = "7";
+    item.value = "JPEG";
+    EXPECT_EQ(items->AddRecord(false, item), kDbOk);
+  }
+  c.conn.GetMaintenanceInterface()->SetImageTypeMap(&map);
+  EXPECT_NE(JpegImageType(c), 0);
+}
+
 // A catalog of `count` assets spread over a folder in the user's documents, one on the
 // desktop, one beside the documents folder whose name merely starts like it, and one
 // elsewhere; each with a keyword, every third in a category.
@@ -87,10 +111,16 @@ TEST(CatalogMaintenanceTransfer, ExchangeFileCarriesAssetsKeywordsAndLinksToAnot
   TestUser bob("bob");
   MaintenanceCatalog target;
   target.Root("/");
-  ASSERT_EQ(target.Maintenance()->ImportCatalog(kTransferExchangeFile, file.c_str(), 0, 0,
-                                                TestUser::Documents().c_str(),
-                                                TestUser::Desktop().c_str(), nullptr),
-            kDbOk);
+  AttachJpegMap(target);
+  int rc = 0;
+  const std::uint32_t mask = NotifiedMask(target.Catalog(), [&] {
+    rc = target.Maintenance()->ImportCatalog(kTransferExchangeFile, file.c_str(), 0, 0,
+                                             TestUser::Documents().c_str(),
+                                             TestUser::Desktop().c_str(), nullptr);
+  });
+  ASSERT_EQ(rc, kDbOk);
+  EXPECT_EQ(mask, kChangedEverything);
+  EXPECT_EQ(JpegImageType(target), 0) << "a successful import detaches the map too";
   std::set<std::string> expected;
   for (const std::string& row : exported)
     expected.insert(
@@ -144,13 +174,6 @@ TEST(CatalogMaintenanceTransfer, TableCopyOfASelectionTakesOnlyWhatBelongsToIt) 
 }
 
 namespace {
-
-// The image-type item of "*.jpg" the asset table finds: nonzero while a map is attached.
-std::int64_t JpegImageType(const ServiceCatalog& c) {
-  std::int64_t item = 0;
-  EXPECT_EQ(c.AssetRows()->GetImageTypeItem("a.jpg", item), kDbOk);
-  return item;
-}
 
 // A catalog with an image-type item of key "7" and the exchange file of it.
 struct ArgumentCatalog {
@@ -447,6 +470,7 @@ TEST(CatalogMaintenanceTransfer, ConversionRunsTheInstalledConverterOfItsKind) {
     Received received;
     int rc = 0;
     std::vector<QueueMessage> messages;
+    AttachJpegMap(c);
     const std::uint32_t mask = NotifiedMask(c.Catalog(), [&] {
       messages = RunReading(
           queue,
@@ -474,6 +498,7 @@ TEST(CatalogMaintenanceTransfer, ConversionRunsTheInstalledConverterOfItsKind) {
     ASSERT_EQ(received.lists.size(), 1u) << "the lines reach the reader once";
     EXPECT_EQ(received.lists[0], std::vector<std::string>{"found-" + std::to_string(kind)});
     EXPECT_EQ(mask, kChangedEverything);
+    EXPECT_EQ(JpegImageType(c), 0) << "a conversion detaches the map";
   }
 
   // Without a queue the lines go into the caller's list.
@@ -528,7 +553,14 @@ TEST(CatalogMaintenanceTransfer, PhotoDiscSourcesAndThePhotoDiscConverter) {
   CDBFolderRootRec root;
   root.name = "/media/disc";
   root.rootType = kRootTypePhotoDisc;
-  EXPECT_EQ(c.Maintenance()->ImportCatalogFromCD(disc.c_str(), &root, 0, nullptr), kDbOk);
+  AttachJpegMap(c);
+  int rc = 0;
+  const std::uint32_t mask = NotifiedMask(c.Catalog(), [&] {
+    rc = c.Maintenance()->ImportCatalogFromCD(disc.c_str(), &root, 0, nullptr);
+  });
+  EXPECT_EQ(rc, kDbOk);
+  EXPECT_EQ(mask, kChangedEverything);
+  EXPECT_EQ(JpegImageType(c), 0) << "the disc import detaches the map as every import does";
 }
 
 TEST(CatalogMaintenanceTransfer, AnotherProcessHoldingTheCatalogKeepsEveryWholeCatalogJobOut) {

@@ -134,4 +134,14 @@ std::string NativeFromStored(std::string_view rootName, std::string_view storedP
   return out;
 }
 
+bool IsOneNativeName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+bool IsOneStoredName(std::string_view storedName) {
+  return storedName.find(kStoredSeparator) == std::string_view::npos &&
+         IsOneNativeName(UnescapeName(storedName));
+}
+
 }  // namespace catalog::folder_path

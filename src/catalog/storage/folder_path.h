@@ -47,4 +47,11 @@ bool StoredFromNative(std::string_view nativePath, const std::vector<std::string
 // "/media/usb" and "\a\b\" give "/media/usb/a/b/"; "/" and "\" give "/".
 std::string NativeFromStored(std::string_view rootName, std::string_view storedPath);
 
+// Whether `name` can stand for one entry of a folder: not empty, not "." or "..", without
+// '/' or NUL. Names read from outside (an exchange file, another catalog's tables) are held
+// to it: any other would make the path built for the item lead to another place.
+bool IsOneNativeName(std::string_view name);
+// The same of a name in the stored form, which besides holds no separator '\'.
+bool IsOneStoredName(std::string_view storedName);
+
 }  // namespace catalog::folder_path

@@ -42,6 +42,13 @@ std::optional<std::string> RestAfter(const std::string& path, std::string folder
   return path.substr(folder.size());
 }
 
+// Whether every name of a stored path read from the file stands for one folder.
+bool OneNameEach(const std::string& storedPath) {
+  for (const std::string& name : folder_path::SplitStored(storedPath))
+    if (!folder_path::IsOneStoredName(name)) return false;
+  return true;
+}
+
 std::string Extension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot + 1 >= name.size()) return {};
@@ -267,6 +274,8 @@ int CDBAssetTable::ImportExchange(QueueProgress* progress,
   for (const auto& element : elements) {
     const xmlAsset& e = *element;
     if (progress && !progress->Step(1)) return kDbCancelled;
+    // A name that is no single file name would make the asset's path lead elsewhere.
+    if (!folder_path::IsOneNativeName(e.name)) continue;
     std::string text = e.folder;
     if (text.rfind(kMyDocumentsMarker, 0) == 0)
       text = myDocuments + text.substr(std::strlen(kMyDocumentsMarker));
@@ -295,7 +304,8 @@ int CDBAssetTable::ImportExchange(QueueProgress* progress,
         const std::size_t slash = text.find('\\');
         const std::string rootName = text.substr(0, slash);
         auto root = rootIds.find(rootName);
-        if (root != rootIds.end() && slash != std::string::npos) {
+        if (root != rootIds.end() && slash != std::string::npos &&
+            OneNameEach(text.substr(slash))) {
           const int rc = folders->FindByPath(root->second, text.substr(slash), true, false, created,
                                              folderId, nullptr);
           if (rc != kDbOk && rc != kDbNotFound) return rc;
@@ -304,11 +314,12 @@ int CDBAssetTable::ImportExchange(QueueProgress* progress,
       known = folderOf.emplace(text, folderId).first;
     }
     const std::int64_t folderId = known->second;
-    if (folderId != 0 && folders->IsExcluded(folderId)) continue;
+    // An asset whose folder has no place here is left out, its keywords with it.
+    if (folderId == 0 || folders->IsExcluded(folderId)) continue;
 
     CDBAssetRec rec;
     std::int64_t existing = 0;
-    int rc = folderId != 0 ? FindByName(folderId, e.name, existing) : kDbNotFound;
+    int rc = FindByName(folderId, e.name, existing);
     if (rc == kDbOk) {
       rc = GetRecord(existing, asset_column::kAllColumns, nullptr, rec, true);
       if (rc != kDbOk) return rc;

@@ -10,6 +10,7 @@
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/export_info_ini.h"
+#include "catalog/storage/folder_path.h"
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
@@ -119,8 +120,15 @@ int CDBAssetTable::CheckImportRow(CDBTableBase* source, int& duplicate, std::int
   // An asset whose folder found no place here (a source row pointing at no folder) is left
   // out: adding it would fail on the folder and end the whole import halfway.
   if (folder <= 0) return kDbRemapExcluded;
+  // A name that is no single name would make the asset's path lead elsewhere. Folder entries
+  // hold their folder's stored name.
+  const std::string name = source->GetString("NAME");
+  const bool entry = source->GetInt64("FILE_TP_ID") == CDBFolderTable::kFolderFileType;
+  if (entry ? name != folder_path::kRootFolderName && !folder_path::IsOneStoredName(name)
+            : !folder_path::IsOneNativeName(name))
+    return kDbRemapExcluded;
   std::int64_t found = 0;
-  const int rc = FindByName(folder, source->GetString("NAME"), found);
+  const int rc = FindByName(folder, name, found);
   if (rc == kDbNotFound) return folders->IsExcluded(folder) ? kDbRemapExcluded : kDbOk;
   if (rc != kDbOk) return rc;
   if (found != 0) {
@@ -331,6 +339,12 @@ int CDBFolderTable::ImportMerge(CDBTableBase* source, int, const std::string& my
       rec.id = oldId;
       if (const int rc = from->ReadByID(rec); rc != kDbOk) return rc;
       const std::int64_t newParent = rec.parentId != 0 ? RemappedID(rec.parentId) : 0;
+      // A folder below one left out, or named so that its path would lead elsewhere, is
+      // left out with everything below it (the tree comes parents first).
+      if (rec.parentId != 0 && (newParent <= 0 || !folder_path::IsOneStoredName(rec.name))) {
+        SetRemappedID(oldId, -1);
+        continue;
+      }
       std::int64_t match = 0;
       if (newParent > 0) {
         if (const int rc = FindChild(newParent, rec.name, match); rc != kDbOk) return rc;
