@@ -84,7 +84,12 @@ int CDBFieldSetTableTable::FindByName(const std::string& name, std::int64_t& id)
 int CDBFieldSetTableTable::GetAll(foundation::CollectionClass<CDBFieldSetTableRec>& out) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
-  if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
+  // The list is read whole under the name hold. A connection lists the side tables as it
+  // opens, often while another process adds name after name, releasing the table lock for
+  // microseconds between its adds: a few tries of the table lock lose to it again and
+  // again, and the connection failed as locked. The hold waits as an add does.
+  TableNameLock hold(FieldSetTableLock(), *this);
+  if (hold.Result() != kDbOk) return hold.Result();
   int rc = MapResult(t->SelectTag(kIdNdTag));
   for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
     auto rec = std::make_unique<CDBFieldSetTableRec>();
@@ -94,7 +99,8 @@ int CDBFieldSetTableTable::GetAll(foundation::CollectionClass<CDBFieldSetTableRe
     const std::int64_t id = rec->id;
     AddOwned(out, id, std::move(rec));
   }
-  return UnlockAll(rc);
+  const int urc = hold.Release();
+  return rc != kDbOk ? rc : urc;
 }
 
 }  // namespace catalog
