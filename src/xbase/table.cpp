@@ -136,7 +136,9 @@ int Table::OpenFiles(const std::string& path) {
     }
   }
   fileCount_ = header_.recordCount;
+  if (!readOnly_) countWord_.Map(dbf_, kDbfCountOffset + 4, true);
   if (!EnsureMapped(header_.headerLength)) {
+    countWord_.Reset();
     dbf_.Close();
     return Fail(kErrRead, kLocOpen, "cannot map the file");
   }
@@ -197,6 +199,7 @@ int Table::CloseFiles() {
   tableLocked_ = false;
   lockedRecords_.clear();
   Unmap();
+  countWord_.Reset();
   memo_.Close();
   if (index_) index_->Close();
   index_.reset();
@@ -229,7 +232,8 @@ void Table::Unmap() {
 
 std::int64_t Table::FileCount() {
   if (!exclusive_ && !tableLocked_ && map_) {
-    fileCount_ = LoadLE32(reinterpret_cast<const BYTE*>(map_) + kDbfCountOffset);
+    // One load of the whole word: another handle may be storing it just now.
+    fileCount_ = LoadWord32(reinterpret_cast<const unsigned char*>(map_) + kDbfCountOffset);
   }
   return fileCount_;
 }
@@ -251,10 +255,19 @@ bool Table::RefreshAutoValues() {
 }
 
 int Table::WriteHeaderCount(std::uint32_t count) {
-  BYTE b[7];
-  StoreHeaderDate(b);
-  StoreLE32(b + 3, count);
-  if (!dbf_.WriteAt(b, sizeof b, 1)) return Fail(kErrWrite, kLocHeader, std::strerror(errno));
+  BYTE date[3];
+  StoreHeaderDate(date);
+  if (!dbf_.WriteAt(date, sizeof date, 1)) return Fail(kErrWrite, kLocHeader, std::strerror(errno));
+  // Other handles read the count from their mappings without a lock: it is stored as one
+  // word, never copied in byte by byte.
+  if (unsigned char* head = countWord_.writable()) {
+    StoreWord32(head + kDbfCountOffset, count);
+    return kSuccess;
+  }
+  BYTE b[4];
+  StoreLE32(b, count);
+  if (!dbf_.WriteAt(b, sizeof b, kDbfCountOffset))
+    return Fail(kErrWrite, kLocHeader, std::strerror(errno));
   return kSuccess;
 }
 

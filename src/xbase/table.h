@@ -320,6 +320,9 @@ class Table {
   // Mapping of the ".dbf".
   const char* map_ = nullptr;
   std::size_t mapLength_ = 0;
+  // Its first bytes mapped writable, through which the record count is stored as one word
+  // (unmapped for a read-only handle, which stores nothing).
+  MappedHead countWord_;
 
   // Current record.
   std::int64_t recno_ = 0;
