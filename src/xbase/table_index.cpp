@@ -27,10 +27,18 @@ int Table::OpenIndex() {
   // indexing it while the two counts are compared. Writers hold it alone; an open only
   // reads, so it holds it shared: handles opening the same table at once (several
   // connections of one program, or programs starting together) do not refuse each other.
+  // Handles of this process queue at the gate first, as every reader does: a writer that
+  // takes the byte again and again between its appends would otherwise refuse the open.
   bool took = false;
   if (!exclusive_ && !readOnly_ && !temporary_) {
-    if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) return rc;
+    const IndexGate::Deadline deadline = BriefLockDeadline();
+    if (!Gate().EnterShared(deadline)) return kLocked;
+    if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false, deadline)) {
+      Gate().LeaveShared();
+      return rc;
+    }
     took = true;
+    indexLock_ = IndexHold::kShared;
   }
   std::string why;
   IndexFile::LoadResult loaded =
