@@ -164,15 +164,6 @@ class BmpImage final : public CodecImage {
   uint32_t FormatId() const override { return PI_FORMAT_ID('B', 'M', 'P', 0); }
   const ImageFacts& Facts() const override { return facts_; }
 
-  int GetPageFacts(int page, PageFacts& out) override {
-    if (page != 0) return IDP_ERR_NO_PAGE;
-    out.width = facts_.width;
-    out.height = facts_.height;
-    out.bitsPerSample = facts_.bitsPerSample;
-    out.samplesPerPixel = facts_.samplesPerPixel;
-    return IDP_OK;
-  }
-
   int Decode(const DecodeRequest& request, Raster& out) override {
     if (request.page != 0) return IDP_ERR_NO_PAGE;
     const bool indexed = h_.bpp <= 8;

@@ -90,6 +90,26 @@ uint8_t PageView::Index(const uint8_t* row, int x) const {
   }
 }
 
+bool PageView::IsGreyRamp() const {
+  const size_t n = palette.size();
+  if (n < 2) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned v = unsigned(i * 255 / (n - 1));
+    const PI_RGBQUAD& c = palette[i];
+    if (c.rgbRed != v || c.rgbGreen != v || c.rgbBlue != v) return false;
+  }
+  return true;
+}
+
+bool PageView::HasAlpha() const {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = Row(y);
+    for (int x = 0; x < width; ++x)
+      if (row[x * 8 + 6] != 0xFF || row[x * 8 + 7] != 0xFF) return true;
+  }
+  return false;
+}
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t limit) {
   out.clear();
   if (!path || !*path) return false;

@@ -36,6 +36,10 @@ class PageView {
   bool IsGreyPalette() const { return (format & 64) != 0; }
   // The sample value of pixel x of a palette row (1, 4 or 8 bits).
   uint8_t Index(const uint8_t* row, int x) const;
+  // True when the palette is the grey ramp of its size, so indices are grey levels.
+  bool IsGreyRamp() const;
+  // True when a pixel of a 64-bit page is not fully opaque.
+  bool HasAlpha() const;
 
   int width = 0;
   int height = 0;

@@ -138,21 +138,12 @@ class PngImage final : public CodecImage {
     facts_.height = int(png_get_image_height(r.png, r.info));
     facts_.bitsPerSample = png_get_bit_depth(r.png, r.info);
     facts_.samplesPerPixel = png_get_channels(r.png, r.info);
-    grey_ = (png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_COLOR) == 0;
+    if ((png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_COLOR) == 0)
+      facts_.pageFlags = IDP_PAGE_GRAY;
   }
 
   uint32_t FormatId() const override { return PI_FORMAT_ID('P', 'N', 'G', 0); }
   const ImageFacts& Facts() const override { return facts_; }
-
-  int GetPageFacts(int page, PageFacts& out) override {
-    if (page != 0) return IDP_ERR_NO_PAGE;
-    out.width = facts_.width;
-    out.height = facts_.height;
-    out.bitsPerSample = facts_.bitsPerSample;
-    out.samplesPerPixel = facts_.samplesPerPixel;
-    if (grey_) out.flags |= IDP_PAGE_GRAY;
-    return IDP_OK;
-  }
 
   int Decode(const DecodeRequest& request, Raster& out) override {
     if (request.page != 0) return IDP_ERR_NO_PAGE;
@@ -285,7 +276,6 @@ class PngImage final : public CodecImage {
   }
 
   ImageFacts facts_;
-  bool grey_ = false;
   std::unique_ptr<PngReader> stream_;
   Plan streamPlan_;
   std::vector<uint8_t> row_;   // the band handed out

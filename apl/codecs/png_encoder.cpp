@@ -21,27 +21,6 @@ void Error(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
 }
 
-// True when the table is the grey ramp of its size, so indices are grey levels.
-bool IsRamp(const PageView& page) {
-  const size_t n = page.palette.size();
-  if (n < 2) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned v = unsigned(i * 255 / (n - 1));
-    const PI_RGBQUAD& c = page.palette[i];
-    if (c.rgbRed != v || c.rgbGreen != v || c.rgbBlue != v) return false;
-  }
-  return true;
-}
-
-bool HasAlpha(const PageView& page) {
-  for (int y = 0; y < page.height; ++y) {
-    const uint8_t* row = page.Row(y);
-    for (int x = 0; x < page.width; ++x)
-      if (row[x * 8 + 6] != 0xFF || row[x * 8 + 7] != 0xFF) return true;
-  }
-  return false;
-}
-
 struct Layout {
   int colourType = PNG_COLOR_TYPE_RGB;
   int depth = 8;
@@ -55,7 +34,7 @@ Layout LayoutOf(const PageView& page) {
     case 4:
     case 8:
       l.depth = page.bpp;
-      l.colourType = IsRamp(page) ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
+      l.colourType = page.IsGreyRamp() ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
       break;
     case 16:
       l.depth = 16;
@@ -63,7 +42,7 @@ Layout LayoutOf(const PageView& page) {
       break;
     case 64:
       l.depth = 16;
-      l.alpha = HasAlpha(page);
+      l.alpha = page.HasAlpha();
       l.colourType = l.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
       break;
     default:

@@ -24,26 +24,6 @@ TIFF* AsTiff(void* p) {
   return static_cast<TIFF*>(p);
 }
 
-bool IsRamp(const PageView& page) {
-  const size_t n = page.palette.size();
-  if (n < 2) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned v = unsigned(i * 255 / (n - 1));
-    const PI_RGBQUAD& c = page.palette[i];
-    if (c.rgbRed != v || c.rgbGreen != v || c.rgbBlue != v) return false;
-  }
-  return true;
-}
-
-bool HasAlpha(const PageView& page) {
-  for (int y = 0; y < page.height; ++y) {
-    const uint8_t* row = page.Row(y);
-    for (int x = 0; x < page.width; ++x)
-      if (row[x * 8 + 6] != 0xFF || row[x * 8 + 7] != 0xFF) return true;
-  }
-  return false;
-}
-
 // One row in TIFF order (R G B, samples in host order) from the page's row.
 void ConvertRow(const PageView& page, bool alpha, const uint8_t* s, uint8_t* t) {
   switch (page.bpp) {
@@ -143,8 +123,8 @@ int TiffWriter::AddPage(const PageView& page, const TiffOptions& options,
   uint16_t compression = CompressionOf(options);
   if (compression == COMPRESSION_JPEG && page.bpp != 24 && page.format != kGrey8)
     return IEP_ERR_PIXEL_FORMAT;
-  const bool alpha = page.bpp == 64 && HasAlpha(page);
-  const bool palette = page.bpp <= 8 && !IsRamp(page);
+  const bool alpha = page.bpp == 64 && page.HasAlpha();
+  const bool palette = page.bpp <= 8 && !page.IsGreyRamp();
   uint16_t samples = 1, bits = uint16_t(page.bpp), photometric = PHOTOMETRIC_MINISBLACK;
   if (page.bpp == 24) {
     samples = 3;

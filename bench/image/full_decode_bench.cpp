@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "support/decoder_manager.h"
+#include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
 
 extern char** environ;
@@ -47,29 +47,7 @@ const std::string& Picture() {
   return path;
 }
 
-// Kilobytes of a "Vm..." line of /proc/self/status.
-long StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
-  return 0;
-}
-
-// Resident memory a piece of work adds at its peak: the high-water mark is reset to the
-// present size first (Linux clear_refs 5).
-class PeakMemory {
- public:
-  PeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    base_ = StatusKb("VmRSS");
-  }
-  double Bytes() const { return double(StatusKb("VmHWM") - base_) * 1024.0; }
-
- private:
-  long base_;
-};
+using bench::PeakMemory;
 
 void Report(benchmark::State& state, double peakBytes) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);

@@ -1,9 +1,13 @@
 // Stepping through 24-megapixel photographs in a viewer window (1920 x 1080, fit image): the
 // time from NEXTIMAGE to the view's notice that the image is decoded, on a first visit and
-// when stepping back onto the image just left. Peers run in the same iterations on the same
-// file: djpeg (a process per file) at the DCT scale that gives at least the size the viewer
-// decoded to and at full size, and Qt's QImageReader in this process at the viewer's decoded
-// size. The counters give each peer's mean and the viewer's time divided by it.
+// when stepping back onto the image just left, and to the painted image when the step lands
+// on the image the viewer decoded ahead in its idle time. Peers run in the same iterations on
+// the same file: djpeg (a process per file) at the DCT scale that gives at least the size the
+// viewer decoded to and at full size (at 1/4 for the decoded-ahead step), and Qt's
+// QImageReader in this process at the viewer's decoded size. The counters give each peer's
+// mean and the viewer's time divided by it; the decoded-ahead step also gives the peak
+// resident memory while stepping with read-ahead and cache-behind on, above the viewer's
+// memory with nothing shown, over the size of one decoded fit-size image.
 //
 // The photographs are made once into a folder under the temporary folder and reused;
 // PICORA_BENCH_VIEWER_FILES asks for fewer than 20.
@@ -17,6 +21,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,6 +32,7 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "support/decoder_manager.h"
+#include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_navigation.h"
@@ -180,6 +186,10 @@ struct Bench {
     viewer->showNormal();
     viewer->resize(1920, 1080);
     QApplication::processEvents();
+    // The program's memory with its window up and nothing shown, before any step.
+    viewer->ClearItems();
+    QApplication::processEvents();
+    baselineKb = bench::StatusKb("VmRSS");
   }
   ~Bench() { delete viewer; }
   // The list afresh with item 0 shown and decoded: every image after it is a first visit.
@@ -193,6 +203,7 @@ struct Bench {
   }
   DataManager hub{""};
   TimedViewer* viewer = nullptr;
+  long baselineKb = 0;
 };
 
 Bench& TheBench() {
@@ -247,12 +258,61 @@ void BM_PrevImageCached(benchmark::State& state) {
 }
 BENCHMARK(BM_PrevImageCached)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_NextImageDecodedAhead(benchmark::State& state) {
-  for (auto _ : state) {
-    state.SkipWithError("skipped: the decode-ahead cache does not stand yet");
-    break;
-  }
+// Until the idle step has nothing left to do: the image ahead is decoded.
+void DecodeAheadInIdleTime(Viewer& viewer) {
+  for (int pass = 0; pass < 10000 && viewer.OnIdle(pass); ++pass) QApplication::processEvents();
 }
-BENCHMARK(BM_NextImageDecodedAhead);
+
+void BM_NextImageDecodedAhead(benchmark::State& state) {
+  Bench& b = TheBench();
+  // The high-water mark from here, above the memory of the viewer with nothing shown (what
+  // an earlier benchmark of this run left in the heap counts against the viewer).
+  const bench::PeakMemory memory;
+  b.Reset();
+  double viewerTotal = 0, djpegTotal = 0, fitBytes = 0;
+  int runs = 0, djpegRuns = 0;
+  std::uint64_t decodesBegun = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (b.viewer->GetItemState().current >= b.viewer->GetItemState().LastIndex()) b.Reset();
+    DecodeAheadInIdleTime(*b.viewer);
+    const std::uint64_t before = plugins::Image::DecodesBegun();
+    state.ResumeTiming();
+    const double seconds = b.viewer->TimeCommand(NEXTIMAGE);
+    state.SetIterationTime(seconds);
+    state.PauseTiming();
+    decodesBegun += plugins::Image::DecodesBegun() - before;
+    viewerTotal += seconds;
+    ++runs;
+    if (plugins::Image* image = b.viewer->GetCurrentImage())
+      fitBytes = double(image->GetDecodedWidth()) * image->GetDecodedHeight() * 3;
+    if (const DirEntryRefCountPtr item = b.viewer->GetCurrentItem()) {
+      const double quarter = DjpegSeconds(item->GetPath(), 2);
+      if (quarter >= 0) {
+        djpegTotal += quarter;
+        ++djpegRuns;
+      }
+    }
+    state.ResumeTiming();
+  }
+  if (runs == 0) return;
+  const double mean = viewerTotal / runs;
+  state.counters["viewer_ms"] = mean * 1e3;
+  // 1: the step begins only the decode of the picture after it.
+  state.counters["decodes_per_step"] = double(decodesBegun) / runs;
+  if (djpegRuns > 0) {
+    state.counters["djpeg_quarter_ms"] = djpegTotal / djpegRuns * 1e3;
+    state.counters["x_djpeg_quarter"] = mean / (djpegTotal / djpegRuns);
+  }
+  const double peakAbove = double(bench::StatusKb("VmHWM") - b.baselineKb) * 1024.0;
+  state.counters["baseline_MB"] = double(b.baselineKb) * 1024.0 / 1e6;
+  state.counters["peak_above_MB"] = peakAbove / 1e6;
+  if (fitBytes > 0) {
+    state.counters["fit_image_MB"] = fitBytes / 1e6;
+    state.counters["peak_x_fit_image"] = peakAbove / fitBytes;
+  }
+  state.SetLabel("NEXTIMAGE onto the image decoded ahead, to the painted image");
+}
+BENCHMARK(BM_NextImageDecodedAhead)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

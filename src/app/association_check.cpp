@@ -145,22 +145,19 @@ AssociationCheck::~AssociationCheck() {
   Wait();
 }
 
-void AssociationCheck::Start(int option) {
+void AssociationCheck::Start(CPicoraApp& application, int option) {
   Wait();
-  std::string file;
+  const std::string file = application.GetShellIntegrationFile();
   std::vector<std::string> decoders;
-  if (CPicoraApp* application = CPicoraApp::Get()) {
-    file = application->GetShellIntegrationFile();
-    // The registered decoders' extensions, read from their "Name (*.a *.b)" filters.
-    if (application->PlugInsStarted()) {
-      for (const auto& filter : application->GetPlugInHost().manager().OpenNameFilters(true)) {
-        for (std::size_t at = filter.find("*."); at != std::string::npos;
-             at = filter.find("*.", at + 2)) {
-          const std::size_t end = filter.find_first_of(" )", at + 2);
-          std::string extension =
-              filter.substr(at + 2, end == std::string::npos ? end : end - at - 2);
-          if (PlainExtension(extension)) decoders.push_back(std::move(extension));
-        }
+  // The registered decoders' extensions, read from their "Name (*.a *.b)" filters.
+  if (application.PlugInsStarted()) {
+    for (const auto& filter : application.GetPlugInHost().manager().OpenNameFilters(true)) {
+      for (std::size_t at = filter.find("*."); at != std::string::npos;
+           at = filter.find("*.", at + 2)) {
+        const std::size_t end = filter.find_first_of(" )", at + 2);
+        std::string extension =
+            filter.substr(at + 2, end == std::string::npos ? end : end - at - 2);
+        if (PlainExtension(extension)) decoders.push_back(std::move(extension));
       }
     }
   }

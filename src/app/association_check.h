@@ -39,6 +39,8 @@ std::string AssociationEntryPath();
 bool VerifyAssociations(const std::string& shellIntegrationFile, const std::string& executable,
                         const std::vector<std::string>& decoderExtensions, int* option);
 
+class CPicoraApp;
+
 class AssociationCheck {
  public:
   AssociationCheck() = default;
@@ -46,8 +48,9 @@ class AssociationCheck {
   AssociationCheck(const AssociationCheck&) = delete;
   AssociationCheck& operator=(const AssociationCheck&) = delete;
 
-  // Starts the thread with the option's value and what it needs from the UI thread.
-  void Start(int option);
+  // Starts the thread with the option's value and what it needs of the application, read
+  // on the UI thread: its shell-integration file and the decoders' extensions.
+  void Start(CPicoraApp& application, int option);
   void Wait();
 
  private:

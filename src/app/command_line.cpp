@@ -158,7 +158,8 @@ std::optional<std::vector<std::string>> DecodeArguments(std::string_view text) {
   }
 }
 
-CCommandLine::CCommandLine(std::string workingFolder) : workingFolder_(std::move(workingFolder)) {}
+CCommandLine::CCommandLine(CPicoraApp& application, std::string workingFolder)
+    : application_(application), workingFolder_(std::move(workingFolder)) {}
 
 std::string CCommandLine::Absolute(const std::string& path) const {
   std::string out = path;
@@ -168,8 +169,6 @@ std::string CCommandLine::Absolute(const std::string& path) const {
 }
 
 int CCommandLine::Process(const std::vector<std::string>& args) {
-  CPicoraApp* application = CPicoraApp::Get();
-  if (!application) return 0;
   if (args.empty()) return OpenBrowser(nullptr);
 
   const auto classified = Classify(args);
@@ -179,8 +178,8 @@ int CCommandLine::Process(const std::vector<std::string>& args) {
   if (SoleSwitch(args, Switch::kTray) || SoleSwitch(args, Switch::kDde)) return 1;
   if (SoleSwitch(args, Switch::kKill)) {
     // Only when every window has closed: a window that refused keeps its unsaved work.
-    if (application->CloseAllWindows()) {
-      if (QWidget* main = application->GetMainWnd())
+    if (application_.CloseAllWindows()) {
+      if (QWidget* main = application_.GetMainWnd())
         if (auto* window = ui::Window::FromWidget(main)) window->PostMessage(ui::WM_CLOSE);
     }
     return 0;
@@ -275,7 +274,7 @@ int CCommandLine::Process(const std::vector<std::string>& args) {
 }
 
 int CCommandLine::OpenViewerOnly() {
-  ViewerWindow* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
+  ViewerWindow* viewer = application_.GetOrCreateViewer(false);
   if (!viewer) return 0;
   viewer->ShowInitial();
   ToFront(viewer);
@@ -283,7 +282,7 @@ int CCommandLine::OpenViewerOnly() {
 }
 
 int CCommandLine::OpenBrowser(const std::string* path) {
-  BrowserWindow* browser = CPicoraApp::Get()->NewBrowserWindow(path);
+  BrowserWindow* browser = application_.NewBrowserWindow(path);
   if (!browser) return 0;
   ToFront(browser);
   return 1;
@@ -294,16 +293,15 @@ int CCommandLine::CannotOpen(const std::vector<std::string>& args) {
   return 0;
 }
 
-bool CCommandLine::IsBrowsablePath(const std::string& path) {
+bool CCommandLine::IsBrowsablePath(const std::string& path) const {
   const std::string name = fs::path(path).filename().string();
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) {
     const std::string extension = name.substr(dot + 1);
     if (platform::EqualsNoCase(extension, "ais") || platform::EqualsNoCase(extension, "ddf"))
       return true;
-    CPicoraApp* application = CPicoraApp::Get();
-    if (application && application->PlugInsStarted() &&
-        application->GetPlugInHost().manager().IsArchiveExtension(extension))
+    if (application_.PlugInsStarted() &&
+        application_.GetPlugInHost().manager().IsArchiveExtension(extension))
       return true;
   }
   if (HasWildcards(path)) return false;
@@ -313,14 +311,19 @@ bool CCommandLine::IsBrowsablePath(const std::string& path) {
 
 namespace {
 
-// The browser a device record goes to: the active one, else a new one.
-BrowserWindow* DeviceBrowser() {
-  CPicoraApp* application = CPicoraApp::Get();
-  if (BrowserWindow* active = application->GetActiveBrowser()) return active;
-  return application->NewBrowserWindow(nullptr);
+// A device given by a mounted folder: an absolute path (in place of a drive letter).
+bool IsMountedPath(const std::string& text) {
+  return !text.empty() && text[0] == '/';
 }
 
-int PostRecord(UINT message, int kind, const std::string& text) {
+}  // namespace
+
+BrowserWindow* CCommandLine::DeviceBrowser() {
+  if (BrowserWindow* active = application_.GetActiveBrowser()) return active;
+  return application_.NewBrowserWindow(nullptr);
+}
+
+int CCommandLine::PostRecord(UINT message, int kind, const std::string& text) {
   BrowserWindow* browser = DeviceBrowser();
   if (!browser) return 0;
   auto record = std::make_unique<DeviceArrivalRecord>();
@@ -329,13 +332,6 @@ int PostRecord(UINT message, int kind, const std::string& text) {
   return ui::PostOwned(browser->GetFrameWnd()->GetSafeHwnd(), message, 0, std::move(record)) ? 1
                                                                                              : 0;
 }
-
-// A device given by a mounted folder: an absolute path (in place of a drive letter).
-bool IsMountedPath(const std::string& text) {
-  return !text.empty() && text[0] == '/';
-}
-
-}  // namespace
 
 int CCommandLine::PostDeviceDetected(const std::string& rest) {
   if (rest.size() >= 4 && platform::EqualsNoCase(std::string_view(rest).substr(0, 4), "wia:"))
@@ -355,7 +351,7 @@ int CCommandLine::PostCreatePhotoDisc(const std::string& rest) {
 }
 
 ViewerWindow* CCommandLine::PrepareViewer() {
-  ViewerWindow* viewer = CPicoraApp::Get()->GetOrCreateViewer(false);
+  ViewerWindow* viewer = application_.GetOrCreateViewer(false);
   if (!viewer) return nullptr;
   if (COptions* options = viewer->GetOptions()) {
     auto handle = options->GetViewerOptions();
@@ -394,12 +390,11 @@ int CCommandLine::Print(const std::vector<std::string>& files, bool immediate) {
     testhooks::Log("print not installed");
     return 0;
   }
-  CPicoraApp* application = CPicoraApp::Get();
-  application->StartPlugInManager(0);
+  application_.StartPlugInManager(0);
   std::string catalog;
-  application->GetDatabasePath(catalog);
+  application_.GetDatabasePath(catalog);
   std::unique_ptr<DataManager> hub =
-      application->Model().NewDataManager(catalog, PrintClientLogPath());
+      application_.Model().NewDataManager(catalog, PrintClientLogPath());
   std::vector<DirEntryRefCountPtr> items;
   for (const auto& file : files) {
     if (!HasWildcards(file)) {
@@ -421,7 +416,7 @@ int CCommandLine::Print(const std::vector<std::string>& files, bool immediate) {
   PrintRequest request;
   request.productName = kProductName;
   std::string root;
-  application->GetRegistryRoot(root);
+  application_.GetRegistryRoot(root);
   request.optionsKey = root + "\\PrintOptions";
   request.helpFile = kHelpFileName;
   request.layoutHelpFile = kPrintLayoutHelpFileName;

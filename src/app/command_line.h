@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wintypes.h"
+
+class BrowserWindow;
 class ViewerWindow;
 
 namespace app {
@@ -54,15 +57,17 @@ std::vector<std::string> AbsoluteArguments(const std::vector<std::string>& args,
 std::string EncodeArguments(const std::vector<std::string>& args);
 std::optional<std::vector<std::string>> DecodeArguments(std::string_view text);
 
+class CPicoraApp;
+
 class CCommandLine {
  public:
   // `workingFolder`: the folder relative paths are resolved against.
-  explicit CCommandLine(std::string workingFolder);
+  CCommandLine(CPicoraApp& application, std::string workingFolder);
 
   // 1 when something was opened or handed on, 0 otherwise.
   int Process(const std::vector<std::string>& args);
 
-  static bool IsBrowsablePath(const std::string& path);
+  bool IsBrowsablePath(const std::string& path) const;
   int PostDeviceDetected(const std::string& rest);
   int PostStillImageEvent(const std::string& device, const std::string& event);
   int PostCreatePhotoDisc(const std::string& rest);
@@ -76,6 +81,11 @@ class CCommandLine {
   int CannotOpen(const std::vector<std::string>& args);
   std::string Absolute(const std::string& path) const;
 
+  // The browser a device record goes to: the active one, else a new one.
+  BrowserWindow* DeviceBrowser();
+  int PostRecord(UINT message, int kind, const std::string& text);
+
+  CPicoraApp& application_;
   std::string workingFolder_;
   bool fullScreen_ = false;
   bool slideShow_ = false;

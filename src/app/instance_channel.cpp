@@ -155,10 +155,8 @@ int CInstanceChannel::DispatchCommand(const std::string& text, const std::string
 int CInstanceChannel::RunCommandLine(const std::string& arguments) {
   const auto args = DecodeArguments(arguments);
   if (!args) return 0;  // not an argument list: ignored
-  CPicoraApp* application = CPicoraApp::Get();
   // A second start's paths are absolute already; the folder only serves a relative one.
-  CCommandLine commandLine(application ? application->GetWorkingFolder() : std::string("/"));
-  commandLine.Process(*args);
+  if (application_) CCommandLine(*application_, application_->GetWorkingFolder()).Process(*args);
   return 1;
 }
 
@@ -180,9 +178,8 @@ int CInstanceChannel::OpenFiles(const std::string& verb, const std::string& argu
     i = end + 1;
   }
   if (files.empty()) return 0;
-  CPicoraApp* application = CPicoraApp::Get();
-  if (!application) return 0;
-  ViewerWindow* viewer = application->GetOrCreateViewer(false);
+  if (!application_) return 0;
+  ViewerWindow* viewer = application_->GetOrCreateViewer(false);
   if (!viewer) return 0;
   int startupMode = 0, viewAll = 0;
   if (COptions* options = viewer->GetOptions()) {

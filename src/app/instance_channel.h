@@ -32,6 +32,8 @@ struct RemoteCommand {
   std::string token;  // the sender's start-up token, may be empty
 };
 
+class CPicoraApp;
+
 class CInstanceChannel {
  public:
   CInstanceChannel();
@@ -57,6 +59,10 @@ class CInstanceChannel {
   void SetBusy(bool busy);
   bool IsBusy() const;
 
+  // The application the commands act on, attached while it lives (null: commands that need
+  // windows do nothing).
+  void SetApplication(CPicoraApp* application) { application_ = application; }
+
   // Parses and runs one command on the UI thread; 1 when a "cmd-line" or "open" command ran.
   int DispatchCommand(const std::string& text, const std::string& token = {});
   int RunCommandLine(const std::string& arguments);
@@ -76,6 +82,7 @@ class CInstanceChannel {
   bool Accept(HandOver message);
 
   std::unique_ptr<platform::NamedMutex> mutex_;
+  CPicoraApp* application_ = nullptr;  // used on the UI thread only
   bool first_ = false;
   bool busy_ = false;
   HandOverResult handOver_ = HandOverResult::kNoListener;

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -41,7 +42,9 @@ namespace fs = std::filesystem;
 namespace app {
 namespace {
 
-CPicoraApp* g_application = nullptr;
+// The application whose catalog client the fatal-error path stops: that path runs from a
+// handler of the process, which has no window to ask.
+std::atomic<CPicoraApp*> g_fatalCleanupTarget{nullptr};
 
 // Plug-in kinds registered by each start mode.
 constexpr int kEveryKind = -1;
@@ -62,7 +65,7 @@ bool IsUsable(IBrowser* window) {
 
 // Stops the catalog client when the program fails beyond recovery.
 void StopCatalogClientOnFatalError() {
-  if (CPicoraApp* application = CPicoraApp::Get();
+  if (CPicoraApp* application = g_fatalCleanupTarget.load();
       application && application->CatalogLayerLoaded()) {
     application->CatalogClient().DBClientStop();
     application->CatalogClient().DBClientShutdown();
@@ -82,7 +85,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
           std::make_unique<plugins::RegistrySettingsStore>(),
           plugins::PlugInWindows{faultPrompts_.get(), registrationProgress_.get()})),
       standIns_(std::make_unique<StandIns>()) {
-  g_application = this;
+  channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
@@ -113,11 +116,9 @@ CPicoraApp::~CPicoraApp() {
   colorManagers_.clear();
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
-  if (g_application == this) g_application = nullptr;
-}
-
-CPicoraApp* CPicoraApp::Get() {
-  return g_application;
+  CPicoraApp* self = this;
+  g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
+  channel_.SetApplication(nullptr);
 }
 
 FolderModel& CPicoraApp::Model() {
@@ -155,6 +156,7 @@ void CPicoraApp::AddStages() {
     return true;
   });
   AddStartupStage("install fatal error handling", [this] {
+    g_fatalCleanupTarget.store(this);
     SetFatalCleanup(&StopCatalogClientOnFatalError);
     initialised_ = true;
     return true;
@@ -223,12 +225,12 @@ void CPicoraApp::AddStages() {
 bool CPicoraApp::ProcessOwnCommandLine() {
   testhooks::WaitForStartupGate();
   if (testhooks::StartBusy()) SetBusy(true);
-  commandLineResult_ = CCommandLine(workingFolder_).Process(args_);
+  commandLineResult_ = CCommandLine(*this, workingFolder_).Process(args_);
   return true;  // its answer is start-up's, given once the channel is released
 }
 
 void CPicoraApp::CreateTrayWindow() {
-  tray_ = std::make_unique<CTrayWnd>();
+  tray_ = std::make_unique<CTrayWnd>(*this);
   tray_->Create();
   SetMainWnd(tray_.get());
   UpdateTrayIcon();

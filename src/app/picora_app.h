@@ -58,8 +58,6 @@ class CPicoraApp : public ui::App {
   CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args, std::string workingFolder);
   ~CPicoraApp() override;
 
-  static CPicoraApp* Get();
-
   // ---- ui::App
   bool OnIdle(LONG count) override;
 

@@ -33,7 +33,8 @@ void RegisterTrayResources() {
   if (!resources::FindIcon(2)) resources::RegisterIcon(2, {"", "P", 0x00C07020});
 }
 
-CTrayWnd::CTrayWnd() : icon_(this, kTrayIconId, WM_TRAY_NOTIFY) {}
+CTrayWnd::CTrayWnd(CPicoraApp& application)
+    : application_(application), icon_(this, kTrayIconId, WM_TRAY_NOTIFY) {}
 
 CTrayWnd::~CTrayWnd() {
   QObject::disconnect(stateConnection_);
@@ -66,14 +67,10 @@ void CTrayWnd::Create() {
                                       [this](Qt::ApplicationState state) {
                                         if (state == Qt::ApplicationActive) OnApplicationActive();
                                       });
-  int verify = 0;
-  if (CPicoraApp* application = CPicoraApp::Get()) {
-    auto options = application->GetGlobalOptions();
-    verify = options.Access()->verifyFileAssocs;
-  }
+  const int verify = application_.GetGlobalOptions().Access()->verifyFileAssocs;
   if (verify) {
     associations_ = std::make_unique<AssociationCheck>();
-    associations_->Start(verify);
+    associations_->Start(application_, verify);
   }
 }
 
@@ -87,16 +84,15 @@ bool CTrayWnd::RemoveIcon() {
 
 LRESULT CTrayWnd::OnTaskbarCreated(WPARAM, LPARAM) {
   // A restarted tray host: the icon comes back only when the user wants one.
-  if (CPicoraApp* application = CPicoraApp::Get()) application->UpdateTrayIcon();
+  application_.UpdateTrayIcon();
   return 0;
 }
 
 LRESULT CTrayWnd::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
   if (id != kTrayIconId) return 0;
-  CPicoraApp* application = CPicoraApp::Get();
   switch (UINT(mouseMessage)) {
     case ui::WM_LBUTTONDOWN:
-      if (application) application->BringFirstWindowToFront();
+      application_.BringFirstWindowToFront();
       break;
     case ui::WM_LBUTTONDBLCLK:
       PostMessage(ui::WM_COMMAND, kTrayBrowse);
@@ -119,35 +115,31 @@ std::unique_ptr<QMenu> CTrayWnd::LoadTrayMenu() {
 
 LRESULT CTrayWnd::OnRemoteCommand(WPARAM, LPARAM command) {
   std::unique_ptr<RemoteCommand> owned(reinterpret_cast<RemoteCommand*>(command));
-  if (CPicoraApp* application = CPicoraApp::Get())
-    application->GetChannel().DispatchCommand(owned->text, owned->token);
+  application_.GetChannel().DispatchCommand(owned->text, owned->token);
   return 0;
 }
 
 void CTrayWnd::OnBrowse() {
-  if (CPicoraApp* application = CPicoraApp::Get()) application->NewBrowserWindow(nullptr);
+  application_.NewBrowserWindow(nullptr);
 }
 
 void CTrayWnd::OnNewViewer() {
-  CPicoraApp* application = CPicoraApp::Get();
-  if (!application) return;
-  if (ViewerWindow* viewer = application->GetOrCreateViewer(true)) {
+  if (ViewerWindow* viewer = application_.GetOrCreateViewer(true)) {
     viewer->ShowInitial();
     ActivateWindow(viewer->GetFrameWnd());
   }
 }
 
 void CTrayWnd::OnAbout() {
-  if (CPicoraApp* application = CPicoraApp::Get()) application->ShowAboutBox(this);
+  application_.ShowAboutBox(this);
 }
 
 void CTrayWnd::OnScreenCapture() {
-  RunScreenCaptureDialog(this);
+  RunScreenCaptureDialog(application_, this);
 }
 
 void CTrayWnd::OnExit() {
-  CPicoraApp* application = CPicoraApp::Get();
-  if (application && application->CloseAllWindows()) close();
+  if (application_.CloseAllWindows()) close();
 }
 
 void CTrayWnd::OnUpdateEnabled(ui::CmdUI& cmdUI) {
@@ -155,10 +147,9 @@ void CTrayWnd::OnUpdateEnabled(ui::CmdUI& cmdUI) {
 }
 
 void CTrayWnd::OnApplicationActive() {
-  CPicoraApp* application = CPicoraApp::Get();
   QWidget* active = QApplication::activeWindow();
-  if (!application || !active) return;
-  for (IBrowser* window : application->CollectAllWindows()) {
+  if (!active) return;
+  for (IBrowser* window : application_.CollectAllWindows()) {
     QWidget* frame = window->GetFrameWnd();
     if (!frame || !frame->isVisible()) continue;
     for (QWidget* w = active; w; w = w->parentWidget()) {

@@ -12,6 +12,7 @@
 namespace app {
 
 class AssociationCheck;
+class CPicoraApp;
 
 inline constexpr UINT kTrayIconId = 1001;
 inline constexpr UINT WM_TRAY_NOTIFY = 0x0400 + 1;
@@ -29,7 +30,7 @@ void RegisterTrayResources();
 
 class CTrayWnd : public ui::Wnd {
  public:
-  CTrayWnd();
+  explicit CTrayWnd(CPicoraApp& application);
   ~CTrayWnd() override;  // removes the icon
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
@@ -60,6 +61,7 @@ class CTrayWnd : public ui::Wnd {
   void OnUpdateEnabled(ui::CmdUI& cmdUI);
   void OnApplicationActive();
 
+  CPicoraApp& application_;
   ui::TrayIcon icon_;
   std::unique_ptr<AssociationCheck> associations_;
   QMetaObject::Connection stateConnection_;

@@ -59,7 +59,7 @@ void CBrowser::OnToolsOptions() {
 }
 
 void CBrowser::OnHelpAbout() {
-  if (auto* application = app::CPicoraApp::Get()) application->ShowAboutBox(this);
+  if (application_) application_->ShowAboutBox(this);
 }
 
 const ui::MessageMap& CBrowser::GetMessageMap() const {

@@ -102,6 +102,7 @@ void CBrowser::ShowOptionsDialog(int startPage) {
   options_->SaveAll();
 
   app::COptionsDlg dialog(this, options_, dataManager_, true);
+  if (application_) dialog.SetGlobalOptions(application_->GetGlobalOptions());
   if (startPage >= 0) dialog.SetStartPage(UINT(startPage));
   const bool ok = BrowserOptionsDialogRunner()(dialog) == ui::IDOK;
   const DWORD mask = dialog.GetChangeMask();

@@ -379,6 +379,14 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   // options, read by the list's two getters; (-1, -1) when the entry has none.
   using FieldGetter = void (app::CFileListOptions::*)(int, int*) const;
   std::pair<int, int> ReadListField(int i, FieldGetter groupOf, FieldGetter tagOf);
+  // The text of that field of `item` for entry `i` of a caption or tile line list; false
+  // when the entry names no field.
+  bool GetLineFieldText(int item, int i, FieldGetter groupOf, FieldGetter tagOf, std::string& text);
+  // The number of entries of a line list (none below 0).
+  int GetLineEntryCount(int (app::CFileListOptions::*count)() const);
+  // The item's thumbnail by the cache look-up `mode`, as the thumbnail options ask for
+  // folders and embedded thumbnails; null when there is none.
+  imaging::SharedDib* LookUpThumbnail(int item, int mode);
 
  protected:
   // The window's metadata manager; a window without one (its catalog did not open) gets a

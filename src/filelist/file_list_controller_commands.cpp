@@ -26,7 +26,7 @@
 #include "ui/views/list_ctrl.h"
 
 using app::COptions;
-using filelist_detail::ReadOptions;
+using namespace filelist_detail;
 
 namespace {
 
@@ -196,8 +196,7 @@ bool CFileListControllerBase::GetInfoTipText(int item, std::string& text) {
   if (entry->IsImage()) lines.push_back(FieldName(metadata, 3, 31) + ": " + DimensionsText(facts));
 
   const int dateType =
-      ReadOptions(options_, &COptions::GetBrowserOptions,
-                  [](const app::CBrowserOptions& o) { return o.statusbarDateType; });
+      ReadOption(options_, &COptions::GetBrowserOptions, &app::CBrowserOptions::statusbarDateType);
   const std::uint64_t dates[] = {facts.modified, facts.created, facts.accessed, facts.catalogDate,
                                  facts.exifDate};
   if (dateType >= 0 && dateType < int(std::size(dates)) && dates[dateType] != 0)
@@ -296,9 +295,8 @@ void CFileListControllerBase::ShowContextMenu(int x, int y) {
   }
 
   const std::vector<int> selected = list_->GetSelectedItems();
-  const bool applicationsFirst =
-      ReadOptions(options_, &COptions::GetGenericOptions,
-                  [](const app::CGenericOptions& o) { return o.showShellContextAsDefault != 0; });
+  const bool applicationsFirst = IsOptionOn(options_, &COptions::GetGenericOptions,
+                                            &app::CGenericOptions::showShellContextAsDefault);
   if (!selected.empty() &&
       UsesApplicationMenu(IsShiftDown(), IsF10Down(), IsControlDown(), applicationsFirst)) {
     std::vector<std::string> paths;
@@ -353,9 +351,8 @@ int CFileListControllerBase::RenameItem(int item, const std::string& newName) {
   request.targetFolder = entry->GetParentFolder();
   request.newName = newName;
   request.flags = FileOperationFlags::WarnOnExtensionChange;
-  const bool confirmReadOnly =
-      ReadOptions(options_, &COptions::GetFileOperationOptions,
-                  [](const app::CFileOperationOptions& o) { return o.confirmReadOnly != 0; });
+  const bool confirmReadOnly = IsOptionOn(options_, &COptions::GetFileOperationOptions,
+                                          &app::CFileOperationOptions::confirmReadOnly);
   if (!confirmReadOnly) request.flags |= FileOperationFlags::NoConfirmReadOnly;
   if (host_) host_->StopFolderWatch();
   int result = -1;

@@ -1,6 +1,9 @@
 #pragma once
 // Reading one option group of a controller's window: the group's lock is held for the
 // read; a controller without options reads the group's defaults (or the fallback given).
+#include <functional>
+#include <type_traits>
+
 #include "app/settings/options.h"
 
 namespace filelist_detail {
@@ -27,6 +30,21 @@ R ReadOptions(app::COptions* options, app::COptions::Handle<Group> (app::COption
   auto access = handle.Access();
   Group* group = access.Get();
   return group ? R(read(*group)) : fallback;
+}
+
+// One value of the group: a member as it is or what a getter of it answers; and a switch
+// of it (any value but 0 is on).
+template <class Group, class Member>
+auto ReadOption(app::COptions* options, app::COptions::Handle<Group> (app::COptions::*get)(),
+                Member member) {
+  return ReadOptions(options, get, [member](const Group& group) {
+    return std::decay_t<std::invoke_result_t<Member, const Group&>>(std::invoke(member, group));
+  });
+}
+template <class Group>
+bool IsOptionOn(app::COptions* options, app::COptions::Handle<Group> (app::COptions::*get)(),
+                int Group::*member) {
+  return ReadOption(options, get, member) != 0;
 }
 
 template <class Group, class Fn>

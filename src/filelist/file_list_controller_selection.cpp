@@ -10,7 +10,7 @@
 #include "model/database_session.h"
 #include "ui/views/list_ctrl.h"
 
-using filelist_detail::ReadOptions;
+using namespace filelist_detail;
 
 // ---------------------------------------------------------------- reading
 

@@ -14,8 +14,7 @@
 #include "ui/views/list_ctrl.h"
 
 using app::COptions;
-using filelist_detail::ReadOptions;
-using filelist_detail::WriteOptions;
+using namespace filelist_detail;
 
 namespace filelist_detail {
 
@@ -241,11 +240,6 @@ bool CFileListControllerBase::GetColumnTitle(int column, std::string& text) {
   return Metadata()->GetFieldName(group, tag, text);
 }
 
-int CFileListControllerBase::GetViewMode() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.listStyle; });
-}
-
 bool CFileListControllerBase::IsThumbnailsView() {
   return GetViewMode() == 0;
 }
@@ -261,11 +255,6 @@ bool CFileListControllerBase::IsThumbsDetailsView() {
 
 bool CFileListControllerBase::IsCustomDrawnView() {
   return IsThumbnailsView() || IsTilesView() || IsThumbsDetailsView();
-}
-
-bool CFileListControllerBase::IsFilmstripMode() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.filmstripMode != 0; });
 }
 
 int CFileListControllerBase::GetColumnCount() {
@@ -311,11 +300,6 @@ void CFileListControllerBase::SetColumnOrder(const std::vector<int>& order) {
   });
 }
 
-bool CFileListControllerBase::IsHotTracking() {
-  return ReadOptions(options_, &COptions::GetBrowserOptions,
-                     [](const app::CBrowserOptions& o) { return o.hotTracking != 0; });
-}
-
 void CFileListControllerBase::SortByColumn(int column) {
   sortColumnWithheld_ = false;
   WriteOptions(options_, &COptions::GetFileListOptions, [&](app::CFileListOptions& o) {
@@ -326,74 +310,10 @@ void CFileListControllerBase::SortByColumn(int column) {
   });
 }
 
-SIZE CFileListControllerBase::GetThumbSpacing() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, [](const app::CThumbnailOptions& o) {
-    return SIZE{o.spacingX, o.spacingY};
-  });
-}
-
-SIZE CFileListControllerBase::GetThumbSize() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, [](const app::CThumbnailOptions& o) {
-    SIZE size{100, 75};
-    o.GetThumbSize(&size, false);
-    return size;
-  });
-}
-
-bool CFileListControllerBase::IsSortReversed() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.sortReverse != 0; });
-}
-
 void CFileListControllerBase::SetSortReversed(bool reversed) {
   sortColumnWithheld_ = false;
   WriteOptions(options_, &COptions::GetFileListOptions,
                [&](app::CFileListOptions& o) { o.sortReverse = reversed ? 1 : 0; });
-}
-
-bool CFileListControllerBase::IsFullRowSelect() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.fullRowSelect != 0; });
-}
-
-bool CFileListControllerBase::IsGridShown() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.showGrid != 0; });
-}
-
-bool CFileListControllerBase::AreInfoTipsShown() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.showInfoTips != 0; });
-}
-
-int CFileListControllerBase::GetHighlightStyle() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.highlightStyle; });
-}
-
-bool CFileListControllerBase::IsColumnAutoWidth() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.columnAutoWidth != 0; });
-}
-
-bool CFileListControllerBase::IsSortColumnHighlighted() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.highlightSortColumn != 0; });
-}
-
-double CFileListControllerBase::GetDisplayGamma() {
-  return ReadOptions(options_, &COptions::GetDisplayOptions,
-                     [](const app::CDisplayOptions& o) { return o.useGamma ? o.gamma : 1.0; });
-}
-
-int CFileListControllerBase::GetPreviewDelay() {
-  return ReadOptions(options_, &COptions::GetBrowserOptions,
-                     [](const app::CBrowserOptions& o) { return o.previewDelay; });
-}
-
-bool CFileListControllerBase::IsClickToRename() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.clickToRename != 0; });
 }
 
 bool CFileListControllerBase::IsEditingLabel() {

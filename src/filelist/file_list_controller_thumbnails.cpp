@@ -9,7 +9,7 @@
 #include "imaging/dib.h"
 
 using app::COptions;
-using filelist_detail::ReadOptions;
+using namespace filelist_detail;
 
 namespace {
 
@@ -20,50 +20,34 @@ constexpr int kCacheOrCatalog = 2;
 
 }  // namespace
 
-bool CFileListControllerBase::HasOverlays() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.IsAnyOverlayShown(); });
-}
-
-int CFileListControllerBase::GetThumbCaptionLineCount(int entry) {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [&](const app::CFileListOptions& o) { return o.GetThumbsLineCount(entry); });
-}
-
 bool CFileListControllerBase::GetThumbCaptionField(int item, int entry, std::string& text) {
-  const auto [group, tag] = ReadListField(entry, &app::CFileListOptions::GetThumbsLineGroup,
-                                          &app::CFileListOptions::GetThumbsLineTag);
-  text.clear();
-  return group != -1 && GetItemFieldText(item, group, tag, text);
+  return GetLineFieldText(item, entry, &app::CFileListOptions::GetThumbsLineGroup,
+                          &app::CFileListOptions::GetThumbsLineTag, text);
 }
 
 int CFileListControllerBase::GetThumbCaptionEntryCount() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, [](const app::CFileListOptions& o) {
-    return std::max(0, o.GetThumbsModeItemCount());
-  });
-}
-
-int CFileListControllerBase::GetThumbCaptionLineTotal() {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [](const app::CFileListOptions& o) { return o.GetThumbsLineCount(); });
-}
-
-int CFileListControllerBase::GetTileLineCount(int entry) {
-  return ReadOptions(options_, &COptions::GetFileListOptions,
-                     [&](const app::CFileListOptions& o) { return o.GetTilesLineCount(entry); });
+  return GetLineEntryCount(&app::CFileListOptions::GetThumbsModeItemCount);
 }
 
 bool CFileListControllerBase::GetTileField(int item, int entry, std::string& text) {
-  const auto [group, tag] = ReadListField(entry, &app::CFileListOptions::GetTilesLineGroup,
-                                          &app::CFileListOptions::GetTilesLineTag);
+  return GetLineFieldText(item, entry, &app::CFileListOptions::GetTilesLineGroup,
+                          &app::CFileListOptions::GetTilesLineTag, text);
+}
+
+int CFileListControllerBase::GetTileEntryCount() {
+  return GetLineEntryCount(&app::CFileListOptions::GetTilesModeItemCount);
+}
+
+bool CFileListControllerBase::GetLineFieldText(int item, int i, FieldGetter groupOf,
+                                               FieldGetter tagOf, std::string& text) {
+  const auto [group, tag] = ReadListField(i, groupOf, tagOf);
   text.clear();
   return group != -1 && GetItemFieldText(item, group, tag, text);
 }
 
-int CFileListControllerBase::GetTileEntryCount() {
-  return ReadOptions(options_, &COptions::GetFileListOptions, [](const app::CFileListOptions& o) {
-    return std::max(0, o.GetTilesModeItemCount());
-  });
+int CFileListControllerBase::GetLineEntryCount(int (app::CFileListOptions::*count)() const) {
+  return ReadOptions(options_, &COptions::GetFileListOptions,
+                     [count](const app::CFileListOptions& o) { return std::max(0, (o.*count)()); });
 }
 
 int CFileListControllerBase::GetItemIconIndex(int item) {
@@ -76,59 +60,27 @@ QIcon CFileListControllerBase::GetItemIcon(int item, bool large) {
   return entry ? entry->GetIcon(large) : QIcon();
 }
 
-namespace {
-
-imaging::SharedDib* LookUpThumbnail(const DirEntryRefCountPtr& entry, int mode, bool foldersToo,
-                                    int option) {
+imaging::SharedDib* CFileListControllerBase::LookUpThumbnail(int item, int mode) {
+  const DirEntryRefCountPtr entry = GetItem(item);
   if (!entry) return nullptr;
+  const bool folders = IsOptionOn(options_, &COptions::GetThumbnailOptions,
+                                  &app::CThumbnailOptions::showThumbOnFolder);
+  const int embedded = ReadOption(options_, &COptions::GetFileListOptions,
+                                  &app::CFileListOptions::useEmbeddedThumbnails);
   auto* holder = new imaging::SharedDib(imaging::Dib());
-  if (!entry->GetThumbnail(entry, *holder, option, mode, foldersToo)) {
+  if (!entry->GetThumbnail(entry, *holder, embedded, mode, folders)) {
     holder->Release();
     return nullptr;
   }
   return holder;
 }
 
-}  // namespace
-
 imaging::SharedDib* CFileListControllerBase::GetItemThumbnail(int item, bool /*flag*/) {
-  const bool folders =
-      ReadOptions(options_, &COptions::GetThumbnailOptions,
-                  [](const app::CThumbnailOptions& o) { return o.showThumbOnFolder != 0; });
-  const int embedded =
-      ReadOptions(options_, &COptions::GetFileListOptions,
-                  [](const app::CFileListOptions& o) { return o.useEmbeddedThumbnails; });
-  return LookUpThumbnail(GetItem(item), kCacheOnly, folders, embedded);
+  return LookUpThumbnail(item, kCacheOnly);
 }
 
 imaging::SharedDib* CFileListControllerBase::QueryItemThumbnail(int item, bool /*flag*/) {
-  const bool folders =
-      ReadOptions(options_, &COptions::GetThumbnailOptions,
-                  [](const app::CThumbnailOptions& o) { return o.showThumbOnFolder != 0; });
-  const int embedded =
-      ReadOptions(options_, &COptions::GetFileListOptions,
-                  [](const app::CFileListOptions& o) { return o.useEmbeddedThumbnails; });
-  return LookUpThumbnail(GetItem(item), kCacheOrCatalog, folders, embedded);
-}
-
-bool CFileListControllerBase::AreLabelsShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.showLabels != 0; });
-}
-
-bool CFileListControllerBase::IsDropShadowShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.showDropShadow != 0; });
-}
-
-bool CFileListControllerBase::IsThumbBorderShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.showThumbBorder != 0; });
-}
-
-bool CFileListControllerBase::IsOuterBorderShown() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.showOuterBorder != 0; });
+  return LookUpThumbnail(item, kCacheOrCatalog);
 }
 
 SIZE CFileListControllerBase::GetItemImageSize(int item) {
@@ -136,34 +88,4 @@ SIZE CFileListControllerBase::GetItemImageSize(int item) {
   filelist_detail::ItemFacts facts;
   if (!filelist_detail::ReadItemFacts(GetItem(item), facts)) return SIZE{0, 0};
   return SIZE{facts.width, facts.height};
-}
-
-COLORREF CFileListControllerBase::GetBackgroundColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.GetBackgroundColor(); });
-}
-
-COLORREF CFileListControllerBase::GetFocusRectColor(int /*item*/) {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.GetFocusRectColor(); });
-}
-
-COLORREF CFileListControllerBase::GetThumbnailColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.GetThumbnailColor(); });
-}
-
-COLORREF CFileListControllerBase::GetInfoTextColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.GetInfoTextColor(); });
-}
-
-COLORREF CFileListControllerBase::GetLabelTextColor() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.GetLabelTextColor(); });
-}
-
-bool CFileListControllerBase::IsHighQualityScaling() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions,
-                     [](const app::CThumbnailOptions& o) { return o.highQualityScaling != 0; });
 }

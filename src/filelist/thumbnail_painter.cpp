@@ -436,27 +436,27 @@ void ThumbnailPainter::DrawFolderShape(QPainter& dc, int left, int top, int righ
   dc.setRenderHint(QPainter::Antialiasing, false);
   dc.setPen(Qt::NoPen);
 
-  QPolygon back;
-  back << QPoint(x + 5, y) << QPoint(t, y) << QPoint(t + 3, y + 3) << QPoint(r - 3, y + 3)
-       << QPoint(r, y + 6) << QPoint(r, B) << QPoint(x, B) << QPoint(x, y + 6);
-  QLinearGradient across(x, 0, r, 0);
-  across.setColorAt(0, dark);
-  across.setColorAt(1, light);
-  QPainterPath backPath;
-  backPath.addPolygon(back);
-  dc.setClipPath(backPath);
-  dc.fillRect(box, across);
-
-  QPolygon flap;
-  flap << QPoint(x, y + 8) << QPoint(x + 3, y + 6) << QPoint(r - 3, y + 6) << QPoint(r, y + 8)
-       << QPoint(r, B) << QPoint(x, B);
-  QLinearGradient down(0, y, 0, B);
-  down.setColorAt(0, light);
-  down.setColorAt(1, dark);
-  QPainterPath flapPath;
-  flapPath.addPolygon(flap);
-  dc.setClipPath(flapPath);
-  dc.fillRect(box, down);
+  // The back shades from left to right, the flap in front of it from top to bottom.
+  const auto fill = [&](const QPolygon& shape, QLinearGradient gradient, const QColor& from,
+                        const QColor& to) {
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    QPainterPath path;
+    path.addPolygon(shape);
+    dc.setClipPath(path);
+    dc.fillRect(box, gradient);
+  };
+  fill(QPolygon({{x + 5, y},
+                 {t, y},
+                 {t + 3, y + 3},
+                 {r - 3, y + 3},
+                 {r, y + 6},
+                 {r, B},
+                 {x, B},
+                 {x, y + 6}}),
+       QLinearGradient(x, 0, r, 0), dark, light);
+  fill(QPolygon({{x, y + 8}, {x + 3, y + 6}, {r - 3, y + 6}, {r, y + 8}, {r, B}, {x, B}}),
+       QLinearGradient(0, y, 0, B), light, dark);
   dc.setClipping(false);
 
   dc.setPen(QPen(ui::ToQColor(kFolderOutline), 1));

@@ -719,18 +719,23 @@ void CFolderTree::RefreshLoop() {
 
 // ---- background work: what the threads do ------------------------------------------
 
+CFolderTree::NodeStart CFolderTree::StartOf(FolderTreeNodeId id) const {
+  return ReadNode(id, NodeStart(), [this](const CFolderTreeNode& n) {
+    return NodeStart{true,
+                     n.item,
+                     n.followShortcuts != 0,
+                     settings_,
+                     n.populated && n.listing == 0,
+                     n.firstChild != nullptr};
+  });
+}
+
 bool CFolderTree::PopulateNode(FolderTreeNodeId id, const Token& quit) {
-  DirEntryRefCountPtr item;
-  bool follow = false;
-  Settings settings;
-  {
-    std::lock_guard lock(treeLock_);
-    const CFolderTreeNode* n = NodeOf(id);
-    if (!n) return false;
-    item = n->item;
-    follow = n->followShortcuts;
-    settings = settings_;
-  }
+  const NodeStart start = StartOf(id);
+  if (!start.live) return false;
+  const DirEntryRefCountPtr& item = start.item;
+  const bool follow = start.follow;
+  const Settings& settings = start.settings;
   source_.GetIconIndex(item, source_.IsFolder(item, false, true));
   if (follow && source_.IsShortcut(item) && !source_.GetShortcutTarget(item)) return false;
   {
@@ -807,18 +812,12 @@ void CFolderTree::RaisePopulated(FolderTreeNodeId id) {
 }
 
 bool CFolderTree::ComputeHasChildren(FolderTreeNodeId id, bool& excluded) {
-  DirEntryRefCountPtr item;
-  bool follow = false;
-  Settings settings;
-  {
-    std::lock_guard lock(treeLock_);
-    const CFolderTreeNode* n = NodeOf(id);
-    if (!n) return false;
-    if (n->populated && n->listing == 0) return n->firstChild != nullptr;
-    item = n->item;
-    follow = n->followShortcuts;
-    settings = settings_;
-  }
+  const NodeStart start = StartOf(id);
+  if (!start.live) return false;
+  if (start.listed) return start.anyChild;
+  const DirEntryRefCountPtr& item = start.item;
+  const bool follow = start.follow;
+  const Settings& settings = start.settings;
   excluded = source_.IsExcluded(item);
   const DirEntryRefCountPtr parent = source_.GetParentItem(item);
   if (!parent) return false;

@@ -212,7 +212,20 @@ class CFolderTree : public CDirEntryTree {
     std::string pathKey;
   };
 
+  // What a background step on a node starts from, read under the tree's lock: the node's
+  // item, whether it follows shortcuts, the tree's settings, and whether its children are
+  // all listed (and any there).
+  struct NodeStart {
+    bool live = false;
+    DirEntryRefCountPtr item;
+    bool follow = false;
+    Settings settings;
+    bool listed = false;
+    bool anyChild = false;
+  };
+
   CFolderTreeNode* NodeOf(FolderTreeNodeId id) const;
+  NodeStart StartOf(FolderTreeNodeId id) const;
   // What `read` answers of the live node under the tree's lock; `none` for a node gone.
   template <class T, class Read>
   T ReadNode(FolderTreeNodeId node, T none, Read read) const;

@@ -450,6 +450,25 @@ DWORD ResolveWithRight(HKEY key, REGSAM right, bool writes, ResolvedKey& at) {
   return ERROR_SUCCESS;
 }
 
+// A change of one key's values: the key resolved with the right to set them, `change` run in
+// one write transaction, then the key stamped and its watchers told.
+template <class Change>
+DWORD ChangeValues(HKEY key, Change&& change) {
+  ResolvedKey at;
+  if (const DWORD rc = ResolveWithRight(key, KEY_SET_VALUE, true, at); rc != ERROR_SUCCESS)
+    return rc;
+  const OpenKey& k = at.key;
+  Store& s = Store::Get();
+  Transaction tx(s.db, true);
+  if (!tx.ok()) return ERROR_REGISTRY_IO_FAILED;
+  if (const DWORD rc = change(s, k.id); rc != ERROR_SUCCESS) return rc;
+  const Id serial = s.NextSerial();
+  s.StampKey(k.id, Store::Stamp::kValues, serial);
+  if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
+  s.CheckWatches();
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 DWORD RegCreateKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* result,
@@ -546,52 +565,31 @@ DWORD RegQueryValueEx(HKEY key, const char* valueName, DWORD* type, BYTE* data, 
 
 DWORD RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  ResolvedKey at;
-  if (const DWORD rc = ResolveWithRight(key, KEY_SET_VALUE, true, at); rc != ERROR_SUCCESS)
-    return rc;
-  const OpenKey& k = at.key;
-  Store& s = Store::Get();
-  Transaction tx(s.db, true);
-  if (!tx.ok()) return ERROR_REGISTRY_IO_FAILED;
-  if (!s.KeyExists(k.id)) return ERROR_KEY_DELETED;  // deleted by another process meanwhile
-  const std::string name = valueName ? valueName : "";
-  // An existing value keeps its place in the enumeration order and its name's case.
-  Statement upd(s.db, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2");
-  upd.Bind(1, k.id).Bind(2, FoldCase(name)).Bind(3, Id(type)).BindBlob(4, data, size);
-  if (!upd.Run()) return ERROR_REGISTRY_IO_FAILED;
-  if (sqlite3_changes(s.db) == 0) {
+  return ChangeValues(key, [&](Store& s, Id keyId) -> DWORD {
+    if (!s.KeyExists(keyId)) return ERROR_KEY_DELETED;  // deleted by another process meanwhile
+    const std::string name = valueName ? valueName : "";
+    // An existing value keeps its place in the enumeration order and its name's case.
+    Statement upd(s.db, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2");
+    upd.Bind(1, keyId).Bind(2, FoldCase(name)).Bind(3, Id(type)).BindBlob(4, data, size);
+    if (!upd.Run()) return ERROR_REGISTRY_IO_FAILED;
+    if (sqlite3_changes(s.db) != 0) return ERROR_SUCCESS;
     Statement ins(s.db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)");
-    ins.Bind(1, k.id)
+    ins.Bind(1, keyId)
         .Bind(2, name)
         .Bind(3, FoldCase(name))
         .Bind(4, Id(type))
         .BindBlob(5, data, size);
-    if (!ins.Run()) return ERROR_REGISTRY_IO_FAILED;
-  }
-  const Id serial = s.NextSerial();
-  s.StampKey(k.id, Store::Stamp::kValues, serial);
-  if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
-  s.CheckWatches();
-  return ERROR_SUCCESS;
+    return ins.Run() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  });
 }
 
 DWORD RegDeleteValue(HKEY key, const char* valueName) {
-  ResolvedKey at;
-  if (const DWORD rc = ResolveWithRight(key, KEY_SET_VALUE, true, at); rc != ERROR_SUCCESS)
-    return rc;
-  const OpenKey& k = at.key;
-  Store& s = Store::Get();
-  Transaction tx(s.db, true);
-  if (!tx.ok()) return ERROR_REGISTRY_IO_FAILED;
-  Statement del(s.db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
-  del.Bind(1, k.id).Bind(2, ValueFold(valueName));
-  if (!del.Run()) return ERROR_REGISTRY_IO_FAILED;
-  if (sqlite3_changes(s.db) == 0) return ERROR_FILE_NOT_FOUND;
-  const Id serial = s.NextSerial();
-  s.StampKey(k.id, Store::Stamp::kValues, serial);
-  if (!tx.Commit()) return ERROR_REGISTRY_IO_FAILED;
-  s.CheckWatches();
-  return ERROR_SUCCESS;
+  return ChangeValues(key, [&](Store& s, Id keyId) -> DWORD {
+    Statement del(s.db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+    del.Bind(1, keyId).Bind(2, ValueFold(valueName));
+    if (!del.Run()) return ERROR_REGISTRY_IO_FAILED;
+    return sqlite3_changes(s.db) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+  });
 }
 
 namespace {

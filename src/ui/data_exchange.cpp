@@ -4,6 +4,7 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/utf8.h"
 #include "resources/strings.h"
@@ -98,21 +99,12 @@ void DataExchange::Fail(UINT id, const std::string& message) {
 }
 
 void DataExchange::Check(UINT id, int& value) {
-  if (failed_) return;
-  QWidget* w = Item(id);
-  auto* c = dynamic_cast<CheckBox*>(w);
-  auto* r = dynamic_cast<RadioButton*>(w);
-  if (save_) {
-    if (c)
-      value = c->GetCheck();
-    else if (r)
-      value = r->GetCheck();
-  } else {
-    if (c)
-      c->SetCheck(value);
-    else if (r)
-      r->SetCheck(value);
-  }
+  // A radio button of its own counts as a check box.
+  Exchange<CheckBox>(
+      id, [&](CheckBox& c) { value = c.GetCheck(); }, [&](CheckBox& c) { c.SetCheck(value); });
+  Exchange<RadioButton>(
+      id, [&](RadioButton& r) { value = r.GetCheck(); },
+      [&](RadioButton& r) { r.SetCheck(value); });
 }
 
 void DataExchange::Check(UINT id, bool& value) {
@@ -156,146 +148,122 @@ void DataExchange::Text(UINT id, std::string& value, int maxChars) {
   }
 }
 
-void DataExchange::Int(UINT id, int& value) {
+namespace {
+
+// The texts and messages of the two kinds of number an edit exchanges.
+std::string NumberText(int value) {
+  return std::to_string(value);
+}
+std::string NumberText(double value) {
+  return FormatReal(value);
+}
+bool ParseNumber(const std::string& text, int& value) {
+  return ParseInt(text, value);
+}
+bool ParseNumber(const std::string& text, double& value) {
+  return ParseReal(text, value);
+}
+template <class T>
+constexpr UINT kNotANumber = std::is_same_v<T, int> ? kIdsParseInt : kIdsParseReal;
+template <class T>
+constexpr UINT kOutOfRange = std::is_same_v<T, int> ? kIdsParseIntRange : kIdsParseRealRange;
+
+}  // namespace
+
+template <class T>
+void DataExchange::Number(UINT id, T& value, const T* min, const T* max) {
   if (failed_) return;
   if (!save_) {
-    dialog_.SetDlgItemText(id, std::to_string(value));
+    dialog_.SetDlgItemText(id, NumberText(value));
     return;
   }
-  int v = 0;
-  if (!ParseInt(dialog_.GetDlgItemText(id), v))
-    return Fail(id, resources::LoadString(kIdsParseInt));
+  T v{};
+  const bool parsed = ParseNumber(dialog_.GetDlgItemText(id), v);
+  if (min && (!parsed || v < *min || v > *max))
+    return Fail(id, Fill(kOutOfRange<T>, NumberText(*min), NumberText(*max)));
+  if (!parsed) return Fail(id, resources::LoadString(kNotANumber<T>));
   value = v;
+}
+
+void DataExchange::Int(UINT id, int& value) {
+  Number<int>(id, value, nullptr, nullptr);
 }
 
 void DataExchange::Int(UINT id, int& value, int min, int max) {
-  if (failed_) return;
-  if (!save_) return Int(id, value);
-  int v = 0;
-  if (!ParseInt(dialog_.GetDlgItemText(id), v) || v < min || v > max)
-    return Fail(id, Fill(kIdsParseIntRange, std::to_string(min), std::to_string(max)));
-  value = v;
+  Number(id, value, &min, &max);
 }
 
 void DataExchange::Real(UINT id, double& value) {
-  if (failed_) return;
-  if (!save_) {
-    dialog_.SetDlgItemText(id, FormatReal(value));
-    return;
-  }
-  double v = 0;
-  if (!ParseReal(dialog_.GetDlgItemText(id), v))
-    return Fail(id, resources::LoadString(kIdsParseReal));
-  value = v;
+  Number<double>(id, value, nullptr, nullptr);
 }
 
 void DataExchange::Real(UINT id, double& value, double min, double max) {
-  if (failed_) return;
-  if (!save_) return Real(id, value);
-  double v = 0;
-  if (!ParseReal(dialog_.GetDlgItemText(id), v) || v < min || v > max)
-    return Fail(id, Fill(kIdsParseRealRange, FormatReal(min), FormatReal(max)));
-  value = v;
+  Number(id, value, &min, &max);
 }
 
 void DataExchange::ComboIndex(UINT id, int& index) {
-  if (failed_) return;
-  auto* c = dynamic_cast<ComboBox*>(Item(id));
-  if (!c) return;
-  if (save_)
-    index = c->GetCurSel();
-  else
-    c->SetCurSel(index);
+  Exchange<ComboBox>(
+      id, [&](ComboBox& c) { index = c.GetCurSel(); }, [&](ComboBox& c) { c.SetCurSel(index); });
 }
 
 void DataExchange::ComboText(UINT id, std::string& text) {
-  if (failed_) return;
-  auto* c = dynamic_cast<ComboBox*>(Item(id));
-  if (!c) return;
-  if (save_) {
-    text = c->GetWindowText();
-  } else if (c->SelectString(-1, text) == CB_ERR || c->isEditable()) {
-    c->SetWindowText(text);
-  }
+  Exchange<ComboBox>(
+      id, [&](ComboBox& c) { text = c.GetWindowText(); },
+      [&](ComboBox& c) {
+        if (c.SelectString(-1, text) == CB_ERR || c.isEditable()) c.SetWindowText(text);
+      });
 }
 
 void DataExchange::ComboTextExact(UINT id, std::string& text) {
-  if (failed_) return;
-  auto* c = dynamic_cast<ComboBox*>(Item(id));
-  if (!c) return;
-  if (save_) {
-    text = c->GetWindowText();
-    return;
-  }
-  const int i = c->FindStringExact(-1, text);
-  if (i != CB_ERR) c->SetCurSel(i);
-  if (c->isEditable()) c->SetWindowText(text);
+  Exchange<ComboBox>(
+      id, [&](ComboBox& c) { text = c.GetWindowText(); },
+      [&](ComboBox& c) {
+        const int i = c.FindStringExact(-1, text);
+        if (i != CB_ERR) c.SetCurSel(i);
+        if (c.isEditable()) c.SetWindowText(text);
+      });
 }
 
 void DataExchange::ListIndex(UINT id, int& index) {
-  if (failed_) return;
-  auto* l = dynamic_cast<ListBox*>(Item(id));
-  if (!l) return;
-  if (save_)
-    index = l->GetCurSel();
-  else
-    l->SetCurSel(index);
+  Exchange<ListBox>(
+      id, [&](ListBox& l) { index = l.GetCurSel(); }, [&](ListBox& l) { l.SetCurSel(index); });
 }
 
 void DataExchange::ListText(UINT id, std::string& text) {
-  if (failed_) return;
-  auto* l = dynamic_cast<ListBox*>(Item(id));
-  if (!l) return;
-  if (save_)
-    text = l->GetText(l->GetCurSel());
-  else
-    l->SetCurSel(l->FindStringExact(-1, text));
+  Exchange<ListBox>(
+      id, [&](ListBox& l) { text = l.GetText(l.GetCurSel()); },
+      [&](ListBox& l) { l.SetCurSel(l.FindStringExact(-1, text)); });
 }
 
 void DataExchange::ListSelection(UINT id, std::vector<int>& rows) {
-  if (failed_) return;
-  auto* l = dynamic_cast<ListBox*>(Item(id));
-  if (!l) return;
-  if (save_) {
-    rows = l->GetSelItems();
-  } else {
-    l->SetSel(-1, false);
-    for (int r : rows) l->SetSel(r, true);
-  }
+  Exchange<ListBox>(
+      id, [&](ListBox& l) { rows = l.GetSelItems(); },
+      [&](ListBox& l) {
+        l.SetSel(-1, false);
+        for (int r : rows) l.SetSel(r, true);
+      });
 }
 
 void DataExchange::Slider(UINT id, int& pos) {
-  if (failed_) return;
-  auto* s = dynamic_cast<SliderCtrl*>(Item(id));
-  if (!s) return;
-  if (save_)
-    pos = s->GetPos();
-  else
-    s->SetPos(pos);
+  Exchange<SliderCtrl>(
+      id, [&](SliderCtrl& s) { pos = s.GetPos(); }, [&](SliderCtrl& s) { s.SetPos(pos); });
 }
 
 void DataExchange::Spin(UINT id, int& pos) {
-  if (failed_) return;
-  auto* s = dynamic_cast<SpinButton*>(Item(id));
-  if (!s) return;
-  if (save_)
-    pos = s->GetPos();
-  else
-    s->SetPos(pos);
+  Exchange<SpinButton>(
+      id, [&](SpinButton& s) { pos = s.GetPos(); }, [&](SpinButton& s) { s.SetPos(pos); });
 }
 
 void DataExchange::DateTime(UINT id, SYSTEMTIME& time, bool* none) {
-  if (failed_) return;
-  auto* d = dynamic_cast<DateTimeCtrl*>(Item(id));
-  if (!d) return;
-  if (save_) {
-    SYSTEMTIME t;
-    const bool isNone = d->GetTime(t) == GDT_NONE;
-    if (!isNone) time = t;
-    if (none) *none = isNone;
-  } else {
-    d->SetTime(none && *none ? nullptr : &time);
-  }
+  Exchange<DateTimeCtrl>(
+      id,
+      [&](DateTimeCtrl& d) {
+        SYSTEMTIME t;
+        const bool isNone = d.GetTime(t) == GDT_NONE;
+        if (!isNone) time = t;
+        if (none) *none = isNone;
+      },
+      [&](DateTimeCtrl& d) { d.SetTime(none && *none ? nullptr : &time); });
 }
 
 }  // namespace ui

@@ -65,6 +65,16 @@ class DataExchange {
 
  private:
   QWidget* Item(UINT id) const;
+  // A number in an edit as text; read back within min..max when they are given.
+  template <class T>
+  void Number(UINT id, T& value, const T* min, const T* max);
+  // The control of `id` as a `T` handed to `save` or `load` as the exchange goes; nothing
+  // once the exchange failed or when the control is none.
+  template <class T, class Save, class Load>
+  void Exchange(UINT id, Save save, Load load) {
+    if (failed_) return;
+    if (auto* control = dynamic_cast<T*>(Item(id))) save_ ? save(*control) : load(*control);
+  }
   Dialog& dialog_;
   bool save_;
   bool failed_ = false;

@@ -6,9 +6,12 @@
 #include <QResizeEvent>
 #include <QUrl>
 
-CImageViewWnd::CImageViewWnd(QWidget* parent) : QWidget(parent), ui::Window(this) {
+#include "viewer/viewer_frame.h"
+#include "viewer/vimage_view.h"
+
+CImageViewWnd::CImageViewWnd(Viewer& viewer) : QWidget(&viewer), ui::Window(this) {
   setAcceptDrops(true);
-  view_ = new plugins::ImageView(this);
+  view_ = new viewer::VImageView(viewer, this);
   view_->setGeometry(rect());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// CImageViewWnd: the viewer's central child that holds its ImageView, keeps it filling the
-// window (telling the viewer of every new size, so that a fitted picture is fitted again)
-// and takes the files dropped on it (local files of a text/uri-list drop) for the viewer.
+// CImageViewWnd: the viewer's central child that holds its image view (a VImageView), keeps
+// it filling the window (telling the viewer of every new size, so that a fitted picture is
+// fitted again) and takes the files dropped on it (local files of a text/uri-list drop) for
+// the viewer.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -11,13 +12,14 @@
 #include "ui/window.h"
 
 class QMimeData;
+class Viewer;
 
 class CImageViewWnd : public QWidget, public ui::Window {
  public:
   using DropHandler = std::function<void(const std::vector<std::string>& files)>;
   using ResizeHandler = std::function<void()>;
 
-  explicit CImageViewWnd(QWidget* parent);
+  explicit CImageViewWnd(Viewer& viewer);
   ~CImageViewWnd() override;
 
   plugins::ImageView* GetView() const { return view_; }

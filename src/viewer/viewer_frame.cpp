@@ -212,24 +212,20 @@ void Viewer::CreateBars() {
   // the stored placement made it.
   statusBar_->setMinimumWidth(1);
 
-  imageWnd_ = new CImageViewWnd(this);
+  imageWnd_ = new CImageViewWnd(*this);
   setCentralWidget(imageWnd_);
   view_ = imageWnd_->GetView();
-  view_->SetNotifyTarget(GetSafeHwnd(), WM_IMAGEVIEW_NOTIFY);
   view_->SetDecodePaletteFlag(1);
+  ApplyBackgroundColour();
+  if (parts_.options) {
+    auto handle = parts_.options->GetDisplayOptions();
+    auto access = handle.Access();
+    view_->SetAnimate(access->useImageAnimation != 0);
+    view_->SetResampleMode(access->resampleLevel);
+  }
   imageWnd_->SetDropHandler([this](const std::vector<std::string>& files) { OnDropFiles(files); });
   imageWnd_->SetResizeHandler([this] { OnImageWindowResized(); });
-  switch (ReadViewerOptions(parts_.options, [](const auto& o) { return o.viewTool; })) {
-    case 1:
-      view_->SetToolSelect();
-      break;
-    case 2:
-      view_->SetToolZoom();
-      break;
-    default:
-      view_->SetToolNone();
-      break;
-  }
+  ApplyViewTool(ReadViewerOptions(parts_.options, [](const auto& o) { return o.viewTool; }));
   thirdToolBar_->LoadToolBar(kViewerThirdToolBar);
 }
 
@@ -323,7 +319,7 @@ void Viewer::BindColorManager() {
 
 const ui::MessageMap& Viewer::BaseMap() {
   static const auto map =
-      ui::MessageMap::For<Viewer>(ItemListMap())
+      ui::MessageMap::For<Viewer>(ZoomMap())
           .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
           .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)
@@ -483,46 +479,29 @@ bool Viewer::AcceleratorsAllowed() const {
   return true;
 }
 
-void Viewer::keyPressEvent(QKeyEvent* event) {
-  // Held arrow keys scroll from the idle step, at a speed that does not depend on the key
-  // repeat rate.
-  switch (event->key()) {
+bool* Viewer::HeldArrow(int key) {
+  switch (key) {
     case Qt::Key_Up:
-      arrowUp_ = true;
-      return;
+      return &arrowUp_;
     case Qt::Key_Down:
-      arrowDown_ = true;
-      return;
+      return &arrowDown_;
     case Qt::Key_Left:
-      arrowLeft_ = true;
-      return;
+      return &arrowLeft_;
     case Qt::Key_Right:
-      arrowRight_ = true;
-      return;
+      return &arrowRight_;
     default:
-      break;
+      return nullptr;
   }
+}
+
+void Viewer::keyPressEvent(QKeyEvent* event) {
+  if (OnViewKey(event, true)) return;
   ui::FrameWnd::keyPressEvent(event);
 }
 
 void Viewer::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
-  switch (event->key()) {
-    case Qt::Key_Up:
-      arrowUp_ = false;
-      return;
-    case Qt::Key_Down:
-      arrowDown_ = false;
-      return;
-    case Qt::Key_Left:
-      arrowLeft_ = false;
-      return;
-    case Qt::Key_Right:
-      arrowRight_ = false;
-      return;
-    default:
-      break;
-  }
+  if (OnViewKey(event, false)) return;
   ui::FrameWnd::keyReleaseEvent(event);
 }
 

@@ -9,9 +9,9 @@
 // below.
 //
 // Neighbours that do not stand yet: the five panes are empty docking bars with their titles
-// and ids; the image window hosts the base ImageView; the undo history never fills by itself;
-// the plug-in view, the page view's worker, the edit panel and the editor are absent (edit
-// mode is never entered).
+// and ids; the undo history never fills by itself; the plug-in view, the page view's worker,
+// the edit panel and the editor are absent (edit mode is never entered); the window does not
+// size itself to the image (auto-size) nor enter full screen by command.
 #include <QPoint>
 #include <QPointer>
 #include <array>
@@ -196,7 +196,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
 
   // ---- idle pacing
   void ScrollByArrowKeys();
-  void DecodeAheadStep();
 
   // ---- state others read
   plugins::ImageView* GetView() const { return view_; }
@@ -211,6 +210,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   const std::string& GetDateText() const { return dateText_; }
   const std::string& GetCaptionText() const { return captionText_; }
   bool IsPhotoEditorInstalled() const { return photoEditorInstalled_; }
+  // The bands the read-ahead decode asks of its image per call, as it last adapted them.
   int GetBandsPerStep() const { return bandsPerStep_; }
   void SetSaving(bool on) { saving_ = on; }
   bool IsSaving() const { return saving_; }
@@ -220,8 +220,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   BrowserWindow* GetPairedBrowser() const { return pairedBrowser_; }
   // The process-wide show command honoured once by the next viewer created.
   static UINT& StartupShowCommand();
-  // The read-ahead decode of the idle step, replaced by tests with a scripted decoder.
-  void SetAheadDecoderForTest(std::unique_ptr<viewer::BandDecoder> decoder);
   // The scroll the last arrow-key step asked of the view.
   QPoint GetLastScrollStep() const { return lastScrollStep_; }
   // The four arrow-key flags (the keys held down), as key presses set them.
@@ -289,9 +287,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void CheckItemsExist();
   // Shows page `n` of the current image (nothing for the page shown).
   void ShowPage(int n);
-  void ReloadInPlace();
   // The image window has a new size: a fitted picture is fitted to it again and centred.
   void OnImageWindowResized();
+  app::CPicoraColorManager* GetColorManager() const { return parts_.colorManager; }
   void StartSlideShow();
   void StopSlideShow();
   bool IsSlideShowRunning() const;
@@ -299,9 +297,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   POINT GetViewCentre() const;
   const viewer::ViewerItemState& GetItemState() const { return items_; }
   int GetStepDirection() const { return stepDirection_; }
-  // Test hooks: an ahead entry (the read-ahead does not fill one yet), a fixed seed for the
-  // random order.
-  void SetAheadImageForTest(int index, std::shared_ptr<plugins::Image> image);
+  // Test hook: a fixed seed for the random order.
   void SetRandomSeedForTest(UINT seed);
 
  private:
@@ -312,8 +308,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void CollectOpenEntries(const std::string& path, bool viewAll, CDirRefTable& entries,
                           int& requestedAt);
   std::shared_ptr<plugins::Image> OpenItemImage(int index, int openFlags);
-  void KeepBehindImage(int index, std::shared_ptr<plugins::Image> image, bool complete);
-  void ReadAhead();
   bool NavigationGuarded() const;
   void StepKeepingPointer(UINT command, int index);
   void SlideShowStep(int direction);
@@ -351,6 +345,59 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
  public:
   // ---- end of item list and navigation
 
+  // ---- the decode-ahead cache (viewer_read_ahead.cpp)
+  // Stores (index, image) as the ahead entry when "ViewerSSReadAhead" is on (index -1 and no
+  // image empty it); what the entry held goes.
+  void SetAheadImage(int index, std::shared_ptr<plugins::Image> image);
+  // Offers the image being left as the behind entry: kept when "ViewerSSCacheBehind" is on
+  // and `complete` (its current page is completely decoded and no thread works in it).
+  void KeepBehindImage(int index, std::shared_ptr<plugins::Image> image, bool complete);
+  // Opens the image the next step will need as the ahead entry, and starts its decode when
+  // the current image is already decoded.
+  void ReadAhead();
+  // Begins the band-by-band decode of the ahead image at the size it will be shown at.
+  void StartAheadDecode();
+  // One idle slice (about 100 ms) of the ahead decode.
+  void DecodeAheadStep();
+  // Makes sure `page` of `image` is decoded at its own full size (and, with `matchDepth`,
+  // at its own depth); decodes it at once when not. False when that decode failed.
+  bool EnsureFullResolution(plugins::Image& image, int page, bool matchDepth, bool allowHighDepth);
+
+  // ---- zoom and the view's tools (viewer_zoom.cpp)
+  static const ui::MessageMap& ZoomMap();
+  // The zoom mode (0 actual size, 1 fit width, 2 fit height, 3 fit image, 4 zoom lock).
+  int GetZoomMode() const { return zoomMode_; }
+  bool IsPanLocked() const;
+  bool IsZoomChangedByUser() const { return zoomChangedByUser_; }
+  bool IsZoomAreaPending() const { return zoomAreaPending_; }
+  // The box the image must fit: in full screen the monitor, windowed with `autoSize` the
+  // work area less the frame and the bars, else the image window.
+  SIZE GetFitBox(bool autoSize) const;
+  // The fit box when a fit mode is in effect, else 0 x 0 (the image's own size).
+  SIZE GetAutoSizeFitBox() const;
+  // A bar's height plus 2 when its option shows it (0 menu, 1 main tool bar, 2 status bar).
+  int GetBarHeight(int bar) const;
+  void ApplyFitZoom();
+  void SetZoomFactor(double factor, bool refit);
+  // Opens the current image afresh and shows it again on its page, with its scroll position
+  // and (with `keepZoom`) its zoom.
+  void ReloadImage(bool refit, bool keepZoom);
+  // Scrolls the view so that the pan point of the current image is in its middle.
+  void RecentreOnPanPoint();
+  // The pan point taken anew from the view's centre.
+  void TakePanPoint();
+  void ApplyBackgroundColour();
+  // Pane 6: the progress of the shown image's decode, or the status texts when it is over.
+  void UpdateDecodeProgress();
+  // Pane 7: the selection's size, or the colour of the pixel under `viewPoint`.
+  void ShowPixelInfo(const QPoint& viewPoint);
+  // What the view tells the viewer of the mouse over the image.
+  void OnViewMouseMove(const QPoint& viewPoint, UINT keys);
+  void ZoomToolClick(const QPoint& viewPoint);
+  void ZoomToSelection();
+  // Drags the current item's file out of the view.
+  virtual void DragCurrentItem();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -358,6 +405,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool event(QEvent* event) override;
@@ -404,10 +452,34 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnToggleShowMenu();
   void OnUpdateAlwaysOnTop(ui::CmdUI& cmd);
   void OnUpdateShowMenu(ui::CmdUI& cmd);
+  // ---- zoom commands (viewer_zoom.cpp)
+  void OnZoomStep(UINT id);
+  void OnZoom100();
+  void OnZoomFit(UINT id);
+  void OnZoomLock();
+  void OnZoomTo();
+  void OnZoomArea();
+  void OnPanLock();
+  void OnToolMode(UINT id);
+  void OnCycleResampleLevel();
+  void OnUpdateZoomStep(ui::CmdUI& cmd);
+  void OnUpdateZoomMode(ui::CmdUI& cmd);
+  void OnUpdateZoomTo(ui::CmdUI& cmd);
+  void OnUpdatePanLock(ui::CmdUI& cmd);
+  void OnUpdateToolMode(ui::CmdUI& cmd);
+  bool HasZoomableImage() const;
+  void SetZoomMode(int mode);
+  void ApplyViewTool(int tool);
+  // Runs `zoom` and puts the pointer back on the command's tool-bar button when the window
+  // moved from under it.
+  void KeepPointerOnButton(UINT command, const std::function<void()>& zoom);
+  // The keys of the image (arrows and the keypad's, Shift, Ctrl, P); true when consumed.
+  bool OnViewKey(QKeyEvent* event, bool down);
   // ---- idle
   DWORD Tick() const;
-  viewer::BandDecoder* AheadDecoder();
   UINT FlipDelay() const;
+  bool IdleDecodeAhead();
+  void EndAheadSession();
   // ---- keys
   bool AcceleratorsAllowed() const;
   void ClearArrowKeys();
@@ -440,7 +512,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   app::PhotoEditorList editors_;
   CImageViewWnd* imageWnd_ = nullptr;
   std::unique_ptr<app::CCmdExtTable> commandExtensions_;
-  QPointF panPoint_;
   viewer::FolderSyncState folderSync_;
   CImageHistory history_;
   std::map<UINT, std::string> categoryMenuMap_;
@@ -451,10 +522,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   BrowserWindow* pairedBrowser_ = nullptr;
   // The floating bars hidden while the browser has the screen, shown again by Activate.
   std::vector<QPointer<CPicoraDockingControlBar>> hiddenFloatingBars_;
-  std::unique_ptr<viewer::BandDecoder> aheadDecoderForTest_;
-  std::unique_ptr<viewer::BandDecoder> aheadImageDecoder_;
-  const plugins::Image* aheadImageOf_ = nullptr;
-  bool aheadEnded_ = false;
+  // The ahead image's decode: its driver, and the list it was begun for.
+  std::unique_ptr<viewer::BandDecoder> aheadDecoder_;
+  std::uint64_t aheadGeneration_ = 0;
   std::function<DWORD()> tick_;
   std::function<std::vector<std::string>(int kind)> plugInNames_;
   ViewerOpenRequest lastDropRequest_;
@@ -466,7 +536,12 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   bool sizing_ = false, moving_ = false;
   bool fullScreenPending_ = false;
   int zoomMode_ = 3;
+  bool zoomChangedByUser_ = false;
+  bool zoomAreaPending_ = false;
   bool arrowUp_ = false, arrowDown_ = false, arrowLeft_ = false, arrowRight_ = false;
+  // The held flag of an arrow key; null for another key.
+  bool* HeldArrow(int key);
+  bool pKeyHeld_ = false;  // the status bar shows the full path while P is down
   DWORD lastScrollTick_ = 0;
   int scrollInterval_ = 0;
   int bandsPerStep_ = 1;

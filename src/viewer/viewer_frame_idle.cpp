@@ -24,17 +24,6 @@
 
 namespace {
 
-// The read-ahead image as the idle step drives it.
-class ImageBandDecoder : public viewer::BandDecoder {
- public:
-  explicit ImageBandDecoder(plugins::Image& image) : image_(image) {}
-  bool DecodeNextBands(int bands) override { return image_.DecodeNextBands(bands); }
-  bool IsPageComplete() override { return image_.IsDecodeComplete(); }
-
- private:
-  plugins::Image& image_;
-};
-
 constexpr UINT kDateLabels[] = {1174, 1175, 1176, 1188, 861};
 constexpr UINT kStringNotAvailable = 860;
 constexpr int kStatusPaneDate = 4;
@@ -64,40 +53,10 @@ DWORD Viewer::Tick() const {
 bool Viewer::OnIdle(LONG) {
   if (!isVisible()) return false;
   if (GetCurrentImage()) ScrollByArrowKeys();
-  bool aheadDecoding = false;
-  if (viewer::BandDecoder* decoder = AheadDecoder()) {
-    plugins::Image* ahead = aheadDecoderForTest_ ? nullptr : GetAheadImage();
-    const bool failed = ahead && ahead->GetLastError() != plugins::kImageOk;
-    if (!aheadEnded_ && !decoder->IsPageComplete() && !failed && !IsCurrentDecodingBands()) {
-      DecodeAheadStep();
-      aheadDecoding = !aheadEnded_;
-    } else if (ahead && ahead->IsDecoding()) {
-      ahead->EndProgressiveDecode(false);
-    }
-  }
+  const bool aheadDecoding = IdleDecodeAhead();
   if (!isVisible()) return false;
   const bool arrowHeld = arrowUp_ || arrowDown_ || arrowLeft_ || arrowRight_;
   return arrowHeld || aheadDecoding;
-}
-
-viewer::BandDecoder* Viewer::AheadDecoder() {
-  if (aheadDecoderForTest_) return aheadDecoderForTest_.get();
-  plugins::Image* ahead = GetAheadImage();
-  if (!ahead) {
-    aheadImageDecoder_.reset();
-    return nullptr;
-  }
-  if (!aheadImageDecoder_ || aheadImageOf_ != ahead) {
-    aheadImageDecoder_ = std::make_unique<ImageBandDecoder>(*ahead);
-    aheadImageOf_ = ahead;
-    aheadEnded_ = false;
-  }
-  return aheadImageDecoder_.get();
-}
-
-void Viewer::SetAheadDecoderForTest(std::unique_ptr<viewer::BandDecoder> decoder) {
-  aheadDecoderForTest_ = std::move(decoder);
-  aheadEnded_ = false;
 }
 
 void Viewer::ScrollByArrowKeys() {
@@ -119,25 +78,6 @@ void Viewer::ScrollByArrowKeys() {
   const int stepY = viewer::ArrowScrollStep(height(), shift, ctrl, scrollInterval_);
   lastScrollStep_ = QPoint(dx * stepX, dy * stepY);
   if (view_) view_->ScrollBy(dx * stepX, dy * stepY);
-}
-
-void Viewer::DecodeAheadStep() {
-  viewer::BandDecoder* decoder = AheadDecoder();
-  if (!decoder) return;
-  const viewer::DecodeAheadResult result =
-      viewer::RunDecodeAhead(*decoder, bandsPerStep_, [this] { return Tick(); });
-  if (!result.ended) return;
-  aheadEnded_ = true;
-  if (plugins::Image* ahead = aheadDecoderForTest_ ? nullptr : GetAheadImage())
-    ahead->EndProgressiveDecode(false);
-  if (result.completed) {
-    statusBar_->EnablePaneProgressBar(kStatusPaneProgress, 0);
-    statusBar_->SetPaneText(kStatusPaneProgress, {});
-  }
-  if (advancePending_) {
-    advancePending_ = false;
-    OnAutoAdvanceTimer();
-  }
 }
 
 // ---------------------------------------------------------------- timers
@@ -226,7 +166,17 @@ void Viewer::OnNavigatorTimer() {
 // ---------------------------------------------------------------- an image on screen
 
 LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
+  if (IsPanLocked()) {
+    RecentreOnPanPoint();
+    update();
+  }
   if (autoAdvanceRunning_) SetTimer(kAutoAdvanceTimer, FlipDelay());
+  // The current image is in: the next one decodes now (a document of several pages keeps
+  // the time for its own pages).
+  if (plugins::Image* ahead = GetAheadImage(); ahead && GetCurrentImage() &&
+                                               items_.shownPages <= 1 && !ahead->IsPageDecoded() &&
+                                               !ahead->IsDecoding())
+    StartAheadDecode();
   statusBar_->EnablePaneProgressBar(kStatusPaneProgress, 0);
   statusBar_->SetPaneText(kStatusPaneProgress, {});
   UpdateStatusBar();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/mul_div.h"
+
 namespace viewer {
 
 int SmoothScrollInterval(int interval, DWORD lastTick, DWORD now) {
@@ -18,9 +20,11 @@ int ArrowScrollStep(int extent, bool shift, bool ctrl, int intervalMs) {
   return static_cast<int>(std::clamp<long long>(step, 1, 1000));
 }
 
-int NextBandCount(int bands, DWORD elapsedMs) {
-  const long long next = elapsedMs == 0 ? 10LL * bands : 100LL * bands / elapsedMs;
-  return static_cast<int>(std::clamp<long long>(next, 1, kMaxBandsPerStep));
+int NextBandCount(int bands, DWORD elapsedMs, int cap) {
+  const long long next =
+      elapsedMs == 0 ? 10LL * bands : platform::MulDiv(bands, 100, static_cast<int64_t>(elapsedMs));
+  const int most = std::clamp(cap, 1, kMaxBandsPerStep);
+  return static_cast<int>(std::clamp<long long>(next, 1, most));
 }
 
 DecodeAheadResult RunDecodeAhead(BandDecoder& decoder, int& bands,
@@ -32,7 +36,7 @@ DecodeAheadResult RunDecodeAhead(BandDecoder& decoder, int& bands,
     const bool ok = decoder.DecodeNextBands(bands);
     const DWORD elapsed = tick() - before;
     ++result.calls;
-    bands = NextBandCount(bands, elapsed);
+    bands = NextBandCount(bands, elapsed, decoder.BandCount());
     if (!ok || decoder.IsPageComplete()) {
       result.ended = true;
       result.completed = ok;

@@ -21,16 +21,19 @@ int ArrowScrollStep(int extent, bool shift, bool ctrl, int intervalMs);
 class BandDecoder {
  public:
   virtual ~BandDecoder() = default;
-  // Decodes the next `bands` bands; false when decoding failed.
+  // Decodes the next `bands` bands; false when decoding failed or nothing is left.
   virtual bool DecodeNextBands(int bands) = 0;
   virtual bool IsPageComplete() = 0;
+  // How many bands the whole page has at most: no call needs to ask for more.
+  virtual int BandCount() = 0;
 };
 
 // The next band count after a call of `elapsedMs`: x10 after a call that took no
 // measurable time, else scaled so a call lasts about 100 ms; never below 1, and never above
-// kMaxBandsPerStep, so a run of instant calls cannot overflow the count.
+// the page's band count `cap` nor kMaxBandsPerStep, so a run of instant calls neither
+// overflows the count nor asks the decoder for more than the page holds.
 inline constexpr int kMaxBandsPerStep = 1 << 20;
-int NextBandCount(int bands, DWORD elapsedMs);
+int NextBandCount(int bands, DWORD elapsedMs, int cap = kMaxBandsPerStep);
 
 struct DecodeAheadResult {
   bool ended = false;      // the band session is over (failed or complete)

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 
+#include "resources/icons.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
 
@@ -12,6 +13,22 @@ namespace {
 using resources::Command;
 using resources::Popup;
 using resources::Separator;
+
+// The zoom commands, as the View menu and the image's context menu list them.
+resources::MenuItem ZoomPopup() {
+  return Popup(
+      "縮放選項(&Z)",
+      {Command(VIEWER_ZOOM_IN, "放大(&M)"), Command(VIEWER_ZOOM_OUT, "縮小(&O)"),
+       Command(VIEWER_ZOOM_100, "實際大小(&F)"), Command(VIEWER_ZOOM_AUTO, "適應圖像(&I)"),
+       Command(VIEWER_ZOOM_WIDTH, "適應寬度(&W)"), Command(VIEWER_ZOOM_HEIGHT, "適應高度(&H)"),
+       Command(VIEWER_ZOOM_LOCK, "縮放鎖定(&L)"), Separator(),
+       Command(VIEWER_ZOOM_TO, "縮放到(&Z)..."), Command(VIEWER_PANLOCK, "捲動鎖定(&P)"),
+       Separator(), Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍(&S)"),
+       Command(VIEWER_ZOOM_AREA, "縮放區域(&A)"), Separator(),
+       Command(VIEWER_SCROLL_MODE, "捲動工具(&R)"), Command(VIEWER_SELECT_MODE, "選取工具(&E)"),
+       Command(VIEWER_ZOOM_MODE, "縮放工具(&T)"), Separator(),
+       Command(VIEWER_CYCLE_RESAMPLE_LEVEL, "切換重新取樣等級(&G)")});
+}
 
 // Item texts carry their shortcut after a tab, as the accelerators below give it.
 resources::Menu MainMenu() {
@@ -24,7 +41,7 @@ resources::Menu MainMenu() {
             Command(2234, "首張圖像(&I)\tHome"), Command(2236, "末張圖像(&L)\tEnd"), Separator(),
             Command(2248, "首頁(&F)\tShift+Home"), Command(2249, "下一頁(&N)\tShift+PageDn"),
             Command(2250, "上一頁(&P)\tShift+PageUp"), Command(2251, "末頁(&L)\tShift+End"),
-            Separator(), Command(2237, "重新載入(&O)\tF5"), Separator(),
+            Separator(), Command(2237, "重新載入(&O)\tF5"), Separator(), ZoomPopup(), Separator(),
             Command(200, resources::LoadString(954)), Command(2325, resources::LoadString(1483))}),
        Popup("工具(&T)",
              {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
@@ -62,7 +79,7 @@ void RegisterViewerTables() {
   resources::RegisterMenu(MainMenu());
   resources::RegisterMenu(
       {kViewerContextMenu,
-       {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍"), Separator(),
+       {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍"), ZoomPopup(), Separator(),
                    Command(2259, "列印圖像(&P)..."),
                    Popup("桌布(&W)", {Command(2265, "置中(&C)"), Command(2266, "並列(&T)")})})}});
   resources::RegisterMenu(
@@ -76,14 +93,48 @@ void RegisterViewerTables() {
       {kViewerToolBarMenu,
        {Popup("", {}), Popup("", {Command(2349, resources::LoadString(1043))})}});
   RegisterAccelerators();
+  using resources::TBBS_BUTTON;
+  using resources::TBBS_SEPARATOR;
   resources::RegisterToolBar({kViewerMainToolBar,
                               kViewerMainToolBar,
                               16,
                               16,
-                              {{2154, 0, resources::TBBS_BUTTON},
-                               {2153, 1, resources::TBBS_BUTTON},
-                               {0, -1, resources::TBBS_SEPARATOR},
-                               {2237, 2, resources::TBBS_BUTTON}}});
+                              {{2154, 0, TBBS_BUTTON},
+                               {2153, 1, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
+                               {2237, 2, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
+                               {VIEWER_ZOOM_IN, 3, TBBS_BUTTON},
+                               {VIEWER_ZOOM_OUT, 4, TBBS_BUTTON},
+                               {VIEWER_ZOOM_100, 5, TBBS_BUTTON},
+                               {VIEWER_ZOOM_AUTO, 6, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
+                               {VIEWER_SCROLL_MODE, 7, TBBS_BUTTON},
+                               {VIEWER_SELECT_MODE, 8, TBBS_BUTTON},
+                               {VIEWER_ZOOM_MODE, 9, TBBS_BUTTON}}});
+  // The strip's images: icons of the theme, each with a tile of its own where it has none.
+  struct StripImage {
+    UINT icon;
+    resources::IconSource source;
+  };
+  const StripImage strip[] = {
+      {kViewerToolBarIcons + 0, {"go-previous-symbolic", "<", 0x00806040}},
+      {kViewerToolBarIcons + 1, {"go-next-symbolic", ">", 0x00806040}},
+      {kViewerToolBarIcons + 2, {"view-refresh-symbolic", "R", 0x00408040}},
+      {kViewerToolBarIcons + 3, {"zoom-in-symbolic", "+", 0x00A06020}},
+      {kViewerToolBarIcons + 4, {"zoom-out-symbolic", "-", 0x00A06020}},
+      {kViewerToolBarIcons + 5, {"zoom-original-symbolic", "1", 0x00A06020}},
+      {kViewerToolBarIcons + 6, {"zoom-fit-best-symbolic", "F", 0x00A06020}},
+      {kViewerToolBarIcons + 7, {"input-mouse-symbolic", "H", 0x00606060}},
+      {kViewerToolBarIcons + 8, {"edit-select-all-symbolic", "S", 0x00606060}},
+      {kViewerToolBarIcons + 9, {"system-search-symbolic", "Z", 0x00606060}},
+  };
+  std::vector<UINT> icons;
+  for (const StripImage& image : strip) {
+    resources::RegisterIcon(image.icon, image.source);
+    icons.push_back(image.icon);
+  }
+  resources::RegisterToolBarImages(kViewerMainToolBar, std::move(icons));
   resources::RegisterToolBar(
       {kViewerModeToolBar,
        kViewerModeToolBar,

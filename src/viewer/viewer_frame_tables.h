@@ -15,6 +15,8 @@ inline constexpr UINT kViewerThirdToolBar = 480;
 inline constexpr UINT kViewerModeToolBar = 481;
 inline constexpr UINT kViewerToolBarMenu = 551;  // sub-menu 1: the customise entry
 inline constexpr UINT kViewerAccelerators = 552;
+// The icons of the main tool bar's strip, one id each from here.
+inline constexpr UINT kViewerToolBarIcons = 47900;
 
 // Placeholder commands the dynamic menus replace before a pop-up opens.
 inline constexpr UINT EDITORS_DUMMY = 2215;
@@ -22,7 +24,26 @@ inline constexpr UINT CONFIGURE_EDITORS = 2184;
 inline constexpr UINT PI_HELP = 2457;
 inline constexpr UINT CATEGORY_DUMMY1 = 2529;
 inline constexpr UINT VIEWER_EFFECTS = 2539;
+
+// Zoom and the view's tools.
+inline constexpr UINT VIEWER_PANLOCK = 2160;
+inline constexpr UINT VIEWER_ZOOM_IN = 2238;
+inline constexpr UINT VIEWER_ZOOM_OUT = 2239;
+inline constexpr UINT VIEWER_ZOOM_AUTO = 2253;
+inline constexpr UINT VIEWER_ZOOM_100 = 2254;
+inline constexpr UINT VIEWER_ZOOM_LOCK = 2277;
+inline constexpr UINT VIEWER_ZOOM_WIDTH = 2300;
+inline constexpr UINT VIEWER_ZOOM_HEIGHT = 2301;
+inline constexpr UINT VIEWER_ZOOM_TO = 2302;
+inline constexpr UINT VIEWER_ZOOM_AREA = 2331;
 inline constexpr UINT VIEWER_ZOOM_TO_SELECTION = 2338;
+inline constexpr UINT VIEWER_CYCLE_RESAMPLE_LEVEL = 2340;
+inline constexpr UINT VIEWER_SCROLL_MODE = 2371;
+inline constexpr UINT VIEWER_SELECT_MODE = 2372;
+inline constexpr UINT VIEWER_ZOOM_MODE = 2373;
+// Commands the image's mouse gestures run.
+inline constexpr UINT VIEWER_FILE_BROWSER = 2240;
+inline constexpr UINT VIEWER_VIEW_FULLSCREEN = 2242;
 inline constexpr UINT kCategoryFirst = 6200;
 inline constexpr UINT kCategoryLast = 6698;
 inline constexpr UINT kCategoryClear = 6699;

@@ -31,6 +31,8 @@
 #include "ui/messages.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_frame.h"
+#include "viewer/viewer_frame_tables.h"
+#include "viewer/zoom_steps.h"
 
 namespace {
 
@@ -50,22 +52,9 @@ constexpr int kPaneZoom = 5;
 constexpr int kPaneLoadTime = 6;
 constexpr int kPaneDescription = 7;
 
-// Zoom types of "ViewerZoomMode".
-constexpr int kZoomActual = 0;
-constexpr int kZoomLock = 4;
-bool IsFittingZoom(int mode) {
-  return mode >= 1 && mode <= 3;
-}
-
 // Open flags of an item's image: 2 makes a protected archive member fail instead of asking
 // for its password.
 constexpr int kOpenQuiet = 2;
-
-bool PageComplete(plugins::Image* image) {
-  if (!image) return false;
-  const plugins::ImagePage* page = image->GetPage(-1);
-  return page && (page->flags & plugins::kPageComplete) && !image->IsDecoding();
-}
 
 int TextWidth(const QFontMetrics& metrics, const std::string& text) {
   return metrics.horizontalAdvance(QString::fromStdString(text));
@@ -115,7 +104,6 @@ viewer::ItemSettings Viewer::ReadItemSettings() const {
       s.syncShowNewImmediately = o->syncShowNewImmed != 0;
       s.syncIgnoreOpen = o->syncIgnoreOpen != 0;
       s.syncSort = o->syncSort != 0;
-      s.panLock = o->panLock != 0;
     }
   }
   auto handle = parts_.options->GetDisplayOptions();
@@ -165,11 +153,6 @@ POINT Viewer::GetViewCentre() const {
           LONG(std::lround((scroll.y + view_->height() / 2.0) / zoom))};
 }
 
-void Viewer::SetAheadImageForTest(int index, std::shared_ptr<plugins::Image> image) {
-  items_.ahead.index = index;
-  items_.ahead.image = std::move(image);
-}
-
 void Viewer::SetRandomSeedForTest(UINT seed) {
   items_.seedSource = [seed] { return seed; };
 }
@@ -188,6 +171,8 @@ bool Viewer::SetItems(const CDirRefTable& items, int startIndex, bool openInEdit
   if (replace) {
     if (view_) view_->SetImage(nullptr, plugins::kNoRepaint);
     items_.Clear();
+    // A new list is read ahead forwards, as an emptied viewer's is.
+    stepDirection_ = viewer::kStepForward;
   }
   for (const DirEntryRefCountPtr& item : items)
     if (item) items_.items.push_back(item);
@@ -346,17 +331,6 @@ std::shared_ptr<plugins::Image> Viewer::OpenItemImage(int index, int openFlags) 
   return image;
 }
 
-void Viewer::KeepBehindImage(int index, std::shared_ptr<plugins::Image> image, bool complete) {
-  if (image && image == items_.behind.image) return;
-  if (view_ && items_.behind.image && view_->GetImage() == items_.behind.image)
-    view_->SetImage(nullptr, plugins::kNoRepaint);
-  items_.behind.Discard();
-  if (ReadItemSettings().cacheBehind && image && complete) {
-    items_.behind.index = index;
-    items_.behind.image = std::move(image);
-  }
-}
-
 bool Viewer::ShowImage(int index, bool reload) {
   bool cancelled = false;
   if (!ConfirmDiscardEdits(&cancelled)) return false;
@@ -370,21 +344,13 @@ bool Viewer::ShowImage(int index, bool reload) {
   if (view_) {
     view_->StopBackgroundDecode();
     const bool busy = view_->IsDecodeThreadRunning();
-    currentComplete = !busy && PageComplete(items_.currentImage.get());
-    if (items_.currentImage && !busy) {
-      const POINT centre = GetViewCentre();
-      const int w = items_.currentImage->GetDecodedWidth();
-      const int h = items_.currentImage->GetDecodedHeight();
-      if (w > 0 && h > 0) {
-        items_.centreX = double(centre.x) / w;
-        items_.centreY = double(centre.y) / h;
-      }
-    }
+    currentComplete = !busy && viewer::IsPageComplete(items_.currentImage.get());
+    if (items_.currentImage && !busy) TakePanPoint();
     if (view_->GetImage())
       view_->SetImage(nullptr,
                       plugins::kNoRepaint | (currentComplete ? plugins::kKeepOldPages : 0u));
   } else {
-    currentComplete = PageComplete(items_.currentImage.get());
+    currentComplete = viewer::IsPageComplete(items_.currentImage.get());
   }
 
   const int previous = items_.current;
@@ -462,14 +428,34 @@ bool Viewer::ShowImage(int index, bool reload) {
   if (autoAdvanceRunning_ && items_.currentImage && !(view_ && view_->IsDecodeThreadRunning()))
     SetTimer(kAutoAdvanceTimer, UINT(std::max(1, s.flipDelay)));
 
-  // The zoom commands belong to the zoom tools; until they stand the view's own fit serves
-  // every zoom type, applied by the display above.
+  // A sticky zoom mode is applied to every image, as its command would.
+  if (zoomMode_ != viewer::kZoomLock && s.stickyZoom && !IsPanLocked()) {
+    switch (s.zoomMode) {
+      case viewer::kZoomActualSize:
+        OnZoom100();
+        break;
+      case viewer::kZoomFitWidth:
+        OnZoomFit(viewer::VIEWER_ZOOM_WIDTH);
+        break;
+      case viewer::kZoomFitHeight:
+        OnZoomFit(viewer::VIEWER_ZOOM_HEIGHT);
+        break;
+      case viewer::kZoomFitImage:
+        OnZoomFit(viewer::VIEWER_ZOOM_AUTO);
+        break;
+      case viewer::kZoomLock:
+        OnZoomLock();
+        break;
+      default:
+        break;
+    }
+  }
   if (s.showPageView) {
     // The page view refreshes here once it stands.
   }
-  if (IsFittingZoom(s.zoomMode)) {
+  if (viewer::IsFitMode(zoomMode_)) {
     refitPending_ = true;
-    if (view_ && imageWnd_) view_->FitToSize(imageWnd_->width(), imageWnd_->height());
+    OnImageWindowResized();
   }
   return result;
 }
@@ -478,14 +464,11 @@ void Viewer::OnImageWindowResized() {
   // The first picture arrives before the frame is laid out: its fit is made again here,
   // once the image window knows its size, and after every later resize.
   if (!view_ || !imageWnd_ || !view_->GetImage()) return;
-  if (IsFittingZoom(ReadItemSettings().zoomMode) && !view_->IsExplicitZoom())
-    view_->FitToSize(imageWnd_->width(), imageWnd_->height());
-  view_->Layout();
+  if (viewer::IsFitMode(zoomMode_) && !ReadItemSettings().autoSizeWindow)
+    ApplyFitZoom();
+  else
+    view_->Layout();
   UpdateStatusBar();
-}
-
-void Viewer::ReadAhead() {
-  // The read-ahead does not stand yet: the ahead entry stays as it is (a test may fill it).
 }
 
 bool Viewer::ShowInPlugInView() {
@@ -525,6 +508,7 @@ bool Viewer::DisplayCurrentImage() {
   refitPending_ = false;
   UpdateTitle();
   if (!view_) return false;
+  view_->SetDithering(s.dither8, s.dither16);
   view_->SetGamma(s.gamma);
 
   // The first display restores the saved placement (maximised when none is saved).
@@ -532,7 +516,8 @@ bool Viewer::DisplayCurrentImage() {
     RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
     items_.placementRestored = true;
   }
-  if (!s.panLock) ScrollViewToOrigin();
+  const bool panLock = IsPanLocked();
+  if (!panLock) ScrollViewToOrigin();
   if (!items_.currentImage) return false;
 
   plugins::Image& image = *items_.currentImage;
@@ -541,24 +526,34 @@ bool Viewer::DisplayCurrentImage() {
   items_.shownAnimated = animated;
   items_.shownPages = image.GetPageCount();
   view_->SetImage(items_.currentImage, plugins::kNoRepaint, animated ? -1 : image.GetCurrentPage());
-  if (!s.panLock && s.autoShrink && IsFittingZoom(s.zoomMode) && imageWnd_)
-    view_->FitToSize(imageWnd_->width(), imageWnd_->height());
 
   if (isMinimized()) showNormal();
   if (IsFullScreen() != s.fullScreenMode) SetFullScreen(s.fullScreenMode);
   items_.firstShow = false;
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != s.alwaysOnTop)
     ApplyAlwaysOnTop(s.alwaysOnTop);
-  if (!s.panLock && s.zoomMode == kZoomActual) view_->SetZoom(1.0);
+  if (!panLock && viewer::IsFitMode(zoomMode_))
+    ApplyFitZoom();
+  else if (!panLock && zoomMode_ == viewer::kZoomActualSize)
+    SetZoomFactor(1.0, false);
+  else
+    // The kept factor: a bitmap decoded smaller than it needs is decoded again.
+    SetZoomFactor(view_->GetZoom(), false);
+  const bool fullDepth = (histogramPane_ && histogramPane_->isVisible()) ||
+                         (navigatorPane_ && navigatorPane_->isVisible());
+  view_->SetMatchScreen(!fullDepth);
 
+  // The view's thread decodes what is not complete; a decode session the read-ahead began
+  // and left open goes on where it stopped.
   bool decodeStarted = false;
-  if (!image.IsPageDecoded() && !image.IsDecoding()) {
+  if (!image.IsPageDecoded()) {
     view_->StartBackgroundDecode(0, -1);
     decodeStarted = true;
   }
   if (!isVisible()) show();
   view_->Layout();
   view_->update();
+  if (panLock) RecentreOnPanPoint();
   if (decodeStarted) SetTimer(kDecodePriorityTimer, 0);
   UpdateStatusBar();
   return true;
@@ -590,9 +585,9 @@ void Viewer::ClearItems() {
   if (view_) {
     view_->StopBackgroundDecode();
     view_->SetImage(nullptr, plugins::kNoRepaint);
-    const viewer::ItemSettings s = ReadItemSettings();
-    if (s.zoomMode != kZoomLock && !s.panLock) view_->SetZoom(1.0);
+    if (zoomMode_ != viewer::kZoomLock && !IsPanLocked()) view_->SetZoom(1.0);
   }
+  aheadDecoder_.reset();
   StopSlideShow();
   items_.Clear();
   stepDirection_ = viewer::kStepForward;
@@ -656,7 +651,8 @@ void Viewer::UpdateStatusBar() {
       viewer::FormatImageNumberPane(items_.current, items_.Count(), pages, page, animated));
 
   if (item) {
-    const std::string name = s.showFullPath ? item->GetPath() : FileTitle(item->GetDisplayName());
+    const std::string name =
+        s.showFullPath || pKeyHeld_ ? item->GetPath() : FileTitle(item->GetDisplayName());
     const std::string extension = ExtensionOf(item->GetPath());
     if (extension != lastIconExtension_ || !hasFileIcon_) {
       statusBar_->SetPaneIcon(kPaneFileName, item->GetIcon(false));
@@ -696,7 +692,7 @@ void Viewer::UpdateStatusBar() {
   std::string zoom;
   if (image && !failed && !items_.pluginViewShown && view_) {
     zoom = std::to_string(int(std::lround(view_->GetZoom() * 100))) + "%";
-    if (s.zoomMode == kZoomLock || s.panLock) zoom = "*" + zoom;
+    if (zoomMode_ == viewer::kZoomLock || IsPanLocked()) zoom = "*" + zoom;
   }
   set(kPaneZoom, zoom);
 

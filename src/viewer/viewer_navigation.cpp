@@ -34,14 +34,8 @@ int SlideShowDirection(int sequenceMode) {
 }
 
 int SlideShowBackDirection(int sequenceMode) {
-  switch (sequenceMode) {
-    case 1:
-      return kStepForward;
-    case 2:
-      return kStepRandomBackward;
-    default:
-      return kStepBackward;
-  }
+  // Each direction and its reverse differ in the lowest bit.
+  return SlideShowDirection(sequenceMode) ^ 1;
 }
 
 RandomOrder BuildRandomOrder(int count, int current, UINT seed) {
@@ -72,6 +66,31 @@ DirEntryRefCountPtr ViewerItemState::CurrentItem() const {
 
 void ViewerItemState::BuildRandomOrder() {
   random = viewer::BuildRandomOrder(Count(), current, seedSource ? seedSource() : 1);
+}
+
+int ViewerItemState::AheadIndex(int direction, bool wrap) const {
+  const int count = Count();
+  const int last = count - 1;
+  if (count < 2) return -1;
+  switch (direction) {
+    case kStepForward:
+      return current < last ? current + 1 : wrap ? 0 : count - 2;
+    case kStepBackward:
+      return current > 0 ? current - 1 : wrap ? last : 1;
+    case kStepRandomForward:
+    case kStepRandomBackward: {
+      if (random.sequence.size() != static_cast<std::size_t>(count)) return -1;
+      const int position = RandomPosition();
+      if (position < 0) return -1;
+      if (direction == kStepRandomForward)
+        // At the end a wrapping step makes a new order first, which is not known yet.
+        return random.sequence[position < last ? position + 1 : count - 2];
+      if (position > 0) return random.sequence[position - 1];
+      return random.sequence[wrap ? last : 1];
+    }
+    default:
+      return -1;
+  }
 }
 
 int ViewerItemState::RandomPosition() const {
@@ -180,6 +199,7 @@ int ViewerItemState::Insert(int mode, const CDirRefTable& entries, int focus) {
 }
 
 void ViewerItemState::Clear() {
+  ++generation;
   items.clear();
   random.Discard();
   // Each image is reset before it goes, so that a decoder it still holds is closed now.
@@ -240,6 +260,12 @@ std::string FormatViewerTitle(const std::string& name) {
   std::string title = name.empty() ? std::string() : name + " - ";
   title += std::string(app::kProductName) + " " + app::kVersionText;
   return title;
+}
+
+bool IsPageComplete(const plugins::Image* image) {
+  if (!image || image->IsDecoding()) return false;
+  const plugins::ImagePage* page = image->GetPage(-1);
+  return page && (page->flags & plugins::kPageComplete);
 }
 
 }  // namespace viewer

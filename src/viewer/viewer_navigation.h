@@ -4,6 +4,7 @@
 // the order of a random slide show, where a step goes, how the indices follow when items
 // leave or arrive, and the texts of the status bar's image-number and load-time panes. The
 // viewer frame owns one and adds what needs the window (showing, title, bars, timers).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,7 +100,6 @@ struct ItemSettings {
   bool syncShowNewImmediately = true;
   bool syncIgnoreOpen = true;
   bool syncSort = true;
-  bool panLock = false;
   int dither8 = 1, dither16 = 1;
   double gamma = 1.0;
 };
@@ -123,6 +123,11 @@ class ViewerItemState {
   // random step at the end of the order rebuilds it with wrap.
   int NextIndex(int direction, bool wrap, bool editMode = false,
                 const std::function<bool(int)>& isMedia = {});
+  // The index the decode-ahead reads for a step in `direction`: where the step goes, or, at
+  // an end of the list (or of the random order) where the step has nowhere to go or a new
+  // order is still to be made, the item the other way (so that a step back is ready). -1
+  // for a list of fewer than two items or a random order that does not fit the list.
+  int AheadIndex(int direction, bool wrap) const;
   // Rebuilds the random order with the current item first, seeded from `seedSource`.
   void BuildRandomOrder();
   // The current item's place in the random order; -1 when there is none.
@@ -146,6 +151,9 @@ class ViewerItemState {
   int IndexOf(const DirEntryRefCountPtr& item) const;
 
   // ---- the item state
+  // Counts the lists the viewer has held: every emptying starts a new one, so that work
+  // begun for an earlier list (the ahead decode) knows it is stale.
+  std::uint64_t generation = 0;
   CDirRefTable items;
   int current = 0;
   std::shared_ptr<plugins::Image> currentImage;
@@ -168,6 +176,9 @@ class ViewerItemState {
   // The seed of each random order: the tick count, unless a test wants a fixed order.
   std::function<UINT()> seedSource;
 };
+
+// Whether the image's current page is completely decoded and no decode session is open.
+bool IsPageComplete(const plugins::Image* image);
 
 // ---- status-bar texts
 // Pane 0: "4/9", then for more than one page " [%d 畫格]" (animated) or " [頁 %d/%d]" with

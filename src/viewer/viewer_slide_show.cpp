@@ -82,19 +82,7 @@ void Viewer::OnPrevImage() {
 }
 
 void Viewer::StepKeepingPointer(UINT command, int index) {
-  // A pointer that rested on the step button stays on it when the tool bar moves under it
-  // (an auto-sized window changes size with the image).
-  QWidget* button = nullptr;
-  if (mainToolBar_) {
-    if (QAction* action = mainToolBar_->GetAction(command))
-      button = mainToolBar_->widgetForAction(action);
-  }
-  const bool wasOver = button && button->isVisible() &&
-                       button->rect().contains(button->mapFromGlobal(QCursor::pos()));
-  ShowImage(index, false);
-  if (wasOver && button && button->isVisible() &&
-      !button->rect().contains(button->mapFromGlobal(QCursor::pos())))
-    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+  KeepPointerOnButton(command, [&] { ShowImage(index, false); });
 }
 
 void Viewer::OnUpdateNextImage(ui::CmdUI& cmd) {
@@ -218,44 +206,11 @@ void Viewer::ShowPageOf(int n) {
 
 void Viewer::OnReload() {
   if (!GetCurrentItem()) return;
-  ReloadInPlace();
+  ReloadImage(false, true);
 }
 
 void Viewer::OnUpdateReload(ui::CmdUI& cmd) {
   cmd.Enable(GetCurrentItem() != nullptr);
-}
-
-void Viewer::ReloadInPlace() {
-  bool cancelled = false;
-  if (!ConfirmDiscardEdits(&cancelled)) return;
-  if (statusBar_) statusBar_->EnablePaneProgressBar(kPaneLoadTime, 0);
-  if (!view_) return;
-  view_->StopBackgroundDecode();
-  if (view_->IsDecodeThreadRunning()) {
-    // The old decode has not let go of the image yet: open the file afresh instead.
-    ShowImage(items_.current, true);
-    return;
-  }
-  std::shared_ptr<plugins::Image> image = items_.currentImage;
-  if (!image) {
-    ShowImage(items_.current, true);
-    return;
-  }
-  const int page = view_->GetShownFrame();
-  const POINT scroll = view_->GetScrollPos();
-  const double zoom = view_->GetZoom();
-  view_->SetImage(nullptr, plugins::kNoRepaint);
-  image->Reset(true);
-  image->Open();
-  view_->SetImage(image, plugins::kNoRepaint, image->IsAnimated() ? 0 : page);
-  view_->SetZoom(zoom);
-  const POINT range = view_->GetScrollRange();
-  POINT to{std::clamp<LONG>(scroll.x, 0, std::max<LONG>(0, range.x)),
-           std::clamp<LONG>(scroll.y, 0, std::max<LONG>(0, range.y))};
-  view_->SendMessage(plugins::WM_IMAGEVIEW_SCROLL_TO, 0, reinterpret_cast<LPARAM>(&to));
-  view_->StartBackgroundDecode(0, -1);
-  view_->update();
-  UpdateStatusBar();
 }
 
 // ---------------------------------------------------------------- the auto advance

@@ -388,7 +388,7 @@ TEST_F(BrowserFrameTest, TheStartUpTipOfTheDayShowsATipFromTheInstalledFile) {
 TEST_F(BrowserFrameTest, ExitOptionsAndAboutAreTheWindowsOwnCommands) {
   app::CInstanceChannel channel;
   app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
-  TestBrowser* browser = Open();
+  TestBrowser* browser = Open(false, &application);
   auto* bar = browser->findChild<QMenuBar*>();
   ASSERT_TRUE(bar);
   const auto action = [&](UINT id) -> QAction* {

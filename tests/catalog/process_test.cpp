@@ -179,6 +179,8 @@ TEST(CatalogProcesses, DeleteAllRecordsWhileAnotherProcessReads) {
       ASSERT_EQ(core.GetCatalog()->GetFieldSetTableTable()->AddRecord(rec), kDbOk);
     }
   }
+  // The reader reads until told the delete was tried: however slowly the parent connects,
+  // the delete meets an open reader.
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
@@ -187,8 +189,8 @@ TEST(CatalogProcesses, DeleteAllRecordsWhileAnotherProcessReads) {
     if (core.Connect(folder, kConnNormal, false) != kDbOk) return 1;
     xbase::Table* t = core.GetCatalog()->GetFieldSetTableTable()->GetDataHandle();
     (void)!write(ready[1], "r", 1);
-    // Reads until the delete was tried, however slow the machine (bounded all the same).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A bound, so that a parent stopped by a failed assertion leaves no reader behind.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     pollfd told{done[0], POLLIN, 0};
     while (poll(&told, 1, 0) == 0 && std::chrono::steady_clock::now() < end)
       for (int rc = t->Top(); rc == 0; rc = t->Skip()) (void)t->GetField("NAME")->Trimmed();
@@ -200,7 +202,7 @@ TEST(CatalogProcesses, DeleteAllRecordsWhileAnotherProcessReads) {
   ASSERT_EQ(core.Connect(folder, kConnNormal, false), kDbOk);
   auto* table = core.GetCatalog()->GetFieldSetTableTable();
   EXPECT_EQ(table->DeleteAllRecords(), kDbLocked);
-  (void)!write(done[1], "d", 1);
+  ASSERT_EQ(write(done[1], "d", 1), 1);
   EXPECT_EQ(WaitExit(reader), 0) << "the reader never faults";
   foundation::CollectionClass<CDBFieldSetTableRec> all;
   ASSERT_EQ(table->GetAll(all), kDbOk);

@@ -497,6 +497,31 @@ TEST(CodecPlugin, ReportsPagesFramesAndDelays) {
   EXPECT_NEAR(int(first.samples[0]) + int(second.samples[0]), 255, 16);
 }
 
+// A single-page format has one page with the image's own facts; only a grey picture's page
+// says it is grey.
+TEST(CodecPlugin, SinglePageFormatsDescribeTheirOnePage) {
+  struct Case {
+    const char* file;
+    bool grey;
+  };
+  const Case cases[] = {{"grey16.png", true},   {"deepgrey16.png", true}, {"rgb.png", false},
+                        {"palette.png", false}, {"bmp24.bmp", false},     {"bmp8.bmp", false},
+                        {"grey.jpg", true},     {"photo.jpg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenFile f(c.file);
+    ASSERT_EQ(f.result(), 0);
+    IDP_ImageInfoS info{};
+    ASSERT_EQ(OpenFile::Codec().imageInfo(f.handle(), &info), 0);
+    IDP_PageInfoS page{};
+    ASSERT_EQ(OpenFile::Codec().pageInfo(f.handle(), 0, &page), 0);
+    EXPECT_EQ(page.width, info.width);
+    EXPECT_EQ(page.height, info.height);
+    EXPECT_EQ((page.flags & IDP_PAGE_GRAY) != 0, c.grey);
+    EXPECT_EQ(OpenFile::Codec().pageInfo(f.handle(), 1, &page), IDP_ERR_NO_PAGE);
+  }
+}
+
 const PI_MetadataItemS* FindItem(const PI_MetadataItemS* list, uint16_t tag) {
   for (; list; list = list->next)
     if (list->tag == tag) return list;

@@ -47,19 +47,25 @@ TEST(DecodeAheadTest, BandCountFollowsTheMeasuredCall) {
   struct Case {
     int bands;
     DWORD elapsed;
+    int cap;
     int expected;
   };
+  constexpr int kNoCap = viewer::kMaxBandsPerStep;
   const Case cases[] = {
-      {1, 0, 10},    // no measurable time: ten times as many
-      {10, 250, 4},  // 250 ms: x 0.4
-      {1, 250, 1},   // never below one band
-      {1, 1000, 1},  //
-      {5, 100, 5},   // on target
-      {3, 50, 6},    // twice as fast as wanted
-      {viewer::kMaxBandsPerStep, 0, viewer::kMaxBandsPerStep},  // a run of instant calls
+      {1, 0, kNoCap, 10},            // no measurable time: ten times as many
+      {10, 250, kNoCap, 4},          // 250 ms: x 0.4
+      {1, 250, kNoCap, 1},           // never below one band
+      {1, 1000, kNoCap, 1},          //
+      {5, 100, kNoCap, 5},           // on target
+      {3, 50, kNoCap, 6},            // twice as fast as wanted
+      {kNoCap, 0, kNoCap, kNoCap},   // a run of instant calls
+      {1000, 0, 4000, 4000},         // never more than the page has
+      {200000, 0, 1 << 30, kNoCap},  // nor more than the absolute cap
+      {300, 10, 0, 1},               // a page without bands asks for one
   };
   for (const Case& c : cases)
-    EXPECT_EQ(NextBandCount(c.bands, c.elapsed), c.expected) << c.bands << " in " << c.elapsed;
+    EXPECT_EQ(NextBandCount(c.bands, c.elapsed, c.cap), c.expected)
+        << c.bands << " in " << c.elapsed << " of " << c.cap;
 }
 
 // A decoder whose calls take the scripted times on the scripted clock.
@@ -76,8 +82,10 @@ class ScriptedDecoder : public viewer::BandDecoder {
     return true;
   }
   bool IsPageComplete() override { return remaining_ <= 0; }
+  int BandCount() override { return bandCount; }
   std::vector<int> asked;
   int failAt = -1;
+  int bandCount = 1 << 30;
 
  private:
   DWORD& clock_;
@@ -95,6 +103,19 @@ TEST(DecodeAheadTest, RoundsStayWithinTheBudgetAndAdaptTheCount) {
   EXPECT_EQ(bands, 40);
   EXPECT_FALSE(result.ended);
   EXPECT_EQ(result.calls, 3);
+}
+
+TEST(DecodeAheadTest, ADecoderAnsweringInNoTimeIsAskedForNoMoreThanThePageHolds) {
+  // The clock never moves: the slice ends only when the page is complete, and the count
+  // grows tenfold per call up to the page's 5000 bands, never past them.
+  DWORD clock = 7;
+  ScriptedDecoder decoder(clock, std::deque<DWORD>(64, 0), 6111);
+  decoder.bandCount = 5000;
+  int bands = 1;
+  const auto result = viewer::RunDecodeAhead(decoder, bands, [&] { return clock; });
+  EXPECT_EQ(decoder.asked, (std::vector<int>{1, 10, 100, 1000, 5000}));
+  EXPECT_EQ(bands, 5000);
+  EXPECT_TRUE(result.completed);
 }
 
 TEST(DecodeAheadTest, CompletionAndFailureEndTheSession) {

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <atomic>
-#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -326,46 +325,6 @@ TEST_F(ViewerFrameTest, ArrowKeysScrollOnlyAlongTheAxesTheyDoNotCancel) {
   }
   viewer->SetArrowKeys(false, false, false, false);
   EXPECT_FALSE(viewer->OnIdle(0));
-}
-
-// A read-ahead decode whose calls last what the script says on the viewer's clock.
-class ScriptedAhead : public viewer::BandDecoder {
- public:
-  ScriptedAhead(DWORD& clock, std::deque<DWORD> durations, int total)
-      : clock_(clock), durations_(std::move(durations)), remaining_(total) {}
-  bool DecodeNextBands(int bands) override {
-    clock_ += durations_.empty() ? 100 : durations_.front();
-    if (!durations_.empty()) durations_.pop_front();
-    remaining_ -= bands;
-    return true;
-  }
-  bool IsPageComplete() override { return remaining_ <= 0; }
-
- private:
-  DWORD& clock_;
-  std::deque<DWORD> durations_;
-  int remaining_;
-};
-
-TEST_F(ViewerFrameTest, IdleDecodesAheadInSlicesUntilThePageIsComplete) {
-  Viewer* viewer = Make();
-  viewer->ShowAtStart();
-  DWORD clock = 5000;
-  viewer->SetTickSourceForTest([&] { return clock; });
-  viewer->SetAheadDecoderForTest(
-      std::make_unique<ScriptedAhead>(clock, std::deque<DWORD>{0, 250, 300}, 50));
-  EXPECT_EQ(viewer->GetBandsPerStep(), 1);
-  // First idle call: 0 ms gives ten bands, then 250 ms spends the budget (10 x 0.4).
-  EXPECT_TRUE(viewer->OnIdle(0));
-  EXPECT_EQ(viewer->GetBandsPerStep(), 4);
-  // 300 ms: 4 x 100 / 300 = 1; the page is not complete yet.
-  EXPECT_TRUE(viewer->OnIdle(1));
-  EXPECT_EQ(viewer->GetBandsPerStep(), 1);
-  // Later calls take 100 ms each and finish the 50 bands; then idle asks for no more.
-  int calls = 0;
-  while (viewer->OnIdle(2) && calls < 100) ++calls;
-  EXPECT_LT(calls, 100);
-  EXPECT_FALSE(viewer->OnIdle(3));
 }
 
 // ---------------------------------------------------------------- closing

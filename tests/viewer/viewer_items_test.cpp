@@ -406,16 +406,6 @@ TEST_F(ViewerItemsTest, AFileThatIsGoneIsReportedAndLeavesNoImage) {
   EXPECT_NE(viewer->GetCurrentImage(), nullptr);
 }
 
-TEST_F(ViewerItemsTest, AStepOntoTheAheadEntryTakesItsImage) {
-  ASSERT_TRUE(viewer->SetItems(Items({"c1.jpg", "c2.jpg", "c3.jpg"}), 0, false, true));
-  auto ahead = std::make_shared<plugins::Image>(File("c2.jpg").c_str());
-  viewer->SetAheadImageForTest(1, ahead);
-  viewer->SendCommand(NEXTIMAGE);
-  EXPECT_EQ(viewer->GetCurrentImage(), ahead.get());
-  EXPECT_TRUE(viewer->GetItemState().ahead.IsEmpty());
-  EXPECT_TRUE(Near(ShownColour(), kColours[1]));
-}
-
 TEST_F(ViewerItemsTest, TheAutoAdvanceStepsAndStopsAtTheEndWithoutWrap) {
   {
     auto handle = options->GetViewerOptions();
@@ -427,9 +417,13 @@ TEST_F(ViewerItemsTest, TheAutoAdvanceStepsAndStopsAtTheEndWithoutWrap) {
   ASSERT_TRUE(viewer->SetItems(Items({"c1.jpg", "c2.jpg", "c3.jpg"}), 0, false, true));
   viewer->SendCommand(VIEWER_TOOLS_STOPRESUME);
   EXPECT_TRUE(viewer->IsSlideShowRunning());
+  // The program's idle step decodes the next picture; each flip waits for it.
   QElapsedTimer timer;
   timer.start();
-  while (viewer->IsSlideShowRunning() && timer.elapsed() < 5000) QTest::qWait(5);
+  while (viewer->IsSlideShowRunning() && timer.elapsed() < 5000) {
+    viewer->OnIdle(0);
+    QTest::qWait(5);
+  }
   EXPECT_FALSE(viewer->IsSlideShowRunning());
   EXPECT_EQ(CurrentName(), "c3.jpg");
   // Paused, the timer keeps firing and nothing moves.

@@ -18,7 +18,6 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
-#include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "model/data_manager.h"
@@ -31,63 +30,22 @@
 #include "ui/views/list_ctrl.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_frame.h"
+#include "viewer_window_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using viewer_test::NameOf;
+using viewer_test::Near;
+using viewer_test::PumpUntil;
+using viewer_test::ShownViewer;
 
 // Far apart, so that JPEG's error never confuses two of them.
 const QColor kColours[] = {QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220),
                            QColor(230, 220, 30)};
 
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QTest::qWait(2);
-  }
-  return done();
-}
-
-bool Near(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-         std::abs(a.blue() - b.blue()) < 40;
-}
-
-// The viewer window that is on screen, if any.
-Viewer* ShownViewer() {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (auto* viewer = dynamic_cast<Viewer*>(window); viewer && viewer->isVisible()) return viewer;
-  return nullptr;
-}
-
-std::string NameOf(const DirEntryRefCountPtr& item) {
-  return item ? fs::path(item->GetPath()).filename().string() : std::string();
-}
-
-class ViewerMainRoadTest : public browser_test::BrowserWindowFixture {
+class ViewerMainRoadTest : public viewer_test::ViewerWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    BrowserWindowFixture::SetUpTestSuite();
-    viewer::RegisterViewerFactory();
-  }
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    OpenCatalog();
-  }
-  void TearDown() override {
-    if (Viewer* viewer = ShownViewer()) viewer->hide();
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();  // takes its own viewer with it
-    }
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (dynamic_cast<Viewer*>(window)) delete window;
-    BrowserWindowFixture::TearDown();
-  }
-
   // Four solid-colour JPEGs a1..a4 made by ImageMagick.
   static fs::path MakeFolder() {
     const fs::path folder = picora::test::MakeTempDir("viewer-road") / "Road";
@@ -101,46 +59,6 @@ class ViewerMainRoadTest : public browser_test::BrowserWindowFixture {
       EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
     return folder;
-  }
-
-  void OpenBrowser(const fs::path& folder) {
-    options.GetFileListOptions().Access()->listStyle = 0;  // thumbnails
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1024, 768);
-    browser->ShowFirstTime();
-    browser->BrowsePath(folder.string());
-  }
-
-  // A double click on the named picture's cell, as a user opens it; the viewer shown then.
-  Viewer* DoubleClick(const std::string& name) {
-    if (!PumpUntil([&] { return Controller() && IndexOf(name) >= 0; }, 20000)) return nullptr;
-    ui::ListCtrl* list = Controller()->GetListCtrl();
-    const int index = IndexOf(name);
-    list->EnsureVisible(index, false);
-    const RECT cell = list->GetItemRect(index, ui::LVIR_ICON);
-    const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    PumpUntil([] { return ShownViewer() != nullptr; }, 10000);
-    return ShownViewer();
-  }
-  // Waits for the shown picture's decode to end.
-  static bool Decoded(Viewer* viewer) {
-    return PumpUntil(
-        [&] {
-          plugins::Image* image = viewer->GetCurrentImage();
-          return image && !viewer->GetView()->IsDecodeThreadRunning() && image->IsPageDecoded();
-        },
-        20000);
-  }
-
-  CFileListController* Controller() { return browser->GetFileListController(); }
-  int IndexOf(const std::string& name) {
-    for (int i = 0; i < Controller()->GetItemCount(false); ++i)
-      if (NameOf(Controller()->GetItem(i)) == name) return i;
-    return -1;
   }
 
   // The picture the viewer shows, once its decode has ended: the middle of the drawn image.
@@ -157,10 +75,6 @@ class ViewerMainRoadTest : public browser_test::BrowserWindowFixture {
     return shot.pixelColor(std::min<int>(shot.width(), shown.cx) / 2,
                            std::min<int>(shot.height(), shown.cy) / 2);
   }
-
-  app::COptions options{"Software\\PicoraTest\\ViewerMainRoad"};
-  app::CPicoraColorManager colors;
-  std::unique_ptr<CBrowser> browser;
 };
 
 TEST_F(ViewerMainRoadTest, DoubleClickViewsStepsAndClosingSelectsTheLastShownPicture) {
@@ -234,8 +148,14 @@ TEST_F(ViewerMainRoadTest, FirstPictureIsFittedToTheLaidOutWindowAndAgainOnResiz
   EXPECT_TRUE(PumpUntil(fitted, 5000))
       << viewer->GetView()->GetZoomedSize().cx << "x" << viewer->GetView()->GetZoomedSize().cy
       << " in " << viewer->GetImageWindow()->width() << "x" << viewer->GetImageWindow()->height();
-  const QImage shot = viewer->GetImageWindow()->grab().toImage();
-  EXPECT_TRUE(Near(shot.pixelColor(shot.rect().center()), QColor(230, 120, 20)));
+  // A picture first decoded for the window before its layout is decoded again for the laid
+  // out one: it shows once that decode has painted it.
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        const QImage shot = viewer->GetImageWindow()->grab().toImage();
+        return Near(shot.pixelColor(shot.rect().center()), QColor(230, 120, 20));
+      },
+      5000));
 
   viewer->showNormal();
   viewer->resize(640, 420);

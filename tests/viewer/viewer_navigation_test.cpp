@@ -74,6 +74,42 @@ TEST_F(NextIndexTest, RandomDirectionsTable) {
   }
 }
 
+TEST_F(NextIndexTest, AheadReadsTheStepOrTheOtherWayAtTheEnds) {
+  // Positions of a random order are given as the order itself: item `order[p]` at p.
+  struct Case {
+    int count, current, direction;
+    bool wrap;
+    int expected;
+  } cases[] = {
+      {6, 2, kStepForward, false, 3},        {6, 5, kStepForward, false, 4},  // count - 2
+      {6, 5, kStepForward, true, 0},         {6, 3, kStepBackward, false, 2},
+      {6, 0, kStepBackward, false, 1},       {6, 0, kStepBackward, true, 5},
+      {1, 0, kStepForward, true, -1},        {0, 0, kStepForward, true, -1},
+      {6, 4, kStepRandomForward, false, 0},   // position 1 -> position 2
+      {6, 1, kStepRandomForward, false, 5},   // at the last position: position count - 2
+      {6, 1, kStepRandomForward, true, 5},    // the next order is not made yet
+      {6, 3, kStepRandomBackward, false, 4},  // at position 0: position 1
+      {6, 3, kStepRandomBackward, true, 1},   // wrapping: the last position
+      {6, 0, kStepRandomBackward, false, 4},  // position 2 -> position 1
+  };
+  const std::vector<int> order = {3, 4, 0, 2, 5, 1};
+  for (const Case& c : cases) {
+    ViewerItemState state = State(c.count, c.current);
+    if (c.direction >= kStepRandomForward) {
+      state.random.sequence = order;
+      state.random.positions.assign(order.size(), 0);
+      for (int p = 0; p < int(order.size()); ++p) state.random.positions[order[p]] = p;
+    }
+    EXPECT_EQ(state.AheadIndex(c.direction, c.wrap), c.expected)
+        << "count " << c.count << " current " << c.current << " direction " << c.direction
+        << " wrap " << c.wrap;
+  }
+  // A random order made for another list is not read.
+  ViewerItemState stale = State(4, 1);
+  stale.random.sequence = order;
+  EXPECT_EQ(stale.AheadIndex(kStepRandomForward, true), -1);
+}
+
 TEST_F(NextIndexTest, RandomStepsVisitEveryItemThenStopOrWrap) {
   ViewerItemState state = State(6, 3);
   std::set<int> seen{3};

@@ -103,16 +103,18 @@ pid_t StartWriter(int& reports, Body body) {
   return pid;
 }
 
-// Kills the writer wherever it is and appends what it reported to `all`; false when it had
-// stopped by itself.
-bool KillWriter(pid_t pid, int reports, std::string& all) {
+// Kills the writer wherever it is and appends what it reported to `all`; a failure naming
+// the writer's exit code when it had stopped by itself.
+testing::AssertionResult KillWriter(pid_t pid, int reports, std::string& all) {
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   char buf[4096];
   for (ssize_t n; (n = read(reports, buf, sizeof buf)) > 0;) all.append(buf, std::size_t(n));
   close(reports);
-  return WIFSIGNALED(status);
+  if (WIFSIGNALED(status)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the writer stopped by itself, exit code "
+                                     << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
@@ -134,7 +136,7 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 25));
     // What the child reported: done lines are committed; the last intent may or may not be.
     std::string all;
-    ASSERT_TRUE(KillWriter(pid, reports, all)) << "the writer stopped by itself";
+    ASSERT_TRUE(KillWriter(pid, reports, all));
     char inFlightKind = 0;
     std::int64_t inFlightRecno = 0;
     std::string inFlightName;
@@ -220,6 +222,13 @@ std::string HeldName(std::int64_t recno, bool renamed) {
   return Name('n', int(recno)) + (renamed ? "x" : "");
 }
 
+// Ends a writer child that met an error, leaving the engine's message on stderr so that the
+// parent's failure says more than the exit code.
+[[noreturn]] void Stop(Context& ctx, int code) {
+  std::fprintf(stderr, "writer stops with %d: %s\n", code, ctx.ErrorMessage().c_str());
+  _exit(code);
+}
+
 [[noreturn]] void HeldWriter(const std::string& path, int out, bool bracket) {
   Context ctx;
   ctx.settings.writeBuffering = Buffering::kOn;
@@ -227,10 +236,10 @@ std::string HeldName(std::int64_t recno, bool renamed) {
   ctx.settings.memoryLimit = std::size_t(1) << 16;
   ctx.settings.indexCacheMemory = 48 * kIndexPageSize;
   Table* t = ctx.Open(path);
-  if (!t) _exit(1);
+  if (!t) Stop(ctx, 1);
   std::mt19937 rng(unsigned(::getpid()));
   for (;;) {
-    if (t->LockAll() != 0) _exit(2);
+    if (t->LockAll() != 0) Stop(ctx, 2);
     if (bracket) ctx.StartBuffering();
     for (int i = 0; i < kHeldAppends; ++i) {
       const std::int64_t recno = t->RecCount() + 1;
@@ -238,20 +247,20 @@ std::string HeldName(std::int64_t recno, bool renamed) {
       t->Blank();
       t->GetField("NAME")->AssignString(HeldName(recno, false));
       t->GetField("NOTE")->AssignMemo(HeldName(recno, false) + "|");
-      if (t->Append() != 0) _exit(3);
+      if (t->Append() != 0) Stop(ctx, 3);
       if (i % 500 == 499) {
         const std::int64_t r = std::int64_t(rng() % std::uint64_t(recno)) + 1;
-        if (t->Go(r) != 0) _exit(4);
+        if (t->Go(r) != 0) Stop(ctx, 4);
         const bool renamed = t->GetField("NAME")->Trimmed() == HeldName(r, false);
         t->GetField("NAME")->AssignString(HeldName(r, renamed));
-        if (t->Write() != 0) _exit(5);
+        if (t->Write() != 0) Stop(ctx, 5);
       }
     }
-    if (bracket && ctx.SuspendBuffering() != 0) _exit(6);
-    if (t->Unlock() != 0) _exit(7);
+    if (bracket && ctx.SuspendBuffering() != 0) Stop(ctx, 6);
+    if (t->Unlock() != 0) Stop(ctx, 7);
     char line[32];
     const int n = std::snprintf(line, sizeof line, "%lld\n", static_cast<long long>(t->RecCount()));
-    if (write(out, line, std::size_t(n)) != n) _exit(8);
+    if (write(out, line, std::size_t(n)) != n) Stop(ctx, 8);
   }
 }
 
@@ -273,7 +282,7 @@ TEST(XbaseCrash, KilledHolderOfTheTableLeavesCommittedRowsAndASoundIndex) {
     char buf[512];
     if (const ssize_t n = read(reports, buf, sizeof buf); n > 0) all.append(buf, std::size_t(n));
     std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 200));
-    ASSERT_TRUE(KillWriter(pid, reports, all)) << "the writer stopped by itself";
+    ASSERT_TRUE(KillWriter(pid, reports, all));
     for (std::size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
       committed = std::max<std::int64_t>(committed, std::atoll(all.c_str() + at));
 

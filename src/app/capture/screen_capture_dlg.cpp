@@ -515,16 +515,14 @@ void CScreenCaptureDlg::OnHelp() {
   ui::HtmlHelp(this, GetCaptureHandOver().helpFile, ui::HH_HELP_CONTEXT, kScreenCaptureHelpTopic);
 }
 
-int RunScreenCaptureDialog(QWidget* trayWindow) {
+int RunScreenCaptureDialog(CPicoraApp& application, QWidget* trayWindow) {
   CaptureHandOver& handOver = GetCaptureHandOver();
   CScreenCaptureDlg dialog(trayWindow);
   handOver.windows.clear();
-  if (CPicoraApp* application = CPicoraApp::Get()) {
-    dialog.showTips = application->GetGlobalOptions().Access()->showScreenCapTips;
-    for (IBrowser* window : application->CollectUnminimisedWindows())
-      if (window && window->GetFrameWnd()) handOver.windows.emplace_back(window->GetFrameWnd());
-    application->GetRegistryRoot(handOver.registryRoot);
-  }
+  dialog.showTips = application.GetGlobalOptions().Access()->showScreenCapTips;
+  for (IBrowser* window : application.CollectUnminimisedWindows())
+    if (window && window->GetFrameWnd()) handOver.windows.emplace_back(window->GetFrameWnd());
+  application.GetRegistryRoot(handOver.registryRoot);
   PhotoEditorList editors;
   editors.SetKeyAndLoad(kPhotoEditorsKey);
   handOver.editorPath = editors.GetDefault() ? editors.GetDefault()->GetPath() : "";

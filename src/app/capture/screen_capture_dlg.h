@@ -11,6 +11,8 @@
 
 namespace app {
 
+class CPicoraApp;
+
 inline constexpr UINT IDD_SCREEN_CAPTURE = 4505;
 inline constexpr UINT IDD_CAPTURE_SIZE = 4506;
 inline constexpr UINT IDC_CAP_MOUSE_CURSOR = 4507;
@@ -120,7 +122,8 @@ class CScreenCaptureDlg : public ui::Dialog {
   void FillDefaultSizes();
 };
 
-// Tray command 2109: the hand-over values set, the dialog run on the tray window.
-int RunScreenCaptureDialog(QWidget* trayWindow);
+// Tray command 2109: the hand-over values set from the application, the dialog run on the
+// tray window.
+int RunScreenCaptureDialog(CPicoraApp& application, QWidget* trayWindow);
 
 }  // namespace app

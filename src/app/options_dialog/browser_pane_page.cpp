@@ -1,5 +1,4 @@
-#include "app/options_dialog/browser_pane_page.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "foundation/controls/icon_controls.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/ui_helpers.h"
@@ -38,8 +37,18 @@ ui::DialogTemplate BrowserPaneTemplate() {
 }  // namespace
 
 COptionsNewBrowserDlg::COptionsNewBrowserDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(BrowserPaneTemplate(), 1014, context.options),
-      global_(context.globalOptions) {
+    : COptionsDlgTemplate(BrowserPaneTemplate(), 1014, context.options) {
+  using G = CBrowserOptions;
+  using Global = CGlobalOptions;
+  const auto browser = &COptions::GetBrowserOptions;
+  SetChangeBits(kChangeBits);
+  Bind(kClearHistoryId, Shown::kCheck, browser, &G::clearHistoryOnExit, 0);
+  Bind(kRunInTrayId, Shown::kCheck, context.globalOptions, &Global::runInTray, 0);
+  Bind(kFullPathId, Shown::kCheck, browser, &G::showFullPathInTitle, 0);
+  Bind(kSchemeId, Shown::kListIndex, &COptions::GetThumbnailOptions,
+       &CThumbnailOptions::colorScheme, 0);
+  Bind(kTrayIconId, Shown::kCheck, context.globalOptions, &Global::showTrayIcon, 0);
+  Bind(kRunAtLogonId, Shown::kCheck, context.globalOptions, &Global::runAtLogon, 0);
   SetControlClass(kBrowseId, [](QWidget* parent, const ui::ControlTemplate&) {
     return new foundation::CIconButton(parent);
   });
@@ -68,47 +77,33 @@ bool COptionsNewBrowserDlg::OnInitDialog() {
 }
 
 void COptionsNewBrowserDlg::DoDataExchange(ui::DataExchange& dx) {
+  COptionsDlgTemplate::DoDataExchange(dx);
   // Radio 3201 ("the last folder used") is index 0 of its group.
   int radio = startInLastDir_ ? 0 : 1;
   dx.Radio(kLastFolderId, radio);
   if (dx.IsSaving()) startInLastDir_ = radio == 0 ? 1 : 0;
-  dx.Check(kTrayIconId, showTray_);
-  dx.Check(kRunInTrayId, runInTray_);
-  dx.Check(kRunAtLogonId, runAtLogon_);
-  dx.ComboIndex(kSchemeId, scheme_);
-  dx.Check(kClearHistoryId, clearHistory_);
-  dx.Check(kFullPathId, fullPath_);
 }
 
 void COptionsNewBrowserDlg::Load() {
-  COptions* options = GetOptions();
   auto* schemes = GetDlgItem<ui::ComboBox>(kSchemeId);
   if (schemes && schemes->GetCount() == 0)
     for (const char* text : {"較亮", "中等", "較暗"}) schemes->AddString(text);
+  COptionsDlgTemplate::Load();
   {
-    auto browser = options->GetBrowserOptions().Access();
-    clearHistory_ = loadedClearHistory_ = browser->clearHistoryOnExit;
-    fullPath_ = loadedFullPath_ = browser->showFullPathInTitle;
+    auto browser = GetOptions()->GetBrowserOptions().Access();
     startInLastDir_ = loadedStartInLastDir_ = browser->startInLastDir ? 1 : 0;
     foundation::ShellFree(current_);
     foundation::ShellFree(loaded_);
     current_ = browser->GetDefaultFolder(nullptr);
     loaded_ = foundation::CopyPidl(current_);
   }
-  if (global_) {
-    auto global = global_.Access();
-    showTray_ = loadedShowTray_ = global->showTrayIcon;
-    runInTray_ = loadedRunInTray_ = global->runInTray;
-    runAtLogon_ = loadedRunAtLogon_ = global->runAtLogon;
-  }
-  scheme_ = loadedScheme_ = Read(options->GetThumbnailOptions(), &CThumbnailOptions::colorScheme);
   EnableTrayBoxes();
   ShowFolder();
 }
 
 void COptionsNewBrowserDlg::EnableTrayBoxes() {
-  EnableDlgItem(kRunInTrayId, showTray_ != 0);
-  EnableDlgItem(kRunAtLogonId, showTray_ != 0);
+  EnableDlgItem(kRunInTrayId, Value(kTrayIconId) != 0);
+  EnableDlgItem(kRunAtLogonId, Value(kTrayIconId) != 0);
 }
 
 void COptionsNewBrowserDlg::ShowFolder() {
@@ -137,38 +132,26 @@ void COptionsNewBrowserDlg::OnBrowse() {
 
 void COptionsNewBrowserDlg::OnTrayIcon() {
   UpdateData(true);
-  if (!showTray_) {
+  if (!Value(kTrayIconId)) {
     // Without the icon there is nothing to keep running in, nor to start with.
-    runInTray_ = 0;
-    runAtLogon_ = 0;
+    Value(kRunInTrayId) = 0;
+    Value(kRunAtLogonId) = 0;
     UpdateData(false);
   }
   EnableTrayBoxes();
 }
 
 void COptionsNewBrowserDlg::Save() {
-  COptions* options = GetOptions();
-  auto browser = options->GetBrowserOptions();
-  WriteIfChanged(browser, &CBrowserOptions::clearHistoryOnExit, clearHistory_, loadedClearHistory_);
-  if (global_) WriteIfChanged(global_, &CGlobalOptions::runInTray, runInTray_, loadedRunInTray_);
-  WriteIfChanged(browser, &CBrowserOptions::showFullPathInTitle, fullPath_, loadedFullPath_);
-  WriteIfChanged(options->GetThumbnailOptions(), &CThumbnailOptions::colorScheme, scheme_,
-                 loadedScheme_);
+  COptionsDlgTemplate::Save();
+  auto browser = GetOptions()->GetBrowserOptions();
   startInLastDir_ = IsDlgButtonChecked(kLastFolderId) ? 1 : 0;
   WriteIfChanged(browser, &CBrowserOptions::startInLastDir, startInLastDir_, loadedStartInLastDir_);
-  if (global_) WriteIfChanged(global_, &CGlobalOptions::showTrayIcon, showTray_, loadedShowTray_);
   if (current_ && !foundation::IsSamePidl(current_, loaded_))
     WriteWith(browser, [this](CBrowserOptions& b) { b.SetDefaultFolder(current_); });
-  if (global_) WriteIfChanged(global_, &CGlobalOptions::runAtLogon, runAtLogon_, loadedRunAtLogon_);
 }
 
 void COptionsNewBrowserDlg::SetDefaults() {
-  clearHistory_ = 0;
-  showTray_ = 0;
-  runInTray_ = 0;
-  runAtLogon_ = 0;
-  fullPath_ = 0;
-  scheme_ = 0;
+  COptionsDlgTemplate::SetDefaults();
   startInLastDir_ = 0;
   CheckRadioButton(kLastFolderId, kGivenFolderId, kGivenFolderId);
   EnableTrayBoxes();

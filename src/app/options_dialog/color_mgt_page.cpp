@@ -85,7 +85,19 @@ COptionsColorMgtDlg::COptionsColorMgtDlg(const OptionsPageContext& context)
 COptionsColorMgtDlg::COptionsColorMgtDlg(QWidget* parent, COptions* options, bool standAlone)
     : COptionsDlgTemplate(ColorTemplate(standAlone), kTitleId, options, parent),
       standAlone_(standAlone),
-      directories_(ColorProfileDirectories()) {}
+      directories_(ColorProfileDirectories()) {
+  using G = CColorMgtOptions;
+  const auto colour = &COptions::GetColorMgtOptions;
+  SetChangeBits(kChangeBit);
+  Bind(enabled_, colour, &G::enabled, 0);
+  Bind(proof_, colour, &G::proof, 0);
+  Bind(basicIntent_, colour, &G::basicIntent, 0);
+  Bind(proofIntent_, colour, &G::proofIntent, 1);
+  Bind(useEmbedded_, colour, &G::useEmbedded, 0);
+  Bind(preview_, colour, &G::enabledPreview, 1);
+  Bind(editor_, colour, &G::enabledEditor, 1);
+  Bind(viewer_, colour, &G::enabledViewer, 1);
+}
 
 const ui::MessageMap& COptionsColorMgtDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())
@@ -120,20 +132,13 @@ bool COptionsColorMgtDlg::OnInitDialog() {
 }
 
 void COptionsColorMgtDlg::Load() {
+  COptionsDlgTemplate::Load();
   const auto colour = GetOptions()->GetColorMgtOptions();
   auto access = colour.Access();
   input_ = loadedInput_ = access->inputProfile;
   monitor_ = loadedMonitor_ = access->monitorProfile;
   printer_ = loadedPrinter_ = access->printerProfile;
   proofProfile_ = loadedProofProfile_ = access->proofProfile;
-  enabled_ = loadedEnabled_ = access->enabled;
-  proof_ = loadedProof_ = access->proof;
-  basicIntent_ = loadedBasicIntent_ = access->basicIntent;
-  proofIntent_ = loadedProofIntent_ = access->proofIntent;
-  useEmbedded_ = loadedUseEmbedded_ = access->useEmbedded;
-  preview_ = loadedPreview_ = access->enabledPreview;
-  viewer_ = loadedViewer_ = access->enabledViewer;
-  editor_ = loadedEditor_ = access->enabledEditor;
 }
 
 void COptionsColorMgtDlg::ClearLists() {
@@ -266,33 +271,21 @@ void COptionsColorMgtDlg::Collect() {
 
 void COptionsColorMgtDlg::Save() {
   Collect();
+  COptionsDlgTemplate::Save();
   const auto colour = GetOptions()->GetColorMgtOptions();
   using G = CColorMgtOptions;
   WriteIfChanged(colour, &G::inputProfile, input_, loadedInput_);
-  WriteIfChanged(colour, &G::enabled, enabled_, loadedEnabled_);
-  WriteIfChanged(colour, &G::proof, proof_, loadedProof_);
   WriteIfChanged(colour, &G::monitorProfile, monitor_, loadedMonitor_);
   WriteIfChanged(colour, &G::printerProfile, printer_, loadedPrinter_);
-  WriteIfChanged(colour, &G::basicIntent, basicIntent_, loadedBasicIntent_);
   WriteIfChanged(colour, &G::proofProfile, proofProfile_, loadedProofProfile_);
-  WriteIfChanged(colour, &G::proofIntent, proofIntent_, loadedProofIntent_);
-  WriteIfChanged(colour, &G::useEmbedded, useEmbedded_, loadedUseEmbedded_);
-  WriteIfChanged(colour, &G::enabledPreview, preview_, loadedPreview_);
-  WriteIfChanged(colour, &G::enabledEditor, editor_, loadedEditor_);
-  WriteIfChanged(colour, &G::enabledViewer, viewer_, loadedViewer_);
 }
 
 void COptionsColorMgtDlg::SetDefaults() {
+  COptionsDlgTemplate::SetDefaults();
   input_.clear();
   monitor_.clear();
   printer_.clear();
   proofProfile_.clear();
-  enabled_ = 0;
-  preview_ = editor_ = viewer_ = 1;
-  proof_ = 0;
-  basicIntent_ = 0;
-  proofIntent_ = 1;
-  useEmbedded_ = 0;
   listsReady_ = FillLists();
   SetControlsFromMembers();
 }

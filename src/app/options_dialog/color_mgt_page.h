@@ -65,7 +65,6 @@ class COptionsColorMgtDlg : public COptionsDlgTemplate {
   void Load() override;
   void Save() override;
   void SetDefaults() override;
-  DWORD GetChangeFlags(DWORD& mask) override { return mask |= kChangeBit; }
 
   // The folders searched; tests point the page at folders of their own before it is shown.
   void SetDirectories(std::vector<std::string> directories) {
@@ -108,11 +107,9 @@ class COptionsColorMgtDlg : public COptionsDlgTemplate {
 
   std::string input_, monitor_, printer_, proofProfile_;
   std::string loadedInput_, loadedMonitor_, loadedPrinter_, loadedProofProfile_;
-  int basicIntent_ = 0, proofIntent_ = 1, loadedBasicIntent_ = 0, loadedProofIntent_ = 1;
+  int basicIntent_ = 0, proofIntent_ = 1;
   int enabled_ = 0, proof_ = 0, useEmbedded_ = 0;
-  int preview_ = 0, editor_ = 1, viewer_ = 1;
-  int loadedEnabled_ = 0, loadedProof_ = 0, loadedUseEmbedded_ = 0;
-  int loadedPreview_ = 0, loadedEditor_ = 1, loadedViewer_ = 1;
+  int preview_ = 1, editor_ = 1, viewer_ = 1;
 };
 
 }  // namespace app

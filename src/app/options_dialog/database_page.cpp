@@ -1,6 +1,5 @@
-#include "app/options_dialog/database_page.h"
-
 #include "app/options_dialog/exclusion_list_dlg.h"
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/format_helpers.h"
 #include "frames/photo_server.h"
 #include "platform/datetime.h"
@@ -52,7 +51,13 @@ SYSTEMTIME Now() {
 COptionsNewDatabaseDlg::COptionsNewDatabaseDlg(const OptionsPageContext& context)
     : COptionsDlgTemplate(DatabaseTemplate(), kTitleId, context.options),
       global_(context.globalOptions),
-      browser_(context.browser) {}
+      browser_(context.browser) {
+  const auto display = &COptions::GetDisplayOptions;
+  Bind(kBackupId, Shown::kCheck, display, &CDisplayOptions::showBackupReminder, 1);
+  Bind(kIntervalId, Shown::kListIndex, display, &CDisplayOptions::backupTimeInterval, 3);
+  Bind(kImportExifId, Shown::kCheck, &COptions::GetFileListOptions,
+       &CFileListOptions::importExifMetadata, 1);
+}
 
 const ui::MessageMap& COptionsNewDatabaseDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<D>(COptionsDlgTemplate::BaseMap())
@@ -75,9 +80,7 @@ bool COptionsNewDatabaseDlg::OnInitDialog() {
 }
 
 void COptionsNewDatabaseDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kBackupId, backup_);
-  dx.ComboIndex(kIntervalId, interval_);
-  dx.Check(kImportExifId, importExif_);
+  COptionsDlgTemplate::DoDataExchange(dx);
   dx.Check(kSetDateId, setDate_);
   dx.Radio(kExifDateId, dateRadio_);
   dx.DateTime(kPickerId, givenDate_);
@@ -99,14 +102,11 @@ void COptionsNewDatabaseDlg::Load() {
     access->GetDBPath(loadedPath_);
   }
   SetPathText(loadedPath_);
-  const auto display = GetOptions()->GetDisplayOptions();
-  backup_ = loadedBackup_ = Read(display, &CDisplayOptions::showBackupReminder);
-  interval_ = loadedInterval_ = Read(display, &CDisplayOptions::backupTimeInterval);
+  COptionsDlgTemplate::Load();
   const auto fileList = GetOptions()->GetFileListOptions();
-  importExif_ = loadedImportExif_ = Read(fileList, &CFileListOptions::importExifMetadata);
   const int mode = Read(fileList, &CFileListOptions::dateMode);
-  setDate_ = loadedSetDate_ = mode > 0 ? 1 : 0;
-  dateRadio_ = loadedDateRadio_ = mode > 0 ? mode - 1 : 0;
+  setDate_ = mode > 0 ? 1 : 0;
+  dateRadio_ = mode > 0 ? mode - 1 : 0;
   const FILETIME stored = Read(fileList, &CFileListOptions::specificDate);
   if (!foundation::IsFileTimeSet(stored) || !platform::FileTimeToSystemTime(&stored, &givenDate_))
     givenDate_ = Now();
@@ -121,14 +121,9 @@ void COptionsNewDatabaseDlg::Save() {
     if (PhotoServer* server = PhotoServerSlot()) server->NotePhotoServerCatalogChange(loadedPath_);
     loadedPath_ = path;
   }
-  const auto display = GetOptions()->GetDisplayOptions();
-  WriteIfChanged(display, &CDisplayOptions::showBackupReminder, backup_, loadedBackup_);
-  WriteIfChanged(display, &CDisplayOptions::backupTimeInterval, interval_, loadedInterval_);
+  if (Modified(kImportExifId) && Value(kImportExifId)) exifSwitchedOn_ = true;
+  COptionsDlgTemplate::Save();
   const auto fileList = GetOptions()->GetFileListOptions();
-  if (importExif_ != loadedImportExif_) {
-    Write(fileList, &CFileListOptions::importExifMetadata, importExif_);
-    if (importExif_) exifSwitchedOn_ = true;
-  }
   // The date rule is written every time without counting as a change: the given date of
   // the Exif and modified-date choices is the moment of saving.
   auto access = fileList.Access();
@@ -144,9 +139,7 @@ void COptionsNewDatabaseDlg::Save() {
 
 void COptionsNewDatabaseDlg::SetDefaults() {
   SetPathText(CGlobalOptions::DefaultCatalogPath());
-  backup_ = 1;
-  interval_ = 3;
-  importExif_ = 1;
+  COptionsDlgTemplate::SetDefaults();
   setDate_ = 0;
   dateRadio_ = 0;
   if (auto* picker = GetDlgItem<ui::DateTimeCtrl>(kPickerId))

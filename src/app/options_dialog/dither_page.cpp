@@ -1,5 +1,4 @@
-#include "app/options_dialog/dither_page.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/window_helpers.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"
@@ -23,7 +22,9 @@ ui::DialogTemplate DitherTemplate() {
 }  // namespace
 
 COptionsDisplayDitherDlg::COptionsDisplayDitherDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(DitherTemplate(), 1021, context.options) {}
+    : COptionsDlgTemplate(DitherTemplate(), 1021, context.options) {
+  SetChangeBits(kChangeBits);
+}
 
 int CDisplayOptions::*COptionsDisplayDitherDlg::Setting(int depth, int list) {
   static int CDisplayOptions::*const eight[] = {

@@ -33,7 +33,9 @@ std::string WithoutTrailingSeparator(std::string path) {
 
 COptionsExclusionListDlg::COptionsExclusionListDlg(QWidget* parent, COptions* options,
                                                    IBrowser* browser)
-    : COptionsDlgTemplate(ExclusionListTemplate(), kTitleId, options, parent), browser_(browser) {}
+    : COptionsDlgTemplate(ExclusionListTemplate(), kTitleId, options, parent), browser_(browser) {
+  SetChangeBits(kChangeBit);
+}
 
 const ui::MessageMap& COptionsExclusionListDlg::BaseMap() {
   static const auto map =
@@ -181,11 +183,6 @@ void COptionsExclusionListDlg::Save() {
   for (const std::string& path : shownAtFirst_)
     if (std::find(listed.begin(), listed.end(), path) == listed.end()) changed = true;
   if (changed) MarkChanged();
-}
-
-DWORD COptionsExclusionListDlg::GetChangeFlags(DWORD& mask) {
-  mask |= kChangeBit;
-  return mask;
 }
 
 void COptionsExclusionListDlg::OnOK() {

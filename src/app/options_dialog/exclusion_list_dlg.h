@@ -36,7 +36,6 @@ class COptionsExclusionListDlg : public COptionsDlgTemplate {
   // Decides only whether the list changed since it was first shown.
   void Save() override;
   void SetDefaults() override {}
-  DWORD GetChangeFlags(DWORD& mask) override;
 
   // The paths shown now, in list order.
   std::vector<std::string> GetListedPaths() const;

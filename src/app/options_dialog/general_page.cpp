@@ -1,5 +1,3 @@
-#include "app/options_dialog/general_page.h"
-
 #include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/format_helpers.h"
 #include "platform/datetime.h"
 #include "resources/strings.h"
@@ -60,8 +59,17 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }  // namespace
 
 COptionsNewDisplayDlg::COptionsNewDisplayDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(GeneralTemplate(), 1016, context.options),
-      global_(context.globalOptions) {
+    : COptionsDlgTemplate(GeneralTemplate(), 1016, context.options) {
+  const auto display = &COptions::GetDisplayOptions;
+  SetChangeBits(kChangeBits);
+  Bind(kUseGammaId, Shown::kCheck, display, &CDisplayOptions::useGamma, 0);
+  Bind(kTipOfDayId, Shown::kCheck, display, &CDisplayOptions::showTipOfDay, 1);
+  Bind(kScreenCapTipsId, Shown::kCheck, context.globalOptions, &CGlobalOptions::showScreenCapTips,
+       1);
+  Bind(kStretchWallpaperId, Shown::kCheck, &COptions::GetGenericOptions,
+       &CGenericOptions::stretchWallpaper, 1);
+  Bind(kAcquireWelcomeId, Shown::kCheck, &COptions::GetAcquireOptions,
+       &CAcquireOptions::showWelcome, 1);
   // The user's decimal sign, as typed and shown in the gamma box (a few characters at most).
   decimalSep_ = QLocale().decimalPoint().left(4).toStdString();
   if (decimalSep_.empty()) decimalSep_ = ".";
@@ -139,11 +147,7 @@ void COptionsNewDisplayDlg::ExchangeFormat(ui::DataExchange& dx, UINT id, std::s
 }
 
 void COptionsNewDisplayDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kUseGammaId, useGamma_);
-  dx.Check(kTipOfDayId, showTip_);
-  dx.Check(kAcquireWelcomeId, acquireWelcome_);
-  dx.Check(kScreenCapTipsId, screenCapTips_);
-  dx.Check(kStretchWallpaperId, stretchWallpaper_);
+  COptionsDlgTemplate::DoDataExchange(dx);
   dx.Check(kNoAnimationId, noAnimation_);
   dx.ComboIndex(kStatusDateId, statusDate_);
   dx.Radio(kSystemFormatId, customFormat_);
@@ -153,18 +157,13 @@ void COptionsNewDisplayDlg::DoDataExchange(ui::DataExchange& dx) {
 }
 
 void COptionsNewDisplayDlg::Load() {
+  COptionsDlgTemplate::Load();
   COptions* options = GetOptions();
   {
     auto display = options->GetDisplayOptions().Access();
-    useGamma_ = loadedUseGamma_ = display->useGamma;
     loadedGamma_ = display->gamma;
-    showTip_ = loadedShowTip_ = display->showTipOfDay;
     noAnimation_ = loadedNoAnimation_ = display->useImageAnimation ? 0 : 1;
   }
-  if (global_)
-    screenCapTips_ = loadedScreenCapTips_ = Read(global_, &CGlobalOptions::showScreenCapTips);
-  stretchWallpaper_ = loadedStretchWallpaper_ =
-      Read(options->GetGenericOptions(), &CGenericOptions::stretchWallpaper);
   {
     auto browser = options->GetBrowserOptions().Access();
     statusDate_ = loadedStatusDate_ = browser->statusbarDateType;
@@ -172,8 +171,6 @@ void COptionsNewDisplayDlg::Load() {
     dateFormat_ = loadedDateFormat_ = browser->outputDateFormat;
     timeFormat_ = loadedTimeFormat_ = browser->outputTimeFormat;
   }
-  acquireWelcome_ = loadedAcquireWelcome_ =
-      Read(options->GetAcquireOptions(), &CAcquireOptions::showWelcome);
 
   auto* status = GetDlgItem<ui::ComboBox>(kStatusDateId);
   if (status && status->GetCount() == 0)
@@ -187,7 +184,7 @@ void COptionsNewDisplayDlg::Load() {
   const double hundredths = std::clamp(loadedGamma_ * 100.0, double(kGammaLow), double(kGammaHigh));
   ShowGamma(int(hundredths));
   EnableControls();
-  if (useGamma_) GetDlgItem<ui::Edit>(kGammaEditId)->SetSel(0, -1);
+  if (Value(kUseGammaId)) GetDlgItem<ui::Edit>(kGammaEditId)->SetSel(0, -1);
 }
 
 void COptionsNewDisplayDlg::ShowGamma(int position) {
@@ -203,8 +200,8 @@ void COptionsNewDisplayDlg::ShowGamma(int position) {
 }
 
 void COptionsNewDisplayDlg::EnableControls() {
-  EnableDlgItem(kGammaEditId, useGamma_ != 0);
-  EnableDlgItem(kGammaSpinId, useGamma_ != 0);
+  EnableDlgItem(kGammaEditId, Value(kUseGammaId) != 0);
+  EnableDlgItem(kGammaSpinId, Value(kUseGammaId) != 0);
   EnableDlgItem(kDateFormatId, customFormat_ != 0);
   EnableDlgItem(kTimeFormatId, customFormat_ != 0);
 }
@@ -300,15 +297,9 @@ bool COptionsNewDisplayDlg::Validate() {
 }
 
 void COptionsNewDisplayDlg::Save() {
+  COptionsDlgTemplate::Save();
   COptions* options = GetOptions();
   auto display = options->GetDisplayOptions();
-  WriteIfChanged(display, &CDisplayOptions::useGamma, useGamma_, loadedUseGamma_);
-  WriteIfChanged(display, &CDisplayOptions::showTipOfDay, showTip_, loadedShowTip_);
-  if (global_)
-    WriteIfChanged(global_, &CGlobalOptions::showScreenCapTips, screenCapTips_,
-                   loadedScreenCapTips_);
-  WriteIfChanged(options->GetGenericOptions(), &CGenericOptions::stretchWallpaper,
-                 stretchWallpaper_, loadedStretchWallpaper_);
   if (noAnimation_ != loadedNoAnimation_)
     Write(display, &CDisplayOptions::useImageAnimation, noAnimation_ ? 0 : 1);
   double gamma = 0;
@@ -333,22 +324,16 @@ void COptionsNewDisplayDlg::Save() {
   }
   if (statusDate_ >= 0)
     WriteIfChanged(browser, &CBrowserOptions::statusbarDateType, statusDate_, loadedStatusDate_);
-  WriteIfChanged(options->GetAcquireOptions(), &CAcquireOptions::showWelcome, acquireWelcome_,
-                 loadedAcquireWelcome_);
 }
 
 void COptionsNewDisplayDlg::SetDefaults() {
-  useGamma_ = 0;
-  showTip_ = 1;
-  screenCapTips_ = 1;
-  stretchWallpaper_ = 1;
+  COptionsDlgTemplate::SetDefaults();
   noAnimation_ = 0;
   ShowGamma(100);
   customFormat_ = 0;
   dateFormat_ = CBrowserOptions::kDefaultDateFormat;
   timeFormat_ = CBrowserOptions::kDefaultTimeFormat;
   statusDate_ = 0;
-  acquireWelcome_ = 1;
   EnableControls();
   BuildSample();
   UpdateData(false);

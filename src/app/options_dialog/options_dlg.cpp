@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "app/picora_app.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/browser.h"
 #include "resources/icons.h"
@@ -44,7 +43,6 @@ COptionsDlg::COptionsDlg(QWidget* parent, COptions* options, DataManager* dataMa
       browser_(fromBrowser ? dynamic_cast<IBrowser*>(parent) : nullptr),
       fromBrowser_(fromBrowser ? 1 : 0),
       table_(pages) {
-  if (CPicoraApp* application = CPicoraApp::Get()) globalOptions_ = application->GetGlobalOptions();
   if (!resources::FindIcon(kPageIconId))
     resources::RegisterIcon(kPageIconId, {"preferences-system", "⚙", 0x00806040});
 }

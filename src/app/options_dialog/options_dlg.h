@@ -48,7 +48,8 @@ class COptionsDlg : public ui::Dialog {
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
 
-  // The program-wide settings the pages edit; the application's by default.
+  // The program-wide settings the pages edit (the opener hands over the application's);
+  // without them the pages that show them keep their defaults.
   void SetGlobalOptions(foundation::LockedShared<CGlobalOptions> global) {
     globalOptions_ = std::move(global);
   }

@@ -9,6 +9,8 @@
 // A page is built with the context the frame hands to every page (or by a caller that shows
 // it alone, without a frame), and is added to the frame as one row of the page table
 // (options_pages.cpp).
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,29 +52,64 @@ class COptionsDlgTemplate : public ui::Dialog {
   // Set by Save for every value it wrote into an option group.
   bool IsChanged() const { return changed_ != 0; }
 
-  // The page protocol, in the order the frame calls it.
+  // The page protocol, in the order the frame calls it. The base walks the page's settings
+  // (Bind); a page adds what they do not cover.
   // Copies the page's values from the option groups into members and loaded copies, fills
   // lists and sets what data exchange does not cover.
-  virtual void Load() = 0;
+  virtual void Load();
   // After data exchange from the controls: writes each member that differs from its loaded
   // copy into its group, under the group's lock, marking the page changed.
-  virtual void Save() = 0;
+  virtual void Save();
   // The built-in defaults into members and controls; nothing reaches the groups until Save.
-  virtual void SetDefaults() = 0;
+  virtual void SetDefaults();
   // Checks the entries; on failure shows the page's message, focuses the offending control
   // and answers false.
   virtual bool Validate() { return true; }
   // ORs the page's change bits into `mask` and answers it.
-  virtual DWORD GetChangeFlags(DWORD& mask) = 0;
+  virtual DWORD GetChangeFlags(DWORD& mask) { return mask |= changeBits_; }
 
   // The base initialisation: the controls, Load, then the members into the controls.
   bool OnInitDialog() override;
+  // The settings' controls; a page adds the controls they do not cover.
+  void DoDataExchange(ui::DataExchange& dx) override;
 
   // The (control id, help topic) pairs of the page's pop-up help, zero-terminated: every
   // control of the template with topic page id x 10000 + control id.
   const std::vector<DWORD>& GetHelpIds() const;
 
  protected:
+  // How a setting meets its control in data exchange.
+  enum class Shown {
+    kCheck,      // a check box
+    kSwitch,     // a check box for a number any value but 0 of which is on; written only
+                 // when it is turned on or off
+    kRadio,      // the first radio of a group: the value is the index of the checked one;
+                 // a stored value no radio stands for checks none and is kept
+    kListIndex,  // a drop-down list: the value is the selected item
+    kByPage,     // the page shows and reads it itself
+  };
+
+  // The bits GetChangeFlags reports after a Save that wrote something.
+  void SetChangeBits(DWORD bits) { changeBits_ = bits; }
+
+  // One number of an option group the page edits, shown by `control`: Load reads it (and
+  // keeps the loaded copy), Save writes it back only when it changed, SetDefaults sets
+  // `reset`, and data exchange moves it as `shown` says. `group` is the COptions accessor of
+  // the group, or a group shared with the page (an empty one is neither read nor written).
+  // The page's settings are walked in the order they were bound.
+  template <class Group, class Source>
+  void Bind(UINT control, Shown shown, Source group, int Group::*member, int reset) {
+    AddSetting(control, shown, nullptr, reset, SourceOf(group), member);
+  }
+  // The same for a number the page keeps in `value` and shows itself.
+  template <class Group, class Source>
+  void Bind(int& value, Source group, int Group::*member, int reset) {
+    AddSetting(0, Shown::kByPage, &value, reset, SourceOf(group), member);
+  }
+  // The value of the setting bound to `control`, and whether it differs from the one loaded.
+  int& Value(UINT control);
+  bool Modified(UINT control);
+
   // Writes under the group's lock and marks the page changed.
   template <class Group, class T>
   void Write(const COptions::Handle<Group>& group, T Group::*member, const T& value) {
@@ -101,11 +138,50 @@ class COptionsDlgTemplate : public ui::Dialog {
   void MarkChanged() { changed_ = 1; }
 
  private:
+  struct Setting {
+    UINT control;
+    Shown shown;
+    int reset;
+    // Read and write under the group's lock; false when there is no group to read.
+    std::function<bool(int&)> read;
+    std::function<void(int)> write;
+    int* value;  // the page's member, or `own`
+    int own = 0;
+    int loaded = 0;
+  };
+  Setting& SettingOf(UINT control);
+  template <class Group>
+  auto SourceOf(COptions::Handle<Group> (COptions::*group)()) {
+    return [this, group] { return (options_->*group)(); };
+  }
+  template <class Group>
+  static auto SourceOf(const foundation::LockedShared<Group>& group) {
+    return [group] { return group; };
+  }
+  template <class Source, class Group>
+  void AddSetting(UINT control, Shown shown, int* value, int reset, Source source,
+                  int Group::*member) {
+    Setting& setting = settings_.emplace_back(Setting{control, shown, reset,
+                                                      [source, member](int& out) {
+                                                        const auto group = source();
+                                                        if (group) out = Read(group, member);
+                                                        return bool(group);
+                                                      },
+                                                      [this, source, member](int changed) {
+                                                        if (const auto group = source())
+                                                          Write(group, member, changed);
+                                                      },
+                                                      value});
+    if (!setting.value) setting.value = &setting.own;
+    setting.loaded = *setting.value = reset;
+  }
   LRESULT OnHelp(WPARAM, LPARAM info);
   LRESULT OnContextMenu(WPARAM window, LPARAM point);
 
   std::string title_;
   COptions* options_;
+  DWORD changeBits_ = 0;
+  std::deque<Setting> settings_;  // stable: values are handed out by reference
   int changed_ = 0;
   mutable std::vector<DWORD> helpIds_;
 };

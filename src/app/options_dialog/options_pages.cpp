@@ -2,26 +2,9 @@
 
 #include <vector>
 
+#include "app/options_dialog/color_mgt_page.h"
 #include "foundation/util/window_helpers.h"
 #include "frames/photo_server.h"
-
-// Pages from the general page to the file list's children.
-#include "app/options_dialog/browser_pane_page.h"
-#include "app/options_dialog/details_view_page.h"
-#include "app/options_dialog/dither_page.h"
-#include "app/options_dialog/file_list_page.h"
-#include "app/options_dialog/general_page.h"
-#include "app/options_dialog/thumbnail_display_page.h"
-#include "app/options_dialog/thumbnail_proportions_page.h"
-
-// Pages from the preview to the viewer's display.
-#include "app/options_dialog/calendar_page.h"
-#include "app/options_dialog/color_mgt_page.h"
-#include "app/options_dialog/database_page.h"
-#include "app/options_dialog/file_mgmt_page.h"
-#include "app/options_dialog/preview_page.h"
-#include "app/options_dialog/tree_pages.h"
-#include "app/options_dialog/viewer_pages.h"
 
 namespace app {
 

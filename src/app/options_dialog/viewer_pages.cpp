@@ -1,10 +1,8 @@
-#include "app/options_dialog/viewer_pages.h"
-
+#include "app/options_dialog/options_pages.h"
 #include "foundation/controls/color_picker.h"
 #include "plugins/view/open_image_dialog.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"
-#include "ui/data_exchange.h"
 
 namespace app {
 namespace {
@@ -84,33 +82,30 @@ std::optional<std::string> RunOpenImageDialog(const BackgroundImageRequest& requ
 // ---------------------------------------------------------------- viewer
 
 COptionsNewViewerDlg::COptionsNewViewerDlg(const OptionsPageContext& context)
-    : COptionsDlgTemplate(ViewerTemplate(), kTitleId, context.options),
-      // In the order Save writes them.
-      switches_{{kViewAllId, &CViewerOptions::viewAll, 1, 1},
-                {kCacheBehindId, &CViewerOptions::ssCacheBehind, 1, 1},
-                {kReadAheadId, &CViewerOptions::ssReadAhead, 1, 1},
-                {kOnTopId, &CViewerOptions::alwaysOnTop, 0, 0},
-                {kExitAfterDeleteId, &CViewerOptions::exitAfterDelete, 0, 0},
-                {kFullScreenId, &CViewerOptions::fullScreenMode, 0, 0},
-                {kBlankCursorId, &CViewerOptions::blankCursor, 1, 1},
-                {kFullPathId, &CViewerOptions::showFullPath, 0, 0},
-                {kPlaceHolderId, &CViewerOptions::showPlaceHolder, 0, 0}} {}
-
-void COptionsNewViewerDlg::DoDataExchange(ui::DataExchange& dx) {
-  for (Switch& s : switches_) dx.Check(s.id, s.value);
+    : COptionsDlgTemplate(ViewerTemplate(), kTitleId, context.options) {
+  using G = CViewerOptions;
+  const auto viewer = &COptions::GetViewerOptions;
+  SetChangeBits(kChangeBit);
+  Bind(kViewAllId, Shown::kCheck, viewer, &G::viewAll, 1);
+  Bind(kCacheBehindId, Shown::kCheck, viewer, &G::ssCacheBehind, 1);
+  Bind(kReadAheadId, Shown::kCheck, viewer, &G::ssReadAhead, 1);
+  Bind(kOnTopId, Shown::kCheck, viewer, &G::alwaysOnTop, 0);
+  Bind(kExitAfterDeleteId, Shown::kCheck, viewer, &G::exitAfterDelete, 0);
+  Bind(kFullScreenId, Shown::kCheck, viewer, &G::fullScreenMode, 0);
+  Bind(kBlankCursorId, Shown::kCheck, viewer, &G::blankCursor, 1);
+  Bind(kFullPathId, Shown::kCheck, viewer, &G::showFullPath, 0);
+  Bind(kPlaceHolderId, Shown::kCheck, viewer, &G::showPlaceHolder, 0);
+  Bind(resample_, &COptions::GetDisplayOptions, &CDisplayOptions::resampleLevel, 0);
+  Bind(startup_, viewer, &G::startupMode, 1);
+  Bind(drop_, viewer, &G::dropTargetMode, 2);
 }
 
 void COptionsNewViewerDlg::Load() {
-  const auto viewer = GetOptions()->GetViewerOptions();
-  for (Switch& s : switches_) s.value = s.loaded = Read(viewer, s.field);
-  startup_ = loadedStartup_ = Read(viewer, &CViewerOptions::startupMode);
-  drop_ = loadedDrop_ = Read(viewer, &CViewerOptions::dropTargetMode);
-  resample_ = loadedResample_ =
-      Read(GetOptions()->GetDisplayOptions(), &CDisplayOptions::resampleLevel);
+  COptionsDlgTemplate::Load();
   ShowRadios();
 }
 
-// Stored values no radio stands for leave the group unchecked, and Save then keeps them.
+// Stored values no radio stands for leave the group unchecked.
 void COptionsNewViewerDlg::ShowRadios() {
   CheckDlgButton(kHighestId, resample_ == 0);
   CheckDlgButton(kHigherId, resample_ == 1);
@@ -122,23 +117,14 @@ void COptionsNewViewerDlg::ShowRadios() {
 }
 
 void COptionsNewViewerDlg::Save() {
-  const auto viewer = GetOptions()->GetViewerOptions();
-  for (const Switch& s : switches_) WriteIfChanged(viewer, s.field, s.value, s.loaded);
-  const int resample = IsDlgButtonChecked(kNormalId) ? 2 : IsDlgButtonChecked(kHigherId) ? 1 : 0;
-  WriteIfChanged(GetOptions()->GetDisplayOptions(), &CDisplayOptions::resampleLevel, resample,
-                 loadedResample_);
-  const int startup = IsDlgButtonChecked(kStartReplaceId) ? 1 : 0;
-  WriteIfChanged(viewer, &CViewerOptions::startupMode, startup, loadedStartup_);
-  const int drop = IsDlgButtonChecked(kDropAddId) ? 2 : IsDlgButtonChecked(kDropReplaceId) ? 1 : 0;
-  WriteIfChanged(viewer, &CViewerOptions::dropTargetMode, drop, loadedDrop_);
+  resample_ = IsDlgButtonChecked(kNormalId) ? 2 : IsDlgButtonChecked(kHigherId) ? 1 : 0;
+  startup_ = IsDlgButtonChecked(kStartReplaceId) ? 1 : 0;
+  drop_ = IsDlgButtonChecked(kDropAddId) ? 2 : IsDlgButtonChecked(kDropReplaceId) ? 1 : 0;
+  COptionsDlgTemplate::Save();
 }
 
 void COptionsNewViewerDlg::SetDefaults() {
-  const int defaults[] = {1, 1, 1, 0, 0, 0, 1, 0, 0};
-  for (std::size_t i = 0; i < std::size(switches_); ++i) switches_[i].value = defaults[i];
-  resample_ = 0;
-  startup_ = 1;
-  drop_ = 2;
+  COptionsDlgTemplate::SetDefaults();
   ShowRadios();
 }
 
@@ -152,7 +138,20 @@ BackgroundImageChooser SetBackgroundImageChooser(BackgroundImageChooser chooser)
 
 COptionsNewViewerWndDlg::COptionsNewViewerWndDlg(const OptionsPageContext& context)
     : COptionsDlgTemplate((foundation::RegisterColorPickerClasses(), ViewerWndTemplate()), kTitleId,
-                          context.options) {}
+                          context.options) {
+  using G = CViewerOptions;
+  const auto viewer = &COptions::GetViewerOptions;
+  SetChangeBits(kChangeBit);
+  Bind(style_, viewer, &G::backgroundStyle, 0);
+  Bind(colour_, viewer, &G::backgroundColour, 0);
+  Bind(kCenterId, Shown::kCheck, viewer, &G::autoCenterWindow, 1);
+  Bind(kSavePositionId, Shown::kCheck, viewer, &G::autoSaveWindowPosition, 1);
+  Bind(fitWindow_, viewer, &G::autoSizeWindow, 0);
+  Bind(zoom_, viewer, &G::zoomMode, 3);
+  Bind(shrink_, viewer, &G::autoShrink, 1);
+  Bind(kStickyZoomId, Shown::kCheck, viewer, &G::stickyZoom, 0);
+  Bind(enlarge_, viewer, &G::autoZoom, 0);
+}
 
 const ui::MessageMap& COptionsNewViewerWndDlg::BaseMap() {
   static const auto map = ui::MessageMap::For<W>(COptionsDlgTemplate::BaseMap())
@@ -178,12 +177,6 @@ bool COptionsNewViewerWndDlg::OnInitDialog() {
   return true;
 }
 
-void COptionsNewViewerWndDlg::DoDataExchange(ui::DataExchange& dx) {
-  dx.Check(kCenterId, center_);
-  dx.Check(kSavePositionId, savePosition_);
-  dx.Check(kStickyZoomId, sticky_);
-}
-
 COLORREF COptionsNewViewerWndDlg::PickerColour() const {
   return static_cast<COLORREF>(const_cast<W*>(this)->SendDlgItemMessage(
       kColourButtonId, foundation::WM_COLORPICKER_GETCOLOR, 0, 0));
@@ -206,18 +199,8 @@ void COptionsNewViewerWndDlg::Load() {
   auto* resizeList = GetDlgItem<ui::ComboBox>(kResizeId);
   if (resizeList && resizeList->GetCount() == 0)
     for (const char* text : kResizeItems) resizeList->AddString(text);
-  const auto viewer = GetOptions()->GetViewerOptions();
-  auto access = viewer.Access();
-  center_ = loadedCenter_ = access->autoCenterWindow;
-  savePosition_ = loadedSavePosition_ = access->autoSaveWindowPosition;
-  shrink_ = loadedShrink_ = access->autoShrink;
-  enlarge_ = loadedEnlarge_ = access->autoZoom;
-  zoom_ = loadedZoom_ = access->zoomMode;
-  sticky_ = loadedSticky_ = access->stickyZoom;
-  image_ = loadedImage_ = access->GetBackgroundImage();
-  colour_ = loadedColour_ = access->backgroundColour;
-  style_ = loadedStyle_ = access->backgroundStyle;
-  fitWindow_ = loadedFitWindow_ = access->autoSizeWindow;
+  COptionsDlgTemplate::Load();
+  image_ = loadedImage_ = GetOptions()->GetViewerOptions().Access()->GetBackgroundImage();
   SetPickerColour(static_cast<COLORREF>(colour_));
   CheckDlgButton(kDefaultColourId, style_ == 0);
   CheckDlgButton(kCustomColourId, style_ == 1);
@@ -285,37 +268,22 @@ void COptionsNewViewerWndDlg::OnBrowse() {
 }
 
 void COptionsNewViewerWndDlg::Save() {
-  const auto viewer = GetOptions()->GetViewerOptions();
-  using G = CViewerOptions;
-  const int style = IsDlgButtonChecked(kDefaultColourId)  ? 0
-                    : IsDlgButtonChecked(kCustomColourId) ? 1
-                    : IsDlgButtonChecked(kTiledId)        ? 2
-                                                          : 0;
-  WriteIfChanged(viewer, &G::backgroundStyle, style, loadedStyle_);
-  WriteIfChanged(viewer, &G::backgroundColour, static_cast<int>(PickerColour()), loadedColour_);
-  WriteIfChanged(viewer, &G::autoCenterWindow, center_, loadedCenter_);
-  WriteIfChanged(viewer, &G::autoSaveWindowPosition, savePosition_, loadedSavePosition_);
-  const int fit = IsDlgButtonChecked(kFitWindowId) ? 1 : 0;
-  WriteIfChanged(viewer, &G::autoSizeWindow, fit, loadedFitWindow_);
+  style_ = IsDlgButtonChecked(kDefaultColourId)  ? 0
+           : IsDlgButtonChecked(kCustomColourId) ? 1
+           : IsDlgButtonChecked(kTiledId)        ? 2
+                                                 : 0;
+  colour_ = static_cast<int>(PickerColour());
+  fitWindow_ = IsDlgButtonChecked(kFitWindowId) ? 1 : 0;
   if (const auto* list = GetDlgItem<ui::ComboBox>(kZoomModeId); list && list->GetCurSel() >= 0)
     zoom_ = list->GetCurSel();
-  WriteIfChanged(viewer, &G::zoomMode, zoom_, loadedZoom_);
-  WriteIfChanged(viewer, &G::autoShrink, shrink_, loadedShrink_);
-  WriteIfChanged(viewer, &G::stickyZoom, sticky_, loadedSticky_);
-  WriteIfChanged(viewer, &G::autoZoom, enlarge_, loadedEnlarge_);
+  COptionsDlgTemplate::Save();
   if (image_ != loadedImage_)
-    WriteWith(viewer, [&](CViewerOptions& group) { group.SetBackgroundImage(image_); });
+    WriteWith(GetOptions()->GetViewerOptions(),
+              [&](CViewerOptions& group) { group.SetBackgroundImage(image_); });
 }
 
 void COptionsNewViewerWndDlg::SetDefaults() {
-  center_ = 1;
-  savePosition_ = 1;
-  shrink_ = 1;
-  enlarge_ = 0;
-  zoom_ = 3;
-  sticky_ = 0;
-  colour_ = 0;
-  fitWindow_ = 0;
+  COptionsDlgTemplate::SetDefaults();
   SetPickerColour(0);
   CheckRadioButton(kDefaultColourId, kTiledId, kDefaultColourId);
   CheckRadioButton(kFitWindowId, kFixedWindowId, kFixedWindowId);

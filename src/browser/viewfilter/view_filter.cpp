@@ -484,6 +484,14 @@ void CViewFilter::Rebrowse(bool dropCustomOrder) {
     Browse(dropCustomOrder, true);
 }
 
+CBrowseParam CViewFilter::NewRequest(int kind) {
+  CBrowseParam request;
+  request.kind = kind;
+  request.viewFilter = items_.get();
+  request.viewFilterHold = items_;
+  return request;
+}
+
 bool CViewFilter::IssueRequest(const CBrowseParam& request) {
   CBrowseAndScanManager* manager = dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr;
   if (!manager) return false;
@@ -492,13 +500,10 @@ bool CViewFilter::IssueRequest(const CBrowseParam& request) {
 
 void CViewFilter::RequestFolderBrowse(bool dropCustomOrder, bool forceRefresh) {
   quitTokens_.QuitAll(false);
-  CBrowseParam request;
-  request.kind = CBrowseParam::kFolders;
+  CBrowseParam request = NewRequest(CBrowseParam::kFolders);
   request.items = scopeFolders_;
   request.ignoreFolderTypeFlag = dropCustomOrder;
   request.resetMasterList = forceRefresh;
-  request.viewFilter = items_.get();
-  request.viewFilterHold = items_;
   IssueRequest(request);
   initial_ = 0;
 }
@@ -518,10 +523,7 @@ std::int64_t CViewFilter::ResolveDateField() const {
 
 void CViewFilter::RequestQueryBrowse() {
   quitTokens_.QuitAll(false);
-  CBrowseParam request;
-  request.kind = CBrowseParam::kQuery;
-  request.viewFilter = items_.get();
-  request.viewFilterHold = items_;
+  CBrowseParam request = NewRequest(CBrowseParam::kQuery);
   request.dateFieldId = ResolveDateField();
   if (!request.dateFieldId) return;
 
@@ -581,10 +583,7 @@ void CViewFilter::RequestSearchBrowse(const CSearchRecord& search) {
   items_->Clear();
   quitTokens_.QuitAll(false);
 
-  CBrowseParam request;
-  request.kind = CBrowseParam::kSearch;
-  request.viewFilter = items_.get();
-  request.viewFilterHold = items_;
+  CBrowseParam request = NewRequest(CBrowseParam::kSearch);
   request.dateFieldId = ResolveDateField();
   if (!request.dateFieldId) {
     searchSuppress_ = 0;

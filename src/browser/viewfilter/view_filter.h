@@ -188,6 +188,8 @@ class CViewFilter : public foundation::Observer {
   void RequestSearchBrowse(const CSearchRecord& search);
   // The catalog field of the calendar's date (0 when the catalog does not know it).
   std::int64_t ResolveDateField() const;
+  // A browse request of `kind` whose results come to this filter's list.
+  CBrowseParam NewRequest(int kind);
   bool CatalogPartInForce() const;
   void SetMode(unsigned mode);
   void RelayoutFileList();

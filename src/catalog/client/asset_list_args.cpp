@@ -24,20 +24,6 @@ std::int32_t Count(const std::vector<T>& items) {
 
 }  // namespace
 
-AssetListQueryArgs MakeAssetListQueryArgs(
-    const char* fileMask, const std::int64_t* folders, std::int32_t folderCount,
-    const std::int64_t* categories, std::int32_t categoryCount, const CDBDateRangeRec* ranges,
-    std::int32_t rangeCount, std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases,
-    std::int32_t phraseCount, const char* const* words, std::int32_t wordCount,
-    const std::int64_t* textFields, std::int32_t textFieldCount, std::int64_t lookupFieldId,
-    std::int16_t searchFlags, const std::int64_t* resultFields, std::int32_t resultFieldCount,
-    const std::int32_t* recordMask) {
-  return {fileMask,    folders,      folderCount,      categories,     categoryCount,
-          ranges,      rangeCount,   dateFieldId,      phrases,        phraseCount,
-          words,       wordCount,    textFields,       textFieldCount, lookupFieldId,
-          searchFlags, resultFields, resultFieldCount, recordMask};
-}
-
 AssetListRequest* AssetListRequest::Copy(const AssetListQueryArgs& args) {
   try {
     auto request = std::make_unique<AssetListRequest>();

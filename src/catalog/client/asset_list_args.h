@@ -11,7 +11,8 @@
 
 namespace catalog {
 
-// The query arguments as the caller gives them: views, valid only while the caller waits.
+// The query arguments as the caller gives them, in the order of the protocol's argument
+// list: views, valid only while the caller waits.
 struct AssetListQueryArgs {
   const char* fileMask = nullptr;
   const std::int64_t* folders = nullptr;
@@ -33,16 +34,6 @@ struct AssetListQueryArgs {
   std::int32_t resultFieldCount = 0;
   const std::int32_t* recordMask = nullptr;
 };
-
-// The views of the argument list the protocol's asset-list operations take.
-AssetListQueryArgs MakeAssetListQueryArgs(
-    const char* fileMask, const std::int64_t* folders, std::int32_t folderCount,
-    const std::int64_t* categories, std::int32_t categoryCount, const CDBDateRangeRec* ranges,
-    std::int32_t rangeCount, std::int64_t dateFieldId, const CDBQueryPhraseRec* phrases,
-    std::int32_t phraseCount, const char* const* words, std::int32_t wordCount,
-    const std::int64_t* textFields, std::int32_t textFieldCount, std::int64_t lookupFieldId,
-    std::int16_t searchFlags, const std::int64_t* resultFields, std::int32_t resultFieldCount,
-    const std::int32_t* recordMask);
 
 // The same query with its own copies.
 struct AssetListRequest {

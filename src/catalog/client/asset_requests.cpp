@@ -121,13 +121,11 @@ int CLocalProtocols::GetAssetBasicInfo(CLocalDatabase* db, const std::int64_t* i
 }
 
 int CLocalProtocols::AddAsset(CLocalDatabase* db, CDBAssetRec* record) {
-  return RunRequest(*db, kAssets,
-                    [&](CDBAssetInterface& assets) { return assets.AddAsset(record); });
+  return ForwardRequest(*db, kAssets, &CDBAssetInterface::AddAsset, record);
 }
 
 int CLocalProtocols::EditAsset(CLocalDatabase* db, CDBAssetRec* record) {
-  return RunRequest(*db, kAssets,
-                    [&](CDBAssetInterface& assets) { return assets.EditAsset(record); });
+  return ForwardRequest(*db, kAssets, &CDBAssetInterface::EditAsset, record);
 }
 
 int CLocalProtocols::UpdateAssetsByIDs(CLocalDatabase* db, std::int32_t, std::int32_t,
@@ -163,15 +161,12 @@ int CLocalProtocols::UpdateAssets(CLocalDatabase* db, CDBAssetRec* records, std:
 }
 
 int CLocalProtocols::DeleteAsset(CLocalDatabase* db, std::int64_t assetId) {
-  return RunRequest(*db, kAssets,
-                    [&](CDBAssetInterface& assets) { return assets.DeleteAsset(assetId); });
+  return ForwardRequest(*db, kAssets, &CDBAssetInterface::DeleteAsset, assetId);
 }
 
 int CLocalProtocols::SetAssetFolder(CLocalDatabase* db, std::int64_t assetId,
                                     std::int64_t folderId) {
-  return RunRequest(*db, kAssets, [&](CDBAssetInterface& assets) {
-    return assets.SetAssetFolder(assetId, folderId);
-  });
+  return ForwardRequest(*db, kAssets, &CDBAssetInterface::SetAssetFolder, assetId, folderId);
 }
 
 int CLocalProtocols::InitFieldsByFieldSet(CLocalDatabase* db, std::int64_t defnId,
@@ -191,9 +186,8 @@ int CLocalProtocols::InitFieldsByFieldArray(CLocalDatabase* db, const std::int64
 
 int CLocalProtocols::CopyAsset(CLocalDatabase* db, std::int64_t sourceId, std::int64_t folderId,
                                const char* name, CDBAssetRec* copy) {
-  return RunRequest(*db, kAssets, [&](CDBAssetInterface& assets) {
-    return assets.CopyAsset(sourceId, folderId, name, copy);
-  });
+  return ForwardRequest(*db, kAssets, &CDBAssetInterface::CopyAsset, sourceId, folderId, name,
+                        copy);
 }
 
 int CLocalProtocols::UpdateAssetsAndNotify(CLocalDatabase* db, const std::int64_t* ids,
@@ -238,9 +232,7 @@ int CLocalProtocols::GetScanInfo(CLocalDatabase* db, RecordPtrVector<CDBAssetRec
 
 int CLocalProtocols::GetRatingStatusList(CLocalDatabase* db, const std::int64_t* ids,
                                          std::int32_t count, RatingStatusMap* out) {
-  return RunRequest(*db, kAssets, [&](CDBAssetInterface& assets) {
-    return assets.GetRatingStatusList(ids, count, out);
-  });
+  return ForwardRequest(*db, kAssets, &CDBAssetInterface::GetRatingStatusList, ids, count, out);
 }
 
 int CLocalProtocols::UpdateFileAndImageTypes(CLocalDatabase* db, const FileTypeChangeMap* changes) {

@@ -73,12 +73,7 @@ struct OwnedAssetListArgs {
   }
 
   void Run(CDBProtocolsBase& protocol, CLocalDatabase* db) const {
-    const AssetListQueryArgs v = query->Views();
-    protocol.AsyncGetAssetList(db, callback, context, v.fileMask, v.folders, v.folderCount,
-                               v.categories, v.categoryCount, v.ranges, v.rangeCount, v.dateFieldId,
-                               v.phrases, v.phraseCount, v.words, v.wordCount, v.textFields,
-                               v.textFieldCount, v.lookupFieldId, v.searchFlags, v.resultFields,
-                               v.resultFieldCount, v.recordMask);
+    protocol.AsyncGetAssetList(db, callback, context, query->Views());
   }
 
   AssetListCallback callback;

@@ -16,22 +16,10 @@ int CLocalProtocols::GetCategoryRootList(CLocalDatabase* db, CDBCategoryRootRec*
                                          std::int32_t* rowCount) {
   if (rows) *rows = nullptr;
   if (rowCount) *rowCount = 0;
-  CollectionClass<CDBCategoryRootRec> found;
-  return RunRequest(
-      *db, kCategories,
-      [&](CDBCategoryInterface& categories) { return categories.GetCategoryRootList(&found); },
-      [&] {
-        return CopyRowsOut(found.GetCount(), rows, rowCount, [&](CDBCategoryRootRec* out) {
-          int i = 0;
-          for (CDBCategoryRootRec* rec = found.GetFirst(); rec; rec = found.GetNext()) {
-            CDBCategoryRootRec& row = out[i++];
-            row.id = rec->id;
-            row.name = rec->name;
-            row.iconId = rec->iconId;
-            row.ts = rec->ts;
-          }
-        });
-      });
+  return RunListRequest(*db, kCategories, rows, rowCount,
+                        [&](CDBCategoryInterface& categories, auto* found) {
+                          return categories.GetCategoryRootList(found);
+                        });
 }
 
 int CLocalProtocols::AddCategoryRoot(CLocalDatabase* db, CDBCategoryRootRec* record,
@@ -42,42 +30,33 @@ int CLocalProtocols::AddCategoryRoot(CLocalDatabase* db, CDBCategoryRootRec* rec
 }
 
 int CLocalProtocols::EditCategoryRoot(CLocalDatabase* db, CDBCategoryRootRec* record) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.EditCategoryRoot(record);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::EditCategoryRoot, record);
 }
 
 int CLocalProtocols::DeleteCategoryRoot(CLocalDatabase* db, std::int64_t rootId) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.DeleteCategoryRoot(rootId);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::DeleteCategoryRoot, rootId);
 }
 
 int CLocalProtocols::GetCategoryIDByRootID(CLocalDatabase* db, std::int64_t rootId,
                                            std::int64_t* categoryId) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.GetCategoryIDByRootID(rootId, categoryId);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::GetCategoryIDByRootID, rootId,
+                        categoryId);
 }
 
 int CLocalProtocols::GetCategoryInfo(CLocalDatabase* db, std::int64_t categoryId,
                                      CDBCategoryRec* record) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.GetCategoryInfo(categoryId, record);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::GetCategoryInfo, categoryId,
+                        record);
 }
 
 int CLocalProtocols::AddCategory(CLocalDatabase* db, std::int64_t parentId, std::int64_t ignored,
                                  CDBCategoryRec* record) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.AddCategory(parentId, ignored, record);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::AddCategory, parentId, ignored,
+                        record);
 }
 
 int CLocalProtocols::EditCategory(CLocalDatabase* db, CDBCategoryRec* record) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.EditCategory(record);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::EditCategory, record);
 }
 
 int CLocalProtocols::DeleteCategory(CLocalDatabase* db, std::int64_t categoryId,
@@ -90,45 +69,39 @@ int CLocalProtocols::DeleteCategory(CLocalDatabase* db, std::int64_t categoryId,
 int CLocalProtocols::GetCategoryTree(CLocalDatabase* db, std::int64_t ignored,
                                      std::int64_t categoryId, std::int32_t unread,
                                      CollectionClass<CDBCategoryRec>* out) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.GetCategoryTree(ignored, categoryId, unread, out);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::GetCategoryTree, ignored,
+                        categoryId, unread, out);
 }
 
 int CLocalProtocols::MoveCategoryTree(CLocalDatabase* db, std::int64_t categoryId,
                                       std::int64_t rootId, std::int64_t parentId,
                                       std::int64_t ignored) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.MoveCategoryTree(categoryId, rootId, parentId, ignored);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::MoveCategoryTree, categoryId,
+                        rootId, parentId, ignored);
 }
 
 int CLocalProtocols::AddAssetsToCategory(CLocalDatabase* db, std::int64_t categoryId,
                                          const std::int64_t* ids, std::int32_t count) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.AddAssetsToCategory(categoryId, ids, count);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::AddAssetsToCategory, categoryId,
+                        ids, count);
 }
 
 int CLocalProtocols::RemoveAssetsFromCategory(CLocalDatabase* db, std::int64_t categoryId,
                                               const std::int64_t* ids, std::int32_t count) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.RemoveAssetsFromCategory(categoryId, ids, count);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::RemoveAssetsFromCategory,
+                        categoryId, ids, count);
 }
 
 int CLocalProtocols::GetSortOrder(CLocalDatabase* db, std::int64_t categoryId, std::int64_t assetId,
                                   std::int32_t* order) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.GetSortOrder(categoryId, assetId, order);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::GetSortOrder, categoryId, assetId,
+                        order);
 }
 
 int CLocalProtocols::SetSortOrder(CLocalDatabase* db, std::int64_t categoryId, std::int64_t assetId,
                                   std::int32_t order) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.SetSortOrder(categoryId, assetId, order);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::SetSortOrder, categoryId, assetId,
+                        order);
 }
 
 int CLocalProtocols::GetCategoryStatusList(CLocalDatabase* db, std::int64_t ignored,
@@ -156,30 +129,25 @@ int CLocalProtocols::GetCategoryStatusList(CLocalDatabase* db, std::int64_t igno
 int CLocalProtocols::CopyCategoryTree(CLocalDatabase* db, std::int64_t sourceId,
                                       std::int64_t rootId, std::int64_t parentId,
                                       std::int64_t ignored, std::int64_t* newId) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.CopyCategoryTree(sourceId, rootId, parentId, ignored, newId);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::CopyCategoryTree, sourceId, rootId,
+                        parentId, ignored, newId);
 }
 
 int CLocalProtocols::MergeCategories(CLocalDatabase* db, std::int64_t sourceId,
                                      std::int64_t targetId) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.MergeCategories(sourceId, targetId);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::MergeCategories, sourceId,
+                        targetId);
 }
 
 int CLocalProtocols::IsAssetCategorized(CLocalDatabase* db, const std::int64_t* ids,
                                         std::int32_t* flags, std::int32_t count) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.IsAssetCategorized(ids, flags, count);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::IsAssetCategorized, ids, flags,
+                        count);
 }
 
 int CLocalProtocols::UncategorizeAssets(CLocalDatabase* db, const std::int64_t* ids,
                                         std::int32_t count) {
-  return RunRequest(*db, kCategories, [&](CDBCategoryInterface& categories) {
-    return categories.UncategorizeAssets(ids, count);
-  });
+  return ForwardRequest(*db, kCategories, &CDBCategoryInterface::UncategorizeAssets, ids, count);
 }
 
 }  // namespace catalog

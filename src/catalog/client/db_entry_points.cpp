@@ -89,10 +89,10 @@ int DBAsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* co
   AsyncGetAssetListArgs args;
   args.callback = callback;
   args.context = context;
-  args.query = MakeAssetListQueryArgs(fileMask, folders, folderCount, categories, categoryCount,
-                                      ranges, rangeCount, dateFieldId, phrases, phraseCount, words,
-                                      wordCount, textFields, textFieldCount, lookupFieldId,
-                                      searchFlags, resultFields, resultFieldCount, recordMask);
+  args.query = {fileMask,    folders,      folderCount,      categories,     categoryCount,
+                ranges,      rangeCount,   dateFieldId,      phrases,        phraseCount,
+                words,       wordCount,    textFields,       textFieldCount, lookupFieldId,
+                searchFlags, resultFields, resultFieldCount, recordMask};
   return Posted(db, RequestService().PostGetAssetList(db, args));
 }
 

@@ -78,13 +78,11 @@ int CLocalProtocols::GetFieldSetDefnIDsOrderByClientID(CLocalDatabase* db, CDBID
 }
 
 int CLocalProtocols::AddFieldSetDefn(CLocalDatabase* db, CDBFieldSetDefnRec* record) {
-  return RunRequest(*db, kFieldSets,
-                    [&](CDBFieldSetInterface& sets) { return sets.AddFieldSetDefn(record); });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::AddFieldSetDefn, record);
 }
 
 int CLocalProtocols::EditFieldSetDefn(CLocalDatabase* db, CDBFieldSetDefnRec* record) {
-  return RunRequest(*db, kFieldSets,
-                    [&](CDBFieldSetInterface& sets) { return sets.EditFieldSetDefn(record); });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::EditFieldSetDefn, record);
 }
 
 int CLocalProtocols::DeleteFieldSetDefn(CLocalDatabase* db, std::int64_t defnId,
@@ -96,15 +94,13 @@ int CLocalProtocols::DeleteFieldSetDefn(CLocalDatabase* db, std::int64_t defnId,
 
 int CLocalProtocols::AddFieldSetDefnToFileType(CLocalDatabase* db, std::int64_t defnId,
                                                std::int64_t fileTypeId, std::int64_t* joinId) {
-  return RunRequest(*db, kFieldSets, [&](CDBFieldSetInterface& sets) {
-    return sets.AddFieldSetDefnToFileType(defnId, fileTypeId, joinId);
-  });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::AddFieldSetDefnToFileType, defnId,
+                        fileTypeId, joinId);
 }
 
 int CLocalProtocols::RemoveFieldSetDefnFromFileType(CLocalDatabase* db, std::int64_t joinId) {
-  return RunRequest(*db, kFieldSets, [&](CDBFieldSetInterface& sets) {
-    return sets.RemoveFieldSetDefnFromFileType(joinId);
-  });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::RemoveFieldSetDefnFromFileType,
+                        joinId);
 }
 
 int CLocalProtocols::GetFieldSetDefnListForFileType(CLocalDatabase* db, std::int64_t fileTypeId,
@@ -133,9 +129,8 @@ int CLocalProtocols::GetFieldSetFieldList(CLocalDatabase* db, std::int64_t defnI
 
 int CLocalProtocols::GetFieldSetFieldIDsOrderByClientID(CLocalDatabase* db, ClientFieldMap* fields,
                                                         ClientListPairs* links) {
-  return RunRequest(*db, kFieldSets, [&](CDBFieldSetInterface& sets) {
-    return sets.GetFieldSetFieldIDsOrderByClientID(fields, links);
-  });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::GetFieldSetFieldIDsOrderByClientID,
+                        fields, links);
 }
 
 int CLocalProtocols::GetFieldSetFieldInfo(CLocalDatabase* db, std::int64_t fieldId,
@@ -154,14 +149,12 @@ int CLocalProtocols::DeleteFieldSetFields(CLocalDatabase* db, const std::int64_t
 
 int CLocalProtocols::AddFieldToFieldDefn(CLocalDatabase* db, std::int64_t fieldId,
                                          std::int64_t defnId, std::int64_t* joinId) {
-  return RunRequest(*db, kFieldSets, [&](CDBFieldSetInterface& sets) {
-    return sets.AddFieldToFieldDefn(fieldId, defnId, joinId);
-  });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::AddFieldToFieldDefn, fieldId,
+                        defnId, joinId);
 }
 
 int CLocalProtocols::RemoveFieldFromDefn(CLocalDatabase* db, std::int64_t joinId) {
-  return RunRequest(*db, kFieldSets,
-                    [&](CDBFieldSetInterface& sets) { return sets.RemoveFieldFromDefn(joinId); });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::RemoveFieldFromDefn, joinId);
 }
 
 int CLocalProtocols::AddFieldSetFields(CLocalDatabase* db, CDBFieldSetFieldRec* fields,
@@ -173,9 +166,8 @@ int CLocalProtocols::AddFieldSetFields(CLocalDatabase* db, CDBFieldSetFieldRec* 
 }
 
 int CLocalProtocols::RemoveAllFieldSetDefnForFileType(CLocalDatabase* db, std::int64_t fileTypeId) {
-  return RunRequest(*db, kFieldSets, [&](CDBFieldSetInterface& sets) {
-    return sets.RemoveAllFieldSetDefnForFileType(fileTypeId);
-  });
+  return ForwardRequest(*db, kFieldSets, &CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType,
+                        fileTypeId);
 }
 
 }  // namespace catalog

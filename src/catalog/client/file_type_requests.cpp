@@ -23,18 +23,15 @@ int CLocalProtocols::GetFileTypeList(CLocalDatabase* db, const char* filter, CDB
 }
 
 int CLocalProtocols::AddFileType(CLocalDatabase* db, CDBFileTypeRec* record) {
-  return RunRequest(*db, kFileTypes,
-                    [&](CDBFileTypeInterface& types) { return types.AddFileType(record); });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::AddFileType, record);
 }
 
 int CLocalProtocols::EditFileType(CLocalDatabase* db, CDBFileTypeRec* record) {
-  return RunRequest(*db, kFileTypes,
-                    [&](CDBFileTypeInterface& types) { return types.EditFileType(record); });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::EditFileType, record);
 }
 
 int CLocalProtocols::DeleteFileType(CLocalDatabase* db, std::int64_t fileTypeId) {
-  return RunRequest(*db, kFileTypes,
-                    [&](CDBFileTypeInterface& types) { return types.DeleteFileType(fileTypeId); });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::DeleteFileType, fileTypeId);
 }
 
 int CLocalProtocols::GetAssetTypeList(CLocalDatabase* db, CDBAssetTypeRec** rows,
@@ -45,33 +42,27 @@ int CLocalProtocols::GetAssetTypeList(CLocalDatabase* db, CDBAssetTypeRec** rows
 }
 
 int CLocalProtocols::AddAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) {
-  return RunRequest(*db, kFileTypes,
-                    [&](CDBFileTypeInterface& types) { return types.AddAssetType(record); });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::AddAssetType, record);
 }
 
 int CLocalProtocols::EditAssetType(CLocalDatabase* db, CDBAssetTypeRec* record) {
-  return RunRequest(*db, kFileTypes,
-                    [&](CDBFileTypeInterface& types) { return types.EditAssetType(record); });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::EditAssetType, record);
 }
 
 int CLocalProtocols::DeleteAssetType(CLocalDatabase* db, std::int64_t assetTypeId) {
-  return RunRequest(*db, kFileTypes, [&](CDBFileTypeInterface& types) {
-    return types.DeleteAssetType(assetTypeId);
-  });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::DeleteAssetType, assetTypeId);
 }
 
 int CLocalProtocols::AddFileTypeToAssetType(CLocalDatabase* db, std::int64_t fileTypeId,
                                             std::int64_t assetTypeId) {
-  return RunRequest(*db, kFileTypes, [&](CDBFileTypeInterface& types) {
-    return types.AddFileTypeToAssetType(fileTypeId, assetTypeId);
-  });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::AddFileTypeToAssetType, fileTypeId,
+                        assetTypeId);
 }
 
 int CLocalProtocols::RemoveFileTypeFromAssetType(CLocalDatabase* db, std::int64_t fileTypeId,
                                                  std::int64_t assetTypeId) {
-  return RunRequest(*db, kFileTypes, [&](CDBFileTypeInterface& types) {
-    return types.RemoveFileTypeFromAssetType(fileTypeId, assetTypeId);
-  });
+  return ForwardRequest(*db, kFileTypes, &CDBFileTypeInterface::RemoveFileTypeFromAssetType,
+                        fileTypeId, assetTypeId);
 }
 
 int CLocalProtocols::GetFileTypeListForAssetType(CLocalDatabase* db, std::int64_t assetTypeId,

@@ -64,18 +64,15 @@ int CLocalProtocols::GetFolderRootList(CLocalDatabase* db, CDBFolderRootRec** ro
 }
 
 int CLocalProtocols::AddFolderRoot(CLocalDatabase* db, CDBFolderRootRec* record, std::int64_t* id) {
-  return RunRequest(*db, kFolders,
-                    [&](CDBFolderInterface& folders) { return folders.AddFolderRoot(record, id); });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::AddFolderRoot, record, id);
 }
 
 int CLocalProtocols::EditFolderRoot(CLocalDatabase* db, CDBFolderRootRec* record) {
-  return RunRequest(*db, kFolders,
-                    [&](CDBFolderInterface& folders) { return folders.EditFolderRoot(record); });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::EditFolderRoot, record);
 }
 
 int CLocalProtocols::DeleteFolderRoot(CLocalDatabase* db, std::int64_t rootId) {
-  return RunRequest(*db, kFolders,
-                    [&](CDBFolderInterface& folders) { return folders.DeleteFolderRoot(rootId); });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::DeleteFolderRoot, rootId);
 }
 
 int CLocalProtocols::GetFolderIDByPath(CLocalDatabase* db, std::int64_t rootId, const char* path,
@@ -118,20 +115,15 @@ int CLocalProtocols::GetFolderInfo(CLocalDatabase* db, std::int64_t folderId,
 }
 
 int CLocalProtocols::GetFolderPath(CLocalDatabase* db, std::int64_t folderId, std::string* path) {
-  return RunRequest(*db, kFolders, [&](CDBFolderInterface& folders) {
-    return folders.GetFolderPath(folderId, path);
-  });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::GetFolderPath, folderId, path);
 }
 
 int CLocalProtocols::AddFolder(CLocalDatabase* db, std::int64_t parentId, CDBFolderRec* record) {
-  return RunRequest(*db, kFolders, [&](CDBFolderInterface& folders) {
-    return folders.AddFolder(parentId, record);
-  });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::AddFolder, parentId, record);
 }
 
 int CLocalProtocols::EditFolder(CLocalDatabase* db, CDBFolderRec* record) {
-  return RunRequest(*db, kFolders,
-                    [&](CDBFolderInterface& folders) { return folders.EditFolder(record); });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::EditFolder, record);
 }
 
 int CLocalProtocols::DeleteFolder(CLocalDatabase* db, std::int64_t folderId, std::int32_t force) {
@@ -149,16 +141,13 @@ int CLocalProtocols::DeleteFolder(CLocalDatabase* db, std::int64_t folderId, std
 
 int CLocalProtocols::GetFolderTree(CLocalDatabase* db, std::int64_t rootId, std::int64_t folderId,
                                    std::int32_t, CollectionClass<CDBFolderRec>* out) {
-  return RunRequest(*db, kFolders, [&](CDBFolderInterface& folders) {
-    return folders.GetFolderTree(rootId, folderId, out);
-  });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::GetFolderTree, rootId, folderId, out);
 }
 
 int CLocalProtocols::MoveFolderTree(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId,
                                     std::int64_t parentId) {
-  return RunRequest(*db, kFolders, [&](CDBFolderInterface& folders) {
-    return folders.MoveFolderTree(folderId, rootId, parentId);
-  });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::MoveFolderTree, folderId, rootId,
+                        parentId);
 }
 
 int CLocalProtocols::GetFolderIDByName(CLocalDatabase* db, std::int64_t rootId,
@@ -182,16 +171,12 @@ int CLocalProtocols::SetFolderExclusionState(CLocalDatabase* db, std::int64_t fo
 
 int CLocalProtocols::GetChildList(CLocalDatabase* db, std::int64_t folderId,
                                   CollectionClass<CDBFolderRec>* out) {
-  return RunRequest(*db, kFolders, [&](CDBFolderInterface& folders) {
-    return folders.GetChildList(folderId, out);
-  });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::GetChildList, folderId, out);
 }
 
 int CLocalProtocols::GetExclusionPaths(CLocalDatabase* db, std::int64_t rootId,
                                        std::vector<std::string>* paths) {
-  return RunRequest(*db, kFolders, [&](CDBFolderInterface& folders) {
-    return folders.GetExclusionPaths(rootId, paths);
-  });
+  return ForwardRequest(*db, kFolders, &CDBFolderInterface::GetExclusionPaths, rootId, paths);
 }
 
 int CLocalProtocols::RebindFolder(CLocalDatabase* db, std::int64_t folderId, std::int64_t rootId,

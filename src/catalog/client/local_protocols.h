@@ -73,16 +73,7 @@ class CLocalProtocols : public CDBProtocolsBase {
 
   // ----- The asynchronous asset list (async_asset_list.cpp).
   void AsyncGetAssetList(CLocalDatabase* db, AssetListCallback callback, void* context,
-                         const char* fileMask, const std::int64_t* folders,
-                         std::int32_t folderCount, const std::int64_t* categories,
-                         std::int32_t categoryCount, const CDBDateRangeRec* ranges,
-                         std::int32_t rangeCount, std::int64_t dateFieldId,
-                         const CDBQueryPhraseRec* phrases, std::int32_t phraseCount,
-                         const char* const* words, std::int32_t wordCount,
-                         const std::int64_t* textFields, std::int32_t textFieldCount,
-                         std::int64_t lookupFieldId, std::int16_t searchFlags,
-                         const std::int64_t* resultFields, std::int32_t resultFieldCount,
-                         const std::int32_t* recordMask) override;
+                         const AssetListQueryArgs& query) override;
 
   // ----- Query and date requests (query_requests.cpp).
   // Every result lands in `out` before the request returns.

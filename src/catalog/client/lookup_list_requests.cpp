@@ -20,18 +20,15 @@ int CLocalProtocols::GetLookupListList(CLocalDatabase* db, CDBLookupListRec** ro
 }
 
 int CLocalProtocols::AddLookupList(CLocalDatabase* db, CDBLookupListRec* record) {
-  return RunRequest(*db, kLookupLists,
-                    [&](CDBLookupListInterface& lists) { return lists.AddLookupList(record); });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::AddLookupList, record);
 }
 
 int CLocalProtocols::EditLookupList(CLocalDatabase* db, CDBLookupListRec* record) {
-  return RunRequest(*db, kLookupLists,
-                    [&](CDBLookupListInterface& lists) { return lists.EditLookupList(record); });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::EditLookupList, record);
 }
 
 int CLocalProtocols::DeleteLookupList(CLocalDatabase* db, std::int64_t listId) {
-  return RunRequest(*db, kLookupLists,
-                    [&](CDBLookupListInterface& lists) { return lists.DeleteLookupList(listId); });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::DeleteLookupList, listId);
 }
 
 int CLocalProtocols::GetLookupListItemArray(CLocalDatabase* db, std::int64_t listId,
@@ -44,33 +41,26 @@ int CLocalProtocols::GetLookupListItemArray(CLocalDatabase* db, std::int64_t lis
 
 int CLocalProtocols::GetLookupListItemList(CLocalDatabase* db, std::int64_t listId,
                                            CollectionClass<CDBLookupListItemRec>* out) {
-  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
-    return lists.GetLookupListItemList(listId, out);
-  });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::GetLookupListItemList, listId,
+                        out);
 }
 
 int CLocalProtocols::GetLookupListItemInfo(CLocalDatabase* db, std::int64_t itemId,
                                            CDBLookupListItemRec* record) {
-  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
-    return lists.GetLookupListItemInfo(itemId, record);
-  });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::GetLookupListItemInfo, itemId,
+                        record);
 }
 
 int CLocalProtocols::AddLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record) {
-  return RunRequest(*db, kLookupLists,
-                    [&](CDBLookupListInterface& lists) { return lists.AddLookupListItem(record); });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::AddLookupListItem, record);
 }
 
 int CLocalProtocols::EditLookupListItem(CLocalDatabase* db, CDBLookupListItemRec* record) {
-  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
-    return lists.EditLookupListItem(record);
-  });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::EditLookupListItem, record);
 }
 
 int CLocalProtocols::DeleteLookupListItem(CLocalDatabase* db, std::int64_t itemId) {
-  return RunRequest(*db, kLookupLists, [&](CDBLookupListInterface& lists) {
-    return lists.DeleteLookupListItem(itemId);
-  });
+  return ForwardRequest(*db, kLookupLists, &CDBLookupListInterface::DeleteLookupListItem, itemId);
 }
 
 }  // namespace catalog

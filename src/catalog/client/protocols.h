@@ -29,6 +29,7 @@ class CDBRestoreRec;
 class CDBBackupOptionsRec;
 class CDBBackupUnitRec;
 struct FieldSetFieldPair;
+struct AssetListQueryArgs;
 
 using foundation::CollectionClass;
 using ImageTypeMap = std::map<std::string, int>;
@@ -167,15 +168,7 @@ class CDBProtocolsBase {
 
   // ----- The asynchronous asset list. The arrays stay the caller's.
   virtual void AsyncGetAssetList(CLocalDatabase*, AssetListCallback, void* /*context*/,
-                                 const char* /*fileMask*/, const std::int64_t* /*folders*/,
-                                 std::int32_t, const std::int64_t* /*categories*/, std::int32_t,
-                                 const CDBDateRangeRec* /*ranges*/, std::int32_t,
-                                 std::int64_t /*dateFieldId*/, const CDBQueryPhraseRec*,
-                                 std::int32_t, const char* const* /*words*/, std::int32_t,
-                                 const std::int64_t* /*textFields*/, std::int32_t,
-                                 std::int64_t /*lookupFieldId*/, std::int16_t /*searchFlags*/,
-                                 const std::int64_t* /*resultFields*/, std::int32_t,
-                                 const std::int32_t* /*recordMask*/) {}
+                                 const AssetListQueryArgs& /*query*/) {}
 
   // ----- Query requests.
   virtual int GetAssetList(CLocalDatabase*, const char* /*fileMask*/,

@@ -98,6 +98,16 @@ int RunRequest(const CLocalDatabase& database, Service* (CDBConnection::*getter)
   return RunRequest(database, getter, std::forward<Call>(call), [] { return kClientOk; });
 }
 
+// A request that hands its arguments on as they stand: the common frame around the service's
+// `method`.
+template <class Service, class Method, class... Args>
+int ForwardRequest(const CLocalDatabase& database, Service* (CDBConnection::*getter)() const,
+                   Method method, Args&&... args) {
+  return RunRequest(database, getter, [&](Service& service) {
+    return (service.*method)(std::forward<Args>(args)...);
+  });
+}
+
 // A row array of `count` default rows; null when it cannot be made.
 template <class Row>
 Row* NewRows(int count) {

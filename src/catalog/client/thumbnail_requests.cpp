@@ -51,18 +51,15 @@ int CLocalProtocols::GetThumbDefnList(CLocalDatabase* db, CDBThumbDefnRec** rows
 }
 
 int CLocalProtocols::AddThumbDefn(CLocalDatabase* db, CDBThumbDefnRec* record) {
-  return RunRequest(*db, kThumbnails,
-                    [&](CDBThumbnailInterface& thumbs) { return thumbs.AddThumbDefn(record); });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::AddThumbDefn, record);
 }
 
 int CLocalProtocols::EditThumbDefn(CLocalDatabase* db, CDBThumbDefnRec* record) {
-  return RunRequest(*db, kThumbnails,
-                    [&](CDBThumbnailInterface& thumbs) { return thumbs.EditThumbDefn(record); });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::EditThumbDefn, record);
 }
 
 int CLocalProtocols::DeleteThumbDefn(CLocalDatabase* db, std::int64_t defnId) {
-  return RunRequest(*db, kThumbnails,
-                    [&](CDBThumbnailInterface& thumbs) { return thumbs.DeleteThumbDefn(defnId); });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::DeleteThumbDefn, defnId);
 }
 
 int CLocalProtocols::GetThumbnailInfoByFolder(CLocalDatabase* db, std::int64_t defnId,
@@ -89,41 +86,35 @@ int CLocalProtocols::GetThumbnailInfoUnsupported(CLocalDatabase* db, std::int64_
 }
 
 int CLocalProtocols::AddThumbnail(CLocalDatabase* db, CDBThumbnailRec* record) {
-  return RunRequest(*db, kThumbnails,
-                    [&](CDBThumbnailInterface& thumbs) { return thumbs.AddThumbnail(record); });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::AddThumbnail, record);
 }
 
 int CLocalProtocols::EditThumbnail(CLocalDatabase* db, CDBThumbnailRec* record) {
-  return RunRequest(*db, kThumbnails,
-                    [&](CDBThumbnailInterface& thumbs) { return thumbs.EditThumbnail(record); });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::EditThumbnail, record);
 }
 
 int CLocalProtocols::DeleteThumbnail(CLocalDatabase* db, std::int64_t defnId,
                                      std::int64_t thumbnailId) {
-  return RunRequest(*db, kThumbnails, [&](CDBThumbnailInterface& thumbs) {
-    return thumbs.DeleteThumbnail(defnId, thumbnailId);
-  });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::DeleteThumbnail, defnId,
+                        thumbnailId);
 }
 
 int CLocalProtocols::DoesThumbnailExist(CLocalDatabase* db, std::int64_t defnId,
                                         std::int64_t assetId, std::int32_t* exists) {
-  return RunRequest(*db, kThumbnails, [&](CDBThumbnailInterface& thumbs) {
-    return thumbs.DoesThumbnailExist(defnId, assetId, exists);
-  });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::DoesThumbnailExist, defnId,
+                        assetId, exists);
 }
 
 int CLocalProtocols::GetThumbnailBatch(CLocalDatabase* db, std::int64_t defnId,
                                        CDBThumbnailRec* records, std::int32_t count) {
   // An empty page is not worth a connection.
   if (count == 0) return kClientNoHandle;
-  return RunRequest(*db, kThumbnails, [&](CDBThumbnailInterface& thumbs) {
-    return thumbs.GetThumbnailBatch(defnId, records, count);
-  });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::GetThumbnailBatch, defnId,
+                        records, count);
 }
 
 int CLocalProtocols::SetThumbnailInfo(CLocalDatabase* db, CDBThumbnailRec* record) {
-  return RunRequest(*db, kThumbnails,
-                    [&](CDBThumbnailInterface& thumbs) { return thumbs.SetThumbnailInfo(record); });
+  return ForwardRequest(*db, kThumbnails, &CDBThumbnailInterface::SetThumbnailInfo, record);
 }
 
 int CLocalProtocols::DoAnyThumbnailsExistInFolder(CLocalDatabase* db, std::int64_t folderId,

@@ -208,23 +208,10 @@ int CDBAssetInterface::GetAssetBasicInfo(const std::int64_t* assetIds, int count
                                          RecordPtrVector<CDBAssetBasicRec>* out) {
   const FunctionTimer timer =
       MethodTimer(SizeClassText("CDBAssetInterface::GetAssetBasicInfo", count));
-  // The browse row has eleven extra slots.
-  constexpr int kSlots = 11;
   int rc = CheckArgument(out && (assetIds || count <= 0) && (fieldIds || fieldCount <= 0) &&
-                         fieldCount <= kSlots);
+                         fieldCount <= kBrowseColumns);
   std::vector<std::string> columns;
-  for (int i = 0; rc == kDbOk && i < fieldCount; ++i) {
-    if (fieldIds[i] == 0) {
-      columns.emplace_back();
-      continue;
-    }
-    CDBFieldSetFieldRec field;
-    rc = GetFieldSetFieldInfo(GetCatalog(), fieldIds[i], &field);
-    // Binary, ID, ID-list and rational fields have no single column a browse row shows.
-    if (rc == kDbOk && field.dataType >= kFieldBinary) rc = kDbInvalidArg;
-    if (rc == kDbOk) columns.push_back(field.columnName);
-  }
-  if (rc == kDbOk && !columns.empty()) columns.resize(kSlots);
+  if (rc == kDbOk) rc = BrowseColumns(GetCatalog(), fieldIds, fieldCount, columns);
   CDBAssetTable* assets = nullptr;
   if (rc == kDbOk) rc = AssetTable(assets);
   for (int i = 0; rc == kDbOk && i < count; ++i) {

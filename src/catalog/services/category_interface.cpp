@@ -73,12 +73,9 @@ int CDBCategoryInterface::Tables(CDBCategoryTable*& categories,
 
 int CDBCategoryInterface::GetCategoryRootList(
     foundation::CollectionClass<CDBCategoryRootRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::GetCategoryRootList");
-  int rc = CheckPointer(out);
-  CDBCategoryRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kCategoryRoot, roots);
-  if (rc == kDbOk) rc = roots->GetList(out);
-  return FinishResult(core_, rc, "GetCategoryRootList");
+  return OnTable<CDBCategoryRootTable>(
+      "CDBCategoryInterface::GetCategoryRootList", out, kReads, TableSlot::kCategoryRoot,
+      [&](CDBCategoryRootTable& roots) { return roots.GetList(out); });
 }
 
 int CDBCategoryInterface::AddCategoryRoot(CDBCategoryRootRec* rec, std::int64_t* categoryId,
@@ -178,12 +175,9 @@ int CDBCategoryInterface::GetCategoryInfo(std::int64_t categoryId, CDBCategoryRe
 
 int CDBCategoryInterface::GetCategoryTree(std::int64_t, std::int64_t categoryId, std::int32_t,
                                           foundation::CollectionClass<CDBCategoryRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::GetCategoryTree");
-  int rc = CheckPointer(out);
-  CDBCategoryTable* categories = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kCategory, categories);
-  if (rc == kDbOk) rc = categories->GetTree(categoryId, *out);
-  return rc;
+  return OnTable<CDBCategoryTable>(
+      "CDBCategoryInterface::GetCategoryTree", out, kReads, TableSlot::kCategory,
+      [&](CDBCategoryTable& categories) { return categories.GetTree(categoryId, *out); });
 }
 
 int CDBCategoryInterface::CheckPlacement(CDBCategoryTable& categories, CDBCategoryRootTable& roots,
@@ -395,22 +389,22 @@ int CDBCategoryInterface::UncategorizeAssets(const std::int64_t* assetIds, int c
 
 int CDBCategoryInterface::GetSortOrder(std::int64_t categoryId, std::int64_t assetId,
                                        std::int32_t* order) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::GetSortOrder");
-  int rc = CheckPointer(order);
-  CDBJoinCategoryAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinCategoryAsset, joins);
-  if (rc == kDbOk) rc = joins->GetSortOrder(categoryId, assetId, *order);
-  return FinishResult(core_, rc, "GetSortOrder", {kDbNotFound});
+  return OnTable<CDBJoinCategoryAssetTable>(
+      "CDBCategoryInterface::GetSortOrder", order, kReads, TableSlot::kJoinCategoryAsset,
+      [&](CDBJoinCategoryAssetTable& joins) {
+        return joins.GetSortOrder(categoryId, assetId, *order);
+      },
+      {kDbNotFound});
 }
 
 int CDBCategoryInterface::SetSortOrder(std::int64_t categoryId, std::int64_t assetId,
                                        std::int32_t order) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::SetSortOrder");
-  int rc = CheckWritable();
-  CDBJoinCategoryAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinCategoryAsset, joins);
-  if (rc == kDbOk) rc = joins->SetSortOrder(categoryId, assetId, order);
-  return FinishResult(core_, rc, "SetSortOrder", {kDbNotFound});
+  return OnTable<CDBJoinCategoryAssetTable>("CDBCategoryInterface::SetSortOrder", true, kWrites,
+                                            TableSlot::kJoinCategoryAsset,
+                                            [&](CDBJoinCategoryAssetTable& joins) {
+                                              return joins.SetSortOrder(categoryId, assetId, order);
+                                            },
+                                            {kDbNotFound});
 }
 
 int CDBCategoryInterface::IsAssetCategorized(const std::int64_t* assetIds, std::int32_t* flags,

@@ -77,38 +77,4 @@ const char* CDBConnection::GetDBPath() const {
   return core_ ? core_->GetDBPath() : "";
 }
 
-CDBAssetInterface* CDBConnection::GetAssetInterface() const {
-  return core_ ? core_->GetAssetInterface() : nullptr;
-}
-CDBCategoryInterface* CDBConnection::GetCategoryInterface() const {
-  return core_ ? core_->GetCategoryInterface() : nullptr;
-}
-CDBFileTypeInterface* CDBConnection::GetFileTypeInterface() const {
-  return core_ ? core_->GetFileTypeInterface() : nullptr;
-}
-CDBFolderInterface* CDBConnection::GetFolderInterface() const {
-  return core_ ? core_->GetFolderInterface() : nullptr;
-}
-CDBQueryInterface* CDBConnection::GetQueryInterface() const {
-  return core_ ? core_->GetQueryInterface() : nullptr;
-}
-CDBMaintenanceInterface* CDBConnection::GetMaintenanceInterface() const {
-  return core_ ? core_->GetMaintenanceInterface() : nullptr;
-}
-CDBLookupListInterface* CDBConnection::GetLookupListInterface() const {
-  return core_ ? core_->GetLookupListInterface() : nullptr;
-}
-CDBFieldSetInterface* CDBConnection::GetFieldSetInterface() const {
-  return core_ ? core_->GetFieldSetInterface() : nullptr;
-}
-CDBPhotoShareInterface* CDBConnection::GetPhotoShareInterface() const {
-  return core_ ? core_->GetPhotoShareInterface() : nullptr;
-}
-CDBSyncDeviceInterface* CDBConnection::GetSyncDeviceInterface() const {
-  return core_ ? core_->GetSyncDeviceInterface() : nullptr;
-}
-CDBThumbnailInterface* CDBConnection::GetThumbnailInterface() const {
-  return core_ ? core_->GetThumbnailInterface() : nullptr;
-}
-
 }  // namespace catalog

@@ -41,22 +41,30 @@ class CDBConnection : public CDBCoreOwner {
   CDBConnectionCore* Core() const { return core_.get(); }
 
   // The service objects: null while disconnected. Fetch them again after every Connect.
-  CDBAssetInterface* GetAssetInterface() const;
-  CDBCategoryInterface* GetCategoryInterface() const;
-  CDBFileTypeInterface* GetFileTypeInterface() const;
-  CDBFolderInterface* GetFolderInterface() const;
-  CDBQueryInterface* GetQueryInterface() const;
-  CDBMaintenanceInterface* GetMaintenanceInterface() const;
-  CDBLookupListInterface* GetLookupListInterface() const;
-  CDBFieldSetInterface* GetFieldSetInterface() const;
-  CDBPhotoShareInterface* GetPhotoShareInterface() const;
-  CDBSyncDeviceInterface* GetSyncDeviceInterface() const;
-  CDBThumbnailInterface* GetThumbnailInterface() const;
+  CDBAssetInterface* GetAssetInterface() const { return Of(&C::GetAssetInterface); }
+  CDBCategoryInterface* GetCategoryInterface() const { return Of(&C::GetCategoryInterface); }
+  CDBFileTypeInterface* GetFileTypeInterface() const { return Of(&C::GetFileTypeInterface); }
+  CDBFolderInterface* GetFolderInterface() const { return Of(&C::GetFolderInterface); }
+  CDBQueryInterface* GetQueryInterface() const { return Of(&C::GetQueryInterface); }
+  CDBMaintenanceInterface* GetMaintenanceInterface() const {
+    return Of(&C::GetMaintenanceInterface);
+  }
+  CDBLookupListInterface* GetLookupListInterface() const { return Of(&C::GetLookupListInterface); }
+  CDBFieldSetInterface* GetFieldSetInterface() const { return Of(&C::GetFieldSetInterface); }
+  CDBPhotoShareInterface* GetPhotoShareInterface() const { return Of(&C::GetPhotoShareInterface); }
+  CDBSyncDeviceInterface* GetSyncDeviceInterface() const { return Of(&C::GetSyncDeviceInterface); }
+  CDBThumbnailInterface* GetThumbnailInterface() const { return Of(&C::GetThumbnailInterface); }
 
   // Timing lines of the storage layer; this program writes none.
   void Trace(const char* /*function*/, const char* /*message*/, const char* /*time*/) override {}
 
  private:
+  using C = CDBConnectionCore;
+  template <class T>
+  T* Of(T* (C::*get)() const) const {
+    return core_ ? (core_.get()->*get)() : nullptr;
+  }
+
   std::unique_ptr<CDBConnectionCore> core_;
 };
 

@@ -29,43 +29,26 @@ int NeedsExclusive(CDBConnectionCore* core) {
 
 int CDBFieldSetInterface::GetFieldSetDefnList(
     foundation::CollectionClass<CDBFieldSetDefnRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::GetFieldSetDefnList");
-  int rc = CheckPointer(out);
-  CDBFieldSetDefnTable* defns = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetDefn, defns);
-  if (rc == kDbOk) rc = defns->GetList(*out);
-  return FinishResult(core_, rc, "GetFieldSetDefnList");
+  return ListRows<CDBFieldSetDefnTable>("CDBFieldSetInterface::GetFieldSetDefnList",
+                                        TableSlot::kFieldSetDefn, out);
 }
 
 int CDBFieldSetInterface::GetFieldSetDefnIDsOrderByClientID(
     std::map<std::int32_t, std::int64_t>* out) {
-  const FunctionTimer timer =
-      MethodTimer("CDBFieldSetInterface::GetFieldSetDefnIDsOrderByClientID");
-  int rc = CheckPointer(out);
-  CDBFieldSetDefnTable* defns = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetDefn, defns);
-  if (rc == kDbOk) rc = defns->GetIDsOrderByClientID(*out);
-  return FinishResult(core_, rc, "GetFieldSetDefnIDsOrderByClientID");
+  return OnTable<CDBFieldSetDefnTable>(
+      "CDBFieldSetInterface::GetFieldSetDefnIDsOrderByClientID", out, kReads,
+      TableSlot::kFieldSetDefn,
+      [&](CDBFieldSetDefnTable& defns) { return defns.GetIDsOrderByClientID(*out); });
 }
 
 int CDBFieldSetInterface::AddFieldSetDefn(CDBFieldSetDefnRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::AddFieldSetDefn");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFieldSetDefnTable* defns = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetDefn, defns);
-  if (rc == kDbOk) rc = defns->AddRecord(*rec);
-  return FinishResult(core_, rc, "AddFieldSetDefn");
+  return AddRow<CDBFieldSetDefnTable>("CDBFieldSetInterface::AddFieldSetDefn",
+                                      TableSlot::kFieldSetDefn, rec);
 }
 
 int CDBFieldSetInterface::EditFieldSetDefn(CDBFieldSetDefnRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::EditFieldSetDefn");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFieldSetDefnTable* defns = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetDefn, defns);
-  if (rc == kDbOk) rc = defns->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditFieldSetDefn", {kDbChanged});
+  return EditRow<CDBFieldSetDefnTable>("CDBFieldSetInterface::EditFieldSetDefn",
+                                       TableSlot::kFieldSetDefn, rec);
 }
 
 int CDBFieldSetInterface::DeleteFieldSetDefn(std::int64_t defnId, bool force) {
@@ -123,64 +106,53 @@ int CDBFieldSetInterface::GetFieldSetFieldList(
 
 int CDBFieldSetInterface::GetFieldSetFieldIDsOrderByClientID(ClientFieldMap* out,
                                                              ClientListPairs* lists) {
-  const FunctionTimer timer =
-      MethodTimer("CDBFieldSetInterface::GetFieldSetFieldIDsOrderByClientID");
-  int rc = CheckArgument(out && lists);
-  CDBFieldSetFieldTable* fields = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetField, fields);
-  if (rc == kDbOk) rc = fields->GetIDsByClientID(*out, *lists);
-  return FinishResult(core_, rc, "GetFieldSetFieldIDsOrderByClientID");
+  return OnTable<CDBFieldSetFieldTable>(
+      "CDBFieldSetInterface::GetFieldSetFieldIDsOrderByClientID", out && lists, kReads,
+      TableSlot::kFieldSetField,
+      [&](CDBFieldSetFieldTable& fields) { return fields.GetIDsByClientID(*out, *lists); });
 }
 
 int CDBFieldSetInterface::GetFieldSetFieldInfo(std::int64_t fieldId, CDBFieldSetFieldRec* out) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::GetFieldSetFieldInfo", 0);
-  int rc = CheckPointer(out);
-  CDBFieldSetFieldTable* fields = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetField, fields);
-  if (rc == kDbOk) rc = fields->GetRecord(fieldId, *out);
-  return FinishResult(core_, rc, "GetFieldSetFieldInfo", {kDbNotFound});
+  return OnTable<CDBFieldSetFieldTable>(
+      "CDBFieldSetInterface::GetFieldSetFieldInfo", out, kReads, TableSlot::kFieldSetField,
+      [&](CDBFieldSetFieldTable& fields) { return fields.GetRecord(fieldId, *out); },
+      {kDbNotFound});
 }
 
 int CDBFieldSetInterface::GetFieldSetFieldInfo(const std::string& displayName,
                                                CDBFieldSetFieldRec* out) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::GetFieldSetFieldInfo", 0);
-  int rc = CheckPointer(out);
-  CDBFieldSetFieldTable* fields = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetField, fields);
-  if (rc == kDbOk) rc = fields->GetRecordByDisplayName(displayName, *out);
-  return FinishResult(core_, rc, "GetFieldSetFieldInfo", {kDbNotFound});
+  return OnTable<CDBFieldSetFieldTable>("CDBFieldSetInterface::GetFieldSetFieldInfo", out, kReads,
+                                        TableSlot::kFieldSetField,
+                                        [&](CDBFieldSetFieldTable& fields) {
+                                          return fields.GetRecordByDisplayName(displayName, *out);
+                                        },
+                                        {kDbNotFound});
 }
 
 // ---------------------------------------------------------------- joins
 
 int CDBFieldSetInterface::AddFieldSetDefnToFileType(std::int64_t defnId, std::int64_t fileTypeId,
                                                     std::int64_t* joinId) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::AddFieldSetDefnToFileType");
-  int rc = CheckPointer(joinId);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBJoinFieldSetFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
-  if (rc == kDbOk) rc = joins->AddRecord(defnId, fileTypeId, *joinId);
-  return FinishResult(core_, rc, "AddFieldSetDefnToFileType");
+  return OnTable<CDBJoinFieldSetFileTypeTable>(
+      "CDBFieldSetInterface::AddFieldSetDefnToFileType", joinId, kWrites,
+      TableSlot::kJoinFieldSetFileType, [&](CDBJoinFieldSetFileTypeTable& joins) {
+        return joins.AddRecord(defnId, fileTypeId, *joinId);
+      });
 }
 
 int CDBFieldSetInterface::RemoveFieldSetDefnFromFileType(std::int64_t joinId) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::RemoveFieldSetDefnFromFileType");
-  int rc = CheckWritable();
-  CDBJoinFieldSetFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
-  if (rc == kDbOk) rc = joins->DeleteByID(joinId);
-  return FinishResult(core_, rc, "RemoveFieldSetDefnFromFileType");
+  return DeleteRow<CDBJoinFieldSetFileTypeTable>(
+      "CDBFieldSetInterface::RemoveFieldSetDefnFromFileType", TableSlot::kJoinFieldSetFileType,
+      joinId);
 }
 
 int CDBFieldSetInterface::GetFieldSetDefnListForFileType(std::int64_t fileTypeId,
                                                          CDBIDVector* out) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::GetFieldSetDefnListForFileType");
-  int rc = CheckPointer(out);
-  CDBJoinFieldSetFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
-  if (rc == kDbOk) rc = joins->ListFieldSetsOfFileType(fileTypeId, *out);
-  return FinishResult(core_, rc, "GetFieldSetDefnListForFileType");
+  return OnTable<CDBJoinFieldSetFileTypeTable>(
+      "CDBFieldSetInterface::GetFieldSetDefnListForFileType", out, kReads,
+      TableSlot::kJoinFieldSetFileType, [&](CDBJoinFieldSetFileTypeTable& joins) {
+        return joins.ListFieldSetsOfFileType(fileTypeId, *out);
+      });
 }
 
 int CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType(std::int64_t fileTypeId) {
@@ -218,29 +190,23 @@ int CDBFieldSetInterface::AddFieldToFieldDefn(std::int64_t fieldId, std::int64_t
 }
 
 int CDBFieldSetInterface::RemoveFieldFromDefn(std::int64_t joinId) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::RemoveFieldFromDefn");
-  int rc = CheckWritable();
-  CDBJoinFieldDefnTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldDefn, joins);
-  if (rc == kDbOk) rc = joins->DeleteByID(joinId);
-  return FinishResult(core_, rc, "RemoveFieldFromDefn");
+  return DeleteRow<CDBJoinFieldDefnTable>("CDBFieldSetInterface::RemoveFieldFromDefn",
+                                          TableSlot::kJoinFieldDefn, joinId);
 }
 
 int CDBFieldSetInterface::AddFieldSetDefnToFileTypeDirect(std::int64_t defnId,
                                                           std::int64_t fileTypeId) {
-  int rc = CheckWritable();
-  CDBJoinFieldSetFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
-  if (rc == kDbOk) rc = joins->AddPair(defnId, fileTypeId);
-  return FinishResult(core_, rc, "AddFieldSetDefnToFileTypeDirect");
+  return OnTable<CDBJoinFieldSetFileTypeTable>(
+      "CDBFieldSetInterface::AddFieldSetDefnToFileTypeDirect", true, kWrites,
+      TableSlot::kJoinFieldSetFileType,
+      [&](CDBJoinFieldSetFileTypeTable& joins) { return joins.AddPair(defnId, fileTypeId); });
 }
 
 int CDBFieldSetInterface::DeleteFSDefnFTJoinRecs() {
-  int rc = CheckWritable();
-  CDBJoinFieldSetFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
-  if (rc == kDbOk) rc = joins->DeleteAllRecords();
-  return FinishResult(core_, rc, "DeleteFSDefnFTJoinRecs");
+  return OnTable<CDBJoinFieldSetFileTypeTable>(
+      "CDBFieldSetInterface::DeleteFSDefnFTJoinRecs", true, kWrites,
+      TableSlot::kJoinFieldSetFileType,
+      [&](CDBJoinFieldSetFileTypeTable& joins) { return joins.DeleteAllRecords(); });
 }
 
 // ---------------------------------------------------------------- fields with columns

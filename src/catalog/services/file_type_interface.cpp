@@ -9,32 +9,17 @@
 namespace catalog {
 int CDBFileTypeInterface::GetFileTypeList(foundation::CollectionClass<CDBFileTypeRec>* out,
                                           const std::string& filter) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::GetFileTypeList");
-  int rc = CheckPointer(out);
-  CDBFileTypeTable* types = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
-  if (rc == kDbOk) rc = types->GetRecordList(filter, *out);
-  return FinishResult(core_, rc, "GetFileTypeList");
+  return OnTable<CDBFileTypeTable>(
+      "CDBFileTypeInterface::GetFileTypeList", out, kReads, TableSlot::kFileType,
+      [&](CDBFileTypeTable& types) { return types.GetRecordList(filter, *out); });
 }
 
 int CDBFileTypeInterface::AddFileType(CDBFileTypeRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::AddFileType");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFileTypeTable* types = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
-  if (rc == kDbOk) rc = types->AddRecord(*rec);
-  return FinishResult(core_, rc, "AddFileType");
+  return AddRow<CDBFileTypeTable>("CDBFileTypeInterface::AddFileType", TableSlot::kFileType, rec);
 }
 
 int CDBFileTypeInterface::EditFileType(CDBFileTypeRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::EditFileType");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFileTypeTable* types = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
-  if (rc == kDbOk) rc = types->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditFileType", {kDbChanged});
+  return EditRow<CDBFileTypeTable>("CDBFileTypeInterface::EditFileType", TableSlot::kFileType, rec);
 }
 
 int CDBFileTypeInterface::DeleteWithJoins(const CDBIDVector& joins, CDBTableBase& ownerTable,
@@ -77,32 +62,18 @@ int CDBFileTypeInterface::DeleteFileType(std::int64_t fileTypeId) {
 }
 
 int CDBFileTypeInterface::GetAssetTypeList(foundation::CollectionClass<CDBAssetTypeRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::GetAssetTypeList");
-  int rc = CheckPointer(out);
-  CDBAssetTypeTable* types = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
-  if (rc == kDbOk) rc = types->GetList(*out);
-  return FinishResult(core_, rc, "GetAssetTypeList");
+  return ListRows<CDBAssetTypeTable>("CDBFileTypeInterface::GetAssetTypeList",
+                                     TableSlot::kAssetType, out);
 }
 
 int CDBFileTypeInterface::AddAssetType(CDBAssetTypeRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::AddAssetType");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBAssetTypeTable* types = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
-  if (rc == kDbOk) rc = types->AddRecord(*rec);
-  return FinishResult(core_, rc, "AddAssetType");
+  return AddRow<CDBAssetTypeTable>("CDBFileTypeInterface::AddAssetType", TableSlot::kAssetType,
+                                   rec);
 }
 
 int CDBFileTypeInterface::EditAssetType(CDBAssetTypeRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::EditAssetType");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBAssetTypeTable* types = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
-  if (rc == kDbOk) rc = types->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditAssetType", {kDbChanged});
+  return EditRow<CDBAssetTypeTable>("CDBFileTypeInterface::EditAssetType", TableSlot::kAssetType,
+                                    rec);
 }
 
 int CDBFileTypeInterface::DeleteAssetType(std::int64_t assetTypeId) {
@@ -157,21 +128,19 @@ int CDBFileTypeInterface::RemoveFileTypeFromAssetType(std::int64_t fileTypeId,
 
 int CDBFileTypeInterface::GetFileTypeListForAssetType(
     std::int64_t assetTypeId, foundation::CollectionClass<CDBFileTypeRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::GetFileTypeListForAssetType");
-  int rc = CheckPointer(out);
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  if (rc == kDbOk) rc = joins->ListFileTypesOfAssetType(assetTypeId, *out);
-  return FinishResult(core_, rc, "GetFileTypeListForAssetType");
+  return OnTable<CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::GetFileTypeListForAssetType", out, kReads,
+      TableSlot::kJoinAssetTypeFileType, [&](CDBJoinAssetTypeFileTypeTable& joins) {
+        return joins.ListFileTypesOfAssetType(assetTypeId, *out);
+      });
 }
 
 int CDBFileTypeInterface::AddFileTypeToAssetTypeDirect(std::int64_t fileTypeId,
                                                        std::int64_t assetTypeId) {
-  int rc = CheckWritable();
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  if (rc == kDbOk) rc = joins->AddPair(fileTypeId, assetTypeId);
-  return rc;
+  return OnTable<CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::AddFileTypeToAssetTypeDirect", true, kWrites,
+      TableSlot::kJoinAssetTypeFileType,
+      [&](CDBJoinAssetTypeFileTypeTable& joins) { return joins.AddPair(fileTypeId, assetTypeId); });
 }
 
 int CDBFileTypeInterface::DeleteAll(TableSlot slot) {

@@ -21,6 +21,12 @@ int CDBFolderInterface::Tables(CDBFolderTable*& folders) const {
   return GetTable(TableSlot::kFolder, folders);
 }
 
+int CDBFolderInterface::Tables(CDBFolderTable*& folders, CDBFolderRootTable*& roots) const {
+  int rc = Tables(folders);
+  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
+  return rc;
+}
+
 bool CDBFolderInterface::PathsOverlap(const std::string& a, const std::string& b) {
   const std::vector<std::string> pa = folder_path::SplitStored(a);
   const std::vector<std::string> pb = folder_path::SplitStored(b);
@@ -115,8 +121,7 @@ int CDBFolderInterface::GetFolderPath(std::int64_t folderId, std::string* out) {
   int rc = CheckPointer(out);
   CDBFolderTable* folders = nullptr;
   CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
+  if (rc == kDbOk) rc = Tables(folders, roots);
   CDBFolderRec folder;
   folder.id = folderId;
   if (rc == kDbOk) rc = folders->ReadByID(folder);
@@ -130,12 +135,9 @@ int CDBFolderInterface::GetFolderPath(std::int64_t folderId, std::string* out) {
 }
 
 int CDBFolderInterface::GetFolderRootList(foundation::CollectionClass<CDBFolderRootRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetFolderRootList");
-  int rc = CheckPointer(out);
-  CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
-  if (rc == kDbOk) rc = roots->GetRootList(out, false);
-  return FinishResult(core_, rc, "GetFolderRootList");
+  return OnTable<CDBFolderRootTable>(
+      "CDBFolderInterface::GetFolderRootList", out, kReads, TableSlot::kFolderRoot,
+      [&](CDBFolderRootTable& roots) { return roots.GetRootList(out, false); });
 }
 
 int CDBFolderInterface::GetFolderTree(std::int64_t rootId, std::int64_t folderId,
@@ -151,12 +153,9 @@ int CDBFolderInterface::GetFolderTree(std::int64_t rootId, std::int64_t folderId
 
 int CDBFolderInterface::GetChildList(std::int64_t folderId,
                                      foundation::CollectionClass<CDBFolderRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetChildList");
-  int rc = CheckPointer(out);
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = folders->GetChildList(folderId, *out);
-  return FinishResult(core_, rc, "GetChildList", {kDbNotFound});
+  return OnTable<CDBFolderTable>(
+      "CDBFolderInterface::GetChildList", out, kReads, TableSlot::kFolder,
+      [&](CDBFolderTable& folders) { return folders.GetChildList(folderId, *out); }, {kDbNotFound});
 }
 
 int CDBFolderInterface::GetExclusionPaths(std::int64_t rootId, std::vector<std::string>* out) {
@@ -164,8 +163,7 @@ int CDBFolderInterface::GetExclusionPaths(std::int64_t rootId, std::vector<std::
   int rc = CheckPointer(out);
   CDBFolderTable* folders = nullptr;
   CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
+  if (rc == kDbOk) rc = Tables(folders, roots);
   CDBFolderRootRec root;
   root.id = rootId;
   if (rc == kDbOk) rc = roots->ReadByID(root);
@@ -188,29 +186,20 @@ int CDBFolderInterface::AddFolderRoot(CDBFolderRootRec* rec, std::int64_t* rootF
   if (rc == kDbOk) rc = CheckWritable();
   CDBFolderTable* folders = nullptr;
   CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
+  if (rc == kDbOk) rc = Tables(folders, roots);
   if (rc == kDbOk) rc = roots->AddRecordWithRootFolder(folders, rec, rootFolderId);
   return FinishResult(core_, rc, "AddFolderRoot");
 }
 
 int CDBFolderInterface::AddFolderRootDirect(CDBFolderRootRec* rec) {
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
-  if (rc == kDbOk) rc = roots->AddRecordDirect(*rec);
-  return FinishResult(core_, rc, "AddFolderRootDirect");
+  return OnTable<CDBFolderRootTable>(
+      "CDBFolderInterface::AddFolderRootDirect", rec, kWrites, TableSlot::kFolderRoot,
+      [&](CDBFolderRootTable& roots) { return roots.AddRecordDirect(*rec); });
 }
 
 int CDBFolderInterface::EditFolderRoot(CDBFolderRootRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::EditFolderRoot");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
-  if (rc == kDbOk) rc = roots->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditFolderRoot", {kDbChanged});
+  return EditRow<CDBFolderRootTable>("CDBFolderInterface::EditFolderRoot", TableSlot::kFolderRoot,
+                                     rec);
 }
 
 int CDBFolderInterface::DeleteFolderRoot(std::int64_t rootId) {
@@ -219,8 +208,7 @@ int CDBFolderInterface::DeleteFolderRoot(std::int64_t rootId) {
   CDBFolderTable* folders = nullptr;
   CDBFolderRootTable* roots = nullptr;
   CDBAssetTable* assets = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolderRoot, roots);
+  if (rc == kDbOk) rc = Tables(folders, roots);
   if (rc == kDbOk) rc = GetTable(TableSlot::kAsset, assets);
   std::int64_t rootFolder = 0;
   if (rc == kDbOk) rc = folders->SeekParent(rootId, rootFolder);
@@ -235,23 +223,15 @@ int CDBFolderInterface::DeleteFolderRoot(std::int64_t rootId) {
 // ---------------------------------------------------------------- folders
 
 int CDBFolderInterface::AddFolder(std::int64_t parentId, CDBFolderRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::AddFolder");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = folders->AddRecord(parentId, *rec);
-  return FinishResult(core_, rc, "AddFolder");
+  return OnTable<CDBFolderTable>(
+      "CDBFolderInterface::AddFolder", rec, kWrites, TableSlot::kFolder,
+      [&](CDBFolderTable& folders) { return folders.AddRecord(parentId, *rec); });
 }
 
 int CDBFolderInterface::AddFolderDirect(CDBFolderRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::AddFolderDirect");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = folders->AddRecordDirect(*rec);
-  return FinishResult(core_, rc, "AddFolderDirect");
+  return OnTable<CDBFolderTable>(
+      "CDBFolderInterface::AddFolderDirect", rec, kWrites, TableSlot::kFolder,
+      [&](CDBFolderTable& folders) { return folders.AddRecordDirect(*rec); });
 }
 
 int CDBFolderInterface::EditFolder(CDBFolderRec* rec) {

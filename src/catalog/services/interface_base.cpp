@@ -1,6 +1,7 @@
 #include "catalog/services/interface_base.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace catalog {
 
@@ -33,6 +34,11 @@ std::string SizeClassText(const char* method, std::int32_t count) {
 int CDBInterfaceBase::FinishResult(CDBConnectionCore* /*core*/, int code, const char* /*method*/,
                                    std::initializer_list<int> /*ordinary*/) {
   return code;
+}
+
+const char* CDBInterfaceBase::MethodName(const char* text) {
+  const char* colon = std::strrchr(text, ':');
+  return colon ? colon + 1 : text;
 }
 
 int CDBInterfaceBase::CheckWritable() const {

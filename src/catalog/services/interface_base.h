@@ -76,6 +76,8 @@ class CDBInterfaceBase {
   static int CheckCount(std::int64_t count, std::int64_t listCount) {
     return CheckArgument(count == listCount);
   }
+  // The method of a timer's "Class::Method".
+  static const char* MethodName(const char* text);
 
   // kDbReadOnly on a read-only connection, else kDbOk.
   int CheckWritable() const;
@@ -87,6 +89,50 @@ class CDBInterfaceBase {
     CDBCatalog* catalog = GetCatalog();
     table = catalog ? static_cast<T*>(catalog->GetTable(slot)) : nullptr;
     return table ? kDbOk : kDbNoTable;
+  }
+
+  // What a method does to its table: a write is refused on a read-only connection.
+  enum Access { kReads, kWrites };
+
+  // The frame whole for a method whose work is one call on one table: `text`
+  // ("Class::Method") times and names it, `valid` is its argument check, a write is refused
+  // on a read-only connection, `work` gets the table of `slot`, and the code is finished
+  // with the outcomes in `ordinary`.
+  template <class T, class Work>
+  int OnTable(const char* text, bool valid, Access access, TableSlot slot, Work&& work,
+              std::initializer_list<int> ordinary = {}) const {
+    const FunctionTimer timer = MethodTimer(text);
+    int rc = CheckArgument(valid);
+    if (rc == kDbOk && access == kWrites) rc = CheckWritable();
+    T* table = nullptr;
+    if (rc == kDbOk) rc = GetTable(slot, table);
+    if (rc == kDbOk) rc = work(*table);
+    return FinishResult(core_, rc, MethodName(text), ordinary);
+  }
+  // The frames of the plainest methods: a record added or edited (a row changed since it was
+  // read is an outcome), a record read by its ID (none is an outcome), a row deleted by its
+  // ID, and the whole table listed.
+  template <class T, class Rec>
+  int AddRow(const char* text, TableSlot slot, Rec* rec) const {
+    return OnTable<T>(text, rec, kWrites, slot, [&](T& t) { return t.AddRecord(*rec); });
+  }
+  template <class T, class Rec>
+  int EditRow(const char* text, TableSlot slot, Rec* rec) const {
+    return OnTable<T>(text, rec, kWrites, slot, [&](T& t) { return t.EditRecord(*rec); },
+                      {kDbChanged});
+  }
+  template <class T, class Rec>
+  int ReadRow(const char* text, TableSlot slot, std::int64_t id, Rec* out) const {
+    return OnTable<T>(text, out, kReads, slot, [&](T& t) { return t.ReadByID(id, *out); },
+                      {kDbNotFound});
+  }
+  template <class T>
+  int DeleteRow(const char* text, TableSlot slot, std::int64_t id) const {
+    return OnTable<T>(text, true, kWrites, slot, [&](T& t) { return t.DeleteByID(id); });
+  }
+  template <class T, class List>
+  int ListRows(const char* text, TableSlot slot, List* out) const {
+    return OnTable<T>(text, out, kReads, slot, [&](T& t) { return t.GetList(*out); });
   }
 
  protected:

@@ -19,32 +19,18 @@ std::recursive_mutex& ValueItemLock() {
 }  // namespace
 
 int CDBLookupListInterface::GetLookupListList(foundation::CollectionClass<CDBLookupListRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListList");
-  int rc = CheckPointer(out);
-  CDBLookupListTable* lists = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
-  if (rc == kDbOk) rc = lists->GetList(*out);
-  return FinishResult(core_, rc, "GetLookupListList");
+  return ListRows<CDBLookupListTable>("CDBLookupListInterface::GetLookupListList",
+                                      TableSlot::kLookupList, out);
 }
 
 int CDBLookupListInterface::AddLookupList(CDBLookupListRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::AddLookupList");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBLookupListTable* lists = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
-  if (rc == kDbOk) rc = lists->AddRecord(*rec);
-  return FinishResult(core_, rc, "AddLookupList");
+  return AddRow<CDBLookupListTable>("CDBLookupListInterface::AddLookupList", TableSlot::kLookupList,
+                                    rec);
 }
 
 int CDBLookupListInterface::EditLookupList(CDBLookupListRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::EditLookupList");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBLookupListTable* lists = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
-  if (rc == kDbOk) rc = lists->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditLookupList", {kDbChanged});
+  return EditRow<CDBLookupListTable>("CDBLookupListInterface::EditLookupList",
+                                     TableSlot::kLookupList, rec);
 }
 
 int CDBLookupListInterface::DeleteLookupList(std::int64_t listId) {
@@ -64,12 +50,9 @@ int CDBLookupListInterface::DeleteLookupList(std::int64_t listId) {
 
 int CDBLookupListInterface::GetLookupListItemList(
     std::int64_t listId, foundation::CollectionClass<CDBLookupListItemRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListItemList");
-  int rc = CheckPointer(out);
-  CDBLookupListItemTable* items = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  if (rc == kDbOk) rc = items->ListItems(listId, *out);
-  return FinishResult(core_, rc, "GetLookupListItemList");
+  return OnTable<CDBLookupListItemTable>(
+      "CDBLookupListInterface::GetLookupListItemList", out, kReads, TableSlot::kLookupListItem,
+      [&](CDBLookupListItemTable& items) { return items.ListItems(listId, *out); });
 }
 
 int CDBLookupListInterface::GetLookupListItemIDByKey(std::int64_t listId, const std::string& key,
@@ -89,12 +72,8 @@ int CDBLookupListInterface::GetLookupListItemIDByKey(std::int64_t listId, const 
 }
 
 int CDBLookupListInterface::GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* out) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListItemInfo");
-  int rc = CheckPointer(out);
-  CDBLookupListItemTable* items = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  if (rc == kDbOk) rc = items->ReadByID(itemId, *out);
-  return FinishResult(core_, rc, "GetLookupListItemInfo", {kDbNotFound});
+  return ReadRow<CDBLookupListItemTable>("CDBLookupListInterface::GetLookupListItemInfo",
+                                         TableSlot::kLookupListItem, itemId, out);
 }
 
 int CDBLookupListInterface::AddLookupListItem(CDBLookupListItemRec* rec) {
@@ -112,13 +91,8 @@ int CDBLookupListInterface::AddLookupListItem(CDBLookupListItemRec* rec) {
 }
 
 int CDBLookupListInterface::EditLookupListItem(CDBLookupListItemRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::EditLookupListItem");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBLookupListItemTable* items = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  if (rc == kDbOk) rc = items->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditLookupListItem", {kDbChanged});
+  return EditRow<CDBLookupListItemTable>("CDBLookupListInterface::EditLookupListItem",
+                                         TableSlot::kLookupListItem, rec);
 }
 
 int CDBLookupListInterface::DeleteLookupListItem(std::int64_t itemId) {
@@ -135,20 +109,16 @@ int CDBLookupListInterface::DeleteLookupListItem(std::int64_t itemId) {
 }
 
 int CDBLookupListInterface::AddLookupListItemRec(CDBLookupListItemRec* rec) {
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBLookupListItemTable* items = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  if (rc == kDbOk) rc = items->AddRecord(false, *rec);
-  return FinishResult(core_, rc, "AddLookupListItemRec");
+  return OnTable<CDBLookupListItemTable>(
+      "CDBLookupListInterface::AddLookupListItemRec", rec, kWrites, TableSlot::kLookupListItem,
+      [&](CDBLookupListItemTable& items) { return items.AddRecord(false, *rec); });
 }
 
 int CDBLookupListInterface::DeleteAllLookupListItemsItems() {
-  int rc = CheckWritable();
-  CDBLookupListItemTable* items = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  if (rc == kDbOk) rc = items->DeleteAllRecords();
-  return FinishResult(core_, rc, "DeleteAllLookupListItemsItems");
+  return OnTable<CDBLookupListItemTable>(
+      "CDBLookupListInterface::DeleteAllLookupListItemsItems", true, kWrites,
+      TableSlot::kLookupListItem,
+      [&](CDBLookupListItemTable& items) { return items.DeleteAllRecords(); });
 }
 
 int CDBLookupListInterface::AddLookupValueItem(CDBLookupValueItemRec* rec) {

@@ -12,6 +12,7 @@
 #include "catalog/storage/folder_caches.h"
 #include "catalog/storage/folder_path.h"
 #include "catalog/storage/query_result_queue.h"
+#include "catalog/storage/queue_progress.h"
 #include "catalog/storage/tables/folder_root_table.h"
 #include "catalog/storage/tables/folder_table.h"
 #include "platform/text_case.h"
@@ -22,13 +23,8 @@
 namespace catalog {
 namespace {
 
-constexpr unsigned kTextDone = 22512;
-
 // Step numbers of the optimisation run.
-constexpr int kStepPack = 1;
-constexpr int kStepPackMemos = 2;
-constexpr int kStepCompactThumbnails = 3;
-constexpr int kStepReindex = 4;
+enum Step : int { kStepPack = 1, kStepPackMemos, kStepCompactThumbnails, kStepReindex };
 
 // The live assets under "Local" roots, in asset ID order, each with its native full path.
 // Folders are looked up once each: many assets share one.

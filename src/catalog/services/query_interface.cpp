@@ -9,8 +9,6 @@
 namespace catalog {
 namespace {
 
-constexpr int kBrowseColumns = 11;
-
 const char* AssetTypesText(int count) {
   return count != 0 ? "AssetTypes" : "NoAssetTypes";
 }
@@ -151,17 +149,7 @@ int CDBQueryInterface::GetBrowseInfo(CDBAssetLookupRec* entries, int count,
 
   // The first eleven fields are the rows' extra columns.
   std::vector<std::string> columns;
-  for (int i = 0; rc == kDbOk && i < fieldCount && i < kBrowseColumns; ++i) {
-    if (fieldIds[i] == 0) {
-      columns.emplace_back();
-      continue;
-    }
-    CDBFieldSetFieldRec field;
-    rc = GetFieldSetFieldInfo(GetCatalog(), fieldIds[i], &field);
-    if (rc == kDbOk && field.dataType >= kFieldBinary) rc = kDbInvalidArg;
-    if (rc == kDbOk) columns.push_back(field.columnName);
-  }
-  if (rc == kDbOk && !columns.empty()) columns.resize(kBrowseColumns);
+  if (rc == kDbOk) rc = BrowseColumns(GetCatalog(), fieldIds, fieldCount, columns);
   // The fields after them only mark the rows that hold a value of any of them.
   std::map<std::int64_t, CDBFieldSetFieldRec> extra;
   for (int i = kBrowseColumns; rc == kDbOk && i < fieldCount; ++i) {
@@ -299,14 +287,8 @@ int CDBQueryInterface::GetNextDate(std::int64_t dateField, std::int64_t filterFi
                                    const std::int64_t* assetTypes, int assetTypeCount,
                                    const DBDateTime& start, DBDateTime* out) {
   const FunctionTimer timer = MethodTimer("CDBQueryInterface::GetNextDate");
-  if (dateField == 0 || !out) return kDbInvalidArg;
-  CDBAssetTable* assets = nullptr;
-  std::string column;
-  CDBAssetTable::DateFilter filter;
-  int rc = PrepareDates(DateOp::kNext, dateField, filterField, filterValue, assetTypes,
-                        assetTypeCount, assets, column, filter);
-  if (rc == kDbOk) rc = assets->GetNextDate(column, filter, start, *out);
-  return FinishResult(core_, rc, "GetNextDate", {kDbNotFound});
+  return NeighbourDate(DateOp::kNext, dateField, filterField, filterValue, assetTypes,
+                       assetTypeCount, start, out);
 }
 
 int CDBQueryInterface::GetPreviousDate(std::int64_t dateField, std::int64_t filterField,
@@ -314,14 +296,24 @@ int CDBQueryInterface::GetPreviousDate(std::int64_t dateField, std::int64_t filt
                                        const std::int64_t* assetTypes, int assetTypeCount,
                                        const DBDateTime& start, DBDateTime* out) {
   const FunctionTimer timer = MethodTimer("CDBQueryInterface::GetPreviousDate");
+  return NeighbourDate(DateOp::kPrevious, dateField, filterField, filterValue, assetTypes,
+                       assetTypeCount, start, out);
+}
+
+int CDBQueryInterface::NeighbourDate(DateOp op, std::int64_t dateField, std::int64_t filterField,
+                                     std::int32_t filterValue, const std::int64_t* assetTypes,
+                                     int assetTypeCount, const DBDateTime& start, DBDateTime* out) {
   if (dateField == 0 || !out) return kDbInvalidArg;
   CDBAssetTable* assets = nullptr;
   std::string column;
   CDBAssetTable::DateFilter filter;
-  int rc = PrepareDates(DateOp::kPrevious, dateField, filterField, filterValue, assetTypes,
-                        assetTypeCount, assets, column, filter);
-  if (rc == kDbOk) rc = assets->GetPreviousDate(column, filter, start, *out);
-  return FinishResult(core_, rc, "GetPreviousDate", {kDbNotFound});
+  int rc = PrepareDates(op, dateField, filterField, filterValue, assetTypes, assetTypeCount, assets,
+                        column, filter);
+  if (rc == kDbOk)
+    rc = op == DateOp::kNext ? assets->GetNextDate(column, filter, start, *out)
+                             : assets->GetPreviousDate(column, filter, start, *out);
+  return FinishResult(core_, rc, op == DateOp::kNext ? "GetNextDate" : "GetPreviousDate",
+                      {kDbNotFound});
 }
 
 int CDBQueryInterface::GetReScanVector(std::unique_ptr<CDBIDVector>* out) {

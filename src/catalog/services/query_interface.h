@@ -106,6 +106,10 @@ class CDBQueryInterface : public CDBInterfaceBase {
   int PrepareDates(DateOp op, std::int64_t dateField, std::int64_t filterField,
                    std::int32_t filterValue, const std::int64_t* assetTypes, int assetTypeCount,
                    CDBAssetTable*& assets, std::string& column, CDBAssetTable::DateFilter& filter);
+  // The next (kNext) or previous (kPrevious) date of a matching asset from `start`.
+  int NeighbourDate(DateOp op, std::int64_t dateField, std::int64_t filterField,
+                    std::int32_t filterValue, const std::int64_t* assetTypes, int assetTypeCount,
+                    const DBDateTime& start, DBDateTime* out);
   // Adds an absent look-up entry's asset; its code.
   int AddLookupAsset(CDBAssetTable& assets, CDBAssetLookupRec& entry);
 };

@@ -33,12 +33,8 @@ int CDBThumbnailInterface::ThumbTable(std::int64_t definitionId, CDBThumbTable*&
 }
 
 int CDBThumbnailInterface::GetThumbDefnList(foundation::CollectionClass<CDBThumbDefnRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBThumbnailInterface::GetThumbDefnList");
-  int rc = CheckPointer(out);
-  CDBThumbDefnTable* defns = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kThumbDefn, defns);
-  if (rc == kDbOk) rc = defns->GetList(*out);
-  return FinishResult(core_, rc, "GetThumbDefnList");
+  return ListRows<CDBThumbDefnTable>("CDBThumbnailInterface::GetThumbDefnList",
+                                     TableSlot::kThumbDefn, out);
 }
 
 int CDBThumbnailInterface::AddThumbDefn(CDBThumbDefnRec*) {

@@ -58,6 +58,19 @@ std::int64_t BlockLength(const std::uint8_t* in, std::int64_t available) {
   return length <= available - 4 ? length : -1;
 }
 
+// A block of bytes as its 32-bit length and the bytes.
+void WriteBlock(std::uint8_t* out, const std::string& bytes) {
+  StoreLE(out, std::uint32_t(bytes.size()));
+  if (!bytes.empty()) std::memcpy(out + 4, bytes.data(), bytes.size());
+}
+
+bool ReadBlock(const std::uint8_t* in, std::int64_t available, std::string& bytes) {
+  const std::int64_t length = BlockLength(in, available);
+  if (length < 0) return false;
+  bytes.assign(reinterpret_cast<const char*>(in + 4), std::size_t(length));
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- value records
@@ -108,27 +121,19 @@ bool FieldValueDateTime::ReadPayload(const std::uint8_t* in, std::int64_t availa
 }
 
 void FieldValueText::WritePayload(std::uint8_t* out) const {
-  StoreLE(out, std::uint32_t(value_.size()));
-  if (!value_.empty()) std::memcpy(out + 4, value_.data(), value_.size());
+  WriteBlock(out, value_);
 }
 
 bool FieldValueText::ReadPayload(const std::uint8_t* in, std::int64_t available) {
-  const std::int64_t length = BlockLength(in, available);
-  if (length < 0) return false;
-  value_.assign(reinterpret_cast<const char*>(in + 4), std::size_t(length));
-  return true;
+  return ReadBlock(in, available, value_);
 }
 
 void FieldValueBinary::WritePayload(std::uint8_t* out) const {
-  StoreLE(out, std::uint32_t(bytes_.size()));
-  if (!bytes_.empty()) std::memcpy(out + 4, bytes_.data(), bytes_.size());
+  WriteBlock(out, bytes_);
 }
 
 bool FieldValueBinary::ReadPayload(const std::uint8_t* in, std::int64_t available) {
-  const std::int64_t length = BlockLength(in, available);
-  if (length < 0) return false;
-  bytes_.assign(reinterpret_cast<const char*>(in + 4), std::size_t(length));
-  return true;
+  return ReadBlock(in, available, bytes_);
 }
 
 int FieldValueBinary::Deserialize(const void* buffer, std::int64_t length) {

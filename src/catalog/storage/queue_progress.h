@@ -16,4 +16,27 @@ class QueueProgress {
   virtual void Finish() = 0;
 };
 
+// The string-table IDs of the texts the long operations show as their progress (texts in
+// src/resources).
+enum ProgressText : unsigned {
+  kTextPacking = 22504,
+  kTextPackingMemos,
+  kTextReindexing,
+  kTextExportingXml,
+  kTextExportingCopy,
+  kTextImportingXml,
+  kTextImportingTable,
+  kTextRestoring,
+  kTextDone,
+  kTextImportingLarge = 22626,
+  kTextExportingKeywords = 22632,
+  kTextExportingCategories,
+  kTextImportingKeywords,
+  kTextImportingCategories,
+  kTextCompressingThumbs = 22749,
+  kTextExportingImages = 22751,
+  kTextImportingImages,
+  kTextImportingRoots = 22762
+};
+
 }  // namespace catalog

@@ -521,6 +521,13 @@ int CDBTableBase::CheckReference(CDBTableBase* referenced, std::int64_t id) {
   return found ? kDbOk : kDbNoReference;
 }
 
+int CDBTableBase::CheckReferences(std::initializer_list<Reference> references) {
+  for (const Reference& r : references)
+    if (r.when)
+      if (const int rc = CheckReference(Catalogued(r.slot), r.id); rc != kDbOk) return rc;
+  return kDbOk;
+}
+
 int CDBTableBase::SeekID(std::int64_t id) {
   if (!IsOpen()) return xbase::kNoTag;
   return handle_->Seek(double(id));

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -219,6 +220,14 @@ class CDBTableBase {
   // ----- IDs.
   int FindByID(std::int64_t id, bool& found, bool seek);
   int CheckReference(CDBTableBase* referenced, std::int64_t id);
+  // A row's reference to the catalog's table of `slot`, checked only `when` it holds.
+  struct Reference {
+    TableSlot slot;
+    std::int64_t id;
+    bool when = true;
+  };
+  // Checks each reference in turn (CheckReference); the first failure.
+  int CheckReferences(std::initializer_list<Reference> references);
   int SeekID(std::int64_t id);      // the engine's answer, unmapped
   int SeekNextID(std::int64_t id);  // the same, past the current record when it has the key
 

@@ -18,9 +18,6 @@
 namespace catalog {
 namespace {
 
-constexpr unsigned kTextPacking = 22504;
-constexpr unsigned kTextPackingMemos = 22505;
-constexpr unsigned kTextReindexing = 22506;
 constexpr int kPoundStride = 1000;
 
 template <class... Args>

@@ -19,13 +19,6 @@
 namespace catalog {
 namespace {
 
-constexpr unsigned kTextExportingXml = 22507;
-constexpr unsigned kTextExportingCopy = 22508;
-constexpr unsigned kTextImportingXml = 22509;
-constexpr unsigned kTextImportingTable = 22510;
-constexpr unsigned kTextRestoring = 22511;
-constexpr unsigned kTextImportingLarge = 22626;
-
 // The context's overwrite protection off for one copy, back on every path out of it.
 class SafetyOff {
  public:

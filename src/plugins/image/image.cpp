@@ -676,6 +676,14 @@ void Image::TakeSessionResults(ImagePage& page, bool complete) {
   if (complete) page.flags |= kPageComplete;
 }
 
+namespace {
+std::atomic<uint64_t> decodesBegun{0};
+}  // namespace
+
+uint64_t Image::DecodesBegun() {
+  return decodesBegun.load();
+}
+
 bool Image::DecodePage(const DecodeParams& params) {
   if (session_) return false;
   FreePagesToDecode(params);
@@ -687,6 +695,7 @@ bool Image::DecodePage(const DecodeParams& params) {
     Close();
     return false;
   }
+  ++decodesBegun;
   session_ = std::make_unique<DecodeSession>(decoder_, handle_);
   session_->SetAreaFilledListener(areaFilled_);
   int index = params.allPages ? 0 : currentPage_;
@@ -728,6 +737,7 @@ bool Image::BeginProgressiveDecode(const DecodeParams& params) {
   }
   progressiveParams_ = std::move(copy);
   if (params.allPages) currentPage_ = 0;
+  ++decodesBegun;
   session_ = std::make_unique<DecodeSession>(decoder_, handle_);
   session_->SetAreaFilledListener(areaFilled_);
   if (StartPageDecode()) return true;

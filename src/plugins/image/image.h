@@ -152,6 +152,9 @@ class Image {
   bool ExtractColorProfile(const char* path);
 
   // ---- decoding ----
+  // How many decodes (in one call or band by band) the images of this process have begun;
+  // a picture served again from what was decoded before shows as none.
+  static uint64_t DecodesBegun();
   bool DecodePage(const DecodeParams& params);
   bool BeginProgressiveDecode(const DecodeParams& params);
   bool DecodeNextBands(int steps, int* bandCount = nullptr, RECT* rects = nullptr);

@@ -103,29 +103,30 @@ void MetadataItem::SetByte(uint8_t value) {
   MutableData()[0] = value;
 }
 
-void MetadataItem::SetShort(uint16_t value) {
-  Reset(PI_TYPE_SHORT, 1);
+template <class T>
+void MetadataItem::SetOne(uint16_t type, T value) {
+  Reset(type, 1);
   std::memcpy(MutableData(), &value, sizeof value);
+}
+
+void MetadataItem::SetShort(uint16_t value) {
+  SetOne(PI_TYPE_SHORT, value);
 }
 
 void MetadataItem::SetLong(uint32_t value) {
-  Reset(PI_TYPE_LONG, 1);
-  std::memcpy(MutableData(), &value, sizeof value);
+  SetOne(PI_TYPE_LONG, value);
 }
 
 void MetadataItem::SetSShort(int16_t value) {
-  Reset(PI_TYPE_SSHORT, 1);
-  std::memcpy(MutableData(), &value, sizeof value);
+  SetOne(PI_TYPE_SSHORT, value);
 }
 
 void MetadataItem::SetSLong(int32_t value) {
-  Reset(PI_TYPE_SLONG, 1);
-  std::memcpy(MutableData(), &value, sizeof value);
+  SetOne(PI_TYPE_SLONG, value);
 }
 
 void MetadataItem::SetDouble(double value) {
-  Reset(PI_TYPE_DOUBLE, 1);
-  std::memcpy(MutableData(), &value, sizeof value);
+  SetOne(PI_TYPE_DOUBLE, value);
 }
 
 void MetadataItem::SetUndefined(const void* bytes, size_t length) {

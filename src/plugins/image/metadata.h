@@ -76,6 +76,9 @@ class MetadataItem {
   uint8_t* MutableData();
   // Frees out-of-line values and leaves the item of `type` with `count` zeroed values.
   void Reset(uint16_t type, uint32_t count);
+  // The item made one value of `type`.
+  template <class T>
+  void SetOne(uint16_t type, T value);
 
   PI_MetadataItemS record_{};
 };

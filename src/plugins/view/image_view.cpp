@@ -432,6 +432,13 @@ SIZE ImageView::GetZoomedSize() {
   return s;
 }
 
+SIZE ImageView::GetPageSize() const {
+  if (!image_) return SIZE{0, 0};
+  SIZE s{facts_.width, facts_.height};
+  if (facts_.rotated) std::swap(s.cx, s.cy);
+  return s;
+}
+
 void ImageView::UpdateScrollRange() {
   if (!image_) {
     scroll_ = POINT{0, 0};
@@ -615,6 +622,20 @@ void ImageView::StopBackgroundDecode() {
     QApplication::beep();
     platform::DebugTrace("ImageView: decode thread still busy, left to stop on its own\n");
   }
+}
+
+int ImageView::GetDecodeProgress() {
+  if (!image_) return -1;
+  // Never waits: a step that holds the image is decoding it, and what it had reached before
+  // is the answer.
+  auto guard = decode_->LockWithin(std::chrono::milliseconds(0));
+  if (!guard.owns_lock()) return lastProgress_;
+  lastProgress_ = image_->IsDecoding() ? image_->GetDecodeProgress() : -1;
+  return lastProgress_;
+}
+
+bool ImageView::IsDecodeAbandoned() const {
+  return decode_->StopAsked();
 }
 
 LRESULT ImageView::OnDecodeStepMessage(WPARAM, LPARAM lParam) {

@@ -119,9 +119,19 @@ class ImageView : public QWidget, public ui::Window {
   void SetClippingMarks(bool shadows, bool highlights, int shadowLevel = 1,
                         int highlightLevel = 254);
   void SetAnimate(bool on) { animate_ = on; }
+  // Full quality: the view's decodes scale with filtering rather than the quick way.
+  void SetFullQuality(bool on) { quick_ = on ? 0 : 1; }
+  // Decodes at the screen's colour depth (with its dithering) rather than at 24 bits.
+  void SetMatchScreen(bool on) { matchScreen_ = on; }
+  void SetDithering(int dither8, int dither16) {
+    dither8_ = dither8;
+    dither16_ = dither16;
+  }
   void SetSelectionEnabled(bool on) { selectionEnabled_ = on; }
   void SetHandlesShown(bool on) { handlesShown_ = on; }
+  // Selection mode (the zoom-area drag): the next left drag draws a selection.
   void SetSelectionMode(bool on) { selectionMode_ = on; }
+  bool IsSelectionMode() const { return selectionMode_; }
   void SetHideCursor(bool on) { hideCursor_ = on; }
 
   // Invalidates a rectangle of the decoded bitmap where it shows in the window.
@@ -136,6 +146,9 @@ class ImageView : public QWidget, public ui::Window {
   bool IsExplicitZoom() const { return explicitZoom_; }
   int GetZoomPercent();
   SIZE GetZoomedSize();
+  // The shown page's own size as it stands on screen (sides exchanged for a page turned by
+  // 90 or 270 degrees): what the zoom multiplies. Zero without an image.
+  SIZE GetPageSize() const;
   void UpdateScrollRange();
   POINT GetScrollPos() const { return scroll_; }
   POINT GetScrollRange() const { return range_; }
@@ -154,6 +167,10 @@ class ImageView : public QWidget, public ui::Window {
   // Asks the thread to stop and waits a short while for it; a thread that does not answer
   // in that time goes on alone and lets go of the image when it ends.
   void StopBackgroundDecode();
+  // The shown image's band-by-band decode: its progress 0..10000, or -1 when it is not
+  // decoding (or a decode step holds it just now); and whether it was asked to stop.
+  int GetDecodeProgress();
+  bool IsDecodeAbandoned() const;
 
   // ---- magnifier and navigator
   // The magnifier follows the pointer over the view (the pointer hidden) or sits docked; its
@@ -193,6 +210,7 @@ class ImageView : public QWidget, public ui::Window {
   bool IsToolSelect() const { return tool_ == Tool::Select; }
   bool IsToolZoom() const { return tool_ == Tool::Zoom; }
   bool WasScrolledInTool() const { return scrolledInTool_; }
+  void ClearScrolledInTool() { scrolledInTool_ = false; }
 
   // ---- animation ----
   bool StartAnimation();
@@ -214,6 +232,8 @@ class ImageView : public QWidget, public ui::Window {
     SizeNS
   };
   CursorKind GetCursorKind() const { return cursorKind_; }
+  // Sets the cursor again for where the pointer is and the keys held now.
+  void RefreshCursor() { RecomputeCursor(); }
   // The cursors' own pictures (resources 3201-3204).
   static QCursor LoadViewCursor(UINT resource);
 
@@ -281,6 +301,7 @@ class ImageView : public QWidget, public ui::Window {
   PageFacts facts_;
   std::shared_ptr<ImageViewDecode> decode_;
   bool redecodePending_ = false;
+  int lastProgress_ = -1;
   std::optional<std::pair<int, int>> pendingStart_;  // priority and mode
   // States of threads told to stop that may still be inside their images.
   std::vector<std::weak_ptr<ImageViewDecode>> orphans_;

@@ -6,6 +6,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
+#include "ui/controls/item_texts.h"
 #include "ui/controls/quiet_scope.h"
 #include "ui/draw.h"
 #include "ui/views/image_list.h"
@@ -69,11 +70,8 @@ ComboBox::ComboBox(Kind kind, bool sorted, QWidget* parent) : QComboBox(parent),
 int ComboBox::AddString(const std::string& text) {
   QuietScope q(quiet_);
   const QString s = QString::fromStdString(text);
-  int at = count();
-  if (sorted_) {
-    at = 0;
-    while (at < count() && QString::compare(itemText(at), s, Qt::CaseInsensitive) <= 0) ++at;
-  }
+  const int at =
+      sorted_ ? SortedPosition(count(), s, [this](int i) { return itemText(i); }) : count();
   // Inserting must not change the edit part's text.
   const QString keep = isEditable() ? currentText() : QString();
   insertItem(at, s);
@@ -117,16 +115,9 @@ std::string ComboBox::GetLBText(int index) const {
 }
 
 int ComboBox::Find(int start, const std::string& text, bool exact) const {
-  const QString s = QString::fromStdString(text);
-  const int n = count();
-  for (int k = 1; k <= n; ++k) {
-    const int i = (start + k) % n;
-    const QString item = itemText(i);
-    if (exact ? QString::compare(item, s, Qt::CaseInsensitive) == 0
-              : item.startsWith(s, Qt::CaseInsensitive))
-      return i;
-  }
-  return CB_ERR;
+  const int i = FindItemText(count(), start, QString::fromStdString(text), exact,
+                             [this](int at) { return itemText(at); });
+  return i < 0 ? CB_ERR : i;
 }
 
 int ComboBox::FindStringExact(int start, const std::string& text) const {

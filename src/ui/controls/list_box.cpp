@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/controls/item_texts.h"
 #include "ui/controls/quiet_scope.h"
 #include "ui/window.h"
 
@@ -21,11 +22,8 @@ ListBox::ListBox(Selection selection, bool sorted, QWidget* parent)
 int ListBox::AddString(const std::string& text) {
   QuietScope q(quiet_);
   const QString s = QString::fromStdString(text);
-  int at = count();
-  if (sorted_) {
-    at = 0;
-    while (at < count() && QString::compare(item(at)->text(), s, Qt::CaseInsensitive) <= 0) ++at;
-  }
+  const int at =
+      sorted_ ? SortedPosition(count(), s, [this](int i) { return item(i)->text(); }) : count();
   insertItem(at, s);
   return at;
 }
@@ -54,13 +52,9 @@ std::string ListBox::GetText(int index) const {
 }
 
 int ListBox::FindStringExact(int start, const std::string& text) const {
-  const QString s = QString::fromStdString(text);
-  const int n = count();
-  for (int k = 1; k <= n; ++k) {
-    const int i = ((start < 0 ? -1 : start) + k) % n;
-    if (QString::compare(item(i)->text(), s, Qt::CaseInsensitive) == 0) return i;
-  }
-  return LB_ERR;
+  const int i = FindItemText(count(), start, QString::fromStdString(text), true,
+                             [this](int at) { return item(at)->text(); });
+  return i < 0 ? LB_ERR : i;
 }
 
 void ListBox::SetItemData(int index, std::uintptr_t data) {

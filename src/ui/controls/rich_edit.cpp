@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/markup.h"
 #include "ui/draw.h"
 #include "ui/messages.h"
 #include "ui/window.h"
@@ -18,22 +19,7 @@ struct Format {
 };
 
 void AppendEscaped(std::string& out, char c) {
-  switch (c) {
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '&':
-      out += "&amp;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      out.push_back(c);
-  }
+  out += platform::EscapeMarkup(std::string_view(&c, 1));
 }
 
 void AppendCodePoint(std::string& out, unsigned cp) {

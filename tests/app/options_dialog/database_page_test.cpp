@@ -1,11 +1,10 @@
 // The database page, read back from the store after OK, and its excluded-folders button.
-#include "app/options_dialog/database_page.h"
-
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
 #include "app/options_dialog/exclusion_list_dlg.h"
+#include "app/options_dialog/options_pages.h"
 #include "exclusion_doubles.h"
 #include "page_fixture.h"
 #include "platform/datetime.h"

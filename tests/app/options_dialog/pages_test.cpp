@@ -8,14 +8,8 @@
 #include <filesystem>
 
 #include "../settings/store_helpers.h"
-#include "app/options_dialog/browser_pane_page.h"
-#include "app/options_dialog/details_view_page.h"
-#include "app/options_dialog/dither_page.h"
-#include "app/options_dialog/file_list_page.h"
-#include "app/options_dialog/general_page.h"
 #include "app/options_dialog/options_dlg.h"
-#include "app/options_dialog/thumbnail_display_page.h"
-#include "app/options_dialog/thumbnail_proportions_page.h"
+#include "app/options_dialog/options_pages.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/window_helpers.h"
 #include "frames/picker_dialogs.h"

@@ -2,10 +2,7 @@
 // store after OK.
 #include <gtest/gtest.h>
 
-#include "app/options_dialog/calendar_page.h"
-#include "app/options_dialog/file_mgmt_page.h"
-#include "app/options_dialog/preview_page.h"
-#include "app/options_dialog/tree_pages.h"
+#include "app/options_dialog/options_pages.h"
 #include "page_fixture.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"

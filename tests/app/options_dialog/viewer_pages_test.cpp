@@ -1,8 +1,7 @@
 // The viewer and viewer display pages, read back from the store after OK.
-#include "app/options_dialog/viewer_pages.h"
-
 #include <gtest/gtest.h>
 
+#include "app/options_dialog/options_pages.h"
 #include "foundation/controls/color_picker.h"
 #include "page_fixture.h"
 #include "ui/controls/combo_box.h"

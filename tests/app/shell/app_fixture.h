@@ -49,7 +49,7 @@ class AppFixture : public ::testing::Test {
   }
   int Process(const std::vector<std::string>& args) {
     if (!application) MakeApp();
-    return CCommandLine(cwd).Process(args);
+    return CCommandLine(*application, cwd).Process(args);
   }
   static void SetNumber(const char* name, DWORD value) {
     foundation::RegKey key;

@@ -16,7 +16,7 @@ ViewerDouble::ViewerDouble(const WindowParts& parts) : parts_(parts) {
 }
 
 ViewerDouble::~ViewerDouble() {
-  if (auto* application = CPicoraApp::Get()) application->OnViewerClosed(this, parts_.dataManager);
+  if (parts_.application) parts_.application->OnViewerClosed(this, parts_.dataManager);
 }
 
 const ui::MessageMap& ViewerDouble::BaseMap() {

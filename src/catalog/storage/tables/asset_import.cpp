@@ -28,7 +28,6 @@ namespace catalog {
 namespace {
 
 using S = TableSlot;
-constexpr unsigned kTextImportingTable = 22510;
 // Every column but FOLDER_ID and NAME: an existing asset stays where it is called what it is.
 constexpr std::uint32_t kUpdateColumns = 0x87FFFFF9u;
 

@@ -28,32 +28,25 @@ constexpr std::int64_t kLargeThumbDefinition = 2;
 
 int CDBAssetTable::GetAssetsInFolder(std::int64_t folderId, bool withFolders,
                                      foundation::CollectionClass<CDBAssetRec>& out) {
-  xbase::Table* t = GetDataHandle();
-  if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kFolderTag);
-  if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(folderId)); rc == 0; rc = t->SeekNext(double(folderId))) {
-    if (t->Deleted()) continue;
-    auto rec = std::make_unique<CDBAssetRec>();
-    if (const int r = ReadBasic(*rec); r != kDbOk) return r;
-    if (!withFolders && rec->fileTypeId == kFolderFileType) continue;
-    const std::int64_t id = rec->id;
-    if (out.Add(id, rec.get())) rec.release();
-  }
-  if (rc == xbase::kAfter || rc == xbase::kEof) return kDbOk;
-  return MapResult(rc);
+  return AssetsOfKey(kFolderTag, folderId, withFolders, out);
 }
 
 int CDBAssetTable::GetAssetsOfFileType(std::int64_t fileTypeId,
                                        foundation::CollectionClass<CDBAssetRec>& out) {
+  return AssetsOfKey(kFileTypeTag, fileTypeId, true, out);
+}
+
+int CDBAssetTable::AssetsOfKey(const char* tag, std::int64_t key, bool withFolders,
+                               foundation::CollectionClass<CDBAssetRec>& out) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
-  int rc = t->SelectTag(kFileTypeTag);
+  int rc = t->SelectTag(tag);
   if (rc == xbase::kNoTag) return kDbNoTag;
-  for (rc = t->Seek(double(fileTypeId)); rc == 0; rc = t->SeekNext(double(fileTypeId))) {
+  for (rc = t->Seek(double(key)); rc == 0; rc = t->SeekNext(double(key))) {
     if (t->Deleted()) continue;
     auto rec = std::make_unique<CDBAssetRec>();
     if (const int r = ReadBasic(*rec); r != kDbOk) return r;
+    if (!withFolders && rec->fileTypeId == kFolderFileType) continue;
     const std::int64_t id = rec->id;
     if (out.Add(id, rec.get())) rec.release();
   }

@@ -105,9 +105,9 @@ void CDBAssetTable::RemoveFailedAdd(std::int64_t assetId) {
 
 int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
   if (!IsOpen()) return kDbNotOpen;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kFolder), rec.folderId); rc != kDbOk)
-    return rc;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), rec.fileTypeId); rc != kDbOk)
+  if (const int rc = CheckReferences(
+          {{TableSlot::kFolder, rec.folderId}, {TableSlot::kFileType, rec.fileTypeId}});
+      rc != kDbOk)
     return rc;
   // Two connections adding one name to one folder must see each other's row: the name test
   // and the append run under one hold, between threads and between processes.
@@ -157,13 +157,11 @@ int CDBAssetTable::EditRecord(CDBAssetRec& rec) {
   if (!t) return kDbNotOpen;
   const std::uint32_t mask = rec.columnMask;
   if (const int rc = SeekAsset(rec.id); rc != kDbOk) return rc;
-  if (mask & c::kFolder)
-    if (const int rc = CheckReference(Catalogued(TableSlot::kFolder), rec.folderId); rc != kDbOk)
-      return rc;
-  if (mask & c::kFileType)
-    if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), rec.fileTypeId);
-        rc != kDbOk)
-      return rc;
+  if (const int rc =
+          CheckReferences({{TableSlot::kFolder, rec.folderId, (mask & c::kFolder) != 0},
+                           {TableSlot::kFileType, rec.fileTypeId, (mask & c::kFileType) != 0}});
+      rc != kDbOk)
+    return rc;
   // A rename or move onto a name the target folder has would make two rows that the name
   // look-ups cannot tell apart: tested under the name hold, like an add.
   std::optional<TableNameLock> hold;
@@ -229,10 +227,10 @@ int CDBAssetTable::UpdateRecord(CDBAssetRec& rec) {
   } else if (const int rc = FindByName(rec.folderId, rec.name, rec.id); rc != kDbOk) {
     return rc;
   }
-  if (mask & c::kFileType)
-    if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), rec.fileTypeId);
-        rc != kDbOk)
-      return rc;
+  if (const int rc =
+          CheckReferences({{TableSlot::kFileType, rec.fileTypeId, (mask & c::kFileType) != 0}});
+      rc != kDbOk)
+    return rc;
   std::optional<TableNameLock> hold;
   if (mask & c::kName) {
     const int rc = HoldNameFor(rec.id, hold, [&] {

@@ -18,13 +18,15 @@ namespace catalog {
 namespace {
 
 // Field sets by client ID.
-constexpr int kExifFileInfo = 6;
-constexpr int kExifCameraInfo = 7;
-constexpr int kExifImageInfo = 8;
-constexpr int kExifGpsInfo = 9;
-constexpr int kExifUnknown = 12;
-constexpr int kMultimedia = 5;
-constexpr int kCanonNotes = 13;
+enum FieldSetClient : int {
+  kMultimedia = 5,
+  kExifFileInfo,
+  kExifCameraInfo,
+  kExifImageInfo,
+  kExifGpsInfo,
+  kExifUnknown = 12,
+  kCanonNotes
+};
 
 // One side-table field: client code, data type, display string, own lookup list, field set,
 // size, indexed.

@@ -698,6 +698,23 @@ int GetFieldSetFieldInfo(CDBCatalog* catalog, std::int64_t fieldId, CDBFieldSetF
   return fields->GetRecord(fieldId, *rec);
 }
 
+int BrowseColumns(CDBCatalog* catalog, const std::int64_t* fieldIds, int count,
+                  std::vector<std::string>& columns) {
+  int rc = kDbOk;
+  for (int i = 0; rc == kDbOk && i < count && i < kBrowseColumns; ++i) {
+    if (fieldIds[i] == 0) {
+      columns.emplace_back();
+      continue;
+    }
+    CDBFieldSetFieldRec field;
+    rc = GetFieldSetFieldInfo(catalog, fieldIds[i], &field);
+    if (rc == kDbOk && field.dataType >= kFieldBinary) rc = kDbInvalidArg;
+    if (rc == kDbOk) columns.push_back(field.columnName);
+  }
+  if (rc == kDbOk && !columns.empty()) columns.resize(kBrowseColumns);
+  return rc;
+}
+
 int InitFields(CDBCatalog* catalog, FieldValueSet& values, const CDBIDVector& fieldIds) {
   for (std::int64_t id : fieldIds.Ids()) {
     if (values.Lookup(id)) continue;

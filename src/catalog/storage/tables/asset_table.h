@@ -371,6 +371,9 @@ class CDBAssetTable : public CDBTableBase {
   };
 
  private:
+  // The live assets whose key in `tag` is `key`, in tag order; folders only `withFolders`.
+  int AssetsOfKey(const char* tag, std::int64_t key, bool withFolders,
+                  foundation::CollectionClass<CDBAssetRec>& out);
   int RegisterSideTables();
   int CreateFieldSets(AssetSchema& s);
   int BuildSchema(AssetSchema& s);
@@ -460,6 +463,14 @@ int DescribeFieldColumns(const CDBFieldSetFieldRec& field, bool atCreation, xbas
 // The FieldSetField row of a field ID, from the field table's cache: kDbInvalidArg for a
 // null record, kDbNotFound for an ID no live row has.
 int GetFieldSetFieldInfo(CDBCatalog* catalog, std::int64_t fieldId, CDBFieldSetFieldRec* rec);
+// The extra columns of a browse row.
+inline constexpr int kBrowseColumns = 11;
+// The columns of a browse row's extra slots for the first (at most kBrowseColumns) of
+// `fieldIds`, padded to kBrowseColumns when there are any; a 0 ID leaves its slot empty.
+// kDbInvalidArg for a field with no single column a row shows (binary, ID, ID-list,
+// rational).
+int BrowseColumns(CDBCatalog* catalog, const std::int64_t* fieldIds, int count,
+                  std::vector<std::string>& columns);
 // Adds an empty value of its field's kind for each listed field the set does not hold yet.
 int InitFields(CDBCatalog* catalog, FieldValueSet& values, const CDBIDVector& fieldIds);
 

@@ -12,6 +12,7 @@
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/query_result_queue.h"
+#include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_dump_xml.h"
 #include "catalog/storage/tables/asset_table.h"
@@ -25,8 +26,6 @@ namespace catalog {
 namespace {
 
 using S = TableSlot;
-constexpr unsigned kTextExportingXml = 22507;
-constexpr unsigned kTextImportingXml = 22509;
 constexpr const char* kFolderColumn = "FOLDER_ID";
 constexpr const char* kRootColumn = "FOLD_RT_ID";
 constexpr const char* kPathField = "PATH";

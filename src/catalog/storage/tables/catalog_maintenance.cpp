@@ -1,5 +1,6 @@
 // The catalog-wide maintenance runs: pack, memo pack and reindex over every table in the
 // order the maintenance service reports them.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,47 +18,19 @@ namespace {
 
 using S = TableSlot;
 
-constexpr unsigned kTextDone = 22512;
-constexpr unsigned kTextCompressingThumbs = 22749;
 constexpr int kStepsPerThumbTable = 12;
 // Every run reports this many steps for the catalog's own tables, whatever it touches.
 constexpr int kTableSteps = 34;
 constexpr int kMemoSteps = 16;
-
-constexpr S kPackOrder[] = {
-    S::kAsset,
-    S::kCategory,
-    S::kCategoryRoot,
-    S::kFolder,
-    S::kFolderRoot,
-    S::kThumbDefn,
-    S::kJoinCategoryAsset,
-    S::kSyncDevice,
-    S::kJoinSyncDeviceAsset,
-    S::kShareDefinition,
-    S::kFileType,
-    S::kAssetType,
-    S::kJoinAssetTypeFileType,
-    S::kLookupValueItem,
-    S::kFieldSetField,
-    S::kLookupList,
-    S::kLookupListItem,
-    S::kJoinFieldDefn,
-    S::kFieldSetDefn,
-    S::kJoinFieldSetFileType,
-    S::kFieldSetTable,
-    S::kBackupRoot,
-    S::kBackupUnit,
-    S::kJoinBackupAsset,
-    S::kConfig,
-};
 
 constexpr S kMemoOrder[] = {
     S::kAsset,           S::kBackupRoot, S::kBackupUnit,
     S::kJoinBackupAsset, S::kSyncDevice, S::kJoinSyncDeviceAsset,
 };
 
-// Reindexed before the thumbnail tables, after them, then packed, then reindexed last.
+// The catalog's own tables, in the order a reindex takes them: before the thumbnail tables,
+// after them, then packed, then reindexed last. A pack of all tables takes them in the same
+// order.
 constexpr S kReindexFirst[] = {S::kAsset, S::kCategory, S::kCategoryRoot, S::kFolder,
                                S::kFolderRoot};
 constexpr S kReindexAfterThumbs[] = {
@@ -80,6 +53,8 @@ constexpr S kReindexAfterThumbs[] = {
 constexpr S kPackedInReindex[] = {S::kFieldSetTable, S::kBackupRoot, S::kBackupUnit,
                                   S::kJoinBackupAsset};
 constexpr S kReindexLast[] = {S::kConfig};
+constexpr std::span<const S> kOwnTables[] = {kReindexFirst, kReindexAfterThumbs, kPackedInReindex,
+                                             kReindexLast};
 
 enum class Op { kPack, kPackMemo, kReindex };
 
@@ -96,8 +71,7 @@ int Run(CDBTableBase& t, Op op, int job, QueueProgress* progress) {
 }
 
 // Runs `op` over the tables of `slots` that this program has; the first failure ends it.
-template <std::size_t N>
-int RunOver(const CDBCatalog& catalog, const S (&slots)[N], Op op, int job,
+int RunOver(const CDBCatalog& catalog, std::span<const S> slots, Op op, int job,
             QueueProgress* progress) {
   for (S slot : slots) {
     CDBTableBase* t = catalog.GetTable(slot);
@@ -122,7 +96,8 @@ int FinishRun(QueueProgress* progress, int job) {
 
 int CDBCatalog::PackAllTables(int job, QueueProgress* progress) {
   StartRun(progress, kTableSteps);
-  if (const int rc = RunOver(*this, kPackOrder, Op::kPack, job, progress); rc != kDbOk) return rc;
+  for (std::span<const S> slots : kOwnTables)
+    if (const int rc = RunOver(*this, slots, Op::kPack, job, progress); rc != kDbOk) return rc;
   return FinishRun(progress, job);
 }
 

@@ -37,13 +37,6 @@ using S = TableSlot;
 constexpr int kCatalogSteps = 34;
 // The steps of an import besides its thumbnail tables.
 constexpr int kImportSteps = 26;
-constexpr unsigned kTextExportingKeywords = 22632;
-constexpr unsigned kTextExportingCategories = 22633;
-constexpr unsigned kTextExportingImages = 22751;
-constexpr unsigned kTextImportingKeywords = 22634;
-constexpr unsigned kTextImportingCategories = 22635;
-constexpr unsigned kTextImportingImages = 22752;
-constexpr unsigned kTextImportingRoots = 22762;
 
 // Memo compression asked of the engine while a copy is made; put back on every path.
 class MemoCompression {

@@ -17,8 +17,6 @@
 namespace catalog {
 namespace {
 
-constexpr unsigned kTextExportingCopy = 22508;
-constexpr unsigned kTextImportingTable = 22510;
 constexpr const char* kRootColumn = "CAT_ROOTID";
 
 // The live rows of `self` outside tree `rootId` copied, IDs kept, into a new table at

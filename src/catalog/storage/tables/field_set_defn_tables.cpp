@@ -169,12 +169,10 @@ int CDBJoinFieldSetFileTypeTable::AddRecord(std::int64_t fieldSetId, std::int64_
   std::int64_t existing = 0;
   if (const int rc = Exists(fieldSetId, fileTypeId, exists, existing); rc != kDbOk) return rc;
   if (exists) return kDbExists;
-  for (auto [slot, id] : {std::pair{TableSlot::kFieldSetDefn, fieldSetId},
-                          std::pair{TableSlot::kFileType, fileTypeId}}) {
-    const int rc = CheckReference(Catalogued(slot), id);
-    if (rc == kDbNoReference) return kDbNoThumbOwner;
-    if (rc != kDbOk) return rc;
-  }
+  if (const int rc = CheckReferences(
+          {{TableSlot::kFieldSetDefn, fieldSetId}, {TableSlot::kFileType, fileTypeId}});
+      rc != kDbOk)
+    return rc == kDbNoReference ? kDbNoThumbOwner : rc;
   const int rc = AddPair(fieldSetId, fileTypeId);
   if (rc == kDbOk) joinId = GetInt64("ID");
   return rc;

@@ -93,12 +93,10 @@ void CDBJoinSyncDeviceAssetTable::ReadRecord(CDBJoinSyncDeviceAssetRec& out) con
 int CDBJoinSyncDeviceAssetTable::AddRecord(CDBJoinSyncDeviceAssetRec& rec) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kSyncDevice), rec.syncDeviceId);
+  if (const int rc = CheckReferences({{TableSlot::kSyncDevice, rec.syncDeviceId},
+                                      {TableSlot::kAsset, rec.assetId, rec.assetId != 0}});
       rc != kDbOk)
     return rc;
-  if (rec.assetId != 0)
-    if (const int rc = CheckReference(Catalogued(TableSlot::kAsset), rec.assetId); rc != kDbOk)
-      return rc;
   if (const int rc = MapResult(TakeTableLock(t)); rc != kDbOk) return rc;
   if (rec.assetId != 0) {
     bool found = false;
@@ -247,12 +245,10 @@ int CDBJoinCategoryAssetTable::AddLocked(CDBJoinCategoryAssetRec& rec, bool chec
   if (const int rc = FindByCategoryAndAsset(rec.categoryId, rec.assetId, found); rc != kDbOk)
     return rc;
   if (found) return kDbExists;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kAsset), rec.assetId); rc != kDbOk)
+  if (const int rc = CheckReferences({{TableSlot::kAsset, rec.assetId},
+                                      {TableSlot::kCategory, rec.categoryId, checkCategory}});
+      rc != kDbOk)
     return rc;
-  if (checkCategory)
-    if (const int rc = CheckReference(Catalogued(TableSlot::kCategory), rec.categoryId);
-        rc != kDbOk)
-      return rc;
   const int rc = AppendFilled([&] {
     int set = SetInt64(kCategoryColumn, rec.categoryId);
     if (set == kDbOk) set = SetInt64("ASSET_ID", rec.assetId);
@@ -538,9 +534,9 @@ int CDBJoinFieldDefnTable::AddRecord(std::int64_t fieldId, std::int64_t fieldSet
                                      std::int64_t& id) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kFieldSetDefn), fieldSetId); rc != kDbOk)
-    return rc;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kFieldSetField), fieldId); rc != kDbOk)
+  if (const int rc = CheckReferences(
+          {{TableSlot::kFieldSetDefn, fieldSetId}, {TableSlot::kFieldSetField, fieldId}});
+      rc != kDbOk)
     return rc;
   if (const int rc = MapResult(TakeTableLock(t)); rc != kDbOk) return rc;
   MarkStale();

@@ -280,20 +280,22 @@ int CDBLookupListItemTable::HasItems(std::int64_t listId) {
   return any ? kDbReferenced : kDbOk;
 }
 
-int CDBLookupListItemTable::FindByKey(std::int64_t listId, const std::string& key,
-                                      std::int64_t& id) {
+int CDBLookupListItemTable::FindExisting(std::int64_t listId, ItemText by, const std::string& text,
+                                         std::int64_t& id) {
   bool found = false;
-  const int rc = FindItem(listId, ItemText::kKey, key, found, id);
+  const int rc = FindItem(listId, by, text, found, id);
   if (rc != kDbOk) return rc;
   return found ? kDbOk : kDbNotFound;
 }
 
+int CDBLookupListItemTable::FindByKey(std::int64_t listId, const std::string& key,
+                                      std::int64_t& id) {
+  return FindExisting(listId, ItemText::kKey, key, id);
+}
+
 int CDBLookupListItemTable::FindByValue(std::int64_t listId, const std::string& value,
                                         std::int64_t& id) {
-  bool found = false;
-  const int rc = FindItem(listId, ItemText::kValue, value, found, id);
-  if (rc != kDbOk) return rc;
-  return found ? kDbOk : kDbNotFound;
+  return FindExisting(listId, ItemText::kValue, value, id);
 }
 
 int CDBLookupListItemTable::FindByValueLower(std::int64_t listId, const std::string& value,

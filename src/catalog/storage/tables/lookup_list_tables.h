@@ -97,6 +97,8 @@ class CDBLookupListItemTable
   int ForEachKeyed(std::string_view tag, const std::string& key, std::int64_t listId, KeyOf keyOf,
                    F each);
   enum class ItemText { kKey, kValue, kValueLower };
+  // FindItem, kDbNotFound when there is no such item.
+  int FindExisting(std::int64_t listId, ItemText by, const std::string& text, std::int64_t& id);
   int FindItem(std::int64_t listId, ItemText by, const std::string& text, bool& found,
                std::int64_t& id);
   CDBLookupListTable* Lists() const;

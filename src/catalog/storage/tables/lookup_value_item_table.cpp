@@ -78,10 +78,11 @@ int CDBLookupValueItemTable::AppendItem(CDBLookupValueItemRec& rec) {
   if (!IsOpen()) return kDbNotOpen;
   // The references are checked before the append starts, so a refusal leaves no started
   // record behind.
-  for (auto [slot, id] : {std::pair{TableSlot::kFieldSetField, rec.fieldSetFieldId},
-                          std::pair{TableSlot::kAsset, rec.assetId},
-                          std::pair{TableSlot::kLookupListItem, rec.lookupItemId}})
-    if (const int rc = CheckReference(Catalogued(slot), id); rc != kDbOk) return rc;
+  if (const int rc = CheckReferences({{TableSlot::kFieldSetField, rec.fieldSetFieldId},
+                                      {TableSlot::kAsset, rec.assetId},
+                                      {TableSlot::kLookupListItem, rec.lookupItemId}});
+      rc != kDbOk)
+    return rc;
   const int rc = AppendFilled([&] {
     int rc = SetInt64(kFieldColumn, rec.fieldSetFieldId);
     if (rc == kDbOk) rc = SetInt64(kAssetColumn, rec.assetId);

@@ -1,12 +1,15 @@
 // Exports of the rows that belong to some assets: the tables that hang on assets (side
 // tables, list values, category links, thumbnails) copied for a selection of assets, or for
 // the assets of a backup under their new IDs, as table files or as an XML dump.
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/query_result_queue.h"
+#include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_base.h"
 #include "catalog/storage/table_dump_xml.h"
@@ -21,7 +24,6 @@
 namespace catalog {
 namespace {
 
-constexpr unsigned kTextExportingXml = 22507;
 constexpr const char* kAssetColumn = "ASSET_ID";
 
 // The relocated assets of a backup: old asset ID → new asset ID.
@@ -33,6 +35,23 @@ int RelocatedAssets(CDBTableBase* relocation, std::map<std::int64_t, std::int64_
 
 const char* NameOr(const char* name, const std::string& own) {
   return name && *name ? name : own.c_str();
+}
+
+// The rows of `table` that belong to the backup's relocated assets (the relocation table's),
+// under their new asset IDs, as a table file named `name` (the table's own name when none);
+// `keep`, when given, leaves out more rows.
+int ExportRelocatedRows(CDBTableBase& table, CDBTableBase* relocation, const std::string& folder,
+                        const char* name, QueueProgress* progress,
+                        const std::function<bool()>& keep = nullptr) {
+  std::map<std::int64_t, std::int64_t> moved;
+  if (const int rc = RelocatedAssets(relocation, moved); rc != kDbOk) return rc;
+  const CDBTableBase::RowPick relocated = CDBTableBase::MapKeys(moved);
+  auto pick = [&](std::int64_t assetId) -> std::optional<std::int64_t> {
+    if (keep && !keep()) return std::nullopt;
+    return relocated(assetId);
+  };
+  return table.ExportPickedRows(folder, NameOr(name, table.TableName()), kAssetColumn, pick,
+                                progress);
 }
 
 }  // namespace
@@ -164,11 +183,7 @@ int CDBLookupValueItemTable::ExportCopy(const std::string& folder, const char* n
 
 int CDBLookupValueItemTable::ExportRelocated(const std::string& folder, int, const char* name,
                                              QueueProgress* progress) {
-  std::map<std::int64_t, std::int64_t> moved;
-  if (const int rc = RelocatedAssets(Catalogued(TableSlot::kRelocation), moved); rc != kDbOk)
-    return rc;
-  return ExportPickedRows(folder, NameOr(name, TableName()), kAssetColumn, MapKeys(moved),
-                          progress);
+  return ExportRelocatedRows(*this, Catalogued(TableSlot::kRelocation), folder, name, progress);
 }
 
 int CDBLookupValueItemTable::ExportXmlForAssets(xmlCatalog* catalog, const CDBIDVector& assetIds,
@@ -192,9 +207,6 @@ int CDBJoinCategoryAssetTable::ExportRelocated(const std::string& folder, int,
                                                QueueProgress* progress) {
   CDBTableBase* categories = Catalogued(TableSlot::kCategory);
   if (!categories || !categories->IsOpen()) return kDbNoRelocation;
-  std::map<std::int64_t, std::int64_t> moved;
-  if (const int rc = RelocatedAssets(Catalogued(TableSlot::kRelocation), moved); rc != kDbOk)
-    return rc;
   // The tree of each live category, read before the walk: a link whose category is gone or
   // lies in the left-out tree has nowhere to point in the backup.
   std::map<std::int64_t, std::int64_t> treeOf;
@@ -205,15 +217,12 @@ int CDBJoinCategoryAssetTable::ExportRelocated(const std::string& folder, int,
     });
     if (rc != kDbOk) return rc;
   }
-  RowPick relocated = MapKeys(moved);
-  auto pick = [&](std::int64_t assetId) -> std::optional<std::int64_t> {
-    if (excludedRootId != 0) {
-      auto it = treeOf.find(GetInt64("CAT_ID"));
-      if (it == treeOf.end() || it->second == excludedRootId) return std::nullopt;
-    }
-    return relocated(assetId);
-  };
-  return ExportPickedRows(folder, NameOr(name, TableName()), kAssetColumn, pick, progress);
+  return ExportRelocatedRows(*this, Catalogued(TableSlot::kRelocation), folder, name, progress,
+                             [&] {
+                               if (excludedRootId == 0) return true;
+                               auto it = treeOf.find(GetInt64("CAT_ID"));
+                               return it != treeOf.end() && it->second != excludedRootId;
+                             });
 }
 
 int CDBJoinCategoryAssetTable::ExportXmlForAssets(xmlCatalog* catalog, const CDBIDVector& assetIds,
@@ -228,11 +237,7 @@ int CDBThumbTable::ExportForAssets(const std::string& folder, const CDBIDVector&
 
 int CDBThumbTable::ExportRelocated(const std::string& folder, int, const char* name,
                                    QueueProgress* progress) {
-  std::map<std::int64_t, std::int64_t> moved;
-  if (const int rc = RelocatedAssets(Catalogued(TableSlot::kRelocation), moved); rc != kDbOk)
-    return rc;
-  return ExportPickedRows(folder, NameOr(name, TableName()), kAssetColumn, MapKeys(moved),
-                          progress);
+  return ExportRelocatedRows(*this, Catalogued(TableSlot::kRelocation), folder, name, progress);
 }
 
 }  // namespace catalog

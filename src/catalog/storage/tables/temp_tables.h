@@ -18,7 +18,9 @@ namespace catalog {
 inline constexpr int kCreateTemporary =
     kCreateNoId | kCreateIdNoAuto | kCreateNoTs | kCreateTsNoAuto;
 
-class CDBRelocationTable : public CDBTableBase {
+// A temporary table: Create makes it unnamed from its class's columns and tags; it is never
+// opened by name.
+class CDBTempTable : public CDBTableBase {
  public:
   using CDBTableBase::CDBTableBase;
   int Create() override { return CreateSchema("", kCreateTemporary); }
@@ -26,8 +28,15 @@ class CDBRelocationTable : public CDBTableBase {
   int GetIdColumn(xbase::TagList&, std::string&, const std::string&) override {
     return kDbNotSupported;
   }
+  // The table made at `name` (unnamed when empty) with `flags`.
+  virtual int CreateSchema(const std::string& name, int flags) = 0;
+};
+
+class CDBRelocationTable : public CDBTempTable {
+ public:
+  using CDBTempTable::CDBTempTable;
   // Creating again starts an empty list.
-  int CreateSchema(const std::string& name, int flags);
+  int CreateSchema(const std::string& name, int flags) override;
   int FindAsset(std::int64_t assetId, bool& found);
   // Old asset ID → the new one the relocation gave it, for every row that has one.
   int ReadNewAssetIDs(std::map<std::int64_t, std::int64_t>& out);
@@ -35,15 +44,10 @@ class CDBRelocationTable : public CDBTableBase {
   int AddRecords(const CDBBackupAssetRec* entries, int count);
 };
 
-class CDBFieldSetLookupTempTable : public CDBTableBase {
+class CDBFieldSetLookupTempTable : public CDBTempTable {
  public:
-  using CDBTableBase::CDBTableBase;
-  int Create() override { return CreateSchema("", kCreateTemporary); }
-  int Open(bool) override { return kDbNotSupported; }
-  int GetIdColumn(xbase::TagList&, std::string&, const std::string&) override {
-    return kDbNotSupported;
-  }
-  int CreateSchema(const std::string& name, int flags);
+  using CDBTempTable::CDBTempTable;
+  int CreateSchema(const std::string& name, int flags) override;
   int Exists(std::int64_t fieldId, std::int64_t itemId, bool& found);
   int AddPair(std::int64_t fieldId, std::int64_t itemId);  // a pair present is kept once
 
@@ -78,17 +82,12 @@ class OlderCatalogStore {
   virtual int Close() = 0;
 };
 
-class CDBAssetPathTempTable : public CDBTableBase {
+class CDBAssetPathTempTable : public CDBTempTable {
  public:
   // The part of a path the tag keys on; the whole path is kept beside it.
   static constexpr int kKeyWidth = 240;
-  using CDBTableBase::CDBTableBase;
-  int Create() override { return CreateSchema("", kCreateTemporary); }
-  int Open(bool) override { return kDbNotSupported; }
-  int GetIdColumn(xbase::TagList&, std::string&, const std::string&) override {
-    return kDbNotSupported;
-  }
-  int CreateSchema(const std::string& name, int flags);
+  using CDBTempTable::CDBTempTable;
+  int CreateSchema(const std::string& name, int flags) override;
   int AddRecord(std::int64_t assetId, const std::string& path);
   // Only the whole path, exactly (case kept), finds its asset.
   int FindByPath(const std::string& path, std::int64_t& assetId);

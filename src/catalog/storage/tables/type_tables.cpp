@@ -243,9 +243,9 @@ int CDBJoinAssetTypeFileTypeTable::AddRecord(std::int64_t fileTypeId, std::int64
   bool exists = false;
   if (const int rc = Exists(fileTypeId, assetTypeId, exists); rc != kDbOk) return rc;
   if (exists) return kDbExists;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kAssetType), assetTypeId); rc != kDbOk)
-    return rc;
-  if (const int rc = CheckReference(Catalogued(TableSlot::kFileType), fileTypeId); rc != kDbOk)
+  if (const int rc = CheckReferences(
+          {{TableSlot::kAssetType, assetTypeId}, {TableSlot::kFileType, fileTypeId}});
+      rc != kDbOk)
     return rc;
   const int rc = AddPair(fileTypeId, assetTypeId);
   if (rc == kDbOk) newId = GetInt64("ID");
