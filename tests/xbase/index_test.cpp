@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "test_env.h"
 #include "xbase/relation.h"
@@ -36,6 +38,14 @@ const TagList kTags = {
     {"B_DESC", "B", "", false, true},
     {"NAME_DESC", "UPPER(NAME)", "", false, true},
 };
+
+// A table made afresh at `path` and open in two contexts, as two programs have it; nulls
+// when either open failed.
+std::pair<Table*, Table*> OpenTwice(const std::string& path, Context& a, Context& b) {
+  if (!a.Create(path, kFields, kTags)) return {nullptr, nullptr};
+  a.CloseAll();
+  return {a.Open(path), b.Open(path)};
+}
 
 // The record numbers a tag yields from top to bottom.
 std::vector<std::int64_t> TagOrder(Table* t, const std::string& tag) {
@@ -436,10 +446,8 @@ TEST(XbaseIndex, SharedReindexKeepsOtherHandlesCurrent) {
 TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
   const std::string path = Path("follow");
   Context a, b;
-  ASSERT_NE(a.Create(path, kFields, kTags), nullptr);
-  a.CloseAll();
-  Table* ta = a.Open(path);
-  Table* tb = b.Open(path);
+  Table *ta = nullptr, *tb = nullptr;
+  std::tie(ta, tb) = OpenTwice(path, a, b);
   ASSERT_TRUE(ta && tb);
   std::mt19937 rng(3);
   auto change = [&](Table* t, int n) {
@@ -486,10 +494,8 @@ TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
 TEST(XbaseIndex, KeyWalkFollowsAnotherHandlesChanges) {
   const std::string path = Path("keywalk");
   Context a, b;
-  ASSERT_NE(a.Create(path, kFields, kTags), nullptr);
-  a.CloseAll();
-  Table* ta = a.Open(path);
-  Table* tb = b.Open(path);
+  Table *ta = nullptr, *tb = nullptr;
+  std::tie(ta, tb) = OpenTwice(path, a, b);
   ASSERT_TRUE(ta && tb);
   auto add = [&](const std::string& name, int n) {
     for (int i = 0; i < n; ++i) {
