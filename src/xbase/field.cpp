@@ -51,6 +51,7 @@ const char* Field::Bytes() const {
 }
 
 char* Field::Mutable() {
+  table_->KeepOld();
   table_->changed_ = true;
   return table_->rec_.data() + def_.offset;
 }

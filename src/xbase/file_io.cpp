@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <filesystem>
 
@@ -80,13 +81,15 @@ bool PosixFile::Sync() const {
   return ::fdatasync(fd_) == 0;
 }
 
-bool MappedHead::Map(const PosixFile& file, std::size_t length) {
+bool MappedHead::Map(const PosixFile& file, std::size_t length, bool writable) {
   Reset();
   if (!file.IsOpen() || length == 0 || file.Length() < std::int64_t(length)) return false;
-  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.fd(), 0);
+  const int prot = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* p = ::mmap(nullptr, length, prot, MAP_SHARED, file.fd(), 0);
   if (p == MAP_FAILED) return false;
   data_ = static_cast<unsigned char*>(p);
   length_ = length;
+  writable_ = writable;
   return true;
 }
 
@@ -94,6 +97,32 @@ void MappedHead::Reset() {
   if (data_) ::munmap(data_, length_);
   data_ = nullptr;
   length_ = 0;
+  writable_ = false;
+}
+
+namespace {
+std::uint32_t FromLittle(std::uint32_t v) {
+  return std::endian::native == std::endian::little ? v : __builtin_bswap32(v);
+}
+std::uint64_t FromLittle(std::uint64_t v) {
+  return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
+}
+}  // namespace
+
+std::uint32_t LoadWord32(const unsigned char* p) {
+  return FromLittle(__atomic_load_n(reinterpret_cast<const std::uint32_t*>(p), __ATOMIC_ACQUIRE));
+}
+
+std::uint64_t LoadWord64(const unsigned char* p) {
+  return FromLittle(__atomic_load_n(reinterpret_cast<const std::uint64_t*>(p), __ATOMIC_ACQUIRE));
+}
+
+void StoreWord32(unsigned char* p, std::uint32_t v) {
+  __atomic_store_n(reinterpret_cast<std::uint32_t*>(p), FromLittle(v), __ATOMIC_RELEASE);
+}
+
+void StoreWord64(unsigned char* p, std::uint64_t v) {
+  __atomic_store_n(reinterpret_cast<std::uint64_t*>(p), FromLittle(v), __ATOMIC_RELEASE);
 }
 
 bool SyncParentDirectory(const std::string& path) {

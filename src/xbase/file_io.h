@@ -37,9 +37,10 @@ class PosixFile {
   int fd_ = -1;
 };
 
-// A read-only shared mapping of a file's first bytes, through which a header that other
-// processes rewrite is read without a system call. It stays valid while the file it was
-// made from is open; its owner resets it whenever that file is closed or replaced.
+// A shared mapping of a file's first bytes, through which a header that other processes
+// rewrite is read without a system call. It stays valid while the file it was made from is
+// open; its owner resets it whenever that file is closed or replaced. Mapped writable, it
+// also stores the words others read from it (StoreWord).
 class MappedHead {
  public:
   MappedHead() = default;
@@ -47,15 +48,29 @@ class MappedHead {
   MappedHead(const MappedHead&) = delete;
   MappedHead& operator=(const MappedHead&) = delete;
 
-  // False when the file is shorter than `length` or cannot be mapped (callers then read).
-  bool Map(const PosixFile& file, std::size_t length);
+  // False when the file is shorter than `length` or cannot be mapped (callers then read,
+  // and write through the file). `writable` needs a file open for writing.
+  bool Map(const PosixFile& file, std::size_t length, bool writable = false);
   void Reset();
   const unsigned char* data() const { return data_; }
+  // The mapping to store words through, or null when it is not mapped writable.
+  unsigned char* writable() const { return writable_ ? data_ : nullptr; }
 
  private:
   unsigned char* data_ = nullptr;
   std::size_t length_ = 0;
+  bool writable_ = false;
 };
+
+// A header word other handles read from their mappings without a lock (a record count, a
+// change counter). A write() may copy its bytes one at a time, and a reader between two of
+// them sees part of the old value and part of the new: a count 256 short, a counter that
+// matches one long gone. One aligned load and one aligned store of the whole word in the
+// shared mapping never do. `p` is aligned to the word; the file holds it little-endian.
+std::uint32_t LoadWord32(const unsigned char* p);
+std::uint64_t LoadWord64(const unsigned char* p);
+void StoreWord32(unsigned char* p, std::uint32_t v);
+void StoreWord64(unsigned char* p, std::uint64_t v);
 
 // Makes the creation or removal of `path` durable (fsync of the folder holding it).
 bool SyncParentDirectory(const std::string& path);

@@ -23,6 +23,7 @@ constexpr char kMagic[8] = {'X', 'B', 'C', 'D', 'X', '1', 0, 0};
 constexpr std::uint32_t kLeafMagic = 0x4641454C;  // "LEAF"
 constexpr std::size_t kLeafHeader = 20;
 constexpr std::size_t kDirOffset = 64;
+constexpr std::size_t kCounterOffset = 16;  // the change counter, a word of eight bytes
 // Header fields after the directory's checksum: the case rule the keys were made under,
 // and the mark of changes whose keys are not yet written.
 constexpr std::size_t kCaseRuleOffset = 40;
@@ -610,7 +611,10 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     PutLE(sum, PageChecksum(sumKind_, jp, kJournalSum), 4);
     std::memcpy(jp + kJournalSum, sum.data(), 4);
   }
-  bool ok = out.WriteAt(head.data(), head.size(), 0);
+  // In place, the counter others read without a lock keeps its bytes while the file is
+  // rewritten, and moves as one word once it is whole (below).
+  bool ok = !inPlace || out.ReadAt(head.data() + kCounterOffset, 8, kCounterOffset);
+  ok = ok && out.WriteAt(head.data(), head.size(), 0);
   for (std::size_t ti = 0; ti < tags_.size() && ok; ++ti) {
     Tag& t = *tags_[ti];
     std::size_t at = 0;
@@ -644,7 +648,9 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     return table.context().Raise(kErrRename, kLocIndex, path, std::strerror(err));
   }
   file_ = std::move(out);
-  head_.Map(file_, kIndexPageSize);
+  head_.Map(file_, kIndexPageSize, true);
+  if (inPlace && !StoreCounter())
+    return table.context().Raise(kErrWrite, kLocIndex, temp, std::strerror(errno));
   headerDirty_ = false;
   return kSuccess;
 }
@@ -691,7 +697,7 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
     why = "index header damaged";
     return kDamaged;
   }
-  head_.Map(file_, kIndexPageSize);
+  head_.Map(file_, kIndexPageSize, !readOnly);
   std::string dir(dirLen, '\0');
   if (!file_.ReadAt(dir.data(), dirLen, kDirOffset) || Checksum(dir.data(), dirLen) != dirSum) {
     why = "index directory damaged";
@@ -867,8 +873,7 @@ bool IndexFile::DiscardChanges(std::string& why) {
 }
 
 bool IndexFile::Unchanged() const {
-  return head_.data() && !pageFault_ &&
-         GetLE(reinterpret_cast<const char*>(head_.data()) + 16, 8) == counter_;
+  return head_.data() && !pageFault_ && LoadWord64(head_.data() + kCounterOffset) == counter_;
 }
 
 bool IndexFile::Refresh(std::string& why) {
@@ -1027,12 +1032,24 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   ++counter_;
   if (!WriteJournal(written)) return false;
   std::string fields;
-  PutLE(fields, counter_, 8);
   PutLE(fields, recordCount, 4);
   PutLE(fields, nextPage_, 4);
   headerDirty_ = false;
-  if (!file_.WriteAt(fields.data(), fields.size(), 16)) return false;
+  if (!file_.WriteAt(fields.data(), fields.size(), kCounterOffset + 8)) return false;
+  if (!StoreCounter()) return false;
   return ClearPending();
+}
+
+// Other handles read the counter from their mappings without a lock (Unchanged): it is
+// stored as one word, never copied in byte by byte.
+bool IndexFile::StoreCounter() {
+  if (unsigned char* head = head_.writable()) {
+    StoreWord64(head + kCounterOffset, counter_);
+    return true;
+  }
+  std::string counter;
+  PutLE(counter, counter_, 8);
+  return file_.WriteAt(counter.data(), counter.size(), kCounterOffset);
 }
 
 // The mark goes on before the first record change whose keys are not yet in the leaves,

@@ -212,6 +212,7 @@ class IndexFile {
   LoadResult LoadFile(Table& table, const std::string& path, bool readOnly,
                       std::uint32_t recordCount, std::string& why);
   bool ClearPending();
+  bool StoreCounter();  // writes counter_ to the header
   bool ReadLeaves(std::string& why);
   bool CatchUp(std::uint64_t from, std::uint64_t to, bool& complete);
   bool WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages);

@@ -136,7 +136,9 @@ int Table::OpenFiles(const std::string& path) {
     }
   }
   fileCount_ = header_.recordCount;
+  if (!readOnly_) countWord_.Map(dbf_, kDbfCountOffset + 4, true);
   if (!EnsureMapped(header_.headerLength)) {
+    countWord_.Reset();
     dbf_.Close();
     return Fail(kErrRead, kLocOpen, "cannot map the file");
   }
@@ -197,6 +199,7 @@ int Table::CloseFiles() {
   tableLocked_ = false;
   lockedRecords_.clear();
   Unmap();
+  countWord_.Reset();
   memo_.Close();
   if (index_) index_->Close();
   index_.reset();
@@ -229,7 +232,8 @@ void Table::Unmap() {
 
 std::int64_t Table::FileCount() {
   if (!exclusive_ && !tableLocked_ && map_) {
-    fileCount_ = LoadLE32(reinterpret_cast<const BYTE*>(map_) + kDbfCountOffset);
+    // One load of the whole word: another handle may be storing it just now.
+    fileCount_ = LoadWord32(reinterpret_cast<const unsigned char*>(map_) + kDbfCountOffset);
   }
   return fileCount_;
 }
@@ -251,10 +255,19 @@ bool Table::RefreshAutoValues() {
 }
 
 int Table::WriteHeaderCount(std::uint32_t count) {
-  BYTE b[7];
-  StoreHeaderDate(b);
-  StoreLE32(b + 3, count);
-  if (!dbf_.WriteAt(b, sizeof b, 1)) return Fail(kErrWrite, kLocHeader, std::strerror(errno));
+  BYTE date[3];
+  StoreHeaderDate(date);
+  if (!dbf_.WriteAt(date, sizeof date, 1)) return Fail(kErrWrite, kLocHeader, std::strerror(errno));
+  // Other handles read the count from their mappings without a lock: it is stored as one
+  // word, never copied in byte by byte.
+  if (unsigned char* head = countWord_.writable()) {
+    StoreWord32(head + kDbfCountOffset, count);
+    return kSuccess;
+  }
+  BYTE b[4];
+  StoreLE32(b, count);
+  if (!dbf_.WriteAt(b, sizeof b, kDbfCountOffset))
+    return Fail(kErrWrite, kLocHeader, std::strerror(errno));
   return kSuccess;
 }
 
@@ -327,7 +340,7 @@ void Table::LoadBlank() {
   rec_[0] = ' ';
   for (const Field& f : fields_)
     if (f.Type() == kTypeText) std::memset(rec_.data() + f.Offset(), ' ', std::size_t(f.Length()));
-  old_ = rec_;
+  oldPending_ = true;
   changed_ = false;
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
 }
@@ -338,7 +351,7 @@ int Table::PositionAt(std::int64_t recno) {
     LoadBlank();
     return Fail(kErrRead, kLocRead, "record " + std::to_string(recno));
   }
-  old_ = rec_;
+  oldPending_ = true;
   recno_ = recno;
   eof_ = bof_ = false;
   changed_ = false;
@@ -452,8 +465,28 @@ class ScanHint {
 };
 }  // namespace
 
+bool Table::SkipForwardCached(std::int64_t n, int& rc) {
+  if (!selected_ || !index_ || eof_ || n <= 0) return false;
+  const ScanHint scan(index_.get());
+  bool onEntry = false, past = false;
+  Tag::Pos p;
+  const bool stepped = FromCachedPages([&] {
+    bool exact = true;
+    onEntry = EnsureTagPos(exact) && exact;
+    if (!onEntry) return;
+    p = tagPos_;
+    past = !selected_->Advance(p, n);
+  });
+  if (!stepped || !onEntry) return false;
+  rc = PositionTag(past ? Tag::Pos{selected_->leaves_.size(), 0} : p, kEof);
+  return true;
+}
+
 int Table::Skip(std::int64_t n) {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
+  // A walk forward through a tag steps from the cached pages where that is sound, as a
+  // key look-up does: no lock per record.
+  if (int rc = 0; SkipForwardCached(n, rc)) return rc;
   if (selected_) {
     const IndexReading reading(*this);
     if (const int rc = reading.result()) return rc;
@@ -511,6 +544,7 @@ int Table::Skip(std::int64_t n) {
 }
 
 void Table::Blank() {
+  KeepOld();
   for (Field& f : fields_) f.Blank();
   rec_[0] = ' ';
   changed_ = true;
@@ -520,6 +554,7 @@ int Table::AppendStart() {
   if (const int rc = FlushCurrent(); rc != 0) return rc;
   if (readOnly_) return Fail(kErrReadOnly, kLocAppend);
   // The new record starts as a copy of the current one, but never shares its memo blocks.
+  KeepOld();
   for (Field& f : fields_)
     if (f.IsMemo()) std::memset(rec_.data() + f.Offset(), 0, 4);
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
@@ -686,7 +721,7 @@ int Table::Append() {
   ++changeStamp_;
   recno_ = recno;
   tagPosValid_ = false;
-  old_ = rec_;
+  oldPending_ = true;
   eof_ = bof_ = false;
   changed_ = appending_ = false;
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
@@ -708,6 +743,7 @@ int Table::Write() {
   }
   bool anyMemo = false;
   for (const auto& m : pendingMemo_) anyMemo |= m.has_value();
+  KeepOld();
   StampTime(rec_);
   // Locks are taken in one order everywhere (record or table, append, index), so two
   // processes never each hold what the other waits for.
@@ -741,7 +777,7 @@ int Table::Write() {
   if (rc == 0) rc = FlushHeldBackWhenFull();
   uniqueRefused_ = rc == kUnique;
   if (rc != 0) return rc;
-  old_ = rec_;
+  oldPending_ = true;
   changed_ = false;
   std::fill(pendingMemo_.begin(), pendingMemo_.end(), std::nullopt);
   return kSuccess;
@@ -749,6 +785,7 @@ int Table::Write() {
 
 int Table::Delete() {
   if (recno_ < 1 || eof_) return Fail(kErrRecord, kLocWrite, "no current record");
+  KeepOld();
   rec_[0] = '*';
   changed_ = true;
   return appending_ ? kSuccess : Write();
@@ -756,6 +793,7 @@ int Table::Delete() {
 
 int Table::Recall() {
   if (recno_ < 1 || eof_) return Fail(kErrRecord, kLocWrite, "no current record");
+  KeepOld();
   rec_[0] = ' ';
   changed_ = true;
   return appending_ ? kSuccess : Write();

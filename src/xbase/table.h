@@ -252,10 +252,17 @@ class Table {
     std::string key;
   };
   int Find(const Tag& tag, std::string_view storedKey, Found& found);
-  // Find from the cached pages alone, without the index lock; false when that is not
-  // sound or a page was missing (Find then goes the long way).
-  bool FindCached(const Tag& tag, std::string_view storedKey, Found& found);
+  // Runs `step` (a look at the tags that reads no record) on the cached pages alone,
+  // without the index lock; false when that is not sound or a page was missing (the
+  // caller then goes the long way, under the lock).
+  template <class Step>
+  bool FromCachedPages(Step&& step);
   void FindIn(const Tag& tag, std::string_view storedKey, Found& found);
+  // Skip(n) forward from a record on its entry, from the cached pages alone: false when
+  // that is not sound or a page was missing, else true with Skip's answer in `rc`.
+  bool SkipForwardCached(std::int64_t n, int& rc);
+  // Where SeekNextStored goes in the selected tag.
+  void FindNextIn(std::string_view storedKey, Found& found);
   // Makes the record found in the selected tag current: 0, kAfter, kEof or an error.
   int PositionFound(const Found& found, std::string_view storedKey);
   int SeekStored(const std::string& storedKey);
@@ -286,6 +293,11 @@ class Table {
   void UpdateMemoBuffering();
 
   // Record state.
+  void KeepOld() {
+    if (!oldPending_) return;
+    old_ = rec_;
+    oldPending_ = false;
+  }
   void LoadBlank();
   int FlushCurrent();  // stores a changed record before moving
   int PositionAt(std::int64_t recno);
@@ -308,11 +320,17 @@ class Table {
   // Mapping of the ".dbf".
   const char* map_ = nullptr;
   std::size_t mapLength_ = 0;
+  // Its first bytes mapped writable, through which the record count is stored as one word
+  // (unmapped for a read-only handle, which stores nothing).
+  MappedHead countWord_;
 
   // Current record.
   std::int64_t recno_ = 0;
   bool eof_ = false, bof_ = false;
   std::string rec_, old_;
+  // The record as read is copied to old_ only when a change begins (KeepOld): a walk that
+  // only reads copies each record once.
+  bool oldPending_ = false;
   bool changed_ = false, appending_ = false, uniqueRefused_ = false;
   std::vector<std::optional<std::string>> pendingMemo_;  // by field index
 
@@ -337,5 +355,29 @@ class Table {
   Tag::Pos tagPos_;
   bool tagPosValid_ = false;
 };
+
+template <class Step>
+bool Table::FromCachedPages(Step&& step) {
+  // Only where a look-up would take the index lock: handles that never take it read as
+  // they always did.
+  if (!index_ || exclusive_ || readOnly_ || temporary_ || tableLocked_ ||
+      indexLock_ != IndexHold::kNone || !index_->Unchanged())
+    return false;
+  // Our pages are the index as it stood at our change counter, which is still the file's:
+  // a writer in the midst of its change has not moved it yet, so what we find is what a
+  // look-up just before that change finds. A page we would have to read ends the try,
+  // and what the step left of the place in the tag is put back.
+  const Tag::Pos pos = tagPos_;
+  const bool posValid = tagPosValid_;
+  index_->SetCachedOnly(true);
+  step();
+  const bool missed = index_->Missed();
+  index_->SetCachedOnly(false);
+  if (missed) {
+    tagPos_ = pos;
+    tagPosValid_ = posValid;
+  }
+  return !missed;
+}
 
 }  // namespace xbase

@@ -27,10 +27,18 @@ int Table::OpenIndex() {
   // indexing it while the two counts are compared. Writers hold it alone; an open only
   // reads, so it holds it shared: handles opening the same table at once (several
   // connections of one program, or programs starting together) do not refuse each other.
+  // Handles of this process queue at the gate first, as every reader does: a writer that
+  // takes the byte again and again between its appends would otherwise refuse the open.
   bool took = false;
   if (!exclusive_ && !readOnly_ && !temporary_) {
-    if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false)) return rc;
+    const IndexGate::Deadline deadline = BriefLockDeadline();
+    if (!Gate().EnterShared(deadline)) return kLocked;
+    if (const int rc = WaitForBriefLock(kIndexLockByte, 1, false, deadline)) {
+      Gate().LeaveShared();
+      return rc;
+    }
     took = true;
+    indexLock_ = IndexHold::kShared;
   }
   std::string why;
   IndexFile::LoadResult loaded =
@@ -271,22 +279,6 @@ int SeekResult(const Tag&, std::string_view entryKey, std::string_view search) {
 
 }  // namespace
 
-bool Table::FindCached(const Tag& tag, std::string_view sk, Found& found) {
-  // Only where a look-up would take the index lock: handles that never take it read as
-  // they always did.
-  if (!index_ || exclusive_ || readOnly_ || temporary_ || tableLocked_ ||
-      indexLock_ != IndexHold::kNone || !index_->Unchanged())
-    return false;
-  // Our pages are the index as it stood at our change counter, which is still the file's:
-  // a writer in the midst of its change has not moved it yet, so what we find is what a
-  // look-up just before that change finds. A page we would have to read ends the try.
-  index_->SetCachedOnly(true);
-  FindIn(tag, sk, found);
-  const bool missed = index_->Missed();
-  index_->SetCachedOnly(false);
-  return !missed;
-}
-
 void Table::FindIn(const Tag& tag, std::string_view sk, Found& found) {
   found.pos = tag.LowerBound(sk);
   if (tag.AtEnd(found.pos)) return;
@@ -295,7 +287,7 @@ void Table::FindIn(const Tag& tag, std::string_view sk, Found& found) {
 }
 
 int Table::Find(const Tag& tag, std::string_view sk, Found& found) {
-  if (FindCached(tag, sk, found)) return kSuccess;
+  if (FromCachedPages([&] { FindIn(tag, sk, found); })) return kSuccess;
   const IndexReading reading(*this);
   if (const int rc = reading.result()) return rc;
   if (const int rc = RefreshIndex()) return rc;
@@ -352,22 +344,33 @@ int Table::SeekStored(const std::string& sk) {
 }
 
 // The entry after the current record's when that record has the key (its whole key, or
-// for a partial text key the part given), else the first entry with the key.
-int Table::SeekNextStored(const std::string& sk) {
-  const IndexReading reading(*this);
-  if (const int rc = reading.result()) return rc;
-  if (const int rc = RefreshIndex()) return rc;
+// for a partial text key the part given), else the first entry with the key. A walk over
+// the records of one key steps from the cached pages where that is sound, so that it
+// takes no lock per record.
+void Table::FindNextIn(std::string_view sk, Found& found) {
+  const Tag& tag = *selected_;
   bool exact = false;
-  if (EnsureTagPos(exact) && exact &&
-      selected_->EntryKey(tagPos_).substr(0, sk.size()) == std::string_view(sk)) {
-    Tag::Pos p = tagPos_;
-    if (!selected_->Advance(p, 1)) return PositionTag(Tag::Pos{selected_->leaves_.size(), 0}, kEof);
-    if (const int rc = PositionTag(p, kEof)) return rc;
-    return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  if (EnsureTagPos(exact) && exact && tag.EntryKey(tagPos_).substr(0, sk.size()) == sk) {
+    found.pos = tagPos_;
+    if (!tag.Advance(found.pos, 1)) found.pos = Tag::Pos{tag.leaves_.size(), 0};
+  } else {
+    found.pos = tag.LowerBound(sk);
   }
-  const Tag::Pos p = selected_->LowerBound(sk);
-  if (const int rc = PositionTag(p, kEof)) return rc;
-  return SeekResult(*selected_, selected_->EntryKey(p), sk);
+  if (tag.AtEnd(found.pos)) return;
+  found.recno = tag.EntryRecno(found.pos);
+  found.key.assign(tag.EntryKey(found.pos));
+}
+
+int Table::SeekNextStored(const std::string& sk) {
+  Found found;
+  if (!FromCachedPages([&] { FindNextIn(sk, found); })) {
+    found = Found{};
+    const IndexReading reading(*this);
+    if (const int rc = reading.result()) return rc;
+    if (const int rc = RefreshIndex()) return rc;
+    FindNextIn(sk, found);
+  }
+  return PositionFound(found, sk);
 }
 
 int Table::Lookup(std::string_view tagName, std::string_view key, bool position) {

@@ -111,12 +111,9 @@ TEST(CatalogProcesses, TwoProcessesAddToOneTable) {
     CDBConnectionCore core(nullptr);
     if (const int rc = core.Connect(folder, kConnNormal, true); rc != kDbOk) return Exit(rc);
     auto* t = core.GetCatalog()->GetFieldSetTableTable();
-    // Another user holding the table a while (a slow machine) is worth another try.
-    auto add = [&](CDBFieldSetTableRec& rec) {
-      int rc = kDbLocked;
-      for (int attempt = 0; attempt < 20 && rc == kDbLocked; ++attempt) rc = t->AddRecord(rec);
-      return rc;
-    };
+    // Each add waits out the other process's adds itself, however busy the machine: no
+    // add may answer kDbLocked while the other goes on adding name after name.
+    auto add = [&](CDBFieldSetTableRec& rec) { return t->AddRecord(rec); };
     for (int i = 0; i < kEach; ++i) {
       // Names of its own, and names both processes add.
       CDBFieldSetTableRec own;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "test_env.h"
 #include "xbase/relation.h"
@@ -36,6 +38,14 @@ const TagList kTags = {
     {"B_DESC", "B", "", false, true},
     {"NAME_DESC", "UPPER(NAME)", "", false, true},
 };
+
+// A table made afresh at `path` and open in two contexts, as two programs have it; nulls
+// when either open failed.
+std::pair<Table*, Table*> OpenTwice(const std::string& path, Context& a, Context& b) {
+  if (!a.Create(path, kFields, kTags)) return {nullptr, nullptr};
+  a.CloseAll();
+  return {a.Open(path), b.Open(path)};
+}
 
 // The record numbers a tag yields from top to bottom.
 std::vector<std::int64_t> TagOrder(Table* t, const std::string& tag) {
@@ -436,10 +446,8 @@ TEST(XbaseIndex, SharedReindexKeepsOtherHandlesCurrent) {
 TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
   const std::string path = Path("follow");
   Context a, b;
-  ASSERT_NE(a.Create(path, kFields, kTags), nullptr);
-  a.CloseAll();
-  Table* ta = a.Open(path);
-  Table* tb = b.Open(path);
+  Table *ta = nullptr, *tb = nullptr;
+  std::tie(ta, tb) = OpenTwice(path, a, b);
   ASSERT_TRUE(ta && tb);
   std::mt19937 rng(3);
   auto change = [&](Table* t, int n) {
@@ -478,6 +486,53 @@ TEST(XbaseIndex, SharedHandlesFollowEachOthersChanges) {
   change(ta, 3000);
   ASSERT_EQ(ta->Unlock(), 0);
   ExpectTagsCurrent(tb, "a bulk change");
+}
+
+// A walk over the records of one key (Seek, then SeekNext) steps from the pages a handle
+// has cached: after another handle's appends, deletions and key changes it must find
+// exactly the records that have the key now, never the ones its cached pages held.
+TEST(XbaseIndex, KeyWalkFollowsAnotherHandlesChanges) {
+  const std::string path = Path("keywalk");
+  Context a, b;
+  Table *ta = nullptr, *tb = nullptr;
+  std::tie(ta, tb) = OpenTwice(path, a, b);
+  ASSERT_TRUE(ta && tb);
+  auto add = [&](const std::string& name, int n) {
+    for (int i = 0; i < n; ++i) {
+      ta->AppendStart();
+      ta->Blank();
+      ta->GetField("NAME")->AssignString(name + std::to_string(i));
+      ASSERT_EQ(ta->Append(), 0);
+    }
+  };
+  // The records whose key begins "KEEP", walked as a folder list walks its key.
+  auto walk = [&] {
+    std::vector<std::int64_t> found;
+    EXPECT_EQ(tb->SelectTag("NAME_TAG"), 0);
+    for (int rc = tb->Seek("KEEP"); rc == 0; rc = tb->SeekNext("KEEP"))
+      found.push_back(tb->RecNo());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  auto brute = [&] {
+    std::vector<std::int64_t> found;
+    for (std::int64_t r = 1; r <= tb->RecCount(); ++r) {
+      EXPECT_EQ(tb->Go(r), 0);
+      if (tb->GetField("NAME")->AsString().rfind("keep", 0) == 0) found.push_back(r);
+    }
+    return found;
+  };
+  add("keep", 400);
+  add("other", 400);
+  ASSERT_EQ(walk().size(), 400u);
+  add("keep", 300);  // more entries of the key, on pages b holds and on new ones
+  EXPECT_EQ(walk(), brute()) << "after appends";
+  for (std::int64_t r = 5; r <= 700; r += 7) {  // some leave the key, some change within it
+    ASSERT_EQ(ta->Go(r), 0);
+    ta->GetField("NAME")->AssignString(r % 2 ? "gone" : "keepx");
+    ASSERT_EQ(ta->Write(), 0);
+  }
+  EXPECT_EQ(walk(), brute()) << "after key changes";
 }
 
 TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {

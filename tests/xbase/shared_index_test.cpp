@@ -30,6 +30,10 @@ struct Trouble {
   std::mutex lock;
   std::string firstError;
   void Watch(Context& ctx) {
+    // What is tested is what the handles see, not how long they wait: on a loaded machine a
+    // turn at the index may take longer than the default fifth of a second, and a refused
+    // lock would count as a miss.
+    ctx.settings.lockAttempts = 100;
     ctx.SetErrorHook(
         [this](Context&, int, int, std::string_view path, std::string_view why, std::string_view) {
           ++errors;

@@ -2,6 +2,7 @@
 
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/result_codes.h"
+#include "catalog/storage/table_name_lock.h"
 #include "xbase/expr.h"
 #include "xbase/table.h"
 
@@ -15,6 +16,11 @@ std::string Trim(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const auto last = s.find_last_not_of(' ');
   return std::string(s.substr(first, last - first + 1));
+}
+
+std::recursive_mutex& FieldSetTableLock() {
+  static std::recursive_mutex lock;
+  return lock;
 }
 
 }  // namespace
@@ -37,22 +43,27 @@ int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& rec) {
   auto same = xbase::Expr::Compile(
       *t, "UPPER(TRIM(NAME)) == UPPER(" + xbase::QuoteXBaseString(rec.name) + ")", &crc);
   if (!same) return MapResult(crc ? crc : -1);
-  // The look for the name and the append are one step under the table lock: another
-  // process adding the same name waits and then finds it.
-  if (!t->HoldsTableLock()) {
-    if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
-  }
+  // The look for the name and the append are one step under the name hold: another
+  // process adding the same name waits for it and then finds it. The hold waits as long
+  // as a name test may take; a few tries of the table lock lose, again and again, to a
+  // process adding name after name.
+  TableNameLock hold(FieldSetTableLock(), *this);
+  if (hold.Result() != kDbOk) return hold.Result();
   int rc = MapResult(t->SelectTag(kIdNdTag));
   for (int r = rc == kDbOk ? t->Top() : 1; r == 0 && !t->Eof(); r = t->Skip()) {
     if (same->IsTrue()) {
       rec.id = GetInt64(kIdColumn);
-      return UnlockAll(kDbExists);
+      const int urc = hold.Release();
+      return urc != kDbOk ? urc : kDbExists;
     }
   }
-  if (rc != kDbOk) return UnlockAll(rc);
-  rc = AddRecordRow(rec, kIdColumn, [&] { return SetString("NAME", rec.name); });
-  // A refused append start leaves the table lock of the look to release.
-  return rc == kDbOk ? rc : UnlockAll(rc);
+  if (rc == kDbOk) rc = AppendFilled([&] { return SetString("NAME", rec.name); });
+  if (rc == kDbOk) {
+    rec.id = GetInt64(kIdColumn);
+    GetDateTime(rec.ts);
+  }
+  const int urc = hold.Release();
+  return rc != kDbOk ? rc : urc;
 }
 
 int CDBFieldSetTableTable::FindByName(const std::string& name, std::int64_t& id) {
@@ -73,7 +84,12 @@ int CDBFieldSetTableTable::FindByName(const std::string& name, std::int64_t& id)
 int CDBFieldSetTableTable::GetAll(foundation::CollectionClass<CDBFieldSetTableRec>& out) {
   xbase::Table* t = GetDataHandle();
   if (!t) return kDbNotOpen;
-  if (const int rc = MapResult(t->LockAll()); rc != kDbOk) return rc;
+  // The list is read whole under the name hold. A connection lists the side tables as it
+  // opens, often while another process adds name after name, releasing the table lock for
+  // microseconds between its adds: a few tries of the table lock lose to it again and
+  // again, and the connection failed as locked. The hold waits as an add does.
+  TableNameLock hold(FieldSetTableLock(), *this);
+  if (hold.Result() != kDbOk) return hold.Result();
   int rc = MapResult(t->SelectTag(kIdNdTag));
   for (int r = rc == kDbOk ? t->Top() : 1; rc == kDbOk && r == 0 && !t->Eof(); r = t->Skip()) {
     auto rec = std::make_unique<CDBFieldSetTableRec>();
@@ -83,7 +99,8 @@ int CDBFieldSetTableTable::GetAll(foundation::CollectionClass<CDBFieldSetTableRe
     const std::int64_t id = rec->id;
     AddOwned(out, id, std::move(rec));
   }
-  return UnlockAll(rc);
+  const int urc = hold.Release();
+  return rc != kDbOk ? rc : urc;
 }
 
 }  // namespace catalog

@@ -483,7 +483,11 @@ int CDBThumbTable::Rebuild(int, QueueProgress* progress) {
     CDBThumbTable fresh(Core());
     rc = fresh.CreateSchema(temp.c_str(), 0);
     if (rc == kDbOk) rc = fresh.OpenExclusive(temp);
+    // Nobody else sees the new table before the swap: its rows and keys are held back and
+    // written in large runs, not row by row.
+    if (rc == kDbOk) rc = fresh.StartOptimization(false);
     if (rc == kDbOk) rc = RebuildInto(fresh, progress);
+    if (const int ended = fresh.EndOptimization(); rc == kDbOk) rc = ended;
     if (rc == kDbOk) rc = fresh.Flush();
     const int closed = fresh.Close();
     if (rc == kDbOk) rc = closed;
