@@ -27,6 +27,14 @@ int CDBFolderInterface::Tables(CDBFolderTable*& folders, CDBFolderRootTable*& ro
   return rc;
 }
 
+int CDBFolderInterface::ReadRoot(std::int64_t rootId, CDBFolderRootRec& root) const {
+  CDBFolderRootTable* roots = nullptr;
+  int rc = GetTable(TableSlot::kFolderRoot, roots);
+  root.id = rootId;
+  if (rc == kDbOk) rc = roots->ReadByID(root);
+  return rc;
+}
+
 bool CDBFolderInterface::PathsOverlap(const std::string& a, const std::string& b) {
   const std::vector<std::string> pa = folder_path::SplitStored(a);
   const std::vector<std::string> pb = folder_path::SplitStored(b);
@@ -120,14 +128,12 @@ int CDBFolderInterface::GetFolderPath(std::int64_t folderId, std::string* out) {
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetFolderPath");
   int rc = CheckPointer(out);
   CDBFolderTable* folders = nullptr;
-  CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(folders, roots);
+  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRec folder;
   folder.id = folderId;
   if (rc == kDbOk) rc = folders->ReadByID(folder);
   CDBFolderRootRec root;
-  root.id = folder.rootId;
-  if (rc == kDbOk) rc = roots->ReadByID(root);
+  if (rc == kDbOk) rc = ReadRoot(folder.rootId, root);
   std::string stored;
   if (rc == kDbOk) rc = folders->BuildPath(folderId, stored);
   if (rc == kDbOk) *out += folder_path::NativeFromStored(root.name, stored);
@@ -162,11 +168,9 @@ int CDBFolderInterface::GetExclusionPaths(std::int64_t rootId, std::vector<std::
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetExclusionPaths");
   int rc = CheckPointer(out);
   CDBFolderTable* folders = nullptr;
-  CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(folders, roots);
+  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRootRec root;
-  root.id = rootId;
-  if (rc == kDbOk) rc = roots->ReadByID(root);
+  if (rc == kDbOk) rc = ReadRoot(rootId, root);
   std::int64_t rootFolder = 0;
   if (rc == kDbOk) rc = folders->SeekParent(rootId, rootFolder);
   std::vector<std::string> stored;
