@@ -35,6 +35,15 @@ int CDBFolderInterface::ReadRoot(std::int64_t rootId, CDBFolderRootRec& root) co
   return rc;
 }
 
+int CDBFolderInterface::FolderToWrite(std::int64_t folderId, CDBFolderTable*& folders,
+                                      CDBFolderRec& folder) const {
+  int rc = CheckWritable();
+  if (rc == kDbOk) rc = Tables(folders);
+  folder.id = folderId;
+  if (rc == kDbOk) rc = folders->ReadByID(folder);
+  return rc;
+}
+
 bool CDBFolderInterface::PathsOverlap(const std::string& a, const std::string& b) {
   const std::vector<std::string> pa = folder_path::SplitStored(a);
   const std::vector<std::string> pb = folder_path::SplitStored(b);
@@ -302,12 +311,9 @@ int CDBFolderInterface::MoveFolderTree(std::int64_t folderId, std::int64_t newRo
 int CDBFolderInterface::RebindFolder(std::int64_t folderId, std::int64_t rootId,
                                      const std::string& path) {
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::RebindFolder");
-  int rc = CheckWritable();
   CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRec folder;
-  folder.id = folderId;
-  if (rc == kDbOk) rc = folders->ReadByID(folder);
+  int rc = FolderToWrite(folderId, folders, folder);
   // A root folder cannot move, and a target that is the folder, holds it or lies inside it
   // would delete the folder being rebound (or hang it below itself).
   if (rc == kDbOk && folder.parentId == 0) rc = kDbInvalidArg;
@@ -340,12 +346,9 @@ int CDBFolderInterface::RebindFolder(std::int64_t folderId, std::int64_t rootId,
 int CDBFolderInterface::SetFolderExclusionState(std::int64_t folderId, bool exclude) {
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::SetFolderExclusionState");
   const std::uint8_t state = exclude ? CDBFolderTable::kExcluded : CDBFolderTable::kIncluded;
-  int rc = CheckWritable();
   CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRec folder;
-  folder.id = folderId;
-  if (rc == kDbOk) rc = folders->ReadByID(folder);
+  int rc = FolderToWrite(folderId, folders, folder);
   if (rc == kDbOk && folder.isExclude == state)
     return FinishResult(core_, rc, "SetFolderExclusionState");
   CDBIDVector tree;
