@@ -90,7 +90,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   InstallMetadataService();
-  RegisterStandInMenus();
+  standInMenus_ = RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.
   foundation::RegisterColorPickerClasses();
@@ -116,6 +116,7 @@ CPicoraApp::~CPicoraApp() {
   colorManagers_.clear();
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
+  if (standInMenus_) UnregisterStandInMenus();
   CPicoraApp* self = this;
   g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
   channel_.SetApplication(nullptr);

@@ -15,16 +15,24 @@ namespace fs = std::filesystem;
 
 namespace app {
 
-void RegisterStandInMenus() {
+namespace {
+constexpr UINT kStandInMenu = 2;
+}  // namespace
+
+bool RegisterStandInMenus() {
   using resources::Command;
   using resources::Popup;
-  using resources::Separator;
-  if (!resources::FindMenu(2))
-    resources::RegisterMenu(
-        {2,
-         {Popup("檔案(&F)", {Command(kBrowserExitCommand, "結束(&X)\tAlt+F4")}),
-          Popup("工具(&T)", {Command(kBrowserToolsOptionsCommand, "選項(&O)...")}),
-          Popup("說明(&H)", {Command(kBrowserAboutCommand, "關於 Picora(&A)...")})}});
+  if (resources::FindMenu(kStandInMenu)) return false;
+  resources::RegisterMenu(
+      {kStandInMenu,
+       {Popup("檔案(&F)", {Command(kBrowserExitCommand, "結束(&X)\tAlt+F4")}),
+        Popup("工具(&T)", {Command(kBrowserToolsOptionsCommand, "選項(&O)...")}),
+        Popup("說明(&H)", {Command(kBrowserAboutCommand, "關於 Picora(&A)...")})}});
+  return true;
+}
+
+void UnregisterStandInMenus() {
+  resources::UnregisterMenu(kStandInMenu);
 }
 
 void StandInFolderModel::InitFolderModel() {
@@ -85,7 +93,7 @@ void StandInFrame::OnAbout() {
   if (parts_.application) parts_.application->ShowAboutBox(this);
 }
 
-StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, 2) {
+StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, kStandInMenu) {
   SetWindowText(kProductName);
 }
 

@@ -19,8 +19,10 @@ inline constexpr UINT kBrowserExitCommand = 2030;
 inline constexpr UINT kBrowserAboutCommand = 0xE140;
 inline constexpr UINT kBrowserToolsOptionsCommand = 2050;
 
-// Registers the stand-in frame's menu 2 unless the program's own tables hold it.
-void RegisterStandInMenus();
+// Registers the stand-in frame's menu 2 unless the program's own tables hold it; true when
+// it did. The application that registered it removes it again when it goes.
+bool RegisterStandInMenus();
+void UnregisterStandInMenus();
 
 class StandInFolderModel : public FolderModel {
  public:
