@@ -75,18 +75,11 @@ bool CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND owner) {
   if (request.kind != CBrowseParam::kFolders && request.kind != CBrowseParam::kQuery &&
       request.kind != CBrowseParam::kSearch)
     return false;
-  CancelAllJobs();
-  auto param = std::make_unique<CBrowserThreadParam>();
-  param->manager = this;
-  param->kind = request.kind;
+  std::unique_ptr<CBrowserThreadParam> param = NewThreadParam(request.kind);
   param->viewFilter = request.viewFilter;
   param->viewFilterHold = request.viewFilterHold;
-  ScanJob::Options options;
-  options.hub = hub_;
-  options.list = jobs_;
-  options.window = owner;
-  options.notifyMode = ScanJob::kNotifyPostReady;
-  options.windowJob = true;
+  ScanJob::Options options =
+      JobOptions(ScanJob::kFullCatalogue, owner, ScanJob::kNotifyPostReady, true, true);
   if (request.kind == CBrowseParam::kFolders) {
     param->items = request.items;
     param->ignoreFolderTypeFlag = request.ignoreFolderTypeFlag;
@@ -115,10 +108,7 @@ bool CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND owner) {
 
 bool CBrowseAndScanManager::CatalogFolders(const CBrowseParam& request,
                                            std::shared_ptr<const CScanParam> scan, HWND owner) {
-  CancelAllJobs();
-  auto param = std::make_unique<CBrowserThreadParam>();
-  param->manager = this;
-  param->kind = CBrowseParam::kCatalogFolders;
+  std::unique_ptr<CBrowserThreadParam> param = NewThreadParam(CBrowseParam::kCatalogFolders);
   param->scan = std::move(scan);
   param->items = request.items;
   param->recurse = request.recurse;
@@ -127,15 +117,31 @@ bool CBrowseAndScanManager::CatalogFolders(const CBrowseParam& request,
   param->foldersOnly = request.foldersOnly;
   param->ignoreFolderTypeFlag = request.ignoreFolderTypeFlag;
   param->resetMasterList = request.resetMasterList;
-  ScanJob::Options options;
-  options.hub = hub_;
-  options.list = jobs_;
-  options.scanType = ScanJob::kFullCatalogue;
-  options.window = owner;
-  options.notifyMode = ScanJob::kNotifySendAdded;
+  ScanJob::Options options =
+      JobOptions(ScanJob::kFullCatalogue, owner, ScanJob::kNotifySendAdded, true, false);
   options.deleteAfterBrowse = request.recurse;
   param->job = ScanJob::Create(std::move(options));
   return StartBrowseThread(std::move(param));
+}
+
+std::unique_ptr<CBrowserThreadParam> CBrowseAndScanManager::NewThreadParam(int kind) {
+  CancelAllJobs();
+  auto param = std::make_unique<CBrowserThreadParam>();
+  param->manager = this;
+  param->kind = kind;
+  return param;
+}
+
+ScanJob::Options CBrowseAndScanManager::JobOptions(int type, HWND owner, int notifyMode,
+                                                   bool registered, bool windowJob) const {
+  ScanJob::Options options;
+  options.hub = hub_;
+  if (registered) options.list = jobs_;
+  options.scanType = type;
+  options.window = owner;
+  options.notifyMode = notifyMode;
+  options.windowJob = windowJob;
+  return options;
 }
 
 bool CBrowseAndScanManager::StartBrowseThread(std::unique_ptr<CBrowserThreadParam> param) {
@@ -597,14 +603,8 @@ void CBrowseAndScanManager::ApplyMasterListToFilter(IBrowseTarget* filter) {
 
 std::shared_ptr<ScanJob> CBrowseAndScanManager::RescanMasterList(
     std::shared_ptr<const CScanParam> scan, HWND owner, IBrowseTarget* filter) {
-  ScanJob::Options options;
-  options.hub = hub_;
-  options.list = jobs_;
-  options.scanType = ScanJob::kRefreshAndCatalogue;
-  options.window = owner;
-  options.notifyMode = ScanJob::kNotifyNone;
-  options.windowJob = true;
-  std::shared_ptr<ScanJob> job = ScanJob::Create(std::move(options));
+  std::shared_ptr<ScanJob> job =
+      NewScanJob(ScanJob::kRefreshAndCatalogue, owner, ScanJob::kNotifyNone, true, true);
   PublishMasterList(filter, job, false);
   if (scan) StartScanForJob(scan.get(), job);
   return job;

@@ -230,6 +230,11 @@ class CBrowseAndScanManager {
  private:
   using MasterList = std::vector<std::unique_ptr<MasterListItem>>;
 
+  // A browse request of `kind` for this manager, once every job it runs was cancelled.
+  std::unique_ptr<CBrowserThreadParam> NewThreadParam(int kind);
+  // A job of this manager's hub, on its job list when `registered`.
+  ScanJob::Options JobOptions(int type, HWND owner, int notifyMode, bool registered,
+                              bool windowJob) const;
   bool StartBrowseThread(std::unique_ptr<CBrowserThreadParam> param);
   // ---- cataloguing (catalog_jobs.cpp)
   bool StartScanThread(std::unique_ptr<CScanThreadParam> param);

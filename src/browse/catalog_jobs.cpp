@@ -710,14 +710,7 @@ std::shared_ptr<ScanJob> CBrowseAndScanManager::StartScanForJob(const CScanParam
 
 std::shared_ptr<ScanJob> CBrowseAndScanManager::NewScanJob(int type, HWND owner, int notifyMode,
                                                            bool registered, bool windowJob) {
-  ScanJob::Options options;
-  options.hub = hub_;
-  if (registered) options.list = jobs_;
-  options.scanType = type;
-  options.window = owner;
-  options.notifyMode = notifyMode;
-  options.windowJob = windowJob;
-  return ScanJob::Create(std::move(options));
+  return ScanJob::Create(JobOptions(type, owner, notifyMode, registered, windowJob));
 }
 
 bool CBrowseAndScanManager::StartRescan(const CScanParam& scan, HWND owner,

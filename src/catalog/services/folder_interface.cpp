@@ -27,6 +27,23 @@ int CDBFolderInterface::Tables(CDBFolderTable*& folders, CDBFolderRootTable*& ro
   return rc;
 }
 
+int CDBFolderInterface::ReadRoot(std::int64_t rootId, CDBFolderRootRec& root) const {
+  CDBFolderRootTable* roots = nullptr;
+  int rc = GetTable(TableSlot::kFolderRoot, roots);
+  root.id = rootId;
+  if (rc == kDbOk) rc = roots->ReadByID(root);
+  return rc;
+}
+
+int CDBFolderInterface::FolderToWrite(std::int64_t folderId, CDBFolderTable*& folders,
+                                      CDBFolderRec& folder) const {
+  int rc = CheckWritable();
+  if (rc == kDbOk) rc = Tables(folders);
+  folder.id = folderId;
+  if (rc == kDbOk) rc = folders->ReadByID(folder);
+  return rc;
+}
+
 bool CDBFolderInterface::PathsOverlap(const std::string& a, const std::string& b) {
   const std::vector<std::string> pa = folder_path::SplitStored(a);
   const std::vector<std::string> pb = folder_path::SplitStored(b);
@@ -120,14 +137,12 @@ int CDBFolderInterface::GetFolderPath(std::int64_t folderId, std::string* out) {
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetFolderPath");
   int rc = CheckPointer(out);
   CDBFolderTable* folders = nullptr;
-  CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(folders, roots);
+  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRec folder;
   folder.id = folderId;
   if (rc == kDbOk) rc = folders->ReadByID(folder);
   CDBFolderRootRec root;
-  root.id = folder.rootId;
-  if (rc == kDbOk) rc = roots->ReadByID(root);
+  if (rc == kDbOk) rc = ReadRoot(folder.rootId, root);
   std::string stored;
   if (rc == kDbOk) rc = folders->BuildPath(folderId, stored);
   if (rc == kDbOk) *out += folder_path::NativeFromStored(root.name, stored);
@@ -162,11 +177,9 @@ int CDBFolderInterface::GetExclusionPaths(std::int64_t rootId, std::vector<std::
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetExclusionPaths");
   int rc = CheckPointer(out);
   CDBFolderTable* folders = nullptr;
-  CDBFolderRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(folders, roots);
+  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRootRec root;
-  root.id = rootId;
-  if (rc == kDbOk) rc = roots->ReadByID(root);
+  if (rc == kDbOk) rc = ReadRoot(rootId, root);
   std::int64_t rootFolder = 0;
   if (rc == kDbOk) rc = folders->SeekParent(rootId, rootFolder);
   std::vector<std::string> stored;
@@ -298,12 +311,9 @@ int CDBFolderInterface::MoveFolderTree(std::int64_t folderId, std::int64_t newRo
 int CDBFolderInterface::RebindFolder(std::int64_t folderId, std::int64_t rootId,
                                      const std::string& path) {
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::RebindFolder");
-  int rc = CheckWritable();
   CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRec folder;
-  folder.id = folderId;
-  if (rc == kDbOk) rc = folders->ReadByID(folder);
+  int rc = FolderToWrite(folderId, folders, folder);
   // A root folder cannot move, and a target that is the folder, holds it or lies inside it
   // would delete the folder being rebound (or hang it below itself).
   if (rc == kDbOk && folder.parentId == 0) rc = kDbInvalidArg;
@@ -336,12 +346,9 @@ int CDBFolderInterface::RebindFolder(std::int64_t folderId, std::int64_t rootId,
 int CDBFolderInterface::SetFolderExclusionState(std::int64_t folderId, bool exclude) {
   const FunctionTimer timer = MethodTimer("CDBFolderInterface::SetFolderExclusionState");
   const std::uint8_t state = exclude ? CDBFolderTable::kExcluded : CDBFolderTable::kIncluded;
-  int rc = CheckWritable();
   CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
   CDBFolderRec folder;
-  folder.id = folderId;
-  if (rc == kDbOk) rc = folders->ReadByID(folder);
+  int rc = FolderToWrite(folderId, folders, folder);
   if (rc == kDbOk && folder.isExclude == state)
     return FinishResult(core_, rc, "SetFolderExclusionState");
   CDBIDVector tree;

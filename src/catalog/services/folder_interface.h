@@ -72,6 +72,10 @@ class CDBFolderInterface : public CDBInterfaceBase {
  private:
   int Tables(CDBFolderTable*& folders) const;
   int Tables(CDBFolderTable*& folders, CDBFolderRootTable*& roots) const;
+  // The root row of `rootId` read whole.
+  int ReadRoot(std::int64_t rootId, CDBFolderRootRec& root) const;
+  // The folder's row read whole, once the catalog was found writable.
+  int FolderToWrite(std::int64_t folderId, CDBFolderTable*& folders, CDBFolderRec& folder) const;
   // Whether `a` and `b` (stored paths of one root) are equal or one lies inside the other.
   static bool PathsOverlap(const std::string& a, const std::string& b);
   int FindOrCreate(std::int64_t rootId, std::int64_t parentId, const std::string* name,

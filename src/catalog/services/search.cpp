@@ -425,19 +425,17 @@ int CDBSearch::BuildPhraseTerm(CDBQueryPhraseRec& phrase, std::string& term) {
       switch (op) {
         case kPhraseIs:
         case kPhraseAnyOf:
-          if (memo)
-            each("(UPPER(%s%s)+'\x04' = %s)", true);
-          else
-            each("(UPPER(%s%s) = PADR(%s,%s))", false);
-          term = Join(terms, ".OR.");
+        case kPhraseIsNot: {
+          // Any of the values matches; "is not" wants every one of them unmatched.
+          const bool isNot = op == kPhraseIsNot;
+          static const char* const kMemoForms[] = {"(UPPER(%s%s)+'\x04' = %s)",
+                                                   "(UPPER(%s%s)+'\x04' <> %s)"};
+          static const char* const kFieldForms[] = {"(UPPER(%s%s) = PADR(%s,%s))",
+                                                    "(UPPER(%s%s) <> PADR(%s,%s))"};
+          each(memo ? kMemoForms[isNot] : kFieldForms[isNot], memo);
+          term = Join(terms, isNot ? ".AND." : ".OR.");
           return kDbOk;
-        case kPhraseIsNot:
-          if (memo)
-            each("(UPPER(%s%s)+'\x04' <> %s)", true);
-          else
-            each("(UPPER(%s%s) <> PADR(%s,%s))", false);
-          term = Join(terms, ".AND.");
-          return kDbOk;
+        }
         case kPhraseLess:
         case kPhraseLessEqual:
         case kPhraseGreater:

@@ -85,22 +85,26 @@ void DialogAnchor::Layout(Pane& pane, const RECT& rc, bool moveControls) {
     auto thickness = [&](int extent) {
       return (f & kPanePerMille) ? child->size * extent / 1000 : child->size;
     };
-    if (f & kPaneTop) {
-      const int line = opposite ? rc.bottom - thickness(h) : rc.top + thickness(h);
-      pane.rc.top = line;
-      cut.bottom = line - 1;
-    } else if (f & kPaneBottom) {
-      const int line = opposite ? rc.top + thickness(h) : rc.bottom - thickness(h);
-      pane.rc.bottom = line;
-      cut.top = line + 1;
-    } else if (f & kPaneLeft) {
-      const int line = opposite ? rc.right - thickness(w) : rc.left + thickness(w);
-      pane.rc.left = line;
-      cut.right = line - 1;
-    } else if (f & kPaneRight) {
-      const int line = opposite ? rc.left + thickness(w) : rc.right - thickness(w);
-      pane.rc.right = line;
-      cut.left = line + 1;
+    // The child takes the band at the side's near edge (`step` points inward from it) up to
+    // the line, the pane keeps the rest; "from opposite" measures the line from the far edge.
+    using Edge = decltype(&RECT::top);
+    struct Side {
+      unsigned flag;
+      Edge nearEdge, farEdge;
+      int step;
+      bool across;  // measured along the width
+    };
+    static constexpr Side kSides[] = {{kPaneTop, &RECT::top, &RECT::bottom, 1, false},
+                                      {kPaneBottom, &RECT::bottom, &RECT::top, -1, false},
+                                      {kPaneLeft, &RECT::left, &RECT::right, 1, true},
+                                      {kPaneRight, &RECT::right, &RECT::left, -1, true}};
+    const auto side = std::find_if(std::begin(kSides), std::end(kSides),
+                                   [&](const Side& s) { return (f & s.flag) != 0; });
+    if (side != std::end(kSides)) {
+      const int t = thickness(side->across ? w : h) * side->step;
+      const int line = opposite ? rc.*side->farEdge - t : rc.*side->nearEdge + t;
+      pane.rc.*side->nearEdge = line;
+      cut.*side->farEdge = line - side->step;
     }
     Layout(*child, cut, moveControls);
   }

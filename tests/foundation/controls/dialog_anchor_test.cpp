@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <array>
 
 #include "ui/window.h"
 
@@ -46,6 +47,38 @@ TEST(DialogAnchorTest, PanesCutFromTheBottomFixedAndProportional) {
   opposite.Resize(300, 800);
   EXPECT_EQ(opposite.GetPaneRect(0).bottom, 200);
   EXPECT_EQ(opposite.GetPaneRect(fromTop).top, 201);
+}
+
+// Every side, measured from its own edge and from the opposite one: the child takes the band
+// up to the line, the pane keeps the rest beyond it.
+TEST(DialogAnchorTest, EachSideCutsItsBand) {
+  struct Case {
+    unsigned flags;
+    std::array<int, 4> pane, child;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {kPaneTop, {0, 40, 300, 200}, {0, 0, 300, 39}},
+      {kPaneTop | kPaneFromOpposite, {0, 160, 300, 200}, {0, 0, 300, 159}},
+      {kPaneBottom, {0, 0, 300, 160}, {0, 161, 300, 200}},
+      {kPaneBottom | kPaneFromOpposite, {0, 0, 300, 40}, {0, 41, 300, 200}},
+      {kPaneLeft, {40, 0, 300, 200}, {0, 0, 39, 200}},
+      {kPaneLeft | kPaneFromOpposite, {260, 0, 300, 200}, {0, 0, 259, 200}},
+      {kPaneRight, {0, 0, 260, 200}, {261, 0, 300, 200}},
+      {kPaneRight | kPaneFromOpposite, {0, 0, 40, 200}, {41, 0, 300, 200}},
+  };
+  const auto sides = [](const RECT& r) {
+    return std::array<int, 4>{r.left, r.top, r.right, r.bottom};
+  };
+  QWidget dialog;
+  for (const Case& c : cases) {
+    DialogAnchor anchor;
+    anchor.Init(&dialog, 300, 200);
+    const int band = anchor.AddPane(0, 40, c.flags);
+    ASSERT_EQ(band, 1) << c.flags;
+    anchor.Resize(300, 200);
+    EXPECT_EQ(sides(anchor.GetPaneRect(0)), c.pane) << c.flags;
+    EXPECT_EQ(sides(anchor.GetPaneRect(band)), c.child) << c.flags;
+  }
 }
 
 TEST(DialogAnchorTest, ControlsStretchMoveScaleCentreAndClip) {
