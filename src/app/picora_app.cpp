@@ -90,7 +90,6 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   InstallMetadataService();
-  RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.
   foundation::RegisterColorPickerClasses();

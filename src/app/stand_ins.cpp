@@ -9,23 +9,10 @@
 #include "app/test_hooks.h"
 #include "app/thumbnail_cache_service.h"
 #include "model/folder_factory.h"
-#include "resources/menus.h"
 
 namespace fs = std::filesystem;
 
 namespace app {
-
-void RegisterStandInMenus() {
-  using resources::Command;
-  using resources::Popup;
-  using resources::Separator;
-  if (!resources::FindMenu(2))
-    resources::RegisterMenu(
-        {2,
-         {Popup("檔案(&F)", {Command(kBrowserExitCommand, "結束(&X)\tAlt+F4")}),
-          Popup("工具(&T)", {Command(kBrowserToolsOptionsCommand, "選項(&O)...")}),
-          Popup("說明(&H)", {Command(kBrowserAboutCommand, "關於 Picora(&A)...")})}});
-}
 
 void StandInFolderModel::InitFolderModel() {
   FolderFactory::Init();

@@ -158,6 +158,7 @@ bool CBrowser::LoadFrame(UINT resourceId) {
   // Missing menu or accelerator resources leave those parts empty; the window is built all
   // the same.
   ui::FrameWnd::LoadFrame(resourceId);
+  InstallKeyHandling();
   if (!icon_.isNull()) setWindowIcon(icon_);
   return OnCreate();
 }

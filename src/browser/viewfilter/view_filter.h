@@ -159,6 +159,7 @@ class CViewFilter : public foundation::Observer {
   // The string id the empty list shows.
   int GetEmptyListTextId() const;
   CViewFilterCtrl* GetStrip() const { return strip_.get(); }
+  IBrowser* GetBrowser() const { return browser_; }
 
   // ---- custom order
   void SetCustomSortOption(bool on);
