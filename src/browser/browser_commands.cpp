@@ -66,6 +66,10 @@ const ui::MessageMap& CBrowser::CommandsMap() {
           .Update(VIEW_MAXIMIZEFILELIST, &CBrowser::OnUpdateViewMaximizeFileList)
           .Command(BACKSPACE, &CBrowser::OnBackspace)
           .Update(BACKSPACE, &CBrowser::OnUpdateBackspace)
+          .Command(MENU_BACK, &CBrowser::OnBack)
+          .Update(MENU_BACK, &CBrowser::OnUpdateBack)
+          .Command(FORWARD, &CBrowser::OnForward)
+          .Update(FORWARD, &CBrowser::OnUpdateForward)
           .Command(BROWSER_PROPERTYTAB_RIGHT, &CBrowser::OnPropertyTabRight)
           .Command(BROWSER_PROPERTYTAB_LEFT, &CBrowser::OnPropertyTabLeft)
           .Command(NEXT_PANE, &CBrowser::FocusNextPane)
@@ -210,7 +214,7 @@ void CBrowser::OnUpdateViewMaximizeFileList(ui::CmdUI& state) {
   state.SetCheck(fileListMaximized_ ? 1 : 0);
 }
 
-// ---------------------------------------------------------------- parent folder, pages
+// ---------------------------------------------------------------- parent folder, history, pages
 
 void CBrowser::OnBackspace() {
   if (viewFilter_ && viewFilter_->CanGoUp()) viewFilter_->GoUp();
@@ -219,6 +223,22 @@ void CBrowser::OnBackspace() {
 void CBrowser::OnUpdateBackspace(ui::CmdUI& state) {
   state.Enable(GetFocusedPane() == kPaneFileList &&
                !(viewFilter_ && viewFilter_->IsPathBoxFocused()));
+}
+
+void CBrowser::OnBack() {
+  if (viewFilter_) viewFilter_->GoBack();
+}
+
+void CBrowser::OnForward() {
+  if (viewFilter_) viewFilter_->GoForward();
+}
+
+void CBrowser::OnUpdateBack(ui::CmdUI& state) {
+  state.Enable(viewFilter_ && viewFilter_->CanGoBack());
+}
+
+void CBrowser::OnUpdateForward(ui::CmdUI& state) {
+  state.Enable(viewFilter_ && viewFilter_->CanGoForward());
 }
 
 void CBrowser::OnPropertyTabRight() {

@@ -14,16 +14,26 @@ MenuItem FileMenu() {
 }
 
 MenuItem ViewMenu() {
-  return Popup(
-      "檢視(&V)",
-      {Command(2000, "資料夾(&F)\tCtrl+Shift+1"), Command(2001, "類別(&A)\tCtrl+Shift+2"),
-       Command(2006, "搜尋(&S)\tCtrl+Shift+3"), Command(2004, "行事曆(&C)\tCtrl+Shift+4"),
-       Command(2007, "選圖櫃(&K)\tCtrl+Shift+5"), Command(2005, "預覽(&P)\tCtrl+Shift+P"),
-       Command(2002, "內容(&R)"), Separator(), Command(2149, "功能表列(&M)\tCtrl+Shift+M"),
-       Command(2150, "工具列(&T)\tCtrl+Shift+T"), Command(2151, "工作窗格(&D)\tCtrl+Shift+S"),
-       Command(2152, "狀態列(&B)\tCtrl+Shift+B"), Separator(), Command(2015, "自訂工具列(&Z)..."),
-       Separator(), Command(2075, "全螢幕(&U)\tCtrl+Shift+F"),
-       Command(2181, "最大化檔案清單(&X)\tAlt+Shift+F")});
+  return Popup("檢視(&V)", {Command(2000, "資料夾(&F)\tCtrl+Shift+1"),
+                            Command(2001, "類別(&A)\tCtrl+Shift+2"),
+                            Command(2006, "搜尋(&S)\tCtrl+Shift+3"),
+                            Command(2004, "行事曆(&C)\tCtrl+Shift+4"),
+                            Command(2007, "選圖櫃(&K)\tCtrl+Shift+5"),
+                            Command(2005, "預覽(&P)\tCtrl+Shift+P"),
+                            Command(2002, "內容(&R)"),
+                            Separator(),
+                            Command(2149, "功能表列(&M)\tCtrl+Shift+M"),
+                            Command(2150, "工具列(&T)\tCtrl+Shift+T"),
+                            Command(2151, "工作窗格(&D)\tCtrl+Shift+S"),
+                            Command(2152, "狀態列(&B)\tCtrl+Shift+B"),
+                            Separator(),
+                            Command(2015, "自訂工具列(&Z)..."),
+                            Separator(),
+                            Command(2075, "全螢幕(&U)\tCtrl+Shift+F"),
+                            Command(2181, "最大化檔案清單(&X)\tAlt+Shift+F"),
+                            Separator(),
+                            Command(2172, "上一頁(&B)"),
+                            Command(2021, "下一頁(&N)")});
 }
 
 Accelerator Key(BYTE modifiers, int key, UINT command) {

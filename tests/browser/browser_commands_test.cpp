@@ -20,6 +20,7 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
+#include "browser/viewfilter/view_filter_events.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
@@ -333,6 +334,106 @@ TEST_F(BrowserCommandsTest, BackspaceGoesUpFromTheListButIsATextKeyWhileANameIsE
   Key(Qt::Key_Backspace);
   EXPECT_EQ(ScopeFolder(), root.string());
   ASSERT_TRUE(PumpUntil([&] { return ListCount() == ExpectedCount(root); }, 20000));
+}
+
+// ---------------------------------------------------------------- history
+
+class BrowserHistoryTest : public BrowserCommandsTest {
+ protected:
+  void SetUp() override {
+    BrowserCommandsTest::SetUp();
+    for (const char* name : {"A", "B", "C"}) MakePictures(root / name);
+    // Each folder holds a picture of its own name, so its list tells it apart.
+    for (const char* name : {"A", "B", "C"})
+      fs::copy_file(root / name / "p_0.jpg", root / name / (std::string(name) + ".jpg"));
+  }
+  void Browse(const fs::path& folder) {
+    DirEntryRefCountPtr item = hub->GetItem(folder.string());
+    ASSERT_TRUE(item);
+    browser->BrowseFolders(CDirRefTable{item}, 0);
+    WaitForList(folder);
+  }
+  void WaitForList(const fs::path& folder) {
+    ASSERT_EQ(ScopeFolder(), folder.string());
+    const std::string own = folder.filename().string() + ".jpg";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          CDirRefTable items;
+          browser->GetViewFilter()->GetItems(items);
+          return items.size() == 4 && std::any_of(items.begin(), items.end(), [&](auto& item) {
+                   return item && item->GetDisplayName() == own;
+                 });
+        },
+        20000));
+  }
+  static bool Holds(const std::vector<CHistoryItem>& stack, const fs::path& folder) {
+    for (const CHistoryItem& entry : stack)
+      for (const DirEntryRefCountPtr& item : entry.folders)
+        if (item && item->GetPath() == folder.string()) return true;
+    return false;
+  }
+  CViewFilter* Filter() const { return browser->GetViewFilter(); }
+};
+
+TEST_F(BrowserHistoryTest, BackAndForwardBringTheScopesBackInOrder) {
+  Open(root / "A");
+  FocusList();
+  EXPECT_FALSE(State(MENU_BACK).IsEnabled());  // the first scope is never recorded
+  Browse(root / "B");
+  Browse(root / "C");
+  EXPECT_TRUE(State(MENU_BACK).IsEnabled());
+  EXPECT_FALSE(State(FORWARD).IsEnabled());
+
+  EXPECT_TRUE(Run(MENU_BACK));
+  WaitForList(root / "B");
+  EXPECT_TRUE(Run(MENU_BACK));
+  WaitForList(root / "A");
+  EXPECT_FALSE(State(MENU_BACK).IsEnabled());
+  EXPECT_FALSE(Run(MENU_BACK));  // disabled: not run
+  EXPECT_TRUE(Run(FORWARD));
+  WaitForList(root / "B");
+  EXPECT_TRUE(State(FORWARD).IsEnabled());
+
+  // A new scope after going back forgets the forward ones.
+  Browse(root / "C");
+  EXPECT_FALSE(State(FORWARD).IsEnabled());
+  EXPECT_EQ(Filter()->GetBackStack().size(), 2u);
+}
+
+TEST_F(BrowserHistoryTest, BackAfterASearchAndAFolderReturnsToTheSearch) {
+  Open(root / "A");
+  FocusList();
+  CSearchRecord search;
+  search.namePatterns = "p_*";
+  BrowserSearchEvent event;
+  event.code = kBrowserEventSearch;
+  event.search = &search;
+  browser->BroadcastEvent(&event);
+  ASSERT_EQ(Filter()->GetMode(), CViewFilter::kModeSearch);
+  Browse(root / "B");  // the search's state is recorded as the scope it leaves
+
+  ASSERT_TRUE(Run(MENU_BACK));
+  EXPECT_EQ(Filter()->GetMode(), CViewFilter::kModeSearch);
+  ASSERT_TRUE(Run(MENU_BACK));
+  EXPECT_EQ(Filter()->GetMode(), CViewFilter::kModeFolders);
+  WaitForList(root / "A");
+}
+
+TEST_F(BrowserHistoryTest, AFolderRemovedOnDiskLeavesBothStacks) {
+  Open(root / "A");
+  FocusList();
+  Browse(root / "B");
+  Browse(root / "C");
+  ASSERT_TRUE(Run(MENU_BACK));  // A behind, C ahead
+  WaitForList(root / "B");
+  ASSERT_TRUE(Holds(Filter()->GetBackStack(), root / "A"));
+  ASSERT_TRUE(Holds(Filter()->GetForwardStack(), root / "C"));
+
+  fs::remove_all(root / "A");
+  fs::remove_all(root / "C");
+  browser->RemoveFoldersFromScope({(root / "A").string(), (root / "C").string()});
+  EXPECT_FALSE(Holds(Filter()->GetBackStack(), root / "A"));
+  EXPECT_FALSE(Holds(Filter()->GetForwardStack(), root / "C"));
 }
 
 }  // namespace
