@@ -1,14 +1,15 @@
 // The browser's command routing and its layout commands: the properties pane's first look
 // at every command, the keys held back while a name or a path is typed, the pane and bar
-// toggles, full screen, the maximised file list, the properties pages and the focus cycle.
+// toggles, full screen, the maximised file list, the properties pages and the focus cycle;
+// and the frame's reactions to its sizing and activation.
 #include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "browser/browser_frame.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
@@ -41,10 +42,45 @@ class TextKeyFilter : public QObject {
   CBrowser* browser_;
 };
 
+// The frame's sizing and activation, and the status bar's size, reach the window here.
+class FrameReactions : public QObject {
+ public:
+  explicit FrameReactions(CBrowser* browser) : QObject(browser), browser_(browser) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::WindowStateChange:
+      case QEvent::Resize:
+        browser_->PlaceStatusBarParts();
+        break;
+      case QEvent::WindowActivate:
+        if (watched == browser_) browser_->RelayoutFileList();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  CBrowser* browser_;
+};
+
 // The focus cycle of Tab; Shift+Tab walks it backwards.
 constexpr std::array<int, 9> kFocusCycle = {kPaneFileList,   kFocusPathBox, kPaneImageBasket,
                                             kPaneCalendar,   kPaneSearch,   kPaneProperties,
                                             kPaneCategories, kPaneFolders,  kPaneFileList};
+
+// The position after `current` in the cycle [first, last) whose part is visible; the file
+// list from `lastStop`, from a position off the cycle, or when nothing else is visible.
+template <class It, class Visible>
+int NextInCycle(It first, It last, int current, int lastStop, const Visible& visible) {
+  const It from = std::find(first, last, current);
+  if (from == last || current == lastStop) return kPaneFileList;
+  for (It it = std::next(from); it != last; ++it)
+    if (*it == kPaneFileList || visible(*it)) return *it;
+  return kPaneFileList;
+}
 
 }  // namespace
 
@@ -92,6 +128,25 @@ void CBrowser::InstallKeyHandling() {
     qApp->installEventFilter(keyFilter_);
   }
   GetAccelerators().SetFilter([this] { return AcceleratorsAllowed(); });
+}
+
+void CBrowser::InstallFrameReactions() {
+  setMinimumSize(160, 300);
+  auto* reactions = new FrameReactions(this);
+  installEventFilter(reactions);
+  if (statusBar_) statusBar_->installEventFilter(reactions);
+  PlaceStatusBarParts();
+}
+
+void CBrowser::PlaceStatusBarParts() {
+  if (!statusBar_) return;
+  // A maximised window has no edge to drag.
+  statusBar_->setSizeGripEnabled(!isMaximized());
+  if (activity_) {
+    const int width = activity_->width();
+    activity_->setGeometry(statusBar_->width() - 10 - width, (statusBar_->height() - 16) / 2, width,
+                           16);
+  }
 }
 
 bool CBrowser::AcceleratorsAllowed() const {
@@ -315,31 +370,13 @@ void CBrowser::FocusPosition(int position) {
 }
 
 void CBrowser::FocusNextPane() {
-  const int current = CurrentFocusPosition();
-  const auto from = std::find(kFocusCycle.begin(), kFocusCycle.end(), current);
-  if (from == kFocusCycle.end() || current == kPaneFolders) {
-    FocusPosition(kPaneFileList);
-    return;
-  }
-  for (auto it = from + 1; it != kFocusCycle.end(); ++it)
-    if (*it == kPaneFileList || FocusTarget(*it)) {
-      FocusPosition(*it);
-      return;
-    }
-  FocusPosition(kPaneFileList);
+  const auto visible = [this](int position) { return FocusTarget(position) != nullptr; };
+  FocusPosition(NextInCycle(kFocusCycle.begin(), kFocusCycle.end(), CurrentFocusPosition(),
+                            kPaneFolders, visible));
 }
 
 void CBrowser::FocusPreviousPane() {
-  const int current = CurrentFocusPosition();
-  const auto from = std::find(kFocusCycle.rbegin(), kFocusCycle.rend(), current);
-  if (from == kFocusCycle.rend() || current == kFocusPathBox) {
-    FocusPosition(kPaneFileList);
-    return;
-  }
-  for (auto it = from + 1; it != kFocusCycle.rend(); ++it)
-    if (*it == kPaneFileList || FocusTarget(*it)) {
-      FocusPosition(*it);
-      return;
-    }
-  FocusPosition(kPaneFileList);
+  const auto visible = [this](int position) { return FocusTarget(position) != nullptr; };
+  FocusPosition(NextInCycle(kFocusCycle.rbegin(), kFocusCycle.rend(), CurrentFocusPosition(),
+                            kFocusPathBox, visible));
 }

@@ -184,6 +184,7 @@ bool CBrowser::OnCreate() {
   foundation::RestoreWindowPlacement(app::kRegistryRoot, kBrowserPlacementValue, this,
                                      ui::SW_SHOWDEFAULT);
   if (colorManager_) colorManager_->SetOptions(options_);
+  InstallFrameReactions();
   PostMessage(WM_DEFERRED_INIT);
   return true;
 }

@@ -434,10 +434,15 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void FocusNextPane() override;
   void FocusPreviousPane() override;
   bool IsFileListMaximized() const { return fileListMaximized_; }
+  // The status bar's size grip (only when not maximised) and the activity indicator's place.
+  void PlaceStatusBarParts();
 
  protected:
   // Installs the key filter and the accelerators' guard (LoadFrame).
   void InstallKeyHandling();
+  // The frame's reactions to sizing and activation: the smallest size, the status bar's
+  // size grip and activity indicator, the list laid out again on activation (OnCreate).
+  void InstallFrameReactions();
   void OnViewPane(UINT id);
   void OnUpdateViewPane(ui::CmdUI& state);
   void OnViewProperties2();

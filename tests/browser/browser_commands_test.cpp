@@ -336,6 +336,28 @@ TEST_F(BrowserCommandsTest, BackspaceGoesUpFromTheListButIsATextKeyWhileANameIsE
   ASSERT_TRUE(PumpUntil([&] { return ListCount() == ExpectedCount(root); }, 20000));
 }
 
+TEST_F(BrowserCommandsTest, TheFrameKeepsItsSmallestSizeGripAndActivityIndicatorPlaced) {
+  Open(root);
+  browser->resize(50, 50);
+  QApplication::processEvents();
+  EXPECT_GE(browser->width(), 160);
+  EXPECT_GE(browser->height(), 300);
+
+  browser->showNormal();
+  browser->resize(900, 600);
+  QApplication::processEvents();
+  CPicoraStatusBar* status = browser->GetPicoraStatusBar();
+  EXPECT_TRUE(status->isSizeGripEnabled());
+  const QRect indicator = browser->GetActivityIndicator()->geometry();
+  EXPECT_EQ(indicator.height(), 16);
+  EXPECT_EQ(indicator.right() + 1, status->width() - 10);
+  EXPECT_EQ(indicator.top(), (status->height() - 16) / 2);
+
+  browser->showMaximized();
+  QApplication::processEvents();
+  EXPECT_FALSE(status->isSizeGripEnabled());
+}
+
 // ---------------------------------------------------------------- history
 
 class BrowserHistoryTest : public BrowserCommandsTest {
