@@ -10,7 +10,8 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: run test format format-check deps build-release build-debug build-asan test-asan clean
+.PHONY: run test format format-check deps build-release build-tests build-debug build-asan \
+        test-asan build-tsan test-tsan test-order clean
 
 deps:
 	@scripts/install-deps
@@ -18,14 +19,29 @@ deps:
 build-release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target benchmarks
 
-build-debug: deps
+# The debug tree without its benchmarks: the program, its plug-ins and the tests.
+build-tests: deps
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS)
+
+build-debug: build-tests
+	cmake --build --preset debug -j $(JOBS) --target benchmarks
 
 build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
+
+# The suites whose code starts threads, run under ThreadSanitizer: only their programs (and
+# what they load) are built in the tsan tree.
+TSAN_SUITES = xbase catalog model browse filelist viewer plugins
+space := $() $()
+TSAN_LABELS = ^($(subst $(space),|,$(TSAN_SUITES)))$$
+
+build-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_SUITES:%=%_tests)
 
 run: build-release
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
@@ -34,11 +50,25 @@ run: build-release
 	  xvfb-run -a build/release/bin/picora $(ARGS); \
 	fi
 
-test: build-debug
+test: build-tests
 	cd build/debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
 	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Reports inside Qt and glib, which are not built for the checker, are suppressed by
+# tests/support/tsan.supp; every other report fails its test.
+test-tsan: build-tsan
+	cd build/tsan && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
+
+# Every test program of the debug tree run whole, in one process, in the shuffled orders of
+# SEEDS: state one test leaves behind for the next shows here, not under ctest, which runs
+# each test in a process of its own.
+SEEDS ?= 1 2 3
+test-order: build-tests
+	@tests/support/run-whole-shuffled build/debug/bin $(SEEDS)
 
 clean:
 	rm -rf build

@@ -94,6 +94,17 @@ function(picora_check_layers)
   endforeach()
 endfunction()
 
+# What a test added by hand (not discovered) gets: the headless platform, the fixtures, and
+# the leak checker's list of system libraries whose leaks it passes over.
+set(PICORA_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;PICORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+
+# A test's time limit; the sanitizer trees run the same tests several times slower.
+set(PICORA_TEST_TIMEOUT 120)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(PICORA_TEST_TIMEOUT 360)
+endif()
+
 # picora_test(<folder> [DEPS <targets>...] [AUTOMOC])
 # Builds tests/<folder>/**.cpp into one executable <folder>_tests, discovered by CTest.
 function(picora_test folder)
@@ -110,17 +121,23 @@ function(picora_test folder)
   if(ARG_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
-  # PRE_TEST discovery keeps the build from running every test binary.
+  # PRE_TEST discovery keeps the build from running every test binary. The discovery splits
+  # a list value into properties of their own, so ENVIRONMENT carries one variable: the leak
+  # checker's suppressions, which the programs a test starts inherit. The tests' main sets
+  # QT_QPA_PLATFORM, and the test data is found in the source tree by default.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PICORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
-               TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+               LABELS ${folder}
+               TIMEOUT ${PICORA_TEST_TIMEOUT})
 endfunction()
 
 # picora_bench(<name> <sources>... [QT_MAIN] [DEPS <targets>...])
 function(picora_bench name)
   cmake_parse_arguments(ARG "QT_MAIN" "" "DEPS" ${ARGN})
-  add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
+  # Built by the target "benchmarks" (make build-debug, build-release), not by `make test`.
+  add_executable(bench_${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS})
+  add_dependencies(benchmarks bench_${name})
   # QT_MAIN: the program's main makes a QApplication on the offscreen platform first.
   if(ARG_QT_MAIN)
     target_sources(bench_${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench/support/qt_bench_main.cpp")

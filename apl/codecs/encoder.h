@@ -173,6 +173,9 @@ class TiffWriter {
   std::string path_;
   std::string temp_;
   OwnedMetadata firstPageMetadata_;  // written through exiv2 once the file is complete
+  // Whether the first page's pixels were written here, upright; a page copied as stored
+  // keeps the orientation its metadata gives, the tag that goes with its stored data.
+  bool firstPageUpright_ = true;
 };
 
 // A GIF file: frames collected, written whole at Close.

@@ -193,7 +193,10 @@ int TiffWriter::AddPage(const PageView& page, const TiffOptions& options,
     if ((y & 63) == 63 && !progress.Report(y + 1, page.height)) return IEP_ERR_CANCELLED;
   }
   if (!TIFFWriteDirectory(tif)) return IEP_ERR_WRITE;
-  if (pages_ == 0) firstPageMetadata_.CopyFrom(page.metadata);
+  if (pages_ == 0) {
+    firstPageMetadata_.CopyFrom(page.metadata);
+    firstPageUpright_ = true;
+  }
   ++pages_;
   return IEP_OK;
 }
@@ -293,7 +296,10 @@ int TiffWriter::CopyPage(const char* source, int page, const PI_MetadataItemS* m
   }
   TIFFClose(in);  // closes the descriptor too
   if (rc != IEP_OK) return rc;
-  if (pages_ == 0) firstPageMetadata_.CopyFrom(metadata);
+  if (pages_ == 0) {
+    firstPageMetadata_.CopyFrom(metadata);
+    firstPageUpright_ = false;
+  }
   ++pages_;
   return IEP_OK;
 }
@@ -306,7 +312,7 @@ int TiffWriter::Close() {
     Discard();
     return IEP_ERR_PARAM;
   }
-  int rc = WriteMetadataToPath(temp_, firstPageMetadata_.Chain(), false, true);
+  int rc = WriteMetadataToPath(temp_, firstPageMetadata_.Chain(), false, firstPageUpright_);
   if (rc == IEP_OK) rc = CommitTemp(temp_, path_.c_str());
   if (rc != IEP_OK) Discard();
   temp_.clear();

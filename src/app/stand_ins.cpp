@@ -14,6 +14,10 @@ namespace fs = std::filesystem;
 
 namespace app {
 
+namespace {
+constexpr UINT kBrowserMenu = 2;  // the browser's main menu, from the program's tables
+}  // namespace
+
 void StandInFolderModel::InitFolderModel() {
   FolderFactory::Init();
 }
@@ -72,7 +76,7 @@ void StandInFrame::OnAbout() {
   if (parts_.application) parts_.application->ShowAboutBox(this);
 }
 
-StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, 2) {
+StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, kBrowserMenu) {
   SetWindowText(kProductName);
 }
 

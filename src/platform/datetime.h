@@ -1,7 +1,7 @@
 #pragma once
-// Dates and times as the stored formats and the Parts hold them: FILETIME (100-ns ticks
-// since 1601-01-01 UTC) and SYSTEMTIME (broken-down fields), with conversions between UTC
-// and local time and a millisecond tick count.
+// Dates and times as the stored formats and the program's records hold them: FILETIME
+// (100-ns ticks since 1601-01-01 UTC) and SYSTEMTIME (broken-down fields), with conversions
+// between UTC and local time and a millisecond tick count.
 //
 // Local time follows the system's time zone (TZ). Unlike the old Windows conversion, which
 // applied today's daylight-saving offset to every date, a time is converted with the

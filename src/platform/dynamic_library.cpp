@@ -8,6 +8,15 @@ namespace platform {
 namespace {
 thread_local std::string t_loadError;
 
+// The leak checker walks every thread's storage at exit; a plug-in unloaded after one of its
+// threads used thread-local storage leaves it pointing into unmapped code, and the checker
+// crashes instead of reporting. Sanitizer builds keep the modules mapped.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kKeepLoaded = RTLD_NODELETE;
+#else
+constexpr int kKeepLoaded = 0;
+#endif
+
 void Fail(DWORD error) {
   const char* text = dlerror();
   t_loadError = text ? text : "";
@@ -17,7 +26,7 @@ void Fail(DWORD error) {
 
 HMODULE LoadLibrary(const std::string& path) {
   dlerror();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
   if (!handle) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -46,6 +55,10 @@ bool FreeLibrary(HMODULE module) {
     return false;
   }
   return dlclose(module) == 0;
+}
+
+bool FreeLibraryUnmaps() {
+  return kKeepLoaded == 0;
 }
 
 std::string GetLoadErrorText() {

@@ -23,8 +23,13 @@ Function GetProcAddressAs(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(GetProcAddress(module, name));
 }
 
-// Unloads the library (when no other load of it remains). False for a null module.
+// Unloads the library (when no other load of it remains). False for a null module. In
+// AddressSanitizer builds the module stays mapped (its statics keep their values) so that the
+// leak checker can still read what its threads left.
 bool FreeLibrary(HMODULE module);
+
+// Whether FreeLibrary really unmaps a module in this build (false under AddressSanitizer).
+bool FreeLibraryUnmaps();
 
 // The loader's text for this thread's last failed LoadLibrary or GetProcAddress.
 std::string GetLoadErrorText();

@@ -53,6 +53,9 @@ void RegisterMenu(Menu menu) {
   const UINT id = menu.id;
   Store<Menu>()[id] = std::move(menu);
 }
+void UnregisterMenu(UINT id) {
+  Store<Menu>().erase(id);
+}
 void RegisterAccelerators(AcceleratorTable table) {
   EnsureBuiltins();
   const UINT id = table.id;

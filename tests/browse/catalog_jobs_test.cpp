@@ -164,8 +164,8 @@ struct CatalogJobs : model_test::CatalogHubTest<ScanHub> {
     catalog::RecordPtrVector<catalog::CDBAssetRec> records;
     records.Add(&out);
     std::uint32_t mask = catalog::kAssetMaskAllColumns;
-    const bool ok = on.session.GetAssetInfo(records, mask, {}) && out.found;
-    return ok;
+    // A name without a row answers too, as missing (3): only a row read counts.
+    return on.session.GetAssetInfo(records, mask, {}) && out.found == 1;
   }
   // The stored small thumbnail's pixels, or empty.
   std::vector<std::uint8_t> SmallThumbnail(ScanHub& on, std::int64_t assetId) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+#include <optional>
 
 #include "../ui/ui_test_util.h"
 #include "app/extensions/cmd_ext_table.h"
@@ -149,7 +150,10 @@ TEST(ToolBarStrings, ALongStringIsCutBetweenCharacters) {
 class ToolBarTest : public ::testing::Test {
  protected:
   static constexpr UINT kBar = 9100;
+  static constexpr UINT kFrameMenu = 2;
   void SetUp() override {
+    // The frame's menu is the process's: the one found here comes back when the test ends.
+    if (const resources::Menu* menu = resources::FindMenu(kFrameMenu)) previousMenu_ = *menu;
     resources::RegisterToolBar({kBar,
                                 kBar,
                                 16,
@@ -162,7 +166,7 @@ class ToolBarTest : public ::testing::Test {
                                  {2169, 4},
                                  {2264, 5},
                                  {2030, 6}}});
-    resources::RegisterMenu({2,
+    resources::RegisterMenu({kFrameMenu,
                              {Popup("檔案", {}), Popup("編輯", {}), Popup("檢視", {}),
                               Popup("建立", {Command(2069, "HTML 相簿"), Command(2070, "封存")})}});
     bar = new CPicoraToolBar(0xE800, "主要工具列", &frame, &frame);
@@ -171,8 +175,17 @@ class ToolBarTest : public ::testing::Test {
     frame.show();
     ui::test::PumpEvents();
   }
+  void TearDown() override {
+    if (previousMenu_)
+      resources::RegisterMenu(*previousMenu_);
+    else
+      resources::UnregisterMenu(kFrameMenu);
+  }
   ui::FrameWnd frame;
   CPicoraToolBar* bar = nullptr;
+
+ private:
+  std::optional<resources::Menu> previousMenu_;
 };
 
 TEST_F(ToolBarTest, FlagsShapeTheButtons) {

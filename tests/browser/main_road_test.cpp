@@ -271,7 +271,8 @@ bool UprightIn(const QImage& shot, const QRect& area) {
          green.y() < yellow.y();
 }
 
-// The orientation fixtures o1.jpg .. o8.jpg in a folder of their own.
+// The orientation fixtures o1.jpg .. o8.jpg in a folder of their own, with t6.tif: a TIFF
+// whose first page is stored on its side with its own tag 6 (ImageMagick, tiffcp, tiffset).
 fs::path OrientedFolder() {
   const fs::path folder = picora::test::MakeTempDir("oriented") / "Turned";
   fs::create_directories(folder);
@@ -279,10 +280,13 @@ fs::path OrientedFolder() {
     const std::string name = "o" + std::to_string(o) + ".jpg";
     fs::copy_file(picora::test::DataPath("plugins/orientation/" + name), folder / name);
   }
+  fs::copy_file(picora::test::DataPath("plugins/orientation/pages.tif"), folder / "t6.tif");
   return folder;
 }
 
-// Photos a camera stored turned or mirrored stand upright in their cells, all eight ways.
+// Photos a camera stored turned or mirrored stand upright in their cells, all eight ways, and
+// so does a TIFF page by its own tag: turned once, neither left lying nor turned twice. The
+// catalogued size is the upright one.
 TEST_F(MainRoadTest, OrientedPhotosStandUprightInTheirCells) {
   Open(OrientedFolder());
   std::pair<int, int> range;
@@ -290,16 +294,25 @@ TEST_F(MainRoadTest, OrientedPhotosStandUprightInTheirCells) {
   QCoreApplication::processEvents();
   CFileListController* controller = browser->GetFileListController();
   ui::ListCtrl* list = controller->GetListCtrl();
-  ASSERT_EQ(controller->GetItemCount(false), 8);
+  constexpr int kPictures = 9;
+  ASSERT_EQ(controller->GetItemCount(false), kPictures);
   const QImage shot = list->viewport()->grab().toImage();
-  for (int i = 0; i < 8; ++i) {
-    const std::string name = controller->GetItem(i)->GetName();
+  for (int i = 0; i < kPictures; ++i) {
+    const DirEntryRefCountPtr item = controller->GetItem(i);
+    const std::string name = item->GetName();
     imaging::SharedDib* thumbnail = controller->GetItemThumbnail(i, false);
     ASSERT_TRUE(thumbnail) << name;
     const int w = thumbnail->dib.GetWidth(), h = thumbnail->dib.GetHeight();
     thumbnail->Release();
     EXPECT_GT(w, h) << name << " is " << w << "x" << h;
     EXPECT_TRUE(UprightIn(shot, ui::ToQRect(list->GetItemRect(i, ui::LVIR_BOUNDS)))) << name;
+    int width = 0, height = 0;
+    item->ReadRecord([&](const catalog::CDBAssetRec& record) {
+      width = record.width;
+      height = record.height;
+    });
+    EXPECT_EQ(width, 64) << name;
+    EXPECT_EQ(height, 48) << name;
   }
 }
 

@@ -651,7 +651,11 @@ TEST(InsertMark, SitsBetweenItemsOrAfterTheLast) {
 
 TEST_F(ControllerTest, TableChangesWhileTheThreadWalksAndTheControllerGoes) {
   // The thread reads the table while the window thread replaces it; the controller then
-  // goes with a walk in flight. Run under the thread sanitizer.
+  // goes with a walk in flight. The thread sanitizer sees the races this may hide; without
+  // it the list still holds the last table set, and the thread has ended with its controller.
+  const DWORD thread = controller->GetFetchThreadId();
+  ASSERT_NE(thread, 0u);
+  ASSERT_NE(foundation::ThreadLib::GetThreadState(thread), -1);
   CDirRefTable many;
   for (int i = 0; i < 200; ++i) many.push_back(items[std::size_t(i) % items.size()]);
   for (int round = 0; round < 20; ++round) {
@@ -659,8 +663,12 @@ TEST_F(ControllerTest, TableChangesWhileTheThreadWalksAndTheControllerGoes) {
     controller->QueueThumbnailRequest(0, 150, 5, 4);
     controller->RebuildIdMap();
   }
+  EXPECT_EQ(controller->GetItems(), many);
+  EXPECT_EQ(controller->GetItem(199), items[199 % items.size()]);
+  EXPECT_EQ(controller->GetItem(200), nullptr);
   controller.reset();
-  SUCCEED();
+  EXPECT_EQ(foundation::ThreadLib::GetThreadState(thread), -1)
+      << "the fetch thread outlived its list";
 }
 
 // ---------------------------------------------------------------- drop effects

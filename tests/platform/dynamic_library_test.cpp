@@ -31,13 +31,21 @@ TEST(DynamicLibrary, LoadsResolvesAndFrees) {
 }
 
 TEST(DynamicLibrary, FreeingUnloadsTheLibrary) {
+  // Sanitizer builds keep modules mapped: their statics then carry on from the last load.
+  const int perRound = FreeLibraryUnmaps() ? 0 : 2;
+  int first = 0;
   for (int round = 0; round < 2; ++round) {
     HMODULE module = LoadLibrary(ModulePath());
     ASSERT_TRUE(module);
     auto count = GetProcAddressAs<int (*)()>(module, "TMP_Count");
-    EXPECT_EQ(count(), 1) << "round " << round << ": static state starts afresh";
-    EXPECT_EQ(count(), 2);
+    const int start = count();
+    if (round == 0) first = start;
+    EXPECT_EQ(start, first + round * perRound) << "round " << round;
+    EXPECT_EQ(count(), start + 1);
     EXPECT_TRUE(FreeLibrary(module));
+  }
+  if (FreeLibraryUnmaps()) {
+    EXPECT_EQ(first, 1) << "static state starts afresh";
   }
 }
 

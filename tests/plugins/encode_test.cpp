@@ -513,6 +513,29 @@ TEST_F(Saving, UntouchedPagesKeepTheirStoredData) {
   EXPECT_EQ(Shell("tiffinfo '" + file.string() + "'"), 0);
 }
 
+// A page another program stored on its side with its own tag 6 (ImageMagick, tiffset) is
+// copied as it is stored when another page is replaced: its tag goes with its stored data,
+// so it still stands upright, for the decoder and for ImageMagick alike.
+TEST_F(Saving, AnUntouchedPageStoredTurnedKeepsItsOrientation) {
+  const fs::path file = dir_ / "turned.tif";
+  fs::copy_file(DataPath("plugins/orientation/pages.tif"), file);
+  const std::vector<Rgb16> upright = ReadBack(file, 0);
+  ASSERT_FALSE(upright.empty());
+
+  ReplacePage(file, 1, MakePicture(24, 64, 48, 5));
+
+  EXPECT_EQ(Output("exiftool -s -s -s -n -IFD0:Orientation '" + file.string() + "'"), "6\n");
+  EXPECT_EQ(ReadBack(file, 0), upright);
+  plugins::Image image(file.c_str());
+  EXPECT_EQ(image.GetWidth(), 64);
+  EXPECT_EQ(image.GetHeight(), 48);
+  // ImageMagick's own reading: the red, green over blue, yellow quarters in their places.
+  EXPECT_EQ(Output("convert '" + file.string() +
+                   "[0]' -auto-orient -crop 2x2@ +repage -scale 1x1 -depth 8 txt:- | "
+                   "grep -o '#[0-9A-F]\\{6\\}'"),
+            "#FF0000\n#00FF00\n#0000FF\n#FFFF00\n");
+}
+
 TEST_F(Saving, AnEncoderOfOnePagePerFileTakesOnePage) {
   const Dib picture = MakePicture(40, 8, 8);
   const fs::path file = dir_ / "one.tse";

@@ -261,6 +261,8 @@ TEST_F(Wallpaper, PortalReceivesTheFile) {
   PrivateBus bus;
   ASSERT_TRUE(bus.Ready());
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  // The key file is the process's: an earlier test may have set a wallpaper through it.
+  const std::string keyFileBefore = KeyFile();
   for (uint answer : {0u, 1u}) {
     SCOPED_TRACE(answer);
     QThread thread;
@@ -298,8 +300,8 @@ TEST_F(Wallpaper, PortalReceivesTheFile) {
     thread.quit();
     thread.wait();
   }
-  // The refused run left the key file alone: GSettings was never asked.
-  EXPECT_EQ(KeyFile().find("Zav%20Wallpaper"), std::string::npos);
+  // Neither the taken nor the refused run touched the key file: GSettings was never asked.
+  EXPECT_EQ(KeyFile(), keyFileBefore);
 }
 
 // Run by NeitherWayFails in a process of its own, where GSettings finds no schema.

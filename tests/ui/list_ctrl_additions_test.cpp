@@ -10,6 +10,7 @@
 #include <QTest>
 #include <optional>
 
+#include "double_click.h"
 #include "ui/draw.h"
 #include "ui/views/image_list.h"
 #include "ui/views/list_ctrl.h"
@@ -132,7 +133,7 @@ TEST(ListCtrlHeader, DividerDoubleClickFitsTheColumnUnlessTheOwnerSizedIt) {
   const int longest = fm.horizontalAdvance(QString::fromUtf8("一個相當長的相片名稱.jpg"));
   const auto doubleClickDivider = [&](int column) {
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
-    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    picora::test::DoubleClick(header->viewport(), Qt::LeftButton, QPoint(x, header->height() / 2));
   };
 
   doubleClickDivider(0);

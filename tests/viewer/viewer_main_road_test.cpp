@@ -14,10 +14,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
+#include "double_click.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "model/data_manager.h"
@@ -88,7 +90,7 @@ TEST_F(ViewerMainRoadTest, DoubleClickViewsStepsAndClosingSelectsTheLastShownPic
   const RECT cell = list->GetItemRect(second, ui::LVIR_ICON);
   const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+  picora::test::DoubleClick(list->viewport(), Qt::LeftButton, centre);
 
   ASSERT_TRUE(PumpUntil([] { return ShownViewer() != nullptr; }, 10000))
       << "the double click opened no viewer";
@@ -209,24 +211,29 @@ TEST_F(ViewerMainRoadTest, EmptyFileIsReportedAsNoPicture) {
 }
 
 // Photos a camera stored turned or mirrored, all eight ways, stand upright in the viewer:
-// the red, green over blue, yellow quarters of the picture where they belong.
+// the red, green over blue, yellow quarters of the picture where they belong. So does a TIFF
+// page stored on its side with its own tag 6 (ImageMagick, tiffcp, tiffset): turned once.
 TEST_F(ViewerMainRoadTest, OrientedPhotosStandUpright) {
   const fs::path folder = picora::test::MakeTempDir("viewer-oriented") / "Turned";
   fs::create_directories(folder);
+  std::vector<std::string> names;
   for (int o = 1; o <= 8; ++o) {
-    const std::string name = "o" + std::to_string(o) + ".jpg";
-    fs::copy_file(picora::test::DataPath("plugins/orientation/" + name), folder / name);
+    names.push_back("o" + std::to_string(o) + ".jpg");
+    fs::copy_file(picora::test::DataPath("plugins/orientation/" + names.back()),
+                  folder / names.back());
   }
+  names.push_back("t6.tif");
+  fs::copy_file(picora::test::DataPath("plugins/orientation/pages.tif"), folder / names.back());
   OpenBrowser(folder);
-  Viewer* viewer = DoubleClick("o1.jpg");
+  Viewer* viewer = DoubleClick(names.front());
   ASSERT_TRUE(viewer);
-  for (int o = 1; o <= 8; ++o) {
-    ASSERT_EQ(NameOf(viewer->GetCurrentItem()), "o" + std::to_string(o) + ".jpg");
+  for (const std::string& name : names) {
+    ASSERT_EQ(NameOf(viewer->GetCurrentItem()), name);
     ASSERT_TRUE(Decoded(viewer));
     QApplication::processEvents();
     const QImage shot = viewer->GetView()->grab().toImage();
     const SIZE shown = viewer->GetView()->GetZoomedSize();
-    EXPECT_GT(shown.cx, shown.cy) << "o" << o;
+    EXPECT_GT(shown.cx, shown.cy) << name;
     const int w = std::min<int>(shot.width(), shown.cx), h = std::min<int>(shot.height(), shown.cy);
     const struct {
       int x, y;
@@ -237,9 +244,9 @@ TEST_F(ViewerMainRoadTest, OrientedPhotosStandUpright) {
                     {3 * w / 4, 3 * h / 4, QColor(255, 255, 0)}};
     for (const auto& q : quarters)
       EXPECT_TRUE(Near(shot.pixelColor(q.x, q.y), q.colour))
-          << "o" << o << " at " << q.x << "," << q.y << ": "
+          << name << " at " << q.x << "," << q.y << ": "
           << shot.pixelColor(q.x, q.y).name().toStdString();
-    if (o < 8) QTest::keyClick(viewer, Qt::Key_PageDown);
+    if (name != names.back()) QTest::keyClick(viewer, Qt::Key_PageDown);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "app/settings/viewer_options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "double_click.h"
 #include "filelist/file_list_controller.h"
 #include "model/data_manager.h"
 #include "plugins/image/image.h"
@@ -141,7 +142,7 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
     const RECT cell = list->GetItemRect(index, ui::LVIR_ICON);
     const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    picora::test::DoubleClick(list->viewport(), Qt::LeftButton, centre);
     PumpUntil([] { return ShownViewer() != nullptr; }, 10000);
     return ShownViewer();
   }

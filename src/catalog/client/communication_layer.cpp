@@ -6,6 +6,7 @@
 #include "catalog/client/client_codes.h"
 #include "catalog/client/connection_manager.h"
 #include "catalog/client/local_database.h"
+#include "catalog/storage/change_notification_queue.h"
 
 namespace catalog {
 
@@ -70,8 +71,10 @@ int DBClientShutdown() {
   CAsyncDatabaseRequestManager& service = CDBCommunicationLayer::Instance().RequestService();
   service.Stop();
   service.WaitForThreads();
-  // The handlers belong to the program, which may destroy them once the client is down.
+  // The handlers belong to the program, which may destroy them once the client is down; the
+  // changes still waiting were meant for them, never for the handlers of a later start.
   CDBCommunicationLayer::Instance().RequestProtocol().SetNotificationHandlers(nullptr);
+  ChangeNotificationQueue::Instance().Clear();
   return 1;
 }
 

@@ -63,4 +63,13 @@ std::size_t ChangeNotificationQueue::PendingCount() const {
   return pending_.size();
 }
 
+void ChangeNotificationQueue::Clear() {
+  std::vector<std::unique_ptr<ClientMessage>> dropped;
+  std::lock_guard guard(lock_);
+  dropped.swap(pending_);
+  lastTick_ = 0;
+  lastMask_ = 0;
+  lastFolder_.clear();
+}
+
 }  // namespace catalog

@@ -30,6 +30,9 @@ class ChangeNotificationQueue {
   // The next message that may be delivered now, or null.
   std::unique_ptr<ClientMessage> Take();
   std::size_t PendingCount() const;
+  // Drops what waits and forgets the last delivered change: the client that goes down takes
+  // its session's notifications with it, and the next session starts from an empty queue.
+  void Clear();
 
  private:
   static constexpr std::uint32_t kHoldBackMs = 500;

@@ -91,7 +91,8 @@ class SettingsTest : public ::testing::Test {
 };
 
 // Each group: the values a new user gets, every stored value read into its own member, and
-// the reset values; the Part's defaults are spelled out here, apart from the code's tables.
+// the reset values; the documented defaults are spelled out here, apart from the code's
+// tables, so a wrong entry in a table cannot agree with itself.
 template <class Group>
 struct Expect {
   const char* name;

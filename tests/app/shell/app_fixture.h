@@ -24,7 +24,10 @@ namespace app::test {
 
 class AppFixture : public ::testing::Test {
  protected:
+  // Each test is the program's first start for its user: the settings a test left (the
+  // first-run mark, "RunInTray", the viewer's start-up mode) never reach the next one.
   void SetUp() override {
+    foundation::DeleteRegistryTree(platform::HKEY_CURRENT_USER, kRegistryRoot);
     previousHook_ = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& request) {
       messages.push_back(request.text);
       return ui::MessageBoxButtons(request.type).front();
@@ -40,6 +43,7 @@ class AppFixture : public ::testing::Test {
     application.reset();
     ViewerFactorySlot() = previousViewers_;
     ui::SetMessageBoxHook(previousHook_);
+    foundation::DeleteRegistryTree(platform::HKEY_CURRENT_USER, kRegistryRoot);
   }
 
   CPicoraApp& MakeApp(std::vector<std::string> args = {}) {

@@ -176,16 +176,17 @@ TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
     QTimer::singleShot(0, &scope, [&] {
       ASSERT_EQ(application.Browsers().size(), 1u);
       application.Browsers().front()->GetFrameWnd()->close();
+      if (!runInTray) return;  // the run must end by itself, well before the safety net
+      // Once the window is gone the program stays, and the tray's Exit ends it.
       QTimer::singleShot(100, &scope, [&] {
-        stillRunning = true;
-        // The tray's Exit ends a run that the last window did not end.
+        stillRunning = application.Browsers().empty();
         application.GetTrayWnd()->SendCommand(kTrayExit);
       });
     });
     QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });  // safety net
-    EXPECT_EQ(application.Run(), 0);
-    EXPECT_EQ(stillRunning, runInTray == 1) << runInTray;
+    EXPECT_EQ(application.Run(), 0) << runInTray;
     if (runInTray) {
+      EXPECT_TRUE(stillRunning);
       EXPECT_FALSE(application.IsFirstRun());
     }
   }
@@ -218,6 +219,7 @@ TEST_F(Windows, ViewerLeftOpenKeepsTheProgram) {
 }
 
 TEST_F(Windows, ShutDownReleasesPlugInsAndOnlyAFirstInstanceRemovesSounds) {
+  RemoveTemporarySounds();  // the private temporary folder is the process's: start it empty
   const std::string sound = platform::GetTempPath() + "Zav12.wav";
   const std::string other = platform::GetTempPath() + "Other.wav";
   picora::test::WriteFile(sound, "RIFF");

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,9 +25,17 @@ namespace {
 
 class Program : public ::testing::Test {
  protected:
+  // The programs of each test are a user of their own: their settings, catalog and
+  // single-instance channel (the runtime folder, which the test reads too) are the test's, so
+  // a program killed by an earlier test leaves nothing that a later one meets.
   void SetUp() override {
     dir = picora::test::MakeTempDir("program");
     log = (dir / "events.log").string();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    previousRuntime_ = runtime ? runtime : "";
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
   }
   void TearDown() override {
     for (auto& process : started) {
@@ -35,12 +44,21 @@ class Program : public ::testing::Test {
         process->waitForFinished(5000);
       }
     }
+    setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
   }
 
   QProcessEnvironment Environment(const std::vector<std::pair<std::string, std::string>>& extra) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("PICORA_TEST_EVENT_LOG", QString::fromStdString(log));
+    const auto user = [&](const char* name, const fs::path& folder) {
+      fs::create_directories(folder);
+      environment.insert(name, QString::fromStdString(folder.string()));
+    };
+    user("PICORA_CONFIG_DIR", dir / "user/config/picora");
+    user("XDG_CONFIG_HOME", dir / "user/config");
+    user("XDG_DATA_HOME", dir / "user/data");
+    user("XDG_CACHE_HOME", dir / "user/cache");
     for (const auto& [name, value] : extra)
       environment.insert(QString::fromStdString(name), QString::fromStdString(value));
     return environment;
@@ -106,6 +124,9 @@ class Program : public ::testing::Test {
   fs::path dir;
   std::string log;
   std::vector<std::unique_ptr<QProcess>> started;
+
+ private:
+  std::string previousRuntime_;
 };
 
 TEST_F(Program, LaterStartHandsOverAbsolutePathsAndKillEndsTheFirst) {

@@ -4,17 +4,20 @@
 // window system's close (WM_DELETE_WINDOW, what a window manager sends for its close button
 // or Alt+F4). The program must end by itself with exit code 0 within 2 s, every time. The
 // viewer is closed the two ways it closes: the window system's close and File > Exit (Escape
-// does not close this viewer).
+// does not close this viewer). Twenty rounds each way, in batches of five, so that a batch
+// stays within a test's time under the address sanitizer too.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "test_env.h"
 
@@ -26,8 +29,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kRounds = 20;
-constexpr int kQuitLimitMs = 2000;
+constexpr int kBatches = 4;
+constexpr int kRoundsPerBatch = 5;
+// The program's own shutdown, from the browser's close to its last stage, and the exit.
+// A sanitizer build runs the same code several times slower, and its leak check then scans
+// the whole heap (some 2 s): there the limits leave room for that, and still tell a slow
+// shutdown from one that hangs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kQuitLimit = 6000ms;
+constexpr auto kSanitizerExit = 10000ms;
+#else
+constexpr auto kQuitLimit = 2000ms;
+constexpr auto kSanitizerExit = 0ms;
+#endif
 
 // A connection to the server, sending what a window manager sends.
 class WindowSystem {
@@ -57,7 +71,16 @@ class WindowSystem {
   Display* display_;
 };
 
-class QuitAfterViewer : public ::testing::Test {
+enum class Close { kWindowSystem, kFileExit };
+
+// Milliseconds from now to `deadline`; none once it has passed.
+int MsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+class QuitAfterViewer : public ::testing::TestWithParam<std::tuple<Close, int>> {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "convert", "import"})
@@ -76,22 +99,46 @@ class QuitAfterViewer : public ::testing::Test {
     }
   }
 
-  // xdotool's answer (its first line), or empty when it failed.
-  std::string XdoTool(const QStringList& args) {
+  // xdotool's answer, a line a list entry; none when it failed.
+  QList<QByteArray> XdoToolLines(const QStringList& args) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromStdString(server_->Display()));
     tool.setProcessEnvironment(environment);
     tool.start("xdotool", args);
     if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return {};
-    return tool.readAllStandardOutput().split('\n').value(0).trimmed().toStdString();
+    return tool.readAllStandardOutput().trimmed().split('\n');
+  }
+  // Its first line, or empty.
+  std::string XdoTool(const QStringList& args) {
+    return XdoToolLines(args).value(0).trimmed().toStdString();
   }
 
-  // The visible window of the program whose title matches, once there is one.
+  // The visible window of the program whose title matches, once there is one (within 20 s:
+  // a sanitizer build on a busy machine has been seen to take more than the 10 s a single
+  // waiting search was given, so short searches are repeated instead).
   unsigned long WindowOf(qint64 pid, const QString& title) {
-    const std::string id = XdoTool({"search", "--sync", "--all", "--onlyvisible", "--pid",
-                                    QString::number(pid), "--name", title});
-    return id.empty() ? 0 : std::stoul(id);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+      const std::string id = XdoTool(
+          {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title});
+      if (!id.empty()) return std::stoul(id);
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+  }
+
+  // Whether the program shows `count` windows or more (an open menu is a window of its own).
+  bool ShowsWindows(qint64 pid, int count) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (XdoToolLines(
+              {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
+              .size() >= count)
+        return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
   }
 
   // Where the window shows a square of pure blue (inside the blue picture's thumbnail), as
@@ -123,8 +170,6 @@ class QuitAfterViewer : public ::testing::Test {
     return false;
   }
 
-  enum class Close { kWindowSystem, kFileExit };
-
   // One round: browser, viewer, the viewer closed, the browser closed. Answers what went
   // wrong, or empty.
   std::string Round(int round, Close how) {
@@ -134,6 +179,15 @@ class QuitAfterViewer : public ::testing::Test {
     environment.insert("DISPLAY", QString::fromStdString(server_->Display()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("PICORA_TEST_EVENT_LOG", QString::fromStdString(log));
+    // In an address-sanitizer build the leak check at the program's exit takes a block of a
+    // loaded library's thread-local storage that happens to begin 16 bytes into a page for one
+    // laid out by an old C library, reads a start and a size from the bytes before it and dies
+    // scanning them (exit code 1, about one round in twenty). The sanitizer is told not to
+    // follow those blocks by itself: the C library's own table of them, in each thread's
+    // static storage, still makes what they hold reachable.
+    const QString sanitizerOptions = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") +
+                                           "intercept_tls_get_addr=0");
     program.setProcessEnvironment(environment);
     program.start(QString::fromStdString((picora::test::ExecutableDir() / "picora").string()),
                   {QString::fromStdString(folder_.string())});
@@ -163,25 +217,33 @@ class QuitAfterViewer : public ::testing::Test {
     } else {
       XdoTool({"windowfocus", "--sync", QString::number(viewer)});
       XdoTool({"key", "alt+f"});
+      // Exit is chosen once the File menu shows, as a user sees it before pressing X.
+      if (!ShowsWindows(program.processId(), 2)) return stop("the File menu did not open");
       XdoTool({"key", "x"});
     }
     // Back in the browser, which then closes as a window manager closes it.
     if (!WindowOf(program.processId(), "^Road - ")) return stop("the browser did not come back");
     std::this_thread::sleep_for(50ms);
+    const auto closed = std::chrono::steady_clock::now();
     windows_->AskToClose(browser);
-    if (!program.waitForFinished(kQuitLimitMs))
-      return stop("the program did not end within 2 s of the browser's close");
+    // The program's last shutdown stage logs "ended"; then the process goes.
+    if (!Logged(log, "ended", kQuitLimit)) {
+      // Slow or stuck: how long it took, if it ends at all, tells the two apart.
+      const bool late = Logged(log, "ended", 20s);
+      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - closed);
+      return stop("the program's shutdown did not end in time after the browser's close (" +
+                  (late ? "it ended after " + std::to_string(took.count()) + " ms"
+                        : std::string("not in 20 s either")) +
+                  ")");
+    }
+    if (!program.waitForFinished(MsUntil(closed + kQuitLimit + kSanitizerExit)))
+      return stop("the program did not end in time after the browser's close");
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
       return "round " + std::to_string(round) + ": exit code " +
-             std::to_string(program.exitCode()) + "\n" + picora::test::ReadFile(log);
+             std::to_string(program.exitCode()) + "\n" + picora::test::ReadFile(log) +
+             program.readAllStandardError().right(4000).toStdString();
     return {};
-  }
-
-  void Rounds(Close how) {
-    for (int round = 0; round < kRounds; ++round) {
-      const std::string failure = Round(round, how);
-      ASSERT_TRUE(failure.empty()) << failure;
-    }
   }
 
   std::unique_ptr<picora::test::PrivateXServer> server_;
@@ -189,12 +251,22 @@ class QuitAfterViewer : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(QuitAfterViewer, ViewerClosedByTheWindowSystem) {
-  Rounds(Close::kWindowSystem);
+TEST_P(QuitAfterViewer, EndsPromptlyEveryRound) {
+  const auto [how, batch] = GetParam();
+  for (int round = batch * kRoundsPerBatch; round < (batch + 1) * kRoundsPerBatch; ++round) {
+    const std::string failure = Round(round, how);
+    ASSERT_TRUE(failure.empty()) << failure;
+  }
 }
 
-TEST_F(QuitAfterViewer, ViewerClosedByFileExit) {
-  Rounds(Close::kFileExit);
-}
+INSTANTIATE_TEST_SUITE_P(
+    ViewerClosed, QuitAfterViewer,
+    ::testing::Combine(::testing::Values(Close::kWindowSystem, Close::kFileExit),
+                       ::testing::Range(0, kBatches)),
+    [](const ::testing::TestParamInfo<std::tuple<Close, int>>& info) {
+      const char* how =
+          std::get<0>(info.param) == Close::kWindowSystem ? "ByTheWindowSystem" : "ByFileExit";
+      return std::string(how) + "_Rounds" + std::to_string(std::get<1>(info.param) + 1);
+    });
 
 }  // namespace

@@ -173,6 +173,22 @@ TEST_F(ProtocolTest, NoOpDeliversQueuedNotificationsWithoutACatalog) {
   EXPECT_EQ(handler.Count(), 2u);
 }
 
+TEST_F(ProtocolTest, ChangesLeftAtShutdownNeverReachTheNextStartsHandler) {
+  CLocalDatabase db("");
+  QueueChange("/before/", 64);
+  DBClientStop();
+  DBClientShutdown();
+  Recorder next;
+  ASSERT_EQ(DBClientStartup(&next), 1);
+  QueueChange("/after/", 64);
+  EXPECT_EQ(CDBCommunicationLayer::Instance().RequestProtocol().NoOp(&db, 1, 2), kClientOk);
+  ASSERT_EQ(next.Count(), 1u);
+  EXPECT_EQ(next.seen[0].first, "/after/");
+  DBClientStop();
+  DBClientShutdown();
+  ASSERT_EQ(DBClientStartup(&handler), 1);  // as the fixture's tear-down expects
+}
+
 TEST_F(ProtocolTest, EveryEntryPointAnswers512ForANullHandle) {
   ASSERT_EQ(AllEntryPoints().size(), 125u);
   int asyncCount = 0;

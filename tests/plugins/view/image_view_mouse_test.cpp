@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QTest>
 
+#include "double_click.h"
 #include "view_fixture.h"
 
 namespace picora::test {
@@ -221,7 +222,7 @@ TEST(ImageViewMouse, TheCursorSaysWhatAClickWouldDo) {
 TEST(ImageViewMouse, DoubleClickAndTheRightButtonTellTheHost) {
   Shown s(30, 20);
   s.view->SetDlgCtrlID(1234);
-  QTest::mouseDClick(s.view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+  picora::test::DoubleClick(s.view, Qt::LeftButton, QPoint(5, 6));
   ASSERT_EQ(s.host.Count(ui::WM_NOTIFY), 1);
   const auto dbl = s.host.messages.back();
   EXPECT_EQ(dbl.code, ui::NM_DBLCLK);
