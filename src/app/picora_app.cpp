@@ -92,7 +92,6 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
   InstallMetadataService();
-  standInMenus_ = RegisterStandInMenus();
   RegisterTrayResources();
   // Dialog templates name these control classes.
   foundation::RegisterColorPickerClasses();
@@ -118,7 +117,6 @@ CPicoraApp::~CPicoraApp() {
   colorManagers_.clear();
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
-  if (standInMenus_) UnregisterStandInMenus();
   CPicoraApp* self = this;
   g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
   channel_.SetApplication(nullptr);

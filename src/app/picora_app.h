@@ -158,7 +158,6 @@ class CPicoraApp : public ui::App {
   bool threadLibStarted_ = false;
   bool decodersRegistered_ = false;  // a viewer registered the decoders alone
   bool shuttingDown_ = false;
-  bool standInMenus_ = false;  // this application registered the stand-in menus
   int commandLineResult_ = 0;
   int lastCatalogResult_ = 0;
   std::string databasePath_;

@@ -9,31 +9,14 @@
 #include "app/test_hooks.h"
 #include "app/thumbnail_cache_service.h"
 #include "model/folder_factory.h"
-#include "resources/menus.h"
 
 namespace fs = std::filesystem;
 
 namespace app {
 
 namespace {
-constexpr UINT kStandInMenu = 2;
+constexpr UINT kBrowserMenu = 2;  // the browser's main menu, from the program's tables
 }  // namespace
-
-bool RegisterStandInMenus() {
-  using resources::Command;
-  using resources::Popup;
-  if (resources::FindMenu(kStandInMenu)) return false;
-  resources::RegisterMenu(
-      {kStandInMenu,
-       {Popup("檔案(&F)", {Command(kBrowserExitCommand, "結束(&X)\tAlt+F4")}),
-        Popup("工具(&T)", {Command(kBrowserToolsOptionsCommand, "選項(&O)...")}),
-        Popup("說明(&H)", {Command(kBrowserAboutCommand, "關於 Picora(&A)...")})}});
-  return true;
-}
-
-void UnregisterStandInMenus() {
-  resources::UnregisterMenu(kStandInMenu);
-}
 
 void StandInFolderModel::InitFolderModel() {
   FolderFactory::Init();
@@ -93,7 +76,7 @@ void StandInFrame::OnAbout() {
   if (parts_.application) parts_.application->ShowAboutBox(this);
 }
 
-StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, kStandInMenu) {
+StandInBrowser::StandInBrowser(const WindowParts& parts) : StandInFrame(parts, kBrowserMenu) {
   SetWindowText(kProductName);
 }
 

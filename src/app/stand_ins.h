@@ -1,7 +1,7 @@
 #pragma once
 // What stands in for the subsystems that are not built yet, so that the real program starts
 // and shows its windows: the folder model's start-up and the real data hub, and an empty
-// browser frame (menus with Exit and About) titled with what it was asked to show. Each
+// browser frame (the browser's menu 2) titled with what it was asked to show. Each
 // subsystem replaces its stand-in by filling its slot at start-up.
 #include <memory>
 #include <string>
@@ -18,11 +18,6 @@ namespace app {
 inline constexpr UINT kBrowserExitCommand = 2030;
 inline constexpr UINT kBrowserAboutCommand = 0xE140;
 inline constexpr UINT kBrowserToolsOptionsCommand = 2050;
-
-// Registers the stand-in frame's menu 2 unless the program's own tables hold it; true when
-// it did. The application that registered it removes it again when it goes.
-bool RegisterStandInMenus();
-void UnregisterStandInMenus();
 
 class StandInFolderModel : public FolderModel {
  public:

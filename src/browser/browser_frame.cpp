@@ -158,6 +158,7 @@ bool CBrowser::LoadFrame(UINT resourceId) {
   // Missing menu or accelerator resources leave those parts empty; the window is built all
   // the same.
   ui::FrameWnd::LoadFrame(resourceId);
+  InstallKeyHandling();
   if (!icon_.isNull()) setWindowIcon(icon_);
   return OnCreate();
 }
@@ -183,6 +184,7 @@ bool CBrowser::OnCreate() {
   foundation::RestoreWindowPlacement(app::kRegistryRoot, kBrowserPlacementValue, this,
                                      ui::SW_SHOWDEFAULT);
   if (colorManager_) colorManager_->SetOptions(options_);
+  InstallFrameReactions();
   PostMessage(WM_DEFERRED_INIT);
   return true;
 }

@@ -71,6 +71,23 @@ inline constexpr UINT kBrowserTitleTimer = 9;    // 50 ms: task-pane state and t
 inline constexpr UINT kFileListCtrlId = 0xE900;  // the first pane of the frame
 inline constexpr UINT STATUSBAR_UPDATE = 2145;
 inline constexpr UINT VIEW_CUSTOMIZE = 2015;
+// The layout commands of the window's View menu and keys (browser_commands.cpp); the pane
+// toggles 2000-2007 are the panes' own ids.
+inline constexpr UINT VIEW_PROPERTIES2 = 2003;
+inline constexpr UINT VIEW_FULLSCREEN = 2075;
+inline constexpr UINT VIEW_MENU = 2149;
+inline constexpr UINT VIEW_TOOLBAR1 = 2150;
+inline constexpr UINT VIEW_DYNAMICDATABAR = 2151;
+inline constexpr UINT VIEW_STATUSBAR1 = 2152;
+inline constexpr UINT FORWARD = 2021;
+inline constexpr UINT BACKSPACE = 2157;
+inline constexpr UINT ESCAPE = 2162;
+inline constexpr UINT VIEW_MAXIMIZEFILELIST = 2181;
+inline constexpr UINT MENU_BACK = 2172;
+inline constexpr UINT SHIFT_TAB = 2229;
+inline constexpr UINT NEXT_PANE = 2235;
+inline constexpr UINT BROWSER_PROPERTYTAB_RIGHT = 2533;
+inline constexpr UINT BROWSER_PROPERTYTAB_LEFT = 2534;
 // Commands of the window's menu that the frame answers itself.
 inline constexpr UINT FILE_EXIT = 2030;
 inline constexpr UINT TOOLS_OPTIONS = 2050;
@@ -92,6 +109,7 @@ enum BrowserPane {
   kPaneFileList = 4,
   kPaneSearch = 5,
   kPaneProperties = 6,
+  kFocusPathBox = 7,  // a focus position only: the path box above the list
 };
 
 class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWindow {
@@ -100,6 +118,9 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   ~CBrowser() override;
 
   const ui::MessageMap& GetMessageMap() const override;
+  // The properties pane sees every command and update first; what it does not handle goes
+  // the frame's ordinary way (its map, then the application).
+  bool OnCmdMsg(UINT id, int code, ui::CmdUI* ui, bool queryOnly = false) override;
   // The frame's own messages; the host interface's and the background messages' maps chain
   // onto it (HostMap, BackgroundMap).
   static const ui::MessageMap& FrameMap();
@@ -284,6 +305,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   bool fullScreen_ = false;
   bool maximizedBeforeFullScreen_ = false;
   bool fileListMaximized_ = false;
+  // 2015 turned customising on with the menu bar visible: it comes back when it ends.
   bool menuBarHiddenForCustomize_ = false;
 
   // ---- flags
@@ -401,6 +423,56 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   QPointer<QWidget> viewerFrame_;  // the frame of viewer_, to see it go
   std::vector<QPointer<QWidget>> hiddenFloatingPanes_;
   // ---- end of host interface
+
+  // ---- commands and keys (browser_commands.cpp)
+ public:
+  // The map of the layout commands, chained to BackgroundMap; the window's own map.
+  static const ui::MessageMap& CommandsMap();
+  // Whether the window's accelerators may run now: not while the path box has the focus
+  // or the file list or a tree edits a name (the keys are text keys there).
+  bool AcceleratorsAllowed() const;
+  // Tab and Shift+Tab: the keyboard focus to the next or previous visible part.
+  void FocusNextPane() override;
+  void FocusPreviousPane() override;
+  bool IsFileListMaximized() const { return fileListMaximized_; }
+  // The status bar's size grip (only when not maximised) and the activity indicator's place.
+  void PlaceStatusBarParts();
+
+ protected:
+  // Installs the key filter and the accelerators' guard (LoadFrame).
+  void InstallKeyHandling();
+  // The frame's reactions to sizing and activation: the smallest size, the status bar's
+  // size grip and activity indicator, the list laid out again on activation (OnCreate).
+  void InstallFrameReactions();
+  void OnViewPane(UINT id);
+  void OnUpdateViewPane(ui::CmdUI& state);
+  void OnViewProperties2();
+  void OnViewBar(UINT id);
+  void OnUpdateViewBar(ui::CmdUI& state);
+  QWidget* BarOfCommand(UINT id) const;
+  void OnViewCustomize();
+  void OnViewFullScreen();
+  void OnUpdateViewFullScreen(ui::CmdUI& state);
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  void OnEscape();
+  void OnViewMaximizeFileList();
+  void OnUpdateViewMaximizeFileList(ui::CmdUI& state);
+  void OnBackspace();
+  void OnBack();
+  void OnForward();
+  void OnUpdateBack(ui::CmdUI& state);
+  void OnUpdateForward(ui::CmdUI& state);
+  void OnUpdateBackspace(ui::CmdUI& state);
+  void OnPropertyTabRight();
+  void OnPropertyTabLeft();
+  void StepPropertyPage(int step);
+  // The part of a focus position (BrowserPane, or kFocusPathBox) when it is visible.
+  QWidget* FocusTarget(int position) const;
+  void FocusPosition(int position);
+  int CurrentFocusPosition() const;
+  QObject* keyFilter_ = nullptr;  // a child of the window
+                                  // ---- end of commands
 
   // ---- background messages (browser_messages.cpp)
  public:

@@ -6,10 +6,12 @@ namespace resources {
 
 void RegisterBrowserBarTables();    // bar_tables.cpp
 void RegisterFileListMenuTables();  // file_list_menu_table.cpp
+void RegisterBrowserMenuTables();   // browser_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
   RegisterFileListMenuTables();
+  RegisterBrowserMenuTables();
 }
 
 }  // namespace resources

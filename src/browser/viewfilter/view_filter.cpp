@@ -210,6 +210,7 @@ int CViewFilter::BrowsePath(const std::string& path) {
 
 void CViewFilter::SetFolders(const CDirRefTable& folders, int value) {
   if (!ready_) return;
+  EndSearchSuppression();
   if (!initial_) PushHistory();
   SetFoldersNoHistory(folders);
   BrowserFolderScopeEvent event;
@@ -222,6 +223,7 @@ void CViewFilter::SetFolders(const CDirRefTable& folders, int value) {
 void CViewFilter::SetCategories(const std::vector<CCategory>* categories, unsigned categoryFlags,
                                 const std::vector<int>* ratings, int value) {
   if (!ready_) return;
+  EndSearchSuppression();
   if (!initial_) PushHistory();
   SetCategoriesNoHistory(categories, categoryFlags, ratings);
   BrowserCategoryScopeEvent event;
@@ -235,6 +237,7 @@ void CViewFilter::SetCategories(const std::vector<CCategory>* categories, unsign
 
 void CViewFilter::SetCalendarRanges(const std::vector<catalog::CCalendarDateRange>& ranges) {
   if (!ready_) return;
+  EndSearchSuppression();
   if (!initial_) PushHistory();
   SetCalendarRangesNoHistory(&ranges);
   BrowserDateRangesEvent event;
@@ -269,14 +272,17 @@ void CViewFilter::SetCalendarRangesNoHistory(
 
 void CViewFilter::SetSelectiveScope(const CHistoryItem& scope,
                                     const std::vector<CCategory>& categories) {
+  if (scope.mode != kModeSearch) EndSearchSuppression();
   scopeFolders_ = scope.folders;
   categoryFlags_ = scope.categoryFlags;
   scopeCategories_.clear();
+  // Without the window's categories the history's own record of them answers.
+  const std::vector<CCategory>& known = categories.empty() ? historyCategories_ : categories;
   for (std::int64_t id : scope.categoryIds) {
-    auto found =
-        std::find_if(categories.begin(), categories.end(),
-                     [id](const CCategory& category) { return category.GetCategoryID() == id; });
-    if (found != categories.end()) scopeCategories_.push_back(*found);
+    auto found = std::find_if(known.begin(), known.end(), [id](const CCategory& category) {
+      return category.GetCategoryID() == id;
+    });
+    if (found != known.end()) scopeCategories_.push_back(*found);
   }
   scopeRatings_ = scope.ratings;
   scopeDateRanges_ = scope.dateRanges;
@@ -429,11 +435,13 @@ void CViewFilter::RemoveItemsByPath(const std::vector<std::string>& paths) {
 }
 
 void CViewFilter::RemoveCategories(const std::vector<CCategory>& categories) {
-  std::erase_if(scopeCategories_, [&](const CCategory& category) {
+  const auto removed = [&](const CCategory& category) {
     return std::any_of(categories.begin(), categories.end(), [&](const CCategory& gone) {
       return gone.GetCategoryID() == category.GetCategoryID();
     });
-  });
+  };
+  std::erase_if(scopeCategories_, removed);
+  std::erase_if(historyCategories_, removed);
   Browse(false, false);
   BrowserCategoriesEvent event;
   event.code = kBrowserEventCategoriesRemoved;
@@ -793,7 +801,37 @@ void CViewFilter::NotifyPhotoDiscDrives(const CDirRefTable& newFolders,
   if (box.GetNoShow()) options->GetBrowserOptions().Access()->informAboutPhotoDiscs = 0;
 }
 
-void CViewFilter::PushHistory() {}
+CHistoryItem CViewFilter::Snapshot() {
+  for (const CCategory& category : scopeCategories_)
+    if (std::none_of(historyCategories_.begin(), historyCategories_.end(),
+                     [&](const CCategory& known) {
+                       return known.GetCategoryID() == category.GetCategoryID();
+                     }))
+      historyCategories_.push_back(category);
+  return CHistoryItem(scopeFolders_, categoryFlags_, scopeCategories_, scopeRatings_,
+                      scopeDateRanges_, GetMode());
+}
+
+void CViewFilter::PushHistory() {
+  forwardStack_.clear();
+  if (searchSuppress_ == 0) backStack_.push_back(Snapshot());
+}
+
+void CViewFilter::GoBack() {
+  if (backStack_.empty() || !browser_) return;
+  if (searchSuppress_ == 0) forwardStack_.push_back(Snapshot());
+  const CHistoryItem scope = std::move(backStack_.back());
+  backStack_.pop_back();
+  browser_->SetSelectiveScope(scope);
+}
+
+void CViewFilter::GoForward() {
+  if (forwardStack_.empty() || !browser_) return;
+  backStack_.push_back(Snapshot());
+  const CHistoryItem scope = std::move(forwardStack_.back());
+  forwardStack_.pop_back();
+  browser_->SetSelectiveScope(scope);
+}
 
 // ---------------------------------------------------------------- the window's events
 

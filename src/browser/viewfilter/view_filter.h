@@ -159,6 +159,7 @@ class CViewFilter : public foundation::Observer {
   // The string id the empty list shows.
   int GetEmptyListTextId() const;
   CViewFilterCtrl* GetStrip() const { return strip_.get(); }
+  IBrowser* GetBrowser() const { return browser_; }
 
   // ---- custom order
   void SetCustomSortOption(bool on);
@@ -168,8 +169,17 @@ class CViewFilter : public foundation::Observer {
   // Tells about a newly browsed folder on a disc drive, once unless the user says again.
   void NotifyPhotoDiscDrives(const CDirRefTable& newFolders, const CDirRefTable& oldFolders);
 
-  // ---- history (recorded by the history's own code; nothing yet)
+  // ---- history: the scopes before the current one (Back) and those gone back from
+  // (Forward). A change of scope records the scope it leaves and forgets the forward ones.
   void PushHistory();
+  // The scope on top of its stack comes back through the window (IBrowser::SetSelectiveScope);
+  // the current one goes on the other stack. Nothing happens with an empty stack.
+  void GoBack();
+  void GoForward();
+  bool CanGoBack() const { return !backStack_.empty(); }
+  bool CanGoForward() const { return !forwardStack_.empty(); }
+  const std::vector<CHistoryItem>& GetBackStack() const { return backStack_; }
+  const std::vector<CHistoryItem>& GetForwardStack() const { return forwardStack_; }
 
   // Events 17, 19, 42, 28 and 29 of the window; answers 0.
   int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
@@ -179,6 +189,9 @@ class CViewFilter : public foundation::Observer {
   virtual bool IssueRequest(const CBrowseParam& request);
 
  private:
+  CHistoryItem Snapshot();
+  // A scope that is no search is set: the search's hold on the history ends.
+  void EndSearchSuppression() { searchSuppress_ = 0; }
   void SetFoldersNoHistory(const CDirRefTable& folders);
   void SetCategoriesNoHistory(const std::vector<CCategory>* categories, unsigned flags,
                               const std::vector<int>* ratings);
@@ -222,6 +235,11 @@ class CViewFilter : public foundation::Observer {
   std::vector<catalog::CCalendarDateRange> scopeDateRanges_;
   DataManager* dataManager_ = nullptr;
   std::vector<CHistoryItem> backStack_, forwardStack_;
+  // The categories the history's scopes held, by which their ids are found again; a
+  // category removed from the catalog leaves it.
+  std::vector<CCategory> historyCategories_;
+  // Raised by a search: while it holds, the search's own state is not recorded (a search
+  // cannot be browsed again from a snapshot of its scope).
   int searchSuppress_ = 0;
   int ready_ = 0;
 };

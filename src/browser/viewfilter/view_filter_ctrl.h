@@ -16,6 +16,11 @@ class CViewFilterCtrl : public ui::Wnd {
   bool HasTextFocus() const;
   QLineEdit* GetTextBox() const { return text_; }
 
+ protected:
+  // Tab and Shift+Tab in the text walk the window's parts as from anywhere else: the
+  // window's keys are text keys here, so the strip hands these two on itself.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   CViewFilter* filter_;
   QLineEdit* text_;

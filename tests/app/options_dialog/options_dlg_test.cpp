@@ -327,7 +327,6 @@ TEST_F(OptionsDlgTest, TheBrowserSavesBeforeAndTellsItsObserversAfterOk) {
     std::vector<std::pair<int, DWORD>> events;
     IBrowser* from = nullptr;
   } listener;
-  RegisterStandInMenus();
   WindowParts parts;
   parts.options = &options;
   auto browser = std::make_unique<StandInBrowser>(parts);

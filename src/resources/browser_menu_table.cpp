@@ -1,0 +1,71 @@
+// The browser's main menu (menu 2) and its keys (accelerator table 2). The Create menu is
+// sub-menu 3: the tool bar's Create drop-down loads it from here. The command families add
+// their items to these menus as they come.
+#include <QtCore/qnamespace.h>
+
+#include "resources/menus.h"
+
+namespace resources {
+
+namespace {
+
+MenuItem FileMenu() {
+  return Popup("檔案(&F)", {Command(2030, "結束(&X)\tAlt+F4")});
+}
+
+MenuItem ViewMenu() {
+  return Popup("檢視(&V)", {Command(2000, "資料夾(&F)\tCtrl+Shift+1"),
+                            Command(2001, "類別(&A)\tCtrl+Shift+2"),
+                            Command(2006, "搜尋(&S)\tCtrl+Shift+3"),
+                            Command(2004, "行事曆(&C)\tCtrl+Shift+4"),
+                            Command(2007, "選圖櫃(&K)\tCtrl+Shift+5"),
+                            Command(2005, "預覽(&P)\tCtrl+Shift+P"),
+                            Command(2002, "內容(&R)"),
+                            Separator(),
+                            Command(2149, "功能表列(&M)\tCtrl+Shift+M"),
+                            Command(2150, "工具列(&T)\tCtrl+Shift+T"),
+                            Command(2151, "工作窗格(&D)\tCtrl+Shift+S"),
+                            Command(2152, "狀態列(&B)\tCtrl+Shift+B"),
+                            Separator(),
+                            Command(2015, "自訂工具列(&Z)..."),
+                            Separator(),
+                            Command(2075, "全螢幕(&U)\tCtrl+Shift+F"),
+                            Command(2181, "最大化檔案清單(&X)\tAlt+Shift+F"),
+                            Separator(),
+                            Command(2172, "上一頁(&B)"),
+                            Command(2021, "下一頁(&N)")});
+}
+
+Accelerator Key(BYTE modifiers, int key, UINT command) {
+  return {BYTE(FVIRTKEY | modifiers), key, command};
+}
+
+AcceleratorTable BrowserKeys() {
+  const BYTE ctrlShift = FCONTROL | FSHIFT;
+  return {2,
+          {Key(0, Qt::Key_Tab, 2235), Key(FCONTROL, Qt::Key_Tab, 2235),
+           // Qt reports Shift+Tab as Backtab.
+           Key(FSHIFT, Qt::Key_Backtab, 2229), Key(ctrlShift, Qt::Key_Backtab, 2229),
+           Key(ctrlShift, Qt::Key_F, 2075), Key(FALT | FSHIFT, Qt::Key_F, 2181),
+           Key(FALT, Qt::Key_Comma, 2534), Key(FALT, Qt::Key_Period, 2533),
+           Key(ctrlShift, Qt::Key_1, 2000), Key(ctrlShift, Qt::Key_2, 2001),
+           Key(ctrlShift, Qt::Key_3, 2006), Key(ctrlShift, Qt::Key_4, 2004),
+           Key(ctrlShift, Qt::Key_5, 2007), Key(ctrlShift, Qt::Key_P, 2005),
+           Key(ctrlShift, Qt::Key_M, 2149), Key(ctrlShift, Qt::Key_T, 2150),
+           Key(ctrlShift, Qt::Key_S, 2151), Key(ctrlShift, Qt::Key_B, 2152),
+           Key(FSHIFT, Qt::Key_F6, 57681), Key(0, Qt::Key_Escape, 2162),
+           Key(0, Qt::Key_Backspace, 2157)}};
+}
+
+}  // namespace
+
+void RegisterBrowserMenuTables() {
+  RegisterMenu(
+      {2,
+       {FileMenu(), Popup("編輯(&E)", {}), ViewMenu(), Popup("建立(&C)", {}), Popup("組織(&O)", {}),
+        Popup("工具(&T)", {Command(2050, "選項(&O)...")}), Popup("資料庫(&D)", {}),
+        Popup("同步(&S)", {}), Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
+  RegisterAccelerators(BrowserKeys());
+}
+
+}  // namespace resources
