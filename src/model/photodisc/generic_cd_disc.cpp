@@ -105,6 +105,7 @@ int GenericCDDisc::ScanDisc(PhotoDiscIndex& index, ScanProgressProc progress, vo
   foundation::Table<ImageFolder>& folders = index.Folders();
   int total = 0;  // folders with flag 2 are scanned but not counted in what is shown
   for (int i = 0; i < folders.GetCount(); ++i) total += folders.GetAt(i)->selected == 1;
+  KnownPaths known(index);
   int added = 0, folderNumber = 0;
   for (int i = 0; i < folders.GetCount(); ++i) {
     const ImageFolder* folder = folders.GetAt(i);
@@ -119,12 +120,13 @@ int GenericCDDisc::ScanDisc(PhotoDiscIndex& index, ScanProgressProc progress, vo
       if (data.IsDirectory()) continue;
       const std::string fullPath = JoinDiscPath(folderPath, data.name);
       const std::string stored = StoredPath(RootPath(), fullPath);
-      if (index.FindItemPath(stored)) continue;
+      if (known.Contains(stored)) continue;
       auto item = std::make_unique<PictItem>();
       if (!ReadPictureFile(fullPath, *item)) continue;
       item->path = stored;
       item->SetPictureNumber(LeadingNumber(stored));
       item->SetFlags(item->Flags() | PictItem::kHasFourthText);
+      known.Add(stored);
       index.Add(item.release());
       index.SetChanged(true);
       ++added;

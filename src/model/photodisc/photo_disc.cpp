@@ -3,6 +3,7 @@
 #include "model/photodisc/photo_disc_scan.h"
 #include "platform/disc_drives.h"
 #include "platform/files.h"
+#include "platform/text_case.h"
 #include "plugins/image/image.h"
 
 namespace model {
@@ -23,6 +24,19 @@ void PhotoDisc::FillCommonHeader(PhotoDiscIndex& index, std::string* label) {
   header.SetSerial(drive ? platform::DriveSerial(*drive) : 0);
   *label = drive ? drive->label : std::string();
   header.SetLabel(*label);  // cut to 11 bytes, never inside a character
+}
+
+KnownPaths::KnownPaths(const PhotoDiscIndex& index) {
+  for (int i = 0; i < index.GetCount(); ++i)
+    if (index.GetAt(i)->path) Add(*index.GetAt(i)->path);
+}
+
+bool KnownPaths::Contains(const std::string& path) const {
+  return folded_.contains(platform::FoldCase(path));
+}
+
+void KnownPaths::Add(const std::string& path) {
+  folded_.insert(platform::FoldCase(path));
 }
 
 bool IsPictureFile(const std::string& path) {

@@ -7,7 +7,6 @@
 
 #include "imaging/dib.h"
 #include "imaging/resize.h"
-#include "platform/text_case.h"
 #include "platform/utf8.h"
 #include "plugins/image/image.h"
 
@@ -179,14 +178,6 @@ PhotoDiscIndex::PhotoDiscIndex() {
 
 PhotoDiscIndex::~PhotoDiscIndex() {
   if (thumbnails_) thumbnails_->Close();
-}
-
-PictItem* PhotoDiscIndex::FindItemPath(const std::string& path) const {
-  for (int i = 0; i < GetCount(); ++i) {
-    PictItem* item = GetAt(i);
-    if (item->path && platform::EqualsNoCase(*item->path, path)) return item;
-  }
-  return nullptr;
 }
 
 int PhotoDiscIndex::Load(int parts) {

@@ -180,8 +180,6 @@ class PhotoDiscIndex : public foundation::Table<PictItem> {
   bool Changed() const { return changed_; }
   void SetChanged(bool changed) { changed_ = changed; }
   bool HasThumbnailFile() const { return thumbnails_ != nullptr; }
-  // The first item whose path equals `path` without regard to case; null when none.
-  PictItem* FindItemPath(const std::string& path) const;
 
  private:
   int LoadFolders();

@@ -2,6 +2,7 @@
 // What the disc kinds share to read a disc's pictures (internal to the photo-disc folder).
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "model/photodisc/photo_disc_index.h"
 #include "model/photodisc/photo_item.h"
@@ -11,6 +12,18 @@ class Image;
 }
 
 namespace model {
+
+// The item paths of an index, compared without regard to case, so that a scan asks once per
+// file whether its path is new.
+class KnownPaths {
+ public:
+  explicit KnownPaths(const PhotoDiscIndex& index);
+  bool Contains(const std::string& path) const;
+  void Add(const std::string& path);
+
+ private:
+  std::unordered_set<std::string> folded_;
+};
 
 // Picture facts, file time and size of a picture file into the item; false when the file
 // is no picture.

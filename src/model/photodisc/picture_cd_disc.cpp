@@ -118,17 +118,19 @@ int PictureCDDisc::LoadImage(PhotoItem* item, int width, int height,
 
 int PictureCDDisc::ScanDisc(PhotoDiscIndex& index, ScanProgressProc progress, void* context) {
   platform::FileFinder finder;
+  KnownPaths known(index);
   int added = 0;
   if (finder.FindFirst(JoinDiscPath(picturesPath_, "*.jpg"))) {
     do {
       const platform::FindData& data = finder.Data();
       if (data.IsDirectory()) continue;
       const std::string stored = "Pictures\\" + data.name;
-      if (index.FindItemPath(stored)) continue;  // a rescan adds only new paths
+      if (known.Contains(stored)) continue;  // a rescan adds only new paths
       auto item = std::make_unique<PictItem>();
       if (!ReadPictureFile(JoinDiscPath(picturesPath_, data.name), *item)) continue;
       item->path = stored;
       item->SetPictureNumber(LeadingNumber(data.name));
+      known.Add(stored);
       index.Add(item.release());
       index.SetChanged(true);
       ++added;
