@@ -136,6 +136,25 @@ TEST_F(SpecifyFoldersTest, SelectAllDeselectAllAndCancel) {
   EXPECT_EQ(Folder("B")->selected, 1);  // cancel leaves the table as it was
 }
 
+// Parent indexes come from the folder file: a chain that loops or leaves the table ends
+// the walk up instead of running on.
+TEST(MarkSelectedPaths, ParentChainsFromADamagedFileEnd) {
+  PhotoDiscIndex index;
+  const int parents[] = {0, 2, 1, 99, -5};
+  for (int parent : parents) {
+    auto folder = std::make_unique<ImageFolder>();
+    folder->parent = parent;
+    folder->selected = 1;
+    index.Folders().Add(folder.release());
+  }
+  index.Folders().GetAt(0)->selected = 0;
+  foundation::Table<int> selected;
+  EXPECT_EQ(MarkSelectedPaths(selected, index), 4);
+  EXPECT_EQ(*selected.GetAt(0), 1);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(index.Folders().GetAt(i)->onSelectedPath, 1) << i;
+  EXPECT_EQ(index.Folders().GetAt(0)->onSelectedPath, 0);  // no chain reaches the root
+}
+
 TEST_F(SpecifyFoldersTest, DiscWithoutPicturesShowsAnEmptyTree) {
   const fs::path bare = root.parent_path() / "bare";
   fs::create_directories(bare / "x" / "y");

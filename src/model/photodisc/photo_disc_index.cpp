@@ -291,7 +291,8 @@ std::unique_ptr<plugins::Image> PhotoDiscIndex::DibThumbnail(const BYTE* data, i
   std::memcpy(&bih, data, sizeof bih);
   int colours = 0;
   if (bih.biBitCount == 8) {
-    colours = bih.biClrUsed == 0 ? 256 : int(std::min<DWORD>(bih.biClrUsed, 256));
+    if (bih.biClrUsed > 256) return nullptr;  // no 8-bit picture has more colours
+    colours = bih.biClrUsed == 0 ? 256 : int(bih.biClrUsed);
   } else if (bih.biBitCount != 24) {
     return nullptr;
   }
