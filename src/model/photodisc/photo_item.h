@@ -72,27 +72,19 @@ int FindDiscDrive(const std::string& discId, std::string* root);
 // Joins a stored item path ("DCIM\x.jpg", backslashes) to a root folder.
 std::string JoinDiscPath(const std::string& root, const std::string& itemPath);
 
-// An item's file mapped read-only (MAP_PRIVATE) from an offset; unmapped on Close and in the
-// destructor.
-class PhotoImageSource : public plugins::ImageSource {
+// An item's file, mapped read-only from an offset through the mapped-file source once the
+// item's disc has been found; unmapped on Close and in the destructor.
+class PhotoImageSource : public plugins::MappedFileImageSource {
  public:
   PhotoImageSource(PhotoItem* item, std::intptr_t callerValue, std::uint64_t offset = 0,
                    std::uint64_t size = 0);
-  ~PhotoImageSource() override;
 
   int Open() override;
-  void Close() override;
   const char* GetName(int* isLabel) override;
 
  private:
   PhotoItem* item_;
   std::intptr_t callerValue_;
-  int file_ = -1;
-  void* view_ = nullptr;
-  std::size_t viewLength_ = 0;
-  std::uint64_t offset_;
-  std::uint64_t requested_;
-  std::string name_;
 };
 
 }  // namespace model
