@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kModeValue = "ViewFilterMode";
 // The calendar's rating field and the catalog's asset-type field.
 constexpr int kRatingGroup = 2;
 constexpr int kRatingTag = 21;
@@ -104,16 +103,7 @@ CViewFilter::~CViewFilter() {
   quitTokens_.QuitAll(false);
   items_->Close();
   strip_.reset();
-  StoreMode();
-}
-
-void CViewFilter::StoreMode() {
-  if (!browser_) return;
-  app::COptions* options = browser_->GetOptions();
-  foundation::RegKey key;
-  key.Open(platform::HKEY_CURRENT_USER,
-           options ? options->GetKeyPath().c_str() : app::kRegistryRoot);
-  key.SetDWORD(kModeValue, GetMode());
+  StoreScope();
 }
 
 void CViewFilter::Create(IBrowser* browser, ui::FrameWnd* frame, bool createStrip,
@@ -122,13 +112,8 @@ void CViewFilter::Create(IBrowser* browser, ui::FrameWnd* frame, bool createStri
   frameWnd_ = frame;
   window_ = window;
   dataManager_ = browser ? browser->GetDataManager() : nullptr;
+  LoadScope();
   app::COptions* options = browser ? browser->GetOptions() : nullptr;
-  {
-    foundation::RegKey key;
-    key.Open(platform::HKEY_CURRENT_USER,
-             options ? options->GetKeyPath().c_str() : app::kRegistryRoot);
-    SetMode(key.GetDWORD(kModeValue, kModeFolders));
-  }
   items_->SetContext(options, dataManager_, frame ? frame->GetSafeHwnd() : nullptr, window);
   if (createStrip && frame) {
     strip_ = std::make_unique<CViewFilterCtrl>(this, frame, kStripId);

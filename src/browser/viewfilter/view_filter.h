@@ -29,6 +29,9 @@ class CViewFilterItems;
 class DataManager;
 class IBrowser;
 class IBrowseTarget;
+namespace foundation {
+class RegKey;
+}  // namespace foundation
 namespace ui {
 class FrameWnd;
 }  // namespace ui
@@ -82,12 +85,15 @@ class CViewFilter : public foundation::Observer {
   CViewFilter(const CViewFilter&) = delete;
   CViewFilter& operator=(const CViewFilter&) = delete;
   // Cancels the jobs, closes the item state (late browse calls do nothing), destroys the
-  // strip and stores the mode.
+  // strip and stores the mode, and the scope for the next window when it is to start in
+  // the last one ("StartInLastDir").
   virtual ~CViewFilter();
 
   // ---- creation and start (UI thread)
-  // Called once by the browser frame's creation: reads "ViewFilterMode", makes the strip
-  // when asked. `window` may be null.
+  // Called once by the browser frame's creation: reads "ViewFilterMode" and, with
+  // "StartInLastDir", the scope the last window left (telling the user when none of its
+  // folders is left and the pictures folder stands in); makes the strip when asked.
+  // `window` may be null.
   void Create(IBrowser* browser, ui::FrameWnd* frame, bool createStrip,
               IViewFilterWindow* window = nullptr);
   // The window's first browse, and any later browse to a path given as text; an empty
@@ -213,7 +219,12 @@ class CViewFilter : public foundation::Observer {
   void PostSelectiveScope(const CHistoryItem& scope, int value);
   void RemoveItemsByPath(const std::vector<std::string>& paths);
   void AddToCurrentItems(const DirEntryRefCountPtr& folder, const CDirRefTable& items);
-  void StoreMode();
+  // The mode, and with "StartInLastDir" the scope, into the settings; and back.
+  void StoreScope();
+  void LoadScope();
+  void RestoreScope(const foundation::RegKey& key);
+  // The category of `id` in the catalog's category tree, or null.
+  const CCategory* FindCategoryById(std::int64_t id) const;
   // An item of the list became hidden while hidden files are not shown: filter again.
   void RefilterForHidden(const CDirRefTable& changed);
 
