@@ -24,8 +24,8 @@ std::size_t WholeRecords(std::size_t size, std::size_t count, std::size_t width)
 }
 
 void PutSystemTime(Bytes& out, const SYSTEMTIME& st) {
-  for (WORD field : {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute,
-                     st.wSecond, st.wMilliseconds})
+  for (WORD field : {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute, st.wSecond,
+                     st.wMilliseconds})
     PutNumber(out, field, 2);
 }
 
@@ -51,8 +51,7 @@ Bytes EncodeFolderPaths(const std::vector<std::string>& paths) {
   return out;
 }
 
-std::vector<std::string> DecodeFolderPaths(const BYTE* data, std::size_t size,
-                                           std::size_t count) {
+std::vector<std::string> DecodeFolderPaths(const BYTE* data, std::size_t size, std::size_t count) {
   std::vector<std::string> paths;
   std::size_t at = 0;
   for (std::size_t i = 0; i < count && data; ++i) {

@@ -144,6 +144,7 @@ class CViewFilter : public foundation::Observer {
   void GetFolders(CDirRefTable& out, bool force) const;
   void GetCategories(std::vector<CCategory>& out) const;
   void GetDateRanges(std::vector<catalog::CCalendarDateRange>& out) const;
+  const std::vector<int>& GetRatings() const { return scopeRatings_; }
   // Virtual so that a window without a browse of its own can answer for its scope.
   virtual int GetFolderCount() const;
   virtual int GetDateRangeCount() const;

@@ -14,7 +14,6 @@
 #include "model/folder_factory.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/mounts.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_box.h"
@@ -62,16 +61,13 @@ std::string GetText(const foundation::RegKey& key, const char* name) {
   return text;
 }
 
-// A saved folder of the ordinary kind comes back when it is still there: on a volume that
-// can vanish, its path must exist; a folder of no volume only when it is a special one.
+// A saved folder of the ordinary kind comes back while its path is there (or when it is one
+// of the user's special folders). Every such folder here is a path, so a missing path is a
+// folder gone, on whatever volume it lay; a path on a volume not mounted now is missing too.
 bool FolderStillThere(const DirEntryRefCountPtr& item, const std::string& path) {
+  if (platform::GetFileAttributes(path) != platform::INVALID_FILE_ATTRIBUTES) return true;
   FolderPtr folder = item->GetFolder(false, true);
-  if (!folder) return true;
-  const UINT drive = platform::GetDriveType(path);
-  if (drive >= platform::DRIVE_REMOVABLE && drive <= platform::DRIVE_CDROM)
-    return platform::GetFileAttributes(path) != platform::INVALID_FILE_ATTRIBUTES;
-  if (drive <= platform::DRIVE_NO_ROOT_DIR) return folder->IsSpecialShellFolder();
-  return true;
+  return folder && folder->IsSpecialShellFolder();
 }
 
 }  // namespace
@@ -118,7 +114,8 @@ void CViewFilter::StoreScope() {
 
   key.SetDWORD(kCategoryFlags, categoryFlags_);
   std::vector<std::int64_t> categoryIds;
-  for (const CCategory& category : scopeCategories_) categoryIds.push_back(category.GetCategoryID());
+  for (const CCategory& category : scopeCategories_)
+    categoryIds.push_back(category.GetCategoryID());
   key.SetDWORD(kCategoryCount, DWORD(categoryIds.size()));
   if (!categoryIds.empty()) SetBytes(key, kCategories, saved_scope::EncodeIds(categoryIds));
   key.SetDWORD(kRatingCount, DWORD(scopeRatings_.size()));
@@ -142,7 +139,8 @@ void CViewFilter::RestoreScope(const foundation::RegKey& key) {
   const DWORD archiveCount = key.GetDWORD(kArchiveCount, 0);
   const DWORD folderCount = key.GetDWORD(kFolderCount, 0);
   const auto join = [&](const std::string& path) {
-    DirEntryRefCountPtr item = dataManager_ && !path.empty() ? dataManager_->GetItem(path) : nullptr;
+    DirEntryRefCountPtr item =
+        dataManager_ && !path.empty() ? dataManager_->GetItem(path) : nullptr;
     if (item) scopeFolders_.push_back(item);
   };
 
@@ -194,7 +192,8 @@ void CViewFilter::RestoreScope(const foundation::RegKey& key) {
   }
   if (const DWORD count = key.GetDWORD(kRatingCount, 0); count > 0) {
     const saved_scope::Bytes bytes = GetBytes(key, kRatings);
-    if (!bytes.empty()) scopeRatings_ = saved_scope::DecodeRatings(bytes.data(), bytes.size(), count);
+    if (!bytes.empty())
+      scopeRatings_ = saved_scope::DecodeRatings(bytes.data(), bytes.size(), count);
   }
   if (const DWORD count = key.GetDWORD(kRangeCount, 0); count > 0) {
     const saved_scope::Bytes bytes = GetBytes(key, kRanges);
