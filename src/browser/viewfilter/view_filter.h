@@ -162,7 +162,13 @@ class CViewFilter : public foundation::Observer {
   // The scope described for the title bar and the strip; `icon` (may be null) gets the
   // folder's icon index, -1 when there is none.
   std::string GetScopeText(int* icon = nullptr) const;
+  // "[count folder-word" and, for up to three, ": " and their names, then "]".
   std::string GetFoldersText() const;
+  // The category-browsing flags, the ratings and the categories, each part bracketed.
+  std::string GetCategoriesText() const;
+  // "[count calendar-word" and, for up to three, ": " and each range as briefly as its
+  // ends allow (a year, a month, days, or hours), then "]"; empty without ranges.
+  std::string GetDateRangesText() const;
   // The string id the empty list shows.
   int GetEmptyListTextId() const;
   CViewFilterCtrl* GetStrip() const { return strip_.get(); }
