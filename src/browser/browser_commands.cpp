@@ -42,7 +42,8 @@ class TextKeyFilter : public QObject {
   CBrowser* browser_;
 };
 
-// The frame's sizing and activation, and the status bar's size, reach the window here.
+// The frame's sizing, activation and colours, and the status bar's size, reach the window
+// here.
 class FrameReactions : public QObject {
  public:
   explicit FrameReactions(CBrowser* browser) : QObject(browser), browser_(browser) {}
@@ -54,7 +55,21 @@ class FrameReactions : public QObject {
         browser_->PlaceStatusBarParts();
         break;
       case QEvent::WindowActivate:
-        if (watched == browser_) browser_->RelayoutFileList();
+        if (watched == browser_) {
+          browser_->RelayoutFileList();
+          browser_->RestoreFocus();
+        }
+        break;
+      case QEvent::WindowDeactivate:
+      case QEvent::Hide:
+        if (watched == browser_) browser_->RememberFocus();
+        break;
+      case QEvent::EnabledChange:
+        if (watched == browser_ && !browser_->isEnabled()) browser_->RememberFocus();
+        break;
+      case QEvent::ApplicationPaletteChange:
+        // The system colours changed (Qt posts it to every widget).
+        if (watched == browser_) browser_->OnSystemColorsChanged();
         break;
       default:
         break;
@@ -132,9 +147,9 @@ void CBrowser::InstallKeyHandling() {
 
 void CBrowser::InstallFrameReactions() {
   setMinimumSize(160, 300);
-  auto* reactions = new FrameReactions(this);
-  installEventFilter(reactions);
-  if (statusBar_) statusBar_->installEventFilter(reactions);
+  frameReactions_ = new FrameReactions(this);
+  installEventFilter(frameReactions_);
+  if (statusBar_) statusBar_->installEventFilter(frameReactions_);
   PlaceStatusBarParts();
 }
 
@@ -373,6 +388,29 @@ void CBrowser::FocusNextPane() {
   const auto visible = [this](int position) { return FocusTarget(position) != nullptr; };
   FocusPosition(NextInCycle(kFocusCycle.begin(), kFocusCycle.end(), CurrentFocusPosition(),
                             kPaneFolders, visible));
+}
+
+void CBrowser::RememberFocus() {
+  if (refocusPane_ == kPaneNone) refocusPane_ = GetFocusedPane();
+}
+
+void CBrowser::RestoreFocus() {
+  const int pane = refocusPane_;
+  refocusPane_ = kPaneNone;
+  // A pane floating on its own keeps its focus to itself: the list takes it instead.
+  auto* bar = qobject_cast<QDockWidget*>(pane == kPaneFileList ? nullptr : FocusTarget(pane));
+  if (bar && !bar->isFloating()) {
+    FocusPosition(pane);
+    return;
+  }
+  FocusPosition(kPaneFileList);
+  if (fileListArea_) fileListArea_->update();
+}
+
+void CBrowser::OnSystemColorsChanged() {
+  // The thumbnail colour schemes are made from the system colours.
+  if (options_) options_->GetThumbnailOptions().Access()->InitColorSchemes();
+  if (fileList_ && fileList_->GetList()) fileList_->GetList()->update();
 }
 
 void CBrowser::FocusPreviousPane() {

@@ -107,6 +107,10 @@ CBrowser::CBrowser(const WindowParts& parts)
 }
 
 CBrowser::~CBrowser() {
+  // The frame's reactions call into the window: none may run on a window being taken apart
+  // (hiding it on the way sends it events).
+  delete frameReactions_;
+  frameReactions_ = nullptr;
   // A window deleted without closing (the application's shut-down) still stops its workers
   // and saves its placement.
   QuitTotalSizeWorkers();

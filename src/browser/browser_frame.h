@@ -299,6 +299,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
 
   // ---- focus state
   DirEntryRefCountPtr focusItem_;  // the item the panes follow
+  // The part that gets the focus when the window is active again; kPaneNone once used.
   int refocusPane_ = kPaneFileList;
 
   // ---- layout state
@@ -437,12 +438,19 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   bool IsFileListMaximized() const { return fileListMaximized_; }
   // The status bar's size grip (only when not maximised) and the activity indicator's place.
   void PlaceStatusBarParts();
+  // The window hidden, left or disabled: the part with the focus is kept, unless one is
+  // kept already. Back active: a docked pane kept gets the focus again, else the list.
+  void RememberFocus();
+  void RestoreFocus();
+  // The system colours changed: the thumbnail colour schemes follow, the list repaints.
+  void OnSystemColorsChanged();
 
  protected:
   // Installs the key filter and the accelerators' guard (LoadFrame).
   void InstallKeyHandling();
-  // The frame's reactions to sizing and activation: the smallest size, the status bar's
-  // size grip and activity indicator, the list laid out again on activation (OnCreate).
+  // The frame's reactions to sizing, activation and colours: the smallest size, the status
+  // bar's size grip and activity indicator, the list laid out again and the focus given
+  // back on activation, the colour schemes made again (OnCreate).
   void InstallFrameReactions();
   void OnViewPane(UINT id);
   void OnUpdateViewPane(ui::CmdUI& state);
@@ -471,8 +479,9 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   QWidget* FocusTarget(int position) const;
   void FocusPosition(int position);
   int CurrentFocusPosition() const;
-  QObject* keyFilter_ = nullptr;  // a child of the window
-                                  // ---- end of commands
+  QObject* keyFilter_ = nullptr;       // a child of the window
+  QObject* frameReactions_ = nullptr;  // a child of the window, deleted first
+                                       // ---- end of commands
 
   // ---- background messages (browser_messages.cpp)
  public:

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <cstdlib>
@@ -256,6 +258,10 @@ TEST_F(BrowserCommandsTest, EscapeLeavesFullScreenOnlyAndTheWindowReturnsToItsSt
 
     Key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(browser->IsFullScreen());
+    // The whole of the screen under the window.
+    QScreen* screen = QGuiApplication::screenAt(before.center());
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(PumpUntil([&] { return browser->geometry() == screen->geometry(); }));
     EXPECT_EQ(State(VIEW_FULLSCREEN).GetCheck(), 1);
     EXPECT_FALSE(State(VIEW_MAXIMIZEFILELIST).IsEnabled());
     EXPECT_FALSE(Run(VIEW_MAXIMIZEFILELIST));
@@ -356,6 +362,58 @@ TEST_F(BrowserCommandsTest, TheFrameKeepsItsSmallestSizeGripAndActivityIndicator
   browser->showMaximized();
   QApplication::processEvents();
   EXPECT_FALSE(status->isSizeGripEnabled());
+}
+
+TEST_F(BrowserCommandsTest, BackActiveTheFocusReturnsToADockedPaneElseToTheList) {
+  Open(root);
+  ShowOnly({VIEW_PROPERTIES});
+  QWidget other;
+  other.resize(200, 100);
+  const auto leaveAndComeBack = [&] {
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    QApplication::processEvents();
+  };
+  struct Case {
+    const char* what;
+    int focused;  // before leaving
+    int after;
+  };
+  const std::vector<Case> cases = {
+      {"a docked pane", kPaneProperties, kPaneProperties},
+      {"the path box", kFocusPathBox, kPaneFileList},
+  };
+  for (const Case& c : cases) {
+    FocusList();
+    Key(Qt::Key_Tab);  // the path box
+    if (c.focused == kPaneProperties) Key(Qt::Key_Tab);
+    ASSERT_EQ(c.focused == kFocusPathBox ? PathBox()->hasFocus()
+                                         : browser->GetFocusedPane() == kPaneProperties,
+              true)
+        << c.what;
+    leaveAndComeBack();
+    EXPECT_EQ(browser->GetFocusedPane(), c.after) << c.what;
+    if (c.after == kPaneFileList) {
+      EXPECT_TRUE(List()->hasFocus()) << c.what;
+    }
+  }
+}
+
+TEST_F(BrowserCommandsTest, TheThumbnailColoursFollowTheSystemColours) {
+  Open(root);
+  const QPalette before = QApplication::palette();
+  QPalette changed = before;
+  changed.setColor(QPalette::Base, QColor(12, 34, 56));
+  const auto schemeWindow = [&] {
+    return options.GetThumbnailOptions().Access()->colorSchemes[0][0];
+  };
+  QApplication::setPalette(changed);
+  EXPECT_TRUE(PumpUntil([&] { return schemeWindow() == COLORREF(12 | 34 << 8 | 56 << 16); }));
+  QApplication::setPalette(before);
+  EXPECT_TRUE(PumpUntil([&] { return schemeWindow() != COLORREF(12 | 34 << 8 | 56 << 16); }));
 }
 
 // ---------------------------------------------------------------- history

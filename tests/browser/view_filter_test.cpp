@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLocale>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -462,6 +463,238 @@ TEST_F(ScopeTest, FoldersTextNamesUpToThreeFolders) {
   filter.SetFolders({Item(root / "a"), Item(root / "b")}, 0);
   EXPECT_EQ(filter.GetScopeText(),
             "[2 " + resources::LoadString(815) + ": a " + resources::LoadString(1321) + " b]");
+}
+
+// ---------------------------------------------------------------- the scope's texts
+
+class ScopeTextTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    fs::create_directory(root / "d");
+    filter.BrowsePath((root / "a").string());
+    previousLocale_ = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+  void TearDown() override { QLocale::setDefault(previousLocale_); }
+  static std::string S(UINT id) { return resources::LoadString(id); }
+  static catalog::CCalendarDateRange Range(const SYSTEMTIME& from, const SYSTEMTIME& to) {
+    catalog::DBDateTime start, end;
+    EXPECT_TRUE(start.FromSystemTime(from));
+    EXPECT_TRUE(end.FromSystemTime(to));
+    return {start, end};
+  }
+  static SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour, WORD minute = 0) {
+    return SYSTEMTIME{year, month, 0, day, hour, minute, 0, 0};
+  }
+  CDirRefTable Folders(std::initializer_list<const char*> names) {
+    CDirRefTable folders;
+    for (const char* name : names) folders.push_back(Item(root / name));
+    return folders;
+  }
+
+ private:
+  QLocale previousLocale_;
+};
+
+TEST_F(ScopeTextTest, ScopeTextFollowsTheModeAndItsParts) {
+  const CCategory sea("Sea", 0, 41, 0), sky("Sky", 0, 42, 0), sand("Sand", 0, 43, 0),
+      rock("Rock", 0, 44, 0);
+  const std::vector<CCategory> known = {sea, sky, sand, rock};
+  const auto year2003 = Range(At(2003, 1, 1, 0), At(2003, 12, 31, 23, 59));
+  const std::string or_ = " " + S(1321) + " ", and_ = " " + S(1320) + " ",
+                    also = " " + S(1322) + " ";
+  struct Case {
+    const char* what;
+    unsigned mode;
+    CDirRefTable folders;
+    unsigned flags;
+    std::vector<std::int64_t> categories;
+    std::vector<int> ratings;
+    std::vector<catalog::CCalendarDateRange> ranges;
+    bool matchAll;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"search", 8, Folders({"a"}), 0, {}, {}, {}, false, S(1255)},
+      {"two folders",
+       1,
+       Folders({"a", "b"}),
+       0,
+       {},
+       {},
+       {},
+       false,
+       "[2 " + S(815) + ": a" + or_ + "b]"},
+      {"three folders",
+       1,
+       Folders({"a", "b", "other"}),
+       0,
+       {},
+       {},
+       {},
+       false,
+       "[3 " + S(815) + ": a, b" + or_ + "other]"},
+      {"four folders: the count alone",
+       1,
+       Folders({"a", "b", "other", "d"}),
+       0,
+       {},
+       {},
+       {},
+       false,
+       "[4 " + S(815) + "]"},
+      {"image well", 2, {}, 1, {}, {}, {}, false, "[" + S(1398) + "]"},
+      {"uncategorised with ratings",
+       2,
+       {},
+       2 | 4,
+       {},
+       {5, 3},
+       {},
+       false,
+       "[" + S(1399) + "]" + and_ + "[" + S(829) + ": 3" + or_ + "5]"},
+      {"no rating first", 2, {}, 4, {}, {4, 0, 2}, {}, false, "[" + S(1397) + ", 2" + or_ + "4]"},
+      {"one rating", 2, {}, 4, {}, {1}, {}, false, "[" + S(797) + ": 1]"},
+      {"ratings without their flag", 2, {}, 0, {41}, {1}, {}, false, "[1 " + S(786) + ": Sea]"},
+      {"two categories, any",
+       2,
+       {},
+       0,
+       {41, 42},
+       {},
+       {},
+       false,
+       "[" + S(812) + " 2 " + S(814) + ": Sea" + or_ + "Sky]"},
+      {"two categories, all",
+       2,
+       {},
+       0,
+       {41, 42},
+       {},
+       {},
+       true,
+       "[" + S(811) + " 2 " + S(814) + ": Sea" + and_ + "Sky]"},
+      {"four categories: the count alone",
+       2,
+       {},
+       0,
+       {41, 42, 43, 44},
+       {},
+       {},
+       false,
+       "[" + S(812) + " 4 " + S(814) + "]"},
+      {"a rating and a category",
+       2,
+       {},
+       4,
+       {41},
+       {2},
+       {},
+       false,
+       "[" + S(797) + ": 2]" + also + "[1 " + S(786) + ": Sea]"},
+      {"calendar", 4, {}, 0, {}, {}, {year2003}, false, "[1 " + S(787) + ": 2003]"},
+      {"selective folders and calendar, categories not in force",
+       0x15,
+       Folders({"a"}),
+       0,
+       {41},
+       {},
+       {year2003},
+       false,
+       S(1254) + "[1 " + S(785) + ": a]" + also + "[1 " + S(787) + ": 2003]"},
+      {"selective categories and calendar",
+       0x16,
+       Folders({"a"}),
+       0,
+       {41},
+       {},
+       {year2003},
+       false,
+       S(1254) + "[1 " + S(786) + ": Sea]" + also + "[1 " + S(787) + ": 2003]"},
+      {"selective without rules", 0x17, {}, 0, {}, {}, {}, false, S(816)},
+  };
+  for (const Case& c : cases) {
+    host.options.GetCategoryTreeOptions().Access()->matchAll = c.matchAll ? 1 : 0;
+    CHistoryItem scope;
+    scope.mode = c.mode;
+    scope.folders = c.folders;
+    scope.categoryFlags = c.flags;
+    scope.categoryIds = c.categories;
+    scope.ratings = c.ratings;
+    scope.dateRanges = c.ranges;
+    filter.SetSelectiveScope(scope, known);
+    EXPECT_EQ(filter.GetScopeText(), c.text) << c.what;
+  }
+
+  // One plain folder: its path, and its icon when asked.
+  CHistoryItem one;
+  one.mode = CViewFilter::kModeFolders;
+  one.folders = Folders({"a"});
+  filter.SetSelectiveScope(one);
+  int icon = -2;
+  EXPECT_EQ(filter.GetScopeText(&icon), Item(root / "a")->GetFolder()->GetPath());
+  EXPECT_EQ(icon, Item(root / "a")->GetIconIndex(false));
+}
+
+TEST_F(ScopeTextTest, DateRangesReadAsYearsMonthsDaysOrHours) {
+  struct Case {
+    const char* what;
+    SYSTEMTIME from, to;
+    bool use24HourClock;
+    std::string text;
+  };
+  const std::string pm = S(1121), am = S(1120);
+  const std::vector<Case> cases = {
+      {"a year", At(2003, 1, 1, 0), At(2003, 12, 31, 23, 59), false, "2003"},
+      {"two years", At(2003, 1, 1, 0), At(2004, 12, 31, 23, 59), false, "2003 - 2004"},
+      {"a leap February", At(2004, 2, 1, 0), At(2004, 2, 29, 23, 59), false, "2004/02"},
+      {"February short of its last day", At(2004, 2, 1, 0), At(2004, 2, 28, 23, 59), false,
+       "2004/02/01 - 2004/02/28"},
+      {"two months", At(2004, 11, 1, 0), At(2005, 1, 31, 23, 59), false, "2004/11 - 2005/01"},
+      {"a day", At(2004, 2, 3, 0), At(2004, 2, 3, 23, 59), false, "2004/02/03"},
+      {"an afternoon hour, 12-hour clock", At(2004, 2, 3, 15), At(2004, 2, 3, 15, 59), false,
+       "2004/02/03 3:00 " + pm},
+      {"an afternoon hour, 24-hour clock", At(2004, 2, 3, 15), At(2004, 2, 3, 15, 59), true,
+       "2004/02/03 15:00"},
+      {"midnight's hour, 12-hour clock", At(2004, 2, 3, 0), At(2004, 2, 3, 0, 59), false,
+       "2004/02/03 12:00 " + am},
+      {"hours over two days, 12-hour clock", At(2004, 2, 3, 9), At(2004, 2, 4, 14, 59), false,
+       "2004/02/03 9:00 " + am + " - 2004/02/04 2 " + pm},
+      {"hours over two days, 24-hour clock", At(2004, 2, 3, 9), At(2004, 2, 4, 14, 59), true,
+       "2004/02/03 09:00 - 2004/02/04 14:59"},
+  };
+  for (const Case& c : cases) {
+    host.options.GetCalendarViewOptions().Access()->use24HourClock = c.use24HourClock ? 1 : 0;
+    filter.SetCalendarRanges({Range(c.from, c.to)});
+    EXPECT_EQ(filter.GetDateRangesText(), "[1 " + S(787) + ": " + c.text + "]") << c.what;
+  }
+
+  const auto year = Range(At(2003, 1, 1, 0), At(2003, 12, 31, 23));
+  const auto day = Range(At(2004, 2, 3, 0), At(2004, 2, 3, 23));
+  filter.SetCalendarRanges({year, day});
+  EXPECT_EQ(filter.GetDateRangesText(), "[2 " + S(813) + ": 2003 " + S(1321) + " 2004/02/03]");
+  filter.SetCalendarRanges({year, day, year, day});
+  EXPECT_EQ(filter.GetDateRangesText(), "[4 " + S(813) + "]");
+  filter.SetCalendarRanges({});
+  EXPECT_EQ(filter.GetDateRangesText(), "");
+}
+
+TEST_F(ScopeTextTest, EmptyListTextFollowsTheMode) {
+  struct Case {
+    unsigned mode;
+    int id;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1, 1329}, {2, 1330}, {4, 1331}, {8, 1336}, {0x11, 1332}, {0x16, 1332}, {0, 1319}}) {
+    CHistoryItem scope;
+    scope.mode = c.mode;
+    filter.SetSelectiveScope(scope);
+    EXPECT_EQ(filter.GetEmptyListTextId(), c.id) << c.mode;
+    filter.SetBrowseRunning(true);
+    EXPECT_EQ(filter.GetEmptyListTextId(), 1373) << c.mode;
+    filter.SetBrowseRunning(false);
+  }
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kModeValue = "ViewFilterMode";
 // The calendar's rating field and the catalog's asset-type field.
 constexpr int kRatingGroup = 2;
 constexpr int kRatingTag = 21;
@@ -104,16 +103,7 @@ CViewFilter::~CViewFilter() {
   quitTokens_.QuitAll(false);
   items_->Close();
   strip_.reset();
-  StoreMode();
-}
-
-void CViewFilter::StoreMode() {
-  if (!browser_) return;
-  app::COptions* options = browser_->GetOptions();
-  foundation::RegKey key;
-  key.Open(platform::HKEY_CURRENT_USER,
-           options ? options->GetKeyPath().c_str() : app::kRegistryRoot);
-  key.SetDWORD(kModeValue, GetMode());
+  StoreScope();
 }
 
 void CViewFilter::Create(IBrowser* browser, ui::FrameWnd* frame, bool createStrip,
@@ -122,13 +112,8 @@ void CViewFilter::Create(IBrowser* browser, ui::FrameWnd* frame, bool createStri
   frameWnd_ = frame;
   window_ = window;
   dataManager_ = browser ? browser->GetDataManager() : nullptr;
+  LoadScope();
   app::COptions* options = browser ? browser->GetOptions() : nullptr;
-  {
-    foundation::RegKey key;
-    key.Open(platform::HKEY_CURRENT_USER,
-             options ? options->GetKeyPath().c_str() : app::kRegistryRoot);
-    SetMode(key.GetDWORD(kModeValue, kModeFolders));
-  }
   items_->SetContext(options, dataManager_, frame ? frame->GetSafeHwnd() : nullptr, window);
   if (createStrip && frame) {
     strip_ = std::make_unique<CViewFilterCtrl>(this, frame, kStripId);
@@ -723,43 +708,6 @@ bool CViewFilter::IsCustomOrderActive() const {
 }
 bool CViewFilter::IsBrowseRunning() const {
   return items_->browseRunning.load();
-}
-
-std::string CViewFilter::GetScopeText(int* icon) const {
-  if (icon) *icon = -1;
-  const unsigned mode = GetMode();
-  if (mode == kModeSearch) return Text(1255);
-  if (mode == kModeFolders && scopeFolders_.size() == 1 && scopeFolders_.front()) {
-    const DirEntryRefCountPtr& folder = scopeFolders_.front();
-    if (FolderPtr opened = folder->GetFolder(false, true)) return opened->GetPath();
-    return folder->GetPath();
-  }
-  // The category, calendar and selective descriptions come with the history's texts.
-  return GetFoldersText();
-}
-
-std::string CViewFilter::GetFoldersText() const {
-  const std::size_t count = scopeFolders_.size();
-  std::string text = "[" + std::to_string(count) + " " + Text(count > 1 ? 815 : 785);
-  if (count <= 3) {
-    text += ": ";
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) text += i + 1 == count ? " " + Text(1321) + " " : ", ";
-      if (scopeFolders_[i]) text += scopeFolders_[i]->GetDisplayName();
-    }
-  }
-  return text + "]";
-}
-
-int CViewFilter::GetEmptyListTextId() const {
-  const unsigned mode = GetMode();
-  if (IsBrowseRunning()) return 1373;
-  if (mode & kModeSelective) return 1332;
-  if (mode & kModeSearch) return 1336;
-  if (mode & kModeCategories) return 1330;
-  if (mode & kModeCalendar) return 1331;
-  if (mode & kModeFolders) return 1329;
-  return 1319;
 }
 
 // ---------------------------------------------------------------- custom order

@@ -29,6 +29,9 @@ class CViewFilterItems;
 class DataManager;
 class IBrowser;
 class IBrowseTarget;
+namespace foundation {
+class RegKey;
+}  // namespace foundation
 namespace ui {
 class FrameWnd;
 }  // namespace ui
@@ -82,12 +85,15 @@ class CViewFilter : public foundation::Observer {
   CViewFilter(const CViewFilter&) = delete;
   CViewFilter& operator=(const CViewFilter&) = delete;
   // Cancels the jobs, closes the item state (late browse calls do nothing), destroys the
-  // strip and stores the mode.
+  // strip and stores the mode, and the scope for the next window when it is to start in
+  // the last one ("StartInLastDir").
   virtual ~CViewFilter();
 
   // ---- creation and start (UI thread)
-  // Called once by the browser frame's creation: reads "ViewFilterMode", makes the strip
-  // when asked. `window` may be null.
+  // Called once by the browser frame's creation: reads "ViewFilterMode" and, with
+  // "StartInLastDir", the scope the last window left (telling the user when none of its
+  // folders is left and the pictures folder stands in); makes the strip when asked.
+  // `window` may be null.
   void Create(IBrowser* browser, ui::FrameWnd* frame, bool createStrip,
               IViewFilterWindow* window = nullptr);
   // The window's first browse, and any later browse to a path given as text; an empty
@@ -138,6 +144,7 @@ class CViewFilter : public foundation::Observer {
   void GetFolders(CDirRefTable& out, bool force) const;
   void GetCategories(std::vector<CCategory>& out) const;
   void GetDateRanges(std::vector<catalog::CCalendarDateRange>& out) const;
+  const std::vector<int>& GetRatings() const { return scopeRatings_; }
   // Virtual so that a window without a browse of its own can answer for its scope.
   virtual int GetFolderCount() const;
   virtual int GetDateRangeCount() const;
@@ -155,7 +162,13 @@ class CViewFilter : public foundation::Observer {
   // The scope described for the title bar and the strip; `icon` (may be null) gets the
   // folder's icon index, -1 when there is none.
   std::string GetScopeText(int* icon = nullptr) const;
+  // "[count folder-word" and, for up to three, ": " and their names, then "]".
   std::string GetFoldersText() const;
+  // The category-browsing flags, the ratings and the categories, each part bracketed.
+  std::string GetCategoriesText() const;
+  // "[count calendar-word" and, for up to three, ": " and each range as briefly as its
+  // ends allow (a year, a month, days, or hours), then "]"; empty without ranges.
+  std::string GetDateRangesText() const;
   // The string id the empty list shows.
   int GetEmptyListTextId() const;
   CViewFilterCtrl* GetStrip() const { return strip_.get(); }
@@ -213,7 +226,12 @@ class CViewFilter : public foundation::Observer {
   void PostSelectiveScope(const CHistoryItem& scope, int value);
   void RemoveItemsByPath(const std::vector<std::string>& paths);
   void AddToCurrentItems(const DirEntryRefCountPtr& folder, const CDirRefTable& items);
-  void StoreMode();
+  // The mode, and with "StartInLastDir" the scope, into the settings; and back.
+  void StoreScope();
+  void LoadScope();
+  void RestoreScope(const foundation::RegKey& key);
+  // The category of `id` in the catalog's category tree, or null.
+  const CCategory* FindCategoryById(std::int64_t id) const;
   // An item of the list became hidden while hidden files are not shown: filter again.
   void RefilterForHidden(const CDirRefTable& changed);
 

@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ui/frame/status_bar.h"
 #include "ui/frame/tool_bar.h"
@@ -370,6 +372,9 @@ void FrameWnd::SetFullScreen(bool on) {
       hiddenBars_.push_back(status_);
       status_->hide();
     }
+    // The screen under the window's centre, not the one Qt last placed it on.
+    if (QScreen* screen = QGuiApplication::screenAt(frameGeometry().center()))
+      if (QWindow* handle = windowHandle()) handle->setScreen(screen);
     showFullScreen();
   } else {
     if (wasMaximized_)
