@@ -86,7 +86,8 @@ void RemoveTree(const std::string& path) {
 }
 
 bool SameFileSystem(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
@@ -96,7 +97,8 @@ bool CopyTree(const std::string& from, const std::string& to) {
   if (!std::filesystem::create_directory(to, ec) || ec) return false;
   for (std::filesystem::recursive_directory_iterator it(from, ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::filesystem::path target = std::filesystem::path(to) / std::filesystem::relative(it->path(), from, ec);
+    const std::filesystem::path target =
+        std::filesystem::path(to) / std::filesystem::relative(it->path(), from, ec);
     if (ec) return false;
     if (it->is_directory(ec)) {
       if (!std::filesystem::create_directory(target, ec)) return false;
@@ -311,13 +313,12 @@ int CDBMaintenanceInterface::RestoreCatalog(const char* restored) {
   // The old catalog goes only once the restored one opens in its place.
   rc = catalog->OpenAllTables(false);
   if (rc != kDbOk) {
+    // Not a catalog that opens: it goes back where it came from, the live one returns.
     catalog->CloseAllTables();
-    const std::string refused = FreeName(parent, "Temp", aside);
-    if (::rename(live.c_str(), refused.c_str()) == 0 &&
-        ::rename(aside.c_str(), live.c_str()) == 0) {
-      RemoveTree(refused);
+    const std::string back = staged.empty() ? WithoutSlash(restored) : staged;
+    if (::rename(live.c_str(), back.c_str()) == 0 && ::rename(aside.c_str(), live.c_str()) == 0)
       catalog->OpenAllTables(false);
-    }
+    if (!staged.empty()) RemoveTree(staged);
     return FinishResult(core_, rc, "RestoreCatalog");
   }
   RemoveTree(aside);

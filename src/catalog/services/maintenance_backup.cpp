@@ -87,9 +87,8 @@ int LocateNativePath(const std::string& path, RootList& roots, std::int64_t& roo
   }
   std::vector<std::string> parts;
   if (!folder_path::SplitNative(path, parts)) return kDbBackupState;
-  const auto local = RootsWhere(roots, [](const CDBFolderRootRec& r) {
-    return !r.name.empty() && r.name.front() == '/';
-  });
+  const auto local = RootsWhere(
+      roots, [](const CDBFolderRootRec& r) { return !r.name.empty() && r.name.front() == '/'; });
   std::vector<std::string> names;
   for (const CDBFolderRootRec* r : local) names.push_back(r->name);
   const int best = folder_path::LongestRoot(parts, names);
@@ -157,18 +156,17 @@ int AddVolumeRoot(CDBFolderInterface& folders, const platform::Volume& volume,
 // ---------------------------------------------------------------- sets and units
 
 int CDBMaintenanceInterface::GetBackupList(std::vector<CDBBackupRec>* out) {
-  return OnTable<CDBBackupUnitTable>(
-      "CDBMaintenanceInterface::GetBackupList", out, kReads, TableSlot::kBackupUnit,
-      [&](CDBBackupUnitTable& units) {
-        int read = kDbOk;
-        const int walked = units.ForEachWhere("", [&] {
-          CDBBackupRec rec;
-          read = units.ReadRecord(rec);
-          if (read == kDbOk) out->push_back(rec);
-          return read == kDbOk;
-        });
-        return walked != kDbOk ? walked : read;
-      });
+  return OnTable<CDBBackupUnitTable>("CDBMaintenanceInterface::GetBackupList", out, kReads,
+                                     TableSlot::kBackupUnit, [&](CDBBackupUnitTable& units) {
+                                       int read = kDbOk;
+                                       const int walked = units.ForEachWhere("", [&] {
+                                         CDBBackupRec rec;
+                                         read = units.ReadRecord(rec);
+                                         if (read == kDbOk) out->push_back(rec);
+                                         return read == kDbOk;
+                                       });
+                                       return walked != kDbOk ? walked : read;
+                                     });
 }
 
 int CDBMaintenanceInterface::AddBackupUnit(std::int64_t unitId, CDBBackupRec* rec) {
@@ -202,21 +200,20 @@ int CDBMaintenanceInterface::RemoveBackupUnit(std::int64_t unitId) {
 
 int CDBMaintenanceInterface::AddBackupAssetInfo(std::int64_t unitId,
                                                 const std::vector<CDBJoinBackupAssetRec>* assets) {
-  return OnTable<CDBJoinBackupAssetTable>(
-      "CDBMaintenanceInterface::AddBackupAssetInfo", assets, kWrites, TableSlot::kJoinBackupAsset,
-      [&](CDBJoinBackupAssetTable& joins) {
-        const int rc = joins.AddRecords(unitId, *assets);
-        return rc == kDbOk ? joins.Flush() : rc;
-      });
+  return OnTable<CDBJoinBackupAssetTable>("CDBMaintenanceInterface::AddBackupAssetInfo", assets,
+                                          kWrites, TableSlot::kJoinBackupAsset,
+                                          [&](CDBJoinBackupAssetTable& joins) {
+                                            const int rc = joins.AddRecords(unitId, *assets);
+                                            return rc == kDbOk ? joins.Flush() : rc;
+                                          });
 }
 
 int CDBMaintenanceInterface::AddBackupSpanDiscID(std::int64_t unitId, std::int64_t span) {
-  return OnTable<CDBBackupUnitTable>(
-      "CDBMaintenanceInterface::AddBackupSpanDiscID", true, kWrites, TableSlot::kBackupUnit,
-      [&](CDBBackupUnitTable& units) {
-        const int rc = units.SetSpan(unitId, span);
-        return rc == kDbNotFound ? kDbBackupState : rc;
-      });
+  return OnTable<CDBBackupUnitTable>("CDBMaintenanceInterface::AddBackupSpanDiscID", true, kWrites,
+                                     TableSlot::kBackupUnit, [&](CDBBackupUnitTable& units) {
+                                       const int rc = units.SetSpan(unitId, span);
+                                       return rc == kDbNotFound ? kDbBackupState : rc;
+                                     });
 }
 
 // ---------------------------------------------------------------- asset selection
@@ -269,11 +266,10 @@ int CDBMaintenanceInterface::BackupFileTypes(std::int32_t setType, CDBIDVector& 
   foundation::CollectionClass<CDBAssetTypeRec> types;
   if (rc == kDbOk) rc = assetTypes->GetList(types);
   for (const CDBAssetTypeRec* t = types.GetFirst(); rc == kDbOk && t; t = types.GetNext()) {
-    const bool selected = std::any_of(std::begin(kSelectedTypes), std::end(kSelectedTypes),
-                                      [&](const SelectedType& s) {
-                                        return (setType & s.bit) &&
-                                               platform::EqualsNoCase(t->name, s.name);
-                                      });
+    const bool selected = std::any_of(
+        std::begin(kSelectedTypes), std::end(kSelectedTypes), [&](const SelectedType& s) {
+          return (setType & s.bit) && platform::EqualsNoCase(t->name, s.name);
+        });
     if (!selected) continue;
     foundation::CollectionClass<CDBFileTypeRec> files;
     rc = joins->ListFileTypesOfAssetType(t->id, files);
@@ -448,8 +444,8 @@ int CDBMaintenanceInterface::GetRestoreAssets(const CDBIDVector* unitIds,
   if (rc != kDbOk) return FinishResult(core_, rc, "GetRestoreAssets");
 
   FolderPathCache paths(core_);
-  constexpr std::uint32_t kMask = asset_column::kFolder | asset_column::kName |
-                                  asset_column::kReadOnly | asset_column::kHidden;
+  constexpr std::uint32_t kMask =
+      asset_column::kFolder | asset_column::kName | asset_column::kReadOnly | asset_column::kHidden;
   for (std::size_t i = first; i < out->size(); ++i) {
     CDBJoinBackupAssetRec& rec = (*out)[i];
     CDBAssetRec asset;

@@ -219,8 +219,8 @@ class CDBMaintenanceInterface : public CDBInterfaceBase {
   int BackupGenerateBackupRecs(const char* path, std::int32_t flags, std::int64_t categoryId,
                                CDBBackupAssetRec** out, std::int32_t* count,
                                QueryResultQueue* queue);
-  int RestoreGenerateRestoreRecs(const char* path, CDBJoinBackupAssetRec** out,
-                                 std::int32_t* count, QueryResultQueue* queue);
+  int RestoreGenerateRestoreRecs(const char* path, CDBJoinBackupAssetRec** out, std::int32_t* count,
+                                 QueryResultQueue* queue);
 
  private:
   // The thumbnail bytes of photo-disc assets: their share of `thumbnailBytes` as
