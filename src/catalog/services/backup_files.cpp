@@ -27,6 +27,9 @@ namespace catalog {
 namespace {
 
 constexpr std::size_t kCopyBlock = 64 * 1024;
+// Written bytes are handed to the disk in pieces of this size while the copy goes on, so
+// that the sync at the end of a file waits only for the last piece.
+constexpr off_t kWriteBehind = 8 * 1024 * 1024;
 
 bool HasExtension(const std::string& name, const char* extension) {
   const std::size_t n = std::char_traits<char>::length(extension);
@@ -159,6 +162,7 @@ bool CopyFileWithProgress(const std::string& source, const std::string& target, 
   ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   std::vector<char> block(kCopyBlock);
   int last = PercentOf(copied, total);
+  off_t written = 0, flushed = 0;
   bool ok = true;
   for (;;) {
     const ssize_t got = ::read(in, block.data(), block.size());
@@ -170,6 +174,11 @@ bool CopyFileWithProgress(const std::string& source, const std::string& target, 
     if (!WriteAll(out, block.data(), std::size_t(got))) {
       ok = false;
       break;
+    }
+    written += got;
+    if (written - flushed >= kWriteBehind) {
+      ::sync_file_range(out, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+      flushed = written;
     }
     copied += double(got);
     const int percent = PercentOf(copied, total);
