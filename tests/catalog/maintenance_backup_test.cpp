@@ -495,6 +495,47 @@ TEST(CatalogFileBackup, ThumbnailTablesFollowTheTypeWord) {
   EXPECT_EQ(c.Maintenance()->BackupCatalog(999, c.Target("y").c_str(), 0, nullptr), kDbBackupState);
 }
 
+TEST(CatalogFileBackup, PhotoDiscThumbnailsAloneGoAlong) {
+  FileBackup c(kBackupDiscThumbnails | kBackupCatalogOnly);
+  const std::int64_t disc =
+      c.Folder(c.TypedRoot("/media/photo-disc", kRootTypePhotoDisc), "\\PICS\\");
+  std::set<std::int64_t> onDisc;
+  for (int i = 0; i < 5; ++i) {
+    onDisc.insert(c.Add(disc, "d" + std::to_string(i) + ".jpg", "Image"));
+    c.Thumbnails(*onDisc.rbegin());
+  }
+  CDBBackupRec rec = c.unit;
+  double catalogBytes = 0, thumbBytes = 0, assetBytes = 0;
+  std::int32_t count = 0;
+  ASSERT_EQ(c.Maintenance()->GetBackupSize(&rec, &catalogBytes, &thumbBytes, &assetBytes, &count),
+            kDbOk);
+  EXPECT_GT(thumbBytes, 0);
+  const std::string target = c.Target("backup");
+  QueryResultQueue queue(0);
+  int result = 0;
+  RunReading(
+      queue,
+      [&](QueryResultQueue* q) {
+        return c.Maintenance()->BackupCatalog(c.unit.unitId, target.c_str(), 0, q);
+      },
+      result);
+  ASSERT_EQ(result, kDbOk);
+  const std::string restored = c.Parent() + "/restored";
+  fs::copy(target, restored);
+  ASSERT_EQ(c.Maintenance()->RestoreCatalog(restored.c_str()), kDbOk);
+  int withThumbs = 0, assets = 0;
+  c.AssetRows()->ForEachWhere("", [&] {
+    const std::int64_t id = c.AssetRows()->GetInt64("ASSET_ID");
+    if (c.AssetRows()->GetInt64("FILE_TP_ID") == CDBFolderTable::kFolderFileType) return true;
+    ++assets;
+    withThumbs += c.ThumbnailCount(id) > 0;
+    EXPECT_EQ(c.ThumbnailCount(id), onDisc.count(id) ? 2 : 0) << id;
+    return true;
+  });
+  EXPECT_EQ(assets, 25);
+  EXPECT_EQ(withThumbs, 5);
+}
+
 TEST(CatalogFileBackup, AFailedCopyRemovesEveryCopiedFile) {
   FileBackup c;
   const std::string target = c.Target("backup");

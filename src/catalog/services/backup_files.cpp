@@ -268,11 +268,12 @@ int CDBMaintenanceInterface::CopyPhotoDiscThumbnails(const char* target, double 
   CDBCatalog* catalog = GetCatalog();
   const std::vector<CDBThumbDefnRec> definitions = catalog->ThumbDefinitions();
   const double share = amount / (amount + catalogBytes) * 100;
+  const std::string folder = Join(target, "");
   int last = 0;
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     CDBThumbTable* table = catalog->GetThumbTable(definitions[i].id);
     if (!table) continue;
-    if (const int copied = table->ExportForAssets(target, disc, nullptr); copied != kDbOk)
+    if (const int copied = table->ExportForAssets(folder, disc, nullptr); copied != kDbOk)
       return copied;
     const int percent = int(double(i + 1) / double(definitions.size()) * share);
     if (queue && percent > last) {
