@@ -23,6 +23,7 @@
 #include "catalog/storage/tables/type_tables.h"
 #include "maintenance_fixture.h"
 #include "platform/files.h"
+#include "platform/mounts.h"
 
 using namespace catalog;
 using namespace catalog::test;
@@ -370,6 +371,52 @@ TEST(CatalogBackupSets, SizesCountTableFilesByTheirNames) {
   EXPECT_TRUE(IsThumbnailTableFile("THUMB2.CDX"));
   EXPECT_FALSE(IsThumbnailTableFile("thumbDefn.dbf"));
   EXPECT_FALSE(IsCatalogTableFile("Thumb1.dbf.old"));
+}
+
+TEST(CatalogBackupRoots, AVolumeBecomesAFolderRootOnce) {
+  BackupCatalog c;
+  const std::string path = picora::test::MakeTempDir("volume").string();
+  const auto mount = platform::FindMountPoint(path);
+  ASSERT_TRUE(mount.has_value());
+  std::int64_t rootId = 0;
+  ASSERT_EQ(c.Maintenance()->AddFolderRoot(path.c_str(), &rootId), kDbOk);
+  CDBFolderRootRec root;
+  root.id = rootId;
+  ASSERT_EQ(c.Table<CDBFolderRootTable>(TableSlot::kFolderRoot)->ReadByID(root), kDbOk);
+  EXPECT_EQ(root.name, mount->mountPoint);
+  EXPECT_EQ(root.systemPath, mount->mountPoint);
+  EXPECT_EQ(root.discId.size(), 8u);
+  EXPECT_EQ(root.catalogRootPath, root.rootType + "\\" + root.discId);
+  EXPECT_EQ(c.Maintenance()->AddFolderRoot(path.c_str(), &rootId), kDbExists);
+  EXPECT_EQ(c.Maintenance()->AddFolderRoot("relative", &rootId), kDbInvalidArg);
+}
+
+TEST(CatalogBackupRoots, ASpecialFolderMovesWithItsAssets) {
+  BackupCatalog c;
+  c.Root("/");
+  const std::string home = picora::test::MakeTempDir("home").string();
+  const std::string oldDesktop = home + "/Old Desktop", newDesktop = home + "/Desktop";
+  fs::create_directories(newDesktop);
+  const std::int64_t folder = c.FolderAt(oldDesktop);
+  const std::int64_t a = c.Add(folder, "a.jpg", "Image");
+  const std::int64_t b = c.Add(c.FolderAt(oldDesktop + "/sub"), "b.jpg", "Image");
+  EXPECT_EQ(c.Maintenance()->RebindSpecialFolder(newDesktop.c_str(), (home + "/none").c_str()),
+            kDbOk);
+  ASSERT_EQ(c.Maintenance()->RebindSpecialFolder(newDesktop.c_str(), oldDesktop.c_str()), kDbOk);
+  FolderPathCache paths(c.conn.Core());
+  for (auto [id, place] : {std::pair{a, newDesktop + "/a.jpg"}, {b, newDesktop + "/sub/b.jpg"}}) {
+    CDBAssetRec rec;
+    ASSERT_EQ(c.AssetRows()->GetRecord(id, asset_column::kFolder | asset_column::kName, nullptr,
+                                       rec, true),
+              kDbOk);
+    std::string path;
+    ASSERT_EQ(paths.GetPath(rec.folderId, path), kDbOk);
+    EXPECT_EQ(path + rec.name, place);
+  }
+  bool created = false;
+  std::int64_t old = 0;
+  EXPECT_EQ(c.Folders()->FindByFullPath(oldDesktop, false, false, created, old, nullptr),
+            kDbNotFound);
 }
 
 // ---------------------------------------------------------------- file backup and restore

@@ -103,6 +103,8 @@ bool CopyTree(const std::string& from, const std::string& to) {
     const std::filesystem::path target =
         std::filesystem::path(to) / std::filesystem::relative(it->path(), from, ec);
     if (ec) return false;
+    // A link in a restored folder is left out: what it points at is no part of a backup.
+    if (it->is_symlink(ec)) continue;
     if (it->is_directory(ec)) {
       if (!std::filesystem::create_directory(target, ec)) return false;
     } else if (it->is_regular_file(ec)) {
@@ -154,7 +156,9 @@ bool CopyFileWithProgress(const std::string& source, const std::string& target, 
                           QueryResultQueue* queue, double& copied) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A link standing at the target is never followed: the copy would land where it points.
+  const int out =
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (out < 0) {
     ::close(in);
     return false;
