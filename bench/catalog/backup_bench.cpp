@@ -136,13 +136,6 @@ const std::string& Catalog() {
   return folder;
 }
 
-std::int64_t FolderBytes(const std::string& folder) {
-  std::int64_t n = 0;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) n += std::int64_t(e.file_size());
-  return n;
-}
-
 std::int64_t UnitId(CDBConnection& c) {
   std::vector<CDBBackupRec> units;
   if (c.GetMaintenanceInterface()->GetBackupList(&units) != kDbOk || units.empty()) abort();
@@ -164,7 +157,7 @@ void BM_BackupCatalogFiles(benchmark::State& state) {
       abort();
   }
   fs::remove_all(target);
-  state.SetBytesProcessed(state.iterations() * FolderBytes(source));
+  state.SetBytesProcessed(state.iterations() * bench::FolderBytes(source));
 }
 BENCHMARK(BM_BackupCatalogFiles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -194,7 +187,7 @@ void BM_CpRecursive(benchmark::State& state) {
     Shell(line);
   }
   fs::remove_all(target);
-  state.SetBytesProcessed(state.iterations() * FolderBytes(source));
+  state.SetBytesProcessed(state.iterations() * bench::FolderBytes(source));
 }
 BENCHMARK(BM_CpRecursive)
     ->Arg(0)
