@@ -152,13 +152,6 @@ const std::string& Catalog(bool deleted) {
   return deleted ? withDeletions : whole;
 }
 
-std::int64_t FolderBytes(const std::string& folder) {
-  std::int64_t n = 0;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) n += std::int64_t(e.file_size());
-  return n;
-}
-
 void BM_OptimizeDB(benchmark::State& state) {
   const std::string& source = Catalog(true);
   int round = 0;
@@ -168,7 +161,7 @@ void BM_OptimizeDB(benchmark::State& state) {
     const std::string folder =
         bench::BenchDir("maintenance-bench") + "/optimize" + std::to_string(round++) + "/";
     fs::copy(source, folder);
-    before = FolderBytes(folder);
+    before = bench::FolderBytes(folder);
     {
       CDBConnection c;
       if (c.Connect(folder, kConnExclusive) != kDbOk) abort();
@@ -177,7 +170,7 @@ void BM_OptimizeDB(benchmark::State& state) {
         abort();
       state.PauseTiming();
     }
-    after = FolderBytes(folder);
+    after = bench::FolderBytes(folder);
     fs::remove_all(folder);
     state.ResumeTiming();
   }

@@ -15,6 +15,7 @@
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_dump_xml.h"
 #include "catalog/storage/tables/asset_table.h"
+#include "support/asset_catalog.h"
 #include "xbase/datetime.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -73,13 +74,6 @@ const std::string& Catalog() {
   return folder;
 }
 
-std::int64_t FolderBytes(const std::string& folder) {
-  std::int64_t n = 0;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) n += std::int64_t(e.file_size());
-  return n;
-}
-
 struct Open {
   CDBConnectionCore core{nullptr};
   explicit Open(const std::string& folder, int type = kConnNormal) {
@@ -89,7 +83,7 @@ struct Open {
 
 void BM_ExportCatalog(benchmark::State& state) {
   Open c(Catalog());
-  const std::int64_t bytes = FolderBytes(Catalog());
+  const std::int64_t bytes = bench::FolderBytes(Catalog());
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -4,6 +4,7 @@
 // one optimisation bracket (far faster than adding them one by one through the service).
 #include <stdlib.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,14 @@ inline const std::string& BenchDir(const char* hint) {
     return templ;
   }();
   return dir;
+}
+
+// The bytes of the files directly in `folder` (a catalog folder and its copies).
+inline std::int64_t FolderBytes(const std::string& folder) {
+  std::int64_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) n += std::int64_t(e.file_size());
+  return n;
 }
 
 inline catalog::CDBAssetTable* AssetTable(catalog::CDBConnectionCore& core) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -116,10 +119,55 @@ UINT ClassifyMount(std::string_view fsType, std::string_view source, bool remova
   if (In(fsType, kRemote) || fsType.substr(0, 4) == "nfs") return DRIVE_REMOTE;
   const std::string_view device =
       source.substr(source.rfind('/') == std::string_view::npos ? 0 : source.rfind('/') + 1);
-  if (fsType == "iso9660" || device.substr(0, 2) == "sr" || device.substr(0, 3) == "scd")
+  if (fsType == "iso9660" || fsType == "udf" || device.substr(0, 2) == "sr" ||
+      device.substr(0, 3) == "scd")
     return DRIVE_CDROM;
   if (removableDevice) return DRIVE_REMOVABLE;
   return DRIVE_FIXED;
+}
+
+std::string VolumeSerialText(const MountPoint& mount) {
+  DWORD serial = mount.serial;
+  if (serial == 0) {
+    struct statfs st {};
+    if (::statfs(mount.mountPoint.c_str(), &st) == 0) {
+      int words[2];
+      static_assert(sizeof(words) == sizeof(st.f_fsid));
+      std::memcpy(words, &st.f_fsid, sizeof(words));
+      serial = DWORD(words[0]) ^ DWORD(words[1]);
+    }
+  }
+  char text[16];
+  std::snprintf(text, sizeof(text), "%08X", unsigned(serial));
+  return text;
+}
+
+bool IsNetworkFileSystem(std::string_view fs) {
+  return In(fs, kRemote) || fs == "sshfs" || fs.substr(0, 3) == "nfs";
+}
+
+std::string ServerOfSource(std::string_view source) {
+  std::string_view server;
+  if (source.starts_with("//") || source.starts_with("\\\\")) {
+    const std::size_t end = source.find_first_of("/\\", 2);
+    server = source.substr(2, end == std::string_view::npos ? std::string_view::npos : end - 2);
+  } else if (source.starts_with('[')) {
+    // An IPv6 address: "[addr]:/path".
+    const std::size_t close = source.find(']');
+    if (close == std::string_view::npos || close + 1 >= source.size() || source[close + 1] != ':')
+      return {};
+    server = source.substr(1, close - 1);
+  } else {
+    const std::size_t colon = source.find(':');
+    if (colon == std::string_view::npos) return {};
+    server = source.substr(0, colon);
+    if (const std::size_t at = server.rfind('@'); at != std::string_view::npos)
+      server = server.substr(at + 1);
+  }
+  std::string out(server);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
 }
 
 DWORD SerialFromUuid(std::string_view uuid) {

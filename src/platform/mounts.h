@@ -55,6 +55,17 @@ UINT GetDriveType(const std::string& path);
 // The kind of drive for a file-system type and device facts.
 UINT ClassifyMount(std::string_view fsType, std::string_view source, bool removableDevice);
 
+// The volume ID the catalog keeps for a mount, "%08X": the UUID's serial, else one folded from
+// the file-system ID statfs gives (a volume without a UUID, such as tmpfs or NFS).
+std::string VolumeSerialText(const MountPoint& mount);
+
+// Network file systems (NFS, SMB, SSHFS and the like) by their type.
+bool IsNetworkFileSystem(std::string_view fsType);
+
+// The server part of a network mount's source ("srv:/export", "//srv/share",
+// "user@srv:/path"), lower-cased; empty when the source names none.
+std::string ServerOfSource(std::string_view source);
+
 // A stable 32-bit serial from a volume UUID: "1234-ABCD" gives 0x1234ABCD; a longer UUID
 // gives its first eight hex digits.
 DWORD SerialFromUuid(std::string_view uuid);

@@ -8,8 +8,8 @@
 
 namespace {
 
-using catalog_ids::ServerOfSource;
 using catalog_ids::Volume;
+using platform::ServerOfSource;
 
 TEST(CatalogIds, ServerOfANetworkSource) {
   const std::pair<const char*, const char*> cases[] = {

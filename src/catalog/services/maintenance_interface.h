@@ -1,7 +1,9 @@
 #pragma once
 // The maintenance service: the operations on a catalog as a whole. Export, import,
 // conversion of older catalogs and the schema upgrade (maintenance_transfer.cpp);
-// optimisation, the orphan check and the clean-up of folders (maintenance_cleanup.cpp).
+// optimisation, the orphan check and the clean-up of folders (maintenance_cleanup.cpp);
+// backup sets, the choice of what a backup copies, the copy of the catalog's own files, their
+// restore and relocated catalog copies (maintenance_backup.cpp, backup_files.cpp).
 //
 // Most operations need an exclusive connection (kDbNeedsExclusive otherwise); the imports
 // only refuse a read-only one (kDbReadOnly). The long ones report through a result queue
@@ -55,6 +57,25 @@ inline constexpr std::int16_t kExportAssets = 0x4;
 inline constexpr std::int32_t kOptimizeReindex = 0x1;
 inline constexpr std::int32_t kOptimizePack = 0x2;
 inline constexpr std::int32_t kOptimizeCompact = 0x4;  // memo files and thumbnails; with 0x2
+// The type word of a backup set ("BKR_TYPE").
+inline constexpr std::int32_t kBackupNoThumbnails = 0x1;
+inline constexpr std::int32_t kBackupAllThumbnails = 0x2;
+inline constexpr std::int32_t kBackupDiscThumbnails = 0x4;  // those of photo-disc assets
+inline constexpr std::int32_t kBackupCatalogOnly = 0x8;
+inline constexpr std::int32_t kBackupArchives = 0x10;
+inline constexpr std::int32_t kBackupMedia = 0x20;
+inline constexpr std::int32_t kBackupImages = 0x40;
+inline constexpr std::int32_t kBackupLocalRoots = 0x80;  // scope: every "Local" root
+inline constexpr std::int32_t kBackupLocalAndRemoteRoots = 0x100;
+// Neither scope bit: the one folder tree the set's root-folder text names.
+
+// Copies `source` to `target` (made anew) in blocks, adding the bytes to `copied` and
+// posting the whole percentage of copied / total to `queue` each time it grows (no queue:
+// nothing posted). The target is synced before the copy counts as done. False when a file
+// cannot be opened, read or written, or the queue refused a post (a cancel).
+bool CopyFileWithProgress(const std::string& source, const std::string& target, double total,
+                          QueryResultQueue* queue, double& copied);
+
 // Change masks of the maintenance operations.
 inline constexpr std::uint32_t kChangedEverything = 255;
 inline constexpr std::uint32_t kChangedOrphansRemoved = 15;
@@ -131,7 +152,89 @@ class CDBMaintenanceInterface : public CDBInterfaceBase {
   // The live assets on photo-disc roots, each as key and value. Reads on any connection.
   int GetPhotoDiscAssetIDs(std::map<std::int64_t, std::int64_t>* out);
 
+  // ----- Backup sets and what a backup copies (maintenance_backup.cpp). None of them
+  // checks the connection type.
+  // Every unit with its set's data, in unit ID order.
+  int GetBackupList(std::vector<CDBBackupRec>* out);
+  // A unit dated now in the set of unit `unitId` (kDbNotFound when there is none), or with 0
+  // in a new set made from the record; kDbNotFullPath when the location's file name is
+  // shorter than 2 characters. Fills the record's IDs and date.
+  int AddBackupUnit(std::int64_t unitId, CDBBackupRec* rec);
+  // The unit with its asset rows; its set goes with its last unit.
+  int RemoveBackupUnit(std::int64_t unitId);
+  int AddBackupAssetInfo(std::int64_t unitId, const std::vector<CDBJoinBackupAssetRec>* assets);
+  // kDbBackupState when there is no such unit.
+  int AddBackupSpanDiscID(std::int64_t unitId, std::int64_t span);
+  // What a backup of the record's set copies: the live assets of its scope and asset types;
+  // with a date (incremental) only those modified since or never backed up in the set, and
+  // into `removed` the assets the set holds that are no longer in the scope. A set without
+  // a scope bit names its folder tree by an absolute path (kDbBackupState for another text);
+  // its folder's ID goes into the record.
+  int GetBackupAssetIDs(CDBBackupRec* rec, const DBDateTime& since, std::vector<std::int64_t>* ids,
+                        std::vector<std::int64_t>* removed);
+  // The bytes a backup of the record's set takes: the catalog's table files, its thumbnail
+  // tables by the type word, and the assets an incremental backup after the set's newest
+  // unit copies. kDbNoCatalog when the catalog folder holds no table files.
+  int GetBackupSize(const CDBBackupRec* rec, double* catalogBytes, double* thumbnailBytes,
+                    double* assetBytes, std::int32_t* assetCount);
+  // What unit `unitId` copies: each selected asset with its path, each removed one with an
+  // empty location.
+  int GetBackupAssets(std::int64_t unitId, std::vector<CDBJoinBackupAssetRec>* out);
+  // Each asset the units hold, from the newest unit that holds it, with its location in the
+  // backup, its place now, its read-only (1) and hidden (2) flags and, in place of its ID,
+  // the unit's; an asset no longer in the catalog keeps ID 0.
+  int GetRestoreAssets(const CDBIDVector* unitIds, std::vector<CDBJoinBackupAssetRec>* out);
+  // The volume of a path as a folder root (platform/volumes.h); its ID into `rootId`.
+  int AddFolderRoot(const char* path, std::int64_t* rootId);
+  // Moves the catalog's folder of `oldPath` to `newPath` (its volume registered when new);
+  // kDbOk with nothing changed when the catalog has no folder at `oldPath`.
+  int RebindSpecialFolder(const char* newPath, const char* oldPath);
+  // kDbNotSupported: the catalog keeps no such record.
+  int GetLastFullBackupInfo(std::int64_t* out);
+  int GetLastIncrementalBackupInfo(std::int64_t* out);
+
+  // ----- The catalog's own files (backup_files.cpp).
+  // Copies the table files of the catalog folder into `target` (an existing folder), the
+  // thumbnail tables as the unit's type word says; every table is closed meanwhile. All or
+  // nothing: after a failed copy (a cancel too) every copied file is removed again and the
+  // answer is kDbSystemError with the tables reopened. Needs an exclusive connection.
+  int BackupCatalog(std::int64_t unitId, const char* target, std::int32_t skipThumbnails,
+                    QueryResultQueue* queue);
+  // Puts the restored catalog folder `restored` in the catalog folder's place and reopens
+  // the tables. A move that fails, or a restored catalog that cannot be opened, leaves the
+  // live catalog where it was, open (kDbSystemError, or the opening's failure). Needs an
+  // exclusive connection.
+  int RestoreCatalog(const char* restored);
+  int RestoreCatalog(const char* path, const char* folder, std::int32_t flags);  // unsupported
+  // A relocated copy: BackupInit, BackupAddAssetBackupRecs, the record form of
+  // BackupCatalog, BackupUninit. The relocation table lives from Init to Uninit; a second
+  // Init meanwhile answers kDbBackupState.
+  int BackupInit();
+  int BackupAddAssetBackupRecs(const CDBBackupAssetRec* entries, std::int32_t count);
+  // Flag bit 0 required; the low 16 bits and `categoryId` go to the table copy.
+  int BackupCatalog(const char* target, std::int32_t flags, std::int64_t categoryId,
+                    QueryResultQueue* queue);
+  int BackupUninit();
+  // kDbNotSupported: the backup engine makes these lists itself.
+  int BackupGenerateBackupRecs(const char* path, std::int32_t flags, std::int64_t categoryId,
+                               CDBBackupAssetRec** out, std::int32_t* count,
+                               QueryResultQueue* queue);
+  int RestoreGenerateRestoreRecs(const char* path, CDBJoinBackupAssetRec** out, std::int32_t* count,
+                                 QueryResultQueue* queue);
+
  private:
+  // The thumbnail bytes of photo-disc assets: their share of `thumbnailBytes` as
+  // definitions x photo-disc assets to all thumbnail rows; the assets into `discAssets`.
+  int PhotoDiscThumbnailBytes(double thumbnailBytes, double& amount, CDBIDVector* discAssets);
+  // Writes the thumbnails of photo-disc assets into `target`, one table per definition,
+  // posting their share of the progress; `amount` gets their estimated bytes. kDbCancelled
+  // when the queue refused a post.
+  int CopyPhotoDiscThumbnails(const char* target, double catalogBytes, double thumbnailBytes,
+                              double& amount, QueryResultQueue* queue);
+  // The scope's folders of a set (the record's root-folder ID set for a folder tree).
+  int BackupScopeFolders(CDBBackupRec& rec, CDBIDVector& folders);
+  // The file types of the set's asset types; kDbBackupState for none.
+  int BackupFileTypes(std::int32_t setType, CDBIDVector& fileTypes);
   // kDbNeedsExclusive unless the connection is exclusive.
   int CheckExclusive() const;
   // Detaches the asset service's image-type map.

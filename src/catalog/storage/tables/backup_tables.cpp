@@ -130,6 +130,26 @@ int CDBBackupUnitTable::ReadRecord(CDBBackupRec& rec) {
   return rc;
 }
 
+int CDBBackupUnitTable::ReadUnit(std::int64_t unitId, CDBBackupRec& rec) {
+  bool found = false;
+  if (const int rc = FindByID(unitId, found, true); rc != kDbOk) return rc;
+  return found ? ReadRecord(rec) : kDbNotFound;
+}
+
+int CDBBackupUnitTable::RemoveUnit(std::int64_t unitId, std::int64_t& setId) {
+  setId = 0;
+  const int rc = ReadLiveRow(unitId, [&] { setId = GetInt64("BKR_ID"); });
+  if (rc != kDbOk) return rc;
+  const int deleted = DeleteByID(unitId);
+  return deleted == kDbOk ? Flush() : deleted;
+}
+
+int CDBBackupUnitTable::SetSpan(std::int64_t unitId, std::int64_t span) {
+  if (const int rc = LockLiveRow(unitId); rc != kDbOk) return rc;
+  const int rc = RewriteRow([&] { return SetInt64("BKU_SPAN", span); });
+  return rc == kDbOk ? Flush() : rc;
+}
+
 int CDBBackupUnitTable::GetLastBackupDate(DBDateTime& out, const CDBBackupRec* unit) {
   out = DBDateTime();
   xbase::Table* t = GetDataHandle();
@@ -172,6 +192,13 @@ xbase::FieldList CDBJoinBackupAssetTable::Columns() {
 xbase::TagList CDBJoinBackupAssetTable::OwnTags() {
   return {{kUnitTag, "BKU_ID", kLiveFilter, false, false},
           {kAssetTag, "ASSET_ID", kLiveFilter, false, false}};
+}
+
+int CDBJoinBackupAssetTable::RemoveUnitRows(std::int64_t unitId) {
+  std::vector<std::int64_t> rows;
+  int rc = RowsOfKey(kUnitTag, double(unitId), rows, true);
+  if (rc == kDbOk) rc = DeleteRecNos(rows, false);
+  return rc == kDbOk ? Flush() : rc;
 }
 
 int CDBJoinBackupAssetTable::AddRecords(std::int64_t unitId,

@@ -42,6 +42,12 @@ class CDBBackupUnitTable
   int AddRecord(std::int64_t unitId, CDBBackupRec& rec);
   // The current unit row and its set; the location becomes the unit file's full path.
   int ReadRecord(CDBBackupRec& rec);
+  // ReadRecord of the live unit `unitId`; kDbNotFound when there is none.
+  int ReadUnit(std::int64_t unitId, CDBBackupRec& rec);
+  // Deletes the live unit `unitId` (kDbNotFound when there is none) and gives its set.
+  int RemoveUnit(std::int64_t unitId, std::int64_t& setId);
+  // The span of the live unit `unitId`; kDbNotFound when there is none.
+  int SetSpan(std::int64_t unitId, std::int64_t span);
   // The date of the newest unit (of `unit`'s set other than `unit` itself, when given);
   // the empty date when there is none.
   int GetLastBackupDate(DBDateTime& out, const CDBBackupRec* unit);
@@ -60,6 +66,8 @@ class CDBJoinBackupAssetTable
   static xbase::FieldList Columns();
   static xbase::TagList OwnTags();
 
+  // Deletes every live row of the unit.
+  int RemoveUnitRows(std::int64_t unitId);
   // One row per entry with a positive asset ID, in list order.
   int AddRecords(std::int64_t unitId, const std::vector<CDBJoinBackupAssetRec>& assets);
   // Each asset of the units once, from the newest unit (highest ID) that holds it: the map
