@@ -320,15 +320,21 @@ bool ExtractLocked(ArchiveContents& contents, std::size_t member, std::string& o
 std::string SubfolderBelow(const std::string& name, bool directory, const std::string& inner) {
   const std::size_t slash = name.find_last_of('\\');
   const std::string folderPart = slash == std::string::npos ? std::string() : name.substr(0, slash);
-  if (folderPart == inner && !directory) return {};
+  // Letter case does not part folders: "Sub\x" and "SUB\y" lie in one.
+  if (platform::EqualsNoCase(folderPart, inner) && !directory) return {};
   std::size_t start = 0;
   if (!inner.empty()) {
-    if (!name.starts_with(inner) || name.size() <= inner.size() || name[inner.size()] != '\\')
+    if (name.size() <= inner.size() || name[inner.size()] != '\\' ||
+        !platform::EqualsNoCase(std::string_view(name).substr(0, inner.size()), inner))
       return {};
     start = inner.size() + 1;
   }
   const std::size_t end = name.find('\\', start);
-  return name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::string component =
+      name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  // A hostile name's "." and ".." would lead out of the archive: no folder of that name.
+  if (component == "." || component == "..") return {};
+  return component;
 }
 
 }  // namespace
@@ -480,8 +486,7 @@ std::shared_ptr<ArchiveContents> CArchiveFolder::GetContents(bool cachedOnly, bo
   if (found != cache.entries.end()) {
     contents = found->second;
     auto contentsLock = LockPumping(contents->lock);
-    if (!contents->reopen) return contents;
-    if (cachedOnly) return {};
+    if (!contents->reopen || cachedOnly) return contents;
     contents->passwordIndex = index;
     return OpenContents(*contents, askPassword) ? contents : nullptr;
   }
@@ -575,7 +580,7 @@ bool CArchiveFolder::EnumerateItems(std::vector<std::unique_ptr<CDBAssetRec>>& r
   for (std::size_t i = 0; i < contents->names.size(); ++i) {
     const std::string& name = contents->names[i];
     const std::string fileName = LastPart(name, '\\');
-    if (fileName.empty()) continue;
+    if (fileName.empty() || fileName == "." || fileName == "..") continue;
     const AMP_FileInfoS& member = MemberAt(*contents, i);
     const FILETIME modified{member.modified[0], member.modified[1]};
     const bool directory = contents->directories[i];
@@ -583,7 +588,7 @@ bool CArchiveFolder::EnumerateItems(std::vector<std::unique_ptr<CDBAssetRec>>& r
     const std::string folderPart =
         slash == std::string::npos ? std::string() : name.substr(0, slash);
     auto rec = std::make_unique<CDBAssetRec>();
-    if (folderPart != inner || directory) {
+    if (!platform::EqualsNoCase(folderPart, inner) || directory) {
       const std::string sub = SubfolderBelow(name, directory, inner);
       if (sub.empty()) continue;
       const std::string folded = platform::FoldCase(sub);
