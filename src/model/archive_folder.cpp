@@ -236,6 +236,8 @@ void RemoveExtracted(ArchiveContents& contents) {
 }
 
 void CloseOpenContents(ArchiveContents& contents) {
+  // Plug-ins already taken down took their archives with them: nothing is left to close.
+  if (contents.session && !Manager()) (void)contents.session.release();
   if (contents.session) contents.session->Close();
   RemoveExtracted(contents);
   if (!contents.temporaryArchive.empty()) ::unlink(contents.temporaryArchive.c_str());
