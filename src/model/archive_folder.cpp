@@ -339,6 +339,20 @@ std::string SubfolderBelow(const std::string& name, bool directory, const std::s
   return component;
 }
 
+// The index of the member (in name order) whose path, without a trailing '\', equals
+// `inner` without case; -1 when none.
+int FindMember(const ArchiveContents& contents, const std::string& inner) {
+  const std::string wanted = platform::FoldCase(inner);
+  const auto at =
+      std::lower_bound(contents.names.begin(), contents.names.end(), inner,
+                       [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+  for (auto it = at; it != contents.names.end(); ++it) {
+    if (platform::FoldCase(*it) != wanted) break;
+    return int(it - contents.names.begin());
+  }
+  return -1;
+}
+
 }  // namespace
 
 ArchivePrompts& ArchivePromptSlot() {
@@ -415,6 +429,7 @@ CArchiveFolder::CArchiveFolder(FolderPtr parent, const std::string& path)
     archiveFilePath_ = file;
     topPath_ = path;
     nested_ = true;
+    std::lock_guard lock(above->placeLock_);
     plugIn_ = above->plugIn_;
   } else if (above) {
     archiveFilePath_ = above->GetArchiveFilePath();
@@ -556,18 +571,6 @@ void CArchiveFolder::Close() {
   if (!archiveTop_) return;
   const std::string key = GetArchiveFilePath();
   if (!key.empty()) CloseContents(key);
-}
-
-int CArchiveFolder::FindMember(const ArchiveContents& contents, const std::string& inner) {
-  const std::string wanted = platform::FoldCase(inner);
-  const auto at =
-      std::lower_bound(contents.names.begin(), contents.names.end(), inner,
-                       [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
-  for (auto it = at; it != contents.names.end(); ++it) {
-    if (platform::FoldCase(*it) != wanted) break;
-    return int(it - contents.names.begin());
-  }
-  return -1;
 }
 
 bool CArchiveFolder::EnumerateItems(std::vector<std::unique_ptr<CDBAssetRec>>& records,
@@ -718,9 +721,15 @@ bool CArchiveFolder::GetLocalPath(const std::string& itemPath, std::string& out,
   {
     auto lock = LockPumping(contents->lock);
     member = FindMember(*contents, inner);
+    if (member < 0) return false;
+    // Without extraction only a file already extracted is a local file: a place where the
+    // member would go is no file anyone can open.
+    if (!extract) {
+      out = contents->extracted[std::size_t(member)];
+      return !out.empty();
+    }
   }
-  if (member < 0) return false;
-  return ExtractMember(std::size_t(member), out, extract ? 0 : kExtractPathOnly, progress, context);
+  return ExtractMember(std::size_t(member), out, 0, progress, context);
 }
 
 void CArchiveFolder::ResolveDatabaseId(ItemHub* hub) {
@@ -747,15 +756,12 @@ bool ArchiveContentsRead(const std::shared_ptr<ArchiveContents>& contents,
   auto lock = LockPumping(contents->lock);
   if (!contents->session || !contents->session->IsOpen()) return false;
   if (CArchiveFolder::CPasswordCache::Instance().IsCancelled(contents->passwordIndex)) return false;
-  const std::string inner = ToBackslashes(memberPath);
-  const std::string wanted = platform::FoldCase(inner);
-  for (std::size_t i = 0; i < contents->names.size(); ++i) {
-    if (platform::FoldCase(contents->names[i]) != wanted || contents->directories[i]) continue;
-    const AMP_FileInfoS& member = MemberAt(*contents, i);
-    // A member larger than memory allows goes to a file of the private folder instead.
-    if (member.size > plugins::ArchiveSession::kMaxInMemory)
-      return extractedFile && ExtractLocked(*contents, i, *extractedFile, 0);
-    return contents->session->ExtractToMemory(member, out) == 0;
-  }
-  return false;
+  const int found = FindMember(*contents, ToBackslashes(memberPath));
+  if (found < 0 || contents->directories[std::size_t(found)]) return false;
+  const std::size_t i = std::size_t(found);
+  const AMP_FileInfoS& member = MemberAt(*contents, i);
+  // A member larger than memory allows goes to a file of the private folder instead.
+  if (member.size > plugins::ArchiveSession::kMaxInMemory)
+    return extractedFile && ExtractLocked(*contents, i, *extractedFile, 0);
+  return contents->session->ExtractToMemory(member, out) == 0;
 }

@@ -128,10 +128,6 @@ class CArchiveFolder : public CVirtualFolder {
   bool IsExcluded(ItemHub*, bool) override { return false; }
 
  private:
-  // The index of the member (in name order) whose path, without a trailing '\', equals the
-  // inner path of `path` without case; -1 when none.
-  static int FindMember(const ArchiveContents& contents, const std::string& inner);
-
   // Fixed at creation but for renames, under the name lock of the base.
   mutable std::mutex placeLock_;
   std::string archiveFilePath_;  // under placeLock_

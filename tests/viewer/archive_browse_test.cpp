@@ -1,6 +1,6 @@
-// The real browser over a real catalog browses a zip of ImageMagick JPEGs like a folder:
-// every cell on screen shows its member's colour, and a double click on a member opens the
-// viewer on it, read from the archive without unpacking it.
+// The real browser over a real catalog browses a zip of ImageMagick JPEGs like a folder: a
+// double click on the zip goes into it, every cell on screen shows its member's colour, and a
+// double click on a member opens the viewer on it, read from the archive without unpacking.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,7 +65,16 @@ class ArchiveBrowseTest : public viewer_test::ViewerWindowFixture {
 
 TEST_F(ArchiveBrowseTest, AZipOfPicturesBrowsesLikeAFolder) {
   zip = MakeZip();
-  OpenBrowser(zip);
+  // The folder that holds the archive first; a double click on the archive browses into it.
+  OpenBrowser(zip.parent_path());
+  ASSERT_TRUE(PumpUntil([&] { return Controller() && IndexOf("Colours.zip") >= 0; }, 20000));
+  {
+    ui::ListCtrl* list = Controller()->GetListCtrl();
+    const RECT cell = list->GetItemRect(IndexOf("Colours.zip"), ui::LVIR_ICON);
+    const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    picora::test::DoubleClick(list->viewport(), Qt::LeftButton, centre);
+  }
   int first = 0, last = 0;
   ASSERT_TRUE(PumpUntil([&] { return FirstScreenReady(first, last); }, 30000));
   QApplication::processEvents();
