@@ -669,19 +669,13 @@ bool CArchiveFolder::ReadMember(const std::string& path, std::vector<std::uint8_
   const std::shared_ptr<ArchiveContents> contents = GetContents(false, askPassword, false);
   std::string inner;
   if (!contents || !ComputeInnerPath(path, inner)) return false;
-  auto lock = LockPumping(contents->lock);
-  const int member = FindMember(*contents, inner);
-  if (member < 0 || contents->directories[std::size_t(member)] || !contents->session ||
-      CPasswordCache::Instance().IsCancelled(contents->passwordIndex))
-    return false;
-  return contents->session->ExtractToMemory(MemberAt(*contents, std::size_t(member)), out) == 0;
+  return ArchiveContentsRead(contents, ToSlashes(inner), out, nullptr);
 }
 
 plugins::Image* CArchiveFolder::OpenMemberImage(const std::string& path, bool askPassword) {
   const std::shared_ptr<ArchiveContents> contents = GetContents(false, askPassword, false);
   std::string inner;
   if (!contents || !ComputeInnerPath(path, inner)) return nullptr;
-  std::uint64_t size = 0;
   {
     auto lock = LockPumping(contents->lock);
     const int member = FindMember(*contents, inner);
@@ -689,10 +683,8 @@ plugins::Image* CArchiveFolder::OpenMemberImage(const std::string& path, bool as
       return nullptr;
     // The archive whose password question was cancelled gives no images while browsing.
     if (CPasswordCache::Instance().IsCancelled(contents->passwordIndex)) return nullptr;
-    size = MemberAt(*contents, std::size_t(member)).size;
   }
-  return new plugins::Image(
-      std::make_unique<ArchiveImageSource>(contents, ToSlashes(inner), size, askPassword));
+  return new plugins::Image(std::make_unique<ArchiveImageSource>(contents, ToSlashes(inner)));
 }
 
 plugins::Image* CArchiveFolder::OpenImage(const std::string& path, int openFlags) {

@@ -1,8 +1,8 @@
 #include "model/archive_image_source.h"
 
 ArchiveImageSource::ArchiveImageSource(std::shared_ptr<ArchiveContents> contents,
-                                       std::string memberPath, std::uint64_t size, bool)
-    : contents_(std::move(contents)), memberPath_(std::move(memberPath)), claimed_(size) {}
+                                       std::string memberPath)
+    : contents_(std::move(contents)), memberPath_(std::move(memberPath)) {}
 
 ArchiveImageSource::~ArchiveImageSource() {
   Close();

@@ -20,8 +20,7 @@ bool ArchiveContentsRead(const std::shared_ptr<ArchiveContents>& contents,
 
 class ArchiveImageSource : public plugins::ImageSource {
  public:
-  ArchiveImageSource(std::shared_ptr<ArchiveContents> contents, std::string memberPath,
-                     std::uint64_t size, bool askPassword);
+  ArchiveImageSource(std::shared_ptr<ArchiveContents> contents, std::string memberPath);
   ~ArchiveImageSource() override;
 
   int Open() override;
@@ -34,7 +33,6 @@ class ArchiveImageSource : public plugins::ImageSource {
  private:
   std::shared_ptr<ArchiveContents> contents_;
   std::string memberPath_;
-  std::uint64_t claimed_;
   std::vector<std::uint8_t> bytes_;
   std::unique_ptr<plugins::MappedFileImageSource> file_;  // a member too large for memory
 };
