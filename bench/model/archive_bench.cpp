@@ -117,23 +117,45 @@ int FirstScreen(const FolderPtr& folder) {
   return decoded;
 }
 
-void BM_FirstScreenPlainFolder(benchmark::State& state) {
-  Plugins();
-  const fs::path folder = PictureFolder();
+// Times each run of `run` (false: the run failed) as the iteration's time and keeps the mean
+// under `name` for the ratios.
+template <class Run>
+void TimeRuns(benchmark::State& state, const std::string& name, Run run) {
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    // A fresh folder object each time, as a first visit gets.
-    const FolderPtr f = FolderFactory::GetFolder(folder.string(), nullptr, nullptr, {});
-    if (FirstScreen(f) != kFirstScreen) state.SkipWithError("decoding failed");
-    FolderFactory::RemoveFolder(f);
+    if (!run()) {
+      state.SkipWithError("the run failed");
+      break;
+    }
     const double s = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(s);
     total += s;
     ++runs;
   }
-  g_seconds["plain folder first screen"] = total / std::max(runs, 1);
+  if (runs > 0) g_seconds[name] = total / runs;
+}
+
+// A fresh folder object each time, as a first visit gets; an archive is opened afresh.
+template <class Use>
+bool WithFreshFolder(const fs::path& path, Use use) {
+  const FolderPtr folder = FolderFactory::GetFolder(path.string(), nullptr, nullptr, {});
+  const bool ok = folder && use(folder);
+  if (folder) {
+    folder->Close();
+    FolderFactory::RemoveFolder(folder);
+  }
+  return ok;
+}
+
+void BM_FirstScreenPlainFolder(benchmark::State& state) {
+  Plugins();
+  const fs::path folder = PictureFolder();
+  TimeRuns(state, "plain folder first screen", [&] {
+    return WithFreshFolder(folder,
+                           [](const FolderPtr& f) { return FirstScreen(f) == kFirstScreen; });
+  });
 }
 BENCHMARK(BM_FirstScreenPlainFolder)
     ->UseManualTime()
@@ -144,23 +166,11 @@ void BM_FirstScreenZip(benchmark::State& state) {
   Plugins();
   const bool nameOrder = state.range(0) != 0;
   const fs::path zip = PictureZip(nameOrder);
-  double total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    // The archive opened afresh: its first browse.
-    const FolderPtr f = FolderFactory::GetFolder(zip.string(), nullptr, nullptr, {});
-    if (!f->IsArchiveFolder() || FirstScreen(f) != kFirstScreen)
-      state.SkipWithError("the zip did not browse");
-    f->Close();
-    FolderFactory::RemoveFolder(f);
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
-    ++runs;
-  }
-  g_seconds[nameOrder ? "zip first screen" : "unsorted zip first screen"] =
-      total / std::max(runs, 1);
+  TimeRuns(state, nameOrder ? "zip first screen" : "unsorted zip first screen", [&] {
+    return WithFreshFolder(zip, [](const FolderPtr& f) {
+      return f->IsArchiveFolder() && FirstScreen(f) == kFirstScreen;
+    });
+  });
 }
 BENCHMARK(BM_FirstScreenZip)
     ->ArgName("name_order")
@@ -170,66 +180,33 @@ BENCHMARK(BM_FirstScreenZip)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The part of the zip's first screen that opening and listing the archive takes.
+// The top folder listed (the whole member table walked), the archive opened each time; once
+// for the 1,000 JPEGs (the part of their first screen that opening takes) and for 10,000
+// members.
+bool ListTop(const FolderPtr& f) {
+  std::vector<std::unique_ptr<catalog::CDBAssetRec>> records;
+  std::vector<PidlHolder> lists;
+  return f->IsArchiveFolder() && f->EnumerateItems(records, lists, nullptr, 0) && !records.empty();
+}
+
 void BM_OpenZipOf1000(benchmark::State& state) {
   Plugins();
   const fs::path zip = PictureZip();
-  for (auto _ : state) {
-    const FolderPtr f = FolderFactory::GetFolder(zip.string(), nullptr, nullptr, {});
-    std::vector<std::unique_ptr<catalog::CDBAssetRec>> records;
-    std::vector<PidlHolder> lists;
-    if (!f->EnumerateItems(records, lists, nullptr, 0)) state.SkipWithError("no listing");
-    f->Close();
-    FolderFactory::RemoveFolder(f);
-  }
+  TimeRuns(state, "zip of 1,000 opened", [&] { return WithFreshFolder(zip, ListTop); });
 }
-BENCHMARK(BM_OpenZipOf1000)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenZipOf1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ListZipOf10000(benchmark::State& state) {
   Plugins();
   const fs::path zip = ManyMemberZip();
-  double total = 0;
-  int runs = 0;
-  std::size_t listed = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const FolderPtr f = FolderFactory::GetFolder(zip.string(), nullptr, nullptr, {});
-    auto* archive = dynamic_cast<CArchiveFolder*>(f.get());
-    if (!archive || !archive->GetContents(false, false, false)) {
-      state.SkipWithError("the zip did not open");
-      break;
-    }
-    // Every folder of it listed once: the whole member table walked.
-    std::vector<std::unique_ptr<catalog::CDBAssetRec>> records;
-    std::vector<PidlHolder> lists;
-    f->EnumerateItems(records, lists, nullptr, 0);
-    listed = records.size();
-    f->Close();
-    FolderFactory::RemoveFolder(f);
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
-    ++runs;
-  }
-  state.counters["top_records"] = double(listed);
-  g_seconds["zip of 10,000 listed"] = total / std::max(runs, 1);
+  TimeRuns(state, "zip of 10,000 listed", [&] { return WithFreshFolder(zip, ListTop); });
 }
 BENCHMARK(BM_ListZipOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BsdtarListOf10000(benchmark::State& state) {
   const fs::path zip = ManyMemberZip();
-  double total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!bench::Shell("bsdtar -tf '" + zip.string() + "' >/dev/null"))
-      state.SkipWithError("bsdtar failed");
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
-    ++runs;
-  }
-  g_seconds["bsdtar -tf"] = total / std::max(runs, 1);
+  TimeRuns(state, "bsdtar -tf",
+           [&] { return bench::Shell("bsdtar -tf '" + zip.string() + "' >/dev/null"); });
 }
 BENCHMARK(BM_BsdtarListOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
