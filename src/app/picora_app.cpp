@@ -11,6 +11,7 @@
 #include "app/about_box.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
+#include "app/archive_prompts.h"
 #include "app/catalog_client.h"
 #include "app/command_line.h"
 #include "app/fatal_errors.h"
@@ -92,6 +93,8 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
   InstallMetadataService();
+  // Archive folders ask their passwords through the program's windows.
+  InstallArchivePrompts();
   RegisterTrayResources();
   // Dialog templates name these control classes.
   foundation::RegisterColorPickerClasses();

@@ -10,11 +10,13 @@
 #include "app/fatal_errors.h"
 #include "app/instance_channel.h"
 #include "app/picora_app.h"
+#include "platform/datetime.h"
 
 namespace app {
 
 int RunProgram(int argc, char** argv) {
   InstallFatalErrorHandlers();
+  platform::PinLocalTimeZone();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code ec;
   std::string workingFolder = std::filesystem::current_path(ec).string();

@@ -94,7 +94,8 @@ void CFileListController::OnItemActivate() {
   IBrowser* host = GetHost();
   if (!host) return;
   const DirEntryRefCountPtr focused = GetFocusedItem();
-  if (focused && focused->IsFolder()) {
+  // A folder, or an archive that opens as one, is browsed into.
+  if (focused && (focused->IsFolder() || IsBrowsableArchive(focused))) {
     host->BrowseFolders(CDirRefTable{focused}, 0);
     return;
   }

@@ -123,6 +123,8 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   virtual bool GetItemFieldText(int item, int group, int tag, std::string& text);
   virtual bool IsItemFolder(int item);  // archives count as folders
   virtual bool IsItemArchive(int item);
+  // An archive item whose file opens as an archive folder (browsed into like a folder).
+  static bool IsBrowsableArchive(const DirEntryRefCountPtr& entry);
   virtual bool IsItemImage(int item);
   virtual bool IsItemShortcut(int item);
   virtual bool ItemExists(int item);

@@ -163,7 +163,10 @@ bool CFileListControllerBase::IsItemFolder(int item) {
 }
 
 bool CFileListControllerBase::IsItemArchive(int item) {
-  const DirEntryRefCountPtr entry = GetItem(item);
+  return IsBrowsableArchive(GetItem(item));
+}
+
+bool CFileListControllerBase::IsBrowsableArchive(const DirEntryRefCountPtr& entry) {
   if (!entry || !entry->IsArchive()) return false;
   const FolderPtr folder = entry->GetFolder(false, true);
   return folder && folder->IsArchiveFolder();

@@ -1,13 +1,18 @@
 #include "model/folder_factory.h"
 
+#include <sys/stat.h>
+
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "model/archive_folder.h"
 #include "model/catalog_ids.h"
 #include "model/dir_entry.h"
 #include "model/file_folder.h"
 #include "model/special_folders.h"
+#include "plugins/image/image.h"
+#include "plugins/plugin_manager.h"
 
 namespace {
 
@@ -54,7 +59,65 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A regular file with bytes in it (an empty file is no archive, whatever its name).
+bool IsNonEmptyFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+FolderPtr NewArchiveFolder(const std::string& path, const FolderPtr& parent) {
+  if (FolderPtr hit = Lookup(path, nullptr)) return hit;
+  auto folder = std::make_shared<CArchiveFolder>(parent, path);
+  Insert(folder);
+  return folder;
+}
+
 }  // namespace
+
+// The archive step: a member of an archive folder, an archive file claimed by an archive
+// plug-in, or a path below one (the first existing prefix is the archive file). Empty when
+// the path is none of these.
+FolderPtr FolderFactory::GetArchiveFolder(const std::string& path, ItemHub* hub,
+                                          const FolderPtr& parent) {
+  if (parent && parent->IsArchiveFolder()) return NewArchiveFolder(path, parent);
+  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+  if (!manager || !path.starts_with('/')) return {};
+  if (IsNonEmptyFile(path)) {
+    if (!manager->IsArchiveFile(path)) return {};
+    FolderPtr above = parent;
+    if (!above) {
+      const std::string folder = FolderPart(path);
+      if (!folder.empty()) above = GetFolder(folder, nullptr, hub, {});
+    }
+    return NewArchiveFolder(path, above);
+  }
+  if (Exists(path)) return {};
+  // Inside an archive: the folders from the archive file down, each inside the one above.
+  std::string prefix = FolderPart(path);
+  while (!prefix.empty() && prefix != "/" && !Exists(prefix)) prefix = FolderPart(prefix);
+  if (prefix.empty() || prefix == "/" || !IsNonEmptyFile(prefix) || !manager->IsArchiveFile(prefix))
+    return {};
+  FolderPtr folder = GetFolder(prefix, nullptr, hub, {});
+  std::size_t at = prefix.size();
+  while (folder && folder->IsArchiveFolder() && at < path.size()) {
+    const std::size_t next = path.find('/', at + 1);
+    const std::string step = path.substr(0, next);
+    folder = GetFolder(step, nullptr, hub, folder);
+    at = next == std::string::npos ? path.size() : next;
+  }
+  return folder && folder->IsArchiveFolder() ? folder : FolderPtr();
+}
 
 void FolderFactory::Init() {
   std::lock_guard lock(C().lock);
@@ -85,7 +148,7 @@ bool FolderFactory::IsInitialized() {
   return C().initialized;
 }
 
-FolderPtr FolderFactory::GetFolder(const std::string& rawPath, PidlHolder* pidl, ItemHub*,
+FolderPtr FolderFactory::GetFolder(const std::string& rawPath, PidlHolder* pidl, ItemHub* hub,
                                    const FolderPtr& parent) {
   std::lock_guard lock(C().lock);
   if (!C().initialized) return {};
@@ -93,8 +156,9 @@ FolderPtr FolderFactory::GetFolder(const std::string& rawPath, PidlHolder* pidl,
   const std::string path = NormalizeItemPath(rawPath);
   if (FolderPtr hit = Lookup(path, pidl)) return hit;
   if (path == kRootItemPath) return GetRootFolder();
-  // The offline-media folder, archives and photo discs are kinds of their own; until they
-  // stand, their paths fall through to the kinds below.
+  if (FolderPtr archive = GetArchiveFolder(path, hub, parent)) return archive;
+  // The offline-media folder and photo discs are kinds of their own; until they stand,
+  // their paths fall through to the kinds below.
   const bool inOfflineMedia = parent && parent->GetPath() == kOfflineMediaPath;
   if (!inOfflineMedia && path.starts_with('/')) {
     PidlHolder parsed;
@@ -184,6 +248,14 @@ void FolderFactory::RenameFolder(const FolderPtr& folder, const std::string& raw
       C().entries.erase(occupied);
     }
     for (const FolderPtr& f : list) {
+      if (auto* archive = dynamic_cast<CArchiveFolder*>(f.get())) {
+        // The archive's open contents follow its file; its folders have no id lists.
+        if (archive->IsArchiveTop() && !archive->IsNested())
+          CArchiveFolder::RenameContents(archive->GetArchiveFilePath(), key);
+        f->SetPath(key);
+        f->SetDisplayName(NamePart(key));
+        continue;
+      }
       PidlHolder list2;
       list2.Set(foundation::PathToPidl(key), true);
       if (list2.IsValid()) {

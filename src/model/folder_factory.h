@@ -49,6 +49,10 @@ class FolderFactory {
   // Refills the volume-key → folder-root ID map from the hub's catalog.
   static void LoadCatalogIds(ItemHub* hub);
 
+  // The archive folder of a path (an archive file, a folder or archive inside one), made
+  // with the archive folders above it; empty when the path lies in no archive.
+  static FolderPtr GetArchiveFolder(const std::string& path, ItemHub* hub, const FolderPtr& parent);
+
   // How many folders the cache holds (for the tests and the diagnostics).
   static std::size_t CachedFolderCount();
 };

@@ -1,5 +1,7 @@
 #include "platform/datetime.h"
 
+#include <cstdlib>
+
 #include "platform/last_error.h"
 
 namespace platform {
@@ -176,6 +178,12 @@ UINT64 GetTickCount64() {
 
 DWORD GetTickCount() {
   return DWORD(GetTickCount64());
+}
+
+void PinLocalTimeZone() {
+  const char* zone = std::getenv("TZ");
+  if (!zone) ::setenv("TZ", ":/etc/localtime", 0);
+  ::tzset();
 }
 
 }  // namespace platform

@@ -21,6 +21,12 @@ timespec TimespecFromFileTime(const FILETIME& ft);
 // Whole seconds since the Unix epoch (rounded down).
 std::int64_t UnixSecondsFromFileTime(const FILETIME& ft);
 
+// Names the system's zone file in TZ when TZ is not set, so that the C library reads the
+// zone once: without TZ it looks at /etc/localtime again on every local-time conversion,
+// and the archive library converts the time of every member header it reads. Call once at
+// start, before any thread runs (it sets the environment).
+void PinLocalTimeZone();
+
 void GetSystemTimeAsFileTime(FILETIME* ft);
 void GetSystemTime(SYSTEMTIME* st);  // UTC
 void GetLocalTime(SYSTEMTIME* st);
