@@ -1,0 +1,74 @@
+#include "model/photodisc/photo_cd_files.h"
+
+#include <Magick++.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace model {
+namespace {
+
+constexpr int kInfoBytes = 34;           // up to and with the image count
+constexpr long kOrientationAt = 0x0E02;  // in the image pack's picture information sector
+
+std::uint32_t GetBE32(const BYTE* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+bool ReadPrefix(const std::string& path, long at, BYTE* out, size_t n) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!in || std::fseek(in.get(), at, SEEK_SET) != 0) return false;
+  return std::fread(out, 1, n, in.get()) == n;
+}
+
+void InitializeMagickOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+}
+
+}  // namespace
+
+bool ReadPhotoCDInfo(const std::string& path, PhotoCDInfo* info) {
+  BYTE bytes[kInfoBytes];
+  if (!ReadPrefix(path, 0, bytes, sizeof bytes) || std::memcmp(bytes, "PHOTO_CD", 8) != 0)
+    return false;
+  std::memcpy(info->serial.data(), bytes + 12, 12);
+  info->created = GetBE32(bytes + 24);
+  info->imageCount = int(bytes[32]) << 8 | bytes[33];
+  return true;
+}
+
+int PhotoCDOrientation(const std::string& packPath) {
+  BYTE code = 0;
+  if (!ReadPrefix(packPath, kOrientationAt, &code, 1)) return -1;
+  return code & 3;
+}
+
+bool DecodePhotoCDPack(const std::string& packPath, bool small, imaging::Dib* out) {
+  InitializeMagickOnce();
+  try {
+    Magick::Image picture;
+    // The coder picks the resolution by scene: 1 is base/16, 3 the base. It turns the
+    // picture upright by the pack's orientation itself.
+    picture.read("PCD:" + packPath + (small ? "[1]" : "[3]"));
+    const int width = int(picture.columns());
+    const int height = int(picture.rows());
+    out->Free();
+    out->Create(width, height, 24);
+    if (out->IsEmpty()) return false;
+    std::vector<BYTE> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+      picture.write(0, y, size_t(width), 1, "BGR", Magick::CharPixel, row.data());
+      std::memcpy(out->RowFromTop(y), row.data(), row.size());
+    }
+    return true;
+  } catch (const std::exception&) {
+    out->Free();
+    return false;
+  }
+}
+
+}  // namespace model
