@@ -1,6 +1,7 @@
 // The asset service's reads: records by ID or name, lists, the field-set form that waits for
 // a row another process writes, browse rows, and the empty values a read fills.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -131,10 +132,16 @@ TEST(AssetReads, FieldSetFormWaitsForARowAnotherProcessWrites) {
   const std::int64_t first = c.NewAsset(root, "first.jpg");
   const std::int64_t next = first + 1;  // the engine numbers rows one after another
   const std::int64_t defn = KeywordFieldSet(c);
+  // The read starts once the writer is connected: a connect takes seconds on a loaded
+  // machine under the sanitizers, longer than the read waits, and is not what is measured.
+  int connected[2];
+  ASSERT_EQ(pipe(connected), 0);
   const pid_t child = SpawnChild([&] {
     CDBConnection conn;
     if (conn.Connect(c.folder, kConnNormal) != kDbOk) return 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    char byte = 1;
+    if (write(connected[1], &byte, 1) != 1) return 4;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     CDBAssetRec rec;
     rec.folderId = root;
     rec.fileTypeId = kUnknownFileType;
@@ -142,9 +149,16 @@ TEST(AssetReads, FieldSetFormWaitsForARowAnotherProcessWrites) {
     if (conn.GetAssetInterface()->AddAsset(&rec) != kDbOk) return 2;
     return rec.id == next ? 0 : 3;
   });
+  close(connected[1]);
+  char byte = 0;
+  const bool ready = read(connected[0], &byte, 1) == 1;
+  close(connected[0]);
   AssetCollection out;
-  EXPECT_EQ(c.Assets()->GetAssetInfo(&next, 1, defn, false, &out), kDbOk);
+  if (ready) {
+    EXPECT_EQ(c.Assets()->GetAssetInfo(&next, 1, defn, false, &out), kDbOk);
+  }
   EXPECT_EQ(WaitChild(child), 0);
+  ASSERT_TRUE(ready) << "the writer did not connect";
   ASSERT_EQ(out.GetCount(), 1);
   EXPECT_EQ(out.Lookup(next)->name, "late.jpg");
 }

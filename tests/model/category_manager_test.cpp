@@ -48,7 +48,7 @@ int ServiceCalls(Work&& work) {
   return kPlenty - catalog::FrameFaults::ServiceCallsBeforeFault().exchange(0);
 }
 
-// ---------------------------------------------------------------- the Part's edge cases
+// ---------------------------------------------------------------- the manager's edge cases
 
 struct EdgeCase {
   const char* name;
@@ -184,7 +184,7 @@ const EdgeCase kEdgeCases[] = {
 TEST_P(CategoryManagerEdges, Hold) {
   GetParam().run(*this);
 }
-INSTANTIATE_TEST_SUITE_P(Part, CategoryManagerEdges, ::testing::ValuesIn(kEdgeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, CategoryManagerEdges, ::testing::ValuesIn(kEdgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- failures and threads
