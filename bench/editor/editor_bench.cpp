@@ -36,8 +36,8 @@ void GetScaledHit(benchmark::State& state) {
   factory.GetScaled(800, 533, 0);  // the wanted copy second in line
   int i = 0;
   for (auto _ : state) {
-    const auto copy = (++i & 1) ? factory.GetScaled(kWidth, kHeight, 0)
-                                : factory.GetScaled(800, 533, 0);
+    const auto copy =
+        (++i & 1) ? factory.GetScaled(kWidth, kHeight, 0) : factory.GetScaled(800, 533, 0);
     benchmark::DoNotOptimize(copy.get());
   }
 }

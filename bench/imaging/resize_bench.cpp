@@ -64,8 +64,7 @@ void VipsResize(benchmark::State& state) {
   RunVips(state,
           {"vips", "resize", files.source.string(), files.output.string(),
            bench::VipsRatio(double(w) / src.GetWidth()), "--vscale",
-           bench::VipsRatio(double(h) / src.GetHeight()),
-           "--kernel", "lanczos3"},
+           bench::VipsRatio(double(h) / src.GetHeight()), "--kernel", "lanczos3"},
           int(state.range(2)));
 }
 

@@ -26,8 +26,7 @@ class VipsFiles {
   // `name`: a word for the run's temporary folder.
   VipsFiles(const imaging::Dib& picture, const std::string& name) {
     namespace fs = std::filesystem;
-    folder = fs::temp_directory_path() /
-             ("picora-" + name + "-bench-" + std::to_string(getpid()));
+    folder = fs::temp_directory_path() / ("picora-" + name + "-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     source = folder / "photo.tif";
     tiny = folder / "tiny.tif";

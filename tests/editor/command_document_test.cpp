@@ -250,6 +250,30 @@ TEST(CommandDocumentTest, ReadsTheTolerantForm) {
   EXPECT_EQ(none.SetIntParameter("m", 4), 0) << "no command element";
 }
 
+// A search by name fills the element's match list; its cursor walks the matches in order and
+// a new search starts it again.
+TEST(CommandDocumentTest, MatchListsWalkTheMatchesInOrder) {
+  CommandDocument document;
+  document.Create("Curves");
+  document.SetIntParameter("a", 1);
+  document.SetFloatParameter("a", 2);
+  document.SetIntParameter("b", 3);
+  XmlElement* parameters = document.FindParameter("a", "int", 0)
+                               ? document.GetRoot()->FindChild("command")->FindChild("parameters")
+                               : nullptr;
+  ASSERT_NE(parameters, nullptr);
+  XmlMatchList<XmlElement>& ints = parameters->FindChildren("int");
+  EXPECT_EQ(ints.Count(), 2u);
+  EXPECT_EQ(ints.Next()->FindAttribute("id")->value, "a");
+  EXPECT_EQ(ints.Next()->FindAttribute("id")->value, "b");
+  EXPECT_EQ(ints.Next(), nullptr);
+  EXPECT_EQ(parameters->FindChildren("float").Cursor(), 0u);
+  EXPECT_EQ(parameters->FindChildren("float").Next()->FindAttribute("id")->value, "a");
+  XmlElement* first = parameters->FindChild("int");
+  EXPECT_EQ(first->FindAttributes("id").Count(), 1u);
+  EXPECT_EQ(first->FindAttributes("name").Next(), nullptr);
+}
+
 // Each failure answers 0 and keeps no root, also not the root of an earlier parse.
 TEST(CommandDocumentTest, ParseFailuresKeepNoRoot) {
   const struct {
