@@ -62,13 +62,7 @@ void VipsResize(benchmark::State& state) {
 }
 
 void VipsStartup(benchmark::State& state) {
-  bench::VipsFiles& files = Files();
-  if (!files.ready) {
-    state.SkipWithError("the vips command is missing (Debian libvips-tools)");
-    return;
-  }
-  bench::RunVips(state, {"vips", "resize", files.tiny.string(), files.output.string(), "0.5"},
-                 int(state.range(0)));
+  bench::RunVipsStartup(state, Files(), {});
 }
 
 void WriteAndParse(benchmark::State& state) {
@@ -95,20 +89,8 @@ void WriteAndParse(benchmark::State& state) {
 
 BENCHMARK(GetScaledMiss)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(GetScaledHit)->Unit(benchmark::kNanosecond);
-BENCHMARK(VipsResize)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("threads")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->MinTime(1.0);
-BENCHMARK(VipsStartup)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("threads")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->MinTime(1.0);
+BENCHMARK(VipsResize)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
+BENCHMARK(VipsStartup)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
 BENCHMARK(WriteAndParse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

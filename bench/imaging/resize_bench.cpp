@@ -69,15 +69,7 @@ void VipsResize(benchmark::State& state) {
 }
 
 void VipsStartup(benchmark::State& state) {
-  bench::VipsFiles& files = Files();
-  if (!files.ready) {
-    state.SkipWithError("the vips command is missing (Debian libvips-tools)");
-    return;
-  }
-  RunVips(
-      state,
-      {"vips", "resize", files.tiny.string(), files.output.string(), "0.5", "--kernel", "lanczos3"},
-      int(state.range(0)));
+  bench::RunVipsStartup(state, Files(), {"--kernel", "lanczos3"});
 }
 
 void Args(benchmark::internal::Benchmark* b) {
@@ -103,16 +95,8 @@ BENCHMARK(VipsResize)
     ->ArgsProduct({{160}, {120}, {1, 8}})
     ->ArgsProduct({{1920}, {1280}, {1, 8}})
     ->ArgNames({"w", "h", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->MinTime(1.0);
-BENCHMARK(VipsStartup)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("threads")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->MinTime(1.0);
+    ->Apply(bench::VipsTiming);
+BENCHMARK(VipsStartup)->Arg(1)->Arg(8)->ArgName("threads")->Apply(bench::VipsTiming);
 
 }  // namespace
 

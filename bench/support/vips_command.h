@@ -120,4 +120,23 @@ inline void RunVips(benchmark::State& state, const std::vector<std::string>& arg
       benchmark::Counter(cpuTotal * 1000.0 / double(state.iterations()));
 }
 
+// What the command costs on the 2 x 2 picture with `options` (after the output file), on
+// state.range(0) threads.
+inline void RunVipsStartup(benchmark::State& state, VipsFiles& files,
+                           const std::vector<std::string>& options) {
+  if (!files.ready) {
+    state.SkipWithError("the vips command is missing (Debian libvips-tools)");
+    return;
+  }
+  std::vector<std::string> args = {"vips", "resize", files.tiny.string(), files.output.string(),
+                                   "0.5"};
+  args.insert(args.end(), options.begin(), options.end());
+  RunVips(state, args, int(state.range(0)));
+}
+
+// The timing of every vips figure: wall time of the child, in milliseconds.
+inline void VipsTiming(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+}
+
 }  // namespace bench
