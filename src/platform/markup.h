@@ -10,4 +10,12 @@ namespace platform {
 // other byte as it stands.
 std::string EscapeMarkup(std::string_view text);
 
+// The same for the text of an element in formats whose writers leave quotes alone (the
+// editor's settings documents): '<', '>' and '&' only.
+std::string EscapeMarkupText(std::string_view text);
+
+// The reverse of EscapeMarkupText: "&amp;", "&lt;" and "&gt;" become their characters in
+// one pass from the left (so "&amp;lt;" gives "&lt;"); any other '&' stays as it is.
+std::string ResolveMarkupText(std::string_view text);
+
 }  // namespace platform

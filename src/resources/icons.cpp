@@ -19,6 +19,25 @@ Stores& Store() {
     init.icons[32514] = {"dialog-question", "?", 0x00C06000};
     init.icons[32515] = {"dialog-warning", "!", 0x0000A0E0};
     init.icons[32516] = {"dialog-information", "i", 0x00C06000};
+    // The image editor's effect icons (the effects browser lists them beside their pages):
+    // tiles of our own, one colour per filter group, as no icon theme draws these effects.
+    const struct {
+      UINT id;
+      const char* glyph;
+      COLORREF colour;
+    } effects[] = {
+        {26134, "渦", 0x00B07030}, {26135, "鏡", 0x00B07030}, {26136, "波", 0x00B07030},
+        {26137, "脹", 0x00B07030}, {26138, "素", 0x00B07030}, {26139, "窗", 0x00B07030},
+        {26140, "變", 0x00B07030}, {26141, "塗", 0x003070B0}, {26142, "鋪", 0x003070B0},
+        {26143, "簾", 0x003070B0}, {26144, "線", 0x003070B0}, {26145, "緣", 0x003070B0},
+        {26146, "毛", 0x003070B0}, {26147, "油", 0x003070B0}, {26148, "爆", 0x003070B0},
+        {26149, "金", 0x003070B0}, {26150, "圖", 0x003070B0}, {26151, "風", 0x003070B0},
+        {26152, "筆", 0x003070B0}, {26153, "雕", 0x003070B0}, {26154, "影", 0x003070B0},
+        {26155, "轉", 0x00707070}, {26156, "邊", 0x00408040}, {26157, "調", 0x008030A0},
+        {26158, "片", 0x008030A0}, {26159, "褐", 0x008030A0}, {26160, "曝", 0x008030A0},
+        {26161, "斑", 0x0000A0C0},
+    };
+    for (const auto& e : effects) init.icons[e.id] = {"", e.glyph, e.colour};
     return init;
   }();
   return s;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -63,6 +64,16 @@ fs::path DataPath(const std::string& relative) {
 
 fs::path ExecutableDir() {
   return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+bool UseGermanLocale() {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+  const auto dir = MakeTempDir("locales");
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  setenv("LOCPATH", dir.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {

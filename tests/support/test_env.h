@@ -19,6 +19,10 @@ std::filesystem::path DataPath(const std::string& relative);
 // The folder of the running test executable (plug-ins built by the tree lie in its "apl").
 std::filesystem::path ExecutableDir();
 
+// de_DE.UTF-8 (a decimal comma) as this process's C locale: the installed one, else one
+// compiled with localedef below TempRoot(). False when neither works.
+bool UseGermanLocale();
+
 // Writes `bytes` to `path`, creating parent folders.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);

@@ -180,20 +180,9 @@ TEST_F(ViewerOptionsTest, CompareTemplates) {
   EXPECT_EQ(rect.left + rect.top + rect.right + rect.bottom, 10);
 }
 
-// de_DE.UTF-8 for this process: the installed one, else one compiled below the test folder.
-bool UseGermanLocale() {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
-  const auto dir = picora::test::MakeTempDir("locales");
-  const std::string command =
-      "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  setenv("LOCPATH", dir.c_str(), 1);
-  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-}
-
 // The stored gamma reads and writes the same under any locale; damage gives no correction.
 TEST_F(ViewerOptionsTest, GammaText) {
-  ASSERT_TRUE(UseGermanLocale());
+  ASSERT_TRUE(picora::test::UseGermanLocale());
   char decimal[16];
   std::snprintf(decimal, sizeof decimal, "%.1f", 1.5);
   ASSERT_STREQ(decimal, "1,5") << "the locale's decimal comma is in force";
