@@ -9,7 +9,9 @@
 #include "app/settings/options.h"
 #include "foundation/util/path_helpers.h"
 #include "frames/browser.h"
+#include "model/browse_messages.h"
 #include "model/file_operation_request.h"
+#include "model/folder_change_monitor.h"
 #include "model/item_images_icons.h"
 #include "platform/folders.h"
 #include "platform/text_case.h"
@@ -132,7 +134,10 @@ void CBaseFolderTreeCtrl::CollectSelection(CDirRefTable& table) const {
 
 void CBaseFolderTreeCtrl::RefreshTree() {
   if (!model_) return;
-  BeginBusy();
+  // The model takes one pass at a time and drops what is asked meanwhile; so does the
+  // count, or a dropped request would keep the wait cursor for good.
+  if (!refreshing_) BeginBusy();
+  refreshing_ = true;
   model_->Refresh(showArchives_, showHidden_);
 }
 
@@ -352,7 +357,7 @@ LRESULT CBaseFolderTreeCtrl::OnSelectNodes(WPARAM add, LPARAM list) {
 }
 
 LRESULT CBaseFolderTreeCtrl::OnRefreshEnded(WPARAM, LPARAM) {
-  EndBusy();
+  if (std::exchange(refreshing_, false)) EndBusy();
   RedrawTree();
   return 0;
 }
@@ -638,25 +643,54 @@ CFolderTreeCtrl::CFolderTreeCtrl(IBrowser* browser, CFolderTree* model, CTreeCtr
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {
   if (GetBrowser()) GetBrowser()->RemoveObserver(this);
+  watch_.reset();
 }
 
 bool CFolderTreeCtrl::Create(QWidget* parent, UINT id, DWORD style) {
   if (!CBaseFolderTreeCtrl::Create(parent, id, style)) return false;
   if (GetBrowser()) GetBrowser()->AddObserver(this);
   EnableLabelEdit(true);
+  watch_ = std::make_unique<FolderChangeMonitor>();
   return true;
-}
-
-int CFolderTreeCtrl::OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) {
-  return CBaseFolderTreeCtrl::OnNotify(source, event);
 }
 
 const ui::MessageMap& CFolderTreeCtrl::GetMessageMap() const {
   static const auto map =
       ui::MessageMap::For<CFolderTreeCtrl>(CBaseFolderTreeCtrl::GetMessageMap())
           .Message(WM_TREE_BROWSE_NODE, &CFolderTreeCtrl::OnBrowseNode)
-          .Message(WM_TREE_SELECTION_SUMMARY, &CFolderTreeCtrl::OnSelectionSummary);
+          .Message(WM_TREE_SELECTION_SUMMARY, &CFolderTreeCtrl::OnSelectionSummary)
+          .Message(WM_FOLDER_CHANGED, &CFolderTreeCtrl::OnFolderChanged);
   return map;
+}
+
+LRESULT CFolderTreeCtrl::Notify(int code, ui::NotifyHeader& header) {
+  const LRESULT result = CBaseFolderTreeCtrl::Notify(code, header);
+  if (code == ui::TVN_ITEMEXPANDED || code == ui::TVN_DELETEITEM)
+    SetTimer(kTimerWatchOpenFolders, 50);
+  return result;
+}
+
+void CFolderTreeCtrl::WatchOpenFolders() {
+  if (!watch_) return;
+  std::vector<std::string> folders;
+  std::vector<HTREEITEM> pending;
+  for (int i = 0; i < topLevelItemCount(); ++i) pending.push_back(topLevelItem(i));
+  while (!pending.empty()) {
+    HTREEITEM item = pending.back();
+    pending.pop_back();
+    const bool open = item->isExpanded();
+    if (open)
+      if (DirEntryRefCountPtr folder = GetNodeItem(item)) folders.push_back(folder->GetPath());
+    if (open)
+      for (int c = 0; c < item->childCount(); ++c) pending.push_back(item->child(c));
+  }
+  watch_->Start(folders, GetSafeHwnd());
+}
+
+LRESULT CFolderTreeCtrl::OnFolderChanged(WPARAM, LPARAM path) {
+  std::unique_ptr<std::string> changed(reinterpret_cast<std::string*>(path));
+  SetTimer(kTimerDiskChanged, kDiskChangedDelayMs);
+  return 0;
 }
 
 CDirRefTable CFolderTreeCtrl::BrowsableFolders(const CDirRefTable& items) {
@@ -693,6 +727,14 @@ void CFolderTreeCtrl::OnSelChanged(ui::NMTREEVIEW& nm) {
 }
 
 bool CFolderTreeCtrl::OnTreeTimer(UINT id) {
+  if (id == kTimerDiskChanged || id == kTimerWatchOpenFolders) {
+    KillTimer(id);
+    if (id == kTimerDiskChanged)
+      RefreshTree();
+    else
+      WatchOpenFolders();
+    return true;
+  }
   if (id != kTimerBrowseKeyed) return CBaseFolderTreeCtrl::OnTreeTimer(id);
   KillTimer(id);
   HTREEITEM item = std::exchange(keyedItem_, nullptr);

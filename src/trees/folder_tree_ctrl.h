@@ -6,6 +6,7 @@
 // is copied and posted to the window, where it is applied; an id whose node is gone does
 // nothing. CFolderTreeCtrl is the browser's tree: what is selected in it is browsed.
 #include <QPixmap>
+#include <memory>
 #include <string>
 
 #include "foundation/threads/observer.h"
@@ -14,6 +15,7 @@
 #include "ui/views/image_list.h"
 
 class IBrowser;
+class FolderChangeMonitor;
 
 // Which of the special places a tree shows at its top level.
 inline constexpr int kRootShowDesktop = 1;
@@ -43,6 +45,10 @@ inline constexpr UINT kTimerEditNewFolder = 100;
 inline constexpr UINT kTimerRetryEdit = 101;
 inline constexpr UINT kTimerBrowseKeyed = 102;
 inline constexpr UINT kBrowseKeyedDelayMs = 300;
+// Changes on disk below the open folders are taken in after this quiet time.
+inline constexpr UINT kTimerDiskChanged = 103;
+inline constexpr UINT kDiskChangedDelayMs = 250;
+inline constexpr UINT kTimerWatchOpenFolders = 104;
 
 class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
  public:
@@ -140,6 +146,7 @@ class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
   std::string documentsName_;
   bool built_ = false;
   int expandPending_ = 0;
+  bool refreshing_ = false;
   NodeId expandNode_ = 0;
   HTREEITEM retryEditItem_ = nullptr;
   bool editCancelled_ = false;
@@ -156,7 +163,7 @@ class CFolderTreeCtrl : public CBaseFolderTreeCtrl {
   // Also listens to the browser and switches label editing on.
   bool Create(QWidget* parent, UINT id, DWORD style) override;
   const ui::MessageMap& GetMessageMap() const override;
-  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+  LRESULT Notify(int code, ui::NotifyHeader& header) override;
 
  protected:
   void OnSelChanged(ui::NMTREEVIEW& nm) override;
@@ -165,6 +172,12 @@ class CFolderTreeCtrl : public CBaseFolderTreeCtrl {
  private:
   LRESULT OnBrowseNode(WPARAM node, LPARAM);
   LRESULT OnSelectionSummary(WPARAM, LPARAM);
+  LRESULT OnFolderChanged(WPARAM, LPARAM path);
+  // The open folders are watched: what another program makes, renames
+  // or removes in them shows without a restart.
+  void WatchOpenFolders();
   // Shortcuts whose target is not a folder drop out, and plain files that are not archives.
   CDirRefTable BrowsableFolders(const CDirRefTable& items);
+
+  std::unique_ptr<FolderChangeMonitor> watch_;
 };
