@@ -73,9 +73,9 @@ void CFolderTreeChooserDlg::OnOK() {
   EndDialog(ui::IDOK);
 }
 
-void CFolderTreeChooserDlg::done(int result) {
+void CFolderTreeChooserDlg::hideEvent(QHideEvent* e) {
   GiveBackNotifyWindow();
-  ui::Dialog::done(result);
+  ui::Dialog::hideEvent(e);
 }
 
 void CFolderTreeChooserDlg::GiveBackNotifyWindow() {

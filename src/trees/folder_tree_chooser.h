@@ -28,7 +28,8 @@ class CFolderTreeChooserDlg : public ui::Dialog {
   const ui::MessageMap& GetMessageMap() const override;
 
  protected:
-  void done(int result) override;
+  // However the dialog ends (OK, Cancel, closed, destroyed) it is hidden first.
+  void hideEvent(QHideEvent* e) override;
 
  private:
   QWidget* MakeTree(QWidget* parent);

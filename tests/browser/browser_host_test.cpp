@@ -201,7 +201,10 @@ class BrowserHostTest : public browser_test::BrowserWindowFixture {
     QApplication::setActiveWindow(browser.get());
     widget->setFocusPolicy(Qt::StrongFocus);
     widget->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(PumpUntil([&] { return widget->hasFocus(); }, 2000));
+    // A window that hands the focus to a child of its own (the folder tree's) holds it too.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()); },
+        2000));
   }
   CDirRefTable Selection(int source, bool selectedOnly) {
     CDirRefTable items;
@@ -282,12 +285,12 @@ TEST_F(BrowserHostTest, TheActivePartFollowsTheKeyboardFocus) {
   QWidget* tree = browser->GetFolderBar()->GetContentWindow();
   ASSERT_NE(tree, nullptr);
   FocusOn(tree);
-  browser->GetFolderBar()->GetTreeMain().log.calls.clear();
+  CFolderTreeMain& folders = browser->GetFolderBar()->GetTreeMain();
   focused = Item("a.jpg");
   browser->GetFocusedItem(focused, kSelectionImageBasket);
-  EXPECT_TRUE(browser->GetFolderBar()->GetTreeMain().log.Has("GetSelectedFolderItem"));
-  EXPECT_FALSE(focused);  // the tree (a stand-in) has no folder selected
-  EXPECT_TRUE(Selection(kSelectionActivePart, true).empty());
+  EXPECT_FALSE(focused && focused->IsSameEntry(Item("a.jpg")));
+  EXPECT_EQ(focused.get(), folders.GetSelectedFolderItem().get());
+  EXPECT_EQ(Selection(kSelectionActivePart, true).size(), focused ? 1u : 0u);
 
   // Back in the list.
   FocusOn(List()->GetList());

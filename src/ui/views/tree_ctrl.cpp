@@ -362,7 +362,11 @@ bool TreeCtrl::Expand(HTREEITEM item, UINT code) {
 }
 
 bool TreeCtrl::SelectItem(HTREEITEM item) {
-  if (item == currentItem()) return true;
+  if (item == currentItem()) {
+    // The view makes an item current without selecting it when it takes the focus.
+    if (item && !item->isSelected()) item->setSelected(true);
+    return true;
+  }
   setCurrentItem(item);
   return currentItem() == item;
 }
