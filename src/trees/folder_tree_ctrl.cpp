@@ -71,6 +71,8 @@ CBaseFolderTreeCtrl::CBaseFolderTreeCtrl(IBrowser* browser, CFolderTree* model,
       desktopName_(LastPart(platform::GetUserFolder(platform::UserFolder::kDesktop))),
       documentsName_(LastPart(platform::GetUserFolder(platform::UserFolder::kDocuments))) {
   RegisterOverlayIcon();
+  // Every folder row is one line: the view need not measure thousands of rows to place one.
+  setUniformRowHeights(true);
   excludedOverlay_ = ui::LoadIconPixmap(kExcludedOverlayIcon, 16);
   ReadOptions();
 }
@@ -279,7 +281,7 @@ LRESULT CBaseFolderTreeCtrl::OnChildrenListed(WPARAM parent, LPARAM list) {
   // Thousands of rows go in with one repaint.
   const bool many = nodes && nodes->size() > 16;
   if (many) setUpdatesEnabled(false);
-  if (nodes)
+  if (nodes && !InsertListing(NodeId(parent), *nodes))
     for (NodeId node : *nodes) InsertNode(node, NodeId(parent));
   if (many) setUpdatesEnabled(true);
   return 0;
@@ -392,6 +394,25 @@ bool CBaseFolderTreeCtrl::ShouldShowNode(HTREEITEM& parentItem, NodeId node, Nod
   return true;
 }
 
+ui::HTREEITEM CBaseFolderTreeCtrl::MakeNodeItem(NodeId node, const std::string& name,
+                                                const DirEntryRefCountPtr& folder) {
+  const int icon = IconOf(folder);
+  HTREEITEM item = MakeItem(ui::kTextCallback, icon, icon);
+  SetItemData(item, NodeData(node));
+  item->setData(0, kSortKeyRole, QString::fromStdString(platform::FoldCase(name)));
+  SetItemHasChildren(item, model_->GetHasChildren(node));
+  return item;
+}
+
+void CBaseFolderTreeCtrl::AdoptNodeItem(HTREEITEM item, NodeId node,
+                                        const DirEntryRefCountPtr& folder) {
+  MapNode(NodeData(node), item);
+  UINT state = GetItemStateMask() ? GetItemStateImage(node) : 0;
+  if (folder->IsShortcut()) state |= ui::INDEXTOOVERLAYMASK(2);
+  if (state) SetItemState(item, state, state);
+  model_->QueueChildCheck(node);
+}
+
 void CBaseFolderTreeCtrl::InsertNode(NodeId node, NodeId parent) {
   if (!node || ItemOfNodeId(node)) return;
   HTREEITEM parentItem = nullptr;
@@ -399,18 +420,47 @@ void CBaseFolderTreeCtrl::InsertNode(NodeId node, NodeId parent) {
   const DirEntryRefCountPtr folder = model_->GetNodeItem(node);
   if (!folder) return;  // gone since the event was posted
   const std::string name = model_->GetNodeDisplayName(node);
+  HTREEITEM item = MakeNodeItem(node, name, folder);
   HTREEITEM after = InsertPosition(parentItem, node, name);
-  const int icon = IconOf(folder);
-  HTREEITEM item = InsertItem(ui::kTextCallback, icon, icon, parentItem, after);
-  SetItemData(item, NodeData(node));
-  item->setData(0, kSortKeyRole, QString::fromStdString(platform::FoldCase(name)));
-  SetItemHasChildren(item, model_->GetHasChildren(node));
-  MapNode(NodeData(node), item);
-  UINT state = GetItemStateMask() ? GetItemStateImage(node) : 0;
-  if (folder->IsShortcut()) state |= ui::INDEXTOOVERLAYMASK(2);
-  if (state) SetItemState(item, state, state);
-  model_->QueueChildCheck(node);
+  QTreeWidgetItem* owner = parentItem ? parentItem : invisibleRootItem();
+  if (after == ui::TVI_FIRST)
+    owner->insertChild(0, item);
+  else if (after == ui::TVI_LAST)
+    owner->addChild(item);
+  else
+    owner->insertChild(owner->indexOfChild(after) + 1, item);
+  AdoptNodeItem(item, node, folder);
   InvalidateSelector();
+}
+
+bool CBaseFolderTreeCtrl::InsertListing(NodeId parent, const std::vector<NodeId>& nodes) {
+  HTREEITEM parentItem = ItemOfNodeId(parent);
+  // A first listing below a shown folder goes in as one batch, sorted here.
+  if (!parentItem || parentItem->childCount() > 0 || UnderDesktop(parentItem)) return false;
+  struct Row {
+    QString key;
+    HTREEITEM item;
+    NodeId node;
+    DirEntryRefCountPtr folder;
+  };
+  std::vector<Row> rows;
+  rows.reserve(nodes.size());
+  for (NodeId node : nodes) {
+    if (!node || ItemOfNodeId(node)) continue;
+    const DirEntryRefCountPtr folder = model_->GetNodeItem(node);
+    if (!folder) continue;
+    HTREEITEM item = MakeNodeItem(node, model_->GetNodeDisplayName(node), folder);
+    rows.push_back({item->data(0, kSortKeyRole).toString(), item, node, folder});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.key < b.key; });
+  std::vector<HTREEITEM> items;
+  items.reserve(rows.size());
+  for (const Row& r : rows) items.push_back(r.item);
+  AppendItems(parentItem, items);
+  for (const Row& r : rows) AdoptNodeItem(r.item, r.node, r.folder);
+  InvalidateSelector();
+  return true;
 }
 
 ui::HTREEITEM CBaseFolderTreeCtrl::InsertPosition(HTREEITEM parentItem, NodeId node,
@@ -424,9 +474,9 @@ ui::HTREEITEM CBaseFolderTreeCtrl::InsertPosition(HTREEITEM parentItem, NodeId n
   }
   // Directly below the desktop its documents folder and the computer go first; elsewhere a
   // folder of such a name sorts like any other.
-  const bool underDesktop = !parentItem->parent() && GetItemText(parentItem) == desktopName_;
+  const bool desktop = UnderDesktop(parentItem);
   const auto rank = [&](const QString& key) {
-    if (!underDesktop) return 2;
+    if (!desktop) return 2;
     if (key == QString::fromStdString(platform::FoldCase(documentsName_))) return 0;
     return key == "/" ? 1 : 2;
   };
@@ -445,6 +495,10 @@ ui::HTREEITEM CBaseFolderTreeCtrl::InsertPosition(HTREEITEM parentItem, NodeId n
       high = mid;
   }
   return low == 0 ? ui::TVI_FIRST : parentItem->child(low - 1);
+}
+
+bool CBaseFolderTreeCtrl::UnderDesktop(HTREEITEM parentItem) const {
+  return parentItem && !parentItem->parent() && GetItemText(parentItem) == desktopName_;
 }
 
 int CBaseFolderTreeCtrl::IconOf(const DirEntryRefCountPtr& item) {
@@ -480,8 +534,12 @@ void CBaseFolderTreeCtrl::ForgetItem(HTREEITEM item) {
 void CBaseFolderTreeCtrl::RepaintNode(NodeId node) {
   HTREEITEM item = ItemOfNodeId(node);
   if (!item) return;
-  if (item->childCount() == 0) SetItemHasChildren(item, model_->GetHasChildren(node));
-  viewport()->update(visualItemRect(item));
+  if (item->childCount() == 0) {
+    const bool has = model_->GetHasChildren(node);
+    if (has != ItemHasChildren(item)) SetItemHasChildren(item, has);
+  }
+  // Thousands of these come after a big listing: one repaint of the view takes them all.
+  viewport()->update();
 }
 
 // ---------------------------------------------------------------- notifications

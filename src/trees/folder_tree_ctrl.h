@@ -126,6 +126,11 @@ class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
 
   int OnModelEvent(foundation::ObserverEvent* event);
   void InsertNode(NodeId node, NodeId parent);
+  // A first listing below a shown folder, as one batch; false when it does not apply.
+  bool InsertListing(NodeId parent, const std::vector<NodeId>& nodes);
+  HTREEITEM MakeNodeItem(NodeId node, const std::string& name, const DirEntryRefCountPtr& folder);
+  void AdoptNodeItem(HTREEITEM item, NodeId node, const DirEntryRefCountPtr& folder);
+  bool UnderDesktop(HTREEITEM parentItem) const;
   HTREEITEM InsertPosition(HTREEITEM parentItem, NodeId node, const std::string& name);
   void DeleteNodeItem(NodeId node);
   // An item is being deleted: nothing keeps pointing at it.
