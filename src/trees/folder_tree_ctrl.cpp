@@ -497,6 +497,21 @@ ui::HTREEITEM CBaseFolderTreeCtrl::InsertPosition(HTREEITEM parentItem, NodeId n
   return low == 0 ? ui::TVI_FIRST : parentItem->child(low - 1);
 }
 
+void CBaseFolderTreeCtrl::Resort(HTREEITEM item) {
+  HTREEITEM parentItem = item ? item->parent() : nullptr;
+  if (!parentItem) return;
+  const NodeId node = NodeOf(item);
+  const std::string name = model_->GetNodeDisplayName(node);
+  item->setData(0, kSortKeyRole, QString::fromStdString(platform::FoldCase(name)));
+  const bool open = item->isExpanded();
+  const bool current = GetSelectedItem() == item;
+  parentItem->takeChild(parentItem->indexOfChild(item));
+  HTREEITEM after = InsertPosition(parentItem, node, name);
+  parentItem->insertChild(after == ui::TVI_FIRST ? 0 : parentItem->indexOfChild(after) + 1, item);
+  if (open) Expand(item, ui::TVE_EXPAND);
+  if (current) SelectItem(item);
+}
+
 bool CBaseFolderTreeCtrl::UnderDesktop(HTREEITEM parentItem) const {
   return parentItem && !parentItem->parent() && GetItemText(parentItem) == desktopName_;
 }
@@ -649,17 +664,8 @@ LRESULT CBaseFolderTreeCtrl::OnEndLabelEdit(ui::NMTVDISPINFO& info) {
     SetTimer(kTimerRetryEdit, 1);
     return 0;
   }
-  // The new name sorts among its siblings again.
-  HTREEITEM parentItem = item->parent();
-  const NodeId node = NodeOf(item);
-  const bool wasCurrent = GetSelectedItem() == item;
-  const bool wasSelected = IsItemSelected(item);
-  DeleteItem(item);
-  InsertNode(node, NodeOf(parentItem));
-  if (HTREEITEM moved = ItemOfNodeId(node)) {
-    if (wasSelected) AddToSelection(moved);
-    if (wasCurrent) SelectItem(moved);
-  }
+  // The new name sorts among its siblings again; the item keeps what is open below it.
+  Resort(item);
   setFocus();
   if (browser_) browser_->NotifyFolderNamesChanged(CDirRefTable{entry});
   return 0;

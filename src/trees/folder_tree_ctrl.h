@@ -131,6 +131,8 @@ class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
   HTREEITEM MakeNodeItem(NodeId node, const std::string& name, const DirEntryRefCountPtr& folder);
   void AdoptNodeItem(HTREEITEM item, NodeId node, const DirEntryRefCountPtr& folder);
   bool UnderDesktop(HTREEITEM parentItem) const;
+  // Moves an item to where its (new) name sorts among its siblings.
+  void Resort(HTREEITEM item);
   HTREEITEM InsertPosition(HTREEITEM parentItem, NodeId node, const std::string& name);
   void DeleteNodeItem(NodeId node);
   // An item is being deleted: nothing keeps pointing at it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,59 @@ TEST_F(FoldersPaneTest, ArrowingDownFiveFoldersBrowsesOnceWhereTheKeysStop) {
   PumpUntil([] { return false; }, 600);
   EXPECT_EQ(scopes.count, before + 1);
   EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(FoldersPaneTest, F2RenamesAFolderOnDiskAndInTheCatalog) {
+  Open();
+  Click("A");
+  // A's pictures are catalogued: its folder has a record.
+  std::int64_t folderId = 0, assetId = 0;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        FolderPtr folder = hub->GetFolder((photos / "A").string(), nullptr, {});
+        return folder && folder->GetFolderRecord(folderId, assetId, hub.get(), false) &&
+               folderId > 0;
+      },
+      20000));
+  const auto rename = [&](const std::string& from, const std::string& to) {
+    HTREEITEM item = Child(from);
+    if (!item) return false;
+    tree->setFocus();
+    tree->SelectItem(item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* edit = tree->GetEditControl();
+    if (!edit) return false;
+    edit->setText(QString::fromStdString(to));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+  };
+
+  ASSERT_TRUE(rename("A", "Apples"));
+  EXPECT_TRUE(fs::is_directory(photos / "Apples"));
+  EXPECT_FALSE(fs::exists(photos / "A"));
+  ASSERT_TRUE(Child("Apples"));
+  EXPECT_EQ(Path(Child("Apples")), (photos / "Apples").string());
+  std::string stored;
+  ASSERT_TRUE(hub->GetDatabase()->GetFolderPath(folderId, stored));
+  EXPECT_NE(stored.find("Apples"), std::string::npos) << stored;
+  // Sorted among its siblings by the new name.
+  EXPECT_EQ(photosItem->indexOfChild(Child("Apples")), 0);
+
+  // The same text: nothing happens; another letter case: a real rename.
+  ASSERT_TRUE(rename("Apples", "Apples"));
+  EXPECT_TRUE(fs::is_directory(photos / "Apples"));
+  ASSERT_TRUE(rename("Apples", "apples"));
+  EXPECT_TRUE(fs::is_directory(photos / "apples"));
+  EXPECT_FALSE(fs::exists(photos / "Apples"));
+  EXPECT_TRUE(Child("apples"));
+
+  // A name taken already is refused, and nothing is replaced.
+  ASSERT_TRUE(rename("B", "apples"));
+  EXPECT_TRUE(fs::is_directory(photos / "B"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(photos / "apples"), fs::directory_iterator()), 2);
+  EXPECT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }))
+      << "the editor opens again on the refused name";
 }
 
 TEST_F(FoldersPaneTest, TheStripFollowsTheEasySelectOption) {
