@@ -73,7 +73,6 @@ struct World {
     FileTypeRegistry::InstallServices();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
-    if (catalog::DBClientStartup(&handlers) != 1) std::abort();
   }
   std::string dir;
   CDBNotificationHandlers handlers;
@@ -120,6 +119,9 @@ Screens g_screens;
 // One window from a fresh catalog: its first screen, then End and its last screen.
 bool Measure(int run, Screens& out) {
   World& w = TheWorld();
+  // The catalog client serves one catalog at a time: each run starts it over its own catalog
+  // and stops it afterwards, as the program does when it switches catalogs.
+  if (catalog::DBClientStartup(&w.handlers) != 1) return false;
   const std::string catalogFolder = w.dir + "/catalog-" + std::to_string(run) + "/";
   catalog::CLocalDatabase db(catalogFolder);
   if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) return false;
@@ -153,6 +155,11 @@ bool Measure(int run, Screens& out) {
   if (CBrowseAndScanManager* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
   browser.reset();
   hub.reset();
+  catalog::DBClientStop();
+  catalog::DBClientShutdown();
+  // Folders remember their catalog ids; the next run's catalog gives others.
+  FolderFactory::Exit();
+  FolderFactory::Init();
   return ok;
 }
 

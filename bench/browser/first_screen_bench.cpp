@@ -276,16 +276,22 @@ void BM_Peer_DjpegCameraParallel(benchmark::State& state) {
   Peer(state, "camera djpeg", CameraPictures(false), "camera plain fresh", Cores());
 }
 
-// The program's high-water mark of resident memory, in KiB (0 when unknown).
-long PeakResidentKiB(pid_t pid) {
+// A "...: N kB" line of the program's /proc status, in KiB (0 when unknown).
+long StatusKiB(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
+  const std::string key = field + ":";
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
   return 0;
 }
 
-std::map<int, long> g_peakKiB;
+// The peak, and what is resident at the end split into the program's own memory and the
+// pages of mapped files (the catalog's tables, which the kernel may drop at any time).
+struct ResidentKiB {
+  long peak = 0, anonymous = 0, files = 0;
+};
+std::map<int, ResidentKiB> g_peakKiB;
 
 // The program cataloguing a folder of `count` files into a fresh catalog, from exec until its
 // window's cataloguing has ended: its peak resident memory. Only the items' records may grow
@@ -299,7 +305,7 @@ void BM_CatalogueMemory(benchmark::State& state) {
   }
   Run run;
   const fs::path picora = BenchFolder() / "picora";
-  long peak = 0;
+  ResidentKiB resident;
   for (auto _ : state) {
     fs::remove_all(run.root / "data");
     fs::remove(run.log);
@@ -308,7 +314,7 @@ void BM_CatalogueMemory(benchmark::State& state) {
     const pid_t pid = run.Spawn(picora, {pictures.string()});
     const std::vector<double> seconds =
         run.WaitForMarks(start, {kListedMark, "job finished"}, numbers);
-    peak = PeakResidentKiB(pid);
+    resident = {StatusKiB(pid, "VmHWM"), StatusKiB(pid, "RssAnon"), StatusKiB(pid, "RssFile")};
     Stop(run, pid);
     if (seconds[1] < 0) {
       state.SkipWithError("the cataloguing did not end within the time limit");
@@ -316,9 +322,11 @@ void BM_CatalogueMemory(benchmark::State& state) {
     }
     state.SetIterationTime(seconds[1]);
   }
-  g_peakKiB[count] = peak;
+  g_peakKiB[count] = resident;
   state.counters["items"] = count;
-  state.counters["peak_rss_MiB"] = double(peak) / 1024;
+  state.counters["peak_rss_MiB"] = double(resident.peak) / 1024;
+  state.counters["end_anon_MiB"] = double(resident.anonymous) / 1024;
+  state.counters["end_file_MiB"] = double(resident.files) / 1024;
 }
 BENCHMARK(BM_CatalogueMemory)
     ->Arg(1000)
@@ -355,11 +363,17 @@ int main(int argc, char** argv) {
   PrintRatio("camera files, no EXIF thumbnail / djpeg on every core", "camera plain fresh",
              "camera djpeg");
   if (g_peakKiB.count(1000) && g_peakKiB.count(10000)) {
+    const ResidentKiB& small = g_peakKiB[1000];
+    const ResidentKiB& large = g_peakKiB[10000];
     std::printf(
         "\nPeak resident memory while cataloguing: %.1f MiB for 1,000 files, %.1f MiB "
         "for 10,000 (%.1f KiB more per file)\n",
-        double(g_peakKiB[1000]) / 1024, double(g_peakKiB[10000]) / 1024,
-        double(g_peakKiB[10000] - g_peakKiB[1000]) / 9000);
+        double(small.peak) / 1024, double(large.peak) / 1024,
+        double(large.peak - small.peak) / 9000);
+    std::printf(
+        "At the end, per file more: %.1f KiB of the program's own memory, %.1f KiB of mapped "
+        "catalog pages\n",
+        double(large.anonymous - small.anonymous) / 9000, double(large.files - small.files) / 9000);
   }
   return 0;
 }
