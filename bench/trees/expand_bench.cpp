@@ -113,10 +113,41 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 std::map<std::string, double> g_seconds;
 
+// One side's runs: each opens the folder (`open`), then waits until `opened` holds, the last
+// row is scrolled to (`showLast`) and painted. False once a run failed (the state says why).
+struct Runs {
+  bool Open(benchmark::State& state, const std::function<void()>& open,
+            const std::function<bool()>& opened, const std::function<void()>& showLast) {
+    Lateness lateness;
+    const auto start = Clock::now();
+    open();
+    const bool ok = PumpUntil(opened);
+    if (ok) showLast();
+    QApplication::processEvents();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!ok) {
+      state.SkipWithError("the folder did not open within the time limit");
+      return false;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+    p99 = std::max(p99, lateness.P99());
+    ++count;
+    return true;
+  }
+  void Report(benchmark::State& state, const char* key) const {
+    if (count == 0) return;
+    g_seconds[key] = total / count;
+    state.counters["open_ms"] = 1000 * total / count;
+    state.counters["timer_late_p99_ms"] = p99;
+  }
+  double total = 0, p99 = 0;
+  int count = 0;
+};
+
 void BM_FolderTreeOpens5000(benchmark::State& state) {
   World& w = TheWorld();
-  double total = 0, p99 = 0;
-  int runs = 0;
+  Runs runs;
   for (auto _ : state) {
     HubFolderSource source(w.hub.get());
     CFolderTree model(w.hub->GetItem(w.parent.string()), source, {false, true, false});
@@ -132,25 +163,13 @@ void BM_FolderTreeOpens5000(benchmark::State& state) {
       return;
     }
     ui::HTREEITEM big = tree->topLevelItem(0);
-    Lateness lateness;
-    const auto start = Clock::now();
-    tree->Expand(big, ui::TVE_EXPAND);
-    const bool ok = PumpUntil([&] { return big->isExpanded() && big->childCount() == Count(); });
-    tree->scrollToItem(big->child(big->childCount() - 1));
-    QApplication::processEvents();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!ok) {
-      state.SkipWithError("the folder did not open within the time limit");
+    if (!runs.Open(
+            state, [&] { tree->Expand(big, ui::TVE_EXPAND); },
+            [&] { return big->isExpanded() && big->childCount() == Count(); },
+            [&] { tree->scrollToItem(big->child(big->childCount() - 1)); }))
       return;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-    p99 = std::max(p99, lateness.P99());
-    ++runs;
   }
-  g_seconds["tree"] = total / runs;
-  state.counters["open_ms"] = 1000 * total / runs;
-  state.counters["timer_late_p99_ms"] = p99;
+  runs.Report(state, "tree");
 }
 BENCHMARK(BM_FolderTreeOpens5000)
     ->UseManualTime()
@@ -159,8 +178,7 @@ BENCHMARK(BM_FolderTreeOpens5000)
 
 void BM_Peer_QFileSystemModelOpens5000(benchmark::State& state) {
   World& w = TheWorld();
-  double total = 0, p99 = 0;
-  int runs = 0;
+  Runs runs;
   for (auto _ : state) {
     QFileSystemModel model;
     model.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -176,28 +194,16 @@ void BM_Peer_QFileSystemModelOpens5000(benchmark::State& state) {
       return;
     }
     const QModelIndex big = model.index(QString::fromStdString(w.Big().string()));
-    Lateness lateness;
-    const auto start = Clock::now();
-    view.expand(big);
-    const bool ok = PumpUntil([&] {
-      if (model.canFetchMore(big)) model.fetchMore(big);
-      return view.isExpanded(big) && model.rowCount(big) == Count();
-    });
-    view.scrollTo(model.index(model.rowCount(big) - 1, 0, big));
-    QApplication::processEvents();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!ok) {
-      state.SkipWithError("the folder did not open within the time limit");
+    if (!runs.Open(
+            state, [&] { view.expand(big); },
+            [&] {
+              if (model.canFetchMore(big)) model.fetchMore(big);
+              return view.isExpanded(big) && model.rowCount(big) == Count();
+            },
+            [&] { view.scrollTo(model.index(model.rowCount(big) - 1, 0, big)); }))
       return;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-    p99 = std::max(p99, lateness.P99());
-    ++runs;
   }
-  g_seconds["peer"] = total / runs;
-  state.counters["open_ms"] = 1000 * total / runs;
-  state.counters["timer_late_p99_ms"] = p99;
+  runs.Report(state, "peer");
 }
 BENCHMARK(BM_Peer_QFileSystemModelOpens5000)
     ->UseManualTime()
