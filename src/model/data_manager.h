@@ -120,7 +120,7 @@ class DataManager : public ItemHub {
   // renames the folder's catalog record unless `skipCatalog`. Returns 1.
   int OnItemRenamed(const DirEntryRefCountPtr& item, const std::string& oldPath,
                     const std::string& newName, const std::string& newPath,
-                    const PidlHolder* newList, bool notifyWindow, bool skipCatalog) override;
+                    const PidlHolder* newList, bool notifyWindow, bool skipCatalog);
   // Gives one item a new path and moves its entry. Returns 1.
   int UpdateItemPath(const DirEntryRefCountPtr& item, const std::string& oldPath,
                      const std::string& newPath, const PidlHolder* newList);

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/data_manager.h"
 #include "model/dir_entry.h"
 #include "model/file_operation_request.h"
-#include "model/item_hub.h"
 #include "model/item_images_icons.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -477,6 +477,9 @@ int CFileFolder::DoFileOperation(FileOperationRequest* request, ItemHub* hub) {
       return -1;
     if (::rename(oldPath.c_str(), newPath.c_str()) != 0) return -1;
   }
-  if (hub) hub->OnItemRenamed(item, oldPath, name, newPath, nullptr, true, false);
+  // The hub that runs file operations is the window's: it moves the item and renames its
+  // catalog record.
+  if (auto* window = dynamic_cast<DataManager*>(hub))
+    window->OnItemRenamed(item, oldPath, name, newPath, nullptr, true, false);
   return kFileOperationDone;
 }

@@ -41,14 +41,6 @@ class ItemHub {
                                const FolderPtr& parent, int flags) = 0;
   // Gives the exclusion state to every cached folder below the folder.
   virtual void PropagateFolderExclusion(const FolderPtr& folder, int state) = 0;
-  // An item was renamed on disk: the hub moves it (a folder with what lies below) to its new
-  // path and renames the folder's catalog record unless `skipCatalog`. Returns 1.
-  virtual int OnItemRenamed(const DirEntryRefCountPtr& /*item*/, const std::string& /*oldPath*/,
-                            const std::string& /*newName*/, const std::string& /*newPath*/,
-                            const PidlHolder* /*newList*/, bool /*notifyWindow*/,
-                            bool /*skipCatalog*/) {
-    return 1;
-  }
   // The icon index of items with this extension: the one the hub keeps, else `make`'s.
   virtual int GetExtensionIconIndex(const std::string& extension,
                                     const std::function<int()>& make) = 0;
