@@ -239,6 +239,14 @@ TEST_F(BrowserHostTest, EachSelectionSourceAnswersItsOwnPart) {
   browser->SetFocusItem(Item("a.jpg"));
   FocusOn(List()->GetList());
 
+  // The folder tree opens down to the window's folder and selects it.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        DirEntryRefCountPtr folder = browser->GetFolderBar()->GetSelectedFolderItem();
+        return folder && folder->GetPath() == this->folder.string();
+      },
+      15000));
+  const CDirRefTable treeFolder{browser->GetFolderBar()->GetSelectedFolderItem()};
   struct Case {
     const char* name;
     int source;
@@ -250,7 +258,7 @@ TEST_F(BrowserHostTest, EachSelectionSourceAnswersItsOwnPart) {
       {"file list, all", kSelectionFileList, false, all, 2},
       {"image basket", kSelectionImageBasket, false, Items({"c.jpg"}), 1},
       {"focus item", kSelectionFocusItem, true, Items({"a.jpg"}), 1},
-      {"folder tree", kSelectionFolderTree, true, {}, 0},
+      {"folder tree", kSelectionFolderTree, true, treeFolder, 0},
       {"every listed item, yet no count", kSelectionScope, false, all, 0},
       {"active part is the file list", kSelectionActivePart, true, Items({"b.jpg", "d.jpg"}), 2},
   };
