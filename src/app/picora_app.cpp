@@ -32,6 +32,7 @@
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
 #include "model/file_type_registry.h"
+#include "model/folder_tree.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/plugin_host.h"
@@ -92,6 +93,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
+  CFolderTree::InstallServices();
   InstallMetadataService();
   // Archive folders ask their passwords through the program's windows.
   InstallArchivePrompts();

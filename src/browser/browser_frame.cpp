@@ -18,6 +18,7 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_status.h"
 #include "browser/drive_watcher.h"
+#include "browser/folder_tree_relay.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
@@ -134,6 +135,8 @@ CBrowser::~CBrowser() {
   taskPane_ = nullptr;
   if (fileList_) RemoveObserver(fileList_.get());
   fileList_.reset();
+  if (folderTreeRelay_) RemoveObserver(folderTreeRelay_.get());
+  folderTreeRelay_.reset();
   viewFilter_.reset();
   photoEditors_.reset();
   icon_ = QIcon();
@@ -179,7 +182,10 @@ bool CBrowser::OnCreate() {
       LoadLayout(platform::HKEY_CURRENT_USER, LayoutKey() + "\\" + kBrowserLayoutSection);
 
   if (dataManager_)
-    if (CFolderTree* tree = dataManager_->GetFolderTree()) AddObserver(tree);
+    if (CFolderTree* tree = dataManager_->GetFolderTree()) {
+      folderTreeRelay_ = std::make_unique<FolderTreeScopeRelay>(tree);
+      AddObserver(folderTreeRelay_.get());
+    }
   AddObserver(propertyBar_);
   AddObserver(viewFilter_.get());
   if (fileList_) AddObserver(fileList_.get());

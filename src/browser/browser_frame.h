@@ -46,6 +46,7 @@ class CPicoraStatusBar;
 class CPicoraToolBar;
 class CFileListController;
 class FolderChangeMonitor;
+class FolderTreeScopeRelay;
 class ViewerWindow;
 class DriveWatcher;
 class DBMaintenanceCommands;
@@ -287,6 +288,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // ---- folder watching
   std::vector<std::string> watchedFolders_;
   std::unique_ptr<FolderChangeMonitor> folderMonitor_;
+  // The window's scope events reach its folder model through it.
+  std::unique_ptr<FolderTreeScopeRelay> folderTreeRelay_;
   std::vector<std::string> changedFolders_;  // reported by the monitor, not handled yet
   std::unique_ptr<DriveWatcher> driveWatcher_;
 

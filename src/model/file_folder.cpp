@@ -1,6 +1,8 @@
 #include "model/file_folder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/data_manager.h"
 #include "model/dir_entry.h"
+#include "model/file_operation_request.h"
 #include "model/item_images_icons.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -440,4 +444,42 @@ int StreamImageSource::EnsureAvailable(std::uint64_t n) {
     available_ += std::uint64_t(got);
   }
   return available_ >= n ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- file operations
+
+int CFileFolder::DoFileOperation(FileOperationRequest* request, ItemHub* hub) {
+  if (!request || request->operation != FileOperationKind::Rename) return kFileOperationUnsupported;
+  if (request->items.size() != 1 || !request->items.front()) return -1;
+  const DirEntryRefCountPtr& item = request->items.front();
+  const std::string& name = request->newName;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return -1;
+  const std::string oldPath = item->GetPath();
+  const std::size_t slash = oldPath.find_last_of('/');
+  if (slash == std::string::npos || oldPath.substr(0, slash == 0 ? 1 : slash) != GetPath())
+    return -1;  // not an item of this folder
+  const std::string newPath = oldPath.substr(0, slash + 1) + name;
+  if (newPath == oldPath) return kFileOperationDone;
+  // A rename never replaces what already has the new name. Names differing only in case are
+  // different entries here, unless the file system says they are one (the same inode).
+  const auto sameEntry = [&] {
+    struct stat from {
+    }, to{};
+    return ::lstat(oldPath.c_str(), &from) == 0 && ::lstat(newPath.c_str(), &to) == 0 &&
+           from.st_ino == to.st_ino && from.st_dev == to.st_dev;
+  };
+  if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    const bool unsupported = error == EINVAL || error == ENOSYS;
+    if (!(error == EEXIST && sameEntry()) && !(unsupported && ::access(newPath.c_str(), F_OK) != 0))
+      return -1;
+    if (::rename(oldPath.c_str(), newPath.c_str()) != 0) return -1;
+  }
+  // The hub that runs file operations is the window's: it moves the item and renames its
+  // catalog record.
+  if (auto* window = dynamic_cast<DataManager*>(hub))
+    window->OnItemRenamed(item, oldPath, name, newPath, nullptr, true, false);
+  return kFileOperationDone;
 }

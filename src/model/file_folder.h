@@ -36,6 +36,9 @@ class CFileFolder : public CVirtualFolder {
   bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
                       std::vector<PidlHolder>& lists, ItemHub* hub, int flags) override;
   bool IsFolderItem(const std::string& path, const PidlHolder& list, ItemHub* hub) override;
+  // Renames an item of the folder (the one operation the folder runs itself so far); the
+  // others answer kFileOperationUnsupported.
+  int DoFileOperation(FileOperationRequest* request, ItemHub* hub) override;
   bool HasChildren(ItemHub* hub, bool includeHidden) override;
   bool HasSubfolders(ItemHub* hub, int countArchives, int includeHidden) override;
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/threads/thread_lib.h"
+#include "model/hub_services.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
@@ -147,6 +148,26 @@ CFolderTree::~CFolderTree() {
   DeleteChildren(GetRoot());
 }
 
+namespace {
+// The source is made before the tree it serves and goes after it.
+struct HubSourceHolder {
+  explicit HubSourceHolder(DataManager& hub) : source(&hub) {}
+  HubFolderSource source;
+};
+class HubFolderTree : private HubSourceHolder, public CFolderTree {
+ public:
+  HubFolderTree(DataManager& hub, DirEntryRefCountPtr root, Settings settings)
+      : HubSourceHolder(hub), CFolderTree(std::move(root), source, settings) {}
+};
+}  // namespace
+
+void CFolderTree::InstallServices() {
+  DataManagerServices().folderTree = [](DataManager& hub, const DirEntryRefCountPtr& root,
+                                        bool showArchives, bool showHidden) {
+    return std::make_shared<HubFolderTree>(hub, root, Settings{showArchives, true, showHidden});
+  };
+}
+
 bool CFolderTree::StartThread(foundation::ThreadFunction function, void* data, int priority,
                               const char* name, const Token& token, DWORD* idOut) {
   if (started_.size() > kPruneStartedAt) {
@@ -212,6 +233,12 @@ bool CFolderTree::IsPopulated(FolderTreeNodeId node) const {
 
 DirEntryRefCountPtr CFolderTree::GetNodeItem(FolderTreeNodeId node) const {
   return ReadNode(node, DirEntryRefCountPtr(), [](const CFolderTreeNode& n) { return n.item; });
+}
+
+std::string CFolderTree::GetNodeDisplayName(FolderTreeNodeId node) const {
+  return ReadNode(node, std::string(), [this](const CFolderTreeNode& n) {
+    return n.item ? source_.GetDisplayName(n.item) : std::string();
+  });
 }
 
 FolderTreeNodeId CFolderTree::GetParent(FolderTreeNodeId node) const {

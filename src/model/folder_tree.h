@@ -145,6 +145,9 @@ class CFolderTree : public CDirEntryTree {
 
   // The source answers every question about items and must outlive the tree.
   CFolderTree(DirEntryRefCountPtr rootItem, FolderTreeSource& source, Settings settings);
+  // Fills the hub's creation entry: a window's folder tree over the hub's own items
+  // (HubFolderSource), rooted at the hub's top item.
+  static void InstallServices();
   // Tells every worker and reveal thread to stop and returns once all have ended.
   ~CFolderTree() override;
 
@@ -155,6 +158,8 @@ class CFolderTree : public CDirEntryTree {
   bool GetFollowShortcuts(FolderTreeNodeId node) const;
   bool IsPopulated(FolderTreeNodeId node) const;
   DirEntryRefCountPtr GetNodeItem(FolderTreeNodeId node) const;
+  // The name a view shows for the node; empty for a node gone.
+  std::string GetNodeDisplayName(FolderTreeNodeId node) const;
   FolderTreeNodeId GetParent(FolderTreeNodeId node) const;
   std::vector<FolderTreeNodeId> GetChildren(FolderTreeNodeId node) const;
   Settings GetSettings() const;

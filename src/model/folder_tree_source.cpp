@@ -6,6 +6,7 @@
 
 #include "foundation/util/shell_helpers.h"
 #include "model/item_images_icons.h"
+#include "model/virtual_folder.h"
 #include "platform/files.h"
 
 namespace {
@@ -235,7 +236,39 @@ bool FileSystemFolderSource::IsShortcutName(const std::string& name) const {
 // ---------------------------------------------------------------- the hub's items
 
 HubFolderSource::HubFolderSource(DataManager* hub)
-    : FileSystemFolderSource([hub](const std::string& path) { return hub->GetItem(path); }) {}
+    : FileSystemFolderSource([hub](const std::string& path) { return hub->GetItem(path); }),
+      hub_(hub) {}
+
+bool HubFolderSource::IsTop(const DirEntryRefCountPtr& item) {
+  return item && item->GetPath() == kRootItemPath;
+}
+
+DirEntryRefCountPtr HubFolderSource::GetParentItem(const DirEntryRefCountPtr& item) {
+  if (IsTop(item)) return {};
+  if (item && item->GetPath() == "/") return MakeItem(kRootItemPath);
+  return FileSystemFolderSource::GetParentItem(item);
+}
+
+bool HubFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item, const QuitToken& quit,
+                                        bool includeArchives, bool followShortcuts,
+                                        CDirRefTable& out) {
+  if (!IsTop(item))
+    return FileSystemFolderSource::EnumerateAsFolder(item, quit, includeArchives, followShortcuts,
+                                                     out);
+  // The places are the top folder's own entries, listed as the file list lists them.
+  FolderPtr top = hub_ ? hub_->GetFolder(kRootItemPath, nullptr, {}) : FolderPtr();
+  std::vector<std::unique_ptr<catalog::CDBAssetRec>> records;
+  std::vector<PidlHolder> lists;
+  if (!top || !top->EnumerateItems(records, lists, hub_, 0)) return false;
+  for (const auto& record : records)
+    if (DirEntryRefCountPtr place = MakeItem(record->fullPath)) out.push_back(place);
+  return !(quit && quit->IsQuitRequested());
+}
+
+bool HubFolderSource::HasSubfolders(const DirEntryRefCountPtr& item, bool includeArchives,
+                                    bool includeHidden) {
+  return IsTop(item) || FileSystemFolderSource::HasSubfolders(item, includeArchives, includeHidden);
+}
 
 bool HubFolderSource::IsShortcutName(const std::string& name) const {
   const std::string ext = LowerExtension(name);

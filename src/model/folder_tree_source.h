@@ -121,10 +121,18 @@ class FileSystemFolderSource : public FolderTreeSource {
 // Items are the hub's own item records, made once per path by the hub: each item answers
 // what it knows of itself (its shortcuts of both kinds and their targets, whether it is an
 // archive or a folder, exclusion through its folder, offline places, its icon), and the disk
-// is walked as the file-system source walks it.
+// is walked as the file-system source walks it. The hub's top item ("Picora Root") lists the
+// places its folder names (favourites, desktop, documents, pictures, the computer) and is the
+// parent of the computer ("/").
 class HubFolderSource : public FileSystemFolderSource {
  public:
   explicit HubFolderSource(DataManager* hub);
+
+  DirEntryRefCountPtr GetParentItem(const DirEntryRefCountPtr& item) override;
+  bool EnumerateAsFolder(const DirEntryRefCountPtr& item, const QuitToken& quit,
+                         bool includeArchives, bool followShortcuts, CDirRefTable& out) override;
+  bool HasSubfolders(const DirEntryRefCountPtr& item, bool includeArchives,
+                     bool includeHidden) override;
 
   bool IsFolder(const DirEntryRefCountPtr& item, bool countArchives, bool followShortcuts) override;
   bool IsArchive(const DirEntryRefCountPtr& item) override;
@@ -136,4 +144,9 @@ class HubFolderSource : public FileSystemFolderSource {
 
  protected:
   bool IsShortcutName(const std::string& name) const override;
+
+ private:
+  bool IsTop(const DirEntryRefCountPtr& item);
+
+  DataManager* hub_;
 };

@@ -1,68 +1,124 @@
 #include "trees/folder_tree_main.h"
 
+#include <QResizeEvent>
+
+#include "app/settings/options.h"
+#include "frames/browser.h"
+#include "model/folder_tree.h"
+#include "resources/strings.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/tree_selector.h"
+
+namespace {
+
+constexpr UINT kStripId = 1;
+constexpr UINT kTreeId = 1;
+constexpr int kStripWidth = 20;
+constexpr UINT kEasySelectTipString = 1381;
+constexpr DWORD kTreeStyle =
+    ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS;
+
+}  // namespace
+
+CFolderTreeMain::CFolderTreeMain(IBrowser* host) : host_(host) {}
+
+CFolderTreeMain::~CFolderTreeMain() {
+  if (host_) host_->RemoveObserver(this);
+  // The model's answers go back to whoever had them, unless someone took them since.
+  if (model_ && tree_ && model_->GetNotifyWindow() == tree_->GetSafeHwnd())
+    model_->SetNotifyWindow(previousNotify_);
+  delete tree_;
+  delete selector_;
+}
+
 bool CFolderTreeMain::Create(QWidget* parent, UINT id) {
-  return CreateStandIn(parent, id);
+  setParent(parent);
+  SetDlgCtrlID(id);
+  if (host_) host_->AddObserver(this);
+  selector_ = new CTreeCtrlSelector(this);
+  selector_->SetDlgCtrlID(kStripId);
+  DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
+  model_ = hub ? hub->GetFolderTree() : nullptr;
+  if (model_) {
+    tree_ = new CFolderTreeCtrl(host_, model_, selector_, this);
+    previousNotify_ = model_->SetNotifyWindow(tree_->GetSafeHwnd());
+    if (!tree_->Create(this, kTreeId, kTreeStyle)) return false;
+    selector_->Attach(tree_);
+  }
+  selector_->SetTooltipText(resources::LoadString(kEasySelectTipString));
+  ApplyStripOptions();
+  setVisible(true);
+  return true;
+}
+
+void CFolderTreeMain::ApplyStripOptions() {
+  app::COptions* options = host_ ? host_->GetOptions() : nullptr;
+  int show = 1, tip = 1;
+  if (options) {
+    auto group = options->GetFolderTreeOptions();
+    show = group.Access()->easySelect;
+    tip = group.Access()->easySelectTooltip;
+  }
+  showStrip_ = show != 0;
+  selector_->tooltipEnabled = tip != 0;
+  selector_->setVisible(showStrip_);
+  Layout();
+}
+
+void CFolderTreeMain::Layout() {
+  const int cx = width(), cy = height();
+  if (showStrip_) {
+    selector_->setGeometry(0, 0, kStripWidth, cy);
+    if (tree_) tree_->setGeometry(kStripWidth, 0, std::max(0, cx - kStripWidth), cy);
+  } else if (tree_) {
+    tree_->setGeometry(0, 0, cx, cy);
+  }
+}
+
+void CFolderTreeMain::resizeEvent(QResizeEvent*) {
+  Layout();
+}
+
+void CFolderTreeMain::focusInEvent(QFocusEvent*) {
+  if (selector_) selector_->update();
+  if (tree_) tree_->setFocus(Qt::OtherFocusReason);
+}
+
+int CFolderTreeMain::OnNotify(foundation::Observable*, foundation::ObserverEvent* event) {
+  if (!event || event->code != kBrowserEventOptionsChanged) return 0;
+  if (static_cast<const BrowserOptionsChangedEvent*>(event)->mask & 0x20) ApplyStripOptions();
+  return 1;
 }
 
 DirEntryRefCountPtr CFolderTreeMain::GetSelectedFolderItem() {
-  log.Record("GetSelectedFolderItem");
-  return {};
+  if (!tree_) return {};
+  return tree_->GetNodeItem(tree_->GetSelectedOrDropItem());
 }
+
 CDirRefTable* CFolderTreeMain::GetSelectedItems() {
-  log.Record("GetSelectedItems");
+  selected_.clear();
+  if (tree_) tree_->CollectSelection(selected_);
   return &selected_;
 }
-void CFolderTreeMain::NewFolder() {
-  log.Record("NewFolder");
-}
-int CFolderTreeMain::NewShortcut(HWND) {
-  log.Record("NewShortcut");
-  return 0;
-}
-void CFolderTreeMain::AddToFavourites(CDirRefTable*) {
-  log.Record("AddToFavourites");
-}
-int CFolderTreeMain::Cut() {
-  log.Record("Cut");
-  return 0;
-}
-void CFolderTreeMain::Copy() {
-  log.Record("Copy");
-}
-void CFolderTreeMain::Paste() {
-  log.Record("Paste");
-}
-int CFolderTreeMain::CanPaste() {
-  log.Record("CanPaste");
-  return 0;
-}
-int CFolderTreeMain::DeleteSelected() {
-  log.Record("DeleteSelected");
-  return 0;
-}
+
 void CFolderTreeMain::RenameSelected() {
-  log.Record("RenameSelected");
+  if (tree_ && tree_->GetSelectedItem()) tree_->EditLabel(tree_->GetSelectedItem());
 }
-void CFolderTreeMain::ExcludeSelected() {
-  log.Record("ExcludeSelected");
-}
+
 void CFolderTreeMain::ClearCutMarks() {
-  log.Record("ClearCutMarks");
+  if (tree_) tree_->ClearCutState();
 }
+
 int CFolderTreeMain::IsEditingLabel() {
-  log.Record("IsEditingLabel");
-  return 0;
+  return tree_ && tree_->IsEditingLabel() ? 1 : 0;
 }
-void CFolderTreeMain::AddPhotoDisc(const std::string&) {
-  log.Record("AddPhotoDisc");
-}
-void CFolderTreeMain::ImportPhotoDiscFiles(const std::string&) {
-  log.Record("ImportPhotoDiscFiles");
-}
+
 void CFolderTreeMain::OnFirstShow() {
-  log.Record("OnFirstShow");
+  if (tree_) tree_->BuildFromModel();
 }
 
 void CFolderTreeMain::SelectPath(const std::string& path) {
-  log.Record("SelectPath " + path);
+  DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
+  if (!model_ || !hub || path.empty()) return;
+  if (DirEntryRefCountPtr item = hub->GetItem(path)) model_->RevealItem(item, 0);
 }

@@ -1,43 +1,74 @@
 #pragma once
-// The folder tree window the Folders pane hosts. It stands in for the tree until the trees
-// are built: it keeps the calls the pane forwards and answers as a tree with no selection.
+// The window the browser's Folders pane holds: the browser's folder tree with the
+// easy-select strip at its left (20 pixels, when "ShowFolderTreeEasySelect" is on). While it
+// lives its tree is the window's folder model's notify window (the one that gets the model's
+// answers and reveals); it gives that role back when it goes.
 #include <string>
 
+#include "foundation/threads/observer.h"
 #include "model/data_manager.h"
-#include "trees/stand_in_wnd.h"
+#include "ui/window.h"
 
 class IBrowser;
+class CFolderTree;
+class CFolderTreeCtrl;
+class CTreeCtrlSelector;
 
-class CFolderTreeMain : public CStandInWnd {
+class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
  public:
-  explicit CFolderTreeMain(IBrowser* host) : host_(host) {}
+  explicit CFolderTreeMain(IBrowser* host);
+  ~CFolderTreeMain() override;
 
-  // Makes the window a child of `parent` with control id `id`, shown.
+  // Makes the window a child of `parent` with control id `id`, shown, with its strip and
+  // tree. A window without a folder model (no hub) stays empty.
   bool Create(QWidget* parent, UINT id);
   IBrowser* GetHost() const { return host_; }
+  CFolderTreeCtrl* GetTree() const { return tree_; }
+  CTreeCtrlSelector* GetSelector() const { return selector_; }
 
+  // The folder of the caret (or drop-highlighted) item; empty when none.
   DirEntryRefCountPtr GetSelectedFolderItem();
+  // The folders of the multi-selection, in the tree's order.
   CDirRefTable* GetSelectedItems();
-  void NewFolder();
-  int NewShortcut(HWND owner);
-  void AddToFavourites(CDirRefTable* table);
-  int Cut();
-  void Copy();
-  void Paste();
-  int CanPaste();
-  int DeleteSelected();
+  // The folder commands (new folder, shortcuts, favourites, clipboard, delete, exclusion,
+  // photo discs) are not offered by the tree yet: they do nothing and answer 0.
+  void NewFolder() {}
+  int NewShortcut(HWND /*owner*/) { return 0; }
+  void AddToFavourites(CDirRefTable* /*table*/) {}
+  int Cut() { return 0; }
+  void Copy() {}
+  void Paste() {}
+  int CanPaste() { return 0; }
+  int DeleteSelected() { return 0; }
+  void ExcludeSelected() {}
+  void AddPhotoDisc(const std::string& /*path*/) {}
+  void ImportPhotoDiscFiles(const std::string& /*path*/) {}
+  // Starts editing the caret item's name.
   void RenameSelected();
-  void ExcludeSelected();
   void ClearCutMarks();
+  // True while the tree's label editor has the keyboard.
   int IsEditingLabel();
-  void AddPhotoDisc(const std::string& path);
-  void ImportPhotoDiscFiles(const std::string& path);
-  // The tree's one-time step on the pane's first show.
+  // The tree's one-time build on the pane's first show.
   void OnFirstShow();
-  // Selects the folder of the path (opening the tree down to it).
+  // Opens the tree down to the folder of the path and selects it.
   void SelectPath(const std::string& path);
 
+  // Browser event 32 (options changed, mask 0x20: the tree's): the strip follows the options.
+  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+
  private:
+  void ApplyStripOptions();
+  void Layout();
+
+  CFolderTreeCtrl* tree_ = nullptr;
+  CTreeCtrlSelector* selector_ = nullptr;
   IBrowser* host_;
+  CFolderTree* model_ = nullptr;
+  HWND previousNotify_ = nullptr;
+  bool showStrip_ = true;
   CDirRefTable selected_;
 };

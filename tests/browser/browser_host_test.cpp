@@ -201,7 +201,10 @@ class BrowserHostTest : public browser_test::BrowserWindowFixture {
     QApplication::setActiveWindow(browser.get());
     widget->setFocusPolicy(Qt::StrongFocus);
     widget->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(PumpUntil([&] { return widget->hasFocus(); }, 2000));
+    // A window that hands the focus to a child of its own (the folder tree's) holds it too.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()); },
+        2000));
   }
   CDirRefTable Selection(int source, bool selectedOnly) {
     CDirRefTable items;
@@ -236,6 +239,14 @@ TEST_F(BrowserHostTest, EachSelectionSourceAnswersItsOwnPart) {
   browser->SetFocusItem(Item("a.jpg"));
   FocusOn(List()->GetList());
 
+  // The folder tree opens down to the window's folder and selects it.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        DirEntryRefCountPtr folder = browser->GetFolderBar()->GetSelectedFolderItem();
+        return folder && folder->GetPath() == this->folder.string();
+      },
+      15000));
+  const CDirRefTable treeFolder{browser->GetFolderBar()->GetSelectedFolderItem()};
   struct Case {
     const char* name;
     int source;
@@ -247,7 +258,7 @@ TEST_F(BrowserHostTest, EachSelectionSourceAnswersItsOwnPart) {
       {"file list, all", kSelectionFileList, false, all, 2},
       {"image basket", kSelectionImageBasket, false, Items({"c.jpg"}), 1},
       {"focus item", kSelectionFocusItem, true, Items({"a.jpg"}), 1},
-      {"folder tree", kSelectionFolderTree, true, {}, 0},
+      {"folder tree", kSelectionFolderTree, true, treeFolder, 0},
       {"every listed item, yet no count", kSelectionScope, false, all, 0},
       {"active part is the file list", kSelectionActivePart, true, Items({"b.jpg", "d.jpg"}), 2},
   };
@@ -282,12 +293,12 @@ TEST_F(BrowserHostTest, TheActivePartFollowsTheKeyboardFocus) {
   QWidget* tree = browser->GetFolderBar()->GetContentWindow();
   ASSERT_NE(tree, nullptr);
   FocusOn(tree);
-  browser->GetFolderBar()->GetTreeMain().log.calls.clear();
+  CFolderTreeMain& folders = browser->GetFolderBar()->GetTreeMain();
   focused = Item("a.jpg");
   browser->GetFocusedItem(focused, kSelectionImageBasket);
-  EXPECT_TRUE(browser->GetFolderBar()->GetTreeMain().log.Has("GetSelectedFolderItem"));
-  EXPECT_FALSE(focused);  // the tree (a stand-in) has no folder selected
-  EXPECT_TRUE(Selection(kSelectionActivePart, true).empty());
+  EXPECT_FALSE(focused && focused->IsSameEntry(Item("a.jpg")));
+  EXPECT_EQ(focused.get(), folders.GetSelectedFolderItem().get());
+  EXPECT_EQ(Selection(kSelectionActivePart, true).size(), focused ? 1u : 0u);
 
   // Back in the list.
   FocusOn(List()->GetList());

@@ -24,6 +24,7 @@
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "model/folder_tree.h"
 #include "platform/registry.h"
 #include "test_env.h"
 #include "ui/message_box.h"
@@ -38,6 +39,7 @@ class BrowserWindowFixture : public ::testing::Test {
       FolderFactory::Init();
       FileTypeRegistry::InstallServices();
       CCategoryManager::InstallServices();
+      CFolderTree::InstallServices();
       InstallMetadataService();
       RegisterBrowseAndScanServices();
       app::RegisterThumbnailCacheService();

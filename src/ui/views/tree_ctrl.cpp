@@ -163,8 +163,7 @@ void TreeCtrl::SetImageList(ImageList* list, int which) {
 
 // ---------------------------------------------------------------- items
 
-HTREEITEM TreeCtrl::InsertItem(const std::string& text, int image, int selectedImage,
-                               HTREEITEM parent, HTREEITEM after) {
+HTREEITEM TreeCtrl::MakeItem(const std::string& text, int image, int selectedImage) const {
   auto* item = new QTreeWidgetItem;
   const bool callback = text == kTextCallback;
   item->setData(0, kCallback, callback);
@@ -174,6 +173,20 @@ HTREEITEM TreeCtrl::InsertItem(const std::string& text, int image, int selectedI
   item->setData(0, kState, 0u);
   item->setData(0, kData, QVariant::fromValue<qulonglong>(0));
   if (style_ & TVS_CHECKBOXES) item->setData(0, kState, INDEXTOSTATEIMAGEMASK(1));
+  return item;
+}
+
+void TreeCtrl::AppendItems(HTREEITEM parent, const std::vector<HTREEITEM>& items) {
+  if (items.empty()) return;
+  QTreeWidgetItem* owner = parent ? parent : invisibleRootItem();
+  ++quiet_;
+  owner->addChildren(QList<QTreeWidgetItem*>(items.begin(), items.end()));
+  --quiet_;
+}
+
+HTREEITEM TreeCtrl::InsertItem(const std::string& text, int image, int selectedImage,
+                               HTREEITEM parent, HTREEITEM after) {
+  HTREEITEM item = MakeItem(text, image, selectedImage);
   QTreeWidgetItem* owner = parent ? parent : invisibleRootItem();
   ++quiet_;
   if (after == TVI_FIRST) {
@@ -362,7 +375,11 @@ bool TreeCtrl::Expand(HTREEITEM item, UINT code) {
 }
 
 bool TreeCtrl::SelectItem(HTREEITEM item) {
-  if (item == currentItem()) return true;
+  if (item == currentItem()) {
+    // The view makes an item current without selecting it when it takes the focus.
+    if (item && !item->isSelected()) item->setSelected(true);
+    return true;
+  }
   setCurrentItem(item);
   return currentItem() == item;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 #include "ui/message_map.h"
@@ -130,6 +131,10 @@ class TreeCtrl : public QTreeWidget {
   // ---- items
   HTREEITEM InsertItem(const std::string& text, int image = -1, int selectedImage = -1,
                        HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+  // An item made as InsertItem makes one but not in the tree yet; AppendItems puts a batch of
+  // them at the end of `parent`'s children at once: thousands of rows cost one insertion.
+  HTREEITEM MakeItem(const std::string& text, int image = -1, int selectedImage = -1) const;
+  void AppendItems(HTREEITEM parent, const std::vector<HTREEITEM>& items);
   bool DeleteItem(HTREEITEM item);
   void DeleteAllItems();
   bool SetItemText(HTREEITEM item, const std::string& text);

@@ -1,0 +1,190 @@
+#pragma once
+// The folder trees. CBaseFolderTreeCtrl shows a window's folder model (CFolderTree): the
+// model's top places at the top level, children loaded by the model's worker when an item
+// first expands, texts and child buttons asked of the model when drawn. It owns no folder
+// data: an item's data is the model's node id, and every model event (on whatever thread)
+// is copied and posted to the window, where it is applied; an id whose node is gone does
+// nothing. CFolderTreeCtrl is the browser's tree: what is selected in it is browsed.
+#include <QPixmap>
+#include <memory>
+#include <string>
+
+#include "foundation/threads/observer.h"
+#include "model/folder_tree.h"
+#include "trees/base_tree_ctrl.h"
+#include "ui/views/image_list.h"
+
+class IBrowser;
+class FolderChangeMonitor;
+
+// Which of the special places a tree shows at its top level.
+inline constexpr int kRootShowDesktop = 1;
+inline constexpr int kRootShowFavorites = 2;
+inline constexpr int kRootShowOffline = 4;
+inline constexpr int kRootShowAll = 7;
+
+// What the folder trees post to themselves.
+inline constexpr UINT WM_TREE_NODE_ADDED = ui::WM_USER + 1;       // node, parent
+inline constexpr UINT WM_TREE_NODE_ANNOUNCED = ui::WM_USER + 2;   // node, parent
+inline constexpr UINT WM_TREE_CHILDREN_LISTED = ui::WM_USER + 3;  // parent, owned id list
+inline constexpr UINT WM_TREE_NODES_CHANGED = ui::WM_USER + 4;    // 0, owned id list
+inline constexpr UINT WM_TREE_POPULATED = ui::WM_USER + 5;        // node
+inline constexpr UINT WM_TREE_NODE_REMOVED = ui::WM_USER + 6;     // node
+inline constexpr UINT WM_TREE_REVEAL = ui::WM_USER + 7;           // node, add
+inline constexpr UINT WM_TREE_NODE_CHANGED = ui::WM_USER + 8;     // node
+inline constexpr UINT WM_TREE_BROWSE_NODE = ui::WM_USER + 9;      // node
+inline constexpr UINT WM_TREE_ITEMS_CHANGED = ui::WM_USER + 11;   // 0, owned CDirRefTable
+inline constexpr UINT WM_TREE_SELECT_NODES = ui::WM_USER + 12;    // add, owned id list
+inline constexpr UINT WM_TREE_REFRESH_ENDED = ui::WM_USER + 13;
+inline constexpr UINT WM_TREE_REFRESH = ui::WM_USER + 69;
+// Recomputes the selection summary from the selection.
+inline constexpr UINT WM_TREE_SELECTION_SUMMARY = ui::WM_USER + 691;
+
+// The timers of the folder trees.
+inline constexpr UINT kTimerEditNewFolder = 100;
+inline constexpr UINT kTimerRetryEdit = 101;
+inline constexpr UINT kTimerBrowseKeyed = 102;
+inline constexpr UINT kBrowseKeyedDelayMs = 300;
+// Changes on disk below the open folders are taken in after this quiet time.
+inline constexpr UINT kTimerDiskChanged = 103;
+inline constexpr UINT kDiskChangedDelayMs = 250;
+inline constexpr UINT kTimerWatchOpenFolders = 104;
+
+class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
+ public:
+  using NodeId = FolderTreeNodeId;
+
+  CBaseFolderTreeCtrl(IBrowser* browser, CFolderTree* model, CTreeCtrlSelector* selector,
+                      int rootFlags, QWidget* parent = nullptr);
+  ~CBaseFolderTreeCtrl() override;
+
+  // Makes the tree a child of `parent` with control id `id` and the TVS_ style, joins the
+  // model's listeners and asks for the top places. False without a model.
+  virtual bool Create(QWidget* parent, UINT id, DWORD style);
+
+  CFolderTree* GetModel() const { return model_; }
+  IBrowser* GetBrowser() const { return browser_; }
+  NodeId NodeOf(HTREEITEM item) const { return NodeId(GetItemData(item)); }
+  HTREEITEM ItemOfNodeId(NodeId node) const { return ItemOfNode(NodeData(node)); }
+  // The item (folder) an item shows; empty for null.
+  DirEntryRefCountPtr GetNodeItem(HTREEITEM item) const;
+  HTREEITEM FindFavoritesRoot() const;
+  HTREEITEM FindOfflineRoot() const;
+  // Appends the folder of every selected item, in the tree's order.
+  void CollectSelection(CDirRefTable& table) const;
+  // Rebuilds through the model with the current filters (asynchronous).
+  void RefreshTree();
+  // The first show: the model announces what it holds, then the window's one folder is
+  // browsed again so that the tree shows it.
+  void BuildFromModel();
+  bool IsEditingLabel() const { return GetEditControl() != nullptr; }
+  bool IsExpandPending() const { return expandPending_ != 0; }
+  // Selects the item as the caret and the whole selection (or adds it).
+  virtual void SelectNodeItem(HTREEITEM item, bool add);
+
+  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+  const ui::MessageMap& GetMessageMap() const override;
+  LRESULT Notify(int code, ui::NotifyHeader& header) override;
+  bool OnItemClicked(HTREEITEM item) override;
+  void OnHotItemChanged(HTREEITEM before, HTREEITEM now) override;
+
+ protected:
+  // Where a node goes: false when this tree does not show it; else `parentItem` (null for
+  // the top level).
+  virtual bool ShouldShowNode(HTREEITEM& parentItem, NodeId node, NodeId parent);
+  virtual UINT GetItemStateImage(NodeId /*node*/) { return 0; }
+  virtual UINT GetItemStateMask() { return 0; }
+  virtual bool OnTreeTimer(UINT id);
+  // Browser events 16, 17, 30, 32 and 38 (only the browser's tree listens to the browser).
+  int OnBrowserEvent(foundation::ObserverEvent* event);
+  // The option copies read again; true when any changed.
+  bool ReadOptions();
+  // The selection changed in the view (TVN_SELCHANGED); nothing in the base.
+  virtual void OnSelChanged(ui::NMTREEVIEW& /*nm*/) {}
+
+  bool showHidden_ = true;
+  bool showArchives_ = false;
+  bool showExcludedOverlay_ = true;
+  // The item of the last selection change, and the one the keys stopped on (browsed when
+  // the keyed-browse timer fires).
+  HTREEITEM lastSelected_ = nullptr;
+  HTREEITEM keyedItem_ = nullptr;
+
+ private:
+  LRESULT OnNodeAdded(WPARAM node, LPARAM parent);
+  LRESULT OnChildrenListed(WPARAM parent, LPARAM list);
+  LRESULT OnNodesChanged(WPARAM, LPARAM list);
+  LRESULT OnPopulated(WPARAM node, LPARAM);
+  LRESULT OnNodeRemoved(WPARAM node, LPARAM);
+  LRESULT OnReveal(WPARAM node, LPARAM add);
+  LRESULT OnNodeChanged(WPARAM node, LPARAM);
+  LRESULT OnItemsChanged(WPARAM, LPARAM items);
+  LRESULT OnSelectNodes(WPARAM add, LPARAM list);
+  LRESULT OnRefreshEnded(WPARAM, LPARAM);
+  LRESULT OnRefresh(WPARAM, LPARAM);
+  void OnTimer(UINT id);
+
+  int OnModelEvent(foundation::ObserverEvent* event);
+  void InsertNode(NodeId node, NodeId parent);
+  // A first listing below a shown folder, as one batch; false when it does not apply.
+  bool InsertListing(NodeId parent, const std::vector<NodeId>& nodes);
+  HTREEITEM MakeNodeItem(NodeId node, const std::string& name, const DirEntryRefCountPtr& folder);
+  void AdoptNodeItem(HTREEITEM item, NodeId node, const DirEntryRefCountPtr& folder);
+  bool UnderDesktop(HTREEITEM parentItem) const;
+  // Moves an item to where its (new) name sorts among its siblings.
+  void Resort(HTREEITEM item);
+  HTREEITEM InsertPosition(HTREEITEM parentItem, NodeId node, const std::string& name);
+  void DeleteNodeItem(NodeId node);
+  // An item is being deleted: nothing keeps pointing at it.
+  void ForgetItem(HTREEITEM item);
+  void RepaintNode(NodeId node);
+  int IconOf(const DirEntryRefCountPtr& item);
+  void OnItemExpanding(ui::NMTREEVIEW& nm, LRESULT& result);
+  LRESULT OnBeginLabelEdit(ui::NMTVDISPINFO& info);
+  LRESULT OnEndLabelEdit(ui::NMTVDISPINFO& info);
+  void OnCustomDraw(ui::NMTVCUSTOMDRAW& cd, LRESULT& result);
+
+  IBrowser* browser_;
+  CFolderTree* model_;
+  int rootFlags_;
+  std::string favoritesName_;
+  std::string offlineName_;
+  std::string desktopName_;
+  std::string documentsName_;
+  bool built_ = false;
+  int expandPending_ = 0;
+  bool refreshing_ = false;
+  NodeId expandNode_ = 0;
+  HTREEITEM retryEditItem_ = nullptr;
+  bool editCancelled_ = false;
+  ui::ImageList images_{16, 16};
+  QPixmap excludedOverlay_;
+};
+
+class CFolderTreeCtrl : public CBaseFolderTreeCtrl {
+ public:
+  CFolderTreeCtrl(IBrowser* browser, CFolderTree* model, CTreeCtrlSelector* selector,
+                  QWidget* parent = nullptr);
+  ~CFolderTreeCtrl() override;
+
+  // Also listens to the browser and switches label editing on.
+  bool Create(QWidget* parent, UINT id, DWORD style) override;
+  const ui::MessageMap& GetMessageMap() const override;
+  LRESULT Notify(int code, ui::NotifyHeader& header) override;
+
+ protected:
+  void OnSelChanged(ui::NMTREEVIEW& nm) override;
+  bool OnTreeTimer(UINT id) override;
+
+ private:
+  LRESULT OnBrowseNode(WPARAM node, LPARAM);
+  LRESULT OnSelectionSummary(WPARAM, LPARAM);
+  LRESULT OnFolderChanged(WPARAM, LPARAM path);
+  // The open folders are watched: what another program makes, renames
+  // or removes in them shows without a restart.
+  void WatchOpenFolders();
+  // Shortcuts whose target is not a folder drop out, and plain files that are not archives.
+  CDirRefTable BrowsableFolders(const CDirRefTable& items);
+
+  std::unique_ptr<FolderChangeMonitor> watch_;
+};
