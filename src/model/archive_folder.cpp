@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <thread>
 
 #include "model/archive_image_source.h"
 #include "model/dir_entry.h"
@@ -31,7 +32,7 @@ using catalog::CDBAssetRec;
 struct ArchiveContents {
   // Recursive and timed: the GUI thread waits for it while answering queued password
   // questions of the worker that holds it (see LockPumping).
-  std::recursive_timed_mutex lock;
+  std::recursive_mutex lock;
   std::string archivePath;
   int passwordIndex = -1;
   std::unique_ptr<plugins::ArchiveSession> session;
@@ -65,14 +66,18 @@ bool OnGuiThread() {
 // Takes a lock that a worker may hold while it waits for the GUI thread to answer a
 // password question: the GUI thread keeps delivering its queued calls while it waits, so
 // that the question is answered and the worker lets go.
-std::unique_lock<std::recursive_timed_mutex> LockPumping(std::recursive_timed_mutex& mutex) {
+// It polls with a plain try_lock rather than a timed wait, which the thread checker cannot
+// follow (it would report the later unlock as one of a mutex never locked).
+std::unique_lock<std::recursive_mutex> LockPumping(std::recursive_mutex& mutex) {
   std::unique_lock lock(mutex, std::defer_lock);
   if (!OnGuiThread()) {
     lock.lock();
     return lock;
   }
-  while (!lock.try_lock_for(std::chrono::milliseconds(10)))
+  while (!lock.try_lock()) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   return lock;
 }
 
@@ -92,7 +97,7 @@ Result OnGui(Ask ask, Result fallback) {
 }
 
 struct ContentsCache {
-  std::recursive_timed_mutex lock;
+  std::recursive_mutex lock;
   std::map<std::string, std::shared_ptr<ArchiveContents>> entries;
 };
 ContentsCache& Cache() {
