@@ -1,10 +1,11 @@
 // The scope one browser window leaves for the next ("StartInLastDir"): handed over through
-// real windows over a real catalog and folders of JPEGs made by ImageMagick, folders gone
-// on disk left out (or, when none is left, said so and the pictures folder taken), and
-// damaged saved values read only as far as they are whole.
+// real windows over a real catalog, folders of JPEGs made by ImageMagick and a zip of them, folders
+// gone on disk left out (or, when none is left, said so and the pictures folder taken), and damaged
+// saved values read only as far as they are whole.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,13 @@ std::vector<std::string> Paths(const CDirRefTable& items) {
   return paths;
 }
 
+// A scope is a set of places: archives come back before plain folders.
+std::vector<std::string> SortedPaths(const CDirRefTable& items) {
+  std::vector<std::string> paths = Paths(items);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 std::vector<std::uint64_t> Values(const std::vector<catalog::CCalendarDateRange>& ranges) {
   std::vector<std::uint64_t> values;
   for (const auto& range : ranges) {
@@ -73,6 +81,9 @@ class SavedScopeTest : public browser_test::BrowserWindowFixture {
     OpenCatalog();
     root = picora::test::MakeTempDir("saved-scope");
     for (const char* name : {"A", "B"}) MakePictures(root / name);
+    const std::string zip =
+        "cd '" + (root / "A").string() + "' && zip -q '" + (root / "C.zip").string() + "' *.jpg";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
     pictures = platform::GetUserFolder(platform::UserFolder::kPictures);
     fs::create_directories(pictures);
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
@@ -133,7 +144,7 @@ TEST_F(SavedScopeTest, TheNextWindowStartsWithTheWholeScopeOfTheLastOne) {
   Open();
   browser->BrowsePath("");
   CHistoryItem scope;
-  scope.folders = {Item(root / "A"), Item(root / "B")};
+  scope.folders = {Item(root / "A"), Item(root / "B"), Item(root / "C.zip")};
   scope.dateRanges = {Range(2004, 2, 1, 29), Range(2011, 7, 3, 3)};
   scope.mode = CViewFilter::kModeSelective | CViewFilter::kModeFolders |
                CViewFilter::kModeCategories | CViewFilter::kModeCalendar;
@@ -144,7 +155,7 @@ TEST_F(SavedScopeTest, TheNextWindowStartsWithTheWholeScopeOfTheLastOne) {
 
   Open();
   EXPECT_EQ(Filter()->GetMode(), scope.mode);
-  EXPECT_EQ(Paths(ScopeFolders()), Paths(scope.folders));
+  EXPECT_EQ(SortedPaths(ScopeFolders()), SortedPaths(scope.folders));
   std::vector<CCategory> restored;
   Filter()->GetCategories(restored);
   ASSERT_EQ(restored.size(), 2u);
