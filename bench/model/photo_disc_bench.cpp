@@ -96,17 +96,17 @@ BENCHMARK(BM_DjpegScaleEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_IndexLoad10000(benchmark::State& state) {
   const fs::path dir = fs::path(PICORA_BENCH_DATA_DIR) / "index";
   fs::create_directories(dir);
-  picora::test::IndexSpec spec;
-  spec.kind = 2;
-  spec.items.resize(10000);
+  picora::test::IndexLayout layout;
+  layout.kind = 2;
+  layout.items.resize(10000);
   for (int i = 0; i < 10000; ++i) {
-    auto& item = spec.items[size_t(i)];
+    auto& item = layout.items[size_t(i)];
     item.flags = 2;
     item.number = i;
     item.texts[0] = "DCIM\\100PHOTO\\IMG_" + std::to_string(i) + ".JPG";
     item.texts[3] = "";
   }
-  const std::string bytes = picora::test::IndexBytes(spec);
+  const std::string bytes = picora::test::IndexBytes(layout);
   {
     std::FILE* f = std::fopen((dir / "disc.idx").c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);

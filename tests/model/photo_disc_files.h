@@ -23,7 +23,7 @@ inline const char kIndexMagic[] = "\x5E\x71\x9B\x2C\x44\xE8\x0F\xB0";
 inline const char kThumbMagic[] = "\x5E\x71\x9B\x2C\x44\xE8\x0F\xB1";
 inline const char kFolderMagic[] = "\x5E\x71\x9B\x2C\x44\xE8\x0F\xB2";
 
-struct IndexItemSpec {
+struct IndexItemLayout {
   std::uint32_t flags = 0;
   std::int32_t number = 0;
   std::int32_t smallThumb = -1, largeThumb = -1;
@@ -31,31 +31,33 @@ struct IndexItemSpec {
   std::optional<std::string> texts[4];
 };
 
-struct IndexSpec {
+struct IndexLayout {
   std::uint32_t kind = 3;
   std::uint32_t serial = 0x1A2B3C4D;
   std::string label = "PHOTOS";
   std::string discId = "1A2B-3C4D";
   std::string rootPath;
   std::optional<std::uint32_t> itemCount;  // the items' number when not given
-  std::vector<IndexItemSpec> items;
+  std::vector<IndexItemLayout> items;
 };
 
-inline std::string IndexHeaderBytes(const IndexSpec& spec) {
+inline std::string IndexHeaderBytes(const IndexLayout& layout) {
   std::string bytes(5648, '\0');
   std::memcpy(bytes.data(), kIndexMagic, 8);
   PutU32(bytes, 8, 5648);
-  PutU32(bytes, 16, spec.kind);
-  PutU32(bytes, 20, spec.serial);
-  std::memcpy(bytes.data() + 24, spec.label.data(), std::min<std::size_t>(spec.label.size(), 11));
-  std::memcpy(bytes.data() + 36, spec.discId.data(), std::min<std::size_t>(spec.discId.size(), 31));
-  PutU32(bytes, 68, spec.itemCount.value_or(std::uint32_t(spec.items.size())));
-  std::memcpy(bytes.data() + 272, spec.rootPath.data(),
-              std::min<std::size_t>(spec.rootPath.size(), 259));
+  PutU32(bytes, 16, layout.kind);
+  PutU32(bytes, 20, layout.serial);
+  std::memcpy(bytes.data() + 24, layout.label.data(),
+              std::min<std::size_t>(layout.label.size(), 11));
+  std::memcpy(bytes.data() + 36, layout.discId.data(),
+              std::min<std::size_t>(layout.discId.size(), 31));
+  PutU32(bytes, 68, layout.itemCount.value_or(std::uint32_t(layout.items.size())));
+  std::memcpy(bytes.data() + 272, layout.rootPath.data(),
+              std::min<std::size_t>(layout.rootPath.size(), 259));
   return bytes;
 }
 
-inline std::string IndexItemBytes(const IndexItemSpec& item) {
+inline std::string IndexItemBytes(const IndexItemLayout& item) {
   std::string bytes(228, '\0');
   PutU32(bytes, 0, 228);
   PutU32(bytes, 4, item.flags);
@@ -77,17 +79,17 @@ inline std::string IndexItemBytes(const IndexItemSpec& item) {
   return bytes;
 }
 
-inline std::string IndexBytes(const IndexSpec& spec) {
-  std::string bytes = IndexHeaderBytes(spec);
-  for (const IndexItemSpec& item : spec.items) bytes += IndexItemBytes(item);
+inline std::string IndexBytes(const IndexLayout& layout) {
+  std::string bytes = IndexHeaderBytes(layout);
+  for (const IndexItemLayout& item : layout.items) bytes += IndexItemBytes(item);
   return bytes;
 }
 
-struct FolderSpec {
-  FolderSpec(std::uint32_t selected, std::uint32_t picturesBelow, std::uint32_t depth,
-             std::uint32_t parent, std::string name, std::string parentPath,
-             std::optional<std::uint32_t> nameLength = std::nullopt,
-             std::optional<std::uint32_t> parentLength = std::nullopt)
+struct FolderLayout {
+  FolderLayout(std::uint32_t selected, std::uint32_t picturesBelow, std::uint32_t depth,
+               std::uint32_t parent, std::string name, std::string parentPath,
+               std::optional<std::uint32_t> nameLength = std::nullopt,
+               std::optional<std::uint32_t> parentLength = std::nullopt)
       : selected(selected),
         picturesBelow(picturesBelow),
         depth(depth),
@@ -101,11 +103,11 @@ struct FolderSpec {
   std::optional<std::uint32_t> nameLength, parentLength;  // lengths as stored, when forced
 };
 
-inline std::string FolderFileBytes(const std::vector<FolderSpec>& folders,
+inline std::string FolderFileBytes(const std::vector<FolderLayout>& folders,
                                    std::optional<std::uint32_t> count = std::nullopt) {
   std::string bytes(kFolderMagic, 8);
   PutU32(bytes, 8, count.value_or(std::uint32_t(folders.size())));
-  for (const FolderSpec& f : folders) {
+  for (const FolderLayout& f : folders) {
     std::string head;
     PutU32(head, 0, f.selected);
     PutU32(head, 4, f.picturesBelow);

@@ -28,24 +28,24 @@ struct PhotoDiscIndexTest : BundledPlugInsSuite {
   }
 };
 
-IndexSpec ThreeItems() {
-  IndexSpec spec;
-  spec.items.resize(3);
-  spec.items[0].flags = 2;
-  spec.items[0].number = 7;
-  spec.items[0].width = 1600;
-  spec.items[0].height = 1200;
-  spec.items[0].texts[0] = "DCIM\\0007.jpg";
-  spec.items[0].texts[1] = "second";
-  spec.items[0].texts[2] = "third";
-  spec.items[0].texts[3] = "fourth";
+IndexLayout ThreeItems() {
+  IndexLayout layout;
+  layout.items.resize(3);
+  layout.items[0].flags = 2;
+  layout.items[0].number = 7;
+  layout.items[0].width = 1600;
+  layout.items[0].height = 1200;
+  layout.items[0].texts[0] = "DCIM\\0007.jpg";
+  layout.items[0].texts[1] = "second";
+  layout.items[0].texts[2] = "third";
+  layout.items[0].texts[3] = "fourth";
   // Three zero lengths: no texts at all.
-  spec.items[1].flags = 0;
+  layout.items[1].flags = 0;
   // Flag bit 1 clear: the next item starts right after the third text.
-  spec.items[2].flags = 1;
-  spec.items[2].texts[0] = "b.jpg";
-  spec.items[2].texts[3] = "never written";
-  return spec;
+  layout.items[2].flags = 1;
+  layout.items[2].texts[0] = "b.jpg";
+  layout.items[2].texts[3] = "never written";
+  return layout;
 }
 
 TEST_F(PhotoDiscIndexTest, LoadsHeaderItemsAndFoldersAsWritten) {
@@ -120,10 +120,10 @@ TEST_F(PhotoDiscIndexTest, KindThreeWithoutFolderFileFailsAfterTheItems) {
 }
 
 TEST_F(PhotoDiscIndexTest, ShortItemsKeepWhatWasReadWithoutFailing) {
-  IndexSpec spec = ThreeItems();
-  spec.kind = 2;
-  spec.itemCount = 5;  // two more than the file holds
-  std::string bytes = IndexBytes(spec);
+  IndexLayout layout = ThreeItems();
+  layout.kind = 2;
+  layout.itemCount = 5;  // two more than the file holds
+  std::string bytes = IndexBytes(layout);
   Write(bytes);
   PhotoDiscIndex index;
   index.SetPath(indexPath);
@@ -132,8 +132,8 @@ TEST_F(PhotoDiscIndexTest, ShortItemsKeepWhatWasReadWithoutFailing) {
   EXPECT_EQ(index.GetCount(), 3);
 
   // A text whose length runs past the end of the file ends the items there.
-  spec.itemCount.reset();
-  bytes = IndexBytes(spec);
+  layout.itemCount.reset();
+  bytes = IndexBytes(layout);
   PutU16(bytes, 5648 + 228, 0xFFFF);
   Write(bytes);
   EXPECT_EQ(index.Load(3), 0);
@@ -201,14 +201,14 @@ TEST_F(PhotoDiscIndexTest, ThumbnailRecordsByType) {
                                                   {2, ReadFile(jpeg)},
                                                   {3, "cleared"},
                                                   {1, shortDib}}));
-  IndexSpec spec = ThreeItems();
-  spec.kind = 2;
-  spec.items[0].smallThumb = 0;
-  spec.items[0].largeThumb = 1;
-  spec.items[1].smallThumb = 2;
-  spec.items[2].smallThumb = 3;
-  spec.items[2].largeThumb = 99;
-  Write(IndexBytes(spec));
+  IndexLayout layout = ThreeItems();
+  layout.kind = 2;
+  layout.items[0].smallThumb = 0;
+  layout.items[0].largeThumb = 1;
+  layout.items[1].smallThumb = 2;
+  layout.items[2].smallThumb = 3;
+  layout.items[2].largeThumb = 99;
+  Write(IndexBytes(layout));
   PhotoDiscIndex index;
   index.SetPath(indexPath);
   ASSERT_EQ(index.Load(3), 0);

@@ -1,4 +1,4 @@
-#include "model/photodisc/specify_folders_dialog.h"
+#include "model/photodisc/disc_folders_dialog.h"
 
 #include <gtest/gtest.h>
 
