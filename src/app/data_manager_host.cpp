@@ -42,7 +42,9 @@ HubDisplaySettings AppDataManagerHost::ReadDisplaySettings(COptions* options) {
   auto fileList = options->GetFileListOptions();
   settings.showHiddenFiles = fileList.Access()->showHiddenFiles != 0;
   SIZE cell{};
-  options->GetThumbnailOptions().Access()->GetThumbSize(&cell, false);
+  auto thumbnails = options->GetThumbnailOptions();
+  thumbnails.Access()->GetThumbSize(&cell, false);
+  settings.metadataOverlayShown = thumbnails.Access()->IsOverlayShown(0) != 0;
   settings.thumbnailCellWidth = int(cell.cx);
   settings.thumbnailCellHeight = int(cell.cy);
   return settings;

@@ -14,7 +14,7 @@
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "model/dir_ref_table.h"
-#include "model/image_metadata_writer.h"
+#include "model/image_metadata_io.h"
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "ui/message_box.h"
@@ -759,6 +759,13 @@ void RegisterBrowseAndScanServices() {
   ImageMetadataWriterSlot() = [](const std::string& path, int code, const MetadataValue& value,
                                  ItemMetadata* manager) {
     return WriteMetadataToImage(path, &code, &value, 1, dynamic_cast<CMetadataManager*>(manager));
+  };
+  // A field read from the file for an item: reason 4 clears the field the file lacks, and
+  // the values stay in memory (write mode 2) until the item writes its record.
+  ImageMetadataReaderSlot() = [](plugins::Image* image, const DirEntryRefCountPtr& item, int group,
+                                 int code, ItemMetadata* manager) {
+    return ReadImageMetadataIntoItem(image, item, group, code,
+                                     dynamic_cast<CMetadataManager*>(manager), 4, 2);
   };
   DataManagerServiceTable& table = DataManagerServices();
   table.fieldsToLoad = [](DataManager& hub, std::uint32_t& mask, std::vector<std::int64_t>& ids) {

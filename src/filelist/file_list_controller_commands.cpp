@@ -12,13 +12,13 @@
 #include "browse/metadata_manager.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
-#include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/format_helpers.h"
 #include "frames/browser.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/file_operation_request.h"
+#include "platform/datetime.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/menu.h"
@@ -47,18 +47,35 @@ std::string FieldName(CMetadataManager* metadata, int group, int tag) {
   return name;
 }
 
-// Pages (when several), then width x height x depth: bits above 8 bits per pixel, the
-// number of colours otherwise.
-std::string DimensionsText(const filelist_detail::ItemFacts& facts) {
-  if (facts.width <= 0 || facts.height <= 0) return {};
-  std::string text;
-  if (facts.numPages > 1) text = std::to_string(facts.numPages) + " x ";
-  text += std::to_string(facts.width) + " x " + std::to_string(facts.height);
-  if (facts.bpp > 8)
-    text += " x " + std::to_string(facts.bpp);
-  else if (facts.bpp > 0)
-    text += " x " + std::to_string(1 << facts.bpp);
-  return text;
+// The date of the status bar's date type as the tip shows it; empty when the item holds none.
+// File and catalog times are kept in UTC, the EXIF date as the camera's own wall clock.
+std::string TipDate(CDirEntry& entry, int dateType) {
+  catalog::DBDateTime date;
+  switch (dateType) {
+    case 0:
+      entry.GetModifiedTime(date, 3);
+      break;
+    case 1:
+      entry.GetCreatedTime(date, 3);
+      break;
+    case 2:
+      entry.GetAccessedTime(date, 3);
+      break;
+    case 3:
+      entry.GetDatabaseTime(date, -1);
+      break;
+    case 4: {
+      entry.GetExifTime(date, 3);
+      SYSTEMTIME time{};
+      const FILETIME held = date.ToFileTime();
+      if (date.IsEmpty() || !platform::FileTimeToSystemTime(&held, &time)) return {};
+      return foundation::FormatDateTime(time, true, true);
+    }
+    default:
+      return {};
+  }
+  return date.IsEmpty() ? std::string()
+                        : foundation::FormatFileTimeLocal(date.ToFileTime(), true, true);
 }
 
 // The caption as the tip shows it, counted in characters, never cut inside one.
@@ -191,20 +208,20 @@ bool CFileListControllerBase::GetInfoTipText(int item, std::string& text) {
     lines.push_back(FieldName(metadata, 1, 8) + ": " +
                     foundation::FormatFileSize(GetItemSize(item)));
 
-  filelist_detail::ItemFacts facts;
-  filelist_detail::ReadItemFacts(entry, facts);
-  if (entry->IsImage()) lines.push_back(FieldName(metadata, 3, 31) + ": " + DimensionsText(facts));
+  // The tip shows what the item holds (mode 3): a hover never waits on the catalog or a file.
+  if (entry->IsImage()) {
+    std::string dimensions;
+    entry->GetDimensionsText(dimensions, 3);
+    lines.push_back(FieldName(metadata, 3, 31) + ": " + dimensions);
+  }
 
   const int dateType =
       ReadOption(options_, &COptions::GetBrowserOptions, &app::CBrowserOptions::statusbarDateType);
-  const std::uint64_t dates[] = {facts.modified, facts.created, facts.accessed, facts.catalogDate,
-                                 facts.exifDate};
-  if (dateType >= 0 && dateType < int(std::size(dates)) && dates[dateType] != 0)
-    lines.push_back(resources::LoadString(kDateLineStrings[dateType]) + ": " +
-                    foundation::FormatFileTimeLocal(FILETIME::From(dates[dateType]), true, true));
+  if (const std::string when = TipDate(*entry, dateType); !when.empty())
+    lines.push_back(resources::LoadString(kDateLineStrings[dateType]) + ": " + when);
 
-  if (facts.hasCaption)
-    lines.push_back(FieldName(metadata, 2, 19) + ": " + TipCaption(facts.caption));
+  if (const std::string caption = entry->GetCaption(3); !caption.empty())
+    lines.push_back(FieldName(metadata, 2, 19) + ": " + TipCaption(caption));
 
   for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
   return true;

@@ -5,9 +5,9 @@
 #include "app/settings/options.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
-#include "filelist/file_list_controller_item_facts.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
+#include "model/metadata_value.h"
 #include "ui/views/list_ctrl.h"
 
 using namespace filelist_detail;
@@ -105,12 +105,8 @@ void CFileListControllerBase::InvertSelection() {
 void CFileListControllerBase::SelectByRating(int rating) {
   // An item without a rating counts as rating 0: "unrated".
   const int wanted = rating < 0 ? 0 : rating;
-  SelectMatching([wanted](const DirEntryRefCountPtr& item) {
-    filelist_detail::ItemFacts facts;
-    if (!filelist_detail::ReadItemFacts(item, facts)) return false;
-    const int has = facts.hasRating ? facts.rating : 0;
-    return has == wanted;
-  });
+  SelectMatching(
+      [wanted](const DirEntryRefCountPtr& item) { return item && item->GetRating(3) == wanted; });
 }
 
 namespace {
@@ -175,8 +171,9 @@ void CFileListControllerBase::SelectItemsOfFolder(const DirEntryRefCountPtr& fol
   std::int64_t folderId = 0, assetId = 0;
   if (!own || !own->GetFolderRecord(folderId, assetId, hub_, false) || folderId == 0) return;
   SelectMatching([folderId](const DirEntryRefCountPtr& item) {
-    filelist_detail::ItemFacts facts;
-    return filelist_detail::ReadItemFacts(item, facts) && facts.folderId == folderId;
+    std::int64_t held = 0;
+    if (item) item->ReadRecord([&](const catalog::CDBAssetRec& rec) { held = rec.folderId; });
+    return held == folderId;
   });
 }
 
@@ -187,9 +184,12 @@ void CFileListControllerBase::SelectItemsInDateRange(const FileListDateRange& ra
                                         });
   const std::uint64_t start = range.start.Value(), end = range.end.Value();
   SelectMatching([start, end, group = group, tag = tag](const DirEntryRefCountPtr& item) {
-    filelist_detail::ItemFacts facts;
-    if (!filelist_detail::ReadItemFacts(item, facts)) return false;
-    const std::uint64_t date = filelist_detail::DateOfField(facts, group, tag);
+    // What the item holds, loading nothing.
+    MetadataValue value;
+    FILETIME when{};
+    if (!item || !item->GetFieldValue(group, tag, value, 3) || !value.GetDateTime(when))
+      return false;
+    const std::uint64_t date = when.Value();
     return date != 0 && start <= date && date <= end;
   });
 }

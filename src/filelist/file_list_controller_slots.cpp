@@ -6,7 +6,6 @@
 #include "browse/metadata_manager.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
-#include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/format_helpers.h"
 #include "frames/browser.h"
 #include "model/data_manager.h"
@@ -16,85 +15,11 @@
 using app::COptions;
 using namespace filelist_detail;
 
-namespace filelist_detail {
-
-bool ReadItemFacts(const DirEntryRefCountPtr& item, ItemFacts& out) {
-  if (!item) return false;
-  catalog::CDBAssetRec* rec = item->LockRecord();
-  if (!rec) return false;
-  const std::uint32_t loaded = rec->columnMask;
-  out.hasSize = (loaded & catalog::kAssetMaskSize) != 0;
-  out.size = rec->size;
-  out.modified = rec->ftModified.Value();
-  out.created = rec->ftCreated.Value();
-  out.accessed = rec->ftAccessed.Value();
-  out.catalogDate = rec->zavDate.Value();
-  out.exifDate = rec->exifDate.Value();
-  out.width = rec->width;
-  out.height = rec->height;
-  out.numPages = rec->numPages;
-  out.bpp = rec->bpp;
-  out.hasCaption = (loaded & catalog::kAssetMaskCaption) != 0 && !rec->caption.empty();
-  out.caption = rec->caption;
-  out.hasRating = (loaded & catalog::kAssetMaskRating) != 0;
-  out.rating = rec->rating;
-  out.folderId = rec->folderId;
-  item->UnlockRecord();
-  return true;
-}
-
-std::uint64_t DateOfField(const ItemFacts& facts, int group, int tag) {
-  if (group != 1 && group != 2) return 0;
-  switch (tag) {
-    case 10:
-      return facts.modified;
-    case 11:
-      return facts.created;
-    case 12:
-      return facts.accessed;
-    case 18:
-      return facts.catalogDate;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace filelist_detail
-
 namespace {
 
-// The field codes the record answers from memory.
+// The categories are the catalog's alone: read once per item (mode 1 keeps them in the item).
+constexpr int kFieldCategories = 23;
 constexpr int kFieldName = 4;
-constexpr int kFieldSize = 8;
-constexpr int kFieldCaption = 19;
-constexpr int kFieldRating = 21;
-constexpr int kFieldBitsPerPixel = 24;
-constexpr int kFieldHeight = 26;
-constexpr int kFieldPages = 27;
-constexpr int kFieldWidth = 29;
-
-// Stores a number in the field's own kind of value; a field the catalog has not typed is
-// text and takes the number as text.
-bool SetNumber(MetadataValue& out, const MetadataField* field, double value) {
-  switch (field->type) {
-    case kMetaReal:
-    case kMetaRational:
-      return out.SetReal(field, value);
-    case kMetaInt:
-    case kMetaBool:
-      return out.SetInt(field, std::int32_t(std::clamp(value, -2147483648.0, 2147483647.0)));
-    default:
-      return out.SetString(field, foundation::FormatNumber64(std::int64_t(value)));
-  }
-}
-
-bool SetDate(MetadataValue& out, const MetadataField* field, std::uint64_t value) {
-  if (value == 0) return false;
-  const FILETIME t = FILETIME::From(value);
-  if (field->type == kMetaDateTime)
-    return out.SetDateTime(field, t.dwLowDateTime, t.dwHighDateTime);
-  return out.SetString(field, foundation::FormatFileTimeLocal(t, true, true));
-}
 
 }  // namespace
 
@@ -102,33 +27,15 @@ bool SetDate(MetadataValue& out, const MetadataField* field, std::uint64_t value
 
 bool CFileListControllerBase::ReadItemField(const DirEntryRefCountPtr& item, int group, int tag,
                                             MetadataValue& out) {
-  const MetadataField* field = Metadata()->GetField(group, tag);
-  if (!item || !field) return false;
-  if (tag == kFieldName) return out.SetString(field, item->GetName());
-  filelist_detail::ItemFacts facts;
-  if (!filelist_detail::ReadItemFacts(item, facts)) return false;
-  if (const std::uint64_t when = filelist_detail::DateOfField(facts, group, tag))
-    return SetDate(out, field, when);
-  // Image sizes of 0 are not known yet, not a size.
-  auto known = [&](std::int32_t value) { return value > 0 && SetNumber(out, field, value); };
-  switch (tag) {
-    case kFieldSize:
-      return facts.hasSize && SetNumber(out, field, facts.size);
-    case kFieldCaption:
-      return facts.hasCaption && out.SetString(field, facts.caption);
-    case kFieldRating:
-      return facts.hasRating && SetNumber(out, field, facts.rating);
-    case kFieldBitsPerPixel:
-      return known(facts.bpp);
-    case kFieldHeight:
-      return known(facts.height);
-    case kFieldPages:
-      return known(facts.numPages);
-    case kFieldWidth:
-      return known(facts.width);
-    default:
-      return false;
-  }
+  // The list paints from what the items hold (mode 3): painting never reads a file, and the
+  // columns of the view come with the records the browse loads.
+  if (!item) return false;
+  if (item->GetFieldValue(group, tag, out, tag == kFieldCategories ? 1 : 3)) return true;
+  // A window whose catalog did not open gives its items no fields to type their values by;
+  // its list still names them.
+  const MetadataField* field =
+      tag == kFieldName && !MetadataManagerOf(hub_) ? Metadata()->GetField(group, tag) : nullptr;
+  return field && out.SetString(field, item->GetDisplayName());
 }
 
 bool CFileListControllerBase::GetItemColumnText(int item, int column, std::string& text) {
@@ -204,9 +111,10 @@ bool CFileListControllerBase::GetItemPath(int item, std::string& text) {
 }
 
 std::int64_t CFileListControllerBase::GetItemSize(int item) {
-  filelist_detail::ItemFacts facts;
-  if (!filelist_detail::ReadItemFacts(GetItem(item), facts) || !facts.hasSize) return 0;
-  return std::int64_t(std::clamp(facts.size, 0.0, 9.2e18));
+  const DirEntryRefCountPtr entry = GetItem(item);
+  double size = 0;
+  if (!entry || !entry->GetFileSize(size, 3)) return 0;
+  return std::int64_t(std::clamp(size, 0.0, 9.2e18));
 }
 
 std::uint64_t CFileListControllerBase::GetItemScanDate(int item) {

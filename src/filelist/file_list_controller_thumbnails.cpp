@@ -5,7 +5,6 @@
 
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
-#include "filelist/file_list_controller_item_facts.h"
 #include "imaging/dib.h"
 
 using app::COptions;
@@ -85,7 +84,8 @@ imaging::SharedDib* CFileListControllerBase::QueryItemThumbnail(int item, bool /
 
 SIZE CFileListControllerBase::GetItemImageSize(int item) {
   if (item < 0 || item >= GetItemCount(true)) return SIZE{0, 0};
-  filelist_detail::ItemFacts facts;
-  if (!filelist_detail::ReadItemFacts(GetItem(item), facts)) return SIZE{0, 0};
-  return SIZE{facts.width, facts.height};
+  const DirEntryRefCountPtr entry = GetItem(item);
+  std::int32_t width = 0, height = 0;
+  if (!entry || !entry->GetWidth(width, 3) || !entry->GetHeight(height, 3)) return SIZE{0, 0};
+  return SIZE{width, height};
 }

@@ -226,10 +226,14 @@ bool CDatabaseSession::GetLookupListItem(std::int64_t itemId, CDBLookupListItemR
   return Ok(GetLookupListItemInfo(itemId, out));
 }
 
-bool CDatabaseSession::GetAssetCategoryIds(std::int64_t /*assetId*/,
-                                           std::vector<std::int64_t>& ids) {
+bool CDatabaseSession::GetAssetCategoryIds(std::int64_t assetId, std::vector<std::int64_t>& ids) {
   ids.clear();
-  return false;
+  std::vector<CategoryStatusEntry> entries;
+  if (!GetCategoryStatusList(0, {assetId}, entries)) return false;
+  for (const CategoryStatusEntry& entry : entries) ids.push_back(entry.categoryId);
+  // In the order the categories were made, whatever order the catalog lists them in.
+  std::sort(ids.begin(), ids.end());
+  return true;
 }
 
 // ---------------------------------------------------------------- folders and folder roots

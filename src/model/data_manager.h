@@ -156,7 +156,8 @@ class DataManager : public ItemHub {
   // ---- the window's services, made on first use; null when they cannot be made
   // The hub's catalog object; null without a catalog.
   CDatabaseSession* GetDatabase() override;
-  virtual CCategoryManager* GetCategoryManager();
+  CCategoryManager* GetCategoryManager() override;
+  bool IsMetadataOverlayShown() override { return DisplaySettings().metadataOverlayShown; }
   CDateManager* GetDateManager();
   CThumbnailCache* GetThumbnailCache() override;
   CBrowseAndScanManager* GetBrowseAndScanManager();

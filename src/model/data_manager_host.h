@@ -21,6 +21,8 @@ struct HubDisplaySettings {
   // The thumbnail cell (width, height) the window's small stored thumbnails are fitted to.
   int thumbnailCellWidth = 100;
   int thumbnailCellHeight = 75;
+  // The thumbnails show the metadata overlay (an item's annotated mark).
+  bool metadataOverlayShown = false;
 };
 
 // What the hub needs of the program around it; the application fills the slot at start-up.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 class CDirEntry;
 class ItemHub;
+class MetadataField;
 class MetadataValue;
 class QIcon;
 namespace imaging {
@@ -174,6 +176,90 @@ class CDirEntry {
   void SetSortOrder(std::int32_t value, bool write);
   void UpdatePath(const std::string& newPath);
 
+  // ---- dates, sizes and dimensions (dir_entry_dates.cpp). Getters copy the held value out
+  // in every case and answer whether the read mode could fetch it; setters take the write
+  // modes. File times are kept in UTC, as the file system gives them.
+  bool GetModifiedTime(catalog::DBDateTime& out, int mode);
+  bool GetCreatedTime(catalog::DBDateTime& out, int mode);
+  bool GetAccessedTime(catalog::DBDateTime& out, int mode);
+  // Mode 0 sets the file's own time first: false, and nothing stored, when it cannot be set.
+  bool SetModifiedTime(const catalog::DBDateTime& value, int mode);
+  bool SetAccessedTime(const catalog::DBDateTime& value, int mode);
+  // Linux keeps no birth time that can be set: mode 0 changes the record only and answers
+  // false, as a refused file write.
+  bool SetCreatedTime(const catalog::DBDateTime& value, int mode);
+  // The catalog date; true when one is held.
+  bool GetDatabaseTime(catalog::DBDateTime& out, int mode);
+  bool SetDatabaseTime(const catalog::DBDateTime& value, int mode);
+  // The date the picture was taken, from the catalog or the file's EXIF data; only formats
+  // that carry EXIF data have one. Mode 0 writes it into the file first.
+  bool GetExifTime(catalog::DBDateTime& out, int mode);
+  bool SetExifTime(const catalog::DBDateTime& value, int mode);
+  bool GetFileSize(double& out, int mode);
+  bool SetFileSize(double value, int mode);
+  // Kilobytes rounded up with the locale's grouping and " KB".
+  bool GetFileSizeText(std::string& out, int mode);
+  bool GetWidth(std::int32_t& out, int mode);
+  bool GetHeight(std::int32_t& out, int mode);
+  bool GetBitDepth(std::int32_t& out, int mode);
+  bool GetPageCount(std::int32_t& out, int mode);
+  // The decoder's flag word of the image (4: audio embedded).
+  bool GetImageAttributes(std::int32_t& out, int mode);
+  // A value other than the held one empties the texts made from it.
+  bool SetWidth(std::int32_t value, int mode);
+  bool SetHeight(std::int32_t value, int mode);
+  bool SetBitDepth(std::int32_t value, int mode);
+  bool SetPageCount(std::int32_t value, int mode);
+  bool SetAttributes(std::int32_t value, int mode);
+  // Reads the image type, size, depth, pages and flag word from the file into the record.
+  bool ReadImageAttributes();
+  // "640x480x256", "640x480x24b", "3@640x480x24b"; empty (true) while a value is 0.
+  bool GetDimensionsText(std::string& out, int mode);
+  // Landscape when wider than high, else portrait (a square too).
+  bool GetOrientationText(std::string& out, int mode);
+  bool GetPixelSizeText(std::string& out, int mode);
+  bool GetUncompressedSizeText(std::string& out, int mode);
+
+  // ---- catalog fields (dir_entry_fields.cpp)
+  // One client field into `out` by the read modes: the codes the item carries itself (4-33
+  // and 61) through their own getters, every other code from the record's field values.
+  // False (out left as it was) for a field without a value here.
+  bool GetFieldValue(int group, int code, MetadataValue& out, int mode);
+  // The value of a field-set field of the field's kind.
+  bool GetFieldSetValue(MetadataValue& out, int group, int code, std::int64_t fieldId, int mode);
+  // Reads the field from the image file's metadata into the record (write mode 2).
+  bool ReadFieldFromFile(int group, int code);
+  // The lookup items of the ids into `out`; an empty list answers true and sets nothing.
+  bool FillListValue(const catalog::CDBIDVector& ids, MetadataValue& out, int group, int code);
+  std::string GetCaption(int mode);
+  std::string GetAuthor(int mode);
+  std::string GetNotes(int mode);
+  std::int32_t GetRating(int mode);
+  bool HasRating();
+  // Mode 0 and 1 write a catalogued record; a rating also catalogues a file that is not.
+  void SetCaption(const std::string& text, int mode);
+  void SetAuthor(const std::string& text, int mode);
+  void SetNotes(const std::string& text, int mode);
+  void SetRating(std::int32_t value, int mode);
+  // The names of the asset's categories joined by ", "; false without a catalog row. The
+  // category IDs are asked of the catalog once (modes 0 and 1; 2 asks again) and kept; mode 3
+  // answers from what is kept, and names always come from the window's category tree.
+  bool GetCategoriesText(std::string& out, int mode);
+  std::int32_t IsCategorized(bool refresh);
+  std::int32_t IsAnnotated();
+
+  // ---- audio annotations (dir_entry_audio.cpp)
+  // The sibling ".wav" file of the item (the name's extension replaced, or ".wav" appended
+  // to a name without one, in the item's own folder) and whether it exists.
+  bool GetAudioFile(std::string& out);
+  bool HasAudio(bool refresh);
+  bool HasEmbeddedAudio();
+  void RefreshAudioState(bool refresh);
+  // Copies the annotation (embedded or sibling) to `target`, replacing a file there; a
+  // target that is the image itself or its own sibling is refused.
+  bool SaveAudioAs(const std::string& target);
+  bool DeleteAudio();
+
   // ---- client fields (dir_entry_fields.cpp)
   // Writes one client field of the metadata model: the columns the item carries itself go
   // to the record, every other code to the record's field values; an unset value clears the
@@ -262,7 +348,6 @@ class CDirEntry {
   plugins::Image* OpenCachedImage();
   void ReadImageTypeFromFile();
   void SetFormatFlagsFromItem(const catalog::CDBLookupListItemRec& item);
-  bool FillImageColumnsFromFile();
   bool RunFileModes(std::uint32_t mask, int mode, bool image);
   std::int64_t LookupAssetId(int mode);
   int SessionUpdate(bool add, bool withFieldValues);
@@ -271,6 +356,33 @@ class CDirEntry {
   bool RenameLocked(const std::string& newPath);
   // SetFieldValue of a column the item carries itself.
   bool SetColumnField(int code, const MetadataValue& value, int mode);
+  // GetFieldValue of a code the item carries itself; nullopt for another code.
+  std::optional<bool> GetColumnField(int group, int code, MetadataValue& out, int mode);
+  // The date, size and dimension columns with their read and write modes.
+  bool GetTimeColumn(std::uint32_t column, catalog::DBDateTime catalog::CDBAssetFields::*member,
+                     catalog::DBDateTime& out, int mode);
+  bool StoreTimeColumn(std::uint32_t column, catalog::DBDateTime catalog::CDBAssetFields::*member,
+                       const catalog::DBDateTime& value, int mode);
+  bool GetImageColumn(std::uint32_t column, std::int32_t catalog::CDBAssetFields::*member,
+                      std::int32_t& out, int mode, bool audioCounts);
+  bool SetImageColumn(std::uint32_t column, std::int32_t catalog::CDBAssetFields::*member,
+                      std::int32_t value, int mode);
+  // Write modes 0 and 1 write a catalogued record of an item not excluded; 2 only marks.
+  void WriteStoredColumns(int mode);
+  // A text made from fetched values, kept in `cache` once made.
+  template <class Make>
+  bool CachedText(std::string& cache, std::string& out, Make make);
+  // The caption, author and notes columns.
+  std::string GetUserText(std::uint32_t column, std::string catalog::CDBAssetFields::*member,
+                          int mode);
+  void SetUserColumn(std::uint32_t column, const std::function<void(catalog::CDBAssetRec&)>& store,
+                     int mode, bool create);
+  // The annotated flag again after a change the metadata overlay shows.
+  void RefreshAnnotatedForOverlay();
+  // The record's value of a field-set field, added empty when `add` is set and it is missing.
+  catalog::FieldValue* FieldSetSlot(std::int64_t fieldId, int kind, bool add);
+  bool AnswerFieldSetValue(const catalog::FieldValue& value, MetadataValue& out, int group,
+                           int code, const MetadataField* field);
 
   static std::atomic<std::int32_t> nextSerial_;
 
@@ -299,6 +411,9 @@ class CDirEntry {
   std::atomic<TriState> mediaPluginState_{TriState::kUnknown};
   DirEntryRefCountPtr shortcutTarget_;
   std::atomic<std::uint64_t> lastScanValue_{0};
+  // The asset's category IDs as the catalog last gave them; guarded by the record lock and
+  // forgotten when the categorised flag changes.
+  std::optional<std::vector<std::int64_t>> categoryIds_;
   mutable std::recursive_mutex recordLock_;
 };
 

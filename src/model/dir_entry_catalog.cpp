@@ -88,6 +88,8 @@ void CDirEntry::SetCategorizedFlag(std::int32_t value) {
   std::lock_guard lock(recordLock_);
   asset_->categorised = value != 0;
   asset_->MarkLoaded(mask::kAssetMaskCategorised);
+  // The item's categories changed: their names are asked of the catalog again.
+  categoryIds_.reset();
 }
 
 std::int64_t CDirEntry::GetFolderId(bool follow) {
@@ -193,7 +195,7 @@ bool CDirEntry::RunFileModes(std::uint32_t wanted, int mode, bool image) {
     if (mode == kModeCatalogOnly) return false;
     mode = kModeFileOnly;
   }
-  const bool read = image ? FillImageColumnsFromFile() : ReadFileData();
+  const bool read = image ? ReadImageAttributes() : ReadFileData();
   if (mode == kModeFileAndWrite && !IsExcluded()) WriteAssetRecord(false);
   return read;
 }
@@ -204,20 +206,6 @@ bool CDirEntry::EnsureFileColumns(std::uint32_t wanted, int mode) {
 
 bool CDirEntry::EnsureImageColumns(std::uint32_t wanted, int mode) {
   return RunFileModes(wanted, mode, true);
-}
-
-bool CDirEntry::FillImageColumnsFromFile() {
-  // Until the item reads its image attributes in full, the decoder's own answers fill the
-  // size columns.
-  plugins::Image* image = OpenCachedImage();
-  if (!image) return false;
-  asset_->width = image->GetWidth(0);
-  asset_->height = image->GetHeight(0);
-  asset_->bpp = image->GetBitsPerPixel(0);
-  asset_->numPages = image->GetPageCount();
-  MarkColumns(mask::kAssetMaskWidth | mask::kAssetMaskHeight | mask::kAssetMaskBpp |
-              mask::kAssetMaskNumPages);
-  return true;
 }
 
 bool CDirEntry::ReadFileData() {

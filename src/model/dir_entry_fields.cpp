@@ -1,15 +1,24 @@
-// How an item writes one client field of the metadata model into its record: the columns it
-// carries itself through their own rules, every other field as a field value of the record.
+// How an item reads and writes one client field of the metadata model: the columns it
+// carries itself through their own getters and setters, every other field as a field value
+// of the record; and its catalog fields of the user (caption, author, notes, rating,
+// categories, the categorised and annotated flags).
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
 #include "catalog/storage/field_value.h"
+#include "foundation/util/format_helpers.h"
+#include "model/category_manager.h"
+#include "model/category_tree.h"
+#include "model/database_session.h"
 #include "model/dir_entry.h"
 #include "model/dir_entry_internal.h"
-#include "model/image_metadata_writer.h"
+#include "model/image_metadata_io.h"
 #include "model/item_hub.h"
 #include "model/item_metadata.h"
 #include "model/metadata_value.h"
+#include "platform/datetime.h"
+#include "plugins/image/image.h"
 
 using namespace model_detail;
 namespace mask = catalog;
@@ -18,25 +27,54 @@ namespace {
 
 // Client field codes the item carries as its own columns.
 enum BuiltInCode : int {
+  kDisplayName = 4,
+  kBaseName = 5,
+  kFolderPath = 6,
+  kTypeName = 7,
   kFileSize = 8,
+  kFileSizeText = 9,
   kModified = 10,
   kCreated = 11,
   kAccessed = 12,
   kReadOnly = 13,
   kHidden = 14,
+  kHasAudio = 15,
   kAuthor = 17,
   kCatalogDate = 18,
   kCaption = 19,
   kNotes = 20,
   kRating = 21,
+  kKeywords = 22,
+  kCategories = 23,
   kBitDepth = 24,
   kAttributes = 25,
   kHeight = 26,
   kPageCount = 27,
   kImageType = 28,
   kWidth = 29,
+  kUncompressedSizeText = 30,
+  kDimensionsText = 31,
+  kOrientationText = 32,
+  kPixelSizeText = 33,
   kExifDate = 61,
 };
+
+// Codes 142 to 165 are fields of media files; every other code from 34 up a field of formats
+// that carry EXIF data.
+constexpr int kFirstFileField = 34;
+constexpr int kFirstMediaField = 142;
+constexpr int kLastMediaField = 165;
+
+// The codes the item answers itself: 4 to 33 but for two field-set fields, and the EXIF date.
+bool IsBuiltInCode(int code) {
+  return (code >= kDisplayName && code <= kPixelSizeText && code != 16 && code != kKeywords) ||
+         code == kExifDate;
+}
+
+// Dates of these columns are kept in UTC; a value carries the wall-clock time people read.
+bool IsUtcColumn(int code) {
+  return code == kModified || code == kCreated || code == kAccessed || code == kCatalogDate;
+}
 
 // Codes shown but never written: names, paths, texts worked out from other columns, and the
 // categories (written through the category manager).
@@ -87,10 +125,46 @@ std::int32_t IntOf(const MetadataValue& value) {
   return std::int32_t(d);
 }
 
-catalog::DBDateTime DateOf(const MetadataValue& value) {
+catalog::DBDateTime DateOf(const MetadataValue& value, bool utc) {
   FILETIME time{};
   value.GetDateTime(time);  // an unset date clears the column
-  return catalog::DBDateTime(time);
+  FILETIME stored = time;
+  if (utc && time.Value() != 0 && !platform::LocalFileTimeToFileTime(&time, &stored)) stored = time;
+  return catalog::DBDateTime(stored);
+}
+
+// A value of the field's own kind: a field the catalog has not typed is text and takes the
+// number or date as it is shown.
+void PutNumber(MetadataValue& out, const MetadataField* field, double value) {
+  switch (field->type) {
+    case kMetaReal:
+      out = MetadataValue(value, field);
+      break;
+    case kMetaInt:
+    case kMetaBool:
+      out = MetadataValue(std::int32_t(std::clamp(value, -2147483648.0, 2147483647.0)), field);
+      break;
+    default:
+      out = MetadataValue(
+          foundation::FormatNumber64(std::int64_t(std::clamp(value, -9.2e18, 9.2e18))), field);
+      break;
+  }
+}
+
+void PutDate(MetadataValue& out, const MetadataField* field, const catalog::DBDateTime& date,
+             bool utc) {
+  FILETIME shown = date.ToFileTime();
+  if (utc && shown.Value() != 0) {
+    const FILETIME stored = shown;
+    if (!platform::FileTimeToLocalFileTime(&stored, &shown)) shown = stored;
+  }
+  SYSTEMTIME time{};
+  if (field->type == kMetaDateTime)
+    out = MetadataValue(shown, field);
+  else if (shown.Value() != 0 && platform::FileTimeToSystemTime(&shown, &time))
+    out = MetadataValue(foundation::FormatDateTime(time, true, true), field);
+  else
+    out = MetadataValue(std::string(), field);
 }
 
 std::string TextOf(const MetadataValue& value) {
@@ -124,6 +198,11 @@ T* TypedValue(catalog::FieldValueSet& set, std::int64_t fieldId) {
 ImageMetadataWriter& ImageMetadataWriterSlot() {
   static ImageMetadataWriter writer;
   return writer;
+}
+
+ImageMetadataReader& ImageMetadataReaderSlot() {
+  static ImageMetadataReader reader;
+  return reader;
 }
 
 bool CDirEntry::SetFieldValue(int group, int code, const MetadataValue& value, int mode) {
@@ -178,7 +257,7 @@ bool CDirEntry::SetFieldValue(int group, int code, const MetadataValue& value, i
     case kMetaDateTime: {
       auto* held = TypedValue<catalog::FieldValueDateTime>(set, id);
       if (!held) return false;
-      held->SetValue(DateOf(value));
+      held->SetValue(DateOf(value, false));
       break;
     }
     case kMetaText: {
@@ -219,7 +298,11 @@ bool CDirEntry::SetFieldValue(int group, int code, const MetadataValue& value, i
     default:
       return true;  // kinds the record does not store
   }
-  if (mode != kModeReload && !IsExcluded() && asset_->id != 0) UpdateAssetRecord(false);
+  if (mode != kModeReload && !IsExcluded() && asset_->id != 0) {
+    UpdateAssetRecord(false);
+    // Keywords feed the metadata overlay's mark.
+    if (code == kKeywords) RefreshAnnotatedForOverlay();
+  }
   return true;
 }
 
@@ -242,90 +325,472 @@ bool CDirEntry::SetColumnField(int code, const MetadataValue& value, int mode) {
       if (FormatKeyOf(item, key)) SetImageType(key, mode);
       return true;
     }
-    default:
-      break;
-  }
-  // Catalog fields of the user: an item left out of the catalog keeps none of them.
-  const bool userField = code == kAuthor || code == kCaption || code == kNotes || code == kRating;
-  if (userField && IsExcluded()) return true;
-
-  std::lock_guard lock(recordLock_);
-  catalog::CDBAssetRec& rec = *asset_;
-  std::uint32_t column = 0;
-  switch (code) {
     case kFileSize:
-      rec.size = NumberOf(value);
-      column = mask::kAssetMaskSize;
-      fileSizeText_.clear();
-      break;
+      SetFileSize(NumberOf(value), mode);
+      return true;
     case kModified:
-      rec.ftModified = DateOf(value);
-      column = mask::kAssetMaskFtModified;
-      break;
+      SetModifiedTime(DateOf(value, true), mode);
+      return true;
     case kCreated:
-      rec.ftCreated = DateOf(value);
-      column = mask::kAssetMaskFtCreated;
-      break;
+      SetCreatedTime(DateOf(value, true), mode);
+      return true;
     case kAccessed:
-      rec.ftAccessed = DateOf(value);
-      column = mask::kAssetMaskFtAccessed;
-      break;
+      SetAccessedTime(DateOf(value, true), mode);
+      return true;
     case kCatalogDate:
-      rec.zavDate = DateOf(value);
-      column = mask::kAssetMaskZavDate;
-      break;
+      SetDatabaseTime(DateOf(value, true), mode);
+      return true;
     case kExifDate:
-      rec.exifDate = DateOf(value);
-      column = mask::kAssetMaskExifDate;
-      break;
+      return SetExifTime(DateOf(value, false), mode);
     case kAuthor:
-      rec.author = TextOf(value);
-      column = mask::kAssetMaskAuthor;
-      break;
+      SetAuthor(TextOf(value), mode);
+      return true;
     case kCaption:
-      rec.caption = TextOf(value);
-      column = mask::kAssetMaskCaption;
-      break;
+      SetCaption(TextOf(value), mode);
+      return true;
     case kNotes:
-      rec.notes = TextOf(value);
-      column = mask::kAssetMaskNotes;
-      break;
+      SetNotes(TextOf(value), mode);
+      return true;
     case kRating:
-      rec.rating = IntOf(value);
-      column = mask::kAssetMaskRating;
-      break;
+      SetRating(IntOf(value), mode);
+      return true;
     case kBitDepth:
-      rec.bpp = IntOf(value);
-      column = mask::kAssetMaskBpp;
-      break;
+      SetBitDepth(IntOf(value), mode);
+      return true;
     case kAttributes:
-      rec.attrs = IntOf(value);
-      column = mask::kAssetMaskAttrs;
-      break;
+      SetAttributes(IntOf(value), mode);
+      return true;
     case kHeight:
-      rec.height = IntOf(value);
-      column = mask::kAssetMaskHeight;
-      break;
+      SetHeight(IntOf(value), mode);
+      return true;
     case kPageCount:
-      rec.numPages = IntOf(value);
-      column = mask::kAssetMaskNumPages;
-      break;
+      SetPageCount(IntOf(value), mode);
+      return true;
     case kWidth:
-      rec.width = IntOf(value);
-      column = mask::kAssetMaskWidth;
-      break;
+      SetWidth(IntOf(value), mode);
+      return true;
     default:
       return false;
   }
-  if (column & (mask::kAssetMaskWidth | mask::kAssetMaskHeight | mask::kAssetMaskBpp |
-                mask::kAssetMaskNumPages)) {
-    dimensionsText_.clear();
-    pixelSizeText_.clear();
-    uncompressedSizeText_.clear();
+}
+
+// ---------------------------------------------------------------- reading fields
+
+bool CDirEntry::GetFieldValue(int group, int code, MetadataValue& out, int mode) {
+  if (auto builtIn = GetColumnField(group, code, out, mode)) return *builtIn;
+  if (auto r = OnShortcutTarget(
+          *this, [&](CDirEntry& t) { return t.GetFieldValue(group, code, out, mode); }))
+    return *r;
+  if (code >= kFirstFileField) {
+    // Only formats that carry such fields have them: media fields the media decoder's,
+    // every other one the formats with EXIF data.
+    bool carries = false;
+    const bool media = code >= kFirstMediaField && code <= kLastMediaField;
+    const bool known = media ? IsMediaPluginFormat(carries, mode) : IsExifFormat(carries, mode);
+    if (!known || !carries) return false;
   }
-  MarkColumns(column);
-  if (mode == kModeReload || IsExcluded()) return true;
-  // Rating a file catalogues it; the other columns are written only for a catalogued file.
-  WriteAssetRecord(code == kRating);
+  ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
+  const MetadataField* field = manager ? manager->GetField(group, code) : nullptr;
+  if (!field || field->fieldSetFieldId == 0) return false;
+  return GetFieldSetValue(out, group, code, field->fieldSetFieldId, mode);
+}
+
+std::optional<bool> CDirEntry::GetColumnField(int group, int code, MetadataValue& out, int mode) {
+  if (!IsBuiltInCode(code)) return std::nullopt;
+  ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
+  const MetadataField* field = manager ? manager->GetField(group, code) : nullptr;
+  if (!field) return false;
+  auto text = [&](bool ok, const std::string& value) {
+    if (ok) out = MetadataValue(value, field);
+    return ok;
+  };
+  auto number = [&](bool ok, double value) {
+    if (ok) PutNumber(out, field, value);
+    return ok;
+  };
+  auto date = [&](bool (CDirEntry::*get)(catalog::DBDateTime&, int)) {
+    catalog::DBDateTime value;
+    const bool ok = (this->*get)(value, mode);
+    if (ok) PutDate(out, field, value, IsUtcColumn(code));
+    return ok;
+  };
+  auto dimension = [&](bool (CDirEntry::*get)(std::int32_t&, int)) {
+    std::int32_t value = 0;
+    return number((this->*get)(value, mode), value);
+  };
+  auto shownText = [&](bool (CDirEntry::*get)(std::string&, int)) {
+    std::string value;
+    return text((this->*get)(value, mode), value);
+  };
+  switch (code) {
+    case kDisplayName:
+      return text(true, GetDisplayName());
+    case kBaseName: {
+      const std::string name = GetName();
+      const std::size_t dot = name.rfind('.');
+      return text(true, dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
+    }
+    case kFolderPath:
+      return text(true, GetFolderPath());
+    case kTypeName:
+      return text(true, GetTypeName());
+    case kFileSize: {
+      double size = 0;
+      return number(GetFileSize(size, mode), size);
+    }
+    case kFileSizeText:
+      return shownText(&CDirEntry::GetFileSizeText);
+    case kModified:
+      return date(&CDirEntry::GetModifiedTime);
+    case kCreated:
+      return date(&CDirEntry::GetCreatedTime);
+    case kAccessed:
+      return date(&CDirEntry::GetAccessedTime);
+    case kReadOnly:
+      return number(true, IsReadOnly() ? 1 : 0);
+    case kHidden:
+      return number(true, IsHidden() ? 1 : 0);
+    case kHasAudio:
+      return number(true, HasAudio(false) ? 1 : 0);
+    case kAuthor:
+      return text(true, GetAuthor(mode));
+    case kCatalogDate:
+      return date(&CDirEntry::GetDatabaseTime);
+    case kCaption:
+      return text(true, GetCaption(mode));
+    case kNotes:
+      return text(true, GetNotes(mode));
+    case kRating:
+      return number(true, GetRating(mode));
+    case kCategories:
+      return shownText(&CDirEntry::GetCategoriesText);
+    case kBitDepth:
+      return dimension(&CDirEntry::GetBitDepth);
+    case kAttributes:
+      return dimension(&CDirEntry::GetImageAttributes);
+    case kHeight:
+      return dimension(&CDirEntry::GetHeight);
+    case kPageCount:
+      return dimension(&CDirEntry::GetPageCount);
+    case kImageType: {
+      catalog::CDBLookupListItemRec item;
+      if (!EnsureImageType(mode, &item)) return false;
+      out = MetadataValue(LookupListValue{item}, field);
+      return true;
+    }
+    case kWidth:
+      return dimension(&CDirEntry::GetWidth);
+    case kUncompressedSizeText:
+      return shownText(&CDirEntry::GetUncompressedSizeText);
+    case kDimensionsText:
+      return shownText(&CDirEntry::GetDimensionsText);
+    case kOrientationText:
+      return shownText(&CDirEntry::GetOrientationText);
+    case kPixelSizeText:
+      return shownText(&CDirEntry::GetPixelSizeText);
+    case kExifDate:
+      return date(&CDirEntry::GetExifTime);
+    default:
+      return false;
+  }
+}
+
+catalog::FieldValue* CDirEntry::FieldSetSlot(std::int64_t fieldId, int kind, bool add) {
+  if (!asset_->fieldValues) asset_->fieldValues = std::make_unique<catalog::FieldValueSet>();
+  catalog::FieldValue* value = asset_->fieldValues->Lookup(fieldId);
+  if (!value && add) {
+    std::unique_ptr<catalog::FieldValue> made = catalog::FieldValue::Create(kind, fieldId);
+    if (!made) return nullptr;
+    value = made.get();
+    asset_->fieldValues->Add(std::move(made));
+  }
+  return value;
+}
+
+bool CDirEntry::GetFieldSetValue(MetadataValue& out, int group, int code, std::int64_t fieldId,
+                                 int mode) {
+  if (mode < 0 || mode > kModeFileOnly) return false;
+  if (auto r = OnShortcutTarget(
+          *this, [&](CDirEntry& t) { return t.GetFieldSetValue(out, group, code, fieldId, mode); }))
+    return *r;
+  ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
+  const MetadataField* field = manager ? manager->GetField(group, code) : nullptr;
+  if (!field) return false;
+  std::lock_guard lock(recordLock_);
+  const bool existed = FieldSetSlot(fieldId, field->type, false) != nullptr;
+  auto held = [&] { return FieldSetSlot(fieldId, field->type, false); };
+  auto inStep = [&] {
+    const catalog::FieldValue* v = held();
+    return v && v->GetStorageState() == catalog::kValueInStep;
+  };
+  // Adds the value when it is missing and asks the catalog for it.
+  auto fetch = [&] {
+    if (!FieldSetSlot(fieldId, field->type, true)) return false;
+    if (!IsExcluded()) LoadFieldValue(fieldId);
+    return true;
+  };
+  auto answer = [&] {
+    const catalog::FieldValue* v = held();
+    return v && AnswerFieldSetValue(*v, out, group, code, field);
+  };
+  bool readFile = false;
+  switch (mode) {
+    case kModeCatalogOrFile:
+      if (!existed) fetch();
+      if (inStep()) return answer();
+      if (code >= kFirstFileField) {
+        // A file whose metadata was scanned once is not opened again for a field it lacks.
+        if (!(asset_->columnMask & catalog::kAssetMaskHasExifScan) && !IsExcluded())
+          LoadColumns(catalog::kAssetMaskHasExifScan);
+        if (asset_->hasExifScan != 0) return existed && answer();
+      }
+      readFile = true;
+      break;
+    case kModeCatalogOnly:
+      if (existed) return answer();
+      if (IsExcluded()) return false;
+      fetch();
+      return inStep() && answer();
+    case kModeReload:
+      if (IsExcluded()) return false;
+      fetch();
+      return inStep() && answer();
+    case kModeHeld:
+      return existed && answer();
+    default:
+      readFile = true;
+      break;
+  }
+  if (!readFile || !ReadFieldFromFile(group, code)) return false;
+  const bool answered = answer();
+  if (mode == kModeFileAndWrite && !IsExcluded()) UpdateAssetRecord(false);
+  return answered;
+}
+
+bool CDirEntry::AnswerFieldSetValue(const catalog::FieldValue& value, MetadataValue& out, int group,
+                                    int code, const MetadataField* field) {
+  switch (value.GetKind()) {
+    case catalog::kFieldInt:
+      out = MetadataValue(static_cast<const catalog::FieldValueInt&>(value).GetValue(), field);
+      return true;
+    case catalog::kFieldBool:
+      out = MetadataValue(
+          std::int32_t(static_cast<const catalog::FieldValueBool&>(value).GetValue()), field);
+      return true;
+    case catalog::kFieldDouble:
+      out = MetadataValue(static_cast<const catalog::FieldValueDouble&>(value).GetValue(), field);
+      return true;
+    case catalog::kFieldRational: {
+      const auto& r = static_cast<const catalog::FieldValueRational&>(value);
+      MetadataValue made;
+      if (!made.SetRational(field, {r.GetNumerator(), r.GetDenominator()})) return false;
+      out = made;
+      return true;
+    }
+    case catalog::kFieldDateTime:
+      out = MetadataValue(
+          static_cast<const catalog::FieldValueDateTime&>(value).Value().ToFileTime(), field);
+      return true;
+    case catalog::kFieldString:
+    case catalog::kFieldMemo:
+      out = MetadataValue(static_cast<const catalog::FieldValueText&>(value).GetValue(), field);
+      return true;
+    case catalog::kFieldID: {
+      const std::int64_t id = static_cast<const catalog::FieldValueID&>(value).GetValue();
+      catalog::CDBIDVector ids;
+      if (id != 0) ids.Add(id);
+      if (ids.GetCount() == 0) {
+        out = MetadataValue(LookupListValue{}, field);
+        return true;
+      }
+      return FillListValue(ids, out, group, code);
+    }
+    case catalog::kFieldIDList:
+      return FillListValue(static_cast<const catalog::FieldValueIDList&>(value).Ids(), out, group,
+                           code);
+    default:
+      return false;
+  }
+}
+
+bool CDirEntry::FillListValue(const catalog::CDBIDVector& ids, MetadataValue& out, int group,
+                              int code) {
+  if (ids.GetCount() == 0) return true;
+  ItemMetadata* manager = hub_ ? hub_->GetMetadataManager() : nullptr;
+  const MetadataField* field = manager ? manager->GetField(group, code) : nullptr;
+  if (!field) return false;
+  CDatabaseSession* session = hub_ ? hub_->GetDatabase() : nullptr;
+  LookupListValue items;
+  for (std::int64_t id : ids.Ids()) {
+    catalog::CDBLookupListItemRec item;
+    // A list the field caches answers without the catalog.
+    if (field->FindLookupItemById(id, item) || (session && session->GetLookupListItem(id, item)))
+      items.push_back(std::move(item));
+  }
+  out = MetadataValue(items, field);
   return true;
+}
+
+bool CDirEntry::ReadFieldFromFile(int group, int code) {
+  const ImageMetadataReader& reader = ImageMetadataReaderSlot();
+  if (!reader || !hub_ || !IsImage()) return false;
+  DirEntryRefCountPtr self;
+  if (!hub_->GetItem(self, GetPath(), nullptr, nullptr, false, nullptr) || self.get() != this)
+    return false;
+  std::lock_guard lock(recordLock_);
+  plugins::Image* image = OpenCachedImage();
+  if (!image) return false;
+  image->SetCurrentPage(0);
+  return reader(image, self, group, code, hub_->GetMetadataManager());
+}
+
+// ---------------------------------------------------------------- catalog fields of the user
+
+std::string CDirEntry::GetUserText(std::uint32_t column,
+                                   std::string catalog::CDBAssetFields::*member, int mode) {
+  std::lock_guard lock(recordLock_);
+  const bool loaded = asset_->columnMask & column;
+  const bool fetch = mode == kModeReload || ((mode == 0 || mode == 1) && !loaded);
+  if (fetch && !IsExcluded()) {
+    std::uint32_t m = column;
+    LoadDatabaseFields(nullptr, 0, m);
+  }
+  return asset_.get()->*member;
+}
+
+std::string CDirEntry::GetCaption(int mode) {
+  std::string text;
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return text = t.GetCaption(mode), true; }))
+    return text;
+  return GetUserText(mask::kAssetMaskCaption, &catalog::CDBAssetFields::caption, mode);
+}
+
+std::string CDirEntry::GetAuthor(int mode) {
+  std::string text;
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return text = t.GetAuthor(mode), true; }))
+    return text;
+  return GetUserText(mask::kAssetMaskAuthor, &catalog::CDBAssetFields::author, mode);
+}
+
+std::string CDirEntry::GetNotes(int mode) {
+  std::string text;
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return text = t.GetNotes(mode), true; }))
+    return text;
+  return GetUserText(mask::kAssetMaskNotes, &catalog::CDBAssetFields::notes, mode);
+}
+
+std::int32_t CDirEntry::GetRating(int mode) {
+  std::int32_t rating = 0;
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return rating = t.GetRating(mode), true; }))
+    return rating;
+  std::lock_guard lock(recordLock_);
+  const bool loaded = asset_->columnMask & mask::kAssetMaskRating;
+  const bool fetch = mode == kModeReload || ((mode == 0 || mode == 1) && !loaded);
+  if (fetch && !IsExcluded()) LoadColumns(mask::kAssetMaskRating);
+  return asset_->rating;
+}
+
+bool CDirEntry::HasRating() {
+  return GetRating(kModeCatalogOnly) > 0;
+}
+
+void CDirEntry::SetUserColumn(std::uint32_t column,
+                              const std::function<void(catalog::CDBAssetRec&)>& store, int mode,
+                              bool create) {
+  if (mode < 0 || mode > kModeReload || IsExcluded()) return;
+  std::lock_guard lock(recordLock_);
+  store(*asset_);
+  MarkColumns(column);
+  if (mode == kModeReload) return;
+  WriteAssetRecord(create);
+  RefreshAnnotatedForOverlay();
+}
+
+void CDirEntry::RefreshAnnotatedForOverlay() {
+  if (hub_ && hub_->IsMetadataOverlayShown() && asset_->id != 0)
+    LoadColumns(mask::kAssetMaskAnnotated);
+}
+
+void CDirEntry::SetCaption(const std::string& text, int mode) {
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return t.SetCaption(text, mode), true; })) return;
+  SetUserColumn(
+      mask::kAssetMaskCaption, [&](catalog::CDBAssetRec& r) { r.caption = text; }, mode, false);
+}
+
+void CDirEntry::SetAuthor(const std::string& text, int mode) {
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return t.SetAuthor(text, mode), true; })) return;
+  SetUserColumn(
+      mask::kAssetMaskAuthor, [&](catalog::CDBAssetRec& r) { r.author = text; }, mode, false);
+}
+
+void CDirEntry::SetNotes(const std::string& text, int mode) {
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return t.SetNotes(text, mode), true; })) return;
+  SetUserColumn(
+      mask::kAssetMaskNotes, [&](catalog::CDBAssetRec& r) { r.notes = text; }, mode, false);
+}
+
+void CDirEntry::SetRating(std::int32_t value, int mode) {
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return t.SetRating(value, mode), true; })) return;
+  // Rating a file catalogues it.
+  SetUserColumn(
+      mask::kAssetMaskRating, [&](catalog::CDBAssetRec& r) { r.rating = value; }, mode, true);
+}
+
+bool CDirEntry::GetCategoriesText(std::string& out, int mode) {
+  out.clear();
+  if (auto r =
+          OnShortcutTarget(*this, [&](CDirEntry& t) { return t.GetCategoriesText(out, mode); }))
+    return *r;
+  if (IsExcluded()) return false;
+  std::vector<std::int64_t> ids;
+  {
+    std::lock_guard lock(recordLock_);
+    const bool fetch = mode == kModeReload || ((mode == 0 || mode == 1) && !categoryIds_);
+    if (fetch) {
+      categoryIds_.reset();
+      const std::int64_t assetId = GetAssetId(kModeCatalogOnly);
+      CDatabaseSession* session = hub_ ? hub_->GetDatabase() : nullptr;
+      std::vector<std::int64_t> fetched;
+      if (assetId <= 0 || !session || !session->GetAssetCategoryIds(assetId, fetched)) return false;
+      categoryIds_ = std::move(fetched);
+    }
+    if (!categoryIds_) return false;
+    ids = *categoryIds_;
+  }
+  CCategoryManager* categories = hub_ ? hub_->GetCategoryManager() : nullptr;
+  CCategoryTree* tree = categories && !ids.empty() ? categories->BuildCategoryTree() : nullptr;
+  for (std::int64_t id : ids) {
+    // A category deleted from the tree meanwhile is left out, separator and all.
+    const CCategoryTreeNode* node = tree ? tree->FindNode(tree->GetRootNode(), id, true) : nullptr;
+    if (!node) continue;
+    if (!out.empty()) out += ", ";
+    out += CCategoryTree::GetNodeName(node);
+  }
+  return true;
+}
+
+std::int32_t CDirEntry::IsCategorized(bool refresh) {
+  std::int32_t flag = 0;
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return flag = t.IsCategorized(refresh), true; }))
+    return flag;
+  std::lock_guard lock(recordLock_);
+  if (!(asset_->columnMask & mask::kAssetMaskCategorised) || refresh) {
+    std::uint32_t m = mask::kAssetMaskCategorised;
+    if (IsExcluded() || !LoadDatabaseFields(nullptr, 0, m)) {
+      // No row to ask: not categorised, and not asked again until refreshed.
+      asset_->categorised = false;
+      asset_->MarkLoaded(mask::kAssetMaskCategorised);
+    }
+  }
+  return asset_->categorised ? 1 : 0;
+}
+
+std::int32_t CDirEntry::IsAnnotated() {
+  std::int32_t flag = 0;
+  if (OnShortcutTarget(*this, [&](CDirEntry& t) { return flag = t.IsAnnotated(), true; }))
+    return flag;
+  if (IsExcluded()) return 0;
+  std::lock_guard lock(recordLock_);
+  if (!(asset_->columnMask & mask::kAssetMaskAnnotated)) LoadColumns(mask::kAssetMaskAnnotated);
+  return asset_->hasAnnotation ? 1 : 0;
 }

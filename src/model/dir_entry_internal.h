@@ -1,7 +1,10 @@
 #pragma once
 // Helpers the item record's source files share.
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "model/dir_entry.h"
 
 namespace model_detail {
 
@@ -27,6 +30,15 @@ inline constexpr int kModeReload = 2;
 inline constexpr int kModeHeld = 3;
 inline constexpr int kModeFileAndWrite = 4;
 inline constexpr int kModeFileOnly = 5;
+
+// Runs `op` on the target of a shortcut (false for a shortcut whose target is gone);
+// nullopt for an item that is no shortcut, which then answers for itself.
+template <class Op>
+std::optional<bool> OnShortcutTarget(CDirEntry& item, Op op) {
+  if (!item.IsShortcut()) return std::nullopt;
+  const DirEntryRefCountPtr target = item.GetShortcutTarget();
+  return target && op(*target);
+}
 
 }  // namespace model_detail
 

@@ -13,6 +13,7 @@
 #include "model/item_fwd.h"
 #include "platform/wintypes.h"
 
+class CCategoryManager;
 class CDatabaseSession;
 class CThumbnailCache;
 class FileTypeTable;
@@ -54,6 +55,11 @@ class ItemHub {
   virtual FileTypeTable* GetFileTypeTable() = 0;
   // The window's metadata manager as the items see it.
   virtual ItemMetadata* GetMetadataManager() = 0;
+  // The window's categories (their names for an item's categories text); null without.
+  virtual CCategoryManager* GetCategoryManager() { return nullptr; }
+  // Whether the window's thumbnails show the metadata overlay, which an item's annotated
+  // flag feeds.
+  virtual bool IsMetadataOverlayShown() { return false; }
 
  protected:
   ItemHub() = default;

@@ -9,7 +9,6 @@
 #include "app/settings/browser_options.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
-#include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/format_helpers.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
@@ -138,9 +137,8 @@ void Viewer::OnStatusDateTimer() {
   KillTimer(kStatusDateTimer);
   const DirEntryRefCountPtr item = GetCurrentItem();
   if (!item) return;
-  filelist_detail::ItemFacts facts;
-  filelist_detail::ReadItemFacts(item, facts);
-  captionText_ = facts.hasCaption ? facts.caption : std::string();
+  // What the item holds in memory: the status bar never waits on the catalog or the file.
+  captionText_ = item->GetCaption(3);
   statusBar_->SetPaneText(kStatusPaneCaption, captionText_);
   statusBar_->setToolTip(QString::fromStdString(captionText_));
   int dateType = 0;
@@ -148,8 +146,15 @@ void Viewer::OnStatusDateTimer() {
     auto handle = parts_.options->GetBrowserOptions();
     dateType = handle.Access()->statusbarDateType;
   }
+  catalog::DBDateTime dates[5];
+  item->GetModifiedTime(dates[0], 3);
+  item->GetCreatedTime(dates[1], 3);
+  item->GetAccessedTime(dates[2], 3);
+  item->GetDatabaseTime(dates[3], -1);
+  item->GetExifTime(dates[4], 3);
   dateText_ = viewer::StatusDateText(
-      dateType, {facts.modified, facts.created, facts.accessed, facts.catalogDate, facts.exifDate});
+      dateType,
+      {dates[0].Value(), dates[1].Value(), dates[2].Value(), dates[3].Value(), dates[4].Value()});
   statusBar_->SetPaneText(kStatusPaneDate, dateText_);
   const QFontMetrics metrics(statusBar_->font());
   statusBar_->SetPaneWidth(kStatusPaneDate,

@@ -15,7 +15,6 @@
 #include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
-#include "filelist/file_list_controller_item_facts.h"
 #include "foundation/util/format_helpers.h"
 #include "model/data_manager.h"
 #include "model/dir_ref_table.h"
@@ -661,9 +660,8 @@ void Viewer::UpdateStatusBar() {
     }
     set(kPaneFileName, name, 16 + 5);
 
-    filelist_detail::ItemFacts facts;
     double size = 0;
-    if (filelist_detail::ReadItemFacts(item, facts) && facts.hasSize) size = facts.size;
+    if (!item->GetFileSize(size, 3)) size = 0;
     if (size <= 0) {
       std::error_code error;
       const auto bytes = std::filesystem::file_size(item->GetPath(true), error);

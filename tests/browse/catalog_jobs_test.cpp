@@ -28,7 +28,7 @@
 #include "catalog/client/client_codes.h"
 #include "model/browse_messages.h"
 #include "model/database_session.h"
-#include "model/image_metadata_writer.h"
+#include "model/image_metadata_io.h"
 #include "model/metadata_value.h"
 #include "plugins/image/image.h"
 #include "test_view_filter.h"

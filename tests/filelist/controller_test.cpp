@@ -309,8 +309,9 @@ TEST_F(ControllerTest, SelectByRatingTakesExactlyThatRating) {
   };
   const Case cases[] = {
       {3, {kBeach}},
-      {5, {kCity}},
-      {-1, {kAlbum, kNotes, kToGone, kToCity, kInner}},  // the unrated ones, rated ones dropped
+      // A shortcut has the rating of the picture it leads to, as its rating column shows.
+      {5, {kCity, kToCity}},
+      {-1, {kAlbum, kNotes, kToGone, kInner}},  // the unrated ones, rated ones dropped
       {4, {}},
   };
   for (const Case& c : cases) {
@@ -375,7 +376,11 @@ TEST_F(ControllerTest, SelectItemsOfFolderDateRangeAndCategories) {
   controller->SelectItemsOfFolder(items[kAlbum]);
   EXPECT_EQ(Selected(), (std::vector<int>{kInner}));
 
-  // The calendar's date field is the creation date unless the options say otherwise.
+  // The calendar's date field is the creation date unless the options say otherwise; the
+  // window's catalog types it as a date.
+  CMetadataManager metadata(&hub, nullptr);
+  metadata.GetField(1, 11)->SetType(kMetaDateTime);
+  hub.metadata = &metadata;
   const std::uint64_t day = 864000000000ull, base = 133000000000000000ull;
   const std::pair<int, std::uint64_t> dates[] = {
       {kBeach, base}, {kCity, base + 2 * day}, {kNotes, base + 5 * day}};
@@ -393,6 +398,7 @@ TEST_F(ControllerTest, SelectItemsOfFolderDateRangeAndCategories) {
     controller->SelectItemsInDateRange({Time(r.start), Time(r.end)});
     EXPECT_EQ(Selected(), r.selected) << r.start - base;
   }
+  hub.metadata = nullptr;
 
   controller->inCategory = {items[kCity], items[kInner]};
   SelectOnly({kAlbum});

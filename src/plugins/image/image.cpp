@@ -76,9 +76,18 @@ PlugInManager* Image::GetPlugInManager() {
 
 // ---- opening and closing -----------------------------------------------------------------
 
+namespace {
+std::atomic<uint64_t> opensBegun{0};
+}  // namespace
+
+uint64_t Image::OpensBegun() {
+  return opensBegun.load();
+}
+
 ImageResult Image::Open() {
   if (handle_ || !source_) return kImageWrongState;
   info_.formatId = 0;
+  ++opensBegun;
   if (!source_->Open()) return kImageSourceFailed;
   int isLabel = 0;
   const char* name = source_->GetName(&isLabel);

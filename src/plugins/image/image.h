@@ -88,6 +88,10 @@ class Image {
   ImageResult SetCurrentPage(int n);
   bool IsOpen() const { return handle_ != nullptr; }
 
+  // How many times the images of this process have opened their source to find a decoder:
+  // a caller that must not touch a file checks that the count stays the same.
+  static uint64_t OpensBegun();
+
   // ---- information (opened lazily) ----
   uint32_t GetFormatId();
   uint32_t GetImageFlags();
