@@ -72,6 +72,8 @@ bool CDirEntry::GetAudioFile(std::string& out) {
   out.clear();
   if (auto r = OnShortcutTarget(*this, [&](CDirEntry& t) { return t.GetAudioFile(out); }))
     return *r;
+  // A folder is annotated by no file: "trip.2020" must never reach a "trip.wav" beside it.
+  if (IsFolder()) return false;
   out = SiblingAudioPath(GetPath());
   return !out.empty() && IsPlainFile(out);
 }
