@@ -416,11 +416,13 @@ std::optional<bool> CDirEntry::GetColumnField(int group, int code, MetadataValue
   };
   auto dimension = [&](bool (CDirEntry::*get)(std::int32_t&, int)) {
     std::int32_t value = 0;
-    return number((this->*get)(value, mode), value);
+    const bool ok = (this->*get)(value, mode);
+    return number(ok, value);
   };
   auto shownText = [&](bool (CDirEntry::*get)(std::string&, int)) {
     std::string value;
-    return text((this->*get)(value, mode), value);
+    const bool ok = (this->*get)(value, mode);
+    return text(ok, value);
   };
   switch (code) {
     case kDisplayName:
@@ -436,7 +438,8 @@ std::optional<bool> CDirEntry::GetColumnField(int group, int code, MetadataValue
       return text(true, GetTypeName());
     case kFileSize: {
       double size = 0;
-      return number(GetFileSize(size, mode), size);
+      const bool ok = GetFileSize(size, mode);
+      return number(ok, size);
     }
     case kFileSizeText:
       return shownText(&CDirEntry::GetFileSizeText);

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
+#include "browse/metadata_import.h"
+#include "foundation/util/format_helpers.h"
 #include "item_fixture.h"
+#include "model/image_metadata_io.h"
 #include "model/metadata_value.h"
+#include "plugins/image/image.h"
 
 namespace {
 
@@ -174,6 +179,84 @@ TEST_F(ItemFields, FieldsWithoutAPlaceAreRefused) {
   } cases[] = {{2, 236, 1}, {2, -1, 1}, {2, 19, 3}, {2, 19, -1}};
   for (const auto& c : cases)
     EXPECT_FALSE(item->SetFieldValue(c.group, c.code, text, c.mode)) << c.code << " " << c.mode;
+}
+
+// The text a field shows for the item, or "(none)" when it answers false.
+std::string FieldText(const DirEntryRefCountPtr& item, int group, int code, int mode) {
+  MetadataValue value;
+  std::string text;
+  if (!item->GetFieldValue(group, code, value, mode)) return "(none)";
+  value.FormatExifValue(text);
+  return text;
+}
+
+TEST_F(ItemFields, FieldsAnswerByCodeFormatAndMode) {
+  DirEntryRefCountPtr jpeg = Catalogued("a.jpg"), png = Item("b.png");
+  const struct {
+    const char* what;
+    DirEntryRefCountPtr item;
+    int group, code, mode;
+    std::string text;
+  } cases[] = {
+      {"a media field of a JPEG", jpeg, 5, 150, 0, "(none)"},
+      {"the last media field of a JPEG", jpeg, 5, 165, 0, "(none)"},
+      {"an EXIF field of a PNG", png, 1, 39, 0, "(none)"},
+      {"a code without a field", png, 2, 500, 0, "(none)"},
+      {"the width", jpeg, 3, 29, 0, "32"},
+      {"the dimensions", jpeg, 3, 31, 0, "32x24x24b"},
+      {"the pixel size", png, 3, 33, 0, "20x10"},
+      {"the name without extension", png, 1, 5, 3, "b"},
+      {"the file size text", png, 1, 9, 0,
+       foundation::FormatNumber64(std::int64_t((fs::file_size(root / "b.png") + 1023) / 1024)) +
+           " KB"},
+      {"an unrated file's rating", png, 2, 21, 0, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FieldText(c.item, c.group, c.code, c.mode), c.text) << c.what;
+}
+
+TEST_F(ItemFields, ModeThreeTouchesNeitherTheCatalogNorTheFile) {
+  // A hub whose catalog counts its calls, with the real catalog's field types.
+  Hub counted;
+  counted.metadata = &Manager();
+  DirEntryRefCountPtr item = counted.GetItem((root / "a.jpg").string());
+  const std::uint64_t opens = plugins::Image::OpensBegun();
+  MetadataValue value;
+  for (int code = 4; code <= 33; ++code) item->GetFieldValue(1, code, value, 3);
+  for (int code : {39, 61, 150}) item->GetFieldValue(1, code, value, 3);
+  EXPECT_EQ(counted.session.infoCalls, 0);
+  EXPECT_EQ(counted.session.idCalls, 0);
+  EXPECT_EQ(counted.session.writes, 0);
+  EXPECT_EQ(plugins::Image::OpensBegun(), opens);
+}
+
+TEST_F(ItemFields, AScannedFileIsReadAgainOnlyInTheFileModes) {
+  ASSERT_EQ(std::system(("exiftool -q -overwrite_original -Make=Kodak '" +
+                         (root / "a.jpg").string() + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ImageMetadataReaderSlot() = [](plugins::Image* image, const DirEntryRefCountPtr& item, int group,
+                                 int code, ItemMetadata* metadata) {
+    return ReadImageMetadataIntoItem(image, item, group, code,
+                                     dynamic_cast<CMetadataManager*>(metadata), 4, 2);
+  };
+  DirEntryRefCountPtr item = Catalogued("a.jpg");
+  ASSERT_NE(Manager().GetField(1, 39)->fieldSetFieldId, 0);
+  // The catalog knows the file was scanned with its metadata, and holds no make for it.
+  item->MarkScanComplete();
+  item->SetExifScanned(1);
+  item->UpdateAssetRecord(false);
+  const std::uint64_t opens = plugins::Image::OpensBegun();
+  EXPECT_EQ(FieldText(item, 1, 39, 0), "(none)");
+  EXPECT_EQ(plugins::Image::OpensBegun(), opens) << "a scanned file is not read again in mode 0";
+
+  EXPECT_EQ(FieldText(item, 1, 39, 5), "Kodak");
+  EXPECT_EQ(FieldText(item, 1, 39, 4), "Kodak");
+  // Mode 4 wrote what it read: a window that never saw the file reads it from the catalog.
+  Hub other;
+  store->Bind(other);
+  EXPECT_EQ(FieldText(other.GetItem((root / "a.jpg").string()), 1, 39, 1), "Kodak");
+  ImageMetadataReaderSlot() = nullptr;
 }
 
 }  // namespace
