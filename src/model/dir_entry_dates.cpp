@@ -40,6 +40,18 @@ std::string Printf(const char* format, std::int32_t a, std::int32_t b) {
   return buffer;
 }
 
+// The four values the dimensions and the uncompressed size are made from.
+struct PictureSize {
+  std::int32_t pages = 0, width = 0, height = 0, bits = 0;
+  // False when one of them could not be fetched in the mode.
+  bool Fetch(CDirEntry& item, int mode) {
+    return item.GetPageCount(pages, mode) && item.GetWidth(width, mode) &&
+           item.GetHeight(height, mode) && item.GetBitDepth(bits, mode);
+  }
+  // A value of 0 is not known yet: such a picture has no text.
+  bool Known() const { return pages > 0 && width > 0 && height > 0 && bits > 0; }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- times
@@ -313,11 +325,10 @@ bool CDirEntry::GetDimensionsText(std::string& out, int mode) {
     return *r;
   std::lock_guard lock(recordLock_);
   return CachedText(dimensionsText_, out, [&](std::string& text) {
-    std::int32_t pages = 0, width = 0, height = 0, bits = 0;
-    if (!GetPageCount(pages, mode) || !GetWidth(width, mode) || !GetHeight(height, mode) ||
-        !GetBitDepth(bits, mode))
-      return false;
-    if (pages <= 0 || width <= 0 || height <= 0 || bits <= 0) return true;
+    PictureSize size;
+    if (!size.Fetch(*this, mode)) return false;
+    if (!size.Known()) return true;
+    const auto [pages, width, height, bits] = size;
     if (pages != 1) text = std::to_string(pages) + "@";
     text += Printf("%dx%dx", width, height);
     // Deep pixels show their bits, palette pixels the number of their colours.
@@ -355,11 +366,10 @@ bool CDirEntry::GetPixelSizeText(std::string& out, int mode) {
 bool CDirEntry::GetUncompressedSizeText(std::string& out, int mode) {
   std::lock_guard lock(recordLock_);
   return CachedText(uncompressedSizeText_, out, [&](std::string& text) {
-    std::int32_t pages = 0, width = 0, height = 0, bits = 0;
-    if (!GetPageCount(pages, mode) || !GetWidth(width, mode) || !GetHeight(height, mode) ||
-        !GetBitDepth(bits, mode))
-      return false;
-    if (pages <= 0 || width <= 0 || height <= 0 || bits <= 0) return true;
+    PictureSize size;
+    if (!size.Fetch(*this, mode)) return false;
+    if (!size.Known()) return true;
+    const auto [pages, width, height, bits] = size;
     // Four factors below 2^31 each: computed in long double, the product cannot wrap.
     const long double bytes = (long double)pages * width * height * bits / 8;
     if (bytes <= 0) return false;
