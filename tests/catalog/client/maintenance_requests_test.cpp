@@ -526,3 +526,56 @@ TEST_F(MaintenanceRequests, RequestsWithoutAnOperationEndWithOneCall) {
     EXPECT_TRUE(WaitFor([&] { return ExclusiveFree(folders[i]); }, 10000));
   }
 }
+
+TEST_F(MaintenanceRequests, AnotherProcessHoldingABackupRunRefusesAnOwnConnectionAtOnce) {
+  const std::string folder = NewCatalog("processes");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // The other process: the catalog's exclusive connection with a backup run started,
+    // held until the test lets go.
+    close(ready[0]);
+    close(release[1]);
+    CDBConnection conn;
+    int rc = conn.Connect(folder, kConnExclusive);
+    if (rc == kDbOk) rc = conn.GetMaintenanceInterface()->BackupInit();
+    const char state = rc == kDbOk ? 'r' : 'f';
+    if (write(ready[1], &state, 1) != 1) _exit(2);
+    char done = 0;
+    while (read(release[0], &done, 1) > 0) {
+    }
+    if (rc == kDbOk) conn.GetMaintenanceInterface()->BackupUninit();
+    _exit(rc == kDbOk ? 0 : 1);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  ASSERT_EQ(state, 'r');
+  auto attempt = std::async(std::launch::async, [&] {
+    CLocalDatabase db(folder);
+    CDBBackupRec rec;
+    rec.setName = "Weekly";
+    rec.location = "/backups/weekly/unit.bak";
+    const int rc = DBAddBackupUnit(&db, 0, &rec);
+    EXPECT_EQ(db.GetTicket(), 0);
+    return rc;
+  });
+  const bool answered = attempt.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  close(release[1]);
+  close(ready[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(answered);
+  const int rc = attempt.get();
+  EXPECT_TRUE(rc == kDbCannotOpen || rc == kClientBusy) << rc;
+  // Once the other process let go, the request gets its connection.
+  CLocalDatabase db(folder);
+  CDBBackupRec rec;
+  rec.setName = "Weekly";
+  rec.location = "/backups/weekly/unit.bak";
+  EXPECT_EQ(DBAddBackupUnit(&db, 0, &rec), kClientOk);
+}
