@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -365,6 +366,18 @@ void StartClient() {
   gClientStarted = true;
 }
 
+// A request's exclusive connection closes on the query's thread after the last call: waits
+// until another one can be had, and lets the catalog's idle connections go.
+void AwaitConnectionClosed(const std::string& folder) {
+  CLocalDatabase probe(folder);
+  std::int32_t ticket = 0;
+  while (DBOpenExclusiveConnection(&probe, &ticket) != kClientOk)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  probe.SetTicket(ticket);
+  DBCloseExclusiveConnection(&probe);
+  DBCloseIdleConnections(&probe);
+}
+
 double gDirectSeconds = 0;  // a direct run's mean, for the client run's ratio
 
 // A fresh copy of the catalog with deletions for one run of `run`, which is timed.
@@ -414,15 +427,8 @@ void BM_OptimizeDBThroughClient(benchmark::State& state) {
     if (end.code != kClientOk) abort();
     timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     calls = end.calls;
-    // The run's connection closes on the query's thread after the last call.
     state.PauseTiming();
-    CLocalDatabase probe(folder);
-    std::int32_t ticket = 0;
-    while (DBOpenExclusiveConnection(&probe, &ticket) != kClientOk)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    probe.SetTicket(ticket);
-    DBCloseExclusiveConnection(&probe);
-    DBCloseIdleConnections(&probe);
+    AwaitConnectionClosed(folder);
     state.ResumeTiming();
   });
   state.counters["callbacks"] = calls;
@@ -491,7 +497,13 @@ void BM_ProgressCallbackLatency(benchmark::State& state) {
                                nullptr, &params) != kClientOk)
       abort();
     end.Wait();
-    if (end.code != kClientOk) abort();
+    if (end.code != kClientOk) {
+      std::fprintf(stderr, "conversion ended with %d\n", end.code);
+      abort();
+    }
+    state.PauseTiming();
+    AwaitConnectionClosed(folder);
+    state.ResumeTiming();
   }
   RegisterCatalogConverters(previous);
   std::sort(gLatencyUs.begin(), gLatencyUs.end());

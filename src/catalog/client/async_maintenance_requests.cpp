@@ -308,10 +308,22 @@ void RefuseMissingParams(AsyncProgressCallback callback, void* context, bool wit
   callback(context, &status, nullptr, 0, withText ? "" : nullptr, 1);
 }
 
+// The packet of `operation` with the arguments `fill` copies in; null without the memory
+// for it (the request then answers 614).
+template <class Fill>
+std::unique_ptr<Packet> NewPacket(Operation operation, Fill&& fill) {
+  try {
+    auto packet = std::make_unique<Packet>();
+    packet->operation = operation;
+    fill(*packet);
+    return packet;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 std::unique_ptr<Packet> NewPacket(Operation operation) {
-  std::unique_ptr<Packet> packet(new (std::nothrow) Packet);
-  if (packet) packet->operation = operation;
-  return packet;
+  return NewPacket(operation, [](Packet&) {});
 }
 
 const Reading kOrphanReading{kOrphanRowsQueue,
@@ -351,22 +363,22 @@ void CLocalProtocols::AsyncGetOrphanAssetCheckRecMap(CLocalDatabase* db,
 void CLocalProtocols::AsyncRestoreGenerateRestoreRecs(CLocalDatabase* db,
                                                       AsyncProgressCallback callback, void* context,
                                                       const char* path, std::int32_t value) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    return s.RestoreGenerateRestoreRecs(p.Text1(), nullptr, nullptr, q);
-  });
-  if (packet) {
-    packet->text1 = TextOf(path);
-    packet->value1 = value;
-  }
+  auto packet = NewPacket(
+      [](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
+        return s.RestoreGenerateRestoreRecs(p.Text1(), nullptr, nullptr, q);
+      },
+      [&](Packet& p) {
+        p.text1 = TextOf(path);
+        p.value1 = value;
+      });
   RunAsyncMaintenance(*db, callback, context, kRestoreRowsReading, std::move(packet));
 }
 
 void CLocalProtocols::AsyncOptimizeDB(CLocalDatabase* db, AsyncProgressCallback callback,
                                       void* context, std::int32_t options) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    return s.OptimizeDB(p.value1, q);
-  });
-  if (packet) packet->value1 = options;
+  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p,
+                             QueryResultQueue* q) { return s.OptimizeDB(p.value1, q); },
+                          [&](Packet& p) { p.value1 = options; });
   RunAsyncMaintenance(*db, callback, context, TextReading(kOptimizeQueue), std::move(packet));
 }
 
@@ -375,21 +387,22 @@ void CLocalProtocols::AsyncExportCatalog(CLocalDatabase* db, AsyncProgressCallba
                                          std::int16_t options, const char* target,
                                          const std::int64_t* ids, std::int32_t count,
                                          const char* documents, const char* desktop) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    return s.ExportCatalog(p.value1, p.value2, p.options, p.Text1(),
-                           p.ids.empty() ? nullptr : p.ids.data(), std::int32_t(p.ids.size()),
-                           p.Text2(), p.Text3(), q);
-  });
-  if (packet) {
-    packet->value1 = form;
-    packet->value2 = value;
-    packet->options = options;
-    packet->text1 = TextOf(target);
-    packet->text2 = TextOf(documents);
-    packet->text3 = TextOf(desktop);
-    // The packet's own copy, freed with the packet whichever way the request ends.
-    if (ids && count > 0) packet->ids.assign(ids, ids + count);
-  }
+  auto packet = NewPacket(
+      [](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
+        return s.ExportCatalog(p.value1, p.value2, p.options, p.Text1(),
+                               p.ids.empty() ? nullptr : p.ids.data(), std::int32_t(p.ids.size()),
+                               p.Text2(), p.Text3(), q);
+      },
+      [&](Packet& p) {
+        p.value1 = form;
+        p.value2 = value;
+        p.options = options;
+        p.text1 = TextOf(target);
+        p.text2 = TextOf(documents);
+        p.text3 = TextOf(desktop);
+        // The packet's own copy, freed with the packet whichever way the request ends.
+        if (ids && count > 0) p.ids.assign(ids, ids + count);
+      });
   RunAsyncMaintenance(*db, callback, context, TextReading(kExportQueue, true), std::move(packet));
 }
 
@@ -397,43 +410,44 @@ void CLocalProtocols::AsyncImportCatalog(CLocalDatabase* db, AsyncProgressCallba
                                          void* context, std::int32_t form, const char* source,
                                          std::int16_t options, std::int32_t value,
                                          const char* documents, const char* desktop) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    return s.ImportCatalog(p.value1, p.Text1(), p.options, p.value2, p.Text2(), p.Text3(), q);
-  });
-  if (packet) {
-    packet->value1 = form;
-    packet->text1 = TextOf(source);
-    packet->options = options;
-    packet->value2 = value;
-    packet->text2 = TextOf(documents);
-    packet->text3 = TextOf(desktop);
-  }
+  auto packet = NewPacket(
+      [](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
+        return s.ImportCatalog(p.value1, p.Text1(), p.options, p.value2, p.Text2(), p.Text3(), q);
+      },
+      [&](Packet& p) {
+        p.value1 = form;
+        p.text1 = TextOf(source);
+        p.options = options;
+        p.value2 = value;
+        p.text2 = TextOf(documents);
+        p.text3 = TextOf(desktop);
+      });
   RunAsyncMaintenance(*db, callback, context, TextReading(kImportQueue, true), std::move(packet));
 }
 
 void CLocalProtocols::AsyncBackupCatalog(CLocalDatabase* db, AsyncProgressCallback callback,
                                          void* context, std::int64_t unitId, const char* folder,
                                          std::int32_t flag) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    return s.BackupCatalog(p.wide, p.Text1(), p.value1, q);
-  });
-  if (packet) {
-    packet->wide = unitId;
-    packet->text1 = TextOf(folder);
-    packet->value1 = flag;
-  }
+  auto packet =
+      NewPacket([](CDBConnection&, Service& s, const Packet& p,
+                   QueryResultQueue* q) { return s.BackupCatalog(p.wide, p.Text1(), p.value1, q); },
+                [&](Packet& p) {
+                  p.wide = unitId;
+                  p.text1 = TextOf(folder);
+                  p.value1 = flag;
+                });
   RunAsyncMaintenance(*db, callback, context, TextReading(kBackupQueue), std::move(packet));
 }
 
 void CLocalProtocols::AsyncRestoreCatalog(CLocalDatabase* db, AsyncProgressCallback callback,
                                           void* context, const char* path, std::int32_t value) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue*) {
-    return s.RestoreCatalog(p.Text1(), nullptr, p.value1);
-  });
-  if (packet) {
-    packet->text1 = TextOf(path);
-    packet->value1 = value;
-  }
+  auto packet =
+      NewPacket([](CDBConnection&, Service& s, const Packet& p,
+                   QueryResultQueue*) { return s.RestoreCatalog(p.Text1(), nullptr, p.value1); },
+                [&](Packet& p) {
+                  p.text1 = TextOf(path);
+                  p.value1 = value;
+                });
   RunAsyncMaintenance(*db, callback, context, TextReading(kRestoreQueue), std::move(packet));
 }
 
@@ -441,21 +455,22 @@ void CLocalProtocols::AsyncConvertDatabase(CLocalDatabase* db, AsyncProgressCall
                                            void* context, std::int32_t kind, const char* first,
                                            const char* second, const CDBConvertParamsRec* params) {
   if (!params) return RefuseMissingParams(callback, context, true);
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    CDBConvertRequest request;
-    request.kind = p.value1;
-    request.sourcePath = p.Text1();
-    request.secondSourcePath = p.Text2();
-    request.params = &*p.params;
-    request.queue = q;
-    return s.ConvertDatabase(&request);
-  });
-  if (packet) {
-    packet->value1 = kind;
-    packet->text1 = TextOf(first);
-    packet->text2 = TextOf(second);
-    packet->params = *params;
-  }
+  auto packet = NewPacket(
+      [](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
+        CDBConvertRequest request;
+        request.kind = p.value1;
+        request.sourcePath = p.Text1();
+        request.secondSourcePath = p.Text2();
+        request.params = &*p.params;
+        request.queue = q;
+        return s.ConvertDatabase(&request);
+      },
+      [&](Packet& p) {
+        p.value1 = kind;
+        p.text1 = TextOf(first);
+        p.text2 = TextOf(second);
+        p.params = *params;
+      });
   Reading reading = TextReading(kConvertQueue);
   reading.payload = Payload::kStringsAndText;
   // A conversion's changes are delivered by the next request that drains.
@@ -467,22 +482,23 @@ void CLocalProtocols::AsyncImportCatalogFromConnection(CLocalDatabase* db,
                                                        void* context, std::int16_t options,
                                                        const char* source,
                                                        std::int32_t sourceTicket) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    // Only the connection of an open source catalog is merged: without its ticket there is
-    // nothing to read from.
-    if (p.value1 == 0) return kClientBadTicket;
-    CDBConnection* from = nullptr;
-    const std::string sourcePath = p.text1 ? *p.text1 : std::string();
-    int code = CConnectionManager::Instance().ObtainConnection(sourcePath, from, p.value1);
-    if (from && (code == kClientOk || code == kDbOk))
-      code = s.ImportCatalogFromConnection(from, p.options, q);
-    return ReleaseMaintenanceConnection(sourcePath, 0, false, from, code);
-  });
-  if (packet) {
-    packet->options = options;
-    packet->text1 = TextOf(source);
-    packet->value1 = sourceTicket;
-  }
+  auto packet = NewPacket(
+      [](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
+        // Only the connection of an open source catalog is merged: without its ticket there is
+        // nothing to read from.
+        if (p.value1 == 0) return kClientBadTicket;
+        CDBConnection* from = nullptr;
+        const std::string sourcePath = p.text1 ? *p.text1 : std::string();
+        int code = CConnectionManager::Instance().ObtainConnection(sourcePath, from, p.value1);
+        if (from && (code == kClientOk || code == kDbOk))
+          code = s.ImportCatalogFromConnection(from, p.options, q);
+        return ReleaseMaintenanceConnection(sourcePath, 0, false, from, code);
+      },
+      [&](Packet& p) {
+        p.options = options;
+        p.text1 = TextOf(source);
+        p.value1 = sourceTicket;
+      });
   RunAsyncMaintenance(*db, callback, context, TextReading(kImportConnectionQueue),
                       std::move(packet));
 }
@@ -491,14 +507,15 @@ void CLocalProtocols::AsyncBackupGenerateBackupRecs(CLocalDatabase* db,
                                                     AsyncProgressCallback callback, void* context,
                                                     const char* path, std::int32_t value,
                                                     std::int64_t categoryId) {
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    return s.BackupGenerateBackupRecs(p.Text1(), p.value1, p.wide, nullptr, nullptr, q);
-  });
-  if (packet) {
-    packet->text1 = TextOf(path);
-    packet->value1 = value;
-    packet->wide = categoryId;
-  }
+  auto packet = NewPacket(
+      [](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
+        return s.BackupGenerateBackupRecs(p.Text1(), p.value1, p.wide, nullptr, nullptr, q);
+      },
+      [&](Packet& p) {
+        p.text1 = TextOf(path);
+        p.value1 = value;
+        p.wide = categoryId;
+      });
   RunAsyncMaintenance(*db, callback, context, kBackupRowsReading, std::move(packet));
 }
 
@@ -507,15 +524,16 @@ void CLocalProtocols::AsyncConvertPhotoDisc(CLocalDatabase* db, AsyncProgressCal
                                             const char* storePath,
                                             const CDBConvertParamsRec* params) {
   if (!params) return RefuseMissingParams(callback, context, false);
-  auto packet = NewPacket([](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
-    return s.ConvertPhotoDisc(p.Text1(), p.Text2(), 0, p.Text3(), &*p.params, q);
-  });
-  if (packet) {
-    packet->text1 = TextOf(discId);
-    packet->text2 = TextOf(discName);
-    packet->text3 = TextOf(storePath);
-    packet->params = *params;
-  }
+  auto packet = NewPacket(
+      [](CDBConnection&, Service& s, const Packet& p, QueryResultQueue* q) {
+        return s.ConvertPhotoDisc(p.Text1(), p.Text2(), 0, p.Text3(), &*p.params, q);
+      },
+      [&](Packet& p) {
+        p.text1 = TextOf(discId);
+        p.text2 = TextOf(discName);
+        p.text3 = TextOf(storePath);
+        p.params = *params;
+      });
   Reading reading = TextReading(kObjectQueue);
   reading.payload = Payload::kObject;
   RunAsyncMaintenance(*db, callback, context, reading, std::move(packet));
