@@ -4,21 +4,34 @@
 // SQLite's VACUUM of the same rows after the same deletions;
 // and the orphan check, whole and in posted batches, with the heap it holds at its peak
 // beyond what the open catalog holds (counted by this program's operator new).
+// The same optimisation run in the background through the catalog client (posted, its
+// progress handed to a callback, until the final call) beside the service called directly
+// in the same run, and the time from a posted progress message to its callback.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
+#include "catalog/services/catalog_converters.h"
 #include "catalog/services/connection.h"
 #include "catalog/services/maintenance_interface.h"
 #include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/tables/folder_root_table.h"
 #include "catalog/storage/tables/folder_table.h"
+#include "foundation/threads/thread_lib.h"
 #include "support/asset_catalog.h"
 
 // ---------------------------------------------------------------- heap accounting
@@ -316,6 +329,194 @@ void BM_SqliteVacuum(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteVacuum)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---------------------------------------------------------------- through the client
+
+// A posted request's calls: the last one lets the waiting thread go.
+struct RunEnd {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  int code = 0;
+  int calls = 0;
+  void Wait() {
+    std::unique_lock hold(lock);
+    ended.wait(hold, [&] { return done; });
+  }
+  static std::int32_t Callback(void* self, const AsyncQueryStatus* status, void*, std::int32_t,
+                               const char*, std::int32_t last) {
+    auto& r = *static_cast<RunEnd*>(self);
+    std::lock_guard hold(r.lock);
+    ++r.calls;
+    r.code = status->code;
+    if (last) {
+      r.done = true;
+      r.ended.notify_all();
+    }
+    return 0;
+  }
+};
+
+bool gClientStarted = false;
+
+// The client started once for the program; it stays up until the program ends.
+void StartClient() {
+  if (gClientStarted) return;
+  foundation::ThreadLib::Init();
+  if (DBClientStartup(nullptr) != 1) abort();
+  gClientStarted = true;
+}
+
+// A request's exclusive connection closes on the query's thread after the last call: waits
+// until another one can be had, and lets the catalog's idle connections go.
+void AwaitConnectionClosed(const std::string& folder) {
+  CLocalDatabase probe(folder);
+  std::int32_t ticket = 0;
+  while (DBOpenExclusiveConnection(&probe, &ticket) != kClientOk)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  probe.SetTicket(ticket);
+  DBCloseExclusiveConnection(&probe);
+  DBCloseIdleConnections(&probe);
+}
+
+double gDirectSeconds = 0;  // a direct run's mean, for the client run's ratio
+
+// A fresh copy of the catalog with deletions for one run of `run`, which is timed.
+template <class Run>
+void TimedOnCopy(benchmark::State& state, const char* hint, Run run) {
+  const std::string& source = Catalog(true);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder =
+        bench::BenchDir("maintenance-bench") + "/" + hint + std::to_string(round++) + "/";
+    fs::copy(source, folder);
+    state.ResumeTiming();
+    run(folder);
+    state.PauseTiming();
+    fs::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
+// The service called directly: the exclusive connection made, the run, the connection gone.
+void BM_OptimizeDBDirect(benchmark::State& state) {
+  double timed = 0;
+  TimedOnCopy(state, "direct", [&](const std::string& folder) {
+    const auto t0 = std::chrono::steady_clock::now();
+    CDBConnection c;
+    if (c.Connect(folder, kConnExclusive) != kDbOk) abort();
+    if (c.GetMaintenanceInterface()->OptimizeDB(0x7, nullptr) != kDbOk) abort();
+    c.Disconnect();
+    timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  });
+  gDirectSeconds = timed / double(state.iterations());
+}
+BENCHMARK(BM_OptimizeDBDirect)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Through the client: posted with a progress callback, timed to the final call.
+void BM_OptimizeDBThroughClient(benchmark::State& state) {
+  StartClient();
+  double timed = 0;
+  int calls = 0;
+  TimedOnCopy(state, "client", [&](const std::string& folder) {
+    const auto t0 = std::chrono::steady_clock::now();
+    RunEnd end;
+    if (DBAsyncOptimizeDB(new CLocalDatabase(folder), &RunEnd::Callback, &end, 0x7) != kClientOk)
+      abort();
+    end.Wait();
+    if (end.code != kClientOk) abort();
+    timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    calls = end.calls;
+    state.PauseTiming();
+    AwaitConnectionClosed(folder);
+    state.ResumeTiming();
+  });
+  state.counters["callbacks"] = calls;
+  if (gDirectSeconds > 0)
+    state.counters["ratio_vs_direct"] = timed / double(state.iterations()) / gDirectSeconds;
+}
+BENCHMARK(BM_OptimizeDBThroughClient)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A conversion job that posts its progress one message at a time, each only after the
+// callback saw the one before, noting when it posted: the callback then measures the way
+// of one message from the queue to the caller, with no queue in between.
+constexpr int kLatencyMessages = 100;
+using Clock = std::chrono::steady_clock;
+std::vector<Clock::time_point> gPosted(kLatencyMessages);
+std::vector<double> gLatencyUs;
+std::atomic<int> gSeen{0};
+
+class PacedProgressJob : public CatalogConversionJob {
+ public:
+  explicit PacedProgressJob(QueryResultQueue* queue) : queue_(queue) {}
+  int Run() override {
+    for (int i = 0; i < kLatencyMessages; ++i) {
+      while (gSeen.load() < i) std::this_thread::yield();
+      gPosted[std::size_t(i)] = Clock::now();
+      if (queue_->Insert(nullptr, 0, i) == 0) return kDbCancelled;
+    }
+    ConversionLines lines;
+    return lines.PostDone(queue_, "") ? kDbOk : kDbCancelled;
+  }
+
+ private:
+  QueryResultQueue* queue_;
+};
+
+std::int32_t LatencyCallback(void* self, const AsyncQueryStatus* status, void*, std::int32_t,
+                             const char*, std::int32_t last) {
+  const auto now = Clock::now();
+  if (!last) {
+    gLatencyUs.push_back(
+        std::chrono::duration<double, std::micro>(now - gPosted[std::size_t(status->progress)])
+            .count());
+    gSeen.store(status->progress + 1);
+  }
+  return RunEnd::Callback(self, status, nullptr, 0, nullptr, last);
+}
+
+void BM_ProgressCallbackLatency(benchmark::State& state) {
+  StartClient();
+  const CatalogConverters previous = RegisteredCatalogConverters();
+  CatalogConverters paced = previous;
+  paced.catalogConverter = [](const ConversionJobArgs& args) {
+    return std::make_unique<PacedProgressJob>(args.queue);
+  };
+  RegisterCatalogConverters(paced);
+  const std::string folder = bench::BenchDir("maintenance-bench") + "/latency/";
+  {
+    CDBConnectionCore core(nullptr);
+    if (core.CreateCatalog(folder, false, false) != kDbOk) abort();
+  }
+  gLatencyUs.clear();
+  CDBConvertParamsRec params;
+  for (auto _ : state) {
+    gSeen = 0;
+    RunEnd end;
+    if (DBAsyncConvertDatabase(new CLocalDatabase(folder), &LatencyCallback, &end, 1, "store",
+                               nullptr, &params) != kClientOk)
+      abort();
+    end.Wait();
+    if (end.code != kClientOk) {
+      std::fprintf(stderr, "conversion ended with %d\n", end.code);
+      abort();
+    }
+    state.PauseTiming();
+    AwaitConnectionClosed(folder);
+    state.ResumeTiming();
+  }
+  RegisterCatalogConverters(previous);
+  std::sort(gLatencyUs.begin(), gLatencyUs.end());
+  auto at = [&](double q) {
+    return gLatencyUs[std::min(gLatencyUs.size() - 1, std::size_t(q * double(gLatencyUs.size())))];
+  };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = gLatencyUs.back();
+  state.SetItemsProcessed(std::int64_t(gLatencyUs.size()));
+}
+BENCHMARK(BM_ProgressCallbackLatency)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 // The fixtures take a quarter of a gigabyte: they go with the run.
@@ -323,6 +524,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (gClientStarted) {
+    DBClientStop();
+    DBClientShutdown();
+  }
   fs::remove_all(bench::BenchDir("maintenance-bench"));
   return 0;
 }

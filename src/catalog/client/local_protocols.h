@@ -309,6 +309,100 @@ class CLocalProtocols : public CDBProtocolsBase {
   int GetShareDefinitionCategoryID(CLocalDatabase* db, std::int64_t shareId,
                                    std::int64_t* categoryId) override;
 
+  // ----- Maintenance requests (maintenance_requests.cpp). Each runs under one ticket policy:
+  // own if none (an exclusive connection of its own when the handle holds no ticket), always
+  // own, the caller's ticket, or a ticket required (617 without). A request that opened an
+  // exclusive connection closes it before it returns and leaves the handle's ticket as it
+  // found it; only a successful BackupInit keeps its connection open, its ticket in the
+  // handle and the output.
+  int SetImageTypeMap(CLocalDatabase* db, const ImageTypeMap* map) override;
+  // The handle's catalog is the target; `target` names it for the caller only.
+  int ConvertDatabase(CLocalDatabase* db, std::int32_t kind, const char* target,
+                      const char* source) override;
+  int BackupInit(CLocalDatabase* db, std::int32_t* ticket) override;
+  int BackupUninit(CLocalDatabase* db, std::int32_t close) override;
+  int BackupCatalogFiles(CLocalDatabase* db, std::int64_t unitId, const char* folder,
+                         std::int32_t skipThumbnails) override;
+  // The category ID arrives as its low and high 32-bit halves.
+  int BackupCatalog(CLocalDatabase* db, const char* path, std::int32_t options,
+                    std::int32_t categoryLow, std::int32_t categoryHigh) override;
+  int ExportCatalog(CLocalDatabase* db, std::int32_t form, std::int32_t value, std::int16_t options,
+                    const char* target, const std::int64_t* ids, std::int32_t count,
+                    const char* documents, const char* desktop) override;
+  int BackupAddAssetBackupRecs(CLocalDatabase* db, CDBBackupAssetRec* rows,
+                               std::int32_t count) override;
+  int BackupGenerateBackupRecs(CLocalDatabase* db, const char* path, std::int32_t flags,
+                               std::int64_t categoryId, CDBBackupAssetRec** rows,
+                               std::int32_t* rowCount) override;
+  // The output is 0 first; the service's answer comes back as it is.
+  int GetLastFullBackupInfo(CLocalDatabase* db, std::int64_t* out, std::int32_t) override;
+  int GetLastIncrementalBackupInfo(CLocalDatabase* db, std::int64_t* out, std::int32_t) override;
+  int OptimizeDB(CLocalDatabase* db, std::int32_t options) override;
+  int RemoveOrphans(CLocalDatabase* db, const std::int64_t* folderEntryIds,
+                    std::int32_t folderEntryCount, const std::int64_t* assetIds,
+                    std::int32_t assetCount) override;
+  int RestoreCatalog(CLocalDatabase* db, const char* folder) override;
+  int RestoreCatalogSimple(CLocalDatabase* db, const char* path, std::int32_t flags) override;
+  int ImportCatalog(CLocalDatabase* db, std::int32_t form, const char* source, std::int16_t options,
+                    std::int32_t value, const char* documents, const char* desktop) override;
+  // 621 without the settings; the conversion's lines as a string array the caller owns.
+  int ConvertDatabaseEx(CLocalDatabase* db, std::int32_t kind, const char* first,
+                        const char* second, const CDBConvertParamsRec* params,
+                        std::string** messages, std::int32_t* count) override;
+  int ImportCatalogFromCD(CLocalDatabase* db, const char* source, CDBFolderRootRec* root,
+                          std::int32_t option) override;
+  int RemoveFolderContents(CLocalDatabase* db, const std::int64_t* folderEntryIds,
+                           std::int32_t count) override;
+  // Only on a handle holding the ticket of an exclusive connection opened in upgrade mode.
+  int UpgradeDatabase(CLocalDatabase* db) override;
+  int GetBackupSize(CLocalDatabase* db, const CDBBackupRec* rec, double* catalogBytes,
+                    double* thumbnailBytes, double* assetBytes, std::int32_t* assetCount) override;
+  int GetBackupList(CLocalDatabase* db, std::vector<CDBBackupRec>* out) override;
+  int AddBackupUnit(CLocalDatabase* db, std::int64_t unitId, CDBBackupRec* rec) override;
+  int RemoveBackupUnit(CLocalDatabase* db, std::int64_t unitId) override;
+  int GetBackupAssets(CLocalDatabase* db, std::int64_t unitId,
+                      std::vector<CDBJoinBackupAssetRec>* out) override;
+  int AddBackupAssetInfo(CLocalDatabase* db, std::int64_t unitId,
+                         const std::vector<CDBJoinBackupAssetRec>* assets) override;
+  int GetRestoreAssets(CLocalDatabase* db, const CDBIDVector* unitIds,
+                       std::vector<CDBJoinBackupAssetRec>* out) override;
+  int AddBackupSpanDiscID(CLocalDatabase* db, std::int64_t unitId, std::int64_t discId) override;
+  int RebindSpecialFolder(CLocalDatabase* db, const char* newPath, const char* oldPath) override;
+
+  // ----- Asynchronous maintenance requests (async_maintenance_requests.cpp): each starts
+  // its operation as a query and hands every message to the callback until the last one,
+  // a failure or a cancel (the callback's answer 1).
+  void AsyncGetOrphanAssetCheckRecMap(CLocalDatabase* db, AsyncProgressCallback callback,
+                                      void* context) override;
+  void AsyncRestoreGenerateRestoreRecs(CLocalDatabase* db, AsyncProgressCallback callback,
+                                       void* context, const char* path,
+                                       std::int32_t value) override;
+  void AsyncOptimizeDB(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
+                       std::int32_t options) override;
+  void AsyncExportCatalog(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
+                          std::int32_t form, std::int32_t value, std::int16_t options,
+                          const char* target, const std::int64_t* ids, std::int32_t count,
+                          const char* documents, const char* desktop) override;
+  void AsyncImportCatalog(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
+                          std::int32_t form, const char* source, std::int16_t options,
+                          std::int32_t value, const char* documents, const char* desktop) override;
+  void AsyncBackupCatalog(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
+                          std::int64_t unitId, const char* folder, std::int32_t flag) override;
+  void AsyncRestoreCatalog(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
+                           const char* path, std::int32_t value) override;
+  void AsyncConvertDatabase(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
+                            std::int32_t kind, const char* first, const char* second,
+                            const CDBConvertParamsRec* params) override;
+  void AsyncImportCatalogFromConnection(CLocalDatabase* db, AsyncProgressCallback callback,
+                                        void* context, std::int16_t options, const char* source,
+                                        std::int32_t sourceTicket) override;
+  void AsyncBackupGenerateBackupRecs(CLocalDatabase* db, AsyncProgressCallback callback,
+                                     void* context, const char* path, std::int32_t value,
+                                     std::int64_t categoryId) override;
+  void AsyncConvertPhotoDisc(CLocalDatabase* db, AsyncProgressCallback callback, void* context,
+                             const char* discId, const char* discName, const char* storePath,
+                             const CDBConvertParamsRec* params) override;
+
   int CreatePooledConnectionHeld(CLocalDatabase* db) override;
   int CreatePooledExclusiveConnection(CLocalDatabase* db) override;
   int CreatePooledConnectionOnce(CLocalDatabase* db) override;

@@ -25,9 +25,6 @@ class CNotificationHandlers;
 
 // Rows and arguments of requests whose families come later; only pointers to them pass here.
 class CDBAssetLookupRec;
-class CDBRestoreRec;
-class CDBBackupOptionsRec;
-class CDBBackupUnitRec;
 struct FieldSetFieldPair;
 struct AssetListQueryArgs;
 
@@ -55,8 +52,11 @@ struct AsyncQueryStatus {
 // the query.
 using AssetListCallback = std::int32_t (*)(void* context, const AsyncQueryStatus* status,
                                            CollectionClass<CDBAssetRec>* batch, std::int32_t last);
-// The maintenance requests' callback: rows (with their count), a text or a data object as
-// the request delivers them; answering 1 cancels.
+// The maintenance requests' callback, once per message read: `payload` is the pass's row
+// array (count rows), array of strings (count strings) or data object, each the callback's
+// to free (array delete; a data object through its virtual destructor); `text` is the
+// request's progress text, valid during the call. `done` is 1 on the last call; answering
+// 1 cancels the request.
 using AsyncProgressCallback = std::int32_t (*)(void* context, const AsyncQueryStatus* status,
                                                void* payload, std::int32_t count, const char* text,
                                                std::int32_t done);
@@ -604,25 +604,26 @@ class CDBProtocolsBase {
     return kClientNoHandle;
   }
   virtual int UpgradeDatabase(CLocalDatabase*) { return kClientNoHandle; }
-  virtual int GetBackupSize(CLocalDatabase*, const CDBBackupOptionsRec*, double*, double*, double*,
+  virtual int GetBackupSize(CLocalDatabase*, const CDBBackupRec*, double*, double*, double*,
                             std::int32_t*) {
     return kClientNoHandle;
   }
-  virtual int GetBackupList(CLocalDatabase*, CollectionClass<CDBBackupRec>*) {
-    return kClientNoHandle;
-  }
-  virtual int AddBackupUnit(CLocalDatabase*, std::int64_t, CDBBackupUnitRec*) {
+  virtual int GetBackupList(CLocalDatabase*, std::vector<CDBBackupRec>*) { return kClientNoHandle; }
+  virtual int AddBackupUnit(CLocalDatabase*, std::int64_t, CDBBackupRec*) {
     return kClientNoHandle;
   }
   virtual int RemoveBackupUnit(CLocalDatabase*, std::int64_t) { return kClientNoHandle; }
-  virtual int GetBackupAssets(CLocalDatabase*, std::int64_t,
-                              CollectionClass<CDBJoinBackupAssetRec>*) {
+  virtual int GetBackupAssets(CLocalDatabase*, std::int64_t, std::vector<CDBJoinBackupAssetRec>*) {
     return kClientNoHandle;
   }
-  virtual int AddBackupAssetInfo(CLocalDatabase*, std::int64_t, CDBJoinBackupAssetRec*) {
+  virtual int AddBackupAssetInfo(CLocalDatabase*, std::int64_t,
+                                 const std::vector<CDBJoinBackupAssetRec>*) {
     return kClientNoHandle;
   }
-  virtual int GetRestoreAssets(CLocalDatabase*, void*, void*) { return kClientNoHandle; }
+  virtual int GetRestoreAssets(CLocalDatabase*, const CDBIDVector* /*unitIds*/,
+                               std::vector<CDBJoinBackupAssetRec>*) {
+    return kClientNoHandle;
+  }
   virtual int AddBackupSpanDiscID(CLocalDatabase*, std::int64_t /*unitId*/,
                                   std::int64_t /*discId*/) {
     return kClientNoHandle;

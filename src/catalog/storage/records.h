@@ -367,6 +367,14 @@ struct CDBBackupAssetRec {
   std::int64_t folderRootId = 0, folderId = 0, newAssetId = 0;
 };
 
+// One asset a restore puts back: its ID, where the backup holds it and where it goes.
+class CDBRestoreRec {
+ public:
+  virtual ~CDBRestoreRec() = default;
+  std::int64_t assetId = 0;
+  std::string sourceLocation, targetLocation;
+};
+
 // One backup unit with its root's data. The unnamed words and texts belong to the backup
 // engine; these records only carry them.
 class CDBBackupRec {
