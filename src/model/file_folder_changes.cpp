@@ -209,6 +209,8 @@ int CFileFolder::RenameItem(FileOperationRequest* request, ItemHub* hub) {
                              resources::LoadString(kStringRenameCaption),
                              ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
     return kFileOperationCancelled;
+  // The record is found by its old name; once known, it takes the new one with the item.
+  if (hub && !item->IsExcluded()) item->GetAssetId(1);
   // Never over an existing entry: a plain rename would replace it without a word. Names
   // differing only in case are one entry on some file systems (the same inode), and there
   // the rename only changes the case.
