@@ -382,6 +382,25 @@ TEST_F(FileOperations, NamesTooLongForTheFileSystemFailTheRun) {
   }
 }
 
+TEST_F(FileOperations, TheHubRunsTheRequestAndExplainsATooLongName) {
+  const fs::path p = t / "p", q = t / "q";
+  picora::test::WriteFile(p / "a.jpg", "A");
+  fs::create_directories(q);
+  Boxes boxes(ui::IDOK);
+  for (const std::string& name : {std::string("b.jpg"), std::string(300, 'n')}) {
+    FileOperationRequest request;
+    request.operation = FileOperationKind::Copy;
+    request.targetFolder = Folder(q);
+    request.items = {Item(p / "a.jpg")};
+    request.newName = name;
+    int result = 1;
+    EXPECT_EQ(hub->ExecuteFileOperation(&request, nullptr, true, &result), name == "b.jpg");
+    EXPECT_EQ(result, name == "b.jpg" ? 0 : kFileOperationPathTooLong);
+  }
+  EXPECT_EQ(picora::test::ReadFile(q / "b.jpg"), "A");
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{resources::LoadString(1372)});
+}
+
 TEST_F(FileOperations, ShortcutsOfNamesDifferingInTheirExtensionMakeOneLink) {
   const fs::path p = t / "p", q = t / "q";
   picora::test::WriteFile(p / "a.jpg", "A");
