@@ -8,7 +8,6 @@
 // processes); the pictures are hard links of one ImageMagick picture, the copies real bytes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,15 +24,13 @@
 #include "model/folder_factory.h"
 #include "support/asset_catalog.h"
 #include "support/picture_folder.h"
+#include "support/timed_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kPictures = 1000;
-
-std::map<std::string, double> g_seconds;  // mean seconds per iteration, by benchmark
 
 struct NoHandlers : catalog::CNotificationHandlers {
   int Notify(catalog::CDBNotification&) override { return 1; }
@@ -103,34 +100,18 @@ World& TheWorld() {
   return world;
 }
 
-// Times each run of `run` (false: the run failed) after `prepare` (untimed), and keeps the
-// mean under `name` for the ratios.
-template <class Prepare, class Run>
-void TimeRuns(benchmark::State& state, const std::string& name, Prepare prepare, Run run) {
-  double total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    prepare();
-    bench::Shell("sync");
-    const auto start = Clock::now();
-    if (!run()) {
-      state.SkipWithError("the run failed");
-      break;
-    }
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
-    ++runs;
-  }
-  if (runs > 0) g_seconds[name] = total / runs;
+// The copy of the last run removed, and its pages written out, before the next is timed.
+void FreshTarget(const std::string& target) {
+  fs::remove_all(target);
+  bench::Shell("sync");
 }
 
 void BM_CopyWithCatalog(benchmark::State& state) {
   World& w = TheWorld();
   const std::string target = w.work + "/copy";
-  TimeRuns(
-      state, "copy", [&] { fs::remove_all(target); },
-      [&] { return w.Run(FileOperationKind::Copy, w.source, target) == 0; });
+  bench::TimeRuns(
+      state, "copy", [&] { return w.Run(FileOperationKind::Copy, w.source, target) == 0; },
+      [&] { FreshTarget(target); });
   fs::remove_all(target);
 }
 BENCHMARK(BM_CopyWithCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -138,9 +119,9 @@ BENCHMARK(BM_CopyWithCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_CpPeer(benchmark::State& state) {
   World& w = TheWorld();
   const std::string target = w.work + "/cp";
-  TimeRuns(
-      state, "cp -r", [&] { fs::remove_all(target); },
-      [&] { return bench::Shell("cp -r '" + w.source + "' '" + target + "'"); });
+  bench::TimeRuns(
+      state, "cp -r", [&] { return bench::Shell("cp -r '" + w.source + "' '" + target + "'"); },
+      [&] { FreshTarget(target); });
   fs::remove_all(target);
 }
 BENCHMARK(BM_CpPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -150,14 +131,12 @@ void BM_MoveWithCatalog(benchmark::State& state) {
   World& w = TheWorld();
   const std::string there = w.work + "/moved";
   bool out = true;
-  TimeRuns(
-      state, "move", [] {},
-      [&] {
-        const bool ok = out ? w.Run(FileOperationKind::Move, w.source, there) == 0
-                            : w.Run(FileOperationKind::Move, there, w.source) == 0;
-        out = !out;
-        return ok;
-      });
+  bench::TimeRuns(state, "move", [&] {
+    const bool ok = out ? w.Run(FileOperationKind::Move, w.source, there) == 0
+                        : w.Run(FileOperationKind::Move, there, w.source) == 0;
+    out = !out;
+    return ok;
+  });
   if (!out) w.Run(FileOperationKind::Move, there, w.source);
 }
 BENCHMARK(BM_MoveWithCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
@@ -167,13 +146,11 @@ void BM_MvPeer(benchmark::State& state) {
   const std::string there = w.work + "/mv";
   fs::create_directories(there);
   bool out = true;
-  TimeRuns(
-      state, "mv", [] {},
-      [&] {
-        const std::string from = out ? w.source : there, to = out ? there : w.source;
-        out = !out;
-        return bench::Shell("mv '" + from + "'/* '" + to + "'/");
-      });
+  bench::TimeRuns(state, "mv", [&] {
+    const std::string from = out ? w.source : there, to = out ? there : w.source;
+    out = !out;
+    return bench::Shell("mv '" + from + "'/* '" + to + "'/");
+  });
   if (!out) bench::Shell("mv '" + there + "'/* '" + w.source + "'/");
 }
 BENCHMARK(BM_MvPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
@@ -183,6 +160,7 @@ BENCHMARK(BM_MvPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  auto& g_seconds = bench::MeanSeconds();
   if (g_seconds.count("copy") && g_seconds.count("cp -r"))
     std::printf(
         "copy of %d with the catalog / cp -r: %.0f ms against %.0f ms, ratio %.2f "
