@@ -154,13 +154,23 @@ TEST_F(FileChangesWindowTest, DeleteSendsTheFilesToTheTrashAndTheListDropsThem) 
   });
   CDirRefTable items = {Controller()->GetItem(IndexOf("p_0.jpg")),
                         Controller()->GetItem(IndexOf("p_4.jpg"))};
+  // The user's trash lies in a data folder of the test's own.
+  const fs::path data = folder.parent_path() / "data";
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  fs::create_directories(data);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   const int result = Controller()->DeleteItems(items);
+  if (before)
+    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
   ui::SetMessageBoxHook(previous);
   EXPECT_EQ(result, 0);
   EXPECT_LE(asked.size(), 1u) << "one question for the batch";
   EXPECT_FALSE(fs::exists(folder / "p_0.jpg"));
   EXPECT_FALSE(fs::exists(folder / "p_4.jpg"));
-  const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+  const fs::path trash = data / "Trash";
   EXPECT_TRUE(fs::exists(trash / "files/p_0.jpg"));
   EXPECT_TRUE(fs::exists(trash / "info/p_4.jpg.trashinfo"));
   EXPECT_TRUE(PumpUntil([&] { return Controller()->GetItemCount(true) == 3; }));

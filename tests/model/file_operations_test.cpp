@@ -480,11 +480,21 @@ TEST_F(FileOperations, DeleteToTheTrashKeepsTheFilesWithTheirInfo) {
   picora::test::WriteFile(p / "a.jpg", "A");
   picora::test::WriteFile(p / "b.jpg", "B");
   picora::test::WriteFile(p / "c.jpg", "C");
-  ASSERT_EQ(Run(FileOperationKind::Delete, p, {p / "a.jpg", p / "b.jpg"}, nullptr, nullptr, {},
-                FileOperationFlags::NoConfirmFiles),
-            0);
+  // The user's trash lies in a data folder of the test's own.
+  const fs::path data = t / "data";
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  fs::create_directories(data);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const int result = Run(FileOperationKind::Delete, p, {p / "a.jpg", p / "b.jpg"}, nullptr, nullptr,
+                         {}, FileOperationFlags::NoConfirmFiles);
+  if (before)
+    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  ASSERT_EQ(result, 0);
   EXPECT_EQ(Names(p), std::vector<std::string>{"c.jpg"});
-  const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+  const fs::path trash = data / "Trash";
   EXPECT_EQ(Names(trash / "files"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
   EXPECT_EQ(Names(trash / "info"),
             (std::vector<std::string>{"a.jpg.trashinfo", "b.jpg.trashinfo"}));
