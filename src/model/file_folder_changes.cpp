@@ -191,7 +191,9 @@ int CFileFolder::RenameItem(FileOperationRequest* request, ItemHub* hub) {
                              resources::LoadString(kStringRenameCaption), ui::MB_ICONWARNING);
     return kFileOperationUnsupported;
   };
-  if (!parent->CanRename(oldPath, item->GetIDList())) return refuse();
+  // Asked by the path alone: an item renamed before may still carry the id list of its old
+  // name, which names nothing now.
+  if (!parent->CanRename(oldPath, PidlHolder())) return refuse();
   const std::string& name = request->newName;
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos)

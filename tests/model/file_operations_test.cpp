@@ -266,13 +266,17 @@ TEST_F(FileOperations, TheCatalogFollowsCopyMoveRenameAndDelete) {
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->id, id);
   EXPECT_FALSE(Record(t / "r/a.jpg"));
+  // The same item renamed once more, under the name it has now.
+  ASSERT_EQ(Run(FileOperationKind::Rename, t / "r", {t / "r/b.jpg"}, nullptr, nullptr, "c.jpg"), 0);
+  ASSERT_TRUE(Record(t / "r/c.jpg"));
+  EXPECT_EQ(Record(t / "r/c.jpg")->id, id);
 
   Boxes boxes;
-  ASSERT_EQ(Run(FileOperationKind::Delete, t / "r", {t / "r/b.jpg"}, nullptr, nullptr, {},
+  ASSERT_EQ(Run(FileOperationKind::Delete, t / "r", {t / "r/c.jpg"}, nullptr, nullptr, {},
                 FileOperationFlags::DeletePermanently | FileOperationFlags::NoConfirmFiles),
             0);
-  EXPECT_FALSE(fs::exists(t / "r/b.jpg"));
-  EXPECT_FALSE(Record(t / "r/b.jpg"));
+  EXPECT_FALSE(fs::exists(t / "r/c.jpg"));
+  EXPECT_FALSE(Record(t / "r/c.jpg"));
   EXPECT_TRUE(boxes.texts.empty());
 }
 
