@@ -95,8 +95,11 @@ struct World {
   std::string source;
 };
 
+World* g_world = nullptr;  // made by the first benchmark that runs
+
 World& TheWorld() {
   static World world;
+  g_world = &world;
   return world;
 }
 
@@ -175,6 +178,6 @@ int main(int argc, char** argv) {
         g_seconds["move"] / g_seconds["mv"],
         (g_seconds["move"] - g_seconds["mv"]) * 1e3 * 100 / kPictures);
   benchmark::Shutdown();
-  TheWorld().Close();
+  if (g_world) g_world->Close();
   return 0;
 }
