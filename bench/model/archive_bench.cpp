@@ -28,18 +28,17 @@
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "support/picture_folder.h"
+#include "support/timed_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::TimeRuns;
 
 constexpr int kPictures = 1000;
 constexpr int kFirstScreen = 40;
 constexpr int kThumbnail = 240;
 constexpr int kMembers = 10000;
-
-std::map<std::string, double> g_seconds;  // mean seconds per iteration, by benchmark
 
 void Plugins() {
   static plugins::MemorySettingsStore store;
@@ -117,26 +116,6 @@ int FirstScreen(const FolderPtr& folder) {
   return decoded;
 }
 
-// Times each run of `run` (false: the run failed) as the iteration's time and keeps the mean
-// under `name` for the ratios.
-template <class Run>
-void TimeRuns(benchmark::State& state, const std::string& name, Run run) {
-  double total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!run()) {
-      state.SkipWithError("the run failed");
-      break;
-    }
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
-    ++runs;
-  }
-  if (runs > 0) g_seconds[name] = total / runs;
-}
-
 // A fresh folder object each time, as a first visit gets; an archive is opened afresh.
 template <class Use>
 bool WithFreshFolder(const fs::path& path, Use use) {
@@ -211,6 +190,7 @@ void BM_BsdtarListOf10000(benchmark::State& state) {
 BENCHMARK(BM_BsdtarListOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void PrintRatio(const char* what, const std::string& ours, const std::string& peer, double goal) {
+  auto& g_seconds = bench::MeanSeconds();
   if (!g_seconds.count(ours) || !g_seconds.count(peer)) return;
   const double ratio = g_seconds[ours] / g_seconds[peer];
   std::printf("%s: %.1f ms against %.1f ms, ratio %.2f (goal <= %.1f)\n", what,

@@ -450,7 +450,7 @@ bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COpti
     request->callback = nullptr;
     request->callbackData = nullptr;
   }
-  if (answer == kFileOperationNameTooLong || answer == kFileOperationUnreachable) {
+  if (answer == kFileOperationNoLocalFile || answer == kFileOperationPathTooLong) {
     ui::MessageBoxByHandle(request->ownerWindow, resources::LoadString(kStringFileNameTooLong),
                            kMessageCaption, ui::MB_ICONINFORMATION);
     return false;

@@ -6,11 +6,14 @@
 // tests writability by making and removing a temporary file.
 #include <QIODevice>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "model/virtual_folder.h"
+#include "platform/messages.h"
 #include "plugins/image/image_source.h"
 
 class CFileFolder : public CVirtualFolder {
@@ -36,9 +39,15 @@ class CFileFolder : public CVirtualFolder {
   bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
                       std::vector<PidlHolder>& lists, ItemHub* hub, int flags) override;
   bool IsFolderItem(const std::string& path, const PidlHolder& list, ItemHub* hub) override;
-  // Renames an item of the folder (the one operation the folder runs itself so far); the
-  // others answer kFileOperationUnsupported.
+  // Copies, moves or links the request's items into this folder, or deletes or renames
+  // items of this folder; the hub's items and the catalog follow (file_folder_changes.cpp).
   int DoFileOperation(FileOperationRequest* request, ItemHub* hub) override;
+  // Sends the items to the trash (or deletes them for good), asking once for the batch as
+  // the flags say; prunes the request to the items really deleted. -7 when none was.
+  int DeleteItems(FileOperationRequest* request, ItemHub* hub);
+  // Renames the request's one item to its new name; an existing entry of that name is never
+  // replaced.
+  int RenameItem(FileOperationRequest* request, ItemHub* hub);
   bool HasChildren(ItemHub* hub, bool includeHidden) override;
   bool HasSubfolders(ItemHub* hub, int countArchives, int includeHidden) override;
 
@@ -80,6 +89,24 @@ class CFileFolder : public CVirtualFolder {
   bool writable_ = true, writableUntested_ = true;
   std::string writableError_;
 };
+
+// Makes a new sub-folder of the default name, numbered " (2)", " (3)", ... when taken; its
+// path in `path`. False (with the folder's message shown) when the folder is not writable.
+bool CreateNewFolder(const FolderPtr& folder, std::string& path);
+
+// What the new-shortcut dialog answers: the target and the link's name.
+struct NewShortcutChoice {
+  std::string target;
+  std::string name;
+};
+// Shows the new-shortcut dialog (or, in tests, answers it): the start folder and default
+// name given, nothing on Cancel.
+using NewShortcutPrompt = std::function<std::optional<NewShortcutChoice>(
+    HWND owner, const std::string& folder, const std::string& defaultName)>;
+NewShortcutPrompt SetNewShortcutPrompt(NewShortcutPrompt prompt);
+// Asks for a target and a name and writes the link into the folder. False when the folder
+// is not writable, the user cancelled, or the link could not be written (reported).
+bool CreateNewShortcut(HWND owner, const FolderPtr& folder);
 
 // An image source over a device that is read as a stream: the bytes are read on demand,
 // never more than the size given, and the buffer grows only with the bytes that arrive, so

@@ -10,6 +10,7 @@
 
 #include "catalog/client/communication_layer.h"
 #include "catalog/client/db_entry_points.h"
+#include "catalog_session_hub.h"
 #include "foundation/threads/thread_lib.h"
 #include "model/catalog_ids.h"
 #include "model/data_manager.h"
@@ -18,27 +19,6 @@
 #include "test_env.h"
 
 namespace model_test {
-
-// A hub whose catalog session works on a real catalog and whose folders come from the
-// factory.
-class CatalogHub : public DataManager {
- public:
-  explicit CatalogHub(const std::string& catalog)
-      : session(this, nullptr, catalog, nullptr, false) {}
-  CDatabaseSession* GetDatabase() override { return &session; }
-  FileTypeTable* GetFileTypeTable() override { return &types; }
-  FolderPtr GetFolder(const std::string& path, const PidlHolder* list,
-                      const FolderPtr& parent) override {
-    PidlHolder copy;
-    if (list) copy = *list;
-    return FolderFactory::GetFolder(path, &copy, this, parent);
-  }
-  // Every file is of the type "unknown" that a new catalog holds.
-  struct UnknownTypes : FileTypeTable {
-    std::int64_t GetFileTypeId(const std::string&) override { return 2; }
-  } types;
-  CDatabaseSession session;
-};
 
 // The started client, a new catalog in a fresh folder `t`, and the folder factory.
 template <class Hub = CatalogHub>

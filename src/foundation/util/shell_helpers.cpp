@@ -171,6 +171,20 @@ std::optional<std::string> PickFolder(QWidget* owner, const std::string& start,
   return dialog.selectedFiles().front().toStdString();
 }
 
+// A Type=Link desktop entry: a file URL as a local path, other URLs as they are.
+void ReadDesktopLink(const std::string& path, std::optional<std::string>& local,
+                     std::optional<std::string>& url) {
+  DesktopEntry entry;
+  if (!entry.Load(path) || entry.GetString("Type") != "Link") return;
+  if (auto u = entry.GetString("URL")) {
+    const QUrl parsed(QString::fromStdString(*u));
+    if (parsed.isLocalFile())
+      local = parsed.toLocalFile().toStdString();
+    else
+      url = *u;
+  }
+}
+
 }  // namespace
 
 HRESULT CreateShellLink(LPCITEMIDLIST list, const std::string& shortcutPath,
@@ -210,18 +224,11 @@ HRESULT ResolveShortcut(QWidget*, const std::string& shortcutPath, std::string* 
       local = link.lexically_normal().string();
     }
   } else if (EndsWith(shortcutPath, ".desktop")) {
-    DesktopEntry entry;
-    if (entry.Load(shortcutPath) && entry.GetString("Type") == "Link") {
-      if (auto u = entry.GetString("URL")) {
-        const QUrl parsed(QString::fromStdString(*u));
-        if (parsed.isLocalFile())
-          local = parsed.toLocalFile().toStdString();
-        else
-          url = *u;
-      }
-    }
+    ReadDesktopLink(shortcutPath, local, url);
   } else if (EndsWith(shortcutPath, ".lnk") || EndsWith(shortcutPath, ".LNK")) {
+    // Links made here are desktop entries under the ".lnk" name; others come from elsewhere.
     local = ReadLnkFile(shortcutPath);
+    if (!local) ReadDesktopLink(shortcutPath, local, url);
   } else if (acceptInternetShortcuts && EndsWith(shortcutPath, ".url")) {
     url = ReadUrlFile(shortcutPath);
   }
