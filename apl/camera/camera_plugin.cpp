@@ -20,19 +20,37 @@
 #include "plugins/plugin_abi.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
+#include <dlfcn.h>
+
+#include <filesystem>
 #endif
 
 namespace {
 
 // Loading the abilities list loads and unloads every camera driver of libgphoto2, and a
-// camera's start loads its driver; some drivers keep allocations past their unloading that
-// nothing can free. A leak check of a sanitizer build passes over what those calls allocate.
+// camera's start loads its driver and port driver; some drivers keep allocations past their
+// unloading that nothing can free. The leak checker of a sanitizer build passes over those
+// by library name, which it can tell only of a library still mapped at exit: there every
+// driver is loaded once more, to stay, before libgphoto2 first loads them.
+void KeepDriversMapped() {
+#if defined(__SANITIZE_ADDRESS__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const char* folder : {PICORA_CAMERA_DRIVERS, PICORA_PORT_DRIVERS}) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".so") continue;
+        if (void* driver = dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+          dlclose(driver);
+      }
+    }
+  });
+#endif
+}
+
 template <typename F>
 int InDriver(F&& call) {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler disabler;
-#endif
+  KeepDriversMapped();
   return call();
 }
 
@@ -148,7 +166,7 @@ int SetUp(Connection& c, const std::string& model, const std::string& port) {
   int rc = AbilitiesOf(model, abilities) ? GP_OK : GP_ERROR_MODEL_NOT_FOUND;
   if (rc >= GP_OK) rc = gp_camera_set_abilities(c.camera, abilities);
   if (rc >= GP_OK) rc = gp_port_info_list_new(&ports);
-  if (rc >= GP_OK) rc = gp_port_info_list_load(ports);
+  if (rc >= GP_OK) rc = InDriver([&] { return gp_port_info_list_load(ports); });
   if (rc >= GP_OK) {
     const int index = gp_port_info_list_lookup_path(ports, port.c_str());
     GPPortInfo info;

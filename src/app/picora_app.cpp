@@ -262,6 +262,7 @@ void CPicoraApp::CloseDatabaseLayer() {
     CatalogClient().DBClientStop();
     CatalogClient().DBClientShutdown();
     catalogLayerLoaded_ = false;
+    Model().ForgetFolderRootCache();
   }
   notificationHandlers_.reset();
 }

@@ -39,6 +39,10 @@ void StandInFolderModel::LoadFolderRootCache(DataManager& hub) {
   FolderFactory::LoadCatalogIds(&hub);
 }
 
+void StandInFolderModel::ForgetFolderRootCache() {
+  FolderFactory::ForgetCatalogIds();
+}
+
 std::unique_ptr<CDBNotificationHandlers> StandInFolderModel::NewNotificationHandlers() {
   return std::make_unique<CDBNotificationHandlers>();
 }

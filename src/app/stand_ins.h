@@ -30,6 +30,7 @@ class StandInFolderModel : public FolderModel {
   std::unique_ptr<CDBNotificationHandlers> NewNotificationHandlers() override;
   void MarkDefaultExcludedFolders(DataManager&) override {}
   void LoadFolderRootCache(DataManager& hub) override;
+  void ForgetFolderRootCache() override;
   void UpdateThumbnailCacheCapacity(DataManager& hub) override;
 };
 

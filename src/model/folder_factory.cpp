@@ -284,8 +284,30 @@ void FolderFactory::PropagateExclusion(const FolderPtr& folder, bool excluded) {
   for (const FolderPtr& f : below) f->SetExcludedState(excluded);
 }
 
+namespace {
+
+// Every cached folder's catalog links dropped; taken outside the cache lock, as each
+// folder's own lock is.
+void ForgetFolderCatalogLinks() {
+  std::vector<FolderPtr> folders;
+  {
+    std::lock_guard lock(C().lock);
+    for (const auto& [key, list] : C().entries)
+      folders.insert(folders.end(), list.begin(), list.end());
+  }
+  for (const FolderPtr& folder : folders) folder->ForgetCatalogLinks();
+}
+
+}  // namespace
+
 void FolderFactory::LoadCatalogIds(ItemHub* hub) {
+  ForgetFolderCatalogLinks();
   catalog_ids::LoadCatalogIds(hub);
+}
+
+void FolderFactory::ForgetCatalogIds() {
+  ForgetFolderCatalogLinks();
+  catalog_ids::ClearCatalogIds();
 }
 
 std::size_t FolderFactory::CachedFolderCount() {

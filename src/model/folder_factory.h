@@ -46,8 +46,12 @@ class FolderFactory {
   static void RenameFolder(const FolderPtr& folder, const std::string& newPath);
   // Gives the exclusion state to every cached folder below the folder (no catalog request).
   static void PropagateExclusion(const FolderPtr& folder, bool excluded);
-  // Refills the volume-key → folder-root ID map from the hub's catalog.
+  // Refills the volume-key → folder-root ID map from the hub's catalog, when a catalog is
+  // opened. The cached folders forget the IDs and records they had from the catalog open
+  // before, which would otherwise file new rows under that catalog's IDs.
   static void LoadCatalogIds(ItemHub* hub);
+  // When the catalog closes: the map is emptied and the cached folders forget their links.
+  static void ForgetCatalogIds();
 
   // The archive folder of a path (an archive file, a folder or archive inside one), made
   // with the archive folders above it; empty when the path lies in no archive.

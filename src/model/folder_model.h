@@ -27,6 +27,9 @@ class FolderModel {
   virtual void MarkDefaultExcludedFolders(DataManager& hub) = 0;
   // Reloads the map from lower-cased folder path to folder-root id from the catalog.
   virtual void LoadFolderRootCache(DataManager& hub) = 0;
+  // The catalog closed: the map is emptied and the cached folders forget their catalog IDs,
+  // so that the next catalog opened in this process files nothing under this one's.
+  virtual void ForgetFolderRootCache() = 0;
   // Sizes the hub's thumbnail cache for one more window.
   virtual void UpdateThumbnailCacheCapacity(DataManager& hub) = 0;
 };

@@ -198,6 +198,9 @@ class CVirtualFolder {
   // the catalog when it is new).
   virtual void ResolveDatabaseId(ItemHub* hub);
   bool GetDatabaseId(std::int64_t* out, ItemHub* hub);
+  // Drops the folder-root ID, the record and the exclusion worked out so far: they belong
+  // to the catalog that was open, and the next request asks the one open now.
+  void ForgetCatalogLinks();
   // Bit 0 of the folder record's type word.
   virtual bool GetFolderRecordFlag(ItemHub* hub);
   bool GetFolderTypeFlag(ItemHub* hub) { return GetFolderRecordFlag(hub); }

@@ -35,6 +35,17 @@ void CVirtualFolder::ResolveDatabaseId(ItemHub* hub) {
   if (catalogId_ != 0) catalogIdUnresolved_ = false;
 }
 
+void CVirtualFolder::ForgetCatalogLinks() {
+  std::lock_guard lock(lock_);
+  record_ = {};
+  folderAssetId_ = 0;
+  catalogId_ = 0;
+  catalogIdUnresolved_ = true;
+  recordNotFetched_ = true;
+  rootFlag_ = 0;
+  exclusionCache_ = 0;
+}
+
 bool CVirtualFolder::GetDatabaseId(std::int64_t* out, ItemHub* hub) {
   ResolveDatabaseId(hub);
   std::lock_guard lock(lock_);

@@ -134,6 +134,45 @@ TEST_F(FolderCatalog, FolderRecordsWithParentsAndExclusion) {
   EXPECT_FALSE(Folder(t / "e")->IsExcluded(hub.get(), false));
 }
 
+// The program opens another catalog in the same run: the folders it keeps from the first
+// one find their rows in the new catalog, never under IDs of the first.
+TEST_F(FolderCatalog, ASecondCatalogFilesFoldersUnderItsOwnIds) {
+  Mounts("1 0 8:2 / @ rw - ext4 /dev/sda2 rw\n");
+  FolderFactory::LoadCatalogIds(hub.get());
+  std::int64_t id = 0, asset = 0;
+  // Rows the second catalog will not have, so that the IDs of the two differ.
+  ASSERT_TRUE(Folder(t / "x/y/z")->GetFolderRecord(id, asset, hub.get(), true));
+  const FolderPtr b = Folder(t / "a/b");
+  std::int64_t firstId = 0;
+  ASSERT_TRUE(b->GetFolderRecord(firstId, asset, hub.get(), true));
+
+  const std::string secondFolder = (t / "second").string() + "/";
+  catalog::CLocalDatabase db(secondFolder);
+  ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
+  CatalogHub second(secondFolder);
+  FolderFactory::LoadCatalogIds(&second);
+  std::int64_t secondId = 0, secondAsset = 0;
+  ASSERT_TRUE(b->GetFolderRecord(secondId, secondAsset, &second, true));
+  EXPECT_NE(secondId, firstId) << "a row of the first catalog";
+  catalog::CDBFolderRec rec;
+  ASSERT_TRUE(second.session.GetFolderInfo(secondId, rec));
+  EXPECT_EQ(rec.name, "b");
+  catalog::CDBFolderRec parent;
+  ASSERT_TRUE(second.session.GetFolderInfo(rec.parentId, parent));
+  EXPECT_EQ(parent.name, "a");
+  bool found = false;
+  std::int64_t own = 0;
+  second.session.GetAssetID(rec.parentId, "b", own, found);
+  EXPECT_TRUE(found) << "the folder's own entry in the second catalog";
+  EXPECT_EQ(own, secondAsset);
+
+  // Closed again: the folders ask the catalog open next, not the one that closed.
+  FolderFactory::ForgetCatalogIds();
+  FolderFactory::LoadCatalogIds(hub.get());
+  ASSERT_TRUE(b->GetFolderRecord(id, asset, hub.get(), false));
+  EXPECT_EQ(id, firstId);
+}
+
 TEST_F(FolderCatalog, SortByStoredPositionsFromTheCatalog) {
   Mounts("1 0 8:2 / @ rw - ext4 /dev/sda2 rw\n");
   fs::create_directories(t / "p");

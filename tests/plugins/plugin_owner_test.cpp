@@ -53,6 +53,16 @@ TEST(PlugInOwner, DecodersFirstThenTheRest) {
   EXPECT_EQ(decoders.size(), 1u);
 }
 
+// What the test plug-in logs when the host lets it go: its Free entry, then its library
+// leaving the process. Sanitizer builds keep plug-in libraries mapped to the end (the leak
+// checker walks thread-local storage at exit, which must not point into unmapped code), so
+// there the library never leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kReleasedLog = "free\n";
+#else
+constexpr const char* kReleasedLog = "free\nunloaded\n";
+#endif
+
 // The owner's shut-down stages release every plug-in library while the owner still runs:
 // the plug-in records its Free entry and its library leaving the process, in that order, and
 // images stop finding the released decoders.
@@ -73,14 +83,14 @@ TEST(PlugInOwner, ShutDownStagesReleaseEveryPlugInBeforeTheOwnerReturns) {
     host.CloseWindows();
     EXPECT_EQ(ReadFile(log), "");  // windows closed, plug-ins still there
     host.ReleasePlugIns();
-    EXPECT_EQ(ReadFile(log), "free\nunloaded\n");
+    EXPECT_EQ(ReadFile(log), kReleasedLog);
     EXPECT_EQ(plugins::Image::GetPlugInManager(), nullptr);
     plugins::Image after("picture.tst", picture.data(), picture.size());
     EXPECT_FALSE(after.DecodePage(plugins::DecodeParams{}));
     EXPECT_EQ(after.GetLastError(), plugins::kImageNoDecoder);
   }
   // The owner's end runs no stage twice.
-  EXPECT_EQ(ReadFile(log), "free\nunloaded\n");
+  EXPECT_EQ(ReadFile(log), kReleasedLog);
   unsetenv("PICORA_TEST_UNLOAD_LOG");
 }
 
@@ -95,7 +105,7 @@ TEST(PlugInOwner, AnOwnerEndingWithoutItsStagesReleasesThePlugIns) {
     WriteFile(log, "");
     ASSERT_EQ(host.manager().LoadPlugInsByFileName("id_unload.apl"), 0);
   }
-  EXPECT_EQ(ReadFile(log), "free\nunloaded\n");
+  EXPECT_EQ(ReadFile(log), kReleasedLog);
   EXPECT_EQ(plugins::Image::GetPlugInManager(), nullptr);
   unsetenv("PICORA_TEST_UNLOAD_LOG");
 }

@@ -81,6 +81,7 @@ class BrowserWindowFixture : public ::testing::Test {
     catalog::CLocalDatabase db(catalogFolder);
     ASSERT_EQ(catalog::DBCreateCatalog(&db), catalog::kClientOk);
     hub = std::make_unique<DataManager>(catalogFolder);
+    FolderFactory::LoadCatalogIds(hub.get());
   }
   // The windows over the hub are gone by now.
   void CloseCatalog() {
@@ -88,6 +89,7 @@ class BrowserWindowFixture : public ::testing::Test {
     if (!catalogOpen_) return;
     catalog::DBClientStop();
     catalog::DBClientShutdown();
+    FolderFactory::ForgetCatalogIds();
     catalogOpen_ = false;
   }
 

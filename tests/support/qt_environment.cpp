@@ -42,10 +42,18 @@ testing::Environment* AddQtEnvironment() {
   return testing::AddGlobalTestEnvironment(new QtEnvironment);
 }
 
+// A sanitizer build runs the same code several times slower; a wait ends as soon as its
+// condition holds, so the longer limit costs a passing test nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 kSlowdown = 4;
+#else
+constexpr qint64 kSlowdown = 1;
+#endif
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < timeoutMs)
+  while (!done() && clock.elapsed() < timeoutMs * kSlowdown)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   return done();
 }
