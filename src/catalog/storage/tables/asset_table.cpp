@@ -549,8 +549,10 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
     if (const int rc = StoreFieldValue(*this, *value, field, listFieldIds); rc != kDbOk) return rc;
     value->SetStorageState(kValueInStep);
   }
-  for (auto& [side, row] : sideRows)
+  for (auto& [side, row] : sideRows) {
+    if (const int rc = HoldForAdd(side); rc != kDbOk) return rc;
     if (const int rc = side->WriteValues(assetId, row, listFieldIds); rc != kDbOk) return rc;
+  }
   return kDbOk;
 }
 
@@ -571,6 +573,7 @@ int CDBAssetTable::AddListValues(std::int64_t assetId, const CDBIDVector& listFi
     }
   }
   if (recs.empty()) return kDbOk;
+  if (const int rc = HoldForAdd(items); rc != kDbOk) return rc;
   if (const int rc = items->AddRecords(recs); rc != kDbOk) {
     // An asset keeps all of its list values or none.
     items->DeleteByAsset(assetId);
