@@ -214,8 +214,9 @@ TEST(XbaseCrash, KilledWriterLosesNothingCommittedAndLeavesTagsCurrent) {
 
 // A writer that holds the table and adds 10,000 records at a time, inside an optimisation
 // bracket or under the lock alone, and renames an earlier record now and then with a new
-// memo: its keys are written once, when the lock goes, and the memo before the record. Killed anywhere, it leaves every row it reported done,
-// only whole rows besides, and an index the next open accepts or rebuilds.
+// memo: its keys are written once, when the lock goes, and the memo before the record. Killed
+// anywhere, it leaves every row it reported done, only whole rows besides, and an index the next
+// open accepts or rebuilds.
 constexpr int kHeldAppends = 10000;
 
 std::string HeldName(std::int64_t recno, bool renamed) {

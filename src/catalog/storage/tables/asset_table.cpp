@@ -527,15 +527,16 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
   std::vector<std::int64_t> ids;
   ids.reserve(values.Values().size());
   for (const FieldValue* value : values.Values()) ids.push_back(value->GetFieldID());
-  std::vector<CDBFieldSetFieldRec> fields;
-  if (const int rc = dictionary->GetRecords(ids, fields); rc != kDbOk) return rc;
+  // The dictionary's own records: nothing below calls on the dictionary while they are used.
+  std::vector<const CDBFieldSetFieldRec*> fields;
+  if (const int rc = dictionary->GetCachedRecords(ids, fields); rc != kDbOk) return rc;
   const std::int64_t assetId = GetInt64(kIdColumn);
   // The values of each side table go to its row in one write.
   std::vector<std::pair<CDBFieldSetSideTable*, std::vector<CDBFieldSetSideTable::ValueAndField>>>
       sideRows;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     FieldValue* value = values.Values()[i];
-    const CDBFieldSetFieldRec& field = fields[i];
+    const CDBFieldSetFieldRec& field = *fields[i];
     if (!value->IsChanged()) continue;
     if (field.sideTableId != 0) {
       CDBFieldSetSideTable* side = SideTable(field.sideTableId);
