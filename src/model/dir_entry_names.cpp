@@ -218,7 +218,14 @@ const PidlHolder& CDirEntry::GetIDList(bool follow) {
     return pidl_;
   if (parentFolder_) {
     const std::string shellFolder = parentFolder_->GetShellFolder();
-    if (!shellFolder.empty()) {
+    const std::string& name = asset_->name;
+    if (!shellFolder.empty() && !name.empty() && name != "." && name != ".." &&
+        name.find('/') == std::string::npos) {
+      // A plain name in a folder: one parse of the joined path, which fails as the folder's
+      // own parse would if the folder is gone, without a stat of the folder per child.
+      pidl_.Set(foundation::PathToPidl(foundation::CombinePath(shellFolder, name)), true);
+      if (pidl_.IsValid()) return pidl_;
+    } else if (!shellFolder.empty()) {
       PidlHolder folderList;
       folderList.Set(foundation::PathToPidl(shellFolder), true);
       if (folderList.IsValid()) {

@@ -237,24 +237,6 @@ bool CFileFolder::IsFolderItem(const std::string&, const PidlHolder& list, ItemH
 
 namespace {
 
-// Calls `take` for the folder's entries (without "." and "..") until it answers true.
-template <class Take>
-bool AnyEntry(const std::string& path, bool includeHidden, Take take) {
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) return false;
-  bool found = false;
-  while (!found) {
-    const dirent* e = ::readdir(dir);
-    if (!e) break;
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (!includeHidden && name.starts_with('.')) continue;
-    found = take(Join(path, name), name);
-  }
-  ::closedir(dir);
-  return found;
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -263,8 +245,9 @@ bool IsDirectory(const std::string& path) {
 }  // namespace
 
 bool CFileFolder::HasChildren(ItemHub*, bool includeHidden) {
-  return AnyEntry(GetPath(), includeHidden,
-                  [](const std::string&, const std::string&) { return true; });
+  return platform::AnyFolderEntry(GetPath(), [&](const std::string& name, bool) {
+    return includeHidden || !name.starts_with('.');
+  });
 }
 
 bool CFileFolder::HasSubfolders(ItemHub*, int countArchives, int includeHidden) {
@@ -273,13 +256,13 @@ bool CFileFolder::HasSubfolders(ItemHub*, int countArchives, int includeHidden) 
       drive == platform::DRIVE_CDROM)
     return true;  // asking a slow or absent medium is not worth the wait
   if (IsMyComputer() || IsDesktop()) return true;
-  return AnyEntry(GetPath(), includeHidden != 0,
-                  [&](const std::string& full, const std::string& name) {
-                    if (IsDirectory(full)) return true;
-                    if (countArchives == 0) return false;
-                    plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
-                    return manager && manager->IsArchiveFile(name);
-                  });
+  return platform::AnyFolderEntry(GetPath(), [&](const std::string& name, bool isFolder) {
+    if (includeHidden == 0 && name.starts_with('.')) return false;
+    if (isFolder) return true;
+    if (countArchives == 0) return false;
+    plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+    return manager && manager->IsArchiveFile(name);
+  });
 }
 
 int CFileFolder::GetIconIndex(bool, bool, const PidlHolder* item, const std::string* path) {

@@ -181,25 +181,18 @@ std::string FileSystemFolderSource::RealFolder(const DirEntryRefCountPtr& item,
 
 bool FileSystemFolderSource::HasAnyEntry(const DirEntryRefCountPtr& item) {
   const std::string folder = RealFolder(item, true);
-  if (folder.empty()) return false;
-  platform::FileFinder finder;
-  for (bool more = finder.FindFirst(Join(folder, "*")); more; more = finder.FindNext())
-    if (!IsDotEntry(finder.Data().name)) return true;
-  return false;
+  return !folder.empty() &&
+         platform::AnyFolderEntry(folder, [](const std::string&, bool) { return true; });
 }
 
 bool FileSystemFolderSource::HasSubfolders(const DirEntryRefCountPtr& item, bool includeArchives,
                                            bool includeHidden) {
   const std::string folder = RealFolder(item, true);
   if (folder.empty()) return false;
-  platform::FileFinder finder;
-  for (bool more = finder.FindFirst(Join(folder, "*")); more; more = finder.FindNext()) {
-    const platform::FindData& d = finder.Data();
-    if (IsDotEntry(d.name)) continue;
-    if (!includeHidden && d.name.size() > 1 && d.name[0] == '.') continue;
-    if (d.IsDirectory() || (includeArchives && HasArchiveExtension(d.name))) return true;
-  }
-  return false;
+  return platform::AnyFolderEntry(folder, [&](const std::string& name, bool isFolder) {
+    if (!includeHidden && name.size() > 1 && name[0] == '.') return false;
+    return isFolder || (includeArchives && HasArchiveExtension(name));
+  });
 }
 
 bool FileSystemFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item,
@@ -218,7 +211,12 @@ bool FileSystemFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item,
     const bool shown = d.IsDirectory() || (includeArchives && HasArchiveExtension(d.name)) ||
                        (followShortcuts && IsShortcutName(d.name));
     if (!shown) continue;
-    if (DirEntryRefCountPtr child = makeItem_(Join(folder, d.name))) out.push_back(child);
+    if (DirEntryRefCountPtr child = makeItem_(Join(folder, d.name))) {
+      // The item keeps what the listing read, so asking whether it is a folder does not
+      // stat it again.
+      child->FillFromFindData(d);
+      out.push_back(child);
+    }
   }
   return !(quit && quit->IsQuitRequested());
 }

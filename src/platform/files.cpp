@@ -191,6 +191,29 @@ bool FileFinder::FindFirst(const std::string& pattern) {
   return true;
 }
 
+bool AnyFolderEntry(const std::string& folder,
+                    const std::function<bool(const std::string& name, bool isFolder)>& visit) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  const int at = ::dirfd(dir);
+  bool found = false;
+  while (!found) {
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct statx st;
+      if (!StatAt(at, entry->d_name, &st)) continue;  // gone meanwhile
+      isFolder = S_ISDIR(st.stx_mode);
+    }
+    found = visit(name, isFolder);
+  }
+  ::closedir(dir);
+  return found;
+}
+
 bool FileFinder::FindNext() {
   if (index_ + 1 >= entries_.size()) {
     SetLastError(ERROR_NO_MORE_FILES);

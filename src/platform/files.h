@@ -5,6 +5,7 @@
 //
 // Linux has no attribute bits: a name starting with '.' is hidden; a file the user has no
 // write permission for (by its owner, group and other bits) is read-only.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,14 @@ class FileFinder {
   std::vector<FindData> entries_;
   std::size_t index_ = 0;
 };
+
+// Walks a folder's entries in the order the file system keeps them ("." and ".." left out)
+// until `visit` answers true, and says whether it did. Unlike FileFinder it stops early and
+// stats an entry only when the listing does not tell its kind (a link is followed, as
+// FileFinder follows it), so asking "has this folder any sub-folder" costs one read of the
+// folder, not a stat of each of its thousands of files. False too when it cannot be read.
+bool AnyFolderEntry(const std::string& folder,
+                    const std::function<bool(const std::string& name, bool isFolder)>& visit);
 
 // Whether `name` matches a wildcard pattern, as FileFinder matches.
 bool MatchesWildcard(const std::string& pattern, const std::string& name);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "platform/datetime.h"
 #include "platform/last_error.h"
 #include "test_env.h"
@@ -151,6 +153,35 @@ TEST_F(Files, ErrorsTellMissingFileFromMissingFolder) {
 TEST_F(Files, DanglingLinksAreListed) {
   fs::create_symlink(dir / "gone", dir / "link.jpg");
   EXPECT_EQ(Names(P("*.jpg")), (std::vector<std::string>{"a.jpg", "b.JPG", "link.jpg"}));
+}
+
+TEST_F(Files, AnyFolderEntryTellsKindsFollowsLinksAndStopsEarly) {
+  fs::create_directory_symlink(dir / "sub", dir / "to-sub");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  std::map<std::string, bool> seen;
+  EXPECT_FALSE(AnyFolderEntry(dir.string(), [&](const std::string& name, bool isFolder) {
+    seen[name] = isFolder;
+    return false;
+  })) << "nothing answered true";
+  EXPECT_EQ(seen, (std::map<std::string, bool>{{".hidden", false},
+                                               {"a.jpg", false},
+                                               {"b.JPG", false},
+                                               {"c.png", false},
+                                               {"dangling", false},
+                                               {"locked.txt", false},
+                                               {"sub", true},
+                                               {"to-sub", true}}))
+      << "every entry once, without . and .., a link to a folder counting as a folder";
+
+  bool answered = false;
+  int visitsAfterwards = 0;
+  EXPECT_TRUE(AnyFolderEntry(dir.string(), [&](const std::string&, bool isFolder) {
+    if (answered) ++visitsAfterwards;
+    answered = answered || isFolder;
+    return isFolder;
+  }));
+  EXPECT_EQ(visitsAfterwards, 0) << "the walk stops at the first true answer";
+  EXPECT_FALSE(AnyFolderEntry(P("missing"), [](const std::string&, bool) { return true; }));
 }
 
 TEST_F(Files, CreatesFolders) {
