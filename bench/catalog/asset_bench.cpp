@@ -71,8 +71,8 @@ void BM_AssetFindByName(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const int pick = picks[i++ % picks.size()];
-    std::string name = NameOf(pick);
-    name[0] = 'i';  // the case of a name does not matter
+    // The name as stored: the tag folds case to find candidates, the stored name decides.
+    const std::string name = NameOf(pick);
     std::int64_t id = 0;
     if (assets->FindByName(1 + pick / kPerFolder, name, id) != kDbOk) abort();
     benchmark::DoNotOptimize(id);
@@ -192,8 +192,7 @@ void BM_SqliteFindByName(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const int pick = picks[i++ % picks.size()];
-    std::string name = NameOf(pick);
-    name[0] = 'i';
+    const std::string name = NameOf(pick);
     sqlite3_bind_text(q, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(q, 2, 1 + pick / kPerFolder);
     if (sqlite3_step(q) != SQLITE_ROW) abort();

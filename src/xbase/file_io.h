@@ -53,6 +53,7 @@ class MappedHead {
   bool Map(const PosixFile& file, std::size_t length, bool writable = false);
   void Reset();
   const unsigned char* data() const { return data_; }
+  std::size_t length() const { return length_; }
   // The mapping to store words through, or null when it is not mapped writable.
   unsigned char* writable() const { return writable_ ? data_ : nullptr; }
 

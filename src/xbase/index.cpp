@@ -1035,7 +1035,12 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   PutLE(fields, recordCount, 4);
   PutLE(fields, nextPage_, 4);
   headerDirty_ = false;
-  if (!file_.WriteAt(fields.data(), fields.size(), kCounterOffset + 8)) return false;
+  // Through the mapping when there is one: stored before the counter that sends readers
+  // to them, as the write would be.
+  if (unsigned char* head = head_.writable())
+    std::memcpy(head + kCounterOffset + 8, fields.data(), fields.size());
+  else if (!file_.WriteAt(fields.data(), fields.size(), kCounterOffset + 8))
+    return false;
   if (!StoreCounter()) return false;
   return ClearPending();
 }
@@ -1058,13 +1063,20 @@ bool IndexFile::StoreCounter() {
 // stays on, so the next open rebuilds the tags instead of trusting them.
 bool IndexFile::MarkPending() {
   if (pendingMarked_) return true;
+  unsigned char* head = head_.writable();
   char b[4];
-  if (!file_.ReadAt(b, 4, kPendingOffset)) return false;
+  if (head)
+    std::memcpy(b, head + kPendingOffset, 4);
+  else if (!file_.ReadAt(b, 4, kPendingOffset))
+    return false;
   foreignMark_ = GetLE(b, 4) != 0;
   if (!foreignMark_) {
     std::string on;
     PutLE(on, 1, 4);
-    if (!file_.WriteAt(on.data(), 4, kPendingOffset)) return false;
+    if (head)
+      std::memcpy(head + kPendingOffset, on.data(), 4);
+    else if (!file_.WriteAt(on.data(), 4, kPendingOffset))
+      return false;
   }
   pendingMarked_ = true;
   return true;
@@ -1075,6 +1087,10 @@ bool IndexFile::ClearPending() {
   pendingMarked_ = false;
   if (foreignMark_) return true;
   const char off[4] = {0, 0, 0, 0};
+  if (unsigned char* head = head_.writable()) {
+    std::memcpy(head + kPendingOffset, off, 4);
+    return true;
+  }
   return file_.WriteAt(off, 4, kPendingOffset);
 }
 

@@ -33,6 +33,8 @@ int MemoFile::Create(const std::string& path, int blockSize, bool mustNotExist) 
 }
 
 int MemoFile::Open(const std::string& path, bool readOnly) {
+  head_.Reset();
+  readOnly_ = readOnly;
   return file_.Open(path, readOnly ? O_RDONLY : O_RDWR);
 }
 
@@ -40,7 +42,19 @@ bool MemoFile::LoadHeader() {
   unsigned char header[8];
   if (!file_.ReadAt(header, sizeof header, 0)) return false;
   blockSize_ = header[6] << 8 | header[7];
-  return blockSize_ > 0;
+  if (blockSize_ <= 0) return false;
+  head_.Map(file_, sizeof header, !readOnly_);
+  return true;
+}
+
+bool MemoFile::StoreNextFree(std::uint32_t next) {
+  if (unsigned char* head = head_.writable()) {
+    StoreBE32(head, next);
+    return true;
+  }
+  unsigned char header[4];
+  StoreBE32(header, next);
+  return file_.WriteAt(header, sizeof header, 0);
 }
 
 std::uint32_t MemoFile::FirstBlock() const {
@@ -93,14 +107,16 @@ bool MemoFile::Flush() {
     tailStart_ += std::int64_t(tail_.size());
     tail_.clear();
   }
-  unsigned char header[4];
-  StoreBE32(header, nextFree_);
-  return file_.WriteAt(header, sizeof header, 0);
+  return StoreNextFree(nextFree_);
 }
 
 bool MemoFile::NextFree(std::uint32_t& next) const {
   if (buffered_) {
     next = nextFree_;
+    return true;
+  }
+  if (head_.data()) {
+    next = LoadBE32(head_.data());
     return true;
   }
   unsigned char header[4];
@@ -184,11 +200,9 @@ std::uint32_t MemoFile::Write(std::uint32_t oldBlock, const std::string& data, s
     return 0;
   }
   if (atEnd) {
-    unsigned char header[4];
     // The header moves only after the blocks are written, so a crash leaves at worst an
     // unreferenced tail that the next write reuses.
-    StoreBE32(header, block + BlocksFor(data.size()));
-    if (!file_.WriteAt(header, sizeof header, 0)) {
+    if (!StoreNextFree(block + BlocksFor(data.size()))) {
       ok = false;
       return 0;
     }

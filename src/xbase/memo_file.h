@@ -20,12 +20,19 @@ class MemoFile {
   static int Create(const std::string& path, int blockSize, bool mustNotExist);
 
   int Open(const std::string& path, bool readOnly);
-  void Adopt(PosixFile file) { file_ = std::move(file); }
+  void Adopt(PosixFile file) {
+    head_.Reset();
+    file_ = std::move(file);
+  }
   bool IsOpen() const { return file_.IsOpen(); }
-  int Close() { return file_.Close(); }
+  int Close() {
+    head_.Reset();
+    return file_.Close();
+  }
   PosixFile& file() { return file_; }
 
-  // Reads the header; false when it is damaged.
+  // Reads the header (and maps it, so that the next free block is read and stored without
+  // a system call); false when it is damaged.
   bool LoadHeader();
   int blockSize() const { return blockSize_; }
 
@@ -63,8 +70,11 @@ class MemoFile {
   bool ReadRange(void* buf, std::size_t n, std::int64_t offset) const;
   std::int64_t End() const;  // bytes of memo file, the held-back tail included
   bool NextFree(std::uint32_t& next) const;
+  bool StoreNextFree(std::uint32_t next);
 
   PosixFile file_;
+  bool readOnly_ = false;
+  MappedHead head_;  // the next free block word, when mapped
   int blockSize_ = 64;
   std::uint32_t floor_ = 0;
   bool buffered_ = false;

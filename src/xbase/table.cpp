@@ -136,9 +136,9 @@ int Table::OpenFiles(const std::string& path) {
     }
   }
   fileCount_ = header_.recordCount;
-  if (!readOnly_) countWord_.Map(dbf_, kDbfCountOffset + 4, true);
+  if (!readOnly_) head_.Map(dbf_, header_.headerLength, true);
   if (!EnsureMapped(header_.headerLength)) {
-    countWord_.Reset();
+    head_.Reset();
     dbf_.Close();
     return Fail(kErrRead, kLocOpen, "cannot map the file");
   }
@@ -199,7 +199,7 @@ int Table::CloseFiles() {
   tableLocked_ = false;
   lockedRecords_.clear();
   Unmap();
-  countWord_.Reset();
+  head_.Reset();
   memo_.Close();
   if (index_) index_->Close();
   index_.reset();
@@ -246,9 +246,13 @@ bool Table::RefreshAutoValues() {
   for (DbfField& f : header_.fields) {
     if (f.info.attribute != kAttrAutoIncrement) continue;
     BYTE b[8];
-    const std::int64_t at =
-        std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) + 24);
-    if (!dbf_.ReadAt(b, sizeof b, at)) return false;
+    const std::size_t at =
+        kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) + 24;
+    // Read from the mapping when it reaches that far (it maps the header block at least).
+    if (map_ && at + sizeof b <= mapLength_)
+      std::memcpy(b, map_ + at, sizeof b);
+    else if (!dbf_.ReadAt(b, sizeof b, std::int64_t(at)))
+      return false;
     f.nextAutoValue = std::int64_t(std::uint64_t(LoadLE32(b + 4)) << 32 | LoadLE32(b));
   }
   return true;
@@ -257,13 +261,14 @@ bool Table::RefreshAutoValues() {
 int Table::WriteHeaderCount(std::uint32_t count) {
   BYTE date[3];
   StoreHeaderDate(date);
-  if (!dbf_.WriteAt(date, sizeof date, 1)) return Fail(kErrWrite, kLocHeader, std::strerror(errno));
   // Other handles read the count from their mappings without a lock: it is stored as one
   // word, never copied in byte by byte.
-  if (unsigned char* head = countWord_.writable()) {
+  if (unsigned char* head = head_.writable()) {
+    if (std::memcmp(head + 1, date, sizeof date) != 0) std::memcpy(head + 1, date, sizeof date);
     StoreWord32(head + kDbfCountOffset, count);
     return kSuccess;
   }
+  if (!dbf_.WriteAt(date, sizeof date, 1)) return Fail(kErrWrite, kLocHeader, std::strerror(errno));
   BYTE b[4];
   StoreLE32(b, count);
   if (!dbf_.WriteAt(b, sizeof b, kDbfCountOffset))
@@ -275,10 +280,11 @@ int Table::WriteAutoValues() {
   for (const DbfField& f : header_.fields) {
     if (f.info.attribute != kAttrAutoIncrement) continue;
     const std::string v = AutoValueBytes(f.nextAutoValue);
-    const std::int64_t at =
-        std::int64_t(kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) +
-                     kAutoValueOffsetInDescriptor);
-    if (!dbf_.WriteAt(v.data(), v.size(), at))
+    const std::size_t at = kDbfHeaderSize + kDbfDescriptorSize * std::size_t(f.descriptorIndex) +
+                           kAutoValueOffsetInDescriptor;
+    if (unsigned char* head = head_.writable(); head && at + v.size() <= head_.length())
+      std::memcpy(head + at, v.data(), v.size());
+    else if (!dbf_.WriteAt(v.data(), v.size(), std::int64_t(at)))
       return Fail(kErrWrite, kLocAuto, std::strerror(errno));
   }
   autoValuesDirty_ = false;
@@ -762,6 +768,9 @@ int Table::Write() {
     }
   }
   if (rc == 0) rc = WriteMemos(rec_, old_);
+  // A record stored now never names memo blocks still held back.
+  if (rc == 0 && anyMemo && recno_ <= std::int64_t(fileCount_) && !memo_.Flush())
+    rc = Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
   UnlockAppend(tookAppend);
   // An append cut short shows in the counts (the index records the count it was written
   // at); a changed record does not, so the index is marked until its keys are written. A
@@ -994,7 +1003,8 @@ void Table::SetWriteBuffering(Buffering b) {
 
 void Table::UpdateMemoBuffering() {
   if (!HoldsBack()) FlushAppends();
-  if (hasMemo_) memo_.SetBuffered(WriteBufferingActive(), ctx_->settings.memoryLimit);
+  // New memos are held back with the appends that name them, and reach the file first.
+  if (hasMemo_) memo_.SetBuffered(HoldsBack(), ctx_->settings.memoryLimit);
 }
 
 void Table::DropHeldBack() {

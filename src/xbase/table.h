@@ -320,9 +320,10 @@ class Table {
   // Mapping of the ".dbf".
   const char* map_ = nullptr;
   std::size_t mapLength_ = 0;
-  // Its first bytes mapped writable, through which the record count is stored as one word
-  // (unmapped for a read-only handle, which stores nothing).
-  MappedHead countWord_;
+  // Its header block mapped writable: the record count is stored through it as one word,
+  // and the date and auto-increment values without a system call each (unmapped for a
+  // read-only handle, which stores nothing).
+  MappedHead head_;
 
   // Current record.
   std::int64_t recno_ = 0;

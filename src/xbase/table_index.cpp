@@ -139,6 +139,9 @@ int Table::RefreshIndex() {
 
 std::uint64_t Table::IndexChangeCounter() {
   if (!index_) return 0;
+  // The mapped counter still ours: nothing to catch up with, and no lock to take (a writer
+  // midway has not moved it yet).
+  if (index_->Unchanged()) return index_->changeCounter();
   const IndexReading reading(*this);
   if (reading.result() != kSuccess || RefreshIndex() != kSuccess) return 0;
   return index_->changeCounter();

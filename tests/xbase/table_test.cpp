@@ -143,6 +143,43 @@ TEST(XbaseTable, MemoRewriteKeepsOtherRecordsMemos) {
   }
 }
 
+// Under a held table lock new memos are held back with the appends; a record stored at
+// once (a change) must never name blocks another handle cannot read yet.
+TEST(XbaseTable, HeldLockStoresMemosBeforeTheRecordsNamingThem) {
+  const std::string path = Path("heldmemo");
+  Context a, b;
+  a.settings.memoBlockSize = 64;
+  Table* ta = MustCreate(a, path, {{"NOTE", kTypeMemo, 4}, {"N", kTypeInteger, 4}});
+  for (int i = 0; i < 2; ++i) {
+    ta->AppendStart();
+    ta->Blank();
+    ta->GetField("NOTE")->AssignMemo("first");
+    ASSERT_EQ(ta->Append(), 0);
+  }
+  Table* tb = b.Open(path);
+  ASSERT_NE(tb, nullptr);
+  ASSERT_EQ(ta->LockAll(), 0);
+  ta->AppendStart();
+  ta->Blank();
+  ta->GetField("NOTE")->AssignMemo("added");
+  ASSERT_EQ(ta->Append(), 0);
+  const std::string longer(300, 'L');  // more blocks than the old memo: new ones
+  ASSERT_EQ(ta->Go(1), 0);
+  ta->GetField("NOTE")->AssignMemo(longer);
+  ASSERT_EQ(ta->Write(), 0);
+  // The other handle sees the change whole, and not yet the append.
+  EXPECT_EQ(tb->RecCount(), 2);
+  ASSERT_EQ(tb->Go(1), 0);
+  EXPECT_EQ(tb->GetField("NOTE")->Memo(), longer);
+  EXPECT_EQ(b.Error(), 0) << b.ErrorMessage();
+  ASSERT_EQ(ta->Unlock(), 0);
+  ASSERT_EQ(tb->RecCount(), 3);
+  ASSERT_EQ(tb->Go(3), 0);
+  EXPECT_EQ(tb->GetField("NOTE")->Memo(), "added");
+  ASSERT_EQ(tb->Go(2), 0);
+  EXPECT_EQ(tb->GetField("NOTE")->Memo(), "first");
+}
+
 TEST(XbaseTable, NavigationInRecordOrder) {
   Context ctx;
   Table* t = MustCreate(ctx, Path("nav"), {{"N", kTypeInteger, 4}});

@@ -11,6 +11,7 @@
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
+#include "catalog/storage/table_name_lock.h"
 #include "xbase/context.h"
 #include "xbase/datetime.h"
 #include "xbase/expr.h"
@@ -568,11 +569,31 @@ int CDBTableBase::LockRecord(std::int64_t recno) {
 
 int CDBTableBase::UnlockAll(int previous) {
   if (!IsOpen()) return previous;
-  if (WholeTableLocked()) return previous;
+  if (WholeTableLocked() || heldWrites_ > 0) return previous;
   // Unlocking stores the record and every change held back: on return it is in the files.
   const int rc = handle_->Unlock();
   if (previous != kDbOk) return previous;
   return MapResult(rc);
+}
+
+int CDBTableBase::HoldWrites() {
+  if (!IsOpen()) return kDbNotOpen;
+  if (heldWrites_ == 0) {
+    heldTookLock_ = false;
+    if (!handle_->HoldsTableLock()) {
+      if (const int rc = TableNameLock::LockWaiting(*handle_)) return MapResult(rc);
+      heldTookLock_ = true;
+    }
+  }
+  ++heldWrites_;
+  return kDbOk;
+}
+
+int CDBTableBase::ReleaseWrites() {
+  if (heldWrites_ == 0 || --heldWrites_ > 0) return kDbOk;
+  if (!heldTookLock_ || !IsOpen()) return kDbOk;
+  heldTookLock_ = false;
+  return MapResult(handle_->Unlock());
 }
 
 int CDBTableBase::WriteRecord() {

@@ -234,6 +234,13 @@ class CDBTableBase {
   // ----- Locks and writing.
   int LockRecord(std::int64_t recno);
   int UnlockAll(int previous);
+  // Holds the whole table over several calls that make one change (an asset with its side
+  // rows): their unlocks keep the lock, and what they held back reaches the files together
+  // when the hold ends. Waits as a name hold does. kDbOk or the mapped failure (nothing
+  // held). Holds nest; each HoldWrites that answered kDbOk is ended by one ReleaseWrites,
+  // which answers as the unlock does.
+  int HoldWrites();
+  int ReleaseWrites();
   int WriteRecord();
   int DeleteAllRecords();
   // The rows whose key in `tag` is the number `key`, in tag order, walked before anything
@@ -394,6 +401,8 @@ class CDBTableBase {
  private:
   CDBConnectionCore* core_;
   bool optimised_ = false;
+  int heldWrites_ = 0;         // HoldWrites not yet released
+  bool heldTookLock_ = false;  // the outermost of them took the engine's lock
   xbase::Table* handle_ = nullptr;
   std::uint64_t handleSerial_ = 0;
   std::string name_;

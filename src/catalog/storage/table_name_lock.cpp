@@ -23,20 +23,21 @@ TableNameLock::TableNameLock(std::recursive_mutex& mutex, CDBTableBase& table)
     return;
   }
   if (t->HoldsTableLock()) return;
-  int rc = 0;
-  {
-    xbase::Context& ctx = t->context();
-    xbase::SettingsScope scope(ctx);
-    ctx.settings.lockRetryDelayMs = kRetryDelayMs;
-    ctx.settings.lockAttempts = kWaitMilliseconds / kRetryDelayMs;
-    rc = t->LockAll();
-  }
+  const int rc = LockWaiting(*t);
   if (rc == 0) {
     tookEngineLock_ = true;
     return;
   }
   result_ = table.MapResult(rc);
   process_.unlock();
+}
+
+int TableNameLock::LockWaiting(xbase::Table& table) {
+  xbase::Context& ctx = table.context();
+  xbase::SettingsScope scope(ctx);
+  ctx.settings.lockRetryDelayMs = kRetryDelayMs;
+  ctx.settings.lockAttempts = kWaitMilliseconds / kRetryDelayMs;
+  return table.LockAll();
 }
 
 TableNameLock::~TableNameLock() {

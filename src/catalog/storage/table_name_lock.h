@@ -9,6 +9,10 @@
 // optimisation bracket) takes and releases nothing of the engine's.
 #include <mutex>
 
+namespace xbase {
+class Table;
+}
+
 namespace catalog {
 
 class CDBTableBase;
@@ -29,6 +33,8 @@ class TableNameLock {
 
   // How long a hold waits for another user's lock before it gives up.
   static constexpr int kWaitMilliseconds = 20000;
+  // The engine's whole-table lock, asked for often until that wait ends: the engine's answer.
+  static int LockWaiting(xbase::Table& table);
 
  private:
   std::unique_lock<std::recursive_mutex> process_;

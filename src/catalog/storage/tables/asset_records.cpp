@@ -1,4 +1,5 @@
 // Adding, editing, refreshing and reading one asset row of the Asset table.
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -96,6 +97,24 @@ void CDBAssetTable::NotifyDates(std::uint32_t dateKinds) {
   if (CDBCatalog* catalog = Core()->GetCatalog()) catalog->FireChangeNotification(dateKinds);
 }
 
+int CDBAssetTable::HoldForAdd(CDBTableBase* table) {
+  if (!heldForAdd_ ||
+      std::find(heldForAdd_->begin(), heldForAdd_->end(), table) != heldForAdd_->end())
+    return kDbOk;
+  if (const int rc = table->HoldWrites(); rc != kDbOk) return rc;
+  heldForAdd_->push_back(table);
+  return kDbOk;
+}
+
+int CDBAssetTable::ReleaseHeldForAdd() {
+  int rc = kDbOk;
+  if (heldForAdd_)
+    for (auto t = heldForAdd_->rbegin(); t != heldForAdd_->rend(); ++t)
+      if (const int urc = (*t)->ReleaseWrites(); rc == kDbOk) rc = urc;
+  heldForAdd_ = nullptr;
+  return rc;
+}
+
 void CDBAssetTable::RemoveFailedAdd(std::int64_t assetId) {
   DeleteSideRows(assetId);
   if (CDBLookupValueItemTable* items = ValueItems()) items->DeleteByAsset(assetId);
@@ -120,6 +139,8 @@ int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
     if (found == kDbOk) return kDbExists;
     if (found != kDbNotFound) return found;
   }
+  std::vector<CDBTableBase*> held;
+  heldForAdd_ = &held;
   std::uint32_t dateKinds = 0;
   int rc = AppendFilled([&] {
     int set = SetIdUnlessNumbered(kIdColumn, rec.id);
@@ -128,7 +149,10 @@ int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
     if (set == kDbOk) set = WriteColumns(rec, rec.columnMask, true, dateKinds);
     return set;
   });
-  if (rc != kDbOk) return rc;
+  if (rc != kDbOk) {
+    heldForAdd_ = nullptr;
+    return rc;
+  }
   const std::int64_t newId = GetInt64(kIdColumn);
   rec.id = newId;
   GetDateTime(rec.ts);
@@ -138,6 +162,8 @@ int CDBAssetTable::AddRecord(CDBAssetRec& rec) {
   if (rc == kDbOk) rc = WriteRecord();
   if (rc == kDbOk && listFieldIds.GetCount() > 0)
     rc = AddListValues(newId, listFieldIds, *rec.fieldValues);
+  // The rows beside the asset's reach the files before the asset's row does.
+  if (const int urc = ReleaseHeldForAdd(); rc == kDbOk) rc = urc;
   if (rc != kDbOk) {
     // A half-written asset would refuse the retry as a duplicate: the add leaves nothing.
     RemoveFailedAdd(newId);

@@ -527,15 +527,16 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
   std::vector<std::int64_t> ids;
   ids.reserve(values.Values().size());
   for (const FieldValue* value : values.Values()) ids.push_back(value->GetFieldID());
-  std::vector<CDBFieldSetFieldRec> fields;
-  if (const int rc = dictionary->GetRecords(ids, fields); rc != kDbOk) return rc;
+  // The dictionary's own records: nothing below calls on the dictionary while they are used.
+  std::vector<const CDBFieldSetFieldRec*> fields;
+  if (const int rc = dictionary->GetCachedRecords(ids, fields); rc != kDbOk) return rc;
   const std::int64_t assetId = GetInt64(kIdColumn);
   // The values of each side table go to its row in one write.
   std::vector<std::pair<CDBFieldSetSideTable*, std::vector<CDBFieldSetSideTable::ValueAndField>>>
       sideRows;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     FieldValue* value = values.Values()[i];
-    const CDBFieldSetFieldRec& field = fields[i];
+    const CDBFieldSetFieldRec& field = *fields[i];
     if (!value->IsChanged()) continue;
     if (field.sideTableId != 0) {
       CDBFieldSetSideTable* side = SideTable(field.sideTableId);
@@ -549,8 +550,10 @@ int CDBAssetTable::WriteFieldValues(FieldValueSet& values, CDBIDVector& listFiel
     if (const int rc = StoreFieldValue(*this, *value, field, listFieldIds); rc != kDbOk) return rc;
     value->SetStorageState(kValueInStep);
   }
-  for (auto& [side, row] : sideRows)
+  for (auto& [side, row] : sideRows) {
+    if (const int rc = HoldForAdd(side); rc != kDbOk) return rc;
     if (const int rc = side->WriteValues(assetId, row, listFieldIds); rc != kDbOk) return rc;
+  }
   return kDbOk;
 }
 
@@ -571,6 +574,7 @@ int CDBAssetTable::AddListValues(std::int64_t assetId, const CDBIDVector& listFi
     }
   }
   if (recs.empty()) return kDbOk;
+  if (const int rc = HoldForAdd(items); rc != kDbOk) return rc;
   if (const int rc = items->AddRecords(recs); rc != kDbOk) {
     // An asset keeps all of its list values or none.
     items->DeleteByAsset(assetId);

@@ -443,6 +443,13 @@ class CDBAssetTable : public CDBTableBase {
   void NoteImportedForRescan(const CDBAssetRec& rec);
 
   std::map<std::int64_t, std::unique_ptr<CDBFieldSetSideTable>> sideTables_;
+  // While AddRecord runs: the tables it has written beside the asset's row, held (HoldWrites)
+  // until the row is done, so that each is written once for the whole asset.
+  std::vector<CDBTableBase*>* heldForAdd_ = nullptr;
+  // Holds `table` for the add under way (nothing outside one): kDbOk or the hold's failure.
+  int HoldForAdd(CDBTableBase* table);
+  // Ends the holds of the add: the first failure of their unlocks.
+  int ReleaseHeldForAdd();
   const ImageTypeMap* imageTypes_ = nullptr;
   std::unique_ptr<CDBIDVector> rescan_;
   std::unique_ptr<ImportPlan> plan_;  // while importing

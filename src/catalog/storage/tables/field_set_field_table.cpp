@@ -125,15 +125,15 @@ int CDBFieldSetFieldTable::GetRecord(std::int64_t id, CDBFieldSetFieldRec& out) 
   return kDbOk;
 }
 
-int CDBFieldSetFieldTable::GetRecords(const std::vector<std::int64_t>& ids,
-                                      std::vector<CDBFieldSetFieldRec>& out) {
+int CDBFieldSetFieldTable::GetCachedRecords(const std::vector<std::int64_t>& ids,
+                                            std::vector<const CDBFieldSetFieldRec*>& out) {
   if (const int rc = EnsureCache(); rc != kDbOk) return rc;
   out.clear();
   out.reserve(ids.size());
   for (std::int64_t id : ids) {
     const CDBFieldSetFieldRec* rec = cache_.FindByID(id);
     if (!rec) return kDbNotFound;
-    out.push_back(*rec);
+    out.push_back(rec);
   }
   return kDbOk;
 }

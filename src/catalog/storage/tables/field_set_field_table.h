@@ -37,8 +37,10 @@ class CDBFieldSetFieldTable
   int GetRecord(std::int64_t id, CDBFieldSetFieldRec& out);
   int GetRecordByDisplayName(const std::string& displayName, CDBFieldSetFieldRec& out);
   // The rows of several IDs, in their order, with one look at whether the cache is current
-  // (kDbNotFound for the first ID without a live row).
-  int GetRecords(const std::vector<std::int64_t>& ids, std::vector<CDBFieldSetFieldRec>& out);
+  // (kDbNotFound for the first ID without a live row): the cached records themselves, valid
+  // until the next call on this table.
+  int GetCachedRecords(const std::vector<std::int64_t>& ids,
+                       std::vector<const CDBFieldSetFieldRec*>& out);
   // A copy of every live row; an ID already in `out` gives kDbUniqueViolation.
   int GetAll(foundation::CollectionClass<CDBFieldSetFieldRec>& out);
   int GetIDsByClientID(ClientFieldMap& map, ClientListPairs& lists);
