@@ -85,11 +85,7 @@ class BrowserCommandsTest : public browser_test::BrowserWindowFixture {
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
   }
   void TearDown() override {
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
-      browser.reset();
-    }
+    CloseWindow(browser);
     BrowserWindowFixture::TearDown();
   }
   // The window shown and active on `folder`, its list filled.

@@ -45,11 +45,7 @@ class ReturnFromViewerTest : public browser_test::BrowserWindowFixture {
     ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 3; }));
   }
   void TearDown() override {
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();
-    }
+    CloseWindow(browser);
     BrowserWindowFixture::TearDown();
   }
   CFileListController* List() { return browser->GetFileListController(); }

@@ -152,9 +152,7 @@ class BrowserHostTest : public browser_test::BrowserWindowFixture {
       // next test's window would start hidden: come back first.
       if (!browser->isVisible()) browser->ShowBrowserWindow();
       browser->RemoveObserver(&recorder);
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();
+      CloseWindow(browser);
     }
     ui::SetMessageBoxHook(previousHook);
     ViewerFactorySlot() = previousViewerFactory;

@@ -119,12 +119,7 @@ class BrowserMessagesTest : public browser_test::BrowserWindowFixture {
     DBMaintenanceMakerSlot() = nullptr;
     BrowserWindowFixture::TearDown();
   }
-  void CloseBrowser() {
-    if (!browser) return;
-    browser->QuitTotalSizeWorkers();
-    if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-    browser.reset();
-  }
+  void CloseBrowser() { CloseWindow(browser); }
   HWND Hwnd() const { return browser->GetSafeHwnd(); }
   LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return browser->SendMessage(msg, w, l); }
 

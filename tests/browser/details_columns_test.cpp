@@ -75,11 +75,7 @@ class DetailsColumnsTest : public browser_test::BrowserWindowFixture {
     }
   }
   void TearDown() override {
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();
-    }
+    CloseWindow(browser);
     BrowserWindowFixture::TearDown();
   }
 

@@ -55,11 +55,7 @@ class FileChangesWindowTest : public browser_test::BrowserWindowFixture {
     ASSERT_TRUE(PumpUntil([&] { return Controller()->GetItemCount(true) == 5; }, 20000));
   }
   void TearDown() override {
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
-      browser.reset();
-    }
+    CloseWindow(browser);
     BrowserWindowFixture::TearDown();
   }
   CFileListController* Controller() const { return browser->GetFileListController(); }

@@ -109,12 +109,7 @@ class SavedScopeTest : public browser_test::BrowserWindowFixture {
     browser->resize(900, 600);
     browser->ShowFirstTime();
   }
-  void Close() {
-    if (!browser) return;
-    browser->QuitTotalSizeWorkers();
-    if (auto* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
-    browser.reset();
-  }
+  void Close() { CloseWindow(browser); }
   DirEntryRefCountPtr Item(const fs::path& path) { return hub->GetItem(path.string()); }
   CViewFilter* Filter() const { return browser->GetViewFilter(); }
   CDirRefTable ScopeFolders() const {

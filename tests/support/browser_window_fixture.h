@@ -67,6 +67,15 @@ class BrowserWindowFixture : public ::testing::Test {
     foundation::SetMessageBoxHook(previousBox_);
     ForgetProgramSettings();
   }
+  // Closes a browser window as the program's close begins: its size workers and the hub's
+  // scan jobs end first, so none of them calls into a window half destroyed.
+  template <class Window>
+  void CloseWindow(std::unique_ptr<Window>& window) {
+    if (!window) return;
+    window->QuitTotalSizeWorkers();
+    if (auto* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
+    window.reset();
+  }
   static void ForgetProgramSettings() {
     picora::test::TempRoot();  // the registry lives below it
     platform::RegDeleteTree(platform::HKEY_CURRENT_USER, app::kRegistryRoot);

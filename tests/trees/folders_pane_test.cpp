@@ -71,9 +71,7 @@ class FoldersPaneTest : public browser_test::BrowserWindowFixture {
   void TearDown() override {
     if (browser) {
       browser->RemoveObserver(&scopes);
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();
+      CloseWindow(browser);
     }
     BrowserWindowFixture::TearDown();
   }

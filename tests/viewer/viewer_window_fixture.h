@@ -98,11 +98,7 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
   }
   void TearDown() override {
     if (Viewer* viewer = ShownViewer()) viewer->hide();
-    if (browser) {
-      browser->QuitTotalSizeWorkers();
-      if (auto* manager = hub->GetBrowseAndScanManager()) manager->CancelAllJobsAndWait();
-      browser.reset();  // takes its own viewer with it
-    }
+    CloseWindow(browser);
     for (Viewer* viewer : made_) {
       viewer->StopSlideShow();
       viewer->ClearItems();
