@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,12 +16,16 @@
 #include "platform/folders.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "test_env.h"
 
 namespace {
 
 using namespace platform;
 using platform_test::Channel;
 using platform_test::ChildProcess;
+
+constexpr const char* kWatchChildQueue = "PICORA_NOTIFY_CHILD_QUEUE";
+constexpr const char* kWatchChildStore = "PICORA_NOTIFY_CHILD_STORE";
 
 // Each test works below a key of its own, removed afterwards.
 class Registry : public testing::Test {
@@ -438,24 +444,40 @@ TEST_F(RegistryNotify, SeesWritesOfAnotherProcess) {
   ASSERT_TRUE(Fired(changed, 5000));
   EXPECT_EQ(GetString(queue, "123456"), "[cmd-line(/v)]");
 
-#if defined(__SANITIZE_THREAD__)
-  RegCloseKey(queue);
-  GTEST_SKIP() << "the thread checker cannot start threads in a forked child";
-#endif
-  // And the other way round: the child watches, the parent writes.
-  ChildProcess watcher([&](Channel& ch) {
-    HKEY k;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, queuePath.c_str(), KEY_READ, &k) != ERROR_SUCCESS) return 1;
-    Event e(true);
-    if (RegNotifyChangeKeyValue(k, false, REG_NOTIFY_CHANGE_LAST_SET, &e, true) != ERROR_SUCCESS)
-      return 2;
-    ch.Send('w');
-    return e.Wait(5000) == WAIT_OBJECT_0 ? 0 : 3;
-  });
-  ASSERT_EQ(watcher.channel().Receive(), 'w');
+  // And the other way round: a second program watches, this one writes. Not a fork: the
+  // watch starts a thread, which a forked copy of this threaded process may not.
+  const int watcher =
+      picora::test::SpawnSelf("RegistryNotifyChild.WatchesTheQueue",
+                              {std::string(kWatchChildQueue) + "=" + queuePath,
+                               std::string(kWatchChildStore) + "=" + ConfigFolder()});
+  ASSERT_GT(watcher, 0);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (GetString(key, "armed") != "1" && std::chrono::steady_clock::now() < limit) Sleep(5);
+  ASSERT_EQ(GetString(key, "armed"), "1");
   EXPECT_EQ(RegDeleteValue(queue, "123456"), ERROR_SUCCESS);
-  EXPECT_EQ(watcher.Wait(), 0);
+  EXPECT_EQ(picora::test::WaitChild(watcher), 0);
   RegCloseKey(queue);
+}
+
+// Runs as the watching program of SeesWritesOfAnotherProcess: watches the queue key, says
+// so in the key above it, and passes when a change arrives within five seconds.
+TEST(RegistryNotifyChild, WatchesTheQueue) {
+  const char* queuePath = std::getenv(kWatchChildQueue);
+  const char* store = std::getenv(kWatchChildStore);
+  if (!queuePath || !store) GTEST_SKIP() << "runs only as the second process of RegistryNotify";
+  setenv("PICORA_CONFIG_DIR", store, 1);
+  HKEY k, parent;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, queuePath, KEY_READ, &k), ERROR_SUCCESS);
+  const std::string parentPath(queuePath, std::strrchr(queuePath, '\\') - queuePath);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, parentPath.c_str(), KEY_WRITE, &parent), ERROR_SUCCESS);
+  Event changed(true);
+  ASSERT_EQ(RegNotifyChangeKeyValue(k, false, REG_NOTIFY_CHANGE_LAST_SET, &changed, true),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(parent, "armed", REG_SZ, reinterpret_cast<const BYTE*>("1"), 2),
+            ERROR_SUCCESS);
+  EXPECT_EQ(changed.Wait(5000), WAIT_OBJECT_0);
+  RegCloseKey(parent);
+  RegCloseKey(k);
 }
 
 TEST_F(Registry, ProcessesWritingAtOnceLoseNothing) {

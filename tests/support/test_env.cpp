@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
@@ -131,29 +132,40 @@ PrivateXServer::~PrivateXServer() {
   waitpid(pid_, nullptr, 0);
 }
 
-int RunOnPrivateXServer(const std::string& gtestFilter, const std::string& childVariable) {
-  const PrivateXServer server;
-  if (!server.Started()) return -1;
-  const std::string& display = server.Display();
+int SpawnSelf(const std::string& gtestFilter, const std::vector<std::string>& extraEnv) {
   const std::string exe = fs::read_symlink("/proc/self/exe").string();
   const std::string filter = "--gtest_filter=" + gtestFilter;
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string var = *e;
-    if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(var);
+    const auto replaced = [&var](const std::string& extra) {
+      const auto eq = extra.find('=');
+      return var.compare(0, eq + 1, extra, 0, eq + 1) == 0;
+    };
+    if (std::none_of(extraEnv.begin(), extraEnv.end(), replaced)) env.push_back(var);
   }
-  env.push_back("DISPLAY=" + display);
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back(childVariable + "=1");
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
   pid_t child = 0;
+  return posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? child : 0;
+}
+
+int WaitChild(int pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunOnPrivateXServer(const std::string& gtestFilter, const std::string& childVariable) {
+  const PrivateXServer server;
+  if (!server.Started()) return -1;
+  const int child = SpawnSelf(
+      gtestFilter, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", childVariable + "=1"});
   int status = -1;
-  if (posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0) {
-    waitpid(child, &status, 0);
-  }
+  if (child > 0) waitpid(child, &status, 0);
   return status;
 }
 

@@ -4,6 +4,7 @@
 // each other's (ctest runs each test case as its own process, several at once).
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace picora::test {
 
@@ -43,6 +44,14 @@ class PrivateXServer {
   int pid_ = 0;
   std::string display_;
 };
+
+// Starts this test executable again, limited to `gtestFilter`, with `extraEnv` ("NAME=value")
+// replacing or adding to this process's environment. A new program rather than a fork: a
+// forked copy of a process with threads may start none of its own (a lock another thread
+// held stays held in the copy). The child's pid, or 0 when it could not be started.
+int SpawnSelf(const std::string& gtestFilter, const std::vector<std::string>& extraEnv);
+// Waits for a child of SpawnSelf: its exit code, or -1 when it did not exit normally.
+int WaitChild(int pid);
 
 // Runs this test executable again, limited to `gtestFilter`, on an Xvfb server of its own
 // (a free display, 640 x 480 x 24) with QT_QPA_PLATFORM=xcb and `childVariable`=1 set, and

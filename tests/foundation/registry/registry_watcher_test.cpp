@@ -1,19 +1,15 @@
 #include "foundation/registry/registry_watcher.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "foundation/registry/reg_key.h"
 #include "platform/folders.h"
-
-extern char** environ;
+#include "test_env.h"
 
 namespace foundation {
 namespace {
@@ -61,21 +57,10 @@ TEST(RegistryWatcher, SeesChangeMadeByAnotherProcess) {
   ASSERT_EQ(watcher.Start(HKEY_CURRENT_USER, kQueue, &Count, 77), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the first watch arm
 
-  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=RegistryWatcherChild.WritesOneCommand";
-  const std::string storeVar = std::string(kChildStore) + "=" + ConfigFolder();
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back(storeVar);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const int child = picora::test::SpawnSelf("RegistryWatcherChild.WritesOneCommand",
+                                            {std::string(kChildStore) + "=" + ConfigFolder()});
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(picora::test::WaitChild(child), 0);
 
   EXPECT_TRUE(Eventually([] { return g_calls > 0; }));
   EXPECT_EQ(g_lastData, 77);
