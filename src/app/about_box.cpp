@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "foundation/controls/dialog_font.h"
 #include "foundation/controls/dialog_version_text.h"
 #include "foundation/controls/hyperlink_wnd.h"
+#include "foundation/util/dialog_font.h"
 #include "resources/strings.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/static.h"

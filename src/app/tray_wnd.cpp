@@ -4,9 +4,11 @@
 
 #include "app/app_messages.h"
 #include "app/association_check.h"
+#include "app/capture/capture_callbacks.h"
 #include "app/capture/screen_capture_dlg.h"
 #include "app/instance_channel.h"
 #include "app/picora_app.h"
+#include "app/settings/photo_editors.h"
 #include "app/test_hooks.h"
 #include "platform/trace.h"
 #include "resources/icons.h"
@@ -134,8 +136,22 @@ void CTrayWnd::OnAbout() {
   application_.ShowAboutBox(this);
 }
 
+// The capture dialog reads what it hands over from the application: the windows it may
+// capture, the registry root, the default photo editor and the help file.
 void CTrayWnd::OnScreenCapture() {
-  RunScreenCaptureDialog(application_, this);
+  CaptureHandOver& handOver = GetCaptureHandOver();
+  CScreenCaptureDlg dialog(this);
+  handOver.windows.clear();
+  dialog.showTips = application_.GetGlobalOptions().Access()->showScreenCapTips;
+  for (IBrowser* window : application_.CollectUnminimisedWindows())
+    if (window && window->GetFrameWnd()) handOver.windows.emplace_back(window->GetFrameWnd());
+  application_.GetRegistryRoot(handOver.registryRoot);
+  PhotoEditorList editors;
+  editors.SetKeyAndLoad(kPhotoEditorsKey);
+  handOver.editorPath = editors.GetDefault() ? editors.GetDefault()->GetPath() : "";
+  handOver.useFixedFolder = 0;
+  handOver.helpFile = kHelpFileName;
+  dialog.DoModal();
 }
 
 void CTrayWnd::OnExit() {

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace detail {
 
@@ -47,11 +49,14 @@ void OutputDebugString(std::string_view text) {
 
 void DebugTraceV(const char* format, std::va_list args) {
   if (!TraceEnabled()) return;
-  char buffer[4096];
+  // Formatted with room for one more character than is kept, so that the cut below sees
+  // whether the last kept byte ends a character: half a character would garble the line.
+  constexpr std::size_t kLimit = 4095;
+  char buffer[kLimit + 5];
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   if (n < 0) return;
-  OutputDebugString(
-      std::string_view(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1)));
+  const std::string_view text(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
+  OutputDebugString(utf8::Cut(text, kLimit));
 }
 
 void DebugTrace(const char* format, ...) {

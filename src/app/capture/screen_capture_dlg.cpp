@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "app/capture/capture_callbacks.h"
-#include "app/picora_app.h"
-#include "app/settings/photo_editors.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/window_helpers.h"
@@ -513,22 +511,6 @@ LRESULT CScreenCaptureDlg::OnContextHelp(WPARAM window, LPARAM) {
 
 void CScreenCaptureDlg::OnHelp() {
   ui::HtmlHelp(this, GetCaptureHandOver().helpFile, ui::HH_HELP_CONTEXT, kScreenCaptureHelpTopic);
-}
-
-int RunScreenCaptureDialog(CPicoraApp& application, QWidget* trayWindow) {
-  CaptureHandOver& handOver = GetCaptureHandOver();
-  CScreenCaptureDlg dialog(trayWindow);
-  handOver.windows.clear();
-  dialog.showTips = application.GetGlobalOptions().Access()->showScreenCapTips;
-  for (IBrowser* window : application.CollectUnminimisedWindows())
-    if (window && window->GetFrameWnd()) handOver.windows.emplace_back(window->GetFrameWnd());
-  application.GetRegistryRoot(handOver.registryRoot);
-  PhotoEditorList editors;
-  editors.SetKeyAndLoad(kPhotoEditorsKey);
-  handOver.editorPath = editors.GetDefault() ? editors.GetDefault()->GetPath() : "";
-  handOver.useFixedFolder = 0;
-  handOver.helpFile = kHelpFileName;
-  return dialog.DoModal();
 }
 
 }  // namespace app

@@ -11,8 +11,6 @@
 
 namespace app {
 
-class CPicoraApp;
-
 inline constexpr UINT IDD_SCREEN_CAPTURE = 4505;
 inline constexpr UINT IDD_CAPTURE_SIZE = 4506;
 inline constexpr UINT IDC_CAP_MOUSE_CURSOR = 4507;
@@ -121,9 +119,5 @@ class CScreenCaptureDlg : public ui::Dialog {
   void OnTimerMode() { OnStartModeClicked(IDC_CAP_TIMER_RADIO); }
   void FillDefaultSizes();
 };
-
-// Tray command 2109: the hand-over values set from the application, the dialog run on the
-// tray window.
-int RunScreenCaptureDialog(CPicoraApp& application, QWidget* trayWindow);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "app/options_dialog/color_profile_list_dlg.h"
+#include "app/settings/color_manager.h"
 #include "resources/strings.h"
 #include "ui/controls/combo_box.h"
 #include "ui/help.h"
@@ -341,6 +342,16 @@ void COptionsColorMgtDlg::OnOK() {
   if (!standAlone_) return;
   Save();
   EndDialog(ui::IDOK);
+}
+
+int CPicoraColorManager::RunColorOptionsDialog(QWidget* parent) {
+  if (!owner_) return 1;
+  COptionsColorMgtDlg dialog(parent, owner_, true);
+  if (dialog.DoModal() == ui::IDOK) {
+    const auto colour = owner_->GetColorMgtOptions();
+    colour.Access()->Save();
+  }
+  return 1;
 }
 
 }  // namespace app

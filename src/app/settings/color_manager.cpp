@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/options_dialog/color_mgt_page.h"
 #include "app/settings/options.h"
 #include "platform/folders.h"
 #include "platform/utf8.h"
@@ -268,16 +267,6 @@ bool CPicoraColorManager::CleanCache() const {
   if (static_cast<int>(files.size()) < kCacheLimit) return false;
   for (const auto& file : files) std::filesystem::remove(file, error);
   return true;
-}
-
-int CPicoraColorManager::RunColorOptionsDialog(QWidget* parent) {
-  if (!owner_) return 1;
-  COptionsColorMgtDlg dialog(parent, owner_, true);
-  if (dialog.DoModal() == ui::IDOK) {
-    const auto colour = owner_->GetColorMgtOptions();
-    colour.Access()->Save();
-  }
-  return 1;
 }
 
 }  // namespace app

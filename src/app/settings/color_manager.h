@@ -112,7 +112,8 @@ class CPicoraColorManager {
   bool CleanCache() const;
 
   // The colour page as a dialog of its own over `parent`, for the bound options; OK stores
-  // the colour group at once. Answers 1.
+  // the colour group at once. Answers 1. Defined beside the page, which the settings below
+  // it do not see.
   int RunColorOptionsDialog(QWidget* parent);
 
  private:

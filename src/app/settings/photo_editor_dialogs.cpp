@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/settings/photo_editors.h"
-#include "foundation/controls/dialog_font.h"
 #include "foundation/controls/icon_controls.h"
+#include "foundation/util/dialog_font.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/shell_helpers.h"
 #include "resources/strings.h"

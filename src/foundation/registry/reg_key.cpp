@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/util/format_helpers.h"
+#include "platform/trace.h"
 
 namespace foundation {
 
@@ -164,7 +164,7 @@ DWORD RegKey::GetStringList(const char* name, Table<std::string>& table) const {
   rc = QueryValue(name, nullptr, block.data(), &read);
   if (rc != ERROR_SUCCESS) return rc;
   const char* text = reinterpret_cast<const char*>(block.data());
-  foundation::DebugTrace("Current FA String: %s\n", text);
+  platform::DebugTrace("Current FA String: %s\n", text);
   for (std::size_t at = 0; at < read;) {
     const std::size_t length = strnlen(text + at, read - at);
     if (length == 0) break;  // the closing NUL of the list
@@ -219,8 +219,8 @@ DWORD RegKey::SetStringList(const char* name, const Table<std::string>& table) {
     block += '\0';
   }
   block += '\0';
-  foundation::DebugTrace("Writing to %s: %s\n", name ? name : "",
-                         table.GetCount() ? table.GetAt(0)->c_str() : "");
+  platform::DebugTrace("Writing to %s: %s\n", name ? name : "",
+                       table.GetCount() ? table.GetAt(0)->c_str() : "");
   return SetValue(name, reinterpret_cast<const BYTE*>(block.data()), DWORD(block.size()),
                   REG_BINARY);
 }

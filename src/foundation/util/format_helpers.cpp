@@ -361,15 +361,6 @@ std::string FormatResString(UINT id, ...) {
   return out;
 }
 
-void DebugTrace(const char* format, ...) {
-  if (!platform::TraceEnabled()) return;
-  std::va_list args;
-  va_start(args, format);
-  const std::string text = FormatBounded(format, args);
-  va_end(args);
-  platform::OutputDebugString(text);
-}
-
 bool DebugTraceLastError(const char* format, ...) {
   const std::string error = SystemErrorText(platform::GetLastError());
   if (error.empty()) return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/messages.h"
+#include "platform/trace.h"
 #include "platform/wintypes.h"
 
 namespace foundation {
@@ -47,7 +48,7 @@ std::string FormatResStringV(UINT id, std::va_list args);
 std::string FormatBounded(const char* format, std::va_list args);
 // Developer trace (shown when PICORA_TRACE is set): the formatted text, bounded and cut at a
 // character boundary.
-void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using platform::DebugTrace;
 // The formatted trace followed by " : " and the text of the last error; false, tracing
 // nothing, when there is no text for the error.
 bool DebugTraceLastError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -23,8 +23,8 @@
 #include <filesystem>
 #include <set>
 
-#include "foundation/controls/dialog_font.h"
 #include "foundation/util/desktop_entry.h"
+#include "foundation/util/dialog_font.h"
 #include "foundation/util/format_helpers.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/window_helpers.h"

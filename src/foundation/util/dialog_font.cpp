@@ -1,4 +1,4 @@
-#include "foundation/controls/dialog_font.h"
+#include "foundation/util/dialog_font.h"
 
 #include <QFont>
 #include <QFontDatabase>
