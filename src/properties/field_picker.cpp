@@ -243,5 +243,8 @@ void CMultiplePropertyPickerDialog::OnCheckCountChanged(bool anyChecked) {
 }
 
 bool CMultiplePropertyPickerDialog::IsCheckable(ui::HTREEITEM item) {
-  return tree_ && tree_->GetChildItem(item) == nullptr;
+  // A group the mask left without fields has no children either, but no field to tick: only
+  // field items carry a tick image.
+  return tree_ && tree_->GetChildItem(item) == nullptr &&
+         tree_->GetItemState(item, ui::TVIS_STATEIMAGEMASK) != 0;
 }
