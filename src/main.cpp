@@ -2,11 +2,15 @@
 // rest (app/program.h).
 #include "app/program.h"
 #include "browser/browser_frame.h"
+#include "properties/picker_dialogs.h"
+#include "trees/dialogs/filters_dialog.h"
 #include "viewer/viewer_frame.h"
 
 int main(int argc, char* argv[]) {
   // The windows the application opens are the real ones.
   RegisterBrowserFactory();
   viewer::RegisterViewerFactory();
+  RegisterPickerDialogs();
+  RegisterBrowserDialogs();
   return app::RunProgram(argc, argv);
 }

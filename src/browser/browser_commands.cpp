@@ -123,6 +123,9 @@ const ui::MessageMap& CBrowser::CommandsMap() {
           .Update(FORWARD, &CBrowser::OnUpdateForward)
           .Command(BROWSER_PROPERTYTAB_RIGHT, &CBrowser::OnPropertyTabRight)
           .Command(BROWSER_PROPERTYTAB_LEFT, &CBrowser::OnPropertyTabLeft)
+          .Command(VIEW_CHOOSEDETAILS, &CBrowser::OnViewChooseDetails)
+          .Command(VIEW_PICK_SORT_FIELD, &CBrowser::OnViewPickSortField)
+          .Command(VIEW_FILTERS, &CBrowser::OnViewFilters)
           .Command(NEXT_PANE, &CBrowser::FocusNextPane)
           .Command(SHIFT_TAB, &CBrowser::FocusPreviousPane);
   return map;

@@ -89,6 +89,11 @@ inline constexpr UINT SHIFT_TAB = 2229;
 inline constexpr UINT NEXT_PANE = 2235;
 inline constexpr UINT BROWSER_PROPERTYTAB_RIGHT = 2533;
 inline constexpr UINT BROWSER_PROPERTYTAB_LEFT = 2534;
+// The file list's dialogs: its columns, a sort field of any metadata field and its filters
+// (list_dialog_commands.cpp).
+inline constexpr UINT VIEW_CHOOSEDETAILS = 2041;
+inline constexpr UINT VIEW_FILTERS = 2061;
+inline constexpr UINT VIEW_PICK_SORT_FIELD = 2422;
 // Commands of the window's menu that the frame answers itself.
 inline constexpr UINT FILE_EXIT = 2030;
 inline constexpr UINT TOOLS_OPTIONS = 2050;
@@ -477,6 +482,9 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void OnUpdateBackspace(ui::CmdUI& state);
   void OnPropertyTabRight();
   void OnPropertyTabLeft();
+  void OnViewChooseDetails();
+  void OnViewPickSortField();
+  void OnViewFilters();
   void StepPropertyPage(int step);
   // The part of a focus position (BrowserPane, or kFocusPathBox) when it is visible.
   QWidget* FocusTarget(int position) const;

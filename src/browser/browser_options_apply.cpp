@@ -122,6 +122,13 @@ void CBrowser::ShowOptionsDialog(int startPage) {
   }
   // The dialog's pages carry no thumbnail-size or rebuild request yet; when they do, both
   // take effect here after Cancel too (OnThumbnailSizeChanged(false), RebuildThumbnails).
+  // The columns and the filters were stored by their own dialogs, whatever the Options
+  // dialog's answer.
+  if (dialog.GetDetailsChanged() && fileList_) fileList_->RebuildColumns(true);
+  if (dialog.GetFiltersChanged() && !rebrowsed) {
+    Rebrowse();
+    rebrowsed = true;
+  }
   if (ok) {
     BrowserOptionsChangedEvent changed = MakeOptionsChangedEvent(mask);
     BroadcastEvent(&changed);

@@ -109,6 +109,13 @@ void CFileListController::ApplyThumbnailSize() {
   if (list_) list_->ApplyOptions();
 }
 
+void CFileListController::RebuildColumns(bool deleteColumns) {
+  if (!list_) return;
+  list_->UpdateHeader(deleteColumns);
+  if (deleteColumns && GetColumnCount() > 0) list_->SetColumnOrder(GetColumnOrder());
+  list_->viewport()->update();
+}
+
 void CFileListController::ShowItems(const CDirRefTable& items) {
   batchSeen_ = false;
   AppendBatch(items, true);

@@ -35,6 +35,10 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   void ShowItems(const CDirRefTable& items);
   // Keeps the column order and widths before the options dialog may change them.
   void StoreColumnLayout() { SaveColumnOrder(); }
+  // The header follows the options' columns: with `deleteColumns` every column is made again
+  // from the column table (titles, widths, display order); otherwise only the sort marks
+  // are set anew.
+  void RebuildColumns(bool deleteColumns);
 
   // ---- the window's events: 18 (new scope: empties the list), 33 and 34 (browse batches),
   // 16 and 17 (items changed: redrawn), 20 (browse completed: thumbnails asked again)

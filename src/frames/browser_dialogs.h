@@ -14,9 +14,10 @@ class COptions;
 class BrowserDialogs {
  public:
   virtual ~BrowserDialogs() = default;
-  // The item-selection dialog: true with the chosen paths, false when cancelled.
-  virtual bool RunSelectItemsDialog(QWidget* owner, IBrowser* host,
-                                    std::vector<std::string>& paths) = 0;
+  // The item-selection dialog: 1 with the chosen paths, 0 when cancelled, -1 when it cannot
+  // run.
+  virtual int RunSelectItemsDialog(QWidget* owner, IBrowser* host,
+                                   std::vector<std::string>& paths) = 0;
   // The filter dialog: writes each changed "Show..." choice into `options`; true when
   // something changed.
   virtual bool RunFiltersDialog(QWidget* parent, app::COptions& options) = 0;

@@ -32,6 +32,10 @@ MenuItem ViewMenu() {
                             Command(2075, "全螢幕(&U)\tCtrl+Shift+F"),
                             Command(2181, "最大化檔案清單(&X)\tAlt+Shift+F"),
                             Separator(),
+                            Command(2041, "選取詳細資料(&C)..."),
+                            Popup("排序(&O)", {Command(2422, "更多(&M)...")}),
+                            Command(2061, "篩選(&F)...\tAlt+I"),
+                            Separator(),
                             Command(2172, "上一頁(&B)"),
                             Command(2021, "下一頁(&N)")});
 }
@@ -48,13 +52,13 @@ AcceleratorTable BrowserKeys() {
            Key(FSHIFT, Qt::Key_Backtab, 2229), Key(ctrlShift, Qt::Key_Backtab, 2229),
            Key(ctrlShift, Qt::Key_F, 2075), Key(FALT | FSHIFT, Qt::Key_F, 2181),
            Key(FALT, Qt::Key_Comma, 2534), Key(FALT, Qt::Key_Period, 2533),
-           Key(ctrlShift, Qt::Key_1, 2000), Key(ctrlShift, Qt::Key_2, 2001),
-           Key(ctrlShift, Qt::Key_3, 2006), Key(ctrlShift, Qt::Key_4, 2004),
-           Key(ctrlShift, Qt::Key_5, 2007), Key(ctrlShift, Qt::Key_P, 2005),
-           Key(ctrlShift, Qt::Key_M, 2149), Key(ctrlShift, Qt::Key_T, 2150),
-           Key(ctrlShift, Qt::Key_S, 2151), Key(ctrlShift, Qt::Key_B, 2152),
-           Key(FSHIFT, Qt::Key_F6, 57681), Key(0, Qt::Key_Escape, 2162),
-           Key(0, Qt::Key_Backspace, 2157)}};
+           Key(FALT, Qt::Key_I, 2061), Key(ctrlShift, Qt::Key_1, 2000),
+           Key(ctrlShift, Qt::Key_2, 2001), Key(ctrlShift, Qt::Key_3, 2006),
+           Key(ctrlShift, Qt::Key_4, 2004), Key(ctrlShift, Qt::Key_5, 2007),
+           Key(ctrlShift, Qt::Key_P, 2005), Key(ctrlShift, Qt::Key_M, 2149),
+           Key(ctrlShift, Qt::Key_T, 2150), Key(ctrlShift, Qt::Key_S, 2151),
+           Key(ctrlShift, Qt::Key_B, 2152), Key(FSHIFT, Qt::Key_F6, 57681),
+           Key(0, Qt::Key_Escape, 2162), Key(0, Qt::Key_Backspace, 2157)}};
 }
 
 }  // namespace

@@ -434,8 +434,10 @@ int32_t SelectItems(CXP_SelectRequestS* request) {
   if (!request || !dialogs) return -1;
   request->paths = nullptr;
   std::vector<std::string> paths;
-  if (!dialogs->RunSelectItemsDialog(static_cast<QWidget*>(request->owner), g_commandHost, paths))
-    return CXP_ERR_CANCELLED;
+  const int chosen =
+      dialogs->RunSelectItemsDialog(static_cast<QWidget*>(request->owner), g_commandHost, paths);
+  if (chosen < 0) return -1;
+  if (chosen == 0) return CXP_ERR_CANCELLED;
   request->paths = HostList(paths);
   return request->paths ? 0 : -1;
 }

@@ -305,15 +305,15 @@ TEST_F(HostCallbacks, Encoders) {
 
 class ScriptedDialogs : public BrowserDialogs {
  public:
-  bool RunSelectItemsDialog(QWidget* owner, IBrowser* host,
-                            std::vector<std::string>& paths) override {
+  int RunSelectItemsDialog(QWidget* owner, IBrowser* host,
+                           std::vector<std::string>& paths) override {
     seenOwner = owner;
     seenHost = host;
     paths = answer;
-    return ok;
+    return result;
   }
   bool RunFiltersDialog(QWidget*, COptions&) override { return false; }
-  bool ok = true;
+  int result = 1;
   std::vector<std::string> answer;
   QWidget* seenOwner = nullptr;
   IBrowser* seenHost = nullptr;
@@ -332,8 +332,11 @@ TEST_F(HostCallbacks, SelectingItems) {
     const std::string expected = dialogs.answer[0] + '\0' + dialogs.answer[1] + '\0' + '\0';
     EXPECT_EQ(std::string(request.paths, expected.size()), expected);
     Free(request.paths);
-    dialogs.ok = false;
+    dialogs.result = 0;
     EXPECT_EQ(inv.callbacks.selectItems(&request), -6);
+    EXPECT_EQ(request.paths, nullptr);
+    dialogs.result = -1;  // installed, but the dialog cannot run
+    EXPECT_EQ(inv.callbacks.selectItems(&request), -1);
     EXPECT_EQ(request.paths, nullptr);
     BrowserDialogsSlot() = nullptr;
   });

@@ -509,6 +509,13 @@ class RecordingPickers : public PickerDialogs {
     calls.push_back({"lines", mode, parent, &o});
     return answer;
   }
+  int RunFieldPicker(DataManager*, QWidget*, int, unsigned, std::vector<int>&,
+                     std::vector<int>&) override {
+    return ui::IDCANCEL;
+  }
+  int RunSingleFieldPicker(DataManager*, QWidget*, int, unsigned, int&, int&) override {
+    return ui::IDCANCEL;
+  }
   std::vector<Call> calls;
   int answer = ui::IDCANCEL;
 };

@@ -1,0 +1,510 @@
+#include "properties/column_picker.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "resources/strings.h"
+#include "ui/help.h"
+
+namespace {
+
+// (control, topic) pairs of the dialog's pop-up help.
+constexpr DWORD kHelpIds[] = {3010, 51, 52, 52, 3004, 53, 0, 0};
+
+ui::DialogTemplate ColumnPickerTemplate() {
+  using namespace ui::tpl;
+  using D = CPropertyPickerDialog;
+  auto available = Column()
+                       .Row(Label("", D::kAvailableLabelId).Stretch())
+                       .Row(Tree(D::kTreeId, ui::TVS_HASBUTTONS | ui::TVS_HASLINES |
+                                                 ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS)
+                                .Lines(16)
+                                .Chars(30)
+                                .Stretch());
+  auto moves = Column()
+                   .Row(Stretch())
+                   .Row(Push(D::kAddId, "新增(&A) ->"))
+                   .Row(Push(D::kRemoveId, "<- 移除(&R)"))
+                   .Row(Stretch());
+  auto shown =
+      Column()
+          .Row(Label("", D::kShownLabelId).Stretch())
+          .Row(ListView(D::kListId, ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_NOCOLUMNHEADER)
+                   .Lines(16)
+                   .Chars(30)
+                   .Stretch());
+  auto order = Column()
+                   .Row(Stretch())
+                   .Row(Push(D::kUpId, "上移(&U)"))
+                   .Row(Push(D::kDownId, "下移(&D)"))
+                   .Row(Push(D::kResetId, "重設(&S)"))
+                   .Row(Stretch());
+  return Template(D::kTemplateId, "項目選取器")
+      .Font(ui::kShellDialogFace, 8)
+      .Row(available.Stretch(), moves, shown.Stretch(), order)
+      .Row(Line())
+      .Buttons({ui::IDOK, ui::IDCANCEL});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ItemDataStruct
+
+bool ItemDataStruct::Less(const ItemDataStruct& other) const {
+  return field && other.field && field->order < other.field->order;
+}
+
+bool ItemDataStruct::Equal(const ItemDataStruct& other) const {
+  return field && other.field && field->order == other.field->order;
+}
+
+// ---------------------------------------------------------------- the list
+
+CPropertyPickerListCtrl::CPropertyPickerListCtrl(CPropertyPickerDialog* dialog, QWidget* parent)
+    : ui::ListCtrl(parent), dialog_(dialog) {}
+
+LRESULT CPropertyPickerListCtrl::Notify(int code, ui::NotifyHeader& header) {
+  if (code == ui::LVN_ITEMCHANGED) {
+    const auto& nm = static_cast<const ui::NMLISTVIEW&>(header);
+    const UINT watched = ui::LVIS_SELECTED | ui::LVIS_FOCUSED;
+    if ((nm.uChanged & ui::LVIF_STATE) && ((nm.uNewState ^ nm.uOldState) & watched))
+      dialog_->UpdateButtons();
+    return 0;
+  }
+  return ui::ListCtrl::Notify(code, header);
+}
+
+void CPropertyPickerListCtrl::resizeEvent(QResizeEvent* e) {
+  ui::ListCtrl::resizeEvent(e);
+  if (GetColumnCount() > 0) SetColumnWidth(0, viewport()->width());
+}
+
+// A click that keeps a row selected while it drops the others announces the drop alone:
+// the buttons follow the selection as the click leaves it.
+void CPropertyPickerListCtrl::mousePressEvent(QMouseEvent* e) {
+  ui::ListCtrl::mousePressEvent(e);
+  dialog_->UpdateButtons();
+}
+
+void CPropertyPickerListCtrl::mouseReleaseEvent(QMouseEvent* e) {
+  ui::ListCtrl::mouseReleaseEvent(e);
+  dialog_->UpdateButtons();
+}
+
+void CPropertyPickerListCtrl::keyPressEvent(QKeyEvent* e) {
+  ui::ListCtrl::keyPressEvent(e);
+  if (e->key() == Qt::Key_Delete)
+    dialog_->OnRemove();
+  else
+    dialog_->UpdateButtons();
+}
+
+void CPropertyPickerListCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
+  ui::ListCtrl::mouseDoubleClickEvent(e);
+  const std::vector<int> selected = GetSelectedItems();
+  if (!selected.empty()) dialog_->MoveToTree(selected.front());
+}
+
+// ---------------------------------------------------------------- the dialog
+
+CPropertyPickerDialog::CPropertyPickerDialog(DataManager* dataManager,
+                                             app::COptions::Handle<app::CFileListOptions> options,
+                                             QWidget* parent)
+    : ui::Dialog(ColumnPickerTemplate(), parent),
+      dataManager_(dataManager),
+      options_(std::move(options)) {
+  SetControlClass(kTreeId, [this](QWidget* p, const ui::ControlTemplate& t) -> QWidget* {
+    tree_ = new CMultiplePropertyPickerDialogTree(p);
+    tree_->SetStyle(t.style);
+    return tree_;
+  });
+  SetControlClass(kListId, [this](QWidget* p, const ui::ControlTemplate&) { return MakeList(p); });
+}
+
+CPropertyPickerDialog::~CPropertyPickerDialog() {
+  // The items' data lives here: the controls forget it first.
+  if (tree_) tree_->DeleteAllItems();
+  if (list_) list_->DeleteAllItems();
+}
+
+QWidget* CPropertyPickerDialog::MakeList(QWidget* parent) {
+  list_ = new CPropertyPickerListCtrl(this, parent);
+  list_->SetView(ui::LVS_REPORT);
+  list_->SetStyle(ui::LVS_SHOWSELALWAYS | ui::LVS_NOCOLUMNHEADER);
+  list_->InsertColumn(0, "Property", ui::LVCFMT_LEFT, 200);
+  return list_;
+}
+
+const ui::MessageMap& CPropertyPickerDialog::GetMessageMap() const {
+  using D = CPropertyPickerDialog;
+  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
+                              .Notify(kAddId, ui::BN_CLICKED, &D::OnAdd)
+                              .Notify(kRemoveId, ui::BN_CLICKED, &D::OnRemove)
+                              .Notify(kResetId, ui::BN_CLICKED, &D::OnReset)
+                              .Notify(kUpId, ui::BN_CLICKED, &D::OnUp)
+                              .Notify(kDownId, ui::BN_CLICKED, &D::OnDown)
+                              .Message(ui::WM_HELP, &D::OnHelp);
+  return map;
+}
+
+LRESULT CPropertyPickerDialog::OnHelp(WPARAM, LPARAM info) {
+  ShowPickerHelp(reinterpret_cast<const ui::HELPINFO*>(info), kHelpIds, this);
+  return 1;
+}
+
+bool CPropertyPickerDialog::OnInitDialog() {
+  ui::Dialog::OnInitDialog();
+  setWindowTitle(QString::fromStdString(resources::LoadString(kCaptionString)));
+  SetDlgItemText(kAvailableLabelId, resources::LoadString(kAvailableString));
+  SetDlgItemText(kShownLabelId, resources::LoadString(kShownString));
+  CMetadataManager* manager = MetadataManagerOf(dataManager_);
+  if (!manager || !manager->GetRows(fieldRows_, fieldRowCount_) ||
+      !manager->GetGroups(groups_, groupCount_) || !tree_ || !list_ || !options_) {
+    fieldRows_ = nullptr;
+    groups_ = nullptr;
+    UpdateButtons();
+    return true;
+  }
+  tree_->Init(this);
+  {
+    browse::ColumnInfoTable columns;
+    options_.Access()->GetColumns(columns);
+    for (int i = 0; i < columns.GetCount(); ++i)
+      if (const browse::ColumnInfo* column = columns.GetAt(i))
+        columnFields_.emplace_back(column->group, column->tag);
+  }
+  FillTree(ui::TVI_ROOT, 0);
+  FillList();
+  UpdateButtons();
+  return true;
+}
+
+ItemDataStruct* CPropertyPickerDialog::NewItem(int group, const MetadataField* field) {
+  items_.push_back(std::make_unique<ItemDataStruct>(group, field));
+  return items_.back().get();
+}
+
+ItemDataStruct* CPropertyPickerDialog::DataOf(ui::HTREEITEM item) const {
+  return item ? reinterpret_cast<ItemDataStruct*>(tree_->GetItemData(item)) : nullptr;
+}
+
+ItemDataStruct* CPropertyPickerDialog::RowData(int row) const {
+  if (!list_ || row < 0 || row >= list_->GetItemCount()) return nullptr;
+  return reinterpret_cast<ItemDataStruct*>(list_->GetItemData(row));
+}
+
+bool CPropertyPickerDialog::IsFixed(const ItemDataStruct* data) const {
+  return data && data->field && data->group == kFixedGroup && data->field->code == kFixedField;
+}
+
+bool CPropertyPickerDialog::IsCheckable(ui::HTREEITEM item) {
+  // Only a field can be ticked: a group left without fields has no children either.
+  const ItemDataStruct* data = DataOf(item);
+  return tree_->GetChildItem(item) == nullptr && data && data->field;
+}
+
+std::string CPropertyPickerDialog::PathText(ui::HTREEITEM groupItem,
+                                            const std::string& name) const {
+  std::vector<std::string> names;
+  for (ui::HTREEITEM up = groupItem; up; up = tree_->GetParentItem(up))
+    names.push_back(tree_->GetItemText(up));
+  std::string text;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) text += *it + ": ";
+  return text + name;
+}
+
+bool CPropertyPickerDialog::IsColumnShown(const ItemDataStruct& item) const {
+  if (!item.field) return false;
+  const std::pair<int, int> key{item.group, item.field->code};
+  return std::find(columnFields_.begin(), columnFields_.end(), key) != columnFields_.end();
+}
+
+void CPropertyPickerDialog::FillTree(ui::HTREEITEM parent, int group) {
+  if (group < 0 || group >= groupCount_) return;
+  const MetadataGroupInfo& info = groups_[group];
+  ui::HTREEITEM groupItem = parent;
+  if (group != 0 && !(info.members.empty() && info.children.empty())) {
+    groupItem = tree_->InsertItem(info.name, -1, -1, parent, ui::TVI_SORT);
+    tree_->SetItemData(groupItem, std::uintptr_t(NewItem(group, nullptr)));
+    for (int code : info.members) {
+      if (IsHiddenField(code) || code < 0 || code >= fieldRowCount_) continue;
+      const MetadataField* field = fieldRows_[code].field.get();
+      if (!field) continue;
+      ItemDataStruct* data = NewItem(group, field);
+      if (IsColumnShown(*data)) {
+        data->text = PathText(groupItem, field->GetName());
+        shownItems_.push_back(data);
+      } else {
+        InsertField(data, groupItem);
+      }
+    }
+  }
+  for (int child : info.children)
+    if (child != group) FillTree(groupItem, child);
+  // A group whose every field is a column has nothing to offer until one comes back.
+  if (groupItem != parent && !tree_->GetChildItem(groupItem)) tree_->DeleteItem(groupItem);
+}
+
+void CPropertyPickerDialog::InsertField(ItemDataStruct* data, ui::HTREEITEM groupItem) {
+  ui::HTREEITEM item = tree_->InsertItem(data->field->GetName(), -1, -1, groupItem, ui::TVI_SORT);
+  tree_->SetItemData(item, std::uintptr_t(data));
+  tree_->SetItemState(item, ui::INDEXTOSTATEIMAGEMASK(CMultiplePropertyPickerDialogTree::kUnticked),
+                      ui::TVIS_STATEIMAGEMASK);
+}
+
+void CPropertyPickerDialog::FillList() {
+  browse::ColumnInfoTable columns;
+  std::vector<int> order;
+  {
+    auto access = options_.Access();
+    access->GetColumns(columns);
+    order = access->GetColumnOrder();
+  }
+  // Entry i: the item of column i.
+  std::vector<ItemDataStruct*> byColumn(size_t(columns.GetCount()), nullptr);
+  for (int i = 0; i < columns.GetCount(); ++i) {
+    const browse::ColumnInfo* column = columns.GetAt(i);
+    if (!column) continue;
+    for (ItemDataStruct* item : shownItems_)
+      if (item->group == column->group && item->field->code == column->tag)
+        byColumn[size_t(i)] = item;
+  }
+  shownItems_ = byColumn;
+  std::vector<const ItemDataStruct*> listed;
+  for (int index : order) {
+    if (index < 0 || index >= int(byColumn.size())) continue;
+    ItemDataStruct* item = byColumn[size_t(index)];
+    // A column stored twice is listed once.
+    if (!item || std::find(listed.begin(), listed.end(), item) != listed.end()) continue;
+    listed.push_back(item);
+    const int row = list_->InsertItem(list_->GetItemCount(), item->text);
+    list_->SetItemData(row, std::uintptr_t(item));
+  }
+}
+
+bool CPropertyPickerDialog::CanRemove() const {
+  if (!list_ || list_->GetItemCount() < 2) return false;
+  const std::vector<int> selected = list_->GetSelectedItems();
+  if (selected.empty()) return false;
+  for (int row : selected)
+    if (IsFixed(RowData(row))) return false;
+  return true;
+}
+
+void CPropertyPickerDialog::UpdateButtons() {
+  if (!list_ || !tree_) {
+    for (UINT id : {kAddId, kRemoveId, kUpId, kDownId}) EnableDlgItem(id, false);
+    return;
+  }
+  EnableDlgItem(kRemoveId, CanRemove());
+  const std::vector<int> selected = list_->GetSelectedItems();
+  const bool one = selected.size() == 1;
+  EnableDlgItem(kUpId, one && selected.front() > 0);
+  EnableDlgItem(kDownId, one && selected.front() < list_->GetItemCount() - 1);
+  EnableDlgItem(kAddId, tree_->GetFirstChecked() != nullptr);
+}
+
+void CPropertyPickerDialog::OnAdd() {
+  if (!tree_ || !list_) return;
+  const std::vector<int> selected = list_->GetSelectedItems();
+  const int insertAt = selected.size() == 1 ? selected.front() + 1 : list_->GetItemCount();
+  std::vector<ui::HTREEITEM> ticked;
+  tree_->GetCheckedItems(ticked);
+  if (!ticked.empty()) list_->SetItemState(-1, 0, ui::LVIS_SELECTED);
+  for (size_t i = 0; i < ticked.size(); ++i) MoveToList(ticked[i], insertAt + int(i));
+}
+
+void CPropertyPickerDialog::MoveToList(ui::HTREEITEM item, int position) {
+  ItemDataStruct* data = DataOf(item);
+  if (!data) return;
+  if (!data->field) {
+    // A group: its children, each taken as the first child left, all to the same place. The
+    // group itself goes with its last child.
+    std::vector<ui::HTREEITEM> children;
+    for (ui::HTREEITEM c = tree_->GetChildItem(item); c; c = tree_->GetNextSiblingItem(c))
+      children.push_back(c);
+    for (ui::HTREEITEM child : children) MoveToList(child, position);
+    return;
+  }
+  ui::HTREEITEM groupItem = tree_->GetParentItem(item);
+  data->text = PathText(groupItem, data->field->GetName());
+  const int row = list_->InsertItem(position < 0 ? list_->GetItemCount() : position, data->text);
+  list_->SetItemData(row, std::uintptr_t(data));
+  list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  EnableDlgItem(kUpId, row > 0);
+  EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
+  tree_->DeleteItem(item);
+  DeleteEmptyGroups(groupItem);
+  UpdateButtons();
+}
+
+void CPropertyPickerDialog::DeleteEmptyGroups(ui::HTREEITEM item) {
+  while (item && !tree_->GetChildItem(item)) {
+    ui::HTREEITEM parent = tree_->GetParentItem(item);
+    tree_->DeleteItem(item);
+    item = parent;
+  }
+}
+
+void CPropertyPickerDialog::OnRemove() {
+  if (!CanRemove()) return;
+  const std::vector<int> selected = list_->GetSelectedItems();  // ascending
+  int moved = 0, last = -1;
+  for (int row : selected) {
+    const int at = row - moved;
+    if (MoveToTree(at)) {
+      ++moved;
+      last = at;
+    }
+  }
+  if (last < 0) return;
+  const int count = list_->GetItemCount();
+  if (count == 0) return;
+  const int select = last < count ? last : count - 1;
+  list_->SetItemState(select, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  UpdateButtons();
+}
+
+ui::HTREEITEM CPropertyPickerDialog::FindGroupItem(int group) const {
+  if (group == 0) return nullptr;
+  for (ui::HTREEITEM item = tree_->GetRootItem(); item; item = tree_->GetNextItem(item)) {
+    const ItemDataStruct* data = DataOf(item);
+    if (data && !data->field && data->group == group) return item;
+  }
+  return nullptr;
+}
+
+ui::HTREEITEM CPropertyPickerDialog::MakeGroupItem(int group, ui::HTREEITEM parent) {
+  const std::string name = group >= 0 && group < groupCount_ ? groups_[group].name : std::string();
+  ui::HTREEITEM item = tree_->InsertItem(name, -1, -1, parent, ui::TVI_SORT);
+  tree_->SetItemData(item, std::uintptr_t(NewItem(group, nullptr)));
+  return item;
+}
+
+bool CPropertyPickerDialog::MoveToTree(int row) {
+  ItemDataStruct* data = RowData(row);
+  if (!data || !data->field || IsFixed(data)) return false;
+  ui::HTREEITEM groupItem = FindGroupItem(data->group);
+  if (!groupItem) {
+    ui::HTREEITEM parent = ui::TVI_ROOT;
+    if (CMetadataManager::IsFixedField(data->group) && data->group != kFixedParentGroup) {
+      parent = FindGroupItem(kFixedParentGroup);
+      if (!parent) parent = MakeGroupItem(kFixedParentGroup, ui::TVI_ROOT);
+    }
+    groupItem = MakeGroupItem(data->group, parent);
+  }
+  InsertField(data, groupItem);
+  list_->DeleteItem(row);
+  UpdateButtons();
+  return true;
+}
+
+void CPropertyPickerDialog::CollectDefaultItems(std::vector<ui::HTREEITEM>& out) const {
+  for (ui::HTREEITEM item = tree_->GetRootItem(); item; item = tree_->GetNextItem(item)) {
+    const ItemDataStruct* data = DataOf(item);
+    if (data && data->field && (data->field->flags & kFieldDetailsColumn)) out.push_back(item);
+  }
+}
+
+void CPropertyPickerDialog::OnReset() {
+  if (!tree_ || !list_) return;
+  std::vector<ui::HTREEITEM> defaults;
+  CollectDefaultItems(defaults);
+  for (ui::HTREEITEM item : defaults) MoveToList(item, -1);
+  ResetList();
+}
+
+void CPropertyPickerDialog::ResetList() {
+  for (int row = 0; row < list_->GetItemCount();) {
+    const ItemDataStruct* data = RowData(row);
+    const bool isDefault = data && data->field && (data->field->flags & kFieldDetailsColumn);
+    if (isDefault || !MoveToTree(row)) ++row;
+  }
+  std::vector<ItemDataStruct*> rows;
+  for (int row = 0; row < list_->GetItemCount(); ++row) rows.push_back(RowData(row));
+  std::stable_sort(rows.begin(), rows.end(), [](const ItemDataStruct* a, const ItemDataStruct* b) {
+    return a && b && a->Less(*b);
+  });
+  list_->DeleteAllItems();
+  for (ItemDataStruct* data : rows) {
+    const int row = list_->InsertItem(list_->GetItemCount(), data ? data->text : std::string());
+    list_->SetItemData(row, std::uintptr_t(data));
+  }
+  UpdateButtons();
+}
+
+void CPropertyPickerDialog::MoveRow(int from, int to) {
+  ItemDataStruct* data = RowData(from);
+  if (!data || to < 0 || to >= list_->GetItemCount()) return;
+  list_->DeleteItem(from);
+  const int row = list_->InsertItem(to, data->text);
+  list_->SetItemData(row, std::uintptr_t(data));
+  list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  UpdateButtons();
+}
+
+void CPropertyPickerDialog::OnUp() {
+  const std::vector<int> selected = list_ ? list_->GetSelectedItems() : std::vector<int>();
+  if (!selected.empty()) MoveRow(selected.front(), selected.front() - 1);
+}
+
+void CPropertyPickerDialog::OnDown() {
+  const std::vector<int> selected = list_ ? list_->GetSelectedItems() : std::vector<int>();
+  if (!selected.empty()) MoveRow(selected.front(), selected.front() + 1);
+}
+
+void CPropertyPickerDialog::OnOK() {
+  if (!list_ || !options_ || list_->GetItemCount() == 0) {
+    // Nothing to store: a list that could not be filled leaves the columns as they were.
+    ui::Dialog::OnOK();
+    return;
+  }
+  const int rows = list_->GetItemCount();
+  int fixedPosition = 0;
+  for (int row = 0; row < rows; ++row)
+    if (IsFixed(RowData(row))) fixedPosition = row;
+
+  browse::ColumnInfoTable current;
+  std::vector<int> currentWidths;
+  {
+    auto access = options_.Access();
+    access->GetColumns(current);
+    for (int i = 0; i < current.GetCount(); ++i) currentWidths.push_back(access->GetColumnWidth(i));
+  }
+  // A column keeps the width it had, wherever it stood; a new one gets the default.
+  auto widthOf = [&](const ItemDataStruct* data) {
+    for (int i = 0; i < current.GetCount(); ++i) {
+      const browse::ColumnInfo* c = current.GetAt(i);
+      if (c && data && data->field && c->group == data->group && c->tag == data->field->code)
+        return currentWidths[size_t(i)];
+    }
+    return kNewColumnWidth;
+  };
+
+  browse::ColumnInfoTable columns;
+  columns.ownsItems = 1;
+  std::vector<int> widths(size_t(rows), kNewColumnWidth);
+  std::vector<int> order(size_t(rows), 0);
+  // The fixed row (or, when it is missing, the first) becomes column 0 and keeps its place.
+  const ItemDataStruct* first = RowData(fixedPosition);
+  columns.Add(new browse::ColumnInfo{first->field->code, first->group, -1});
+  widths[0] = widthOf(first);
+  order[size_t(fixedPosition)] = 0;
+  for (int p = 0; p < rows; ++p) {
+    if (p == fixedPosition) continue;
+    const ItemDataStruct* data = RowData(p);
+    const int index = p < fixedPosition ? p + 1 : p;
+    columns.Add(new browse::ColumnInfo{data->field->code, data->group, -1});
+    widths[size_t(index)] = widthOf(data);
+    order[size_t(p)] = index;
+  }
+  {
+    // One hold for the three steps: nobody reads the table with its widths reset.
+    auto access = options_.Access();
+    access->SetColumns(columns);
+    access->SetColumnOrder(order.data());
+    for (int i = 0; i < rows; ++i) access->SetColumnWidth(i, widths[size_t(i)]);
+  }
+  ui::Dialog::OnOK();
+}

@@ -1,0 +1,128 @@
+#include "trees/dialogs/filters_dialog.h"
+
+#include "app/picora_app.h"
+#include "app/settings/options.h"
+#include "frames/browser_dialogs.h"
+#include "ui/help.h"
+
+namespace {
+
+using D = CFiltersDlg;
+using app::CFileListOptions;
+
+// The four kinds that the rule picks from.
+constexpr UINT kKindBoxes[] = {D::kImagesId, D::kMediaId, D::kFoldersId, D::kArchivesId};
+
+ui::DialogTemplate FiltersTemplate() {
+  using namespace ui::tpl;
+  return Template(D::kTemplateId, "篩選")
+      .Row(Group("組態篩選")
+               .Row(Radio(D::kShowAllId, "顯示所有圖像(&A)").Group())
+               .Row(Radio(D::kApplyFiltersId, "套用篩選規則(&C)"))
+               .Row(Column()
+                        .Row(Check(D::kImagesId, "顯示圖像檔案(&I)"))
+                        .Row(Check(D::kMediaId, "顯示媒體檔案(&M)"))
+                        .Row(Check(D::kFoldersId, "顯示資料夾(&F)"))
+                        .Row(Check(D::kArchivesId, "顯示壓縮檔案(&R)"))))
+      .Row(Check(D::kHiddenId, "顯示隱藏的檔案與資料夾(&H)"))
+      .Buttons({ui::IDOK, ui::IDCANCEL});
+}
+
+// One value, read under the group's lock.
+bool Read(app::COptions* options, int CFileListOptions::*member) {
+  return options->GetFileListOptions().Access().Get()->*member != 0;
+}
+
+// One value, written under the group's lock when it changed.
+bool WriteIfChanged(app::COptions* options, int CFileListOptions::*member, bool was, bool now) {
+  if (was == now) return false;
+  options->GetFileListOptions().Access().Get()->*member = now ? 1 : 0;
+  return true;
+}
+
+class TreesBrowserDialogs : public BrowserDialogs {
+ public:
+  // The item-selection dialog of the trees is still to come.
+  int RunSelectItemsDialog(QWidget*, IBrowser*, std::vector<std::string>&) override { return -1; }
+  bool RunFiltersDialog(QWidget* parent, app::COptions& options) override {
+    CFiltersDlg dialog(&options, parent);
+    return dialog.DoModal() == ui::IDOK;
+  }
+};
+
+}  // namespace
+
+CFiltersDlg::CFiltersDlg(app::COptions* options, QWidget* parent)
+    : ui::Dialog(FiltersTemplate(), parent), options_(options) {}
+
+const ui::MessageMap& CFiltersDlg::GetMessageMap() const {
+  static const auto map = ui::MessageMap::For<CFiltersDlg>(ui::Dialog::BaseMap())
+                              .Notify(kShowAllId, ui::BN_CLICKED, &CFiltersDlg::OnModeClicked)
+                              .Notify(kApplyFiltersId, ui::BN_CLICKED, &CFiltersDlg::OnModeClicked)
+                              .Message(ui::WM_HELP, &CFiltersDlg::OnHelp);
+  return map;
+}
+
+bool CFiltersDlg::OnInitDialog() {
+  ui::Dialog::OnInitDialog();
+  if (options_) {
+    loaded_.all = Read(options_, &CFileListOptions::showAllFiles);
+    loaded_.images = Read(options_, &CFileListOptions::showImageFiles);
+    loaded_.media = Read(options_, &CFileListOptions::showMediaFiles);
+    loaded_.folders = Read(options_, &CFileListOptions::showFolders);
+    loaded_.archives = Read(options_, &CFileListOptions::showArchiveFiles);
+    loaded_.hidden = Read(options_, &CFileListOptions::showHiddenFiles);
+  }
+  CheckRadioButton(kShowAllId, kApplyFiltersId, loaded_.all ? kShowAllId : kApplyFiltersId);
+  CheckDlgButton(kImagesId, loaded_.images);
+  CheckDlgButton(kMediaId, loaded_.media);
+  CheckDlgButton(kFoldersId, loaded_.folders);
+  CheckDlgButton(kArchivesId, loaded_.archives);
+  CheckDlgButton(kHiddenId, loaded_.hidden);
+  EnableKindBoxes();
+  return true;
+}
+
+void CFiltersDlg::EnableKindBoxes() {
+  const bool rule = !IsDlgButtonChecked(kShowAllId);
+  for (UINT id : kKindBoxes) EnableDlgItem(id, rule);
+}
+
+void CFiltersDlg::OnModeClicked() {
+  EnableKindBoxes();
+}
+
+void CFiltersDlg::OnOK() {
+  bool changed = false;
+  if (options_) {
+    using L = CFileListOptions;
+    // Every box is compared, the greyed ones and the hidden-files box too: each is written
+    // only when it differs from what was read.
+    changed |= WriteIfChanged(options_, &L::showAllFiles, loaded_.all,
+                              IsDlgButtonChecked(kShowAllId) != 0);
+    changed |= WriteIfChanged(options_, &L::showImageFiles, loaded_.images,
+                              IsDlgButtonChecked(kImagesId) != 0);
+    changed |= WriteIfChanged(options_, &L::showMediaFiles, loaded_.media,
+                              IsDlgButtonChecked(kMediaId) != 0);
+    changed |= WriteIfChanged(options_, &L::showFolders, loaded_.folders,
+                              IsDlgButtonChecked(kFoldersId) != 0);
+    changed |= WriteIfChanged(options_, &L::showArchiveFiles, loaded_.archives,
+                              IsDlgButtonChecked(kArchivesId) != 0);
+    changed |= WriteIfChanged(options_, &L::showHiddenFiles, loaded_.hidden,
+                              IsDlgButtonChecked(kHiddenId) != 0);
+  }
+  EndDialog(changed ? ui::IDOK : ui::IDCANCEL);
+}
+
+LRESULT CFiltersDlg::OnHelp(WPARAM, LPARAM info) {
+  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
+  if (help && help->item)
+    ui::ShowControlHelp(help->item, app::kHelpFileName, ui::HH_TP_HELP_WM_HELP,
+                        ui::ControlHelpIds(GetTemplate()), this);
+  return 1;
+}
+
+void RegisterBrowserDialogs() {
+  static TreesBrowserDialogs dialogs;
+  BrowserDialogsSlot() = &dialogs;
+}
