@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,16 +26,19 @@
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
 #include "filelist/clipboard_paste.h"
+#include "filelist/drop_source.h"
 #include "filelist/drop_target_handler.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/util/shell_helpers.h"
 #include "frames/browser.h"
 #include "model/data_manager.h"
+#include "model/dir_entries_data_object.h"
 #include "model/drop_data.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
+#include "ui/drag_drop.h"
 #include "ui/menu.h"
 #include "ui/views/list_ctrl.h"
 
@@ -170,6 +174,36 @@ TEST_F(DragDropWindow, TwoJpegsDroppedOnAFolderItemAreCopiedWithCtrlAndMovedWith
   }
   // The list shows the folder, whose own items did not change.
   EXPECT_EQ(Controller()->GetItemCount(true), 3);
+}
+
+TEST_F(DragDropWindow, AnItemDraggedOutOfTheListOntoItsFolderItemMovesThereAndLeavesTheList) {
+  Open(album, 2);
+  const int kept = IndexOf("kept.jpg");
+  ASSERT_GE(kept, 0);
+  DWORD allowed = 0;
+  bool withImage = false;
+  std::vector<std::string> dragged;
+  const CDropSource::DragHook previous = CDropSource::SetDragHook(
+      [&](QWidget*, DirEntriesDataObject* data, DWORD effects, const QPixmap& image) -> DWORD {
+        allowed = effects;
+        withImage = !image.isNull();
+        dragged = dropformats::DecodeUriList(data->data(dropformats::kUriList));
+        Qt::DropAction performed = Qt::IgnoreAction;
+        Drop(data, CentreOf(IndexOf("Inbox")), Qt::LeftButton, Qt::ShiftModifier, &performed);
+        return ui::ToDropEffect(performed);
+      });
+  // Pressed on the item and moved with the button down: the list starts the drag.
+  const QPoint from = CentreOf(kept);
+  QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(Viewport(), from + QPoint(40, 0));
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
+  CDropSource::SetDragHook(previous);
+  EXPECT_EQ(allowed, 7u);
+  EXPECT_TRUE(withImage);
+  EXPECT_EQ(dragged, std::vector<std::string>{(album / "kept.jpg").string()});
+  EXPECT_TRUE(fs::exists(album / "Inbox" / "kept.jpg"));
+  EXPECT_FALSE(fs::exists(album / "kept.jpg"));
+  EXPECT_TRUE(PumpUntil([&] { return IndexOf("kept.jpg") < 0; }, 10000));
 }
 
 TEST_F(DragDropWindow, FilesDroppedOnTheEmptySpaceGoIntoTheShownFolderAndIntoTheList) {
