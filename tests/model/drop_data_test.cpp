@@ -4,7 +4,6 @@
 #include "model/drop_data.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -130,18 +129,45 @@ TEST_F(DropData, LocalFilesAreMadeOnlyWhenADropAsksAndOneMissingFailsTheWhole) {
   EXPECT_TRUE(empty.formats().isEmpty());
 }
 
-TEST_F(DropData, AFolderThatRefusesChangesTakesMoveOutOfTheAllowedEffects) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
-  const fs::path dir = t / "locked";
-  fs::create_directories(dir);
-  std::ofstream(dir / "a.jpg") << "x";
-  const DirEntryRefCountPtr item = Item(dir / "a.jpg");
-  ASSERT_TRUE(item->GetParentFolder());
-  fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
-  DirEntriesDataObject data;
-  ASSERT_TRUE(data.Build({item}));
-  fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(data.GetAllowedEffects(), DWORD(ui::DROPEFFECT_COPY | ui::DROPEFFECT_LINK));
+// A folder that answers the copy and move questions as the test says.
+class RefusingFolder : public CVirtualFolder {
+ public:
+  RefusingFolder(const std::string& path, bool copy, bool move)
+      : CVirtualFolder(nullptr, path, path, kFileSystemFolder), copy_(copy), move_(move) {}
+  bool CanCopy(const std::string&, const PidlHolder&) override { return copy_; }
+  bool CanMove(const std::string&, const PidlHolder&) override { return move_; }
+
+ private:
+  bool copy_, move_;
+};
+
+TEST_F(DropData, WhatAnItemsFolderRefusesLeavesTheAllowedEffects) {
+  const auto noMove = std::make_shared<RefusingFolder>((t / "cd").string(), true, false);
+  const auto noCopy = std::make_shared<RefusingFolder>((t / "dark").string(), false, true);
+  const auto both = std::make_shared<RefusingFolder>((t / "open").string(), true, true);
+  const auto item = [&](const FolderPtr& folder, const char* name) {
+    return std::make_shared<CDirEntry>(folder->GetPath() + "/" + name, hub.get(), folder);
+  };
+  struct Case {
+    const char* name;
+    CDirRefTable items;
+    DWORD allowed;
+  };
+  const Case cases[] = {
+      {"open folder", {item(both, "a.jpg")}, 7},
+      {"a folder that keeps its files",
+       {item(both, "a.jpg"), item(noMove, "b.jpg")},
+       DWORD(ui::DROPEFFECT_COPY | ui::DROPEFFECT_LINK)},
+      {"a folder that gives no copies",
+       {item(noCopy, "c.jpg")},
+       DWORD(ui::DROPEFFECT_MOVE | ui::DROPEFFECT_LINK)},
+      {"both refusals", {item(noMove, "b.jpg"), item(noCopy, "c.jpg")}, DWORD(ui::DROPEFFECT_LINK)},
+  };
+  for (const Case& c : cases) {
+    DirEntriesDataObject data;
+    ASSERT_TRUE(data.Build(c.items)) << c.name;
+    EXPECT_EQ(data.GetAllowedEffects(), c.allowed) << c.name;
+  }
 }
 
 TEST(DropFormats, UriListsKeepOnlyLocalFiles) {
