@@ -89,4 +89,26 @@ void BM_DragDataOf10000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_DragDataOf10000Items)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The two halves alone: Build, and the bytes of an object built once.
+void BM_BuildOnly(benchmark::State& state) {
+  Folder f;
+  for (auto _ : state) {
+    DirEntriesDataObject data;
+    benchmark::DoNotOptimize(data.Build(f.items));
+  }
+}
+BENCHMARK(BM_BuildOnly)->Unit(benchmark::kMillisecond);
+
+void BM_UriListBytesOnly(benchmark::State& state) {
+  Folder f;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto data = std::make_unique<DirEntriesDataObject>();
+    data->Build(f.items);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(data->data(dropformats::kUriList).size());
+  }
+}
+BENCHMARK(BM_UriListBytesOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -52,8 +52,10 @@ HWND OwnerHandle(QWidget* window) {
   return nullptr;
 }
 
+// Empties the clipboard by taking it with nothing on it: clearing alone would leave another
+// program's clip where it is, since only the owner can drop it.
 void EmptyClipboard() {
-  if (QGuiApplication::instance()) QGuiApplication::clipboard()->clear();
+  if (QGuiApplication::instance()) QGuiApplication::clipboard()->setMimeData(new QMimeData);
 }
 
 }  // namespace

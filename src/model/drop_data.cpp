@@ -10,11 +10,37 @@
 
 namespace dropformats {
 
+namespace {
+
+// Appends the file URI of an absolute path: every byte but the unreserved characters and
+// the separator is percent-encoded, so a blank, "#", "%", a line break or a name in any
+// script stays inside its one line and decodes back to the same bytes.
+void AppendFileUri(QByteArray& out, const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "file://";
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+}
+
+}  // namespace
+
 QByteArray EncodeUriList(const std::vector<std::string>& paths) {
+  std::size_t size = 0;
+  for (const std::string& path : paths) size += path.size() + 16;
   QByteArray out;
-  out.reserve(qsizetype(paths.size() * 64));
+  out.reserve(qsizetype(size));
   for (const std::string& path : paths) {
-    out += QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
+    AppendFileUri(out, path);
     out += "\r\n";
   }
   return out;
@@ -75,7 +101,7 @@ QByteArray EncodeGnomeCopiedFiles(const std::vector<std::string>& paths, bool cu
   QByteArray out = cut ? "cut" : "copy";
   for (const std::string& path : paths) {
     out += '\n';
-    out += QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
+    AppendFileUri(out, path);
   }
   return out;
 }

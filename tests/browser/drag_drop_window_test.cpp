@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -352,6 +353,17 @@ QByteArray RunXclip(const QStringList& args, const QByteArray& input = {}) {
 
 using DragDropX11Child = DragDropWindow;
 
+// The X server ignores a clipboard claim older than the owner's: the program learns the
+// server's time from its windows' events, which user input brings in a real session. A
+// property change of the shown window brings one here.
+void FreshServerTime(QWidget* window) {
+  static int n = 0;
+  window->setWindowTitle(QString("drop test %1").arg(++n));
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 TEST_F(DragDropX11Child, XclipsCutAndCopyArePastedAndItReadsTheProgramsClip) {
   if (!std::getenv(kChildVariable))
     GTEST_SKIP() << "runs inside DragDropX11.ClipsOfOtherProgramsOnARealServer";
@@ -364,6 +376,7 @@ TEST_F(DragDropX11Child, XclipsCutAndCopyArePastedAndItReadsTheProgramsClip) {
     return PumpUntil([] { return CanPasteFromClipboard(true); }, 5000);
   };
   ASSERT_TRUE(offer("cut", elsewhere / "one.jpg"));
+  FreshServerTime(browser.get());
   EXPECT_EQ(PasteFromClipboard(hub.get(), browser.get(), browser.get(), inbox, nullptr, false), 1);
   EXPECT_TRUE(fs::exists(album / "Inbox" / "one.jpg"));
   EXPECT_FALSE(fs::exists(elsewhere / "one.jpg"));
@@ -380,7 +393,17 @@ TEST_F(DragDropX11Child, XclipsCutAndCopyArePastedAndItReadsTheProgramsClip) {
   const std::vector<std::string> paths = {(elsewhere / "two.jpg").string(),
                                           (album / "kept.jpg").string()};
   clip->SetFiles(paths, true);
+  FreshServerTime(browser.get());
   QGuiApplication::clipboard()->setMimeData(clip);
+  // The server has made the program the owner before xclip asks (the xclip that offered
+  // the copy has lost the clipboard then).
+  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
+  ASSERT_TRUE(PumpUntil(
+      [] {
+        return RunXclip({"-selection", "clipboard", "-t", "TARGETS", "-o"})
+            .contains("text/uri-list");
+      },
+      5000));
   EXPECT_EQ(RunXclip({"-selection", "clipboard", "-t", "text/uri-list", "-o"}),
             dropformats::EncodeUriList(paths));
   const QByteArray copied =
