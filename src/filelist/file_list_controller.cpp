@@ -21,6 +21,7 @@ bool CFileListController::Create(QWidget* parent, UINT id) {
     return false;
   }
   list_ = list;
+  dropTarget_.Register(list, this);
   return true;
 }
 

@@ -3,10 +3,12 @@
 // by batch as a browse delivers, kept current by the window's events, and opening its
 // selection in the viewer on Enter or a double click. It leaves decoding to the window's
 // cataloguing (the fetch thread only shows what the cache holds).
+#include <QPixmap>
 #include <QPointer>
 #include <cstdint>
 #include <vector>
 
+#include "filelist/drop_target.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_ctrl.h"
 #include "foundation/threads/observer.h"
@@ -51,13 +53,24 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   // ---- a right click on items opens their sub-menu of the file list's menu resource
   UINT GetContextMenuId() override { return kFileListMenu; }
 
-  // ---- drop target, drag and overlays: not offered by this list yet
-  void OnDragLeave(QWidget*) override {}
-  DWORD OnDragOver(QWidget*, const QMimeData*, DWORD, POINT) override { return 0; }
-  int OnDrop(QWidget*, const QMimeData*, DWORD, POINT) override { return 0; }
-  int OnDropEx(QWidget*, const QMimeData*, DWORD, DWORD, POINT) override { return -1; }
-  void GetTargetAt(DirEntryRefCountPtr& out, const POINT*, int) override { out.reset(); }
-  void OnBeginDrag(int) override {}
+  // ---- drop target: files dropped on a folder item go into it; dropped elsewhere on the
+  // list they go into the folder the list shows, when it shows one. A drop into a folder
+  // puts the new items into the window's scope and hands them to its cataloguing.
+  void OnDragLeave(QWidget* window) override;
+  DWORD OnDragOver(QWidget* window, const QMimeData* data, DWORD keyState, POINT point) override;
+  int OnDrop(QWidget* window, const QMimeData* data, DWORD effect, POINT point) override;
+  int OnDropEx(QWidget* window, const QMimeData* data, DWORD defaultEffect, DWORD offeredEffects,
+               POINT point) override;
+  void GetTargetAt(DirEntryRefCountPtr& out, const POINT* point, int effect) override;
+  // The folder item under the point (list client coordinates), else the window's single
+  // folder, else none. With `highlight` the item under the point is drawn as the drop
+  // target; without a point the mark goes and there is no target.
+  DirEntryRefCountPtr GetDropTargetItem(const POINT* point, bool highlight);
+  // Drags the selection out of the list, with the item's thumbnail as the drag image.
+  void OnBeginDrag(int item) override;
+  CMyDropTarget& GetDropTarget() { return dropTarget_; }
+
+  // ---- overlays: not drawn by this list yet
   void DrawItemOverlays(int, QPainter&, const RECT&, bool) override {}
   bool HitTestOverlay(int, POINT, POINT) override { return false; }
 
@@ -70,6 +83,15 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   void Empty();
   void RedrawItems(const CDirRefTable& items);
 
+  // The index of the folder item under the point; -1 for none.
+  int FolderItemAt(const POINT* point);
+  // Draws the item (-1: none) as the drop target.
+  void MarkDropTarget(int index);
+  // The drag image of an item: its thumbnail as the list shows it, else its icon.
+  QPixmap DragImage(int item);
+
   QPointer<CFileListCtrl> list_;
+  CMyDropTarget dropTarget_;
+  int dropHighlight_ = -1;  // the item drawn as the drop target
   bool batchSeen_ = false;  // a batch of the running browse has arrived
 };

@@ -7,11 +7,13 @@ namespace resources {
 void RegisterBrowserBarTables();    // bar_tables.cpp
 void RegisterFileListMenuTables();  // file_list_menu_table.cpp
 void RegisterBrowserMenuTables();   // browser_menu_table.cpp
+void RegisterDragDropMenuTables();  // drag_drop_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
   RegisterFileListMenuTables();
   RegisterBrowserMenuTables();
+  RegisterDragDropMenuTables();
 }
 
 }  // namespace resources

@@ -249,7 +249,9 @@ PopupMenuHook SetPopupMenuHook(PopupMenuHook hook) {
 
 UINT TrackPopupMenu(QMenu* menu, const QPoint& screenPos, QWidget* target, UINT flags) {
   if (!menu) return 0;
-  UpdateMenu(menu, target ? CommandStart(target) : nullptr);
+  // A menu that only answers a choice, for no window, keeps its items as its caller set
+  // them: no command routing decides about them.
+  if (target || !(flags & TPM_RETURNCMD)) UpdateMenu(menu, target ? CommandStart(target) : nullptr);
   UINT chosen = 0;
   if (Hook()) {
     chosen = Hook()(menu);

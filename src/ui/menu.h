@@ -73,7 +73,9 @@ class ActionCmdUI : public CmdUI {
 inline constexpr UINT TPM_RETURNCMD = 0x0100;  // answer the command instead of routing it
 
 // Shows a popup menu at a screen point; the chosen command is answered (with
-// TPM_RETURNCMD) or routed from `target`; 0 when nothing was chosen.
+// TPM_RETURNCMD) or routed from `target`; 0 when nothing was chosen. Update handlers set the
+// items' state from `target`, except for a TPM_RETURNCMD menu without a target, whose items
+// stay as the caller made them.
 UINT TrackPopupMenu(QMenu* menu, const QPoint& screenPos, QWidget* target, UINT flags = 0);
 
 // Tests choose from popup menus without showing them: the hook gets the menu (already

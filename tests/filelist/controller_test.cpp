@@ -701,8 +701,12 @@ TEST_F(ControllerTest, DropEffectsFollowTargetPathsAndKeys) {
   }
   controller->SetDroppedFiles({(dir / "beach.jpg").string()});
   EXPECT_EQ(controller->GetAllowedEffects(items[kAlbum], ui::DROPEFFECT_COPY), ui::DROPEFFECT_COPY);
-  EXPECT_EQ(controller->GetAllowedEffects(hub.LookupItem((dir / "tool.exe").string()), 7),
+  // A program is an executable file here, whatever its name.
+  std::ofstream(dir / "tool.sh") << "#!/bin/sh\n";
+  fs::permissions(dir / "tool.sh", fs::perms::owner_all);
+  EXPECT_EQ(controller->GetAllowedEffects(hub.LookupItem((dir / "tool.sh").string()), 7),
             ui::DROPEFFECT_COPY);
+  EXPECT_EQ(controller->GetAllowedEffects(hub.LookupItem((dir / "tool.exe").string()), 7), 0u);
   EXPECT_EQ(controller->GetAllowedEffects(nullptr, 7), 0u);
 
   struct Choice {
