@@ -427,6 +427,11 @@ void CImageTrackBar::changeEvent(QEvent* event) {
 CFancySlider::CFancySlider(QWidget* parent) : QWidget(parent), ui::Window(this), trackBar_(this) {
   RegisterClass();
   setFocusPolicy(Qt::StrongFocus);
+  // The class's background brush: the window colour behind the children.
+  QPalette background = palette();
+  background.setColor(QPalette::Window, ui::ToQColor(ui::GetSysColor(ui::COLOR_WINDOW)));
+  setPalette(background);
+  setAutoFillBackground(true);
   trackBar_.hide();
 }
 
