@@ -8,7 +8,7 @@
 #include "ui/controls/buttons.h"
 #include "ui/hwnd.h"
 #include "ui/messages.h"
-#include "ui/tray_icon.h"
+#include "ui/tray_icon.h"  // the mouse message numbers
 
 namespace editor {
 

@@ -18,7 +18,7 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "plugins/view/image_view.h"
-#include "ui/tray_icon.h"
+#include "ui/tray_icon.h"  // the mouse message numbers
 
 namespace plugins {
 namespace {
