@@ -89,9 +89,16 @@ TEST(FontComboBoxTest, ListsTheScreensFontsAndSelectsByPrefix) {
   EXPECT_EQ(fonts->SelectFont("\x01no such font"), ui::CB_ERR);
 }
 
+// The list with its drawing reachable from the test.
+struct DrawableFonts : CFontComboBox {
+  using CFontComboBox::CFontComboBox;
+  using CFontComboBox::DrawItem;
+  using CFontComboBox::MeasureItem;
+};
+
 TEST(FontComboBoxTest, EachItemIsDrawnInItsOwnFace) {
   ui::Wnd host;
-  auto* fonts = new CFontComboBox(&host);
+  auto* fonts = new DrawableFonts(&host);
   fonts->setGeometry(0, 0, 240, 24);
   host.resize(260, 40);
   host.show();
@@ -105,16 +112,12 @@ TEST(FontComboBoxTest, EachItemIsDrawnInItsOwnFace) {
   item.itemState = ui::ODS_SELECTED;
   item.hDC = &painter;
   item.rcItem = RECT{0, 0, 240, 20};
-  struct Probe : CFontComboBox {
-    using CFontComboBox::DrawItem;
-    using CFontComboBox::MeasureItem;
-  };
-  static_cast<Probe*>(fonts)->DrawItem(item);
+  fonts->DrawItem(item);
   painter.end();
   EXPECT_TRUE(item.drawn);
   EXPECT_EQ(QColor(canvas.pixel(5, 2)), ui::ToQColor(ui::GetSysColor(ui::COLOR_HIGHLIGHT)));
   ui::MEASUREITEMSTRUCT measure;
-  static_cast<Probe*>(fonts)->MeasureItem(measure);
+  fonts->MeasureItem(measure);
   EXPECT_EQ(measure.itemHeight, 20u);
 }
 
