@@ -8,6 +8,7 @@
 #include "foundation/controls/dialog_version_text.h"
 #include "foundation/controls/hyperlink_wnd.h"
 #include "foundation/util/dialog_font.h"
+#include "foundation/util/version_info.h"
 #include "resources/strings.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/static.h"
@@ -153,8 +154,9 @@ bool CAboutDlg::OnInitDialog() {
   if (auto* picture = GetDlgItem<ui::Static>(IDC_ABOUT_ICON)) picture->SetIcon(icon, 32);
   if (params_.modeless && !params_.owner) setWindowIcon(icon);
   SetDlgItemText(IDC_ABOUT_PRODUCT, params_.productName);
-  foundation::SetDialogVersionText(*this, IDC_ABOUT_VERSION,
-                                   resources::LoadString(IDS_ABOUT_BUILD));
+  foundation::VersionInfo own = foundation::VersionInfo::ForOwnModule();
+  const std::string build = resources::LoadString(IDS_ABOUT_BUILD);
+  foundation::SetDlgItemVersionText(own, *this, IDC_ABOUT_VERSION, build.c_str());
   SetDlgItemText(IDC_ABOUT_COPYRIGHT, ReplaceFirst(resources::LoadString(IDS_ABOUT_COPYRIGHT), "%d",
                                                    std::to_string(QDate::currentDate().year())));
   if (params_.acknowledgements.empty())

@@ -79,16 +79,16 @@ QColor ChannelColour(int channel) {
 const int* ChannelCounts(const imaging::HistogramData& h, int channel, int* maxCount) {
   switch (channel) {
     case 0:
-      *maxCount = h.GetMaxCount(true, false, false, false);
+      *maxCount = h.GetMax(true, false, false, false);
       return h.red;
     case 1:
-      *maxCount = h.GetMaxCount(false, false, true, false);
+      *maxCount = h.GetMax(false, false, true, false);
       return h.blue;
     case 2:
-      *maxCount = h.GetMaxCount(false, true, false, false);
+      *maxCount = h.GetMax(false, true, false, false);
       return h.green;
     default:
-      *maxCount = h.GetMaxCount(false, false, false, true);
+      *maxCount = h.GetMax(false, false, false, true);
       return h.luminance;
   }
 }

@@ -18,6 +18,7 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 #include "plugins/view/image_view.h"
+#include "ui/tray_icon.h"  // the mouse message numbers
 
 namespace plugins {
 namespace {
@@ -144,6 +145,7 @@ const ui::MessageMap& SurveyWindow::GetMessageMap() const {
                               .Message(WM_SURVEY_SET_SCROLL_RANGE, &SurveyWindow::OnSetScrollRange)
                               .Message(WM_SURVEY_SET_DIB, &SurveyWindow::OnSetDib)
                               .Message(WM_SURVEY_SET_DRIVE_VIEW, &SurveyWindow::OnSetDriveView)
+                              .Message(ui::WM_MOUSEMOVE, &SurveyWindow::OnMouseMoveMessage)
                               .Message(WM_SURVEY_SET_TOP_MARGIN, &SurveyWindow::OnSetTopMargin)
                               .Message(WM_SURVEY_STOP, &SurveyWindow::OnStop)
                               .Message(WM_SURVEY_SET_BITMAP_ASYNC, &SurveyWindow::OnSetBitmapAsync)
@@ -479,6 +481,14 @@ void SurveyWindow::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (dragging_) MoveView(p.x(), p.y());
   ChooseCursor(p);
+}
+
+LRESULT SurveyWindow::OnMouseMoveMessage(WPARAM, LPARAM point) {
+  // The preview bar's navigator button relays its moves here as client points.
+  const QPoint p{std::int16_t(LOWORD(DWORD(point))), std::int16_t(HIWORD(DWORD(point)))};
+  if (dragging_) MoveView(p.x(), p.y());
+  ChooseCursor(p);
+  return 0;
 }
 
 void SurveyWindow::wheelEvent(QWheelEvent* event) {

@@ -84,6 +84,8 @@ class SurveyWindow : public QWidget, public ui::Window {
   LRESULT OnSetScrollRange(WPARAM, LPARAM point);
   LRESULT OnSetDib(WPARAM, LPARAM dib);
   LRESULT OnSetDriveView(WPARAM, LPARAM flag);
+  // WM_MOUSEMOVE sent as a message: lParam the client point (x low, y high, signed words).
+  LRESULT OnMouseMoveMessage(WPARAM flags, LPARAM point);
   LRESULT OnSetTopMargin(WPARAM, LPARAM pixels);
   LRESULT OnStop(WPARAM, LPARAM);
   LRESULT OnSetBitmapAsync(WPARAM, LPARAM bitmap);

@@ -54,7 +54,7 @@ TEST(AboutBoxTest, TheRecordIsFilledAsTheProgramShowsIt) {
 TEST(AboutBoxTest, VersionTextIsPutIntoTheControlsOwnText) {
   foundation::VersionInfo own = foundation::VersionInfo::ForOwnModule();
   DWORD major = 0, minor = 0, build = 0, revision = 0;
-  ASSERT_EQ(own.GetFileVersion(major, minor, build, revision), 0);
+  ASSERT_EQ(own.GetProductVersion(major, minor, build, revision), 0);
   char expected[64];
   std::snprintf(expected, sizeof expected, "%u.%u (Build %u)", unsigned(major), unsigned(minor),
                 unsigned(build));

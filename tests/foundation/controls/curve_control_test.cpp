@@ -246,8 +246,8 @@ TEST(CurveControlTest, TheHistogramIsDrawnInItsChannelsColour) {
   Fixture f;
   // Red 200 everywhere, green 20, blue 0: one full column per channel at those levels.
   const imaging::HistogramData data = HistogramOfOneColour(0, 20, 200);
-  EXPECT_EQ(data.GetMaxCount(true, true, true, true), 1024);
-  EXPECT_EQ(data.GetMaxCount(false, false, false, false), 0);
+  EXPECT_EQ(data.GetMax(true, true, true, true), 1024);
+  EXPECT_EQ(data.GetMax(false, false, false, false), 0);
   f.curve->SendMessage(WM_CURVE_SETHISTOGRAM, 0, LPARAM(&data));
   const auto xOf = [](int level) { return 1 + level * (256 - 2) / 255; };
   struct Case {
