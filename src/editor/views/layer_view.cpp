@@ -104,9 +104,11 @@ CLayerView::CLayerView(QWidget* parent)
         default:
           return;
       }
+      // A position beyond 16 bits travels as 0xFFFF: the handler then reads the bar.
       const int pos = bar->sliderPosition();
+      const DWORD word = pos >= 0 && pos < 0x8000 ? DWORD(pos) : 0xFFFFu;
       SendMessage(horizontal ? ui::WM_HSCROLL : ui::WM_VSCROLL,
-                  WPARAM(DWORD(code & 0xFFFF) | (DWORD(pos & 0xFFFF) << 16)), 0);
+                  WPARAM(DWORD(code & 0xFFFF) | (word << 16)), 0);
       bar->setSliderPosition(horizontal ? sx : sy);
     });
   };
@@ -316,9 +318,8 @@ void CLayerView::OnScroll(bool horizontal, int code, int pos) {
       break;
     case ui::SB_THUMBPOSITION:
     case ui::SB_THUMBTRACK:
-      // The bar's 16-bit position; a larger range goes by the bar itself.
-      delta = ((horizontal ? hBar : vBar)->sliderPosition()) - now;
-      if (std::abs(pos - now) < 0x8000 && pos >= 0 && pos < 0x8000) delta = pos - now;
+      // The message carries 16 bits of position; beyond them the bar's own position counts.
+      delta = (pos >= 0 && pos < 0x8000 ? pos : (horizontal ? hBar : vBar)->sliderPosition()) - now;
       break;
     case ui::SB_TOP:
       delta = -now;
