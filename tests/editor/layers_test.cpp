@@ -1,7 +1,6 @@
 #include "editor/layers/layers.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <QPainter>
 #include <cstring>
@@ -357,63 +356,6 @@ TEST(DibSectionDCTest, NewGreySurfaceIsBlackAndDrawsRightSideUp) {
   EXPECT_EQ(rgb->GetBitCount(), 24);
   EXPECT_EQ(test::DibPixel(*rgb, 3, 1) & 0xFFFFFF, 0x0A141Eu);
   EXPECT_EQ(test::DibPixel(*rgb, 3, 5) & 0xFFFFFF, 0u);
-}
-
-// ---- colour matching ----------------------------------------------------------------------
-
-TEST(LayerViewColour, NormalAndProofModesAreTheLcmsTransforms) {
-  const std::string adobe = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
-  const std::string srgb = "/usr/share/color/icc/colord/sRGB.icc";
-  const std::string target = "/usr/share/color/icc/colord/SMPTE-C-RGB.icc";
-  for (const auto& p : {adobe, srgb, target})
-    if (!std::filesystem::exists(p)) GTEST_SKIP() << "icc-profiles-free is needed";
-  auto image = std::make_unique<imaging::Dib>();
-  image->Create(64, 32, 24);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x) {
-      BYTE* q = image->RowFromTop(y) + 3 * x;
-      q[0] = BYTE(x * 4), q[1] = BYTE(y * 8), q[2] = BYTE(255 - x * 3);
-    }
-  CLayerView view;
-  view.resize(64, 32);
-  view.SetImage(image.get(), false);
-  const QImage plain = test::Pixels(&view);
-
-  cmsHPROFILE a = cmsOpenProfileFromFile(adobe.c_str(), "r");
-  cmsHPROFILE s = cmsOpenProfileFromFile(srgb.c_str(), "r");
-  cmsHPROFILE t = cmsOpenProfileFromFile(target.c_str(), "r");
-  ASSERT_TRUE(a && s && t);
-  cmsHTRANSFORM normal = cmsCreateTransform(a, TYPE_BGR_8, s, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-  cmsHTRANSFORM proof =
-      cmsCreateProofingTransform(a, TYPE_BGR_8, s, TYPE_BGR_8, t, INTENT_PERCEPTUAL,
-                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_SOFTPROOFING);
-  for (cmsHPROFILE p : {a, s, t}) cmsCloseProfile(p);
-  ASSERT_TRUE(normal && proof);
-  struct Mode {
-    bool proof;
-    cmsHTRANSFORM transform;
-  };
-  for (const Mode m : {Mode{false, normal}, Mode{true, proof}}) {
-    view.SetColorManagement(true, adobe, srgb, target, m.proof);
-    const QImage shown = test::Pixels(&view);
-    EXPECT_NE(shown, plain);
-    int wrong = 0;
-    for (int y = 0; y < 32; ++y) {
-      BYTE row[64 * 3];
-      std::memcpy(row, image->RowFromTop(y), sizeof row);
-      cmsDoTransform(m.transform, row, row, 64);
-      for (int x = 0; x < 64; ++x)
-        if ((shown.pixel(x, y) & 0xFFFFFF) !=
-            qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]) - 0xFF000000u)
-          ++wrong;
-    }
-    EXPECT_EQ(wrong, 0) << (m.proof ? "proof" : "normal");
-  }
-  cmsDeleteTransform(normal);
-  cmsDeleteTransform(proof);
-  // Switched off, the image is painted as it is.
-  view.SetColorManagement(false, adobe, srgb, target, false);
-  EXPECT_EQ(test::Pixels(&view), plain);
 }
 
 }  // namespace

@@ -231,8 +231,13 @@ void CLayerView::PushScrollBars(bool) {
   vBar->setValue(std::max(0, sy));
   // A bar shows while its range exceeds its page, as the platform's bars do. Showing one
   // narrows the client area, so the position is worked out again for the new size.
-  const bool wantH = sw > width() - (!vBar->isHidden() ? vBar->width() : 0);
-  const bool wantV = sh > height() - (!hBar->isHidden() ? hBar->height() : 0);
+  // One bar narrows the room of the other, which may then be wanted too.
+  const int bw = vBar->sizeHint().width(), bh = hBar->sizeHint().height();
+  bool wantH = sw > width(), wantV = sh > height();
+  for (int pass = 0; pass < 2; ++pass) {
+    wantH = wantH || (wantV && sw > width() - bw);
+    wantV = wantV || (wantH && sh > height() - bh);
+  }
   if (layingOut || (wantH == !hBar->isHidden() && wantV == !vBar->isHidden())) return;
   layingOut = true;
   const POINT c = image ? VisibleCentre() : POINT{};
