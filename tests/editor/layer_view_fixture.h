@@ -22,11 +22,11 @@ inline bool Shell(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
 
-// A picture written by ImageMagick's `convert` with `spec` (for example
+// A picture written by ImageMagick's `convert` with `arguments` (for example
 // "-size 640x480 gradient:red-blue"), read back; null image when the tool failed.
-inline QImage MakePicture(const std::string& spec, const std::string& name) {
+inline QImage MakePicture(const std::string& arguments, const std::string& name) {
   const auto path = picora::test::MakeTempDir("pictures") / name;
-  if (!Shell("convert " + spec + " '" + path.string() + "'")) return QImage();
+  if (!Shell("convert " + arguments + " '" + path.string() + "'")) return QImage();
   return QImage(QString::fromStdString(path.string()));
 }
 
