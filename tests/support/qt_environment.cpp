@@ -39,7 +39,11 @@ class QtEnvironment : public testing::Environment {
 }  // namespace
 
 testing::Environment* AddQtEnvironment() {
-  return testing::AddGlobalTestEnvironment(new QtEnvironment);
+  // Several files of one test program may ask; one application and one message handler
+  // serve them all (a second handler would pass every message on to itself).
+  static testing::Environment* const environment =
+      testing::AddGlobalTestEnvironment(new QtEnvironment);
+  return environment;
 }
 
 // A sanitizer build runs the same code several times slower; a wait ends as soon as its

@@ -156,21 +156,28 @@ std::shared_ptr<const ColorTransform> CPicoraColorManager::CreateTransform(
     const std::string& sourceProfile) const {
   if (!IsEnabled()) return nullptr;
   const bool proofing = IsProofing();
-  const int intent = IntentOf(proofing ? colour_->proofIntent : colour_->basicIntent);
-  cmsHPROFILE source = OpenProfile(sourceProfile.empty() ? colour_->inputProfile : sourceProfile);
-  cmsHPROFILE monitor = OpenProfile(colour_->monitorProfile);
-  cmsHPROFILE proof = proofing ? OpenProfile(colour_->proofProfile) : nullptr;
+  return CreateProfileTransform(sourceProfile.empty() ? colour_->inputProfile : sourceProfile,
+                                colour_->monitorProfile, colour_->proofProfile, proofing,
+                                IntentOf(colour_->basicIntent), IntentOf(colour_->proofIntent));
+}
+
+std::shared_ptr<const ColorTransform> CPicoraColorManager::CreateProfileTransform(
+    const std::string& sourceProfile, const std::string& monitorProfile,
+    const std::string& proofProfile, bool proof, int intent, int proofIntent) {
+  cmsHPROFILE source = OpenProfile(sourceProfile);
+  cmsHPROFILE monitor = OpenProfile(monitorProfile);
+  cmsHPROFILE target = proof ? OpenProfile(proofProfile) : nullptr;
   cmsHTRANSFORM handle = nullptr;
-  if (source && monitor && (!proofing || proof)) {
-    if (proofing)
-      handle = cmsCreateProofingTransform(source, TYPE_BGR_8, monitor, TYPE_BGR_8, proof,
-                                          static_cast<cmsUInt32Number>(intent),
+  if (source && monitor && (!proof || target)) {
+    if (proof)
+      handle = cmsCreateProofingTransform(source, TYPE_BGR_8, monitor, TYPE_BGR_8, target,
+                                          static_cast<cmsUInt32Number>(proofIntent),
                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_SOFTPROOFING);
     else
       handle = cmsCreateTransform(source, TYPE_BGR_8, monitor, TYPE_BGR_8,
                                   static_cast<cmsUInt32Number>(intent), 0);
   }
-  for (cmsHPROFILE profile : {source, monitor, proof})
+  for (cmsHPROFILE profile : {source, monitor, target})
     if (profile) cmsCloseProfile(profile);
   if (!handle) return nullptr;
   return std::shared_ptr<const ColorTransform>(new ColorTransform(handle));

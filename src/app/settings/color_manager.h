@@ -76,6 +76,12 @@ class CPicoraColorManager {
   // picture then draws unmanaged.
   std::shared_ptr<const ColorTransform> CreateTransform(
       const std::string& sourceProfile = {}) const;
+  // The transform from `sourceProfile` to `monitorProfile` (either empty: sRGB), with
+  // `proof` through `proofProfile` (shown as that device would render it); lcms2 intents.
+  // Null when a profile cannot be opened.
+  static std::shared_ptr<const ColorTransform> CreateProfileTransform(
+      const std::string& sourceProfile, const std::string& monitorProfile,
+      const std::string& proofProfile, bool proof, int intent = 0, int proofIntent = 0);
 
   // The image's colour space: the transform from its embedded profile (cached, when
   // "ColorMgt-UseEmbedded" is on and the image has one) or from the input profile, to the

@@ -194,6 +194,11 @@ void ScrollWindowAndRepaint(QWidget* window, int dx, int dy) {
   window->scroll(dx, dy);
 }
 
+void ScrollWindowAndRepaint(QWidget* window, int dx, int dy, const QRect& area) {
+  if (!window || (dx == 0 && dy == 0) || area.isEmpty()) return;
+  window->scroll(dx, dy, area);
+}
+
 int EnsureFocusedItemVisible(ui::ListCtrl* list) {
   if (!list) return -1;
   const int focused = list->GetNextItem(-1, ui::LVNI_FOCUSED);

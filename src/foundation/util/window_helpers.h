@@ -10,6 +10,7 @@
 #include "platform/wintypes.h"
 
 class QImage;
+class QRect;
 class QWidget;
 
 namespace ui {
@@ -60,6 +61,8 @@ void CenterWindowOnParent(QWidget* window, QWidget* parent = nullptr);
 void ForEachChildWindow(QWidget* parent, UINT message, WPARAM wParam, LPARAM lParam);
 // Scrolls the client area; only the uncovered strips are repainted.
 void ScrollWindowAndRepaint(QWidget* window, int dx, int dy);
+// The same for the part `area` of the window only (child windows, such as scroll bars, stay).
+void ScrollWindowAndRepaint(QWidget* window, int dx, int dy, const QRect& area);
 // Makes the item half a page after the focused one visible (the focused one itself in icon
 // view) so the focus lands near the middle; a negative result when nothing has the focus.
 int EnsureFocusedItemVisible(ui::ListCtrl* list);
