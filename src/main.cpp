@@ -2,11 +2,14 @@
 // rest (app/program.h).
 #include "app/program.h"
 #include "browser/browser_frame.h"
+#include "trees/dialogs/file_operation_progress.h"
 #include "viewer/viewer_frame.h"
 
 int main(int argc, char* argv[]) {
   // The windows the application opens are the real ones.
   RegisterBrowserFactory();
   viewer::RegisterViewerFactory();
+  // Every copy and move shows its progress and asks about taken names.
+  trees::RegisterFileOperationProgressDlg();
   return app::RunProgram(argc, argv);
 }
