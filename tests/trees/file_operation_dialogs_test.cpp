@@ -156,7 +156,8 @@ class FileOperationDialogs : public browser_test::BrowserWindowFixture {
   // Runs a copy or move of the files into `target` through the hub with progress on;
   // answers whether the run succeeded and leaves the folder's answer in `result`.
   bool Run(FileOperationKind kind, const std::vector<fs::path>& files, const fs::path& target,
-           int* result = nullptr, HWND ownerWindow = nullptr) {
+           int* result = nullptr, HWND ownerWindow = nullptr,
+           std::vector<std::string>* created = nullptr) {
     FileOperationRequest request;
     request.operation = kind;
     request.ownerWindow = ownerWindow ? ownerWindow : owner->GetSafeHwnd();
@@ -165,6 +166,7 @@ class FileOperationDialogs : public browser_test::BrowserWindowFixture {
     int answer = 0;
     const bool done = hub->ExecuteFileOperation(&request, &options, true, &answer);
     if (result) *result = answer;
+    if (created) *created = request.createdTargets;
     return done;
   }
 
@@ -318,16 +320,18 @@ TEST_F(FileOperationDialogs, SkipForAllSkipsEveryLaterCollisionOfTheSameCopy) {
     if (std::string(name) != "c.jpg") picora::test::WriteFile(to / name, "old");
     files.push_back(from / name);
   }
-  Answerer answerer([](ReplaceConfirmation& d) {
-    Press(d, kApplyToAll);
-    EXPECT_FALSE(d.GetDlgItem(kIncomingName)->isEnabled());
-    Press(d, trees::kReplaceSkip);
-  });
-  EXPECT_FALSE(Run(FileOperationKind::Copy, files, to)) << "skipped files are not copied";
-  EXPECT_EQ(answerer.asked, 1);
-  EXPECT_EQ(picora::test::ReadFile(to / "c.jpg"), "new c.jpg");
-  for (const char* name : {"a.jpg", "b.jpg", "d.jpg"})
-    EXPECT_EQ(picora::test::ReadFile(to / name), "old") << name;
+  {
+    Answerer answerer([](ReplaceConfirmation& d) {
+      Press(d, kApplyToAll);
+      EXPECT_FALSE(d.GetDlgItem(kIncomingName)->isEnabled());
+      Press(d, trees::kReplaceSkip);
+    });
+    EXPECT_FALSE(Run(FileOperationKind::Copy, files, to)) << "skipped files are not copied";
+    EXPECT_EQ(answerer.asked, 1);
+    EXPECT_EQ(picora::test::ReadFile(to / "c.jpg"), "new c.jpg");
+    for (const char* name : {"a.jpg", "b.jpg", "d.jpg"})
+      EXPECT_EQ(picora::test::ReadFile(to / name), "old") << name;
+  }
   // The next operation asks again.
   Answerer again([](ReplaceConfirmation& d) { Press(d, trees::kReplaceReplace); });
   EXPECT_TRUE(Run(FileOperationKind::Copy, {from / "a.jpg"}, to));
@@ -723,6 +727,61 @@ TEST_F(FileOperationDialogs, DeletingTheExistingFileSkipsAndTrashesIt) {
   // The row went with the file: a new file of that name starts without a caption.
   picora::test::WriteFile(to / "a.jpg", "another");
   EXPECT_EQ(CaptionOf(to / "a.jpg"), "");
+}
+
+// ---------------------------------------------------------------- in the browser window
+
+TEST_F(FileOperationDialogs, ACopyIntoTheBrowsedFolderAsksAndTheListShowsTheRenamedFile) {
+  MakeJpeg(from / "a.jpg", "32x24", "red");
+  MakeJpeg(from / "b.jpg", "32x24", "yellow");
+  MakeJpeg(to / "a.jpg", "40x30", "blue");
+  app::CPicoraColorManager colors;
+  options.GetDisplayOptions().Access()->showTipOfDay = 0;
+  auto browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+  ASSERT_TRUE(browser->LoadFrame());
+  browser->resize(1000, 700);
+  browser->ShowFirstTime();
+  browser->BrowsePath(to.string());
+  const auto listed = [&] {
+    std::set<std::string> names;
+    CFileListController* list = browser->GetFileListController();
+    for (int i = 0; list && i < list->GetItemCount(true); ++i)
+      if (DirEntryRefCountPtr item = list->GetItem(i)) names.insert(item->GetName());
+    return names;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return listed() == std::set<std::string>{"a.jpg"}; }, 15000));
+
+  bool browserDisabled = false;
+  Answerer answerer([&](ReplaceConfirmation& d) {
+    browserDisabled = !browser->isEnabled();
+    Press(d, ReplaceConfirmation::kRenameIncomingId);
+  });
+  // As a paste runs it: the window's folder watch rests while the files arrive, then the new
+  // items enter the window's scope and the list is sorted again.
+  browser->StopFolderWatch();
+  std::vector<std::string> created;
+  const bool done = Run(FileOperationKind::Copy, {from / "a.jpg", from / "b.jpg"}, to, nullptr,
+                        browser->GetSafeHwnd(), &created);
+  CDirRefTable arrived;
+  for (const std::string& path : created) arrived.push_back(hub->LookupItem(path));
+  browser->AddItemsToScope(hub->LookupItem(to.string()), arrived, 0);
+  browser->StartFolderWatch();
+  browser->Refresh(1);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(answerer.asked, 1);
+  ASSERT_EQ(answerer.templates.size(), 1u);
+  EXPECT_EQ(answerer.templates[0], ReplaceConfirmation::kLargeTemplateId);
+  EXPECT_TRUE(browserDisabled) << "the window takes no input while the copy runs";
+  EXPECT_TRUE(browser->isEnabled());
+  EXPECT_EQ(Checksum(to / "a_2.jpg"), Checksum(from / "a.jpg"));
+  EXPECT_EQ(Checksum(to / "b.jpg"), Checksum(from / "b.jpg"));
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return listed() == std::set<std::string>{"a.jpg", "a_2.jpg", "b.jpg"};
+      },
+      15000))
+      << listed().size();
+  CloseWindow(browser);
 }
 
 }  // namespace
