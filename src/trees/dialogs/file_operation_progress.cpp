@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -160,6 +161,7 @@ bool CFileOperationProgressDlg::Create(HWND owner, int operation, DataManager* h
 }
 
 void CFileOperationProgressDlg::Destroy() {
+  if (window_) window_->setUpdatesEnabled(true);
   if (owner_ && ownerWasEnabled_) owner_->setEnabled(true);
   ownerWasEnabled_ = false;
   if (window_) {
@@ -178,6 +180,14 @@ int CFileOperationProgressDlg::Callback(void* dialog, int /*kind*/, void* record
 
 bool CFileOperationProgressDlg::PumpMessages() {
   if (cancelled_) return false;
+  // The window is repainted a few times a second, not for every file and chunk: painting
+  // would cost more than copying a small file. Input and timers are handled every time.
+  if (window_) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool paint = now - lastPaint_ >= kPaintInterval;
+    if (paint) lastPaint_ = now;
+    if (window_->updatesEnabled() != paint) window_->setUpdatesEnabled(paint);
+  }
   // The window is modal for the program: what arrives now is its own input, its timers and
   // the repaints of every window.
   QCoreApplication::processEvents(QEventLoop::AllEvents);

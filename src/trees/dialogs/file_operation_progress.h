@@ -9,6 +9,7 @@
 // The window is modal for the whole program while it exists and its owner stays disabled
 // until Destroy, however the operation ended.
 #include <QPointer>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,8 @@ class CFileOperationProgressDlg : public ::CFileOperationProgressDlg {
   int skipAll_ = 0;
   DataManager* hub_ = nullptr;
   const void* shownItem_ = nullptr;  // the item the texts describe now
+  static constexpr std::chrono::milliseconds kPaintInterval{100};
+  std::chrono::steady_clock::time_point lastPaint_{};
 };
 
 // Fills the hub's slot, so that every copy and move of the program shows the window.
