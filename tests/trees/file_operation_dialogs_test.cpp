@@ -9,11 +9,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +36,7 @@
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/replace_confirmation.h"
 #include "ui/controls/edit.h"
+#include "ui/help.h"
 #include "ui/window.h"
 
 namespace {
@@ -41,6 +44,11 @@ namespace {
 namespace fs = std::filesystem;
 using picora::test::PumpUntil;
 using trees::ReplaceConfirmation;
+
+struct MCImageViewPair {
+  trees::MCImageView* target;
+  trees::MCImageView* source;
+};
 
 constexpr UINT kApplyToAll = ReplaceConfirmation::kApplyToAllId;
 constexpr UINT kIncomingName = ReplaceConfirmation::kIncomingNameId;
@@ -705,6 +713,81 @@ TEST_F(ReplaceComparison, ZoomStepsBySquareRootOfTwoUpToOneHundred) {
   app::COptions again{kOptionsKey};
   EXPECT_EQ(again.GetMoveCopyOptions().Access()->showImages, 2);
   EXPECT_EQ(again.GetMoveCopyOptions().Access()->scrollUnison, 0);
+}
+
+TEST_F(ReplaceComparison, PreviewsScrollTogetherAndAClickInASelectionZoomsBoth) {
+  MakeJpeg(to / "a.jpg", "200x150", "green");
+  MakeJpeg(from / "a.jpg", "400x300", "blue");
+  Confirm(from / "a.jpg");
+  dialog->ShowPreviews();
+  MCImageViewPair views{dialog->GetTargetView(), dialog->GetSourceView()};
+  ASSERT_TRUE(views.target && views.source);
+  for (auto* view : {views.target, views.source}) {
+    view->SetZoom(4.0);
+    view->Layout();
+  }
+  ASSERT_TRUE(views.target->IsScrollable() && views.source->IsScrollable());
+  const auto drag = [](QWidget* view) {
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(70, 80));
+    QTest::mouseMove(view, QPoint(40, 60));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(40, 60));
+  };
+  drag(views.target);
+  const POINT moved = views.target->GetScrollPos();
+  ASSERT_TRUE(moved.x > 0 || moved.y > 0) << "the drag pans the view";
+  const POINT own = views.target->GetScrollRange(), theirs = views.source->GetScrollRange();
+  EXPECT_EQ(views.source->GetScrollPos().x, own.x ? moved.x * theirs.x / own.x : 0);
+  EXPECT_EQ(views.source->GetScrollPos().y, own.y ? moved.y * theirs.y / own.y : 0);
+
+  // Without scrolling in unison the partner stays.
+  dialog->SendCommand(ReplaceConfirmation::kScrollUnisonId);
+  const POINT partnerBefore = views.source->GetScrollPos();
+  drag(views.target);
+  EXPECT_EQ(views.source->GetScrollPos().x, partnerBefore.x);
+  EXPECT_EQ(views.source->GetScrollPos().y, partnerBefore.y);
+
+  // A click in a selection of 50 x 30 image pixels zooms both views to fit it in the box.
+  views.target->SetSelectionRect(RECT{10, 10, 59, 39});
+  views.target->OnClickInSelection();
+  const QSize box = views.target->GetBox()->contentsRect().size();
+  const double expected = std::min(box.width() / 50.0, box.height() / 30.0);
+  EXPECT_DOUBLE_EQ(views.target->GetZoom(), expected);
+  EXPECT_DOUBLE_EQ(views.source->GetZoom(), expected);
+  const RECT cleared = views.target->GetSelectionRect(1);
+  EXPECT_EQ(cleared.right - cleared.left, 0);
+}
+
+TEST_F(ReplaceComparison, HelpOpensTheDialogsTopics) {
+  picora::test::WriteFile(from / "a.txt", "new");
+  picora::test::WriteFile(to / "a.txt", "old");
+  Confirm(from / "a.txt");
+  std::vector<std::pair<UINT, std::uintptr_t>> calls;
+  std::string file;
+  auto previous =
+      ui::SetHelpHandler([&](QWidget*, const std::string& f, UINT command, std::uintptr_t data) {
+        file = f;
+        calls.emplace_back(command, data);
+        return true;
+      });
+  Press(*dialog, UINT(ui::IDHELP));
+  ui::HELPINFO info;
+  info.item = dialog->GetDlgItem(ReplaceConfirmation::kDeleteSourceId);
+  info.ctrlId = ReplaceConfirmation::kDeleteSourceId;
+  dialog->SendMessage(ui::WM_HELP, 0, LPARAM(&info));
+  ui::SetHelpHandler(previous);
+  EXPECT_EQ(file, "Picora7.chm");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (std::pair<UINT, std::uintptr_t>{ui::HH_HELP_CONTEXT, 500}));
+  EXPECT_EQ(calls[1].first, ui::HH_TP_HELP_WM_HELP);
+  // The table pairs each control with its topic, ended by two zeros.
+  std::map<DWORD, DWORD> topics;
+  for (auto* pair = reinterpret_cast<const DWORD*>(calls[1].second); pair[0]; pair += 2)
+    topics[pair[0]] = pair[1];
+  EXPECT_EQ(topics[ReplaceConfirmation::kDeleteSourceId], 508u);
+  EXPECT_EQ(topics[ReplaceConfirmation::kTargetBoxId], 501u);
+  EXPECT_EQ(topics[2], 514u);
+  EXPECT_EQ(topics.size(), 18u);
 }
 
 TEST_F(FileOperationDialogs, DeletingTheExistingFileSkipsAndTrashesIt) {
