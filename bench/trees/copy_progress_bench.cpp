@@ -52,8 +52,7 @@ struct World {
     bench::WritePhotoJpeg(first, 1024, 768, 1, 16);
     if (fs::file_size(first) < kFileBytes) fs::resize_file(first, kFileBytes);
     for (int i = 1; i < Count(); ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "photo_%04d.jpg", i);
+      const std::string name = "photo_" + std::to_string(10000 + i).substr(1) + ".jpg";
       fs::copy_file(first, source / name, fs::copy_options::overwrite_existing);
     }
     // Warm: every byte read once before anything is timed.

@@ -397,8 +397,8 @@ class CancelAfter50 : public trees::CFileOperationProgressDlg {
 TEST_F(FileOperationDialogs, CancelStopsBeforeTheNextFileAndLeavesNoPartialFile) {
   std::vector<fs::path> files;
   for (int i = 0; i < 200; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "f%03d.jpg", i);
+    const std::string number = std::to_string(1000 + i).substr(1);  // 000 .. 199: sorted
+    const std::string name = "f" + number + ".jpg";
     picora::test::WriteFile(from / name, std::string(std::size_t(1000 + i), char('a' + i % 26)));
     files.push_back(from / name);
   }
