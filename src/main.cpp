@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "browser/browser_frame.h"
 #include "properties/picker_dialogs.h"
+#include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "viewer/viewer_frame.h"
 
@@ -12,5 +13,7 @@ int main(int argc, char* argv[]) {
   viewer::RegisterViewerFactory();
   RegisterPickerDialogs();
   RegisterBrowserDialogs();
+  // Every copy and move shows its progress and asks about taken names.
+  trees::RegisterFileOperationProgressDlg();
   return app::RunProgram(argc, argv);
 }

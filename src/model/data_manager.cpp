@@ -1,12 +1,14 @@
 #include "model/data_manager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "model/db_notification_handlers.h"
 #include "model/file_folder.h"
 #include "model/file_operation_request.h"
 #include "model/folder_factory.h"
 #include "resources/strings.h"
+#include "ui/app.h"
 #include "ui/message_box.h"
 
 // The hub's map keeps no item alive: it holds the item's address and a weak handle, and the
@@ -436,6 +438,10 @@ bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COpti
     if (dialog && !dialog->Create(request->ownerWindow, int(request->operation), this, options))
       dialog.reset();
   }
+  // The progress window pumps events with this operation on the stack: the program must
+  // not end under it.
+  std::optional<ui::QuitBlocker> noQuit;
+  if (dialog) noQuit.emplace();
   request->callback = dialog ? dialog->GetCallback() : nullptr;
   request->callbackData = dialog.get();
   int answer = -1;

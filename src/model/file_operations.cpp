@@ -273,26 +273,41 @@ int FileOperationContext::CopyItem(Run& run, const DirEntryRefCountPtr& item,
   int outcome = 0;
   if (!run.catalogOnly && item->IsFolder()) {
     outcome = TransferFolder(run, item, paths.target);
-  } else if (run.catalogOnly || !Exists(paths.target)) {
-    outcome = CopyFileItem(run, item, paths);
-  } else if (!run.request.callback) {
-    // Nobody can be asked whether to replace it: the item is passed over, and the run says
-    // so instead of counting it as copied.
-    run.leftOut = true;
-    return kFileOperationCopySkipped;
+  } else if (run.catalogOnly) {
+    outcome = CopyFileItem(run, item, paths, false);
   } else {
-    switch (Ask(run, 1, -1)) {
-      case -1:
+    // Only an answer to replace the very name that was found taken overwrites; a fresh
+    // target and a renamed one are put in place without replacing, so a name another program
+    // took in the meantime comes back as a new question instead of being overwritten.
+    bool replace = false;
+    for (;;) {
+      if (replace || !Exists(paths.target)) {
+        outcome = CopyFileItem(run, item, paths, replace);
+        if (replace || outcome != kFileOperationSystemError || run.progress.systemError != EEXIST)
+          break;
+        run.progress.systemError = 0;
+        continue;  // taken since the check: ask about the name now standing there
+      }
+      if (!run.request.callback) {
+        // Nobody can be asked whether to replace it: the item is passed over, and the run
+        // says so instead of counting it as copied.
+        run.leftOut = true;
         return kFileOperationCopySkipped;
-      case 0:
-        return kFileOperationCancelled;
-      case 2:
-        if (!FitsAsName(paths.name)) return kFileOperationPathTooLong;
-        paths.target = Join(paths.targetFolder, paths.name);
-        outcome = CopyFileItem(run, item, paths);
-        break;
-      default:
-        return 0;
+      }
+      const std::string taken = paths.name;
+      switch (Ask(run, 1, -1)) {
+        case -1:
+          return kFileOperationCopySkipped;
+        case 0:
+          return kFileOperationCancelled;
+        case 2:
+          if (!FitsAsName(paths.name)) return kFileOperationPathTooLong;
+          replace = paths.name == taken;
+          paths.target = Join(paths.targetFolder, paths.name);
+          continue;
+        default:
+          return 0;
+      }
     }
   }
   if (outcome == 0 && !run.catalogOnly && item->IsArchive())
@@ -301,14 +316,14 @@ int FileOperationContext::CopyItem(Run& run, const DirEntryRefCountPtr& item,
 }
 
 int FileOperationContext::CopyFileItem(Run& run, const DirEntryRefCountPtr& item,
-                                       const FileOperationPaths& paths) {
-  const bool existed = !run.catalogOnly && Exists(paths.target);
+                                       const FileOperationPaths& paths, bool replace) {
+  const bool existed = !run.catalogOnly && replace && Exists(paths.target);
   if (!run.catalogOnly) {
     if (existed && hub_ && hub_->IsItemCached(paths.target))
       if (DirEntryRefCountPtr old = hub_->LookupItem(paths.target); old && old->IsArchive())
         if (FolderPtr archive = old->GetFolder(false, true)) archive->Close();
     CopyProgressData data{&run.request, &run.progress, false};
-    const int error = platform::CopyFileContents(paths.source, paths.target, true,
+    const int error = platform::CopyFileContents(paths.source, paths.target, replace,
                                                  [&data](std::uint64_t done, std::uint64_t total) {
                                                    return CopyProgressThunk(done, total, data);
                                                  });
@@ -433,7 +448,7 @@ int FileOperationContext::MoveItem(Run& run, const DirEntryRefCountPtr& item,
       created.push_back(paths.target);
     return outcome;
   }
-  if (!existed || error != EEXIST) {
+  if (error != EEXIST) {  // a name taken since the check is a question like any other
     run.progress.systemError = error;
     return kFileOperationSystemError;
   }
@@ -441,18 +456,34 @@ int FileOperationContext::MoveItem(Run& run, const DirEntryRefCountPtr& item,
     run.leftOut = true;
     return kFileOperationMoveSkipped;
   }
-  switch (Ask(run, 1, -1)) {
-    case 0:
-      return kFileOperationCancelled;
-    case 2: {
-      if (!FitsAsName(paths.name)) return kFileOperationPathTooLong;
-      paths.target = Join(paths.targetFolder, paths.name);
-      const int outcome = ReplaceAndMove(run, item, paths, error);
-      if (outcome == 0) run.request.replacedTargets.push_back(paths.target);
-      return outcome;
+  for (;;) {
+    const std::string taken = paths.name;
+    switch (Ask(run, 1, -1)) {
+      case 0:
+        return kFileOperationCancelled;
+      case 2: {
+        if (!FitsAsName(paths.name)) return kFileOperationPathTooLong;
+        paths.target = Join(paths.targetFolder, paths.name);
+        if (paths.name == taken) {
+          const int outcome = ReplaceAndMove(run, item, paths, error);
+          if (outcome == 0) run.request.replacedTargets.push_back(paths.target);
+          return outcome;
+        }
+        // A new name never replaces: taken meanwhile, it is asked about again.
+        const int moved = MoveFileItem(run, item, paths);
+        if (moved == 0) {
+          run.request.createdTargets.push_back(paths.target);
+          return 0;
+        }
+        if (moved != EEXIST) {
+          run.progress.systemError = moved;
+          return kFileOperationSystemError;
+        }
+        continue;
+      }
+      default:
+        return kFileOperationMoveSkipped;
     }
-    default:
-      return kFileOperationMoveSkipped;
   }
 }
 

@@ -78,7 +78,9 @@ class FileOperationContext {
   int BuildPaths(Run& run, const DirEntryRefCountPtr& item, FileOperationPaths& paths);
   int RunItem(Run& run, const DirEntryRefCountPtr& item, FileOperationPaths& paths);
   int CopyItem(Run& run, const DirEntryRefCountPtr& item, FileOperationPaths& paths);
-  int CopyFileItem(Run& run, const DirEntryRefCountPtr& item, const FileOperationPaths& paths);
+  // `replace`: an existing target is overwritten; otherwise a taken target fails (EEXIST).
+  int CopyFileItem(Run& run, const DirEntryRefCountPtr& item, const FileOperationPaths& paths,
+                   bool replace);
   int TransferFolder(Run& run, const DirEntryRefCountPtr& item, const std::string& target);
   int CopyArchiveMembers(Run& run, const DirEntryRefCountPtr& item, const std::string& target);
   int MoveItem(Run& run, const DirEntryRefCountPtr& item, FileOperationPaths& paths);

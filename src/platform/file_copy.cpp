@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -68,6 +70,21 @@ std::string TemporaryTemplate(const std::string& target) {
   return (folder.empty() ? std::string() : folder) + "/.picora-copy-XXXXXX";
 }
 
+std::mutex& FaultLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+CopyFaultHook& FaultHook() {
+  static CopyFaultHook hook;
+  return hook;
+}
+
+int InjectedFault(const std::string& target) {
+  std::lock_guard lock(FaultLock());
+  return FaultHook() ? FaultHook()(target) : 0;
+}
+
 int Fail(const std::string& temporary, int error) {
   if (!temporary.empty()) ::unlink(temporary.c_str());
   return error;
@@ -77,6 +94,7 @@ int Fail(const std::string& temporary, int error) {
 
 int CopyFileContents(const std::string& source, const std::string& target, bool replace,
                      const CopyProgress& progress) {
+  if (const int fault = InjectedFault(target); fault != 0) return fault;
   Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
   if (in.fd < 0) return errno;
   struct stat facts {};
@@ -107,6 +125,11 @@ int CopyFileContents(const std::string& source, const std::string& target, bool 
   const int renamed = replace ? (::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno)
                               : RenameNoReplace(temporary, target);
   return renamed == 0 ? 0 : Fail(temporary, renamed);
+}
+
+CopyFaultHook SetCopyFaultHook(CopyFaultHook hook) {
+  std::lock_guard lock(FaultLock());
+  return std::exchange(FaultHook(), std::move(hook));
 }
 
 int RenameNoReplace(const std::string& source, const std::string& target) {

@@ -18,6 +18,12 @@ using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 int CopyFileContents(const std::string& source, const std::string& target, bool replace,
                      const CopyProgress& progress);
 
+// Tests make copies fail as a full or refused disk would: the hook is asked before a copy
+// with its target and answers the errno the copy then fails with (0: the copy goes ahead).
+// Answers the hook it replaces.
+using CopyFaultHook = std::function<int(const std::string& target)>;
+CopyFaultHook SetCopyFaultHook(CopyFaultHook hook);
+
 // Renames without ever replacing what stands at `target` (EEXIST then). Returns 0 or errno.
 // A file system without the no-replace form falls back to a check and a plain rename.
 int RenameNoReplace(const std::string& source, const std::string& target);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <vector>
 
 #include "platform/trace.h"
@@ -78,6 +79,10 @@ struct App::Impl {
 bool App::Impl::Filter::eventFilter(QObject* watched, QEvent* event) {
   if (!impl_->inIdle && impl_->app->IsIdleMessage(watched, *event)) impl_->Restart();
   if (event->type() == QEvent::Close && watched == impl_->mainWnd.data()) {
+    if (QuitBlocker::IsQuitBlocked()) {
+      event->ignore();
+      return true;
+    }
     // Let the window decide first; only an accepted close ends the run.
     event->setAccepted(true);
     watched->event(event);
@@ -112,6 +117,22 @@ App::~App() {
 
 App* App::Instance() {
   return g_app;
+}
+
+namespace {
+std::atomic<int> g_quitBlockers{0};
+}  // namespace
+
+QuitBlocker::QuitBlocker() {
+  g_quitBlockers.fetch_add(1);
+}
+
+QuitBlocker::~QuitBlocker() {
+  g_quitBlockers.fetch_sub(1);
+}
+
+bool QuitBlocker::IsQuitBlocked() {
+  return g_quitBlockers.load() > 0;
 }
 
 bool App::OnIdle(LONG count) {

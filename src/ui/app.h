@@ -90,6 +90,18 @@ class App : public CmdTarget {
   std::unique_ptr<Impl> impl_;
 };
 
+// While one lives, the program does not end: a close of the main window is refused. Work
+// that pumps events with its state on the stack (a file operation with its progress window)
+// holds one, so that nothing is torn down under it.
+class QuitBlocker {
+ public:
+  QuitBlocker();
+  ~QuitBlocker();
+  QuitBlocker(const QuitBlocker&) = delete;
+  QuitBlocker& operator=(const QuitBlocker&) = delete;
+  static bool IsQuitBlocked();
+};
+
 // Handles every event waiting now, for long work on the UI thread that must keep the
 // windows alive between steps (progress dialogs). Answers false once the application quits.
 bool PumpWaitingMessages();

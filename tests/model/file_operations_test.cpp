@@ -318,6 +318,37 @@ TEST_F(FileOperations, AFailedCopyKeepsTheTargetAndItsRecord) {
   EXPECT_EQ(request.replacedTargets, std::vector<std::string>{(q / "a.jpg").string()});
 }
 
+TEST_F(FileOperations, ARenamedTargetNeverOverwritesANameTakenMeanwhile) {
+  for (const FileOperationKind kind : {FileOperationKind::Copy, FileOperationKind::Move}) {
+    SCOPED_TRACE(int(kind));
+    const fs::path p = t / "p" / std::to_string(int(kind)), q = t / "q" / std::to_string(int(kind));
+    picora::test::WriteFile(p / "a.jpg", "new");
+    picora::test::WriteFile(q / "a.jpg", "old");
+    Callback callback;
+    int round = 0;
+    callback.answer = [&](int asked, FileOperationProgress& progress) {
+      if (asked != 1) return 0;
+      if (round++ == 0) {
+        *progress.targetName = "a_2.jpg";
+        // Another program takes the free name between the answer and the copy.
+        picora::test::WriteFile(q / "a_2.jpg", "another program's");
+      } else {
+        *progress.targetName = "a_3.jpg";
+      }
+      return 2;
+    };
+    FileOperationRequest request;
+    EXPECT_EQ(Run(kind, q, {p / "a.jpg"}, &callback, &request), 0);
+    EXPECT_EQ(callback.questions,
+              (std::vector<std::pair<int, std::string>>{{1, "a.jpg"}, {1, "a.jpg"}}));
+    EXPECT_EQ(picora::test::ReadFile(q / "a_2.jpg"), "another program's");
+    EXPECT_EQ(picora::test::ReadFile(q / "a_3.jpg"), "new");
+    EXPECT_EQ(picora::test::ReadFile(q / "a.jpg"), "old");
+    EXPECT_EQ(request.createdTargets, std::vector<std::string>{(q / "a_3.jpg").string()});
+    EXPECT_TRUE(request.replacedTargets.empty());
+  }
+}
+
 TEST_F(FileOperations, AnExistingTargetWithNobodyToAskIsReportedNotDone) {
   const fs::path p = t / "p", q = t / "q";
   picora::test::WriteFile(p / "a.jpg", "new");

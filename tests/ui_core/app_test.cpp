@@ -156,6 +156,38 @@ TEST(AppRun, ClosingTheMainWindowEndsTheRunWhateverElseIsOpen) {
   app.SetMainWnd(nullptr);
 }
 
+TEST(AppRun, NoCloseEndsTheRunWhileWorkOnTheStackBlocksIt) {
+  StagedApp app;
+  app.Stages("");
+  MainWnd main;
+  bool timedOut = false;
+  int closesWhileBlocked = 0;
+  app.AddStartupStage("main window", [&] {
+    app.SetMainWnd(&main);
+    QTimer::singleShot(0, [&] {
+      {
+        ui::QuitBlocker busy;  // as a file operation pumping its progress window
+        EXPECT_TRUE(ui::QuitBlocker::IsQuitBlocked());
+        main.SendMessage(platform::WM_CLOSE);
+        QCoreApplication::processEvents();
+        closesWhileBlocked = main.closeAsked;
+      }
+      EXPECT_FALSE(ui::QuitBlocker::IsQuitBlocked());
+      QTimer::singleShot(0, [&] { main.SendMessage(platform::WM_CLOSE); });
+    });
+    QTimer::singleShot(3000, [&] {
+      timedOut = true;
+      QCoreApplication::exit(7);
+    });
+    return true;
+  });
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_FALSE(timedOut) << "the close after the work ends the run";
+  EXPECT_EQ(closesWhileBlocked, 0) << "the window was not even asked";
+  EXPECT_EQ(main.closeAsked, 1);
+  app.SetMainWnd(nullptr);
+}
+
 TEST(AppRun, AMainWindowClosedDuringStartUpEndsTheRunBeforeTheEventLoop) {
   StagedApp app;
   app.Stages("");
