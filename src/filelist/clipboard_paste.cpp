@@ -21,18 +21,6 @@ namespace {
 constexpr UINT kStringApplicationName = 2;
 constexpr UINT kStringSameFolder = 625;
 
-// A folder path as the file system names it, without a trailing separator; paths compare
-// exactly and at whole components.
-std::string CanonicalFolder(const std::string& path) {
-  if (path.empty()) return {};
-  std::error_code error;
-  std::filesystem::path p = std::filesystem::weakly_canonical(path, error);
-  if (error) p = std::filesystem::path(path).lexically_normal();
-  std::string text = p.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 std::string FolderOf(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -83,7 +71,7 @@ int PasteFrom(const QMimeData* clip, DataManager* hub, IBrowser* browser, QWidge
   reader.Clear();
 
   const std::string targetPath = target->GetPath();
-  const std::string targetCanonical = CanonicalFolder(targetPath);
+  const std::string targetCanonical = foundation::CanonicalPath(targetPath);
   FileOperationRequest request;
   request.ownerWindow = OwnerHandle(owner);
   request.operation = move ? FileOperationKind::Move : FileOperationKind::Copy;
@@ -93,7 +81,7 @@ int PasteFrom(const QMimeData* clip, DataManager* hub, IBrowser* browser, QWidge
     if (!item) continue;
     // Only moving files into the folder they already lie in is pointless; a copy there makes
     // a copy, and a folder whose name merely begins with the source's is another folder.
-    if (owner && move && CanonicalFolder(FolderOf(item->GetPath())) == targetCanonical) {
+    if (owner && move && foundation::CanonicalPath(FolderOf(item->GetPath())) == targetCanonical) {
       ui::MessageBox(owner, resources::LoadString(kStringSameFolder),
                      resources::LoadString(kStringApplicationName), ui::MB_ICONEXCLAMATION);
       return 0;

@@ -14,6 +14,7 @@
 
 #include "app/settings/options.h"
 #include "foundation/util/desktop_entry.h"
+#include "foundation/util/path_helpers.h"
 #include "model/data_manager.h"
 #include "model/file_operation_request.h"
 #include "model/virtual_folder.h"
@@ -33,18 +34,6 @@ constexpr UINT kStringApplicationName = 2;
 // The one handler whose auto-scroll timer runs.
 CMyDropTargetHandler* g_scrollHandler = nullptr;
 
-// The path as the file system names it: symbolic links, "." and ".." resolved as far as
-// the path exists, no trailing separator. Paths compare exactly (names have case here).
-std::string Canonical(const std::string& path) {
-  if (path.empty()) return {};
-  std::error_code error;
-  std::filesystem::path p = std::filesystem::weakly_canonical(path, error);
-  if (error) p = std::filesystem::path(path).lexically_normal();
-  std::string text = p.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return {};
@@ -57,10 +46,11 @@ std::string CanonicalEntry(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   const std::size_t slash = trimmed.find_last_of('/');
-  if (slash == std::string::npos || trimmed == "/") return Canonical(trimmed);
+  if (slash == std::string::npos || trimmed == "/") return foundation::CanonicalPath(trimmed);
   const std::string name = trimmed.substr(slash + 1);
-  if (name == "." || name == "..") return Canonical(trimmed);
-  const std::string folder = Canonical(slash == 0 ? std::string("/") : trimmed.substr(0, slash));
+  if (name == "." || name == "..") return foundation::CanonicalPath(trimmed);
+  const std::string folder =
+      foundation::CanonicalPath(slash == 0 ? std::string("/") : trimmed.substr(0, slash));
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
@@ -217,7 +207,7 @@ DWORD CMyDropTargetHandler::GetAllowedEffects(const DirEntryRefCountPtr& target,
   if (target->IsFolder(false, true)) {
     const DWORD allowed = offered & 7;
     if (droppedFiles_.empty()) return 0;
-    const std::string folder = Canonical(target->GetPath(true));
+    const std::string folder = foundation::CanonicalPath(target->GetPath(true));
     for (const std::string& dropped : droppedFiles_) {
       const std::string path = CanonicalEntry(dropped);
       if (path == folder) return 0;                            // a folder onto itself

@@ -158,6 +158,16 @@ bool GetParentPath(std::string& path) {
   return true;
 }
 
+std::string CanonicalPath(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  std::filesystem::path p = std::filesystem::weakly_canonical(path, error);
+  if (error) p = std::filesystem::path(path).lexically_normal();
+  std::string text = p.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
 bool GetPathRoot(std::string& path) {
   if (path.empty() || path.front() != kPathSeparator) return false;
   path = MountPointOf(path);

@@ -73,6 +73,28 @@ TEST(PathHelpers, JoinAndSplit) {
   EXPECT_EQ(name, "y");
 }
 
+// Two spellings of one place compare equal once canonical: the paste and drop guards rely
+// on it to tell a folder from itself.
+TEST(PathHelpers, CanonicalPathNamesOnePlaceOneWay) {
+  const fs::path dir = fs::canonical(MakeTempDir("canonical"));
+  fs::create_directories(dir / "a" / "b");
+  fs::create_directory_symlink(dir / "a", dir / "link");
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {(dir / "a/").string(), (dir / "a").string()},
+      {(dir / "a/b/..").string(), (dir / "a").string()},
+      {(dir / "link/b").string(), (dir / "a/b").string()},
+      {(dir / "a/./missing/../gone").string(), (dir / "a/gone").string()},
+      {"/", "/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CanonicalPath(c.path), c.expected) << c.path;
+  EXPECT_NE(CanonicalPath((dir / "a").string()), CanonicalPath((dir / "ab").string()));
+}
+
 TEST(PathHelpers, Extensions) {
   struct Case {
     std::string path, extension, replaced;
