@@ -20,6 +20,7 @@
 #include "foundation/containers/locked_shared.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/browser.h"
+#include "frames/help_file.h"
 #include "frames/viewer.h"
 #include "model/folder_model.h"
 #include "ui/app.h"
@@ -44,7 +45,6 @@ inline constexpr ui::LONG_PTR kProgramWindowMarker = ui::LONG_PTR(0xDEADBEEF);
 
 inline constexpr const char* kProductName = "Picora";
 inline constexpr const char* kVersionText = "7.0";
-inline constexpr const char* kHelpFileName = "Picora7.chm";
 inline constexpr const char* kPrintLayoutHelpFileName = "Printwise3_CS.chm";
 inline constexpr const char* kShellIntegrationFileName = "Picora.sip";
 // The one workspace whose window layouts are kept ("70\<workspace>\Settings2").

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-#include "app/picora_app.h"
 #include "browse/metadata_manager.h"
+#include "frames/help_file.h"
 #include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "ui/help.h"

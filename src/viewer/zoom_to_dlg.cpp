@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string>
 
-#include "app/picora_app.h"
 #include "foundation/util/format_helpers.h"
+#include "frames/help_file.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
 #include "ui/help.h"

@@ -1,8 +1,8 @@
 #include "trees/dialogs/filters_dialog.h"
 
-#include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "frames/browser_dialogs.h"
+#include "frames/help_file.h"
 #include "ui/help.h"
 
 namespace {
