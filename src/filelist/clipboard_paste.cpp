@@ -21,14 +21,6 @@ namespace {
 constexpr UINT kStringApplicationName = 2;
 constexpr UINT kStringSameFolder = 625;
 
-std::string FolderOf(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : trimmed.substr(0, slash);
-}
-
 bool Exists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
@@ -81,7 +73,8 @@ int PasteFrom(const QMimeData* clip, DataManager* hub, IBrowser* browser, QWidge
     if (!item) continue;
     // Only moving files into the folder they already lie in is pointless; a copy there makes
     // a copy, and a folder whose name merely begins with the source's is another folder.
-    if (owner && move && foundation::CanonicalPath(FolderOf(item->GetPath())) == targetCanonical) {
+    if (owner && move &&
+        foundation::CanonicalPath(foundation::ParentPathOf(item->GetPath())) == targetCanonical) {
       ui::MessageBox(owner, resources::LoadString(kStringSameFolder),
                      resources::LoadString(kStringApplicationName), ui::MB_ICONEXCLAMATION);
       return 0;

@@ -34,12 +34,6 @@ constexpr UINT kStringApplicationName = 2;
 // The one handler whose auto-scroll timer runs.
 CMyDropTargetHandler* g_scrollHandler = nullptr;
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // A dropped entry's path with its folder made canonical; the entry itself stays as named
 // (a dropped link is the link, not what it points to).
 std::string CanonicalEntry(const std::string& path) {
@@ -211,7 +205,7 @@ DWORD CMyDropTargetHandler::GetAllowedEffects(const DirEntryRefCountPtr& target,
     for (const std::string& dropped : droppedFiles_) {
       const std::string path = CanonicalEntry(dropped);
       if (path == folder) return 0;                            // a folder onto itself
-      if (ParentOf(path) == folder) return 0;                  // already there
+      if (foundation::ParentPathOf(path) == folder) return 0;  // already there
       if (Contains(path, folder)) return ui::DROPEFFECT_LINK;  // never into its own sub-folder
     }
     return allowed;

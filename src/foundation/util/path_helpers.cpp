@@ -158,6 +158,11 @@ bool GetParentPath(std::string& path) {
   return true;
 }
 
+std::string ParentPathOf(const std::string& path) {
+  std::string parent = path;
+  return GetParentPath(parent) ? parent : std::string();
+}
+
 std::string CanonicalPath(const std::string& path) {
   if (path.empty()) return {};
   std::error_code error;

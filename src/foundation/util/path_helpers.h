@@ -45,6 +45,8 @@ bool SplitPathString(std::string_view path, std::string& folder, std::string& na
 bool GetFolderOfPath(std::string_view path, std::string& folder);
 // The parent folder; false (path unchanged) for a root or a path without a separator.
 bool GetParentPath(std::string& path);
+// The same as a value: empty for a root or a path without a separator.
+std::string ParentPathOf(const std::string& path);
 // The path as the file system names it: symbolic links, "." and ".." resolved as far as the
 // path exists, no trailing separator; empty for an empty path. Two names of one place then
 // compare equal exactly (names have case here).

@@ -116,6 +116,11 @@ TEST(PathHelpers, Extensions) {
 }
 
 TEST(PathHelpers, FoldersParentsAndRoots) {
+  EXPECT_EQ(ParentPathOf("/a/b.jpg"), "/a");
+  EXPECT_EQ(ParentPathOf("/a/b/"), "/a");
+  EXPECT_EQ(ParentPathOf("/b.jpg"), "/");
+  EXPECT_EQ(ParentPathOf("/"), "");
+  EXPECT_EQ(ParentPathOf("b.jpg"), "");
   std::string folder;
   EXPECT_TRUE(GetFolderOfPath("/a/b/../c/file.jpg", folder));
   EXPECT_EQ(folder, "/a/c");
