@@ -706,6 +706,9 @@ CFolderTreeCtrl::CFolderTreeCtrl(IBrowser* browser, CFolderTree* model, CTreeCtr
     : CBaseFolderTreeCtrl(browser, model, selector, kRootShowAll, parent) {}
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {
+  // The model's threads call in through the base's virtual slot: they are stopped before any
+  // part of this object is taken down, not when the base's destructor is reached.
+  if (CFolderTree* model = GetModel()) model->RemoveObserver(this);
   if (GetBrowser()) GetBrowser()->RemoveObserver(this);
   watch_.reset();
 }

@@ -38,13 +38,19 @@ struct MessageEvent : QEvent {
 
 // Qt's event queue orders posts and deliveries with its own locks. The fence repeats that
 // ordering with a lock race detectors see (the Qt libraries are not instrumented); it is
-// held only around posting and taken once per delivery.
+// held only around posting and taken once per delivery. The delivery side takes it before
+// Qt hands the event to anyone, because application-wide event filters read an event
+// before its receiver does.
 std::mutex g_fence;
+
+bool TakeFenceBeforeDelivery(void**) {
+  { std::lock_guard lock(g_fence); }
+  return false;  // Qt goes on delivering the event as usual
+}
 
 class MessagePump : public QObject {
  public:
   bool event(QEvent* e) override {
-    { std::lock_guard lock(g_fence); }
     if (e->type() != kMessageEvent) return QObject::event(e);
     auto* m = static_cast<MessageEvent*>(e);
     LRESULT result = 0;
@@ -101,11 +107,13 @@ MessagePump* Pump() {
     pump = new MessagePump;
     pump->setParent(QCoreApplication::instance());
     QObject::connect(pump, &QObject::destroyed, [] {
+      QInternal::unregisterCallback(QInternal::EventNotifyCallback, TakeFenceBeforeDelivery);
       g_pump.store(nullptr);
       if (platform::GetMessageDispatcher() == &g_dispatcher)
         platform::SetMessageDispatcher(nullptr);
     });
     g_pump.store(pump);
+    QInternal::registerCallback(QInternal::EventNotifyCallback, TakeFenceBeforeDelivery);
     if (!platform::GetMessageDispatcher()) platform::SetMessageDispatcher(&g_dispatcher);
   }
   return pump;
