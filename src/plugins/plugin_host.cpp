@@ -1,6 +1,6 @@
 #include "plugins/plugin_host.h"
 
-#include "plugins/image/image.h"
+#include "plugins/process_manager.h"
 
 namespace plugins {
 
@@ -18,7 +18,7 @@ PlugInHost::~PlugInHost() {
 void PlugInHost::Initialize(const InitRecord& record) {
   manager_->Initialize(record);
   if (!registered_ && !released_) {
-    Image::SetPlugInManager(manager_.get());
+    SetProcessPlugInManager(manager_.get());
     registered_ = true;
   }
 }
@@ -42,7 +42,7 @@ void PlugInHost::ReleasePlugIns() {
   CloseWindows();
   released_ = true;
   // Images stop finding decoders before the decoders go.
-  if (registered_ && Image::GetPlugInManager() == manager_.get()) Image::SetPlugInManager(nullptr);
+  if (registered_ && GetProcessPlugInManager() == manager_.get()) SetProcessPlugInManager(nullptr);
   registered_ = false;
   manager_->ReleasePlugIns();
 }

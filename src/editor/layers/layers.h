@@ -9,6 +9,7 @@
 // Rectangles are image coordinates, right and bottom exclusive.
 #include <string>
 
+#include "editor/views/layer_input.h"
 #include "foundation/containers/table.h"
 #include "imaging/dib.h"
 #include "platform/wintypes.h"
@@ -136,7 +137,7 @@ class CLayerList {
   CLayerTracker* tracker = nullptr;
 };
 
-class CLayerTracker {
+class CLayerTracker : public CLayerInput {
  public:
   CLayerTracker() = default;
   virtual ~CLayerTracker() = default;
@@ -144,11 +145,11 @@ class CLayerTracker {
   CLayerTracker& operator=(const CLayerTracker&) = delete;
 
   // The view calls these four with view coordinates.
-  void OnButtonDown(UINT flags, int x, int y);
-  void OnMouseMove(UINT flags, int x, int y);
-  void OnButtonUp(UINT flags, int x, int y);
-  void OnDoubleClick(UINT flags, int x, int y);
-  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnButtonDown(UINT flags, int x, int y) override;
+  void OnMouseMove(UINT flags, int x, int y) override;
+  void OnButtonUp(UINT flags, int x, int y) override;
+  void OnDoubleClick(UINT flags, int x, int y) override;
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
   void Select(CLayer* layer);
   void Forget(CLayer* layer);

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "app/settings/color_manager.h"
-#include "editor/layers/layers.h"
 #include "foundation/util/window_helpers.h"
 #include "imaging/pixel_format.h"
 #include "imaging/resize.h"

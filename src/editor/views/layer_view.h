@@ -2,7 +2,7 @@
 // CLayerView: the scrolling, zooming image window the editor works on. It shows one Dib (not
 // owned) at a rational zoom num/den with scroll bars, drag panning, display gamma, optional
 // colour matching, a one-line message box and a frame rectangle with eight grab handles. Mouse
-// and key input goes first to an attached layer tracker (layers/layers.h) while the tool is
+// and key input goes first to an attached layer tracker (a CLayerInput) while the tool is
 // enabled. The view never changes the image.
 //
 // Coordinates: view coordinates are client pixels; image coordinates are pixels of the shown
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/views/layer_input.h"
 #include "imaging/dib.h"
 #include "imaging/gamma.h"
 #include "imaging/scaled_draw.h"
@@ -28,7 +29,6 @@ class QPainter;
 namespace editor {
 
 class CLayerList;
-class CLayerTracker;
 
 // Mouse-message key flags, as the tracker and the editing tools receive them.
 inline constexpr UINT MK_LBUTTON = 0x0001;
@@ -125,9 +125,9 @@ class CLayerView : public QWidget, public ui::Window {
   void SetToolEnabled(bool enabled) { toolEnabled = enabled ? 1 : 0; }
   void SetShowScrollBars(bool show);
   void SetLayerList(CLayerList* list) { layerList = list; }
-  void SetLayerTracker(CLayerTracker* t) { tracker = t; }
+  void SetLayerTracker(CLayerInput* t) { tracker = t; }
   CLayerList* GetLayerList() const { return layerList; }
-  CLayerTracker* GetLayerTracker() const { return tracker; }
+  CLayerInput* GetLayerTracker() const { return tracker; }
   void SetBackground(COLORREF colour) { background = colour; }
 
   // Mouse capture: a press already holds the mouse for the view until its release (Qt's
@@ -193,7 +193,7 @@ class CLayerView : public QWidget, public ui::Window {
   std::vector<BYTE> scanBuffer;
   COLORREF background = 0;
   CLayerList* layerList = nullptr;
-  CLayerTracker* tracker = nullptr;
+  CLayerInput* tracker = nullptr;
   POINT panAnchor{};
   int panning = 0;
   int showScrollBars = 1;

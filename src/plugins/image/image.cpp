@@ -12,6 +12,7 @@
 #include "plugins/image/page_decode.h"
 #include "plugins/plugin.h"
 #include "plugins/plugin_manager.h"
+#include "plugins/process_manager.h"
 #include "plugins/result_texts.h"
 
 namespace plugins {
@@ -19,8 +20,6 @@ namespace plugins {
 using imaging::Dib;
 
 namespace {
-
-std::atomic<PlugInManager*> g_manager{nullptr};
 
 // Pages beyond this are not asked for: a decoder that never says "no such page" must not
 // keep the page table growing.
@@ -67,11 +66,11 @@ Image::~Image() {
 }
 
 void Image::SetPlugInManager(PlugInManager* manager) {
-  g_manager.store(manager, std::memory_order_release);
+  SetProcessPlugInManager(manager);
 }
 
 PlugInManager* Image::GetPlugInManager() {
-  return g_manager.load(std::memory_order_acquire);
+  return GetProcessPlugInManager();
 }
 
 // ---- opening and closing -----------------------------------------------------------------
