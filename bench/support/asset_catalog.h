@@ -17,8 +17,8 @@
 
 namespace bench {
 
-// A new folder below $TMPDIR named after `hint`, made once per run; the program's settings
-// and temporary files go below it too.
+// A new folder below $TMPDIR named after `hint`, made once per run and removed at its end;
+// the program's settings and temporary files go below it too.
 inline const std::string& BenchDir(const char* hint) {
   static const std::string dir = [hint] {
     const char* tmp = getenv("TMPDIR");
@@ -28,6 +28,14 @@ inline const std::string& BenchDir(const char* hint) {
     setenv("TMPDIR", templ.c_str(), 1);
     return templ;
   }();
+  // The folder goes when the run ends: some benchmarks write gigabytes below it.
+  static const struct Remover {
+    const std::string& folder;
+    ~Remover() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  } remover{dir};
   return dir;
 }
 

@@ -1,8 +1,8 @@
 // Copying PICORA_BENCH_FILES (default 1,000) JPEGs of 1 MiB into an empty folder through the
 // hub: with the progress window (its callback pumps the window's events for every file and
 // every chunk), against the same copy with no callback at all, and against `cp -r` of the
-// folder in the same run. The source is read once first (warm cache); the target folder is
-// emptied before each run, untimed. The ratios are printed at the end.
+// folder in the same run. The source is read and copied once first (warm cache); the target
+// folder is emptied before each run, untimed. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -84,6 +84,11 @@ struct World {
     warm.items.push_back(hub->LookupItem(first));
     warm.targetFolder = hub->GetFolder(target.string(), nullptr, {});
     hub->ExecuteFileOperation(&warm, nullptr, true, nullptr);
+    // The first copy of a thousand files after writing the sources pays for the kernel's
+    // reclaim of the pages they dirtied; one untimed whole copy keeps that off whichever
+    // variant happens to run first.
+    EmptyTarget();
+    if (!Copy(false)) std::abort();
   }
   void EmptyTarget() {
     fs::remove_all(target);

@@ -157,7 +157,13 @@ bool CFileOperationProgressDlg::Create(HWND owner, int operation, DataManager* h
   }
   // Disabling the owner reaches its child windows too; this one must stay usable.
   window_->setEnabled(true);
-  return window_->Create(ownerWidget);
+  if (!window_->Create(ownerWidget)) return false;
+  // The texts keep the places the first layout gave them, as a dialog's static texts do: a
+  // new file name then repaints its line without laying the whole window out again, which
+  // costs more than copying a small file.
+  for (UINT id : {kActionTextId, kFromTextId, kToTextId, kFilesLeftId})
+    if (QWidget* text = window_->GetDlgItem(id)) text->setFixedSize(text->size());
+  return true;
 }
 
 void CFileOperationProgressDlg::Destroy() {
