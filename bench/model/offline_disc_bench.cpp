@@ -24,6 +24,7 @@
 #include "model/photodisc/folder_selection.h"
 #include "model/photodisc/photo_disc.h"
 #include "platform/disc_drives.h"
+#include "platform/mounts.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
 #include "support/picture_folder.h"

@@ -28,6 +28,7 @@
 #include "model/photodisc/photo_disc.h"
 #include "model/special_folders.h"
 #include "platform/disc_drives.h"
+#include "platform/mounts.h"
 #include "plugins/image/image.h"
 #include "resources/strings.h"
 #include "ui/controls/edit.h"
