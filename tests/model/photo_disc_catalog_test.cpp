@@ -27,6 +27,7 @@
 #include "model/photodisc/disc_folders_dialog.h"
 #include "model/photodisc/photo_disc.h"
 #include "model/special_folders.h"
+#include "photo_disc_files.h"
 #include "platform/disc_drives.h"
 #include "platform/mounts.h"
 #include "plugins/image/image.h"
@@ -560,6 +561,51 @@ TEST_F(PhotoDiscCatalog, DiscWithItsOwnCatalogueIsImportedAndAFailedConversionIm
   EXPECT_TRUE(messages.Saw(1529));
   EXPECT_EQ(DiscNames(), std::vector<std::string>{"Own"});
   EXPECT_FALSE(fs::exists(CDatabaseSession::ConversionFolder()));
+}
+
+// ---------------------------------------------------------------- a disc's index file
+
+TEST_F(PhotoDiscCatalog, IndexFileAddsADiscWithoutTheDiscItself) {
+  using namespace picora::test;
+  IndexLayout layout;
+  layout.kind = 2;
+  layout.label = "TRIP";
+  layout.discId = "1A-2B3C";  // a short form: the disc ID is 001A-2B3C
+  layout.items.resize(2);
+  for (int i = 0; i < 2; ++i) {
+    layout.items[std::size_t(i)].width = 640;
+    layout.items[std::size_t(i)].height = 480;
+    layout.items[std::size_t(i)].smallThumb = i;
+    layout.items[std::size_t(i)].texts[0] = "PICTURES\\p" + std::to_string(i) + ".jpg";
+    layout.items[std::size_t(i)].texts[1] = "caption " + std::to_string(i);
+  }
+  const fs::path index = t / "trip.ddf";
+  picora::test::WriteFile(index, IndexBytes(layout));
+  picora::test::WriteFile(t / "trip.DTF", ThumbnailFileBytes({{1, PackedDib24(8, 6, 0x0000FF)},
+                                                              {1, PackedDib24(8, 6, 0x00FF00)}}));
+  Messages messages;
+  bool thumbnailFailed = true;
+  const DirEntryRefCountPtr disc =
+      ImportPhotoDiscIndex(context, index.string(), nullptr, &thumbnailFailed);
+  ASSERT_TRUE(disc);
+  EXPECT_EQ(disc->GetPath(), "TRIP");
+  EXPECT_FALSE(thumbnailFailed);
+  std::vector<std::string> names, ids;
+  session().ListFolderRoots(kPhotoDiscRootType, names, &ids, nullptr);
+  EXPECT_EQ(ids, std::vector<std::string>{"001A-2B3C"});
+  std::vector<std::int64_t> assets;
+  EXPECT_EQ(AssetsIn("TRIP", "\\PICTURES", &assets), 2);
+  for (std::int64_t id : assets) EXPECT_TRUE(HasThumbnail(id)) << id;
+
+  // The same index again: refused, naming the file; a damaged one cannot be read.
+  EXPECT_FALSE(ImportPhotoDiscIndex(context, index.string(), nullptr, &thumbnailFailed));
+  ASSERT_FALSE(messages.texts.empty());
+  EXPECT_NE(messages.texts.back().find("trip.ddf"), std::string::npos) << messages.texts.back();
+  const fs::path damaged = t / "damaged.ddf";
+  picora::test::WriteFile(damaged, IndexBytes(layout).substr(0, 100));
+  EXPECT_FALSE(ImportPhotoDiscIndex(context, damaged.string(), nullptr, &thumbnailFailed));
+  EXPECT_TRUE(messages.Saw(1195));
+  EXPECT_EQ(DiscNames(), std::vector<std::string>{"TRIP"});
 }
 
 // ---------------------------------------------------------------- rename and delete
