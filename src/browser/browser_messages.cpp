@@ -34,6 +34,7 @@
 #include "model/folder_change_monitor.h"
 #include "model/folder_tree.h"
 #include "model/metadata_value.h"
+#include "model/photo_disc_folder.h"
 #include "panes/pane_bars.h"
 #include "platform/disc_burner.h"
 #include "platform/last_error.h"
@@ -353,6 +354,8 @@ LRESULT CBrowser::OnShellDriveChange(WPARAM, LPARAM lParam) {
   auto record = Take<DriveChangeRecord>(lParam);
   if (!record || record->path.empty() || !dataManager_) return 0;
   const std::string& drive = record->path;
+  // A window asking for a disc looks at once rather than at its next check.
+  if (record->eventCode == SHCNE_MEDIAINSERTED) NotifyDiscMediaInserted();
   switch (record->eventCode) {
     case SHCNE_MEDIAINSERTED:
     case SHCNE_MEDIAREMOVED: {

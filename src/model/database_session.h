@@ -153,6 +153,25 @@ class CDatabaseSession {
                        std::vector<std::string>* discIds, std::vector<std::int64_t>* rootIds);
   bool RenamePhotoDisc(const std::string& oldName, const std::string& newName);
 
+  // ---- a disc's own catalogue (catalog_session_photo_discs.cpp)
+  // Imports the catalogue folder a disc carries under a new photo-disc root named `label`
+  // with the disc's ID, converting a catalogue of an older version first. True when the
+  // catalog took the import; `conversionFailed` tells a failed conversion (nothing imported)
+  // from a refused import.
+  bool ImportPhotoDiscCatalog(const std::string& folder, const std::string& label,
+                              const std::string& discId, bool* conversionFailed = nullptr);
+  // Builds a converted copy of an older catalogue in the conversion folder (the out path);
+  // true only when the conversion answered success.
+  bool ConvertCatalog(const std::string& oldFolder, int oldVersion,
+                      const catalog::CDBConvertParamsRec& info, std::string& convertedPath);
+  // Deletes the files of a folder (not its sub-folders), then the folder when it became
+  // empty; true when it is gone (or was not there).
+  static bool DeleteFolderFiles(const std::string& folder);
+  // Where conversions are built: a folder inside the user's private temporary folder.
+  static std::string ConversionFolder();
+  // The field, list and group ids a conversion needs, from the window's metadata manager.
+  static catalog::CDBConvertParamsRec MakeConversionInfo(ItemMetadata* metadata);
+
   // ---- file types, asset types and field sets
   // The file type whose extension list holds the extension as a whole entry, compared
   // without case; 0 when none or the catalog cannot be asked.

@@ -10,6 +10,8 @@
 #include "model/catalog_ids.h"
 #include "model/dir_entry.h"
 #include "model/file_folder.h"
+#include "model/offline_folder.h"
+#include "model/photo_disc_folder.h"
 #include "model/special_folders.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin_manager.h"
@@ -157,10 +159,21 @@ FolderPtr FolderFactory::GetFolder(const std::string& rawPath, PidlHolder* pidl,
   if (FolderPtr hit = Lookup(path, pidl)) return hit;
   if (path == kRootItemPath) return GetRootFolder();
   if (FolderPtr archive = GetArchiveFolder(path, hub, parent)) return archive;
-  // The offline-media folder and photo discs are kinds of their own; until they stand,
-  // their paths fall through to the kinds below.
-  const bool inOfflineMedia = parent && parent->GetPath() == kOfflineMediaPath;
-  if (!inOfflineMedia && path.starts_with('/')) {
+  if (path == kOfflineMediaPath) return GetOfflineMediaFolder();
+  // A photo disc or a folder of one: below an offline folder, or a path whose first
+  // component names a catalogued disc (item paths of discs are never absolute).
+  if (!path.starts_with('/') &&
+      ((parent && parent->IsOfflineMedia()) || IsPhotoDiscPath(path, hub))) {
+    FolderPtr above = parent;
+    const std::size_t slash = path.rfind('/');
+    if (!above || !above->IsOfflineMedia())
+      above = slash == std::string::npos ? GetOfflineMediaFolder()
+                                         : GetFolder(path.substr(0, slash), nullptr, hub, {});
+    auto disc = std::make_shared<CPhotoDisc>(above, path, hub);
+    Insert(disc);
+    return disc;
+  }
+  if (path.starts_with('/')) {
     PidlHolder parsed;
     PidlHolder& list = pidl ? *pidl : parsed;
     if (!list.IsValid()) list.Set(foundation::PathToPidl(path), true);
@@ -182,7 +195,9 @@ FolderPtr FolderFactory::GetOfflineMediaFolder() {
   std::lock_guard lock(C().lock);
   if (!C().initialized) return {};
   if (FolderPtr hit = Lookup(kOfflineMediaPath, nullptr)) return hit;
-  return std::make_shared<CNullFolder>(GetRootFolder(), kOfflineMediaPath);
+  auto offline = std::make_shared<COfflineFolder>(GetRootFolder());
+  Insert(offline);
+  return offline;
 }
 
 FolderPtr FolderFactory::GetFileFolderForPidl(const std::string& path, const PidlHolder& pidl,

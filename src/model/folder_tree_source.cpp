@@ -4,7 +4,9 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "catalog/storage/records.h"
 #include "foundation/util/shell_helpers.h"
+#include "model/data_manager.h"
 #include "model/item_images_icons.h"
 #include "model/virtual_folder.h"
 #include "platform/files.h"
@@ -241,15 +243,44 @@ bool HubFolderSource::IsTop(const DirEntryRefCountPtr& item) {
   return item && item->GetPath() == kRootItemPath;
 }
 
+FolderPtr HubFolderSource::OfflineFolderOf(const DirEntryRefCountPtr& item) {
+  if (!item || !hub_) return {};
+  const std::string path = item->GetPath();
+  if (path.empty() || path.front() == '/' || path == kRootItemPath) return {};
+  FolderPtr folder = hub_->GetFolder(path, nullptr, {});
+  return folder && folder->IsOfflineMedia() ? folder : FolderPtr();
+}
+
 DirEntryRefCountPtr HubFolderSource::GetParentItem(const DirEntryRefCountPtr& item) {
   if (IsTop(item)) return {};
   if (item && item->GetPath() == "/") return MakeItem(kRootItemPath);
+  if (OfflineFolderOf(item)) {
+    const std::string path = item->GetPath();
+    if (path == kOfflineMediaPath) return MakeItem(kRootItemPath);
+    const std::size_t slash = path.rfind('/');
+    return MakeItem(slash == std::string::npos ? std::string(kOfflineMediaPath)
+                                               : path.substr(0, slash));
+  }
   return FileSystemFolderSource::GetParentItem(item);
 }
 
 bool HubFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item, const QuitToken& quit,
                                         bool includeArchives, bool followShortcuts,
                                         CDirRefTable& out) {
+  if (FolderPtr offline = OfflineFolderOf(item)) {
+    // The discs of the offline media, and the folders of a disc, as the catalog lists them.
+    std::vector<std::unique_ptr<catalog::CDBAssetRec>> records;
+    std::vector<PidlHolder> lists;
+    if (!offline->EnumerateItems(records, lists, hub_, 0)) return false;
+    const bool discs = offline->GetKind() == CVirtualFolder::kOfflineMediaFolder;
+    for (auto& record : records) {
+      if (quit && quit->IsQuitRequested()) return false;
+      if (!record || (!discs && record->fileTypeId != 1)) continue;
+      if (DirEntryRefCountPtr child = hub_->GetItemForAsset(std::move(record), nullptr, offline))
+        out.push_back(child);
+    }
+    return true;
+  }
   if (!IsTop(item))
     return FileSystemFolderSource::EnumerateAsFolder(item, quit, includeArchives, followShortcuts,
                                                      out);
@@ -265,6 +296,8 @@ bool HubFolderSource::EnumerateAsFolder(const DirEntryRefCountPtr& item, const Q
 
 bool HubFolderSource::HasSubfolders(const DirEntryRefCountPtr& item, bool includeArchives,
                                     bool includeHidden) {
+  if (FolderPtr offline = OfflineFolderOf(item))
+    return offline->HasSubfolders(hub_, includeArchives ? 1 : 0, includeHidden ? 0 : 1);
   return IsTop(item) || FileSystemFolderSource::HasSubfolders(item, includeArchives, includeHidden);
 }
 

@@ -147,6 +147,9 @@ class HubFolderSource : public FileSystemFolderSource {
 
  private:
   bool IsTop(const DirEntryRefCountPtr& item);
+  // The folder of an item of the offline media ("Offline Media", a disc or a folder of
+  // one), which lists from the catalog; empty for any other item.
+  FolderPtr OfflineFolderOf(const DirEntryRefCountPtr& item);
 
   DataManager* hub_;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // Two folders that are not directories. CRootFolder is where browsing starts ("Picora
-// Root"): its children are the user's favourites, desktop, documents and pictures folders
-// and the computer ("/"). CNullFolder answers a path that no other kind can open: it is never
-// cached and has no children.
+// Root"): its children are the desktop's place (the desktop, documents and pictures folders
+// and the computer, "/"), the user's favourites and "Offline Media", in that order; it has
+// no catalog record. CNullFolder answers a path that no other kind can open: it is never
+// cached, has no children and is named after its last component ("?" without one).
 #include "model/virtual_folder.h"
 
 class CRootFolder : public CVirtualFolder {
@@ -24,6 +25,6 @@ class CNullFolder : public CVirtualFolder {
   bool IsExcluded(ItemHub*, bool) override { return false; }
   bool EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>&, std::vector<PidlHolder>&,
                       ItemHub*, int) override {
-    return true;
+    return false;
   }
 };

@@ -1,0 +1,38 @@
+#pragma once
+// Answers modal dialogs as they open, in order: each step gets the dialog shown. A step is
+// taken once per dialog, so a dialog left open is not answered twice.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+
+namespace picora::test {
+
+class DialogScript {
+ public:
+  using Step = std::function<void(QWidget*)>;
+  DialogScript() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+  void Then(Step step) { steps_.push_back(std::move(step)); }
+  std::size_t Left() const { return steps_.size(); }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) last_ = nullptr;  // the next dialog may take the address of the last one
+    if (!modal || modal == last_ || steps_.empty()) return;
+    last_ = modal;
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+  }
+  QTimer timer_;
+  std::deque<Step> steps_;
+  QWidget* last_ = nullptr;
+};
+
+}  // namespace picora::test
