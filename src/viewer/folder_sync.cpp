@@ -233,10 +233,7 @@ std::shared_ptr<CDirRefTable> FolderSync::Scan(DataManager* hub, const std::stri
     args.includeArchives = false;
     hub->EnumerateFolder(folder, nullptr, *table, args);
   }
-  for (std::size_t i = table->size(); i-- > 0;) {
-    const DirEntryRefCountPtr& item = (*table)[i];
-    if (!item || !item->IsImage()) table->erase(table->begin() + std::ptrdiff_t(i));
-  }
+  std::erase_if(*table, [](const DirEntryRefCountPtr& item) { return !item || !item->IsImage(); });
   return table;
 }
 
