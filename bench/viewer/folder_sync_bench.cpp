@@ -1,10 +1,13 @@
-// A viewer following a folder (1920 x 1080, fit image, new images shown at once): the time
-// from a new 24-megapixel photograph arriving complete in the folder (renamed in, after the
-// folder was quiet) to the view's notice that it is decoded. The peer runs in the same
-// iterations on the same file: a second viewer stepping with NEXTIMAGE onto that file, not
-// decoded before, to the same notice. The counter x_next is the first time over the second.
+// A viewer following a folder (1920 x 1080, fit image, new images shown at once), as behind a
+// camera: it shows the last photograph that arrived when the next one arrives complete
+// (renamed in, after the folder was quiet for a while). The time runs from the arrival to
+// the view's notice that the new photograph is decoded. The peer runs in the same iterations
+// on the same file: a second viewer showing the photograph before it steps with NEXTIMAGE
+// onto the new one, not decoded before, to the same notice. The counter x_next is the first
+// time over the second.
 //
-// The photograph is made once under the temporary folder and reused.
+// The 24-megapixel photograph is made once under the temporary folder; each arrival is a
+// hard link to it, so the run adds no bytes to the disk.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -128,22 +131,30 @@ void BM_NewImageInFollowedFolder(benchmark::State& state) {
   auto* b = new Bench();
   double syncTotal = 0, stepTotal = 0;
   int runs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string name = "photo" + std::to_string(1000 + b->next++) + ".jpg";
-    fs::copy_file(source, b->staging / name, fs::copy_options::overwrite_existing);
+  const auto arrive = [&] {
+    const fs::path name = "photo" + std::to_string(1000 + b->next++) + ".jpg";
+    fs::create_hard_link(source, b->staging / name);
     // The folder has been quiet a while, as between two shots of a camera.
     Bench::Pump(400);
-    state.ResumeTiming();
     b->follower->StartClock();
     fs::rename(b->staging / name, b->followed / name);
+    return b->followed / name;
+  };
+  fs::path last = arrive();
+  b->follower->WaitForDecode();
+  for (auto _ : state) {
+    // Manual time: only the span from the arrival to the notice counts.
+    const fs::path before = last;
+    last = arrive();
     const double sync = b->follower->WaitForDecode();
     state.SetIterationTime(std::max(sync, 0.0));
     state.PauseTiming();
 
-    // The peer: the same file, reached by NEXTIMAGE and decoded afresh.
-    const fs::path file = b->followed / name;
-    CDirRefTable items{b->hub.GetItem(source), b->hub.GetItem(file.string())};
+    // The peer: the same file under a name of its own, so that it too meets an item no
+    // window has touched yet, reached by NEXTIMAGE from the photograph before it.
+    const fs::path peer = b->staging / ("peer-" + last.filename().string());
+    fs::create_hard_link(source, peer);
+    CDirRefTable items{b->hub.GetItem(before.string()), b->hub.GetItem(peer.string())};
     b->stepper->StartClock();
     b->stepper->SetItems(items, 0, false, true);
     b->stepper->WaitForDecode();
@@ -156,7 +167,6 @@ void BM_NewImageInFollowedFolder(benchmark::State& state) {
       ++runs;
     }
     b->stepper->ClearItems();
-    fs::remove(file);
     state.ResumeTiming();
   }
   if (runs > 0) {
@@ -170,6 +180,6 @@ void BM_NewImageInFollowedFolder(benchmark::State& state) {
 BENCHMARK(BM_NewImageInFollowedFolder)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+    ->Iterations(16);
 
 }  // namespace
