@@ -113,6 +113,8 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
 }
 
 Viewer::~Viewer() {
+  // The watcher goes first: nothing it lists may reach a viewer half torn down.
+  folderSync_.Stop();
   KillTimer(kAutoAdvanceTimer);
   if (!tempAudioPath_.empty()) {
     std::error_code ec;
@@ -683,7 +685,7 @@ void Viewer::ReturnToPairedBrowser() {
   // for the next items.
   BrowserWindow* browser = pairedBrowser_;
   editors_.Save();
-  folderSync_ = viewer::FolderSyncState();
+  folderSync_.Stop();
   const DirEntryRefCountPtr current = GetCurrentItem();
   if (parts_.dataManager) parts_.dataManager->SetHostWindow(browser);
   browser->ReturnFromViewer(current, true);
@@ -729,10 +731,8 @@ void Viewer::DestroyFrame() {
 int Viewer::SyncToFolder(const std::string& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return 0;
-  // The folder is noted; following it needs a watcher, which does not stand yet.
-  folderSync_.folder = folder;
   app::testhooks::Log("viewer sync " + folder);
-  return 0;
+  return StartFolderSync(folder) ? 1 : 0;
 }
 
 void Viewer::ToggleAutoAdvance() {

@@ -31,6 +31,7 @@
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
 #include "ui/frame/frame_wnd.h"
+#include "viewer/folder_sync.h"
 #include "viewer/image_history.h"
 #include "viewer/viewer_frame_pacing.h"
 #include "viewer/viewer_navigation.h"
@@ -47,7 +48,6 @@ class ImageView;
 }  // namespace plugins
 
 // ---- messages the viewer answers (WM_USER + n)
-inline constexpr UINT WM_VIEWER_SET_ITEMS = 0x0400 + 1;
 inline constexpr UINT WM_IMAGEVIEW_NOTIFY = 0x0400 + 2;  // an image is on screen
 inline constexpr UINT WM_NEWS_CLIENT_RELEASED = 0x0400 + 24;
 inline constexpr UINT WM_VIEWER_CLOSE_DEFERRED = 0x0400 + 187;
@@ -110,22 +110,6 @@ inline constexpr const char* kViewerPlacementValue = "ViewerWndPos";
 inline constexpr const char* kViewerLayoutSection = "Viewer";
 
 namespace viewer {
-
-// The folder the viewer follows, its three options and its watcher.
-//
-// The watcher, when there is one, runs on a thread of its own and never calls into the
-// window: it delivers each listing by a queued call carrying a shared listing (the window
-// only reads the copy it receives), so it never waits for the UI thread. Destruction asks
-// the watcher to stop and joins it; since the watcher never blocks on this thread, the join
-// cannot deadlock, and no delivery can reach a destroyed window (a queued call to a dead
-// window is dropped). No watcher stands yet: starting one answers false.
-struct FolderSyncState {
-  std::string folder;
-  int showNewImmediately = 1;
-  int ignoreOpen = 1;
-  int sort = 1;
-  bool IsActive() const { return !folder.empty(); }
-};
 
 // The status bar's date: the label of the date type (0 modified, 1 created, 2 accessed,
 // 3 catalog, 4 EXIF; others as 0), ": " and the date (file times in UTC) in the locale's
@@ -271,8 +255,11 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // The folder listing a followed folder sends (WM_VIEWER_SET_ITEMS): gone files leave,
   // new ones join; with "ViewerSyncSort" the list is sorted and the shown file stays current.
   void UpdateFromFolderSync(const CDirRefTable* listing);
-  // Follows a folder without the dialog; false: no watcher stands yet.
+  // Follows a folder without the dialog, with the "ViewerSync*" options: the folder's images
+  // join the list at once, and later ones as they arrive. True when it started.
   bool StartFolderSync(const std::string& folder);
+  // The folder dialog and the watcher of VIEWER_TOOLS_SYNCTOFOLDER.
+  viewer::FolderSync& GetFolderSync() { return folderSync_; }
   // Shows item `index`; `reload` opens its image afresh. False when the user kept unsaved
   // edits or the item could not be opened.
   bool ShowImage(int index, bool reload);
@@ -304,6 +291,10 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   viewer::ItemSettings ReadItemSettings() const;
   void SetFullScreenOption(bool on);
   LRESULT OnSetItemsMessage(WPARAM, LPARAM listing);
+  // VIEWER_TOOLS_SYNCTOFOLDER: stops a running watcher; else asks for the folder and its
+  // options and follows it.
+  void OnSyncToFolder();
+  void OnUpdateSyncToFolder(ui::CmdUI& cmd);
   // The entries one path of an open request brings, and where its own item lies in them.
   void CollectOpenEntries(const std::string& path, bool viewAll, CDirRefTable& entries,
                           int& requestedAt);
@@ -512,7 +503,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   app::PhotoEditorList editors_;
   CImageViewWnd* imageWnd_ = nullptr;
   std::unique_ptr<app::CCmdExtTable> commandExtensions_;
-  viewer::FolderSyncState folderSync_;
+  viewer::FolderSync folderSync_;
   CImageHistory history_;
   std::map<UINT, std::string> categoryMenuMap_;
   CPicoraToolBar* checkMarkHolder_ = nullptr;  // never shown; carries the check images

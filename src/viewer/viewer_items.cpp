@@ -251,17 +251,6 @@ bool Viewer::OpenFiles(const ViewerOpenRequest& request) {
   return shown;
 }
 
-LRESULT Viewer::OnSetItemsMessage(WPARAM, LPARAM listing) {
-  UpdateFromFolderSync(reinterpret_cast<const CDirRefTable*>(listing));
-  return 0;
-}
-
-bool Viewer::StartFolderSync(const std::string& folder) {
-  // No watcher stands yet to follow the folder: nothing starts.
-  (void)folder;
-  return false;
-}
-
 void Viewer::UpdateFromFolderSync(const CDirRefTable* listing) {
   if (!listing) return;
   const bool wasRunning = autoAdvanceRunning_;

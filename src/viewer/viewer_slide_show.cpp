@@ -43,7 +43,9 @@ const ui::MessageMap& Viewer::ItemListMap() {
           .Command(VIEWER_SS_PAUSE, &Viewer::OnSlideShowPause)
           .Update(VIEWER_SS_PAUSE, &Viewer::OnUpdateSlideShowPause)
           .Command(VIEWER_SS_PLAY, &Viewer::OnSlideShowPlay)
-          .Update(VIEWER_SS_PLAY, &Viewer::OnUpdateSlideShowPlay);
+          .Update(VIEWER_SS_PLAY, &Viewer::OnUpdateSlideShowPlay)
+          .Command(VIEWER_TOOLS_SYNCTOFOLDER, &Viewer::OnSyncToFolder)
+          .Update(VIEWER_TOOLS_SYNCTOFOLDER, &Viewer::OnUpdateSyncToFolder);
   return map;
 }
 

@@ -131,6 +131,15 @@ class ViewerItemsTest : public picora::test::BundledPlugInsSuite {
     access->syncSort = sort ? 1 : 0;
   }
 
+  // A listing as the folder watcher delivers it: a payload the viewer takes over, of the
+  // watcher run now current.
+  void SendListing(const CDirRefTable& listing) {
+    auto payload = std::make_unique<viewer::FolderSyncListing>();
+    payload->items = std::make_shared<CDirRefTable>(listing);
+    payload->generation = viewer->GetFolderSync().Generation();
+    viewer->SendMessage(WM_VIEWER_SET_ITEMS, 0, reinterpret_cast<LPARAM>(payload.release()));
+  }
+
   static fs::path File(const std::string& name) { return files->folder / name; }
   DirEntryRefCountPtr Item(const std::string& name) { return hub->GetItem(File(name).string()); }
   CDirRefTable Items(const std::vector<std::string>& names) {
@@ -307,7 +316,7 @@ TEST_F(ViewerItemsTest, FolderSyncWithSortKeepsTheShownFileCurrent) {
   CDirRefTable listing;
   for (const char* name : {"m.jpg", "z.jpg", "a.jpg", "b.jpg"})
     listing.push_back(hub->GetItem((folder / name).string()));
-  viewer->SendMessage(WM_VIEWER_SET_ITEMS, 0, reinterpret_cast<LPARAM>(&listing));
+  SendListing(listing);
   EXPECT_EQ(viewer->GetItemState().Count(), 4);
   EXPECT_EQ(CurrentName(), "z.jpg");
   EXPECT_EQ(viewer->GetItemState().current, 3);
@@ -316,7 +325,7 @@ TEST_F(ViewerItemsTest, FolderSyncWithSortKeepsTheShownFileCurrent) {
   // A file removed from the folder leaves the list; the shown one stays.
   fs::remove(folder / "a.jpg");
   listing.erase(listing.begin() + 2);
-  viewer->SendMessage(WM_VIEWER_SET_ITEMS, 0, reinterpret_cast<LPARAM>(&listing));
+  SendListing(listing);
   EXPECT_EQ(viewer->GetItemState().Count(), 3);
   EXPECT_EQ(CurrentName(), "z.jpg");
 }
@@ -355,13 +364,13 @@ TEST_F(ViewerItemsTest, AFileStillBeingWrittenJoinsOnceItIsClosed) {
   }
   ASSERT_TRUE(open);
   CDirRefTable listing{hub->GetItem((folder / "a.jpg").string()), hub->GetItem(growing.string())};
-  viewer->SendMessage(WM_VIEWER_SET_ITEMS, 0, reinterpret_cast<LPARAM>(&listing));
+  SendListing(listing);
   EXPECT_EQ(viewer->GetItemState().Count(), 1);
   EXPECT_EQ(CurrentName(), "a.jpg");
   close(toChild[1]);
   int status = 0;
   waitpid(child, &status, 0);
-  viewer->SendMessage(WM_VIEWER_SET_ITEMS, 0, reinterpret_cast<LPARAM>(&listing));
+  SendListing(listing);
   EXPECT_EQ(viewer->GetItemState().Count(), 2);
   EXPECT_EQ(CurrentName(), "b.jpg");  // shown at once
 }
