@@ -364,7 +364,9 @@ bool Tag::HasKey(std::string_view key, std::uint32_t exceptRecno) const {
 
 void Tag::Insert(std::string_view key, std::uint32_t recno) {
   const int el = EntryLen();
-  std::string entry(key);
+  // Built in a buffer the tag keeps: a run of appends allocates nothing per key.
+  std::string& entry = entryScratch_;
+  entry.assign(key);
   entry.resize(std::size_t(keyLen_) + 4);
   PutBE32(entry.data() + keyLen_, recno);
   // The leaf to take it: the first whose last entry is not below it, else the last leaf.
@@ -374,6 +376,10 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
     p.entry = leaves_[p.leaf].count;
   }
   std::string& entries = file_->Change(*this, p.leaf);
+  // A page read or split holds just its entries: it grows once to a full page (and the one
+  // entry over it that splits it), not again with every key.
+  if (entries.size() + std::size_t(el) > entries.capacity())
+    entries.reserve(std::size_t(LeafCapacity() + 1) * std::size_t(el));
   entries.insert(std::size_t(p.entry * el), entry);
   Leaf& leaf = leaves_[p.leaf];
   Refit(leaf, entries);
@@ -1020,13 +1026,18 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   // sends other processes to read them.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // page, tag
   written.reserve(dirtyPages_);
-  for (CachedPage& page : slots_) {
+  // In slot order, as the pages sit in the cache.
+  std::sort(dirtySlots_.begin(), dirtySlots_.end());
+  for (std::size_t slot : dirtySlots_) {
+    if (slot >= slots_.size()) continue;
+    CachedPage& page = slots_[slot];
     if (page.page == 0 || !page.dirty) continue;
     if (!WriteLeaf(page.tag, page.page, page.next, page.entries, file_)) return false;
     page.dirty = false;
     --dirtyPages_;
     written.emplace_back(page.page, page.tag);
   }
+  dirtySlots_.clear();
   std::sort(written.begin(), written.end());
   if (written.empty() && !headerDirty_) return ClearPending();
   ++counter_;

@@ -120,6 +120,7 @@ class Tag {
   std::uint32_t number_ = 0;  // place in the file's tag list
   // The entries of a freshly built tag until the file is written; empty otherwise.
   std::string built_;
+  std::string entryScratch_;  // the entry Insert builds
   IndexFile* file_ = nullptr;
 };
 
@@ -262,6 +263,10 @@ class IndexFile {
   std::uint64_t pagesRead_ = 0;
   std::size_t cacheLimit_ = 64;
   std::size_t dirtyPages_ = 0;
+  // The slots of pages changed since the last write, so that a write looks at them alone,
+  // not at every slot of a large cache. A slot may be named twice, or again after its page
+  // was dropped: the write takes only pages still marked changed.
+  std::vector<std::size_t> dirtySlots_;
   bool pageFault_ = false;
   bool markSeen_ = false;       // the file carried the pending mark when loaded
   bool pendingMarked_ = false;  // we have the mark on (ours or one found on)

@@ -62,7 +62,10 @@ IndexFile::CachedPage& IndexFile::KeepScanned(CachedPage page) {
 std::string& IndexFile::Change(const Tag& t, std::size_t leaf) {
   Fetch(t, leaf);
   if (!recent_) return faulted_;  // the fault is reported on the next move
-  if (!recent_->dirty) ++dirtyPages_;
+  if (!recent_->dirty) {
+    ++dirtyPages_;
+    dirtySlots_.push_back(std::size_t(recent_ - slots_.data()));
+  }
   recent_->dirty = true;
   recent_->next = t.leaves_[leaf].next;
   return recent_->entries;
@@ -96,7 +99,8 @@ IndexFile::CachedPage& IndexFile::Keep(CachedPage page) {
 void IndexFile::KeepNew(CachedPage page) {
   page.dirty = true;
   ++dirtyPages_;
-  Keep(std::move(page));
+  const CachedPage& kept = Keep(std::move(page));
+  dirtySlots_.push_back(std::size_t(&kept - slots_.data()));
 }
 
 std::size_t IndexFile::MemoryInUse() const {
@@ -168,6 +172,7 @@ void IndexFile::DropAll() {
   recent_ = nullptr;
   scanSlot_ = SIZE_MAX;
   dirtyPages_ = 0;
+  dirtySlots_.clear();
 }
 
 }  // namespace xbase

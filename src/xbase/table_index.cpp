@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -492,6 +493,20 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
   std::int64_t kept = 0;
   std::string rec;
   int rc = kSuccess;
+  // Records that move go out in runs of about a megabyte, not one write each. A run only
+  // ever covers places already read: a record moves to the front, never past the reader.
+  const std::size_t len = std::size_t(header_.recordLength);
+  const std::size_t runRecords = std::max<std::size_t>(1, (std::size_t(1) << 20) / len);
+  std::string run;
+  std::int64_t runFirst = 0;  // the place of the run's first record
+  auto writeRun = [&] {
+    if (run.empty()) return kSuccess;
+    const std::int64_t off = header_.headerLength + (runFirst - 1) * std::int64_t(len);
+    ++changeStamp_;
+    const bool ok = dbf_.WriteAt(run.data(), run.size(), off);
+    run.clear();
+    return ok ? kSuccess : Fail(kErrWrite, kLocMaint, std::strerror(errno));
+  };
   for (std::int64_t r = 1; r <= n && rc == 0; ++r) {
     if (!ReadRecord(r, rec)) {
       rc = Fail(kErrRead, kLocMaint, "record " + std::to_string(r));
@@ -499,8 +514,18 @@ int Table::Compact(std::int64_t dropFirst, std::int64_t dropLast, bool dropDelet
     }
     if ((r >= dropFirst && r <= dropLast) || (dropDeleted && rec[0] == '*')) continue;
     ++kept;
-    if (kept != r) rc = StoreRecord(kept, rec);
+    if (kept == r) continue;
+    // Held-back appends are not in the file: they are moved in memory, as before.
+    if (!appendBuf_.empty() && kept > std::int64_t(fileCount_)) {
+      rc = writeRun();
+      if (rc == 0) rc = StoreRecord(kept, rec);
+      continue;
+    }
+    if (run.empty()) runFirst = kept;
+    run += rec;
+    if (run.size() >= runRecords * len) rc = writeRun();
   }
+  if (rc == 0) rc = writeRun();
   if (rc == 0 && kept != n) {
     const std::int64_t end = header_.headerLength + kept * header_.recordLength;
     const char marker = kDbfEndMarker;

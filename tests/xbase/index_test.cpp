@@ -572,6 +572,73 @@ TEST(XbaseIndex, ZapAndMemoPackKeepTheRest) {
   EXPECT_EQ(t->Top(), kEof);
 }
 
+// A pack of a table far larger than one write of moved records keeps exactly the live
+// records, in their order and with their bytes, and the tags find them at their new places,
+// whichever records were deleted: the first, the last, runs, or scattered ones.
+TEST(XbaseIndex, PackOfManyRecordsKeepsTheLiveOnesInOrder) {
+  constexpr int kRecords = 9000;  // about 4.5 MB of records
+  const std::string filler(480, 'x');
+  struct Case {
+    const char* name;
+    bool (*deleted)(int n);  // records numbered from 1
+  };
+  const Case cases[] = {
+      {"first only", [](int n) { return n == 1; }},
+      {"last only", [](int n) { return n == kRecords; }},
+      {"every third", [](int n) { return n % 3 == 0; }},
+      {"first half", [](int n) { return n <= kRecords / 2; }},
+      {"a run in the middle", [](int n) { return n > 3000 && n <= 6100; }},
+      {"all but the last", [](int n) { return n != kRecords; }},
+      {"none", [](int) { return false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Context ctx;
+    Table* t = ctx.Create(Path("bigpack"), {{"N", kTypeInteger, 4}, {"PAD", kTypeText, 480}},
+                          {{"N_TAG", "N", ""}, {"N_DESC", "N", "", false, true}});
+    ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+    ASSERT_EQ(t->LockAll(), 0);
+    for (int n = 1; n <= kRecords; ++n) {
+      t->AppendStart();
+      t->Blank();
+      t->GetField("N")->AssignInt(n);
+      t->GetField("PAD")->AssignString(filler.substr(0, std::size_t(n % 480)));
+      ASSERT_EQ(t->Append(), 0);
+    }
+    ASSERT_EQ(t->Unlock(), 0);
+    std::vector<int> live;
+    for (int n = 1; n <= kRecords; ++n) {
+      if (!c.deleted(n)) {
+        live.push_back(n);
+        continue;
+      }
+      ASSERT_EQ(t->Go(n), 0);
+      ASSERT_EQ(t->Delete(), 0);
+    }
+    ASSERT_EQ(t->Pack(), 0) << ctx.ErrorMessage();
+    ASSERT_EQ(t->RecCount(), std::int64_t(live.size()));
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      ASSERT_EQ(t->Go(std::int64_t(i) + 1), 0);
+      ASSERT_FALSE(t->Deleted());
+      ASSERT_EQ(t->GetField("N")->AsInt(), live[i]) << "record " << i + 1;
+      ASSERT_EQ(t->GetField("PAD")->Trimmed(), filler.substr(0, std::size_t(live[i] % 480)));
+    }
+    // The tags hold the records where they are now.
+    std::vector<std::int64_t> inOrder(live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) inOrder[i] = std::int64_t(i) + 1;
+    EXPECT_EQ(TagOrder(t, "N_TAG"), inOrder);
+    std::reverse(inOrder.begin(), inOrder.end());
+    EXPECT_EQ(TagOrder(t, "N_DESC"), inOrder);
+    for (int probe : {live.empty() ? 0 : live.front(), live.empty() ? 0 : live.back()}) {
+      if (probe == 0) continue;
+      ASSERT_EQ(t->SelectTag("N_TAG"), 0);
+      ASSERT_EQ(t->Seek(double(probe)), 0);
+      EXPECT_EQ(t->GetField("N")->AsInt(), probe);
+    }
+    ctx.CloseAll();
+  }
+}
+
 // Relations against the answer worked out by hand over random data.
 TEST(XbaseRelation, QueryAndSortMatchBruteForce) {
   Context ctx;
