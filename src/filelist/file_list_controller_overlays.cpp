@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 
 #include "app/settings/options.h"
 #include "filelist/file_list_controller.h"
@@ -107,12 +108,14 @@ void CFileListController::DrawItemOverlays(int item, QPainter& dc, const RECT& a
                                            bool selected) {
   const DirEntryRefCountPtr entry = GetItem(item);
   if (!entry) return;
-  bool shown[8] = {};
-  bool any = false;
-  for (int kind = 0; kind < 7; ++kind) {
-    shown[kind] = IsOverlayShown(kind);
-    if (kind >= 1) any = any || shown[kind];
-  }
+  // One look at the options for the whole cell.
+  const std::array<bool, 7> shown = ReadOptions(
+      GetOptions(), &app::COptions::GetThumbnailOptions, [](const app::CThumbnailOptions& o) {
+        std::array<bool, 7> on{};
+        for (int kind = 0; kind < 7; ++kind) on[std::size_t(kind)] = o.IsOverlayShown(kind) != 0;
+        return on;
+      });
+  const bool any = std::any_of(shown.begin() + 1, shown.end(), [](bool on) { return on; });
   // The metadata overlay alone draws nothing.
   if (!any) return;
   const int alpha = selected ? 255 : 150;
