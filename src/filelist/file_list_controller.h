@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "filelist/drop_target.h"
@@ -199,5 +200,6 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   bool resultsArriving_ = false;
   POINT dragStart_{};
   std::array<QImage, 11> overlayIcons_;
+  std::unordered_map<qint64, QPixmap> smallIcons_;  // file-type icons at 16 x 16
   std::array<OverlaySlot, kSlotCount> slots_;
 };

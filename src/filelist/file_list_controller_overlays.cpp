@@ -142,8 +142,11 @@ void CFileListController::DrawItemOverlays(int item, QPainter& dc, const RECT& a
   if (shown[kKindIcon] && !entry->IsFolder()) {
     const QIcon icon = GetItemIcon(item, false);
     if (!icon.isNull()) {
+      // Scaled once per icon: a page shows the few file-type icons many times.
+      QPixmap& small = smallIcons_[icon.cacheKey()];
+      if (small.isNull()) small = icon.pixmap(16, 16);
       const RECT r = Offset(slots_[5].rect, area.left, area.top);
-      icon.paint(&dc, QRect(r.left, r.top, 16, 16));
+      dc.drawPixmap(QRect(r.left, r.top, 16, 16), small);
     }
   }
   if (shown[kKindMetadata] && entry->IsAnnotated()) draw(6, kIconMetadata);
