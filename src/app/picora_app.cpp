@@ -33,6 +33,7 @@
 #include "model/category_manager.h"
 #include "model/file_type_registry.h"
 #include "model/folder_tree.h"
+#include "model/selection_properties.h"
 #include "platform/folders.h"
 #include "platform/trace.h"
 #include "plugins/plugin_host.h"
@@ -476,10 +477,13 @@ void CPicoraApp::StartPlugInManager(int mode) {
   const int mask = mode == 1 ? kDecodersOnly : mode == 2 ? kEveryKindButDecoders : kEveryKind;
   testhooks::Log("plug-ins start");
   plugIns_->RegisterPlugIns(mask, nullptr);
-  if (mode == 1)
+  if (mode == 1) {
     decodersRegistered_ = true;
-  else
+  } else {
     plugInsStarted_ = true;
+    // The formats the encoders write are known before the first selection asks.
+    CIsEncodableMap::Instance().AddEncoders(&plugIns_->manager());
+  }
   testhooks::Log("plug-ins mask " + std::to_string(mask));
 }
 

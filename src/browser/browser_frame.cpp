@@ -212,8 +212,8 @@ void CBrowser::CreateFileListArea() {
     layout->addWidget(strip);
   }
   fileList_ = std::make_unique<CFileListController>(this);
-  if (fileList_->Create(fileListArea_, kFileListCtrlId))
-    layout->addWidget(fileList_->GetList(), 1);
+  if (fileList_->CreateFileListArea(fileListArea_))
+    layout->addWidget(fileList_->GetWrapper(), 1);
   else
     layout->addStretch(1);
   setCentralWidget(fileListArea_);

@@ -94,6 +94,12 @@ inline constexpr UINT BROWSER_PROPERTYTAB_LEFT = 2534;
 inline constexpr UINT VIEW_CHOOSEDETAILS = 2041;
 inline constexpr UINT VIEW_FILTERS = 2061;
 inline constexpr UINT VIEW_PICK_SORT_FIELD = 2422;
+// The file list's commands (file_list_commands.cpp).
+inline constexpr UINT FILE_NEW_FOLDER = 2025;
+inline constexpr UINT EDIT_DELETE = 2031;
+inline constexpr UINT EDIT_RENAME = 2032;
+inline constexpr UINT EDIT_PASTE1 = 2105;
+inline constexpr UINT EDIT_PASTE2 = 2108;
 // Commands of the window's menu that the frame answers itself.
 inline constexpr UINT FILE_EXIT = 2030;
 inline constexpr UINT TOOLS_OPTIONS = 2050;
@@ -383,6 +389,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void StopFolderWatch() override;
   void RemoveCategoriesFromScope(const std::vector<CCategory>& categories) override;
   DWORD GetPlayingAudioItemId() override;
+  void ApplyThumbSize(bool full) override { OnThumbnailSizeChanged(full); }
   bool IsCustomSortActive() override;
   bool GetSingleFolder(DirEntryRefCountPtr& folder) override;
   bool CanShowAsMedia(const DirEntryRefCountPtr& item) override;
@@ -485,6 +492,12 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void OnViewChooseDetails();
   void OnViewPickSortField();
   void OnViewFilters();
+  // The file list's commands (file_list_commands.cpp): new folder, delete, rename, paste.
+  void OnFileNewFolder();
+  void OnEditDelete();
+  void OnEditRename();
+  void OnEditPaste(UINT id);
+  void OnUpdateFileListCommand(ui::CmdUI& state);
   void StepPropertyPage(int step);
   // The part of a focus position (BrowserPane, or kFocusPathBox) when it is visible.
   QWidget* FocusTarget(int position) const;

@@ -17,14 +17,14 @@ namespace {
 
 TaskPaneSelection Summarize(const CDirRefTable& items) {
   CSelectionProperties facts;
-  facts.Compute(items);
+  facts.Compute(items, CSelectionProperties::kFileList);
   TaskPaneSelection s;
-  s.count = facts.count;
-  s.allImages = facts.allImages;
-  s.withFolder = facts.anyFolder;
-  s.inArchive = facts.anyInArchive;
-  s.offline = facts.anyOffline;
-  s.noEncoder = facts.anyNoEncoder;
+  s.count = facts.itemCount;
+  s.allImages = facts.allPictures != 0;
+  s.withFolder = facts.anyFolder != 0;
+  s.inArchive = facts.anyInArchive != 0;
+  s.offline = facts.anyOffline != 0;
+  s.noEncoder = facts.anyPicture != 0 && facts.anyNonWritable != 0;
   return s;
 }
 

@@ -1,113 +1,236 @@
 #include "filelist/file_list_controller.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "app/clipboard_save_as.h"
+#include "app/settings/options.h"
+#include "filelist/clipboard_paste.h"
+#include "filelist/file_list_controller_internal.h"
 #include "filelist/file_list_ctrl.h"
+#include "filelist/thumb_size_ctrl.h"
+#include "foundation/util/path_helpers.h"
+#include "foundation/util/ui_helpers.h"
 #include "frames/browser.h"
+#include "imaging/clipboard.h"
+#include "model/data_manager.h"
+#include "model/file_folder.h"
+#include "platform/text_case.h"
+#include "platform/trace.h"
+#include "resources/strings.h"
+#include "ui/frame/frame_wnd.h"
+#include "ui/frame/tool_bar.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/views/list_ctrl.h"
+#include "ui/window.h"
+
+using filelist_detail::ReadOptions;
+
+namespace {
+
+constexpr UINT kStringCannotOpen = 51;
+constexpr UINT kStringClipName = 963;
+constexpr UINT kStringToolBarTitle = 1082;
+
+CFileListController::OpenHook& OpenHookSlot() {
+  static CFileListController::OpenHook hook;
+  return hook;
+}
+
+// Keeps the size control's place in step with the area's width.
+class AreaWatcher : public QObject {
+ public:
+  AreaWatcher(QObject* parent, std::function<void()> onResize)
+      : QObject(parent), onResize_(std::move(onResize)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) onResize_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
+}  // namespace
+
+const std::array<CFileListController::ViewModeCommand, 6>& CFileListController::ViewModeCommands() {
+  static const std::array<ViewModeCommand, 6> commands{{
+      {2008, 0},  // thumbnails
+      {2014, 5},  // thumbnails with details
+      {2012, 4},  // tiles
+      {2009, 3},  // icons
+      {2010, 2},  // list
+      {2011, 1},  // details
+  }};
+  return commands;
+}
+
+void CFileListController::SetOpenHook(OpenHook hook) {
+  OpenHookSlot() = std::move(hook);
+}
 
 CFileListController::CFileListController(IBrowser* host)
     : CFileListControllerBase(host, kListKind) {
   // The browser catalogues what it lists; the list never decodes files itself.
   SetDecodeFlag(false);
+  insertTarget_ = insertDrawn_ = -1;
+  LoadOverlayIcons();
+  const int kinds[kSlotCount] = {6, 5, 1, 2, 3, 4, 0};
+  for (int i = 0; i < kSlotCount; ++i) slots_[std::size_t(i)].kind = kinds[i];
 }
 
 CFileListController::~CFileListController() {
+  delete thumbSize_.data();
   delete list_.data();
+  delete toolBar_.data();
+  delete wrapper_.data();
 }
 
-bool CFileListController::Create(QWidget* parent, UINT id) {
-  if (list_) return false;
-  auto* list = new CFileListCtrl(parent);
-  if (!list->Create(parent, id, this, false)) {
-    delete list;
+// ------------------------------------------------------------------ the area
+
+bool CFileListController::CreateFileListArea(QWidget* parent) {
+  if (list_ || !parent) return false;
+  auto* wrapper = new QWidget(parent);
+  wrapper->setObjectName("Wrapper");
+  auto* column = new QVBoxLayout(wrapper);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* list = new CFileListCtrl(wrapper);
+  if (!list->Create(wrapper, kListId, this, false)) {
+    delete wrapper;
     return false;
   }
+  wrapper_ = wrapper;
   list_ = list;
   dropTarget_.Register(list, this);
+  SetViewMode(GetViewMode());
+
+  // The tool-bar row: the view modes, and the size control at the right end.
+  auto* row = new QWidget(wrapper);
+  row->setObjectName("FileListToolBarRow");
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(0);
+  QWidget* frame = GetHost() ? static_cast<QWidget*>(GetHost()->GetFrameWnd()) : nullptr;
+  toolBar_ = new ui::ToolBar(kToolBarId, resources::LoadString(kStringToolBarTitle),
+                             frame ? frame : wrapper, row);
+  toolBar_->setObjectName("FileListToolBar");
+  BuildToolBar();
+  rowLayout->addWidget(toolBar_, 1);
+  thumbSize_ = new CThumbSizeCtrl(GetHost(), row);
+  ui::SetControlId(thumbSize_, kThumbSizeCtrlId);
+  thumbSize_->setFixedWidth(thumbSize_->GetPreferredWidth());
+  rowLayout->addWidget(thumbSize_);
+  column->addWidget(row);
+  column->addWidget(list, 1);
+  wrapper->installEventFilter(new AreaWatcher(wrapper, [this] { PlaceSizeCtrl(); }));
+
+  LayoutOverlayRects();
+  PlaceSizeCtrl();
+  ReloadKeepFocus();
   return true;
 }
 
-int CFileListController::OnNotify(foundation::Observable*, foundation::ObserverEvent* event) {
-  if (!event) return 1;
-  switch (event->code) {
-    case kBrowserEventFolderScope:
-      Empty();
-      break;
-    case kBrowserEventBrowseResultsPartial:
-      AppendBatch(static_cast<BrowserItemsEvent*>(event)->items, false);
-      break;
-    case kBrowserEventBrowseResults:
-      AppendBatch(static_cast<BrowserItemsEvent*>(event)->items, true);
-      break;
-    case kBrowserEventItemsChanged:
-    case kBrowserEventItemAttributesChanged:
-      RedrawItems(static_cast<BrowserItemsEvent*>(event)->items);
-      break;
-    case kBrowserEventBrowseCompleted:
-      RequestVisibleThumbnails();
-      break;
-    default:
-      break;
+void CFileListController::BuildToolBar() {
+  auto* button = new QToolButton(toolBar_);
+  button->setObjectName("ViewModeButton");
+  ui::SetControlId(button, kViewModeButton);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setText(QString::fromStdString(resources::LoadString(2016)));
+  if (button->text().isEmpty()) button->setText(QStringLiteral("檢視"));
+  auto* menu = new QMenu(button);
+  static const char* const kNames[6] = {"縮圖(&T)", "縮圖 + 詳細資料(&U)", "並列(&E)", "圖示(&I)",
+                                        "清單(&L)", "詳細資料(&D)"};
+  int i = 0;
+  for (const ViewModeCommand& mode : ViewModeCommands()) {
+    QAction* action = menu->addAction(QString::fromUtf8(kNames[i++]));
+    action->setCheckable(true);
+    ui::SetCommandOf(action, mode.command);
+    const int style = mode.style;
+    QObject::connect(action, &QAction::triggered, button, [this, style] {
+      if (style == GetViewMode()) return;
+      SetViewMode(style);
+      OnViewModeSwitched();
+      // The new mode may show thumbnails the catalog has to make.
+      if (IBrowser* host = GetHost()) host->ApplyThumbSize(true);
+    });
   }
-  return 1;
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+    const int current = GetViewMode();
+    for (QAction* action : menu->actions())
+      for (const ViewModeCommand& mode : ViewModeCommands())
+        if (ui::CommandOf(action) == mode.command) action->setChecked(mode.style == current);
+  });
+  button->setMenu(menu);
+  toolBar_->addWidget(button);
 }
 
-void CFileListController::Empty() {
-  batchSeen_ = false;
-  CancelThumbnailRequests();
-  ClearItems();
-  ReloadList(-1);
+void CFileListController::PlaceSizeCtrl() {
+  if (!thumbSize_ || !wrapper_) return;
+  const int mode = GetViewMode();
+  const bool thumbs = mode == 0 || mode == 4 || mode == 5;
+  thumbSize_->setVisible(thumbs && wrapper_->width() >= kMinWidthForSizeCtrl);
 }
 
-void CFileListController::AppendBatch(const CDirRefTable& batch, bool last) {
-  // The first batch of a browse replaces what the list showed before; later ones extend it
-  // without moving the focus.
-  const bool first = !batchSeen_;
-  CDirRefTable items = first ? CDirRefTable{} : GetItems();
-  items.insert(items.end(), batch.begin(), batch.end());
-  SetItems(std::move(items));
-  batchSeen_ = !last;
-  if (CFileListCtrl* list = list_.data()) {
-    if (first) {
-      list->ReloadItems(0);
-    } else {
-      RebuildIdMap();
-      list->SyncItemCount();
-    }
-  } else {
-    RebuildIdMap();
+void CFileListController::LayoutArea() {
+  PlaceSizeCtrl();
+  if (wrapper_) {
+    if (QLayout* layout = wrapper_->layout()) layout->activate();
+    wrapper_->update();
   }
-  RequestVisibleThumbnails();
 }
 
-void CFileListController::RedrawItems(const CDirRefTable& items) {
-  for (const DirEntryRefCountPtr& item : items)
-    if (item) RedrawItem(item->GetSerial());
-}
-
-int CFileListController::IndexOfFocused(const CDirRefTable& selection,
-                                        const DirEntryRefCountPtr& focused) {
-  if (!focused) return 0;
-  for (std::size_t i = 0; i < selection.size(); ++i)
-    if (selection[i] && selection[i]->GetSerial() == focused->GetSerial()) return int(i);
-  return 0;
-}
-
-void CFileListController::OnItemActivate() {
-  IBrowser* host = GetHost();
-  if (!host) return;
-  const DirEntryRefCountPtr focused = GetFocusedItem();
-  // A folder, or an archive that opens as one, is browsed into.
-  if (focused && (focused->IsFolder() || IsBrowsableArchive(focused))) {
-    host->BrowseFolders(CDirRefTable{focused}, 0);
-    return;
-  }
-  CDirRefTable selection;
-  GetSelection(selection);
-  if (selection.empty()) return;
-  host->ViewItems(selection, IndexOfFocused(selection, focused), selection.size() > 1, 0, false);
-}
+// ------------------------------------------------------------------ options and modes
 
 void CFileListController::ApplyThumbnailSize() {
   if (list_) list_->ApplyOptions();
+  LayoutOverlayRects();
+}
+
+void CFileListController::OptionsUpdated(DWORD mask) {
+  platform::OutputDebugString("CFileListController::OptionsUpdated\n");
+  if (!list_) return;
+  DWORD style = list_->GetExtendedStyle() & ~(ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_GRIDLINES);
+  if (IsGridShown()) style |= ui::LVS_EX_GRIDLINES;
+  if (IsFullRowSelect()) style |= ui::LVS_EX_FULLROWSELECT;
+  list_->SetExtendedStyle(style);
+  list_->ApplyOptions();
+  LayoutOverlayRects();
+  ReloadList(0);
+  LayoutArea();
+  if (mask & 0x40000) InvalidateThumbnails();
+}
+
+void CFileListController::InvalidateThumbnails() {
+  for (const DirEntryRefCountPtr& item : GetItems())
+    if (item) item->InvalidateThumbnail(item);
+}
+
+void CFileListController::SetViewMode(int mode) {
+  int focused = list_ ? list_->GetNextItem(-1, ui::LVNI_FOCUSED) : -1;
+  filelist_detail::WriteOptions(GetOptions(), &app::COptions::GetFileListOptions,
+                                [&](app::CFileListOptions& o) { o.listStyle = mode; });
+  if (!list_) return;
+  // The list lays a filmstrip out in one row itself.
+  list_->ApplyViewMode();
+  LayoutOverlayRects();
+  PlaceSizeCtrl();
+  if (focused >= 0 && focused < list_->GetItemCount()) list_->EnsureVisible(focused, false);
+}
+
+void CFileListController::OnViewModeSwitched() {
+  if (list_) list_->SwitchViewMode();
+  LayoutOverlayRects();
+  LayoutArea();
 }
 
 void CFileListController::RebuildColumns(bool deleteColumns) {
@@ -117,7 +240,399 @@ void CFileListController::RebuildColumns(bool deleteColumns) {
   list_->viewport()->update();
 }
 
+void CFileListController::InvalidateList() {
+  if (list_) list_->viewport()->update();
+}
+
+void CFileListController::ClearCutMarks() {
+  if (list_) list_->ClearItemStates(ui::LVIS_CUT, false);
+}
+
+SIZE CFileListController::GetThumbSize() {
+  SIZE size{100, 75};
+  ReadOptions(GetOptions(), &app::COptions::GetThumbnailOptions,
+              [&](const app::CThumbnailOptions& o) {
+                o.GetThumbSize(&size, false);
+                return 0;
+              });
+  return size;
+}
+
+void CFileListController::StepThumbSize(bool larger) {
+  if (!thumbSize_) return;
+  if (larger)
+    thumbSize_->Increase(20);
+  else
+    thumbSize_->Decrease(20);
+}
+
+void CFileListController::OnColumnClick(int column) {
+  int sorted = -1;
+  if (GetSortColumn(sorted) && sorted == column) {
+    SetSortReversed(!IsSortReversed());
+  } else {
+    SortByColumn(column);
+    SetSortReversed(false);
+  }
+  if (IBrowser* host = GetHost()) host->Refresh(0);
+  if (list_) list_->UpdateHeader(false);
+  RebuildIdMap();
+}
+
+// ------------------------------------------------------------------ the window's events
+
+CDirRefTable CFileListController::ViewFilterItems() {
+  CDirRefTable items;
+  if (IBrowser* host = GetHost()) host->GetSelection(kSelectionScope, items, false);
+  return items;
+}
+
+void CFileListController::ReloadFromViewFilter() {
+  SetItems(ViewFilterItems());
+  ReloadList(0);
+}
+
 void CFileListController::ShowItems(const CDirRefTable& items) {
-  batchSeen_ = false;
-  AppendBatch(items, true);
+  resultsArriving_ = false;
+  SetItems(items);
+  ReloadList(0);
+  ComputeTotalSize();
+  RequestVisibleThumbnails();
+}
+
+void CFileListController::BeginNewScope() {
+  if (!list_) {
+    ClearItems();
+    return;
+  }
+  if (QLineEdit* edit = list_->GetEditControl(); edit && edit->isVisible()) {
+    edit->clear();
+    list_->CancelEditLabel();
+  }
+  list_->horizontalScrollBar()->setValue(0);
+  if (list_->GetItemCount() > 0) list_->EnsureVisible(0, false);
+  CancelThumbnailRequests();
+  ClearItems();
+  ReloadList(0);
+  list_->ShowBusy(true);
+}
+
+void CFileListController::AppendItems(const CDirRefTable& batch) {
+  CDirRefTable items = GetItems();
+  items.insert(items.end(), batch.begin(), batch.end());
+  SetItems(std::move(items));
+  RebuildIdMap();
+  if (list_) list_->SyncItemCount();
+}
+
+void CFileListController::RedrawEventItems(const CDirRefTable& items) {
+  for (const DirEntryRefCountPtr& item : items)
+    if (item) RedrawItem(item->GetSerial());
+}
+
+void CFileListController::RedrawItems(const CDirRefTable& items) {
+  RedrawEventItems(items);
+}
+
+int CFileListController::OnNotify(foundation::Observable*, foundation::ObserverEvent* event) {
+  if (!event) return 0;
+  switch (event->code) {
+    case kBrowserEventItemsAdded: {
+      const auto* added = static_cast<BrowserItemsAddedEvent*>(event);
+      SetItems(ViewFilterItems());
+      ReloadKeepFocus();
+      if (added->select) {
+        std::vector<std::int32_t> serials;
+        for (const DirEntryRefCountPtr& item : added->items)
+          if (item) serials.push_back(item->GetSerial());
+        SelectItemsById(serials);
+      }
+      return 1;
+    }
+    case kBrowserEventFoldersRemoved:
+      SetItems(ViewFilterItems());
+      ReloadKeepSelection();
+      InvalidateList();
+      return 1;
+    case kBrowserEventItemsChanged:
+      RedrawEventItems(static_cast<BrowserItemsEvent*>(event)->items);
+      RequestVisibleThumbnails();
+      return 1;
+    case kBrowserEventItemAttributesChanged:
+      RedrawEventItems(static_cast<BrowserItemsEvent*>(event)->items);
+      return 1;
+    case kBrowserEventFolderScope:
+    case kBrowserEventSelectiveScope:
+    case kBrowserEventDateRanges:
+    case kBrowserEventRebrowse:
+    case kBrowserEventRedrawPanes:
+    case kBrowserEventCategoriesRemoved:
+    case kBrowserEventCategoryScope:
+      resultsArriving_ = false;
+      BeginNewScope();
+      return 0;
+    case kBrowserEventBrowseCompleted:
+    case kBrowserEventThumbnailsRebuilt:
+      if (list_) list_->ShowBusy(false);
+      SetItems(ViewFilterItems());
+      ReloadList(0);
+      if (list_) {
+        list_->UpdateHeader(false);
+        list_->viewport()->update();
+      }
+      RequestVisibleThumbnails();
+      return 0;
+    case kBrowserEventSearch:
+      if (list_) list_->ShowBusy(true);
+      ClearItems();
+      ReloadList(0);
+      return 0;
+    case kBrowserEventSearchStopped:
+      if (list_) list_->ShowBusy(false);
+      ReloadList(0);
+      return 0;
+    case kBrowserEventOptionsChanged: {
+      const auto* changed = static_cast<BrowserOptionsChangedEvent*>(event);
+      if (changed->mask & (0x1E00 | 0x48))
+        OptionsUpdated(changed->mask);
+      else if (changed->mask & 0x100)
+        InvalidateList();
+      return 1;
+    }
+    case kBrowserEventBrowseResults: {
+      SetSortColumnWithheld(true);
+      if (!resultsArriving_) ClearItems();
+      if (list_) {
+        list_->ShowBusy(false);
+        list_->UpdateHeader(false);
+      }
+      AppendItems(static_cast<BrowserItemsEvent*>(event)->items);
+      ComputeTotalSize();
+      InvalidateList();
+      resultsArriving_ = false;
+      RequestVisibleThumbnails();
+      return 0;
+    }
+    case kBrowserEventBrowseResultsPartial:
+      if (!resultsArriving_) {
+        if (list_) list_->ShowBusy(false);
+        ClearItems();
+        resultsArriving_ = true;
+      }
+      AppendItems(static_cast<BrowserItemsEvent*>(event)->items);
+      RequestVisibleThumbnails();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// ------------------------------------------------------------------ selection and focus
+
+void CFileListController::ComputeSelectionProperties() {
+  CDirRefTable selection;
+  GetSelection(selection);
+  selection_.Compute(selection, CSelectionProperties::kFileList);
+  ComputeSelectionSize(selection);
+}
+
+void CFileListController::OnListFocus() {
+  CDirRefTable selection;
+  GetSelection(selection);
+  if (IBrowser* host = GetHost()) host->FocusChanged(selection);
+}
+
+void CFileListController::OnSelectionChangedDelayed() {
+  CDirRefTable selection;
+  GetSelection(selection);
+  selection_.Compute(selection, CSelectionProperties::kFileList);
+  ComputeSelectionSize(selection);
+  if (IBrowser* host = GetHost()) host->FocusChanged(selection);
+}
+
+void CFileListController::OnHotItemChanged(int, int newItem) {
+  if (IBrowser* host = GetHost()) host->SetFocusItem(GetItem(newItem));
+}
+
+void CFileListController::ComputeTotalSize() {
+  std::int64_t total = 0;
+  for (const DirEntryRefCountPtr& item : GetItems()) {
+    double size = 0;
+    if (item && item->GetFileSize(size, 3)) total += std::int64_t(size);
+  }
+  totalSize_ = total;
+  selectionSize_ = 0;
+}
+
+void CFileListController::ComputeSelectionSize(const CDirRefTable& items) {
+  std::int64_t total = 0;
+  for (const DirEntryRefCountPtr& item : items) {
+    double size = 0;
+    if (item && item->GetFileSize(size, 3)) total += std::int64_t(size);
+  }
+  selectionSize_ = total;
+}
+
+// ------------------------------------------------------------------ activation
+
+int CFileListController::IndexOfFocused(const CDirRefTable& selection,
+                                        const DirEntryRefCountPtr& focused) {
+  if (!focused) return 0;
+  for (std::size_t i = 0; i < selection.size(); ++i)
+    if (selection[i] && selection[i]->GetSerial() == focused->GetSerial()) return int(i);
+  return 0;
+}
+
+void CFileListController::ViewSelected() {
+  IBrowser* host = GetHost();
+  if (!host) return;
+  CDirRefTable selection;
+  GetSelection(selection);
+  if (selection.empty()) return;
+  host->ViewItems(selection, IndexOfFocused(selection, GetFocusedItem()), selection.size() > 1, 0,
+                  false);
+}
+
+void CFileListController::BrowseInto(const DirEntryRefCountPtr& item) {
+  IBrowser* host = GetHost();
+  if (!host || !item) return;
+  DirEntryRefCountPtr target = item;
+  if (item->IsShortcut())
+    if (DirEntryRefCountPtr followed = item->GetShortcutTarget()) target = followed;
+  if (list_) list_->SetItemCount(0);
+  host->BrowseFolders(CDirRefTable{target}, 0);
+}
+
+bool CFileListController::IsViewable(const DirEntryRefCountPtr& item) {
+  // A format whose decoder asks to be opened by its own program is not viewed here.
+  bool mediaPlugIn = false;
+  return !(item->IsMediaPluginFormat(mediaPlugIn, 0) && mediaPlugIn);
+}
+
+void CFileListController::OnItemActivate() {
+  IBrowser* host = GetHost();
+  if (!host) return;
+  CDirRefTable selection;
+  GetSelection(selection);
+  if (selection.empty()) return;
+  if (selection.size() > 1) return ViewSelected();
+  const DirEntryRefCountPtr& item = selection.front();
+  if (!item) return;
+  if (item->IsFolder(false, true) || IsBrowsableArchive(item) ||
+      (item->IsShortcut() && item->IsFolder(false, false)))
+    return BrowseInto(item);
+  if (item->IsShortcut())
+    if (DirEntryRefCountPtr target = item->GetShortcutTarget(); target && target->IsFolder())
+      return BrowseInto(item);
+  const bool viewable = IsViewable(item);
+  if (item->IsImage() || host->ShowInPlugInView(item)) {
+    if (viewable)
+      ViewSelected();
+    else
+      OpenWithShell();
+    return;
+  }
+  OpenWithShell();
+}
+
+void CFileListController::OpenWithShell() {
+  CDirRefTable selection;
+  GetSelection(selection);
+  std::string path;
+  if (!selection.empty() && selection.front()) path = selection.front()->GetPath(true);
+  QWidget* owner = list_ ? list_->window() : nullptr;
+  if (path.empty()) {
+    ui::MessageBox(owner, resources::LoadString(kStringCannotOpen), "", ui::MB_ICONWARNING);
+    return;
+  }
+  const std::string folder = foundation::ParentPathOf(path);
+  if (const OpenHook& hook = OpenHookSlot()) {
+    hook(path, folder);
+    return;
+  }
+  // Without an association the desktop's chooser offers the applications.
+  foundation::ShellOpenFile(path, folder, "open");
+}
+
+// ------------------------------------------------------------------ the list commands
+
+void CFileListController::RenameSelected() {
+  if (!list_) return;
+  const int first = GetFirstSelectedIndex();
+  if (first < 0) return;
+  list_->SetStyle(list_->GetStyle() | ui::LVS_EDITLABELS);
+  list_->BeginLabelEdit(first);
+}
+
+void CFileListController::DeleteSelected() {
+  CDirRefTable selection;
+  {
+    std::lock_guard lock(GetListLock());
+    GetSelection(selection);
+  }
+  if (!selection.empty()) DeleteItems(selection);
+}
+
+bool CFileListController::CreateNewFolder() {
+  IBrowser* host = GetHost();
+  DataManager* hub = GetDataManager();
+  DirEntryRefCountPtr parent;
+  if (!host || !hub || !host->GetSingleFolder(parent) || !parent) return false;
+  const FolderPtr folder = parent->GetFolder();
+  std::string path;
+  if (!folder || !::CreateNewFolder(folder, path)) return false;
+  const DirEntryRefCountPtr item = hub->GetItem(path);
+  if (!item) return false;
+  host->AddItemsToScope(parent, CDirRefTable{item}, 1);
+  int index = -1;
+  if (!FindItemIndexById(item->GetSerial(), index)) {
+    // The window did not list it (a filter hides new folders): it is made all the same.
+    return true;
+  }
+  if (list_) {
+    list_->SetItemState(-1, 0, ui::LVIS_SELECTED);
+    list_->SetItemState(index, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
+                        ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+    list_->EnsureVisible(index, false);
+    list_->setFocus(Qt::OtherFocusReason);
+    list_->SetStyle(list_->GetStyle() | ui::LVS_EDITLABELS);
+    list_->BeginLabelEdit(index);
+  }
+  return true;
+}
+
+bool CFileListController::PasteIntoFolder(const DirEntryRefCountPtr& folderItem) {
+  IBrowser* host = GetHost();
+  DataManager* hub = GetDataManager();
+  if (!folderItem) return false;
+  ClearCutMarks();
+  const FolderPtr target = folderItem->GetFolder();
+  if (!target) return false;
+  QWidget* owner = list_ ? list_->window() : nullptr;
+  int kinds = 0;
+  if (PasteFromClipboard(hub, host, owner, target, &kinds, true)) return true;
+  if (!imaging::IsImageOnClipboard()) return false;
+  // A picture without files: offered for saving into the folder under a free name.
+  const char separator =
+      char(ReadOptions(GetOptions(), &app::COptions::GetFileOperationOptions,
+                       [](const app::CFileOperationOptions& o) { return o.renameSeparator; }));
+  const std::string folderPath = target->GetPath();
+  std::string unique = foundation::MakeUniqueFileName(
+      folderPath + "/" + resources::LoadString(kStringClipName), separator);
+  std::string uniqueFolder, proposed;
+  foundation::SplitPathString(unique, uniqueFolder, proposed);
+  std::string saved;
+  if (!app::SaveClipboardImageAs(owner, app::kClipboardSaveOptionsName, folderPath, proposed,
+                                 saved))
+    return false;
+  if (!host || !hub) return true;
+  for (const DirEntryRefCountPtr& item : GetItems())
+    if (item && platform::EqualsNoCase(item->GetPath(), saved)) {
+      item->MarkForRescan();
+      host->ItemsChanged(CDirRefTable{item});
+      return true;
+    }
+  if (const DirEntryRefCountPtr added = hub->GetItem(saved))
+    host->AddItemsToScope(folderItem, CDirRefTable{added}, 1);
+  return true;
 }

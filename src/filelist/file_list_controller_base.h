@@ -158,6 +158,9 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   static constexpr UINT kFileListMenu = 410;
   // x, y in list client coordinates.
   virtual void ShowContextMenu(int x, int y);
+  // The menu asked for by Shift+F10: F10 is down while it is chosen, so Shift does not
+  // count as the modifier that swaps the two menus.
+  void ShowKeyboardContextMenu(int x, int y);
   // The menu resource of the items' context menu; 0 for none.
   virtual UINT GetContextMenuId() { return 0; }
   virtual void ReloadKeepSelection();
@@ -361,7 +364,7 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   // The key state of the moment (Shift, Ctrl, F10 for the context menu and deleting).
   virtual bool IsShiftDown();
   virtual bool IsControlDown();
-  virtual bool IsF10Down() { return false; }
+  virtual bool IsF10Down() { return f10Down_; }
   // Reloads the list from the item table, focusing `focus` (-1: none).
   virtual void ReloadList(int focus);
   // Selects exactly the items `match` accepts; the first match is scrolled into view.
@@ -369,6 +372,7 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   // Selects exactly the indexes flagged; the first is scrolled into view (and focused).
   void SelectExactly(const std::vector<bool>& flags, bool focusFirst);
 
+  bool f10Down_ = false;
   int insertTarget_ = -1;
   int insertDrawn_ = -1;
   int ownDrag_ = 0;

@@ -12,6 +12,7 @@
 #include "browse/metadata_manager.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
+#include "filelist/shell_context_menu.h"
 #include "foundation/util/desktop_entry.h"
 #include "foundation/util/format_helpers.h"
 #include "frames/browser.h"
@@ -287,6 +288,12 @@ QMenu* CFileListControllerBase::BuildApplicationMenu(const std::vector<std::stri
   return menu;
 }
 
+void CFileListControllerBase::ShowKeyboardContextMenu(int x, int y) {
+  f10Down_ = true;
+  ShowContextMenu(x, y);
+  f10Down_ = false;
+}
+
 bool CFileListControllerBase::IsShiftDown() {
   return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
 }
@@ -328,14 +335,15 @@ void CFileListControllerBase::ShowContextMenu(int x, int y) {
       paths.push_back(path);
     }
     if (local) {
-      if (QMenu* menu = BuildApplicationMenu(paths, list_)) {
-        const UINT chosen = ui::TrackPopupMenu(menu, screen, frame, ui::TPM_RETURNCMD);
-        for (QAction* action : menu->actions())
-          if (chosen != 0 && ui::CommandOf(action) == chosen)
-            foundation::LaunchDesktopEntry(action->data().toString().toStdString(), paths);
-        delete menu;
-        return;
-      }
+      CDirRefTable items;
+      for (const int index : selected)
+        if (DirEntryRefCountPtr item = GetItem(index)) items.push_back(item);
+      // The desktop's menu; its trash entry deletes through the program, so the catalog and
+      // the window follow.
+      ShowShellContextMenu(
+          frame, paths, screen.x(), screen.y(),
+          [this, items](const std::vector<std::string>&) { return DeleteItems(items) == 0; });
+      return;
     }
   }
 

@@ -1,6 +1,8 @@
 // The browser list as a drag source and a drop target.
 #include <QIcon>
 #include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +13,7 @@
 #include "imaging/clipboard.h"
 #include "imaging/dib.h"
 #include "model/dir_entries_data_object.h"
+#include "model/virtual_folder.h"
 #include "ui/drag_drop.h"
 #include "ui/views/list_ctrl.h"
 
@@ -64,20 +67,59 @@ void CFileListController::GetTargetAt(DirEntryRefCountPtr& out, const POINT* poi
 }
 
 void CFileListController::OnDragLeave(QWidget* window) {
+  if (insertDrawn_ >= 0) DrawInsertMark(insertDrawn_, true);
+  insertTarget_ = -1;
   CMyDropTargetHandler::OnDragLeave(window);
+}
+
+int CFileListController::ComputeInsertTarget(POINT point) {
+  CFileListCtrl* list = list_.data();
+  if (!list) return -1;
+  if (std::abs(point.x - dragStart_.x) <= kDragThreshold &&
+      std::abs(point.y - dragStart_.y) <= kDragThreshold)
+    return -1;
+  const QSize spacing = list->GetIconSpacing();
+  int hit = list->HitTest(QPoint(point.x, point.y));
+  if (hit < 0) hit = list->HitTest(QPoint(point.x + spacing.width() / 2, point.y));
+  if (hit < 0)
+    hit = list->HitTest(QPoint(point.x + spacing.width() / 2, point.y - spacing.height() / 2));
+  if (hit < 0) return list->GetItemCount();
+  const RECT r = list->GetItemRect(hit, ui::LVIR_BOUNDS);
+  const int view = GetViewMode();
+  // List and details run top to bottom; the icon styles left to right.
+  const bool rows = view == 1 || view == 2;
+  const bool past = rows ? point.y > (r.top + r.bottom) / 2 : point.x > (r.left + r.right) / 2;
+  return hit + (past ? 1 : 0);
 }
 
 DWORD CFileListController::OnDragOver(QWidget* window, const QMimeData* data, DWORD keyState,
                                       POINT point) {
-  return CMyDropTargetHandler::OnDragOver(window, data, keyState, point);
+  DWORD effect = CMyDropTargetHandler::OnDragOver(window, data, keyState, point);
+  IBrowser* host = GetHost();
+  const bool single = host && host->IsSingleFolderScope();
+  int target = -1;
+  if (ownDrag_ && single && FolderItemAt(&point) < 0) {
+    target = ComputeInsertTarget(point);
+    if (target >= 0) effect = ui::DROPEFFECT_MOVE;
+  }
+  if (single && target != insertTarget_) {
+    if (insertDrawn_ >= 0) DrawInsertMark(insertDrawn_, true);
+    if (target >= 0) DrawInsertMark(target, false);
+  }
+  insertTarget_ = target;
+  return effect;
 }
 
 int CFileListController::OnDropEx(QWidget* window, const QMimeData* data, DWORD defaultEffect,
                                   DWORD offeredEffects, POINT point) {
+  if (insertTarget_ >= 0) return OnDrop(window, data, defaultEffect, point);
   return CMyDropTargetHandler::OnDropEx(window, data, defaultEffect, offeredEffects, point);
 }
 
 int CFileListController::OnDrop(QWidget* window, const QMimeData* data, DWORD effect, POINT point) {
+  if (insertDrawn_ >= 0) DrawInsertMark(insertDrawn_, true);
+  // The list's own items dropped between others are reordered once the drag has ended.
+  if (ownDrag_ && insertTarget_ >= 0) return ui::DROPEFFECT_NONE;
   dropFolder_.reset();
   dropTargets_.clear();
   dropReplaced_.clear();
@@ -129,9 +171,7 @@ void CFileListController::OnBeginDrag(int item) {
   CDirRefTable selection;
   GetSelection(selection);
   if (selection.empty()) return;
-  ownDrag_ = 1;
-  insertTarget_ = -1;
-  insertDrawn_ = -1;
+  BeginOwnDragForTesting(list->GetLastButtonDown());
   if (IBrowser* host = GetHost()) host->ClearPreview();
   auto* data = new DirEntriesDataObject;
   if (!data->Build(selection)) {
@@ -141,5 +181,58 @@ void CFileListController::OnBeginDrag(int item) {
   }
   CDropSource source(data);
   source.DoDragDrop(list, data->GetAllowedEffects(), DragImage(item));
+  EndOwnDragForTesting();
+}
+
+void CFileListController::BeginOwnDragForTesting(POINT start) {
+  ownDrag_ = 1;
+  insertTarget_ = -1;
+  insertDrawn_ = -1;
+  dragStart_ = start;
+}
+
+void CFileListController::EndOwnDragForTesting() {
+  IBrowser* host = GetHost();
+  const int target = insertTarget_;
+  if (insertDrawn_ >= 0) DrawInsertMark(insertDrawn_, true);
+  insertTarget_ = -1;
+  if (target >= 0 && host && host->IsSingleFolderScope()) ReorderSelection(target);
   ownDrag_ = 0;
+}
+
+void CFileListController::ReorderSelection(int target) {
+  CFileListCtrl* list = list_.data();
+  if (!list) return;
+  std::vector<int> selected = list->GetSelectedItems();
+  std::sort(selected.begin(), selected.end());
+  if (selected.empty()) return;
+  CDirRefTable table = GetItems();
+  const int count = int(table.size());
+  target = std::clamp(target, 0, count);
+  CDirRefTable moved;
+  for (const int index : selected)
+    if (index >= 0 && index < count) moved.push_back(table[std::size_t(index)]);
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    if (*it < 0 || *it >= count) continue;
+    table.erase(table.begin() + *it);
+    if (*it < target) --target;
+  }
+  table.insert(table.begin() + std::min<std::ptrdiff_t>(target, std::ptrdiff_t(table.size())),
+               moved.begin(), moved.end());
+  // The whole folder is numbered, so the order stands however the folder is browsed next.
+  for (std::size_t j = 0; j < table.size(); ++j)
+    if (table[j] && !table[j]->IsExcluded()) table[j]->SetSortOrder(std::int32_t(j + 1), true);
+  if (!table.empty() && table.front())
+    if (const FolderPtr folder = table.front()->GetParentFolder())
+      folder->SetFolderTypeFlag(true, GetDataManager());
+  SetItems(table);
+  ReloadList(target);
+  std::vector<std::int32_t> serials;
+  for (const DirEntryRefCountPtr& item : moved)
+    if (item) serials.push_back(item->GetSerial());
+  SelectItemsById(serials);
+  if (IBrowser* host = GetHost()) {
+    host->SelectItems(moved);
+    host->EnableCustomSort();
+  }
 }

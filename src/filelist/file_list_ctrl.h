@@ -229,6 +229,8 @@ class CFileListCtrl : public ui::ListCtrl, public ui::Window {
   QLineEdit* BeginLabelEdit(int item);
   // The item hot while Ctrl is held; -1 for none.
   int GetCtrlHotItem() const { return hotItem_; }
+  // Where the last button went down (list client coordinates): a drag starts there.
+  POINT GetLastButtonDown() const { return lastButtonDown_; }
   const std::string& GetTypeAhead() const { return typeAhead_; }
 
   // Where a navigation key goes from `current` among `count` items laid out `perRow` to a row

@@ -106,6 +106,18 @@ void CFileListCtrl::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  // Shift+F10 opens the context menu of the focused item, as the menu key does.
+  if (key == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier) && controller_) {
+    const int focused = GetNextItem(-1, ui::LVNI_FOCUSED);
+    QPoint at(0, 0);
+    if (focused >= 0) {
+      const RECT r = GetItemRect(focused, ui::LVIR_ICON);
+      at = viewport()->mapTo(this, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    }
+    controller_->ShowKeyboardContextMenu(at.x(), at.y());
+    e->accept();
+    return;
+  }
   // The list's own F2 would open an editor this window never sees: open it here.
   if (key == Qt::Key_F2) {
     if ((GetStyle() & ui::LVS_EDITLABELS) != 0) BeginLabelEdit(GetNextItem(-1, ui::LVNI_FOCUSED));

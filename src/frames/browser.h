@@ -268,6 +268,11 @@ class IBrowser : public foundation::Observable, public HubWindow {
   // a view filter.
   virtual int GetScopeFolderCount() { return 0; }
   virtual int GetScopeDateRangeCount() { return 0; }
+  // 64: a changed thumbnail width: the list relayouts; `full` also brings what depends on
+  // the size up to date (the cache's capacity, the catalog's thumbnails).
+  virtual void ApplyThumbSize(bool /*full*/) {}
+  // 65: a plug-in view of the window takes the non-folder item; false while none does.
+  virtual bool ShowInPlugInView(const DirEntryRefCountPtr& /*item*/) { return false; }
 
  protected:
   IBrowser() = default;

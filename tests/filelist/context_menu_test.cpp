@@ -95,9 +95,9 @@ class ContextMenuTest : public picora::test::BundledPlugInsSuite {
     host = std::make_unique<Host>(&hub, options.get());
     controller = std::make_unique<CFileListController>(host.get());
     window = std::make_unique<QWidget>();
-    ASSERT_TRUE(controller->Create(window.get(), 100));
+    ASSERT_TRUE(controller->CreateFileListArea(window.get()));
     list = controller->GetList();
-    list->setGeometry(0, 0, 640, 400);
+    controller->GetWrapper()->setGeometry(0, 0, 640, 400);
     window->resize(640, 400);
     window->show();
     controller->ShowItems(items);
