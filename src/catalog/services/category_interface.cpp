@@ -156,14 +156,15 @@ int CDBCategoryInterface::DeleteCategoryRoot(std::int64_t rootId) {
 }
 
 int CDBCategoryInterface::GetCategoryIDByRootID(std::int64_t rootId, std::int64_t* categoryId) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::GetCategoryIDByRootID");
-  int rc = CheckPointer(categoryId);
-  CDBCategoryTable* categories = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kCategory, categories);
-  CDBCategoryRec top;
-  if (rc == kDbOk) rc = categories->FindRootCategory(rootId, top);
-  if (rc == kDbOk) *categoryId = top.id;
-  return FinishResult(core_, rc, "GetCategoryIDByRootID", {kDbNotFound});
+  return OnTable<CDBCategoryTable>("CDBCategoryInterface::GetCategoryIDByRootID", categoryId,
+                                   kReads, TableSlot::kCategory,
+                                   [&](CDBCategoryTable& categories) {
+                                     CDBCategoryRec top;
+                                     int rc = categories.FindRootCategory(rootId, top);
+                                     if (rc == kDbOk) *categoryId = top.id;
+                                     return rc;
+                                   },
+                                   {kDbNotFound});
 }
 
 // ================================================================ Categories
@@ -236,15 +237,16 @@ int CDBCategoryInterface::EditCategory(CDBCategoryRec* rec) {
 }
 
 int CDBCategoryInterface::DeleteCategory(std::int64_t categoryId, bool force) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::DeleteCategory");
-  int rc = CheckWritable();
-  CDBCategoryTable* categories = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kCategory, categories);
-  bool hasChildren = false;
-  if (rc == kDbOk) rc = categories->HasChildren(categoryId, hasChildren);
-  if (rc == kDbOk && hasChildren && !force) rc = kDbReferenced;
-  if (rc == kDbOk) rc = categories->DeleteByID(categoryId);
-  return FinishResult(core_, rc, "DeleteCategory", {kDbReferenced});
+  return OnTable<CDBCategoryTable>("CDBCategoryInterface::DeleteCategory", true, kWrites,
+                                   TableSlot::kCategory,
+                                   [&](CDBCategoryTable& categories) {
+                                     bool hasChildren = false;
+                                     int rc = categories.HasChildren(categoryId, hasChildren);
+                                     if (rc == kDbOk && hasChildren && !force) rc = kDbReferenced;
+                                     if (rc == kDbOk) rc = categories.DeleteByID(categoryId);
+                                     return rc;
+                                   },
+                                   {kDbReferenced});
 }
 
 int CDBCategoryInterface::MoveCategoryTree(std::int64_t categoryId, std::int64_t newRootId,
@@ -418,16 +420,17 @@ int CDBCategoryInterface::SetSortOrder(std::int64_t categoryId, std::int64_t ass
 
 int CDBCategoryInterface::IsAssetCategorized(const std::int64_t* assetIds, std::int32_t* flags,
                                              int count) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::IsAssetCategorized");
-  int rc = CheckArgument(assetIds && flags);
-  CDBJoinCategoryAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinCategoryAsset, joins);
-  for (int i = 0; rc == kDbOk && i < count; ++i) {
-    bool found = false;
-    rc = joins->IsAssetCategorized(assetIds[i], found, 0);
-    if (rc == kDbOk) flags[i] = found ? 1 : 0;
-  }
-  return FinishResult(core_, rc, "IsAssetCategorized");
+  return OnTable<CDBJoinCategoryAssetTable>(
+      "CDBCategoryInterface::IsAssetCategorized", (assetIds && flags), kReads,
+      TableSlot::kJoinCategoryAsset, [&](CDBJoinCategoryAssetTable& joins) {
+        int rc = kDbOk;
+        for (int i = 0; rc == kDbOk && i < count; ++i) {
+          bool found = false;
+          rc = joins.IsAssetCategorized(assetIds[i], found, 0);
+          if (rc == kDbOk) flags[i] = found ? 1 : 0;
+        }
+        return rc;
+      });
 }
 
 int CDBCategoryInterface::StatusRelation(CDBJoinCategoryAssetTable& joins,

@@ -91,39 +91,39 @@ int CDBFileTypeInterface::DeleteAssetType(std::int64_t assetTypeId) {
 
 int CDBFileTypeInterface::AddFileTypeToAssetType(std::int64_t fileTypeId,
                                                  std::int64_t assetTypeId) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::AddFileTypeToAssetType");
-  int rc = CheckWritable();
-  CDBFileTypeTable* fileTypes = nullptr;
-  CDBAssetTypeTable* assetTypes = nullptr;
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, fileTypes);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, assetTypes);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  bool found = false;
-  if (rc == kDbOk) rc = fileTypes->FindByID(fileTypeId, found, false);
-  if (rc == kDbOk && !found) rc = kDbNotFound;
-  if (rc == kDbOk) rc = assetTypes->FindByID(assetTypeId, found, false);
-  if (rc == kDbOk && !found) rc = kDbNotFound;
-  std::int64_t joinId = 0;
-  if (rc == kDbOk) rc = joins->AddRecord(fileTypeId, assetTypeId, joinId);
-  if (rc == kDbExists) rc = kDbOk;
-  return FinishResult(core_, rc, "AddFileTypeToAssetType", {kDbNotFound});
+  return OnTables<CDBFileTypeTable, CDBAssetTypeTable, CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::AddFileTypeToAssetType", true, kWrites,
+      {TableSlot::kFileType, TableSlot::kAssetType, TableSlot::kJoinAssetTypeFileType},
+      [&](CDBFileTypeTable& fileTypes, CDBAssetTypeTable& assetTypes,
+          CDBJoinAssetTypeFileTypeTable& joins) {
+        bool found = false;
+        int rc = fileTypes.FindByID(fileTypeId, found, false);
+        if (rc == kDbOk && !found) rc = kDbNotFound;
+        if (rc == kDbOk) rc = assetTypes.FindByID(assetTypeId, found, false);
+        if (rc == kDbOk && !found) rc = kDbNotFound;
+        std::int64_t joinId = 0;
+        if (rc == kDbOk) rc = joins.AddRecord(fileTypeId, assetTypeId, joinId);
+        if (rc == kDbExists) rc = kDbOk;
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 int CDBFileTypeInterface::RemoveFileTypeFromAssetType(std::int64_t fileTypeId,
                                                       std::int64_t assetTypeId) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::RemoveFileTypeFromAssetType");
-  int rc = CheckWritable();
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  // The query holds two numbers and nothing else.
-  std::int64_t joinId = 0;
-  if (rc == kDbOk)
-    rc = joins->FindFirstWhere("FILE_TP_ID = " + std::to_string(fileTypeId) +
-                                   " .AND. ASST_TP_ID = " + std::to_string(assetTypeId),
-                               [&] { joinId = joins->GetInt64("ID"); });
-  if (rc == kDbOk) rc = joins->DeleteByID(joinId);
-  return FinishResult(core_, rc, "RemoveFileTypeFromAssetType", {kDbNotFound});
+  return OnTable<CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::RemoveFileTypeFromAssetType", true, kWrites,
+      TableSlot::kJoinAssetTypeFileType,
+      [&](CDBJoinAssetTypeFileTypeTable& joins) {
+        // The query holds two numbers and nothing else.
+        std::int64_t joinId = 0;
+        int rc = joins.FindFirstWhere("FILE_TP_ID = " + std::to_string(fileTypeId) +
+                                          " .AND. ASST_TP_ID = " + std::to_string(assetTypeId),
+                                      [&] { joinId = joins.GetInt64("ID"); });
+        if (rc == kDbOk) rc = joins.DeleteByID(joinId);
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 int CDBFileTypeInterface::GetFileTypeListForAssetType(
