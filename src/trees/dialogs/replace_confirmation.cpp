@@ -164,6 +164,24 @@ std::shared_ptr<plugins::Image> OpenImage(const std::string& path) {
   return image;
 }
 
+// How the previews show (0 not at all, 1 thumbnails, 2 actual size) and whether the two
+// scroll together; without options, thumbnails scrolling together.
+struct Previews {
+  int show = 1;
+  int unison = 1;
+};
+
+Previews PreviewsOf(app::COptions* options) {
+  Previews out;
+  if (options) {
+    auto group = options->GetMoveCopyOptions();
+    auto access = group.Access();
+    out.show = access.Get()->showImages;
+    out.unison = access.Get()->scrollUnison;
+  }
+  return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the previews
@@ -442,14 +460,7 @@ std::string ReplaceConfirmation::CompareMetadata() {
 
 void ReplaceConfirmation::LayoutPreviews() {
   if (!targetView_ || !sourceView_) return;
-  int show = 1, unison = 1;
-  if (options_) {
-    auto group = options_->GetMoveCopyOptions();
-    auto access = group.Access();
-    show = access.Get()->showImages;
-    unison = access.Get()->scrollUnison;
-  }
-  (void)unison;
+  const int show = PreviewsOf(options_).show;
   if (show == 0) {
     targetView_->hide();
     sourceView_->hide();
@@ -572,13 +583,7 @@ void ReplaceConfirmation::OnZoomFit() {
 void ReplaceConfirmation::OnOptionsMenu() {
   delete optionsMenu_;
   optionsMenu_ = new QMenu(this);
-  int show = 1, unison = 1;
-  if (options_) {
-    auto group = options_->GetMoveCopyOptions();
-    auto access = group.Access();
-    show = access.Get()->showImages;
-    unison = access.Get()->scrollUnison;
-  }
+  const auto [show, unison] = PreviewsOf(options_);
   const auto add = [this](UINT id, const char* text, bool checked, bool enabled) {
     QAction* action = optionsMenu_->addAction(QString::fromUtf8(text));
     action->setCheckable(true);
