@@ -410,16 +410,22 @@ void CLayerTracker::OnLayerSelected(CLayer* layer) {
   view->SetFrameRect(&r, (layer->flags & CLayer::kFlagHandles) != 0);
 }
 
-void CLayerTracker::BeginResize(int x, int y) {
-  if (!current) return;
+void CLayerTracker::BeginDrag(int x, int y, bool resize) {
   last = POINT{x, y};
   dragging = 1;
-  resizing = 1;
+  resizing = resize ? 1 : 0;
   if (current->handler) {
     RECT r = current->GetRect();
-    current->handler->OnResizeBegin(&r);
+    if (resize)
+      current->handler->OnResizeBegin(&r);
+    else
+      current->handler->OnMoveBegin(&r);
   }
   if (view) view->CaptureMouse();
+}
+
+void CLayerTracker::BeginResize(int x, int y) {
+  if (current) BeginDrag(x, y, true);
 }
 
 void CLayerTracker::BeginResizeWithHandle(int h, int x, int y) {
@@ -429,15 +435,7 @@ void CLayerTracker::BeginResizeWithHandle(int h, int x, int y) {
 }
 
 void CLayerTracker::BeginMove(int x, int y) {
-  if (!current || !(current->flags & CLayer::kFlagMovable)) return;
-  last = POINT{x, y};
-  dragging = 1;
-  resizing = 0;
-  if (current->handler) {
-    RECT r = current->GetRect();
-    current->handler->OnMoveBegin(&r);
-  }
-  if (view) view->CaptureMouse();
+  if (current && (current->flags & CLayer::kFlagMovable)) BeginDrag(x, y, false);
 }
 
 void CLayerTracker::AdjustHandle(const RECT& r) {
