@@ -142,6 +142,23 @@ Dib* DibFromPackedBytes(const BYTE* data, std::size_t size) {
   return dib.release();
 }
 
+namespace {
+
+// Draws the picture on white straight into the rows of a 24-bit Dib of its size (transparent
+// parts show on white, as when such a picture is drawn on a page), through a mirrored painter
+// because the rows are stored bottom-up.
+void DrawOnWhite(Dib& dib, const QImage& picture) {
+  QImage rows(dib.bits, dib.GetWidth(), dib.GetHeight(), dib.GetStride(), QImage::Format_BGR888);
+  rows.fill(Qt::white);
+  QPainter painter(&rows);
+  painter.translate(0, dib.GetHeight());
+  painter.scale(1, -1);
+  painter.drawImage(QPoint(0, 0), picture);
+  painter.end();
+}
+
+}  // namespace
+
 Dib* DibFromSvg(const QByteArray& svg) {
   QBuffer buffer;
   buffer.setData(svg);
@@ -154,15 +171,7 @@ Dib* DibFromSvg(const QByteArray& svg) {
   if (dib->IsEmpty()) return nullptr;
   QImage picture = reader.read();
   if (picture.isNull()) return nullptr;
-  // Render on white straight into the Dib's rows, through a mirrored painter because the
-  // rows are stored bottom-up.
-  QImage rows(dib->bits, size.width(), size.height(), dib->GetStride(), QImage::Format_BGR888);
-  rows.fill(Qt::white);
-  QPainter painter(&rows);
-  painter.translate(0, size.height());
-  painter.scale(1, -1);
-  painter.drawImage(QPoint(0, 0), picture);
-  painter.end();
+  DrawOnWhite(*dib, picture);
   return dib.release();
 }
 
@@ -186,14 +195,7 @@ Dib* DibFromImage(const QImage& image) {
   auto dib = std::unique_ptr<Dib>(new Dib);
   dib->Create(image.width(), image.height(), 24);
   if (dib->IsEmpty()) return nullptr;
-  // Transparent parts show on white, as when such a picture is drawn on a page.
-  QImage rows(dib->bits, image.width(), image.height(), dib->GetStride(), QImage::Format_BGR888);
-  rows.fill(Qt::white);
-  QPainter painter(&rows);
-  painter.translate(0, image.height());
-  painter.scale(1, -1);
-  painter.drawImage(QPoint(0, 0), image);
-  painter.end();
+  DrawOnWhite(*dib, image);
   return dib.release();
 }
 

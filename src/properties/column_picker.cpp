@@ -17,11 +17,7 @@ ui::DialogTemplate ColumnPickerTemplate() {
   using D = CPropertyPickerDialog;
   auto available = Column()
                        .Row(Label("", D::kAvailableLabelId).Stretch())
-                       .Row(Tree(D::kTreeId, ui::TVS_HASBUTTONS | ui::TVS_HASLINES |
-                                                 ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS)
-                                .Lines(16)
-                                .Chars(30)
-                                .Stretch());
+                       .Row(Tree(D::kTreeId, kFieldTreeStyle).Lines(16).Chars(30).Stretch());
   auto moves = Column()
                    .Row(Stretch())
                    .Row(Push(D::kAddId, "新增(&A) ->"))

@@ -138,13 +138,13 @@ void CMultiplePropertyPickerDialogTree::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- the dialog
 
-ui::DialogTemplate FieldPickerTemplate(DWORD treeStyle) {
+ui::DialogTemplate FieldPickerTemplate() {
   using namespace ui::tpl;
   using D = CMultiplePropertyPickerDialog;
   return Template(D::kTemplateId, "選取內容")
       .Font(ui::kShellDialogFace, 8)
       .Row(Label("", D::kLabelId).Stretch())
-      .Row(Tree(D::kTreeId, treeStyle).Lines(20).Chars(36).Stretch())
+      .Row(Tree(D::kTreeId, kFieldTreeStyle).Lines(20).Chars(36).Stretch())
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 
@@ -159,9 +159,7 @@ void ShowPickerHelp(const ui::HELPINFO* help, const DWORD* ids, QWidget* dialog)
 CMultiplePropertyPickerDialog::CMultiplePropertyPickerDialog(DataManager* dataManager,
                                                              QWidget* parent, int fieldMask,
                                                              UINT captionId)
-    : ui::Dialog(FieldPickerTemplate(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT |
-                                     ui::TVS_SHOWSELALWAYS),
-                 parent),
+    : ui::Dialog(FieldPickerTemplate(), parent),
       dataManager_(dataManager),
       fieldMask_(fieldMask),
       captionId_(captionId),

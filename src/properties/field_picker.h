@@ -109,8 +109,12 @@ class CMultiplePropertyPickerDialog : public ui::Dialog, public IMultiplePropert
   CMultiplePropertyPickerDialogTree* tree_ = nullptr;
 };
 
+// The look of every picker's tree of metadata groups and their fields.
+inline constexpr DWORD kFieldTreeStyle =
+    ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS;
+
 // The template 225 shares with the single-field picker.
-ui::DialogTemplate FieldPickerTemplate(DWORD treeStyle);
+ui::DialogTemplate FieldPickerTemplate();
 
 // Pop-up help of a picker's control: the program's help file with the dialog's table of
 // (control id, topic id) pairs, ended by two zeros.

@@ -35,9 +35,7 @@ void CSinglePropertyPickerDialogTree::mouseDoubleClickEvent(QMouseEvent* e) {
 
 CSinglePropertyPickerDialog::CSinglePropertyPickerDialog(DataManager* dataManager, QWidget* parent,
                                                          int fieldMask, UINT captionId)
-    : ui::Dialog(FieldPickerTemplate(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT |
-                                     ui::TVS_SHOWSELALWAYS),
-                 parent),
+    : ui::Dialog(FieldPickerTemplate(), parent),
       dataManager_(dataManager),
       fieldMask_(fieldMask),
       captionId_(captionId),

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -134,6 +135,29 @@ QRect ToQRect(const RECT& r) {
 }
 RECT ToRect(const QRect& r) {
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+RECT InflatedRect(RECT r, int dx, int dy) {
+  r.left -= dx;
+  r.top -= dy;
+  r.right += dx;
+  r.bottom += dy;
+  return r;
+}
+
+RECT ShiftedRect(const RECT& r, int dx, int dy) {
+  return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+RECT UnionOfRects(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+RECT IntersectionOfRects(const RECT& a, const RECT& b) {
+  const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return r.IsEmpty() ? RECT{} : r;
 }
 
 std::string StripPrefix(const std::string& text) {

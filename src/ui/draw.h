@@ -85,6 +85,16 @@ COLORREF ToColorRef(const QColor& c);
 QRect ToQRect(const RECT& r);
 RECT ToRect(const QRect& r);
 
+// ---- rectangle arithmetic
+// Grown by dx on the left and right and dy on the top and bottom (negative values shrink).
+RECT InflatedRect(RECT r, int dx, int dy);
+// Moved by (dx, dy).
+RECT ShiftedRect(const RECT& r, int dx, int dy);
+// The smallest rectangle holding both.
+RECT UnionOfRects(const RECT& a, const RECT& b);
+// The part both cover; an empty RECT{} where they do not overlap.
+RECT IntersectionOfRects(const RECT& a, const RECT& b);
+
 // The text with & prefixes resolved ("&&" -> "&", "&x" -> "x").
 std::string StripPrefix(const std::string& text);
 

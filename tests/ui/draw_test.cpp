@@ -21,6 +21,28 @@ TEST(Draw, ColourAndRectangleConversions) {
   EXPECT_EQ(ui::StripPrefix("開啟(&O)... && 儲存&"), "開啟(O)... & 儲存");
 }
 
+TEST(Draw, RectangleArithmetic) {
+  const RECT r{10, 20, 30, 40};
+  EXPECT_EQ(ui::InflatedRect(r, 2, 3), (RECT{8, 17, 32, 43}));
+  EXPECT_EQ(ui::InflatedRect(r, -2, -3), (RECT{12, 23, 28, 37}));
+  EXPECT_EQ(ui::ShiftedRect(r, -5, 5), (RECT{5, 25, 25, 45}));
+  struct Pair {
+    RECT a, b, joined, common;
+  };
+  const Pair pairs[] = {
+      {{0, 0, 10, 10}, {5, 5, 20, 20}, {0, 0, 20, 20}, {5, 5, 10, 10}},
+      {{0, 0, 10, 10}, {2, 2, 4, 4}, {0, 0, 10, 10}, {2, 2, 4, 4}},
+      // Touching edges share nothing (right and bottom are exclusive).
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 0, 20, 10}, {}},
+      {{0, 0, 10, 10}, {30, 30, 40, 40}, {0, 0, 40, 40}, {}},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_EQ(ui::UnionOfRects(p.a, p.b), p.joined);
+    EXPECT_EQ(ui::IntersectionOfRects(p.a, p.b), p.common);
+    EXPECT_EQ(ui::IntersectionOfRects(p.b, p.a), p.common);
+  }
+}
+
 TEST(Draw, EllipsesKeepWhatTheFlagsAsk) {
   QFont f;
   f.setPixelSize(12);

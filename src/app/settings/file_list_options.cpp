@@ -19,6 +19,13 @@ void CopyRecords(const browse::CTilesInfoTable& from, browse::CTilesInfoTable& t
     if (const browse::CTilesInfo* line = from.GetAt(i)) to.Add(new browse::CTilesInfo(*line));
 }
 
+// One field of a tiles or thumbnails text line into `out`; `out` is left alone for a line
+// that does not exist.
+void CopyLineField(const browse::CTilesInfoTable& lines, int i, int browse::CTilesInfo::*field,
+                   int* out) {
+  if (const browse::CTilesInfo* line = lines.GetAt(i)) *out = line->*field;
+}
+
 }  // namespace
 
 void CFileListOptions::LoadTiles(const foundation::RegKey& key, const char* name) {
@@ -223,24 +230,26 @@ void CFileListOptions::SetThumbsLines(const browse::CTilesInfoTable& lines) {
 }
 
 void CFileListOptions::GetTilesLineTag(int i, int* tag) const {
-  if (const browse::CTilesInfo* line = tiles_.GetAt(i)) *tag = line->tag;
+  CopyLineField(tiles_, i, &browse::CTilesInfo::tag, tag);
 }
 void CFileListOptions::GetTilesLineGroup(int i, int* group) const {
-  if (const browse::CTilesInfo* line = tiles_.GetAt(i)) *group = line->group;
+  CopyLineField(tiles_, i, &browse::CTilesInfo::group, group);
 }
 int CFileListOptions::GetTilesLineCount(int i) const {
-  const browse::CTilesInfo* line = tiles_.GetAt(i);
-  return line ? line->lines : 0;
+  int lines = 0;
+  CopyLineField(tiles_, i, &browse::CTilesInfo::lines, &lines);
+  return lines;
 }
 void CFileListOptions::GetThumbsLineTag(int i, int* tag) const {
-  if (const browse::CTilesInfo* line = thumbs_.GetAt(i)) *tag = line->tag;
+  CopyLineField(thumbs_, i, &browse::CTilesInfo::tag, tag);
 }
 void CFileListOptions::GetThumbsLineGroup(int i, int* group) const {
-  if (const browse::CTilesInfo* line = thumbs_.GetAt(i)) *group = line->group;
+  CopyLineField(thumbs_, i, &browse::CTilesInfo::group, group);
 }
 int CFileListOptions::GetThumbsLineCount(int i) const {
-  const browse::CTilesInfo* line = thumbs_.GetAt(i);
-  return line ? line->lines : 0;
+  int lines = 0;
+  CopyLineField(thumbs_, i, &browse::CTilesInfo::lines, &lines);
+  return lines;
 }
 
 }  // namespace app

@@ -37,73 +37,65 @@ int CDBAssetInterface::AddAsset(CDBAssetRec* rec) {
 }
 
 int CDBAssetInterface::EditAsset(CDBAssetRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBAssetInterface::EditAsset");
-  int rc = CheckArgument(rec && !rec->name.empty());
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBAssetTable* assets = nullptr;
-  CDBFileTypeTable* fileTypes = nullptr;
-  if (rc == kDbOk) rc = AssetTable(assets);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, fileTypes);
-  if (rc == kDbOk) {
-    bool found = false;
-    rc = fileTypes->FindByID(rec->fileTypeId, found, true);
-    if (rc == kDbOk && !found) rc = kDbNoTargetFolder;
-  }
-  if (rc == kDbOk) rc = assets->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditAsset", {kDbChanged});
+  return OnTables<CDBAssetTable, CDBFileTypeTable>(
+      "CDBAssetInterface::EditAsset", (rec && !rec->name.empty()), kWrites,
+      {TableSlot::kAsset, TableSlot::kFileType},
+      [&](CDBAssetTable& assets, CDBFileTypeTable& fileTypes) {
+        bool found = false;
+        int rc = fileTypes.FindByID(rec->fileTypeId, found, true);
+        if (rc == kDbOk && !found) rc = kDbNoTargetFolder;
+        if (rc == kDbOk) rc = assets.EditRecord(*rec);
+        return rc;
+      },
+      {kDbChanged});
 }
 
 int CDBAssetInterface::UpdateAssets(CDBAssetRec* records, int count, int* missing,
                                     bool addMissing) {
-  const FunctionTimer timer = MethodTimer("CDBAssetInterface::UpdateAssets");
-  int rc = CheckArgument(records != nullptr && count >= 0);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBAssetTable* assets = nullptr;
-  if (rc == kDbOk) rc = AssetTable(assets);
-  int absent = 0;
-  for (int i = 0; rc == kDbOk && i < count; ++i) {
-    CDBAssetRec& rec = records[i];
-    rc = assets->UpdateRecord(rec);
-    if (rc == kDbOk) {
-      rec.found = kAssetStatusFound;
-      continue;
-    }
-    if (rc != kDbNotFound) break;
-    ++absent;
-    rec.columnMask |= kAssetMaskFolderId;
-    if (!addMissing) {
-      rec.found = kAssetStatusMissing;
-      rc = kDbOk;
-    } else if (rec.folderId != 0 && rec.fileTypeId != 0 && !rec.name.empty()) {
-      // The table writes the masked columns only: the new row also needs the three that
-      // identify it, whatever the caller changed.
-      rec.id = 0;
-      rec.columnMask |= kAssetMaskFileTypeId | kAssetMaskName;
-      rc = assets->AddRecord(rec);
-      if (rc == kDbOk) rec.found = kAssetStatusAdded;
-    } else {
-      rec.found = kAssetStatusCannotAdd;
-    }
-  }
-  if (missing) *missing = absent;
-  return FinishResult(core_, rc, "UpdateAssets");
+  return OnTable<CDBAssetTable>(
+      "CDBAssetInterface::UpdateAssets", (records != nullptr && count >= 0), kWrites,
+      TableSlot::kAsset, [&](CDBAssetTable& assets) {
+        int rc = kDbOk;
+        int absent = 0;
+        for (int i = 0; rc == kDbOk && i < count; ++i) {
+          CDBAssetRec& rec = records[i];
+          rc = assets.UpdateRecord(rec);
+          if (rc == kDbOk) {
+            rec.found = kAssetStatusFound;
+            continue;
+          }
+          if (rc != kDbNotFound) break;
+          ++absent;
+          rec.columnMask |= kAssetMaskFolderId;
+          if (!addMissing) {
+            rec.found = kAssetStatusMissing;
+            rc = kDbOk;
+          } else if (rec.folderId != 0 && rec.fileTypeId != 0 && !rec.name.empty()) {
+            // The table writes the masked columns only: the new row also needs the three that
+            // identify it, whatever the caller changed.
+            rec.id = 0;
+            rec.columnMask |= kAssetMaskFileTypeId | kAssetMaskName;
+            rc = assets.AddRecord(rec);
+            if (rc == kDbOk) rec.found = kAssetStatusAdded;
+          } else {
+            rec.found = kAssetStatusCannotAdd;
+          }
+        }
+        if (missing) *missing = absent;
+        return rc;
+      });
 }
 
 int CDBAssetInterface::SetAssetFolder(std::int64_t assetId, std::int64_t folderId) {
-  const FunctionTimer timer = MethodTimer("CDBAssetInterface::SetAssetFolder");
-  int rc = CheckArgument(assetId != 0 && folderId != 0);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBAssetTable* assets = nullptr;
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = AssetTable(assets);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFolder, folders);
-  if (rc == kDbOk) {
-    bool found = false;
-    rc = folders->FindByID(folderId, found, true);
-    if (rc == kDbOk && !found) rc = kDbNoTargetFolder;
-  }
-  if (rc == kDbOk) rc = assets->SetAssetFolder(assetId, folderId);
-  return FinishResult(core_, rc, "SetAssetFolder");
+  return OnTables<CDBAssetTable, CDBFolderTable>(
+      "CDBAssetInterface::SetAssetFolder", (assetId != 0 && folderId != 0), kWrites,
+      {TableSlot::kAsset, TableSlot::kFolder}, [&](CDBAssetTable& assets, CDBFolderTable& folders) {
+        bool found = false;
+        int rc = folders.FindByID(folderId, found, true);
+        if (rc == kDbOk && !found) rc = kDbNoTargetFolder;
+        if (rc == kDbOk) rc = assets.SetAssetFolder(assetId, folderId);
+        return rc;
+      });
 }
 
 int CDBAssetInterface::DeleteAsset(std::int64_t assetId) {
@@ -160,15 +152,15 @@ int CDBAssetInterface::DeleteAssetNoFolderCheck(std::int64_t assetId) {
 }
 
 int CDBAssetInterface::DeleteAssetsByFolderID(std::int64_t folderId) {
-  const FunctionTimer timer = MethodTimer("CDBAssetInterface::DeleteAssetsByFolderID");
-  int rc = CheckWritable();
-  CDBAssetTable* assets = nullptr;
-  if (rc == kDbOk) rc = AssetTable(assets);
-  AssetCollection list;
-  if (rc == kDbOk) rc = assets->GetAssetsInFolder(folderId, true, list);
-  for (CDBAssetRec* rec = list.GetFirst(); rc == kDbOk && rec; rec = list.GetNext())
-    rc = DeleteAssetNoFolderCheck(rec->id);
-  return FinishResult(core_, rc, "DeleteAssetsByFolderID");
+  return OnTable<CDBAssetTable>("CDBAssetInterface::DeleteAssetsByFolderID", true, kWrites,
+                                TableSlot::kAsset, [&](CDBAssetTable& assets) {
+                                  AssetCollection list;
+                                  int rc = assets.GetAssetsInFolder(folderId, true, list);
+                                  for (CDBAssetRec* rec = list.GetFirst(); rc == kDbOk && rec;
+                                       rec = list.GetNext())
+                                    rc = DeleteAssetNoFolderCheck(rec->id);
+                                  return rc;
+                                });
 }
 
 int CDBAssetInterface::CopiedFieldIds(std::int64_t sourceId, CDBIDVector& out) {

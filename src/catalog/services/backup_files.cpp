@@ -20,6 +20,7 @@
 #include "catalog/storage/tables/backup_tables.h"
 #include "catalog/storage/tables/temp_tables.h"
 #include "catalog/storage/tables/thumb_table.h"
+#include "foundation/util/path_helpers.h"
 #include "platform/text_case.h"
 #include "xbase/table.h"
 
@@ -50,11 +51,6 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The whole percentage of copied / total, at most 100.
 int PercentOf(double copied, double total) {
   if (!(total > 0)) return 100;
@@ -78,7 +74,7 @@ bool WriteAll(int fd, const char* data, std::size_t n) {
 std::string FreeName(const std::string& folder, const std::string& base,
                      const std::string& skip = {}) {
   std::string candidate = Join(folder, base);
-  for (int n = 1; Exists(candidate) || candidate == skip; ++n)
+  for (int n = 1; foundation::PathExists(candidate) || candidate == skip; ++n)
     candidate = Join(folder, base + std::to_string(n));
   return candidate;
 }
@@ -306,7 +302,7 @@ int CDBMaintenanceInterface::RestoreCatalog(const char* restored) {
   // A restored folder on another file system is first copied next to the catalog folder,
   // so that it can take the catalog's place in one rename.
   std::string staged;
-  bool ok = Exists(incoming);
+  bool ok = foundation::PathExists(incoming);
   if (ok && !SameFileSystem(incoming, parent)) {
     staged = FreeName(parent, "Temp", aside);
     ok = CopyTree(incoming, staged);
@@ -346,14 +342,13 @@ int CDBMaintenanceInterface::RestoreCatalog(const char*, const char*, std::int32
 // ---------------------------------------------------------------- relocated copies
 
 int CDBMaintenanceInterface::BackupInit() {
-  const FunctionTimer timer = MethodTimer("CDBMaintenanceInterface::BackupInit");
-  int rc = CheckWritable();
-  CDBRelocationTable* relocation = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kRelocation, relocation);
-  // A list begun and not ended stays the caller's until BackupUninit.
-  if (rc == kDbOk && relocation->IsOpen()) rc = kDbBackupState;
-  if (rc == kDbOk) rc = relocation->Create();
-  return FinishResult(core_, rc, "BackupInit");
+  return OnTable<CDBRelocationTable>("CDBMaintenanceInterface::BackupInit", true, kWrites,
+                                     TableSlot::kRelocation, [&](CDBRelocationTable& relocation) {
+                                       // A list begun and not ended stays the caller's until
+                                       // BackupUninit.
+                                       return relocation.IsOpen() ? kDbBackupState
+                                                                  : relocation.Create();
+                                     });
 }
 
 int CDBMaintenanceInterface::BackupAddAssetBackupRecs(const CDBBackupAssetRec* entries,

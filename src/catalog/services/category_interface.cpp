@@ -109,20 +109,20 @@ int CDBCategoryInterface::AddCategoryRoot(CDBCategoryRootRec* rec, std::int64_t*
 }
 
 int CDBCategoryInterface::AddCategoryRootDirect(CDBCategoryRootRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::AddCategoryRootDirect");
-  int rc = CheckPointer(rec);
-  CDBCategoryTable* categories = nullptr;
-  CDBCategoryRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(categories, roots);
-  if (rc == kDbOk) rc = roots->AddRecord(*rec);
-  if (rc == kDbOk) {
-    CDBCategoryRec top;
-    top.id = rec->id;
-    top.rootId = rec->id;
-    top.name = rec->name;
-    rc = categories->AddRecord(0, top, true);
-  }
-  return FinishResult(core_, rc, "AddCategoryRootDirect");
+  return OnTables<CDBCategoryTable, CDBCategoryRootTable>(
+      "CDBCategoryInterface::AddCategoryRootDirect", rec, kReads,
+      {TableSlot::kCategory, TableSlot::kCategoryRoot},
+      [&](CDBCategoryTable& categories, CDBCategoryRootTable& roots) {
+        int rc = roots.AddRecord(*rec);
+        if (rc == kDbOk) {
+          CDBCategoryRec top;
+          top.id = rec->id;
+          top.rootId = rec->id;
+          top.name = rec->name;
+          rc = categories.AddRecord(0, top, true);
+        }
+        return rc;
+      });
 }
 
 int CDBCategoryInterface::EditCategoryRoot(CDBCategoryRootRec* rec) {
@@ -143,27 +143,29 @@ int CDBCategoryInterface::EditCategoryRoot(CDBCategoryRootRec* rec) {
 }
 
 int CDBCategoryInterface::DeleteCategoryRoot(std::int64_t rootId) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::DeleteCategoryRoot");
-  int rc = CheckWritable();
-  CDBCategoryTable* categories = nullptr;
-  CDBCategoryRootTable* roots = nullptr;
-  if (rc == kDbOk) rc = Tables(categories, roots);
-  CDBCategoryRec top;
-  if (rc == kDbOk) rc = categories->FindRootCategory(rootId, top);
-  if (rc == kDbOk) rc = categories->DeleteByID(top.id);
-  if (rc == kDbOk) rc = roots->CDBTableBase::DeleteByID(rootId);
-  return FinishResult(core_, rc, "DeleteCategoryRoot", {kDbNotFound});
+  return OnTables<CDBCategoryTable, CDBCategoryRootTable>(
+      "CDBCategoryInterface::DeleteCategoryRoot", true, kWrites,
+      {TableSlot::kCategory, TableSlot::kCategoryRoot},
+      [&](CDBCategoryTable& categories, CDBCategoryRootTable& roots) {
+        CDBCategoryRec top;
+        int rc = categories.FindRootCategory(rootId, top);
+        if (rc == kDbOk) rc = categories.DeleteByID(top.id);
+        if (rc == kDbOk) rc = roots.CDBTableBase::DeleteByID(rootId);
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 int CDBCategoryInterface::GetCategoryIDByRootID(std::int64_t rootId, std::int64_t* categoryId) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::GetCategoryIDByRootID");
-  int rc = CheckPointer(categoryId);
-  CDBCategoryTable* categories = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kCategory, categories);
-  CDBCategoryRec top;
-  if (rc == kDbOk) rc = categories->FindRootCategory(rootId, top);
-  if (rc == kDbOk) *categoryId = top.id;
-  return FinishResult(core_, rc, "GetCategoryIDByRootID", {kDbNotFound});
+  return OnTable<CDBCategoryTable>("CDBCategoryInterface::GetCategoryIDByRootID", categoryId,
+                                   kReads, TableSlot::kCategory,
+                                   [&](CDBCategoryTable& categories) {
+                                     CDBCategoryRec top;
+                                     int rc = categories.FindRootCategory(rootId, top);
+                                     if (rc == kDbOk) *categoryId = top.id;
+                                     return rc;
+                                   },
+                                   {kDbNotFound});
 }
 
 // ================================================================ Categories
@@ -236,15 +238,16 @@ int CDBCategoryInterface::EditCategory(CDBCategoryRec* rec) {
 }
 
 int CDBCategoryInterface::DeleteCategory(std::int64_t categoryId, bool force) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::DeleteCategory");
-  int rc = CheckWritable();
-  CDBCategoryTable* categories = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kCategory, categories);
-  bool hasChildren = false;
-  if (rc == kDbOk) rc = categories->HasChildren(categoryId, hasChildren);
-  if (rc == kDbOk && hasChildren && !force) rc = kDbReferenced;
-  if (rc == kDbOk) rc = categories->DeleteByID(categoryId);
-  return FinishResult(core_, rc, "DeleteCategory", {kDbReferenced});
+  return OnTable<CDBCategoryTable>("CDBCategoryInterface::DeleteCategory", true, kWrites,
+                                   TableSlot::kCategory,
+                                   [&](CDBCategoryTable& categories) {
+                                     bool hasChildren = false;
+                                     int rc = categories.HasChildren(categoryId, hasChildren);
+                                     if (rc == kDbOk && hasChildren && !force) rc = kDbReferenced;
+                                     if (rc == kDbOk) rc = categories.DeleteByID(categoryId);
+                                     return rc;
+                                   },
+                                   {kDbReferenced});
 }
 
 int CDBCategoryInterface::MoveCategoryTree(std::int64_t categoryId, std::int64_t newRootId,
@@ -299,48 +302,48 @@ int CDBCategoryInterface::MoveCategoryTree(std::int64_t categoryId, std::int64_t
 int CDBCategoryInterface::CopyCategoryTree(std::int64_t sourceId, std::int64_t targetRootId,
                                            std::int64_t targetParentId, std::int64_t,
                                            std::int64_t* newId) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::CopyCategoryTree");
-  int rc = CheckWritable();
-  CDBCategoryTable* categories = nullptr;
-  CDBCategoryRootTable* roots = nullptr;
-  CDBJoinCategoryAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = Tables(categories, roots);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinCategoryAsset, joins);
-  CDBCategoryRec source;
-  source.id = sourceId;
-  if (rc == kDbOk) rc = categories->ReadByID(source);
-  foundation::CollectionClass<CDBCategoryRec> tree;
-  if (rc == kDbOk) rc = GetCategoryTree(0, sourceId, 0, &tree);
-  // The copies join the target's tree under the same rule as any new category. The tree
-  // was read first, so a copy into its own subtree copies the tree as it stood.
-  if (rc == kDbOk)
-    rc = CheckPlacement(*categories, *roots, targetRootId, targetParentId, 0, CDBIDVector());
+  return OnTables<CDBCategoryTable, CDBCategoryRootTable, CDBJoinCategoryAssetTable>(
+      "CDBCategoryInterface::CopyCategoryTree", true, kWrites,
+      {TableSlot::kCategory, TableSlot::kCategoryRoot, TableSlot::kJoinCategoryAsset},
+      [&](CDBCategoryTable& categories, CDBCategoryRootTable& roots,
+          CDBJoinCategoryAssetTable& joins) {
+        CDBCategoryRec source;
+        source.id = sourceId;
+        int rc = categories.ReadByID(source);
+        foundation::CollectionClass<CDBCategoryRec> tree;
+        if (rc == kDbOk) rc = GetCategoryTree(0, sourceId, 0, &tree);
+        // The copies join the target's tree under the same rule as any new category. The tree
+        // was read first, so a copy into its own subtree copies the tree as it stood.
+        if (rc == kDbOk)
+          rc = CheckPlacement(categories, roots, targetRootId, targetParentId, 0, CDBIDVector());
 
-  std::map<std::int64_t, std::int64_t> newIds{{source.parentId, targetParentId}};
-  for (CDBCategoryRec* old = tree.GetFirst(); old && rc == kDbOk; old = tree.GetNext()) {
-    CDBCategoryRec copy;
-    copy.name = old->name;
-    copy.attrs = old->attrs;
-    copy.rootId = targetRootId;
-    const auto parent = newIds.find(old->parentId);
-    const std::int64_t parentId = parent == newIds.end() ? 0 : parent->second;
-    rc = categories->AddRecord(parentId, copy, false);
-    if (rc != kDbOk) break;
-    newIds[old->id] = copy.id;
-    foundation::CollectionClass<CDBAssetRec> assets;
-    rc = joins->GetAssetsOfCategory(old->id, assets);
-    if (rc != kDbOk) break;
-    std::vector<std::int64_t> assetIds;
-    assetIds.reserve(std::size_t(assets.GetCount()));
-    for (CDBAssetRec* a = assets.GetFirst(); a; a = assets.GetNext()) assetIds.push_back(a->id);
-    // A copy without its assets is no copy: the add's failure is the answer.
-    rc = AddAssetsToCategory(copy.id, assetIds.data(), int(assetIds.size()));
-  }
-  if (newId) {
-    const auto copied = newIds.find(sourceId);
-    if (copied != newIds.end()) *newId = copied->second;
-  }
-  return FinishResult(core_, rc, "CopyCategoryTree");
+        std::map<std::int64_t, std::int64_t> newIds{{source.parentId, targetParentId}};
+        for (CDBCategoryRec* old = tree.GetFirst(); old && rc == kDbOk; old = tree.GetNext()) {
+          CDBCategoryRec copy;
+          copy.name = old->name;
+          copy.attrs = old->attrs;
+          copy.rootId = targetRootId;
+          const auto parent = newIds.find(old->parentId);
+          const std::int64_t parentId = parent == newIds.end() ? 0 : parent->second;
+          rc = categories.AddRecord(parentId, copy, false);
+          if (rc != kDbOk) break;
+          newIds[old->id] = copy.id;
+          foundation::CollectionClass<CDBAssetRec> assets;
+          rc = joins.GetAssetsOfCategory(old->id, assets);
+          if (rc != kDbOk) break;
+          std::vector<std::int64_t> assetIds;
+          assetIds.reserve(std::size_t(assets.GetCount()));
+          for (CDBAssetRec* a = assets.GetFirst(); a; a = assets.GetNext())
+            assetIds.push_back(a->id);
+          // A copy without its assets is no copy: the add's failure is the answer.
+          rc = AddAssetsToCategory(copy.id, assetIds.data(), int(assetIds.size()));
+        }
+        if (newId) {
+          const auto copied = newIds.find(sourceId);
+          if (copied != newIds.end()) *newId = copied->second;
+        }
+        return rc;
+      });
 }
 
 int CDBCategoryInterface::MergeCategories(std::int64_t sourceId, std::int64_t targetId) {
@@ -418,16 +421,17 @@ int CDBCategoryInterface::SetSortOrder(std::int64_t categoryId, std::int64_t ass
 
 int CDBCategoryInterface::IsAssetCategorized(const std::int64_t* assetIds, std::int32_t* flags,
                                              int count) {
-  const FunctionTimer timer = MethodTimer("CDBCategoryInterface::IsAssetCategorized");
-  int rc = CheckArgument(assetIds && flags);
-  CDBJoinCategoryAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinCategoryAsset, joins);
-  for (int i = 0; rc == kDbOk && i < count; ++i) {
-    bool found = false;
-    rc = joins->IsAssetCategorized(assetIds[i], found, 0);
-    if (rc == kDbOk) flags[i] = found ? 1 : 0;
-  }
-  return FinishResult(core_, rc, "IsAssetCategorized");
+  return OnTable<CDBJoinCategoryAssetTable>(
+      "CDBCategoryInterface::IsAssetCategorized", (assetIds && flags), kReads,
+      TableSlot::kJoinCategoryAsset, [&](CDBJoinCategoryAssetTable& joins) {
+        int rc = kDbOk;
+        for (int i = 0; rc == kDbOk && i < count; ++i) {
+          bool found = false;
+          rc = joins.IsAssetCategorized(assetIds[i], found, 0);
+          if (rc == kDbOk) flags[i] = found ? 1 : 0;
+        }
+        return rc;
+      });
 }
 
 int CDBCategoryInterface::StatusRelation(CDBJoinCategoryAssetTable& joins,

@@ -156,37 +156,34 @@ int CDBFieldSetInterface::GetFieldSetDefnListForFileType(std::int64_t fileTypeId
 }
 
 int CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType(std::int64_t fileTypeId) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType");
-  int rc = CheckWritable();
-  CDBJoinFieldSetFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, joins);
-  CDBIDVector ids;
-  if (rc == kDbOk) rc = joins->ListByFileType(fileTypeId, ids);
-  for (std::size_t i = 0; rc == kDbOk && i < ids.Ids().size(); ++i)
-    rc = joins->DeleteByID(ids.Ids()[i]);
-  return FinishResult(core_, rc, "RemoveAllFieldSetDefnForFileType");
+  return OnTable<CDBJoinFieldSetFileTypeTable>(
+      "CDBFieldSetInterface::RemoveAllFieldSetDefnForFileType", true, kWrites,
+      TableSlot::kJoinFieldSetFileType, [&](CDBJoinFieldSetFileTypeTable& joins) {
+        CDBIDVector ids;
+        int rc = joins.ListByFileType(fileTypeId, ids);
+        for (std::size_t i = 0; rc == kDbOk && i < ids.Ids().size(); ++i)
+          rc = joins.DeleteByID(ids.Ids()[i]);
+        return rc;
+      });
 }
 
 int CDBFieldSetInterface::AddFieldToFieldDefn(std::int64_t fieldId, std::int64_t defnId,
                                               std::int64_t* joinId) {
-  const FunctionTimer timer = MethodTimer("CDBFieldSetInterface::AddFieldToFieldDefn");
-  int rc = CheckPointer(joinId);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFieldSetFieldTable* fields = nullptr;
-  CDBFieldSetDefnTable* defns = nullptr;
-  CDBJoinFieldDefnTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetField, fields);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetDefn, defns);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldDefn, joins);
-  CDBFieldSetFieldRec field;
-  if (rc == kDbOk) rc = fields->GetRecord(fieldId, field);
-  if (rc == kDbOk) {
-    bool found = false;
-    rc = defns->FindByID(defnId, found, true);
-    if (rc == kDbOk && !found) rc = kDbNotFound;
-  }
-  if (rc == kDbOk) rc = joins->AddRecord(fieldId, defnId, *joinId);
-  return FinishResult(core_, rc, "AddFieldToFieldDefn");
+  return OnTables<CDBFieldSetFieldTable, CDBFieldSetDefnTable, CDBJoinFieldDefnTable>(
+      "CDBFieldSetInterface::AddFieldToFieldDefn", joinId, kWrites,
+      {TableSlot::kFieldSetField, TableSlot::kFieldSetDefn, TableSlot::kJoinFieldDefn},
+      [&](CDBFieldSetFieldTable& fields, CDBFieldSetDefnTable& defns,
+          CDBJoinFieldDefnTable& joins) {
+        CDBFieldSetFieldRec field;
+        int rc = fields.GetRecord(fieldId, field);
+        if (rc == kDbOk) {
+          bool found = false;
+          rc = defns.FindByID(defnId, found, true);
+          if (rc == kDbOk && !found) rc = kDbNotFound;
+        }
+        if (rc == kDbOk) rc = joins.AddRecord(fieldId, defnId, *joinId);
+        return rc;
+      });
 }
 
 int CDBFieldSetInterface::RemoveFieldFromDefn(std::int64_t joinId) {

@@ -39,26 +39,25 @@ int CDBFileTypeInterface::DeleteWithJoins(const CDBIDVector& joins, CDBTableBase
 }
 
 int CDBFileTypeInterface::DeleteFileType(std::int64_t fileTypeId) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::DeleteFileType");
-  int rc = CheckWritable();
-  CDBFileTypeTable* types = nullptr;
-  CDBAssetTable* assets = nullptr;
-  CDBJoinFieldSetFileTypeTable* fieldSets = nullptr;
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, types);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAsset, assets);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinFieldSetFileType, fieldSets);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  foundation::CollectionClass<CDBAssetRec> users;
-  CDBIDVector boundSets;
-  if (rc == kDbOk) rc = assets->GetAssetsOfFileType(fileTypeId, users);
-  if (rc == kDbOk) rc = fieldSets->ListFieldSetsOfFileType(fileTypeId, boundSets);
-  // A type still in use is refused as such, never reported as deleted.
-  if (rc == kDbOk && (users.GetCount() > 0 || boundSets.GetCount() > 0)) rc = kDbReferenced;
-  CDBIDVector joinIds;
-  if (rc == kDbOk) rc = joins->ListByFileType(fileTypeId, joinIds);
-  if (rc == kDbOk) rc = DeleteWithJoins(joinIds, *types, fileTypeId);
-  return FinishResult(core_, rc, "DeleteFileType", {kDbReferenced});
+  return OnTables<CDBFileTypeTable, CDBAssetTable, CDBJoinFieldSetFileTypeTable,
+                  CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::DeleteFileType", true, kWrites,
+      {TableSlot::kFileType, TableSlot::kAsset, TableSlot::kJoinFieldSetFileType,
+       TableSlot::kJoinAssetTypeFileType},
+      [&](CDBFileTypeTable& types, CDBAssetTable& assets, CDBJoinFieldSetFileTypeTable& fieldSets,
+          CDBJoinAssetTypeFileTypeTable& joins) {
+        foundation::CollectionClass<CDBAssetRec> users;
+        CDBIDVector boundSets;
+        int rc = assets.GetAssetsOfFileType(fileTypeId, users);
+        if (rc == kDbOk) rc = fieldSets.ListFieldSetsOfFileType(fileTypeId, boundSets);
+        // A type still in use is refused as such, never reported as deleted.
+        if (rc == kDbOk && (users.GetCount() > 0 || boundSets.GetCount() > 0)) rc = kDbReferenced;
+        CDBIDVector joinIds;
+        if (rc == kDbOk) rc = joins.ListByFileType(fileTypeId, joinIds);
+        if (rc == kDbOk) rc = DeleteWithJoins(joinIds, types, fileTypeId);
+        return rc;
+      },
+      {kDbReferenced});
 }
 
 int CDBFileTypeInterface::GetAssetTypeList(foundation::CollectionClass<CDBAssetTypeRec>* out) {
@@ -77,53 +76,52 @@ int CDBFileTypeInterface::EditAssetType(CDBAssetTypeRec* rec) {
 }
 
 int CDBFileTypeInterface::DeleteAssetType(std::int64_t assetTypeId) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::DeleteAssetType");
-  int rc = CheckWritable();
-  CDBAssetTypeTable* types = nullptr;
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, types);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  CDBIDVector joinIds;
-  if (rc == kDbOk) rc = joins->ListByAssetType(assetTypeId, joinIds);
-  if (rc == kDbOk) rc = DeleteWithJoins(joinIds, *types, assetTypeId);
-  return FinishResult(core_, rc, "DeleteAssetType");
+  return OnTables<CDBAssetTypeTable, CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::DeleteAssetType", true, kWrites,
+      {TableSlot::kAssetType, TableSlot::kJoinAssetTypeFileType},
+      [&](CDBAssetTypeTable& types, CDBJoinAssetTypeFileTypeTable& joins) {
+        CDBIDVector joinIds;
+        int rc = joins.ListByAssetType(assetTypeId, joinIds);
+        if (rc == kDbOk) rc = DeleteWithJoins(joinIds, types, assetTypeId);
+        return rc;
+      });
 }
 
 int CDBFileTypeInterface::AddFileTypeToAssetType(std::int64_t fileTypeId,
                                                  std::int64_t assetTypeId) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::AddFileTypeToAssetType");
-  int rc = CheckWritable();
-  CDBFileTypeTable* fileTypes = nullptr;
-  CDBAssetTypeTable* assetTypes = nullptr;
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFileType, fileTypes);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAssetType, assetTypes);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  bool found = false;
-  if (rc == kDbOk) rc = fileTypes->FindByID(fileTypeId, found, false);
-  if (rc == kDbOk && !found) rc = kDbNotFound;
-  if (rc == kDbOk) rc = assetTypes->FindByID(assetTypeId, found, false);
-  if (rc == kDbOk && !found) rc = kDbNotFound;
-  std::int64_t joinId = 0;
-  if (rc == kDbOk) rc = joins->AddRecord(fileTypeId, assetTypeId, joinId);
-  if (rc == kDbExists) rc = kDbOk;
-  return FinishResult(core_, rc, "AddFileTypeToAssetType", {kDbNotFound});
+  return OnTables<CDBFileTypeTable, CDBAssetTypeTable, CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::AddFileTypeToAssetType", true, kWrites,
+      {TableSlot::kFileType, TableSlot::kAssetType, TableSlot::kJoinAssetTypeFileType},
+      [&](CDBFileTypeTable& fileTypes, CDBAssetTypeTable& assetTypes,
+          CDBJoinAssetTypeFileTypeTable& joins) {
+        bool found = false;
+        int rc = fileTypes.FindByID(fileTypeId, found, false);
+        if (rc == kDbOk && !found) rc = kDbNotFound;
+        if (rc == kDbOk) rc = assetTypes.FindByID(assetTypeId, found, false);
+        if (rc == kDbOk && !found) rc = kDbNotFound;
+        std::int64_t joinId = 0;
+        if (rc == kDbOk) rc = joins.AddRecord(fileTypeId, assetTypeId, joinId);
+        if (rc == kDbExists) rc = kDbOk;
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 int CDBFileTypeInterface::RemoveFileTypeFromAssetType(std::int64_t fileTypeId,
                                                       std::int64_t assetTypeId) {
-  const FunctionTimer timer = MethodTimer("CDBFileTypeInterface::RemoveFileTypeFromAssetType");
-  int rc = CheckWritable();
-  CDBJoinAssetTypeFileTypeTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinAssetTypeFileType, joins);
-  // The query holds two numbers and nothing else.
-  std::int64_t joinId = 0;
-  if (rc == kDbOk)
-    rc = joins->FindFirstWhere("FILE_TP_ID = " + std::to_string(fileTypeId) +
-                                   " .AND. ASST_TP_ID = " + std::to_string(assetTypeId),
-                               [&] { joinId = joins->GetInt64("ID"); });
-  if (rc == kDbOk) rc = joins->DeleteByID(joinId);
-  return FinishResult(core_, rc, "RemoveFileTypeFromAssetType", {kDbNotFound});
+  return OnTable<CDBJoinAssetTypeFileTypeTable>(
+      "CDBFileTypeInterface::RemoveFileTypeFromAssetType", true, kWrites,
+      TableSlot::kJoinAssetTypeFileType,
+      [&](CDBJoinAssetTypeFileTypeTable& joins) {
+        // The query holds two numbers and nothing else.
+        std::int64_t joinId = 0;
+        int rc = joins.FindFirstWhere("FILE_TP_ID = " + std::to_string(fileTypeId) +
+                                          " .AND. ASST_TP_ID = " + std::to_string(assetTypeId),
+                                      [&] { joinId = joins.GetInt64("ID"); });
+        if (rc == kDbOk) rc = joins.DeleteByID(joinId);
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 int CDBFileTypeInterface::GetFileTypeListForAssetType(

@@ -134,19 +134,21 @@ int CDBFolderInterface::GetFolderID(std::int64_t rootId, std::int64_t parentId,
 }
 
 int CDBFolderInterface::GetFolderPath(std::int64_t folderId, std::string* out) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetFolderPath");
-  int rc = CheckPointer(out);
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  CDBFolderRec folder;
-  folder.id = folderId;
-  if (rc == kDbOk) rc = folders->ReadByID(folder);
-  CDBFolderRootRec root;
-  if (rc == kDbOk) rc = ReadRoot(folder.rootId, root);
-  std::string stored;
-  if (rc == kDbOk) rc = folders->BuildPath(folderId, stored);
-  if (rc == kDbOk) *out += folder_path::NativeFromStored(root.name, stored);
-  return FinishResult(core_, rc, "GetFolderPath", {kDbNotFound});
+  return OnTable<CDBFolderTable>("CDBFolderInterface::GetFolderPath", out, kReads,
+                                 TableSlot::kFolder,
+                                 [&](CDBFolderTable& folders) {
+                                   CDBFolderRec folder;
+                                   folder.id = folderId;
+                                   int rc = folders.ReadByID(folder);
+                                   CDBFolderRootRec root;
+                                   if (rc == kDbOk) rc = ReadRoot(folder.rootId, root);
+                                   std::string stored;
+                                   if (rc == kDbOk) rc = folders.BuildPath(folderId, stored);
+                                   if (rc == kDbOk)
+                                     *out += folder_path::NativeFromStored(root.name, stored);
+                                   return rc;
+                                 },
+                                 {kDbNotFound});
 }
 
 int CDBFolderInterface::GetFolderRootList(foundation::CollectionClass<CDBFolderRootRec>* out) {
@@ -157,13 +159,15 @@ int CDBFolderInterface::GetFolderRootList(foundation::CollectionClass<CDBFolderR
 
 int CDBFolderInterface::GetFolderTree(std::int64_t rootId, std::int64_t folderId,
                                       foundation::CollectionClass<CDBFolderRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetFolderTree");
-  int rc = CheckPointer(out);
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk && folderId <= 0) rc = folders->SeekParent(rootId, folderId);
-  if (rc == kDbOk) rc = folders->GetDescendants(folderId, *out);
-  return FinishResult(core_, rc, "GetFolderTree", {kDbNotFound});
+  return OnTable<CDBFolderTable>("CDBFolderInterface::GetFolderTree", out, kReads,
+                                 TableSlot::kFolder,
+                                 [&](CDBFolderTable& folders) {
+                                   int rc = kDbOk;
+                                   if (folderId <= 0) rc = folders.SeekParent(rootId, folderId);
+                                   if (rc == kDbOk) rc = folders.GetDescendants(folderId, *out);
+                                   return rc;
+                                 },
+                                 {kDbNotFound});
 }
 
 int CDBFolderInterface::GetChildList(std::int64_t folderId,
@@ -174,21 +178,22 @@ int CDBFolderInterface::GetChildList(std::int64_t folderId,
 }
 
 int CDBFolderInterface::GetExclusionPaths(std::int64_t rootId, std::vector<std::string>* out) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::GetExclusionPaths");
-  int rc = CheckPointer(out);
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  CDBFolderRootRec root;
-  if (rc == kDbOk) rc = ReadRoot(rootId, root);
-  std::int64_t rootFolder = 0;
-  if (rc == kDbOk) rc = folders->SeekParent(rootId, rootFolder);
-  std::vector<std::string> stored;
-  if (rc == kDbOk) rc = folders->GetExclusionPaths(rootFolder, "", stored);
-  const std::string& base = root.systemPath.empty() ? root.name : root.systemPath;
-  if (rc == kDbOk)
-    for (const std::string& path : stored)
-      out->push_back(folder_path::NativeFromStored(base, path));
-  return FinishResult(core_, rc, "GetExclusionPaths", {kDbNotFound});
+  return OnTable<CDBFolderTable>(
+      "CDBFolderInterface::GetExclusionPaths", out, kReads, TableSlot::kFolder,
+      [&](CDBFolderTable& folders) {
+        CDBFolderRootRec root;
+        int rc = ReadRoot(rootId, root);
+        std::int64_t rootFolder = 0;
+        if (rc == kDbOk) rc = folders.SeekParent(rootId, rootFolder);
+        std::vector<std::string> stored;
+        if (rc == kDbOk) rc = folders.GetExclusionPaths(rootFolder, "", stored);
+        const std::string& base = root.systemPath.empty() ? root.name : root.systemPath;
+        if (rc == kDbOk)
+          for (const std::string& path : stored)
+            out->push_back(folder_path::NativeFromStored(base, path));
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 // ---------------------------------------------------------------- roots
@@ -216,21 +221,19 @@ int CDBFolderInterface::EditFolderRoot(CDBFolderRootRec* rec) {
 }
 
 int CDBFolderInterface::DeleteFolderRoot(std::int64_t rootId) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::DeleteFolderRoot");
-  int rc = CheckWritable();
-  CDBFolderTable* folders = nullptr;
-  CDBFolderRootTable* roots = nullptr;
-  CDBAssetTable* assets = nullptr;
-  if (rc == kDbOk) rc = Tables(folders, roots);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kAsset, assets);
-  std::int64_t rootFolder = 0;
-  if (rc == kDbOk) rc = folders->SeekParent(rootId, rootFolder);
-  std::int64_t count = 0;
-  if (rc == kDbOk) rc = assets->CountFolderAssets(rootFolder, count);
-  if (rc == kDbOk && count > 0) rc = kDbReferenced;
-  if (rc == kDbOk) rc = folders->DeleteTree(rootFolder, false);
-  if (rc == kDbOk) rc = roots->CDBTableBase::DeleteByID(rootId);
-  return FinishResult(core_, rc, "DeleteFolderRoot");
+  return OnTables<CDBFolderTable, CDBFolderRootTable, CDBAssetTable>(
+      "CDBFolderInterface::DeleteFolderRoot", true, kWrites,
+      {TableSlot::kFolder, TableSlot::kFolderRoot, TableSlot::kAsset},
+      [&](CDBFolderTable& folders, CDBFolderRootTable& roots, CDBAssetTable& assets) {
+        std::int64_t rootFolder = 0;
+        int rc = folders.SeekParent(rootId, rootFolder);
+        std::int64_t count = 0;
+        if (rc == kDbOk) rc = assets.CountFolderAssets(rootFolder, count);
+        if (rc == kDbOk && count > 0) rc = kDbReferenced;
+        if (rc == kDbOk) rc = folders.DeleteTree(rootFolder, false);
+        if (rc == kDbOk) rc = roots.CDBTableBase::DeleteByID(rootId);
+        return rc;
+      });
 }
 
 // ---------------------------------------------------------------- folders
@@ -248,14 +251,13 @@ int CDBFolderInterface::AddFolderDirect(CDBFolderRec* rec) {
 }
 
 int CDBFolderInterface::EditFolder(CDBFolderRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::EditFolder");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = folders->EditRecord(*rec);
-  if (rc == kDbOk) rc = folders->ReadByID(*rec);
-  return FinishResult(core_, rc, "EditFolder", {kDbChanged});
+  return OnTable<CDBFolderTable>("CDBFolderInterface::EditFolder", rec, kWrites, TableSlot::kFolder,
+                                 [&](CDBFolderTable& folders) {
+                                   int rc = folders.EditRecord(*rec);
+                                   if (rc == kDbOk) rc = folders.ReadByID(*rec);
+                                   return rc;
+                                 },
+                                 {kDbChanged});
 }
 
 int CDBFolderInterface::DeleteAssetsUnder(const CDBIDVector& folderIds) {
@@ -297,15 +299,14 @@ int CDBFolderInterface::DeleteFolder(std::int64_t folderId, bool force) {
 
 int CDBFolderInterface::MoveFolderTree(std::int64_t folderId, std::int64_t newRootId,
                                        std::int64_t newParentId) {
-  const FunctionTimer timer = MethodTimer("CDBFolderInterface::MoveFolderTree");
-  int rc = CheckWritable();
-  CDBFolderTable* folders = nullptr;
-  if (rc == kDbOk) rc = Tables(folders);
-  if (rc == kDbOk) rc = folders->MoveTree(folderId, newRootId, newParentId);
-  CDBFolderRec moved;
-  moved.id = folderId;
-  if (rc == kDbOk) rc = folders->ReadByID(moved);
-  return FinishResult(core_, rc, "MoveFolderTree");
+  return OnTable<CDBFolderTable>("CDBFolderInterface::MoveFolderTree", true, kWrites,
+                                 TableSlot::kFolder, [&](CDBFolderTable& folders) {
+                                   int rc = folders.MoveTree(folderId, newRootId, newParentId);
+                                   CDBFolderRec moved;
+                                   moved.id = folderId;
+                                   if (rc == kDbOk) rc = folders.ReadByID(moved);
+                                   return rc;
+                                 });
 }
 
 int CDBFolderInterface::RebindFolder(std::int64_t folderId, std::int64_t rootId,

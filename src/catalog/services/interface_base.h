@@ -11,9 +11,12 @@
 //   8. the code returned through FinishResult with the codes that are ordinary outcomes.
 // A service object lives while its connection is connected; callers fetch it again after
 // every Connect.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
@@ -109,6 +112,21 @@ class CDBInterfaceBase {
     if (rc == kDbOk) rc = work(*table);
     return FinishResult(core_, rc, MethodName(text), ordinary);
   }
+  // The same frame over several tables: each slot of `tableSlots` is taken in order as the class
+  // at its place in `T...` (the first absent one ends the method with kDbNoTable), and
+  // `work` gets them all. (Not `slots`: Qt defines that word as a macro.)
+  template <class... T, class Work>
+  int OnTables(const char* text, bool valid, Access access,
+               const std::array<TableSlot, sizeof...(T)>& tableSlots, Work&& work,
+               std::initializer_list<int> ordinary = {}) const {
+    const FunctionTimer timer = MethodTimer(text);
+    int rc = CheckArgument(valid);
+    if (rc == kDbOk && access == kWrites) rc = CheckWritable();
+    std::tuple<T*...> tables{};
+    if (rc == kDbOk) rc = TakeTables(tableSlots, tables, std::index_sequence_for<T...>{});
+    if (rc == kDbOk) rc = std::apply([&](T*... table) { return work(*table...); }, tables);
+    return FinishResult(core_, rc, MethodName(text), ordinary);
+  }
   // The frames of the plainest methods: a record added or edited (a row changed since it was
   // read is an outcome), a record read by its ID (none is an outcome), a row deleted by its
   // ID, and the whole table listed.
@@ -137,6 +155,15 @@ class CDBInterfaceBase {
 
  protected:
   CDBConnectionCore* core_;
+
+ private:
+  template <class Tables, std::size_t... I>
+  int TakeTables(const std::array<TableSlot, sizeof...(I)>& tableSlots, Tables& tables,
+                 std::index_sequence<I...>) const {
+    int rc = kDbOk;
+    ((rc = rc == kDbOk ? GetTable(tableSlots[I], std::get<I>(tables)) : rc), ...);
+    return rc;
+  }
 };
 
 }  // namespace catalog

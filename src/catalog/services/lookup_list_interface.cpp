@@ -34,18 +34,16 @@ int CDBLookupListInterface::EditLookupList(CDBLookupListRec* rec) {
 }
 
 int CDBLookupListInterface::DeleteLookupList(std::int64_t listId) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::DeleteLookupList");
-  int rc = CheckWritable();
-  CDBLookupListTable* lists = nullptr;
-  CDBLookupListItemTable* items = nullptr;
-  CDBFieldSetFieldTable* fields = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kFieldSetField, fields);
-  if (rc == kDbOk) rc = items->HasItems(listId);
-  if (rc == kDbOk) rc = fields->IsLookupListUsed(listId);
-  if (rc == kDbOk) rc = lists->CDBTableBase::DeleteByID(listId);
-  return FinishResult(core_, rc, "DeleteLookupList", {kDbReferenced});
+  return OnTables<CDBLookupListTable, CDBLookupListItemTable, CDBFieldSetFieldTable>(
+      "CDBLookupListInterface::DeleteLookupList", true, kWrites,
+      {TableSlot::kLookupList, TableSlot::kLookupListItem, TableSlot::kFieldSetField},
+      [&](CDBLookupListTable& lists, CDBLookupListItemTable& items, CDBFieldSetFieldTable& fields) {
+        int rc = items.HasItems(listId);
+        if (rc == kDbOk) rc = fields.IsLookupListUsed(listId);
+        if (rc == kDbOk) rc = lists.CDBTableBase::DeleteByID(listId);
+        return rc;
+      },
+      {kDbReferenced});
 }
 
 int CDBLookupListInterface::GetLookupListItemList(
@@ -57,18 +55,17 @@ int CDBLookupListInterface::GetLookupListItemList(
 
 int CDBLookupListInterface::GetLookupListItemIDByKey(std::int64_t listId, const std::string& key,
                                                      std::int64_t* itemId) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::GetLookupListItemIDByKey");
-  int rc = CheckArgument(listId != 0 && itemId);
-  CDBLookupListItemTable* items = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  if (rc == kDbOk) {
-    // The key travels as one string literal: whatever it holds, it is only compared.
-    const std::string filter = "KEY = PADR(" + QuoteXBaseString(key) +
-                               ", 255) .AND. LUL_ID = " + std::to_string(listId) +
-                               " .AND. .NOT. DELETED()";
-    rc = items->FindFirstWhere(filter, [&] { *itemId = items->GetInt64("LLITEM_ID"); });
-  }
-  return FinishResult(core_, rc, "GetLookupListItemIDByKey", {kDbNotFound});
+  return OnTable<CDBLookupListItemTable>(
+      "CDBLookupListInterface::GetLookupListItemIDByKey", (listId != 0 && itemId), kReads,
+      TableSlot::kLookupListItem,
+      [&](CDBLookupListItemTable& items) {
+        // The key travels as one string literal: whatever it holds, it is only compared.
+        const std::string filter = "KEY = PADR(" + QuoteXBaseString(key) +
+                                   ", 255) .AND. LUL_ID = " + std::to_string(listId) +
+                                   " .AND. .NOT. DELETED()";
+        return items.FindFirstWhere(filter, [&] { *itemId = items.GetInt64("LLITEM_ID"); });
+      },
+      {kDbNotFound});
 }
 
 int CDBLookupListInterface::GetLookupListItemInfo(std::int64_t itemId, CDBLookupListItemRec* out) {
@@ -77,17 +74,15 @@ int CDBLookupListInterface::GetLookupListItemInfo(std::int64_t itemId, CDBLookup
 }
 
 int CDBLookupListInterface::AddLookupListItem(CDBLookupListItemRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBLookupListInterface::AddLookupListItem");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBLookupListTable* lists = nullptr;
-  CDBLookupListItemTable* items = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupList, lists);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kLookupListItem, items);
-  CDBLookupListRec list;
-  if (rc == kDbOk) rc = lists->ReadByID(rec->lookupListId, list);
-  if (rc == kDbOk) rc = items->AddRecord(list.keyAutomatic == 1, *rec);
-  return FinishResult(core_, rc, "AddLookupListItem");
+  return OnTables<CDBLookupListTable, CDBLookupListItemTable>(
+      "CDBLookupListInterface::AddLookupListItem", rec, kWrites,
+      {TableSlot::kLookupList, TableSlot::kLookupListItem},
+      [&](CDBLookupListTable& lists, CDBLookupListItemTable& items) {
+        CDBLookupListRec list;
+        int rc = lists.ReadByID(rec->lookupListId, list);
+        if (rc == kDbOk) rc = items.AddRecord(list.keyAutomatic == 1, *rec);
+        return rc;
+      });
 }
 
 int CDBLookupListInterface::EditLookupListItem(CDBLookupListItemRec* rec) {

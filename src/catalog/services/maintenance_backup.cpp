@@ -176,26 +176,24 @@ int CDBMaintenanceInterface::AddBackupUnit(std::int64_t unitId, CDBBackupRec* re
 }
 
 int CDBMaintenanceInterface::RemoveBackupUnit(std::int64_t unitId) {
-  const FunctionTimer timer = MethodTimer("CDBMaintenanceInterface::RemoveBackupUnit");
-  int rc = CheckWritable();
-  CDBBackupUnitTable* units = nullptr;
-  CDBJoinBackupAssetTable* joins = nullptr;
-  CDBBackupRootTable* sets = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kBackupUnit, units);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinBackupAsset, joins);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kBackupRoot, sets);
-  std::int64_t setId = 0;
-  if (rc == kDbOk) rc = units->RemoveUnit(unitId, setId);
-  if (rc == kDbOk) rc = joins->RemoveUnitRows(unitId);
-  if (rc == kDbOk && setId > 0) {
-    CDBIDVector others;
-    rc = units->GetUnitIDsOfRoot(setId, &others);
-    if (rc == kDbOk && others.GetCount() == 0) {
-      rc = sets->DeleteByID(setId);
-      if (rc == kDbOk) rc = sets->Flush();
-    }
-  }
-  return FinishResult(core_, rc, "RemoveBackupUnit", {kDbNotFound});
+  return OnTables<CDBBackupUnitTable, CDBJoinBackupAssetTable, CDBBackupRootTable>(
+      "CDBMaintenanceInterface::RemoveBackupUnit", true, kWrites,
+      {TableSlot::kBackupUnit, TableSlot::kJoinBackupAsset, TableSlot::kBackupRoot},
+      [&](CDBBackupUnitTable& units, CDBJoinBackupAssetTable& joins, CDBBackupRootTable& sets) {
+        std::int64_t setId = 0;
+        int rc = units.RemoveUnit(unitId, setId);
+        if (rc == kDbOk) rc = joins.RemoveUnitRows(unitId);
+        if (rc == kDbOk && setId > 0) {
+          CDBIDVector others;
+          rc = units.GetUnitIDsOfRoot(setId, &others);
+          if (rc == kDbOk && others.GetCount() == 0) {
+            rc = sets.DeleteByID(setId);
+            if (rc == kDbOk) rc = sets.Flush();
+          }
+        }
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 int CDBMaintenanceInterface::AddBackupAssetInfo(std::int64_t unitId,

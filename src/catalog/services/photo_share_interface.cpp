@@ -16,41 +16,26 @@ constexpr int kNotPublished = kDbNoThumbOwner;
 
 int CDBPhotoShareInterface::GetShareDefinitionList(
     foundation::CollectionClass<CDBShareDefinitionRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBPhotoShareInterface::GetShareDefinitionList");
-  int rc = CheckPointer(out);
-  CDBShareDefinitionTable* shares = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kShareDefinition, shares);
-  if (rc == kDbOk) rc = shares->GetList(*out);
-  return FinishResult(core_, rc, "GetShareDefinitionList");
+  return ListRows<CDBShareDefinitionTable>("CDBPhotoShareInterface::GetShareDefinitionList",
+                                           TableSlot::kShareDefinition, out);
 }
 
 int CDBPhotoShareInterface::AddShareDefinition(CDBShareDefinitionRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBPhotoShareInterface::AddShareDefinition");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBShareDefinitionTable* shares = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kShareDefinition, shares);
-  if (rc == kDbOk) rc = shares->AddRecord(*rec);
-  return FinishResult(core_, rc, "AddShareDefinition");
+  return AddRow<CDBShareDefinitionTable>("CDBPhotoShareInterface::AddShareDefinition",
+                                         TableSlot::kShareDefinition, rec);
 }
 
 int CDBPhotoShareInterface::EditShareDefinition(CDBShareDefinitionRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBPhotoShareInterface::EditShareDefinition");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBShareDefinitionTable* shares = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kShareDefinition, shares);
-  if (rc == kDbOk) rc = shares->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditShareDefinition", {kDbNotFound, kDbChanged});
+  return OnTable<CDBShareDefinitionTable>(
+      "CDBPhotoShareInterface::EditShareDefinition", rec, kWrites, TableSlot::kShareDefinition,
+      [&](CDBShareDefinitionTable& shares) { return shares.EditRecord(*rec); },
+      {kDbNotFound, kDbChanged});
 }
 
 int CDBPhotoShareInterface::DeleteShareDefinition(std::int64_t shareId) {
-  const FunctionTimer timer = MethodTimer("CDBPhotoShareInterface::DeleteShareDefinition");
-  int rc = CheckWritable();
-  CDBShareDefinitionTable* shares = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kShareDefinition, shares);
-  if (rc == kDbOk) rc = shares->DeleteByID(shareId);
-  return FinishResult(core_, rc, "DeleteShareDefinition", {kDbNotFound});
+  return OnTable<CDBShareDefinitionTable>(
+      "CDBPhotoShareInterface::DeleteShareDefinition", true, kWrites, TableSlot::kShareDefinition,
+      [&](CDBShareDefinitionTable& shares) { return shares.DeleteByID(shareId); }, {kDbNotFound});
 }
 
 int CDBPhotoShareInterface::GetShareDefinitionFolderID(std::int64_t shareId,

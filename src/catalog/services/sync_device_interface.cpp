@@ -6,47 +6,33 @@
 namespace catalog {
 
 int CDBSyncDeviceInterface::GetSyncDeviceList(foundation::CollectionClass<CDBSyncDeviceRec>* out) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::GetSyncDeviceList");
-  int rc = CheckPointer(out);
-  CDBSyncDeviceTable* devices = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kSyncDevice, devices);
-  if (rc == kDbOk) rc = devices->GetList(*out);
-  return FinishResult(core_, rc, "GetSyncDeviceList");
+  return ListRows<CDBSyncDeviceTable>("CDBSyncDeviceInterface::GetSyncDeviceList",
+                                      TableSlot::kSyncDevice, out);
 }
 
 int CDBSyncDeviceInterface::AddSyncDevice(CDBSyncDeviceRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::AddSyncDevice");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBSyncDeviceTable* devices = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kSyncDevice, devices);
-  if (rc == kDbOk) rc = devices->AddRecord(*rec);
-  return FinishResult(core_, rc, "AddSyncDevice");
+  return AddRow<CDBSyncDeviceTable>("CDBSyncDeviceInterface::AddSyncDevice", TableSlot::kSyncDevice,
+                                    rec);
 }
 
 int CDBSyncDeviceInterface::EditSyncDevice(CDBSyncDeviceRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::EditSyncDevice");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBSyncDeviceTable* devices = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kSyncDevice, devices);
-  if (rc == kDbOk) rc = devices->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditSyncDevice", {kDbNotFound, kDbChanged});
+  return OnTable<CDBSyncDeviceTable>(
+      "CDBSyncDeviceInterface::EditSyncDevice", rec, kWrites, TableSlot::kSyncDevice,
+      [&](CDBSyncDeviceTable& devices) { return devices.EditRecord(*rec); },
+      {kDbNotFound, kDbChanged});
 }
 
 int CDBSyncDeviceInterface::DeleteSyncDevice(std::int64_t deviceId) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::DeleteSyncDevice");
-  int rc = CheckWritable();
-  CDBSyncDeviceTable* devices = nullptr;
-  CDBJoinSyncDeviceAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kSyncDevice, devices);
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinSyncDeviceAsset, joins);
-  if (rc == kDbOk) {
-    rc = joins->DeleteBySyncDevice(deviceId);
-    if (rc == kDbNotFound) rc = kDbOk;  // a device without rows
-  }
-  if (rc == kDbOk) rc = devices->DeleteByID(deviceId);
-  return FinishResult(core_, rc, "DeleteSyncDevice", {kDbNotFound});
+  return OnTables<CDBSyncDeviceTable, CDBJoinSyncDeviceAssetTable>(
+      "CDBSyncDeviceInterface::DeleteSyncDevice", true, kWrites,
+      {TableSlot::kSyncDevice, TableSlot::kJoinSyncDeviceAsset},
+      [&](CDBSyncDeviceTable& devices, CDBJoinSyncDeviceAssetTable& joins) {
+        int rc = joins.DeleteBySyncDevice(deviceId);
+        if (rc == kDbNotFound) rc = kDbOk;  // a device without rows
+        if (rc == kDbOk) rc = devices.DeleteByID(deviceId);
+        return rc;
+      },
+      {kDbNotFound});
 }
 
 int CDBSyncDeviceInterface::GetJoinSyncDeviceAssetListBySyncDevice(
@@ -64,51 +50,39 @@ int CDBSyncDeviceInterface::GetJoinSyncDeviceAssetListBySyncDevice(
 
 int CDBSyncDeviceInterface::GetJoinSyncDeviceAssetInfo(std::int64_t rowId,
                                                        CDBJoinSyncDeviceAssetRec* out) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::GetJoinSyncDeviceAssetInfo");
-  int rc = CheckPointer(out);
-  CDBJoinSyncDeviceAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinSyncDeviceAsset, joins);
-  if (rc == kDbOk) rc = joins->GetRecord(rowId, *out);
-  return FinishResult(core_, rc, "GetJoinSyncDeviceAssetInfo", {kDbNotFound});
+  return OnTable<CDBJoinSyncDeviceAssetTable>(
+      "CDBSyncDeviceInterface::GetJoinSyncDeviceAssetInfo", out, kReads,
+      TableSlot::kJoinSyncDeviceAsset,
+      [&](CDBJoinSyncDeviceAssetTable& joins) { return joins.GetRecord(rowId, *out); },
+      {kDbNotFound});
 }
 
 int CDBSyncDeviceInterface::AddJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::AddJoinSyncDeviceAsset");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBJoinSyncDeviceAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinSyncDeviceAsset, joins);
-  if (rc == kDbOk) rc = joins->AddRecord(*rec);
-  return FinishResult(core_, rc, "AddJoinSyncDeviceAsset", {kDbExists});
+  return OnTable<CDBJoinSyncDeviceAssetTable>(
+      "CDBSyncDeviceInterface::AddJoinSyncDeviceAsset", rec, kWrites,
+      TableSlot::kJoinSyncDeviceAsset,
+      [&](CDBJoinSyncDeviceAssetTable& joins) { return joins.AddRecord(*rec); }, {kDbExists});
 }
 
 int CDBSyncDeviceInterface::EditJoinSyncDeviceAsset(CDBJoinSyncDeviceAssetRec* rec) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::EditJoinSyncDeviceAsset");
-  int rc = CheckPointer(rec);
-  if (rc == kDbOk) rc = CheckWritable();
-  CDBJoinSyncDeviceAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinSyncDeviceAsset, joins);
-  if (rc == kDbOk) rc = joins->EditRecord(*rec);
-  return FinishResult(core_, rc, "EditJoinSyncDeviceAsset", {kDbNotFound});
+  return OnTable<CDBJoinSyncDeviceAssetTable>(
+      "CDBSyncDeviceInterface::EditJoinSyncDeviceAsset", rec, kWrites,
+      TableSlot::kJoinSyncDeviceAsset,
+      [&](CDBJoinSyncDeviceAssetTable& joins) { return joins.EditRecord(*rec); }, {kDbNotFound});
 }
 
 int CDBSyncDeviceInterface::DeleteJoinSyncDeviceAsset(std::int64_t rowId) {
-  const FunctionTimer timer = MethodTimer("CDBSyncDeviceInterface::DeleteJoinSyncDeviceAsset");
-  int rc = CheckWritable();
-  CDBJoinSyncDeviceAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinSyncDeviceAsset, joins);
-  if (rc == kDbOk) rc = joins->DeleteByID(rowId);
-  return FinishResult(core_, rc, "DeleteJoinSyncDeviceAsset", {kDbNotFound});
+  return OnTable<CDBJoinSyncDeviceAssetTable>(
+      "CDBSyncDeviceInterface::DeleteJoinSyncDeviceAsset", true, kWrites,
+      TableSlot::kJoinSyncDeviceAsset,
+      [&](CDBJoinSyncDeviceAssetTable& joins) { return joins.DeleteByID(rowId); }, {kDbNotFound});
 }
 
 int CDBSyncDeviceInterface::DeleteJoinRecsMarkedForDeletion(std::int64_t deviceId) {
-  const FunctionTimer timer =
-      MethodTimer("CDBSyncDeviceInterface::DeleteJoinRecsMarkedForDeletion");
-  int rc = CheckWritable();
-  CDBJoinSyncDeviceAssetTable* joins = nullptr;
-  if (rc == kDbOk) rc = GetTable(TableSlot::kJoinSyncDeviceAsset, joins);
-  if (rc == kDbOk) rc = joins->DeleteMarkedRecords(deviceId);
-  return FinishResult(core_, rc, "DeleteJoinRecsMarkedForDeletion");
+  return OnTable<CDBJoinSyncDeviceAssetTable>(
+      "CDBSyncDeviceInterface::DeleteJoinRecsMarkedForDeletion", true, kWrites,
+      TableSlot::kJoinSyncDeviceAsset,
+      [&](CDBJoinSyncDeviceAssetTable& joins) { return joins.DeleteMarkedRecords(deviceId); });
 }
 
 }  // namespace catalog

@@ -90,21 +90,16 @@ class SliderEdit : public ui::Edit {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    QLineEdit* line = lineEdit();
-    if (watched == line && event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const QString typed = key->text();
-      if (typed.size() == 1 && typed[0].isPrint() &&
-          !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QString next = line->text();
-        int at = line->cursorPosition();
-        if (line->hasSelectedText()) {
-          at = line->selectionStart();
-          next.remove(at, line->selectedText().size());
-        }
-        next.insert(at, typed);
-        if (!Acceptable(next)) return true;
+    if (const QKeyEvent* key = TypingKeyPress(watched, event)) {
+      const QLineEdit* line = lineEdit();
+      QString next = line->text();
+      int at = line->cursorPosition();
+      if (line->hasSelectedText()) {
+        at = line->selectionStart();
+        next.remove(at, line->selectedText().size());
       }
+      next.insert(at, key->text());
+      if (!Acceptable(next)) return true;
     }
     return ui::Edit::eventFilter(watched, event);
   }

@@ -39,15 +39,9 @@ bool CNumEdit::Accepts(char32_t key) const {
 }
 
 bool CNumEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const QString typed = key->text();
-    // Characters only: editing and shortcut keys keep their meaning.
-    if (!typed.isEmpty() && typed[0].isPrint() &&
-        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      const char32_t c = typed.toUcs4().value(0);
-      if (!Accepts(c)) return true;  // dropped silently
-    }
+  if (const QKeyEvent* key = TypingKeyPress(watched, event)) {
+    const char32_t c = key->text().toUcs4().value(0);
+    if (!Accepts(c)) return true;  // dropped silently
   }
   return ui::Edit::eventFilter(watched, event);
 }

@@ -15,23 +15,6 @@ namespace editor {
 
 namespace {
 
-RECT Union(const RECT& a, const RECT& b) {
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
-RECT Inflated(RECT r, int dx, int dy) {
-  r.left -= dx;
-  r.top -= dy;
-  r.right += dx;
-  r.bottom += dy;
-  return r;
-}
-
-RECT Offset(RECT r, int dx, int dy) {
-  return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 // The layer's picture with every pixel the mask shows (every pixel without a mask) halfway to
 // the highlight colour.
 std::unique_ptr<imaging::Dib> Tinted(const imaging::Dib& image, const imaging::Dib* mask) {
@@ -132,7 +115,7 @@ void CLayer::Offset(int dx, int dy) {
   x += dx;
   y += dy;
   // The moved rectangle grown by twice the step covers where the layer was too.
-  MarkDirty(Inflated(GetRect(), 2 * std::abs(dx), 2 * std::abs(dy)));
+  MarkDirty(ui::InflatedRect(GetRect(), 2 * std::abs(dx), 2 * std::abs(dy)));
 }
 
 void CLayer::Grow(int dl, int dt, int dr, int db) {
@@ -230,7 +213,7 @@ CLayer* CLayerList::HitTest(int x, int y) const {
 void CLayerList::Invalidate(const RECT* r) {
   // Without a canvas there is nothing to composite into yet.
   if (!canvas || canvas->IsEmpty() || !r || r->IsEmpty()) return;
-  RECT d = isDirty ? Union(dirty, *r) : *r;
+  RECT d = isDirty ? ui::UnionOfRects(dirty, *r) : *r;
   d.left = std::max<LONG>(d.left, 0);
   d.top = std::max<LONG>(d.top, 0);
   d.right = std::min<LONG>(d.right, canvas->GetWidth());
@@ -363,14 +346,14 @@ void CLayerTracker::Drag(int x, int y) {
       list->Composite();
       if (current->handler) current->handler->OnResizing(&r);
     } else {
-      RECT moved = Offset(current->GetRect(), dx, dy);
+      RECT moved = ui::ShiftedRect(current->GetRect(), dx, dy);
       view->SetFrameRect(&moved, (current->flags & CLayer::kFlagHandles) != 0);
       current->Offset(dx, dy);
       list->Composite();
       if (current->handler) current->handler->OnMoving(&moved);
     }
   }
-  const RECT around = Inflated(current->GetRect(), std::abs(dx), std::abs(dy));
+  const RECT around = ui::InflatedRect(current->GetRect(), std::abs(dx), std::abs(dy));
   view->InvalidateImageRectWithMargin(&around, false);
   last = POINT{x, y};
 }
@@ -427,16 +410,22 @@ void CLayerTracker::OnLayerSelected(CLayer* layer) {
   view->SetFrameRect(&r, (layer->flags & CLayer::kFlagHandles) != 0);
 }
 
-void CLayerTracker::BeginResize(int x, int y) {
-  if (!current) return;
+void CLayerTracker::BeginDrag(int x, int y, bool resize) {
   last = POINT{x, y};
   dragging = 1;
-  resizing = 1;
+  resizing = resize ? 1 : 0;
   if (current->handler) {
     RECT r = current->GetRect();
-    current->handler->OnResizeBegin(&r);
+    if (resize)
+      current->handler->OnResizeBegin(&r);
+    else
+      current->handler->OnMoveBegin(&r);
   }
   if (view) view->CaptureMouse();
+}
+
+void CLayerTracker::BeginResize(int x, int y) {
+  if (current) BeginDrag(x, y, true);
 }
 
 void CLayerTracker::BeginResizeWithHandle(int h, int x, int y) {
@@ -446,15 +435,7 @@ void CLayerTracker::BeginResizeWithHandle(int h, int x, int y) {
 }
 
 void CLayerTracker::BeginMove(int x, int y) {
-  if (!current || !(current->flags & CLayer::kFlagMovable)) return;
-  last = POINT{x, y};
-  dragging = 1;
-  resizing = 0;
-  if (current->handler) {
-    RECT r = current->GetRect();
-    current->handler->OnMoveBegin(&r);
-  }
-  if (view) view->CaptureMouse();
+  if (current && (current->flags & CLayer::kFlagMovable)) BeginDrag(x, y, false);
 }
 
 void CLayerTracker::AdjustHandle(const RECT& r) {

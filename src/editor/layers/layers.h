@@ -180,6 +180,8 @@ class CLayerTracker : public CLayerInput {
  private:
   void DeselectOthers(CLayer* keep);
   void Drag(int x, int y);
+  // The start both drags share: the point, the mode, the handler told, the mouse captured.
+  void BeginDrag(int x, int y, bool resize);
 };
 
 }  // namespace editor

@@ -25,21 +25,6 @@ using platform::MulDiv;
 
 namespace {
 
-RECT Inflated(RECT r, int dx, int dy) {
-  r.left -= dx;
-  r.top -= dy;
-  r.right += dx;
-  r.bottom += dy;
-  return r;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (r.IsEmpty()) return RECT{};
-  return r;
-}
-
 // The resize cursor of each handle, 1 to 8.
 Qt::CursorShape HandleCursor(int handle) {
   switch (handle) {
@@ -390,7 +375,7 @@ void CLayerView::InvalidateImageRect(const RECT* r, bool) {
 
 void CLayerView::InvalidateImageRectWithMargin(const RECT* r, bool) {
   if (!r) return;
-  InvalidateView(Inflated(ImageToViewRect(r->left, r->top, r->right, r->bottom), 8, 8));
+  InvalidateView(ui::InflatedRect(ImageToViewRect(r->left, r->top, r->right, r->bottom), 8, 8));
 }
 
 // ---- frame ---------------------------------------------------------------------------------
@@ -402,7 +387,7 @@ void CLayerView::SetFrameRect(const RECT* r, bool handles) {
 
 void CLayerView::InvalidateFrame(bool) {
   const RECT v = ImageToViewRect(frameRect.left, frameRect.top, frameRect.right, frameRect.bottom);
-  InvalidateView(Inflated(v, 8, 8));
+  InvalidateView(ui::InflatedRect(v, 8, 8));
 }
 
 RECT CLayerView::GetHandleRect(const RECT& f, int handle) {
@@ -499,7 +484,8 @@ bool CLayerView::DrawImage(const imaging::Dib* img, const RECT* area, QPainter* 
   if (outPainted) *outPainted = RECT{dstLeft, dstTop, dstLeft + dstW, dstTop + dstH};
   // 3.
   if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return false;
-  const RECT clip = Intersect(ClientRect(), RECT{dstLeft, dstTop, dstLeft + dstW, dstTop + dstH});
+  const RECT clip =
+      ui::IntersectionOfRects(ClientRect(), RECT{dstLeft, dstTop, dstLeft + dstW, dstTop + dstH});
   dc->save();
   dc->setClipRect(ui::ToQRect(clip), Qt::IntersectClip);
   bool drawn = false;
@@ -666,12 +652,12 @@ RECT CLayerView::MessageBoxRect(const RECT& client, const std::string& text) con
   QImage scratch(1, 1, QImage::Format_RGB32);
   QPainter p(&scratch);
   p.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-  const RECT inner = Inflated(client, -4, -4);
+  const RECT inner = ui::InflatedRect(client, -4, -4);
   RECT box = inner;
   ui::DrawText(p, text, box, ui::DT_CALCRECT | ui::DT_END_ELLIPSIS | ui::DT_NOPREFIX);
   // A text too wide keeps to the client area and is cut with an ellipsis there.
   box.right = std::min(box.right, inner.right);
-  box = Inflated(box, 4, 4);
+  box = ui::InflatedRect(box, 4, 4);
   const int shift = (client.right - box.right) / 2;
   box.left += shift;
   box.right += shift;
@@ -688,7 +674,7 @@ void CLayerView::DrawMessage(QPainter* dc, const RECT* client, const std::string
   dc->setPen(QPen(ink, 1));
   dc->setBrush(paper);
   dc->drawRect(QRect(box.left, box.top, box.right - box.left - 1, box.bottom - box.top - 1));
-  RECT inner = Inflated(box, -4, -4);
+  RECT inner = ui::InflatedRect(box, -4, -4);
   dc->fillRect(ui::ToQRect(inner), paper);
   ui::DrawText(*dc, text, inner, ui::DT_CENTER | ui::DT_END_ELLIPSIS | ui::DT_NOPREFIX);
   dc->restore();
@@ -741,7 +727,7 @@ void CLayerView::OnPaint(QPainter* dc, const RECT& update) {
   if (image) DrawImage(image, &update, dc, &painted);
   // What the image covers inside the client area; the rest (the corner between two scroll
   // bars included) is background.
-  painted = Intersect(painted, ClientRect());
+  painted = ui::IntersectionOfRects(painted, ClientRect());
   if (painted != update) {
     QRegion rest(ui::ToQRect(update));
     rest -= QRegion(ui::ToQRect(painted));

@@ -71,26 +71,24 @@ void CNumericEdit::SetValue(double value) {
 }
 
 bool CNumericEdit::eventFilter(QObject* watched, QEvent* event) {
-  QLineEdit* line = lineEdit();
-  if (watched == line && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
+  const QKeyEvent* key = TypingKeyPress(watched, event);
+  // One character at a time is judged here; longer input (an input method's) meets the
+  // validator.
+  if (key && key->text().size() == 1) {
+    QLineEdit* line = lineEdit();
     const QString typed = key->text();
-    // Only characters are filtered; editing and shortcut keys keep their meaning.
-    if (typed.size() == 1 && typed[0].isPrint() &&
-        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      const std::string ch = typed.toStdString();
-      if (separator_.size() == 1 && ch == separator_) {
-        if (line->text().isEmpty()) {
-          line->setText(QString::fromStdString("0" + separator_));
-          line->setCursorPosition(2);
-          return true;
-        }
-        if (line->text().contains(QString::fromStdString(separator_))) return true;
-        return ui::Edit::eventFilter(watched, event);
+    const std::string ch = typed.toStdString();
+    if (separator_.size() == 1 && ch == separator_) {
+      if (line->text().isEmpty()) {
+        line->setText(QString::fromStdString("0" + separator_));
+        line->setCursorPosition(2);
+        return true;
       }
-      if (typed[0] >= u'0' && typed[0] <= u'9') return ui::Edit::eventFilter(watched, event);
-      return true;
+      if (line->text().contains(QString::fromStdString(separator_))) return true;
+      return ui::Edit::eventFilter(watched, event);
     }
+    if (typed[0] >= u'0' && typed[0] <= u'9') return ui::Edit::eventFilter(watched, event);
+    return true;
   }
   return ui::Edit::eventFilter(watched, event);
 }

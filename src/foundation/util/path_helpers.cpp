@@ -26,11 +26,6 @@ bool EndsWithSeparator(std::string_view p) {
   return !p.empty() && p.back() == kPathSeparator;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // Removes the entries of the open folder `dir` (consumed) depth first, never following links.
 bool EmptyFolderAt(int dirFd) {
   DIR* dir = fdopendir(dirFd);
@@ -102,6 +97,12 @@ bool HasExtension(std::string_view path, std::string_view extension) {
 std::string_view GetFileNamePart(std::string_view path) {
   const std::size_t slash = path.rfind(kPathSeparator);
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string GetFolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind(kPathSeparator);
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(0, slash == 0 ? 1 : slash));
 }
 
 void SplitPath(std::string_view path, std::string& folder, std::string& name, int mode) {
@@ -204,6 +205,11 @@ bool GetDiskFreeSpace64(const std::string& path, UINT64* freeBytes, UINT64* tota
   return true;
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
 bool GetFileTimeAndSize(const std::string& path, FILETIME* lastWrite, UINT64* size) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -233,7 +239,7 @@ bool CreateDirectoryPath(const std::string& path) {
     if (!component.empty()) {
       if (!prefix.empty() || path.front() == kPathSeparator) prefix += kPathSeparator;
       prefix += component;
-      if (!Exists(prefix) && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      if (!PathExists(prefix) && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
         platform::SetLastErrorFromErrno();
         return false;
       }
@@ -322,7 +328,7 @@ bool GetLongFileName(const std::string& path, std::string& longName) {
     longName = CombinePath(resolved, name);
     return true;
   }
-  if (!Exists(path)) {
+  if (!PathExists(path)) {
     platform::SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
@@ -338,7 +344,7 @@ bool GetLongFileName(const std::string& path, std::string& longName) {
 std::string MakeUniqueFileName(const std::string& path, char separator, bool prefixMatch) {
   if (separator == 0) separator = '_';
   auto exists = [&](const std::string& candidate) {
-    if (Exists(candidate)) return true;
+    if (PathExists(candidate)) return true;
     if (!prefixMatch) return false;
     std::string folder, name;
     if (!SplitPathString(candidate, folder, name)) folder = ".";

@@ -34,6 +34,8 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension);
 bool HasExtension(std::string_view path, std::string_view extension);
 // The text after the last separator, else the whole path.
 std::string_view GetFileNamePart(std::string_view path);
+// The text before the last separator ("/" for a name right below the root), else empty.
+std::string GetFolderPart(std::string_view path);
 // Mode -1 splits at the first separator (after a leading one), any other mode at the last;
 // without a separator the whole path goes to the folder (mode -1) or to the name.
 void SplitPath(std::string_view path, std::string& folder, std::string& name, int mode);
@@ -65,6 +67,9 @@ bool GetVolumeLabel(const std::string& root, std::string& label);
 bool GetDiskFreeSpace64(const std::string& path, UINT64* freeBytes, UINT64* totalBytes);
 
 // Files and folders.
+
+// True when the name is taken: a file, a folder or a link (not followed) stands there.
+bool PathExists(const std::string& path);
 
 // Last-write time (UTC) and size of a file that can be opened for reading.
 bool GetFileTimeAndSize(const std::string& path, FILETIME* lastWrite, UINT64* size);

@@ -101,20 +101,25 @@ Dib* HslAdjustDib(const Dib* source, int huePercent, int saturationPercent, int 
     c.l = std::clamp(c.l + dl, 0.0f, 1.0f);
     return c;
   };
+  // A pixel's HSL: read from the cache once it is filled, else converted (and kept there).
+  auto hslOf = [&](float*& cached, auto convert) {
+    Hsl c;
+    if (cached && cacheFilled) {
+      c = {cached[0], cached[1], cached[2]};
+    } else {
+      c = convert();
+      if (cached) cached[0] = c.h, cached[1] = c.s, cached[2] = c.l;
+    }
+    if (cached) cached += 3;
+    return c;
+  };
   auto doRow = [&](int row) {
     float* cached = cache ? cache + std::size_t(row) * std::size_t(s.width) * 3 : nullptr;
     if (wide) {
       const WORD* in = s.Row16(row);
       WORD* out = d.Row16(row);
       for (int x = 0; x < s.width; ++x, in += 4, out += 4) {
-        Hsl c;
-        if (cached && cacheFilled) {
-          c = {cached[0], cached[1], cached[2]};
-        } else {
-          c = RgbToHsl16(in[0], in[1], in[2]);
-          if (cached) cached[0] = c.h, cached[1] = c.s, cached[2] = c.l;
-        }
-        if (cached) cached += 3;
+        const Hsl c = hslOf(cached, [&] { return RgbToHsl16(in[0], in[1], in[2]); });
         HslToRgb16(adjust(c), out[0], out[1], out[2]);
         out[3] = in[3];
       }
@@ -122,14 +127,7 @@ Dib* HslAdjustDib(const Dib* source, int huePercent, int saturationPercent, int 
       const BYTE* in = s.Row(row);
       BYTE* out = d.Row(row);
       for (int x = 0; x < s.width; ++x, in += 3, out += 3) {
-        Hsl c;
-        if (cached && cacheFilled) {
-          c = {cached[0], cached[1], cached[2]};
-        } else {
-          c = RgbToHsl(in[2], in[1], in[0]);
-          if (cached) cached[0] = c.h, cached[1] = c.s, cached[2] = c.l;
-        }
-        if (cached) cached += 3;
+        const Hsl c = hslOf(cached, [&] { return RgbToHsl(in[2], in[1], in[0]); });
         HslToRgb(adjust(c), out[2], out[1], out[0]);
       }
     }

@@ -1,7 +1,5 @@
 #include "trees/dialogs/file_operation_progress.h"
 
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QWidget>
 #include <array>
@@ -50,21 +48,10 @@ ui::DialogTemplate ProgressTemplate() {
            Push(UINT(ui::IDCANCEL), "取消"));
 }
 
-std::string FileNamePart(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.find_last_of('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat facts {};
-  return ::lstat(path.c_str(), &facts) == 0;
+// The folder's own name, trailing separators aside.
+std::string FolderName(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return std::string(foundation::GetFileNamePart(folder));
 }
 
 // A bar holds ints: a 64-bit position and range are scaled down together.
@@ -244,7 +231,7 @@ void CFileOperationProgressDlg::ShowProgress(const FileOperationProgress& record
   window_->SetDlgItemText(kActionTextId, resources::LoadString(action) + name);
   window_->SetDlgItemText(kFromTextId, folder);
   if (!record.targetFolder.empty())
-    window_->SetDlgItemText(kToTextId, FileNamePart(record.targetFolder));
+    window_->SetDlgItemText(kToTextId, FolderName(record.targetFolder));
   window_->SetDlgItemText(
       kFilesLeftId,
       foundation::FormatResString(kStringFilesLeft, record.filesTotal - record.filesDone));
@@ -256,13 +243,13 @@ int CFileOperationProgressDlg::AskAboutTakenName(FileOperationProgress& record) 
   if (!record.targetName) return -1;
   std::string& targetName = *record.targetName;
   const std::string taken = targetName;
-  const std::string target = JoinPath(record.targetFolder, targetName);
-  if (renameAll_ || PathExists(target)) {
+  const std::string target = foundation::CombinePath(record.targetFolder, targetName);
+  if (renameAll_ || foundation::PathExists(target)) {
     int separator = '_';
     if (options_) separator = options_->GetFileOperationOptions().Access().Get()->renameSeparator;
     const std::string free = foundation::MakeUniqueFileName(target, char(separator));
     if (!free.empty()) {
-      targetName = FileNamePart(free);
+      targetName = foundation::GetFileNamePart(free);
       if (renameAll_) return 2;
     }
   }
@@ -283,7 +270,7 @@ int CFileOperationProgressDlg::AskAboutTakenName(FileOperationProgress& record) 
       skipAll_ = applyToAll;
       return -1;
     case kReplaceRenameIncoming:
-      targetName = FileNamePart(proposedPath);
+      targetName = foundation::GetFileNamePart(proposedPath);
       renameAll_ = applyToAll;
       return 2;
     default:

@@ -1,7 +1,5 @@
 #include "trees/dialogs/replace_confirmation.h"
 
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -81,23 +79,34 @@ ui::ControlTemplate Box(UINT id) {
   return ui::tpl::Make(ui::ControlKind::Label, id).Stretch();
 }
 
+// One file's column: its folder, its name, the preview box (0: none), its file facts and its
+// picture facts (0: none). The caller adds the row of the file's buttons.
+ui::ControlTemplate FileColumn(UINT folderId, UINT nameId, UINT factsId, UINT boxId = 0,
+                               UINT imageFactsId = 0) {
+  auto column = ui::tpl::Make(ui::ControlKind::Column, ui::IDC_STATIC).Stretch();
+  column.Row(PathLabel(folderId)).Row(PathLabel(nameId));
+  if (boxId) column.Row(Box(boxId));
+  column.Row(ui::tpl::Label("", factsId).Stretch());
+  if (imageFactsId) column.Row(ui::tpl::Label("", imageFactsId).Stretch());
+  return column;
+}
+
+// The incoming file's buttons: remove it, or rename it to the name typed beside them.
+void AddIncomingButtons(ui::ControlTemplate& column) {
+  using namespace ui::tpl;
+  column.Row(Push(RC::kDeleteSourceId, "移除(&L)"), Push(RC::kRenameIncomingId, "更名(&N)"),
+             Label("為:"), Edit(RC::kIncomingNameId).Chars(20).Stretch());
+}
+
 ui::DialogTemplate LargeTemplate() {
   using namespace ui::tpl;
-  auto target = Make(ui::ControlKind::Column, ui::IDC_STATIC).Stretch();
-  target.Row(PathLabel(RC::kTargetFolderId))
-      .Row(PathLabel(RC::kTargetNameId))
-      .Row(Box(RC::kTargetBoxId))
-      .Row(Label("", RC::kTargetFactsId).Stretch())
-      .Row(Label("", RC::kTargetImageFactsId).Stretch())
-      .Row(Push(RC::kDeleteTargetId, "移除(&D) "), Make(ui::ControlKind::Stretch, ui::IDC_STATIC));
-  auto source = Make(ui::ControlKind::Column, ui::IDC_STATIC).Stretch();
-  source.Row(PathLabel(RC::kSourceFolderId))
-      .Row(PathLabel(RC::kSourceNameId))
-      .Row(Box(RC::kSourceBoxId))
-      .Row(Label("", RC::kSourceFactsId).Stretch())
-      .Row(Label("", RC::kSourceImageFactsId).Stretch())
-      .Row(Push(RC::kDeleteSourceId, "移除(&L)"), Push(RC::kRenameIncomingId, "更名(&N)"),
-           Label("為:"), Edit(RC::kIncomingNameId).Chars(20).Stretch());
+  auto target = FileColumn(RC::kTargetFolderId, RC::kTargetNameId, RC::kTargetFactsId,
+                           RC::kTargetBoxId, RC::kTargetImageFactsId);
+  target.Row(Push(RC::kDeleteTargetId, "移除(&D) "),
+             Make(ui::ControlKind::Stretch, ui::IDC_STATIC));
+  auto source = FileColumn(RC::kSourceFolderId, RC::kSourceNameId, RC::kSourceFactsId,
+                           RC::kSourceBoxId, RC::kSourceImageFactsId);
+  AddIncomingButtons(source);
   return Template(RC::kLargeTemplateId, "檔案取代確認")
       .Row(target, source)
       .Row(Push(RC::kZoomOutId, "&-"), Push(RC::kZoomInId, "&+"), Push(RC::kZoomFitId, "&*"),
@@ -112,19 +121,12 @@ ui::DialogTemplate LargeTemplate() {
 ui::DialogTemplate SmallTemplate() {
   using namespace ui::tpl;
   // The rename of the existing file has nothing behind it: its button and edit stay hidden.
-  auto target = Make(ui::ControlKind::Column, ui::IDC_STATIC).Stretch();
-  target.Row(PathLabel(RC::kTargetFolderId))
-      .Row(PathLabel(RC::kTargetNameId))
-      .Row(Label("", RC::kTargetFactsId).Stretch())
-      .Row(Push(RC::kDeleteTargetId, "移除(&D) "), Push(RC::kRenameExistingId, "更名(&m)").Hidden(),
-           Edit(RC::kExistingNameId).Chars(20).Hidden(),
-           Make(ui::ControlKind::Stretch, ui::IDC_STATIC));
-  auto source = Make(ui::ControlKind::Column, ui::IDC_STATIC).Stretch();
-  source.Row(PathLabel(RC::kSourceFolderId))
-      .Row(PathLabel(RC::kSourceNameId))
-      .Row(Label("", RC::kSourceFactsId).Stretch())
-      .Row(Push(RC::kDeleteSourceId, "移除(&L)"), Push(RC::kRenameIncomingId, "更名(&N)"),
-           Label("為:"), Edit(RC::kIncomingNameId).Chars(20).Stretch());
+  auto target = FileColumn(RC::kTargetFolderId, RC::kTargetNameId, RC::kTargetFactsId);
+  target.Row(
+      Push(RC::kDeleteTargetId, "移除(&D) "), Push(RC::kRenameExistingId, "更名(&m)").Hidden(),
+      Edit(RC::kExistingNameId).Chars(20).Hidden(), Make(ui::ControlKind::Stretch, ui::IDC_STATIC));
+  auto source = FileColumn(RC::kSourceFolderId, RC::kSourceNameId, RC::kSourceFactsId);
+  AddIncomingButtons(source);
   return Template(RC::kSmallTemplateId, "確認檔案取代")
       .Row(target, source)
       .Row(Label(" ", RC::kDifferenceId).Stretch())
@@ -132,27 +134,6 @@ ui::DialogTemplate SmallTemplate() {
       .Row(Make(ui::ControlKind::Stretch, ui::IDC_STATIC).Stretch(),
            DefPush(kReplaceReplace, "取代(&)"), Push(kReplaceSkip, "略過(&S)"),
            Push(UINT(ui::IDCANCEL), "終止(&A)"), Push(UINT(ui::IDHELP), "說明"));
-}
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat facts {};
-  return ::lstat(path.c_str(), &facts) == 0;
 }
 
 // The box a preview lives in: the view fills it.
@@ -181,6 +162,24 @@ std::shared_ptr<plugins::Image> OpenImage(const std::string& path) {
   auto image = std::make_shared<plugins::Image>(path.c_str());
   if (!image->EnsureOpen()) return {};
   return image;
+}
+
+// How the previews show (0 not at all, 1 thumbnails, 2 actual size) and whether the two
+// scroll together; without options, thumbnails scrolling together.
+struct Previews {
+  int show = 1;
+  int unison = 1;
+};
+
+Previews PreviewsOf(app::COptions* options) {
+  Previews out;
+  if (options) {
+    auto group = options->GetMoveCopyOptions();
+    auto access = group.Access();
+    out.show = access.Get()->showImages;
+    out.unison = access.Get()->scrollUnison;
+  }
+  return out;
 }
 
 }  // namespace
@@ -237,8 +236,8 @@ ReplaceConfirmation::ReplaceConfirmation(QWidget* owner, const DirEntryRefCountP
       hub_(hub),
       options_(options) {
   const std::string folder = proposedPath_;
-  targetPath_ = JoinPath(folder, existingName);
-  proposedPath_ = JoinPath(folder, proposedName_);
+  targetPath_ = foundation::CombinePath(folder, existingName);
+  proposedPath_ = foundation::CombinePath(folder, proposedName_);
   if (templateId_ == kLargeTemplateId) {
     for (UINT box : {kTargetBoxId, kSourceBoxId})
       SetControlClass(box, [](QWidget* parent, const ui::ControlTemplate&) -> QWidget* {
@@ -271,8 +270,8 @@ void ReplaceConfirmation::SetLabelColour(UINT id, const QColor& colour) {
 }
 
 void ReplaceConfirmation::SplitPathInto(const std::string& path, UINT folderId, UINT nameId) {
-  SetDlgItemText(folderId, FolderPart(path));
-  SetDlgItemText(nameId, FileNamePart(path));
+  SetDlgItemText(folderId, foundation::GetFolderPart(path));
+  SetDlgItemText(nameId, std::string(foundation::GetFileNamePart(path)));
 }
 
 bool ReplaceConfirmation::OnInitDialog() {
@@ -284,7 +283,7 @@ bool ReplaceConfirmation::OnInitDialog() {
   Compare();
   if (auto* edit = GetDlgItem<ui::Edit>(kIncomingNameId)) {
     edit->LimitText(kMaxTypedName);
-    edit->SetWindowText(FileNamePart(proposedPath_));
+    edit->SetWindowText(std::string(foundation::GetFileNamePart(proposedPath_)));
   }
   if (auto* edit = GetDlgItem<ui::Edit>(kExistingNameId)) {
     edit->LimitText(kMaxTypedName);
@@ -461,14 +460,7 @@ std::string ReplaceConfirmation::CompareMetadata() {
 
 void ReplaceConfirmation::LayoutPreviews() {
   if (!targetView_ || !sourceView_) return;
-  int show = 1, unison = 1;
-  if (options_) {
-    auto group = options_->GetMoveCopyOptions();
-    auto access = group.Access();
-    show = access.Get()->showImages;
-    unison = access.Get()->scrollUnison;
-  }
-  (void)unison;
+  const int show = PreviewsOf(options_).show;
   if (show == 0) {
     targetView_->hide();
     sourceView_->hide();
@@ -591,13 +583,7 @@ void ReplaceConfirmation::OnZoomFit() {
 void ReplaceConfirmation::OnOptionsMenu() {
   delete optionsMenu_;
   optionsMenu_ = new QMenu(this);
-  int show = 1, unison = 1;
-  if (options_) {
-    auto group = options_->GetMoveCopyOptions();
-    auto access = group.Access();
-    show = access.Get()->showImages;
-    unison = access.Get()->scrollUnison;
-  }
+  const auto [show, unison] = PreviewsOf(options_);
   const auto add = [this](UINT id, const char* text, bool checked, bool enabled) {
     QAction* action = optionsMenu_->addAction(QString::fromUtf8(text));
     action->setCheckable(true);
@@ -670,8 +656,9 @@ void ReplaceConfirmation::OnRenameIncoming() {
     refusal = kStringBadCharacters;
     icon = ui::MB_ICONERROR;
   } else {
-    const std::string path = JoinPath(FolderPart(proposedPath_), name);
-    if (!PathExists(path)) {
+    const std::string path =
+        foundation::CombinePath(foundation::GetFolderPart(proposedPath_), name);
+    if (!foundation::PathExists(path)) {
       proposedPath_ = path;
       EndWith(kReplaceRenameIncoming);
       return;
@@ -758,7 +745,7 @@ int ShowReplaceConfirmation(QWidget* owner, DirEntryRefCountPtr source, std::str
         if (DirEntryRefCountPtr item = hub->GetItem(local)) source = item;
     }
   }
-  const std::string targetPath = JoinPath(proposedPath, existingName);
+  const std::string targetPath = foundation::CombinePath(proposedPath, existingName);
   ReplaceConfirmation dialog(owner, source, sourcePath, proposedPath, existingName, proposedName,
                              OpenImage(targetPath), OpenImage(sourcePath), hub, options);
   const int result = dialog.DoModal();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
@@ -161,6 +162,16 @@ bool Edit::eventFilter(QObject* watched, QEvent* event) {
       NotifyParent(this, EN_KILLFOCUS);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+const QKeyEvent* Edit::TypingKeyPress(const QObject* watched, QEvent* event) const {
+  if (!line_ || watched != line_ || event->type() != QEvent::KeyPress) return nullptr;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  const QString typed = key->text();
+  if (typed.isEmpty() || !typed[0].isPrint() ||
+      (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    return nullptr;
+  return key;
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 
 #include "platform/wintypes.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -44,6 +45,10 @@ class Edit : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // For filters of typed characters: the event when it is a key press on the one-line edit
+  // that types printable text (Ctrl and Alt not held), else null, so that editing and
+  // shortcut keys keep their meaning.
+  const QKeyEvent* TypingKeyPress(const QObject* watched, QEvent* event) const;
 
  private:
   void OnTextChanged();

@@ -48,6 +48,13 @@ TEST(PathHelpers, JoinAndSplit) {
   EXPECT_EQ(GetFileNamePart("/a/b.jpg"), "b.jpg");
   EXPECT_EQ(GetFileNamePart("b.jpg"), "b.jpg");
   EXPECT_EQ(GetFileNamePart("/a/"), "");
+  struct Folder {
+    std::string path, folder;
+  };
+  const Folder folders[] = {
+      {"/a/b.jpg", "/a"}, {"/b.jpg", "/"}, {"b.jpg", ""}, {"/a/b/", "/a/b"}, {"a/b", "a"},
+  };
+  for (const auto& c : folders) EXPECT_EQ(GetFolderPart(c.path), c.folder) << c.path;
 
   struct Split {
     std::string path;
@@ -210,6 +217,21 @@ TEST(PathHelpers, DeleteFolderTreeNeverFollowsLinks) {
   EXPECT_TRUE(DeleteFolderTree((base / "linked-root").string()));
   EXPECT_FALSE(fs::exists(fs::symlink_status(base / "linked-root")));
   EXPECT_TRUE(fs::exists(outside / "keep.jpg"));
+}
+
+TEST(PathHelpers, ANameIsTakenByALinkWhateverItPointsAt) {
+  const fs::path dir = MakeTempDir();
+  WriteFile(dir / "file.jpg", "x");
+  fs::create_directory(dir / "folder");
+  fs::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"file.jpg", true}, {"folder", true}, {"dangling.jpg", true}, {"free.jpg", false}};
+  for (const auto& c : cases) EXPECT_EQ(PathExists((dir / c.name).string()), c.taken) << c.name;
+  fs::remove_all(dir);
 }
 
 TEST(PathHelpers, UniqueNamesCountUp) {
