@@ -19,6 +19,7 @@
 #include "app/options_dialog/options_dlg.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
+#include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser_window_fixture.h"
@@ -31,6 +32,7 @@
 #include "test_env.h"
 #include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
+#include "ui/menu.h"
 #include "ui/messages.h"
 #include "ui/views/list_ctrl.h"
 
@@ -229,6 +231,33 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
   EXPECT_EQ(shown, 2);
   EXPECT_TRUE(boxes.empty());
   EXPECT_GT(unhandled, 0) << "the window still lacks handlers for some of these commands";
+}
+
+TEST_F(TaskPaneWindowTest, TheEditorsMenuOfATaskListsTheConfiguredEditors) {
+  Open();
+  ASSERT_TRUE(browser->GetPhotoEditors()->AddEditor(
+      std::make_unique<app::PhotoEditor>("/usr/bin/true", "小畫家", 0, 0)));
+  FocusList(1);
+  ASSERT_TRUE(WaitForState(28));
+  CDDBarButton* edit = ShownButton("EDITIMAGE");
+  ASSERT_TRUE(edit);
+  Paint();
+  std::vector<std::string> items;
+  const ui::PopupMenuHook previous = ui::SetPopupMenuHook([&](QMenu* menu) {
+    for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
+    return UINT(0);
+  });
+  // The arrow part of the split button opens the editors' menu, its placeholder filled.
+  const RECT r = edit->GetRect();
+  const QPoint arrow(r.right - 3, (r.top + r.bottom) / 2);
+  QTest::mouseMove(Tasks(), arrow);
+  QTest::mouseClick(Tasks(), Qt::LeftButton, Qt::NoModifier, arrow);
+  ui::SetPopupMenuHook(previous);
+  std::vector<std::string> editors;
+  for (int i = 0; i < browser->GetPhotoEditors()->GetSize(); ++i)
+    editors.push_back(browser->GetPhotoEditors()->GetAt(i)->GetName());
+  EXPECT_EQ(items, editors);
+  EXPECT_NE(std::find(items.begin(), items.end(), "小畫家"), items.end());
 }
 
 TEST_F(TaskPaneWindowTest, Command2151HidesAndShowsTheBarWhichKeepsItsHeightAndOverflows) {

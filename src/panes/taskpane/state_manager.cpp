@@ -132,7 +132,8 @@ constexpr MenuCommand kMenuCommands[] = {
     {"ADD_TO_CAT", C::Database, 0, 2379, 400, 16, 2379},
     {"EDITIMAGE", C::Manage, 2138, 2138, 420, 0, 0},
     {"MATCH_ANY_ALL", C::Categories, 0, 2087, 400, 6, 0},
-    {"SYNC_MENU", C::File, 0, 2542, 2, 6, 0},
+    // The main menu's synchronise pop-up: the eighth of the browser's menu bar here.
+    {"SYNC_MENU", C::File, 0, 2542, 2, 7, 0},
     {"FILE_PRINT", C::File, 2106, 2106, 423, 0, 0},
     {"FILE_SHAREWITHZAV", C::File, 0, 2391, 424, 0, 2391},
 };
