@@ -11,6 +11,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using picora::test::PumpUntil;
 
-constexpr UINT kRun = 7001;        // handled; its update handler follows `enabled`
-constexpr UINT kUnhandled = 7002;  // nobody handles it
-constexpr UINT kFromMenu = 7003;   // handled, offered by the pop-ups
+constexpr UINT kRun = 7001;             // handled; its update handler follows `enabled`
+constexpr UINT kUnhandled = 7002;       // nobody handles it
+constexpr UINT kFromMenu = 7003;        // handled, offered by the pop-ups
+constexpr UINT EDIT_SELECTNONE = 2040;  // handled: runs `whileRunning`
 
 class Frame : public ui::FrameWnd, public IBrowser {
  public:
@@ -43,13 +45,17 @@ class Frame : public ui::FrameWnd, public IBrowser {
     static const auto map = ui::MessageMap::For<Frame>(ui::FrameWnd::BaseMap())
                                 .Command(kRun, &Frame::OnRun)
                                 .Update(kRun, &Frame::OnUpdateRun)
-                                .Command(kFromMenu, &Frame::OnFromMenu);
+                                .Command(kFromMenu, &Frame::OnFromMenu)
+                                .Command(EDIT_SELECTNONE, &Frame::OnSelectNone);
     return map;
   }
   ui::FrameWnd* GetFrameWnd() override { return this; }
   void OnRun() { ++runs; }
   void OnUpdateRun(ui::CmdUI& state) { state.Enable(enabled); }
   void OnFromMenu() { ++fromMenu; }
+  void OnSelectNone() {
+    if (whileRunning) whileRunning();
+  }
   void OnShowPopupMenu(QMenu* popup) override {
     ++popupsFilled;
     ui::FrameWnd::OnShowPopupMenu(popup);
@@ -60,6 +66,7 @@ class Frame : public ui::FrameWnd, public IBrowser {
   int runs = 0;
   int fromMenu = 0;
   int popupsFilled = 0;
+  std::function<void()> whileRunning;
 };
 
 // Chooses `id` from the next pop-up shown and records its items.
@@ -279,15 +286,18 @@ TEST_F(TaskBarTest, APressHoldsTheStateAndAClickKeepsTheFocus) {
       </Commands></PicoraState>
       <PicoraState Name="SearchPane"><Commands/></PicoraState>
     </StateCollection>)");
-  // The commands stand for the test frame's own: the frame handles neither.
+  // The test frame handles EDIT_SELECTNONE only.
   bar->SetContext(18);
   bar->OnIdleUpdate();
   CPicoraState* state = Tasks()->GetState();
   ASSERT_TRUE(state);
   EXPECT_TRUE(state->GetAt(0)->button->IsDisabled()) << "nobody handles it here";
+  EXPECT_FALSE(state->GetAt(1)->button->IsDisabled());
   Paint();
-  const RECT r = state->GetAt(0)->button->GetRect();
-  const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const auto centre = [](const RECT& r) {
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const QPoint at = centre(state->GetAt(0)->button->GetRect());
   QTest::mouseMove(Tasks(), at);
   EXPECT_EQ(Tasks()->GetHotButton(), state->GetAt(0)->button);
   QTest::mousePress(Tasks(), Qt::LeftButton, Qt::NoModifier, at);
@@ -297,6 +307,27 @@ TEST_F(TaskBarTest, APressHoldsTheStateAndAClickKeepsTheFocus) {
   QTest::mouseRelease(Tasks(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_FALSE(Tasks()->IsPressed());
   EXPECT_TRUE(frame->edit->hasFocus());
+
+  // While a task's command runs, the list stays as it was; the next report takes effect.
+  int runs = 0;
+  frame->whileRunning = [&] {
+    ++runs;
+    EXPECT_TRUE(Tasks()->IsExecuting());
+    bar->SetContext(27);
+    EXPECT_EQ(Tasks()->GetState(), state);
+  };
+  const QPoint second = centre(state->GetAt(1)->button->GetRect());
+  QTest::mouseMove(Tasks(), second);
+  QTest::mouseClick(Tasks(), Qt::LeftButton, Qt::NoModifier, second);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(Tasks()->IsExecuting());
+  EXPECT_TRUE(frame->edit->hasFocus());
+  // Pressed on one button, released on another: nothing runs.
+  QTest::mouseMove(Tasks(), second);
+  QTest::mousePress(Tasks(), Qt::LeftButton, Qt::NoModifier, second);
+  QTest::mouseRelease(Tasks(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(runs, 1);
+
   bar->SetContext(27);
   EXPECT_EQ(bar->GetStateId(), 27);
   EXPECT_EQ(Tasks()->GetState()->GetCount(), 0);

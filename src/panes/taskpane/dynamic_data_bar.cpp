@@ -208,8 +208,9 @@ void CMyTaskList::mouseReleaseEvent(QMouseEvent* event) {
   } else if (!executing_ && hot_ && hot_->GetCommandId() == hit->GetCommandId()) {
     QPointer<CMyTaskList> alive(this);
     CDDBarButton* button = hot_;
+    // Still pressed while it runs: a context reported meanwhile (a dialog's event loop keeps
+    // the browser's timer going) does not change the list under the mouse.
     executing_ = true;
-    pressed_ = false;
     button->Execute(host_, this, at.x(), at.y());
     if (!alive) return;
     executing_ = false;
