@@ -214,6 +214,25 @@ TEST(StatesFile, VersionIsReadAndWrittenInItsCanonicalForm) {
   }
 }
 
+TEST(StatesFile, ElementsWriteTheCanonicalForm) {
+  const auto root = ParseStatesFile(
+      WriteFixture("<StateCollection Version='2.5'><PicoraState Dialog='d' Name='S'><Commands>"
+                   "<Command Visible='no' Name='A'/><Command Name='B' Visible='on'></Command>"
+                   "</Commands></PicoraState><PicoraState Name='T'><Commands/></PicoraState>"
+                   "</StateCollection>")
+          .string());
+  ASSERT_TRUE(root);
+  foundation::xmlBStringBuffer out;
+  root->Write(out);
+  EXPECT_EQ(std::string(out.GetData()),
+            "<StateCollection Version=\"2.5\">\n"
+            "<PicoraState Name=\"S\" Dialog=\"d\">\n<Commands>\n"
+            "<Command Name=\"A\" Visible=\"FALSE\"/>\n<Command Name=\"B\" Visible=\"TRUE\"/>\n"
+            "</Commands>\n</PicoraState>\n"
+            "<PicoraState Name=\"T\">\n<Commands>\n</Commands>\n</PicoraState>\n"
+            "</StateCollection>");
+}
+
 TEST(StatesFile, MissingUnreadableAndHugeFilesGiveNothingQuickly) {
   std::string error;
   EXPECT_FALSE(
