@@ -1,7 +1,6 @@
 #include "panes/taskpane/state_manager.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <filesystem>
 
 #include "resources/icons.h"
@@ -329,14 +328,9 @@ std::string& StatesFilePathSlot() {
 
 std::string StatesFilePath() {
   if (!StatesFilePathSlot().empty()) return StatesFilePathSlot();
-  const std::filesystem::path beside =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
-      "PicoraStates.xml";
-  std::error_code ec;
-  if (std::filesystem::exists(beside, ec)) return beside.string();
-  const QString installed =
-      QStandardPaths::locate(QStandardPaths::GenericDataLocation, "picora/PicoraStates.xml");
-  return installed.isEmpty() ? beside.string() : installed.toStdString();
+  return (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+          "PicoraStates.xml")
+      .string();
 }
 
 CStateManager::CStateManager(IBrowser* host) : host_(host) {

@@ -13,8 +13,8 @@
 
 class IBrowser;
 
-// The states file's path: empty means "PicoraStates.xml" in the program's folder (or, once
-// installed, in its data folder). Tests point it at fixtures of their own.
+// The states file's path: empty means "PicoraStates.xml" in the program's folder. Tests point
+// it at fixtures of their own.
 std::string& StatesFilePathSlot();
 // Where the states file is read from, after the slot.
 std::string StatesFilePath();
