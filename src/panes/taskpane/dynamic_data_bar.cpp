@@ -305,27 +305,25 @@ bool CDynamicDataBar::Create(QWidget* frame) {
   manager_ = std::make_unique<CStateManager>(browser_);
 
   // The bar's own buttons and states: the navigation strip and the news button.
-  auto* back = new CNavBarButton(MENU_BACK);
-  auto* forward = new CNavBarButton(FORWARD);
-  auto* up = new CNavBarButton(UP);
-  auto* separator = new CNavBarSeperator();
+  const auto own = [this](std::unique_ptr<CDDBarButton> button) {
+    ownButtons_.push_back(std::move(button));
+    return ownButtons_.back().get();
+  };
   const resources::Menu* acquireMenu = resources::FindMenu(kAcquireMenu);
   resources::MenuItem acquirePopup = acquireMenu && !acquireMenu->items.empty()
                                          ? acquireMenu->items.front()
                                          : resources::Popup("", {});
-  auto* acquire = new CNavBarMenuButton(ACQUIREIMAGES_MENU, std::move(acquirePopup));
-  auto* news = new CDDBarButton(HELP_NEWSGATE, 0);
-  for (CDDBarButton* button :
-       std::initializer_list<CDDBarButton*>{back, forward, up, separator, acquire, news})
-    ownButtons_.emplace_back(button);
+  CDDBarButton* separator = own(std::make_unique<CNavBarSeperator>());
   navigationState_ = std::make_unique<CPicoraState>(CStateManager::kBarStateNumber, "");
   for (CDDBarButton* button :
-       {static_cast<CDDBarButton*>(back), static_cast<CDDBarButton*>(forward),
-        static_cast<CDDBarButton*>(up), static_cast<CDDBarButton*>(separator),
-        static_cast<CDDBarButton*>(acquire), static_cast<CDDBarButton*>(separator)})
+       {own(std::make_unique<CNavBarButton>(MENU_BACK)),
+        own(std::make_unique<CNavBarButton>(FORWARD)), own(std::make_unique<CNavBarButton>(UP)),
+        separator,
+        own(std::make_unique<CNavBarMenuButton>(ACQUIREIMAGES_MENU, std::move(acquirePopup))),
+        separator})
     navigationState_->AddCommand(Entry(button));
   rightState_ = std::make_unique<CPicoraState>(CStateManager::kBarStateNumber, "");
-  rightState_->AddCommand(Entry(news));
+  rightState_->AddCommand(Entry(own(std::make_unique<CDDBarButton>(HELP_NEWSGATE, 0))));
 
   QWidget* host = browser_ ? browser_->GetFrameWnd() : nullptr;
   if (!host) host = frame;
