@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,35 @@ TEST(StatesFile, TheProgramsOwnFileHoldsEveryState) {
   const auto again = ParseStatesFile(copy.string(), &error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(Describe(*again), Describe(*root));
+}
+
+// Cut and damaged copies of the program's file: each one either reads or gives an error, and
+// a cut copy reads only when nothing but the trailing text after the root was cut.
+TEST(StatesFile, CutAndDamagedFilesGiveAnErrorNeverACrash) {
+  const fs::path own =
+      fs::path(QCoreApplication::applicationDirPath().toStdString()) / "PicoraStates.xml";
+  std::ifstream in(own, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 1000u);
+  const std::size_t rootEnd = whole.rfind("</StateCollection>") + 18;
+  std::string error;
+  for (std::size_t cut = 0; cut < whole.size(); cut += 97) {
+    const bool read =
+        ParseStatesFile(WriteFixture(whole.substr(0, cut)).string(), &error) != nullptr;
+    EXPECT_EQ(read, cut >= rootEnd) << cut;
+    if (!read) {
+      EXPECT_FALSE(error.empty()) << cut;
+    }
+  }
+  std::mt19937 random(138);
+  const char bytes[] = {'<', '>', '/', '"', '\'', '=', '-', '!', '?', ' ', '\0', '\xFF', 'x'};
+  for (int round = 0; round < 300; ++round) {
+    std::string damaged = whole;
+    for (int k = 0; k < 3; ++k) damaged[random() % damaged.size()] = bytes[random() % sizeof bytes];
+    if (!ParseStatesFile(WriteFixture(damaged).string(), &error)) {
+      EXPECT_FALSE(error.empty()) << round;
+    }
+  }
 }
 
 }  // namespace
