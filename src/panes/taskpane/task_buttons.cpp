@@ -86,15 +86,15 @@ std::string CDDBarButton::RemoveMnemonics(const std::string& text) {
 std::string CDDBarButton::CommandLabel(UINT commandId) {
   if (!commandId) return {};
   const std::string entry = resources::LoadString(commandId);
-  std::vector<std::string> pieces;
+  std::vector<std::string> lines;
   std::size_t start = 0;
   while (start <= entry.size()) {
     const std::size_t end = std::min(entry.find('\n', start), entry.size());
-    if (end > start) pieces.push_back(entry.substr(start, end - start));
+    if (end > start) lines.push_back(entry.substr(start, end - start));
     start = end + 1;
   }
-  if (pieces.size() > 1 && !pieces[1].empty()) return pieces[1];
-  return pieces.empty() ? std::string() : pieces[0];
+  if (lines.size() > 1 && !lines[1].empty()) return lines[1];
+  return lines.empty() ? std::string() : lines[0];
 }
 
 CDDBarButton::CDDBarButton(UINT commandId, int category)
