@@ -18,6 +18,7 @@
 #include "panes/menu_bar.h"
 #include "panes/pane_bars.h"
 #include "panes/status_bar.h"
+#include "panes/taskpane/dynamic_data_bar.h"
 #include "panes/tool_bar.h"
 #include "ui/cmd_ui.h"
 

@@ -32,6 +32,7 @@
 #include "panes/menu_bar.h"
 #include "panes/pane_bars.h"
 #include "panes/status_bar.h"
+#include "panes/taskpane/dynamic_data_bar.h"
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
 #include "platform/folders.h"
@@ -98,7 +99,7 @@ CBrowser::CBrowser(const WindowParts& parts)
   propertyBar_ = new CPropertyBar2(dataManager_, this, this);
   previewBar_ = new CPreviewBar(this, colorManager_, this);
   imageBasketBar_ = new CImageBasketBar(this, this);
-  taskPane_ = new CDynamicDataBar(this);
+  taskPane_ = new CDynamicDataBar(this, this);
   viewFilter_ = std::make_unique<CViewFilter>();
   photoEditors_ = std::make_unique<app::PhotoEditorList>();
   photoEditors_->SetKeyAndLoad(std::string(app::kRegistryRoot) + kEditorsSubKey);

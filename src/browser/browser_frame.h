@@ -34,6 +34,7 @@
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_map.h"
 
+class CDynamicDataBar;
 class CFolderTreeBar;
 class CCategoryTreeBar;
 class CCalendarBar;
@@ -150,6 +151,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void ShowFirstTime() override;
   void BrowsePath(const std::string& path) override;
   bool OnIdle(LONG count) override;
+  // Fills the placeholders of a pop-up shown on the window's behalf (the task pane's menus).
+  void OnShowPopupMenu(QMenu* popup) override;
 
   // ---- operations other parts of the program call
   // Called by the viewer when the user goes back: reselects `item` (unless the viewer was

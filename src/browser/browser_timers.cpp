@@ -12,6 +12,7 @@
 #include "model/folder_change_monitor.h"
 #include "model/selection_properties.h"
 #include "panes/pane_bars.h"
+#include "panes/taskpane/dynamic_data_bar.h"
 
 namespace {
 
@@ -56,8 +57,9 @@ void CBrowser::OnBrowserTimer(UINT id) {
     }
     case kBrowserTitleTimer:
       if (taskPane_) {
+        // With the focus outside the panes the pane keeps the state it shows.
         const int state = ComputeTaskPaneStateNow();
-        if (state >= 0) taskPane_->SetState(state);
+        taskPane_->SetContext(state >= 0 ? state : taskPane_->GetStateId());
       }
       UpdateTitle();
       PublishFirstVisibleIndex();

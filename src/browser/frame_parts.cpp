@@ -3,22 +3,6 @@
 #include "app/settings/options.h"
 #include "panes/pane_bars.h"
 
-CDynamicDataBar::CDynamicDataBar(QWidget* parent) : QToolBar(parent) {
-  setObjectName(QString("taskpane-%1").arg(kControlId));
-  hide();
-}
-
-bool CDynamicDataBar::Create(QWidget* frame) {
-  setParent(frame);
-  setAllowedAreas(Qt::TopToolBarArea);
-  setMovable(false);
-  setFloatable(false);
-  resize(200, 50);
-  setMinimumHeight(50);
-  show();
-  return true;
-}
-
 CPropertyBar2::CPropertyBar2(DataManager* dataManager, IBrowser* browser, QWidget* parent)
     : CPicoraDockingControlBar(kId, PaneBarTitle(kId), parent),
       dataManager_(dataManager),

@@ -1,10 +1,9 @@
 #pragma once
-// The smaller parts of the browser window whose subsystems are still to come: the task pane,
-// the Properties pane, the status bar's activity indicator, the rating pop-up, the player of
+// The smaller parts of the browser window whose subsystems are still to come: the Properties
+// pane, the status bar's activity indicator, the rating pop-up, the player of
 // items' audio annotations and the slide show. Each keeps just what the frame and its tests
 // need of it (a state id, a running flag, the last item played), so the frame can be built,
 // laid out and saved as it will be with the real parts.
-#include <QToolBar>
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -19,25 +18,6 @@ class DataManager;
 namespace app {
 class COptions;
 }  // namespace app
-
-// The task pane: a strip docked at the top that offers the tasks of the browser's current
-// context. Stands in by recording the context state it was last given. It docks at the top
-// only, has no gripper and keeps its place in the window's saved layout.
-class CDynamicDataBar : public QToolBar {
- public:
-  static constexpr UINT kControlId = 21;
-  explicit CDynamicDataBar(QWidget* parent = nullptr);
-
-  // Makes the bar a visible child of `frame`, 200 by 50 at first.
-  bool Create(QWidget* frame);
-  void SetState(int state) { state_ = state; }
-  int GetState() const { return state_; }
-  // The idle update of the tasks' enabled states; true asks for more idle time.
-  bool OnIdleUpdate() { return false; }
-
- private:
-  int state_ = -1;
-};
 
 // The Properties pane: follows the browser's events and keeps the page the user last chose.
 class CPropertyBar2 : public CPicoraDockingControlBar, public foundation::Observer {

@@ -16,6 +16,8 @@ class CCalendarView : public CStandInWnd {
   bool Create(QWidget* parent, UINT id);
   IBrowser* GetHost() const { return host_; }
   int GetViewMode();
+  // 0 year, 1 month, 2 day.
+  void SetViewMode(int mode) { mode_ = mode; }
   // Moves the calendar to show the range.
   void ShowDateRange(const catalog::CCalendarDateRange& range);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

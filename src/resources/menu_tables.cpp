@@ -8,12 +8,14 @@ void RegisterBrowserBarTables();    // bar_tables.cpp
 void RegisterFileListMenuTables();  // file_list_menu_table.cpp
 void RegisterBrowserMenuTables();   // browser_menu_table.cpp
 void RegisterDragDropMenuTables();  // drag_drop_menu_table.cpp
+void RegisterTaskPaneMenuTables();  // task_pane_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
   RegisterFileListMenuTables();
   RegisterBrowserMenuTables();
   RegisterDragDropMenuTables();
+  RegisterTaskPaneMenuTables();
 }
 
 }  // namespace resources

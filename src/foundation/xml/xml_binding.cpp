@@ -87,7 +87,7 @@ int xmlBContext::SkipChar(char c) {
 
 void xmlBContext::ExpectChar(char c) {
   if (errorFlag_) return;
-  if (IsValid(GetPosition()) && Peek() == c) {
+  if (HasChar() && Peek() == c) {
     Consume();
     return;
   }
@@ -143,12 +143,32 @@ int xmlBContext::ParseInt() {
     Consume();
   }
   unsigned value = 0;  // wraps like the stored formats' 32-bit numbers; no overflow trap
-  while (!errorFlag_ && IsValid(GetPosition()) && Peek() >= '0' && Peek() <= '9') {
+  while (!errorFlag_ && HasChar() && Peek() >= '0' && Peek() <= '9') {
     value = value * 10u + unsigned(Peek() - '0');
     Consume();
   }
   // Negated while unsigned: -2147483648 has no positive int to negate.
   return int(negative ? 0u - value : value);
+}
+
+bool xmlBContext::ReadBool() {
+  if (errorFlag_) return false;
+  static constexpr std::string_view kTrue[] = {"1", "TRUE", "True", "true", "Y",  "YE", "YES",
+                                               "y", "ye",   "yes",  "ON",   "On", "on"};
+  static constexpr std::string_view kFalse[] = {"0", "FALSE", "False", "false", "N",  "NO",
+                                                "n", "no",    "OFF",   "Off",   "off"};
+  // The longest accepted word has five letters: a longer run is refused without reading on.
+  std::string word;
+  while (word.size() <= 5 && HasChar() && IsAlnum()) {
+    word += Peek();
+    Advance();
+  }
+  for (std::string_view w : kTrue)
+    if (word == w) return true;
+  for (std::string_view w : kFalse)
+    if (word == w) return false;
+  SetError("Boolean value expected");
+  return false;
 }
 
 std::optional<std::string> xmlBContext::ReadUntil(std::string_view terminator, bool wantText) {
@@ -170,8 +190,8 @@ std::optional<std::string> xmlBContext::ReadUntil(std::string_view terminator, b
 int xmlBContext::SkipMisc() {
   if (errorFlag_) return errorFlag_;
   for (;;) {
-    while (IsValid(GetPosition()) && IsSpace(Peek())) Advance();
-    if (!IsValid(GetPosition())) return 0;
+    while (HasChar() && IsSpace(Peek())) Advance();
+    if (!HasChar()) return 0;
     if (MatchString("<!--")) {
       ReadUntil("-->", false);
     } else if (Peek() == '<' &&

@@ -109,6 +109,9 @@ class xmlBContext {
   char ExpectQuote();
   // An optional sign and decimal digits; wraps modulo 2^32 like the stored 32-bit numbers.
   int ParseInt();
+  // A truth value: "0", "1", TRUE/True/true, FALSE/False/false, Y/YE/YES and y/ye/yes,
+  // N/NO and n/no, ON/On/on, OFF/Off/off. Any other word records an error and gives false.
+  bool ReadBool();
   // Reads up to and over `terminator`; the text before it, whole, when wanted.
   std::optional<std::string> ReadUntil(std::string_view terminator, bool wantText);
   // Skips white space, comments and "<?...>" / "<!...>" constructs; returns the error flag.
@@ -120,6 +123,13 @@ class xmlBContext {
     EnsureData();
   }
   static bool IsSpace(char c) { return static_cast<signed char>(c) <= 32; }
+  // Whether the position holds a character. A file source holds a window of pages that
+  // moves on only when a character past it is read, so the test reads it first: a bare
+  // validity test would take the window's edge for the end of the input.
+  bool HasChar() {
+    CharAt(GetPosition());
+    return IsValid(GetPosition());
+  }
 
   int errorPosition_ = -1;
   int errorFlag_ = 0;
