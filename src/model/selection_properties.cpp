@@ -128,7 +128,9 @@ int CSelectionProperties::Compute(const CDirRefTable& items, int from) {
       if (!anyInArchive) anyInArchive = int(parent && parent->IsArchiveFolder());
       if (!anyOffline) anyOffline = int(parent && parent->IsOfflineMedia());
     }
-    if (!anyExif) {
+    // A folder is never a picture format: asking would read its bytes, and the folder of a
+    // disc that is not in a drive would ask for the disc.
+    if (!anyExif && !item.IsFolder()) {
       bool exif = false;
       anyExif = int(item.IsExifFormat(exif, 0) && exif);
     }
