@@ -13,6 +13,7 @@
 #include "app/app_paths.h"
 #include "app/archive_prompts.h"
 #include "app/catalog_client.h"
+#include "app/clipboard_save_as.h"
 #include "app/command_line.h"
 #include "app/fatal_errors.h"
 #include "app/instance_channel.h"
@@ -29,6 +30,7 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
+#include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
 #include "model/file_type_registry.h"
@@ -45,6 +47,12 @@ namespace fs = std::filesystem;
 
 namespace app {
 namespace {
+
+// The file list's paste of a picture without files, saved under the clipboard's own options.
+bool SaveClipboardPicture(QWidget* owner, const std::string& folder, const std::string& proposed,
+                          std::string& chosen) {
+  return SaveClipboardImageAs(owner, kClipboardSaveOptionsName, folder, proposed, chosen);
+}
 
 // The application whose catalog client the fatal-error path stops: that path runs from a
 // handler of the process, which has no window to ask.
@@ -91,6 +99,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
       standIns_(std::make_unique<StandIns>()) {
   channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
+  ClipboardSaveAsSlot() = &SaveClipboardPicture;
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
@@ -123,6 +132,7 @@ CPicoraApp::~CPicoraApp() {
   colorManagers_.clear();
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
+  if (ClipboardSaveAsSlot() == &SaveClipboardPicture) ClipboardSaveAsSlot() = nullptr;
   CPicoraApp* self = this;
   g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
   channel_.SetApplication(nullptr);

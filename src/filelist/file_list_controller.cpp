@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/clipboard_save_as.h"
 #include "app/settings/options.h"
 #include "filelist/clipboard_paste.h"
 #include "filelist/file_list_controller_internal.h"
@@ -19,6 +18,7 @@
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser.h"
+#include "frames/clipboard_save.h"
 #include "imaging/clipboard.h"
 #include "model/data_manager.h"
 #include "model/file_folder.h"
@@ -622,9 +622,8 @@ bool CFileListController::PasteIntoFolder(const DirEntryRefCountPtr& folderItem)
   std::string uniqueFolder, proposed;
   foundation::SplitPathString(unique, uniqueFolder, proposed);
   std::string saved;
-  if (!app::SaveClipboardImageAs(owner, app::kClipboardSaveOptionsName, folderPath, proposed,
-                                 saved))
-    return false;
+  const ClipboardSaveAs save = ClipboardSaveAsSlot();
+  if (!save || !save(owner, folderPath, proposed, saved)) return false;
   if (!host || !hub) return true;
   for (const DirEntryRefCountPtr& item : GetItems())
     if (item && platform::EqualsNoCase(item->GetPath(), saved)) {

@@ -11,8 +11,8 @@ CRootFolder::CRootFolder() : CVirtualFolder({}, kRootItemPath, kRootItemPath, kR
 
 bool CRootFolder::EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec>>& records,
                                  std::vector<PidlHolder>& lists, ItemHub*, int) {
-  // The desktop's place first (the desktop, documents, pictures and the computer), then the
-  // favourites, then the offline media.
+  // The user's desktop, documents and pictures folders and the file system's root first,
+  // then the favourites, then the offline media.
   std::vector<std::string> places;
   places.push_back(platform::GetUserFolder(platform::UserFolder::kDesktop));
   places.push_back(platform::GetUserFolder(platform::UserFolder::kDocuments));

@@ -1,9 +1,9 @@
 #pragma once
-// Two folders that are not directories. CRootFolder is where browsing starts ("Picora
-// Root"): its children are the desktop's place (the desktop, documents and pictures folders
-// and the computer, "/"), the user's favourites and "Offline Media", in that order; it has
-// no catalog record. CNullFolder answers a path that no other kind can open: it is never
-// cached, has no children and is named after its last component ("?" without one).
+// Two folders that are not directories. CRootFolder is where browsing starts: its children
+// are the user's desktop, documents and pictures folders, the file system's root "/", the
+// favourites and "Offline Media", in that order; it has no catalog record. CNullFolder answers a
+// path that no other kind can open: it is never cached, has no children and is named after its last
+// component ("?" without one).
 #include "model/virtual_folder.h"
 
 class CRootFolder : public CVirtualFolder {
