@@ -326,6 +326,7 @@ TEST_F(MaintenanceRequests, ABackgroundOptimisationReportsItsStepsAndCanBeCancel
   EXPECT_EQ(calls.back().progress, 100);
 
   // Cancelled at the first progress: no further call, and the catalog opens and reads.
+  ASSERT_TRUE(WaitFor([&] { return ExclusiveFree(folder); }, 60000));
   Recorder cancelled;
   cancelled.cancelAt = 0;
   ASSERT_EQ(DBAsyncOptimizeDB(Handle(folder), &Recorder::Callback, &cancelled, 0x7), kClientOk);
@@ -377,6 +378,8 @@ TEST_F(MaintenanceRequests, TheOrphanCheckHandsItsRowsOverInBatches) {
   EXPECT_EQ(seen.size(), 120u);
 
   // The check reads on an optimized connection too; without a callback it frees its rows.
+  // The request lets its exclusive connection go only after the last call.
+  ASSERT_TRUE(WaitFor([&] { return ExclusiveFree(folder); }, 10000));
   std::int32_t optimized = 0;
   ASSERT_EQ(CConnectionManager::Instance().OpenOptimizedConnection(folder, 0, optimized),
             kClientOk);
