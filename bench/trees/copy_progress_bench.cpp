@@ -5,9 +5,12 @@
 // folder is emptied before each run, untimed. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,7 +107,12 @@ struct World {
       request.items.push_back(hub->LookupItem(entry.path().string()));
     request.targetFolder = hub->GetFolder(target.string(), nullptr, {});
     int result = -1;
-    return hub->ExecuteFileOperation(&request, nullptr, withProgress, &result) &&
+    const bool copied = hub->ExecuteFileOperation(&request, nullptr, withProgress, &result);
+    // The copy's change notices are handled by the event loop: inside the window's pumps,
+    // or afterwards without a window. Both variants pay for them here, not the next run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return copied &&
            int(std::distance(fs::directory_iterator(target), fs::directory_iterator())) == Count();
   }
   std::string dir;
@@ -119,26 +127,58 @@ World& TheWorld() {
   return *world;
 }
 
-void BM_CopyWithProgressWindow(benchmark::State& state) {
+// CPU time of the whole process, the kernel's copying included: less disturbed by other
+// programs' disk traffic than the wall clock.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The copy with the window and the bare copy run in pairs, their order swapped every pair:
+// the page cache and the disk's writeback drift over a run by more than the window costs, and
+// pairing spreads that drift over both. Each variant's mean is kept for the report; the
+// benchmark's own time is the window's.
+void BM_CopyWithProgressWindowAgainstBare(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   World& w = TheWorld();
-  bench::TimeRuns(
-      state, "window", [&] { return w.Copy(true); }, [&] { w.EmptyTarget(); });
+  double window = 0, bare = 0;
+  int pairs = 0;
+  double windowCpu = 0, bareCpu = 0;
+  auto timed = [&](bool withProgress, double& total) {
+    w.EmptyTarget();
+    const double cpuStart = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    if (!w.Copy(withProgress)) return -1.0;
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    total += s;
+    (withProgress ? windowCpu : bareCpu) += ProcessCpuSeconds() - cpuStart;
+    return s;
+  };
+  for (auto _ : state) {
+    const bool windowFirst = pairs % 2 == 0;
+    double windowSeconds = timed(windowFirst, windowFirst ? window : bare);
+    double other = timed(!windowFirst, windowFirst ? bare : window);
+    if (!windowFirst) std::swap(windowSeconds, other);
+    if (windowSeconds < 0 || other < 0) {
+      state.SkipWithError("the copy failed");
+      break;
+    }
+    state.SetIterationTime(windowSeconds);
+    ++pairs;
+  }
+  if (pairs > 0) {
+    bench::MeanSeconds()["window"] = window / pairs;
+    bench::MeanSeconds()["bare"] = bare / pairs;
+    bench::MeanSeconds()["window cpu"] = windowCpu / pairs;
+    bench::MeanSeconds()["bare cpu"] = bareCpu / pairs;
+  }
   state.counters["files"] = Count();
 }
-BENCHMARK(BM_CopyWithProgressWindow)
+BENCHMARK(BM_CopyWithProgressWindowAgainstBare)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(PICORA_BENCH_ITERATIONS);
-
-void BM_CopyWithoutCallback(benchmark::State& state) {
-  World& w = TheWorld();
-  bench::TimeRuns(
-      state, "bare", [&] { return w.Copy(false); }, [&] { w.EmptyTarget(); });
-}
-BENCHMARK(BM_CopyWithoutCallback)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(PICORA_BENCH_ITERATIONS);
+    ->Iterations(2 * PICORA_BENCH_ITERATIONS);
 
 void BM_Peer_CpR(benchmark::State& state) {
   World& w = TheWorld();
@@ -160,6 +200,9 @@ struct Report {
     if (s.count("window") && s.count("bare") && s["bare"] > 0)
       std::printf("copy of %d files, progress window / no callback: %.3f\n", Count(),
                   s["window"] / s["bare"]);
+    if (s.count("window cpu") && s.count("bare cpu") && s["bare cpu"] > 0)
+      std::printf("copy of %d files, progress window / no callback, by CPU: %.3f\n", Count(),
+                  s["window cpu"] / s["bare cpu"]);
     if (s.count("window") && s.count("cp") && s["cp"] > 0)
       std::printf("copy of %d files, progress window / cp -r: %.3f\n", Count(),
                   s["window"] / s["cp"]);
