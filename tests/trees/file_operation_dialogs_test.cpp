@@ -689,6 +689,12 @@ TEST_F(ReplaceComparison, ZoomStepsBySquareRootOfTwoUpToOneHundred) {
   MakeJpeg(from / "a.jpg", "64x48", "blue");
   Confirm(from / "a.jpg");
   ASSERT_TRUE(dialog->GetTargetView() && dialog->GetSourceView());
+  for (UINT id : {ReplaceConfirmation::kZoomInId, ReplaceConfirmation::kZoomOutId,
+                  ReplaceConfirmation::kZoomFitId, ReplaceConfirmation::kOptionsMenuId}) {
+    auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_FALSE(button->icon().isNull()) << id;
+  }
   dialog->GetTargetView()->SetZoom(1.0);
   dialog->GetSourceView()->SetZoom(1.0);
   for (int i = 0; i < 8; ++i) Press(*dialog, ReplaceConfirmation::kZoomInId);

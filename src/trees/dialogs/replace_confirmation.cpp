@@ -19,12 +19,14 @@
 #include "model/file_operation_request.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_clipboard.h"
+#include "resources/icons.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/static.h"
 #include "ui/dialog_template.h"
 #include "ui/help.h"
+#include "ui/icons.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
 
@@ -70,6 +72,23 @@ const DWORD kHelpIds[] = {3762, 501, 3767, 502, 3754, 501, 3755, 501, 3756, 502,
                           3757, 502, 3764, 504, 3763, 503, 3765, 505, 3766, 506,
                           3747, 508, 3748, 507, 3745, 512, 3746, 513, 3749, 509,
                           2,    514, 3758, 511, 3751, 510, 0,    0};
+
+// The images of the preview buttons: zoom in, zoom out, fit again and the options menu.
+constexpr UINT kZoomInIcon = 322;
+constexpr UINT kZoomOutIcon = 323;
+constexpr UINT kZoomFitIcon = 324;
+constexpr UINT kOptionsMenuIcon = 321;
+
+void RegisterButtonIcons() {
+  static const bool once = [] {
+    resources::RegisterIcon(kZoomInIcon, {"zoom-in", "+", 0x00806040});
+    resources::RegisterIcon(kZoomOutIcon, {"zoom-out", "-", 0x00806040});
+    resources::RegisterIcon(kZoomFitIcon, {"zoom-fit-best", "*", 0x00806040});
+    resources::RegisterIcon(kOptionsMenuIcon, {"pan-down-symbolic", "▾", 0x00806040});
+    return true;
+  }();
+  (void)once;
+}
 
 ui::ControlTemplate PathLabel(UINT id) {
   return ui::tpl::Label("", id).Style(ui::SS_PATHELLIPSIS).Chars(30);
@@ -289,6 +308,12 @@ bool ReplaceConfirmation::OnInitDialog() {
     edit->LimitText(kMaxTypedName);
     edit->SetWindowText(proposedName_);
   }
+  RegisterButtonIcons();
+  for (const auto& [button, icon] : {std::pair{kZoomInId, kZoomInIcon},
+                                     {kZoomOutId, kZoomOutIcon},
+                                     {kZoomFitId, kZoomFitIcon},
+                                     {kOptionsMenuId, kOptionsMenuIcon}})
+    if (auto* push = GetDlgItem<ui::Button>(button)) push->setIcon(ui::LoadIcon(icon));
   EnableDlgItem(kDeleteSourceId, source_ && source_->CanDelete());
   if (QWidget* replace = GetDlgItem(kReplaceReplace)) replace->setFocus(Qt::OtherFocusReason);
   if (templateId_ == kLargeTemplateId) {
