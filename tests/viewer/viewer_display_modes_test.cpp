@@ -367,6 +367,10 @@ TEST_F(ViewerDisplayModesTest, TheMiddleButtonAndTheRightButtonWithTheLeftHeldTo
   }
   Settle();
   EXPECT_FALSE(viewer->IsFullScreen());
+  // Over the frame (the status bar passes the button on to it).
+  QTest::mouseClick(viewer->GetViewerStatusBar(), Qt::MiddleButton);
+  Settle();
+  EXPECT_TRUE(viewer->IsFullScreen());
 }
 
 TEST_F(ViewerDisplayModesTest, AutoSizeFitsThePictureInTheWorkAreaCentredAndAtLeastTheMinimum) {
@@ -634,6 +638,23 @@ TEST_F(ViewerDisplayModesTest, AsHostTheViewerSelectsItsCurrentItemAndTellsItsOb
   EXPECT_EQ(host->GetNotificationHandlers(), nullptr);
   EXPECT_FALSE(host->IsSingleFolderScope());
   viewer->RemoveObserver(&observer);
+}
+
+TEST_F(ViewerDisplayModesTest, BrowsingFoldersFromTheViewerHandsTheScreenBackToItsBrowser) {
+  Picture("a.png", 100, 80);
+  Picture("b.png", 100, 80);
+  OpenBrowser(folder_);
+  Viewer* viewer = DoubleClick("b.png");
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_FALSE(browser->isVisible());
+  CDirRefTable folders;
+  folders.push_back(hub->GetItem("/"));
+  static_cast<IBrowser*>(viewer)->BrowseFolders(folders, 0);
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  EXPECT_FALSE(viewer->isVisible());
+  EXPECT_FALSE(viewer->GetCurrentItem());
+  ui::ListCtrl* list = Controller()->GetListCtrl();
+  EXPECT_EQ(list->GetNextItem(-1, ui::LVNI_SELECTED), IndexOf("b.png"));
 }
 
 TEST_F(ViewerDisplayModesTest, ActivateShowsTheFloatingBarsAgainAndEndsASave) {
