@@ -163,6 +163,7 @@ QMargins Viewer::FrameMargins() const {
 }
 
 void Viewer::PlaceWindow(const QRect& client) {
+  const bool placing = placing_;
   placing_ = true;
   ownGeometry_ = client;
   if (PositionsApply())
@@ -171,7 +172,7 @@ void Viewer::PlaceWindow(const QRect& client) {
     resize(client.size());
   // What the window got (a layout may hold it larger than asked).
   ownGeometry_ = geometry();
-  placing_ = false;
+  placing_ = placing;
 }
 
 bool Viewer::IsOwnGeometry() const {
@@ -218,7 +219,6 @@ void Viewer::SetFullScreen(bool on) {
     showNormal();
     if (autoSize) {
       AutoSizeToImage();
-      placing_ = true;
     } else {
       RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWDEFAULT);
       ownGeometry_ = geometry();
@@ -227,6 +227,9 @@ void Viewer::SetFullScreen(bool on) {
   }
   placing_ = false;
   if (!on) {
+    // A windowed viewer never hides the cursor.
+    KillTimer(kHideCursorTimer);
+    if (cursorHidden_) ShowHiddenCursor();
     const auto shown = [this](auto field) {
       return ReadOptions(parts_.options, [field](const auto& o) { return o.*field != 0; });
     };
@@ -364,20 +367,19 @@ void Viewer::OnDisplayChange() {
     fullScreenPending_ = true;
   else
     SetFullScreen(true);
-  if (plugins::Image* ahead = GetAheadImage(); ahead && !ahead->IsDecoding()) ahead->Reset(false);
+  if (plugins::Image* ahead = GetAheadImage()) {
+    // Decoded again, at the new screen's size, when the idle work comes back to it.
+    EndAheadSession();
+    ahead->Reset(false);
+  }
 }
 
 // ---------------------------------------------------------------- the hidden cursor
 
 void Viewer::OnCursorMove(const QPoint& global) {
   if (cursorHidden_ && (std::abs(global.x() - cursorHiddenAt_.x()) > kCursorShowDistance ||
-                        std::abs(global.y() - cursorHiddenAt_.y()) > kCursorShowDistance)) {
-    cursorHidden_ = false;
-    if (view_) {
-      view_->setCursor(Qt::ArrowCursor);
-      view_->RefreshCursor();
-    }
-  }
+                        std::abs(global.y() - cursorHiddenAt_.y()) > kCursorShowDistance))
+    ShowHiddenCursor();
   const bool fullScreen = IsFullScreen();
   if (fullScreen && autoAdvanceRunning_) {
     // A slide show moves nothing under a still pointer: a move to the same point is no move.
@@ -387,6 +389,13 @@ void Viewer::OnCursorMove(const QPoint& global) {
   KillTimer(kHideCursorTimer);
   if (fullScreen && ReadOptions(parts_.options, [](const auto& o) { return o.blankCursor != 0; }))
     SetTimer(kHideCursorTimer, kCursorHideDelay);
+}
+
+void Viewer::ShowHiddenCursor() {
+  cursorHidden_ = false;
+  if (!view_) return;
+  view_->setCursor(Qt::ArrowCursor);
+  view_->RefreshCursor();
 }
 
 void Viewer::OnHideCursorTimer() {

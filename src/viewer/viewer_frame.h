@@ -498,6 +498,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnUpdateFullScreen(ui::CmdUI& cmd);
   void OnMinimize();
   void OnHideCursorTimer();
+  void ShowHiddenCursor();
   void WatchScreens();
   // Gives the window a client rectangle of the viewer's choosing; the moves and sizes that
   // follow are not the user's.

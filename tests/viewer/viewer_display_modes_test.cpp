@@ -560,6 +560,16 @@ TEST_F(ViewerDisplayModesTest, TheCursorHidesOverThePictureInFullScreenAndComesB
   EXPECT_FALSE(viewer->IsCursorHidden());
   EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
 
+  // Leaving full screen shows a hidden cursor at once.
+  ASSERT_TRUE(PumpUntil([&] { return viewer->IsCursorHidden(); }, 3000));
+  viewer->SendCommand(viewer::VIEWER_VIEW_FULLSCREEN);
+  Settle();
+  EXPECT_FALSE(viewer->IsCursorHidden());
+  EXPECT_NE(view->cursor().shape(), Qt::BlankCursor);
+  EXPECT_FALSE(viewer->HasTimer(kHideCursorTimer));
+  viewer->SendCommand(viewer::VIEWER_VIEW_FULLSCREEN);
+  Settle();
+
   // Without the option, or windowed, nothing hides it.
   SetViewerOption(&app::CViewerOptions::blankCursor, 0);
   move(centre);
