@@ -198,6 +198,9 @@ void Viewer::SetFullScreen(bool on) {
     mainToolBar_->hide();
     // The screen under the window's centre, not the one the window system last placed it on.
     if (QWindow* handle = windowHandle(); handle && monitor) handle->setScreen(monitor);
+    // Covered also where no window manager honours the full-screen state (a geometry set
+    // after it would end that state).
+    if (monitor && PositionsApply() && !IsFullScreen()) setGeometry(monitor->geometry());
     showFullScreen();
     ownGeometry_ = geometry();
   } else if (savedPlacement_) {

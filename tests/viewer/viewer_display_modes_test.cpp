@@ -5,6 +5,7 @@
 #include "viewer/viewer_display_modes.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -336,7 +337,7 @@ TEST_F(ViewerDisplayModesTest, AMaximisedWindowComesBackMaximisedWithItsNormalRe
 TEST_F(ViewerDisplayModesTest, TwoViewersInFullScreenEachReturnToTheirOwnPlace) {
   const fs::path picture = Picture("a.png", 120, 80);
   Viewer* first = Show({picture}, QRect(20, 30, 400, 300));
-  Viewer* second = Show({picture}, QRect(200, 150, 480, 360));
+  Viewer* second = Show({picture}, QRect(150, 100, 420, 320));
   first->SendCommand(viewer::VIEWER_VIEW_FULLSCREEN);
   second->SendCommand(viewer::VIEWER_VIEW_FULLSCREEN);
   Settle();
@@ -347,7 +348,7 @@ TEST_F(ViewerDisplayModesTest, TwoViewersInFullScreenEachReturnToTheirOwnPlace) 
   EXPECT_EQ(first->geometry(), QRect(20, 30, 400, 300));
   second->SendCommand(viewer::VIEWER_VIEW_FULLSCREEN);
   Settle();
-  EXPECT_EQ(second->geometry(), QRect(200, 150, 480, 360));
+  EXPECT_EQ(second->geometry(), QRect(150, 100, 420, 320));
 }
 
 TEST_F(ViewerDisplayModesTest, TheMiddleButtonAndTheRightButtonWithTheLeftHeldToggleFullScreen) {
@@ -734,4 +735,15 @@ TEST_F(ViewerDisplayModesTest, TwoScreens) {
       {"QT_QPA_PLATFORM=offscreen:configfile=" + config.string(), "PICORA_VIEWER_TWO_SCREENS=1"});
   ASSERT_GT(child, 0);
   EXPECT_EQ(picora::test::WaitChild(child), 0);
+}
+
+// The same window tests on an X server of their own (Xvfb, no window manager), where the
+// window system places the windows itself.
+TEST_F(ViewerDisplayModesTest, UnderX11) {
+  if (std::getenv("PICORA_VIEWER_ON_X")) GTEST_SKIP() << "this is the run under X";
+  const int status = picora::test::RunOnPrivateXServer(
+      "ViewerDisplayModesTest.*:-ViewerDisplayModesTest.UnderX11:ViewerDisplayModesTest.TwoScreens",
+      "PICORA_VIEWER_ON_X");
+  if (status == -1) GTEST_SKIP() << "no X server (Xvfb) could be started";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run under X failed";
 }
