@@ -187,6 +187,7 @@ int Viewer::OnCreate() {
   if (parts_.colorManager) BindColorManager();
   if (parts_.handlers) parts_.handlers->AddHandler(this);
   MakeCheckMarkImages();
+  WatchScreens();
   return 0;
 }
 
@@ -321,7 +322,7 @@ void Viewer::BindColorManager() {
 
 const ui::MessageMap& Viewer::BaseMap() {
   static const auto map =
-      ui::MessageMap::For<Viewer>(ZoomMap())
+      ui::MessageMap::For<Viewer>(DisplayModesMap())
           .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
           .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)
@@ -447,14 +448,17 @@ void Viewer::OnToggleAlwaysOnTop() {
 }
 
 void Viewer::OnToggleShowMenu() {
-  bool on = true;
-  if (parts_.options) {
-    auto handle = parts_.options->GetViewerOptions();
-    auto access = handle.Access();
-    access->showMenu = access->showMenu ? 0 : 1;
-    on = access->showMenu != 0;
+  if (IsFullScreen()) {
+    // Shown for the moment: full screen keeps the option as the windowed viewer has it.
+    menuBar_->setVisible(menuBar_->isHidden());
+    return;
   }
+  const bool on = menuBar_->isHidden();
+  if (parts_.options) parts_.options->GetViewerOptions().Access()->showMenu = on ? 1 : 0;
   ApplyShowMenu(on);
+  if (ReadViewerOptions(parts_.options, [](const auto& o) { return o.autoSizeWindow; }) &&
+      !isMaximized())
+    AutoSizeToImage();
 }
 
 void Viewer::OnUpdateAlwaysOnTop(ui::CmdUI& cmd) {
@@ -463,7 +467,7 @@ void Viewer::OnUpdateAlwaysOnTop(ui::CmdUI& cmd) {
 }
 
 void Viewer::OnUpdateShowMenu(ui::CmdUI& cmd) {
-  cmd.SetCheck(ReadViewerOptions(parts_.options, [](const auto& o) { return o.showMenu; }) ? 1 : 0);
+  cmd.SetCheck(menuBar_->isHidden() ? 0 : 1);
 }
 
 // ---------------------------------------------------------------- keys
@@ -532,27 +536,23 @@ bool Viewer::event(QEvent* e) {
 // ---------------------------------------------------------------- placement
 
 // Qt reports a move or a size once it has happened, so every one seen while the window is
-// shown normally or maximised is a finished one: the placement is saved then.
+// shown normally or maximised, and not placed there by the viewer itself, is a finished one of
+// the user's: the placement is saved then.
 void Viewer::moveEvent(QMoveEvent* event) {
   ui::FrameWnd::moveEvent(event);
-  if (!created_ || !isVisible() || isMinimized()) return;
-  autoSized_ = false;
-  SavePlacementIfAuto();
+  if (!created_ || !isVisible() || isMinimized() || IsOwnGeometry()) return;
+  OnUserPlacement(false);
 }
 
 void Viewer::resizeEvent(QResizeEvent* event) {
   ui::FrameWnd::resizeEvent(event);
-  if (!created_ || !isVisible() || isMinimized()) return;
-  autoSized_ = false;
-  SavePlacementIfAuto();
+  if (!created_ || !isVisible() || isMinimized() || IsOwnGeometry()) return;
+  OnUserPlacement(true);
 }
 
 void Viewer::changeEvent(QEvent* event) {
   ui::FrameWnd::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) {
-    statusBar_->ShowSizeGrip(isMaximized() ? 0 : 1);
-    if (isVisible() && !isMinimized()) SavePlacementIfAuto();
-  }
+  if (event->type() == QEvent::WindowStateChange && created_) OnWindowStateChanged();
 }
 
 void Viewer::SavePlacementIfAuto() {
@@ -565,9 +565,7 @@ void Viewer::SavePlacementIfAuto() {
 void Viewer::ShowAtStart() {
   UpdateTitle();
   if (ReadViewerOptions(parts_.options, [](const auto& o) { return o.autoSizeWindow; })) {
-    // Sized to the content: the frame's own size until display modes size to the image.
-    show();
-    autoSized_ = true;
+    AutoSizeToImage();
   } else {
     RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWDEFAULT);
   }
@@ -614,6 +612,8 @@ UINT Viewer::RestorePlacement(const std::string& keyPath, const std::string& val
       show();
       break;
   }
+  // Placed in windowed mode, if only as the default asks.
+  placementValid_ = true;
   return defaultShow;
 }
 
@@ -705,18 +705,24 @@ void Viewer::Activate() {
 
 void Viewer::ShowFloatingBars(bool show) {
   if (show) {
-    for (const QPointer<CPicoraDockingControlBar>& pane : hiddenFloatingBars_)
-      if (pane) pane->show();
+    for (const QPointer<QWidget>& bar : hiddenFloatingBars_)
+      if (bar) bar->show();
     hiddenFloatingBars_.clear();
     return;
   }
   // Added to what is remembered: a second hide finds nothing visible and must not forget
   // the bars the first one hid.
+  const auto hide = [this](QWidget* bar) {
+    bar->hide();
+    hiddenFloatingBars_.emplace_back(bar);
+  };
   for (CPicoraDockingControlBar* pane :
        {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_}) {
-    if (!pane || !pane->isFloating() || !pane->isVisible()) continue;
-    pane->hide();
-    hiddenFloatingBars_.emplace_back(pane);
+    if (pane && pane->isFloating() && pane->isVisible()) hide(pane);
+  }
+  // A tool bar torn off the frame floats as a window of its own too.
+  for (CPicoraToolBar* bar : {mainToolBar_, modeToolBar_}) {
+    if (bar && bar->isFloating() && bar->isVisible()) hide(bar);
   }
 }
 

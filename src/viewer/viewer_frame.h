@@ -10,15 +10,18 @@
 //
 // Neighbours that do not stand yet: the five panes are empty docking bars with their titles
 // and ids; the undo history never fills by itself; the plug-in view, the page view's worker,
-// the edit panel and the editor are absent (edit mode is never entered); the window does not
-// size itself to the image (auto-size) nor enter full screen by command.
+// the edit panel and the editor are absent (edit mode is never entered); the folder-exclusion
+// operation IBrowser::SetFoldersExcluded would run is not there, so it answers false.
+#include <QMargins>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,7 @@ class CPicoraMenuBar;
 class CPicoraStatusBar;
 class CPicoraToolBar;
 class QMenu;
+class QScreen;
 namespace plugins {
 class Image;
 class ImageView;
@@ -74,6 +78,7 @@ inline constexpr UINT VIEWER_FILE_EXIT = 2232;
 inline constexpr UINT VIEWER_TAB = 2324;
 inline constexpr UINT VIEWER_SHOW_MENU = 2325;
 inline constexpr UINT VIEWER_QUITVIEWING = 2326;
+inline constexpr UINT VIEWER_MINIMIZE = 2327;
 inline constexpr UINT VIEWER_CUSTOMIZETOOLBAR = 2349;
 inline constexpr UINT VIEWER_SS_CLOSE = 2352;
 inline constexpr UINT VIEWER_MAG_ZOOM_OUT = 2431;
@@ -153,10 +158,28 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void Activate() override;
   void ShowFloatingBars(bool show) override;
 
-  // ---- IBrowser
+  // ---- IBrowser: the viewer as the host of panes, dialogs and tools (viewer_host.cpp). Every
+  // selection is the current item; the browsing operations have no meaning here and keep the
+  // interface's defaults, which do nothing.
   DataManager* GetDataManager() override { return parts_.dataManager; }
   app::COptions* GetOptions() override { return parts_.options; }
   ui::FrameWnd* GetFrameWnd() override { return this; }
+  app::PhotoEditorList* GetPhotoEditors() override { return &editors_; }
+  // Outside edit mode: back to the paired browser with the current item (the folders are
+  // not used).
+  void BrowseFolders(const CDirRefTable& folders, int flag) override;
+  // Both post event 16 with a copy of the items to the viewer's observers.
+  void ItemsChanged(const CDirRefTable& items) override;
+  void ItemAttributesChanged(const CDirRefTable& items) override;
+  // The current item, whatever the source; nothing in an empty viewer.
+  void GetSelection(int source, CDirRefTable& items, bool selectedOnly) override;
+  void GetSelectionCount(int source, int& count) override;
+  bool SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
+                          int flag) override;
+  bool SetFolderExcluded(QWidget* owner, bool exclude, DirEntryRefCountPtr item, int flag) override;
+  void SetNotificationHandlers(CDBNotificationHandlers* handlers) override;
+  // Event 43 to the viewer's observers.
+  void CategoriesChanged() override;
 
   // ---- IHostAppCB
   int GetUndoCount() override { return history_.GetUndoCount(); }
@@ -290,6 +313,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
  private:
   viewer::ItemSettings ReadItemSettings() const;
   void SetFullScreenOption(bool on);
+  // What every display brings the window to: restored, in the mode "ViewerFullScreenMode"
+  // asks (again in full screen when a screen change left that pending), on top or not.
+  void ApplyDisplayMode(const viewer::ItemSettings& s);
   LRESULT OnSetItemsMessage(WPARAM, LPARAM listing);
   // VIEWER_TOOLS_SYNCTOFOLDER: stops a running watcher; else asks for the folder and its
   // options and follows it.
@@ -354,6 +380,29 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // at its own depth); decodes it at once when not. False when that decode failed.
   bool EnsureFullResolution(plugins::Image& image, int page, bool matchDepth, bool allowHighDepth);
 
+  // ---- display modes (viewer_display_modes.cpp)
+  static const ui::MessageMap& DisplayModesMap();
+  // Full screen exactly when the window's state says so (also while minimised from it).
+  bool IsFullScreen() const;
+  // Enters (true) or leaves full screen; "ViewerFullScreenMode" keeps the choice for the next
+  // image and the next viewer. Leaving restores the placement this viewer had before.
+  void SetFullScreen(bool on);
+  // Leaves full screen when needed, then sizes and places the window around the current image
+  // at the current zoom, within the work area of its screen.
+  void AutoSizeToImage();
+  bool IsAutoSized() const { return autoSized_; }
+  bool IsFullScreenPending() const { return fullScreenPending_; }
+  bool IsCursorHidden() const { return cursorHidden_; }
+  // The screen under the window's centre; the window's own or the primary one when none is.
+  QScreen* NearestScreen() const;
+  // The frame the window system draws around the window (estimated until it is shown).
+  QMargins FrameMargins() const;
+  // A screen came, went or changed its size.
+  void OnDisplayChange();
+  // A mouse move over the frame or the image, at a screen point: the hidden cursor comes back
+  // and the timer that hides it starts again.
+  void OnCursorMove(const QPoint& global);
+
   // ---- zoom and the view's tools (viewer_zoom.cpp)
   static const ui::MessageMap& ZoomMap();
   // The zoom mode (0 actual size, 1 fit width, 2 fit height, 3 fit image, 4 zoom lock).
@@ -399,6 +448,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void wheelEvent(QWheelEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -443,6 +493,21 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnToggleShowMenu();
   void OnUpdateAlwaysOnTop(ui::CmdUI& cmd);
   void OnUpdateShowMenu(ui::CmdUI& cmd);
+  // ---- display modes (viewer_display_modes.cpp)
+  void OnToggleFullScreen();
+  void OnUpdateFullScreen(ui::CmdUI& cmd);
+  void OnMinimize();
+  void OnHideCursorTimer();
+  void ShowHiddenCursor();
+  void WatchScreens();
+  // Gives the window a client rectangle of the viewer's choosing; the moves and sizes that
+  // follow are not the user's.
+  void PlaceWindow(const QRect& client);
+  // The window stands where the viewer itself last placed it.
+  bool IsOwnGeometry() const;
+  // A move or size the user made: the placement is kept and a fitted image fitted again.
+  void OnUserPlacement(bool sized);
+  void OnWindowStateChanged();
   // ---- zoom commands (viewer_zoom.cpp)
   void OnZoomStep(UINT id);
   void OnZoom100();
@@ -512,7 +577,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   plugins::ImageView* view_ = nullptr;
   BrowserWindow* pairedBrowser_ = nullptr;
   // The floating bars hidden while the browser has the screen, shown again by Activate.
-  std::vector<QPointer<CPicoraDockingControlBar>> hiddenFloatingBars_;
+  std::vector<QPointer<QWidget>> hiddenFloatingBars_;
   // The ahead image's decode: its driver, and the list it was begun for.
   std::unique_ptr<viewer::BandDecoder> aheadDecoder_;
   std::uint64_t aheadGeneration_ = 0;
@@ -526,6 +591,19 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   bool autoSized_ = false;
   bool sizing_ = false, moving_ = false;
   bool fullScreenPending_ = false;
+  // The windowed placement taken when full screen is entered, used once when it is left; each
+  // viewer keeps its own.
+  struct SavedPlacement {
+    QRect normal;
+    bool maximized = false;
+  };
+  std::optional<SavedPlacement> savedPlacement_;
+  // Where the viewer last placed the window itself (full screen, auto-size, a stored placement).
+  QRect ownGeometry_;
+  bool placing_ = false;
+  // The frame the window system last drew around the windowed viewer.
+  mutable std::optional<QMargins> frameMargins_;
+  bool cursorHidden_ = false;
   int zoomMode_ = 3;
   bool zoomChangedByUser_ = false;
   bool zoomAreaPending_ = false;

@@ -87,8 +87,7 @@ void Viewer::OnTimer(UINT id) {
       OnAutoAdvanceTimer();
       break;
     case kHideCursorTimer:
-      // Hiding the cursor belongs to the display modes; nothing hides it yet.
-      KillTimer(kHideCursorTimer);
+      OnHideCursorTimer();
       break;
     case kDecodePriorityTimer:
       OnDecodePriorityTimer();

@@ -36,14 +36,15 @@ resources::Menu MainMenu() {
   return {
       kViewerMenu,
       {Popup("檔案(&F)", {Command(2232, "結束(&X)")}),
-       Popup(
-           "檢視(&V)",
-           {Command(2153, "下一幅圖像(&X)\tPageDn"), Command(2154, "上一幅圖像(&P)\tPageUp"),
-            Command(2234, "首張圖像(&I)\tHome"), Command(2236, "末張圖像(&L)\tEnd"), Separator(),
-            Command(2248, "首頁(&F)\tShift+Home"), Command(2249, "下一頁(&N)\tShift+PageDn"),
-            Command(2250, "上一頁(&P)\tShift+PageUp"), Command(2251, "末頁(&L)\tShift+End"),
-            Separator(), Command(2237, "重新載入(&O)\tF5"), Separator(), ZoomPopup(), Separator(),
-            Command(200, resources::LoadString(954)), Command(2325, resources::LoadString(1483))}),
+       Popup("檢視(&V)",
+             {Command(2153, "下一幅圖像(&X)\tPageDn"), Command(2154, "上一幅圖像(&P)\tPageUp"),
+              Command(2234, "首張圖像(&I)\tHome"), Command(2236, "末張圖像(&L)\tEnd"), Separator(),
+              Command(2248, "首頁(&F)\tShift+Home"), Command(2249, "下一頁(&N)\tShift+PageDn"),
+              Command(2250, "上一頁(&P)\tShift+PageUp"), Command(2251, "末頁(&L)\tShift+End"),
+              Separator(), Command(2237, "重新載入(&O)\tF5"), Separator(), ZoomPopup(), Separator(),
+              Command(VIEWER_VIEW_FULLSCREEN, "全螢幕(&U)\tEnter"), Command(2327, "最小化(&N)"),
+              Separator(), Command(200, resources::LoadString(954)),
+              Command(2325, resources::LoadString(1483))}),
        Popup("工具(&T)",
              {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
               Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
@@ -69,7 +70,9 @@ void RegisterAccelerators() {
                                     {FVIRTKEY, Qt::Key_F5, 2237},
                                     {FVIRTKEY, Qt::Key_Pause, 2243},
                                     {FVIRTKEY, Qt::Key_Space, 2269},
-                                    {FVIRTKEY, Qt::Key_Backspace, 2271}}});
+                                    {FVIRTKEY, Qt::Key_Backspace, 2271},
+                                    {FVIRTKEY, Qt::Key_Return, VIEWER_VIEW_FULLSCREEN},
+                                    {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN}}});
 }
 
 }  // namespace
@@ -113,7 +116,9 @@ void RegisterViewerTables() {
                                {0, -1, TBBS_SEPARATOR},
                                {VIEWER_SCROLL_MODE, 7, TBBS_BUTTON},
                                {VIEWER_SELECT_MODE, 8, TBBS_BUTTON},
-                               {VIEWER_ZOOM_MODE, 9, TBBS_BUTTON}}});
+                               {VIEWER_ZOOM_MODE, 9, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
+                               {VIEWER_VIEW_FULLSCREEN, 10, TBBS_BUTTON}}});
   // The strip's images: icons of the theme, each with a tile of its own where it has none.
   struct StripImage {
     UINT icon;
@@ -130,6 +135,7 @@ void RegisterViewerTables() {
       {kViewerToolBarIcons + 7, {"input-mouse-symbolic", "H", 0x00606060}},
       {kViewerToolBarIcons + 8, {"edit-select-all-symbolic", "S", 0x00606060}},
       {kViewerToolBarIcons + 9, {"system-search-symbolic", "Z", 0x00606060}},
+      {kViewerToolBarIcons + 10, {"view-fullscreen-symbolic", "U", 0x00404080}},
   };
   std::vector<UINT> icons;
   for (const StripImage& image : strip) {

@@ -452,10 +452,16 @@ void Viewer::OnImageWindowResized() {
   // The first picture arrives before the frame is laid out: its fit is made again here,
   // once the image window knows its size, and after every later resize.
   if (!view_ || !imageWnd_ || !view_->GetImage()) return;
-  if (viewer::IsFitMode(zoomMode_) && !ReadItemSettings().autoSizeWindow)
+  // An auto-sized window was sized around the fitted picture already; one the user sized or
+  // maximised fits the picture to its image window.
+  const bool autoSize = ReadItemSettings().autoSizeWindow;
+  if (viewer::IsFitMode(zoomMode_) && (!autoSize || isMaximized() || !IsOwnGeometry())) {
+    sizing_ = true;
     ApplyFitZoom();
-  else
+    sizing_ = false;
+  } else {
     view_->Layout();
+  }
   UpdateStatusBar();
 }
 
@@ -477,10 +483,11 @@ bool Viewer::DisplayCurrentMedia() {
     items_.placementRestored = true;
   }
   if (!items_.currentImage) return false;
-  if (isMinimized()) showNormal();
-  if (IsFullScreen() != s.fullScreenMode) SetFullScreen(s.fullScreenMode);
-  items_.firstShow = false;
-  if (!isVisible()) show();
+  ApplyDisplayMode(s);
+  if (s.autoSizeWindow && !isMaximized() && !IsFullScreen())
+    AutoSizeToImage();
+  else if (!isVisible())
+    show();
   statusBar_->EnablePaneProgressBar(kPaneLoadTime, 0);
   UpdateOverlays();
   UpdateStatusBar();
@@ -489,6 +496,20 @@ bool Viewer::DisplayCurrentMedia() {
   event.item = GetCurrentItem();
   NotifyObservers(&event);
   return true;
+}
+
+void Viewer::ApplyDisplayMode(const viewer::ItemSettings& s) {
+  if (isMinimized()) showNormal();
+  // A screen change left full screen to be taken again; otherwise the window takes the mode
+  // the option asks.
+  if (fullScreenPending_ && s.fullScreenMode)
+    SetFullScreen(true);
+  else if (IsFullScreen() != s.fullScreenMode)
+    SetFullScreen(s.fullScreenMode);
+  fullScreenPending_ = false;
+  items_.firstShow = false;
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != s.alwaysOnTop)
+    ApplyAlwaysOnTop(s.alwaysOnTop);
 }
 
 bool Viewer::DisplayCurrentImage() {
@@ -500,8 +521,10 @@ bool Viewer::DisplayCurrentImage() {
   view_->SetGamma(s.gamma);
 
   // The first display restores the saved placement (maximised when none is saved).
+  bool maximizedByPlacement = false;
   if (items_.firstShow && !s.fullScreenMode && !items_.placementRestored) {
-    RestorePlacement(RootKey(), kViewerPlacementValue, ui::SW_SHOWMAXIMIZED);
+    maximizedByPlacement = RestorePlacement(RootKey(), kViewerPlacementValue,
+                                            ui::SW_SHOWMAXIMIZED) == ui::SW_SHOWMAXIMIZED;
     items_.placementRestored = true;
   }
   const bool panLock = IsPanLocked();
@@ -515,11 +538,7 @@ bool Viewer::DisplayCurrentImage() {
   items_.shownPages = image.GetPageCount();
   view_->SetImage(items_.currentImage, plugins::kNoRepaint, animated ? -1 : image.GetCurrentPage());
 
-  if (isMinimized()) showNormal();
-  if (IsFullScreen() != s.fullScreenMode) SetFullScreen(s.fullScreenMode);
-  items_.firstShow = false;
-  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != s.alwaysOnTop)
-    ApplyAlwaysOnTop(s.alwaysOnTop);
+  ApplyDisplayMode(s);
   if (!panLock && viewer::IsFitMode(zoomMode_))
     ApplyFitZoom();
   else if (!panLock && zoomMode_ == viewer::kZoomActualSize)
@@ -538,7 +557,11 @@ bool Viewer::DisplayCurrentImage() {
     view_->StartBackgroundDecode(0, -1);
     decodeStarted = true;
   }
-  if (!isVisible()) show();
+  // Sized to the image in a window of its own; shown as placed otherwise.
+  if (s.autoSizeWindow && !isMaximized() && !IsFullScreen() && !maximizedByPlacement)
+    AutoSizeToImage();
+  else if (!isVisible())
+    show();
   view_->Layout();
   view_->update();
   if (panLock) RecentreOnPanPoint();
@@ -566,6 +589,8 @@ void Viewer::RemoveCurrentItem(bool clearWhenEmpty) {
     // The next image shown returns to full screen.
     SetFullScreen(false);
     SetFullScreenOption(true);
+  } else if (ReadItemSettings().autoSizeWindow && !isMaximized()) {
+    AutoSizeToImage();
   }
 }
 

@@ -180,9 +180,14 @@ void Viewer::SetZoomFactor(double factor, bool refit) {
   view_->UpdateScrollRange();
   UpdateStatusBar();
   if (refit) {
-    // Sizing the window to the image belongs to the display modes; until it stands the size
-    // stays the user's.
-    autoSized_ = false;
+    // The window follows the image's new size when it sizes itself; otherwise the size is the
+    // user's from now on.
+    bool autoSize = false;
+    if (parts_.options) autoSize = parts_.options->GetViewerOptions().Access()->autoSizeWindow != 0;
+    if (autoSize && !IsFullScreen() && !isMaximized())
+      AutoSizeToImage();
+    else
+      autoSized_ = false;
   }
   if (navigatorPane_ && navigatorPane_->isVisible()) SetTimer(kNavigatorTimer, 100);
 }
@@ -257,6 +262,9 @@ void Viewer::OnZoomFit(UINT id) {
                                          : kZoomFitImage);
   sizing_ = false;
   ApplyFitZoom();
+  bool autoSize = false;
+  if (parts_.options) autoSize = parts_.options->GetViewerOptions().Access()->autoSizeWindow != 0;
+  if (autoSize && !IsFullScreen() && !isMaximized()) AutoSizeToImage();
   zoomChangedByUser_ = false;
 }
 

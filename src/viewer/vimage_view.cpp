@@ -117,6 +117,7 @@ void VImageView::mouseReleaseEvent(QMouseEvent* event) {
 void VImageView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   const UINT keys = KeysOf(event->buttons(), event->modifiers());
+  viewer_.OnCursorMove(event->globalPosition().toPoint());
   viewer_.OnViewMouseMove(p, keys);
   if ((keys & plugins::MK_RBUTTON) && RightPointSet() && GetImage() &&
       (std::abs(p.x() - rightDown_.x) > kRightDragThreshold ||
@@ -129,6 +130,8 @@ void VImageView::mouseMoveEvent(QMouseEvent* event) {
   }
   if (keys & plugins::MK_SHIFT) viewer_.UpdateDecodeProgress();
   ImageView::mouseMoveEvent(event);
+  // The view picks its tool's cursor on every move; a small move leaves a hidden one hidden.
+  if (viewer_.IsCursorHidden()) setCursor(Qt::BlankCursor);
 }
 
 void VImageView::mouseDoubleClickEvent(QMouseEvent* event) {

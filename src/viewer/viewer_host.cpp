@@ -1,0 +1,67 @@
+// The viewer as the host of the panes, dialogs and tools that work on a window's items through
+// IBrowser: every selection is the current item, changed items are told to the viewer's own
+// observers, and what only a browser can do (show a scope, watch folders, scan) is dropped.
+#include "model/db_notification_handlers.h"
+#include "viewer/viewer_frame.h"
+
+namespace {
+
+void PostItems(Viewer& viewer, int code, const CDirRefTable& items) {
+  BrowserItemsEvent event;
+  event.code = code;
+  event.items = items;
+  viewer.NotifyObservers(&event);
+}
+
+}  // namespace
+
+void Viewer::BrowseFolders(const CDirRefTable& /*folders*/, int /*flag*/) {
+  // The browser that owns the viewer shows the folders itself; the viewer hands the screen
+  // back to it with the item on show. Edit mode (never entered yet) keeps the viewer as it is.
+  if (!pairedBrowser_) return;
+  SaveBarState();
+  ReturnToPairedBrowser();
+}
+
+void Viewer::ItemsChanged(const CDirRefTable& items) {
+  PostItems(*this, kBrowserEventItemsChanged, items);
+}
+
+void Viewer::ItemAttributesChanged(const CDirRefTable& items) {
+  PostItems(*this, kBrowserEventItemsChanged, items);
+}
+
+void Viewer::GetSelection(int /*source*/, CDirRefTable& items, bool /*selectedOnly*/) {
+  items.clear();
+  if (DirEntryRefCountPtr current = GetCurrentItem()) items.push_back(std::move(current));
+}
+
+void Viewer::GetSelectionCount(int /*source*/, int& count) {
+  // An empty viewer selects nothing: a command counting on a selection stays disabled.
+  count = GetCurrentItem() ? 1 : 0;
+}
+
+bool Viewer::SetFoldersExcluded(QWidget* /*owner*/, bool /*exclude*/, const CDirRefTable& /*items*/,
+                                int /*flag*/) {
+  // The catalog's exclusion operation with its progress dialog is not there yet: nothing is
+  // changed, and the caller is told so.
+  return false;
+}
+
+bool Viewer::SetFolderExcluded(QWidget* owner, bool exclude, DirEntryRefCountPtr item, int flag) {
+  CDirRefTable items;
+  items.push_back(std::move(item));
+  return SetFoldersExcluded(owner, exclude, items, flag);
+}
+
+void Viewer::SetNotificationHandlers(CDBNotificationHandlers* handlers) {
+  // The catalog layer hands its handlers over when it opens for this window; the viewer leaves
+  // them when it goes.
+  parts_.handlers = handlers;
+}
+
+void Viewer::CategoriesChanged() {
+  BrowserEvent event;
+  event.code = kBrowserEventCategoriesChanged;
+  NotifyObservers(&event);
+}
