@@ -51,6 +51,7 @@ constexpr UINT EDIT_COPY1 = 2104;
 constexpr UINT EDIT_PASTE1 = 2105;
 constexpr UINT SHARE_WITHPHOTOSERVER = 2391;
 constexpr UINT CT_REMOVEITEMSFROMCATEGORY = 2547;
+constexpr UINT DATABASE_IMPORTALBUM = 2225;
 constexpr UINT SHARE_FIRST = 2851;
 constexpr UINT SHARE_LAST = 2861;
 
@@ -178,6 +179,7 @@ const ui::MessageMap& CCategoryTreeCtrl::GetMessageMap() const {
           .Update(CREATE_CREATECD, &CCategoryTreeCtrl::OnUpdateAlways)
           .Command(CT_NEWCATEGORY, &CCategoryTreeCtrl::OnNewCategory)
           .Update(CT_NEWCATEGORY, &CCategoryTreeCtrl::OnUpdateNewCategory)
+          .Command(DATABASE_IMPORTALBUM, &CCategoryTreeCtrl::OnImportAlbum)
           .Command(CTM_EMPTYCATEGORY, &CCategoryTreeCtrl::OnEmptyDiscFolder)
           .Update(CTM_EMPTYCATEGORY, &CCategoryTreeCtrl::OnUpdateAlways)
           // Assigning items and the category clipboard are not offered by this tree yet.
@@ -866,6 +868,10 @@ void CCategoryTreeCtrl::OnUpdateNewCategory(ui::CmdUI& ui) {
 
 void CCategoryTreeCtrl::OnEmptyDiscFolder() {
   EmptyDiscFolder();
+}
+
+void CCategoryTreeCtrl::OnImportAlbum() {
+  ImportAlbumFile();
 }
 
 void CCategoryTreeCtrl::OnUpdateAlways(ui::CmdUI& ui) {

@@ -115,6 +115,7 @@ class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Obser
   void OnNewCategory();
   void OnUpdateNewCategory(ui::CmdUI& ui);
   void OnEmptyDiscFolder();
+  void OnImportAlbum();
   void OnUpdateAlways(ui::CmdUI& ui);
   void OnUpdateNotYet(ui::CmdUI& ui);
   void OnShare(UINT id);

@@ -83,7 +83,13 @@ class CategoriesPaneTest : public browser_test::BrowserWindowFixture {
     }
     ASSERT_TRUE(model->AddItemsToCategory(travel, {pictures[0], pictures[1]}));
     ASSERT_TRUE(model->AddItemsToCategory(family, {pictures[1], pictures[2]}));
+    // Every test starts from the same tree options (the options of the last test stay in
+    // the test's registry key).
     auto tree = options.GetCategoryTreeOptions();
+    tree.Access()->matchAll = 0;
+    tree.Access()->includeSubCategories = 1;
+    tree.Access()->easySelect = 1;
+    tree.Access()->expandedStates = 0;
     tree.Access()->showImageWellDlg = 0;
     tree.Access()->showUncategorizedDlg = 0;
     tree.Access()->showUnratedDlg = 0;
@@ -323,8 +329,9 @@ TEST_F(CategoriesPaneTest, ArrowingDownBrowsesOnceWhereTheKeysStop) {
 TEST_F(CategoriesPaneTest, SelectedPicturesMarkTheirCategories) {
   Open();
   Click("Travel");
+  ASSERT_TRUE(PumpUntil([&] { return Listed().size() == 2; }));
   Click("Family", Qt::ControlModifier);
-  ASSERT_TRUE(PumpUntil([&] { return Listed().size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return Listed().size() == 3; })) << Listed().size();
   browser->SelectItems({pictures[0], pictures[1]});
   browser->FocusChanged({pictures[0], pictures[1]});
   ASSERT_TRUE(PumpUntil([&] { return tree->GetCategoryStatus(travel) == 2; }));
@@ -369,14 +376,20 @@ TEST_F(CategoriesPaneTest, NewCategoryProposesUniqueNamesAndRefusesForbiddenOnes
     dialog->SetDlgItemText(CCategoryCreateDlg::kNameEdit, "JAPAN");
     dialog->OnOK();
     EXPECT_EQ(dialog->GetDlgItemText(CCategoryCreateDlg::kNameEdit), "新增類別 (3)");
+    // Letter case beyond ASCII compares folded too.
+    dialog->SetDlgItemText(CCategoryCreateDlg::kNameEdit, "ÉTÉ");
+    dialog->OnOK();
+    EXPECT_EQ(dialog->GetDlgItemText(CCategoryCreateDlg::kNameEdit), "新增類別 (3)");
     dialog->EndDialog(ui::IDCANCEL);
   });
+  ASSERT_TRUE(model->CreateNode(travel, "été", 0));
   boxes.clear();
   tree->NewCategory();
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0], resources::LoadString(1369));
   EXPECT_EQ(boxes[1], resources::LoadString(1246));
-  EXPECT_EQ(CatalogChildren(Id(travel)).size(), 4u);
+  EXPECT_EQ(boxes[2], resources::LoadString(1246));
+  EXPECT_EQ(CatalogChildren(Id(travel)).size(), 5u);
 }
 
 TEST_F(CategoriesPaneTest, EditRenamesRefusesCaseOnlyChangesAndSetsTopLevelIcons) {
@@ -610,6 +623,31 @@ TEST_F(CategoryTreeFlagsTest, NewCategoryNamesFollowTheTargetAndMenusSortAndDoub
   EXPECT_EQ(texts, (std::vector<std::string>{"Work", "Alpha", "b&&w", "beta"}));
   EXPECT_EQ(ids.size(), 4u);
   EXPECT_EQ(ids[kCategoryMenuFirstId], work);
+}
+
+TEST_F(CategoryTreeFlagsTest, TheChooserConfirmsOnlyACategory) {
+  Open();
+  CCategoryTreeChooserDlg chooser(browser.get(), browser.get());
+  bool headOk = true, categoryOk = false;
+  picora::test::DialogScript script;
+  script.Then([&](QWidget* w) {
+    auto* dialog = static_cast<CCategoryTreeChooserDlg*>(w);
+    CBaseCategoryTreeCtrl* t = dialog->GetTree();
+    ASSERT_TRUE(t);
+    // Every branch is open; the chooser shows no ratings and no special rows.
+    EXPECT_TRUE(t->ItemOfCategoryNode(kyoto)->parent()->isExpanded());
+    EXPECT_FALSE(t->GetHeadItem(CBaseCategoryTreeCtrl::kHeadRatings));
+    t->SelectItem(t->GetHeadItem(CBaseCategoryTreeCtrl::kHeadCategories));
+    headOk = dialog->GetDlgItem(ui::IDOK)->isEnabled();
+    t->SelectItem(t->ItemOfCategoryNode(italy));
+    categoryOk = dialog->GetDlgItem(ui::IDOK)->isEnabled();
+    dialog->OnOK();
+  });
+  ASSERT_EQ(chooser.DoModal(), ui::IDOK);
+  EXPECT_FALSE(headOk);
+  EXPECT_TRUE(categoryOk);
+  ASSERT_TRUE(chooser.GetChosenCategory());
+  EXPECT_EQ(chooser.GetChosenCategory()->GetName(), "Italy");
 }
 
 }  // namespace
