@@ -66,9 +66,10 @@ void BM_PaneTreeFill(benchmark::State& state) {
         tree =
             std::make_unique<CBaseCategoryTreeCtrl>(nullptr, model.get(), nullptr, 0x2F, &parent);
         tree->Create(&parent, 3, ui::TVS_HASBUTTONS | ui::TVS_HASLINES);
-        return tree->Initialize() && tree->GetCount() >= kTop * (kPerTop + 1);
+        return tree->Initialize();
       },
       [&] { tree.reset(); });
+  if (!tree || tree->GetCount() < kTop * (kPerTop + 1)) state.SkipWithError("rows missing");
 }
 BENCHMARK(BM_PaneTreeFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -174,6 +175,8 @@ void BM_StatusRefresh1000(benchmark::State& state) {
 BENCHMARK(BM_StatusRefresh1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 struct Report {
+  // The means outlive the report: their store is made first.
+  Report() { bench::MeanSeconds(); }
   ~Report() {
     const auto& s = bench::MeanSeconds();
     if (s.contains("pane") && s.contains("plain") && s.at("plain") > 0)

@@ -164,13 +164,17 @@ bool CBaseCategoryTreeCtrl::Initialize() {
         ratings);
   }
   if (model_) {
-    // Thousands of rows go in with one layout.
-    setUpdatesEnabled(false);
-    for (Node* child = CCategoryTree::GetFirstChild(model_->GetRootNode()); child;
-         child = CCategoryTree::GetNextSibling(child))
-      InsertCategorySubtree(child, nullptr);
-    if (heads_[kHeadCategories]) SortChildren(heads_[kHeadCategories]);
-    setUpdatesEnabled(true);
+    // Every category's row is made off the view, sorted as it goes; each head then takes its
+    // rows in one insertion, so thousands of rows cost one layout.
+    Node* discRoot = model_->GetAttrib4Root();
+    std::vector<HTREEITEM> categories, discs;
+    for (Node* node : SortedChildren(model_->GetRootNode())) {
+      const bool disc = node == discRoot;
+      if (!heads_[disc ? kHeadDiscs : kHeadCategories]) continue;
+      (disc ? discs : categories).push_back(MakeSubtree(node));
+    }
+    AppendItems(heads_[kHeadCategories], categories);
+    AppendItems(heads_[kHeadDiscs], discs);
   }
   InvalidateSelector();
   SetStyle(GetStyle() | ui::TVS_DISABLEDRAGDROP);
@@ -230,6 +234,32 @@ bool CBaseCategoryTreeCtrl::InsertCategoryItem(Node* node, Node* parent) {
   MapNode(std::uintptr_t(node), item);
   InvalidateSelector();
   return true;
+}
+
+std::vector<CCategoryTreeNode*> CBaseCategoryTreeCtrl::SortedChildren(Node* node) {
+  std::vector<std::pair<std::string, Node*>> keyed;
+  for (Node* child = CCategoryTree::GetFirstChild(node); child;
+       child = CCategoryTree::GetNextSibling(child))
+    keyed.emplace_back(SortKey(CCategoryTree::GetNodeName(child)), child);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Node*> out;
+  out.reserve(keyed.size());
+  for (auto& entry : keyed) out.push_back(entry.second);
+  return out;
+}
+
+ui::HTREEITEM CBaseCategoryTreeCtrl::MakeSubtree(Node* node) {
+  const int image = ImageOfNode(node);
+  HTREEITEM item = MakeItem(ui::kTextCallback, image, image);
+  SetItemData(item, NodeData(node));
+  if (flags_ & kCategoryTreeCheckBoxes)
+    SetItemState(item, GetItemStateImage(item), GetItemStateMask());
+  MapNode(NodeData(node), item);
+  QList<QTreeWidgetItem*> rows;
+  for (Node* child : SortedChildren(node)) rows.push_back(MakeSubtree(child));
+  item->addChildren(rows);
+  return item;
 }
 
 bool CBaseCategoryTreeCtrl::InsertCategorySubtree(Node* node, Node* parent) {

@@ -157,6 +157,10 @@ class CBaseCategoryTreeCtrl : public CBaseTreeCtrl {
   // Gives the row and every row below it the image (a top category's new icon).
   void SetSubtreeImage(HTREEITEM item, int image);
   HTREEITEM MakeSpecial(std::unique_ptr<CCategoryTreeBaseItem> special, HTREEITEM parent);
+  // The node's children in the order their rows take (by name, without regard to case).
+  static std::vector<Node*> SortedChildren(Node* node);
+  // The rows of the node and its subtree, made off the view and entered in the item-data map.
+  HTREEITEM MakeSubtree(Node* node);
   // Sorts the children of the row of `node` (the Categories head's for a node without a row).
   void SortBelow(Node* node);
 
