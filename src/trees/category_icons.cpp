@@ -1,6 +1,7 @@
 #include "trees/category_icons.h"
 
 #include <QFile>
+#include <map>
 
 #include "resources/icons.h"
 #include "ui/icons.h"
@@ -49,8 +50,13 @@ void RegisterCategoryIcons() {
 
 QPixmap CategoryIconPixmap(UINT id) {
   RegisterCategoryIcons();
+  // Drawn once per id: every category tree of every window shows the same pictures.
+  static std::map<UINT, QPixmap> made;
+  if (const auto it = made.find(id); it != made.end()) return it->second;
   const QString file = QStringLiteral(":/icons/%1.png").arg(id);
-  if (QFile::exists(file))
-    return QPixmap(file).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return ui::LoadIconPixmap(id, 16);
+  QPixmap pixmap = QFile::exists(file)
+                       ? QPixmap(file).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       : ui::LoadIconPixmap(id, 16);
+  made.emplace(id, pixmap);
+  return pixmap;
 }
