@@ -313,6 +313,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // ---- category menu: command ids 6200-6698 to their categories; the state icons' images
   std::map<UINT, CCategoryTreeNode*> categoryCommands_;
   int categoryStateImages_[2] = {-1, -1};
+  // Set by the category tree while its assignment or rating job runs.
+  bool categoryJobRunning_ = false;
 
   // ---- focus state
   DirEntryRefCountPtr focusItem_;  // the item the panes follow
@@ -404,6 +406,9 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void GetScope(CDirRefTable* folders, std::vector<CCategory>* categories,
                 std::vector<catalog::CCalendarDateRange>* ranges) override;
   void SearchCategory(const CCategory& category) override;
+  void NotifyEvent42(int value) override;
+  bool IsCategoryJobRunning() override { return categoryJobRunning_; }
+  void SetCategoryJobRunning(bool running) override { categoryJobRunning_ = running; }
   CDBNotificationHandlers* GetNotificationHandlers() override { return handlers_; }
   app::PhotoEditorList* GetPhotoEditors() override { return photoEditors_.get(); }
   int GetScopeFolderCount() override { return viewFilter_ ? viewFilter_->GetFolderCount() : 0; }

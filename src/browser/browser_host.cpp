@@ -12,6 +12,7 @@
 #include "catalog/storage/records.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
+#include "model/category_tree.h"
 #include "model/folder_change_monitor.h"
 #include "panes/pane_bars.h"
 #include "platform/text_case.h"
@@ -104,6 +105,13 @@ void CBrowser::NotifyCategoryDisplayChanged(const CDirRefTable* table) {
   BrowserTableEvent event;
   event.code = kBrowserEventCategoryDisplayChanged;
   event.table = table;
+  NotifyObservers(&event);
+}
+
+void CBrowser::NotifyEvent42(int value) {
+  BrowserTableEvent event;
+  event.code = kBrowserEventCategoryDisplayChanged;
+  event.value = value;
   NotifyObservers(&event);
 }
 
@@ -467,7 +475,12 @@ void CBrowser::GetScope(CDirRefTable* folders, std::vector<CCategory>* categorie
   if (ranges) viewFilter_->GetDateRanges(*ranges);
 }
 
-void CBrowser::SearchCategory(const CCategory& /*category*/) {
-  // The category tree hands out no nodes yet, so the Search pane is only brought up.
-  if (searchBar_) ShowPane(searchBar_, true, false, true);
+void CBrowser::SearchCategory(const CCategory& category) {
+  if (!searchBar_) return;
+  ShowPane(searchBar_, true, false, true);
+  // The Search pane works on the node of the window's category model.
+  CCategoryTree* tree = categoryBar_ ? categoryBar_->GetCategoryTree() : nullptr;
+  if (!tree) return;
+  if (CCategoryTreeNode* node = tree->FindNode(tree->GetRootNode(), category.GetCategoryID(), true))
+    searchBar_->SearchCategory(node);
 }

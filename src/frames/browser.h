@@ -156,9 +156,11 @@ struct BrowserCategoryScopeEvent : BrowserEvent {
   const std::vector<CCategory>* categories = nullptr;
   const std::vector<int>* ratings = nullptr;
 };
-// Event 42: the categories to repaint, or none for "rebuild the states".
+// Event 42: the categories to repaint, or none for "rebuild the states". `value` tells the
+// category trees what to do: 1 repaint, 0 re-synchronise with the catalog.
 struct BrowserTableEvent : BrowserEvent {
   const CDirRefTable* table = nullptr;
+  int value = 1;
 };
 
 // The host interface of every window that shows items (browser, viewer, the item-selection
@@ -273,6 +275,13 @@ class IBrowser : public foundation::Observable, public HubWindow {
   virtual void ApplyThumbSize(bool /*full*/) {}
   // 65: a plug-in view of the window takes the non-folder item; false while none does.
   virtual bool ShowInPlugInView(const DirEntryRefCountPtr& /*item*/) { return false; }
+  // 66: event 42 with the value: 1 the category trees repaint, 0 they re-synchronise with
+  // the catalog.
+  virtual void NotifyEvent42(int /*value*/) {}
+  // 67, 68: set by a category tree while one of its assignment or rating jobs runs; the
+  // trees do not follow catalog changes meanwhile. A window without the marker answers false.
+  virtual bool IsCategoryJobRunning() { return false; }
+  virtual void SetCategoryJobRunning(bool /*running*/) {}
 
  protected:
   IBrowser() = default;

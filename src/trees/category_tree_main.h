@@ -1,26 +1,54 @@
 #pragma once
-// The category tree window the Categories pane hosts. It stands in for the tree until the
-// trees are built: it keeps the calls made on it and has no tree control yet.
+// The window the browser's Categories pane holds: the window's category tree with the
+// easy-select strip at its left (20 pixels, when "ShowCategoryTreeEasySelect" is on), over the
+// window's cached category model (shared, not owned). Focus, context menus and commands go to
+// the tree.
 #include <vector>
 
-#include "trees/stand_in_wnd.h"
+#include "foundation/threads/observer.h"
+#include "ui/window.h"
 
 class IBrowser;
 class CCategoryTree;
 class CCategoryTreeNode;
+class CCategoryTreeCtrl;
+class CTreeCtrlSelector;
 
-class CCategoryTreeMain : public CStandInWnd {
+class CCategoryTreeMain : public ui::Wnd, public foundation::Observer {
  public:
-  explicit CCategoryTreeMain(IBrowser* host) : host_(host) {}
+  explicit CCategoryTreeMain(IBrowser* host);
+  ~CCategoryTreeMain() override;
 
+  // Makes the window a child of `parent` with control id `id`, shown, with its strip and
+  // tree. A window without a category model (no hub) stays empty; false when the tree
+  // cannot be made.
   bool Create(QWidget* parent, UINT id);
   IBrowser* GetHost() const { return host_; }
+  CCategoryTreeCtrl* GetTree() const { return tree_; }
+  CTreeCtrlSelector* GetSelector() const { return selector_; }
 
   CCategoryTree* GetCategoryTree();
+  // True while the tree's label editor has the keyboard.
   int IsEditingLabel();
-  // Selects the categories (and only them).
+  // Selects the categories (and only them), as a scope the window shows.
   void SelectCategories(const std::vector<CCategoryTreeNode*>& categories);
 
+  // Browser event 32 (options changed, mask 0x04: the category tree's): the strip follows.
+  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+  // Commands reach the tree first.
+  bool OnCmdMsg(UINT id, int code, ui::CmdUI* cmdUI, bool queryOnly = false) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
  private:
+  void ApplyStripOptions();
+  void Layout();
+
   IBrowser* host_;
+  CCategoryTreeCtrl* tree_ = nullptr;
+  CTreeCtrlSelector* selector_ = nullptr;
+  bool showStrip_ = true;
 };

@@ -21,6 +21,7 @@ constexpr int kImage = Qt::UserRole + 1;
 constexpr int kSelImage = Qt::UserRole + 2;
 constexpr int kState = Qt::UserRole + 3;  // TVIS_ bits kept by us: cut, drop, bold, state image
 constexpr int kCallback = Qt::UserRole + 4;
+constexpr int kIntegral = Qt::UserRole + 5;  // rows an item takes (unset: 1)
 constexpr int kStateBox = 16;
 
 }  // namespace
@@ -45,6 +46,8 @@ class TreeItemDelegate : public QStyledItemDelegate {
       w += tree_->normal_->GetImageSize().width() + 3;
     }
     if (tree_->state_ || (tree_->style_ & TVS_CHECKBOXES)) w += kStateBox + 2;
+    if (tree_->itemHeight_ > 0) h = tree_->itemHeight_;
+    if (item) h *= std::max(1, item->data(0, kIntegral).toInt());
     return QSize(w, h);
   }
 
@@ -487,6 +490,15 @@ void TreeCtrl::OnExpandedChanged(HTREEITEM item, bool expanded) {
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
   nm.itemNew = Describe(item);
   Notify(TVN_ITEMEXPANDED, nm);
+}
+
+void TreeCtrl::SetItemHeight(int pixels) {
+  itemHeight_ = std::max(0, pixels);
+  doItemsLayout();
+}
+
+void TreeCtrl::SetItemIntegral(HTREEITEM item, int rows) {
+  if (item) item->setData(0, kIntegral, std::max(1, rows));
 }
 
 LRESULT TreeCtrl::Notify(int code, NotifyHeader& header) {

@@ -152,6 +152,11 @@ class TreeCtrl : public QTreeWidget {
   // has any child.
   void SetItemHasChildren(HTREEITEM item, bool hasChildren);
   bool ItemHasChildren(HTREEITEM item) const;
+  // Every row this many pixels high (0, the default: as the font and the images need).
+  void SetItemHeight(int pixels);
+  int GetItemHeight() const { return itemHeight_; }
+  // An item `rows` rows high (1 by default), as tall group captions are.
+  void SetItemIntegral(HTREEITEM item, int rows);
 
   // ---- navigation
   HTREEITEM GetRootItem() const;
@@ -229,6 +234,7 @@ class TreeCtrl : public QTreeWidget {
   int StateImageOf(HTREEITEM item) const;
 
   DWORD style_ = TVS_HASBUTTONS | TVS_HASLINES;
+  int itemHeight_ = 0;
   ImageList* normal_ = nullptr;
   ImageList* state_ = nullptr;
   HTREEITEM dropItem_ = nullptr;

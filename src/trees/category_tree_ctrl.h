@@ -1,0 +1,133 @@
+#pragma once
+// CCategoryTreeCtrl: the category tree that works with a browser or viewer window (the
+// Categories pane's, the catalog page's with check boxes). Its easy-select selection becomes
+// the window's browse scope; it marks the categories the window's selected items belong to;
+// it follows the window's events (re-synchronising with the catalog when categories change)
+// and offers the category commands through its context menu, keys and the command routing.
+//
+// The window's model is shared with other windows (the catalog page's fresh tree, the
+// select-items dialog): a re-synchronisation builds a fresh model aside and merges it in, so
+// no node another window holds is freed.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/threads/observer.h"
+#include "model/selection_properties.h"
+#include "trees/category_tree_base.h"
+
+class QMenu;
+
+inline constexpr UINT WM_CATEGORY_STATUS_REFRESH = 1010;
+inline constexpr UINT WM_CATEGORY_CLEAR_SELECTION = 0x0400 + 1;
+inline constexpr UINT WM_CATEGORY_RESYNC = 0x0400 + 69;
+// The category submenus of the browser and the viewer: ids from here on, and the command that
+// clears the selected items' categories.
+inline constexpr UINT kCategoryMenuFirstId = 6200;
+inline constexpr UINT kCategoryMenuLastId = 6698;
+inline constexpr UINT kUncategorizeCommand = 6699;
+
+class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Observer {
+ public:
+  static constexpr UINT kKeyBrowseTimer = 1991;
+  static constexpr int kKeyBrowseDelayMs = 300;
+
+  // With `ownsModel` the control deletes the model when it goes.
+  CCategoryTreeCtrl(IBrowser* host, CCategoryTree* model, CTreeCtrlSelector* strip, bool ownsModel,
+                    int flags, QWidget* parent = nullptr);
+  ~CCategoryTreeCtrl() override;
+
+  bool Initialize() override;
+  const ui::MessageMap& GetMessageMap() const override;
+  LRESULT Notify(int code, ui::NotifyHeader& header) override;
+  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
+
+  // ---- for the host window
+  void BrowseSelection(int flag);
+  bool DeselectCategory(const CCategory* category);
+  bool DeselectSpecial(int value, bool ratings);
+  void ClearSelection();
+  void SetMatchAll(int value);
+  void ToggleIncludeSubcategories();
+  int GetMatchAll() const { return matchAll_; }
+  int GetIncludeSubcategories() const { return includeSub_; }
+  void DeleteCategory();
+  void EditCategory();
+  void EmptyDiscFolder();
+  void ResyncWithCatalog();
+  CSelectionProperties* GetSelectionProperties() { return &summary_; }
+  bool IsSelectedCategoryEditable() const;
+  bool CanCreateCategoryOnSelection() const;
+  bool CanPasteOnSelection() const;
+  // The popup of the node's subcategories (the node's own entry first), names with their
+  // ampersands doubled, sorted without regard to case; ids from `nextId` (at most 6698) are
+  // entered in `ids`.
+  QMenu* BuildCategoryMenu(Node* node, std::unordered_map<UINT, Node*>& ids, UINT& nextId,
+                           QWidget* target, QWidget* parent = nullptr) const;
+  // The state of the node's status row (1 some, 2 all of the window's selected items); 0
+  // without one.
+  int GetCategoryStatus(const Node* node) const;
+  bool UncategorizeItems(const CDirRefTable& items);
+  // The context menu at a screen point; (-1, -1) opens it for the caret row from the keyboard.
+  void ShowContextMenu(QPoint screen);
+
+  // Check-box mode's state images: none, all, some of the selected items in the category.
+  static constexpr UINT kStateNone = 0x1000;
+  static constexpr UINT kStateAll = 0x2000;
+  static constexpr UINT kStateSome = 0x3000;
+
+  bool CanChangeSelection(HTREEITEM item) override;
+  UINT GetItemStateImage(HTREEITEM item) override;
+  UINT GetItemStateMask() override;
+  bool OnItemPrePaint(ui::NMTVCUSTOMDRAW& cd) override;
+  bool OnItemPostPaint(ui::NMTVCUSTOMDRAW& cd) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  LRESULT OnStatusRefresh(WPARAM wParam, LPARAM lParam);
+  LRESULT OnClearSelectionMessage(WPARAM, LPARAM);
+  LRESULT OnResyncMessage(WPARAM, LPARAM);
+  void OnTimer(UINT id);
+  void OnSelChanged(const ui::NMTREEVIEW& nm);
+  void UpdateSelectionProperties();
+  void ShowScope();
+  void RemoveVanishedItems(CCategoryTree* fresh, Node* freshNode, HTREEITEM parentItem);
+  // The state of the first descendant with a status row, depth first; 0 when none.
+  int FindDescendantStatus(const Node* node) const;
+  // Asks the do-not-show-again question 1488 while the option is set: false unless OK.
+  bool ConfirmSpecial(int kind, int rating);
+  void SaveHeadStates();
+  HTREEITEM SelectedRow() const;
+
+  // ---- commands
+  void OnDelete();
+  void OnUpdateDelete(ui::CmdUI& ui);
+  void OnRename();
+  void OnUpdateRename(ui::CmdUI& ui);
+  void OnSearch();
+  void OnCreateCd();
+  void OnNewCategory();
+  void OnUpdateNewCategory(ui::CmdUI& ui);
+  void OnEmptyDiscFolder();
+  void OnImportAlbum();
+  void OnUpdateAlways(ui::CmdUI& ui);
+  void OnUpdateNotYet(ui::CmdUI& ui);
+  void OnShare(UINT id);
+  void OnUpdateShare(ui::CmdUI& ui);
+
+  std::unique_ptr<CCategoryTree> ownedModel_;
+  int matchAll_ = 0;
+  int includeSub_ = 1;
+  HTREEITEM pendingKeyItem_ = nullptr;
+  std::unordered_map<std::int64_t, int> status_;  // category id -> 1 some, 2 all
+  ui::ImageList markers_{16, 16};
+  ui::ImageList stateImages_{16, 16};
+  CSelectionProperties summary_;
+  bool headStatesSaved_ = false;
+};
