@@ -483,16 +483,27 @@ TEST(EditViewScroll, ManagerAskedOnScrollAndResizeOnlyWhenSet) {
 
 TEST(EditViewScroll, DeletedLinkedViewIsNotFollowed) {
   auto image = Pattern(1600, 1200, 12);
-  test::ViewWindow a;
+  test::ViewWindow a, c;
   a.view->SetImage(image.get(), false);
   {
     test::ViewWindow b;
     b.view->SetImage(image.get(), false);
     a.view->SetLinkedView(b.view);
     b.view->SetLinkedView(a.view);
+    // A one-way link to the view that goes, and one from it.
+    c.view->SetLinkedView(b.view);
   }
   EXPECT_EQ(a.view->GetLinkedView(), nullptr);
+  EXPECT_EQ(c.view->GetLinkedView(), nullptr);
   a.view->ScrollBy(5, 5);  // asan: no use of the deleted view
+  c.view->ScrollBy(5, 5);
+  // Relinking leaves no stale back link: deleting the old target later touches nothing.
+  {
+    test::ViewWindow d;
+    a.view->SetLinkedView(d.view);
+    a.view->SetLinkedView(c.view);
+  }
+  EXPECT_EQ(a.view->GetLinkedView(), c.view);
 }
 
 }  // namespace

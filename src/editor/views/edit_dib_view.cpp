@@ -19,10 +19,16 @@ CEditDIBView::CEditDIBView(QWidget* parent) : CLayerView(parent) {}
 CEditDIBView::~CEditDIBView() {
   if (tool) tool->installedIn = nullptr;
   tool = nullptr;
-  // The preview bar links its two views to each other: the survivor must not follow a
-  // deleted view.
-  if (linkedView && linkedView->linkedView == this) linkedView->linkedView = nullptr;
+  // No view may follow a deleted one.
+  SetLinkedView(nullptr);
+  for (CEditDIBView* v : linkedFrom) v->linkedView = nullptr;
   if (ownsResult) delete result;
+}
+
+void CEditDIBView::SetLinkedView(CEditDIBView* view) {
+  if (linkedView) std::erase(linkedView->linkedFrom, this);
+  linkedView = view;
+  if (linkedView) linkedView->linkedFrom.push_back(this);
 }
 
 IHostAppCB* CEditDIBView::Host() const {

@@ -8,6 +8,7 @@
 // The result is drawn from an off-screen picture of the client size, copied once.
 #include <QImage>
 #include <string>
+#include <vector>
 
 #include "editor/views/layer_view.h"
 
@@ -46,7 +47,7 @@ class CEditDIBView : public CLayerView {
   void ScrollBy(int dx, int dy) override;
   // ScrollBy, with the linked view left out when withLinked is 0.
   void ScrollByLinked(int dx, int dy, int withLinked);
-  void SetLinkedView(CEditDIBView* view) { linkedView = view; }
+  void SetLinkedView(CEditDIBView* view);
   CEditDIBView* GetLinkedView() const { return linkedView; }
 
   // ---- manager, host and tool
@@ -114,6 +115,8 @@ class CEditDIBView : public CLayerView {
   double baseZoom = 0.0;
   int labelShown = 0;
 
+  // The views whose linked view this one is: a view that goes unlinks them.
+  std::vector<CEditDIBView*> linkedFrom;
   // While set, a scroll does not carry over to the linked view.
   int linkSuspended = 0;
   QPainter* paintDC = nullptr;
