@@ -37,14 +37,14 @@ IHostAppCB* CEditDIBView::Host() const {
 
 // ---- the result ----------------------------------------------------------------------------
 
-int CEditDIBView::SetResultImage(imaging::Dib* image, int full_width, int full_height,
-                                 int at_image_scale, int owned) {
+int CEditDIBView::SetResultImage(imaging::Dib* image, int coversWidth, int coversHeight,
+                                 int imageScale, int owned) {
   if (result && ownsResult && result != image) delete result;
   geometryChanged = 0;
   result = image;
-  fullWidth = full_width;
-  fullHeight = full_height;
-  atImageScale = at_image_scale;
+  fullWidth = coversWidth;
+  fullHeight = coversHeight;
+  atImageScale = imageScale;
   ownsResult = owned;
   int num = 1, den = 1;
   GetZoomRatio(&num, &den);
