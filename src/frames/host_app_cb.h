@@ -31,6 +31,14 @@ class IHostAppCB {
   virtual void SelectEditTab() {}
   virtual void SelectViewTab() {}
   virtual void SetEditTabText(const std::string& /*text*/) {}
+  // The edit view's mouse, passed on when the view forwards to its host (the viewer's three
+  // panes do): flags are the mouse-message key flags, x and y client pixels of the view.
+  virtual void OnViewButtonUp(unsigned /*flags*/, int /*x*/, int /*y*/) {}
+  virtual void OnViewButtonDown(unsigned /*flags*/, int /*x*/, int /*y*/) {}
+  // A move without an editing tool, only when it differs from the last one.
+  virtual void UpdateCursor(unsigned /*flags*/, int /*x*/, int /*y*/) {}
+  // The view's cursor request without an editing tool: the hit-test code and the message.
+  virtual void OnViewSetCursor(int /*hitTest*/, unsigned /*message*/) {}
   // 100 % is level 17; 999999 when the preview fits the image or is disabled.
   virtual int GetZoomLevel() { return 999999; }
 

@@ -778,14 +778,21 @@ void CLayerView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CLayerView::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton)
+  if (event->button() == Qt::LeftButton) {
     OnLButtonDblClk(KeyFlags(event), p.x(), p.y());
-  else
+  } else if (event->button() == Qt::RightButton) {
+    pressed = event->buttons() | event->button();
+    OnRButtonDblClk(KeyFlags(event), p.x(), p.y());
+  } else {
     mousePressEvent(event);
+  }
 }
 
 void CLayerView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  cursorPoint = POINT{p.x(), p.y()};
+  // The cursor is asked for before the move is handled, as the platform does.
+  OnSetCursor();
   OnMouseMove(KeyFlags(event), p.x(), p.y());
 }
 
@@ -855,6 +862,15 @@ void CLayerView::OnRButtonUp(UINT, int, int) {
   ReleaseMouseCapture();
 }
 
+void CLayerView::OnRButtonDblClk(UINT flags, int x, int y) {
+  OnRButtonDown(flags, x, y);
+}
+
+void CLayerView::EndDrag() {
+  panning = 0;
+  ReleaseMouseCapture();
+}
+
 void CLayerView::OnLButtonDblClk(UINT flags, int x, int y) {
   setFocus(Qt::MouseFocusReason);
   if (tracker && toolEnabled) tracker->OnDoubleClick(flags, x, y);
@@ -867,11 +883,12 @@ bool CLayerView::OnSetCursor() {
 }
 
 void CLayerView::OnMouseMove(UINT flags, int x, int y) {
+  // Over a handle its resize cursor replaces what the cursor request set, a repeated move
+  // included.
+  if (const int handle = HitTestHandle(x, y)) setCursor(HandleCursor(handle));
   if (flags == lastMove.flags && x == lastMove.x && y == lastMove.y) return;
   // The first move after entering asks to hear when the pointer leaves (leaveEvent).
   if (!mouseTracking) mouseTracking = 1;
-  OnSetCursor();
-  if (const int handle = HitTestHandle(x, y)) setCursor(HandleCursor(handle));
   if (tracker && toolEnabled) {
     tracker->OnMouseMove(flags, x, y);
   } else if (panning && options.mouseMode == 1) {

@@ -123,6 +123,7 @@ class CLayerView : public QWidget, public ui::Window {
   void SetViewOptions(const LayerViewOptions* in);
   void SetSmoothReduce(bool smooth);
   void SetToolEnabled(bool enabled) { toolEnabled = enabled ? 1 : 0; }
+  bool IsToolEnabled() const { return toolEnabled != 0; }
   void SetShowScrollBars(bool show);
   void SetLayerList(CLayerList* list) { layerList = list; }
   void SetLayerTracker(CLayerInput* t) { tracker = t; }
@@ -142,10 +143,13 @@ class CLayerView : public QWidget, public ui::Window {
   virtual void OnRButtonDown(UINT flags, int x, int y);
   virtual void OnRButtonUp(UINT flags, int x, int y);
   virtual void OnLButtonDblClk(UINT flags, int x, int y);
+  // The second press of a right double-click; the view takes it as a press.
+  virtual void OnRButtonDblClk(UINT flags, int x, int y);
   virtual void OnMouseMove(UINT flags, int x, int y);
   virtual void OnPaint(QPainter* dc, const RECT& update);
   virtual bool OnEraseBkgnd(QPainter* dc);
-  // False when the view leaves the cursor to its owner; true when it set it.
+  // The cursor request of every mouse move, before the move's handler runs. False when the
+  // view leaves the cursor to its owner; true when it set it.
   virtual bool OnSetCursor();
 
   // The WM_HSCROLL / WM_VSCROLL handling: code in the low word, position in the high word.
@@ -153,6 +157,14 @@ class CLayerView : public QWidget, public ui::Window {
   void OnVScroll(int code, int pos);
 
  protected:
+  // What a view built on this one draws and asks with.
+  bool IsColorManaged() const { return icmEnabled != 0; }
+  COLORREF GetBackground() const { return background; }
+  // Where the pointer was at the last mouse move, in client pixels.
+  POINT CursorPoint() const { return cursorPoint; }
+  // Ends a pan in progress and lets the mouse go.
+  void EndDrag();
+
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -220,6 +232,7 @@ class CLayerView : public QWidget, public ui::Window {
   Qt::MouseButtons pressed;
   bool captured = false;
   bool grabbed = false;
+  POINT cursorPoint{-1, -1};
 };
 
 }  // namespace editor
