@@ -935,3 +935,53 @@ TEST(XbaseRestructure, OpenTableAddsAndDropsColumnsInPlace) {
 }
 
 }  // namespace
+
+// Changed pages the index file already holds are stored through a mapping of it, pages past
+// its end are written; an index that grows far past its first mapping (keys in random
+// order, so that pages split everywhere) is read by another handle as it grows, and the
+// next open checks every page and finds every key.
+TEST(XbaseIndex, AnIndexGrowingPastItsMappingStaysWholeForOtherHandles) {
+  constexpr int kRecords = 5000;
+  const std::string path = Path("grown");
+  std::vector<int> order(kRecords);
+  for (int i = 0; i < kRecords; ++i) order[std::size_t(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  auto key = [](int n) { return "K" + std::to_string(100000 + n) + std::string(150, 'k'); };
+  {
+    Context writerCtx, readerCtx;
+    Table* w = writerCtx.Create(path, {{"K", kTypeText, 200}, {"N", kTypeInteger, 4}},
+                                {{"K_TAG", "K", ""}});
+    ASSERT_NE(w, nullptr) << writerCtx.ErrorMessage();
+    Table* r = readerCtx.Open(path);
+    ASSERT_NE(r, nullptr) << readerCtx.ErrorMessage();
+    ASSERT_EQ(r->SelectTag("K_TAG"), 0);
+    for (int i = 0; i < kRecords; ++i) {
+      w->AppendStart();
+      w->Blank();
+      w->GetField("K")->AssignString(key(order[std::size_t(i)]));
+      w->GetField("N")->AssignInt(order[std::size_t(i)]);
+      ASSERT_EQ(w->Append(), 0) << writerCtx.ErrorMessage();
+      if (i % 500 != 499) continue;
+      // What the writer stored so far, as the other handle finds it.
+      for (int k = 0; k <= i; k += 37) {
+        const int n = order[std::size_t(k)];
+        ASSERT_EQ(r->Seek(key(n)), 0) << "after " << i + 1 << " appends, key of " << n;
+        ASSERT_EQ(r->GetField("N")->AsInt(), n);
+      }
+    }
+  }
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  ASSERT_EQ(t->SelectTag("K_TAG"), 0);
+  int seen = 0, last = -1;
+  for (int rc = t->Top(); rc == 0 && !t->Eof(); rc = t->Skip()) {
+    const int n = t->GetField("N")->AsInt();
+    ASSERT_GT(n, last) << "keys out of order";
+    last = n;
+    ++seen;
+  }
+  EXPECT_EQ(seen, kRecords);
+  EXPECT_GT(std::filesystem::file_size(path + ".cdx"), std::uintmax_t(262 * 4096))
+      << "the index grew past the first mapping";
+}
