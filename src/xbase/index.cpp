@@ -644,7 +644,12 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   }
   DropAll();
   pendingMarked_ = foreignMark_ = markSeen_ = false;
-  if (ok && inPlace) ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
+  // In place the file never shrinks: another handle may hold it mapped to its old length,
+  // and one that touched a page past a new end before it learnt of the rewrite (a writer
+  // killed between the cut and the new counter never tells it) would fault. Pages from
+  // nextPage_ on are never read, and the index grows into them again.
+  if (ok && inPlace && out.Length() < std::int64_t(nextPage_) * kIndexPageSize)
+    ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
   if (!ok) {
     const int err = errno;
     out.Close();

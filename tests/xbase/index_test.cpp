@@ -985,3 +985,39 @@ TEST(XbaseIndex, AnIndexGrowingPastItsMappingStaysWholeForOtherHandles) {
   EXPECT_GT(std::filesystem::file_size(path + ".cdx"), std::uintmax_t(262 * 4096))
       << "the index grew past the first mapping";
 }
+
+// An index rebuilt in place while another handle has it open and mapped never gets shorter
+// under it: that handle's next look (which finds the index rewritten) touches no page past
+// the file's end, and the rebuilt index holds the keys.
+TEST(XbaseIndex, AnIndexRebuiltInPlaceIsNeverCutUnderAnotherHandle) {
+  const std::string path = Path("rebuilt");
+  Context ca, cb;
+  auto [a, b] = OpenTwice(path, ca, cb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(a->LockAll(), 0);
+  for (int i = 1; i <= 3000; ++i) {
+    a->AppendStart();
+    a->Blank();
+    a->GetField("NAME")->AssignString("N" + std::to_string(100000 + i));
+    a->GetField("A")->AssignDouble(i);
+    ASSERT_EQ(a->Append(), 0);
+  }
+  ASSERT_EQ(a->Unlock(), 0);
+  ASSERT_EQ(b->SelectTag("ID_ND_TAG"), 0);
+  ASSERT_EQ(b->Seek(2999.0), 0);
+  // Most records go: the rebuilt filtered tag needs far fewer pages.
+  ASSERT_EQ(a->DeleteRange(1, 2900), 0);
+  const auto before = std::filesystem::file_size(path + ".cdx");
+  ASSERT_EQ(a->Reindex(), 0) << ca.ErrorMessage();
+  EXPECT_GE(std::filesystem::file_size(path + ".cdx"), before);
+  b->Seek(2999.0);  // whatever it answers, it reads within the file
+  ASSERT_EQ(a->SelectTag("ID_ND_TAG"), 0);
+  EXPECT_EQ(a->Seek(2999.0), 0);
+  EXPECT_EQ(a->Seek(5.0), kAfter) << "a deleted record's key left the filtered tag";
+  EXPECT_EQ(TagOrder(a, "ID_ND_TAG").size(), 100u);
+  Context fresh;
+  Table* t = fresh.Open(path);
+  ASSERT_NE(t, nullptr) << fresh.ErrorMessage();
+  EXPECT_EQ(TagOrder(t, "ID_ND_TAG").size(), 100u);
+}
