@@ -85,7 +85,9 @@ std::size_t Count(std::string_view text) {
 
 std::size_t OffsetOf(std::string_view text, std::size_t chars) {
   std::size_t i = 0;
-  for (; i < text.size() && chars > 0; --chars) i = Next(text, i);
+  // A plain ASCII byte is a character of its own (names are mostly made of them).
+  for (; i < text.size() && chars > 0; --chars)
+    i = static_cast<unsigned char>(text[i]) < 0x80 ? i + 1 : Next(text, i);
   return i;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <filesystem>
@@ -81,9 +82,11 @@ bool PosixFile::Sync() const {
   return ::fdatasync(fd_) == 0;
 }
 
-bool MappedHead::Map(const PosixFile& file, std::size_t length, bool writable) {
+bool MappedHead::Map(const PosixFile& file, std::size_t length, bool writable,
+                     std::size_t minimum) {
   Reset();
-  if (!file.IsOpen() || length == 0 || file.Length() < std::int64_t(length)) return false;
+  const std::size_t needed = minimum != 0 ? std::min(minimum, length) : length;
+  if (!file.IsOpen() || length == 0 || file.Length() < std::int64_t(needed)) return false;
   const int prot = writable ? PROT_READ | PROT_WRITE : PROT_READ;
   void* p = ::mmap(nullptr, length, prot, MAP_SHARED, file.fd(), 0);
   if (p == MAP_FAILED) return false;

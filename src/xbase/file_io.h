@@ -49,8 +49,12 @@ class MappedHead {
   MappedHead& operator=(const MappedHead&) = delete;
 
   // False when the file is shorter than `length` or cannot be mapped (callers then read,
-  // and write through the file). `writable` needs a file open for writing.
-  bool Map(const PosixFile& file, std::size_t length, bool writable = false);
+  // and write through the file). `writable` needs a file open for writing. With `minimum`
+  // (not 0) the file need hold only that many bytes, and the mapping reaches past its end,
+  // room for it to grow: the owner touches only bytes it knows the file holds, since a touch
+  // past the end faults.
+  bool Map(const PosixFile& file, std::size_t length, bool writable = false,
+           std::size_t minimum = 0);
   void Reset();
   const unsigned char* data() const { return data_; }
   std::size_t length() const { return length_; }

@@ -74,21 +74,29 @@ char PadByte(const TagInfo& info) {
   return info.descending ? char(~' ') : ' ';
 }
 
-std::string PackEntries(ValueType type, const TagInfo& info, int keyLen, std::string_view entries) {
-  if (type != ValueType::kText) return std::string(entries);
+// Packs the entries into `out` (room for `room` bytes): the bytes used, or SIZE_MAX when
+// they do not fit.
+std::size_t PackEntries(ValueType type, const TagInfo& info, int keyLen, std::string_view entries,
+                        char* out, std::size_t room) {
+  if (type != ValueType::kText) {
+    if (entries.size() > room) return SIZE_MAX;
+    std::memcpy(out, entries.data(), entries.size());
+    return entries.size();
+  }
   const std::size_t el = std::size_t(keyLen) + 4;
   const char pad = PadByte(info);
-  std::string out;
-  out.reserve(entries.size());
+  std::size_t used = 0;
   for (std::size_t at = 0; at < entries.size(); at += el) {
     std::size_t n = std::size_t(keyLen);
     while (n > 0 && entries[at + n - 1] == pad) --n;
-    out.push_back(char(n >> 8));
-    out.push_back(char(n));
-    out.append(entries.substr(at, n));
-    out.append(entries.substr(at + std::size_t(keyLen), 4));
+    if (used + n + 6 > room) return SIZE_MAX;
+    out[used] = char(n >> 8);
+    out[used + 1] = char(n);
+    std::memcpy(out + used + 2, entries.data() + at, n);
+    std::memcpy(out + used + 2 + n, entries.data() + at + std::size_t(keyLen), 4);
+    used += n + 6;
   }
-  return out;
+  return used;
 }
 
 // Unpacks `count` entries from at most `avail` bytes; the bytes used go to `used`.
@@ -636,7 +644,12 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
   }
   DropAll();
   pendingMarked_ = foreignMark_ = markSeen_ = false;
-  if (ok && inPlace) ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
+  // In place the file never shrinks: another handle may hold it mapped to its old length,
+  // and one that touched a page past a new end before it learnt of the rewrite (a writer
+  // killed between the cut and the new counter never tells it) would fault. Pages from
+  // nextPage_ on are never read, and the index grows into them again.
+  if (ok && inPlace && out.Length() < std::int64_t(nextPage_) * kIndexPageSize)
+    ok = out.SetLength(std::int64_t(nextPage_) * kIndexPageSize);
   if (!ok) {
     const int err = errno;
     out.Close();
@@ -654,7 +667,7 @@ int IndexFile::WriteAll(Table& table, const std::string& path, std::uint32_t rec
     return table.context().Raise(kErrRename, kLocIndex, path, std::strerror(err));
   }
   file_ = std::move(out);
-  head_.Map(file_, kIndexPageSize, true);
+  MapFile(true);
   if (inPlace && !StoreCounter())
     return table.context().Raise(kErrWrite, kLocIndex, temp, std::strerror(errno));
   headerDirty_ = false;
@@ -703,7 +716,7 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
     why = "index header damaged";
     return kDamaged;
   }
-  head_.Map(file_, kIndexPageSize, !readOnly);
+  MapFile(!readOnly);
   std::string dir(dirLen, '\0');
   if (!file_.ReadAt(dir.data(), dirLen, kDirOffset) || Checksum(dir.data(), dirLen) != dirSum) {
     why = "index directory damaged";
@@ -760,8 +773,7 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
     return LoadResult::kStale;
   }
   std::string journal(kIndexPageSize, '\0');
-  if (!file_.ReadAt(journal.data(), journal.size(), std::int64_t(JournalPage()) * kIndexPageSize) ||
-      !JournalIntact(sumKind_, journal)) {
+  if (!GetPage(JournalPage(), journal.data()) || !JournalIntact(sumKind_, journal)) {
     why = "index journal damaged";
     return kDamaged;
   }
@@ -776,8 +788,7 @@ IndexFile::LoadResult IndexFile::LoadFile(Table& table, const std::string& path,
 bool IndexFile::ReadPage(const Tag& t, std::uint32_t p, CachedPage& out, bool verify) {
   static thread_local std::string page;
   page.resize(kIndexPageSize);
-  if (p < dirPages_ || p >= nextPage_ ||
-      !file_.ReadAt(page.data(), page.size(), std::int64_t(p) * kIndexPageSize) ||
+  if (p < dirPages_ || p >= nextPage_ || !GetPage(p, page.data()) ||
       GetBE32(page.data()) != kLeafMagic || GetBE32(page.data() + 4) != t.number_)
     return false;
   const int count =
@@ -868,6 +879,7 @@ bool IndexFile::Reload(std::string& why) {
   }
   counter_ = GetLE(b, 8);
   nextPage_ = std::uint32_t(GetLE(b + 12, 4));
+  CountPagesAgain();
   return ReadLeaves(why);
 }
 
@@ -894,6 +906,7 @@ bool IndexFile::Refresh(std::string& why) {
   const std::uint64_t counter = GetLE(b, 8);
   if (counter == counter_) return true;
   nextPage_ = std::uint32_t(GetLE(b + 12, 4));
+  CountPagesAgain();
   bool complete = false;
   if (counter > counter_ && CatchUp(counter_, counter, complete) && complete) {
     counter_ = counter;
@@ -910,8 +923,7 @@ bool IndexFile::Refresh(std::string& why) {
 bool IndexFile::CatchUp(std::uint64_t from, std::uint64_t to, bool& complete) {
   complete = false;
   std::string j(kIndexPageSize, '\0');
-  if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize) ||
-      !JournalIntact(sumKind_, j))
+  if (!GetPage(JournalPage(), j.data()) || !JournalIntact(sumKind_, j))
     return true;                               // not complete
   if (GetLE(j.data(), 8) > from) return true;  // fell behind: not complete
   // The pages to read again, per tag.
@@ -964,17 +976,77 @@ bool IndexFile::WriteLeaf(std::uint32_t tag, std::uint32_t pageNo, std::uint32_t
                           std::string_view entries, PosixFile& out) {
   const Tag& t = *tags_[tag];
   const std::size_t count = entries.size() / std::size_t(t.EntryLen());
-  std::string page(kIndexPageSize, '\0');
+  static thread_local std::string page;
+  page.assign(kIndexPageSize, '\0');
   PutBE32(page.data(), kLeafMagic);
   PutBE32(page.data() + 4, tag);
   PutBE32(page.data() + 8, next);
   page[12] = char(count >> 8);
   page[13] = char(count);
-  const std::string packed = PackEntries(t.keyType_, t.info_, t.keyLen_, entries);
-  if (packed.size() > kIndexPageSize - kLeafHeader) return false;  // never: capacity allows for it
-  PutBE32(page.data() + 16, PageChecksum(sumKind_, packed.data(), packed.size()));
-  std::memcpy(page.data() + kLeafHeader, packed.data(), packed.size());
+  char* packed = page.data() + kLeafHeader;
+  const std::size_t used =
+      PackEntries(t.keyType_, t.info_, t.keyLen_, entries, packed, kIndexPageSize - kLeafHeader);
+  if (used == SIZE_MAX) return false;  // never: capacity allows for it
+  PutBE32(page.data() + 16, PageChecksum(sumKind_, packed, used));
+  if (&out == &file_) return PutPage(pageNo, page.data());
   return out.WriteAt(page.data(), page.size(), std::int64_t(pageNo) * kIndexPageSize);
+}
+
+void IndexFile::MapFile(bool writable) {
+  mapWritable_ = writable;
+  const std::int64_t length = file_.Length();
+  solidPages_ = length > 0 ? std::uint32_t(std::min<std::int64_t>(length / kIndexPageSize,
+                                                                  std::int64_t(UINT32_MAX / 2)))
+                           : 0;
+  // Room to grow into: as much again as the file holds, so that a growing index is mapped
+  // again only now and then.
+  constexpr std::size_t kRoomPages = 256;
+  const std::size_t span = (std::size_t(solidPages_) * 2 + kRoomPages) * kIndexPageSize;
+  head_.Map(file_, span, writable, kIndexPageSize);
+}
+
+void IndexFile::CountPagesAgain() {
+  const std::int64_t length = file_.Length();
+  if (length < 0) {
+    solidPages_ = 0;  // nothing touched through the mapping until it is known again
+    return;
+  }
+  const std::int64_t pages = std::min<std::int64_t>(length / kIndexPageSize, UINT32_MAX / 2);
+  if (std::size_t(pages) * kIndexPageSize > head_.length())
+    MapFile(mapWritable_);
+  else
+    solidPages_ = std::uint32_t(pages);
+}
+
+bool IndexFile::PutPage(std::uint32_t p, const char* bytes) {
+  const std::size_t at = std::size_t(p) * kIndexPageSize;
+  unsigned char* map = head_.writable();
+  if (map && p < solidPages_ && at + kIndexPageSize <= head_.length()) {
+    std::memcpy(map + at, bytes, kIndexPageSize);
+    return true;
+  }
+  if (!file_.WriteAt(bytes, kIndexPageSize, std::int64_t(at))) return false;
+  // Only a page that extends the pages known whole counts: one written past a gap leaves a
+  // hole behind it, which a store through the mapping must not meet.
+  if (p == solidPages_) ++solidPages_;
+  // Grown past the mapping: mapped again, with as much room again to grow into.
+  if (std::size_t(solidPages_) * kIndexPageSize > head_.length() && head_.data()) {
+    const std::uint32_t solid = solidPages_;
+    MapFile(mapWritable_);
+    solidPages_ = std::min(solidPages_, solid);
+  }
+  return true;
+}
+
+bool IndexFile::GetPage(std::uint32_t p, char* bytes) const {
+  const std::size_t at = std::size_t(p) * kIndexPageSize;
+  // Read through the mapping only by a handle that writes too: it reads under the index lock
+  // (or holds the table), so no other handle changes the file's length meanwhile.
+  if (head_.data() && mapWritable_ && p < solidPages_ && at + kIndexPageSize <= head_.length()) {
+    std::memcpy(bytes, head_.data() + at, kIndexPageSize);
+    return true;
+  }
+  return file_.ReadAt(bytes, kIndexPageSize, std::int64_t(at));
 }
 
 bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pages) {
@@ -985,8 +1057,7 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
   journalAt_ = 0;
   if (!current) {
     j.assign(kIndexPageSize, '\0');
-    if (!file_.ReadAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize))
-      return false;
+    if (!GetPage(JournalPage(), j.data())) return false;
   }
   if (!JournalIntact(sumKind_, j)) {
     // Start it afresh: readers behind this write read every leaf.
@@ -1015,8 +1086,7 @@ bool IndexFile::WriteJournal(const std::vector<std::pair<std::uint32_t, std::uin
   std::string sum;
   PutLE(sum, PageChecksum(sumKind_, j.data(), kJournalSum), 4);
   std::memcpy(j.data() + kJournalSum, sum.data(), 4);
-  if (!file_.WriteAt(j.data(), j.size(), std::int64_t(JournalPage()) * kIndexPageSize))
-    return false;
+  if (!PutPage(JournalPage(), j.data())) return false;
   journalAt_ = counter_;
   return true;
 }
@@ -1026,8 +1096,14 @@ bool IndexFile::WriteChanges(std::uint32_t recordCount) {
   // sends other processes to read them.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // page, tag
   written.reserve(dirtyPages_);
-  // In slot order, as the pages sit in the cache.
+  // In page order: new pages extend the file one after the other, without holes.
   std::sort(dirtySlots_.begin(), dirtySlots_.end());
+  dirtySlots_.erase(std::unique(dirtySlots_.begin(), dirtySlots_.end()), dirtySlots_.end());
+  std::sort(dirtySlots_.begin(), dirtySlots_.end(), [&](std::size_t a, std::size_t b) {
+    const std::uint32_t pa = a < slots_.size() ? slots_[a].page : 0;
+    const std::uint32_t pb = b < slots_.size() ? slots_[b].page : 0;
+    return pa < pb;
+  });
   for (std::size_t slot : dirtySlots_) {
     if (slot >= slots_.size()) continue;
     CachedPage& page = slots_[slot];

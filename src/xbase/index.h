@@ -240,7 +240,23 @@ class IndexFile {
   std::size_t Evict();  // frees a slot of an unchanged page, or adds one
 
   PosixFile file_;
-  MappedHead head_;  // the header page of file_, read by every Refresh
+  // The whole of file_ mapped, and room beyond its end to grow into: the header read by every
+  // Refresh, and the pages the file holds, read and (mapped writable) stored through it
+  // without a system call each.
+  MappedHead head_;
+  bool mapWritable_ = false;
+  // The pages file_ holds as far as this handle knows: only these are touched through the
+  // mapping (a touch past the end faults); a page past them is written, and the file grows.
+  std::uint32_t solidPages_ = 0;
+  // Maps file_ afresh, its pages counted from its length.
+  void MapFile(bool writable);
+  // After another handle wrote the file: its length counted again (mapped again when it
+  // grew past the mapping).
+  void CountPagesAgain();
+  // The page stored through the mapping where the file holds it, else written.
+  bool PutPage(std::uint32_t page, const char* bytes);
+  // The page read through the mapping where the file holds it, else read.
+  bool GetPage(std::uint32_t page, char* bytes) const;
   std::vector<std::unique_ptr<Tag>> tags_;
   std::uint32_t nextPage_ = 1;
   std::uint32_t dirPages_ = 1;

@@ -34,14 +34,66 @@ constexpr std::array<std::uint32_t, 256> MakeTable() {
 constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
 
 #if defined(__x86_64__)
-__attribute__((target("sse4.2"))) std::uint32_t Crc32cHardware(const char* p, std::size_t n) {
-  std::uint64_t c = 0xFFFFFFFFu;
-  for (; n >= 8; n -= 8, p += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    c = _mm_crc32_u64(c, v);
+// The instruction's result waits three cycles for its input while a new one may start each
+// cycle: three runs over three parts of the buffer keep it busy, and their registers are
+// joined after. A raw CRC register moved over n zero bytes is linear in its bits, so that
+// move is four table look-ups (one per byte of the register) for a fixed n.
+struct ZeroShift {
+  std::uint32_t t[4][256];
+  std::uint32_t operator()(std::uint32_t c) const {
+    return t[0][c & 0xFF] ^ t[1][(c >> 8) & 0xFF] ^ t[2][(c >> 16) & 0xFF] ^ t[3][c >> 24];
   }
-  auto c32 = std::uint32_t(c);
+};
+
+__attribute__((target("sse4.2"))) std::uint32_t OverZeros(std::uint32_t c, std::size_t n) {
+  std::uint64_t r = c;
+  for (; n >= 8; n -= 8) r = _mm_crc32_u64(r, 0);
+  auto c32 = std::uint32_t(r);
+  for (; n > 0; --n) c32 = _mm_crc32_u8(c32, 0);
+  return c32;
+}
+
+ZeroShift MakeShift(std::size_t n) {
+  ZeroShift s{};
+  for (int b = 0; b < 4; ++b)
+    for (std::uint32_t v = 0; v < 256; ++v) s.t[b][v] = OverZeros(v << (8 * b), n);
+  return s;
+}
+
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Three runs of `part` bytes (a multiple of 8) at a time while the buffer holds them.
+template <std::size_t part>
+__attribute__((target("sse4.2"))) std::uint32_t ThreeRuns(std::uint32_t c, const char*& p,
+                                                          std::size_t& n, const ZeroShift& shift) {
+  while (n >= 3 * part) {
+    std::uint64_t a = c, b = 0, d = 0;
+    for (std::size_t i = 0; i < part; i += 8) {
+      a = _mm_crc32_u64(a, Load8(p + i));
+      b = _mm_crc32_u64(b, Load8(p + part + i));
+      d = _mm_crc32_u64(d, Load8(p + 2 * part + i));
+    }
+    c = shift(shift(std::uint32_t(a)) ^ std::uint32_t(b)) ^ std::uint32_t(d);
+    p += 3 * part;
+    n -= 3 * part;
+  }
+  return c;
+}
+
+constexpr std::size_t kLongPart = 1024, kShortPart = 128;
+
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cHardware(const char* p, std::size_t n) {
+  static const ZeroShift longShift = MakeShift(kLongPart), shortShift = MakeShift(kShortPart);
+  std::uint32_t c = 0xFFFFFFFFu;
+  c = ThreeRuns<kLongPart>(c, p, n, longShift);
+  c = ThreeRuns<kShortPart>(c, p, n, shortShift);
+  std::uint64_t r = c;
+  for (; n >= 8; n -= 8, p += 8) r = _mm_crc32_u64(r, Load8(p));
+  auto c32 = std::uint32_t(r);
   for (; n > 0; --n, ++p) c32 = _mm_crc32_u8(c32, static_cast<unsigned char>(*p));
   return ~c32;
 }

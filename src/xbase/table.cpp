@@ -328,6 +328,16 @@ bool Table::ReadRecord(std::int64_t recno, std::string& out) {
   return true;
 }
 
+void Table::PrefetchRecord(std::int64_t recno) const {
+  if (!map_ || recno < 1) return;
+  const std::size_t len = header_.recordLength;
+  const std::size_t off = std::size_t(header_.headerLength) + std::size_t(recno - 1) * len;
+  if (off + len > mapLength_) return;
+  // A hint only: it never faults, whatever became of the file meanwhile.
+  for (std::size_t at = 0; at < len; at += 64) __builtin_prefetch(map_ + off + at);
+  __builtin_prefetch(map_ + off + len - 1);
+}
+
 int Table::StoreRecord(std::int64_t recno, const std::string& rec) {
   ++changeStamp_;
   const std::size_t len = header_.recordLength;

@@ -172,6 +172,10 @@ class Table {
   bool EnsureMapped(std::int64_t end);
   void Unmap();
   bool ReadRecord(std::int64_t recno, std::string& out);
+  // Asks the processor for the mapped bytes of a record about to be read (a hint; nothing
+  // when it lies outside the mapping).
+  void PrefetchRecord(std::int64_t recno) const;
+  static constexpr int kRecordsAhead = 2;
   int StoreRecord(std::int64_t recno, const std::string& rec);
   int WriteHeaderCount(std::uint32_t count);
   int WriteAutoValues();

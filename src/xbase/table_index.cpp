@@ -288,6 +288,11 @@ void Table::FindIn(const Tag& tag, std::string_view sk, Found& found) {
   if (tag.AtEnd(found.pos)) return;
   found.recno = tag.EntryRecno(found.pos);
   found.key.assign(tag.EntryKey(found.pos));
+  // A walk through the records of a key reads the records after this one next, scattered
+  // over the file: their bytes are asked for now, while this one is read and used.
+  const int count = tag.leaves_[found.pos.leaf].count;
+  for (int ahead = 1; ahead <= kRecordsAhead && found.pos.entry + ahead < count; ++ahead)
+    PrefetchRecord(tag.EntryRecno(Tag::Pos{found.pos.leaf, found.pos.entry + ahead}));
 }
 
 int Table::Find(const Tag& tag, std::string_view sk, Found& found) {
@@ -363,6 +368,11 @@ void Table::FindNextIn(std::string_view sk, Found& found) {
   if (tag.AtEnd(found.pos)) return;
   found.recno = tag.EntryRecno(found.pos);
   found.key.assign(tag.EntryKey(found.pos));
+  // A walk through the records of a key reads the records after this one next, scattered
+  // over the file: their bytes are asked for now, while this one is read and used.
+  const int count = tag.leaves_[found.pos.leaf].count;
+  for (int ahead = 1; ahead <= kRecordsAhead && found.pos.entry + ahead < count; ++ahead)
+    PrefetchRecord(tag.EntryRecno(Tag::Pos{found.pos.leaf, found.pos.entry + ahead}));
 }
 
 int Table::SeekNextStored(const std::string& sk) {

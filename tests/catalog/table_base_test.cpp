@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <functional>
+#include <mutex>
 
+#include "catalog/storage/table_name_lock.h"
 #include "catalog_fixture.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -309,6 +311,36 @@ TEST(CatalogTableBase, LocksWithinAndOutsideAnOptimisation) {
   EXPECT_EQ(probe.EndOptimization(), kDbOk);
   EXPECT_EQ(c.core.GetCodeBase()->UnlockGroup(), 0);
   EXPECT_FALSE(probe.IsOptimised());
+}
+
+// Rows added one by one under a name hold stay under its lock: each add's own unlock keeps
+// the engine's lock (another handle cannot take the table between them), and the hold's end
+// stores them and gives it back.
+TEST(CatalogTableBase, ANameHoldKeepsTheTableLockedOverTheRowsAddedUnderIt) {
+  Connected c;
+  ProbeTable probe(&c.core);
+  ASSERT_EQ(probe.Create(), kDbOk);
+  ASSERT_EQ(probe.Open(false), kDbOk);
+  ProbeTable other(&c.core);
+  ASSERT_EQ(other.Open(false), kDbOk);
+  ASSERT_NE(other.GetDataHandle(), probe.GetDataHandle());
+  std::recursive_mutex mutex;
+  {
+    TableNameLock hold(mutex, probe);
+    ASSERT_EQ(hold.Result(), kDbOk);
+    ASSERT_GT(probe.Add("a"), 0);
+    EXPECT_TRUE(probe.GetDataHandle()->HoldsTableLock()) << "the add's unlock ended the hold";
+    ASSERT_GT(probe.Add("b"), 0);
+    xbase::Context& ctx = other.GetDataHandle()->context();
+    xbase::SettingsScope scope(ctx);
+    ctx.settings.lockAttempts = 1;
+    EXPECT_EQ(other.GetDataHandle()->LockAll(), xbase::kLocked);
+    ASSERT_EQ(hold.Release(), kDbOk);
+  }
+  EXPECT_FALSE(probe.GetDataHandle()->HoldsTableLock());
+  ASSERT_EQ(other.GetDataHandle()->LockAll(), 0);
+  EXPECT_EQ(other.GetDataHandle()->RecCount(), 2);
+  EXPECT_EQ(other.GetDataHandle()->Unlock(), 0);
 }
 
 namespace {

@@ -310,10 +310,11 @@ TEST(XbaseIndexFile, Crc32cMatchesItsDefinitionWithAndWithoutTheInstruction) {
   EXPECT_EQ(Crc32cByTable("123456789", 9), 0xE3069283u);
   EXPECT_EQ(Crc32c("", 0), 0u);
   std::string bytes;
-  for (int i = 0; i < 300; ++i) bytes.push_back(char(i * 37 + 11));
-  // Every length and alignment the eight-byte steps and the tail can meet.
+  for (int i = 0; i < 9000; ++i) bytes.push_back(char(i * 37 + i / 251 + 11));
+  // Every length and alignment the eight-byte steps, the three interleaved runs (of 384 and
+  // 3,072 bytes) and the tail can meet, a page and more.
   for (std::size_t from = 0; from < 9; ++from)
-    for (std::size_t n = 0; from + n <= bytes.size(); n += 7)
+    for (std::size_t n = 0; from + n <= bytes.size(); n += n < 400 ? 7 : 61)
       ASSERT_EQ(Crc32c(bytes.data() + from, n), Crc32cByTable(bytes.data() + from, n))
           << from << " " << n;
 }

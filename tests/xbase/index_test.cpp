@@ -935,3 +935,89 @@ TEST(XbaseRestructure, OpenTableAddsAndDropsColumnsInPlace) {
 }
 
 }  // namespace
+
+// Changed pages the index file already holds are stored through a mapping of it, pages past
+// its end are written; an index that grows far past its first mapping (keys in random
+// order, so that pages split everywhere) is read by another handle as it grows, and the
+// next open checks every page and finds every key.
+TEST(XbaseIndex, AnIndexGrowingPastItsMappingStaysWholeForOtherHandles) {
+  constexpr int kRecords = 5000;
+  const std::string path = Path("grown");
+  std::vector<int> order(kRecords);
+  for (int i = 0; i < kRecords; ++i) order[std::size_t(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  auto key = [](int n) { return "K" + std::to_string(100000 + n) + std::string(150, 'k'); };
+  {
+    Context writerCtx, readerCtx;
+    Table* w = writerCtx.Create(path, {{"K", kTypeText, 200}, {"N", kTypeInteger, 4}},
+                                {{"K_TAG", "K", ""}});
+    ASSERT_NE(w, nullptr) << writerCtx.ErrorMessage();
+    Table* r = readerCtx.Open(path);
+    ASSERT_NE(r, nullptr) << readerCtx.ErrorMessage();
+    ASSERT_EQ(r->SelectTag("K_TAG"), 0);
+    for (int i = 0; i < kRecords; ++i) {
+      w->AppendStart();
+      w->Blank();
+      w->GetField("K")->AssignString(key(order[std::size_t(i)]));
+      w->GetField("N")->AssignInt(order[std::size_t(i)]);
+      ASSERT_EQ(w->Append(), 0) << writerCtx.ErrorMessage();
+      if (i % 500 != 499) continue;
+      // What the writer stored so far, as the other handle finds it.
+      for (int k = 0; k <= i; k += 37) {
+        const int n = order[std::size_t(k)];
+        ASSERT_EQ(r->Seek(key(n)), 0) << "after " << i + 1 << " appends, key of " << n;
+        ASSERT_EQ(r->GetField("N")->AsInt(), n);
+      }
+    }
+  }
+  Context ctx;
+  Table* t = ctx.Open(path);
+  ASSERT_NE(t, nullptr) << ctx.ErrorMessage();
+  ASSERT_EQ(t->SelectTag("K_TAG"), 0);
+  int seen = 0, last = -1;
+  for (int rc = t->Top(); rc == 0 && !t->Eof(); rc = t->Skip()) {
+    const int n = t->GetField("N")->AsInt();
+    ASSERT_GT(n, last) << "keys out of order";
+    last = n;
+    ++seen;
+  }
+  EXPECT_EQ(seen, kRecords);
+  EXPECT_GT(std::filesystem::file_size(path + ".cdx"), std::uintmax_t(262 * 4096))
+      << "the index grew past the first mapping";
+}
+
+// An index rebuilt in place while another handle has it open and mapped never gets shorter
+// under it: that handle's next look (which finds the index rewritten) touches no page past
+// the file's end, and the rebuilt index holds the keys.
+TEST(XbaseIndex, AnIndexRebuiltInPlaceIsNeverCutUnderAnotherHandle) {
+  const std::string path = Path("rebuilt");
+  Context ca, cb;
+  auto [a, b] = OpenTwice(path, ca, cb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(a->LockAll(), 0);
+  for (int i = 1; i <= 3000; ++i) {
+    a->AppendStart();
+    a->Blank();
+    a->GetField("NAME")->AssignString("N" + std::to_string(100000 + i));
+    a->GetField("A")->AssignDouble(i);
+    ASSERT_EQ(a->Append(), 0);
+  }
+  ASSERT_EQ(a->Unlock(), 0);
+  ASSERT_EQ(b->SelectTag("ID_ND_TAG"), 0);
+  ASSERT_EQ(b->Seek(2999.0), 0);
+  // Most records go: the rebuilt filtered tag needs far fewer pages.
+  ASSERT_EQ(a->DeleteRange(1, 2900), 0);
+  const auto before = std::filesystem::file_size(path + ".cdx");
+  ASSERT_EQ(a->Reindex(), 0) << ca.ErrorMessage();
+  EXPECT_GE(std::filesystem::file_size(path + ".cdx"), before);
+  b->Seek(2999.0);  // whatever it answers, it reads within the file
+  ASSERT_EQ(a->SelectTag("ID_ND_TAG"), 0);
+  EXPECT_EQ(a->Seek(2999.0), 0);
+  EXPECT_EQ(a->Seek(5.0), kAfter) << "a deleted record's key left the filtered tag";
+  EXPECT_EQ(TagOrder(a, "ID_ND_TAG").size(), 100u);
+  Context fresh;
+  Table* t = fresh.Open(path);
+  ASSERT_NE(t, nullptr) << fresh.ErrorMessage();
+  EXPECT_EQ(TagOrder(t, "ID_ND_TAG").size(), 100u);
+}

@@ -109,6 +109,9 @@ int CDBThumbnailInterface::AppendIfMissing(CDBThumbTable& table, CDBThumbnailRec
   int rc = table.FindByAssetID(rec.assetId, exists);
   if (rc == kDbOk && exists) return kDbExists;
   if (rc == kDbOk) rc = table.AddRecord(rec);
+  // The row is stored when the hold ends: a failure to store it is the add's.
+  const int released = hold.Release();
+  if (rc == kDbOk) rc = released;
   appended = rc == kDbOk;
   return rc;
 }

@@ -569,7 +569,7 @@ int CDBTableBase::LockRecord(std::int64_t recno) {
 
 int CDBTableBase::UnlockAll(int previous) {
   if (!IsOpen()) return previous;
-  if (WholeTableLocked() || heldWrites_ > 0) return previous;
+  if (WholeTableLocked() || heldWrites_ > 0 || nameHolds_ > 0) return previous;
   // Unlocking stores the record and every change held back: on return it is in the files.
   const int rc = handle_->Unlock();
   if (previous != kDbOk) return previous;

@@ -403,6 +403,10 @@ class CDBTableBase {
   bool optimised_ = false;
   int heldWrites_ = 0;         // HoldWrites not yet released
   bool heldTookLock_ = false;  // the outermost of them took the engine's lock
+  // Name holds (TableNameLock) on the table now: the engine's lock stays with them, so a row
+  // added or written under one is stored when the hold ends, not by the step's own unlock.
+  int nameHolds_ = 0;
+  friend class TableNameLock;
   xbase::Table* handle_ = nullptr;
   std::uint64_t handleSerial_ = 0;
   std::string name_;

@@ -22,10 +22,15 @@ TableNameLock::TableNameLock(std::recursive_mutex& mutex, CDBTableBase& table)
     process_.unlock();
     return;
   }
-  if (t->HoldsTableLock()) return;
+  if (t->HoldsTableLock()) {
+    counted_ = true;
+    ++table.nameHolds_;
+    return;
+  }
   const int rc = LockWaiting(*t);
   if (rc == 0) {
-    tookEngineLock_ = true;
+    tookEngineLock_ = counted_ = true;
+    ++table.nameHolds_;
     return;
   }
   result_ = table.MapResult(rc);
@@ -46,6 +51,10 @@ TableNameLock::~TableNameLock() {
 
 int TableNameLock::Release() {
   int rc = kDbOk;
+  if (counted_) {
+    counted_ = false;
+    --table_.nameHolds_;
+  }
   if (tookEngineLock_) {
     tookEngineLock_ = false;
     if (xbase::Table* t = table_.GetDataHandle()) rc = table_.MapResult(t->Unlock());

@@ -6,7 +6,9 @@
 // processes (the engine's whole-table lock of the table).
 //
 // The hold nests: an inner hold on a table already locked by an outer one (or by an
-// optimisation bracket) takes and releases nothing of the engine's.
+// optimisation bracket) takes and releases nothing of the engine's. While it holds, the
+// table's own unlocks (CDBTableBase::UnlockAll, after each row it adds or writes) keep the
+// engine's lock: the rows are stored, and others see them, when the hold ends.
 #include <mutex>
 
 namespace xbase {
@@ -40,6 +42,7 @@ class TableNameLock {
   std::unique_lock<std::recursive_mutex> process_;
   CDBTableBase& table_;
   bool tookEngineLock_ = false;
+  bool counted_ = false;  // counted among the table's name holds
   int result_;
 };
 
