@@ -143,11 +143,11 @@ std::int64_t CDirEntry::GetFileTypeId(bool follow) {
 
 bool CDirEntry::LoadDatabaseFields(const std::int64_t* fieldIds, int count, std::uint32_t& mask) {
   std::lock_guard lock(recordLock_);
-  // Without a catalog nothing can load, and the folder's link to it can wait for one: asking
-  // the folder first would look its volume up on every call (each overlay of each repaint).
   CDatabaseSession* session = Session(hub_);
   if (!session) return false;
-  EnsureFolderId();
+  // A session without a catalog links no folder: asking the folder would only look its
+  // volume up again on every call (each overlay of each repaint) to find no row.
+  if (session->GetHandle()) EnsureFolderId();
   catalog::RecordPtrVector<CDBAssetRec> records;
   records.ownsRecords = false;
   records.Add(asset_.get());
