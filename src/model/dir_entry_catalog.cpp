@@ -143,11 +143,9 @@ std::int64_t CDirEntry::GetFileTypeId(bool follow) {
 
 bool CDirEntry::LoadDatabaseFields(const std::int64_t* fieldIds, int count, std::uint32_t& mask) {
   std::lock_guard lock(recordLock_);
+  EnsureFolderId();
   CDatabaseSession* session = Session(hub_);
   if (!session) return false;
-  // A session without a catalog links no folder: asking the folder would only look its
-  // volume up again on every call (each overlay of each repaint) to find no row.
-  if (session->GetHandle()) EnsureFolderId();
   catalog::RecordPtrVector<CDBAssetRec> records;
   records.ownsRecords = false;
   records.Add(asset_.get());
