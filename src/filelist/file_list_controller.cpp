@@ -22,7 +22,6 @@
 #include "imaging/clipboard.h"
 #include "model/data_manager.h"
 #include "model/file_folder.h"
-#include "platform/text_case.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
@@ -625,8 +624,10 @@ bool CFileListController::PasteIntoFolder(const DirEntryRefCountPtr& folderItem)
   const ClipboardSaveAs save = ClipboardSaveAsSlot();
   if (!save || !save(owner, folderPath, proposed, saved)) return false;
   if (!host || !hub) return true;
+  // Paths are compared exactly: "a.png" beside "A.png" are two files, and the saved one
+  // must be listed rather than the other rescanned.
   for (const DirEntryRefCountPtr& item : GetItems())
-    if (item && platform::EqualsNoCase(item->GetPath(), saved)) {
+    if (item && item->GetPath() == saved) {
       item->MarkForRescan();
       host->ItemsChanged(CDirRefTable{item});
       return true;

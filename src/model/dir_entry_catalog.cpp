@@ -143,9 +143,11 @@ std::int64_t CDirEntry::GetFileTypeId(bool follow) {
 
 bool CDirEntry::LoadDatabaseFields(const std::int64_t* fieldIds, int count, std::uint32_t& mask) {
   std::lock_guard lock(recordLock_);
-  EnsureFolderId();
+  // Without a session nothing can load: the folder is not asked for its link (which may
+  // look for drives and volumes) only to find no catalog behind it.
   CDatabaseSession* session = Session(hub_);
   if (!session) return false;
+  EnsureFolderId();
   catalog::RecordPtrVector<CDBAssetRec> records;
   records.ownsRecords = false;
   records.Add(asset_.get());

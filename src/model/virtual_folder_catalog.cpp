@@ -24,6 +24,10 @@ CDatabaseSession* Session(ItemHub* hub) {
 void CVirtualFolder::ResolveDatabaseId(ItemHub* hub) {
   std::lock_guard lock(lock_);
   if (!catalogIdUnresolved_) return;
+  // Without a catalog there is no root to find: left unresolved for when one opens, and no
+  // volume looked up on each of the many calls made meanwhile (every overlay of a repaint).
+  const CDatabaseSession* session = Session(hub);
+  if (!session || !session->GetHandle()) return;
   const std::string path = GetCatalogPath();
   catalog_ids::Volume volume;
   if (!catalog_ids::VolumeForPath(path, volume)) {

@@ -31,6 +31,7 @@
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "filelist/thumb_size_ctrl.h"
+#include "frames/clipboard_save.h"
 #include "model/dir_entries_data_object.h"
 #include "model/drop_data.h"
 #include "model/selection_properties.h"
@@ -371,6 +372,34 @@ TEST_F(FileListWindow, PasteOnAFolderItemCopiesTheClipsFiles) {
     EXPECT_TRUE(fs::exists(root / "src" / name)) << name;
   }
   EXPECT_TRUE(boxes.empty());
+}
+
+// The save dialog stood in for: the picture is written as "picture.png" in the folder.
+bool SaveAsLowerCasePicture(QWidget*, const std::string& folder, const std::string&,
+                            std::string& chosen) {
+  chosen = folder + "/picture.png";
+  return QGuiApplication::clipboard()->image().save(QString::fromStdString(chosen), "PNG");
+}
+
+TEST_F(FileListWindow, APastedPictureBesideANameDifferingInCaseIsListedAsItsOwnFile) {
+  fs::create_directories(root / "work");
+  Convert("-size 40x30 xc:red", root / "work" / "Picture.png");
+  Open(root / "work", 1, 1);
+  QImage picture(24, 16, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  QGuiApplication::clipboard()->setImage(picture);
+  const ClipboardSaveAs before = ClipboardSaveAsSlot();
+  ClipboardSaveAsSlot() = &SaveAsLowerCasePicture;
+  DirEntryRefCountPtr folder;
+  ASSERT_TRUE(browser->GetSingleFolder(folder) && folder);
+  const bool pasted = Controller()->PasteIntoFolder(folder);
+  ClipboardSaveAsSlot() = before;
+  ASSERT_TRUE(pasted);
+  ASSERT_TRUE(fs::exists(root / "work" / "picture.png"));
+  EXPECT_TRUE(PumpUntil([&] { return Names().size() == 2; }, 5000));
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Picture.png", "picture.png"}));
 }
 
 // ---------------------------------------------------------------- thumbnail size
