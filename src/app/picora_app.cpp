@@ -237,6 +237,7 @@ void CPicoraApp::AddStages() {
     testhooks::Log("restart");
   });
   AddShutdownStage("trace end", [] { testhooks::Log("ended"); });
+  AddShutdownStage("release process state", [this] { processState_.reset(); });
 }
 
 bool CPicoraApp::ProcessOwnCommandLine() {

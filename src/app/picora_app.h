@@ -23,6 +23,7 @@
 #include "frames/help_file.h"
 #include "frames/viewer.h"
 #include "model/folder_model.h"
+#include "platform/process_state.h"
 #include "ui/app.h"
 #include "ui/hwnd.h"
 
@@ -132,6 +133,10 @@ class CPicoraApp : public ui::App {
   bool IsHubInUse(const DataManager* hub) const;
   void MarkWindow(IBrowser* window);
 
+  // The objects the program's parts share, this application's own: made first, released by
+  // the last shut-down stage, so that a later application object starts from clean state.
+  std::unique_ptr<platform::OwnedProcessState> processState_ =
+      std::make_unique<platform::OwnedProcessState>();
   CInstanceChannel& channel_;
   std::vector<std::string> args_;
   std::string workingFolder_;

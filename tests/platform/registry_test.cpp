@@ -427,12 +427,12 @@ TEST_F(RegistryNotify, DeletingOrClosingTheWatchedKeySignals) {
 TEST_F(RegistryNotify, SeesWritesOfAnotherProcess) {
   HKEY queue;
   ASSERT_EQ(RegCreateKeyEx(key, "ADE", 0, KEY_ALL_ACCESS, &queue), ERROR_SUCCESS);
-  Event changed(true);
-  ASSERT_EQ(RegNotifyChangeKeyValue(
-                queue, true, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, &changed, true),
-            ERROR_SUCCESS);
   const std::string queuePath = std::string(path()) + "\\ADE";
-  ChildProcess second([&](Channel&) {
+  // The writer is forked before the watch starts its thread: a thread caught inside the
+  // allocator at the fork leaves the child a lock nobody releases (the sanitizer's allocator
+  // takes no care of forks), and the child hangs. It writes once the watch is armed.
+  ChildProcess second([&](Channel& channel) {
+    if (channel.Receive(60000) != 'w') return 2;
     HKEY k;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, queuePath.c_str(), KEY_WRITE, &k) != ERROR_SUCCESS)
       return 1;
@@ -440,6 +440,11 @@ TEST_F(RegistryNotify, SeesWritesOfAnotherProcess) {
     return int(RegSetValueEx(k, "123456", REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                              DWORD(command.size() + 1)));
   });
+  Event changed(true);
+  ASSERT_EQ(RegNotifyChangeKeyValue(
+                queue, true, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, &changed, true),
+            ERROR_SUCCESS);
+  second.channel().Send('w');
   EXPECT_EQ(second.Wait(), 0);
   ASSERT_TRUE(Fired(changed, 5000));
   EXPECT_EQ(GetString(queue, "123456"), "[cmd-line(/v)]");

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/process_state.h"
+
 namespace catalog {
 namespace {
 
@@ -28,8 +30,7 @@ ChangeNotificationQueue::ChangeNotificationQueue(TickSource ticks)
 ChangeNotificationQueue::~ChangeNotificationQueue() = default;
 
 ChangeNotificationQueue& ChangeNotificationQueue::Instance() {
-  static ChangeNotificationQueue queue;
-  return queue;
+  return platform::ProcessState::Current().Get<ChangeNotificationQueue>();
 }
 
 int ChangeNotificationQueue::Post(std::unique_ptr<ClientMessage> message) {

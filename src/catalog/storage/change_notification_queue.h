@@ -22,7 +22,7 @@ class ChangeNotificationQueue {
   ChangeNotificationQueue(const ChangeNotificationQueue&) = delete;
   ChangeNotificationQueue& operator=(const ChangeNotificationQueue&) = delete;
 
-  // The one queue of the process.
+  // The queue of the process's current owner (see platform/process_state.h).
   static ChangeNotificationQueue& Instance();
 
   // Takes ownership; always 1.

@@ -13,6 +13,7 @@
 #include "app/tray_wnd.h"
 #include "app_fixture.h"
 #include "catalog/client/communication_layer.h"
+#include "catalog/storage/change_notification_queue.h"
 #include "platform/folders.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
@@ -231,6 +232,24 @@ TEST_F(Windows, ShutDownReleasesPlugInsAndOnlyAFirstInstanceRemovesSounds) {
   EXPECT_EQ(RemoveTemporarySounds(), 1);
   EXPECT_FALSE(fs::exists(sound));
   EXPECT_TRUE(fs::exists(other));
+}
+
+// The catalog changes one application object was told of are its own: a second application
+// in the process starts with none waiting, and the process's own queue never saw them.
+TEST_F(Windows, ASecondApplicationStartsWithNoChangesOfTheFirst) {
+  auto& outside = catalog::ChangeNotificationQueue::Instance();
+  outside.Clear();
+  MakeApp({"/tray"});
+  auto& first = catalog::ChangeNotificationQueue::Instance();
+  EXPECT_NE(&first, &outside);
+  first.Post(std::make_unique<catalog::ChangeNotification>("/photos/", 1));
+  EXPECT_EQ(first.PendingCount(), 1u);
+  application.reset();
+  EXPECT_EQ(&catalog::ChangeNotificationQueue::Instance(), &outside);
+  EXPECT_EQ(outside.PendingCount(), 0u);
+  MakeApp({"/tray"});
+  EXPECT_EQ(catalog::ChangeNotificationQueue::Instance().PendingCount(), 0u);
+  EXPECT_EQ(catalog::ChangeNotificationQueue::Instance().Take(), nullptr);
 }
 
 }  // namespace
