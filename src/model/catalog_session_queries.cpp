@@ -157,16 +157,6 @@ bool CDatabaseSession::GetFolderAssetRecords(std::int64_t folderId,
                            std::int32_t(fieldIds.size()), &mask, &out));
 }
 
-bool CDatabaseSession::ListFolderAssets(std::int64_t folderId, CollectionClass<CDBAssetRec>& out) {
-  if (!Ok(DBGetFolderAssetList(handle_.get(), folderId, 1, &out))) return false;
-  for (CDBAssetRec* record = out.GetFirst(); record; record = out.GetNext()) {
-    record->found = 1;
-    record->MarkLoaded(catalog::kAssetMaskFileTypeId | catalog::kAssetMaskFolderId |
-                       catalog::kAssetMaskName | catalog::kAssetMaskSortOrder);
-  }
-  return true;
-}
-
 std::shared_ptr<CVirtualFolder> CDatabaseSession::GetArchiveParentFolder(
     const std::string& folderPath) {
   if (!hub_) return {};

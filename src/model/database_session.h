@@ -343,9 +343,6 @@ class CDatabaseSession {
   // show; true when the catalog answered success.
   bool GetFolderAssetRecords(std::int64_t folderId,
                              catalog::CollectionClass<catalog::CDBAssetRec>& out);
-  // The same folder's rows with only what names an item (ID, file type, name, sort order):
-  // the other columns load when an item is asked for them.
-  bool ListFolderAssets(std::int64_t folderId, catalog::CollectionClass<catalog::CDBAssetRec>& out);
   // The folder that a folder path lies in when that is an archive or lies inside one; empty
   // otherwise.
   std::shared_ptr<CVirtualFolder> GetArchiveParentFolder(const std::string& folderPath);

@@ -216,8 +216,7 @@ bool CPhotoDisc::EnumerateItems(std::vector<std::unique_ptr<catalog::CDBAssetRec
   CDatabaseSession* session = Session(hub);
   if (!session) return false;
   foundation::CollectionClass<catalog::CDBAssetRec> found;
-  // Only what lists the items: the rest of a disc's 5,000 rows loads for the items shown.
-  if (!session->ListFolderAssets(folderId, found)) return false;
+  if (!session->GetFolderAssetRecords(folderId, found)) return false;
   const std::string base = GetPath();
   for (catalog::CDBAssetRec* record : found.DetachAll()) {
     std::unique_ptr<catalog::CDBAssetRec> owned(record);

@@ -57,7 +57,6 @@ inline constexpr auto& DBUpdateFileAndImageTypes =
     Entry<&CDBProtocolsBase::UpdateFileAndImageTypes>;
 inline constexpr auto& DBGetAssetList = Entry<&CDBProtocolsBase::GetAssetList>;
 inline constexpr auto& DBGetAssetID = Entry<&CDBProtocolsBase::GetAssetID>;
-inline constexpr auto& DBGetFolderAssetList = Entry<&CDBProtocolsBase::GetFolderAssetList>;
 inline constexpr auto& DBAreAssetsInCategories = Entry<&CDBProtocolsBase::AreAssetsInCategories>;
 inline constexpr auto& DBGetFieldSetDefnIDsOrderByClientID =
     Entry<&CDBProtocolsBase::GetFieldSetDefnIDsOrderByClientID>;

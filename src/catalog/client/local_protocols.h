@@ -92,10 +92,6 @@ class CLocalProtocols : public CDBProtocolsBase {
                             CDBIDVector* categories, std::int32_t flags) override;
   int GetAssetID(CLocalDatabase* db, std::int64_t folderId, const char* name,
                  std::int64_t* assetId) override;
-  // The rows of one folder read straight from the folder index: ID, folder, file type, name
-  // and sort order only, without the search's result table.
-  int GetFolderAssetList(CLocalDatabase* db, std::int64_t folderId, std::int32_t withFolders,
-                         CollectionClass<CDBAssetRec>* out) override;
   // Rows and count are cleared on entry; a range without assets gives none and 513.
   int GetDateCount(CLocalDatabase* db, std::int64_t dateField, std::int64_t filterField,
                    std::int32_t filterValue, std::int64_t ignored, DBDateTime from, DBDateTime to,

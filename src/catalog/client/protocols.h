@@ -187,10 +187,6 @@ class CDBProtocolsBase {
                          std::int64_t* /*assetId*/) {
     return kClientNoHandle;
   }
-  virtual int GetFolderAssetList(CLocalDatabase*, std::int64_t /*folderId*/,
-                                 std::int32_t /*withFolders*/, CollectionClass<CDBAssetRec>*) {
-    return kClientNoHandle;
-  }
   virtual int GetDateCount(CLocalDatabase*, std::int64_t /*dateField*/,
                            std::int64_t /*filterField*/, std::int32_t /*filterValue*/,
                            std::int64_t /*ignored*/, DBDateTime /*from*/, DBDateTime /*to*/,

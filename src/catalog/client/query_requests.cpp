@@ -57,14 +57,6 @@ int CLocalProtocols::GetAssetID(CLocalDatabase* db, std::int64_t folderId, const
   });
 }
 
-int CLocalProtocols::GetFolderAssetList(CLocalDatabase* db, std::int64_t folderId,
-                                        std::int32_t withFolders,
-                                        CollectionClass<CDBAssetRec>* out) {
-  return RunRequest(*db, kQueries, [&](CDBQueryInterface& queries) {
-    return queries.GetAssetListByFolder(folderId, withFolders != 0, out);
-  });
-}
-
 int CLocalProtocols::GetDateCount(CLocalDatabase* db, std::int64_t dateField,
                                   std::int64_t filterField, std::int32_t filterValue,
                                   std::int64_t ignored, DBDateTime from, DBDateTime to,
