@@ -74,6 +74,21 @@ char PadByte(const TagInfo& info) {
   return info.descending ? char(~' ') : ' ';
 }
 
+// The length of a text key without its trailing pad. Keys are mostly pad (a 240-byte name
+// column holds names of a dozen bytes): the pad is passed over eight bytes at a time.
+std::size_t KeptLength(const char* key, std::size_t n, char pad) {
+  std::uint64_t pads;
+  std::memset(&pads, pad, sizeof pads);
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key + n - 8, sizeof word);
+    if (word != pads) break;
+    n -= 8;
+  }
+  while (n > 0 && key[n - 1] == pad) --n;
+  return n;
+}
+
 // Packs the entries into `out` (room for `room` bytes): the bytes used, or SIZE_MAX when
 // they do not fit.
 std::size_t PackEntries(ValueType type, const TagInfo& info, int keyLen, std::string_view entries,
@@ -87,8 +102,7 @@ std::size_t PackEntries(ValueType type, const TagInfo& info, int keyLen, std::st
   const char pad = PadByte(info);
   std::size_t used = 0;
   for (std::size_t at = 0; at < entries.size(); at += el) {
-    std::size_t n = std::size_t(keyLen);
-    while (n > 0 && entries[at + n - 1] == pad) --n;
+    const std::size_t n = KeptLength(entries.data() + at, std::size_t(keyLen), pad);
     if (used + n + 6 > room) return SIZE_MAX;
     out[used] = char(n >> 8);
     out[used + 1] = char(n);
@@ -157,9 +171,7 @@ void Tag::Refit(Leaf& leaf, std::string_view entries) const {
   if (el <= 16) return;
   // The key's trailing pad is implied, which keeps this small for most text keys.
   std::size_t n = std::size_t(keyLen_);
-  const char pad = PadByte(info_);
-  if (keyType_ == ValueType::kText)
-    while (n > 0 && last[n - 1] == pad) --n;
+  if (keyType_ == ValueType::kText) n = KeptLength(last.data(), n, PadByte(info_));
   leaf.lastRest.assign(last.substr(0, n));
   leaf.lastRest.append(last.substr(std::size_t(keyLen_)));
 }
@@ -384,18 +396,29 @@ void Tag::Insert(std::string_view key, std::uint32_t recno) {
     p.entry = leaves_[p.leaf].count;
   }
   std::string& entries = file_->Change(*this, p.leaf);
+  const std::size_t fullPage = std::size_t(LeafCapacity() + 1) * std::size_t(el);
   // A page read or split holds just its entries: it grows once to a full page (and the one
   // entry over it that splits it), not again with every key.
-  if (entries.size() + std::size_t(el) > entries.capacity())
-    entries.reserve(std::size_t(LeafCapacity() + 1) * std::size_t(el));
+  if (entries.size() + std::size_t(el) > entries.capacity()) entries.reserve(fullPage);
   entries.insert(std::size_t(p.entry * el), entry);
   Leaf& leaf = leaves_[p.leaf];
-  Refit(leaf, entries);
+  // The last entry decides where the leaf stands in the upper level: only a key that
+  // becomes the leaf's last one changes more than its count.
+  const bool last = p.entry == leaf.count;
+  if (last)
+    Refit(leaf, entries);
+  else
+    ++leaf.count;
   ++count_;
   if (leaf.count <= LeafCapacity()) return;
-  const int half = leaf.count / 2;
+  // Keys added in order (new IDs, a scan's names) go past the tag's last entry: that leaf
+  // stays full and the new one starts with the new key alone, so a tag filled in order is
+  // made of full leaves instead of half-empty ones. Elsewhere the leaf is split in halves.
+  const bool appending = last && p.leaf + 1 == leaves_.size();
+  const int half = appending ? leaf.count - 1 : leaf.count / 2;
   IndexFile::CachedPage upper;
-  upper.entries = entries.substr(std::size_t(half * el));
+  upper.entries.reserve(fullPage);
+  upper.entries.assign(entries, std::size_t(half * el));
   upper.page = file_->AllocatePage();
   upper.tag = number_;
   upper.next = leaf.next;
@@ -418,7 +441,10 @@ bool Tag::Remove(std::string_view key, std::uint32_t recno) {
   std::string& entries = file_->Change(*this, p.leaf);
   entries.erase(std::size_t(p.entry * el), std::size_t(el));
   Leaf& leaf = leaves_[p.leaf];
-  Refit(leaf, entries);
+  if (p.entry + 1 == leaf.count)
+    Refit(leaf, entries);
+  else
+    --leaf.count;
   --count_;
   // An emptied leaf leaves the chain, except the tag's first leaf, whose page the
   // directory names.

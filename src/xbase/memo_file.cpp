@@ -190,6 +190,8 @@ std::uint32_t MemoFile::Write(std::uint32_t oldBlock, const std::string& data, s
   std::memcpy(p + 8, data.data(), data.size());
   if (atEnd) buf.resize(std::size_t(BlocksFor(data.size())) * std::size_t(blockSize_), '\0');
   if (atEnd && buffered_) {
+    // Room for all the tail may hold before it is written, taken once (see Table::Append).
+    if (tail_.empty() && tail_.capacity() < limit_) tail_.reserve(limit_ + buf.size());
     tail_ += buf;
     nextFree_ = block + BlocksFor(data.size());
     if (tail_.size() >= limit_ && !Flush()) ok = false;

@@ -704,6 +704,10 @@ int Table::Append() {
   if (rc == 0) rc = WriteMemos(rec_, std::string());
   if (rc == 0) {
     if (HoldsBack()) {
+      // Room for all it may hold at once, taken at the first record: grown by doubling, the
+      // buffer would copy what it holds and touch fresh memory again at every step.
+      if (appendBuf_.empty() && appendBuf_.capacity() < ctx_->settings.memoryLimit)
+        appendBuf_.reserve(ctx_->settings.memoryLimit + rec_.size() + 1);
       appendBuf_ += rec_;
       autoValuesDirty_ |= autoMoved;
     } else {

@@ -2,9 +2,12 @@
 // exchange and the initial items file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "catalog/storage/db_init_xml.h"
 #include "catalog/storage/queue_progress.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
+#include "catalog/storage/tables/lookup_value_item_table.h"
 #include "catalog_fixture.h"
 
 using namespace catalog;
@@ -336,4 +339,21 @@ TEST(CatalogLookupLists, SeekingLookupsAgreeWithTheList) {
   EXPECT_EQ(c.Items()->FindByValue(first, "lutetia", id), kDbOk);
   EXPECT_EQ(id, paris);
   EXPECT_EQ(c.Items()->FindByValue(first, "Paris", id), kDbNotFound);
+}
+
+// The combined key of a list value is the field and item zero-filled to 17 digits each, as
+// "%017lld%017lld" writes them, for the IDs a catalog hands out and for any other.
+TEST(CatalogLookupLists, FieldItemKeyIsTheTwoIdsZeroFilled) {
+  const std::int64_t cases[][2] = {{0, 0},
+                                   {22, 3},
+                                   {1, 99999999999999999},
+                                   {99999999999999999, 100000000000000000},
+                                   {-5, 7},
+                                   {INT64_MAX, INT64_MIN}};
+  for (const auto& [field, item] : cases) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%017lld%017lld", static_cast<long long>(field),
+                  static_cast<long long>(item));
+    EXPECT_EQ(CDBLookupValueItemTable::FieldItemKey(field, item), expected) << field << " " << item;
+  }
 }

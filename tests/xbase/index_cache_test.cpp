@@ -324,6 +324,35 @@ TEST(XbaseIndexCache, ChangesToATagLargerThanTheCacheMatchBruteForce) {
   ExpectTagsMatch(tc, rng, "reopened");
 }
 
+// Keys added in order (PATH_TAG and ID_TAG here) leave full leaves behind them; keys added
+// before all others (PATH_DESC) split leaves in halves. Keys added later in the midst of the
+// full leaves, from this handle and another, still give the brute-force order.
+TEST(XbaseIndexCache, KeysAddedInOrderFillTheirLeaves) {
+  const std::string path = Path("in-order");
+  Context ctx;
+  Table* t = Configure(ctx).Create(path, kFields, kTags);
+  ASSERT_NE(t, nullptr);
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(t->AppendStart(), 0);
+    t->Blank();
+    const std::string n = std::to_string(100000 + i);
+    t->GetField("PATH")->AssignString("/home/user/Pictures/archive/in-order/" + n + ".jpg");
+    ASSERT_EQ(t->Append(), 0);
+  }
+  const std::size_t inOrder = t->IndexLeafPages("PATH_TAG");
+  const std::size_t halves = t->IndexLeafPages("PATH_DESC");
+  EXPECT_LT(inOrder * 3, halves * 2) << inOrder << " leaves in order, " << halves << " halved";
+  std::mt19937 rng(21);
+  AppendPaths(t, rng, 300);
+  ExpectTagsMatch(t, rng, "added in the midst");
+  Context other;
+  Table* o = Configure(other).Open(path);
+  ASSERT_NE(o, nullptr);
+  AppendPaths(o, rng, 300);
+  ExpectTagsMatch(o, rng, "another handle");
+  ExpectTagsMatch(t, rng, "the first handle again");
+}
+
 // A leaf whose page no longer holds what the tag knows of it (cut short on disk after the
 // index was opened) is found when it is first read into the cache: moving reports the
 // damage instead of yielding wrong records, and a reindex mends it.

@@ -43,6 +43,15 @@ std::string CDBLookupValueItemTable::AssetFieldKey(std::int64_t assetId, std::in
 }
 
 std::string CDBLookupValueItemTable::FieldItemKey(std::int64_t fieldId, std::int64_t itemId) {
+  // Written digit by digit for the IDs the catalog hands out (a key for every list value
+  // a scan adds); anything else as the format has it.
+  constexpr std::int64_t kWidest = 99999999999999999;  // 17 digits
+  if (fieldId >= 0 && itemId >= 0 && fieldId <= kWidest && itemId <= kWidest) {
+    std::string key(34, '0');
+    for (auto [v, end] : {std::pair{fieldId, 17}, std::pair{itemId, 34}})
+      for (int at = end - 1; v > 0; --at, v /= 10) key[std::size_t(at)] = char('0' + v % 10);
+    return key;
+  }
   char key[48];
   std::snprintf(key, sizeof key, "%017lld%017lld", static_cast<long long>(fieldId),
                 static_cast<long long>(itemId));
@@ -68,18 +77,22 @@ int CDBLookupValueItemTable::AddRecords(std::vector<CDBLookupValueItemRec>& recs
   TableNameLock hold(processLock, *this);
   if (hold.Result() != kDbOk) return hold.Result();
   int rc = kDbOk;
-  for (CDBLookupValueItemRec& rec : recs)
-    if ((rc = AppendItem(rec)) != kDbOk) break;
+  for (std::size_t i = 0; i < recs.size() && rc == kDbOk; ++i)
+    rc = AppendItem(recs[i], i > 0 ? &recs[i - 1] : nullptr);
   const int urc = hold.Release();
   return rc != kDbOk ? rc : urc;
 }
 
-int CDBLookupValueItemTable::AppendItem(CDBLookupValueItemRec& rec) {
+int CDBLookupValueItemTable::AppendItem(CDBLookupValueItemRec& rec,
+                                        const CDBLookupValueItemRec* checked) {
   if (!IsOpen()) return kDbNotOpen;
   // The references are checked before the append starts, so a refusal leaves no started
-  // record behind.
-  if (const int rc = CheckReferences({{TableSlot::kFieldSetField, rec.fieldSetFieldId},
-                                      {TableSlot::kAsset, rec.assetId},
+  // record behind. The field and asset of the row just added before it in the same call
+  // (an asset's keywords) are not looked up again.
+  const bool newField = !checked || checked->fieldSetFieldId != rec.fieldSetFieldId;
+  const bool newAsset = !checked || checked->assetId != rec.assetId;
+  if (const int rc = CheckReferences({{TableSlot::kFieldSetField, rec.fieldSetFieldId, newField},
+                                      {TableSlot::kAsset, rec.assetId, newAsset},
                                       {TableSlot::kLookupListItem, rec.lookupItemId}});
       rc != kDbOk)
     return rc;

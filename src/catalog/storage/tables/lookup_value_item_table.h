@@ -68,7 +68,8 @@ class CDBLookupValueItemTable
 
  private:
   // The append of AddRecord, leaving the lock to the caller's UnlockAll.
-  int AppendItem(CDBLookupValueItemRec& rec);
+  // `checked`: the row added just before in the same call, whose references were found.
+  int AppendItem(CDBLookupValueItemRec& rec, const CDBLookupValueItemRec* checked = nullptr);
 };
 
 }  // namespace catalog
