@@ -9,9 +9,9 @@ CImageHistory::CImageHistory() : freeMemory_(platform::AvailablePhysicalMemoryBy
 
 bool CImageHistory::Add(std::unique_ptr<imaging::Dib> dib, const std::string& description) {
   const std::int64_t size = dib ? dib->GetImageSize() : 0;
-  const std::uint64_t free = freeMemory_ ? freeMemory_() : 0;
+  const std::uint64_t available = freeMemory_ ? freeMemory_() : 0;
   // Short of memory the history gives up one old result per edit, never the last one.
-  if (free < std::uint64_t(size) || count_ >= kMaxKept) DropOldest();
+  if (available < std::uint64_t(size) || count_ >= kMaxKept) DropOldest();
   DiscardRedo();
   Entry& entry = entries_[std::size_t(count_)];
   entry.dib = std::move(dib);

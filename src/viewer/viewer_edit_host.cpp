@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/picora_app.h"
@@ -56,6 +57,14 @@ QCursor MakeEditCursor(bool ring) {
   return QCursor(pixmap, 8, 8);
 }
 
+// The editor's window fills the bar's client area.
+void HostInBar(CPicoraDockingControlBar* bar, QWidget* window) {
+  if (!window) return;
+  auto* layout = new QVBoxLayout(bar->GetClient());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(window);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the editor
@@ -77,7 +86,7 @@ void Viewer::CreateEditBars() {
     editPanel_ = new CPicoraDockingControlBar(kEditPanelId, "EditPanel", this);
     editPanel_->EnableDocking(ui::CBRS_ALIGN_LEFT | ui::CBRS_ALIGN_RIGHT);
     editPanel_->resize(GetEditPanelWidth(), 525);
-    if (QWidget* panel = editor_->GetEditPanel()) editPanel_->SetContent(panel);
+    HostInBar(editPanel_, editor_->GetEditPanel());
     AddPane(editPanel_, ui::CBRS_ALIGN_RIGHT);
     editPanel_->hide();
   }
@@ -85,7 +94,7 @@ void Viewer::CreateEditBars() {
     previewBar_ =
         new CPicoraDockingControlBar(kPreviewBarId, resources::LoadString(kStringPreviewBar), this);
     previewBar_->EnableDocking(ui::CBRS_ALIGN_ANY);
-    if (QWidget* bar = editor_->GetPreviewBar()) previewBar_->SetContent(bar);
+    HostInBar(previewBar_, editor_->GetPreviewBar());
     AddPane(previewBar_, ui::CBRS_ALIGN_BOTTOM);
     previewBar_->hide();
   }
@@ -155,7 +164,7 @@ bool Viewer::EnterEditMode() {
   LoadLayout(platform::HKEY_CURRENT_USER, EditModeLayoutKey());
 
   editor_->Reset();
-  editor_->Attach(this, 0, this, kHelpFileName, kEditorHelpContext);
+  editor_->Attach(this, 0, this, app::kHelpFileName, kEditorHelpContext);
   editor_->SelectTab(0);
   editor_->ShowEditTab(false);
   editor_->SetGamma(ReadItemSettings().gamma);
@@ -170,7 +179,7 @@ bool Viewer::EnterEditMode() {
   }
   takeCentralWidget();
   imageWnd_->setEnabled(false);
-  imageWnd_->setParent(previewBar_);
+  imageWnd_->setParent(previewBar_->GetClient());
   imageWnd_->hide();
   if (QWidget* tabs = editor_->GetViewTabManager()) {
     setCentralWidget(tabs);

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <cmath>
 
+#include "app/settings/options.h"
+#include "app/settings/viewer_options.h"
 #include "imaging/colour/adjust.h"
 #include "imaging/colour/convolve.h"
 #include "imaging/colour/levels.h"
@@ -293,7 +295,9 @@ void Viewer::OnUpdateColourDepth(ui::CmdUI& cmd) {
 
 // ---------------------------------------------------------------- what needs the editor
 
-bool Viewer::NeedsEditor(UINT id) { return id == VIEWER_EDITMODE || FindFilterGroupCommand(id); }
+bool Viewer::NeedsEditor(UINT id) {
+  return id == VIEWER_EDITMODE || FindFilterGroupCommand(id);
+}
 
 void Viewer::MarkCommandsNeedingEditor(QMenu* menu) {
   if (!menu || EditorFactorySlot()) return;

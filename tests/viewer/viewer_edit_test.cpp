@@ -416,7 +416,7 @@ TEST_F(ViewerEditTest, EditModeSwitchesLayoutsAndBarsAndPutsThemBackExactly) {
   EXPECT_FALSE(viewer->GetImageWindow()->isEnabled());
   EXPECT_EQ(shown(), "00000010");  // only the status bar stays
   EXPECT_FALSE(viewer->GetEditPanelBar()->isHidden());
-  EXPECT_EQ(viewer->GetEditPanelBar()->GetContent(), editor->GetEditPanel());
+  EXPECT_EQ(editor->GetEditPanel()->parentWidget(), viewer->GetEditPanelBar()->GetClient());
   // The editor edits the picture at its own size; the view tab shows it.
   ASSERT_NE(editor->Image(), nullptr);
   EXPECT_EQ(Pixels(*editor->Image()), kLoaded);
