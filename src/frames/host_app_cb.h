@@ -3,11 +3,10 @@
 // host): progress, committing or ending an edit operation, undo and redo through the host's
 // history, and its view and edit tabs. Every slot has a harmless default so a host answers
 // sensibly while it never enters edit mode.
+#include <memory>
 #include <string>
 
-namespace imaging {
-class Dib;
-}  // namespace imaging
+#include "imaging/dib.h"
 
 class IHostAppCB {
  public:
@@ -16,7 +15,8 @@ class IHostAppCB {
   // Answers whether the host is in edit mode.
   virtual int BeginProgress(int /*useDialog*/) { return 0; }
   virtual void EndProgress() {}
-  virtual void CommitImage(imaging::Dib* /*dib*/, int /*ignored*/,
+  // The host takes the result over: it becomes the newest entry of the host's history.
+  virtual void CommitImage(std::unique_ptr<imaging::Dib> /*dib*/, int /*ignored*/,
                            const std::string& /*description*/, int /*keepEditing*/) {}
   virtual void EndEditOperation() {}
   virtual void Undo() {}
@@ -41,6 +41,9 @@ class IHostAppCB {
   virtual void OnViewSetCursor(int /*hitTest*/, unsigned /*message*/) {}
   // 100 % is level 17; 999999 when the preview fits the image or is disabled.
   virtual int GetZoomLevel() { return 999999; }
+  virtual void SetZoomLevel(int /*level*/) {}
+  // Fits the image to the host's window.
+  virtual void FitImage() {}
 
  protected:
   ~IHostAppCB() = default;  // hosts are never deleted through this base

@@ -51,23 +51,71 @@ std::string UnifiedCgroupPath(std::string_view procSelfCgroup) {
   return {};
 }
 
-std::uint64_t LowerToCgroupLimit(std::uint64_t total, const std::string& mountRoot,
-                                 const std::string& groupPath) {
-  // The path comes from the kernel; one that climbs out of the hierarchy is not used.
-  if (total == 0 || groupPath.empty() || groupPath.front() != '/' ||
-      groupPath.find("..") != std::string::npos)
-    return total;
-  // A group's limit binds every group below it, so the smallest on the way up counts.
+namespace {
+
+// Calls `visit` with the folder of each group from `groupPath` up to the hierarchy's root.
+// The path comes from the kernel; one that climbs out of the hierarchy is not walked.
+template <class Visit>
+void ForEachGroupUp(const std::string& mountRoot, const std::string& groupPath, Visit visit) {
+  if (groupPath.empty() || groupPath.front() != '/' || groupPath.find("..") != std::string::npos)
+    return;
   std::string path = groupPath;
   for (;;) {
-    const std::string file = mountRoot + (path == "/" ? "" : path) + "/memory.max";
-    const std::uint64_t limit = ParseCgroupMemoryMax(ReadSmallFile(file));
-    if (limit > 0) total = std::min(total, limit);
+    visit(mountRoot + (path == "/" ? "" : path));
     if (path == "/") break;
     const std::size_t slash = path.find_last_of('/');
     path = slash == 0 ? std::string("/") : path.substr(0, slash);
   }
+}
+
+}  // namespace
+
+std::uint64_t LowerToCgroupLimit(std::uint64_t total, const std::string& mountRoot,
+                                 const std::string& groupPath) {
+  if (total == 0) return total;
+  // A group's limit binds every group below it, so the smallest on the way up counts.
+  ForEachGroupUp(mountRoot, groupPath, [&](const std::string& folder) {
+    const std::uint64_t limit = ParseCgroupMemoryMax(ReadSmallFile(folder + "/memory.max"));
+    if (limit > 0) total = std::min(total, limit);
+  });
   return total;
+}
+
+std::uint64_t ParseMemAvailable(std::string_view meminfo) {
+  constexpr std::string_view kKey = "MemAvailable:";
+  std::size_t at = 0;
+  while (at < meminfo.size()) {
+    const std::size_t eol = meminfo.find('\n', at);
+    std::string_view line = meminfo.substr(at, eol == std::string_view::npos ? eol : eol - at);
+    at = eol == std::string_view::npos ? meminfo.size() : eol + 1;
+    if (line.substr(0, kKey.size()) != kKey) continue;
+    line = Trimmed(line.substr(kKey.size()));
+    std::uint64_t kilobytes = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), kilobytes);
+    if (error != std::errc() ||
+        Trimmed({end, std::size_t(line.data() + line.size() - end)}) != "kB")
+      return 0;
+    if (kilobytes > UINT64_MAX / 1024) return 0;
+    return kilobytes * 1024;
+  }
+  return 0;
+}
+
+std::uint64_t LowerToCgroupRoom(std::uint64_t available, const std::string& mountRoot,
+                                const std::string& groupPath) {
+  ForEachGroupUp(mountRoot, groupPath, [&](const std::string& folder) {
+    const std::uint64_t limit = ParseCgroupMemoryMax(ReadSmallFile(folder + "/memory.max"));
+    if (limit == 0) return;
+    // "memory.current" is one number; a missing one counts as nothing used.
+    const std::uint64_t used = ParseCgroupMemoryMax(ReadSmallFile(folder + "/memory.current"));
+    available = std::min(available, limit > used ? limit - used : 0);
+  });
+  return available;
+}
+
+std::uint64_t AvailablePhysicalMemoryBytes() {
+  return LowerToCgroupRoom(ParseMemAvailable(ReadSmallFile("/proc/meminfo")), "/sys/fs/cgroup",
+                           UnifiedCgroupPath(ReadSmallFile("/proc/self/cgroup")));
 }
 
 std::uint64_t PhysicalMemoryBytes() {

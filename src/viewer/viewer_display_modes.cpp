@@ -123,7 +123,7 @@ auto ReadOptions(app::COptions* options, F&& read) {
 // ---------------------------------------------------------------- the message table
 
 const ui::MessageMap& Viewer::DisplayModesMap() {
-  static const auto map = ui::MessageMap::For<Viewer>(ZoomMap())
+  static const auto map = ui::MessageMap::For<Viewer>(EditMap())
                               .Command(viewer::VIEWER_VIEW_FULLSCREEN, &Viewer::OnToggleFullScreen)
                               .Update(viewer::VIEWER_VIEW_FULLSCREEN, &Viewer::OnUpdateFullScreen)
                               .Command(VIEWER_MINIMIZE, &Viewer::OnMinimize);

@@ -115,6 +115,8 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
 Viewer::~Viewer() {
   // The watcher goes first: nothing it lists may reach a viewer half torn down.
   folderSync_.Stop();
+  // The editor deletes its own windows, before the frame deletes the bars they sit in.
+  editor_.reset();
   KillTimer(kAutoAdvanceTimer);
   if (!tempAudioPath_.empty()) {
     std::error_code ec;
@@ -650,7 +652,15 @@ void Viewer::OnCloseRequest() {
 
 void Viewer::QuitViewing() {
   if (saving_) return;
-  // Edit mode is never entered yet, so there is no edit operation to end here.
+  if (editMode_) {
+    if (editBusy_ && editOperationOpen_) {
+      // The running operation ends first; its end leaves edit mode.
+      leaveWhenDone_ = true;
+      if (editor_) editor_->CloseFilter();
+      return;
+    }
+    if (!LeaveEditMode()) return;
+  }
   if (customizing_) {
     ui::MessageBox(this, resources::LoadString(1050), app::kProductName, ui::MB_OK);
     return;

@@ -9,9 +9,11 @@
 // below.
 //
 // Neighbours that do not stand yet: the five panes are empty docking bars with their titles
-// and ids; the undo history never fills by itself; the plug-in view, the page view's worker,
-// the edit panel and the editor are absent (edit mode is never entered); the folder-exclusion
-// operation IBrowser::SetFoldersExcluded would run is not there, so it answers false.
+// and ids; the plug-in view and the page view's worker are absent; the image editor comes
+// through its slot (editor_host.h), so edit mode is entered only when one is there; the
+// folder-exclusion operation IBrowser::SetFoldersExcluded would run is not there, so it answers
+// false.
+#include <QCursor>
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
@@ -27,13 +29,16 @@
 
 #include "app/extensions/cmd_ext_table.h"
 #include "app/settings/photo_editors.h"
+#include "foundation/controls/progress_dialog.h"
 #include "foundation/threads/observer.h"
 #include "frames/browser.h"
 #include "frames/host_app_cb.h"
 #include "frames/viewer.h"
+#include "imaging/dib.h"
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
 #include "ui/frame/frame_wnd.h"
+#include "viewer/editor_host.h"
 #include "viewer/folder_sync.h"
 #include "viewer/image_history.h"
 #include "viewer/viewer_frame_pacing.h"
@@ -181,10 +186,29 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // Event 43 to the viewer's observers.
   void CategoriesChanged() override;
 
-  // ---- IHostAppCB
+  // ---- IHostAppCB: the image editor's calls while it runs in edit mode
+  // (viewer_edit_host.cpp)
+  int ReportProgress(int ignored, int done, int total) override;
+  int BeginProgress(int useDialog) override;
+  void EndProgress() override;
+  void CommitImage(std::unique_ptr<imaging::Dib> dib, int ignored, const std::string& description,
+                   int keepEditing) override;
+  void EndEditOperation() override;
+  void Undo() override;
+  void Redo() override;
   int GetUndoCount() override { return history_.GetUndoCount(); }
   bool CanRedo() override { return history_.CanRedo(); }
   std::string GetUndoDescription() override { return history_.GetUndoDescription(); }
+  std::string GetRedoDescription() override { return history_.GetRedoDescription(); }
+  void ShowEditBar(int show) override;
+  void ShowEditTab(const std::string& text) override;
+  void SelectEditTab() override;
+  void SelectViewTab() override;
+  void SetEditTabText(const std::string& text) override;
+  void UpdateCursor(unsigned flags, int x, int y) override;
+  int GetZoomLevel() override;
+  void SetZoomLevel(int level) override;
+  void FitImage() override;
 
   // ---- showing and placement
   // Updates the title; auto-sizes when "ViewerAutoSizeWindow" is set, else restores the
@@ -380,6 +404,39 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // at its own depth); decodes it at once when not. False when that decode failed.
   bool EnsureFullResolution(plugins::Image& image, int page, bool matchDepth, bool allowHighDepth);
 
+  // ---- editing: the image history, the one-step edits (viewer_one_step_edits.cpp) and
+  // edit mode with the image editor (viewer_edit_host.cpp)
+  static const ui::MessageMap& EditMap();
+  bool IsEditMode() const { return editMode_; }
+  bool IsEditOperationOpen() const { return editOperationOpen_; }
+  bool IsEditBusy() const { return editBusy_; }
+  bool IsLeaveWhenDone() const { return leaveWhenDone_; }
+  // The image shown differs from its file.
+  bool IsModified() const { return modified_; }
+  viewer::EditorHost* GetEditor() const { return editor_.get(); }
+  CPicoraDockingControlBar* GetEditPanelBar() const { return editPanel_; }
+  CPicoraDockingControlBar* GetPreviewBar() const { return previewBar_; }
+  // The progress dialog the editor asked for; null when there is none.
+  foundation::ProgressDialog* GetEditProgressDialog() const { return editProgress_.get(); }
+  // The bitmap the edits apply to: the history's current result, else the current page
+  // decoded at its own full size and depth. Null without an image or when that decode
+  // fails. The answer stays the history's or the image's.
+  imaging::Dib* GetEditImage();
+  // The DibPixelFormat of GetEditImage's bitmap (from the page's depth before any edit);
+  // -1 without a current image.
+  int GetEditPixelFormat();
+  // Stores an edit's result in the history and shows it.
+  void CommitOneShotEdit(std::unique_ptr<imaging::Dib> dib, const std::string& description);
+  // An image of one page showing a copy of `dib`, which the caller keeps.
+  static std::shared_ptr<plugins::Image> ImageFromDib(const imaging::Dib& dib);
+  // False when edit mode was not entered (already in it, saving, no editor, no catalog).
+  bool EnterEditMode();
+  // False when the user chose to stay (the unsaved-edits question).
+  bool LeaveEditMode();
+  void DisplayInEditor();
+  // An effect command: edit mode, then its filter group, left again when the operation ends.
+  void OpenFilterGroup(UINT id);
+
   // ---- display modes (viewer_display_modes.cpp)
   static const ui::MessageMap& DisplayModesMap();
   // Full screen exactly when the window's state says so (also while minimised from it).
@@ -553,6 +610,54 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void ShowOpenWithMenu(const QPoint& global);
   std::vector<std::string> PlugInNames(int kind) const;
 
+  // ---- editing (viewer_one_step_edits.cpp, viewer_edit_host.cpp)
+  void OnEditUndo();
+  void OnEditRedo();
+  void OnUpdateEditUndo(ui::CmdUI& cmd);
+  void OnUpdateEditRedo(ui::CmdUI& cmd);
+  void OnOneStepEdit(UINT id);
+  void OnUpdateOneStepEdit(ui::CmdUI& cmd);
+  void OnColourDepth(UINT id);
+  void OnUpdateColourDepth(ui::CmdUI& cmd);
+  void OnEditMode();
+  void OnUpdateEditMode(ui::CmdUI& cmd);
+  void OnExitEditMode();
+  void OnUpdateExitEditMode(ui::CmdUI& cmd);
+  void OnEffectCommand(UINT id);
+  void OnUpdateEffectCommand(ui::CmdUI& cmd);
+  // The result of an edit command, or null when it gives none.
+  std::unique_ptr<imaging::Dib> RunOneStepEdit(UINT id, const imaging::Dib& source);
+  // Shows a bitmap of the history outside edit mode, or the image as loaded for null.
+  void ShowEditResult(const imaging::Dib* dib);
+  // In edit mode: hands the history's step to the editor.
+  void ShowEditResultInEditor(const imaging::Dib* dib);
+  // After a step through the history outside edit mode: the zoom again, the window's size,
+  // the navigator.
+  void AfterHistoryStep();
+  // The catalog layer is open for the viewer (opened now when it was not); false when it
+  // cannot be opened.
+  bool OpenCatalogLayer();
+  // The editor is there (made on first use); false when the program has none.
+  bool MakeEditor();
+  bool CanEditImage() const;
+  // Edit mode and the effect commands that open a filter group.
+  static bool NeedsEditor(UINT id);
+  // Without an editor, the prompts of the menu's items that need one say why they are greyed.
+  void MarkCommandsNeedingEditor(QMenu* menu);
+  void CreateEditBars();
+  // Histogram, navigator, magnifier, properties, menu bar, status bar and page view: the bars
+  // edit mode hides besides the main tool bar.
+  std::array<QWidget*, 7> EditModeBars() const;
+  void RememberBarsBeforeEditMode();
+  void RestoreBarsAfterEditMode();
+  void LoadEditCursors();
+  std::string EditModeLayoutKey() const;
+  // The page of `image` decoded at its own full size and depth: its full-precision bitmap,
+  // or `wrapper` made to wrap its bitmap. Null when that decode fails.
+  imaging::Dib* FullResolutionPage(plugins::Image& image, imaging::Dib& wrapper);
+  // The edit tab and the preview bar go; the view tab is selected.
+  void CloseEditOperation();
+
   // ---- parts, in construction order (destroyed in reverse by their owners)
   WindowParts parts_;
   CPicoraMenuBar* menuBar_ = nullptr;
@@ -570,6 +675,14 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   std::unique_ptr<app::CCmdExtTable> commandExtensions_;
   viewer::FolderSync folderSync_;
   CImageHistory history_;
+  std::unique_ptr<viewer::EditorHost> editor_;
+  CPicoraDockingControlBar* editPanel_ = nullptr;
+  CPicoraDockingControlBar* previewBar_ = nullptr;
+  std::unique_ptr<foundation::ProgressDialog> editProgress_;
+  // Wrappers of the current page's bitmap (not owning it): GetEditImage's, and the one the
+  // editor's second layer view shows.
+  imaging::Dib pageWrapper_;
+  imaging::Dib secondWrapper_;
   std::map<UINT, std::string> categoryMenuMap_;
   CPicoraToolBar* checkMarkHolder_ = nullptr;  // never shown; carries the check images
 
@@ -632,6 +745,24 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   int fullCheckImage_ = -1;
   std::string tempAudioPath_;
   bool created_ = false;
+  // ---- edit state
+  bool editMode_ = false;
+  bool editOperationOpen_ = false;
+  bool editBusy_ = false;
+  bool leaveWhenDone_ = false;
+  bool modified_ = false;
+  bool progressInDialog_ = false;
+  bool mainToolBarBeforeEdit_ = false;
+  // The EditModeBars shown before edit mode.
+  std::array<bool, 7> barsBeforeEdit_{};
+  struct BarPlacement {
+    bool known = false;
+    bool floating = false;
+    QRect rect;
+    bool shown = false;
+  };
+  BarPlacement editPanelPlacement_, previewBarPlacement_;
+  std::optional<QCursor> editCursors_[2];
 };
 
 namespace viewer {

@@ -5,6 +5,7 @@
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
+#include "viewer/edit_commands.h"
 #include "viewer/folder_sync.h"
 
 namespace viewer {
@@ -31,11 +32,49 @@ resources::MenuItem ZoomPopup() {
        Command(VIEWER_CYCLE_RESAMPLE_LEVEL, "切換重新取樣等級(&G)")});
 }
 
+resources::MenuItem ColourDepthPopup() {
+  return Popup(
+      "色深(&D)",
+      {Command(2315, "黑白(&B)\t(1 bpp)   Shift+1"),
+       Command(2316, "16階灰度(&G)\t(4 bpp)   Shift+2"),
+       Command(2317, "256階灰度(&R)\t(8 bpp)   Shift+3"),
+       Command(2318, "16色(&C)\t(4 bpp)   Shift+4"), Command(2319, "256色(&O)\t(8 bpp)   Shift+5"),
+       Command(2320, "高彩(&H)\t(15 bpp) Shift+6"), Command(2321, "全彩(&T)\t(24 bpp) Shift+7"),
+       Command(2322, "16位 灰階(&A)\t(16 bpp) Shift+8"),
+       Command(2323, "48位 彩度\t(48 bpp) Shift+9")});
+}
+
+// Undo, redo, edit mode, the turns and the colour depths.
+resources::MenuItem EditPopup() {
+  // Undo and redo name their key themselves, after the description of their step.
+  return Popup("編輯(&E)",
+               {Command(VIEWER_EDIT_UNDO, "復原(&N)"), Command(VIEWER_EDIT_REDO, "重做(&E)"),
+                Separator(), Command(VIEWER_EDITMODE, "編輯模式(&E)"), Separator(),
+                Command(VIEWER_ROTATE_CCW, "左轉(&L)"), Command(VIEWER_ROTATE_CW, "右轉(&R)"),
+                Separator(), ColourDepthPopup()});
+}
+
+// The effects: the one-step edits first, then the commands that open a filter group, a
+// separator between groups.
+resources::Menu EffectsMenu(UINT id) {
+  std::vector<resources::MenuItem> items;
+  for (const OneStepEdit& edit : OneStepEdits())
+    if (edit.id != VIEWER_ROTATE_CW && edit.id != VIEWER_ROTATE_CCW)
+      items.push_back(Command(edit.id, edit.menuText));
+  std::string group;
+  for (const FilterGroupCommand& command : FilterGroupCommands()) {
+    if (command.group != group) items.push_back(Separator());
+    group = command.group;
+    items.push_back(Command(command.id, command.menuText));
+  }
+  return {id, {Popup("", std::move(items))}};
+}
+
 // Item texts carry their shortcut after a tab, as the accelerators below give it.
 resources::Menu MainMenu() {
   return {
       kViewerMenu,
-      {Popup("檔案(&F)", {Command(2232, "結束(&X)")}),
+      {Popup("檔案(&F)", {Command(2232, "結束(&X)")}), EditPopup(),
        Popup("檢視(&V)",
              {Command(2153, "下一幅圖像(&X)\tPageDn"), Command(2154, "上一幅圖像(&P)\tPageUp"),
               Command(2234, "首張圖像(&I)\tHome"), Command(2236, "末張圖像(&L)\tEnd"), Separator(),
@@ -56,6 +95,7 @@ resources::Menu MainMenu() {
 }
 
 void RegisterAccelerators() {
+  using resources::FCONTROL;
   using resources::FSHIFT;
   using resources::FVIRTKEY;
   resources::RegisterAccelerators({kViewerAccelerators,
@@ -72,7 +112,18 @@ void RegisterAccelerators() {
                                     {FVIRTKEY, Qt::Key_Space, 2269},
                                     {FVIRTKEY, Qt::Key_Backspace, 2271},
                                     {FVIRTKEY, Qt::Key_Return, VIEWER_VIEW_FULLSCREEN},
-                                    {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN}}});
+                                    {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN},
+                                    {FVIRTKEY | FCONTROL, Qt::Key_Z, VIEWER_EDIT_UNDO},
+                                    {FVIRTKEY | FCONTROL, Qt::Key_Y, VIEWER_EDIT_REDO},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_1, 2315},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_2, 2316},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_3, 2317},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_4, 2318},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_5, 2319},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_6, 2320},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_7, 2321},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_8, 2322},
+                                    {FVIRTKEY | FSHIFT, Qt::Key_9, 2323}}});
 }
 
 }  // namespace
@@ -89,8 +140,8 @@ void RegisterViewerTables() {
                    Popup("桌布(&W)", {Command(2265, "置中(&C)"), Command(2266, "並列(&T)")})})}});
   resources::RegisterMenu(
       {kViewerSelectionMenu, {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍")})}});
-  resources::RegisterMenu({kViewerEffectsMenu, {Popup("", {})}});
-  resources::RegisterMenu({kViewerEffectsEditorMenu, {Popup("", {})}});
+  resources::RegisterMenu(EffectsMenu(kViewerEffectsMenu));
+  resources::RegisterMenu(EffectsMenu(kViewerEffectsEditorMenu));
   resources::RegisterMenu(
       {kViewerEditorsMenu,
        {Popup("", {Separator(), Command(CONFIGURE_EDITORS, "設定編輯器(&C)...")})}});
@@ -118,6 +169,11 @@ void RegisterViewerTables() {
                                {VIEWER_SELECT_MODE, 8, TBBS_BUTTON},
                                {VIEWER_ZOOM_MODE, 9, TBBS_BUTTON},
                                {0, -1, TBBS_SEPARATOR},
+                               {VIEWER_ROTATE_CCW, 11, TBBS_BUTTON},
+                               {VIEWER_ROTATE_CW, 12, TBBS_BUTTON},
+                               {VIEWER_EDIT_UNDO, 13, TBBS_BUTTON},
+                               {VIEWER_EDIT_REDO, 14, TBBS_BUTTON},
+                               {0, -1, TBBS_SEPARATOR},
                                {VIEWER_VIEW_FULLSCREEN, 10, TBBS_BUTTON}}});
   // The strip's images: icons of the theme, each with a tile of its own where it has none.
   struct StripImage {
@@ -136,6 +192,10 @@ void RegisterViewerTables() {
       {kViewerToolBarIcons + 8, {"edit-select-all-symbolic", "S", 0x00606060}},
       {kViewerToolBarIcons + 9, {"system-search-symbolic", "Z", 0x00606060}},
       {kViewerToolBarIcons + 10, {"view-fullscreen-symbolic", "U", 0x00404080}},
+      {kViewerToolBarIcons + 11, {"object-rotate-left-symbolic", "L", 0x00408080}},
+      {kViewerToolBarIcons + 12, {"object-rotate-right-symbolic", "R", 0x00408080}},
+      {kViewerToolBarIcons + 13, {"edit-undo-symbolic", "Z", 0x00804080}},
+      {kViewerToolBarIcons + 14, {"edit-redo-symbolic", "Y", 0x00804080}},
   };
   std::vector<UINT> icons;
   for (const StripImage& image : strip) {

@@ -184,8 +184,10 @@ bool Viewer::SetItems(const CDirRefTable& items, int startIndex, bool openInEdit
     UpdateStatusBar();
     return true;
   }
-  // Edit mode is not entered yet: the editor host does not stand.
-  return ShowImage(items_.current, false);
+  const bool shown = ShowImage(items_.current, false);
+  // A list opened for editing goes straight into the editor, when the program has one.
+  if (shown && openInEditMode && !editMode_) EnterEditMode();
+  return shown;
 }
 
 void Viewer::CollectOpenEntries(const std::string& path, bool viewAll, CDirRefTable& entries,
@@ -727,6 +729,7 @@ bool Viewer::ConfirmDiscardEdits(bool* cancelled) {
   if (cancelled) *cancelled = false;
   if (history_.GetUndoCount() == 0 || suppressEditPrompts_) {
     history_.Clear();
+    modified_ = false;
     return true;
   }
   const int answer =
@@ -738,6 +741,7 @@ bool Viewer::ConfirmDiscardEdits(bool* cancelled) {
       return false;
     case ui::IDNO:
       history_.Clear();
+      modified_ = false;
       return true;
     default:
       if (cancelled) *cancelled = true;

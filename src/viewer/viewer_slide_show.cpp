@@ -50,8 +50,11 @@ const ui::MessageMap& Viewer::ItemListMap() {
 }
 
 int Viewer::NextIndex(int direction, bool wrap) {
-  // Edit mode is never entered yet, so media items are never passed over.
-  return items_.NextIndex(direction, wrap);
+  // In edit mode the steps pass over media items, which the editor cannot take.
+  return items_.NextIndex(direction, wrap, editMode_, [this](int index) {
+    const DirEntryRefCountPtr& item = items_.items[std::size_t(index)];
+    return item && item->IsMedia();
+  });
 }
 
 void Viewer::BuildRandomOrder() {
@@ -59,8 +62,8 @@ void Viewer::BuildRandomOrder() {
 }
 
 bool Viewer::NavigationGuarded() const {
-  // An open edit operation (never, until the editor stands) or a running save.
-  return saving_;
+  // An open edit operation or a running save.
+  return saving_ || editOperationOpen_;
 }
 
 // ---------------------------------------------------------------- steps

@@ -65,4 +65,50 @@ TEST(Memory, TheMachineAnswersAtMostItsPhysicalMemory) {
   EXPECT_LE(answer, machine);
 }
 
+TEST(Memory, MemAvailableOfMeminfoTexts) {
+  struct Case {
+    const char* text;
+    std::uint64_t bytes;
+  } cases[] = {
+      {"MemTotal:       16315124 kB\nMemFree:  100 kB\nMemAvailable:   8000000 kB\n",
+       8000000ull * 1024},
+      {"MemAvailable: 12 kB", 12 * 1024},  // the last line without its line end
+      {"MemTotal: 5 kB\n", 0},             // a kernel without the figure
+      {"MemAvailable: lots kB\n", 0},
+      {"MemAvailable: 12 MB\n", 0},  // a unit we do not know is not guessed
+      {"MemAvailable: 99999999999999999999 kB\n", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseMemAvailable(c.text), c.bytes) << c.text;
+}
+
+TEST(Memory, AGroupsLimitLeavesOnlyItsRoom) {
+  const fs::path root = picora::test::MakeTempDir("cgroup-room");
+  picora::test::WriteFile(root / "a/memory.max", std::to_string(4 * kGiB) + "\n");
+  picora::test::WriteFile(root / "a/memory.current", std::to_string(3 * kGiB) + "\n");
+  picora::test::WriteFile(root / "a/b/memory.max", "max\n");
+  picora::test::WriteFile(root / "a/b/memory.current", std::to_string(3 * kGiB) + "\n");
+  picora::test::WriteFile(root / "full/memory.max", std::to_string(kGiB) + "\n");
+  picora::test::WriteFile(root / "full/memory.current", std::to_string(2 * kGiB) + "\n");
+  struct Case {
+    std::uint64_t available;
+    const char* group;
+    std::uint64_t expected;
+  } cases[] = {
+      {8 * kGiB, "/a/b", kGiB},       // the parent's room binds the child without a limit
+      {kGiB / 2, "/a", kGiB / 2},     // less free than the room: the machine's figure
+      {8 * kGiB, "/full", 0},         // over its limit: no room at all
+      {8 * kGiB, "/none", 8 * kGiB},  // no group files
+      {8 * kGiB, "/a/../full", 8 * kGiB},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LowerToCgroupRoom(c.available, root.string(), c.group), c.expected) << c.group;
+}
+
+TEST(Memory, AvailableMemoryIsAtMostThePhysicalMemory) {
+  const std::uint64_t available = AvailablePhysicalMemoryBytes();
+  EXPECT_GT(available, 0u);
+  EXPECT_LE(available, PhysicalMemoryBytes());
+}
+
 }  // namespace

@@ -386,7 +386,7 @@ TEST_F(ViewerFrameTest, ACloseWithHistoryIsDeferredOneWithoutClosesAtOnce) {
     Viewer* edited = Make();
     edited->ShowAtStart();
     QPointer<Viewer> editedAlive(edited);
-    edited->GetHistory().Add("旋轉");
+    edited->GetHistory().Add(std::make_unique<imaging::Dib>(), "旋轉");
     edited->close();
     EXPECT_TRUE(edited->isVisible()) << c.what;
     EXPECT_TRUE(messages.empty()) << c.what;

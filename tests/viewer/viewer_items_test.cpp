@@ -450,7 +450,7 @@ TEST_F(ViewerItemsTest, TheAutoAdvanceStepsAndStopsAtTheEndWithoutWrap) {
 
 TEST_F(ViewerItemsTest, UnsavedEditsAreAskedAboutBeforeAStep) {
   ASSERT_TRUE(viewer->SetItems(Items({"c1.jpg", "c2.jpg"}), 0, false, true));
-  viewer->GetHistory().Add("Sharpen");
+  viewer->GetHistory().Add(std::make_unique<imaging::Dib>(), "Sharpen");
   std::vector<std::string> asked;
   int answer = ui::IDCANCEL;
   const ui::MessageBoxHook previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& box) {

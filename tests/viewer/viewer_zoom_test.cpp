@@ -338,7 +338,7 @@ TEST_F(ViewerZoomTest, TheResamplingLevelCyclesAndTheMenusOfferTheZoom) {
   }
   EXPECT_EQ(levels, (std::vector<int>{2, 1, 0}));
   // Every zoom command stands in the menu bar and the main tool bar holds the steps.
-  std::unique_ptr<QMenu> menu(ui::LoadPopupMenu(kViewerMenu, 1, viewer));
+  std::unique_ptr<QMenu> menu(ui::LoadPopupMenu(kViewerMenu, 2, viewer));  // File, Edit, View
   ASSERT_TRUE(menu);
   int found = 0;
   for (QAction* action : menu->actions())

@@ -1,0 +1,91 @@
+#pragma once
+// EditorHost: what the viewer's edit mode asks of the image editor, in one interface: the
+// edit manager (reset, attach, the image to edit, preview refresh, opening a filter group,
+// closing the filter, its current result) and the view-tab manager (the widget that takes
+// the image window's place, its view and edit tabs, their bitmaps and zoom), with the edit
+// panel and preview bar windows the viewer docks beside it.
+//
+// The viewer makes its editor through the slot below on first entering edit mode. While the
+// slot is empty the program has no editor: edit mode and the commands that open a filter
+// group are unavailable, and the one-step edits, undo and redo work on the shown image alone.
+//
+// Bitmaps handed to the editor stay the viewer's (they live in its image history or its
+// current image until the editor is given others or reset); the editor's result is the
+// editor's, and the viewer copies what it keeps of it.
+#include <memory>
+#include <string>
+
+class IHostAppCB;
+class QWidget;
+
+namespace imaging {
+class Dib;
+}  // namespace imaging
+
+namespace viewer {
+
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+
+  // ---- the edit manager
+  // Forgets the filter, the image and the host; also before a group is opened directly.
+  virtual void Reset() = 0;
+  // Ties the editor to its host window: help file and context, the host's callbacks, the host
+  // kind (0 the viewer) and the window that owns its dialogs.
+  virtual void Attach(IHostAppCB* host, int hostKind, QWidget* owner, const std::string& helpFile,
+                      int helpContext) = 0;
+  // The image to edit (null: none), a second image (the original, or null) and the format id
+  // of the image's file.
+  virtual void SetImage(const imaging::Dib* image, const imaging::Dib* second, int formatId) = 0;
+  virtual void RefreshPreview() = 0;
+  // Opens a filter group at a page (-1: the group's own choice); false when there is no such
+  // group.
+  virtual bool OpenFilterGroup(const std::string& group, int page) = 0;
+  // Stops the preview and releases the filter group that is open.
+  virtual void CloseFilter() = 0;
+  // The first layer view's bitmap, the editor's current result; null when it shows none.
+  virtual const imaging::Dib* GetResult() const = 0;
+
+  // ---- the windows the viewer places; the editor owns them and deletes them with itself.
+  virtual QWidget* GetViewTabManager() = 0;
+  virtual QWidget* GetEditPanel() = 0;
+  virtual QWidget* GetPreviewBar() = 0;
+
+  // ---- the view-tab manager
+  // 0 the view tab, 1 the edit tab.
+  virtual void SelectTab(int tab) = 0;
+  virtual void ShowEditTab(bool show) = 0;
+  virtual void SetEditTabText(const std::string& text) = 0;
+  // The view tab's bitmap, and the second layer view's (the image as decoded).
+  virtual void SetViewImage(const imaging::Dib* dib) = 0;
+  virtual void SetSecondImage(const imaging::Dib* dib) = 0;
+  virtual void ClearViews() = 0;
+  virtual void SetGamma(double gamma) = 0;
+  // The edit panel's zoom as a ratio (1.0 = 100 %); 0 when it has none.
+  virtual double GetZoom() const = 0;
+  // Sets the edit panel's zoom slider to a zoom in tenths (the view's zoom x 10, rounded).
+  virtual void SetZoomSlider(int zoomTimesTen) = 0;
+  virtual void ShowPreviewBar(bool show) = 0;
+  // The preview window's zoom level (0 .. 34, 17 = 100 %), 999999 when it fits the image or
+  // is disabled; and setting it.
+  virtual int GetPreviewZoomLevel() const = 0;
+  virtual void SetPreviewZoomLevel(int level) = 0;
+  // Which edit cursor the edit view wants at a point of it: -1 the pointer is not over the
+  // image, 0 the first cursor, 1 the second.
+  virtual int CursorAt(int x, int y) const = 0;
+};
+
+class EditorFactory {
+ public:
+  virtual ~EditorFactory() = default;
+  virtual std::unique_ptr<EditorHost> NewEditor(QWidget* owner) = 0;
+};
+
+// The program's editor maker; empty while no editor is built in.
+inline EditorFactory*& EditorFactorySlot() {
+  static EditorFactory* factory = nullptr;
+  return factory;
+}
+
+}  // namespace viewer

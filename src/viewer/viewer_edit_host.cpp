@@ -1,0 +1,497 @@
+// The viewer as the image editor's host: edit mode entered and left (the image window gives
+// way to the editor's view-tab manager, the edit panel and preview bar dock beside it, the
+// bars and layouts switch and come back), the editor's calls through IHostAppCB, and the
+// effect commands that open a filter group straight from the menus.
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/picora_app.h"
+#include "foundation/util/format_helpers.h"
+#include "frames/help_file.h"
+#include "model/data_manager.h"
+#include "model/data_manager_host.h"
+#include "model/db_notification_handlers.h"
+#include "panes/docking_control_bar.h"
+#include "panes/menu_bar.h"
+#include "panes/status_bar.h"
+#include "panes/tool_bar.h"
+#include "plugins/image/image.h"
+#include "plugins/view/image_view.h"
+#include "resources/strings.h"
+#include "ui/cmd_ui.h"
+#include "ui/message_box.h"
+#include "viewer/edit_commands.h"
+#include "viewer/image_view_wnd.h"
+#include "viewer/viewer_frame.h"
+#include "viewer/viewer_frame_tables.h"
+#include "viewer/zoom_steps.h"
+
+using namespace viewer;
+
+namespace {
+
+constexpr UINT kEditPanelId = 109;
+constexpr UINT kPreviewBarId = 110;
+constexpr UINT kStringPreviewBar = 765;
+constexpr UINT kStringEditInProgress = 661;
+constexpr UINT kStringCatalogUnavailable = 1537;
+constexpr int kEditorHelpContext = 554;
+constexpr int kProgressPane = 6;
+constexpr int kProgressFull = 10000;
+constexpr const char* kEditModeLayoutSection = "EditMode";
+
+// The two edit cursors: a cross for pointing, a cross in a ring for painting over the image.
+QCursor MakeEditCursor(bool ring) {
+  QPixmap pixmap(17, 17);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  for (const auto& [colour, width] : {std::pair{Qt::white, 3}, std::pair{Qt::black, 1}}) {
+    p.setPen(QPen(colour, width));
+    p.drawLine(8, 1, 8, 15);
+    p.drawLine(1, 8, 15, 8);
+    if (ring) p.drawEllipse(QPoint(8, 8), 5, 5);
+  }
+  return QCursor(pixmap, 8, 8);
+}
+
+// The editor's window fills the bar's client area.
+void HostInBar(CPicoraDockingControlBar* bar, QWidget* window) {
+  if (!window) return;
+  auto* layout = new QVBoxLayout(bar->GetClient());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(window);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the editor
+
+bool Viewer::MakeEditor() {
+  if (editor_) return true;
+  EditorFactory* factory = EditorFactorySlot();
+  if (!factory) return false;
+  editor_ = factory->NewEditor(this);
+  return editor_ != nullptr;
+}
+
+bool Viewer::CanEditImage() const {
+  return GetCurrentItem() && !items_.pluginViewShown;
+}
+
+void Viewer::CreateEditBars() {
+  if (!editPanel_) {
+    editPanel_ = new CPicoraDockingControlBar(kEditPanelId, "EditPanel", this);
+    editPanel_->EnableDocking(ui::CBRS_ALIGN_LEFT | ui::CBRS_ALIGN_RIGHT);
+    editPanel_->resize(GetEditPanelWidth(), 525);
+    HostInBar(editPanel_, editor_->GetEditPanel());
+    AddPane(editPanel_, ui::CBRS_ALIGN_RIGHT);
+    editPanel_->hide();
+  }
+  if (!previewBar_) {
+    previewBar_ =
+        new CPicoraDockingControlBar(kPreviewBarId, resources::LoadString(kStringPreviewBar), this);
+    previewBar_->EnableDocking(ui::CBRS_ALIGN_ANY);
+    HostInBar(previewBar_, editor_->GetPreviewBar());
+    AddPane(previewBar_, ui::CBRS_ALIGN_BOTTOM);
+    previewBar_->hide();
+  }
+}
+
+void Viewer::LoadEditCursors() {
+  if (editCursors_[0]) return;
+  editCursors_[0] = MakeEditCursor(false);
+  editCursors_[1] = MakeEditCursor(true);
+}
+
+// The bars edit mode hides, in the order of barsBeforeEdit_.
+std::array<QWidget*, 7> Viewer::EditModeBars() const {
+  return {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_,
+          menuBar_,       statusBar_,     pageViewPane_};
+}
+
+void Viewer::RememberBarsBeforeEditMode() {
+  const std::array<QWidget*, 7> bars = EditModeBars();
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    barsBeforeEdit_[i] = bars[i] && !bars[i]->isHidden();
+  mainToolBarBeforeEdit_ = !mainToolBar_->isHidden();
+}
+
+void Viewer::RestoreBarsAfterEditMode() {
+  const std::array<QWidget*, 7> bars = EditModeBars();
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    if (bars[i]) bars[i]->setVisible(barsBeforeEdit_[i]);
+  mainToolBar_->setVisible(mainToolBarBeforeEdit_);
+}
+
+std::string Viewer::EditModeLayoutKey() const {
+  return RootKey() + "\\Settings2\\" + kEditModeLayoutSection;
+}
+
+// ---------------------------------------------------------------- entering
+
+bool Viewer::OpenCatalogLayer() {
+  DataManager* hub = parts_.dataManager;
+  if (!hub) return false;
+  DataManagerHost* host = DataManagerHostSlot();
+  if (host && !host->IsDatabaseLayerLoaded()) {
+    // Opened here rather than by the hub, which closes the main window when it fails.
+    CDBNotificationHandlers* handlers = host->OpenDatabaseLayer(*hub);
+    if (!handlers) return false;
+    SetNotificationHandlers(handlers);
+    handlers->AddHandler(this);
+  }
+  return hub->GetMetadataManager() != nullptr;
+}
+
+bool Viewer::EnterEditMode() {
+  if (saving_ || editMode_ || !MakeEditor()) return false;
+  // A catalog that cannot be opened is reported; the window and the user's work stay.
+  if (!OpenCatalogLayer()) {
+    std::string catalog;
+    if (parts_.dataManager) parts_.dataManager->GetCatalogPath(catalog);
+    ui::MessageBox(this, foundation::FormatResString(kStringCatalogUnavailable, catalog.c_str()),
+                   app::kProductName, ui::MB_OK | ui::MB_ICONSTOP);
+    return false;
+  }
+  editMode_ = true;
+  CreateEditBars();
+  // Taken before the edit-mode layout is loaded, which has bars of its own.
+  RememberBarsBeforeEditMode();
+  SaveLayout(platform::HKEY_CURRENT_USER, LayoutKey());
+  LoadLayout(platform::HKEY_CURRENT_USER, EditModeLayoutKey());
+
+  editor_->Reset();
+  editor_->Attach(this, 0, this, app::kHelpFileName, kEditorHelpContext);
+  editor_->SelectTab(0);
+  editor_->ShowEditTab(false);
+  editor_->SetGamma(ReadItemSettings().gamma);
+
+  mainToolBar_->hide();
+
+  // The image window waits in the preview bar, its image detached and its painting stopped.
+  if (view_) {
+    view_->StopBackgroundDecode();
+    view_->SetImage(nullptr, plugins::kKeepOldPages | plugins::kNoRepaint);
+    view_->hide();
+  }
+  takeCentralWidget();
+  imageWnd_->setEnabled(false);
+  imageWnd_->setParent(previewBar_->GetClient());
+  imageWnd_->hide();
+  if (QWidget* tabs = editor_->GetViewTabManager()) {
+    setCentralWidget(tabs);
+    tabs->show();
+  }
+
+  for (QWidget* bar : EditModeBars())
+    if (bar) bar->hide();
+
+  if (!editPanelPlacement_.known) {
+    ShowPane(editPanel_, true, false, false);
+    const int left = width() - editPanel_->width() - 200;
+    FloatPane(previewBar_, QRect(mapToGlobal(QPoint(left, 200)), QSize(200, 300)));
+    previewBar_->hide();
+  } else {
+    for (auto [bar, placement] : {std::pair{editPanel_, &editPanelPlacement_},
+                                  std::pair{previewBar_, &previewBarPlacement_}}) {
+      if (placement->floating) FloatPane(bar, placement->rect);
+    }
+    previewBar_->setVisible(previewBarPlacement_.shown);
+  }
+  editPanel_->show();
+  statusBar_->show();
+  statusBar_->EnablePaneProgressBar(kProgressPane, kProgressFull);
+  statusBar_->SetPaneProgress(kProgressPane, kProgressFull);
+
+  DisplayInEditor();
+  if (zoomChangedByUser_ && view_) editor_->SetZoomSlider(int(std::lround(view_->GetZoom() * 10)));
+
+  LoadEditCursors();
+  progressInDialog_ = false;
+  if (history_.GetUndoCount() == 0) editor_->SetEditTabText({});
+  return true;
+}
+
+imaging::Dib* Viewer::FullResolutionPage(plugins::Image& image, imaging::Dib& wrapper) {
+  // Never the screen-size decode: an edit of it would be saved smaller than the file.
+  if (!EnsureFullResolution(image, -1, true, true)) return nullptr;
+  if (imaging::Dib* wide = image.GetPageDib()) return wide;
+  wrapper.Free();
+  imaging::HBITMAP bitmap = image.GetPageBitmap();
+  if (!bitmap) return nullptr;
+  wrapper.AttachBitmap(bitmap, 0);
+  return wrapper.IsEmpty() ? nullptr : &wrapper;
+}
+
+void Viewer::DisplayInEditor() {
+  if (!editMode_ || !editor_) return;
+  const imaging::Dib* image = GetEditImage();
+  if (!image) return;
+  plugins::Image* current = GetCurrentImage();
+  editor_->SetImage(image, nullptr, current ? int(current->GetFormatId()) : 0);
+  editor_->SetViewImage(image);
+  if (history_.GetUndoCount() == 0) editor_->SetEditTabText({});
+  // The images beside the current one give their memory to the editor.
+  EndAheadSession();
+  for (viewer::CachedImage* cached : {&items_.ahead, &items_.behind})
+    if (cached->image && !cached->image->IsDecoding()) cached->image->FreePage();
+  if (current) editor_->SetSecondImage(FullResolutionPage(*current, secondWrapper_));
+}
+
+// ---------------------------------------------------------------- leaving
+
+bool Viewer::LeaveEditMode() {
+  if (!editMode_) return false;
+  if (items_.openInEditMode) {
+    bool cancelled = false;
+    ConfirmDiscardEdits(&cancelled);
+    if (cancelled) return false;
+  }
+  const double panelZoom = editor_->GetZoom();
+  const bool edited = history_.GetUndoCount() > 0 || history_.CanRedo();
+  if (edited) {
+    if (const imaging::Dib* result = editor_->GetResult(); result && view_)
+      view_->SetImage(ImageFromDib(*result), plugins::kKeepOldPages | plugins::kOwnImage);
+    modified_ = true;
+    editor_->SetViewImage(nullptr);
+  } else {
+    modified_ = false;
+  }
+
+  editor_->SetImage(nullptr, nullptr, 0);
+  editor_->Reset();
+  editor_->SetSecondImage(nullptr);
+  editor_->ClearViews();
+  secondWrapper_.Free();
+
+  if (QWidget* tabs = takeCentralWidget()) {
+    tabs->hide();
+    tabs->setParent(this);
+  }
+  for (auto [bar, placement] : {std::pair{editPanel_, &editPanelPlacement_},
+                                std::pair{previewBar_, &previewBarPlacement_}}) {
+    *placement = BarPlacement{true, bar->isFloating(), bar->geometry(), !bar->isHidden()};
+    bar->hide();
+  }
+
+  SaveLayout(platform::HKEY_CURRENT_USER, EditModeLayoutKey());
+  LoadLayout(platform::HKEY_CURRENT_USER, LayoutKey());
+
+  imageWnd_->setParent(this);
+  setCentralWidget(imageWnd_);
+  imageWnd_->setEnabled(true);
+  imageWnd_->show();
+  if (view_) view_->show();
+  RestoreBarsAfterEditMode();
+
+  editMode_ = false;
+  leaveWhenDone_ = false;
+  if (items_.openInEditMode) {
+    suppressEditPrompts_ = true;
+    SendCommand(VIEWER_FILE_BROWSER);
+    suppressEditPrompts_ = false;
+  } else if (!edited) {
+    ReloadImage(false, true);
+  }
+  editOperationOpen_ = false;
+  if (!zoomChangedByUser_) {
+    if (IsFitMode(zoomMode_))
+      ApplyFitZoom();
+    else if (zoomMode_ == kZoomActualSize)
+      SetZoomFactor(1.0, false);
+  } else if (panelZoom > 0) {
+    SetZoomFactor(panelZoom, false);
+  }
+  if (navigatorPane_ && !navigatorPane_->isHidden()) SetTimer(kNavigatorTimer, 100);
+  UpdateStatusBar();
+  return true;
+}
+
+// ---------------------------------------------------------------- commands
+
+void Viewer::OnEditMode() {
+  if (!editMode_) EnterEditMode();
+}
+
+void Viewer::OnUpdateEditMode(ui::CmdUI& cmd) {
+  cmd.Enable(EditorFactorySlot() && CanEditImage());
+}
+
+void Viewer::OnExitEditMode() {
+  if (editMode_) LeaveEditMode();
+}
+
+void Viewer::OnUpdateExitEditMode(ui::CmdUI& cmd) {
+  cmd.Enable(!items_.pluginViewShown && !editOperationOpen_);
+}
+
+void Viewer::OpenFilterGroup(UINT id) {
+  const FilterGroupCommand* command = FindFilterGroupCommand(id);
+  if (!command) return;
+  const bool entered = !editMode_;
+  if (entered && !EnterEditMode()) return;
+  leaveWhenDone_ = true;
+  editor_->Reset();
+  if (!editor_->OpenFilterGroup(command->group, command->page)) {
+    // Nothing opened, so no operation will end edit mode later.
+    leaveWhenDone_ = false;
+    if (entered) LeaveEditMode();
+  }
+}
+
+void Viewer::OnEffectCommand(UINT id) {
+  OpenFilterGroup(id);
+}
+
+void Viewer::OnUpdateEffectCommand(ui::CmdUI& cmd) {
+  const FilterGroupCommand* command = FindFilterGroupCommand(cmd.Id());
+  cmd.Enable(EditorFactorySlot() && command && !items_.pluginViewShown &&
+             AcceptsFormat(command->needs, GetEditPixelFormat()));
+}
+
+// ---------------------------------------------------------------- IHostAppCB
+
+int Viewer::ReportProgress(int, int done, int total) {
+  if (editProgress_) {
+    if (editProgress_->IsCancelled()) {
+      EndProgress();
+      return 0;
+    }
+    editProgress_->SetPos(done, total);
+    editProgress_->PumpMessages();
+    return 1;
+  }
+  if (statusBar_->isHidden() || total <= 0) return 1;
+  const int p = int(std::int64_t(done) * kProgressFull / total);
+  const QProgressBar* bar = statusBar_->GetPaneProgressBar(kProgressPane);
+  const int now = bar ? bar->value() : 0;
+  if (p < kProgressFull && (p == 0 || p > now + 200)) statusBar_->SetPaneProgress(kProgressPane, p);
+  return 1;
+}
+
+int Viewer::BeginProgress(int useDialog) {
+  progressInDialog_ = useDialog != 0;
+  if (progressInDialog_) {
+    if (!editProgress_) {
+      editProgress_ = std::make_unique<foundation::ProgressDialog>();
+      editProgress_->Create(this, 0, false);
+      editProgress_->SetTitleFromId(kStringEditInProgress);
+      editProgress_->SetTextFromId(kStringEditInProgress);
+      editProgress_->SetSmooth(true);
+      editProgress_->ShowCancelButton(true);
+      editProgress_->Show();
+    }
+  } else {
+    statusBar_->EnablePaneProgressBar(kProgressPane, kProgressFull);
+    statusBar_->SetPaneProgress(kProgressPane, 0);
+  }
+  if (editMode_) editBusy_ = true;
+  return editMode_ ? 1 : 0;
+}
+
+void Viewer::EndProgress() {
+  if (editProgress_) {
+    editProgress_->Destroy();
+    editProgress_.reset();
+  } else {
+    statusBar_->SetPaneProgress(kProgressPane, kProgressFull);
+  }
+  editBusy_ = false;
+}
+
+void Viewer::CommitImage(std::unique_ptr<imaging::Dib> dib, int, const std::string& description,
+                         int keepEditing) {
+  if (!dib || dib->IsEmpty()) return;
+  const imaging::Dib* stored = dib.get();
+  history_.Add(std::move(dib), description);
+  if (editor_) {
+    editor_->SetViewImage(stored);
+    editor_->SetEditTabText(history_.GetUndoDescription());
+    editor_->RefreshPreview();
+  }
+  statusBar_->SetPaneProgress(kProgressPane, 0);
+  if (!keepEditing) CloseEditOperation();
+  editBusy_ = false;
+  setFocus();
+  if (leaveWhenDone_ && !keepEditing) LeaveEditMode();
+}
+
+void Viewer::CloseEditOperation() {
+  editOperationOpen_ = false;
+  if (!editor_) return;
+  editor_->SelectTab(0);
+  editor_->ShowEditTab(false);
+  ShowEditBar(0);
+}
+
+void Viewer::EndEditOperation() {
+  CloseEditOperation();
+  editBusy_ = false;
+  setFocus();
+  if (leaveWhenDone_) LeaveEditMode();
+}
+
+void Viewer::Undo() {
+  OnEditUndo();
+}
+
+void Viewer::Redo() {
+  OnEditRedo();
+}
+
+void Viewer::ShowEditResultInEditor(const imaging::Dib* dib) {
+  if (!editor_ || !dib) return;
+  plugins::Image* current = GetCurrentImage();
+  editor_->SetImage(dib, nullptr, current ? int(current->GetFormatId()) : 0);
+  editor_->SetViewImage(dib);
+}
+
+void Viewer::ShowEditBar(int show) {
+  if (previewBar_) previewBar_->setVisible(show != 0);
+  if (editor_) editor_->ShowPreviewBar(show != 0);
+}
+
+void Viewer::SetEditTabText(const std::string& text) {
+  if (!editor_) return;
+  editor_->ShowEditTab(true);
+  editor_->SelectTab(1);
+  editor_->SetEditTabText(text);
+  editOperationOpen_ = true;
+}
+
+void Viewer::ShowEditTab(const std::string& text) {
+  SetEditTabText(text);
+  if (editor_)
+    if (QWidget* tabs = editor_->GetViewTabManager()) tabs->setFocus();
+}
+
+void Viewer::SelectEditTab() {
+  if (editor_) editor_->SelectTab(1);
+}
+
+void Viewer::SelectViewTab() {
+  if (editor_) editor_->SelectTab(0);
+}
+
+void Viewer::UpdateCursor(unsigned, int x, int y) {
+  if (!editor_ || !editMode_) return;
+  const int which = editor_->CursorAt(x, y);
+  if (which < 0 || which > 1) return;
+  LoadEditCursors();
+  if (QWidget* tabs = editor_->GetViewTabManager()) tabs->setCursor(*editCursors_[which]);
+}
+
+int Viewer::GetZoomLevel() {
+  return editor_ ? editor_->GetPreviewZoomLevel() : 999999;
+}
+
+void Viewer::SetZoomLevel(int level) {
+  if (editor_) editor_->SetPreviewZoomLevel(level);
+}
+
+void Viewer::FitImage() {
+  SendCommand(VIEWER_ZOOM_AUTO);
+}
