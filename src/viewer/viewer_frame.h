@@ -38,7 +38,7 @@
 #include "model/dir_entry.h"
 #include "platform/wintypes.h"
 #include "ui/frame/frame_wnd.h"
-#include "viewer/editor_host.h"
+#include "frames/editor_host.h"
 #include "viewer/folder_sync.h"
 #include "viewer/image_history.h"
 #include "viewer/viewer_frame_pacing.h"

@@ -26,7 +26,7 @@
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "viewer/edit_commands.h"
-#include "viewer/editor_host.h"
+#include "frames/editor_host.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
