@@ -41,6 +41,9 @@ class IHostAppCB {
   virtual void OnViewSetCursor(int /*hitTest*/, unsigned /*message*/) {}
   // 100 % is level 17; 999999 when the preview fits the image or is disabled.
   virtual int GetZoomLevel() { return 999999; }
+  // Answers 0 (nothing changed) while the preview bar is disabled.
+  virtual int SetZoomLevel(int /*level*/) { return 0; }
+  virtual void FitImage() {}
 
  protected:
   ~IHostAppCB() = default;  // hosts are never deleted through this base
