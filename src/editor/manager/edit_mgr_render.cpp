@@ -63,8 +63,9 @@ void CEditMgr::UpdatePreview(int edit, int bar, int invalidate, int force) {
   const int scaleDown = (info.renderFlags & kRenderScaledCopy) ? 1 : 0;
   SettingsBlob settings;
   filter->WriteSettings(&settings);
+  if (!editView) edit = 0;
   // 1. The edit view.
-  if (edit && editView) {
+  if (edit) {
     RECT rect{};
     if (image) rect = ComputeRenderRect(editView, 1);
     if (!force &&
@@ -84,8 +85,8 @@ void CEditMgr::UpdatePreview(int edit, int bar, int invalidate, int force) {
     if (bar && clip && after && after->HasResult()) after->SetResultImage(nullptr, 0, 0, 0, 0);
     if (edit && editView && editView->HasResult()) editView->SetResultImage(nullptr, 0, 0, 0, 0);
   }
-  // 4. Timer 1 renders once the requests stop for a period. A render this request abandons
-  // is asked for again, so a request for the other view does not drop it.
+  // 4. Timer 1 renders once the requests stop for a period. A view whose render this request
+  // abandons stays pending, so a request for the other view does not drop its preview.
   const int barWanted = bar && previewBar && previewBar->IsBarVisible() ? 1 : 0;
   if (busy) {
     pendingBar = pendingBar || barWanted;
@@ -196,8 +197,15 @@ void CEditMgr::RenderFilter(CLayerView* target, int visibleOnly) {
     const int complete =
         source->GetWidth() == image->GetWidth() && source->GetHeight() == image->GetHeight() ? 1
                                                                                              : 0;
-    if (toEditView) lastEditRender.Store(settings, clip, scaleDown, rect, zoom, complete);
-    if (toAfterView) lastBarRender.Store(settings, clip, scaleDown, rect, zoom, complete);
+    // A view rendered is no longer pending; one whose render was abandoned still is.
+    if (toEditView) {
+      lastEditRender.Store(settings, clip, scaleDown, rect, zoom, complete);
+      pendingEdit = 0;
+    }
+    if (toAfterView) {
+      lastBarRender.Store(settings, clip, scaleDown, rect, zoom, complete);
+      pendingBar = 0;
+    }
     auto* resultView = static_cast<CEditDIBView*>(view.data());
     if (toEditView || toAfterView) {
       resultView->SetResultRatio(rn, rd);

@@ -46,6 +46,13 @@ class BrightnessGroup : public IFilterBase {
   ~BrightnessGroup() override {
     if (log) log->push_back("group deleted");
   }
+  void Initialize(FilterInfo* state, IFilterCB* cb) override {
+    IFilterBase::Initialize(state, cb);
+    if (initFlags) state->flags = initFlags;
+  }
+  void KeepOnlyCurrentPage() override {
+    if (log) log->push_back("keep only current page");
+  }
   int CreateWindow(QWidget* parent, QWidget** window) override {
     *window = new QWidget(parent);
     return 1;
@@ -109,6 +116,7 @@ class BrightnessGroup : public IFilterBase {
   int brightness = 0;
   std::string description = "亮度";
   int lastDescriptionFlag = -1;
+  std::uint32_t initFlags = 0;  // the flags Initialize states, when not 0
   const imaging::Dib* sourceSet = nullptr;
   std::vector<ApplyCall> calls;
 };

@@ -103,6 +103,33 @@ TEST_F(EditMgrTest, OpenFilterShowsTheGroupInTheFilterHost) {
   EXPECT_EQ(panel.filterHost.applyShown, 0);
 }
 
+TEST_F(EditMgrTest, APreviewBarGroupOffersTheBarUnlessSinglePageModeDropsIt) {
+  struct Case {
+    int single, keepBar;
+    int offered;
+    bool keptOnePage;
+  };
+  const Case cases[] = {{0, 1, 1, false}, {1, 1, 1, true}, {1, 0, 0, true}};
+  LoadImage(60, 40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.single) + " " + std::to_string(c.keepBar));
+    log.clear();
+    FilterGroupTable::Current().Install("NOISE",
+                                        [&](int, IFilterCB*) -> std::unique_ptr<IFilterBase> {
+                                          auto g = std::make_unique<BrightnessGroup>("NOISE", &log);
+                                          g->initFlags = 0x47;
+                                          return g;
+                                        });
+    manager->SetSinglePageMode(c.single, c.keepBar);
+    ASSERT_EQ(manager->OpenFilter("NOISE", 0), 1);
+    EXPECT_EQ(manager->IsPreviewBarOffered(), c.offered);
+    EXPECT_EQ(panel.filterHost.barCheckShown, c.offered);
+    EXPECT_EQ(Count("restore bar state"), 1);
+    EXPECT_EQ(Count("keep only current page"), c.keptOnePage ? 1 : 0);
+    EXPECT_EQ(Count("show edit bar 0"), c.offered ? 0 : 1);
+  }
+}
+
 TEST_F(EditMgrTest, DescriptionsAreCutOnACharacterBoundary) {
   LoadImage(60, 40);
   // 100 three-byte characters: 300 bytes, one more than the 299 a 300-byte buffer holds.
@@ -173,6 +200,33 @@ TEST_F(EditMgrTest, ASettingsChangeDuringARenderAbandonsIt) {
   EXPECT_EQ(group->calls[1].brightness, 70);
   EXPECT_EQ(Count("render stopped"), 1);
   EXPECT_EQ(manager->IsCancelled(), 0);
+}
+
+TEST_F(EditMgrTest, ARequestForTheBarDuringAnEditRenderKeepsTheEditPending) {
+  SleepingGroup* group = nullptr;
+  Install<SleepingGroup>("EXPOSURE", &group);
+  LoadImage(200, 150);
+  ASSERT_EQ(manager->OpenFilter("EXPOSURE", 0), 1);
+  FilterInfo state;
+  state.flags = 0x47;
+  state.renderFlags = 0x47;
+  manager->SetFilterState(state, 0);
+  bar.visible = true;
+  bool asked = false;
+  group->onStep = [&](int step) {
+    // The "after" view is rendered first; then the edit view's render is running.
+    if (asked || step != 2 || !manager->GetLastBarRender().IsValid()) return;
+    asked = true;
+    // The "after" view lost its preview (as when it is resized) and asks for one.
+    bar.after->SetResultImage(nullptr, 0, 0, 0, 0);
+    manager->UpdatePreview(0, 1, 0, 0);
+  };
+  group->Change(20);
+  ASSERT_TRUE(WaitFor([&] { return manager->GetLastEditRender().IsValid() != 0; }));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Count("render stopped"), 1);
+  EXPECT_EQ(window.view->HasResult(), 1);
+  EXPECT_TRUE(WaitFor([&] { return bar.after->HasResult() != 0; }));
 }
 
 TEST_F(EditMgrTest, ZoomingInOnACompletePreviewRendersNothing) {
