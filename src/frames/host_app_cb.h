@@ -41,7 +41,8 @@ class IHostAppCB {
   virtual void OnViewSetCursor(int /*hitTest*/, unsigned /*message*/) {}
   // 100 % is level 17; 999999 when the preview fits the image or is disabled.
   virtual int GetZoomLevel() { return 999999; }
-  virtual void SetZoomLevel(int /*level*/) {}
+  // Answers 0 (nothing changed) while the preview bar is disabled.
+  virtual int SetZoomLevel(int /*level*/) { return 0; }
   // Fits the image to the host's window.
   virtual void FitImage() {}
 

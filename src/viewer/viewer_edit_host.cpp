@@ -488,8 +488,10 @@ int Viewer::GetZoomLevel() {
   return editor_ ? editor_->GetPreviewZoomLevel() : 999999;
 }
 
-void Viewer::SetZoomLevel(int level) {
-  if (editor_) editor_->SetPreviewZoomLevel(level);
+int Viewer::SetZoomLevel(int level) {
+  if (!editor_) return 0;
+  editor_->SetPreviewZoomLevel(level);
+  return 1;
 }
 
 void Viewer::FitImage() {

@@ -207,7 +207,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void SetEditTabText(const std::string& text) override;
   void UpdateCursor(unsigned flags, int x, int y) override;
   int GetZoomLevel() override;
-  void SetZoomLevel(int level) override;
+  int SetZoomLevel(int level) override;
   void FitImage() override;
 
   // ---- showing and placement

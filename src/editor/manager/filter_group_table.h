@@ -1,0 +1,46 @@
+#pragma once
+// The filter groups the edit manager opens by name. The fifteen names are fixed; each slot
+// holds the constructor of its group once the group is installed (the editor's filters
+// install theirs, tests their own). The table belongs to the process's current owner, so a
+// test's groups leave with its fixture.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace editor {
+
+class IFilterBase;
+class IFilterCB;
+
+class FilterGroupTable {
+ public:
+  // A new group for an image of pixel format `format`. `manager` is the edit manager for the
+  // groups whose constructor takes it (PassesManager), else null.
+  using Constructor = std::function<std::unique_ptr<IFilterBase>(int format, IFilterCB* manager)>;
+
+  static constexpr int kCount = 15;
+
+  // The table of the process's current owner.
+  static FilterGroupTable& Current();
+
+  // The slot's name: "COLOR", "EXPOSURE", ... "LIGHT"; null outside 0..14.
+  static const char* GetName(int slot);
+  // The slot of `name` (compared exactly), -1 for any other.
+  static int Find(std::string_view name);
+  // "EFFECTS" and "ARTISTIC" are constructed with the manager.
+  static bool PassesManager(int slot);
+
+  // Installs (or with an empty constructor removes) the group of `name`; false for a name
+  // outside the table.
+  bool Install(std::string_view name, Constructor constructor);
+  bool IsInstalled(int slot) const;
+  // The group of `name`; null when the name is outside the table, its group is not installed
+  // or its constructor made none.
+  std::unique_ptr<IFilterBase> Create(std::string_view name, int format, IFilterCB* manager) const;
+
+ private:
+  std::array<Constructor, kCount> constructors_;
+};
+
+}  // namespace editor
