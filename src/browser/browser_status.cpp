@@ -18,6 +18,8 @@ constexpr UINT kStringSelectedFiles = 998;
 constexpr UINT kStringNotAvailable = 860;
 constexpr UINT kStringProgramTitle = 1034;
 constexpr UINT kDateLabels[] = {1174, 1175, 1176, 1188, 861};
+// The read mode that answers from what an item holds, loading nothing.
+constexpr int kHeldValues = 3;
 
 // The first pane's text is bounded as the status bar always bounded it.
 constexpr std::size_t kPaneZeroLimit = 99;
@@ -83,10 +85,10 @@ StatusItemFacts CollectStatusFacts(const DirEntryRefCountPtr& item, int dateType
   // are read from the file when the item has not been catalogued.
   const bool catalogued = dateType >= 3 ? item->IsCatalogued() : false;
   if (dateType < 3) item->ReadFileData();
+  // Only what the item holds: a read of the file could ask for a disc that is not there.
+  if (facts.isImage) item->GetDimensionsText(facts.dimensions, kHeldValues);
   item->ReadRecord([&](const catalog::CDBAssetRec& rec) {
     facts.size = static_cast<std::int64_t>(rec.size);
-    facts.width = rec.width;
-    facts.height = rec.height;
     facts.caption = rec.caption;
     const catalog::DBDateTime* date = nullptr;
     switch (dateType) {
@@ -136,8 +138,7 @@ StatusTexts ComposeStatusTexts(int listCount, const std::string& totalSizeText, 
   details += resources::LoadString(kDateLabels[type]) + ": ";
   details += focused->date ? foundation::FormatFileTimeLocal(*focused->date, true, true)
                            : resources::LoadString(kStringNotAvailable);
-  if (focused->isImage && focused->width > 0 && focused->height > 0)
-    out.panes[3] = std::to_string(focused->width) + " x " + std::to_string(focused->height);
+  if (focused->isImage) out.panes[3] = focused->dimensions;
   out.panes[4] = focused->caption;
   return out;
 }
