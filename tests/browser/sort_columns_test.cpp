@@ -151,7 +151,7 @@ class SortColumnsTest : public browser_test::BrowserWindowFixture {
     PumpUntil([&] { return Shown() == expected; }, 10000);
     return Shown();
   }
-  void ClickHeader(int column) { emit List()->GetListCtrl()->header()->sectionClicked(column); }
+  void ClickHeader(int column) { emit List()->GetListCtrl()->GetHeaderCtrl()->sectionClicked(column); }
 
   app::COptions options{"Software\\PicoraTest\\SortColumns"};
   app::CPicoraColorManager colors;

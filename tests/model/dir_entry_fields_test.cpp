@@ -222,6 +222,7 @@ TEST_F(ItemFields, IntegerFieldsAnswerFromTheHeldValues) {
   DirEntryRefCountPtr jpeg = Catalogued("a.jpg"), png = Item("b.png");
   jpeg->SetRating(4, 1);
   jpeg->SetCaption("Harbour", 1);
+  ASSERT_TRUE(jpeg->ReadImageAttributes());
   ASSERT_TRUE(png->ReadFileData());
   catalog::CDBAssetRec* rec = png->LockRecord();
   rec->crc = -5;
@@ -267,9 +268,9 @@ TEST_F(ItemFields, ListsSortByTheValueOfAnyField) {
     std::vector<std::string> ascending;
   } cases[] = {
       {"number", 2, 21, kSortTypeInteger, {"b.png", "d.jpg", "a.jpg", "c.jpg"}},
-      {"text", 2, 19, kSortTypeText, {"b.png", "d.jpg", "c.jpg", "a.jpg"}},
+      {"long text", 2, 19, 6, {"b.png", "d.jpg", "c.jpg", "a.jpg"}},
       {"date", 1, 10, kSortTypeDate, {"b.png", "d.jpg", "a.jpg", "c.jpg"}},
-      {"text of a list", 3, 28, 9, {"a.jpg", "c.jpg", "d.jpg", "b.png"}},  // JPEG before PNG
+      {"text of a list", 3, 28, 8, {"a.jpg", "c.jpg", "d.jpg", "b.png"}},  // JPEG before PNG
   };
   for (const auto& c : cases) {
     for (bool descending : {false, true}) {
