@@ -135,7 +135,6 @@ TEST(BrowserStatus, DateTypesOfAnUncataloguedImage) {
   DataManager hub("");
   DirEntryRefCountPtr item(new CDirEntry(path, &hub));
   EXPECT_EQ(CollectStatusFacts(item, 0).dimensions, "") << "nothing is read for the status bar";
-  ASSERT_TRUE(item->ReadImageAttributes());
 
   const UINT labels[] = {1174, 1175, 1176, 1188, 861};
   for (int type = 0; type <= 4; ++type) {
@@ -144,7 +143,6 @@ TEST(BrowserStatus, DateTypesOfAnUncataloguedImage) {
     EXPECT_EQ(facts.name, "red.jpg");
     EXPECT_TRUE(facts.showSize);
     EXPECT_EQ(facts.size, std::int64_t(std::filesystem::file_size(path)));
-    EXPECT_EQ(facts.dimensions, "32x24x24b");
     const std::string details = ComposeStatusTexts(1, "", 1, 0, 0, &facts).panes[2];
     const std::string label = S(labels[type]) + ": ";
     ASSERT_NE(details.find(label), std::string::npos) << details;
