@@ -544,7 +544,8 @@ bool Viewer::DisplayCurrentImage() {
 
   plugins::Image& image = *items_.currentImage;
   // The catalog's thumbnail stands in while the picture itself decodes.
-  const bool placeholder = s.showPlaceHolder && !items_.openInEditMode && image.GetCurrentPage() == 0;
+  const bool placeholder =
+      s.showPlaceHolder && !items_.openInEditMode && image.GetCurrentPage() == 0;
   view_->SetPlaceholder(placeholder ? StoredThumbnailBitmap(items_.CurrentItem()) : nullptr, 2);
   const bool animated = image.IsAnimated();
   items_.shownAnimated = animated;

@@ -129,7 +129,8 @@ TEST_F(FileListIdleTest, AClickOnAnotherFileReachesTheStatusBarAtIdle) {
   Click(1);
   Idle();
   ASSERT_TRUE(Shows("IMG_0010.jpg")) << Selected() << ::testing::PrintToString(Panes());
-  EXPECT_TRUE(Shows("41x30x24b")) << "the item's dimensions text: " << ::testing::PrintToString(Panes());
+  EXPECT_TRUE(Shows("41x30x24b")) << "the item's dimensions text: "
+                                  << ::testing::PrintToString(Panes());
   Click(3);
   Idle();
   EXPECT_TRUE(Shows("PIC_1.jpg"));

@@ -58,15 +58,30 @@ struct Field {
   Order descending;
 };
 const Field kFields[] = {
-    {"date (modified)", 1, 10, {"p2.jpg", "p0.jpg", "p3.jpg", "p1.jpg"},
+    {"date (modified)",
+     1,
+     10,
+     {"p2.jpg", "p0.jpg", "p3.jpg", "p1.jpg"},
      {"p1.jpg", "p3.jpg", "p0.jpg", "p2.jpg"}},
-    {"date (taken)", 8, 61, {"p1.jpg", "p3.jpg", "p0.jpg", "p2.jpg"},
+    {"date (taken)",
+     8,
+     61,
+     {"p1.jpg", "p3.jpg", "p0.jpg", "p2.jpg"},
      {"p2.jpg", "p0.jpg", "p3.jpg", "p1.jpg"}},
-    {"number (rating)", 2, 21, {"p3.jpg", "p1.jpg", "p0.jpg", "p2.jpg"},
+    {"number (rating)",
+     2,
+     21,
+     {"p3.jpg", "p1.jpg", "p0.jpg", "p2.jpg"},
      {"p2.jpg", "p0.jpg", "p1.jpg", "p3.jpg"}},
-    {"text without case (caption)", 2, 19, {"p3.jpg", "p2.jpg", "p1.jpg", "p0.jpg"},
+    {"text without case (caption)",
+     2,
+     19,
+     {"p3.jpg", "p2.jpg", "p1.jpg", "p0.jpg"},
      {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}},
-    {"list (keywords)", 2, 22, {"p2.jpg", "p1.jpg", "p0.jpg", "p3.jpg"},
+    {"list (keywords)",
+     2,
+     22,
+     {"p2.jpg", "p1.jpg", "p0.jpg", "p3.jpg"},
      {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}},
 };
 
@@ -80,11 +95,12 @@ class SortColumnsTest : public browser_test::BrowserWindowFixture {
     const auto day = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
     for (int i = 0; i < kPictures; ++i) {
       const std::string path = "'" + (folder / Name(i)).string() + "'";
-      ASSERT_EQ(std::system(("convert -size 20x20 xc:'#" + std::to_string(100000 + 111111 * i) +
-                             "' " + path + " && exiftool -q -overwrite_original -DateTimeOriginal='" +
-                             kHeld[i].taken + "' " + path + " >/dev/null")
-                                .c_str()),
-                0);
+      ASSERT_EQ(
+          std::system(("convert -size 20x20 xc:'#" + std::to_string(100000 + 111111 * i) + "' " +
+                       path + " && exiftool -q -overwrite_original -DateTimeOriginal='" +
+                       kHeld[i].taken + "' " + path + " >/dev/null")
+                          .c_str()),
+          0);
       fs::last_write_time(folder / Name(i), day + std::chrono::hours(kHeld[i].modifiedHours));
     }
   }
@@ -143,7 +159,8 @@ class SortColumnsTest : public browser_test::BrowserWindowFixture {
   CFileListController* List() { return browser->GetFileListController(); }
   Order Shown() {
     Order names;
-    for (int i = 0; i < List()->GetItemCount(false); ++i) names.push_back(List()->GetItem(i)->GetName());
+    for (int i = 0; i < List()->GetItemCount(false); ++i)
+      names.push_back(List()->GetItem(i)->GetName());
     return names;
   }
   // Waits for the list to show the order; the order shown when it does not come.
@@ -151,7 +168,9 @@ class SortColumnsTest : public browser_test::BrowserWindowFixture {
     PumpUntil([&] { return Shown() == expected; }, 10000);
     return Shown();
   }
-  void ClickHeader(int column) { emit List()->GetListCtrl()->GetHeaderCtrl()->sectionClicked(column); }
+  void ClickHeader(int column) {
+    emit List()->GetListCtrl()->GetHeaderCtrl()->sectionClicked(column);
+  }
 
   app::COptions options{"Software\\PicoraTest\\SortColumns"};
   app::CPicoraColorManager colors;

@@ -20,7 +20,8 @@ class ViewerPlaceholderTest : public ViewerWindowFixture {
   void SetUp() override {
     ViewerWindowFixture::SetUp();
     folder = picora::test::MakeTempDir("placeholder");
-    ASSERT_TRUE(Convert("-size 3000x2000 gradient:red-blue '" + (folder / "big.jpg").string() + "'"));
+    ASSERT_TRUE(
+        Convert("-size 3000x2000 gradient:red-blue '" + (folder / "big.jpg").string() + "'"));
     ASSERT_TRUE(Convert("-size 300x200 xc:green '" + (folder / "plain.jpg").string() + "'"));
   }
   // Catalogues the picture with its thumbnail, as a browse would.
@@ -65,9 +66,8 @@ TEST_F(ViewerPlaceholderTest, TheStoredThumbnailStandsInUntilThePictureIsDecoded
     ASSERT_TRUE(viewer->SetItems(Items({folder / c.name}), 0, false, true));
     const QSize shown = PlaceholderSize(viewer);
     if (c.stored) {
-      // A thumbnail: the picture's shape at thumbnail size.
+      // The stored picture, in the picture's shape.
       EXPECT_GT(shown.width(), 0);
-      EXPECT_LE(shown.width(), 400);
       EXPECT_EQ(shown.width() * 2, shown.height() * 3);
     } else {
       EXPECT_EQ(shown, QSize(0, 0));

@@ -482,7 +482,8 @@ std::set<std::int64_t> Expected(const SearchModel& m, const SearchRequest& r, in
         if (!pass && r.lookupFieldId) {
           std::vector<std::string> rows;
           for (std::int64_t k : a.keywords)
-            if (auto v = m.keywordValue.find(k); v != m.keywordValue.end()) rows.push_back(v->second);
+            if (auto v = m.keywordValue.find(k); v != m.keywordValue.end())
+              rows.push_back(v->second);
           pass = relatedPass(rows);
         }
         if (!pass && (r.flags & kSearchTextFolders)) {
