@@ -481,6 +481,8 @@ void CBrowseAndScanManager::CheckAndCatalog(const DirEntryRefCountPtr& item,
   }
   if (refreshFlags) item->ComputeImageTypeFlags();
   if (job.IsCancelled()) return;
+  // A sound file may have come or gone beside the picture since the last scan.
+  item->HasAudio(true);
   if (needed)
     CatalogItem(item, param, settings, addAsNew, nearFocus, fullDecode);
   else if (status == browse::kStatusSmallMissing && session)

@@ -417,6 +417,8 @@ void CBrowser::RescanScope() {
 
 bool CBrowser::OnIdle(LONG) {
   bool more = false;
+  // The file list's delayed selection notice and its type-ahead search.
+  if (fileList_) fileList_->ProcessPendingInput();
   if (taskPane_) more = taskPane_->OnIdleUpdate() || more;
   return more;
 }

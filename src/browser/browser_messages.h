@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "frames/color_profile_message.h"
 #include "model/dir_entry.h"
 #include "platform/messages.h"
 
@@ -16,9 +17,6 @@ inline constexpr UINT WM_CREATE_DISC_FROM_PATH = platform::WM_APP + 14;
 // From the news client: forget the cached client / open its page.
 inline constexpr UINT WM_NEWSGATE_RESET = platform::WM_USER + 24;
 inline constexpr UINT WM_NEWSGATE_OPEN_PAGE = platform::WM_USER + 25;
-// Sent by the print dialog: wParam its window (a QWidget*), lParam a ColorProfileRecord the
-// browser fills after the user edited the colour settings; non-zero answered.
-inline constexpr UINT WM_COLOR_PROFILE_CHANGED = platform::WM_USER + 401;
 // Posted by the rating pop-up under this registered name: lParam a heap RatingChange.
 inline constexpr const char* kRatingChangedMessage = "RATING_CHANGED";
 
@@ -38,16 +36,6 @@ inline constexpr UINT kFocusFileListTimer = 10;  // once: the file list takes th
 inline constexpr UINT kClipboardWatchMs = 1000;
 inline constexpr UINT kRebrowseDelayMs = 500;
 inline constexpr UINT kChangedFoldersMs = 1000;
-
-// What the print dialog learns of the colour settings.
-struct ColorProfileRecord {
-  bool enabled = false;
-  bool proofing = false;
-  int intent = 0;
-  std::string monitorProfile;
-  std::string proofProfile;
-  std::string printerProfile;
-};
 
 // The rating pop-up's answer: the item it was opened on, the value chosen and whether the
 // user chose one at all (Escape or a click outside leave `changed` false).

@@ -18,6 +18,8 @@ constexpr UINT kStringSelectedFiles = 998;
 constexpr UINT kStringNotAvailable = 860;
 constexpr UINT kStringProgramTitle = 1034;
 constexpr UINT kDateLabels[] = {1174, 1175, 1176, 1188, 861};
+// The read mode that answers from what the item holds or the catalog has, never the file.
+constexpr int kCatalogOnly = 1;
 
 // The first pane's text is bounded as the status bar always bounded it.
 constexpr std::size_t kPaneZeroLimit = 99;
@@ -83,10 +85,10 @@ StatusItemFacts CollectStatusFacts(const DirEntryRefCountPtr& item, int dateType
   // are read from the file when the item has not been catalogued.
   const bool catalogued = dateType >= 3 ? item->IsCatalogued() : false;
   if (dateType < 3) item->ReadFileData();
+  // Never from the file: a read of it could ask for a disc that is not in a drive.
+  if (facts.isImage) item->GetDimensionsText(facts.dimensions, kCatalogOnly);
   item->ReadRecord([&](const catalog::CDBAssetRec& rec) {
     facts.size = static_cast<std::int64_t>(rec.size);
-    facts.width = rec.width;
-    facts.height = rec.height;
     facts.caption = rec.caption;
     const catalog::DBDateTime* date = nullptr;
     switch (dateType) {
@@ -136,8 +138,7 @@ StatusTexts ComposeStatusTexts(int listCount, const std::string& totalSizeText, 
   details += resources::LoadString(kDateLabels[type]) + ": ";
   details += focused->date ? foundation::FormatFileTimeLocal(*focused->date, true, true)
                            : resources::LoadString(kStringNotAvailable);
-  if (focused->isImage && focused->width > 0 && focused->height > 0)
-    out.panes[3] = std::to_string(focused->width) + " x " + std::to_string(focused->height);
+  if (focused->isImage) out.panes[3] = focused->dimensions;
   out.panes[4] = focused->caption;
   return out;
 }
@@ -204,8 +205,10 @@ void CBrowser::ShowStatusTexts(const StatusTexts& texts, const QIcon& itemIcon) 
   const QFontMetrics metrics(statusBar_->font());
   for (std::size_t i = 0; i < shown.size(); ++i) {
     statusBar_->SetPaneText(int(i), *shown[i]);
-    statusBar_->SetPaneWidth(int(i),
-                             metrics.horizontalAdvance(QString::fromStdString(*shown[i])) + 10);
+    // The name's pane makes room for the item's icon before it.
+    const int icon = int(i) == iconPane && !itemIcon.isNull() ? 20 : 0;
+    statusBar_->SetPaneWidth(
+        int(i), metrics.horizontalAdvance(QString::fromStdString(*shown[i])) + 10 + icon);
   }
   if (iconPane >= 0 && !itemIcon.isNull()) statusBar_->SetPaneIcon(iconPane, itemIcon);
 }

@@ -31,7 +31,7 @@ struct StatusItemFacts {
   int dateType = 0;              // "StatusbarDateType": 0 modified .. 4 EXIF
   std::optional<FILETIME> date;  // none: not set
   bool isImage = false;
-  int width = 0, height = 0;
+  std::string dimensions;  // "640x480x24b", from what the item holds
   std::string caption;
 };
 

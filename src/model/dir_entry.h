@@ -297,8 +297,10 @@ class CDirEntry {
 
   // ---- what the plug-in hosts ask of an item, until the date and field parts of the
   // record stand (a record without them answers "none")
-  // An integer client field of the item (0 when unset).
-  virtual std::int32_t GetFieldInt(int /*field*/) const { return 0; }
+  // An integer client field of the item as held in memory (0 when unset): the hidden codes
+  // 0 to 3 from the record's columns, every other code through GetFieldValue (a real value
+  // cut to an integer).
+  virtual std::int32_t GetFieldInt(int field);
   // A new image object of the item, read from the start (an archive member from its
   // archive); empty when the item has no image (a folder, or an item of a kind without one).
   virtual std::shared_ptr<plugins::Image> GetImage();

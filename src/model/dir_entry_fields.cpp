@@ -4,6 +4,7 @@
 // categories, the categorised and annotated flags).
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 #include "catalog/storage/field_value.h"
@@ -496,6 +497,30 @@ std::optional<bool> CDirEntry::GetColumnField(int group, int code, MetadataValue
     default:
       return false;
   }
+}
+
+std::int32_t CDirEntry::GetFieldInt(int field) {
+  // The hidden fields 0 to 3 name record columns: folder, file type, stored order, CRC.
+  if (field >= 0 && field <= 3) {
+    std::int64_t value = 0;
+    ReadRecord([&](const catalog::CDBAssetRec& rec) {
+      static constexpr std::uint32_t kColumns[] = {mask::kAssetMaskFolderId,
+                                                   mask::kAssetMaskFileTypeId,
+                                                   mask::kAssetMaskSortOrder, mask::kAssetMaskCrc};
+      if (!(rec.columnMask & kColumns[field])) return;
+      const std::int64_t values[] = {rec.folderId, rec.fileTypeId, rec.sortOrder, rec.crc};
+      value = values[field];
+    });
+    return std::int32_t(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+  }
+  MetadataValue value;
+  if (!GetFieldValue(1, field, value, kModeHeld)) return 0;
+  std::int32_t number = 0;
+  if (value.GetInt(number)) return number;
+  double real = 0;
+  if (value.GetReal(real) && std::isfinite(real))
+    return std::int32_t(std::clamp(real, double(INT32_MIN), double(INT32_MAX)));
+  return 0;
 }
 
 catalog::FieldValue* CDirEntry::FieldSetSlot(std::int64_t fieldId, int kind, bool add) {

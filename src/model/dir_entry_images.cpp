@@ -45,7 +45,17 @@ plugins::Image* CDirEntry::GetImage(bool fresh, int openFlags) {
   if (path.empty()) return nullptr;
   std::unique_ptr<plugins::Image> image;
   const bool onDisk = platform::GetFileAttributes(path) != platform::INVALID_FILE_ATTRIBUTES;
-  if (parent) image.reset(parent->OpenImage(path, openFlags));
+  if (parent && onDisk) {
+    image.reset(parent->OpenImage(path, openFlags));
+  } else if (parent) {
+    // Bytes that are no file of their own (an archive member, an item of a disc in no drive)
+    // come through the folder's own reader of the item, given the hub's handle of it.
+    DirEntryRefCountPtr self;
+    if (hub_ && hub_->GetItem(self, path, nullptr, nullptr, false, nullptr) && self.get() == this)
+      image.reset(parent->OpenItemImage(self, openFlags));
+    else
+      image.reset(parent->OpenImage(path, openFlags));
+  }
   // A folder kind that opens nothing itself leaves a file on disk to a plain image; an item
   // that is not on disk (an archive member, an offline item) opens only through its folder.
   if (!image && (onDisk || !parent)) image = std::make_unique<plugins::Image>(path.c_str());

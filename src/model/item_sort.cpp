@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <vector>
 
+#include "model/dir_entry_internal.h"
 #include "model/dir_ref_table.h"
+#include "model/item_hub.h"
+#include "model/item_metadata.h"
+#include "model/metadata_field.h"
+#include "model/metadata_value.h"
 #include "platform/datetime.h"
 #include "platform/text_case.h"
 
@@ -14,14 +18,6 @@ namespace mask = catalog;
 
 namespace {
 
-std::mutex& SourceLock() {
-  static std::mutex lock;
-  return lock;
-}
-ItemSortFieldSource& Source() {
-  static ItemSortFieldSource source;
-  return source;
-}
 ItemSortParams& LastParams() {
   static ItemSortParams params;
   return params;
@@ -47,13 +43,6 @@ int Sign(long long v) {
 template <class T>
 int Order(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int FieldType(int group, int field) {
-  if (field == kSortFieldName) return kSortTypeText;
-  if (field == kSortFieldSize) return kSortTypeReal;
-  std::lock_guard lock(SourceLock());
-  return Source().fieldType ? Source().fieldType(group, field) : kSortTypeNone;
 }
 
 // The file-name rule: case-insensitive, descending swaps the operands.
@@ -124,9 +113,38 @@ int CompareByField(const ItemSortKey& a, const ItemSortKey& b, const ItemSortPar
 
 }  // namespace
 
-void SetItemSortFieldSource(ItemSortFieldSource source) {
-  std::lock_guard lock(SourceLock());
-  Source() = std::move(source);
+int ItemSortFieldType(ItemHub* hub, int group, int field) {
+  if (field == kSortFieldName) return kSortTypeText;
+  if (field == kSortFieldSize) return kSortTypeReal;
+  ItemMetadata* metadata = hub ? hub->GetMetadataManager() : nullptr;
+  const MetadataField* known = metadata ? metadata->GetField(group, field) : nullptr;
+  return known ? known->type : kSortTypeNone;
+}
+
+bool ReadItemSortValue(CDirEntry& item, int group, int field, int valueType, SortFieldValue& out) {
+  MetadataValue value;
+  if (!item.GetFieldValue(group, field, value, model_detail::kModeHeld)) return false;
+  switch (valueType) {
+    case kSortTypeInteger:
+    case kSortTypeBool: {
+      std::int32_t number = 0;
+      if (value.GetInt(number)) out.integer = number;
+      break;
+    }
+    case kSortTypeReal:
+    case kSortTypeReal2:
+      value.GetReal(out.real);
+      break;
+    case kSortTypeDate:
+      value.GetDateTime(out.date);
+      break;
+    case kSortTypeNone:
+      break;
+    default:
+      value.FormatExifValue(out.text);
+      break;
+  }
+  return true;
 }
 
 const ItemSortParams& LastItemSortParams() {
@@ -166,14 +184,7 @@ ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& p) {
   const bool ownRule = p.field == kSortFieldName || p.field == kSortFieldSize ||
                        p.field == kSortFieldCatalogDate || p.field == kSortFieldUncompressedSize ||
                        p.field == kSortFieldImageContent || p.field == kSortFieldImageSize;
-  if (!ownRule) {
-    std::function<bool(CDirEntry&, int, int, SortFieldValue&)> read;
-    {
-      std::lock_guard lock(SourceLock());
-      read = Source().fieldValue;
-    }
-    if (read) key.hasValue = read(item, p.group, p.field, key.value);
-  }
+  if (!ownRule) key.hasValue = ReadItemSortValue(item, p.group, p.field, p.valueType, key.value);
   return key;
 }
 
@@ -207,7 +218,7 @@ void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool des
   p.foldersFirst = foldersFirst;
   p.useStoredOrder = useStoredOrder;
   if (group == 1 && field == kSortFieldSizeKb) p.field = kSortFieldSize;
-  p.valueType = FieldType(group, p.field);
+  p.valueType = ItemSortFieldType(hub, group, p.field);
   LastParams() = p;
   // The stored positions, and the catalog dates the items do not hold yet, come in one
   // request for all items.

@@ -4,7 +4,6 @@
 // the name breaking ties. Each item's values are read once, under its own lock, before the
 // sort; the comparison then touches no item.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "model/dir_entry.h"
@@ -47,13 +46,12 @@ struct SortFieldValue {
   std::string text;
 };
 
-// Where the sort learns a metadata field's value type and an item's value of it (from
-// memory only). The metadata layer fills these; until then only the size is known.
-struct ItemSortFieldSource {
-  std::function<int(int group, int field)> fieldType;
-  std::function<bool(CDirEntry& item, int group, int field, SortFieldValue& out)> fieldValue;
-};
-void SetItemSortFieldSource(ItemSortFieldSource source);
+// The value type of a field: text for the name, real for the size, otherwise the type of
+// the hub's metadata field (1, never compared, without one).
+int ItemSortFieldType(ItemHub* hub, int group, int field);
+// An item's value of a metadata field as held in memory (GetFieldValue, read mode 3): false
+// when the item has none.
+bool ReadItemSortValue(CDirEntry& item, int group, int field, int valueType, SortFieldValue& out);
 
 // What the comparison knows of one item.
 struct ItemSortKey {

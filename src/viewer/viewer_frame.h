@@ -32,6 +32,7 @@
 #include "foundation/controls/progress_dialog.h"
 #include "foundation/threads/observer.h"
 #include "frames/browser.h"
+#include "frames/color_profile_message.h"
 #include "frames/host_app_cb.h"
 #include "frames/viewer.h"
 #include "imaging/dib.h"
@@ -62,20 +63,10 @@ inline constexpr UINT WM_NEWS_CLIENT_RELEASED = 0x0400 + 24;
 inline constexpr UINT WM_VIEWER_CLOSE_DEFERRED = 0x0400 + 187;
 inline constexpr UINT WM_VIEWER_ACTIVATE = 0x0400 + 188;
 // wParam: the print dialog; lParam: its ColorProfileRecord.
-inline constexpr UINT WM_COLOR_PROFILE_CHANGED = 0x0400 + 401;
-
-// What the print dialog learns of the colour settings after WM_COLOR_PROFILE_CHANGED.
 // Registered messages of the tool-bar customisation.
 inline constexpr const char* kToolbarCustomizeMessage = "PICORA_TOOLBAR_CUSTOMIZE";
 inline constexpr const char* kToolbarPopupMenuMessage = "PICORA_TOOLBAR_POPUPMENU";
 inline constexpr const char* kToolbarCustomizeHelpMessage = "PICORA_TOOLBAR_CUSTOMIZEHELP";
-
-struct ColorProfileRecord {
-  int enabled = 0;
-  int setting = 0;
-  std::string monitorProfile, proofProfile, printerProfile;
-  int proofing = 0;
-};
 
 // ---- commands of the frame
 inline constexpr UINT VIEWER_ALWAYS_ON_TOP = 200;

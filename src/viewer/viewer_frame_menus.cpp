@@ -248,12 +248,16 @@ LRESULT Viewer::OnColorProfileChanged(WPARAM dialog, LPARAM record) {
     app::COptionsColorMgtDlg dlg(owner ? owner : this, parts_.options, true);
     if (dlg.DoModal() == ui::IDOK) parts_.colorManager->SetOptions(parts_.options);
   }
+  // The picture on screen is drawn through a colour space of the new settings.
+  if (parts_.colorManager->IsEnabled() && items_.currentImage)
+    parts_.colorManager->CreateImageColorSpace(items_.currentImage.get());
   if (auto* out = reinterpret_cast<ColorProfileRecord*>(record)) {
-    out->enabled = parts_.colorManager->IsEnabled() ? 1 : 0;
+    out->enabled = parts_.colorManager->IsEnabled();
+    out->intent = parts_.options->GetColorMgtOptions().Access()->basicIntent;
     out->monitorProfile = parts_.colorManager->GetMonitorProfile();
     out->proofProfile = parts_.colorManager->GetProofProfile();
     out->printerProfile = parts_.colorManager->GetPrinterProfile();
-    out->proofing = parts_.colorManager->IsProofing() ? 1 : 0;
+    out->proofing = parts_.colorManager->IsProofing();
   }
   if (view_) view_->update();
   return 0;

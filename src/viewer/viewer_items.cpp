@@ -13,9 +13,11 @@
 #include <unordered_set>
 
 #include "app/picora_app.h"
+#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
 #include "foundation/util/format_helpers.h"
+#include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/dir_ref_table.h"
 #include "model/item_sort.h"
@@ -34,6 +36,15 @@
 #include "viewer/zoom_steps.h"
 
 namespace {
+
+// The thumbnail the catalog stores for the item as a bitmap of its own; null without one.
+plugins::OwnedBitmap StoredThumbnailBitmap(const DirEntryRefCountPtr& item) {
+  imaging::SharedDib* stored = nullptr;
+  if (!item || !item->GetStoredThumbnail(item, stored) || !stored) return nullptr;
+  plugins::OwnedBitmap bitmap(stored->dib.ToDIBSection());
+  stored->Release();
+  return bitmap;
+}
 
 constexpr UINT kStringLoadedIn = 956;
 constexpr UINT kStringLoadTimeWidest = 962;
@@ -534,7 +545,10 @@ bool Viewer::DisplayCurrentImage() {
   if (!items_.currentImage) return false;
 
   plugins::Image& image = *items_.currentImage;
-  view_->SetPlaceholder(nullptr, 2);
+  // The catalog's thumbnail stands in while the picture itself decodes.
+  const bool placeholder =
+      s.showPlaceHolder && !items_.openInEditMode && image.GetCurrentPage() == 0;
+  view_->SetPlaceholder(placeholder ? StoredThumbnailBitmap(items_.CurrentItem()) : nullptr, 2);
   const bool animated = image.IsAnimated();
   items_.shownAnimated = animated;
   items_.shownPages = image.GetPageCount();
@@ -567,6 +581,9 @@ bool Viewer::DisplayCurrentImage() {
   view_->Layout();
   view_->update();
   if (panLock) RecentreOnPanPoint();
+  // The view draws through the colour space of this picture's profile.
+  if (app::CPicoraColorManager* colors = GetColorManager(); colors && colors->IsEnabledForViewer())
+    colors->CreateImageColorSpace(&image);
   if (decodeStarted) SetTimer(kDecodePriorityTimer, 0);
   UpdateStatusBar();
   return true;

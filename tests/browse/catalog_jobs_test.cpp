@@ -529,6 +529,26 @@ TEST_F(CaseNames, ACatalogThatFoldedTwoFilesIntoOneRowIsMendedByTheNextScan) {
   EXPECT_NE(SmallThumbnail(*hub, b.id), SmallThumbnail(*hub, a.id));
 }
 
+// A sound file put beside a catalogued picture is its annotation after the next scan.
+TEST_F(CaseNames, ARescanFindsASoundFileAddedBesideAPicture) {
+  const fs::path folder = t / "sounds";
+  fs::create_directories(folder);
+  fs::copy_file(JpegSource(0), folder / "quay.jpg");
+  fs::copy_file(JpegSource(1), folder / "pier.jpg");
+  EXPECT_EQ(BrowseAndScan(folder), (std::vector<std::string>{"pier.jpg", "quay.jpg"}));
+  const DirEntryRefCountPtr quay = hub->LookupItem((folder / "quay.jpg").string());
+  ASSERT_TRUE(quay);
+  EXPECT_FALSE(quay->HasAudio(false));
+  picora::test::WriteFile(folder / "quay.wav", "RIFF");
+
+  BrowseAndScan(folder);
+  EXPECT_TRUE(quay->HasAudio(false));
+  EXPECT_FALSE(hub->LookupItem((folder / "pier.jpg").string())->HasAudio(false));
+  fs::remove(folder / "quay.wav");
+  BrowseAndScan(folder);
+  EXPECT_FALSE(quay->HasAudio(false)) << "a sound file taken away goes with the next scan";
+}
+
 // What the plug-in hosts ask of an item: a new image of its file and a copy of its
 // thumbnail, the cached one or, on a miss, the stored one; a folder has neither.
 TEST_F(CatalogJobs, AnItemGivesThePlugInHostsItsImageAndThumbnail) {

@@ -101,8 +101,7 @@ TEST(BrowserStatus, ManySelectedShowTheirFilesAndSizeOneFocusedShowsItsFacts) {
   focused.showSize = true;
   focused.size = 2048;
   focused.isImage = true;
-  focused.width = 640;
-  focused.height = 480;
+  focused.dimensions = "640x480x24b";
   focused.caption = "海邊";
 
   // Many selected: the files among them (folders taken off) and their size; nothing else.
@@ -114,7 +113,7 @@ TEST(BrowserStatus, ManySelectedShowTheirFilesAndSizeOneFocusedShowsItsFacts) {
   StatusTexts one = ComposeStatusTexts(10, "", 1, 0, 0, &focused);
   EXPECT_EQ(one.panes[1], "beach.jpg");
   EXPECT_EQ(one.panes[2], "2.0 KB, " + S(1174) + ": " + S(860));
-  EXPECT_EQ(one.panes[3], "640 x 480");
+  EXPECT_EQ(one.panes[3], "640x480x24b");
   EXPECT_EQ(one.panes[4], "海邊");
 
   // A folder shows no size and no dimensions.
@@ -135,6 +134,7 @@ TEST(BrowserStatus, DateTypesOfAnUncataloguedImage) {
   ASSERT_EQ(std::system(make.c_str()), 0);
   DataManager hub("");
   DirEntryRefCountPtr item(new CDirEntry(path, &hub));
+  EXPECT_EQ(CollectStatusFacts(item, 0).dimensions, "") << "nothing is read for the status bar";
 
   const UINT labels[] = {1174, 1175, 1176, 1188, 861};
   for (int type = 0; type <= 4; ++type) {

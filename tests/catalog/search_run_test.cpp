@@ -206,6 +206,46 @@ TEST_F(SearchRunTest, WholeWordsOnOneRowOrField) {
   EXPECT_EQ(Find(c, folders), (std::set<std::int64_t>{d}));
 }
 
+// All words over an asset's related rows: every word in some keyword (or category) of the
+// asset, not all of them in one.
+TEST_F(SearchRunTest, AllWordsSpreadOverAnAssetsKeywordsAndCategories) {
+  const std::int64_t sunset = c.KeywordItem("sunset"), beach = c.KeywordItem("beach"),
+                     sunsetBeach = c.KeywordItem("sunset beach"), sea = c.KeywordItem("sea");
+  c.SetKeywords(a, {sunset, beach});  // one word a keyword
+  c.SetKeywords(b, {sunsetBeach});    // both in one keyword
+  c.SetKeywords(d, {sunset, sea});    // one of the words only
+  const std::int64_t catSunset = c.Category("Sunset"), catBeach = c.Category("Beach");
+  c.Link(b, catSunset);
+  c.Link(b, catBeach);
+  c.Link(d, catBeach);
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    bool keywords;
+    std::uint16_t flags;
+    std::set<std::int64_t> expect;
+  };
+  const std::uint16_t all = kSearchTextAllWords, whole = kSearchTextWholeWords;
+  const std::vector<Case> cases = {
+      {"keywords, whole and all", {"sunset", "beach"}, true, all | whole, {a, b}},
+      {"keywords, all", {"SUNSET", "beach"}, true, all, {a, b}},
+      {"keywords, any", {"sunset", "beach"}, true, whole, {a, b, d}},
+      {"keywords, a part is no whole word", {"sun", "beach"}, true, all | whole, {}},
+      {"keywords, a part with all", {"sun", "beach"}, true, all, {a, b}},
+      {"categories, whole and all", {"sunset", "beach"}, false, all | whole, {b}},
+      {"categories, any", {"sunset", "beach"}, false, whole, {b, d}},
+  };
+  for (const Case& k : cases) {
+    SearchRequest r;
+    r.masks = "";
+    r.flags = k.flags | kSearchText | kSearchTextWholeCatalog | kSearchNoFolderEntries |
+              (k.keywords ? 0 : kSearchTextCategories);
+    r.words = k.words;
+    if (k.keywords) r.lookupFieldId = c.KeywordField().id;
+    EXPECT_EQ(Find(c, r), k.expect) << k.what;
+  }
+}
+
 TEST_F(SearchRunTest, BooleanTermsAndTheirNegations) {
   // Booleans are stored as 0 and 1: "is not" finds every row the "is" term leaves out.
   CDBAssetRec rec;

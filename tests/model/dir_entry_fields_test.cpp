@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "foundation/util/format_helpers.h"
 #include "item_fixture.h"
 #include "model/image_metadata_io.h"
+#include "model/item_sort.h"
 #include "model/metadata_value.h"
 #include "plugins/image/image.h"
 
@@ -213,6 +215,74 @@ TEST_F(ItemFields, FieldsAnswerByCodeFormatAndMode) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FieldText(c.item, c.group, c.code, c.mode), c.text) << c.what;
+}
+
+// What the command plug-ins are given: integer fields from what the item holds.
+TEST_F(ItemFields, IntegerFieldsAnswerFromTheHeldValues) {
+  DirEntryRefCountPtr jpeg = Catalogued("a.jpg"), png = Item("b.png");
+  jpeg->SetRating(4, 1);
+  jpeg->SetCaption("Harbour", 1);
+  ASSERT_TRUE(jpeg->ReadImageAttributes());
+  ASSERT_TRUE(png->ReadFileData());
+  catalog::CDBAssetRec* rec = png->LockRecord();
+  rec->crc = -5;
+  rec->columnMask |= catalog::kAssetMaskCrc;
+  png->UnlockRecord();
+  const struct {
+    const char* what;
+    DirEntryRefCountPtr item;
+    int code;
+    std::int32_t value;
+  } cases[] = {
+      {"a rating", jpeg, 21, 4},
+      {"an unrated file", png, 21, 0},
+      {"a size", png, 8, std::int32_t(fs::file_size(root / "b.png"))},
+      {"a width", jpeg, 29, 32},
+      {"a text field", jpeg, 19, 0},
+      {"the CRC column", png, 3, -5},
+      {"the CRC column not loaded", jpeg, 3, 0},
+      {"a code without a field", png, 500, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.item->GetFieldInt(c.code), c.value) << c.what;
+}
+
+// The list sorted by a field of each kind the comparison knows, with the hub's field types.
+TEST_F(ItemFields, ListsSortByTheValueOfAnyField) {
+  for (const char* name : {"c.jpg", "d.jpg"}) model_test::WritePicture(root / name, 8, 8);
+  const char* names[] = {"a.jpg", "b.png", "c.jpg", "d.jpg"};
+  const int ratings[] = {3, 1, 4, 2};
+  const char* captions[] = {"delta", "Alpha", "charlie", "Bravo"};
+  const int hours[] = {30, 10, 40, 20};
+  const auto day = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+  CDirRefTable table;
+  for (int i = 0; i < 4; ++i) {
+    fs::last_write_time(root / names[i], day + std::chrono::hours(hours[i]));
+    DirEntryRefCountPtr item = Catalogued(names[i]);
+    item->SetRating(ratings[i], 1);
+    item->SetCaption(captions[i], 1);
+    table.push_back(item);
+  }
+  const struct {
+    const char* kind;
+    int group, code, type;
+    std::vector<std::string> ascending;
+  } cases[] = {
+      {"number", 2, 21, kSortTypeInteger, {"b.png", "d.jpg", "a.jpg", "c.jpg"}},
+      {"long text", 2, 19, 6, {"b.png", "d.jpg", "c.jpg", "a.jpg"}},
+      {"date", 1, 10, kSortTypeDate, {"b.png", "d.jpg", "a.jpg", "c.jpg"}},
+      {"text of a list", 3, 28, 8, {"a.jpg", "c.jpg", "d.jpg", "b.png"}},  // JPEG before PNG
+  };
+  for (const auto& c : cases) {
+    for (bool descending : {false, true}) {
+      SortItems(table, &hub, c.group, c.code, descending, false, false, false);
+      EXPECT_EQ(LastItemSortParams().valueType, c.type) << c.kind;
+      std::vector<std::string> shown;
+      for (const auto& item : table) shown.push_back(item->GetName());
+      std::vector<std::string> expected = c.ascending;
+      if (descending) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(shown, expected) << c.kind << (descending ? " descending" : "");
+    }
+  }
 }
 
 TEST_F(ItemFields, ModeThreeTouchesNeitherTheCatalogNorTheFile) {

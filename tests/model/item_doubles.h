@@ -182,14 +182,25 @@ class MemoryArchive : public FsFolder {
   plugins::Image* OpenImage(const std::string& path, int) override {
     std::lock_guard lock(lock_);
     ++opens;
+    return Open(path);
+  }
+  // An item of the archive: the handle it was given is kept.
+  plugins::Image* OpenItemImage(std::shared_ptr<CDirEntry> item, int) override {
+    std::lock_guard lock(lock_);
+    ++itemOpens;
+    lastItem = item;
+    return item ? Open(item->GetPath()) : nullptr;
+  }
+  std::map<std::string, std::string> members;  // full member path -> bytes
+  int opens = 0, itemOpens = 0;
+  std::shared_ptr<CDirEntry> lastItem;
+
+ private:
+  plugins::Image* Open(const std::string& path) {
     auto it = members.find(path);
     if (it == members.end()) return nullptr;
     return new plugins::Image(path.c_str(), it->second.data(), it->second.size());
   }
-  std::map<std::string, std::string> members;  // full member path -> bytes
-  int opens = 0;
-
- private:
   std::mutex lock_;
 };
 

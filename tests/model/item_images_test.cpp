@@ -67,7 +67,10 @@ TEST_F(Images, ArchiveMemberOpensThroughItsArchive) {
   std::unique_ptr<plugins::Image> image(member->GetImage(true, 0));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->GetWidth(0), 64);
-  EXPECT_EQ(archive->opens, 1);
+  // A member is no file: the archive reads the item itself, given the hub's handle of it.
+  EXPECT_EQ(archive->itemOpens, 1);
+  EXPECT_EQ(archive->opens, 0);
+  EXPECT_EQ(archive->lastItem, member);
   EXPECT_EQ(hub.GetItem(zip + "/none.jpg")->GetImage(true, 0), nullptr)
       << "a member the archive does not hold is never opened as a plain file";
 }

@@ -436,6 +436,14 @@ TEST_F(PhotoDiscCatalog, DiscIsBrowsedFromTheCatalogAndReadOnlyFromItsOwnDrive) 
   std::string local;
   EXPECT_FALSE(disc->GetLocalPathFlags("Trip/Beach/p0.jpg", local, CPhotoDisc::kDoNotAsk));
   EXPECT_EQ(beach->OpenImage("Trip/Beach/p0.jpg", CPhotoDisc::kImageDoNotAsk), nullptr);
+  // Its items are no files here: their images come through the disc folder.
+  DirEntryRefCountPtr p1;
+  for (const auto& r : records)
+    if (r->fullPath == "Trip/Beach/p1.jpg")
+      p1 = hub->GetItemForAsset(std::make_unique<CDBAssetRec>(*r), nullptr, beach);
+  ASSERT_TRUE(p1);
+  EXPECT_EQ(std::unique_ptr<plugins::Image>(p1->GetImage(true, CPhotoDisc::kImageDoNotAsk)),
+            nullptr);
 
   // Another disc of the same layout in a drive is never taken for it.
   const fs::path other = MakeDisc("other", {"Beach"}, 3);
@@ -450,6 +458,9 @@ TEST_F(PhotoDiscCatalog, DiscIsBrowsedFromTheCatalogAndReadOnlyFromItsOwnDrive) 
   std::unique_ptr<plugins::Image> image(beach->OpenImage("Trip/Beach/p1.jpg", 0));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->GetWidth(), 32);
+  std::unique_ptr<plugins::Image> itemImage(p1->GetImage(true, 0));
+  ASSERT_TRUE(itemImage);
+  EXPECT_EQ(itemImage->GetWidth(), 32);
   // The disc leaves while its reader is held: the next request does not use the old drive.
   drives.pop_back();
   EXPECT_FALSE(disc->GetLocalPathFlags("Trip/Beach/p0.jpg", local, CPhotoDisc::kDoNotAsk));

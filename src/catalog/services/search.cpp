@@ -573,12 +573,15 @@ int CDBSearch::BuildDateExpr() {
   return kDbOk;
 }
 
-std::string CDBSearch::TextSearchExpr(const std::string& column, const std::string& alias) const {
+std::string CDBSearch::TextSearchExpr(const std::string& column, const std::string& alias,
+                                      bool anyWord, bool everyWord) const {
   const std::string target = alias.empty() ? column : alias + "->" + column;
   std::string out = "(";
-  const std::size_t n = std::min<std::size_t>(words_.size(), kMaxSearchWords);
+  const std::size_t n =
+      everyWord ? words_.size() : std::min<std::size_t>(words_.size(), kMaxSearchWords);
+  const bool all = (flags_ & kSearchTextAllWords) && !anyWord;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i) out += (flags_ & kSearchTextAllWords) ? " .AND. " : " .OR. ";
+    if (i) out += all ? " .AND. " : " .OR. ";
     out += "UPPER(" + xbase::QuoteXBaseString(words_[i]) + ") $ UPPER(" + target + ")";
   }
   out += ")";

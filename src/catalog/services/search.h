@@ -116,7 +116,11 @@ class CDBSearch {
   int BuildPhraseTerm(CDBQueryPhraseRec& phrase, std::string& term);
   int BuildAssetTypeTerm(const CDBQueryPhraseRec& phrase, std::string& term);
   int AddLookupTerm(std::int64_t fieldId, const CDBQueryPhraseRec& phrase);
-  std::string TextSearchExpr(const std::string& column, const std::string& alias) const;
+  // The engine's test of the words on a column: all of them with the all-words flag, else any.
+  // `anyWord` asks for any of them whatever the flag (a related row holds only some of an
+  // asset's words); with `everyWord` the test names every word, not only the first ten.
+  std::string TextSearchExpr(const std::string& column, const std::string& alias,
+                             bool anyWord = false, bool everyWord = false) const;
 
   int RunFileMaskSearch();
   int CollectFolders();

@@ -1,7 +1,9 @@
 // Running a search: the three roads, the stages of the general road and the delivery of
 // the results.
 #include <algorithm>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "catalog/services/field_set_interface.h"
 #include "catalog/services/search.h"
@@ -16,6 +18,7 @@
 #include "catalog/storage/tables/folder_table.h"
 #include "catalog/storage/tables/temp_id_table.h"
 #include "catalog/storage/tables/temp_tables.h"
+#include "platform/text_case.h"
 #include "xbase/context.h"
 #include "xbase/relation.h"
 #include "xbase/table.h"
@@ -509,7 +512,15 @@ int CDBSearch::RunTextSearch() {
     if (rc != kDbOk) return rc;
   }
 
-  // One related name column: the master's ASSET_ID is accepted when the name passes.
+  // With all words an asset's words may lie in several related rows (a keyword each): a row
+  // passes the engine's test with any word, and the asset once every word is in some row.
+  const std::size_t checkedWords =
+      whole ? words_.size() : std::min<std::size_t>(words_.size(), kMaxSearchWords);
+  const auto wordIn = [&](const std::string& text, const std::string& word) {
+    return whole ? ContainsWord(text, word)
+                 : platform::FoldCase(text).find(platform::FoldCase(word)) != std::string::npos;
+  };
+  // One related name column: the master's ASSET_ID is accepted when the names pass.
   const auto scanRelated = [&](CDBTableBase* masterTable, const char* assetTag,
                                CDBTableBase* slaveTable, const char* masterExpr,
                                const char* calcName, const char* column,
@@ -519,8 +530,8 @@ int CDBSearch::RunTextSearch() {
     if (!m || !s) return kDbNotOpen;
     if (!IsPlainName(s->Alias())) return kDbInvalidArg;
     calculationsAdded_ = true;
-    if (const int c = assets_->GetCodeBase()->AddCalculation(*m, calcName,
-                                                             TextSearchExpr(column, s->Alias()));
+    if (const int c = assets_->GetCodeBase()->AddCalculation(
+            *m, calcName, TextSearchExpr(column, s->Alias(), allWords, allWords && whole));
         c != 0)
       return assets_->MapResult(c);
     m->SelectTag("");
@@ -530,13 +541,26 @@ int CDBSearch::RunTextSearch() {
     if (rc != kDbOk) return rc;
     const std::string query = prefixQuery + calcName + std::string("() .AND. .NOT. DELETED()");
     if (const int q = rel.SetQuery(query); q != 0) return assets_->MapResult(q);
-    return WalkRelation(assets_, rel, [&]() -> int {
+    std::map<std::int64_t, std::vector<bool>> wordsFound;  // all words: per asset, per word
+    rc = WalkRelation(assets_, rel, [&]() -> int {
       if (m->Deleted()) return kDbOk;
       const std::int64_t id = masterTable->GetInt64("ASSET_ID");
-      // Whole words: one related row holds the words (all, or any) as whole words.
+      if (allWords) {
+        const std::string text = slaveTable->GetString(column);
+        std::vector<bool>& found = wordsFound[id];
+        found.resize(checkedWords);
+        for (std::size_t i = 0; i < checkedWords; ++i)
+          if (!found[i] && wordIn(text, words_[i])) found[i] = true;
+        return kDbOk;
+      }
+      // Whole words: one related row holds any of the words as a whole word.
       if (whole && !wordsPass(slaveTable->GetString(column))) return kDbOk;
       return accept(id);
     });
+    for (const auto& [id, found] : wordsFound)
+      if (rc == kDbOk && std::find(found.begin(), found.end(), false) == found.end())
+        rc = accept(id);
+    return rc;
   };
   if (lookupFieldId_ != 0) {
     const std::string query = "FLD_SET_ID = " + std::to_string(lookupFieldId_) + " .AND. ";

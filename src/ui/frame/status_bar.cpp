@@ -97,11 +97,21 @@ UINT StatusBar::GetPaneStyle(int index) const {
 
 void StatusBar::SetPaneIcon(int index, const QIcon& icon) {
   if (index < 0 || index >= GetCount()) return;
-  QLabel* l = panes_[size_t(index)].label;
-  if (icon.isNull())
-    l->setPixmap(QPixmap());
-  else
-    l->setPixmap(icon.pixmap(16, 16));
+  // A label shows a picture or a text, never both: the icon has a label of its own, so the
+  // pane's text stays.
+  Pane& pane = panes_[size_t(index)];
+  if (!pane.icon) {
+    if (icon.isNull()) return;
+    pane.icon = new QLabel(pane.box);
+    static_cast<QHBoxLayout*>(pane.box->layout())->insertWidget(0, pane.icon);
+  }
+  if (icon.isNull()) {
+    pane.icon->setPixmap(QPixmap());
+    pane.icon->hide();
+  } else {
+    pane.icon->setPixmap(icon.pixmap(16, 16));
+    pane.icon->show();
+  }
 }
 
 void StatusBar::EnablePaneProgressBar(int index, int total) {

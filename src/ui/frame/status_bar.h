@@ -50,6 +50,7 @@ class StatusBar : public QStatusBar {
     UINT id = 0;
     QWidget* box = nullptr;  // holds the label and, when enabled, the progress bar
     QLabel* label = nullptr;
+    QLabel* icon = nullptr;  // before the text, made when the pane is given an icon
     QProgressBar* progress = nullptr;
     UINT style = 0;
   };

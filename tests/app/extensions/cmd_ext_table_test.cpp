@@ -143,7 +143,11 @@ class RunCommand : public ::testing::Test {
 TEST_F(RunCommand, ItemRecordsCarryKindsFieldAndWholePaths) {
   ASSERT_TRUE(library_);
   auto plain = browser_.hub.Add("/photos/a.jpg");
-  plain->field3 = 77;
+  // Client field 3 is the record's CRC column.
+  catalog::CDBAssetRec* rec = plain->LockRecord();
+  rec->crc = 77;
+  rec->columnMask |= catalog::kAssetMaskCrc;
+  plain->UnlockRecord();
   plain->readOnly = true;
   auto folder = browser_.hub.Add("/photos/sub");
   folder->file = folder->image = false;

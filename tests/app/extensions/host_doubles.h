@@ -47,7 +47,6 @@ class FakeItem : public CDirEntry {
   bool IsFolder(bool, bool) override { return folder; }
   bool IsRoot() override { return root; }
   bool IsReadOnly() override { return readOnly; }
-  std::int32_t GetFieldInt(int field) const override { return field == 3 ? field3 : 0; }
   bool GetThumbnail(imaging::Dib& out) override {
     if (thumbnail.IsEmpty()) return false;
     out.Copy(thumbnail);
@@ -72,7 +71,6 @@ class FakeItem : public CDirEntry {
   std::string path;
   std::string localPath;
   bool file = true, image = true, folder = false, root = false, readOnly = false;
-  std::int32_t field3 = 0;
   int extractionSteps = 0;
   std::function<void(int)> onExtractStep;
   std::vector<bool> extractAsked;

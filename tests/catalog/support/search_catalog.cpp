@@ -458,6 +458,16 @@ std::set<std::int64_t> Expected(const SearchModel& m, const SearchRequest& r, in
       const auto rowPasses = [&](const std::string& t) {
         return WordsIn(t, r.words, all) && (!whole || WholeWordsIn(t, r.words, all));
       };
+      // Rows related to an asset (its keywords, its categories): with all words every word
+      // is in some row, otherwise some row holds any.
+      const auto relatedPass = [&](const std::vector<std::string>& rows) {
+        if (!all) return std::any_of(rows.begin(), rows.end(), rowPasses);
+        return std::all_of(r.words.begin(), r.words.end(), [&](const std::string& w) {
+          return std::any_of(rows.begin(), rows.end(), [&](const std::string& t) {
+            return Contains(t, w) && (!whole || CDBSearch::ContainsWord(t, w));
+          });
+        });
+      };
       for (const auto& [id, a] : m.assets) {
         if (current && !current->count(id)) continue;
         std::vector<std::string> texts;
@@ -469,17 +479,22 @@ std::set<std::int64_t> Expected(const SearchModel& m, const SearchRequest& r, in
                     (!whole || std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
                       return WholeWordsIn(t, r.words, all);
                     }));
-        if (!pass && r.lookupFieldId)
-          for (std::int64_t k : a.keywords) {
-            auto v = m.keywordValue.find(k);
-            pass = pass || (v != m.keywordValue.end() && rowPasses(v->second));
-          }
+        if (!pass && r.lookupFieldId) {
+          std::vector<std::string> rows;
+          for (std::int64_t k : a.keywords)
+            if (auto v = m.keywordValue.find(k); v != m.keywordValue.end())
+              rows.push_back(v->second);
+          pass = relatedPass(rows);
+        }
         if (!pass && (r.flags & kSearchTextFolders)) {
           auto f = m.folderName.find(a.folderId);
           pass = f != m.folderName.end() && rowPasses(f->second);
         }
-        if (!pass && (r.flags & kSearchTextCategories))
-          for (std::int64_t c : a.categories) pass = pass || rowPasses(m.categoryName.at(c));
+        if (!pass && (r.flags & kSearchTextCategories)) {
+          std::vector<std::string> rows;
+          for (std::int64_t c : a.categories) rows.push_back(m.categoryName.at(c));
+          pass = relatedPass(rows);
+        }
         if (pass) next.insert(id);
       }
     }
