@@ -13,6 +13,7 @@
 
 #include "browser/browser_frame.h"
 #include "browser/file_list_area.h"
+#include "browser/viewfilter/path_box.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"

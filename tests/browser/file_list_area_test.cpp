@@ -162,8 +162,12 @@ TEST_F(FileListArea, TheFrameIsOnePixelInTheHotTextColour) {
   for (const QPoint& p : {QPoint(0, 0), QPoint(w / 2, 0), QPoint(w - 1, h / 2),
                           QPoint(w / 2, h - 1), QPoint(0, h - 1)})
     EXPECT_EQ(image.pixel(p), frame) << p.x() << "," << p.y();
-  for (QWidget* child : Area()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child->isVisible()) EXPECT_TRUE(Area()->GetInnerRect().contains(child->geometry()));
+  for (QWidget* child : Area()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isVisible()) {
+      EXPECT_TRUE(Area()->GetInnerRect().contains(child->geometry()))
+          << child->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(FileListArea, TheSelectivePaneTakesTheLeftSideOnlyInSelectiveBrowsing) {
