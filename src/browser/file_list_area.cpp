@@ -54,6 +54,7 @@ void CViewPane2::CreateContents() {
   QWidget* frame = host_ ? static_cast<QWidget*>(host_->GetFrameWnd()) : nullptr;
   toolBar_ = new CPicoraToolBar(kToolBarId, std::string(), frame ? frame : this, this);
   toolBar_->setObjectName(QStringLiteral("ViewPane2ToolBar"));
+  ui::SetControlId(toolBar_, kToolBarId);
   toolBar_->LoadToolBar(kToolBarResource);
   toolBar_->setMovable(false);
   toolBar_->setWindowTitle(QString());

@@ -61,6 +61,7 @@ class FileListArea : public browser_test::BrowserWindowFixture {
                         .c_str()),
         0);
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
+    SetListOptions(0, 0);  // the options key outlives each test
     browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
     ASSERT_TRUE(browser->LoadFrame());
     browser->resize(1000, 700);
@@ -179,7 +180,8 @@ TEST_F(FileListArea, TheSelectivePaneTakesTheLeftSideOnlyInSelectiveBrowsing) {
 
   browser->GetViewFilter()->ToggleSelectiveBrowsing(true);
   const QRect inner = Area()->GetInnerRect();
-  const int top = Controller()->GetList()->y();
+  const QRect row = Controller()->GetToolBar()->geometry();
+  const int top = row.top() + row.height();
   for (const bool autoHide : {false, true}) {
     pane.autoHide = autoHide;
     Area()->RecalcLayout();

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -112,7 +113,11 @@ class PathBoxWindow : public browser_test::BrowserWindowFixture {
   void Type(const std::string& text) {
     FocusBox();
     Edit()->clear();
-    QTest::keyClicks(Edit(), QString::fromStdString(text));
+    // Typed as the input method hands text over: QTest types ASCII keys only.
+    for (const QChar c : QString::fromStdString(text)) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(Edit(), &press);
+    }
   }
   void TypeAndEnter(const std::string& text) {
     Type(text);
