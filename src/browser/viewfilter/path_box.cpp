@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <filesystem>
@@ -173,10 +174,9 @@ bool CPathBox::IsBrowsableFolder(const std::string& text) const {
   if (!item || !item->IsFolder(true)) return false;
   const FolderPtr folder = item->GetFolder(false, true);
   // A name that is not absolute is no file-system folder here: "~" and names relative to
-  // the program's working folder are not expanded. The hub's own folders (the offline
-  // media) have names of their own.
-  if (text.front() != '/' && (!folder || folder->GetKind() == CVirtualFolder::kFileSystemFolder ||
-                              folder->GetKind() == CVirtualFolder::kArchiveFolder))
+  // the program's working folder are not expanded. Only the offline media have a name of
+  // their own.
+  if (text.front() != '/' && (!folder || folder->GetKind() != CVirtualFolder::kOfflineMediaFolder))
     return false;
   if (item->Exists(true)) return true;
   // A folder that is gone from the disk is still browsed from the catalog: the offline
@@ -213,8 +213,14 @@ void CPathBox::StartFocusListTimer() {
     frame->SetTimer(kFocusListTimer, kFocusListDelay);
 }
 
+void CPathBox::HideCompletions() {
+  if (QCompleter* completer = combo_ ? combo_->completer() : nullptr)
+    if (completer->popup()) completer->popup()->hide();
+}
+
 void CPathBox::CancelEdit() {
   cancelled_ = 1;
+  HideCompletions();
   if (combo_ && combo_->IsDroppedDown()) combo_->hidePopup();
   if (combo_) combo_->SetEditText(currentPath_);
 }
@@ -248,6 +254,7 @@ bool CPathBox::OnKey(int key, Qt::KeyboardModifiers modifiers) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+      HideCompletions();
       // Paths are taken as typed: '/' separates, '\' is a character of a name.
       Navigate(combo_->GetWindowText());
       if (QLineEdit* edit = combo_->lineEdit()) edit->selectAll();

@@ -101,6 +101,8 @@ class CPathBox : public ui::Wnd {
   void ReportCannotBrowse(const std::string& text);
   bool IsBrowsableFolder(const std::string& text) const;
   void StartFocusListTimer();
+  // The completion list closes: the typed text is what Enter browses.
+  void HideCompletions();
   void SaveHistory();
 
   CMyComboBoxEx* combo_ = nullptr;
