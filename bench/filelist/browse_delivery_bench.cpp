@@ -95,7 +95,7 @@ struct Area {
   explicit Area(World& w) : host(w.hub.get(), w.options.get()), controller(&host) {
     window.resize(kWidth, kHeight);
     if (!controller.CreateFileListArea(&window)) std::abort();
-    controller.GetWrapper()->setGeometry(0, 0, kWidth, kHeight);
+    controller.GetList()->setGeometry(0, 0, kWidth, kHeight);
     window.show();
     QApplication::processEvents();
   }

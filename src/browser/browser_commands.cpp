@@ -12,6 +12,8 @@
 #include <iterator>
 
 #include "browser/browser_frame.h"
+#include "browser/file_list_area.h"
+#include "browser/viewfilter/path_box.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
@@ -262,12 +264,16 @@ void CBrowser::EnterFullScreen() {
   maximizedBeforeFullScreen_ = isMaximized();
   fullScreen_ = true;
   SetFullScreen(true);
+  if (CViewFilterCtrl* strip = viewFilter_ ? viewFilter_->GetStrip() : nullptr)
+    strip->ShowExitFullScreenButton(true);
   RelayoutFileList();
 }
 
 void CBrowser::LeaveFullScreen() {
   fullScreen_ = false;
   SetFullScreen(false);
+  if (CViewFilterCtrl* strip = viewFilter_ ? viewFilter_->GetStrip() : nullptr)
+    strip->ShowExitFullScreenButton(false);
   RelayoutFileList();
 }
 
@@ -365,8 +371,9 @@ QWidget* CBrowser::FocusTarget(int position) const {
       target = propertyBar_;
       break;
     case kFocusPathBox:
-      target =
-          viewFilter_ && viewFilter_->GetStrip() ? viewFilter_->GetStrip()->GetTextBox() : nullptr;
+      target = viewFilter_ && viewFilter_->GetStrip()
+                   ? static_cast<QWidget*>(viewFilter_->GetStrip()->GetPathBox())
+                   : nullptr;
       break;
     case kPaneFileList:
       target = fileList_ ? static_cast<QWidget*>(fileList_->GetList()) : nullptr;

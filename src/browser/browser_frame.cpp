@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <cstdio>
 
 #include "app/extensions/cmd_ext_table.h"
@@ -18,6 +17,7 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_status.h"
 #include "browser/drive_watcher.h"
+#include "browser/file_list_area.h"
 #include "browser/folder_tree_relay.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "filelist/file_list_controller.h"
@@ -201,23 +201,24 @@ bool CBrowser::OnCreate() {
 }
 
 void CBrowser::CreateFileListArea() {
-  // The strip with the path box lies above the list, both in one plain widget.
+  // The view filter makes the strip; the wrapper takes it, the file list's parts and the
+  // large preview, and places them.
   viewFilter_->Create(this, this, true, this);
-  fileListArea_ = new QWidget(this);
-  fileListArea_->setObjectName("filelistarea");
-  auto* layout = new QVBoxLayout(fileListArea_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  if (QWidget* strip = viewFilter_->GetStrip()) {
+  fileListArea_ = new CWrapperWnd(this);
+  fileListArea_->Create(this);
+  CViewFilterCtrl* strip = viewFilter_->GetStrip();
+  if (strip) {
     strip->setParent(fileListArea_);
-    layout->addWidget(strip);
+    strip->show();
   }
   fileList_ = std::make_unique<CFileListController>(this);
-  if (fileList_->CreateFileListArea(fileListArea_))
-    layout->addWidget(fileList_->GetWrapper(), 1);
-  else
-    layout->addStretch(1);
+  fileList_->CreateFileListArea(fileListArea_, fileListArea_);
+  auto* largePreview = new CViewPane2(this, colorManager_);
+  largePreview->Create(fileListArea_);
+  fileListArea_->SetChildren(strip, fileList_->GetToolBar(), fileList_->GetList(), largePreview,
+                             nullptr, fileList_->GetThumbSizeCtrl());
   setCentralWidget(fileListArea_);
+  fileListArea_->RecalcLayout();
 }
 
 void CBrowser::CreateBars() {
@@ -432,7 +433,7 @@ void CBrowser::GetListedItems(CDirRefTable& out) {
 
 void CBrowser::RelayoutFileList() {
   if (!fileListArea_) return;
-  if (QLayout* layout = fileListArea_->layout()) layout->activate();
+  fileListArea_->RecalcLayout();
   fileListArea_->update();
 }
 

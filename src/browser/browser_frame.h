@@ -25,6 +25,7 @@
 
 #include "browser/frame_parts.h"
 #include "browser/viewfilter/view_filter.h"
+#include "browser/viewfilter/view_filter_ctrl.h"  // VIEW_FULLSCREEN
 #include "catalog/storage/calendar_date_range.h"
 #include "foundation/threads/observer.h"
 #include "foundation/threads/thread_store.h"
@@ -46,6 +47,7 @@ class CPicoraMenuBar;
 class CPicoraStatusBar;
 class CPicoraToolBar;
 class CFileListController;
+class CWrapperWnd;
 class FolderChangeMonitor;
 class FolderTreeScopeRelay;
 class ViewerWindow;
@@ -76,7 +78,6 @@ inline constexpr UINT VIEW_CUSTOMIZE = 2015;
 // The layout commands of the window's View menu and keys (browser_commands.cpp); the pane
 // toggles 2000-2007 are the panes' own ids.
 inline constexpr UINT VIEW_PROPERTIES2 = 2003;
-inline constexpr UINT VIEW_FULLSCREEN = 2075;
 inline constexpr UINT VIEW_MENU = 2149;
 inline constexpr UINT VIEW_TOOLBAR1 = 2150;
 inline constexpr UINT VIEW_DYNAMICDATABAR = 2151;
@@ -199,7 +200,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   CDynamicDataBar* GetTaskPane() const { return taskPane_; }
   CPicoraStatusBar* GetPicoraStatusBar() const { return statusBar_; }
   CPicoraToolBar* GetMainToolBar() const { return mainToolBar_; }
-  QWidget* GetFileListArea() const { return fileListArea_; }
+  CWrapperWnd* GetFileListArea() const { return fileListArea_; }
   CFileListController* GetFileListController() const { return fileList_.get(); }
   CAnimateControl* GetActivityIndicator() const { return activity_; }
   const std::vector<std::uint32_t>& GetRememberedIds() const { return rememberedIds_; }
@@ -259,8 +260,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   std::unique_ptr<CViewFilter> viewFilter_;
   // The browser's own file list; made with the file-list area, gone before the view filter.
   std::unique_ptr<CFileListController> fileList_;
-  QWidget* fileListArea_ = nullptr;  // the strip above the list, and the list
-  QPointer<QWidget> mediaView_;      // made on first use
+  CWrapperWnd* fileListArea_ = nullptr;  // the strip, the list and their parts
+  QPointer<QWidget> mediaView_;          // made on first use
   CAnimateControl* activity_ = nullptr;
   std::unique_ptr<CRatingPopup> ratingPopup_;
   std::unique_ptr<CImageAudioPlayer> audioPlayer_;

@@ -9,6 +9,7 @@
 #include "browse/catalog_jobs.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/file_list_area.h"
 #include "catalog/storage/records.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"

@@ -43,6 +43,7 @@ bool CBrowser::ApplyOptionChanges(DWORD mask) {
   if (mask & options_mask::kFilmstrip) RelayoutIfFilmstrip();
   if (mask & options_mask::kUserInterface) {
     if (previewBar_) previewBar_->ReloadPreview();
+    if (fileList_) fileList_->ReloadLargePreview();
     if (fileList_) fileList_->RequestVisibleThumbnails();
   }
   if (mask & options_mask::kThumbnailLook) {

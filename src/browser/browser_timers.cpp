@@ -66,7 +66,8 @@ void CBrowser::OnBrowserTimer(UINT id) {
       return;
     case kFocusFileListTimer:
       KillTimer(kFocusFileListTimer);
-      if (fileListArea_) fileListArea_->setFocus();
+      // After a browse from the path box the list takes the keys.
+      FocusPosition(kPaneFileList);
       return;
     default:
       return;

@@ -1,12 +1,10 @@
 #include "filelist/file_list_controller.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
@@ -44,20 +42,6 @@ CFileListController::OpenHook& OpenHookSlot() {
   return hook;
 }
 
-// Keeps the size control's place in step with the area's width.
-class AreaWatcher : public QObject {
- public:
-  AreaWatcher(QObject* parent, std::function<void()> onResize)
-      : QObject(parent), onResize_(std::move(onResize)) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) onResize_();
-    return false;
-  }
-
- private:
-  std::function<void()> onResize_;
-};
-
 }  // namespace
 
 const std::array<CFileListController::ViewModeCommand, 6>& CFileListController::ViewModeCommands() {
@@ -90,51 +74,38 @@ CFileListController::~CFileListController() {
   delete thumbSize_.data();
   delete list_.data();
   delete toolBar_.data();
-  delete wrapper_.data();
 }
 
 // ------------------------------------------------------------------ the area
 
-bool CFileListController::CreateFileListArea(QWidget* parent) {
-  if (list_ || !parent) return false;
-  auto* wrapper = new QWidget(parent);
-  wrapper->setObjectName("Wrapper");
-  auto* column = new QVBoxLayout(wrapper);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  auto* list = new CFileListCtrl(wrapper);
-  if (!list->Create(wrapper, kListId, this, false)) {
-    delete wrapper;
+bool CFileListController::CreateFileListArea(QWidget* area, IFileListArea* layout) {
+  if (list_ || !area) return false;
+  auto* list = new CFileListCtrl(area);
+  if (!list->Create(area, kListId, this, false)) {
+    delete list;
     return false;
   }
-  wrapper_ = wrapper;
+  area_ = area;
+  areaLayout_ = layout;
   list_ = list;
   dropTarget_.Register(list, this);
   SetViewMode(GetViewMode());
 
-  // The tool-bar row: the view modes, and the size control at the right end.
-  auto* row = new QWidget(wrapper);
-  row->setObjectName("FileListToolBarRow");
-  auto* rowLayout = new QHBoxLayout(row);
-  rowLayout->setContentsMargins(0, 0, 0, 0);
-  rowLayout->setSpacing(0);
+  // The tool bar (the view modes) and the size control: the area places them in one row.
   QWidget* frame = GetHost() ? static_cast<QWidget*>(GetHost()->GetFrameWnd()) : nullptr;
   toolBar_ = new ui::ToolBar(kToolBarId, resources::LoadString(kStringToolBarTitle),
-                             frame ? frame : wrapper, row);
+                             frame ? frame : area, area);
   toolBar_->setObjectName("FileListToolBar");
+  toolBar_->setMovable(false);
+  toolBar_->hide();
   BuildToolBar();
-  rowLayout->addWidget(toolBar_, 1);
-  thumbSize_ = new CThumbSizeCtrl(GetHost(), row);
+  thumbSize_ = new CThumbSizeCtrl(GetHost(), area);
   ui::SetControlId(thumbSize_, kThumbSizeCtrlId);
-  thumbSize_->setFixedWidth(thumbSize_->GetPreferredWidth());
-  rowLayout->addWidget(thumbSize_);
-  column->addWidget(row);
-  column->addWidget(list, 1);
-  wrapper->installEventFilter(new AreaWatcher(wrapper, [this] { PlaceSizeCtrl(); }));
+  thumbSize_->setObjectName("ThumbSizeCtrl");
+  thumbSize_->hide();
 
   LayoutOverlayRects();
-  PlaceSizeCtrl();
+  LayoutArea();
   ReloadKeepFocus();
   return true;
 }
@@ -173,19 +144,13 @@ void CFileListController::BuildToolBar() {
   toolBar_->addWidget(button);
 }
 
-void CFileListController::PlaceSizeCtrl() {
-  if (!thumbSize_ || !wrapper_) return;
-  const int mode = GetViewMode();
-  const bool thumbs = mode == 0 || mode == 4 || mode == 5;
-  thumbSize_->setVisible(thumbs && wrapper_->width() >= kMinWidthForSizeCtrl);
+void CFileListController::LayoutArea() {
+  if (areaLayout_) areaLayout_->RecalcLayout();
+  if (area_) area_->update();
 }
 
-void CFileListController::LayoutArea() {
-  PlaceSizeCtrl();
-  if (wrapper_) {
-    if (QLayout* layout = wrapper_->layout()) layout->activate();
-    wrapper_->update();
-  }
+void CFileListController::ReloadLargePreview() {
+  if (areaLayout_) areaLayout_->ReloadPreview();
 }
 
 // ------------------------------------------------------------------ options and modes
@@ -222,7 +187,8 @@ void CFileListController::SetViewMode(int mode) {
   // The list lays a filmstrip out in one row itself.
   list_->ApplyViewMode();
   LayoutOverlayRects();
-  PlaceSizeCtrl();
+  // The size control shows in the thumbnail modes only.
+  LayoutArea();
   if (focused >= 0 && focused < list_->GetItemCount()) list_->EnsureVisible(focused, false);
 }
 

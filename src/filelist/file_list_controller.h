@@ -27,6 +27,18 @@
 
 class QWidget;
 
+// The window that holds the file-list area's parts and places them (the browser's wrapper
+// window): the controller asks it to lay the area out again and to reload the large preview
+// it may show above a filmstrip.
+class IFileListArea {
+ public:
+  virtual void RecalcLayout() = 0;
+  virtual void ReloadPreview() = 0;
+
+ protected:
+  ~IFileListArea() = default;
+};
+
 class CFileListController : public CFileListControllerBase, public foundation::Observer {
  public:
   // The kind of list the painter and the options know the browser's list by.
@@ -45,8 +57,6 @@ class CFileListController : public CFileListControllerBase, public foundation::O
     int style;  // "FLStyle"
   };
   static const std::array<ViewModeCommand, 6>& ViewModeCommands();
-  // The area narrower than this has no thumbnail-size control.
-  static constexpr int kMinWidthForSizeCtrl = 450;
   // An own drag shows no insert mark until it has gone this far (both directions).
   static constexpr int kDragThreshold = 25;
   // Overlay kinds (as the thumbnail options number them) and their 7 slots.
@@ -68,18 +78,15 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   CFileListController(const CFileListController&) = delete;
   CFileListController& operator=(const CFileListController&) = delete;
 
-  // Builds the file-list area inside `parent`: the wrapper with the tool bar (view modes
-  // and the thumbnail-size control at its right end) above the list. False when it exists
-  // already or the list or tool bar cannot be made.
-  bool CreateFileListArea(QWidget* parent);
+  // Makes the controller's parts of the file-list area inside the window `area` (not
+  // owned): the list, its tool bar (the view modes) and the thumbnail-size control, which
+  // `layout` (may be null: the caller places them) lays out. False when they exist already
+  // or the list cannot be made.
+  bool CreateFileListArea(QWidget* area, IFileListArea* layout = nullptr);
   CFileListCtrl* GetList() const { return list_.data(); }
-  QWidget* GetWrapper() const { return wrapper_.data(); }
+  QWidget* GetWrapper() const { return area_.data(); }
   ui::ToolBar* GetToolBar() const { return toolBar_.data(); }
   CThumbSizeCtrl* GetThumbSizeCtrl() const { return thumbSize_.data(); }
-  // The panes the area's later layout adds (the view pane, the selective-browsing pane):
-  // none yet.
-  QWidget* GetViewPane() const { return nullptr; }
-  QWidget* GetSelectiveBrowsingPane() const { return nullptr; }
 
   // ---- what the window calls
   // The thumbnail size or the list's looks changed in the options: the list lays itself out
@@ -96,7 +103,10 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   // "FLStyle" := mode; the list takes it and keeps the focused item in view.
   void SetViewMode(int mode);
   void OnViewModeSwitched();
+  // The area lays its parts out again and repaints.
   void LayoutArea();
+  // The large preview above a filmstrip loads its image again with the current options.
+  void ReloadLargePreview();
   void LayoutOverlayRects();
   const std::array<OverlaySlot, kSlotCount>& GetOverlaySlots() const { return slots_; }
   void RedrawItems(const CDirRefTable& items);
@@ -179,7 +189,6 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   void LoadOverlayIcons();
   bool IsOverlayShown(int kind);
   void BuildToolBar();
-  void PlaceSizeCtrl();
   // The index of the folder item under the point; -1 for none.
   int FolderItemAt(const POINT* point);
   void MarkDropTarget(int index);
@@ -188,7 +197,8 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   void BrowseInto(const DirEntryRefCountPtr& item);
   bool IsViewable(const DirEntryRefCountPtr& item);
 
-  QPointer<QWidget> wrapper_;
+  QPointer<QWidget> area_;
+  IFileListArea* areaLayout_ = nullptr;
   QPointer<CFileListCtrl> list_;
   QPointer<ui::ToolBar> toolBar_;
   QPointer<CThumbSizeCtrl> thumbSize_;

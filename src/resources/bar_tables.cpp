@@ -1,5 +1,5 @@
 // The browser's drop-down menus (menu 400: one sub-menu per tool-bar drop-down, by index)
-// and its main tool bar.
+// its main tool bar and the large preview's tool bar.
 #include "resources/menus.h"
 
 namespace resources {
@@ -58,6 +58,19 @@ void RegisterBrowserBarTables() {
                     {2042, 1, TBBS_BUTTON},
                     {0, -1, TBBS_SEPARATOR},
                     {2264, 2, TBBS_BUTTON}}});
+  // The tool bar under the large preview above a filmstrip: previous and next image,
+  // rotations, and the external editors on the edit button's arrow.
+  RegisterToolBar({482,
+                   482,
+                   16,
+                   16,
+                   {{2154, 0, TBBS_BUTTON},
+                    {2153, 1, TBBS_BUTTON},
+                    {0, -1, TBBS_SEPARATOR},
+                    {2156, 2, TBBS_BUTTON},
+                    {2155, 3, TBBS_BUTTON},
+                    {0, -1, TBBS_SEPARATOR},
+                    {2138, 4, TBBS_DROPDOWN}}});
 }
 
 }  // namespace resources

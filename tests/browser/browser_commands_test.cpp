@@ -21,6 +21,7 @@
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
+#include "browser/viewfilter/path_box.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "browser/viewfilter/view_filter_events.h"
 #include "browser_window_fixture.h"
@@ -112,7 +113,9 @@ class BrowserCommandsTest : public browser_test::BrowserWindowFixture {
     return folders.size() == 1 && folders.front() ? folders.front()->GetPath() : std::string();
   }
   QWidget* List() const { return browser->GetFileListController()->GetList(); }
-  QLineEdit* PathBox() const { return browser->GetViewFilter()->GetStrip()->GetTextBox(); }
+  QLineEdit* PathBox() const {
+    return browser->GetViewFilter()->GetStrip()->GetPathBox()->GetCombo()->lineEdit();
+  }
   void FocusList() {
     List()->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return List()->hasFocus(); }));

@@ -97,7 +97,7 @@ class ContextMenuTest : public picora::test::BundledPlugInsSuite {
     window = std::make_unique<QWidget>();
     ASSERT_TRUE(controller->CreateFileListArea(window.get()));
     list = controller->GetList();
-    controller->GetWrapper()->setGeometry(0, 0, 640, 400);
+    controller->GetList()->setGeometry(0, 0, 640, 400);
     window->resize(640, 400);
     window->show();
     controller->ShowItems(items);

@@ -92,7 +92,7 @@ class ShellMenuTest : public picora::test::BundledPlugInsSuite {
     controller = std::make_unique<CFileListController>(host.get());
     window = std::make_unique<QWidget>();
     ASSERT_TRUE(controller->CreateFileListArea(window.get()));
-    controller->GetWrapper()->setGeometry(0, 0, 640, 400);
+    controller->GetList()->setGeometry(0, 0, 640, 400);
     window->resize(640, 400);
     window->show();
     controller->ShowItems({hub.LookupItem((dir / "one" / "a.txt").string()),

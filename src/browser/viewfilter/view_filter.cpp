@@ -116,7 +116,7 @@ void CViewFilter::Create(IBrowser* browser, ui::FrameWnd* frame, bool createStri
   app::COptions* options = browser ? browser->GetOptions() : nullptr;
   items_->SetContext(options, dataManager_, frame ? frame->GetSafeHwnd() : nullptr, window);
   if (createStrip && frame) {
-    strip_ = std::make_unique<CViewFilterCtrl>(this, frame, kStripId);
+    strip_ = std::make_unique<CViewFilterCtrl>(this, frame, frame, kStripId);
     strip_->Refresh();
   }
 }
@@ -724,7 +724,7 @@ void CViewFilter::DeleteCustomSort() {
 }
 
 bool CViewFilter::IsPathBoxFocused() const {
-  return strip_ && strip_->HasTextFocus();
+  return strip_ && strip_->IsPathBoxFocused();
 }
 
 // ---------------------------------------------------------------- the disc notice

@@ -360,9 +360,11 @@ bool FillGradientRect(QPainter& dc, const RECT& rc, COLORREF first, COLORREF sec
   return true;
 }
 
-bool EnableComboAutoComplete(ui::ComboBox* combo, DWORD) {
+bool EnableComboAutoComplete(ui::ComboBox* combo, DWORD flags) {
   if (!combo || !combo->isEditable()) return false;
   auto* model = new QFileSystemModel(combo);
+  if (flags & SHACF_FILESYS_DIRS)
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   model->setRootPath(QString());
   auto* completer = new QCompleter(model, combo);
   completer->setCaseSensitivity(Qt::CaseSensitive);

@@ -69,7 +69,9 @@ bool ParseDateTimeText(const std::string& text, SYSTEMTIME& date);
 // to right when `horizontal`, else top to bottom.
 bool FillGradientRect(QPainter& dc, const RECT& rc, COLORREF first, COLORREF second,
                       bool horizontal);
-// Completes the combo box's edit text with the paths of the file system.
+// Completes the combo box's edit text with the paths of the file system; with
+// SHACF_FILESYS_DIRS in `flags` only folders are offered.
+inline constexpr DWORD SHACF_FILESYS_DIRS = 0x20;
 bool EnableComboAutoComplete(ui::ComboBox* combo, DWORD flags);
 // Runs the update handlers of the menu's own items (not its sub-menus) from `target`, and
 // removes every item that comes out disabled, so a context menu shows only what applies.

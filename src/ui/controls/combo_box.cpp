@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "ui/controls/item_texts.h"
 #include "ui/controls/quiet_scope.h"
@@ -57,6 +58,12 @@ ComboBox::ComboBox(Kind kind, bool sorted, QWidget* parent) : QComboBox(parent),
   setMaxVisibleItems(20);
   connect(this, &QComboBox::currentIndexChanged, this, [this] {
     if (!quiet_) NotifyParent(this, CBN_SELCHANGE);
+  });
+  // The list reports a choice just after it has closed itself.
+  connect(this, &QComboBox::activated, this, [this] {
+    if (!dropDownOpen_) return;
+    dropDownOpen_ = false;
+    NotifyParent(this, CBN_SELENDOK);
   });
   if (QLineEdit* edit = lineEdit()) {
     edit->setCompleter(nullptr);
@@ -300,12 +307,22 @@ void ComboBox::paintEvent(QPaintEvent* e) {
 
 void ComboBox::showPopup() {
   NotifyParent(this, CBN_DROPDOWN);
+  dropDownOpen_ = true;
   QComboBox::showPopup();
 }
 
 void ComboBox::hidePopup() {
   QComboBox::hidePopup();
   NotifyParent(this, CBN_CLOSEUP);
+  // A click or Enter on an item closes the list first and reports the item after: the
+  // end without a choice is known only once that has had its turn.
+  if (dropDownOpen_) QTimer::singleShot(0, this, [this] { EndDropDownWithoutChoice(); });
+}
+
+void ComboBox::EndDropDownWithoutChoice() {
+  if (!dropDownOpen_) return;
+  dropDownOpen_ = false;
+  NotifyParent(this, CBN_SELENDCANCEL);
 }
 
 void ComboBox::focusInEvent(QFocusEvent* e) {

@@ -1,6 +1,8 @@
 #pragma once
 // The combo box: drop-down (editable), drop-list, or editable with a history list.
 // CBN_SELCHANGE, CBN_EDITUPDATE and CBN_EDITCHANGE follow what the user does only;
+// a drop-down that closes sends CBN_CLOSEUP, then CBN_SELENDOK when the user chose an
+// item in it or CBN_SELENDCANCEL when it closed without a choice;
 // selecting or setting text by code sends nothing, as combo boxes behave. The members
 // below are the way to change it: Qt's own item and selection setters are protected
 // (derived controls may use them and keep these rules themselves), because through them
@@ -17,6 +19,9 @@ namespace ui {
 class ImageList;
 
 inline constexpr int CB_ERR = -1;
+// The drop-down closed with an item chosen, or without a choice.
+inline constexpr int CBN_SELENDOK = 9;
+inline constexpr int CBN_SELENDCANCEL = 10;
 
 class ComboBox : public QComboBox {
  public:
@@ -93,7 +98,10 @@ class ComboBox : public QComboBox {
   void FillDrawItem(DRAWITEMSTRUCT& item, int index, UINT state) const;
   void DrawDefault(QPainter& painter, const QRect& rect, int index, bool selected) const;
   int ItemHeight();
-  int quiet_ = 0;  // > 0 while code changes the selection
+  // Sends CBN_SELENDCANCEL unless the choice of an item ended the drop-down meanwhile.
+  void EndDropDownWithoutChoice();
+  int quiet_ = 0;              // > 0 while code changes the selection
+  bool dropDownOpen_ = false;  // shown, and its end not reported yet
   bool sorted_;
   ImageList* images_ = nullptr;
   bool ownerDraw_ = false;
