@@ -10,8 +10,7 @@
 //
 // Neighbours that do not stand yet: the five panes are empty docking bars with their titles
 // and ids; the undo history never fills by itself; the plug-in view, the page view's worker,
-// the edit panel and the editor are absent (edit mode is never entered); the folder-exclusion
-// operation IBrowser::SetFoldersExcluded would run is not there, so it answers false.
+// the edit panel and the editor are absent (edit mode is never entered).
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
