@@ -2,6 +2,7 @@
 // picked among every metadata field, and the filters that choose which kinds of entries the
 // list shows; and the Catalog Files wizard.
 #include "app/settings/options.h"
+#include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
 #include "browser/wizards/catalog_files_wizard.h"
 #include "filelist/file_list_controller.h"
@@ -67,5 +68,8 @@ void CBrowser::OnDatabaseCatalogFiles() {
   StopFolderWatch();
   RunCatalogFilesWizard(this);
   RestartFolderWatch();
-  if (jobsRan) StartFolderScan();
+  // A wizard closed with Finish still catalogues on this window's manager: a scan started
+  // now would cancel it.
+  CBrowseAndScanManager* jobs = dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr;
+  if (jobsRan && !(jobs && jobs->HasActiveJobs())) StartFolderScan();
 }

@@ -19,6 +19,7 @@
 #include "model/data_manager.h"
 #include "model/dir_entry.h"
 #include "model/excluded_folders.h"
+#include "platform/registry.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
@@ -37,6 +38,8 @@ class ExclusionWindowTest : public browser_test::BrowserWindowFixture {
  protected:
   void SetUp() override {
     BrowserWindowFixture::SetUp();
+    // Each test starts from the settings' defaults, whatever an earlier one stored.
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, "Software\\PicoraTest\\ExclusionWindow");
     OpenCatalog();
     folder = picora::test::MakeTempDir("exclusion-window") / "photos";
     fs::create_directories(folder);

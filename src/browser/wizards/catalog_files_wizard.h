@@ -13,6 +13,7 @@
 #include <string>
 
 #include "browser/wizards/scan_wizard_data.h"
+#include "model/item_fwd.h"
 #include "ui/dialog.h"
 #include "ui/property_sheet.h"
 
