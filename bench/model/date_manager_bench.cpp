@@ -121,3 +121,5 @@ void BM_SqliteYearByDay(benchmark::State& state) {
 BENCHMARK(BM_SqliteYearByDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
