@@ -39,8 +39,16 @@ HubDisplaySettings AppDataManagerHost::ReadDisplaySettings(COptions* options) {
     settings.customTimeFormat = access->outputTimeFormat;
     settings.showArchivesInTree = access->showArchivesInTree != 0;
   }
-  auto fileList = options->GetFileListOptions();
-  settings.showHiddenFiles = fileList.Access()->showHiddenFiles != 0;
+  {
+    auto fileList = options->GetFileListOptions();
+    auto access = fileList.Access();
+    settings.showHiddenFiles = access->showHiddenFiles != 0;
+    settings.showAllFiles = access->showAllFiles != 0;
+    settings.showImageFiles = access->showImageFiles != 0;
+    settings.showMediaFiles = access->showMediaFiles != 0;
+    settings.showArchiveFiles = access->showArchiveFiles != 0;
+    settings.showFolders = access->showFolders != 0;
+  }
   SIZE cell{};
   auto thumbnails = options->GetThumbnailOptions();
   thumbnails.Access()->GetThumbSize(&cell, false);

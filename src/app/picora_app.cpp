@@ -33,6 +33,7 @@
 #include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
+#include "model/date_manager.h"
 #include "model/file_type_registry.h"
 #include "model/folder_tree.h"
 #include "model/selection_properties.h"
@@ -103,6 +104,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
+  CDateManager::InstallServices();
   CFolderTree::InstallServices();
   InstallMetadataService();
   // Archive folders ask their passwords through the program's windows.

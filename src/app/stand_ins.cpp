@@ -8,6 +8,7 @@
 #include "app/picora_app.h"
 #include "app/test_hooks.h"
 #include "app/thumbnail_cache_service.h"
+#include "model/excluded_folders.h"
 #include "model/folder_factory.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,10 @@ std::unique_ptr<DataManager> StandInFolderModel::NewDataManager(const std::strin
 
 void StandInFolderModel::UpdateThumbnailCacheCapacity(DataManager& hub) {
   app::UpdateThumbnailCacheCapacity(hub, false);
+}
+
+void StandInFolderModel::MarkDefaultExcludedFolders(DataManager& hub) {
+  ExcludeDefaultFolders(&hub);
 }
 
 void StandInFolderModel::LoadFolderRootCache(DataManager& hub) {

@@ -28,7 +28,7 @@ class StandInFolderModel : public FolderModel {
   std::unique_ptr<DataManager> NewDataManager(const std::string& catalogFolder,
                                               const std::string& clientLogPath) override;
   std::unique_ptr<CDBNotificationHandlers> NewNotificationHandlers() override;
-  void MarkDefaultExcludedFolders(DataManager&) override {}
+  void MarkDefaultExcludedFolders(DataManager& hub) override;
   void LoadFolderRootCache(DataManager& hub) override;
   void ForgetFolderRootCache() override;
   void UpdateThumbnailCacheCapacity(DataManager& hub) override;

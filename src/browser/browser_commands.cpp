@@ -15,6 +15,7 @@
 #include "browser/file_list_area.h"
 #include "browser/viewfilter/path_box.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
+#include "browser/wizards/catalog_files_wizard.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "panes/menu_bar.h"
@@ -129,6 +130,7 @@ const ui::MessageMap& CBrowser::CommandsMap() {
           .Command(VIEW_CHOOSEDETAILS, &CBrowser::OnViewChooseDetails)
           .Command(VIEW_PICK_SORT_FIELD, &CBrowser::OnViewPickSortField)
           .Command(VIEW_FILTERS, &CBrowser::OnViewFilters)
+          .Command(DATABASE_CATALOGFILES, &CBrowser::OnDatabaseCatalogFiles)
           .Command(FILE_NEW_FOLDER, &CBrowser::OnFileNewFolder)
           .Command(EDIT_DELETE, &CBrowser::OnEditDelete)
           .Command(EDIT_RENAME, &CBrowser::OnEditRename)

@@ -390,6 +390,11 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
                  bool noViewAll) override;
   void Rebrowse() override;
   void RedrawPanes() override;
+  // 48, 49: `showMessages` non-zero shows refusals and the confirmation.
+  bool SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
+                          int showMessages) override;
+  bool SetFolderExcluded(QWidget* owner, bool exclude, DirEntryRefCountPtr item,
+                         int showMessages) override;
   void EnableCustomSort() override;
   void StartFolderWatch() override;
   void StopFolderWatch() override;
@@ -501,6 +506,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void OnViewChooseDetails();
   void OnViewPickSortField();
   void OnViewFilters();
+  // Command 2053: the Catalog Files wizard over this window.
+  void OnDatabaseCatalogFiles();
   // The file list's commands (file_list_commands.cpp): new folder, delete, rename, paste.
   void OnFileNewFolder();
   void OnEditDelete();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <algorithm>
 
+#include "app/folder_exclusion.h"
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
@@ -390,6 +391,23 @@ void CBrowser::RedrawPanes() {
   ClearTotalSize();
   PostPlain(*this, kBrowserEventRedrawPanes);
   RefreshEmptyText();
+}
+
+bool CBrowser::SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
+                                  int showMessages) {
+  if (!app::SetWindowFoldersExcluded(owner ? owner : this, exclude, items, dataManager_, options_,
+                                     showMessages != 0))
+    return false;
+  // The list and the trees show the new state: the included folders are catalogued by the
+  // browse that follows, the excluded ones show their overlay.
+  Rebrowse();
+  RedrawPanes();
+  return true;
+}
+
+bool CBrowser::SetFolderExcluded(QWidget* owner, bool exclude, DirEntryRefCountPtr item,
+                                 int showMessages) {
+  return SetFoldersExcluded(owner, exclude, CDirRefTable{std::move(item)}, showMessages);
 }
 
 void CBrowser::EnableCustomSort() {

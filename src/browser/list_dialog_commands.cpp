@@ -1,8 +1,10 @@
 // The file list's dialogs as the browser opens them: the details view's columns, a sort field
 // picked among every metadata field, and the filters that choose which kinds of entries the
-// list shows.
+// list shows; and the Catalog Files wizard.
 #include "app/settings/options.h"
+#include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
+#include "browser/wizards/catalog_files_wizard.h"
 #include "filelist/file_list_controller.h"
 #include "frames/browser_dialogs.h"
 #include "frames/picker_dialogs.h"
@@ -56,4 +58,18 @@ void CBrowser::OnViewFilters() {
   if (!dialogs->RunFiltersDialog(this, *options_)) return;
   // The scope is browsed again under the new filters; the selection comes back by serial.
   Rebrowse();
+}
+
+void CBrowser::OnDatabaseCatalogFiles() {
+  if (CheckOtherWindowsClosed()) return;  // another window is open: it said so
+  // The wizard's cataloguing runs on this window's jobs: the window's own scan and its
+  // folder watch stand aside meanwhile.
+  const bool jobsRan = CancelJobsIfRunning();
+  StopFolderWatch();
+  RunCatalogFilesWizard(this);
+  RestartFolderWatch();
+  // A wizard closed with Finish still catalogues on this window's manager: a scan started
+  // now would cancel it.
+  CBrowseAndScanManager* jobs = dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr;
+  if (jobsRan && !(jobs && jobs->HasActiveJobs())) StartFolderScan();
 }

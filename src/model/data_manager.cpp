@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "model/db_notification_handlers.h"
+#include "model/excluded_folders.h"
 #include "model/file_folder.h"
 #include "model/file_operation_request.h"
 #include "model/folder_factory.h"
@@ -462,6 +463,10 @@ bool DataManager::ExecuteFileOperation(FileOperationRequest* request, app::COpti
     return false;
   }
   return ran && answer == kFileOperationDone;
+}
+
+void DataManager::GetDefaultExcludedFolders(std::vector<DirEntryRefCountPtr>& items) {
+  ::GetDefaultExcludedFolders(this, items);
 }
 
 void DataManager::PropagateFolderExclusion(const FolderPtr& folder, int state) {

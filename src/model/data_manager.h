@@ -199,9 +199,9 @@ class DataManager : public ItemHub {
     paths.clear();
     return false;
   }
-  // Appends the items of the folders a new catalog leaves out (system and temporary
-  // folders) to `items`.
-  virtual void GetDefaultExcludedFolders(std::vector<DirEntryRefCountPtr>& /*items*/) {}
+  // Appends the items of the folders a new catalog leaves out (system, temporary and cache
+  // folders) to `items`; the catalog is not changed.
+  virtual void GetDefaultExcludedFolders(std::vector<DirEntryRefCountPtr>& items);
 
   // ---- the item icons' per-extension map (the items' icon operations call this)
   // The icon index of items with this extension: the one the hub's map holds, else `make`'s

@@ -18,6 +18,12 @@ struct HubDisplaySettings {
   std::string customTimeFormat = "HH:mm:ss";
   bool showArchivesInTree = false;
   bool showHiddenFiles = false;
+  // The kinds of files the window's list shows ("ShowAllFiles" overrides the four others).
+  bool showAllFiles = true;
+  bool showImageFiles = true;
+  bool showMediaFiles = true;
+  bool showArchiveFiles = true;
+  bool showFolders = true;
   // The thumbnail cell (width, height) the window's small stored thumbnails are fitted to.
   int thumbnailCellWidth = 100;
   int thumbnailCellHeight = 75;

@@ -60,14 +60,52 @@ int CDirEntryTree::OnNotify(foundation::Observable* /*source*/, foundation::Obse
       OnItemsChanged(e->items);
       return 1;
     case kBrowserFolderScopeSet:
-      SelectItems(e->items, 0);
+      OnScopeSet(e->items, 0);
       return 1;
     case kBrowserScopeSetByPath:
-      SelectItems(e->items, e->value);
+      OnScopeSet(e->items, e->value);
       return 1;
     default:
       return 0;
   }
+}
+
+void CDirEntryTree::OnScopeSet(const CDirRefTable& /*items*/, int /*value*/) {}
+
+DirEntryRefCountPtr CDirEntryTree::GetNodeItem(FolderTreeNodeId node) const {
+  const CDirEntryTreeNode* n = Lookup(node);
+  DirEntryRefCountPtr item;
+  if (n) n->GetItem(item);
+  return item;
+}
+
+std::string CDirEntryTree::GetNodeText(FolderTreeNodeId node) const {
+  const DirEntryRefCountPtr item = GetNodeItem(node);
+  if (!item) return {};
+  if (const FolderPtr folder = item->GetFolder()) return folder->GetDisplayName();
+  return item->GetDisplayName();
+}
+
+int CDirEntryTree::GetNodeIconIndex(FolderTreeNodeId node) const {
+  const DirEntryRefCountPtr item = GetNodeItem(node);
+  return item ? item->GetIconIndex(false) : -1;
+}
+
+bool CDirEntryTree::CanDeleteNode(FolderTreeNodeId node) const {
+  const DirEntryRefCountPtr item = GetNodeItem(node);
+  return item && item->CanDelete();
+}
+
+bool CDirEntryTree::CanRenameNode(FolderTreeNodeId node) const {
+  const DirEntryRefCountPtr item = GetNodeItem(node);
+  return item && item->CanRename();
+}
+
+bool CDirEntryTree::CanDropOnNode(FolderTreeNodeId node) const {
+  const DirEntryRefCountPtr item = GetNodeItem(node);
+  if (!item) return false;
+  const FolderPtr folder = item->GetFolder();
+  return folder && folder->AcceptsDrop();
 }
 
 bool CDirEntryTree::CanCopyItem(FolderTreeNodeId /*node*/) {
@@ -86,6 +124,54 @@ void CDirEntryTree::CreateFolder(FolderTreeNodeId /*node*/) {
 
 void CDirEntryTree::Raise(FolderTreeEvent& event) {
   NotifyObservers(&event);
+}
+
+void CDirEntryTree::NotifyNodeInserted(FolderTreeNodeId node, FolderTreeNodeId parent) {
+  FolderTreeEvent e;
+  e.code = kFolderTreeChildAdded;
+  e.nodeA = parent;
+  e.nodeB = node;
+  Raise(e);
+}
+
+void CDirEntryTree::NotifyChildrenAdded(FolderTreeNodeId node,
+                                        std::vector<FolderTreeNodeId> nodes) {
+  FolderTreeEvent e;
+  e.code = kFolderTreeChildrenListed;
+  e.nodeA = node;
+  e.nodes = std::move(nodes);
+  Raise(e);
+}
+
+void CDirEntryTree::NotifyChildrenComplete(FolderTreeNodeId node) {
+  FolderTreeEvent e;
+  e.code = kFolderTreePopulated;
+  e.target = GetNotifyWindow();
+  e.nodeB = node;
+  Raise(e);
+}
+
+void CDirEntryTree::NotifyNodeRemoved(FolderTreeNodeId node) {
+  FolderTreeEvent e;
+  e.code = kFolderTreeNodeRemoved;
+  e.nodeB = node;
+  Raise(e);
+}
+
+void CDirEntryTree::NotifyItemLoaded(FolderTreeNodeId node, std::int32_t value) {
+  FolderTreeEvent e;
+  e.code = kFolderTreeReveal;
+  e.target = GetNotifyWindow();
+  e.nodeB = node;
+  e.value = value;
+  Raise(e);
+}
+
+void CDirEntryTree::NotifyNodesChanged(std::vector<FolderTreeNodeId> nodes) {
+  FolderTreeEvent e;
+  e.code = kFolderTreeNodesChanged;
+  e.nodes = std::move(nodes);
+  Raise(e);
 }
 
 void CDirEntryTree::Index(CDirEntryTreeNode* node) {
@@ -442,13 +528,7 @@ CFolderTree::CFolderTreeNode* CFolderTree::AttachLocked(CFolderTreeNode* parent,
   AppendChild(parent, node);
   Index(node);
   IndexPathLocked(node, &candidate.pathKey);
-  if (notify) {
-    FolderTreeEvent e;
-    e.code = kFolderTreeChildAdded;
-    e.nodeA = parent->id;
-    e.nodeB = node->id;
-    Raise(e);
-  }
+  if (notify) NotifyNodeInserted(node->id, parent->id);
   return node;
 }
 
@@ -474,11 +554,7 @@ FolderTreeNodeId CFolderTree::AddChildNode(FolderTreeNodeId parent, const DirEnt
 void CFolderTree::RemoveNodeLocked(CFolderTreeNode* node) {
   if (!node || node == Root()) return;
   auto* parent = static_cast<CFolderTreeNode*>(node->parent);
-  const FolderTreeNodeId id = node->id;
-  FolderTreeEvent e;
-  e.code = kFolderTreeNodeRemoved;
-  e.nodeB = id;
-  Raise(e);  // views hear of it while the node still stands
+  NotifyNodeRemoved(node->id);  // views hear of it while the node still stands
   DeleteNode(node);
   if (parent) parent->hasChildren = parent->firstChild ? 1 : 0;
 }
@@ -530,11 +606,10 @@ int CFolderTree::OnPathsRemoved(const std::vector<std::string>& paths) {
 
 void CFolderTree::OnItemsChanged(const CDirRefTable& items) {
   std::lock_guard lock(treeLock_);
-  FolderTreeEvent e;
-  e.code = kFolderTreeNodesChanged;
+  std::vector<FolderTreeNodeId> nodes;
   for (const DirEntryRefCountPtr& item : items)
-    if (const CFolderTreeNode* n = FindForItemLocked(Root(), item)) e.nodes.push_back(n->id);
-  Raise(e);  // also when empty: the views redraw what they show
+    if (const CFolderTreeNode* n = FindForItemLocked(Root(), item)) nodes.push_back(n->id);
+  NotifyNodesChanged(std::move(nodes));  // also when empty: the views redraw what they show
 }
 
 void CFolderTree::SelectItems(const CDirRefTable& items, int value) {
@@ -819,23 +894,17 @@ bool CFolderTree::PopulateNode(FolderTreeNodeId id, const Token& quit) {
 
     --n->listing;
     n->hasChildren = listed.empty() ? 0 : 1;
-    FolderTreeEvent listedEvent;
-    listedEvent.code = kFolderTreeChildrenListed;
-    listedEvent.nodeA = id;
+    std::vector<FolderTreeNodeId> listedNodes;
     for (FolderTreeNodeId a : added)
-      if (NodeOf(a)) listedEvent.nodes.push_back(a);
-    Raise(listedEvent);
+      if (NodeOf(a)) listedNodes.push_back(a);
+    NotifyChildrenAdded(id, std::move(listedNodes));
     RaisePopulated(id);
     return true;
   }
 }
 
 void CFolderTree::RaisePopulated(FolderTreeNodeId id) {
-  FolderTreeEvent populated;
-  populated.code = kFolderTreePopulated;
-  populated.target = GetNotifyWindow();
-  populated.nodeB = id;
-  Raise(populated);
+  NotifyChildrenComplete(id);
 }
 
 bool CFolderTree::ComputeHasChildren(FolderTreeNodeId id, bool& excluded) {
@@ -937,14 +1006,12 @@ void CFolderTree::RefreshChildren(FolderTreeNodeId id, const Token& quit) {
       std::lock_guard lock(treeLock_);
       CFolderTreeNode* n = NodeOf(child.id);
       if (!n) continue;
-      FolderTreeEvent e;
-      e.code = kFolderTreeChildrenListed;
-      e.nodeA = child.id;
+      std::vector<FolderTreeNodeId> added;
       for (const Candidate& c : candidates) {
         if (NodeForPathLocked(n, c, true)) continue;
-        if (CFolderTreeNode* added = AttachLocked(n, c, false)) e.nodes.push_back(added->id);
+        if (CFolderTreeNode* node = AttachLocked(n, c, false)) added.push_back(node->id);
       }
-      if (!e.nodes.empty()) Raise(e);
+      if (!added.empty()) NotifyChildrenAdded(child.id, std::move(added));
     }
     RefreshChildren(child.id, quit);
   }
@@ -981,11 +1048,6 @@ bool CFolderTree::RevealWorker(const DirEntryRefCountPtr& item, int value, const
     node = FindNodeForItem(last, item);
   }
   std::lock_guard lock(treeLock_);
-  FolderTreeEvent e;
-  e.code = kFolderTreeReveal;
-  e.target = GetNotifyWindow();
-  e.nodeB = node;
-  e.value = value;
-  Raise(e);
+  NotifyItemLoaded(node, value);
   return true;
 }

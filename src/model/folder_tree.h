@@ -80,6 +80,8 @@ class CDirEntryTree : public CTree, public foundation::Observable, public founda
   class CDirEntryTreeNode : public CTree::Node {
    public:
     explicit CDirEntryTreeNode(DirEntryRefCountPtr item) : item(std::move(item)) {}
+    // A copy of the node's item handle.
+    void GetItem(DirEntryRefCountPtr& out) const { out = item; }
     DirEntryRefCountPtr item;
     FolderTreeNodeId id = 0;  // set when the node joins its tree's index
   };
@@ -97,7 +99,20 @@ class CDirEntryTree : public CTree, public foundation::Observable, public founda
   virtual void OnItemsAdded(const DirEntryRefCountPtr& parent, const CDirRefTable& items) = 0;
   virtual int OnPathsRemoved(const std::vector<std::string>& paths) = 0;
   virtual void OnItemsChanged(const CDirRefTable& items) = 0;
-  virtual void SelectItems(const CDirRefTable& items, int value) = 0;
+  // The browser's scope became the items (events 18 and 21); a plain item tree ignores it.
+  virtual void OnScopeSet(const CDirRefTable& items, int value);
+
+  // ---- what the views ask of a node (a node gone answers "none")
+  // A copy of the node's item handle; empty for an unknown node.
+  virtual DirEntryRefCountPtr GetNodeItem(FolderTreeNodeId node) const;
+  // The name of the node's item opened as a folder, else the item's own display name.
+  std::string GetNodeText(FolderTreeNodeId node) const;
+  // The item's icon index (its closed form); -1 for an unknown node.
+  int GetNodeIconIndex(FolderTreeNodeId node) const;
+  bool CanDeleteNode(FolderTreeNodeId node) const;
+  bool CanRenameNode(FolderTreeNodeId node) const;
+  // The node's item opens as a folder that takes drops.
+  bool CanDropOnNode(FolderTreeNodeId node) const;
 
   // Copying and cutting tree nodes and making folders from a tree are not offered yet; the
   // answers say so in the trace.
@@ -106,6 +121,20 @@ class CDirEntryTree : public CTree, public foundation::Observable, public founda
   virtual void CreateFolder(FolderTreeNodeId node);
 
  protected:
+  // ---- the notifications, each raised to every view on the calling thread
+  // 1: `node` was attached below `parent` (nodeA the parent, nodeB the new node).
+  void NotifyNodeInserted(FolderTreeNodeId node, FolderTreeNodeId parent);
+  // 2: `nodes` were attached below `node` in one listing.
+  void NotifyChildrenAdded(FolderTreeNodeId node, std::vector<FolderTreeNodeId> nodes);
+  // 3: the children of `node` are all there; addressed to the notify window.
+  void NotifyChildrenComplete(FolderTreeNodeId node);
+  // 4: `node` leaves the tree (raised while it still stands).
+  void NotifyNodeRemoved(FolderTreeNodeId node);
+  // 5: the load started for an item ended at `node` (0: the item got none), with the value
+  // the load was started with; addressed to the notify window.
+  void NotifyItemLoaded(FolderTreeNodeId node, std::int32_t value);
+  // 9: the items of `nodes` changed.
+  void NotifyNodesChanged(std::vector<FolderTreeNodeId> nodes);
   // Raises the event to every view, on the calling thread.
   void Raise(FolderTreeEvent& event);
   // Gives the node the next id and enters it in the index of live nodes; the tree lock is
@@ -157,7 +186,7 @@ class CFolderTree : public CDirEntryTree {
   bool GetHasChildren(FolderTreeNodeId node) const;
   bool GetFollowShortcuts(FolderTreeNodeId node) const;
   bool IsPopulated(FolderTreeNodeId node) const;
-  DirEntryRefCountPtr GetNodeItem(FolderTreeNodeId node) const;
+  DirEntryRefCountPtr GetNodeItem(FolderTreeNodeId node) const override;
   // The name a view shows for the node; empty for a node gone.
   std::string GetNodeDisplayName(FolderTreeNodeId node) const;
   FolderTreeNodeId GetParent(FolderTreeNodeId node) const;
@@ -170,7 +199,8 @@ class CFolderTree : public CDirEntryTree {
   // Queues a refresh pass with new settings; ignored (settings too) while one is pending.
   void Refresh(bool includeArchives, bool includeHidden);
   // Announces the nodes of the items the tree holds (event 10) and reveals the others.
-  void SelectItems(const CDirRefTable& items, int value) override;
+  void SelectItems(const CDirRefTable& items, int value);
+  void OnScopeSet(const CDirRefTable& items, int value) override { SelectItems(items, value); }
   // Lists the item's ancestors on a thread of its own and announces its node (event 5).
   // Value 0 cancels the population in progress and every other reveal first.
   void RevealItem(const DirEntryRefCountPtr& item, int value);

@@ -64,11 +64,11 @@ AcceleratorTable BrowserKeys() {
 }  // namespace
 
 void RegisterBrowserMenuTables() {
-  RegisterMenu(
-      {2,
-       {FileMenu(), Popup("編輯(&E)", {}), ViewMenu(), Popup("建立(&C)", {}), Popup("組織(&O)", {}),
-        Popup("工具(&T)", {Command(2050, "選項(&O)...")}), Popup("資料庫(&D)", {}),
-        Popup("同步(&S)", {}), Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
+  RegisterMenu({2,
+                {FileMenu(), Popup("編輯(&E)", {}), ViewMenu(), Popup("建立(&C)", {}),
+                 Popup("組織(&O)", {}), Popup("工具(&T)", {Command(2050, "選項(&O)...")}),
+                 Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)...")}), Popup("同步(&S)", {}),
+                 Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
   RegisterAccelerators(BrowserKeys());
 }
 

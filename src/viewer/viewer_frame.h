@@ -10,9 +10,7 @@
 //
 // Neighbours that do not stand yet: the five panes are empty docking bars with their titles
 // and ids; the plug-in view and the page view's worker are absent; the image editor comes
-// through its slot (editor_host.h), so edit mode is entered only when one is there; the
-// folder-exclusion operation IBrowser::SetFoldersExcluded would run is not there, so it answers
-// false.
+// through its slot (frames/editor_host.h), so edit mode is entered only when one is there.
 #include <QCursor>
 #include <QMargins>
 #include <QPoint>

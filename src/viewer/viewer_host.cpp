@@ -1,6 +1,7 @@
 // The viewer as the host of the panes, dialogs and tools that work on a window's items through
 // IBrowser: every selection is the current item, changed items are told to the viewer's own
 // observers, and what only a browser can do (show a scope, watch folders, scan) is dropped.
+#include "app/folder_exclusion.h"
 #include "model/db_notification_handlers.h"
 #include "viewer/viewer_frame.h"
 
@@ -41,11 +42,10 @@ void Viewer::GetSelectionCount(int /*source*/, int& count) {
   count = GetCurrentItem() ? 1 : 0;
 }
 
-bool Viewer::SetFoldersExcluded(QWidget* /*owner*/, bool /*exclude*/, const CDirRefTable& /*items*/,
-                                int /*flag*/) {
-  // The catalog's exclusion operation with its progress dialog is not there yet: nothing is
-  // changed, and the caller is told so.
-  return false;
+bool Viewer::SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
+                                int showMessages) {
+  return app::SetWindowFoldersExcluded(owner ? owner : this, exclude, items, GetDataManager(),
+                                       GetOptions(), showMessages != 0);
 }
 
 bool Viewer::SetFolderExcluded(QWidget* owner, bool exclude, DirEntryRefCountPtr item, int flag) {

@@ -540,5 +540,119 @@ TEST(DirEntryTree, BrowserEventsReachTheTree) {
   EXPECT_TRUE(w.tree->GetNetworkName().empty());
 }
 
+// Hears the tree's notifications on the thread that raises them, in order.
+class RecordingObserver : public foundation::Observer {
+ public:
+  int OnNotify(foundation::Observable* /*source*/, foundation::ObserverEvent* event) override {
+    const auto* e = static_cast<const FolderTreeEvent*>(event);
+    std::lock_guard lock(lock_);
+    if (e->code <= 5 || e->code == 9) codes_.push_back(e->code);
+    return 1;
+  }
+  std::vector<int> Codes() {
+    std::lock_guard lock(lock_);
+    return codes_;
+  }
+  void Clear() {
+    std::lock_guard lock(lock_);
+    codes_.clear();
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<int> codes_;
+};
+
+TEST(DirEntryTree, ObserversHearEachChangeInTheOrderItHappens) {
+  TreeWorld w;
+  w.Open();
+  RecordingObserver recorder;
+  w.tree->AddObserver(&recorder);
+  // A population: the children in one listing, then "complete".
+  ASSERT_TRUE(w.Expand(w.tree->GetRootId()));
+  ASSERT_TRUE(w.view.PumpUntil([&](const auto&) { return recorder.Codes().size() == 2; }));
+  EXPECT_EQ(recorder.Codes(), (std::vector<int>{2, 3}));
+
+  recorder.Clear();
+  MakeFolders(w.root, {"beta/new"});
+  w.tree->OnItemsAdded(w.Item("beta"), {w.Item("beta/new")});  // beta not listed: listed now
+  MakeFolders(w.root, {"beta/later"});
+  w.tree->OnItemsAdded(w.Item("beta"), {w.Item("beta/later")});  // one node inserted
+  w.tree->RemoveNode(w.Node("beta/new"));
+  w.tree->RevealItem(w.Item("alpha/a2"), 7);  // a load on a thread of its own
+  ASSERT_TRUE(w.view.PumpUntil(
+      [&](const auto& all) { return TreeWorld::Has(all, 7, w.Node("alpha/a2")); }));
+  w.tree->OnItemsChanged({w.Item("alpha")});
+  // beta listed on demand (2, 3), the insertion (1), the removal (4); the load: the root's
+  // children there already (3), alpha listed (2, 3), the item loaded (5); the change (9).
+  // (The load's first step may also find the root's listing still running and wait for it,
+  // without a notification of its own.)
+  std::vector<int> codes = recorder.Codes();
+  if (codes.size() == 8) codes.insert(codes.begin() + 4, 3);
+  EXPECT_EQ(codes, (std::vector<int>{2, 3, 1, 4, 3, 2, 3, 5, 9}));
+  w.tree->RemoveObserver(&recorder);
+}
+
+TEST(DirEntryTree, BrowserScopeEventsReachTheTreesOperations) {
+  TreeWorld w;
+  w.Open();
+  ASSERT_TRUE(w.Expand(w.tree->GetRootId()));
+  ASSERT_TRUE(w.Expand("beta"));
+
+  MakeFolders(w.root, {"beta/added"});
+  BrowserScopeEvent added;
+  added.code = kBrowserItemsAdded;
+  added.item = w.Item("beta");
+  added.items = {w.Item("beta/added")};
+  EXPECT_EQ(w.tree->OnNotify(nullptr, &added), 1);
+  EXPECT_NE(w.Node("beta/added"), 0u);
+
+  BrowserScopeEvent changed;
+  changed.code = kBrowserItemsChanged;
+  changed.items = {w.Item("beta")};
+  EXPECT_EQ(w.tree->OnNotify(nullptr, &changed), 1);
+  ASSERT_TRUE(w.view.PumpUntil([&](const auto&) { return !w.view.Received(4).empty(); }));
+  EXPECT_EQ(w.view.Received(4).back().list, std::vector<FolderTreeNodeId>{w.Node("beta")});
+
+  BrowserScopeEvent scope;
+  scope.code = kBrowserFolderScopeSet;
+  scope.items = {w.Item("alpha")};
+  EXPECT_EQ(w.tree->OnNotify(nullptr, &scope), 1);
+  BrowserScopeEvent byPath;
+  byPath.code = kBrowserScopeSetByPath;
+  byPath.items = {w.Item("beta")};
+  byPath.value = 3;
+  EXPECT_EQ(w.tree->OnNotify(nullptr, &byPath), 1);
+  ASSERT_TRUE(w.view.PumpUntil([&](const auto&) { return w.view.Received(12).size() == 2; }));
+  EXPECT_EQ(w.view.Received(12)[0].list, std::vector<FolderTreeNodeId>{w.Node("alpha")});
+  EXPECT_EQ(w.view.Received(12)[0].value, 0);
+  EXPECT_EQ(w.view.Received(12)[1].list, std::vector<FolderTreeNodeId>{w.Node("beta")});
+  EXPECT_EQ(w.view.Received(12)[1].value, 3);
+}
+
+TEST(DirEntryTree, ANodeAnswersFromItsItem) {
+  TreeWorld w;
+  w.Open();
+  ASSERT_TRUE(w.Expand(w.tree->GetRootId()));
+  ASSERT_TRUE(w.Expand(kFavourites));
+  const FolderTreeNodeId alpha = w.Node("alpha");
+  const FolderTreeNodeId note = w.Node(kFavourites + "/note.url");
+  ASSERT_NE(note, 0u);
+  EXPECT_EQ(w.tree->GetNodeText(alpha), "alpha");
+  // A shortcut to a file opens as no folder: its own name, and nothing dropped on it.
+  EXPECT_EQ(w.tree->GetNodeText(note), w.Item(kFavourites + "/note.url")->GetDisplayName());
+  EXPECT_FALSE(w.tree->CanDropOnNode(note));
+  EXPECT_EQ(w.tree->GetNodeIconIndex(note), w.Item(kFavourites + "/note.url")->GetIconIndex(false));
+  // A node gone answers "none".
+  w.tree->RemoveNode(note);
+  EXPECT_EQ(w.tree->GetNodeText(note), "");
+  EXPECT_EQ(w.tree->GetNodeIconIndex(note), -1);
+  EXPECT_FALSE(w.tree->CanDeleteNode(note));
+  EXPECT_FALSE(w.tree->CanRenameNode(note));
+  // The base forms the hub's tree keeps.
+  EXPECT_TRUE(w.tree->CanCutItem(alpha));
+  w.tree->CreateFolder(alpha);
+  EXPECT_EQ(w.Names(w.tree->GetChildren(alpha)), std::vector<std::string>{}) << "nothing made";
+}
 }  // namespace
 }  // namespace picora::test
