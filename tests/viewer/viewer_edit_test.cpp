@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/registry/reg_key.h"
+#include "frames/editor_host.h"
 #include "imaging/colour/adjust.h"
 #include "imaging/pixel_format.h"
 #include "model/data_manager_host.h"
@@ -26,7 +27,6 @@
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "viewer/edit_commands.h"
-#include "frames/editor_host.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
