@@ -31,28 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using picora::test::ScopedEnv;
+
 // The do-not-show box's check box and its buttons.
 constexpr UINT kConfirmationTextId = 31001;
 constexpr UINT kNoShowCheckId = 31002;
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A drive of a kind whose exclusion is fixed (a disc drive, say): always excluded, and no
 // plain folder whose state the catalog keeps.

@@ -3,6 +3,7 @@
 // and temporary folders all point below it, so tests never touch the user's files nor
 // each other's (ctest runs each test case as its own process, several at once).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,18 @@ int WaitChild(int pid);
 // stops the server afterwards. The child's exit status as waitpid gives it, or -1 when the
 // server or the child could not be started.
 int RunOnPrivateXServer(const std::string& gtestFilter, const std::string& childVariable);
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace picora::test
