@@ -21,6 +21,7 @@
 #include "foundation/registry/reg_key.h"
 #include "frames/browser.h"
 #include "frames/help_file.h"
+#include "frames/product_name.h"
 #include "frames/viewer.h"
 #include "model/folder_model.h"
 #include "platform/process_state.h"
@@ -44,7 +45,6 @@ struct StandIns;
 // The user data that marks the top-level frame of every browser and viewer of ours.
 inline constexpr ui::LONG_PTR kProgramWindowMarker = ui::LONG_PTR(0xDEADBEEF);
 
-inline constexpr const char* kProductName = "Picora";
 inline constexpr const char* kVersionText = "7.0";
 inline constexpr const char* kPrintLayoutHelpFileName = "Printwise3_CS.chm";
 inline constexpr const char* kShellIntegrationFileName = "Picora.sip";

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <algorithm>
 
-#include "app/folder_exclusion.h"
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
@@ -16,6 +15,7 @@
 #include "filelist/file_list_ctrl.h"
 #include "model/category_tree.h"
 #include "model/folder_change_monitor.h"
+#include "panes/folder_exclusion.h"
 #include "panes/pane_bars.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
@@ -395,8 +395,8 @@ void CBrowser::RedrawPanes() {
 
 bool CBrowser::SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
                                   int showMessages) {
-  if (!app::SetWindowFoldersExcluded(owner ? owner : this, exclude, items, dataManager_, options_,
-                                     showMessages != 0))
+  if (!panes::SetWindowFoldersExcluded(owner ? owner : this, exclude, items, dataManager_, options_,
+                                       showMessages != 0))
     return false;
   // The list and the trees show the new state: the included folders are catalogued by the
   // browse that follows, the excluded ones show their overlay.

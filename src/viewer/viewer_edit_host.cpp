@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/picora_app.h"
 #include "foundation/util/format_helpers.h"
 #include "frames/help_file.h"
+#include "frames/product_name.h"
 #include "model/data_manager.h"
 #include "model/data_manager_host.h"
 #include "model/db_notification_handlers.h"

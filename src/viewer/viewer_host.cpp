@@ -1,8 +1,8 @@
 // The viewer as the host of the panes, dialogs and tools that work on a window's items through
 // IBrowser: every selection is the current item, changed items are told to the viewer's own
 // observers, and what only a browser can do (show a scope, watch folders, scan) is dropped.
-#include "app/folder_exclusion.h"
 #include "model/db_notification_handlers.h"
+#include "panes/folder_exclusion.h"
 #include "viewer/viewer_frame.h"
 
 namespace {
@@ -44,8 +44,8 @@ void Viewer::GetSelectionCount(int /*source*/, int& count) {
 
 bool Viewer::SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
                                 int showMessages) {
-  return app::SetWindowFoldersExcluded(owner ? owner : this, exclude, items, GetDataManager(),
-                                       GetOptions(), showMessages != 0);
+  return panes::SetWindowFoldersExcluded(owner ? owner : this, exclude, items, GetDataManager(),
+                                         GetOptions(), showMessages != 0);
 }
 
 bool Viewer::SetFolderExcluded(QWidget* owner, bool exclude, DirEntryRefCountPtr item, int flag) {

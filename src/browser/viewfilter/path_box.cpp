@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <filesystem>
 
-#include "app/app_messages.h"
-#include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "browser/viewfilter/view_filter.h"
+#include "foundation/util/format_helpers.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser.h"
+#include "frames/product_name.h"
 #include "model/data_manager.h"
 #include "model/item_images_icons.h"
 #include "model/path_lists.h"
@@ -197,8 +197,8 @@ void CPathBox::Navigate(const std::string& text) {
 }
 
 void CPathBox::ReportCannotBrowse(const std::string& text) {
-  ui::MessageBox(combo_, app::FormatString(kStringCannotBrowse, text), app::kProductName,
-                 ui::MB_ICONEXCLAMATION);
+  ui::MessageBox(combo_, foundation::FormatResString(kStringCannotBrowse, text.c_str()),
+                 app::kProductName, ui::MB_ICONEXCLAMATION);
   // The box shows the scope again. Only a single folder goes back into the history: the
   // description of any other scope names no folder to browse.
   DataManager* hub = browser_ ? browser_->GetDataManager() : nullptr;

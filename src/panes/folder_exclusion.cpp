@@ -1,12 +1,12 @@
-#include "app/folder_exclusion.h"
+#include "panes/folder_exclusion.h"
 
 #include "app/settings/options.h"
 #include "model/excluded_folders.h"
 
-namespace app {
+namespace panes {
 
 bool SetWindowFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
-                              DataManager* hub, COptions* options, bool showMessages) {
+                              DataManager* hub, app::COptions* options, bool showMessages) {
   if (!hub) return false;
   int inform = options ? options->GetBrowserOptions().Access()->informAboutFolderExclusion : 0;
   const int before = inform;
@@ -17,4 +17,4 @@ bool SetWindowFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& 
   return done != 0;
 }
 
-}  // namespace app
+}  // namespace panes

@@ -8,12 +8,14 @@ class DataManager;
 class QWidget;
 
 namespace app {
-
 class COptions;
+}  // namespace app
+
+namespace panes {
 
 // Excludes the folders (or includes them again) on the window's hub; `options` null asks no
 // confirmation. True when the change was carried out.
 bool SetWindowFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items,
-                              DataManager* hub, COptions* options, bool showMessages);
+                              DataManager* hub, app::COptions* options, bool showMessages);
 
-}  // namespace app
+}  // namespace panes
