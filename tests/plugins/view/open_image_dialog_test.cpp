@@ -55,7 +55,10 @@ class OpenDialog : public ::testing::Test {
     record.applicationFolder = ExecutableDir().string();
     record.quiet = true;
     manager_.Initialize(record);
-    manager_.RegisterPlugIns(-1);
+    // Every kind a file dialog lists. Camera drivers are left out: none opens from a file
+    // dialog, and they load libraries with thread-local storage late, which the leak
+    // checker of a sanitizer build fails to walk at exit.
+    manager_.RegisterPlugIns(PI_KIND_ALL & ~plugins::kCamera);
     Image::SetPlugInManager(&manager_);
   }
   ~OpenDialog() override { Image::SetPlugInManager(nullptr); }
