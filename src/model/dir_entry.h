@@ -295,8 +295,7 @@ class CDirEntry {
   QIcon GetIcon(bool large);
   int GetIconIndex(bool large);
 
-  // ---- what the plug-in hosts ask of an item, until the date and field parts of the
-  // record stand (a record without them answers "none")
+  // ---- what the plug-in hosts ask of an item
   // An integer client field of the item as held in memory (0 when unset): the hidden codes
   // 0 to 3 from the record's columns, every other code through GetFieldValue (a real value
   // cut to an integer).
@@ -307,20 +306,23 @@ class CDirEntry {
   // A copy of the item's thumbnail from the window's thumbnail cache (the stored one on a
   // miss); false without one, and for a folder.
   virtual bool GetThumbnail(imaging::Dib& out);
-  // Catalog fields. The date is the catalog's file time; false when it holds none.
-  virtual std::string GetCaption() { return {}; }
-  virtual std::string GetAuthor() { return {}; }
-  virtual std::string GetNotes() { return {}; }
-  virtual int GetRating() { return 0; }  // 0 (unrated) to 5
-  virtual bool GetDatabaseTime(FILETIME& /*out*/) { return false; }
-  virtual std::vector<std::string> GetKeywords() { return {}; }
-  // Setters: false when the catalog did not take the value.
-  virtual bool SetCaption(const std::string& /*text*/) { return false; }
-  virtual bool SetAuthor(const std::string& /*text*/) { return false; }
-  virtual bool SetNotes(const std::string& /*text*/) { return false; }
-  virtual bool SetRating(int /*rating*/) { return false; }
-  virtual bool SetDatabaseTime(const FILETIME& /*time*/) { return false; }
-  virtual bool SetKeywords(const std::vector<std::string>& /*keywords*/) { return false; }
+  // Catalog fields as the catalog holds them (dir_entry_fields.cpp). The date is the
+  // catalog's file time; false when it holds none. Keywords are the texts of the list.
+  virtual std::string GetCaption();
+  virtual std::string GetAuthor();
+  virtual std::string GetNotes();
+  virtual int GetRating();  // 0 (unrated) to 5
+  virtual bool GetDatabaseTime(FILETIME& out);
+  virtual std::vector<std::string> GetKeywords();
+  // Setters write the catalog: false when it did not take the value (an item that is not
+  // catalogued keeps no caption, author, notes, date or keywords; a rating catalogues it).
+  // Keywords the keyword list lacks join it.
+  virtual bool SetCaption(const std::string& text);
+  virtual bool SetAuthor(const std::string& text);
+  virtual bool SetNotes(const std::string& text);
+  virtual bool SetRating(int rating);
+  virtual bool SetDatabaseTime(const FILETIME& time);
+  virtual bool SetKeywords(const std::vector<std::string>& keywords);
 
  protected:
   // ---- the record's own state (the image and icon parts of the record use these too)

@@ -162,6 +162,54 @@ TEST_F(ItemFields, RatingAFileCataloguesItACaptionDoesNot) {
   EXPECT_EQ(Stored(id, catalog::kAssetMaskRating).rating, 2);
 }
 
+// What a plug-in reads and writes by name reaches the catalog's own columns and keyword list.
+TEST_F(ItemFields, ThePlugInHostsFieldsAreTheCatalogs) {
+  DirEntryRefCountPtr item = Catalogued("a.jpg");
+  const std::int64_t id = item->GetAssetId(0);
+  const FILETIME when = FILETIME::From(130604389499160000ull);
+  EXPECT_TRUE(item->SetCaption(std::string("Quay")));
+  EXPECT_TRUE(item->SetAuthor(std::string("Mei")));
+  EXPECT_TRUE(item->SetNotes(std::string("tripod")));
+  EXPECT_TRUE(item->SetRating(3));
+  EXPECT_FALSE(item->SetRating(6));
+  EXPECT_TRUE(item->SetDatabaseTime(when));
+  EXPECT_TRUE(item->SetKeywords({"Sea", "Pier"}));
+  const CDBAssetRec rec =
+      Stored(id, catalog::kAssetMaskCaption | catalog::kAssetMaskAuthor | catalog::kAssetMaskNotes |
+                     catalog::kAssetMaskRating | catalog::kAssetMaskZavDate);
+  EXPECT_EQ(rec.caption, "Quay");
+  EXPECT_EQ(rec.author, "Mei");
+  EXPECT_EQ(rec.notes, "tripod");
+  EXPECT_EQ(rec.rating, 3);
+  EXPECT_EQ(rec.zavDate.Value(), when.Value());
+  std::vector<std::string> names;
+  ASSERT_TRUE(Manager().GetKeywordList(names));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Pier"), 1) << "new keywords join the list";
+
+  // A second look at the same file, through a fresh hub, reads what the catalog holds.
+  Hub other;
+  store->Bind(other);
+  DirEntryRefCountPtr again = other.GetItem((root / "a.jpg").string());
+  EXPECT_EQ(again->GetCaption(), "Quay");
+  EXPECT_EQ(again->GetAuthor(), "Mei");
+  EXPECT_EQ(again->GetNotes(), "tripod");
+  EXPECT_EQ(again->GetRating(), 3);
+  FILETIME read{};
+  EXPECT_TRUE(again->GetDatabaseTime(read));
+  EXPECT_EQ(read.Value(), when.Value());
+  EXPECT_EQ(again->GetKeywords(), (std::vector<std::string>{"Sea", "Pier"}));
+
+  // A file that is not catalogued keeps no text or keywords; a rating catalogues it.
+  DirEntryRefCountPtr png = Item("b.png");
+  ASSERT_TRUE(png->ReadFileData());
+  EXPECT_FALSE(png->SetCaption(std::string("kept")));
+  EXPECT_FALSE(png->SetKeywords({"Sea"}));
+  EXPECT_FALSE(png->SetDatabaseTime(when));
+  EXPECT_TRUE(png->GetKeywords().empty());
+  EXPECT_TRUE(png->SetRating(2));
+  EXPECT_NE(png->GetAssetId(1), 0);
+}
+
 TEST_F(ItemFields, TheImageTypeBecomesTheChosenItem) {
   DirEntryRefCountPtr item = Catalogued("a.jpg");
   CDBLookupListItemRec png;

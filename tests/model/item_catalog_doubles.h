@@ -132,6 +132,9 @@ class ClientSession : public CDatabaseSession {
     std::int32_t missing = 0;
     return catalog::DBUpdateAssets(db_, &record, 1, &missing, add ? 1 : 0);
   }
+  bool GetLookupListItem(std::int64_t itemId, catalog::CDBLookupListItemRec& out) override {
+    return catalog::DBGetLookupListItemInfo(db_, itemId, &out) == catalog::kClientOk;
+  }
 
   bool ReadStoredThumbnail(std::int64_t assetId, imaging::SharedDib*& out,
                            int definition) override {
