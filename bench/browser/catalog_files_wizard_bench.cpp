@@ -37,6 +37,7 @@
 #include "model/folder_factory.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
+#include "support/pump_events.h"
 #include "ui/cmd_ui.h"
 #include "ui/property_sheet.h"
 
@@ -68,12 +69,7 @@ const std::array<fs::path, 3>& Folders() {
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kLimit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
+  return bench::PumpUntil(done, kLimit);
 }
 
 // The process's catalog client, started once.

@@ -37,6 +37,7 @@
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
+#include "support/pump_events.h"
 #include "ui/views/list_ctrl.h"
 
 extern char** environ;
@@ -101,12 +102,7 @@ bool ScreenShown(CBrowser& browser, std::vector<int>& cells) {
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kLimit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
+  return bench::PumpUntil(done, kLimit);
 }
 
 struct Screens {

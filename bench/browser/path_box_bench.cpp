@@ -38,6 +38,7 @@
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
+#include "support/pump_events.h"
 #include "ui/views/list_ctrl.h"
 
 namespace {
@@ -61,12 +62,7 @@ const fs::path& Pictures() {
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kLimit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
+  return bench::PumpUntil(done, kLimit);
 }
 
 // One window over one warm catalog for the whole run.

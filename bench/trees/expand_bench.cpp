@@ -33,6 +33,7 @@
 #include "model/folder_tree.h"
 #include "model/folder_tree_source.h"
 #include "support/asset_catalog.h"
+#include "support/pump_events.h"
 #include "trees/folder_tree_ctrl.h"
 
 namespace {
@@ -103,12 +104,7 @@ struct Lateness {
 };
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kLimit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
+  return bench::PumpUntil(done, kLimit);
 }
 
 std::map<std::string, double> g_seconds;
