@@ -131,10 +131,9 @@ BOOL CDateManager::GetDateRange(std::int64_t dateField, const catalog::DBDateTim
   const Scope scope = BuildScope(allKinds, window);
   if (scope.empty) return TRUE_;
   const QueryTiming timing(timing_, "GetDateRange");
-  const int rc =
-      catalog::DBGetDateRange(&db, dateField, scope.hiddenField, kLeaveOutSet, from, to,
-                              TypesOf(scope), std::int32_t(scope.assetTypes.size()), first, last,
-                              scope.hiddenField);
+  const int rc = catalog::DBGetDateRange(&db, dateField, scope.hiddenField, kLeaveOutSet, from, to,
+                                         TypesOf(scope), std::int32_t(scope.assetTypes.size()),
+                                         first, last, scope.hiddenField);
   // No dated item is an answer (both bounds empty), not a failure: a calendar must learn that
   // the last dated item went, rather than keep the span it had.
   return rc == catalog::kClientOk || rc == catalog::kDbNotFound ? TRUE_ : FALSE_;
