@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "catalog/client/db_entry_points.h"
+#include "catalog/storage/result_codes.h"
 #include "model/data_manager.h"
 #include "model/data_manager_host.h"
 #include "model/database_session.h"
@@ -130,11 +131,12 @@ BOOL CDateManager::GetDateRange(std::int64_t dateField, const catalog::DBDateTim
   const Scope scope = BuildScope(allKinds, window);
   if (scope.empty) return TRUE_;
   const QueryTiming timing(timing_, "GetDateRange");
-  return catalog::DBGetDateRange(&db, dateField, scope.hiddenField, kLeaveOutSet, from, to,
-                                 TypesOf(scope), std::int32_t(scope.assetTypes.size()), first, last,
-                                 scope.hiddenField) == catalog::kClientOk
-             ? TRUE_
-             : FALSE_;
+  const int rc = catalog::DBGetDateRange(&db, dateField, scope.hiddenField, kLeaveOutSet, from, to,
+                                         TypesOf(scope), std::int32_t(scope.assetTypes.size()),
+                                         first, last, scope.hiddenField);
+  // No dated item is an answer (both bounds empty), not a failure: a calendar must learn that
+  // the last dated item went, rather than keep the span it had.
+  return rc == catalog::kClientOk || rc == catalog::kDbNotFound ? TRUE_ : FALSE_;
 }
 
 BOOL CDateManager::GetNextDate(std::int64_t dateField, const catalog::DBDateTime& start,

@@ -1,17 +1,27 @@
 #pragma once
-// The calendar window the Calendar pane hosts. It stands in for the calendar until it is
-// built: it keeps the calls and show notifications it gets and handles no command.
+// The calendar window the Calendar pane hosts. Its controls are still to come: for now it
+// owns the calendar's date-count cache (counting the catalog in the background, reset once
+// per burst of catalog changes, or when shown again after a change while hidden), and keeps
+// the other calls and show notifications it gets.
+#include <memory>
+
 #include "catalog/storage/calendar_date_range.h"
+#include "panes/calendar/calendar_cache_host.h"
 #include "trees/stand_in_wnd.h"
 
+class CCalendarCache;
 class IBrowser;
 
-class CCalendarView : public CStandInWnd {
+class CCalendarView : public CStandInWnd, public CCalendarCacheHost {
  public:
   // The pane's show notification, posted on to the calendar (wParam 1 shown, 0 hidden).
   static constexpr UINT kShowWindowMessage = 0x0018;
+  // The timer that resets the cache 700 ms after the last catalog change.
+  static constexpr UINT kRefreshTimer = 7;
+  static constexpr UINT kRefreshDelayMs = 700;
 
-  CCalendarView(IBrowser* host, int mode) : host_(host), mode_(mode) {}
+  CCalendarView(IBrowser* host, int mode);
+  ~CCalendarView() override;
 
   bool Create(QWidget* parent, UINT id);
   IBrowser* GetHost() const { return host_; }
@@ -22,7 +32,21 @@ class CCalendarView : public CStandInWnd {
   void ShowDateRange(const catalog::CCalendarDateRange& range);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+  // CCalendarCacheHost
+  IBrowser* GetBrowser() override { return host_; }
+  void StartRefreshTimer() override;
+  void ClearSelection() override;
+  void SetResetPending(bool pending) { resetPending_ = pending; }
+
+  // Null until the window is created over a browser with a catalog.
+  CCalendarCache* GetCache() const { return cache_.get(); }
+
  private:
+  void CreateCache();
+  void ResetCache();
+
   IBrowser* host_;
   int mode_;
+  std::unique_ptr<CCalendarCache> cache_;
+  bool resetPending_ = false;
 };

@@ -34,6 +34,7 @@ namespace {
 using catalog::DBDateTime;
 
 constexpr int kDayUnit = 2;
+constexpr int kCatalogDateCode = 18;
 constexpr int kPictureCount = 40;
 constexpr int kDayCount = 12;
 constexpr int kHiddenDay = 20;  // the hidden picture's day, after all the others
@@ -96,7 +97,9 @@ class DateManagerTest : public ::testing::Test {
     FolderFactory::LoadCatalogIds(hub.get());
     auto* metadata = dynamic_cast<CMetadataManager*>(hub->GetMetadataManager());
     ASSERT_TRUE(metadata);
-    ASSERT_TRUE(metadata->GetFieldSetFieldId(1, 11, dateField));
+    // The catalog's own date of an item (the one SetDatabaseTime writes) is client field 18;
+    // 11 is the file's creation time.
+    ASSERT_TRUE(metadata->GetFieldSetFieldId(1, kCatalogDateCode, dateField));
 
     const fs::path photos = t / "photos";
     fs::create_directories(photos);
@@ -169,9 +172,7 @@ HubDisplaySettings Only(bool images, bool folders, bool media, bool archives, bo
   return s;
 }
 
-// Disabled: the catalog dates written through the items do not reach the client's date walk
-// in this fixture (no day is counted even without any filter); the cause is not found yet.
-TEST_F(DateManagerTest, DISABLED_QueriesFollowTheWindowsKindAndHiddenSwitches) {
+TEST_F(DateManagerTest, QueriesFollowTheWindowsKindAndHiddenSwitches) {
   HubDisplaySettings every;
   every.showHiddenFiles = false;
   HubDisplaySettings everyWithHidden = every;

@@ -1,0 +1,180 @@
+// The calendar's date-count cache over a catalog of 10,000 assets dated over ten years
+// (2010-2019): a month view's request, one year of counts per day, asked through the cache on
+// a miss (each iteration another span) and on a hit (the same span again), each a round trip
+// from the request to the event on the cache's worker. The peer is SQLite holding the same
+// dates with an index, counting per day over one year: SELECT date(d), count(*) ... GROUP BY 1.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "browse/metadata_manager.h"
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
+#include "foundation/threads/thread_lib.h"
+#include "model/data_manager.h"
+#include "model/date_manager.h"
+#include "model/db_notification_handlers.h"
+#include "panes/calendar/calendar_cache.h"
+#include "support/asset_catalog.h"
+#include "xbase/datetime.h"
+
+namespace {
+
+constexpr int kAssets = 10000;
+constexpr int kDays = 3652;  // 2010-01-01 .. 2019-12-31
+// Years of days starting in each month of 2012-2017: every one inside the dated decade.
+constexpr int kMissIterations = 72;
+// The catalog's own date of an asset (ZAVDATE), the column the assets are dated in.
+constexpr int kCatalogDateCode = 18;
+
+int DayOf(int i) {
+  return int((std::int64_t(i) * 7919) % kDays);
+}
+int MillisecondOf(int i) {
+  return (i * 977) % 86400000;
+}
+
+struct Host : CCalendarCacheHost {
+  IBrowser* GetBrowser() override { return nullptr; }
+  void StartRefreshTimer() override {}
+  void ClearSelection() override {}
+};
+
+// Waits for the next counts event.
+class Waiter : public foundation::Observer {
+ public:
+  int OnNotify(foundation::Observable*, foundation::ObserverEvent* event) override {
+    if (event->code < kCalendarYearCounts || event->code > kCalendarDayCounts) return -1;
+    std::lock_guard lock(mutex_);
+    answer_ = static_cast<CalendarCountsEvent*>(event)->answer;
+    ++received_;
+    changed_.notify_all();
+    return -1;
+  }
+  std::shared_ptr<const CCalDateCountSet> Await(long n) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return received_ >= n; });
+    return answer_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  long received_ = 0;
+  std::shared_ptr<const CCalDateCountSet> answer_;
+};
+
+// The catalog, the started client, a hub and a cache over it, made once.
+struct Setup {
+  CDBNotificationHandlers handlers;
+  std::unique_ptr<DataManager> hub;
+  Host host;
+  Waiter waiter;
+  long asked = 0;
+  std::unique_ptr<CCalendarCache> cache;
+  Setup() {
+    foundation::ThreadLib::Init();
+    const std::string folder = bench::BenchDir("calendar-bench") + "/catalog/";
+    bench::AppendAssets(folder, true, kAssets, [](int i, xbase::Table& t) {
+      t.GetField("NAME")->AssignString("IMG_" + std::to_string(100000 + i) + ".JPG");
+      t.GetField("FOLDER_ID")->AssignDouble(1 + i % 10);
+      t.GetField("FILE_TP_ID")->AssignDouble(2);
+      t.GetField("ZAVDATE")->AssignDateTime(
+          xbase::DateTime{xbase::JulianDay(2010, 1, 1) + DayOf(i), MillisecondOf(i)});
+    });
+    if (catalog::DBClientStartup(&handlers) != 1) abort();
+    InstallMetadataService();
+    CDateManager::InstallServices();
+    hub = std::make_unique<DataManager>(folder);
+    cache = std::make_unique<CCalendarCache>(hub.get(), &host);
+    cache->SetDateField(1, kCatalogDateCode, 1);
+    cache->AddObserver(&waiter);
+  }
+  ~Setup() {
+    cache->RemoveObserver(&waiter);
+    cache.reset();
+  }
+  // A month view's year from the first of the month `offset` months after January 2012.
+  std::shared_ptr<const CCalDateCountSet> AskYearOfDays(int offset) {
+    const int month = offset % 12 + 1, year = 2012 + offset / 12;
+    const foundation::DateTimeFields start(year, month, 1);
+    foundation::DateTimeFields end = start;
+    for (int i = 0; i < 12; ++i)
+      end += foundation::DateTimeSpan(foundation::DaysInMonth(end.year, end.month));
+    end -= foundation::DateTimeSpan(0, 0, 0, 1);
+    if (!cache->RequestCounts(start, end, kCalendarMonth)) abort();
+    return waiter.Await(++asked);
+  }
+};
+
+Setup& TheSetup() {
+  static Setup setup;
+  return setup;
+}
+
+void BM_CalendarCacheYearOfDaysMiss(benchmark::State& state) {
+  Setup& s = TheSetup();
+  int offset = 0;
+  for (auto _ : state) {
+    const auto answer = s.AskYearOfDays(offset++);
+    if (!answer || !answer->answered || answer->count < 360) abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kAssets / 10);
+}
+BENCHMARK(BM_CalendarCacheYearOfDaysMiss)
+    ->Iterations(kMissIterations)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CalendarCacheYearOfDaysHit(benchmark::State& state) {
+  Setup& s = TheSetup();
+  const auto first = s.AskYearOfDays(0);
+  for (auto _ : state) {
+    if (s.AskYearOfDays(0) != first) abort();
+  }
+}
+BENCHMARK(BM_CalendarCacheYearOfDaysHit)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteYearOfDays(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(":memory:", &db) != SQLITE_OK) abort();
+  sqlite3_exec(db,
+               "CREATE TABLE asset(id INTEGER PRIMARY KEY, d TEXT);"
+               "CREATE INDEX asset_d ON asset(d);",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO asset(d) VALUES(datetime(julianday('2010-01-01') + ?1 + ?2))",
+                     -1, &insert, nullptr);
+  for (int i = 0; i < kAssets; ++i) {
+    sqlite3_bind_int(insert, 1, DayOf(i));
+    sqlite3_bind_double(insert, 2, MillisecondOf(i) / 86400000.0);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT date(d), count(*) FROM asset WHERE d >= '2012-01-01' AND "
+                     "d < '2013-01-01' GROUP BY 1",
+                     -1, &query, nullptr);
+  for (auto _ : state) {
+    int days = 0;
+    while (sqlite3_step(query) == SQLITE_ROW) ++days;
+    sqlite3_reset(query);
+    if (days < 300) abort();
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * kAssets / 10);
+}
+BENCHMARK(BM_SqliteYearOfDays)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
