@@ -29,7 +29,8 @@ class Hub : public DataManager {
 void BM_AddItemsOf5000(benchmark::State& state) {
   FolderFactory::Init();
   Hub hub;
-  const fs::path dir = fs::temp_directory_path() / ("picora-basket-bench-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("picora-basket-bench-" + std::to_string(::getpid()));
   FolderPtr folder = FolderFactory::GetFolder(dir.string(), nullptr, nullptr, {});
   CDirRefTable items;
   for (int i = 0; i < kItems; ++i) {

@@ -177,9 +177,9 @@ int CImageBasket::OnNotify(foundation::Observable*, foundation::ObserverEvent* e
       const auto& paths = static_cast<BrowserPathsEvent*>(event)->paths;
       const std::unordered_set<std::string> removed(paths.begin(), paths.end());
       CDirRefTable table = GetItems();
-      const auto end = std::remove_if(table.begin(), table.end(), [&](const DirEntryRefCountPtr& i) {
-        return i && removed.count(i->GetPath()) != 0;
-      });
+      const auto end = std::remove_if(
+          table.begin(), table.end(),
+          [&](const DirEntryRefCountPtr& i) { return i && removed.count(i->GetPath()) != 0; });
       if (end == table.end()) return 0;
       table.erase(end, table.end());
       SetItems(table);

@@ -288,8 +288,8 @@ TEST_F(ImageBasketWindow, TheBasketsOwnDragReordersItsItems) {
     Basket()->ClearItems();
     browser->AddToImageBasket(Items({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
     SelectInBasket({1, 2});
-    const QPoint at = c.index < 0 ? QPoint(5, BasketViewport()->height() - 5)
-                                  : BasketCell(c.index, c.leftHalf);
+    const QPoint at =
+        c.index < 0 ? QPoint(5, BasketViewport()->height() - 5) : BasketCell(c.index, c.leftHalf);
     EXPECT_EQ(DragFromBasket(BasketViewport(), at, Qt::NoModifier), ui::DROPEFFECT_LINK);
     EXPECT_EQ(BasketNames(), c.order);
     EXPECT_EQ(BasketSelection(), (std::vector<std::string>{"b.jpg", "c.jpg"}));
