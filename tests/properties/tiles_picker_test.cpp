@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -18,10 +20,14 @@
 
 #include "app/options_dialog/options_dlg.h"
 #include "app/options_dialog/options_pages.h"
+#include "app/settings/color_manager.h"
 #include "app/settings/options.h"
+#include "browser/browser_frame.h"
+#include "filelist/file_list_controller.h"
 #include "picker_fixture.h"
 #include "properties/picker_dialogs.h"
 #include "qt_environment.h"
+#include "test_env.h"
 
 namespace {
 
@@ -302,6 +308,57 @@ TEST_F(TilesPickerTest, TheOptionsDialogsButtonOpensThePickerOnTheWindowsOptions
   button->click();
   EXPECT_TRUE(seen);
   EXPECT_EQ(Stored(*options, D::kTilesMode), (std::vector<Line>{{field.first, field.second, 1}}));
+}
+
+TEST_F(TilesPickerTest, TheTilesViewShowsTheChosenLinesOfATaggedJpeg) {
+  namespace fs = std::filesystem;
+  const fs::path folder = picora::test::MakeTempDir("tiles-picker") / "Camera";
+  fs::create_directories(folder);
+  const fs::path jpeg = folder / "tagged.jpg";
+  ASSERT_EQ(std::system(("convert -size 64x48 xc:'#808080' '" + jpeg.string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("exiftool -q -overwrite_original -Make=Zavtest -Model=Tiler '" +
+                         jpeg.string() + "'")
+                            .c_str()),
+            0);
+  Store(D::kTilesMode, {});
+  options->GetDisplayOptions().Access()->showTipOfDay = 0;
+  options->GetFileListOptions().Access()->listStyle = 4;  // tiles
+  app::CPicoraColorManager colors;
+  auto browser =
+      std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, options.get(), &colors});
+  ASSERT_TRUE(browser->LoadFrame());
+  browser->resize(1024, 700);
+  browser->ShowFirstTime();
+  browser->BrowsePath(folder.string());
+  CFileListController* list = browser->GetFileListController();
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return list->GetItemCount(true) == 1; }, 20000));
+  const DirEntryRefCountPtr item = list->GetItem(0);
+  ASSERT_TRUE(picora::test::PumpUntil([&] { return item->IsCatalogued(); }, 15000));
+
+  // The EXIF maker and model, the model on three lines.
+  Open(D::kTilesMode);
+  const Field make = FieldNamed("製造商"), model{make.first, make.second + 1};
+  for (const Field& f : {make, model}) {
+    const HTREEITEM node = FieldItem(f);
+    ASSERT_NE(node, nullptr) << f.first << "/" << f.second;
+    ClickTick(Tree(), node);
+  }
+  Click(*dialog, D::kAddId);
+  ASSERT_EQ(List().GetItemCount(), 2);
+  TypeLines(1, "3");
+  Click(*dialog, ui::IDOK);
+
+  EXPECT_EQ(list->GetTileEntryCount(), 2);
+  EXPECT_EQ(list->GetTileLineCount(0), 1);
+  EXPECT_EQ(list->GetTileLineCount(1), 3);
+  std::string text;
+  EXPECT_TRUE(picora::test::PumpUntil(
+      [&] { return list->GetTileField(0, 0, text) && text == "Zavtest"; }, 15000))
+      << text;
+  EXPECT_TRUE(list->GetTileField(0, 1, text));
+  EXPECT_EQ(text, "Tiler");
+  dialog.reset();
+  CloseWindow(browser);
 }
 
 }  // namespace
