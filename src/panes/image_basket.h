@@ -87,6 +87,7 @@ class CImageBasket : public ui::Wnd, public CFileListControllerBase, public foun
   UINT GetContextMenuId() override { return kContextMenu; }
 
   // ---- drops: images only; the basket's own items are moved inside it
+  DWORD OnDragEnter(QWidget* window, const QMimeData* data, DWORD keyState, POINT point) override;
   void OnDragLeave(QWidget* window) override;
   DWORD OnDragOver(QWidget* window, const QMimeData* data, DWORD keyState, POINT point) override;
   int OnDrop(QWidget* window, const QMimeData* data, DWORD effect, POINT point) override;
@@ -113,12 +114,16 @@ class CImageBasket : public ui::Wnd, public CFileListControllerBase, public foun
  private:
   void ComputeSelection();
   // The dropped paths as items, none when one of them is not an image (or names nothing).
+  // Read once per drag: the moves over the basket reuse the answer.
   bool ReadDroppedImages(const QMimeData* data, CDirRefTable& items);
+  void ForgetDroppedImages();
   void EndOwnDrag();
 
   CFileListCtrl* list_ = nullptr;
   CMyDropTarget dropTarget_;
   CDropData dropData_;
+  const QMimeData* readData_ = nullptr;  // the drag whose paths were read
+  CDirRefTable readItems_;               // its images; empty when refused
   CImageBasketSelectionProperties selection_{CSelectionProperties::kImageBasket};
   bool created_ = false;
   bool dragRunning_ = false;

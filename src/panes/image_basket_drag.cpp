@@ -22,19 +22,37 @@ constexpr int kDragImageSize = 80;
 }  // namespace
 
 bool CImageBasket::ReadDroppedImages(const QMimeData* data, CDirRefTable& items) {
-  items.clear();
-  DataManager* hub = GetDataManager();
-  if (!hub || !data || !dropData_.Attach(data) || !dropData_.ReadFiles(false, false)) return false;
-  for (const std::string& path : dropData_.GetFiles()) {
-    DirEntryRefCountPtr item = hub->LookupItem(path);
-    // One folder or other file refuses the whole drop.
-    if (!item || !item->IsImage()) {
-      items.clear();
-      return false;
+  if (!data || data != readData_) {
+    ForgetDroppedImages();
+    readData_ = data;
+    DataManager* hub = GetDataManager();
+    if (hub && data && dropData_.Attach(data) && dropData_.ReadFiles(false, false)) {
+      for (const std::string& path : dropData_.GetFiles()) {
+        DirEntryRefCountPtr item = hub->LookupItem(path);
+        // One folder or other file refuses the whole drop.
+        if (!item || !item->IsImage()) {
+          readItems_.clear();
+          break;
+        }
+        readItems_.push_back(std::move(item));
+      }
     }
-    items.push_back(std::move(item));
   }
+  items = readItems_;
   return !items.empty();
+}
+
+void CImageBasket::ForgetDroppedImages() {
+  readData_ = nullptr;
+  readItems_.clear();
+  dropData_.Clear();
+}
+
+DWORD CImageBasket::OnDragEnter(QWidget* window, const QMimeData* data, DWORD keyState,
+                                POINT point) {
+  // A new drag: what an earlier one read is no answer for it.
+  ForgetDroppedImages();
+  return CFileListControllerBase::OnDragEnter(window, data, keyState, point);
 }
 
 DWORD CImageBasket::OnDragOver(QWidget*, const QMimeData* data, DWORD, POINT point) {
@@ -55,21 +73,24 @@ int CImageBasket::OnDrop(QWidget* window, const QMimeData* data, DWORD, POINT) {
   if (insertDrawn_ >= 0) DrawInsertMark(insertDrawn_, true);
   insertDrawn_ = -1;
   // The basket's own items dropped inside it are moved once the drag has ended.
-  if (ownDrag_ && insertTarget_ >= 0) return 1;
+  if (ownDrag_ && insertTarget_ >= 0) {
+    ForgetDroppedImages();
+    return 1;
+  }
   CDirRefTable items;
   if (!ReadDroppedImages(data, items)) {
     OnDragLeave(window);
     return 0;
   }
+  ForgetDroppedImages();
   AddItems(items);
-  dropData_.Clear();
   return 1;
 }
 
 void CImageBasket::OnDragLeave(QWidget* window) {
   CMyDropTargetHandler::OnDragLeave(window);
   if (insertDrawn_ >= 0) DrawInsertMark(insertDrawn_, true);
-  dropData_.Clear();
+  ForgetDroppedImages();
   // The own drag keeps its target: a drag that leaves the basket moves nothing.
   insertTarget_ = -1;
   insertDrawn_ = -1;
