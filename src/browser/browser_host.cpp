@@ -72,7 +72,7 @@ int CBrowser::ActiveSource() const {
   const int pane = GetFocusedPane();
   if (pane == kPaneImageBasket && imageBasketBar_ && imageBasketBar_->IsPaneVisible()) {
     CImageBasket* basket = imageBasketBar_->GetBasket();
-    if (basket && !basket->GetItems().empty()) return kSelectionImageBasket;
+    if (basket && basket->GetItemCount(true) > 0) return kSelectionImageBasket;
   }
   if (pane == kPaneFolders) return kSelectionFolderTree;
   return kSelectionFileList;
@@ -275,9 +275,8 @@ void CBrowser::GetSelection(int source, CDirRefTable& items, bool selectedOnly) 
       if (fileList_) fileList_->GetItemsOrSelection(items, !selectedOnly);
       break;
     case kSelectionImageBasket:
-      // The basket marks no selection of its own yet: all its items stand for it.
       if (CImageBasket* basket = imageBasketBar_ ? imageBasketBar_->GetBasket() : nullptr)
-        items.insert(items.end(), basket->GetItems().begin(), basket->GetItems().end());
+        basket->GetItemsOrSelection(items, !selectedOnly);
       break;
     case kSelectionFocusItem:
       if (focusItem_) items.push_back(focusItem_);
@@ -306,9 +305,8 @@ void CBrowser::GetSelectionCount(int source, int& count) {
   if (source == kSelectionFileList) {
     count = fileList_ ? fileList_->GetSelectedCount() : 0;
   } else if (source == kSelectionImageBasket) {
-    CDirRefTable items;
-    GetSelection(kSelectionImageBasket, items, true);
-    count = int(items.size());
+    CImageBasket* basket = imageBasketBar_ ? imageBasketBar_->GetBasket() : nullptr;
+    count = basket ? basket->GetSelectedCount() : 0;
   }
 }
 
@@ -321,7 +319,8 @@ void CBrowser::GetFocusedItem(DirEntryRefCountPtr& item, int source) {
   if (source == kSelectionActivePart && ActiveSource() == kSelectionImageBasket)
     source = kSelectionImageBasket;
   if (source == kSelectionImageBasket) {
-    // The basket has no focus mark yet; it answers no item.
+    if (CImageBasket* basket = imageBasketBar_ ? imageBasketBar_->GetBasket() : nullptr)
+      item = basket->GetFocusedItem();
     return;
   }
   if ((source == kSelectionFileList || source == kSelectionActivePart) && fileList_)

@@ -1,9 +1,9 @@
 #pragma once
-// The dialogs that choose metadata fields: the columns of the details view (the properties
-// subsystem builds it) and the property lines under thumbnails or in tiles (the file list
-// builds it), each storing its choice in the window's file-list options before it answers
-// IDOK; and the two field choosers every other window asks for fields with: several fields
-// ticked in a tree, or one field selected. The subsystems fill the slot at start-up; while it
+// The dialogs that choose metadata fields: the columns of the details view and the property
+// lines under thumbnails or in tiles (the properties subsystem builds both), each storing its
+// choice in the window's file-list options before it answers IDOK; and the two field
+// choosers every other window asks for fields with: several fields ticked in a tree, or one
+// field selected. The subsystems fill the slot at start-up; while it
 // is empty every one answers Cancel and changes nothing.
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "properties/column_picker.h"
 #include "properties/field_picker.h"
 #include "properties/single_field_picker.h"
+#include "properties/tiles_picker.h"
 
 namespace {
 
@@ -14,8 +15,11 @@ class PropertyPickers : public PickerDialogs {
     CPropertyPickerDialog dialog(dataManager, options.GetFileListOptions(), parent);
     return dialog.DoModal();
   }
-  // The lines under thumbnails and in tiles are the file list's own picker, still to come.
-  int RunTilesPicker(DataManager*, QWidget*, app::COptions&, int) override { return ui::IDCANCEL; }
+  int RunTilesPicker(DataManager* dataManager, QWidget* parent, app::COptions& options,
+                     int mode) override {
+    CTilesPickerDialog dialog(dataManager, options.GetFileListOptions(), parent, mode);
+    return dialog.DoModal();
+  }
   int RunFieldPicker(DataManager* dataManager, QWidget* parent, int fieldMask, unsigned captionId,
                      std::vector<int>& groups, std::vector<int>& tags) override {
     CMultiplePropertyPickerDialog dialog(dataManager, parent, fieldMask, captionId);

@@ -284,7 +284,9 @@ TEST_F(BrowserHostTest, TheActivePartFollowsTheKeyboardFocus) {
   EXPECT_EQ(Serials(Selection(kSelectionActivePart, false)), Serials(Items({"b.jpg", "c.jpg"})));
   DirEntryRefCountPtr focused = Item("a.jpg");
   browser->GetFocusedItem(focused, kSelectionActivePart);
-  EXPECT_FALSE(focused) << "the basket marks no focused item, the list's must not stand in";
+  // The items added are selected, the first focused; the list's focus does not stand in.
+  ASSERT_TRUE(focused);
+  EXPECT_TRUE(focused->IsSameEntry(Item("b.jpg")));
 
   // The Folders pane with the focus: the folder tree answers, whatever the source.
   browser->ShowPane(browser->GetFolderBar(), true, false, true);

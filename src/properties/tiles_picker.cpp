@@ -1,0 +1,489 @@
+#include "properties/tiles_picker.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <algorithm>
+
+#include "resources/strings.h"
+
+namespace {
+
+ui::DialogTemplate TilesPickerTemplate() {
+  using namespace ui::tpl;
+  using D = CTilesPickerDialog;
+  auto available = Column()
+                       .Row(Label("", D::kAvailableLabelId).Stretch())
+                       .Row(Tree(D::kTreeId, kFieldTreeStyle).Lines(16).Chars(30).Stretch());
+  auto moves = Column()
+                   .Row(Stretch())
+                   .Row(Push(D::kAddId, "新增(&A) ->"))
+                   .Row(Push(D::kRemoveId, "<- 移除(&R)"))
+                   .Row(Stretch());
+  auto shown =
+      Column()
+          .Row(Label("", D::kShownLabelId).Stretch())
+          .Row(ListView(D::kListId, ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_EDITLABELS)
+                   .Lines(16)
+                   .Chars(34)
+                   .Stretch());
+  auto order = Column()
+                   .Row(Stretch())
+                   .Row(Push(D::kUpId, "上移(&U)"))
+                   .Row(Push(D::kDownId, "下移(&D)"))
+                   .Row(Push(D::kResetId, "重設(&S)"))
+                   .Row(Stretch());
+  return Template(D::kTemplateId, "項目選取器")
+      .Font(ui::kShellDialogFace, 8)
+      .Row(available.Stretch(), moves, shown.Stretch(), order)
+      .Row(Line())
+      .Buttons({ui::IDOK, ui::IDCANCEL});
+}
+
+// A stored line count outside 1-9 (a hand-edited setting) counts as one line.
+int ValidLines(int lines) {
+  return lines >= 1 && lines <= 9 ? lines : 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TilesData
+
+bool TilesData::Less(const TilesData& other) const {
+  return field && other.field && field->order < other.field->order;
+}
+
+bool TilesData::Equal(const TilesData& other) const {
+  return field && other.field && field->order == other.field->order;
+}
+
+// ---------------------------------------------------------------- the list
+
+CTilesPropertyListCtrl::CTilesPropertyListCtrl(CTilesPickerDialog* dialog, QWidget* parent)
+    : ui::ListCtrl(parent), dialog_(dialog) {}
+
+LRESULT CTilesPropertyListCtrl::Notify(int code, ui::NotifyHeader& header) {
+  switch (code) {
+    case ui::LVN_ITEMCHANGED: {
+      const auto& nm = static_cast<const ui::NMLISTVIEW&>(header);
+      const UINT watched = ui::LVIS_SELECTED | ui::LVIS_FOCUSED;
+      if (nm.iItem >= 0 && (nm.uChanged & ui::LVIF_STATE) &&
+          ((nm.uNewState ^ nm.uOldState) & watched))
+        dialog_->UpdateButtons();
+      return 0;
+    }
+    case ui::LVN_BEGINLABELEDIT: {
+      // Only a count cell is edited; the name never is.
+      if (editColumn_ == 0) return 1;
+      auto& info = static_cast<ui::LVDISPINFO&>(header);
+      RECT cell = GetSubItemRect(editRow_, editColumn_, ui::LVIR_BOUNDS);
+      cell.top -= 1;
+      cell.right -= 1;
+      SetLabelEditRect(cell);
+      info.text = GetItemText(editRow_, editColumn_);
+      info.textMax = 1;
+      return 0;
+    }
+    case ui::LVN_ENDLABELEDIT: {
+      if (editColumn_ == 0) return 0;
+      const auto& info = static_cast<const ui::LVDISPINFO&>(header);
+      if (info.hasText) dialog_->SetRowLines(editRow_, info.text);
+      editColumn_ = 0;
+      editRow_ = -1;
+      return 0;
+    }
+    default:
+      return ui::ListCtrl::Notify(code, header);
+  }
+}
+
+QLineEdit* CTilesPropertyListCtrl::EditLineCount(int row) {
+  if (row < 0 || row >= GetItemCount()) return nullptr;
+  if (editColumn_ == 1 && editRow_ == row && GetEditControl()) return GetEditControl();
+  editRow_ = row;
+  editColumn_ = 1;
+  QLineEdit* edit = EditLabel(row);
+  if (!edit) {
+    editColumn_ = 0;
+    editRow_ = -1;
+    return nullptr;
+  }
+  // One digit 1 to 9: a 0 or a letter is not even taken (a range validator would take a 0 as
+  // the start of a number and hold the edit open).
+  edit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9]")), edit));
+  edit->setMaxLength(1);
+  edit->selectAll();
+  return edit;
+}
+
+void CTilesPropertyListCtrl::mouseReleaseEvent(QMouseEvent* e) {
+  ui::ListCtrl::mouseReleaseEvent(e);
+  dialog_->UpdateButtons();
+  if (e->button() != Qt::LeftButton) return;
+  int subItem = 0;
+  const int row = HitTest(e->position().toPoint(), nullptr, &subItem);
+  if (row >= 0 && subItem > 0) EditLineCount(row);
+}
+
+void CTilesPropertyListCtrl::resizeEvent(QResizeEvent* e) {
+  ui::ListCtrl::resizeEvent(e);
+  if (GetColumnCount() > 1) {
+    SetColumnWidth(0, std::max(viewport()->width() - CTilesPickerDialog::kLinesColumnWidth, 20));
+    SetColumnWidth(1, CTilesPickerDialog::kLinesColumnWidth);
+  }
+}
+
+void CTilesPropertyListCtrl::keyPressEvent(QKeyEvent* e) {
+  ui::ListCtrl::keyPressEvent(e);
+  if (e->key() == Qt::Key_Delete)
+    dialog_->OnRemove();
+  else
+    dialog_->UpdateButtons();
+}
+
+// ---------------------------------------------------------------- the dialog
+
+CTilesPickerDialog::CTilesPickerDialog(DataManager* dataManager,
+                                       app::COptions::Handle<app::CFileListOptions> options,
+                                       QWidget* parent, int mode)
+    : ui::Dialog(TilesPickerTemplate(), parent),
+      dataManager_(dataManager),
+      options_(std::move(options)),
+      mode_(mode == kTilesMode ? kTilesMode : kCaptionsMode) {
+  SetControlClass(kTreeId, [this](QWidget* p, const ui::ControlTemplate& t) -> QWidget* {
+    tree_ = new CMultiplePropertyPickerDialogTree(p);
+    tree_->SetStyle(t.style);
+    return tree_;
+  });
+  SetControlClass(kListId, [this](QWidget* p, const ui::ControlTemplate&) { return MakeList(p); });
+}
+
+CTilesPickerDialog::~CTilesPickerDialog() {
+  // The rows' and nodes' data lives here: the controls forget it first.
+  if (list_) list_->DeleteAllItems();
+  if (tree_) tree_->DeleteAllItems();
+}
+
+QWidget* CTilesPickerDialog::MakeList(QWidget* parent) {
+  list_ = new CTilesPropertyListCtrl(this, parent);
+  list_->SetView(ui::LVS_REPORT);
+  list_->SetStyle(ui::LVS_SHOWSELALWAYS | ui::LVS_EDITLABELS);
+  list_->SetExtendedStyle(ui::LVS_EX_FULLROWSELECT);
+  list_->InsertColumn(0, "Property", ui::LVCFMT_LEFT, 200);
+  list_->InsertColumn(1, "Lines", ui::LVCFMT_LEFT, kLinesColumnWidth);
+  return list_;
+}
+
+const ui::MessageMap& CTilesPickerDialog::GetMessageMap() const {
+  using D = CTilesPickerDialog;
+  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
+                              .Notify(kAddId, ui::BN_CLICKED, &D::OnAdd)
+                              .Notify(kRemoveId, ui::BN_CLICKED, &D::OnRemove)
+                              .Notify(kResetId, ui::BN_CLICKED, &D::OnReset)
+                              .Notify(kUpId, ui::BN_CLICKED, &D::OnUp)
+                              .Notify(kDownId, ui::BN_CLICKED, &D::OnDown);
+  return map;
+}
+
+int CTilesPickerDialog::DefaultFlag() const {
+  return mode_ == kTilesMode ? kFieldTilesLine : kFieldThumbnailLine;
+}
+
+bool CTilesPickerDialog::OnInitDialog() {
+  ui::Dialog::OnInitDialog();
+  setWindowTitle(QString::fromStdString(
+      resources::LoadString(mode_ == kTilesMode ? kTilesTitle : kCaptionsTitle)));
+  SetDlgItemText(kAvailableLabelId, resources::LoadString(kAvailableString));
+  SetDlgItemText(kShownLabelId, resources::LoadString(kShownString));
+  CMetadataManager* manager = MetadataManagerOf(dataManager_);
+  if (!manager || !manager->GetRows(fieldRows_, fieldRowCount_) ||
+      !manager->GetGroups(groups_, groupCount_) || !tree_ || !list_ || !options_) {
+    fieldRows_ = nullptr;
+    groups_ = nullptr;
+    UpdateButtons();
+    return true;
+  }
+  tree_->Init(this);
+  {
+    browse::CTilesInfoTable lines;
+    auto access = options_.Access();
+    if (mode_ == kTilesMode)
+      access->GetTilesLines(lines);
+    else
+      access->GetThumbsLines(lines);
+    // Copied while the lock is held: the table's records are the options' own.
+    for (int i = 0; i < lines.GetCount(); ++i)
+      if (const browse::CTilesInfo* line = lines.GetAt(i)) stored_.push_back(*line);
+  }
+  BuildTree(ui::TVI_ROOT, 0);
+  FillList();
+  UpdateButtons();
+  return true;
+}
+
+TilesData* CTilesPickerDialog::NewData(int group, const MetadataField* field) {
+  data_.push_back(std::make_unique<TilesData>(group, field));
+  return data_.back().get();
+}
+
+TilesData* CTilesPickerDialog::DataOf(ui::HTREEITEM item) const {
+  return item && tree_ ? reinterpret_cast<TilesData*>(tree_->GetItemData(item)) : nullptr;
+}
+
+TilesData* CTilesPickerDialog::RowData(int row) const {
+  if (!list_ || row < 0 || row >= list_->GetItemCount()) return nullptr;
+  return reinterpret_cast<TilesData*>(list_->GetItemData(row));
+}
+
+int CTilesPickerDialog::StoredIndex(const TilesData& data) const {
+  if (!data.field) return -1;
+  for (std::size_t i = 0; i < stored_.size(); ++i)
+    if (stored_[i].group == data.group && stored_[i].tag == data.field->code) return int(i);
+  return -1;
+}
+
+std::string CTilesPickerDialog::PathText(ui::HTREEITEM groupItem, const std::string& name) const {
+  std::vector<std::string> names;
+  for (ui::HTREEITEM up = groupItem; up; up = tree_->GetParentItem(up))
+    names.push_back(tree_->GetItemText(up));
+  std::string text;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) text += *it + ": ";
+  return text + name;
+}
+
+void CTilesPickerDialog::BuildTree(ui::HTREEITEM parent, int group) {
+  if (group < 0 || group >= groupCount_) return;
+  const MetadataGroupInfo& info = groups_[group];
+  ui::HTREEITEM groupItem = parent;
+  if (group != 0 && !(info.members.empty() && info.children.empty())) {
+    groupItem = tree_->InsertItem(info.name, -1, -1, parent, ui::TVI_LAST);
+    tree_->SetItemData(groupItem, std::uintptr_t(NewData(group, nullptr)));
+    for (int code : info.members) {
+      if (IsHiddenField(code) || code < 0 || code >= fieldRowCount_) continue;
+      const MetadataField* field = fieldRows_[code].field.get();
+      if (!field) continue;
+      TilesData* data = NewData(group, field);
+      if (StoredIndex(*data) >= 0) {
+        data->name = PathText(groupItem, field->GetName());
+        setAside_.push_back(data);
+      } else {
+        InsertLeaf(data, groupItem);
+      }
+    }
+  }
+  for (int child : info.children)
+    if (child != group) BuildTree(groupItem, child);
+  // A group whose every field is shown has nothing to offer until one comes back.
+  if (groupItem != parent && !tree_->GetChildItem(groupItem)) tree_->DeleteItem(groupItem);
+}
+
+ui::HTREEITEM CTilesPickerDialog::InsertLeaf(TilesData* data, ui::HTREEITEM groupItem) {
+  ui::HTREEITEM item = tree_->InsertItem(data->field->GetName(), -1, -1, groupItem, ui::TVI_LAST);
+  tree_->SetItemData(item, std::uintptr_t(data));
+  tree_->SetItemState(item, ui::INDEXTOSTATEIMAGEMASK(CMultiplePropertyPickerDialogTree::kUnticked),
+                      ui::TVIS_STATEIMAGEMASK);
+  return item;
+}
+
+int CTilesPickerDialog::InsertRow(int at, TilesData* data) {
+  const int row = list_->InsertItem(at, data->name);
+  list_->SetItemData(row, std::uintptr_t(data));
+  list_->SetItemText(row, 1, std::to_string(data->lines));
+  return row;
+}
+
+void CTilesPickerDialog::FillList() {
+  std::vector<TilesData*> rows = setAside_;
+  std::stable_sort(rows.begin(), rows.end(), [this](const TilesData* a, const TilesData* b) {
+    return StoredIndex(*a) < StoredIndex(*b);
+  });
+  for (TilesData* data : rows) {
+    data->lines = ValidLines(stored_[std::size_t(StoredIndex(*data))].lines);
+    InsertRow(list_->GetItemCount(), data);
+  }
+}
+
+void CTilesPickerDialog::UpdateButtons() {
+  if (!list_ || !tree_) {
+    for (UINT id : {kAddId, kRemoveId, kUpId, kDownId}) EnableDlgItem(id, false);
+    return;
+  }
+  const std::vector<int> selected = list_->GetSelectedItems();
+  const bool one = selected.size() == 1;
+  EnableDlgItem(kRemoveId, list_->GetItemCount() > 0 && !selected.empty());
+  EnableDlgItem(kUpId, one && selected.front() > 0);
+  EnableDlgItem(kDownId, one && selected.front() < list_->GetItemCount() - 1);
+  EnableDlgItem(kAddId, tree_->GetFirstChecked() != nullptr);
+}
+
+void CTilesPickerDialog::OnAdd() {
+  if (!tree_ || !list_) return;
+  const std::vector<int> selected = list_->GetSelectedItems();
+  const int insertAt = selected.size() == 1 ? selected.front() + 1 : -1;
+  std::vector<ui::HTREEITEM> picked;
+  tree_->GetCheckedItems(picked);
+  if (!picked.empty()) list_->SetItemState(-1, 0, ui::LVIS_SELECTED);
+  for (std::size_t i = 0; i < picked.size(); ++i)
+    AddFromTree(picked[i], insertAt < 0 ? -1 : insertAt + int(i));
+}
+
+void CTilesPickerDialog::AddFromTree(ui::HTREEITEM item, int index) {
+  TilesData* data = DataOf(item);
+  if (!data) return;
+  if (!data->field) {
+    // A group: its first child left, again and again, all to the same place. The group
+    // itself goes with its last child.
+    while (ui::HTREEITEM child = tree_->GetChildItem(item)) {
+      const bool last = !tree_->GetNextSiblingItem(child);
+      AddFromTree(child, index);
+      if (last) break;
+    }
+    return;
+  }
+  ui::HTREEITEM groupItem = tree_->GetParentItem(item);
+  data->name = PathText(groupItem, data->field->GetName());
+  const int at = index < 0 || index > list_->GetItemCount() ? list_->GetItemCount() : index;
+  const int row = InsertRow(at, data);
+  list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  EnableDlgItem(kUpId, row > 0);
+  EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
+  tree_->DeleteItem(item);
+  DeleteEmptyGroups(groupItem);
+  UpdateButtons();
+}
+
+void CTilesPickerDialog::DeleteEmptyGroups(ui::HTREEITEM item) {
+  while (item && !tree_->GetChildItem(item)) {
+    ui::HTREEITEM parent = tree_->GetParentItem(item);
+    tree_->DeleteItem(item);
+    item = parent;
+  }
+}
+
+void CTilesPickerDialog::OnRemove() {
+  if (!list_) return;
+  const std::vector<int> selected = list_->GetSelectedItems();  // ascending
+  int moved = 0, last = -1;
+  for (int row : selected) {
+    const int at = row - moved;
+    if (RemoveRow(at)) {
+      ++moved;
+      last = at;
+    }
+  }
+  if (last < 0) return;
+  const int count = list_->GetItemCount();
+  if (count > 0)
+    list_->SetItemState(std::min(last, count - 1), ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  UpdateButtons();
+}
+
+ui::HTREEITEM CTilesPickerDialog::FindGroupItem(int group) const {
+  for (ui::HTREEITEM item = tree_->GetRootItem(); item; item = tree_->GetNextItem(item)) {
+    const TilesData* data = DataOf(item);
+    if (data && !data->field && data->group == group) return item;
+  }
+  return nullptr;
+}
+
+ui::HTREEITEM CTilesPickerDialog::MakeGroupItem(int group, ui::HTREEITEM parent) {
+  const std::string name = group >= 0 && group < groupCount_ ? groups_[group].name : std::string();
+  ui::HTREEITEM item = tree_->InsertItem(name, -1, -1, parent, ui::TVI_LAST);
+  tree_->SetItemData(item, std::uintptr_t(NewData(group, nullptr)));
+  return item;
+}
+
+bool CTilesPickerDialog::RemoveRow(int row) {
+  TilesData* data = RowData(row);
+  if (!data || !data->field || !tree_) return false;
+  ui::HTREEITEM groupItem = FindGroupItem(data->group);
+  if (!groupItem) {
+    ui::HTREEITEM parent = ui::TVI_ROOT;
+    if (data->group >= kFirstExifSubgroup && data->group <= kLastExifSubgroup) {
+      parent = FindGroupItem(kExifGroup);
+      if (!parent) parent = MakeGroupItem(kExifGroup, ui::TVI_ROOT);
+    }
+    groupItem = MakeGroupItem(data->group, parent);
+  }
+  // Shown where it went back to: the picker tree takes no selection but the keyboard's.
+  tree_->EnsureVisible(InsertLeaf(data, groupItem));
+  list_->DeleteItem(row);
+  UpdateButtons();
+  list_->viewport()->update();
+  return true;
+}
+
+void CTilesPickerDialog::OnReset() {
+  if (!tree_ || !list_) return;
+  const int flag = DefaultFlag();
+  auto isDefault = [flag](const TilesData* data) {
+    return data && data->field && (data->field->flags & flag);
+  };
+  std::vector<ui::HTREEITEM> defaults;
+  for (ui::HTREEITEM item = tree_->GetRootItem(); item; item = tree_->GetNextItem(item))
+    if (isDefault(DataOf(item))) defaults.push_back(item);
+  for (ui::HTREEITEM item : defaults) AddFromTree(item, -1);
+  for (int row = 0; row < list_->GetItemCount();) {
+    TilesData* data = RowData(row);
+    if (isDefault(data)) {
+      data->lines = 1;
+      ++row;
+    } else if (!RemoveRow(row)) {
+      ++row;
+    }
+  }
+  std::vector<TilesData*> rows;
+  for (int row = 0; row < list_->GetItemCount(); ++row) rows.push_back(RowData(row));
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TilesData* a, const TilesData* b) { return a && b && a->Less(*b); });
+  list_->DeleteAllItems();
+  for (TilesData* data : rows)
+    if (data) InsertRow(list_->GetItemCount(), data);
+  UpdateButtons();
+}
+
+void CTilesPickerDialog::OnUp() {
+  const std::vector<int> selected = list_ ? list_->GetSelectedItems() : std::vector<int>();
+  if (selected.empty() || selected.front() == 0) return;
+  TilesData* data = RowData(selected.front());
+  if (!data) return;
+  list_->DeleteItem(selected.front());
+  list_->SetItemState(InsertRow(selected.front() - 1, data), ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  UpdateButtons();
+}
+
+void CTilesPickerDialog::OnDown() {
+  const std::vector<int> selected = list_ ? list_->GetSelectedItems() : std::vector<int>();
+  if (selected.empty() || selected.front() >= list_->GetItemCount() - 1) return;
+  TilesData* data = RowData(selected.front());
+  if (!data) return;
+  list_->DeleteItem(selected.front());
+  list_->SetItemState(InsertRow(selected.front() + 1, data), ui::LVIS_SELECTED, ui::LVIS_SELECTED);
+  UpdateButtons();
+}
+
+void CTilesPickerDialog::SetRowLines(int row, const std::string& text) {
+  TilesData* data = RowData(row);
+  if (!data || text.size() != 1 || text[0] < '1' || text[0] > '9') return;
+  data->lines = text[0] - '0';
+  list_->SetItemText(row, 1, text);
+}
+
+void CTilesPickerDialog::OnOK() {
+  if (list_ && options_ && fieldRows_) {
+    browse::CTilesInfoTable lines;
+    lines.ownsItems = 1;
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+      if (const TilesData* data = RowData(row); data && data->field)
+        lines.Add(new browse::CTilesInfo{data->field->code, data->group, ValidLines(data->lines)});
+    auto access = options_.Access();
+    if (mode_ == kTilesMode)
+      access->SetTilesLines(lines);
+    else
+      access->SetThumbsLines(lines);
+  }
+  ui::Dialog::OnOK();
+}
