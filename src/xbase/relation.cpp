@@ -8,7 +8,9 @@ namespace xbase {
 
 namespace {
 constexpr int kLocRelation = 700;
-}
+// A stream's consumer asked to stop: unwinds the walk like an error, answered as success.
+constexpr int kStopWalk = -0x7ffffff0;
+}  // namespace
 
 Relation::Relation(Table& master)
     : master_(master), masterHandle_(master.HandleLife()), masterLife_(master.ColumnsLife()) {}
@@ -87,11 +89,35 @@ int Relation::SetMasterDriver(Table& driver, std::string_view driverExpression,
   auto expr = Expr::Compile(driver, driverExpression, &rc);
   if (!expr) return rc;
   driver_ = &driver;
+  drivenByKeys_ = false;
+  driverKeys_.clear();
   driverLife_ = driver.ColumnsLife();
   driverExpr_ = std::move(expr);
   driverTag_ = tag->Name();
   built_ = false;
   return kSuccess;
+}
+
+int Relation::SetMasterDriver(std::vector<double> keys, std::string_view masterTag) {
+  if (const int rc = CheckTables()) return rc;
+  Tag* tag = master_.GetTag(masterTag);
+  if (!tag) {
+    return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(),
+                                   std::string(masterTag));
+  }
+  driver_ = nullptr;
+  driverLife_.reset();
+  driverExpr_.reset();
+  driverKeys_ = std::move(keys);
+  drivenByKeys_ = true;
+  driverTag_ = tag->Name();
+  built_ = false;
+  return kSuccess;
+}
+
+void Relation::SetMasterFilter(std::function<bool()> accept) {
+  masterFilter_ = std::move(accept);
+  built_ = false;
 }
 
 int Relation::SetQuery(std::string_view expression) {
@@ -186,6 +212,11 @@ int Relation::Expand(std::size_t i, std::vector<std::int64_t>& recnos) {
 int Relation::Emit(std::vector<std::int64_t>& recnos) {
   // Every table stands on its record of the combination now.
   if (query_ && !query_->IsTrue()) return kSuccess;
+  if (stream_) {
+    if ((*stream_)()) return kSuccess;
+    stopped_ = true;
+    return kStopWalk;
+  }
   Row row;
   row.recnos = recnos;
   if (sort_) sort_->Key(row.sortKey);
@@ -204,6 +235,43 @@ int Relation::Build() {
   }
   built_ = true;
   stamps_ = StampsNow();
+  const int result = Walk();
+  if (result < 0) return result;
+  if (sort_)
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const Row& a, const Row& b) { return a.sortKey < b.sortKey; });
+  return kSuccess;
+}
+
+int Relation::Stream(const std::function<bool()>& each) {
+  if (const int rc = CheckTables()) return rc;
+  rows_.clear();
+  built_ = false;
+  eof_ = true;
+  pos_ = 0;
+  for (Slave& s : slaves_) {
+    s.tag = s.table->GetTag(s.tagName);
+    if (!s.tag)
+      return master_.context().Raise(kErrTagName, kLocRelation, s.table->Path(), s.tagName);
+  }
+  stream_ = &each;
+  stopped_ = false;
+  const int result = Walk();
+  stream_ = nullptr;
+  if (stopped_) return kSuccess;
+  return result < 0 ? result : kSuccess;
+}
+
+double Relation::StreamProgress() {
+  if (drivenByKeys_)
+    return driverKeys_.empty() ? 1.0 : double(driverAt_) / double(driverKeys_.size());
+  Table& walked = driver_ ? *driver_ : master_;
+  const std::int64_t count = walked.RecCount();
+  return count > 0 ? double(walked.RecNo()) / double(count) : 1.0;
+}
+
+// Finds the rows in the driver's or the master's order, each table back on its tag after.
+int Relation::Walk() {
   // Seeking selects each slave's tag; the tables get back the tags they had.
   std::vector<std::pair<Table*, std::string>> selected;
   auto remember = [&](Table* t) {
@@ -216,7 +284,9 @@ int Relation::Build() {
   if (driver_) remember(driver_);
   std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
   int result = kSuccess;
-  if (driver_) {
+  if (drivenByKeys_) {
+    result = BuildDrivenByKeys();
+  } else if (driver_) {
     result = BuildDriven();
   } else {
     const std::string masterTag = selected.front().second;
@@ -226,17 +296,14 @@ int Relation::Build() {
     }
   }
   for (const auto& [t, tag] : selected) t->SelectTag(tag);
-  if (result < 0) return result;
-  if (sort_)
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const Row& a, const Row& b) { return a.sortKey < b.sortKey; });
-  return kSuccess;
+  return result;
 }
 
 // Rows of the master's current record; the master stands on it again afterwards, also when
 // a slave on its own table moved it.
 int Relation::ExpandMaster(std::vector<std::int64_t>& recnos, const std::string& masterTag) {
   recnos[0] = master_.RecNo();
+  if (masterFilter_ && !masterFilter_()) return kSuccess;
   const int result = Expand(0, recnos);
   if (result < 0) return result;
   if (master_.RecNo() != recnos[0] ||
@@ -253,23 +320,42 @@ int Relation::BuildDriven() {
   if (!tag) return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(), driverTag_);
   const std::string driverTag = driver_->SelectedTag() ? driver_->SelectedTag()->Name() : "";
   std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
-  std::string sk, k;
   for (int rc = driver_->Top(); rc == 0; rc = driver_->Skip(1)) {
     if (driver_->Deleted()) continue;
     const std::int64_t driverRec = driver_->RecNo();
-    int seek = SeekValue(master_, *tag, driverExpr_->Evaluate(), sk);
-    if (seek < 0) return seek;
-    for (; seek == kSuccess;) {
-      if (const int r = ExpandMaster(recnos, driverTag_); r < 0) return r;
-      if (master_.Skip(1) != 0) break;
-      if (!tag->KeyOf(k) || k.compare(0, sk.size(), sk) != 0) break;
-    }
+    if (const int r = ExpandDrivenKey(*tag, driverExpr_->Evaluate(), recnos); r < 0) return r;
     // The driver may be a slave of the set too: its walk goes on from its own record.
     if (driver_->RecNo() != driverRec ||
         (driver_->SelectedTag() ? driver_->SelectedTag()->Name() : std::string()) != driverTag) {
       driver_->SelectTag(driverTag);
       driver_->Go(driverRec);
     }
+  }
+  return kSuccess;
+}
+
+// Every master record whose `tag` key is `key`, in the tag's order.
+int Relation::ExpandDrivenKey(Tag& tag, const Value& key, std::vector<std::int64_t>& recnos) {
+  std::string sk, k;
+  int seek = SeekValue(master_, tag, key, sk);
+  if (seek < 0) return seek;
+  for (; seek == kSuccess;) {
+    if (const int r = ExpandMaster(recnos, driverTag_); r < 0) return r;
+    if (master_.Skip(1) != 0) break;
+    if (!tag.KeyOf(k) || k.compare(0, sk.size(), sk) != 0) break;
+  }
+  return kSuccess;
+}
+
+int Relation::BuildDrivenByKeys() {
+  Tag* tag = master_.GetTag(driverTag_);
+  if (!tag) return master_.context().Raise(kErrTagName, kLocRelation, master_.Path(), driverTag_);
+  std::vector<std::int64_t> recnos(slaves_.size() + 1, 0);
+  Value key;
+  key.type = ValueType::kNumber;
+  for (driverAt_ = 0; driverAt_ < driverKeys_.size(); ++driverAt_) {
+    key.number = driverKeys_[driverAt_];
+    if (const int r = ExpandDrivenKey(*tag, key, recnos); r < 0) return r;
   }
   return kSuccess;
 }

@@ -4,6 +4,7 @@
 // row per master record and combination of related records that passes the query; every
 // table stands on its record of the row (a missing slave record reads as blank).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,8 +49,23 @@ class Relation {
   // its order and reaches the master through the tag, instead of walking every master
   // record. A small ID table so drives a large table. 0, or the error raised.
   int SetMasterDriver(Table& driver, std::string_view driverExpression, std::string_view masterTag);
+  // As above, from numeric keys held in memory (IDs, say), sought in this order: a set of IDs
+  // drives the master without a table of its own being written.
+  int SetMasterDriver(std::vector<double> keys, std::string_view masterTag);
+  // A test of the master's current record, made before any slave is sought: a record it
+  // refuses yields no row (membership in an ID set held in memory, say). Null for none.
+  void SetMasterFilter(std::function<bool()> accept);
   int SetQuery(std::string_view expression);  // "" for none; 0 or the compile error
   int SetSort(std::string_view expression);   // "" for master order
+
+  // Hands each row to `each` the moment it is found, every table standing on its record of
+  // the row, instead of finding them all first: a consumer has the first rows at once.
+  // `each` may move the tables (the walk stands on its records again) and answers false to
+  // stop. Rows come in the driver's or the master's order: a sort set on the set is not
+  // applied. 0, or the error raised. The set is left unpositioned.
+  int Stream(const std::function<bool()>& each);
+  // How far the walk in progress got through its driver (or its master), 0 to 1.
+  double StreamProgress();
 
   int Top();  // 0, or kEof when no row qualifies
   int Bottom();
@@ -89,6 +105,9 @@ class Relation {
   int SeekSlave(Slave& s, std::string& key);
   static int SeekValue(Table& t, Tag& tag, const Value& v, std::string& key);
   int BuildDriven();
+  int BuildDrivenByKeys();
+  int Walk();
+  int ExpandDrivenKey(Tag& tag, const Value& key, std::vector<std::int64_t>& recnos);
   int ExpandMaster(std::vector<std::int64_t>& recnos, const std::string& masterTag);
 
   Table& master_;
@@ -99,6 +118,12 @@ class Relation {
   std::weak_ptr<const void> driverLife_;
   std::unique_ptr<Expr> driverExpr_;
   std::string driverTag_;  // the master's tag the driver's values are sought in
+  std::vector<double> driverKeys_;
+  bool drivenByKeys_ = false;
+  std::function<bool()> masterFilter_;
+  const std::function<bool()>* stream_ = nullptr;  // set while Stream walks
+  bool stopped_ = false;
+  std::size_t driverAt_ = 0;
   std::vector<Row> rows_;
   std::vector<std::uint64_t> stamps_;  // the tables' change stamps and counts at the build
   bool built_ = false;

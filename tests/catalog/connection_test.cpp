@@ -10,9 +10,7 @@
 #include "catalog/services/interfaces.h"
 #include "catalog/storage/function_timer.h"
 #include "catalog/storage/tables/lookup_list_tables.h"
-#include "catalog/storage/tables/temp_id_table.h"
 #include "catalog_fixture.h"
-#include "xbase/relation.h"
 
 using namespace catalog;
 using namespace catalog::test;
@@ -191,27 +189,6 @@ TEST(CatalogConnection, SizeClassTexts) {
   EXPECT_EQ(ClientTimingLog().GetCount() + LocalServerTimingLog().GetCount() +
                 CommunicationTimingLog().GetCount(),
             0);
-}
-
-TEST(CatalogConnection, CategoryServiceFreesItsRelationBeforeItsTable) {
-  const std::string folder = NewCatalog();
-  CDBConnection c;
-  ASSERT_EQ(c.Connect(folder, kConnNormal), kDbOk);
-  CDBCategoryInterface* category = c.GetCategoryInterface();
-  EXPECT_EQ(category->GetRelationHolder(), nullptr);
-  EXPECT_EQ(category->GetTempIDTable(), nullptr);
-  auto table = std::make_unique<CDBTempIDTable>(c.Core());
-  ASSERT_EQ(table->Create(), kDbOk);
-  CDBIDVector ids;
-  ids.Add(3);
-  ASSERT_EQ(table->AddIDs(ids), kDbOk);
-  auto holder = std::make_unique<CategoryRelationHolder>();
-  holder->relation = std::make_unique<xbase::Relation>(*table->GetDataHandle());
-  category->SetTempIDTable(std::move(table));
-  category->SetRelationHolder(std::move(holder));
-  EXPECT_EQ(category->GetRelationHolder()->relation->Top(), 0);
-  // Disconnecting deletes the service: relation first, then the table it reads.
-  EXPECT_EQ(c.Disconnect(), kDbOk);
 }
 
 // The catalog's upper case and the engine's UPPER agree beyond ASCII: a look-up by value,

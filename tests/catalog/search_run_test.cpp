@@ -368,9 +368,17 @@ TEST(SearchBruteForce, RandomRequestsMatchTheModel) {
     const SearchRequest r = searchgen::RandomRequest(model, rng);
     int expectRc = 0, rc = 0;
     const auto expect = searchgen::Expected(model, r, expectRc);
-    const auto found = searchgen::RunSearch(c.conn, r, rc);
-    ASSERT_EQ(rc, expectRc) << "seed " << seed << " request " << i << ": " << r.Describe();
-    ASSERT_EQ(found, expect) << "seed " << seed << " request " << i << ": " << r.Describe();
+    // Delivered at once and in batches to a consumer: the batches may come in a stage's own
+    // order, the set is the same.
+    for (const bool queued : {false, true}) {
+      searchgen::SearchRun run;
+      run.queued = queued;
+      const auto found = searchgen::RunSearch(c.conn, r, rc, &run);
+      ASSERT_EQ(rc, expectRc) << "seed " << seed << " request " << i << " queued " << queued << ": "
+                              << r.Describe();
+      ASSERT_EQ(found, expect) << "seed " << seed << " request " << i << " queued " << queued
+                               << ": " << r.Describe();
+    }
   }
 }
 

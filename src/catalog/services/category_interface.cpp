@@ -7,16 +7,11 @@
 
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/join_tables.h"
-#include "catalog/storage/tables/temp_id_table.h"
 #include "xbase/codes.h"
-#include "xbase/relation.h"
 #include "xbase/table.h"
 
 namespace catalog {
 namespace {
-
-constexpr const char* kJoinAssetTag = "ASS_ID_TAG";
-constexpr const char* kJoinCategoryColumn = "CAT_ID";
 
 // The timer text of the methods that work on a list of assets: "Class::Method, N items".
 std::string ItemsText(const char* method, int count) {
@@ -33,8 +28,6 @@ int WithFault(std::atomic<int>& fault, Call&& call) {
 }
 
 }  // namespace
-
-CategoryRelationHolder::~CategoryRelationHolder() = default;
 
 std::atomic<int>& CategoryFaults::NextMoveTreeCode() {
   static std::atomic<int> code{0};
@@ -53,19 +46,7 @@ std::atomic<int>& CategoryFaults::NextAddAssetsCode() {
 
 CDBCategoryInterface::CDBCategoryInterface(CDBConnectionCore* core) : CDBInterfaceBase(core) {}
 
-CDBCategoryInterface::~CDBCategoryInterface() {
-  relation_.reset();
-  tempIds_.reset();
-}
-
-void CDBCategoryInterface::SetRelationHolder(std::unique_ptr<CategoryRelationHolder> holder) {
-  relation_ = std::move(holder);
-}
-
-void CDBCategoryInterface::SetTempIDTable(std::unique_ptr<CDBTempIDTable> table) {
-  relation_.reset();  // a relation over the old table must not outlive it
-  tempIds_ = std::move(table);
-}
+CDBCategoryInterface::~CDBCategoryInterface() = default;
 
 int CDBCategoryInterface::Tables(CDBCategoryTable*& categories,
                                  CDBCategoryRootTable*& roots) const {
@@ -434,36 +415,6 @@ int CDBCategoryInterface::IsAssetCategorized(const std::int64_t* assetIds, std::
       });
 }
 
-int CDBCategoryInterface::StatusRelation(CDBJoinCategoryAssetTable& joins,
-                                         xbase::Relation*& relation) {
-  relation = relation_ ? relation_->relation.get() : nullptr;
-  if (relation && tempIds_) {
-    // A table emptied and filled anew is seen by the relation's own stamps; links changed
-    // by another connection or process are not, so the rows are always found again.
-    relation->Invalidate();
-    return tempIds_->Clear();
-  }
-  auto ids = std::make_unique<CDBTempIDTable>(core_);
-  if (const int rc = ids->Create(); rc != kDbOk) return rc;
-  // The table is this service's alone and thrown away with it: nothing needs to reach its
-  // files at each append, and a selection of a thousand assets would otherwise pay for a
-  // thousand index commits.
-  ids->StartOptimization(false);
-  xbase::Table* links = joins.GetDataHandle();
-  if (!links) return kDbNotOpen;
-  auto holder = std::make_unique<CategoryRelationHolder>();
-  holder->relation = std::make_unique<xbase::Relation>(*ids->GetDataHandle());
-  const int slave = holder->relation->AddSlave(-1, *links, CDBTempIDTable::kColumn, kJoinAssetTag,
-                                               xbase::RelationType::kScan);
-  if (slave < 0) return joins.MapResult(slave);
-  const std::string sort = links->Alias() + "->" + kJoinCategoryColumn;
-  if (const int rc = holder->relation->SetSort(sort); rc != 0) return joins.MapResult(rc);
-  SetTempIDTable(std::move(ids));
-  SetRelationHolder(std::move(holder));
-  relation = relation_->relation.get();
-  return kDbOk;
-}
-
 int CDBCategoryInterface::GetCategoryStatusList(std::int64_t, int count,
                                                 const std::int64_t* assetIds,
                                                 CategoryStatusMap* out) {
@@ -471,34 +422,22 @@ int CDBCategoryInterface::GetCategoryStatusList(std::int64_t, int count,
   int rc = CheckArgument(out && (count <= 0 || assetIds));
   CDBJoinCategoryAssetTable* joins = nullptr;
   if (rc == kDbOk) rc = GetTable(TableSlot::kJoinCategoryAsset, joins);
-  xbase::Relation* relation = nullptr;
-  if (rc == kDbOk) rc = StatusRelation(*joins, relation);
-  if (rc == kDbOk && count > 0) rc = tempIds_->AddIDArray(assetIds, count);
   if (rc != kDbOk) return FinishResult(core_, rc, "GetCategoryStatusList");
-
-  // All of the assets means as many as there are distinct IDs: the ID table holds a
-  // repeated ID once, and so does each category.
-  const std::int64_t distinct = tempIds_->GetDataHandle()->RecCount();
-  xbase::Table* links = joins->GetDataHandle();
-  std::int64_t current = 0;
-  std::int64_t rows = 0;
-  auto store = [&] {
-    if (rows > 0) (*out)[current] = rows == distinct ? 2 : 1;
-  };
-  int walk = relation->Top();
-  for (; walk == 0; walk = relation->Skip(1)) {
-    if (links->Deleted()) continue;
-    const std::int64_t categoryId = joins->GetInt64(kJoinCategoryColumn);
-    if (categoryId != current) {
-      store();
-      current = categoryId;
-      rows = 0;
-    }
-    ++rows;
+  // A repeated asset ID counts once, and so does a category linked to one asset twice: a
+  // category holds all of the assets when it holds as many distinct ones as were given.
+  std::vector<std::int64_t> ids(assetIds, assetIds + std::max(count, 0));
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::map<std::int64_t, std::size_t> holders;  // category -> assets it holds
+  std::vector<std::int64_t> categories;
+  for (const std::int64_t id : ids) {
+    if (rc = joins->CategoriesOfAsset(id, categories); rc != kDbOk) break;
+    std::sort(categories.begin(), categories.end());
+    categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
+    for (const std::int64_t c : categories) ++holders[c];
   }
-  if (walk != xbase::kEof)
-    return FinishResult(core_, joins->MapResult(walk), "GetCategoryStatusList");
-  store();
+  if (rc != kDbOk) return FinishResult(core_, rc, "GetCategoryStatusList");
+  for (const auto& [category, held] : holders) (*out)[category] = held == ids.size() ? 2 : 1;
   return FinishResult(core_, kDbOk, "GetCategoryStatusList");
 }
 

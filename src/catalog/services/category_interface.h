@@ -7,9 +7,6 @@
 // the root's name), and every other category has a parent of the same root. Moves and
 // copies are checked against that before anything is written, so a refused change leaves
 // the trees as they were.
-//
-// The category-status query keeps a relation and a temporary table of asset IDs between
-// calls; both are made on first use and live until the connection disconnects.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -19,25 +16,14 @@
 #include "catalog/storage/records.h"
 #include "foundation/containers/collection.h"
 
-namespace xbase {
-class Relation;
-}
-
 namespace catalog {
 
-class CDBTempIDTable;
 class CDBCategoryTable;
 class CDBCategoryRootTable;
 class CDBJoinCategoryAssetTable;
 
 // Category ID → 1 when some of the given assets are in the category, 2 when all are.
 using CategoryStatusMap = std::map<std::int64_t, std::int32_t>;
-
-// The relation of the category-status query, over the temporary ID table.
-struct CategoryRelationHolder {
-  std::unique_ptr<xbase::Relation> relation;
-  ~CategoryRelationHolder();
-};
 
 // Faults the tests inject: the next tree move's, root's top category add's or asset-link
 // add's answer replaced by a code (0: none), to reach the failure paths that real tables
@@ -111,11 +97,6 @@ class CDBCategoryInterface : public CDBInterfaceBase {
   int DeleteAllCatRoots();
   int DeleteAllCategories();
 
-  CategoryRelationHolder* GetRelationHolder() const { return relation_.get(); }
-  CDBTempIDTable* GetTempIDTable() const { return tempIds_.get(); }
-  void SetRelationHolder(std::unique_ptr<CategoryRelationHolder> holder);
-  void SetTempIDTable(std::unique_ptr<CDBTempIDTable> table);
-
  private:
   int Tables(CDBCategoryTable*& categories, CDBCategoryRootTable*& roots) const;
   // Where a category (with `subtree` its IDs, empty for a new one) may go: the parent must
@@ -123,11 +104,6 @@ class CDBCategoryInterface : public CDBInterfaceBase {
   // exist and have no top category other than `categoryId`.
   int CheckPlacement(CDBCategoryTable& categories, CDBCategoryRootTable& roots, std::int64_t rootId,
                      std::int64_t parentId, std::int64_t categoryId, const CDBIDVector& subtree);
-  // The relation over the temporary ID table, made on the first call.
-  int StatusRelation(CDBJoinCategoryAssetTable& joins, xbase::Relation*& relation);
-
-  std::unique_ptr<CategoryRelationHolder> relation_;  // null before first use
-  std::unique_ptr<CDBTempIDTable> tempIds_;           // null before first use
 };
 
 }  // namespace catalog

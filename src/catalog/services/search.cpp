@@ -16,7 +16,6 @@
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/field_set_side_table.h"
 #include "catalog/storage/tables/folder_table.h"
-#include "catalog/storage/tables/temp_id_table.h"
 #include "catalog/storage/tables/temp_tables.h"
 #include "foundation/util/wildcard.h"
 #include "platform/text_case.h"
@@ -153,12 +152,8 @@ int CDBSearch::Init(const char* fileMasks, const std::int64_t* folderIds, int fo
   for (CDBTableBase* t :
        {folders_, categories_, joinCategory_, lookupValues_, fileTypes_, joinAssetType_, assets_})
     if (!t || !t->IsOpen()) rc = kDbNoTable;
-  folderTable_ = std::make_unique<CDBTempIDTable>(core_);
-  stageOneTable_ = std::make_unique<CDBTempIDTable>(core_);
-  textTable_ = std::make_unique<CDBTempIDTable>(core_);
-  categoryTable_ = std::make_unique<CDBTempIDTable>(core_);
   lookupUnion_ = std::make_unique<CDBFieldSetLookupTempTable>(core_);
-  current_ = stageOneTable_.get();
+  current_ = &stageOneSet_;
   if (rc == kDbOk) {
     hasFileMaskText_ = fileMasks != nullptr;
     fileMaskText_ = fileMasks ? fileMasks : "";
@@ -193,9 +188,11 @@ int CDBSearch::SetResultFields(const std::int64_t* fieldIds, int count, std::uin
 
 int CDBSearch::SetAssetFilter(const CDBIDVector& assetIds) {
   if (assetFilter_ || !core_) return kDbOk;
-  assetFilter_ = std::make_unique<CDBTempIDTable>(core_);
-  if (const int rc = assetFilter_->Create(); rc != kDbOk) return rc;
-  return assetFilter_->AddIDs(assetIds);
+  assetFilter_ = std::make_unique<IdSet>();
+  assetFilter_->Open();
+  assetFilter_->ids = assetIds.Ids();
+  assetFilter_->Seal();
+  return kDbOk;
 }
 
 // ---------------------------------------------------------------- masks and words

@@ -2,9 +2,11 @@
 // The catalog's search: which assets satisfy every given criterion (file masks on the name,
 // folders, categories, date ranges on one date field, query phrases, a free-text search, a
 // fixed set of asset IDs). One CDBSearch serves one request: built, set up, run once by
-// DoSearch and destroyed. Stages write the IDs they accept into temporary ID tables that
-// the next stage joins; the last one is read into asset records, delivered all at once in
-// the caller's collection or in batches of kSearchBatchSize to a result queue.
+// DoSearch and destroyed. Stages keep the IDs they accept in memory, and the next stage is
+// driven through them into its table's ID tag: a search writes nothing. The last stage's IDs
+// are read into asset records, delivered all at once in the caller's collection or in
+// batches of kSearchBatchSize to a result queue.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,7 +23,6 @@ namespace catalog {
 class CDBCatalog;
 class CDBConnectionCore;
 class CDBTableBase;
-class CDBTempIDTable;
 class CDBFieldSetLookupTempTable;
 class QueryResultQueue;
 class FolderPathCache;
@@ -98,6 +99,9 @@ class CDBSearch {
 
   // The filter text built so far (after the date and phrase stages).
   const std::string& FilterText() const { return filter_; }
+  // How DoSearch reached the rows, stage by stage ("relation:folders category:ids", say):
+  // which tag or ID set drove each stage, or "scan" where a whole table was walked.
+  const std::string& Plan() const { return plan_; }
   // Builds the phrase filter into `out` (exposed for tests; DoSearch calls it).
   int BuildPhraseFilter(std::string& out);
   // Builds and registers the date calculation, appending its call to the filter text.
@@ -124,16 +128,23 @@ class CDBSearch {
 
   int RunFileMaskSearch();
   int CollectFolders();
-  int RunRelationQuery();
+  // With `directFill` the stage is the last one and delivers what it accepts at once.
+  int RunRelationQuery(bool directFill);
+  int RunRelationStage(bool directFill);
   int DoCategoryQuery(bool directFill);
   int RunUncategorizedQuery();
   int RunTextSearch();
   int FillAssetRecList();
   int AddAssetToResults(std::int64_t assetId, int progress, bool seek);
   int AddRecord(std::unique_ptr<CDBAssetRec> rec, int progress);
+  // Whether a stage that is the last one posts its batches as it finds them, in its own
+  // order: only to a queue, whose consumer wants the first rows at once; a list delivered
+  // all at once keeps ascending IDs.
+  bool Streams() const { return queue_ != nullptr; }
   int PostBatch(int status, int progress);
   int PostFinalBatch(int result);
   void ReleaseCalculations();
+  void NotePlan(const char* step) { plan_ += (plan_.empty() ? "" : " ") + std::string(step); }
 
   CDBTableBase* assets_;
   CDBConnectionCore* core_ = nullptr;
@@ -145,9 +156,27 @@ class CDBSearch {
   std::unique_ptr<CDBAssetRecList> ownedResults_;
   QueryResultQueue* queue_ = nullptr;
 
-  std::unique_ptr<CDBTempIDTable> folderTable_, stageOneTable_, textTable_, categoryTable_,
-      assetFilter_;
-  CDBTempIDTable* current_ = nullptr;
+  // The IDs a stage accepted, in ascending order once sealed. A stage that did not run is
+  // not open, which is not the same as one that found nothing.
+  struct IdSet {
+    bool open = false;
+    std::vector<std::int64_t> ids;
+    void Open() {
+      open = true;
+      ids.clear();
+    }
+    void Add(std::int64_t id) { ids.push_back(id); }
+    void Seal() {
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    bool Contains(std::int64_t id) const { return std::binary_search(ids.begin(), ids.end(), id); }
+    std::vector<double> Keys() const { return {ids.begin(), ids.end()}; }
+  };
+
+  IdSet folderSet_, stageOneSet_, textSet_, categorySet_;
+  std::unique_ptr<IdSet> assetFilter_;
+  IdSet* current_ = nullptr;
   std::unique_ptr<CDBFieldSetLookupTempTable> lookupUnion_;
   std::vector<std::unique_ptr<CDBFieldSetLookupTempTable>> lookupPhrases_;
 
@@ -168,6 +197,7 @@ class CDBSearch {
   std::vector<std::int64_t> resultFieldIds_;
   std::uint32_t resultMask_ = kSearchDefaultMask;
   std::string filter_;
+  std::string plan_;
   std::uint32_t relationNeeds_ = 0;
   std::map<std::int64_t, CDBTableBase*> sideTables_;
   bool calculationsAdded_ = false;

@@ -16,7 +16,6 @@
 #include "catalog/storage/tables/category_tables.h"
 #include "catalog/storage/tables/field_set_side_table.h"
 #include "catalog/storage/tables/folder_table.h"
-#include "catalog/storage/tables/temp_id_table.h"
 #include "catalog/storage/tables/temp_tables.h"
 #include "platform/text_case.h"
 #include "xbase/context.h"
@@ -43,17 +42,27 @@ int WalkRelation(CDBTableBase* owner, xbase::Relation& rel, Each each) {
   return owner->MapResult(rc);
 }
 
+// As WalkRelation, each row handed over the moment the set finds it (no sort applies).
+template <class Each>
+int StreamRelation(CDBTableBase* owner, xbase::Relation& rel, Each each) {
+  int result = kDbOk;
+  const int rc = rel.Stream([&] {
+    result = each();
+    return result == kDbOk;
+  });
+  if (result != kDbOk) return result;
+  return rc < 0 ? owner->MapResult(rc) : kDbOk;
+}
+
 int SlaveResult(CDBTableBase* owner, int handle) {
   return handle < 0 ? owner->MapResult(handle) : kDbOk;
 }
 
-// The set reaches its master only through the IDs of a temporary table, by the master's
-// tag on the column that holds them: far fewer records than a walk of the whole master.
-int DriveBy(CDBTableBase* owner, xbase::Relation& rel, CDBTempIDTable& ids, const char* tag) {
-  xbase::Table* t = ids.GetDataHandle();
-  if (!t) return kDbNotOpen;
-  t->SelectTag(CDBTempIDTable::kTag);
-  const int rc = rel.SetMasterDriver(*t, CDBTempIDTable::kColumn, tag);
+// The set reaches its master only through the IDs of an earlier stage, by the master's tag
+// on the column that holds them: far fewer records than a walk of the whole master.
+template <class Ids>
+int DriveBy(CDBTableBase* owner, xbase::Relation& rel, const Ids& ids, const char* tag) {
+  const int rc = rel.SetMasterDriver(ids.Keys(), tag);
   return rc < 0 ? owner->MapResult(rc) : kDbOk;
 }
 
@@ -96,21 +105,32 @@ int CDBSearch::DoSearch() {
       filter_ += phraseFilter;
     }
   }
-  if (rc == kDbOk) {
-    if (!filter_.empty() || !lookupPhrases_.empty() || folderTable_->IsOpen())
-      rc = RunRelationQuery();
-    else if (assetFilter_)
-      current_ = assetFilter_.get();
+  // The plan: the folders' tag drives the relation stage when there are folders; else the
+  // category links, read first, drive it through the asset IDs they give; else the asset
+  // filter; the whole Asset table is walked only when no term has an index.
+  const bool relationStage = !filter_.empty() || !lookupPhrases_.empty() || folderSet_.open;
+  const bool categoriesFirst =
+      rc == kDbOk && relationStage && !folderSet_.open && !noCategories && !uncategorizedOnly_;
+  if (assetFilter_) current_ = assetFilter_.get();
+  if (categoriesFirst) rc = DoCategoryQuery(false);
+  // The relation stage delivers its assets itself when nothing comes after it.
+  const bool relationLast =
+      (noCategories || categoriesFirst) && !uncategorizedOnly_ && !textSearch_ && Streams();
+  bool delivered = false;
+  if (rc == kDbOk && relationStage) {
+    rc = RunRelationQuery(relationLast);
+    delivered = relationLast;
   }
-  if (rc == kDbOk && (!noCategories || uncategorizedOnly_))
+  if (rc == kDbOk && !categoriesFirst && (!noCategories || uncategorizedOnly_))
     rc = uncategorizedOnly_ ? RunUncategorizedQuery() : DoCategoryQuery(false);
   if (rc == kDbOk && textSearch_) {
-    rc = textTable_->Create();
-    if (rc == kDbOk) rc = RunTextSearch();
-    current_ = textTable_.get();
+    textSet_.Open();
+    rc = RunTextSearch();
+    textSet_.Seal();
+    current_ = &textSet_;
   }
   core_->LogTime("CDBSearch::DoSearch", "Search just before FillAssetRecList");
-  if (rc == kDbOk && current_->IsOpen()) rc = FillAssetRecList();
+  if (rc == kDbOk && current_->open && !delivered) rc = FillAssetRecList();
   // Every relation is gone by now; the calculations go on every path, so that a failed
   // search leaves none behind on the connection.
   ReleaseCalculations();
@@ -191,6 +211,7 @@ int CDBSearch::AddAssetToResults(std::int64_t assetId, int progress, bool seek) 
 // ---------------------------------------------------------------- file-mask road
 
 int CDBSearch::RunFileMaskSearch() {
+  NotePlan("masks:scan");
   fileMasks_ = SplitFileMasks(fileMaskText_);
   xbase::Table* t = assets_->GetDataHandle();
   if (!t) return PostFinalBatch(kDbNotOpen);
@@ -219,20 +240,34 @@ int CDBSearch::RunFileMaskSearch() {
 
 int CDBSearch::CollectFolders() {
   if (folderIds_.GetCount() == 0) return kDbOk;
-  if (const int rc = folderTable_->Create(); rc != kDbOk) return rc;
-  if (!(flags_ & kSearchFolderDescendants)) return folderTable_->AddIDs(folderIds_);
+  folderSet_.Open();
+  if (!(flags_ & kSearchFolderDescendants)) {
+    folderSet_.ids = folderIds_.Ids();
+    folderSet_.Seal();
+    return kDbOk;
+  }
   auto* folders = static_cast<CDBFolderTable*>(folders_);
   for (const std::int64_t id : folderIds_.Ids()) {
     CDBIDVector tree;
     if (const int rc = folders->GetChildren(id, tree); rc != kDbOk) return rc;
-    if (const int rc = folderTable_->AddIDs(tree); rc != kDbOk) return rc;
+    folderSet_.ids.insert(folderSet_.ids.end(), tree.Ids().begin(), tree.Ids().end());
   }
+  folderSet_.Seal();
   return kDbOk;
 }
 
-int CDBSearch::RunRelationQuery() {
-  current_ = stageOneTable_.get();
-  if (const int rc = stageOneTable_->Create(); rc != kDbOk) return rc;
+int CDBSearch::RunRelationQuery(bool directFill) {
+  const auto finish = [&](int rc) { return directFill ? PostFinalBatch(rc) : rc; };
+  const int rc = RunRelationStage(directFill);
+  if (!directFill) stageOneSet_.Seal();
+  return finish(rc);
+}
+
+int CDBSearch::RunRelationStage(bool directFill) {
+  // The assets of an earlier stage, or of the asset filter standing in for it.
+  const IdSet* earlier = current_ && current_->open ? current_ : nullptr;
+  current_ = &stageOneSet_;
+  stageOneSet_.Open();
   xbase::Table* master = assets_->GetDataHandle();
   if (!master) return kDbNotOpen;
   master->SelectTag(kIdTag);
@@ -250,12 +285,6 @@ int CDBSearch::RunRelationQuery() {
     rc = SlaveResult(assets_, handle);
     return handle;
   };
-  if (folderTable_->IsOpen())
-    slave(-1, folderTable_.get(), "FOLDER_ID", CDBTempIDTable::kTag, RelationType::kExact,
-          RelationMissing::kSkip);
-  if (assetFilter_)
-    slave(-1, assetFilter_.get(), "ASSET_ID", CDBTempIDTable::kTag, RelationType::kExact,
-          RelationMissing::kSkip);
   std::string filter = filter_;
   const bool lookups = !lookupPhrases_.empty();
   if (lookups) {
@@ -274,16 +303,26 @@ int CDBSearch::RunRelationQuery() {
   for (const auto& [id, side] : sideTables_)
     slave(-1, side, "ASSET_ID", kIdTag, RelationType::kExact, RelationMissing::kBlank);
   if (rc != kDbOk) return rc;
-  if (folderTable_->IsOpen())
-    rc = DriveBy(assets_, rel, *folderTable_, kAssetFolderTag);
-  else if (assetFilter_)
-    rc = DriveBy(assets_, rel, *assetFilter_, kIdTag);
+  // The folders drive the walk and the earlier assets are a test of each asset, or these
+  // drive it alone.
+  if (folderSet_.open) {
+    rc = DriveBy(assets_, rel, folderSet_, kAssetFolderTag);
+    if (earlier)
+      rel.SetMasterFilter([&] { return earlier->Contains(assets_->GetInt64("ASSET_ID")); });
+    NotePlan("relation:folders");
+  } else if (earlier) {
+    rc = DriveBy(assets_, rel, *earlier, kIdTag);
+    NotePlan("relation:ids");
+  } else {
+    NotePlan("relation:scan");
+  }
   if (rc != kDbOk) return rc;
   if (!filter.empty()) {
     if (const int q = rel.SetQuery(filter); q != 0) return assets_->MapResult(q);
   }
   std::int64_t previous = 0;
-  return WalkRelation(assets_, rel, [&]() -> int {
+  std::set<std::int64_t> delivered;
+  rc = StreamRelation(assets_, rel, [&]() -> int {
     if (master->Deleted()) return kDbOk;
     if (lookups && lookupValues_->GetDataHandle()->Deleted()) return kDbOk;
     const std::int64_t id = assets_->GetInt64("ASSET_ID");
@@ -300,67 +339,73 @@ int CDBSearch::RunRelationQuery() {
       }
       if (!all) return kDbOk;
     }
-    return stageOneTable_->AddIDArray(&id, 1);
+    if (!directFill) {
+      stageOneSet_.Add(id);
+      return kDbOk;
+    }
+    // An asset with several lookup rows passes on more than one of them.
+    if (!delivered.insert(id).second) return kDbOk;
+    return AddAssetToResults(id, int(100 * rel.StreamProgress()), false);
   });
+  return rc;
 }
 
 int CDBSearch::DoCategoryQuery(bool directFill) {
   const auto finish = [&](int rc) { return directFill ? PostFinalBatch(rc) : rc; };
   // Only the assets of the earlier stage, or of the asset filter standing in for it.
-  CDBTempIDTable* earlier = current_ && current_->IsOpen() ? current_ : nullptr;
-  current_ = categoryTable_.get();
-  if (const int rc = categoryTable_->Create(); rc != kDbOk) return finish(rc);
-  CDBTempIDTable work(core_);
-  if (const int rc = work.Create(); rc != kDbOk) return finish(rc);
-  std::vector<std::unique_ptr<CDBTempIDTable>> groups;
+  const IdSet* earlier = current_ && current_->open ? current_ : nullptr;
+  current_ = &categorySet_;
+  categorySet_.Open();
+  IdSet work;
+  work.Open();
+  std::vector<IdSet> groups;
   const bool all = flags_ & kSearchAllCategories;
   if (!(flags_ & kSearchCategoryDescendants)) {
-    if (const int rc = work.AddIDs(categoryIds_); rc != kDbOk) return finish(rc);
+    work.ids = categoryIds_.Ids();
   } else {
     auto* categories = static_cast<CDBCategoryTable*>(categories_);
     for (const std::int64_t id : categoryIds_.Ids()) {
       CDBIDVector tree;
       if (const int rc = categories->CollectSubtreeIDs(id, tree); rc != kDbOk) return finish(rc);
-      if (const int rc = work.AddIDs(tree); rc != kDbOk) return finish(rc);
+      work.ids.insert(work.ids.end(), tree.Ids().begin(), tree.Ids().end());
       if (!all) continue;
-      auto group = std::make_unique<CDBTempIDTable>(core_);
-      if (const int rc = group->Create(); rc != kDbOk) return finish(rc);
-      if (const int rc = group->AddIDs(tree); rc != kDbOk) return finish(rc);
-      groups.push_back(std::move(group));
+      IdSet& group = groups.emplace_back();
+      group.Open();
+      group.ids = tree.Ids();
+      group.Seal();
     }
   }
+  work.Seal();
   xbase::Table* master = joinCategory_->GetDataHandle();
   xbase::Table* assetHandle = assets_->GetDataHandle();
   if (!master || !assetHandle) return finish(kDbNotOpen);
   if (master->SelectTag("ASS_ID_TAG") != 0) return finish(kDbNoTag);
   xbase::Relation rel(*master);
   int rc = SlaveResult(assets_, rel.AddSlave(-1, *assetHandle, "ASSET_ID", kIdTag));
-  if (rc == kDbOk && earlier)
-    rc = SlaveResult(assets_,
-                     rel.AddSlave(-1, *earlier->GetDataHandle(), "ASSET_ID", CDBTempIDTable::kTag));
-  if (rc == kDbOk)
-    rc = SlaveResult(assets_,
-                     rel.AddSlave(-1, *work.GetDataHandle(), "CAT_ID", CDBTempIDTable::kTag));
-  for (auto& g : groups)
-    if (rc == kDbOk)
-      rc =
-          SlaveResult(assets_, rel.AddSlave(-1, *g->GetDataHandle(), "CAT_ID", CDBTempIDTable::kTag,
-                                            RelationType::kExact, RelationMissing::kBlank));
-  // The rows of one asset must come together: through the earlier stage's IDs they do; through
-  // the categories they are sorted by asset.
+  // With every category asked for, the rows of one asset must come together: through the
+  // earlier stage's IDs they do; through the categories they are sorted by asset. With any
+  // of them an asset passes on its first row, and the rows are handed over as found unless
+  // a list delivered at once wants ascending IDs.
+  const bool sorted = !earlier && (all || (directFill && !Streams()));
   if (rc == kDbOk && earlier) {
     rc = DriveBy(assets_, rel, *earlier, kJoinAssetTag);
+    rel.SetMasterFilter([&] { return work.Contains(joinCategory_->GetInt64("CAT_ID")); });
+    NotePlan("category:ids");
   } else if (rc == kDbOk) {
     rc = DriveBy(assets_, rel, work, kJoinCategoryTag);
-    if (rc == kDbOk && rel.SetSort("ASSET_ID") != 0) rc = kDbEngineError;
+    NotePlan("category:categories");
+    if (rc == kDbOk && sorted && rel.SetSort("ASSET_ID") != 0) rc = kDbEngineError;
   }
   if (rc != kDbOk) return finish(rc);
-  const std::int64_t count = std::max<std::int64_t>(1, rel.Count());
-  const std::int64_t wanted = work.GetDataHandle()->RecCount();
+  const std::int64_t count = sorted ? std::max<std::int64_t>(1, rel.Count()) : 0;
+  const std::int64_t wanted = std::int64_t(work.ids.size());
   std::int64_t step = 0, current = 0;
   std::set<std::int64_t> categoriesOfAsset, accepted;
   std::vector<bool> marks(groups.size(), false);
-  rc = WalkRelation(assets_, rel, [&]() -> int {
+  const auto progress = [&] {
+    return sorted ? int(100 * step / count) : int(100 * rel.StreamProgress());
+  };
+  const auto each = [&]() -> int {
     ++step;
     if (master->Deleted() || assetHandle->Deleted()) return kDbOk;
     const std::int64_t assetId = joinCategory_->GetInt64("ASSET_ID");
@@ -369,56 +414,57 @@ int CDBSearch::DoCategoryQuery(bool directFill) {
       categoriesOfAsset.clear();
       marks.assign(groups.size(), false);
     }
-    categoriesOfAsset.insert(joinCategory_->GetInt64("CAT_ID"));
+    const std::int64_t categoryId = joinCategory_->GetInt64("CAT_ID");
+    categoriesOfAsset.insert(categoryId);
     bool accept = true;
     if (all && groups.empty()) {
       // Every given category, each counted once however many links it has.
       accept = std::int64_t(categoriesOfAsset.size()) >= wanted;
     } else if (all) {
       for (std::size_t g = 0; g < groups.size(); ++g) {
-        xbase::Table* h = groups[g]->GetDataHandle();
-        if (!h->Eof() && groups[g]->GetInt64(CDBTempIDTable::kColumn) != 0) marks[g] = true;
+        if (groups[g].Contains(categoryId)) marks[g] = true;
         accept = accept && marks[g];
       }
     }
     // An asset is accepted once, whichever of its rows completes it.
     if (!accept || !accepted.insert(assetId).second) return kDbOk;
-    if (directFill) return AddAssetToResults(assetId, int(100 * step / count), false);
-    return categoryTable_->AddIDArray(&assetId, 1);
-  });
+    if (directFill) return AddAssetToResults(assetId, progress(), false);
+    categorySet_.Add(assetId);
+    return kDbOk;
+  };
+  rc = sorted ? WalkRelation(assets_, rel, each) : StreamRelation(assets_, rel, each);
+  categorySet_.Seal();
   return finish(rc);
 }
 
 int CDBSearch::RunUncategorizedQuery() {
-  CDBTempIDTable* earlier = current_ && current_->IsOpen() ? current_ : nullptr;
-  current_ = categoryTable_.get();
-  if (const int rc = categoryTable_->Create(); rc != kDbOk) return rc;
+  const IdSet* earlier = current_ && current_->open ? current_ : nullptr;
+  current_ = &categorySet_;
+  categorySet_.Open();
   xbase::Table* master = assets_->GetDataHandle();
   xbase::Table* join = joinCategory_->GetDataHandle();
   if (!master || !join) return kDbNotOpen;
   master->SelectTag(kIdTag);
   xbase::Relation rel(*master);
-  int rc = kDbOk;
-  if (earlier)
-    rc = SlaveResult(assets_,
-                     rel.AddSlave(-1, *earlier->GetDataHandle(), "ASSET_ID", CDBTempIDTable::kTag));
-  if (rc == kDbOk)
-    rc = SlaveResult(assets_, rel.AddSlave(-1, *join, "ASSET_ID", "AID_ND_TAG",
-                                           RelationType::kExact, RelationMissing::kBlank));
+  int rc = SlaveResult(assets_, rel.AddSlave(-1, *join, "ASSET_ID", "AID_ND_TAG",
+                                             RelationType::kExact, RelationMissing::kBlank));
   for (const auto& [id, side] : sideTables_)
     if (rc == kDbOk && side->GetDataHandle())
       rc = SlaveResult(assets_, rel.AddSlave(-1, *side->GetDataHandle(), "ASSET_ID", kIdTag,
                                              RelationType::kExact, RelationMissing::kBlank));
   if (rc == kDbOk && earlier) rc = DriveBy(assets_, rel, *earlier, kIdTag);
+  NotePlan(earlier ? "uncategorized:ids" : "uncategorized:scan");
   if (rc != kDbOk) return rc;
   const std::string query = "FILE_TP_ID <> " + std::to_string(kFolderEntryFileType) + " .AND. " +
                             join->Alias() + "->ASSET_ID = 0";
   if (const int q = rel.SetQuery(query); q != 0) return assets_->MapResult(q);
-  return WalkRelation(assets_, rel, [&]() -> int {
+  rc = StreamRelation(assets_, rel, [&]() -> int {
     if (master->Deleted()) return kDbOk;
-    const std::int64_t id = assets_->GetInt64("ASSET_ID");
-    return categoryTable_->AddIDArray(&id, 1);
+    categorySet_.Add(assets_->GetInt64("ASSET_ID"));
+    return kDbOk;
   });
+  categorySet_.Seal();
+  return rc;
 }
 
 // ---------------------------------------------------------------- text search
@@ -435,8 +481,9 @@ std::string ReadText(const TextField& f, std::int64_t assetId) {
 }  // namespace
 
 int CDBSearch::RunTextSearch() {
-  const bool restrict = current_->IsOpen();
-  if (restrict && current_->GetDataHandle()->RecCount() == 0) return kDbOk;
+  const bool restrict = current_->open;
+  NotePlan(restrict ? "text:ids" : "text:scan");
+  if (restrict && current_->ids.empty()) return kDbOk;
   if (!restrict && !(flags_ & kSearchTextWholeCatalog)) return kDbOk;
   auto* fieldSets = core_->GetFieldSetInterface();
   if (!fieldSets) return kDbNoTable;
@@ -465,7 +512,10 @@ int CDBSearch::RunTextSearch() {
     if (lookupField.dataType != kFieldIDList) return kDbInvalidArg;
   }
   const bool whole = flags_ & kSearchTextWholeWords, allWords = flags_ & kSearchTextAllWords;
-  const auto accept = [&](std::int64_t id) { return textTable_->AddIDArray(&id, 1); };
+  const auto accept = [&](std::int64_t id) {
+    textSet_.Add(id);
+    return kDbOk;
+  };
   // Whether the words pass on one text: all of them, or any.
   const auto wordsPass = [&](const std::string& text) {
     for (const std::string& w : words_) {
@@ -476,10 +526,7 @@ int CDBSearch::RunTextSearch() {
     return allWords;
   };
   const auto restrictTo = [&](xbase::Relation& rel, const char* masterTag) {
-    if (!restrict) return kDbOk;
-    const int rc = SlaveResult(
-        assets_, rel.AddSlave(-1, *current_->GetDataHandle(), "ASSET_ID", CDBTempIDTable::kTag));
-    return rc == kDbOk ? DriveBy(assets_, rel, *current_, masterTag) : rc;
+    return restrict ? DriveBy(assets_, rel, *current_, masterTag) : kDbOk;
   };
   xbase::Table* assetHandle = assets_->GetDataHandle();
   if (!assetHandle) return kDbNotOpen;
@@ -584,25 +631,16 @@ int CDBSearch::RunTextSearch() {
 }
 
 int CDBSearch::FillAssetRecList() {
-  xbase::Table* t = current_->GetDataHandle();
-  if (!t) return PostFinalBatch(kDbNotOpen);
-  t->SelectTag(CDBTempIDTable::kTag);
-  const std::int64_t count = std::max<std::int64_t>(1, t->RecCount());
+  const std::int64_t count = std::max<std::int64_t>(1, std::int64_t(current_->ids.size()));
   std::int64_t step = 0;
   int result = kDbOk;
-  int rc = t->Top();
-  for (; rc == xbase::kSuccess && result == kDbOk; rc = t->Skip(1)) {
+  for (const std::int64_t id : current_->ids) {
     ++step;
-    if (t->Deleted()) continue;
-    const std::int64_t recno = t->RecNo();
-    result = AddAssetToResults(current_->GetInt64(CDBTempIDTable::kColumn), int(100 * step / count),
-                               true);
+    result = AddAssetToResults(id, int(100 * step / count), true);
     // An asset deleted since an earlier stage accepted it is simply no longer found.
     if (result == kDbNotFound) result = kDbOk;
-    if (t->RecNo() != recno) t->Go(recno);
+    if (result != kDbOk) break;
   }
-  if (result == kDbOk && rc != xbase::kEof && rc != xbase::kSuccess)
-    result = current_->MapResult(rc);
   return PostFinalBatch(result);
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "catalog/storage/catalog.h"
 #include "catalog/storage/connection_core.h"
+#include "catalog/storage/query_result_queue.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/tables/asset_table.h"
 #include "catalog/storage/tables/category_tables.h"
@@ -589,19 +592,41 @@ SearchRequest RandomRequest(const SearchModel& m, std::mt19937& rng) {
   return r;
 }
 
-std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& r, int& rc) {
+std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& r, int& rc,
+                                 SearchRun* run) {
+  const bool queued = run && run->queued;
   CDBAssetRecList results;
+  QueryResultQueue queue(kQueueDataNotOwned, DeleteAssetRecList);
+  std::set<std::int64_t> out;
+  std::thread consumer;
+  if (queued)
+    consumer = std::thread([&] {
+      void* data = nullptr;
+      int status = 0, progress = 0;
+      while (queue.Remove(data, status, progress)) {
+        std::unique_ptr<CDBAssetRecList> list(static_cast<CDBAssetRecList*>(data));
+        run->batches.emplace_back(list ? list->GetCount() : 0, progress);
+        for (auto* rec = list ? list->GetFirst() : nullptr; rec; rec = list->GetNext())
+          out.insert(rec->id);
+        if (status != 0) break;
+      }
+    });
   CDBSearch search(conn.Core()->GetCatalog()->GetTable(TableSlot::kAsset));
   rc = search.Init(r.masks ? r.masks->c_str() : nullptr, r.folders.data(), int(r.folders.size()),
                    r.categories.data(), int(r.categories.size()), r.ranges.data(),
                    int(r.ranges.size()), r.dateFieldId, r.phrases.data(), int(r.phrases.size()),
-                   r.flags, &results, nullptr);
+                   r.flags, queued ? nullptr : &results, queued ? &queue : nullptr);
   if (rc == kDbOk)
     rc = search.InitStringORSearch(r.words.data(), int(r.words.size()), r.textFields.data(),
                                    int(r.textFields.size()), r.lookupFieldId);
   if (rc == kDbOk) rc = search.SetResultFields(nullptr, 0, kSearchDefaultMask);
   if (rc == kDbOk) rc = search.DoSearch();
-  std::set<std::int64_t> out;
+  if (queued) {
+    // A search refused before it ran posts nothing: the consumer must not wait for it.
+    queue.EndProducer();
+    consumer.join();
+  }
+  if (run) run->plan = search.Plan();
   for (auto* rec = results.GetFirst(); rec; rec = results.GetNext()) out.insert(rec->id);
   return out;
 }

@@ -76,7 +76,15 @@ std::set<std::int64_t> Expected(const SearchModel& model, const SearchRequest& r
 
 SearchRequest RandomRequest(const SearchModel& model, std::mt19937& rng);
 
+// How a request is run and what its run tells besides the IDs.
+struct SearchRun {
+  bool queued = false;  // the results in batches through a result queue to a consumer thread
+  std::string plan;     // out: CDBSearch::Plan()
+  std::vector<std::pair<int, int>> batches;  // out, queued: each message's size and progress
+};
+
 // Runs the request through CDBSearch on `conn` into a set of IDs; `rc` its result code.
-std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& request, int& rc);
+std::set<std::int64_t> RunSearch(CDBConnection& conn, const SearchRequest& request, int& rc,
+                                 SearchRun* run = nullptr);
 
 }  // namespace catalog::searchgen

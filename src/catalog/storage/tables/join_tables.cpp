@@ -317,6 +317,19 @@ int CDBJoinCategoryAssetTable::IsAssetCategorized(std::int64_t assetId, bool& fo
   return SeekFound(rc) || SeekMissed(rc) ? kDbOk : MapResult(rc);
 }
 
+int CDBJoinCategoryAssetTable::CategoriesOfAsset(std::int64_t assetId,
+                                                 std::vector<std::int64_t>& categoryIds) {
+  categoryIds.clear();
+  xbase::Table* t = GetDataHandle();
+  if (!t) return kDbNotOpen;
+  int rc = t->SelectTag(kAssetLiveTag);
+  if (rc == xbase::kNoTag) return kDbNoTag;
+  const double key = double(assetId);
+  for (rc = t->Seek(key); SeekFound(rc); rc = t->SeekNext(key))
+    categoryIds.push_back(GetInt64("CAT_ID"));
+  return SeekMissed(rc) ? kDbOk : MapResult(rc);
+}
+
 int CDBJoinCategoryAssetTable::GetSortOrder(std::int64_t categoryId, std::int64_t assetId,
                                             std::int32_t& order) {
   if (const int rc = SeekPair(categoryId, assetId); rc != kDbOk) return rc;

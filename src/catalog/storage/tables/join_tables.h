@@ -72,6 +72,8 @@ class CDBJoinCategoryAssetTable
   int IsCategoryUsed(std::int64_t categoryId, bool& used);
   // Whether the asset has a live link.
   int IsAssetCategorized(std::int64_t assetId, bool& found, int seekFirst) override;
+  // The categories of the asset's live links, in the tag's order (a repeated link repeats).
+  int CategoriesOfAsset(std::int64_t assetId, std::vector<std::int64_t>& categoryIds);
   int GetSortOrder(std::int64_t categoryId, std::int64_t assetId, std::int32_t& order);
   int SetSortOrder(std::int64_t categoryId, std::int64_t assetId, std::int32_t order);
   int GetByAsset(std::int64_t assetId, foundation::CollectionClass<CDBJoinCategoryAssetRec>& out);
