@@ -60,7 +60,7 @@ const fs::path& Pictures() {
   static const fs::path folder = [] {
     const fs::path made = bench::PictureFolder("picora-bench-sort-jpegs", Count(),
                                                bench::GradientSeed(32, 24), false);
-    std::vector<int> rank(std::size_t(Count()));
+    std::vector<int> rank(static_cast<std::size_t>(Count()));
     for (int i = 0; i < Count(); ++i) rank[std::size_t(i)] = i;
     std::shuffle(rank.begin(), rank.end(), std::mt19937(20261216));
     const auto day = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);

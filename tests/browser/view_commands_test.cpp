@@ -414,6 +414,9 @@ TEST_F(ViewCommandsTest, TheCustomOrderIsOfferedOnlyForOnePlainFolderThatHasOne)
   const Names custom{"d.jpg", "a.jpg", "b.jpg", "c.jpg"};
   ASSERT_TRUE(PumpUntil([&] { return State(VIEW_CUSTOMSORT).IsEnabled(); }, 10000));
   EXPECT_EQ(Await(custom), custom);
+  // The folder is browsed again in its new order; the user sees that list before choosing.
+  ASSERT_TRUE(PumpUntil([&] { return !browser->GetViewFilter()->IsBrowseRunning(); }, 20000));
+  EXPECT_EQ(Await(custom), custom);
   EXPECT_TRUE(State(VIEW_CUSTOMSORT).IsRadio());
   EXPECT_FALSE(State(VIEW_SORTFORWARD).IsEnabled());
   EXPECT_EQ(State(VIEW_SORTFORWARD).GetCheck(), 0);
