@@ -96,6 +96,31 @@ inline constexpr UINT BROWSER_PROPERTYTAB_LEFT = 2534;
 inline constexpr UINT VIEW_CHOOSEDETAILS = 2041;
 inline constexpr UINT VIEW_FILTERS = 2061;
 inline constexpr UINT VIEW_PICK_SORT_FIELD = 2422;
+// The View menu's list commands (browser_view_commands.cpp): the list modes, the sort
+// orders, the column widths, the layout reset, the preview sizes and the new-file checks.
+inline constexpr UINT MODE_THUMBNAIL = 2008;
+inline constexpr UINT MODE_ICON = 2009;
+inline constexpr UINT MODE_LIST = 2010;
+inline constexpr UINT MODE_DETAILS = 2011;
+inline constexpr UINT MODE_TILES = 2012;
+inline constexpr UINT MODE_FILMSTRIP = 2013;
+inline constexpr UINT MODE_THUMBSPLUS = 2014;
+inline constexpr UINT ARRANGE_BY_MENU_START = 2621;  // + the column's position
+inline constexpr UINT ARRANGE_BY_MENU_END = 2671;
+inline constexpr UINT VIEW_SORTFORWARD = 2401;
+inline constexpr UINT VIEW_SORTBACKWARD = 2402;
+inline constexpr UINT VIEW_CUSTOMSORT = 2182;
+inline constexpr UINT VIEW_DELETECUSTOMSORT = 2183;
+inline constexpr UINT VIEW_USERSORTFIELD = 2423;
+inline constexpr UINT VIEW_AUTOSIZECOLUMNS = 2430;
+inline constexpr UINT VIEW_RESET = 2107;
+inline constexpr UINT PREVIEW_AUTOSIZE = 2120;
+inline constexpr UINT PREVIEW_FULLSIZE = 2121;
+inline constexpr UINT PREVIEW_HALFSIZE = 2122;
+inline constexpr UINT PREVIEW_QUARTERSIZE = 2123;
+inline constexpr UINT PREVIEW_EIGHTHSIZE = 2124;
+inline constexpr UINT VIEW_CHECKFORNEWFILES = 2398;
+inline constexpr UINT VIEW_AUTOCHECKFORNEWFILES = 2399;
 // The file list's commands (file_list_commands.cpp).
 inline constexpr UINT FILE_NEW_FOLDER = 2025;
 inline constexpr UINT EDIT_DELETE = 2031;
@@ -522,6 +547,40 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   QObject* keyFilter_ = nullptr;       // a child of the window
   QObject* frameReactions_ = nullptr;  // a child of the window, deleted first
                                        // ---- end of commands
+
+  // ---- view commands (browser_view_commands.cpp)
+ public:
+  // Compares a browsed folder with the disk: new items join the list (selected when
+  // "AutoSelectNewFiles" is on), items gone leave it. A folder never browsed, or one that
+  // cannot be read now, changes nothing.
+  void CheckFolderForNewFiles(const DirEntryRefCountPtr& folder);
+  // The folders the change watchers follow now.
+  const std::vector<std::string>& GetWatchedFolders() const { return watchedFolders_; }
+
+ protected:
+  void OnViewMode(UINT id);
+  void OnUpdateViewMode(ui::CmdUI& state);
+  void OnArrangeBy(UINT id);
+  void OnUpdateArrangeBy(ui::CmdUI& state);
+  void OnViewSortForward();
+  void OnViewSortBackward();
+  void SetSortDirection(bool reverse);
+  void OnUpdateSortDirection(ui::CmdUI& state);
+  void OnViewCustomSort();
+  void OnViewDeleteCustomSort();
+  void OnUpdateCustomSort(ui::CmdUI& state);
+  bool CanUseCustomSort() const;
+  void OnViewUserSortField();
+  void OnUpdateViewUserSortField(ui::CmdUI& state);
+  void OnViewAutoSizeColumns();
+  void OnViewReset();
+  void OnPreviewSize(UINT id);
+  void OnViewCheckForNewFiles();
+  void OnViewAutoCheckForNewFiles();
+  void OnUpdateViewAutoCheckForNewFiles(ui::CmdUI& state);
+  // The list's sort order or column set changed: the header's sort arrow follows.
+  void RebuildListColumns();
+  // ---- end of view commands
 
   // ---- background messages (browser_messages.cpp)
  public:

@@ -22,6 +22,7 @@
 #include "model/file_folder.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
+#include "ui/cmd_ui.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/frame/tool_bar.h"
 #include "ui/menu.h"
@@ -126,7 +127,11 @@ void CFileListController::BuildToolBar() {
     action->setCheckable(true);
     ui::SetCommandOf(action, mode.command);
     const int style = mode.style;
-    QObject::connect(action, &QAction::triggered, button, [this, style] {
+    const UINT command = mode.command;
+    QObject::connect(action, &QAction::triggered, button, [this, style, command] {
+      // The window's View command switches the mode (and ends a filmstrip); a list without a
+      // window switches itself.
+      if (QWidget* frame = FrameOfHost(); frame && ui::ExecuteCommand(frame, command)) return;
       if (style == GetViewMode()) return;
       SetViewMode(style);
       OnViewModeSwitched();
@@ -135,6 +140,13 @@ void CFileListController::BuildToolBar() {
     });
   }
   QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+    if (QWidget* frame = FrameOfHost()) {
+      for (QAction* action : menu->actions()) {
+        ui::CmdUI state(ui::CommandOf(action));
+        if (state.DoUpdate(frame, false)) action->setChecked(state.IsRadio());
+      }
+      return;
+    }
     const int current = GetViewMode();
     for (QAction* action : menu->actions())
       for (const ViewModeCommand& mode : ViewModeCommands())
@@ -142,6 +154,11 @@ void CFileListController::BuildToolBar() {
   });
   button->setMenu(menu);
   toolBar_->addWidget(button);
+}
+
+QWidget* CFileListController::FrameOfHost() const {
+  IBrowser* host = GetHost();
+  return host ? static_cast<QWidget*>(host->GetFrameWnd()) : nullptr;
 }
 
 void CFileListController::LayoutArea() {

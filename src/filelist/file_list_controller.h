@@ -189,6 +189,8 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   void LoadOverlayIcons();
   bool IsOverlayShown(int kind);
   void BuildToolBar();
+  // The window the list's commands go to; null without one.
+  QWidget* FrameOfHost() const;
   // The index of the folder item under the point; -1 for none.
   int FolderItemAt(const POINT* point);
   void MarkDropTarget(int index);

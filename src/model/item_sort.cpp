@@ -181,6 +181,13 @@ ItemSortKey MakeItemSortKey(CDirEntry& item, const ItemSortParams& p) {
       key.value.real = rec->size;
     }
   });
+  // A listed file always holds its size, even when a catalog write has left its column
+  // unmarked since; read mode 3 answers what the item holds (a folder has none).
+  if (p.field == kSortFieldSize && !key.hasValue) {
+    double size = 0;
+    key.hasValue = item.GetFileSize(size, 3);
+    key.value.real = size;
+  }
   const bool ownRule = p.field == kSortFieldName || p.field == kSortFieldSize ||
                        p.field == kSortFieldCatalogDate || p.field == kSortFieldUncompressedSize ||
                        p.field == kSortFieldImageContent || p.field == kSortFieldImageSize;
@@ -220,6 +227,8 @@ void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool des
   if (group == 1 && field == kSortFieldSizeKb) p.field = kSortFieldSize;
   p.valueType = ItemSortFieldType(hub, group, p.field);
   LastParams() = p;
+  // No field (a sort column that names none): the list keeps the order it has.
+  if ((group < 0 || field < 0) && !useStoredOrder) return;
   // The stored positions, and the catalog dates the items do not hold yet, come in one
   // request for all items.
   bool datesMissing = false;

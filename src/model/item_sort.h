@@ -72,8 +72,9 @@ int CompareItemSortKeys(const ItemSortKey& a, const ItemSortKey& b, const ItemSo
 
 // Reads every item's stored order from the catalog in one request.
 bool LoadSortFields(const CDirRefTable& table, ItemHub* hub);
-// Sorts the list in place. Sorting happens on the user-interface thread; the parameters of
-// the last sort stay readable through LastItemSortParams.
+// Sorts the list in place; a negative group or field names no field and leaves the order
+// as it is (unless the stored order is asked for). Sorting happens on the user-interface
+// thread; the parameters of the last sort stay readable through LastItemSortParams.
 void SortItems(CDirRefTable& table, ItemHub* hub, int group, int field, bool descending,
                bool archivesAsFolders, bool foldersFirst, bool useStoredOrder);
 const ItemSortParams& LastItemSortParams();

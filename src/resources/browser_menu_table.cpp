@@ -13,31 +13,38 @@ MenuItem FileMenu() {
   return Popup("檔案(&F)", {Command(2030, "結束(&X)\tAlt+F4")});
 }
 
+// The sort orders (menu 413's first pop-up); the columns' items go above them as the
+// pop-up opens.
+std::vector<MenuItem> SortMenuItems() {
+  return {Command(2182, "自訂排序(&C)"),       Command(2422, "更多(&M)..."),        Separator(),
+          Command(2401, "順序(&F)\t數字鍵 +"), Command(2402, "倒序(&B)\t數字鍵 -"), Separator(),
+          Command(2183, "移除自訂排序(&D)")};
+}
+
 MenuItem ViewMenu() {
-  return Popup("檢視(&V)", {Command(2000, "資料夾(&F)\tCtrl+Shift+1"),
-                            Command(2001, "類別(&A)\tCtrl+Shift+2"),
-                            Command(2006, "搜尋(&S)\tCtrl+Shift+3"),
-                            Command(2004, "行事曆(&C)\tCtrl+Shift+4"),
-                            Command(2007, "選圖櫃(&K)\tCtrl+Shift+5"),
-                            Command(2005, "預覽(&P)\tCtrl+Shift+P"),
-                            Command(2002, "內容(&R)"),
-                            Separator(),
-                            Command(2149, "功能表列(&M)\tCtrl+Shift+M"),
-                            Command(2150, "工具列(&T)\tCtrl+Shift+T"),
-                            Command(2151, "工作窗格(&D)\tCtrl+Shift+S"),
-                            Command(2152, "狀態列(&B)\tCtrl+Shift+B"),
-                            Separator(),
-                            Command(2015, "自訂工具列(&Z)..."),
-                            Separator(),
-                            Command(2075, "全螢幕(&U)\tCtrl+Shift+F"),
-                            Command(2181, "最大化檔案清單(&X)\tAlt+Shift+F"),
-                            Separator(),
-                            Command(2041, "選取詳細資料(&C)..."),
-                            Popup("排序(&O)", {Command(2422, "更多(&M)...")}),
-                            Command(2061, "篩選(&F)...\tAlt+I"),
-                            Separator(),
-                            Command(2172, "上一頁(&B)"),
-                            Command(2021, "下一頁(&N)")});
+  return Popup(
+      "檢視(&V)",
+      {Command(2000, "資料夾(&F)\tCtrl+Shift+1"), Command(2001, "類別(&A)\tCtrl+Shift+2"),
+       Command(2006, "搜尋(&S)\tCtrl+Shift+3"), Command(2004, "行事曆(&C)\tCtrl+Shift+4"),
+       Command(2007, "選圖櫃(&K)\tCtrl+Shift+5"), Command(2005, "預覽(&P)\tCtrl+Shift+P"),
+       Command(2002, "內容(&R)"), Separator(), Command(2149, "功能表列(&M)\tCtrl+Shift+M"),
+       Command(2150, "工具列(&T)\tCtrl+Shift+T"), Command(2151, "工作窗格(&D)\tCtrl+Shift+S"),
+       Command(2152, "狀態列(&B)\tCtrl+Shift+B"), Separator(), Command(2015, "自訂工具列(&Z)..."),
+       Separator(), Command(2075, "全螢幕(&U)\tCtrl+Shift+F"),
+       Command(2181, "最大化檔案清單(&X)\tAlt+Shift+F"), Separator(),
+       // ---- the list's looks and order
+       Command(2014, "縮圖 + 詳細資料(&U)\tF6"), Command(2013, "電影膠片(&F)\tF7"),
+       Command(2008, "縮圖(&T)\tF8"), Command(2012, "並列(&E)\tF9"), Command(2009, "圖示(&I)\tF10"),
+       Command(2010, "清單(&L)\tF11"), Command(2011, "詳細資料(&D)\tF12"), Separator(),
+       Command(2041, "選取詳細資料(&C)..."), Popup("排序(&O)", SortMenuItems()),
+       Command(2061, "篩選(&F)...\tAlt+I"),
+       Popup("預覽大小(&Z)",
+             {Command(2120, "自動調整大小(&A)"), Command(2121, "實際大小(&F)"),
+              Command(2122, "1/&2 大小"), Command(2123, "1/&4 大小"), Command(2124, "1/&8 大小")}),
+       Command(2107, "重設版面(&L)"), Separator(), Command(2398, "重新整理檔案清單(&R)\tShift+F5"),
+       Command(2399, "自動重新整理(&A)"),
+       // ---- end of the list's looks and order
+       Separator(), Command(2172, "上一頁(&B)"), Command(2021, "下一頁(&N)")});
 }
 
 Accelerator Key(BYTE modifiers, int key, UINT command) {
@@ -58,7 +65,13 @@ AcceleratorTable BrowserKeys() {
            Key(ctrlShift, Qt::Key_P, 2005), Key(ctrlShift, Qt::Key_M, 2149),
            Key(ctrlShift, Qt::Key_T, 2150), Key(ctrlShift, Qt::Key_S, 2151),
            Key(ctrlShift, Qt::Key_B, 2152), Key(FSHIFT, Qt::Key_F6, 57681),
-           Key(0, Qt::Key_Escape, 2162), Key(0, Qt::Key_Backspace, 2157)}};
+           Key(0, Qt::Key_Escape, 2162), Key(0, Qt::Key_Backspace, 2157),
+           // ---- the list's looks and order
+           Key(0, Qt::Key_F6, 2014), Key(0, Qt::Key_F7, 2013), Key(0, Qt::Key_F8, 2008),
+           Key(0, Qt::Key_F9, 2012), Key(0, Qt::Key_F10, 2009), Key(0, Qt::Key_F11, 2010),
+           Key(0, Qt::Key_F12, 2011), Key(FKEYPAD, Qt::Key_Plus, 2401),
+           Key(FKEYPAD, Qt::Key_Minus, 2402), Key(FCONTROL | FKEYPAD, Qt::Key_Plus, 2430),
+           Key(FSHIFT, Qt::Key_F5, 2398)}};
 }
 
 }  // namespace
@@ -70,6 +83,7 @@ void RegisterBrowserMenuTables() {
                  Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)...")}), Popup("同步(&S)", {}),
                  Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
   RegisterAccelerators(BrowserKeys());
+  RegisterMenu({413, {Popup("排序", SortMenuItems())}});
 }
 
 }  // namespace resources

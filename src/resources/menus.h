@@ -52,6 +52,8 @@ inline constexpr BYTE FVIRTKEY = 0x01;
 inline constexpr BYTE FSHIFT = 0x04;
 inline constexpr BYTE FCONTROL = 0x08;
 inline constexpr BYTE FALT = 0x10;
+// The key of the numeric keypad (its + and - are keys of their own).
+inline constexpr BYTE FKEYPAD = 0x20;
 
 struct Accelerator {
   BYTE flags = FVIRTKEY;

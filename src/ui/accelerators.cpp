@@ -15,6 +15,7 @@ QKeySequence KeySequenceOf(const resources::Accelerator& a) {
   if (a.flags & resources::FSHIFT) mods |= Qt::SHIFT;
   if (a.flags & resources::FCONTROL) mods |= Qt::CTRL;
   if (a.flags & resources::FALT) mods |= Qt::ALT;
+  if (a.flags & resources::FKEYPAD) mods |= Qt::KeypadModifier;
   return QKeySequence(QKeyCombination::fromCombined(mods | a.key));
 }
 

@@ -206,6 +206,19 @@ TEST_F(SortFixture, ByNameWithFoldersFirstInBothDirections) {
   EXPECT_EQ(hub.session.infoCalls, 0) << "a sort by name asks the catalog nothing";
 }
 
+TEST_F(SortFixture, NoFieldKeepsTheOrderTheListHas) {
+  // A sort column that names no field leaves group and field -1 (or one of them).
+  for (auto [group, field] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{-1, 4}}) {
+    for (bool descending : {false, true}) {
+      CDirRefTable table = All();
+      SortItems(table, &hub, group, field, descending, false, true, false);
+      EXPECT_EQ(Names(table),
+                (std::vector<std::string>{"c.png", "Zfolder", "b.jpg", "d.gif", "A.jpg"}))
+          << group << ", " << field << (descending ? " descending" : "");
+    }
+  }
+}
+
 TEST_F(SortFixture, SizeInKilobytesSortsByTheExactSize) {
   CDirRefTable table = All();
   const std::pair<const char*, double> sizes[] = {
