@@ -131,16 +131,6 @@ const ui::MessageMap& CBrowser::CommandsMap() {
           .Command(VIEW_PICK_SORT_FIELD, &CBrowser::OnViewPickSortField)
           .Command(VIEW_FILTERS, &CBrowser::OnViewFilters)
           .Command(DATABASE_CATALOGFILES, &CBrowser::OnDatabaseCatalogFiles)
-          .Command(FILE_NEW_FOLDER, &CBrowser::OnFileNewFolder)
-          .Command(EDIT_DELETE, &CBrowser::OnEditDelete)
-          .Command(EDIT_RENAME, &CBrowser::OnEditRename)
-          .CommandRange(EDIT_PASTE1, EDIT_PASTE1, &CBrowser::OnEditPaste)
-          .CommandRange(EDIT_PASTE2, EDIT_PASTE2, &CBrowser::OnEditPaste)
-          .Update(FILE_NEW_FOLDER, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_DELETE, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_RENAME, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_PASTE1, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_PASTE2, &CBrowser::OnUpdateFileListCommand)
           .Command(NEXT_PANE, &CBrowser::FocusNextPane)
           .Command(SHIFT_TAB, &CBrowser::FocusPreviousPane);
   return map;

@@ -1,5 +1,7 @@
 #include "trees/folder_tree_main.h"
 
+#include "platform/desktop_bookmarks.h"
+
 #include <QResizeEvent>
 
 #include "app/settings/options.h"
@@ -121,4 +123,12 @@ void CFolderTreeMain::SelectPath(const std::string& path) {
   DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
   if (!model_ || !hub || path.empty()) return;
   if (DirEntryRefCountPtr item = hub->GetItem(path)) model_->RevealItem(item, 0);
+}
+
+void CFolderTreeMain::AddToFavourites(CDirRefTable* table) {
+  if (!table) return;
+  std::vector<std::string> folders;
+  for (const DirEntryRefCountPtr& item : *table)
+    if (item && item->IsFolder() && item->IsFileSystem()) folders.push_back(item->GetPath(true));
+  platform::AddFolderBookmarks(folders);
 }
