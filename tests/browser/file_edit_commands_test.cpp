@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,34 +324,50 @@ TEST_F(FileEditCommandsTest, CopyToAReadOnlyFolderShowsTheTargetInMessage973) {
 
 // ---------------------------------------------------------------- the image basket's delete
 
-TEST_F(FileEditCommandsTest, BasketDeleteAsksWithTheFromDiskBoxAndRemembersIt) {
+TEST_F(FileEditCommandsTest, BasketDeleteAsksWithTheFromDiskBoxAndRemembersTheAnswer) {
   CountingBrowser* a = Open(root / "A");
-  CImageBasket* basket = a->GetImageBasketBar()->GetBasket();
-  ASSERT_TRUE(basket);
-  a->ShowPane(a->GetImageBasketBar(), true, false, true);
-  basket->AddItems(CDirRefTable{a->GetFileListController()->GetItem(IndexOf(a, "p_0.jpg"))});
-  ASSERT_EQ(basket->GetItems().size(), 1u);
-
-  // Taken out of the basket only: the file stays.
+  CImageBasketBar* bar = a->GetImageBasketBar();
+  a->ShowPane(bar, true, false, true);
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetBasket() != nullptr; }));
+  CImageBasket* basket = bar->GetBasket();
+  auto item = [&](const std::string& name) {
+    return a->GetFileListController()->GetItem(IndexOf(a, name));
+  };
+  auto previous = ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::IDYES; });
+  auto focusBasket = [&] {
+    a->activateWindow();
+    if (!QTest::qWaitForWindowActive(a)) return false;
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->setFocus();
+    return PumpUntil([&] { return a->GetFocusedPane() == kPaneImageBasket; });
+  };
+  // Unticked: the items leave the basket, their files stay.
+  basket->AddItems(CDirRefTable{item("p_0.jpg")});
+  ASSERT_TRUE(focusBasket());
   picora::test::DialogScript script;
   script.Then([](QWidget* dialog) {
     auto* box = dialog->findChild<QCheckBox*>();
     ASSERT_TRUE(box);
-    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(box->isChecked()) << "the stored answer starts unticked";
     static_cast<QDialog*>(dialog)->accept();
   });
-  bool fromDisk = false;
-  ASSERT_EQ(BrowserDialogsSlot()->RunImageBasketDeleteDialog(a, fromDisk), ui::IDOK);
-  EXPECT_FALSE(fromDisk);
+  ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_DELETE));
+  EXPECT_TRUE(basket->GetItems().empty());
+  EXPECT_TRUE(fs::exists(root / "A/p_0.jpg"));
 
-  // The box ticked: the answer comes back ticked.
-  script.Then([](QWidget* dialog) {
+  // Ticked: the files go too, and the answer is kept for the next time.
+  basket->AddItems(CDirRefTable{item("p_1.jpg")});
+  ASSERT_TRUE(focusBasket());
+  picora::test::DialogScript again;  // the new dialog may stand where the last one stood
+  again.Then([](QWidget* dialog) {
     dialog->findChild<QCheckBox*>()->setChecked(true);
     static_cast<QDialog*>(dialog)->accept();
   });
-  ASSERT_EQ(BrowserDialogsSlot()->RunImageBasketDeleteDialog(a, fromDisk), ui::IDOK);
-  EXPECT_TRUE(fromDisk);
-  EXPECT_EQ(basket->GetItems().size(), 1u) << "the dialog alone removes nothing";
+  ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_DELETE));
+  ui::SetMessageBoxHook(previous);
+  EXPECT_TRUE(basket->GetItems().empty());
+  EXPECT_FALSE(fs::exists(root / "A/p_1.jpg"));
+  EXPECT_EQ(options.GetBrowserOptions().Access()->imageBasketDeleteFromFileSystem, 1);
 }
 
 // ---------------------------------------------------------------- rotation
@@ -464,6 +481,8 @@ TEST_F(FileEditCommandsTest, AddToFavouritesBookmarksFoldersOnceAndNeverFiles) {
   Select(a, {"sub dir"});
   ASSERT_TRUE(Enabled(a, FILE_ADDTOFAVOURITES));
   ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
+  // The command browses the scope again.
+  ASSERT_TRUE(PumpUntil([&] { return Count(a) == 4 && IndexOf(a, "sub dir") >= 0; }, 10000));
   Select(a, {"sub dir"});
   ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
   const auto marks = platform::ReadFolderBookmarks();
