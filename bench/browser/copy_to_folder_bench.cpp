@@ -56,8 +56,8 @@ const fs::path& Pictures() {
   static const fs::path folder = bench::PictureFolder(
       "picora-bench-copy-jpegs", Count(),
       [](const fs::path& seed) {
-        return bench::Shell("convert -size 2000x1500 plasma:fractal -quality 95 '" +
-                            seed.string() + "'");
+        return bench::Shell("convert -size 2000x1500 plasma:fractal -quality 95 '" + seed.string() +
+                            "'");
       },
       false);
   return folder;

@@ -23,11 +23,11 @@
 #include "panes/preview_ctrl.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_clipboard.h"
+#include "resources/strings.h"
 #include "trees/category_tree_ctrl.h"
 #include "trees/category_tree_main.h"
 #include "ui/cmd_ui.h"
 #include "ui/message_box.h"
-#include "resources/strings.h"
 #include "ui/wait_cursor.h"
 
 namespace {
@@ -91,7 +91,11 @@ const CSelectionProperties& CBrowser::GetSelectionSummaryTarget() {
       return paneSummary_;
     }
     default:
-      return fileList_ ? fileList_->GetSelectionProperties() : selectionSummary_;
+      if (!fileList_) return selectionSummary_;
+      // A key may come before the list's delayed selection change made its summary.
+      if (fileList_->GetSelectedCount() != fileList_->GetSelectionProperties().itemCount)
+        fileList_->ComputeSelectionProperties();
+      return fileList_->GetSelectionProperties();
   }
 }
 
@@ -243,8 +247,7 @@ void CBrowser::OnUpdateEditPaste(ui::CmdUI& state) {
     case kPaneCategories:
       return UpdateByCategoryTree(categoryBar_, state);
     case kPaneFileList: {
-      const bool scopeTakesFiles =
-          oneFolder && single->IsFileSystem() && single->AcceptsDrop();
+      const bool scopeTakesFiles = oneFolder && single->IsFileSystem() && single->AcceptsDrop();
       state.Enable(oneFolderSelected || scopeTakesFiles);
       return;
     }
@@ -409,8 +412,7 @@ void CBrowser::OnEditCopyImages() {
     plugins::Image image(path.c_str());
     copied = plugins::CopyImageToClipboard(&image, 0, nullptr, nullptr, this, 0);
   }
-  if (!copied)
-    ui::MessageBox(this, IDS_CANNOT_COPY_IMAGE, IDS_CANNOT_COPY_IMAGE, ui::MB_OK);
+  if (!copied) ui::MessageBox(this, IDS_CANNOT_COPY_IMAGE, IDS_CANNOT_COPY_IMAGE, ui::MB_OK);
 }
 
 void CBrowser::OnUpdateEditCopyImages(ui::CmdUI& state) {

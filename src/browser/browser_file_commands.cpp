@@ -9,10 +9,10 @@
 
 #include "app/picora_app.h"
 #include "app/settings/browser_options.h"
-#include "app/settings/viewer_options.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editor_dialogs.h"
 #include "app/settings/photo_editors.h"
+#include "app/settings/viewer_options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
 #include "browser/browser_frame.h"
@@ -285,7 +285,8 @@ void CBrowser::OnUpdateFileNew(ui::CmdUI& state) {
   const bool oneFolder = GetSingleFolder(single) && single;
   switch (GetFocusedPane()) {
     case kPaneFolders: {
-      const DirEntryRefCountPtr selected = folderBar_ ? folderBar_->GetSelectedFolderItem() : nullptr;
+      const DirEntryRefCountPtr selected =
+          folderBar_ ? folderBar_->GetSelectedFolderItem() : nullptr;
       if (!selected || !selected->IsFolder(false, true)) {
         state.Enable(false);
         return;
@@ -485,8 +486,7 @@ void CBrowser::OnUpdateEditImage(ui::CmdUI& state) {
 void CBrowser::OnBrowseFolder() {
   CDirRefTable items;
   GetSelection(kSelectionActivePart, items, true);
-  if (items.size() == 1 && items.front() && items.front()->IsFolder())
-    BrowseFolders(items, 0);
+  if (items.size() == 1 && items.front() && items.front()->IsFolder()) BrowseFolders(items, 0);
 }
 
 void CBrowser::OnUpdateBrowseFolder(ui::CmdUI& state) {

@@ -638,6 +638,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void RescanChangedItem(const DirEntryRefCountPtr& item);
   CSelectionProperties paneSummary_;  // the image basket's, made when asked
   bool refreshAsked_ = false;         // a refresh came while the rebrowse delay ran
+
   // ---- end of File and Edit commands
 
   // ---- background messages (browser_messages.cpp)

@@ -38,8 +38,7 @@ class BrowserDialogs {
   // One item's caption: `caption` in and out; `applyToAll` (out) only when offered. IDOK or
   // IDCANCEL; -1 when the dialog cannot run.
   virtual int RunSetCaptionDialog(QWidget* owner, const std::string& displayName,
-                                  std::string& caption, bool offerApplyToAll,
-                                  bool& applyToAll) {
+                                  std::string& caption, bool offerApplyToAll, bool& applyToAll) {
     (void)owner, (void)displayName, (void)caption, (void)offerApplyToAll, (void)applyToAll;
     return -1;
   }

@@ -1,12 +1,11 @@
 #include "trees/folder_tree_main.h"
 
-#include "platform/desktop_bookmarks.h"
-
 #include <QResizeEvent>
 
 #include "app/settings/options.h"
 #include "frames/browser.h"
 #include "model/folder_tree.h"
+#include "platform/desktop_bookmarks.h"
 #include "resources/strings.h"
 #include "trees/folder_tree_ctrl.h"
 #include "trees/tree_selector.h"

@@ -12,8 +12,8 @@
 #include <QDialog>
 #include <QImage>
 #include <QMimeData>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -105,9 +105,7 @@ class FileEditCommandsTest : public browser_test::BrowserWindowFixture {
     for (const auto& entry : fs::directory_iterator(folder)) (void)entry, ++count;
     return count;
   }
-  static int Count(CBrowser* window) {
-    return window->GetFileListController()->GetItemCount(true);
-  }
+  static int Count(CBrowser* window) { return window->GetFileListController()->GetItemCount(true); }
   static std::vector<std::string> Shown(CBrowser* window) {
     std::vector<std::string> names;
     CFileListController* list = window->GetFileListController();

@@ -50,8 +50,8 @@ class TreesBrowserDialogs : public BrowserDialogs {
     return dialog.DoModal() == ui::IDOK;
   }
   // ---- the browser's file commands: plain forms until the trees' own dialogs come
-  int RunMoveCopyDialog(QWidget* owner, FileOperationRequest& request, IBrowser*,
-                        DataManager* hub, app::COptions*) override {
+  int RunMoveCopyDialog(QWidget* owner, FileOperationRequest& request, IBrowser*, DataManager* hub,
+                        app::COptions*) override {
     return RunPlainMoveCopyDialog(owner, request, hub);
   }
   int RunImageBasketDeleteDialog(QWidget* owner, bool& deleteFromDisk) override {
