@@ -153,16 +153,6 @@ const ui::MessageMap& CBrowser::CommandsMap() {
           .Update(VIEW_AUTOCHECKFORNEWFILES, &CBrowser::OnUpdateViewAutoCheckForNewFiles)
           // ---- end of the View menu's list commands
           .Command(DATABASE_CATALOGFILES, &CBrowser::OnDatabaseCatalogFiles)
-          .Command(FILE_NEW_FOLDER, &CBrowser::OnFileNewFolder)
-          .Command(EDIT_DELETE, &CBrowser::OnEditDelete)
-          .Command(EDIT_RENAME, &CBrowser::OnEditRename)
-          .CommandRange(EDIT_PASTE1, EDIT_PASTE1, &CBrowser::OnEditPaste)
-          .CommandRange(EDIT_PASTE2, EDIT_PASTE2, &CBrowser::OnEditPaste)
-          .Update(FILE_NEW_FOLDER, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_DELETE, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_RENAME, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_PASTE1, &CBrowser::OnUpdateFileListCommand)
-          .Update(EDIT_PASTE2, &CBrowser::OnUpdateFileListCommand)
           .Command(NEXT_PANE, &CBrowser::FocusNextPane)
           .Command(SHIFT_TAB, &CBrowser::FocusPreviousPane);
   return map;

@@ -121,12 +121,52 @@ inline constexpr UINT PREVIEW_QUARTERSIZE = 2123;
 inline constexpr UINT PREVIEW_EIGHTHSIZE = 2124;
 inline constexpr UINT VIEW_CHECKFORNEWFILES = 2398;
 inline constexpr UINT VIEW_AUTOCHECKFORNEWFILES = 2399;
-// The file list's commands (file_list_commands.cpp).
+// ---- the File and Edit menus' commands and the item commands of the lists' menus
+// (browser_file_commands.cpp, browser_edit_commands.cpp).
+inline constexpr UINT FILE_NEW_WINDOW = 2024;
 inline constexpr UINT FILE_NEW_FOLDER = 2025;
-inline constexpr UINT EDIT_DELETE = 2031;
-inline constexpr UINT EDIT_RENAME = 2032;
+inline constexpr UINT FILE_NEW_SHORTCUT = 2026;
+inline constexpr UINT FILE_ADDTOFAVOURITES = 2027;
+inline constexpr UINT FILE_PROPERTIES = 2029;
+inline constexpr UINT FILE_GOTOFILE = 2064;
+inline constexpr UINT FILE_OPEN1 = 2102;
+inline constexpr UINT FILE_SHELLOPEN = 2185;
+inline constexpr UINT FILE_SHELLEDIT = 2186;
+inline constexpr UINT CONFIGURE_EDITORS = 2184;
+inline constexpr UINT FAVORITE = 2376;
+inline constexpr UINT BROWSER_UP = 2022;  // UP
+inline constexpr UINT VIEW_REFRESH = 2143;
+inline constexpr UINT DROPDOWN_PATHBOX = 2194;
+inline constexpr UINT EDIT_CUT1 = 2103;
+inline constexpr UINT EDIT_COPY1 = 2104;
 inline constexpr UINT EDIT_PASTE1 = 2105;
 inline constexpr UINT EDIT_PASTE2 = 2108;
+inline constexpr UINT EDIT_DELETE = 2031;
+inline constexpr UINT EDIT_RENAME = 2032;
+inline constexpr UINT EDIT_COPYTOFOLDER = 2033;
+inline constexpr UINT EDIT_MOVETOFOLDER = 2034;
+inline constexpr UINT EDIT_SEARCH = 2035;
+inline constexpr UINT EDIT_COPYIMAGES = 2036;
+inline constexpr UINT EDIT_SELECTALL = 2037;
+inline constexpr UINT EDIT_SELECTALLFILES = 2038;
+inline constexpr UINT EDIT_SELECTALLIMAGES = 2039;
+inline constexpr UINT EDIT_SELECTNONE = 2040;
+inline constexpr UINT EDIT_INVERT_SELECTION = 2494;
+inline constexpr UINT EDIT_SELECT_RATING_ONE = 2076;
+inline constexpr UINT EDIT_SELECT_RATING_FIVE = 2080;
+inline constexpr UINT EDIT_SELECT_RATING_ZERO = 2081;
+inline constexpr UINT EDIT_DESCRIBE = 2412;
+inline constexpr UINT EDIT_SETKEYWORDS = 2436;
+inline constexpr UINT VIEWIMAGE = 2137;
+inline constexpr UINT EDITIMAGE = 2138;
+inline constexpr UINT BROWSEFOLDER = 2139;
+inline constexpr UINT VIEWIMAGES = 2142;
+inline constexpr UINT BROWSER_NEXTIMAGE = 2153;  // NEXTIMAGE
+inline constexpr UINT BROWSER_PREVIMAGE = 2154;  // PREVIMAGE
+inline constexpr UINT ROTATECW = 2155;
+inline constexpr UINT ROTATECCW = 2156;
+inline constexpr UINT AUTOEXPOSURE = 2163;
+inline constexpr UINT TOOLS_BATCHRENAME = 2220;
 // Commands of the window's menu that the frame answers itself.
 inline constexpr UINT FILE_EXIT = 2030;
 inline constexpr UINT TOOLS_OPTIONS = 2050;
@@ -533,12 +573,6 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void OnViewFilters();
   // Command 2053: the Catalog Files wizard over this window.
   void OnDatabaseCatalogFiles();
-  // The file list's commands (file_list_commands.cpp): new folder, delete, rename, paste.
-  void OnFileNewFolder();
-  void OnEditDelete();
-  void OnEditRename();
-  void OnEditPaste(UINT id);
-  void OnUpdateFileListCommand(ui::CmdUI& state);
   void StepPropertyPage(int step);
   // The part of a focus position (BrowserPane, or kFocusPathBox) when it is visible.
   QWidget* FocusTarget(int position) const;
@@ -581,6 +615,89 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // The list's sort order or column set changed: the header's sort arrow follows.
   void RebuildListColumns();
   // ---- end of view commands
+  // ---- File and Edit commands (browser_file_commands.cpp, browser_edit_commands.cpp)
+ public:
+  // The map of the File and Edit commands, chained to CommandsMap.
+  static const ui::MessageMap& FileEditMap();
+  // The summary of the focused part's selection that the File and Edit commands decide from:
+  // the Folders, Categories or image basket pane's when one of them has the focus, else the
+  // file list's.
+  const CSelectionProperties& GetSelectionSummaryTarget();
+  // The cut marks of the Folders pane and the file list go, the clipboard watch stops, and
+  // the cut text and item are forgotten.
+  void ClearCutState();
+  // The serial numbers the file list selects when the next browse completes.
+  std::vector<std::uint32_t>& PendingSelection() { return rememberedIds_; }
+  // The text of the last cut; empty when none is marked.
+  const std::string& GetCutText() const { return clipboardMarkerText_; }
+  // The rebrowse delay of VIEW_REFRESH ran out (timer 7): another refresh may browse, and
+  // one asked for meanwhile browses now.
+  void OnRebrowseDelayOver();
+
+ protected:
+  // Navigation and window
+  void OnUp();
+  void OnUpdateUp(ui::CmdUI& state);
+  void OnDropDownPathBox();
+  void OnViewRefresh();
+  void OnFileNewWindow();
+  // File
+  void OnFileOpen();
+  void OnFileNewFolder();
+  void OnFileNewShortcut();
+  void OnUpdateFileNew(ui::CmdUI& state);
+  void OnFileAddToFavourites();
+  void OnUpdateFileAddToFavourites(ui::CmdUI& state);
+  void OnFavorite() {}
+  void OnFileProperties();
+  void OnFileGoToFile();
+  void OnUpdateFileGoToFile(ui::CmdUI& state);
+  void OnFileShell(UINT id);
+  void OnUpdateFileShell(ui::CmdUI& state);
+  void OnConfigureEditors();
+  // Clipboard and files
+  void OnEditCut();
+  void OnEditCopy();
+  void OnUpdateEditCut(ui::CmdUI& state);
+  void OnUpdateEditCopy(ui::CmdUI& state);
+  // Puts the focused part's selection on the clipboard; false when nothing was put there.
+  bool PutSelectionOnClipboard(bool cut);
+  void OnEditPaste(UINT id);
+  void OnUpdateEditPaste(ui::CmdUI& state);
+  void OnEditDelete();
+  void DeleteFromImageBasket();
+  void OnUpdateEditDelete(ui::CmdUI& state);
+  void OnEditRename();
+  void OnUpdateEditRename(ui::CmdUI& state);
+  void OnEditToFolder(UINT id);
+  void OnUpdateEditToFolder(ui::CmdUI& state);
+  void OnEditCopyImages();
+  void OnUpdateEditCopyImages(ui::CmdUI& state);
+  // Selection
+  void OnEditSelect(UINT id);
+  void OnEditSelectRating(UINT id);
+  // Items
+  void OnEditSearch();
+  void OnEditDescribe();
+  void OnUpdateEditDescribe(ui::CmdUI& state);
+  void OnEditSetKeywords();
+  void OnViewImages();
+  void OnUpdateViewImage(ui::CmdUI& state);
+  void OnEditImage();
+  void OnUpdateEditImage(ui::CmdUI& state);
+  void OnBrowseFolder();
+  void OnUpdateBrowseFolder(ui::CmdUI& state);
+  void OnStepImage(UINT id);
+  void OnUpdateStepImage(ui::CmdUI& state);
+  void OnRotate(UINT id);
+  void OnUpdateRotate(ui::CmdUI& state);
+  void OnAutoExposure();
+  // The one-item rescan after a rotation or an exposure fix, and the observers told.
+  void RescanChangedItem(const DirEntryRefCountPtr& item);
+  CSelectionProperties paneSummary_;  // the image basket's, made when asked
+  bool refreshAsked_ = false;         // a refresh came while the rebrowse delay ran
+
+  // ---- end of File and Edit commands
 
   // ---- background messages (browser_messages.cpp)
  public:

@@ -45,8 +45,7 @@ void CBrowser::OnBrowserTimer(UINT id) {
       return;
     }
     case kRebrowseDelayTimer:
-      KillTimer(kRebrowseDelayTimer);
-      rebrowseAllowed_ = true;
+      OnRebrowseDelayOver();
       return;
     case kChangedFoldersTimer: {
       KillTimer(kChangedFoldersTimer);

@@ -153,6 +153,8 @@ void CCutPasteDataSource::SetFiles(const std::vector<std::string>& paths, bool c
   setData(QLatin1String(dropformats::kGnomeCopiedFiles),
           dropformats::EncodeGnomeCopiedFiles(paths, cut));
   setData(QLatin1String(dropformats::kKdeCutSelection), cut ? "1" : "0");
+  setData(QStringLiteral("text/plain"), dropformats::EncodePlainPaths(paths));
+  setData(QStringLiteral("text/html"), dropformats::EncodeHtmlImages(paths));
 }
 
 void CCutPasteDataSource::OnSetData(DWORD performedEffect) {

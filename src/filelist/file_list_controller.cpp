@@ -527,6 +527,10 @@ void CFileListController::OpenWithShell() {
     ui::MessageBox(owner, resources::LoadString(kStringCannotOpen), "", ui::MB_ICONWARNING);
     return;
   }
+  OpenPathWithShell(path);
+}
+
+void CFileListController::OpenPathWithShell(const std::string& path) {
   const std::string folder = foundation::ParentPathOf(path);
   if (const OpenHook& hook = OpenHookSlot()) {
     hook(path, folder);

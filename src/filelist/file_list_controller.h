@@ -70,6 +70,8 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   // folder; true when a program started. The default opens with the desktop's association.
   using OpenHook = std::function<bool(const std::string& path, const std::string& folder)>;
   static void SetOpenHook(OpenHook hook);
+  // Opens `path` with the desktop's program for its type (the hook's when one is set).
+  static void OpenPathWithShell(const std::string& path);
 
   explicit CFileListController(IBrowser* host);
   // Takes the area's windows down first: the list calls back into the controller while it

@@ -103,8 +103,8 @@ void CFileListControllerBase::InvertSelection() {
 }
 
 void CFileListControllerBase::SelectByRating(int rating) {
-  // An item without a rating counts as rating 0: "unrated".
-  const int wanted = rating < 0 ? 0 : rating;
+  // An item without a rating counts as rating 0: "unrated"; 255 asks for those too.
+  const int wanted = rating < 0 || rating == 255 ? 0 : rating;
   SelectMatching(
       [wanted](const DirEntryRefCountPtr& item) { return item && item->GetRating(3) == wanted; });
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The trees subsystem's dialogs that other windows open: the item-selection dialog offered
-// to command-extension plug-ins and the file-list filter dialog. The subsystem fills the
-// slot at start-up.
+// to command-extension plug-ins, the file-list filter dialog, and the browser's dialogs of
+// its file commands (the target folder of a copy or move, an item's caption, what Delete
+// does in the image basket). The subsystem fills the slot at start-up.
 #include <string>
 #include <vector>
 
+class DataManager;
 class IBrowser;
 class QWidget;
+struct FileOperationRequest;
 namespace app {
 class COptions;
 }  // namespace app
@@ -21,6 +24,30 @@ class BrowserDialogs {
   // The filter dialog: writes each changed "Show..." choice into `options`; true when
   // something changed.
   virtual bool RunFiltersDialog(QWidget* parent, app::COptions& options) = 0;
+
+  // ---- the browser's file commands; a dialog not there answers -1 (the defaults)
+  // The target folder of a copy or move of `request`'s items: IDOK with the request's
+  // target folder filled in, IDCANCEL otherwise.
+  virtual int RunMoveCopyDialog(QWidget* owner, FileOperationRequest& request, IBrowser* host,
+                                DataManager* hub, app::COptions* options) {
+    (void)owner, (void)request, (void)host, (void)hub, (void)options;
+    return -1;
+  }
+  // Whether the caption dialog can run; the command that opens it is greyed until it can.
+  virtual bool HasSetCaptionDialog() const { return false; }
+  // One item's caption: `caption` in and out; `applyToAll` (out) only when offered. IDOK or
+  // IDCANCEL; -1 when the dialog cannot run.
+  virtual int RunSetCaptionDialog(QWidget* owner, const std::string& displayName,
+                                  std::string& caption, bool offerApplyToAll, bool& applyToAll) {
+    (void)owner, (void)displayName, (void)caption, (void)offerApplyToAll, (void)applyToAll;
+    return -1;
+  }
+  // Deleting the image basket's selected items: IDOK or IDCANCEL; `deleteFromDisk` (in and
+  // out) says whether the files go from the disk too or only from the basket.
+  virtual int RunImageBasketDeleteDialog(QWidget* owner, bool& deleteFromDisk) {
+    (void)owner, (void)deleteFromDisk;
+    return -1;
+  }
 };
 
 inline BrowserDialogs*& BrowserDialogsSlot() {

@@ -106,6 +106,28 @@ QByteArray EncodeGnomeCopiedFiles(const std::vector<std::string>& paths, bool cu
   return out;
 }
 
+QByteArray EncodeHtmlImages(const std::vector<std::string>& paths) {
+  QByteArray out = "<html><body>";
+  for (const std::string& path : paths) {
+    QByteArray uri;
+    AppendFileUri(uri, path);
+    // The URI holds no quote, angle bracket or ampersand; escaping keeps it so whatever
+    // the encoder lets through.
+    out += "<img src=\"" + QString::fromUtf8(uri).toHtmlEscaped().toUtf8() + "\">";
+  }
+  out += "</body></html>";
+  return out;
+}
+
+QByteArray EncodePlainPaths(const std::vector<std::string>& paths) {
+  QByteArray out;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i) out += '\n';
+    out += QByteArray::fromStdString(paths[i]);
+  }
+  return out;
+}
+
 std::string SanitizeDroppedName(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.size() > 255) return {};
   if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return {};

@@ -46,6 +46,11 @@ QByteArray EncodeCategoryId(std::int64_t id);
 std::optional<std::int64_t> DecodeCategoryId(const QByteArray& bytes);
 // The file managers' cut-or-copy list: "cut" or "copy", then one file URI a line.
 QByteArray EncodeGnomeCopiedFiles(const std::vector<std::string>& paths, bool cut);
+// "text/html" of local files for programs that paste markup: one <img> a file, its source
+// the file URI (percent-encoded, so no name can end the attribute or open a tag).
+QByteArray EncodeHtmlImages(const std::vector<std::string>& paths);
+// "text/plain" of local files: the paths, one a line.
+QByteArray EncodePlainPaths(const std::vector<std::string>& paths);
 
 // A name that came with dropped data, made safe to create inside a folder of ours: empty
 // when it is empty, ".", "..", holds a '/' or a NUL, or is longer than 255 bytes. Every

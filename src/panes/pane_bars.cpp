@@ -123,7 +123,8 @@ int CFolderTreeBar::NewShortcut(HWND owner) {
   return IsContentCreated() ? tree_.NewShortcut(owner) : 0;
 }
 void CFolderTreeBar::AddToFavourites(CDirRefTable* table) {
-  if (IsContentCreated()) tree_.AddToFavourites(table);
+  // Favourites need no tree: the pane takes them also before it was first shown.
+  tree_.AddToFavourites(table);
 }
 int CFolderTreeBar::Cut() {
   return IsContentCreated() ? tree_.Cut() : 0;

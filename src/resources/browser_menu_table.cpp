@@ -3,14 +3,26 @@
 // their items to these menus as they come.
 #include <QtCore/qnamespace.h>
 
+#include <utility>
+#include <vector>
+
 #include "resources/menus.h"
 
 namespace resources {
 
 namespace {
 
+// ---- the File and Edit menus
 MenuItem FileMenu() {
-  return Popup("檔案(&F)", {Command(2030, "結束(&X)\tAlt+F4")});
+  return Popup(
+      "檔案(&F)",
+      {Command(2102, "開啟(&O)...\tCtrl+O"),
+       Popup("新增(&N)", {Command(2024, "視窗(&W)\tCtrl+N"), Command(2025, "資料夾(&F)"),
+                          Command(2026, "捷徑(&S)...")}),
+       Separator(), Command(2185, "開啟(&O)\tCtrl+Shift+O"),
+       Command(2186, "編輯(&E)\tCtrl+Shift+E"), Command(2184, "組態編輯器(&C)..."), Separator(),
+       Command(2027, "新增至我的最愛(&F)"), Command(2064, "進入檔案(&G)..."),
+       Command(2029, "內容(&R)...\tAlt+Enter"), Separator(), Command(2030, "結束(&X)\tAlt+F4")});
 }
 
 // The sort orders (menu 413's first pop-up); the columns' items go above them as the
@@ -20,6 +32,35 @@ std::vector<MenuItem> SortMenuItems() {
           Command(2401, "順序(&F)\t數字鍵 +"), Command(2402, "倒序(&B)\t數字鍵 -"), Separator(),
           Command(2183, "移除自訂排序(&D)")};
 }
+
+MenuItem EditMenu() {
+  return Popup("編輯(&E)",
+               {Command(2103, "剪下(&U)\tCtrl+X"),
+                Command(2104, "複製(&C)\tCtrl+C"),
+                Command(2105, "貼上(&P)\tCtrl+V"),
+                Command(2036, "複製圖像(&O)\tCtrl+Shift+C"),
+                Separator(),
+                Command(2031, "移除(&D)\tDEL"),
+                Command(2032, "重新命名(&R)\tF2"),
+                Command(2033, "複製到資料夾(&L)...\tAlt+C"),
+                Command(2034, "移到資料夾(&M)...\tAlt+M"),
+                Separator(),
+                Command(2037, "全選(&A)\tCtrl+A"),
+                Command(2038, "選取全部檔案(&F)\tCtrl+Shift+A"),
+                Command(2039, "選取全部圖像(&I)\tCtrl+I"),
+                Command(2040, "全部不選(&T)\tCtrl+Shift+D"),
+                Command(2494, "反向選取檔案(&V)\tCtrl+Shift+I"),
+                Popup("依等級選取(&G)", {Command(2076, "一級(&1)"), Command(2077, "二級(&2)"),
+                                         Command(2078, "三級(&3)"), Command(2079, "四級(&4)"),
+                                         Command(2080, "五級(&5)"), Command(2081, "無等級(&U)")}),
+                Separator(),
+                Command(2035, "搜尋(&H)\tF3"),
+                Command(2412, "設定標題(&E)...\tCtrl+D"),
+                Separator(),
+                Command(2143, "全部重新整理(&E)\tF5")});
+}
+
+std::vector<Accelerator> FileEditKeys();
 
 MenuItem ViewMenu() {
   return Popup(
@@ -74,15 +115,36 @@ AcceleratorTable BrowserKeys() {
            Key(FSHIFT, Qt::Key_F5, 2398)}};
 }
 
+// The keys of the File and Edit commands, added to table 2. Delete and F2 stay with the
+// lists and trees, which delete and rename in place on their own keys.
+std::vector<Accelerator> FileEditKeys() {
+  const BYTE ctrlShift = FCONTROL | FSHIFT;
+  return {Key(FCONTROL, Qt::Key_O, 2102),  Key(FCONTROL, Qt::Key_N, 2024),
+          Key(FALT, Qt::Key_Return, 2029), Key(FALT, Qt::Key_Enter, 2029),
+          Key(ctrlShift, Qt::Key_O, 2185), Key(ctrlShift, Qt::Key_E, 2186),
+          Key(FCONTROL, Qt::Key_X, 2103),  Key(FCONTROL, Qt::Key_C, 2104),
+          Key(FCONTROL, Qt::Key_V, 2105),  Key(ctrlShift, Qt::Key_C, 2036),
+
+          Key(FALT, Qt::Key_C, 2033),      Key(FALT, Qt::Key_M, 2034),
+          Key(FCONTROL, Qt::Key_A, 2037),  Key(ctrlShift, Qt::Key_A, 2038),
+          Key(FCONTROL, Qt::Key_I, 2039),  Key(ctrlShift, Qt::Key_D, 2040),
+          Key(ctrlShift, Qt::Key_I, 2494), Key(0, Qt::Key_F3, 2035),
+          Key(FCONTROL, Qt::Key_D, 2412),  Key(0, Qt::Key_F5, 2143),
+          Key(0, Qt::Key_PageDown, 2153),  Key(0, Qt::Key_PageUp, 2154),
+          Key(0, Qt::Key_F4, 2194),        Key(FCONTROL, Qt::Key_K, 2436)};
+}
+
 }  // namespace
 
 void RegisterBrowserMenuTables() {
   RegisterMenu({2,
-                {FileMenu(), Popup("編輯(&E)", {}), ViewMenu(), Popup("建立(&C)", {}),
-                 Popup("組織(&O)", {}), Popup("工具(&T)", {Command(2050, "選項(&O)...")}),
+                {FileMenu(), EditMenu(), ViewMenu(), Popup("建立(&C)", {}), Popup("組織(&O)", {}),
+                 Popup("工具(&T)", {Command(2050, "選項(&O)...")}),
                  Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)...")}), Popup("同步(&S)", {}),
                  Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
-  RegisterAccelerators(BrowserKeys());
+  AcceleratorTable keys = BrowserKeys();
+  for (const Accelerator& key : FileEditKeys()) keys.entries.push_back(key);
+  RegisterAccelerators(std::move(keys));
   RegisterMenu({413, {Popup("排序", SortMenuItems())}});
 }
 

@@ -5,6 +5,7 @@
 #include "app/settings/options.h"
 #include "frames/browser.h"
 #include "model/folder_tree.h"
+#include "platform/desktop_bookmarks.h"
 #include "resources/strings.h"
 #include "trees/folder_tree_ctrl.h"
 #include "trees/tree_selector.h"
@@ -121,4 +122,12 @@ void CFolderTreeMain::SelectPath(const std::string& path) {
   DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
   if (!model_ || !hub || path.empty()) return;
   if (DirEntryRefCountPtr item = hub->GetItem(path)) model_->RevealItem(item, 0);
+}
+
+void CFolderTreeMain::AddToFavourites(CDirRefTable* table) {
+  if (!table) return;
+  std::vector<std::string> folders;
+  for (const DirEntryRefCountPtr& item : *table)
+    if (item && item->IsFolder() && item->IsFileSystem()) folders.push_back(item->GetPath(true));
+  platform::AddFolderBookmarks(folders);
 }

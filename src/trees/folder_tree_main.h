@@ -30,11 +30,13 @@ class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
   DirEntryRefCountPtr GetSelectedFolderItem();
   // The folders of the multi-selection, in the tree's order.
   CDirRefTable* GetSelectedItems();
-  // The folder commands (new folder, shortcuts, favourites, clipboard, delete, exclusion,
-  // photo discs) are not offered by the tree yet: they do nothing and answer 0.
+  // The table's folders become the desktop's folder bookmarks (those not there yet); files
+  // are no favourites here.
+  void AddToFavourites(CDirRefTable* table);
+  // The folder commands (new folder, shortcuts, clipboard, delete, exclusion, photo discs)
+  // are not offered by the tree yet: they do nothing and answer 0.
   void NewFolder() {}
   int NewShortcut(HWND /*owner*/) { return 0; }
-  void AddToFavourites(CDirRefTable* /*table*/) {}
   int Cut() { return 0; }
   void Copy() {}
   void Paste() {}

@@ -3,6 +3,7 @@
 #include "app/settings/options.h"
 #include "frames/browser_dialogs.h"
 #include "frames/help_file.h"
+#include "trees/dialogs/browser_dialog_stand_ins.h"
 #include "ui/help.h"
 
 namespace {
@@ -47,6 +48,14 @@ class TreesBrowserDialogs : public BrowserDialogs {
   bool RunFiltersDialog(QWidget* parent, app::COptions& options) override {
     CFiltersDlg dialog(&options, parent);
     return dialog.DoModal() == ui::IDOK;
+  }
+  // ---- the browser's file commands: plain forms until the trees' own dialogs come
+  int RunMoveCopyDialog(QWidget* owner, FileOperationRequest& request, IBrowser*, DataManager* hub,
+                        app::COptions*) override {
+    return RunPlainMoveCopyDialog(owner, request, hub);
+  }
+  int RunImageBasketDeleteDialog(QWidget* owner, bool& deleteFromDisk) override {
+    return RunPlainImageBasketDeleteDialog(owner, deleteFromDisk);
   }
 };
 

@@ -1,0 +1,201 @@
+// Copy to folder as a user meets it: a real browser window (offscreen) over a folder of
+// PICORA_BENCH_COPY_PICTURES (default 1,000) JPEGs of about 2 MB each and a fresh catalog,
+// all selected, EDIT_COPYTOFOLDER with the folder chooser answered, timed from the command
+// until the files are on disk (the folder watchers stand aside, the list is told of the new
+// items). Peer in the same run: `cp -r` of the same folder. The ratio is printed at the end.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/settings/color_manager.h"
+#include "app/settings/options.h"
+#include "app/thumbnail_cache_service.h"
+#include "browse/browse_and_scan_manager.h"
+#include "browser/browser_frame.h"
+#include "catalog/client/communication_layer.h"
+#include "catalog/client/db_entry_points.h"
+#include "filelist/file_list_controller.h"
+#include "foundation/threads/thread_lib.h"
+#include "model/data_manager.h"
+#include "model/db_notification_handlers.h"
+#include "model/file_type_registry.h"
+#include "model/folder_factory.h"
+#include "support/asset_catalog.h"
+#include "support/decoder_manager.h"
+#include "support/picture_folder.h"
+#include "trees/dialogs/filters_dialog.h"
+#include "ui/cmd_ui.h"
+#include "ui/common_dialogs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int Count() {
+  const char* value = std::getenv("PICORA_BENCH_COPY_PICTURES");
+  const int count = value ? std::atoi(value) : 0;
+  return count > 0 ? count : 1000;
+}
+
+// Noise keeps the JPEG near 2 MB: 2000 x 1500 at quality 95.
+const fs::path& Pictures() {
+  static const fs::path folder = bench::PictureFolder(
+      "picora-bench-copy-jpegs", Count(),
+      [](const fs::path& seed) {
+        return bench::Shell("convert -size 2000x1500 plasma:fractal -quality 95 '" + seed.string() +
+                            "'");
+      },
+      false);
+  return folder;
+}
+
+struct World {
+  World() {
+    Pictures();
+    dir = bench::BenchDir("picora-copy-to-folder");
+    foundation::ThreadLib::Init();
+    bench::DecoderManager();
+    FolderFactory::Init();
+    FileTypeRegistry::InstallServices();
+    RegisterBrowseAndScanServices();
+    app::RegisterThumbnailCacheService();
+    RegisterBrowserDialogs();
+  }
+  std::string dir;
+  CDBNotificationHandlers handlers;
+};
+
+World& TheWorld() {
+  static World* const world = new World;
+  return *world;
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto end = Clock::now() + std::chrono::seconds(300);
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  return true;
+}
+
+std::map<std::string, double> g_meanSeconds;
+
+// One copy into a fresh target from a window over a fresh catalog; seconds, or -1.
+double Measure(int run) {
+  World& w = TheWorld();
+  if (catalog::DBClientStartup(&w.handlers) != 1) return -1;
+  const std::string catalogFolder = w.dir + "/catalog-" + std::to_string(run) + "/";
+  catalog::CLocalDatabase db(catalogFolder);
+  if (catalog::DBCreateCatalog(&db) != catalog::kClientOk) return -1;
+  auto hub = std::make_unique<DataManager>(catalogFolder);
+  app::COptions options(w.dir + "/options-" + std::to_string(run));
+  options.GetFileListOptions().Access()->listStyle = 2;  // a list: no thumbnails to make
+  options.GetDisplayOptions().Access()->showTipOfDay = 0;
+  app::CPicoraColorManager colors;
+  auto browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+  browser->LoadFrame();
+  browser->resize(1280, 800);
+  browser->ShowFirstTime();
+  browser->BrowsePath(Pictures().string());
+  CFileListController* list = browser->GetFileListController();
+  double seconds = -1;
+  const fs::path target = w.dir + "/target-" + std::to_string(run);
+  fs::create_directories(target);
+  if (PumpUntil([&] { return list->GetItemCount(true) == Count(); })) {
+    if (CBrowseAndScanManager* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
+    list->GetList()->setFocus();
+    list->SelectAll();
+    list->ComputeSelectionProperties();
+    ui::SetFolderPickerHook([&](const ui::FolderPickerRequest&) {
+      return std::optional<std::string>(target.string());
+    });
+    const auto start = Clock::now();
+    ui::ExecuteCommand(list->GetList(), EDIT_COPYTOFOLDER);
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ui::SetFolderPickerHook(nullptr);
+    int copied = 0;
+    for (const auto& entry : fs::directory_iterator(target)) (void)entry, ++copied;
+    if (copied != Count()) seconds = -1;
+  }
+  browser->QuitTotalSizeWorkers();
+  if (CBrowseAndScanManager* jobs = hub->GetBrowseAndScanManager()) jobs->CancelAllJobsAndWait();
+  browser.reset();
+  hub.reset();
+  catalog::DBClientStop();
+  catalog::DBClientShutdown();
+  FolderFactory::Exit();
+  FolderFactory::Init();
+  fs::remove_all(target);
+  return seconds;
+}
+
+void BM_CopyToFolder(benchmark::State& state) {
+  double total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const double seconds = Measure(runs);
+    if (seconds < 0) {
+      state.SkipWithError("the copy did not complete");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+    ++runs;
+  }
+  g_meanSeconds["picora"] = total / runs;
+}
+
+void BM_Peer_CpR(benchmark::State& state) {
+  double total = 0;
+  int runs = 0;
+  const std::string target = TheWorld().dir + "/cp-target";
+  for (auto _ : state) {
+    std::filesystem::remove_all(target);
+    const auto start = Clock::now();
+    const char* argv[] = {"cp", "-r", Pictures().c_str(), target.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/cp", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    total += seconds;
+    ++runs;
+  }
+  std::filesystem::remove_all(target);
+  g_meanSeconds["cp"] = total / runs;
+}
+
+BENCHMARK(BM_CopyToFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Peer_CpR)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_meanSeconds.count("picora") && g_meanSeconds.count("cp") && g_meanSeconds["cp"] > 0)
+    std::printf("\ncopy to folder / cp -r: %6.2fx (target within 1.5x)\n",
+                g_meanSeconds["picora"] / g_meanSeconds["cp"]);
+  return 0;
+}

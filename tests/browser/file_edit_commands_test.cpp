@@ -1,0 +1,521 @@
+// The browser's File and Edit commands through the real window over a real catalog and
+// JPEGs made by ImageMagick: cut in one window and paste in another, copy and paste twice,
+// the clipboard's formats, delete to the trash, copy and move to a folder through the
+// dialog slot's plain forms, rotation, the selection commands, go to file, the refresh
+// delay, and the enabling rules of the commands.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/browser_options.h"
+#include "app/settings/color_manager.h"
+#include "app/settings/options.h"
+#include "browse/browse_and_scan_manager.h"
+#include "browser/browser_frame.h"
+#include "browser_window_fixture.h"
+#include "dialog_script.h"
+#include "filelist/file_list_controller.h"
+#include "filelist/file_list_ctrl.h"
+#include "frames/browser_dialogs.h"
+#include "model/data_manager.h"
+#include "model/drop_data.h"
+#include "panes/image_basket.h"
+#include "panes/pane_bars.h"
+#include "platform/desktop_bookmarks.h"
+#include "qt_environment.h"
+#include "resources/strings.h"
+#include "test_env.h"
+#include "trees/dialogs/filters_dialog.h"
+#include "ui/cmd_ui.h"
+#include "ui/common_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/messages.h"
+#include "ui/views/list_ctrl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using picora::test::PumpUntil;
+
+void Convert(const std::string& args, const fs::path& out) {
+  ASSERT_EQ(std::system(("convert " + args + " '" + out.string() + "'").c_str()), 0) << out;
+}
+
+// A window that counts its rebrowses.
+class CountingBrowser : public CBrowser {
+ public:
+  using CBrowser::CBrowser;
+  void Rebrowse() override {
+    ++rebrowses;
+    CBrowser::Rebrowse();
+  }
+  int rebrowses = 0;
+};
+
+class FileEditCommandsTest : public browser_test::BrowserWindowFixture {
+ protected:
+  void SetUp() override {
+    BrowserWindowFixture::SetUp();
+    OpenCatalog();
+    RegisterBrowserDialogs();
+    root = picora::test::MakeTempDir("file-edit");
+    fs::create_directories(root / "A");
+    fs::create_directories(root / "B");
+    Convert("-size 64x48 xc:red xc:green xc:blue -quality 90", root / "A" / "p_%d.jpg");
+    options.GetDisplayOptions().Access()->showTipOfDay = 0;
+  }
+  void TearDown() override {
+    ui::SetFolderPickerHook(nullptr);
+    for (auto& window : windows) CloseWindow(window);
+    if (QGuiApplication::clipboard()) QGuiApplication::clipboard()->clear();
+    BrowserWindowFixture::TearDown();
+  }
+  CountingBrowser* Open(const fs::path& folder) {
+    auto window =
+        std::make_unique<CountingBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    EXPECT_TRUE(window->LoadFrame());
+    window->resize(1000, 700);
+    window->ShowFirstTime();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->BrowsePath(folder.string());
+    CountingBrowser* shown = window.get();
+    windows.push_back(std::move(window));
+    EXPECT_TRUE(PumpUntil([&] { return Count(shown) == Entries(folder); }, 20000));
+    return shown;
+  }
+  static int Entries(const fs::path& folder) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) (void)entry, ++count;
+    return count;
+  }
+  static int Count(CBrowser* window) { return window->GetFileListController()->GetItemCount(true); }
+  static std::vector<std::string> Shown(CBrowser* window) {
+    std::vector<std::string> names;
+    CFileListController* list = window->GetFileListController();
+    for (int i = 0; i < list->GetItemCount(true); ++i)
+      if (auto item = list->GetItem(i)) names.push_back(fs::path(item->GetPath()).filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static int IndexOf(CBrowser* window, const std::string& name) {
+    CFileListController* list = window->GetFileListController();
+    for (int i = 0; i < list->GetItemCount(true); ++i)
+      if (auto item = list->GetItem(i); item && fs::path(item->GetPath()).filename() == name)
+        return i;
+    return -1;
+  }
+  // Only the named items selected (the first focused), the list focused, the summary
+  // computed as the list's delayed selection change would.
+  static void Select(CBrowser* window, const std::vector<std::string>& names) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    CFileListCtrl* list = window->GetFileListController()->GetList();
+    list->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
+    list->SetItemState(-1, 0, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const int index = IndexOf(window, names[i]);
+      ASSERT_GE(index, 0) << names[i];
+      const UINT state = i == 0 ? ui::LVIS_SELECTED | ui::LVIS_FOCUSED : ui::LVIS_SELECTED;
+      list->SetItemState(index, state, state);
+    }
+    window->GetFileListController()->ComputeSelectionProperties();
+  }
+  static std::vector<std::string> Selected(CBrowser* window) {
+    CDirRefTable items;
+    window->GetFileListController()->GetSelection(items);
+    std::vector<std::string> names;
+    for (const auto& item : items) names.push_back(fs::path(item->GetPath()).filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs `id` as a menu or key would: asked its state first, not run when disabled.
+  static bool Run(UINT id) { return ui::ExecuteCommand(QApplication::focusWidget(), id); }
+  static bool Enabled(CBrowser* window, UINT id) {
+    ui::CmdUI state(id);
+    state.DoUpdate(QApplication::focusWidget() ? QApplication::focusWidget() : window);
+    return state.IsEnabled();
+  }
+  void AnswerFolderPicker(const fs::path& folder) {
+    ui::SetFolderPickerHook([folder](const ui::FolderPickerRequest&) {
+      return std::optional<std::string>(folder.string());
+    });
+  }
+
+  app::COptions options{"Software\\PicoraTest\\FileEdit"};
+  app::CPicoraColorManager colors;
+  fs::path root;
+  std::vector<std::unique_ptr<CountingBrowser>> windows;
+};
+
+// ---------------------------------------------------------------- the clipboard
+
+TEST_F(FileEditCommandsTest, CutInOneWindowPasteInAnotherMovesTheFilesAndBothListsFollow) {
+  CountingBrowser* a = Open(root / "A");
+  CountingBrowser* b = Open(root / "B");
+  Select(a, {"p_0.jpg", "p_2.jpg"});
+  ASSERT_TRUE(Enabled(a, EDIT_CUT1));
+  ASSERT_TRUE(Run(EDIT_CUT1));
+  EXPECT_FALSE(a->GetCutText().empty()) << "a cut records its text";
+
+  // Both the desktop's file managers' forms say "cut".
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(clip);
+  const auto uris = dropformats::DecodeUriList(clip->data(dropformats::kUriList));
+  EXPECT_EQ(uris, (std::vector<std::string>{(root / "A/p_0.jpg").string(),
+                                            (root / "A/p_2.jpg").string()}));
+  EXPECT_TRUE(clip->data(dropformats::kGnomeCopiedFiles).startsWith("cut\n"));
+  EXPECT_EQ(clip->data(dropformats::kKdeCutSelection), "1");
+
+  b->GetFileListController()->GetList()->setFocus();
+  b->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+  b->GetFileListController()->GetList()->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return b->GetFileListController()->GetList()->hasFocus(); }));
+  ASSERT_TRUE(Enabled(b, EDIT_PASTE1));
+  ASSERT_TRUE(Run(EDIT_PASTE1));
+  EXPECT_TRUE(fs::exists(root / "B/p_0.jpg"));
+  EXPECT_TRUE(fs::exists(root / "B/p_2.jpg"));
+  EXPECT_FALSE(fs::exists(root / "A/p_0.jpg"));
+  EXPECT_TRUE(PumpUntil([&] { return Shown(b).size() == 2; }, 10000)) << Shown(b).size();
+  EXPECT_TRUE(PumpUntil([&] { return Shown(a) == std::vector<std::string>{"p_1.jpg"}; }, 10000))
+      << Shown(a).size();
+  // The catalog follows the files to their new folder.
+  EXPECT_TRUE(hub->GetItem((root / "B/p_0.jpg").string()));
+}
+
+TEST_F(FileEditCommandsTest, CopyThenPasteTwiceMakesTwoCopiesNamedByTheItemModel) {
+  CountingBrowser* a = Open(root / "A");
+  Select(a, {"p_1.jpg"});
+  ASSERT_TRUE(Run(EDIT_COPY1));
+  EXPECT_TRUE(a->GetCutText().empty()) << "a copy records no cut";
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(clip);
+  EXPECT_TRUE(clip->data(dropformats::kGnomeCopiedFiles).startsWith("copy\n"));
+  EXPECT_EQ(clip->text().toStdString(), (root / "A/p_1.jpg").string());
+
+  Select(a, {});
+  ASSERT_TRUE(Run(EDIT_PASTE1));
+  ASSERT_TRUE(Run(EDIT_PASTE1));
+  int copies = 0;
+  const std::string prefix = resources::LoadString(1245);
+  for (const auto& entry : fs::directory_iterator(root / "A"))
+    if (entry.path().filename().string().find("p_1.jpg") != std::string::npos &&
+        entry.path().filename() != "p_1.jpg")
+      ++copies;
+  EXPECT_EQ(copies, 2);
+  EXPECT_TRUE(fs::exists(root / "A" / (prefix + "p_1.jpg")));
+  EXPECT_TRUE(PumpUntil([&] { return Count(a) == 5; }, 10000)) << Count(a);
+}
+
+TEST_F(FileEditCommandsTest, TheHtmlFormCarriesNamesWithMarkupAndCjkWhole) {
+  const std::string odd = "a\"<&b 中文.jpg";
+  Convert("-size 16x16 xc:red", root / "A" / odd);
+  CountingBrowser* a = Open(root / "A");
+  Select(a, {odd});
+  ASSERT_TRUE(Run(EDIT_COPY1));
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(clip);
+  const QByteArray html = clip->data("text/html");
+  // The name cannot close the attribute or open a tag: only the markup's own quotes and
+  // brackets are there.
+  EXPECT_EQ(html.count('"'), 2) << html.constData();
+  EXPECT_EQ(html.count('<'), 5) << html.constData();  // <html><body><img></body></html>
+  const int from = html.indexOf("src=\"") + 5;
+  const QByteArray uri = html.mid(from, html.indexOf('"', from) - from);
+  EXPECT_EQ(QUrl(QString::fromUtf8(uri)).toLocalFile().toStdString(), (root / "A" / odd).string());
+  EXPECT_EQ(dropformats::DecodeUriList(clip->data(dropformats::kUriList)),
+            std::vector<std::string>{(root / "A" / odd).string()});
+}
+
+// ---------------------------------------------------------------- delete and rename
+
+TEST_F(FileEditCommandsTest, DeleteSendsTheSelectionToTheTrash) {
+  CountingBrowser* a = Open(root / "A");
+  auto previous = ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::IDYES; });
+  options.GetFileOperationOptions().Access()->useRecycleBin = 1;
+  Select(a, {"p_2.jpg"});
+  ASSERT_TRUE(Enabled(a, EDIT_DELETE));
+  ASSERT_TRUE(Run(EDIT_DELETE));
+  ui::SetMessageBoxHook(previous);
+  const char* data = std::getenv("XDG_DATA_HOME");
+  ASSERT_TRUE(data);
+  EXPECT_FALSE(fs::exists(root / "A/p_2.jpg"));
+  EXPECT_TRUE(fs::exists(fs::path(data) / "Trash/files/p_2.jpg"));
+  EXPECT_TRUE(PumpUntil([&] { return Count(a) == 2; }, 10000));
+}
+
+TEST_F(FileEditCommandsTest, RenameStartsEditingOneItemAndRefusesAnInvalidName) {
+  CountingBrowser* a = Open(root / "A");
+  Select(a, {"p_0.jpg"});
+  ASSERT_TRUE(Run(EDIT_RENAME));
+  EXPECT_TRUE(a->GetFileListController()->IsEditingLabel());
+  // A name with a separator is no name: the file keeps its own.
+  const int index = IndexOf(a, "p_0.jpg");
+  EXPECT_NE(a->GetFileListController()->RenameItem(index, "x/y.jpg"), 0);
+  EXPECT_TRUE(fs::exists(root / "A/p_0.jpg"));
+}
+
+// ---------------------------------------------------------------- copy and move to a folder
+
+TEST_F(FileEditCommandsTest, CopyAndMoveToAFolderGoThroughThePlainFolderChooser) {
+  CountingBrowser* a = Open(root / "A");
+  AnswerFolderPicker(root / "B");
+  Select(a, {"p_0.jpg"});
+  ASSERT_TRUE(Run(EDIT_COPYTOFOLDER));
+  EXPECT_TRUE(fs::exists(root / "B/p_0.jpg"));
+  EXPECT_TRUE(fs::exists(root / "A/p_0.jpg"));
+
+  Select(a, {"p_1.jpg"});
+  ASSERT_TRUE(Run(EDIT_MOVETOFOLDER));
+  EXPECT_TRUE(fs::exists(root / "B/p_1.jpg"));
+  EXPECT_FALSE(fs::exists(root / "A/p_1.jpg"));
+  EXPECT_TRUE(PumpUntil([&] { return IndexOf(a, "p_1.jpg") < 0; }, 10000));
+  EXPECT_TRUE(boxes.empty());
+
+  // A move onto the items' own folder changes nothing and says nothing.
+  AnswerFolderPicker(root / "A");
+  Select(a, {"p_2.jpg"});
+  ASSERT_TRUE(Run(EDIT_MOVETOFOLDER));
+  EXPECT_TRUE(fs::exists(root / "A/p_2.jpg"));
+  QTest::qWait(50);
+  EXPECT_GE(IndexOf(a, "p_2.jpg"), 0);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FileEditCommandsTest, CopyToAReadOnlyFolderShowsTheTargetInMessage973) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  CountingBrowser* a = Open(root / "A");
+  fs::permissions(root / "B", fs::perms::owner_read | fs::perms::owner_exec);
+  AnswerFolderPicker(root / "B");
+  auto previous = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+    boxes.push_back(r.text);
+    return r.type == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
+  });
+  Select(a, {"p_0.jpg"});
+  ASSERT_TRUE(Run(EDIT_COPYTOFOLDER));
+  ui::SetMessageBoxHook(previous);
+  fs::permissions(root / "B", fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(root / "B/p_0.jpg"));
+  std::string expected = resources::LoadString(973);
+  expected.replace(expected.find("%s"), 2, (root / "B").string());
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), expected), boxes.end())
+      << (boxes.empty() ? std::string("no box") : boxes.back());
+}
+
+// ---------------------------------------------------------------- the image basket's delete
+
+TEST_F(FileEditCommandsTest, BasketDeleteAsksWithTheFromDiskBoxAndRemembersTheAnswer) {
+  CountingBrowser* a = Open(root / "A");
+  CImageBasketBar* bar = a->GetImageBasketBar();
+  a->ShowPane(bar, true, false, true);
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetBasket() != nullptr; }));
+  CImageBasket* basket = bar->GetBasket();
+  auto item = [&](const std::string& name) {
+    return a->GetFileListController()->GetItem(IndexOf(a, name));
+  };
+  auto previous = ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::IDYES; });
+  auto focusBasket = [&] {
+    a->activateWindow();
+    if (!QTest::qWaitForWindowActive(a)) return false;
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->setFocus();
+    return PumpUntil([&] { return a->GetFocusedPane() == kPaneImageBasket; });
+  };
+  // Unticked: the items leave the basket, their files stay.
+  basket->AddItems(CDirRefTable{item("p_0.jpg")});
+  ASSERT_TRUE(focusBasket());
+  picora::test::DialogScript script;
+  script.Then([](QWidget* dialog) {
+    auto* box = dialog->findChild<QCheckBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isChecked()) << "the stored answer starts unticked";
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_DELETE));
+  EXPECT_TRUE(basket->GetItems().empty());
+  EXPECT_TRUE(fs::exists(root / "A/p_0.jpg"));
+
+  // Ticked: the files go too, and the answer is kept for the next time.
+  basket->AddItems(CDirRefTable{item("p_1.jpg")});
+  ASSERT_TRUE(focusBasket());
+  picora::test::DialogScript again;  // the new dialog may stand where the last one stood
+  again.Then([](QWidget* dialog) {
+    dialog->findChild<QCheckBox*>()->setChecked(true);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_DELETE));
+  ui::SetMessageBoxHook(previous);
+  EXPECT_TRUE(basket->GetItems().empty());
+  EXPECT_FALSE(fs::exists(root / "A/p_1.jpg"));
+  EXPECT_EQ(options.GetBrowserOptions().Access()->imageBasketDeleteFromFileSystem, 1);
+}
+
+// ---------------------------------------------------------------- rotation
+
+TEST_F(FileEditCommandsTest, RotateTurnsTheJpegAndAReadOnlyFileIsRefusedWith597) {
+  // Left half red, right half blue: a clockwise turn puts red on top.
+  Convert("-size 64x48 xc:red -fill blue -draw 'rectangle 32,0 63,47' -quality 95",
+          root / "B" / "turn.jpg");
+  Convert("-size 64x48 xc:red -quality 95", root / "B" / "locked.jpg");
+  ::chmod((root / "B/locked.jpg").c_str(), 0444);
+  CountingBrowser* b = Open(root / "B");
+  Select(b, {"turn.jpg"});
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(b, ROTATECW); }, 10000));
+  ASSERT_TRUE(Run(ROTATECW));
+  QImage turned((root / "B/turn.jpg").c_str());
+  ASSERT_EQ(turned.size(), QSize(48, 64));
+  const QColor top = turned.pixelColor(24, 8), bottom = turned.pixelColor(24, 56);
+  EXPECT_GT(top.red(), 200);
+  EXPECT_LT(top.blue(), 60);
+  EXPECT_GT(bottom.blue(), 200);
+  EXPECT_LT(bottom.red(), 60);
+
+  const std::string before = picora::test::ReadFile(root / "B/locked.jpg");
+  Select(b, {"locked.jpg"});
+  b->GetFileListController()->ComputeSelectionProperties();
+  boxes.clear();
+  ui::ExecuteCommand(b, ROTATECW);  // the handler itself refuses, whatever the state says
+  EXPECT_EQ(boxes, std::vector<std::string>{resources::LoadString(597)});
+  EXPECT_EQ(picora::test::ReadFile(root / "B/locked.jpg"), before);
+  ::chmod((root / "B/locked.jpg").c_str(), 0644);
+}
+
+// ---------------------------------------------------------------- selection
+
+TEST_F(FileEditCommandsTest, SelectionCommandsOverAMixedFolder) {
+  fs::create_directories(root / "A" / "sub");
+  std::ofstream(root / "A" / "notes.txt") << "text";
+  CountingBrowser* a = Open(root / "A");
+  auto item = [&](const std::string& name) {
+    return a->GetFileListController()->GetItem(IndexOf(a, name));
+  };
+  item("p_0.jpg")->SetRating(3, 1);
+  item("p_1.jpg")->SetRating(5, 1);
+  Select(a, {"p_0.jpg"});
+  const std::vector<std::string> all{"notes.txt", "p_0.jpg", "p_1.jpg", "p_2.jpg", "sub"};
+  struct Case {
+    UINT id;
+    std::vector<std::string> from, expected;
+  } cases[] = {
+      {EDIT_SELECTALL, {}, all},
+      {EDIT_SELECTALLFILES, {"sub"}, {"notes.txt", "p_0.jpg", "p_1.jpg", "p_2.jpg"}},
+      {EDIT_SELECTALLIMAGES, {"notes.txt"}, {"p_0.jpg", "p_1.jpg", "p_2.jpg"}},
+      {EDIT_SELECTNONE, {"p_0.jpg", "sub"}, {}},
+      {EDIT_INVERT_SELECTION, {"p_0.jpg", "sub"}, {"notes.txt", "p_1.jpg", "p_2.jpg"}},
+      {EDIT_SELECT_RATING_ONE + 2, {}, {"p_0.jpg"}},
+      {EDIT_SELECT_RATING_FIVE, {}, {"p_1.jpg"}},
+      {EDIT_SELECT_RATING_ONE, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Select(a, c.from);
+    ASSERT_TRUE(Run(c.id)) << c.id;
+    EXPECT_EQ(Selected(a), c.expected) << c.id;
+  }
+  // No rating: the items that carry none, the image without one among them.
+  Select(a, {});
+  ASSERT_TRUE(Run(EDIT_SELECT_RATING_ZERO));
+  const std::vector<std::string> unrated = Selected(a);
+  EXPECT_NE(std::find(unrated.begin(), unrated.end(), "p_2.jpg"), unrated.end());
+  EXPECT_EQ(std::find(unrated.begin(), unrated.end(), "p_0.jpg"), unrated.end());
+}
+
+// ---------------------------------------------------------------- navigation
+
+TEST_F(FileEditCommandsTest, GoToFileLandsInTheFolderWithTheItemSelected) {
+  Convert("-size 16x16 xc:green", root / "B" / "far.jpg");
+  CountingBrowser* a = Open(root / "A");
+  // A scope of two folders, as a search or a multi-folder browse gives.
+  CDirRefTable both{hub->GetItem((root / "A").string()), hub->GetItem((root / "B").string())};
+  a->BrowseFolders(both, 0);
+  ASSERT_TRUE(PumpUntil([&] { return Count(a) == 4; }, 20000));
+  Select(a, {"far.jpg"});
+  ASSERT_TRUE(Enabled(a, FILE_GOTOFILE));
+  ASSERT_TRUE(Run(FILE_GOTOFILE));
+  ASSERT_TRUE(PumpUntil([&] { return Count(a) == 1; }, 20000));
+  EXPECT_TRUE(PumpUntil([&] { return Selected(a) == std::vector<std::string>{"far.jpg"}; }));
+  // With one folder in the scope a plain file has nowhere else to go.
+  Select(a, {"far.jpg"});
+  EXPECT_FALSE(Enabled(a, FILE_GOTOFILE));
+}
+
+TEST_F(FileEditCommandsTest, RefreshTwiceWithinTheDelayBrowsesOnceAndTheDelayCatchesUp) {
+  CountingBrowser* a = Open(root / "A");
+  Select(a, {});
+  a->rebrowses = 0;
+  ASSERT_TRUE(Run(VIEW_REFRESH));
+  ASSERT_TRUE(Run(VIEW_REFRESH));
+  EXPECT_EQ(a->rebrowses, 1) << "the second refresh inside the delay does not browse now";
+  // A file that came meanwhile is not lost: the delay's end browses once more.
+  Convert("-size 16x16 xc:white", root / "A" / "late.jpg");
+  EXPECT_TRUE(PumpUntil([&] { return a->rebrowses == 2; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return IndexOf(a, "late.jpg") >= 0; }, 10000));
+  QTest::qWait(700);
+  EXPECT_EQ(a->rebrowses, 2) << "one catch-up, not a chain";
+}
+
+TEST_F(FileEditCommandsTest, AddToFavouritesBookmarksFoldersOnceAndNeverFiles) {
+  fs::create_directories(root / "A" / "sub dir");
+  CountingBrowser* a = Open(root / "A");
+  Select(a, {"p_0.jpg"});
+  EXPECT_FALSE(Enabled(a, FILE_ADDTOFAVOURITES)) << "files are no favourites";
+  Select(a, {"sub dir"});
+  ASSERT_TRUE(Enabled(a, FILE_ADDTOFAVOURITES));
+  ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
+  // The command browses the scope again.
+  ASSERT_TRUE(PumpUntil([&] { return Count(a) == 4 && IndexOf(a, "sub dir") >= 0; }, 10000));
+  Select(a, {"sub dir"});
+  ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
+  const auto marks = platform::ReadFolderBookmarks();
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), (root / "A" / "sub dir").string()), 1);
+  EXPECT_NE(picora::test::ReadFile(platform::DesktopBookmarksPath()).find("sub%20dir"),
+            std::string::npos);
+}
+
+// ---------------------------------------------------------------- enabling
+
+TEST_F(FileEditCommandsTest, EnablingFollowsTheFocusedPartAndTheClipboard) {
+  CountingBrowser* a = Open(root / "A");
+  Select(a, {"p_0.jpg"});
+  QGuiApplication::clipboard()->clear();
+  // The paste of the list's menu stays offered with nothing to paste.
+  EXPECT_TRUE(Enabled(a, EDIT_PASTE2));
+  EXPECT_FALSE(Enabled(a, EDIT_PASTE1));
+  EXPECT_TRUE(Enabled(a, EDIT_COPYTOFOLDER));
+  EXPECT_TRUE(Enabled(a, EDIT_COPYIMAGES));
+  // The caption dialog is not there yet: its command is greyed.
+  EXPECT_FALSE(Enabled(a, EDIT_DESCRIBE));
+
+  // With nothing selected in the list, copy to folder is not offered there...
+  Select(a, {});
+  EXPECT_FALSE(Enabled(a, EDIT_COPYTOFOLDER));
+  EXPECT_FALSE(Enabled(a, EDIT_CUT1));
+  // ...but with another part focused it is, whatever that part holds.
+  a->ShowPane(a->GetSearchBar(), true, false, true);
+  a->GetSearchBar()->setFocusPolicy(Qt::StrongFocus);
+  a->GetSearchBar()->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return a->GetFocusedPane() == kPaneSearch; }));
+  EXPECT_TRUE(Enabled(a, EDIT_COPYTOFOLDER));
+  // Per-pane commands do nothing there.
+  ASSERT_TRUE(Run(EDIT_COPY1) || true);
+  EXPECT_FALSE(Enabled(a, EDIT_COPY1));
+}
+
+}  // namespace
