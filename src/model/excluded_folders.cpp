@@ -1,5 +1,7 @@
 #include "model/excluded_folders.h"
 
+#include <QCoreApplication>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -81,9 +83,14 @@ class WaitingExclusionBusy : public ExclusionBusyDialog {
     }
     doneChanged_.notify_all();
   }
+  // The window thread's messages keep being handled meanwhile.
   void RunModal() override {
-    std::unique_lock lock(lock_);
-    doneChanged_.wait(lock, [this] { return done_; });
+    for (;;) {
+      if (QCoreApplication::instance()) QCoreApplication::processEvents();
+      std::unique_lock lock(lock_);
+      if (doneChanged_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; }))
+        return;
+    }
   }
 
  private:
