@@ -62,7 +62,7 @@ struct AssignWorld {
       if (i > 0) fs::copy_file(first, path, fs::copy_options::overwrite_existing);
       DirEntryRefCountPtr item = hub->GetItem(path.string());
       // Catalogued beforehand: the benchmark measures the assignment, not the cataloguing.
-      if (item && item->GetAssetId(1) > 0) items.push_back(std::move(item));
+      if (item && item->GetAssetId(2) > 0) items.push_back(std::move(item));
     }
     host.hub = hub.get();
     model = hub->GetCategoryManager()->BuildCategoryTree();
