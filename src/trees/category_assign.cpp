@@ -361,6 +361,7 @@ void CCategoryTreeCtrl::AssignItems(HTREEITEM item, const CDirRefTable* given) {
 
   CategoryJob job;
   job.items = PrepareItems(source);
+  if (job.items.empty()) return;
   job.host = host;
   job.hub = host ? host->GetDataManager() : nullptr;
   job.model = GetModel();
@@ -395,7 +396,6 @@ void CCategoryTreeCtrl::AssignItems(HTREEITEM item, const CDirRefTable* given) {
     }
     job.state = std::make_unique<CategoryAssignState>(*cached);
   }
-  if (job.items.empty()) return;
   RunCategoryJob(job, caption, text, true);
   ReturnAssignState(job);
   if (!job.made.empty()) TakeMadeCategories(job);
