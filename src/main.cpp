@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "browser/browser_frame.h"
 #include "properties/picker_dialogs.h"
+#include "trees/busy_dialogs.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "viewer/viewer_frame.h"
@@ -15,5 +16,6 @@ int main(int argc, char* argv[]) {
   RegisterBrowserDialogs();
   // Every copy and move shows its progress and asks about taken names.
   trees::RegisterFileOperationProgressDlg();
+  InstallExclusionBusyDialog();
   return app::RunProgram(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "browser/browser_frame.h"
+#include "browser/browser_messages.h"
 #include "browser/file_list_area.h"
 #include "browser/viewfilter/path_box.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
@@ -23,6 +24,7 @@
 #include "panes/status_bar.h"
 #include "panes/taskpane/dynamic_data_bar.h"
 #include "panes/tool_bar.h"
+#include "trees/category_tree_ctrl.h"
 #include "ui/cmd_ui.h"
 
 namespace {
@@ -154,7 +156,12 @@ const ui::MessageMap& CBrowser::CommandsMap() {
           // ---- end of the View menu's list commands
           .Command(DATABASE_CATALOGFILES, &CBrowser::OnDatabaseCatalogFiles)
           .Command(NEXT_PANE, &CBrowser::FocusNextPane)
-          .Command(SHIFT_TAB, &CBrowser::FocusPreviousPane);
+          .Command(SHIFT_TAB, &CBrowser::FocusPreviousPane)
+          // ---- ratings and the category submenus: the Categories pane's tree assigns
+          .CommandRange(RATING_ZERO, RATING_ZERO + 5, &CBrowser::OnRatingCommand)
+          .UpdateRange(RATING_ZERO, RATING_ZERO + 5, &CBrowser::OnUpdateRatingCommand)
+          .CommandRange(kCategoryMenuFirstId, kCategoryMenuLastId, &CBrowser::OnCategoryMenuCommand)
+          .Command(kUncategorizeCommand, &CBrowser::OnUncategorizeCommand);
   return map;
 }
 

@@ -38,6 +38,7 @@
 class CDynamicDataBar;
 class CFolderTreeBar;
 class CCategoryTreeBar;
+class CCategoryTreeCtrl;
 class CCalendarBar;
 class CSearchBar;
 class CPreviewBar;
@@ -747,6 +748,14 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   LRESULT OnColorProfileChanged(WPARAM parent, LPARAM record);
   LRESULT OnDatabaseChanged(WPARAM flags, LPARAM);
   LRESULT OnRatingChanged(WPARAM, LPARAM change);
+
+  // ---- ratings and category assignment through the Categories pane's tree
+  // (browser_category_commands.cpp)
+  CCategoryTreeCtrl* GetCategoryTreeCtrl() const;
+  void OnRatingCommand(UINT id);
+  void OnUpdateRatingCommand(ui::CmdUI& state);
+  void OnCategoryMenuCommand(UINT id);
+  void OnUncategorizeCommand();
   void OnBrowserTimer(UINT id);
   // A queued folder is worked off: read again when the scope shows it.
   void OnFolderChanged(const std::string& path);

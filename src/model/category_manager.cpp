@@ -352,14 +352,15 @@ bool CCategoryManager::AddItemsToCategory(std::int64_t categoryId, const CDirRef
   std::vector<std::int64_t> ids;
   catalogued.reserve(entries.size());
   ids.reserve(entries.size());
+  // A quit stops at the next item; the items looked at so far are still given.
   for (const DirEntryRefCountPtr& entry : entries) {
-    if (quitting()) return false;
+    if (quitting()) break;
     if (const std::int64_t id = entry->GetAssetId(model_detail::kModeReload); id > 0) {
       catalogued.push_back(entry);
       ids.push_back(id);
     }
   }
-  if (ids.empty()) return true;
+  if (ids.empty()) return !quitting();
   CLocalDatabase db(catalogPath_);
   const auto count = std::int32_t(ids.size());
   if (catalog::DBAddAssetsToCategory(&db, categoryId, ids.data(), count) != kClientOk) return false;

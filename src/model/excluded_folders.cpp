@@ -1,11 +1,13 @@
 #include "model/excluded_folders.h"
 
+#include <QCoreApplication>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
-#include "foundation/controls/progress_dialog.h"
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/threads/thread_lib.h"
 #include "model/data_manager.h"
@@ -19,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kQuestionIcon = 32514;
-constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 // The first reason the item cannot take the state; 0 when it can.
 UINT RefusalOf(const DirEntryRefCountPtr& item, bool exclude) {
@@ -68,37 +69,41 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-// ---- the progress window ------------------------------------------------------------
+// ---- the busy window -----------------------------------------------------------------
 
-CExcludedFoldersProgressDialog::CExcludedFoldersProgressDialog(QWidget* owner) : owner_(owner) {}
+namespace {
 
-CExcludedFoldersProgressDialog::~CExcludedFoldersProgressDialog() {
-  if (dialog_) dialog_->Destroy();
-}
-
-void CExcludedFoldersProgressDialog::SetDone() {
-  {
-    std::lock_guard lock(lock_);
-    done_ = true;
+// Without a window (no user interface installed): waits for the worker.
+class WaitingExclusionBusy : public ExclusionBusyDialog {
+ public:
+  void SetDone() override {
+    {
+      std::lock_guard lock(lock_);
+      done_ = true;
+    }
+    doneChanged_.notify_all();
   }
-  doneChanged_.notify_all();
-}
+  // The window thread's messages keep being handled meanwhile.
+  void RunModal() override {
+    for (;;) {
+      if (QCoreApplication::instance()) QCoreApplication::processEvents();
+      std::unique_lock lock(lock_);
+      if (doneChanged_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; }))
+        return;
+    }
+  }
 
-void CExcludedFoldersProgressDialog::RunModal() {
-  dialog_ = std::make_unique<foundation::ProgressDialog>();
-  const bool shown = dialog_->Create(owner_, 0, false);
-  if (shown) {
-    dialog_->SetTitleFromId(kExcludedFoldersCaptionId);
-    dialog_->ShowCancelButton(false);
-    dialog_->ShowProgressBar(false);
-  }
-  while (!IsDone()) {
-    if (shown) dialog_->PumpMessages();
-    std::unique_lock lock(lock_);
-    doneChanged_.wait_for(lock, kPollStep, [this] { return done_.load(); });
-  }
-  if (shown) dialog_->Destroy();
-  dialog_.reset();
+ private:
+  std::mutex lock_;
+  std::condition_variable doneChanged_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::function<std::unique_ptr<ExclusionBusyDialog>(QWidget* owner)>& ExclusionBusyDialogFactory() {
+  static std::function<std::unique_ptr<ExclusionBusyDialog>(QWidget*)> factory;
+  return factory;
 }
 
 // ---- the command -------------------------------------------------------------------
@@ -123,8 +128,10 @@ int SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items, 
   params.items = items;
   params.exclude = exclude;
   params.hub = hub;
-  CExcludedFoldersProgressDialog dialog(owner);
-  params.dialog = &dialog;
+  std::unique_ptr<ExclusionBusyDialog> dialog;
+  if (const auto& factory = ExclusionBusyDialogFactory()) dialog = factory(owner);
+  if (!dialog) dialog = std::make_unique<WaitingExclusionBusy>();
+  params.dialog = dialog.get();
   const DWORD worker = foundation::ThreadLib::CreateThread(&ExcludeFoldersWorker, &params, 1);
   if (!worker) {
     // No thread: the change is still carried out, on this one.
@@ -133,7 +140,7 @@ int SetFoldersExcluded(QWidget* owner, bool exclude, const CDirRefTable& items, 
     foundation::ThreadLib::SetThreadName(worker, "ExcludeFoldersWorker");
     foundation::ThreadLib::ResumeThread(worker);
   }
-  dialog.RunModal();
+  dialog->RunModal();
   if (worker) foundation::ThreadLib::WaitForThreadExit(worker, -1);
   return 1;
 }

@@ -4,10 +4,8 @@
 // the user's command over a list of folders, run on a worker thread while a small progress
 // window shows; the list of folders a catalog leaves out by default (system, temporary and
 // cache folders); and the exclusion of that list when the catalog is created.
-#include <atomic>
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,9 +14,6 @@
 
 class DataManager;
 class QWidget;
-namespace foundation {
-class ProgressDialog;
-}  // namespace foundation
 
 // String ids of the command's messages.
 inline constexpr UINT kExcludedFoldersCaptionId = 1065;
@@ -29,29 +24,18 @@ inline constexpr UINT kFolderStateFixedId = 1526;
 inline constexpr UINT kExcludeConfirmationId = 822;
 inline constexpr UINT kExcludeNoShowId = 853;
 
-// The small window the user sees while the worker changes the folders. It closes itself
-// once the worker has said it is done.
-class CExcludedFoldersProgressDialog {
+// The busy window the user sees while the worker changes the folders: it closes itself once
+// the worker has said it is done. The trees subsystem fills the slot with its dialog; an
+// empty slot waits without a window.
+class ExclusionBusyDialog {
  public:
-  explicit CExcludedFoldersProgressDialog(QWidget* owner);
-  ~CExcludedFoldersProgressDialog();
-  CExcludedFoldersProgressDialog(const CExcludedFoldersProgressDialog&) = delete;
-  CExcludedFoldersProgressDialog& operator=(const CExcludedFoldersProgressDialog&) = delete;
-
+  virtual ~ExclusionBusyDialog() = default;
   // Called by the worker (any thread) after its last folder.
-  void SetDone();
-  bool IsDone() const { return done_.load(); }
-  // Shows the window and keeps the interface alive, looking at the done flag every 10 ms,
-  // until the worker is done; then closes the window.
-  void RunModal();
-
- private:
-  QWidget* owner_;
-  std::unique_ptr<foundation::ProgressDialog> dialog_;
-  std::atomic<bool> done_{false};
-  std::mutex lock_;
-  std::condition_variable doneChanged_;
+  virtual void SetDone() = 0;
+  // Keeps the interface alive until the worker is done; then the window is gone.
+  virtual void RunModal() = 0;
 };
+std::function<std::unique_ptr<ExclusionBusyDialog>(QWidget* owner)>& ExclusionBusyDialogFactory();
 
 // What the worker thread works on: its own copy of the list, owned by SetFoldersExcluded for
 // the length of the command.
@@ -59,7 +43,7 @@ struct ExcludeFoldersParams {
   CDirRefTable items;
   bool exclude = false;
   DataManager* hub = nullptr;
-  CExcludedFoldersProgressDialog* dialog = nullptr;
+  ExclusionBusyDialog* dialog = nullptr;
 };
 
 // Excludes the items' folders from the catalog (`exclude` true) or includes them again.

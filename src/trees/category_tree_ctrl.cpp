@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -16,6 +17,7 @@
 #include "model/dir_entry.h"
 #include "platform/text_case.h"
 #include "resources/strings.h"
+#include "trees/category_assign.h"
 #include "trees/category_dialogs.h"
 #include "trees/category_icons.h"
 #include "trees/tree_selector.h"
@@ -127,6 +129,8 @@ bool CCategoryTreeCtrl::Initialize() {
     SetImageList(&stateImages_, ui::TVSIL_STATE);
   }
   EnableDragDrop(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   if ((GetFlags() & kAllHeadsFlags) == kAllHeadsFlags) {
     int states = 0;
     if (app::COptions* options = GetHost()->GetOptions())
@@ -182,12 +186,16 @@ const ui::MessageMap& CCategoryTreeCtrl::GetMessageMap() const {
           .Command(DATABASE_IMPORTALBUM, &CCategoryTreeCtrl::OnImportAlbum)
           .Command(CTM_EMPTYCATEGORY, &CCategoryTreeCtrl::OnEmptyDiscFolder)
           .Update(CTM_EMPTYCATEGORY, &CCategoryTreeCtrl::OnUpdateAlways)
-          // Assigning items and the category clipboard are not offered by this tree yet.
-          .Update(CT_ASSIGNITEMS, &CCategoryTreeCtrl::OnUpdateNotYet)
-          .Update(CT_REMOVEITEMSFROMCATEGORY, &CCategoryTreeCtrl::OnUpdateNotYet)
-          .Update(EDIT_CUT1, &CCategoryTreeCtrl::OnUpdateNotYet)
-          .Update(EDIT_COPY1, &CCategoryTreeCtrl::OnUpdateNotYet)
-          .Update(EDIT_PASTE1, &CCategoryTreeCtrl::OnUpdateNotYet)
+          .Command(CT_ASSIGNITEMS, &CCategoryTreeCtrl::OnAssignItems)
+          .Update(CT_ASSIGNITEMS, &CCategoryTreeCtrl::OnUpdateAssignItems)
+          .Command(CT_REMOVEITEMSFROMCATEGORY, &CCategoryTreeCtrl::OnRemoveItems)
+          .Update(CT_REMOVEITEMSFROMCATEGORY, &CCategoryTreeCtrl::OnUpdateAssignItems)
+          .Command(EDIT_CUT1, &CCategoryTreeCtrl::OnCut)
+          .Update(EDIT_CUT1, &CCategoryTreeCtrl::OnUpdateCut)
+          .Command(EDIT_COPY1, &CCategoryTreeCtrl::OnCopy)
+          .Update(EDIT_COPY1, &CCategoryTreeCtrl::OnUpdateCopy)
+          .Command(EDIT_PASTE1, &CCategoryTreeCtrl::OnPaste)
+          .Update(EDIT_PASTE1, &CCategoryTreeCtrl::OnUpdatePaste)
           .Update(SHARE_WITHPHOTOSERVER, &CCategoryTreeCtrl::OnUpdateShare)
           .CommandRange(SHARE_FIRST, SHARE_LAST, &CCategoryTreeCtrl::OnShare)
           .UpdateRange(SHARE_FIRST, SHARE_LAST, &CCategoryTreeCtrl::OnUpdateShare);
@@ -272,7 +280,9 @@ void CCategoryTreeCtrl::hideEvent(QHideEvent* e) {
 
 // ---------------------------------------------------------------- status of the selection
 
-LRESULT CCategoryTreeCtrl::OnStatusRefresh(WPARAM /*wParam*/, LPARAM lParam) {
+LRESULT CCategoryTreeCtrl::OnStatusRefresh(WPARAM wParam, LPARAM lParam) {
+  // A new selection or focus: what the check boxes stood for is forgotten.
+  if (wParam == 1) assignCache_.clear();
   const bool boxes = GetFlags() & kCategoryTreeCheckBoxes;
   CCategoryTree* model = GetModel();
   if (boxes && model)
@@ -452,6 +462,12 @@ LRESULT CCategoryTreeCtrl::Notify(int code, ui::NotifyHeader& header) {
   if (code == ui::TVN_DELETEITEM) {
     const auto& nm = static_cast<const ui::NMTREEVIEW&>(header);
     if (pendingKeyItem_ == nm.itemOld.hItem) pendingKeyItem_ = nullptr;
+  }
+  if (code == ui::TVN_BEGINDRAG) {
+    // A special row is never dragged.
+    HTREEITEM item = static_cast<const ui::NMTREEVIEW&>(header).itemNew.hItem;
+    if (NodeOf(item)) PutCategoryOnClipboard(true, false, item);
+    return 0;
   }
   return CBaseCategoryTreeCtrl::Notify(code, header);
 }
@@ -825,7 +841,7 @@ void CCategoryTreeCtrl::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (e->key() == Qt::Key_Space) {
-    // Assigning the window's selection with Space comes with the assignment jobs.
+    if (HTREEITEM item = GetSelectedItem(); item && CanSelectItem(item)) AssignItems(item, nullptr);
     e->accept();
     return;
   }
@@ -878,8 +894,53 @@ void CCategoryTreeCtrl::OnUpdateAlways(ui::CmdUI& ui) {
   ui.Enable(true);
 }
 
-void CCategoryTreeCtrl::OnUpdateNotYet(ui::CmdUI& ui) {
-  ui.Enable(false);
+void CCategoryTreeCtrl::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && (GetFlags() & kCategoryTreeCheckBoxes)) {
+    UINT where = 0;
+    HTREEITEM item = HitTest(e->position().toPoint(), &where);
+    if (item && (where & ui::TVHT_ONITEMSTATEICON) && CanSelectItem(item))
+      AssignItems(item, nullptr);
+  }
+  CBaseCategoryTreeCtrl::mousePressEvent(e);
+}
+
+void CCategoryTreeCtrl::OnAssignItems() {
+  AssignToDropTarget();
+}
+
+void CCategoryTreeCtrl::OnRemoveItems() {
+  RemoveFromDropTarget();
+}
+
+void CCategoryTreeCtrl::OnUpdateAssignItems(ui::CmdUI& ui) {
+  ui.Enable(CanAssignToSelection());
+}
+
+void CCategoryTreeCtrl::OnCut() {
+  PutCategoryOnClipboard(false, true, nullptr);
+  SelectDropTarget(nullptr);
+}
+
+void CCategoryTreeCtrl::OnCopy() {
+  PutCategoryOnClipboard(false, false, nullptr);
+  SelectDropTarget(nullptr);
+}
+
+void CCategoryTreeCtrl::OnPaste() {
+  PasteFromClipboard();
+}
+
+void CCategoryTreeCtrl::OnUpdateCut(ui::CmdUI& ui) {
+  ui.Enable(!(GetFlags() & kCategoryTreeCheckBoxes) && NodeOf(SelectedRow()) &&
+            summary_.CanMoveAll());
+}
+
+void CCategoryTreeCtrl::OnUpdateCopy(ui::CmdUI& ui) {
+  ui.Enable(!(GetFlags() & kCategoryTreeCheckBoxes) && NodeOf(SelectedRow()));
+}
+
+void CCategoryTreeCtrl::OnUpdatePaste(ui::CmdUI& ui) {
+  ui.Enable(CanPasteFromClipboard(false) && CanPasteOnSelection());
 }
 
 void CCategoryTreeCtrl::OnShare(UINT) {

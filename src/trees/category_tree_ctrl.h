@@ -14,10 +14,14 @@
 #include <vector>
 
 #include "foundation/threads/observer.h"
+#include "model/drop_data.h"
 #include "model/selection_properties.h"
 #include "trees/category_tree_base.h"
 
 class QMenu;
+class QMimeData;
+struct CategoryAssignState;
+struct CategoryJob;
 
 inline constexpr UINT WM_CATEGORY_STATUS_REFRESH = 1010;
 inline constexpr UINT WM_CATEGORY_CLEAR_SELECTION = 0x0400 + 1;
@@ -72,6 +76,34 @@ class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Obser
   // The context menu at a screen point; (-1, -1) opens it for the caret row from the keyboard.
   void ShowContextMenu(QPoint screen);
 
+  // ---- assigning items and ratings (category_assign.cpp). Without items the window's
+  // active-pane selection is taken, and the category's check state decides what is done.
+  void AssignItems(HTREEITEM item, const CDirRefTable* items);
+  void RemoveItems(HTREEITEM item, const CDirRefTable* items);
+  void SetItemsRating(int rating, const CDirRefTable& items);
+  // The category submenus of the browser and the viewer (6200-6698).
+  void AssignToNode(Node* node);
+  // CT_ASSIGNITEMS and CT_REMOVEITEMSFROMCATEGORY on the drop-highlighted (else caret) row.
+  void AssignToDropTarget();
+  void RemoveFromDropTarget();
+  bool CanAssignToSelection() const;
+  // The state kept for the category since the window's selection last changed; null when none.
+  CategoryAssignState* FindAssignState(const Node* node) const;
+
+  // ---- the category clipboard and drops (category_drag.cpp)
+  // Puts the row's category (the drop-highlighted, else caret row's for null) on the
+  // clipboard, for a drag too; a cut marks the row. False for a special row or a cut of a
+  // category that may not change.
+  bool PutCategoryOnClipboard(bool drag, bool cut, HTREEITEM item);
+  // The effects a drag of the row offers: copy only for the disc-creation root.
+  DWORD GetDragEffects(HTREEITEM item) const;
+  DWORD OnDragOver(const QMimeData* data, DWORD keyState, QPoint point);
+  bool OnDrop(const QMimeData* data, DWORD effect, QPoint point);
+  bool OnDropEx(const QMimeData* data, DWORD effect, QPoint point);
+  void TrackDropTarget(QPoint point, int effect);
+  bool DropOrPaste(const QMimeData* data, HTREEITEM target, DWORD effect);
+  bool PasteFromClipboard();
+
   // Check-box mode's state images: none, all, some of the selected items in the category.
   static constexpr UINT kStateNone = 0x1000;
   static constexpr UINT kStateAll = 0x2000;
@@ -88,6 +120,11 @@ class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Obser
   void contextMenuEvent(QContextMenuEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   LRESULT OnStatusRefresh(WPARAM wParam, LPARAM lParam);
@@ -117,9 +154,29 @@ class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Obser
   void OnEmptyDiscFolder();
   void OnImportAlbum();
   void OnUpdateAlways(ui::CmdUI& ui);
-  void OnUpdateNotYet(ui::CmdUI& ui);
   void OnShare(UINT id);
   void OnUpdateShare(ui::CmdUI& ui);
+  void OnAssignItems();
+  void OnRemoveItems();
+  void OnUpdateAssignItems(ui::CmdUI& ui);
+  void OnCut();
+  void OnCopy();
+  void OnPaste();
+  void OnUpdateCut(ui::CmdUI& ui);
+  void OnUpdateCopy(ui::CmdUI& ui);
+  void OnUpdatePaste(ui::CmdUI& ui);
+
+  // ---- assigning
+  void RunCategoryJob(CategoryJob& job, UINT captionId, UINT textId, bool marker);
+  void TakeMadeCategories(CategoryJob& job);
+  void ReturnAssignState(CategoryJob& job);
+  // Question 1068: 1 yes, 0 no, -1 cancel.
+  int AskRecurse();
+  // ---- drops
+  std::string CatalogIdentity() const;
+  Node* DraggedCategory(const QMimeData* data) const;
+  bool CanDropCategory(Node* dragged, HTREEITEM target) const;
+  DWORD FileDropEffect(const QMimeData* data);
 
   std::unique_ptr<CCategoryTree> ownedModel_;
   int matchAll_ = 0;
@@ -130,4 +187,7 @@ class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl, public foundation::Obser
   ui::ImageList stateImages_{16, 16};
   CSelectionProperties summary_;
   bool headStatesSaved_ = false;
+  std::unordered_map<const Node*, std::unique_ptr<CategoryAssignState>> assignCache_;
+  DWORD lastKeyState_ = 0;
+  CDropData dropData_;
 };
