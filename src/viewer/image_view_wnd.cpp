@@ -3,13 +3,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QUrl>
 
 #include "viewer/viewer_frame.h"
+#include "viewer/viewer_frame_tables.h"
 #include "viewer/vimage_view.h"
 
-CImageViewWnd::CImageViewWnd(Viewer& viewer) : QWidget(&viewer), ui::Window(this) {
+CImageViewWnd::CImageViewWnd(Viewer& viewer) : QWidget(&viewer), ui::Window(this), viewer_(viewer) {
   setAcceptDrops(true);
   view_ = new viewer::VImageView(viewer, this);
   view_->setGeometry(rect());
@@ -49,4 +51,9 @@ void CImageViewWnd::dropEvent(QDropEvent* event) {
   if (files.empty()) return;
   event->acceptProposedAction();
   dropHandler_(files);
+}
+
+void CImageViewWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  viewer_.SendCommand(viewer::VIEWER_FILE_BROWSER);
 }
