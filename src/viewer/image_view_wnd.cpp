@@ -4,6 +4,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -56,4 +58,14 @@ void CImageViewWnd::dropEvent(QDropEvent* event) {
 void CImageViewWnd::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   viewer_.SendCommand(viewer::VIEWER_FILE_BROWSER);
+}
+
+void CImageViewWnd::paintEvent(QPaintEvent* event) {
+  // The view draws its background with the tile's phase taken from its own place in this
+  // window; drawn here through the same call, the tiles meet at the picture's edges.
+  const POINT scroll = view_->GetScrollPos();
+  const QPoint origin = view_->pos() + QPoint(scroll.x, scroll.y);
+  QPainter painter(this);
+  painter.translate(origin);
+  view_->DrawBackground(painter, event->rect().translated(-origin));
 }

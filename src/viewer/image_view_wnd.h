@@ -3,7 +3,8 @@
 // it filling the window (telling the viewer of every new size, so that a fitted picture is
 // fitted again), takes the files dropped on it (local files of a text/uri-list drop) for
 // the viewer, and holds the plug-in view whose double click (a media item's) goes back to
-// the browser as the image's does.
+// the browser as the image's does. It paints the background around the picture (the
+// viewer's colour, or its tiled image).
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -40,6 +41,9 @@ class CImageViewWnd : public QWidget, public ui::Window {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The background around the picture: the view's colour or tile, in step with what the view
+  // paints beside the picture itself.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   Viewer& viewer_;

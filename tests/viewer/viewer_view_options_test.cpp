@@ -91,10 +91,10 @@ class ViewerViewOptionsTest : public ViewerWindowFixture {
     auto handle = options->GetViewerOptions();
     return handle.Access().Get()->*field;
   }
-  // The view's colour at its top-left corner, away from the centred picture.
+  // The image window's colour near its top-left corner, away from the centred picture.
   static QColor Corner(Viewer* viewer, int x = 3, int y = 3) {
-    viewer->GetView()->repaint();
-    return ViewColour(viewer, QPoint(x, y));
+    QApplication::processEvents();
+    return viewer->GetImageWindow()->grab().toImage().pixelColor(x, y);
   }
 
   fs::path folder_ = picora::test::MakeTempDir("viewer-view-options");
@@ -205,7 +205,6 @@ TEST_F(ViewerViewOptionsTest, ACancelledDialogLeavesTheViewerAsItWas) {
 TEST_F(ViewerViewOptionsTest, AHiddenViewerTakesTheLooksButNotTheDisplayMode) {
   Viewer* viewer = Show();
   viewer->hide();
-  app::COptions old(options->GetKeyPath());
   options->SaveAll();
   app::COptions stored(options->GetKeyPath());
   {
@@ -266,8 +265,8 @@ TEST_F(ViewerViewOptionsTest, ABackgroundFileThatCannotBeReadIsDroppedOnceForThe
     v->backgroundColour = 0x0000FF;
     v->SetBackgroundImage(broken.string());
   });
-  // Style 2 paints the scheme's colour where the tile cannot be read; the view lets the
-  // image go at the first paint rather than reading the file on every paint.
+  // Where the tile cannot be read the colour shows; the view lets the image go at the first
+  // paint rather than reading the file again on every paint.
   Corner(viewer);
   EXPECT_EQ(viewer->GetView()->GetBackgroundImage(), nullptr);
   const QColor scheme = viewer->GetView()->GetBackgroundColor();

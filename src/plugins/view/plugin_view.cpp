@@ -48,15 +48,19 @@ PlugInManager* CPlugInView::Manager() const {
   return manager_ ? manager_ : Image::GetPlugInManager();
 }
 
-int CPlugInView::CanShow(const std::string& fileName, bool folder, bool previewAllowed) const {
-  if (previewMode_ && !previewAllowed) return 0;
-  if (folder) return 0;
-  PlugInManager* manager = Manager();
-  if (!manager) return 0;
+bool CPlugInView::FormatShowsInView(const std::string& fileName, PlugInManager* manager) {
+  if (!manager) manager = Image::GetPlugInManager();
+  if (!manager) return false;
   int index = -1;
   ID_PlugIn* decoder =
       manager->FindDecoderByFormat(manager->GetDecoderFormatForFile(fileName), &index);
-  return (FormatFlags(decoder, index) & IDP_FORMAT_VIEW) ? 1 : 0;
+  return (FormatFlags(decoder, index) & IDP_FORMAT_VIEW) != 0;
+}
+
+int CPlugInView::CanShow(const std::string& fileName, bool folder, bool previewAllowed) const {
+  if (previewMode_ && !previewAllowed) return 0;
+  if (folder) return 0;
+  return FormatShowsInView(fileName, Manager()) ? 1 : 0;
 }
 
 int CPlugInView::Show(std::shared_ptr<const void> item, Image* image,

@@ -28,6 +28,9 @@ class CPlugInView : public QWidget {
   CPlugInView(int previewMode, QWidget* parent, PlugInManager* manager = nullptr);
   ~CPlugInView() override;
 
+  // The enabled decoder that owns the format of a file of this name shows it in a view of
+  // its own (its format entry carries the view flag). Without a manager the program's own.
+  static bool FormatShowsInView(const std::string& fileName, PlugInManager* manager = nullptr);
   // 1 when a file of this name would be shown here: never a folder; in preview mode only
   // when the browser allows media previews ("PreviewMCI"); the enabled decoder that owns
   // the name's format must show it in a view of its own.
