@@ -108,8 +108,9 @@ void Viewer::ApplyOptions(app::COptions& old, int flags) {
   if (parts_.application) parts_.application->UpdateTrayIcon();
   // The caches the options turned off go with their decoded pages.
   if (!now.cacheBehind && !items_.behind.IsEmpty()) {
+    // After a reload the entry may hold the image on screen: that one keeps its pages.
     FreeDecodedPages(items_.behind.image, items_.currentImage);
-    KeepBehindImage(-1, nullptr, false);
+    items_.behind.Discard();
   }
   if (!now.readAhead && !items_.ahead.IsEmpty()) {
     EndAheadSession();

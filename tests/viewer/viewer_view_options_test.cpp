@@ -220,6 +220,30 @@ TEST_F(ViewerViewOptionsTest, AHiddenViewerTakesTheLooksButNotTheDisplayMode) {
   EXPECT_EQ(viewer->GetView()->GetResampleMode(), 1);
 }
 
+TEST_F(ViewerViewOptionsTest, CachesTurnedOffLetTheirImagesGoButNotThePictureOnScreen) {
+  Viewer* viewer = MakeViewer();
+  ASSERT_TRUE(viewer->SetItems(
+      Items({Picture("a.png", 60, 40), Picture("b.png", 60, 40), Picture("c.png", 60, 40)}), 0,
+      false, true));
+  ASSERT_TRUE(Decoded(viewer));
+  viewer->showNormal();
+  Settle();
+  viewer->SendCommand(NEXTIMAGE);
+  ASSERT_TRUE(Decoded(viewer));
+  Idle(viewer);
+  ASSERT_FALSE(viewer->GetItemState().behind.IsEmpty());
+  ASSERT_FALSE(viewer->GetItemState().ahead.IsEmpty());
+  RunOptions(viewer, 0x10, [&] {
+    auto v = options->GetViewerOptions().Access();
+    v->ssCacheBehind = 0;
+    v->ssReadAhead = 0;
+  });
+  EXPECT_TRUE(viewer->GetItemState().behind.IsEmpty());
+  EXPECT_TRUE(viewer->GetItemState().ahead.IsEmpty());
+  ASSERT_NE(viewer->GetView()->GetImage(), nullptr);
+  EXPECT_TRUE(viewer->GetCurrentImage()->IsPageDecoded());
+}
+
 // ---------------------------------------------------------------- the background
 
 TEST_F(ViewerViewOptionsTest, TheBackgroundIsTheColourOrTheTiledImageAroundTheSmallPicture) {
