@@ -182,4 +182,13 @@ TEST_F(PlugInViewTest, AVideoTakesTheImageWindowsPlaceUntilThePictureAfterIt) {
   EXPECT_TRUE(Enabled(viewer, viewer::VIEWER_ZOOM_IN));
 }
 
+TEST_F(PlugInViewTest, NothingIsReadAheadForAVideo) {
+  Viewer* viewer = MakeViewer(640, 480);
+  ASSERT_TRUE(viewer->SetItems(Items({Picture("before.png"), Video("clip.vid")}), 0, false, true));
+  ASSERT_TRUE(Decoded(viewer));
+  Idle(viewer);
+  EXPECT_TRUE(viewer->GetItemState().ahead.IsEmpty());
+  EXPECT_FALSE(viewer->IsPlugInViewActive());
+}
+
 }  // namespace
