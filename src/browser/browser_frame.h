@@ -717,7 +717,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // The Options dialog at `startPage` (-1: the remembered page), and the reactions to a
   // change of settings (the viewer's Options dialog calls ApplyChangedOptions).
   void ShowOptionsDialog(int startPage);
-  void ApplyChangedOptions(DWORD mask);
+  void ApplyChangedOptions(DWORD mask) override;
   void OnThumbnailSizeChanged(bool rescan);
   // The scan request filled from the window's options; the metadata import only for a
   // completed browse.

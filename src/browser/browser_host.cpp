@@ -19,17 +19,13 @@
 #include "panes/pane_bars.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
-#include "plugins/image/image.h"
-#include "plugins/plugin_info.h"
-#include "plugins/plugin_manager.h"
+#include "plugins/view/plugin_view.h"
 #include "ui/wait_cursor.h"
 
 namespace {
 
 // The page the Options dialog opens on when a pane asks for it.
 constexpr int kOptionsStartPage = 131;
-// The format flag of a decoder that shows its files in a window of its own.
-constexpr std::uint32_t kShowsInPlugInView = 0x02;
 constexpr WPARAM kSortCompleted = 1;
 
 // The window's own events go straight to its observers; BroadcastEvent is for the events
@@ -450,17 +446,7 @@ bool CBrowser::GetSingleFolder(DirEntryRefCountPtr& folder) {
 }
 
 bool CBrowser::CanShowAsMedia(const DirEntryRefCountPtr& item) {
-  if (!item || item->IsFolder()) return false;
-  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
-  if (!manager) return false;
-  const std::uint32_t format = manager->GetDecoderFormatForFile(item->GetName());
-  if (format == 0) return false;
-  const auto found =
-      manager->FindEntry(plugins::kDecoder, [&](const plugins::PlugInInfo& info, size_t i) {
-        return info.formats[i].formatId == format;
-      });
-  if (!found.info || found.index < 0) return false;
-  return (found.info->formats[size_t(found.index)].formatFlags & kShowsInPlugInView) != 0;
+  return item && !item->IsFolder() && plugins::CPlugInView::FormatShowsInView(item->GetName());
 }
 
 // ---------------------------------------------------------------- 47-54

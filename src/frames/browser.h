@@ -302,6 +302,9 @@ class BrowserWindow : public IBrowser {
   // Back from the viewer this browser handed its items to: the window shows again with
   // `item` selected, rescanning its folder when `rescan`.
   virtual void ReturnFromViewer(const DirEntryRefCountPtr& /*item*/, bool /*rescan*/) {}
+  // A viewer this browser handed its items to changed the shared settings (the option pages
+  // in `mask`): the browser follows what concerns it.
+  virtual void ApplyChangedOptions(DWORD /*mask*/) {}
 };
 
 // What every window is built from; the application owns all of them.

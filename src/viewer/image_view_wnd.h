@@ -1,8 +1,10 @@
 #pragma once
 // CImageViewWnd: the viewer's central child that holds its image view (a VImageView), keeps
 // it filling the window (telling the viewer of every new size, so that a fitted picture is
-// fitted again) and takes the files dropped on it (local files of a text/uri-list drop) for
-// the viewer.
+// fitted again), takes the files dropped on it (local files of a text/uri-list drop) for
+// the viewer, and holds the plug-in view whose double click (a media item's) goes back to
+// the browser as the image's does. It paints the background around the picture (the
+// viewer's colour, or its tiled image).
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -38,8 +40,13 @@ class CImageViewWnd : public QWidget, public ui::Window {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The background around the picture: the view's colour or tile, in step with what the view
+  // paints beside the picture itself.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  Viewer& viewer_;
   plugins::ImageView* view_ = nullptr;
   DropHandler dropHandler_;
   ResizeHandler resizeHandler_;

@@ -31,6 +31,7 @@
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
 #include "plugins/view/image_view.h"
+#include "plugins/view/plugin_view.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "ui/frame/window_placement.h"
@@ -222,6 +223,8 @@ void Viewer::CreateBars() {
   view_ = imageWnd_->GetView();
   view_->SetDecodePaletteFlag(1);
   ApplyBackgroundColour();
+  LoadBackgroundImage();
+  view_->SetBackgroundImage(backgroundImage_);
   if (parts_.options) {
     auto handle = parts_.options->GetDisplayOptions();
     auto access = handle.Access();
@@ -229,7 +232,11 @@ void Viewer::CreateBars() {
     view_->SetResampleMode(access->resampleLevel);
   }
   imageWnd_->SetDropHandler([this](const std::vector<std::string>& files) { OnDropFiles(files); });
-  imageWnd_->SetResizeHandler([this] { OnImageWindowResized(); });
+  imageWnd_->SetResizeHandler([this] {
+    LayoutPlugInView();
+    OnImageWindowResized();
+  });
+  plugInView_ = new plugins::CPlugInView(0, imageWnd_);
   ApplyViewTool(ReadViewerOptions(parts_.options, [](const auto& o) { return o.viewTool; }));
   thirdToolBar_->LoadToolBar(kViewerThirdToolBar);
 }
@@ -324,7 +331,7 @@ void Viewer::BindColorManager() {
 
 const ui::MessageMap& Viewer::BaseMap() {
   static const auto map =
-      ui::MessageMap::For<Viewer>(DisplayModesMap())
+      ui::MessageMap::For<Viewer>(ViewCommandsMap())
           .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
           .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)
@@ -344,8 +351,6 @@ const ui::MessageMap& Viewer::BaseMap() {
           .CommandRange(PROPERTYTAB_RIGHT, PROPERTYTAB_LEFT, &Viewer::OnPropertyTab)
           .Command(VIEWER_ALWAYS_ON_TOP, &Viewer::OnToggleAlwaysOnTop)
           .Update(VIEWER_ALWAYS_ON_TOP, &Viewer::OnUpdateAlwaysOnTop)
-          .Command(VIEWER_SHOW_MENU, &Viewer::OnToggleShowMenu)
-          .Update(VIEWER_SHOW_MENU, &Viewer::OnUpdateShowMenu)
           .Timer(&Viewer::OnTimer);
   return map;
 }
@@ -449,27 +454,9 @@ void Viewer::OnToggleAlwaysOnTop() {
   ApplyAlwaysOnTop(on);
 }
 
-void Viewer::OnToggleShowMenu() {
-  if (IsFullScreen()) {
-    // Shown for the moment: full screen keeps the option as the windowed viewer has it.
-    menuBar_->setVisible(menuBar_->isHidden());
-    return;
-  }
-  const bool on = menuBar_->isHidden();
-  if (parts_.options) parts_.options->GetViewerOptions().Access()->showMenu = on ? 1 : 0;
-  ApplyShowMenu(on);
-  if (ReadViewerOptions(parts_.options, [](const auto& o) { return o.autoSizeWindow; }) &&
-      !isMaximized())
-    AutoSizeToImage();
-}
-
 void Viewer::OnUpdateAlwaysOnTop(ui::CmdUI& cmd) {
   cmd.SetCheck(ReadViewerOptions(parts_.options, [](const auto& o) { return o.alwaysOnTop; }) ? 1
                                                                                               : 0);
-}
-
-void Viewer::OnUpdateShowMenu(ui::CmdUI& cmd) {
-  cmd.SetCheck(menuBar_->isHidden() ? 0 : 1);
 }
 
 // ---------------------------------------------------------------- keys

@@ -9,7 +9,7 @@
 // below.
 //
 // Neighbours that do not stand yet: the five panes are empty docking bars with their titles
-// and ids; the plug-in view and the page view's worker are absent; the image editor comes
+// and ids; the page view's worker is absent; the image editor comes
 // through its slot (frames/editor_host.h), so edit mode is entered only when one is there.
 #include <QCursor>
 #include <QMargins>
@@ -50,7 +50,11 @@ class CPicoraStatusBar;
 class CPicoraToolBar;
 class QMenu;
 class QScreen;
+namespace app {
+class COptionsDlg;
+}  // namespace app
 namespace plugins {
+class CPlugInView;
 class Image;
 class ImageView;
 }  // namespace plugins
@@ -125,6 +129,10 @@ struct PlugInHelpKind {
 };
 // In menu order: decoders, encoders, pane extensions, command extensions, cameras, archives.
 const std::vector<PlugInHelpKind>& PlugInHelpKinds();
+
+// Runs the Options dialog for the viewer's Options command and leaves the dialog's change
+// mask; tests answer it themselves.
+std::function<int(app::COptionsDlg&, DWORD& mask)>& ViewerOptionsDialogRunner();
 // The display names of the enabled plug-ins of a kind, in the manager's order.
 std::vector<std::string> InstalledPlugInNames(int kind);
 
@@ -301,7 +309,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   bool ShowImage(int index, bool reload);
   bool DisplayCurrentImage();
   bool DisplayCurrentMedia();
-  // Whether the plug-in view shows the current item (never, until it stands).
+  // Gives the current item to the plug-in view when a plug-in shows it in a view of its own
+  // (true); otherwise puts the plug-in view away, the image window and its bars back (false).
   bool ShowInPlugInView();
   int NextIndex(int direction, bool wrap);
   void BuildRandomOrder();
@@ -426,6 +435,35 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // An effect command: edit mode, then its filter group, left again when the operation ends.
   void OpenFilterGroup(UINT id);
 
+  // ---- options application and view commands (viewer_apply_options.cpp,
+  // viewer_view_commands.cpp)
+  static const ui::MessageMap& ViewCommandsMap();
+  // Brings the window in step with the options in force after a change: `old` holds the
+  // values as last stored (made before the change), `flags` the option pages applied
+  // (0x8000 the viewer-window page, 0x10000 the colour page). Only what differs is touched;
+  // a hidden viewer takes no more than the caches, the view's looks and the zoom mode.
+  void ApplyOptions(app::COptions& old, int flags);
+  // The bar commands (menu bar, main tool bar, status bar): windowed, the bar's option follows
+  // the bar; in full screen only what is shown changes.
+  void ToggleBar(UINT id);
+  // Shows, refreshes or hides the page-view pane for the current item.
+  void UpdatePageView();
+  // After the image window changed size: the fit zoom again when a fit mode is in effect
+  // and the window is not sized to the image; 1 when it was applied.
+  int RefitAfterResize();
+  // The plug-in view exists and holds an item; the commands that need an image are off.
+  bool IsPlugInViewActive() const;
+  // The plug-in view over the image window, where media items show.
+  plugins::CPlugInView* GetPlugInView() const { return plugInView_; }
+  // Places the plug-in view over the whole image window.
+  void LayoutPlugInView();
+  // The tile of background style 2, opened from "ViewerBackgroundImage" (null when none).
+  void LoadBackgroundImage();
+  const std::shared_ptr<plugins::Image>& GetBackgroundImage() const { return backgroundImage_; }
+  // The screen's bits per pixel as the pane rules see it; tests inject a depth.
+  int ScreenBitDepth() const;
+  void SetScreenDepthForTest(std::function<int()> depth) { screenDepth_ = std::move(depth); }
+
   // ---- display modes (viewer_display_modes.cpp)
   static const ui::MessageMap& DisplayModesMap();
   // Full screen exactly when the window's state says so (also while minimised from it).
@@ -536,9 +574,31 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnMagnifierZoom(UINT id);
   void OnPropertyTab(UINT id);
   void OnToggleAlwaysOnTop();
-  void OnToggleShowMenu();
   void OnUpdateAlwaysOnTop(ui::CmdUI& cmd);
-  void OnUpdateShowMenu(ui::CmdUI& cmd);
+  // ---- options and view commands (viewer_apply_options.cpp, viewer_view_commands.cpp)
+  void OnToolsOptions();
+  void OnUpdateToolsOptions(ui::CmdUI& cmd);
+  void OnColorManagementToggle();
+  void OnUpdateBar(ui::CmdUI& cmd);
+  void OnToggleToolPane(UINT id);
+  void OnUpdateToolPane(ui::CmdUI& cmd);
+  void OnMagnifier();
+  void OnProperties();
+  void OnUpdateProperties(ui::CmdUI& cmd);
+  void OnPageView();
+  void OnUpdatePageView(ui::CmdUI& cmd);
+  void OnPreviewBar();
+  void OnUpdatePreviewBar(ui::CmdUI& cmd);
+  void OnEditCaptions();
+  void OnShowCaptions();
+  void OnUpdateCaptions(ui::CmdUI& cmd);
+  void OnSaveWindowPosition();
+  void OnUpdateSaveWindowPosition(ui::CmdUI& cmd);
+  // The reload ApplyOptions ends with: refit keeping the zoom outside edit mode; the ahead
+  // image's decoded pages go in both.
+  void ReloadAfterOptions();
+  QWidget* BarOf(int bar) const;
+
   // ---- display modes (viewer_display_modes.cpp)
   void OnToggleFullScreen();
   void OnUpdateFullScreen(ui::CmdUI& cmd);
@@ -752,6 +812,11 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   };
   BarPlacement editPanelPlacement_, previewBarPlacement_;
   std::optional<QCursor> editCursors_[2];
+  // ---- options and view commands
+  std::shared_ptr<plugins::Image> backgroundImage_;
+  plugins::CPlugInView* plugInView_ = nullptr;
+  std::function<int()> screenDepth_;
+  bool previewBarWanted_ = false;
 };
 
 namespace viewer {

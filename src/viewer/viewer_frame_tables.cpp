@@ -70,60 +70,105 @@ resources::Menu EffectsMenu(UINT id) {
   return {id, {Popup("", std::move(items))}};
 }
 
+// The View menu's bars, panes, captions and the window position.
+std::vector<resources::MenuItem> BarsAndPanes() {
+  return {Command(VIEWER_VIEW_MENU, "功能表(&M)\tCtrl+Shift+M"),
+          Command(VIEWER_VIEW_TOOLBAR, "工具列(&T)\tCtrl+Shift+T"),
+          Command(VIEWER_VIEW_STATUSBAR, "狀態列(&U)\tCtrl+Shift+B"),
+          Separator(),
+          Command(VIEWER_VIEW_HISTOGRAM, "圖像色階分析(&H)\tCtrl+Shift+H"),
+          Command(VIEWER_VIEW_SURVEYWINDOW, "縮放導覽工具(&N)\tCtrl+Shift+S"),
+          Command(VIEWER_VIEW_MAGNIFYINGGLASS, "放大鏡(&Y)\tCtrl+Shift+A"),
+          Command(VIEWER_VIEW_PROPERTIES, "內容(&R)\tAlt+Enter"),
+          Command(VIEWER_VIEW_PAGEVIEW, "頁面檢視\tCtrl+Shift+V"),
+          Separator(),
+          Command(VIEWER_VIEW_CAPTIONS, "編輯頁首/頁尾(&A)...\tCtrl+Shift+Q"),
+          Command(VIEWER_SHOWCAPTIONS, "顯示頁首/頁尾(&S)\tCtrl+A"),
+          Separator(),
+          Command(VIEWER_VIEW_SAVEWNDPOS, "儲存視窗位置(&W)")};
+}
+
 // Item texts carry their shortcut after a tab, as the accelerators below give it.
 resources::Menu MainMenu() {
-  return {
-      kViewerMenu,
-      {Popup("檔案(&F)", {Command(2232, "結束(&X)")}), EditPopup(),
-       Popup("檢視(&V)",
-             {Command(2153, "下一幅圖像(&X)\tPageDn"), Command(2154, "上一幅圖像(&P)\tPageUp"),
-              Command(2234, "首張圖像(&I)\tHome"), Command(2236, "末張圖像(&L)\tEnd"), Separator(),
-              Command(2248, "首頁(&F)\tShift+Home"), Command(2249, "下一頁(&N)\tShift+PageDn"),
-              Command(2250, "上一頁(&P)\tShift+PageUp"), Command(2251, "末頁(&L)\tShift+End"),
-              Separator(), Command(2237, "重新載入(&O)\tF5"), Separator(), ZoomPopup(), Separator(),
-              Command(VIEWER_VIEW_FULLSCREEN, "全螢幕(&U)\tEnter"), Command(2327, "最小化(&N)"),
-              Separator(), Command(200, resources::LoadString(954)),
-              Command(2325, resources::LoadString(1483))}),
-       Popup("工具(&T)",
-             {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
-              Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
-              Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
-              Command(VIEWER_EFFECTS, resources::LoadString(598)),
-              Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
-              Popup("類別(&C)", {Command(CATEGORY_DUMMY1, "類別")})}),
-       Popup("說明(&H)", {Command(PI_HELP, "外掛程式說明")})}};
+  std::vector<resources::MenuItem> view = {Command(2153, "下一幅圖像(&X)\tPageDn"),
+                                           Command(2154, "上一幅圖像(&P)\tPageUp"),
+                                           Command(2234, "首張圖像(&I)\tHome"),
+                                           Command(2236, "末張圖像(&L)\tEnd"),
+                                           Separator(),
+                                           Command(2248, "首頁(&F)\tShift+Home"),
+                                           Command(2249, "下一頁(&N)\tShift+PageDn"),
+                                           Command(2250, "上一頁(&P)\tShift+PageUp"),
+                                           Command(2251, "末頁(&L)\tShift+End"),
+                                           Separator(),
+                                           Command(2237, "重新載入(&O)\tF5"),
+                                           Separator(),
+                                           ZoomPopup(),
+                                           Separator(),
+                                           Command(VIEWER_VIEW_FULLSCREEN, "全螢幕(&U)\tEnter"),
+                                           Command(2327, "最小化(&N)"),
+                                           Separator(),
+                                           Command(200, resources::LoadString(954)),
+                                           Separator()};
+  for (resources::MenuItem& item : BarsAndPanes()) view.push_back(std::move(item));
+  return {kViewerMenu,
+          {Popup("檔案(&F)", {Command(2232, "結束(&X)")}), EditPopup(),
+           Popup("檢視(&V)", std::move(view)),
+           Popup("工具(&T)",
+                 {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
+                  Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
+                  Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
+                  Command(VIEWER_EFFECTS, resources::LoadString(598)),
+                  Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
+                  Popup("類別(&C)", {Command(CATEGORY_DUMMY1, "類別")}), Separator(),
+                  Command(VIEWER_TOOLS_OPTIONS, "選項(&O)...\tAlt+O")}),
+           Popup("說明(&H)", {Command(PI_HELP, "外掛程式說明")})}};
 }
 
 void RegisterAccelerators() {
+  using resources::FALT;
   using resources::FCONTROL;
   using resources::FSHIFT;
   using resources::FVIRTKEY;
-  resources::RegisterAccelerators({kViewerAccelerators,
-                                   {{FVIRTKEY, Qt::Key_PageDown, 2153},
-                                    {FVIRTKEY, Qt::Key_PageUp, 2154},
-                                    {FVIRTKEY, Qt::Key_Home, 2234},
-                                    {FVIRTKEY, Qt::Key_End, 2236},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_Home, 2248},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_PageDown, 2249},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_PageUp, 2250},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_End, 2251},
-                                    {FVIRTKEY, Qt::Key_F5, 2237},
-                                    {FVIRTKEY, Qt::Key_Pause, 2243},
-                                    {FVIRTKEY, Qt::Key_Space, 2269},
-                                    {FVIRTKEY, Qt::Key_Backspace, 2271},
-                                    {FVIRTKEY, Qt::Key_Return, VIEWER_VIEW_FULLSCREEN},
-                                    {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN},
-                                    {FVIRTKEY | FCONTROL, Qt::Key_Z, VIEWER_EDIT_UNDO},
-                                    {FVIRTKEY | FCONTROL, Qt::Key_Y, VIEWER_EDIT_REDO},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_1, 2315},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_2, 2316},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_3, 2317},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_4, 2318},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_5, 2319},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_6, 2320},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_7, 2321},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_8, 2322},
-                                    {FVIRTKEY | FSHIFT, Qt::Key_9, 2323}}});
+  resources::RegisterAccelerators(
+      {kViewerAccelerators,
+       {{FVIRTKEY, Qt::Key_PageDown, 2153},
+        {FVIRTKEY, Qt::Key_PageUp, 2154},
+        {FVIRTKEY, Qt::Key_Home, 2234},
+        {FVIRTKEY, Qt::Key_End, 2236},
+        {FVIRTKEY | FSHIFT, Qt::Key_Home, 2248},
+        {FVIRTKEY | FSHIFT, Qt::Key_PageDown, 2249},
+        {FVIRTKEY | FSHIFT, Qt::Key_PageUp, 2250},
+        {FVIRTKEY | FSHIFT, Qt::Key_End, 2251},
+        {FVIRTKEY, Qt::Key_F5, 2237},
+        {FVIRTKEY, Qt::Key_Pause, 2243},
+        {FVIRTKEY, Qt::Key_Space, 2269},
+        {FVIRTKEY, Qt::Key_Backspace, 2271},
+        {FVIRTKEY, Qt::Key_Return, VIEWER_VIEW_FULLSCREEN},
+        {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN},
+        {FVIRTKEY | FCONTROL, Qt::Key_Z, VIEWER_EDIT_UNDO},
+        {FVIRTKEY | FCONTROL, Qt::Key_Y, VIEWER_EDIT_REDO},
+        {FVIRTKEY | FSHIFT, Qt::Key_1, 2315},
+        {FVIRTKEY | FSHIFT, Qt::Key_2, 2316},
+        {FVIRTKEY | FSHIFT, Qt::Key_3, 2317},
+        {FVIRTKEY | FSHIFT, Qt::Key_4, 2318},
+        {FVIRTKEY | FSHIFT, Qt::Key_5, 2319},
+        {FVIRTKEY | FSHIFT, Qt::Key_6, 2320},
+        {FVIRTKEY | FSHIFT, Qt::Key_7, 2321},
+        {FVIRTKEY | FSHIFT, Qt::Key_8, 2322},
+        {FVIRTKEY | FSHIFT, Qt::Key_9, 2323},
+        // bars, panes, captions, colour switch, options
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_M, VIEWER_VIEW_MENU},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_T, VIEWER_VIEW_TOOLBAR},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_B, VIEWER_VIEW_STATUSBAR},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_H, VIEWER_VIEW_HISTOGRAM},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_S, VIEWER_VIEW_SURVEYWINDOW},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_A, VIEWER_VIEW_MAGNIFYINGGLASS},
+        {FVIRTKEY | FALT, Qt::Key_Return, VIEWER_VIEW_PROPERTIES},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_V, VIEWER_VIEW_PAGEVIEW},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_Q, VIEWER_VIEW_CAPTIONS},
+        {FVIRTKEY | FCONTROL, Qt::Key_A, VIEWER_SHOWCAPTIONS},
+        {FVIRTKEY, Qt::Key_BracketLeft, VIEW_COLORMGT_TOGGLE},
+        {FVIRTKEY | FALT, Qt::Key_O, VIEWER_TOOLS_OPTIONS}}});
 }
 
 }  // namespace

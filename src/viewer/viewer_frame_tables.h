@@ -48,6 +48,22 @@ inline constexpr UINT kCategoryFirst = 6200;
 inline constexpr UINT kCategoryLast = 6698;
 inline constexpr UINT kCategoryClear = 6699;
 
+// The View menu's bars and panes, the captions, the colour switch and the Options command.
+inline constexpr UINT VIEWER_VIEW_HISTOGRAM = 2088;
+inline constexpr UINT VIEWER_TOOLS_OPTIONS = 2230;
+inline constexpr UINT VIEWER_VIEW_STATUSBAR = 2247;
+inline constexpr UINT VIEWER_VIEW_TOOLBAR = 2252;
+inline constexpr UINT VIEWER_VIEW_SAVEWNDPOS = 2278;
+inline constexpr UINT VIEWER_VIEW_CAPTIONS = 2303;
+inline constexpr UINT VIEWER_VIEW_PAGEVIEW = 2310;
+inline constexpr UINT VIEWER_VIEW_MAGNIFYINGGLASS = 2313;
+inline constexpr UINT VIEWER_VIEW_SURVEYWINDOW = 2314;
+inline constexpr UINT VIEWER_VIEW_MENU = 2325;
+inline constexpr UINT VIEWER_VIEW_PROPERTIES = 2351;
+inline constexpr UINT VIEWER_SHOWCAPTIONS = 2375;
+inline constexpr UINT PREVIEW_BAR = 2496;
+inline constexpr UINT VIEW_COLORMGT_TOGGLE = 2862;
+
 // Registers the tables once (later calls do nothing).
 void RegisterViewerTables();
 

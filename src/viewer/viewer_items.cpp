@@ -26,6 +26,7 @@
 #include "platform/file_lease.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
+#include "plugins/view/plugin_view.h"
 #include "resources/strings.h"
 #include "ui/frame/window_placement.h"
 #include "ui/message_box.h"
@@ -479,12 +480,50 @@ void Viewer::OnImageWindowResized() {
 }
 
 bool Viewer::ShowInPlugInView() {
-  // No plug-in view stands yet, so none claims an item; one that showed is put away.
-  if (items_.pluginViewShown) {
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (plugInView_ && item && !editMode_ &&
+      plugInView_->CanShow(item->GetName(), item->IsFolder(), true)) {
+    const int result = plugInView_->Show(item, items_.currentImage.get(), [&](std::string& path) {
+      return item->GetLocalPath(path, true, {}, 0);
+    });
+    if (result == 0) {
+      if (!items_.pluginViewShown) {
+        // The tools of a picture go while media shows, and come back after it.
+        CPicoraDockingControlBar* bars[] = {magnifierPane_, histogramPane_, navigatorPane_};
+        for (int i = 0; i < 3; ++i) {
+          items_.pluginHidBars[i] = bars[i] && !bars[i]->isHidden();
+          if (items_.pluginHidBars[i]) ShowPane(bars[i], false, false, false);
+        }
+      }
+      items_.pluginViewShown = true;
+      if (view_) view_->hide();
+      LayoutPlugInView();
+      plugInView_->show();
+      plugInView_->raise();
+      return true;
+    }
+  }
+  if (items_.pluginViewShown || (plugInView_ && plugInView_->HoldsItem())) {
     items_.pluginViewShown = false;
-    if (imageWnd_) imageWnd_->show();
+    if (plugInView_) {
+      plugInView_->Clear();
+      plugInView_->hide();
+    }
+    if (view_) view_->show();
+    if (imageWnd_) imageWnd_->update();
+    CPicoraDockingControlBar* bars[] = {magnifierPane_, histogramPane_, navigatorPane_};
+    for (int i = 0; i < 3; ++i)
+      if (items_.pluginHidBars[i] && bars[i]) ShowPane(bars[i], true, false, false);
   }
   return false;
+}
+
+bool Viewer::IsPlugInViewActive() const {
+  return plugInView_ && plugInView_->HoldsItem();
+}
+
+void Viewer::LayoutPlugInView() {
+  if (plugInView_ && imageWnd_) plugInView_->setGeometry(imageWnd_->rect());
 }
 
 bool Viewer::DisplayCurrentMedia() {

@@ -16,6 +16,7 @@
 #include "panes/status_bar.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
+#include "plugins/view/plugin_view.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/zoom_steps.h"
 
@@ -88,7 +89,12 @@ void Viewer::ReadAhead() {
   if (random && items_.random.sequence.size() != size_t(items_.Count())) items_.BuildRandomOrder();
   const int next = items_.AheadIndex(stepDirection_, s.wrap);
   if (next < 0 || next == items_.current) return;
-  // Media items go to the plug-in view, which decodes nothing ahead; none claims one yet.
+  // Media items go to the plug-in view, which decodes nothing ahead.
+  const DirEntryRefCountPtr item = items_.items[size_t(next)];
+  if (plugInView_ && item && plugInView_->CanShow(item->GetName(), item->IsFolder(), true)) {
+    SetAheadImage(-1, nullptr);
+    return;
+  }
   SetAheadImage(next, OpenItemImage(next, kOpenQuiet));
 
   plugins::Image* ahead = items_.ahead.image.get();

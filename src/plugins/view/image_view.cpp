@@ -965,12 +965,15 @@ void ImageView::PaintVector(QPainter& dc, const QRect& rect, const VectorPicture
 
 void ImageView::DrawBackground(QPainter& dc, const QRect& rect) {
   const QPoint origin = pos() + QPoint(scroll_.x, scroll_.y);
+  if (backgroundImage_ && !backgroundImage_->GetPageBitmap()) {
+    DecodeParams p;
+    p.paletteVariant = 1;
+    backgroundImage_->DecodePage(p);
+    // A tile that cannot be decoded is dropped at once rather than read again on every
+    // paint: the colour shows from now on.
+    if (!backgroundImage_->GetPageBitmap()) backgroundImage_.reset();
+  }
   if (backgroundImage_) {
-    if (!backgroundImage_->GetPageBitmap()) {
-      DecodeParams p;
-      p.paletteVariant = 1;
-      backgroundImage_->DecodePage(p);
-    }
     if (imaging::HBITMAP tile = backgroundImage_->GetPageBitmap()) {
       if (tile != backgroundTileOf_) {
         const QImage rows = imaging::StorageImage(tile);

@@ -119,6 +119,16 @@ class ImageView : public QWidget, public ui::Window {
   void SetClippingMarks(bool shadows, bool highlights, int shadowLevel = 1,
                         int highlightLevel = 254);
   void SetAnimate(bool on) { animate_ = on; }
+  // What the viewer's option changes compare and tests read back.
+  double GetGamma() const { return gamma_; }
+  int GetResampleMode() const { return resampleMode_; }
+  bool IsAnimate() const { return animate_; }
+  bool IsFullQuality() const { return quick_ == 0; }
+  int GetDecodePaletteFlag() const { return paletteVariant_; }
+  int GetDither8() const { return dither8_; }
+  int GetDither16() const { return dither16_; }
+  const std::shared_ptr<Image>& GetBackgroundImage() const { return backgroundImage_; }
+  QColor GetBackgroundColor() const { return background_; }
   // Full quality: the view's decodes scale with filtering rather than the quick way.
   void SetFullQuality(bool on) { quick_ = on ? 0 : 1; }
   // Decodes at the screen's colour depth (with its dithering) rather than at 24 bits.

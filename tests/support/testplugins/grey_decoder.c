@@ -1,8 +1,9 @@
 /* Grey test pictures for the tests' own decoder plug-ins: one source, built as two
  * plug-ins. Files start with four magic letters, then width and height bytes.
  * - GREY_DECODER_VIDEO: reads the first frame of test videos ("VID1"), for the view filter's
- *   tests. Its one format carries the video flag, so a file of it is both media and a picture
- *   a decoder reads; the frame is grey 80.
+ *   tests; with GREY_DECODER_VIEW as well, its format is shown in the view widget of
+ *   view_widget.cpp (the plug-in view's tests). Its one format carries the video flag, so a file of
+ * it is both media and a picture a decoder reads; the frame is grey 80.
  * - otherwise: pictures that carry an embedded preview ("PRV1"), for the thumbnail cache
  *   tests. A decode that allows an embedded thumbnail (hint 3) answers the 4 x 3 preview, all
  *   200; any other decode answers the picture itself at its own size, all 50. */
@@ -16,8 +17,14 @@
 #define GREY_FORMAT PI_FORMAT_ID('V', 'I', 'D', '1')
 #define GREY_PREVIEW 0
 #define GREY_LEVEL 80
+/* With GREY_DECODER_VIEW (and view_widget.cpp) the videos show in a widget of the plug-in's. */
+#ifdef GREY_DECODER_VIEW
+#define GREY_VIDEO_FLAGS 0x06u
+#else
+#define GREY_VIDEO_FLAGS 0x04u
+#endif
 static const IDP_FormatInfoS g_formats[] = {
-    {0x04u, GREY_FORMAT, "Test videos", "VID", "vid\0", "VID", 0x00224466u, 0, NULL},
+    {GREY_VIDEO_FLAGS, GREY_FORMAT, "Test videos", "VID", "vid\0", "VID", 0x00224466u, 0, NULL},
 };
 static const PI_PlugInInfoS g_info = {0, 0, "Video test decoder", 0, 1, g_formats};
 #else
