@@ -116,7 +116,9 @@ TEST_F(FiltersDialogTest, OnlyChangedValuesAreWritten) {
 // Counts the window's rebrowse events (38).
 struct RebrowseCounter : foundation::Observer {
   int OnNotify(foundation::Observable*, foundation::ObserverEvent* event) override {
-    if (event->code == kBrowserEventRebrowse) ++count;
+    // The list reloads through the view filter (event 30) or a browse of its own.
+    if (event->code == kBrowserEventRebrowse || event->code == kBrowserEventThumbnailsRebuilt)
+      ++count;
     return 0;
   }
   int count = 0;
