@@ -60,7 +60,8 @@ struct Setup {
     CDateManager::InstallServices();
     hub = std::make_unique<DataManager>(folder);
     auto* metadata = dynamic_cast<CMetadataManager*>(hub->GetMetadataManager());
-    if (!metadata || !metadata->GetFieldSetFieldId(1, 11, dateField)) abort();
+    // The catalog's own date (ZAVDATE, written above) is client field 18.
+    if (!metadata || !metadata->GetFieldSetFieldId(1, 18, dateField)) abort();
   }
 };
 
