@@ -60,7 +60,7 @@ class DetailsColumnsTest : public browser_test::BrowserWindowFixture {
     fs::create_directories(folder);
     for (int i = 0; i < kPictures; ++i) {
       const std::string path = "'" + (folder / Name(i)).string() + "'";
-      char taken[32];
+      char taken[64];
       const SYSTEMTIME st = TakenOf(i);
       std::snprintf(taken, sizeof taken, "%04d:%02d:%02d %02d:%02d:%02d", st.wYear, st.wMonth,
                     st.wDay, st.wHour, st.wMinute, st.wSecond);

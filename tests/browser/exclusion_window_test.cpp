@@ -63,7 +63,7 @@ class ExclusionWindowTest : public browser_test::BrowserWindowFixture {
   int CataloguedCount() {
     int n = 0;
     for (int i = 0; i < kPictures; ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "e_%02d.jpg", i);
       const DirEntryRefCountPtr item = hub->LookupItem((folder / name).string());
       if (item && item->GetAssetId(1) > 0) ++n;
