@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/fatal_errors.h"
 #include "app/instance_channel.h"
+#include "app/options_dialog/options_dlg.h"
 #include "app/picora_newsgate.h"
 #include "app/stand_ins.h"
 #include "app/test_hooks.h"
@@ -30,6 +31,7 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
+#include "frames/application_requests.h"
 #include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
@@ -101,6 +103,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
   ClipboardSaveAsSlot() = &SaveClipboardPicture;
+  InstallApplicationRequests();
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
@@ -126,6 +129,23 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   AddStages();
 }
 
+void CPicoraApp::InstallApplicationRequests() {
+  ApplicationRequests& requests = ApplicationRequestsSlot();
+  requests.newBrowserWindow = [this](const std::string* folder) { NewBrowserWindow(folder); };
+  requests.updateTrayIcon = [this] { UpdateTrayIcon(); };
+  requests.runOptionsDialog = [this](const OptionsDialogRequest& request) {
+    COptionsDlg dialog(request.parent, request.options, request.dataManager, request.fromBrowser);
+    dialog.SetGlobalOptions(GetGlobalOptions());
+    if (request.startPage >= 0) dialog.SetStartPage(UINT(request.startPage));
+    OptionsDialogResult result;
+    result.answer = dialog.DoModal();
+    result.mask = dialog.GetChangeMask();
+    result.detailsChanged = dialog.GetDetailsChanged();
+    result.filtersChanged = dialog.GetFiltersChanged();
+    return result;
+  };
+}
+
 CPicoraApp::~CPicoraApp() {
   ExitInstance();  // once: nothing when Run already did it
   SetFatalCleanup(nullptr);
@@ -135,6 +155,7 @@ CPicoraApp::~CPicoraApp() {
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
   if (ClipboardSaveAsSlot() == &SaveClipboardPicture) ClipboardSaveAsSlot() = nullptr;
+  ApplicationRequestsSlot() = ApplicationRequests{};
   CPicoraApp* self = this;
   g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
   channel_.SetApplication(nullptr);

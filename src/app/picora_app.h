@@ -122,6 +122,9 @@ class CPicoraApp : public ui::App {
 
  private:
   void AddStages();
+  // Fills the slot through which windows ask for a new browser, the tray icon and the
+  // Options dialog; the destructor empties it.
+  void InstallApplicationRequests();
   bool ProcessOwnCommandLine();
   void CreateTrayWindow();
   void DestroyRemainingWindows();

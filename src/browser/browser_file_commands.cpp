@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 #include <memory>
 
-#include "app/picora_app.h"
 #include "app/settings/browser_options.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editor_dialogs.h"
@@ -20,6 +19,7 @@
 #include "browser/viewfilter/path_box.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/util/item_id_list.h"
+#include "frames/application_requests.h"
 #include "model/data_manager.h"
 #include "model/file_folder.h"
 #include "panes/pane_bars.h"
@@ -190,11 +190,12 @@ void CBrowser::OnRebrowseDelayOver() {
 }
 
 void CBrowser::OnFileNewWindow() {
-  if (!application_) return;
+  const auto& open = ApplicationRequestsSlot().newBrowserWindow;
+  if (!open) return;
   DirEntryRefCountPtr folder;
   std::string path;
   if (GetSingleFolder(folder) && folder) path = folder->GetPath();
-  application_->NewBrowserWindow(&path);
+  open(&path);
 }
 
 // ---------------------------------------------------------------- file

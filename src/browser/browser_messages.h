@@ -5,7 +5,6 @@
 // A posted payload belongs to the window from the moment it is posted and is freed in every
 // branch; a sent one belongs to the sender.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "frames/color_profile_message.h"
@@ -19,14 +18,6 @@ inline constexpr UINT WM_NEWSGATE_RESET = platform::WM_USER + 24;
 inline constexpr UINT WM_NEWSGATE_OPEN_PAGE = platform::WM_USER + 25;
 // Posted by the rating pop-up under this registered name: lParam a heap RatingChange.
 inline constexpr const char* kRatingChangedMessage = "RATING_CHANGED";
-
-namespace app {
-class COptionsDlg;
-}  // namespace app
-
-// Runs the browser's Options dialog modally and answers its result; tests put a runner that
-// answers at once.
-std::function<int(app::COptionsDlg&)>& BrowserOptionsDialogRunner();
 
 // The browser's timers.
 inline constexpr UINT kClipboardWatchTimer = 6;  // 1 s while a cut or copy is marked

@@ -2,8 +2,6 @@
 // window: the title, the tray icon, the filmstrip's layout, the previews, a rebrowse for a
 // new thumbnail look (at most one per 500 ms), the thumbnail cache's capacity, a new
 // thumbnail size, rebuilt thumbnails and the event the panes follow.
-#include "app/options_dialog/options_dlg.h"
-#include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
@@ -13,6 +11,7 @@
 #include "browser/frame_parts.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"
+#include "frames/application_requests.h"
 #include "frames/viewer.h"
 #include "model/data_manager.h"
 #include "panes/pane_bars.h"
@@ -27,19 +26,12 @@ void UpdateThumbnailCacheCapacity(DataManager* hub) {
 
 }  // namespace
 
-std::function<int(app::COptionsDlg&)>& BrowserOptionsDialogRunner() {
-  static std::function<int(app::COptionsDlg&)> runner = [](app::COptionsDlg& dialog) {
-    return dialog.DoModal();
-  };
-  return runner;
-}
-
 // The reactions ApplyChangedOptions shares with the dialog's OK: true when the thumbnail
 // look made the window browse again.
 bool CBrowser::ApplyOptionChanges(DWORD mask) {
   bool rebrowsed = false;
   if (mask & options_mask::kBrowser)
-    if (application_) application_->UpdateTrayIcon();
+    if (const auto& update = ApplicationRequestsSlot().updateTrayIcon) update();
   if (mask & options_mask::kFilmstrip) RelayoutIfFilmstrip();
   if (mask & options_mask::kUserInterface) {
     if (previewBar_) previewBar_->ReloadPreview();
@@ -89,6 +81,8 @@ void CBrowser::RebuildThumbnails() {
 }
 
 void CBrowser::ShowOptionsDialog(int startPage) {
+  const auto& run = ApplicationRequestsSlot().runOptionsDialog;
+  if (!run) return;
   CBrowseAndScanManager* manager = dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr;
   const bool jobsWereRunning = CancelJobsIfRunning();
 
@@ -102,11 +96,15 @@ void CBrowser::ShowOptionsDialog(int startPage) {
   }
   options_->SaveAll();
 
-  app::COptionsDlg dialog(this, options_, dataManager_, true);
-  if (application_) dialog.SetGlobalOptions(application_->GetGlobalOptions());
-  if (startPage >= 0) dialog.SetStartPage(UINT(startPage));
-  const bool ok = BrowserOptionsDialogRunner()(dialog) == ui::IDOK;
-  const DWORD mask = dialog.GetChangeMask();
+  OptionsDialogRequest request;
+  request.parent = this;
+  request.options = options_;
+  request.dataManager = dataManager_;
+  request.fromBrowser = true;
+  request.startPage = startPage;
+  const OptionsDialogResult answer = run(request);
+  const bool ok = answer.answer == ui::IDOK;
+  const DWORD mask = answer.mask;
   bool rebrowsed = false;
 
   if (ok) {
@@ -125,8 +123,8 @@ void CBrowser::ShowOptionsDialog(int startPage) {
   // take effect here after Cancel too (OnThumbnailSizeChanged(false), RebuildThumbnails).
   // The columns and the filters were stored by their own dialogs, whatever the Options
   // dialog's answer.
-  if (dialog.GetDetailsChanged() && fileList_) fileList_->RebuildColumns(true);
-  if (dialog.GetFiltersChanged() && !rebrowsed) {
+  if (answer.detailsChanged && fileList_) fileList_->RebuildColumns(true);
+  if (answer.filtersChanged && !rebrowsed) {
     Rebrowse();
     rebrowsed = true;
   }

@@ -6,11 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "app/options_dialog/options_dlg.h"
-#include "app/picora_app.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
+#include "frames/application_requests.h"
 #include "frames/browser.h"
 #include "panes/docking_control_bar.h"
 #include "plugins/image/image.h"
@@ -85,27 +84,13 @@ void FreeDecodedPages(const std::shared_ptr<plugins::Image>& image,
 
 }  // namespace
 
-namespace viewer {
-
-std::function<int(app::COptionsDlg&, DWORD& mask)>& ViewerOptionsDialogRunner() {
-  static std::function<int(app::COptionsDlg&, DWORD&)> runner = [](app::COptionsDlg& dialog,
-                                                                   DWORD& mask) {
-    const int result = dialog.DoModal();
-    mask = dialog.GetChangeMask();
-    return result;
-  };
-  return runner;
-}
-
-}  // namespace viewer
-
 void Viewer::ApplyOptions(app::COptions& old, int flags) {
   if (!parts_.options || !view_) return;
   const AppliedValues was = AppliedValues::Of(old);
   const AppliedValues now = AppliedValues::Of(*parts_.options);
   const bool gammaChanged = GammaChanged(was, now);
 
-  if (parts_.application) parts_.application->UpdateTrayIcon();
+  if (const auto& update = ApplicationRequestsSlot().updateTrayIcon) update();
   // The caches the options turned off go with their decoded pages.
   if (!now.cacheBehind && !items_.behind.IsEmpty()) {
     // After a reload the entry may hold the image on screen: that one keeps its pages.
@@ -195,17 +180,21 @@ void Viewer::LoadBackgroundImage() {
 // ---------------------------------------------------------------- the Options command
 
 void Viewer::OnToolsOptions() {
-  if (editMode_ || !parts_.options) return;
+  const auto& run = ApplicationRequestsSlot().runOptionsDialog;
+  if (editMode_ || !parts_.options || !run) return;
   app::COptions& options = *parts_.options;
   options.SaveAll();
   const bool advancing = IsSlideShowRunning();
   StopSlideShow();
   // What is stored now is what ApplyOptions compares with.
   auto snapshot = std::make_unique<app::COptions>(RootKey());
-  app::COptionsDlg dialog(nullptr, &options, parts_.dataManager, false);
-  if (parts_.application) dialog.SetGlobalOptions(parts_.application->GetGlobalOptions());
-  DWORD mask = 0;
-  if (viewer::ViewerOptionsDialogRunner()(dialog, mask) == ui::IDOK) {
+  OptionsDialogRequest request;
+  request.options = &options;
+  request.dataManager = parts_.dataManager;
+  request.fromBrowser = false;
+  const OptionsDialogResult answer = run(request);
+  const DWORD mask = answer.mask;
+  if (answer.answer == ui::IDOK) {
     if (pairedBrowser_) {
       pairedBrowser_->ApplyChangedOptions(mask);
       BrowserOptionsChangedEvent changed;

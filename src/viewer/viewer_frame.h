@@ -50,9 +50,6 @@ class CPicoraStatusBar;
 class CPicoraToolBar;
 class QMenu;
 class QScreen;
-namespace app {
-class COptionsDlg;
-}  // namespace app
 namespace plugins {
 class CPlugInView;
 class Image;
@@ -130,9 +127,6 @@ struct PlugInHelpKind {
 // In menu order: decoders, encoders, pane extensions, command extensions, cameras, archives.
 const std::vector<PlugInHelpKind>& PlugInHelpKinds();
 
-// Runs the Options dialog for the viewer's Options command and leaves the dialog's change
-// mask; tests answer it themselves.
-std::function<int(app::COptionsDlg&, DWORD& mask)>& ViewerOptionsDialogRunner();
 // The display names of the enabled plug-ins of a kind, in the manager's order.
 std::vector<std::string> InstalledPlugInNames(int kind);
 

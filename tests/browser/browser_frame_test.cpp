@@ -18,7 +18,6 @@
 
 #include "app/about_box.h"
 #include "app/instance_channel.h"
-#include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "browser/browser_messages.h"
@@ -27,6 +26,7 @@
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
+#include "frames/application_requests.h"
 #include "model/data_manager.h"
 #include "panes/pane_bars.h"
 #include "platform/folders.h"
@@ -409,13 +409,13 @@ TEST_F(BrowserFrameTest, ExitOptionsAndAboutAreTheWindowsOwnCommands) {
   }
 
   int optionsShown = 0;
-  const auto previousRunner = BrowserOptionsDialogRunner();
-  BrowserOptionsDialogRunner() = [&](app::COptionsDlg&) {
+  const auto previousRunner = ApplicationRequestsSlot().runOptionsDialog;
+  ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
     ++optionsShown;
-    return int(ui::IDCANCEL);
+    return OptionsDialogResult{int(ui::IDCANCEL)};
   };
   action(TOOLS_OPTIONS)->trigger();
-  BrowserOptionsDialogRunner() = previousRunner;
+  ApplicationRequestsSlot().runOptionsDialog = previousRunner;
   EXPECT_EQ(optionsShown, 1);
 
   bool aboutShown = false;

@@ -32,6 +32,7 @@
 #include "dialog_script.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
+#include "frames/application_requests.h"
 #include "frames/browser_dialogs.h"
 #include "model/data_manager.h"
 #include "model/drop_data.h"
@@ -487,6 +488,20 @@ TEST_F(FileEditCommandsTest, AddToFavouritesBookmarksFoldersOnceAndNeverFiles) {
   EXPECT_EQ(std::count(marks.begin(), marks.end(), (root / "A" / "sub dir").string()), 1);
   EXPECT_NE(picora::test::ReadFile(platform::DesktopBookmarksPath()).find("sub%20dir"),
             std::string::npos);
+}
+
+TEST_F(FileEditCommandsTest, NewWindowAsksTheApplicationForABrowserOfTheBrowsedFolder) {
+  CountingBrowser* a = Open(root / "A");
+  std::vector<std::string> asked;
+  const auto previous = ApplicationRequestsSlot().newBrowserWindow;
+  ApplicationRequestsSlot().newBrowserWindow = [&](const std::string* folder) {
+    asked.push_back(folder ? *folder : "(none)");
+  };
+  Select(a, {"p_0.jpg"});
+  const bool ran = Run(FILE_NEW_WINDOW);
+  ApplicationRequestsSlot().newBrowserWindow = previous;
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(asked, std::vector<std::string>{(root / "A").string()});
 }
 
 // ---------------------------------------------------------------- enabling

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/options_dialog/options_dlg.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
@@ -25,6 +24,7 @@
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
+#include "frames/application_requests.h"
 #include "panes/calendar_view.h"
 #include "panes/pane_bars.h"
 #include "panes/taskpane/dynamic_data_bar.h"
@@ -191,10 +191,10 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
   ASSERT_GT(options->GetRect().right, options->GetRect().left);
 
   int shown = 0;
-  const auto previous = BrowserOptionsDialogRunner();
-  BrowserOptionsDialogRunner() = [&](app::COptionsDlg&) {
+  const auto previous = ApplicationRequestsSlot().runOptionsDialog;
+  ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
     ++shown;
-    return int(ui::IDCANCEL);
+    return OptionsDialogResult{int(ui::IDCANCEL)};
   };
   const QPoint at = Centre(options->GetRect());
   QTest::mouseMove(Tasks(), at);
@@ -227,7 +227,7 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
       QTest::mouseClick(Tasks(), Qt::LeftButton, Qt::NoModifier, p);
     }
   }
-  BrowserOptionsDialogRunner() = previous;
+  ApplicationRequestsSlot().runOptionsDialog = previous;
   EXPECT_EQ(shown, 2);
   EXPECT_TRUE(boxes.empty());
   EXPECT_GT(unhandled, 0) << "the window still lacks handlers for some of these commands";

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "app/options_dialog/options_dlg.h"
 #include "app/settings/file_operation_options.h"
+#include "frames/application_requests.h"
 #include "panes/docking_control_bar.h"
 #include "panes/menu_bar.h"
 #include "panes/status_bar.h"
@@ -34,10 +34,10 @@ class ViewerViewOptionsTest : public ViewerWindowFixture {
     ViewerWindowFixture::SetUp();
     SetViewerOption(&app::CViewerOptions::zoomMode, 3);
     SetViewerOption(&app::CViewerOptions::autoZoom, 0);
-    previousRunner_ = viewer::ViewerOptionsDialogRunner();
+    previousRunner_ = ApplicationRequestsSlot().runOptionsDialog;
   }
   void TearDown() override {
-    viewer::ViewerOptionsDialogRunner() = previousRunner_;
+    ApplicationRequestsSlot().runOptionsDialog = previousRunner_;
     ViewerWindowFixture::TearDown();
   }
   fs::path Picture(const std::string& name, int width, int height,
@@ -66,10 +66,9 @@ class ViewerViewOptionsTest : public ViewerWindowFixture {
   // The viewer's Options command with a dialog that changes the settings with `change` and
   // ends with OK and `mask`.
   void RunOptions(Viewer* viewer, DWORD mask, const std::function<void()>& change) {
-    viewer::ViewerOptionsDialogRunner() = [&](app::COptionsDlg&, DWORD& out) {
+    ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
       change();
-      out = mask;
-      return int(ui::IDOK);
+      return OptionsDialogResult{int(ui::IDOK), mask};
     };
     viewer->SendCommand(viewer::VIEWER_TOOLS_OPTIONS);
     Settle();
@@ -100,7 +99,7 @@ class ViewerViewOptionsTest : public ViewerWindowFixture {
   fs::path folder_ = picora::test::MakeTempDir("viewer-view-options");
 
  private:
-  std::function<int(app::COptionsDlg&, DWORD&)> previousRunner_;
+  std::function<OptionsDialogResult(const OptionsDialogRequest&)> previousRunner_;
 };
 
 // ---------------------------------------------------------------- ApplyOptions
@@ -192,10 +191,9 @@ TEST_F(ViewerViewOptionsTest, OptionsAsStoredChangeNothingButTheZoomMode) {
 
 TEST_F(ViewerViewOptionsTest, ACancelledDialogLeavesTheViewerAsItWas) {
   Viewer* viewer = Show();
-  viewer::ViewerOptionsDialogRunner() = [&](app::COptionsDlg&, DWORD& mask) {
+  ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
     options->GetDisplayOptions().Access()->resampleLevel = 0;
-    mask = 0x10;
-    return int(ui::IDCANCEL);
+    return OptionsDialogResult{int(ui::IDCANCEL), 0x10};
   };
   const int resample = viewer->GetView()->GetResampleMode();
   ASSERT_TRUE(TriggerMenuItem(viewer, viewer::VIEWER_TOOLS_OPTIONS));
