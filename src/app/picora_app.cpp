@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/fatal_errors.h"
 #include "app/instance_channel.h"
+#include "app/options_dialog/color_mgt_page.h"
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_newsgate.h"
 #include "app/stand_ins.h"
@@ -31,7 +32,6 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
-#include "frames/application_requests.h"
 #include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
@@ -50,6 +50,9 @@ namespace fs = std::filesystem;
 
 namespace app {
 namespace {
+
+// The news client's request for the page of news.
+constexpr int kNewsPageRequest = 11;
 
 // The file list's paste of a picture without files, saved under the clipboard's own options.
 bool SaveClipboardPicture(QWidget* owner, const std::string& folder, const std::string& proposed,
@@ -103,7 +106,6 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
   ClipboardSaveAsSlot() = &SaveClipboardPicture;
-  InstallApplicationRequests();
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
@@ -129,23 +131,6 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   AddStages();
 }
 
-void CPicoraApp::InstallApplicationRequests() {
-  ApplicationRequests& requests = ApplicationRequestsSlot();
-  requests.newBrowserWindow = [this](const std::string* folder) { NewBrowserWindow(folder); };
-  requests.updateTrayIcon = [this] { UpdateTrayIcon(); };
-  requests.runOptionsDialog = [this](const OptionsDialogRequest& request) {
-    COptionsDlg dialog(request.parent, request.options, request.dataManager, request.fromBrowser);
-    dialog.SetGlobalOptions(GetGlobalOptions());
-    if (request.startPage >= 0) dialog.SetStartPage(UINT(request.startPage));
-    OptionsDialogResult result;
-    result.answer = dialog.DoModal();
-    result.mask = dialog.GetChangeMask();
-    result.detailsChanged = dialog.GetDetailsChanged();
-    result.filtersChanged = dialog.GetFiltersChanged();
-    return result;
-  };
-}
-
 CPicoraApp::~CPicoraApp() {
   ExitInstance();  // once: nothing when Run already did it
   SetFatalCleanup(nullptr);
@@ -155,7 +140,6 @@ CPicoraApp::~CPicoraApp() {
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
   if (ClipboardSaveAsSlot() == &SaveClipboardPicture) ClipboardSaveAsSlot() = nullptr;
-  ApplicationRequestsSlot() = ApplicationRequests{};
   CPicoraApp* self = this;
   g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
   channel_.SetApplication(nullptr);
@@ -479,6 +463,58 @@ bool CPicoraApp::IsFirstRun() {
     key.SetString("UserRun", "1");
   }
   return firstRunState_ == 0;
+}
+
+bool CPicoraApp::HideTrayIcon() {
+  bool inTray = false;
+  {
+    auto global = GetGlobalOptions();
+    inTray = global.Access()->runInTray != 0;
+  }
+  if (!inTray || !tray_) return false;
+  tray_->RemoveIcon();
+  return true;
+}
+
+void CPicoraApp::ShowTrayIcon() {
+  if (tray_) tray_->AddIcon();
+}
+
+void CPicoraApp::CloseMainWindow() {
+  if (QWidget* main = GetMainWnd())
+    if (ui::Window* window = ui::Window::FromWidget(main)) window->PostMessage(ui::WM_CLOSE);
+}
+
+OptionsDialogResult CPicoraApp::RunOptionsDialog(const OptionsDialogRequest& request) {
+  COptionsDlg dialog(request.parent, request.options, request.dataManager, request.fromBrowser);
+  dialog.SetGlobalOptions(GetGlobalOptions());
+  if (request.startPage >= 0) dialog.SetStartPage(UINT(request.startPage));
+  OptionsDialogResult result;
+  result.answer = dialog.DoModal();
+  result.mask = dialog.GetChangeMask();
+  result.detailsChanged = dialog.GetDetailsChanged();
+  result.filtersChanged = dialog.GetFiltersChanged();
+  return result;
+}
+
+int CPicoraApp::RunColorManagementDialog(QWidget* owner, COptions* options) {
+  COptionsColorMgtDlg dialog(owner, options, true);
+  return dialog.DoModal();
+}
+
+void CPicoraApp::OpenNewsPage() {
+  CPicoraNewsgate* client = GetNewsgateClient(true);
+  if (!client) return;
+  const int connected = client->GetLastStatus();
+  std::string page;
+  int result = 0, success = 0;
+  DWORD flags = 0;
+  client->StandardConnection(nullptr, kNewsPageRequest, 0, page, &result, &flags, &success, 0,
+                             connected);
+  if (success && !page.empty()) {
+    client->SendFocusMsgToBrowser2();
+    client->BrowseToURL(page);
+  }
 }
 
 void CPicoraApp::SetBusy(bool busy) {

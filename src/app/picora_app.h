@@ -45,13 +45,10 @@ struct StandIns;
 // The user data that marks the top-level frame of every browser and viewer of ours.
 inline constexpr ui::LONG_PTR kProgramWindowMarker = ui::LONG_PTR(0xDEADBEEF);
 
-inline constexpr const char* kVersionText = "7.0";
 inline constexpr const char* kPrintLayoutHelpFileName = "Printwise3_CS.chm";
 inline constexpr const char* kShellIntegrationFileName = "Picora.sip";
-// The one workspace whose window layouts are kept ("70\<workspace>\Settings2").
-inline constexpr const char* kWorkspaceName = "Workspace";
 
-class CPicoraApp : public ui::App {
+class CPicoraApp : public ui::App, public WindowHost {
  public:
   // `args` are the program's arguments (argv without the program), `workingFolder` the
   // folder relative paths among them are resolved against (the program never changes its
@@ -64,8 +61,8 @@ class CPicoraApp : public ui::App {
 
   // ---- the program as a whole
   foundation::LockedShared<CGlobalOptions> GetGlobalOptions();
-  void GetDatabasePath(std::string& out);
-  void GetRegistryRoot(std::string& out) const { out = registryRoot_; }
+  void GetDatabasePath(std::string& out) override;
+  void GetRegistryRoot(std::string& out) const override { out = registryRoot_; }
   const std::string& GetWorkingFolder() const { return workingFolder_; }
   const std::string& GetShellIntegrationFile() const { return shellIntegrationFile_; }
   CInstanceChannel& GetChannel() { return channel_; }
@@ -73,43 +70,49 @@ class CPicoraApp : public ui::App {
   plugins::PlugInHost& GetPlugInHost() { return *plugIns_; }
 
   void RegisterBrowser(BrowserWindow* browser);
-  void RegisterViewer(ViewerWindow* viewer);
+  void RegisterViewer(ViewerWindow* viewer) override;
   // Called by a window once it is destroyed: saves the global options, forgets the window,
   // frees its data hub when no other window works on it (a browser's own viewer shares the
   // browser's), and ends the program when it was the last window and "RunInTray" is off.
-  void OnBrowserClosed(BrowserWindow* browser, DataManager* hub);
-  void OnViewerClosed(ViewerWindow* viewer, DataManager* hub);
+  void OnBrowserClosed(BrowserWindow* browser, DataManager* hub) override;
+  void OnViewerClosed(ViewerWindow* viewer, DataManager* hub) override;
 
   BrowserWindow* GetActiveBrowser();
   void BringFirstWindowToFront();
   // Asks every visible, enabled viewer and browser to close; 1 only when no browser and no
   // viewer is left afterwards (a window that refused keeps the program and its edits).
   int CloseAllWindows();
-  std::vector<IBrowser*> CollectAllWindows() const;
+  std::vector<IBrowser*> CollectAllWindows() const override;
+  void CloseMainWindow() override;
   std::vector<IBrowser*> CollectUnminimisedWindows() const;
   int CountVisibleWindows() const;
   void ShowAllWindows(bool show);
   const std::vector<BrowserWindow*>& Browsers() const { return browsers_; }
   const std::vector<ViewerWindow*>& Viewers() const { return viewers_; }
 
-  bool IsFirstRun();
-  void SetRestartOnExit(bool restart) { restartOnExit_ = restart; }
+  bool IsFirstRun() override;
+  void SetRestartOnExit(bool restart) override { restartOnExit_ = restart; }
   bool GetRestartOnExit() const { return restartOnExit_; }
-  void SetBusy(bool busy);
-  void UpdateTrayIcon();
-  void ShowAboutBox(QWidget* owner);
+  void SetBusy(bool busy) override;
+  void UpdateTrayIcon() override;
+  bool HideTrayIcon() override;
+  void ShowTrayIcon() override;
+  void ShowAboutBox(QWidget* owner) override;
+  OptionsDialogResult RunOptionsDialog(const OptionsDialogRequest& request) override;
+  int RunColorManagementDialog(QWidget* owner, COptions* options) override;
+  void OpenNewsPage() override;
   // The news and update client, made on first use when `create` is set; null without one.
   CPicoraNewsgate* GetNewsgateClient(bool create);
 
   // ---- catalog opening and window creation
   // Mode 0 every kind, 1 image decoders only, 2 every kind but the decoders.
-  void StartPlugInManager(int mode);
-  CDBNotificationHandlers* OpenDatabaseLayer(DataManager& hub);
-  BrowserWindow* NewBrowserWindow(const std::string* path);
-  ViewerWindow* GetOrCreateViewer(bool forceNew);
+  void StartPlugInManager(int mode) override;
+  CDBNotificationHandlers* OpenDatabaseLayer(DataManager& hub) override;
+  BrowserWindow* NewBrowserWindow(const std::string* path) override;
+  ViewerWindow* GetOrCreateViewer(bool forceNew) override;
 
-  bool PlugInsStarted() const { return plugInsStarted_; }
-  bool CatalogLayerLoaded() const { return catalogLayerLoaded_; }
+  bool PlugInsStarted() const override { return plugInsStarted_; }
+  bool CatalogLayerLoaded() const override { return catalogLayerLoaded_; }
   // The catalog's last answer to DBCreateCatalog (0 before the first), for the tests.
   int GetLastCatalogResult() const { return lastCatalogResult_; }
 
@@ -122,9 +125,6 @@ class CPicoraApp : public ui::App {
 
  private:
   void AddStages();
-  // Fills the slot through which windows ask for a new browser, the tray icon and the
-  // Options dialog; the destructor empties it.
-  void InstallApplicationRequests();
   bool ProcessOwnCommandLine();
   void CreateTrayWindow();
   void DestroyRemainingWindows();

@@ -108,7 +108,8 @@ int StandInBrowser::ShowOptionsDialog(UINT startPage) {
   // The dialog compares with what is stored: what this window holds goes to the store first.
   options->SaveAll();
   COptionsDlg dlg(this, options, parts_.dataManager, true);
-  if (parts_.application) dlg.SetGlobalOptions(parts_.application->GetGlobalOptions());
+  if (auto* program = dynamic_cast<CPicoraApp*>(parts_.application))
+    dlg.SetGlobalOptions(program->GetGlobalOptions());
   if (startPage != 0) dlg.SetStartPage(startPage);
   const int result = dlg.DoModal();
   if (result == ui::IDOK) {

@@ -19,7 +19,6 @@
 #include "browser/viewfilter/path_box.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/util/item_id_list.h"
-#include "frames/application_requests.h"
 #include "model/data_manager.h"
 #include "model/file_folder.h"
 #include "panes/pane_bars.h"
@@ -190,12 +189,11 @@ void CBrowser::OnRebrowseDelayOver() {
 }
 
 void CBrowser::OnFileNewWindow() {
-  const auto& open = ApplicationRequestsSlot().newBrowserWindow;
-  if (!open) return;
+  if (!application_) return;
   DirEntryRefCountPtr folder;
   std::string path;
   if (GetSingleFolder(folder) && folder) path = folder->GetPath();
-  open(&path);
+  application_->NewBrowserWindow(&path);
 }
 
 // ---------------------------------------------------------------- file

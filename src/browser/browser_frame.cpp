@@ -9,7 +9,6 @@
 
 #include "app/extensions/cmd_ext_table.h"
 #include "app/extensions/pane_extensions.h"
-#include "app/picora_app.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
@@ -24,6 +23,7 @@
 #include "filelist/file_list_ctrl.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/window_helpers.h"
+#include "frames/product_name.h"
 #include "frames/viewer.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
@@ -483,7 +483,7 @@ void CBrowser::SetRememberedIds(const std::vector<std::uint32_t>& ids) {
 }
 
 bool CBrowser::CheckOtherWindowsClosed() {
-  app::CPicoraApp* application = application_;
+  WindowHost* application = application_;
   if (!application) return false;
   // Only windows the user can see count: the window's own hidden viewer stays in the
   // application's table and must not block the catalog commands.

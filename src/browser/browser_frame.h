@@ -346,7 +346,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   app::COptions* options_;
   app::CPicoraColorManager* colorManager_;
   CDBNotificationHandlers* handlers_;
-  app::CPicoraApp* application_;
+  WindowHost* application_;
   // The viewer this window opened and hides behind; null when none.
   ViewerWindow* viewer_ = nullptr;
 

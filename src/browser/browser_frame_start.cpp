@@ -5,10 +5,8 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/test_hooks.h"
-#include "app/tray_wnd.h"
 #include "browser/browser_frame.h"
 #include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
@@ -116,7 +114,7 @@ LRESULT CBrowser::OnDeferredInit(WPARAM, LPARAM) {
 }
 
 bool CBrowser::RunStartupCatalogChecks() {
-  app::CPicoraApp* application = application_;
+  WindowHost* application = application_;
   std::string catalog;
   std::string root = app::kRegistryRoot;
   if (application) {
@@ -165,28 +163,20 @@ bool CBrowser::RunStartupCatalogChecks() {
 }
 
 bool CBrowser::ConvertOldCatalog(DBMaintenanceCommands& maintenance) {
-  app::CPicoraApp* application = application_;
+  WindowHost* application = application_;
   // The tray icon goes for the conversion; the setting itself stays on.
-  bool trayRemoved = false;
-  if (application) {
-    {
-      auto global = application->GetGlobalOptions();
-      trayRemoved = global.Access()->runInTray != 0;
-    }
-    if (trayRemoved && application->GetTrayWnd()) application->GetTrayWnd()->RemoveIcon();
-  }
+  const bool trayRemoved = application && application->HideTrayIcon();
   bool needsRestart = false;
   if (maintenance.RunConvertWizard(this, needsRestart) && needsRestart) {
     foundation::ResMessageBox(GetSafeHwnd(), kStringRestartForConversion, kStringProgramCaption,
                               foundation::MB_ICONWARNING);
     if (application) {
       application->SetRestartOnExit(true);
-      if (QWidget* main = application->GetMainWnd())
-        if (ui::Window* window = ui::Window::FromWidget(main)) window->PostMessage(ui::WM_CLOSE);
+      application->CloseMainWindow();
     }
     return true;
   }
-  if (trayRemoved && application && application->GetTrayWnd()) application->GetTrayWnd()->AddIcon();
+  if (trayRemoved) application->ShowTrayIcon();
   return false;
 }
 

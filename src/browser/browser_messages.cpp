@@ -11,9 +11,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "app/newsgate.h"
-#include "app/picora_app.h"
-#include "app/picora_newsgate.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/test_hooks.h"
@@ -52,7 +49,6 @@ constexpr UINT IDS_MEDIA_PACK_NEEDED = 45;
 constexpr UINT IDS_MEDIA_PACK_CAPTION = 46;
 constexpr const char* kDiscWizardMutex = "Picora7CreateDiscWizard";
 constexpr const char* kDiscWizardTitle = "Create Disc Wizard";
-constexpr int kNewsPageRequest = 11;
 constexpr int kDetailsStyle = 1;
 constexpr UINT DRIVE_CDROM = 5;
 constexpr int kRatingFieldCode = 21;  // the catalog's rating column
@@ -61,7 +57,6 @@ constexpr int kRatingFieldCode = 21;  // the catalog's rating column
 bool g_acquireWizardRunning = false;
 
 // The news client every browser shares, until the client library says to forget it.
-app::CPicoraNewsgate* g_newsgateClient = nullptr;
 
 // The first visible index of each window's list, for the scanner threads' priority
 // callback: the callback runs on a worker and must never touch the list itself, and a
@@ -455,25 +450,14 @@ LRESULT CBrowser::OnCreateDiscFromPath(WPARAM, LPARAM lParam) {
 
 // ---- the news client
 
+// The client is the program's, asked for afresh on every page request: nothing is kept here
+// to forget.
 LRESULT CBrowser::OnNewsgateReset(WPARAM, LPARAM) {
-  g_newsgateClient = nullptr;
   return 0;
 }
 
 LRESULT CBrowser::OnNewsgateOpenPage(WPARAM, LPARAM) {
-  if (!g_newsgateClient)
-    if (application_) g_newsgateClient = application_->GetNewsgateClient(true);
-  if (!g_newsgateClient) return 0;
-  const int connected = g_newsgateClient->GetLastStatus();
-  std::string page;
-  int result = 0, success = 0;
-  DWORD flags = 0;
-  g_newsgateClient->StandardConnection(nullptr, kNewsPageRequest, 0, page, &result, &flags,
-                                       &success, 0, connected);
-  if (success && !page.empty()) {
-    g_newsgateClient->SendFocusMsgToBrowser2();
-    g_newsgateClient->BrowseToURL(page);
-  }
+  if (application_) application_->OpenNewsPage();
   return 0;
 }
 

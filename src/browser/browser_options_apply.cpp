@@ -11,7 +11,6 @@
 #include "browser/frame_parts.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"
-#include "frames/application_requests.h"
 #include "frames/viewer.h"
 #include "model/data_manager.h"
 #include "panes/pane_bars.h"
@@ -31,7 +30,7 @@ void UpdateThumbnailCacheCapacity(DataManager* hub) {
 bool CBrowser::ApplyOptionChanges(DWORD mask) {
   bool rebrowsed = false;
   if (mask & options_mask::kBrowser)
-    if (const auto& update = ApplicationRequestsSlot().updateTrayIcon) update();
+    if (application_) application_->UpdateTrayIcon();
   if (mask & options_mask::kFilmstrip) RelayoutIfFilmstrip();
   if (mask & options_mask::kUserInterface) {
     if (previewBar_) previewBar_->ReloadPreview();
@@ -81,8 +80,7 @@ void CBrowser::RebuildThumbnails() {
 }
 
 void CBrowser::ShowOptionsDialog(int startPage) {
-  const auto& run = ApplicationRequestsSlot().runOptionsDialog;
-  if (!run) return;
+  if (!application_) return;
   CBrowseAndScanManager* manager = dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr;
   const bool jobsWereRunning = CancelJobsIfRunning();
 
@@ -102,7 +100,7 @@ void CBrowser::ShowOptionsDialog(int startPage) {
   request.dataManager = dataManager_;
   request.fromBrowser = true;
   request.startPage = startPage;
-  const OptionsDialogResult answer = run(request);
+  const OptionsDialogResult answer = application_->RunOptionsDialog(request);
   const bool ok = answer.answer == ui::IDOK;
   const DWORD mask = answer.mask;
   bool rebrowsed = false;

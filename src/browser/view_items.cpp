@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <algorithm>
 
-#include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
 #include "browse/browse_and_scan_manager.h"

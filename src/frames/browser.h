@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/threads/observer.h"
+#include "frames/window_host.h"
 #include "model/data_manager.h"
 #include "model/hub_window.h"
 #include "platform/wintypes.h"
@@ -18,7 +19,6 @@ class IBrowser;
 class QWidget;
 namespace app {
 class COptions;
-class CPicoraApp;
 class CPicoraColorManager;
 }  // namespace app
 namespace ui {
@@ -313,8 +313,8 @@ struct WindowParts {
   CDBNotificationHandlers* handlers = nullptr;  // null while no catalog is open
   app::COptions* options = nullptr;
   app::CPicoraColorManager* colorManager = nullptr;
-  // The application the window belongs to; null for a window made outside the program.
-  app::CPicoraApp* application = nullptr;
+  // The program the window belongs to; null for a window made outside the program.
+  WindowHost* application = nullptr;
 };
 
 class BrowserFactory {

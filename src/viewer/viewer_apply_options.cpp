@@ -9,7 +9,6 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
-#include "frames/application_requests.h"
 #include "frames/browser.h"
 #include "panes/docking_control_bar.h"
 #include "plugins/image/image.h"
@@ -90,7 +89,7 @@ void Viewer::ApplyOptions(app::COptions& old, int flags) {
   const AppliedValues now = AppliedValues::Of(*parts_.options);
   const bool gammaChanged = GammaChanged(was, now);
 
-  if (const auto& update = ApplicationRequestsSlot().updateTrayIcon) update();
+  if (parts_.application) parts_.application->UpdateTrayIcon();
   // The caches the options turned off go with their decoded pages.
   if (!now.cacheBehind && !items_.behind.IsEmpty()) {
     // After a reload the entry may hold the image on screen: that one keeps its pages.
@@ -180,8 +179,7 @@ void Viewer::LoadBackgroundImage() {
 // ---------------------------------------------------------------- the Options command
 
 void Viewer::OnToolsOptions() {
-  const auto& run = ApplicationRequestsSlot().runOptionsDialog;
-  if (editMode_ || !parts_.options || !run) return;
+  if (editMode_ || !parts_.options || !parts_.application) return;
   app::COptions& options = *parts_.options;
   options.SaveAll();
   const bool advancing = IsSlideShowRunning();
@@ -192,7 +190,7 @@ void Viewer::OnToolsOptions() {
   request.options = &options;
   request.dataManager = parts_.dataManager;
   request.fromBrowser = false;
-  const OptionsDialogResult answer = run(request);
+  const OptionsDialogResult answer = parts_.application->RunOptionsDialog(request);
   const DWORD mask = answer.mask;
   if (answer.answer == ui::IDOK) {
     if (pairedBrowser_) {

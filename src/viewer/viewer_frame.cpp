@@ -18,11 +18,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/picora_app.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
 #include "app/test_hooks.h"
 #include "foundation/registry/reg_key.h"
+#include "frames/help_file.h"
+#include "frames/product_name.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "panes/docking_control_bar.h"

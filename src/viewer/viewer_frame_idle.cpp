@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "app/picora_app.h"
 #include "app/settings/browser_options.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
@@ -186,14 +185,13 @@ LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
   UpdateStatusBar();
   UpdateStatusBarWhenDecodeEnds();
 
-  if (app::CPicoraApp* application = parts_.application) {
+  if (WindowHost* application = parts_.application) {
     // A viewer started alone has only the decoders; the rest of the plug-ins come now.
     if (!application->PlugInsStarted()) application->StartPlugInManager(2);
     if (!application->CatalogLayerLoaded() && parts_.dataManager) {
       CDBNotificationHandlers* handlers = application->OpenDatabaseLayer(*parts_.dataManager);
       if (!handlers) {
-        if (QWidget* main = application->GetMainWnd())
-          if (ui::Window* window = ui::Window::FromWidget(main)) window->PostMessage(ui::WM_CLOSE);
+        application->CloseMainWindow();
         return 0;
       }
       if (parts_.handlers != handlers) {

@@ -6,13 +6,12 @@
 #include <QMimeDatabase>
 #include <memory>
 
-#include "app/options_dialog/color_mgt_page.h"
-#include "app/picora_app.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/util/desktop_entry.h"
+#include "frames/product_name.h"
 #include "model/dir_entry.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin.h"
@@ -244,10 +243,9 @@ void Viewer::OnDropFiles(const std::vector<std::string>& files) {
 LRESULT Viewer::OnColorProfileChanged(WPARAM dialog, LPARAM record) {
   if (!parts_.colorManager) return 0;
   auto* owner = reinterpret_cast<QWidget*>(dialog);
-  {
-    app::COptionsColorMgtDlg dlg(owner ? owner : this, parts_.options, true);
-    if (dlg.DoModal() == ui::IDOK) parts_.colorManager->SetOptions(parts_.options);
-  }
+  if (parts_.application && parts_.application->RunColorManagementDialog(
+                                owner ? owner : this, parts_.options) == ui::IDOK)
+    parts_.colorManager->SetOptions(parts_.options);
   // The picture on screen is drawn through a colour space of the new settings.
   if (parts_.colorManager->IsEnabled() && items_.currentImage)
     parts_.colorManager->CreateImageColorSpace(items_.currentImage.get());

@@ -12,7 +12,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/picora_app.h"
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"

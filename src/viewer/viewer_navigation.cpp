@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/picora_app.h"
 #include "foundation/util/format_helpers.h"
+#include "frames/product_name.h"
 #include "model/dir_ref_table.h"
 #include "platform/datetime.h"
 #include "platform/rand.h"

@@ -26,7 +26,6 @@
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"
 #include "foundation/util/message_box.h"
-#include "frames/application_requests.h"
 #include "model/data_manager.h"
 #include "panes/pane_bars.h"
 #include "platform/folders.h"
@@ -386,8 +385,17 @@ TEST_F(BrowserFrameTest, TheStartUpTipOfTheDayShowsATipFromTheInstalledFile) {
 // Tools > Options opens the Options dialog on the window's settings, Help > About shows the
 // program's box, File > Exit closes the window.
 TEST_F(BrowserFrameTest, ExitOptionsAndAboutAreTheWindowsOwnCommands) {
+  // The program, with its Options dialog answered at once.
+  struct Program : app::CPicoraApp {
+    using app::CPicoraApp::CPicoraApp;
+    OptionsDialogResult RunOptionsDialog(const OptionsDialogRequest&) override {
+      ++optionsShown;
+      return {int(ui::IDCANCEL)};
+    }
+    int optionsShown = 0;
+  };
   app::CInstanceChannel channel;
-  app::CPicoraApp application(channel, {}, picora::test::MakeTempDir("cwd").string());
+  Program application(channel, {}, picora::test::MakeTempDir("cwd").string());
   TestBrowser* browser = Open(false, &application);
   auto* bar = browser->findChild<QMenuBar*>();
   ASSERT_TRUE(bar);
@@ -408,15 +416,8 @@ TEST_F(BrowserFrameTest, ExitOptionsAndAboutAreTheWindowsOwnCommands) {
     EXPECT_TRUE(item->isEnabled()) << id;
   }
 
-  int optionsShown = 0;
-  const auto previousRunner = ApplicationRequestsSlot().runOptionsDialog;
-  ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
-    ++optionsShown;
-    return OptionsDialogResult{int(ui::IDCANCEL)};
-  };
   action(TOOLS_OPTIONS)->trigger();
-  ApplicationRequestsSlot().runOptionsDialog = previousRunner;
-  EXPECT_EQ(optionsShown, 1);
+  EXPECT_EQ(application.optionsShown, 1);
 
   bool aboutShown = false;
   QTimer watch;

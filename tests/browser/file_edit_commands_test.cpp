@@ -32,7 +32,6 @@
 #include "dialog_script.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
-#include "frames/application_requests.h"
 #include "frames/browser_dialogs.h"
 #include "model/data_manager.h"
 #include "model/drop_data.h"
@@ -48,6 +47,7 @@
 #include "ui/message_box.h"
 #include "ui/messages.h"
 #include "ui/views/list_ctrl.h"
+#include "window_host_double.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ class FileEditCommandsTest : public browser_test::BrowserWindowFixture {
     BrowserWindowFixture::TearDown();
   }
   CountingBrowser* Open(const fs::path& folder) {
-    auto window =
-        std::make_unique<CountingBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    auto window = std::make_unique<CountingBrowser>(
+        WindowParts{hub.get(), nullptr, &options, &colors, &host});
     EXPECT_TRUE(window->LoadFrame());
     window->resize(1000, 700);
     window->ShowFirstTime();
@@ -160,6 +160,7 @@ class FileEditCommandsTest : public browser_test::BrowserWindowFixture {
     });
   }
 
+  picora::test::WindowHostDouble host;
   app::COptions options{"Software\\PicoraTest\\FileEdit"};
   app::CPicoraColorManager colors;
   fs::path root;
@@ -492,16 +493,9 @@ TEST_F(FileEditCommandsTest, AddToFavouritesBookmarksFoldersOnceAndNeverFiles) {
 
 TEST_F(FileEditCommandsTest, NewWindowAsksTheApplicationForABrowserOfTheBrowsedFolder) {
   CountingBrowser* a = Open(root / "A");
-  std::vector<std::string> asked;
-  const auto previous = ApplicationRequestsSlot().newBrowserWindow;
-  ApplicationRequestsSlot().newBrowserWindow = [&](const std::string* folder) {
-    asked.push_back(folder ? *folder : "(none)");
-  };
   Select(a, {"p_0.jpg"});
-  const bool ran = Run(FILE_NEW_WINDOW);
-  ApplicationRequestsSlot().newBrowserWindow = previous;
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(asked, std::vector<std::string>{(root / "A").string()});
+  ASSERT_TRUE(Run(FILE_NEW_WINDOW));
+  EXPECT_EQ(host.newWindows, std::vector<std::string>{(root / "A").string()});
 }
 
 // ---------------------------------------------------------------- enabling

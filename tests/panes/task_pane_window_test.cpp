@@ -24,7 +24,6 @@
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
-#include "frames/application_requests.h"
 #include "panes/calendar_view.h"
 #include "panes/pane_bars.h"
 #include "panes/taskpane/dynamic_data_bar.h"
@@ -35,6 +34,7 @@
 #include "ui/menu.h"
 #include "ui/messages.h"
 #include "ui/views/list_ctrl.h"
+#include "window_host_double.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class TaskPaneWindowTest : public browser_test::BrowserWindowFixture {
   }
   void Open() {
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, &host});
     ASSERT_TRUE(browser->LoadFrame());
     browser->resize(1200, 700);
     browser->ShowFirstTime();
@@ -126,6 +126,7 @@ class TaskPaneWindowTest : public browser_test::BrowserWindowFixture {
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
 
+  picora::test::WindowHostDouble host;
   app::COptions options{"Software\\PicoraTest\\TaskPane"};
   app::CPicoraColorManager colors;
   fs::path folder;
@@ -191,8 +192,7 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
   ASSERT_GT(options->GetRect().right, options->GetRect().left);
 
   int shown = 0;
-  const auto previous = ApplicationRequestsSlot().runOptionsDialog;
-  ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
+  host.answerOptions = [&](const OptionsDialogRequest&) {
     ++shown;
     return OptionsDialogResult{int(ui::IDCANCEL)};
   };
@@ -227,7 +227,6 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
       QTest::mouseClick(Tasks(), Qt::LeftButton, Qt::NoModifier, p);
     }
   }
-  ApplicationRequestsSlot().runOptionsDialog = previous;
   EXPECT_EQ(shown, 2);
   EXPECT_TRUE(boxes.empty());
   EXPECT_GT(unhandled, 0) << "the window still lacks handlers for some of these commands";

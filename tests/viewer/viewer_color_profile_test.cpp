@@ -6,11 +6,10 @@
 
 #include <memory>
 
-#include "app/options_dialog/color_mgt_page.h"
 #include "app/settings/color_manager.h"
-#include "dialog_script.h"
 #include "frames/color_profile_message.h"
 #include "viewer_window_fixture.h"
+#include "window_host_double.h"
 
 namespace {
 
@@ -33,6 +32,7 @@ class ViewerColorProfileTest : public ViewerWindowFixture {
     colors.SetOptions(options.get());
   }
   fs::path picture;
+  picora::test::WindowHostDouble program;  // outlives the viewers, which tell it they close
 };
 
 TEST_F(ViewerColorProfileTest, TheShownPictureHasItsColourSpaceOnlyWhenViewersAreManaged) {
@@ -52,22 +52,23 @@ TEST_F(ViewerColorProfileTest, TheShownPictureHasItsColourSpaceOnlyWhenViewersAr
 
 TEST_F(ViewerColorProfileTest, ASettingsChangeRemakesTheColourSpaceAndReportsTheIntent) {
   Manage(0, 2);
+
+  // The program's colour-management dialog, over the sender's window, ends with OK.
+  std::vector<QWidget*> owners;
+  program.answerColorManagement = [&](QWidget* owner, app::COptions*) {
+    owners.push_back(owner);
+    return int(ui::IDOK);
+  };
+  host = &program;
   Viewer* viewer = MakeViewer();
   ASSERT_TRUE(viewer->SetItems(Items({picture}), 0, false, true));
   ASSERT_TRUE(Decoded(viewer));
   const auto before = colors.GetColorSpace();
-
-  picora::test::DialogScript script;
-  script.Then([](QWidget* d) {
-    auto* dialog = dynamic_cast<app::COptionsColorMgtDlg*>(d);
-    ASSERT_TRUE(dialog) << "expected the colour-management options";
-    dialog->EndDialog(ui::IDOK);
-  });
   ColorProfileRecord record;
   QWidget owner;
   viewer->SendMessage(WM_COLOR_PROFILE_CHANGED, reinterpret_cast<WPARAM>(&owner),
                       reinterpret_cast<LPARAM>(&record));
-  EXPECT_EQ(script.Left(), 0u);
+  EXPECT_EQ(owners, std::vector<QWidget*>{&owner});
   EXPECT_TRUE(record.enabled);
   EXPECT_EQ(record.intent, 2);
   EXPECT_FALSE(record.proofing);

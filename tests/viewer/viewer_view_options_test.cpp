@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/settings/file_operation_options.h"
-#include "frames/application_requests.h"
 #include "panes/docking_control_bar.h"
 #include "panes/menu_bar.h"
 #include "panes/status_bar.h"
@@ -23,6 +22,7 @@
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/viewer_navigation.h"
 #include "viewer_window_fixture.h"
+#include "window_host_double.h"
 
 namespace {
 
@@ -34,11 +34,7 @@ class ViewerViewOptionsTest : public ViewerWindowFixture {
     ViewerWindowFixture::SetUp();
     SetViewerOption(&app::CViewerOptions::zoomMode, 3);
     SetViewerOption(&app::CViewerOptions::autoZoom, 0);
-    previousRunner_ = ApplicationRequestsSlot().runOptionsDialog;
-  }
-  void TearDown() override {
-    ApplicationRequestsSlot().runOptionsDialog = previousRunner_;
-    ViewerWindowFixture::TearDown();
+    host = &program_;
   }
   fs::path Picture(const std::string& name, int width, int height,
                    const std::string& colour = "rgb(40,120,200)") {
@@ -66,7 +62,7 @@ class ViewerViewOptionsTest : public ViewerWindowFixture {
   // The viewer's Options command with a dialog that changes the settings with `change` and
   // ends with OK and `mask`.
   void RunOptions(Viewer* viewer, DWORD mask, const std::function<void()>& change) {
-    ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
+    program_.answerOptions = [&](const OptionsDialogRequest&) {
       change();
       return OptionsDialogResult{int(ui::IDOK), mask};
     };
@@ -97,9 +93,7 @@ class ViewerViewOptionsTest : public ViewerWindowFixture {
   }
 
   fs::path folder_ = picora::test::MakeTempDir("viewer-view-options");
-
- private:
-  std::function<OptionsDialogResult(const OptionsDialogRequest&)> previousRunner_;
+  picora::test::WindowHostDouble program_;
 };
 
 // ---------------------------------------------------------------- ApplyOptions
@@ -191,7 +185,7 @@ TEST_F(ViewerViewOptionsTest, OptionsAsStoredChangeNothingButTheZoomMode) {
 
 TEST_F(ViewerViewOptionsTest, ACancelledDialogLeavesTheViewerAsItWas) {
   Viewer* viewer = Show();
-  ApplicationRequestsSlot().runOptionsDialog = [&](const OptionsDialogRequest&) {
+  program_.answerOptions = [&](const OptionsDialogRequest&) {
     options->GetDisplayOptions().Access()->resampleLevel = 0;
     return OptionsDialogResult{int(ui::IDCANCEL), 0x10};
   };

@@ -114,7 +114,7 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
   // A viewer of the given class over the test's hub and options, shown at a fixed size.
   template <class V = Viewer>
   V* MakeViewer(int width = 800, int height = 600) {
-    auto* viewer = new V(WindowParts{hub.get(), nullptr, options.get(), &colors});
+    auto* viewer = new V(WindowParts{hub.get(), nullptr, options.get(), &colors, host});
     viewer->LoadFrame();
     viewer->resize(width, height);
     made_.push_back(viewer);
@@ -197,6 +197,7 @@ class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
 
   std::unique_ptr<app::COptions> options;
   app::CPicoraColorManager colors;
+  WindowHost* host = nullptr;  // the program the viewers belong to; none by default
   std::unique_ptr<CBrowser> browser;
 
  private:

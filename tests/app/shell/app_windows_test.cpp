@@ -14,7 +14,6 @@
 #include "app_fixture.h"
 #include "catalog/client/communication_layer.h"
 #include "catalog/storage/change_notification_queue.h"
-#include "frames/application_requests.h"
 #include "platform/folders.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
@@ -43,19 +42,6 @@ TEST_F(Windows, FirstBrowserCreatesTheCatalogTheNextRunFindsIt) {
   ASSERT_NE(next.NewBrowserWindow(nullptr), nullptr);
   EXPECT_EQ(next.GetLastCatalogResult(), kCatalogExists);
   EXPECT_TRUE(messages.empty());
-}
-
-TEST_F(Windows, WindowsAskTheApplicationForANewBrowserThroughItsRequests) {
-  SetText("DBPath", cwd + "/catalog");
-  {
-    CPicoraApp& application = MakeApp();
-    ASSERT_TRUE(ApplicationRequestsSlot().newBrowserWindow);
-    ASSERT_TRUE(ApplicationRequestsSlot().runOptionsDialog);
-    ApplicationRequestsSlot().newBrowserWindow(nullptr);
-    EXPECT_EQ(application.Browsers().size(), 1u);
-  }
-  application.reset();
-  EXPECT_FALSE(ApplicationRequestsSlot().newBrowserWindow) << "no request outlives the program";
 }
 
 TEST_F(Windows, UnusableCatalogFolderGivesNoBrowserAndTheNextWindowTriesAgain) {

@@ -1,0 +1,87 @@
+#pragma once
+// The program as its windows see it: the windows it keeps, the catalog and plug-ins it starts
+// on demand, its settings root, busy state and tray icon, and the dialogs that belong to it
+// rather than to one window (About, Options, the news page). A window gets it in its
+// WindowParts; a window made outside the program gets none and each request does nothing.
+// Every member answers "nothing there" by default, so a test host overrides only what it
+// watches.
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+class BrowserWindow;
+class CDBNotificationHandlers;
+class DataManager;
+class IBrowser;
+class QWidget;
+class ViewerWindow;
+namespace app {
+class COptions;
+}  // namespace app
+
+// The Options dialog over a window's settings.
+struct OptionsDialogRequest {
+  QWidget* parent = nullptr;  // null: a top-level dialog
+  app::COptions* options = nullptr;
+  DataManager* dataManager = nullptr;
+  bool fromBrowser = true;  // which window's pages come first
+  int startPage = -1;       // the page shown first; -1: the dialog's own choice
+};
+
+// What the dialog answered; the columns and filters flags hold whatever the answer, because
+// their own dialogs stored them already.
+struct OptionsDialogResult {
+  int answer = 0;  // IDOK or IDCANCEL; 0 when no dialog ran
+  DWORD mask = 0;  // the bits of the option groups the dialog changed
+  bool detailsChanged = false;
+  bool filtersChanged = false;
+};
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  // ---- windows
+  // A new browser window, showing `folder` when given; null when the catalog cannot open.
+  virtual BrowserWindow* NewBrowserWindow(const std::string* /*folder*/) { return nullptr; }
+  virtual ViewerWindow* GetOrCreateViewer(bool /*forceNew*/) { return nullptr; }
+  virtual void RegisterViewer(ViewerWindow* /*viewer*/) {}
+  // Called by a window once it is destroyed, with the data hub it worked on.
+  virtual void OnBrowserClosed(BrowserWindow* /*browser*/, DataManager* /*hub*/) {}
+  virtual void OnViewerClosed(ViewerWindow* /*viewer*/, DataManager* /*hub*/) {}
+  virtual std::vector<IBrowser*> CollectAllWindows() const { return {}; }
+  // Asks the program's main window to close, which ends the run.
+  virtual void CloseMainWindow() {}
+
+  // ---- plug-ins and the catalog, started on first need
+  virtual bool PlugInsStarted() const { return false; }
+  // Mode 0 every kind, 1 image decoders only, 2 every kind but the decoders.
+  virtual void StartPlugInManager(int /*mode*/) {}
+  virtual bool CatalogLayerLoaded() const { return false; }
+  // The catalog's notification handlers for `hub`; null when the catalog cannot open.
+  virtual CDBNotificationHandlers* OpenDatabaseLayer(DataManager& /*hub*/) { return nullptr; }
+
+  // ---- settings and state
+  virtual void GetRegistryRoot(std::string& /*out*/) const {}
+  virtual void GetDatabasePath(std::string& /*out*/) {}
+  virtual bool IsFirstRun() { return false; }
+  virtual void SetRestartOnExit(bool /*restart*/) {}
+  virtual void SetBusy(bool /*busy*/) {}
+  // The tray icon brought in line with the settings.
+  virtual void UpdateTrayIcon() {}
+  // Takes the icon of "RunInTray" away for a while; true when it was there to come back.
+  virtual bool HideTrayIcon() { return false; }
+  virtual void ShowTrayIcon() {}
+
+  // ---- the program's own dialogs
+  virtual void ShowAboutBox(QWidget* /*owner*/) {}
+  virtual OptionsDialogResult RunOptionsDialog(const OptionsDialogRequest& /*request*/) {
+    return {};
+  }
+  // The colour-management settings of `options`, edited in the program's dialog over
+  // `owner`; IDOK when they changed.
+  virtual int RunColorManagementDialog(QWidget* /*owner*/, app::COptions* /*options*/) { return 0; }
+  // The news client's page, opened in the desktop's browser when the client has one.
+  virtual void OpenNewsPage() {}
+};
