@@ -115,25 +115,7 @@ bool DateTimeCtrl::SetTime(const SYSTEMTIME* time) {
 }
 
 void DateTimeCtrl::SetFormat(const std::string& format) {
-  const QString qt = QString::fromStdString(ToQtDateTimeFormat(format));
-  ++quiet_;
-  // A date picker given a format with the time of day too shows and keeps both: Qt's date
-  // editor refuses time fields, so it gives way to a date-and-time editor.
-  edit_->setDisplayFormat(qt);
-  if (edit_->displayFormat() != qt && qobject_cast<QDateEdit*>(edit_)) {
-    auto* wider = new QDateTimeEdit(edit_->dateTime(), this);
-    wider->setCalendarPopup(edit_->calendarPopup());
-    wider->setMinimumDateTime(edit_->minimumDateTime());
-    wider->setMaximumDateTime(edit_->maximumDateTime());
-    wider->setEnabled(edit_->isEnabled());
-    wider->setDisplayFormat(qt);
-    delete layout()->replaceWidget(edit_, wider);
-    delete edit_;
-    edit_ = wider;
-    setFocusProxy(edit_);
-    connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] { Changed(); });
-  }
-  --quiet_;
+  edit_->setDisplayFormat(QString::fromStdString(ToQtDateTimeFormat(format)));
 }
 
 void DateTimeCtrl::SetRange(const SYSTEMTIME* lower, const SYSTEMTIME* upper) {

@@ -1,7 +1,6 @@
 #pragma once
-// The date-time picker: a date (short or long form), a date with its time of day (a date
-// picker given a format with time fields) or a time, optionally with a "none" check box in
-// front. DTN_DATETIMECHANGE follows the user's changes only.
+// The date-time picker: a date (short or long form) or a time, optionally with a "none"
+// check box in front. DTN_DATETIMECHANGE follows the user's changes only.
 #include <QWidget>
 #include <string>
 
@@ -28,8 +27,7 @@ class DateTimeCtrl : public QWidget {
   DWORD GetTime(SYSTEMTIME& time) const;
   // Null sets "none" (only with DTS_SHOWNONE). False for an invalid date.
   bool SetTime(const SYSTEMTIME* time);
-  // A display format in the picker's own letters (yyyy, MM, MMM, d, HH, h, mm, ss, tt); a
-  // date picker given time fields keeps the time of day from then on.
+  // A display format in the picker's own letters (yyyy, MM, MMM, d, HH, h, mm, ss, tt).
   void SetFormat(const std::string& format);
   void SetRange(const SYSTEMTIME* lower, const SYSTEMTIME* upper);
 
