@@ -93,7 +93,9 @@ TEST_F(FavoritesDialogTest, TheProposedNameIsTheTargetsTitleWithoutForbiddenChar
     auto dialog = Open(c.target);
     EXPECT_EQ(dialog->GetDlgItemText(F::kTargetId), c.target.string());
     EXPECT_EQ(dialog->GetDlgItemText(F::kNameId), c.proposed);
-    EXPECT_FALSE(dialog->GetDlgItem<ui::Static>(F::kIconId)->pixmap().isNull());
+    // The item's own icon (none where the icon theme has none for it).
+    const bool iconless = hub->LookupItem(c.target.string())->GetIcon(true).isNull();
+    EXPECT_EQ(dialog->GetDlgItem<ui::Static>(F::kIconId)->pixmap().isNull(), iconless);
   }
 }
 
