@@ -4,6 +4,7 @@
 #include "browser/browser_frame.h"
 #include "properties/picker_dialogs.h"
 #include "trees/busy_dialogs.h"
+#include "trees/dialogs/arc_password_dialog.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "viewer/viewer_frame.h"
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
   viewer::RegisterViewerFactory();
   RegisterPickerDialogs();
   RegisterBrowserDialogs();
+  // Encrypted archives ask for their password through the trees' dialog.
+  RegisterArchivePasswordDialog();
   // Every copy and move shows its progress and asks about taken names.
   trees::RegisterFileOperationProgressDlg();
   InstallExclusionBusyDialog();

@@ -1,9 +1,11 @@
 #include "ui/common_dialogs.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 
 #include "resources/strings.h"
 #include "ui/draw.h"
@@ -60,6 +62,22 @@ QStringList QtFilters(const std::vector<FileFilter>& filters) {
   return out;
 }
 
+bool ShowsCheckBox(const FileDialogRequest& r) {
+  return !r.checkBoxText.empty() && !(r.flags & OFN_HIDEREADONLY);
+}
+
+// The read-only box under the caller's text, in a row of its own below the dialog's fields
+// (the desktop's own dialog has no room for it: the dialog is Qt's).
+QCheckBox* AddCheckBox(QFileDialog& dialog, const FileDialogRequest& r) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (!grid) return nullptr;
+  auto* box = new QCheckBox(Q(r.checkBoxText), &dialog);
+  box->setChecked((r.flags & OFN_READONLY) != 0);
+  grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+  return box;
+}
+
 FileDialogAnswer ShowFileDialog(const FileDialogRequest& r) {
   QFileDialog dialog(r.owner, Q(r.title));
   dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -79,9 +97,11 @@ FileDialogAnswer ShowFileDialog(const FileDialogRequest& r) {
     dialog.selectNameFilter(filters[index]);
   }
   if (!r.fileName.empty()) dialog.selectFile(Q(r.fileName));
+  QCheckBox* box = ShowsCheckBox(r) ? AddCheckBox(dialog, r) : nullptr;
   FileDialogAnswer answer;
   if (dialog.exec() != QDialog::Accepted) return answer;
   answer.result = IDOK;
+  answer.checkBoxChecked = box && box->isChecked();
   for (const QString& f : dialog.selectedFiles()) answer.paths.push_back(f.toStdString());
   answer.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return answer;
@@ -192,6 +212,10 @@ int FileDialog::DoModal() {
     if (answer.filterIndex > 0) request_.filterIndex = answer.filterIndex;
     if (Acceptable(answer.paths)) {
       paths_ = std::move(answer.paths);
+      if (ShowsCheckBox(request_)) {
+        request_.flags &= ~OFN_READONLY;
+        if (answer.checkBoxChecked) request_.flags |= OFN_READONLY;
+      }
       return IDOK;
     }
     // Refused: the dialog comes back with the name the user gave.

@@ -60,11 +60,15 @@ struct FileDialogRequest {
   int filterIndex = 1;  // 1-based, as the dialog reports it
   std::string defaultExt;
   DWORD flags = 0;
+  // With a text and OFN_HIDEREADONLY off, the dialog shows the read-only box under that
+  // text, checked as OFN_READONLY says.
+  std::string checkBoxText;
 };
 struct FileDialogAnswer {
   int result = 2;                  // IDOK or IDCANCEL
   std::vector<std::string> paths;  // absolute paths (one unless multi-select)
   int filterIndex = 0;             // 0 keeps the request's
+  bool checkBoxChecked = false;    // the read-only box's state (when it was shown)
 };
 using FileDialogHook = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
@@ -94,6 +98,11 @@ class FileDialog {
   std::string GetFileExt() const;    // "jpg"
   std::string GetFolderPath() const;
   int GetFilterIndex() const { return request_.filterIndex; }
+  // After OK, OFN_READONLY says whether the read-only box was checked.
+  DWORD GetFlags() const { return request_.flags; }
+
+ protected:
+  FileDialogRequest& MutableRequest() { return request_; }
 
  private:
   bool Acceptable(std::vector<std::string>& paths) const;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QImage>
@@ -42,6 +42,7 @@
 #include "resources/strings.h"
 #include "test_env.h"
 #include "trees/dialogs/filters_dialog.h"
+#include "trees/dialogs/image_basket_delete_dialog.h"
 #include "ui/cmd_ui.h"
 #include "ui/common_dialogs.h"
 #include "ui/message_box.h"
@@ -324,7 +325,7 @@ TEST_F(FileEditCommandsTest, CopyToAReadOnlyFolderShowsTheTargetInMessage973) {
 
 // ---------------------------------------------------------------- the image basket's delete
 
-TEST_F(FileEditCommandsTest, BasketDeleteAsksWithTheFromDiskBoxAndRemembersTheAnswer) {
+TEST_F(FileEditCommandsTest, BasketDeleteAsksWhatDeleteMeansAndRemembersTheAnswer) {
   CountingBrowser* a = Open(root / "A");
   CImageBasketBar* bar = a->GetImageBasketBar();
   a->ShowPane(bar, true, false, true);
@@ -345,11 +346,12 @@ TEST_F(FileEditCommandsTest, BasketDeleteAsksWithTheFromDiskBoxAndRemembersTheAn
   basket->AddItems(CDirRefTable{item("p_0.jpg")});
   ASSERT_TRUE(focusBasket());
   picora::test::DialogScript script;
-  script.Then([](QWidget* dialog) {
-    auto* box = dialog->findChild<QCheckBox*>();
-    ASSERT_TRUE(box);
-    EXPECT_FALSE(box->isChecked()) << "the stored answer starts unticked";
-    static_cast<QDialog*>(dialog)->accept();
+  script.Then([](QWidget* widget) {
+    auto* dialog = dynamic_cast<CImageBasketDeleteDialog*>(widget);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->IsDlgButtonChecked(CImageBasketDeleteDialog::kRemoveFromBasketId))
+        << "the stored answer starts with the basket only";
+    dialog->accept();
   });
   ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_DELETE));
   EXPECT_TRUE(basket->GetItems().empty());
@@ -359,9 +361,11 @@ TEST_F(FileEditCommandsTest, BasketDeleteAsksWithTheFromDiskBoxAndRemembersTheAn
   basket->AddItems(CDirRefTable{item("p_1.jpg")});
   ASSERT_TRUE(focusBasket());
   picora::test::DialogScript again;  // the new dialog may stand where the last one stood
-  again.Then([](QWidget* dialog) {
-    dialog->findChild<QCheckBox*>()->setChecked(true);
-    static_cast<QDialog*>(dialog)->accept();
+  again.Then([](QWidget* widget) {
+    auto* dialog = dynamic_cast<CImageBasketDeleteDialog*>(widget);
+    ASSERT_TRUE(dialog);
+    dialog->GetDlgItem<QAbstractButton>(CImageBasketDeleteDialog::kDeletePermanentlyId)->click();
+    dialog->accept();
   });
   ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_DELETE));
   ui::SetMessageBoxHook(previous);
@@ -509,8 +513,8 @@ TEST_F(FileEditCommandsTest, EnablingFollowsTheFocusedPartAndTheClipboard) {
   EXPECT_FALSE(Enabled(a, EDIT_PASTE1));
   EXPECT_TRUE(Enabled(a, EDIT_COPYTOFOLDER));
   EXPECT_TRUE(Enabled(a, EDIT_COPYIMAGES));
-  // The caption dialog is not there yet: its command is greyed.
-  EXPECT_FALSE(Enabled(a, EDIT_DESCRIBE));
+  // The caption dialog is there: its command is offered for the selected item.
+  EXPECT_TRUE(Enabled(a, EDIT_DESCRIBE));
 
   // With nothing selected in the list, copy to folder is not offered there...
   Select(a, {});

@@ -4,6 +4,8 @@
 #include "frames/browser_dialogs.h"
 #include "frames/help_file.h"
 #include "trees/dialogs/browser_dialog_stand_ins.h"
+#include "trees/dialogs/caption_dialog.h"
+#include "trees/dialogs/image_basket_delete_dialog.h"
 #include "ui/help.h"
 
 namespace {
@@ -54,8 +56,22 @@ class TreesBrowserDialogs : public BrowserDialogs {
                         app::COptions*) override {
     return RunPlainMoveCopyDialog(owner, request, hub);
   }
+  // ---- the caption and image-basket delete dialogs
+  bool HasSetCaptionDialog() const override { return true; }
+  int RunSetCaptionDialog(QWidget* owner, const std::string& displayName, std::string& caption,
+                          bool offerApplyToAll, bool& applyToAll) override {
+    CSetCaptionDlg dialog(owner);
+    dialog.SetTarget(displayName);
+    dialog.SetCaption(caption);
+    dialog.SetOfferApplyToAll(offerApplyToAll);
+    if (dialog.DoModal() != ui::IDOK) return ui::IDCANCEL;
+    dialog.GetCaption(caption);
+    applyToAll = dialog.GetApplyToAll();
+    return ui::IDOK;
+  }
   int RunImageBasketDeleteDialog(QWidget* owner, bool& deleteFromDisk) override {
-    return RunPlainImageBasketDeleteDialog(owner, deleteFromDisk);
+    CImageBasketDeleteDialog dialog(&deleteFromDisk, owner);
+    return dialog.DoModal() == ui::IDOK ? ui::IDOK : ui::IDCANCEL;
   }
 };
 
