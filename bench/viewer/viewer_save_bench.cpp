@@ -92,7 +92,7 @@ struct Bench {
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
           d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
               ->setText(QString::fromStdString(target.string()));
-          d->accept();
+          static_cast<QDialog*>(d)->accept();
         }
     });
     const auto start = std::chrono::steady_clock::now();

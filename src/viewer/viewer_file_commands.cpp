@@ -15,6 +15,7 @@
 #include "frames/browser_for_viewer.h"
 #include "model/data_manager.h"
 #include "model/virtual_folder.h"
+#include "panes/docking_control_bar.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "plugins/view/open_image_dialog.h"

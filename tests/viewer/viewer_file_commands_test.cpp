@@ -26,6 +26,7 @@
 #include "frames/clipboard_save.h"
 #include "model/drop_data.h"
 #include "model/virtual_folder.h"
+#include "resources/strings.h"
 #include "ui/dialog.h"
 #include "viewer/edit_commands.h"
 #include "viewer_window_fixture.h"
@@ -56,7 +57,7 @@ void ChooseFile(QWidget* dialog, const fs::path& path) {
   ASSERT_TRUE(files) << dialog->metaObject()->className();
   files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
       ->setText(QString::fromStdString(path.string()));
-  files->accept();
+  static_cast<QDialog*>(files)->accept();
 }
 
 // A player that plays nothing but says what it was asked.
