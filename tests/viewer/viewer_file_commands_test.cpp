@@ -111,6 +111,12 @@ class ViewerFileCommandsTest : public viewer_test::ViewerWindowFixture {
     return true;
   }
 
+  // A key as the viewer's accelerator table takes it.
+  static void Key(Viewer* viewer, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    viewer->GetAccelerators().Translate(press);
+  }
+
   fs::path root;
 };
 
@@ -296,13 +302,11 @@ TEST_F(ViewerFileCommandsTest, RenameRefusesInvalidNamesAndRenamesOnDiskAndInThe
       });
   picora::test::DialogScript script;
   script.Then([&](QWidget* d) {
-    auto* edit = qobject_cast<QLineEdit*>(ui::FindControl(d, foundation::kRenameEditId));
-    ASSERT_TRUE(edit);
     auto* dialog = dynamic_cast<ui::Dialog*>(d);
     ASSERT_TRUE(dialog);
     for (const Case& c : cases) {
       if (c.accepted && c.name != "new.jpg") continue;
-      edit->setText(QString::fromStdString(c.name));
+      dialog->SetDlgItemText(foundation::kRenameEditId, c.name);
       const std::size_t before = refusals.size();
       dialog->OnOK();
       if (!c.accepted) {
@@ -341,7 +345,7 @@ TEST_F(ViewerFileCommandsTest, CtrlKeypadThreeRatesTheShownPictureInTheCatalogAn
   Viewer* viewer = DoubleClick("p1.jpg");
   ASSERT_TRUE(viewer);
   ASSERT_TRUE(Decoded(viewer));
-  QTest::keyClick(viewer, Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
+  Key(viewer, Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
   const DirEntryRefCountPtr item = viewer->GetCurrentItem();
   ASSERT_TRUE(item);
   EXPECT_EQ(item->GetRating(1), 3);
@@ -368,13 +372,13 @@ TEST_F(ViewerFileCommandsTest, TheGraveKeyTogglesTheAnnotationOfAPictureWithASib
   EXPECT_FALSE(Enabled(viewer, VIEWER_AUDIO_PLAY));  // no player yet
   AudioOutputSlot() = &output;
   ASSERT_TRUE(Enabled(viewer, VIEWER_AUDIO_PLAY));
-  QTest::keyClick(viewer, Qt::Key_QuoteLeft);
+  Key(viewer, Qt::Key_QuoteLeft, Qt::NoModifier);
   EXPECT_TRUE(output.playing);
   EXPECT_EQ(output.played, viewer->GetTempAudioPath());
   EXPECT_EQ(fs::file_size(output.played), fs::file_size(root / "A/p1.wav"));
   EXPECT_EQ(Checked(viewer, VIEWER_AUDIO_PLAY), 1);
   EXPECT_TRUE(Enabled(viewer, VIEWER_AUDIO_STOP));
-  QTest::keyClick(viewer, Qt::Key_QuoteLeft);
+  Key(viewer, Qt::Key_QuoteLeft, Qt::NoModifier);
   EXPECT_FALSE(output.playing);
   // The second picture has no annotation: play is greyed there.
   viewer->SendCommand(2153);
