@@ -8,6 +8,7 @@
 
 #include "app/settings/file_operation_options.h"
 #include "app/settings/options.h"
+#include "app/settings/photo_editor_launch.h"
 #include "app/settings/photo_editors.h"
 #include "app/settings/viewer_options.h"
 #include "filelist/file_list_controller.h"
@@ -162,7 +163,11 @@ const ui::MessageMap& Viewer::FileCommandsMap() {
           .CommandRange(VIEWER_FILE_SHELLEDIT, VIEWER_FILE_SHELLEDIT, &Viewer::OnFileShell)
           .Update(VIEWER_FILE_SHELLOPEN, &Viewer::OnUpdateHasItem)
           .Update(VIEWER_FILE_SHELLEDIT, &Viewer::OnUpdateHasItem)
-          .Command(VIEWER_FILE_BROWSER, &Viewer::OnFileBrowser);
+          .Command(VIEWER_FILE_BROWSER, &Viewer::OnFileBrowser)
+          .CommandRange(app::kFirstEditorCommand, app::kFirstEditorCommand + 999,
+                        &Viewer::OnExternalEditor)
+          .UpdateRange(app::kFirstEditorCommand, app::kFirstEditorCommand + 999,
+                       &Viewer::OnUpdateExternalEditor);
   return map;
 }
 
@@ -257,8 +262,8 @@ void Viewer::OnFileShell(UINT id) {
   const DirEntryRefCountPtr item = GetCurrentItem();
   if (!item) return;
   if (id == VIEWER_FILE_SHELLEDIT)
-    if (app::PhotoEditor* editor = editors_.GetDefault(); editor && editor->IsBuiltIn()) {
-      EnterEditMode();
+    if (app::PhotoEditor* editor = editors_.GetDefault()) {
+      OpenInEditor(*editor);
       return;
     }
   std::string path;
@@ -267,6 +272,33 @@ void Viewer::OnFileShell(UINT id) {
     if (!item->GetLocalPath(path, true, nullptr, 0) || path.empty()) return;
   }
   CFileListController::OpenPathWithShell(path);
+}
+
+void Viewer::OnExternalEditor(UINT id) {
+  if (app::PhotoEditor* editor = editors_.GetAt(int(id) - app::kFirstEditorCommand))
+    OpenInEditor(*editor);
+}
+
+void Viewer::OnUpdateExternalEditor(ui::CmdUI& cmd) {
+  cmd.Enable(GetCurrentItem() != nullptr && !IsPlugInViewActive());
+}
+
+void Viewer::OpenInEditor(app::PhotoEditor& editor) {
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (!item) return;
+  if (editor.IsBuiltIn()) {
+    EnterEditMode();
+    return;
+  }
+  std::string path;
+  {
+    ui::WaitCursor wait;
+    if (!item->GetLocalPath(path, true, nullptr, 0) || path.empty()) return;
+  }
+  // The path goes as one argument of its own, never through a shell.
+  app::EditorCommand command;
+  if (app::BuildEditorCommand({path}, app::TraitsOf(editor), command))
+    app::StartEditorCommand(command);
 }
 
 // ---------------------------------------------------------------- back to the browser

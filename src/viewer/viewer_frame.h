@@ -58,6 +58,7 @@ namespace plugins {
 class CPlugInView;
 class Image;
 class ImageView;
+class SaveImageAsDialog;
 }  // namespace plugins
 
 // ---- messages the viewer answers (WM_USER + n)
@@ -462,8 +463,14 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnUpdateFileSaveAs(ui::CmdUI& cmd);
   void OnFileShell(UINT id);
   void OnFileBrowser();
+  void OnExternalEditor(UINT id);
+  void OnUpdateExternalEditor(ui::CmdUI& cmd);
+  void OpenInEditor(app::PhotoEditor& editor);
   void OnUpdateHasItems(ui::CmdUI& cmd);
   void OnUpdateHasItem(ui::CmdUI& cmd);
+  // Gives the dialog the colour profile to embed and its description; true when that
+  // profile is a copy taken out of the file for the save.
+  bool OfferColourProfile(plugins::SaveImageAsDialog& dialog, plugins::Image& opened);
   void AfterSave(const DirEntryRefCountPtr& item, const std::string& sourcePath,
                  const std::string& saved, int embedProfile);
   void OnEditCut();

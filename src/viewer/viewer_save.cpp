@@ -3,6 +3,7 @@
 // shown and the browser rescans it.
 #include <QApplication>
 
+#include "app/settings/color_manager.h"
 #include "app/settings/file_operation_options.h"
 #include "app/settings/options.h"
 #include "model/data_manager.h"
@@ -74,6 +75,7 @@ bool Viewer::SaveImage() {
   }
   dialog.optionsName = kSaveOptionsName;
   if (view_ && HasArea(view_->GetSelectionRect(1))) dialog.cropRect = view_->GetSelectionRect(1);
+  const bool extractedProfile = OfferColourProfile(dialog, opened);
 
   if (pairedBrowser_) pairedBrowser_->StopFolderWatch();
   saving_ = true;
@@ -85,7 +87,30 @@ bool Viewer::SaveImage() {
     return false;
   }
   AfterSave(item, sourcePath, dialog.fileName, dialog.embedProfile);
+  if (parts_.colorManager) {
+    // What the cache kept of the file just written is stale; the copy of the source's own
+    // profile made for the dialog goes too. A profile of the settings is the user's and
+    // stays where it is.
+    parts_.colorManager->ForgetImage(dialog.fileName, true);
+    if (extractedProfile) parts_.colorManager->ForgetImage(sourcePath, true);
+  }
   return true;
+}
+
+bool Viewer::OfferColourProfile(plugins::SaveImageAsDialog& dialog, plugins::Image& opened) {
+  app::CPicoraColorManager* colours = parts_.colorManager;
+  if (!colours) return false;
+  // With colour management on, the profile the pictures are managed with; otherwise the
+  // file's own, copied out of it into the profile cache.
+  const bool managed = colours->IsEnabled();
+  const std::string profile =
+      managed ? colours->GetMonitorProfile() : colours->GetEmbeddedProfileFile(&opened);
+  std::string description;
+  if (profile.empty() || !app::CPicoraColorManager::GetProfileDescription(profile, &description))
+    return !managed && !profile.empty();
+  dialog.profilePath = profile;
+  dialog.profileName = description;
+  return !managed;
 }
 
 void Viewer::AfterSave(const DirEntryRefCountPtr& item, const std::string& sourcePath,
