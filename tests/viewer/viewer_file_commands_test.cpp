@@ -18,6 +18,7 @@
 
 #include "app/clipboard_save_as.h"
 #include "app/settings/file_operation_options.h"
+#include "app/settings/photo_editors.h"
 #include "catalog/storage/records.h"
 #include "dialog_script.h"
 #include "filelist/clipboard_paste.h"
@@ -336,6 +337,47 @@ TEST_F(ViewerFileCommandsTest, RenameNeverReplacesAnotherFile) {
   ASSERT_TRUE(Run(viewer, VIEWER_EDIT_RENAME));
   EXPECT_TRUE(fs::exists(root / "A/p1.jpg"));
   EXPECT_EQ(fs::file_size(root / "A/taken.jpg"), before);
+}
+
+// ---------------------------------------------------------------- external editors
+
+TEST_F(ViewerFileCommandsTest, AnEditorCommandGivesTheShownFileAsOneArgument) {
+  // A recorder standing for the editor: its folder and arguments, one a line.
+  const fs::path record = root / "record.txt";
+  const fs::path script = root / "recorder.sh";
+  {
+    std::FILE* out = std::fopen(script.c_str(), "w");
+    ASSERT_TRUE(out);
+    std::fprintf(out,
+                 "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%%s\\n' \"$a\"; done; } > "
+                 "'%s.part'\nmv '%s.part' '%s'\n",
+                 record.c_str(), record.c_str(), record.c_str());
+    std::fclose(out);
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  const fs::path odd = root / "A" / "a b;$(x).jpg";
+  ASSERT_TRUE(Convert("-size 16x16 xc:red '" + odd.string() + "'"));
+  Viewer* viewer = MakeViewer();
+  viewer->show();
+  viewer->SetItems(Items({odd}), 0, false, true);
+  ASSERT_TRUE(Decoded(viewer));
+  app::PhotoEditorList* editors = viewer->GetPhotoEditors();
+  ASSERT_TRUE(
+      editors->AddEditor(std::make_unique<app::PhotoEditor>(script.c_str(), "Recorder", 0, 0)));
+  const UINT id = UINT(app::kFirstEditorCommand + editors->GetSize() - 1);
+  ASSERT_TRUE(Run(viewer, id));
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(record); }, 5000));
+  std::FILE* in = std::fopen(record.c_str(), "r");
+  ASSERT_TRUE(in);
+  char line[1024];
+  std::vector<std::string> lines;
+  while (std::fgets(line, sizeof line, in)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(text);
+  }
+  std::fclose(in);
+  EXPECT_EQ(lines, (std::vector<std::string>{(root / "A").string(), odd.string()}));
 }
 
 // ---------------------------------------------------------------- rating and audio
