@@ -315,7 +315,8 @@ void Viewer::ReturnToBrowser(bool withItem) {
   bool cancelled = false;
   if (!ConfirmDiscardEdits(&cancelled) || cancelled) return;
   PlayItemAudio(0);
-  if (!OpenCatalogLayer()) return;
+  // A browser made now needs the catalog; one that is there has it already.
+  if (!OpenCatalogLayer() && !pairedBrowser_) return;
   folderSync_.Stop();
   if (plugInView_) plugInView_->Clear();
   if (editMode_) LeaveEditMode();

@@ -24,12 +24,14 @@
 #include "filelist/clipboard_paste.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/audio_output.h"
+#include "frames/browser_for_viewer.h"
 #include "frames/clipboard_save.h"
 #include "model/drop_data.h"
 #include "model/virtual_folder.h"
 #include "resources/strings.h"
 #include "ui/dialog.h"
 #include "viewer/edit_commands.h"
+#include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
 
 namespace {
@@ -188,9 +190,15 @@ TEST_F(ViewerFileCommandsTest, ACutFileMovesWhenPastedIntoAnotherFolder) {
   EXPECT_TRUE(clip->data(dropformats::kGnomeCopiedFiles).startsWith("cut\n"));
   EXPECT_EQ(clip->text().toStdString(), (root / "A/p1.jpg").string());
 
-  const FolderPtr target = hub->GetFolder((root / "B").string(), nullptr, nullptr);
-  ASSERT_TRUE(target);
-  EXPECT_EQ(PasteFromClipboard(hub.get(), nullptr, nullptr, target, nullptr, false), 1);
+  // A browser on the other folder takes it in with its own Paste.
+  viewer->hide();
+  OpenBrowser(root / "B");
+  browser->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+  QWidget* list = Controller()->GetList();
+  list->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }, 5000));
+  ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_PASTE1));
   EXPECT_FALSE(fs::exists(root / "A/p1.jpg"));
   EXPECT_TRUE(fs::exists(root / "B/p1.jpg"));
 }
@@ -337,6 +345,34 @@ TEST_F(ViewerFileCommandsTest, RenameNeverReplacesAnotherFile) {
   ASSERT_TRUE(Run(viewer, VIEWER_EDIT_RENAME));
   EXPECT_TRUE(fs::exists(root / "A/p1.jpg"));
   EXPECT_EQ(fs::file_size(root / "A/taken.jpg"), before);
+}
+
+// ---------------------------------------------------------------- back to the browser
+
+CBrowser* g_madeBrowser = nullptr;
+
+TEST_F(ViewerFileCommandsTest, AViewerAloneGoesBackToABrowserMadeOnTheItemsFolder) {
+  Viewer* viewer = ViewAlone({"p1.jpg", "p2.png"});
+  viewer->SendCommand(2153);  // the second picture
+  ASSERT_TRUE(Decoded(viewer));
+  options->GetFileListOptions().Access()->listStyle = 0;
+  BrowserForViewerSlot() = [](const WindowParts& parts, const std::string& folder) {
+    auto* made = new CBrowser(parts);
+    made->LoadFrame();
+    made->resize(1024, 768);
+    made->ShowFirstTime();
+    made->BrowsePath(folder);
+    g_madeBrowser = made;
+    return static_cast<BrowserWindow*>(made);
+  };
+  ASSERT_TRUE(Run(viewer, viewer::VIEWER_FILE_BROWSER));
+  BrowserForViewerSlot() = nullptr;
+  ASSERT_TRUE(g_madeBrowser);
+  browser.reset(g_madeBrowser);
+  EXPECT_FALSE(viewer->isVisible());
+  EXPECT_EQ(viewer->GetItemState().Count(), 0);
+  EXPECT_EQ(viewer->GetPairedBrowser(), static_cast<BrowserWindow*>(browser.get()));
+  EXPECT_TRUE(PumpUntil([&] { return IndexOf("p2.png") >= 0; }, 10000));
 }
 
 // ---------------------------------------------------------------- external editors
