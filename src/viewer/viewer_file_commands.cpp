@@ -331,6 +331,11 @@ void Viewer::ReturnToBrowser(bool withItem) {
     BrowserWindow* browser = make(parts_, folder);
     if (!browser) return;
     pairedBrowser_ = browser;
+    // That browser does not know this viewer: its going must not leave the viewer holding it.
+    if (ui::FrameWnd* frame = browser->GetFrameWnd())
+      QObject::connect(frame, &QObject::destroyed, this, [this, browser] {
+        if (pairedBrowser_ == browser) pairedBrowser_ = nullptr;
+      });
   }
   ReturnToPairedBrowser();
 }
