@@ -314,6 +314,8 @@ void Viewer::ReturnToBrowser(bool withItem) {
   editors_.Save();
   bool cancelled = false;
   if (!ConfirmDiscardEdits(&cancelled) || cancelled) return;
+  // Alone, without the application to make a browser, there is nothing to go back to.
+  if (!pairedBrowser_ && !BrowserForViewerSlot()) return;
   PlayItemAudio(0);
   // A browser made now needs the catalog; one that is there has it already.
   if (!OpenCatalogLayer() && !pairedBrowser_) return;
