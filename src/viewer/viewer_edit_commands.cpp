@@ -169,6 +169,8 @@ void Viewer::OnEditCopy() {
                                                     crop ? &*crop : nullptr, nullptr, this, 0);
   if (!copied) ui::MessageBox(this, kStringCannotCopyImage, kStringCannotCopyImage, ui::MB_OK);
   if (view_) view_->StartAnimation();
+  // A decode the copy stopped short is taken up again.
+  if (!image->IsPageDecoded()) ReloadImage(false, true);
 }
 
 void Viewer::OnUpdateEditCopy(ui::CmdUI& cmd) {
