@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/clipboard_save_as.h"
@@ -58,10 +60,30 @@ std::string Identify(const fs::path& file, const std::string& format) {
 void ChooseFile(QWidget* dialog, const fs::path& path) {
   auto* files = qobject_cast<QFileDialog*>(dialog);
   ASSERT_TRUE(files) << dialog->metaObject()->className();
-  files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-      ->setText(QString::fromStdString(path.string()));
+  files->selectFile(QString::fromStdString(path.string()));
   static_cast<QDialog*>(files)->accept();
 }
+
+// Runs `step` on the file dialog once it shows (once).
+class FileDialogStep {
+ public:
+  explicit FileDialogStep(std::function<void(QFileDialog*)> step) : step_(std::move(step)) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+          timer_.stop();
+          step_(d);
+          return;
+        }
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  std::function<void(QFileDialog*)> step_;
+};
 
 // A player that plays nothing but says what it was asked.
 class FakeOutput : public AudioOutput {
@@ -129,8 +151,7 @@ TEST_F(ViewerFileCommandsTest, SaveAsWritesTheEditedImageUnderANewNameAndShowsIt
   Viewer* viewer = ViewAlone({"p2.png"});
   viewer->SendCommand(VIEWER_ROTATE_CW);
   ASSERT_TRUE(viewer->IsModified());
-  picora::test::DialogScript script;
-  script.Then([&](QWidget* d) { ChooseFile(d, root / "A/turned.png"); });
+  FileDialogStep save([&](QFileDialog* d) { ChooseFile(d, root / "A/turned.png"); });
   ASSERT_TRUE(Run(viewer, VIEWER_FILE_SAVEAS));
   EXPECT_EQ(Identify(root / "A/turned.png", "%w %h %m"), "80 120 PNG");
   // The new file is shown after the old one, without a question about the edits.
@@ -147,8 +168,7 @@ TEST_F(ViewerFileCommandsTest, SaveAsOverTheFileKeepsItsFormatAndQuality) {
   viewer->SendCommand(VIEWER_ROTATE_CW);
   // The question whether to replace the file is answered yes.
   auto previous = ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::IDYES; });
-  picora::test::DialogScript script;
-  script.Then([&](QWidget* d) { ChooseFile(d, root / "A/q.jpg"); });
+  FileDialogStep save([&](QFileDialog* d) { ChooseFile(d, root / "A/q.jpg"); });
   ASSERT_TRUE(Run(viewer, VIEWER_FILE_SAVEAS));
   ui::SetMessageBoxHook(previous);
   EXPECT_EQ(Identify(root / "A/q.jpg", "%w %h %m"), "48 64 JPEG");
@@ -162,15 +182,13 @@ TEST_F(ViewerFileCommandsTest, ACancelledSaveWithASelectionKeepsTheWholePage) {
   viewer->SendCommand(VIEWER_ROTATE_CW);
   viewer->GetView()->SetSelectionRect(RECT{10, 10, 30, 40});
   {
-    picora::test::DialogScript script;
-    script.Then([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    FileDialogStep cancel([](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
     ASSERT_TRUE(Run(viewer, VIEWER_FILE_SAVEAS));
   }
   EXPECT_TRUE(viewer->IsModified());
   // The next save, without a selection, writes the whole turned picture.
   viewer->GetView()->ClearSelection();
-  picora::test::DialogScript script;
-  script.Then([&](QWidget* d) { ChooseFile(d, root / "A/whole.png"); });
+  FileDialogStep save([&](QFileDialog* d) { ChooseFile(d, root / "A/whole.png"); });
   ASSERT_TRUE(Run(viewer, VIEWER_FILE_SAVEAS));
   EXPECT_EQ(Identify(root / "A/whole.png", "%w %h"), "80 120");
 }
@@ -218,11 +236,8 @@ TEST_F(ViewerFileCommandsTest, ACopiedPictureIsPastedAsAClipFileAndShown) {
   // A clip of the name is there already: the paste takes the next free one.
   ASSERT_TRUE(Convert("-size 8x8 xc:red '" + (root / "A/片段.png").string() + "'"));
   std::string proposed;
-  picora::test::DialogScript script;
-  script.Then([&](QWidget* d) {
-    auto* files = qobject_cast<QFileDialog*>(d);
-    ASSERT_TRUE(files);
-    proposed = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString();
+  FileDialogStep save([&](QFileDialog* d) {
+    proposed = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString();
     ChooseFile(d, root / "A/片段_2.png");
   });
   ASSERT_TRUE(Run(viewer, VIEWER_EDIT_PASTE));
@@ -339,8 +354,10 @@ TEST_F(ViewerFileCommandsTest, RenameNeverReplacesAnotherFile) {
   const auto before = fs::file_size(root / "A/taken.jpg");
   picora::test::DialogScript script;
   script.Then([&](QWidget* d) {
-    qobject_cast<QLineEdit*>(ui::FindControl(d, foundation::kRenameEditId))->setText("taken.jpg");
-    dynamic_cast<ui::Dialog*>(d)->OnOK();
+    auto* dialog = dynamic_cast<ui::Dialog*>(d);
+    ASSERT_TRUE(dialog);
+    dialog->SetDlgItemText(foundation::kRenameEditId, "taken.jpg");
+    dialog->OnOK();
   });
   ASSERT_TRUE(Run(viewer, VIEWER_EDIT_RENAME));
   EXPECT_TRUE(fs::exists(root / "A/p1.jpg"));
