@@ -33,6 +33,8 @@ using resources::Command;
 using resources::Popup;
 using resources::Separator;
 
+namespace {
+
 std::vector<resources::MenuItem> FileCommandMenuItems() {
   return {Command(VIEWER_FILE_OPEN, "開啟(&O)...\tCtrl+O"),
           Command(VIEWER_FILE_CLOSE, "關閉(&C)\tCtrl+F4"),
@@ -127,6 +129,42 @@ std::vector<resources::Accelerator> FileCommandAccelerators() {
   for (int n = 0; n <= 5; ++n)
     keys.push_back({BYTE(FVIRTKEY | FCONTROL | FKEYPAD), Qt::Key_0 + n, VIEWER_RATING_ZERO + n});
   return keys;
+}
+
+// The menu bar's pop-up of that title; null when there is none.
+resources::MenuItem* PopupTitled(resources::Menu& menu, const std::string& title) {
+  for (resources::MenuItem& item : menu.items)
+    if (item.IsPopup() && item.text == title) return &item;
+  return nullptr;
+}
+
+void InsertAtTop(resources::MenuItem* popup, std::vector<resources::MenuItem> items) {
+  if (popup) popup->items.insert(popup->items.begin(), items.begin(), items.end());
+}
+
+}  // namespace
+
+void AddFileCommandMenus(resources::Menu& main) {
+  InsertAtTop(PopupTitled(main, "檔案(&F)"), FileCommandMenuItems());
+  InsertAtTop(PopupTitled(main, "編輯(&E)"), EditCommandMenuItems());
+  InsertAtTop(PopupTitled(main, "工具(&T)"), OrganiseMenuItems());
+}
+
+void AddFileContextItems(UINT contextMenu) {
+  const resources::Menu* registered = resources::FindMenu(contextMenu);
+  if (!registered || registered->items.empty()) return;
+  resources::Menu context = *registered;
+  for (resources::MenuItem& item : FileContextMenuItems())
+    context.items.front().items.push_back(std::move(item));
+  resources::RegisterMenu(std::move(context));
+}
+
+void AddFileCommandKeys(UINT accelerators) {
+  const resources::AcceleratorTable* registered = resources::FindAccelerators(accelerators);
+  if (!registered) return;
+  resources::AcceleratorTable keys = *registered;
+  for (const resources::Accelerator& key : FileCommandAccelerators()) keys.entries.push_back(key);
+  resources::RegisterAccelerators(std::move(keys));
 }
 
 std::string& PasteFolder() {

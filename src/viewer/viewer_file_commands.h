@@ -43,15 +43,14 @@ inline constexpr UINT VIEWER_AUDIO_EDIT = 2306;
 inline constexpr UINT VIEWER_AUDIO_DELETE = 2309;
 inline constexpr UINT VIEWER_AUDIO = 2333;
 
-// The File menu's entries before its Exit, the Edit menu's before its Undo, and the Tools
-// menu's organising and audio entries.
-std::vector<resources::MenuItem> FileCommandMenuItems();
-std::vector<resources::MenuItem> EditCommandMenuItems();
-std::vector<resources::MenuItem> OrganiseMenuItems();
-// The context menu's file entries.
-std::vector<resources::MenuItem> FileContextMenuItems();
-// The keys of the commands above.
-std::vector<resources::Accelerator> FileCommandAccelerators();
+// Puts the commands into the frame's tables: the File menu's entries before its Exit, the
+// Edit menu's before its Undo, the organising and audio entries at the top of the Tools menu,
+// the file entries at the end of the image's context menu, and their keys.
+void AddFileCommandMenus(resources::Menu& main);
+// The context menu and the key table are registered already: they are registered again with
+// the entries added.
+void AddFileContextItems(UINT contextMenu);
+void AddFileCommandKeys(UINT accelerators);
 
 // The folder an image pasted from the clipboard is saved in: empty at start, then the
 // folder of the last file pasted; one for the whole program.

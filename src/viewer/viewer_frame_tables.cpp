@@ -48,14 +48,11 @@ resources::MenuItem ColourDepthPopup() {
 // Undo, redo, edit mode, the turns and the colour depths.
 resources::MenuItem EditPopup() {
   // Undo and redo name their key themselves, after the description of their step.
-  std::vector<resources::MenuItem> items = EditCommandMenuItems();
-  for (resources::MenuItem& item : std::vector<resources::MenuItem>{
-           Command(VIEWER_EDIT_UNDO, "復原(&N)"), Command(VIEWER_EDIT_REDO, "重做(&E)"),
-           Separator(), Command(VIEWER_EDITMODE, "編輯模式(&E)"), Separator(),
-           Command(VIEWER_ROTATE_CCW, "左轉(&L)"), Command(VIEWER_ROTATE_CW, "右轉(&R)"),
-           Separator(), ColourDepthPopup()})
-    items.push_back(std::move(item));
-  return Popup("編輯(&E)", std::move(items));
+  return Popup("編輯(&E)",
+               {Command(VIEWER_EDIT_UNDO, "復原(&N)"), Command(VIEWER_EDIT_REDO, "重做(&E)"),
+                Separator(), Command(VIEWER_EDITMODE, "編輯模式(&E)"), Separator(),
+                Command(VIEWER_ROTATE_CCW, "左轉(&L)"), Command(VIEWER_ROTATE_CW, "右轉(&R)"),
+                Separator(), ColourDepthPopup()});
 }
 
 // The effects: the one-step edits first, then the commands that open a filter group, a
@@ -114,22 +111,18 @@ resources::Menu MainMenu() {
                                            Command(200, resources::LoadString(954)),
                                            Separator()};
   for (resources::MenuItem& item : BarsAndPanes()) view.push_back(std::move(item));
-  std::vector<resources::MenuItem> file = FileCommandMenuItems();
-  file.push_back(Command(2232, "結束(&X)"));
-  std::vector<resources::MenuItem> tools = OrganiseMenuItems();
-  for (resources::MenuItem& item : std::vector<resources::MenuItem>{
-           Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
-           Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
-           Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
-           Command(VIEWER_EFFECTS, resources::LoadString(598)),
-           Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
-           Popup("類別(&C)", {Command(CATEGORY_DUMMY1, "類別")}), Separator(),
-           Command(VIEWER_TOOLS_OPTIONS, "選項(&O)...\tAlt+O")})
-    tools.push_back(std::move(item));
-  return {
-      kViewerMenu,
-      {Popup("檔案(&F)", std::move(file)), EditPopup(), Popup("檢視(&V)", std::move(view)),
-       Popup("工具(&T)", std::move(tools)), Popup("說明(&H)", {Command(PI_HELP, "外掛程式說明")})}};
+  return {kViewerMenu,
+          {Popup("檔案(&F)", {Command(2232, "結束(&X)")}), EditPopup(),
+           Popup("檢視(&V)", std::move(view)),
+           Popup("工具(&T)",
+                 {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
+                  Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
+                  Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
+                  Command(VIEWER_EFFECTS, resources::LoadString(598)),
+                  Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
+                  Popup("類別(&C)", {Command(CATEGORY_DUMMY1, "類別")}), Separator(),
+                  Command(VIEWER_TOOLS_OPTIONS, "選項(&O)...\tAlt+O")}),
+           Popup("說明(&H)", {Command(PI_HELP, "外掛程式說明")})}};
 }
 
 void RegisterAccelerators() {
@@ -137,48 +130,47 @@ void RegisterAccelerators() {
   using resources::FCONTROL;
   using resources::FSHIFT;
   using resources::FVIRTKEY;
-  resources::AcceleratorTable table{
-      kViewerAccelerators,
-      {{FVIRTKEY, Qt::Key_PageDown, 2153},
-       {FVIRTKEY, Qt::Key_PageUp, 2154},
-       {FVIRTKEY, Qt::Key_Home, 2234},
-       {FVIRTKEY, Qt::Key_End, 2236},
-       {FVIRTKEY | FSHIFT, Qt::Key_Home, 2248},
-       {FVIRTKEY | FSHIFT, Qt::Key_PageDown, 2249},
-       {FVIRTKEY | FSHIFT, Qt::Key_PageUp, 2250},
-       {FVIRTKEY | FSHIFT, Qt::Key_End, 2251},
-       {FVIRTKEY, Qt::Key_F5, 2237},
-       {FVIRTKEY, Qt::Key_Pause, 2243},
-       {FVIRTKEY, Qt::Key_Space, 2269},
-       {FVIRTKEY, Qt::Key_Backspace, 2271},
-       {FVIRTKEY, Qt::Key_Return, VIEWER_VIEW_FULLSCREEN},
-       {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN},
-       {FVIRTKEY | FCONTROL, Qt::Key_Z, VIEWER_EDIT_UNDO},
-       {FVIRTKEY | FCONTROL, Qt::Key_Y, VIEWER_EDIT_REDO},
-       {FVIRTKEY | FSHIFT, Qt::Key_1, 2315},
-       {FVIRTKEY | FSHIFT, Qt::Key_2, 2316},
-       {FVIRTKEY | FSHIFT, Qt::Key_3, 2317},
-       {FVIRTKEY | FSHIFT, Qt::Key_4, 2318},
-       {FVIRTKEY | FSHIFT, Qt::Key_5, 2319},
-       {FVIRTKEY | FSHIFT, Qt::Key_6, 2320},
-       {FVIRTKEY | FSHIFT, Qt::Key_7, 2321},
-       {FVIRTKEY | FSHIFT, Qt::Key_8, 2322},
-       {FVIRTKEY | FSHIFT, Qt::Key_9, 2323},
-       // bars, panes, captions, colour switch, options
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_M, VIEWER_VIEW_MENU},
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_T, VIEWER_VIEW_TOOLBAR},
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_B, VIEWER_VIEW_STATUSBAR},
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_H, VIEWER_VIEW_HISTOGRAM},
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_S, VIEWER_VIEW_SURVEYWINDOW},
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_A, VIEWER_VIEW_MAGNIFYINGGLASS},
-       {FVIRTKEY | FALT, Qt::Key_Return, VIEWER_VIEW_PROPERTIES},
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_V, VIEWER_VIEW_PAGEVIEW},
-       {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_Q, VIEWER_VIEW_CAPTIONS},
-       {FVIRTKEY | FCONTROL, Qt::Key_A, VIEWER_SHOWCAPTIONS},
-       {FVIRTKEY, Qt::Key_BracketLeft, VIEW_COLORMGT_TOGGLE},
-       {FVIRTKEY | FALT, Qt::Key_O, VIEWER_TOOLS_OPTIONS}}};
-  for (const resources::Accelerator& key : FileCommandAccelerators()) table.entries.push_back(key);
-  resources::RegisterAccelerators(std::move(table));
+  resources::RegisterAccelerators(
+      {kViewerAccelerators,
+       {{FVIRTKEY, Qt::Key_PageDown, 2153},
+        {FVIRTKEY, Qt::Key_PageUp, 2154},
+        {FVIRTKEY, Qt::Key_Home, 2234},
+        {FVIRTKEY, Qt::Key_End, 2236},
+        {FVIRTKEY | FSHIFT, Qt::Key_Home, 2248},
+        {FVIRTKEY | FSHIFT, Qt::Key_PageDown, 2249},
+        {FVIRTKEY | FSHIFT, Qt::Key_PageUp, 2250},
+        {FVIRTKEY | FSHIFT, Qt::Key_End, 2251},
+        {FVIRTKEY, Qt::Key_F5, 2237},
+        {FVIRTKEY, Qt::Key_Pause, 2243},
+        {FVIRTKEY, Qt::Key_Space, 2269},
+        {FVIRTKEY, Qt::Key_Backspace, 2271},
+        {FVIRTKEY, Qt::Key_Return, VIEWER_VIEW_FULLSCREEN},
+        {FVIRTKEY, Qt::Key_Enter, VIEWER_VIEW_FULLSCREEN},
+        {FVIRTKEY | FCONTROL, Qt::Key_Z, VIEWER_EDIT_UNDO},
+        {FVIRTKEY | FCONTROL, Qt::Key_Y, VIEWER_EDIT_REDO},
+        {FVIRTKEY | FSHIFT, Qt::Key_1, 2315},
+        {FVIRTKEY | FSHIFT, Qt::Key_2, 2316},
+        {FVIRTKEY | FSHIFT, Qt::Key_3, 2317},
+        {FVIRTKEY | FSHIFT, Qt::Key_4, 2318},
+        {FVIRTKEY | FSHIFT, Qt::Key_5, 2319},
+        {FVIRTKEY | FSHIFT, Qt::Key_6, 2320},
+        {FVIRTKEY | FSHIFT, Qt::Key_7, 2321},
+        {FVIRTKEY | FSHIFT, Qt::Key_8, 2322},
+        {FVIRTKEY | FSHIFT, Qt::Key_9, 2323},
+        // bars, panes, captions, colour switch, options
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_M, VIEWER_VIEW_MENU},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_T, VIEWER_VIEW_TOOLBAR},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_B, VIEWER_VIEW_STATUSBAR},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_H, VIEWER_VIEW_HISTOGRAM},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_S, VIEWER_VIEW_SURVEYWINDOW},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_A, VIEWER_VIEW_MAGNIFYINGGLASS},
+        {FVIRTKEY | FALT, Qt::Key_Return, VIEWER_VIEW_PROPERTIES},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_V, VIEWER_VIEW_PAGEVIEW},
+        {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_Q, VIEWER_VIEW_CAPTIONS},
+        {FVIRTKEY | FCONTROL, Qt::Key_A, VIEWER_SHOWCAPTIONS},
+        {FVIRTKEY, Qt::Key_BracketLeft, VIEW_COLORMGT_TOGGLE},
+        {FVIRTKEY | FALT, Qt::Key_O, VIEWER_TOOLS_OPTIONS}}});
+  AddFileCommandKeys(kViewerAccelerators);
 }
 
 }  // namespace
@@ -187,13 +179,15 @@ void RegisterViewerTables() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  resources::RegisterMenu(MainMenu());
-  std::vector<resources::MenuItem> context = {
-      Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍"), ZoomPopup(), Separator(),
-      Command(2259, "列印圖像(&P)..."),
-      Popup("桌布(&W)", {Command(2265, "置中(&C)"), Command(2266, "並列(&T)")})};
-  for (resources::MenuItem& item : FileContextMenuItems()) context.push_back(std::move(item));
-  resources::RegisterMenu({kViewerContextMenu, {Popup("", std::move(context))}});
+  resources::Menu main = MainMenu();
+  AddFileCommandMenus(main);
+  resources::RegisterMenu(std::move(main));
+  resources::RegisterMenu(
+      {kViewerContextMenu,
+       {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍"), ZoomPopup(), Separator(),
+                   Command(2259, "列印圖像(&P)..."),
+                   Popup("桌布(&W)", {Command(2265, "置中(&C)"), Command(2266, "並列(&T)")})})}});
+  AddFileContextItems(kViewerContextMenu);
   resources::RegisterMenu(
       {kViewerSelectionMenu, {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍")})}});
   resources::RegisterMenu(EffectsMenu(kViewerEffectsMenu));
