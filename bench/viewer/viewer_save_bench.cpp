@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +65,8 @@ bool WritePpm(const imaging::Dib& dib, const fs::path& file) {
 
 struct Bench {
   Bench() {
-    bench::DecoderManager();
+    // The encoders too: the save writes through them.
+    bench::DecoderManager().RegisterPlugIns(PI_KIND_ENCODER);
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::IDYES; });
     WindowParts parts;
     parts.dataManager = &hub;
@@ -87,14 +87,18 @@ struct Bench {
   // Seconds of one Save As to `target`, the dialog accepted as soon as it shows.
   double SaveAs(const fs::path& target) {
     fs::remove(target);
-    QTimer::singleShot(0, [target] {
+    // The dialog is answered as soon as it shows, with the file chosen as a user chooses it.
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, target] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-          d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-              ->setText(QString::fromStdString(target.string()));
+          poll.stop();
+          d->selectFile(QString::fromStdString(target.string()));
           static_cast<QDialog*>(d)->accept();
         }
     });
+    poll.start();
     const auto start = std::chrono::steady_clock::now();
     const bool saved = viewer->SaveImage();
     const double seconds =
