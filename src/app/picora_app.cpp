@@ -32,6 +32,7 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
+#include "frames/browser_for_viewer.h"
 #include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
@@ -58,6 +59,19 @@ constexpr int kNewsPageRequest = 11;
 bool SaveClipboardPicture(QWidget* owner, const std::string& folder, const std::string& proposed,
                           std::string& chosen) {
   return SaveClipboardImageAs(owner, kClipboardSaveOptionsName, folder, proposed, chosen);
+}
+
+// The browser a viewer running alone goes back to, over the viewer's own parts.
+BrowserWindow* MakeBrowserForViewer(const WindowParts& parts, const std::string& folder) {
+  CPicoraApp* application = parts.application;
+  if (!application) return nullptr;
+  if (!application->PlugInsStarted()) application->StartPlugInManager(2);
+  BrowserWindow* browser = application->BrowserMaker().NewBrowser(parts);
+  if (!browser) return nullptr;
+  browser->ShowFirstTime();
+  application->RegisterBrowser(browser);
+  browser->BrowsePath(folder);
+  return browser;
 }
 
 // The application whose catalog client the fatal-error path stops: that path runs from a
@@ -106,6 +120,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
   ClipboardSaveAsSlot() = &SaveClipboardPicture;
+  BrowserForViewerSlot() = &MakeBrowserForViewer;
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
@@ -140,6 +155,7 @@ CPicoraApp::~CPicoraApp() {
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
   if (ClipboardSaveAsSlot() == &SaveClipboardPicture) ClipboardSaveAsSlot() = nullptr;
+  if (BrowserForViewerSlot() == &MakeBrowserForViewer) BrowserForViewerSlot() = nullptr;
   CPicoraApp* self = this;
   g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
   channel_.SetApplication(nullptr);

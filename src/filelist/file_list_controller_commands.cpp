@@ -18,6 +18,7 @@
 #include "frames/browser.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
+#include "model/delete_choices.h"
 #include "model/file_operation_request.h"
 #include "platform/datetime.h"
 #include "resources/strings.h"
@@ -405,10 +406,9 @@ int CFileListControllerBase::DeleteItems(const CDirRefTable& items) {
                                return Confirmations{g.confirmDelete, g.useRecycleBin,
                                                     g.confirmDirectoryDelete, g.confirmReadOnly};
                              });
-  if (!o.useRecycleBin || shift) request.flags |= FileOperationFlags::DeletePermanently;
-  if (!o.confirmDelete || ctrl) request.flags |= FileOperationFlags::NoConfirmFiles;
-  if (!o.confirmDirectoryDelete || ctrl) request.flags |= FileOperationFlags::NoConfirmFolders;
-  if (!o.confirmReadOnly) request.flags |= FileOperationFlags::NoConfirmReadOnly;
+  request.flags |=
+      DeleteRequestFlags({o.useRecycleBin != 0, o.confirmDelete != 0, o.confirmDirectoryDelete != 0,
+                          o.confirmReadOnly != 0, shift, ctrl});
 
   const int result = folder->DoFileOperation(&request, hub_);
   if (result == 0) {

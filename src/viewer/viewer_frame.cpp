@@ -332,7 +332,7 @@ void Viewer::BindColorManager() {
 
 const ui::MessageMap& Viewer::BaseMap() {
   static const auto map =
-      ui::MessageMap::For<Viewer>(ViewCommandsMap())
+      ui::MessageMap::For<Viewer>(EditCommandsMap())
           .Message(WM_VIEWER_OPEN_FILES, &Viewer::OnOpenFilesMessage)
           .Message(WM_IMAGEVIEW_NOTIFY, &Viewer::OnImageViewNotify)
           .Message(WM_DATABASE_CHANGED, &Viewer::OnDatabaseChanged)

@@ -43,6 +43,7 @@
 #include "viewer/viewer_frame_pacing.h"
 #include "viewer/viewer_navigation.h"
 
+class CImageBasketBar;
 class CImageViewWnd;
 class CPicoraDockingControlBar;
 class CPicoraMenuBar;
@@ -54,6 +55,7 @@ namespace plugins {
 class CPlugInView;
 class Image;
 class ImageView;
+class SaveImageAsDialog;
 }  // namespace plugins
 
 // ---- messages the viewer answers (WM_USER + n)
@@ -428,6 +430,87 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void DisplayInEditor();
   // An effect command: edit mode, then its filter group, left again when the operation ends.
   void OpenFilterGroup(UINT id);
+
+  // ---- commands on the current item's file (viewer_file_commands.cpp,
+  // viewer_edit_commands.cpp, viewer_save.cpp)
+  static const ui::MessageMap& FileCommandsMap();
+  static const ui::MessageMap& EditCommandsMap();
+  // Save As of the shown image; true when a file was written.
+  bool SaveImage();
+  // The bitmap a save writes when the image is modified or in edit mode (kept by the
+  // history or the image); null when there is none.
+  imaging::Dib* GetSaveDib();
+  // Back to the browser (made when the viewer has none), with the current item.
+  void ReturnToBrowser(bool withItem);
+  // The current item's annotation: 1 play, 0 stop, -1 toggle. 0 when it could not play.
+  int PlayItemAudio(int mode);
+  bool IsAnnotationPlaying() const;
+  void CopyOrMoveTo(bool move);
+  // The browser rescans the items and hears they changed.
+  void RescanInBrowser(const CDirRefTable& items, int flag);
+
+ private:
+  void OnFileOpen();
+  void OnFileClose();
+  void OnFileCloseAll();
+  void OnFileSaveAs();
+  void OnUpdateFileSaveAs(ui::CmdUI& cmd);
+  void OnFileShell(UINT id);
+  void OnFileBrowser();
+  void OnExternalEditor(UINT id);
+  void OnUpdateExternalEditor(ui::CmdUI& cmd);
+  void OpenInEditor(app::PhotoEditor& editor);
+  void OnUpdateHasItems(ui::CmdUI& cmd);
+  void OnUpdateHasItem(ui::CmdUI& cmd);
+  // Gives the dialog the colour profile to embed and its description; true when that
+  // profile is a copy taken out of the file for the save.
+  bool OfferColourProfile(plugins::SaveImageAsDialog& dialog, plugins::Image& opened);
+  void AfterSave(const DirEntryRefCountPtr& item, const std::string& sourcePath,
+                 const std::string& saved, int embedProfile);
+  void OnEditCut();
+  void OnUpdateEditCut(ui::CmdUI& cmd);
+  void OnEditCopy();
+  void OnUpdateEditCopy(ui::CmdUI& cmd);
+  void OnEditPaste();
+  void OnUpdateEditPaste(ui::CmdUI& cmd);
+  std::vector<std::string> PasteClipboardImage();
+  void OnEditDelete();
+  void OnUpdateEditDelete(ui::CmdUI& cmd);
+  bool ReadExitAfterDelete() const;
+  void OnEditRename();
+  void OnUpdateEditRename(ui::CmdUI& cmd);
+  void OnEditCopyOrMoveTo(UINT id);
+  void OnUpdateEditCopyOrMoveTo(ui::CmdUI& cmd);
+  void OnEditDescribe();
+  void OnUpdateEditDescribe(ui::CmdUI& cmd);
+  void OnEditSelectNone();
+  void OnUpdateEditSelectNone(ui::CmdUI& cmd);
+  void OnAddToImageBasket();
+  void OnRemoveFromImageBasket();
+  void OnUpdateImageBasket(ui::CmdUI& cmd);
+  void OnRating(UINT id);
+  void OnUpdateRating(ui::CmdUI& cmd);
+  void OnUpdateCategoryCommand(ui::CmdUI& cmd);
+  void OnAudio();
+  void OnUpdateAudio(ui::CmdUI& cmd);
+  void OnAudioPlay();
+  void OnUpdateAudioPlay(ui::CmdUI& cmd);
+  void OnAudioStop();
+  void OnUpdateAudioStop(ui::CmdUI& cmd);
+  void OnAudioToggle();
+  void OnUpdateAudioEditOrDelete(ui::CmdUI& cmd);
+  bool CurrentItemHasAudio();
+  void CloseAnnotationPlayer();
+  bool CurrentFileExists();
+  void StopDecodeOfCurrent();
+  void TellItemChanged(const DirEntryRefCountPtr& item);
+  CImageBasketBar* PairedImageBasket() const;
+  // The annotation playing: the item's path and serial number.
+  std::string annotationPath_;
+  std::int32_t annotationSerial_ = 0;
+
+ public:
+  // ---- end of the commands on the current item's file
 
   // ---- options application and view commands (viewer_apply_options.cpp,
   // viewer_view_commands.cpp)

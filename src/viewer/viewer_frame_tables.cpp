@@ -7,6 +7,7 @@
 #include "resources/strings.h"
 #include "viewer/edit_commands.h"
 #include "viewer/folder_sync.h"
+#include "viewer/viewer_file_commands.h"
 
 namespace viewer {
 
@@ -169,6 +170,7 @@ void RegisterAccelerators() {
         {FVIRTKEY | FCONTROL, Qt::Key_A, VIEWER_SHOWCAPTIONS},
         {FVIRTKEY, Qt::Key_BracketLeft, VIEW_COLORMGT_TOGGLE},
         {FVIRTKEY | FALT, Qt::Key_O, VIEWER_TOOLS_OPTIONS}}});
+  AddFileCommandKeys(kViewerAccelerators);
 }
 
 }  // namespace
@@ -177,12 +179,15 @@ void RegisterViewerTables() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  resources::RegisterMenu(MainMenu());
+  resources::Menu main = MainMenu();
+  AddFileCommandMenus(main);
+  resources::RegisterMenu(std::move(main));
   resources::RegisterMenu(
       {kViewerContextMenu,
        {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍"), ZoomPopup(), Separator(),
                    Command(2259, "列印圖像(&P)..."),
                    Popup("桌布(&W)", {Command(2265, "置中(&C)"), Command(2266, "並列(&T)")})})}});
+  AddFileContextItems(kViewerContextMenu);
   resources::RegisterMenu(
       {kViewerSelectionMenu, {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍")})}});
   resources::RegisterMenu(EffectsMenu(kViewerEffectsMenu));

@@ -792,8 +792,8 @@ bool Viewer::ConfirmDiscardEdits(bool* cancelled) {
                      resources::LoadString(kStringSaveChangesCaption), ui::MB_YESNOCANCEL);
   switch (answer) {
     case ui::IDYES:
-      // Saving belongs to the file commands, which do not stand yet: the edits stay.
-      return false;
+      // A save that did not happen keeps the edits and what asked.
+      return SaveImage();
     case ui::IDNO:
       history_.Clear();
       modified_ = false;

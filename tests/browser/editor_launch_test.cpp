@@ -1,7 +1,5 @@
 // Opening items in an outside editor: a recorder script stands in for the editor and writes
 // down its working folder and every argument it got, one a line.
-#include "browser/editor_launch.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/photo_editor_launch.h"
 #include "platform/folders.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
-using browser::BuildEditorCommand;
-using browser::EditorCommand;
-using browser::EditorTraits;
+using app::BuildEditorCommand;
+using app::EditorCommand;
+using app::EditorTraits;
 
 namespace {
 
@@ -86,7 +85,7 @@ TEST_F(EditorLaunch, EditorReadingAListGetsEveryPathInAListFile) {
   EXPECT_EQ(picora::test::ReadFile(list),
             paths[0] + "\r\n" + paths[1] + "\r\n" + paths[2] + "\r\n");
 
-  ASSERT_TRUE(browser::StartEditorCommand(command));
+  ASSERT_TRUE(app::StartEditorCommand(command));
   EXPECT_EQ(WaitForRecord(record),
             (std::vector<std::string>{pictures.string(), "/FileList", command.listFile}));
 }
@@ -97,7 +96,7 @@ TEST_F(EditorLaunch, EditorOfSeveralFilesGetsEachPathAsItsOwnArgument) {
   EditorCommand command;
   ASSERT_TRUE(BuildEditorCommand(paths, editor, command));
   EXPECT_TRUE(command.listFile.empty());
-  ASSERT_TRUE(browser::StartEditorCommand(command));
+  ASSERT_TRUE(app::StartEditorCommand(command));
   EXPECT_EQ(WaitForRecord(record),
             (std::vector<std::string>{pictures.string(), paths[0], paths[1], paths[2]}));
 }
@@ -111,7 +110,7 @@ TEST_F(EditorLaunch, QuotesBlanksAndChineseInAPathArriveWhole) {
     editor.multipleFiles = several;
     EditorCommand command;
     ASSERT_TRUE(BuildEditorCommand({odd.string()}, editor, command));
-    ASSERT_TRUE(browser::StartEditorCommand(command));
+    ASSERT_TRUE(app::StartEditorCommand(command));
     EXPECT_EQ(WaitForRecord(record), (std::vector<std::string>{pictures.string(), odd.string()}));
   }
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -379,7 +380,10 @@ std::string MakeUniqueFileName(const std::string& path, char separator, bool pre
   return candidate;
 }
 
+// Besides the characters other systems refuse, a NUL ends a name early and no file system
+// here holds a name longer than NAME_MAX bytes.
 bool ValidateFileName(HWND owner, std::string_view name) {
+  constexpr std::size_t kNameMaxBytes = NAME_MAX;
   auto isBlank = [](char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
   };
@@ -389,9 +393,10 @@ bool ValidateFileName(HWND owner, std::string_view name) {
   UINT refusal = 0;
   if (trimmed.empty()) {
     refusal = kStringFileNameRequired;
-  } else if (name.find_first_of("\\/:*?\"<>|") != std::string_view::npos) {
+  } else if (name.find_first_of("\\/:*?\"<>|") != std::string_view::npos ||
+             name.find('\0') != std::string_view::npos) {
     refusal = kStringFileNameBadCharacters;
-  } else if (trimmed == "." || trimmed == "..") {
+  } else if (trimmed == "." || trimmed == ".." || name.size() > kNameMaxBytes) {
     refusal = kStringFileNameInvalid;
   }
   if (!refusal) return true;

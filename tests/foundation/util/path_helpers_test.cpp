@@ -326,8 +326,28 @@ TEST(PathHelpers, ValidateFileNameRefusesInOrder) {
     UINT refusal;  // 0: accepted
   };
   const Case cases[] = {
-      {"  ", 1118}, {"", 1118},    {"a?b", 1119}, {"a/b", 1119}, {"a\\b", 1119},  {"x\"y", 1119},
-      {"..", 604},  {" .. ", 604}, {".", 604},    {" a ", 0},    {"照片.jpg", 0},
+      {"  ", 1118},
+      {"", 1118},
+      {"a?b", 1119},
+      {"a/b", 1119},
+      {"a\\b", 1119},
+      {"x\"y", 1119},
+      {"..", 604},
+      {" .. ", 604},
+      {".", 604},
+      {" a ", 0},
+      {"照片.jpg", 0},
+      // A NUL would end the name early; no file system here holds more than 255 bytes, so
+      // 86 characters of three bytes each are too long.
+      {std::string("a\0b", 3), 1119},
+      {std::string(255, 'x'), 0},
+      {std::string(256, 'x'), 604},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 86; ++i) s += "照";
+         return s;
+       }(),
+       604},
   };
   HWND owner = reinterpret_cast<HWND>(1);
   for (const auto& c : cases) {

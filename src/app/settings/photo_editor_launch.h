@@ -1,17 +1,15 @@
 #pragma once
-// Opening items in an outside photo editor from a browser: one run of the editor's program,
-// in the folder of the first item, with the items' paths as its arguments (never through a
-// shell, so no path can turn into a command). An editor that reads a list of files gets the
-// list in a file of the private temporary folder instead. The browser's OpenWithEditor and
-// LaunchEditor (editor_launch.cpp) hand the selection over.
+// Opening files in an outside photo editor: one run of the editor's program, in the folder
+// of the first file, with the paths as its arguments (never through a shell, so no path can
+// turn into a command). An editor that reads a list of files gets the list in a file of the
+// private temporary folder instead. The browser's and the viewer's editor commands hand
+// their items over.
 #include <string>
 #include <vector>
 
 namespace app {
-class PhotoEditor;
-}  // namespace app
 
-namespace browser {
+class PhotoEditor;
 
 // The length a command line of the editor may reach, in characters. Paths go as separate
 // arguments, but the budget is counted as a quoted command line would be (each path in
@@ -24,7 +22,7 @@ struct EditorTraits {
   bool multipleFiles = false;  // takes several files at once
   bool takesFileList = false;  // reads "/FileList <file>" with one path a line
 };
-EditorTraits TraitsOf(app::PhotoEditor& editor);
+EditorTraits TraitsOf(PhotoEditor& editor);
 
 // One run of the editor.
 struct EditorCommand {
@@ -48,4 +46,4 @@ bool StartEditorCommand(const EditorCommand& command);
 // The number of characters of a UTF-8 text (a broken byte counts as one).
 int CountCharacters(const std::string& text);
 
-}  // namespace browser
+}  // namespace app
