@@ -80,8 +80,8 @@ void BM_PageViewThumbnails(benchmark::State& state) {
   const DirEntryRefCountPtr item = viewer->GetCurrentItem();
 
   std::vector<std::string> peer = {"vipsthumbnail", "-s",
-                                   std::to_string(thumb.cx) + "x" + std::to_string(thumb.cy),
-                                   "-o", (BenchFolder() / "tn_%s.v").string()};
+                                   std::to_string(thumb.cx) + "x" + std::to_string(thumb.cy), "-o",
+                                   (BenchFolder() / "tn_%s.v").string()};
   for (int page = 0; page < kPages; ++page)
     peer.push_back(file + "[page=" + std::to_string(page) + "]");
 
@@ -113,8 +113,7 @@ void BM_PageViewThumbnails(benchmark::State& state) {
   }
   const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["vipsthumbnail_ms"] = benchmark::Counter(peerTotal * 1000.0 / n);
-  state.counters["x_vipsthumbnail"] =
-      benchmark::Counter(peerTotal > 0 ? paneTotal / peerTotal : 0);
+  state.counters["x_vipsthumbnail"] = benchmark::Counter(peerTotal > 0 ? paneTotal / peerTotal : 0);
   pane->Clear();
   viewer->ClearItems();
   delete viewer;

@@ -254,8 +254,7 @@ int CPageView::Load(const DirEntryRefCountPtr& item) {
   pageNames_.clear();
   // The decoders report no page names of their own: every page gets the numbered caption.
   for (int page = 0; page < pages; ++page)
-    pageNames_.push_back(
-        foundation::FormatResString(kPageCaptionString, page + 1));
+    pageNames_.push_back(foundation::FormatResString(kPageCaptionString, page + 1));
   pageThumbs_ = std::make_unique<std::atomic<imaging::Dib*>[]>(size_t(pages));
   for (int page = 0; page < pages; ++page) pageThumbs_[size_t(page)].store(nullptr);
   model_->SetCount(pages);
@@ -280,7 +279,8 @@ void CPageView::Clear() {
 
 void CPageView::FreeThumbnails() {
   if (pageThumbs_)
-    for (int page = 0; page < pageCount_; ++page) delete pageThumbs_[size_t(page)].exchange(nullptr);
+    for (int page = 0; page < pageCount_; ++page)
+      delete pageThumbs_[size_t(page)].exchange(nullptr);
   pageThumbs_.reset();
 }
 
@@ -441,8 +441,7 @@ void CPageView::DrawPage(QPainter& dc, const QRect& cell, int page, bool selecte
   const int left = cell.left() + dx, top = cell.top() + dy;
   painter_.DrawItem(dc, ThumbnailPainter::kThumbnails, page, thumb.cx, thumb.cy, left, top,
                     left + int(itemSize_.cx), top + int(itemSize_.cy),
-                    selected ? ThumbnailPainter::kSelected : 0u, -1,
-                    pageNames_[size_t(page)]);
+                    selected ? ThumbnailPainter::kSelected : 0u, -1, pageNames_[size_t(page)]);
 }
 
 COLORREF CPageView::GetBackgroundColor() {

@@ -28,32 +28,50 @@ constexpr UINT kHelpTopic = 11200;
 struct GroupIds {
   UINT enabled, align, background, color, text, metadata, font;
 };
-constexpr GroupIds kHeaderIds{IDC_HEADER_ENABLED,  IDC_HEADER_ALIGN,    IDC_HEADER_BACKGROUND,
-                              IDC_HEADER_COLOR,    IDC_HEADER_TEXT,     IDC_HEADER_METADATA,
+constexpr GroupIds kHeaderIds{IDC_HEADER_ENABLED, IDC_HEADER_ALIGN, IDC_HEADER_BACKGROUND,
+                              IDC_HEADER_COLOR,   IDC_HEADER_TEXT,  IDC_HEADER_METADATA,
                               IDC_HEADER_FONT};
-constexpr GroupIds kFooterIds{IDC_FOOTER_ENABLED,  IDC_FOOTER_ALIGN,    IDC_FOOTER_BACKGROUND,
-                              IDC_FOOTER_COLOR,    IDC_FOOTER_TEXT,     IDC_FOOTER_METADATA,
+constexpr GroupIds kFooterIds{IDC_FOOTER_ENABLED, IDC_FOOTER_ALIGN, IDC_FOOTER_BACKGROUND,
+                              IDC_FOOTER_COLOR,   IDC_FOOTER_TEXT,  IDC_FOOTER_METADATA,
                               IDC_FOOTER_FONT};
 
 // The control-to-topic pairs of F1 and the right click, ended by two zeros.
-constexpr DWORD kHelpIds[] = {IDC_HEADER_ENABLED,    11201, IDC_HEADER_ALIGN,      11202,
-                              IDC_FOOTER_ALIGN,      11202, IDC_HEADER_BACKGROUND, 11203,
-                              IDC_FOOTER_BACKGROUND, 11203, IDC_HEADER_TEXT,       11204,
-                              IDC_FOOTER_TEXT,       11204, IDC_HEADER_METADATA,   11205,
-                              IDC_FOOTER_METADATA,   11205, IDC_HEADER_FONT,       11206,
-                              IDC_FOOTER_FONT,       11206, IDC_FOOTER_ENABLED,    11207,
-                              0,                     0};
+constexpr DWORD kHelpIds[] = {IDC_HEADER_ENABLED,
+                              11201,
+                              IDC_HEADER_ALIGN,
+                              11202,
+                              IDC_FOOTER_ALIGN,
+                              11202,
+                              IDC_HEADER_BACKGROUND,
+                              11203,
+                              IDC_FOOTER_BACKGROUND,
+                              11203,
+                              IDC_HEADER_TEXT,
+                              11204,
+                              IDC_FOOTER_TEXT,
+                              11204,
+                              IDC_HEADER_METADATA,
+                              11205,
+                              IDC_FOOTER_METADATA,
+                              11205,
+                              IDC_HEADER_FONT,
+                              11206,
+                              IDC_FOOTER_FONT,
+                              11206,
+                              IDC_FOOTER_ENABLED,
+                              11207,
+                              0,
+                              0};
 
 ui::ControlTemplate GroupColumn(const GroupIds& ids, const char* check, UINT alignLabel,
-                                const char* align,
-                                const char* background, const char* color, UINT templateLabel,
-                                const char* templateText, const char* metadata,
+                                const char* align, const char* background, const char* color,
+                                UINT templateLabel, const char* templateText, const char* metadata,
                                 const char* font) {
   using namespace ui::tpl;
   return Column()
       .Row(Check(ids.enabled, check))
-      .Row(Label(align, alignLabel), DropList(ids.align).Chars(8), Check(ids.background, background),
-           Push(ids.color, color), Stretch())
+      .Row(Label(align, alignLabel), DropList(ids.align).Chars(8),
+           Check(ids.background, background), Push(ids.color, color), Stretch())
       .Row(Label(templateText, templateLabel))
       .Row(Edit(ids.text, ui::ES_MULTILINE | ui::ES_WANTRETURN).Lines(3).Chars(40).Stretch())
       .Row(Push(ids.metadata, metadata), Push(ids.font, font), Stretch());

@@ -31,8 +31,7 @@ inline constexpr UINT IDC_FOOTER_FONT = 3057;
 class CTextOverlaysDlg : public ui::Dialog {
  public:
   // `keyPath`: the registry root the set is loaded from and saved under.
-  CTextOverlaysDlg(int set, DataManager* dataManager, const std::string& keyPath,
-                   QWidget* parent);
+  CTextOverlaysDlg(int set, DataManager* dataManager, const std::string& keyPath, QWidget* parent);
 
   static ui::DialogTemplate Template();
   const ui::MessageMap& GetMessageMap() const override;

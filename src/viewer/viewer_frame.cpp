@@ -249,8 +249,10 @@ void Viewer::CreatePanes() {
     UINT title;
   };
   const PaneEntry entries[] = {
-      {&histogramPane_, kViewerHistogramPane, 1000}, {&navigatorPane_, kViewerNavigatorPane, 1001},
-      {&magnifierPane_, kViewerMagnifierPane, 999},  {&propertiesPane_, kViewerPropertiesPane, 988},
+      {&histogramPane_, kViewerHistogramPane, 1000},
+      {&navigatorPane_, kViewerNavigatorPane, 1001},
+      {&magnifierPane_, kViewerMagnifierPane, 999},
+      {&propertiesPane_, kViewerPropertiesPane, 988},
   };
   for (const PaneEntry& entry : entries) {
     auto* pane = new CPicoraDockingControlBar(entry.id, resources::LoadString(entry.title), this);
@@ -433,7 +435,7 @@ void Viewer::OnCustomizeToolbar() {
 
 void Viewer::OnTab() {
   if (focusWidget() == this || !focusWidget()) {
-    if (pageViewPane_->isVisible()) pageViewPane_->setFocus();
+    if (pageViewPane_->isVisible()) pageViewPane_->FocusList();
   } else {
     setFocus();
   }

@@ -34,9 +34,9 @@
 #include "viewer/image_view_wnd.h"
 #include "viewer/page_view.h"
 #include "viewer/text_overlays.h"
-#include "viewer/vimage_view.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
+#include "viewer/vimage_view.h"
 #include "viewer/zoom_steps.h"
 
 namespace {

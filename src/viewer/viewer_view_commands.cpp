@@ -195,7 +195,8 @@ void Viewer::UpdatePageView() {
   if (pages) {
     bool show = true;
     if (parts_.options) show = parts_.options->GetViewerOptions().Access()->IsBarShown(3) != 0;
-    ShowPane(pageViewPane_, show, false, true);
+    // Shown without taking the keyboard: the picture's keys stay the viewer's at every step.
+    ShowPane(pageViewPane_, show, false, false);
     pageViewPane_->Load(item);
     pageViewPane_->SelectPage(page);
   } else if (Shown(pageViewPane_)) {

@@ -2,6 +2,8 @@
 // ImageMagick and tiffcp listed as thumbnails made by the pane's worker, a page chosen in
 // the list, the keys and the page box, a one-page picture that hides the pane, and a viewer
 // closed while the worker decodes a page of 8000 x 8000.
+#include "viewer/page_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -19,7 +21,6 @@
 #include "filelist/thumbnail_painter.h"
 #include "resources/strings.h"
 #include "test_env.h"
-#include "viewer/page_view.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/viewer_navigation.h"
 #include "viewer_window_fixture.h"
@@ -30,10 +31,10 @@ using namespace viewer_test;
 namespace fs = std::filesystem;
 
 // Ten colours far apart, one per page.
-const QColor kPageColours[10] = {
-    QColor(220, 30, 30),  QColor(30, 200, 40),  QColor(30, 40, 220),  QColor(230, 220, 30),
-    QColor(200, 40, 210), QColor(30, 210, 210), QColor(240, 140, 20), QColor(120, 60, 20),
-    QColor(250, 250, 250), QColor(20, 20, 20)};
+const QColor kPageColours[10] = {QColor(220, 30, 30),  QColor(30, 200, 40),  QColor(30, 40, 220),
+                                 QColor(230, 220, 30), QColor(200, 40, 210), QColor(30, 210, 210),
+                                 QColor(240, 140, 20), QColor(120, 60, 20),  QColor(250, 250, 250),
+                                 QColor(20, 20, 20)};
 
 bool Run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -70,8 +71,8 @@ class PageViewTest : public ViewerWindowFixture {
     ASSERT_TRUE(MakeTiff(*folder_ / "ten.tif", pages));
     ASSERT_TRUE(MakeTiff(*folder_ / "big.tif", {{kPageColours[0], QSize(160, 120)},
                                                 {kPageColours[1], QSize(8000, 8000)}}));
-    ASSERT_TRUE(Convert("-size 120x90 xc:" + Rgb(kPageColours[2]) + " " +
-                        Quote(*folder_ / "one.jpg")));
+    ASSERT_TRUE(
+        Convert("-size 120x90 xc:" + Rgb(kPageColours[2]) + " " + Quote(*folder_ / "one.jpg")));
   }
   static void TearDownTestSuite() {
     delete folder_;

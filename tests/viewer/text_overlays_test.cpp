@@ -2,6 +2,8 @@
 // expanded for an EXIF-stamped JPEG (exiv2) and drawn at its alignment in its colours, a box
 // too large to draw, the settings through their dialog and the registry, the switch of both,
 // and the two sets beside the slide show's own settings.
+#include "viewer/text_overlays.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -24,7 +26,6 @@
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
 #include "ui/draw.h"
-#include "viewer/text_overlays.h"
 #include "viewer/text_overlays_dlg.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/vimage_view.h"
