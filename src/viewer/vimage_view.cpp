@@ -57,8 +57,8 @@ void VImageView::Paint(QPainter& dc, const QRect& rect) {
 void VImageView::SetOverlays(const CTextOverlaySettings& overlays) {
   RepaintOverlays();
   overlays_ = overlays;
-  // The new boxes are known once drawn: the next paint draws them.
-  update();
+  // The new boxes are known once drawn: the next paint draws them, wherever they fall.
+  if (overlays_.IsAnyShown()) update();
 }
 
 void VImageView::RepaintOverlays(int dx, int dy) {

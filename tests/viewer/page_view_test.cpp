@@ -19,6 +19,8 @@
 #include <string>
 
 #include "filelist/thumbnail_painter.h"
+#include "plugins/image/decode_params.h"
+#include "plugins/image/image.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "viewer/viewer_frame_tables.h"
@@ -258,6 +260,32 @@ TEST_F(PageViewTest, ClosingTheViewerWhileABigPageDecodesEndsTheWorker) {
         return alive.isNull();
       },
       20000));
+}
+
+// The worker's stop reaches a decoder through its progress callback: the bundled decoders
+// give up at their first report once it answers 0, so a stop never waits for a whole page.
+TEST_F(PageViewTest, TheDecodersGiveUpAPageWhenTheAbortIsAsked) {
+  struct Counter {
+    int calls = 0;
+    static int32_t Abort(void* context, int32_t, int32_t) {
+      ++static_cast<Counter*>(context)->calls;
+      return 0;
+    }
+  };
+  for (const char* name : {"big.tif", "one.jpg"}) {
+    plugins::Image image((*folder_ / name).c_str());
+    ASSERT_EQ(image.ReadAllPageInfo(), plugins::kImageOk) << name;
+    image.SetCurrentPage(image.GetPageCount() - 1);
+    Counter counter;
+    plugins::DecodeParams params;
+    params.width = 100;
+    params.height = 75;
+    params.progress = &Counter::Abort;
+    params.progressContext = &counter;
+    image.DecodePage(params);
+    EXPECT_EQ(image.GetLastError(), plugins::kImageCancelled) << name;
+    EXPECT_EQ(counter.calls, 1) << name;
+  }
 }
 
 }  // namespace
