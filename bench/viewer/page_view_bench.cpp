@@ -1,8 +1,9 @@
 // The page view of a viewer window making the thumbnails of all ten pages of a 4000 x 3000
 // TIFF (LZW, made once by ImageMagick and tiffcp): the time from loading the item into the
 // pane to the last page's thumbnail. The peer runs in the same iterations on the same file:
-// one vipsthumbnail process making the ten pages' thumbnails at the same size. The counter
-// x_vipsthumbnail is the pane's mean time over the peer's.
+// one vipsthumbnail process making the ten pages' thumbnails at the same size, on all the
+// machine's threads and on one (the pane has one worker). The counters x_vipsthumbnail and
+// x_vipsthumbnail_1thread are the pane's mean time over the peer's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -85,7 +86,7 @@ void BM_PageViewThumbnails(benchmark::State& state) {
   for (int page = 0; page < kPages; ++page)
     peer.push_back(file + "[page=" + std::to_string(page) + "]");
 
-  double paneTotal = 0, peerTotal = 0;
+  double paneTotal = 0, peerTotal = 0, peerCpu = 0, peerOneThread = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     pane->Clear();
@@ -104,16 +105,26 @@ void BM_PageViewThumbnails(benchmark::State& state) {
     state.SetIterationTime(seconds);
     paneTotal += seconds;
 
-    const auto start = std::chrono::steady_clock::now();
-    if (bench::VipsFiles::Run(peer) != 0) {
+    // The peer on all the machine's threads, then on one as the pane's worker is.
+    double cpu = 0;
+    auto start = std::chrono::steady_clock::now();
+    if (bench::VipsFiles::Run(peer, &cpu) != 0) {
       state.SkipWithError("vipsthumbnail failed (Debian libvips-tools)");
       break;
     }
     peerTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peerCpu += cpu;
+    start = std::chrono::steady_clock::now();
+    bench::VipsFiles::Run(peer, nullptr, "1");
+    peerOneThread +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["vipsthumbnail_ms"] = benchmark::Counter(peerTotal * 1000.0 / n);
   state.counters["x_vipsthumbnail"] = benchmark::Counter(peerTotal > 0 ? paneTotal / peerTotal : 0);
+  state.counters["vipsthumbnail_cpu_ms"] = benchmark::Counter(peerCpu * 1000.0 / n);
+  state.counters["x_vipsthumbnail_1thread"] =
+      benchmark::Counter(peerOneThread > 0 ? paneTotal / peerOneThread : 0);
   pane->Clear();
   viewer->ClearItems();
   delete viewer;
