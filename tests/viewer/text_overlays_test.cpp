@@ -26,6 +26,7 @@
 #include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
 #include "ui/draw.h"
+#include "ui/font_dialog.h"
 #include "viewer/text_overlays_dlg.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/vimage_view.h"
@@ -252,6 +253,15 @@ TEST_F(TextOverlaysTest, TheDialogShowsAndSavesTheSet) {
     answer.custom = r.custom;
     return answer;
   });
+  ui::FontDialogHook oldFont = ui::SetFontDialogHook([](const ui::FontDialogRequest& r) {
+    ui::FontDialogAnswer answer;
+    answer.result = ui::IDOK;
+    answer.font = r.font;
+    ui::SetFaceName(answer.font, "DejaVu Serif");
+    answer.font.lfHeight = -20;
+    answer.color = RGB(4, 5, 6);
+    return answer;
+  });
   QTimer::singleShot(0, [&] {
     auto* dialog = dynamic_cast<viewer::CTextOverlaysDlg*>(QApplication::activeModalWidget());
     ASSERT_TRUE(dialog);
@@ -271,6 +281,7 @@ TEST_F(TextOverlaysTest, TheDialogShowsAndSavesTheSet) {
     dialog->GetDlgItem<QAbstractButton>(viewer::IDC_HEADER_BACKGROUND)->click();
     EXPECT_TRUE(dialog->GetDlgItem(viewer::IDC_HEADER_COLOR)->isEnabled());
     dialog->GetDlgItem<QAbstractButton>(viewer::IDC_HEADER_COLOR)->click();
+    dialog->GetDlgItem<QAbstractButton>(viewer::IDC_HEADER_FONT)->click();
     dialog->GetDlgItem<QAbstractButton>(viewer::IDC_FOOTER_ENABLED)->click();
     EXPECT_TRUE(dialog->GetDlgItem(viewer::IDC_FOOTER_TEXT)->isEnabled());
     dialog->SetDlgItemText(viewer::IDC_FOOTER_TEXT, "new bottom");
@@ -279,6 +290,7 @@ TEST_F(TextOverlaysTest, TheDialogShowsAndSavesTheSet) {
   });
   viewer->SendCommand(viewer::VIEWER_VIEW_CAPTIONS);
   ui::SetColorDialogHook(std::move(oldColour));
+  ui::SetFontDialogHook(std::move(oldFont));
   ASSERT_TRUE(seen);
 
   CTextOverlaySettings stored;
@@ -287,6 +299,9 @@ TEST_F(TextOverlaysTest, TheDialogShowsAndSavesTheSet) {
   EXPECT_EQ(stored.header.showBackground, 1);
   EXPECT_EQ(stored.header.backColor, RGB(9, 8, 7));
   EXPECT_EQ(stored.header.horzPos, CTextOverlay::kRight);
+  EXPECT_EQ(ui::GetFaceName(stored.header.font), "DejaVu Serif");
+  EXPECT_EQ(stored.header.font.lfHeight, -20);
+  EXPECT_EQ(stored.header.color, RGB(4, 5, 6));
   EXPECT_EQ(stored.footer.enabled, 1);
   EXPECT_EQ(stored.footer.text, "new bottom");
   EXPECT_EQ(stored.footer.horzPos, CTextOverlay::kLeft);
