@@ -14,6 +14,7 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "ui/cmd_ui.h"
+#include "viewer/page_view.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/zoom_steps.h"

@@ -25,6 +25,7 @@
 #include "ui/message_box.h"
 #include "viewer/edit_commands.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/page_view.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/zoom_steps.h"
@@ -295,6 +296,7 @@ bool Viewer::LeaveEditMode() {
     suppressEditPrompts_ = false;
   } else if (!edited) {
     ReloadImage(false, true);
+    UpdatePageView();
   }
   editOperationOpen_ = false;
   if (!zoomChangedByUser_) {

@@ -41,6 +41,7 @@
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/page_view.h"
 #include "viewer/viewer_frame_tables.h"
 
 using namespace viewer;
@@ -249,15 +250,20 @@ void Viewer::CreatePanes() {
     UINT title;
   };
   const PaneEntry entries[] = {
-      {&histogramPane_, kViewerHistogramPane, 1000}, {&navigatorPane_, kViewerNavigatorPane, 1001},
-      {&magnifierPane_, kViewerMagnifierPane, 999},  {&propertiesPane_, kViewerPropertiesPane, 988},
-      {&pageViewPane_, kViewerPageViewPane, 603},
+      {&histogramPane_, kViewerHistogramPane, 1000},
+      {&navigatorPane_, kViewerNavigatorPane, 1001},
+      {&magnifierPane_, kViewerMagnifierPane, 999},
+      {&propertiesPane_, kViewerPropertiesPane, 988},
   };
   for (const PaneEntry& entry : entries) {
     auto* pane = new CPicoraDockingControlBar(entry.id, resources::LoadString(entry.title), this);
     pane->EnableDocking(ui::CBRS_ALIGN_ANY);
     *entry.slot = pane;
   }
+  // ---- the page view: its own pane over the viewer's settings root
+  pageViewPane_ = new CPageView(kViewerPageViewPane, resources::LoadString(603), RootKey(), this);
+  pageViewPane_->EnableDocking(ui::CBRS_ALIGN_ANY);
+  pageViewPane_->SetViewer(this);
   propertiesPane_->resize(200, 400);
   pageViewPane_->resize(200, 400);
   AddPane(pageViewPane_, ui::CBRS_ALIGN_LEFT);
@@ -430,7 +436,7 @@ void Viewer::OnCustomizeToolbar() {
 
 void Viewer::OnTab() {
   if (focusWidget() == this || !focusWidget()) {
-    if (pageViewPane_->isVisible()) pageViewPane_->setFocus();
+    if (pageViewPane_->isVisible()) pageViewPane_->FocusList();
   } else {
     setFocus();
   }
@@ -715,7 +721,7 @@ void Viewer::ShowFloatingBars(bool show) {
     hiddenFloatingBars_.emplace_back(bar);
   };
   for (CPicoraDockingControlBar* pane :
-       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_}) {
+       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, PageViewBar()}) {
     if (pane && pane->isFloating() && pane->isVisible()) hide(pane);
   }
   // A tool bar torn off the frame floats as a window of its own too.
@@ -744,9 +750,13 @@ void Viewer::ToggleAutoAdvance() {
   if (!autoAdvanceRunning_) KillTimer(kAutoAdvanceTimer);
 }
 
+CPicoraDockingControlBar* Viewer::PageViewBar() const {
+  return pageViewPane_;
+}
+
 CPicoraDockingControlBar* Viewer::GetPaneBar(UINT id) const {
   for (CPicoraDockingControlBar* pane :
-       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_})
+       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, PageViewBar()})
     if (pane && pane->GetId() == id) return pane;
   return nullptr;
 }

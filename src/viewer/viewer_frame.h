@@ -8,8 +8,8 @@
 // (viewer_items.cpp and its neighbours) and declare their members in their own section
 // below.
 //
-// Neighbours that do not stand yet: the five panes are empty docking bars with their titles
-// and ids; the page view's worker is absent; the image editor comes
+// Neighbours that do not stand yet: four of the five panes are empty docking bars with their
+// titles and ids (the page view stands); the image editor comes
 // through its slot (frames/editor_host.h), so edit mode is entered only when one is there.
 #include <QCursor>
 #include <QMargins>
@@ -45,6 +45,7 @@
 
 class CImageBasketBar;
 class CImageViewWnd;
+class CPageView;
 class CPicoraDockingControlBar;
 class CPicoraMenuBar;
 class CPicoraStatusBar;
@@ -229,6 +230,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   CPicoraToolBar* GetModeToolBar() const { return modeToolBar_; }
   CPicoraStatusBar* GetViewerStatusBar() const { return statusBar_; }
   CPicoraDockingControlBar* GetPaneBar(UINT id) const;
+  // The pane of the pages of a multi-page image, and the same as one of the bars.
+  CPageView* GetPageView() const { return pageViewPane_; }
+  CPicoraDockingControlBar* PageViewBar() const;
   CImageHistory& GetHistory() { return history_; }
   const std::string& GetTempAudioPath() const { return tempAudioPath_; }
   const std::string& GetDateText() const { return dateText_; }
@@ -795,7 +799,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   CPicoraDockingControlBar* histogramPane_ = nullptr;
   CPicoraDockingControlBar* magnifierPane_ = nullptr;
   CPicoraDockingControlBar* propertiesPane_ = nullptr;
-  CPicoraDockingControlBar* pageViewPane_ = nullptr;
+  CPageView* pageViewPane_ = nullptr;
   app::PhotoEditorList editors_;
   CImageViewWnd* imageWnd_ = nullptr;
   std::unique_ptr<app::CCmdExtTable> commandExtensions_;

@@ -18,6 +18,7 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"
+#include "viewer/page_view.h"
 #include "viewer/viewer_frame.h"
 
 namespace {
@@ -49,7 +50,12 @@ DWORD Viewer::Tick() const {
 // ---------------------------------------------------------------- idle
 
 bool Viewer::OnIdle(LONG) {
-  if (!isVisible()) return false;
+  if (!isVisible()) {
+    // A hidden viewer makes no page thumbnails: those not made yet wait for the next load.
+    if (pageViewPane_) pageViewPane_->StopWorker();
+    return false;
+  }
+  if (pageViewPane_) pageViewPane_->UpdateFirstVisible();
   if (GetCurrentImage()) ScrollByArrowKeys();
   const bool aheadDecoding = IdleDecodeAhead();
   if (!isVisible()) return false;

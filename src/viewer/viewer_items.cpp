@@ -31,8 +31,11 @@
 #include "ui/message_box.h"
 #include "ui/messages.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/page_view.h"
+#include "viewer/text_overlays.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
+#include "viewer/vimage_view.h"
 #include "viewer/zoom_steps.h"
 
 namespace {
@@ -451,9 +454,7 @@ bool Viewer::ShowImage(int index, bool reload) {
         break;
     }
   }
-  if (s.showPageView) {
-    // The page view refreshes here once it stands.
-  }
+  if (s.showPageView) UpdatePageView();
   if (viewer::IsFitMode(zoomMode_)) {
     refitPending_ = true;
     OnImageWindowResized();
@@ -662,7 +663,10 @@ void Viewer::ClearItems() {
   items_.Clear();
   stepDirection_ = viewer::kStepForward;
   if (statusBar_) statusBar_->SetPaneText(kPaneFileName, {});
-  if (pageViewPane_) pageViewPane_->hide();
+  if (pageViewPane_) {
+    pageViewPane_->hide();
+    pageViewPane_->Clear();
+  }
   UpdateStatusBar();
   UpdateTitle();
 }
@@ -692,7 +696,13 @@ void Viewer::UpdateTitle() {
 }
 
 void Viewer::UpdateOverlays() {
-  // The header and footer captions come with the text overlays.
+  // The viewer's set, loaded afresh and expanded for the current item, goes to the view.
+  auto* view = dynamic_cast<viewer::VImageView*>(view_);
+  if (!view) return;
+  viewer::CTextOverlaySettings overlays;
+  overlays.Load(RootKey(), viewer::kViewerCaptionSet);
+  overlays.Expand(GetCurrentItem());
+  view->SetOverlays(overlays);
 }
 
 void Viewer::UpdateStatusBar() {

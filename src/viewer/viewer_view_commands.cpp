@@ -1,6 +1,7 @@
 // The View menu's bars and panes: the menu bar, the main tool bar and the status bar (their
 // options kept for the windowed viewer), the histogram, navigator and magnifier, the
-// properties and page-view panes, the editor's preview bar, the captions, saving the window's
+// properties and page-view panes, the editor's preview bar, the captions (the header and footer
+// overlays and their dialog), saving the window's
 // position; and the page view kept in step with the item, and the fit after a resize.
 #include <QWidget>
 
@@ -15,6 +16,9 @@
 #include "plugins/view/image_view.h"
 #include "ui/cmd_ui.h"
 #include "ui/frame/window_placement.h"
+#include "viewer/page_view.h"
+#include "viewer/text_overlays.h"
+#include "viewer/text_overlays_dlg.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/viewer_navigation.h"
@@ -178,15 +182,23 @@ void Viewer::OnUpdatePageView(ui::CmdUI& cmd) {
 
 void Viewer::UpdatePageView() {
   if (!pageViewPane_) return;
-  // The pane's page list comes with the page view itself; until then the pane follows
-  // whether the current item has pages to list.
   plugins::Image* image = GetCurrentImage();
+  const int page = view_ ? view_->GetShownFrame() : image ? image->GetCurrentPage() : 0;
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (pageViewPane_->IsShowingItem(item)) {
+    pageViewPane_->SelectPage(page);
+    return;
+  }
+  pageViewPane_->Clear();
   const bool pages = !IsSlideShowRunning() && image && image->IsMultiPage() &&
                      !image->IsAnimated() && !IsPlugInViewActive() && !editMode_;
   if (pages) {
     bool show = true;
     if (parts_.options) show = parts_.options->GetViewerOptions().Access()->IsBarShown(3) != 0;
-    ShowPane(pageViewPane_, show, false, true);
+    // Shown without taking the keyboard: the picture's keys stay the viewer's at every step.
+    ShowPane(pageViewPane_, show, false, false);
+    pageViewPane_->Load(item);
+    pageViewPane_->SelectPage(page);
   } else if (Shown(pageViewPane_)) {
     ShowPane(pageViewPane_, false, false, false);
   }
@@ -218,17 +230,30 @@ void Viewer::OnUpdatePreviewBar(ui::CmdUI& cmd) {
 // ---------------------------------------------------------------- captions and placement
 
 void Viewer::OnEditCaptions() {
-  // The overlays dialog and the captions' drawing come with the text overlays; the command is
-  // routed and stays greyed until then.
+  viewer::CTextOverlaysDlg dialog(viewer::kViewerCaptionSet, parts_.dataManager, RootKey(), this);
+  if (dialog.DoModal() == ui::IDOK) UpdateOverlays();
 }
 
 void Viewer::OnUpdateCaptions(ui::CmdUI& cmd) {
-  cmd.Enable(false);
+  if (cmd.Id() != VIEWER_SHOWCAPTIONS) return;
+  viewer::CTextOverlaySettings overlays;
+  overlays.Load(RootKey(), viewer::kViewerCaptionSet);
+  cmd.SetCheck(overlays.IsAnyShown() ? 1 : 0);
 }
 
 void Viewer::OnShowCaptions() {
   if (editMode_) return;
-  OnEditCaptions();
+  viewer::CTextOverlaySettings overlays;
+  overlays.Load(RootKey(), viewer::kViewerCaptionSet);
+  if (overlays.header.text.empty() && overlays.footer.text.empty()) {
+    OnEditCaptions();
+    return;
+  }
+  const int on = overlays.header.enabled || overlays.footer.enabled ? 0 : 1;
+  overlays.SetHeaderEnabled(on);
+  overlays.SetFooterEnabled(on);
+  overlays.Save(RootKey(), viewer::kViewerCaptionSet);
+  UpdateOverlays();
 }
 
 void Viewer::OnSaveWindowPosition() {

@@ -49,6 +49,31 @@ void VImageView::Paint(QPainter& dc, const QRect& rect) {
   if (app::CPicoraColorManager* colors = viewer_.GetColorManager())
     colors->PrepareDC(&dc, colors->IsEnabledForViewer());
   ImageView::Paint(dc, rect);
+  // The overlays are drawn last, over the image, at the view's edges.
+  headerRect_ = footerRect_ = QRect();
+  overlays_.Draw(dc, this->rect(), &headerRect_, &footerRect_);
+}
+
+void VImageView::SetOverlays(const CTextOverlaySettings& overlays) {
+  RepaintOverlays();
+  overlays_ = overlays;
+  // The new boxes are known once drawn: the next paint draws them, wherever they fall.
+  if (overlays_.IsAnyShown()) update();
+}
+
+void VImageView::RepaintOverlays(int dx, int dy) {
+  for (const QRect& box : {headerRect_, footerRect_}) {
+    if (box.isEmpty()) continue;
+    update(box);
+    if (dx != 0 || dy != 0) update(box.translated(-dx, -dy));
+  }
+}
+
+POINT VImageView::ScrollBy(int dx, int dy) {
+  RepaintOverlays();
+  const POINT moved = ImageView::ScrollBy(dx, dy);
+  RepaintOverlays(moved.x, moved.y);
+  return moved;
 }
 
 void VImageView::OnButtonDown(int x, int y, UINT keys) {

@@ -15,6 +15,7 @@
 
 #include "platform/wintypes.h"
 #include "plugins/view/image_view.h"
+#include "viewer/text_overlays.h"
 
 class Viewer;
 class QContextMenuEvent;
@@ -40,6 +41,17 @@ class VImageView : public plugins::ImageView {
   // The current item was dragged out of the view since the right button went down.
   bool WasDragged() const { return dragged_; }
 
+  // ---- the header and footer drawn over the image
+  // Takes a copy of expanded overlays: the old overlay areas are repainted and the new ones
+  // drawn.
+  void SetOverlays(const CTextOverlaySettings& overlays);
+  const CTextOverlaySettings& GetOverlays() const { return overlays_; }
+  // Where the last paint drew the header and the footer (empty when not drawn).
+  QRect GetHeaderRect() const { return headerRect_; }
+  QRect GetFooterRect() const { return footerRect_; }
+  // Scrolling moves the image under the overlays, which stay where they are.
+  POINT ScrollBy(int dx, int dy) override;
+
   // ---- the overridden operations
   void OnDecodeStep() override;
   void Paint(QPainter& dc, const QRect& rect) override;
@@ -58,7 +70,12 @@ class VImageView : public plugins::ImageView {
  private:
   bool RightPointSet() const { return rightDown_.x != 0x7FFF; }
 
+  // The overlay areas and where the last scroll carried their pixels, to be painted again.
+  void RepaintOverlays(int dx = 0, int dy = 0);
+
   Viewer& viewer_;
+  CTextOverlaySettings overlays_;
+  QRect headerRect_, footerRect_;
   bool paintEnabled_ = true;
   POINT rightDown_{0x7FFF, 0x7FFF};
   bool dragged_ = false;
