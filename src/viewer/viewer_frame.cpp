@@ -40,6 +40,7 @@
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame_tables.h"
 
 using namespace viewer;
@@ -247,9 +248,9 @@ void Viewer::CreatePanes() {
     UINT id;
     UINT title;
   };
+  CreateToolPanes();
   const PaneEntry entries[] = {
-      {&histogramPane_, kViewerHistogramPane, 1000}, {&navigatorPane_, kViewerNavigatorPane, 1001},
-      {&magnifierPane_, kViewerMagnifierPane, 999},  {&propertiesPane_, kViewerPropertiesPane, 988},
+      {&propertiesPane_, kViewerPropertiesPane, 988},
       {&pageViewPane_, kViewerPageViewPane, 603},
   };
   for (const PaneEntry& entry : entries) {
@@ -435,8 +436,12 @@ void Viewer::OnTab() {
   }
 }
 
-void Viewer::OnMagnifierZoom(UINT) {
-  // The magnifier pane holds no magnifier yet: nothing to zoom while it is shown empty.
+void Viewer::OnMagnifierZoom(UINT id) {
+  if (!magnifierPane_ || !magnifierPane_->isVisible()) return;
+  if (id == VIEWER_MAG_ZOOM_IN)
+    magnifierPane_->ZoomIn();
+  else
+    magnifierPane_->ZoomOut();
 }
 
 void Viewer::OnPropertyTab(UINT) {
@@ -713,8 +718,8 @@ void Viewer::ShowFloatingBars(bool show) {
     bar->hide();
     hiddenFloatingBars_.emplace_back(bar);
   };
-  for (CPicoraDockingControlBar* pane :
-       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_}) {
+  for (CPicoraDockingControlBar* pane : std::initializer_list<CPicoraDockingControlBar*>{
+           histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_}) {
     if (pane && pane->isFloating() && pane->isVisible()) hide(pane);
   }
   // A tool bar torn off the frame floats as a window of its own too.
@@ -744,8 +749,8 @@ void Viewer::ToggleAutoAdvance() {
 }
 
 CPicoraDockingControlBar* Viewer::GetPaneBar(UINT id) const {
-  for (CPicoraDockingControlBar* pane :
-       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_})
+  for (CPicoraDockingControlBar* pane : std::initializer_list<CPicoraDockingControlBar*>{
+           histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, pageViewPane_})
     if (pane && pane->GetId() == id) return pane;
   return nullptr;
 }
