@@ -117,7 +117,9 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
 Viewer::~Viewer() {
   // The watcher goes first: nothing it lists may reach a viewer half torn down.
   folderSync_.Stop();
-  // The editor deletes its own windows, before the frame deletes the bars they sit in.
+  // The editor deletes its own windows, before the frame deletes the bars they sit in; the
+  // preview window no longer reports to it.
+  if (previewBar_) previewBar_->SetShownHandler({});
   editor_.reset();
   KillTimer(kAutoAdvanceTimer);
   if (!tempAudioPath_.empty()) {

@@ -36,6 +36,7 @@ class CPreviewWnd : public ui::DockPane {
   CPreviewWnd(QWidget* parent, QWidget* previewBar, std::function<void(bool)> shown);
 
   QWidget* GetPreviewBar() const { return previewBar_; }
+  void SetShownHandler(std::function<void(bool)> shown) { shown_ = std::move(shown); }
   QWidget* GetClient() const;
 
  protected:
