@@ -67,6 +67,9 @@ class EditorHost {
   // Sets the edit panel's zoom slider to a zoom in tenths (the view's zoom x 10, rounded).
   virtual void SetZoomSlider(int zoomTimesTen) = 0;
   virtual void ShowPreviewBar(bool show) = 0;
+  // The pane holding the preview bar was shown or hidden: the preview bar tells its preview
+  // object. Nothing for an editor whose preview bar keeps none.
+  virtual void PreviewWindowShown(bool /*shown*/) {}
   // The preview window's zoom level (0 .. 34, 17 = 100 %), 999999 when it fits the image or
   // is disabled; and setting it.
   virtual int GetPreviewZoomLevel() const = 0;

@@ -26,6 +26,7 @@
 #include "viewer/edit_commands.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/page_view.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/zoom_steps.h"
@@ -34,9 +35,6 @@ using namespace viewer;
 
 namespace {
 
-constexpr UINT kEditPanelId = 109;
-constexpr UINT kPreviewBarId = 110;
-constexpr UINT kStringPreviewBar = 765;
 constexpr UINT kStringEditInProgress = 661;
 constexpr UINT kStringCatalogUnavailable = 1537;
 constexpr int kEditorHelpContext = 554;
@@ -58,14 +56,6 @@ QCursor MakeEditCursor(bool ring) {
   return QCursor(pixmap, 8, 8);
 }
 
-// The editor's window fills the bar's client area.
-void HostInBar(CPicoraDockingControlBar* bar, QWidget* window) {
-  if (!window) return;
-  auto* layout = new QVBoxLayout(bar->GetClient());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(window);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the editor
@@ -83,19 +73,16 @@ bool Viewer::CanEditImage() const {
 }
 
 void Viewer::CreateEditBars() {
+  // Made once; both live until the window is destroyed.
   if (!editPanel_) {
-    editPanel_ = new CPicoraDockingControlBar(kEditPanelId, "EditPanel", this);
-    editPanel_->EnableDocking(ui::CBRS_ALIGN_LEFT | ui::CBRS_ALIGN_RIGHT);
-    editPanel_->resize(GetEditPanelWidth(), 525);
-    HostInBar(editPanel_, editor_->GetEditPanel());
+    editPanel_ = new CEditPanel(this, editor_->GetEditPanel(), GetEditPanelWidth());
     AddPane(editPanel_, ui::CBRS_ALIGN_RIGHT);
     editPanel_->hide();
   }
   if (!previewBar_) {
-    previewBar_ =
-        new CPicoraDockingControlBar(kPreviewBarId, resources::LoadString(kStringPreviewBar), this);
-    previewBar_->EnableDocking(ui::CBRS_ALIGN_ANY);
-    HostInBar(previewBar_, editor_->GetPreviewBar());
+    previewBar_ = new CPreviewWnd(this, editor_->GetPreviewBar(), [this](bool shown) {
+      if (editor_) editor_->PreviewWindowShown(shown);
+    });
     AddPane(previewBar_, ui::CBRS_ALIGN_BOTTOM);
     previewBar_->hide();
   }
@@ -191,18 +178,22 @@ bool Viewer::EnterEditMode() {
     if (bar) bar->hide();
 
   if (!editPanelPlacement_.known) {
-    ShowPane(editPanel_, true, false, false);
+    ShowEditPanel(true);
+    // Docked the first time at the system's panel width.
+    if (!editPanel_->IsAutoHide() && !editPanel_->isFloating())
+      resizeDocks({editPanel_}, {GetEditPanelWidth()}, Qt::Horizontal);
     const int left = width() - editPanel_->width() - 200;
     FloatPane(previewBar_, QRect(mapToGlobal(QPoint(left, 200)), QSize(200, 300)));
     previewBar_->hide();
   } else {
-    for (auto [bar, placement] : {std::pair{editPanel_, &editPanelPlacement_},
-                                  std::pair{previewBar_, &previewBarPlacement_}}) {
-      if (placement->floating) FloatPane(bar, placement->rect);
+    for (auto [bar, placement] :
+         {std::pair<ui::DockPane*, BarPlacement*>{editPanel_, &editPanelPlacement_},
+          std::pair<ui::DockPane*, BarPlacement*>{previewBar_, &previewBarPlacement_}}) {
+      if (placement->floating && !bar->IsAutoHide()) FloatPane(bar, placement->rect);
     }
     previewBar_->setVisible(previewBarPlacement_.shown);
   }
-  editPanel_->show();
+  ShowEditPanel(true);
   statusBar_->show();
   statusBar_->EnablePaneProgressBar(kProgressPane, kProgressFull);
   statusBar_->SetPaneProgress(kProgressPane, kProgressFull);
@@ -272,11 +263,14 @@ bool Viewer::LeaveEditMode() {
     tabs->hide();
     tabs->setParent(this);
   }
-  for (auto [bar, placement] : {std::pair{editPanel_, &editPanelPlacement_},
-                                std::pair{previewBar_, &previewBarPlacement_}}) {
-    *placement = BarPlacement{true, bar->isFloating(), bar->geometry(), !bar->isHidden()};
-    bar->hide();
+  for (auto [bar, placement] :
+       {std::pair<ui::DockPane*, BarPlacement*>{editPanel_, &editPanelPlacement_},
+        std::pair<ui::DockPane*, BarPlacement*>{previewBar_, &previewBarPlacement_}}) {
+    *placement = BarPlacement{true, bar->isFloating(), bar->geometry(), bar->IsPaneVisible()};
   }
+  // Hidden, not destroyed: the next edit session shows the same two bars again.
+  ShowEditPanel(false);
+  previewBar_->hide();
 
   SaveLayout(platform::HKEY_CURRENT_USER, EditModeLayoutKey());
   LoadLayout(platform::HKEY_CURRENT_USER, LayoutKey());
@@ -308,6 +302,7 @@ bool Viewer::LeaveEditMode() {
     SetZoomFactor(panelZoom, false);
   }
   if (navigatorPane_ && !navigatorPane_->isHidden()) SetTimer(kNavigatorTimer, 100);
+  if (magnifierPane_ && !magnifierPane_->isHidden()) magnifierPane_->RefreshMagnifier();
   UpdateStatusBar();
   return true;
 }

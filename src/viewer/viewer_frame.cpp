@@ -42,6 +42,7 @@
 #include "ui/message_box.h"
 #include "viewer/image_view_wnd.h"
 #include "viewer/page_view.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame_tables.h"
 
 using namespace viewer;
@@ -118,7 +119,9 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
 Viewer::~Viewer() {
   // The watcher goes first: nothing it lists may reach a viewer half torn down.
   folderSync_.Stop();
-  // The editor deletes its own windows, before the frame deletes the bars they sit in.
+  // The editor deletes its own windows, before the frame deletes the bars they sit in; the
+  // preview window no longer reports to it.
+  if (previewBar_) previewBar_->SetShownHandler({});
   editor_.reset();
   KillTimer(kAutoAdvanceTimer);
   if (!tempAudioPath_.empty()) {
@@ -249,10 +252,8 @@ void Viewer::CreatePanes() {
     UINT id;
     UINT title;
   };
+  CreateToolPanes();
   const PaneEntry entries[] = {
-      {&histogramPane_, kViewerHistogramPane, 1000},
-      {&navigatorPane_, kViewerNavigatorPane, 1001},
-      {&magnifierPane_, kViewerMagnifierPane, 999},
       {&propertiesPane_, kViewerPropertiesPane, 988},
   };
   for (const PaneEntry& entry : entries) {
@@ -442,8 +443,12 @@ void Viewer::OnTab() {
   }
 }
 
-void Viewer::OnMagnifierZoom(UINT) {
-  // The magnifier pane holds no magnifier yet: nothing to zoom while it is shown empty.
+void Viewer::OnMagnifierZoom(UINT id) {
+  if (!magnifierPane_ || !magnifierPane_->isVisible()) return;
+  if (id == VIEWER_MAG_ZOOM_IN)
+    magnifierPane_->ZoomIn();
+  else
+    magnifierPane_->ZoomOut();
 }
 
 void Viewer::OnPropertyTab(UINT) {
@@ -720,8 +725,8 @@ void Viewer::ShowFloatingBars(bool show) {
     bar->hide();
     hiddenFloatingBars_.emplace_back(bar);
   };
-  for (CPicoraDockingControlBar* pane :
-       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, PageViewBar()}) {
+  for (CPicoraDockingControlBar* pane : std::initializer_list<CPicoraDockingControlBar*>{
+           histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, PageViewBar()}) {
     if (pane && pane->isFloating() && pane->isVisible()) hide(pane);
   }
   // A tool bar torn off the frame floats as a window of its own too.
@@ -755,8 +760,8 @@ CPicoraDockingControlBar* Viewer::PageViewBar() const {
 }
 
 CPicoraDockingControlBar* Viewer::GetPaneBar(UINT id) const {
-  for (CPicoraDockingControlBar* pane :
-       {histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, PageViewBar()})
+  for (CPicoraDockingControlBar* pane : std::initializer_list<CPicoraDockingControlBar*>{
+           histogramPane_, navigatorPane_, magnifierPane_, propertiesPane_, PageViewBar()})
     if (pane && pane->GetId() == id) return pane;
   return nullptr;
 }

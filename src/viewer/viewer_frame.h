@@ -8,8 +8,9 @@
 // (viewer_items.cpp and its neighbours) and declare their members in their own section
 // below.
 //
-// Neighbours that do not stand yet: four of the five panes are empty docking bars with their
-// titles and ids (the page view stands); the image editor comes
+// Neighbours that do not stand yet: the properties pane is an empty docking bar with its
+// title and id (the histogram, navigator and magnifier bars live in tool_bars/, the page
+// view in page_view.h); the image editor comes
 // through its slot (frames/editor_host.h), so edit mode is entered only when one is there.
 #include <QCursor>
 #include <QMargins>
@@ -43,10 +44,15 @@
 #include "viewer/viewer_frame_pacing.h"
 #include "viewer/viewer_navigation.h"
 
+class CEditPanel;
+class CHistogramBar;
 class CImageBasketBar;
 class CImageViewWnd;
+class CMagnifyBar;
 class CPageView;
 class CPicoraDockingControlBar;
+class CPreviewWnd;
+class CSurveyBar;
 class CPicoraMenuBar;
 class CPicoraStatusBar;
 class CPicoraToolBar;
@@ -412,8 +418,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // The image shown differs from its file.
   bool IsModified() const { return modified_; }
   viewer::EditorHost* GetEditor() const { return editor_.get(); }
-  CPicoraDockingControlBar* GetEditPanelBar() const { return editPanel_; }
-  CPicoraDockingControlBar* GetPreviewBar() const { return previewBar_; }
+  CEditPanel* GetEditPanelBar() const { return editPanel_; }
+  CPreviewWnd* GetPreviewBar() const { return previewBar_; }
   // The progress dialog the editor asked for; null when there is none.
   foundation::ProgressDialog* GetEditProgressDialog() const { return editProgress_.get(); }
   // The bitmap the edits apply to: the history's current result, else the current page
@@ -515,6 +521,17 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
 
  public:
   // ---- end of the commands on the current item's file
+  // ---- the tool panes: histogram, magnifier and navigator (viewer_tool_panes.cpp)
+  CHistogramBar* GetHistogramBar() const { return histogramPane_; }
+  CMagnifyBar* GetMagnifyBar() const { return magnifierPane_; }
+  CSurveyBar* GetSurveyBar() const { return navigatorPane_; }
+  // When the histogram shows: `dib`, or (null) the page the view shows; a page of more than
+  // 8 bits a channel is counted at its own size and depth, not as decoded for the screen.
+  void GiveHistogramImage(const imaging::Dib* dib = nullptr);
+  // When the navigator shows: refreshed for the view's image and given the view's zoom.
+  void RefreshNavigator();
+  // The navigator slider's zoom: factor position x 0.1, without a new fit.
+  void OnNavigatorZoom(int position);
 
   // ---- options application and view commands (viewer_apply_options.cpp,
   // viewer_view_commands.cpp)
@@ -621,6 +638,11 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   int OnCreate();
   void CreateBars();
   void CreatePanes();
+  // The histogram, navigator and magnifier bars, bound to the view, the options and the
+  // help file (viewer_tool_panes.cpp).
+  void CreateToolPanes();
+  // Shows or hides the edit panel, or only its edge tab while it is pinned to an edge.
+  void ShowEditPanel(bool show);
   QPoint FloatOrigin() const;
   void FloatToolPanes();
   void MakeCheckMarkImages();
@@ -795,9 +817,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   CPicoraToolBar* modeToolBar_ = nullptr;
   CPicoraToolBar* thirdToolBar_ = nullptr;  // never shown; holds resource 480
   CPicoraStatusBar* statusBar_ = nullptr;
-  CPicoraDockingControlBar* navigatorPane_ = nullptr;
-  CPicoraDockingControlBar* histogramPane_ = nullptr;
-  CPicoraDockingControlBar* magnifierPane_ = nullptr;
+  CSurveyBar* navigatorPane_ = nullptr;
+  CHistogramBar* histogramPane_ = nullptr;
+  CMagnifyBar* magnifierPane_ = nullptr;
   CPicoraDockingControlBar* propertiesPane_ = nullptr;
   CPageView* pageViewPane_ = nullptr;
   app::PhotoEditorList editors_;
@@ -806,8 +828,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   viewer::FolderSync folderSync_;
   CImageHistory history_;
   std::unique_ptr<viewer::EditorHost> editor_;
-  CPicoraDockingControlBar* editPanel_ = nullptr;
-  CPicoraDockingControlBar* previewBar_ = nullptr;
+  CEditPanel* editPanel_ = nullptr;
+  CPreviewWnd* previewBar_ = nullptr;
   std::unique_ptr<foundation::ProgressDialog> editProgress_;
   // Wrappers of the current page's bitmap (not owning it): GetEditImage's, and the one the
   // editor's second layer view shows.

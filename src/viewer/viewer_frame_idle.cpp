@@ -19,6 +19,7 @@
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"
 #include "viewer/page_view.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
 
 namespace {
@@ -169,7 +170,7 @@ void Viewer::OnStatusDateTimer() {
 
 void Viewer::OnNavigatorTimer() {
   KillTimer(kNavigatorTimer);
-  // The navigator pane holds no navigator yet; its refresh comes with it.
+  if (navigatorPane_ && navigatorPane_->isVisible()) RefreshNavigator();
 }
 
 // ---------------------------------------------------------------- an image on screen
@@ -216,6 +217,7 @@ LRESULT Viewer::OnImageViewNotify(WPARAM, LPARAM) {
   event.item = GetCurrentItem();
   NotifyObservers(&event);
   if (navigatorPane_ && navigatorPane_->isVisible()) SetTimer(kNavigatorTimer, 100);
+  GiveHistogramImage();
   return 0;
 }
 

@@ -33,6 +33,7 @@
 #include "viewer/image_view_wnd.h"
 #include "viewer/page_view.h"
 #include "viewer/text_overlays.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/vimage_view.h"
@@ -591,6 +592,8 @@ bool Viewer::DisplayCurrentImage() {
   const bool animated = image.IsAnimated();
   items_.shownAnimated = animated;
   items_.shownPages = image.GetPageCount();
+  // The magnifier shows the image's own pixels.
+  if (magnifierPane_ && magnifierPane_->isVisible()) EnsureFullResolution(image, -1, false, false);
   view_->SetImage(items_.currentImage, plugins::kNoRepaint, animated ? -1 : image.GetCurrentPage());
 
   ApplyDisplayMode(s);

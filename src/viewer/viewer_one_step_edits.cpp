@@ -18,6 +18,7 @@
 #include "ui/cmd_ui.h"
 #include "ui/menu.h"
 #include "viewer/edit_commands.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/zoom_steps.h"
 
@@ -119,6 +120,7 @@ std::shared_ptr<plugins::Image> Viewer::ImageFromDib(const imaging::Dib& dib) {
 void Viewer::CommitOneShotEdit(std::unique_ptr<imaging::Dib> dib, const std::string& description) {
   if (!dib || dib->IsEmpty()) return;
   const imaging::Dib* stored = dib.get();
+  GiveHistogramImage(stored);
   history_.Add(std::move(dib), description);
   ShowEditResult(stored);
   modified_ = true;

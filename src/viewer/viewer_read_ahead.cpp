@@ -17,6 +17,7 @@
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "plugins/view/plugin_view.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/zoom_steps.h"
 

@@ -19,6 +19,7 @@
 #include "viewer/page_view.h"
 #include "viewer/text_overlays.h"
 #include "viewer/text_overlays_dlg.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/viewer_navigation.h"
@@ -129,8 +130,10 @@ void Viewer::OnUpdateBar(ui::CmdUI& cmd) {
 
 void Viewer::OnToggleToolPane(UINT id) {
   const bool histogram = id == VIEWER_VIEW_HISTOGRAM;
-  CPicoraDockingControlBar* pane = histogram ? histogramPane_ : navigatorPane_;
-  CPicoraDockingControlBar* other = histogram ? navigatorPane_ : histogramPane_;
+  CPicoraDockingControlBar* const histogramBar = histogramPane_;
+  CPicoraDockingControlBar* const navigatorBar = navigatorPane_;
+  CPicoraDockingControlBar* pane = histogram ? histogramBar : navigatorBar;
+  CPicoraDockingControlBar* other = histogram ? navigatorBar : histogramBar;
   if (!pane) return;
   ShowPane(pane, pane->isHidden(), false, true);
   // Below 24 bits the view decodes at the screen's depth unless one of the two panes shows:
@@ -138,6 +141,10 @@ void Viewer::OnToggleToolPane(UINT id) {
   if (Shown(pane) && ScreenBitDepth() < 24 && !Shown(other) && !editMode_ &&
       history_.GetUndoCount() == 0 && GetCurrentImage())
     SendCommand(VIEWER_VIEW_RELOAD);
+  if (histogram)
+    GiveHistogramImage();
+  else
+    RefreshNavigator();
 }
 
 void Viewer::OnMagnifier() {

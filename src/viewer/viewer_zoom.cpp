@@ -32,6 +32,7 @@
 #include "ui/cmd_ui.h"
 #include "ui/drag_drop.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/zoom_steps.h"

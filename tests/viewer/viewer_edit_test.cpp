@@ -28,6 +28,7 @@
 #include "ui/message_box.h"
 #include "viewer/edit_commands.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
 

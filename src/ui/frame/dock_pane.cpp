@@ -1,5 +1,10 @@
 #include "ui/frame/dock_pane.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
 #include "ui/frame/frame_wnd.h"
 
 namespace ui {
@@ -61,7 +66,29 @@ void DockPane::SetCanFloat(bool on) {
 }
 
 bool DockPane::IsPaneVisible() const {
-  return autoHide_ || !isHidden();
+  return autoHide_ ? autoHideTabShown_ : !isHidden();
+}
+
+void DockPane::SetCanAutoHide(bool on) {
+  canAutoHide_ = on;
+  if (!on || pinBar_) return;
+  // The caption: the title, and the pin that collapses the pane to the frame's edge. Mouse
+  // events on the title fall through to the dock, which drags and floats the pane.
+  pinBar_ = new QWidget(this);
+  auto* row = new QHBoxLayout(pinBar_);
+  row->setContentsMargins(4, 1, 1, 1);
+  auto* title = new QLabel(windowTitle(), pinBar_);
+  connect(this, &QDockWidget::windowTitleChanged, title, &QLabel::setText);
+  row->addWidget(title, 1);
+  auto* pin = new QToolButton(pinBar_);
+  pin->setObjectName("autohide-pin");
+  pin->setAutoRaise(true);
+  pin->setIcon(style()->standardIcon(QStyle::SP_TitleBarShadeButton));
+  connect(pin, &QToolButton::clicked, this, [this] {
+    if (FrameWnd* frame = GetFrame()) frame->SetAutoHide(this, true);
+  });
+  row->addWidget(pin);
+  setTitleBarWidget(pinBar_);
 }
 
 FrameWnd* DockPane::GetFrame() const {

@@ -36,10 +36,12 @@ class DockPane : public QDockWidget, public Window {
   void SetMinSize(const QSize& size);
   void SetCanClose(bool on);
   void SetCanFloat(bool on);
-  void SetCanAutoHide(bool on) { canAutoHide_ = on; }
+  // A pane that may auto-hide carries a pin button on its caption that pins it to the
+  // frame's edge.
+  void SetCanAutoHide(bool on);
   bool CanAutoHide() const { return canAutoHide_; }
   bool IsAutoHide() const { return autoHide_; }
-  // Shown, or collapsed to its tab in auto-hide mode (the View menu checks both).
+  // Shown, or collapsed to its shown tab in auto-hide mode (the View menu checks both).
   bool IsPaneVisible() const;
   FrameWnd* GetFrame() const;
 
@@ -55,6 +57,8 @@ class DockPane : public QDockWidget, public Window {
   QWidget* content_ = nullptr;
   bool canAutoHide_ = false;
   bool autoHide_ = false;
+  bool autoHideTabShown_ = false;
+  QWidget* pinBar_ = nullptr;
   Qt::DockWidgetArea autoHideArea_ = Qt::LeftDockWidgetArea;
   QSize autoHideSize_;
 };

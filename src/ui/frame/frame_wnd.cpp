@@ -1,17 +1,22 @@
 #include "ui/frame/frame_wnd.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
-#include <QPropertyAnimation>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/frame/status_bar.h"
 #include "ui/frame/tool_bar.h"
@@ -34,6 +39,34 @@ class TabWatcher : public QObject {
   FrameWnd* frame_;
   DockPane* pane_;
 };
+
+// Slides the overlay back when the pointer leaves it, unless the keyboard focus is inside it
+// (the user is working in the pane; the focus leaving slides it back then).
+class OverlayWatcher : public QObject {
+ public:
+  OverlayWatcher(FrameWnd* frame, DockPane* pane, QWidget* overlay, QWidget* tab)
+      : QObject(overlay), frame_(frame), pane_(pane), overlay_(overlay), tab_(tab) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Leave && frame_->IsSlidOut(pane_)) {
+      QWidget* focus = QApplication::focusWidget();
+      const bool working = focus && (focus == overlay_ || overlay_->isAncestorOf(focus));
+      const bool onTab = tab_->rect().contains(tab_->mapFromGlobal(QCursor::pos()));
+      if (!working && !onTab) frame_->SlideIn(pane_);
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  FrameWnd* frame_;
+  DockPane* pane_;
+  QWidget* overlay_;
+  QWidget* tab_;
+};
+
+// The slide: this many steps of this many milliseconds, driven by a plain timer so that
+// tests can step it.
+constexpr int kSlideSteps = 6;
+constexpr int kSlideIntervalMs = 15;
 
 std::string JoinAutoHide(const std::vector<std::pair<UINT, int>>& entries) {
   std::string out;
@@ -67,6 +100,10 @@ struct FrameWnd::AutoHide {
   QToolButton* tab = nullptr;
   QFrame* overlay = nullptr;
   bool out = false;
+  // The slide under way: its timer, the steps taken and whether it opens or closes.
+  QTimer* slide = nullptr;
+  int step = 0;
+  bool opening = false;
 };
 
 FrameWnd::FrameWnd(QWidget* parent) : QMainWindow(parent), Window(this) {
@@ -171,7 +208,7 @@ void FrameWnd::ShowPane(DockPane* pane, bool show, bool delay, bool activate) {
       if (show)
         SlideOut(pane);
       else
-        SlideIn(pane);
+        SlideIn(pane, false);
       return;
     }
     pane->setVisible(show);
@@ -256,13 +293,31 @@ bool FrameWnd::SetAutoHide(DockPane* pane, bool on) {
     a->overlay->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(a->overlay);
     layout->setContentsMargins(2, 2, 2, 2);
+    // The slid-out pane's caption: its title and the pin that docks it again.
+    auto* caption = new QHBoxLayout;
+    caption->addWidget(new QLabel(pane->windowTitle(), a->overlay), 1);
+    auto* unpin = new QToolButton(a->overlay);
+    unpin->setObjectName("autohide-unpin");
+    unpin->setAutoRaise(true);
+    unpin->setIcon(style()->standardIcon(QStyle::SP_TitleBarUnshadeButton));
+    // Docked again once the click is over: docking deletes the overlay that holds the button.
+    connect(unpin, &QToolButton::clicked, pane, [this, pane] {
+      QTimer::singleShot(0, pane, [this, pane] { SetAutoHide(pane, false); });
+    });
+    caption->addWidget(unpin);
+    layout->addLayout(caption);
     if (pane->content_) {
       pane->setWidget(nullptr);
       layout->addWidget(pane->content_);
       pane->content_->show();
     }
     a->overlay->hide();
+    a->overlay->installEventFilter(new OverlayWatcher(this, pane, a->overlay, a->tab));
+    a->slide = new QTimer(a->overlay);
+    a->slide->setInterval(kSlideIntervalMs);
+    connect(a->slide, &QTimer::timeout, pane, [this, pane] { StepSlide(pane); });
     pane->autoHide_ = true;
+    pane->autoHideTabShown_ = true;
     pane->hide();
     autoHides_.push_back(std::move(a));
   } else {
@@ -298,19 +353,8 @@ QRect FrameWnd::SlideRect(const DockPane* pane) const {
   }
 }
 
-void FrameWnd::SlideOut(DockPane* pane, bool animate) {
-  AutoHide* a = AutoHideOf(pane);
-  if (!a) return;
-  for (const auto& other : autoHides_)
-    if (other.get() != a && other->out) SlideIn(other->pane, false);
-  a->out = true;
+QRect FrameWnd::CollapsedRect(const DockPane* pane) const {
   const QRect full = SlideRect(pane);
-  a->overlay->show();
-  a->overlay->raise();
-  if (!animate) {
-    a->overlay->setGeometry(full);
-    return;
-  }
   QRect collapsed = full;
   if (pane->autoHideArea_ == Qt::LeftDockWidgetArea)
     collapsed.setWidth(1);
@@ -320,25 +364,83 @@ void FrameWnd::SlideOut(DockPane* pane, bool animate) {
     collapsed.setHeight(1);
   else
     collapsed.setTop(full.bottom());
-  auto* anim = new QPropertyAnimation(a->overlay, "geometry", a->overlay);
-  anim->setDuration(120);
-  anim->setStartValue(collapsed);
-  anim->setEndValue(full);
-  anim->start(QAbstractAnimation::DeleteWhenStopped);
+  return collapsed;
+}
+
+void FrameWnd::SlideOut(DockPane* pane, bool animate) {
+  AutoHide* a = AutoHideOf(pane);
+  if (!a) return;
+  for (const auto& other : autoHides_)
+    if (other.get() != a && other->out) SlideIn(other->pane, false);
+  a->out = true;
+  a->overlay->show();
+  a->overlay->raise();
+  if (!animate) {
+    a->slide->stop();
+    a->overlay->setGeometry(SlideRect(pane));
+    return;
+  }
+  a->opening = true;
+  a->step = 0;
+  a->overlay->setGeometry(CollapsedRect(pane));
+  a->slide->start();
 }
 
 void FrameWnd::SlideIn(DockPane* pane, bool animate) {
   AutoHide* a = AutoHideOf(pane);
   if (!a || !a->out) return;
   a->out = false;
-  // The size the user gave the slid-out pane is kept for the next time.
-  if (pane->autoHideArea_ == Qt::LeftDockWidgetArea ||
-      pane->autoHideArea_ == Qt::RightDockWidgetArea)
-    pane->autoHideSize_.setWidth(a->overlay->width());
-  else
-    pane->autoHideSize_.setHeight(a->overlay->height());
-  (void)animate;
-  a->overlay->hide();
+  // The size the user gave the slid-out pane is kept for the next time (not a size the
+  // slide passes through).
+  if (!a->slide->isActive()) {
+    if (pane->autoHideArea_ == Qt::LeftDockWidgetArea ||
+        pane->autoHideArea_ == Qt::RightDockWidgetArea)
+      pane->autoHideSize_.setWidth(a->overlay->width());
+    else
+      pane->autoHideSize_.setHeight(a->overlay->height());
+  }
+  if (!animate || !a->overlay->isVisible()) {
+    a->slide->stop();
+    a->overlay->hide();
+    return;
+  }
+  a->opening = false;
+  a->step = 0;
+  a->slide->start();
+}
+
+bool FrameWnd::StepSlide(DockPane* pane) {
+  AutoHide* a = AutoHideOf(pane);
+  if (!a || !a->slide->isActive()) return false;
+  a->step = std::min(a->step + 1, kSlideSteps);
+  const QRect full = SlideRect(pane), collapsed = CollapsedRect(pane);
+  const double t = a->opening ? double(a->step) / kSlideSteps : 1.0 - double(a->step) / kSlideSteps;
+  const auto mix = [t](int from, int to) { return from + int(std::lround((to - from) * t)); };
+  a->overlay->setGeometry(
+      QRect(QPoint(mix(collapsed.left(), full.left()), mix(collapsed.top(), full.top())),
+            QPoint(mix(collapsed.right(), full.right()), mix(collapsed.bottom(), full.bottom()))));
+  if (a->step < kSlideSteps) return true;
+  a->slide->stop();
+  if (!a->opening) a->overlay->hide();
+  return false;
+}
+
+bool FrameWnd::IsSliding(const DockPane* pane) const {
+  const AutoHide* a = AutoHideOf(pane);
+  return a && a->slide->isActive();
+}
+
+void FrameWnd::ShowAutoHideTab(DockPane* pane, bool show) {
+  AutoHide* a = AutoHideOf(pane);
+  if (!a) return;
+  if (!show) SlideIn(pane, false);
+  a->tab->setVisible(show);
+  pane->autoHideTabShown_ = show;
+}
+
+QWidget* FrameWnd::AutoHideOverlay(const DockPane* pane) const {
+  const AutoHide* a = AutoHideOf(pane);
+  return a ? a->overlay : nullptr;
 }
 
 bool FrameWnd::IsSlidOut(const DockPane* pane) const {
@@ -356,7 +458,7 @@ void FrameWnd::OnFocusChanged(QWidget* now) {
   for (const auto& a : autoHides_) {
     if (!a->out) continue;
     if (a->overlay->isAncestorOf(now) || now == a->overlay || now == a->tab) continue;
-    SlideIn(a->pane);
+    SlideIn(a->pane, false);
   }
 }
 

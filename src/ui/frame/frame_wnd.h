@@ -5,8 +5,9 @@
 // saved to and restored from the registry store.
 //
 // Auto-hide: the pane collapses to a tab on the frame's edge; hovering or clicking the tab
-// slides the pane's contents out over the centre, and they slide back when the keyboard
-// focus leaves them.
+// slides the pane's contents out over the centre, keeping the pane's width (or height); they
+// slide back when the pointer leaves them (unless the keyboard focus is inside) or at once
+// when the keyboard focus leaves them. The slide steps on a plain timer.
 #include <QMainWindow>
 #include <map>
 #include <memory>
@@ -75,7 +76,15 @@ class FrameWnd : public QMainWindow, public Window {
   void SlideOut(DockPane* pane, bool animate = true);
   void SlideIn(DockPane* pane, bool animate = true);
   bool IsSlidOut(const DockPane* pane) const;
+  // One step of a slide under way (the slide timer runs it); false once it has ended.
+  bool StepSlide(DockPane* pane);
+  bool IsSliding(const DockPane* pane) const;
+  // Shows or hides the edge tab of an auto-hidden pane (the pane's show and hide while it
+  // is pinned to the edge).
+  void ShowAutoHideTab(DockPane* pane, bool show);
   QToolButton* AutoHideTab(const DockPane* pane) const;
+  // The widget that slides out with the pane's contents.
+  QWidget* AutoHideOverlay(const DockPane* pane) const;
 
   // ---- full screen
   void SetFullScreen(bool on);
@@ -97,6 +106,7 @@ class FrameWnd : public QMainWindow, public Window {
   struct AutoHide;
   AutoHide* AutoHideOf(const DockPane* pane) const;
   QRect SlideRect(const DockPane* pane) const;
+  QRect CollapsedRect(const DockPane* pane) const;
   void OnFocusChanged(QWidget* now);
 
   Accelerators accelerators_;
