@@ -342,7 +342,8 @@ int AddOne(Archive& a, const char* source, const char* name) {
     return archive_write_header(a.writer, e) == ARCHIVE_OK ? 0 : AMP_ERR_OUTPUT;
   }
   if (!S_ISREG(st.st_mode)) return AMP_ERR_PARAM;
-  const int fd = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // O_NONBLOCK: should the name have become a FIFO since the lstat, the open must not wait.
+  const int fd = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return AMP_ERR_PARAM;
   archive_entry_set_filetype(e, AE_IFREG);
   archive_entry_set_perm(e, 0644);

@@ -113,7 +113,8 @@ bool PageView::HasAlpha() const {
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t limit) {
   out.clear();
   if (!path || !*path) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO under the name must not hold the open; only a regular file is read.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit;

@@ -1,6 +1,8 @@
 // The metadata chain of the plug-in interface written back into a file through exiv2: EXIF
 // items into the image or EXIF directory where exiv2 knows the tag, GPS items into the GPS
 // directory, the XMP packet item as the packet, and the ICC profile.
+#include <sys/stat.h>
+
 #include <exiv2/exiv2.hpp>
 
 #include "codec.h"
@@ -130,6 +132,9 @@ int WriteMetadataInto(std::vector<uint8_t>& file, const PI_MetadataItemS* items,
 int WriteMetadataToPath(const std::string& path, const PI_MetadataItemS* items, bool replaceAll,
                         bool upright) {
   if (!items && !replaceAll) return IEP_OK;
+  // The library opens the file itself, and opening a FIFO would wait for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return IEP_ERR_WRITE;
   PrepareMetadataLibrary();
   try {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);

@@ -277,10 +277,12 @@ bool CopyStoredData(TIFF* in, TIFF* out, uint64_t fileSize) {
 int TiffWriter::CopyPage(const char* source, int page, const PI_MetadataItemS* metadata) {
   TIFF* out = AsTiff(tif_);
   if (!out || !source) return IEP_ERR_BUSY;
-  const int fd = ::open(source, O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO under the source's name must not hold the open; only a regular file
+  // is read (its reads never wait, flag or not).
+  const int fd = ::open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return IEP_ERR_NOT_IMPLEMENTED;
   struct stat st {};
-  TIFF* in = ::fstat(fd, &st) == 0 ? TIFFFdOpen(fd, source, "rm") : nullptr;
+  TIFF* in = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? TIFFFdOpen(fd, source, "rm") : nullptr;
   if (!in) {
     ::close(fd);
     return IEP_ERR_NOT_IMPLEMENTED;

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 // A stalled peer is dropped after this long; an honest one sends its bytes at once.
 constexpr int kReadDeadlineMs = 2000;
+// An answer is one byte into an empty socket buffer: it is written at once or never.
+constexpr int kAnswerDeadlineMs = 100;
+// Connections served at once; more peers than this that say nothing lose their slot early.
+constexpr std::size_t kMaxOpenConnections = 64;
 
 void PutU32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
@@ -170,14 +175,44 @@ void InstanceListener::Stop() {
 }
 
 void InstanceListener::Run() {
+  // Every connection is served at once, each against its own deadline: a peer that connects
+  // and stalls costs one slot until its deadline, never the hand-over of a real second start.
+  std::vector<Connection> open;
+  std::vector<pollfd> fds;
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (fds[1].revents & POLLIN)) return;
-    if (!(fds[0].revents & POLLIN)) continue;
+    fds.assign({{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}});
+    for (const Connection& each : open) fds.push_back({each.fd, POLLIN, 0});
+    int wait = -1;
+    for (const Connection& each : open)
+      wait = wait < 0 ? RemainingMs(each.deadline) : std::min(wait, RemainingMs(each.deadline));
+    const int ready = ::poll(fds.data(), nfds_t(fds.size()), wait);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && (fds[1].revents & POLLIN)) break;
+    // Readable connections first (the poll's entries match `open` up to here).
+    std::vector<Connection> kept;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      Connection& each = open[i];
+      const bool readable = ready > 0 && fds[i + 2].revents != 0;
+      const bool expired = !readable && RemainingMs(each.deadline) <= 0;
+      if (expired) Refuse(each.fd);
+      if (expired || (readable && !Read(each)))
+        ::close(each.fd);
+      else
+        kept.push_back(std::move(each));
+    }
+    open.swap(kept);
+    if (ready > 0 && (fds[0].revents & POLLIN)) Accept(open);
+  }
+  for (const Connection& each : open) ::close(each.fd);
+}
+
+void InstanceListener::Accept(std::vector<Connection>& open) {
+  for (;;) {
     const int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (connection < 0) continue;
+    if (connection < 0) {
+      if (errno == EINTR) continue;
+      return;  // EAGAIN: none left; anything else: the next poll tries again
+    }
     if (!SamePeerUser(connection)) {
       ::close(connection);
       continue;
@@ -186,34 +221,47 @@ void InstanceListener::Run() {
       held_.push_back(connection);
       continue;
     }
-    Serve(connection);
-    ::close(connection);
+    if (open.size() >= kMaxOpenConnections) {
+      // Full of peers that say nothing: the oldest makes room for the newest.
+      Refuse(open.front().fd);
+      ::close(open.front().fd);
+      open.erase(open.begin());
+    }
+    open.push_back({connection, {}, Clock::now() + std::chrono::milliseconds(kReadDeadlineMs)});
   }
 }
 
-void InstanceListener::Serve(int connection) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kReadDeadlineMs);
-  std::string bytes;
+bool InstanceListener::Read(Connection& connection) {
   char buffer[4096];
+  bool ended = false;
   for (;;) {
-    bool incomplete = false;
-    std::optional<HandOver> message = DecodeHandOver(bytes, &incomplete);
-    if (message) {
-      const char answer = handler_(std::move(*message)) ? 1 : 0;
-      WriteAll(connection, std::string_view(&answer, 1), deadline);
-      return;
+    const ssize_t n = ::recv(connection.fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      ended = true;  // the peer sent all it will, or failed
+      break;
     }
-    if (!incomplete) break;  // can never become a message
-    pollfd p{connection, POLLIN, 0};
-    const int wait = RemainingMs(deadline);
-    if (wait <= 0 || ::poll(&p, 1, wait) <= 0) break;
-    const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, std::size_t(n));
+    connection.bytes.append(buffer, std::size_t(n));
+    if (connection.bytes.size() > 8 + kMaxTokenBytes + kMaxCommandBytes) break;
   }
+  bool incomplete = false;
+  std::optional<HandOver> message = DecodeHandOver(connection.bytes, &incomplete);
+  if (message) {
+    const char answer = handler_(std::move(*message)) ? 1 : 0;
+    WriteAll(connection.fd, std::string_view(&answer, 1),
+             Clock::now() + std::chrono::milliseconds(kAnswerDeadlineMs));
+    return false;
+  }
+  if (incomplete && !ended && RemainingMs(connection.deadline) > 0) return true;
+  Refuse(connection.fd);  // can never become a message, or came too slowly
+  return false;
+}
+
+void InstanceListener::Refuse(int connection) {
   const char refused = 0;
-  WriteAll(connection, std::string_view(&refused, 1), deadline);
+  WriteAll(connection, std::string_view(&refused, 1),
+           Clock::now() + std::chrono::milliseconds(kAnswerDeadlineMs));
 }
 
 HandOverResult SendHandOver(const std::string& path, const HandOver& message, int timeoutMs) {

@@ -8,9 +8,10 @@
 //   answer: one byte, 1 taken, 0 refused
 //
 // Only processes of the same user are heard (the folder is private and the peer's user is
-// checked); sizes are bounded and a connection that stalls is dropped, so no peer can make
-// the listener allocate much or hang.
+// checked); sizes are bounded and connections are served side by side, each dropped at its
+// own deadline, so no peer can make the listener allocate much, hang, or hold up another.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,8 +54,16 @@ class InstanceListener {
   bool IsRunning() const { return thread_.joinable(); }
 
  private:
+  struct Connection {
+    int fd = -1;
+    std::string bytes;
+    std::chrono::steady_clock::time_point deadline;
+  };
   void Run();
-  void Serve(int connection);
+  void Accept(std::vector<Connection>& open);
+  // Reads what the connection has sent; false once it is answered (or dropped) and done.
+  bool Read(Connection& connection);
+  static void Refuse(int connection);
 
   std::string path_;
   Handler handler_;

@@ -78,6 +78,10 @@ BrowserWindow* MakeBrowserForViewer(const WindowParts& parts, const std::string&
 // handler of the process, which has no window to ask.
 std::atomic<CPicoraApp*> g_fatalCleanupTarget{nullptr};
 
+// How long a quit waits for one thread of the program to end before it ends the process
+// without it (a thread blocked in the kernel never ends).
+constexpr int kQuitThreadBoundMs = 1500;
+
 // Plug-in kinds registered by each start mode.
 constexpr int kEveryKind = -1;
 constexpr int kDecodersOnly = 4;
@@ -279,6 +283,7 @@ void CPicoraApp::CreateTrayWindow() {
 
 void CPicoraApp::DestroyRemainingWindows() {
   shuttingDown_ = true;
+  foundation::ThreadLib::SetEndingBound(kQuitThreadBoundMs);
   // Hidden windows and those whose deletion was still queued go before the plug-ins do.
   while (!viewers_.empty()) {
     ViewerWindow* viewer = viewers_.back();
@@ -308,6 +313,7 @@ void CPicoraApp::RunShutdownSteps() {
   CloseDatabaseLayer();
   if (threadLibStarted_) {
     foundation::ThreadLib::Exit();
+    foundation::ThreadLib::SetEndingBound(-1);
     threadLibStarted_ = false;
   }
   if (PhotoServer* server = PhotoServerSlot()) server->StopPhotoServerOnExit();
@@ -424,13 +430,20 @@ void CPicoraApp::BringFirstWindowToFront() {
 }
 
 int CPicoraApp::CloseAllWindows() {
+  // Closing every window is how the program quits: from here on no wait for a thread of
+  // the windows may keep the quit waiting for ever.
+  foundation::ThreadLib::SetEndingBound(kQuitThreadBoundMs);
+  const auto refused = [] {
+    foundation::ThreadLib::SetEndingBound(-1);
+    return 0;
+  };
   for (ViewerWindow* viewer : std::vector<ViewerWindow*>(viewers_))
     if (IsUsable(viewer)) viewer->GetFrameWnd()->close();
   for (BrowserWindow* browser : std::vector<BrowserWindow*>(browsers_))
-    if (IsUsable(browser) && !browser->GetFrameWnd()->close()) return 0;
+    if (IsUsable(browser) && !browser->GetFrameWnd()->close()) return refused();
   // A viewer that refused holds work of the user's as much as a browser does.
   for (IBrowser* window : CollectAllWindows())
-    if (window->GetFrameWnd()->isVisible()) return 0;
+    if (window->GetFrameWnd()->isVisible()) return refused();
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "model/metadata_field.h"
 #include "model/photo_disc_folder.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
 using namespace catalog;
 
@@ -32,6 +33,8 @@ constexpr int kConversionFields[][2] = {{1, 8},  {1, 10}, {3, 29}, {3, 26}, {3, 
 // The version a "ver.bin" states (0: version 3, 1: version 4); -1 when the file is absent or
 // unreadable, -2 when it states anything else.
 int VersionFromVerBin(const std::string& folder) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  if (!platform::IsRegularFile(folder + "/ver.bin")) return -1;
   std::ifstream in(folder + "/ver.bin", std::ios::binary);
   if (!in) return -1;
   unsigned char bytes[4] = {};

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -372,18 +371,11 @@ bool CFileFolder::IsExcluded(ItemHub* hub, bool cachedOnly) {
 }
 
 plugins::Image* CFileFolder::OpenItemImage(std::shared_ptr<CDirEntry> item, int) {
-  // Every item of this kind is a file of its own, opened by path (OpenImage); a place
-  // that is only a stream (a device's file served through a user-space file system) is
-  // read through a stream source when it is no regular file.
-  if (!item) return nullptr;
-  const std::string path = item->GetPath();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return nullptr;
-  auto file = std::make_unique<QFile>(QString::fromStdString(path));
-  if (!file->open(QIODevice::ReadOnly)) return nullptr;
-  const std::uint64_t size = st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
-  if (size == 0) return nullptr;
-  return new plugins::Image(std::make_unique<StreamImageSource>(std::move(file), size));
+  // Every item of this kind is a file of its own, opened by path (OpenImage), which takes
+  // only regular files. Nothing else under a picture's name is read at all: opening a FIFO
+  // waits for a writer, a socket cannot be opened, and a device may never end.
+  (void)item;
+  return nullptr;
 }
 
 // ---- StreamImageSource

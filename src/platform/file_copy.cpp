@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace platform {
 
 namespace {
@@ -95,11 +97,10 @@ int Fail(const std::string& temporary, int error) {
 int CopyFileContents(const std::string& source, const std::string& target, bool replace,
                      const CopyProgress& progress) {
   if (const int fault = InjectedFault(target); fault != 0) return fault;
-  Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd in{OpenRegularFile(source)};
   if (in.fd < 0) return errno;
   struct stat facts {};
   if (::fstat(in.fd, &facts) != 0) return errno;
-  if (!S_ISREG(facts.st_mode)) return S_ISDIR(facts.st_mode) ? EISDIR : EINVAL;
   ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   std::string temporary = TemporaryTemplate(target);
   Fd out{::mkostemp(temporary.data(), O_CLOEXEC)};

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,17 @@ int32_t AddProgressThunk(void* context, int32_t done, int32_t total, int32_t, in
   return ExtractProgressThunk(context, done, total);
 }
 
+std::optional<uint64_t> StatFreeSpace(const std::string& folder) {
+  struct statvfs facts {};
+  if (::statvfs(folder.c_str(), &facts) != 0) return std::nullopt;
+  return uint64_t(facts.f_bavail) * facts.f_frsize;
+}
+
+ArchiveSession::FreeSpaceQuery& FreeSpace() {
+  static ArchiveSession::FreeSpaceQuery query = &StatFreeSpace;
+  return query;
+}
+
 std::string FileTitle(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -48,6 +60,12 @@ std::string FileTitle(const std::string& path) {
 }  // namespace
 
 ArchiveSession::ArchiveSession(AM_PlugIn* plugIn) : plugIn_(plugIn) {}
+
+ArchiveSession::FreeSpaceQuery ArchiveSession::SetFreeSpaceQuery(FreeSpaceQuery query) {
+  FreeSpaceQuery previous = std::move(FreeSpace());
+  FreeSpace() = query ? std::move(query) : FreeSpaceQuery(&StatFreeSpace);
+  return previous;
+}
 
 ArchiveSession::~ArchiveSession() {
   Close();
@@ -113,6 +131,9 @@ int ArchiveSession::WithPasswordRetry(const std::function<int()>& step) {
 int ArchiveSession::Open(const std::string& path, PasswordPrompt prompt, std::string* message) {
   Close();
   path_ = path;
+  struct stat facts {};
+  archiveBytes_ =
+      ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) ? uint64_t(facts.st_size) : 0;
   prompt_ = std::move(prompt);
   cancelled_ = false;
   AMP_OpenRequestS request{1, path_.c_str(), &PasswordFunction, this};
@@ -203,7 +224,10 @@ int ArchiveSession::ExtractToMemory(const AMP_FileInfoS& member, std::vector<uin
                                     const ArchiveProgress& progress) {
   out.clear();
   if (!handle_) return AMP_ERR_PARAM;
-  if ((member.flags & AMP_FILE_FOLDER) || member.size > kMaxInMemory) return AMP_ERR_PARAM;
+  // The claim is bounded before anything is allocated for it.
+  const uint64_t limit = std::min<uint64_t>(
+      kMaxInMemory, std::max<uint64_t>(kInMemoryFloor, archiveBytes_ * kMaxInMemoryRatio));
+  if ((member.flags & AMP_FILE_FOLDER) || member.size > limit) return AMP_ERR_PARAM;
   out.assign(member.size, 0);
   uint8_t none = 0;  // an empty member still gets a buffer to point at
   uint8_t* buffer = out.empty() ? &none : out.data();
@@ -220,12 +244,29 @@ int ArchiveSession::ExtractToFolder(const AMP_FileInfoS& member, const std::stri
     if (platform::CreateMemberFolder(folder, name)) return 0;
     return errno == EINVAL ? AMP_ERR_PARAM : AMP_ERR_OUTPUT;
   }
+  // A claim the file system cannot spare is refused before any file is made.
+  if (!platform::SafeMemberPath(name)) return AMP_ERR_PARAM;
+  if (const std::optional<uint64_t> free = FreeSpace()(folder);
+      free && uint64_t(member.size) > *free / 10 * kMaxFreeSpaceTenths)
+    return AMP_ERR_OUTPUT;
   std::string path;
   const int fd = platform::CreateMemberFile(folder, name, &path);
   if (fd < 0) return errno == EINVAL ? AMP_ERR_PARAM : AMP_ERR_OUTPUT;
-  AMP_ExtractTargetS target{0, path.c_str(), nullptr, progress ? &ExtractProgressThunk : nullptr,
-                            const_cast<ArchiveProgress*>(&progress)};
+  // The plug-in's writes are watched at each of its steps: one that writes past the listed
+  // size is stopped there, whatever the archive claimed.
+  bool overran = false;
+  const ArchiveProgress watch = [&](uint64_t done, uint64_t total) {
+    struct stat now {};
+    if (fstat(fd, &now) == 0 && uint64_t(now.st_size) > member.size) {
+      overran = true;
+      return false;
+    }
+    return !progress || progress(done, total);
+  };
+  AMP_ExtractTargetS target{0, path.c_str(), nullptr, &ExtractProgressThunk,
+                            const_cast<ArchiveProgress*>(&watch)};
   int rc = WithPasswordRetry([&] { return plugIn_->FileDecode(handle_, &member, &target); });
+  if (overran) rc = AMP_ERR_CORRUPT;
   // The file the plug-in wrote must be the one made here, holding exactly the listed bytes.
   struct stat made {};
   struct stat now {};

@@ -5,6 +5,7 @@
 // folder, and the creation of an archive from a set of files (the catalog backup's use).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ class ArchiveSession {
   // Members above this size are not extracted into memory (a file target serves them): the
   // size is the archive's claim, and a small archive must not claim gigabytes of memory.
   static constexpr uint32_t kMaxInMemory = 256u << 20;
+  // Below kMaxInMemory a member may claim this many times the archive file's size in memory
+  // (and always kInMemoryFloor): pictures hardly compress, while a bomb of zeros compresses
+  // a thousand times.
+  static constexpr uint64_t kMaxInMemoryRatio = 100;
+  static constexpr uint32_t kInMemoryFloor = 16u << 20;
+  // A member extracted to a file may take at most this share (in tenths) of the free space
+  // of the target's file system, so that a bomb never fills the disk.
+  static constexpr uint64_t kMaxFreeSpaceTenths = 9;
+
+  // The free bytes of the file system holding `folder` (nothing when unknown); tests put
+  // their own in place of statvfs. Returns the previous query.
+  using FreeSpaceQuery = std::function<std::optional<uint64_t>(const std::string& folder)>;
+  static FreeSpaceQuery SetFreeSpaceQuery(FreeSpaceQuery query);
 
   explicit ArchiveSession(AM_PlugIn* plugIn);
   ~ArchiveSession();
@@ -48,15 +62,18 @@ class ArchiveSession {
   // The index of the member with that name ('\' or '/' separators), -1 when none.
   int Find(const std::string& name) const;
 
-  // The member's bytes. -5 for a folder or a member above kMaxInMemory, -2 when the plug-in
+  // The member's bytes. -5 for a folder or a member above the in-memory limits (kMaxInMemory
+  // and the ratio to the archive's size), -2 when the plug-in
   // delivered more or fewer bytes than the member's listed size, -6 when no password given
   // opened it, -9 when the user cancelled.
   int ExtractToMemory(const AMP_FileInfoS& member, std::vector<uint8_t>& out,
                       const ArchiveProgress& progress = nullptr);
   // Writes the member below `folder` at the path its name gives, stamped with its time: the
   // name must pass platform::SafeMemberPath and the file must not exist yet. -5 for a refused
-  // name (nothing is written), -11 when the file cannot be made; a failed extraction leaves
-  // no partial file. `written`, when given, receives the file's path.
+  // name (nothing is written), -11 when the file cannot be made or the member claims more
+  // than the free space allows (nothing is written), -2 when the plug-in writes more than the
+  // member's listed size (stopped at once); a failed extraction leaves no partial file.
+  // `written`, when given, receives the file's path.
   int ExtractToFolder(const AMP_FileInfoS& member, const std::string& folder,
                       std::string* written = nullptr, const ArchiveProgress& progress = nullptr);
   // Every member below `folder`; refused names are collected in `refused` and skipped. The
@@ -78,6 +95,7 @@ class ArchiveSession {
   AM_PlugIn* plugIn_;
   AMP_HARCHIVE handle_ = nullptr;
   std::string path_;
+  uint64_t archiveBytes_ = 0;  // the archive file's size when it is one (the in-memory ratio)
   PasswordPrompt prompt_;
   std::string password_;
   bool havePassword_ = false;

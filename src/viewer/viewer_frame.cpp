@@ -601,6 +601,9 @@ UINT Viewer::RestorePlacement(const std::string& keyPath, const std::string& val
       return stored;
     }
   }
+  // No record yet: the window opens at the default size of a new main window, as the
+  // browser does, and keeps it as its normal size when it shows maximised.
+  ui::ApplyDefaultWindowSize(this);
   switch (defaultShow) {
     case ui::SW_SHOWMAXIMIZED:
       showMaximized();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -323,6 +324,59 @@ TEST_F(ArchiveTest, MembersWhoseDataBelieTheirSizeAreCorrupt) {
   huge.size = 0xFFFFFFF0u;
   std::vector<uint8_t> data;
   EXPECT_EQ(session.ExtractToMemory(huge, data), AMP_ERR_PARAM);
+}
+
+// A small archive of zeros that claims many times its size: kept out of memory by the ratio,
+// and out of a file system that cannot spare it by the free space, before anything is written.
+TEST_F(ArchiveTest, ArchiveBombsAreRefusedAndLeaveNothing) {
+  const fs::path folder = MakeTempDir("bomb");
+  const fs::path zip = folder / "bomb.zip";
+  ASSERT_EQ(Shell("/usr/bin/python3 -c \"import zipfile,sys\n"
+                  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                  "  z.writestr('zeros.bin', bytes(20 << 20))\n"
+                  "  z.writestr('small.txt', 'small')\" " +
+                  Quote(zip)),
+            0);
+  ASSERT_LT(fs::file_size(zip), 1u << 20);
+  ArchiveSession session(Bundled());
+  ASSERT_EQ(session.Open(zip.string(), nullptr), 0);
+  const AMP_FileInfoS zeros = session.Members()[size_t(session.Find("zeros.bin"))];
+  const AMP_FileInfoS small = session.Members()[size_t(session.Find("small.txt"))];
+  std::vector<uint8_t> data;
+  EXPECT_EQ(session.ExtractToMemory(zeros, data), AMP_ERR_PARAM);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(session.ExtractToMemory(small, data), 0);
+
+  struct Case {
+    uint64_t freeBytes;
+    int result;
+  } cases[] = {
+      {20u << 20, AMP_ERR_OUTPUT},  // would fill the disk to the last byte
+      {1u << 30, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freeBytes);
+    const auto previous = ArchiveSession::SetFreeSpaceQuery(
+        [&](const std::string&) { return std::optional<uint64_t>(c.freeBytes); });
+    const fs::path target = MakeTempDir("out");
+    EXPECT_EQ(session.ExtractToFolder(zeros, target.string()), c.result);
+    EXPECT_EQ(fs::exists(target / "zeros.bin"), c.result == 0);
+    ArchiveSession::SetFreeSpaceQuery(previous);
+  }
+}
+
+TEST_F(ArchiveTest, APlugInWritingPastTheListedSizeIsStoppedAtOnce) {
+  AM_PlugIn* flooding = Fake("am_floods");
+  ASSERT_NE(flooding, nullptr);
+  ArchiveSession flooded(flooding);
+  ASSERT_EQ(flooded.Open("/nowhere/x.fake", nullptr), 0);
+  const fs::path target = MakeTempDir("flooded");
+  int steps = 0;
+  EXPECT_EQ(flooded.ExtractToFolder(flooded.Members()[0], target.string(), nullptr,
+                                    [&](uint64_t, uint64_t) { return ++steps > 0; }),
+            AMP_ERR_CORRUPT);
+  EXPECT_EQ(steps, 0);  // stopped at its first step, before the caller heard of any
+  EXPECT_FALSE(fs::exists(target / "one.txt"));
 }
 
 TEST_F(ArchiveTest, PlugInsWithoutOrWithBadIncrementalExtraction) {

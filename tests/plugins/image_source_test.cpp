@@ -1,6 +1,7 @@
 #include "plugins/image/image_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -87,6 +88,10 @@ TEST(MappedFileImageSource, FollowsLinksAndFailsCleanly) {
   EXPECT_NE(empty.data(), nullptr);
   plugins::MappedFileImageSource folder(dir.c_str());
   EXPECT_EQ(folder.Open(), 0);
+  // A FIFO named like a picture is refused at once, not waited on for a writer.
+  ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
+  plugins::MappedFileImageSource fifo((dir / "fifo.jpg").c_str());
+  EXPECT_EQ(fifo.Open(), 0);
 }
 
 TEST(ImageSource, ReadMoreReportsWhatCanBeHad) {

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
@@ -288,6 +289,10 @@ TEST_F(ViewerFrameTest, NothingStoredShowsWithTheDefaultCommand) {
             ui::SW_SHOWDEFAULT);
   EXPECT_TRUE(viewer->isVisible());
   EXPECT_FALSE(viewer->isMaximized());
+  // A first window on a fresh configuration takes three quarters of the work area, as the
+  // browser's does, not the few pixels its parts ask for.
+  const QRect work = viewer->screen()->availableGeometry();
+  EXPECT_EQ(viewer->size(), QSize(work.width() * 3 / 4, work.height() * 3 / 4));
   Viewer* other = Make();
   EXPECT_EQ(
       other->RestorePlacement(root + "\\Missing", kViewerPlacementValue, ui::SW_SHOWMAXIMIZED),

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/regular_file.h"
+
 namespace catalog {
 namespace {
 
@@ -25,6 +27,8 @@ std::optional<std::string> Optional(const xmlNode& node, const char* name) {
 // The longest run of bytes between two '<' of the file, read in pieces: a text that long
 // would otherwise be held whole in memory before anything could refuse it.
 bool TextRunsWithin(const std::string& path, std::size_t limit) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  if (!platform::IsRegularFile(path)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   char buf[65536];

@@ -1,6 +1,9 @@
 #include "foundation/threads/thread_lib.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -64,6 +67,8 @@ std::vector<std::vector<RecordPtr>>& g_buckets = TheRegistry().buckets;
 int& g_count = TheRegistry().count;
 std::map<DWORD, std::shared_ptr<platform::Thread>>& g_alive = TheRegistry().alive;
 std::unordered_map<DWORD, RecordPtr>& g_started = TheRegistry().started;
+// Negative while the program runs; the bound of a wait without limit once it ends.
+std::atomic<int> g_endingBoundMs{-1};
 
 RecordPtr Find(DWORD id) {
   if (!g_ready) return nullptr;
@@ -182,6 +187,7 @@ DWORD Init() {
   g_count = 0;
   g_shuttingDown = false;
   g_ready = true;
+  g_endingBoundMs.store(-1);
   auto main = std::make_shared<Record>();
   main->id = CurrentThreadId();
   Register(main);
@@ -390,16 +396,32 @@ int ReplyMessageTo(DWORD sender, DWORD replier, ThreadMessage* reply) {
   return ReplyLocked(sender, on.get(), reply);
 }
 
+void SetEndingBound(int boundMs) {
+  g_endingBoundMs.store(boundMs);
+}
+
 int WaitForThreadExit(DWORD id, int timeoutMs) {
   std::shared_ptr<platform::Thread> thread;
+  std::string name;
   {
     std::lock_guard lock(g_lock);
     auto it = g_alive.find(id);
     if (it == g_alive.end()) return 1;
     thread = it->second;
+    if (RecordPtr rec = Find(id)) name = rec->name;
   }
   // The record's unregistration is the entry's last step; the thread object ends after it.
-  return thread->Join(timeoutMs < 0 ? platform::INFINITE : DWORD(timeoutMs)) ? 1 : 0;
+  const int bound = g_endingBoundMs.load();
+  if (timeoutMs >= 0 || bound < 0)
+    return thread->Join(timeoutMs < 0 ? platform::INFINITE : DWORD(timeoutMs)) ? 1 : 0;
+  if (thread->Join(DWORD(bound))) return 1;
+  // Nothing more can be done for it: the quit the user asked for ends the process here.
+  std::fprintf(stderr,
+               "picora: thread %u \"%s\" has not ended %d ms into the quit (blocked in the "
+               "kernel?); the process ends without it\n",
+               unsigned(id), name.c_str(), bound);
+  std::fflush(stderr);
+  ::_exit(0);
 }
 
 int GetThreadState(DWORD id) {

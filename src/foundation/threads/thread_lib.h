@@ -73,8 +73,14 @@ int ReplyMessage(DWORD sender, ThreadMessage* reply);
 int ReplyMessageTo(DWORD sender, DWORD replier, ThreadMessage* reply);
 
 // Waits until the function of a thread created here has returned (negative: no limit);
-// 1 when it has (or the id is not a live thread of this library).
+// 1 when it has (or the id is not a live thread of this library). While the program ends
+// (SetEndingBound) a wait without limit lasts at most the bound: a thread that has not ended
+// by then (blocked in the kernel: a FIFO, a hung network file system) ends the process, with
+// a line on stderr naming it, rather than keep the user's quit waiting for ever.
 int WaitForThreadExit(DWORD id, int timeoutMs);
+// The program has decided to end (`boundMs` >= 0) or taken that back (negative). Init
+// takes it back too.
+void SetEndingBound(int boundMs);
 
 DWORD CurrentThreadId();
 unsigned BucketOf(DWORD id);

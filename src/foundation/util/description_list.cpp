@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/util/code_page.h"
+#include "platform/regular_file.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 
@@ -45,8 +46,10 @@ DescriptionList::~DescriptionList() {
 }
 
 void DescriptionList::Read() {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  std::ifstream in;
+  if (platform::IsRegularFile(path_)) in.open(path_, std::ios::binary);
+  if (!in.is_open()) {
     loaded_ = false;
     return;
   }

@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/regular_file.h"
+
 // GLib's key-file reader and GDesktopAppInfo are not used here: the key-file reader takes keys
 // with blanks and merges a group given twice, both of which this reader refuses, and
 // GDesktopAppInfo drops every entry whose program is not on PATH (association lists name
@@ -47,6 +49,8 @@ bool IsValidKey(const std::string& key) {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  if (!platform::IsRegularFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string text;

@@ -212,15 +212,12 @@ bool PathExists(const std::string& path) {
 }
 
 bool GetFileTimeAndSize(const std::string& path, FILETIME* lastWrite, UINT64* size) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Asked of the entry, never by opening it: opening a FIFO waits for a writer.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
     platform::SetLastErrorFromErrno();
     return false;
   }
-  struct stat st {};
-  const bool ok = fstat(fd, &st) == 0;
-  close(fd);
-  if (!ok) return false;
   if (lastWrite) *lastWrite = platform::FileTimeFromTimespec(st.st_mtim);
   if (size) *size = UINT64(st.st_size);
   return true;

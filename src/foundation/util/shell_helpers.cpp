@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/util/desktop_entry.h"
+#include "platform/regular_file.h"
 
 namespace foundation {
 namespace {
@@ -121,6 +122,8 @@ bool ShortcutSizesFit(const std::string& b) {
 // Whether the shortcut is small and its blocks fit within it (read once, at most one byte
 // past the limit, however the file may grow meanwhile).
 bool ShortcutLooksSound(const std::string& path) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  if (!platform::IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string bytes(kMaxShortcutBytes + 1, '\0');

@@ -1,6 +1,10 @@
 #include "foundation/xml/xml_binding.h"
 
+#include <unistd.h>
+
 #include <cstring>
+
+#include "platform/regular_file.h"
 
 namespace foundation {
 
@@ -241,6 +245,12 @@ bool xmlBFileContext::LoadPage(xmlBPage& page) {
 int xmlBFileContext::Open(const std::string& path) {
   CloseStream();
   Reset();
+  // Only a regular file is read: opening a FIFO would wait for a writer. Anything else that
+  // is there (a folder, a device) cannot be read.
+  if (!platform::IsRegularFile(path)) {
+    if (::access(path.c_str(), F_OK) == 0) SetError("Read error");
+    return 0;
+  }
   file_ = std::fopen(path.c_str(), "r");
   if (!file_) return 0;
   path_ = path;

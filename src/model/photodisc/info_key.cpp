@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/regular_file.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 
@@ -24,6 +25,8 @@ bool NextLine(std::FILE* in, std::size_t keep, std::string& line) {
 
 int ReadInfoKey(const std::string& key, std::string* value, std::size_t maxLength,
                 const std::string& path) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  if (!platform::IsRegularFile(path)) return 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!in) return 0;
   const std::string prefix = key + " = ";

@@ -7,6 +7,7 @@
 #include "platform/datetime.h"
 #include "platform/disc_drives.h"
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "platform/text_case.h"
 #include "plugins/image/image.h"
 
@@ -56,9 +57,7 @@ int PhotoCDDisc::IsSameDisc(const PhotoDiscIndex& index) {
 int PhotoCDDisc::Open() {
   // The overview pack must be there to be read; the disc's image count stands for the
   // count the overview tells.
-  std::FILE* overview = std::fopen(overviewPath_.c_str(), "rb");
-  if (!overview) return 0;
-  std::fclose(overview);
+  if (!platform::IsRegularFile(overviewPath_)) return 0;
   overviewOpen_ = true;
   overviewCount_ = info_.imageCount;
   return 1;

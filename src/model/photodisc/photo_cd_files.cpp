@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace model {
 namespace {
 
@@ -19,6 +21,8 @@ std::uint32_t GetBE32(const BYTE* p) {
 }
 
 bool ReadPrefix(const std::string& path, long at, BYTE* out, size_t n) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  if (!platform::IsRegularFile(path)) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!in || std::fseek(in.get(), at, SEEK_SET) != 0) return false;
   return std::fread(out, 1, n, in.get()) == n;
@@ -48,6 +52,8 @@ int PhotoCDOrientation(const std::string& packPath) {
 }
 
 bool DecodePhotoCDPack(const std::string& packPath, bool small, imaging::Dib* out) {
+  // The coder opens the pack itself: only a regular file is handed to it.
+  if (!platform::IsRegularFile(packPath)) return false;
   InitializeMagickOnce();
   try {
     Magick::Image picture;

@@ -7,6 +7,7 @@
 
 #include "imaging/dib.h"
 #include "imaging/resize.h"
+#include "platform/regular_file.h"
 #include "platform/utf8.h"
 #include "plugins/image/image.h"
 
@@ -40,7 +41,9 @@ void PutFileTimeAt(BYTE* p, const FILETIME& t) {
 // the file is trusted beyond what the file holds.
 class BoundedReader {
  public:
-  explicit BoundedReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
+  explicit BoundedReader(const std::string& path)
+      : file_(platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr) {
     if (!file_) return;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     if (std::fseek(file_, 0, SEEK_END) == 0) size_ = std::max<long>(std::ftell(file_), 0);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 namespace plugins {
 
 ImageSource::~ImageSource() {
@@ -33,7 +35,7 @@ MappedFileImageSource::~MappedFileImageSource() {
 
 int MappedFileImageSource::Open() {
   if (view_ || file_ >= 0) Close();
-  file_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  file_ = platform::OpenRegularFile(path_);
   if (file_ < 0) return 0;
   struct stat st {};
   if (::fstat(file_, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < offset_) {

@@ -146,6 +146,26 @@ TEST_F(Listener, StalledPeerIsDroppedAndTheNextOneHeard) {
   ASSERT_EQ(received.size(), 1u);
 }
 
+TEST_F(Listener, ManyStalledPeersNeverHoldUpARealOne) {
+  ASSERT_TRUE(listener.Start(path, Collect()));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  // More silent peers than the listen queue holds, and more than the listener keeps open.
+  std::vector<int> stalled;
+  for (int i = 0; i < 80; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    stalled.push_back(fd);
+  }
+  // Far below the two seconds one stalled peer may keep its slot.
+  EXPECT_EQ(app::SendHandOver(path, {"", "[cmd-line(\"a\")]"}, 1000), HandOverResult::kTaken);
+  for (int fd : stalled) ::close(fd);
+  listener.Stop();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].command, "[cmd-line(\"a\")]");
+}
+
 TEST_F(Listener, SilentListenerLetsTheSenderGiveUpInTime) {
   ASSERT_TRUE(listener.Start(path, Collect(), /*silent=*/true));
   const auto start = std::chrono::steady_clock::now();

@@ -4,10 +4,15 @@
 // nothing that stops the next; a first instance that never answers cannot hold a later
 // start. Each program writes what it does to an event log the test reads.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -207,6 +212,40 @@ TEST_F(Program, FirstInstanceThatNeverAnswersLetsTheLaterStartEnd) {
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, 300ms);
   EXPECT_LT(waited, 10s);
+}
+
+TEST_F(Program, StalledLocalConnectionsNeverCostALaterStartItsArguments) {
+  QProcess* first = Start({"/tray"});
+  ASSERT_TRUE(WaitFor("started 1"));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, app::InstanceSocketPath().c_str());
+  std::vector<int> stalled;
+  for (int i = 0; i < 18; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    stalled.push_back(fd);
+  }
+  EXPECT_EQ(RunToEnd({"/tray"}), 0);
+  EXPECT_TRUE(WaitFor("dispatch [cmd-line(\"/tray\")]"));
+  for (int fd : stalled) ::close(fd);
+  EXPECT_EQ(RunToEnd({"/kill"}), 0);
+  EXPECT_TRUE(Ends(first));
+}
+
+// A FIFO named like a picture, among real pictures: listing, scanning and thumbnails pass
+// it by, and "/kill" ends the program at once.
+TEST_F(Program, FifoNamedLikeAPictureNeverHoldsTheProgram) {
+  const fs::path folder = dir / "pictures";
+  fs::create_directories(folder);
+  fs::copy_file(picora::test::DataPath("metadata/exif.jpg"), folder / "a.jpg");
+  ASSERT_EQ(::mkfifo((folder / "x.jpg").c_str(), 0600), 0);
+  fs::copy_file(picora::test::DataPath("metadata/plain.jpg"), folder / "z.jpg");
+  QProcess* first = Start({folder.string()});
+  ASSERT_TRUE(WaitFor("started 1"));
+  ASSERT_TRUE(WaitFor("job finished"));
+  EXPECT_EQ(RunToEnd({"/kill"}), 0);
+  EXPECT_TRUE(Ends(first, 2000));
 }
 
 TEST_F(Program, KillAloneEndsAtOnceWithoutStarting) {

@@ -1,11 +1,17 @@
 #include "foundation/threads/thread_lib.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "test_env.h"
 #include "thread_test_support.h"
 
 namespace foundation {
@@ -227,6 +233,35 @@ TEST_F(ThreadLibTest, SuspendedThreadPausesAtNextCallUntilResumed) {
   ThreadLib::ReplyMessage(worker, &reply);
   EXPECT_EQ(ThreadLib::WaitForThreadExit(worker, -1), 1);
   EXPECT_EQ(sends, 2);
+}
+
+// A thread blocked in the kernel (here opening a FIFO no one writes) never reaches a check:
+// once the program ends, the wait for it is bounded and the process ends with a line naming
+// it; a thread that ends in time is waited for as always.
+TEST_F(ThreadLibTest, QuitWaitsBoundedForAThreadBlockedInTheKernel) {
+  const std::string fifo = picora::test::MakeTempDir("fifo").string() + "/x.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  static std::string path;
+  path = fifo;
+  auto opens = [](void*) -> int {
+    const int fd = ::open(path.c_str(), O_RDONLY);  // waits for a writer that never comes
+    if (fd >= 0) ::close(fd);
+    return 0;
+  };
+  ThreadLib::SetEndingBound(100);
+  const DWORD quick = ThreadLib::CreateThread(&ReturnSeven, nullptr, 1);
+  ThreadLib::ResumeThread(quick);
+  EXPECT_EQ(ThreadLib::WaitForThreadExit(quick, -1), 1);
+  EXPECT_EXIT(
+      {
+        const DWORD stuck = ThreadLib::CreateThread(opens, nullptr, 1);
+        ThreadLib::SetThreadName(stuck, "scanner");
+        ThreadLib::ResumeThread(stuck);
+        ThreadLib::WaitForThreadExit(stuck, -1);
+        std::_Exit(3);  // not reached
+      },
+      ::testing::ExitedWithCode(0), "thread [0-9]+ \"scanner\" has not ended 100 ms into the quit");
+  ThreadLib::SetEndingBound(-1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "foundation/xml/xml_binding.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -153,10 +154,15 @@ TEST(XmlBinding, KeepsFirstErrorWithItsPosition) {
 // A read error of the file comes back as an error of the parse; the program goes on.
 TEST(XmlBinding, ReadErrorIsReportedNotFatal) {
   const fs::path folder = MakeTempDir("not-a-file");
-  xmlBFileContext c;
-  EXPECT_EQ(c.Open(folder.string()), 0);  // reading a folder fails
-  EXPECT_TRUE(c.HasError());
-  EXPECT_EQ(c.GetErrorText(), "Read error");
+  const fs::path fifo = folder / "states.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Reading a folder fails; opening a FIFO that no one writes would wait for ever.
+  for (const fs::path& path : {folder, fifo}) {
+    xmlBFileContext c;
+    EXPECT_EQ(c.Open(path.string()), 0) << path;
+    EXPECT_TRUE(c.HasError()) << path;
+    EXPECT_EQ(c.GetErrorText(), "Read error") << path;
+  }
 }
 
 TEST(XmlBinding, WindowSlidesOverLargeFiles) {

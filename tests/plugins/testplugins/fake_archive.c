@@ -1,9 +1,12 @@
 /* An archive plug-in that serves two members from memory ("one.txt" and the folder "dir")
  * with only the required entries, so the host has to extract through AMP_FileDecode alone.
  * TEST_CLAIMS_TOO_MUCH adds incremental extraction whose step claims more bytes than the
- * member has; TEST_STALLS one whose step never delivers anything. */
+ * member has; TEST_STALLS one whose step never delivers anything. TEST_FLOODS extracts into
+ * files too, writing far more than the member's listed size while the host lets it go on. */
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "plugins/plugin_abi.h"
 
@@ -43,6 +46,22 @@ int32_t AMP_GetArchiveInfo(AMP_HARCHIVE archive, AMP_ArchiveInfoS* info) {
 int32_t AMP_FileDecode(AMP_HARCHIVE a, const AMP_FileInfoS* m, const AMP_ExtractTargetS* t) {
   (void)a;
   if (strcmp(m->name, "one.txt") != 0) return AMP_ERR_NO_MEMBER;
+#ifdef TEST_FLOODS
+  if (t->path) {
+    static char block[1 << 16];
+    const int fd = open(t->path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return AMP_ERR_OUTPUT;
+    for (int i = 1; i <= 1024; ++i) { /* 64 MiB at most, should the host never stop it */
+      if (write(fd, block, sizeof block) != (ssize_t)sizeof block) break;
+      if (t->progress && t->progress(t->progressContext, i, 1024) == 0) {
+        close(fd);
+        return AMP_ERR_CANCELLED;
+      }
+    }
+    close(fd);
+    return 0;
+  }
+#endif
   if (!t->buffer) return AMP_ERR_NOT_IMPLEMENTED;
   memcpy(t->buffer, g_content, m->size < sizeof g_content - 1 ? m->size : sizeof g_content - 1);
   return 0;

@@ -1,0 +1,18 @@
+#pragma once
+// Opening a user's file for reading without ever waiting in the kernel: a folder may hold a
+// FIFO, a socket or a device under a picture's name, and a plain open(2) of a FIFO waits for
+// a writer that never comes. Every reader of user files (decoders, metadata, thumbnails,
+// hashing, copies) opens through here and so takes only regular files.
+#include <string>
+
+namespace platform {
+
+// A descriptor open for reading (close-on-exec, blocking reads) when `path` names a regular
+// file, links followed; -1 otherwise, with errno: the open's own error, EISDIR for a folder,
+// or EINVAL for anything else that is not a regular file (FIFO, socket, device).
+int OpenRegularFile(const std::string& path);
+
+// Whether `path` (links followed) names a regular file, asked without opening it.
+bool IsRegularFile(const std::string& path);
+
+}  // namespace platform
