@@ -1,5 +1,8 @@
 #include "panes/calendar_view.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/settings/options.h"
 #include "frames/browser.h"
 #include "panes/calendar/calendar_cache.h"
@@ -26,7 +29,9 @@ DateField ReadDateField(app::COptions* options) {
 
 }  // namespace
 
-CCalendarView::CCalendarView(IBrowser* host, int mode) : host_(host), mode_(mode) {}
+CCalendarView::CCalendarView(IBrowser* host, int mode) : host_(host), mode_(mode) {
+  shown_.SetToUtcNow();
+}
 
 CCalendarView::~CCalendarView() {
   if (cache_ && host_) host_->RemoveObserver(cache_.get());
@@ -59,6 +64,33 @@ void CCalendarView::StartRefreshTimer() {
 
 void CCalendarView::ClearSelection() {
   log.Record("ClearSelection");
+  selected_.reset();
+  if (host_ && host_->GetScopeDateRangeCount() > 0) host_->BrowseCalendarRanges({}, 0);
+}
+
+void CCalendarView::DropDateRange(const catalog::CCalendarDateRange& range) {
+  if (!host_) return;
+  std::vector<catalog::CCalendarDateRange> ranges;
+  host_->GetScope(nullptr, nullptr, &ranges);
+  const auto same = [&](const catalog::CCalendarDateRange& r) {
+    return r.GetStart().Value() == range.GetStart().Value() &&
+           r.GetEnd().Value() == range.GetEnd().Value();
+  };
+  const auto gone = std::remove_if(ranges.begin(), ranges.end(), same);
+  if (gone == ranges.end()) return;
+  ranges.erase(gone, ranges.end());
+  host_->BrowseCalendarRanges(ranges, 0);
+}
+
+bool CCalendarView::MoveToNearestDate(bool later) {
+  if (!cache_) return false;
+  const foundation::DateTimeFields from = selected_ ? *selected_ : shown_;
+  foundation::DateTimeFields found;
+  const bool ok = later ? cache_->GetNextDate(from, &found) : cache_->GetPreviousDate(from, &found);
+  if (!ok) return false;
+  selected_ = found;
+  shown_ = found;
+  return true;
 }
 
 int CCalendarView::GetViewMode() {
