@@ -1,6 +1,7 @@
 #include "panes/calendar_view.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/settings/options.h"
@@ -65,20 +66,32 @@ void CCalendarView::StartRefreshTimer() {
 void CCalendarView::ClearSelection() {
   log.Record("ClearSelection");
   selected_.reset();
-  if (host_ && host_->GetScopeDateRangeCount() > 0) host_->BrowseCalendarRanges({}, 0);
+  clearRangesPending_ = true;
+  PostMessage(kApplyRangesMessage);
 }
 
 void CCalendarView::DropDateRange(const catalog::CCalendarDateRange& range) {
-  if (!host_) return;
+  droppedRanges_.push_back(range);
+  PostMessage(kApplyRangesMessage);
+}
+
+void CCalendarView::ApplyPendingRanges() {
+  const bool clear = std::exchange(clearRangesPending_, false);
+  const std::vector<catalog::CCalendarDateRange> dropped = std::exchange(droppedRanges_, {});
+  if (!host_ || host_->GetScopeDateRangeCount() == 0) return;
   std::vector<catalog::CCalendarDateRange> ranges;
-  host_->GetScope(nullptr, nullptr, &ranges);
-  const auto same = [&](const catalog::CCalendarDateRange& r) {
-    return r.GetStart().Value() == range.GetStart().Value() &&
-           r.GetEnd().Value() == range.GetEnd().Value();
-  };
-  const auto gone = std::remove_if(ranges.begin(), ranges.end(), same);
-  if (gone == ranges.end()) return;
-  ranges.erase(gone, ranges.end());
+  if (!clear) {
+    host_->GetScope(nullptr, nullptr, &ranges);
+    const auto isDropped = [&](const catalog::CCalendarDateRange& r) {
+      return std::any_of(dropped.begin(), dropped.end(), [&](const auto& d) {
+        return r.GetStart().Value() == d.GetStart().Value() &&
+               r.GetEnd().Value() == d.GetEnd().Value();
+      });
+    };
+    const auto gone = std::remove_if(ranges.begin(), ranges.end(), isDropped);
+    if (gone == ranges.end()) return;
+    ranges.erase(gone, ranges.end());
+  }
   host_->BrowseCalendarRanges(ranges, 0);
 }
 
@@ -102,6 +115,9 @@ LRESULT CCalendarView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kShowWindowMessage) {
     log.Record(wParam ? "WM_SHOWWINDOW 1" : "WM_SHOWWINDOW 0");
     if (wParam && resetPending_) ResetCache();
+  } else if (msg == kApplyRangesMessage) {
+    ApplyPendingRanges();
+    return 0;
   } else if (msg == platform::WM_TIMER && wParam == kRefreshTimer) {
     KillTimer(kRefreshTimer);
     if (isVisible())

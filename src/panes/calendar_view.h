@@ -5,6 +5,7 @@
 // the other calls and show notifications it gets.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "catalog/storage/calendar_date_range.h"
 #include "foundation/util/date_time_fields.h"
@@ -21,6 +22,9 @@ class CCalendarView : public CStandInWnd, public CCalendarCacheHost {
   // The timer that resets the cache 700 ms after the last catalog change.
   static constexpr UINT kRefreshTimer = 7;
   static constexpr UINT kRefreshDelayMs = 700;
+  // Posted to itself: the scope's date ranges change after the event that asked for it is
+  // delivered (the window's observers are being told while the event runs).
+  static constexpr UINT kApplyRangesMessage = 0x8000 + 60;
 
   CCalendarView(IBrowser* host, int mode);
   ~CCalendarView() override;
@@ -62,6 +66,11 @@ class CCalendarView : public CStandInWnd, public CCalendarCacheHost {
   int mode_;
   std::unique_ptr<CCalendarCache> cache_;
   bool resetPending_ = false;
+  void ApplyPendingRanges();
+
   std::optional<foundation::DateTimeFields> selected_;
+  // What the next kApplyRangesMessage does: clear every range, and drop these.
+  bool clearRangesPending_ = false;
+  std::vector<catalog::CCalendarDateRange> droppedRanges_;
   foundation::DateTimeFields shown_;  // today's until the calendar is moved
 };

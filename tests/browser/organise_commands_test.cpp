@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -256,15 +257,24 @@ TEST_F(OrganiseCommands, TheCategoryPopupListsTheCatalogsCategoriesWithStatesAnd
 TEST_F(OrganiseCommands, WithoutCategoriesThePopupStillEndsWithTheClearItem) {
   Open();
   Select({"a.jpg"});
-  std::unique_ptr<QMenu> menu = Popup(CATEGORY_DUMMY1);
-  const QList<QAction*> actions = Shown(menu.get());
+  // The Organise menu's category pop-up, as the menu bar opens it.
+  QMenu* organise = browser->menuBar()->actions().at(4)->menu();
+  ASSERT_TRUE(organise);
+  emit organise->aboutToShow();
+  QMenu* menu = nullptr;
+  for (QAction* action : organise->actions())
+    if (action->menu() && ui::FindMenuItem(action->menu(), CATEGORY_DUMMY1)) menu = action->menu();
+  ASSERT_TRUE(menu);
+  emit menu->aboutToShow();
+  const QList<QAction*> actions = Shown(menu);
   ASSERT_GE(actions.size(), 2);
   EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
   EXPECT_EQ(ui::CommandOf(actions.back()), kUncategorizeCommand);
   for (const QAction* action : actions) EXPECT_NE(ui::CommandOf(action), CATEGORY_DUMMY1);
+  EXPECT_TRUE(ActionOf(menu, kUncategorizeCommand)->isEnabled());
   // The pop-up fills itself again when it opens next time.
-  browser->OnShowPopupMenu(menu.get());
-  EXPECT_EQ(Ids(menu.get()).size(), std::size_t(actions.size()));
+  emit menu->aboutToShow();
+  EXPECT_EQ(Ids(menu).size(), std::size_t(actions.size()));
 }
 
 // ---------------------------------------------------------------- arrange, editors, help
