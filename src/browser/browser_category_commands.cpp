@@ -21,9 +21,9 @@ void CBrowser::OnRatingCommand(UINT id) {
 }
 
 void CBrowser::OnUpdateRatingCommand(ui::CmdUI& state) {
-  int count = 0;
-  GetSelectionCount(kSelectionActivePart, count);
-  state.Enable(GetCategoryTreeCtrl() && count > 0);
+  // The rule of the caption command: some items, none of them left out of the catalog.
+  const CSelectionProperties& summary = GetSelectionSummaryTarget();
+  state.Enable(GetCategoryTreeCtrl() && summary.itemCount > 0 && !summary.anyExcluded);
 }
 
 void CBrowser::OnCategoryMenuCommand(UINT id) {

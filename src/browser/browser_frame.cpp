@@ -36,6 +36,7 @@
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
 #include "platform/folders.h"
+#include "plugins/view/mci_player.h"
 #include "resources/strings.h"
 #include "ui/frame/window_placement.h"
 #include "ui/icons.h"
@@ -91,7 +92,7 @@ CBrowser::CBrowser(const WindowParts& parts)
   icon_ = ui::LoadIcon(kBrowserResource);
   if (handlers_) handlers_->AddHandler(this);
 
-  audioPlayer_ = std::make_unique<CImageAudioPlayer>();
+  audioPlayer_ = std::make_unique<plugins::CMCIPlayer>();
   folderBar_ = new CFolderTreeBar(this, this);
   categoryBar_ = new CCategoryTreeBar(this, this);
   calendarBar_ = new CCalendarBar(this, this);
@@ -145,8 +146,7 @@ CBrowser::~CBrowser() {
   fileListArea_ = nullptr;
   slideShow_.reset();
   ratingPopup_.reset();
-  if (audioPlayer_) audioPlayer_->Close();
-  audioPlayer_.reset();
+  audioPlayer_.reset();  // the sound ends without calling back into a window half gone
   if (!audioFile_.empty()) std::remove(audioFile_.c_str());
   delete mediaView_.data();
   delete activity_;

@@ -16,8 +16,10 @@
 // last two keep their members in their own sections below.
 #include <QIcon>
 #include <QImage>
+#include <QPoint>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +59,12 @@ class DBMaintenanceCommands;
 class CCategoryTreeNode;
 struct StatusTexts;
 class QWidget;
+namespace plugins {
+class CMCIPlayer;
+struct PlugInHelpKind;
+}  // namespace plugins
+struct MenuPlugIns;
+class QMenu;
 namespace app {
 class CCmdExtTable;
 class CPaneExtensions;
@@ -168,6 +176,79 @@ inline constexpr UINT ROTATECW = 2155;
 inline constexpr UINT ROTATECCW = 2156;
 inline constexpr UINT AUTOEXPOSURE = 2163;
 inline constexpr UINT TOOLS_BATCHRENAME = 2220;
+// ---- the Organise commands (browser_organise_commands.cpp) and the pop-ups that fill
+// themselves (browser_popup_menus.cpp).
+inline constexpr UINT CT_NEWCATEGORY = 2083;
+inline constexpr UINT CT_ASSIGNITEMS = 2084;
+inline constexpr UINT CT_REMOVECATEGORY = 2086;
+inline constexpr UINT CTM_MATCHALL = 2097;
+inline constexpr UINT CTM_MATCHANY = 2098;
+inline constexpr UINT CTM_INCLUDESUBFOLDERS = 2099;
+inline constexpr UINT CTM_OPTIONS = 2100;
+inline constexpr UINT CTM_EMPTYCATEGORY = 2101;
+inline constexpr UINT CALENDAR_YEAR_VIEW = 2146;
+inline constexpr UINT CALENDAR_MONTH_VIEW = 2147;
+inline constexpr UINT CALENDAR_DAY_VIEW = 2148;
+inline constexpr UINT CAL_MOVETO_PREV_DATE = 2377;
+inline constexpr UINT CAL_MOVETO_NEXT_DATE = 2378;
+inline constexpr UINT SELECTIVE_BROWSING = 2437;
+inline constexpr UINT SBPANE_FOLDER_INSCOPE = 2438;
+inline constexpr UINT SBPANE_FOLDER_CLEARALL = 2439;
+inline constexpr UINT SBPANE_SHOWFOLDERSPANE = 2440;
+inline constexpr UINT SBPANE_ORGANIZE_INSCOPE = 2441;
+inline constexpr UINT SBPANE_ORGANIZE_CLEARALL = 2442;
+inline constexpr UINT SBPANE_SHOWORGANIZEPANE = 2443;
+inline constexpr UINT SBPANE_CALENDAR_INSCOPE = 2444;
+inline constexpr UINT SBPANE_CALENDAR_CLEARALL = 2445;
+inline constexpr UINT SBPANE_SHOWCALENDARPANE = 2446;
+inline constexpr UINT SBPANE_FOLDER_CLEAR = 2447;
+inline constexpr UINT SBPANE_IMAGEWELL_CLEAR = 2448;
+inline constexpr UINT SBPANE_UNCATEGORIZED_CLEAR = 2449;
+inline constexpr UINT SBPANE_GROUP_RATING_CLEAR = 2450;
+inline constexpr UINT SBPANE_RATING_CLEAR = 2451;
+inline constexpr UINT SBPANE_CATEGORY_MATCHALL = 2452;
+inline constexpr UINT SBPANE_CATEGORY_MATCHANY = 2453;
+inline constexpr UINT SBPANE_GROUP_CATEGORY_CLEAR = 2454;
+inline constexpr UINT SBPANE_CATEGORY_CLEAR = 2455;
+inline constexpr UINT SBPANE_CALENDAR_CLEAR = 2456;
+inline constexpr UINT EDIT_ADDTOIMAGEBASKET = 2144;
+inline constexpr UINT EDIT_CLEAR_IMAGEBASKET = 2381;
+inline constexpr UINT IMAGEBASKET_REMOVE = 2383;
+inline constexpr UINT IMAGEAUDIO_PLAY = 2491;
+inline constexpr UINT IMAGEAUDIO_STOP = 2189;
+inline constexpr UINT IMAGEAUDIO_TOGGLE = 2171;
+inline constexpr UINT IMAGEAUDIO_EDIT = 2190;
+inline constexpr UINT IMAGEAUDIO_DELETE = 2191;
+inline constexpr UINT EXCLUDE_FROMDATABASE = 2546;
+inline constexpr UINT EDITORS_FIRST = 33000;
+inline constexpr UINT EDITORS_LAST = 33999;
+inline constexpr UINT EDITORS_DUMMY = 2215;
+inline constexpr UINT CATEGORY_DUMMY1 = 2529;
+inline constexpr UINT PI_HELP = 2457;
+// The Options dialog's page of the category tree.
+inline constexpr int kCategoryOptionsPage = 130;
+// The kinds of the selective-browsing tree's nodes (its pop-ups are those of menu 416).
+enum SelectiveNodeKind {
+  ITEM_FOLDER = 3,
+  ITEM_IMAGE_WELL = 4,
+  ITEM_UNCATEGORIZED = 5,
+  ITEM_GROUP_RATING = 6,
+  ITEM_RATING = 7,
+  ITEM_GRUOP_CATEGORY = 8,
+  ITEM_CATEGORY = 9,
+  ITEM_CALENDAR = 10,
+  ITEM_NONE = 11,
+};
+// The node of the selective-browsing tree last clicked, with what it stands for.
+struct SelectiveContextNode {
+  int kind = ITEM_NONE;
+  DirEntryRefCountPtr folder;         // ITEM_FOLDER
+  int rating = 0;                     // ITEM_RATING
+  std::int64_t categoryId = 0;        // ITEM_CATEGORY
+  catalog::CCalendarDateRange range;  // ITEM_CALENDAR
+};
+// ---- end of the Organise commands
+
 // Commands of the window's menu that the frame answers itself.
 inline constexpr UINT FILE_EXIT = 2030;
 inline constexpr UINT TOOLS_OPTIONS = 2050;
@@ -330,7 +411,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   QPointer<QWidget> mediaView_;          // made on first use
   CAnimateControl* activity_ = nullptr;
   std::unique_ptr<CRatingPopup> ratingPopup_;
-  std::unique_ptr<CImageAudioPlayer> audioPlayer_;
+  std::unique_ptr<plugins::CMCIPlayer> audioPlayer_;
   std::unique_ptr<CSlideShow> slideShow_;
 
   // ---- bars [children of the frame]
@@ -699,6 +780,103 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   bool refreshAsked_ = false;         // a refresh came while the rebrowse delay ran
 
   // ---- end of File and Edit commands
+
+  // ---- Organise commands (browser_organise_commands.cpp)
+ public:
+  // The map of the Organise commands, chained to FileEditMap; the window's own map.
+  static const ui::MessageMap& OrganiseMap();
+  // The selective-browsing tree tells which node its menu was opened on; without one the
+  // remove-from-scope commands find no node and do nothing.
+  using SelectiveContextSource = std::function<SelectiveContextNode()>;
+  void SetSelectiveContextSource(SelectiveContextSource source) {
+    selectiveContext_ = std::move(source);
+  }
+  plugins::CMCIPlayer* GetAudioPlayer() const { return audioPlayer_.get(); }
+
+ protected:
+  bool IsCategoryTreeReady() const { return GetCategoryTreeCtrl() != nullptr; }
+  // Categories
+  void OnCategoryTreeCommand(UINT id);
+  void OnUpdateCategoryTreeCommand(ui::CmdUI& state);
+  void OnMatchMode(UINT id);
+  void OnUpdateMatchMode(ui::CmdUI& state);
+  void OnIncludeSubcategories();
+  void OnUpdateIncludeSubcategories(ui::CmdUI& state);
+  void OnCategoryOptions();
+  void OnUpdateCategoryMenuCommand(ui::CmdUI& state);
+  void OnUpdateUncategorizeCommand(ui::CmdUI& state);
+  // Calendar
+  void OnCalendarView(UINT id);
+  void OnCalendarStep(UINT id);
+  // Selective browsing
+  void OnSelectiveBrowsing();
+  void OnUpdateSelectiveBrowsing(ui::CmdUI& state);
+  void OnScopeBit(UINT id);
+  void OnUpdateScopeBit(ui::CmdUI& state);
+  void OnScopeClearAll(UINT id);
+  void OnUpdateScopeClearAll(ui::CmdUI& state);
+  void OnShowScopePane(UINT id);
+  void OnUpdateAlwaysEnabled(ui::CmdUI& state);
+  void OnRemoveFromScope(UINT id);
+  void OnSelectiveMatchMode(UINT id);
+  void OnUpdateSelectiveMatchMode(ui::CmdUI& state);
+  SelectiveContextNode GetSelectiveContextNode() const;
+  // Image basket
+  void OnAddToImageBasket();
+  void OnUpdateAddToImageBasket(ui::CmdUI& state);
+  void OnClearImageBasket();
+  void OnUpdateClearImageBasket(ui::CmdUI& state);
+  void OnRemoveFromImageBasket();
+  void OnUpdateRemoveFromImageBasket(ui::CmdUI& state);
+  // Image audio: play (1), stop (0) or toggle (-1); false when nothing plays for a play.
+  bool PlayItemAudio(int how);
+  void OnImageAudio(UINT id);
+  void OnUpdateImageAudioPlay(ui::CmdUI& state);
+  void OnUpdateImageAudioStop(ui::CmdUI& state);
+  void OnUpdateImageAudioToggle(ui::CmdUI& state);
+  void OnImageAudioEdit();
+  void OnImageAudioDelete();
+  void OnUpdateImageAudioChange(ui::CmdUI& state);
+  DirEntryRefCountPtr FocusedPaneItem();
+  void RedrawListItem(std::uint32_t serial);
+  // Catalog exclusion
+  void OnExcludeFromDatabase();
+  void OnUpdateExcludeFromDatabase(ui::CmdUI& state);
+  bool CanExcludeListSelection();
+  // External editors
+  void OnEditorCommand(UINT id);
+  void OnUpdateEditorCommand(ui::CmdUI& state);
+
+  SelectiveContextSource selectiveContext_;
+  // ---- end of Organise commands
+
+  // ---- pop-ups that fill themselves (browser_popup_menus.cpp)
+ public:
+  // Fills the pop-up's placeholders; false while the tool bars are customised (the pop-up
+  // shows as loaded).
+  bool FillPopupMenu(QMenu* popup);
+  // The tool bars' context menu for a click at `screen`; without the Customize entry when
+  // the main tool bar is hidden or the point lies outside the window.
+  std::unique_ptr<QMenu> MakeToolBarContextMenu(QPoint screen);
+  void ShowToolBarContextMenu(QPoint screen);
+  // Tests list plug-ins of their own in the help lists.
+  void SetPlugInHelpNamesForTesting(std::function<std::vector<std::string>(int)> names) {
+    plugInHelpNames_ = std::move(names);
+  }
+
+ protected:
+  QMenu* createPopupMenu() override;
+  void FillCategoryPopup(QMenu* popup);
+  void WatchCategorySubmenus(QMenu* menu);
+  void MarkCategoryStates(QMenu* popup);
+  void FillArrangePopup(QMenu* popup);
+  void FillEditorsPopup(QMenu* popup);
+  std::vector<std::string> PlugInHelpNames(int kind) const;
+  void InsertPlugInHelpSubmenus(QMenu* popup);
+  void FillPlugInHelpList(QMenu* popup, const plugins::PlugInHelpKind& kind);
+  void FillPluginAndDevicePopups(QMenu* popup, const MenuPlugIns& plugIns);
+  std::function<std::vector<std::string>(int)> plugInHelpNames_;
+  // ---- end of pop-ups
 
   // ---- background messages (browser_messages.cpp)
  public:

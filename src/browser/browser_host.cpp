@@ -19,6 +19,7 @@
 #include "panes/pane_bars.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
+#include "plugins/view/mci_player.h"
 #include "plugins/view/plugin_view.h"
 #include "ui/wait_cursor.h"
 
@@ -428,7 +429,7 @@ void CBrowser::RemoveCategoriesFromScope(const std::vector<CCategory>& categorie
 }
 
 DWORD CBrowser::GetPlayingAudioItemId() {
-  return audioPlayer_ ? DWORD(audioPlayer_->GetItemId()) : 0;
+  return audioPlayer_ ? DWORD(audioPlayer_->GetItemSerial()) : 0;
 }
 
 bool CBrowser::IsCustomSortActive() {

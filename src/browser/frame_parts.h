@@ -1,9 +1,8 @@
 #pragma once
 // The smaller parts of the browser window whose subsystems are still to come: the Properties
-// pane, the status bar's activity indicator, the rating pop-up, the player of
-// items' audio annotations and the slide show. Each keeps just what the frame and its tests
-// need of it (a state id, a running flag, the last item played), so the frame can be built,
-// laid out and saved as it will be with the real parts.
+// pane, the status bar's activity indicator, the rating pop-up and the slide show. Each
+// keeps just what the frame and its tests need of it (a state id, a running flag), so the
+// frame can be built, laid out and saved as it will be with the real parts.
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -59,21 +58,6 @@ class CRatingPopup {
  private:
   QWidget* owner_;
   int mode_;
-};
-
-// Plays the audio annotation of an item; remembers the path and the id of the item playing.
-class CImageAudioPlayer {
- public:
-  void Close() {
-    path_.clear();
-    itemId_ = 0;
-  }
-  const std::string& GetPath() const { return path_; }
-  std::uint32_t GetItemId() const { return itemId_; }
-
- private:
-  std::string path_;
-  std::uint32_t itemId_ = 0;
 };
 
 // A slide show started from the window.

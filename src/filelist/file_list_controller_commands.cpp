@@ -358,8 +358,13 @@ void CFileListControllerBase::ShowContextMenu(int x, int y) {
       if (DirEntryRefCountPtr item = GetItem(index)) items.push_back(item);
     host_->UpdateSelectionProperties(items);
   }
-  QMenu* menu = ui::LoadPopupMenu(menuId, sub, frame, frame);
+  // The frame fills the menu's placeholders (editors, categories, ...) as each pop-up opens.
+  auto* frameWnd = dynamic_cast<ui::FrameWnd*>(frame);
+  QMenu* menu = ui::LoadPopupMenu(menuId, sub, frame, frame, [frameWnd](QMenu* popup) {
+    if (frameWnd) frameWnd->OnShowPopupMenu(popup);
+  });
   if (!menu) return;
+  if (frameWnd) frameWnd->OnShowPopupMenu(menu);
   ui::UpdateMenu(menu, frame);
   if (!menu->actions().isEmpty()) ui::TrackPopupMenu(menu, screen, frame);
   delete menu;

@@ -485,6 +485,16 @@ bool CDatabaseSession::GetCategoryStatusList(std::int64_t value,
   return Ok(code);
 }
 
+bool CDatabaseSession::SetAssetsRating(const std::vector<std::int64_t>& assetIds,
+                                       std::int32_t rating) {
+  if (assetIds.empty()) return true;
+  CDBAssetRec pattern;
+  pattern.rating = rating;
+  pattern.columnMask = kAssetMaskRating;
+  return Ok(DBUpdateAssetsAndNotify(handle_.get(), assetIds.data(), std::int32_t(assetIds.size()),
+                                    &pattern));
+}
+
 bool CDatabaseSession::GetSyncDeviceList(CollectionClass<CDBSyncDeviceRec>& out) {
   return Ok(DBGetSyncDeviceList(handle_.get(), &out));
 }

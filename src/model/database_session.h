@@ -113,6 +113,8 @@ class CDatabaseSession {
   // Copies an asset into a folder under a name; `assetId` becomes the copy's id on success.
   bool CopyAsset(std::int64_t& assetId, std::int64_t folderId, const std::string& name);
   bool SetAssetFolder(std::int64_t assetId, std::int64_t folderId);
+  // Gives every asset the rating in one catalog request; false when any write failed.
+  bool SetAssetsRating(const std::vector<std::int64_t>& assetIds, std::int32_t rating);
   // Gives an asset a new name; true only when the catalog took it.
   bool RenameAsset(std::int64_t assetId, const std::string& name);
   bool GetScanInfo(catalog::CDBAssetRec& record, std::uint32_t fieldsToLoad,

@@ -4,8 +4,11 @@
 // per burst of catalog changes, or when shown again after a change while hidden), and keeps
 // the other calls and show notifications it gets.
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "catalog/storage/calendar_date_range.h"
+#include "foundation/util/date_time_fields.h"
 #include "panes/calendar/calendar_cache_host.h"
 #include "trees/stand_in_wnd.h"
 
@@ -19,6 +22,9 @@ class CCalendarView : public CStandInWnd, public CCalendarCacheHost {
   // The timer that resets the cache 700 ms after the last catalog change.
   static constexpr UINT kRefreshTimer = 7;
   static constexpr UINT kRefreshDelayMs = 700;
+  // Posted to itself: the scope's date ranges change after the event that asked for it is
+  // delivered (the window's observers are being told while the event runs).
+  static constexpr UINT kApplyRangesMessage = 0x8000 + 60;
 
   CCalendarView(IBrowser* host, int mode);
   ~CCalendarView() override;
@@ -30,12 +36,23 @@ class CCalendarView : public CStandInWnd, public CCalendarCacheHost {
   void SetViewMode(int mode) { mode_ = mode; }
   // Moves the calendar to show the range.
   void ShowDateRange(const catalog::CCalendarDateRange& range);
+
+  // ---- the selected and the shown date; the nearest dates with catalog items
+  void SelectDate(const foundation::DateTimeFields& date) { selected_ = date; }
+  void SetShownDate(const foundation::DateTimeFields& date) { shown_ = date; }
+  const std::optional<foundation::DateTimeFields>& GetSelectedDate() const { return selected_; }
+  // Selects the nearest earlier (later) date with items, searched from the selected date or,
+  // without one, from the shown date. False (nothing changes) when there is none.
+  bool MoveToNearestDate(bool later);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   // CCalendarCacheHost
   IBrowser* GetBrowser() override { return host_; }
   void StartRefreshTimer() override;
+  // Event 37: the selection goes, and the scope loses its checked date ranges.
   void ClearSelection() override;
+  // Event 27: the range leaves the scope's checked date ranges.
+  void DropDateRange(const catalog::CCalendarDateRange& range) override;
   void SetResetPending(bool pending) { resetPending_ = pending; }
 
   // Null until the window is created over a browser with a catalog.
@@ -49,4 +66,11 @@ class CCalendarView : public CStandInWnd, public CCalendarCacheHost {
   int mode_;
   std::unique_ptr<CCalendarCache> cache_;
   bool resetPending_ = false;
+  void ApplyPendingRanges();
+
+  std::optional<foundation::DateTimeFields> selected_;
+  // What the next kApplyRangesMessage does: clear every range, and drop these.
+  bool clearRangesPending_ = false;
+  std::vector<catalog::CCalendarDateRange> droppedRanges_;
+  foundation::DateTimeFields shown_;  // today's until the calendar is moved
 };

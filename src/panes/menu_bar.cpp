@@ -56,6 +56,13 @@ MenuPlugIns MenuPlugIns::From(const app::CCmdExtTable* commands,
   return out;
 }
 
+std::vector<UINT> MenuPlugIns::MissingOptionalCommands() const {
+  std::vector<UINT> missing;
+  for (const app::FixedCommand& row : app::FixedCommands())
+    if (!(findCommand && findCommand(row.fileName, row.command))) missing.push_back(row.id);
+  return missing;
+}
+
 void CPicoraMenuBar::PrepareMenu(resources::Menu& menu, const MenuPlugIns& plugIns,
                                  int windowKind) {
   // The fixed plug-in commands whose plug-in is missing leave their menus.

@@ -46,6 +46,13 @@ struct MenuPlugIns {
 
   // From the window's tables; `panes` is null for a viewer.
   static MenuPlugIns From(const app::CCmdExtTable* commands, const app::CPaneExtensions* panes);
+  // The commands of the optional plug-ins (those with menu items of their own) whose plug-in
+  // is not loaded: pop-ups drop them.
+  std::vector<UINT> MissingOptionalCommands() const;
+  // Whether the plug-in file is loaded with a listed command.
+  bool HasPlugIn(const std::string& fileName) const {
+    return findCommand && findCommand(fileName, 0);
+  }
 };
 
 class CPicoraMenuBar : public QMenuBar {

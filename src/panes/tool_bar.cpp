@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -15,6 +16,7 @@
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "ui/draw.h"
+#include "ui/frame/frame_wnd.h"
 #include "ui/menu.h"
 
 namespace {
@@ -103,10 +105,15 @@ void CPicoraToolBar::OnReset() {
     QToolButton* button = GetButton(id);
     const int index = DropDownIndex(parts.flags);
     QMenu* menu = nullptr;
+    // The frame fills a drop-down's placeholders (categories, editors, ...) as it opens.
+    QPointer<ui::FrameWnd> frame = dynamic_cast<ui::FrameWnd*>(target_);
+    const ui::PopupFillHook fill = [frame](QMenu* popup) {
+      if (frame) frame->OnShowPopupMenu(popup);
+    };
     if (id == CREATE)
-      menu = ui::LoadPopupMenu(2, 3, target_, button);
+      menu = ui::LoadPopupMenu(2, 3, target_, button, fill);
     else if (index >= 0)
-      menu = ui::LoadPopupMenu(kDropDownMenu, index, target_, button);
+      menu = ui::LoadPopupMenu(kDropDownMenu, index, target_, button, fill);
     SetDropDown(id, menu, IsSplitDropDown(id));
   }
 }

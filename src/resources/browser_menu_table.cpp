@@ -62,6 +62,14 @@ MenuItem EditMenu() {
 
 std::vector<Accelerator> FileEditKeys();
 
+}  // namespace
+
+// ---- the Organise menu and its keys (browser_organise_menu_table.cpp)
+MenuItem OrganiseMenu();
+std::vector<Accelerator> OrganiseKeys();
+
+namespace {
+
 MenuItem ViewMenu() {
   return Popup(
       "檢視(&V)",
@@ -138,12 +146,13 @@ std::vector<Accelerator> FileEditKeys() {
 
 void RegisterBrowserMenuTables() {
   RegisterMenu({2,
-                {FileMenu(), EditMenu(), ViewMenu(), Popup("建立(&C)", {}), Popup("組織(&O)", {}),
+                {FileMenu(), EditMenu(), ViewMenu(), Popup("建立(&C)", {}), OrganiseMenu(),
                  Popup("工具(&T)", {Command(2050, "選項(&O)...")}),
                  Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)...")}), Popup("同步(&S)", {}),
                  Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
   AcceleratorTable keys = BrowserKeys();
   for (const Accelerator& key : FileEditKeys()) keys.entries.push_back(key);
+  for (const Accelerator& key : OrganiseKeys()) keys.entries.push_back(key);
   RegisterAccelerators(std::move(keys));
   RegisterMenu({413, {Popup("排序", SortMenuItems())}});
 }

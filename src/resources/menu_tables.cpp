@@ -9,6 +9,8 @@ void RegisterFileListMenuTables();  // file_list_menu_table.cpp
 void RegisterBrowserMenuTables();   // browser_menu_table.cpp
 void RegisterDragDropMenuTables();  // drag_drop_menu_table.cpp
 void RegisterTaskPaneMenuTables();  // task_pane_menu_table.cpp
+// ---- the browser's organise commands and pop-ups
+void RegisterBrowserOrganiseMenuTables();  // browser_organise_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
@@ -16,6 +18,7 @@ void LoadBuiltinTables() {
   RegisterBrowserMenuTables();
   RegisterDragDropMenuTables();
   RegisterTaskPaneMenuTables();
+  RegisterBrowserOrganiseMenuTables();
 }
 
 }  // namespace resources

@@ -21,7 +21,7 @@ namespace {
 
 constexpr UINT kQuestionIcon = 32514;
 constexpr UINT kNoShowString = 853;
-constexpr int kCatalogOnly = 1;  // SetRating's mode: the catalog's record
+constexpr int kReload = 2;  // the catalog asked again (and a new file catalogued)
 
 bool QuitRequested(const CategoryJob& job) {
   return job.quit && job.quit->IsQuitRequested();
@@ -159,19 +159,39 @@ void AssignCategories(CategoryJob& job) {
   }
 }
 
-void SetRatings(CategoryJob& job) {
+// The files the rating goes to: the items themselves, and with `recurse` the files of the
+// folders among them.
+CDirRefTable RatedFiles(CategoryJob& job) {
+  CDirRefTable files;
   for (const DirEntryRefCountPtr& item : job.items) {
-    if (QuitRequested(job)) return;
+    if (QuitRequested(job)) break;
     if (!item->IsFolder()) {
-      item->SetRating(job.rating, kCatalogOnly);
+      files.push_back(item);
       continue;
     }
     if (!job.recurse || IsComputerOrNetwork(item)) continue;
-    for (const DirEntryRefCountPtr& inner : ListFolder(job.hub, item, true, false)) {
-      if (QuitRequested(job)) return;
-      if (inner && !inner->IsFolder()) inner->SetRating(job.rating, kCatalogOnly);
-    }
+    for (const DirEntryRefCountPtr& inner : ListFolder(job.hub, item, true, false))
+      if (inner && !inner->IsFolder()) files.push_back(inner);
   }
+  return files;
+}
+
+void SetRatings(CategoryJob& job) {
+  const CDirRefTable files = RatedFiles(job);
+  CDatabaseSession* session = job.hub ? job.hub->GetDatabase() : nullptr;
+  // Rating a file catalogues it; then every file's rating is written in one request.
+  std::vector<std::int64_t> ids;
+  CDirRefTable rated;
+  for (const DirEntryRefCountPtr& file : files) {
+    if (QuitRequested(job)) break;
+    const std::int64_t id = file->IsExcluded() ? 0 : file->GetAssetId(kReload);
+    if (id <= 0) continue;
+    ids.push_back(id);
+    rated.push_back(file);
+  }
+  if (session) session->SetAssetsRating(ids, job.rating);
+  // The items show what the catalog holds now, whether or not the write went through.
+  for (const DirEntryRefCountPtr& file : rated) file->GetRating(kReload);
 }
 
 ui::DialogTemplate AddFolderTemplate() {

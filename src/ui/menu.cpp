@@ -98,11 +98,16 @@ void SetCommandOf(QAction* action, UINT id) {
   action->setProperty(kCommandProperty, uint(id));
 }
 
-QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target, QWidget* parent) {
+QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target, QWidget* parent,
+                 PopupFillHook beforeShow) {
   auto* menu = new QMenu(parent);
-  Fill(menu, items, target);
-  WatchUpdates(menu, target);
+  Fill(menu, items, target, beforeShow);
+  WatchUpdates(menu, target, beforeShow);
   return menu;
+}
+
+void WatchPopup(QMenu* menu, QWidget* target, PopupFillHook beforeShow) {
+  if (menu) WatchUpdates(menu, target, beforeShow);
 }
 
 QMenu* LoadMenu(UINT menuId, QWidget* target, QWidget* parent) {
@@ -110,14 +115,15 @@ QMenu* LoadMenu(UINT menuId, QWidget* target, QWidget* parent) {
   return m ? BuildMenu(m->items, target, parent) : nullptr;
 }
 
-QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent) {
+QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent,
+                     PopupFillHook beforeShow) {
   const resources::Menu* m = resources::FindMenu(menuId);
   if (!m) return nullptr;
   int n = 0;
   for (const auto& item : m->items) {
     if (!item.IsPopup()) continue;
     if (n++ == index) {
-      QMenu* menu = BuildMenu(item.items, target, parent);
+      QMenu* menu = BuildMenu(item.items, target, parent, beforeShow);
       menu->setTitle(QString::fromStdString(item.text));
       return menu;
     }

@@ -21,16 +21,22 @@ namespace ui {
 UINT CommandOf(const QAction* action);
 void SetCommandOf(QAction* action, UINT id);
 
-// Builds a menu from items; command actions route to `target` when triggered.
-QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target,
-                 QWidget* parent = nullptr);
-// The whole resource as one menu (its top-level pop-ups as sub-menus); null when unknown.
-QMenu* LoadMenu(UINT menuId, QWidget* target, QWidget* parent = nullptr);
-// Sub-menu `index` of a resource (context-menu resources hold their menus this way).
-QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent = nullptr);
 // Called for a pop-up just before it opens, before its items are updated: the place to
 // add, remove or fill items.
 using PopupFillHook = std::function<void(QMenu*)>;
+
+// Builds a menu from items; command actions route to `target` when triggered. The menu and
+// each of its sub-menus go through `beforeShow` as they open.
+QMenu* BuildMenu(const std::vector<resources::MenuItem>& items, QWidget* target,
+                 QWidget* parent = nullptr, PopupFillHook beforeShow = {});
+// The whole resource as one menu (its top-level pop-ups as sub-menus); null when unknown.
+QMenu* LoadMenu(UINT menuId, QWidget* target, QWidget* parent = nullptr);
+// Sub-menu `index` of a resource (context-menu resources hold their menus this way).
+QMenu* LoadPopupMenu(UINT menuId, int index, QWidget* target, QWidget* parent = nullptr,
+                     PopupFillHook beforeShow = {});
+// Watches a pop-up made elsewhere as the loaded ones are: `beforeShow`, then its items'
+// update handlers from `target`, each time it opens.
+void WatchPopup(QMenu* menu, QWidget* target, PopupFillHook beforeShow = {});
 
 // Fills a menu bar with the resource's top-level pop-ups.
 void LoadMenuBar(QMenuBar* bar, UINT menuId, QWidget* target, PopupFillHook beforeShow = {});

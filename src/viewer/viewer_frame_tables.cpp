@@ -192,12 +192,8 @@ void RegisterViewerTables() {
       {kViewerSelectionMenu, {Popup("", {Command(VIEWER_ZOOM_TO_SELECTION, "縮放至選取範圍")})}});
   resources::RegisterMenu(EffectsMenu(kViewerEffectsMenu));
   resources::RegisterMenu(EffectsMenu(kViewerEffectsEditorMenu));
-  resources::RegisterMenu(
-      {kViewerEditorsMenu,
-       {Popup("", {Separator(), Command(CONFIGURE_EDITORS, "設定編輯器(&C)...")})}});
-  resources::RegisterMenu(
-      {kViewerToolBarMenu,
-       {Popup("", {}), Popup("", {Command(2349, resources::LoadString(1043))})}});
+  // Menus 419 (the editors) and 551 (the tool bars' menus) are the browser's too: they are
+  // registered with the program's own tables.
   RegisterAccelerators();
   using resources::TBBS_BUTTON;
   using resources::TBBS_SEPARATOR;

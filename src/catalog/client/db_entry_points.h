@@ -49,6 +49,7 @@ inline constexpr auto& DBGetAssetInfoListByFields =
 inline constexpr auto& DBAddAsset = Entry<&CDBProtocolsBase::AddAsset>;
 inline constexpr auto& DBEditAsset = Entry<&CDBProtocolsBase::EditAsset>;
 inline constexpr auto& DBUpdateAssets = Entry<&CDBProtocolsBase::UpdateAssets>;
+inline constexpr auto& DBUpdateAssetsAndNotify = Entry<&CDBProtocolsBase::UpdateAssetsAndNotify>;
 inline constexpr auto& DBDeleteAsset = Entry<&CDBProtocolsBase::DeleteAsset>;
 inline constexpr auto& DBSetAssetFolder = Entry<&CDBProtocolsBase::SetAssetFolder>;
 inline constexpr auto& DBCopyAsset = Entry<&CDBProtocolsBase::CopyAsset>;

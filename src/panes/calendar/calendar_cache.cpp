@@ -445,6 +445,10 @@ int CCalendarCache::OnNotify(foundation::Observable* /*source*/, foundation::Obs
     case kBrowserEvent37:
       if (view_) view_->ClearSelection();
       return 1;
+    case kBrowserEventDateRange:
+      if (const auto* range = static_cast<BrowserDateRangeEvent*>(event)->range; view_ && range)
+        view_->DropDateRange(*range);
+      return 1;
     default:
       return 0;
   }

@@ -1,5 +1,7 @@
 #pragma once
 // What the calendar's date-count cache needs of the calendar window that owns it.
+#include "catalog/storage/calendar_date_range.h"
+
 class IBrowser;
 
 class CCalendarCacheHost {
@@ -9,6 +11,8 @@ class CCalendarCacheHost {
   virtual void StartRefreshTimer() = 0;
   // The browser asked to clear the calendar's selection (event 37).
   virtual void ClearSelection() = 0;
+  // The browser asked to drop one checked date range from the scope (event 27).
+  virtual void DropDateRange(const catalog::CCalendarDateRange& /*range*/) {}
 
  protected:
   ~CCalendarCacheHost() = default;
