@@ -63,7 +63,7 @@ bool SaveClipboardPicture(QWidget* owner, const std::string& folder, const std::
 
 // The browser a viewer running alone goes back to, over the viewer's own parts.
 BrowserWindow* MakeBrowserForViewer(const WindowParts& parts, const std::string& folder) {
-  CPicoraApp* application = parts.application;
+  auto* application = dynamic_cast<CPicoraApp*>(parts.application);
   if (!application) return nullptr;
   if (!application->PlugInsStarted()) application->StartPlugInManager(2);
   BrowserWindow* browser = application->BrowserMaker().NewBrowser(parts);
