@@ -37,12 +37,6 @@ enum Location {
 // given up (see Unlock).
 constexpr int kHeldBackFlushTries = 50;
 
-// A write refused for want of room: the disk is full, the user's quota is used up, or the
-// file would pass the size the process may write.
-bool NoRoom(int err) {
-  return err == ENOSPC || err == EDQUOT || err == EFBIG;
-}
-
 void StoreHeaderDate(BYTE* p) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -651,7 +645,7 @@ int Table::WriteMemos(std::string& rec, const std::string& old) {
       return Fail(kErrMemo, kLocMemo, memoPath_,
                   "the next free block would overwrite memos; a memo compression repairs it");
     if (!ok)
-      return Fail(NoRoom(errno) ? kErrNoRoom : kErrWrite, kLocMemo, memoPath_,
+      return Fail(IsNoRoom(errno) ? kErrNoRoom : kErrWrite, kLocMemo, memoPath_,
                   std::strerror(errno));
     std::memcpy(rec.data() + f.Offset(), &block, 4);
   }
@@ -1052,7 +1046,7 @@ int Table::FlushHeldBackWhenFull() {
 // fits), so that it reads as the header says, here and in any other reader.
 int Table::AppendFailed(std::int64_t offset) {
   const int err = errno;
-  if (!NoRoom(err)) return Fail(kErrWrite, kLocAppend, std::strerror(err));
+  if (!IsNoRoom(err)) return Fail(kErrWrite, kLocAppend, std::strerror(err));
   if (dbf_.SetLength(offset)) {
     const char marker = kDbfEndMarker;
     if (!dbf_.WriteAt(&marker, 1, offset)) dbf_.SetLength(offset);
@@ -1063,7 +1057,7 @@ int Table::AppendFailed(std::int64_t offset) {
 int Table::FlushAppends() {
   if (!dbf_.IsOpen()) return kSuccess;
   if (hasMemo_ && !memo_.Flush()) {
-    if (!NoRoom(errno)) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
+    if (!IsNoRoom(errno)) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
     const int err = errno;
     memo_.DropTail();
     DropHeldBack();
