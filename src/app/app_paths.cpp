@@ -26,7 +26,7 @@ std::string GetMakerAppDataFolder() {
 }
 
 std::string GetClientLogFolder() {
-  return XdgFolder("XDG_STATE_HOME", ".local/state") + "/picora";
+  return platform::StateFolder();
 }
 
 std::string BrowserClientLogPath() {

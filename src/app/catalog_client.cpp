@@ -22,6 +22,10 @@ int CatalogLayerClient::DBCreateCatalog(const CLocalDatabase& database) {
   return catalog::DBCreateCatalog(&handle);
 }
 
+std::vector<std::string> CatalogLayerClient::DBTakeCatalogNotices() {
+  return catalog::DBTakeCatalogNotices();
+}
+
 CatalogLayerClient& TheCatalogLayerClient() {
   static CatalogLayerClient client;
   return client;

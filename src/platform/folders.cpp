@@ -53,6 +53,14 @@ std::string ConfigFolder() {
   return folder;
 }
 
+std::string StateFolder() {
+  std::string base = Env("XDG_STATE_HOME");
+  if (base.empty() || base.front() != '/') base = HomeFolder() + "/.local/state";
+  const std::string folder = base + "/picora";
+  EnsurePrivateFolder(folder);
+  return folder;
+}
+
 std::string RuntimeFolder() {
   const std::string runtime = Env("XDG_RUNTIME_DIR");
   if (runtime.empty()) return ConfigFolder();
