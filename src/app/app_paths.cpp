@@ -6,6 +6,7 @@
 
 #include "foundation/util/wildcard.h"
 #include "platform/folders.h"
+#include "platform/state_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,6 @@
 #include "app/catalog_client.h"
 
+#include "catalog/client/catalog_notices.h"
 #include "catalog/client/db_entry_points.h"
 #include "model/db_notification_handlers.h"
 

@@ -247,7 +247,6 @@ class CBrowseAndScanManager {
   void CatalogueLoop(CScanThreadParam& param, const browse::ScanSettings& settings);
   // The record check of one visited item by scan type, then its per-item step (or the
   // rebuild of its small thumbnail). Runs on a worker.
-  static bool StopsForFullDisk(ScanJob& job);
   void CheckAndCatalog(const DirEntryRefCountPtr& item, const CScanThreadParam& param,
                        const browse::ScanSettings& settings, int type, std::uint32_t mask,
                        const std::vector<std::int64_t>& fieldIds, bool nearFocus);

@@ -14,7 +14,7 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browse/metadata_import.h"
 #include "browse/metadata_manager.h"
-#include "catalog/client/db_entry_points.h"
+#include "catalog/client/catalog_notices.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/path_helpers.h"
 #include "imaging/clipboard.h"
@@ -268,6 +268,28 @@ bool PassesPreCheck(const DirEntryRefCountPtr& listed, DataManager* hub) {
 
 // ---------------------------------------------------------------- the scanner thread
 
+namespace {
+
+// Once the catalog's disk has no room left, no scan writes to it: the job ends, and what the
+// catalog has to tell the user is shown once, on the program's main thread.
+bool StopsForFullDisk(ScanJob& job) {
+  if (!catalog::DBCatalogDiskFull()) return false;
+  job.Cancel();
+  std::vector<std::string> notices = catalog::DBTakeCatalogNotices();
+  if (!notices.empty() && QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [notices = std::move(notices)] {
+          for (const std::string& text : notices)
+            ui::MessageBox(nullptr, text, "Picora", ui::MB_OK);
+        },
+        Qt::QueuedConnection);
+  }
+  return true;
+}
+
+}  // namespace
+
 int CBrowseAndScanManager::ScannerThreadFunc(void* raw) {
   std::unique_ptr<CScanThreadParam> param(static_cast<CScanThreadParam*>(raw));
   if (!param || !param->job || !param->manager) return 0;
@@ -421,24 +443,6 @@ void CBrowseAndScanManager::CatalogueLoop(CScanThreadParam& param,
 
 // Steps 3 and 4 of an item's visit: the record check by scan type, then the per-item step
 // or the small thumbnail's rebuild. Runs on a worker.
-// Once the catalog's disk has no room left, no scan writes to it: the job ends, and what the
-// catalog has to tell the user is shown once, on the program's main thread.
-bool CBrowseAndScanManager::StopsForFullDisk(ScanJob& job) {
-  if (!catalog::DBCatalogDiskFull()) return false;
-  job.Cancel();
-  std::vector<std::string> notices = catalog::DBTakeCatalogNotices();
-  if (!notices.empty() && QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [notices = std::move(notices)] {
-          for (const std::string& text : notices)
-            ui::MessageBox(nullptr, text, "Picora", ui::MB_OK);
-        },
-        Qt::QueuedConnection);
-  }
-  return true;
-}
-
 void CBrowseAndScanManager::CheckAndCatalog(const DirEntryRefCountPtr& item,
                                             const CScanThreadParam& param,
                                             const browse::ScanSettings& settings, int type,

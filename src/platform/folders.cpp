@@ -1,4 +1,5 @@
 #include "platform/folders.h"
+#include "platform/state_folder.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -13,9 +13,6 @@ namespace platform {
 // $PICORA_CONFIG_DIR, else $XDG_CONFIG_HOME/picora, else ~/.config/picora (created, 0700).
 std::string ConfigFolder();
 
-// $XDG_STATE_HOME/picora, else ~/.local/state/picora (created, 0700): the program's logs.
-std::string StateFolder();
-
 // $XDG_RUNTIME_DIR/picora, else the configuration folder (created, 0700). Lock files of the
 // named mutexes and semaphores live here.
 std::string RuntimeFolder();

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "catalog/client/catalog_notices.h"
 #include "catalog/client/client_codes.h"
 #include "catalog/client/client_trace.h"
 #include "catalog/client/connection_manager.h"
-#include "catalog/client/db_entry_points.h"
 #include "catalog/client/local_database.h"
 #include "catalog/client/notifications.h"
 #include "catalog/services/connection.h"

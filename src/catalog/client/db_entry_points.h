@@ -34,10 +34,6 @@ template <auto Operation>
 inline constexpr auto& Entry = ProtocolEntry<Operation>::Call;
 
 inline constexpr auto& DBCreateCatalog = Entry<&CDBProtocolsBase::CreateCatalog>;
-// The texts the catalog has for the user (repairs made at start-up, a full disk), each once.
-std::vector<std::string> DBTakeCatalogNotices();
-// True once a catalog write found no room left on the disk: nothing is catalogued any more.
-bool DBCatalogDiskFull();
 inline constexpr auto& DBOpenExclusiveConnection =
     Entry<&CDBProtocolsBase::OpenExclusiveConnection>;
 inline constexpr auto& DBOpenOptimizedConnection =

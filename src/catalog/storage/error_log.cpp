@@ -11,7 +11,7 @@
 #include "catalog/storage/result_codes.h"
 #include "foundation/registry/reg_key.h"
 #include "platform/datetime.h"
-#include "platform/folders.h"
+#include "platform/state_folder.h"
 #include "xbase/codes.h"
 
 namespace catalog {
