@@ -1,5 +1,4 @@
 #include "platform/folders.h"
-#include "platform/state_folder.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -15,6 +14,7 @@
 
 #include "platform/datetime.h"
 #include "platform/last_error.h"
+#include "platform/state_folder.h"
 
 namespace platform {
 namespace {
