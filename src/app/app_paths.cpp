@@ -6,6 +6,7 @@
 
 #include "foundation/util/wildcard.h"
 #include "platform/folders.h"
+#include "platform/state_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ std::string GetMakerAppDataFolder() {
 }
 
 std::string GetClientLogFolder() {
-  return XdgFolder("XDG_STATE_HOME", ".local/state") + "/picora";
+  return platform::StateFolder();
 }
 
 std::string BrowserClientLogPath() {

@@ -1,5 +1,6 @@
 #include "app/catalog_client.h"
 
+#include "catalog/client/catalog_notices.h"
 #include "catalog/client/db_entry_points.h"
 #include "model/db_notification_handlers.h"
 
@@ -20,6 +21,10 @@ void CatalogLayerClient::DBClientShutdown() {
 int CatalogLayerClient::DBCreateCatalog(const CLocalDatabase& database) {
   CLocalDatabase handle(database);
   return catalog::DBCreateCatalog(&handle);
+}
+
+std::vector<std::string> CatalogLayerClient::DBTakeCatalogNotices() {
+  return catalog::DBTakeCatalogNotices();
 }
 
 CatalogLayerClient& TheCatalogLayerClient() {

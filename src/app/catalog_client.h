@@ -11,6 +11,7 @@ class CatalogLayerClient : public DBClient {
   void DBClientStop() override;
   void DBClientShutdown() override;
   int DBCreateCatalog(const CLocalDatabase& database) override;
+  std::vector<std::string> DBTakeCatalogNotices() override;
 };
 
 // The one client of the process.

@@ -598,6 +598,11 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
   const CLocalDatabase database(folder);
   lastCatalogResult_ = CatalogClient().DBCreateCatalog(database);
   testhooks::Log("catalog " + std::to_string(lastCatalogResult_));
+  // What the catalog repaired as it opened, told once.
+  for (const std::string& notice : CatalogClient().DBTakeCatalogNotices()) {
+    testhooks::Log("catalog notice");
+    ShowMessage(notice);
+  }
   if (lastCatalogResult_ == kCatalogCreated) {
     Model().MarkDefaultExcludedFolders(hub);
     Model().LoadFolderRootCache(hub);

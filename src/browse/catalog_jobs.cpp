@@ -1,6 +1,8 @@
 #include "browse/catalog_jobs.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMetaObject>
 #include <QPainter>
 #include <algorithm>
 #include <condition_variable>
@@ -12,6 +14,7 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browse/metadata_import.h"
 #include "browse/metadata_manager.h"
+#include "catalog/client/catalog_notices.h"
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/path_helpers.h"
 #include "imaging/clipboard.h"
@@ -19,6 +22,7 @@
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "plugins/image/image.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -264,6 +268,28 @@ bool PassesPreCheck(const DirEntryRefCountPtr& listed, DataManager* hub) {
 
 // ---------------------------------------------------------------- the scanner thread
 
+namespace {
+
+// Once the catalog's disk has no room left, no scan writes to it: the job ends, and what the
+// catalog has to tell the user is shown once, on the program's main thread.
+bool StopsForFullDisk(ScanJob& job) {
+  if (!catalog::DBCatalogDiskFull()) return false;
+  job.Cancel();
+  std::vector<std::string> notices = catalog::DBTakeCatalogNotices();
+  if (!notices.empty() && QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [notices = std::move(notices)] {
+          for (const std::string& text : notices)
+            ui::MessageBox(nullptr, text, "Picora", ui::MB_OK);
+        },
+        Qt::QueuedConnection);
+  }
+  return true;
+}
+
+}  // namespace
+
 int CBrowseAndScanManager::ScannerThreadFunc(void* raw) {
   std::unique_ptr<CScanThreadParam> param(static_cast<CScanThreadParam*>(raw));
   if (!param || !param->job || !param->manager) return 0;
@@ -424,7 +450,7 @@ void CBrowseAndScanManager::CheckAndCatalog(const DirEntryRefCountPtr& item,
                                             const std::vector<std::int64_t>& fieldIds,
                                             bool nearFocus) {
   ScanJob& job = *param.job;
-  if (!item || job.IsCancelled()) return;
+  if (!item || job.IsCancelled() || StopsForFullDisk(job)) return;
   CDatabaseSession* session = param.hub ? param.hub->GetDatabase() : nullptr;
   bool needed = false, addAsNew = false, fullDecode = false;
   int status = 0;
@@ -504,6 +530,7 @@ bool CBrowseAndScanManager::CatalogItem(const DirEntryRefCountPtr& item,
                                         bool nearFocus, bool fullDecode) {
   if (!item || !param.job) return false;
   ScanJob& job = *param.job;
+  if (StopsForFullDisk(job)) return false;
   (void)item->GetFileTypeId();
   const bool windowJob = job.IsWindowJob();
   const bool excluded = item->IsExcluded();

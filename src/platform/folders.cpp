@@ -14,6 +14,7 @@
 
 #include "platform/datetime.h"
 #include "platform/last_error.h"
+#include "platform/state_folder.h"
 
 namespace platform {
 namespace {
@@ -49,6 +50,14 @@ std::string ConfigFolder() {
     if (base.empty()) base = HomeFolder() + "/.config";
     folder = base + "/picora";
   }
+  EnsurePrivateFolder(folder);
+  return folder;
+}
+
+std::string StateFolder() {
+  std::string base = Env("XDG_STATE_HOME");
+  if (base.empty() || base.front() != '/') base = HomeFolder() + "/.local/state";
+  const std::string folder = base + "/picora";
   EnsurePrivateFolder(folder);
   return folder;
 }

@@ -24,6 +24,8 @@ std::string_view ErrorText(int error) {
       return "Unlocking";
     case kErrWrite:
       return "Writing a file";
+    case kErrNoRoom:
+      return "No room left on the disk";
     case kErrData:
       return "File is not a data file";
     case kErrFieldName:

@@ -52,6 +52,10 @@ std::int64_t PosixFile::ReadSome(void* buf, std::size_t n, std::int64_t offset) 
   return std::int64_t(done);
 }
 
+bool IsNoRoom(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
 bool PosixFile::WriteAt(const void* buf, std::size_t n, std::int64_t offset) const {
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;

@@ -9,6 +9,10 @@
 
 namespace xbase {
 
+// A write refused for want of room: the disk is full, the user's quota is used up, or the
+// file would pass the size the process may write.
+bool IsNoRoom(int err);
+
 class PosixFile {
  public:
   PosixFile() = default;

@@ -110,6 +110,12 @@ bool MemoFile::Flush() {
   return StoreNextFree(nextFree_);
 }
 
+void MemoFile::DropTail() {
+  if (!buffered_) return;
+  tail_.clear();
+  nextFree_ = std::uint32_t(tailStart_ / blockSize_);
+}
+
 bool MemoFile::NextFree(std::uint32_t& next) const {
   if (buffered_) {
     next = nextFree_;

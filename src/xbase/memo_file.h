@@ -65,6 +65,8 @@ class MemoFile {
   // bytes and the header's next free block is kept here; Flush writes both.
   void SetBuffered(bool on, std::size_t limit);
   bool Flush();
+  // Forgets the held-back memos that could not be written (their records go too).
+  void DropTail();
 
  private:
   bool ReadRange(void* buf, std::size_t n, std::int64_t offset) const;

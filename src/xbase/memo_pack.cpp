@@ -117,7 +117,10 @@ void testing::SetPackMemoStageHook(PackMemoStageHook hook) {
 
 // The compacted memo file goes to the start of the redo file; the moves and the trailer
 // follow. Synced, with its folder, before anything of the table is touched.
-int Table::WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackRedo& redo) {
+// With `salvage`, a memo that does not lie whole in the file (or whose prefix names no memo
+// type) is not copied: its reference moves to 0, and the report counts it.
+int Table::WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackRedo& redo,
+                             MemoRepairReport* salvage) {
   MemoFile fresh;
   if (const int err = MemoFile::Create(path, memo_.blockSize(), true))
     return Fail(kErrCreate, kLocMemoPack, path, std::strerror(err));
@@ -135,8 +138,16 @@ int Table::WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackR
       std::memcpy(&block, rec.data() + f.Offset(), 4);
       if (block == 0 || block == 0x20202020u) continue;
       std::uint32_t type = kMemoTypeText;
-      if (!memo_.Read(block, data, &type))
-        return Fail(kErrMemo, kLocMemoPack, memoPath_, "record " + std::to_string(r));
+      const bool whole = memo_.Read(block, data, &type);
+      if (salvage && (!whole || type > kMemoTypeText)) {
+        ++salvage->emptied;
+        if (salvage->emptiedRecords.empty() || salvage->emptiedRecords.back() != r)
+          salvage->emptiedRecords.push_back(r);
+        redo.moves.push_back({std::uint32_t(r), std::uint32_t(f.Offset()), block, 0});
+        continue;
+      }
+      if (!whole) return Fail(kErrMemo, kLocMemoPack, memoPath_, "record " + std::to_string(r));
+      if (salvage) ++salvage->kept;
       bool ok = true, damaged = false;
       const std::uint32_t nb = fresh.Write(0, data, type, ok, damaged);
       if (!ok) return Fail(kErrWrite, kLocMemoPack, path, std::strerror(errno));
@@ -270,6 +281,21 @@ int Table::RecoverMemoPack() {
 }
 
 int Table::PackMemo() {
+  return CompressMemos(nullptr);
+}
+
+bool Table::MemoNeedsRepair() {
+  return hasMemo_ && memo_.IsOpen() && !MemoRoomSound();
+}
+
+int Table::RepairMemo(MemoRepairReport& report) {
+  report = {};
+  const int rc = CompressMemos(&report);
+  if (rc != 0) report = {};
+  return rc;
+}
+
+int Table::CompressMemos(MemoRepairReport* salvage) {
   if (!hasMemo_) return kSuccess;
   if (readOnly_) return Fail(kErrReadOnly, kLocMemoPack);
   bool sole = false, hadLock = false;
@@ -282,7 +308,7 @@ int Table::PackMemo() {
   PosixFile file;
   MemoPackRedo redo;
   if (rc == 0) {
-    rc = WriteMemoPackRedo(path, file, redo);
+    rc = WriteMemoPackRedo(path, file, redo, salvage);
     if (rc != 0) {
       // Nothing of the table was touched yet.
       file.Close();

@@ -644,7 +644,9 @@ int Table::WriteMemos(std::string& rec, const std::string& old) {
     if (damaged)
       return Fail(kErrMemo, kLocMemo, memoPath_,
                   "the next free block would overwrite memos; a memo compression repairs it");
-    if (!ok) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
+    if (!ok)
+      return Fail(IsNoRoom(errno) ? kErrNoRoom : kErrWrite, kLocMemo, memoPath_,
+                  std::strerror(errno));
     std::memcpy(rec.data() + f.Offset(), &block, 4);
   }
   return kSuccess;
@@ -719,8 +721,7 @@ int Table::Append() {
       const std::int64_t off =
           header_.headerLength + (recno - 1) * std::int64_t(header_.recordLength);
       if (autoMoved) rc = WriteAutoValues();
-      if (rc == 0 && !dbf_.WriteAt(out.data(), out.size(), off))
-        rc = Fail(kErrWrite, kLocAppend, std::strerror(errno));
+      if (rc == 0 && !dbf_.WriteAt(out.data(), out.size(), off)) rc = AppendFailed(off);
       if (rc == 0) rc = WriteHeaderCount(std::uint32_t(recno));
       if (rc == 0) fileCount_ = std::uint32_t(recno);
     }
@@ -1040,9 +1041,28 @@ int Table::FlushHeldBackWhenFull() {
   return kSuccess;
 }
 
+// Records written from `offset` did not all reach the file. When the disk had no room, the
+// file is cut back to the records its header counts (the end marker after them where it
+// fits), so that it reads as the header says, here and in any other reader.
+int Table::AppendFailed(std::int64_t offset) {
+  const int err = errno;
+  if (!IsNoRoom(err)) return Fail(kErrWrite, kLocAppend, std::strerror(err));
+  if (dbf_.SetLength(offset)) {
+    const char marker = kDbfEndMarker;
+    if (!dbf_.WriteAt(&marker, 1, offset)) dbf_.SetLength(offset);
+  }
+  return Fail(kErrNoRoom, kLocAppend, std::strerror(err));
+}
+
 int Table::FlushAppends() {
   if (!dbf_.IsOpen()) return kSuccess;
-  if (hasMemo_ && !memo_.Flush()) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
+  if (hasMemo_ && !memo_.Flush()) {
+    if (!IsNoRoom(errno)) return Fail(kErrWrite, kLocMemo, memoPath_, std::strerror(errno));
+    const int err = errno;
+    memo_.DropTail();
+    DropHeldBack();
+    return Fail(kErrNoRoom, kLocMemo, memoPath_, std::strerror(err));
+  }
   const bool indexDirty = index_ && index_->Dirty();
   if (appendBuf_.empty() && !autoValuesDirty_ && !indexDirty) return kSuccess;
   // The count and the keys change under the index lock, held alone once for both: another
@@ -1058,7 +1078,12 @@ int Table::FlushAppends() {
     const std::int64_t off = header_.headerLength + std::int64_t(fileCount_) * header_.recordLength;
     const bool ok = dbf_.WriteAt(appendBuf_.data(), appendBuf_.size(), off);
     appendBuf_.pop_back();
-    if (!ok) rc = Fail(kErrWrite, kLocAppend, std::strerror(errno));
+    if (!ok) {
+      rc = AppendFailed(off);
+      // Without room the held-back records can never be written: kept, each later flush
+      // would fail again. They go with their keys; the caller hears of it.
+      if (rc == kErrNoRoom) DropHeldBack();
+    }
   }
   if (rc == 0 && added > 0) {
     rc = WriteHeaderCount(std::uint32_t(fileCount_ + added));

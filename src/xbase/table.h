@@ -24,6 +24,14 @@ namespace xbase {
 
 struct MemoPackRedo;
 
+// What a memo repair found: memos carried over whole, and references emptied because their
+// memo did not lie whole in the file (cut off, or a prefix of garbage).
+struct MemoRepairReport {
+  std::int64_t kept = 0;
+  std::int64_t emptied = 0;
+  std::vector<std::int64_t> emptiedRecords;  // each record once, in order
+};
+
 // Tables are made and owned by their context: Context::Open and Context::Create hand out
 // a handle, and Context::Close (or CloseAll, or the context's end) is the one way to close
 // it, which frees it. Every call returns 0, a positive outcome (codes.h), or a negative
@@ -129,8 +137,15 @@ class Table {
   void SetAutoIncrement(bool on) { autoIncrement_ = on; }
 
   // --- Maintenance (each takes the whole-table lock while it runs).
-  int Pack();                                      // drops deleted records, rebuilds the index
-  int PackMemo();                                  // rewrites the memo file without dead blocks
+  int Pack();      // drops deleted records, rebuilds the index
+  int PackMemo();  // rewrites the memo file without dead blocks
+  // Whether the memo file needs RepairMemo: its next free block points into the header or
+  // past the end (a cut file), or would send new memos over live ones. Reads no memo.
+  bool MemoNeedsRepair();
+  // The memo compression of a damaged memo file: every memo that lies whole in the file is
+  // kept, every other reference is emptied (counted in `report`). Needs the table to
+  // itself (kBusy otherwise); survives a crash as PackMemo does.
+  int RepairMemo(MemoRepairReport& report);
   int Zap(std::int64_t first, std::int64_t last);  // removes a range of records
   // Structure change of the open table (rewritten through RestructureTable, then reopened
   // in this same handle with its sharing): columns added at the end, or dropped by name.
@@ -278,7 +293,9 @@ class Table {
 
   // Memo compression through its redo file (memo_pack.cpp).
   int RecoverMemoPack();  // finishes or drops a compression a crash cut short
-  int WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackRedo& redo);
+  int WriteMemoPackRedo(const std::string& path, PosixFile& file, MemoPackRedo& redo,
+                        MemoRepairReport* salvage);
+  int CompressMemos(MemoRepairReport* salvage);
   int ApplyMemoPack(const PosixFile& file, const MemoPackRedo& redo);
   int RemoveMemoPackRedo(const std::string& path);
   int Restructure(const FieldList& fields);
@@ -294,6 +311,7 @@ class Table {
   // Forgets appends and keys held back that could not be written (the index is read again).
   void DropHeldBack();
   int FlushAppends();
+  int AppendFailed(std::int64_t offset);
   void UpdateMemoBuffering();
 
   // Record state.

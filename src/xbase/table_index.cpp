@@ -190,14 +190,16 @@ void Table::ApplyKeys(const std::vector<std::optional<std::string>>& newKeys,
 int Table::MarkIndexPending() {
   if (!index_ || temporary_) return kSuccess;
   if (!index_->MarkPending())
-    return Fail(kErrWrite, kLocIndexWrite, indexPath_, std::strerror(errno));
+    return Fail(IsNoRoom(errno) ? kErrNoRoom : kErrWrite, kLocIndexWrite, indexPath_,
+                std::strerror(errno));
   return kSuccess;
 }
 
 int Table::WriteIndex() {
   if (!index_) return kSuccess;
   if (!index_->WriteChanges(std::uint32_t(FileCount())))
-    return Fail(kErrWrite, kLocIndexWrite, indexPath_, std::strerror(errno));
+    return Fail(IsNoRoom(errno) ? kErrNoRoom : kErrWrite, kLocIndexWrite, indexPath_,
+                std::strerror(errno));
   return kSuccess;
 }
 

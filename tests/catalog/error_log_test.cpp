@@ -86,13 +86,40 @@ TEST(CatalogErrorLog, EntryFormat) {
   EXPECT_NE(own.find("; Error Type: 1054; Error Severity: Fatal\r\n"), std::string::npos);
 }
 
-TEST(CatalogErrorLog, LivesInThePrivateTemporaryFolder) {
+// Kept with the program's other logs, which survive a restart (the temporary folder does
+// not), in a folder only the user reads.
+TEST(CatalogErrorLog, LivesWithTheOtherLogs) {
   LogDBError(nullptr, 1014, 3, "x");
   const std::filesystem::path path = ErrorLogPath();
   EXPECT_EQ(path.filename(), "DBErrors.log");
-  EXPECT_NE(path.parent_path(), "/tmp");
+  EXPECT_EQ(path.parent_path(), std::filesystem::path(std::getenv("XDG_STATE_HOME")) / "picora");
+  EXPECT_TRUE(std::filesystem::exists(path));
   const auto perms = std::filesystem::status(path.parent_path()).permissions();
   EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+// One fault met in a loop is one entry and a count of its repeats, written before the next
+// other entry and at every thousandth repeat; a log past 4 MB moves aside and starts anew.
+TEST(CatalogErrorLog, RepeatsAreCountedAndTheLogIsBounded) {
+  const std::string log = LogOf([] {
+    for (int i = 0; i < 2500; ++i) LogDBError(nullptr, 1054, 3, "the same fault");
+    LogDBError(nullptr, 1054, 3, "another fault");
+  });
+  const auto entries = Entries(log);
+  ASSERT_EQ(entries.size(), 5u) << log;
+  EXPECT_NE(entries[0].find("Description: the same fault"), std::string::npos);
+  EXPECT_NE(entries[1].find("; The entry above was repeated 1000 more times"), std::string::npos);
+  EXPECT_NE(entries[2].find("; The entry above was repeated 1000 more times"), std::string::npos);
+  EXPECT_NE(entries[3].find("; The entry above was repeated 499 more times"), std::string::npos);
+  EXPECT_NE(entries[4].find("Description: another fault"), std::string::npos);
+
+  const std::string path = ErrorLogPath();
+  const std::string big(5u << 20, 'x');
+  LogDBError(nullptr, 1054, 3, big);
+  LogDBError(nullptr, 1054, 3, "after the cut-over");
+  EXPECT_TRUE(std::filesystem::exists(path + ".1"));
+  EXPECT_LT(std::filesystem::file_size(path), 4096u);
+  EXPECT_NE(ReadLog().find("after the cut-over"), std::string::npos);
 }
 
 TEST(CatalogErrorLog, ThreadsAppendWholeEntries) {
@@ -129,6 +156,13 @@ TEST(CatalogErrorLog, EngineHookLogsAndAsksForRebuild) {
       << data;
   EXPECT_NE(data.find("\r\n\t\tdesc2 = header unreadable\r\n"), std::string::npos) << data;
   EXPECT_EQ(RebuildRequest(), 0u) << "a header the repair mends asks for no rebuild";
+  // Nor does what an index rebuild cannot mend or what changed nothing: a damaged memo
+  // file (repaired at start-up), a write refused as read-only or for want of room.
+  for (int error : {xbase::kErrMemo, xbase::kErrReadOnly, xbase::kErrNoRoom}) {
+    ctx.ClearError();
+    ctx.Raise(error, 7, "/x/Thumb1.fpt");
+    EXPECT_EQ(RebuildRequest(), 0u) << error;
+  }
 
   const std::string index =
       LogOf([&] { ctx.Raise(xbase::kErrIndex, 3, "/x/Asset.cdx", "", "%s%n"); });

@@ -43,6 +43,7 @@ const fs::path& TempRoot() {
     SetEnv("XDG_CONFIG_HOME", r / "config");
     SetEnv("XDG_DATA_HOME", r / "data");
     SetEnv("XDG_CACHE_HOME", r / "cache");
+    SetEnv("XDG_STATE_HOME", r / "state");
     SetEnv("XDG_RUNTIME_DIR", r / "runtime");
     SetEnv("TMPDIR", r / "tmp");
     return r;

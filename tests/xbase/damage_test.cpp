@@ -231,6 +231,81 @@ TEST(XbaseDamage, MemoNextFreeNeverWritesOverLiveMemos) {
   }
 }
 
+// A memo file cut short (or its header's next free block sent past the end): the repair
+// keeps every memo that lies whole in what is left, empties every other reference, and
+// leaves a file new memos go into safely. Every record survives for the independent reader.
+TEST(XbaseDamage, MemoRepairKeepsEveryWholeMemo) {
+  struct Case {
+    const char* name;
+    int cutAfterMemo;  // the file ends with memo N's blocks (0: the header cut to 100 bytes)
+  };
+  const Case cases[] = {{"cut to 100 bytes", 0}, {"cut after memo 2", 2}, {"cut after memo 4", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> memos;
+    const std::string path = MakeMemos("repair", memos);
+    const std::string fpt = path + ".fpt";
+    std::int64_t cut = 100;
+    if (c.cutAfterMemo > 0) {
+      const std::uint32_t block = MemoBlockOf(path, c.cutAfterMemo);
+      cut = std::int64_t(block) * 64 + 8 +
+            std::int64_t(memos[std::size_t(c.cutAfterMemo) - 1].size());
+    }
+    fs::resize_file(fpt, std::uintmax_t(cut));
+
+    // Another handle has the table: the repair does not run and nothing changes.
+    {
+      Context other, ctx;
+      other.settings.readOnly = true;
+      ctx.settings.lockAttempts = 1;
+      ASSERT_NE(other.Open(path), nullptr);
+      Table* t = ctx.Open(path);
+      ASSERT_NE(t, nullptr);
+      ctx.ClearError();
+      EXPECT_TRUE(t->MemoNeedsRepair());
+      MemoRepairReport report;
+      EXPECT_EQ(t->RepairMemo(report), kBusy);
+      EXPECT_EQ(fs::file_size(fpt), std::uintmax_t(cut));
+    }
+
+    Context ctx;
+    ctx.settings.sharing = Sharing::kExclusive;
+    Table* t = ctx.Open(path);
+    ASSERT_NE(t, nullptr);
+    ctx.ClearError();
+    ASSERT_TRUE(t->MemoNeedsRepair());
+    MemoRepairReport report;
+    ASSERT_EQ(t->RepairMemo(report), 0) << ctx.ErrorMessage();
+    EXPECT_EQ(report.kept, c.cutAfterMemo);
+    EXPECT_EQ(report.emptied, 5 - c.cutAfterMemo);
+    ASSERT_EQ(report.emptiedRecords.size(), std::size_t(5 - c.cutAfterMemo));
+    if (!report.emptiedRecords.empty()) {
+      EXPECT_EQ(report.emptiedRecords.front(), c.cutAfterMemo + 1);
+    }
+    EXPECT_FALSE(t->MemoNeedsRepair());
+    for (std::size_t i = std::size_t(c.cutAfterMemo); i < memos.size(); ++i) memos[i].clear();
+    ExpectMemos(t, memos);
+    EXPECT_EQ(ctx.Error(), 0) << ctx.ErrorMessage();
+    t->AppendStart();
+    memos.push_back("after the repair");
+    t->GetField("N")->AssignInt(6);
+    t->GetField("NOTE")->AssignMemo(memos.back());
+    ASSERT_EQ(t->Append(), 0) << ctx.ErrorMessage();
+    ctx.CloseAll();
+    t = ctx.Open(path);
+    ExpectMemos(t, memos);
+    ctx.CloseAll();
+    const std::string read = RunReader(path + ".dbf");
+    for (int n = 1; n <= 6; ++n)
+      EXPECT_NE(read.find("record N=" + std::to_string(n) + "|"), std::string::npos) << read;
+    for (const std::string& m : memos) {
+      if (!m.empty()) {
+        EXPECT_NE(read.find("NOTE=" + m + "\n"), std::string::npos);
+      }
+    }
+  }
+}
+
 // Hostile lengths and numbers read from files are held against the bytes there before use.
 TEST(XbaseDamage, HostileLengthsAndRecordNumbersAreRefused) {
   // A memo claiming 4 GB: unreadable, nothing allocated, the rest reads.

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "catalog/client/catalog_notices.h"
 #include "catalog/client/client_codes.h"
 #include "catalog/client/client_trace.h"
 #include "catalog/client/connection_manager.h"
 #include "catalog/client/local_database.h"
 #include "catalog/client/notifications.h"
 #include "catalog/services/connection.h"
+#include "catalog/storage/catalog_repair.h"
 #include "catalog/storage/result_codes.h"
 
 namespace catalog {
@@ -30,6 +32,11 @@ bool FolderHoldsTables(const std::string& folder) {
   return false;
 }
 
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
 int ToClient(int rc) {
   return rc == kDbOk ? kClientOk : rc;
 }
@@ -43,6 +50,11 @@ void Sleep(int milliseconds) {
 int RequestCreateCatalog(CConnectionManager& manager, const CLocalDatabase& database) {
   NotificationGuard guard(GetNotificationHandlers());
   const std::string path = database.GetPath();
+  // One process at a time creates or checks a catalog folder; the others wait here and then
+  // find the catalog made and checked.
+  const std::string key = manager.CatalogKey(path);
+  CatalogStartLock lock(key);
+  if (lock.Held() && FolderHoldsTables(key)) RepairCatalogAtStart(WithSlash(key));
   CDBConnection* connection = nullptr;
   int rc = manager.ObtainConnection(path, connection, database.GetTicket());
   if (!connection) return rc;
@@ -58,6 +70,14 @@ int RequestCreateCatalog(CConnectionManager& manager, const CLocalDatabase& data
   connection->Disconnect();
   manager.ReleaseConnection(connection);
   return rc;
+}
+
+std::vector<std::string> DBTakeCatalogNotices() {
+  return TakeCatalogNotices();
+}
+
+bool DBCatalogDiskFull() {
+  return CatalogDiskFull();
 }
 
 int RequestOpenExclusiveConnection(CConnectionManager& manager, const CLocalDatabase& database,

@@ -2,6 +2,9 @@
 // The catalog client as the application sees it: start and stop, the handle of one catalog
 // folder and the creation of a catalog. The application uses the client layer of its own
 // process unless something fills the slot with another client.
+#include <string>
+#include <vector>
+
 #include "catalog/client/client_codes.h"
 #include "catalog/client/local_database.h"
 
@@ -23,6 +26,9 @@ class DBClient {
   virtual void DBClientShutdown() = 0;
   // kCatalogCreated, kCatalogExists, or another code on failure.
   virtual int DBCreateCatalog(const CLocalDatabase& database) = 0;
+  // What the catalog has to tell the user (repairs it made when it opened, a full disk),
+  // each text once; empty when nothing happened.
+  virtual std::vector<std::string> DBTakeCatalogNotices() { return {}; }
 };
 
 inline DBClient*& DBClientSlot() {

@@ -72,6 +72,18 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
+// False when the catalog folder, or its "Config" or "Asset" table, may not be written by
+// this user. A folder without a catalog yet counts as writable (creating it answers).
+bool Writable(const std::string& folder) {
+  if (::access(folder.c_str(), F_OK) != 0) return true;
+  if (::access(folder.c_str(), W_OK) != 0) return false;
+  for (const char* name : {"Config.dbf", "Asset.dbf"}) {
+    const std::string path = folder + name;
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
+  }
+  return true;
+}
+
 // The catalog's tables in the order their files are deleted; the thumbnail tables go
 // after "AssetType"'s join table, before "ThumbDefn".
 constexpr const char* kDeleteFirst[] = {
@@ -232,6 +244,12 @@ int CDBConnectionCore::Connect(const std::string& folder, int type, bool createS
 int CDBConnectionCore::ConnectHeld(const std::string& folder, int type, bool createServices,
                                    bool mayRebuild) {
   if (ctx_) DisconnectHeld(true);
+  // A catalog the user may not write to (a folder or its tables without write permission)
+  // is opened read-only: browsing with its stored thumbnails goes on, writes are refused.
+  if (type == kConnNormal && !Writable(WithSlash(folder))) {
+    type = kConnReadOnly;
+    mayRebuild = false;
+  }
   // Alone at the gate no other core connects or disconnects, so the count is settled.
   const bool rebuild = mayRebuild && ConnectedCores().load() == 0;
   ++ConnectedCores();
@@ -282,6 +300,24 @@ int CDBConnectionCore::CreateCatalog(const std::string& folder, bool stayConnect
   } else {
     DisconnectHeld(true);
   }
+  return rc;
+}
+
+int CDBConnectionCore::RebuildConfigTable(const std::string& folder) {
+  std::unique_lock alone(ConnectGate());
+  if (ctx_) DisconnectHeld(true);
+  type_ = kConnExclusive;
+  int rc = CheckCatalogFolder(folder, false);
+  if (rc == kDbOk) {
+    CreateContext();
+    SetCode4Parms(kConnExclusive);
+    catalog_ = std::make_unique<CDBCatalog>(this);
+    CDBConfigTable* config = catalog_->GetConfigTable();
+    rc = config ? config->Create() : kDbNoTable;
+    if (rc == kDbOk) rc = config->Open(false);
+    if (rc == kDbOk) rc = config->CreateDefaultRecords();
+  }
+  DisconnectHeld(true);
   return rc;
 }
 

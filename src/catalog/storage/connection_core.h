@@ -80,6 +80,9 @@ class CDBConnectionCore {
 
   int Connect(const std::string& folder, int type, bool createServices);
   int CreateCatalog(const std::string& folder, bool stayConnected, bool replace);
+  // Makes the "Config" table of the catalog at `folder` again with its default row (the
+  // files there are replaced); the other tables are left alone. Leaves no connection.
+  int RebuildConfigTable(const std::string& folder);
   int Disconnect(bool deleteServices);
   // Needs an exclusive connection; null deletes this connection's own catalog.
   int DeleteCatalog(const char* folder);

@@ -1,6 +1,8 @@
 #pragma once
-// "DBErrors.log": the one log the catalog storage writes, in the user's private temporary
-// folder. Entries are appended under one process-wide lock; the log never fails its caller.
+// "DBErrors.log": the one log the catalog storage writes, with the program's other logs
+// ($XDG_STATE_HOME/picora). Entries are appended under one process-wide lock; an entry the
+// same as the one before is counted, not written again; past 4 MB the log moves to
+// "DBErrors.log.1". The log never fails its caller.
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,7 @@ void LogDBError(xbase::Context* ctx, int code, int severity, std::string_view de
 void LogDBError(xbase::Context* ctx, int code, std::string_view severityWord,
                 std::string_view description);
 
-// The log's path (the temporary folder followed by "DBErrors.log").
+// The log's path (the state folder followed by "/DBErrors.log").
 std::string ErrorLogPath();
 
 // The engine's error hook: logs the error (kDbEngineError, severity 3) and, unless the file

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "catalog/storage/catalog.h"
+#include "catalog/storage/catalog_repair.h"
 #include "catalog/storage/connection_core.h"
 #include "catalog/storage/result_codes.h"
 #include "catalog/storage/table_name_lock.h"
@@ -247,6 +248,9 @@ int CDBTableBase::CreateTable(const std::string& idColumn, const xbase::FieldLis
 int CDBTableBase::RebuildIndex(const std::string& dbf) {
   const int rc = FixDBFIndex(dbf);
   GetCodeBase()->ClearError();
+  // Another handle holding the table is no damage: a caller that took it for damage would
+  // replace a sound table (a thumbnail table is made again empty).
+  if (rc == kDbBusy || rc == kDbLocked) return kDbBusy;
   return rc == kDbOk ? kDbOk : kDbDamaged;
 }
 
@@ -255,9 +259,16 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
   xbase::Context* ctx = GetCodeBase();
   const bool readOnly = core_->GetType() == kConnReadOnly;
   bool headerRepaired = false, indexRebuilt = false;
+  // A table whose repair failed at start-up is read, never written, until the next start.
+  const bool heldReadOnly = TableHeldReadOnly(dbf);
   for (;;) {
     int rc = 0;
-    xbase::Table* t = ctx->Open(dbf, &rc);
+    xbase::Table* t = nullptr;
+    {
+      xbase::SettingsScope scope(*ctx);
+      if (heldReadOnly) ctx->settings.readOnly = true;
+      t = ctx->Open(dbf, &rc);
+    }
     if (t) {
       t->SizeIndexCacheFor({kIdNdTag, hotTag_});
       handle_ = t;
@@ -265,7 +276,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       opened = true;
       return kDbOk;
     }
-    if (rc == xbase::kErrData && !readOnly && !headerRepaired) {
+    if (rc == xbase::kErrData && !readOnly && !heldReadOnly && !headerRepaired) {
       // The count and the length disagree (an append cut short): recount once.
       ctx->ClearError();
       headerRepaired = true;
@@ -280,7 +291,7 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
     }
     if (rc == xbase::kNoOpen) {
       // The index is missing or damaged; it is rebuilt only when nobody else holds the table.
-      if (readOnly) return kDbDamaged;
+      if (readOnly || heldReadOnly) return kDbDamaged;
       int raw = 0;
       if (!ctx->OpenRaw(dbf, &raw)) {
         ctx->ClearError();
@@ -288,7 +299,8 @@ int CDBTableBase::OpenWithRepair(const std::string& dbf, bool& opened) {
       }
       if (indexRebuilt) return kDbDamaged;
       indexRebuilt = true;
-      if (RebuildIndex(dbf) != kDbOk) return kDbDamaged;
+      const int rebuilt = RebuildIndex(dbf);
+      if (rebuilt != kDbOk) return rebuilt;
       continue;
     }
     // Held by another handle: busy, not damaged.
