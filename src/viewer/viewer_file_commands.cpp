@@ -24,6 +24,7 @@
 #include "ui/cmd_ui.h"
 #include "ui/wait_cursor.h"
 #include "viewer/image_view_wnd.h"
+#include "viewer/tool_bars/edit_panel.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 
