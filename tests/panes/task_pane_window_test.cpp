@@ -243,10 +243,12 @@ TEST_F(TaskPaneWindowTest, TheEditorsMenuOfATaskListsTheConfiguredEditors) {
   Paint();
   std::vector<std::string> items;
   const ui::PopupMenuHook previous = ui::SetPopupMenuHook([&](QMenu* menu) {
-    for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && !a->isSeparator()) items.push_back(a->text().toStdString());
     return UINT(0);
   });
-  // The arrow part of the split button opens the editors' menu, its placeholder filled.
+  // The arrow part of the split button opens the editors' menu, its placeholder filled with
+  // the editors and followed by the command that sets them up.
   const RECT r = edit->GetRect();
   const QPoint arrow(r.right - 3, (r.top + r.bottom) / 2);
   QTest::mouseMove(Tasks(), arrow);
@@ -255,6 +257,7 @@ TEST_F(TaskPaneWindowTest, TheEditorsMenuOfATaskListsTheConfiguredEditors) {
   std::vector<std::string> editors;
   for (int i = 0; i < browser->GetPhotoEditors()->GetSize(); ++i)
     editors.push_back(browser->GetPhotoEditors()->GetAt(i)->GetName());
+  editors.push_back("設定編輯器(&C)...");
   EXPECT_EQ(items, editors);
   EXPECT_NE(std::find(items.begin(), items.end(), "小畫家"), items.end());
 }
