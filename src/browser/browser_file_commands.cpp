@@ -463,23 +463,18 @@ void CBrowser::OnUpdateEditImage(ui::CmdUI& state) {
     state.Enable(false);
     return;
   }
+  state.Enable(EditorTakesSelection(photoEditors_ ? photoEditors_->GetDefault() : nullptr));
+}
+
+bool CBrowser::EditorTakesSelection(const app::PhotoEditor* editor) {
   CDirRefTable items;
   GetSelection(kSelectionActivePart, items, true);
-  app::PhotoEditor* editor = photoEditors_ ? photoEditors_->GetDefault() : nullptr;
-  if (items.empty() || !items.front() || !editor) {
-    state.Enable(true);
-    return;
-  }
-  if (items.size() > 1) {
-    state.Enable(editor->multipleSupport == 1);
-    return;
-  }
+  if (items.empty() || !items.front() || !editor) return true;
+  if (items.size() > 1) return editor->multipleSupport == 1;
   const DirEntryRefCountPtr& item = items.front();
-  if (item->IsMedia() && (editor->IsBuiltIn() || editor->multipleSupport == 1)) {
-    state.Enable(false);
-    return;
-  }
-  state.Enable(item->IsImage());
+  // A media file opens in an editor of its own, never the built-in one or a many-file one.
+  if (item->IsMedia() && (editor->IsBuiltIn() || editor->multipleSupport == 1)) return false;
+  return item->IsImage();
 }
 
 void CBrowser::OnBrowseFolder() {

@@ -767,6 +767,9 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void OnUpdateViewImage(ui::CmdUI& state);
   void OnEditImage();
   void OnUpdateEditImage(ui::CmdUI& state);
+  // Whether `editor` takes the active part's selection (true when there is no editor yet or
+  // nothing to give it).
+  bool EditorTakesSelection(const app::PhotoEditor* editor);
   void OnBrowseFolder();
   void OnUpdateBrowseFolder(ui::CmdUI& state);
   void OnStepImage(UINT id);

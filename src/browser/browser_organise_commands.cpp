@@ -563,20 +563,5 @@ void CBrowser::OnUpdateEditorCommand(ui::CmdUI& state) {
     state.Enable(false);
     return;
   }
-  CDirRefTable items;
-  GetSelection(kSelectionActivePart, items, true);
-  if (items.empty() || !items.front()) {
-    state.Enable(true);
-    return;
-  }
-  if (items.size() > 1) {
-    state.Enable(editor->multipleSupport == 1);
-    return;
-  }
-  const DirEntryRefCountPtr& item = items.front();
-  if (item->IsMedia() && (editor->IsBuiltIn() || editor->multipleSupport == 1)) {
-    state.Enable(false);
-    return;
-  }
-  state.Enable(item->IsImage());
+  state.Enable(EditorTakesSelection(editor));
 }
