@@ -1,5 +1,6 @@
 #include "catalog/client/connection_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <shared_mutex>
@@ -368,7 +369,9 @@ int CConnectionManager::GetConnection(int kind, CatalogConnections& entry, std::
   bool queueNow = !waiters_.empty();  // nobody overtakes a queued caller
   if (!queueNow) {
     if (kind != kExclusive) {
-      if (CDBConnection* idle = idle_.TakeOldestOfCatalog(entry.idle)) {
+      // The newest: under light use the same connection serves, and the rest of a past
+      // burst age out (Tick).
+      if (CDBConnection* idle = idle_.TakeNewestOfCatalog(entry.idle)) {
         managerGuard.unlock();
         return HandOut(kind, entry, idle, flags, out, kClientOk);
       }
@@ -504,7 +507,7 @@ void CConnectionManager::ReturnNormalConnection(CatalogConnections& entry,
     waiter->wake.Unlock();
     return;
   }
-  if (!connection->IsConnected() || !idle_.Add(entry.idle, connection)) Destroy(connection);
+  if (!connection->IsConnected() || !idle_.Add(entry.idle, connection, ticks_)) Destroy(connection);
 }
 
 void CConnectionManager::Destroy(CDBConnection* connection) {
@@ -699,6 +702,15 @@ int CConnectionManager::TimeoutThread(void* self) {
 }
 
 void CConnectionManager::Tick() {
+  {
+    std::lock_guard guard(managerLock_);
+    ++ticks_;
+    const std::int64_t idleTicks = std::max(1, options_.idleCloseMs / std::max(1, options_.tickMs));
+    while (CDBConnection* stale = idle_.TakeStale(ticks_ - idleTicks)) {
+      Destroy(stale);
+      WakeOneWaiter();
+    }
+  }
   for (CatalogConnections* entry : Entries()) {
     if (shutdown_.load()) return;
     std::unique_lock entryGuard(entry->lock);

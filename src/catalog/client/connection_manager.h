@@ -4,7 +4,8 @@
 // caller may open an exclusive connection (other use of that catalog waits) or an optimized
 // one (kept in optimisation mode for bulk work), both named by a ticket that the caller's
 // later requests present. Callers queue, first come first served, when the pool is
-// exhausted; a time-out thread closes special connections nobody used for a long time.
+// exhausted; a time-out thread closes special connections nobody used for a long time, and
+// the idle normal connections of a past burst but one per catalog.
 //
 // Catalog folders are keyed by one canonical spelling (absolute, symbolic links resolved,
 // one trailing '/'), so every spelling of a folder shares its pool, gates and exclusive
@@ -48,8 +49,11 @@ class CConnectionManager {
   static constexpr int kExclusive = 2;
 
   struct Options {
-    int tickMs = 1000;          // the time-out thread's tick
-    int idleTicks = 9000;       // ticks before an unused special connection closes
+    int tickMs = 1000;     // the time-out thread's tick
+    int idleTicks = 9000;  // ticks before an unused special connection closes
+    // How long a normal connection may stay idle beside a newer idle one of its catalog:
+    // a burst's connections hold many open files each, and a quiet window keeps one.
+    int idleCloseMs = 30000;
     int exclusiveWaitMs = 500;  // one step of waiting for an exclusive connection to go
     int maxWaiters = 20;
     int shutdownChecks = 3;     // UnInit's looks for connections not given back ...
@@ -179,6 +183,7 @@ class CConnectionManager {
   std::mutex managerLock_;  // the pool, the idle pool, the waiters, the owners
   CConnectionPool pool_;
   CIdleConnectionPool idle_;
+  std::int64_t ticks_ = 0;  // the time-out thread's ticks so far
   std::deque<ConnectionWaiter*> waiters_;
   // The entry each handed-out connection belongs to, kept for its whole life so that
   // giving it back never depends on the connection's own state.

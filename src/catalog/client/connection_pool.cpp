@@ -64,11 +64,12 @@ CIdleConnectionPool::~CIdleConnectionPool() {
   Clear();
 }
 
-int CIdleConnectionPool::Add(Node& catalog, CDBConnection* connection) {
+int CIdleConnectionPool::Add(Node& catalog, CDBConnection* connection, std::int64_t since) {
   if (!connection) return 0;
   Node* node = new (std::nothrow) Node;
   if (!node) return 0;
   node->connection = connection;
+  node->since = since;
   node->catalogPrev = catalog.catalogPrev;
   node->catalogNext = &catalog;
   catalog.catalogPrev->catalogNext = node;
@@ -110,6 +111,29 @@ CDBConnection* CIdleConnectionPool::TakeOldestOfCatalog(Node& catalog) {
   CDBConnection* connection = first->connection;
   delete first;
   return connection;
+}
+
+CDBConnection* CIdleConnectionPool::TakeNewestOfCatalog(Node& catalog) {
+  Node* last = catalog.catalogPrev;
+  if (last == &catalog || !last) return nullptr;
+  Unlink(last);
+  CDBConnection* connection = last->connection;
+  delete last;
+  return connection;
+}
+
+CDBConnection* CIdleConnectionPool::TakeStale(std::int64_t before) {
+  // The pool runs oldest first, so the stale ones are all at its front.
+  for (Node* node = head_; node && node->since < before; node = node->poolNext) {
+    // Only a catalog's sentinel has no connection: a node followed by another is not the
+    // catalog's newest.
+    if (!node->catalogNext->connection) continue;
+    Unlink(node);
+    CDBConnection* connection = node->connection;
+    delete node;
+    return connection;
+  }
+  return nullptr;
 }
 
 CDBConnection* CIdleConnectionPool::TakeOldest() {

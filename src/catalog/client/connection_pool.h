@@ -59,6 +59,7 @@ class CIdleConnectionPool {
     Node* catalogPrev = this;
     Node* catalogNext = this;
     CDBConnection* connection = nullptr;
+    std::int64_t since = 0;  // the manager's tick count when the connection went idle
     Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -69,10 +70,16 @@ class CIdleConnectionPool {
   CIdleConnectionPool(const CIdleConnectionPool&) = delete;
   CIdleConnectionPool& operator=(const CIdleConnectionPool&) = delete;
 
-  // Appends to the catalog's list and to the pool; 0 for null or without memory.
-  int Add(Node& catalog, CDBConnection* connection);
+  // Appends to the catalog's list and to the pool, idle since `since`; 0 for null or without
+  // memory.
+  int Add(Node& catalog, CDBConnection* connection, std::int64_t since = 0);
   // The catalog's oldest idle connection, or null.
   CDBConnection* TakeOldestOfCatalog(Node& catalog);
+  // The catalog's most recently idle connection, or null.
+  CDBConnection* TakeNewestOfCatalog(Node& catalog);
+  // An idle connection idle since before `before` that is not the newest of its catalog,
+  // or null: a catalog keeps one connection ready, the others of a past burst go.
+  CDBConnection* TakeStale(std::int64_t before);
   // The oldest idle connection of any catalog, or null.
   CDBConnection* TakeOldest();
   // Unlinks every node of the catalog and answers them in catalog order (linked through

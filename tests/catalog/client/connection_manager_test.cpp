@@ -56,6 +56,24 @@ TEST_F(ManagerTest, IdleConnectionsAreReusedWithoutConnectingAgain) {
   EXPECT_EQ(m->ReleaseConnection(nullptr), 0);
 }
 
+// Every connection holds the catalog's table files open: after a burst a quiet catalog keeps
+// one, so a window does not sit on hundreds of open files.
+TEST_F(ManagerTest, ABurstsIdleConnectionsCloseButOneWhenQuiet) {
+  const std::string a = NewCatalog("a");
+  const std::string b = NewCatalog("b");
+  CConnectionManager::Options o = FastOptions();
+  o.idleCloseMs = 50;
+  auto m = Make(std::move(o));
+  ReleaseAll(*m, Hold(*m, a, 4));
+  ReleaseAll(*m, Hold(*m, b, 1));
+  ASSERT_TRUE(WaitFor([&] { return m->IdleCount() == 2; }));
+  EXPECT_EQ(m->LiveCount(), 2);
+  // What is left still serves both catalogs without connecting again.
+  const std::int64_t connects = m->ConnectCount();
+  for (const std::string& folder : {a, b}) ReleaseAll(*m, Hold(*m, folder, 1));
+  EXPECT_EQ(m->ConnectCount(), connects);
+}
+
 TEST_F(ManagerTest, EleventhRequestWaitsAndTakesOverTheFirstReleased) {
   const std::string a = NewCatalog("a");
   const std::string b = NewCatalog("b");

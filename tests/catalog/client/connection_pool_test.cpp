@@ -91,6 +91,31 @@ TEST_F(IdleFixture, CatalogOrderAndPoolOrderAreOrderOfAdding) {
   for (CDBConnection* c : made) delete c;
 }
 
+TEST_F(IdleFixture, StaleConnectionsGoButTheNewestOfEachCatalogStays) {
+  CDBConnection* a1 = Make();
+  CDBConnection* b1 = Make();
+  CDBConnection* a2 = Make();
+  CDBConnection* a3 = Make();
+  idle.Add(catA, a1, 1);
+  idle.Add(catB, b1, 1);
+  idle.Add(catA, a2, 2);
+  idle.Add(catA, a3, 5);
+  // Idle since before tick 3: a1 and a2 (a3 is newer), not b1 (its catalog's only one).
+  EXPECT_EQ(idle.TakeStale(3), a1);
+  EXPECT_EQ(idle.TakeStale(3), a2);
+  EXPECT_EQ(idle.TakeStale(3), nullptr);
+  // Past every tick the newest of each catalog is still kept.
+  EXPECT_EQ(idle.TakeStale(100), nullptr);
+  EXPECT_EQ(idle.GetCount(), 2);
+  // Reuse takes the most recently idle one.
+  idle.Add(catA, a1, 6);
+  EXPECT_EQ(idle.TakeNewestOfCatalog(catA), a1);
+  EXPECT_EQ(idle.TakeNewestOfCatalog(catA), a3);
+  EXPECT_EQ(idle.TakeNewestOfCatalog(catA), nullptr);
+  EXPECT_EQ(idle.TakeOldest(), b1);
+  for (CDBConnection* c : made) delete c;
+}
+
 TEST_F(IdleFixture, DetachedCatalogNeverComesBackFromTheOldest) {
   CDBConnection* a1 = Make();
   CDBConnection* b1 = Make();
