@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/picora_app.h"
-#include "app/test_hooks.h"
+#include "platform/test_hooks.h"
 #include "resources/strings.h"
 
 namespace app {

@@ -15,9 +15,9 @@
 #include <system_error>
 
 #include "app/picora_app.h"
-#include "app/test_hooks.h"
 #include "foundation/util/desktop_entry.h"
 #include "platform/folders.h"
+#include "platform/test_hooks.h"
 #include "plugins/plugin_host.h"
 
 extern char** environ;
@@ -137,7 +137,7 @@ bool VerifyAssociations(const std::string& shellIntegrationFile, const std::stri
   fs::create_directories(fs::path(path).parent_path(), ec);
   if (!entry.Save(path)) return false;
   RunAndWait({"update-desktop-database", "-q", fs::path(path).parent_path().string()});
-  testhooks::Log("associations written " + path);
+  platform::testhooks::Log("associations written " + path);
   return true;
 }
 

@@ -7,9 +7,9 @@
 #include "app/app_messages.h"
 #include "app/app_paths.h"
 #include "app/picora_app.h"
-#include "app/test_hooks.h"
 #include "foundation/util/wildcard.h"
 #include "frames/print_request.h"
+#include "platform/test_hooks.h"
 #include "platform/text_case.h"
 #include "plugins/plugin_host.h"
 #include "ui/frame/frame_wnd.h"
@@ -387,7 +387,7 @@ int CCommandLine::Print(const std::vector<std::string>& files, bool immediate) {
   }
   PrintDialogs* dialogs = PrintDialogsSlot();
   if (!dialogs) {
-    testhooks::Log("print not installed");
+    platform::testhooks::Log("print not installed");
     return 0;
   }
   application_.StartPlugInManager(0);

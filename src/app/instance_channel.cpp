@@ -6,9 +6,9 @@
 #include "app/app_paths.h"
 #include "app/command_line.h"
 #include "app/picora_app.h"
-#include "app/test_hooks.h"
 #include "platform/last_error.h"
 #include "platform/named_sync.h"
+#include "platform/test_hooks.h"
 #include "platform/text_case.h"
 #include "platform/trace.h"
 #include "ui/frame/frame_wnd.h"
@@ -42,18 +42,18 @@ CInstanceChannel::Side CInstanceChannel::Open(const std::vector<std::string>& ar
   if (first_) {
     listener_.Start(
         InstanceSocketPath(), [this](HandOver message) { return Accept(std::move(message)); },
-        testhooks::SilentChannel());
+        platform::testhooks::SilentChannel());
     return Side::kFirst;
   }
   HandOver message;
   message.token = StartupToken();
   message.command = FormatCommandLine(args, workingFolder);
-  handOver_ = SendHandOver(InstanceSocketPath(), message, testhooks::HandOverTimeoutMs());
+  handOver_ = SendHandOver(InstanceSocketPath(), message, platform::testhooks::HandOverTimeoutMs());
   return Side::kSecond;
 }
 
 bool CInstanceChannel::Accept(HandOver message) {
-  testhooks::Log("channel received " + message.command);
+  platform::testhooks::Log("channel received " + message.command);
   std::lock_guard<std::mutex> guard(lock_);
   if (closed_) return false;
   auto command = std::make_unique<RemoteCommand>(
@@ -131,7 +131,7 @@ class TokenScope {
 }  // namespace
 
 int CInstanceChannel::DispatchCommand(const std::string& text, const std::string& token) {
-  testhooks::Log("dispatch " + text);
+  platform::testhooks::Log("dispatch " + text);
   if (IsBusy()) {
     ShowMessage(kStringBusy);
     return 0;

@@ -21,7 +21,6 @@
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_newsgate.h"
 #include "app/stand_ins.h"
-#include "app/test_hooks.h"
 #include "app/thumbnail_cache_service.h"
 #include "app/tray_wnd.h"
 #include "browse/browse_and_scan_manager.h"
@@ -32,7 +31,6 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
-#include "frames/browser_for_viewer.h"
 #include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
@@ -41,6 +39,7 @@
 #include "model/folder_tree.h"
 #include "model/selection_properties.h"
 #include "platform/folders.h"
+#include "platform/test_hooks.h"
 #include "platform/trace.h"
 #include "plugins/plugin_host.h"
 #include "plugins/view/fault_dialogs.h"
@@ -59,19 +58,6 @@ constexpr int kNewsPageRequest = 11;
 bool SaveClipboardPicture(QWidget* owner, const std::string& folder, const std::string& proposed,
                           std::string& chosen) {
   return SaveClipboardImageAs(owner, kClipboardSaveOptionsName, folder, proposed, chosen);
-}
-
-// The browser a viewer running alone goes back to, over the viewer's own parts.
-BrowserWindow* MakeBrowserForViewer(const WindowParts& parts, const std::string& folder) {
-  auto* application = dynamic_cast<CPicoraApp*>(parts.application);
-  if (!application) return nullptr;
-  if (!application->PlugInsStarted()) application->StartPlugInManager(2);
-  BrowserWindow* browser = application->BrowserMaker().NewBrowser(parts);
-  if (!browser) return nullptr;
-  browser->ShowFirstTime();
-  application->RegisterBrowser(browser);
-  browser->BrowsePath(folder);
-  return browser;
 }
 
 // The application whose catalog client the fatal-error path stops: that path runs from a
@@ -124,7 +110,6 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
   ClipboardSaveAsSlot() = &SaveClipboardPicture;
-  BrowserForViewerSlot() = &MakeBrowserForViewer;
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();
@@ -140,10 +125,10 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   foundation::RegisterCurveControlClass();
   // Every window's hub lists folders through its browse manager.
   RegisterBrowseAndScanServices();
-  if (testhooks::EventLogActive()) {
+  if (platform::testhooks::EventLogActive()) {
     // Tests of the real program read what a box would have said.
     ui::SetMessageBoxHook([](const ui::MessageBoxRequest& request) {
-      testhooks::Log("message " + request.text);
+      platform::testhooks::Log("message " + request.text);
       return ui::MessageBoxButtons(request.type).front();
     });
   }
@@ -159,10 +144,20 @@ CPicoraApp::~CPicoraApp() {
   options_.clear();
   if (DataManagerHostSlot() == &dataManagerHost_) DataManagerHostSlot() = nullptr;
   if (ClipboardSaveAsSlot() == &SaveClipboardPicture) ClipboardSaveAsSlot() = nullptr;
-  if (BrowserForViewerSlot() == &MakeBrowserForViewer) BrowserForViewerSlot() = nullptr;
   CPicoraApp* self = this;
   g_fatalCleanupTarget.compare_exchange_strong(self, nullptr);
   channel_.SetApplication(nullptr);
+}
+
+BrowserWindow* CPicoraApp::MakeBrowserForViewer(const WindowParts& parts,
+                                                const std::string& folder) {
+  if (!PlugInsStarted()) StartPlugInManager(2);
+  BrowserWindow* browser = BrowserMaker().NewBrowser(parts);
+  if (!browser) return nullptr;
+  browser->ShowFirstTime();
+  RegisterBrowser(browser);
+  browser->BrowsePath(folder);
+  return browser;
 }
 
 FolderModel& CPicoraApp::Model() {
@@ -237,7 +232,7 @@ void CPicoraApp::AddStages() {
   });
   AddStartupStage("start-up complete", [this] {
     platform::DebugTrace("Startup complete.\n");
-    testhooks::Log("started " + std::to_string(commandLineResult_));
+    platform::testhooks::Log("started " + std::to_string(commandLineResult_));
     return commandLineResult_ != 0;
   });
 
@@ -261,15 +256,15 @@ void CPicoraApp::AddStages() {
   AddShutdownStage("restart", [this] {
     if (!restartOnExit_) return;
     QProcess::startDetached(QString::fromStdString(platform::GetProgramPath()), {});
-    testhooks::Log("restart");
+    platform::testhooks::Log("restart");
   });
-  AddShutdownStage("trace end", [] { testhooks::Log("ended"); });
+  AddShutdownStage("trace end", [] { platform::testhooks::Log("ended"); });
   AddShutdownStage("release process state", [this] { processState_.reset(); });
 }
 
 bool CPicoraApp::ProcessOwnCommandLine() {
-  testhooks::WaitForStartupGate();
-  if (testhooks::StartBusy()) SetBusy(true);
+  platform::testhooks::WaitForStartupGate();
+  if (platform::testhooks::StartBusy()) SetBusy(true);
   commandLineResult_ = CCommandLine(*this, workingFolder_).Process(args_);
   return true;  // its answer is start-up's, given once the channel is released
 }
@@ -323,7 +318,7 @@ void CPicoraApp::RunShutdownSteps() {
   // No plug-in library may be released during static destruction.
   plugIns_->CloseWindows();
   plugIns_->ReleasePlugIns();
-  testhooks::Log("plug-ins released");
+  platform::testhooks::Log("plug-ins released");
 }
 
 // ---------------------------------------------------------------- news client
@@ -399,7 +394,8 @@ void CPicoraApp::WindowClosed(DataManager* hub) {
     runInTray = options.Access()->runInTray;
   }
   // Without a tray host nothing could reach a program without windows.
-  const bool trayHost = QSystemTrayIcon::isSystemTrayAvailable() || testhooks::TrayHostPresent();
+  const bool trayHost =
+      QSystemTrayIcon::isSystemTrayAvailable() || platform::testhooks::TrayHostPresent();
   if (browsers_.empty() && viewers_.empty() && !(runInTray && trayHost)) {
     if (tray_) tray_->PostMessage(ui::WM_CLOSE);
   } else {
@@ -574,7 +570,7 @@ void CPicoraApp::StartPlugInManager(int mode) {
   record.applicationFolder = platform::GetProgramFolder();
   plugIns_->Initialize(record);
   const int mask = mode == 1 ? kDecodersOnly : mode == 2 ? kEveryKindButDecoders : kEveryKind;
-  testhooks::Log("plug-ins start");
+  platform::testhooks::Log("plug-ins start");
   plugIns_->RegisterPlugIns(mask, nullptr);
   if (mode == 1) {
     decodersRegistered_ = true;
@@ -583,7 +579,7 @@ void CPicoraApp::StartPlugInManager(int mode) {
     // The formats the encoders write are known before the first selection asks.
     CIsEncodableMap::Instance().AddEncoders(&plugIns_->manager());
   }
-  testhooks::Log("plug-ins mask " + std::to_string(mask));
+  platform::testhooks::Log("plug-ins mask " + std::to_string(mask));
 }
 
 CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
@@ -597,10 +593,10 @@ CDBNotificationHandlers* CPicoraApp::OpenDatabaseLayer(DataManager& hub) {
   GetDatabasePath(folder);
   const CLocalDatabase database(folder);
   lastCatalogResult_ = CatalogClient().DBCreateCatalog(database);
-  testhooks::Log("catalog " + std::to_string(lastCatalogResult_));
+  platform::testhooks::Log("catalog " + std::to_string(lastCatalogResult_));
   // What the catalog repaired as it opened, told once.
   for (const std::string& notice : CatalogClient().DBTakeCatalogNotices()) {
-    testhooks::Log("catalog notice");
+    platform::testhooks::Log("catalog notice");
     ShowMessage(notice);
   }
   if (lastCatalogResult_ == kCatalogCreated) {

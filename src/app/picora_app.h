@@ -83,6 +83,7 @@ class CPicoraApp : public ui::App, public WindowHost {
   // viewer is left afterwards (a window that refused keeps the program and its edits).
   int CloseAllWindows();
   std::vector<IBrowser*> CollectAllWindows() const override;
+  BrowserWindow* MakeBrowserForViewer(const WindowParts& parts, const std::string& folder) override;
   void CloseMainWindow() override;
   std::vector<IBrowser*> CollectUnminimisedWindows() const;
   int CountVisibleWindows() const;

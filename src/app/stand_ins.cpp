@@ -6,10 +6,10 @@
 
 #include "app/options_dialog/options_dlg.h"
 #include "app/picora_app.h"
-#include "app/test_hooks.h"
 #include "app/thumbnail_cache_service.h"
 #include "model/excluded_folders.h"
 #include "model/folder_factory.h"
+#include "platform/test_hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +70,7 @@ const ui::MessageMap& StandInFrame::BaseMap() {
 }
 
 void StandInFrame::closeEvent(QCloseEvent* event) {
-  if (testhooks::RefuseClose()) {
+  if (platform::testhooks::RefuseClose()) {
     event->ignore();
     return;
   }
@@ -127,7 +127,7 @@ int StandInBrowser::ShowOptionsDialog(UINT startPage) {
 void StandInBrowser::BrowsePath(const std::string& path) {
   path_ = path;
   SetWindowText(path.empty() ? std::string(kProductName) : path + " - " + kProductName);
-  testhooks::Log("browser " + path);
+  platform::testhooks::Log("browser " + path);
 }
 
 void StandInBrowser::ShowFirstTime() {
@@ -136,14 +136,14 @@ void StandInBrowser::ShowFirstTime() {
 
 LRESULT StandInBrowser::OnDeviceArrived(WPARAM, LPARAM record) {
   std::unique_ptr<DeviceArrivalRecord> owned(reinterpret_cast<DeviceArrivalRecord*>(record));
-  testhooks::Log("device " + std::to_string(owned->kind) + " " + owned->text);
+  platform::testhooks::Log("device " + std::to_string(owned->kind) + " " + owned->text);
   received_.emplace_back(WM_DEVICE_ARRIVED, *owned);
   return 0;
 }
 
 LRESULT StandInBrowser::OnMediaInserted(WPARAM, LPARAM record) {
   std::unique_ptr<DeviceArrivalRecord> owned(reinterpret_cast<DeviceArrivalRecord*>(record));
-  testhooks::Log("media " + owned->text);
+  platform::testhooks::Log("media " + owned->text);
   received_.emplace_back(WM_MEDIA_INSERTED, *owned);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "app/instance_channel.h"
 #include "app/picora_app.h"
 #include "app/settings/photo_editors.h"
-#include "app/test_hooks.h"
+#include "platform/test_hooks.h"
 #include "platform/trace.h"
 #include "resources/icons.h"
 #include "resources/menus.h"

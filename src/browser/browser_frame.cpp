@@ -12,7 +12,6 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
-#include "app/test_hooks.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_status.h"
 #include "browser/drive_watcher.h"
@@ -36,6 +35,7 @@
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
 #include "platform/folders.h"
+#include "platform/test_hooks.h"
 #include "plugins/view/mci_player.h"
 #include "resources/strings.h"
 #include "ui/frame/window_placement.h"
@@ -375,7 +375,7 @@ std::string CBrowser::DefaultLayoutKey() {
 }
 
 void CBrowser::BrowsePath(const std::string& path) {
-  app::testhooks::Log("browser " + path);
+  platform::testhooks::Log("browser " + path);
   if (viewFilter_) viewFilter_->BrowsePath(path);
 }
 
@@ -540,7 +540,7 @@ void CBrowser::ReturnFromViewer(const DirEntryRefCountPtr& item, bool rescan) {
 // ---------------------------------------------------------------- closing
 
 void CBrowser::closeEvent(QCloseEvent* event) {
-  if (app::testhooks::RefuseClose()) {
+  if (platform::testhooks::RefuseClose()) {
     event->ignore();
     return;
   }

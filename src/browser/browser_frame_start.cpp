@@ -6,7 +6,6 @@
 #include <QPointer>
 
 #include "app/settings/options.h"
-#include "app/test_hooks.h"
 #include "browser/browser_frame.h"
 #include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
@@ -16,6 +15,7 @@
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "platform/disc_burner.h"
+#include "platform/test_hooks.h"
 #include "ui/draw.h"
 #include "ui/frame/window_placement.h"
 #include "ui/icons.h"
@@ -186,8 +186,8 @@ void CBrowser::RestartWatchIfAutoRefresh() {
 
 bool CBrowser::ShowTipOfTheDay() {
   // A program driven through its event log answers its boxes itself and shows no dialog.
-  if (app::testhooks::EventLogActive()) {
-    app::testhooks::Log("tip of the day");
+  if (platform::testhooks::EventLogActive()) {
+    platform::testhooks::Log("tip of the day");
     return true;
   }
   // The window may be closed from outside while the dialog runs (the program is ended

@@ -13,7 +13,6 @@
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
-#include "app/test_hooks.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
 #include "browse/metadata_manager.h"
@@ -37,6 +36,7 @@
 #include "platform/last_error.h"
 #include "platform/mounts.h"
 #include "platform/named_sync.h"
+#include "platform/test_hooks.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
 #include "ui/message_box.h"
@@ -178,8 +178,8 @@ LRESULT CBrowser::OnBrowseCompleted(WPARAM completed, LPARAM lParam) {
   auto job = Take<std::shared_ptr<ScanJob>>(lParam);
   platform::OutputDebugString("Completed the browse\n");
   ReloadFileList();
-  if (completed && app::testhooks::EventLogActive() && fileList_)
-    app::testhooks::Log("browse listed: " + std::to_string(fileList_->GetItemCount(true)));
+  if (completed && platform::testhooks::EventLogActive() && fileList_)
+    platform::testhooks::Log("browse listed: " + std::to_string(fileList_->GetItemCount(true)));
   BrowserEvent done;
   done.code = kBrowserEventBrowseCompleted;
   BroadcastEvent(&done);
@@ -241,7 +241,7 @@ LRESULT CBrowser::OnBrowseResults(WPARAM, LPARAM lParam) {
 LRESULT CBrowser::OnThumbnailReady(WPARAM, LPARAM serial) {
   if (!fileList_) return 0;
   fileList_->RedrawItem(std::int32_t(serial));
-  if (!Bg().firstScreenTraced && app::testhooks::EventLogActive()) TraceFirstScreen();
+  if (!Bg().firstScreenTraced && platform::testhooks::EventLogActive()) TraceFirstScreen();
   return 0;
 }
 
@@ -262,7 +262,7 @@ void CBrowser::TraceFirstScreen() {
   }
   Bg().firstScreenTraced = true;
   list->viewport()->repaint();
-  app::testhooks::Log("first screen of thumbnails drawn: " + std::to_string(last - first));
+  platform::testhooks::Log("first screen of thumbnails drawn: " + std::to_string(last - first));
 }
 
 LRESULT CBrowser::OnJobProgress(WPARAM done, LPARAM total) {
@@ -283,7 +283,7 @@ LRESULT CBrowser::OnJobProgress(WPARAM done, LPARAM total) {
 
 LRESULT CBrowser::OnJobFinished(WPARAM, LPARAM) {
   if (activity_) activity_->Stop();
-  app::testhooks::Log("job finished");
+  platform::testhooks::Log("job finished");
   if (scanAfterJob_) {
     StartFolderScan();
     scanAfterJob_ = false;

@@ -1,4 +1,4 @@
-#include "app/test_hooks.h"
+#include "platform/test_hooks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-namespace app::testhooks {
+namespace platform::testhooks {
 namespace {
 
 const char* Env(const char* name) {
@@ -70,4 +70,4 @@ int HandOverTimeoutMs() {
   return ms > 0 && ms <= 60000 ? int(ms) : 5000;
 }
 
-}  // namespace app::testhooks
+}  // namespace platform::testhooks

@@ -15,7 +15,7 @@
 //   PICORA_TEST_TRAY_HOST=1     a tray host counts as present (offscreen runs have none)
 #include <string>
 
-namespace app::testhooks {
+namespace platform::testhooks {
 
 bool EventLogActive();
 // Appends one line to the event log (when one is set); safe from any thread.
@@ -28,4 +28,4 @@ bool SilentChannel();
 int HandOverTimeoutMs();
 bool TrayHostPresent();
 
-}  // namespace app::testhooks
+}  // namespace platform::testhooks

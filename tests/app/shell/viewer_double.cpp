@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "app/picora_app.h"
-#include "app/test_hooks.h"
+#include "platform/test_hooks.h"
 
 namespace app::test {
 
@@ -26,7 +26,7 @@ const ui::MessageMap& ViewerDouble::BaseMap() {
 }
 
 void ViewerDouble::closeEvent(QCloseEvent* event) {
-  if (testhooks::RefuseClose()) {
+  if (platform::testhooks::RefuseClose()) {
     event->ignore();
     return;
   }
