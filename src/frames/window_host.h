@@ -16,6 +16,7 @@ class DataManager;
 class IBrowser;
 class QWidget;
 class ViewerWindow;
+struct WindowParts;
 namespace app {
 class COptions;
 }  // namespace app
@@ -51,6 +52,12 @@ class WindowHost {
   virtual void OnBrowserClosed(BrowserWindow* /*browser*/, DataManager* /*hub*/) {}
   virtual void OnViewerClosed(ViewerWindow* /*viewer*/, DataManager* /*hub*/) {}
   virtual std::vector<IBrowser*> CollectAllWindows() const { return {}; }
+  // The browser a viewer running alone goes back to, made over the viewer's own parts (its
+  // hub, settings and colour manager), shown on `folder` and kept with the program's browsers.
+  virtual BrowserWindow* MakeBrowserForViewer(const WindowParts& /*parts*/,
+                                              const std::string& /*folder*/) {
+    return nullptr;
+  }
   // Asks the program's main window to close, which ends the run.
   virtual void CloseMainWindow() {}
 

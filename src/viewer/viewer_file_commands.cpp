@@ -13,7 +13,6 @@
 #include "app/settings/viewer_options.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/util/path_helpers.h"
-#include "frames/browser_for_viewer.h"
 #include "model/data_manager.h"
 #include "model/virtual_folder.h"
 #include "panes/docking_control_bar.h"
@@ -354,7 +353,7 @@ void Viewer::ReturnToBrowser(bool withItem) {
   bool cancelled = false;
   if (!ConfirmDiscardEdits(&cancelled) || cancelled) return;
   // Alone, without the application to make a browser, there is nothing to go back to.
-  if (!pairedBrowser_ && !BrowserForViewerSlot()) return;
+  if (!pairedBrowser_ && !parts_.application) return;
   PlayItemAudio(0);
   // A browser made now needs the catalog; one that is there has it already.
   if (!OpenCatalogLayer() && !pairedBrowser_) return;
@@ -366,10 +365,8 @@ void Viewer::ReturnToBrowser(bool withItem) {
     std::string folder;
     if (item)
       if (FolderPtr parent = item->GetParentFolder()) folder = parent->GetPath();
-    BrowserForViewer make = BrowserForViewerSlot();
-    if (!make) return;
     ui::WaitCursor wait;
-    BrowserWindow* browser = make(parts_, folder);
+    BrowserWindow* browser = parts_.application->MakeBrowserForViewer(parts_, folder);
     if (!browser) return;
     pairedBrowser_ = browser;
     // That browser does not know this viewer: its going must not leave the viewer holding it.

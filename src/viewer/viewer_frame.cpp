@@ -20,7 +20,6 @@
 
 #include "app/settings/options.h"
 #include "app/settings/viewer_options.h"
-#include "app/test_hooks.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/help_file.h"
 #include "frames/product_name.h"
@@ -31,6 +30,7 @@
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
+#include "platform/test_hooks.h"
 #include "plugins/view/image_view.h"
 #include "plugins/view/plugin_view.h"
 #include "resources/menus.h"
@@ -113,7 +113,7 @@ Viewer::Viewer(const WindowParts& parts) : parts_(parts) {
   tempAudioPath_ = MakeTempAudioPath();
   // The photo editor counts as installed when the editor list offers one.
   photoEditorInstalled_ = editors_.GetSize() > 0;
-  app::testhooks::Log("viewer");
+  platform::testhooks::Log("viewer");
 }
 
 Viewer::~Viewer() {
@@ -370,11 +370,11 @@ const ui::MessageMap& Viewer::GetMessageMap() const {
 LRESULT Viewer::OnOpenFilesMessage(WPARAM, LPARAM request) {
   if (!request) return 0;
   const auto& open = *reinterpret_cast<const ViewerOpenRequest*>(request);
-  if (app::testhooks::EventLogActive()) {
+  if (platform::testhooks::EventLogActive()) {
     std::string line = "viewer open add=" + std::to_string(open.addToList) +
                        " options=" + std::to_string(open.options);
     for (const std::string& file : open.files) line += " " + file;
-    app::testhooks::Log(line);
+    platform::testhooks::Log(line);
   }
   return OpenFiles(open) ? 1 : 0;
 }
@@ -637,7 +637,7 @@ void Viewer::SaveBarState() {
 void Viewer::closeEvent(QCloseEvent* event) {
   // The window goes only through QuitViewing, which destroys it itself when it should.
   event->ignore();
-  if (app::testhooks::RefuseClose()) return;
+  if (platform::testhooks::RefuseClose()) return;
   OnCloseRequest();
 }
 
@@ -749,7 +749,7 @@ void Viewer::DestroyFrame() {
 int Viewer::SyncToFolder(const std::string& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return 0;
-  app::testhooks::Log("viewer sync " + folder);
+  platform::testhooks::Log("viewer sync " + folder);
   return StartFolderSync(folder) ? 1 : 0;
 }
 

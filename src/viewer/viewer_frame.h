@@ -125,20 +125,6 @@ namespace viewer {
 // short form, or "N/A" when that date is not set.
 std::string StatusDateText(int dateType, const std::array<std::uint64_t, 5>& dates);
 
-// A plug-in kind's help submenu: its title, the placeholder it carries until it opens, and
-// the command of its first plug-in.
-struct PlugInHelpKind {
-  int kind;
-  UINT title;
-  UINT placeholder;
-  UINT firstId;
-};
-// In menu order: decoders, encoders, pane extensions, command extensions, cameras, archives.
-const std::vector<PlugInHelpKind>& PlugInHelpKinds();
-
-// The display names of the enabled plug-ins of a kind, in the manager's order.
-std::vector<std::string> InstalledPlugInNames(int kind);
-
 }  // namespace viewer
 
 class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {

@@ -15,6 +15,7 @@
 #include "model/dir_entry.h"
 #include "plugins/image/image.h"
 #include "plugins/plugin.h"
+#include "plugins/plugin_help_lists.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"
@@ -39,61 +40,16 @@ bool Contains(const QMenu* menu, UINT id) {
 
 // The kind whose help submenu this pop-up is, told by the placeholder it carries until it
 // opens; null for any other pop-up.
-const viewer::PlugInHelpKind* HelpKindOfPlaceholder(const QMenu* popup) {
-  for (const viewer::PlugInHelpKind& kind : viewer::PlugInHelpKinds())
+const plugins::PlugInHelpKind* HelpKindOfPlaceholder(const QMenu* popup) {
+  for (const plugins::PlugInHelpKind& kind : plugins::PlugInHelpKinds())
     if (Contains(popup, kind.placeholder)) return &kind;
   return nullptr;
 }
 
 }  // namespace
 
-namespace viewer {
-
-const std::vector<PlugInHelpKind>& PlugInHelpKinds() {
-  static const std::vector<PlugInHelpKind> kinds = {
-      {plugins::kDecoder, 620, 2676, 2679}, {plugins::kEncoder, 709, 2677, 2711},
-      {plugins::kPane, 710, 2675, 2741},    {plugins::kCommand, 711, 2673, 2761},
-      {plugins::kCamera, 712, 2674, 2791},  {plugins::kArchive, 713, 2678, 2821},
-  };
-  return kinds;
-}
-
-std::vector<std::string> InstalledPlugInNames(int kind) {
-  std::vector<std::string> names;
-  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
-  if (!manager) return names;
-  plugins::PlugInTable table;
-  switch (kind) {
-    case plugins::kDecoder:
-      manager->GetDecoderPlugIns(table);
-      break;
-    case plugins::kEncoder:
-      manager->GetEncoderPlugIns(table);
-      break;
-    case plugins::kPane:
-      manager->GetPanePlugIns(table);
-      break;
-    case plugins::kCommand:
-      manager->GetCommandPlugIns(table);
-      break;
-    case plugins::kCamera:
-      manager->GetCameraPlugIns(table);
-      break;
-    case plugins::kArchive:
-      manager->GetArchivePlugIns(table);
-      break;
-    default:
-      break;
-  }
-  for (plugins::PlugIn* plugIn : table)
-    if (plugIn) names.push_back(plugIn->GetDisplayText(plugins::PlugIn::kNameColumn));
-  return names;
-}
-
-}  // namespace viewer
-
 std::vector<std::string> Viewer::PlugInNames(int kind) const {
-  return plugInNames_ ? plugInNames_(kind) : viewer::InstalledPlugInNames(kind);
+  return plugInNames_ ? plugInNames_(kind) : plugins::LoadedPlugInNames(kind);
 }
 
 // ---------------------------------------------------------------- dynamic menus
@@ -146,7 +102,7 @@ void Viewer::FillHelpSubmenus(QMenu* popup) {
     if (ui::CommandOf(actions[i]) == viewer::PI_HELP) position = i;
   if (position < 0) return;
   ui::RemoveMenuItem(popup, viewer::PI_HELP);
-  for (const viewer::PlugInHelpKind& kind : viewer::PlugInHelpKinds()) {
+  for (const plugins::PlugInHelpKind& kind : plugins::PlugInHelpKinds()) {
     if (PlugInNames(kind.kind).empty()) continue;
     auto* submenu = new QMenu(QString::fromStdString(resources::LoadString(kind.title)), popup);
     ui::AppendMenuItem(submenu, kind.placeholder, " ", this);
@@ -158,10 +114,10 @@ void Viewer::FillHelpSubmenus(QMenu* popup) {
 }
 
 void Viewer::FillPlugInHelpPlaceholder(QMenu* popup) {
-  const viewer::PlugInHelpKind* kind = HelpKindOfPlaceholder(popup);
+  const plugins::PlugInHelpKind* kind = HelpKindOfPlaceholder(popup);
   if (!kind) return;
   popup->clear();
-  const std::vector<std::string> names = PlugInNames(kind->kind);
+  const std::vector<std::string> names = plugins::CapToRange(*kind, PlugInNames(kind->kind));
   for (std::size_t i = 0; i < names.size(); ++i)
     ui::AppendMenuItem(popup, kind->firstId + UINT(i), names[i], this);
 }

@@ -26,7 +26,6 @@
 #include "filelist/clipboard_paste.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/audio_output.h"
-#include "frames/browser_for_viewer.h"
 #include "frames/clipboard_save.h"
 #include "model/drop_data.h"
 #include "model/virtual_folder.h"
@@ -35,6 +34,7 @@
 #include "viewer/edit_commands.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
+#include "window_host_double.h"
 
 namespace {
 
@@ -101,6 +101,10 @@ class FakeOutput : public AudioOutput {
 
 class ViewerFileCommandsTest : public viewer_test::ViewerWindowFixture {
  protected:
+  // The program, for the tests that need one; it outlives every window the test made.
+  picora::test::WindowHostDouble program_;
+
+ protected:
   void SetUp() override {
     ViewerWindowFixture::SetUp();
     root = picora::test::MakeTempDir("viewer-file-commands");
@@ -129,6 +133,7 @@ class ViewerFileCommandsTest : public viewer_test::ViewerWindowFixture {
     EXPECT_TRUE(Decoded(viewer));
     return viewer;
   }
+
   // The command as a key or a menu sends it: refused when its update greys it.
   static bool Run(Viewer* viewer, UINT id) {
     if (!Enabled(viewer, id)) return false;
@@ -369,11 +374,12 @@ TEST_F(ViewerFileCommandsTest, RenameNeverReplacesAnotherFile) {
 CBrowser* g_madeBrowser = nullptr;
 
 TEST_F(ViewerFileCommandsTest, AViewerAloneGoesBackToABrowserMadeOnTheItemsFolder) {
+  host = &program_;
   Viewer* viewer = ViewAlone({"p1.jpg", "p2.png"});
   viewer->SendCommand(2153);  // the second picture
   ASSERT_TRUE(Decoded(viewer));
   options->GetFileListOptions().Access()->listStyle = 0;
-  BrowserForViewerSlot() = [](const WindowParts& parts, const std::string& folder) {
+  program_.makeBrowserForViewer = [](const WindowParts& parts, const std::string& folder) {
     auto* made = new CBrowser(parts);
     made->LoadFrame();
     made->resize(1024, 768);
@@ -383,7 +389,6 @@ TEST_F(ViewerFileCommandsTest, AViewerAloneGoesBackToABrowserMadeOnTheItemsFolde
     return static_cast<BrowserWindow*>(made);
   };
   ASSERT_TRUE(Run(viewer, viewer::VIEWER_FILE_BROWSER));
-  BrowserForViewerSlot() = nullptr;
   ASSERT_TRUE(g_madeBrowser);
   browser.reset(g_madeBrowser);
   EXPECT_FALSE(viewer->isVisible());

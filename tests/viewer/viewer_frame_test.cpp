@@ -429,11 +429,12 @@ TEST_F(ViewerFrameTest, DropsTakeLocalFilesAndTheModeTheOptionAsks) {
   }
 }
 
-TEST_F(ViewerFrameTest, HelpSubmenusOnlyForKindsWithPlugIns) {
+TEST_F(ViewerFrameTest, HelpSubmenusOnlyForKindsWithPlugInsCappedToTheirRanges) {
   Viewer* viewer = Make();
   viewer->SetPlugInNamesForTest([](int kind) -> std::vector<std::string> {
     if (kind == plugins::kDecoder) return {"JPEG", "TIFF"};
-    if (kind == plugins::kCamera) return {"Camera A"};
+    // More cameras than the range holds: the ones past it would take the archives' ids.
+    if (kind == plugins::kCamera) return std::vector<std::string>(35, "Camera");
     return {};
   });
   QMenu* help = nullptr;
@@ -458,8 +459,9 @@ TEST_F(ViewerFrameTest, HelpSubmenusOnlyForKindsWithPlugIns) {
   EXPECT_EQ(ui::CommandOf(submenus[0]->actions()[1]), 2680u);
   EXPECT_EQ(submenus[0]->actions()[1]->text().toStdString(), "TIFF");
   viewer->OnShowPopupMenu(submenus[1]);
-  ASSERT_EQ(submenus[1]->actions().size(), 1);
-  EXPECT_EQ(ui::CommandOf(submenus[1]->actions()[0]), 2791u);
+  ASSERT_EQ(submenus[1]->actions().size(), 30);
+  EXPECT_EQ(ui::CommandOf(submenus[1]->actions().front()), 2791u);
+  EXPECT_EQ(ui::CommandOf(submenus[1]->actions().back()), 2820u);
 }
 
 TEST_F(ViewerFrameTest, EffectsFollowTheEditorAndEditorsEndWithConfigure) {
