@@ -12,48 +12,7 @@ namespace {
 // (control, topic) pairs of the dialog's pop-up help.
 constexpr DWORD kHelpIds[] = {3010, 51, 52, 52, 3004, 53, 0, 0};
 
-ui::DialogTemplate ColumnPickerTemplate() {
-  using namespace ui::tpl;
-  using D = CPropertyPickerDialog;
-  auto available = Column()
-                       .Row(Label("", D::kAvailableLabelId).Stretch())
-                       .Row(Tree(D::kTreeId, kFieldTreeStyle).Lines(16).Chars(30).Stretch());
-  auto moves = Column()
-                   .Row(Stretch())
-                   .Row(Push(D::kAddId, "新增(&A) ->"))
-                   .Row(Push(D::kRemoveId, "<- 移除(&R)"))
-                   .Row(Stretch());
-  auto shown =
-      Column()
-          .Row(Label("", D::kShownLabelId).Stretch())
-          .Row(ListView(D::kListId, ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_NOCOLUMNHEADER)
-                   .Lines(16)
-                   .Chars(30)
-                   .Stretch());
-  auto order = Column()
-                   .Row(Stretch())
-                   .Row(Push(D::kUpId, "上移(&U)"))
-                   .Row(Push(D::kDownId, "下移(&D)"))
-                   .Row(Push(D::kResetId, "重設(&S)"))
-                   .Row(Stretch());
-  return Template(D::kTemplateId, "項目選取器")
-      .Font(ui::kShellDialogFace, 8)
-      .Row(available.Stretch(), moves, shown.Stretch(), order)
-      .Row(Line())
-      .Buttons({ui::IDOK, ui::IDCANCEL});
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- ItemDataStruct
-
-bool ItemDataStruct::Less(const ItemDataStruct& other) const {
-  return field && other.field && field->order < other.field->order;
-}
-
-bool ItemDataStruct::Equal(const ItemDataStruct& other) const {
-  return field && other.field && field->order == other.field->order;
-}
 
 // ---------------------------------------------------------------- the list
 
@@ -107,7 +66,9 @@ void CPropertyPickerListCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
 CPropertyPickerDialog::CPropertyPickerDialog(DataManager* dataManager,
                                              app::COptions::Handle<app::CFileListOptions> options,
                                              QWidget* parent)
-    : ui::Dialog(ColumnPickerTemplate(), parent),
+    : ui::Dialog(FieldListPickerTemplate(
+                     ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_NOCOLUMNHEADER, 30),
+                 parent),
       dataManager_(dataManager),
       options_(std::move(options)) {
   SetControlClass(kTreeId, [this](QWidget* p, const ui::ControlTemplate& t) -> QWidget* {
@@ -200,16 +161,6 @@ bool CPropertyPickerDialog::IsCheckable(ui::HTREEITEM item) {
   return tree_->GetChildItem(item) == nullptr && data && data->field;
 }
 
-std::string CPropertyPickerDialog::PathText(ui::HTREEITEM groupItem,
-                                            const std::string& name) const {
-  std::vector<std::string> names;
-  for (ui::HTREEITEM up = groupItem; up; up = tree_->GetParentItem(up))
-    names.push_back(tree_->GetItemText(up));
-  std::string text;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) text += *it + ": ";
-  return text + name;
-}
-
 bool CPropertyPickerDialog::IsColumnShown(const ItemDataStruct& item) const {
   if (!item.field) return false;
   const std::pair<int, int> key{item.group, item.field->code};
@@ -229,7 +180,7 @@ void CPropertyPickerDialog::FillTree(ui::HTREEITEM parent, int group) {
       if (!field) continue;
       ItemDataStruct* data = NewItem(group, field);
       if (IsColumnShown(*data)) {
-        data->text = PathText(groupItem, field->GetName());
+        data->text = GroupPathText(*tree_, groupItem, field->GetName());
         shownItems_.push_back(data);
       } else {
         InsertField(data, groupItem);
@@ -324,23 +275,15 @@ void CPropertyPickerDialog::MoveToList(ui::HTREEITEM item, int position) {
     return;
   }
   ui::HTREEITEM groupItem = tree_->GetParentItem(item);
-  data->text = PathText(groupItem, data->field->GetName());
+  data->text = GroupPathText(*tree_, groupItem, data->field->GetName());
   const int row = list_->InsertItem(position < 0 ? list_->GetItemCount() : position, data->text);
   list_->SetItemData(row, std::uintptr_t(data));
   list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
   EnableDlgItem(kUpId, row > 0);
   EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
   tree_->DeleteItem(item);
-  DeleteEmptyGroups(groupItem);
+  DeleteEmptyGroupItems(*tree_, groupItem);
   UpdateButtons();
-}
-
-void CPropertyPickerDialog::DeleteEmptyGroups(ui::HTREEITEM item) {
-  while (item && !tree_->GetChildItem(item)) {
-    ui::HTREEITEM parent = tree_->GetParentItem(item);
-    tree_->DeleteItem(item);
-    item = parent;
-  }
 }
 
 void CPropertyPickerDialog::OnRemove() {

@@ -20,19 +20,6 @@
 class DataManager;
 class CPropertyPickerDialog;
 
-// One field of the tree or the list, or one group item of the tree (no field).
-struct ItemDataStruct {
-  ItemDataStruct(int g, const MetadataField* f) : group(g), field(f) {}
-  virtual ~ItemDataStruct() = default;
-  // By the fields' order numbers; false when either side has no field.
-  virtual bool Less(const ItemDataStruct& other) const;
-  virtual bool Equal(const ItemDataStruct& other) const;
-
-  int group;
-  const MetadataField* field;
-  std::string text;  // "group: ...: field", the list's text
-};
-
 class CPropertyPickerListCtrl : public ui::ListCtrl {
  public:
   CPropertyPickerListCtrl(CPropertyPickerDialog* dialog, QWidget* parent);
@@ -49,28 +36,16 @@ class CPropertyPickerListCtrl : public ui::ListCtrl {
   CPropertyPickerDialog* dialog_;
 };
 
-class CPropertyPickerDialog : public ui::Dialog, public IMultiplePropertyPickerController {
+class CPropertyPickerDialog : public ui::Dialog,
+                              public IMultiplePropertyPickerController,
+                              public FieldListPickerIds {
  public:
-  static constexpr UINT kTemplateId = 102;
-  static constexpr UINT kTreeId = 3010;
-  static constexpr UINT kListId = 52;
-  static constexpr UINT kAddId = 3005;
-  static constexpr UINT kRemoveId = 3006;
-  static constexpr UINT kResetId = 3004;
-  static constexpr UINT kUpId = 3016;
-  static constexpr UINT kDownId = 3017;
-  static constexpr UINT kAvailableLabelId = 3011;
-  static constexpr UINT kShownLabelId = 3012;
   static constexpr UINT kCaptionString = 1383;
-  static constexpr UINT kAvailableString = 1384;
-  static constexpr UINT kShownString = 1385;
   // The fixed column.
   static constexpr int kFixedGroup = 1;
   static constexpr int kFixedField = 4;
   // Where groups that the manager calls fixed come back to.
   static constexpr int kFixedParentGroup = 4;
-  // A column the picker never offers.
-  static constexpr bool IsHiddenField(int code) { return code == 16 || code == 23; }
   static constexpr int kNewColumnWidth = 100;
 
   CPropertyPickerDialog(DataManager* dataManager,
@@ -107,14 +82,12 @@ class CPropertyPickerDialog : public ui::Dialog, public IMultiplePropertyPickerC
   void FillTree(ui::HTREEITEM parent, int group);
   void FillList();
   bool IsColumnShown(const ItemDataStruct& item) const;
-  std::string PathText(ui::HTREEITEM groupItem, const std::string& name) const;
   ui::HTREEITEM FindGroupItem(int group) const;
   ui::HTREEITEM MakeGroupItem(int group, ui::HTREEITEM parent);
   void InsertField(ItemDataStruct* data, ui::HTREEITEM groupItem);
   void CollectDefaultItems(std::vector<ui::HTREEITEM>& out) const;
   void ResetList();
   void MoveRow(int from, int to);
-  void DeleteEmptyGroups(ui::HTREEITEM item);
   QWidget* MakeList(QWidget* parent);
   LRESULT OnHelp(WPARAM, LPARAM info);
 

@@ -148,6 +148,61 @@ ui::DialogTemplate FieldPickerTemplate() {
       .Buttons({ui::IDOK, ui::IDCANCEL});
 }
 
+// ---------------------------------------------------------------- the two-pane pickers
+
+bool ItemDataStruct::Less(const ItemDataStruct& other) const {
+  return field && other.field && field->order < other.field->order;
+}
+
+bool ItemDataStruct::Equal(const ItemDataStruct& other) const {
+  return field && other.field && field->order == other.field->order;
+}
+
+ui::DialogTemplate FieldListPickerTemplate(DWORD listStyle, int listChars) {
+  using namespace ui::tpl;
+  using D = FieldListPickerIds;
+  auto available = Column()
+                       .Row(Label("", D::kAvailableLabelId).Stretch())
+                       .Row(Tree(D::kTreeId, kFieldTreeStyle).Lines(16).Chars(30).Stretch());
+  auto moves = Column()
+                   .Row(Stretch())
+                   .Row(Push(D::kAddId, "新增(&A) ->"))
+                   .Row(Push(D::kRemoveId, "<- 移除(&R)"))
+                   .Row(Stretch());
+  auto shown = Column()
+                   .Row(Label("", D::kShownLabelId).Stretch())
+                   .Row(ListView(D::kListId, listStyle).Lines(16).Chars(listChars).Stretch());
+  auto order = Column()
+                   .Row(Stretch())
+                   .Row(Push(D::kUpId, "上移(&U)"))
+                   .Row(Push(D::kDownId, "下移(&D)"))
+                   .Row(Push(D::kResetId, "重設(&S)"))
+                   .Row(Stretch());
+  return Template(D::kTemplateId, "項目選取器")
+      .Font(ui::kShellDialogFace, 8)
+      .Row(available.Stretch(), moves, shown.Stretch(), order)
+      .Row(Line())
+      .Buttons({ui::IDOK, ui::IDCANCEL});
+}
+
+std::string GroupPathText(const ui::TreeCtrl& tree, ui::HTREEITEM groupItem,
+                          const std::string& name) {
+  std::vector<std::string> names;
+  for (ui::HTREEITEM up = groupItem; up; up = tree.GetParentItem(up))
+    names.push_back(tree.GetItemText(up));
+  std::string text;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) text += *it + ": ";
+  return text + name;
+}
+
+void DeleteEmptyGroupItems(ui::TreeCtrl& tree, ui::HTREEITEM item) {
+  while (item && !tree.GetChildItem(item)) {
+    ui::HTREEITEM parent = tree.GetParentItem(item);
+    tree.DeleteItem(item);
+    item = parent;
+  }
+}
+
 void ShowPickerHelp(const ui::HELPINFO* help, const DWORD* ids, QWidget* dialog) {
   if (!help || !help->item) return;
   std::vector<DWORD> table;

@@ -9,6 +9,7 @@
 // Space on an item the owner calls checkable; a click elsewhere on a row neither ticks nor
 // selects it.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/metadata_field.h"
@@ -119,3 +120,45 @@ ui::DialogTemplate FieldPickerTemplate();
 // Pop-up help of a picker's control: the program's help file with the dialog's table of
 // (control id, topic id) pairs, ended by two zeros.
 void ShowPickerHelp(const ui::HELPINFO* help, const DWORD* ids, QWidget* dialog);
+
+// ---------------------------------------------------------------- the two-pane pickers
+// The column picker and the tiles picker share template 102: the fields not shown wait in a
+// tick tree on the left, the chosen ones stand in a list on the right.
+
+// One field of such a picker's tree or list, or one group item of the tree (no field).
+struct ItemDataStruct {
+  ItemDataStruct(int g, const MetadataField* f) : group(g), field(f) {}
+  virtual ~ItemDataStruct() = default;
+  // By the fields' order numbers; false when either side has no field.
+  virtual bool Less(const ItemDataStruct& other) const;
+  virtual bool Equal(const ItemDataStruct& other) const;
+
+  int group;
+  const MetadataField* field;
+  std::string text;  // "group: ...: field", the list's text
+};
+
+struct FieldListPickerIds {
+  static constexpr UINT kTemplateId = 102;
+  static constexpr UINT kTreeId = 3010;
+  static constexpr UINT kListId = 52;
+  static constexpr UINT kAddId = 3005;
+  static constexpr UINT kRemoveId = 3006;
+  static constexpr UINT kResetId = 3004;
+  static constexpr UINT kUpId = 3016;
+  static constexpr UINT kDownId = 3017;
+  static constexpr UINT kAvailableLabelId = 3011;
+  static constexpr UINT kShownLabelId = 3012;
+  static constexpr UINT kAvailableString = 1384;
+  static constexpr UINT kShownString = 1385;
+  // Fields never offered: the embedded-profile flag and the categories.
+  static constexpr bool IsHiddenField(int code) { return code == 16 || code == 23; }
+};
+
+// Template 102 with the list's style and width.
+ui::DialogTemplate FieldListPickerTemplate(DWORD listStyle, int listChars);
+// "group: ...: name" for a field under `groupItem`, the group names read from the tree.
+std::string GroupPathText(const ui::TreeCtrl& tree, ui::HTREEITEM groupItem,
+                          const std::string& name);
+// Deletes `item` when it has no children, and so on up its ancestors.
+void DeleteEmptyGroupItems(ui::TreeCtrl& tree, ui::HTREEITEM item);

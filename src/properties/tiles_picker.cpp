@@ -11,53 +11,12 @@
 
 namespace {
 
-ui::DialogTemplate TilesPickerTemplate() {
-  using namespace ui::tpl;
-  using D = CTilesPickerDialog;
-  auto available = Column()
-                       .Row(Label("", D::kAvailableLabelId).Stretch())
-                       .Row(Tree(D::kTreeId, kFieldTreeStyle).Lines(16).Chars(30).Stretch());
-  auto moves = Column()
-                   .Row(Stretch())
-                   .Row(Push(D::kAddId, "新增(&A) ->"))
-                   .Row(Push(D::kRemoveId, "<- 移除(&R)"))
-                   .Row(Stretch());
-  auto shown =
-      Column()
-          .Row(Label("", D::kShownLabelId).Stretch())
-          .Row(ListView(D::kListId, ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_EDITLABELS)
-                   .Lines(16)
-                   .Chars(34)
-                   .Stretch());
-  auto order = Column()
-                   .Row(Stretch())
-                   .Row(Push(D::kUpId, "上移(&U)"))
-                   .Row(Push(D::kDownId, "下移(&D)"))
-                   .Row(Push(D::kResetId, "重設(&S)"))
-                   .Row(Stretch());
-  return Template(D::kTemplateId, "項目選取器")
-      .Font(ui::kShellDialogFace, 8)
-      .Row(available.Stretch(), moves, shown.Stretch(), order)
-      .Row(Line())
-      .Buttons({ui::IDOK, ui::IDCANCEL});
-}
-
 // A stored line count outside 1-9 (a hand-edited setting) counts as one line.
 int ValidLines(int lines) {
   return lines >= 1 && lines <= 9 ? lines : 1;
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- TilesData
-
-bool TilesData::Less(const TilesData& other) const {
-  return field && other.field && field->order < other.field->order;
-}
-
-bool TilesData::Equal(const TilesData& other) const {
-  return field && other.field && field->order == other.field->order;
-}
 
 // ---------------------------------------------------------------- the list
 
@@ -149,7 +108,9 @@ void CTilesPropertyListCtrl::keyPressEvent(QKeyEvent* e) {
 CTilesPickerDialog::CTilesPickerDialog(DataManager* dataManager,
                                        app::COptions::Handle<app::CFileListOptions> options,
                                        QWidget* parent, int mode)
-    : ui::Dialog(TilesPickerTemplate(), parent),
+    : ui::Dialog(
+          FieldListPickerTemplate(ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::LVS_EDITLABELS, 34),
+          parent),
       dataManager_(dataManager),
       options_(std::move(options)),
       mode_(mode == kTilesMode ? kTilesMode : kCaptionsMode) {
@@ -245,15 +206,6 @@ int CTilesPickerDialog::StoredIndex(const TilesData& data) const {
   return -1;
 }
 
-std::string CTilesPickerDialog::PathText(ui::HTREEITEM groupItem, const std::string& name) const {
-  std::vector<std::string> names;
-  for (ui::HTREEITEM up = groupItem; up; up = tree_->GetParentItem(up))
-    names.push_back(tree_->GetItemText(up));
-  std::string text;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) text += *it + ": ";
-  return text + name;
-}
-
 void CTilesPickerDialog::BuildTree(ui::HTREEITEM parent, int group) {
   if (group < 0 || group >= groupCount_) return;
   const MetadataGroupInfo& info = groups_[group];
@@ -267,7 +219,7 @@ void CTilesPickerDialog::BuildTree(ui::HTREEITEM parent, int group) {
       if (!field) continue;
       TilesData* data = NewData(group, field);
       if (StoredIndex(*data) >= 0) {
-        data->name = PathText(groupItem, field->GetName());
+        data->text = GroupPathText(*tree_, groupItem, field->GetName());
         setAside_.push_back(data);
       } else {
         InsertLeaf(data, groupItem);
@@ -289,7 +241,7 @@ ui::HTREEITEM CTilesPickerDialog::InsertLeaf(TilesData* data, ui::HTREEITEM grou
 }
 
 int CTilesPickerDialog::InsertRow(int at, TilesData* data) {
-  const int row = list_->InsertItem(at, data->name);
+  const int row = list_->InsertItem(at, data->text);
   list_->SetItemData(row, std::uintptr_t(data));
   list_->SetItemText(row, 1, std::to_string(data->lines));
   return row;
@@ -344,23 +296,15 @@ void CTilesPickerDialog::AddFromTree(ui::HTREEITEM item, int index) {
     return;
   }
   ui::HTREEITEM groupItem = tree_->GetParentItem(item);
-  data->name = PathText(groupItem, data->field->GetName());
+  data->text = GroupPathText(*tree_, groupItem, data->field->GetName());
   const int at = index < 0 || index > list_->GetItemCount() ? list_->GetItemCount() : index;
   const int row = InsertRow(at, data);
   list_->SetItemState(row, ui::LVIS_SELECTED, ui::LVIS_SELECTED);
   EnableDlgItem(kUpId, row > 0);
   EnableDlgItem(kDownId, row < list_->GetItemCount() - 1);
   tree_->DeleteItem(item);
-  DeleteEmptyGroups(groupItem);
+  DeleteEmptyGroupItems(*tree_, groupItem);
   UpdateButtons();
-}
-
-void CTilesPickerDialog::DeleteEmptyGroups(ui::HTREEITEM item) {
-  while (item && !tree_->GetChildItem(item)) {
-    ui::HTREEITEM parent = tree_->GetParentItem(item);
-    tree_->DeleteItem(item);
-    item = parent;
-  }
 }
 
 void CTilesPickerDialog::OnRemove() {

@@ -19,17 +19,9 @@
 class DataManager;
 class CTilesPickerDialog;
 
-// One field of the tree or the list, or one group node of the tree (no field).
-struct TilesData {
-  TilesData(int g, const MetadataField* f) : group(g), field(f) {}
-  virtual ~TilesData() = default;
-  // By the fields' display order; false when either side has no field.
-  virtual bool Less(const TilesData& other) const;
-  virtual bool Equal(const TilesData& other) const;
-
-  int group;
-  const MetadataField* field;
-  std::string name;  // "group: ...: field", the list's text
+// One field of the tree or the list with its line count, or one group node of the tree.
+struct TilesData : ItemDataStruct {
+  using ItemDataStruct::ItemDataStruct;
   int lines = 1;
 };
 
@@ -54,29 +46,17 @@ class CTilesPropertyListCtrl : public ui::ListCtrl {
   int editColumn_ = 0;  // 0 when no count is edited
 };
 
-class CTilesPickerDialog : public ui::Dialog, public IMultiplePropertyPickerController {
+class CTilesPickerDialog : public ui::Dialog,
+                           public IMultiplePropertyPickerController,
+                           public FieldListPickerIds {
  public:
-  static constexpr UINT kTemplateId = 102;
-  static constexpr UINT kTreeId = 3010;
-  static constexpr UINT kListId = 52;
-  static constexpr UINT kAddId = 3005;
-  static constexpr UINT kRemoveId = 3006;
-  static constexpr UINT kResetId = 3004;
-  static constexpr UINT kUpId = 3016;
-  static constexpr UINT kDownId = 3017;
-  static constexpr UINT kAvailableLabelId = 3011;
-  static constexpr UINT kShownLabelId = 3012;
   static constexpr UINT kTilesTitle = 1486;
   static constexpr UINT kCaptionsTitle = 1485;
-  static constexpr UINT kAvailableString = 1384;
-  static constexpr UINT kShownString = 1385;
   // The EXIF node and the range of its sub-groups.
   static constexpr int kExifGroup = 4;
   static constexpr int kFirstExifSubgroup = 6;
   static constexpr int kLastExifSubgroup = 17;
   static constexpr int kLinesColumnWidth = 40;
-  // Fields never offered: the embedded-profile flag and the categories.
-  static constexpr bool IsHiddenField(int code) { return code == 16 || code == 23; }
   // Modes.
   static constexpr int kCaptionsMode = 0;
   static constexpr int kTilesMode = 1;
@@ -116,12 +96,10 @@ class CTilesPickerDialog : public ui::Dialog, public IMultiplePropertyPickerCont
   void BuildTree(ui::HTREEITEM parent, int group);
   void FillList();
   int StoredIndex(const TilesData& data) const;
-  std::string PathText(ui::HTREEITEM groupItem, const std::string& name) const;
   ui::HTREEITEM FindGroupItem(int group) const;
   ui::HTREEITEM MakeGroupItem(int group, ui::HTREEITEM parent);
   ui::HTREEITEM InsertLeaf(TilesData* data, ui::HTREEITEM groupItem);
   int InsertRow(int at, TilesData* data);
-  void DeleteEmptyGroups(ui::HTREEITEM item);
   QWidget* MakeList(QWidget* parent);
 
   DataManager* dataManager_;
