@@ -56,7 +56,11 @@ Menu SelectiveBrowsingMenu() {
     return items;
   };
   return {416,
-          {Popup("資料夾", with(2447, "從作用域移除資料夾(&R)", folders)),
+          {// ---- the section headers' pop-ups (their arrows): positions 0-2
+           Popup("資料夾區段", folders), Popup("類別目錄區段", organise),
+           Popup("日曆區段", calendar),
+           // ---- the entries' pop-ups: positions 3-10, one per node kind
+           Popup("資料夾", with(2447, "從作用域移除資料夾(&R)", folders)),
            Popup("圖像", with(2448, "從作用域移除圖像(&R)", organise)),
            Popup("未歸類", with(2449, "從作用域移除未歸類內容(&R)", organise)),
            Popup("等級群組", with(2450, "從作用域移除全部等級(&R)", organise)),
