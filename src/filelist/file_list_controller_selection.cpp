@@ -105,8 +105,9 @@ void CFileListControllerBase::InvertSelection() {
 void CFileListControllerBase::SelectByRating(int rating) {
   // An item without a rating counts as rating 0: "unrated"; 255 asks for those too.
   const int wanted = rating < 0 || rating == 255 ? 0 : rating;
+  // An item listed without its rating loaded asks the catalog once (read mode 1).
   SelectMatching(
-      [wanted](const DirEntryRefCountPtr& item) { return item && item->GetRating(3) == wanted; });
+      [wanted](const DirEntryRefCountPtr& item) { return item && item->GetRating(1) == wanted; });
 }
 
 namespace {
@@ -184,10 +185,10 @@ void CFileListControllerBase::SelectItemsInDateRange(const FileListDateRange& ra
                                         });
   const std::uint64_t start = range.start.Value(), end = range.end.Value();
   SelectMatching([start, end, group = group, tag = tag](const DirEntryRefCountPtr& item) {
-    // What the item holds, loading nothing.
+    // What the item holds, loaded once when the list did not load it (read mode 1).
     MetadataValue value;
     FILETIME when{};
-    if (!item || !item->GetFieldValue(group, tag, value, 3) || !value.GetDateTime(when))
+    if (!item || !item->GetFieldValue(group, tag, value, 1) || !value.GetDateTime(when))
       return false;
     const std::uint64_t date = when.Value();
     return date != 0 && start <= date && date <= end;

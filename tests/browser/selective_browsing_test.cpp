@@ -97,10 +97,14 @@ TEST(SelectiveRangeLabel, IsAsBriefAsTheEndsAllow) {
 
 // ---------------------------------------------------------------- the window
 
+const std::set<std::string> kAll = {"a1.jpg",      "a2.jpg",    "b1.jpg",   "garden.jpg",
+                                    "starred.jpg", "dated.jpg", "plain.jpg"};
+
 class SelectiveBrowsing : public browser_test::BrowserWindowFixture {
  protected:
   void SetUp() override {
     BrowserWindowFixture::SetUp();
+    ForgetOwnSettings();
     OpenCatalog();
     root = picora::test::MakeTempDir("selective");
     for (const char* folder : {"Alpha", "Beta", "Other"}) fs::create_directories(root / folder);
@@ -116,7 +120,11 @@ class SelectiveBrowsing : public browser_test::BrowserWindowFixture {
   }
   void TearDown() override {
     CloseWindow(browser);
+    ForgetOwnSettings();
     BrowserWindowFixture::TearDown();
+  }
+  void ForgetOwnSettings() {
+    platform::RegDeleteTree(platform::HKEY_CURRENT_USER, options.GetKeyPath().c_str());
   }
   void Picture(const std::string& name, const std::string& date) {
     const fs::path path = root / name;
@@ -187,13 +195,13 @@ class SelectiveBrowsing : public browser_test::BrowserWindowFixture {
   }
   CHistoryItem FullScope() {
     CHistoryItem scope;
-    scope.folders = {FolderItem("Alpha"), FolderItem("Beta")};
+    scope.folders = {FolderItem("Alpha"), FolderItem("Beta"), FolderItem("Other")};
     scope.categoryFlags = CViewFilter::kCategoryRatings;
     scope.categoryIds = {CCategoryTreeNode::GetCategory(gardenNode)->GetCategoryID()};
     scope.ratings = {5};
     scope.dateRanges = {Range(2004, 9, 5, 0, 2004, 9, 6, 23)};
-    scope.mode = CViewFilter::kModeSelective | CViewFilter::kModeFolders |
-                 CViewFilter::kModeCategories | CViewFilter::kModeCalendar;
+    // The folders' part is in force; the other sections show what they hold, dimmed.
+    scope.mode = CViewFilter::kModeSelective | CViewFilter::kModeFolders;
     return scope;
   }
   void SetScope(const CHistoryItem& scope, const std::set<std::string>& listed) {
@@ -248,10 +256,10 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
   OpenWithCatalogFacts();
   // Before any scope: hidden, and three empty headers.
   EXPECT_FALSE(Pane()->isVisible());
-  EXPECT_EQ(ScopeTree()->GetHeaderText(Tree::ROOT_FOLDER), Word(785) + " [0]");
+  EXPECT_EQ(ScopeTree()->GetHeaderText(Tree::ROOT_ORGANIZE), Word(795) + " [0]");
   EXPECT_EQ(ScopeTree()->GetHeaderText(Tree::ROOT_CALENDAR), Word(787) + " [0]");
 
-  SetScope(FullScope(), {"a1.jpg", "a2.jpg", "b1.jpg", "garden.jpg", "starred.jpg", "dated.jpg"});
+  SetScope(FullScope(), kAll);
   CViewFilter* filter = browser->GetViewFilter();
   ASSERT_TRUE(filter->IsSelectiveMode());
   // The pane stands at the list's left, docked at its width; the list starts after it.
@@ -265,11 +273,11 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
 
   // The sections hold the entries, with their counts in the headers.
   Tree* tree = ScopeTree();
-  EXPECT_EQ(tree->GetHeaderText(Tree::ROOT_FOLDER), Word(815) + " [2]");
+  EXPECT_EQ(tree->GetHeaderText(Tree::ROOT_FOLDER), Word(815) + " [3]");
   EXPECT_EQ(tree->GetHeaderText(Tree::ROOT_ORGANIZE), Word(825) + " [2]");
   EXPECT_EQ(tree->GetHeaderText(Tree::ROOT_CALENDAR), Word(787) + " [1]");
   EXPECT_EQ(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_FOLDER)),
-            (std::vector<std::string>{"Alpha", "Beta"}));
+            (std::vector<std::string>{"Alpha", "Beta", "Other"}));
   EXPECT_EQ(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_ORGANIZE)),
             (std::vector<std::string>{"[1] " + Word(797), "[1] " + Word(786)}));
   EXPECT_EQ(tree->GetEntryTexts(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY)),
@@ -278,21 +286,31 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
             (std::vector<std::string>{"五級"}));
   EXPECT_EQ(tree->GetEntryTexts(tree->GetRootIndex(Tree::ROOT_CALENDAR)),
             (std::vector<std::string>{"2004/09/05 - 2004/09/06"}));
-  for (int kind : {Tree::ROOT_FOLDER, Tree::ROOT_ORGANIZE, Tree::ROOT_CALENDAR})
-    EXPECT_TRUE(tree->IsSectionLit(kind));
+  // Only the folders' part is in force: the other sections are dimmed until their bits are
+  // set through the headers' menus.
+  EXPECT_TRUE(tree->IsSectionLit(Tree::ROOT_FOLDER));
+  EXPECT_FALSE(tree->IsSectionLit(Tree::ITEM_CATEGORY));
+  EXPECT_FALSE(tree->IsSectionLit(Tree::ROOT_CALENDAR));
   // The strip says what the scope is.
   EXPECT_EQ(filter->GetStrip()->GetText(), filter->GetScopeText());
   EXPECT_NE(filter->GetStrip()->GetText().find("Alpha"), std::string::npos);
 
-  // A section the mode leaves out is dimmed.
-  ASSERT_TRUE(ui::ExecuteCommand(browser.get(), SBPANE_CALENDAR_INSCOPE));
-  EXPECT_FALSE(tree->IsSectionLit(Tree::ROOT_CALENDAR));
-  EXPECT_FALSE(tree->IsSectionLit(Tree::ITEM_CALENDAR));
+  const auto choose = [&](int root, UINT command) {
+    const QRect area = tree->GetRootMenuArea(tree->GetRootIndex(root));
+    const auto previous = ui::SetPopupMenuHook([&](QMenu*) { return command; });
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, area.center());
+    ui::SetPopupMenuHook(previous);
+  };
+  choose(Tree::ROOT_CALENDAR, SBPANE_CALENDAR_INSCOPE);
+  EXPECT_TRUE(filter->IsMode(CViewFilter::kModeCalendar));
+  EXPECT_TRUE(tree->IsSectionLit(Tree::ITEM_CALENDAR));
+  choose(Tree::ROOT_FOLDER, SBPANE_FOLDER_INSCOPE);
+  EXPECT_FALSE(tree->IsSectionLit(Tree::ITEM_FOLDER));
 }
 
 TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone) {
   OpenWithCatalogFacts();
-  SetScope(FullScope(), {"a1.jpg", "a2.jpg", "b1.jpg", "garden.jpg", "starred.jpg", "dated.jpg"});
+  SetScope(FullScope(), kAll);
   Tree* tree = ScopeTree();
   Click(Entry(tree->GetRootIndex(Tree::ROOT_FOLDER), "Alpha"));
   EXPECT_EQ(Selected(), (std::set<std::string>{"a1.jpg", "a2.jpg"}));
@@ -320,7 +338,7 @@ TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone
 
 TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
   OpenWithCatalogFacts();
-  SetScope(FullScope(), {"a1.jpg", "a2.jpg", "b1.jpg", "garden.jpg", "starred.jpg", "dated.jpg"});
+  SetScope(FullScope(), kAll);
   Tree* tree = ScopeTree();
   CViewFilter* filter = browser->GetViewFilter();
   RightClickChoose(Entry(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY), "Garden"), 2455);
@@ -347,7 +365,7 @@ TEST_F(SelectiveBrowsing, TheTreesMenuRemovesEntriesAndClearsSections) {
 
 TEST_F(SelectiveBrowsing, AScopeReplacedWhileTheMenuIsOpenLeavesNoNodeBehind) {
   OpenWithCatalogFacts();
-  SetScope(FullScope(), {"a1.jpg", "a2.jpg", "b1.jpg", "garden.jpg", "starred.jpg", "dated.jpg"});
+  SetScope(FullScope(), kAll);
   Tree* tree = ScopeTree();
   CHistoryItem other = FullScope();
   other.folders = {FolderItem("Beta")};
@@ -384,9 +402,10 @@ TEST_F(SelectiveBrowsing, AFolderGoneFromDiskIsShownAndTheFoldersAfterItStillFol
 
 TEST_F(SelectiveBrowsing, TipsNameTheEntryAndAreCutAtACharacterBoundary) {
   OpenWithCatalogFacts();
-  // A folder whose long name of three-byte characters overflows the tip's buffer.
-  std::string longName;
-  for (int i = 0; i < 100; ++i) longName += "資料";
+  // A folder whose long path of three-byte characters overflows the tip's buffer.
+  std::string part;
+  for (int i = 0; i < 40; ++i) part += "資料";
+  const std::string longName = part + "/" + part + "/" + part;
   fs::create_directories(root / longName);
   CHistoryItem scope = FullScope();
   scope.folders = {FolderItem(longName)};
@@ -405,7 +424,7 @@ TEST_F(SelectiveBrowsing, TipsNameTheEntryAndAreCutAtACharacterBoundary) {
 
 TEST_F(SelectiveBrowsing, AutoHideCollapsesOpensOnHoverClosesAfterLeavingAndDocksMidSlide) {
   OpenWithCatalogFacts();
-  SetScope(FullScope(), {"a1.jpg", "a2.jpg", "b1.jpg", "garden.jpg", "starred.jpg", "dated.jpg"});
+  SetScope(FullScope(), kAll);
   CSelectiveBrowsingPane* pane = Pane();
   CWrapperWnd* area = browser->GetFileListArea();
   const int areaLeft = area->mapToGlobal(area->GetInnerRect().topLeft()).x();
@@ -482,7 +501,7 @@ TEST_F(SelectiveBrowsing, TheSplitterKeeps120PixelsFromBothEdgesAndTheWidthIsSto
   }
   OpenWithCatalogFacts();
   EXPECT_EQ(Pane()->GetPaneWidth(), 120);
-  SetScope(FullScope(), {"a1.jpg", "a2.jpg", "b1.jpg", "garden.jpg", "starred.jpg", "dated.jpg"});
+  SetScope(FullScope(), kAll);
   CSelectiveBrowsingPane* pane = Pane();
   CWrapperWnd* area = browser->GetFileListArea();
   const auto drag = [&](int toAreaX) {
@@ -497,14 +516,18 @@ TEST_F(SelectiveBrowsing, TheSplitterKeeps120PixelsFromBothEdgesAndTheWidthIsSto
     QTest::mouseRelease(pane, Qt::LeftButton, {}, to);
     EXPECT_FALSE(pane->IsDragging());
   };
+  // Widths from the pane's left edge, which stands inside the area's frame.
+  const int left = area->mapFromGlobal(pane->mapToGlobal(QPoint(0, 0))).x();
   drag(300);
-  EXPECT_EQ(pane->GetPaneWidth(), 300);
-  EXPECT_EQ(PaneWidthNow(), 300);
+  EXPECT_EQ(pane->GetPaneWidth(), 300 - left);
+  EXPECT_EQ(PaneWidthNow(), 300 - left);
+  EXPECT_EQ(List()->GetList()->mapToGlobal(QPoint(0, 0)).x(),
+            pane->mapToGlobal(QPoint(pane->width(), 0)).x());
   drag(5);
   EXPECT_EQ(pane->GetPaneWidth(), 120);
   drag(area->width() + 400);
-  EXPECT_EQ(pane->GetPaneWidth(), area->width() - 120);
-  drag(250);
+  EXPECT_EQ(pane->GetPaneWidth(), area->width() - 120 - left);
+  drag(250 + left);
   CloseWindow(browser);
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, options.GetKeyPath().c_str());

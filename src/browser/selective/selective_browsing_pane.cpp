@@ -254,31 +254,33 @@ void CSelectiveBrowsingPane::StartDrag(const QPoint& globalPos) {
   bar->raise();
   bar->show();
   dragBar_ = bar;
-  lastDragX_ = globalPos.x();
+  lastDragX_ = mapFromGlobal(globalPos).x();
   grabMouse(Qt::SizeHorCursor);
 }
 
 void CSelectiveBrowsingPane::DragTo(const QPoint& globalPos) {
   QWidget* area = services_ ? services_->GetAreaWindow() : nullptr;
-  if (!dragBar_ || !area) return;
-  // The bar keeps 120 pixels from both edges of the file-list area.
+  QWidget* frame = parentWidget();
+  if (!dragBar_ || !area || !frame) return;
+  // The bar's right edge keeps 120 pixels from both edges of the file-list area.
   const int x = area->mapFromGlobal(globalPos).x();
   const int clamped = std::clamp(x, kMinWidth, std::max(kMinWidth, area->width() - kMinWidth));
-  const int newX = area->mapToGlobal(QPoint(clamped, 0)).x();
-  dragBar_->move(dragBar_->x() + newX - lastDragX_, dragBar_->y());
-  lastDragX_ = newX;
+  const QPoint right = frame->mapFromGlobal(area->mapToGlobal(QPoint(clamped, 0)));
+  dragBar_->move(right.x() - dragBar_->width(), dragBar_->y());
+  lastDragX_ = clamped;
 }
 
 void CSelectiveBrowsingPane::EndDrag() {
   releaseMouse();
   dragging_ = 0;
   if (!dragBar_) return;
-  const QRect bar = dragBar_->geometry();
   QWidget* frame = parentWidget();
-  const int right = frame ? mapFromGlobal(frame->mapToGlobal(bar.topRight())).x() + 1 : width_;
+  const QRect bar = dragBar_->geometry();
   delete dragBar_;
   QWidget* area = services_ ? services_->GetAreaWindow() : nullptr;
-  if (!area) return;
+  if (!area || !frame) return;
+  // The bar's right edge, from the pane's left edge, is the new width.
+  const int right = mapFromGlobal(frame->mapToGlobal(QPoint(bar.x() + bar.width(), 0))).x();
   width_ = std::max(kMinWidth, right);
   if (autoHide_)
     setGeometry(x(), y(), width_, height());
@@ -289,18 +291,12 @@ void CSelectiveBrowsingPane::EndDrag() {
 // ---------------------------------------------------------------- slides
 
 int CSelectiveBrowsingPane::CurrentWidth() const {
-  QWidget* area = services_ ? services_->GetAreaWindow() : nullptr;
-  if (!area) return width();
-  // The pane's right edge from the area's client left edge.
-  return mapToGlobal(QPoint(width(), 0)).x() - area->mapToGlobal(QPoint(0, 0)).x();
+  // The pane's left edge stays at the area's inner left edge: its width is the open part.
+  return width();
 }
 
 void CSelectiveBrowsingPane::MoveToWidth(int newWidth) {
-  QWidget* area = services_ ? services_->GetAreaWindow() : nullptr;
-  QWidget* frame = parentWidget();
-  if (!area || !frame) return;
-  const QPoint origin = frame->mapFromGlobal(area->mapToGlobal(QPoint(0, 0)));
-  setGeometry(origin.x(), y(), std::max(0, newWidth), height());
+  setGeometry(x(), y(), std::max(0, newWidth), height());
   repaint();
 }
 
