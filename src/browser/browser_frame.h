@@ -427,7 +427,7 @@ class CBrowser : public ui::FrameWnd,
   // ---- selective browsing: the side pane (a child of the frame), gone before the list.
   CSelectiveBrowsingPane* selectivePane_ = nullptr;
   // ---- end of selective browsing
-  QPointer<QWidget> mediaView_;          // made on first use
+  QPointer<QWidget> mediaView_;  // made on first use
   CAnimateControl* activity_ = nullptr;
   std::unique_ptr<CRatingPopup> ratingPopup_;
   std::unique_ptr<plugins::CMCIPlayer> audioPlayer_;

@@ -32,12 +32,14 @@ std::string Day(const SYSTEMTIME& t) {
 
 std::string Hour12(const SYSTEMTIME& t) {
   const int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
-  return std::to_string(hour) + ":00 " + resources::LoadString(t.wHour < 12 ? kStringAm : kStringPm);
+  return std::to_string(hour) + ":00 " +
+         resources::LoadString(t.wHour < 12 ? kStringAm : kStringPm);
 }
 
 std::string Hour12End(const SYSTEMTIME& t) {
   const int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
-  return std::to_string(hour) + ":59 " + resources::LoadString(t.wHour < 12 ? kStringAm : kStringPm);
+  return std::to_string(hour) + ":59 " +
+         resources::LoadString(t.wHour < 12 ? kStringAm : kStringPm);
 }
 
 }  // namespace

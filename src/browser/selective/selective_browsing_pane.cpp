@@ -249,8 +249,8 @@ void CSelectiveBrowsingPane::StartDrag(const QPoint& globalPos) {
   if (!frame) return;
   dragging_ = 1;
   auto* bar = new DragBar(frame);
-  bar->setGeometry(QRect(frame->mapFromGlobal(mapToGlobal(splitterRect_.topLeft())),
-                         splitterRect_.size()));
+  bar->setGeometry(
+      QRect(frame->mapFromGlobal(mapToGlobal(splitterRect_.topLeft())), splitterRect_.size()));
   bar->raise();
   bar->show();
   dragBar_ = bar;

@@ -321,7 +321,8 @@ QModelIndex CSelectiveBrowsingTree::GetRootIndex(int rootKind) const {
 }
 
 QModelIndex CSelectiveBrowsingTree::GetGroupIndex(int kind) const {
-  return kind == ITEM_GROUP_RATING ? QModelIndex(ratingGroupNode_) : QModelIndex(categoryGroupNode_);
+  return kind == ITEM_GROUP_RATING ? QModelIndex(ratingGroupNode_)
+                                   : QModelIndex(categoryGroupNode_);
 }
 
 CSelectiveBrowsingTree::Node* CSelectiveBrowsingTree::AddNode(QStandardItem* parent,
@@ -336,7 +337,8 @@ CSelectiveBrowsingTree::Node* CSelectiveBrowsingTree::AddNode(QStandardItem* par
     // Sorted among the sorted siblings; a group node appended after them stays last.
     for (int i = 0; i < parent->rowCount(); ++i) {
       auto* sibling = static_cast<Node*>(parent->child(i));
-      if (sibling->record.kind == ITEM_GROUP_RATING || sibling->record.kind == ITEM_GRUOP_CATEGORY ||
+      if (sibling->record.kind == ITEM_GROUP_RATING ||
+          sibling->record.kind == ITEM_GRUOP_CATEGORY ||
           QString::localeAwareCompare(label, sibling->text()) < 0) {
         row = i;
         break;
@@ -384,8 +386,7 @@ int CSelectiveBrowsingTree::FillFolders(const CDirRefTable* folders) {
     std::error_code error;
     FolderPtr folder = item ? item->GetFolder() : FolderPtr();
     const std::string path = item ? item->GetPath() : entry->GetPath();
-    if (!item || !folder ||
-        (item->IsFileSystem() && !std::filesystem::is_directory(path, error))) {
+    if (!item || !folder || (item->IsFileSystem() && !std::filesystem::is_directory(path, error))) {
       // A folder that is gone stays in the scope: it is shown by its path, and the folders
       // after it are shown too, so the tree tells the scope as it is.
       record.missing = true;
@@ -575,7 +576,8 @@ int CSelectiveBrowsingTree::OnNotify(foundation::Observable*, foundation::Observ
       break;
     case kBrowserEventCategoryScope: {
       const auto* scope = static_cast<BrowserCategoryScopeEvent*>(event);
-      FillOrganize(scope->categoryFlags, scope->categories ? *scope->categories : std::vector<CCategory>{},
+      FillOrganize(scope->categoryFlags,
+                   scope->categories ? *scope->categories : std::vector<CCategory>{},
                    scope->ratings ? *scope->ratings : std::vector<int>{});
       break;
     }
@@ -633,10 +635,10 @@ std::vector<std::string> CSelectiveBrowsingTree::GetEntryTexts(const QModelIndex
   for (int i = 0; i < model_->rowCount(parent); ++i) {
     const QModelIndex child = model_->index(i, 0, parent);
     const NodeRecord* record = RecordOf(child);
-    texts.push_back(record && (record->kind == ITEM_GROUP_RATING ||
-                               record->kind == ITEM_GRUOP_CATEGORY)
-                        ? GetGroupText(record->kind)
-                        : child.data().toString().toStdString());
+    texts.push_back(
+        record && (record->kind == ITEM_GROUP_RATING || record->kind == ITEM_GRUOP_CATEGORY)
+            ? GetGroupText(record->kind)
+            : child.data().toString().toStdString());
   }
   return texts;
 }
