@@ -185,10 +185,10 @@ void CFileListControllerBase::SelectItemsInDateRange(const FileListDateRange& ra
                                         });
   const std::uint64_t start = range.start.Value(), end = range.end.Value();
   SelectMatching([start, end, group = group, tag = tag](const DirEntryRefCountPtr& item) {
-    // What the item holds, loaded once when the list did not load it (read mode 1).
+    // What the item holds, loading nothing.
     MetadataValue value;
     FILETIME when{};
-    if (!item || !item->GetFieldValue(group, tag, value, 1) || !value.GetDateTime(when))
+    if (!item || !item->GetFieldValue(group, tag, value, 3) || !value.GetDateTime(when))
       return false;
     const std::uint64_t date = when.Value();
     return date != 0 && start <= date && date <= end;
