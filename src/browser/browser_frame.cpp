@@ -17,6 +17,7 @@
 #include "browser/drive_watcher.h"
 #include "browser/file_list_area.h"
 #include "browser/folder_tree_relay.h"
+#include "browser/selective/selective_browsing_pane.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
@@ -135,6 +136,7 @@ CBrowser::~CBrowser() {
   imageBasketBar_ = nullptr;
   delete taskPane_;
   taskPane_ = nullptr;
+  DestroySelectivePane();
   if (fileList_) RemoveObserver(fileList_.get());
   fileList_.reset();
   if (folderTreeRelay_) RemoveObserver(folderTreeRelay_.get());
@@ -215,8 +217,9 @@ void CBrowser::CreateFileListArea() {
   fileList_->CreateFileListArea(fileListArea_, fileListArea_);
   auto* largePreview = new CViewPane2(this, colorManager_);
   largePreview->Create(fileListArea_);
+  CreateSelectivePane();
   fileListArea_->SetChildren(strip, fileList_->GetToolBar(), fileList_->GetList(), largePreview,
-                             nullptr, fileList_->GetThumbSizeCtrl());
+                             selectivePane_, fileList_->GetThumbSizeCtrl());
   setCentralWidget(fileListArea_);
   fileListArea_->RecalcLayout();
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "browser/frame_parts.h"
+#include "browser/selective/selective_browsing_host.h"
 #include "browser/viewfilter/view_filter.h"
 #include "browser/viewfilter/view_filter_ctrl.h"  // VIEW_FULLSCREEN
 #include "catalog/storage/calendar_date_range.h"
@@ -51,6 +52,7 @@ class CPicoraStatusBar;
 class CPicoraToolBar;
 class CFileListController;
 class CWrapperWnd;
+class CSelectiveBrowsingPane;
 class FolderChangeMonitor;
 class FolderTreeScopeRelay;
 class ViewerWindow;
@@ -273,7 +275,10 @@ enum BrowserPane {
   kFocusPathBox = 7,  // a focus position only: the path box above the list
 };
 
-class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWindow {
+class CBrowser : public ui::FrameWnd,
+                 public BrowserWindow,
+                 public IViewFilterWindow,
+                 public ISelectiveBrowsingHost {
  public:
   explicit CBrowser(const WindowParts& parts);
   ~CBrowser() override;
@@ -332,6 +337,14 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   int GetVisibleScopePane() override;
   void DropPendingThumbnails() override;
   void ReloadFileList() override;
+  // ---- ISelectiveBrowsingHost: what the selective-browsing pane asks of the window
+  unsigned GetScopeMode() override { return viewFilter_ ? viewFilter_->GetMode() : 0; }
+  CFileListControllerBase* GetScopeFileList() override;
+  void FocusFileListSoon() override;
+  QWidget* GetAreaWindow() override;
+  void RelayoutFileListArea() override { RelayoutFileList(); }
+  void ToggleSelectiveAutoHide() override;
+  // ---- end of ISelectiveBrowsingHost
 
   // Docks a plug-in's pane; such panes are taken out again before any layout is saved.
   void AddPaneExtBar(CPicoraPaneExtBar* bar);
@@ -348,6 +361,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   CPicoraStatusBar* GetPicoraStatusBar() const { return statusBar_; }
   CPicoraToolBar* GetMainToolBar() const { return mainToolBar_; }
   CWrapperWnd* GetFileListArea() const { return fileListArea_; }
+  CSelectiveBrowsingPane* GetSelectivePane() const { return selectivePane_; }
   CFileListController* GetFileListController() const { return fileList_.get(); }
   CAnimateControl* GetActivityIndicator() const { return activity_; }
   const std::vector<std::uint32_t>& GetRememberedIds() const { return rememberedIds_; }
@@ -361,6 +375,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void closeEvent(QCloseEvent* event) override;
   // Creation steps, in the order OnCreate runs them.
   bool OnCreate();
+  void CreateSelectivePane();
+  void DestroySelectivePane();
   void CreateFileListArea();
   void CreateBars();
   void BuildExtensionImages();
@@ -408,7 +424,10 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   // The browser's own file list; made with the file-list area, gone before the view filter.
   std::unique_ptr<CFileListController> fileList_;
   CWrapperWnd* fileListArea_ = nullptr;  // the strip, the list and their parts
-  QPointer<QWidget> mediaView_;          // made on first use
+  // ---- selective browsing: the side pane (a child of the frame), gone before the list.
+  CSelectiveBrowsingPane* selectivePane_ = nullptr;
+  // ---- end of selective browsing
+  QPointer<QWidget> mediaView_;  // made on first use
   CAnimateControl* activity_ = nullptr;
   std::unique_ptr<CRatingPopup> ratingPopup_;
   std::unique_ptr<plugins::CMCIPlayer> audioPlayer_;

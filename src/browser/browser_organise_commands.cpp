@@ -13,6 +13,7 @@
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/selective/selective_browsing_pane.h"
 #include "filelist/file_list_controller.h"
 #include "model/category_tree.h"
 #include "model/dir_entry.h"
@@ -222,6 +223,8 @@ void CBrowser::OnSelectiveBrowsing() {
   if (!viewFilter_) return;
   viewFilter_->ToggleSelectiveBrowsing(true);
   RelayoutFileList();
+  if (selectivePane_ && viewFilter_->IsSelectiveMode() && selectivePane_->IsAutoHide())
+    selectivePane_->SlideOpen();
 }
 
 void CBrowser::OnUpdateSelectiveBrowsing(ui::CmdUI& state) {

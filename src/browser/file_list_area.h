@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "app/settings/options.h"
+#include "browser/selective/selective_browsing_host.h"
 #include "filelist/file_list_controller.h"
 #include "ui/window.h"
 
@@ -23,21 +24,6 @@ class CPicoraColorManager;
 namespace ui {
 class ToolBar;
 }  // namespace ui
-
-// What the wrapper asks of the selective-browsing pane.
-class ISelectiveBrowsingPane {
- public:
-  virtual QWidget* GetPaneWindow() = 0;
-  virtual bool IsAutoHide() const = 0;
-  virtual void SetAutoHide(bool autoHide) = 0;
-  // The strip an auto-hidden pane keeps at the area's left edge.
-  virtual int GetCollapsedWidth() const = 0;
-  // The width of the docked pane.
-  virtual int GetPaneWidth() const = 0;
-
- protected:
-  ~ISelectiveBrowsingPane() = default;
-};
 
 // The large preview above a filmstrip: a preview control with a small tool bar centred under
 // it, made on the pane's first show.

@@ -105,8 +105,9 @@ void CFileListControllerBase::InvertSelection() {
 void CFileListControllerBase::SelectByRating(int rating) {
   // An item without a rating counts as rating 0: "unrated"; 255 asks for those too.
   const int wanted = rating < 0 || rating == 255 ? 0 : rating;
+  // An item listed without its rating loaded asks the catalog once (read mode 1).
   SelectMatching(
-      [wanted](const DirEntryRefCountPtr& item) { return item && item->GetRating(3) == wanted; });
+      [wanted](const DirEntryRefCountPtr& item) { return item && item->GetRating(1) == wanted; });
 }
 
 namespace {

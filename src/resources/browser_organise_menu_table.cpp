@@ -55,15 +55,19 @@ Menu SelectiveBrowsingMenu() {
     items.insert(items.end(), rest.begin(), rest.end());
     return items;
   };
-  return {416,
-          {Popup("資料夾", with(2447, "從作用域移除資料夾(&R)", folders)),
-           Popup("圖像", with(2448, "從作用域移除圖像(&R)", organise)),
-           Popup("未歸類", with(2449, "從作用域移除未歸類內容(&R)", organise)),
-           Popup("等級群組", with(2450, "從作用域移除全部等級(&R)", organise)),
-           Popup("等級", with(2451, "從作用域移除等級(&R)", organise)),
-           Popup("類別群組", with(2454, "從作用域移除全部類別(&R)", organise)),
-           Popup("類別", with(2455, "從作用域移除類別(&R)", organise)),
-           Popup("日曆", with(2456, "從作用域移除日曆(&R)", calendar))}};
+  return {
+      416,
+      {// ---- the section headers' pop-ups (their arrows): positions 0-2
+       Popup("資料夾區段", folders), Popup("類別目錄區段", organise), Popup("日曆區段", calendar),
+       // ---- the entries' pop-ups: positions 3-10, one per node kind
+       Popup("資料夾", with(2447, "從作用域移除資料夾(&R)", folders)),
+       Popup("圖像", with(2448, "從作用域移除圖像(&R)", organise)),
+       Popup("未歸類", with(2449, "從作用域移除未歸類內容(&R)", organise)),
+       Popup("等級群組", with(2450, "從作用域移除全部等級(&R)", organise)),
+       Popup("等級", with(2451, "從作用域移除等級(&R)", organise)),
+       Popup("類別群組", with(2454, "從作用域移除全部類別(&R)", organise)),
+       Popup("類別", with(2455, "從作用域移除類別(&R)", organise)),
+       Popup("日曆", with(2456, "從作用域移除日曆(&R)", calendar))}};
 }
 
 }  // namespace

@@ -267,7 +267,10 @@ void CViewFilter::SetSelectiveScope(const CHistoryItem& scope,
     auto found = std::find_if(known.begin(), known.end(), [id](const CCategory& category) {
       return category.GetCategoryID() == id;
     });
-    if (found != known.end()) scopeCategories_.push_back(*found);
+    if (found != known.end())
+      scopeCategories_.push_back(*found);
+    else if (const CCategory* category = FindCategoryById(id))
+      scopeCategories_.push_back(*category);
   }
   scopeRatings_ = scope.ratings;
   scopeDateRanges_ = scope.dateRanges;

@@ -108,8 +108,8 @@ class CViewFilter : public foundation::Observer {
                      const std::vector<int>* ratings, int value);
   void SetCalendarRanges(const std::vector<catalog::CCalendarDateRange>& ranges);
   // A whole scope (history navigation, the selective-browsing panes); records no history.
-  // Categories are looked up by id in `categories` (the window's category tree); ids not
-  // there are dropped.
+  // Categories are looked up by id in `categories`, then in the catalog's category tree;
+  // ids found in neither are dropped.
   void SetSelectiveScope(const CHistoryItem& scope, const std::vector<CCategory>& categories = {});
   // Folders (and single items) by path leave the scope, the history and the list.
   void RemoveFolders(const std::vector<std::string>& paths);
