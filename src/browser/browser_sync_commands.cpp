@@ -83,8 +83,9 @@ const ui::MessageMap& CBrowser::SyncShareMap() {
   static const auto map =
       ui::MessageMap::For<CBrowser>(OrganiseMap())
           // ---- acquire
-          .Command(FILE_ACQUIREIMAGES, &CBrowser::OnAcquireImages)
-          .Command(FILE_ACQUIREIMAGESSCANNER, &CBrowser::OnAcquireImages)
+          .CommandRange(FILE_ACQUIREIMAGES, FILE_ACQUIREIMAGES, &CBrowser::OnAcquireImages)
+          .CommandRange(FILE_ACQUIREIMAGESSCANNER, FILE_ACQUIREIMAGESSCANNER,
+                        &CBrowser::OnAcquireImages)
           .Command(FILE_GETPHOTOSFROMMOBILEPHONE, &CBrowser::OnGetPhotosFromMobilePhone)
           .Update(FILE_GETPHOTOSFROMMOBILEPHONE, &CBrowser::OnUpdateNeedsDeviceSync)
           .Command(ACQUIRE_EDITMEMCARDSYNC, &CBrowser::OnEditMemCardSync)
@@ -107,9 +108,8 @@ const ui::MessageMap& CBrowser::SyncShareMap() {
           .Command(SHARE_PROPERTIES, &CBrowser::OnShareProperties)
           .Update(SHARE_PROPERTIES, &CBrowser::OnUpdateShareRuleS)
           .Command(SHARE_CONFIGURE, &CBrowser::OnShareConfigure)
-          .Command(SHARE_SETTINGS, &CBrowser::OnShareSettings)
+          .CommandRange(SHARE_SETTINGS, SHARE_WEB_SETTINGS, &CBrowser::OnShareSettings)
           .Update(SHARE_SETTINGS, &CBrowser::OnUpdateNeedsSharing)
-          .Command(SHARE_WEB_SETTINGS, &CBrowser::OnShareSettings)
           .Update(SHARE_WEB_SETTINGS, &CBrowser::OnUpdateNeedsSharing)
           .Command(SHARE_STARTSTOP, &CBrowser::OnShareStartStop)
           .Update(SHARE_STARTSTOP, &CBrowser::OnUpdateShareStartStop)

@@ -471,9 +471,11 @@ TEST_F(SyncCommands, ShareCommandsAreGreyedWithoutTheirPartAndHandItTheirArgumen
                   SHARE_STARTSTOP, SHARE_GOTOMYWEBPAGE}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(State(id).IsEnabled());
-    for (const QAction* action : menu->actions())
-      if (ui::CommandOf(action) == id)
+    for (const QAction* action : menu->actions()) {
+      if (ui::CommandOf(action) == id) {
         EXPECT_EQ(action->statusTip().toStdString(), resources::LoadString(kStringNoSharing));
+      }
+    }
   }
   EXPECT_TRUE(State(SHARE_CONFIGURE).IsEnabled());  // the options dialog is there
 
