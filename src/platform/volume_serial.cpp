@@ -2,6 +2,7 @@
 
 #include <blkid/blkid.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace platform {
@@ -38,7 +39,14 @@ DWORD VolumeSerialOfMount(const MountPoint& mount) {
 }
 
 DWORD VolumeSerialOfPath(const std::string& path) {
-  const std::optional<MountPoint> mount = FindMountPoint(path);
+  // A destination that is still to be made lies on the volume of its nearest existing folder.
+  std::filesystem::path at(path);
+  if (!at.is_absolute()) return 0;
+  std::optional<MountPoint> mount = FindMountPoint(at.string());
+  while (!mount && at.has_relative_path()) {
+    at = at.parent_path();
+    mount = FindMountPoint(at.string());
+  }
   return mount ? VolumeSerialOfMount(*mount) : 0;
 }
 

@@ -20,7 +20,8 @@ std::optional<DWORD> ProbeVolumeSerial(const std::string& device);
 // network file system or a volume without an ID.
 DWORD VolumeSerialOfMount(const MountPoint& mount);
 
-// The serial of the volume that holds `path`; 0 when the path lies on no local volume.
+// The serial of the volume that holds `path` (or, while it does not exist, its nearest
+// existing folder); 0 for a relative path or one on no local volume.
 DWORD VolumeSerialOfPath(const std::string& path);
 
 }  // namespace platform

@@ -351,8 +351,10 @@ class SyncCommands : public browser_test::BrowserWindowFixture {
 
 TEST_F(SyncCommands, CreatingASynchronisationStoresTheRecordWritesItsFileAndRunsIt) {
   Open();
-  // Without the synchronisation part the command is greyed and says why.
-  EXPECT_FALSE(State(SYNC_CREATESYNC).IsEnabled());
+  // Without the synchronisation part the commands that need it are greyed and say why.
+  for (UINT id :
+       {SYNC_CREATESYNC, SYNC_EDITSYNC, FILE_GETPHOTOSFROMMOBILEPHONE, ACQUIRE_EDITMEMCARDSYNC})
+    EXPECT_FALSE(State(id).IsEnabled()) << id;
   std::unique_ptr<QMenu> menu = Menu(2, 7);
   const QAction* create = nullptr;
   for (const QAction* action : menu->actions())
@@ -361,6 +363,9 @@ TEST_F(SyncCommands, CreatingASynchronisationStoresTheRecordWritesItsFileAndRuns
   EXPECT_EQ(create->statusTip().toStdString(), resources::LoadString(kStringNoDeviceSync));
 
   DeviceSyncSlot() = &sync;
+  ASSERT_TRUE(Run(FILE_GETPHOTOSFROMMOBILEPHONE));
+  EXPECT_EQ(sync.phoneImports, 1);
+  EXPECT_FALSE(State(SYNC_EDITSYNC).IsEnabled());  // no folder synchronisation yet
   sync.answer.result = wizards::kWizardFinish;
   sync.answer.name = "夜間 備份";
   sync.answer.settings = SampleSettings();
@@ -408,11 +413,12 @@ TEST_F(SyncCommands, TheSyncMenuListsWholeRecordsAndEachItemRunsItsOwnRecordOrNo
   AddRecord("C", 1, std::string(803, 'x'));         // corrupt: not listed
   AddRecord("Card", catalog::kFlagUnset, "rules");  // a memory card: not in this menu
   const std::int64_t d = AddRecord("D", 1, rules);
+  AddRecord("../evil", 1, rules);  // as an imported catalog may bring it
   Open();
   std::unique_ptr<QMenu> menu = Menu(2, 7);
   // Inserted one by one at the top: the list's order reversed.
   EXPECT_EQ(Texts(menu.get(), kFolderSyncFirst, kFolderSyncLast),
-            (std::vector<std::string>{"D", "B"}));
+            (std::vector<std::string>{"../evil", "D", "B"}));
   DeviceSyncSlot() = &sync;
   EXPECT_TRUE(State(SYNC_EDITSYNC).IsEnabled());
   ASSERT_TRUE(Run(SYNC_EDITSYNC));
@@ -428,6 +434,11 @@ TEST_F(SyncCommands, TheSyncMenuListsWholeRecordsAndEachItemRunsItsOwnRecordOrNo
   EXPECT_EQ(ReadFile(SyncFolder() / "D.ini"), *sync_settings::FileText("D", SampleSettings()));
   EXPECT_EQ(Recorded(), (std::vector<std::string>{SyncFolder().string(), "jfmstx", "D.ini"}));
   (void)d;
+  // The imported name would write outside the folder: refused with the wizard's message.
+  ASSERT_TRUE(Run(kFolderSyncFirst + 2));
+  EXPECT_FALSE(fs::exists(SyncFolder().parent_path() / "evil.ini"));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), resources::LoadString(kStringBadSyncName));
 }
 
 TEST_F(SyncCommands, AMemoryCardSyncOpensTheAcquireWizardOnItsCardOrSaysItIsMissing) {

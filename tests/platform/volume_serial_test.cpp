@@ -31,4 +31,25 @@ TEST(VolumeSerial, FatVolumeIdIsReadFromTheImageAndGarbageGivesNone) {
   EXPECT_FALSE(platform::ProbeVolumeSerial((folder / "missing.img").string()).has_value());
 }
 
+// A network share has no serial of its own (the synchronisation records 0); a volume whose
+// device cannot be probed keeps the serial of the UUID udev published for it.
+TEST(VolumeSerial, NetworkSharesGiveZeroOthersFallBackToTheirUuid) {
+  platform::MountPoint share;
+  share.mountPoint = "/mnt/photos";
+  share.source = "server:/export/photos";
+  share.fsType = "nfs4";
+  share.driveType = platform::DRIVE_REMOTE;
+  share.serial = 0x12345678;
+  EXPECT_EQ(platform::VolumeSerialOfMount(share), 0u);
+
+  platform::MountPoint card;
+  card.mountPoint = "/media/u/CARD";
+  card.source = "/nonexistent/device/sdz1";  // cannot be opened: the UUID stands in
+  card.fsType = "vfat";
+  card.driveType = platform::DRIVE_REMOVABLE;
+  card.uuid = "1A2B-3C4D";
+  card.serial = platform::SerialFromUuid(card.uuid);
+  EXPECT_EQ(platform::VolumeSerialOfMount(card), 439041101u);
+}
+
 }  // namespace
