@@ -33,8 +33,10 @@
 #include "foundation/threads/observer.h"
 #include "foundation/threads/thread_store.h"
 #include "frames/browser.h"
+#include "frames/device_sync.h"
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
+#include "platform/mounts.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_map.h"
 
@@ -67,6 +69,9 @@ struct PlugInHelpKind;
 }  // namespace plugins
 struct MenuPlugIns;
 class QMenu;
+namespace catalog {
+class CDBSyncDeviceRec;
+}  // namespace catalog
 namespace app {
 class CCmdExtTable;
 class CPaneExtensions;
@@ -899,6 +904,65 @@ class CBrowser : public ui::FrameWnd,
   void FillPluginAndDevicePopups(QMenu* popup, const MenuPlugIns& plugIns);
   std::function<std::vector<std::string>(int)> plugInHelpNames_;
   // ---- end of pop-ups
+
+  // ---- acquire, synchronisation and sharing commands (browser_sync_commands.cpp)
+ public:
+  // The map of these commands, chained to OrganiseMap; the window's own map.
+  static const ui::MessageMap& SyncShareMap();
+  // The pop-ups list the synchronisations as 25000 + n and 26000 + n; each item runs the
+  // record it was made for, or nothing once that record is gone.
+  void ForgetSyncMenuEntries(UINT first, UINT last);
+  void NoteSyncMenuEntry(UINT id, std::int64_t recordId) { syncMenuRecords_[id] = recordId; }
+  // Greyed commands whose part of the program is not installed say so in the status bar.
+  void MarkCommandsWaitingForSlots(QMenu* popup);
+  // Tests hand in the mount table the memory-card lookup walks, and the serial of a mount.
+  void SetMountTableForTesting(std::function<std::vector<platform::MountPoint>()> mounts,
+                               std::function<DWORD(const platform::MountPoint&)> serialOf) {
+    mountTable_ = std::move(mounts);
+    mountSerial_ = std::move(serialOf);
+  }
+
+ protected:
+  void OnAcquireImages(UINT id);
+  void OnGetPhotosFromMobilePhone();
+  void OnEditMemCardSync();
+  void OnUpdateEditMemCardSync(ui::CmdUI& state);
+  void OnToolsDevDetect();
+  void OnCardSync(UINT id);
+  void OnCreateSync();
+  void OnEditSync();
+  void OnUpdateEditSync(ui::CmdUI& state);
+  void OnFolderSync(UINT id);
+  void OnUpdateNeedsDeviceSync(ui::CmdUI& state);
+  void OnShareWithPhotoServer();
+  void OnUpdateShareWithPhotoServer(ui::CmdUI& state);
+  void OnShare();
+  void OnUpdateShare(ui::CmdUI& state);
+  void OnShareTellFriend();
+  void OnShareProperties();
+  void OnUpdateShareRuleS(ui::CmdUI& state);
+  void OnShareConfigure();
+  void OnShareSettings(UINT id);
+  void OnUpdateNeedsSharing(ui::CmdUI& state);
+  void OnShareStartStop();
+  void OnUpdateShareStartStop(ui::CmdUI& state);
+  void OnShareGoToMyWebPage();
+  void OnUpdateShareGoToMyWebPage(ui::CmdUI& state);
+  // The catalog's record that the menu item `id` was made for, when it is still there and
+  // of the kind; false otherwise.
+  bool FindSyncMenuRecord(UINT id, bool folderSync, catalog::CDBSyncDeviceRec& out);
+  // Writes the settings file of a folder synchronisation and starts the program on it.
+  bool RunFolderSync(const std::string& name, const SyncSettings& settings);
+  // The first item of the active part's selection; null when none.
+  DirEntryRefCountPtr FirstSelectedItem();
+  // The Categories pane's selected category; 0 when none.
+  std::int64_t SelectedCategoryId() const;
+  // The share tests of algorithm 4 and rule S on an item.
+  bool IsShareableFolderItem(const DirEntryRefCountPtr& item, bool checkFolderKind);
+  std::map<UINT, std::int64_t> syncMenuRecords_;
+  std::function<std::vector<platform::MountPoint>()> mountTable_;
+  std::function<DWORD(const platform::MountPoint&)> mountSerial_;
+  // ---- end of acquire, synchronisation and sharing commands
 
   // ---- background messages (browser_messages.cpp)
  public:

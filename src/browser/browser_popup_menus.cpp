@@ -17,6 +17,7 @@
 #include "browse/column_info.h"
 #include "browse/metadata_manager.h"
 #include "browser/browser_frame.h"
+#include "browser/sync_settings_file.h"
 #include "model/data_manager.h"
 #include "model/database_session.h"
 #include "panes/menu_bar.h"
@@ -84,20 +85,28 @@ bool HasSyncRules(const catalog::CDBSyncDeviceRec& device) {
   return device.SyncRulesSize() > 0;
 }
 
+// A synchronisation item: the record it runs and its text.
+struct SyncEntry {
+  std::int64_t recordId = 0;
+  std::string name;
+};
+
 // The catalog's synchronisation devices that pass `wanted`, in the list's order.
-std::vector<std::string> SyncDeviceNames(DataManager* hub,
-                                         bool (*wanted)(const catalog::CDBSyncDeviceRec&)) {
-  std::vector<std::string> names;
+std::vector<SyncEntry> SyncDeviceNames(DataManager* hub,
+                                       bool (*wanted)(const catalog::CDBSyncDeviceRec&)) {
+  std::vector<SyncEntry> names;
   CDatabaseSession* session = hub ? hub->GetDatabase() : nullptr;
   catalog::CollectionClass<catalog::CDBSyncDeviceRec> devices;
   if (!session || !session->GetSyncDeviceList(devices)) return names;
   for (catalog::CDBSyncDeviceRec* d = devices.GetFirst(); d; d = devices.GetNext())
-    if (wanted(*d)) names.push_back(d->name);
+    if (wanted(*d)) names.push_back({d->id, d->name});
   return names;
 }
 
+// A folder synchronisation is listed only with rules that read as a whole record.
 bool IsPushDevice(const catalog::CDBSyncDeviceRec& d) {
-  return d.push == 1 && d.pull == catalog::kFlagUnset && HasSyncRules(d);
+  return d.push == 1 && d.pull == catalog::kFlagUnset && HasSyncRules(d) &&
+         sync_settings::Unpack(d.SyncRules());
 }
 
 bool IsPlainDevice(const catalog::CDBSyncDeviceRec& d) {
@@ -157,6 +166,7 @@ bool CBrowser::FillPopupMenu(QMenu* popup) {
       return true;
     }
   FillPluginAndDevicePopups(popup, plugIns);
+  MarkCommandsWaitingForSlots(popup);
   return true;
 }
 
@@ -308,9 +318,12 @@ void CBrowser::FillPluginAndDevicePopups(QMenu* popup, const MenuPlugIns& plugIn
   }
   if (Contains(popup, SYNC_CREATESYNC)) {
     if (popup->actions().size() > 3) TrimMiddle(popup, 2, 3);
-    const std::vector<std::string> names = SyncDeviceNames(dataManager_, &IsPushDevice);
-    for (std::size_t n = 0; n < names.size(); ++n)
-      ui::InsertMenuItem(popup, 1, kSyncEntryFirst + UINT(n), names[n], this);
+    const std::vector<SyncEntry> names = SyncDeviceNames(dataManager_, &IsPushDevice);
+    ForgetSyncMenuEntries(kSyncEntryFirst, kSyncEntryFirst + 999);
+    for (std::size_t n = 0; n < names.size() && n < 1000; ++n) {
+      ui::InsertMenuItem(popup, 1, kSyncEntryFirst + UINT(n), names[n].name, this);
+      NoteSyncMenuEntry(kSyncEntryFirst + UINT(n), names[n].recordId);
+    }
     if (!names.empty()) popup->insertSeparator(popup->actions()[1]);
   }
   if (Contains(popup, CREATE_PLUGIN_LOCATION)) {
@@ -329,13 +342,15 @@ void CBrowser::FillPluginAndDevicePopups(QMenu* popup, const MenuPlugIns& plugIn
   }
   if (!Contains(popup, FILE_ACQUIREIMAGES)) return;
   if (popup->actions().size() > 8) TrimMiddle(popup, 4, 8);
-  const std::vector<std::string> names = SyncDeviceNames(dataManager_, &IsPlainDevice);
-  for (std::size_t n = 0; n < names.size(); ++n) {
+  const std::vector<SyncEntry> names = SyncDeviceNames(dataManager_, &IsPlainDevice);
+  ForgetSyncMenuEntries(kDeviceEntryFirst, kDeviceEntryFirst + 999);
+  for (std::size_t n = 0; n < names.size() && n < 1000; ++n) {
     if (n == 0) {
       QAction* before = popup->actions().size() > 4 ? popup->actions()[4] : nullptr;
       popup->insertSeparator(before);
     }
-    ui::InsertMenuItem(popup, 4, kDeviceEntryFirst + UINT(n), names[n], this);
+    ui::InsertMenuItem(popup, 4, kDeviceEntryFirst + UINT(n), names[n].name, this);
+    NoteSyncMenuEntry(kDeviceEntryFirst + UINT(n), names[n].recordId);
   }
   if (Contains(popup, ACQUIREDUMMY)) {
     std::unique_ptr<QMenu> acquire(ui::LoadPopupMenu(kAcquireMenu, 0, this));

@@ -109,7 +109,14 @@ void RegisterBrowserOrganiseMenuTables() {
                        Command(2047, "調整時間戳記(&T)...")})}});
   RegisterMenu(SelectiveBrowsingMenu());
   RegisterMenu({419, {Popup("編輯器", {Separator(), Command(2184, "設定編輯器(&C)...")})}});
-  RegisterMenu({422, {Popup("分享", {Command(2391, "分享(&S)...")})}});
+  // ---- the Share drop-down and the panes' share submenus
+  RegisterMenu(
+      {422,
+       {Popup("分享", {Command(2851, "分享選取項目(&R)"), Command(2852, "告訴朋友(&T)..."),
+                       Command(2853, "分享內容(&P)..."), Command(2861, "前往我的網頁(&G)"),
+                       Separator(), Command(2857, "開始 Picora 分享(&T)"), Separator(),
+                       Command(2854, "&Picora 分享選項..."), Command(2855, "分享設定(&E)..."),
+                       Command(2856, "網頁設定(&W)...")})}});
   RegisterMenu({551,
                 {Popup("工具列", {Command(2000, "資料夾(&F)"), Command(2001, "類別(&A)"),
                                   Command(2006, "搜尋(&S)"), Command(2004, "行事曆(&C)"),

@@ -1,0 +1,158 @@
+#include "browser/sync_settings_file.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/folders.h"
+
+namespace sync_settings {
+namespace {
+
+// Field offsets of the record.
+constexpr std::size_t kConflict = 0;
+constexpr std::size_t kSource = 4;
+constexpr std::size_t kDestination = kSource + kPathField;
+constexpr std::size_t kLogFile = kDestination + kPathField;
+constexpr std::size_t kStopOnErrors = kLogFile + kPathField;  // 784
+constexpr std::size_t kAutoReplace = kStopOnErrors + 4;
+constexpr std::size_t kLogDetails = kAutoReplace + 4;
+constexpr std::size_t kCompletion = kLogDetails + 4;
+constexpr std::size_t kSignature = kCompletion + 4;  // 800
+static_assert(kSignature + 4 == kRecordSize);
+
+bool HasControl(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+void PutInt(std::string& record, std::size_t at, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) record[at + std::size_t(i)] = char((bits >> (8 * i)) & 0xff);
+}
+
+std::int32_t GetInt(std::string_view record, std::size_t at) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i)
+    bits |= std::uint32_t(static_cast<unsigned char>(record[at + std::size_t(i)])) << (8 * i);
+  return static_cast<std::int32_t>(bits);
+}
+
+bool PutPath(std::string& record, std::size_t at, const std::string& path) {
+  if (path.size() >= kPathField || HasControl(path)) return false;
+  record.replace(at, path.size(), path);
+  return true;
+}
+
+// The text before the field's terminator; none when the field has none.
+std::optional<std::string> GetPath(std::string_view record, std::size_t at) {
+  const std::string_view field = record.substr(at, kPathField);
+  const std::size_t end = field.find('\0');
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::string(field.substr(0, end));
+}
+
+std::string Number(std::int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> Pack(const SyncSettings& s) {
+  std::string record(kRecordSize, '\0');
+  PutInt(record, kConflict, s.conflictResult);
+  if (!PutPath(record, kSource, s.sourcePath) ||
+      !PutPath(record, kDestination, s.destinationPath) ||
+      !PutPath(record, kLogFile, s.logFilePath))
+    return std::nullopt;
+  PutInt(record, kStopOnErrors, s.stopOnErrors ? 1 : 0);
+  PutInt(record, kAutoReplace, s.autoReplaceOldFiles ? 1 : 0);
+  PutInt(record, kLogDetails, s.logFileDetails ? 1 : 0);
+  PutInt(record, kCompletion, s.showCompletionDialog ? 1 : 0);
+  PutInt(record, kSignature, s.destDriveSignature);
+  return record;
+}
+
+std::optional<SyncSettings> Unpack(std::string_view record) {
+  if (record.size() != kRecordSize) return std::nullopt;
+  SyncSettings s;
+  std::optional<std::string> source = GetPath(record, kSource);
+  std::optional<std::string> destination = GetPath(record, kDestination);
+  std::optional<std::string> log = GetPath(record, kLogFile);
+  if (!source || !destination || !log) return std::nullopt;
+  s.conflictResult = GetInt(record, kConflict);
+  s.sourcePath = std::move(*source);
+  s.destinationPath = std::move(*destination);
+  s.logFilePath = std::move(*log);
+  s.stopOnErrors = GetInt(record, kStopOnErrors) != 0;
+  s.autoReplaceOldFiles = GetInt(record, kAutoReplace) != 0;
+  s.logFileDetails = GetInt(record, kLogDetails) != 0;
+  s.showCompletionDialog = GetInt(record, kCompletion) != 0;
+  s.destDriveSignature = GetInt(record, kSignature);
+  return s;
+}
+
+bool IsValidName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && !HasControl(name);
+}
+
+std::optional<std::string> FileText(const std::string& name, const SyncSettings& s) {
+  if (!IsValidName(name)) return std::nullopt;
+  for (const std::string* path : {&s.sourcePath, &s.destinationPath, &s.logFilePath})
+    if (HasControl(*path)) return std::nullopt;
+  // The program's profile files end their lines as the program's other profile files do.
+  const auto line = [](std::string key, const std::string& value) {
+    return key + "=" + value + "\r\n";
+  };
+  std::string text = "[" + std::string(kSection) + "]\r\n";
+  text += line("ConflictResult", Number(s.conflictResult));
+  text += line("srcpath", s.sourcePath);
+  text += line("dstpath", s.destinationPath);
+  text += line("LogFilePath", s.logFilePath);
+  text += line("StopOnErrors", Number(s.stopOnErrors ? 1 : 0));
+  text += line("AutoReplaceOldFiles", Number(s.autoReplaceOldFiles ? 1 : 0));
+  text += line("LogFileDetails", Number(s.logFileDetails ? 1 : 0));
+  text += line("ShowCompletionDiag", Number(s.showCompletionDialog ? 1 : 0));
+  text += line("DestDriveSignature", Number(s.destDriveSignature));
+  text += line("syncname", name);
+  return text;
+}
+
+std::string Folder() {
+  return platform::GetUserFolder(platform::UserFolder::kAppData) + "/Zav Systems/Sync";
+}
+
+std::string FileName(const std::string& name) {
+  return name + ".ini";
+}
+
+bool WriteFile(const std::string& folder, const std::string& name, const SyncSettings& s) {
+  const std::optional<std::string> text = FileText(name, s);
+  if (!text) return false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const fs::path target = fs::path(folder) / FileName(name);
+  const fs::path temp = fs::path(folder) / (FileName(name) + ".tmp");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(text->data(), std::streamsize(text->size()));
+    if (!out.flush()) {
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  fs::rename(temp, target, ec);
+  if (!ec) return true;
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  return false;
+}
+
+}  // namespace sync_settings
