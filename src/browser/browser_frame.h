@@ -32,6 +32,7 @@
 #include "foundation/threads/observer.h"
 #include "foundation/threads/thread_store.h"
 #include "frames/browser.h"
+#include "frames/status_text.h"
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
 #include "ui/frame/frame_wnd.h"
@@ -273,7 +274,10 @@ enum BrowserPane {
   kFocusPathBox = 7,  // a focus position only: the path box above the list
 };
 
-class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWindow {
+class CBrowser : public ui::FrameWnd,
+                 public BrowserWindow,
+                 public IViewFilterWindow,
+                 public StatusTextTarget {
  public:
   explicit CBrowser(const WindowParts& parts);
   ~CBrowser() override;
@@ -523,6 +527,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void ClearPreview() override;
   bool IsSingleFolderScope() override;
   void SetClipboardMarker(const std::string& text) override;
+  // ---- StatusTextTarget: the text a pane hands over, in the status bar's first pane
+  void SetStatusText(const std::string& text) override;
   void HandlePaste(bool succeeded, bool moved) override;
   void RelayoutIfFilmstrip() override;
   void Refresh(int keepCustomOrder) override;

@@ -703,13 +703,15 @@ void CBaseFolderTreeCtrl::OnCustomDraw(ui::NMTVCUSTOMDRAW& cd, LRESULT& result) 
 
 CFolderTreeCtrl::CFolderTreeCtrl(IBrowser* browser, CFolderTree* model, CTreeCtrlSelector* selector,
                                  QWidget* parent)
-    : CBaseFolderTreeCtrl(browser, model, selector, kRootShowAll, parent) {}
+    : CBaseFolderTreeCtrl(browser, model, selector, kRootShowAll, parent),
+      CMyDropTargetHandler(browser ? browser->GetDataManager() : nullptr) {}
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {
   // The model's threads call in through the base's virtual slot: they are stopped before any
   // part of this object is taken down, not when the base's destructor is reached.
   if (CFolderTree* model = GetModel()) model->RemoveObserver(this);
   if (GetBrowser()) GetBrowser()->RemoveObserver(this);
+  oleDropTarget_.Revoke();
   watch_.reset();
 }
 
@@ -717,6 +719,8 @@ bool CFolderTreeCtrl::Create(QWidget* parent, UINT id, DWORD style) {
   if (!CBaseFolderTreeCtrl::Create(parent, id, style)) return false;
   if (GetBrowser()) GetBrowser()->AddObserver(this);
   EnableLabelEdit(true);
+  EnableDragDrop(true);
+  oleDropTarget_.Register(this, this);
   watch_ = std::make_unique<FolderChangeMonitor>();
   return true;
 }
@@ -726,11 +730,16 @@ const ui::MessageMap& CFolderTreeCtrl::GetMessageMap() const {
       ui::MessageMap::For<CFolderTreeCtrl>(CBaseFolderTreeCtrl::GetMessageMap())
           .Message(WM_TREE_BROWSE_NODE, &CFolderTreeCtrl::OnBrowseNode)
           .Message(WM_TREE_SELECTION_SUMMARY, &CFolderTreeCtrl::OnSelectionSummary)
-          .Message(WM_FOLDER_CHANGED, &CFolderTreeCtrl::OnFolderChanged);
+          .Message(WM_FOLDER_CHANGED, &CFolderTreeCtrl::OnFolderChanged)
+          .Message(WM_TREE_SHOW_AFTER_DELETE, &CFolderTreeCtrl::OnShowAfterDelete);
   return map;
 }
 
 LRESULT CFolderTreeCtrl::Notify(int code, ui::NotifyHeader& header) {
+  if (code == ui::TVN_BEGINDRAG || code == ui::TVN_BEGINRDRAG) {
+    BeginDrag(static_cast<ui::NMTREEVIEW&>(header).itemNew.hItem);
+    return 0;
+  }
   const LRESULT result = CBaseFolderTreeCtrl::Notify(code, header);
   if (code == ui::TVN_ITEMEXPANDED || code == ui::TVN_DELETEITEM)
     SetTimer(kTimerWatchOpenFolders, 50);
@@ -800,6 +809,10 @@ bool CFolderTreeCtrl::OnTreeTimer(UINT id) {
       RefreshTree();
     else
       WatchOpenFolders();
+    return true;
+  }
+  if (id == kTimerEditNewFolder) {
+    StartPendingEdit();
     return true;
   }
   if (id != kTimerBrowseKeyed) return CBaseFolderTreeCtrl::OnTreeTimer(id);
