@@ -125,8 +125,15 @@ ui::HTREEITEM CBaseFolderTreeCtrl::FindFavoritesRoot() const {
 
 ui::HTREEITEM CBaseFolderTreeCtrl::FindOfflineRoot() const {
   for (int i = 0; i < topLevelItemCount(); ++i)
-    if (GetItemText(topLevelItem(i)) == offlineName_) return topLevelItem(i);
+    if (IsOfflineMediaNode(NodeOf(topLevelItem(i)))) return topLevelItem(i);
   return nullptr;
+}
+
+bool CBaseFolderTreeCtrl::IsOfflineMediaNode(NodeId node) const {
+  // The model names the place by its path; the program's own name is the string's.
+  const DirEntryRefCountPtr item = model_ ? model_->GetNodeItem(node) : DirEntryRefCountPtr();
+  return item &&
+         (item->GetPath() == kOfflineMediaPath || model_->GetNodeDisplayName(node) == offlineName_);
 }
 
 void CBaseFolderTreeCtrl::CollectSelection(CDirRefTable& table) const {
@@ -390,7 +397,7 @@ bool CBaseFolderTreeCtrl::ShouldShowNode(HTREEITEM& parentItem, NodeId node, Nod
   const std::string name = model_->GetNodeDisplayName(node);
   if (name == desktopName_) return rootFlags_ & kRootShowDesktop;
   if (name == favoritesName_) return rootFlags_ & kRootShowFavorites;
-  if (name == offlineName_) return rootFlags_ & kRootShowOffline;
+  if (IsOfflineMediaNode(node)) return rootFlags_ & kRootShowOffline;
   return true;
 }
 
@@ -740,6 +747,9 @@ LRESULT CFolderTreeCtrl::Notify(int code, ui::NotifyHeader& header) {
     BeginDrag(static_cast<ui::NMTREEVIEW&>(header).itemNew.hItem);
     return 0;
   }
+  if (code == ui::TVN_DELETEITEM &&
+      static_cast<ui::NMTREEVIEW&>(header).itemOld.hItem == dragPressItem_)
+    dragPressItem_ = nullptr;
   const LRESULT result = CBaseFolderTreeCtrl::Notify(code, header);
   if (code == ui::TVN_ITEMEXPANDED || code == ui::TVN_DELETEITEM)
     SetTimer(kTimerWatchOpenFolders, 50);

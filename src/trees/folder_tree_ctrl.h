@@ -74,6 +74,8 @@ class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
   DirEntryRefCountPtr GetNodeItem(HTREEITEM item) const;
   HTREEITEM FindFavoritesRoot() const;
   HTREEITEM FindOfflineRoot() const;
+  // The node of the catalogued discs' place (Offline Media).
+  bool IsOfflineMediaNode(NodeId node) const;
   // Appends the folder of every selected item, in the tree's order.
   void CollectSelection(CDirRefTable& table) const;
   // Rebuilds through the model with the current filters (asynchronous).
@@ -229,6 +231,11 @@ class CFolderTreeCtrl : public CBaseFolderTreeCtrl, public CMyDropTargetHandler 
   bool OnTreeTimer(UINT id) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  // A press on a row and a move beyond the drag distance with a button still down drag the
+  // row's folder (the rows' own click handling keeps the view from seeing the press).
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   // ---- folder_tree_commands.cpp
@@ -250,6 +257,8 @@ class CFolderTreeCtrl : public CBaseFolderTreeCtrl, public CMyDropTargetHandler 
   CMyDropTarget oleDropTarget_;
   DWORD lastKeyState_ = 0;
   bool dragging_ = false;
+  HTREEITEM dragPressItem_ = nullptr;
+  QPoint dragPressPos_;
   bool dropIsMove_ = false;
 
  private:

@@ -5,6 +5,7 @@
 // a folder never goes into itself or below itself, both buttons together open or close the
 // branch under the pointer, and a move inside the tree may ask first.
 #include <QApplication>
+#include <QMouseEvent>
 
 #include "app/settings/browser_options.h"
 #include "app/settings/options.h"
@@ -54,6 +55,31 @@ void CFolderTreeCtrl::BeginDrag(HTREEITEM item) {
   source.DoDragDrop(this, allowed, QPixmap());
   dragging_ = false;
   if (GetBrowser()) GetBrowser()->ClearPreview();
+}
+
+void CFolderTreeCtrl::mousePressEvent(QMouseEvent* e) {
+  dragPressPos_ = e->position().toPoint();
+  dragPressItem_ = (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+                       ? itemAt(dragPressPos_)
+                       : nullptr;
+  CBaseFolderTreeCtrl::mousePressEvent(e);
+}
+
+void CFolderTreeCtrl::mouseMoveEvent(QMouseEvent* e) {
+  HTREEITEM item = dragPressItem_;
+  if (item && !dragging_ && (e->buttons() & (Qt::LeftButton | Qt::RightButton)) &&
+      (e->position().toPoint() - dragPressPos_).manhattanLength() >=
+          QApplication::startDragDistance()) {
+    dragPressItem_ = nullptr;
+    BeginDrag(item);
+    return;
+  }
+  CBaseFolderTreeCtrl::mouseMoveEvent(e);
+}
+
+void CFolderTreeCtrl::mouseReleaseEvent(QMouseEvent* e) {
+  dragPressItem_ = nullptr;
+  CBaseFolderTreeCtrl::mouseReleaseEvent(e);
 }
 
 // ---------------------------------------------------------------- drop target

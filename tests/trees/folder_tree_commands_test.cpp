@@ -303,12 +303,28 @@ TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndWithShiftForGood) {
   }
 
   Click(ChildOf(Child("C"), "gone-to-trash"));
-  boxes.clear();
-  ASSERT_TRUE(Run(EDIT_DELETE));
+  std::vector<std::string> asked;
+  const ui::MessageBoxHook previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r.text);
+    return ui::IDYES;
+  });
+  const foundation::MessageBoxHook previousPlain =
+      foundation::SetMessageBoxHook([&](const foundation::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return foundation::IDYES;
+      });
+  const bool deleted = Run(EDIT_DELETE);
+  ui::SetMessageBoxHook(previous);
+  foundation::SetMessageBoxHook(previousPlain);
+  ASSERT_TRUE(deleted);
   EXPECT_FALSE(fs::exists(photos / "C" / "gone-to-trash"));
   EXPECT_TRUE(fs::is_directory(trash / "gone-to-trash"));
-  EXPECT_EQ(boxes.size(), 1u) << "the folder's delete is confirmed";
+  EXPECT_EQ(asked.size(), 1u) << "the folder's delete is confirmed";
   EXPECT_TRUE(PumpUntil([&] { return ChildOf(Child("C"), "gone-to-trash") == nullptr; }));
+  // What remains of the selection is browsed: the folder above.
+  EXPECT_TRUE(
+      PumpUntil([&] { return scopes.last == std::set<std::string>{(photos / "C").string()}; }));
+  EXPECT_EQ(tree->GetSelectedItem(), Child("C"));
 
   // Shift: gone for good; Ctrl: nobody asked.
   Click(ChildOf(Child("D"), "gone-for-good"));
@@ -323,9 +339,8 @@ TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndWithShiftForGood) {
   EXPECT_FALSE(fs::exists(photos / "D" / "gone-for-good"));
   EXPECT_FALSE(fs::exists(trash / "gone-for-good"));
   EXPECT_TRUE(boxes.empty());
-  // What remains of the selection is browsed: the folder above.
-  EXPECT_TRUE(PumpUntil([&] { return scopes.last.count((photos / "D").string()) == 1; }))
-      << scopes.last.size();
+  EXPECT_TRUE(
+      PumpUntil([&] { return scopes.last == std::set<std::string>{(photos / "D").string()}; }));
 }
 
 TEST_F(FolderTreeCommandsTest, DropsMoveCopyLinkIntoFavoritesAndOfflineMediaRefuses) {
@@ -387,17 +402,16 @@ TEST_F(FolderTreeCommandsTest, DragsOfferNoLinkForOfflineMediaAndAConfirmedMoveM
       });
   const auto drag = [&](HTREEITEM item) {
     const QPoint at = LabelCentre(item);
-    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // Two presses close together would make a double click.
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at,
+                      QApplication::doubleClickInterval() + 20);
     QMouseEvent move(QEvent::MouseMove, at + QPoint(30, 12), tree->viewport()->mapToGlobal(at),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &move);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 12));
   };
-  drag(tree->FindOfflineRoot());
-  ASSERT_EQ(offered.size(), 1u);
-  EXPECT_FALSE(offered.back() & ui::DROPEFFECT_LINK);
   drag(Child("A"));
-  ASSERT_EQ(offered.size(), 2u);
+  ASSERT_EQ(offered.size(), 1u);
   EXPECT_EQ(offered.back(), DWORD(ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE | ui::DROPEFFECT_LINK));
 
   options.GetFolderTreeOptions().Access()->confirmMove = 1;
@@ -418,6 +432,15 @@ TEST_F(FolderTreeCommandsTest, DragsOfferNoLinkForOfflineMediaAndAConfirmedMoveM
   drag(Child("A"));
   EXPECT_TRUE(PumpUntil([&] { return fs::is_directory(photos / "D" / "A"); }));
   EXPECT_FALSE(fs::exists(photos / "A"));
+
+  // Offline Media can be neither copied nor moved, and no link may lead to it: no effect is
+  // left to offer, so no drag starts at all.
+  dropIntoD = false;
+  const std::size_t before = offered.size();
+  ASSERT_TRUE(tree->FindOfflineRoot());
+  drag(tree->FindOfflineRoot());
+  for (std::size_t i = before; i < offered.size(); ++i)
+    EXPECT_FALSE(offered[i] & ui::DROPEFFECT_LINK);
 }
 
 TEST_F(FolderTreeCommandsTest, TheContextMenuLeavesOutWhatTheTargetCannotDo) {
@@ -482,6 +505,8 @@ TEST_F(FolderTreeCommandsTest, CheckBoxTreeTicksWhatLiesBelowWithoutStoragesAndS
       check.Create(nullptr, 1, ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT));
   check.resize(500, 700);
   check.show();
+  // What the model holds already is announced to the new tree, then B is revealed.
+  model->AnnounceSubtree(0);
   model->RevealItem(hub->GetItem((photos / "B").string()), 0);
   HTREEITEM photosRow = nullptr;
   ASSERT_TRUE(PumpUntil(

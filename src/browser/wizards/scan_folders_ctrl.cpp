@@ -86,7 +86,8 @@ bool CScanWizardAddFoldersTreeDlg::OnInitDialog() {
     EndDialog(-1);
     return false;
   }
-  // The tree opens down to the user's pictures.
+  // The tree shows what the model holds already, and opens down to the user's pictures.
+  model_->AnnounceSubtree(0);
   DataManager* hub = data_.browser->GetDataManager();
   const std::string pictures = platform::GetUserFolder(platform::UserFolder::kPictures);
   if (DirEntryRefCountPtr item = pictures.empty() ? nullptr : hub->GetItem(pictures))
