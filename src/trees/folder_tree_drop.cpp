@@ -117,8 +117,10 @@ DWORD CFolderTreeCtrl::OnDragOver(QWidget* window, const QMimeData* data, DWORD 
   } else if (item == FindOfflineRoot()) {
     effect = 0;
   } else if (const FolderPtr folder = target->GetFolder(true)) {
+    // A folder outside the file system (no real place) or one that cannot be written takes
+    // nothing; a removable volume answers for itself when the drop is made.
     if (folder->GetDriveType() != kDriveRemovable &&
-        (folder->IsSpecialShellFolder() || !folder->CheckWritable(nullptr)))
+        (!target->IsFileSystem() || !folder->CheckWritable(nullptr)))
       effect = 0;
   }
   // A folder never goes into itself or one of its own sub-folders, not even as a link.

@@ -4,17 +4,24 @@
 // the trash or for good, drag and drop onto folders, Favorites and Offline Media, the context
 // menu's entries, and the check-box tree the catalogue wizard picks folders with.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,11 +32,13 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "dialog_script.h"
 #include "filelist/drop_source.h"
 #include "foundation/util/shell_helpers.h"
 #include "model/dir_entries_data_object.h"
 #include "model/drop_data.h"
 #include "model/favorites_folder.h"
+#include "model/file_folder.h"
 #include "model/folder_tree.h"
 #include "panes/pane_bars.h"
 #include "panes/status_bar.h"
@@ -37,6 +46,7 @@
 #include "resources/strings.h"
 #include "test_env.h"
 #include "trees/check_box_folder_tree.h"
+#include "trees/dialogs/add_to_favorites_dialog.h"
 #include "trees/folder_tree_ctrl.h"
 #include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
@@ -51,6 +61,8 @@ using picora::test::PumpUntil;
 using HTREEITEM = ui::HTREEITEM;
 
 constexpr UINT FILE_NEW_FOLDER = 2025;
+constexpr UINT FILE_NEW_SHORTCUT = 2026;
+constexpr UINT FILE_ADDTOFAVOURITES = 2027;
 constexpr UINT EDIT_DELETE = 2031;
 constexpr UINT EDIT_CUT1 = 2103;
 constexpr UINT EDIT_COPY1 = 2104;
@@ -224,6 +236,46 @@ TEST_F(FolderTreeCommandsTest, NewFolderIsNamedUniquelyAndItsLabelEditsTheName) 
   EXPECT_FALSE(fs::exists(photos / "新增資料夾 (2)"));
   EXPECT_TRUE(fs::is_directory(photos / "新增資料夾"));
   EXPECT_TRUE(PumpUntil([&] { return Child("Trips") != nullptr; }));
+}
+
+TEST_F(FolderTreeCommandsTest, NewShortcutIsMadeInTheSelectedFolder) {
+  Open();
+  Click(Child("C"));
+  std::string offeredFolder;
+  auto previous = SetNewShortcutPrompt([&](HWND, const std::string& folder, const std::string&) {
+    offeredFolder = folder;
+    return std::optional<NewShortcutChoice>(
+        NewShortcutChoice{(photos / "A" / "p_00.jpg").string(), "First"});
+  });
+  const bool ran = Run(FILE_NEW_SHORTCUT);
+  SetNewShortcutPrompt(previous);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(offeredFolder, (photos / "C").string());
+  std::string target;
+  ASSERT_GE(foundation::ResolveShortcut(nullptr, (photos / "C" / "First.lnk").string(), &target, 0,
+                                        true, false),
+            0);
+  EXPECT_EQ(target, (photos / "A" / "p_00.jpg").string());
+}
+
+TEST_F(FolderTreeCommandsTest, AddToFavouritesNamesTheShortcutAndTheFavoritesShowIt) {
+  Open();
+  Click(Child("B"));
+  picora::test::DialogScript script;
+  script.Then([](QWidget* modal) {
+    auto* dialog = dynamic_cast<CAddToFavoritesDlg*>(modal);
+    ASSERT_TRUE(dialog);
+    dialog->SetDlgItemText(CAddToFavoritesDlg::kNameId, "Beach days");
+    dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDOK))->click();
+  });
+  ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
+  EXPECT_EQ(script.Left(), 0u);
+  std::string favourites, target;
+  ASSERT_TRUE(GetFavoritesFolderPath(favourites));
+  ASSERT_GE(
+      foundation::ResolveShortcut(nullptr, favourites + "/Beach days.lnk", &target, 0, true, false),
+      0);
+  EXPECT_EQ(target, (photos / "B").string());
 }
 
 TEST_F(FolderTreeCommandsTest, CutAndPasteMovesTheFolderAndItsCatalogRecord) {
@@ -478,6 +530,76 @@ TEST_F(FolderTreeCommandsTest, TheContextMenuLeavesOutWhatTheTargetCannotDo) {
   QApplication::sendEvent(tree, &key);
   EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetOrdinary);
   EXPECT_TRUE(has(EXCLUDE_FROMDATABASE));
+}
+
+// ---------------------------------------------------------------- with other programs
+
+constexpr const char* kChildVariable = "PICORA_FOLDER_TREE_X11_CHILD";
+
+bool OnPath(const char* tool) {
+  return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+}
+
+TEST(FolderTreeX11, TheTreesClipMeetsOtherProgramsOnARealServer) {
+  if (std::getenv(kChildVariable)) GTEST_SKIP();
+  for (const char* tool : {"Xvfb", "xclip", "convert"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
+  const int status = picora::test::RunOnPrivateXServer("FolderTreeX11Child.*", kChildVariable);
+  ASSERT_NE(status, -1) << "Xvfb or the child process did not start";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the X clipboard process failed";
+}
+
+// Runs xclip with `args`, feeding `input`, pumping events meanwhile (the program may own the
+// clipboard xclip reads); its output.
+QByteArray RunXclip(const QStringList& args, const QByteArray& input = {}) {
+  QProcess xclip;
+  xclip.start("xclip", args);
+  if (!xclip.waitForStarted(5000)) return {};
+  if (!input.isNull()) {
+    xclip.write(input);
+    xclip.closeWriteChannel();
+  }
+  PumpUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
+  return xclip.readAllStandardOutput();
+}
+
+// The server ignores a clipboard claim older than its owner's: a property change of the
+// shown window brings the program the server's time.
+void FreshServerTime(QWidget* window) {
+  static int n = 0;
+  window->setWindowTitle(QString("folder tree test %1").arg(++n));
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+using FolderTreeX11Child = FolderTreeCommandsTest;
+
+TEST_F(FolderTreeX11Child, XclipReadsTheTreesCopyAndItsFileIsPastedIntoTheTree) {
+  if (!std::getenv(kChildVariable))
+    GTEST_SKIP() << "runs inside FolderTreeX11.TheTreesClipMeetsOtherProgramsOnARealServer";
+  MakePictures(root / "Elsewhere", 1);
+  Open();
+  Click(Child("B"));
+  FreshServerTime(browser.get());
+  ASSERT_TRUE(Run(EDIT_COPY1));
+  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
+  const QByteArray copied =
+      RunXclip({"-selection", "clipboard", "-t", "x-special/gnome-copied-files", "-o"});
+  EXPECT_TRUE(copied.startsWith("copy\n")) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(
+      QUrl::fromLocalFile(QString::fromStdString((photos / "B").string())).toEncoded()))
+      << copied.toStdString();
+
+  // xclip stays in the background as the clipboard's owner until another takes it.
+  const fs::path picture = root / "Elsewhere" / "p_00.jpg";
+  RunXclip({"-selection", "clipboard", "-t", "x-special/gnome-copied-files", "-i"},
+           dropformats::EncodeGnomeCopiedFiles({picture.string()}, false));
+  ASSERT_TRUE(PumpUntil([] { return CanPasteFromClipboard(true); }, 5000));
+  Click(Child("C"));
+  ASSERT_TRUE(Run(EDIT_PASTE1));
+  EXPECT_TRUE(PumpUntil([&] { return fs::exists(photos / "C" / "p_00.jpg"); }));
+  EXPECT_TRUE(fs::exists(picture)) << "a copy";
 }
 
 // ---------------------------------------------------------------- the check-box tree
