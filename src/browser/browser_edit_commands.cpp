@@ -26,6 +26,8 @@
 #include "resources/strings.h"
 #include "trees/category_tree_ctrl.h"
 #include "trees/category_tree_main.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
@@ -50,6 +52,12 @@ bool RunCategoryCommand(CCategoryTreeBar* bar, UINT id) {
 void UpdateByCategoryTree(CCategoryTreeBar* bar, ui::CmdUI& state) {
   ui::CmdTarget* tree = CategoryTree(bar);
   if (!tree || !tree->OnCmdMsg(state.Id(), ui::CN_UPDATE_COMMAND_UI, &state)) state.Enable(false);
+}
+
+// ---- the folder tree's enabling: its tree while the Folders pane is the focused one.
+CFolderTreeCtrl* FolderTreeOfPane(CFolderTreeBar* bar, int pane) {
+  return bar && pane == kPaneFolders && bar->IsContentCreated() ? bar->GetTreeMain().GetTree()
+                                                                : nullptr;
 }
 
 // The failures that say nothing more: the user cancelled, kept the existing targets, or a
@@ -302,6 +310,9 @@ void CBrowser::DeleteFromImageBasket() {
 
 void CBrowser::OnUpdateEditDelete(ui::CmdUI& state) {
   if (GetFocusedPane() == kPaneCategories) return UpdateByCategoryTree(categoryBar_, state);
+  // ---- the folder tree answers for its own folders
+  if (CFolderTreeCtrl* tree = FolderTreeOfPane(folderBar_, GetFocusedPane()))
+    return state.Enable(tree->CanDeleteSelected());
   const CSelectionProperties& s = GetSelectionSummaryTarget();
   state.Enable(s.itemCount > 0 && s.allDeletable && s.anyFileSystem);
 }
@@ -335,6 +346,9 @@ void CBrowser::OnEditRename() {
 
 void CBrowser::OnUpdateEditRename(ui::CmdUI& state) {
   if (GetFocusedPane() == kPaneCategories) return UpdateByCategoryTree(categoryBar_, state);
+  // ---- the folder tree answers for its own folders
+  if (CFolderTreeCtrl* tree = FolderTreeOfPane(folderBar_, GetFocusedPane()))
+    return state.Enable(tree->CanRenameSelected());
   const CSelectionProperties& s = GetSelectionSummaryTarget();
   state.Enable(s.itemCount > 0 && s.allRenamable);
 }

@@ -28,6 +28,8 @@
 #include "plugins/image/image.h"
 #include "plugins/view/open_image_dialog.h"
 #include "resources/strings.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/folder_tree_main.h"
 #include "ui/cmd_ui.h"
 #include "ui/message_box.h"
 
@@ -307,6 +309,13 @@ void CBrowser::OnFileAddToFavourites() {
   switch (GetFocusedPane()) {
     case kPaneFolders:
       GetSelection(kSelectionFolderTree, items, true);
+      // ---- the folder tree makes shortcuts in its Favorites folder
+      if (CFolderTreeCtrl* tree = folderBar_ ? folderBar_->GetTreeMain().GetTree() : nullptr) {
+        StopFolderWatch();
+        CFolderTreeCtrl::AddToFavourites(this, tree, items);
+        StartFolderWatch();
+        return;
+      }
       break;
     case kPaneImageBasket:
     case kPaneFileList:

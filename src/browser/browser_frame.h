@@ -34,6 +34,7 @@
 #include "foundation/threads/thread_store.h"
 #include "frames/browser.h"
 #include "frames/device_sync.h"
+#include "frames/status_text.h"
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
 #include "platform/mounts.h"
@@ -283,7 +284,8 @@ enum BrowserPane {
 class CBrowser : public ui::FrameWnd,
                  public BrowserWindow,
                  public IViewFilterWindow,
-                 public ISelectiveBrowsingHost {
+                 public ISelectiveBrowsingHost,
+                 public StatusTextTarget {
  public:
   explicit CBrowser(const WindowParts& parts);
   ~CBrowser() override;
@@ -547,6 +549,8 @@ class CBrowser : public ui::FrameWnd,
   void ClearPreview() override;
   bool IsSingleFolderScope() override;
   void SetClipboardMarker(const std::string& text) override;
+  // ---- StatusTextTarget: the text a pane hands over, in the status bar's first pane
+  void SetStatusText(const std::string& text) override;
   void HandlePaste(bool succeeded, bool moved) override;
   void RelayoutIfFilmstrip() override;
   void Refresh(int keepCustomOrder) override;

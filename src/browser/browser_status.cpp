@@ -218,3 +218,12 @@ void CBrowser::GetScopeDescription(std::string& description, int& mode, int& fol
   mode = viewFilter_ ? int(viewFilter_->GetMode()) : 0;
   folderCount = viewFilter_ ? viewFilter_->GetFolderCount() : 0;
 }
+
+// ---------------------------------------------------------------- the status text a pane hands
+// over
+
+void CBrowser::SetStatusText(const std::string& text) {
+  if (!statusBar_) return;
+  if (statusBar_->GetCount() == 0) statusBar_->SetIndicators({STATUSBAR_UPDATE});
+  statusBar_->SetPaneText(0, text);
+}

@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 
 constexpr UINT kStringExtensionQuestion = 875;
 constexpr UINT kStringNewFolderName = 1129;
+// A name taken between the look and the making is followed by the next numbers, this many.
+constexpr int kNewFolderRetries = 100;
 constexpr UINT kStringRenameCaption = 1257;
 constexpr UINT kStringCannotRename = 1260;
 constexpr UINT kStringShortcutFailed = 1261;
@@ -237,15 +239,22 @@ bool CreateNewFolder(const FolderPtr& folder, std::string& path) {
     return false;
   }
   const std::string base = resources::LoadString(kStringNewFolderName);
-  std::string candidate = Join(folder->GetPath(), base);
-  for (int n = 2; Exists(candidate); ++n)
-    candidate = Join(folder->GetPath(), base + " (" + std::to_string(n) + ")");
-  if (::mkdir(candidate.c_str(), 0777) != 0) {
-    platform::SetLastErrorFromErrno(errno);
-    return false;
+  const auto nameOf = [&](int n) {
+    return Join(folder->GetPath(), n < 2 ? base : base + " (" + std::to_string(n) + ")");
+  };
+  int n = 1;
+  while (Exists(nameOf(n))) ++n;
+  // Another program may take the name between the look and the making: the next number is
+  // tried then, never a silent failure.
+  for (const int last = n + kNewFolderRetries; n < last; ++n) {
+    if (::mkdir(nameOf(n).c_str(), 0777) == 0) {
+      path = nameOf(n);
+      return true;
+    }
+    if (errno != EEXIST) break;
   }
-  path = candidate;
-  return true;
+  platform::SetLastErrorFromErrno(errno);
+  return false;
 }
 
 namespace {

@@ -125,8 +125,15 @@ ui::HTREEITEM CBaseFolderTreeCtrl::FindFavoritesRoot() const {
 
 ui::HTREEITEM CBaseFolderTreeCtrl::FindOfflineRoot() const {
   for (int i = 0; i < topLevelItemCount(); ++i)
-    if (GetItemText(topLevelItem(i)) == offlineName_) return topLevelItem(i);
+    if (IsOfflineMediaNode(NodeOf(topLevelItem(i)))) return topLevelItem(i);
   return nullptr;
+}
+
+bool CBaseFolderTreeCtrl::IsOfflineMediaNode(NodeId node) const {
+  // The model names the place by its path; the program's own name is the string's.
+  const DirEntryRefCountPtr item = model_ ? model_->GetNodeItem(node) : DirEntryRefCountPtr();
+  return item &&
+         (item->GetPath() == kOfflineMediaPath || model_->GetNodeDisplayName(node) == offlineName_);
 }
 
 void CBaseFolderTreeCtrl::CollectSelection(CDirRefTable& table) const {
@@ -390,7 +397,7 @@ bool CBaseFolderTreeCtrl::ShouldShowNode(HTREEITEM& parentItem, NodeId node, Nod
   const std::string name = model_->GetNodeDisplayName(node);
   if (name == desktopName_) return rootFlags_ & kRootShowDesktop;
   if (name == favoritesName_) return rootFlags_ & kRootShowFavorites;
-  if (name == offlineName_) return rootFlags_ & kRootShowOffline;
+  if (IsOfflineMediaNode(node)) return rootFlags_ & kRootShowOffline;
   return true;
 }
 
@@ -703,13 +710,15 @@ void CBaseFolderTreeCtrl::OnCustomDraw(ui::NMTVCUSTOMDRAW& cd, LRESULT& result) 
 
 CFolderTreeCtrl::CFolderTreeCtrl(IBrowser* browser, CFolderTree* model, CTreeCtrlSelector* selector,
                                  QWidget* parent)
-    : CBaseFolderTreeCtrl(browser, model, selector, kRootShowAll, parent) {}
+    : CBaseFolderTreeCtrl(browser, model, selector, kRootShowAll, parent),
+      CMyDropTargetHandler(browser ? browser->GetDataManager() : nullptr) {}
 
 CFolderTreeCtrl::~CFolderTreeCtrl() {
   // The model's threads call in through the base's virtual slot: they are stopped before any
   // part of this object is taken down, not when the base's destructor is reached.
   if (CFolderTree* model = GetModel()) model->RemoveObserver(this);
   if (GetBrowser()) GetBrowser()->RemoveObserver(this);
+  oleDropTarget_.Revoke();
   watch_.reset();
 }
 
@@ -717,6 +726,8 @@ bool CFolderTreeCtrl::Create(QWidget* parent, UINT id, DWORD style) {
   if (!CBaseFolderTreeCtrl::Create(parent, id, style)) return false;
   if (GetBrowser()) GetBrowser()->AddObserver(this);
   EnableLabelEdit(true);
+  EnableDragDrop(true);
+  oleDropTarget_.Register(this, this);
   watch_ = std::make_unique<FolderChangeMonitor>();
   return true;
 }
@@ -726,11 +737,19 @@ const ui::MessageMap& CFolderTreeCtrl::GetMessageMap() const {
       ui::MessageMap::For<CFolderTreeCtrl>(CBaseFolderTreeCtrl::GetMessageMap())
           .Message(WM_TREE_BROWSE_NODE, &CFolderTreeCtrl::OnBrowseNode)
           .Message(WM_TREE_SELECTION_SUMMARY, &CFolderTreeCtrl::OnSelectionSummary)
-          .Message(WM_FOLDER_CHANGED, &CFolderTreeCtrl::OnFolderChanged);
+          .Message(WM_FOLDER_CHANGED, &CFolderTreeCtrl::OnFolderChanged)
+          .Message(WM_TREE_SHOW_AFTER_DELETE, &CFolderTreeCtrl::OnShowAfterDelete);
   return map;
 }
 
 LRESULT CFolderTreeCtrl::Notify(int code, ui::NotifyHeader& header) {
+  if (code == ui::TVN_BEGINDRAG || code == ui::TVN_BEGINRDRAG) {
+    BeginDrag(static_cast<ui::NMTREEVIEW&>(header).itemNew.hItem);
+    return 0;
+  }
+  if (code == ui::TVN_DELETEITEM &&
+      static_cast<ui::NMTREEVIEW&>(header).itemOld.hItem == dragPressItem_)
+    dragPressItem_ = nullptr;
   const LRESULT result = CBaseFolderTreeCtrl::Notify(code, header);
   if (code == ui::TVN_ITEMEXPANDED || code == ui::TVN_DELETEITEM)
     SetTimer(kTimerWatchOpenFolders, 50);
@@ -800,6 +819,10 @@ bool CFolderTreeCtrl::OnTreeTimer(UINT id) {
       RefreshTree();
     else
       WatchOpenFolders();
+    return true;
+  }
+  if (id == kTimerEditNewFolder) {
+    StartPendingEdit();
     return true;
   }
   if (id != kTimerBrowseKeyed) return CBaseFolderTreeCtrl::OnTreeTimer(id);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "filelist/drop_target.h"
+#include "filelist/drop_target_handler.h"
 #include "foundation/threads/observer.h"
 #include "model/folder_tree.h"
 #include "trees/base_tree_ctrl.h"
@@ -39,6 +41,8 @@ inline constexpr UINT WM_TREE_REFRESH_ENDED = ui::WM_USER + 13;
 inline constexpr UINT WM_TREE_REFRESH = ui::WM_USER + 69;
 // Recomputes the selection summary from the selection.
 inline constexpr UINT WM_TREE_SELECTION_SUMMARY = ui::WM_USER + 691;
+// After a delete took the selected folder away: what remains of the selection is browsed.
+inline constexpr UINT WM_TREE_SHOW_AFTER_DELETE = ui::WM_USER + 10;
 
 // The timers of the folder trees.
 inline constexpr UINT kTimerEditNewFolder = 100;
@@ -70,6 +74,8 @@ class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
   DirEntryRefCountPtr GetNodeItem(HTREEITEM item) const;
   HTREEITEM FindFavoritesRoot() const;
   HTREEITEM FindOfflineRoot() const;
+  // The node of the catalogued discs' place (Offline Media).
+  bool IsOfflineMediaNode(NodeId node) const;
   // Appends the folder of every selected item, in the tree's order.
   void CollectSelection(CDirRefTable& table) const;
   // Rebuilds through the model with the current filters (asynchronous).
@@ -161,7 +167,15 @@ class CBaseFolderTreeCtrl : public CBaseTreeCtrl, public foundation::Observer {
   QPixmap excludedOverlay_;
 };
 
-class CFolderTreeCtrl : public CBaseFolderTreeCtrl {
+// What the context menu was opened on.
+inline constexpr int kContextTargetOrdinary = 0;
+inline constexpr int kContextTargetDisc = 1;     // a catalogued disc under Offline Media
+inline constexpr int kContextTargetOffline = 2;  // the Offline Media root itself
+
+// The folder tree's context menu resource.
+inline constexpr UINT kFolderTreeMenu = 401;
+
+class CFolderTreeCtrl : public CBaseFolderTreeCtrl, public CMyDropTargetHandler {
  public:
   CFolderTreeCtrl(IBrowser* browser, CFolderTree* model, CTreeCtrlSelector* selector,
                   QWidget* parent = nullptr);
@@ -172,9 +186,80 @@ class CFolderTreeCtrl : public CBaseFolderTreeCtrl {
   const ui::MessageMap& GetMessageMap() const override;
   LRESULT Notify(int code, ui::NotifyHeader& header) override;
 
+  // ---- the folder commands the browser routes here while the Folders pane is active
+  // (folder_tree_commands.cpp). Each acts on the drop-highlighted or caret item; without one
+  // it only clears the drop highlight.
+  void NewFolder();
+  void NewShortcut();
+  // Puts the selected folder on the clipboard, marked as cut (moved by a paste) or copied;
+  // false when the item cannot be copied or is a file system's top.
+  bool CutOrCopy(bool cut);
+  // Pastes the clipboard into the selected folder; true when something was pasted.
+  bool Paste();
+  bool CanPaste();
+  // Deletes the selected item by the file-operation options, Shift deleting for good and
+  // Ctrl asking nothing; true when it is gone.
+  bool DeleteSelected();
+  void RenameSelected();
+  void ExcludeSelected();
+  // Makes shortcuts to the items in the Favorites folder (one item is named by the user
+  // first) and tells the window of them; true when made. Also before any tree is made.
+  static bool AddToFavourites(IBrowser* browser, QWidget* owner, const CDirRefTable& items);
+  // Shows a disc item under Offline Media: browses it and brings the tree to it.
+  void SelectPhotoDisc(const DirEntryRefCountPtr& disc);
+  // Takes one folder out of the multi-selection; true when it was there.
+  bool RemoveFromFolderSelection(const DirEntryRefCountPtr& folder);
+  void ClearFolderSelection();
+  bool CanDeleteSelected();
+  bool CanRenameSelected();
+  // The context menu at a screen point; (-1, -1) opens it from the keyboard at the caret.
+  void ShowContextMenu(QPoint screen);
+  int GetContextTargetKind() const { return contextKind_; }
+  // What an item is for the context menu and drags (kContextTarget...).
+  int TargetKindOf(HTREEITEM item) const;
+  // A new folder made here waiting for its node: its label editing starts when it shows.
+  const DirEntryRefCountPtr& GetPendingNewFolder() const { return pendingNewFolder_; }
+
+  // ---- drag and drop (folder_tree_drop.cpp)
+  void GetTargetAt(DirEntryRefCountPtr& out, const POINT* point, int effect) override;
+  DWORD OnDragOver(QWidget* window, const QMimeData* data, DWORD keyState, POINT point) override;
+  int OnDrop(QWidget* window, const QMimeData* data, DWORD effect, POINT point) override;
+  bool IsDragging() const { return dragging_; }
+
  protected:
   void OnSelChanged(ui::NMTREEVIEW& nm) override;
   bool OnTreeTimer(UINT id) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  // A press on a row and a move beyond the drag distance with a button still down drag the
+  // row's folder (the rows' own click handling keeps the view from seeing the press).
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  // ---- folder_tree_commands.cpp
+  HTREEITEM CommandItem(DirEntryRefCountPtr* item = nullptr);
+  void StartPendingEdit();
+  LRESULT OnShowAfterDelete(WPARAM, LPARAM);
+  // A double click on a file: an image opens in the viewer among its siblings, anything
+  // else in its program. False for folders (the view expands them).
+  bool OpenNonFolder(HTREEITEM item);
+  // ---- folder_tree_drop.cpp
+  void BeginDrag(HTREEITEM item);
+  // The follow-ups of a drop that went through.
+  void AfterDrop(const DirEntryRefCountPtr& target, DWORD effect);
+
+  DirEntryRefCountPtr pendingNewFolder_;
+  int pendingTicks_ = 0;
+  int contextKind_ = kContextTargetOrdinary;
+  bool browseAfterDelete_ = false;
+  CMyDropTarget oleDropTarget_;
+  DWORD lastKeyState_ = 0;
+  bool dragging_ = false;
+  HTREEITEM dragPressItem_ = nullptr;
+  QPoint dragPressPos_;
+  bool dropIsMove_ = false;
 
  private:
   LRESULT OnBrowseNode(WPARAM node, LPARAM);

@@ -103,7 +103,40 @@ CDirRefTable* CFolderTreeMain::GetSelectedItems() {
 }
 
 void CFolderTreeMain::RenameSelected() {
-  if (tree_ && tree_->GetSelectedItem()) tree_->EditLabel(tree_->GetSelectedItem());
+  if (tree_) tree_->RenameSelected();
+}
+
+void CFolderTreeMain::NewFolder() {
+  if (tree_) tree_->NewFolder();
+}
+
+int CFolderTreeMain::NewShortcut(HWND /*owner*/) {
+  if (tree_) tree_->NewShortcut();
+  return tree_ ? 1 : 0;
+}
+
+int CFolderTreeMain::Cut() {
+  return tree_ && tree_->CutOrCopy(true) ? 1 : 0;
+}
+
+void CFolderTreeMain::Copy() {
+  if (tree_) tree_->CutOrCopy(false);
+}
+
+void CFolderTreeMain::Paste() {
+  if (tree_) tree_->Paste();
+}
+
+int CFolderTreeMain::CanPaste() {
+  return tree_ && tree_->CanPaste() ? 1 : 0;
+}
+
+int CFolderTreeMain::DeleteSelected() {
+  return tree_ && tree_->DeleteSelected() ? 1 : 0;
+}
+
+void CFolderTreeMain::ExcludeSelected() {
+  if (tree_) tree_->ExcludeSelected();
 }
 
 void CFolderTreeMain::ClearCutMarks() {

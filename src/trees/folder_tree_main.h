@@ -31,18 +31,18 @@ class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
   // The folders of the multi-selection, in the tree's order.
   CDirRefTable* GetSelectedItems();
   // The table's folders become the desktop's folder bookmarks (those not there yet); files
-  // are no favourites here.
+  // are no favourites here. The tree's own command makes shortcuts in Favorites instead.
   void AddToFavourites(CDirRefTable* table);
-  // The folder commands (new folder, shortcuts, clipboard, delete, exclusion, photo discs)
-  // are not offered by the tree yet: they do nothing and answer 0.
-  void NewFolder() {}
-  int NewShortcut(HWND /*owner*/) { return 0; }
-  int Cut() { return 0; }
-  void Copy() {}
-  void Paste() {}
-  int CanPaste() { return 0; }
-  int DeleteSelected() { return 0; }
-  void ExcludeSelected() {}
+  // The folder commands, run by the tree on its selected folder; without a tree they do
+  // nothing and answer 0.
+  void NewFolder();
+  int NewShortcut(HWND owner);
+  int Cut();
+  void Copy();
+  void Paste();
+  int CanPaste();
+  int DeleteSelected();
+  void ExcludeSelected();
   void AddPhotoDisc(const std::string& /*path*/) {}
   void ImportPhotoDiscFiles(const std::string& /*path*/) {}
   // Starts editing the caret item's name.

@@ -20,6 +20,7 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
+#include "browser/wizards/scan_folders_ctrl.h"
 #include "browser_window_fixture.h"
 #include "catalog/client/db_entry_points.h"
 #include "dialog_script.h"
@@ -28,6 +29,7 @@
 #include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/dir_entry.h"
+#include "model/folder_tree.h"
 #include "platform/registry.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
@@ -331,6 +333,52 @@ TEST_F(CatalogFilesWizardTest, ThePicturesFolderSkipsTheSetAndTakesItsSubfolders
   EXPECT_EQ(count, 4);
   EXPECT_TRUE(Catalogued(pictures / "2024/q_001.jpg"));
   EXPECT_EQ(options.GetScannerOptions().Access()->scanMyPictures, 1);
+}
+
+// ---- the Add button's check-box folder tree
+
+TEST_F(CatalogFilesWizardTest, TheAddFoldersTreeTurnsTheTicksIntoEntries) {
+  for (const char* f : {"a", "b/inner", "b/other"}) fs::create_directories(t / f);
+  picora::test::DialogScript script;
+  std::vector<std::pair<std::string, int>> entries;
+  script.Then([&](QWidget* modal) {
+    CScanWizard* sheet = Sheet(modal);
+    ASSERT_TRUE(sheet);
+    CScanWiz2Tab1Dlg* tab = ToFolderSet(sheet);
+    RemoveAllRows(tab);
+    picora::test::DialogScript inner;
+    inner.Then([&](QWidget* shown) {
+      auto* dialog = dynamic_cast<CScanWizardAddFoldersTreeDlg*>(shown);
+      ASSERT_TRUE(dialog);
+      CScanFoldersCtrl* tree = dialog->GetTree();
+      CFolderTree* model = hub->GetFolderTree();
+      const auto row = [&](const fs::path& path) -> ui::HTREEITEM {
+        const auto node = model->FindNode(hub->GetItem(path.string()));
+        return node ? tree->ItemOfNodeId(node) : nullptr;
+      };
+      model->RevealItem(hub->GetItem((t / "b").string()), 0);
+      ASSERT_TRUE(PumpUntil([&] { return row(t / "a") && row(t / "b"); }, 15000));
+      tree->Expand(row(t / "b"), ui::TVE_EXPAND);
+      ASSERT_TRUE(PumpUntil([&] { return row(t / "b/inner") && row(t / "b/other"); }));
+      const UINT checked = UINT(CCheckBoxFolderTreeCtrl::kStateChecked) << 12;
+      const UINT empty = UINT(CCheckBoxFolderTreeCtrl::kStateEmpty) << 12;
+      tree->SetItemCheck(row(t / "a"), checked);
+      tree->SetItemCheck(row(t / "b"), checked);
+      tree->SetItemCheck(row(t / "b/other"), empty);
+      dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDOK))->click();
+    });
+    tab->OnAdd();
+    for (const auto& folder : sheet->GetData().folders)
+      entries.emplace_back(folder->GetPath(), folder->includeSubfolders);
+    sheet->PressButton(ui::PSBTN_CANCEL);
+  });
+  RunWizard();
+  EXPECT_EQ(script.Left(), 0u);
+  // A ticked folder with all below it ticked is taken whole; one with an unticked sub-folder
+  // is taken alone and its ticked sub-folders on their own.
+  EXPECT_EQ(entries,
+            (std::vector<std::pair<std::string, int>>{
+                {(t / "a").string(), 1}, {(t / "b").string(), 0}, {(t / "b/inner").string(), 1}}));
 }
 
 }  // namespace

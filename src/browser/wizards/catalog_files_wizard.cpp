@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/settings/options.h"
+#include "browser/wizards/scan_folders_ctrl.h"
 #include "filelist/drop_list_ctrl.h"
 #include "foundation/util/format_helpers.h"
 #include "foundation/util/ui_helpers.h"
@@ -13,7 +14,6 @@
 #include "model/dir_entry.h"
 #include "resources/bitmaps.h"
 #include "resources/strings.h"
-#include "trees/folder_tree_chooser.h"
 #include "ui/controls/date_time.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/tab_ctrl.h"
@@ -448,18 +448,9 @@ CScanWizardAddFoldersDialog::CScanWizardAddFoldersDialog(ScanWizardData& data,
 
 int CScanWizardAddFoldersDialog::DoModal() {
   if (!data_.browser) return ui::IDCANCEL;
-  CFolderTreeChooserDlg chooser(data_.browser, parent_);
-  const int answer = chooser.DoModal();
-  if (answer != ui::IDOK || !chooser.GetResultItem()) return answer;
-  // The chosen folder stands checked with everything below it: it is catalogued with its
-  // subfolders.
-  const std::string path = chooser.GetResultItem()->GetPath();
-  foundation::LPITEMIDLIST list = foundation::PathToPidl(path);
-  if (list) {
-    folders_.AddFolderEntry(list, 0, 1);
-    foundation::ShellFree(list);
-  }
-  return answer;
+  // The folders are ticked in the check-box folder tree; OK adds them to the set.
+  CScanWizardAddFoldersTreeDlg dialog(data_, folders_, parent_);
+  return dialog.DoModal();
 }
 
 // ---- the sheet ---------------------------------------------------------------------------

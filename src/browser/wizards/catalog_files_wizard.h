@@ -230,8 +230,7 @@ class CScasnFolderPropDlg : public ui::Dialog {
   int& state_;
 };
 
-// Adds folders to the set. Until the check-box folder tree stands, the folder is chosen in
-// the window's folder chooser and taken with everything below it.
+// Adds folders to the set: the folders ticked in the check-box folder tree.
 class CScanWizardAddFoldersDialog {
  public:
   static constexpr UINT kTemplateId = 113;

@@ -1,0 +1,696 @@
+// The folder tree's commands in the real browser window over real folders of JPEGs and a real
+// catalog, sent as the menu sends them while the Folders pane has the focus: new folder and
+// its label editing, cut, copy and paste through the clipboard (never into itself), delete to
+// the trash or for good, drag and drop onto folders, Favorites and Offline Media, the context
+// menu's entries, and the check-box tree the catalogue wizard picks folders with.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/settings/browser_options.h"
+#include "app/settings/color_manager.h"
+#include "app/settings/file_operation_options.h"
+#include "app/settings/options.h"
+#include "browser/browser_frame.h"
+#include "browser_window_fixture.h"
+#include "dialog_script.h"
+#include "filelist/drop_source.h"
+#include "foundation/util/shell_helpers.h"
+#include "model/dir_entries_data_object.h"
+#include "model/drop_data.h"
+#include "model/favorites_folder.h"
+#include "model/file_folder.h"
+#include "model/folder_tree.h"
+#include "panes/pane_bars.h"
+#include "panes/status_bar.h"
+#include "qt_environment.h"
+#include "resources/strings.h"
+#include "test_env.h"
+#include "trees/check_box_folder_tree.h"
+#include "trees/dialogs/add_to_favorites_dialog.h"
+#include "trees/folder_tree_ctrl.h"
+#include "trees/folder_tree_main.h"
+#include "ui/cmd_ui.h"
+#include "ui/drag_drop.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using picora::test::PumpUntil;
+using HTREEITEM = ui::HTREEITEM;
+
+constexpr UINT FILE_NEW_FOLDER = 2025;
+constexpr UINT FILE_NEW_SHORTCUT = 2026;
+constexpr UINT FILE_ADDTOFAVOURITES = 2027;
+constexpr UINT EDIT_DELETE = 2031;
+constexpr UINT EDIT_CUT1 = 2103;
+constexpr UINT EDIT_COPY1 = 2104;
+constexpr UINT EDIT_PASTE1 = 2105;
+constexpr UINT FT_UPDATEPHOTODISC = 2382;
+constexpr UINT EXCLUDE_FROMDATABASE = 2546;
+
+void MakePictures(const fs::path& folder, int count) {
+  fs::create_directories(folder);
+  if (count == 0) return;
+  const std::string command = "convert -size 32x24 xc:teal -duplicate " +
+                              std::to_string(count - 1) + " '" + (folder / "p_%02d.jpg").string() +
+                              "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+int Entries(const fs::path& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) (void)entry, ++count;
+  return count;
+}
+
+// Counts the window's folder scopes (event 18) and keeps the last one's paths.
+struct ScopeCounter : foundation::Observer {
+  int OnNotify(foundation::Observable*, foundation::ObserverEvent* event) override {
+    if (event->code != kBrowserEventFolderScope) return 0;
+    ++count;
+    last.clear();
+    for (const auto& f : static_cast<BrowserFolderScopeEvent*>(event)->folders)
+      if (f) last.insert(f->GetPath());
+    return 0;
+  }
+  int count = 0;
+  std::set<std::string> last;
+};
+
+class FolderTreeCommandsTest : public browser_test::BrowserWindowFixture {
+ protected:
+  void SetUp() override {
+    BrowserWindowFixture::SetUp();
+    OpenCatalog();
+    root = picora::test::MakeTempDir("folder-tree-commands");
+    photos = root / "Photos";
+    MakePictures(photos / "A", 2);
+    MakePictures(photos / "B", 3);
+    fs::create_directories(photos / "B" / "sub");
+    for (const char* name : {"C", "D"}) MakePictures(photos / name, 0);
+  }
+  void TearDown() override {
+    CDropSource::SetDragHook(nullptr);
+    ui::SetPopupMenuHook(nullptr);
+    if (QGuiApplication::clipboard()) QGuiApplication::clipboard()->clear();
+    if (browser) {
+      browser->RemoveObserver(&scopes);
+      CloseWindow(browser);
+    }
+    BrowserWindowFixture::TearDown();
+  }
+  void Open() {
+    options.GetDisplayOptions().Access()->showTipOfDay = 0;
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+    ASSERT_TRUE(browser->LoadFrame());
+    browser->resize(1200, 800);
+    browser->ShowFirstTime();
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    browser->BrowsePath(photos.string());
+    browser->AddObserver(&scopes);
+    main = &browser->GetFolderBar()->GetTreeMain();
+    tree = main->GetTree();
+    ASSERT_TRUE(tree);
+    tree->setIndentation(6);
+    ASSERT_TRUE(PumpUntil([&] { return Path(tree->GetSelectedItem()) == photos.string(); }, 15000));
+    photosItem = tree->GetSelectedItem();
+    tree->Expand(photosItem, ui::TVE_EXPAND);
+    ASSERT_TRUE(
+        PumpUntil([&] { return photosItem->isExpanded() && photosItem->childCount() == 4; }));
+  }
+  std::string Path(HTREEITEM item) {
+    DirEntryRefCountPtr folder = tree->GetNodeItem(item);
+    return folder ? folder->GetPath() : std::string();
+  }
+  HTREEITEM ChildOf(HTREEITEM parent, const std::string& name) {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+      if (tree->GetItemText(parent->child(i)) == name) return parent->child(i);
+    return nullptr;
+  }
+  HTREEITEM Child(const std::string& name) { return ChildOf(photosItem, name); }
+  QPoint LabelCentre(HTREEITEM item) {
+    tree->scrollToItem(item);
+    const RECT label = tree->GetItemRect(item, true);
+    return QPoint(label.left + 4, (label.top + label.bottom) / 2);
+  }
+  // A click on the item's label: it is browsed and the tree has the focus.
+  void Click(HTREEITEM item) {
+    ASSERT_TRUE(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, LabelCentre(item));
+    tree->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return tree->hasFocus(); }));
+    ASSERT_EQ(tree->GetSelectedItem(), item);
+  }
+  // Runs `id` as a menu or key would: asked its state first, not run when disabled.
+  static bool Run(UINT id) { return ui::ExecuteCommand(QApplication::focusWidget(), id); }
+  bool AnyCutMark() {
+    std::vector<HTREEITEM> pending;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) pending.push_back(tree->topLevelItem(i));
+    while (!pending.empty()) {
+      HTREEITEM item = pending.back();
+      pending.pop_back();
+      if (tree->GetItemState(item, ui::TVIS_CUT)) return true;
+      for (int c = 0; c < item->childCount(); ++c) pending.push_back(item->child(c));
+    }
+    return false;
+  }
+  // Enter, move and drop at a point of the tree as a drag from the list arrives.
+  bool Drop(QMimeData* data, QPoint at, Qt::KeyboardModifiers keys) {
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QWidget* viewport = tree->viewport();
+    QDragEnterEvent enter(at, offered, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(at, offered, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted() || move.dropAction() == Qt::IgnoreAction) {
+      QDragLeaveEvent leave;
+      QApplication::sendEvent(viewport, &leave);
+      return false;
+    }
+    QDropEvent drop(at, offered, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+  }
+  static std::unique_ptr<QMimeData> FilesClip(const std::vector<fs::path>& files) {
+    std::vector<std::string> paths;
+    for (const fs::path& f : files) paths.push_back(f.string());
+    auto data = std::make_unique<QMimeData>();
+    data->setData(dropformats::kUriList, dropformats::EncodeUriList(paths));
+    return data;
+  }
+
+  app::COptions options{"Software\\PicoraTest\\FolderTreeCommands"};
+  app::CPicoraColorManager colors;
+  std::unique_ptr<CBrowser> browser;
+  ScopeCounter scopes;
+  fs::path root, photos;
+  CFolderTreeMain* main = nullptr;
+  CFolderTreeCtrl* tree = nullptr;
+  HTREEITEM photosItem = nullptr;
+};
+
+TEST_F(FolderTreeCommandsTest, NewFolderIsNamedUniquelyAndItsLabelEditsTheName) {
+  Open();
+  Click(photosItem);
+  ASSERT_TRUE(Run(FILE_NEW_FOLDER));
+  EXPECT_TRUE(fs::is_directory(photos / "新增資料夾"));
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }))
+      << "label editing starts when the new folder's node shows";
+  QTest::keyClick(tree->GetEditControl(), Qt::Key_Escape);
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() == nullptr; }));
+
+  tree->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return tree->hasFocus(); }));
+  ASSERT_TRUE(Run(FILE_NEW_FOLDER));
+  EXPECT_TRUE(fs::is_directory(photos / "新增資料夾 (2)"));
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }));
+  EXPECT_EQ(Path(tree->GetSelectedOrDropItem()).empty(), false);
+  QLineEdit* edit = tree->GetEditControl();
+  edit->setText("Trips");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_TRUE(PumpUntil([&] { return fs::is_directory(photos / "Trips"); }));
+  EXPECT_FALSE(fs::exists(photos / "新增資料夾 (2)"));
+  EXPECT_TRUE(fs::is_directory(photos / "新增資料夾"));
+  EXPECT_TRUE(PumpUntil([&] { return Child("Trips") != nullptr; }));
+}
+
+TEST_F(FolderTreeCommandsTest, NewShortcutIsMadeInTheSelectedFolder) {
+  Open();
+  Click(Child("C"));
+  std::string offeredFolder;
+  auto previous = SetNewShortcutPrompt([&](HWND, const std::string& folder, const std::string&) {
+    offeredFolder = folder;
+    return std::optional<NewShortcutChoice>(
+        NewShortcutChoice{(photos / "A" / "p_00.jpg").string(), "First"});
+  });
+  const bool ran = Run(FILE_NEW_SHORTCUT);
+  SetNewShortcutPrompt(previous);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(offeredFolder, (photos / "C").string());
+  std::string target;
+  ASSERT_GE(foundation::ResolveShortcut(nullptr, (photos / "C" / "First.lnk").string(), &target, 0,
+                                        true, false),
+            0);
+  EXPECT_EQ(target, (photos / "A" / "p_00.jpg").string());
+}
+
+TEST_F(FolderTreeCommandsTest, AddToFavouritesNamesTheShortcutAndTheFavoritesShowIt) {
+  Open();
+  Click(Child("B"));
+  picora::test::DialogScript script;
+  script.Then([](QWidget* modal) {
+    auto* dialog = dynamic_cast<CAddToFavoritesDlg*>(modal);
+    ASSERT_TRUE(dialog);
+    dialog->SetDlgItemText(CAddToFavoritesDlg::kNameId, "Beach days");
+    dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDOK))->click();
+  });
+  ASSERT_TRUE(Run(FILE_ADDTOFAVOURITES));
+  EXPECT_EQ(script.Left(), 0u);
+  std::string favourites, target;
+  ASSERT_TRUE(GetFavoritesFolderPath(favourites));
+  ASSERT_GE(
+      foundation::ResolveShortcut(nullptr, favourites + "/Beach days.lnk", &target, 0, true, false),
+      0);
+  EXPECT_EQ(target, (photos / "B").string());
+}
+
+TEST_F(FolderTreeCommandsTest, CutAndPasteMovesTheFolderAndItsCatalogRecord) {
+  Open();
+  Click(Child("A"));
+  std::int64_t folderId = 0, assetId = 0;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        FolderPtr folder = hub->GetFolder((photos / "A").string(), nullptr, {});
+        return folder && folder->GetFolderRecord(folderId, assetId, hub.get(), false) &&
+               folderId > 0;
+      },
+      20000));
+  ASSERT_TRUE(Run(EDIT_CUT1));
+  EXPECT_TRUE(tree->GetItemState(Child("A"), ui::TVIS_CUT)) << "the cut folder is ghosted";
+  EXPECT_EQ(browser->GetPicoraStatusBar()->GetPaneText(0), (photos / "A").string());
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(clip);
+  EXPECT_TRUE(clip->hasFormat(dropformats::kUriList));
+  EXPECT_TRUE(clip->hasFormat(dropformats::kFilesToCategory));
+  EXPECT_TRUE(clip->hasFormat("text/plain"));
+  EXPECT_EQ(clip->data(dropformats::kGnomeCopiedFiles).left(4), QByteArray("cut\n"));
+
+  Click(Child("D"));
+  ASSERT_TRUE(Run(EDIT_PASTE1));
+  ASSERT_TRUE(PumpUntil([&] { return fs::is_directory(photos / "D" / "A"); }, 10000));
+  EXPECT_FALSE(fs::exists(photos / "A"));
+  EXPECT_EQ(Entries(photos / "D" / "A"), 2);
+  EXPECT_FALSE(AnyCutMark()) << "every ghosted item is cleared";
+  std::string stored;
+  ASSERT_TRUE(hub->GetDatabase()->GetFolderPath(folderId, stored));
+  for (char& c : stored)
+    if (c == '\\') c = '/';
+  EXPECT_NE(stored.find("/D/A"), std::string::npos) << stored;
+}
+
+TEST_F(FolderTreeCommandsTest, CopyPastesTwiceAndNeverIntoItsOwnSubFolder) {
+  Open();
+  Click(Child("B"));
+  ASSERT_TRUE(Run(EDIT_COPY1));
+  EXPECT_FALSE(AnyCutMark());
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(dropformats::kGnomeCopiedFiles).left(5),
+            QByteArray("copy\n"));
+  for (const char* target : {"C", "D"}) {
+    SCOPED_TRACE(target);
+    Click(Child(target));
+    ASSERT_TRUE(Run(EDIT_PASTE1));
+    ASSERT_TRUE(PumpUntil([&] { return fs::is_directory(photos / target / "B" / "sub"); }, 10000));
+    EXPECT_EQ(Entries(photos / target / "B"), 4);
+  }
+  EXPECT_EQ(Entries(photos / "B"), 4) << "the copied folder stays";
+
+  // Into the folder itself or one of its sub-folders: refused, nothing made.
+  HTREEITEM b = Child("B");
+  tree->Expand(b, ui::TVE_EXPAND);
+  ASSERT_TRUE(PumpUntil([&] { return ChildOf(b, "sub") != nullptr; }));
+  for (HTREEITEM target : {ChildOf(b, "sub"), b}) {
+    Click(target);
+    boxes.clear();
+    Run(EDIT_PASTE1);
+    EXPECT_EQ(boxes.size(), 1u);
+  }
+  EXPECT_FALSE(fs::exists(photos / "B" / "sub" / "B"));
+  EXPECT_FALSE(fs::exists(photos / "B" / "B"));
+  EXPECT_EQ(Entries(photos / "B" / "sub"), 0);
+}
+
+TEST_F(FolderTreeCommandsTest, DeleteGoesToTheTrashAndWithShiftForGood) {
+  fs::create_directories(photos / "C" / "gone-to-trash");
+  fs::create_directories(photos / "D" / "gone-for-good");
+  Open();
+  const fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files";
+  for (const char* parent : {"C", "D"}) {
+    HTREEITEM item = Child(parent);
+    tree->Expand(item, ui::TVE_EXPAND);
+    ASSERT_TRUE(PumpUntil([&] { return item->childCount() == 1; }));
+  }
+
+  Click(ChildOf(Child("C"), "gone-to-trash"));
+  std::vector<std::string> asked;
+  const ui::MessageBoxHook previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r.text);
+    return ui::IDYES;
+  });
+  const foundation::MessageBoxHook previousPlain =
+      foundation::SetMessageBoxHook([&](const foundation::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return foundation::IDYES;
+      });
+  const bool deleted = Run(EDIT_DELETE);
+  ui::SetMessageBoxHook(previous);
+  foundation::SetMessageBoxHook(previousPlain);
+  ASSERT_TRUE(deleted);
+  EXPECT_FALSE(fs::exists(photos / "C" / "gone-to-trash"));
+  EXPECT_TRUE(fs::is_directory(trash / "gone-to-trash"));
+  EXPECT_EQ(asked.size(), 1u) << "the folder's delete is confirmed";
+  EXPECT_TRUE(PumpUntil([&] { return ChildOf(Child("C"), "gone-to-trash") == nullptr; }));
+  // What remains of the selection is browsed: the folder above.
+  EXPECT_TRUE(
+      PumpUntil([&] { return scopes.last == std::set<std::string>{(photos / "C").string()}; }));
+  EXPECT_EQ(tree->GetSelectedItem(), Child("C"));
+
+  // Shift: gone for good; Ctrl: nobody asked.
+  Click(ChildOf(Child("D"), "gone-for-good"));
+  boxes.clear();
+  QTest::keyPress(browser->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+  QTest::keyPress(browser->windowHandle(), Qt::Key_Control,
+                  Qt::ShiftModifier | Qt::ControlModifier);
+  const bool ran = Run(EDIT_DELETE);
+  QTest::keyRelease(browser->windowHandle(), Qt::Key_Control, Qt::ShiftModifier);
+  QTest::keyRelease(browser->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+  ASSERT_TRUE(ran);
+  EXPECT_FALSE(fs::exists(photos / "D" / "gone-for-good"));
+  EXPECT_FALSE(fs::exists(trash / "gone-for-good"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(
+      PumpUntil([&] { return scopes.last == std::set<std::string>{(photos / "D").string()}; }));
+}
+
+TEST_F(FolderTreeCommandsTest, DropsMoveCopyLinkIntoFavoritesAndOfflineMediaRefuses) {
+  MakePictures(root / "Elsewhere", 4);
+  Open();
+  const fs::path from = root / "Elsewhere";
+  {
+    auto data = FilesClip({from / "p_00.jpg"});
+    ASSERT_TRUE(Drop(data.get(), LabelCentre(Child("C")), Qt::ShiftModifier));
+    EXPECT_TRUE(fs::exists(photos / "C" / "p_00.jpg"));
+    EXPECT_FALSE(fs::exists(from / "p_00.jpg")) << "Shift moves";
+  }
+  {
+    auto data = FilesClip({from / "p_01.jpg"});
+    ASSERT_TRUE(Drop(data.get(), LabelCentre(Child("C")), Qt::ControlModifier));
+    EXPECT_TRUE(fs::exists(photos / "C" / "p_01.jpg"));
+    EXPECT_TRUE(fs::exists(from / "p_01.jpg")) << "Ctrl copies";
+  }
+  std::string favourites;
+  ASSERT_TRUE(GetFavoritesFolderPath(favourites));
+  {
+    auto data = FilesClip({from / "p_02.jpg"});
+    ASSERT_TRUE(Drop(data.get(), LabelCentre(tree->FindFavoritesRoot()), Qt::NoModifier));
+    const std::string link = favourites + "/p_02.lnk";
+    ASSERT_TRUE(fs::exists(link)) << "Favorites take a link";
+    std::string target;
+    EXPECT_EQ(
+        foundation::ResolveShortcut(nullptr, link, &target, foundation::SLR_NO_UI, true, false),
+        foundation::S_OK);
+    EXPECT_EQ(target, (from / "p_02.jpg").string());
+    EXPECT_TRUE(fs::exists(from / "p_02.jpg"));
+  }
+  {
+    auto data = FilesClip({from / "p_03.jpg"});
+    EXPECT_FALSE(Drop(data.get(), LabelCentre(tree->FindOfflineRoot()), Qt::ShiftModifier));
+    EXPECT_TRUE(fs::exists(from / "p_03.jpg"));
+  }
+  // A folder onto itself or below itself: refused while it is dragged.
+  {
+    HTREEITEM b = Child("B");
+    tree->Expand(b, ui::TVE_EXPAND);
+    ASSERT_TRUE(PumpUntil([&] { return ChildOf(b, "sub") != nullptr; }));
+    auto data = FilesClip({photos / "B"});
+    EXPECT_FALSE(Drop(data.get(), LabelCentre(ChildOf(b, "sub")), Qt::NoModifier));
+    EXPECT_FALSE(Drop(data.get(), LabelCentre(b), Qt::ControlModifier));
+    EXPECT_FALSE(fs::exists(photos / "B" / "sub" / "B"));
+  }
+}
+
+TEST_F(FolderTreeCommandsTest, DragsOfferNoLinkForOfflineMediaAndAConfirmedMoveMayBeCancelled) {
+  Open();
+  std::vector<DWORD> offered;
+  bool dropIntoD = false;
+  CDropSource::SetDragHook(
+      [&](QWidget*, DirEntriesDataObject* data, DWORD allowed, const QPixmap&) -> DWORD {
+        offered.push_back(allowed);
+        if (!dropIntoD) return 0;
+        return Drop(data, LabelCentre(Child("D")), Qt::ShiftModifier) ? ui::DROPEFFECT_MOVE : 0;
+      });
+  const auto drag = [&](HTREEITEM item) {
+    const QPoint at = LabelCentre(item);
+    // Two presses close together would make a double click.
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at,
+                      QApplication::doubleClickInterval() + 20);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(30, 12), tree->viewport()->mapToGlobal(at),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 12));
+  };
+  drag(Child("A"));
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered.back(), DWORD(ui::DROPEFFECT_COPY | ui::DROPEFFECT_MOVE | ui::DROPEFFECT_LINK));
+
+  options.GetFolderTreeOptions().Access()->confirmMove = 1;
+  dropIntoD = true;
+  std::vector<std::string> asked;
+  const ui::MessageBoxHook previous = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r.text);
+    return ui::IDCANCEL;
+  });
+  drag(Child("A"));
+  ui::SetMessageBoxHook(previous);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.front(), resources::LoadString(1128));
+  EXPECT_TRUE(fs::is_directory(photos / "A"));
+  EXPECT_FALSE(fs::exists(photos / "D" / "A"));
+
+  // Answered OK the move goes through.
+  drag(Child("A"));
+  EXPECT_TRUE(PumpUntil([&] { return fs::is_directory(photos / "D" / "A"); }));
+  EXPECT_FALSE(fs::exists(photos / "A"));
+
+  // Offline Media can be neither copied nor moved, and no link may lead to it: no effect is
+  // left to offer, so no drag starts at all.
+  dropIntoD = false;
+  const std::size_t before = offered.size();
+  ASSERT_TRUE(tree->FindOfflineRoot());
+  drag(tree->FindOfflineRoot());
+  for (std::size_t i = before; i < offered.size(); ++i)
+    EXPECT_FALSE(offered[i] & ui::DROPEFFECT_LINK);
+}
+
+TEST_F(FolderTreeCommandsTest, TheContextMenuLeavesOutWhatTheTargetCannotDo) {
+  Open();
+  std::vector<UINT> shown;
+  ui::SetPopupMenuHook([&](QMenu* menu) -> UINT {
+    shown.clear();
+    std::vector<QMenu*> menus{menu};
+    while (!menus.empty()) {
+      QMenu* m = menus.back();
+      menus.pop_back();
+      for (QAction* action : m->actions()) {
+        if (action->menu()) menus.push_back(action->menu());
+        if (UINT id = ui::CommandOf(action)) shown.push_back(id);
+      }
+    }
+    return 0;
+  });
+  const auto has = [&](UINT id) { return std::count(shown.begin(), shown.end(), id) == 1; };
+  tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(Child("C"))));
+  EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetOrdinary);
+  EXPECT_TRUE(has(EXCLUDE_FROMDATABASE) && has(EDIT_CUT1) && has(FILE_NEW_FOLDER));
+  EXPECT_FALSE(has(FT_UPDATEPHOTODISC));
+  EXPECT_EQ(tree->GetDropHilightItem(), nullptr) << "the drop highlight goes with the menu";
+
+  tree->ShowContextMenu(tree->viewport()->mapToGlobal(LabelCentre(tree->FindOfflineRoot())));
+  EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetOffline);
+  EXPECT_FALSE(has(EXCLUDE_FROMDATABASE));
+  EXPECT_FALSE(has(FT_UPDATEPHOTODISC));
+  EXPECT_TRUE(has(EDIT_PASTE1));
+
+  // From the keyboard the menu is for the caret's folder.
+  Click(Child("D"));
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+  QApplication::sendEvent(tree, &key);
+  EXPECT_EQ(tree->GetContextTargetKind(), kContextTargetOrdinary);
+  EXPECT_TRUE(has(EXCLUDE_FROMDATABASE));
+}
+
+// ---------------------------------------------------------------- with other programs
+
+constexpr const char* kChildVariable = "PICORA_FOLDER_TREE_X11_CHILD";
+
+bool OnPath(const char* tool) {
+  return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+}
+
+TEST(FolderTreeX11, TheTreesClipMeetsOtherProgramsOnARealServer) {
+  if (std::getenv(kChildVariable)) GTEST_SKIP();
+  for (const char* tool : {"Xvfb", "xclip", "convert"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
+  const int status = picora::test::RunOnPrivateXServer("FolderTreeX11Child.*", kChildVariable);
+  ASSERT_NE(status, -1) << "Xvfb or the child process did not start";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the X clipboard process failed";
+}
+
+// Runs xclip with `args`, feeding `input`, pumping events meanwhile (the program may own the
+// clipboard xclip reads); its output.
+QByteArray RunXclip(const QStringList& args, const QByteArray& input = {}) {
+  QProcess xclip;
+  xclip.start("xclip", args);
+  if (!xclip.waitForStarted(5000)) return {};
+  if (!input.isNull()) {
+    xclip.write(input);
+    xclip.closeWriteChannel();
+  }
+  PumpUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
+  return xclip.readAllStandardOutput();
+}
+
+// The server ignores a clipboard claim older than its owner's: a property change of the
+// shown window brings the program the server's time.
+void FreshServerTime(QWidget* window) {
+  static int n = 0;
+  window->setWindowTitle(QString("folder tree test %1").arg(++n));
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+using FolderTreeX11Child = FolderTreeCommandsTest;
+
+TEST_F(FolderTreeX11Child, XclipReadsTheTreesCopyAndItsFileIsPastedIntoTheTree) {
+  if (!std::getenv(kChildVariable))
+    GTEST_SKIP() << "runs inside FolderTreeX11.TheTreesClipMeetsOtherProgramsOnARealServer";
+  MakePictures(root / "Elsewhere", 1);
+  Open();
+  Click(Child("B"));
+  FreshServerTime(browser.get());
+  ASSERT_TRUE(Run(EDIT_COPY1));
+  ASSERT_TRUE(PumpUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
+  const QByteArray copied =
+      RunXclip({"-selection", "clipboard", "-t", "x-special/gnome-copied-files", "-o"});
+  EXPECT_TRUE(copied.startsWith("copy\n")) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(
+      QUrl::fromLocalFile(QString::fromStdString((photos / "B").string())).toEncoded()))
+      << copied.toStdString();
+
+  // xclip stays in the background as the clipboard's owner until another takes it.
+  const fs::path picture = root / "Elsewhere" / "p_00.jpg";
+  RunXclip({"-selection", "clipboard", "-t", "x-special/gnome-copied-files", "-i"},
+           dropformats::EncodeGnomeCopiedFiles({picture.string()}, false));
+  ASSERT_TRUE(PumpUntil([] { return CanPasteFromClipboard(true); }, 5000));
+  Click(Child("C"));
+  ASSERT_TRUE(Run(EDIT_PASTE1));
+  EXPECT_TRUE(PumpUntil([&] { return fs::exists(photos / "C" / "p_00.jpg"); }));
+  EXPECT_TRUE(fs::exists(picture)) << "a copy";
+}
+
+// ---------------------------------------------------------------- the check-box tree
+
+class PlainCheckTree : public CCheckBoxFolderTreeCtrl {
+ public:
+  using CCheckBoxFolderTreeCtrl::CCheckBoxFolderTreeCtrl;
+  std::unique_ptr<CStateStorage> CreateStateStorage(HTREEITEM,
+                                                    const DirEntryRefCountPtr&) override {
+    return std::make_unique<CStateStorage>();
+  }
+};
+
+TEST_F(FolderTreeCommandsTest, CheckBoxTreeTicksWhatLiesBelowWithoutStoragesAndSkipsExclusions) {
+  fs::create_directories(photos / "C" / "inner");
+  Open();
+  // C is excluded from the catalog before the check-box tree shows it.
+  ASSERT_TRUE(
+      browser->SetFolderExcluded(browser.get(), true, hub->GetItem((photos / "C").string()), 0));
+  CFolderTree* model = hub->GetFolderTree();
+  PlainCheckTree check(browser.get(), model, CCheckBoxFolderTreeCtrl::kStateChecked,
+                       CCheckBoxFolderTreeCtrl::kStateEmpty, kRootShowDesktop);
+  const HWND previous = model->SetNotifyWindow(check.GetSafeHwnd());
+  ASSERT_TRUE(
+      check.Create(nullptr, 1, ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT));
+  check.resize(500, 700);
+  check.show();
+  // What the model holds already is announced to the new tree, then B is revealed.
+  model->AnnounceSubtree(0);
+  model->RevealItem(hub->GetItem((photos / "B").string()), 0);
+  HTREEITEM photosRow = nullptr;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const auto node = model->FindNode(hub->GetItem(photos.string()));
+        photosRow = node ? check.ItemOfNodeId(node) : nullptr;
+        return photosRow && photosRow->childCount() == 4;
+      },
+      15000));
+  const auto row = [&](HTREEITEM parent, const std::string& name) -> HTREEITEM {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+      if (check.GetItemText(parent->child(i)) == name) return parent->child(i);
+    return nullptr;
+  };
+  const auto stateOf = [&](HTREEITEM item) { return check.GetItemState(item, 0xF000) >> 12; };
+  const auto clickBox = [&](HTREEITEM item) {
+    check.scrollToItem(item);
+    const QRect r = check.visualItemRect(item);
+    QTest::mouseClick(check.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(r.left() + 6, r.center().y()));
+  };
+  HTREEITEM b = row(photosRow, "B"), c = row(photosRow, "C"), d = row(photosRow, "D");
+  ASSERT_TRUE(b && c && d);
+  EXPECT_EQ(stateOf(c), 0u) << "an excluded folder shows no box";
+  EXPECT_EQ(stateOf(d), UINT(CCheckBoxFolderTreeCtrl::kStateEmpty));
+
+  // A label click neither selects nor toggles.
+  HTREEITEM before = check.GetSelectedItem();
+  const RECT label = check.GetItemRect(d, true);
+  QTest::mouseClick(check.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(label.left + 4, (label.top + label.bottom) / 2));
+  EXPECT_EQ(stateOf(d), UINT(CCheckBoxFolderTreeCtrl::kStateEmpty));
+  EXPECT_EQ(check.GetSelectedItem(), before);
+
+  // The excluded folder's own sub-folder is loaded; ticking the parent of all passes it by.
+  check.Expand(c, ui::TVE_EXPAND);
+  ASSERT_TRUE(PumpUntil([&] { return row(c, "inner") != nullptr; }));
+  ASSERT_TRUE(b->childCount() == 0 || !b->isExpanded());
+  clickBox(photosRow);
+  EXPECT_TRUE(check.IsItemChecked(photosRow));
+  EXPECT_TRUE(check.IsItemChecked(d));
+  EXPECT_EQ(stateOf(c), 0u);
+  EXPECT_EQ(check.FindStateStorage(check.GetNodeItem(c)), nullptr);
+  EXPECT_FALSE(check.IsItemChecked(row(c, "inner"))) << "nothing is changed through C";
+  // An excluded folder never keeps a state, even asked directly.
+  check.SetItemCheck(c, UINT(CCheckBoxFolderTreeCtrl::kStateChecked) << 12);
+  EXPECT_EQ(check.FindStateStorage(check.GetNodeItem(c)), nullptr);
+
+  // B was collapsed: its sub-folder shows ticked when it loads, without a storage of its own.
+  const std::size_t storages = check.GetStateStorageCount();
+  check.Expand(b, ui::TVE_EXPAND);
+  ASSERT_TRUE(PumpUntil([&] { return row(b, "sub") != nullptr; }));
+  HTREEITEM sub = row(b, "sub");
+  EXPECT_TRUE(check.IsItemChecked(sub));
+  EXPECT_EQ(check.GetStateStorageCount(), storages);
+  EXPECT_EQ(check.FindStateStorage(check.GetNodeItem(sub)), nullptr);
+  // Unticking it changes it alone.
+  clickBox(sub);
+  EXPECT_FALSE(check.IsItemChecked(sub));
+  EXPECT_TRUE(check.IsItemChecked(b));
+  EXPECT_EQ(check.GetStateStorageCount(), storages + 1);
+  model->SetNotifyWindow(previous);
+}
+
+}  // namespace
