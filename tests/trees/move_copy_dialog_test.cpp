@@ -30,7 +30,9 @@
 #include "filelist/file_list_ctrl.h"
 #include "foundation/util/window_helpers.h"
 #include "model/category_tree.h"
+#include "model/data_manager.h"
 #include "model/file_operation_request.h"
+#include "model/file_operations.h"
 #include "panes/pane_bars.h"
 #include "platform/file_copy.h"
 #include "platform/registry.h"
@@ -466,6 +468,230 @@ TEST_F(MoveCopyDialogTest, TheOverwriteChoiceAndTheLastTabAreBackAtTheNextOpenin
                         dialog.OnCancel();
                       }),
             ui::IDCANCEL);
+}
+
+// ---------------------------------------------------------------- nothing is lost
+
+// Presses the progress window's Cancel once `after` files are done; the press is seen at
+// the next callback.
+class CancelAfter : public trees::CFileOperationProgressDlg {
+ public:
+  CancelAfter(int after, bool& pressed) : after_(after), pressed_(pressed) {}
+  int (*GetCallback())(void*, int, void*) override { return &Forward; }
+  static int Forward(void* dialog, int kind, void* record) {
+    auto* self = static_cast<CancelAfter*>(dialog);
+    const auto& progress = *static_cast<FileOperationProgress*>(record);
+    if (progress.filesDone >= self->after_ && !self->pressed_) {
+      self->pressed_ = true;
+      self->SetCancelled();
+    }
+    return Callback(dialog, kind, record);
+  }
+
+ private:
+  int after_;
+  bool& pressed_;
+};
+
+struct ClashCase {
+  const char* what;
+  int collide;                // the dialog's choice in 3065
+  bool existingBytesKept;     // the target's p_0.jpg still holds its own bytes
+  bool incomingAsSecondFile;  // the copy arrived under another name
+};
+
+TEST_F(MoveCopyDialogTest, ANameClashFollowsTheChoiceAndKeepsTheExistingRow) {
+  const fs::path target = root / "T";
+  Open();
+  Describe();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::uint64_t mine = Checksum(Picture(0));
+  const ClashCase cases[] = {
+      {"skip", 3, true, false},
+      {"rename", 1, true, true},
+      {"replace", 2, false, false},
+  };
+  for (const ClashCase& c : cases) {
+    fs::remove_all(target);
+    fs::create_directories(target);
+    const std::string command =
+        "convert -size 40x30 xc:white '" + (target / "p_0.jpg").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::uint64_t theirs = Checksum(target / "p_0.jpg");
+    DirEntryRefCountPtr existing = hub->LookupItem((target / "p_0.jpg").string());
+    ASSERT_GT(existing->GetAssetId(2), 0);
+    existing->SetCaption("theirs", 1);
+    existing.reset();
+
+    Select({"p_0.jpg"});
+    DialogAnswerer answerer([&](D& dialog) {
+      dynamic_cast<ui::ComboBox*>(dialog.GetDlgItem(D::kCollideId))->SetCurSel(c.collide);
+      TypeAndOk(target.string())(dialog);
+    });
+    ASSERT_TRUE(Run(EDIT_COPYTOFOLDER)) << c.what;
+    ASSERT_EQ(answerer.opened, 1) << c.what;
+
+    EXPECT_EQ(Checksum(Picture(0)), mine) << c.what << ": the source is untouched";
+    EXPECT_EQ(RowOf(Picture(0)), "caption 0 | Harbour") << c.what;
+    EXPECT_EQ(Checksum(target / "p_0.jpg"), c.existingBytesKept ? theirs : mine) << c.what;
+    if (c.existingBytesKept) {
+      EXPECT_EQ(RowOf(target / "p_0.jpg"), "theirs | ") << c.what;
+    }
+    std::set<std::string> names = Names(target);
+    EXPECT_EQ(names.size(), c.incomingAsSecondFile ? 2u : 1u) << c.what;
+    names.erase("p_0.jpg");
+    for (const std::string& other : names)
+      EXPECT_EQ(Checksum(target / other), mine) << c.what << ": " << other;
+  }
+}
+
+TEST_F(MoveCopyDialogTest, AFullDiskAbortedLeavesEverySourceWithItsRowAndNoHalfFile) {
+  fs::path target = MountTmpfs("full", "size=1m");
+  const bool injected = target.empty();
+  if (injected) {
+    // No tmpfs can be mounted here: the disk is full as far as the copy is told.
+    target = root / "full";
+    platform::SetCopyFaultHook([](const std::string&) { return ENOSPC; });
+  } else {
+    // Filled to the last block.
+    picora::test::WriteFile(target / "filler", std::string(1024 * 1024, 'f'));
+  }
+  const std::set<std::string> before = Names(target);
+  Open();
+  Describe();
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<std::uint64_t> sums;
+  for (int i = 0; i < kPictures; ++i) sums.push_back(Checksum(Picture(i)));
+  SelectAll();
+  DialogAnswerer answerer(TypeAndOk(target.string()));
+  // A move across file systems copies; an injected fault only reaches a copy.
+  ASSERT_TRUE(Run(injected ? EDIT_COPYTOFOLDER : EDIT_MOVETOFOLDER));
+  ASSERT_EQ(answerer.opened, 1);
+  bool abortAsked = false;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    abortAsked |= (boxTypes[i] & ui::MB_TYPEMASK) == ui::MB_ABORTRETRYIGNORE &&
+                  boxes[i].find(std::strerror(ENOSPC)) != std::string::npos;
+  EXPECT_TRUE(abortAsked) << (boxes.empty() ? "no box" : boxes.back());
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(fs::exists(Picture(i))) << i;
+    EXPECT_EQ(Checksum(Picture(i)), sums[std::size_t(i)]);
+    EXPECT_EQ(RowOf(Picture(i)), "caption " + std::to_string(i) + " | Harbour");
+  }
+  EXPECT_EQ(Names(target), before) << "no half file is left in the target";
+}
+
+TEST_F(MoveCopyDialogTest, AReadOnlyTargetAsksRetryOrCancelAndNeverMakesLinks) {
+  // A read-only mount refuses root too; a folder without write bits refuses only others.
+  struct Target {
+    const char* what;
+    fs::path folder;
+  };
+  std::vector<Target> targets;
+  const fs::path mounted = MountTmpfs("ro", "size=1m");
+  if (!mounted.empty()) {
+    ::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    targets.push_back({"a read-only mount", mounted});
+  }
+  if (::geteuid() != 0) {
+    fs::create_directories(root / "locked");
+    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    targets.push_back({"a folder of mode 0555", root / "locked"});
+  }
+  Open();
+  for (FileOperationKind kind : {FileOperationKind::Copy, FileOperationKind::Move}) {
+    for (const Target& t : targets) {
+      boxes.clear();
+      boxTypes.clear();
+      FileOperationRequest request;
+      EXPECT_EQ(RunDialog(kind, {Picture(0)}, TypeAndOk(t.folder.string()), &request), ui::IDCANCEL)
+          << t.what;
+      ASSERT_EQ(boxes.size(), 1u) << t.what;
+      EXPECT_EQ(boxes[0].rfind(WithPath(973, t.folder.string()), 0), 0u) << boxes[0];
+      EXPECT_GT(boxes[0].size(), WithPath(973, t.folder.string()).size())
+          << "the system's reason follows";
+      EXPECT_EQ(boxTypes[0] & ui::MB_TYPEMASK, ui::MB_RETRYCANCEL);
+      EXPECT_EQ(request.operation, kind) << t.what << ": never turned into links";
+      EXPECT_FALSE(request.targetFolder);
+    }
+  }
+  // Retry after the folder became writable goes on.
+  if (!mounted.empty()) {
+    boxes.clear();
+    answer = [&](const ui::MessageBoxRequest& r) {
+      ::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT, nullptr);
+      return (r.type & ui::MB_TYPEMASK) == ui::MB_RETRYCANCEL ? ui::IDRETRY : ui::IDOK;
+    };
+    FileOperationRequest request;
+    EXPECT_EQ(
+        RunDialog(FileOperationKind::Copy, {Picture(0)}, TypeAndOk(mounted.string()), &request),
+        ui::IDOK);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(request.operation, FileOperationKind::Copy);
+    answer = nullptr;
+  }
+  // A refusal that only the copy meets (injected): the engine asks, Abort copies nothing.
+  const fs::path open = root / "open";
+  fs::create_directories(open);
+  platform::SetCopyFaultHook([](const std::string&) { return EACCES; });
+  boxes.clear();
+  boxTypes.clear();
+  Select({"p_0.jpg", "p_1.jpg"});
+  DialogAnswerer answerer(TypeAndOk(open.string()));
+  ASSERT_TRUE(Run(EDIT_COPYTOFOLDER));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxTypes[0] & ui::MB_TYPEMASK, ui::MB_ABORTRETRYIGNORE);
+  EXPECT_NE(boxes[0].find(std::strerror(EACCES)), std::string::npos) << boxes[0];
+  EXPECT_TRUE(Names(open).empty()) << "no copy and no link";
+}
+
+TEST_F(MoveCopyDialogTest, CancelMidWayThroughTwoHundredFilesLosesAndDuplicatesNothing) {
+  const fs::path many = root / "Many";
+  const fs::path target = root / "T";
+  fs::create_directories(target);
+  std::set<std::string> all;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i).substr(1) + ".jpg";
+    picora::test::WriteFile(many / name, std::string(std::size_t(2000 + i), char('a' + i % 26)));
+    all.insert(name);
+  }
+  photos = many;
+  browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
+  ASSERT_TRUE(browser->LoadFrame());
+  browser->resize(1000, 700);
+  browser->ShowFirstTime();
+  browser->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+  browser->BrowsePath(many.string());
+  ASSERT_TRUE(PumpUntil([&] { return Listed() == 200; }, 30000));
+  for (const std::string& name : all) {
+    DirEntryRefCountPtr item = hub->LookupItem((many / name).string());
+    ASSERT_GT(item->GetAssetId(2), 0) << name;
+    item->SetCaption("c " + name, 1);
+  }
+  bool pressed = false;
+  auto saved = FileOperationProgressDlgFactory();
+  FileOperationProgressDlgFactory() = [&pressed] {
+    return std::unique_ptr<CFileOperationProgressDlg>(new CancelAfter(60, pressed));
+  };
+  SelectAll();
+  DialogAnswerer answerer(TypeAndOk(target.string()));
+  ASSERT_TRUE(Run(EDIT_MOVETOFOLDER));
+  FileOperationProgressDlgFactory() = saved;
+  EXPECT_TRUE(pressed);
+
+  const std::set<std::string> moved = Names(target);
+  const std::set<std::string> left = Names(many);
+  EXPECT_GE(moved.size(), 60u);
+  EXPECT_LT(moved.size(), 200u) << "the cancel stopped the move";
+  std::set<std::string> together = moved;
+  for (const std::string& name : left) EXPECT_TRUE(together.insert(name).second) << name;
+  EXPECT_EQ(together, all) << "nothing missing, nothing in both places";
+  for (const std::string& name : moved) {
+    EXPECT_EQ(picora::test::ReadFile(target / name).size(),
+              std::size_t(2000 + std::stoi(name.substr(1, 3))));
+    EXPECT_EQ(RowOf(target / name), "c " + name + " | ") << name;
+  }
+  for (const std::string& name : left) EXPECT_EQ(RowOf(many / name), "c " + name + " | ") << name;
 }
 
 }  // namespace
