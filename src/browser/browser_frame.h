@@ -902,7 +902,7 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void OnThumbnailSizeChanged(bool rescan);
   // The scan request filled from the window's options; the metadata import only for a
   // completed browse.
-  void FillScanParam(CScanParam& scan, bool importMetadata) override;
+  void FillScanParam(class CScanParam& scan, bool importMetadata);
   // The task pane's state for the part with the focus; -1 keeps the current one.
   int ComputeTaskPaneStateNow();
   // The folders queued by WM_FOLDER_CHANGED and not yet read again.

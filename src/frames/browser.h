@@ -36,7 +36,6 @@ struct DeviceArrivalRecord {
   std::string text;  // a mounted folder, or a device name
 };
 
-class CScanParam;      // the scan settings of a catalogue (browse/catalog_jobs.h)
 class CHistoryItem;    // a whole browse scope: folders, categories, ratings, date ranges, mode
 class CCategory;       // one category of the catalog, as the category pane hands it over
 struct CSearchRecord;  // what the Search pane asks the view filter to browse
@@ -283,11 +282,6 @@ class IBrowser : public foundation::Observable, public HubWindow {
   // trees do not follow catalog changes meanwhile. A window without the marker answers false.
   virtual bool IsCategoryJobRunning() { return false; }
   virtual void SetCategoryJobRunning(bool /*running*/) {}
-
-  // ---- the catalogue of a folder made from a dialog of the window
-  // The scan settings of the window's file list (thumbnails, metadata, catalog date); a
-  // window without a list leaves the defaults.
-  virtual void FillScanParam(CScanParam& /*scan*/, bool /*importMetadata*/) {}
 
  protected:
   IBrowser() = default;

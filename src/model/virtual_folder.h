@@ -144,10 +144,6 @@ class CVirtualFolder {
   virtual DWORD GetDropEffects() { return 0; }
   // True when files can be written into the folder; else the reason in `message`.
   virtual bool CheckWritable(std::string* /*message*/) { return false; }
-  // True when a copy that the folder cannot take as files may go in as links instead: a
-  // folder kind that holds links but no files. A file-system folder never does: a user who
-  // asked for copies must not get links.
-  virtual bool AcceptsCopyAnyway() { return false; }
   virtual bool CanReceiveFiles(std::string* /*message*/) { return false; }
   virtual bool IsLinkItem(const PidlHolder* /*item*/) { return false; }
   // Copy, move, link, delete or rename of items into or in this folder (negative: failed).

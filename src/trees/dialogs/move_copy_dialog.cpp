@@ -11,6 +11,7 @@
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
+#include "filelist/scan_settings.h"
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser.h"
@@ -19,6 +20,7 @@
 #include "model/file_folder.h"
 #include "model/file_operation_request.h"
 #include "model/hub_services.h"
+#include "model/link_targets.h"
 #include "model/path_lists.h"
 #include "resources/strings.h"
 #include "trees/dialogs/move_copy_destination.h"
@@ -470,7 +472,7 @@ FolderPtr CMoveCopyFilesToDlg::AcceptExistingFolder(const std::string& resolved)
     if (folder->CheckWritable(&error)) return folder;
     // Only a folder that takes links but no files may turn a copy into links, and only
     // when the user agrees; a file-system folder never does.
-    if (request_ && request_->operation == FileOperationKind::Copy && folder->AcceptsCopyAnyway() &&
+    if (request_ && request_->operation == FileOperationKind::Copy && AcceptsCopyAnyway(*folder) &&
         ui::MessageBox(this, prefix + error, caption, ui::MB_YESNO | ui::MB_ICONEXCLAMATION) ==
             ui::IDYES) {
       request_->operation = FileOperationKind::CreateShortcut;
@@ -524,7 +526,7 @@ void CMoveCopyFilesToDlg::CatalogueCreatedFolder(const std::string& resolved) {
     browse.kind = CBrowseParam::kCatalogFolders;
     browse.items = CDirRefTable{item};
     CScanParam scan;
-    if (host_) host_->FillScanParam(scan, false);
+    if (moveCopyOptions_) FillListScanSettings(*moveCopyOptions_, scan, false);
     jobs->CatalogFoldersNow(browse, scan, nullptr);
   }
   DirEntryRefCountPtr parent;
