@@ -47,6 +47,7 @@
 #include "ui/cmd_ui.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/tab_ctrl.h"
+#include "ui/help.h"
 #include "ui/message_box.h"
 #include "ui/views/list_ctrl.h"
 
@@ -455,19 +456,35 @@ TEST_F(MoveCopyDialogTest, TheOverwriteChoiceAndTheLastTabAreBackAtTheNextOpenin
                       }),
             ui::IDOK);
   EXPECT_EQ(options.GetMoveCopyOptions().Access()->collideAction, 3);
-  EXPECT_EQ(RunDialog(FileOperationKind::Copy, {Picture(0)},
-                      [&](D& dialog) {
-                        auto* collide =
-                            dynamic_cast<ui::ComboBox*>(dialog.GetDlgItem(D::kCollideId));
-                        EXPECT_EQ(collide->GetCurSel(), 3);
-                        auto* tabs = dynamic_cast<ui::TabCtrl*>(dialog.GetDlgItem(D::kTabsId));
-                        EXPECT_EQ(tabs->GetCurSel(), 1);
-                        EXPECT_TRUE(dialog.GetHistoryList()->isVisible());
-                        EXPECT_TRUE(dialog.GetDlgItem(D::kRemoveHistoryId)->isVisible());
-                        EXPECT_EQ(dialog.GetDlgItemText(D::kDestinationId), (root / "T").string());
-                        dialog.OnCancel();
-                      }),
-            ui::IDCANCEL);
+  EXPECT_EQ(
+      RunDialog(FileOperationKind::Copy, {Picture(0)},
+                [&](D& dialog) {
+                  auto* collide = dynamic_cast<ui::ComboBox*>(dialog.GetDlgItem(D::kCollideId));
+                  EXPECT_EQ(collide->GetCurSel(), 3);
+                  auto* tabs = dynamic_cast<ui::TabCtrl*>(dialog.GetDlgItem(D::kTabsId));
+                  EXPECT_EQ(tabs->GetCurSel(), 1);
+                  EXPECT_TRUE(dialog.GetHistoryList()->isVisible());
+                  EXPECT_TRUE(dialog.GetDlgItem(D::kRemoveHistoryId)->isVisible());
+                  EXPECT_EQ(dialog.GetDlgItemText(D::kDestinationId), (root / "T").string());
+                  // Help opens the dialog's topic; F1 on a control its own.
+                  std::vector<std::pair<UINT, std::uintptr_t>> calls;
+                  auto previous = ui::SetHelpHandler(
+                      [&](QWidget*, const std::string&, UINT command, std::uintptr_t data) {
+                        calls.emplace_back(command, data);
+                        return true;
+                      });
+                  dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(UINT(ui::IDHELP)))->click();
+                  ui::HELPINFO info;
+                  info.item = dialog.GetDlgItem(D::kCollideId);
+                  info.ctrlId = D::kCollideId;
+                  dialog.SendMessage(ui::WM_HELP, 0, LPARAM(&info));
+                  ui::SetHelpHandler(previous);
+                  ASSERT_EQ(calls.size(), 2u);
+                  EXPECT_EQ(calls[0], (std::pair<UINT, std::uintptr_t>{ui::HH_HELP_CONTEXT, 550}));
+                  EXPECT_EQ(calls[1].first, ui::HH_TP_HELP_WM_HELP);
+                  dialog.OnCancel();
+                }),
+      ui::IDCANCEL);
 }
 
 // ---------------------------------------------------------------- nothing is lost

@@ -1,9 +1,13 @@
 #include "trees/dialogs/move_copy_dialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -176,6 +180,10 @@ bool CMoveCopyFilesToDlg::OnInitDialog() {
 void CMoveCopyFilesToDlg::InitDestinationBox() {
   destinationBox_ = dynamic_cast<ui::ComboBox*>(GetDlgItem(kDestinationId));
   foundation::EnableComboAutoComplete(destinationBox_, foundation::SHACF_FILESYS_DIRS);
+  // The completion list takes the keys while it shows: Tab is seen there first.
+  if (QLineEdit* edit = destinationBox_->lineEdit()) edit->installEventFilter(this);
+  if (QCompleter* completer = destinationBox_->completer())
+    completer->popup()->installEventFilter(this);
   destinationBox_->SetImageList(&icons_);
   LoadMruListIntoCombo(destinationBox_, app::kRegistryRoot, kMoveCopyHistoryValue, dataManager_);
   for (int i = 0; i < destinationBox_->GetCount(); ++i)
@@ -532,6 +540,26 @@ void CMoveCopyFilesToDlg::CatalogueCreatedFolder(const std::string& resolved) {
   DirEntryRefCountPtr parent;
   if (host_ && item->GetParentItem(parent) && parent)
     host_->AddItemsToScope(parent, CDirRefTable{item}, 0);
+}
+
+bool CMoveCopyFilesToDlg::eventFilter(QObject* watched, QEvent* event) {
+  QCompleter* completer = destinationBox_ ? destinationBox_->completer() : nullptr;
+  if (event->type() == QEvent::KeyPress && completer &&
+      (watched == destinationBox_->lineEdit() || watched == completer->popup()) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+    if (completer->popup()->isVisible()) {
+      const QModelIndex chosen = completer->popup()->currentIndex();
+      if (chosen.isValid()) completer->setCurrentRow(chosen.row());
+      const QString text = completer->currentCompletion();
+      completer->popup()->hide();
+      if (!text.isEmpty()) {
+        destinationBox_->SetWindowText(text.toStdString());
+        OnDestinationEditChange();
+      }
+      return true;
+    }
+  }
+  return ui::Dialog::eventFilter(watched, event);
 }
 
 void CMoveCopyFilesToDlg::hideEvent(QHideEvent* e) {

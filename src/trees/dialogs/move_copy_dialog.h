@@ -70,6 +70,8 @@ class CMoveCopyFilesToDlg : public ui::Dialog, public foundation::Observer {
  protected:
   const ui::MessageMap& GetMessageMap() const override;
   void hideEvent(QHideEvent* e) override;
+  // Tab in the destination box takes the completion offered.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // OnInitDialog's parts.
