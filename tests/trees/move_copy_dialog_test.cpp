@@ -487,6 +487,45 @@ TEST_F(MoveCopyDialogTest, TheOverwriteChoiceAndTheLastTabAreBackAtTheNextOpenin
       ui::IDCANCEL);
 }
 
+// ---------------------------------------------------------------- the folder tree
+
+TEST_F(MoveCopyDialogTest, ANewFolderIsMadeUnderTheTreesFolderAndFollowsItsRename) {
+  Open();
+  EXPECT_EQ(RunDialog(FileOperationKind::Copy, {Picture(0)},
+                      [&](D& dialog) {
+                        // Without history the tree opens on the items' folder.
+                        CBaseFolderTreeCtrl* tree = dialog.GetFolderTree();
+                        ASSERT_TRUE(PumpUntil(
+                            [&] {
+                              DirEntryRefCountPtr item = tree->GetNodeItem(tree->GetSelectedItem());
+                              return item && item->GetPath() == photos.string();
+                            },
+                            15000));
+                        EXPECT_EQ(dialog.GetDlgItemText(D::kDestinationId), photos.string());
+                        auto* create =
+                            dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(D::kCreateFolderId));
+                        ASSERT_TRUE(create->isEnabled());
+                        create->click();
+                        std::vector<fs::path> made;
+                        for (const auto& entry : fs::directory_iterator(photos))
+                          if (entry.is_directory()) made.push_back(entry.path());
+                        ASSERT_EQ(made.size(), 1u);
+                        EXPECT_EQ(dialog.GetDlgItemText(D::kDestinationId), made[0].string());
+                        // Its new name, told by the host as event 16, becomes the destination.
+                        fs::rename(made[0], photos / "Trips");
+                        BrowserItemsEvent renamed;
+                        renamed.code = kBrowserEventItemsChanged;
+                        renamed.items = {hub->LookupItem((photos / "Trips").string())};
+                        browser->NotifyObservers(&renamed);
+                        EXPECT_TRUE(PumpUntil([&] {
+                          return dialog.GetDlgItemText(D::kDestinationId) ==
+                                 (photos / "Trips").string();
+                        }));
+                        dialog.OnCancel();
+                      }),
+            ui::IDCANCEL);
+}
+
 // ---------------------------------------------------------------- nothing is lost
 
 // Presses the progress window's Cancel once `after` files are done; the press is seen at
