@@ -245,7 +245,9 @@ void CMoveCopyFilesToDlg::ShowTabPage(QWidget* page) {
   if (!page || page == currentPage_ || !tabs_) return;
   const int index = page == historyList_ ? 1 : 0;
   tabs_->SetCurSel(index);
-  if (currentPage_) currentPage_->hide();
+  // Both pages share the tab's area: only the chosen one shows.
+  for (QWidget* other : {static_cast<QWidget*>(folderTree_), static_cast<QWidget*>(historyList_)})
+    if (other && other != page) other->hide();
   page->raise();
   page->show();
   page->update();
