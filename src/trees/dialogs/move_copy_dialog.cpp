@@ -115,7 +115,6 @@ CMoveCopyFilesToDlg::~CMoveCopyFilesToDlg() {
   GiveBackNotifyWindow();
   if (host_) {
     host_->RemoveObserver(this);
-    if (modelObserving_) host_->RemoveObserver(folderModel_.get());
   }
   // The tree asks the model while it goes: it goes first.
   delete folderTree_;
@@ -142,10 +141,8 @@ const ui::MessageMap& CMoveCopyFilesToDlg::GetMessageMap() const {
 // ---------------------------------------------------------------- opening
 
 bool CMoveCopyFilesToDlg::OnInitDialog() {
-  if (host_ && folderModel_) {
-    host_->AddObserver(folderModel_.get());
-    modelObserving_ = true;
-  }
+  // From here on the host's changes to folders reach the tree's model (OnNotify).
+  modelObserving_ = folderModel_ != nullptr;
   ui::Dialog::OnInitDialog();
   overwriteMode_ =
       moveCopyOptions_ ? moveCopyOptions_->GetMoveCopyOptions().Access()->collideAction : 0;
@@ -209,7 +206,6 @@ bool CMoveCopyFilesToDlg::CreateFolderTree() {
                            ? std::string("資料夾")
                            : folderTree_->windowTitle().toStdString());
   tabs_->AddToDisplayArea(folderTree_);
-  folderTree_->BuildFromModel();
   return true;
 }
 
@@ -387,8 +383,38 @@ void CMoveCopyFilesToDlg::OnDestinationEditChange() {
   EnableDlgItem(ui::IDOK, !Trimmed(destinationBox_->GetWindowText()).empty());
 }
 
-int CMoveCopyFilesToDlg::OnNotify(foundation::Observable*, foundation::ObserverEvent* event) {
-  if (!event || event->code != kBrowserEventItemsChanged || !pendingNewFolder_) return 1;
+void CMoveCopyFilesToDlg::RelayToModel(foundation::Observable* source,
+                                       foundation::ObserverEvent* event) {
+  // The model reads its own records; the scope events are left out: the dialog's tree
+  // follows its own selection, not what the window browses.
+  BrowserScopeEvent scope;
+  scope.code = event->code;
+  switch (event->code) {
+    case kBrowserEventItemsAdded: {
+      const auto* added = static_cast<const BrowserItemsAddedEvent*>(event);
+      scope.item = added->folder;
+      scope.items = added->items;
+      scope.value = added->select;
+      break;
+    }
+    case kBrowserEventFoldersRemoved:
+      scope.paths = static_cast<const BrowserPathsEvent*>(event)->paths;
+      break;
+    case kBrowserEventItemsChanged:
+    case kBrowserEventItemAttributesChanged:
+      scope.items = static_cast<const BrowserItemsEvent*>(event)->items;
+      break;
+    default:
+      return;
+  }
+  folderModel_->OnNotify(source, &scope);
+}
+
+int CMoveCopyFilesToDlg::OnNotify(foundation::Observable* source,
+                                  foundation::ObserverEvent* event) {
+  if (!event) return 1;
+  if (modelObserving_ && folderModel_) RelayToModel(source, event);
+  if (event->code != kBrowserEventItemsChanged || !pendingNewFolder_) return 1;
   const auto* changed = static_cast<const BrowserItemsEvent*>(event);
   if (!changed->items.empty() && changed->items.front()) {
     DirEntryRefCountPtr item = changed->items.front();

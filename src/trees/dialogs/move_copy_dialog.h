@@ -80,6 +80,9 @@ class CMoveCopyFilesToDlg : public ui::Dialog, public foundation::Observer {
   void CreateHistoryList();
   void SelectStartFolder();
 
+  // The host's changes to folders (events 14-17) in the records the model reads.
+  void RelayToModel(foundation::Observable* source, foundation::ObserverEvent* event);
+
   // Handlers.
   void OnHelpButton();
   void OnTabChanged(ui::NotifyHeader& header, LRESULT& result);
