@@ -181,7 +181,8 @@ class MoveCopyDialogTest : public browser_test::BrowserWindowFixture {
     browser->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
     browser->BrowsePath(photos.string());
-    ASSERT_TRUE(PumpUntil([&] { return Listed() == kPictures; }, 20000));
+    const int entries = int(Names(photos).size());
+    ASSERT_TRUE(PumpUntil([&] { return Listed() == entries; }, 20000));
   }
   int Listed() { return browser->GetFileListController()->GetItemCount(true); }
 
@@ -215,6 +216,8 @@ class MoveCopyDialogTest : public browser_test::BrowserWindowFixture {
   }
 
   void SelectAll() {
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
     CFileListCtrl* list = browser->GetFileListController()->GetList();
     list->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
@@ -223,6 +226,8 @@ class MoveCopyDialogTest : public browser_test::BrowserWindowFixture {
     browser->GetFileListController()->ComputeSelectionProperties();
   }
   void Select(const std::vector<std::string>& names) {
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
     CFileListCtrl* list = browser->GetFileListController()->GetList();
     list->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
