@@ -516,7 +516,15 @@ TEST_F(MoveCopyDialogTest, ANewFolderIsMadeUnderTheTreesFolderAndFollowsItsRenam
                           if (entry.is_directory()) made.push_back(entry.path());
                         ASSERT_EQ(made.size(), 1u);
                         EXPECT_EQ(dialog.GetDlgItemText(D::kDestinationId), made[0].string());
-                        // Its new name, told by the host as event 16, becomes the destination.
+                        // The tree selects the new folder; its new name, told by the host as event
+                        // 16,
+                        // then becomes the destination.
+                        ASSERT_TRUE(PumpUntil(
+                            [&] {
+                              DirEntryRefCountPtr item = tree->GetNodeItem(tree->GetSelectedItem());
+                              return item && item->GetPath() == made[0].string();
+                            },
+                            10000));
                         fs::rename(made[0], photos / "Trips");
                         BrowserItemsEvent renamed;
                         renamed.code = kBrowserEventItemsChanged;
