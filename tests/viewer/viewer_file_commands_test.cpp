@@ -228,7 +228,8 @@ TEST_F(ViewerFileCommandsTest, CopyAndMoveToOpenTheDestinationDialogOnTheShownFi
   BrowserDialogs* saved = BrowserDialogsSlot();
   RegisterBrowserDialogs();
   Viewer* viewer = ViewAlone({"p1.jpg", "p2.png"});
-  // Every destination dialog is answered with folder B.
+  // Every destination dialog is answered with `destination`.
+  fs::path destination = root / "B";
   int opened = 0;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -236,17 +237,20 @@ TEST_F(ViewerFileCommandsTest, CopyAndMoveToOpenTheDestinationDialogOnTheShownFi
     if (!dialog || dialog->property("answered").toBool()) return;
     dialog->setProperty("answered", true);
     ++opened;
-    dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, (root / "B").string());
+    dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, destination.string());
     dialog->OnOK();
   });
   answer.start(10);
   ASSERT_TRUE(Run(viewer, VIEWER_EDIT_COPYTO));
   EXPECT_TRUE(fs::exists(root / "A/p1.jpg"));
   EXPECT_TRUE(fs::exists(root / "B/p1.jpg"));
+  destination = root / "C";
+  fs::create_directories(destination);
   ASSERT_TRUE(Run(viewer, VIEWER_EDIT_MOVETO));
   BrowserDialogsSlot() = saved;
   EXPECT_EQ(opened, 2);
   EXPECT_FALSE(fs::exists(root / "A/p1.jpg"));
+  EXPECT_TRUE(fs::exists(root / "C/p1.jpg"));
   EXPECT_TRUE(PumpUntil([&] { return NameOf(viewer->GetCurrentItem()) == "p2.png"; }, 5000));
 }
 
