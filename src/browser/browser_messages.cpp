@@ -24,6 +24,7 @@
 #include "browser/wizard_entry_points.h"
 #include "catalog/storage/catalog.h"
 #include "filelist/file_list_controller.h"
+#include "filelist/scan_settings.h"
 #include "model/browse_messages.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
@@ -133,15 +134,7 @@ void CBrowser::FillScanParam(CScanParam& scan, bool importMetadata) {
   PublishFirstVisibleIndex();
   scan.priorityCallback = &FirstVisibleIndexOf;
   scan.callbackContext = GetSafeHwnd();
-  scan.folderThumbnails = options_->GetThumbnailOptions().Access()->showThumbOnFolder != 0;
-  auto list = options_->GetFileListOptions();
-  auto access = list.Access();
-  scan.useEmbeddedThumbnails = access->useEmbeddedThumbnails != 0;
-  scan.readMetadata = importMetadata && access->importExifMetadata != 0;
-  const int style = access->listStyle;
-  scan.makeThumbnails = style == 0 || style == 4 || style == 5 || access->filmstripMode != 0;
-  scan.dateMode = access->dateMode;
-  if (scan.dateMode == 3) scan.fixedDate = access->specificDate;
+  FillListScanSettings(*options_, scan, importMetadata);
 }
 
 void CBrowser::StartFolderScan() {

@@ -280,7 +280,8 @@ std::shared_ptr<QIcon> CFileFolder::GetIcon(bool, bool plain, const PidlHolder* 
 
 bool CFileFolder::CheckWritable(std::string* message) {
   std::lock_guard lock(writableLock_);
-  if (writableUntested_) {
+  // A refusal is tested again: the user may have made the folder writable meanwhile.
+  if (writableUntested_ || !writable_) {
     std::string name = Join(GetPath(), "zavXXXXXX");
     const int fd = ::mkstemp(name.data());
     if (fd >= 0) {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +44,7 @@
 #include "test_env.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/image_basket_delete_dialog.h"
+#include "trees/dialogs/move_copy_dialog.h"
 #include "ui/cmd_ui.h"
 #include "ui/common_dialogs.h"
 #include "ui/message_box.h"
@@ -155,10 +157,21 @@ class FileEditCommandsTest : public browser_test::BrowserWindowFixture {
     state.DoUpdate(QApplication::focusWidget() ? QApplication::focusWidget() : window);
     return state.IsEnabled();
   }
+  // Answers every move/copy destination dialog that opens: the folder typed into its box,
+  // then OK; a dialog that stays open (a refused destination) is cancelled.
   void AnswerFolderPicker(const fs::path& folder) {
-    ui::SetFolderPickerHook([folder](const ui::FolderPickerRequest&) {
-      return std::optional<std::string>(folder.string());
+    answerFolder_ = folder;
+    if (answerTimer_) return;
+    answerTimer_ = std::make_unique<QTimer>();
+    QObject::connect(answerTimer_.get(), &QTimer::timeout, [this] {
+      auto* dialog = dynamic_cast<CMoveCopyFilesToDlg*>(QApplication::activeModalWidget());
+      if (!dialog || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
+      dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, answerFolder_.string());
+      dialog->OnOK();
+      if (dialog->isVisible()) dialog->OnCancel();
     });
+    answerTimer_->start(10);
   }
 
   picora::test::WindowHostDouble host;
@@ -166,6 +179,8 @@ class FileEditCommandsTest : public browser_test::BrowserWindowFixture {
   app::CPicoraColorManager colors;
   fs::path root;
   std::vector<std::unique_ptr<CountingBrowser>> windows;
+  fs::path answerFolder_;
+  std::unique_ptr<QTimer> answerTimer_;
 };
 
 // ---------------------------------------------------------------- the clipboard
@@ -278,7 +293,7 @@ TEST_F(FileEditCommandsTest, RenameStartsEditingOneItemAndRefusesAnInvalidName) 
 
 // ---------------------------------------------------------------- copy and move to a folder
 
-TEST_F(FileEditCommandsTest, CopyAndMoveToAFolderGoThroughThePlainFolderChooser) {
+TEST_F(FileEditCommandsTest, CopyAndMoveToAFolderGoThroughTheDestinationDialog) {
   CountingBrowser* a = Open(root / "A");
   AnswerFolderPicker(root / "B");
   Select(a, {"p_0.jpg"});
@@ -319,7 +334,10 @@ TEST_F(FileEditCommandsTest, CopyToAReadOnlyFolderShowsTheTargetInMessage973) {
   EXPECT_FALSE(fs::exists(root / "B/p_0.jpg"));
   std::string expected = resources::LoadString(973);
   expected.replace(expected.find("%s"), 2, (root / "B").string());
-  EXPECT_NE(std::find(boxes.begin(), boxes.end(), expected), boxes.end())
+  // The dialog refuses the folder before anything is copied: the reason follows the text.
+  EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
+                         [&](const std::string& box) { return box.rfind(expected, 0) == 0; }),
+            boxes.end())
       << (boxes.empty() ? std::string("no box") : boxes.back());
 }
 

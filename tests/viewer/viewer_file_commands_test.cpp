@@ -26,10 +26,13 @@
 #include "filelist/clipboard_paste.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/audio_output.h"
+#include "frames/browser_dialogs.h"
 #include "frames/clipboard_save.h"
 #include "model/drop_data.h"
 #include "model/virtual_folder.h"
 #include "resources/strings.h"
+#include "trees/dialogs/filters_dialog.h"
+#include "trees/dialogs/move_copy_dialog.h"
 #include "ui/dialog.h"
 #include "viewer/edit_commands.h"
 #include "viewer/viewer_frame_tables.h"
@@ -224,6 +227,36 @@ TEST_F(ViewerFileCommandsTest, ACutFileMovesWhenPastedIntoAnotherFolder) {
   ASSERT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), EDIT_PASTE1));
   EXPECT_FALSE(fs::exists(root / "A/p1.jpg"));
   EXPECT_TRUE(fs::exists(root / "B/p1.jpg"));
+}
+
+TEST_F(ViewerFileCommandsTest, CopyAndMoveToOpenTheDestinationDialogOnTheShownFile) {
+  BrowserDialogs* saved = BrowserDialogsSlot();
+  RegisterBrowserDialogs();
+  Viewer* viewer = ViewAlone({"p1.jpg", "p2.png"});
+  // Every destination dialog is answered with `destination`.
+  fs::path destination = root / "B";
+  int opened = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CMoveCopyFilesToDlg*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->property("answered").toBool()) return;
+    dialog->setProperty("answered", true);
+    ++opened;
+    dialog->SetDlgItemText(CMoveCopyFilesToDlg::kDestinationId, destination.string());
+    dialog->OnOK();
+  });
+  answer.start(10);
+  ASSERT_TRUE(Run(viewer, VIEWER_EDIT_COPYTO));
+  EXPECT_TRUE(fs::exists(root / "A/p1.jpg"));
+  EXPECT_TRUE(fs::exists(root / "B/p1.jpg"));
+  destination = root / "C";
+  fs::create_directories(destination);
+  ASSERT_TRUE(Run(viewer, VIEWER_EDIT_MOVETO));
+  BrowserDialogsSlot() = saved;
+  EXPECT_EQ(opened, 2);
+  EXPECT_FALSE(fs::exists(root / "A/p1.jpg"));
+  EXPECT_TRUE(fs::exists(root / "C/p1.jpg"));
+  EXPECT_TRUE(PumpUntil([&] { return NameOf(viewer->GetCurrentItem()) == "p2.png"; }, 5000));
 }
 
 TEST_F(ViewerFileCommandsTest, ACopiedPictureIsPastedAsAClipFileAndShown) {

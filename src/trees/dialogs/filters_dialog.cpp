@@ -3,9 +3,9 @@
 #include "app/settings/options.h"
 #include "frames/browser_dialogs.h"
 #include "frames/help_file.h"
-#include "trees/dialogs/browser_dialog_stand_ins.h"
 #include "trees/dialogs/caption_dialog.h"
 #include "trees/dialogs/image_basket_delete_dialog.h"
+#include "trees/dialogs/move_copy_dialog.h"
 #include "ui/help.h"
 
 namespace {
@@ -51,10 +51,11 @@ class TreesBrowserDialogs : public BrowserDialogs {
     CFiltersDlg dialog(&options, parent);
     return dialog.DoModal() == ui::IDOK;
   }
-  // ---- the browser's file commands: plain forms until the trees' own dialogs come
-  int RunMoveCopyDialog(QWidget* owner, FileOperationRequest& request, IBrowser*, DataManager* hub,
-                        app::COptions*) override {
-    return RunPlainMoveCopyDialog(owner, request, hub);
+  // ---- the browser's and the viewer's copy and move to a folder
+  int RunMoveCopyDialog(QWidget* owner, FileOperationRequest& request, IBrowser* host,
+                        DataManager* hub, app::COptions* options) override {
+    CMoveCopyFilesToDlg dialog(owner, &request, host, hub, options);
+    return dialog.DoModal() == ui::IDOK ? ui::IDOK : ui::IDCANCEL;
   }
   // ---- the caption and image-basket delete dialogs
   bool HasSetCaptionDialog() const override { return true; }
