@@ -11,6 +11,8 @@ void RegisterDragDropMenuTables();  // drag_drop_menu_table.cpp
 void RegisterTaskPaneMenuTables();  // task_pane_menu_table.cpp
 // ---- the browser's organise commands and pop-ups
 void RegisterBrowserOrganiseMenuTables();  // browser_organise_menu_table.cpp
+// ---- the preview control's context menu
+void RegisterPreviewMenuTables();  // preview_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
@@ -19,6 +21,7 @@ void LoadBuiltinTables() {
   RegisterDragDropMenuTables();
   RegisterTaskPaneMenuTables();
   RegisterBrowserOrganiseMenuTables();
+  RegisterPreviewMenuTables();
 }
 
 }  // namespace resources
