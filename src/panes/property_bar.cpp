@@ -131,6 +131,8 @@ void CPropertyBar2::CreateContents() {
   if (!set_.tabStrip || !set_.scroller) return;
   set_.tabStrip->GetWindow()->setObjectName("PicoraTabCtrl");
   set_.scroller->GetWindow()->setObjectName("ScrolWnd");
+  set_.tabStrip->GetWindow()->show();
+  set_.scroller->GetWindow()->show();
   set_.tabStrip->SetSelectionListener([this] { OnTabSelected(); });
   for (const auto& page : set_.pages) page->GetPageHeight();
   if (host_)

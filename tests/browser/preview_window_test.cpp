@@ -68,7 +68,7 @@ class PreviewWindowTest : public browser_test::BrowserWindowFixture {
     BrowserWindowFixture::SetUp();
     OpenCatalog();
     root = picora::test::MakeTempDir("preview");
-    for (const Picture& p : kPictures) MakeJpeg(p.name, p.colour, 400, 300);
+    for (const Picture& p : kPictures) MakeJpeg(p.name, p.colour, 320, 240);
     options.GetDisplayOptions().Access()->showTipOfDay = 0;  // no modal dialog at start
     SetBrowserOption(&app::CBrowserOptions::previewMode, 4);
     SetBrowserOption(&app::CBrowserOptions::previewDelay, 10);
@@ -193,14 +193,17 @@ TEST_F(PreviewWindowTest, TheFocusedItemShowsAfterTheDelayAndManyMovesDecodeOnce
 TEST_F(PreviewWindowTest, AnItemThatLeftTheListMeanwhileIsNotLoaded) {
   const CDirRefTable items = BrowseAndList();
   ASSERT_EQ(items.size(), 3u);
-  SetBrowserOption(&app::CBrowserOptions::previewDelay, 100);
+  root = picora::test::MakeTempDir("preview-other");
+  MakeJpeg("other.jpg", QColor(200, 200, 200), 32, 24);
+  SetBrowserOption(&app::CBrowserOptions::previewDelay, 300);
   browser->SetFocusItem(items[1]);
-  // The file goes and the list follows before the delay ends.
-  fs::remove(root / kPictures[1].name);
+  // The list moves on to another folder before the delay ends.
   const CDirRefTable listed = BrowseAndList();
-  ASSERT_EQ(listed.size(), 2u);
-  PumpFor(250);
+  ASSERT_EQ(listed.size(), 1u);
+  PumpFor(400);
   EXPECT_FALSE(Preview()->GetShownItem() && Preview()->GetShownItem()->IsSameEntry(items[1]));
+  EXPECT_FALSE(Preview()->GetPendingItem() &&
+               Preview()->GetPendingItem()->IsSameEntry(items[1]));
 }
 
 TEST_F(PreviewWindowTest, PreviewModesZoomAndAResizeDecodesOnceAfterItsTimer) {
@@ -215,12 +218,14 @@ TEST_F(PreviewWindowTest, PreviewModesZoomAndAResizeDecodesOnceAfterItsTimer) {
   Preview()->resize(300, 300);
   browser->SetFocusItem(items[0]);
   ASSERT_TRUE(PumpUntil([&] { return Decoded(); }));
-  EXPECT_EQ(Preview()->GetImageView()->size(), QSize(100, 75));
+  EXPECT_EQ(Preview()->GetImageView()->size(), QSize(80, 60));
 
   // Fit mode: shrinking the pane three times decodes once, 50 ms after the last change.
   SetBrowserOption(&app::CBrowserOptions::previewMode, 4);
-  const DirEntryRefCountPtr big = items[1];
-  ASSERT_EQ(big->GetName(), "big.jpg");
+  const auto found = std::find_if(items.begin(), items.end(),
+                                  [](const auto& item) { return item->GetName() == "big.jpg"; });
+  ASSERT_NE(found, items.end());
+  const DirEntryRefCountPtr big = *found;
   browser->SetFocusItem(big);
   ASSERT_TRUE(
       PumpUntil([&] { return Decoded() && !Preview()->HasTimer(CPreviewCtrl::kResizeTimer); }));
@@ -310,7 +315,7 @@ class RatingPopupWindowTest : public PreviewWindowTest {
     const QPoint at = browser->mapToGlobal(QPoint(200, 200));
     browser->OnOverlayClicked(item, at.x(), at.y(), 3);
     ASSERT_TRUE(PumpUntil([&] { return Popup()->isVisible(); }));
-    Popup()->repaint();  // hover follows the pointer once the pop-up has painted
+    Popup()->grab();  // hover follows the pointer once the pop-up has painted
   }
   static void Send(QWidget* to, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), Qt::LeftButton,

@@ -116,8 +116,9 @@ TEST_F(PropertyBarWindowTest, TheSummaryTabsFollowTheSelection) {
     const auto& rows = summary->GetRows();
     ASSERT_GE(rows.size(), c.firstRows.size());
     for (std::size_t i = 0; i < c.firstRows.size(); ++i) EXPECT_EQ(rows[i], c.firstRows[i]);
-    if (c.selected == 1)
+    if (c.selected == 1) {
       EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"尺寸", "64x48x24b"}));
+    }
   }
   ASSERT_EQ(Bar()->GetFirstItem()->GetName(), "a.jpg");
 }
