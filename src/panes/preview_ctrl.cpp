@@ -226,6 +226,8 @@ void CPreviewCtrl::RedecodeForSize() {
 
 int CPreviewCtrl::ShowItem(const DirEntryRefCountPtr& item) {
   if (!imageView_) return 0;
+  // An item shown at once is the one a delay still running would load.
+  pendingItem_ = item;
   if (!item) {
     shownItem_.reset();
     DropImage();
@@ -355,7 +357,7 @@ void CPreviewCtrl::ApplyOptions(DWORD mask) {
   fitPending_ = true;
   SetTimer(kResizeTimer, kResizeMs);
   update();
-  plugInView_ ? plugInView_->SetUpdatePending() : void();
+  if (plugInView_) plugInView_->SetUpdatePending();
 }
 
 void CPreviewCtrl::ApplyZoom() {

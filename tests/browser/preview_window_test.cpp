@@ -202,8 +202,7 @@ TEST_F(PreviewWindowTest, AnItemThatLeftTheListMeanwhileIsNotLoaded) {
   ASSERT_EQ(listed.size(), 1u);
   PumpFor(400);
   EXPECT_FALSE(Preview()->GetShownItem() && Preview()->GetShownItem()->IsSameEntry(items[1]));
-  EXPECT_FALSE(Preview()->GetPendingItem() &&
-               Preview()->GetPendingItem()->IsSameEntry(items[1]));
+  EXPECT_FALSE(Preview()->GetPendingItem() && Preview()->GetPendingItem()->IsSameEntry(items[1]));
 }
 
 TEST_F(PreviewWindowTest, PreviewModesZoomAndAResizeDecodesOnceAfterItsTimer) {
@@ -288,6 +287,9 @@ TEST_F(PreviewWindowTest, ClearingWhileItDecodesLetsTheFileGoBeforeADelete) {
                                   [](const auto& item) { return item->GetName() == "noise.jpg"; });
   ASSERT_NE(noise, items.end());
   SetBrowserOption(&app::CBrowserOptions::previewDelay, 0);
+  // The list's own thumbnail of the picture is made first: the file is then the preview's.
+  Settle();
+  ASSERT_TRUE(PumpUntil([&] { return OpenDescriptors(big) == 0; }, 20000));
   for (int round = 0; round < 3; ++round) {
     browser->SetFocusItem(items[0]);
     browser->SetFocusItem(*noise);  // starts the decode thread

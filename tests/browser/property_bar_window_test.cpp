@@ -24,6 +24,7 @@
 #include "property_pages_double.h"
 #include "qt_environment.h"
 #include "test_env.h"
+#include "ui/cmd_ui.h"
 #include "ui/messages.h"
 
 namespace {
@@ -53,6 +54,7 @@ class PropertyBarWindowTest : public browser_test::BrowserWindowFixture {
       ASSERT_EQ(std::system(command.c_str()), 0);
     }
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
+    options.GetPropertiesOptions().Access()->defaultTab = 0;  // as a first run
   }
   void TearDown() override {
     CloseWindow(browser);
@@ -191,6 +193,15 @@ TEST_F(PropertyBarWindowTest, PageDownInAPageCommitsTheEditAndGoesToTheNextImage
   EXPECT_GE(commits, 1);
   EXPECT_TRUE(edit->hasFocus());
   EXPECT_EQ(edit->text(), "sunset");
+
+  // Edit > keywords: the database page's keywords box takes the focus, the caret at its end.
+  pages.database->keywords = edit;
+  browser->GetFileListController()->GetList()->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return !edit->hasFocus(); }));
+  edit->setCursorPosition(0);
+  EXPECT_TRUE(ui::ExecuteCommand(browser.get(), EDIT_SETKEYWORDS));
+  EXPECT_TRUE(PumpUntil([&] { return edit->hasFocus(); }));
+  EXPECT_EQ(edit->cursorPosition(), 6);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ class TestPropertyPage : public PropertyPage {
   bool HasDataFor(const CDirRefTable& items) override { return offered && !items.empty(); }
   void Refresh() override { ++refreshes; }
   int GetPageHeight() override { return 300; }
+  QWidget* GetKeywordsEdit() override { return keywords; }
   bool offered = true;
+  QWidget* keywords = nullptr;
   int refreshes = 0;
 
  private:
