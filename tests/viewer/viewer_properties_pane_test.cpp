@@ -32,7 +32,8 @@ TEST_F(ViewerPropertiesPaneTest, ThePaneShowsTheCurrentPictureAndItsTabCommandsW
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   // A viewer of its own: closing it deletes it.
-  QPointer<Viewer> viewer = new Viewer(WindowParts{hub.get(), nullptr, options.get(), &colors, host});
+  QPointer<Viewer> viewer =
+      new Viewer(WindowParts{hub.get(), nullptr, options.get(), &colors, host});
   viewer->LoadFrame();
   viewer->resize(800, 600);
   ASSERT_TRUE(viewer->SetItems(Items({folder / "one.jpg", folder / "two.jpg"}), 0, false, true));
