@@ -361,11 +361,11 @@ void CBrowser::OnPropertyTabLeft() {
 }
 
 void CBrowser::StepPropertyPage(int step) {
-  QTabBar* pages = propertyBar_ ? propertyBar_->findChild<QTabBar*>() : nullptr;
-  if (!pages || pages->count() <= 0) return;
-  const int count = pages->count();
-  // The tab bar tells its pane of the change (currentChanged) as it repaints.
-  pages->setCurrentIndex((pages->currentIndex() + step + count) % count);
+  if (!propertyBar_) return;
+  if (step > 0)
+    propertyBar_->NextTab();
+  else
+    propertyBar_->PreviousTab();
 }
 
 // ---------------------------------------------------------------- the focus cycle

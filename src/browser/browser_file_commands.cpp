@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <memory>
 
@@ -436,9 +437,13 @@ void CBrowser::OnEditSearch() {
 
 void CBrowser::OnEditSetKeywords() {
   if (!propertyBar_) return;
-  // The pane offers no keyword field of its own yet: it is shown and takes the focus.
   ShowPane(propertyBar_, true, false, true);
   propertyBar_->raise();
+  // The database page's keywords box takes the focus with the caret after its text.
+  QWidget* keywords = propertyBar_->GetKeywordsEdit();
+  if (!keywords) return;
+  keywords->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(keywords)) edit->end(false);
 }
 
 void CBrowser::OnViewImages() {

@@ -124,6 +124,7 @@ CBrowser::~CBrowser() {
   delete categoryBar_;
   delete calendarBar_;
   delete searchBar_;
+  if (propertyBar_) RemoveObserver(propertyBar_);
   delete propertyBar_;
   delete previewBar_;
   delete imageBasketBar_;
@@ -225,7 +226,9 @@ void CBrowser::CreateFileListArea() {
 }
 
 void CBrowser::CreateBars() {
-  ratingPopup_ = std::make_unique<CRatingPopup>(this, 1);
+  ratingPopup_ = std::make_unique<CRatingPopup>(this, true);
+  QObject::connect(ratingPopup_.get(), &CRatingPopup::ratingChanged, this,
+                   [this] { OnRatingPopupChosen(); });
   editorIconHolder_ = new CPicoraToolBar(kEditorIconHolderId, "", this, this);
   editorIconHolder_->hide();
   BuildExtensionImages();
@@ -570,7 +573,7 @@ void CBrowser::OnClose() {
     fileListMaximized_ = false;
   }
   SaveBarsAndLayout(LayoutKey());
-  if (propertyBar_) propertyBar_->StoreCurrentPage(options_);
+  if (propertyBar_) propertyBar_->SavePreferredTab();
   if (options_) options_->SaveAll();
 }
 

@@ -38,6 +38,8 @@
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
 #include "platform/mounts.h"
+#include "panes/property_bar.h"
+#include "panes/rating_popup.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_map.h"
 
@@ -437,6 +439,7 @@ class CBrowser : public ui::FrameWnd,
   QPointer<QWidget> mediaView_;  // made on first use
   CAnimateControl* activity_ = nullptr;
   std::unique_ptr<CRatingPopup> ratingPopup_;
+  DirEntryRefCountPtr ratingItem_;  // the item whose rating overlay opened the pop-up
   std::unique_ptr<plugins::CMCIPlayer> audioPlayer_;
   std::unique_ptr<CSlideShow> slideShow_;
 
@@ -1016,6 +1019,9 @@ class CBrowser : public ui::FrameWnd,
   LRESULT OnColorProfileChanged(WPARAM parent, LPARAM record);
   LRESULT OnDatabaseChanged(WPARAM flags, LPARAM);
   LRESULT OnRatingChanged(WPARAM, LPARAM change);
+  // The rating pop-up over an item's rating overlay, and its choice posted as RATING_CHANGED.
+  void ShowRatingPopup(const DirEntryRefCountPtr& item, int screenX, int screenY);
+  void OnRatingPopupChosen();
 
   // ---- ratings and category assignment through the Categories pane's tree
   // (browser_category_commands.cpp)

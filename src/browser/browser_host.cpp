@@ -326,7 +326,7 @@ void CBrowser::GetFocusedItem(DirEntryRefCountPtr& item, int source) {
 
 // ---------------------------------------------------------------- 29-32
 
-void CBrowser::OnOverlayClicked(DirEntryRefCountPtr item, int /*x*/, int /*y*/, int kind) {
+void CBrowser::OnOverlayClicked(DirEntryRefCountPtr item, int x, int y, int kind) {
   if (!item) return;
   enum { kMetadata = 0, kCategory = 1, kAudio = 2, kRating = 3, kIcon = 4 };
   bool hasMetadata = false, hasCategories = false;
@@ -344,8 +344,10 @@ void CBrowser::OnOverlayClicked(DirEntryRefCountPtr item, int /*x*/, int /*y*/, 
     case kIcon:
       if (!item->IsFolder() && propertyBar_) ShowPane(propertyBar_, true, false, true);
       break;
-    case kAudio:  // the audio player and the rating pop-up only keep their state yet
     case kRating:
+      ShowRatingPopup(item, x, y);
+      break;
+    case kAudio:  // the audio player only keeps its state yet
     default:
       break;
   }

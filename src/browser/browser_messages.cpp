@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
@@ -23,6 +25,7 @@
 #include "browser/viewfilter/view_filter.h"
 #include "browser/wizard_entry_points.h"
 #include "catalog/storage/catalog.h"
+#include "catalog/storage/records.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/scan_settings.h"
 #include "model/browse_messages.h"
@@ -509,6 +512,29 @@ LRESULT CBrowser::OnRatingChanged(WPARAM, LPARAM lParam) {
                                   1))
     ItemsChanged({change->item});
   return 0;
+}
+
+void CBrowser::ShowRatingPopup(const DirEntryRefCountPtr& item, int screenX, int screenY) {
+  if (!ratingPopup_ || !item) return;
+  int rating = 0;
+  item->ReadRecord([&](const catalog::CDBAssetRec& record) { rating = int(record.rating); });
+  ratingItem_ = item;
+  const QPoint client = mapFromGlobal(QPoint(screenX, screenY));
+  ratingPopup_->SetRating(std::clamp(rating, 0, 5));
+  ratingPopup_->MoveTo(client.x() + 5, client.y());
+  ratingPopup_->Show();
+}
+
+void CBrowser::OnRatingPopupChosen() {
+  // Only a choice reaches here (a cancel closes the pop-up silently), and it rates the item
+  // the pop-up was opened on.
+  auto change = std::make_unique<RatingChange>();
+  change->item = std::exchange(ratingItem_, nullptr);
+  change->value = ratingPopup_->GetRating();
+  change->changed = change->item != nullptr;
+  ratingPopup_->Hide();
+  ui::PostOwned(GetSafeHwnd(), platform::RegisterWindowMessage(kRatingChangedMessage), 0,
+                std::move(change));
 }
 
 LRESULT CBrowser::OnTotalSizeText(WPARAM, LPARAM lParam) {

@@ -87,7 +87,7 @@ void CViewPane2::paintEvent(QPaintEvent*) {
 }
 
 void CViewPane2::ReloadPreview() {
-  if (preview_) preview_->ReloadPreview();
+  if (preview_) preview_->ReloadImage();
 }
 
 // ------------------------------------------------------------------ CWrapperWnd

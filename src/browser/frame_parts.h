@@ -1,6 +1,6 @@
 #pragma once
-// The smaller parts of the browser window whose subsystems are still to come: the Properties
-// pane, the status bar's activity indicator, the rating pop-up and the slide show. Each
+// The smaller parts of the browser window whose subsystems are still to come: the status
+// bar's activity indicator and the slide show. Each
 // keeps just what the frame and its tests need of it (a state id, a running flag), so the
 // frame can be built, laid out and saved as it will be with the real parts.
 #include <QWidget>
@@ -18,23 +18,6 @@ namespace app {
 class COptions;
 }  // namespace app
 
-// The Properties pane: follows the browser's events and keeps the page the user last chose.
-class CPropertyBar2 : public CPicoraDockingControlBar, public foundation::Observer {
- public:
-  static constexpr UINT kId = 2002;
-  CPropertyBar2(DataManager* dataManager, IBrowser* browser, QWidget* parent);
-
-  int OnNotify(foundation::Observable* source, foundation::ObserverEvent* event) override;
-  // Stores the current page in the window's options before they are saved.
-  void StoreCurrentPage(app::COptions* options);
-  int GetEventCount() const { return events_; }
-
- private:
-  DataManager* dataManager_;
-  IBrowser* browser_;
-  int events_ = 0;
-};
-
 // The activity indicator in the status bar: runs while browse or scan jobs work.
 class CAnimateControl : public QWidget {
  public:
@@ -46,18 +29,6 @@ class CAnimateControl : public QWidget {
 
  private:
   bool running_ = false;
-};
-
-// The pop-up that sets an item's rating from the file list.
-class CRatingPopup {
- public:
-  CRatingPopup(QWidget* owner, int mode) : owner_(owner), mode_(mode) {}
-  QWidget* GetOwner() const { return owner_; }
-  int GetMode() const { return mode_; }
-
- private:
-  QWidget* owner_;
-  int mode_;
 };
 
 // A slide show started from the window.

@@ -325,9 +325,9 @@ void CPreviewBar::RefreshPreview() {
 }
 int CPreviewBar::ReloadPreview() {
   if (!IsContentCreated() || !preview_) return 0;
-  const int result = preview_->ReloadPreview();
+  preview_->ReloadImage();
   preview_->repaint();
-  return result;
+  return 1;
 }
 
 void CPreviewBar::setVisible(bool visible) {
@@ -345,11 +345,6 @@ void CPreviewBar::setVisible(bool visible) {
 
 void CPreviewBar::OnSize(int cx, int cy) {
   if (preview_) preview_->setGeometry(0, 0, cx, cy);
-}
-
-void CPreviewBar::OnShowWindow(bool show) {
-  CPicoraDockingControlBar::OnShowWindow(show);
-  if (preview_) preview_->OnShowWindow(show);
 }
 
 // ---------------------------------------------------------------- CPicoraPaneExtBar

@@ -186,7 +186,6 @@ class CPreviewBar : public CPicoraDockingControlBar {
 
  protected:
   void OnSize(int cx, int cy) override;
-  void OnShowWindow(bool show) override;
 
  private:
   IBrowser* host_;

@@ -13,6 +13,8 @@ void RegisterTaskPaneMenuTables();  // task_pane_menu_table.cpp
 void RegisterBrowserOrganiseMenuTables();  // browser_organise_menu_table.cpp
 // ---- the folder tree's context menu
 void RegisterFolderTreeMenuTables();  // folder_tree_menu_table.cpp
+// ---- the preview control's context menu
+void RegisterPreviewMenuTables();  // preview_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
@@ -23,6 +25,7 @@ void LoadBuiltinTables() {
   RegisterBrowserOrganiseMenuTables();
   // ---- the folder tree's context menu
   RegisterFolderTreeMenuTables();
+  RegisterPreviewMenuTables();
 }
 
 }  // namespace resources

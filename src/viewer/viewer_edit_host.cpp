@@ -16,6 +16,7 @@
 #include "model/db_notification_handlers.h"
 #include "panes/docking_control_bar.h"
 #include "panes/menu_bar.h"
+#include "panes/property_bar.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "plugins/image/image.h"

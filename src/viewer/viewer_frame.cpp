@@ -27,6 +27,7 @@
 #include "model/db_notification_handlers.h"
 #include "panes/docking_control_bar.h"
 #include "panes/menu_bar.h"
+#include "panes/property_bar.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "panes/visual_style.h"
@@ -247,20 +248,10 @@ void Viewer::CreateBars() {
 }
 
 void Viewer::CreatePanes() {
-  struct PaneEntry {
-    CPicoraDockingControlBar** slot;
-    UINT id;
-    UINT title;
-  };
   CreateToolPanes();
-  const PaneEntry entries[] = {
-      {&propertiesPane_, kViewerPropertiesPane, 988},
-  };
-  for (const PaneEntry& entry : entries) {
-    auto* pane = new CPicoraDockingControlBar(entry.id, resources::LoadString(entry.title), this);
-    pane->EnableDocking(ui::CBRS_ALIGN_ANY);
-    *entry.slot = pane;
-  }
+  propertiesPane_ = new CPropertyBar2(parts_.dataManager, this, this, kViewerPropertiesPane);
+  propertiesPane_->EnableDocking(ui::CBRS_ALIGN_ANY);
+  AddObserver(propertiesPane_);
   // ---- the page view: its own pane over the viewer's settings root
   pageViewPane_ = new CPageView(kViewerPageViewPane, resources::LoadString(603), RootKey(), this);
   pageViewPane_->EnableDocking(ui::CBRS_ALIGN_ANY);
@@ -451,8 +442,17 @@ void Viewer::OnMagnifierZoom(UINT id) {
     magnifierPane_->ZoomOut();
 }
 
-void Viewer::OnPropertyTab(UINT) {
-  // The properties pane has no pages yet.
+void Viewer::OnPropertyTab(UINT id) {
+  if (!propertiesPane_) return;
+  if (id == PROPERTYTAB_RIGHT)
+    propertiesPane_->NextTab();
+  else
+    propertiesPane_->PreviousTab();
+}
+
+bool Viewer::OnCmdMsg(UINT id, int code, ui::CmdUI* ui, bool queryOnly) {
+  if (propertiesPane_ && propertiesPane_->OnCmdMsg(id, code, ui, queryOnly)) return true;
+  return ui::FrameWnd::OnCmdMsg(id, code, ui, queryOnly);
 }
 
 void Viewer::OnToggleAlwaysOnTop() {
@@ -687,6 +687,7 @@ void Viewer::QuitViewing() {
     return;
   }
   // Floating panes go with the frame.
+  if (propertiesPane_) propertiesPane_->SavePreferredTab();
   if (parts_.options) parts_.options->SaveAll();
   DestroyFrame();
 }

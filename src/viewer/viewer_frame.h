@@ -51,6 +51,7 @@ class CImageViewWnd;
 class CMagnifyBar;
 class CPageView;
 class CPicoraDockingControlBar;
+class CPropertyBar2;
 class CPreviewWnd;
 class CSurveyBar;
 class CPicoraMenuBar;
@@ -222,6 +223,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   CPicoraToolBar* GetModeToolBar() const { return modeToolBar_; }
   CPicoraStatusBar* GetViewerStatusBar() const { return statusBar_; }
   CPicoraDockingControlBar* GetPaneBar(UINT id) const;
+  CPropertyBar2* GetPropertyBar() const { return propertiesPane_; }
+  // The Properties pane sees every command first.
+  bool OnCmdMsg(UINT id, int code, ui::CmdUI* ui, bool queryOnly = false) override;
   // The pane of the pages of a multi-page image, and the same as one of the bars.
   CPageView* GetPageView() const { return pageViewPane_; }
   CPicoraDockingControlBar* PageViewBar() const;
@@ -806,7 +810,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   CSurveyBar* navigatorPane_ = nullptr;
   CHistogramBar* histogramPane_ = nullptr;
   CMagnifyBar* magnifierPane_ = nullptr;
-  CPicoraDockingControlBar* propertiesPane_ = nullptr;
+  CPropertyBar2* propertiesPane_ = nullptr;
   CPageView* pageViewPane_ = nullptr;
   app::PhotoEditorList editors_;
   CImageViewWnd* imageWnd_ = nullptr;

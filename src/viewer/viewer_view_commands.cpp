@@ -10,6 +10,7 @@
 #include "imaging/screen.h"
 #include "panes/docking_control_bar.h"
 #include "panes/menu_bar.h"
+#include "panes/property_bar.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "plugins/image/image.h"

@@ -31,6 +31,7 @@
 #include "panes/pane_bars.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
+#include "property_pages_double.h"
 #include "qt_environment.h"
 #include "resources/menus.h"
 #include "test_env.h"
@@ -295,17 +296,25 @@ TEST_F(BrowserCommandsTest, TheMaximisedListHidesThePanesKeepsTheBarsAndComesBac
 }
 
 TEST_F(BrowserCommandsTest, PropertyPagesWrapBothWays) {
+  browser_test::TestPageFramework pages;
+  pages.Register();
   Open(root);
   FocusList();
-  auto* pages = new QTabBar(browser->GetPropertyBar());
-  for (const char* title : {"一般", "EXIF", "IPTC"}) pages->addTab(title);
-  pages->setCurrentIndex(0);
+  browser->ShowPane(browser->GetPropertyBar(), true, false, false);
+  CPropertyBar2* bar = browser->GetPropertyBar();
+  ASSERT_TRUE(PumpUntil([&] { return bar->IsContentCreated() && bar->GetTabStrip(); }));
+  browser->SelectItems(browser->GetFileListController()->GetItems());
+  browser->FocusChanged({});
+  FocusList();
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetTabStrip()->GetCount() == 3; }));
+  EXPECT_EQ(bar->GetCurrentTab(), kPropertyTabDatabase);
   Key(Qt::Key_Comma, Qt::AltModifier);
-  EXPECT_EQ(pages->currentIndex(), 2);
+  EXPECT_EQ(bar->GetCurrentTab(), kPropertyTabExif);
   Key(Qt::Key_Period, Qt::AltModifier);
-  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_EQ(bar->GetCurrentTab(), kPropertyTabDatabase);
   Run(BROWSER_PROPERTYTAB_RIGHT);
-  EXPECT_EQ(pages->currentIndex(), 1);
+  EXPECT_EQ(bar->GetCurrentTab(), kPropertyTabFile);
+  EXPECT_EQ(bar->GetPreferredTab(), kPropertyTabFile);
 }
 
 TEST_F(BrowserCommandsTest, BackspaceGoesUpFromTheListButIsATextKeyWhileANameIsEdited) {

@@ -151,7 +151,7 @@ TEST(PaneBars, ForwardingBeforeCreationDoesNothingAndAnswersEmpty) {
   preview->ClearPreview();
   preview->RefreshPreview();
   EXPECT_EQ(preview->ReloadPreview(), 0);
-  EXPECT_TRUE(preview->GetPreview()->log.calls.size() == 1);  // only its creation
+  EXPECT_FALSE(preview->GetPreview()->GetShownItem());
 
   // Once shown, every operation reaches the hosted window.
   for (auto* bar : std::initializer_list<ui::DockPane*>{folders, calendar, search, preview})
@@ -165,7 +165,6 @@ TEST(PaneBars, ForwardingBeforeCreationDoesNothingAndAnswersEmpty) {
   search->StartSearch(4);
   EXPECT_EQ(preview->ReloadPreview(), 1);
   EXPECT_TRUE(search->GetSearchWnd()->log.Has("StartSearch 4"));
-  EXPECT_TRUE(preview->GetPreview()->log.Has("ReloadPreview"));
 }
 
 TEST(PaneBars, HidingTheSearchPaneLeavesTheFocusOffTheFileList) {
@@ -383,11 +382,10 @@ TEST(PaneBars, CalendarAndPreviewFollowShowingAndHiding) {
   EXPECT_TRUE(
       ui::test::PumpUntil([&] { return calendar->GetCalendar()->log.Has("WM_SHOWWINDOW 0"); }));
 
-  const auto& log = preview->GetPreview()->log;
-  EXPECT_TRUE(log.Has("ShowItem"));  // the active pane's focused item
+  // Shown, the pane shows the active pane's focused item; hidden, it holds no image.
+  EXPECT_EQ(preview->GetPreview()->GetShownItem(), browser.focused);
   browser.frame.ShowPane(preview, false);
-  EXPECT_EQ(log.calls.back(), "OnShowWindow 0");
-  EXPECT_TRUE(log.Has("ClearPreview"));
+  EXPECT_EQ(preview->GetPreview()->GetImageView()->GetImage(), nullptr);
   EXPECT_EQ(preview->GetPreview()->geometry(), preview->ClientRect());
 }
 

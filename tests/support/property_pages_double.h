@@ -1,0 +1,61 @@
+#pragma once
+// A page framework for the Properties pane's tests, registered through the pane's one
+// registration point: the built-in strip and scroller with pages of the test's own in the
+// database, file and EXIF tabs, each offered when its `offered` flag says.
+#include <QWidget>
+#include <memory>
+
+#include "panes/property_bar.h"
+#include "panes/property_summary_page.h"
+#include "ui/window.h"
+
+namespace browser_test {
+
+class TestPropertyPage : public PropertyPage {
+ public:
+  explicit TestPropertyPage(QWidget* parent) : window_(new ui::Wnd(parent)) {
+    window_->setMinimumHeight(300);
+  }
+  QWidget* GetWindow() override { return window_; }
+  bool HasDataFor(const CDirRefTable& items) override { return offered && !items.empty(); }
+  void Refresh() override { ++refreshes; }
+  int GetPageHeight() override { return 300; }
+  QWidget* GetKeywordsEdit() override { return keywords; }
+  bool offered = true;
+  QWidget* keywords = nullptr;
+  int refreshes = 0;
+
+ private:
+  ui::Wnd* window_;
+};
+
+struct TestPageFramework {
+  TestPropertyPage* database = nullptr;
+  TestPropertyPage* file = nullptr;
+  TestPropertyPage* exif = nullptr;
+
+  // Registers the framework for the bars made from now on; the pages of the last bar made
+  // are the ones above.
+  void Register() {
+    CPropertyBar2::RegisterPageFramework(
+        [this](CPropertyBar2& bar, IBrowser* host, QWidget* parent) {
+          PropertyPageSet set = MakeSummaryPageSet(bar, host, parent);
+          set.pages.clear();
+          set.tabs.clear();
+          QWidget* scroller = set.scroller->GetWindow();
+          for (auto [slot, tab] :
+               {std::pair{&database, kPropertyTabDatabase}, std::pair{&file, kPropertyTabFile},
+                std::pair{&exif, kPropertyTabExif}}) {
+            auto page = std::make_unique<TestPropertyPage>(scroller);
+            *slot = page.get();
+            set.tabs[tab].push_back(page.get());
+            set.pages.push_back(std::move(page));
+          }
+          set.databasePage = database;
+          return set;
+        });
+  }
+  ~TestPageFramework() { CPropertyBar2::RegisterPageFramework(nullptr); }
+};
+
+}  // namespace browser_test
