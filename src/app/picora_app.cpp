@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/about_box.h"
+#include "app/app_tools.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
 #include "app/archive_prompts.h"
@@ -32,6 +33,7 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
+#include "frames/app_tools.h"
 #include "frames/browser_for_viewer.h"
 #include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
@@ -125,6 +127,7 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   DataManagerHostSlot() = &dataManagerHost_;
   ClipboardSaveAsSlot() = &SaveClipboardPicture;
   BrowserForViewerSlot() = &MakeBrowserForViewer;
+  appTools_ = InstallAppTools(*this);
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();

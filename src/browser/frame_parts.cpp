@@ -16,8 +16,3 @@ int CPropertyBar2::OnNotify(foundation::Observable*, foundation::ObserverEvent*)
 }
 
 void CPropertyBar2::StoreCurrentPage(app::COptions*) {}
-
-CAnimateControl::CAnimateControl(QWidget* statusBar) : QWidget(statusBar) {
-  setObjectName(QString("activity-%1").arg(kControlId));
-  hide();
-}

@@ -1,7 +1,6 @@
 #pragma once
 // The smaller parts of the browser window whose subsystems are still to come: the Properties
-// pane, the status bar's activity indicator, the rating pop-up and the slide show. Each
-// keeps just what the frame and its tests need of it (a state id, a running flag), so the
+// pane, the rating pop-up and the slide show. Each keeps just what the frame and its tests need of it (a state id, a running flag), so the
 // frame can be built, laid out and saved as it will be with the real parts.
 #include <QWidget>
 #include <cstdint>
@@ -33,19 +32,6 @@ class CPropertyBar2 : public CPicoraDockingControlBar, public foundation::Observ
   DataManager* dataManager_;
   IBrowser* browser_;
   int events_ = 0;
-};
-
-// The activity indicator in the status bar: runs while browse or scan jobs work.
-class CAnimateControl : public QWidget {
- public:
-  static constexpr UINT kControlId = 101;
-  explicit CAnimateControl(QWidget* statusBar);
-  void Start() { running_ = true; }
-  void Stop() { running_ = false; }
-  bool IsRunning() const { return running_; }
-
- private:
-  bool running_ = false;
 };
 
 // The pop-up that sets an item's rating from the file list.

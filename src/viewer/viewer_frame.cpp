@@ -758,6 +758,10 @@ void Viewer::ToggleAutoAdvance() {
   if (!autoAdvanceRunning_) KillTimer(kAutoAdvanceTimer);
 }
 
+void Viewer::StartAutoAdvance() {
+  if (!IsSlideShowRunning()) StartSlideShow();
+}
+
 CPicoraDockingControlBar* Viewer::PageViewBar() const {
   return pageViewPane_;
 }
