@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "app/about_box.h"
-#include "app/app_tools.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
+#include "app/app_tools.h"
 #include "app/archive_prompts.h"
 #include "app/catalog_client.h"
 #include "app/clipboard_save_as.h"

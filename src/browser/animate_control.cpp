@@ -9,9 +9,9 @@
 #include "browser/browser_frame.h"
 #include "foundation/controls/alpha_icons.h"
 #include "foundation/controls/theme.h"
+#include "foundation/util/dialog_font.h"
 #include "resources/bitmaps.h"
 #include "ui/buffer_mem_dc.h"
-#include "foundation/util/dialog_font.h"
 #include "ui/draw.h"
 
 namespace {
@@ -35,8 +35,8 @@ CAnimateControl::CAnimateControl(CBrowser* browser, QWidget* statusBar)
 }
 
 const ui::MessageMap& CAnimateControl::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CAnimateControl>(ui::Window::BaseMap())
-                              .Timer(&CAnimateControl::OnTimer);
+  static const auto map =
+      ui::MessageMap::For<CAnimateControl>(ui::Window::BaseMap()).Timer(&CAnimateControl::OnTimer);
   return map;
 }
 
@@ -84,10 +84,10 @@ void CAnimateControl::LoadFrames() {
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG");
     frames_[std::size_t(i)] =
-        image.isNull() ? QImage()
-                       : image.convertToFormat(QImage::Format_ARGB32)
-                             .scaled(kFrameSize, kFrameSize, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
+        image.isNull()
+            ? QImage()
+            : image.convertToFormat(QImage::Format_ARGB32)
+                  .scaled(kFrameSize, kFrameSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   framesLoaded_ = 1;
 }
@@ -107,8 +107,8 @@ void CAnimateControl::paintEvent(QPaintEvent*) {
              QString("%1%").arg(percent_));
   const QImage& image = frames_[std::size_t(frame_)];
   if (!image.isNull())
-    foundation::DrawBitmapAlphaBlend(p, 0, 0, kFrameSize, kFrameSize, client.right() + 1 - kFrameSize,
-                                     0, image, 0, false, 255);
+    foundation::DrawBitmapAlphaBlend(p, 0, 0, kFrameSize, kFrameSize,
+                                     client.right() + 1 - kFrameSize, 0, image, 0, false, 255);
   p.restore();
 }
 

@@ -974,6 +974,8 @@ class CBrowser : public ui::FrameWnd, public BrowserWindow, public IViewFilterWi
   void ApplyBatchToolResult(const BatchToolResult& result);
   // The greyed tool commands of the pop-up show why in their prompts.
   void MarkUnavailableTools(QMenu* popup);
+  // The folder-change watchers of the scope run (they stop while a tool writes files).
+  bool IsWatchingFolders() const;
 
  protected:
   void OnBatchTool(UINT id);

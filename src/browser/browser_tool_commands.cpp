@@ -4,10 +4,10 @@
 // subsystem that does the work and afterwards bring the window up to date with what changed
 // on disk. A subsystem that is not installed leaves its slot empty: its commands are greyed
 // and their prompts say why.
-#include <QAction>
-#include <QMenu>
 #include <dlfcn.h>
 
+#include <QAction>
+#include <QMenu>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -31,6 +31,7 @@
 #include "frames/viewer.h"
 #include "frames/window_host.h"
 #include "model/data_manager.h"
+#include "model/folder_change_monitor.h"
 #include "model/virtual_folder.h"
 #include "panes/pane_bars.h"
 #include "platform/folders.h"
@@ -220,8 +221,8 @@ bool DiscRecordingAvailable() {
 // `path` lies inside the program's private temporary folder, where extracted copies go.
 bool IsInTempFolder(const std::string& path) {
   const std::string temp = foundation::TempFolder();
-  return !temp.empty() && path.size() > temp.size() + 1 && path.compare(0, temp.size(), temp) == 0 &&
-         path[temp.size()] == '/';
+  return !temp.empty() && path.size() > temp.size() + 1 &&
+         path.compare(0, temp.size(), temp) == 0 && path[temp.size()] == '/';
 }
 
 }  // namespace
@@ -231,8 +232,7 @@ const ui::MessageMap& CBrowser::ToolMap() {
       ui::MessageMap::For<CBrowser>(OrganiseMap())
           // batch tools
           .CommandRange(TOOLS_CONVERTFILEFORMAT, TOOLS_CHANGETIMESTAMP, &CBrowser::OnBatchTool)
-          .UpdateRange(TOOLS_CONVERTFILEFORMAT, TOOLS_CHANGETIMESTAMP,
-                       &CBrowser::OnUpdateBatchTool)
+          .UpdateRange(TOOLS_CONVERTFILEFORMAT, TOOLS_CHANGETIMESTAMP, &CBrowser::OnUpdateBatchTool)
           .CommandRange(TOOLS_BATCHRENAME, TOOLS_BATCHRENAME, &CBrowser::OnBatchTool)
           .Update(TOOLS_BATCHRENAME, &CBrowser::OnUpdateBatchTool)
           .CommandRange(DATABASE_COPYEXIF, TOOLS_SETEXIF, &CBrowser::OnBatchTool)
@@ -288,6 +288,10 @@ const ui::MessageMap& CBrowser::ToolMap() {
 std::string CBrowser::ToolUnavailableReason(UINT id) {
   const ToolSlot slot = SlotOf(id);
   return IsInstalled(slot) ? std::string() : std::string(ReasonOf(slot));
+}
+
+bool CBrowser::IsWatchingFolders() const {
+  return folderMonitor_ && folderMonitor_->IsWatching();
 }
 
 void CBrowser::MarkUnavailableTools(QMenu* popup) {
@@ -518,8 +522,8 @@ void CBrowser::OnSlideShow(UINT id) {
     GetSelection(kSelectionActivePart, items, true);
     if (items.size() < 2) GetSelection(kSelectionScope, items, false);
     ViewItems(items, 0, false, 0, true);
-    if (ViewerWindow* viewer = GetOwnViewer(); viewer && viewer->GetFrameWnd() &&
-                                              viewer->GetFrameWnd()->isVisible())
+    if (ViewerWindow* viewer = GetOwnViewer();
+        viewer && viewer->GetFrameWnd() && viewer->GetFrameWnd()->isVisible())
       viewer->StartAutoAdvance();
     return;
   }
@@ -564,8 +568,7 @@ void CBrowser::OnCreateDisc() {
     return;
   }
   const int pane = GetFocusedPane();
-  wizards->RunBurnWizard(kDiscWizardCaption, this, pane == kPaneFileList,
-                         pane == kPaneImageBasket);
+  wizards->RunBurnWizard(kDiscWizardCaption, this, pane == kPaneFileList, pane == kPaneImageBasket);
 }
 
 void CBrowser::OnGenerateFileList() {
@@ -590,9 +593,8 @@ void CBrowser::OnScreenCapture() {
       request.editorPath = editor->GetPath();
   CDirRefTable folders;
   if (viewFilter_) viewFilter_->GetFolders(folders, false);
-  request.destinationFolder = !folders.empty() && folders.front()
-                                  ? folders.front()->GetPath()
-                                  : platform::GetProgramFolder();
+  request.destinationFolder = !folders.empty() && folders.front() ? folders.front()->GetPath()
+                                                                  : platform::GetProgramFolder();
   request.saveToGivenFolder = 1;
   if (application_) application_->GetRegistryRoot(request.registryRoot);
   request.helpFile = app::kHelpFileName;

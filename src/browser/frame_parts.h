@@ -1,7 +1,8 @@
 #pragma once
 // The smaller parts of the browser window whose subsystems are still to come: the Properties
-// pane, the rating pop-up and the slide show. Each keeps just what the frame and its tests need of it (a state id, a running flag), so the
-// frame can be built, laid out and saved as it will be with the real parts.
+// pane, the rating pop-up and the slide show. Each keeps just what the frame and its tests
+// need of it (a state id, a running flag), so the frame can be built, laid out and saved as
+// it will be with the real parts.
 #include <QWidget>
 #include <cstdint>
 #include <string>

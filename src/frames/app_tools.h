@@ -9,10 +9,10 @@ class QWidget;
 
 struct ScreenCaptureRequest {
   QWidget* owner = nullptr;
-  std::vector<QWidget*> windows;   // the visible windows the capture hides
-  std::string editorPath;          // the default external photo editor, when there is one
-  std::string destinationFolder;   // where a captured picture is saved
-  int saveToGivenFolder = 1;       // save there rather than in the last folder remembered
+  std::vector<QWidget*> windows;  // the visible windows the capture hides
+  std::string editorPath;         // the default external photo editor, when there is one
+  std::string destinationFolder;  // where a captured picture is saved
+  int saveToGivenFolder = 1;      // save there rather than in the last folder remembered
   std::string registryRoot;
   std::string helpFile;
   QWidget* mainWindow = nullptr;

@@ -23,14 +23,14 @@ void RegisterBrowserBarTables() {
                  {Command(2254, "實際大小"), Command(2253, "自動縮放"), Command(2300, "符合寬度"),
                   Command(2301, "符合高度"), Command(2277, "鎖定縮放"),
                   Command(2302, "設定縮放等級...")}),
-           Popup("編輯器", {}),  // 3
+           Popup("編輯器", {}),                   // 3
            Popup("建立", CreateDropDownItems()),  // 4
-           Popup("修改", {}),    // 5
-           Popup("符合",         // 6
+           Popup("修改", {}),                     // 5
+           Popup("符合",                          // 6
                  {Command(2097, "全部符合(&L)"), Command(2098, "任意符合(&N)"), Separator(),
                   Command(2099, "包括子類別(&I)"), Separator(), Command(2100, "選項(&O)...")}),
            Popup("投影片", SlideShowDropDownItems()),  // 7
-           Popup("圖像音訊",     // 8
+           Popup("圖像音訊",                           // 8
                  {Command(2291, "播放(&Y)\t`"), Command(2292, "停止(&S)\t`"),
                   Command(2306, "編輯(&E)..."), Command(2309, "移除(&D)")}),
            Popup("傳送", {}),     // 9

@@ -158,11 +158,11 @@ std::vector<Accelerator> FileEditKeys() {
 }  // namespace
 
 void RegisterBrowserMenuTables() {
-  RegisterMenu({2,
-                {FileMenu(), EditMenu(), ViewMenu(), CreateMenu(), OrganiseMenu(), ToolsMenu(),
-                 Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)..."), DatabaseImportMenu()}),
-                 Popup("同步(&S)", {}),
-                 Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
+  RegisterMenu(
+      {2,
+       {FileMenu(), EditMenu(), ViewMenu(), CreateMenu(), OrganiseMenu(), ToolsMenu(),
+        Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)..."), DatabaseImportMenu()}),
+        Popup("同步(&S)", {}), Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
   AcceleratorTable keys = BrowserKeys();
   for (const Accelerator& key : FileEditKeys()) keys.entries.push_back(key);
   for (const Accelerator& key : OrganiseKeys()) keys.entries.push_back(key);

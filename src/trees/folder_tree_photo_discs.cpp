@@ -33,8 +33,7 @@ std::string ImportingText(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string text = resources::LoadString(kStringImportingFile);
-  if (const std::size_t at = text.find("%1!s!"); at != std::string::npos)
-    text.replace(at, 5, name);
+  if (const std::size_t at = text.find("%1!s!"); at != std::string::npos) text.replace(at, 5, name);
   return text;
 }
 
@@ -71,10 +70,10 @@ void CFolderTreeMain::ImportPhotoDiscFiles(const std::string& initialFolder) {
   DataManager* hub = host_ ? host_->GetDataManager() : nullptr;
   if (!hub) return;
   const std::string filter = resources::LoadString(kStringDiscFilter) + "|*.ddf||";
-  ui::FileDialog dialog(true, {}, {},
-                        ui::OFN_HIDEREADONLY | ui::OFN_ALLOWMULTISELECT | ui::OFN_FILEMUSTEXIST |
-                            ui::OFN_EXPLORER,
-                        filter, this);
+  ui::FileDialog dialog(
+      true, {}, {},
+      ui::OFN_HIDEREADONLY | ui::OFN_ALLOWMULTISELECT | ui::OFN_FILEMUSTEXIST | ui::OFN_EXPLORER,
+      filter, this);
   dialog.SetFilterIndex(1);
   dialog.SetInitialFolder(initialFolder.empty() ? PhotoDiscImportFolder() : initialFolder);
   if (dialog.DoModal() != ui::IDOK) return;

@@ -17,7 +17,8 @@ CBufferMemDC::CBufferMemDC(QPainter& target, const QRect& rect, const QColor& fi
     : target_(target), rect_(rect.normalized()) {
   // The buffer has the target's device pixels, so nothing is scaled when it is copied.
   const qreal ratio = RatioOf(target);
-  const QSize pixels(qMax(1, qRound(rect_.width() * ratio)), qMax(1, qRound(rect_.height() * ratio)));
+  const QSize pixels(qMax(1, qRound(rect_.width() * ratio)),
+                     qMax(1, qRound(rect_.height() * ratio)));
   buffer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
   buffer_.setDevicePixelRatio(ratio);
   buffer_.fill(fill);

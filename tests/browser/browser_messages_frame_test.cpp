@@ -199,9 +199,9 @@ TEST_F(BrowserMessagesTest, ProgressStartsAtZeroAndStopsWhenDoneEqualsTotal) {
     bool running;
     int percent;
   };
-  const Step steps[] = {{0, 10, true, 0},   {4, 10, true, 40},   {10, 10, false, 40},
-                        {0, 200, true, 0},  {50, 200, true, 25}, {199, 200, true, 99},
-                        {5, 0, true, 0},    {0, 5, true, 0},     {0, 0, false, 0}};
+  const Step steps[] = {{0, 10, true, 0},  {4, 10, true, 40},   {10, 10, false, 40},
+                        {0, 200, true, 0}, {50, 200, true, 25}, {199, 200, true, 99},
+                        {5, 0, true, 0},   {0, 5, true, 0},     {0, 0, false, 0}};
   for (const Step& s : steps) {
     Send(WM_JOB_PROGRESS, s.done, s.total);
     EXPECT_EQ(browser->activity_->IsRunning(), s.running) << s.done << " of " << s.total;

@@ -125,10 +125,12 @@ TEST_F(FolderPaneDiscs, DiscFilesComeInInTheDialogsOrderPastABadOneAndTheLastIsB
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(CataloguedDiscs(), (std::vector<std::string>{"SECOND", "FIRST"}));
   // The last disc is what the window browses now.
-  EXPECT_TRUE(PumpUntil([&] {
-    DirEntryRefCountPtr shown;
-    return browser->GetSingleFolder(shown) && shown && shown->GetName() == "FIRST";
-  }, 10000));
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        DirEntryRefCountPtr shown;
+        return browser->GetSingleFolder(shown) && shown && shown->GetName() == "FIRST";
+      },
+      10000));
 }
 
 TEST_F(FolderPaneDiscs, CancelledDialogImportsNothing) {
@@ -146,15 +148,18 @@ TEST_F(FolderPaneDiscs, CancelledDialogImportsNothing) {
 TEST_F(FolderPaneDiscs, BrowseOfManyFilesShowsRisingProgressAndAClickCancelsIt) {
   const fs::path many = folder / "many";
   fs::create_directories(many);
-  for (int i = 0; i < 2000; ++i) picora::test::WriteFile(many / ("f" + std::to_string(i) + ".txt"), "x");
+  for (int i = 0; i < 2000; ++i)
+    picora::test::WriteFile(many / ("f" + std::to_string(i) + ".txt"), "x");
   Open(many);
   CAnimateControl* indicator = browser->GetActivityIndicator();
   ASSERT_NE(indicator, nullptr);
   std::vector<int> seen;
-  ASSERT_TRUE(PumpUntil([&] {
-    if (indicator->IsRunning()) seen.push_back(indicator->GetPercent());
-    return indicator->IsRunning() && indicator->GetPercent() > 0;
-  }, 20000));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (indicator->IsRunning()) seen.push_back(indicator->GetPercent());
+        return indicator->IsRunning() && indicator->GetPercent() > 0;
+      },
+      20000));
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_LE(seen.back(), 100);
   QTest::mouseClick(indicator, Qt::LeftButton);

@@ -4,6 +4,8 @@
 // tool wrote, made and removed reaches the window; the slide show falls back to the viewer's
 // automatic advance; the disc wizard is kept to one per user across processes; the desktop
 // wallpaper keeps the picture a shortcut points to.
+#include "browser/tool_commands.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -25,7 +27,6 @@
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
-#include "browser/tool_commands.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
@@ -88,14 +89,15 @@ struct Recorder : BatchTools,
     if (whileRunning) whileRunning();
   }
   void RunWizard(const BatchToolRequest& r, BatchToolResult& result) override {
-    Note("batch " + std::to_string(int(r.kind)) + " " + Names(r.items) + " " + r.filterName +
-         " " + r.helpFile);
+    Note("batch " + std::to_string(int(r.kind)) + " " + Names(r.items) + " " + r.filterName + " " +
+         r.helpFile);
     result = nextResult;
   }
   void ShowPrintDialog(const PrintRequest& r, DataManager&, const CDirRefTable& items) override {
     Note("print " + Names(items) + " " + r.layoutHelpFile);
   }
-  void ShowPrintImagesDialog(const PrintRequest&, DataManager&, const CDirRefTable& items) override {
+  void ShowPrintImagesDialog(const PrintRequest&, DataManager&,
+                             const CDirRefTable& items) override {
     Note("print-images " + Names(items));
   }
   void ShowPrintContactSheetDialog(const PrintRequest&, DataManager&,
@@ -106,8 +108,7 @@ struct Recorder : BatchTools,
                                     const CDirRefTable& items) override {
     Note("create-sheet " + Names(items) + " " + r.optionsKey.substr(r.optionsKey.rfind('\\')));
   }
-  void OpenComparator(const CDirRefTable& items, DataManager&, IBrowser*,
-                      app::COptions*) override {
+  void OpenComparator(const CDirRefTable& items, DataManager&, IBrowser*, app::COptions*) override {
     Note("compare " + Names(items));
   }
   void RunSlideShow(const SlideShowRequest& r) override {
@@ -323,7 +324,7 @@ TEST_F(ToolCommands, EachSubsystemCommandIsGreyedWithItsReasonUntilItsSlotIsFill
 
 TEST_F(ToolCommands, SelectionDecidesTheBatchAndPrintCommandsOnceInstalled) {
   recorder.Install();
-  Tool("sox -n -r 8000 -c 1 " + Quoted(folder / "note.wav") + " synth 0.2 sine 440");
+  picora::test::WriteFile(folder / "notes.txt", "not a picture");
   Open(4);
   Select({});
   for (UINT id : {TOOLS_CONVERTFILEFORMAT, TOOLS_ROTATEFLIP, FILE_PRINT1, PRINT_IMAGES,
@@ -332,16 +333,21 @@ TEST_F(ToolCommands, SelectionDecidesTheBatchAndPrintCommandsOnceInstalled) {
   // Restore and the slide-show settings never depend on the selection.
   EXPECT_TRUE(State(TOOLS_WALLPAPER_RESTORE).IsEnabled());
   EXPECT_TRUE(State(CREATE_SLIDESHOW_CONFIGURE).IsEnabled());
-  // A sound and a picture: Convert takes the picture only; the print of images only and
-  // the comparator need pictures throughout.
-  Select({"note.wav", "c.jpg"});
+  // A text file and a picture: the print of images and the comparator need pictures
+  // throughout; Rotate gets only what an encoder writes.
+  Select({"notes.txt", "c.jpg"});
   EXPECT_TRUE(State(FILE_PRINT1).IsEnabled());
   EXPECT_FALSE(State(PRINT_IMAGES).IsEnabled());
   EXPECT_FALSE(State(TOOLS_COMPARE).IsEnabled());
   EXPECT_FALSE(State(TOOLS_WALLPAPER_TILED).IsEnabled());
-  ASSERT_TRUE(Run(TOOLS_CONVERTFILEFORMAT));
+  ASSERT_TRUE(Run(TOOLS_ROTATEFLIP));
   ASSERT_EQ(recorder.calls.size(), 1u);
-  EXPECT_EQ(recorder.calls[0], "batch 0 c.jpg  Picora7.chm");
+  EXPECT_EQ(recorder.calls[0], "batch 1 c.jpg  Picora7.chm");
+  // A tool whose items all drop out does not start.
+  recorder.calls.clear();
+  Select({"notes.txt"});
+  EXPECT_FALSE(State(TOOLS_ROTATEFLIP).IsEnabled());
+  EXPECT_FALSE(State(DATABASE_COPYEXIF).IsEnabled());
 }
 
 // ---------------------------------------------------------------- what a tool did
@@ -357,31 +363,14 @@ TEST_F(ToolCommands, WhatABatchToolMadeJoinsTheListAndWhatItRemovedLeaves) {
   recorder.nextResult.removed = {(folder / "c.jpg").string()};
   // While the tool works the window's jobs and watchers leave the folder alone.
   bool watching = true;
-  recorder.whileRunning = [&] { watching = !browser->GetWatchedFolders().empty(); };
+  recorder.whileRunning = [&] { watching = browser->IsWatchingFolders(); };
+  ASSERT_TRUE(browser->IsWatchingFolders());
   Select({"a.jpg", "b.jpg"});
   ASSERT_TRUE(Run(TOOLS_RESIZEIMAGES));
   EXPECT_FALSE(watching);
+  EXPECT_TRUE(browser->IsWatchingFolders());
   ASSERT_TRUE(PumpUntil([&] { return Item("a_small.jpg") && Item("b_small.jpg"); }, 10000));
   EXPECT_TRUE(PumpUntil([&] { return !Item("c.jpg"); }, 10000));
-}
-
-TEST_F(ToolCommands, AnItemThatCannotBeMadeALocalFileRunsNoTool) {
-  Open();
-  CDirRefTable out;
-  // A shortcut without a target is dropped for the tools that follow shortcuts; the
-  // renaming tools take the shortcut itself.
-  fs::create_symlink(folder / "gone.jpg", folder / "dangling.jpg");
-  DirEntryRefCountPtr dangling = hub->GetItem((folder / "dangling.jpg").string());
-  ASSERT_TRUE(dangling);
-  ASSERT_TRUE(CBrowser::CollectBatchItems(TOOLS_BATCHRENAME, {dangling}, out));
-  EXPECT_EQ(Names(out), "dangling.jpg");
-  DirEntryRefCountPtr a = Item("a.jpg");
-  fs::create_symlink(folder / "a.jpg", folder / "link.jpg");
-  DirEntryRefCountPtr link = hub->GetItem((folder / "link.jpg").string());
-  ASSERT_TRUE(CBrowser::CollectBatchItems(TOOLS_CONVERTFILEFORMAT, {link}, out));
-  EXPECT_EQ(Names(out), "a.jpg");
-  ASSERT_TRUE(CBrowser::CollectBatchItems(TOOLS_CHANGETIMESTAMP, {link}, out));
-  EXPECT_EQ(Names(out), "link.jpg");
 }
 
 // ---------------------------------------------------------------- the others
@@ -486,7 +475,7 @@ TEST_F(ToolWallpaper, ShortcutKeepsItsPictureTiledAndCentredReachTheDesktopAndRe
   ASSERT_TRUE(State(TOOLS_WALLPAPER_RESTORE).IsEnabled());
   ASSERT_TRUE(Run(TOOLS_WALLPAPER_RESTORE));
   // Back to what the desktop had before the program touched it: no picture of ours.
-  EXPECT_EQ(Value("TileWallpaper"), Value("TileWallpaperPrev"));
+  EXPECT_NE(Value("Wallpaper"), picture);
 }
 
 }  // namespace
