@@ -145,22 +145,25 @@ AssociationCheck::~AssociationCheck() {
   Wait();
 }
 
+std::vector<std::string> DecoderExtensions(CPicoraApp& application) {
+  std::vector<std::string> decoders;
+  if (!application.PlugInsStarted()) return decoders;
+  // The registered decoders' extensions, read from their "Name (*.a *.b)" filters.
+  for (const auto& filter : application.GetPlugInHost().manager().OpenNameFilters(true)) {
+    for (std::size_t at = filter.find("*."); at != std::string::npos;
+         at = filter.find("*.", at + 2)) {
+      const std::size_t end = filter.find_first_of(" )", at + 2);
+      std::string extension = filter.substr(at + 2, end == std::string::npos ? end : end - at - 2);
+      if (PlainExtension(extension)) decoders.push_back(std::move(extension));
+    }
+  }
+  return decoders;
+}
+
 void AssociationCheck::Start(CPicoraApp& application, int option) {
   Wait();
   const std::string file = application.GetShellIntegrationFile();
-  std::vector<std::string> decoders;
-  // The registered decoders' extensions, read from their "Name (*.a *.b)" filters.
-  if (application.PlugInsStarted()) {
-    for (const auto& filter : application.GetPlugInHost().manager().OpenNameFilters(true)) {
-      for (std::size_t at = filter.find("*."); at != std::string::npos;
-           at = filter.find("*.", at + 2)) {
-        const std::size_t end = filter.find_first_of(" )", at + 2);
-        std::string extension =
-            filter.substr(at + 2, end == std::string::npos ? end : end - at - 2);
-        if (PlainExtension(extension)) decoders.push_back(std::move(extension));
-      }
-    }
-  }
+  std::vector<std::string> decoders = DecoderExtensions(application);
   const std::string executable = platform::GetProgramPath();
   thread_ = std::thread([file, executable, decoders, option] {
     sched_param parameter{};

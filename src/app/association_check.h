@@ -41,6 +41,9 @@ bool VerifyAssociations(const std::string& shellIntegrationFile, const std::stri
 
 class CPicoraApp;
 
+// The extensions of the application's registered decoders (none before its plug-ins start).
+std::vector<std::string> DecoderExtensions(CPicoraApp& application);
+
 class AssociationCheck {
  public:
   AssociationCheck() = default;

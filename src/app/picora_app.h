@@ -33,6 +33,7 @@ class PlugInHost;
 class WindowFaultPrompts;
 class RegistrationProgressWindow;
 }  // namespace plugins
+class AppTools;
 
 namespace app {
 
@@ -177,6 +178,8 @@ class CPicoraApp : public ui::App, public WindowHost {
   std::unique_ptr<plugins::RegistrationProgressWindow> registrationProgress_;
   std::unique_ptr<plugins::PlugInHost> plugIns_;
   std::unique_ptr<StandIns> standIns_;
+  // The screen capture and file associations its windows start.
+  std::unique_ptr<AppTools> appTools_;
   // What the windows' hubs ask of the application; in their slot while the application lives.
   app::AppDataManagerHost dataManagerHost_{*this};
 };

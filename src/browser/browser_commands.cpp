@@ -195,9 +195,11 @@ void CBrowser::PlaceStatusBarParts() {
   // A maximised window has no edge to drag.
   statusBar_->setSizeGripEnabled(!isMaximized());
   if (activity_) {
-    const int width = activity_->width();
-    activity_->setGeometry(statusBar_->width() - 10 - width, (statusBar_->height() - 16) / 2, width,
-                           16);
+    const int width = activity_->GetWidth();
+    const int height = CAnimateControl::kFrameSize;
+    activity_->setGeometry(statusBar_->width() - 10 - width, (statusBar_->height() - height) / 2,
+                           width, height);
+    activity_->raise();
   }
 }
 

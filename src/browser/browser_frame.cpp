@@ -245,7 +245,7 @@ void CBrowser::CreateBars() {
   ui::SetControlId(statusBar_, kBrowserStatusBarId);
   SetStatusBar(statusBar_);
   statusBar_->SetIndicators({STATUSBAR_UPDATE});
-  activity_ = new CAnimateControl(statusBar_);
+  activity_ = new CAnimateControl(this, statusBar_);
   ui::SetControlId(activity_, CAnimateControl::kControlId);
 
   mainToolBar_ = new CPicoraToolBar(kBrowserMainToolBarId,
@@ -270,6 +270,8 @@ void CBrowser::CreateBars() {
 void CBrowser::BuildExtensionImages() {
   if (!cmdExtTable_) cmdExtTable_ = std::make_unique<app::CCmdExtTable>();
   cmdExtTable_->Load();
+  // Menu 2's File, Create and Tools menus take the plug-ins' commands.
+  cmdExtTable_->SetMenuPositions(0, 3, 5);
   if (!paneExtensions_) paneExtensions_ = std::make_unique<app::CPaneExtensions>();
   paneExtensions_->Init(this);
 
@@ -475,6 +477,22 @@ bool CBrowser::IsInImageBasket(const DirEntryRefCountPtr& item) {
   CImageBasket* basket = imageBasketBar_ ? imageBasketBar_->GetBasket() : nullptr;
   return basket && item && basket->Contains(item);
 }
+
+// ---- the command-extension table's side of the tool commands
+
+int CBrowser::RunCommandExtension(UINT id, const CDirRefTable& items) {
+  return cmdExtTable_ ? cmdExtTable_->RunCommand(this, items, id, this) : 0;
+}
+
+int CBrowser::RunCommandExtensionFile(const std::string& fileName, const CDirRefTable& items) {
+  return cmdExtTable_ ? cmdExtTable_->RunByFileName(this, items, fileName, this) : 0;
+}
+
+bool CBrowser::HasCommandExtension(const std::string& fileName, int command) const {
+  return cmdExtTable_ && cmdExtTable_->FindCommand(fileName, command);
+}
+
+// ---- end of the command-extension table's side
 
 bool CBrowser::CancelJobsIfRunning() {
   CBrowseAndScanManager* jobs = dataManager_ ? dataManager_->GetBrowseAndScanManager() : nullptr;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/animate_control.h"
 #include "browser/frame_parts.h"
 #include "browser/selective/selective_browsing_host.h"
 #include "browser/viewfilter/view_filter.h"
@@ -65,6 +66,7 @@ class DriveWatcher;
 class DBMaintenanceCommands;
 class CCategoryTreeNode;
 struct StatusTexts;
+struct BatchToolResult;
 class QWidget;
 namespace plugins {
 class CMCIPlayer;
@@ -1049,6 +1051,56 @@ class CBrowser : public ui::FrameWnd,
   Background& Bg();
   std::unique_ptr<Background, BackgroundDeleter> background_;
   // ---- end of background messages
+
+  // ---- tool and creation commands (browser_tool_commands.cpp)
+ public:
+  // The map of the Tools and Create menus' commands, chained to OrganiseMap; the window's
+  // own map.
+  static const ui::MessageMap& ToolMap();
+  // Why the command is greyed while the subsystem it hands its items to is not installed;
+  // empty when the command is offered.
+  static std::string ToolUnavailableReason(UINT id);
+  // The items a batch tool of command `id` works on, chosen and made local files from
+  // `items`; false (and no tool runs) when an item could not be made a local file.
+  static bool CollectBatchItems(UINT id, const CDirRefTable& items, CDirRefTable& out);
+  // The window takes in what a batch tool wrote, made and removed.
+  void ApplyBatchToolResult(const BatchToolResult& result);
+  // The greyed tool commands of the pop-up show why in their prompts.
+  void MarkUnavailableTools(QMenu* popup);
+  // The folder-change watchers of the scope run (they stop while a tool writes files).
+  bool IsWatchingFolders() const;
+
+ protected:
+  void OnBatchTool(UINT id);
+  void OnUpdateBatchTool(ui::CmdUI& state);
+  void OnUpdateCopyExif(ui::CmdUI& state);
+  void OnCommandExtension(UINT id);
+  void OnUpdateCommandExtension(ui::CmdUI& state);
+  void OnPrint(UINT id);
+  void OnUpdatePrint(ui::CmdUI& state);
+  void OnPrintwise();
+  void OnSlideShow(UINT id);
+  void OnUpdateSlotCommand(ui::CmdUI& state);
+  void OnCreationWizard(UINT id);
+  void OnCreateDisc();
+  void OnGenerateFileList();
+  void OnScreenCapture();
+  void OnWallpaper(UINT id);
+  void OnUpdateWallpaper(ui::CmdUI& state);
+  void OnCompare();
+  void OnUpdateCompare(ui::CmdUI& state);
+  void OnPlugInSettings();
+  void OnFileAssociations();
+  void OnNewPhotoDisc();
+  void OnUpdatePhotoDisc();
+  void OnImportPhotoDisc();
+  // The command-extension table's side (browser_frame.cpp, beside the table): the command of
+  // that id, or the first command of that plug-in file, run on the items; what the plug-in
+  // answered, 0 when nothing ran.
+  int RunCommandExtension(UINT id, const CDirRefTable& items);
+  int RunCommandExtensionFile(const std::string& fileName, const CDirRefTable& items);
+  bool HasCommandExtension(const std::string& fileName, int command) const;
+  // ---- end of tool and creation commands
 
  private:
   friend class BrowserFrameTest;

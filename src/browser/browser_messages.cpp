@@ -266,9 +266,11 @@ LRESULT CBrowser::OnJobProgress(WPARAM done, LPARAM total) {
   if (done != 0 && WPARAM(total) != done) {
     Bg().jobDone = int(done);
     Bg().jobTotal = int(total);
+    activity_->SetProgress(double(done), double(total));
   } else if (done == 0 && total != 0) {
     Bg().jobDone = 0;
     Bg().jobTotal = int(total);
+    activity_->SetProgress(0, double(total));
     activity_->Start();
   } else {
     Bg().jobDone = Bg().jobTotal = 0;

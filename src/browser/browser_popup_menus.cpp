@@ -132,6 +132,7 @@ bool CBrowser::FillPopupMenu(QMenu* popup) {
   if (!popup) return false;
   // While the tool bars are customised the pop-ups show as they are loaded.
   if (mainToolBar_ && mainToolBar_->IsCustomizing()) return false;
+  MarkUnavailableTools(popup);
   if (Contains(popup, CATEGORY_DUMMY1)) FillCategoryPopup(popup);
   MarkCategoryStates(popup);
   if (Contains(popup, POPUP_VIEW)) {

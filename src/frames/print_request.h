@@ -1,7 +1,7 @@
 #pragma once
-// Printing as the command line asks for it: the request and the two print dialogs. The
-// printing subsystem fills the slot at start-up; while it is empty printing is not
-// installed.
+// Printing as the command line and the browser ask for it: the request and the print
+// dialogs. The printing subsystem fills the slot at start-up; while it is empty printing is
+// not installed.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +18,12 @@ struct PrintRequest {
   std::string layoutHelpFile;
   double scale = 1.0;
   int fullDialog = 1;  // 0: the print-images dialog (full-page layouts only)
+  // ---- colour management, when the window's colour manager is on
+  bool colorManaged = false;
+  bool proofing = false;
+  std::string monitorProfile;
+  std::string proofProfile;
+  std::string printerProfile;
 };
 
 class PrintDialogs {
@@ -29,6 +35,11 @@ class PrintDialogs {
   // Full-page layouts only.
   virtual void ShowPrintImagesDialog(const PrintRequest& request, DataManager& hub,
                                      const std::vector<DirEntryRefCountPtr>& items) = 0;
+  // ---- the contact sheets, printed or written to a file
+  virtual void ShowPrintContactSheetDialog(const PrintRequest& /*request*/, DataManager& /*hub*/,
+                                           const std::vector<DirEntryRefCountPtr>& /*items*/) {}
+  virtual void ShowCreateContactSheetDialog(const PrintRequest& /*request*/, DataManager& /*hub*/,
+                                            const std::vector<DirEntryRefCountPtr>& /*items*/) {}
 };
 
 inline PrintDialogs*& PrintDialogsSlot() {

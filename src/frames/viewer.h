@@ -39,6 +39,8 @@ class ViewerWindow : public IBrowser {
   // Starts following a folder; non-zero on success.
   virtual int SyncToFolder(const std::string& folder) = 0;
   virtual void ToggleAutoAdvance() = 0;
+  // Starts the automatic advance (the slide show of the window's list) unless it runs.
+  virtual void StartAutoAdvance() {}
   virtual bool OnIdle(LONG count) = 0;
   // A browser's items, shown from `startIndex` (in edit mode when asked); the list is emptied
   // first with `replace`. True when the start item shows (or the list is empty).

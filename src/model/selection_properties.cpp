@@ -27,6 +27,8 @@ std::string ExtensionOf(const std::string& path) {
   return path.substr(dot + 1);
 }
 
+}  // namespace
+
 bool IsPictureWritable(CDirEntry& item) {
   plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
   CIsEncodableMap& map = CIsEncodableMap::Instance();
@@ -37,8 +39,6 @@ bool IsPictureWritable(CDirEntry& item) {
   if (extension.empty()) return false;
   return map.IsExtensionWritable(extension, manager);
 }
-
-}  // namespace
 
 // ------------------------------------------------------------------ CSelectionProperties
 

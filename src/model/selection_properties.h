@@ -17,6 +17,10 @@ namespace plugins {
 class PlugInManager;
 }  // namespace plugins
 
+// Whether an enabled encoder writes the item's picture format: by its stored image type when
+// it has one, else by the extension of its path (an item without one is not writable).
+bool IsPictureWritable(CDirEntry& item);
+
 class CSelectionProperties {
  public:
   // Where a selection comes from (the browser's selection sources).

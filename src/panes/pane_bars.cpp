@@ -154,10 +154,15 @@ int CFolderTreeBar::IsEditingLabel() {
   return IsContentCreated() ? tree_.IsEditingLabel() : 0;
 }
 void CFolderTreeBar::AddPhotoDisc(const std::string& path) {
-  if (IsContentCreated()) tree_.AddPhotoDisc(path);
+  // The disc is catalogued without a tree too; only the insertion waits for the tree.
+  tree_.AddPhotoDisc(path);
 }
 void CFolderTreeBar::ImportPhotoDiscFiles(const std::string& path) {
-  if (IsContentCreated()) tree_.ImportPhotoDiscFiles(path);
+  // The import needs no tree: what it brings in joins the tree when the tree is made.
+  tree_.ImportPhotoDiscFiles(path);
+}
+void CFolderTreeBar::UpdatePhotoDisc() {
+  tree_.UpdatePhotoDisc();
 }
 
 // ---------------------------------------------------------------- CCategoryTreeBar

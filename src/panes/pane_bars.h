@@ -88,6 +88,7 @@ class CFolderTreeBar : public CBaseNavBar {
   int IsEditingLabel();
   void AddPhotoDisc(const std::string& path);
   void ImportPhotoDiscFiles(const std::string& path);
+  void UpdatePhotoDisc();
 
  protected:
   void OnShowWindow(bool show) override;

@@ -4,6 +4,10 @@
 
 namespace resources {
 
+// The Create and slide-show drop-downs (browser_tool_menu_table.cpp).
+std::vector<MenuItem> CreateDropDownItems();
+std::vector<MenuItem> SlideShowDropDownItems();
+
 void RegisterBrowserBarTables() {
   RegisterMenu(
       {400,
@@ -19,14 +23,14 @@ void RegisterBrowserBarTables() {
                  {Command(2254, "實際大小"), Command(2253, "自動縮放"), Command(2300, "符合寬度"),
                   Command(2301, "符合高度"), Command(2277, "鎖定縮放"),
                   Command(2302, "設定縮放等級...")}),
-           Popup("編輯器", {}),  // 3
-           Popup("建立", {}),    // 4
-           Popup("修改", {}),    // 5
-           Popup("符合",         // 6
+           Popup("編輯器", {}),                   // 3
+           Popup("建立", CreateDropDownItems()),  // 4
+           Popup("修改", {}),                     // 5
+           Popup("符合",                          // 6
                  {Command(2097, "全部符合(&L)"), Command(2098, "任意符合(&N)"), Separator(),
                   Command(2099, "包括子類別(&I)"), Separator(), Command(2100, "選項(&O)...")}),
-           Popup("投影片", {}),  // 7
-           Popup("圖像音訊",     // 8
+           Popup("投影片", SlideShowDropDownItems()),  // 7
+           Popup("圖像音訊",                           // 8
                  {Command(2291, "播放(&Y)\t`"), Command(2292, "停止(&S)\t`"),
                   Command(2306, "編輯(&E)..."), Command(2309, "移除(&D)")}),
            Popup("傳送", {}),     // 9
@@ -57,7 +61,10 @@ void RegisterBrowserBarTables() {
                    {{2169, 0, TBBS_BUTTON},
                     {2042, 1, TBBS_BUTTON},
                     {0, -1, TBBS_SEPARATOR},
-                    {2264, 2, TBBS_BUTTON}}});
+                    {2264, 2, TBBS_BUTTON},
+                    // ---- the tool commands
+                    {2106, 3, TBBS_BUTTON},
+                    {2528, 4, TBBS_BUTTON}}});
   // The tool bar under the large preview above a filmstrip: previous and next image,
   // rotations, and the external editors on the edit button's arrow.
   RegisterToolBar({482,

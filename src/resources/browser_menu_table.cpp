@@ -14,21 +14,29 @@ namespace {
 
 // ---- the File and Edit menus
 MenuItem FileMenu() {
-  return Popup("檔案(&F)",
-               {Command(2102, "開啟(&O)...\tCtrl+O"),
-                Popup("新增(&N)", {Command(2024, "視窗(&W)\tCtrl+N"), Command(2025, "資料夾(&F)"),
-                                   Command(2026, "捷徑(&S)...")}),
-                Separator(), Command(2185, "開啟(&O)\tCtrl+Shift+O"),
-                Command(2186, "編輯(&E)\tCtrl+Shift+E"), Command(2184, "組態編輯器(&C)..."),
-                Separator(), Command(2027, "新增至我的最愛(&F)"), Command(2064, "進入檔案(&G)..."),
-                Command(2029, "內容(&R)...\tAlt+Enter"), Separator(),
-                // ---- acquiring: the memory-card synchronisations go in at position 4 as it opens
-                Popup("匯入(&I)",
-                      {Command(2028, "從數位相機或讀卡機(&C)..."), Command(2532, "從掃描器(&S)..."),
-                       Command(2538, "從行動電話資料夾(&M)..."), Separator(),
-                       Command(2863, "編輯同步裝置(&E)"), Separator(),
-                       Command(2413, "Picora裝置偵測器(&A)")}),
-                Separator(), Command(2030, "結束(&X)\tAlt+F4")});
+  return Popup(
+      "檔案(&F)",
+      {Command(2102, "開啟(&O)...\tCtrl+O"),
+       Popup("新增(&N)", {Command(2024, "視窗(&W)\tCtrl+N"), Command(2025, "資料夾(&F)"),
+                          Command(2026, "捷徑(&S)...")}),
+       Separator(), Command(2185, "開啟(&O)\tCtrl+Shift+O"),
+       Command(2186, "編輯(&E)\tCtrl+Shift+E"), Command(2184, "組態編輯器(&C)..."), Separator(),
+       Command(2027, "新增至我的最愛(&F)"), Command(2064, "進入檔案(&G)..."),
+       Command(2029, "內容(&R)...\tAlt+Enter"), Separator(),
+       // ---- acquiring: the memory-card synchronisations go in at position 4 as it opens
+       Popup("匯入(&I)",
+             {Command(2028, "從數位相機或讀卡機(&C)..."), Command(2532, "從掃描器(&S)..."),
+              Command(2538, "從行動電話資料夾(&M)..."), Separator(),
+              Command(2863, "編輯同步裝置(&E)"), Separator(),
+              Command(2413, "Picora裝置偵測器(&A)")}),
+       Separator(),
+       // ---- printing and sending (the tool commands)
+       Command(2106, "列印(&P)...\tCtrl+P"),
+       Popup("列印選項(&T)", {Command(10377, "列印圖像(&I)"), Command(10376, "列印圖本(&C)"),
+                              Command(2858, "&Printwise 3")}),
+       Command(2071, "電子郵件(&E)..."), Command(2397, "TiVo(&V)..."), Separator(),
+       // ---- end of printing and sending
+       Command(2030, "結束(&X)\tAlt+F4")});
 }
 
 // The sort orders (menu 413's first pop-up); the columns' items go above them as the
@@ -73,6 +81,12 @@ std::vector<Accelerator> FileEditKeys();
 // ---- the Organise menu and its keys (browser_organise_menu_table.cpp)
 MenuItem OrganiseMenu();
 std::vector<Accelerator> OrganiseKeys();
+
+// ---- the Tools and Create menus and their keys (browser_tool_menu_table.cpp)
+MenuItem CreateMenu();
+MenuItem ToolsMenu();
+MenuItem DatabaseImportMenu();
+std::vector<Accelerator> ToolKeys();
 
 namespace {
 
@@ -153,15 +167,15 @@ std::vector<Accelerator> FileEditKeys() {
 void RegisterBrowserMenuTables() {
   RegisterMenu(
       {2,
-       {FileMenu(), EditMenu(), ViewMenu(), Popup("建立(&C)", {}), OrganiseMenu(),
-        Popup("工具(&T)", {Command(2050, "選項(&O)...")}),
-        Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)...")}),
+       {FileMenu(), EditMenu(), ViewMenu(), CreateMenu(), OrganiseMenu(), ToolsMenu(),
+        Popup("資料庫(&D)", {Command(2053, "編目檔案(&C)..."), DatabaseImportMenu()}),
         Popup("同步(&S)",  // the folder synchronisations go in below the first item
               {Command(2542, "建立同步(&C)..."), Separator(), Command(2543, "編輯同步(&E)...")}),
         Popup("說明(&H)", {Command(0xE140, "關於 Picora(&A)...")})}});
   AcceleratorTable keys = BrowserKeys();
   for (const Accelerator& key : FileEditKeys()) keys.entries.push_back(key);
   for (const Accelerator& key : OrganiseKeys()) keys.entries.push_back(key);
+  for (const Accelerator& key : ToolKeys()) keys.entries.push_back(key);
   RegisterAccelerators(std::move(keys));
   RegisterMenu({413, {Popup("排序", SortMenuItems())}});
 }

@@ -43,8 +43,19 @@ class CFolderTreeMain : public ui::Wnd, public foundation::Observer {
   int CanPaste();
   int DeleteSelected();
   void ExcludeSelected();
-  void AddPhotoDisc(const std::string& /*path*/) {}
-  void ImportPhotoDiscFiles(const std::string& /*path*/) {}
+  // ---- photo discs (folder_tree_photo_discs.cpp)
+  // Catalogues the disc in the drive at `path` (any drive when empty) as a photo disc, which
+  // the tree then shows and browses.
+  void AddPhotoDisc(const std::string& path);
+  // Imports the photo-disc catalogue files ("*.ddf") the user picks, in the dialog's order;
+  // `initialFolder` empty starts in the program's own photo-disc folder.
+  void ImportPhotoDiscFiles(const std::string& initialFolder);
+  // Catalogues again the photo disc in a drive and selects it.
+  void UpdatePhotoDisc();
+  // Adds the disc's item under the tree's photo-disc node; `browseIt` browses and selects it.
+  void InsertPhotoDisc(const DirEntryRefCountPtr& disc, bool browseIt);
+  // The folder the import dialog starts in: <application data>/Zav Systems/<string 1368>.
+  static std::string PhotoDiscImportFolder();
   // Starts editing the caret item's name.
   void RenameSelected();
   void ClearCutMarks();

@@ -759,6 +759,10 @@ void Viewer::ToggleAutoAdvance() {
   if (!autoAdvanceRunning_) KillTimer(kAutoAdvanceTimer);
 }
 
+void Viewer::StartAutoAdvance() {
+  if (!IsSlideShowRunning()) StartSlideShow();
+}
+
 CPicoraDockingControlBar* Viewer::PageViewBar() const {
   return pageViewPane_;
 }

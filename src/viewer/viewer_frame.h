@@ -145,6 +145,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void ShowInitial() override { ShowAtStart(); }
   int SyncToFolder(const std::string& folder) override;
   void ToggleAutoAdvance() override;
+  void StartAutoAdvance() override;
   bool OnIdle(LONG count) override;
   void SetPairedBrowser(BrowserWindow* browser) override { pairedBrowser_ = browser; }
   void Activate() override;

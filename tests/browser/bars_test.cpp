@@ -199,7 +199,7 @@ TEST_F(ToolBarTest, FlagsShapeTheButtons) {
       {2063, Qt::ToolButtonTextBesideIcon, QToolButton::InstantPopup, 1},   // "TD0"
       {2062, Qt::ToolButtonIconOnly, QToolButton::InstantPopup, 9},         // "D1"
       {2061, Qt::ToolButtonTextBesideIcon, QToolButton::DelayedPopup, -1},  // "T"
-      {2042, Qt::ToolButtonIconOnly, QToolButton::MenuButtonPopup, 0},      // split, "D7"
+      {2042, Qt::ToolButtonIconOnly, QToolButton::MenuButtonPopup, 2},      // split, "D7"
       {2169, Qt::ToolButtonTextBesideIcon, QToolButton::InstantPopup, 2},   // Create: menu 2
       {2264, Qt::ToolButtonIconOnly, QToolButton::MenuButtonPopup, 3},      // split, "D10"
       {2030, Qt::ToolButtonIconOnly, QToolButton::DelayedPopup, -1},        // no flags

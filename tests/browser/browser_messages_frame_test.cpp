@@ -197,12 +197,53 @@ TEST_F(BrowserMessagesTest, ProgressStartsAtZeroAndStopsWhenDoneEqualsTotal) {
     WPARAM done;
     LPARAM total;
     bool running;
+    int percent;
   };
-  const Step steps[] = {{0, 10, true}, {4, 10, true}, {10, 10, false}, {0, 5, true}, {0, 0, false}};
+  const Step steps[] = {{0, 10, true, 0},  {4, 10, true, 40},   {10, 10, false, 40},
+                        {0, 200, true, 0}, {50, 200, true, 25}, {199, 200, true, 99},
+                        {5, 0, true, 0},   {0, 5, true, 0},     {0, 0, false, 0}};
   for (const Step& s : steps) {
     Send(WM_JOB_PROGRESS, s.done, s.total);
     EXPECT_EQ(browser->activity_->IsRunning(), s.running) << s.done << " of " << s.total;
+    EXPECT_EQ(!browser->activity_->isHidden(), s.running) << s.done << " of " << s.total;
+    EXPECT_EQ(browser->activity_->GetPercent(), s.percent) << s.done << " of " << s.total;
   }
+  // Nothing to do with something done, and more done than there is, stay within 0..100.
+  CAnimateControl& indicator = *browser->activity_;
+  indicator.SetProgress(300, 200);
+  EXPECT_EQ(indicator.GetPercent(), 100);
+  indicator.SetProgress(-1, 200);
+  EXPECT_EQ(indicator.GetPercent(), 0);
+}
+
+TEST_F(BrowserMessagesTest, IndicatorAnimatesFourFramesAndPaintsThePercentage) {
+  CAnimateControl& indicator = *browser->activity_;
+  Send(WM_JOB_PROGRESS, 0, 8);
+  Send(WM_JOB_PROGRESS, 2, 8);
+  ASSERT_TRUE(indicator.IsRunning());
+  // Placed at the status bar's right end, "100%" wide plus the frame, 16 high.
+  EXPECT_EQ(indicator.width(), indicator.GetWidth());
+  EXPECT_EQ(indicator.height(), CAnimateControl::kFrameSize);
+  EXPECT_GT(indicator.GetWidth(), CAnimateControl::kFrameSize);
+  std::vector<int> frames;
+  for (int i = 0; i < 5; ++i) {
+    frames.push_back(indicator.GetFrame());
+    indicator.OnTimer(CAnimateControl::kTimerId);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3, 0}));
+  indicator.OnTimer(1);  // another timer's id changes nothing
+  EXPECT_EQ(indicator.GetFrame(), 1);
+  const QImage painted = indicator.grab().toImage();
+  EXPECT_TRUE(indicator.AreFramesLoaded());
+  // The frame is drawn at the right end: the painting there is not the background alone.
+  const QRgb background = painted.pixel(0, 0);
+  bool frameDrawn = false;
+  for (int y = 0; y < painted.height(); ++y)
+    for (int x = painted.width() - CAnimateControl::kFrameSize; x < painted.width(); ++x)
+      frameDrawn = frameDrawn || painted.pixel(x, y) != background;
+  EXPECT_TRUE(frameDrawn);
+  Send(WM_JOB_PROGRESS, 8, 8);
+  EXPECT_TRUE(indicator.isHidden());
 }
 
 // ---------------------------------------------------------------- total size

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ui/buffer_mem_dc.h"
 #include "ui/logfont.h"
 
 namespace {
@@ -202,6 +203,32 @@ TEST(LogFont, ConvertsToAndFromQFont) {
   ui::LOGFONT cell;
   cell.lfHeight = 20;  // a cell height: the em is smaller
   EXPECT_LE(ui::FontFromLogFont(cell).pixelSize(), 20);
+}
+
+// A buffered painting lands on the target in one copy at its rectangle, in the target's
+// coordinates; a cancelled one leaves the target as it was.
+TEST(Draw, BufferedPaintingIsCopiedUnlessCancelled) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    QImage target(40, 30, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    {
+      QPainter window(&target);
+      ui::CBufferMemDC dc(window, QRect(10, 5, 20, 20), Qt::blue);
+      dc.Painter().fillRect(QRect(20, 15, 4, 4), Qt::red);  // target coordinates
+      // Nothing reaches the target before the buffer goes.
+      EXPECT_EQ(target.pixelColor(12, 7), QColor(Qt::white));
+      if (cancel) dc.Cancel();
+    }
+    const QColor outside = target.pixelColor(5, 2);
+    const QColor filled = target.pixelColor(12, 7);
+    const QColor drawn = target.pixelColor(21, 16);
+    EXPECT_EQ(outside, QColor(Qt::white));
+    EXPECT_EQ(filled, cancel ? QColor(Qt::white) : QColor(Qt::blue));
+    EXPECT_EQ(drawn, cancel ? QColor(Qt::white) : QColor(Qt::red));
+    // Outside the rectangle the buffer's own painting does not reach.
+    EXPECT_EQ(target.pixelColor(35, 27), QColor(Qt::white));
+  }
 }
 
 }  // namespace
