@@ -1,49 +1,24 @@
-#include "app/app_tools.h"
-
+// The program's own tools its windows start: the screen capture and the file-association
+// check.
 #include "app/association_check.h"
 #include "app/capture/screen_capture_dlg.h"
 #include "app/picora_app.h"
 #include "app/settings/global_options.h"
-#include "frames/app_tools.h"
 #include "platform/folders.h"
 
 namespace app {
 
-namespace {
+void CPicoraApp::RunScreenCapture(const ScreenCaptureRequest& request) {
+  CScreenCaptureDlg dialog(request.owner);
+  dialog.showTips = GetGlobalOptions().Access()->showScreenCapTips;
+  dialog.DoModal();
+}
 
-class ApplicationTools : public AppTools {
- public:
-  explicit ApplicationTools(CPicoraApp& application) : application_(application) {
-    AppToolsSlot() = this;
-  }
-  ~ApplicationTools() override {
-    if (AppToolsSlot() == this) AppToolsSlot() = nullptr;
-  }
-
-  void RunScreenCapture(const ScreenCaptureRequest& request) override {
-    CScreenCaptureDlg dialog(request.owner);
-    {
-      auto global = application_.GetGlobalOptions();
-      dialog.showTips = global.Access()->showScreenCapTips;
-    }
-    dialog.DoModal();
-  }
-
-  void RunFileAssociations(QWidget*) override {
-    // Asked for by the user: the entry is written whatever the start-up check is set to.
-    int perform = 1;
-    VerifyAssociations(application_.GetShellIntegrationFile(), platform::GetProgramPath(),
-                       DecoderExtensions(application_), &perform);
-  }
-
- private:
-  CPicoraApp& application_;
-};
-
-}  // namespace
-
-std::unique_ptr<AppTools> InstallAppTools(CPicoraApp& application) {
-  return std::make_unique<ApplicationTools>(application);
+void CPicoraApp::RunFileAssociations(QWidget*) {
+  // Asked for by the user: the entry is written whatever the start-up check is set to.
+  int perform = 1;
+  VerifyAssociations(GetShellIntegrationFile(), platform::GetProgramPath(),
+                     DecoderExtensions(*this), &perform);
 }
 
 }  // namespace app

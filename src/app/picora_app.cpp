@@ -11,7 +11,6 @@
 #include "app/about_box.h"
 #include "app/app_messages.h"
 #include "app/app_paths.h"
-#include "app/app_tools.h"
 #include "app/archive_prompts.h"
 #include "app/catalog_client.h"
 #include "app/clipboard_save_as.h"
@@ -32,7 +31,6 @@
 #include "foundation/threads/thread_lib.h"
 #include "foundation/util/message_box.h"
 #include "foundation/util/ui_helpers.h"
-#include "frames/app_tools.h"
 #include "frames/clipboard_save.h"
 #include "frames/photo_server.h"
 #include "model/category_manager.h"
@@ -112,7 +110,6 @@ CPicoraApp::CPicoraApp(CInstanceChannel& channel, std::vector<std::string> args,
   channel_.SetApplication(this);
   DataManagerHostSlot() = &dataManagerHost_;
   ClipboardSaveAsSlot() = &SaveClipboardPicture;
-  appTools_ = InstallAppTools(*this);
   // The windows' hubs make their file types and metadata managers through these entries.
   FileTypeRegistry::InstallServices();
   CCategoryManager::InstallServices();

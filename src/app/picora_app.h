@@ -33,7 +33,6 @@ class PlugInHost;
 class WindowFaultPrompts;
 class RegistrationProgressWindow;
 }  // namespace plugins
-class AppTools;
 
 namespace app {
 
@@ -84,6 +83,8 @@ class CPicoraApp : public ui::App, public WindowHost {
   // viewer is left afterwards (a window that refused keeps the program and its edits).
   int CloseAllWindows();
   std::vector<IBrowser*> CollectAllWindows() const override;
+  void RunScreenCapture(const ScreenCaptureRequest& request) override;
+  void RunFileAssociations(QWidget* owner) override;
   BrowserWindow* MakeBrowserForViewer(const WindowParts& parts, const std::string& folder) override;
   void CloseMainWindow() override;
   std::vector<IBrowser*> CollectUnminimisedWindows() const;
@@ -179,7 +180,6 @@ class CPicoraApp : public ui::App, public WindowHost {
   std::unique_ptr<plugins::PlugInHost> plugIns_;
   std::unique_ptr<StandIns> standIns_;
   // The screen capture and file associations its windows start.
-  std::unique_ptr<AppTools> appTools_;
   // What the windows' hubs ask of the application; in their slot while the application lives.
   app::AppDataManagerHost dataManagerHost_{*this};
 };

@@ -38,9 +38,9 @@
 #include "frames/status_text.h"
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
-#include "platform/mounts.h"
 #include "panes/property_bar.h"
 #include "panes/rating_popup.h"
+#include "platform/mounts.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/message_map.h"
 

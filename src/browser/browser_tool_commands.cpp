@@ -18,7 +18,6 @@
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
 #include "foundation/util/mount_points.h"
-#include "frames/app_tools.h"
 #include "frames/batch_tools.h"
 #include "frames/comparator.h"
 #include "frames/creation_wizards.h"
@@ -579,8 +578,7 @@ void CBrowser::OnGenerateFileList() {
 // ---------------------------------------------------------------- the tools
 
 void CBrowser::OnScreenCapture() {
-  AppTools* tools = AppToolsSlot();
-  if (!tools) return;
+  if (!application_) return;
   ScreenCaptureRequest request;
   request.owner = this;
   if (application_)
@@ -598,7 +596,7 @@ void CBrowser::OnScreenCapture() {
   request.saveToGivenFolder = 1;
   if (application_) application_->GetRegistryRoot(request.registryRoot);
   request.helpFile = app::kHelpFileName;
-  tools->RunScreenCapture(request);
+  application_->RunScreenCapture(request);
 }
 
 void CBrowser::OnUpdateWallpaper(ui::CmdUI& state) {
@@ -666,7 +664,7 @@ void CBrowser::OnPlugInSettings() {
 }
 
 void CBrowser::OnFileAssociations() {
-  if (AppTools* tools = AppToolsSlot()) tools->RunFileAssociations(this);
+  if (application_) application_->RunFileAssociations(this);
 }
 
 // ---------------------------------------------------------------- photo discs

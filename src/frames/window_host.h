@@ -1,8 +1,8 @@
 #pragma once
 // The program as its windows see it: the windows it keeps, the catalog and plug-ins it starts
 // on demand, its settings root, busy state and tray icon, and the dialogs that belong to it
-// rather than to one window (About, Options, the news page). A window gets it in its
-// WindowParts; a window made outside the program gets none and each request does nothing.
+// rather than to one window (About, Options, the news page, the screen capture). A window gets it
+// in its WindowParts; a window made outside the program gets none and each request does nothing.
 // Every member answers "nothing there" by default, so a test host overrides only what it
 // watches.
 #include <string>
@@ -20,6 +20,18 @@ struct WindowParts;
 namespace app {
 class COptions;
 }  // namespace app
+
+// The screen capture a window starts.
+struct ScreenCaptureRequest {
+  QWidget* owner = nullptr;
+  std::vector<QWidget*> windows;  // the visible windows the capture hides
+  std::string editorPath;         // the default external photo editor, when there is one
+  std::string destinationFolder;  // where a captured picture is saved
+  int saveToGivenFolder = 1;      // save there rather than in the last folder remembered
+  std::string registryRoot;
+  std::string helpFile;
+  QWidget* mainWindow = nullptr;
+};
 
 // The Options dialog over a window's settings.
 struct OptionsDialogRequest {
@@ -91,4 +103,9 @@ class WindowHost {
   virtual int RunColorManagementDialog(QWidget* /*owner*/, app::COptions* /*options*/) { return 0; }
   // The news client's page, opened in the desktop's browser when the client has one.
   virtual void OpenNewsPage() {}
+  // The screen-capture dialog, modal.
+  virtual void RunScreenCapture(const ScreenCaptureRequest& /*request*/) {}
+  // Brings the desktop's file associations in line with "Picora.sip" beside the program,
+  // with the option "VerifyFileAssocs", which takes the value the check leaves there.
+  virtual void RunFileAssociations(QWidget* /*owner*/) {}
 };

@@ -24,11 +24,11 @@ MenuItem FileMenu() {
        Command(2027, "新增至我的最愛(&F)"), Command(2064, "進入檔案(&G)..."),
        Command(2029, "內容(&R)...\tAlt+Enter"), Separator(),
        // ---- acquiring: the memory-card synchronisations go in at position 4 as it opens
-       Popup("匯入(&I)",
-             {Command(2028, "從數位相機或讀卡機(&C)..."), Command(2532, "從掃描器(&S)..."),
-              Command(2538, "從行動電話資料夾(&M)..."), Separator(),
-              Command(2863, "編輯同步裝置(&E)"), Separator(),
-              Command(2413, "Picora裝置偵測器(&A)")}),
+       Popup(
+           "匯入(&I)",
+           {Command(2028, "從數位相機或讀卡機(&C)..."), Command(2532, "從掃描器(&S)..."),
+            Command(2538, "從行動電話資料夾(&M)..."), Separator(),
+            Command(2863, "編輯同步裝置(&E)"), Separator(), Command(2413, "Picora裝置偵測器(&A)")}),
        Separator(),
        // ---- printing and sending (the tool commands)
        Command(2106, "列印(&P)...\tCtrl+P"),

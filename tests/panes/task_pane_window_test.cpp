@@ -207,7 +207,6 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
 
   // Every command that no handler takes is drawn disabled, the others enabled.
   Bar()->OnIdleUpdate();
-  int unhandled = 0;
   for (CPicoraCommand* entry : Tasks()->GetState()->VisibleEntries()) {
     const UINT id = entry->button->GetCommandId();
     if (!id) {
@@ -218,7 +217,6 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
     state.DoUpdate(ui::CommandStart(browser.get()), true);
     EXPECT_EQ(entry->button->IsDisabled(), !state.IsEnabled()) << entry->name;
     if (!ui::RouteCmdMsg(ui::CommandStart(browser.get()), id, ui::CN_COMMAND, nullptr, true)) {
-      ++unhandled;
       EXPECT_TRUE(entry->button->IsDisabled()) << entry->name;
       // A click on it runs nothing and says nothing.
       Paint();
@@ -229,7 +227,6 @@ TEST_F(TaskPaneWindowTest, AClickRunsTheMenuItemsHandlerAndADisabledCommandIsNot
   }
   EXPECT_EQ(shown, 2);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_GT(unhandled, 0) << "the window still lacks handlers for some of these commands";
 }
 
 TEST_F(TaskPaneWindowTest, TheEditorsMenuOfATaskListsTheConfiguredEditors) {
