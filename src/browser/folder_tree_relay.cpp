@@ -2,6 +2,7 @@
 
 #include "browser/viewfilter/history_item.h"
 #include "frames/browser.h"
+#include "frames/folder_model_events.h"
 #include "model/folder_tree.h"
 
 int FolderTreeScopeRelay::OnNotify(foundation::Observable* source,
@@ -10,20 +11,6 @@ int FolderTreeScopeRelay::OnNotify(foundation::Observable* source,
   BrowserScopeEvent scope;
   scope.code = event->code;
   switch (event->code) {
-    case kBrowserEventItemsAdded: {
-      const auto* e = static_cast<const BrowserItemsAddedEvent*>(event);
-      scope.item = e->folder;
-      scope.items = e->items;
-      scope.value = e->select;
-      break;
-    }
-    case kBrowserEventFoldersRemoved:
-      scope.paths = static_cast<const BrowserPathsEvent*>(event)->paths;
-      break;
-    case kBrowserEventItemsChanged:
-    case kBrowserEventItemAttributesChanged:
-      scope.items = static_cast<const BrowserItemsEvent*>(event)->items;
-      break;
     case kBrowserEventFolderScope: {
       const auto* e = static_cast<const BrowserFolderScopeEvent*>(event);
       scope.items = e->folders;
@@ -37,7 +24,8 @@ int FolderTreeScopeRelay::OnNotify(foundation::Observable* source,
       break;
     }
     default:
-      return 0;
+      if (!ToFolderModelEvent(*event, scope)) return 0;
+      break;
   }
   return tree_->OnNotify(source, &scope);
 }

@@ -19,6 +19,7 @@
 #include "foundation/util/path_helpers.h"
 #include "foundation/util/ui_helpers.h"
 #include "frames/browser.h"
+#include "frames/folder_model_events.h"
 #include "frames/help_file.h"
 #include "model/data_manager.h"
 #include "model/file_folder.h"
@@ -388,25 +389,7 @@ void CMoveCopyFilesToDlg::RelayToModel(foundation::Observable* source,
   // The model reads its own records; the scope events are left out: the dialog's tree
   // follows its own selection, not what the window browses.
   BrowserScopeEvent scope;
-  scope.code = event->code;
-  switch (event->code) {
-    case kBrowserEventItemsAdded: {
-      const auto* added = static_cast<const BrowserItemsAddedEvent*>(event);
-      scope.item = added->folder;
-      scope.items = added->items;
-      scope.value = added->select;
-      break;
-    }
-    case kBrowserEventFoldersRemoved:
-      scope.paths = static_cast<const BrowserPathsEvent*>(event)->paths;
-      break;
-    case kBrowserEventItemsChanged:
-    case kBrowserEventItemAttributesChanged:
-      scope.items = static_cast<const BrowserItemsEvent*>(event)->items;
-      break;
-    default:
-      return;
-  }
+  if (!ToFolderModelEvent(*event, scope)) return;
   folderModel_->OnNotify(source, &scope);
 }
 
