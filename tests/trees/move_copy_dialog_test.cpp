@@ -530,14 +530,10 @@ TEST_F(MoveCopyDialogTest, ANewFolderIsMadeUnderTheTreesFolderAndFollowsItsRenam
                         renamed.code = kBrowserEventItemsChanged;
                         renamed.items = {hub->LookupItem((photos / "Trips").string())};
                         browser->NotifyObservers(&renamed);
-                        // The event reaches the dialog through the window's queue: a loaded
-                        // machine can take a while.
-                        EXPECT_TRUE(PumpUntil(
-                            [&] {
-                              return dialog.GetDlgItemText(D::kDestinationId) ==
-                                     (photos / "Trips").string();
-                            },
-                            15000));
+                        EXPECT_TRUE(PumpUntil([&] {
+                          return dialog.GetDlgItemText(D::kDestinationId) ==
+                                 (photos / "Trips").string();
+                        }));
                         dialog.OnCancel();
                       }),
             ui::IDCANCEL);
