@@ -6,7 +6,6 @@
 #include <QScrollBar>
 
 #include "trees/tree_selector.h"
-#include "ui/draw.h"
 
 CBaseTreeCtrl::CBaseTreeCtrl(CTreeCtrlSelector* selector, QWidget* parent)
     : ui::TreeCtrl(parent), ui::Window(this), selector_(selector) {
@@ -76,17 +75,6 @@ ui::HTREEITEM CBaseTreeCtrl::ItemFromRow(int row) const {
     if (row < at) return it;
   }
   return nullptr;
-}
-
-ui::HTREEITEM CBaseTreeCtrl::ContextMenuTarget(QPoint& screen) {
-  if (screen == QPoint(-1, -1)) {
-    HTREEITEM target = GetSelectedItem();
-    if (target) screen = viewport()->mapToGlobal(ui::ToQRect(GetItemRect(target, true)).center());
-    return target;
-  }
-  HTREEITEM target = itemAt(viewport()->mapFromGlobal(screen));
-  if (target) SelectDropTarget(target);
-  return target;
 }
 
 ui::HTREEITEM CBaseTreeCtrl::GetSelectedOrDropItem(NodeData* data) const {

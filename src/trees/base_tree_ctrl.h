@@ -48,10 +48,6 @@ class CBaseTreeCtrl : public ui::TreeCtrl, public ui::Window {
   HTREEITEM ItemFromRow(int row) const;
   // The drop-highlighted item, else the caret; null when none or it has no data.
   HTREEITEM GetSelectedOrDropItem(NodeData* data = nullptr) const;
-  // The item a context menu at `screen` is for. From the keyboard (screen (-1, -1)) that is
-  // the selected item, and `screen` moves to its centre; from the mouse, the item under the
-  // point, drop-highlighted. Null when there is none.
-  HTREEITEM ContextMenuTarget(QPoint& screen);
 
   // ---- lookups
   HTREEITEM ItemOfNode(NodeData node) const;

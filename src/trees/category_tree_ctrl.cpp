@@ -795,10 +795,16 @@ void CCategoryTreeCtrl::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void CCategoryTreeCtrl::ShowContextMenu(QPoint screen) {
-  const bool fromKeyboard = screen == QPoint(-1, -1);
-  HTREEITEM target = ContextMenuTarget(screen);
-  if (fromKeyboard && !target) return;
-  if (!fromKeyboard) UpdateSelectionProperties();
+  HTREEITEM target = nullptr;
+  if (screen == QPoint(-1, -1)) {
+    target = GetSelectedItem();
+    if (!target) return;
+    screen = viewport()->mapToGlobal(ui::ToQRect(GetItemRect(target, true)).center());
+  } else {
+    target = itemAt(viewport()->mapFromGlobal(screen));
+    if (target) SelectDropTarget(target);
+    UpdateSelectionProperties();
+  }
   HTREEITEM row = SelectedRow();
   if (row && (row == GetImageWellItem() || row == GetUncategorizedItem())) return;
   std::vector<resources::MenuItem> items = ContextMenuItems();

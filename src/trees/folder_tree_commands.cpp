@@ -378,8 +378,16 @@ void CFolderTreeCtrl::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void CFolderTreeCtrl::ShowContextMenu(QPoint screen) {
-  HTREEITEM target = ContextMenuTarget(screen);
-  if (!target) return;
+  HTREEITEM target = nullptr;
+  if (screen == QPoint(-1, -1)) {
+    target = GetSelectedItem();
+    if (!target) return;
+    screen = viewport()->mapToGlobal(ui::ToQRect(GetItemRect(target, true)).center());
+  } else {
+    target = itemAt(viewport()->mapFromGlobal(screen));
+    if (!target) return;
+    SelectDropTarget(target);
+  }
   // The summary follows the item the menu is for, so that its entries enable by it.
   if (GetBrowser()) GetBrowser()->UpdateSelectionProperties(CDirRefTable{GetNodeItem(target)});
   contextKind_ = TargetKindOf(target);
