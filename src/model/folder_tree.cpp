@@ -547,8 +547,12 @@ FolderTreeNodeId CFolderTree::AddChildNode(FolderTreeNodeId parent, const DirEnt
       return n ? n->id : 0;
     }
   }
+  // A parent not listed yet is listed now; the item, already on disk, is among its children.
   PopulateNode(parent, Token(new foundation::CThreadStore::CQuitThread));
-  return 0;
+  std::lock_guard lock(treeLock_);
+  CFolderTreeNode* p = NodeOf(parent);
+  CFolderTreeNode* existing = p ? ChildForItemLocked(p, item) : nullptr;
+  return existing ? existing->id : 0;
 }
 
 void CFolderTree::RemoveNodeLocked(CFolderTreeNode* node) {

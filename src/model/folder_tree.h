@@ -211,8 +211,8 @@ class CFolderTree : public CDirEntryTree {
   int OnPathsRemoved(const std::vector<std::string>& paths) override;
   void OnItemsChanged(const CDirRefTable& items) override;
 
-  // Adds a node for the item below the parent; 0 when the item is filtered out, or when the
-  // parent was not listed yet (it is listed now, the item among its children).
+  // Adds a node for the item below the parent and answers its id; 0 when the item is filtered
+  // out or the parent is gone. A parent not listed yet is listed first.
   FolderTreeNodeId AddChildNode(FolderTreeNodeId parent, const DirEntryRefCountPtr& item,
                                 bool notify, bool followShortcuts);
   // Raises event 4 for the node, then deletes it with its subtree.

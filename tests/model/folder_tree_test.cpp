@@ -304,6 +304,26 @@ TEST(FolderTree, ItemsAddedJoinAListedParent) {
   EXPECT_EQ(w.view.Received(1)[0].a, beta);
 }
 
+// A folder made under a parent whose listing has not run yet still gets its node's id back:
+// callers select and follow it at once.
+TEST(FolderTree, AddChildNodeAnswersTheNewNodeWhetherOrNotItsParentWasListed) {
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed);
+    TreeWorld w;
+    w.Open();
+    ASSERT_TRUE(w.Expand(w.tree->GetRootId()));
+    if (listed) {
+      ASSERT_TRUE(w.Expand("alpha"));
+    }
+    MakeFolders(w.root, {"alpha/made"});
+    const FolderTreeNodeId made = w.tree->AddChildNode(w.Node("alpha"), w.Item("alpha/made"),
+                                                       true, false);
+    EXPECT_NE(made, 0u);
+    EXPECT_EQ(made, w.Node("alpha/made"));
+    EXPECT_EQ(w.tree->AddChildNode(w.Node("alpha"), w.Item("alpha/made"), true, false), made);
+  }
+}
+
 TEST(FolderTree, SecondRefreshBeforeThePassIsIgnoredWithItsSettings) {
   TreeWorld w;
   w.Open();

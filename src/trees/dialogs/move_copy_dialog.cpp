@@ -365,6 +365,7 @@ void CMoveCopyFilesToDlg::OnCreateFolder() {
   const DirEntryRefCountPtr item = dataManager_->GetItem(path);
   if (!item) return;
   pendingNewFolder_ = folderModel_->AddChildNode(folderTree_->NodeOf(selected), item, true, false);
+  pendingNewFolderPath_ = path;
   folderModel_->SelectItems(CDirRefTable{item}, 0);
   SetDestination(item);
   EnableDlgItem(ui::IDOK, true);
@@ -397,15 +398,27 @@ int CMoveCopyFilesToDlg::OnNotify(foundation::Observable* source,
                                   foundation::ObserverEvent* event) {
   if (!event) return 1;
   if (modelObserving_ && folderModel_) RelayToModel(source, event);
-  if (event->code != kBrowserEventItemsChanged || !pendingNewFolder_) return 1;
+  if (event->code != kBrowserEventItemsChanged) return 1;
   const auto* changed = static_cast<const BrowserItemsEvent*>(event);
   if (!changed->items.empty() && changed->items.front()) {
     DirEntryRefCountPtr item = changed->items.front();
     // The host may tell from another thread: the box is changed on the dialog's own.
-    QTimer::singleShot(0, this, [this, item] { SetDestination(item); });
+    QTimer::singleShot(0, this, [this, item] { FollowNewFolderRename(item); });
   }
-  pendingNewFolder_ = 0;
   return 1;
+}
+
+void CMoveCopyFilesToDlg::FollowNewFolderRename(const DirEntryRefCountPtr& item) {
+  if (!pendingNewFolder_) return;
+  // Other changes (the scan of the folder, its pictures) arrive too: only a folder beside the
+  // new one under another name is its rename.
+  const std::string path = item->GetPath();
+  const std::filesystem::path made(pendingNewFolderPath_);
+  if (path == pendingNewFolderPath_ || std::filesystem::path(path).parent_path() != made.parent_path() ||
+      !item->IsFolder() || foundation::PathExists(pendingNewFolderPath_))
+    return;
+  SetDestination(item);
+  pendingNewFolder_ = 0;
 }
 
 // ---------------------------------------------------------------- closing

@@ -59,6 +59,7 @@ class CMoveCopyFilesToDlg : public ui::Dialog, public foundation::Observer {
   // Puts the item's folder path into the destination box (null empties it); at most one
   // entry is ever added above the history.
   void SetDestination(DirEntryRefCountPtr item);
+  void FollowNewFolderRename(const DirEntryRefCountPtr& item);
 
   const std::string& GetDestinationText() const { return destinationText_; }
   int GetOverwriteMode() const { return overwriteMode_; }
@@ -126,6 +127,7 @@ class CMoveCopyFilesToDlg : public ui::Dialog, public foundation::Observer {
   HWND previousNotifyWindow_ = nullptr;
   bool notifyTaken_ = false;
   FolderTreeNodeId pendingNewFolder_ = 0;
+  std::string pendingNewFolderPath_;
   IBrowser* host_;
   bool modelObserving_ = false;
   std::unique_ptr<ui::ToolTipCtrl> toolTips_;
