@@ -304,8 +304,12 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   void SelectItemsOfFolder(const DirEntryRefCountPtr& folder);
   // Exactly the items whose calendar date lies in the range.
   void SelectItemsInDateRange(const FileListDateRange& range);
-  // Exactly the items the catalog finds in the categories (match mode as the catalog's).
-  void SelectItemsInCategories(const std::vector<std::int64_t>& categoryIds, int matchMode);
+  // Exactly the items the catalog finds in the categories. Flags as the catalog's search (2
+  // subcategories too, 4 every category, 8 items without a category) plus 0x200, the image
+  // well's items; with neither of the last two an empty category list selects nothing.
+  static constexpr int kSelectUncategorized = 0x8;
+  static constexpr int kSelectImageWell = 0x200;
+  void SelectItemsInCategories(const std::vector<std::int64_t>& categoryIds, int flags);
 
   // ---- commands
   // Handler of WM_THUMBNAIL_READY: redraws the item of the serial when it is shown.

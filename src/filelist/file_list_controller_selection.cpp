@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/settings/options.h"
+#include "catalog/services/search.h"
 #include "filelist/file_list_controller_base.h"
 #include "filelist/file_list_controller_internal.h"
 #include "model/data_manager.h"
@@ -203,14 +204,23 @@ bool CFileListControllerBase::FindItemsInCategories(const CDirRefTable& items,
   return session && session->AreAssetsInCategories(items, flags, categoryIds, matchMode);
 }
 
+static_assert(CFileListControllerBase::kSelectUncategorized == catalog::kSearchUncategorized);
+
 void CFileListControllerBase::SelectItemsInCategories(const std::vector<std::int64_t>& categoryIds,
-                                                      int matchMode) {
-  if (categoryIds.empty() || !list_) return;
+                                                      int flags) {
+  const bool uncategorized = (flags & kSelectUncategorized) != 0;
+  const bool imageWell = (flags & kSelectImageWell) != 0;
+  if ((categoryIds.empty() && !uncategorized && !imageWell) || !list_) return;
   const CDirRefTable items = GetItems();
   if (items.empty()) return;
-  std::vector<std::int32_t> flags(items.size(), 0);
-  if (!FindItemsInCategories(items, flags, categoryIds, matchMode)) return;
   std::vector<bool> selected(items.size());
-  for (std::size_t i = 0; i < items.size() && i < flags.size(); ++i) selected[i] = flags[i] != 0;
+  if (imageWell) {
+    // The image well holds the catalog's pictures: the listed images are its items here.
+    for (std::size_t i = 0; i < items.size(); ++i) selected[i] = items[i] && items[i]->IsImage();
+  } else {
+    std::vector<std::int32_t> found(items.size(), 0);
+    if (!FindItemsInCategories(items, found, categoryIds, flags)) return;
+    for (std::size_t i = 0; i < items.size() && i < found.size(); ++i) selected[i] = found[i] != 0;
+  }
   SelectExactly(selected, false);
 }

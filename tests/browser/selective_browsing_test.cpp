@@ -318,7 +318,13 @@ TEST_F(SelectiveBrowsing, AScopeShowsThePaneItsSectionsAndTheUnionInTheList) {
 
 TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone) {
   OpenWithCatalogFacts();
+  // A subcategory's pictures belong to its parent's entry, as the options include them.
+  CCategoryTree* model = hub->GetCategoryManager()->BuildCategoryTree();
+  CCategoryTreeNode* roses = model->CreateNode(gardenNode, "Roses", 0);
+  ASSERT_TRUE(roses);
+  ASSERT_TRUE(model->AddItemsToCategory(roses, {hub->GetItem((root / "Alpha/a1.jpg").string())}));
   CHistoryItem scope = FullScope();
+  scope.categoryFlags |= CViewFilter::kCategoryImageWell | CViewFilter::kCategoryUncategorized;
   scope.dateRanges.push_back(TodayRange());
   SetScope(scope, kAll);
   Tree* tree = ScopeTree();
@@ -331,7 +337,16 @@ TEST_F(SelectiveBrowsing, AClickOnAnEntrySelectsItsItemsAndEmptySpaceSelectsNone
   Click(Entry(tree->GetGroupIndex(Tree::ITEM_GROUP_RATING), "五級"));
   EXPECT_EQ(Selected(), (std::set<std::string>{"starred.jpg"}));
   Click(Entry(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY), "Garden"));
+  EXPECT_EQ(Selected(), (std::set<std::string>{"garden.jpg", "a1.jpg"}));
+  options.GetCategoryTreeOptions().Access()->includeSubCategories = 0;
+  Click(Entry(tree->GetGroupIndex(Tree::ITEM_GRUOP_CATEGORY), "Garden"));
   EXPECT_EQ(Selected(), (std::set<std::string>{"garden.jpg"}));
+  // The image well's row selects the pictures, the uncategorized row those without a category.
+  Click(Entry(tree->GetRootIndex(Tree::ROOT_ORGANIZE), Word(1398)));
+  EXPECT_EQ(Selected(), kAll);
+  Click(Entry(tree->GetRootIndex(Tree::ROOT_ORGANIZE), Word(1399)));
+  EXPECT_EQ(Selected(),
+            (std::set<std::string>{"a2.jpg", "b1.jpg", "starred.jpg", "dated.jpg", "plain.jpg"}));
   // The calendar's date is the items' creation date in the catalog: today's range holds
   // every picture, the range in 2004 none.
   const QModelIndex old = Entry(tree->GetRootIndex(Tree::ROOT_CALENDAR), "2004/09/05 - 2004/09/06");

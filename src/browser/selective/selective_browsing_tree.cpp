@@ -17,6 +17,7 @@
 #include "browser/selective/scope_range_label.h"
 #include "browser/selective/selective_browsing_host.h"
 #include "browser/viewfilter/history_item.h"
+#include "catalog/services/search.h"
 #include "filelist/file_list_controller_base.h"
 #include "foundation/controls/theme.h"
 #include "frames/browser.h"
@@ -736,6 +737,18 @@ bool CSelectiveBrowsingTree::ExpandButtonHit(const QModelIndex& index, const QPo
   return QRect(r.left() + 12, centre - 8, 16, 16).contains(point);
 }
 
+int CSelectiveBrowsingTree::CategorySelectFlags(int kind) const {
+  if (kind == ITEM_IMAGE_WELL) return CFileListControllerBase::kSelectImageWell;
+  if (kind == ITEM_UNCATEGORIZED) return CFileListControllerBase::kSelectUncategorized;
+  int flags = 0;
+  if (app::COptions* options = host_ ? host_->GetOptions() : nullptr) {
+    auto tree = options->GetCategoryTreeOptions().Access();
+    if (tree->matchAll) flags |= catalog::kSearchAllCategories;
+    if (tree->includeSubCategories) flags |= catalog::kSearchCategoryDescendants;
+  }
+  return flags;
+}
+
 void CSelectiveBrowsingTree::SelectEntry(const NodeRecord& record) {
   CFileListControllerBase* list = services_ ? services_->GetScopeFileList() : nullptr;
   if (!list) return;
@@ -746,11 +759,10 @@ void CSelectiveBrowsingTree::SelectEntry(const NodeRecord& record) {
     case ITEM_IMAGE_WELL:
     case ITEM_UNCATEGORIZED:
     case ITEM_CATEGORY: {
-      if (!record.category) break;  // the image well and uncategorized rows: no category
-      int matchAll = 0;
-      if (app::COptions* options = host_ ? host_->GetOptions() : nullptr)
-        matchAll = options->GetCategoryTreeOptions().Access()->matchAll;
-      list->SelectItemsInCategories({record.category->GetCategoryID()}, matchAll);
+      list->SelectItemsInCategories(
+          record.category ? std::vector<std::int64_t>{record.category->GetCategoryID()}
+                          : std::vector<std::int64_t>{},
+          CategorySelectFlags(record.kind));
       break;
     }
     case ITEM_RATING:

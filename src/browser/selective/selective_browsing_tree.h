@@ -141,6 +141,8 @@ class CSelectiveBrowsingTree : public QTreeView, public foundation::Observer {
   std::vector<CCategory> FindCategories(const std::vector<std::int64_t>& ids) const;
   bool ExpandButtonHit(const QModelIndex& index, const QPoint& point) const;
   bool Use24HourClock() const;
+  // The file list's category-selection flags for a click on an organise row of the kind.
+  int CategorySelectFlags(int kind) const;
   void SelectEntry(const NodeRecord& record);
 
   IBrowser* host_;
