@@ -35,7 +35,6 @@
 #include "foundation/threads/thread_store.h"
 #include "frames/browser.h"
 #include "frames/device_sync.h"
-#include "frames/status_text.h"
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
 #include "panes/property_bar.h"
@@ -288,8 +287,7 @@ enum BrowserPane {
 class CBrowser : public ui::FrameWnd,
                  public BrowserWindow,
                  public IViewFilterWindow,
-                 public ISelectiveBrowsingHost,
-                 public StatusTextTarget {
+                 public ISelectiveBrowsingHost {
  public:
   explicit CBrowser(const WindowParts& parts);
   ~CBrowser() override;
@@ -554,7 +552,6 @@ class CBrowser : public ui::FrameWnd,
   void ClearPreview() override;
   bool IsSingleFolderScope() override;
   void SetClipboardMarker(const std::string& text) override;
-  // ---- StatusTextTarget: the text a pane hands over, in the status bar's first pane
   void SetStatusText(const std::string& text) override;
   void HandlePaste(bool succeeded, bool moved) override;
   void RelayoutIfFilmstrip() override;

@@ -206,6 +206,9 @@ class IBrowser : public foundation::Observable, public HubWindow {
   virtual void ClearPreview() {}
   virtual bool IsSingleFolderScope() { return false; }
   virtual void SetClipboardMarker(const std::string& /*text*/) {}
+  // A text a part hands over (the folder tree names the folder it cut), shown in the status
+  // bar's first pane until the window composes its status again.
+  virtual void SetStatusText(const std::string& /*text*/) {}
   virtual void HandlePaste(bool /*succeeded*/, bool /*moved*/) {}
   virtual void RelayoutIfFilmstrip() {}
   virtual void Refresh(int /*keepCustomOrder*/) {}

@@ -17,7 +17,6 @@
 #include "filelist/clipboard_paste.h"
 #include "foundation/util/path_helpers.h"
 #include "frames/browser.h"
-#include "frames/status_text.h"
 #include "model/data_manager.h"
 #include "model/drop_data.h"
 #include "model/favorites_folder.h"
@@ -172,7 +171,7 @@ bool CFolderTreeCtrl::CutOrCopy(bool cut) {
   if (cut) {
     ClearCutState();
     SetItemState(item, ui::TVIS_CUT, ui::TVIS_CUT);
-    if (auto* status = dynamic_cast<StatusTextTarget*>(GetBrowser())) status->SetStatusText(local);
+    if (IBrowser* browser = GetBrowser()) browser->SetStatusText(local);
   }
   QGuiApplication::clipboard()->setMimeData(clip);
   SelectDropTarget(nullptr);
