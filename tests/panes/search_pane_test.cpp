@@ -327,31 +327,46 @@ TEST_F(SearchPaneTest, AnUncataloguedFolderIsCataloguedBeforeTheSearch) {
 }
 
 TEST_F(SearchPaneTest, StopDuringThePreScanEndsTheCataloguingAndDropsTheSearch) {
+  // Enough files that the cataloguing is still at work when Stop arrives.
+  const fs::path many = fresh.parent_path() / "Many";
+  fs::create_directories(many);
+  for (int i = 0; i < 400; ++i)
+    fs::copy_file(fresh / kFresh.name, many / ("copy " + std::to_string(i) + ".jpg"));
   CSearchMainWnd* pane = ShowSearchPane();
   ASSERT_NE(pane, nullptr);
   CSearchBasicDlg* basic = pane->GetBasicDlg();
   pane->GetQuickDlg()->SetSearchType(1);
   basic->FolderOptions()->SetChoiceValue(1, 0);
-  ASSERT_EQ(basic->AddFolder(hub->GetItem(fresh.string()), false), 1);
-  pane->GetQuickDlg()->TextBox()->SetWindowText("party");
-  bool sawWorker = false;
-  // Stop arrives while the pre-scan dialog is up.
-  QTimer stopper;
-  stopper.setInterval(0);
-  QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (pane->GetPreScan()) {
-      sawWorker = true;
-      pane->PostMessage(WM_SEARCH_COMMAND, kSearchStop);
-      stopper.stop();
+  ASSERT_EQ(basic->AddFolder(hub->GetItem(many.string()), false), 1);
+  pane->GetQuickDlg()->NameBox()->SetWindowText("copy");
+  // Stop is pressed as soon as the pre-scan shows.
+  struct StopOnShow : QObject {
+    CSearchMainWnd* pane = nullptr;
+    int shown = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && dynamic_cast<CSearchPreScanDlg*>(watched)) {
+        ++shown;
+        pane->PostMessage(WM_SEARCH_COMMAND, kSearchStop);
+      }
+      return false;
     }
-  });
-  stopper.start();
+  } stopOnShow;
+  stopOnShow.pane = pane;
+  qApp->installEventFilter(&stopOnShow);
   QTest::mouseClick(StartButton(pane), Qt::LeftButton);
-  EXPECT_TRUE(sawWorker);
+  EXPECT_TRUE(PumpUntil([&] { return stopOnShow.shown == 1 && !pane->GetButtons()->IsBusy(); }));
+  qApp->removeEventFilter(&stopOnShow);
   EXPECT_EQ(pane->GetPreScan(), nullptr);
-  EXPECT_TRUE(recorder.requests.empty());
+  EXPECT_TRUE(recorder.requests.empty()) << "the search is dropped";
   EXPECT_TRUE(StartButton(pane)->isEnabled());
-  EXPECT_FALSE(pane->GetButtons()->IsBusy());
+  EXPECT_FALSE(StopButton(pane)->isEnabled());
+  // The job ended on its quit flag: most of the folder never reached the catalog.
+  int catalogued = 0;
+  for (int i = 0; i < 400; ++i)
+    if (DirEntryRefCountPtr item =
+            hub->GetItem((many / ("copy " + std::to_string(i) + ".jpg")).string()))
+      catalogued += item->GetAssetId(0) > 0;
+  EXPECT_LT(catalogued, 400);
 }
 
 TEST_F(SearchPaneTest, TheDialogsWriteTheRequest) {
