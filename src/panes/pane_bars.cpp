@@ -251,13 +251,14 @@ void CSearchBar::CreateContents() {
 }
 
 void CSearchBar::StartSearch(int mode) {
-  if (IsContentCreated() && search_) search_->StartSearch(mode);
+  if (IsContentCreated() && search_) search_->PrepareSearch(mode);
 }
 void CSearchBar::SearchCategory(CCategoryTreeNode* category) {
-  if (IsContentCreated() && search_) search_->SearchCategory(category);
+  if (IsContentCreated() && search_)
+    search_->SearchInCategory(CCategoryTreeNode::GetCategory(category));
 }
 void CSearchBar::SearchItem(const DirEntryRefCountPtr& item) {
-  if (IsContentCreated() && search_) search_->SearchItem(item);
+  if (IsContentCreated() && search_) search_->SearchInFolder(item);
 }
 
 void CSearchBar::OnSize(int cx, int cy) {

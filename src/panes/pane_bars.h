@@ -14,7 +14,7 @@
 #include "panes/docking_control_bar.h"
 #include "panes/image_basket.h"
 #include "panes/preview_ctrl.h"
-#include "panes/search_main_wnd.h"
+#include "panes/search/search_main_wnd.h"
 #include "trees/category_tree_main.h"
 #include "trees/folder_tree_main.h"
 

@@ -11,6 +11,7 @@
 
 #include "../ui/ui_test_util.h"
 #include "browser_doubles.h"
+#include "panes/search/search_quick_dlg.h"
 #include "resources/strings.h"
 #include "ui/cmd_ui.h"
 
@@ -104,9 +105,10 @@ TEST(PaneBars, ContentsAreCreatedOnceAtTheMomentEachPaneNames) {
                       static_cast<CPicoraDockingControlBar*>(preview)})
       EXPECT_EQ(bar->IsContentCreated(), 1) << bar->GetId();
     EXPECT_TRUE(folders->isAncestorOf(&folders->GetTreeMain()));
-    int creations = 0;
-    for (const auto& call : search->GetSearchWnd()->log.calls) creations += call == "Create";
-    EXPECT_EQ(creations, 1);
+    int searchWindows = 0;
+    for (QWidget* child : search->findChildren<QWidget*>())
+      searchWindows += dynamic_cast<CSearchMainWnd*>(child) != nullptr;
+    EXPECT_EQ(searchWindows, 1);
     EXPECT_EQ(ui::ControlId(&folders->GetTreeMain()), 1u);
     EXPECT_EQ(ui::ControlId(search->GetSearchWnd()), 1u);
     EXPECT_EQ(ui::ControlId(basket->GetBasket()), 10u);
@@ -164,7 +166,8 @@ TEST(PaneBars, ForwardingBeforeCreationDoesNothingAndAnswersEmpty) {
   EXPECT_NE(folders->GetSelectedItems(), nullptr);
   search->StartSearch(4);
   EXPECT_EQ(preview->ReloadPreview(), 1);
-  EXPECT_TRUE(search->GetSearchWnd()->log.Has("StartSearch 4"));
+  // The file list's search: the chosen folders and categories.
+  EXPECT_EQ(search->GetSearchWnd()->GetQuickDlg()->GetSearchType(), 1);
 }
 
 TEST(PaneBars, HidingTheSearchPaneLeavesTheFocusOffTheFileList) {
@@ -175,7 +178,8 @@ TEST(PaneBars, HidingTheSearchPaneLeavesTheFocusOffTheFileList) {
   ASSERT_NE(search->GetSearchWnd(), nullptr);
   search->GetSearchWnd()->setFocusPolicy(Qt::StrongFocus);
   search->StartSearch(1);
-  ASSERT_TRUE(ui::test::PumpUntil([&] { return search->GetSearchWnd()->hasFocus(); }));
+  ASSERT_TRUE(ui::test::PumpUntil(
+      [&] { return search->GetSearchWnd()->isAncestorOf(QApplication::focusWidget()); }));
   browser.frame.ShowPane(search, false);
   ui::test::PumpEvents();
   EXPECT_FALSE(shown.fileList->hasFocus());

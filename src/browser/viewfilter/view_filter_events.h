@@ -1,22 +1,4 @@
 #pragma once
-// The record of a search the Search pane asks the view filter to browse (event 28). The
-// fields pass through to the catalog search unchanged.
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "catalog/storage/calendar_date_range.h"
-#include "catalog/storage/records.h"
-#include "model/dir_entry.h"
-
-struct CSearchRecord {
-  std::string namePatterns;  // the query text
-  CDirRefTable folders;
-  std::vector<std::int64_t> categoryIds;
-  std::vector<catalog::CCalendarDateRange> dateRanges;
-  std::vector<catalog::CDBQueryPhraseRec> phrases;
-  std::vector<std::string> searchWords;
-  std::vector<std::int64_t> textFieldIds;
-  std::int64_t lookupFieldId = 0;
-  std::uint16_t flags = 0;
-};
+// The record of a search the Search pane asks the view filter to browse (event 28); the
+// record itself is a window contract.
+#include "frames/search_record.h"

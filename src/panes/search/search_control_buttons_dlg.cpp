@@ -1,0 +1,88 @@
+#include "panes/search/search_control_buttons_dlg.h"
+
+#include "foundation/controls/snake_ctrl.h"
+#include "foundation/util/window_helpers.h"
+#include "panes/search/search_messages.h"
+#include "ui/draw.h"
+
+namespace {
+
+using D = CSearchControlButtonsDlg;
+
+ui::DialogTemplate ButtonsTemplate() {
+  using namespace ui::tpl;
+  return Template(D::kTemplateId)
+      .Child()
+      .Row(Label("", D::kSnakeId).Stretch(), DefPush(D::kStartId, "開始(&S)"),
+           Push(D::kStopId, "停止(&T)").Disabled(), Push(D::kClearId, "清除(&C)"));
+}
+
+}  // namespace
+
+CSearchControlButtonsDlg::CSearchControlButtonsDlg(QWidget* searchWnd, QWidget* parent)
+    : CResizingDialog(ButtonsTemplate(), parent), searchWnd_(searchWnd) {
+  SetControlClass(kSnakeId, [this](QWidget* p, const ui::ControlTemplate&) -> QWidget* {
+    snake_ = new foundation::CEZSnakeCtrl(p);
+    snake_->setFixedHeight(8);
+    return snake_;
+  });
+}
+
+const ui::MessageMap& CSearchControlButtonsDlg::GetMessageMap() const {
+  static const auto map = ui::MessageMap::For<D>(CResizingDialog::BaseMap())
+                              .Notify(kStartId, ui::BN_CLICKED, &D::OnStart)
+                              .Notify(kStopId, ui::BN_CLICKED, &D::OnStop)
+                              .Notify(kClearId, ui::BN_CLICKED, &D::OnClear)
+                              .Timer(&D::OnTimer);
+  return map;
+}
+
+bool CSearchControlButtonsDlg::OnInitDialog() {
+  CResizingDialog::OnInitDialog();
+  const COLORREF highlight = ui::GetSysColor(ui::COLOR_HIGHLIGHT);
+  snake_->SetBkColor(ui::GetSysColor(ui::COLOR_BTNFACE));
+  snake_->SetColors(foundation::LightenColor(highlight, 0.5), highlight);
+  snake_->SetSnakeLength(20);
+  snake_->SetMax(75);
+  snake_->hide();
+  return true;
+}
+
+void CSearchControlButtonsDlg::OnOK() {
+  if (!busy_) OnStart();
+}
+
+void CSearchControlButtonsDlg::Post(WPARAM command) {
+  if (ui::Window* target = ui::Window::FromWidget(searchWnd_))
+    target->PostMessage(WM_SEARCH_COMMAND, command);
+}
+
+void CSearchControlButtonsDlg::OnStart() {
+  Post(kSearchStart);
+}
+
+void CSearchControlButtonsDlg::OnStop() {
+  Post(kSearchStop);
+}
+
+void CSearchControlButtonsDlg::OnClear() {
+  Post(kSearchClear);
+}
+
+void CSearchControlButtonsDlg::SetBusy(bool busy) {
+  busy_ = busy;
+  EnableDlgItem(kStartId, !busy);
+  EnableDlgItem(kStopId, busy);
+  if (!snake_) return;
+  snake_->setVisible(busy);
+  if (busy) {
+    snake_->Reset();
+    SetTimer(kSnakeTimer, kSnakeTickMs);
+  } else {
+    KillTimer(kSnakeTimer);
+  }
+}
+
+void CSearchControlButtonsDlg::OnTimer(UINT id) {
+  if (id == kSnakeTimer && snake_) snake_->Step();
+}
