@@ -541,7 +541,7 @@ class CBrowser : public ui::FrameWnd,
   void ItemAttributesChanged(const CDirRefTable& items) override;
   void FocusChanged(const CDirRefTable& items) override;
   void BroadcastEvent(BrowserEvent* event) override;
-  void StopSearch() override;
+  void NotifyEvent29() override;
   void NotifyEvent37() override;
   void NotifyCategoriesReloaded() override;
   void OptionsChanged(DWORD mask) override;

@@ -167,7 +167,7 @@ void CBrowser::BroadcastEvent(BrowserEvent* event) {
   RefreshEmptyText();
 }
 
-void CBrowser::StopSearch() {
+void CBrowser::NotifyEvent29() {
   BrowserSearchEvent event;
   event.code = kBrowserEventSearchStopped;
   NotifyObservers(&event);

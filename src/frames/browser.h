@@ -195,7 +195,8 @@ class IBrowser : public foundation::Observable, public HubWindow {
   // 12-17: notifications passed on to the observers.
   virtual void FocusChanged(const CDirRefTable& /*items*/) {}
   virtual void BroadcastEvent(BrowserEvent* /*event*/) {}
-  virtual void StopSearch() {}
+  // The search ended or was stopped: event 29.
+  virtual void NotifyEvent29() {}
   virtual void NotifyEvent37() {}
   virtual void NotifyCategoriesReloaded() {}
   virtual void OptionsChanged(DWORD /*mask*/) {}

@@ -636,7 +636,7 @@ TEST_F(ViewerDisplayModesTest, AsHostTheViewerSelectsItsCurrentItemAndTellsItsOb
   host->ItemAttributesChanged(Items({b}));
   host->CategoriesChanged();
   host->Refresh(0);
-  host->StopSearch();
+  host->NotifyEvent29();
   EXPECT_EQ(observer.codes, (std::vector<int>{kBrowserEventItemsChanged, kBrowserEventItemsChanged,
                                               kBrowserEventCategoriesChanged}));
   ASSERT_EQ(observer.items.size(), 1u);

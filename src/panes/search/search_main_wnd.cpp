@@ -225,7 +225,7 @@ void CSearchMainWnd::StopSearch() {
     preScan_->Stop();
     return;
   }
-  if (host_) host_->StopSearch();
+  if (host_) host_->NotifyEvent29();
 }
 
 void CSearchMainWnd::ClearSearch() {
