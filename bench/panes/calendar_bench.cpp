@@ -3,24 +3,35 @@
 // a miss (each iteration another span) and on a hit (the same span again), each a round trip
 // from the request to the event on the cache's worker. The peer is SQLite holding the same
 // dates with an index, counting per day over one year: SELECT date(d), count(*) ... GROUP BY 1.
+//
+// And the month view painted whole at 1920 x 1080 with its counts in, against a
+// QCalendarWidget of the same size painted in the same run (goal: 8 ms per repaint).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <QCalendarWidget>
+#include <QImage>
+#include <QPainter>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "app/settings/options.h"
 #include "browse/metadata_manager.h"
 #include "catalog/client/communication_layer.h"
 #include "catalog/client/db_entry_points.h"
 #include "foundation/threads/thread_lib.h"
+#include "frames/browser.h"
 #include "model/data_manager.h"
 #include "model/date_manager.h"
 #include "model/db_notification_handlers.h"
 #include "panes/calendar/calendar_cache.h"
+#include "panes/calendar/calendar_month_ctrl.h"
+#include "panes/calendar/calendar_view.h"
 #include "support/asset_catalog.h"
+#include "support/pump_events.h"
 #include "xbase/datetime.h"
 
 namespace {
@@ -175,6 +186,60 @@ void BM_SqliteYearOfDays(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteYearOfDays)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+// The window the calendar pane belongs to, as far as the pane asks it: the hub and the
+// calendar options.
+struct PaneBrowser : IBrowser {
+  DataManager* hub = nullptr;
+  app::COptions* options = nullptr;
+  DataManager* GetDataManager() override { return hub; }
+  app::COptions* GetOptions() override { return options; }
+};
 
-BENCHMARK_MAIN();
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+
+void BM_CalendarMonthViewPaint(benchmark::State& state) {
+  Setup& s = TheSetup();
+  app::COptions options("Software\\PicoraBench\\Calendar");
+  {
+    auto calendar = options.GetCalendarViewOptions();
+    calendar.Access()->groupName = 1;
+    calendar.Access()->tagName = kCatalogDateCode;
+    calendar.Access()->useFileListFilters = 1;
+  }
+  PaneBrowser browser;
+  browser.hub = s.hub.get();
+  browser.options = &options;
+  auto view = std::make_unique<CCalendarView>(&browser, 0);
+  view->Create(nullptr, 1);
+  view->resize(kScreenWidth, kScreenHeight);
+  CCalendarMonthCtrl* month = view->GetMonthCtrl();
+  if (!bench::PumpUntil([&] { return month->IsSpanKnown() && month->GetColumns() > 0; },
+                        std::chrono::seconds(60)))
+    abort();
+  month->ShowDate(foundation::DateTimeFields(2015, 1, 1), false);
+  const auto counted = [&] {
+    for (int day = 1; day <= 31; ++day)
+      if (month->LookupCount(foundation::DateTimeFields(2015, 1, day)) > 0) return true;
+    return false;
+  };
+  if (!bench::PumpUntil(counted, std::chrono::seconds(60))) abort();
+  QImage target(month->size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&target);
+    month->PaintAll(painter);
+  }
+  state.counters["blocks"] = month->GetRows() * month->GetColumns();
+  view.reset();
+}
+BENCHMARK(BM_CalendarMonthViewPaint)->Unit(benchmark::kMillisecond);
+
+void BM_QCalendarWidgetPaint(benchmark::State& state) {
+  QCalendarWidget calendar;
+  calendar.resize(kScreenWidth, kScreenHeight);
+  calendar.setSelectedDate(QDate(2015, 1, 10));
+  QImage target(calendar.size(), QImage::Format_RGB32);
+  for (auto _ : state) calendar.render(&target);
+}
+BENCHMARK(BM_QCalendarWidgetPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace

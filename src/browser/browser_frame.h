@@ -238,6 +238,7 @@ inline constexpr UINT CATEGORY_DUMMY1 = 2529;
 inline constexpr UINT PI_HELP = 2457;
 // The Options dialog's page of the category tree.
 inline constexpr int kCategoryOptionsPage = 130;
+inline constexpr int kCalendarOptionsPage = 131;
 // The kinds of the selective-browsing tree's nodes (its pop-ups are those of menu 416).
 enum SelectiveNodeKind {
   ITEM_FOLDER = 3,
@@ -561,6 +562,7 @@ class CBrowser : public ui::FrameWnd,
   void GetFocusedItem(DirEntryRefCountPtr& item, int source) override;
   void OnOverlayClicked(DirEntryRefCountPtr item, int x, int y, int kind) override;
   void IsCalendarMode(bool& calendar) override;
+  void ShowCalendarOptions() override;
   void ShowOptionsDialog() override;
   void ScanItems(CDirRefTable items, int flag) override;
   void ViewItems(CDirRefTable items, int start, bool singleImage, int viewerFlag,

@@ -357,6 +357,10 @@ void CBrowser::IsCalendarMode(bool& calendar) {
   if (viewFilter_) calendar = viewFilter_->IsMode(CViewFilter::kModeCalendar);
 }
 
+void CBrowser::ShowCalendarOptions() {
+  ShowOptionsDialog(kCalendarOptionsPage);
+}
+
 void CBrowser::ShowOptionsDialog() {
   ShowOptionsDialog(kOptionsStartPage);
 }

@@ -18,7 +18,7 @@
 #include "model/category_tree.h"
 #include "model/dir_entry.h"
 #include "model/virtual_folder.h"
-#include "panes/calendar_view.h"
+#include "panes/calendar/calendar_view.h"
 #include "panes/image_basket.h"
 #include "panes/pane_bars.h"
 #include "platform/text_case.h"
@@ -207,13 +207,12 @@ void CBrowser::OnUpdateUncategorizeCommand(ui::CmdUI& state) {
 
 void CBrowser::OnCalendarView(UINT id) {
   if (CCalendarView* calendar = calendarBar_ ? calendarBar_->GetCalendar() : nullptr)
-    calendar->SetViewMode(int(id - CALENDAR_YEAR_VIEW));
+    calendar->ShowView(int(id - CALENDAR_YEAR_VIEW));
 }
 
 void CBrowser::OnCalendarStep(UINT id) {
   CCalendarView* calendar = calendarBar_ ? calendarBar_->GetCalendar() : nullptr;
   if (!calendar) return;
-  calendar->setFocus();
   calendar->MoveToNearestDate(id == CAL_MOVETO_NEXT_DATE);
 }
 

@@ -222,6 +222,8 @@ class IBrowser : public foundation::Observable, public HubWindow {
   virtual void OnOverlayClicked(DirEntryRefCountPtr /*item*/, int /*x*/, int /*y*/, int /*kind*/) {}
   // 30: left unchanged by a window without a view filter.
   virtual void IsCalendarMode(bool& /*calendar*/) {}
+  // The Options dialog on its calendar page, its answer applied to the window.
+  virtual void ShowCalendarOptions() {}
   virtual void ShowOptionsDialog() {}
   virtual void ScanItems(CDirRefTable /*items*/, int /*flag*/) {}
   // 33: opens the items in a viewer at `start`.

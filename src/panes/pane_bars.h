@@ -10,7 +10,7 @@
 #include <string>
 
 #include "model/data_manager.h"
-#include "panes/calendar_view.h"
+#include "panes/calendar/calendar_view.h"
 #include "panes/docking_control_bar.h"
 #include "panes/image_basket.h"
 #include "panes/preview_ctrl.h"

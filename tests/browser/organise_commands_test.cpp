@@ -33,7 +33,7 @@
 #include "model/category_tree.h"
 #include "model/database_session.h"
 #include "model/dir_entry.h"
-#include "panes/calendar_view.h"
+#include "panes/calendar/calendar_view.h"
 #include "panes/image_basket.h"
 #include "panes/pane_bars.h"
 #include "plugins/plugin_info.h"

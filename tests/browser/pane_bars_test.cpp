@@ -379,12 +379,10 @@ TEST(PaneBars, CalendarAndPreviewFollowShowingAndHiding) {
   browser.frame.AddPane(preview, ui::CBRS_ALIGN_LEFT);
   Shown shown(browser);
   ASSERT_NE(calendar->GetCalendar(), nullptr);
-  EXPECT_TRUE(
-      ui::test::PumpUntil([&] { return calendar->GetCalendar()->log.Has("WM_SHOWWINDOW 1"); }));
+  EXPECT_TRUE(ui::test::PumpUntil([&] { return calendar->GetCalendar()->isVisible(); }));
   EXPECT_EQ(calendar->GetCalendar()->geometry(), calendar->ClientRect());
   browser.frame.ShowPane(calendar, false);
-  EXPECT_TRUE(
-      ui::test::PumpUntil([&] { return calendar->GetCalendar()->log.Has("WM_SHOWWINDOW 0"); }));
+  EXPECT_TRUE(ui::test::PumpUntil([&] { return !calendar->GetCalendar()->isVisible(); }));
 
   // Shown, the pane shows the active pane's focused item; hidden, it holds no image.
   EXPECT_EQ(preview->GetPreview()->GetShownItem(), browser.focused);

@@ -19,11 +19,12 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "calendar_display_host.h"
 #include "filelist/file_list_controller.h"
 #include "model/data_manager_host.h"
 #include "model/date_manager.h"
 #include "panes/calendar/calendar_cache.h"
-#include "panes/calendar_view.h"
+#include "panes/calendar/calendar_view.h"
 #include "panes/pane_bars.h"
 #include "qt_environment.h"
 #include "test_env.h"
@@ -177,27 +178,7 @@ class CalendarCountsTest : public browser_test::BrowserWindowFixture {
   Recorder recorder;
 
  private:
-  struct DisplayHost : DataManagerHost {
-    bool IsDatabaseLayerLoaded() override { return true; }
-    CDBNotificationHandlers* OpenDatabaseLayer(DataManager&) override { return nullptr; }
-    HWND GetMainWindow() override { return nullptr; }
-    app::COptions* NewOptions() override { return nullptr; }
-    void DeleteOptions(app::COptions*) override {}
-    HubDisplaySettings ReadDisplaySettings(app::COptions* o) override {
-      HubDisplaySettings s;
-      if (!o) return s;
-      auto list = o->GetFileListOptions();
-      auto access = list.Access();
-      s.showHiddenFiles = access->showHiddenFiles != 0;
-      s.showAllFiles = access->showAllFiles != 0;
-      s.showImageFiles = access->showImageFiles != 0;
-      s.showMediaFiles = access->showMediaFiles != 0;
-      s.showArchiveFiles = access->showArchiveFiles != 0;
-      s.showFolders = access->showFolders != 0;
-      return s;
-    }
-  };
-  DisplayHost displayHost_;
+  calendar_test::DisplayHost displayHost_;
   DataManagerHost* previousHost_ = nullptr;
 };
 

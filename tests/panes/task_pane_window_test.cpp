@@ -24,7 +24,7 @@
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
-#include "panes/calendar_view.h"
+#include "panes/calendar/calendar_view.h"
 #include "panes/pane_bars.h"
 #include "panes/taskpane/dynamic_data_bar.h"
 #include "qt_environment.h"

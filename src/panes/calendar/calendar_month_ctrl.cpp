@@ -1,0 +1,481 @@
+#include "panes/calendar/calendar_month_ctrl.h"
+
+#include <QCursor>
+#include <QDate>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "panes/calendar/calendar_cache.h"
+#include "panes/calendar/calendar_dates.h"
+#include "panes/calendar/calendar_view.h"
+#include "ui/draw.h"
+
+using calendar_dates::AddMonths;
+using foundation::DateTimeFields;
+using foundation::DateTimeSpan;
+
+namespace {
+
+const DateTimeSpan kOneSecond(0, 0, 0, 1);
+const DateTimeFields kNoDate;
+const DateTimeFields kNoFocus(0, 0, 0, 12, 0, 0);
+
+bool SameMonth(const DateTimeFields& a, const DateTimeFields& b) {
+  return a.year == b.year && a.month == b.month;
+}
+
+// (year, month, column) positions of the weekday header, in order.
+struct Position {
+  int year, month, column;
+  int Index() const { return (year * 12 + month - 1) * 7 + column; }
+};
+
+}  // namespace
+
+CCalendarMonthCtrl::CCalendarMonthCtrl(CCalendarView* host, IBrowser* browser,
+                                       CCalendarCache* cache)
+    : CCalendarBaseCtrl(host, browser, cache) {
+  SetMode(1);
+}
+
+// ---------------------------------------------------------------- geometry
+
+CCalendarMonthCtrl::Geometry CCalendarMonthCtrl::GeometryOf(int column, int row) const {
+  Geometry g;
+  g.block = GetBlockRect(column, row);
+  g.w = std::max((g.block.width() - 2) / 7, 1);
+  g.h = std::max((g.block.height() - 2) / 8, 1);
+  g.x0 = g.block.left() + 1;
+  g.y0 = g.block.top() + 1;
+  return g;
+}
+
+DateTimeFields CCalendarMonthCtrl::MonthOf(int column, int row) const {
+  return AddMonths(topDate_, row * columns_ + column);
+}
+
+bool CCalendarMonthCtrl::YearShown(int year) const {
+  return IsSpanKnown() && year >= firstDate_.year && year <= lastDate_.year;
+}
+
+int CCalendarMonthCtrl::FirstColumnOffset(int year, int month) const {
+  int offset = startOfWeek_ - foundation::DayOfWeekOfFirst(year, month);
+  if (offset > 0) offset -= 7;
+  return offset;
+}
+
+int CCalendarMonthCtrl::ColumnOf(const DateTimeFields& day) const {
+  return (calendar_dates::Weekday(day) - startOfWeek_ + 7) % 7;
+}
+
+DateTimeFields CCalendarMonthCtrl::HitTest(int x, int y, int* part, QRect* cellRect) const {
+  const QPoint point(x, y);
+  int hitPart = kPartNone;
+  QRect hitRect;
+  DateTimeFields date;
+  for (int row = 0; row < rows_ && hitPart == kPartNone; ++row)
+    for (int column = 0; column < columns_; ++column) {
+      const Geometry g = GeometryOf(column, row);
+      if (!g.block.contains(point)) continue;
+      const DateTimeFields month = MonthOf(column, row);
+      const int length = foundation::DaysInMonth(month.year, month.month);
+      const int offset = FirstColumnOffset(month.year, month.month);
+      const int i = (x - g.x0) / g.w;
+      if (x < g.x0 || i > 6) continue;
+      const int line = (y - g.y0) / g.h;
+      if (y < g.y0 || line > 7) continue;
+      if (!YearShown(month.year)) break;
+      if (line == 0) {
+        hitPart = kPartTitle;
+        hitRect = g.Title();
+        date = DateTimeFields(month.year, month.month, 1);
+      } else if (line == 1) {
+        int day = offset + i + 1;
+        if (day < 1) day += 7;
+        hitPart = kPartWeekdays;
+        hitRect = g.Weekday(i);
+        date = DateTimeFields(month.year, month.month, day);
+      } else {
+        const int day = offset + 7 * (line - 2) + i + 1;
+        if (day < 1 || day > length) break;
+        hitPart = kPartCell;
+        hitRect = g.Cell(line - 2, i);
+        date = DateTimeFields(month.year, month.month, day);
+      }
+      break;
+    }
+  if (hitPart == kPartNone) {
+    date = kNoDate;
+    const QScrollBar* bar = GetScrollBar();
+    if (bar && bar->geometry().contains(point)) hitPart = kPartScrollStrip;
+  }
+  if (part) *part = hitPart;
+  if (cellRect && hitPart != kPartNone) *cellRect = hitRect;
+  return date;
+}
+
+QRect CCalendarMonthCtrl::CellRect(const DateTimeFields& date) const {
+  for (int row = 0; row < rows_; ++row)
+    for (int column = 0; column < columns_; ++column) {
+      const DateTimeFields month = MonthOf(column, row);
+      if (!SameMonth(month, date) || !YearShown(month.year)) continue;
+      const Geometry g = GeometryOf(column, row);
+      if (date.day == 0) return g.Title();
+      const int index = date.day - 1 - FirstColumnOffset(date.year, date.month);
+      return g.Cell(index / 7, index % 7);
+    }
+  return {};
+}
+
+// ---------------------------------------------------------------- the view operations
+
+int CCalendarMonthCtrl::ScrollToPosition(int position) {
+  const int line = host_->IsVertical() ? rows_ : columns_;
+  if (position == 0 && scrollUnits_ < line)
+    SetTopDate(AddMonths(lastDate_, -(line - 1)));
+  else
+    SetTopDate(AddMonths(firstDate_, position));
+  return 0;
+}
+
+void CCalendarMonthCtrl::RequestCounts() {
+  if (!IsSpanKnown() || VisibleMonths() == 0 || !cache_) return;
+  const DateTimeFields start = AddMonths(topDate_, 0);
+  DateTimeFields end = AddMonths(topDate_, VisibleMonths()) - kOneSecond;
+  if (end.IsAfter(lastDate_)) end = lastDate_;
+  ClearCounts();
+  if (start.IsAfter(end)) return;
+  cache_->RequestCounts(start, end, kCalendarMonth);
+}
+
+void CCalendarMonthCtrl::GoToSelectedDate() {
+  const CalendarRanges& selection = host_->Selection();
+  if (selection.size() != 1) return;
+  const CalendarRange& only = selection.front();
+  if (only.start.year != only.end.year || only.start.month != only.end.month ||
+      only.start.day != only.end.day)
+    return;
+  if (!host_->HasDayView()) return;
+  host_->SetDayFocusDate(DateTimeFields(only.start.year, only.start.month, only.start.day));
+  host_->ShowDayView();
+}
+
+void CCalendarMonthCtrl::ClampTopDate() {
+  if (!IsSpanKnown() || VisibleMonths() == 0) return;
+  while (AddMonths(topDate_, VisibleMonths() - 1).IsAfter(lastDate_) &&
+         topDate_.IsAfter(firstDate_)) {
+    topDate_ = AddMonths(topDate_, -1);
+    positioned_ = true;
+  }
+  if (topDate_.IsBefore(firstDate_)) {
+    topDate_ = AddMonths(firstDate_, 0);
+    positioned_ = true;
+  }
+}
+
+void CCalendarMonthCtrl::ShowSelection() {
+  const CalendarRanges& selection = host_->Selection();
+  if (selection.empty() || VisibleMonths() == 0) return;
+  const DateTimeFields first = AddMonths(topDate_, 0);
+  const DateTimeFields last = AddMonths(topDate_, VisibleMonths()) - kOneSecond;
+  const CalendarRange period(first, last);
+  for (const CalendarRange& r : selection)
+    if (period.Contains(r.start) || period.Contains(r.end) || r.Contains(first) || r.Contains(last))
+      return;
+  const DateTimeFields& start = selection.front().start;
+  topDate_ = start.IsBefore(first) ? AddMonths(start, 0) : AddMonths(start, -(VisibleMonths() - 1));
+  positioned_ = true;
+  update();
+  UpdateScrollPos();
+  RequestCounts();
+}
+
+void CCalendarMonthCtrl::SelectMonth(const DateTimeFields& date) {
+  CalendarRanges& selection = host_->Selection();
+  host_->SentSelection() = selection;
+  selection.clear();
+  const int shown = VisibleMonths();
+  if (shown > 0) {
+    if (date.IsBefore(topDate_)) {
+      topDate_ = AddMonths(date, 0);
+      positioned_ = true;
+    } else if (date.IsAfter(AddMonths(topDate_, shown) - kOneSecond)) {
+      topDate_ = AddMonths(date, -(shown - 1));
+      positioned_ = true;
+    }
+  }
+  const DateTimeFields first(date.year, date.month, date.day);
+  selection.push_back(CalendarRange(
+      first, DateTimeFields(date.year, date.month, foundation::DaysInMonth(date.year, date.month),
+                            23, 59, 59)));
+  host_->SetFocusDate(first);
+  update();
+  UpdateScrollPos();
+  RequestCounts();
+  if (!SameRanges(selection, host_->SentSelection())) {
+    host_->SentSelection() = selection;
+    ScheduleSend();
+  }
+}
+
+// ---------------------------------------------------------------- painting
+
+void CCalendarMonthCtrl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintAll(painter);
+}
+
+void CCalendarMonthCtrl::PaintAll(QPainter& painter) {
+  LoadColors();
+  const QRect area = GetClientAreaRect();
+  painter.fillRect(area, ui::ToQColor(colors_[4]));
+  if (rows_ == 0 && columns_ == 0) {
+    PaintEmpty(painter);
+    return;
+  }
+  const bool focused = hasFocus();
+  for (int row = 0; row < rows_; ++row)
+    for (int column = 0; column < columns_; ++column) {
+      const DateTimeFields month = MonthOf(column, row);
+      if (!YearShown(month.year)) continue;
+      const Geometry g = GeometryOf(column, row);
+      if (!g.block.intersects(area)) continue;
+      // Each block is drawn whole off screen and copied in one go.
+      QPixmap block(g.block.size());
+      {
+        QPainter blockPainter(&block);
+        blockPainter.translate(-g.block.topLeft());
+        PaintBlock(blockPainter, g, month.year, month.month, focused);
+      }
+      painter.drawPixmap(g.block.topLeft(), block);
+    }
+}
+
+void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int year, int month,
+                                    bool focused) {
+  const auto color = [&](int entry) { return ui::ToQColor(colors_[std::size_t(entry)]); };
+  painter.fillRect(g.block, color(4));
+  // Title, raised while the pointer is over it.
+  const QRect title = g.Title();
+  painter.fillRect(title, color(0));
+  if (title.contains(mapFromGlobal(QCursor::pos())) && underMouse()) {
+    painter.setPen(color(1));
+    painter.drawLine(title.topLeft(), title.topRight());
+    painter.drawLine(title.topLeft(), title.bottomLeft());
+    painter.setPen(color(2));
+    painter.drawLine(title.bottomLeft(), title.bottomRight());
+    painter.drawLine(title.topRight(), title.bottomRight());
+    hotDate_ = DateTimeFields(year, month, 1, 12, 0, 0);
+  }
+  QString caption;
+  if (fonts_.UsesLocaleCaptions())
+    caption = fonts_.GetLocale().toString(QDate(year, month, 1), QStringLiteral("yyyy年M月"));
+  else
+    caption = QString::fromStdString(names_.shortMonthNames[std::size_t(month - 1)]) + " " +
+              QString::number(year);
+  QRect text = title.adjusted(2, 0, -2, 0);
+  const int length = foundation::DaysInMonth(year, month);
+  int total = 0;
+  for (int day = 1; day <= length; ++day) total += LookupCount(DateTimeFields(year, month, day));
+  if (total != 0) {
+    painter.setFont(fonts_.GetBoldFont());
+    painter.setPen(color(15));
+    const QString number = QString::number(total);
+    const int width = painter.fontMetrics().horizontalAdvance(number);
+    painter.drawText(QRect(text.right() - width, title.top(), width, title.height()),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, number);
+    painter.setFont(fonts_.GetLocaleBoldFont());
+    text.setRight(text.right() - width - 1);
+  } else {
+    painter.setFont(fonts_.GetLocaleFont());
+  }
+  painter.setPen(color(14));
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+
+  // Weekday header, and the line under it (its last pixel row).
+  painter.setFont(fonts_.GetLocaleFont());
+  painter.setPen(color(13));
+  for (int column = 0; column < 7; ++column) {
+    const QRect cell = g.Weekday(column);
+    const QString name =
+        QString::fromStdString(names_.weekdayNames[std::size_t((column + startOfWeek_) % 7)]);
+    painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine,
+                     fonts_.UsesLocaleCaptions() ? name : name.left(1));
+  }
+  painter.setPen(color(3));
+  painter.drawLine(g.x0, g.y0 + 2 * g.h - 1, g.x0 + 7 * g.w - 1, g.y0 + 2 * g.h - 1);
+  // The frame just outside the grid.
+  painter.drawRect(QRect(g.x0 - 1, g.y0 - 1, 7 * g.w + 1, 8 * g.h + 1));
+
+  // The days.
+  const CalendarRanges& selection = host_->Selection();
+  const int fill = focused ? 8 : 9, selectedText = focused ? 10 : 11;
+  const bool dragging =
+      dragPart_ == kPartTitle || dragPart_ == kPartWeekdays || dragPart_ == kPartCell;
+  const bool dragSelects = dragAdds_ || !(dragKeys_ & Qt::ControlModifier);
+  const int offset = FirstColumnOffset(year, month);
+  const QFont& normal = fonts_.GetNormalFont();
+  const QFont& bold = fonts_.GetBoldFont();
+  for (int row = 0; row < 6; ++row)
+    for (int column = 0; column < 7; ++column) {
+      const QRect cell = g.Cell(row, column);
+      const int day = offset + 7 * row + column + 1;
+      if (day < 1 || day > length) {
+        painter.fillRect(cell, color(5));
+        continue;
+      }
+      const DateTimeFields date(year, month, day);
+      const int count = LookupCount(date);
+      bool selected = false;
+      const DateTimeFields end = calendar_dates::EndOfDay(date);
+      for (const CalendarRange& r : selection)
+        if (r.Contains(date) && r.Contains(end)) {
+          selected = true;
+          break;
+        }
+      if (dragging && InDragSpan(date)) selected = dragSelects;
+      painter.fillRect(cell, color(selected ? fill : 5));
+      painter.setFont(count > 0 ? bold : normal);
+      painter.setPen(color(selected ? selectedText : (count > 0 ? 13 : 12)));
+      painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(day));
+    }
+}
+
+bool CCalendarMonthCtrl::InDragSpan(const DateTimeFields& day) const {
+  const bool anchorFirst = anchorDate_.IsNotAfter(dragDate_);
+  const DateTimeFields& earlier = anchorFirst ? anchorDate_ : dragDate_;
+  const DateTimeFields& later = anchorFirst ? dragDate_ : anchorDate_;
+  if (dragPart_ == kPartTitle) {
+    const DateTimeFields end = calendar_dates::EndOfDay(
+        later + DateTimeSpan(foundation::DaysInMonth(later.year, later.month) - 1));
+    return day.IsNotBefore(earlier) && day.IsNotAfter(end);
+  }
+  if (dragPart_ == kPartCell)
+    return day.IsNotBefore(earlier) && day.IsNotAfter(calendar_dates::EndOfDay(later));
+  if (dragPart_ != kPartWeekdays) return false;
+  Position a{anchorDate_.year, anchorDate_.month, ColumnOf(anchorDate_)};
+  Position b{dragDate_.year, dragDate_.month, ColumnOf(dragDate_)};
+  if (b.Index() < a.Index()) std::swap(a, b);
+  const int column = ColumnOf(day);
+  const int month = day.year * 12 + day.month - 1;
+  const int startMonth = a.year * 12 + a.month - 1, endMonth = b.year * 12 + b.month - 1;
+  if (month == startMonth)
+    return column >= a.column && (endMonth != startMonth || column <= b.column);
+  if (month == endMonth) return column <= b.column;
+  return month > startMonth && month < endMonth;
+}
+
+// ---------------------------------------------------------------- the mouse
+
+void CCalendarMonthCtrl::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  const QPoint point = event->position().toPoint();
+  int part = kPartNone;
+  if (event->button() == Qt::RightButton) {
+    pressedDate_ = HitTest(point.x(), point.y(), &part, nullptr);
+    if (part == kPartTitle)
+      ScrollTitleTo(pressedDate_, PickDate(pressedDate_, event->globalPosition().toPoint()));
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  buttonDown_ = true;
+  pressedDate_ = HitTest(point.x(), point.y(), &part, nullptr);
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  if (part == kPartTitle || part == kPartWeekdays || part == kPartCell) {
+    CalendarRanges& selection = host_->Selection();
+    if (!(keys & Qt::ControlModifier)) {
+      host_->SentSelection() = selection;
+      selection.clear();
+    }
+    if (!(keys & Qt::ShiftModifier)) focusDate_ = kNoFocus;
+    dragPart_ = part;
+    dragKeys_ = keys;
+    dragAdds_ = !RangesContain(selection, pressedDate_);
+    anchorDate_ = focusDate_.day != 0 ? focusDate_ : pressedDate_;
+    dragDate_ = pressedDate_;
+    focusDate_ = anchorDate_;
+    update();
+  } else if (part == kPartScrollStrip) {
+    dragPart_ = kPartScrollStrip;
+  }
+  if (part != kPartNone) host_->SetFocusDate(focusDate_);
+}
+
+void CCalendarMonthCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  setFocus(Qt::MouseFocusReason);
+  doubleClicked_ = true;
+  const QPoint point = event->position().toPoint();
+  int part = kPartNone;
+  pressedDate_ = HitTest(point.x(), point.y(), &part, nullptr);
+  if (part == kPartCell) {
+    KillTimer(kSendTimer);
+    KillTimer(kSendCtrlTimer);
+    GoToSelectedDate();
+  } else if (part == kPartTitle || part == kPartWeekdays || part == kPartScrollStrip) {
+    dragPart_ = part;
+  }
+}
+
+void CCalendarMonthCtrl::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  int part = kPartNone;
+  const DateTimeFields date = HitTest(point.x(), point.y(), &part, nullptr);
+  if (buttonDown_ && dragPart_ != kPartNone) {
+    if (part == dragPart_ && date.IsNotEqual(dragDate_)) {
+      dragDate_ = date;
+      update();
+    }
+    dragKeys_ = event->modifiers();
+  } else if (hotDate_.day != 0 && part != kPartTitle) {
+    hotDate_ = kNoFocus;
+    update();
+  } else if (part == kPartTitle && (hotDate_.day == 0 || !SameMonth(hotDate_, date))) {
+    update();
+  }
+  CCalendarBaseCtrl::mouseMoveEvent(event);
+}
+
+void CCalendarMonthCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || (!buttonDown_ && !doubleClicked_)) return;
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  if (dragPart_ == kPartNone) {
+    CalendarRanges& selection = host_->Selection();
+    host_->SentSelection() = selection;
+    selection.clear();
+    host_->SetFocusDate(kNoDate);
+    update();
+  } else if (dragPart_ != kPartScrollStrip) {
+    const QPoint point = event->position().toPoint();
+    int part = kPartNone;
+    const DateTimeFields date = HitTest(point.x(), point.y(), &part, nullptr);
+    if (part == dragPart_ && date.IsNotEqual(dragDate_)) dragDate_ = date;
+    if (dragPart_ == kPartWeekdays) CommitWeekdays(keys);
+  }
+  CommitGesture(keys);
+}
+
+void CCalendarMonthCtrl::CommitWeekdays(Qt::KeyboardModifiers keys) {
+  Position a{anchorDate_.year, anchorDate_.month, ColumnOf(anchorDate_)};
+  Position b{dragDate_.year, dragDate_.month, ColumnOf(dragDate_)};
+  if (b.Index() < a.Index()) std::swap(a, b);
+  const bool adds = !(keys & Qt::ControlModifier) || dragAdds_;
+  CalendarRanges& selection = host_->Selection();
+  for (int index = a.Index(); index <= b.Index(); ++index) {
+    const int year = index / 84, month = (index / 7) % 12 + 1, column = index % 7;
+    int day = FirstColumnOffset(year, month) + column + 1;
+    if (day < 1) day += 7;
+    const int length = foundation::DaysInMonth(year, month);
+    for (; day <= length; day += 7) {
+      const DateTimeFields start(year, month, day);
+      const CalendarRange range(start, calendar_dates::EndOfDay(start));
+      if (adds)
+        AddRange(selection, range);
+      else
+        RemoveRange(selection, range);
+    }
+  }
+}
