@@ -86,12 +86,14 @@ void BM_TransitionFrame(benchmark::State& state) {
   state.counters["x_copy"] = p95 / copy;
   state.counters["of_60Hz"] = p95 / 16.7;
 }
-BENCHMARK(BM_TransitionFrame)->DenseRange(0, viewer::kTransitionCount - 1)->Iterations(3)
+BENCHMARK(BM_TransitionFrame)
+    ->DenseRange(0, viewer::kTransitionCount - 1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 double DjpegHalfMs(const std::string& file) {
-  const char* argv[] = {"djpeg", "-scale", "1/2", "-bmp", "-outfile", "/dev/null", file.c_str(),
-                        nullptr};
+  const char* argv[] = {"djpeg",    "-scale",    "1/2",        "-bmp",
+                        "-outfile", "/dev/null", file.c_str(), nullptr};
   QElapsedTimer clock;
   clock.start();
   pid_t pid = 0;
@@ -200,7 +202,8 @@ void BM_TwentySlidePeakMemory(benchmark::State& state) {
         120000);
     state.counters["steps"] = steps;
     state.counters["peak_MB"] = peak.Bytes() / 1e6;
-    state.counters["screen_images"] = peak.Bytes() / (double(kScreen.width()) * kScreen.height() * 4);
+    state.counters["screen_images"] =
+        peak.Bytes() / (double(kScreen.width()) * kScreen.height() * 4);
   }
 }
 BENCHMARK(BM_TwentySlidePeakMemory)->Iterations(1)->Unit(benchmark::kSecond);

@@ -8,6 +8,7 @@
 #include "viewer/edit_commands.h"
 #include "viewer/folder_sync.h"
 #include "viewer/viewer_file_commands.h"
+#include "viewer/viewer_navigation.h"
 
 namespace viewer {
 

@@ -164,18 +164,18 @@ TEST(SlideShowTransitions, EachEffectGoesFromTheOldSlideToTheNewThroughItsOwnReg
   from.fill(red);
   to.fill(blue);
   const Probe probes[viewer::kTransitionCount] = {
-      {{100, 50}, {5, 50}},     // Barn: the centre strip
-      {{100, 2}, {100, 8}},     // Blinds: the top of each band
-      {},                       // Fade: every pixel mixed
-      {{10, 10}, {190, 90}},    // Inset: from the top-left corner
-      {{100, 5}, {5, 5}},       // Iris: a cross from the centre
-      {},                       // Pixelate: mixed under the blocks
-      {{150, 50}, {50, 50}},    // Radial wipe: clockwise from twelve
-      {{150, 50}, {50, 50}},    // Slide: the old slide moves out to the left
-      {{2, 2}, {100, 50}},      // Spiral: the outer ring first
-      {{100, 50}, {5, 50}},     // Stretch: opening from the centre line
-      {{110, 5}, {90, 5}},      // Wheel: four spokes sweeping clockwise
-      {{5, 5}, {5, 95}},        // Zigzag: the top rows first
+      {{100, 50}, {5, 50}},   // Barn: the centre strip
+      {{100, 2}, {100, 8}},   // Blinds: the top of each band
+      {},                     // Fade: every pixel mixed
+      {{10, 10}, {190, 90}},  // Inset: from the top-left corner
+      {{100, 5}, {5, 5}},     // Iris: a cross from the centre
+      {},                     // Pixelate: mixed under the blocks
+      {{150, 50}, {50, 50}},  // Radial wipe: clockwise from twelve
+      {{150, 50}, {50, 50}},  // Slide: the old slide moves out to the left
+      {{2, 2}, {100, 50}},    // Spiral: the outer ring first
+      {{100, 50}, {5, 50}},   // Stretch: opening from the centre line
+      {{110, 5}, {90, 5}},    // Wheel: four spokes sweeping clockwise
+      {{5, 5}, {5, 95}},      // Zigzag: the top rows first
   };
   for (int index = 0; index < viewer::kTransitionCount; ++index) {
     SCOPED_TRACE(viewer::TransitionTable()[index].kind);

@@ -45,8 +45,8 @@ class SlideShowWindow : public viewer_test::ViewerWindowFixture {
     fs::create_directories(folder);
     for (int i = 0; i < 5; ++i) {
       const fs::path file = folder / (std::string(1, char('a' + i)) + ".jpg");
-      ASSERT_TRUE(Convert("-size 64x48 xc:" + viewer_test::Rgb(kColours[i]) + " '" +
-                          file.string() + "'"));
+      ASSERT_TRUE(
+          Convert("-size 64x48 xc:" + viewer_test::Rgb(kColours[i]) + " '" + file.string() + "'"));
       files.push_back(file);
     }
   }
@@ -80,8 +80,8 @@ class SlideShowWindow : public viewer_test::ViewerWindowFixture {
 
 TEST_F(SlideShowWindow, BrowserCommandPlaysTheWholeListWhenOneItemIsSelected) {
   OpenBrowser(folder);
-  ASSERT_TRUE(PumpUntil([&] { return Controller() && Controller()->GetItemCount(true) == 5; },
-                        20000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return Controller() && Controller()->GetItemCount(true) == 5; }, 20000));
   Controller()->SelectItemsById({Controller()->GetItem(0)->GetSerial()});
   QApplication::processEvents();
   ui::CmdUI state(CREATE_SLIDESHOW);

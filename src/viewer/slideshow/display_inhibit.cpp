@@ -17,8 +17,8 @@ const char* const kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 DisplayInhibit::DisplayInhibit(std::function<void()> onSuspend) : onSuspend_(std::move(onSuspend)) {
   QDBusConnection session = QDBusConnection::sessionBus();
   if (session.isConnected()) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaver, kScreenSaverPath,
-                                                       kScreenSaver, "Inhibit");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kScreenSaver, kScreenSaverPath, kScreenSaver, "Inhibit");
     call << QStringLiteral("Picora") << QStringLiteral("slide show");
     const QDBusReply<unsigned> reply = session.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.isValid()) {

@@ -32,8 +32,8 @@ CSlideShow::CSlideShow(std::unique_ptr<SlideShowTimers> timers)
   timers_->SetCallbacks([this] { OnDelayElapsed(); }, [this] { OnFrameTick(); },
                         [this] { OnEndTimer(); });
   render_ = std::make_unique<SlideRenderThread>([this](int ticket) {
-    QMetaObject::invokeMethod(this, [this, ticket] { OnTransitionDone(ticket); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, ticket] { OnTransitionDone(ticket); }, Qt::QueuedConnection);
   });
   cursorTimer_ = new QTimer(this);
   cursorTimer_->setSingleShot(true);
@@ -499,8 +499,7 @@ int CSlideShow::PauseInPlace() {
   if (closing_) return 0;
   autoAdvance = false;
   playState_ = 1;
-  if (transitionRunning_ && progress_ > 0.0)
-    transitionElapsed_ = timers_->Now() - transitionStart_;
+  if (transitionRunning_ && progress_ > 0.0) transitionElapsed_ = timers_->Now() - transitionStart_;
   KillTimers();
   budgetLeft_ = int(std::max<std::int64_t>(0, budgetLeft_ - (timers_->Now() - scheduledAt_)));
   return 0;

@@ -28,7 +28,9 @@ std::string MakeAudioFile() {
 }
 
 int TextFlags(int align) {
-  const int horizontal = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  const int horizontal = align == 1   ? Qt::AlignHCenter
+                         : align == 2 ? Qt::AlignRight
+                                      : Qt::AlignLeft;
   return horizontal | Qt::TextWordWrap;
 }
 
@@ -186,9 +188,9 @@ void CSlideShowItem::DrawCaption(QPainter& dc, const QRect& rect, const Caption&
   const QRect column(rect.left() + 10, rect.top(), std::max(1, rect.width() - 20),
                      std::max(1, rect.height()));
   const int height = dc.boundingRect(column, flags, text).height();
-  const QRect box = footer ? QRect(column.left(), rect.bottom() + 1 - 50 - height,
-                                   column.width(), height)
-                           : QRect(column.left(), rect.top(), column.width(), height);
+  const QRect box =
+      footer ? QRect(column.left(), rect.bottom() + 1 - 50 - height, column.width(), height)
+             : QRect(column.left(), rect.top(), column.width(), height);
   if (caption.useBackground)
     dc.fillRect(dc.boundingRect(box, flags, text), ui::ToQColor(caption.background));
   dc.setPen(ui::ToQColor(caption.textColor));

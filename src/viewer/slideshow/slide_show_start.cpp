@@ -82,8 +82,10 @@ class EngineSlideShows : public SlideShows {
     show->raise();
     show->activateWindow();
     show->setFocus();
-    if (request.show) *request.show = std::move(show);
-    else show.release()->setAttribute(Qt::WA_DeleteOnClose);
+    if (request.show)
+      *request.show = std::move(show);
+    else
+      show.release()->setAttribute(Qt::WA_DeleteOnClose);
   }
 };
 

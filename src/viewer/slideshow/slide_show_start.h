@@ -16,7 +16,8 @@ class CSlideShow;
 
 // Fills the engine with one slide per page of each picture (a video file gives a slide of
 // its own) and sets its timing and options from `options`.
-void BuildSlides(CSlideShow& show, const CDirRefTable& items, const app::CSlideShowOptions& options);
+void BuildSlides(CSlideShow& show, const CDirRefTable& items,
+                 const app::CSlideShowOptions& options);
 void ApplyOptions(CSlideShow& show, const app::CSlideShowOptions& options);
 
 // Puts the engine in the slide-show slot.

@@ -5,7 +5,6 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "resources/strings.h"
 
@@ -14,9 +13,9 @@ namespace viewer {
 namespace {
 
 constexpr SlideTransition kTable[kTransitionCount] = {
-    {500, "Barn"},   {501, "Blinds"},  {502, "Fade"},    {503, "Inset"},
+    {500, "Barn"},   {501, "Blinds"},   {502, "Fade"},        {503, "Inset"},
     {504, "Iris"},   {505, "Pixelate"}, {506, "Radial wipe"}, {507, "Slide"},
-    {508, "Spiral"}, {509, "Stretch"}, {510, "Wheel"},   {512, "Zigzag"},
+    {508, "Spiral"}, {509, "Stretch"},  {510, "Wheel"},       {512, "Zigzag"},
 };
 
 constexpr int kBlinds = 10;       // bands of the blinds
@@ -191,8 +190,8 @@ void DrawTransition(int index, QPainter& out, const QImage& from, const QImage& 
     return;
   }
   static constexpr Reveal kRegions[kTransitionCount] = {
-      BarnRegion, BlindsRegion, nullptr, InsetRegion,  IrisRegion,   nullptr,
-      nullptr,    nullptr,      SpiralRegion, nullptr, nullptr,      ZigzagRegion};
+      BarnRegion, BlindsRegion, nullptr,      InsetRegion, IrisRegion, nullptr,
+      nullptr,    nullptr,      SpiralRegion, nullptr,     nullptr,    ZigzagRegion};
   if (kRegions[index]) {
     DrawRevealed(out, from, to, kRegions[index](from.size(), p));
     return;
