@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "foundation/threads/thread_lib.h"
 #include "test_env.h"
 #include "viewer/slideshow/transitions.h"
 
@@ -238,6 +239,7 @@ const QColor kColours[] = {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::cyan};
 
 class SlideShowEngine : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { foundation::ThreadLib::Init(); }
   // A show of `count` slides of solid colours, each followed by `transition`.
   void Make(int count, int transition, int frames = 10, int delay = 3000) {
     auto timers = std::make_unique<TestTimers>(&clock);

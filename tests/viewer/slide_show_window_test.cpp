@@ -64,7 +64,7 @@ class SlideShowWindow : public viewer_test::ViewerWindowFixture {
     EXPECT_TRUE(show->windowState() & Qt::WindowFullScreen);
     EXPECT_TRUE(show->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(show->geometry(), QGuiApplication::primaryScreen()->geometry());
-    EXPECT_TRUE(Near(CentreOf(show), kColours[0]));
+    EXPECT_TRUE(Near(CentreOf(show), kColours[0])) << CentreOf(show).name().toStdString();
     QTest::keyClick(show, Qt::Key_Space);
     EXPECT_TRUE(PumpUntil([&] { return Near(CentreOf(show), kColours[1]); }, 5000));
     QTest::keyClick(show, Qt::Key_Escape);

@@ -164,7 +164,13 @@ int CSlideShowItem::Render(const QRect& rect, QPainter& dc, bool stretch) {
       image_ = nullptr;
     }
   }
+  // A Dib over the page's bitmap: the decoder keeps either a bitmap or a Dib of its own.
+  imaging::Dib copy;
   const imaging::Dib* dib = image_ ? image_->GetPageDib() : nullptr;
+  if ((!dib || dib->IsEmpty()) && image_ && image_->GetPageBitmap()) {
+    copy.FromBitmap(image_->GetPageBitmap());
+    dib = &copy;
+  }
   if (dib && !dib->IsEmpty()) {
     QSize size(dib->GetWidth(), dib->GetHeight());
     if (stretch) size = FitSize(rect.width(), rect.height(), size.width(), size.height());
