@@ -1,8 +1,8 @@
 // The browser's Tools and Create commands in the real window over a real catalog: each
 // command of a subsystem that is not installed is greyed with its reason, and with a
 // recording subsystem in its slot it runs with the selection and its arguments; what a batch
-// tool wrote, made and removed reaches the window; the disc wizard is kept to one per user across processes; the desktop
-// wallpaper keeps the picture a shortcut points to.
+// tool wrote, made and removed reaches the window; the disc wizard is kept to one per user across
+// processes; the desktop wallpaper keeps the picture a shortcut points to.
 #include "browser/tool_commands.h"
 
 #include <fcntl.h>
