@@ -7,6 +7,7 @@
 #include "trees/dialogs/arc_password_dialog.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
+#include "viewer/slideshow/slide_show_start.h"
 #include "viewer/viewer_frame.h"
 
 int main(int argc, char* argv[]) {
@@ -20,5 +21,7 @@ int main(int argc, char* argv[]) {
   // Every copy and move shows its progress and asks about taken names.
   trees::RegisterFileOperationProgressDlg();
   InstallExclusionBusyDialog();
+  // The browser's and the viewer's slide shows play in the full-screen engine.
+  viewer::RegisterSlideShows();
   return app::RunProgram(argc, argv);
 }

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "browser/animate_control.h"
-#include "browser/frame_parts.h"
 #include "browser/selective/selective_browsing_host.h"
 #include "browser/viewfilter/view_filter.h"
 #include "browser/viewfilter/view_filter_ctrl.h"  // VIEW_FULLSCREEN
@@ -35,6 +34,7 @@
 #include "foundation/threads/thread_store.h"
 #include "frames/browser.h"
 #include "frames/device_sync.h"
+#include "frames/slide_show.h"
 #include "model/dir_entry.h"
 #include "model/selection_properties.h"
 #include "panes/property_bar.h"
@@ -442,7 +442,7 @@ class CBrowser : public ui::FrameWnd,
   std::unique_ptr<CRatingPopup> ratingPopup_;
   DirEntryRefCountPtr ratingItem_;  // the item whose rating overlay opened the pop-up
   std::unique_ptr<plugins::CMCIPlayer> audioPlayer_;
-  std::unique_ptr<CSlideShow> slideShow_;
+  std::unique_ptr<SlideShowWindow> slideShow_;  // the last show this window started
 
   // ---- bars [children of the frame]
   CPicoraMenuBar* menuBar_ = nullptr;

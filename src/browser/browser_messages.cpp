@@ -20,7 +20,6 @@
 #include "browse/metadata_manager.h"
 #include "browser/browser_frame.h"
 #include "browser/drive_watcher.h"
-#include "browser/frame_parts.h"
 #include "browser/total_size_worker.h"
 #include "browser/viewfilter/view_filter.h"
 #include "browser/wizard_entry_points.h"

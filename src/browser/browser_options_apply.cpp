@@ -8,7 +8,6 @@
 #include "browse/thumbnail_cache_impl.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
-#include "browser/frame_parts.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"
 #include "frames/viewer.h"

@@ -5,7 +5,6 @@
 
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
-#include "browser/frame_parts.h"
 #include "browser/task_pane_states.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"

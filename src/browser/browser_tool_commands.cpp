@@ -68,6 +68,7 @@ constexpr ToolSlotRow kToolSlots[] = {
     {CREATE_CONTACTSHEET, ToolSlot::kPrint},
     {PRINT_PRINTWISE, ToolSlot::kPrint},
     {TOOLS_COMPARE, ToolSlot::kComparator},
+    {CREATE_SLIDESHOW, ToolSlot::kSlideShow},
     {CREATE_SLIDESHOW_CONFIGURE, ToolSlot::kSlideShow},
     {CREATE_GLIMMERBOX, ToolSlot::kCreation},
     {CREATE_KESPA, ToolSlot::kCreation},
@@ -113,7 +114,7 @@ const char* ReasonOf(ToolSlot slot) {
     case ToolSlot::kComparator:
       return "圖像比對尚未安裝";  // the comparator is not installed
     case ToolSlot::kSlideShow:
-      return "投影片設定尚未安裝";  // the slide-show settings are not installed
+      return "投影片尚未安裝";  // the slide show is not installed
     case ToolSlot::kCreation:
       return "建立精靈尚未安裝";  // the creation wizards are not installed
     case ToolSlot::kDisc:
@@ -257,6 +258,7 @@ const ui::MessageMap& CBrowser::ToolMap() {
           .CommandRange(CREATE_SLIDESHOW, CREATE_SLIDESHOW, &CBrowser::OnSlideShow)
           .CommandRange(CREATE_SLIDESHOW_CONFIGURE, CREATE_SLIDESHOW_CONFIGURE,
                         &CBrowser::OnSlideShow)
+          .Update(CREATE_SLIDESHOW, &CBrowser::OnUpdateSlotCommand)
           .Update(CREATE_SLIDESHOW_CONFIGURE, &CBrowser::OnUpdateSlotCommand)
           .CommandRange(CREATE_GLIMMERBOX, CREATE_GLIMMERBOX, &CBrowser::OnCreationWizard)
           .CommandRange(CREATE_KESPA, CREATE_KESPA, &CBrowser::OnCreationWizard)
@@ -514,18 +516,7 @@ void CBrowser::OnUpdateSlotCommand(ui::CmdUI& state) {
 
 void CBrowser::OnSlideShow(UINT id) {
   SlideShows* shows = SlideShowsSlot();
-  if (!shows) {
-    // Until the engine is installed a slide show is the viewer advancing by itself.
-    if (id != CREATE_SLIDESHOW) return;
-    CDirRefTable items;
-    GetSelection(kSelectionActivePart, items, true);
-    if (items.size() < 2) GetSelection(kSelectionScope, items, false);
-    ViewItems(items, 0, false, 0, true);
-    if (ViewerWindow* viewer = GetOwnViewer();
-        viewer && viewer->GetFrameWnd() && viewer->GetFrameWnd()->isVisible())
-      viewer->StartAutoAdvance();
-    return;
-  }
+  if (!shows) return;
   SlideShowRequest request;
   request.owner = this;
   request.hub = dataManager_;
@@ -539,6 +530,7 @@ void CBrowser::OnSlideShow(UINT id) {
   if (viewFilter_) viewFilter_->GetItems(request.listedItems);
   GetSelection(kSelectionImageBasket, request.basketSelection, true);
   request.configure = id == CREATE_SLIDESHOW_CONFIGURE;
+  request.show = &slideShow_;
   shows->RunSlideShow(request);
 }
 

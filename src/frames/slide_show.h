@@ -1,14 +1,22 @@
 #pragma once
-// The slide-show engine as the browser starts it: its settings dialog over the window's
-// items, run first when the settings ask for it (or always, to configure). The slide-show
-// subsystem fills the slot at start-up; until then a slide show is the viewer's automatic
-// advance and configuring is greyed.
+// The slide-show engine as the browser and the viewer start it: its settings dialog over the
+// window's items, run first when the settings ask for it (or always, to configure). The
+// slide-show subsystem fills the slot at start-up; until then the commands are greyed.
+#include <memory>
 #include <string>
 
 #include "model/item_fwd.h"
 
 class DataManager;
 class QWidget;
+
+// A show a window started: the window keeps it and deletes it before it starts another.
+class SlideShowWindow {
+ public:
+  virtual ~SlideShowWindow() = default;
+  virtual QWidget* Widget() = 0;
+  virtual bool IsRunning() const = 0;
+};
 
 struct SlideShowRequest {
   QWidget* owner = nullptr;
@@ -19,6 +27,8 @@ struct SlideShowRequest {
   CDirRefTable listedItems;      // every item the view filter lists
   CDirRefTable basketSelection;  // the image basket's selected items
   bool configure = false;        // always run the dialog; start only on OK
+  // The window's last show: deleted before the next one starts, then holding the new one.
+  std::unique_ptr<SlideShowWindow>* show = nullptr;
 };
 
 class SlideShows {

@@ -34,6 +34,7 @@
 #include "frames/color_profile_message.h"
 #include "frames/editor_host.h"
 #include "frames/host_app_cb.h"
+#include "frames/slide_show.h"
 #include "frames/viewer.h"
 #include "imaging/dib.h"
 #include "model/dir_entry.h"
@@ -265,6 +266,11 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // ---- item list and navigation (viewer_items.cpp)
   // What the frame uses of the item list; its own files define these.
   // The item list's messages and commands; the frame's map chains to it.
+  // ---- the full-screen slide show of the item list (viewer_show_command.cpp)
+  void OnToolsSlideShow();
+  void OnUpdateToolsSlideShow(ui::CmdUI& cmd);
+  std::unique_ptr<SlideShowWindow> slideShow_;  // the last show this window started
+
   static const ui::MessageMap& ItemListMap();
   // The current item and its image (null when nothing is shown or it failed to open), and
   // the read-ahead image (null when none).

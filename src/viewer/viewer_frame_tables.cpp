@@ -8,6 +8,7 @@
 #include "viewer/edit_commands.h"
 #include "viewer/folder_sync.h"
 #include "viewer/viewer_file_commands.h"
+#include "viewer/viewer_navigation.h"
 
 namespace viewer {
 
@@ -118,6 +119,7 @@ resources::Menu MainMenu() {
                  {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
                   Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
                   Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
+                  Command(VIEWER_TOOLS_SLIDESHOW, "投影片(&D)..."), Separator(),
                   Command(VIEWER_EFFECTS, resources::LoadString(598)),
                   Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
                   Popup("類別(&C)", {Command(CATEGORY_DUMMY1, "類別")}), Separator(),

@@ -24,6 +24,7 @@ inline constexpr UINT VIEWER_VIEW_FIRST = 2234;
 inline constexpr UINT VIEWER_VIEW_LAST = 2236;
 inline constexpr UINT VIEWER_VIEW_RELOAD = 2237;
 inline constexpr UINT VIEWER_TOOLS_STOPRESUME = 2243;
+inline constexpr UINT VIEWER_TOOLS_SLIDESHOW = 2276;  // the full-screen slide show
 inline constexpr UINT VIEWER_VIEW_PAGEFIRST = 2248;
 inline constexpr UINT VIEWER_VIEW_PAGENEXT = 2249;
 inline constexpr UINT VIEWER_VIEW_PAGEPREV = 2250;

@@ -45,7 +45,10 @@ const ui::MessageMap& Viewer::ItemListMap() {
           .Command(VIEWER_SS_PLAY, &Viewer::OnSlideShowPlay)
           .Update(VIEWER_SS_PLAY, &Viewer::OnUpdateSlideShowPlay)
           .Command(VIEWER_TOOLS_SYNCTOFOLDER, &Viewer::OnSyncToFolder)
-          .Update(VIEWER_TOOLS_SYNCTOFOLDER, &Viewer::OnUpdateSyncToFolder);
+          .Update(VIEWER_TOOLS_SYNCTOFOLDER, &Viewer::OnUpdateSyncToFolder)
+          // the full-screen slide show
+          .Command(VIEWER_TOOLS_SLIDESHOW, &Viewer::OnToolsSlideShow)
+          .Update(VIEWER_TOOLS_SLIDESHOW, &Viewer::OnUpdateToolsSlideShow);
   return map;
 }
 

@@ -28,7 +28,6 @@
 #include "browser/browser_messages.h"
 #include "browser/db_maintenance.h"
 #include "browser/drive_watcher.h"
-#include "browser/frame_parts.h"
 #include "browser/total_size_worker.h"
 #include "browser/viewfilter/view_filter.h"
 #include "browser/wizard_entry_points.h"

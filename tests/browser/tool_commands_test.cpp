@@ -1,9 +1,8 @@
 // The browser's Tools and Create commands in the real window over a real catalog: each
 // command of a subsystem that is not installed is greyed with its reason, and with a
 // recording subsystem in its slot it runs with the selection and its arguments; what a batch
-// tool wrote, made and removed reaches the window; the slide show falls back to the viewer's
-// automatic advance; the disc wizard is kept to one per user across processes; the desktop
-// wallpaper keeps the picture a shortcut points to.
+// tool wrote, made and removed reaches the window; the disc wizard is kept to one per user across
+// processes; the desktop wallpaper keeps the picture a shortcut points to.
 #include "browser/tool_commands.h"
 
 #include <fcntl.h>
@@ -148,38 +147,6 @@ struct Recorder : BatchTools,
   }
 };
 
-// A viewer that records the list it gets and the starts of its automatic advance.
-class RecordingViewer : public ui::FrameWnd, public ViewerWindow {
- public:
-  explicit RecordingViewer(const WindowParts& parts) : parts_(parts) {}
-  DataManager* GetDataManager() override { return parts_.dataManager; }
-  app::COptions* GetOptions() override { return parts_.options; }
-  ui::FrameWnd* GetFrameWnd() override { return this; }
-  app::PhotoEditorList* GetPhotoEditors() override { return &editors; }
-  void ShowInitial() override { show(); }
-  int SyncToFolder(const std::string&) override { return 0; }
-  void ToggleAutoAdvance() override {}
-  void StartAutoAdvance() override { ++autoAdvanceStarts; }
-  bool OnIdle(LONG) override { return false; }
-  bool SetItems(const CDirRefTable& list, int, bool, bool) override {
-    items = list;
-    return true;
-  }
-
-  WindowParts parts_;
-  app::PhotoEditorList editors;
-  CDirRefTable items;
-  int autoAdvanceStarts = 0;
-};
-
-struct RecordingViewers : ViewerFactory {
-  ViewerWindow* NewViewer(const WindowParts& parts) override {
-    last = new RecordingViewer(parts);
-    return last;
-  }
-  RecordingViewer* last = nullptr;
-};
-
 class ToolCommands : public browser_test::BrowserWindowFixture {
  protected:
   void SetUp() override {
@@ -268,6 +235,7 @@ TEST_F(ToolCommands, EachSubsystemCommandIsGreyedWithItsReasonUntilItsSlotIsFill
       {PRINT_IMAGES, "列印", "print-images a.jpg,b.jpg"},
       {PRINT_CONTACTSHEET, "列印", "print-sheet a.jpg,b.jpg"},
       {CREATE_CONTACTSHEET, "列印", "create-sheet a.jpg,b.jpg \\PrintOptions"},
+      {CREATE_SLIDESHOW, "投影片", "show a.jpg,b.jpg"},
       {CREATE_SLIDESHOW_CONFIGURE, "投影片", "configure a.jpg,b.jpg"},
       {CREATE_GLIMMERBOX, "建立", "glimmerbox 0"},
       {CREATE_KESPA, "建立", "kespa"},
@@ -374,20 +342,6 @@ TEST_F(ToolCommands, WhatABatchToolMadeJoinsTheListAndWhatItRemovedLeaves) {
 }
 
 // ---------------------------------------------------------------- the others
-
-TEST_F(ToolCommands, SlideShowWithoutItsEngineOpensTheViewerAdvancingByItself) {
-  RecordingViewers viewers;
-  ViewerFactorySlot() = &viewers;
-  Open();
-  Select({"a.jpg", "b.jpg", "c.jpg"});
-  ASSERT_TRUE(State(CREATE_SLIDESHOW).IsEnabled());
-  ASSERT_TRUE(Run(CREATE_SLIDESHOW));
-  ASSERT_NE(viewers.last, nullptr);
-  EXPECT_EQ(Names(viewers.last->items), "a.jpg,b.jpg,c.jpg");
-  EXPECT_EQ(viewers.last->autoAdvanceStarts, 1);
-  EXPECT_TRUE(viewers.last->isVisible());
-  EXPECT_TRUE(browser->isHidden());
-}
 
 TEST_F(ToolCommands, ASecondDiscWizardWhileOneIsOpenInAnotherProcessIsRefused) {
   recorder.Install();

@@ -1,0 +1,211 @@
+// The slide show at 1920 x 1080. Transitions: every effect's frame time (mean and 95th
+// percentile over one transition) against the 16.7 ms budget of a 60 Hz display, beside one
+// plain full-frame QPainter::drawImage copy measured in the same run (x_copy). Next picture:
+// Space to the next 24-megapixel JPEG on screen with the decode-ahead done, and cold (the
+// slide drawn at the show's size) beside `djpeg -scale 1/2` of the same file plus the scale
+// to the screen (x_djpeg). Memory: the peak a 20-slide show of 24-megapixel JPEGs adds.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+#include "support/decoder_manager.h"
+#include "support/peak_memory.h"
+#include "support/photo_jpeg.h"
+#include "viewer/slideshow/slide_show.h"
+#include "viewer/slideshow/transitions.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+const QSize kScreen(1920, 1080);
+constexpr int kFramesPerTransition = 33;  // 550 ms at 60 Hz
+
+const std::string& Photograph() {
+  static const std::string file = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "picora-bench-slide-show";
+    fs::create_directories(folder);
+    const fs::path path = folder / "photo.jpg";
+    if (!fs::exists(path)) bench::WritePhotoJpeg(path.string(), 6000, 4000, 5, 300);
+    return path.string();
+  }();
+  return file;
+}
+
+QImage Solid(QColor colour) {
+  QImage image(kScreen, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+double CopyMs(const QImage& from) {
+  QImage out(kScreen, QImage::Format_RGB32);
+  QElapsedTimer clock;
+  clock.start();
+  constexpr int kRuns = 30;
+  for (int i = 0; i < kRuns; ++i) {
+    QPainter painter(&out);
+    painter.drawImage(0, 0, from);
+  }
+  return double(clock.nsecsElapsed()) / 1e6 / kRuns;
+}
+
+void BM_TransitionFrame(benchmark::State& state) {
+  const int index = int(state.range(0));
+  state.SetLabel(viewer::TransitionTable()[index].kind);
+  const QImage from = Solid(QColor(200, 40, 40)), to = Solid(QColor(40, 40, 200));
+  QImage out(kScreen, QImage::Format_RGB32);
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (int i = 1; i <= kFramesPerTransition; ++i) {
+      QElapsedTimer clock;
+      clock.start();
+      QPainter painter(&out);
+      viewer::DrawTransition(index, painter, from, to, double(i) / (kFramesPerTransition + 1));
+      painter.end();
+      times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+  }
+  std::sort(times.begin(), times.end());
+  const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+  const double p95 = times[std::size_t(double(times.size() - 1) * 0.95)];
+  const double copy = CopyMs(from);
+  state.counters["mean_ms"] = mean;
+  state.counters["p95_ms"] = p95;
+  state.counters["copy_ms"] = copy;
+  state.counters["x_copy"] = p95 / copy;
+  state.counters["of_60Hz"] = p95 / 16.7;
+}
+BENCHMARK(BM_TransitionFrame)
+    ->DenseRange(0, viewer::kTransitionCount - 1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+double DjpegHalfMs(const std::string& file) {
+  const char* argv[] = {"djpeg",    "-scale",    "1/2",        "-bmp",
+                        "-outfile", "/dev/null", file.c_str(), nullptr};
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The decode plus the scale that djpeg's half-size picture still needs to reach the screen.
+double PeerColdMs(const std::string& file) {
+  const double djpeg = DjpegHalfMs(file);
+  QImage half(3000, 2000, QImage::Format_RGB32);
+  half.fill(Qt::gray);
+  QElapsedTimer clock;
+  clock.start();
+  const QImage fitted = half.scaled(kScreen, Qt::KeepAspectRatio, Qt::FastTransformation);
+  benchmark::DoNotOptimize(fitted.constBits());
+  return djpeg + double(clock.nsecsElapsed()) / 1e6;
+}
+
+void BM_NextPictureCold(benchmark::State& state) {
+  bench::DecoderManager();
+  const std::string& file = Photograph();
+  double engine = 0, peer = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    viewer::CSlideShowItem slide(file);
+    QImage picture(kScreen, QImage::Format_RGB32);
+    QElapsedTimer clock;
+    clock.start();
+    QPainter painter(&picture);
+    slide.Render(picture.rect(), painter, false);
+    painter.end();
+    slide.ReleaseImage();
+    engine += double(clock.nsecsElapsed()) / 1e6;
+    peer += PeerColdMs(file);
+    ++runs;
+  }
+  state.counters["engine_ms"] = engine / runs;
+  state.counters["djpeg_half_plus_scale_ms"] = peer / runs;
+  state.counters["x_djpeg"] = engine / peer;
+}
+BENCHMARK(BM_NextPictureCold)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 1);
+  return done();
+}
+
+// A child show of `count` slides of the photograph at the benchmark's screen size.
+std::unique_ptr<viewer::CSlideShow> MakeShow(QWidget& parent, int count, int delay) {
+  auto show = std::make_unique<viewer::CSlideShow>();
+  for (int i = 0; i < count; ++i) {
+    auto* slide = new viewer::CSlideShowItem(Photograph());
+    slide->SetTransition(2);
+    slide->background = 0;
+    show->AddSlide(slide);
+  }
+  show->SetTransitionFrames(3);
+  show->SetDelay(delay);
+  parent.resize(kScreen);
+  show->CreateChild(&parent, QRect(QPoint(0, 0), kScreen), 320);
+  return show;
+}
+
+void BM_NextPictureWarm(benchmark::State& state) {
+  bench::DecoderManager();
+  QWidget parent;
+  auto show = MakeShow(parent, 3, 600000);
+  parent.show();
+  double total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    show->Pause(1);  // on the first slide, the second decoded ahead
+    PumpUntil([&] { return show->IsFramesReady(); }, 20000);
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    show->Next();
+    show->repaint();
+    total += double(clock.nsecsElapsed()) / 1e6;
+    ++runs;
+  }
+  state.counters["space_to_screen_ms"] = total / runs;
+}
+BENCHMARK(BM_NextPictureWarm)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_TwentySlidePeakMemory(benchmark::State& state) {
+  bench::DecoderManager();
+  for (auto _ : state) {
+    bench::PeakMemory peak;
+    QWidget parent;
+    auto show = MakeShow(parent, 20, 200);
+    parent.show();
+    int steps = 0, last = show->CurrentSlide();
+    PumpUntil(
+        [&] {
+          if (show->CurrentSlide() != last) ++steps, last = show->CurrentSlide();
+          return steps >= 20;
+        },
+        120000);
+    state.counters["steps"] = steps;
+    state.counters["peak_MB"] = peak.Bytes() / 1e6;
+    state.counters["screen_images"] =
+        peak.Bytes() / (double(kScreen.width()) * kScreen.height() * 4);
+  }
+}
+BENCHMARK(BM_TwentySlidePeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include "viewer/slideshow/slide_show_item.h"
+
+#include <unistd.h>
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "foundation/util/path_helpers.h"
+#include "imaging/dib.h"
+#include "platform/folders.h"
+#include "plugins/image/decode_params.h"
+#include "plugins/image/image.h"
+#include "ui/draw.h"
+
+namespace viewer {
+
+namespace {
+
+// A new empty file "Audio…" in the user's private temporary folder; empty on failure.
+std::string MakeAudioFile() {
+  std::string pattern = platform::GetTempPath() + "AudioXXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return pattern;
+}
+
+int TextFlags(int align) {
+  const int horizontal = align == 1   ? Qt::AlignHCenter
+                         : align == 2 ? Qt::AlignRight
+                                      : Qt::AlignLeft;
+  return horizontal | Qt::TextWordWrap;
+}
+
+}  // namespace
+
+CSlideShowItem::CSlideShowItem(std::string path)
+    : background(ui::GetSysColor(ui::COLOR_WINDOW)), path_(std::move(path)) {
+  for (Caption* c : {&header_, &footer_}) {
+    c->background = ui::GetSysColor(ui::COLOR_WINDOW);
+    c->textColor = ui::GetSysColor(ui::COLOR_WINDOWTEXT);
+  }
+}
+
+CSlideShowItem::CSlideShowItem(CImageSrc* source) : CSlideShowItem(std::string()) {
+  source_ = source;
+}
+
+CSlideShowItem::~CSlideShowItem() {
+  ReleaseImage();
+  if (deleteAudioFile_ && !audioFile_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(audioFile_, ec);
+  }
+}
+
+// ---------------------------------------------------------------- captions
+
+void CSlideShowItem::SetHeader(const std::string& text, bool useBackground, COLORREF bg,
+                               int align) {
+  header_.text = text;
+  header_.useBackground = useBackground;
+  header_.background = bg;
+  header_.align = align;
+}
+
+void CSlideShowItem::SetHeaderFont(const ui::LOGFONT& font, COLORREF textColor) {
+  header_.font = font;
+  header_.textColor = textColor;
+}
+
+void CSlideShowItem::SetFooter(const std::string& text, bool useBackground, COLORREF bg,
+                               int align) {
+  footer_.text = text;
+  footer_.useBackground = useBackground;
+  footer_.background = bg;
+  footer_.align = align;
+}
+
+void CSlideShowItem::SetFooterFont(const ui::LOGFONT& font, COLORREF textColor) {
+  footer_.font = font;
+  footer_.textColor = textColor;
+}
+
+// ---------------------------------------------------------------- transitions
+
+void CSlideShowItem::SetTransition(int index) {
+  transitions_.assign(1, index);
+  cursor_ = -1;
+}
+
+void CSlideShowItem::SetTransitions(const std::vector<int>& list, int start) {
+  transitions_ = list;
+  cursor_ = start >= 0 && start < int(list.size()) ? start : -1;
+}
+
+int CSlideShowItem::PeekTransition() const {
+  if (transitions_.empty()) return -1;
+  if (transitions_.size() == 1) return transitions_[0];
+  return transitions_[std::size_t(std::max(cursor_, 0))];
+}
+
+int CSlideShowItem::NextTransition(std::minstd_rand& random) {
+  if (transitions_.empty()) return -1;
+  if (transitions_.size() == 1) return transitions_[0];
+  const int size = int(transitions_.size());
+  cursor_ = cursor_ < 0 ? int(random() % unsigned(size)) : (cursor_ + 1) % size;
+  return transitions_[std::size_t(cursor_)];
+}
+
+// ---------------------------------------------------------------- geometry
+
+QSize CSlideShowItem::FitSize(int areaWidth, int areaHeight, int width, int height) {
+  if (width <= 0 || height <= 0) return {std::max(1, width), std::max(1, height)};
+  const double fx = areaWidth == 0 ? 1.0 : double(areaWidth) / width;
+  const double fy = areaHeight == 0 ? 1.0 : double(areaHeight) / height;
+  const double factor = std::min(fx, fy);
+  return {std::max(1, int(std::floor(width * factor + 0.5))),
+          std::max(1, int(std::floor(height * factor + 0.5)))};
+}
+
+QRect CSlideShowItem::CenterRect(const QRect& area, QSize size) {
+  if (size.width() > area.width() || size.height() > area.height())
+    size = FitSize(area.width(), area.height(), size.width(), size.height());
+  return {area.left() + (area.width() - size.width()) / 2,
+          area.top() + (area.height() - size.height()) / 2, size.width(), size.height()};
+}
+
+// ---------------------------------------------------------------- drawing
+
+plugins::Image* CSlideShowItem::TakeImage() {
+  if (source_) return source_->GetImage();
+  return new plugins::Image(path_.c_str());
+}
+
+void CSlideShowItem::GiveBack(plugins::Image* image) {
+  if (!image) return;
+  if (source_)
+    source_->ReleaseImage(image);
+  else
+    delete image;
+}
+
+bool CSlideShowItem::DecodeInto(plugins::Image* image, const QRect& rect) {
+  if (!image) return false;
+  image->SetCurrentPage(pageIndex);
+  plugins::DecodeParams params;
+  params.width = rect.width();
+  params.height = rect.height();
+  params.bitsPerPixel = 24;
+  params.gamma = gamma;
+  return image->DecodePage(params);
+}
+
+int CSlideShowItem::Render(const QRect& rect, QPainter& dc, bool stretch) {
+  dc.fillRect(rect, ui::ToQColor(background));
+  if (!isImage) return 1;
+  if (!image_) {
+    image_ = TakeImage();
+    if (image_ && !DecodeInto(image_, rect)) {
+      GiveBack(image_);
+      image_ = nullptr;
+    }
+  }
+  // A Dib over the page's bitmap: the decoder keeps either a bitmap or a Dib of its own.
+  imaging::Dib copy;
+  const imaging::Dib* dib = image_ ? image_->GetPageDib() : nullptr;
+  if ((!dib || dib->IsEmpty()) && image_ && image_->GetPageBitmap()) {
+    copy.FromBitmap(image_->GetPageBitmap());
+    dib = &copy;
+  }
+  if (dib && !dib->IsEmpty()) {
+    QSize size(dib->GetWidth(), dib->GetHeight());
+    if (stretch) size = FitSize(rect.width(), rect.height(), size.width(), size.height());
+    const QRect place = CenterRect(rect, size);
+    dib->Draw(&dc, RECT{place.left(), place.top(), place.right() + 1, place.bottom() + 1},
+              imaging::BLACKONWHITE);
+  }
+  if (!header_.text.empty()) DrawCaption(dc, rect, header_, false);
+  if (!footer_.text.empty()) DrawCaption(dc, rect, footer_, true);
+  return 1;
+}
+
+// The header hangs from the top edge, the footer's last line ends 50 pixels above the
+// bottom edge (room for the play bar); both wrap within the width less 10 pixels a side.
+void CSlideShowItem::DrawCaption(QPainter& dc, const QRect& rect, const Caption& caption,
+                                 bool footer) {
+  dc.save();
+  dc.setFont(ui::FontFromLogFont(caption.font));
+  const int flags = TextFlags(caption.align);
+  const QString text = QString::fromStdString(caption.text);
+  const QRect column(rect.left() + 10, rect.top(), std::max(1, rect.width() - 20),
+                     std::max(1, rect.height()));
+  const int height = dc.boundingRect(column, flags, text).height();
+  const QRect box =
+      footer ? QRect(column.left(), rect.bottom() + 1 - 50 - height, column.width(), height)
+             : QRect(column.left(), rect.top(), column.width(), height);
+  if (caption.useBackground)
+    dc.fillRect(dc.boundingRect(box, flags, text), ui::ToQColor(caption.background));
+  dc.setPen(ui::ToQColor(caption.textColor));
+  dc.drawText(box, flags | (footer ? Qt::AlignBottom : Qt::AlignTop), text);
+  dc.restore();
+}
+
+int CSlideShowItem::ReleaseImage() {
+  GiveBack(image_);
+  image_ = nullptr;
+  return 1;
+}
+
+// ---------------------------------------------------------------- sound
+
+std::string CSlideShowItem::GetAudioFile() {
+  if (!audioFile_.empty()) return audioFile_;
+  plugins::Image* image = image_ ? image_ : TakeImage();
+  const bool borrowed = image == image_;
+  if (image && image->HasAudio()) {
+    audioFile_ = MakeAudioFile();
+    if (!audioFile_.empty() && !image->ExtractAudio(audioFile_.c_str())) {
+      std::error_code ec;
+      std::filesystem::remove(audioFile_, ec);
+      audioFile_.clear();
+    }
+    deleteAudioFile_ = !audioFile_.empty();
+    if (!borrowed) GiveBack(image);
+    return audioFile_;
+  }
+  if (!borrowed) GiveBack(image);
+  std::error_code ec;
+  if (path_.empty() || !std::filesystem::exists(path_, ec)) return {};
+  const std::string sideCar = foundation::ReplaceExtension(path_, "wav");
+  if (!std::filesystem::exists(sideCar, ec)) return {};
+  audioFile_ = sideCar;
+  deleteAudioFile_ = false;
+  return audioFile_;
+}
+
+}  // namespace viewer

@@ -1,0 +1,109 @@
+// The slide show as a user starts it: the browser's command 2042 and the viewer's 2276 over
+// a real catalog of JPEGs made by ImageMagick open the full-screen show on the first
+// picture; Space steps to the next, Esc ends the show and the window that started it is back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "browser/tool_commands.h"
+#include "frames/slide_show.h"
+#include "ui/cmd_ui.h"
+#include "viewer/slideshow/slide_show.h"
+#include "viewer/slideshow/slide_show_start.h"
+#include "viewer/viewer_navigation.h"
+#include "viewer_window_fixture.h"
+
+namespace {
+
+using viewer_test::Convert;
+using viewer_test::Near;
+using viewer_test::PumpUntil;
+namespace fs = std::filesystem;
+
+const QColor kColours[] = {QColor(220, 30, 30), QColor(30, 30, 220), QColor(30, 200, 30),
+                           QColor(230, 220, 40), QColor(200, 40, 200)};
+
+viewer::CSlideShow* ShownShow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* show = dynamic_cast<viewer::CSlideShow*>(window); show && show->isVisible())
+      return show;
+  return nullptr;
+}
+
+QColor CentreOf(viewer::CSlideShow* show) {
+  const QImage image = show->grab().toImage();
+  return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+class SlideShowWindow : public viewer_test::ViewerWindowFixture {
+ protected:
+  void SetUp() override {
+    ViewerWindowFixture::SetUp();
+    viewer::RegisterSlideShows();
+    folder = picora::test::MakeTempDir("slide_show_window") / "Album";
+    fs::create_directories(folder);
+    for (int i = 0; i < 5; ++i) {
+      const fs::path file = folder / (std::string(1, char('a' + i)) + ".jpg");
+      ASSERT_TRUE(
+          Convert("-size 64x48 xc:" + viewer_test::Rgb(kColours[i]) + " '" + file.string() + "'"));
+      files.push_back(file);
+    }
+  }
+  void TearDown() override {
+    SlideShowsSlot() = nullptr;
+    ViewerWindowFixture::TearDown();
+  }
+  // The show that `start` opened: full screen, titled, on the first picture; Space steps to
+  // the second, Esc ends it.
+  void PlayAndEnd(QWidget* starter) {
+    viewer::CSlideShow* show = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+    EXPECT_EQ(show->windowTitle().toStdString(), "Zav Slideshow");
+    EXPECT_TRUE(show->isWindow());
+    EXPECT_TRUE(show->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(show->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(show->geometry(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_TRUE(Near(CentreOf(show), kColours[0])) << CentreOf(show).name().toStdString();
+    QTest::keyClick(show, Qt::Key_Space);
+    EXPECT_TRUE(PumpUntil([&] { return Near(CentreOf(show), kColours[1]); }, 5000));
+    QTest::keyClick(show, Qt::Key_Escape);
+    EXPECT_TRUE(show->IsCleanedUp());
+    EXPECT_FALSE(show->isVisible());
+    EXPECT_EQ(ShownShow(), nullptr);
+    EXPECT_TRUE(starter->isVisible());
+  }
+
+  fs::path folder;
+  std::vector<fs::path> files;
+};
+
+TEST_F(SlideShowWindow, BrowserCommandPlaysTheWholeListWhenOneItemIsSelected) {
+  OpenBrowser(folder);
+  ASSERT_TRUE(
+      PumpUntil([&] { return Controller() && Controller()->GetItemCount(true) == 5; }, 20000));
+  Controller()->SelectItemsById({Controller()->GetItem(0)->GetSerial()});
+  QApplication::processEvents();
+  ui::CmdUI state(CREATE_SLIDESHOW);
+  state.DoUpdate(browser.get());
+  EXPECT_TRUE(state.IsEnabled());
+  ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW));
+  PlayAndEnd(browser.get());
+  // A second show replaces the first, which the browser deletes.
+  ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW_CONFIGURE));
+  ASSERT_TRUE(PumpUntil([] { return ShownShow() != nullptr; }, 5000));
+  QTest::keyClick(ShownShow(), Qt::Key_Escape);
+}
+
+TEST_F(SlideShowWindow, ViewerCommandPlaysItsItemList) {
+  Viewer* viewer = MakeViewer();
+  ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, false));
+  viewer->show();
+  ui::CmdUI state(VIEWER_TOOLS_SLIDESHOW);
+  state.DoUpdate(viewer);
+  EXPECT_TRUE(state.IsEnabled());
+  ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
+  PlayAndEnd(viewer);
+}
+
+}  // namespace
