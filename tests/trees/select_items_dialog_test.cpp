@@ -95,8 +95,17 @@ void Press(D& dialog, UINT id) {
 // A point inside the list item `row`, left or right of its middle.
 POINT PointIn(L* list, int row, bool beyondMiddle) {
   const RECT r = list->GetList()->GetItemRect(row, ui::LVIR_BOUNDS);
-  const int x = beyondMiddle ? r.right - 3 : r.left + 3;
+  const int middle = (r.left + r.right) / 2;
+  const int x = beyondMiddle ? middle + 5 : middle - 5;
   return POINT{x, (r.top + r.bottom) / 2};
+}
+
+// Whether a display control lies in the dialog (it has no meta-object of its own, so
+// findChild cannot tell it).
+bool HasImageView(QWidget& dialog) {
+  for (QWidget* child : dialog.findChildren<QWidget*>())
+    if (dynamic_cast<plugins::ImageView*>(child)) return true;
+  return false;
 }
 
 std::unique_ptr<QMimeData> FilesData(const std::vector<fs::path>& paths) {
@@ -259,8 +268,10 @@ TEST_F(SelectItemsDialogTest, ImagesOnlyFilterShowsNoFolders) {
     dialog.BrowseFolders(CDirRefTable{hub->LookupItem(photos.string())}, 0);
     ASSERT_TRUE(PumpUntil([&] { return dialog.GetActiveWorkerCount() == 0; }, 10000));
     ASSERT_TRUE(PumpUntil([&] { return !Names(dialog.GetAvailableList()).empty(); }));
+    // The media file counts as an image here (a decoder reads it); the folder and the
+    // archive do not.
     EXPECT_EQ(Names(dialog.GetAvailableList()),
-              (std::vector<std::string>{"p_0.jpg", "p_1.jpg", "p_2.jpg", "p_3.jpg"}));
+              (std::vector<std::string>{"clip.vid", "p_0.jpg", "p_1.jpg", "p_2.jpg", "p_3.jpg"}));
   });
   // Only jpg and bmp, while the switch is on.
   Convert("xc:pink", photos / "q.png");
@@ -360,7 +371,9 @@ TEST_F(SelectItemsDialogTest, CategoryRowsListTheirItemsAndHeadsChangeNothing) {
     dialog.ShowTabPage(categories);
     const auto choose = [&](ui::HTREEITEM item) {
       ASSERT_NE(item, nullptr);
-      categories->SelectItemEx(item, false);
+      categories->scrollToItem(item);
+      QTest::mouseClick(categories->viewport(), Qt::LeftButton, {},
+                        categories->visualItemRect(item).center());
       QApplication::processEvents();
     };
     const auto sorted = [&] {
@@ -368,10 +381,14 @@ TEST_F(SelectItemsDialogTest, CategoryRowsListTheirItemsAndHeadsChangeNothing) {
       std::sort(names.begin(), names.end());
       return names;
     };
+    // Every catalogued image (the media file is one: a decoder reads it); the archive is not.
     choose(categories->GetImageWellItem());
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"p_0.jpg", "p_1.jpg", "p_2.jpg", "p_3.jpg"}));
+    EXPECT_EQ(sorted(),
+              (std::vector<std::string>{"clip.vid", "p_0.jpg", "p_1.jpg", "p_2.jpg", "p_3.jpg"}));
+    // Every catalogued item without a category, whatever its kind.
     choose(categories->GetUncategorizedItem());
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"p_1.jpg", "p_2.jpg", "p_3.jpg"}));
+    EXPECT_EQ(sorted(),
+              (std::vector<std::string>{"clip.vid", "p_1.jpg", "p_2.jpg", "p_3.jpg", "pack.zip"}));
     choose(categories->FindRatingItem(3));
     EXPECT_EQ(sorted(), (std::vector<std::string>{"p_1.jpg"}));
     choose(categories->GetHeadItem(CBaseCategoryTreeCtrl::kHeadCategories));
@@ -392,8 +409,7 @@ TEST_F(SelectItemsDialogTest, PreviewEndsOnAKeyAndTheSameTabPageIsBack) {
     Select(available, {RowOf(available, "p_2.jpg")});
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      seen = dialog.IsPreviewing() && !dialog.GetTabs()->isVisible() &&
-             dialog.findChild<plugins::ImageView*>() != nullptr;
+      seen = dialog.IsPreviewing() && !dialog.GetTabs()->isVisible() && HasImageView(dialog);
       QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
       QTest::keyPress(target, Qt::Key_Space);
       QTest::keyRelease(target, Qt::Key_Space);
@@ -401,7 +417,7 @@ TEST_F(SelectItemsDialogTest, PreviewEndsOnAKeyAndTheSameTabPageIsBack) {
     Press(dialog, D::kViewAvailableId);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(dialog.IsPreviewing());
-    EXPECT_EQ(dialog.findChild<plugins::ImageView*>(), nullptr);
+    EXPECT_FALSE(HasImageView(dialog));
     EXPECT_TRUE(dialog.GetTabs()->isVisible());
     EXPECT_TRUE(dialog.GetCategoryTree()->isVisible());
     EXPECT_FALSE(dialog.GetFolderTree()->isVisible());
@@ -473,7 +489,7 @@ TEST_F(SelectItemsPlugInTest, ThePlugInGetsTheChosenPathsInOrder) {
         EXPECT_EQ(Names(selected), (std::vector<std::string>{"p_0.jpg", "p_1.jpg"}));
         // The dialog opened on the window's folder, offering images only.
         L* available = dialog.GetAvailableList();
-        ASSERT_TRUE(PumpUntil([&] { return Names(available).size() == 4; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return Names(available).size() == 5; }, 10000));
         EXPECT_EQ(RowOf(available, "Sub"), -1);
         Select(available, {RowOf(available, "p_3.jpg")});
         Press(dialog, D::kAddId);

@@ -468,7 +468,10 @@ void CSelectItemsDialog::OnCategorySelChanged(ui::NotifyHeader& header, LRESULT&
   std::vector<CCategory> categories;
   std::vector<int> ratings;
   unsigned flags = 0;
-  if (const ui::HTREEITEM item = categoryTree_->GetSelectedOrDropItem()) {
+  // The drop-highlighted row, else the caret: the row just selected.
+  ui::HTREEITEM item = categoryTree_->GetSelectedOrDropItem();
+  if (!item) item = nm.itemNew.hItem;
+  if (item) {
     if (CCategoryTreeBaseItem* special = categoryTree_->SpecialOf(item)) {
       if (special->kind == CCategoryTreeBaseItem::kRating) ratings.push_back(special->rating);
       if (special->kind == CCategoryTreeBaseItem::kImageWell) flags = kBrowseImageWell;
