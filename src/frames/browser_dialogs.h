@@ -10,6 +10,7 @@ class DataManager;
 class IBrowser;
 class QWidget;
 struct FileOperationRequest;
+struct SelectItemsRequest;
 namespace app {
 class COptions;
 }  // namespace app
@@ -17,9 +18,10 @@ class COptions;
 class BrowserDialogs {
  public:
   virtual ~BrowserDialogs() = default;
-  // The item-selection dialog: 1 with the chosen paths, 0 when cancelled, -1 when it cannot
-  // run.
+  // The item-selection dialog over `request` (title, initial selection, filter): 1 with the
+  // chosen paths in their order, 0 when cancelled, -1 when it cannot run.
   virtual int RunSelectItemsDialog(QWidget* owner, IBrowser* host,
+                                   const SelectItemsRequest& request,
                                    std::vector<std::string>& paths) = 0;
   // The filter dialog: writes each changed "Show..." choice into `options`; true when
   // something changed.

@@ -630,12 +630,28 @@ typedef struct CXP_PropertyS {
 #define CXP_PROPERTY_LIST 2 /* texts each ended by a zero byte, one more zero byte at the end */
 #define CXP_PROPERTY_DATE 3 /* the catalog's file time: 100 ns since 1601 UTC, little-endian */
 
+/* The request of the item-selection dialog. field0 holds the record's size in bytes: the host
+ * reads a field after `paths` only when that size covers it, so an older, shorter record (or
+ * one whose size is 0) still works and simply asks for none of them. */
 typedef struct CXP_SelectRequestS {
   uint32_t field0;
   uint32_t field4;
-  void* owner; /* QWidget* owning the dialog */
-  char* paths; /* out: the chosen paths as a list (CXP_PROPERTY_LIST layout) from hostAlloc */
+  void* owner;       /* QWidget* owning the dialog */
+  char* paths;       /* out: the chosen paths as a list (CXP_PROPERTY_LIST layout) from hostAlloc */
+  const char* title; /* zero-terminated window title, or null for the dialog's own */
+  const char* initial;  /* paths selected at the start (CXP_PROPERTY_LIST layout), or null */
+  uint32_t initialSize; /* bytes of `initial`; the host never reads past them */
+  uint32_t filterFlags; /* CXP_SELECT_*: what the list of available items leaves out */
+  uint32_t filterExtensionSwitch; /* CXP_SELECT_BMP_JPG counts only while non-zero */
 } CXP_SelectRequestS;
+
+#define CXP_SELECT_NO_ROOTS 0x02    /* drive and share roots */
+#define CXP_SELECT_NO_FOLDERS 0x04  /* folders (archives are not folders here) */
+#define CXP_SELECT_NO_FILES 0x08    /* everything that is not a folder */
+#define CXP_SELECT_IMAGES_ONLY 0x10 /* everything that is not an image */
+#define CXP_SELECT_ENCODABLE 0x20   /* types no encoder writes */
+#define CXP_SELECT_WRITABLE 0x40    /* read-only items */
+#define CXP_SELECT_BMP_JPG 0x100    /* types other than "bmp" and "jpg" */
 
 /* Host callbacks. Each answers 0 or a negative code. Item callbacks use the item's path. */
 typedef int32_t (*CXH_ItemImageInfoFn)(const CXP_ItemS* item, CXP_ImageInfoS* info);

@@ -30,6 +30,7 @@
 #include "filelist/file_list_ctrl.h"
 #include "frames/browser_dialogs.h"
 #include "frames/picker_dialogs.h"
+#include "frames/select_items_request.h"
 #include "model/data_manager.h"
 #include "panes/pane_bars.h"
 #include "platform/registry.h"
@@ -110,7 +111,10 @@ class RecordingPickers : public PickerDialogs {
 // A filter dialog that keeps only images, as a user would tick it.
 class ImagesOnlyFilters : public BrowserDialogs {
  public:
-  int RunSelectItemsDialog(QWidget*, IBrowser*, std::vector<std::string>&) override { return 0; }
+  int RunSelectItemsDialog(QWidget*, IBrowser*, const SelectItemsRequest&,
+                           std::vector<std::string>&) override {
+    return 0;
+  }
   bool RunFiltersDialog(QWidget*, app::COptions& options) override {
     ++runs;
     auto list = options.GetFileListOptions();

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "foundation/util/window_helpers.h"
 #include "frames/browser.h"
 #include "frames/browser_dialogs.h"
+#include "frames/select_items_request.h"
 #include "imaging/bitmap_handles.h"
 #include "imaging/colour/reduce_colors.h"
 #include "imaging/dib.h"
@@ -429,13 +431,46 @@ int32_t GetFileProperty(const char* path, CXP_PropertyS* property) {
   return GetCommandProperty(path, property);
 }
 
+// Whether the record's own size covers the field at `offset` of `width` bytes.
+bool Covers(const CXP_SelectRequestS& request, size_t offset, size_t width) {
+  return request.field0 >= offset + width;
+}
+#define CXP_SELECT_HAS(request, field) \
+  Covers(request, offsetof(CXP_SelectRequestS, field), sizeof(CXP_SelectRequestS::field))
+
+// A window title is a line of text: a longer one is cut (never inside a character).
+constexpr size_t kMaxSelectTitle = 1024;
+
+// What the plug-in asks of the dialog, read only as far as its record's size reaches.
+SelectItemsRequest ReadSelectRequest(const CXP_SelectRequestS& request) {
+  SelectItemsRequest asked;
+  if (CXP_SELECT_HAS(request, title) && request.title) {
+    size_t length = strnlen(request.title, kMaxSelectTitle);
+    while (length > 0 && length == kMaxSelectTitle &&
+           (static_cast<unsigned char>(request.title[length]) & 0xC0) == 0x80)
+      --length;
+    asked.title.assign(request.title, length);
+  }
+  if (CXP_SELECT_HAS(request, initial) && CXP_SELECT_HAS(request, initialSize))
+    asked.initialPaths = ReadPlugInPathBlock(request.initial, request.initialSize);
+  if (CXP_SELECT_HAS(request, filterFlags)) {
+    asked.hasFilter = true;
+    asked.filter.flags = request.filterFlags;
+    if (CXP_SELECT_HAS(request, filterExtensionSwitch))
+      asked.filter.extensionSwitch = request.filterExtensionSwitch;
+  }
+  return asked;
+}
+#undef CXP_SELECT_HAS
+
 int32_t SelectItems(CXP_SelectRequestS* request) {
   BrowserDialogs* dialogs = BrowserDialogsSlot();
   if (!request || !dialogs) return -1;
   request->paths = nullptr;
+  const SelectItemsRequest asked = ReadSelectRequest(*request);
   std::vector<std::string> paths;
-  const int chosen =
-      dialogs->RunSelectItemsDialog(static_cast<QWidget*>(request->owner), g_commandHost, paths);
+  const int chosen = dialogs->RunSelectItemsDialog(static_cast<QWidget*>(request->owner),
+                                                   g_commandHost, asked, paths);
   if (chosen < 0) return -1;
   if (chosen == 0) return CXP_ERR_CANCELLED;
   request->paths = HostList(paths);

@@ -34,6 +34,20 @@ std::optional<std::vector<std::string>> ReadPlugInList(const char* data, int32_t
   return std::nullopt;  // no closing empty text
 }
 
+std::vector<std::string> ReadPlugInPathBlock(const char* data, uint32_t size) {
+  std::vector<std::string> paths;
+  if (!data) return paths;
+  size_t at = 0;
+  const size_t end = size;
+  while (at < end) {
+    const size_t length = strnlen(data + at, end - at);
+    if (length == 0 || at + length == end) break;  // the closing empty text, or a cut one
+    paths.emplace_back(data + at, length);
+    at += length + 1;
+  }
+  return paths;
+}
+
 void* HostAlloc(size_t size) {
   plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
   if (manager && manager->HostInfo()->hostAlloc) return manager->HostInfo()->hostAlloc(size);

@@ -18,6 +18,10 @@ std::optional<std::string> ReadPlugInText(const char* data, int32_t size);
 // A list of `size` bytes: texts each ended by a zero byte, closed by an empty text whose zero
 // is the last byte. Null when the list runs past the size or ends before it.
 std::optional<std::vector<std::string>> ReadPlugInList(const char* data, int32_t size);
+// The paths of a path block of `size` bytes: texts each ended by a zero byte, up to the first
+// empty text and never past the size; a last text the size cuts off before its zero is left
+// out. No data or no size give none.
+std::vector<std::string> ReadPlugInPathBlock(const char* data, uint32_t size);
 
 // Blocks from the allocator plug-ins release with hostFree (the plug-in manager's, else the
 // C heap, which is what the manager hands out). Null when memory runs out.

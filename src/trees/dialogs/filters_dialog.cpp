@@ -6,6 +6,7 @@
 #include "trees/dialogs/caption_dialog.h"
 #include "trees/dialogs/image_basket_delete_dialog.h"
 #include "trees/dialogs/move_copy_dialog.h"
+#include "trees/select_items/cx_select_items_dialog.h"
 #include "ui/help.h"
 
 namespace {
@@ -45,8 +46,13 @@ bool WriteIfChanged(app::COptions* options, int CFileListOptions::*member, bool 
 
 class TreesBrowserDialogs : public BrowserDialogs {
  public:
-  // The item-selection dialog of the trees is still to come.
-  int RunSelectItemsDialog(QWidget*, IBrowser*, std::vector<std::string>&) override { return -1; }
+  int RunSelectItemsDialog(QWidget* owner, IBrowser* host, const SelectItemsRequest& request,
+                           std::vector<std::string>& paths) override {
+    CCXSelectItemsDialog dialog(owner, host, request, &paths);
+    const int result = dialog.DoModal();
+    if (result < 0) return -1;
+    return result == ui::IDOK ? 1 : 0;
+  }
   bool RunFiltersDialog(QWidget* parent, app::COptions& options) override {
     CFiltersDlg dialog(&options, parent);
     return dialog.DoModal() == ui::IDOK;

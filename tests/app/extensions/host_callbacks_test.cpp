@@ -12,6 +12,7 @@
 
 #include "app/extensions/cmd_ext_table.h"
 #include "frames/browser_dialogs.h"
+#include "frames/select_items_request.h"
 #include "host_doubles.h"
 #include "imaging/dib.h"
 #include "plugins/image/image.h"
@@ -305,10 +306,11 @@ TEST_F(HostCallbacks, Encoders) {
 
 class ScriptedDialogs : public BrowserDialogs {
  public:
-  int RunSelectItemsDialog(QWidget* owner, IBrowser* host,
+  int RunSelectItemsDialog(QWidget* owner, IBrowser* host, const SelectItemsRequest& request,
                            std::vector<std::string>& paths) override {
     seenOwner = owner;
     seenHost = host;
+    seenRequest = request;
     paths = answer;
     return result;
   }
@@ -317,24 +319,52 @@ class ScriptedDialogs : public BrowserDialogs {
   std::vector<std::string> answer;
   QWidget* seenOwner = nullptr;
   IBrowser* seenHost = nullptr;
+  SelectItemsRequest seenRequest;
 };
 
 TEST_F(HostCallbacks, SelectingItems) {
   ScriptedDialogs dialogs;
   dialogs.answer = {"/photos/x.jpg", "/photos/" + std::string(600, 'y') + ".jpg"};
   Within([&](const CXP_InvocationS& inv) {
-    CXP_SelectRequestS request{0, 0, &owner_, nullptr};
+    CXP_SelectRequestS request{};  // an older record: its size covers none of the new fields
+    request.owner = &owner_;
+    request.title = "ignored";
     EXPECT_EQ(inv.callbacks.selectItems(&request), -1);  // no dialog installed
     BrowserDialogsSlot() = &dialogs;
     ASSERT_EQ(inv.callbacks.selectItems(&request), 0);
     EXPECT_EQ(dialogs.seenOwner, &owner_);
     EXPECT_EQ(dialogs.seenHost, &browser_);
+    EXPECT_TRUE(dialogs.seenRequest.title.empty());
+    EXPECT_FALSE(dialogs.seenRequest.hasFilter);
     const std::string expected = dialogs.answer[0] + '\0' + dialogs.answer[1] + '\0' + '\0';
     EXPECT_EQ(std::string(request.paths, expected.size()), expected);
     Free(request.paths);
     dialogs.result = 0;
     EXPECT_EQ(inv.callbacks.selectItems(&request), -6);
     EXPECT_EQ(request.paths, nullptr);
+    // A whole record: the title, the initial paths up to their size and the filter.
+    const char initial[] = "/photos/x.jpg\0/photos/y.jpg";  // no closing empty text
+    CXP_SelectRequestS whole{};
+    whole.field0 = sizeof whole;
+    whole.owner = &owner_;
+    whole.title = "挑選";
+    whole.initial = initial;
+    whole.initialSize = sizeof initial;
+    whole.filterFlags = CXP_SELECT_IMAGES_ONLY;
+    dialogs.result = 1;
+    ASSERT_EQ(inv.callbacks.selectItems(&whole), 0);
+    Free(whole.paths);
+    EXPECT_EQ(dialogs.seenRequest.title, "挑選");
+    EXPECT_EQ(dialogs.seenRequest.initialPaths,
+              (std::vector<std::string>{"/photos/x.jpg", "/photos/y.jpg"}));
+    EXPECT_TRUE(dialogs.seenRequest.hasFilter);
+    EXPECT_EQ(dialogs.seenRequest.filter.flags, uint32_t(CXP_SELECT_IMAGES_ONLY));
+    // A size that stops before the filter leaves it unread.
+    whole.field0 = uint32_t(offsetof(CXP_SelectRequestS, filterFlags));
+    ASSERT_EQ(inv.callbacks.selectItems(&whole), 0);
+    Free(whole.paths);
+    EXPECT_FALSE(dialogs.seenRequest.hasFilter);
+    EXPECT_EQ(dialogs.seenRequest.initialPaths.size(), 2u);
     dialogs.result = -1;  // installed, but the dialog cannot run
     EXPECT_EQ(inv.callbacks.selectItems(&request), -1);
     EXPECT_EQ(request.paths, nullptr);
