@@ -15,6 +15,8 @@ void RegisterBrowserOrganiseMenuTables();  // browser_organise_menu_table.cpp
 void RegisterFolderTreeMenuTables();  // folder_tree_menu_table.cpp
 // ---- the preview control's context menu
 void RegisterPreviewMenuTables();  // preview_menu_table.cpp
+// ---- the Properties pages' date fields
+void RegisterPropertyPageMenuTables();  // property_page_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
@@ -26,6 +28,8 @@ void LoadBuiltinTables() {
   // ---- the folder tree's context menu
   RegisterFolderTreeMenuTables();
   RegisterPreviewMenuTables();
+  // ---- the Properties pages' date fields
+  RegisterPropertyPageMenuTables();
 }
 
 }  // namespace resources

@@ -1,12 +1,12 @@
 #pragma once
 // A page framework for the Properties pane's tests, registered through the pane's one
-// registration point: the built-in strip and scroller with pages of the test's own in the
+// registration point: the real strip and scroller with pages of the test's own in the
 // database, file and EXIF tabs, each offered when its `offered` flag says.
 #include <QWidget>
 #include <memory>
 
 #include "panes/property_bar.h"
-#include "panes/property_summary_page.h"
+#include "properties/property_framework.h"
 #include "ui/window.h"
 
 namespace browser_test {
@@ -38,10 +38,8 @@ struct TestPageFramework {
   // are the ones above.
   void Register() {
     CPropertyBar2::RegisterPageFramework(
-        [this](CPropertyBar2& bar, IBrowser* host, QWidget* parent) {
-          PropertyPageSet set = MakeSummaryPageSet(bar, host, parent);
-          set.pages.clear();
-          set.tabs.clear();
+        [this](CPropertyBar2& bar, IBrowser*, QWidget* parent) {
+          PropertyPageSet set = MakePropertyFrame(bar, parent);
           QWidget* scroller = set.scroller->GetWindow();
           for (auto [slot, tab] :
                {std::pair{&database, kPropertyTabDatabase}, std::pair{&file, kPropertyTabFile},
