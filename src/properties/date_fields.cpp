@@ -41,8 +41,8 @@ void CDBDateEdit::SetDate(const std::optional<SYSTEMTIME>& date, const std::stri
     return;
   }
   date_ = *date;
-  setText(QString::fromStdString(text.empty() ? foundation::FormatDateTime(date_, true, true)
-                                              : text));
+  setText(
+      QString::fromStdString(text.empty() ? foundation::FormatDateTime(date_, true, true) : text));
 }
 
 bool CDBDateEdit::CopyDate() {

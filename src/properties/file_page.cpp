@@ -130,14 +130,16 @@ void CPropsFileDlg::SetDiscTestForTests(DiscTest test) {
 }
 
 CDBDateEdit* CPropsFileDlg::GetDateEdit(UINT id) const {
-  return id == kCreatedId ? createdDate_ : id == kModifiedId ? modifiedDate_
-                                         : id == kAccessedId ? accessedDate_
-                                                             : nullptr;
+  return id == kCreatedId    ? createdDate_
+         : id == kModifiedId ? modifiedDate_
+         : id == kAccessedId ? accessedDate_
+                             : nullptr;
 }
 
 int CPropsFileDlg::RefreshFromSelection() {
   nameEdit_->clear();
-  for (CDBDateEdit* date : {createdDate_, modifiedDate_, accessedDate_}) date->SetDate(std::nullopt);
+  for (CDBDateEdit* date : {createdDate_, modifiedDate_, accessedDate_})
+    date->SetDate(std::nullopt);
   sizeEdit_->clear();
   locationLink_->clear();
   typeEdit_->clear();
@@ -176,7 +178,8 @@ void CPropsFileDlg::FillNameAndAttributes(const CDirRefTable& items) {
     if (item->Exists()) {
       const DWORD attributes = platform::GetFileAttributes(item->GetPath());
       const bool read = attributes != platform::INVALID_FILE_ATTRIBUTES;
-      const bool readOnly = read ? attributes & platform::FILE_ATTRIBUTE_READONLY : item->IsReadOnly();
+      const bool readOnly =
+          read ? attributes & platform::FILE_ATTRIBUTE_READONLY : item->IsReadOnly();
       const bool hidden = read ? attributes & platform::FILE_ATTRIBUTE_HIDDEN : item->IsHidden();
       (readOnly ? readOnlySet : readOnlyClear) = true;
       (hidden ? hiddenSet : hiddenClear) = true;

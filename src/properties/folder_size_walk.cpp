@@ -20,8 +20,7 @@ std::int64_t NowMs() {
 
 }  // namespace
 
-FolderSizeWalk::FolderSizeWalk(std::function<bool()> stop,
-                               std::function<void(std::int64_t)> report)
+FolderSizeWalk::FolderSizeWalk(std::function<bool()> stop, std::function<void(std::int64_t)> report)
     : stop_(std::move(stop)), report_(std::move(report)), lastReportMs_(NowMs()) {}
 
 bool FolderSizeWalk::AfterEntry() {

@@ -12,7 +12,6 @@
 
 #include "model/dir_entry.h"
 
-
 // What the pages ask of the pane that hosts them: its items (the selection it shows), the
 // items the window lists, and the window told of changes the pages made.
 class CPropertyPageHost {

@@ -92,7 +92,8 @@ void CPropertyTabCtrl::LayoutTabs() {
   const QFontMetrics metrics(QApplication::font());
   int x = 0;
   for (auto& tab : tabs_) {
-    if (tab->textWidth < 0) tab->textWidth = metrics.horizontalAdvance(QString::fromStdString(tab->text));
+    if (tab->textWidth < 0)
+      tab->textWidth = metrics.horizontalAdvance(QString::fromStdString(tab->text));
     tab->rect = QRect(x, 0, tabHeight_ + tab->textWidth + 4, height());
     tab->region = QRegion(tab->Outline());
     x += tab->textWidth + tabHeight_ / 2 + 4;
@@ -111,11 +112,13 @@ void CPropertyTabCtrl::paintEvent(QPaintEvent*) {
   painter.setPen(colours.color(QPalette::Disabled, QPalette::Text));
   painter.drawLine(0, 1, width(), 1);
   LayoutTabs();
-  for (std::size_t i = 0; i < tabs_.size(); ++i) DrawTab(painter, *tabs_[i], int(i) == selected_, true);
+  for (std::size_t i = 0; i < tabs_.size(); ++i)
+    DrawTab(painter, *tabs_[i], int(i) == selected_, true);
   painter.setPen(Qt::black);
   painter.drawLine(0, 0, width(), 0);
   // The selected tab lies over the line and over its neighbours.
-  if (selected_ >= 0 && selected_ < int(tabs_.size())) DrawTab(painter, *tabs_[selected_], true, false);
+  if (selected_ >= 0 && selected_ < int(tabs_.size()))
+    DrawTab(painter, *tabs_[selected_], true, false);
 }
 
 void CPropertyTabCtrl::DrawTab(QPainter& painter, CPropertyTabCtrlBtn& tab, bool selected,

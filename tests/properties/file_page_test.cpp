@@ -1,6 +1,8 @@
 // The file page in the running window: the numbers of files and folders, the folder-size walk
 // that counts a sparse 5 GB file and ends over a symbolic-link loop, the common folder, the
 // read-only flag changed on disk for every item with one click, and the boxes of a disc.
+#include "properties/file_page.h"
+
 #include <sys/stat.h>
 
 #include <QCheckBox>
@@ -9,7 +11,6 @@
 #include <fstream>
 
 #include "foundation/util/format_helpers.h"
-#include "properties/file_page.h"
 #include "properties/no_selection_page.h"
 #include "properties_pane_fixture.h"
 
@@ -34,7 +35,7 @@ class FilePageTest : public PropertiesPaneFixture {
 TEST_F(FilePageTest, TheWalkCountsASparseGiantAndEndsOverALinkLoop) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) MakeImage(name);
   fs::create_directory(root / "big");
-  Run("truncate -s 5G '" + (root / "big" / "sparse.bin").string() + "'");
+  Shell("truncate -s 5G '" + (root / "big" / "sparse.bin").string() + "'");
   // A hard link to the same 5 GB counts once.
   fs::create_hard_link(root / "big" / "sparse.bin", root / "big" / "again.bin");
   fs::create_directory(root / "loop");
@@ -73,7 +74,8 @@ TEST_F(FilePageTest, OneItemShowsItsFolderTypeAndDatesAndItsDateCopies) {
   EXPECT_TRUE(data->hasText());
   bool privateFormat = false;
   for (const QString& format : data->formats())
-    if (format.contains("PicoraSYSTEMTIME")) privateFormat = data->data(format).size() == 16;
+    if (format.contains("PicoraSYSTEMTIME", Qt::CaseInsensitive))
+      privateFormat = data->data(format).size() == 16;
   EXPECT_TRUE(privateFormat) << data->formats().join(",").toStdString();
   // Several items: no dates, the type of all of them.
   Select({"a.jpg", "sub"});
@@ -133,8 +135,10 @@ TEST_F(FilePageTest, TheNoSelectionPageDescribesTheList) {
   EXPECT_EQ(FieldText(page, CPropsNoSel::kFirstDateId), "");
   // One item gets a catalog date: it is both the earliest and the latest.
   FILETIME date = FILETIME::From(133000000000000000ull);
-  for (const DirEntryRefCountPtr& item : Items())
-    if (item->GetName() == "b.jpg") ASSERT_TRUE(item->SetDatabaseTime(date));
+  for (const DirEntryRefCountPtr& item : Items()) {
+    if (item->GetName() != "b.jpg") continue;
+    ASSERT_TRUE(item->SetDatabaseTime(date));
+  }
   page->RefreshFromSelection();
   const std::string text = foundation::FormatFileTimeLocal(date, true, true);
   EXPECT_EQ(FieldText(page, CPropsNoSel::kFirstDateId), text);

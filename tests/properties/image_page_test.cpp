@@ -1,11 +1,12 @@
 // The image page in the running window: the size with its megapixels, a 1-bit picture in
 // colour told from black and white, and the description of an embedded colour profile.
+#include "properties/image_page.h"
+
 #include <QLineEdit>
 #include <array>
 #include <cstdio>
 
 #include "properties/file_page.h"
-#include "properties/image_page.h"
 #include "properties_pane_fixture.h"
 
 namespace properties_test {
@@ -34,15 +35,16 @@ class ImagePageTest : public PropertiesPaneFixture {
 TEST_F(ImagePageTest, ShowsSizeDepthPagesAndTheEmbeddedProfile) {
   MakeImage("big.jpg", "3000x2000 xc:white");
   // Two colours in a one-bit palette: not greyscale.
-  Run("convert -size 16x16 xc:red -fill blue -draw 'rectangle 0,0 7,7' -colors 2 -depth 1 "
+  Shell(
+      "convert -size 16x16 xc:red -fill blue -draw 'rectangle 0,0 7,7' -colors 2 -depth 1 "
       "-type Palette '" +
       (root / "palette.tif").string() + "'");
   MakeImage("plain.jpg");
   const bool haveProfile = fs::exists(kProfile);
   if (haveProfile) {
     MakeImage("tagged.jpg");
-    Run(std::string("exiftool -q -overwrite_original '-ICC_Profile<=") + kProfile + "' '" +
-        (root / "tagged.jpg").string() + "'");
+    Shell(std::string("exiftool -q -overwrite_original '-ICC_Profile<=") + kProfile + "' '" +
+          (root / "tagged.jpg").string() + "'");
   } else {
     MakeImage("tagged.jpg");
   }

@@ -28,7 +28,7 @@ namespace properties_test {
 namespace fs = std::filesystem;
 using picora::test::PumpUntil;
 
-inline void Run(const std::string& command) {
+inline void Shell(const std::string& command) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -47,7 +47,7 @@ class PropertiesPaneFixture : public browser_test::BrowserWindowFixture {
   }
   // A picture made by ImageMagick in the folder.
   void MakeImage(const std::string& name, const std::string& spec = "64x48 xc:'rgb(90,120,200)'") {
-    Run("convert -size " + spec + " '" + (root / name).string() + "'");
+    Shell("convert -size " + spec + " '" + (root / name).string() + "'");
   }
   // Opens the window on the folder with `count` items and shows the pane.
   void Open(std::size_t count) {

@@ -37,21 +37,20 @@ struct TestPageFramework {
   // Registers the framework for the bars made from now on; the pages of the last bar made
   // are the ones above.
   void Register() {
-    CPropertyBar2::RegisterPageFramework(
-        [this](CPropertyBar2& bar, IBrowser*, QWidget* parent) {
-          PropertyPageSet set = MakePropertyFrame(bar, parent);
-          QWidget* scroller = set.scroller->GetWindow();
-          for (auto [slot, tab] :
-               {std::pair{&database, kPropertyTabDatabase}, std::pair{&file, kPropertyTabFile},
-                std::pair{&exif, kPropertyTabExif}}) {
-            auto page = std::make_unique<TestPropertyPage>(scroller);
-            *slot = page.get();
-            set.tabs[tab].push_back(page.get());
-            set.pages.push_back(std::move(page));
-          }
-          set.databasePage = database;
-          return set;
-        });
+    CPropertyBar2::RegisterPageFramework([this](CPropertyBar2& bar, IBrowser*, QWidget* parent) {
+      PropertyPageSet set = MakePropertyFrame(bar, parent);
+      QWidget* scroller = set.scroller->GetWindow();
+      for (auto [slot, tab] :
+           {std::pair{&database, kPropertyTabDatabase}, std::pair{&file, kPropertyTabFile},
+            std::pair{&exif, kPropertyTabExif}}) {
+        auto page = std::make_unique<TestPropertyPage>(scroller);
+        *slot = page.get();
+        set.tabs[tab].push_back(page.get());
+        set.pages.push_back(std::move(page));
+      }
+      set.databasePage = database;
+      return set;
+    });
   }
   ~TestPageFramework() { CPropertyBar2::RegisterPageFramework(nullptr); }
 };
