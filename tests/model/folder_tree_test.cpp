@@ -316,8 +316,8 @@ TEST(FolderTree, AddChildNodeAnswersTheNewNodeWhetherOrNotItsParentWasListed) {
       ASSERT_TRUE(w.Expand("alpha"));
     }
     MakeFolders(w.root, {"alpha/made"});
-    const FolderTreeNodeId made =
-        w.tree->AddChildNode(w.Node("alpha"), w.Item("alpha/made"), true, false);
+    const FolderTreeNodeId made = w.tree->AddChildNode(w.Node("alpha"), w.Item("alpha/made"),
+                                                       true, false);
     EXPECT_NE(made, 0u);
     EXPECT_EQ(made, w.Node("alpha/made"));
     EXPECT_EQ(w.tree->AddChildNode(w.Node("alpha"), w.Item("alpha/made"), true, false), made);

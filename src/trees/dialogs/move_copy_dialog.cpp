@@ -414,9 +414,8 @@ void CMoveCopyFilesToDlg::FollowNewFolderRename(const DirEntryRefCountPtr& item)
   // new one under another name is its rename.
   const std::string path = item->GetPath();
   const std::filesystem::path made(pendingNewFolderPath_);
-  if (path == pendingNewFolderPath_ ||
-      std::filesystem::path(path).parent_path() != made.parent_path() || !item->IsFolder() ||
-      foundation::PathExists(pendingNewFolderPath_))
+  if (path == pendingNewFolderPath_ || std::filesystem::path(path).parent_path() != made.parent_path() ||
+      !item->IsFolder() || foundation::PathExists(pendingNewFolderPath_))
     return;
   SetDestination(item);
   pendingNewFolder_ = 0;
