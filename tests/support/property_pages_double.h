@@ -19,9 +19,10 @@ class TestPropertyPage : public PropertyPage {
   QWidget* GetWindow() override { return window_; }
   bool HasDataFor(const CDirRefTable& items) override { return offered && !items.empty(); }
   void Refresh() override { ++refreshes; }
-  int GetPageHeight() override { return 300; }
+  int GetPageHeight() override { return height; }
   QWidget* GetKeywordsEdit() override { return keywords; }
   bool offered = true;
+  int height = 300;
   QWidget* keywords = nullptr;
   int refreshes = 0;
 
