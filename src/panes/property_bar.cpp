@@ -9,7 +9,7 @@
 #include "app/settings/options.h"
 #include "frames/browser.h"
 #include "model/metadata_value.h"
-#include "panes/property_summary_page.h"
+#include "properties/property_framework.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/messages.h"
@@ -127,7 +127,7 @@ void CPropertyBar2::SavePreferredTab() {
 void CPropertyBar2::CreateContents() {
   QWidget* client = GetClient();
   const PropertyPageFrameworkMaker& maker = RegisteredMaker();
-  set_ = maker ? maker(*this, host_, client) : MakeSummaryPageSet(*this, host_, client);
+  set_ = maker ? maker(*this, host_, client) : MakePropertyPageSet(*this, client);
   if (!set_.tabStrip || !set_.scroller) return;
   set_.tabStrip->GetWindow()->setObjectName("PicoraTabCtrl");
   set_.scroller->GetWindow()->setObjectName("ScrolWnd");

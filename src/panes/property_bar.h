@@ -4,7 +4,7 @@
 // offers the tabs that fit them, remembers the tab the user prefers from one run to the next
 // ("DefaultPropertyTab"), sees the window's commands first and turns Page Up and Page Down
 // into the previous and next image. Its tab strip, scroller and pages come from the page
-// framework (panes/property_pages.h), made when the pane is first shown.
+// framework (properties/property_framework.h), made when the pane is first shown.
 #include <QPointer>
 #include <memory>
 
@@ -20,7 +20,9 @@ namespace app {
 class COptions;
 }  // namespace app
 
-class CPropertyBar2 : public CPicoraDockingControlBar, public foundation::Observer {
+class CPropertyBar2 : public CPicoraDockingControlBar,
+                      public foundation::Observer,
+                      public CPropertyPageHost {
  public:
   static constexpr UINT kId = 2002;
   static constexpr UINT kTabStripId = 3913;
@@ -29,20 +31,20 @@ class CPropertyBar2 : public CPicoraDockingControlBar, public foundation::Observ
   static constexpr UINT PREVIMAGE = 2154;
 
   // The one registration point of the page framework: every bar made afterwards builds its
-  // strip, scroller and pages with `maker`; an empty maker brings the built-in summary back.
+  // strip, scroller and pages with `maker`; an empty maker brings the real framework back.
   static void RegisterPageFramework(PropertyPageFrameworkMaker maker);
 
   CPropertyBar2(DataManager* dataManager, IBrowser* host, QWidget* parent, UINT id = kId);
   ~CPropertyBar2() override;
 
   // ---- services for the pages and the frames
-  int GetItemCount() const { return int(items_.size()); }
+  int GetItemCount() const override { return int(items_.size()); }
   DirEntryRefCountPtr GetFirstItem() const;
-  void CopyItems(CDirRefTable& out) const { out = items_; }
-  void GetScopeItems(CDirRefTable& out);
+  void CopyItems(CDirRefTable& out) const override { out = items_; }
+  void GetScopeItems(CDirRefTable& out) override;
   void NotifyItemsChanged();
-  void NotifyAttributesChanged(int updateSummary);
-  void BrowseFolders(const CDirRefTable& folders, int flag);
+  void NotifyAttributesChanged(int updateSummary) override;
+  void BrowseFolders(const CDirRefTable& folders, int flag) override;
   void ReloadScopeKeywords();
   QWidget* GetKeywordsEdit();
   QWidget* GetCategoryTree();

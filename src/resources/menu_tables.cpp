@@ -17,6 +17,8 @@ void RegisterFolderTreeMenuTables();  // folder_tree_menu_table.cpp
 void RegisterPreviewMenuTables();  // preview_menu_table.cpp
 // ---- the Calendar pane's keys
 void RegisterCalendarKeyTables();  // calendar_key_table.cpp
+// ---- the Properties pages' date fields
+void RegisterPropertyPageMenuTables();  // property_page_menu_table.cpp
 
 void LoadBuiltinTables() {
   RegisterBrowserBarTables();
@@ -30,6 +32,8 @@ void LoadBuiltinTables() {
   RegisterPreviewMenuTables();
   // ---- the Calendar pane's keys
   RegisterCalendarKeyTables();
+  // ---- the Properties pages' date fields
+  RegisterPropertyPageMenuTables();
 }
 
 }  // namespace resources

@@ -1,5 +1,5 @@
 // The Properties pane in a real browser window over a real catalog: the tabs that fit the
-// selection with the built-in summary page, the preferred tab kept while it is not offered
+// selection with the real pages, the preferred tab kept while it is not offered
 // and carried to the next window, items refreshed only while the pane shows, and Page Down
 // in a page turned into the next image after the typed text was taken.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "panes/property_bar.h"
-#include "panes/property_summary_page.h"
+#include "properties/file_page.h"
 #include "property_pages_double.h"
 #include "qt_environment.h"
 #include "test_env.h"
@@ -94,18 +94,19 @@ class PropertyBarWindowTest : public browser_test::BrowserWindowFixture {
   std::unique_ptr<CommandBrowser> browser;
 };
 
-TEST_F(PropertyBarWindowTest, TheSummaryTabsFollowTheSelection) {
+TEST_F(PropertyBarWindowTest, TheTabsAndTheFilePageFollowTheSelection) {
   Open();
   struct Case {
     std::size_t selected;
     int tab;
     std::string title;
-    std::vector<std::pair<std::string, std::string>> firstRows;
+    std::string name;
   };
+  // Without a catalog page the file tab is the only one offered for items.
   const Case cases[] = {
-      {0, kPropertyTabNoSelection, "內容", {}},
-      {1, kPropertyTabFile, "內容 - 檔案", {{"名稱", "a.jpg"}}},
-      {2, kPropertyTabFile, "內容 - 檔案", {{"項目", "2"}}},
+      {0, kPropertyTabNoSelection, "內容", ""},
+      {1, kPropertyTabFile, "內容 - 檔案", "a.jpg"},
+      {2, kPropertyTabFile, "內容 - 檔案", "2 個檔案，0 個資料夾"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);
@@ -113,14 +114,9 @@ TEST_F(PropertyBarWindowTest, TheSummaryTabsFollowTheSelection) {
     EXPECT_EQ(Bar()->GetCurrentTab(), c.tab);
     EXPECT_EQ(Bar()->GetTabStrip()->GetCount(), 1);
     EXPECT_EQ(Title(), c.title);
-    auto* summary = dynamic_cast<CPropsSummaryPage*>(Bar()->GetPageSet().pages.front().get());
-    ASSERT_NE(summary, nullptr);
-    const auto& rows = summary->GetRows();
-    ASSERT_GE(rows.size(), c.firstRows.size());
-    for (std::size_t i = 0; i < c.firstRows.size(); ++i) EXPECT_EQ(rows[i], c.firstRows[i]);
-    if (c.selected == 1) {
-      EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"尺寸", "64x48x24b"}));
-    }
+    auto* file = dynamic_cast<CPropsFileDlg*>(Bar()->GetPageSet().pages.front().get());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FieldText(file, CPropsFileDlg::kNameId), c.name);
   }
   ASSERT_EQ(Bar()->GetFirstItem()->GetName(), "a.jpg");
 }

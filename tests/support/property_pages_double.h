@@ -1,12 +1,12 @@
 #pragma once
 // A page framework for the Properties pane's tests, registered through the pane's one
-// registration point: the built-in strip and scroller with pages of the test's own in the
+// registration point: the real strip and scroller with pages of the test's own in the
 // database, file and EXIF tabs, each offered when its `offered` flag says.
 #include <QWidget>
 #include <memory>
 
 #include "panes/property_bar.h"
-#include "panes/property_summary_page.h"
+#include "properties/property_framework.h"
 #include "ui/window.h"
 
 namespace browser_test {
@@ -19,9 +19,10 @@ class TestPropertyPage : public PropertyPage {
   QWidget* GetWindow() override { return window_; }
   bool HasDataFor(const CDirRefTable& items) override { return offered && !items.empty(); }
   void Refresh() override { ++refreshes; }
-  int GetPageHeight() override { return 300; }
+  int GetPageHeight() override { return height; }
   QWidget* GetKeywordsEdit() override { return keywords; }
   bool offered = true;
+  int height = 300;
   QWidget* keywords = nullptr;
   int refreshes = 0;
 
@@ -37,23 +38,20 @@ struct TestPageFramework {
   // Registers the framework for the bars made from now on; the pages of the last bar made
   // are the ones above.
   void Register() {
-    CPropertyBar2::RegisterPageFramework(
-        [this](CPropertyBar2& bar, IBrowser* host, QWidget* parent) {
-          PropertyPageSet set = MakeSummaryPageSet(bar, host, parent);
-          set.pages.clear();
-          set.tabs.clear();
-          QWidget* scroller = set.scroller->GetWindow();
-          for (auto [slot, tab] :
-               {std::pair{&database, kPropertyTabDatabase}, std::pair{&file, kPropertyTabFile},
-                std::pair{&exif, kPropertyTabExif}}) {
-            auto page = std::make_unique<TestPropertyPage>(scroller);
-            *slot = page.get();
-            set.tabs[tab].push_back(page.get());
-            set.pages.push_back(std::move(page));
-          }
-          set.databasePage = database;
-          return set;
-        });
+    CPropertyBar2::RegisterPageFramework([this](CPropertyBar2& bar, IBrowser*, QWidget* parent) {
+      PropertyPageSet set = MakePropertyFrame(bar, parent);
+      QWidget* scroller = set.scroller->GetWindow();
+      for (auto [slot, tab] :
+           {std::pair{&database, kPropertyTabDatabase}, std::pair{&file, kPropertyTabFile},
+            std::pair{&exif, kPropertyTabExif}}) {
+        auto page = std::make_unique<TestPropertyPage>(scroller);
+        *slot = page.get();
+        set.tabs[tab].push_back(page.get());
+        set.pages.push_back(std::move(page));
+      }
+      set.databasePage = database;
+      return set;
+    });
   }
   ~TestPageFramework() { CPropertyBar2::RegisterPageFramework(nullptr); }
 };
