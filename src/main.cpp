@@ -7,6 +7,7 @@
 #include "trees/dialogs/arc_password_dialog.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
+#include "trees/dialogs/generate_file_list.h"
 #include "viewer/viewer_frame.h"
 
 int main(int argc, char* argv[]) {
@@ -20,5 +21,7 @@ int main(int argc, char* argv[]) {
   // Every copy and move shows its progress and asks about taken names.
   trees::RegisterFileOperationProgressDlg();
   InstallExclusionBusyDialog();
+  // Ctrl+G writes the active list as a text listing and opens it.
+  RegisterFileListGenerators();
   return app::RunProgram(argc, argv);
 }
