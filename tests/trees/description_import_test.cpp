@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -22,8 +23,10 @@
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/util/code_page.h"
+#include "frames/browser_dialogs.h"
 #include "qt_environment.h"
 #include "test_env.h"
+#include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/import_description.h"
 
 namespace {
@@ -43,20 +46,25 @@ QAbstractButton* Button(D& dialog) {
   return qobject_cast<QAbstractButton*>(dialog.GetDlgItem(ui::IDCANCEL));
 }
 
-// Presses the dialog's button once `when` holds, from the import's own event pumping.
+// Presses the import dialog's button once `when` holds, from the import's own event pumping;
+// `find` gives the dialog (it may be made by the code under test).
 class PressWhen {
  public:
-  PressWhen(D& dialog, std::function<bool()> when) {
+  PressWhen(std::function<D*()> find, std::function<bool(D&)> when) {
     timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [&dialog, when = std::move(when), this] {
-      if (!dialog.isVisible() || !when()) return;
-      timer_.stop();
-      seenText = Button(dialog)->text().toStdString();
-      seenResult = dialog.GetDlgItemText(D::kResultId);
-      Button(dialog)->click();
-    });
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [find = std::move(find), when = std::move(when), this] {
+                       D* dialog = find();
+                       if (!dialog || !dialog->isVisible() || !when(*dialog)) return;
+                       timer_.stop();
+                       seenText = Button(*dialog)->text().toStdString();
+                       seenResult = dialog->GetDlgItemText(D::kResultId);
+                       Button(*dialog)->click();
+                     });
     timer_.start();
   }
+  PressWhen(D& dialog, std::function<bool(D&)> when)
+      : PressWhen([&dialog] { return &dialog; }, std::move(when)) {}
   std::string seenText, seenResult;
 
  private:
@@ -76,6 +84,7 @@ class DescriptionImportTest : public browser_test::BrowserWindowFixture {
     browser->ShowFirstTime();
   }
   void TearDown() override {
+    BrowserDialogsSlot() = nullptr;
     CloseWindow(browser);
     BrowserWindowFixture::TearDown();
   }
@@ -129,9 +138,9 @@ TEST_F(DescriptionImportTest, OneFolderGetsTheCaptionsItsListNames) {
 
   D dialog(browser.get());
   bool ownerDisabled = false;
-  PressWhen close(dialog, [&] {
+  PressWhen close(dialog, [&](D& shown) {
     ownerDisabled = !browser->isEnabled();
-    return dialog.GetDlgItem(D::kResultId)->isVisible();
+    return shown.GetDlgItem(D::kResultId)->isVisible();
   });
   const int written =
       dialog.ImportFolder(browser.get(), hub.get(), (folder / "descript.ion").string());
@@ -168,9 +177,19 @@ TEST_F(DescriptionImportTest, TheTreeIsWalkedOnceBelowTheListsFolder) {
   fs::create_directory_symlink(root, three / "back to the top");
   Browse(root, 3);
 
-  D dialog(browser.get());
-  PressWhen close(dialog, [&] { return dialog.GetDlgItem(D::kResultId)->isVisible(); });
-  EXPECT_EQ(dialog.ImportTree(browser.get(), hub.get(), (root / "descript.ion").string()), 4);
+  // Through the slot the Database menu's command calls.
+  RegisterBrowserDialogs();
+  PressWhen close(
+      [&]() -> D* {
+        for (QDialog* shown : browser->findChildren<QDialog*>())
+          if (auto* dialog = dynamic_cast<D*>(shown)) return dialog;
+        return nullptr;
+      },
+      [](D& shown) { return shown.GetDlgItem(D::kResultId)->isVisible(); });
+  EXPECT_EQ(BrowserDialogsSlot()->RunDescriptionImport(browser.get(), hub.get(),
+                                                       (root / "descript.ion").string(), true),
+            4);
+  BrowserDialogsSlot() = nullptr;
   EXPECT_EQ(close.seenResult, "已處理 4 個資料夾。") << "the link is no folder of the tree";
   for (const fs::path& level : {root, one, two, three})
     EXPECT_EQ(StoredCaption(level / "p.jpg"), "At " + level.filename().string()) << level;
@@ -188,7 +207,7 @@ TEST_F(DescriptionImportTest, CancelStopsTheTreeAtOnceAndKeepsWhatWasWritten) {
 
   // The deepest folder comes first; Cancel arrives as its parent's first item is reached.
   D dialog(browser.get());
-  PressWhen cancel(dialog, [&] { return dialog.GetFoldersDone() == 1; });
+  PressWhen cancel(dialog, [](D& shown) { return shown.GetFoldersDone() == 1; });
   EXPECT_EQ(dialog.ImportTree(browser.get(), hub.get(), (root / "descript.ion").string()), 1);
   EXPECT_TRUE(dialog.IsCancelled());
   EXPECT_EQ(cancel.seenText, "取消");

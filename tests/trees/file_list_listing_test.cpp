@@ -3,12 +3,15 @@
 // item), folders in brackets, captions on one line, a wide cell capped at 80 columns yet
 // written whole, a CJK name lined up by display width, and the file handed to the default
 // handler (a recording xdg-open on PATH). With the basket active the source is "選圖櫃";
-// Cancel while measuring writes nothing; a folder that cannot take the file gives box 953.
+// Cancel while measuring writes nothing, Cancel while writing leaves the part written
+// unopened, and a folder that cannot take the file gives box 953.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +201,22 @@ TEST_F(FileListListingTest, CancelAndAnUnwritableFolderLeaveNoListing) {
     listing.GetProgress().Cancel();
     EXPECT_EQ(listing.Run(), CGenerateFileList::Result::kCancelled);
     EXPECT_FALSE(fs::exists(Listing())) << "cancelled while measuring: no file";
+  }
+  {
+    // Cancel once the progress says the file is being written.
+    CGenerateFileList listing(List(), browser.get(), browser.get(), false, "Photos");
+    QTimer writing;
+    writing.setInterval(0);
+    QObject::connect(&writing, &QTimer::timeout, [&] {
+      QWidget* window = listing.GetProgress().GetWindow();
+      for (QLabel* label : window ? window->findChildren<QLabel*>() : QList<QLabel*>())
+        if (label->text() == "寫入中...") return listing.GetProgress().Cancel();
+    });
+    writing.start();
+    EXPECT_EQ(listing.Run(), CGenerateFileList::Result::kCancelled);
+    ASSERT_TRUE(fs::exists(Listing())) << "the part written stays";
+    EXPECT_LT(Lines(ReadFile(Listing())).size(), 5u + 12u);
+    fs::remove(Listing());
   }
   std::vector<std::string> captions;
   auto previous = foundation::SetMessageBoxHook([&](const foundation::MessageBoxRequest& r) {
