@@ -17,6 +17,7 @@
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
+#include "filelist/file_list_controller.h"
 #include "foundation/util/mount_points.h"
 #include "frames/batch_tools.h"
 #include "frames/comparator.h"
@@ -32,6 +33,7 @@
 #include "model/data_manager.h"
 #include "model/folder_change_monitor.h"
 #include "model/virtual_folder.h"
+#include "panes/image_basket.h"
 #include "panes/pane_bars.h"
 #include "platform/folders.h"
 #include "platform/last_error.h"
@@ -563,8 +565,19 @@ void CBrowser::OnCreateDisc() {
 }
 
 void CBrowser::OnGenerateFileList() {
-  if (FileListGenerators* generators = FileListGeneratorsSlot())
-    generators->GenerateFileList(this, GetFocusedPane() == kPaneImageBasket);
+  FileListGenerators* generators = FileListGeneratorsSlot();
+  if (!generators) return;
+  // The listing covers the active list: the image basket's when it is the active pane.
+  const bool fromBasket = GetFocusedPane() == kPaneImageBasket;
+  CImageBasket* basket = imageBasketBar_ ? imageBasketBar_->GetBasket() : nullptr;
+  CFileListControllerBase* list = fromBasket && basket
+                                      ? static_cast<CFileListControllerBase*>(basket)
+                                      : static_cast<CFileListControllerBase*>(fileList_.get());
+  if (!list) return;
+  std::string description;
+  int mode = 0, folders = 0;
+  GetScopeDescription(description, mode, folders);
+  generators->GenerateFileList(this, list, fromBasket, description);
 }
 
 // ---------------------------------------------------------------- the tools

@@ -50,6 +50,17 @@ class BrowserDialogs {
     (void)owner, (void)deleteFromDisk;
     return -1;
   }
+
+  // ---- the Database menu's description import
+  // Imports the descriptions of the "descript.ion" list at `listPath` into catalog captions:
+  // its own folder, or with `subfolders` that folder and every folder below it, under a
+  // progress window over `host`'s frame. The items that got a caption (the folders done for
+  // a tree); -1 when the import cannot run.
+  virtual int RunDescriptionImport(IBrowser* host, DataManager* hub, const std::string& listPath,
+                                   bool subfolders) {
+    (void)host, (void)hub, (void)listPath, (void)subfolders;
+    return -1;
+  }
 };
 
 inline BrowserDialogs*& BrowserDialogsSlot() {

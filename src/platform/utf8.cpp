@@ -1,6 +1,20 @@
 #include "platform/utf8.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 namespace platform::utf8 {
+
+namespace {
+
+// wcwidth answers after the thread's character type; a UTF-8 one of our own makes the answer
+// independent of the user's locale. Null when the C library offers none.
+locale_t Utf8CharacterTypes() {
+  static const locale_t types = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  return types;
+}
+
+}  // namespace
 
 std::size_t Decode(std::string_view text, std::size_t at, char32_t* cp) {
   if (at >= text.size()) return 0;
@@ -81,6 +95,30 @@ std::size_t Count(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); i = Next(text, i)) ++n;
   return n;
+}
+
+std::size_t DisplayWidth(std::string_view text) {
+  std::size_t width = 0;
+  std::size_t i = 0;
+  // Plain ASCII is one column a byte (names are mostly made of it).
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  width = i;
+  if (i == text.size()) return width;
+  const locale_t types = Utf8CharacterTypes();
+  const locale_t previous = types ? uselocale(types) : locale_t(0);
+  while (i < text.size()) {
+    char32_t cp = 0;
+    const std::size_t length = Decode(text, i, &cp);
+    if (length == 0) {
+      ++width, ++i;  // a stray byte shows as one replacement character
+      continue;
+    }
+    const int columns = types ? wcwidth(static_cast<wchar_t>(cp)) : 1;
+    width += columns < 0 ? 1 : std::size_t(columns);
+    i += length;
+  }
+  if (types) uselocale(previous);
+  return width;
 }
 
 std::size_t OffsetOf(std::string_view text, std::size_t chars) {

@@ -30,6 +30,10 @@ std::string_view Cut(std::string_view text, std::size_t maxBytes);
 
 std::size_t Count(std::string_view text);
 
+// The columns the text takes in a terminal or a monospaced font: two for a wide (CJK)
+// character, none for a combining mark, one for every other character and stray byte.
+std::size_t DisplayWidth(std::string_view text);
+
 // The byte offset of character `chars` (the size when the text is shorter).
 std::size_t OffsetOf(std::string_view text, std::size_t chars);
 

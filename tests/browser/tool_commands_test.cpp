@@ -123,8 +123,9 @@ struct Recorder : BatchTools,
   void RunBurnWizard(const std::string& caption, QWidget*, bool list, bool basket) override {
     Note("disc " + caption + " " + std::to_string(list) + std::to_string(basket));
   }
-  void GenerateFileList(IBrowser*, bool fromBasket) override {
-    Note("file-list " + std::to_string(fromBasket));
+  void GenerateFileList(IBrowser*, CFileListControllerBase* list, bool fromBasket,
+                        const std::string&) override {
+    Note("file-list " + std::to_string(fromBasket) + (list ? "" : " without a list"));
   }
 
   void Install() {

@@ -103,4 +103,19 @@ TEST(Utf8, CutsOnlyAtCharacterBoundaries) {
   }
 }
 
+// Columns as a terminal shows them, whatever the process's own locale is.
+TEST(Utf8, DisplayWidthCountsWideCharactersTwice) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+  };
+  const Case cases[] = {
+      {"", 0},          {"Holiday", 7}, {"海灘.jpg", 8}, {"ｶﾀｶﾅ", 4},  // half-width kana
+      {"e\xCC\x81", 1},                                                // e with a combining accent
+      {"caf\xC3", 4},  // a cut sequence: one column for the stray byte
+      {"照片 café", 9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8::DisplayWidth(c.text), c.width) << c.text;
+}
+
 }  // namespace

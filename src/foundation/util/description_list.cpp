@@ -29,6 +29,23 @@ int CompareDescending(std::string_view a, std::string_view b) {
   return fb.compare(fa);
 }
 
+// A list in the code page may have gained lines another program wrote in UTF-8: each line
+// that is valid UTF-8 stays as it is, every other one is read in the code page. A Big5 line is
+// split safely at its line feeds, since no Big5 trail byte is one.
+std::string DecodeLines(std::string_view bytes, const char* codePage) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    const std::string_view line = bytes.substr(start, end - start);
+    text += platform::utf8::IsValid(line) ? std::string(line) : ToUtf8From(line, codePage);
+    start = end;
+  }
+  return text;
+}
+
 }  // namespace
 
 DescriptionList::DescriptionList(std::string path, bool hidden, bool oemDescriptions, bool readNow,
@@ -67,7 +84,7 @@ void DescriptionList::Read() {
     encoding_ = Encoding::kUtf8;
     text = std::string(bytes);
   } else {
-    text = ToUtf8From(bytes, codePage_.c_str());
+    text = DecodeLines(bytes, codePage_.c_str());
   }
   std::size_t start = 0;
   while (start < text.size()) {
@@ -126,8 +143,20 @@ int DescriptionList::Find(std::string_view fileName) const {
 }
 
 const std::string* DescriptionList::GetDescription(std::string_view fileName) const {
+  // A name with a path in it names no file of this folder.
+  if (fileName.find('/') != std::string_view::npos) return nullptr;
   const int at = Find(fileName);
-  return at < 0 ? nullptr : entries_.GetAt(at)->description.get();
+  if (at < 0) return nullptr;
+  // Names equal without case stand together; the one spelt exactly as asked wins, so two
+  // files whose names differ only in case each keep their own line.
+  int first = at, last = at;
+  while (first > 0 && CompareDescending(entries_.GetAt(first - 1)->name, fileName) == 0) --first;
+  while (last + 1 < entries_.GetCount() &&
+         CompareDescending(entries_.GetAt(last + 1)->name, fileName) == 0)
+    ++last;
+  for (int i = first; i <= last; ++i)
+    if (entries_.GetAt(i)->name == fileName) return entries_.GetAt(i)->description.get();
+  return entries_.GetAt(at)->description.get();
 }
 
 int DescriptionList::SetDescription(std::string_view fileName, const char* description) {

@@ -3,7 +3,8 @@
 // the name (in double quotes when it holds a blank), one blank and the description. The file
 // is in a stored code page (Big5, CP950, by default) and converted at its boundary; inside
 // the program the texts are UTF-8. A file that is valid UTF-8 (or starts with its byte-order
-// mark) is read as UTF-8, and a list with an entry the code page cannot hold is written as
+// mark) is read as UTF-8; in any other file each line that is valid UTF-8 stays UTF-8 and the
+// others are read in the code page. A list with an entry the code page cannot hold is written as
 // UTF-8 with the mark, so no name or description is lost to '?'. The list is kept in descending
 // order of name, compared without case, and written back, whole, when it is destroyed after a
 // change.
@@ -34,7 +35,8 @@ class DescriptionList {
   DescriptionList& operator=(const DescriptionList&) = delete;
   ~DescriptionList();
 
-  // The description of a file name (without case), or null.
+  // The description of a file name: the line spelt exactly so, else one equal without case;
+  // null when none is, and for a name with a '/' in it.
   const std::string* GetDescription(std::string_view fileName) const;
   // Replaces any entry of that name and inserts the new one in order; its index.
   int SetDescription(std::string_view fileName, const char* description);

@@ -1,12 +1,15 @@
 #include "trees/dialogs/filters_dialog.h"
 
 #include "app/settings/options.h"
+#include "frames/browser.h"
 #include "frames/browser_dialogs.h"
 #include "frames/help_file.h"
 #include "trees/dialogs/caption_dialog.h"
 #include "trees/dialogs/image_basket_delete_dialog.h"
+#include "trees/dialogs/import_description.h"
 #include "trees/dialogs/move_copy_dialog.h"
 #include "trees/select_items/cx_select_items_dialog.h"
+#include "ui/frame/frame_wnd.h"
 #include "ui/help.h"
 
 namespace {
@@ -79,6 +82,13 @@ class TreesBrowserDialogs : public BrowserDialogs {
   int RunImageBasketDeleteDialog(QWidget* owner, bool& deleteFromDisk) override {
     CImageBasketDeleteDialog dialog(&deleteFromDisk, owner);
     return dialog.DoModal() == ui::IDOK ? ui::IDOK : ui::IDCANCEL;
+  }
+  // ---- the Database menu's description import
+  int RunDescriptionImport(IBrowser* host, DataManager* hub, const std::string& listPath,
+                           bool subfolders) override {
+    CImportDescriptionDlg dialog(host ? host->GetFrameWnd() : nullptr);
+    return subfolders ? dialog.ImportTree(host, hub, listPath)
+                      : dialog.ImportFolder(host, hub, listPath);
   }
 };
 

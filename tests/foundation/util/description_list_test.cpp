@@ -160,5 +160,42 @@ TEST(DescriptionList, ReadsEachFileInTheFormItWasWritten) {
   EXPECT_EQ(*fromDamaged.GetDescription("bad.jpg"), "caf?");
 }
 
+// Names equal without case each find their own line, a name only equal without case finds
+// one of them, and a name with a path in it finds nothing.
+TEST(DescriptionList, ExactSpellingWinsOverCaseAndPathsFindNothing) {
+  const fs::path file = MakeTempDir("desc") / "descript.ion";
+  WriteFile(file, "IMG.jpg upper\nimg.jpg lower\nImg.JPG mixed\n../x.jpg outside\n");
+  DescriptionList list(file.string(), false, false, true);
+  struct Case {
+    const char* name;
+    const char* expected;  // null: none
+  } cases[] = {{"IMG.jpg", "upper"},  {"img.jpg", "lower"}, {"Img.JPG", "mixed"},
+               {"../x.jpg", nullptr}, {"x.jpg", nullptr},   {"sub/img.jpg", nullptr}};
+  for (const Case& c : cases) {
+    const std::string* found = list.GetDescription(c.name);
+    if (!c.expected) {
+      EXPECT_EQ(found, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(*found, c.expected) << c.name;
+  }
+  const std::string* caseless = list.GetDescription("iMG.jpg");
+  ASSERT_TRUE(caseless);
+  EXPECT_TRUE(*caseless == "upper" || *caseless == "lower" || *caseless == "mixed");
+}
+
+// A list in the code page that gained a UTF-8 line reads both lines right.
+TEST(DescriptionList, MixedLinesAreReadEachInItsOwnForm) {
+  const fs::path file = MakeTempDir("desc") / "descript.ion";
+  WriteFile(file, FromUtf8To("big5.jpg 海灘\n", "CP950") + "utf8.jpg café 海灘\n");
+  DescriptionList list(file.string(), false, false, true);
+  EXPECT_EQ(list.GetEncoding(), DescriptionList::Encoding::kCodePage);
+  ASSERT_TRUE(list.GetDescription("big5.jpg"));
+  EXPECT_EQ(*list.GetDescription("big5.jpg"), "海灘");
+  ASSERT_TRUE(list.GetDescription("utf8.jpg"));
+  EXPECT_EQ(*list.GetDescription("utf8.jpg"), "café 海灘");
+}
+
 }  // namespace
 }  // namespace foundation
