@@ -19,7 +19,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
-#include "calendar_display_host.h"
+#include "display_host.h"
 #include "filelist/file_list_controller.h"
 #include "model/data_manager_host.h"
 #include "model/date_manager.h"
@@ -53,14 +53,30 @@ class Recorder : public foundation::Observer {
     if (event->code == kCalendarDateRangeFound)
       ranges.push_back(*static_cast<CalendarDateRangeEvent*>(event));
     else if (event->code >= kCalendarYearCounts && event->code <= kCalendarDayCounts)
-      counts.push_back(static_cast<CalendarCountsEvent*>(event)->answer);
+      counts.push_back({event->code, static_cast<CalendarCountsEvent*>(event)->answer});
     changed_.notify_all();
     return -1;
   }
-  std::shared_ptr<const CCalDateCountSet> AwaitCounts(std::size_t n) {
+  // The first answer after the `after` first ones for the span of that kind: the calendar
+  // window asks the cache for its own spans meanwhile.
+  std::shared_ptr<const CCalDateCountSet> AwaitCounts(std::size_t after,
+                                                      const DateTimeFields& start,
+                                                      const DateTimeFields& end, int kind) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, 20s, [&] { return counts.size() >= n; })) return nullptr;
-    return counts[n - 1];
+    std::shared_ptr<const CCalDateCountSet> found;
+    changed_.wait_for(lock, 20s, [&] {
+      for (std::size_t i = after; i < counts.size() && !found; ++i)
+        if (counts[i].first == kCalendarYearCounts + kind && counts[i].second &&
+            Text(counts[i].second->start) == Text(start) &&
+            Text(counts[i].second->end) == Text(end))
+          found = counts[i].second;
+      return found != nullptr;
+    });
+    return found;
+  }
+  std::size_t CountCount() {
+    std::lock_guard lock(mutex_);
+    return counts.size();
   }
   std::size_t RangeCount() {
     std::lock_guard lock(mutex_);
@@ -70,7 +86,7 @@ class Recorder : public foundation::Observer {
     std::lock_guard lock(mutex_);
     return ranges.back();
   }
-  std::vector<std::shared_ptr<const CCalDateCountSet>> counts;
+  std::vector<std::pair<int, std::shared_ptr<const CCalDateCountSet>>> counts;
   std::vector<CalendarDateRangeEvent> ranges;
 
  private:
@@ -150,9 +166,9 @@ class CalendarCountsTest : public browser_test::BrowserWindowFixture {
   CCalendarView* View() { return browser->GetCalendarBar()->GetCalendar(); }
   std::shared_ptr<const CCalDateCountSet> Ask(const DateTimeFields& start,
                                               const DateTimeFields& end, int kind) {
-    const std::size_t before = recorder.counts.size();
+    const std::size_t before = recorder.CountCount();
     EXPECT_TRUE(cache->RequestCounts(start, end, kind));
-    return recorder.AwaitCounts(before + 1);
+    return recorder.AwaitCounts(before, start, end, kind);
   }
   // A reset, waited for: the dated span it posts.
   CalendarDateRangeEvent ResetAndAwaitSpan() {
@@ -178,7 +194,7 @@ class CalendarCountsTest : public browser_test::BrowserWindowFixture {
   Recorder recorder;
 
  private:
-  calendar_test::DisplayHost displayHost_;
+  panes_test::DisplayHost displayHost_;
   DataManagerHost* previousHost_ = nullptr;
 };
 

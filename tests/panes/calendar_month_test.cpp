@@ -22,7 +22,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
-#include "calendar_display_host.h"
+#include "display_host.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/controls/theme.h"
 #include "foundation/util/format_helpers.h"
@@ -162,7 +162,7 @@ class CalendarMonthTest : public browser_test::BrowserWindowFixture {
   Recorder recorder;
 
  private:
-  calendar_test::DisplayHost displayHost_;
+  panes_test::DisplayHost displayHost_;
   DataManagerHost* previousHost_ = nullptr;
 };
 

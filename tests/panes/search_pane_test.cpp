@@ -25,6 +25,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "display_host.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/controls/group_list_wnd.h"
 #include "foundation/controls/icon_controls.h"
@@ -210,24 +211,7 @@ class SearchPaneTest : public browser_test::BrowserWindowFixture {
   Recorder recorder;
 
  private:
-  struct DisplayHost : DataManagerHost {
-    bool IsDatabaseLayerLoaded() override { return true; }
-    CDBNotificationHandlers* OpenDatabaseLayer(DataManager&) override { return nullptr; }
-    HWND GetMainWindow() override { return nullptr; }
-    app::COptions* NewOptions() override { return nullptr; }
-    void DeleteOptions(app::COptions*) override {}
-    HubDisplaySettings ReadDisplaySettings(app::COptions* o) override {
-      HubDisplaySettings s;
-      if (!o) return s;
-      auto list = o->GetFileListOptions();
-      auto access = list.Access();
-      s.showImageFiles = access->showImageFiles != 0;
-      s.showAllFiles = access->showAllFiles != 0;
-      s.showFolders = access->showFolders != 0;
-      return s;
-    }
-  };
-  DisplayHost displayHost_;
+  panes_test::DisplayHost displayHost_;
   DataManagerHost* previousHost_ = nullptr;
 };
 

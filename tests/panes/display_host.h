@@ -1,10 +1,10 @@
 #pragma once
-// The program's side of the hub for the calendar window tests: which kinds of file the
-// window's lists show, read from the window's options as the program does.
+// The program's side of the hub for the pane tests over a real browser window: which kinds of
+// file the window's lists show, read from the window's options as the program does.
 #include "app/settings/options.h"
 #include "model/data_manager_host.h"
 
-namespace calendar_test {
+namespace panes_test {
 
 struct DisplayHost : DataManagerHost {
   bool IsDatabaseLayerLoaded() override { return true; }
@@ -27,4 +27,4 @@ struct DisplayHost : DataManagerHost {
   }
 };
 
-}  // namespace calendar_test
+}  // namespace panes_test
