@@ -3,7 +3,8 @@
 // plain full-frame QPainter::drawImage copy measured in the same run (x_copy). Next picture:
 // Space to the next 24-megapixel JPEG on screen with the decode-ahead done, and cold (the
 // slide drawn at the show's size) beside `djpeg -scale 1/2` of the same file plus the scale
-// to the screen (x_djpeg). Memory: the peak a 20-slide show of 24-megapixel JPEGs adds.
+// to the screen (x_djpeg). Memory: the peak resident size (VmHWM) of a show stepping through
+// 20 slides of 24-megapixel JPEGs, and what the show adds to the size before it.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <numeric>
 #include <vector>
 
+#include "foundation/threads/thread_lib.h"
 #include "support/decoder_manager.h"
 #include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
@@ -147,8 +149,12 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-// A child show of `count` slides of the photograph at the benchmark's screen size.
+// A child show of `count` slides of the photograph at the benchmark's screen size; null when
+// it cannot be made. The show's render thread is made through the thread registry, which the
+// program sets up at its start: without it no show starts, and nothing is measured.
 std::unique_ptr<viewer::CSlideShow> MakeShow(QWidget& parent, int count, int delay) {
+  static const bool threads = (foundation::ThreadLib::Init(), true);
+  (void)threads;
   auto show = std::make_unique<viewer::CSlideShow>();
   for (int i = 0; i < count; ++i) {
     auto* slide = new viewer::CSlideShowItem(Photograph());
@@ -159,7 +165,7 @@ std::unique_ptr<viewer::CSlideShow> MakeShow(QWidget& parent, int count, int del
   show->SetTransitionFrames(3);
   show->SetDelay(delay);
   parent.resize(kScreen);
-  show->CreateChild(&parent, QRect(QPoint(0, 0), kScreen), 320);
+  if (!show->CreateChild(&parent, QRect(QPoint(0, 0), kScreen), 320)) return nullptr;
   return show;
 }
 
@@ -167,14 +173,22 @@ void BM_NextPictureWarm(benchmark::State& state) {
   bench::DecoderManager();
   QWidget parent;
   auto show = MakeShow(parent, 3, 600000);
+  if (!show) {
+    state.SkipWithError("the slide show could not be made");
+    return;
+  }
   parent.show();
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     show->Pause(1);  // on the first slide, the second decoded ahead
-    PumpUntil([&] { return show->IsFramesReady(); }, 20000);
+    const bool ready = PumpUntil([&] { return show->IsFramesReady(); }, 20000);
     state.ResumeTiming();
+    if (!ready) {
+      state.SkipWithError("the next slide was never drawn ahead");
+      return;
+    }
     QElapsedTimer clock;
     clock.start();
     show->Next();
@@ -192,6 +206,10 @@ void BM_TwentySlidePeakMemory(benchmark::State& state) {
     bench::PeakMemory peak;
     QWidget parent;
     auto show = MakeShow(parent, 20, 200);
+    if (!show) {
+      state.SkipWithError("the slide show could not be made");
+      return;
+    }
     parent.show();
     int steps = 0, last = show->CurrentSlide();
     PumpUntil(
@@ -201,9 +219,11 @@ void BM_TwentySlidePeakMemory(benchmark::State& state) {
         },
         120000);
     state.counters["steps"] = steps;
-    state.counters["peak_MB"] = peak.Bytes() / 1e6;
+    state.counters["VmHWM_MB"] = double(bench::StatusKb("VmHWM")) * 1024.0 / 1e6;
+    state.counters["added_MB"] = peak.Bytes() / 1e6;
     state.counters["screen_images"] =
         peak.Bytes() / (double(kScreen.width()) * kScreen.height() * 4);
+    if (steps < 20) state.SkipWithError("the show did not step through its 20 slides");
   }
 }
 BENCHMARK(BM_TwentySlidePeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
