@@ -1,7 +1,8 @@
 // The Search pane's one-word text search over a catalog of PICORA_BENCH_PICTURES (default
 // 10,000) catalogued JPEGs, every tenth captioned with the word searched: a real browser window
 // (offscreen) whose cataloguing of the folder has ended, the word typed into the quick search
-// and Start pressed, timed to the browser's event 20 (the browse of the results completed).
+// and Start pressed, timed to the end of the search as the pane hears it (event 20, the browse
+// completed, or 33, its last batch, which is what ends a search) with the list filled.
 // In the same run: the same request (the one the window broadcast as event 28) handed straight
 // to CDBSearch::DoSearch over the same catalog (goal: the window within 1.1x of it), and SQLite
 // running LIKE over the same names and captions held in memory. The ratios are printed at the
@@ -25,6 +26,7 @@
 #include "app/settings/options.h"
 #include "app/thumbnail_cache_service.h"
 #include "browse/browse_and_scan_manager.h"
+#include "browse/metadata_manager.h"
 #include "browser/browser_frame.h"
 #include "browser/viewfilter/view_filter.h"
 #include "catalog/client/communication_layer.h"
@@ -32,10 +34,12 @@
 #include "catalog/services/search.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/threads/thread_lib.h"
+#include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "model/folder_tree.h"
 #include "panes/pane_bars.h"
 #include "panes/search/search_control_buttons_dlg.h"
 #include "panes/search/search_main_wnd.h"
@@ -51,7 +55,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kLimit = std::chrono::seconds(600);
+std::chrono::seconds Limit() {
+  const char* value = std::getenv("PICORA_BENCH_LIMIT");
+  return std::chrono::seconds(value && std::atoi(value) > 0 ? std::atoi(value) : 600);
+}
 constexpr const char* kWord = "harbour";
 // The Search command of the Edit menu (F3): the Search pane shows.
 constexpr UINT kSearchCommand = 2035;
@@ -69,13 +76,13 @@ std::string CaptionOf(int i) {
 }
 
 const fs::path& Pictures() {
-  static const fs::path folder = bench::PictureFolder("picora-bench-search-jpegs", Count(),
-                                                      bench::GradientSeed(32, 24), true);
+  static const fs::path folder =
+      bench::PictureFolder("picora-bench-search-jpegs", Count(), bench::GradientSeed(32, 24), true);
   return folder;
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = Clock::now() + kLimit;
+  const auto end = Clock::now() + Limit();
   while (!done()) {
     if (Clock::now() > end) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -83,17 +90,19 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-// Counts the browser's completed browses and keeps the last search request it broadcast.
+// Counts the browser's completed browses and last batches, and keeps the last search request it
+// broadcast.
 class Recorder : public foundation::Observer {
  public:
   int OnNotify(foundation::Observable*, foundation::ObserverEvent* event) override {
     if (event->code == kBrowserEventBrowseCompleted) ++completed;
+    if (event->code == kBrowserEventBrowseResults) ++results;
     if (event->code == kBrowserEventSearch)
       if (const CSearchRecord* search = static_cast<BrowserSearchEvent*>(event)->search)
         request = *search;
     return 1;
   }
-  std::atomic<int> completed{0};
+  std::atomic<int> completed{0}, results{0};
   CSearchRecord request;
 };
 
@@ -105,6 +114,9 @@ struct Window {
     bench::DecoderManager();
     FolderFactory::Init();
     FileTypeRegistry::InstallServices();
+    CCategoryManager::InstallServices();
+    CFolderTree::InstallServices();
+    InstallMetadataService();  // the caption's field and the date field the search needs
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
     if (catalog::DBClientStartup(&handlers) != 1) return;
@@ -126,8 +138,11 @@ struct Window {
           for (int i = 0; i < list->GetItemCount(false); ++i)
             if (list->GetItem(i)->GetLastScanValue() == 0) return false;
           return true;
-        }))
+        })) {
+      std::fprintf(stderr, "listed %d of %d, idle %d\n", list->GetItemCount(false), Count(),
+                   int(Idle()));
       return;
+    }
     // Captions are the catalog's own: set as the Properties pane sets them.
     for (int i = 0; i < list->GetItemCount(false); ++i) {
       const DirEntryRefCountPtr item = list->GetItem(i);
@@ -139,7 +154,10 @@ struct Window {
     browser->AddObserver(&recorder);
     browser->SendCommand(kSearchCommand);  // F3
     CSearchBar* bar = browser->GetSearchBar();
-    if (!PumpUntil([&] { return bar && bar->isVisible() && bar->GetSearchWnd(); })) return;
+    if (!PumpUntil([&] { return bar && bar->isVisible() && bar->GetSearchWnd(); })) {
+      std::fprintf(stderr, "the Search pane did not show\n");
+      return;
+    }
     pane = bar->GetSearchWnd();
     pane->GetQuickDlg()->SetSearchType(0);  // the whole catalog
     pane->GetQuickDlg()->TextBox()->SetWindowText(kWord);
@@ -152,16 +170,22 @@ struct Window {
            !hub->GetBrowseAndScanManager()->HasActiveJobs();
   }
 
-  // Start to event 20 and the buttons idle again; false when the search never ended or
-  // listed other than the captioned tenth.
+  // Start to the end the window hears (event 20, or 33: a search's last batch) and the
+  // buttons idle again; false when the search never ended or listed other than the tenth.
   bool Search() {
-    const int before = recorder.completed;
+    const int before = recorder.completed + recorder.results;
     QAbstractButton* start =
         pane->GetButtons()->GetDlgItem<QAbstractButton>(CSearchControlButtonsDlg::kStartId);
     start->click();
-    if (!PumpUntil([&] { return recorder.completed > before && !pane->GetButtons()->IsBusy(); }))
+    if (!PumpUntil([&] {
+          return recorder.completed + recorder.results > before && !pane->GetButtons()->IsBusy();
+        })) {
+      std::fprintf(stderr, "the search did not end\n");
       return false;
-    return browser->GetFileListController()->GetItemCount(false) == (Count() + 9) / 10;
+    }
+    const int listed = browser->GetFileListController()->GetItemCount(false);
+    if (listed != (Count() + 9) / 10) std::fprintf(stderr, "the window listed %d\n", listed);
+    return listed == (Count() + 9) / 10;
   }
 
   std::string dir, catalogFolder;
@@ -223,24 +247,25 @@ void BM_DoSearchOfTheSameRequest(benchmark::State& state) {
     return;
   }
   catalog::CDBConnectionCore core(nullptr);
-  if (core.Connect(w.catalogFolder, catalog::kConnNormal, false) != catalog::kDbOk) {
+  if (core.Connect(w.catalogFolder, catalog::kConnNormal, true) != catalog::kDbOk) {
     state.SkipWithError("the catalog did not open");
     return;
   }
   bench::TimeRuns(state, "DoSearch", [&] {
     catalog::CDBAssetRecList found;
     catalog::CDBSearch search(bench::AssetTable(core));
-    int rc = search.Init(r.namePatterns.c_str(), nullptr, 0,
-                         r.categoryIds.empty() ? nullptr : r.categoryIds.data(),
-                         int(r.categoryIds.size()), nullptr, 0, 0,
-                         r.phrases.empty() ? nullptr : r.phrases.data(), int(r.phrases.size()),
-                         r.flags, &found, nullptr);
+    int rc = search.Init(
+        r.namePatterns.c_str(), nullptr, 0, r.categoryIds.empty() ? nullptr : r.categoryIds.data(),
+        int(r.categoryIds.size()), nullptr, 0, 0, r.phrases.empty() ? nullptr : r.phrases.data(),
+        int(r.phrases.size()), r.flags, &found, nullptr);
     if (rc == catalog::kDbOk)
       rc = search.InitStringORSearch(r.searchWords.data(), int(r.searchWords.size()),
                                      r.textFieldIds.empty() ? nullptr : r.textFieldIds.data(),
                                      int(r.textFieldIds.size()), r.lookupFieldId);
     if (rc == catalog::kDbOk) rc = search.SetResultFields(nullptr, 0, catalog::kSearchDefaultMask);
     if (rc == catalog::kDbOk) rc = search.DoSearch();
+    if (rc != catalog::kDbOk || found.GetCount() != (Count() + 9) / 10)
+      std::fprintf(stderr, "DoSearch: %d, %d found\n", rc, int(found.GetCount()));
     return rc == catalog::kDbOk && found.GetCount() == (Count() + 9) / 10;
   });
 }
@@ -305,9 +330,10 @@ int main(int argc, char** argv) {
   CloseWindow();
   auto& s = bench::MeanSeconds();
   if (s.count("window") && s.count("DoSearch") && s["DoSearch"] > 0)
-    std::printf("\nSearch pane, Start to event 20 / DoSearch of the same request: %.2fx "
-                "(%.1f ms / %.1f ms; goal <= 1.1x)\n",
-                s["window"] / s["DoSearch"], s["window"] * 1000, s["DoSearch"] * 1000);
+    std::printf(
+        "\nSearch pane, Start to the end of the search / DoSearch of the same request: %.2fx "
+        "(%.1f ms / %.1f ms; goal <= 1.1x)\n",
+        s["window"] / s["DoSearch"], s["window"] * 1000, s["DoSearch"] * 1000);
   if (s.count("window") && s.count("sqlite") && s["sqlite"] > 0)
     std::printf("Search pane / SQLite LIKE over names and captions: %.1fx (%.1f ms / %.2f ms)\n",
                 s["window"] / s["sqlite"], s["window"] * 1000, s["sqlite"] * 1000);
