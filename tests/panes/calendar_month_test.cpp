@@ -146,7 +146,23 @@ class CalendarMonthTest : public browser_test::BrowserWindowFixture {
   // February 2003 shown first, its counts in.
   void ShowFebruary() {
     Month()->ShowDate(DateTimeFields(2003, 2, 1), false);
-    ASSERT_TRUE(PumpUntil([&] { return Month()->LookupCount(DateTimeFields(2003, 2, 10)) == 3; }));
+    // Under load the pane's layout can still be pending: wait until the cells are where the
+    // control hits them, placing February again should a late layout have moved it.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          if (Month()->CellRect(DateTimeFields(2003, 2, 1)).isEmpty())
+            Month()->ShowDate(DateTimeFields(2003, 2, 1), false);
+          for (int day : {1, 10, 28}) {
+            const QPoint centre = Centre(day);
+            int part = 0;
+            if (!Month()
+                     ->HitTest(centre.x(), centre.y(), &part, nullptr)
+                     .IsEqual(DateTimeFields(2003, 2, day)))
+              return false;
+          }
+          return Month()->LookupCount(DateTimeFields(2003, 2, 10)) == 3;
+        },
+        20000));
   }
   QPoint Centre(int day) { return Month()->CellRect(DateTimeFields(2003, 2, day)).center(); }
   void Click(int day, Qt::KeyboardModifiers keys = {}) {
