@@ -46,8 +46,9 @@ class PropertiesPaneFixture : public browser_test::BrowserWindowFixture {
     BrowserWindowFixture::TearDown();
   }
   // A picture made by ImageMagick in the folder.
-  void MakeImage(const std::string& name, const std::string& spec = "64x48 xc:'rgb(90,120,200)'") {
-    Shell("convert -size " + spec + " '" + (root / name).string() + "'");
+  void MakeImage(const std::string& name,
+                 const std::string& canvas = "64x48 xc:'rgb(90,120,200)'") {
+    Shell("convert -size " + canvas + " '" + (root / name).string() + "'");
   }
   // Opens the window on the folder with `count` items and shows the pane.
   void Open(std::size_t count) {
