@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "dated_catalog.h"
 #include "display_host.h"
 #include "filelist/file_list_controller.h"
 #include "model/data_manager_host.h"
@@ -118,15 +118,8 @@ class CalendarCountsTest : public browser_test::BrowserWindowFixture {
     OpenCatalog();
     folder = picora::test::MakeTempDir("calendar") / "Dated";
     fs::create_directories(folder);
-    for (int i = 0; i < int(std::size(kTaken)); ++i) {
-      const std::string path = "'" + (folder / ("d" + std::to_string(i) + ".jpg")).string() + "'";
-      ASSERT_EQ(
-          std::system(("convert -size 16x16 xc:'#" + std::to_string(202020 + 111111 * i) + "' " +
-                       path + " && exiftool -q -overwrite_original -DateTimeOriginal='" +
-                       kTaken[i] + "' " + path + " >/dev/null")
-                          .c_str()),
-          0);
-    }
+    for (int i = 0; i < int(std::size(kTaken)); ++i)
+      panes_test::MakeDatedJpeg(folder / ("d" + std::to_string(i) + ".jpg"), kTaken[i], i);
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
     {
       // The calendar counts the date the pictures were taken.
@@ -154,6 +147,7 @@ class CalendarCountsTest : public browser_test::BrowserWindowFixture {
     cache->AddObserver(&recorder);
     // The window's own first reset is over: every span recorded is the test's.
     ASSERT_TRUE(PumpUntil([&] { return cache->GetRunningThreadCount() == 1; }, 20000));
+    ASSERT_TRUE(panes_test::AwaitCatalogDates(*cache, {std::begin(kTaken), std::end(kTaken)}));
     recorder.ranges.clear();
   }
   void TearDown() override {
@@ -278,8 +272,13 @@ TEST_F(CalendarCountsTest, AClosedCatalogPostsAFailure) {
       Ask(DateTimeFields(2003, 2, 1), DateTimeFields(2003, 2, 28, 23, 59, 59), kCalendarMonth);
   ASSERT_TRUE(failed);
   EXPECT_FALSE(failed->answered) << "no counts, not zero counts";
-  EXPECT_EQ(cache->GetCachedAnswerCount(kCalendarMonth), 1) << "July only: the failure is not kept";
   ASSERT_EQ(catalog::DBClientStartup(&handlers), 1);  // the fixture stops it again
+  // A kept answer would be handed out again; the failure is asked anew.
+  const auto again =
+      Ask(DateTimeFields(2003, 2, 1), DateTimeFields(2003, 2, 28, 23, 59, 59), kCalendarMonth);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, failed) << "the failure is not kept";
+  EXPECT_TRUE(again->answered);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "dated_catalog.h"
 #include "display_host.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/controls/theme.h"
@@ -41,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using foundation::DateTimeFields;
+using panes_test::MakeDatedJpeg;
 using picora::test::PumpUntil;
 
 constexpr const char* kTaken[] = {"2003:02:10 09:00:00", "2003:02:10 12:00:00",
@@ -68,15 +69,6 @@ std::string Digits(const catalog::DBDateTime& time) {
   DateTimeFields fields;
   fields.FromFileTime(time.ToFileTime());
   return fields.FormatDigits();
-}
-
-void MakeDatedJpeg(const fs::path& path, const char* taken, int shade) {
-  const std::string quoted = "'" + path.string() + "'";
-  ASSERT_EQ(std::system(("convert -size 16x16 xc:'#" + std::to_string(202020 + 111111 * shade) +
-                         "' " + quoted + " && exiftool -q -overwrite_original -DateTimeOriginal='" +
-                         taken + "' " + quoted + " >/dev/null")
-                            .c_str()),
-            0);
 }
 
 class CalendarMonthTest : public browser_test::BrowserWindowFixture {
@@ -129,8 +121,11 @@ class CalendarMonthTest : public browser_test::BrowserWindowFixture {
     browser->ShowPane(browser->GetCalendarBar(), true);
     ASSERT_TRUE(PumpUntil([&] { return Month() && Month()->isVisible(); }));
     // The catalog's dates land after the scan: the window learns of them through the reset a
-    // catalog change brings, made here once the window's own first one is over.
+    // catalog change brings, made here once the window's own first one is over and the
+    // catalog holds every date.
     ASSERT_TRUE(PumpUntil([&] { return View()->GetCache()->GetRunningThreadCount() == 1; }, 20000));
+    ASSERT_TRUE(panes_test::AwaitCatalogDates(*View()->GetCache(),
+                                              {std::begin(kTaken), std::end(kTaken)}));
     View()->GetCache()->Reset();
     ASSERT_TRUE(
         PumpUntil([&] { return Month()->IsSpanKnown() && Month()->GetColumns() > 0; }, 20000));
@@ -340,7 +335,8 @@ TEST_F(CalendarMonthTest, ModeAndPositionSurviveReopening) {
 // A picture added to the catalog updates the counts once the burst of changes is over.
 TEST_F(CalendarMonthTest, ACatalogChangeUpdatesTheCounts) {
   ShowFebruary();
-  MakeDatedJpeg(folder / "added.jpg", "2003:02:12 08:00:00", 7);
+  const char* added = "2003:02:12 08:00:00";
+  MakeDatedJpeg(folder / "added.jpg", added, 7);
   browser->SendCommand(VIEW_REFRESH);
   CFileListController* list = browser->GetFileListController();
   ASSERT_TRUE(PumpUntil(
@@ -351,6 +347,9 @@ TEST_F(CalendarMonthTest, ACatalogChangeUpdatesTheCounts) {
         return true;
       },
       30000));
+  std::vector<const char*> taken(std::begin(kTaken), std::end(kTaken));
+  taken.push_back(added);
+  ASSERT_TRUE(panes_test::AwaitCatalogDates(*View()->GetCache(), taken));
   View()->GetCache()->AddObserver(&recorder);
   const int spans = recorder.spans;
   BrowserCatalogChangeEvent changed;

@@ -679,7 +679,8 @@ LRESULT CCalendarBaseCtrl::OnCountsReady(WPARAM code, LPARAM lParam) {
     if (entry.date.IsEmpty()) continue;
     DateTimeFields date;
     if (!date.FromFileTime(entry.date.ToFileTime())) continue;
-    counts_.try_emplace(calendar_dates::CountKey(date, mode_), int(entry.count));
+    // Answers come in the order they were asked: a later one is the fresher count.
+    counts_.insert_or_assign(calendar_dates::CountKey(date, mode_), int(entry.count));
   }
   PostIfVisible(kRedrawMessage);
   return 0;
