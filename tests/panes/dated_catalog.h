@@ -37,17 +37,15 @@ inline foundation::DateTimeFields TakenFields(const char* taken) {
 // True once stepping from date to next date through the catalog meets exactly the distinct
 // `taken` dates, in order.
 inline bool CatalogHoldsDates(CCalendarCache& cache, const std::vector<const char*>& taken) {
-  std::vector<std::string> expected;
-  for (const char* t : taken) expected.push_back(TakenFields(t).FormatDigits());
-  std::sort(expected.begin(), expected.end());
-  if (expected.empty()) return true;
-  foundation::DateTimeFields at =
-      TakenFields(*std::min_element(taken.begin(), taken.end(),
-                                    [](const char* a, const char* b) { return std::string(a) < b; })) -
-      foundation::DateTimeSpan(0, 0, 0, 1);
-  for (const std::string& want : expected) {
+  std::vector<foundation::DateTimeFields> dates;
+  for (const char* t : taken) dates.push_back(TakenFields(t));
+  if (dates.empty()) return true;
+  std::sort(dates.begin(), dates.end(),
+            [](const auto& a, const auto& b) { return a.FormatDigits() < b.FormatDigits(); });
+  foundation::DateTimeFields at = dates.front() - foundation::DateTimeSpan(0, 0, 0, 1);
+  for (const foundation::DateTimeFields& want : dates) {
     foundation::DateTimeFields next;
-    if (!cache.GetNextDate(at, &next) || next.FormatDigits() != want) return false;
+    if (!cache.GetNextDate(at, &next) || next.FormatDigits() != want.FormatDigits()) return false;
     at = next;
   }
   return true;
