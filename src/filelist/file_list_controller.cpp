@@ -230,16 +230,6 @@ void CFileListController::ClearCutMarks() {
   if (list_) list_->ClearItemStates(ui::LVIS_CUT, false);
 }
 
-SIZE CFileListController::GetThumbSize() {
-  SIZE size{100, 75};
-  ReadOptions(GetOptions(), &app::COptions::GetThumbnailOptions,
-              [&](const app::CThumbnailOptions& o) {
-                o.GetThumbSize(&size, false);
-                return 0;
-              });
-  return size;
-}
-
 void CFileListController::StepThumbSize(bool larger) {
   if (!thumbSize_) return;
   if (larger)

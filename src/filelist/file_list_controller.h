@@ -149,7 +149,6 @@ class CFileListController : public CFileListControllerBase, public foundation::O
   void OnListFocus() override;
   void OnSelectionChangedDelayed() override;
   void OnHotItemChanged(int oldItem, int newItem) override;
-  SIZE GetThumbSize() override;
 
   // ---- drop target: files dropped on a folder item go into it; dropped elsewhere on the
   // list they go into the folder the list shows, when it shows one. The list's own items

@@ -1,12 +1,17 @@
 #include "filelist/file_list_controller_base.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <algorithm>
 #include <cstdint>
 
 #include "browse/metadata_manager.h"
 #include "foundation/threads/thread_lib.h"
 #include "frames/browser.h"
+#include "imaging/clipboard.h"
+#include "imaging/dib.h"
 #include "model/data_manager.h"
+#include "model/dir_entries_data_object.h"
 #include "model/thumbnail_cache.h"
 #include "ui/views/list_ctrl.h"
 
@@ -314,4 +319,25 @@ bool CFileListControllerBase::StopThumbnailThread(int timeoutMs) {
   if (!thread_) return true;
   foundation::ThreadLib::SetPriority(thread_, 3);
   return foundation::ThreadLib::WaitForThreadExit(thread_, timeoutMs) != 0;
+}
+
+// ---------------------------------------------------------------- dragging the selection
+
+DirEntriesDataObject* CFileListControllerBase::NewSelectionDragData() {
+  CDirRefTable selection;
+  GetSelection(selection);
+  if (selection.empty()) return nullptr;
+  auto data = std::make_unique<DirEntriesDataObject>();
+  return data->Build(selection) ? data.release() : nullptr;
+}
+
+QPixmap CFileListControllerBase::ThumbnailDragImage(int item, int size) {
+  QImage image;
+  if (imaging::SharedDib* thumbnail = GetItemThumbnail(item, false)) {
+    image = imaging::StorageImage(thumbnail->dib).mirrored(false, true);
+    thumbnail->Release();
+  }
+  if (image.isNull()) return {};
+  return QPixmap::fromImage(
+      image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

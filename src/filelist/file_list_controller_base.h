@@ -27,9 +27,11 @@
 class CDBNotificationHandlers;
 class CMetadataManager;
 class DataManager;
+class DirEntriesDataObject;
 class IBrowser;
 class MetadataValue;
 class QMenu;
+class QPixmap;
 namespace ui {
 class ListCtrl;
 }  // namespace ui
@@ -375,6 +377,14 @@ class CFileListControllerBase : public CMyDropTargetHandler, public IThumbnailIn
   void SelectMatching(const std::function<bool(const DirEntryRefCountPtr&)>& match);
   // Selects exactly the indexes flagged; the first is scrolled into view (and focused).
   void SelectExactly(const std::vector<bool>& flags, bool focusFirst);
+  // The drag data of the selection; null when nothing is selected or it cannot be built.
+  // A started drag hands it to the drag loop, which owns it from then on.
+  DirEntriesDataObject* NewSelectionDragData();
+  // The item's thumbnail fitted into a square of `size`; null when it has none.
+  QPixmap ThumbnailDragImage(int item, int size);
+  // The thumbnail size of the options (`small`: the basket's), or the defaults' without
+  // options.
+  SIZE OptionsThumbSize(bool small);
 
   bool f10Down_ = false;
   int insertTarget_ = -1;

@@ -10,7 +10,6 @@
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
 #include "frames/browser.h"
-#include "imaging/clipboard.h"
 #include "imaging/dib.h"
 #include "model/dir_entries_data_object.h"
 #include "model/virtual_folder.h"
@@ -153,14 +152,8 @@ int CFileListController::OnDrop(QWidget* window, const QMimeData* data, DWORD ef
 }
 
 QPixmap CFileListController::DragImage(int item) {
-  QImage image;
-  if (imaging::SharedDib* thumbnail = GetItemThumbnail(item, false)) {
-    image = imaging::StorageImage(thumbnail->dib).mirrored(false, true);
-    thumbnail->Release();
-  }
-  if (!image.isNull())
-    return QPixmap::fromImage(image.scaled(kDragImageSize, kDragImageSize, Qt::KeepAspectRatio,
-                                           Qt::SmoothTransformation));
+  const QPixmap thumbnail = ThumbnailDragImage(item, kDragImageSize);
+  if (!thumbnail.isNull()) return thumbnail;
   const QIcon icon = GetItemIcon(item, true);
   return icon.isNull() ? QPixmap() : icon.pixmap(48, 48);
 }
@@ -168,17 +161,10 @@ QPixmap CFileListController::DragImage(int item) {
 void CFileListController::OnBeginDrag(int item) {
   CFileListCtrl* list = list_.data();
   if (!list) return;
-  CDirRefTable selection;
-  GetSelection(selection);
-  if (selection.empty()) return;
+  DirEntriesDataObject* data = NewSelectionDragData();
+  if (!data) return;
   BeginOwnDragForTesting(list->GetLastButtonDown());
   if (IBrowser* host = GetHost()) host->ClearPreview();
-  auto* data = new DirEntriesDataObject;
-  if (!data->Build(selection)) {
-    delete data;
-    ownDrag_ = 0;
-    return;
-  }
   CDropSource source(data);
   source.DoDragDrop(list, data->GetAllowedEffects(), DragImage(item));
   EndOwnDragForTesting();

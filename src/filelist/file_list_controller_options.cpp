@@ -28,11 +28,16 @@ SIZE CFileListControllerBase::GetThumbSpacing() {
 }
 
 SIZE CFileListControllerBase::GetThumbSize() {
-  return ReadOptions(options_, &COptions::GetThumbnailOptions, [](const app::CThumbnailOptions& o) {
-    SIZE size{100, 75};
-    o.GetThumbSize(&size, false);
-    return size;
-  });
+  return OptionsThumbSize(false);
+}
+
+SIZE CFileListControllerBase::OptionsThumbSize(bool small) {
+  return ReadOptions(GetOptions(), &COptions::GetThumbnailOptions,
+                     [small](const app::CThumbnailOptions& o) {
+                       SIZE size{small ? 80 : 100, small ? 60 : 75};
+                       o.GetThumbSize(&size, small);
+                       return size;
+                     });
 }
 
 bool CFileListControllerBase::IsSortReversed() {

@@ -216,17 +216,7 @@ void CImageBasket::OptionsUpdated() {
 // ---------------------------------------------------------------- the controller's answers
 
 SIZE CImageBasket::GetThumbSize() {
-  SIZE size{80, 60};
-  if (app::COptions* options = GetOptions()) {
-    const auto handle = options->GetThumbnailOptions();
-    if (!handle.IsEmpty()) {
-      auto access = handle.Access();
-      if (const app::CThumbnailOptions* thumbs = access.Get()) thumbs->GetThumbSize(&size, true);
-      return size;
-    }
-  }
-  app::COptionsGroup<app::CThumbnailOptions>::Defaults().GetThumbSize(&size, true);
-  return size;
+  return OptionsThumbSize(true);
 }
 
 COLORREF CImageBasket::GetFocusRectColor(int item) {

@@ -6,7 +6,6 @@
 
 #include "filelist/drop_source.h"
 #include "filelist/file_list_ctrl.h"
-#include "imaging/clipboard.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/dir_entries_data_object.h"
@@ -132,22 +131,8 @@ void CImageBasket::OnBeginDrag(int item) {
   CFileListCtrl* list = GetList();
   if (!list) return;
   BeginOwnDragForTesting();
-  CDirRefTable selection;
-  GetSelection(selection);
-  auto* data = selection.empty() ? nullptr : new DirEntriesDataObject;
-  if (data && !data->Build(selection)) {
-    delete data;
-    data = nullptr;
-  }
-  if (data) {
-    QPixmap image;
-    if (imaging::SharedDib* thumbnail = GetItemThumbnail(item, false)) {
-      const QImage picture = imaging::StorageImage(thumbnail->dib).mirrored(false, true);
-      thumbnail->Release();
-      if (!picture.isNull())
-        image = QPixmap::fromImage(picture.scaled(kDragImageSize, kDragImageSize,
-                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+  if (DirEntriesDataObject* data = NewSelectionDragData()) {
+    const QPixmap image = ThumbnailDragImage(item, kDragImageSize);
     dragRunning_ = true;
     CDropSource source(data);
     source.DoDragDrop(list, data->GetAllowedEffects(), image);

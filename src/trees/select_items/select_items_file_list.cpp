@@ -11,7 +11,6 @@
 #include "filelist/file_list_ctrl.h"
 #include "frames/browser.h"
 #include "frames/select_items_request.h"
-#include "imaging/clipboard.h"
 #include "imaging/dib.h"
 #include "model/data_manager.h"
 #include "model/dir_entries_data_object.h"
@@ -89,20 +88,6 @@ CSelectItemsFileList::~CSelectItemsFileList() {
   delete list_;
   list_ = nullptr;
   SetListCtrl(nullptr, nullptr);
-}
-
-SIZE CSelectItemsFileList::GetThumbSize() {
-  SIZE size{100, 75};
-  if (app::COptions* options = GetOptions()) {
-    const auto handle = options->GetThumbnailOptions();
-    if (!handle.IsEmpty()) {
-      auto access = handle.Access();
-      if (const app::CThumbnailOptions* thumbs = access.Get()) thumbs->GetThumbSize(&size, false);
-      return size;
-    }
-  }
-  app::COptionsGroup<app::CThumbnailOptions>::Defaults().GetThumbSize(&size, false);
-  return size;
 }
 
 // ---------------------------------------------------------------- the items
@@ -244,22 +229,8 @@ void CSelectItemsFileList::OnItemActivate() {
 void CSelectItemsFileList::OnBeginDrag(int item) {
   if (!list_) return;
   BeginOwnDragForTesting();
-  CDirRefTable selection;
-  GetSelection(selection);
-  auto* data = selection.empty() ? nullptr : new DirEntriesDataObject;
-  if (data && !data->Build(selection)) {
-    delete data;
-    data = nullptr;
-  }
-  if (data) {
-    QPixmap image;
-    if (imaging::SharedDib* thumbnail = GetItemThumbnail(item, false)) {
-      const QImage picture = imaging::StorageImage(thumbnail->dib).mirrored(false, true);
-      thumbnail->Release();
-      if (!picture.isNull())
-        image = QPixmap::fromImage(picture.scaled(kDragImageSize, kDragImageSize,
-                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+  if (DirEntriesDataObject* data = NewSelectionDragData()) {
+    const QPixmap image = ThumbnailDragImage(item, kDragImageSize);
     dragRunning_ = 1;
     CDropSource source(data);
     source.DoDragDrop(list_, data->GetAllowedEffects(), image);

@@ -62,7 +62,6 @@ class CSelectItemsFileList : public CFileListControllerBase, public foundation::
   void OnBeginDrag(int item) override;
   void OnSelectionChangedDelayed() override;
   SIZE GetThumbSpacing() override { return SIZE{5, 5}; }
-  SIZE GetThumbSize() override;
   int GetViewMode() override { return 0; }
   bool IsThumbnailsView() override { return true; }
   bool IsDetailsView() override { return false; }

@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 namespace app::test {
 namespace {
 
+// Ends a run that never ends by itself. Generous: on a crowded machine the first windows can
+// take seconds to come up, and a run cut short fails for the wrong reason.
+constexpr int kSafetyNetMs = 60000;
+
 class Windows : public AppFixture {};
 
 TEST_F(Windows, FirstBrowserCreatesTheCatalogTheNextRunFindsIt) {
@@ -184,7 +188,7 @@ TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
         application.GetTrayWnd()->SendCommand(kTrayExit);
       });
     });
-    QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });  // safety net
+    QTimer::singleShot(kSafetyNetMs, &scope, [] { QApplication::exit(9); });  // safety net
     EXPECT_EQ(application.Run(), 0) << runInTray;
     if (runInTray) {
       EXPECT_TRUE(stillRunning);
@@ -196,7 +200,7 @@ TEST_F(Windows, LastWindowClosingEndsTheRunUnlessRunInTray) {
   CPicoraApp& application = MakeApp({});
   QObject scope;
   QTimer::singleShot(0, &scope, [&] { application.Browsers().front()->GetFrameWnd()->close(); });
-  QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });
+  QTimer::singleShot(kSafetyNetMs, &scope, [] { QApplication::exit(9); });
   EXPECT_EQ(application.Run(), 0);
 }
 
@@ -213,7 +217,7 @@ TEST_F(Windows, ViewerLeftOpenKeepsTheProgram) {
       application.Viewers().front()->GetFrameWnd()->close();
     });
   });
-  QTimer::singleShot(5000, &scope, [] { QApplication::exit(9); });
+  QTimer::singleShot(kSafetyNetMs, &scope, [] { QApplication::exit(9); });
   EXPECT_EQ(application.Run(), 0);
   EXPECT_TRUE(viewerKeptIt);
   EXPECT_TRUE(application.Viewers().empty());
