@@ -6,11 +6,14 @@
 #include <QFileDialog>
 #include <QTextEdit>
 #include <QTimer>
+#include <fstream>
 
 #include "browser/tool_commands.h"
 #include "editor/controls/histogram_graph.h"
+#include "model/archive_folder.h"
 #include "ui/controls/rich_edit.h"
 #include "ui/message_box.h"
+#include "ui/views/list_ctrl.h"
 #include "viewer/comparator/compare_text.h"
 #include "viewer/comparator/image_comparator.h"
 #include "viewer_window_fixture.h"
@@ -116,6 +119,8 @@ class ComparatorWindow : public ViewerWindowFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (browser && !browser->isVisible()) browser->ShowBrowserWindow();
     ViewerWindowFixture::TearDown();
+    // An archive a test browsed into closes while its plug-in is still there.
+    if (!zip.empty()) CArchiveFolder::CloseContents(zip.string());
   }
   // A picture of one colour with the exposure time and F-number written by exiftool.
   void MakePicture(const std::string& name, int w, int h, const char* colour,
@@ -157,6 +162,13 @@ class ComparatorWindow : public ViewerWindowFixture {
     PumpUntil([&] { return Comparator() != nullptr; }, 10000);
     return Comparator();
   }
+  // The browser's comparator slot asked directly with the browser's selection.
+  bool OpenOnSelection() {
+    CDirRefTable items;
+    browser->GetSelection(kSelectionActivePart, items, true);
+    EXPECT_FALSE(items.empty());
+    return ImageComparatorsSlot()->OpenComparator(items, *hub, browser.get(), options.get());
+  }
   std::string StripHtml(CImageComparator* c, int pane) {
     return c->GetImageBar()->GetStrip(pane)->GetTextBox()->toHtml().toStdString();
   }
@@ -167,6 +179,7 @@ class ComparatorWindow : public ViewerWindowFixture {
   }
 
   fs::path folder;
+  fs::path zip;
 };
 
 TEST_F(ComparatorWindow, ThreePicturesSideBySideWithTheirDifferencesInBold) {
@@ -259,6 +272,61 @@ TEST_F(ComparatorWindow, ANameWithBracesAndABackslashShowsAsItIs) {
   const std::string shown =
       c->GetImageBar()->GetStrip(pane)->GetTextBox()->toPlainText().toStdString();
   EXPECT_NE(shown.find("a{b}\\c.jpg"), std::string::npos) << shown;
+}
+
+// Comparators that exist, shown or not, once deferred deletions have run.
+int LiveComparators() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  int count = 0;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (dynamic_cast<CImageComparator*>(widget)) ++count;
+  return count;
+}
+
+TEST_F(ComparatorWindow, ASelectionItCannotShowLeavesTheBrowserAndNoWindowBehind) {
+  // Only files no decoder reads: the filter leaves nothing to compare.
+  std::ofstream(folder / "notes.txt") << "not a picture";
+  std::ofstream(folder / "data.bin") << "neither";
+  OpenOn(2);
+  Select({"notes.txt", "data.bin"});
+  ASSERT_EQ(LiveComparators(), 0);
+  // The browser offers no comparison of such a selection; a caller that asks all the same
+  // gets no window.
+  EXPECT_FALSE(Run(Controller()->GetList(), TOOLS_COMPARE));
+  EXPECT_FALSE(OpenOnSelection());
+  QApplication::processEvents();
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(Comparator(), nullptr);
+  EXPECT_EQ(LiveComparators(), 0);
+}
+
+TEST_F(ComparatorWindow, AnArchiveMemberWithoutALocalFileLeavesTheBrowserShown) {
+  // Two pictures inside a zip: their items have no file of their own on disk.
+  const fs::path src = picora::test::MakeTempDir("cmpzip");
+  ASSERT_TRUE(Convert("-size 64x48 xc:'#c04040' '" + (src / "m1.jpg").string() + "'"));
+  ASSERT_TRUE(Convert("-size 64x48 xc:'#40c040' '" + (src / "m2.jpg").string() + "'"));
+  zip = folder / "Pair.zip";
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + src.string() + "' && zip -q '" + zip.string() + "' m1.jpg m2.jpg").c_str()),
+      0);
+  OpenOn(1);
+  ui::ListCtrl* list = Controller()->GetListCtrl();
+  const RECT cell = list->GetItemRect(IndexOf("Pair.zip"), ui::LVIR_ICON);
+  const QPoint centre((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+  picora::test::DoubleClick(list->viewport(), Qt::LeftButton, centre);
+  ASSERT_TRUE(PumpUntil([&] { return IndexOf("m1.jpg") >= 0 && IndexOf("m2.jpg") >= 0; }, 20000));
+  Select({"m1.jpg", "m2.jpg"});
+  ASSERT_EQ(LiveComparators(), 0);
+  // Through the command when the browser offers it, else as a caller asking all the same.
+  if (!Run(Controller()->GetList(), TOOLS_COMPARE)) {
+    EXPECT_FALSE(OpenOnSelection());
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(Comparator(), nullptr);
+  EXPECT_EQ(LiveComparators(), 0);
 }
 
 TEST_F(ComparatorWindow, DeleteAsksNamingTheFileAndRemovesExactlyThatFile) {

@@ -151,8 +151,12 @@ void CImageComparator::RestorePlacement() {
 
 bool CImageComparator::Populate() {
   if (notLocal_ || items_.empty()) {
-    // Nothing this window can show: it goes before it was ever shown.
-    close();
+    // Nothing this window can show: it goes before it was ever shown, without the close
+    // handling of a window that stood (nothing to save, no browser to bring back). Deleted
+    // here rather than through close(), which need not delete a window never shown.
+    closing_ = true;
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    deleteLater();
     return false;
   }
   const int n = std::min<int>(int(items_.size()), kComparatorMaxPanes);
