@@ -381,6 +381,13 @@ TEST_F(ComparatorWindow, PlacementAndLayoutSurviveARestartAndSaveAsWritesTheChos
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
         chooser.stop();
+        // The type is the one the file-type list names, as a user picks it there.
+        for (const QString& filter : d->nameFilters())
+          if (filter.contains(QStringLiteral("*.png"), Qt::CaseInsensitive)) {
+            d->selectNameFilter(filter);
+            emit d->filterSelected(filter);
+            break;
+          }
         d->selectFile(QString::fromStdString(saved.string()));
         static_cast<QDialog*>(d)->accept();
         return;
@@ -391,6 +398,10 @@ TEST_F(ComparatorWindow, PlacementAndLayoutSurviveARestartAndSaveAsWritesTheChos
   Run(c, viewer::CMP_FILE_SAVEAS);
   ASSERT_TRUE(fs::exists(saved));
   EXPECT_FALSE(QImage(QString::fromStdString(saved.string())).isNull());
+  // Written as PNG, not as a JPEG under a PNG name.
+  char magic[8] = {};
+  std::ifstream(saved, std::ios::binary).read(magic, sizeof magic);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
 }  // namespace
