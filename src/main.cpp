@@ -8,6 +8,7 @@
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/generate_file_list.h"
+#include "viewer/comparator/image_comparator.h"
 #include "viewer/slideshow/slide_show_start.h"
 #include "viewer/viewer_frame.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
   InstallExclusionBusyDialog();
   // The browser's and the viewer's slide shows play in the full-screen engine.
   viewer::RegisterSlideShows();
+  // Command 2528 compares the selected pictures side by side.
+  viewer::RegisterImageComparators();
   // Ctrl+G writes the active list as a text listing and opens it.
   RegisterFileListGenerators();
   return app::RunProgram(argc, argv);

@@ -658,7 +658,9 @@ void CBrowser::OnCompare() {
   if (previewBar_) previewBar_->ClearPreview();
   ClearPreview();
   refocusPane_ = GetFocusedPane();
-  comparators->OpenComparator(items, *dataManager_, this, options_);
+  // The browser hides only behind a comparator that stands; one that could not show its
+  // items leaves the browser as it was.
+  if (!comparators->OpenComparator(items, *dataManager_, this, options_)) return;
   ShowFloatingPanes(false);
   hide();
 }

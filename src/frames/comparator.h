@@ -14,7 +14,9 @@ class ImageComparators {
  public:
   virtual ~ImageComparators() = default;
   // A new comparator window over the items (it lives on its own; the caller forgets it).
-  virtual void OpenComparator(const CDirRefTable& items, DataManager& hub, IBrowser* browser,
+  // False when it could not stand (no item it can show, or an item without a local file):
+  // the window is gone again and the caller stays as it was.
+  virtual bool OpenComparator(const CDirRefTable& items, DataManager& hub, IBrowser* browser,
                               app::COptions* options) = 0;
 };
 

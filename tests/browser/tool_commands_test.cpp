@@ -107,8 +107,9 @@ struct Recorder : BatchTools,
                                     const CDirRefTable& items) override {
     Note("create-sheet " + Names(items) + " " + r.optionsKey.substr(r.optionsKey.rfind('\\')));
   }
-  void OpenComparator(const CDirRefTable& items, DataManager&, IBrowser*, app::COptions*) override {
+  bool OpenComparator(const CDirRefTable& items, DataManager&, IBrowser*, app::COptions*) override {
     Note("compare " + Names(items));
+    return true;
   }
   void RunSlideShow(const SlideShowRequest& r) override {
     Note(std::string(r.configure ? "configure " : "show ") + Names(r.listSelection));

@@ -1,0 +1,141 @@
+// The image comparator opened on four 24-megapixel photographs, as command 2528 opens it on
+// the browser's selection: the time from the browser's comparator slot being asked to all four
+// panes painted, beside djpeg -scale 1/4 decoding the same four files (a process per file) in
+// the same iterations. The counters give both means, the comparator's time divided by djpeg's
+// and the peak resident memory one opening adds.
+//
+// The photographs are made once into a folder under the temporary folder and reused.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frames/comparator.h"
+#include "model/data_manager.h"
+#include "support/decoder_manager.h"
+#include "support/peak_memory.h"
+#include "support/photo_jpeg.h"
+#include "viewer/comparator/image_comparator.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kPictures = 4;
+
+const std::vector<std::string>& Photographs() {
+  static const std::vector<std::string> files = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "picora-bench-compare-24mp";
+    fs::create_directories(folder);
+    std::vector<std::string> out;
+    for (int i = 0; i < kPictures; ++i) {
+      const fs::path file = folder / ("photo" + std::to_string(100 + i) + ".jpg");
+      if (!fs::exists(file)) bench::WritePhotoJpeg(file.string(), kWidth, kHeight, i, 300);
+      out.push_back(file.string());
+    }
+    return out;
+  }();
+  return files;
+}
+
+// Seconds djpeg takes to decode `file` at 1/4 scale to /dev/null; negative when it cannot.
+double DjpegQuarterSeconds(const std::string& file) {
+  const char* argv[] = {"djpeg", "-scale", "1/4", "-outfile", "/dev/null", file.c_str(), nullptr};
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return double(clock.nsecsElapsed()) / 1e9;
+}
+
+viewer::CImageComparator* OpenComparator() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* c = dynamic_cast<viewer::CImageComparator*>(window); c && c->isVisible()) return c;
+  return nullptr;
+}
+
+// Every pane in use holds its image and has been painted.
+bool AllPanesPainted(viewer::CImageComparator& comparator) {
+  viewer::CImageBar* bar = comparator.GetImageBar();
+  for (int k = 0; k < comparator.GetLayoutCount(); ++k) {
+    viewer::CCImageView* view = bar->GetPane(k)->GetView();
+    if (!view->GetImage() || view->IsDecodeThreadRunning()) return false;
+  }
+  bar->repaint();
+  return true;
+}
+
+void CloseAll() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (dynamic_cast<viewer::CImageComparator*>(window)) window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+void BM_CompareFourPictures(benchmark::State& state) {
+  bench::DecoderManager();
+  viewer::RegisterImageComparators();
+  DataManager hub{""};
+  CDirRefTable items;
+  for (const std::string& file : Photographs()) items.push_back(hub.GetItem(file));
+  double comparatorTotal = 0, djpegTotal = 0, peakBytes = 0;
+  int runs = 0, djpegRuns = 0;
+  bool failed = false;
+  for (auto _ : state) {
+    bench::PeakMemory peak;
+    QElapsedTimer clock;
+    clock.start();
+    ImageComparatorsSlot()->OpenComparator(items, hub, nullptr, nullptr);
+    viewer::CImageComparator* comparator = OpenComparator();
+    while (comparator && !AllPanesPainted(*comparator) && clock.elapsed() < 60000)
+      QApplication::processEvents();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(seconds);
+    state.PauseTiming();
+    failed = failed || !comparator || comparator->GetLayoutCount() != kPictures;
+    peakBytes = std::max(peakBytes, peak.Bytes());
+    comparatorTotal += seconds;
+    ++runs;
+    CloseAll();
+    double djpeg = 0;
+    bool ok = true;
+    for (const std::string& file : Photographs()) {
+      const double one = DjpegQuarterSeconds(file);
+      ok = ok && one >= 0;
+      djpeg += one;
+    }
+    if (ok) {
+      djpegTotal += djpeg;
+      ++djpegRuns;
+    }
+    state.ResumeTiming();
+  }
+  if (failed) state.SkipWithError("the comparator did not show the four pictures");
+  const double mean = comparatorTotal / std::max(1, runs);
+  state.counters["comparator_ms"] = mean * 1e3;
+  state.counters["peak_MB"] = peakBytes / (1024.0 * 1024.0);
+  if (djpegRuns > 0) {
+    const double peer = djpegTotal / djpegRuns;
+    state.counters["djpeg_quarter_ms"] = peer * 1e3;
+    state.counters["x_djpeg_quarter"] = mean / peer;
+  }
+  state.SetLabel("command 2528's comparator on four 24 MP JPEGs to four painted panes");
+}
+BENCHMARK(BM_CompareFourPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
