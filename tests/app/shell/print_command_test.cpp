@@ -34,14 +34,17 @@ class PathModel : public StandInFolderModel {
 
 class RecordingDialogs : public PrintDialogs {
  public:
-  void ShowPrintDialog(const PrintRequest& request, DataManager&,
-                       const std::vector<DirEntryRefCountPtr>& items) override {
+  int ShowPrintDialog(const PrintRequest& request, DataManager&,
+                      const std::vector<DirEntryRefCountPtr>& items) override {
     Record("full", request, items);
+    return kPrintShown;
   }
-  void ShowPrintImagesDialog(const PrintRequest& request, DataManager&,
-                             const std::vector<DirEntryRefCountPtr>& items) override {
+  int ShowPrintImagesDialog(const PrintRequest& request, DataManager&,
+                            const std::vector<DirEntryRefCountPtr>& items) override {
     Record("images", request, items);
+    return answer;
   }
+  int answer = kPrintShown;
   std::string dialog;
   PrintRequest request;
   std::vector<std::string> paths;
