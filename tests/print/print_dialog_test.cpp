@@ -25,6 +25,7 @@
 #include "foundation/registry/reg_key.h"
 #include "model/dir_entry.h"
 #include "platform/registry.h"
+#include "plugins/image/image.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/full_page_format_dlg.h"
 #include "print/print_dlg.h"
@@ -105,6 +106,17 @@ class PrintDialogs : public browser_test::BrowserWindowFixture {
   // Runs command `id` of the browser; `inside` sees the print dialog once it is up (its
   // first layout done), then the dialog is cancelled.
   void RunPrint(UINT id, const std::function<void(CPrintDlg&)>& inside) {
+    RunPrintFrom(
+        [&] {
+          QWidget* start =
+              QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
+          ASSERT_TRUE(ui::ExecuteCommand(start, id));
+        },
+        inside);
+  }
+  // The same, the dialog opened by `open`.
+  void RunPrintFrom(const std::function<void()>& open,
+                    const std::function<void(CPrintDlg&)>& inside) {
     bool seen = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -116,9 +128,8 @@ class PrintDialogs : public browser_test::BrowserWindowFixture {
       dialog->OnCancel();
     });
     timer.start(20);
-    QWidget* start = QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
-    ASSERT_TRUE(ui::ExecuteCommand(start, id));
-    EXPECT_TRUE(seen) << "command " << id << " opened no print dialog";
+    open();
+    EXPECT_TRUE(seen) << "no print dialog opened";
   }
   // The print options key the browser handed the last dialog.
   const std::string& OptionsKey() const { return optionsKey; }
@@ -156,6 +167,46 @@ TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {
       EXPECT_EQ(dialog.GetDlgItem(IDC_PRINT_UNITS)->isVisible(), c.mode != kModeToFile);
     });
   }
+}
+
+TEST_F(PrintDialogs, APictureInMemoryOpensTheFullPageDialogWithoutItems) {
+  plugins::Image picture((folder / "b.jpg").string().c_str());
+  PrintRequest request;
+  request.owner = browser.get();
+  request.productName = "Picora";
+  request.optionsKey = "Software\\PicoraTest\\Print\\PrintOptions";
+  int answer = -2;
+  RunPrintFrom([&] { answer = PrintDialogsSlot()->ShowPrintDialogForImages(request, {&picture}); },
+               [&](CPrintDlg& dialog) {
+                 EXPECT_EQ(dialog.GetMode(), kModeFullPage);
+                 EXPECT_EQ(dialog.ImageCount(), 1u);
+                 EXPECT_TRUE(dialog.Request().inMemory);
+                 EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_CONTACT_SHEET)->isVisible());
+               });
+  EXPECT_EQ(answer, kPrintShown);
+  EXPECT_GT(picture.GetPageCount(), 0) << "the page information was read before the dialog";
+}
+
+TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart) {
+  std::vector<DirEntryRefCountPtr> items;
+  for (int i = 0; i < List()->GetItemCount(true); ++i) items.push_back(List()->GetItem(i));
+  PrintRequest request;
+  request.productName = "Picora";
+  request.optionsKey = "Software\\PicoraTest\\Print\\PrintOptions";
+  request.fullDialog = 0;
+  request.interactive = false;
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CPrintDlg*>(QApplication::activeModalWidget());
+    if (dialog && dialog->isVisible() && !dialog->testAttribute(Qt::WA_DontShowOnScreen))
+      shown = true;
+  });
+  watch.start(5);
+  // Nothing is laid out until the page layout comes, so no document can start.
+  EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
 }
 
 TEST_F(PrintDialogs, SizesAndContactSheetChosenInOneRunAreThereInTheNext) {
