@@ -19,6 +19,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
+#include "browser/wizard_entry_points.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"
@@ -207,6 +208,18 @@ TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart)
   EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
   EXPECT_FALSE(shown);
   EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
+}
+
+TEST_F(PrintDialogs, TheColourButtonAsksTheOwnerWindowAndReadsItsAnswerBack) {
+  SelectAll();
+  wizards::ResetRecordedWizardCalls();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    dialog.ShowColorSettings();
+    ASSERT_EQ(wizards::RecordedWizardCalls().color.size(), 1u);
+    EXPECT_EQ(wizards::RecordedWizardCalls().color[0].parent, &dialog);
+    EXPECT_EQ(dialog.Request().colorManaged, colors.IsEnabled());
+    EXPECT_EQ(dialog.Request().printerProfile, colors.GetPrinterProfile());
+  });
 }
 
 TEST_F(PrintDialogs, SizesAndContactSheetChosenInOneRunAreThereInTheNext) {
