@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "print/full_page_format_dlg.h"
 #include "print/print_dlg.h"
 #include "print/print_format_store.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/spin.h"
 #include "ui/message_box.h"
@@ -193,6 +195,49 @@ TEST_F(FormatPages, TheContactSheetToFilesShowsWholePixelsAndStepsByOne) {
   // Text that is not a number becomes 0.
   detail.SetDlgItemText(IDC_CS_SPACING_Y, "x");
   EXPECT_EQ(detail.GetDlgItemText(IDC_CS_SPACING_Y), "0");
+}
+
+TEST_F(FormatPages, TheUnitsListShowsLengthsInMillimetresAndResetKeepsTheUnit) {
+  foundation::RegKey k;
+  k.Open(platform::HKEY_CURRENT_USER, (key + kContactSheetKey).c_str());
+  k.SetDWORD("iMeasurementUnit", 0);
+  k.Close();
+  CPrintDlg& print = Open(kModeContactSheet);
+  CContactSheetFormatDetailDlg& detail = *print.ContactSheetFormatDlg()->Detail();
+  EXPECT_EQ(detail.GetDlgItemText(IDC_CS_SPACING_X), "0.50");
+  // As the user picks it (a choice by code sends nothing).
+  static_cast<QComboBox*>(print.GetDlgItem<ui::ComboBox>(IDC_PRINT_UNITS))->setCurrentIndex(1);
+  EXPECT_EQ(print.DisplayFactor(), 25.4);
+  EXPECT_EQ(print.ContactSheet().iMeasurementUnit, 1);
+  EXPECT_EQ(detail.GetDlgItemText(IDC_CS_SPACING_X), "12.70");
+  // Typed in millimetres, stored in inches.
+  detail.SetDlgItemText(IDC_CS_SPACING_Y, "25.4");
+  EXPECT_FLOAT_EQ(print.ContactSheet().yThumbSpacing, 1.0f);
+
+  print.ContactSheet().iThumbColumns = 3;
+  Click(print, IDC_PRINT_RESET);
+  EXPECT_EQ(print.ContactSheet().iThumbColumns, 5);
+  EXPECT_FLOAT_EQ(print.ContactSheet().yThumbSpacing, 0.5f);
+  EXPECT_EQ(print.ContactSheet().iMeasurementUnit, 1) << "the unit stays";
+  ContactSheetFormat stored;
+  LoadContactSheetFormat(key, false, nullptr, stored);
+  EXPECT_EQ(stored.iThumbColumns, 5);
+  EXPECT_EQ(stored.iMeasurementUnit, 1);
+}
+
+TEST_F(FormatPages, ResetOfTheFullPageChecksFitToPageAgain) {
+  CPrintDlg& print = Open(kModeFullPage);
+  CFullPageFormatDlg& sizes = *print.FullPageFormatDlg();
+  sizes.SelectKind(kSize5x7);
+  print.FullPage().MarginLeft = 0.25f;
+  Click(print, IDC_PRINT_RESET);
+  EXPECT_EQ(sizes.GetSelection(), 5);
+  EXPECT_EQ(print.FullPage().nSize, kSizeFitToPage);
+  EXPECT_EQ(print.FullPage().MarginLeft, 1.0f);
+  FullPageFormat stored;
+  LoadFullPageFormat(key, stored);
+  EXPECT_EQ(stored.MarginLeft, 1.0f);
+  EXPECT_EQ(stored.iLastUsedFormat, 5);
 }
 
 }  // namespace
