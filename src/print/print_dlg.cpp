@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -668,10 +667,6 @@ void CPrintDlg::OnOK() {
   }
   SaveCustomFormatsAndLayout();
   EndDialog(pages_.empty() ? kPrintFailed : ui::IDOK);
-}
-
-void CPrintDlg::resizeEvent(QResizeEvent* e) {
-  ui::Dialog::resizeEvent(e);
 }
 
 }  // namespace print

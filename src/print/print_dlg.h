@@ -128,9 +128,6 @@ class CPrintDlg : public ui::Dialog {
   void OnCancel() override;
   void OnOK() override;
 
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
  private:
   bool CreateChildPages();
   void ApplyMode();
@@ -168,7 +165,6 @@ class CPrintDlg : public ui::Dialog {
   int currentPage_ = 0;
   int layoutsStarted_ = 0;
   int timesEachImage_ = 1;
-  int copies_ = 1;
   FullPageFormat fullPage_;
   ContactSheetFormat contactSheet_;
   double displayFactor_ = 1.0;
