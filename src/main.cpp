@@ -2,6 +2,7 @@
 // rest (app/program.h).
 #include "app/program.h"
 #include "browser/browser_frame.h"
+#include "print/print_entry.h"
 #include "properties/picker_dialogs.h"
 #include "trees/busy_dialogs.h"
 #include "trees/dialogs/arc_password_dialog.h"
@@ -29,5 +30,7 @@ int main(int argc, char* argv[]) {
   viewer::RegisterImageComparators();
   // Ctrl+G writes the active list as a text listing and opens it.
   RegisterFileListGenerators();
+  // Every print command and "/p" open the print dialog.
+  print::RegisterPrintDialogs();
   return app::RunProgram(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -421,8 +422,14 @@ int CCommandLine::Print(const std::vector<std::string>& files, bool immediate) {
   request.helpFile = kHelpFileName;
   request.layoutHelpFile = kPrintLayoutHelpFileName;
   if (immediate) {
+    // Printed with the stored settings and nothing shown; a job that cannot start is said
+    // on the error output, since no window is there to say it.
     request.fullDialog = 0;
-    dialogs->ShowPrintImagesDialog(request, *hub, items);
+    request.interactive = false;
+    if (dialogs->ShowPrintImagesDialog(request, *hub, items) == kPrintFailed) {
+      platform::testhooks::Log("print failed");
+      std::fprintf(stderr, "picora: the print job could not be started\n");
+    }
   } else {
     dialogs->ShowPrintDialog(request, *hub, items);
   }

@@ -190,8 +190,8 @@ std::string PicturesFolder() {
 
 struct PrintRow {
   UINT id;
-  void (PrintDialogs::*show)(const PrintRequest&, DataManager&,
-                             const std::vector<DirEntryRefCountPtr>&);
+  int (PrintDialogs::*show)(const PrintRequest&, DataManager&,
+                            const std::vector<DirEntryRefCountPtr>&);
 };
 
 constexpr PrintRow kPrintRows[] = {

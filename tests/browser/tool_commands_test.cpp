@@ -92,20 +92,23 @@ struct Recorder : BatchTools,
          r.helpFile);
     result = nextResult;
   }
-  void ShowPrintDialog(const PrintRequest& r, DataManager&, const CDirRefTable& items) override {
+  int ShowPrintDialog(const PrintRequest& r, DataManager&, const CDirRefTable& items) override {
     Note("print " + Names(items) + " " + r.layoutHelpFile);
+    return kPrintShown;
   }
-  void ShowPrintImagesDialog(const PrintRequest&, DataManager&,
-                             const CDirRefTable& items) override {
+  int ShowPrintImagesDialog(const PrintRequest&, DataManager&, const CDirRefTable& items) override {
     Note("print-images " + Names(items));
+    return kPrintShown;
   }
-  void ShowPrintContactSheetDialog(const PrintRequest&, DataManager&,
-                                   const CDirRefTable& items) override {
+  int ShowPrintContactSheetDialog(const PrintRequest&, DataManager&,
+                                  const CDirRefTable& items) override {
     Note("print-sheet " + Names(items));
+    return kPrintShown;
   }
-  void ShowCreateContactSheetDialog(const PrintRequest& r, DataManager&,
-                                    const CDirRefTable& items) override {
+  int ShowCreateContactSheetDialog(const PrintRequest& r, DataManager&,
+                                   const CDirRefTable& items) override {
     Note("create-sheet " + Names(items) + " " + r.optionsKey.substr(r.optionsKey.rfind('\\')));
+    return kPrintShown;
   }
   bool OpenComparator(const CDirRefTable& items, DataManager&, IBrowser*, app::COptions*) override {
     Note("compare " + Names(items));

@@ -34,14 +34,17 @@ class PathModel : public StandInFolderModel {
 
 class RecordingDialogs : public PrintDialogs {
  public:
-  void ShowPrintDialog(const PrintRequest& request, DataManager&,
-                       const std::vector<DirEntryRefCountPtr>& items) override {
+  int ShowPrintDialog(const PrintRequest& request, DataManager&,
+                      const std::vector<DirEntryRefCountPtr>& items) override {
     Record("full", request, items);
+    return kPrintShown;
   }
-  void ShowPrintImagesDialog(const PrintRequest& request, DataManager&,
-                             const std::vector<DirEntryRefCountPtr>& items) override {
+  int ShowPrintImagesDialog(const PrintRequest& request, DataManager&,
+                            const std::vector<DirEntryRefCountPtr>& items) override {
     Record("images", request, items);
+    return answer;
   }
+  int answer = kPrintShown;
   std::string dialog;
   PrintRequest request;
   std::vector<std::string> paths;
@@ -90,8 +93,23 @@ TEST_F(PrintCommand, DialogByFormAndItemsByFileOrPattern) {
   EXPECT_EQ(dialogs.dialog, "images");
   EXPECT_EQ(dialogs.paths, std::vector<std::string>{folder + "/c.png"});
   EXPECT_EQ(dialogs.request.fullDialog, 0);
+  EXPECT_FALSE(dialogs.request.interactive) << "printed without showing anything";
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(application->Browsers().empty());
+}
+
+TEST_F(PrintCommand, APrintWithoutTheDialogThatCannotStartSaysSo) {
+  const std::string folder = MakeFolder("pics");
+  picora::test::WriteFile(folder + "/a.jpg", "x");
+  dialogs.answer = kPrintFailed;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Process({"/p!", "pics/a.jpg"}), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("could not be started"), std::string::npos) << said;
+  dialogs.answer = kPrintShown;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Process({"/p!", "pics/a.jpg"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("could not be started"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,672 @@
+#include "print/print_dlg.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "foundation/controls/my_hyperlink.h"
+#include "foundation/registry/reg_key.h"
+#include "frames/color_profile_message.h"
+#include "platform/registry.h"
+#include "plugins/image/image.h"
+#include "print/contact_sheet_format_dlg.h"
+#include "print/full_page_format_dlg.h"
+#include "print/number_text.h"
+#include "print/print_child_pages.h"
+#include "print/print_format_store.h"
+#include "resources/strings.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/tab_ctrl.h"
+#include "ui/help.h"
+#include "ui/page_host.h"
+
+namespace print {
+namespace {
+
+constexpr UINT kStringPrinterTab = 13300;
+constexpr UINT kStringPageTab = 13301;
+constexpr UINT kStringPageText = 13319;
+constexpr UINT kStringHeaderTab = 13340;
+constexpr UINT kStringFooterTab = 13341;
+constexpr UINT kStringCaptionTab = 13342;
+constexpr UINT kStringInches = 13358;
+constexpr UINT kStringMillimetres = 13360;
+constexpr UINT kStringOutputTab = 13364;
+constexpr UINT kStringCreateContactSheet = 13373;
+constexpr UINT kStringPrintContactSheet = 13374;
+constexpr UINT kStringPrint = 13375;
+constexpr UINT kStringOk = 13376;
+constexpr UINT kStringMoreOptions = 13392;
+constexpr UINT kHelpPrint = 2000;
+constexpr UINT kHelpContactSheetFiles = 17000;
+constexpr int kFirstLayoutDelayMs = 500;
+constexpr const char* kCurPrintFormat = "CurPrintFormat";
+constexpr const char* kDlgPosSize = "DlgPosSize";
+constexpr const char* kIsMaximized = "bIsMaximized";
+
+constexpr DWORD kHelpIds[] = {IDC_PRINT_RESET,
+                              2003,
+                              IDC_PRINT_FULL_PAGE,
+                              2001,
+                              IDC_PRINT_CONTACT_SHEET,
+                              2002,
+                              IDC_PRINT_UNITS,
+                              2004,
+                              IDC_SIZE_LIST,
+                              2101,
+                              IDC_SIZE_REMOVE,
+                              2102,
+                              IDC_SIZE_ADD,
+                              2103,
+                              IDC_CS_COLUMNS,
+                              2201,
+                              IDC_CS_ROWS,
+                              2201,
+                              IDC_CS_SPACING_X,
+                              2202,
+                              IDC_CS_SPACING_Y,
+                              2202,
+                              IDC_CS_FRAME,
+                              2203,
+                              IDC_CS_FRAME_X,
+                              2204,
+                              IDC_CS_FRAME_Y,
+                              2204,
+                              IDC_CS_FRAME_SOLID,
+                              2205,
+                              IDC_CS_FRAME_IMAGE,
+                              2206,
+                              IDC_CS_SHADOW,
+                              2207,
+                              IDC_CS_EDGE_FADE,
+                              2208,
+                              IDC_CS_MATTE,
+                              2209,
+                              IDC_CS_BEVEL,
+                              2210,
+                              IDC_CS_BKGND_SOLID,
+                              2211,
+                              IDC_CS_BKGND_IMAGE,
+                              2212,
+                              0,
+                              0};
+
+RECT WorkArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0, kMinDialogWidth, kMinDialogHeight};
+  const QRect area = screen->availableGeometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+}  // namespace
+
+CPrintDlg::CPrintDlg(int mode, QWidget* owner) : ui::Dialog(Template(), owner), mode_(mode) {
+  SetControlClass(IDC_PRINT_LINK, [](QWidget* parent, const ui::ControlTemplate& t) {
+    return new foundation::CMyHyperLink(t.text, parent);
+  });
+  SetControlClass(IDC_PRINT_FORMAT_HOST, [](QWidget* parent, const ui::ControlTemplate&) {
+    return new ui::PageHost(parent);
+  });
+  SetControlClass(IDC_PRINT_RIGHT_TABS, [](QWidget* parent, const ui::ControlTemplate&) {
+    return new ui::TabCtrl(parent);
+  });
+  SetControlClass(IDC_PRINT_LEFT_TABS, [](QWidget* parent, const ui::ControlTemplate&) {
+    return new ui::TabCtrl(parent);
+  });
+  decimal_ = LocaleDecimalSeparator();
+  metricLocale_ = LocaleIsMetric();
+}
+
+CPrintDlg::~CPrintDlg() {
+  // The pages go before the widgets that hold them.
+  for (auto& band : bandDlgs_) band.reset();
+  outputDlg_.reset();
+  printerDlg_.reset();
+  pageDlg_.reset();
+  contactSheetDlg_.reset();
+  fullPageDlg_.reset();
+}
+
+ui::DialogTemplate CPrintDlg::Template() {
+  using namespace ui::tpl;
+  auto left = Column()
+                  .Row(Label("版面配置:", IDC_PRINT_LAYOUT_LABEL))
+                  .Row(Radio(IDC_PRINT_FULL_PAGE, "整頁列印(&F)").Group())
+                  .Row(Radio(IDC_PRINT_CONTACT_SHEET, "索引頁(&C)"))
+                  .Row(Custom(IDC_PRINT_FORMAT_HOST, "").Stretch())
+                  .Row(Custom(IDC_PRINT_LEFT_TABS, "").Lines(8));
+  left.Chars(40);
+  auto preview = Group("預覽", IDC_PRINT_PREVIEW)
+                     .Row(Stretch())
+                     .Row(Stretch(), Push(IDC_PRINT_FIRST, "|<"), Push(IDC_PRINT_PREV, "<"),
+                          Edit(IDC_PRINT_PAGE_TEXT).Chars(14), Push(IDC_PRINT_NEXT, ">"),
+                          Push(IDC_PRINT_LAST, ">|"), Stretch());
+  auto right = Column().Row(Custom(IDC_PRINT_RIGHT_TABS, "").Stretch());
+  return ui::tpl::Template(IDD_PRINT, "列印")
+      .Row(left, preview.Stretch(), right)
+      .Row(Line())
+      .Row(Push(IDC_PRINT_HELP, "說明(&H)"), Push(IDC_PRINT_RESET, "重設(&R)"),
+           Label("", IDC_PRINT_LINK), Stretch(), Label("單位:", IDC_PRINT_UNITS_LABEL),
+           DropList(IDC_PRINT_UNITS), DefPush(IDC_PRINT_PRINT, "列印(&P)"),
+           Push(ui::IDCANCEL, "取消"));
+}
+
+const ui::MessageMap& CPrintDlg::GetMessageMap() const {
+  using D = CPrintDlg;
+  static const auto map = ui::MessageMap::For<D>(ui::Dialog::BaseMap())
+                              .Notify(IDC_PRINT_FULL_PAGE, ui::BN_CLICKED, &D::OnLayoutRadio)
+                              .Notify(IDC_PRINT_CONTACT_SHEET, ui::BN_CLICKED, &D::OnLayoutRadio)
+                              .Notify(IDC_PRINT_UNITS, ui::CBN_SELCHANGE, &D::OnUnitsChanged)
+                              .Notify(IDC_PRINT_RESET, ui::BN_CLICKED, &D::OnReset)
+                              .Notify(IDC_PRINT_HELP, ui::BN_CLICKED, &D::OnHelpButton)
+                              .Notify(IDC_PRINT_PRINT, ui::BN_CLICKED, &D::OnOK)
+                              .Notify(IDC_PRINT_FIRST, ui::BN_CLICKED, &D::OnFirst)
+                              .Notify(IDC_PRINT_PREV, ui::BN_CLICKED, &D::OnPrevious)
+                              .Notify(IDC_PRINT_NEXT, ui::BN_CLICKED, &D::OnNext)
+                              .Notify(IDC_PRINT_LAST, ui::BN_CLICKED, &D::OnLast)
+                              .Message(WM_PRINT_PAGE_READY, &D::OnPageReady)
+                              .Message(WM_PRINT_LAYOUT_DONE, &D::OnLayoutDone)
+                              .Message(WM_PRINT_CELL_DECODED, &D::OnCellDecoded)
+                              .Message(WM_LINK_NOTIFY, &D::OnLinkNotify)
+                              .Message(ui::WM_HELP, &D::OnHelpRequest)
+                              .Timer(&D::OnTimer);
+  return map;
+}
+
+// ---------------------------------------------------------------- the request
+
+void CPrintDlg::TakeRequest(const PrintRequest& request, DataManager* hub,
+                            const std::vector<DirEntryRefCountPtr>& items) {
+  request_ = request;
+  hub_ = hub;
+  items_ = items;
+  for (const DirEntryRefCountPtr& item : items_) {
+    DirEntryRefCountPtr target = item;
+    if (DirEntryRefCountPtr resolved = item->GetShortcutTarget()) target = resolved;
+    if (std::shared_ptr<plugins::Image> image = target->GetImage()) images_.push_back(image);
+  }
+}
+
+void CPrintDlg::TakeImages(const PrintRequest& request,
+                           const std::vector<plugins::Image*>& images) {
+  request_ = request;
+  // The caller keeps the images: the table only refers to them.
+  for (plugins::Image* image : images)
+    if (image) images_.emplace_back(image, [](plugins::Image*) {});
+}
+
+// ---------------------------------------------------------------- initialisation
+
+bool CPrintDlg::OnInitDialog() {
+  ui::Dialog::OnInitDialog();
+  if (!IsInteractive()) {
+    setAttribute(Qt::WA_DontShowOnScreen);
+    resize(0, 0);
+  }
+  LoadFormats();
+  if (mode_ == kModeToFile) ShowDlgItem(IDC_PRINT_LINK, false);
+  if (!CreateChildPages()) {
+    EndDialog(0);
+    return false;
+  }
+  auto* units = GetDlgItem<ui::ComboBox>(IDC_PRINT_UNITS);
+  units->AddString(resources::LoadString(kStringInches));
+  units->AddString(resources::LoadString(kStringMillimetres));
+  if (IsInteractive()) {
+    ApplyMode();
+    auto* link = GetDlgItem<foundation::CMyHyperLink>(IDC_PRINT_LINK);
+    link->SetWindowText(resources::LoadString(kStringMoreOptions));
+    link->SetHoverColor(RGB(0, 0, 255));
+    link->SetNotifyParent(true);
+    link->EnableToolTip(true);
+    link->SetToolTipText(resources::LoadString(kStringMoreOptions));
+    SetTitle();
+  } else {
+    layout_ = mode_ == kModeContactSheet ? kLayoutContactSheet
+              : mode_ == kModeToFile     ? kLayoutToFile
+                                         : kLayoutFullPage;
+  }
+  initialised_ = true;
+  SetTimer(kFirstLayoutTimer, kFirstLayoutDelayMs);
+  setMinimumSize(IsInteractive() ? kMinDialogWidth : 0, IsInteractive() ? kMinDialogHeight : 0);
+  LoadWindowPosition();
+  if (IsInteractive())
+    setGeometry(savedRect_.left, savedRect_.top, savedRect_.Width(), savedRect_.Height());
+  return true;
+}
+
+void CPrintDlg::LoadFormats() {
+  switch (mode_) {
+    case kModeBoth:
+      LoadFullPageFormat(request_.optionsKey, fullPage_);
+      LoadContactSheetFormat(request_.optionsKey, false, &fullPage_.iMeasurementUnit,
+                             contactSheet_);
+      break;
+    case kModeFullPage:
+      LoadFullPageFormat(request_.optionsKey, fullPage_);
+      break;
+    default:
+      LoadContactSheetFormat(request_.optionsKey, mode_ == kModeToFile, nullptr, contactSheet_);
+      break;
+  }
+}
+
+bool CPrintDlg::CreateChildPages() {
+  auto* host = GetDlgItem<ui::PageHost>(IDC_PRINT_FORMAT_HOST);
+  auto* right = GetDlgItem<ui::TabCtrl>(IDC_PRINT_RIGHT_TABS);
+  auto* left = GetDlgItem<ui::TabCtrl>(IDC_PRINT_LEFT_TABS);
+  if (!host || !right || !left) return false;
+  fullPageDlg_ = std::make_unique<CFullPageFormatDlg>(*this);
+  contactSheetDlg_ = std::make_unique<CContactSheetFormatDlg>(*this);
+  if (host->AddPage(fullPageDlg_.get()) < 0 || host->AddPage(contactSheetDlg_.get()) < 0)
+    return false;
+  if (mode_ != kModeToFile) {
+    right->InsertItem(0, resources::LoadString(kStringPrinterTab));
+    right->InsertItem(1, resources::LoadString(kStringPageTab));
+    pageDlg_ = std::make_unique<CPageSettingsDlg>(*this);
+    printerDlg_ = std::make_unique<CPrinterSettingsDlg>(*this);
+    for (ui::Dialog* page :
+         {static_cast<ui::Dialog*>(pageDlg_.get()), static_cast<ui::Dialog*>(printerDlg_.get())}) {
+      if (!page->Create(right->DisplayArea())) return false;
+      right->AddToDisplayArea(page);
+      page->hide();
+    }
+    if (IsInteractive()) printerDlg_->show();
+  } else {
+    if (!items_.empty())
+      outputFolder_ = std::filesystem::path(items_.front()->GetPath()).parent_path().string();
+    right->InsertItem(0, resources::LoadString(kStringOutputTab));
+    outputDlg_ = std::make_unique<CContactSheetOutputDlg>(*this);
+    if (!outputDlg_->Create(right->DisplayArea())) return false;
+    right->AddToDisplayArea(outputDlg_.get());
+    if (IsInteractive()) outputDlg_->show();
+  }
+  right->SetCurSel(0);
+  left->InsertItem(0, resources::LoadString(kStringCaptionTab));
+  left->InsertItem(1, resources::LoadString(kStringHeaderTab));
+  left->InsertItem(2, resources::LoadString(kStringFooterTab));
+  for (int index = 0; index < 3; ++index) {
+    bandDlgs_[index] = std::make_unique<CHeaderFooterDlg>(*this, index);
+    if (!bandDlgs_[index]->Create(left->DisplayArea())) return false;
+    left->AddToDisplayArea(bandDlgs_[index].get());
+    bandDlgs_[index]->setVisible(IsInteractive() && index == 2);
+  }
+  left->SetCurSel(0);
+  return true;
+}
+
+void CPrintDlg::ApplyMode() {
+  switch (mode_) {
+    case kModeBoth: {
+      foundation::RegKey key;
+      key.OpenRead(platform::HKEY_CURRENT_USER, request_.optionsKey.c_str());
+      int stored = static_cast<int>(key.GetDWORD(kCurPrintFormat, kLayoutFullPage));
+      if (stored != kLayoutFullPage && stored != kLayoutContactSheet) stored = kLayoutFullPage;
+      CheckRadioButton(IDC_PRINT_FULL_PAGE, IDC_PRINT_CONTACT_SHEET,
+                       stored == kLayoutFullPage ? IDC_PRINT_FULL_PAGE : IDC_PRINT_CONTACT_SHEET);
+      SelectLayout(stored);
+      break;
+    }
+    case kModeFullPage:
+      for (UINT id : {IDC_PRINT_LAYOUT_LABEL, IDC_PRINT_FULL_PAGE, IDC_PRINT_CONTACT_SHEET})
+        ShowDlgItem(id, false);
+      SelectLayout(kLayoutFullPage);
+      break;
+    case kModeContactSheet:
+      for (UINT id : {IDC_PRINT_LAYOUT_LABEL, IDC_PRINT_FULL_PAGE, IDC_PRINT_CONTACT_SHEET})
+        ShowDlgItem(id, false);
+      SelectLayout(kLayoutContactSheet);
+      break;
+    default:
+      for (UINT id : {IDC_PRINT_LAYOUT_LABEL, IDC_PRINT_FULL_PAGE, IDC_PRINT_CONTACT_SHEET,
+                      IDC_PRINT_UNITS, IDC_PRINT_UNITS_LABEL})
+        ShowDlgItem(id, false);
+      layout_ = kLayoutToFile;
+      GetDlgItem<ui::PageHost>(IDC_PRINT_FORMAT_HOST)->SetActivePage(contactSheetDlg_.get());
+      contactSheetDlg_->Refresh();
+      break;
+  }
+}
+
+void CPrintDlg::SetTitle() {
+  const UINT title = layout_ == kLayoutFullPage       ? kStringPrint
+                     : layout_ == kLayoutContactSheet ? kStringPrintContactSheet
+                                                      : kStringCreateContactSheet;
+  setWindowTitle(
+      QString::fromStdString(request_.productName + " - " + resources::LoadString(title)));
+  if (layout_ == kLayoutToFile) SetDlgItemText(IDC_PRINT_PRINT, resources::LoadString(kStringOk));
+}
+
+// ---------------------------------------------------------------- layouts
+
+void CPrintDlg::SelectLayout(int layout) {
+  if (layout == kLayoutFromRadios)
+    layout = IsDlgButtonChecked(IDC_PRINT_CONTACT_SHEET) ? kLayoutContactSheet : kLayoutFullPage;
+  initialised_ = false;
+  layout_ = layout;
+  auto* host = GetDlgItem<ui::PageHost>(IDC_PRINT_FORMAT_HOST);
+  LONG unit = 0;
+  if (layout == kLayoutFullPage) {
+    unit = fullPage_.iMeasurementUnit;
+    host->SetActivePage(fullPageDlg_.get());
+  } else {
+    unit = contactSheet_.iMeasurementUnit;
+    host->SetActivePage(contactSheetDlg_.get());
+  }
+  displayFactor_ = layout != kLayoutToFile && unit == 1 ? 25.4 : 1.0;
+  if (layout != kLayoutFullPage) contactSheetDlg_->Refresh();
+  RefreshPages();
+  if (layout != kLayoutToFile)
+    GetDlgItem<ui::ComboBox>(IDC_PRINT_UNITS)->SetCurSel(unit == 1 ? 1 : 0);
+  SetTitle();
+  initialised_ = true;
+}
+
+void CPrintDlg::RefreshPages() {
+  for (CPrintChildPage* page : {static_cast<CPrintChildPage*>(pageDlg_.get()),
+                                static_cast<CPrintChildPage*>(printerDlg_.get()),
+                                static_cast<CPrintChildPage*>(outputDlg_.get())})
+    if (page) page->Refresh();
+  for (auto& band : bandDlgs_)
+    if (band) band->Refresh();
+}
+
+void CPrintDlg::StartLayout() {
+  if (!initialised_) return;
+  StopLayout();
+  ++layoutsStarted_;
+  // The layout thread comes with the page layout; until then a layout ends at once with no
+  // pages, as one that found nothing to place.
+  PostMessage(WM_PRINT_LAYOUT_DONE, 0, 0);
+}
+
+void CPrintDlg::StartPreviewDecode() {}
+
+void CPrintDlg::SetPages(std::vector<PrintPage> pages, bool overflow) {
+  pages_ = std::move(pages);
+  overflow_ = overflow;
+  if (currentPage_ == 0 && !pages_.empty()) currentPage_ = 1;
+  UpdatePageNavigation();
+}
+
+void CPrintDlg::SetPrinter(const PrinterSettings& settings, const std::string& deviceName) {
+  printer_ = settings;
+  printer_.printerName = deviceName;
+  StartLayout();
+}
+
+void CPrintDlg::SetOutputPage() {
+  StartLayout();
+}
+
+void CPrintDlg::UpdatePageNavigation() {
+  const UINT navigation[] = {IDC_PRINT_FIRST, IDC_PRINT_PREV, IDC_PRINT_NEXT, IDC_PRINT_LAST};
+  const int count = PageCount();
+  if (overflow_) {
+    for (UINT id : navigation) EnableDlgItem(id, false);
+    EnableDlgItem(IDC_PRINT_PRINT, false);
+    currentPage_ = 0;
+  } else if (count > 0) {
+    StartPreviewDecode();
+    currentPage_ = std::clamp(currentPage_, 1, count);
+    for (UINT id : navigation) EnableDlgItem(id, true);
+    if (currentPage_ == 1) {
+      EnableDlgItem(IDC_PRINT_FIRST, false);
+      EnableDlgItem(IDC_PRINT_PREV, false);
+    }
+    if (currentPage_ == count) {
+      EnableDlgItem(IDC_PRINT_NEXT, false);
+      EnableDlgItem(IDC_PRINT_LAST, false);
+    }
+    EnableDlgItem(IDC_PRINT_PRINT, true);
+  } else {
+    for (UINT id : navigation) EnableDlgItem(id, false);
+    EnableDlgItem(IDC_PRINT_PRINT, false);
+    currentPage_ = 0;
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, resources::LoadString(kStringPageText).c_str(), currentPage_,
+                overflow_ ? 0 : count);
+  SetDlgItemText(IDC_PRINT_PAGE_TEXT, text);
+}
+
+void CPrintDlg::OnFirst() {
+  currentPage_ = 1;
+  UpdatePageNavigation();
+}
+void CPrintDlg::OnPrevious() {
+  --currentPage_;
+  UpdatePageNavigation();
+}
+void CPrintDlg::OnNext() {
+  ++currentPage_;
+  UpdatePageNavigation();
+}
+void CPrintDlg::OnLast() {
+  currentPage_ = PageCount();
+  UpdatePageNavigation();
+}
+
+bool CPrintDlg::HasInvalidNumberChars(const std::string& text) const {
+  return print::HasInvalidNumberChars(text, decimal_);
+}
+
+void CPrintDlg::ShowColorSettings() {
+  if (!request_.owner) return;
+  ColorProfileRecord record;
+  record.enabled = request_.colorManaged;
+  record.proofing = request_.proofing;
+  record.monitorProfile = request_.monitorProfile;
+  record.proofProfile = request_.proofProfile;
+  record.printerProfile = request_.printerProfile;
+  if (auto* owner = dynamic_cast<ui::Window*>(request_.owner))
+    owner->SendMessage(WM_COLOR_PROFILE_CHANGED, reinterpret_cast<WPARAM>(this),
+                       reinterpret_cast<LPARAM>(&record));
+  request_.colorManaged = record.enabled;
+  request_.proofing = record.proofing;
+  request_.monitorProfile = record.monitorProfile;
+  request_.proofProfile = record.proofProfile;
+  request_.printerProfile = record.printerProfile;
+  activateWindow();
+}
+
+// ---------------------------------------------------------------- messages
+
+void CPrintDlg::OnTimer(UINT id) {
+  if (id != kFirstLayoutTimer || !initialised_) return;
+  const bool pagesExist =
+      (layout_ == kLayoutFullPage ? fullPageDlg_ != nullptr : contactSheetDlg_ != nullptr) &&
+      bandDlgs_[0] && bandDlgs_[1] && bandDlgs_[2];
+  if (!pagesExist) return;
+  KillTimer(kFirstLayoutTimer);
+  StartLayout();
+}
+
+LRESULT CPrintDlg::OnPageReady(WPARAM, LPARAM) {
+  if (IsInteractive()) {
+    update();
+    StartPreviewDecode();
+  }
+  return 0;
+}
+
+LRESULT CPrintDlg::OnLayoutDone(WPARAM, LPARAM) {
+  firstLayoutDone_ = true;
+  if (!IsInteractive()) {
+    OnOK();
+    return 0;
+  }
+  UpdatePageNavigation();
+  if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->update();
+  StartPreviewDecode();
+  return 0;
+}
+
+LRESULT CPrintDlg::OnCellDecoded(WPARAM, LPARAM) {
+  if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->update();
+  return 0;
+}
+
+LRESULT CPrintDlg::OnLinkNotify(WPARAM, LPARAM) {
+  if (toolsHelpFile_.empty()) return 0;
+  const std::string path =
+      (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / toolsHelpFile_)
+          .string();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) ui::HtmlHelp(this, path, ui::HH_DISPLAY_TOPIC, 0);
+  return 0;
+}
+
+LRESULT CPrintDlg::OnHelpRequest(WPARAM, LPARAM info) {
+  const auto* help = reinterpret_cast<const ui::HELPINFO*>(info);
+  if (help && help->item) {
+    const std::vector<DWORD> ids(std::begin(kHelpIds), std::end(kHelpIds));
+    ui::ShowControlHelp(help->item, helpPath_, ui::HH_TP_HELP_WM_HELP, ids, this);
+  }
+  return 1;
+}
+
+void CPrintDlg::OnHelpButton() {
+  ui::HtmlHelp(this, helpPath_, ui::HH_HELP_CONTEXT,
+               layout_ == kLayoutToFile ? kHelpContactSheetFiles : kHelpPrint);
+}
+
+void CPrintDlg::OnLayoutRadio() {
+  const int chosen =
+      IsDlgButtonChecked(IDC_PRINT_CONTACT_SHEET) ? kLayoutContactSheet : kLayoutFullPage;
+  if (chosen == layout_) return;
+  StopLayout();
+  SelectLayout(chosen);
+  StartLayout();
+}
+
+void CPrintDlg::OnUnitsChanged() {
+  if (layout_ != kLayoutFullPage && layout_ != kLayoutContactSheet) return;
+  const LONG chosen = GetDlgItem<ui::ComboBox>(IDC_PRINT_UNITS)->GetCurSel() == 1 ? 1 : 0;
+  LONG& unit =
+      layout_ == kLayoutFullPage ? fullPage_.iMeasurementUnit : contactSheet_.iMeasurementUnit;
+  if (chosen == unit) return;
+  unit = chosen;
+  displayFactor_ = chosen == 1 ? 25.4 : 1.0;
+  if (pageDlg_) pageDlg_->Refresh();
+  if (layout_ == kLayoutContactSheet) contactSheetDlg_->Refresh();
+}
+
+void CPrintDlg::OnReset() {
+  initialised_ = false;
+  if (layout_ == kLayoutFullPage) {
+    FullPageFormat fresh;
+    fresh.iMeasurementUnit = fullPage_.iMeasurementUnit;
+    fullPage_.Assign(fresh);
+    timesEachImage_ = 1;
+    fullPageDlg_->Reload();
+    fullPageDlg_->SelectKind(kSizeFitToPage);
+    fullPageDlg_->StoreCustomSizes();
+    SaveFullPageFormat(request_.optionsKey, fullPage_);
+    SelectLayout(kLayoutFullPage);
+  } else if (layout_ == kLayoutContactSheet) {
+    ContactSheetFormat fresh;
+    fresh.iMeasurementUnit = contactSheet_.iMeasurementUnit;
+    contactSheet_.Assign(fresh);
+    SaveContactSheetFormat(request_.optionsKey, false, contactSheet_);
+    SelectLayout(kLayoutContactSheet);
+    contactSheetDlg_->Refresh();
+  } else {
+    ContactSheetFormat fresh;
+    fresh.xFrameThickness = fresh.yFrameThickness = 10.0f;
+    fresh.xThumbSpacing = fresh.yThumbSpacing = 10.0f;
+    contactSheet_.Assign(fresh);
+    SaveContactSheetFormat(request_.optionsKey, true, contactSheet_);
+    RefreshPages();
+    SetTitle();
+    contactSheetDlg_->Refresh();
+  }
+  initialised_ = true;
+  StartLayout();
+}
+
+// ---------------------------------------------------------------- closing
+
+std::string CPrintDlg::PositionKey() const {
+  return mode_ == kModeToFile ? request_.optionsKey + kOutputContactSheetKey : request_.optionsKey;
+}
+
+void CPrintDlg::LoadWindowPosition() {
+  foundation::RegKey key;
+  key.OpenRead(platform::HKEY_CURRENT_USER, PositionKey().c_str());
+  const RECT work = WorkArea();
+  RECT rect = work;
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> data = key.GetData(kDlgPosSize, &size);
+  if (data && size == sizeof(RECT)) {
+    LONG v[4];
+    for (int i = 0; i < 4; ++i)
+      v[i] = static_cast<LONG>(DWORD(data[i * 4]) | DWORD(data[i * 4 + 1]) << 8 |
+                               DWORD(data[i * 4 + 2]) << 16 | DWORD(data[i * 4 + 3]) << 24);
+    rect = {v[0], v[1], v[2], v[3]};
+  }
+  if (rect.left < 0 || rect.top < 0 || rect.Width() < kMinDialogWidth ||
+      rect.Height() < kMinDialogHeight)
+    rect = {0, 0, kMinDialogWidth, kMinDialogHeight};
+  rect.right = rect.left + std::min(rect.Width(), std::max<LONG>(work.Width(), kMinDialogWidth));
+  rect.bottom = rect.top + std::min(rect.Height(), std::max<LONG>(work.Height(), kMinDialogHeight));
+  savedRect_ = rect;
+  maximised_ = key.GetDWORD(kIsMaximized, 1) != 0;
+}
+
+void CPrintDlg::SaveWindowPosition() {
+  if (!IsInteractive()) return;
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, PositionKey().c_str());
+  const QRect frame = geometry();
+  const LONG v[4] = {frame.left(), frame.top(), frame.left() + frame.width(),
+                     frame.top() + frame.height()};
+  BYTE bytes[16];
+  for (int i = 0; i < 4; ++i)
+    for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = BYTE(static_cast<DWORD>(v[i]) >> (8 * b));
+  key.SetBinary(kDlgPosSize, bytes, sizeof bytes);
+  key.SetDWORD(kIsMaximized, isMaximized() ? 1 : 0);
+}
+
+void CPrintDlg::SaveCustomFormatsAndLayout() {
+  if (mode_ == kModeBoth || mode_ == kModeFullPage) {
+    fullPageDlg_->StoreCustomSizes();
+    SaveCustomFormats(request_.optionsKey, fullPage_.CustomFormats);
+  }
+  if (layout_ == kLayoutFullPage || layout_ == kLayoutContactSheet) {
+    foundation::RegKey key;
+    key.Open(platform::HKEY_CURRENT_USER, request_.optionsKey.c_str());
+    key.SetDWORD(kCurPrintFormat, static_cast<DWORD>(layout_));
+  }
+}
+
+void CPrintDlg::OnCancel() {
+  KillTimer(kFirstLayoutTimer);
+  StopLayout();
+  SaveWindowPosition();
+  SaveCustomFormatsAndLayout();
+  EndDialog(ui::IDCANCEL);
+}
+
+void CPrintDlg::OnOK() {
+  KillTimer(kFirstLayoutTimer);
+  StopLayout();
+  SaveWindowPosition();
+  // The job saves the format it prints with; the print thread that sends the pages comes
+  // with the print jobs. With nothing laid out there is no document to start.
+  if (layout_ == kLayoutFullPage) {
+    fullPageDlg_->StoreCustomSizes();
+    SaveFullPageFormat(request_.optionsKey, fullPage_);
+  } else {
+    SaveContactSheetFormat(request_.optionsKey, layout_ == kLayoutToFile, contactSheet_);
+  }
+  SaveCustomFormatsAndLayout();
+  EndDialog(pages_.empty() ? kPrintFailed : ui::IDOK);
+}
+
+}  // namespace print

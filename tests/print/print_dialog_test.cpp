@@ -1,0 +1,308 @@
+// The print dialog opened by the browser's print commands over a real catalog: each command
+// opens its mode with the selection; the sizes, a custom size and the contact sheet chosen in
+// one run are there in the next; the dialog's place is kept across runs.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/color_manager.h"
+#include "app/settings/file_list_options.h"
+#include "app/settings/options.h"
+#include "browser/browser_frame.h"
+#include "browser/tool_commands.h"
+#include "browser/wizard_entry_points.h"
+#include "browser_window_fixture.h"
+#include "filelist/file_list_controller.h"
+#include "filelist/file_list_ctrl.h"
+#include "foundation/registry/reg_key.h"
+#include "model/dir_entry.h"
+#include "platform/registry.h"
+#include "plugins/image/image.h"
+#include "print/contact_sheet_format_dlg.h"
+#include "print/full_page_format_dlg.h"
+#include "print/print_dlg.h"
+#include "print/print_entry.h"
+#include "print/print_format_store.h"
+#include "qt_environment.h"
+#include "test_env.h"
+#include "ui/cmd_ui.h"
+#include "ui/controls/slider.h"
+#include "ui/message_box.h"
+#include "window_host_double.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace print;
+using picora::test::PumpUntil;
+
+// A click on button `id` of `dialog`, as the user makes it.
+void Click(ui::Dialog& dialog, UINT id) {
+  auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id));
+  ASSERT_NE(button, nullptr) << id;
+  button->click();
+}
+
+void Tool(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The program the window belongs to: it names the settings root the print options go under.
+class PrintHost : public picora::test::WindowHostDouble {
+ public:
+  void GetRegistryRoot(std::string& out) const override { out = "Software\\PicoraTest\\Print"; }
+};
+
+class PrintDialogs : public browser_test::BrowserWindowFixture {
+ protected:
+  void SetUp() override {
+    BrowserWindowFixture::SetUp();
+    OpenCatalog();
+    folder = picora::test::MakeTempDir("print") / "Album";
+    fs::create_directories(folder);
+    for (const char* name : {"a", "b", "c"})
+      Tool("convert -size 48x36 xc:'#3070c0' '" + (folder / (std::string(name) + ".jpg")).string() +
+           "'");
+    options.GetDisplayOptions().Access()->showTipOfDay = 0;
+    options.GetFileListOptions().Access()->listStyle = 1;
+    RegisterPrintDialogs();
+    previousBoxes_ = ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return ui::IDOK;
+    });
+    browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, &host});
+    ASSERT_TRUE(browser->LoadFrame());
+    browser->resize(1200, 800);
+    browser->ShowFirstTime();
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
+    browser->BrowsePath(folder.string());
+    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 3; }, 20000));
+    List()->GetList()->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return List()->GetList()->hasFocus(); }));
+  }
+  void TearDown() override {
+    PrintDialogsSlot() = nullptr;
+    ui::SetMessageBoxHook(previousBoxes_);
+    CloseWindow(browser);
+    BrowserWindowFixture::TearDown();
+  }
+  CFileListController* List() { return browser->GetFileListController(); }
+  void SelectAll() {
+    std::vector<std::int32_t> serials;
+    for (int i = 0; i < List()->GetItemCount(true); ++i)
+      serials.push_back(List()->GetItem(i)->GetSerial());
+    List()->SelectItemsById(serials);
+    QApplication::processEvents();
+  }
+  // Runs command `id` of the browser; `inside` sees the print dialog once it is up (its
+  // first layout done), then the dialog is cancelled.
+  void RunPrint(UINT id, const std::function<void(CPrintDlg&)>& inside) {
+    RunPrintFrom(
+        [&] {
+          QWidget* start =
+              QApplication::focusWidget() ? QApplication::focusWidget() : browser.get();
+          ASSERT_TRUE(ui::ExecuteCommand(start, id));
+        },
+        inside);
+  }
+  // The same, the dialog opened by `open`.
+  void RunPrintFrom(const std::function<void()>& open,
+                    const std::function<void(CPrintDlg&)>& inside) {
+    bool seen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CPrintDlg*>(QApplication::activeModalWidget());
+      if (!dialog || seen || !dialog->FirstLayoutDone()) return;
+      seen = true;
+      optionsKey = dialog->Request().optionsKey;
+      inside(*dialog);
+      dialog->OnCancel();
+    });
+    timer.start(20);
+    open();
+    EXPECT_TRUE(seen) << "no print dialog opened";
+  }
+  // The print options key the browser handed the last dialog.
+  const std::string& OptionsKey() const { return optionsKey; }
+
+  PrintHost host;
+  app::COptions options{"Software\\PicoraTest\\Print"};
+  app::CPicoraColorManager colors;
+  std::unique_ptr<CBrowser> browser;
+  fs::path folder;
+  std::vector<std::string> messages;
+  std::string optionsKey;
+  ui::MessageBoxHook previousBoxes_;
+};
+
+TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {
+  SelectAll();
+  struct Case {
+    UINT id;
+    int mode;
+    int layout;
+  };
+  for (const Case c : {Case{FILE_PRINT1, kModeBoth, kLayoutFullPage},
+                       Case{PRINT_CONTACTSHEET, kModeContactSheet, kLayoutContactSheet},
+                       Case{CREATE_CONTACTSHEET, kModeToFile, kLayoutToFile}}) {
+    RunPrint(c.id, [&](CPrintDlg& dialog) {
+      EXPECT_EQ(dialog.GetMode(), c.mode);
+      EXPECT_EQ(dialog.GetLayout(), c.layout);
+      EXPECT_EQ(dialog.ImageCount(), 3u);
+      EXPECT_EQ(dialog.Request().owner, browser.get());
+      EXPECT_GE(dialog.width(), kMinDialogWidth);
+      // Nothing laid out yet: no page to show, nothing to print.
+      EXPECT_EQ(dialog.GetDlgItemText(IDC_PRINT_PAGE_TEXT), "第 0 頁，共 0 頁");
+      EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
+      EXPECT_EQ(dialog.GetDlgItem(IDC_PRINT_FULL_PAGE)->isVisible(), c.mode == kModeBoth);
+      EXPECT_EQ(dialog.GetDlgItem(IDC_PRINT_UNITS)->isVisible(), c.mode != kModeToFile);
+    });
+  }
+}
+
+TEST_F(PrintDialogs, APictureInMemoryOpensTheFullPageDialogWithoutItems) {
+  plugins::Image picture((folder / "b.jpg").string().c_str());
+  PrintRequest request;
+  request.owner = browser.get();
+  request.productName = "Picora";
+  request.optionsKey = "Software\\PicoraTest\\Print\\PrintOptions";
+  int answer = -2;
+  RunPrintFrom([&] { answer = PrintDialogsSlot()->ShowPrintDialogForImages(request, {&picture}); },
+               [&](CPrintDlg& dialog) {
+                 EXPECT_EQ(dialog.GetMode(), kModeFullPage);
+                 EXPECT_EQ(dialog.ImageCount(), 1u);
+                 EXPECT_TRUE(dialog.Request().inMemory);
+                 EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_CONTACT_SHEET)->isVisible());
+               });
+  EXPECT_EQ(answer, kPrintShown);
+  EXPECT_GT(picture.GetPageCount(), 0) << "the page information was read before the dialog";
+}
+
+TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart) {
+  std::vector<DirEntryRefCountPtr> items;
+  for (int i = 0; i < List()->GetItemCount(true); ++i) items.push_back(List()->GetItem(i));
+  PrintRequest request;
+  request.productName = "Picora";
+  request.optionsKey = "Software\\PicoraTest\\Print\\PrintOptions";
+  request.fullDialog = 0;
+  request.interactive = false;
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CPrintDlg*>(QApplication::activeModalWidget());
+    if (dialog && dialog->isVisible() && !dialog->testAttribute(Qt::WA_DontShowOnScreen))
+      shown = true;
+  });
+  watch.start(5);
+  // Nothing is laid out until the page layout comes, so no document can start.
+  EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
+}
+
+TEST_F(PrintDialogs, TheColourButtonAsksTheOwnerWindowAndReadsItsAnswerBack) {
+  SelectAll();
+  wizards::ResetRecordedWizardCalls();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    dialog.ShowColorSettings();
+    ASSERT_EQ(wizards::RecordedWizardCalls().color.size(), 1u);
+    EXPECT_EQ(wizards::RecordedWizardCalls().color[0].parent, &dialog);
+    EXPECT_EQ(dialog.Request().colorManaged, colors.IsEnabled());
+    EXPECT_EQ(dialog.Request().printerProfile, colors.GetPrinterProfile());
+  });
+}
+
+TEST_F(PrintDialogs, SizesAndContactSheetChosenInOneRunAreThereInTheNext) {
+  SelectAll();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    CFullPageFormatDlg& sizes = *dialog.FullPageFormatDlg();
+    ASSERT_EQ(sizes.Entries().size(), 6u);
+    EXPECT_EQ(sizes.GetSelection(), 5) << "fit to page at first";
+    // 10 x 15 cm is nearest the fixed 4 x 6 in; then a custom 9 x 13 cm.
+    sizes.SelectKind(kSize4x6);
+    const int custom = sizes.AddSize(9.0f / 2.54f, 13.0f / 2.54f, kSizeCustom);
+    ASSERT_EQ(custom, 6);
+    EXPECT_EQ(sizes.AddSize(4.0f, 6.0f, kSizeCustom), -1) << "the fixed 4 x 6 is there";
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(sizes.GetSelection(), 2);
+    // Contact sheet: 4 x 5 with a frame and a shadow.
+    Click(dialog, IDC_PRINT_CONTACT_SHEET);
+    EXPECT_EQ(dialog.GetLayout(), kLayoutContactSheet);
+    ContactSheetFormat& sheet = dialog.ContactSheet();
+    sheet.iThumbColumns = 4;
+    sheet.iThumbRows = 5;
+    CContactSheetFormatDetailDlg& detail = *dialog.ContactSheetFormatDlg()->Detail();
+    Click(detail, IDC_CS_FRAME);
+    Click(detail, IDC_CS_SHADOW);
+    EXPECT_EQ(sheet.fUseFrame, 1);
+    EXPECT_EQ(sheet.fUseDropShadow, 1);
+    EXPECT_TRUE(detail.GetDlgItem(IDC_CS_FRAME_COLOR)->isEnabled());
+    // The contact sheet is kept with a job (the layouts' thread comes later; the job's save
+    // is what stands here), the sizes with Cancel.
+    SaveContactSheetFormat(OptionsKey(), false, sheet);
+    Click(dialog, IDC_PRINT_FULL_PAGE);
+    SaveFullPageFormat(OptionsKey(), dialog.FullPage());
+    Click(dialog, IDC_PRINT_CONTACT_SHEET);
+  });
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    EXPECT_EQ(dialog.GetLayout(), kLayoutContactSheet) << "the layout used last";
+    EXPECT_EQ(dialog.ContactSheet().iThumbColumns, 4);
+    EXPECT_EQ(dialog.ContactSheet().iThumbRows, 5);
+    EXPECT_EQ(dialog.ContactSheet().fUseFrame, 1);
+    EXPECT_EQ(dialog.ContactSheet().fUseDropShadow, 1);
+    auto* columns =
+        dialog.ContactSheetFormatDlg()->Detail()->GetDlgItem<ui::SliderCtrl>(IDC_CS_COLUMNS);
+    EXPECT_EQ(columns->GetPos(), 4);
+    CFullPageFormatDlg& sizes = *dialog.FullPageFormatDlg();
+    ASSERT_EQ(sizes.Entries().size(), 7u);
+    EXPECT_EQ(sizes.GetSelection(), 2);
+    float height = 0, width = 0;
+    ASSERT_TRUE(sizes.GetSelectedSize(height, width));
+    EXPECT_EQ(height, 4.0f);
+    EXPECT_NEAR(sizes.Entries()[6].height * 2.54, 9.0, 1e-4);
+    EXPECT_NEAR(sizes.Entries()[6].width * 2.54, 13.0, 1e-4);
+  });
+}
+
+TEST_F(PrintDialogs, TheDialogsPlaceIsKeptAndABadOneIsNotBelieved) {
+  SelectAll();
+  RunPrint(PRINT_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    // Within the screen's work area (the offscreen screen is 800 x 800).
+    dialog.setGeometry(20, 10, 780, 640);
+  });
+  RunPrint(PRINT_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    const RECT saved = dialog.SavedRect();
+    EXPECT_EQ(saved.Width(), 780);
+    EXPECT_EQ(saved.Height(), 640);
+  });
+  // A place off the screen or too small opens at 0, 0, 768 x 600; one larger than the work
+  // area is cut to it.
+  struct Place {
+    RECT stored, opened;
+  };
+  const Place places[] = {
+      {{-50, 10, 900, 700}, {0, 0, kMinDialogWidth, kMinDialogHeight}},
+      {{10, 10, 300, 200}, {0, 0, kMinDialogWidth, kMinDialogHeight}},
+      {{0, 0, 2000, 1500}, {0, 0, 800, 800}},
+  };
+  for (const Place& place : places) {
+    foundation::RegKey key;
+    key.Open(platform::HKEY_CURRENT_USER, OptionsKey().c_str());
+    key.SetBinary("DlgPosSize", reinterpret_cast<const BYTE*>(&place.stored), sizeof place.stored);
+    key.Close();
+    RunPrint(PRINT_CONTACTSHEET,
+             [&](CPrintDlg& dialog) { EXPECT_EQ(dialog.SavedRect(), place.opened); });
+  }
+}
+
+}  // namespace
