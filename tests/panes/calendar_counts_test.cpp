@@ -126,6 +126,9 @@ class CalendarCountsTest : public browser_test::BrowserWindowFixture {
       auto calendar = options.GetCalendarViewOptions();
       calendar.Access()->groupName = kTakenGroup;
       calendar.Access()->tagName = kTakenCode;
+      // The pane shows its month view, whose own requests are per day: the per-month and
+      // per-hour answers the cache holds are the tests' own.
+      calendar.Access()->viewMode = 1;
     }
     browser = std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors});
     ASSERT_TRUE(browser->LoadFrame());
