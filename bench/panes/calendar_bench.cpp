@@ -212,6 +212,7 @@ void BM_CalendarMonthViewPaint(benchmark::State& state) {
   auto view = std::make_unique<CCalendarView>(&browser, 0);
   view->Create(nullptr, 1);
   view->resize(kScreenWidth, kScreenHeight);
+  view->SetViewMode(1);
   CCalendarMonthCtrl* month = view->GetMonthCtrl();
   if (!bench::PumpUntil([&] { return month->IsSpanKnown() && month->GetColumns() > 0; },
                         std::chrono::seconds(60)))

@@ -245,9 +245,10 @@ TEST_F(CalendarCountsTest, NoKindSelectedCountsNothing) {
 }
 
 TEST_F(CalendarCountsTest, ABurstOfCatalogChangesResetsOnce) {
-  ASSERT_TRUE(
-      Ask(DateTimeFields(1998, 1, 1), DateTimeFields(1998, 12, 31, 23, 59, 59), kCalendarYear));
-  ASSERT_EQ(cache->GetCachedAnswerCount(kCalendarYear), 1);
+  const DateTimeFields start(1998, 1, 1), end(1998, 12, 31, 23, 59, 59);
+  const auto before = Ask(start, end, kCalendarYear);
+  ASSERT_TRUE(before);
+  ASSERT_GE(cache->GetCachedAnswerCount(kCalendarYear), 1);
   BrowserCatalogChangeEvent changed;
   changed.code = kBrowserEventCatalogChanged;
   changed.flags = 1;
@@ -260,7 +261,11 @@ TEST_F(CalendarCountsTest, ABurstOfCatalogChangesResetsOnce) {
   ASSERT_TRUE(PumpUntil([&] { return recorder.RangeCount() == 1; }, 5000));
   EXPECT_FALSE(View()->HasTimer(CCalendarView::kRefreshTimer)) << "no second reset to come";
   EXPECT_EQ(recorder.RangeCount(), 1u);
-  EXPECT_EQ(cache->GetCachedAnswerCount(kCalendarYear), 0) << "the counts were dropped";
+  // The counts were dropped: the same span is counted afresh (the pane's hidden year view
+  // may have asked for its own years meanwhile).
+  const auto after = Ask(start, end, kCalendarYear);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after.get(), before.get()) << "the counts were dropped";
 }
 
 TEST_F(CalendarCountsTest, AClosedCatalogPostsAFailure) {

@@ -93,6 +93,7 @@ class CalendarMonthTest : public browser_test::BrowserWindowFixture {
       calendar.Access()->tagName = kTakenCode;
       calendar.Access()->monthTime.clear();
       calendar.Access()->startOfWeek = 0;
+      calendar.Access()->viewMode = 1;
     }
     OpenWindow();
   }

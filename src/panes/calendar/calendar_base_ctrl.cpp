@@ -1,5 +1,6 @@
 #include "panes/calendar/calendar_base_ctrl.h"
 
+#include <QCursor>
 #include <QDate>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -444,6 +445,63 @@ void CCalendarBaseCtrl::RecreateScrollBar() {
   UpdateScrollRange();
 }
 
+// ---------------------------------------------------------------- views of whole blocks
+
+void CCalendarBaseCtrl::ScrollToBlock(int position) {
+  // A span shorter than one line of blocks ends at the line's end.
+  const int line = host_->IsVertical() ? rows_ : columns_;
+  if (position == 0 && scrollUnits_ < line)
+    SetTopDate(
+        calendar_dates::AddUnits(calendar_dates::BlockOf(lastDate_, mode_), mode_, -(line - 1)));
+  else
+    SetTopDate(
+        calendar_dates::AddUnits(calendar_dates::BlockOf(firstDate_, mode_), mode_, position));
+}
+
+void CCalendarBaseCtrl::RequestVisibleCounts() {
+  if (!IsSpanKnown() || VisibleBlocks() == 0 || !cache_) return;
+  const DateTimeFields start = calendar_dates::BlockOf(topDate_, mode_);
+  DateTimeFields end =
+      calendar_dates::AddUnits(start, mode_, VisibleBlocks()) - DateTimeSpan(0, 0, 0, 1);
+  if (end.IsAfter(lastDate_)) end = lastDate_;
+  ClearCounts();
+  if (start.IsAfter(end)) return;
+  cache_->RequestCounts(start, end, mode_);
+}
+
+void CCalendarBaseCtrl::ClampTopToSpan() {
+  if (!IsSpanKnown() || VisibleBlocks() == 0) return;
+  const DateTimeFields first = calendar_dates::BlockOf(firstDate_, mode_);
+  while (calendar_dates::AddUnits(topDate_, mode_, VisibleBlocks() - 1).IsAfter(lastDate_) &&
+         topDate_.IsAfter(first)) {
+    topDate_ = calendar_dates::AddUnits(topDate_, mode_, -1);
+    positioned_ = true;
+  }
+  if (topDate_.IsBefore(first)) {
+    topDate_ = first;
+    positioned_ = true;
+  }
+}
+
+void CCalendarBaseCtrl::ShowSelectionInBlocks() {
+  const CalendarRanges& selection = host_->Selection();
+  if (selection.empty() || VisibleBlocks() == 0) return;
+  const DateTimeFields first = calendar_dates::BlockOf(topDate_, mode_);
+  const DateTimeFields last =
+      calendar_dates::AddUnits(first, mode_, VisibleBlocks()) - DateTimeSpan(0, 0, 0, 1);
+  const CalendarRange period(first, last);
+  for (const CalendarRange& r : selection)
+    if (period.Contains(r.start) || period.Contains(r.end) || r.Contains(first) || r.Contains(last))
+      return;
+  const DateTimeFields start = calendar_dates::BlockOf(selection.front().start, mode_);
+  topDate_ = start.IsBefore(first) ? start
+                                   : calendar_dates::AddUnits(start, mode_, -(VisibleBlocks() - 1));
+  positioned_ = true;
+  update();
+  UpdateScrollPos();
+  RequestCounts();
+}
+
 DateTimeFields CCalendarBaseCtrl::HitTest(int, int, int*, QRect*) const {
   return topDate_;
 }
@@ -526,7 +584,8 @@ void CCalendarBaseCtrl::focusOutEvent(QFocusEvent* event) {
 void CCalendarBaseCtrl::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LocaleChange) {
-    fonts_.Refresh();
+    // The window's locale: the system's, unless the window was given another.
+    fonts_.Refresh(locale());
     names_ = BuildNameTables(fonts_);
     update();
   } else if (event->type() == QEvent::FontChange) {
@@ -535,10 +594,6 @@ void CCalendarBaseCtrl::changeEvent(QEvent* event) {
     blockWidth_ = textHeight * 7 + 37;
     update();
   }
-}
-
-void CCalendarBaseCtrl::mouseMoveEvent(QMouseEvent* event) {
-  QWidget::mouseMoveEvent(event);
 }
 
 // ---------------------------------------------------------------- counts and tips
@@ -563,8 +618,7 @@ QString CCalendarBaseCtrl::BuildTipText(const DateTimeFields& date) const {
   else
     text = QString::fromStdString(foundation::FormatDateTime(time, true, false));
   if (mode_ == 2) {
-    const QString am = fonts_.GetLocale().amText();
-    if (use24HourClock_ || am.isEmpty()) {
+    if (use24HourClock_ || !WritesDayHalves(fonts_.GetLocale())) {
       text += QString::asprintf(" %02d:00", date.hour);
     } else {
       const int hour = date.hour % 12 == 0 ? 12 : date.hour % 12;
@@ -696,9 +750,8 @@ LRESULT CCalendarBaseCtrl::OnDateSpan(WPARAM, LPARAM lParam) {
     ClipSelectionToSpan();
     bool calendar = false;
     if (browser_) browser_->IsCalendarMode(calendar);
-    // One control re-sends: the day view's, the month view's while there is none.
-    CCalendarBaseCtrl* resender = host_->GetCtrl(2) ? host_->GetCtrl(2) : host_->GetCtrl(1);
-    if (calendar && resender == this) SendSelection(false);
+    // One control re-sends: the day view's.
+    if (calendar && host_->GetCtrl(2) == this) SendSelection(false);
   }
   PostMessage(kRelayoutMessage);
   if (!positioned_) PostMessage(kShowLastDateMessage);
@@ -765,4 +818,36 @@ void CCalendarBaseCtrl::PaintEmpty(QPainter& painter) {
   const QString text =
       painter.fontMetrics().elidedText(Text(kStringNothingToShow), Qt::ElideRight, grid.width());
   painter.drawText(grid, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+void CCalendarBaseCtrl::PaintHotTitle(QPainter& painter, const QRect& title,
+                                      const DateTimeFields& hot) {
+  if (!underMouse() || !title.contains(mapFromGlobal(QCursor::pos()))) return;
+  painter.setPen(ui::ToQColor(colors_[1]));
+  painter.drawLine(title.topLeft(), title.topRight());
+  painter.drawLine(title.topLeft(), title.bottomLeft());
+  painter.setPen(ui::ToQColor(colors_[2]));
+  painter.drawLine(title.bottomLeft(), title.bottomRight());
+  painter.drawLine(title.topRight(), title.bottomRight());
+  hotDate_ = hot;
+}
+
+void CCalendarBaseCtrl::PaintTitleText(QPainter& painter, const QRect& title,
+                                       const QString& caption, int total) {
+  QRect text = title.adjusted(2, 0, -2, 0);
+  if (total != 0) {
+    // The total at the right in blue, the caption in the bold locale font beside it.
+    painter.setFont(fonts_.GetBoldFont());
+    painter.setPen(ui::ToQColor(colors_[15]));
+    const QString number = QString::number(total);
+    const int width = painter.fontMetrics().horizontalAdvance(number);
+    painter.drawText(QRect(text.right() - width, title.top(), width, title.height()),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, number);
+    painter.setFont(fonts_.GetLocaleBoldFont());
+    text.setRight(text.right() - width - 1);
+  } else {
+    painter.setFont(fonts_.GetLocaleFont());
+  }
+  painter.setPen(ui::ToQColor(colors_[14]));
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
 }

@@ -24,6 +24,7 @@
 class CCalendarCache;
 class CCalendarView;
 class IBrowser;
+class QPainter;
 class QScrollBar;
 class QToolButton;
 
@@ -154,11 +155,52 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   void CommitGesture(Qt::KeyboardModifiers keys);
   void SwitchView(int mode);
   void MoveFocusCell(Direction direction);
-  // Chooses another block for a title press; the picker of the next views hooks in here.
+  // Chooses another block for a title press: the picker around the press point, in the
+  // view's unit, over the dated span.
   virtual foundation::DateTimeFields PickDate(const foundation::DateTimeFields& pressed,
                                               const QPoint& globalPos);
   void ScrollTitleTo(foundation::DateTimeFields pressed, const foundation::DateTimeFields& chosen);
   void StartSendTimer(bool withCtrl);
+
+  // ---- the view operations done alike in whole blocks (years or days)
+  int VisibleBlocks() const { return rows_ * columns_; }
+  bool YearShown(int year) const {
+    return IsSpanKnown() && year >= firstDate_.year && year <= lastDate_.year;
+  }
+  void ScrollToBlock(int position);
+  void RequestVisibleCounts();
+  void ClampTopToSpan();
+  void ShowSelectionInBlocks();
+  // The coarser view opens a block: it becomes the whole selection, scrolled into view, and
+  // goes to the browser when it differs from what went last.
+  void SelectBlock(const foundation::DateTimeFields& date);
+
+  // ---- the mouse gestures the three views share, and what they differ in
+  virtual bool IsDragPart(int part) const { return part == kPartTitle || part == kPartCell; }
+  // The pointer over `part` moves the end of the running drag.
+  virtual bool FollowsDrag(int part) const { return part == dragPart_; }
+  // The date a drag starts from when `pressed` was hit on `part`.
+  virtual foundation::DateTimeFields DragStart(int /*part*/,
+                                               const foundation::DateTimeFields& pressed) const {
+    return pressed;
+  }
+  // A double click on a cell opens it in the finer view.
+  virtual bool OpensFinerView() const { return true; }
+  // A view's own commit at the release, before the shared one (the month's weekday columns).
+  virtual void CommitOwnSpan(Qt::KeyboardModifiers) {}
+  // The span the running title, half-day or cell drag covers, and whether it holds the cell
+  // starting at `cell`.
+  CalendarRange DragSpan() const;
+  virtual bool InDragSpan(const foundation::DateTimeFields& cell) const;
+  // A cell is drawn selected: in a range of the selection whole, or by the running drag.
+  bool IsCellSelected(const foundation::DateTimeFields& cell) const;
+  // Paints the title's raised frame while the pointer is over it and remembers its block.
+  void PaintHotTitle(QPainter& painter, const QRect& title, const foundation::DateTimeFields& hot);
+  // The title's caption, and the block's total beside it when there is one.
+  void PaintTitleText(QPainter& painter, const QRect& title, const QString& caption, int total);
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -191,6 +233,8 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   int startOfWeek_ = 0, use24HourClock_ = 0, dateGroup_ = 0, dateTag_ = 0, useFileListFilters_ = 0;
   bool positioned_ = false;
   bool countsStale_ = false;
+  // The date the last left press, double click or right press hit (empty when none).
+  foundation::DateTimeFields pressedDate_;
 
  private:
   void CreateButtons();

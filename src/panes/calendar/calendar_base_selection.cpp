@@ -34,6 +34,13 @@ DateTimeFields SpanEnd(int part, int mode, const DateTimeFields& later) {
 
 }  // namespace
 
+CalendarRange CCalendarBaseCtrl::DragSpan() const {
+  const bool anchorFirst = anchorDate_.IsNotAfter(dragDate_);
+  const DateTimeFields& start = anchorFirst ? anchorDate_ : dragDate_;
+  const DateTimeFields& later = anchorFirst ? dragDate_ : anchorDate_;
+  return CalendarRange(start, SpanEnd(dragPart_, mode_, later));
+}
+
 void CCalendarBaseCtrl::StartSendTimer(bool withCtrl) {
   KillTimer(withCtrl ? kSendTimer : kSendCtrlTimer);
   SetTimer(withCtrl ? kSendCtrlTimer : kSendTimer, kSendDelayMs);
@@ -71,10 +78,7 @@ void CCalendarBaseCtrl::CommitGesture(Qt::KeyboardModifiers keys) {
   const bool ctrl = keys & Qt::ControlModifier;
   const int part = dragPart_;
   if (part == kPartTitle || part == kPartAm || part == kPartPm || part == kPartCell) {
-    const bool anchorFirst = anchorDate_.IsNotAfter(dragDate_);
-    const DateTimeFields start = anchorFirst ? anchorDate_ : dragDate_;
-    const DateTimeFields later = anchorFirst ? dragDate_ : anchorDate_;
-    const CalendarRange span(start, SpanEnd(part, mode_, later));
+    const CalendarRange span = DragSpan();
     if (!ctrl || dragAdds_)
       AddRange(selection, span);
     else
@@ -129,6 +133,33 @@ void CCalendarBaseCtrl::SelectDate(const DateTimeFields& date) {
   StartSendTimer(false);
 }
 
+void CCalendarBaseCtrl::SelectBlock(const DateTimeFields& date) {
+  CalendarRanges& selection = host_->Selection();
+  host_->SentSelection() = selection;
+  selection.clear();
+  const DateTimeFields block = calendar_dates::BlockOf(date, mode_);
+  const int shown = rows_ * columns_;
+  if (shown > 0) {
+    const DateTimeFields top = calendar_dates::BlockOf(topDate_, mode_);
+    if (block.IsBefore(top)) {
+      topDate_ = block;
+      positioned_ = true;
+    } else if (date.IsAfter(calendar_dates::AddUnits(top, mode_, shown) - kOneSecond)) {
+      topDate_ = calendar_dates::AddUnits(block, mode_, -(shown - 1));
+      positioned_ = true;
+    }
+  }
+  selection.push_back(CalendarRange(block, calendar_dates::AddUnits(block, mode_, 1) - kOneSecond));
+  host_->SetFocusDate(block);
+  update();
+  UpdateScrollPos();
+  RequestCounts();
+  if (!SameRanges(selection, host_->SentSelection())) {
+    host_->SentSelection() = selection;
+    ScheduleSend();
+  }
+}
+
 void CCalendarBaseCtrl::MoveFocusCell(Direction direction) {
   setFocus();
   if (!IsSpanKnown()) return;
@@ -173,10 +204,6 @@ void CCalendarBaseCtrl::OnNextDate() {
       !host_->Selection().empty() && focusSet ? CellEnd(CellOf(focusDate_)) : topDate_ - kOneSecond;
   DateTimeFields found;
   if (cache_->GetNextDate(base, &found)) SelectDate(found);
-}
-
-DateTimeFields CCalendarBaseCtrl::PickDate(const DateTimeFields& pressed, const QPoint&) {
-  return pressed;
 }
 
 void CCalendarBaseCtrl::ScrollTitleTo(DateTimeFields pressed, const DateTimeFields& chosen) {

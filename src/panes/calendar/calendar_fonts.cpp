@@ -1,6 +1,7 @@
 #include "panes/calendar/calendar_fonts.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFontDatabase>
 #include <QString>
 
@@ -141,4 +142,31 @@ CalendarNameTables BuildNameTables(const CCalendarFonts& fonts) {
     tables.weekdayNames[std::size_t(d)] = ToUtf8(name);
   }
   return tables;
+}
+
+QString FormatYearMonth(const QLocale& locale, int year, int month) {
+  const QDate first(year, month, 1);
+  switch (locale.language()) {
+    case QLocale::Chinese:
+    case QLocale::Japanese:
+      return locale.toString(first, QStringLiteral("yyyy年M月"));
+    case QLocale::Korean:
+      return locale.toString(first, QStringLiteral("yyyy년 M월"));
+    default:
+      return locale.standaloneMonthName(month, QLocale::LongFormat) + u' ' + QString::number(year);
+  }
+}
+
+bool WritesDayHalves(const QLocale& locale) {
+  if (locale.amText().isEmpty() || locale.pmText().isEmpty()) return false;
+  // A 12-hour hour or a designator in the short time format, outside quoted text.
+  const QString format = locale.timeFormat(QLocale::ShortFormat);
+  bool quoted = false;
+  for (const QChar c : format) {
+    if (c == u'\'')
+      quoted = !quoted;
+    else if (!quoted && (c == u'h' || c == u'a' || c == u'A'))
+      return true;
+  }
+  return false;
 }

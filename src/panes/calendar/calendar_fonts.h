@@ -5,6 +5,7 @@
 // when the locale or the application font changes (Refresh).
 #include <QFont>
 #include <QLocale>
+#include <QString>
 #include <array>
 #include <string>
 
@@ -70,3 +71,9 @@ struct CalendarNameTables {
   std::array<std::string, 7> weekdayNames;  // 0 = Sunday
 };
 CalendarNameTables BuildNameTables(const CCalendarFonts& fonts);
+
+// A month of a year as the locale writes it on its own ("1998年7月", "July 1998").
+QString FormatYearMonth(const QLocale& locale, int year, int month);
+// The locale writes its clock in two halves of twelve hours with AM and PM designators
+// (most locales with a 24-hour clock write none).
+bool WritesDayHalves(const QLocale& locale);

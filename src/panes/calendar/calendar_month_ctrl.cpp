@@ -1,8 +1,5 @@
 #include "panes/calendar/calendar_month_ctrl.h"
 
-#include <QCursor>
-#include <QDate>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -21,7 +18,6 @@ namespace {
 
 const DateTimeSpan kOneSecond(0, 0, 0, 1);
 const DateTimeFields kNoDate;
-const DateTimeFields kNoFocus(0, 0, 0, 12, 0, 0);
 
 bool SameMonth(const DateTimeFields& a, const DateTimeFields& b) {
   return a.year == b.year && a.month == b.month;
@@ -55,10 +51,6 @@ CCalendarMonthCtrl::Geometry CCalendarMonthCtrl::GeometryOf(int column, int row)
 
 DateTimeFields CCalendarMonthCtrl::MonthOf(int column, int row) const {
   return AddMonths(topDate_, row * columns_ + column);
-}
-
-bool CCalendarMonthCtrl::YearShown(int year) const {
-  return IsSpanKnown() && year >= firstDate_.year && year <= lastDate_.year;
 }
 
 int CCalendarMonthCtrl::FirstColumnOffset(int year, int month) const {
@@ -158,7 +150,6 @@ void CCalendarMonthCtrl::GoToSelectedDate() {
   if (only.start.year != only.end.year || only.start.month != only.end.month ||
       only.start.day != only.end.day)
     return;
-  if (!host_->HasDayView()) return;
   host_->SetDayFocusDate(DateTimeFields(only.start.year, only.start.month, only.start.day));
   host_->ShowDayView();
 }
@@ -194,31 +185,7 @@ void CCalendarMonthCtrl::ShowSelection() {
 }
 
 void CCalendarMonthCtrl::SelectMonth(const DateTimeFields& date) {
-  CalendarRanges& selection = host_->Selection();
-  host_->SentSelection() = selection;
-  selection.clear();
-  const int shown = VisibleMonths();
-  if (shown > 0) {
-    if (date.IsBefore(topDate_)) {
-      topDate_ = AddMonths(date, 0);
-      positioned_ = true;
-    } else if (date.IsAfter(AddMonths(topDate_, shown) - kOneSecond)) {
-      topDate_ = AddMonths(date, -(shown - 1));
-      positioned_ = true;
-    }
-  }
-  const DateTimeFields first(date.year, date.month, date.day);
-  selection.push_back(CalendarRange(
-      first, DateTimeFields(date.year, date.month, foundation::DaysInMonth(date.year, date.month),
-                            23, 59, 59)));
-  host_->SetFocusDate(first);
-  update();
-  UpdateScrollPos();
-  RequestCounts();
-  if (!SameRanges(selection, host_->SentSelection())) {
-    host_->SentSelection() = selection;
-    ScheduleSend();
-  }
+  SelectBlock(date);
 }
 
 // ---------------------------------------------------------------- painting
@@ -261,39 +228,17 @@ void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int ye
   // Title, raised while the pointer is over it.
   const QRect title = g.Title();
   painter.fillRect(title, color(0));
-  if (title.contains(mapFromGlobal(QCursor::pos())) && underMouse()) {
-    painter.setPen(color(1));
-    painter.drawLine(title.topLeft(), title.topRight());
-    painter.drawLine(title.topLeft(), title.bottomLeft());
-    painter.setPen(color(2));
-    painter.drawLine(title.bottomLeft(), title.bottomRight());
-    painter.drawLine(title.topRight(), title.bottomRight());
-    hotDate_ = DateTimeFields(year, month, 1, 12, 0, 0);
-  }
+  PaintHotTitle(painter, title, DateTimeFields(year, month, 1, 12, 0, 0));
   QString caption;
   if (fonts_.UsesLocaleCaptions())
-    caption = fonts_.GetLocale().toString(QDate(year, month, 1), QStringLiteral("yyyy年M月"));
+    caption = FormatYearMonth(fonts_.GetLocale(), year, month);
   else
     caption = QString::fromStdString(names_.shortMonthNames[std::size_t(month - 1)]) + " " +
               QString::number(year);
-  QRect text = title.adjusted(2, 0, -2, 0);
   const int length = foundation::DaysInMonth(year, month);
   int total = 0;
   for (int day = 1; day <= length; ++day) total += LookupCount(DateTimeFields(year, month, day));
-  if (total != 0) {
-    painter.setFont(fonts_.GetBoldFont());
-    painter.setPen(color(15));
-    const QString number = QString::number(total);
-    const int width = painter.fontMetrics().horizontalAdvance(number);
-    painter.drawText(QRect(text.right() - width, title.top(), width, title.height()),
-                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, number);
-    painter.setFont(fonts_.GetLocaleBoldFont());
-    text.setRight(text.right() - width - 1);
-  } else {
-    painter.setFont(fonts_.GetLocaleFont());
-  }
-  painter.setPen(color(14));
-  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+  PaintTitleText(painter, title, caption, total);
 
   // Weekday header, and the line under it (its last pixel row).
   painter.setFont(fonts_.GetLocaleFont());
@@ -368,94 +313,10 @@ bool CCalendarMonthCtrl::InDragSpan(const DateTimeFields& day) const {
   return month > startMonth && month < endMonth;
 }
 
-// ---------------------------------------------------------------- the mouse
+// ---------------------------------------------------------------- the weekday columns
 
-void CCalendarMonthCtrl::mousePressEvent(QMouseEvent* event) {
-  setFocus(Qt::MouseFocusReason);
-  const QPoint point = event->position().toPoint();
-  int part = kPartNone;
-  if (event->button() == Qt::RightButton) {
-    pressedDate_ = HitTest(point.x(), point.y(), &part, nullptr);
-    if (part == kPartTitle)
-      ScrollTitleTo(pressedDate_, PickDate(pressedDate_, event->globalPosition().toPoint()));
-    return;
-  }
-  if (event->button() != Qt::LeftButton) return;
-  buttonDown_ = true;
-  pressedDate_ = HitTest(point.x(), point.y(), &part, nullptr);
-  const Qt::KeyboardModifiers keys = event->modifiers();
-  if (part == kPartTitle || part == kPartWeekdays || part == kPartCell) {
-    CalendarRanges& selection = host_->Selection();
-    if (!(keys & Qt::ControlModifier)) {
-      host_->SentSelection() = selection;
-      selection.clear();
-    }
-    if (!(keys & Qt::ShiftModifier)) focusDate_ = kNoFocus;
-    dragPart_ = part;
-    dragKeys_ = keys;
-    dragAdds_ = !RangesContain(selection, pressedDate_);
-    anchorDate_ = focusDate_.day != 0 ? focusDate_ : pressedDate_;
-    dragDate_ = pressedDate_;
-    focusDate_ = anchorDate_;
-    update();
-  } else if (part == kPartScrollStrip) {
-    dragPart_ = kPartScrollStrip;
-  }
-  if (part != kPartNone) host_->SetFocusDate(focusDate_);
-}
-
-void CCalendarMonthCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  setFocus(Qt::MouseFocusReason);
-  doubleClicked_ = true;
-  const QPoint point = event->position().toPoint();
-  int part = kPartNone;
-  pressedDate_ = HitTest(point.x(), point.y(), &part, nullptr);
-  if (part == kPartCell) {
-    KillTimer(kSendTimer);
-    KillTimer(kSendCtrlTimer);
-    GoToSelectedDate();
-  } else if (part == kPartTitle || part == kPartWeekdays || part == kPartScrollStrip) {
-    dragPart_ = part;
-  }
-}
-
-void CCalendarMonthCtrl::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  int part = kPartNone;
-  const DateTimeFields date = HitTest(point.x(), point.y(), &part, nullptr);
-  if (buttonDown_ && dragPart_ != kPartNone) {
-    if (part == dragPart_ && date.IsNotEqual(dragDate_)) {
-      dragDate_ = date;
-      update();
-    }
-    dragKeys_ = event->modifiers();
-  } else if (hotDate_.day != 0 && part != kPartTitle) {
-    hotDate_ = kNoFocus;
-    update();
-  } else if (part == kPartTitle && (hotDate_.day == 0 || !SameMonth(hotDate_, date))) {
-    update();
-  }
-  CCalendarBaseCtrl::mouseMoveEvent(event);
-}
-
-void CCalendarMonthCtrl::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || (!buttonDown_ && !doubleClicked_)) return;
-  const Qt::KeyboardModifiers keys = event->modifiers();
-  if (dragPart_ == kPartNone) {
-    CalendarRanges& selection = host_->Selection();
-    host_->SentSelection() = selection;
-    selection.clear();
-    host_->SetFocusDate(kNoDate);
-    update();
-  } else if (dragPart_ != kPartScrollStrip) {
-    const QPoint point = event->position().toPoint();
-    int part = kPartNone;
-    const DateTimeFields date = HitTest(point.x(), point.y(), &part, nullptr);
-    if (part == dragPart_ && date.IsNotEqual(dragDate_)) dragDate_ = date;
-    if (dragPart_ == kPartWeekdays) CommitWeekdays(keys);
-  }
-  CommitGesture(keys);
+void CCalendarMonthCtrl::CommitOwnSpan(Qt::KeyboardModifiers keys) {
+  if (dragPart_ == kPartWeekdays) CommitWeekdays(keys);
 }
 
 void CCalendarMonthCtrl::CommitWeekdays(Qt::KeyboardModifiers keys) {

@@ -35,10 +35,12 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  // Days, whole months and weekday columns are dragged over.
+  bool IsDragPart(int part) const override {
+    return part == kPartTitle || part == kPartWeekdays || part == kPartCell;
+  }
+  bool InDragSpan(const foundation::DateTimeFields& day) const override;
+  void CommitOwnSpan(Qt::KeyboardModifiers keys) override;
 
  private:
   // One block's rectangles, shared by painting and hit testing.
@@ -52,14 +54,10 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
   Geometry GeometryOf(int column, int row) const;
   // The month shown in block (column, row): the top month plus row x columns + column.
   foundation::DateTimeFields MonthOf(int column, int row) const;
-  bool YearShown(int year) const;
   // s': the day offset of column 0 in the first week row.
   int FirstColumnOffset(int year, int month) const;
   void PaintBlock(QPainter& painter, const Geometry& g, int year, int month, bool focused);
-  bool InDragSpan(const foundation::DateTimeFields& day) const;
   void CommitWeekdays(Qt::KeyboardModifiers keys);
   int ColumnOf(const foundation::DateTimeFields& day) const;
   int VisibleMonths() const { return rows_ * columns_; }
-
-  foundation::DateTimeFields pressedDate_;
 };

@@ -8,7 +8,9 @@
 #include "app/settings/options.h"
 #include "frames/browser.h"
 #include "panes/calendar/calendar_cache.h"
+#include "panes/calendar/calendar_day_ctrl.h"
 #include "panes/calendar/calendar_month_ctrl.h"
+#include "panes/calendar/calendar_year_ctrl.h"
 
 using foundation::DateTimeFields;
 
@@ -69,8 +71,10 @@ CCalendarView::~CCalendarView() {
     for (CCalendarBaseCtrl* ctrl : Controls()) host_->RemoveObserver(ctrl);
   }
   // The controls leave the cache's observers before it goes; it waits for its threads.
-  delete monthCtrl_;
+  for (CCalendarBaseCtrl* ctrl : Controls()) delete ctrl;
+  yearCtrl_ = nullptr;
   monthCtrl_ = nullptr;
+  dayCtrl_ = nullptr;
   cache_.reset();
 }
 
@@ -94,9 +98,14 @@ void CCalendarView::CreateCache() {
 }
 
 void CCalendarView::CreateControls() {
+  yearCtrl_ = new CCalendarYearCtrl(this, host_, cache_.get());
   monthCtrl_ = new CCalendarMonthCtrl(this, host_, cache_.get());
+  dayCtrl_ = new CCalendarDayCtrl(this, host_, cache_.get());
+  yearCtrl_->Create(this, kYearCtrlId);
   monthCtrl_->Create(this, kMonthCtrlId);
-  if (host_) host_->AddObserver(monthCtrl_);
+  dayCtrl_->Create(this, kDayCtrlId);
+  if (host_)
+    for (CCalendarBaseCtrl* ctrl : Controls()) host_->AddObserver(ctrl);
 }
 
 std::vector<CCalendarBaseCtrl*> CCalendarView::Controls() const {
@@ -107,28 +116,45 @@ std::vector<CCalendarBaseCtrl*> CCalendarView::Controls() const {
 }
 
 CCalendarBaseCtrl* CCalendarView::GetCtrl(int mode) const {
-  return mode == 1 ? monthCtrl_ : nullptr;
+  switch (mode) {
+    case 0:
+      return yearCtrl_;
+    case 1:
+      return monthCtrl_;
+    case 2:
+      return dayCtrl_;
+    default:
+      return nullptr;
+  }
 }
 
 void CCalendarView::RestorePositions() {
-  const std::string stored =
-      ReadOption(host_, [](const app::CCalendarViewOptions& o) { return o.monthTime; });
-  if (!monthCtrl_) return;
-  DateTimeFields date;
-  if (ParseStoredDate(stored, date))
-    monthCtrl_->ShowDate(date, false);
-  else
-    monthCtrl_->ShowDate(LocalNow(), true);
+  const std::array<std::string, 3> stored =
+      ReadOption(host_, [](const app::CCalendarViewOptions& o) {
+        return std::array<std::string, 3>{o.yearTime, o.monthTime, o.dayTime};
+      });
+  for (int mode = 0; mode < 3; ++mode) {
+    CCalendarBaseCtrl* ctrl = GetCtrl(mode);
+    if (!ctrl) continue;
+    DateTimeFields date;
+    if (ParseStoredDate(stored[std::size_t(mode)], date))
+      ctrl->ShowDate(date, false);
+    else
+      ctrl->ShowDate(LocalNow(), true);
+  }
 }
 
 void CCalendarView::SavePositions() {
   if (saved_ || !monthCtrl_) return;
   saved_ = true;
-  DateTimeFields top;
-  monthCtrl_->GetTopDate(&top);
+  std::array<DateTimeFields, 3> tops;
+  for (int mode = 0; mode < 3; ++mode)
+    if (CCalendarBaseCtrl* ctrl = GetCtrl(mode)) ctrl->GetTopDate(&tops[std::size_t(mode)]);
   const int mode = mode_;
   WriteOptions(host_, [&](app::CCalendarViewOptions& o) {
-    if (top.day != 0) o.monthTime = top.FormatDigits();
+    std::string* fields[] = {&o.yearTime, &o.monthTime, &o.dayTime};
+    for (std::size_t i = 0; i < tops.size(); ++i)
+      if (tops[i].day != 0) *fields[i] = tops[i].FormatDigits();
     o.viewMode = mode;
   });
 }
@@ -141,12 +167,9 @@ void CCalendarView::ResetCache() {
 // ---------------------------------------------------------------- the view shown
 
 void CCalendarView::SetViewMode(int mode) {
+  // A damaged stored mode shows the year view.
+  if (mode < 0 || mode > 2) mode = 0;
   CCalendarBaseCtrl* shown = GetCtrl(mode);
-  if (!shown) {
-    // A view still to come: the one shown stays.
-    shown = GetShownCtrl() ? GetShownCtrl() : monthCtrl_;
-    mode = shown ? shown->GetMode() : mode_;
-  }
   for (CCalendarBaseCtrl* ctrl : Controls()) ctrl->setVisible(ctrl == shown);
   mode_ = mode;
   if (!shown) return;
@@ -188,8 +211,12 @@ void CCalendarView::ShowDateRange(const catalog::CCalendarDateRange& range) {
   if (CCalendarBaseCtrl* shown = GetShownCtrl()) shown->ShowDate(working.start, false);
 }
 
-void CCalendarView::SetDayFocusDate(const DateTimeFields&) {
-  // The day view selects the day once it exists.
+void CCalendarView::SetMonthFocusDate(const DateTimeFields& date) {
+  if (monthCtrl_) monthCtrl_->SelectMonth(date);
+}
+
+void CCalendarView::SetDayFocusDate(const DateTimeFields& date) {
+  if (dayCtrl_) dayCtrl_->SelectDay(date);
 }
 
 void CCalendarView::SetFocusDate(const DateTimeFields& date) {
@@ -262,8 +289,7 @@ void CCalendarView::ApplyDroppedRanges() {
       ctrl->ShowSelection();
       if (ctrl->isVisible()) ctrl->update();
     }
-    CCalendarBaseCtrl* resender = GetCtrl(2) ? GetCtrl(2) : GetCtrl(1);
-    if (resender) resender->RescheduleSend();
+    if (dayCtrl_) dayCtrl_->RescheduleSend();
     return;
   }
   // Ranges the calendar did not choose (another window part set them): the scope keeps the

@@ -1,9 +1,8 @@
 #pragma once
-// CCalendarView: the window that fills the Calendar pane. It owns the calendar controls (the
-// month view so far; the year and day views are still to come, and until then a request for
-// them keeps the month view), the date-count cache and the fonts, keeps the selection the
-// controls share, and remembers in the window's calendar options which view was shown and
-// where each control was scrolled.
+// CCalendarView: the window that fills the Calendar pane. It owns the three calendar controls
+// (the year, month and day views, one shown at a time), the date-count cache and the fonts,
+// keeps the selection the controls share, and remembers in the window's calendar options
+// which view was shown and where each control was scrolled.
 #include <array>
 #include <memory>
 #include <vector>
@@ -17,7 +16,9 @@
 
 class CCalendarBaseCtrl;
 class CCalendarCache;
+class CCalendarDayCtrl;
 class CCalendarMonthCtrl;
+class CCalendarYearCtrl;
 class IBrowser;
 
 class CCalendarView : public ui::Wnd, public CCalendarCacheHost {
@@ -44,19 +45,20 @@ class CCalendarView : public ui::Wnd, public CCalendarCacheHost {
   CCalendarFonts& GetFonts() { return fonts_; }
   // Null until the window is created over a browser with a catalog.
   CCalendarCache* GetCache() const { return cache_.get(); }
+  CCalendarYearCtrl* GetYearCtrl() const { return yearCtrl_; }
   CCalendarMonthCtrl* GetMonthCtrl() const { return monthCtrl_; }
-  // The control of a mode (0 year, 1 month, 2 day); null while that view does not exist.
+  CCalendarDayCtrl* GetDayCtrl() const { return dayCtrl_; }
+  // The control of a mode (0 year, 1 month, 2 day); null before the window is created.
   CCalendarBaseCtrl* GetCtrl(int mode) const;
   CCalendarBaseCtrl* GetShownCtrl() const { return GetCtrl(mode_); }
 
   // ---- the view shown
   int GetViewMode() const { return mode_; }
-  // Shows the control of the mode (a mode without a control keeps the one shown), gives it
-  // the focus and sizes it to the view.
+  // Shows the control of the mode, hides the others, gives it the focus and sizes it to the
+  // view.
   void SetViewMode(int mode);
   void ShowMonthView() { SetViewMode(1); }
   void ShowDayView() { SetViewMode(2); }
-  bool HasDayView() const { return GetCtrl(2) != nullptr; }
   void ShowSelectionInYear();
   void ShowSelectionInMonth();
   void ShowSelectionInDay();
@@ -67,6 +69,8 @@ class CCalendarView : public ui::Wnd, public CCalendarCacheHost {
   void MoveToNearestDate(bool later);
   // Scrolls the shown control so that the range's start is visible.
   void ShowDateRange(const catalog::CCalendarDateRange& range);
+  // The year view opens a month in the month view, the month view a day in the day view.
+  void SetMonthFocusDate(const foundation::DateTimeFields& date);
   void SetDayFocusDate(const foundation::DateTimeFields& date);
 
   // ---- the selection the controls share
@@ -114,7 +118,10 @@ class CCalendarView : public ui::Wnd, public CCalendarCacheHost {
   IBrowser* host_;
   CalendarRanges selection_;
   CalendarRanges sentSelection_;
-  CCalendarMonthCtrl* monthCtrl_ = nullptr;  // a child widget
+  // Child widgets.
+  CCalendarYearCtrl* yearCtrl_ = nullptr;
+  CCalendarMonthCtrl* monthCtrl_ = nullptr;
+  CCalendarDayCtrl* dayCtrl_ = nullptr;
   CCalendarFonts fonts_;
   std::unique_ptr<CCalendarCache> cache_;
   int mode_ = 0;
