@@ -3,11 +3,13 @@
 #include "app/program.h"
 #include "browser/browser_frame.h"
 #include "properties/picker_dialogs.h"
+#include "properties/property_framework.h"
 #include "trees/busy_dialogs.h"
 #include "trees/dialogs/arc_password_dialog.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/generate_file_list.h"
+#include "trees/tree_choosers.h"
 #include "viewer/slideshow/slide_show_start.h"
 #include "viewer/viewer_frame.h"
 
@@ -26,5 +28,8 @@ int main(int argc, char* argv[]) {
   viewer::RegisterSlideShows();
   // Ctrl+G writes the active list as a text listing and opens it.
   RegisterFileListGenerators();
+  // The Properties pane's pages, and the Search pane's category and folder choosers.
+  RegisterPropertyPageFramework();
+  RegisterTreeChoosers();
   return app::RunProgram(argc, argv);
 }
