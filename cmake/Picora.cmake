@@ -60,7 +60,8 @@ endfunction()
 
 # picora_check_layers()
 # Refuses (at configure time) every link of a src/ library to a library of a folder that
-# stands after its own in PICORA_FOLDER_ORDER (src/CMakeLists.txt).
+# stands after its own in PICORA_FOLDER_ORDER (src/CMakeLists.txt), and every link between
+# two of the PICORA_SIDE_FOLDERS.
 function(picora_check_layers)
   get_property(libraries GLOBAL PROPERTY PICORA_LIBRARIES)
   foreach(target IN LISTS libraries)
@@ -89,6 +90,11 @@ function(picora_check_layers)
       if(other_rank GREATER rank)
         message(FATAL_ERROR "${target} (src/${folder}) links ${link} of src/${other}, a folder "
                             "above it in PICORA_FOLDER_ORDER")
+      endif()
+      if(NOT other STREQUAL folder AND folder IN_LIST PICORA_SIDE_FOLDERS
+         AND other IN_LIST PICORA_SIDE_FOLDERS)
+        message(FATAL_ERROR "${target} (src/${folder}) links ${link} of src/${other}, another "
+                            "of the PICORA_SIDE_FOLDERS")
       endif()
     endforeach()
   endforeach()

@@ -4,11 +4,13 @@
 #include "browser/browser_frame.h"
 #include "print/print_entry.h"
 #include "properties/picker_dialogs.h"
+#include "properties/property_framework.h"
 #include "trees/busy_dialogs.h"
 #include "trees/dialogs/arc_password_dialog.h"
 #include "trees/dialogs/file_operation_progress.h"
 #include "trees/dialogs/filters_dialog.h"
 #include "trees/dialogs/generate_file_list.h"
+#include "trees/tree_choosers.h"
 #include "viewer/comparator/image_comparator.h"
 #include "viewer/slideshow/slide_show_start.h"
 #include "viewer/viewer_frame.h"
@@ -32,5 +34,8 @@ int main(int argc, char* argv[]) {
   RegisterFileListGenerators();
   // Every print command and "/p" open the print dialog.
   print::RegisterPrintDialogs();
+  // The Properties pane's pages, and the Search pane's category and folder choosers.
+  RegisterPropertyPageFramework();
+  RegisterTreeChoosers();
   return app::RunProgram(argc, argv);
 }

@@ -35,6 +35,7 @@
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "properties/property_framework.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
 #include "support/pump_events.h"
@@ -81,6 +82,7 @@ struct Client {
     InstallMetadataService();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
+    RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
     started = catalog::DBClientStartup(&handlers) == 1;
   }
   ~Client() {

@@ -31,6 +31,7 @@
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
@@ -73,6 +74,7 @@ struct World {
     FileTypeRegistry::InstallServices();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
+    RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
     RegisterBrowserDialogs();
   }
   std::string dir;

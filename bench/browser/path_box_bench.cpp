@@ -35,6 +35,7 @@
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
@@ -76,6 +77,7 @@ struct Window {
     FileTypeRegistry::InstallServices();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
+    RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
     small = fs::path(dir) / "small";
     fs::create_directories(small);
     bench::Shell("convert -size 64x48 xc:red '" + (small / "one.jpg").string() + "'");

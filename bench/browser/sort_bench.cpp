@@ -35,6 +35,7 @@
 #include "model/db_notification_handlers.h"
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
+#include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
@@ -97,6 +98,7 @@ struct Window {
     FileTypeRegistry::InstallServices();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
+    RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
     for (const auto& entry : fs::directory_iterator(Pictures()))
       records.push_back({entry.path().filename().string(), entry.last_write_time()});
     const auto byDate = [](const Record& a, const Record& b) { return a.modified < b.modified; };

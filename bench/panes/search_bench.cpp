@@ -44,6 +44,7 @@
 #include "panes/search/search_control_buttons_dlg.h"
 #include "panes/search/search_main_wnd.h"
 #include "panes/search/search_quick_dlg.h"
+#include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
@@ -119,6 +120,7 @@ struct Window {
     InstallMetadataService();  // the caption's field and the date field the search needs
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
+    RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
     if (catalog::DBClientStartup(&handlers) != 1) return;
     catalogFolder = dir + "/catalog/";
     catalog::CLocalDatabase db(catalogFolder);

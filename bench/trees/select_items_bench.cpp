@@ -28,6 +28,7 @@
 #include "model/file_type_registry.h"
 #include "model/folder_factory.h"
 #include "model/folder_tree.h"
+#include "properties/property_framework.h"
 #include "support/asset_catalog.h"
 #include "support/decoder_manager.h"
 #include "support/picture_folder.h"
@@ -62,6 +63,7 @@ struct World {
     CFolderTree::InstallServices();
     RegisterBrowseAndScanServices();
     app::RegisterThumbnailCacheService();
+    RegisterPropertyPageFramework();  // the Properties pane's pages, as the program has
     if (catalog::DBClientStartup(&handlers) != 1) return;
     const std::string catalogFolder = dir + "/catalog/";
     catalog::CLocalDatabase db(catalogFolder);

@@ -3,6 +3,7 @@
 // which runs the job under its busy dialog when it is large.
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/nav_bars.h"
 #include "panes/pane_bars.h"
 #include "trees/category_tree_ctrl.h"
 #include "trees/category_tree_main.h"

@@ -14,6 +14,7 @@
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/file_list_area.h"
+#include "browser/nav_bars.h"
 #include "browser/viewfilter/path_box.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "browser/wizards/catalog_files_wizard.h"

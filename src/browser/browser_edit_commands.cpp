@@ -10,6 +10,7 @@
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/nav_bars.h"
 #include "filelist/clipboard_paste.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"

@@ -17,6 +17,7 @@
 #include "browse/catalog_jobs.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/nav_bars.h"
 #include "browser/viewfilter/path_box.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/util/item_id_list.h"

@@ -17,6 +17,7 @@
 #include "browser/drive_watcher.h"
 #include "browser/file_list_area.h"
 #include "browser/folder_tree_relay.h"
+#include "browser/nav_bars.h"
 #include "browser/selective/selective_browsing_pane.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "filelist/file_list_controller.h"

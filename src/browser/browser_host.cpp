@@ -10,6 +10,7 @@
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
 #include "browser/file_list_area.h"
+#include "browser/nav_bars.h"
 #include "catalog/storage/records.h"
 #include "filelist/file_list_controller.h"
 #include "filelist/file_list_ctrl.h"

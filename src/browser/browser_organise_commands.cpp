@@ -13,6 +13,7 @@
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/nav_bars.h"
 #include "browser/selective/selective_browsing_pane.h"
 #include "filelist/file_list_controller.h"
 #include "model/category_tree.h"

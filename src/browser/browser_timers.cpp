@@ -5,6 +5,7 @@
 
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/nav_bars.h"
 #include "browser/task_pane_states.h"
 #include "browser/viewfilter/view_filter.h"
 #include "filelist/file_list_controller.h"

@@ -16,6 +16,7 @@
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
+#include "browser/nav_bars.h"
 #include "browser/tool_commands.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/util/mount_points.h"

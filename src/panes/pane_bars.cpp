@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "app/extensions/pane_extensions.h"
-#include "app/settings/options.h"
 #include "frames/browser.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
@@ -19,16 +18,9 @@ constexpr PaneBarInfo kPaneBars[] = {
 constexpr PaneBarInfo kPaneExtBar = {app::PANEEXT_START, 710, {200, 200}};
 
 // The control ids of the hosted windows.
-constexpr UINT kHostedWindowId = 1;
+constexpr UINT kHostedWindowId = kPaneHostedWindowId;
 constexpr UINT kImageBasketId = 10;
 constexpr UINT kPreviewCtrlId = 101;
-
-int StartInLastDir(IBrowser* browser) {
-  app::COptions* options = browser ? browser->GetOptions() : nullptr;
-  if (!options) return 0;
-  auto handle = options->GetBrowserOptions();
-  return handle.Access()->startInLastDir;
-}
 
 // Focus that would be lost with a hidden bar stays nowhere rather than moving on to the
 // next window (the file list): a hidden bar cannot hold it.
@@ -51,138 +43,9 @@ std::string PaneBarTitle(UINT id) {
   return row ? resources::LoadString(row->titleString) : std::string();
 }
 
-namespace {
-// A bar starts at its default size.
-void ApplyDefaultSize(CPicoraDockingControlBar* bar) {
+void ApplyPaneBarDefaultSize(CPicoraDockingControlBar* bar) {
   if (const PaneBarInfo* row = FindPaneBarInfo(bar->GetId())) bar->resize(row->defaultSize);
   bar->SetMinSize(bar->GetMinSize());
-}
-}  // namespace
-
-// ---------------------------------------------------------------- CBaseNavBar
-
-CBaseNavBar::CBaseNavBar(UINT id, IBrowser* browser, QWidget* parent)
-    : CPicoraDockingControlBar(id, PaneBarTitle(id), parent), browser_(browser) {
-  ApplyDefaultSize(this);
-}
-
-void CBaseNavBar::SetContentWindow(QWidget* window) {
-  contentWindow_ = window;
-  if (!window) return;
-  window->setParent(GetClient());
-  window->setGeometry(ClientRect());
-  window->show();
-}
-
-bool CBaseNavBar::OnCmdMsg(UINT id, int code, ui::CmdUI* cmdUI, bool queryOnly) {
-  // The trees' context menus send their commands here; the browser frame handles them.
-  ui::FrameWnd* frame = browser_ ? browser_->GetFrameWnd() : nullptr;
-  return frame && frame->OnCmdMsg(id, code, cmdUI, queryOnly);
-}
-
-void CBaseNavBar::OnSize(int, int) {
-  if (IsContentCreated() && contentWindow_) {
-    contentWindow_->setGeometry(ClientRect());
-    contentWindow_->show();
-  }
-}
-
-void CBaseNavBar::OnSetFocus() {
-  if (contentWindow_) contentWindow_->setFocus(Qt::OtherFocusReason);
-}
-
-// ---------------------------------------------------------------- CFolderTreeBar
-
-CFolderTreeBar::CFolderTreeBar(IBrowser* browser, QWidget* parent)
-    : CBaseNavBar(VIEW_FOLDERTREE, browser, parent), tree_(browser) {
-  // A browser opened on a folder needs its tree at once; one that starts in the last folder
-  // with nothing to show yet makes it when the pane is first shown.
-  if ((browser && browser->GetScopeFolderCount() > 0) || StartInLastDir(browser) == 0)
-    EnsureContents();
-}
-
-void CFolderTreeBar::CreateContents() {
-  if (tree_.Create(GetClient(), kHostedWindowId)) SetContentWindow(&tree_);
-}
-
-void CFolderTreeBar::OnShowWindow(bool show) {
-  CBaseNavBar::OnShowWindow(show);
-  if (show && IsContentCreated()) tree_.OnFirstShow();
-}
-
-DirEntryRefCountPtr CFolderTreeBar::GetSelectedFolderItem() {
-  return IsContentCreated() ? tree_.GetSelectedFolderItem() : DirEntryRefCountPtr();
-}
-CDirRefTable* CFolderTreeBar::GetSelectedItems() {
-  return IsContentCreated() ? tree_.GetSelectedItems() : nullptr;
-}
-void CFolderTreeBar::NewFolder() {
-  if (IsContentCreated()) tree_.NewFolder();
-}
-int CFolderTreeBar::NewShortcut(HWND owner) {
-  return IsContentCreated() ? tree_.NewShortcut(owner) : 0;
-}
-void CFolderTreeBar::AddToFavourites(CDirRefTable* table) {
-  // Favourites need no tree: the pane takes them also before it was first shown.
-  tree_.AddToFavourites(table);
-}
-int CFolderTreeBar::Cut() {
-  return IsContentCreated() ? tree_.Cut() : 0;
-}
-void CFolderTreeBar::Copy() {
-  if (IsContentCreated()) tree_.Copy();
-}
-void CFolderTreeBar::Paste() {
-  if (IsContentCreated()) tree_.Paste();
-}
-int CFolderTreeBar::CanPaste() {
-  return IsContentCreated() ? tree_.CanPaste() : 0;
-}
-int CFolderTreeBar::DeleteSelected() {
-  return IsContentCreated() ? tree_.DeleteSelected() : 0;
-}
-void CFolderTreeBar::RenameSelected() {
-  if (IsContentCreated()) tree_.RenameSelected();
-}
-void CFolderTreeBar::ExcludeSelected() {
-  if (IsContentCreated()) tree_.ExcludeSelected();
-}
-void CFolderTreeBar::ClearCutMarks() {
-  if (IsContentCreated()) tree_.ClearCutMarks();
-}
-int CFolderTreeBar::IsEditingLabel() {
-  return IsContentCreated() ? tree_.IsEditingLabel() : 0;
-}
-void CFolderTreeBar::AddPhotoDisc(const std::string& path) {
-  // The disc is catalogued without a tree too; only the insertion waits for the tree.
-  tree_.AddPhotoDisc(path);
-}
-void CFolderTreeBar::ImportPhotoDiscFiles(const std::string& path) {
-  // The import needs no tree: what it brings in joins the tree when the tree is made.
-  tree_.ImportPhotoDiscFiles(path);
-}
-void CFolderTreeBar::UpdatePhotoDisc() {
-  tree_.UpdatePhotoDisc();
-}
-
-// ---------------------------------------------------------------- CCategoryTreeBar
-
-CCategoryTreeBar::CCategoryTreeBar(IBrowser* browser, QWidget* parent)
-    : CBaseNavBar(VIEW_CATEGORYTREE, browser, parent), tree_(browser) {
-  EnsureContents();
-}
-
-void CCategoryTreeBar::CreateContents() {
-  // The tree is made under the frame and then moved into the bar.
-  QWidget* frame = GetBrowser() ? static_cast<QWidget*>(GetBrowser()->GetFrameWnd()) : nullptr;
-  if (tree_.Create(frame ? frame : GetClient(), kHostedWindowId)) SetContentWindow(&tree_);
-}
-
-CCategoryTree* CCategoryTreeBar::GetCategoryTree() {
-  return IsContentCreated() ? tree_.GetCategoryTree() : nullptr;
-}
-int CCategoryTreeBar::IsEditingLabel() {
-  return IsContentCreated() ? tree_.IsEditingLabel() : 0;
 }
 
 // ---------------------------------------------------------------- CCalendarBar
@@ -190,7 +53,7 @@ int CCategoryTreeBar::IsEditingLabel() {
 CCalendarBar::CCalendarBar(IBrowser* browser, QWidget* parent)
     : CPicoraDockingControlBar(VIEW_CALENDAR, PaneBarTitle(VIEW_CALENDAR), parent),
       browser_(browser) {
-  ApplyDefaultSize(this);
+  ApplyPaneBarDefaultSize(this);
   if (browser && browser->GetScopeDateRangeCount() > 0) EnsureContents();
 }
 
@@ -235,7 +98,7 @@ void CCalendarBar::OnShowWindow(bool show) {
 CSearchBar::CSearchBar(IBrowser* browser, QWidget* parent)
     : CPicoraDockingControlBar(VIEW_SEARCHBAR, PaneBarTitle(VIEW_SEARCHBAR), parent),
       browser_(browser) {
-  ApplyDefaultSize(this);
+  ApplyPaneBarDefaultSize(this);
   // The search window paints all of the bar and offers no bar menu.
   setContextMenuPolicy(Qt::PreventContextMenu);
 }
@@ -279,7 +142,7 @@ void CSearchBar::OnShowWindow(bool show) {
 CImageBasketBar::CImageBasketBar(IBrowser* browser, QWidget* parent)
     : CPicoraDockingControlBar(VIEW_IMAGEBASKETBAR, PaneBarTitle(VIEW_IMAGEBASKETBAR), parent),
       browser_(browser) {
-  ApplyDefaultSize(this);
+  ApplyPaneBarDefaultSize(this);
 }
 
 CImageBasketBar::~CImageBasketBar() {
@@ -313,7 +176,7 @@ void CImageBasketBar::OnShowWindow(bool show) {
 
 CPreviewBar::CPreviewBar(IBrowser* host, app::CPicoraColorManager* colorManager, QWidget* parent)
     : CPicoraDockingControlBar(VIEW_PREVIEW, PaneBarTitle(VIEW_PREVIEW), parent), host_(host) {
-  ApplyDefaultSize(this);
+  ApplyPaneBarDefaultSize(this);
   preview_ = new CPreviewCtrl(host, colorManager);
   preview_->Create(GetClient(), kPreviewCtrlId, "PreviewCtrl");
   preview_->setGeometry(ClientRect());
@@ -357,7 +220,7 @@ void CPreviewBar::OnSize(int cx, int cy) {
 
 CPicoraPaneExtBar::CPicoraPaneExtBar(UINT id, const std::string& name, QWidget* parent)
     : CPicoraDockingControlBar(id, name.empty() ? PaneBarTitle(id) : name, parent) {
-  ApplyDefaultSize(this);
+  ApplyPaneBarDefaultSize(this);
 }
 
 void CPicoraPaneExtBar::SetPlugInWindow(QWidget* window) {

@@ -1,6 +1,7 @@
 #pragma once
-// The browser's docking panes: Folders, Categories, Calendar, Preview, Search, Image basket
-// and the pane of a pane-extension plug-in. Each hosts one window of another subsystem,
+// The browser's docking panes: Calendar, Preview, Search, Image basket and the pane of a
+// pane-extension plug-in (the Folders and Categories panes, which host tree windows, are the
+// browser's own: browser/nav_bars.h). Each hosts one window of another subsystem,
 // creates it at the moment its table row says, keeps it sized to the client area, hands it
 // the keyboard focus, and forwards the browser's operations to it once it exists (before
 // that every operation does nothing and answers 0, null or empty).
@@ -15,11 +16,8 @@
 #include "panes/image_basket.h"
 #include "panes/preview_ctrl.h"
 #include "panes/search/search_main_wnd.h"
-#include "trees/category_tree_main.h"
-#include "trees/folder_tree_main.h"
 
 class IBrowser;
-class CCategoryTree;
 class CCategoryTreeNode;
 
 // Pane ids (also the View menu's commands that show and hide them).
@@ -42,73 +40,10 @@ struct PaneBarInfo {
 const PaneBarInfo* FindPaneBarInfo(UINT id);
 // The title of a pane from the string table.
 std::string PaneBarTitle(UINT id);
-
-// The base of the Folders and Categories bars: hosts a tree window and hands every command
-// that reaches it (the trees' context menus) to the browser frame.
-class CBaseNavBar : public CPicoraDockingControlBar {
- public:
-  CBaseNavBar(UINT id, IBrowser* browser, QWidget* parent);
-
-  IBrowser* GetBrowser() const { return browser_; }
-  // Stores the hosted window and makes the bar its parent.
-  void SetContentWindow(QWidget* window);
-  QWidget* GetContentWindow() const { return contentWindow_; }
-
-  bool OnCmdMsg(UINT id, int code, ui::CmdUI* cmdUI, bool queryOnly = false) override;
-
- protected:
-  void OnSize(int cx, int cy) override;
-  void OnSetFocus() override;
-
- private:
-  IBrowser* browser_;
-  QWidget* contentWindow_ = nullptr;
-};
-
-class CFolderTreeBar : public CBaseNavBar {
- public:
-  CFolderTreeBar(IBrowser* browser, QWidget* parent);
-
-  void CreateContents() override;
-  CFolderTreeMain& GetTreeMain() { return tree_; }
-
-  DirEntryRefCountPtr GetSelectedFolderItem();
-  CDirRefTable* GetSelectedItems();
-  void NewFolder();
-  int NewShortcut(HWND owner);
-  void AddToFavourites(CDirRefTable* table);
-  int Cut();
-  void Copy();
-  void Paste();
-  int CanPaste();
-  int DeleteSelected();
-  void RenameSelected();
-  void ExcludeSelected();
-  void ClearCutMarks();
-  int IsEditingLabel();
-  void AddPhotoDisc(const std::string& path);
-  void ImportPhotoDiscFiles(const std::string& path);
-  void UpdatePhotoDisc();
-
- protected:
-  void OnShowWindow(bool show) override;
-
- private:
-  CFolderTreeMain tree_;
-};
-
-class CCategoryTreeBar : public CBaseNavBar {
- public:
-  CCategoryTreeBar(IBrowser* browser, QWidget* parent);
-
-  void CreateContents() override;
-  CCategoryTreeMain& GetTreeMain() { return tree_; }
-  CCategoryTree* GetCategoryTree();
-  int IsEditingLabel();
-
- private:
-  CCategoryTreeMain tree_;
-};
+// A bar starts at the default size of its row.
+void ApplyPaneBarDefaultSize(CPicoraDockingControlBar* bar);
+// The control id of the window a pane hosts.
+inline constexpr UINT kPaneHostedWindowId = 1;
 
 class CCalendarBar : public CPicoraDockingControlBar {
  public:

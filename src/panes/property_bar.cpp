@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
-#include <utility>
 
 #include "app/settings/browser_options.h"
 #include "app/settings/options.h"
 #include "frames/browser.h"
 #include "model/metadata_value.h"
-#include "properties/property_framework.h"
 #include "resources/strings.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/messages.h"
@@ -31,16 +29,7 @@ constexpr TabCaption kTabCaptions[] = {{kPropertyTabNoSelection, 1095},
 // The keywords client field, read back through the item's field values.
 constexpr int kKeywordsField = 22;
 
-PropertyPageFrameworkMaker& RegisteredMaker() {
-  static PropertyPageFrameworkMaker maker;
-  return maker;
-}
-
 }  // namespace
-
-void CPropertyBar2::RegisterPageFramework(PropertyPageFrameworkMaker maker) {
-  RegisteredMaker() = std::move(maker);
-}
 
 CPropertyBar2::CPropertyBar2(DataManager* dataManager, IBrowser* host, QWidget* parent, UINT id)
     : CPicoraDockingControlBar(id, resources::LoadString(kBarTitle), parent),
@@ -126,8 +115,8 @@ void CPropertyBar2::SavePreferredTab() {
 
 void CPropertyBar2::CreateContents() {
   QWidget* client = GetClient();
-  const PropertyPageFrameworkMaker& maker = RegisteredMaker();
-  set_ = maker ? maker(*this, host_, client) : MakePropertyPageSet(*this, client);
+  const PropertyPageFrameworkMaker& maker = PropertyPageFrameworkSlot();
+  if (maker) set_ = maker(*this, host_, client);
   if (!set_.tabStrip || !set_.scroller) return;
   set_.tabStrip->GetWindow()->setObjectName("PicoraTabCtrl");
   set_.scroller->GetWindow()->setObjectName("ScrolWnd");

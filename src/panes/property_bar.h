@@ -4,14 +4,14 @@
 // offers the tabs that fit them, remembers the tab the user prefers from one run to the next
 // ("DefaultPropertyTab"), sees the window's commands first and turns Page Up and Page Down
 // into the previous and next image. Its tab strip, scroller and pages come from the page
-// framework (properties/property_framework.h), made when the pane is first shown.
+// framework in the slot of frames/property_pages.h, made when the pane is first shown.
 #include <QPointer>
 #include <memory>
 
 #include "foundation/threads/observer.h"
+#include "frames/property_pages.h"
 #include "model/dir_entry.h"
 #include "panes/docking_control_bar.h"
-#include "panes/property_pages.h"
 #include "platform/wintypes.h"
 
 class IBrowser;
@@ -29,10 +29,6 @@ class CPropertyBar2 : public CPicoraDockingControlBar,
   static constexpr UINT kScrollerId = 100;
   static constexpr UINT NEXTIMAGE = 2153;
   static constexpr UINT PREVIMAGE = 2154;
-
-  // The one registration point of the page framework: every bar made afterwards builds its
-  // strip, scroller and pages with `maker`; an empty maker brings the real framework back.
-  static void RegisterPageFramework(PropertyPageFrameworkMaker maker);
 
   CPropertyBar2(DataManager* dataManager, IBrowser* host, QWidget* parent, UINT id = kId);
   ~CPropertyBar2() override;

@@ -27,3 +27,9 @@ PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent) {
   set.pages.push_back(std::move(none));
   return set;
 }
+
+void RegisterPropertyPageFramework() {
+  PropertyPageFrameworkSlot() = [](CPropertyPageHost& host, IBrowser*, QWidget* parent) {
+    return MakePropertyPageSet(host, parent);
+  };
+}

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QString>
 
-#include "properties/property_pages.h"
+#include "frames/property_pages.h"
 #include "ui/window.h"
 
 class QGridLayout;

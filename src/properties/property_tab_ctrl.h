@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "properties/property_pages.h"
+#include "frames/property_pages.h"
 #include "ui/window.h"
 
 class CPropertyTabCtrlBtn {

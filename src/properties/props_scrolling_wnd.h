@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <vector>
 
-#include "properties/property_pages.h"
+#include "frames/property_pages.h"
 #include "ui/window.h"
 
 class CPropsScrollingWnd : public ui::Wnd, public PropertyPageScroller {

@@ -1,11 +1,11 @@
 #include "trees/category_dialogs.h"
 
+#include "foundation/controls/category_icons.h"
 #include "foundation/controls/icon_controls.h"
 #include "frames/browser.h"
 #include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "resources/strings.h"
-#include "trees/category_icons.h"
 #include "trees/category_tree_base.h"
 #include "ui/controls/edit.h"
 #include "ui/dialog_template.h"

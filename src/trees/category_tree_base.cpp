@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "foundation/controls/category_icons.h"
 #include "frames/browser.h"
 #include "model/path_lists.h"
 #include "platform/folders.h"
@@ -14,7 +15,6 @@
 #include "resources/icons.h"
 #include "resources/strings.h"
 #include "trees/category_dialogs.h"
-#include "trees/category_icons.h"
 #include "trees/tree_selector.h"
 #include "ui/common_dialogs.h"
 #include "ui/draw.h"

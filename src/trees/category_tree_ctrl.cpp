@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/settings/options.h"
+#include "foundation/controls/category_icons.h"
 #include "foundation/controls/tip_dialog.h"
 #include "frames/browser.h"
 #include "frames/photo_server.h"
@@ -19,7 +20,6 @@
 #include "resources/strings.h"
 #include "trees/category_assign.h"
 #include "trees/category_dialogs.h"
-#include "trees/category_icons.h"
 #include "trees/tree_selector.h"
 #include "ui/cmd_ui.h"
 #include "ui/draw.h"

@@ -21,6 +21,7 @@
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
+#include "browser/nav_bars.h"
 #include "browser/viewfilter/path_box.h"
 #include "browser/viewfilter/view_filter_ctrl.h"
 #include "browser_window_fixture.h"

@@ -22,6 +22,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_messages.h"
 #include "browser/db_maintenance.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "foundation/controls/tip_dialog.h"
 #include "foundation/registry/reg_key.h"

@@ -23,6 +23,7 @@
 #include "app/settings/options.h"
 #include "app/settings/photo_editors.h"
 #include "browser/browser_frame.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "frames/viewer.h"

@@ -25,6 +25,7 @@
 #include "browse/column_info.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "catalog/storage/calendar_date_range.h"
 #include "filelist/file_list_controller.h"

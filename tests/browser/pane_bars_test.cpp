@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../ui/ui_test_util.h"
+#include "browser/nav_bars.h"
 #include "browser_doubles.h"
 #include "panes/search/search_quick_dlg.h"
 #include "resources/strings.h"

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "../ui/ui_test_util.h"
+#include "browser/nav_bars.h"
 #include "browser_doubles.h"
 #include "foundation/controls/theme.h"
 #include "panes/pane_bars.h"

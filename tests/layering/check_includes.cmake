@@ -1,9 +1,13 @@
-# cmake -DSOURCE_DIR=<src> -DORDER=<folder,folder,...> -P check_includes.cmake
+# cmake -DSOURCE_DIR=<src> -DORDER=<folder,folder,...> [-DSIDE=<folder,folder,...>]
+#       -P check_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 # Fails with every include that names a folder standing after the including file's own in
-# ORDER, and with every folder of SOURCE_DIR that ORDER leaves out.
+# ORDER, with every include between two different folders of SIDE (side by side, they meet
+# only through contracts of a folder below them, whatever their order), and with every
+# folder of SOURCE_DIR that ORDER leaves out.
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 string(REPLACE "," ";" order "${ORDER}")
+string(REPLACE "," ";" side "${SIDE}")
 set(problems "")
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
@@ -30,6 +34,9 @@ foreach(file IN LISTS files)
     if(target_rank LESS 0 OR target_rank GREATER own_rank)
       string(STRIP "${line}" line)
       list(APPEND problems "src/${file}: ${line} reaches up from ${own} to ${target}")
+    elseif(own IN_LIST side AND target IN_LIST side)
+      string(STRIP "${line}" line)
+      list(APPEND problems "src/${file}: ${line} crosses between the side folders ${own} and ${target}")
     endif()
   endforeach()
 endforeach()
@@ -42,4 +49,5 @@ if(problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "${count} breach(es) of the folder order ${ORDER}:\n  ${text}")
 endif()
-message(STATUS "${checked} includes across folders, none reaching up (${ORDER})")
+message(STATUS "${checked} includes across folders, none reaching up (${ORDER}) nor across "
+               "side folders (${SIDE})")

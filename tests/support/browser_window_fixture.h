@@ -26,7 +26,9 @@
 #include "model/folder_factory.h"
 #include "model/folder_tree.h"
 #include "platform/registry.h"
+#include "properties/property_framework.h"
 #include "test_env.h"
+#include "trees/tree_choosers.h"
 #include "ui/message_box.h"
 
 namespace browser_test {
@@ -43,6 +45,9 @@ class BrowserWindowFixture : public ::testing::Test {
       InstallMetadataService();
       RegisterBrowseAndScanServices();
       app::RegisterThumbnailCacheService();
+      // The side subsystems the windows' panes reach through slots.
+      RegisterPropertyPageFramework();
+      RegisterTreeChoosers();
       return true;
     }();
     (void)ready;

@@ -1,11 +1,12 @@
 #pragma once
-// A page framework for the Properties pane's tests, registered through the pane's one
-// registration point: the real strip and scroller with pages of the test's own in the
-// database, file and EXIF tabs, each offered when its `offered` flag says.
+// A page framework for the Properties pane's tests, registered in the page-framework slot
+// (frames/property_pages.h) in place of the real one until the double goes: the real strip
+// and scroller with pages of the test's own in the database, file and EXIF tabs, each
+// offered when its `offered` flag says.
 #include <QWidget>
 #include <memory>
+#include <utility>
 
-#include "panes/property_bar.h"
 #include "properties/property_framework.h"
 #include "ui/window.h"
 
@@ -38,7 +39,7 @@ struct TestPageFramework {
   // Registers the framework for the bars made from now on; the pages of the last bar made
   // are the ones above.
   void Register() {
-    CPropertyBar2::RegisterPageFramework([this](CPropertyBar2& bar, IBrowser*, QWidget* parent) {
+    PropertyPageFrameworkSlot() = [this](CPropertyPageHost& bar, IBrowser*, QWidget* parent) {
       PropertyPageSet set = MakePropertyFrame(bar, parent);
       QWidget* scroller = set.scroller->GetWindow();
       for (auto [slot, tab] :
@@ -51,9 +52,12 @@ struct TestPageFramework {
       }
       set.databasePage = database;
       return set;
-    });
+    };
   }
-  ~TestPageFramework() { CPropertyBar2::RegisterPageFramework(nullptr); }
+  ~TestPageFramework() { PropertyPageFrameworkSlot() = std::move(saved_); }
+
+ private:
+  PropertyPageFrameworkMaker saved_ = PropertyPageFrameworkSlot();
 };
 
 }  // namespace browser_test

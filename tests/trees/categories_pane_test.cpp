@@ -19,6 +19,7 @@
 #include "app/settings/color_manager.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "dialog_script.h"
 #include "filelist/file_list_controller.h"

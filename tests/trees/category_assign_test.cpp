@@ -26,6 +26,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser/browser_messages.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "dialog_script.h"
 #include "model/category_manager.h"

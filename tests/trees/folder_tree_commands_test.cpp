@@ -31,6 +31,7 @@
 #include "app/settings/file_operation_options.h"
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "dialog_script.h"
 #include "filelist/drop_source.h"

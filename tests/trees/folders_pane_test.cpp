@@ -18,6 +18,7 @@
 #include "app/settings/options.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browser/browser_frame.h"
+#include "browser/nav_bars.h"
 #include "browser_window_fixture.h"
 #include "filelist/file_list_controller.h"
 #include "model/folder_tree.h"

@@ -4,16 +4,15 @@
 #include <cstdio>
 
 #include "app/settings/browser_options.h"
+#include "foundation/controls/category_icons.h"
 #include "foundation/controls/icon_controls.h"
 #include "frames/browser.h"
+#include "frames/tree_choosers.h"
 #include "model/category_manager.h"
 #include "model/data_manager.h"
 #include "model/virtual_folder.h"
 #include "panes/search/search_messages.h"
 #include "resources/strings.h"
-#include "trees/category_dialogs.h"
-#include "trees/category_icons.h"
-#include "trees/folder_tree_chooser.h"
 #include "ui/icons.h"
 #include "ui/message_box.h"
 #include "ui/views/image_list.h"
@@ -254,19 +253,21 @@ void CSearchBasicDlg::OnListChanged() {
 }
 
 void CSearchBasicDlg::OnAddCategory() {
-  for (;;) {
-    CCategoryTreeChooserDlg chooser(host_, this);
-    if (chooser.DoModal() != ui::IDOK) break;
-    if (AddCategory(chooser.GetChosenCategory(), true)) break;
+  TreeChoosers* choosers = TreeChoosersSlot();
+  while (choosers) {
+    std::optional<CCategory> chosen;
+    if (choosers->ChooseCategory(host_, this, chosen) != ui::IDOK) break;
+    if (AddCategory(chosen ? &*chosen : nullptr, true)) break;
   }
   setFocus(Qt::OtherFocusReason);
 }
 
 void CSearchBasicDlg::OnAddFolder() {
-  for (;;) {
-    CFolderTreeChooserDlg chooser(host_, this);
-    if (chooser.DoModal() != ui::IDOK) break;
-    if (AddFolder(chooser.GetResultItem(), true)) break;
+  TreeChoosers* choosers = TreeChoosersSlot();
+  while (choosers) {
+    DirEntryRefCountPtr chosen;
+    if (choosers->ChooseFolder(host_, this, chosen) != ui::IDOK) break;
+    if (AddFolder(chosen, true)) break;
   }
   setFocus(Qt::OtherFocusReason);
 }

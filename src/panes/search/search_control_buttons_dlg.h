@@ -1,7 +1,7 @@
 #pragma once
 // CSearchControlButtonsDlg (dialog 232): the bar under the Search pane's groups with Start,
 // Stop and Clear at its right edge, and a busy indicator that runs while a search does.
-#include "trees/dialogs/resizing_dialog.h"
+#include "ui/resizing_dialog.h"
 
 namespace foundation {
 class CEZSnakeCtrl;

@@ -6,7 +6,7 @@
 
 #include "app/settings/options.h"
 #include "frames/search_record.h"
-#include "trees/dialogs/resizing_dialog.h"
+#include "ui/resizing_dialog.h"
 
 class IBrowser;
 namespace foundation {

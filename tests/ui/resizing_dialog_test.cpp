@@ -1,7 +1,7 @@
 // The resizing dialog base over a real dialog shown headless: the controls follow the size
 // changes by their rules, the dialog never gets smaller than it opened, a locked direction
 // keeps its size whatever asks, and controls whose place does not change are not touched.
-#include "trees/dialogs/resizing_dialog.h"
+#include "ui/resizing_dialog.h"
 
 #include <gtest/gtest.h>
 

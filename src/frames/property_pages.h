@@ -1,8 +1,9 @@
 #pragma once
 // The page framework of the Properties pane as its bar (CPropertyBar2) uses it: a tab strip, a
 // scrolling window that stacks the pages of the chosen tab, and the pages; and what the pages
-// ask of the bar (CPropertyPageHost). The bar knows the framework only through these
-// interfaces; property_framework.h makes the real one.
+// ask of the bar (CPropertyPageHost). The bar (src/panes) knows the framework only through
+// these interfaces and the slot below; the properties subsystem fills the slot with the real
+// one at start-up.
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "model/dir_entry.h"
+
+class IBrowser;
 
 // What the pages ask of the pane that hosts them: its items (the selection it shows), the
 // items the window lists, and the window told of changes the pages made.
@@ -99,3 +102,15 @@ struct PropertyPageSet {
   PropertyPage* databasePage = nullptr;
   std::vector<PropertyPage*> metadataPages;
 };
+
+// Makes the framework of a bar, its windows children of `parent` (the bar's client area);
+// `browser` is the window the bar belongs to.
+using PropertyPageFrameworkMaker =
+    std::function<PropertyPageSet(CPropertyPageHost& host, IBrowser* browser, QWidget* parent)>;
+
+// The one registration point of the page framework: every bar made afterwards builds its
+// strip, scroller and pages with the maker; while it is empty a bar shows nothing.
+inline PropertyPageFrameworkMaker& PropertyPageFrameworkSlot() {
+  static PropertyPageFrameworkMaker maker;
+  return maker;
+}

@@ -1,4 +1,4 @@
-#include "trees/dialogs/resizing_dialog.h"
+#include "ui/resizing_dialog.h"
 
 #include <QLayout>
 #include <QResizeEvent>

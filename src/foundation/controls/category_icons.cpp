@@ -1,4 +1,4 @@
-#include "trees/category_icons.h"
+#include "foundation/controls/category_icons.h"
 
 #include <QFile>
 #include <map>
