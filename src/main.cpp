@@ -1,6 +1,7 @@
 // Picora's entry point: the subsystems fill their slots in the application, which does the
 // rest (app/program.h).
 #include "app/program.h"
+#include "batch/batch_tools.h"
 #include "browser/browser_frame.h"
 #include "properties/picker_dialogs.h"
 #include "trees/busy_dialogs.h"
@@ -26,5 +27,7 @@ int main(int argc, char* argv[]) {
   viewer::RegisterSlideShows();
   // Ctrl+G writes the active list as a text listing and opens it.
   RegisterFileListGenerators();
+  // Tools > Resize Images and the other batch tools built so far.
+  batch::RegisterBatchTools();
   return app::RunProgram(argc, argv);
 }
