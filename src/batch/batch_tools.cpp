@@ -1,5 +1,6 @@
 #include "batch/batch_tools.h"
 
+#include "app/settings/options_template.h"
 #include "batch/resize_tool.h"
 #include "frames/batch_tools.h"
 #include "frames/browser.h"
@@ -16,7 +17,9 @@ class InstalledBatchTools : public BatchTools {
     QWidget* owner = request.browser ? request.browser->GetFrameWnd() : nullptr;
     BatchToolResize tool(request.browser, &result.overwritten, &result.created, &result.removed,
                          request.helpFile);
-    tool.RunWizard(request.registryRoot, request.destination, &request.items, owner);
+    // A window made outside the program has no application to name the root.
+    const std::string root = request.registryRoot.empty() ? app::kRegistryRoot : request.registryRoot;
+    tool.RunWizard(root, request.destination, &request.items, owner);
   }
   bool Offers(BatchToolKind kind) const override { return kind == BatchToolKind::kResize; }
 };

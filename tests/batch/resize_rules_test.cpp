@@ -129,7 +129,7 @@ TEST_F(ResizeToolTest, OutputPathOfEachChoice) {
 
 TEST_F(ResizeToolTest, EverySettingRoundTripsAndTheDoublesByteExact) {
   const std::string key = "Software\\PicoraTest\\BatchResize";
-  platform::RegDeleteTree(platform::HKEY_CURRENT_USER, key);
+  platform::RegDeleteTree(platform::HKEY_CURRENT_USER, key.c_str());
   tool.ReadSettings(key, "/home/me/Pictures");
   EXPECT_EQ(tool.Operation, 1);
   EXPECT_EQ(tool.FileOutput, 1);
@@ -173,7 +173,7 @@ TEST_F(ResizeToolTest, EverySettingRoundTripsAndTheDoublesByteExact) {
   EXPECT_EQ(back.SaveLastModified, 1);
   EXPECT_EQ(back.AutoClose, 1);
   EXPECT_EQ(back.OutputFolder, "/srv/照片/out");
-  platform::RegDeleteTree(platform::HKEY_CURRENT_USER, key);
+  platform::RegDeleteTree(platform::HKEY_CURRENT_USER, key.c_str());
 }
 
 // ---- the existing-target rule

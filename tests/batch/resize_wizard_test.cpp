@@ -32,6 +32,7 @@
 #include "frames/batch_tools.h"
 #include "plugins/image/file_replace.h"
 #include "qt_environment.h"
+#include "resources/strings.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
 
@@ -40,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using picora::test::PumpUntil;
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return out;
@@ -181,10 +182,10 @@ TEST_F(ResizeWizardTest, HalfSizeCopiesBesideTheSourcesKeepExifAndCatalogRows) {
     std::snprintf(name, sizeof name, "p_%02d_resize.jpg", i);
     const fs::path made = folder / name;
     ASSERT_TRUE(fs::exists(made)) << name;
-    EXPECT_EQ(Run("identify -format '%wx%h' '" + made.string() + "'"), "32x24") << name;
-    EXPECT_EQ(Run("exiftool -s3 -Artist '" + made.string() + "'"), "Mara Olsen") << name;
+    EXPECT_EQ(Shell("identify -format '%wx%h' '" + made.string() + "'"), "32x24") << name;
+    EXPECT_EQ(Shell("exiftool -s3 -Artist '" + made.string() + "'"), "Mara Olsen") << name;
   }
-  EXPECT_EQ(Run("identify -format '%wx%h' '" + (folder / "p_00.jpg").string() + "'"), "64x48");
+  EXPECT_EQ(Shell("identify -format '%wx%h' '" + (folder / "p_00.jpg").string() + "'"), "64x48");
   ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 24; }, 30000));
   DirEntryRefCountPtr copy = hub->LookupItem((folder / "p_03_resize.jpg").string());
   ASSERT_TRUE(copy);
@@ -229,7 +230,7 @@ TEST_F(ResizeWizardTest, InPlaceWithReadOnlyAndTruncatedFilesAndAFailedRename) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("p_02.jpg"), std::string::npos);
   for (const char* name : {"p_00.jpg", "p_02.jpg", "p_03.jpg"})
-    EXPECT_EQ(Run("identify -format '%wx%h' '" + (folder / name).string() + "'"), "32x24") << name;
+    EXPECT_EQ(Shell("identify -format '%wx%h' '" + (folder / name).string() + "'"), "32x24") << name;
   struct stat after {};
   ASSERT_EQ(::stat((folder / "p_00.jpg").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time is kept when asked";
@@ -278,7 +279,7 @@ TEST_F(ResizeWizardTest, CancelStopsHandingOutFilesAndLeavesEveryFileWhole) {
     const std::string name = entry.path().filename().string();
     EXPECT_NE(name.rfind("zav", 0), 0u) << "no temporary file is left: " << name;
     if (name.find("_resize") == std::string::npos) continue;
-    EXPECT_EQ(Run("identify -format '%wx%h' '" + entry.path().string() + "'"), "300x225") << name;
+    EXPECT_EQ(Shell("identify -format '%wx%h' '" + entry.path().string() + "'"), "300x225") << name;
     ++whole;
   }
   EXPECT_GE(whole, 3);
