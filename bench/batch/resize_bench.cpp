@@ -48,8 +48,7 @@ void Codecs() {
     auto* m = new plugins::PlugInManager(&store);
     plugins::InitRecord record;
     std::error_code error;
-    record.applicationFolder =
-        fs::read_symlink("/proc/self/exe", error).parent_path().string();
+    record.applicationFolder = fs::read_symlink("/proc/self/exe", error).parent_path().string();
     record.quiet = true;
     m->Initialize(record);
     m->RegisterPlugIns(-1);
@@ -62,14 +61,16 @@ void Codecs() {
 // The source pictures, made once per size and count.
 const std::vector<std::string>& Sources() {
   static const std::vector<std::string> paths = [] {
-    const fs::path folder = fs::path(PICORA_BENCH_DATA_DIR) / (Size() + "-" + std::to_string(Count()));
+    const fs::path folder =
+        fs::path(PICORA_BENCH_DATA_DIR) / (Size() + "-" + std::to_string(Count()));
     fs::create_directories(folder);
     const fs::path first = folder / "photo_000.jpg";
     if (!fs::exists(first)) {
       const std::string partial = (folder / "photo.part.jpg").string();
       const std::string command = "convert -size " + Size() +
                                   " gradient:'#3060a0'-'#e0c080' -attenuate 0.4 +noise Gaussian "
-                                  "-quality 90 '" + partial + "'";
+                                  "-quality 90 '" +
+                                  partial + "'";
       if (std::system(command.c_str()) != 0) std::abort();
       fs::rename(partial, first);
     }

@@ -110,8 +110,7 @@ void BatchTool::RegisterChangedFile(const DirEntryRefCountPtr& item, bool refres
   if (!item) return;
   if (refreshThumbnail) item->InvalidateThumbnail(item);
   if (rescan) {
-    // The window fills the scan request from its own file-list options.
-    if (Owner) Owner->ScanItems(CDirRefTable{item}, refreshThumbnail ? 1 : 0);
+    pendingScans_.push_back(item);
     return;
   }
   CBrowseAndScanManager* jobs = Data ? Data->GetBrowseAndScanManager() : nullptr;
@@ -121,6 +120,14 @@ void BatchTool::RegisterChangedFile(const DirEntryRefCountPtr& item, bool refres
   browse.items = CDirRefTable{item};
   CScanParam scan;
   jobs->CatalogFoldersNow(browse, scan, nullptr);
+}
+
+void BatchTool::StartPendingScans() {
+  if (pendingScans_.empty()) return;
+  CDirRefTable items;
+  items.swap(pendingScans_);
+  // The window fills the scan request from its own file-list options.
+  if (Owner) Owner->ScanItems(std::move(items), 1);
 }
 
 bool BatchTool::ValidateOutputFolder(QWidget* owner, std::string& path,

@@ -21,9 +21,8 @@ namespace batch {
 
 class BatchTool {
  public:
-  BatchTool(IBrowser* owner, std::list<std::string>* changedFiles,
-            std::list<std::string>* newFiles, std::list<std::string>* removedFiles,
-            std::string helpFile);
+  BatchTool(IBrowser* owner, std::list<std::string>* changedFiles, std::list<std::string>* newFiles,
+            std::list<std::string>* removedFiles, std::string helpFile);
   virtual ~BatchTool();
   BatchTool(const BatchTool&) = delete;
   BatchTool& operator=(const BatchTool&) = delete;
@@ -48,8 +47,11 @@ class BatchTool {
   bool HasResultLines() const;
 
   // User-interface thread: a written file's thumbnail is dropped and its item catalogued
-  // again by the window (rescan), or, for a folder just made, catalogued now.
+  // again by the window (rescan), or, for a folder just made, catalogued now. The rescans
+  // of one run go to the window together (StartPendingScans): each rescan the window starts
+  // stops the ones before it.
   void RegisterChangedFile(const DirEntryRefCountPtr& item, bool refreshThumbnail, bool rescan);
+  void StartPendingScans();
 
   // The output folder as the tools check it: a relative path is taken below `baseFolder`
   // (the selection's folder) and `path` becomes absolute; a missing folder is made after
@@ -65,6 +67,7 @@ class BatchTool {
 
  private:
   const CDirRefTable* items_ = nullptr;
+  CDirRefTable pendingScans_;
   mutable std::mutex linesLock_;
   std::vector<std::vector<std::string>> itemLines_;
 };

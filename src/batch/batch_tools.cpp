@@ -18,7 +18,8 @@ class InstalledBatchTools : public BatchTools {
     BatchToolResize tool(request.browser, &result.overwritten, &result.created, &result.removed,
                          request.helpFile);
     // A window made outside the program has no application to name the root.
-    const std::string root = request.registryRoot.empty() ? app::kRegistryRoot : request.registryRoot;
+    const std::string root =
+        request.registryRoot.empty() ? app::kRegistryRoot : request.registryRoot;
     tool.RunWizard(root, request.destination, &request.items, owner);
   }
   bool Offers(BatchToolKind kind) const override { return kind == BatchToolKind::kResize; }

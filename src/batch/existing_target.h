@@ -28,8 +28,12 @@ using ConfirmAllHook = std::function<int(const ConfirmAllRequest&)>;
 ConfirmAllHook SetConfirmAllHookForTesting(ConfirmAllHook hook);
 
 // The existing-target setting: 0 ask, 1 skip, 2 replace, 3 rename.
-enum OverwritePolicy : int { kOverwriteAsk = 0, kOverwriteSkip = 1, kOverwriteReplace = 2,
-                             kOverwriteRename = 3 };
+enum OverwritePolicy : int {
+  kOverwriteAsk = 0,
+  kOverwriteSkip = 1,
+  kOverwriteReplace = 2,
+  kOverwriteRename = 3
+};
 
 // The targets one run has taken.
 class TargetClaims {

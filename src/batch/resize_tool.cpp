@@ -138,17 +138,20 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
   RegistryKeyPath = keyPath;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
-  for (const IntRow& row : kIntRows) this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  for (const IntRow& row : kIntRows)
+    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
   for (const DoubleRow& row : kDoubleRows) {
     DWORD size = 0;
     std::unique_ptr<BYTE[]> data = key.GetData(row.name, &size);
-    if (data && size == sizeof(double)) std::memcpy(&(this->*row.field), data.get(), sizeof(double));
+    if (data && size == sizeof(double))
+      std::memcpy(&(this->*row.field), data.get(), sizeof(double));
   }
   DWORD size = 0;
   std::unique_ptr<BYTE[]> folder = key.GetString(kOutputFolderValue, &size);
-  OutputFolder = folder && size > 0 ? std::string(reinterpret_cast<const char*>(folder.get()),
-                                                  strnlen(reinterpret_cast<const char*>(folder.get()), size))
-                                    : std::string();
+  OutputFolder = folder && size > 0
+                     ? std::string(reinterpret_cast<const char*>(folder.get()),
+                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
+                     : std::string();
   if (OutputFolder.empty()) OutputFolder = defaultFolder;
   SaveSettings = 1;
   ReadOnlyYesToAll = ReadOnlyNoToAll = false;
@@ -212,10 +215,11 @@ bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const st
       return true;
     }
     case 2: {
-      const long double dpi = ActualResolution >= 0 && ActualResolution < 5
-                                  ? kDotsPerInch[ActualResolution]
-                                  : 0;
-      const long double factor = ActualUnit == 1 ? 0.3937008L : ActualUnit == 2 ? 0.03937008L : 1.0L;
+      const long double dpi =
+          ActualResolution >= 0 && ActualResolution < 5 ? kDotsPerInch[ActualResolution] : 0;
+      const long double factor = ActualUnit == 1   ? 0.3937008L
+                                 : ActualUnit == 2 ? 0.03937008L
+                                                   : 1.0L;
       out.cx = LONG(std::trunc(factor * ActualWidth * dpi * w / w));
       out.cy = LONG(std::trunc(factor * ActualHeight * dpi * h / h));
       if (KeepAspectForActual) out = FitSizeToAspect(source, out, FitModeForActual);
@@ -231,7 +235,8 @@ bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const st
 void BatchToolResize::PrepareRun() {
   sourcePaths_.assign(std::size_t(GetItemCount()), {});
   for (int i = 0; i < GetItemCount(); ++i)
-    if (DirEntryRefCountPtr item = GetItem(i)) item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+    if (DirEntryRefCountPtr item = GetItem(i))
+      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
   outputFolder_ = OutputFolder;
   if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
     const std::string base = SelectionFolder();
@@ -395,7 +400,8 @@ bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
       return false;
     }
     if (!error.empty())
-      AddResultLine(index, source, IsOnCDROM(target) ? resources::LoadString(kStringOnCdDrive) : error);
+      AddResultLine(index, source,
+                    IsOnCDROM(target) ? resources::LoadString(kStringOnCdDrive) : error);
     // An empty text: the page routine declined the page and said why.
     return false;
   }

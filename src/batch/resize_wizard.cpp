@@ -222,10 +222,20 @@ bool CBatchResizeDialog::OnSetActive() {
 
 void CBatchResizeDialog::DoDataExchange(ui::DataExchange& dx) {
   dx.Radio(kPercentRadio, tool_.Operation);
-  dx.Int(kPercentEdit, tool_.Percent);
+  // An empty number field reads as 0, which the range check on Next then refuses.
+  const auto whole = [&](UINT id, int& value) {
+    if (!dx.IsSaving()) {
+      SetDlgItemInt(id, value);
+      return;
+    }
+    const std::string text = GetDlgItemText(id);
+    value = 0;
+    if (!text.empty() && !ui::ParseInt(text, value)) value = 0;
+  };
+  whole(kPercentEdit, tool_.Percent);
   dx.ComboIndex(kApplyToCombo, tool_.PercentageApplyTo);
-  dx.Int(kWidthEdit, tool_.PixelWidth);
-  dx.Int(kHeightEdit, tool_.PixelHeight);
+  whole(kWidthEdit, tool_.PixelWidth);
+  whole(kHeightEdit, tool_.PixelHeight);
   dx.ComboIndex(kDirectionCombo, tool_.ResizeDirection);
   dx.Check(kKeepAspectCheck, tool_.KeepAspect);
   dx.ComboIndex(kFitCombo, tool_.FitMode);
@@ -241,18 +251,18 @@ void CBatchResizeDialog::ApplyLayout() {
   const UINT checked = GetCheckedRadioButton(kPixelRadio, kActualRadio);
   const int mode = checked == kPercentRadio ? 0 : checked == kActualRadio ? 2 : 1;
   static const UINT percent[] = {kPercentEdit, kPercentSpin, 4308, 4320, 4309, kApplyToCombo};
-  static const UINT pixel[] = {kWidthEdit,      kHeightEdit,      kWidthSpin, kHeightSpin, 4310,
-                               4311,            4312,             4313,       kDirectionCombo,
-                               kKeepAspectCheck, kFitCombo};
-  static const UINT actual[] = {kUnitCombo,       4319,          kActualWidthEdit,
-                                kActualHeightEdit, kResolutionCombo, 4316,
-                                4317,             kKeepAspectActualCheck, kFitActualCombo,
-                                4318,             4314,          4315};
+  static const UINT pixel[] = {
+      kWidthEdit, kHeightEdit, kWidthSpin,      kHeightSpin,      4310,     4311,
+      4312,       4313,        kDirectionCombo, kKeepAspectCheck, kFitCombo};
+  static const UINT actual[] = {
+      kUnitCombo, 4319, kActualWidthEdit,       kActualHeightEdit, kResolutionCombo,
+      4316,       4317, kKeepAspectActualCheck, kFitActualCombo,   4318,
+      4314,       4315};
   for (UINT id : percent) ShowDlgItem(id, mode == 0);
   for (UINT id : pixel) ShowDlgItem(id, mode == 1);
   for (UINT id : actual) ShowDlgItem(id, mode == 2);
-  for (UINT id : {kWidthEdit, kWidthSpin, kHeightEdit, kHeightSpin, kActualWidthEdit,
-                  kActualHeightEdit})
+  for (UINT id :
+       {kWidthEdit, kWidthSpin, kHeightEdit, kHeightSpin, kActualWidthEdit, kActualHeightEdit})
     EnableDlgItem(id, true);
   const auto aspect = [&](UINT check, UINT fit, UINT width, UINT widthSpin, UINT height,
                           UINT heightSpin) {
@@ -342,13 +352,12 @@ CBatchResizeOptionsDialog::CBatchResizeOptionsDialog(BatchToolResize& tool, QWid
     : ui::Dialog(OptionsTemplate(), parent), tool_(tool) {}
 
 const ui::MessageMap& CBatchResizeOptionsDialog::GetMessageMap() const {
-  static const auto map =
-      ui::MessageMap::For<CBatchResizeOptionsDialog>(ui::Dialog::BaseMap())
-          .Command(kReplaceRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
-          .Command(kBesideRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
-          .Command(kFolderRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
-          .Command(kBrowseButton, &CBatchResizeOptionsDialog::OnBrowse)
-          .Command(kJpegButton, &CBatchResizeOptionsDialog::OnJpegOptions);
+  static const auto map = ui::MessageMap::For<CBatchResizeOptionsDialog>(ui::Dialog::BaseMap())
+                              .Command(kReplaceRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
+                              .Command(kBesideRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
+                              .Command(kFolderRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
+                              .Command(kBrowseButton, &CBatchResizeOptionsDialog::OnBrowse)
+                              .Command(kJpegButton, &CBatchResizeOptionsDialog::OnJpegOptions);
   return map;
 }
 
@@ -420,8 +429,8 @@ void CBatchResizeOptionsDialog::OnOK() {
     return;
   if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
     if (tool_.FileOutput == 2) combo->SetWindowText(tool_.OutputFolder);
-    foundation::SaveComboHistory(combo, true, kHistoryEntries, kHistoryBytes,
-                                 tool_.RegistryKeyPath, kResizeFolderHistory);
+    foundation::SaveComboHistory(combo, true, kHistoryEntries, kHistoryBytes, tool_.RegistryKeyPath,
+                                 kResizeFolderHistory);
   }
   EndDialog(ui::IDOK);
 }
@@ -439,8 +448,8 @@ CBatchResizeProgressDialog::~CBatchResizeProgressDialog() {
 }
 
 const ui::MessageMap& CBatchResizeProgressDialog::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CBatchResizeProgressDialog>(PageMap())
-                              .Message(WM_START_RUN, &CBatchResizeProgressDialog::OnStartRun);
+  static const auto map = ui::MessageMap::For<CBatchResizeProgressDialog>(PageMap()).Message(
+      WM_START_RUN, &CBatchResizeProgressDialog::OnStartRun);
   return map;
 }
 
@@ -487,6 +496,7 @@ void CBatchResizeProgressDialog::OnFileFinished(int index) {
 
 void CBatchResizeProgressDialog::OnRunDone() {
   tool_.CollectResultLines();
+  tool_.StartPendingScans();
   ui::PropertySheet* sheet = GetSheet();
   if (!sheet || (run_ && run_->IsCancelled())) return;
   if (!tool_.ResultLines.empty()) {
@@ -556,6 +566,7 @@ bool BatchToolResize::RunWizard(const std::string& keyPath, const std::string& d
   g_running = &sheet;
   const int result = sheet.DoModal();
   progress.StopRun();
+  StartPendingScans();
   g_running = previous;
   const bool finished = result == int(ui::ID_WIZFINISH);
   if (finished && SaveSettings) WriteSettings();

@@ -55,5 +55,4 @@ void RecordWrittenFile(BatchTool& tool, const DirEntryRefCountPtr& sourceItem,
                        const std::string& sourcePath, const std::string& targetPath,
                        bool targetExisted);
 
-
 }  // namespace batch

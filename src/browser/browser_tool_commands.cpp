@@ -292,8 +292,7 @@ std::string CBrowser::ToolUnavailableReason(UINT id) {
   const ToolSlot slot = SlotOf(id);
   if (!IsInstalled(slot)) return ReasonOf(slot);
   // The batch tools are installed one by one.
-  if (slot == ToolSlot::kBatch && !BatchToolsSlot()->Offers(BatchKindOf(id)))
-    return ReasonOf(slot);
+  if (slot == ToolSlot::kBatch && !BatchToolsSlot()->Offers(BatchKindOf(id))) return ReasonOf(slot);
   return {};
 }
 

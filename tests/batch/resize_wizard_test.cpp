@@ -2,6 +2,8 @@
 // made by ImageMagick and tagged by exiftool: half-size copies beside the sources with their
 // EXIF and catalog rows, the browser listing them; in place with a read-only and a truncated
 // file among them; a failing final rename that keeps the original; Cancel during a long run.
+#include "batch/resize_wizard.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,7 +25,6 @@
 #include "batch/batch_tools.h"
 #include "batch/existing_target.h"
 #include "batch/resize_tool.h"
-#include "batch/resize_wizard.h"
 #include "browser/browser_frame.h"
 #include "browser/tool_commands.h"
 #include "browser_window_fixture.h"
@@ -145,7 +146,8 @@ class ResizeWizardTest : public browser_test::BrowserWindowFixture {
       if (!progress || progress->IsRunning() || !progress->Run()) return;
       QPushButton* finish = sheet->GetButton(ui::ID_WIZFINISH);
       if (!finish || !finish->isEnabled()) return;
-      if (auto* page = dynamic_cast<ui::PropertyPage*>(sheet->GetPage(2)); page && page->IsCreated())
+      if (auto* page = dynamic_cast<ui::PropertyPage*>(sheet->GetPage(2));
+          page && page->IsCreated())
         lines = page->GetDlgItemText(batch::CBatchResizeFinishDialog::kLinesEdit);
       sheet->PressButton(ui::PSBTN_FINISH);
     });
@@ -202,8 +204,8 @@ TEST_F(ResizeWizardTest, InPlaceWithReadOnlyAndTruncatedFilesAndAFailedRename) {
   const std::string whole = Bytes(folder / "p_01.jpg");
   std::ofstream(folder / "p_01.jpg", std::ios::binary | std::ios::trunc)
       << whole.substr(0, whole.size() / 3);
-  fs::permissions(folder / "p_02.jpg", fs::perms::owner_write | fs::perms::group_write |
-                                           fs::perms::others_write,
+  fs::permissions(folder / "p_02.jpg",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   struct stat before {};
   ASSERT_EQ(::stat((folder / "p_00.jpg").c_str(), &before), 0);
@@ -230,7 +232,8 @@ TEST_F(ResizeWizardTest, InPlaceWithReadOnlyAndTruncatedFilesAndAFailedRename) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("p_02.jpg"), std::string::npos);
   for (const char* name : {"p_00.jpg", "p_02.jpg", "p_03.jpg"})
-    EXPECT_EQ(Shell("identify -format '%wx%h' '" + (folder / name).string() + "'"), "32x24") << name;
+    EXPECT_EQ(Shell("identify -format '%wx%h' '" + (folder / name).string() + "'"), "32x24")
+        << name;
   struct stat after {};
   ASSERT_EQ(::stat((folder / "p_00.jpg").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time is kept when asked";
