@@ -124,8 +124,8 @@ class CalendarMonthTest : public browser_test::BrowserWindowFixture {
     // catalog change brings, made here once the window's own first one is over and the
     // catalog holds every date.
     ASSERT_TRUE(PumpUntil([&] { return View()->GetCache()->GetRunningThreadCount() == 1; }, 20000));
-    ASSERT_TRUE(
-        panes_test::AwaitCatalogDates(*View()->GetCache(), {std::begin(kTaken), std::end(kTaken)}));
+    ASSERT_TRUE(panes_test::AwaitCatalogDates(*View()->GetCache(),
+                                              {std::begin(kTaken), std::end(kTaken)}));
     View()->GetCache()->Reset();
     ASSERT_TRUE(
         PumpUntil([&] { return Month()->IsSpanKnown() && Month()->GetColumns() > 0; }, 20000));

@@ -41,11 +41,10 @@ inline bool CatalogHoldsDates(CCalendarCache& cache, const std::vector<const cha
   for (const char* t : taken) expected.push_back(TakenFields(t).FormatDigits());
   std::sort(expected.begin(), expected.end());
   if (expected.empty()) return true;
-  foundation::DateTimeFields at = TakenFields(*std::min_element(taken.begin(), taken.end(),
-                                                                [](const char* a, const char* b) {
-                                                                  return std::string(a) < b;
-                                                                })) -
-                                  foundation::DateTimeSpan(0, 0, 0, 1);
+  foundation::DateTimeFields at =
+      TakenFields(*std::min_element(taken.begin(), taken.end(),
+                                    [](const char* a, const char* b) { return std::string(a) < b; })) -
+      foundation::DateTimeSpan(0, 0, 0, 1);
   for (const std::string& want : expected) {
     foundation::DateTimeFields next;
     if (!cache.GetNextDate(at, &next) || next.FormatDigits() != want) return false;
