@@ -143,7 +143,8 @@ std::string NumberedName(const std::string& path, int n) {
   return stem + "_" + std::to_string(n) + extension;
 }
 
-ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule) {
+ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule,
+                                     const std::function<int(ConfirmAllRequest&)>& ask) {
   ResolvedTarget result;
   TargetClaims* claims = rule.claims;
   // A free name is taken at once; nothing more to decide.
@@ -167,7 +168,7 @@ ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& ru
       if (const std::size_t at = request.text.find("%s"); at != std::string::npos)
         request.text.replace(at, 2, GetFileNamePart(target));
       request.caption = resources::LoadString(kStringOverwriteCaption);
-      const int answer = rule.ask ? rule.ask(request) : kAnswerNo;
+      const int answer = ask ? ask(request) : rule.ask ? rule.ask(request) : kAnswerNo;
       std::lock_guard lock(rule.answersLock);
       if (answer == kAnswerYesToAll) rule.yesToAll = true;
       if (answer == kAnswerNoToAll) rule.noToAll = true;

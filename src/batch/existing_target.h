@@ -72,7 +72,9 @@ struct ResolvedTarget {
 
 // Decides for `target` (changed to the free name when renaming). Counting "_2", "_3", ...
 // goes on until a free name is found, so no existing file is replaced unasked.
-ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule);
+// `ask`, when given, asks in place of the rule's own (a worker's way to the GUI thread).
+ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule,
+                                     const std::function<int(ConfirmAllRequest&)>& ask = nullptr);
 
 // The candidate name "<path without extension>_<n><extension>".
 std::string NumberedName(const std::string& path, int n);

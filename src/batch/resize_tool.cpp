@@ -96,6 +96,15 @@ int32_t DecodeProgress(void* context, int32_t done, int32_t total) {
   return static_cast<const ProgressSink*>(context)->Report(done, total);
 }
 
+// The encoder is not stopped half way: the bundled JPEG encoder frees its output buffer
+// twice when a progress answer stops it, and a page a quarter of the source's size encodes
+// quickly; Cancel is seen by the decode and the resampling, and before the next file.
+int32_t EncodeProgress(void* context, int32_t done, int32_t total) {
+  const auto* sink = static_cast<const ProgressSink*>(context);
+  if (sink->tool->FileProgress) sink->tool->FileProgress(sink->index, done, total);
+  return 1;
+}
+
 int ResampleProgress(imaging::DibProgressContext context, int done, int total) {
   return reinterpret_cast<const ProgressSink*>(context)->Report(done, total);
 }
@@ -342,9 +351,9 @@ bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
   std::string target = MakeOutputPath(source);
   ResolvedTarget resolved;
   if (FileOutput == 1 || FileOutput == 2) {
-    ExistingTargetRule& rule = targetRule_;
-    if (!rule.ask) rule.ask = [this, run](ConfirmAllRequest& r) { return Ask(r, run); };
-    resolved = ResolveExistingTarget(target, rule);
+    // The rule is shared by every worker; each asks through its own run.
+    resolved = ResolveExistingTarget(target, targetRule_,
+                                     [this, run](ConfirmAllRequest& r) { return Ask(r, run); });
     if (!resolved.write) {
       AddResultLine(index, source, resources::LoadString(kStringSkipped));
       return false;
@@ -388,7 +397,7 @@ bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
   request.EncoderOptions = image.GetFormatId() == kJpegFormatId ? &jpegOptions_ : nullptr;
   request.PageRoutine = [&](int page) { return ResizePage(index, page, image, run); };
   ProgressSink sink{this, run, index};
-  request.ProgressRoutine = &DecodeProgress;
+  request.ProgressRoutine = &EncodeProgress;
   request.ProgressContext = &sink;
   request.ErrorText = &error;
   const bool written = TransformAndSaveImageFile(request);
