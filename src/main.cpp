@@ -1,6 +1,7 @@
 // Picora's entry point: the subsystems fill their slots in the application, which does the
 // rest (app/program.h).
 #include "app/program.h"
+#include "batch/batch_tools.h"
 #include "browser/browser_frame.h"
 #include "print/print_entry.h"
 #include "properties/picker_dialogs.h"
@@ -37,5 +38,7 @@ int main(int argc, char* argv[]) {
   // The Properties pane's pages, and the Search pane's category and folder choosers.
   RegisterPropertyPageFramework();
   RegisterTreeChoosers();
+  // Tools > Resize Images and the other batch tools built so far.
+  batch::RegisterBatchTools();
   return app::RunProgram(argc, argv);
 }

@@ -291,7 +291,10 @@ const ui::MessageMap& CBrowser::ToolMap() {
 
 std::string CBrowser::ToolUnavailableReason(UINT id) {
   const ToolSlot slot = SlotOf(id);
-  return IsInstalled(slot) ? std::string() : std::string(ReasonOf(slot));
+  if (!IsInstalled(slot)) return ReasonOf(slot);
+  // The batch tools are installed one by one.
+  if (slot == ToolSlot::kBatch && !BatchToolsSlot()->Offers(BatchKindOf(id))) return ReasonOf(slot);
+  return {};
 }
 
 bool CBrowser::IsWatchingFolders() const {

@@ -42,6 +42,8 @@ class BatchTools {
   virtual ~BatchTools() = default;
   // Runs the tool's wizard modally and fills `result` while it works.
   virtual void RunWizard(const BatchToolRequest& request, BatchToolResult& result) = 0;
+  // Whether the tool of `kind` is installed; the commands of the others stay greyed.
+  virtual bool Offers(BatchToolKind /*kind*/) const { return true; }
 };
 
 inline BatchTools*& BatchToolsSlot() {

@@ -1,0 +1,118 @@
+#include "batch/batch_run.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+
+namespace batch {
+
+bool MemoryBudget::Reserve(std::uint64_t bytes, const std::atomic<bool>& stop) {
+  std::unique_lock lock(lock_);
+  while (used_ > 0 && used_ + bytes > budget_) {
+    if (stop) return false;
+    freed_.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  if (stop) return false;
+  used_ += bytes;
+  return true;
+}
+
+void MemoryBudget::Release(std::uint64_t bytes) {
+  {
+    std::lock_guard lock(lock_);
+    used_ = bytes > used_ ? 0 : used_ - bytes;
+  }
+  freed_.notify_all();
+}
+
+std::uint64_t MemoryBudget::InUse() const {
+  std::lock_guard lock(lock_);
+  return used_;
+}
+
+std::uint64_t DefaultMemoryBudget() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return std::uint64_t(1) << 30;
+  return std::uint64_t(pages) * std::uint64_t(size) / 4;
+}
+
+BatchRun::BatchRun(int count, int workers, std::uint64_t memoryBudget)
+    : count_(std::max(count, 0)),
+      workers_(workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()))),
+      memory_(memoryBudget),
+      gui_(std::make_unique<QObject>()) {}
+
+BatchRun::~BatchRun() {
+  Cancel();
+  for (std::thread& t : threads_)
+    if (t.joinable()) {
+      // A worker may wait for a question only the event loop answers.
+      while (live_ > 0 && QThread::currentThread() == gui_->thread())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      t.join();
+    }
+}
+
+void BatchRun::Start(Task task, std::function<void(int)> finished, GuiStep done) {
+  task_ = std::move(task);
+  onFinished_ = std::move(finished);
+  onDone_ = std::move(done);
+  const int workers = std::max(1, std::min(workers_, count_));
+  running_ = true;
+  live_ = workers;
+  if (count_ == 0) {
+    live_ = 0;
+    running_ = false;
+    Post(onDone_);
+    return;
+  }
+  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { WorkerLoop(); });
+}
+
+void BatchRun::WorkerLoop() {
+  for (;;) {
+    if (cancelled_) break;
+    const int index = next_++;
+    if (index >= count_) break;
+    task_(index);
+    ++finished_;
+    if (onFinished_) Post([this, index] { onFinished_(index); });
+  }
+  if (--live_ == 0) {
+    Post([this] {
+      running_ = false;
+      if (onDone_) onDone_();
+    });
+  }
+}
+
+void BatchRun::Wait() {
+  while (live_ > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+  // The last queued steps (the done step among them) run now.
+  QCoreApplication::sendPostedEvents(gui_.get());
+}
+
+int BatchRun::Ask(const std::function<int()>& question, int whenCancelled) {
+  std::lock_guard lock(askLock_);
+  if (cancelled_) return whenCancelled;
+  if (QThread::currentThread() == gui_->thread()) return question();
+  int answer = whenCancelled;
+  QMetaObject::invokeMethod(
+      gui_.get(), [&] { answer = cancelled_ ? whenCancelled : question(); },
+      Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+void BatchRun::Post(GuiStep step) {
+  if (!step) return;
+  QMetaObject::invokeMethod(gui_.get(), std::move(step), Qt::QueuedConnection);
+}
+
+}  // namespace batch

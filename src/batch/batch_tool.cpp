@@ -1,0 +1,204 @@
+#include "batch/batch_tool.h"
+
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "browse/browse_and_scan_manager.h"
+#include "browse/catalog_jobs.h"
+#include "frames/browser.h"
+#include "model/data_manager.h"
+#include "model/dir_entry.h"
+#include "plugins/image/file_replace.h"
+#include "resources/strings.h"
+#include "ui/message_box.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kStringNoFolder = 4017;
+constexpr UINT kStringCreateFolder = 4018;
+constexpr UINT kStringFolderNotWritable = 4019;
+constexpr long kIso9660Magic = 0x9660;
+constexpr long kUdfMagic = 0x15013346;
+
+std::string WithPath(UINT id, const std::string& path) {
+  const std::string format = resources::LoadString(id);
+  const std::size_t at = format.find("%s");
+  if (at == std::string::npos) return format;
+  return format.substr(0, at) + path + format.substr(at + 2);
+}
+
+// A file can be made and removed again in the folder.
+bool FolderTakesFiles(const std::string& folder) {
+  const std::string probe = plugins::MakeTempNameBeside(folder + "/x", "zav");
+  if (probe.empty()) return false;
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace
+
+BatchTool::BatchTool(IBrowser* owner, std::list<std::string>* changedFiles,
+                     std::list<std::string>* newFiles, std::list<std::string>* removedFiles,
+                     std::string helpFile)
+    : ChangedFiles(changedFiles),
+      NewFiles(newFiles),
+      RemovedFiles(removedFiles),
+      HelpFile(std::move(helpFile)),
+      Owner(owner),
+      Data(owner ? owner->GetDataManager() : nullptr) {}
+
+BatchTool::~BatchTool() = default;
+
+void BatchTool::SetItems(const CDirRefTable* items) {
+  items_ = items;
+  std::lock_guard lock(linesLock_);
+  itemLines_.assign(items ? items->size() : 0, {});
+}
+
+void BatchTool::ReserveLines(int count) {
+  std::lock_guard lock(linesLock_);
+  itemLines_.assign(std::size_t(count > 0 ? count : 0), {});
+}
+
+int BatchTool::GetItemCount() const {
+  return items_ ? int(items_->size()) : 0;
+}
+
+DirEntryRefCountPtr BatchTool::GetItem(int index) const {
+  if (!items_ || index < 0 || index >= int(items_->size())) return {};
+  return (*items_)[std::size_t(index)];
+}
+
+void BatchTool::AddResultLine(int index, const std::string& path, const std::string& message) {
+  std::string line = GetFileNamePart(path) + " : " + message;
+  std::lock_guard lock(linesLock_);
+  if (index < 0 || index >= int(itemLines_.size())) {
+    ResultLines.push_back(std::move(line));
+    return;
+  }
+  itemLines_[std::size_t(index)].push_back(std::move(line));
+}
+
+void BatchTool::CollectResultLines() {
+  std::lock_guard lock(linesLock_);
+  for (std::vector<std::string>& lines : itemLines_) {
+    for (std::string& line : lines) ResultLines.push_back(std::move(line));
+    lines.clear();
+  }
+}
+
+bool BatchTool::HasResultLines() const {
+  std::lock_guard lock(linesLock_);
+  if (!ResultLines.empty()) return true;
+  for (const std::vector<std::string>& lines : itemLines_)
+    if (!lines.empty()) return true;
+  return false;
+}
+
+void BatchTool::RegisterChangedFile(const DirEntryRefCountPtr& item, bool refreshThumbnail,
+                                    bool rescan) {
+  if (!item) return;
+  if (refreshThumbnail) item->InvalidateThumbnail(item);
+  if (rescan) {
+    pendingScans_.push_back(item);
+    return;
+  }
+  CBrowseAndScanManager* jobs = Data ? Data->GetBrowseAndScanManager() : nullptr;
+  if (!jobs) return;
+  CBrowseParam browse;
+  browse.kind = CBrowseParam::kCatalogFolders;
+  browse.items = CDirRefTable{item};
+  CScanParam scan;
+  jobs->CatalogFoldersNow(browse, scan, nullptr);
+}
+
+void BatchTool::StartPendingScans() {
+  if (pendingScans_.empty()) return;
+  CDirRefTable items;
+  items.swap(pendingScans_);
+  // The window fills the scan request from its own file-list options.
+  if (Owner) Owner->ScanItems(std::move(items), 1);
+}
+
+bool BatchTool::ValidateOutputFolder(QWidget* owner, std::string& path,
+                                     const std::string& baseFolder) {
+  if (path.empty()) {
+    ui::MessageBox(owner, kStringNoFolder, 0, ui::MB_OK | ui::MB_ICONWARNING);
+    return false;
+  }
+  namespace fs = std::filesystem;
+  fs::path folder(path);
+  if (folder.is_relative()) folder = fs::path(baseFolder.empty() ? "/" : baseFolder) / folder;
+  path = folder.lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+
+  std::error_code error;
+  if (!fs::exists(path, error)) {
+    if (ui::MessageBox(owner, WithPath(kStringCreateFolder, path), {},
+                       ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+      return false;
+    if (!fs::create_directories(path, error) && !fs::is_directory(path, error)) {
+      ui::MessageBox(owner, WithPath(kStringFolderNotWritable, path), {},
+                     ui::MB_OK | ui::MB_ICONWARNING);
+      return false;
+    }
+    if (Data) {
+      if (DirEntryRefCountPtr item = Data->GetItem(path)) {
+        RegisterChangedFile(item, false, false);
+        DirEntryRefCountPtr parent;
+        if (Owner && item->GetParentItem(parent) && parent)
+          Owner->AddItemsToScope(parent, CDirRefTable{item}, 0);
+      }
+    }
+  }
+  if (!FolderTakesFiles(path)) {
+    ui::MessageBox(owner, WithPath(kStringFolderNotWritable, path), {},
+                   ui::MB_OK | ui::MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}
+
+std::string BatchTool::SelectionFolder() const {
+  const DirEntryRefCountPtr first = GetItem(0);
+  if (!first) return {};
+  std::string local;
+  if (!first->GetLocalPath(local, false, nullptr, 0)) return {};
+  return GetFolderOfPath(local);
+}
+
+std::string GetFileNamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string GetFolderOfPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool IsOnCDROM(const std::string& path) {
+  struct statfs info {};
+  std::string probe = path;
+  // The target may not exist yet: its folder tells the file system.
+  while (!probe.empty() && ::statfs(probe.c_str(), &info) != 0) {
+    const std::string parent = GetFolderOfPath(probe);
+    if (parent == probe) return false;
+    probe = parent;
+  }
+  if (probe.empty()) return false;
+  return long(info.f_type) == kIso9660Magic || long(info.f_type) == kUdfMagic;
+}
+
+}  // namespace batch

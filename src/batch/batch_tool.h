@@ -1,0 +1,85 @@
+#pragma once
+// What every batch tool shares: the selection it works on, the three path lists it hands
+// back to the window that started it, one result line per file that failed or was skipped,
+// the output-folder check and the re-cataloguing of written files.
+//
+// A run works on several files at once (batch_run.h). Result lines are kept per item, so
+// the finish page lists them in selection order whatever order the files finished in; the
+// path lists and the catalog are touched on the user-interface thread only.
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "model/item_fwd.h"
+
+class DataManager;
+class IBrowser;
+class QWidget;
+
+namespace batch {
+
+class BatchTool {
+ public:
+  BatchTool(IBrowser* owner, std::list<std::string>* changedFiles, std::list<std::string>* newFiles,
+            std::list<std::string>* removedFiles, std::string helpFile);
+  virtual ~BatchTool();
+  BatchTool(const BatchTool&) = delete;
+  BatchTool& operator=(const BatchTool&) = delete;
+
+  std::list<std::string>* ChangedFiles;
+  std::list<std::string>* NewFiles;
+  std::list<std::string>* RemovedFiles;
+  std::string HelpFile;
+  // Lines of the whole run, in the order the finish page shows them (CollectResultLines).
+  std::vector<std::string> ResultLines;
+  IBrowser* Owner;
+  DataManager* Data;
+
+  void SetItems(const CDirRefTable* items);
+  int GetItemCount() const;
+  DirEntryRefCountPtr GetItem(int index) const;
+
+  // "name : message" for item `index`, `path` giving the name; safe from any worker.
+  void AddResultLine(int index, const std::string& path, const std::string& message);
+  // The lines of every item in selection order, after the tool's own head lines.
+  void CollectResultLines();
+  bool HasResultLines() const;
+
+  // User-interface thread: a written file's thumbnail is dropped and its item catalogued
+  // again by the window (rescan), or, for a folder just made, catalogued now. The rescans
+  // of one run go to the window together (StartPendingScans): each rescan the window starts
+  // stops the ones before it.
+  void RegisterChangedFile(const DirEntryRefCountPtr& item, bool refreshThumbnail, bool rescan);
+  void StartPendingScans();
+
+  // The output folder as the tools check it: a relative path is taken below `baseFolder`
+  // (the selection's folder) and `path` becomes absolute; a missing folder is made after
+  // asking; the folder must take a new file. False keeps the user where he is.
+  bool ValidateOutputFolder(QWidget* owner, std::string& path, const std::string& baseFolder);
+
+  // The folder of the first item, the base of relative output folders.
+  std::string SelectionFolder() const;
+
+ protected:
+  // Room for the result lines of `count` files (a run over paths rather than items).
+  void ReserveLines(int count);
+
+ private:
+  const CDirRefTable* items_ = nullptr;
+  CDirRefTable pendingScans_;
+  mutable std::mutex linesLock_;
+  std::vector<std::vector<std::string>> itemLines_;
+};
+
+// The name part of a path (after its last '/').
+std::string GetFileNamePart(const std::string& path);
+// The folder part of a path, without a trailing '/' (except for "/").
+std::string GetFolderOfPath(const std::string& path);
+// True when the path lies on a CD or DVD file system (ISO 9660 or UDF).
+bool IsOnCDROM(const std::string& path);
+// Kept for callers of the single-threaded form: the run keeps the event loop turning, so
+// there is nothing to pump.
+inline void PumpDialogMessages(QWidget* /*page*/) {}
+
+}  // namespace batch

@@ -1,0 +1,35 @@
+#include "batch/batch_tools.h"
+
+#include "app/settings/options_template.h"
+#include "batch/resize_tool.h"
+#include "frames/batch_tools.h"
+#include "frames/browser.h"
+#include "ui/frame/frame_wnd.h"
+
+namespace batch {
+
+namespace {
+
+class InstalledBatchTools : public BatchTools {
+ public:
+  void RunWizard(const BatchToolRequest& request, BatchToolResult& result) override {
+    if (request.kind != BatchToolKind::kResize || request.items.empty()) return;
+    QWidget* owner = request.browser ? request.browser->GetFrameWnd() : nullptr;
+    BatchToolResize tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                         request.helpFile);
+    // A window made outside the program has no application to name the root.
+    const std::string root =
+        request.registryRoot.empty() ? app::kRegistryRoot : request.registryRoot;
+    tool.RunWizard(root, request.destination, &request.items, owner);
+  }
+  bool Offers(BatchToolKind kind) const override { return kind == BatchToolKind::kResize; }
+};
+
+}  // namespace
+
+void RegisterBatchTools() {
+  static InstalledBatchTools tools;
+  BatchToolsSlot() = &tools;
+}
+
+}  // namespace batch

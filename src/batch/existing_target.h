@@ -1,0 +1,82 @@
+#pragma once
+// What a tool does when the file it is to write already exists, and the four-answer prompt
+// it asks with (also for a read-only source). With several files written at once a chosen
+// target is reserved: a run's claims are kept under a lock and a new name is created with
+// O_EXCL, so two files of one run never write one target.
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+
+class QWidget;
+
+namespace batch {
+
+enum ConfirmAnswer : int { kAnswerYes = 0, kAnswerYesToAll = 1, kAnswerNo = 2, kAnswerNoToAll = 3 };
+
+struct ConfirmAllRequest {
+  int answer = kAnswerNo;
+  std::string text;     // cut at 256 bytes
+  std::string caption;  // cut at 80 bytes
+};
+
+// Dialog 4205 over `owner`: yes, yes to all, no, no to all; Esc and the close box do nothing.
+void ConfirmAllPrompt(ConfirmAllRequest& request, QWidget* owner);
+
+// Tests answer the prompt instead of a person (an empty hook restores the dialog).
+using ConfirmAllHook = std::function<int(const ConfirmAllRequest&)>;
+ConfirmAllHook SetConfirmAllHookForTesting(ConfirmAllHook hook);
+
+// The existing-target setting: 0 ask, 1 skip, 2 replace, 3 rename.
+enum OverwritePolicy : int {
+  kOverwriteAsk = 0,
+  kOverwriteSkip = 1,
+  kOverwriteReplace = 2,
+  kOverwriteRename = 3
+};
+
+// The targets one run has taken.
+class TargetClaims {
+ public:
+  // Whether a file is at `path` or this run has taken it.
+  bool IsTaken(const std::string& path);
+  // Takes `path` for this run when it is free: nothing there and no claim. A free name is
+  // created empty with O_EXCL (another process cannot take it meanwhile); `created` tells.
+  bool ClaimFree(const std::string& path, bool& created);
+  // Takes an existing `path` for replacing (several may replace one file).
+  void ClaimExisting(const std::string& path);
+  // Gives up the claim; an empty placeholder this run made is removed.
+  void Release(const std::string& path, bool removePlaceholder);
+
+ private:
+  std::mutex lock_;
+  std::set<std::string> claimed_;
+};
+
+// The run's remembered answers and the way it asks; shared by every worker of a run.
+struct ExistingTargetRule {
+  int overwrite = kOverwriteAsk;
+  bool yesToAll = false;
+  bool noToAll = false;
+  // Asks on the user-interface thread, one question at a time; answers one of ConfirmAnswer.
+  std::function<int(ConfirmAllRequest&)> ask;
+  TargetClaims* claims = nullptr;
+  std::mutex answersLock;
+};
+
+struct ResolvedTarget {
+  bool write = false;        // false: skip the file
+  bool placeholder = false;  // an empty file was created for a new name
+  bool existed = false;      // the target held a file before this run wrote it
+};
+
+// Decides for `target` (changed to the free name when renaming). Counting "_2", "_3", ...
+// goes on until a free name is found, so no existing file is replaced unasked.
+// `ask`, when given, asks in place of the rule's own (a worker's way to the GUI thread).
+ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule,
+                                     const std::function<int(ConfirmAllRequest&)>& ask = nullptr);
+
+// The candidate name "<path without extension>_<n><extension>".
+std::string NumberedName(const std::string& path, int n);
+
+}  // namespace batch

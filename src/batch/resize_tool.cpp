@@ -1,0 +1,430 @@
+#include "batch/resize_tool.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "batch/batch_run.h"
+#include "batch/transform_and_save.h"
+#include "foundation/registry/reg_key.h"
+#include "imaging/dib.h"
+#include "imaging/resize.h"
+#include "model/dir_entry.h"
+#include "platform/mul_div.h"
+#include "platform/registry.h"
+#include "plugins/image/decode_params.h"
+#include "plugins/image/image.h"
+#include "plugins/result_texts.h"
+#include "resources/strings.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kStringReadOnlySkipped = 4102;
+constexpr UINT kStringErrorResizing = 4162;
+constexpr UINT kStringUnchanged = 4165;
+constexpr UINT kStringOnlyEnlarge = 4172;
+constexpr UINT kStringOnlyShrink = 4173;
+constexpr UINT kStringReadOnlyCaption = 4175;
+constexpr UINT kStringWriteFailed = 4177;
+constexpr UINT kStringOnCdDrive = 4180;
+constexpr UINT kStringReadOnlyQuestion = 4185;
+constexpr UINT kStringCancelled = 4184;
+constexpr UINT kStringResizeSuffix = 4250;
+constexpr UINT kStringSkipped = 4251;
+constexpr int kResampleFilter = 5;
+constexpr int kDotsPerInch[] = {72, 96, 120, 300, 600};
+constexpr std::uint64_t kTaskOverhead = 8u << 20;
+
+std::string WithName(UINT id, const std::string& path) {
+  std::string text = resources::LoadString(id);
+  if (const std::size_t at = text.find("%s"); at != std::string::npos)
+    text.replace(at, 2, GetFileNamePart(path));
+  return text;
+}
+
+// The registry rows: name and field, by kind.
+struct IntRow {
+  const char* name;
+  int BatchToolResize::*field;
+};
+constexpr IntRow kIntRows[] = {
+    {"BatchResizeOperation", &BatchToolResize::Operation},
+    {"BatchResizePercent", &BatchToolResize::Percent},
+    {"BatchResizePercentageApplyTo", &BatchToolResize::PercentageApplyTo},
+    {"BatchResizePixelWidth", &BatchToolResize::PixelWidth},
+    {"BatchResizePixelHeight", &BatchToolResize::PixelHeight},
+    {"BatchResizebAspectRatio", &BatchToolResize::KeepAspect},
+    {"BatchResizeAspectRatio", &BatchToolResize::FitMode},
+    {"BatchResizeResize", &BatchToolResize::ResizeDirection},
+    {"BatchResizeActualUnit", &BatchToolResize::ActualUnit},
+    {"BatchResizeActualResolution", &BatchToolResize::ActualResolution},
+    {"BatchResizebAspectRatioForActual", &BatchToolResize::KeepAspectForActual},
+    {"BatchResizeAspectRatioForActual", &BatchToolResize::FitModeForActual},
+    {"BatchResizeFileOutput", &BatchToolResize::FileOutput},
+    {"BatchResizeOverwrite", &BatchToolResize::Overwrite},
+    {"BatchResizeSaveLastModified", &BatchToolResize::SaveLastModified},
+    {"BatchResizeAutoClose", &BatchToolResize::AutoClose},
+};
+struct DoubleRow {
+  const char* name;
+  double BatchToolResize::*field;
+};
+constexpr DoubleRow kDoubleRows[] = {
+    {"BatchResizeActualWidth", &BatchToolResize::ActualWidth},
+    {"BatchResizeActualHeight", &BatchToolResize::ActualHeight},
+};
+constexpr const char* kOutputFolderValue = "BatchResizeOutputFolder";
+
+// What a decode or resample reports goes to the run's cancel flag and the page's bar.
+struct ProgressSink {
+  BatchToolResize* tool;
+  BatchRun* run;
+  int index;
+
+  int Report(int done, int total) const {
+    if (run && run->IsCancelled()) return 0;
+    if (tool->FileProgress) tool->FileProgress(index, done, total);
+    return 1;
+  }
+};
+
+int32_t DecodeProgress(void* context, int32_t done, int32_t total) {
+  return static_cast<const ProgressSink*>(context)->Report(done, total);
+}
+
+// The encoder is not stopped half way: the bundled JPEG encoder frees its output buffer
+// twice when a progress answer stops it, and a page a quarter of the source's size encodes
+// quickly; Cancel is seen by the decode and the resampling, and before the next file.
+int32_t EncodeProgress(void* context, int32_t done, int32_t total) {
+  const auto* sink = static_cast<const ProgressSink*>(context);
+  if (sink->tool->FileProgress) sink->tool->FileProgress(sink->index, done, total);
+  return 1;
+}
+
+int ResampleProgress(imaging::DibProgressContext context, int done, int total) {
+  return reinterpret_cast<const ProgressSink*>(context)->Report(done, total);
+}
+
+// The page's pixels as a Dib of its own.
+std::unique_ptr<imaging::Dib> TakePagePixels(plugins::Image& image, int page) {
+  if (std::unique_ptr<imaging::Dib> deep = image.DetachPageDib(page)) return deep;
+  plugins::OwnedBitmap bitmap = image.DetachPageBitmap(page);
+  if (!bitmap) return nullptr;
+  auto dib = std::make_unique<imaging::Dib>();
+  dib->AttachBitmap(bitmap.release(), 1);
+  if (dib->IsEmpty()) return nullptr;
+  return dib;
+}
+
+}  // namespace
+
+SIZE FitSizeToAspect(SIZE source, SIZE target, int fitMode) {
+  const double ow = source.cx, oh = source.cy, tw = target.cx, th = target.cy;
+  if (ow <= 0 || oh <= 0 || th <= 0 || tw <= 0) return {0, 0};
+  const auto byWidth = [&] { return SIZE{target.cx, LONG(std::trunc(tw / ow * oh))}; };
+  const auto byHeight = [&] { return SIZE{LONG(std::trunc(th / oh * ow)), target.cy}; };
+  switch (fitMode) {
+    case 0:
+      return byWidth();
+    case 1:
+      return byHeight();
+    case 2:
+      return tw / th > ow / oh ? byHeight() : byWidth();
+    case 3:
+      return tw / th > ow / oh ? byWidth() : byHeight();
+    default:
+      return {0, 0};
+  }
+}
+
+// ---------------------------------------------------------------- settings
+
+void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string& defaultFolder) {
+  RegistryKeyPath = keyPath;
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
+  for (const IntRow& row : kIntRows)
+    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  for (const DoubleRow& row : kDoubleRows) {
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> data = key.GetData(row.name, &size);
+    if (data && size == sizeof(double))
+      std::memcpy(&(this->*row.field), data.get(), sizeof(double));
+  }
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> folder = key.GetString(kOutputFolderValue, &size);
+  OutputFolder = folder && size > 0
+                     ? std::string(reinterpret_cast<const char*>(folder.get()),
+                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
+                     : std::string();
+  if (OutputFolder.empty()) OutputFolder = defaultFolder;
+  SaveSettings = 1;
+  ReadOnlyYesToAll = ReadOnlyNoToAll = false;
+  targetRule_.yesToAll = targetRule_.noToAll = false;
+}
+
+void BatchToolResize::WriteSettings() const {
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
+  for (const IntRow& row : kIntRows) key.SetDWORD(row.name, DWORD(this->*row.field));
+  for (const DoubleRow& row : kDoubleRows)
+    key.SetBinary(row.name, reinterpret_cast<const BYTE*>(&(this->*row.field)), sizeof(double));
+  key.SetString(kOutputFolderValue, OutputFolder);
+}
+
+// ---------------------------------------------------------------- sizes and paths
+
+std::string BatchToolResize::MakeOutputPath(const std::string& source) const {
+  switch (FileOutput) {
+    case 0:
+      return source;
+    case 1: {
+      const std::string suffix = "_" + resources::LoadString(kStringResizeSuffix);
+      const std::size_t slash = source.find_last_of('/');
+      const std::size_t dot = source.find_last_of('.');
+      if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2))
+        return source + suffix;
+      return source.substr(0, dot) + suffix + source.substr(dot);
+    }
+    default: {
+      const std::string& folder = outputFolder_.empty() ? OutputFolder : outputFolder_;
+      return (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
+             GetFileNamePart(source);
+    }
+  }
+}
+
+bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const std::string& path) {
+  const LONG w = source.cx, h = source.cy;
+  out = source;
+  switch (Operation) {
+    case 0:
+      if (PercentageApplyTo != 1) out.cx = platform::MulDiv(w, Percent, 100);
+      if (PercentageApplyTo != 0) out.cy = platform::MulDiv(h, Percent, 100);
+      return true;
+    case 1: {
+      if (KeepAspect) {
+        out = FitSizeToAspect(source, SIZE{PixelWidth, PixelHeight}, FitMode);
+      } else {
+        out.cx = PixelWidth < 1 ? w : PixelWidth;
+        out.cy = PixelHeight < 1 ? h : PixelHeight;
+      }
+      if (ResizeDirection == 0 && (out.cx < w || out.cy < h)) {
+        AddResultLine(index, path, resources::LoadString(kStringOnlyEnlarge));
+        return false;
+      }
+      if (ResizeDirection == 1 && (out.cx > w || out.cy > h)) {
+        AddResultLine(index, path, resources::LoadString(kStringOnlyShrink));
+        return false;
+      }
+      return true;
+    }
+    case 2: {
+      const long double dpi =
+          ActualResolution >= 0 && ActualResolution < 5 ? kDotsPerInch[ActualResolution] : 0;
+      const long double factor = ActualUnit == 1   ? 0.3937008L
+                                 : ActualUnit == 2 ? 0.03937008L
+                                                   : 1.0L;
+      out.cx = LONG(std::trunc(factor * ActualWidth * dpi * w / w));
+      out.cy = LONG(std::trunc(factor * ActualHeight * dpi * h / h));
+      if (KeepAspectForActual) out = FitSizeToAspect(source, out, FitModeForActual);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// ---------------------------------------------------------------- one file
+
+void BatchToolResize::PrepareRun() {
+  sourcePaths_.assign(std::size_t(GetItemCount()), {});
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (DirEntryRefCountPtr item = GetItem(i))
+      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+  outputFolder_ = OutputFolder;
+  if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
+    const std::string base = SelectionFolder();
+    outputFolder_ = (base.empty() ? std::string("/") : base + "/") + outputFolder_;
+  }
+  jpegOptions_ = plugins::LoadEncoderOptions(RegistryKeyPath, kResizeEncoderParams, kJpegFormatId);
+  targetRule_.overwrite = Overwrite;
+  targetRule_.claims = &claims_;
+  targetRule_.ask = nullptr;
+}
+
+void BatchToolResize::PrepareRunForPaths(std::vector<std::string> paths) {
+  PrepareRun();
+  sourcePaths_ = std::move(paths);
+  ReserveLines(int(sourcePaths_.size()));
+}
+
+const std::string& BatchToolResize::SourcePathOf(int index) const {
+  static const std::string none;
+  return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
+}
+
+int BatchToolResize::Ask(ConfirmAllRequest& request, BatchRun* run) {
+  QWidget* owner = PromptOwner;
+  const auto question = [&request, owner] {
+    ConfirmAllPrompt(request, owner);
+    return request.answer;
+  };
+  return run ? run->Ask(question, kAnswerNo) : question();
+}
+
+bool BatchToolResize::AskReadOnly(int index, const std::string& source, BatchRun* run) {
+  {
+    std::lock_guard lock(readOnlyLock_);
+    if (ReadOnlyYesToAll) return true;
+    if (ReadOnlyNoToAll) {
+      AddResultLine(index, source, resources::LoadString(kStringReadOnlySkipped));
+      return false;
+    }
+  }
+  ConfirmAllRequest request;
+  request.text = WithName(kStringReadOnlyQuestion, source);
+  request.caption = resources::LoadString(kStringReadOnlyCaption);
+  const int answer = Ask(request, run);
+  std::lock_guard lock(readOnlyLock_);
+  if (answer == kAnswerYesToAll) ReadOnlyYesToAll = true;
+  if (answer == kAnswerNoToAll) ReadOnlyNoToAll = true;
+  if (answer == kAnswerYes || answer == kAnswerYesToAll) return true;
+  AddResultLine(index, source, resources::LoadString(kStringReadOnlySkipped));
+  return false;
+}
+
+std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
+                                                          plugins::Image& image, BatchRun* run) {
+  const std::string& source = SourcePathOf(index);
+  ProgressSink sink{this, run, index};
+  if (image.SetCurrentPage(page) != plugins::kImageOk) return nullptr;
+  plugins::DecodeParams params;
+  params.bitsPerPixel = 64;
+  params.raw = 1;
+  params.progress = &DecodeProgress;
+  params.progressContext = &sink;
+  if (!image.DecodePage(params)) {
+    if (run && run->IsCancelled()) return nullptr;
+    std::string text = image.GetErrorText();
+    if (text.empty()) text = resources::LoadString(kStringErrorResizing);
+    AddResultLine(index, source, text);
+    return nullptr;
+  }
+  std::unique_ptr<imaging::Dib> pixels = TakePagePixels(image, page);
+  image.FreePage(page);
+  if (!pixels) {
+    AddResultLine(index, source, resources::LoadString(kStringErrorResizing));
+    return nullptr;
+  }
+  const SIZE from{pixels->GetWidth(), pixels->GetHeight()};
+  SIZE to{};
+  if (!ComputeNewSize(from, to, index, source)) return nullptr;
+  if (to.cx == from.cx && to.cy == from.cy) {
+    AddResultLine(index, source, resources::LoadString(kStringUnchanged));
+    return nullptr;
+  }
+  if (to.cx < 1 || to.cy < 1) {
+    AddResultLine(index, source, resources::LoadString(kStringErrorResizing));
+    return nullptr;
+  }
+  std::unique_ptr<imaging::Dib> resized(
+      imaging::ResampleDib(pixels.get(), to.cx, to.cy, kResampleFilter, &ResampleProgress,
+                           reinterpret_cast<imaging::DibProgressContext>(&sink)));
+  if (!resized && !(run && run->IsCancelled()))
+    AddResultLine(index, source, resources::LoadString(kStringErrorResizing));
+  return resized;
+}
+
+bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
+  if (sourcePaths_.empty()) PrepareRun();
+  const std::string& source = SourcePathOf(index);
+  if (source.empty()) {
+    AddResultLine(index, GetItem(index) ? GetItem(index)->GetName() : std::string(),
+                  resources::LoadString(kStringErrorResizing));
+    return false;
+  }
+  std::string target = MakeOutputPath(source);
+  ResolvedTarget resolved;
+  if (FileOutput == 1 || FileOutput == 2) {
+    // The rule is shared by every worker; each asks through its own run.
+    resolved = ResolveExistingTarget(target, targetRule_,
+                                     [this, run](ConfirmAllRequest& r) { return Ask(r, run); });
+    if (!resolved.write) {
+      AddResultLine(index, source, resources::LoadString(kStringSkipped));
+      return false;
+    }
+  } else {
+    struct stat info {};
+    resolved.existed = true;
+    if (::stat(source.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 &&
+        !AskReadOnly(index, source, run))
+      return false;
+  }
+  const auto release = [&] {
+    if (FileOutput != 0) claims_.Release(target, resolved.placeholder);
+  };
+
+  plugins::Image image(source.c_str());
+  if (image.ReadAllPageInfo() != plugins::kImageOk) {
+    std::string text = image.GetErrorText();
+    AddResultLine(index, source, text.empty() ? resources::LoadString(kStringErrorResizing) : text);
+    release();
+    return false;
+  }
+  // The decoded pages of this file, reserved before they are made.
+  std::uint64_t need = 0;
+  for (int p = 0; p < image.GetPageCount(); ++p)
+    need = std::max(need, std::uint64_t(std::max(image.GetWidth(p), 1)) *
+                              std::uint64_t(std::max(image.GetHeight(p), 1)) * 8);
+  need += kTaskOverhead;
+  if (run && !run->Memory().Reserve(need, run->CancelFlag())) {
+    release();
+    return false;
+  }
+
+  std::string error;
+  TransformRequest request;
+  request.SourcePath = source;
+  request.TargetPath = target;
+  request.SourceImage = &image;
+  request.PageCount = image.GetPageCount();
+  request.KeepModifiedTime = SaveLastModified != 0;
+  request.EncoderOptions = image.GetFormatId() == kJpegFormatId ? &jpegOptions_ : nullptr;
+  request.PageRoutine = [&](int page) { return ResizePage(index, page, image, run); };
+  ProgressSink sink{this, run, index};
+  request.ProgressRoutine = &EncodeProgress;
+  request.ProgressContext = &sink;
+  request.ErrorText = &error;
+  const bool written = TransformAndSaveImageFile(request);
+  if (run) run->Memory().Release(need);
+  if (!written) {
+    release();
+    if (run && run->IsCancelled()) {
+      if (!error.empty()) AddResultLine(index, source, resources::LoadString(kStringCancelled));
+      return false;
+    }
+    if (!error.empty())
+      AddResultLine(index, source,
+                    IsOnCDROM(target) ? resources::LoadString(kStringOnCdDrive) : error);
+    // An empty text: the page routine declined the page and said why.
+    return false;
+  }
+  const bool existed = FileOutput == 0 || (resolved.existed && !resolved.placeholder);
+  const DirEntryRefCountPtr item = GetItem(index);
+  const auto record = [this, item, source, target, existed] {
+    RecordWrittenFile(*this, item, source, target, existed);
+  };
+  if (FileOutput != 0) claims_.Release(target, false);
+  if (run)
+    run->Post(record);
+  else
+    record();
+  return true;
+}
+
+}  // namespace batch

@@ -1,0 +1,103 @@
+#pragma once
+// The Resize Images tool: its settings (values under the key the caller names), the new
+// size of a page by percentage, pixel size or print size, the output path, and the work on
+// one file, which runs on a worker of the progress page's run.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "batch/batch_tool.h"
+#include "batch/existing_target.h"
+#include "platform/wintypes.h"
+#include "plugins/image/encoder_options.h"
+
+namespace imaging {
+class Dib;
+}  // namespace imaging
+namespace plugins {
+class Image;
+}  // namespace plugins
+
+namespace batch {
+
+class BatchRun;
+
+inline constexpr uint32_t kJpegFormatId = 0x0047504A;
+inline constexpr const char* kResizeEncoderParams = "BatchResizeEncoderParams";
+inline constexpr const char* kResizeFolderHistory = "BatchRotateHistDstFolders";
+
+// The fit rules: 0 width only, 1 height only, 2 inside the box, 3 covering the box.
+SIZE FitSizeToAspect(SIZE source, SIZE target, int fitMode);
+
+class BatchToolResize : public BatchTool {
+ public:
+  using BatchTool::BatchTool;
+
+  // ---- settings
+  int Operation = 1;  // 0 percentage, 1 pixel size, 2 actual size
+  int Percent = 50;
+  int PercentageApplyTo = 2;
+  int PixelWidth = 800;
+  int PixelHeight = 600;
+  int KeepAspect = 1;
+  int FitMode = 2;
+  int ResizeDirection = 2;  // 0 enlarge only, 1 shrink only, 2 either
+  double ActualWidth = 6.0;
+  double ActualHeight = 4.0;
+  int ActualUnit = 0;  // 0 inches, 1 centimetres, 2 millimetres
+  int ActualResolution = 3;
+  int KeepAspectForActual = 1;
+  int FitModeForActual = 2;
+  int FileOutput = 1;  // 0 in place, 1 beside the source, 2 into OutputFolder
+  int Overwrite = kOverwriteAsk;
+  int SaveLastModified = 0;
+  int AutoClose = 0;
+  std::string OutputFolder;
+  int SaveSettings = 1;
+  std::string RegistryKeyPath;
+  bool ReadOnlyYesToAll = false;
+  bool ReadOnlyNoToAll = false;
+
+  // Reads every value (missing ones keep their defaults) and forgets the run's answers.
+  void ReadSettings(const std::string& keyPath, const std::string& defaultFolder);
+  void WriteSettings() const;
+
+  // Runs the wizard modally over `owner`; true when it ended with Finish.
+  bool RunWizard(const std::string& keyPath, const std::string& defaultFolder,
+                 const CDirRefTable* items, QWidget* owner);
+
+  // ---- the work on one file
+  std::string MakeOutputPath(const std::string& source) const;
+  // False (with a result line for item `index`) when the page is to be left alone.
+  bool ComputeNewSize(SIZE source, SIZE& out, int index, const std::string& path);
+  // Makes the file of item `index`; true when it was written. Runs on a worker of `run`
+  // (null: on the calling thread, asking with `owner`).
+  bool ResizeFile(int index, BatchRun* run);
+
+  // Where questions are asked over, and what the written files report back.
+  QWidget* PromptOwner = nullptr;
+  // Per-file progress (done, total) of the file of `index`; may be empty.
+  std::function<void(int index, int done, int total)> FileProgress;
+
+  // The local paths of the items, taken on the user-interface thread before a run.
+  void PrepareRun();
+  // The same for files given by path, without items (nothing is catalogued).
+  void PrepareRunForPaths(std::vector<std::string> paths);
+  const std::string& SourcePathOf(int index) const;
+
+ private:
+  std::unique_ptr<imaging::Dib> ResizePage(int index, int page, plugins::Image& image,
+                                           BatchRun* run);
+  bool AskReadOnly(int index, const std::string& source, BatchRun* run);
+  int Ask(ConfirmAllRequest& request, BatchRun* run);
+
+  std::vector<std::string> sourcePaths_;
+  std::string outputFolder_;  // OutputFolder made absolute for the run
+  plugins::EncoderOptions jpegOptions_;
+  TargetClaims claims_;
+  ExistingTargetRule targetRule_;
+  std::mutex readOnlyLock_;
+};
+
+}  // namespace batch

@@ -1,0 +1,576 @@
+#include "batch/resize_wizard.h"
+
+#include <unistd.h>
+
+#include <QLayout>
+#include <QPushButton>
+#include <cmath>
+#include <cstdio>
+
+#include "batch/batch_run.h"
+#include "batch/resize_tool.h"
+#include "foundation/controls/my_hyperlink.h"
+#include "foundation/util/shell_helpers.h"
+#include "foundation/util/window_helpers.h"
+#include "plugins/image/image.h"
+#include "plugins/plugin.h"
+#include "plugins/plugin_manager.h"
+#include "resources/bitmaps.h"
+#include "resources/strings.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/edit.h"
+#include "ui/controls/slider.h"
+#include "ui/data_exchange.h"
+#include "ui/help.h"
+#include "ui/message_box.h"
+#include "ui/messages.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kHeaderBitmap = 4000;
+constexpr UINT kWatermarkBitmap = 4001;
+constexpr UINT kCaption = 4143;
+constexpr UINT kStringProgressTitle = 4098, kStringProgressSubTitle = 4099;
+constexpr UINT kStringSettingsTitle = 4144, kStringSettingsSubTitle = 4145;
+constexpr UINT kStringFinishTitle = 4163, kStringFinishSubTitle = 4164;
+constexpr UINT kStringStart = 4161, kStringFinish = 4171;
+constexpr UINT kStringErrorCaption = 4167, kStringBadPercent = 4168, kStringBadPixels = 4169;
+constexpr UINT kStringCount = 4022;
+constexpr UINT kStringBrowseTitle = 4020;
+constexpr UINT kOptionsHelpContext = 3550;
+constexpr int kHistoryEntries = 12;
+constexpr int kHistoryBytes = 1024;
+
+CResizePropertySheet* g_running = nullptr;
+
+QPixmap Bitmap(UINT id) {
+  QPixmap pixmap;
+  const std::string png = resources::LoadBitmapPng(id);
+  if (!png.empty())
+    pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), uint(png.size()), "PNG");
+  return pixmap;
+}
+
+std::string Text(UINT id) {
+  return resources::LoadString(id);
+}
+
+void FillCombo(ui::Dialog& dialog, UINT id, std::initializer_list<UINT> strings) {
+  auto* combo = dynamic_cast<ui::ComboBox*>(dialog.GetDlgItem(id));
+  if (!combo) return;
+  combo->ResetContent();
+  for (UINT s : strings) combo->AddString(Text(s));
+}
+
+ui::DialogTemplate SettingsTemplate() {
+  using namespace ui::tpl;
+  using D = CBatchResizeDialog;
+  return Template(D::kTemplateId)
+      .Row(Radio(D::kPercentRadio, "百分比(&P)").Group(), Radio(D::kPixelRadio, "像素大小(&X)"),
+           Radio(D::kActualRadio, "實際/列印大小(&A)"))
+      .Row(Label("新大小為原始大小的:", 4320), Edit(D::kPercentEdit, ui::ES_NUMBER).Chars(6),
+           Spin(D::kPercentSpin).Buddy(D::kPercentEdit, true).Range(1, 5000), Label("%", 4308),
+           Label("套用到:", 4309), DropList(D::kApplyToCombo))
+      .Row(Label("寬度:", 4310), Edit(D::kWidthEdit, ui::ES_NUMBER).Chars(6),
+           Spin(D::kWidthSpin).Buddy(D::kWidthEdit, true).Range(1, 20000), Label("像素", 4311),
+           Label("高度:", 4312), Edit(D::kHeightEdit, ui::ES_NUMBER).Chars(6),
+           Spin(D::kHeightSpin).Buddy(D::kHeightEdit, true).Range(1, 20000), Label("像素", 4313))
+      .Row(DropList(D::kDirectionCombo), Check(D::kKeepAspectCheck, "保持外觀比例(&K)"),
+           DropList(D::kFitCombo))
+      .Row(Label("單位:", 4319), DropList(D::kUnitCombo), Label("寬度:", 4314),
+           Edit(D::kActualWidthEdit).Chars(8), Label("高度:", 4315),
+           Edit(D::kActualHeightEdit).Chars(8))
+      .Row(Label("解析度:", 4316), DropList(D::kResolutionCombo), Label("每英寸點數", 4317),
+           Check(D::kKeepAspectActualCheck, "保持外觀比例(&E)"), Label("符合:", 4318),
+           DropList(D::kFitActualCombo))
+      .Row(Stretch(), Push(D::kOptionsButton, "選項(&O)..."));
+}
+
+ui::DialogTemplate OptionsTemplate() {
+  using namespace ui::tpl;
+  using D = CBatchResizeOptionsDialog;
+  return Template(D::kTemplateId, "調整大小選項")
+      .Row(Radio(D::kReplaceRadio, "取代原始檔案(&R)").Group())
+      .Row(Radio(D::kBesideRadio, "在原始資料夾中以新名稱儲存(&N)"))
+      .Row(Radio(D::kFolderRadio, "放在此資料夾(&F):"), DropDown(D::kFolderCombo).Chars(40),
+           Push(D::kBrowseButton, "..."))
+      .Row(Label("目標檔案已存在時:"), DropList(D::kOverwriteCombo))
+      .Row(Check(D::kKeepTimeCheck, "保留最後修改日期(&M)"))
+      .Row(Check(D::kAutoCloseCheck, "完成後自動關閉(&C)"))
+      .Row(Check(D::kSaveCheck, "將目前設定儲存為預設值(&S)"))
+      .Row(Push(D::kJpegButton, "JPEG 選項(&J)..."))
+      .Buttons({ui::IDOK, ui::IDCANCEL, ui::ID_HELP});
+}
+
+ui::DialogTemplate ProgressTemplate() {
+  using namespace ui::tpl;
+  using D = CBatchResizeProgressDialog;
+  return Template(D::kTemplateId)
+      .Row(Label("目前檔案:"), Edit(D::kFileEdit, ui::ES_READONLY).Chars(50))
+      .Row(Label("目前圖像:"), Progress(D::kCurrentBar))
+      .Row(Label("", D::kCountLabel).Chars(40))
+      .Row(Label("所有圖像:"), Progress(D::kAllBar))
+      .Row(Stretch());
+}
+
+ui::DialogTemplate FinishTemplate() {
+  using namespace ui::tpl;
+  using D = CBatchResizeFinishDialog;
+  return Template(D::kTemplateId)
+      .Row(Edit(D::kLinesEdit, ui::ES_MULTILINE | ui::ES_READONLY).Chars(60).Lines(12).Stretch());
+}
+
+std::string FormatCount(int done, int count) {
+  std::string format = Text(kStringCount);
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format.c_str(), done, count);
+  return buffer;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the sheets
+
+CWizardSheet::CWizardSheet(UINT captionId, QWidget* parent) : ui::PropertySheet(captionId, parent) {
+  SetWizardMode();
+  SetHeaderBitmap(Bitmap(kHeaderBitmap));
+  SetWatermark(Bitmap(kWatermarkBitmap));
+  SetHasHelp(true);
+  // No "?" caption button; modal to the window that started the tool.
+  setWindowFlag(Qt::WindowContextHelpButtonHint, !HideContextHelp);
+  setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+CResizePropertySheet::CResizePropertySheet(UINT captionId, QWidget* parent)
+    : CWizardSheet(captionId, parent) {}
+
+void CResizePropertySheet::CreateHyperLink(QWidget* page) {
+  if (link_ || !page) return;
+  link_ = new foundation::CMyHyperLink(Text(kLinkTextId), page);
+  link_->setObjectName(QStringLiteral("ResizeHelpLink"));
+  link_->SetNotifyParent(true);
+  if (auto* grid = page->layout()) grid->addWidget(link_);
+}
+
+CResizePropertySheet* RunningResizeSheet() {
+  return g_running;
+}
+
+// ---------------------------------------------------------------- page base
+
+CBatchResizePage::CBatchResizePage(ui::DialogTemplate t, BatchToolResize& tool)
+    : ui::PropertyPage(std::move(t)), tool_(tool) {}
+
+const ui::MessageMap& CBatchResizePage::PageMap() {
+  static const auto map = ui::MessageMap::For<CBatchResizePage>(ui::Dialog::BaseMap())
+                              .Command(ui::ID_HELP, &CBatchResizePage::OnHelp);
+  return map;
+}
+
+void CBatchResizePage::OnHelp() {
+  ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, CResizePropertySheet::kHelpContext);
+}
+
+// ---------------------------------------------------------------- settings page
+
+CBatchResizeDialog::CBatchResizeDialog(BatchToolResize& tool)
+    : CBatchResizePage(SettingsTemplate(), tool) {
+  SetHeaderTitle(Text(kStringSettingsTitle));
+  SetHeaderSubTitle(Text(kStringSettingsSubTitle));
+}
+
+const ui::MessageMap& CBatchResizeDialog::GetMessageMap() const {
+  static const auto map =
+      ui::MessageMap::For<CBatchResizeDialog>(PageMap())
+          .Command(kPercentRadio, &CBatchResizeDialog::OnModeOrAspect)
+          .Command(kPixelRadio, &CBatchResizeDialog::OnModeOrAspect)
+          .Command(kActualRadio, &CBatchResizeDialog::OnModeOrAspect)
+          .Command(kKeepAspectCheck, &CBatchResizeDialog::OnModeOrAspect)
+          .Command(kKeepAspectActualCheck, &CBatchResizeDialog::OnModeOrAspect)
+          .Notify(kFitCombo, ui::CBN_SELCHANGE, &CBatchResizeDialog::OnModeOrAspect)
+          .Notify(kFitActualCombo, ui::CBN_SELCHANGE, &CBatchResizeDialog::OnModeOrAspect)
+          .Notify(kUnitCombo, ui::CBN_SELCHANGE, &CBatchResizeDialog::OnUnitChanged)
+          .Command(kOptionsButton, &CBatchResizeDialog::OnOptions)
+          .Message(foundation::WM_HYPERLINK_CLICKED, &CBatchResizeDialog::OnLinkClicked);
+  return map;
+}
+
+bool CBatchResizeDialog::OnInitDialog() {
+  FillCombo(*this, kFitCombo, {4146, 4147, 4148, 4149});
+  FillCombo(*this, kFitActualCombo, {4146, 4147, 4148, 4149});
+  FillCombo(*this, kApplyToCombo, {4146, 4147, 4148});
+  FillCombo(*this, kUnitCombo, {4150, 4151, 4152});
+  FillCombo(*this, kDirectionCombo, {4153, 4154, 4155});
+  FillCombo(*this, kResolutionCombo, {4156, 4157, 4158, 4159, 4160});
+  CBatchResizePage::OnInitDialog();
+  unit_ = tool_.ActualUnit;
+  ApplyLayout();
+  if (auto* sheet = dynamic_cast<CResizePropertySheet*>(GetSheet())) sheet->CreateHyperLink(this);
+  return true;
+}
+
+bool CBatchResizeDialog::OnSetActive() {
+  if (ui::PropertySheet* sheet = GetSheet()) {
+    sheet->SetWizardButtons(ui::PSWIZB_NEXT);
+    sheet->ShowButton(ui::ID_WIZBACK, false);
+    sheet->SetButtonText(ui::ID_WIZNEXT, Text(kStringStart));
+  }
+  return CBatchResizePage::OnSetActive();
+}
+
+void CBatchResizeDialog::DoDataExchange(ui::DataExchange& dx) {
+  dx.Radio(kPercentRadio, tool_.Operation);
+  // An empty number field reads as 0, which the range check on Next then refuses.
+  const auto whole = [&](UINT id, int& value) {
+    if (!dx.IsSaving()) {
+      SetDlgItemInt(id, value);
+      return;
+    }
+    const std::string text = GetDlgItemText(id);
+    value = 0;
+    if (!text.empty() && !ui::ParseInt(text, value)) value = 0;
+  };
+  whole(kPercentEdit, tool_.Percent);
+  dx.ComboIndex(kApplyToCombo, tool_.PercentageApplyTo);
+  whole(kWidthEdit, tool_.PixelWidth);
+  whole(kHeightEdit, tool_.PixelHeight);
+  dx.ComboIndex(kDirectionCombo, tool_.ResizeDirection);
+  dx.Check(kKeepAspectCheck, tool_.KeepAspect);
+  dx.ComboIndex(kFitCombo, tool_.FitMode);
+  dx.ComboIndex(kUnitCombo, tool_.ActualUnit);
+  dx.Real(kActualWidthEdit, tool_.ActualWidth);
+  dx.Real(kActualHeightEdit, tool_.ActualHeight);
+  dx.ComboIndex(kResolutionCombo, tool_.ActualResolution);
+  dx.Check(kKeepAspectActualCheck, tool_.KeepAspectForActual);
+  dx.ComboIndex(kFitActualCombo, tool_.FitModeForActual);
+}
+
+void CBatchResizeDialog::ApplyLayout() {
+  const UINT checked = GetCheckedRadioButton(kPixelRadio, kActualRadio);
+  const int mode = checked == kPercentRadio ? 0 : checked == kActualRadio ? 2 : 1;
+  static const UINT percent[] = {kPercentEdit, kPercentSpin, 4308, 4320, 4309, kApplyToCombo};
+  static const UINT pixel[] = {
+      kWidthEdit, kHeightEdit, kWidthSpin,      kHeightSpin,      4310,     4311,
+      4312,       4313,        kDirectionCombo, kKeepAspectCheck, kFitCombo};
+  static const UINT actual[] = {
+      kUnitCombo, 4319, kActualWidthEdit,       kActualHeightEdit, kResolutionCombo,
+      4316,       4317, kKeepAspectActualCheck, kFitActualCombo,   4318,
+      4314,       4315};
+  for (UINT id : percent) ShowDlgItem(id, mode == 0);
+  for (UINT id : pixel) ShowDlgItem(id, mode == 1);
+  for (UINT id : actual) ShowDlgItem(id, mode == 2);
+  for (UINT id :
+       {kWidthEdit, kWidthSpin, kHeightEdit, kHeightSpin, kActualWidthEdit, kActualHeightEdit})
+    EnableDlgItem(id, true);
+  const auto aspect = [&](UINT check, UINT fit, UINT width, UINT widthSpin, UINT height,
+                          UINT heightSpin) {
+    auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(fit));
+    const bool keep = IsDlgButtonChecked(check) != 0;
+    EnableDlgItem(fit, keep);
+    if (!keep || !combo) return;
+    if (combo->GetCurSel() == 0) {
+      EnableDlgItem(height, false);
+      if (heightSpin) EnableDlgItem(heightSpin, false);
+    } else if (combo->GetCurSel() == 1) {
+      EnableDlgItem(width, false);
+      if (widthSpin) EnableDlgItem(widthSpin, false);
+    }
+  };
+  aspect(kKeepAspectCheck, kFitCombo, kWidthEdit, kWidthSpin, kHeightEdit, kHeightSpin);
+  aspect(kKeepAspectActualCheck, kFitActualCombo, kActualWidthEdit, 0, kActualHeightEdit, 0);
+}
+
+void CBatchResizeDialog::OnModeOrAspect() {
+  ApplyLayout();
+}
+
+void CBatchResizeDialog::OnUnitChanged() {
+  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kUnitCombo));
+  if (!combo) return;
+  const int to = combo->GetCurSel();
+  if (to < 0 || to == unit_) return;
+  // Factors from the old unit (row) to the new one (column).
+  static constexpr double kFactor[3][3] = {
+      {1.0, 2.54, 25.4}, {0.3937008, 1.0, 10.0}, {0.03937008, 0.1, 1.0}};
+  const double f = kFactor[unit_][to];
+  for (UINT id : {kActualWidthEdit, kActualHeightEdit}) {
+    double value = 0;
+    ui::ParseReal(GetDlgItemText(id), value);
+    value = std::trunc(value * f * 100 + 0.5) * 0.01;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    std::string text = buffer;
+    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
+      const bool dot = text.back() == '.';
+      text.pop_back();
+      if (dot) break;
+    }
+    SetDlgItemText(id, text);
+  }
+  unit_ = to;
+}
+
+LRESULT CBatchResizeDialog::OnWizardNext() {
+  if (!UpdateData(true)) return -1;
+  const auto refuse = [this](UINT text) {
+    ui::MessageBox(this, text, kStringErrorCaption, ui::MB_OK | ui::MB_ICONWARNING);
+    return LRESULT(-1);
+  };
+  switch (tool_.Operation) {
+    case 0:
+      if (tool_.Percent < 1 || tool_.Percent > 5000) return refuse(kStringBadPercent);
+      break;
+    case 1:
+      if (tool_.PixelWidth < 1 || tool_.PixelWidth > 20000 || tool_.PixelHeight < 1 ||
+          tool_.PixelHeight > 20000)
+        return refuse(kStringBadPixels);
+      break;
+    default:
+      if (!(tool_.ActualWidth >= 1 && tool_.ActualWidth <= 20000 && tool_.ActualHeight >= 1 &&
+            tool_.ActualHeight <= 20000))
+        return refuse(kStringBadPixels);
+      break;
+  }
+  return 0;
+}
+
+LRESULT CBatchResizeDialog::OnLinkClicked(WPARAM, LPARAM) {
+  OnHelp();
+  return 0;
+}
+
+void CBatchResizeDialog::OnOptions() {
+  CBatchResizeOptionsDialog dialog(tool_, this);
+  dialog.DoModal();
+}
+
+// ---------------------------------------------------------------- options dialog
+
+CBatchResizeOptionsDialog::CBatchResizeOptionsDialog(BatchToolResize& tool, QWidget* parent)
+    : ui::Dialog(OptionsTemplate(), parent), tool_(tool) {}
+
+const ui::MessageMap& CBatchResizeOptionsDialog::GetMessageMap() const {
+  static const auto map = ui::MessageMap::For<CBatchResizeOptionsDialog>(ui::Dialog::BaseMap())
+                              .Command(kReplaceRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
+                              .Command(kBesideRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
+                              .Command(kFolderRadio, &CBatchResizeOptionsDialog::OnOutputChanged)
+                              .Command(kBrowseButton, &CBatchResizeOptionsDialog::OnBrowse)
+                              .Command(kJpegButton, &CBatchResizeOptionsDialog::OnJpegOptions);
+  return map;
+}
+
+bool CBatchResizeOptionsDialog::OnInitDialog() {
+  FillCombo(*this, kOverwriteCombo, {4013, 4014, 4015, 4016});
+  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
+    if (!foundation::LoadComboHistory(combo, tool_.RegistryKeyPath, kResizeFolderHistory) ||
+        combo->GetCount() == 0) {
+      if (!tool_.OutputFolder.empty()) combo->AddString(tool_.OutputFolder);
+    }
+  }
+  ui::Dialog::OnInitDialog();
+  Enable();
+  return true;
+}
+
+void CBatchResizeOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
+  dx.Radio(kReplaceRadio, tool_.FileOutput);
+  dx.ComboText(kFolderCombo, tool_.OutputFolder);
+  dx.ComboIndex(kOverwriteCombo, tool_.Overwrite);
+  dx.Check(kKeepTimeCheck, tool_.SaveLastModified);
+  dx.Check(kAutoCloseCheck, tool_.AutoClose);
+  dx.Check(kSaveCheck, tool_.SaveSettings);
+}
+
+void CBatchResizeOptionsDialog::Enable() {
+  const UINT checked = GetCheckedRadioButton(kReplaceRadio, kFolderRadio);
+  EnableDlgItem(kFolderCombo, checked == kFolderRadio);
+  EnableDlgItem(kBrowseButton, checked == kFolderRadio);
+  EnableDlgItem(kOverwriteCombo, checked != kReplaceRadio);
+}
+
+void CBatchResizeOptionsDialog::OnOutputChanged() {
+  Enable();
+  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
+  if (combo && GetCheckedRadioButton(kReplaceRadio, kFolderRadio) == kFolderRadio &&
+      combo->GetCount() > 0 && combo->GetCurSel() < 0)
+    combo->SetCurSel(0);
+}
+
+void CBatchResizeOptionsDialog::OnBrowse() {
+  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
+  if (!combo) return;
+  std::string folder = combo->GetWindowText();
+  if (!foundation::BrowseForFolder(this, folder, Text(kStringBrowseTitle), true)) return;
+  combo->InsertString(0, folder);
+  combo->SetCurSel(0);
+}
+
+void CBatchResizeOptionsDialog::OnJpegOptions() {
+  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+  int index = -1;
+  plugins::IE_PlugIn* encoder = manager ? manager->FindEncoderById(kJpegFormatId, &index) : nullptr;
+  if (!encoder) return;
+  plugins::EncoderOptions block =
+      plugins::LoadEncoderOptions(tool_.RegistryKeyPath, kResizeEncoderParams, kJpegFormatId);
+  if (block.size() < 5) return;
+  if (encoder->ShowEncodeParamsDialog(kJpegFormatId, this, block.data()) < 0) return;
+  if (block[4] & 1) {
+    block[4] &= ~uint8_t(1);
+    plugins::SaveEncoderOptions(tool_.RegistryKeyPath, kResizeEncoderParams, kJpegFormatId, block);
+  }
+}
+
+void CBatchResizeOptionsDialog::OnOK() {
+  if (!UpdateData(true)) return;
+  if (tool_.FileOutput == 2 &&
+      !tool_.ValidateOutputFolder(this, tool_.OutputFolder, tool_.SelectionFolder()))
+    return;
+  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
+    if (tool_.FileOutput == 2) combo->SetWindowText(tool_.OutputFolder);
+    foundation::SaveComboHistory(combo, true, kHistoryEntries, kHistoryBytes, tool_.RegistryKeyPath,
+                                 kResizeFolderHistory);
+  }
+  EndDialog(ui::IDOK);
+}
+
+// ---------------------------------------------------------------- progress page
+
+CBatchResizeProgressDialog::CBatchResizeProgressDialog(BatchToolResize& tool)
+    : CBatchResizePage(ProgressTemplate(), tool) {
+  SetHeaderTitle(Text(kStringProgressTitle));
+  SetHeaderSubTitle(Text(kStringProgressSubTitle));
+}
+
+CBatchResizeProgressDialog::~CBatchResizeProgressDialog() {
+  StopRun();
+}
+
+const ui::MessageMap& CBatchResizeProgressDialog::GetMessageMap() const {
+  static const auto map = ui::MessageMap::For<CBatchResizeProgressDialog>(PageMap()).Message(
+      WM_START_RUN, &CBatchResizeProgressDialog::OnStartRun);
+  return map;
+}
+
+bool CBatchResizeProgressDialog::OnInitDialog() {
+  CBatchResizePage::OnInitDialog();
+  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kCurrentBar))) bar->SetRange32(0, 1);
+  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kAllBar))) {
+    bar->SetRange32(0, tool_.GetItemCount());
+    bar->SetStep(1);
+  }
+  return true;
+}
+
+bool CBatchResizeProgressDialog::OnSetActive() {
+  if (ui::PropertySheet* sheet = GetSheet()) {
+    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
+    sheet->SetFinishText(Text(kStringStart));
+  }
+  CBatchResizePage::OnSetActive();
+  if (!started_) {
+    started_ = true;
+    PostMessage(WM_START_RUN, 0, 0);
+  }
+  return true;
+}
+
+LRESULT CBatchResizeProgressDialog::OnStartRun(WPARAM, LPARAM) {
+  tool_.PromptOwner = this;
+  tool_.PrepareRun();
+  const int count = tool_.GetItemCount();
+  run_ = std::make_unique<BatchRun>(count, 0, DefaultMemoryBudget());
+  BatchRun* run = run_.get();
+  run->Start([this, run](int index) { tool_.ResizeFile(index, run); },
+             [this](int index) { OnFileFinished(index); }, [this] { OnRunDone(); });
+  return 0;
+}
+
+void CBatchResizeProgressDialog::OnFileFinished(int index) {
+  const int done = run_ ? run_->FinishedCount() : index + 1;
+  SetDlgItemText(kFileEdit, tool_.SourcePathOf(index));
+  SetDlgItemText(kCountLabel, FormatCount(done, tool_.GetItemCount()));
+  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kAllBar))) bar->StepIt();
+}
+
+void CBatchResizeProgressDialog::OnRunDone() {
+  tool_.CollectResultLines();
+  tool_.StartPendingScans();
+  ui::PropertySheet* sheet = GetSheet();
+  if (!sheet || (run_ && run_->IsCancelled())) return;
+  if (!tool_.ResultLines.empty()) {
+    sheet->SetActivePage(sheet->GetPageIndex(this) + 1);
+    return;
+  }
+  if (tool_.AutoClose) {
+    sheet->EndDialog(int(ui::ID_WIZFINISH));
+    return;
+  }
+  sheet->SetFinishText(Text(kStringFinish));
+  sheet->SetWizardButtons(ui::PSWIZB_FINISH);
+  sheet->EnableButton(ui::IDCANCEL, false);
+}
+
+bool CBatchResizeProgressDialog::IsRunning() const {
+  return run_ && run_->IsRunning();
+}
+
+void CBatchResizeProgressDialog::StopRun() {
+  if (!run_) return;
+  run_->Cancel();
+  run_->Wait();
+}
+
+bool CBatchResizeProgressDialog::OnQueryCancel() {
+  StopRun();
+  return true;
+}
+
+// ---------------------------------------------------------------- finish page
+
+CBatchResizeFinishDialog::CBatchResizeFinishDialog(BatchToolResize& tool)
+    : CBatchResizePage(FinishTemplate(), tool) {
+  SetHeaderTitle(Text(kStringFinishTitle));
+  SetHeaderSubTitle(Text(kStringFinishSubTitle));
+  SetHideHeader(true);
+}
+
+bool CBatchResizeFinishDialog::OnSetActive() {
+  CBatchResizePage::OnSetActive();
+  if (ui::PropertySheet* sheet = GetSheet()) {
+    sheet->SetWizardButtons(ui::PSWIZB_FINISH);
+    sheet->SetFinishText(Text(kStringFinish));
+    sheet->EnableButton(ui::IDCANCEL, false);
+  }
+  std::string text;
+  for (const std::string& line : tool_.ResultLines) text += line + "\r\n";
+  SetDlgItemText(kLinesEdit, text);
+  return true;
+}
+
+// ---------------------------------------------------------------- the tool's wizard
+
+bool BatchToolResize::RunWizard(const std::string& keyPath, const std::string& defaultFolder,
+                                const CDirRefTable* items, QWidget* owner) {
+  SetItems(items);
+  ReadSettings(keyPath, defaultFolder);
+  CResizePropertySheet sheet(kCaption, owner);
+  CBatchResizeDialog settings(*this);
+  CBatchResizeProgressDialog progress(*this);
+  CBatchResizeFinishDialog finish(*this);
+  sheet.AddPage(&settings);
+  sheet.AddPage(&progress);
+  sheet.AddPage(&finish);
+  CResizePropertySheet* previous = g_running;
+  g_running = &sheet;
+  const int result = sheet.DoModal();
+  progress.StopRun();
+  StartPendingScans();
+  g_running = previous;
+  const bool finished = result == int(ui::ID_WIZFINISH);
+  if (finished && SaveSettings) WriteSettings();
+  return finished;
+}
+
+}  // namespace batch

@@ -1,0 +1,208 @@
+#include "batch/transform_and_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "batch/batch_tool.h"
+#include "browse/metadata_utility.h"
+#include "foundation/util/path_helpers.h"
+#include "imaging/dib.h"
+#include "model/data_manager.h"
+#include "model/database_session.h"
+#include "model/dir_entry.h"
+#include "plugins/image/encode_session.h"
+#include "plugins/image/file_replace.h"
+#include "plugins/image/image.h"
+#include "plugins/plugin.h"
+#include "plugins/plugin_manager.h"
+#include "plugins/result_texts.h"
+#include "resources/strings.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kStringNoTempFile = 1527;
+constexpr UINT kStringWriteFailed = 1528;
+constexpr UINT kStringNoEncoder = 4181;
+constexpr UINT kStringPageRefused = 4182;
+constexpr UINT kStringNoPixelFormat = 4183;
+
+// A file of the program's private temporary folder, gone with the object.
+class PrivateTemp {
+ public:
+  PrivateTemp() = default;
+  PrivateTemp(const PrivateTemp&) = delete;
+  PrivateTemp& operator=(const PrivateTemp&) = delete;
+  ~PrivateTemp() { Remove(); }
+  bool Make() {
+    Remove();
+    return foundation::MakeTempFileName(path_, "zav");
+  }
+  void Remove() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+  }
+  const char* c_str() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+uint32_t EncoderFormatFlags(uint32_t formatId) {
+  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+  int index = -1;
+  plugins::IE_PlugIn* encoder = manager ? manager->FindEncoderById(formatId, &index) : nullptr;
+  if (!encoder || index < 0) return 0;
+  const auto info = encoder->Info();
+  return info ? info->Encoder(std::size_t(index)).formatFlags : 0;
+}
+
+// One page's record and the files it refers to.
+struct PageRecord {
+  IEP_PageS record{};
+  PrivateTemp audio, profile;
+
+  void Fill(plugins::Image& image, int page, const imaging::Dib& pixels, uint32_t formatFlags) {
+    record = IEP_PageS{};
+    record.header = reinterpret_cast<const PI_BITMAPINFOHEADER*>(pixels.header);
+    record.bits = pixels.bits;
+    if (plugins::Metadata* metadata = image.GetMetadata(page)) record.metadata = metadata->Chain();
+    if (plugins::MetadataBlockList* blocks = image.GetEmbeddedData(page)) {
+      record.embeddedData = blocks->Chain();
+      record.flags |= IEP_PAGE_EMBEDDED;
+    }
+    if ((formatFlags & IEP_FORMAT_AUDIO) && image.HasAudio() && audio.Make() &&
+        image.ExtractAudio(audio.c_str())) {
+      record.audioPath = audio.c_str();
+      record.flags |= IEP_PAGE_AUDIO;
+    }
+    if ((formatFlags & IEP_FORMAT_PROFILE) && image.HasColorProfile() && profile.Make() &&
+        image.ExtractColorProfile(profile.c_str())) {
+      record.profilePath = profile.c_str();
+      record.flags |= IEP_PAGE_PROFILE;
+    }
+  }
+};
+
+bool Fail(std::string* errorText, std::string text) {
+  if (errorText) *errorText = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+std::string EncodeErrorText(int code, int encoderError, uint32_t formatId) {
+  std::string text;
+  switch (code) {
+    case -1:
+      return resources::LoadString(kStringNoEncoder);
+    case -2:
+    case -6:
+      return resources::LoadString(kStringPageRefused);
+    case -8:
+      return resources::LoadString(kStringNoPixelFormat);
+    case -5: {
+      plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+      int index = -1;
+      plugins::IE_PlugIn* encoder = manager ? manager->FindEncoderById(formatId, &index) : nullptr;
+      if (encoderError != 0 && plugins::GetEncoderErrorText(encoder, encoderError, text) == 0)
+        return text;
+      break;
+    }
+    default:
+      break;
+  }
+  plugins::GetEncoderErrorText(nullptr, code, text);
+  return text;
+}
+
+bool TransformAndSaveImageFile(TransformRequest& r) {
+  if (r.ErrorText) r.ErrorText->clear();
+  r.TargetExisted = false;
+  if (!r.SourceImage || !r.PageRoutine || r.PageCount <= 0) return false;
+  struct stat source {};
+  if (::stat(r.SourcePath.c_str(), &source) != 0) source = {};
+  const bool readOnly = (source.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 && source.st_mode;
+
+  const std::string temp = plugins::MakeTempNameBeside(r.TargetPath, "zav");
+  if (temp.empty()) return Fail(r.ErrorText, resources::LoadString(kStringNoTempFile));
+  const uint32_t formatId = r.SourceImage->GetFormatId();
+  const uint32_t formatFlags = EncoderFormatFlags(formatId);
+  const void* params =
+      r.EncoderOptions && !r.EncoderOptions->empty() ? r.EncoderOptions->data() : nullptr;
+
+  bool ok = true;
+  {
+    plugins::EncodeSession session;
+    int rc = session.Open(formatId, temp.c_str());
+    for (int i = 0; ok && rc == 0 && i < r.PageCount; ++i) {
+      std::unique_ptr<imaging::Dib> page = r.PageRoutine(i);
+      if (!page) {
+        ok = false;  // the routine said why, or left the text empty
+        break;
+      }
+      PageRecord record;
+      record.Fill(*r.SourceImage, i, *page, formatFlags);
+      rc = session.AddPage(i, 1, &record.record, params, r.ProgressRoutine, r.ProgressContext,
+                           false);
+      if (rc == 0 && r.ProgressRoutine) r.ProgressRoutine(r.ProgressContext, 100, 100);
+    }
+    if (ok && rc == 0) rc = session.Finish(r.ProgressRoutine, r.ProgressContext);
+    if (ok && rc != 0) ok = Fail(r.ErrorText, EncodeErrorText(rc, session.lastError(), formatId));
+    session.Abort();
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+
+  // The source's times go with the new file before it takes the name.
+  if (r.KeepModifiedTime && source.st_mode) {
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    ::utimensat(AT_FDCWD, temp.c_str(), times, 0);
+  }
+  struct stat old {};
+  r.TargetExisted = ::lstat(r.TargetPath.c_str(), &old) == 0;
+  if (!plugins::ReplaceFileWith(temp, r.TargetPath)) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    std::string text = resources::LoadString(kStringWriteFailed);
+    if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
+    return Fail(r.ErrorText, text);
+  }
+  // A read-only source gives a read-only file; an in-place file kept its mode already.
+  if (readOnly && r.TargetPath != r.SourcePath) {
+    struct stat written {};
+    if (::stat(r.TargetPath.c_str(), &written) == 0)
+      ::chmod(r.TargetPath.c_str(), written.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH));
+  }
+  return true;
+}
+
+void RecordWrittenFile(BatchTool& tool, const DirEntryRefCountPtr& sourceItem,
+                       const std::string& sourcePath, const std::string& targetPath,
+                       bool targetExisted) {
+  std::list<std::string>* list = targetExisted ? tool.ChangedFiles : tool.NewFiles;
+  if (list) list->push_front(targetPath);
+  DataManager* hub = tool.Data;
+  if (!hub) return;
+  DirEntryRefCountPtr target = sourceItem;
+  if (targetPath != sourcePath) {
+    target = hub->GetItem(targetPath);
+    if (target && targetExisted) {
+      hub->RemoveItem(target, false, false);
+      target = hub->GetItem(targetPath);
+    }
+    CDatabaseSession* session = hub->GetDatabase();
+    if (target && session)
+      CMetadataUtility::CopyCatalogRecordToNewFile(session->GetHandle(), sourceItem, target);
+  }
+  tool.RegisterChangedFile(target, true, true);
+}
+
+}  // namespace batch

@@ -1,0 +1,58 @@
+#pragma once
+// Writes one image file of a batch tool: every page of the opened source goes through the
+// caller's page routine into an encoding session on a temporary file in the target's
+// folder, which then takes the target's name in one rename; the old file stays whole until
+// that rename and whenever anything fails. Times, the read-only state, metadata, embedded
+// blocks, colour profile and audio are carried across.
+//
+// The file work runs on a worker; what touches the window and the catalog (the path lists,
+// the copied catalog record, the rescan) is RecordWrittenFile, on the user-interface thread.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/item_fwd.h"
+#include "plugins/image/encoder_options.h"
+#include "plugins/plugin_abi.h"
+
+namespace imaging {
+class Dib;
+}  // namespace imaging
+namespace plugins {
+class Image;
+}  // namespace plugins
+
+namespace batch {
+
+class BatchTool;
+
+struct TransformRequest {
+  std::string SourcePath;
+  std::string TargetPath;  // may equal SourcePath
+  plugins::Image* SourceImage = nullptr;
+  int PageCount = 0;
+  bool KeepModifiedTime = false;
+  const plugins::EncoderOptions* EncoderOptions = nullptr;  // null or empty: the defaults
+  // The transformed page, or null when the page is declined (the routine says why).
+  std::function<std::unique_ptr<imaging::Dib>(int page)> PageRoutine;
+  PI_ProgressFn ProgressRoutine = nullptr;
+  void* ProgressContext = nullptr;
+  std::string* ErrorText = nullptr;
+  // Out: the target held a file before (a replace, not a new file).
+  bool TargetExisted = false;
+};
+
+bool TransformAndSaveImageFile(TransformRequest& request);
+
+// The message of an encoding session's failure: the encoder's own text for its error, else
+// the host's text of the session's code.
+std::string EncodeErrorText(int code, int encoderError, uint32_t formatId);
+
+// User-interface thread, after a successful write: the target goes into the tool's changed
+// or new files, a new target gets a copy of the source's catalog record, and the window
+// catalogues the file again.
+void RecordWrittenFile(BatchTool& tool, const DirEntryRefCountPtr& sourceItem,
+                       const std::string& sourcePath, const std::string& targetPath,
+                       bool targetExisted);
+
+}  // namespace batch
