@@ -21,6 +21,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "calendar_window_fixture.h"
 #include "dated_catalog.h"
 #include "display_host.h"
 #include "filelist/file_list_controller.h"
@@ -46,8 +47,6 @@ using picora::test::PumpUntil;
 
 constexpr const char* kTaken[] = {"2003:02:10 09:00:00", "2003:02:10 12:00:00",
                                   "2003:02:10 18:30:00", "2003:02:11 10:00:00"};
-constexpr int kTakenGroup = 8;
-constexpr int kTakenCode = 61;
 
 // What the window tells its observers: the calendar scopes it was handed (event 26), its
 // rebrowses (38) and the cache's dated spans (25).
@@ -71,73 +70,18 @@ std::string Digits(const catalog::DBDateTime& time) {
   return fields.FormatDigits();
 }
 
-class CalendarMonthTest : public browser_test::BrowserWindowFixture {
+class CalendarMonthTest : public panes_test::CalendarWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    BrowserWindowFixture::SetUpTestSuite();
-    CDateManager::InstallServices();
+  CalendarMonthTest()
+      : CalendarWindowFixture("Software\\PicoraTest\\CalendarMonth",
+                              {std::begin(kTaken), std::end(kTaken)}) {
+    observer = &recorder;
   }
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    previousHost_ = DataManagerHostSlot();
-    DataManagerHostSlot() = &displayHost_;
-    OpenCatalog();
-    folder = picora::test::MakeTempDir("calendar-month") / "Dated";
-    fs::create_directories(folder);
-    for (int i = 0; i < int(std::size(kTaken)); ++i)
-      MakeDatedJpeg(folder / ("d" + std::to_string(i) + ".jpg"), kTaken[i], i);
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    {
-      auto calendar = options.GetCalendarViewOptions();
-      calendar.Access()->groupName = kTakenGroup;
-      calendar.Access()->tagName = kTakenCode;
-      calendar.Access()->monthTime.clear();
-      calendar.Access()->startOfWeek = 0;
-      calendar.Access()->viewMode = 1;
-    }
-    OpenWindow();
+  void SetUpCalendarOptions(app::CCalendarViewOptions& calendar) override {
+    calendar.monthTime.clear();
+    calendar.startOfWeek = 0;
+    calendar.viewMode = 1;
   }
-  void TearDown() override {
-    if (browser) browser->RemoveObserver(&recorder);
-    CloseWindow(browser);
-    DataManagerHostSlot() = previousHost_;
-    BrowserWindowFixture::TearDown();
-  }
-  void OpenWindow() {
-    browser =
-        std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, &program});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1400, 800);
-    browser->ShowFirstTime();
-    browser->BrowsePath(folder.string());
-    CFileListController* list = browser->GetFileListController();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          if (list->GetItemCount(false) != int(std::size(kTaken))) return false;
-          for (int i = 0; i < list->GetItemCount(false); ++i)
-            if (list->GetItem(i)->GetLastScanValue() == 0) return false;
-          return true;
-        },
-        30000));
-    browser->ShowPane(browser->GetCalendarBar(), true);
-    ASSERT_TRUE(PumpUntil([&] { return Month() && Month()->isVisible(); }));
-    // The catalog's dates land after the scan: the window learns of them through the reset a
-    // catalog change brings, made here once the window's own first one is over and the
-    // catalog holds every date.
-    ASSERT_TRUE(PumpUntil([&] { return View()->GetCache()->GetRunningThreadCount() == 1; }, 20000));
-    ASSERT_TRUE(
-        panes_test::AwaitCatalogDates(*View()->GetCache(), {std::begin(kTaken), std::end(kTaken)}));
-    View()->GetCache()->Reset();
-    ASSERT_TRUE(
-        PumpUntil([&] { return Month()->IsSpanKnown() && Month()->GetColumns() > 0; }, 20000));
-    browser->AddObserver(&recorder);
-  }
-  void ReopenWindow() {
-    browser->RemoveObserver(&recorder);
-    CloseWindow(browser);
-    OpenWindow();
-  }
-  CCalendarView* View() { return browser->GetCalendarBar()->GetCalendar(); }
   CCalendarMonthCtrl* Month() { return View() ? View()->GetMonthCtrl() : nullptr; }
   // February 2003 shown first, its counts in.
   void ShowFebruary() {
@@ -164,18 +108,8 @@ class CalendarMonthTest : public browser_test::BrowserWindowFixture {
   void Click(int day, Qt::KeyboardModifiers keys = {}) {
     QTest::mouseClick(Month(), Qt::LeftButton, keys, Centre(day));
   }
-  int ListCount() { return browser->GetFileListController()->GetItemCount(false); }
 
-  app::COptions options{"Software\\PicoraTest\\CalendarMonth"};
-  app::CPicoraColorManager colors;
-  picora::test::WindowHostDouble program;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder;
   Recorder recorder;
-
- private:
-  panes_test::DisplayHost displayHost_;
-  DataManagerHost* previousHost_ = nullptr;
 };
 
 // The main road: a day's cell shows it holds items; a click browses that day, Ctrl+click

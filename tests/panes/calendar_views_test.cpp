@@ -22,6 +22,7 @@
 #include "app/settings/options.h"
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
+#include "calendar_window_fixture.h"
 #include "dated_catalog.h"
 #include "display_host.h"
 #include "double_click.h"
@@ -50,8 +51,6 @@ using picora::test::PumpUntil;
 
 constexpr const char* kTaken[] = {"1998:07:04 10:15:00", "1998:07:04 22:40:00",
                                   "2003:02:10 09:00:00"};
-constexpr int kTakenGroup = 8;
-constexpr int kTakenCode = 61;
 
 // The calendar scopes the window was handed (event 26).
 class Recorder : public foundation::Observer {
@@ -98,74 +97,27 @@ void SendPointer(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButt
   QApplication::sendEvent(widget, &event);
 }
 
-class CalendarViewsTest : public browser_test::BrowserWindowFixture {
+class CalendarViewsTest : public panes_test::CalendarWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    BrowserWindowFixture::SetUpTestSuite();
-    CDateManager::InstallServices();
+  CalendarViewsTest()
+      : CalendarWindowFixture("Software\\PicoraTest\\CalendarViews",
+                              {std::begin(kTaken), std::end(kTaken)}) {
+    observer = &recorder;
   }
-  void SetUp() override {
-    BrowserWindowFixture::SetUp();
-    previousHost_ = DataManagerHostSlot();
-    DataManagerHostSlot() = &displayHost_;
-    OpenCatalog();
-    folder = picora::test::MakeTempDir("calendar-views") / "Dated";
-    fs::create_directories(folder);
-    for (int i = 0; i < int(std::size(kTaken)); ++i)
-      MakeDatedJpeg(folder / ("d" + std::to_string(i) + ".jpg"), kTaken[i], i);
-    options.GetDisplayOptions().Access()->showTipOfDay = 0;
-    {
-      auto calendar = options.GetCalendarViewOptions();
-      calendar.Access()->groupName = kTakenGroup;
-      calendar.Access()->tagName = kTakenCode;
-      calendar.Access()->yearTime.clear();
-      calendar.Access()->monthTime.clear();
-      calendar.Access()->dayTime.clear();
-      calendar.Access()->viewMode = 0;
-      calendar.Access()->use24HourClock = 0;
-    }
-    OpenWindow();
+  void SetUpCalendarOptions(app::CCalendarViewOptions& calendar) override {
+    calendar.yearTime.clear();
+    calendar.monthTime.clear();
+    calendar.dayTime.clear();
+    calendar.viewMode = 0;
+    calendar.use24HourClock = 0;
   }
-  void TearDown() override {
-    if (browser) browser->RemoveObserver(&recorder);
-    CloseWindow(browser);
-    DataManagerHostSlot() = previousHost_;
-    BrowserWindowFixture::TearDown();
-  }
-  void OpenWindow() {
-    browser =
-        std::make_unique<CBrowser>(WindowParts{hub.get(), nullptr, &options, &colors, &program});
-    ASSERT_TRUE(browser->LoadFrame());
-    browser->resize(1400, 800);
-    browser->ShowFirstTime();
-    browser->BrowsePath(folder.string());
-    CFileListController* list = browser->GetFileListController();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          if (list->GetItemCount(false) != int(std::size(kTaken))) return false;
-          for (int i = 0; i < list->GetItemCount(false); ++i)
-            if (list->GetItem(i)->GetLastScanValue() == 0) return false;
-          return true;
-        },
-        30000));
-    browser->ShowPane(browser->GetCalendarBar(), true);
-    ASSERT_TRUE(PumpUntil([&] { return Shown() && Shown()->isVisible(); }));
+  void OnPaneShown() override {
     // A locale that writes its clock with AM and PM, whatever the machine's is.
     View()->setLocale(QLocale(QStringLiteral("en_US")));
-    ASSERT_TRUE(PumpUntil([&] { return View()->GetCache()->GetRunningThreadCount() == 1; }, 20000));
-    ASSERT_TRUE(
-        panes_test::AwaitCatalogDates(*View()->GetCache(), {std::begin(kTaken), std::end(kTaken)}));
-    View()->GetCache()->Reset();
-    ASSERT_TRUE(
-        PumpUntil([&] { return Shown()->IsSpanKnown() && Shown()->GetColumns() > 0; }, 20000));
-    browser->AddObserver(&recorder);
   }
-  CCalendarView* View() { return browser->GetCalendarBar()->GetCalendar(); }
-  CCalendarBaseCtrl* Shown() { return View() ? View()->GetShownCtrl() : nullptr; }
   CCalendarYearCtrl* Year() { return View() ? View()->GetYearCtrl() : nullptr; }
   CCalendarMonthCtrl* Month() { return View() ? View()->GetMonthCtrl() : nullptr; }
   CCalendarDayCtrl* Day() { return View() ? View()->GetDayCtrl() : nullptr; }
-  int ListCount() { return browser->GetFileListController()->GetItemCount(false); }
 
   // The year view shown with 1998 first and its counts in.
   void ShowYear1998() {
@@ -209,16 +161,7 @@ class CalendarViewsTest : public browser_test::BrowserWindowFixture {
                                                      ui::GetSysColor(ui::COLOR_HIGHLIGHT), 0.7));
   }
 
-  app::COptions options{"Software\\PicoraTest\\CalendarViews"};
-  app::CPicoraColorManager colors;
-  picora::test::WindowHostDouble program;
-  std::unique_ptr<CBrowser> browser;
-  fs::path folder;
   Recorder recorder;
-
- private:
-  panes_test::DisplayHost displayHost_;
-  DataManagerHost* previousHost_ = nullptr;
 };
 
 // The main road of the year view: 1998 holds two pictures, both in July; a click on July
