@@ -20,25 +20,25 @@ std::string SixDecimals(float value) {
   return std::string(text, end.ptr);
 }
 
-// The first decimal number of `piece` after blanks, as a C conversion reads it; 0 when the
-// piece starts with none.
-float LeadingFloat(std::string_view piece) {
-  while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+// The first decimal number of `field` after blanks, as a C conversion reads it; 0 when the
+// field starts with none.
+float LeadingFloat(std::string_view field) {
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
   double value = 0;
-  std::from_chars(piece.data(), piece.data() + piece.size(), value);
+  std::from_chars(field.data(), field.data() + field.size(), value);
   return static_cast<float>(value);
 }
 
-// The blank-separated tokens of `piece`.
-std::vector<std::string_view> Tokens(std::string_view piece) {
+// The blank-separated tokens of `field`.
+std::vector<std::string_view> Tokens(std::string_view field) {
   std::vector<std::string_view> tokens;
   std::size_t at = 0;
-  while (at < piece.size()) {
-    const std::size_t start = piece.find_first_not_of(' ', at);
+  while (at < field.size()) {
+    const std::size_t start = field.find_first_not_of(' ', at);
     if (start == std::string_view::npos) break;
-    const std::size_t end = std::min(piece.find(' ', start), piece.size());
-    tokens.push_back(piece.substr(start, end - start));
+    const std::size_t end = std::min(field.find(' ', start), field.size());
+    tokens.push_back(field.substr(start, end - start));
     at = end;
   }
   return tokens;
@@ -68,9 +68,9 @@ std::vector<PrintSize> ParseCustomFormats(const std::string& text) {
   std::string_view rest(text);
   while (!rest.empty()) {
     const std::size_t bar = rest.find('|');
-    const std::string_view piece = rest.substr(0, bar);
+    const std::string_view field = rest.substr(0, bar);
     rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-    const std::vector<std::string_view> tokens = Tokens(piece);
+    const std::vector<std::string_view> tokens = Tokens(field);
     if (tokens.size() < 2) continue;
     const PrintSize size{LeadingFloat(tokens[0]), LeadingFloat(tokens[1])};
     if (size.height != 0 && size.width != 0) sizes.push_back(size);

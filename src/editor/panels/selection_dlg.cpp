@@ -31,7 +31,7 @@ constexpr UINT kIdsMainMenu = 26653;
 constexpr int kTemplateHeightDu = 326;
 constexpr int kButtonHeightDu = 17;
 
-struct ButtonSpec {
+struct GroupLink {
   UINT id;
   const char* group;  // null: not a group
   UINT icon;
@@ -40,7 +40,7 @@ struct ButtonSpec {
   int topDu;
 };
 
-constexpr std::array<ButtonSpec, 12> kButtons{{
+constexpr std::array<GroupLink, 12> kButtons{{
     {26438, "EXPOSURE", 26118, 26620, 26610, 23},
     {26439, "COLOR", 26124, 26625, 26615, 41},
     {26440, "REDEYE", 26120, 26621, 26611, 59},
@@ -55,9 +55,9 @@ constexpr std::array<ButtonSpec, 12> kButtons{{
     {26437, nullptr, 26123, 26670, 0, 225},
 }};
 
-const ButtonSpec* SpecOf(UINT id) {
-  for (const ButtonSpec& spec : kButtons)
-    if (spec.id == id) return &spec;
+const GroupLink* GroupLinkOf(UINT id) {
+  for (const GroupLink& entry : kButtons)
+    if (entry.id == id) return &entry;
   return nullptr;
 }
 
@@ -143,13 +143,13 @@ bool CSelectionDlg::OnInitDialog() {
   const auto units = [&](int du) { return du * metrics.height() / 8; };
   contentHeight = units(kTemplateHeightDu);
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
-    const ButtonSpec& spec = kButtons[i];
-    CHyperlinkBtn* button = ButtonOfId(spec.id);
-    button->Setup(spec.icon, spec.text, 24, 0);
+    const GroupLink& entry = kButtons[i];
+    CHyperlinkBtn* button = ButtonOfId(entry.id);
+    button->Setup(entry.icon, entry.text, 24, 0);
     button->SetTextColor(0);
     button->SetHoverColor(0xC00000);
     button->SetBackground(panelColor, panelColor);
-    button->setGeometry(0, units(spec.topDu), width(), units(kButtonHeightDu));
+    button->setGeometry(0, units(entry.topDu), width(), units(kButtonHeightDu));
   }
   undoLabel = resources::LoadString(kIdsUndo);
   redoLabel = resources::LoadString(kIdsRedo);
@@ -167,8 +167,8 @@ CHyperlinkBtn* CSelectionDlg::ButtonOfId(UINT id) {
 }
 
 const char* CSelectionDlg::GroupOfButton(UINT id) {
-  const ButtonSpec* spec = SpecOf(id);
-  return spec ? spec->group : nullptr;
+  const GroupLink* entry = GroupLinkOf(id);
+  return entry ? entry->group : nullptr;
 }
 
 // ---- the edit manager's calls ---------------------------------------------------------------
@@ -264,11 +264,11 @@ void CSelectionDlg::OnMoreEditing() {
 
 LRESULT CSelectionDlg::OnHyperlinkHover(WPARAM, LPARAM lParam) {
   auto* button = reinterpret_cast<CHyperlinkBtn*>(lParam);
-  const ButtonSpec* spec = nullptr;
+  const GroupLink* entry = nullptr;
   for (std::size_t i = 0; i < groupButtons.size(); ++i)
-    if (button == &groupButtons[i]) spec = &kButtons[i];
-  if (spec && spec->hoverText && button->isEnabled())
-    ShowDescription(resources::LoadString(spec->hoverText));
+    if (button == &groupButtons[i]) entry = &kButtons[i];
+  if (entry && entry->hoverText && button->isEnabled())
+    ShowDescription(resources::LoadString(entry->hoverText));
   return 0;
 }
 

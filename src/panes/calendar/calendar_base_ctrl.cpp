@@ -47,12 +47,12 @@ constexpr UINT kStringAm = 1120, kStringPm = 1121;
 constexpr UINT kStringOptions = 1125, kStringNothingToShow = 1162;
 
 // The buttons in the order they are placed: Y, M, D, O, then P and N at the far end.
-struct ButtonSpec {
+struct ViewButton {
   UINT id;
   const char* caption;
   UINT tip;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ViewButton kButtons[] = {
     {CCalendarBaseCtrl::kYearButton, "Y", kStringYearView},
     {CCalendarBaseCtrl::kMonthButton, "M", kStringMonthView},
     {CCalendarBaseCtrl::kDayButton, "D", kStringDayView},
