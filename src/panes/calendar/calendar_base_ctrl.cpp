@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
@@ -808,6 +809,35 @@ const ui::MessageMap& CCalendarBaseCtrl::BaseMap() {
                               .Command(2485, &C::OnPreviousView)
                               .Command(2486, &C::OnNextView);
   return map;
+}
+
+void CCalendarBaseCtrl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintAll(painter);
+}
+
+void CCalendarBaseCtrl::PaintAll(QPainter& painter) {
+  LoadColors();
+  const QRect area = GetClientAreaRect();
+  painter.fillRect(area, ui::ToQColor(colors_[4]));
+  if (rows_ == 0 && columns_ == 0) {
+    PaintEmpty(painter);
+    return;
+  }
+  const bool focused = hasFocus();
+  for (int row = 0; row < rows_; ++row)
+    for (int column = 0; column < columns_; ++column) {
+      const QRect rect = ShownBlockRect(column, row);
+      if (rect.isEmpty() || !rect.intersects(area)) continue;
+      // Each block is drawn whole off screen and copied in one go.
+      QPixmap block(rect.size());
+      {
+        QPainter blockPainter(&block);
+        blockPainter.translate(-rect.topLeft());
+        PaintBlockAt(blockPainter, column, row, focused);
+      }
+      painter.drawPixmap(rect.topLeft(), block);
+    }
 }
 
 void CCalendarBaseCtrl::PaintEmpty(QPainter& painter) {

@@ -131,6 +131,8 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   void OnRightItem() { MoveFocusCell(kRight); }
   void OnTopItem() { MoveFocusCell(kUp); }
   void OnBottomItem() { MoveFocusCell(kDown); }
+  // Paints the whole control into `painter` (the window's paint and the benchmark).
+  void PaintAll(QPainter& painter);
 
   static const ui::MessageMap& BaseMap();
   const ui::MessageMap& GetMessageMap() const override { return BaseMap(); }
@@ -142,6 +144,10 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   void SetMode(int mode) { mode_ = mode; }
   void LoadColors();
   void PaintEmpty(class QPainter& painter);
+  // The rectangle of block (column, row), or an empty one while its year is not shown.
+  virtual QRect ShownBlockRect(int column, int row) const = 0;
+  // Draws block (column, row) into `painter`, which keeps the control's coordinates.
+  virtual void PaintBlockAt(QPainter& painter, int column, int row, bool focused) = 0;
   // The first cell of the span and the cell of a date, by mode.
   foundation::DateTimeFields CellOf(const foundation::DateTimeFields& date) const;
   foundation::DateTimeFields CellEnd(const foundation::DateTimeFields& cell) const;
@@ -198,6 +204,7 @@ class CCalendarBaseCtrl : public ui::Wnd, public foundation::Observer {
   void PaintHotTitle(QPainter& painter, const QRect& title, const foundation::DateTimeFields& hot);
   // The title's caption, and the block's total beside it when there is one.
   void PaintTitleText(QPainter& painter, const QRect& title, const QString& caption, int total);
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

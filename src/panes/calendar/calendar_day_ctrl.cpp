@@ -1,7 +1,6 @@
 #include "panes/calendar/calendar_day_ctrl.h"
 
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -150,35 +149,12 @@ void CCalendarDayCtrl::SelectDay(const DateTimeFields& date) {
 
 // ---------------------------------------------------------------- painting
 
-void CCalendarDayCtrl::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  PaintAll(painter);
+QRect CCalendarDayCtrl::ShownBlockRect(int column, int row) const {
+  return YearShown(DayOf(column, row).year) ? GeometryOf(column, row).block : QRect();
 }
 
-void CCalendarDayCtrl::PaintAll(QPainter& painter) {
-  LoadColors();
-  const QRect area = GetClientAreaRect();
-  painter.fillRect(area, ui::ToQColor(colors_[4]));
-  if (rows_ == 0 && columns_ == 0) {
-    PaintEmpty(painter);
-    return;
-  }
-  const bool focused = hasFocus();
-  for (int row = 0; row < rows_; ++row)
-    for (int column = 0; column < columns_; ++column) {
-      const DateTimeFields day = DayOf(column, row);
-      if (!YearShown(day.year)) continue;
-      const Geometry g = GeometryOf(column, row);
-      if (!g.block.intersects(area)) continue;
-      // Each block is drawn whole off screen and copied in one go.
-      QPixmap block(g.block.size());
-      {
-        QPainter blockPainter(&block);
-        blockPainter.translate(-g.block.topLeft());
-        PaintBlock(blockPainter, g, day, focused);
-      }
-      painter.drawPixmap(g.block.topLeft(), block);
-    }
+void CCalendarDayCtrl::PaintBlockAt(QPainter& painter, int column, int row, bool focused) {
+  PaintBlock(painter, GeometryOf(column, row), DayOf(column, row), focused);
 }
 
 void CCalendarDayCtrl::PaintBlock(QPainter& painter, const Geometry& g, const DateTimeFields& day,

@@ -33,10 +33,10 @@ class CCalendarDayCtrl : public CCalendarBaseCtrl {
   // The rectangle of an hour's cell while its day is shown; with `part` kPartTitle, kPartAm or
   // kPartPm the day's title or half instead. Empty otherwise.
   QRect CellRect(const foundation::DateTimeFields& date, int part = kPartCell) const;
-  void PaintAll(QPainter& painter);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  QRect ShownBlockRect(int column, int row) const override;
+  void PaintBlockAt(QPainter& painter, int column, int row, bool focused) override;
   bool IsDragPart(int part) const override {
     return part == kPartTitle || part == kPartAm || part == kPartPm || part == kPartCell;
   }

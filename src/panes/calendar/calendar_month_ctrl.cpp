@@ -1,7 +1,6 @@
 #include "panes/calendar/calendar_month_ctrl.h"
 
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -190,35 +189,13 @@ void CCalendarMonthCtrl::SelectMonth(const DateTimeFields& date) {
 
 // ---------------------------------------------------------------- painting
 
-void CCalendarMonthCtrl::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  PaintAll(painter);
+QRect CCalendarMonthCtrl::ShownBlockRect(int column, int row) const {
+  return YearShown(MonthOf(column, row).year) ? GeometryOf(column, row).block : QRect();
 }
 
-void CCalendarMonthCtrl::PaintAll(QPainter& painter) {
-  LoadColors();
-  const QRect area = GetClientAreaRect();
-  painter.fillRect(area, ui::ToQColor(colors_[4]));
-  if (rows_ == 0 && columns_ == 0) {
-    PaintEmpty(painter);
-    return;
-  }
-  const bool focused = hasFocus();
-  for (int row = 0; row < rows_; ++row)
-    for (int column = 0; column < columns_; ++column) {
-      const DateTimeFields month = MonthOf(column, row);
-      if (!YearShown(month.year)) continue;
-      const Geometry g = GeometryOf(column, row);
-      if (!g.block.intersects(area)) continue;
-      // Each block is drawn whole off screen and copied in one go.
-      QPixmap block(g.block.size());
-      {
-        QPainter blockPainter(&block);
-        blockPainter.translate(-g.block.topLeft());
-        PaintBlock(blockPainter, g, month.year, month.month, focused);
-      }
-      painter.drawPixmap(g.block.topLeft(), block);
-    }
+void CCalendarMonthCtrl::PaintBlockAt(QPainter& painter, int column, int row, bool focused) {
+  const DateTimeFields month = MonthOf(column, row);
+  PaintBlock(painter, GeometryOf(column, row), month.year, month.month, focused);
 }
 
 void CCalendarMonthCtrl::PaintBlock(QPainter& painter, const Geometry& g, int year, int month,

@@ -30,11 +30,10 @@ class CCalendarMonthCtrl : public CCalendarBaseCtrl {
   // The rectangle of a day's cell, or of a month's title (day 0), while its block is shown;
   // empty otherwise.
   QRect CellRect(const foundation::DateTimeFields& date) const;
-  // Paints the whole control into `painter` (the window's paint and the benchmark).
-  void PaintAll(QPainter& painter);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  QRect ShownBlockRect(int column, int row) const override;
+  void PaintBlockAt(QPainter& painter, int column, int row, bool focused) override;
   // Days, whole months and weekday columns are dragged over.
   bool IsDragPart(int part) const override {
     return part == kPartTitle || part == kPartWeekdays || part == kPartCell;

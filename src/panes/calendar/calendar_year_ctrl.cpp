@@ -1,7 +1,6 @@
 #include "panes/calendar/calendar_year_ctrl.h"
 
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -129,35 +128,12 @@ DateTimeFields CCalendarYearCtrl::DragStart(int part, const DateTimeFields& pres
 
 // ---------------------------------------------------------------- painting
 
-void CCalendarYearCtrl::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  PaintAll(painter);
+QRect CCalendarYearCtrl::ShownBlockRect(int column, int row) const {
+  return YearShown(YearOf(column, row)) ? GeometryOf(column, row).block : QRect();
 }
 
-void CCalendarYearCtrl::PaintAll(QPainter& painter) {
-  LoadColors();
-  const QRect area = GetClientAreaRect();
-  painter.fillRect(area, ui::ToQColor(colors_[4]));
-  if (rows_ == 0 && columns_ == 0) {
-    PaintEmpty(painter);
-    return;
-  }
-  const bool focused = hasFocus();
-  for (int row = 0; row < rows_; ++row)
-    for (int column = 0; column < columns_; ++column) {
-      const int year = YearOf(column, row);
-      if (!YearShown(year)) continue;
-      const Geometry g = GeometryOf(column, row);
-      if (!g.block.intersects(area)) continue;
-      // Each block is drawn whole off screen and copied in one go.
-      QPixmap block(g.block.size());
-      {
-        QPainter blockPainter(&block);
-        blockPainter.translate(-g.block.topLeft());
-        PaintBlock(blockPainter, g, year, focused);
-      }
-      painter.drawPixmap(g.block.topLeft(), block);
-    }
+void CCalendarYearCtrl::PaintBlockAt(QPainter& painter, int column, int row, bool focused) {
+  PaintBlock(painter, GeometryOf(column, row), YearOf(column, row), focused);
 }
 
 void CCalendarYearCtrl::PaintBlock(QPainter& painter, const Geometry& g, int year, bool focused) {

@@ -28,10 +28,10 @@ class CCalendarYearCtrl : public CCalendarBaseCtrl {
   QRect CellRect(const foundation::DateTimeFields& date) const;
   // The label of a month's cell in the locale's words.
   QString MonthLabel(int month) const;
-  void PaintAll(QPainter& painter);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  QRect ShownBlockRect(int column, int row) const override;
+  void PaintBlockAt(QPainter& painter, int column, int row, bool focused) override;
   // A title press drags whole years, from January to December of the pressed one.
   foundation::DateTimeFields DragStart(int part,
                                        const foundation::DateTimeFields& pressed) const override;
