@@ -498,9 +498,9 @@ TEST_F(ComparatorList, RepeatsAndPlpFilesAreDroppedAndOkSelectsTheTaggedPictures
   const std::set<std::string> wanted = {list->GetPath(1), list->GetPath(3)};
   // OK: the browser comes back with exactly the tagged pictures selected.
   QTest::mouseClick(c->GetListBar()->GetButtons()->GetButton(viewer::CMP_LIST_OK), Qt::LeftButton);
-  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Comparator() == nullptr && browser->isVisible(); }, 5000));
   CDirRefTable selected;
-  browser->GetSelection(kSelectionActivePart, selected, true);
+  Controller()->GetSelection(selected);
   std::set<std::string> got;
   for (const DirEntryRefCountPtr& item : selected) got.insert(LocalPath(item));
   EXPECT_EQ(got, wanted);
@@ -552,6 +552,8 @@ TEST_F(ComparatorList, RemovalsKeepRowsAndItemsTogetherAndALateFailureRemovesOnl
   ExpectTablesAgree(c);
   // The panes walk the rows: the first pane steps from a.jpg to the next row's file.
   viewer::CImageBar* panes = c->GetImageBar();
+  // One pane: stepping skips rows other panes show.
+  Run(c, viewer::CMP_ONEUP);
   c->GetImageBar()->ActivatePane(0, true);
   const int before = panes->GetPaneItem(0);
   ASSERT_EQ(list->GetPath(before), (folder / "a.jpg").string());
@@ -583,7 +585,7 @@ TEST_F(ComparatorList, FiveHundredThumbnailsStayWithinTenMegabytesAndComeBackWhe
   viewer::CThumbCache& cache = list->GetCache();
   std::int64_t most = 0;
   // Walk the whole list the way scrolling does, a screenful at a time.
-  for (int row = 0; row < 500; row += 10) {
+  for (int row = 0; row < 500; ++row) {
     list->scrollTo(list->model()->index(row, 0));
     ASSERT_TRUE(PumpUntil([&] { return ThumbnailsSettled(list, bar); }, 20000)) << row;
     most = std::max(most, cache.GetBytesInUse());
@@ -594,7 +596,7 @@ TEST_F(ComparatorList, FiveHundredThumbnailsStayWithinTenMegabytesAndComeBackWhe
   const std::string first = list->GetPath(0);
   EXPECT_FALSE(cache.Lookup(first, nullptr));
   // Back at the top, the first cell's thumbnail is loaded again.
-  list->scrollToTop();
+  list->scrollTo(list->model()->index(0, 0));
   ASSERT_TRUE(PumpUntil(
       [&] {
         const viewer::ThumbResult* entry = nullptr;
@@ -679,7 +681,7 @@ TEST_F(ComparatorList, DraggingARowReordersTheWalkAndOutsideFilesAreRefused) {
   QTest::mouseClick(c->GetListBar()->GetButtons()->GetButton(viewer::CMP_LIST_OK), Qt::LeftButton);
   ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
   CDirRefTable selected;
-  browser->GetSelection(kSelectionActivePart, selected, true);
+  Controller()->GetSelection(selected);
   EXPECT_EQ(selected.size(), 3u);
 }
 
@@ -700,7 +702,7 @@ TEST_F(ComparatorList, DoubleClickingARowKeepsThatPictureAlone) {
   picora::test::DoubleClick(list->viewport(), Qt::LeftButton, CellCentre(list, 2));
   ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
   CDirRefTable selected;
-  browser->GetSelection(kSelectionActivePart, selected, true);
+  Controller()->GetSelection(selected);
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(LocalPath(selected[0]), kept);
 }

@@ -71,11 +71,14 @@ bool IsListablePath(const std::string& path) {
 
 CAddFileView::CAddFileView(CCompareListBar& bar, QWidget* parent)
     : CThumbListView(parent), bar_(bar), pressPoint_(kNoPress) {
+  EnableDragAndDrop();
+  setDropIndicatorShown(false);
+}
+
+void CAddFileView::EnableDragAndDrop() {
   setDragEnabled(true);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setDropIndicatorShown(false);
 }
 
 CAddFileView::~CAddFileView() {
@@ -212,13 +215,18 @@ void CAddFileView::KeepSelectedAndClose() {
   bar_.PostToFrame(WM_COMPARE_CLOSE_KEEP_TAGGED);
 }
 
-bool CAddFileView::ToggleBadgeAt(const QPoint& point) {
-  if (!AreBadgesShown()) return false;
+int CAddFileView::OnBadge(const QPoint& point) const {
+  if (!AreBadgesShown()) return -1;
   const int row = HitTest(point);
-  if (row < 0) return false;
+  if (row < 0) return -1;
   const QRect cell = GetCellRect(row);
-  const QRect hit(cell.topLeft(), QSize(kBadgeSize + GetBorder() + 5, kBadgeSize + GetBorder() + 5));
-  if (!hit.contains(point)) return false;
+  const int side = kBadgeSize + GetBorder() + 5;
+  return QRect(cell.topLeft(), QSize(side, side)).contains(point) ? row : -1;
+}
+
+bool CAddFileView::ToggleBadgeAt(const QPoint& point) {
+  const int row = OnBadge(point);
+  if (row < 0) return false;
   SetItemTag(row, IsItemTagged(row) ? 0 : 1, true);
   return true;
 }
@@ -243,7 +251,8 @@ void CAddFileView::mousePressEvent(QMouseEvent* event) {
 
 void CAddFileView::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
-  if (ToggleBadgeAt(point)) {
+  // The second press of the double click has toggled the badge again already.
+  if (OnBadge(point) >= 0) {
     event->accept();
     return;
   }
@@ -454,6 +463,8 @@ void CAddFileView::SetViewMode(int mode) {
   setUpdatesEnabled(false);
   RemoveAllItems();
   CThumbListView::SetViewMode(mode);
+  // A static icon view takes no drops; this one reorders its rows by its own drags.
+  EnableDragAndDrop();
   setUpdatesEnabled(true);
 }
 

@@ -124,10 +124,13 @@ class CAddFileView : public CThumbListView {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void EnableDragAndDrop();
   void InsertFile(const std::string& path, UINT kind, int position);
   void RemoveRowAt(int row, bool deleteFile);
   void ComputeCaption(AddFileItem& item);
   void RebuildTexts();
+  // The row whose badge holds the point; -1 when none.
+  int OnBadge(const QPoint& point) const;
   // A click on a badge toggles the tag: true when the point was on one.
   bool ToggleBadgeAt(const QPoint& point);
   LRESULT OnThumbLoaded(WPARAM, LPARAM result);
