@@ -3,21 +3,21 @@
 #include "frames/comparator.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPushButton>
-#include <QUrl>
-#include <QFileDialog>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <set>
 
 #include "browser/tool_commands.h"
 #include "editor/controls/histogram_graph.h"
 #include "filelist/drop_source.h"
+#include "model/archive_folder.h"
 #include "model/dir_entries_data_object.h"
 #include "model/dir_entry.h"
-#include "model/archive_folder.h"
 #include "ui/controls/rich_edit.h"
 #include "ui/drag_drop.h"
 #include "ui/message_box.h"
@@ -547,7 +547,8 @@ TEST_F(ComparatorList, RemovalsKeepRowsAndItemsTogetherAndALateFailureRemovesOnl
   QApplication::processEvents();
   // Only the picture that does not decode went.
   std::vector<std::string> left;
-  for (int row = 0; row < list->GetRowCount(); ++row) left.push_back(fs::path(list->GetPath(row)).filename());
+  for (int row = 0; row < list->GetRowCount(); ++row)
+    left.push_back(fs::path(list->GetPath(row)).filename());
   EXPECT_EQ(left, (std::vector<std::string>{"a.jpg", "c.jpg", "e.jpg"}));
   ExpectTablesAgree(c);
   // The panes walk the rows: the first pane steps from a.jpg to the next row's file.
@@ -686,7 +687,8 @@ TEST_F(ComparatorList, DraggingARowReordersTheWalkAndOutsideFilesAreRefused) {
 }
 
 TEST_F(ComparatorList, DoubleClickingARowKeepsThatPictureAlone) {
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) MakePicture(name, 64, 48, "#808080", nullptr);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    MakePicture(name, 64, 48, "#808080", nullptr);
   OpenOn(3);
   CImageComparator* c = Compare({"a.jpg", "b.jpg", "c.jpg"});
   ASSERT_NE(c, nullptr);

@@ -106,8 +106,8 @@ const std::string& CAddFileView::GetPath(int row) const {
 int CAddFileView::AddFiles(const std::vector<std::string>& paths, bool select, int position) {
   for (const std::string& path : paths) {
     if (!IsListablePath(path)) continue;
-    const bool listed = std::any_of(rows_.begin(), rows_.end(),
-                                    [&](const auto& row) { return row->path == path; });
+    const bool listed =
+        std::any_of(rows_.begin(), rows_.end(), [&](const auto& row) { return row->path == path; });
     if (listed) continue;
     const QFileInfo info(QString::fromStdString(path));
     const UINT kind = (info.isSymLink() ? kAddFileIsShortcut : 0) | kAddFileIsFile;
@@ -152,7 +152,8 @@ int CAddFileView::IsItemTagged(int row) const {
 int CAddFileView::SetItemTag(int row, int tag, bool repaint) {
   if (row < 0 || row >= int(rows_.size())) return 1;
   rows_[row]->tagged = tag != 0;
-  if (repaint) viewport()->update(GetBadgeRect(GetCellRect(row)).adjusted(0, 0, GetBorder(), GetBorder()));
+  if (repaint)
+    viewport()->update(GetBadgeRect(GetCellRect(row)).adjusted(0, 0, GetBorder(), GetBorder()));
   return 1;
 }
 

@@ -45,13 +45,13 @@ void RegisterPaneMenu() {
 
 // The list bar's context menu.
 void RegisterListMenu() {
-  resources::RegisterMenu(
-      {CMP_LIST_CONTEXT_MENU,
-       {Popup("ctx1", {Command(CMP_LIST_SEND_TO_ACTIVE, "傳送到作用中檢視(&S)"),
-                       Command(CMP_LIST_REMOVE_FROM_VIEWER, "從檢視器移除(&M)"),
-                       Command(CMP_LIST_REMOVE, "移除(&D)"),
-                       Command(CMP_LIST_MINI_VIEWER, "迷你檢視器(&V)"), Separator(),
-                       Command(CMP_LIST_TAG, "標示(&T)"), Command(CMP_LIST_UNTAG, "取消標示(&U)")})}});
+  resources::RegisterMenu({CMP_LIST_CONTEXT_MENU,
+                           {Popup("ctx1", {Command(CMP_LIST_SEND_TO_ACTIVE, "傳送到作用中檢視(&S)"),
+                                           Command(CMP_LIST_REMOVE_FROM_VIEWER, "從檢視器移除(&M)"),
+                                           Command(CMP_LIST_REMOVE, "移除(&D)"),
+                                           Command(CMP_LIST_MINI_VIEWER, "迷你檢視器(&V)"),
+                                           Separator(), Command(CMP_LIST_TAG, "標示(&T)"),
+                                           Command(CMP_LIST_UNTAG, "取消標示(&U)")})}});
 }
 
 void RegisterKeys() {

@@ -57,7 +57,8 @@ void CCompareListButtons::resizeEvent(QResizeEvent*) {
   const int top = height() - 21;
   int x = 0;
   for (int i = 0; i < 2; ++i) {
-    const int width = std::max(16, buttons_[i]->fontMetrics().horizontalAdvance(buttons_[i]->text()) + 12);
+    const int width =
+        std::max(16, buttons_[i]->fontMetrics().horizontalAdvance(buttons_[i]->text()) + 12);
     buttons_[i]->setGeometry(x, top, width, kHeight);
     x += width;
   }

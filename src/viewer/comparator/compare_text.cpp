@@ -50,8 +50,8 @@ std::string ExpandItemMetadata(CDirEntry& item, const CompareTextSettings& setti
     return item.GetFieldValue(group, code, value, kReadMode);
   };
   std::string out;
-  CMetadataUtility::ExpandMetadataTemplate(*manager, settings.metadataTemplate, out, read, separator,
-                                           settings.includeFieldNames != 0,
+  CMetadataUtility::ExpandMetadataTemplate(*manager, settings.metadataTemplate, out, read,
+                                           separator, settings.includeFieldNames != 0,
                                            hub->IsCustomDateFormatSelected(), date, time);
   return out;
 }

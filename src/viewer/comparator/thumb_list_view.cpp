@@ -36,9 +36,7 @@ class CThumbListView::Model : public QAbstractListModel {
                            : Qt::ItemFlags();
   }
   Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
-  void Insert(int position) {
-    beginInsertRows({}, position, position);
-  }
+  void Insert(int position) { beginInsertRows({}, position, position); }
   void Inserted() { endInsertRows(); }
   void Remove(int position) { beginRemoveRows({}, position, position); }
   void Removed() { endRemoveRows(); }
@@ -281,8 +279,8 @@ void CThumbListView::DrawCell(QPainter* painter, const QRect& cell, int row, boo
   GetItemInfo(info);
   const int lines = TextLineCount();
   const QRect picture = image.adjusted(0, 0, 0, -(lineHeight_ - 4) * lines);
-  painter->fillRect(image, selected ? colours.color(QPalette::Highlight)
-                                    : colours.color(QPalette::Midlight));
+  painter->fillRect(
+      image, selected ? colours.color(QPalette::Highlight) : colours.color(QPalette::Midlight));
   if ((info.flags & kThumbInfoThumbnail) && info.thumbnail && !info.thumbnail->IsEmpty()) {
     const double scale = std::min({double(thumbWidth_) / info.thumbnail->GetWidth(),
                                    double(thumbHeight_) / info.thumbnail->GetHeight(), 1.0});
@@ -308,8 +306,8 @@ void CThumbListView::DrawCell(QPainter* painter, const QRect& cell, int row, boo
   painter->setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
   int y = picture.bottom() - border_ / 2 - 4;
   const auto line = [&](const std::string& text) {
-    const QString shown = fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideRight,
-                                                   image.width());
+    const QString shown =
+        fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideRight, image.width());
     painter->drawText(QRect(image.left(), y, image.width(), lineHeight_), Qt::AlignHCenter, shown);
     y += lineHeight_ - 4;
   };
@@ -338,7 +336,8 @@ void CThumbListView::DrawCell(QPainter* painter, const QRect& cell, int row, boo
     painter->setPen(QPen(colours.color(QPalette::Text), 1, Qt::DotLine));
     painter->drawRect(image.adjusted(0, 0, -1, -1));
   }
-  if (!badgesHidden_ && (info.flags & kThumbInfoTag)) DrawBadge(painter, GetBadgeRect(cell), info.tagged);
+  if (!badgesHidden_ && (info.flags & kThumbInfoTag))
+    DrawBadge(painter, GetBadgeRect(cell), info.tagged);
   painter->restore();
 }
 
