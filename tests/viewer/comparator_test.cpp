@@ -2,14 +2,17 @@
 // from a real browser over a real catalog of ImageMagick JPEGs by command 2528.
 #include "frames/comparator.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "browser/tool_commands.h"
@@ -20,6 +23,7 @@
 #include "model/dir_entry.h"
 #include "ui/controls/rich_edit.h"
 #include "ui/drag_drop.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/views/list_ctrl.h"
 #include "viewer/comparator/add_file_view.h"
@@ -707,6 +711,66 @@ TEST_F(ComparatorList, DoubleClickingARowKeepsThatPictureAlone) {
   Controller()->GetSelection(selected);
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(LocalPath(selected[0]), kept);
+}
+
+TEST_F(ComparatorList, TheContextMenuSendsToThePaneAndRemovesAfterAsking) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    MakePicture(name, 64, 48, "#808080", nullptr);
+  OpenOn(3);
+  // One row: only the mini viewer is offered of the first four.
+  CImageComparator* c = Compare({"a.jpg"});
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  std::map<UINT, bool> enabled;
+  UINT choice = 0;
+  auto previous = ui::SetPopupMenuHook([&](QMenu* menu) -> UINT {
+    enabled.clear();
+    for (QAction* action : menu->actions())
+      if (UINT id = ui::CommandOf(action)) enabled[id] = action->isEnabled();
+    return choice;
+  });
+  const auto openMenu = [&](int row) {
+    const QPoint at = CellCentre(list, row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+  };
+  list->SelectItem(0);
+  openMenu(0);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_SEND_TO_ACTIVE]);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_REMOVE_FROM_VIEWER]);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_REMOVE]);
+  EXPECT_TRUE(enabled[viewer::CMP_LIST_MINI_VIEWER]);
+  EXPECT_TRUE(enabled[viewer::CMP_LIST_TAG]);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_UNTAG]);
+  c->close();
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  Controller()->GetList()->setFocus();
+  c = Compare({"a.jpg", "b.jpg", "c.jpg"});
+  ASSERT_NE(c, nullptr);
+  list = c->GetList();
+  Run(c, viewer::CMP_ONEUP);
+  c->GetImageBar()->ActivatePane(0, true);
+  // Send the third row to the active pane.
+  choice = viewer::CMP_LIST_SEND_TO_ACTIVE;
+  list->SelectItem(2);
+  openMenu(2);
+  EXPECT_EQ(c->GetImageBar()->GetPaneItem(0), 2);
+  // Remove (and delete) the selected row after a Yes.
+  std::string asked;
+  auto boxes = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    asked = r.text;
+    return ui::IDYES;
+  });
+  choice = viewer::CMP_LIST_REMOVE;
+  const std::string doomed = list->GetPath(1);
+  list->SelectItem(1);
+  openMenu(1);
+  ui::SetMessageBoxHook(boxes);
+  ui::SetPopupMenuHook(previous);
+  EXPECT_FALSE(asked.empty());
+  EXPECT_FALSE(fs::exists(doomed));
+  EXPECT_EQ(list->GetRowCount(), 2);
+  ExpectTablesAgree(c);
 }
 
 // ---------------------------------------------------------------- the cache alone
