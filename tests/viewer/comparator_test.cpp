@@ -773,6 +773,27 @@ TEST_F(ComparatorList, TheContextMenuSendsToThePaneAndRemovesAfterAsking) {
   ExpectTablesAgree(c);
 }
 
+TEST_F(ComparatorList, APictureOfFiveGibibytesShowsItsWholeSize) {
+  MakePicture("a.jpg", 64, 48, "#808080", nullptr);
+  // A sparse file: 5 GiB on paper, nothing on disk.
+  const fs::path big = folder / "big.jpg";
+  std::ofstream(big).put('\0');
+  fs::resize_file(big, std::uintmax_t(5) << 30);
+  OpenBrowser(folder);
+  // Its thumbnail would fail and take the row away: the loader waits.
+  viewer::CThumbLoader::HoldForTests(true);
+  CImageComparator* c =
+      CompareTable({hub->GetItem((folder / "a.jpg").string()), hub->GetItem(big.string())});
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  ASSERT_EQ(list->GetRowCount(), 2);
+  viewer::ThumbItemInfo info;
+  info.row = 1;
+  info.flags = viewer::kThumbInfoSize;
+  ASSERT_EQ(list->GetItemInfo(info), 1);
+  EXPECT_EQ(info.fileSize, std::uint64_t(5) << 30);
+}
+
 // ---------------------------------------------------------------- the cache alone
 
 TEST(ComparatorThumbCache, EvictsOldestFirstAndReplacingAPathCountsItOnce) {
