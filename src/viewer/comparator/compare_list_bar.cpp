@@ -1,7 +1,6 @@
 #include "viewer/comparator/compare_list_bar.h"
 
 #include <QFontDatabase>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
