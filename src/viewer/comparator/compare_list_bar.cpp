@@ -17,10 +17,10 @@ constexpr UINT kListControlId = 104;
 constexpr UINT kStripControlId = 59648;
 constexpr int kButtonWidth = 80;
 
-struct ButtonSpec {
+struct ListButton {
   UINT text, id;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ListButton kButtons[] = {
     {23015, CMP_LIST_TAG_ALL},
     {23017, CMP_LIST_UNTAG_ALL},
     {23022, CMP_LIST_OK},
