@@ -5,12 +5,20 @@
 // and the peak resident memory one opening adds.
 //
 // The photographs are made once into a folder under the temporary folder and reused.
+//
+// The list of compared pictures opened on 500 JPEGs of 12 megapixels: the time from the
+// comparator being asked to every cell the list shows holding its thumbnail, beside one
+// vipsthumbnail run making thumbnails of the same visible files at the same size in the same
+// iterations; the list's peak of cached thumbnail bytes and the peak resident memory one
+// opening adds. The 500 names are hard links to eight distinct photographs, so the files
+// cost little disk while every name is its own cache entry and its own decode.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,6 +29,8 @@
 #include "support/decoder_manager.h"
 #include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
+#include "viewer/comparator/add_file_view.h"
+#include "viewer/comparator/compare_list_bar.h"
 #include "viewer/comparator/image_comparator.h"
 
 extern char** environ;
@@ -137,5 +147,132 @@ void BM_CompareFourPictures(benchmark::State& state) {
   state.SetLabel("command 2528's comparator on four 24 MP JPEGs to four painted panes");
 }
 BENCHMARK(BM_CompareFourPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---------------------------------------------------------------- the list's thumbnails
+
+constexpr int kListPictures = 500;
+constexpr int kListDistinct = 8;
+
+const std::vector<std::string>& ListPhotographs() {
+  static const std::vector<std::string> files = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "picora-bench-compare-list-12mp";
+    fs::create_directories(folder);
+    for (int i = 0; i < kListDistinct; ++i) {
+      const fs::path file = folder / ("seed" + std::to_string(i) + ".jpg");
+      if (!fs::exists(file)) bench::WritePhotoJpeg(file.string(), 4000, 3000, i, 300);
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < kListPictures; ++i) {
+      const fs::path file = folder / ("p" + std::to_string(1000 + i) + ".jpg");
+      if (!fs::exists(file))
+        fs::create_hard_link(folder / ("seed" + std::to_string(i % kListDistinct) + ".jpg"), file);
+      out.push_back(file.string());
+    }
+    return out;
+  }();
+  return files;
+}
+
+// The rows whose cells the list shows.
+std::vector<int> VisibleRows(viewer::CAddFileView& list) {
+  std::vector<int> rows;
+  const QRect area = list.viewport()->rect();
+  for (int row = 0; row < list.GetRowCount(); ++row)
+    if (list.GetCellRect(row).intersects(area)) rows.push_back(row);
+  return rows;
+}
+
+bool VisibleThumbnailsShown(viewer::CAddFileView& list) {
+  const std::vector<int> rows = VisibleRows(list);
+  if (rows.empty()) return false;
+  for (int row : rows) {
+    const viewer::ThumbResult* entry = nullptr;
+    if (!list.GetCache().Lookup(list.GetPath(row), &entry) || !entry || !entry->thumbnail)
+      return false;
+  }
+  return true;
+}
+
+// Seconds one vipsthumbnail run takes for the files at the box size; negative when it fails.
+double VipsThumbnailSeconds(const std::vector<std::string>& files, int width, int height) {
+  const fs::path out = fs::temp_directory_path() / "picora-bench-vips";
+  fs::create_directories(out);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string pattern = (out / "%s.jpg").string();
+  std::vector<const char*> argv = {"vipsthumbnail", "-s", size.c_str(), "-o", pattern.c_str()};
+  for (const std::string& file : files) argv.push_back(file.c_str());
+  argv.push_back(nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "vipsthumbnail", nullptr, nullptr, const_cast<char**>(argv.data()),
+                   environ) != 0)
+    return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return double(clock.nsecsElapsed()) / 1e9;
+}
+
+void BM_CompareListThumbnails(benchmark::State& state) {
+  bench::DecoderManager();
+  viewer::RegisterImageComparators();
+  DataManager hub{""};
+  CDirRefTable items;
+  for (const std::string& file : ListPhotographs()) items.push_back(hub.GetItem(file));
+  double listTotal = 0, vipsTotal = 0, peakBytes = 0, cacheBytes = 0;
+  int runs = 0, vipsRuns = 0, visibleCount = 0;
+  bool failed = false;
+  for (auto _ : state) {
+    bench::PeakMemory peak;
+    QElapsedTimer clock;
+    clock.start();
+    ImageComparatorsSlot()->OpenComparator(items, hub, nullptr, nullptr);
+    viewer::CImageComparator* comparator = OpenComparator();
+    viewer::CAddFileView* list = comparator ? comparator->GetList() : nullptr;
+    bool shown = false;
+    while (list && clock.elapsed() < 120000) {
+      QApplication::processEvents();
+      cacheBytes = std::max(cacheBytes, double(list->GetCache().GetBytesInUse()));
+      if ((shown = VisibleThumbnailsShown(*list))) break;
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(seconds);
+    state.PauseTiming();
+    failed = failed || !shown;
+    peakBytes = std::max(peakBytes, peak.Bytes());
+    listTotal += seconds;
+    ++runs;
+    std::vector<std::string> visible;
+    QSize box;
+    if (list) {
+      for (int row : VisibleRows(*list)) visible.push_back(list->GetPath(row));
+      box = list->GetImageRect(list->GetCellRect(0)).size();
+    }
+    visibleCount = int(visible.size());
+    CloseAll();
+    const double vips =
+        visible.empty() ? -1 : VipsThumbnailSeconds(visible, box.width(), box.height());
+    if (vips >= 0) {
+      vipsTotal += vips;
+      ++vipsRuns;
+    }
+    state.ResumeTiming();
+  }
+  if (failed) state.SkipWithError("the list did not show its visible thumbnails");
+  const double mean = listTotal / std::max(1, runs);
+  state.counters["list_ms"] = mean * 1e3;
+  state.counters["visible_cells"] = visibleCount;
+  state.counters["thumb_cache_MB"] = cacheBytes / (1024.0 * 1024.0);
+  state.counters["peak_MB"] = peakBytes / (1024.0 * 1024.0);
+  if (vipsRuns > 0) {
+    const double peer = vipsTotal / vipsRuns;
+    state.counters["vipsthumbnail_ms"] = peer * 1e3;
+    state.counters["x_vipsthumbnail"] = mean / peer;
+  }
+  state.SetLabel("the comparator's list on 500 12 MP JPEGs to every visible thumbnail shown");
+}
+BENCHMARK(BM_CompareListThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -2,18 +2,32 @@
 // from a real browser over a real catalog of ImageMagick JPEGs by command 2528.
 #include "frames/comparator.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "browser/tool_commands.h"
 #include "editor/controls/histogram_graph.h"
+#include "filelist/drop_source.h"
 #include "model/archive_folder.h"
+#include "model/dir_entries_data_object.h"
+#include "model/dir_entry.h"
 #include "ui/controls/rich_edit.h"
+#include "ui/drag_drop.h"
+#include "ui/menu.h"
 #include "ui/message_box.h"
 #include "ui/views/list_ctrl.h"
+#include "viewer/comparator/add_file_view.h"
+#include "viewer/comparator/compare_list_bar.h"
 #include "viewer/comparator/compare_text.h"
 #include "viewer/comparator/image_comparator.h"
 #include "viewer_window_fixture.h"
@@ -21,6 +35,7 @@
 namespace {
 
 using namespace viewer_test;
+using viewer::CAddFileView;
 using viewer::CImageComparator;
 
 // ---------------------------------------------------------------- layout arithmetic
@@ -402,6 +417,415 @@ TEST_F(ComparatorWindow, PlacementAndLayoutSurviveARestartAndSaveAsWritesTheChos
   char magic[8] = {};
   std::ifstream(saved, std::ios::binary).read(magic, sizeof magic);
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+// ---------------------------------------------------------------- the list of pictures
+
+std::string LocalPath(const DirEntryRefCountPtr& item) {
+  std::string path;
+  if (item) item->GetLocalPath(path, false, nullptr, 0);
+  return path;
+}
+
+// Row i of the list and item i of the comparator name the same file, and the list's own
+// table agrees.
+void ExpectTablesAgree(CImageComparator* c) {
+  CAddFileView* list = c->GetList();
+  ASSERT_EQ(list->GetRowCount(), int(c->GetItems().size()));
+  ASSERT_EQ(list->GetItems().size(), c->GetItems().size());
+  for (int row = 0; row < list->GetRowCount(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(list->GetPath(row), LocalPath(c->GetItems()[row]));
+    EXPECT_EQ(list->GetPath(row), LocalPath(list->GetItems()[row]));
+  }
+}
+
+class ComparatorList : public ComparatorWindow {
+ protected:
+  void TearDown() override {
+    viewer::CThumbLoader::HoldForTests(false);
+    ComparatorWindow::TearDown();
+  }
+  // Opens the comparator through the browser's slot on a table the test makes (repeated
+  // paths are not something the browser's own selection has).
+  CImageComparator* CompareTable(const CDirRefTable& items) {
+    if (!ImageComparatorsSlot()->OpenComparator(items, *hub, browser.get(), options.get()))
+      return nullptr;
+    PumpUntil([&] { return Comparator() != nullptr; }, 10000);
+    return Comparator();
+  }
+  DirEntryRefCountPtr Item(const std::string& name) {
+    const int i = IndexOf(name);
+    return i >= 0 ? Controller()->GetItem(i) : hub->GetItem((folder / name).string());
+  }
+  // Every painted cell's thumbnail has come back.
+  static bool ThumbnailsSettled(CAddFileView* list, viewer::CCompareListBar* bar) {
+    list->viewport()->repaint();
+    QApplication::processEvents();
+    return bar->GetLoader()->IsIdle() && bar->GetLoader()->QueuedCount() == 0;
+  }
+  QPoint BadgePoint(CAddFileView* list, int row) {
+    return list->GetBadgeRect(list->GetCellRect(row)).center();
+  }
+  QPoint CellCentre(CAddFileView* list, int row) { return list->GetCellRect(row).center(); }
+};
+
+TEST_F(ComparatorList, RepeatsAndPlpFilesAreDroppedAndOkSelectsTheTaggedPictures) {
+  const char* names[] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
+  for (const char* name : names) MakePicture(name, 64, 48, "#808080", nullptr);
+  std::ofstream(folder / "album.plp") << "a project, not a picture";
+  OpenOn(6);
+  CDirRefTable chosen;
+  for (const char* name : names) chosen.push_back(Item(name));
+  chosen.insert(chosen.begin() + 2, Item("a.jpg"));
+  chosen.push_back(Item("album.plp"));
+  ASSERT_EQ(chosen.size(), 7u);
+  CImageComparator* c = CompareTable(chosen);
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  ASSERT_TRUE(c->GetListBar()->isVisible());
+  // Five rows, one per picture, and both tables say the same.
+  ASSERT_EQ(list->GetRowCount(), 5);
+  ExpectTablesAgree(c);
+  std::set<std::string> distinct;
+  for (int row = 0; row < 5; ++row) distinct.insert(list->GetPath(row));
+  EXPECT_EQ(distinct.size(), 5u);
+  // A click on a badge tags the row; a second click untags it; a click elsewhere in the cell
+  // only selects.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, BadgePoint(list, 1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, BadgePoint(list, 3));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, BadgePoint(list, 4));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, BadgePoint(list, 4));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(list, 2));
+  EXPECT_EQ(list->GetSelectedRow(), 2);
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(list->IsItemTagged(row), row == 1 || row == 3) << row;
+  const std::set<std::string> wanted = {list->GetPath(1), list->GetPath(3)};
+  // OK: the browser comes back with exactly the tagged pictures selected.
+  QTest::mouseClick(c->GetListBar()->GetButtons()->GetButton(viewer::CMP_LIST_OK), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return Comparator() == nullptr && browser->isVisible(); }, 5000));
+  CDirRefTable selected;
+  Controller()->GetSelection(selected);
+  std::set<std::string> got;
+  for (const DirEntryRefCountPtr& item : selected) got.insert(LocalPath(item));
+  EXPECT_EQ(got, wanted);
+}
+
+TEST_F(ComparatorList, RemovalsKeepRowsAndItemsTogetherAndALateFailureRemovesOnlyItsRow) {
+  const char* names[] = {"a.jpg", "b.jpg", "c.jpg", "e.jpg", "f.jpg"};
+  const char* colours[] = {"#d02020", "#20c020", "#2040d0", "#c0c020", "#20c0c0"};
+  for (int i = 0; i < 5; ++i) MakePicture(names[i], 64, 48, colours[i], nullptr);
+  // A file a decoder claims by its name but cannot read.
+  std::ofstream(folder / "d.jpg") << "not really a JPEG";
+  OpenOn(6);
+  CDirRefTable chosen;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+    chosen.push_back(Item(name));
+  // The loader waits until the test has removed rows under its pending results.
+  viewer::CThumbLoader::HoldForTests(true);
+  CImageComparator* c = CompareTable(chosen);
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  viewer::CCompareListBar* bar = c->GetListBar();
+  ASSERT_EQ(list->GetRowCount(), 6);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        list->viewport()->repaint();
+        return bar->GetLoader()->QueuedCount() >= 6;
+      },
+      5000));
+  // Remove "b.jpg" (row 1) with the Delete key: "d.jpg" moves from row 3 to row 2, the
+  // index its pending request was made with now names "e.jpg".
+  list->setFocus();
+  list->SelectItem(1);
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_EQ(list->GetRowCount(), 5);
+  ExpectTablesAgree(c);
+  EXPECT_EQ(list->GetSelectedRow(), 1) << "the row that moved into its place";
+  // Remove "f.jpg" too, the last row, whose result is still pending as well.
+  list->SelectItem(4);
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_EQ(list->GetRowCount(), 4);
+  EXPECT_EQ(list->GetSelectedRow(), 3) << "the new last row";
+  viewer::CThumbLoader::HoldForTests(false);
+  ASSERT_TRUE(PumpUntil([&] { return ThumbnailsSettled(list, bar); }, 10000));
+  QApplication::processEvents();
+  // Only the picture that does not decode went.
+  std::vector<std::string> left;
+  for (int row = 0; row < list->GetRowCount(); ++row)
+    left.push_back(fs::path(list->GetPath(row)).filename());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.jpg", "c.jpg", "e.jpg"}));
+  ExpectTablesAgree(c);
+  // The panes walk the rows: the first pane steps from a.jpg to the next row's file.
+  viewer::CImageBar* panes = c->GetImageBar();
+  // One pane: stepping skips rows other panes show.
+  Run(c, viewer::CMP_ONEUP);
+  c->GetImageBar()->ActivatePane(0, true);
+  const int before = panes->GetPaneItem(0);
+  ASSERT_EQ(list->GetPath(before), (folder / "a.jpg").string());
+  Run(c, viewer::CMP_NEXTIMAGE);
+  const int after = panes->GetPaneItem(0);
+  ASSERT_GE(after, 0);
+  EXPECT_EQ(LocalPath(c->GetItems()[after]), list->GetPath(list->GetNextInView(before)));
+  // Remove from the viewer through the comparator's own command: the list follows.
+  Run(c, viewer::CMP_FILE_CLOSE);
+  EXPECT_EQ(list->GetRowCount(), 2);
+  ExpectTablesAgree(c);
+}
+
+TEST_F(ComparatorList, FiveHundredThumbnailsStayWithinTenMegabytesAndComeBackWhenScrolledTo) {
+  // One picture under 500 names: every name is its own cache entry.
+  MakePicture("seed.jpg", 200, 150, "#6080a0", nullptr);
+  CDirRefTable chosen;
+  for (int i = 0; i < 500; ++i) {
+    const fs::path name = folder / ("p" + std::to_string(1000 + i) + ".jpg");
+    fs::copy_file(folder / "seed.jpg", name);
+    chosen.push_back(hub->GetItem(name.string()));
+  }
+  OpenBrowser(folder);
+  CImageComparator* c = CompareTable(chosen);
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  viewer::CCompareListBar* bar = c->GetListBar();
+  ASSERT_EQ(list->GetRowCount(), 500);
+  viewer::CThumbCache& cache = list->GetCache();
+  std::int64_t most = 0;
+  // Walk the whole list the way scrolling does, a screenful at a time.
+  for (int row = 0; row < 500; ++row) {
+    list->scrollTo(list->model()->index(row, 0));
+    ASSERT_TRUE(PumpUntil([&] { return ThumbnailsSettled(list, bar); }, 20000)) << row;
+    most = std::max(most, cache.GetBytesInUse());
+    ASSERT_LE(cache.GetBytesInUse(), viewer::CThumbCache::kBudgetBytes) << row;
+  }
+  // The budget was reached: the first thumbnails went.
+  EXPECT_GT(most, viewer::CThumbCache::kBudgetBytes * 9 / 10);
+  const std::string first = list->GetPath(0);
+  EXPECT_FALSE(cache.Lookup(first, nullptr));
+  // Back at the top, the first cell's thumbnail is loaded again.
+  list->scrollTo(list->model()->index(0, 0));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const viewer::ThumbResult* entry = nullptr;
+        return ThumbnailsSettled(list, bar) && cache.Lookup(first, &entry) && entry &&
+               entry->thumbnail;
+      },
+      20000));
+  EXPECT_LE(cache.GetBytesInUse(), viewer::CThumbCache::kBudgetBytes);
+}
+
+TEST_F(ComparatorList, DraggingARowReordersTheWalkAndOutsideFilesAreRefused) {
+  const char* names[] = {"a.jpg", "b.jpg", "c.jpg"};
+  for (const char* name : names) MakePicture(name, 64, 48, "#808080", nullptr);
+  OpenOn(3);
+  CImageComparator* c = Compare({"a.jpg", "b.jpg", "c.jpg"});
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  ASSERT_EQ(list->GetRowCount(), 3);
+  const std::string first = list->GetPath(0);
+  // Drag row 0 and drop it on the right half of the last cell: it goes to the end.
+  const QPoint target = list->GetCellRect(2).center() + QPoint(20, 0);
+  DWORD allowed = 0;
+  std::vector<std::string> dragged;
+  bool entered = false, dropped = false;
+  auto previous = CDropSource::SetDragHook(
+      [&](QWidget*, DirEntriesDataObject* data, DWORD effects, const QPixmap&) -> DWORD {
+        allowed = effects;
+        data->GetLocalFiles(dragged);
+        QDragEnterEvent enter(target, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        entered = enter.isAccepted();
+        QDragMoveEvent move(target, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QDropEvent drop(target, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+        dropped = drop.isAccepted();
+        return dropped ? ui::DROPEFFECT_COPY : 0;
+      });
+  QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(list, 0));
+  EXPECT_EQ(list->GetSelectedRow(), 0);
+  list->BeginDragOut();
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(list, 0));
+  CDropSource::SetDragHook(previous);
+  // The drag carried the row's own file, as the program's item drag.
+  EXPECT_EQ(dragged, std::vector<std::string>{first});
+  EXPECT_NE(allowed & ui::DROPEFFECT_COPY, 0u);
+  EXPECT_TRUE(entered);
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(list->GetViewOrder(), (std::vector<int>{1, 2, 0}));
+  // Rows keep their items: only the order the user sees changed.
+  ExpectTablesAgree(c);
+  EXPECT_EQ(list->GetPath(0), first);
+  EXPECT_EQ(list->GetNextInView(2), 0);
+  EXPECT_EQ(list->GetNextInView(0), -1);
+  EXPECT_EQ(list->GetPreviousInView(1), -1);
+  // A drop released where the drag began moves nothing.
+  {
+    DirEntriesDataObject own;
+    own.Build(CDirRefTable{c->GetItems()[1]});
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(list, 1));
+    EXPECT_FALSE(list->DropItems(&own, CellCentre(list, 1) + QPoint(10, 5)));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(list, 1));
+    EXPECT_EQ(list->GetViewOrder(), (std::vector<int>{1, 2, 0}));
+  }
+  // A plain file dropped from another program is refused.
+  {
+    QMimeData outside;
+    outside.setUrls({QUrl::fromLocalFile(QString::fromStdString((folder / "a.jpg").string()))});
+    const QPoint at = list->GetCellRect(1).center() - QPoint(20, 0);
+    QDragEnterEvent enter(at, Qt::CopyAction, &outside, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &outside, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(list->GetViewOrder(), (std::vector<int>{1, 2, 0}));
+  }
+  // Tag all and OK: the browser gets all three back.
+  QTest::mouseClick(c->GetListBar()->GetButtons()->GetButton(viewer::CMP_LIST_TAG_ALL),
+                    Qt::LeftButton);
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(list->IsItemTagged(row));
+  QTest::mouseClick(c->GetListBar()->GetButtons()->GetButton(viewer::CMP_LIST_OK), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  CDirRefTable selected;
+  Controller()->GetSelection(selected);
+  EXPECT_EQ(selected.size(), 3u);
+}
+
+TEST_F(ComparatorList, DoubleClickingARowKeepsThatPictureAlone) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    MakePicture(name, 64, 48, "#808080", nullptr);
+  OpenOn(3);
+  CImageComparator* c = Compare({"a.jpg", "b.jpg", "c.jpg"});
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  list->SetItemTag(0, 1, true);
+  list->SetItemTag(1, 1, true);
+  // A double click on a badge toggles twice and leaves the comparator open.
+  picora::test::DoubleClick(list->viewport(), Qt::LeftButton, BadgePoint(list, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(list->IsItemTagged(2), 0);
+  EXPECT_TRUE(c->isVisible());
+  const std::string kept = list->GetPath(2);
+  picora::test::DoubleClick(list->viewport(), Qt::LeftButton, CellCentre(list, 2));
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  CDirRefTable selected;
+  Controller()->GetSelection(selected);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(LocalPath(selected[0]), kept);
+}
+
+TEST_F(ComparatorList, TheContextMenuSendsToThePaneAndRemovesAfterAsking) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    MakePicture(name, 64, 48, "#808080", nullptr);
+  OpenOn(3);
+  // One row: only the mini viewer is offered of the first four.
+  CImageComparator* c = Compare({"a.jpg"});
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  std::map<UINT, bool> enabled;
+  UINT choice = 0;
+  auto previous = ui::SetPopupMenuHook([&](QMenu* menu) -> UINT {
+    enabled.clear();
+    for (QAction* action : menu->actions())
+      if (UINT id = ui::CommandOf(action)) enabled[id] = action->isEnabled();
+    return choice;
+  });
+  const auto openMenu = [&](int row) {
+    const QPoint at = CellCentre(list, row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+  };
+  list->SelectItem(0);
+  openMenu(0);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_SEND_TO_ACTIVE]);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_REMOVE_FROM_VIEWER]);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_REMOVE]);
+  EXPECT_TRUE(enabled[viewer::CMP_LIST_MINI_VIEWER]);
+  EXPECT_TRUE(enabled[viewer::CMP_LIST_TAG]);
+  EXPECT_FALSE(enabled[viewer::CMP_LIST_UNTAG]);
+  c->close();
+  ASSERT_TRUE(PumpUntil([&] { return browser->isVisible(); }, 5000));
+  Controller()->GetList()->setFocus();
+  c = Compare({"a.jpg", "b.jpg", "c.jpg"});
+  ASSERT_NE(c, nullptr);
+  list = c->GetList();
+  Run(c, viewer::CMP_ONEUP);
+  c->GetImageBar()->ActivatePane(0, true);
+  // Send the third row to the active pane.
+  choice = viewer::CMP_LIST_SEND_TO_ACTIVE;
+  list->SelectItem(2);
+  openMenu(2);
+  EXPECT_EQ(c->GetImageBar()->GetPaneItem(0), 2);
+  // Remove (and delete) the selected row after a Yes.
+  std::string asked;
+  auto boxes = ui::SetMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+    asked = r.text;
+    return ui::IDYES;
+  });
+  choice = viewer::CMP_LIST_REMOVE;
+  const std::string doomed = list->GetPath(1);
+  list->SelectItem(1);
+  openMenu(1);
+  ui::SetMessageBoxHook(boxes);
+  ui::SetPopupMenuHook(previous);
+  EXPECT_FALSE(asked.empty());
+  EXPECT_FALSE(fs::exists(doomed));
+  EXPECT_EQ(list->GetRowCount(), 2);
+  ExpectTablesAgree(c);
+}
+
+TEST_F(ComparatorList, APictureOfFiveGibibytesShowsItsWholeSize) {
+  MakePicture("a.jpg", 64, 48, "#808080", nullptr);
+  // A sparse file: 5 GiB on paper, nothing on disk.
+  const fs::path big = folder / "big.jpg";
+  std::ofstream(big).put('\0');
+  fs::resize_file(big, std::uintmax_t(5) << 30);
+  OpenBrowser(folder);
+  // Its thumbnail would fail and take the row away: the loader waits.
+  viewer::CThumbLoader::HoldForTests(true);
+  CImageComparator* c =
+      CompareTable({hub->GetItem((folder / "a.jpg").string()), hub->GetItem(big.string())});
+  ASSERT_NE(c, nullptr);
+  CAddFileView* list = c->GetList();
+  ASSERT_EQ(list->GetRowCount(), 2);
+  viewer::ThumbItemInfo info;
+  info.row = 1;
+  info.flags = viewer::kThumbInfoSize;
+  ASSERT_EQ(list->GetItemInfo(info), 1);
+  EXPECT_EQ(info.fileSize, std::uint64_t(5) << 30);
+}
+
+// ---------------------------------------------------------------- the cache alone
+
+TEST(ComparatorThumbCache, EvictsOldestFirstAndReplacingAPathCountsItOnce) {
+  viewer::CThumbCache cache;
+  const auto thumb = [](int w, int h) {
+    auto result = std::make_unique<viewer::ThumbResult>();
+    result->thumbnail = std::make_unique<imaging::Dib>();
+    result->thumbnail->Create(w, h, 24);
+    return result;
+  };
+  // 1000 x 1000 x 24 bits: 3,000,000 bytes each; three fit, a fourth evicts the first.
+  for (const char* path : {"/a", "/b", "/c"}) cache.Put(path, thumb(1000, 1000));
+  EXPECT_EQ(cache.GetBytesInUse(), 9000000);
+  cache.Put("/b", thumb(1000, 1000));
+  EXPECT_EQ(cache.GetBytesInUse(), 9000000);
+  cache.Put("/d", thumb(1000, 1000));
+  EXPECT_FALSE(cache.Lookup("/a", nullptr));
+  EXPECT_TRUE(cache.Lookup("/b", nullptr));
+  EXPECT_LE(cache.GetBytesInUse(), viewer::CThumbCache::kBudgetBytes);
+  // A pending entry costs nothing; removing it lets the path be asked for again.
+  cache.Put("/e", nullptr);
+  const viewer::ThumbResult* entry = reinterpret_cast<const viewer::ThumbResult*>(1);
+  EXPECT_TRUE(cache.Lookup("/e", &entry));
+  EXPECT_EQ(entry, nullptr);
+  cache.Remove("/e");
+  EXPECT_FALSE(cache.Lookup("/e", nullptr));
+  // One thumbnail above the whole budget empties the cache and stays alone.
+  cache.Put("/huge", thumb(2000, 2000));
+  EXPECT_EQ(cache.GetCount(), 1u);
+  EXPECT_EQ(cache.GetBytesInUse(), 12000000);
+  cache.Clear();
+  EXPECT_EQ(cache.GetBytesInUse(), 0);
 }
 
 }  // namespace

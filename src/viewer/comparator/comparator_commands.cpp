@@ -44,6 +44,9 @@ const ui::MessageMap& CImageComparator::BaseMap() {
           .Message(WM_COMPARE_PANE_RESIZED, &C::OnPaneResized)
           .Message(WM_COMPARE_ITEM_REMOVED, &C::OnItemRemoved)
           .Message(WM_COMPARE_SHOW_PATH, &C::OnShowPath)
+          .Message(WM_COMPARE_CLOSE_KEEP_TAGGED, &C::OnCloseKeepTagged)
+          .Command(CMP_TAGGED, &C::OnTagged)
+          .Update(CMP_TAGGED, &C::OnUpdateTagged)
           .Command(CMP_ZOOM_IN, &C::OnZoomIn)
           .Update(CMP_ZOOM_IN, &C::OnUpdateZoomIn)
           .Command(CMP_ZOOM_OUT, &C::OnZoomOut)
@@ -231,8 +234,7 @@ void CImageComparator::OnUpdateNeedsItem(ui::CmdUI& cmd) {
 
 void CImageComparator::OnFileClose() {
   if (!ActiveShowsItem()) return;
-  const int item = bar_->GetPaneItem(bar_->GetActivePane());
-  RemoveItem(items_[item]->GetPath(), false);
+  RemoveActiveThroughList(false);
 }
 
 void CImageComparator::OnEditDelete() {
@@ -243,7 +245,7 @@ void CImageComparator::OnEditDelete() {
   if (ui::MessageBox(this, FormatPath(kDeleteQuestion, path), resources::LoadString(kDeleteCaption),
                      ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
     return;
-  RemoveItem(path, true);
+  RemoveActiveThroughList(true);
 }
 
 // ---------------------------------------------------------------- Save As

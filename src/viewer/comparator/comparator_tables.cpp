@@ -4,6 +4,7 @@
 
 #include "resources/icons.h"
 #include "resources/menus.h"
+#include "viewer/comparator/add_file_view.h"
 #include "viewer/comparator/image_comparator.h"
 
 namespace viewer {
@@ -40,6 +41,17 @@ void RegisterPaneMenu() {
             Command(CMP_VIEW_PROPERTIES, "內容(&P)"), Separator(),
             Popup("檢視(&E)", {Command(CMP_ONEUP, "&1 上"), Command(CMP_ONEUP + 1, "&2 上"),
                                Command(CMP_ONEUP + 2, "&3 上"), Command(CMP_FOURUP, "&4 上")})})}});
+}
+
+// The list bar's context menu.
+void RegisterListMenu() {
+  resources::RegisterMenu({CMP_LIST_CONTEXT_MENU,
+                           {Popup("ctx1", {Command(CMP_LIST_SEND_TO_ACTIVE, "傳送到作用中檢視(&S)"),
+                                           Command(CMP_LIST_REMOVE_FROM_VIEWER, "從檢視器移除(&M)"),
+                                           Command(CMP_LIST_REMOVE, "移除(&D)"),
+                                           Command(CMP_LIST_MINI_VIEWER, "迷你檢視器(&V)"),
+                                           Separator(), Command(CMP_LIST_TAG, "標示(&T)"),
+                                           Command(CMP_LIST_UNTAG, "取消標示(&U)")})}});
 }
 
 void RegisterKeys() {
@@ -142,6 +154,7 @@ void RegisterComparatorTables() {
   RegisterPaneMenu();
   RegisterKeys();
   RegisterBar();
+  RegisterListMenu();
 }
 
 }  // namespace viewer

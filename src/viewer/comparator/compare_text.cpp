@@ -37,7 +37,10 @@ std::string DateText(CDirEntry& item) {
   return foundation::FormatDateTime(modified.ToSystemTime(), true, true);
 }
 
-std::string MetadataPart(CDirEntry& item, const CompareTextSettings& settings, DataManager* hub) {
+}  // namespace
+
+std::string ExpandItemMetadata(CDirEntry& item, const CompareTextSettings& settings,
+                               DataManager* hub, const char* separator) {
   const CMetadataManager* manager = MetadataManagerOf(hub);
   if (!manager || settings.metadataTemplate.empty()) return {};
   std::string date, time;
@@ -47,10 +50,16 @@ std::string MetadataPart(CDirEntry& item, const CompareTextSettings& settings, D
     return item.GetFieldValue(group, code, value, kReadMode);
   };
   std::string out;
-  CMetadataUtility::ExpandMetadataTemplate(*manager, settings.metadataTemplate, out, read, "\t",
-                                           settings.includeFieldNames != 0,
+  CMetadataUtility::ExpandMetadataTemplate(*manager, settings.metadataTemplate, out, read,
+                                           separator, settings.includeFieldNames != 0,
                                            hub->IsCustomDateFormatSelected(), date, time);
   return out;
+}
+
+namespace {
+
+std::string MetadataPart(CDirEntry& item, const CompareTextSettings& settings, DataManager* hub) {
+  return ExpandItemMetadata(item, settings, hub, "\t");
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ std::string CompareTypeName(std::string typeName);
 std::string BuildTabbedItemText(CDirEntry& item, const CompareTextSettings& settings,
                                 DataManager* hub);
 
+// The item's values of the settings' metadata template, `separator` between them; empty
+// without a template or a metadata manager.
+std::string ExpandItemMetadata(CDirEntry& item, const CompareTextSettings& settings,
+                               DataManager* hub, const char* separator);
+
 // The non-empty values of a tabbed text (runs of tabs count as one separator).
 std::vector<std::string> SplitCompareTokens(std::string_view text);
 

@@ -20,26 +20,13 @@
 #include "plugins/plugin_manager.h"
 #include "resources/strings.h"
 #include "ui/frame/window_placement.h"
+#include "viewer/comparator/add_file_view.h"
 
 namespace viewer {
 
 namespace {
 
 constexpr int kDefaultWidth = 700, kDefaultHeight = 525;
-
-std::string ExtensionOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot + 1);
-}
-
-bool IsPlpFile(const std::string& path) {
-  std::string ext = ExtensionOf(path).substr(0, 3);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return ext == "plp";
-}
 
 std::string LocalPathOf(const DirEntryRefCountPtr& item) {
   std::string path;
@@ -107,7 +94,12 @@ bool CImageComparator::Create() {
   toolBar_->LoadToolBar(kComparatorToolBar);
   toolBar_->setMovable(false);
   AddToolBar(toolBar_, Qt::TopToolBarArea);
+  listBar_ = new CCompareListBar(this);
+  listBar_->EnableDocking(ui::CBRS_ALIGN_ANY);
+  AddPane(listBar_, ui::CBRS_ALIGN_BOTTOM);
+  listBar_->SetFrame(this);
   if (options_) LoadLayout(platform::HKEY_CURRENT_USER, LayoutKey());
+  if (!listBar_->IsPaneVisible()) ShowPane(listBar_, true);
   ReadSettings();
   return true;
 }
@@ -149,7 +141,44 @@ void CImageComparator::RestorePlacement() {
   setGeometry(stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top);
 }
 
+CAddFileView* CImageComparator::GetList() const {
+  return listBar_ ? listBar_->GetList() : nullptr;
+}
+
+void CImageComparator::FillList() {
+  CDirRefTable kept;
+  std::vector<std::string> paths;
+  for (const DirEntryRefCountPtr& item : items_) {
+    const std::string path = LocalPathOf(item);
+    if (!IsListablePath(path) || std::find(paths.begin(), paths.end(), path) != paths.end())
+      continue;
+    paths.push_back(path);
+    kept.push_back(item);
+  }
+  items_ = std::move(kept);
+  CAddFileView* list = GetList();
+  if (!list) return;
+  list->SetDataManager(hub_);
+  if (options_) {
+    auto handle = options_->GetDisplayOptions();
+    auto access = handle.Access();
+    if (access->useGamma && access->gamma != 1.0) list->SetGamma(access->gamma);
+  }
+  list->ApplySettings(thumbText_);
+  list->RemoveAllItems();
+  list->AddFiles(paths, false, -1);
+  // A file that went between the two looks is dropped here as well.
+  CDirRefTable listed;
+  for (int row = 0; row < list->GetRowCount(); ++row) {
+    const auto at = std::find(paths.begin(), paths.end(), list->GetPath(row));
+    if (at != paths.end()) listed.push_back(items_[std::size_t(at - paths.begin())]);
+  }
+  items_ = std::move(listed);
+  list->SetItems(items_);
+}
+
 bool CImageComparator::Populate() {
+  if (!notLocal_) FillList();
   if (notLocal_ || items_.empty()) {
     // Nothing this window can show: it goes before it was ever shown, without the close
     // handling of a window that stood (nothing to save, no browser to bring back). Deleted
@@ -210,12 +239,17 @@ std::string CImageComparator::BuildItemText(int item, bool tabbed) {
 }
 
 int CImageComparator::NextListRow(int row) {
-  const int next = row + 1;
-  return row >= -1 && next < int(items_.size()) ? next : -1;
+  CAddFileView* list = GetList();
+  return list ? list->GetNextInView(row) : -1;
 }
 
 int CImageComparator::PreviousListRow(int row) {
-  return row > 0 && row <= int(items_.size()) ? row - 1 : -1;
+  CAddFileView* list = GetList();
+  return list ? list->GetPreviousInView(row) : -1;
+}
+
+void CImageComparator::SelectListRow(int row) {
+  if (CAddFileView* list = GetList()) list->SelectItem(row);
 }
 
 void CImageComparator::UpdateTitle() {
@@ -247,6 +281,7 @@ void CImageComparator::SetTextSettings(const CompareTextSettings& image,
                                        const CompareTextSettings& thumb) {
   imageText_ = image;
   thumbText_ = thumb;
+  if (CAddFileView* list = GetList()) list->ApplySettings(thumbText_);
   RefreshTexts();
   bar_->Relayout(std::max(1, layoutCount_));
 }
@@ -290,7 +325,7 @@ void CImageComparator::ShowPathInPane(const std::string& path, int pane) {
 
 void CImageComparator::RemoveItem(const std::string& path, bool deleteFile) {
   for (std::size_t i = items_.size(); i-- > 0;) {
-    if (items_[i]->GetPath() != path) continue;
+    if (LocalPathOf(items_[i]) != path) continue;
     for (int j = 0; j < kComparatorMaxPanes; ++j) {
       const int shown = bar_->GetPaneItem(j);
       if (shown == int(i)) {
@@ -325,6 +360,42 @@ LRESULT CImageComparator::OnItemRemoved(WPARAM path, LPARAM deleteFile) {
   const auto* text = reinterpret_cast<const std::string*>(path);
   if (text) RemoveItem(*text, deleteFile != 0);
   return 0;
+}
+
+LRESULT CImageComparator::OnCloseKeepTagged(WPARAM, LPARAM) {
+  CAddFileView* list = GetList();
+  CDirRefTable kept;
+  // In the order the user arranged the rows.
+  if (list)
+    for (int row : list->GetViewOrder())
+      if (list->IsItemTagged(row) && row < int(items_.size())) kept.push_back(items_[row]);
+  if (host_) host_->SelectItems(kept);
+  close();
+  return 0;
+}
+
+void CImageComparator::RemoveActiveThroughList(bool deleteFile) {
+  const int pane = bar_->GetActivePane();
+  CAddFileView* list = GetList();
+  if (pane < 0 || !list) return;
+  bar_->ActivatePane(pane, false);
+  list->RemoveSelected(deleteFile);
+}
+
+void CImageComparator::OnTagged() {
+  const int pane = bar_->GetActivePane();
+  CAddFileView* list = GetList();
+  if (pane < 0 || !list) return;
+  const int row = bar_->GetPaneItem(pane);
+  list->SetItemTag(row, list->IsItemTagged(row) ? 0 : 1, true);
+  list->SelectItem(row);
+}
+
+void CImageComparator::OnUpdateTagged(ui::CmdUI& cmd) {
+  const bool shows = ActiveShowsItem();
+  cmd.Enable(shows);
+  CAddFileView* list = GetList();
+  cmd.SetCheck(shows && list && list->IsItemTagged(bar_->GetPaneItem(bar_->GetActivePane())));
 }
 
 LRESULT CImageComparator::OnShowPath(WPARAM path, LPARAM pane) {

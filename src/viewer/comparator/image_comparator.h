@@ -6,8 +6,9 @@
 // scrolling (pan lock), keeps its settings in the window's CCompareOptions group, and writes
 // the comparison texts of the panes.
 //
-// The docking list of the compared pictures is not here yet: the comparator shows the first
-// items and previous/next step each pane through the items in their order.
+// Its docking list (CCompareListBar) holds a row for every item, row i for item i: the panes'
+// previous and next walk the rows in the order the user sees them, removals go through the
+// list, and the list's OK hands the tagged items back to the browser.
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "platform/wintypes.h"
 #include "ui/cmd_ui.h"
 #include "ui/frame/frame_wnd.h"
+#include "viewer/comparator/compare_list_bar.h"
 #include "viewer/comparator/compare_text.h"
 #include "viewer/comparator/image_bar.h"
 
@@ -99,7 +101,7 @@ class CImageComparator : public ui::FrameWnd, public ComparatorHost {
   std::string BuildItemText(int item, bool tabbed) override;
   int NextListRow(int row) override;
   int PreviousListRow(int row) override;
-  void SelectListRow(int) override {}
+  void SelectListRow(int row) override;
   void UpdateTitle() override;
   void RefreshTexts() override;
   int GetZoomMode() const override { return zoomMode_; }
@@ -115,6 +117,8 @@ class CImageComparator : public ui::FrameWnd, public ComparatorHost {
   void RemoveItem(const std::string& path, bool deleteFile);
 
   CImageBar* GetImageBar() const { return bar_; }
+  CCompareListBar* GetListBar() const { return listBar_; }
+  CAddFileView* GetList() const;
   CPicoraToolBar* GetToolBar() const { return toolBar_; }
   const CDirRefTable& GetItems() const { return items_; }
   int GetLayoutCount() const { return layoutCount_; }
@@ -173,9 +177,18 @@ class CImageComparator : public ui::FrameWnd, public ComparatorHost {
   LRESULT OnPaneResized(WPARAM, LPARAM);
   LRESULT OnItemRemoved(WPARAM path, LPARAM deleteFile);
   LRESULT OnShowPath(WPARAM path, LPARAM pane);
+  LRESULT OnCloseKeepTagged(WPARAM, LPARAM);
+  void OnTagged();
+  void OnUpdateTagged(ui::CmdUI& cmd);
+  // Drops the items the list would not show (and repeated paths), then fills the list with
+  // the rest: row i is item i from here on.
+  void FillList();
+  // Removes the selected rows through the list after the active pane's row was selected.
+  void RemoveActiveThroughList(bool deleteFile);
 
   CImageBar* bar_ = nullptr;
   CPicoraToolBar* toolBar_ = nullptr;
+  CCompareListBar* listBar_ = nullptr;
   CDirRefTable items_;
   app::COptions* options_;
   DataManager* hub_;
