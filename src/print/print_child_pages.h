@@ -19,6 +19,7 @@ inline constexpr UINT IDD_HEADER_FOOTER = 13009;
 class CPrintChildPage : public ui::Dialog {
  public:
   CPrintChildPage(UINT templateId, CPrintDlg& owner);
+  CPrintChildPage(ui::DialogTemplate t, CPrintDlg& owner);
   virtual void Refresh() {}
   CPrintDlg& Owner() const { return owner_; }
 
@@ -29,11 +30,6 @@ class CPrintChildPage : public ui::Dialog {
 class CPrinterSettingsDlg : public CPrintChildPage {
  public:
   explicit CPrinterSettingsDlg(CPrintDlg& owner) : CPrintChildPage(IDD_PRINTER_SETTINGS, owner) {}
-};
-
-class CPageSettingsDlg : public CPrintChildPage {
- public:
-  explicit CPageSettingsDlg(CPrintDlg& owner) : CPrintChildPage(IDD_PAGE_SETTINGS, owner) {}
 };
 
 class CContactSheetOutputDlg : public CPrintChildPage {

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -29,9 +31,11 @@
 #include "plugins/image/image.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/full_page_format_dlg.h"
+#include "print/page_layout.h"
 #include "print/print_dlg.h"
 #include "print/print_entry.h"
 #include "print/print_format_store.h"
+#include "print/printer_metrics.h"
 #include "qt_environment.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
@@ -161,9 +165,10 @@ TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {
       EXPECT_EQ(dialog.ImageCount(), 3u);
       EXPECT_EQ(dialog.Request().owner, browser.get());
       EXPECT_GE(dialog.width(), kMinDialogWidth);
-      // Nothing laid out yet: no page to show, nothing to print.
-      EXPECT_EQ(dialog.GetDlgItemText(IDC_PRINT_PAGE_TEXT), "第 0 頁，共 0 頁");
-      EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
+      // Laid out: three full pages, or one sheet of three cells; the first is shown.
+      EXPECT_EQ(dialog.GetDlgItemText(IDC_PRINT_PAGE_TEXT),
+                c.layout == kLayoutFullPage ? "第 1 頁，共 3 頁" : "第 1 頁，共 1 頁");
+      EXPECT_TRUE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
       EXPECT_EQ(dialog.GetDlgItem(IDC_PRINT_FULL_PAGE)->isVisible(), c.mode == kModeBoth);
       EXPECT_EQ(dialog.GetDlgItem(IDC_PRINT_UNITS)->isVisible(), c.mode != kModeToFile);
     });
@@ -204,7 +209,7 @@ TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart)
       shown = true;
   });
   watch.start(5);
-  // Nothing is laid out until the page layout comes, so no document can start.
+  // The pages are laid out, but until the print jobs come no document can start.
   EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
   EXPECT_FALSE(shown);
   EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
@@ -303,6 +308,91 @@ TEST_F(PrintDialogs, TheDialogsPlaceIsKeptAndABadOneIsNotBelieved) {
     RunPrint(PRINT_CONTACTSHEET,
              [&](CPrintDlg& dialog) { EXPECT_EQ(dialog.SavedRect(), place.opened); });
   }
+}
+
+// An A4 sheet of a PDF printer at 300 dpi.
+PageMetrics A4Pdf() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setResolution(300);
+  return PageMetricsOf(printer);
+}
+
+TEST_F(PrintDialogs, AContactSheetOf47PicturesLaysOutThreePagesAndPreviewsThem) {
+  const fs::path many = folder.parent_path() / "Many";
+  fs::create_directories(many);
+  Tool("convert -size 60x40 xc:'#c03030' '" + (many / "p00.jpg").string() + "'");
+  for (int i = 1; i < 47; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.jpg", i);
+    fs::copy_file(many / "p00.jpg", many / name);
+  }
+  browser->BrowsePath(many.string());
+  ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 47; }, 20000));
+  SelectAll();
+  RunPrint(PRINT_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    ContactSheetFormat& sheet = dialog.ContactSheet();
+    sheet.iThumbColumns = 4;
+    sheet.iThumbRows = 5;
+    sheet.fUseHeader = 1;
+    sheet.strHdrText = "Page <PageNumber> of <NumPages>";
+    const int before = dialog.LayoutsStarted();
+    dialog.SetPageMetrics(A4Pdf());
+    ASSERT_EQ(dialog.LayoutsStarted(), before + 1);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] {
+      return dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled() || dialog.CurrentPage() == 1;
+    }));
+    EXPECT_EQ(dialog.LastLayoutMetrics().columns, 4);
+    EXPECT_EQ(dialog.Pages().Get(3)->cells.size(), 7u);
+    Click(dialog, IDC_PRINT_NEXT);
+    EXPECT_EQ(dialog.CurrentPage(), 2);
+    EXPECT_EQ(ExpandPageNumbers(dialog.LastLayout().sheet.strHdrText, dialog.CurrentPage(),
+                                dialog.PageCount()),
+              "Page 2 of 3");
+    // The page's pictures come from the decoder at preview size and show in the preview.
+    const PrintCell& first = dialog.Pages().Get(2)->cells[0];
+    ASSERT_TRUE(PumpUntil([&] { return first.preview->Get() != nullptr; }, 10000));
+    const PageMetrics& page = dialog.GetPageMetrics();
+    const QImage shown = dialog.RenderPreview(QSize(page.width / 10, page.height / 10));
+    const QColor centre =
+        shown.pixelColor((first.x + first.width / 2) / 10, (first.y + first.height / 2) / 10);
+    EXPECT_GT(centre.red(), 150);
+    EXPECT_LT(centre.green(), 100);
+    // Closing while the next page decodes leaves nothing running.
+    Click(dialog, IDC_PRINT_NEXT);
+  });
+}
+
+TEST_F(PrintDialogs, ChangingMarginsDuringALongLayoutRunsOneNewLayout) {
+  std::vector<std::unique_ptr<plugins::Image>> owned;
+  std::vector<plugins::Image*> images;
+  for (int i = 0; i < 2000; ++i) {
+    owned.push_back(std::make_unique<plugins::Image>((folder / "a.jpg").string().c_str()));
+    images.push_back(owned.back().get());
+  }
+  PrintRequest request;
+  request.owner = browser.get();
+  request.productName = "Picora";
+  request.optionsKey = "Software\\PicoraTest\\Print\\PrintOptions";
+  RunPrintFrom(
+      [&] { PrintDialogsSlot()->ShowPrintDialogForImages(request, images); },
+      [&](CPrintDlg& dialog) {
+        dialog.SetPageMetrics(A4Pdf());
+        const int started = dialog.LayoutsStarted();
+        dialog.FullPage().MarginLeft = 2.0f;
+        dialog.FullPage().nSize = kSizeFitToPage;
+        dialog.FullPage().nPosition = 0;
+        dialog.StartLayout();
+        EXPECT_EQ(dialog.LayoutsStarted(), started + 1);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 2000; }, 20000));
+        EXPECT_EQ(dialog.LastLayout().full.MarginLeft, 2.0f);
+        EXPECT_EQ(dialog.Pages().Get(2000)->cells[0].x, 600)
+            << "the last page comes from the new margins";
+      });
+  EXPECT_FALSE(PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 50));
 }
 
 }  // namespace
