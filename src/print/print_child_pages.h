@@ -38,15 +38,4 @@ class CContactSheetOutputDlg : public CPrintChildPage {
       : CPrintChildPage(IDD_CONTACT_SHEET_OUTPUT, owner) {}
 };
 
-// index 0 header, 1 footer, 2 caption
-class CHeaderFooterDlg : public CPrintChildPage {
- public:
-  CHeaderFooterDlg(CPrintDlg& owner, int index)
-      : CPrintChildPage(IDD_HEADER_FOOTER, owner), index_(index) {}
-  int Index() const { return index_; }
-
- private:
-  int index_;
-};
-
 }  // namespace print

@@ -24,6 +24,7 @@
 #include "plugins/image/image.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/full_page_format_dlg.h"
+#include "print/header_footer_dlg.h"
 #include "print/number_text.h"
 #include "print/page_renderer.h"
 #include "print/page_settings_dlg.h"

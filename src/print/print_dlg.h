@@ -130,8 +130,13 @@ class CPrintDlg : public ui::Dialog {
   int LayoutsStarted() const { return layoutsStarted_; }
   bool FirstLayoutDone() const { return firstLayoutDone_; }
   const PrintRequest& Request() const { return request_; }
+  DataManager* Hub() const { return hub_; }
   CFullPageFormatDlg* FullPageFormatDlg() const { return fullPageDlg_.get(); }
   CContactSheetFormatDlg* ContactSheetFormatDlg() const { return contactSheetDlg_.get(); }
+  CPageSettingsDlg* PageSettingsDlg() const { return pageDlg_.get(); }
+  CHeaderFooterDlg* HeaderFooterDlg(int kind) const {
+    return kind >= 0 && kind < 3 ? bandDlgs_[kind].get() : nullptr;
+  }
   // The saved window rectangle and maximised flag as read when the dialog opened.
   RECT SavedRect() const { return savedRect_; }
 

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +32,9 @@
 #include "plugins/image/image.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/full_page_format_dlg.h"
+#include "print/header_footer_dlg.h"
 #include "print/page_layout.h"
+#include "print/page_settings_dlg.h"
 #include "print/print_dlg.h"
 #include "print/print_entry.h"
 #include "print/print_format_store.h"
@@ -39,7 +42,10 @@
 #include "qt_environment.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/edit.h"
 #include "ui/controls/slider.h"
+#include "ui/font_dialog.h"
 #include "ui/message_box.h"
 #include "window_host_double.h"
 
@@ -393,6 +399,81 @@ TEST_F(PrintDialogs, ChangingMarginsDuringALongLayoutRunsOneNewLayout) {
             << "the last page comes from the new margins";
       });
   EXPECT_FALSE(PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 50));
+}
+
+TEST_F(PrintDialogs, ThePageTabCorrectsWhatItIsGivenAndLaysOutAgain) {
+  SelectAll();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    Click(dialog, IDC_PRINT_FULL_PAGE);
+    // A letter sheet, 11 in high, shown in millimetres.
+    dialog.SetPageMetrics({2550, 3300, 300, 300, 0, 0});
+    auto* units = dialog.GetDlgItem<ui::ComboBox>(IDC_PRINT_UNITS);
+    units->SetCurSel(1);
+    LRESULT ignored = 0;
+    dialog.OnControlNotify(IDC_PRINT_UNITS, ui::CBN_SELCHANGE, nullptr, &ignored);
+    ASSERT_EQ(dialog.DisplayFactor(), 25.4);
+    CPageSettingsDlg& page = *dialog.PageSettingsDlg();
+    const int started = dialog.LayoutsStarted();
+    page.SetDlgItemText(IDC_PAGE_TOP, "300");
+    EXPECT_EQ(page.GetDlgItemText(IDC_PAGE_TOP), "279.40");
+    EXPECT_FLOAT_EQ(dialog.FullPage().MarginTop, 11.0f);
+    EXPECT_GT(dialog.LayoutsStarted(), started);
+    // Nothing fits below an 11 in top margin: no pages, Print off.
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.Overflow(); }));
+    EXPECT_EQ(dialog.PageCount(), 0);
+    EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
+    page.SetDlgItemText(IDC_PAGE_TOP, "25.4");
+    EXPECT_FLOAT_EQ(dialog.FullPage().MarginTop, 1.0f);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 3; }));
+    // Prints per image: 0 is refused, 2 doubles the pages.
+    page.SetDlgItemText(IDC_PAGE_PRINTS, "0");
+    EXPECT_EQ(page.GetDlgItemText(IDC_PAGE_PRINTS), "1");
+    EXPECT_EQ(dialog.TimesEachImage(), 1);
+    page.SetDlgItemText(IDC_PAGE_PRINTS, "2");
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 6; }));
+    // A stored place out of range shows as top centre.
+    dialog.FullPage().nPosition = 9;
+    page.Refresh();
+    EXPECT_EQ(dialog.FullPage().nPosition, 1);
+    EXPECT_EQ(page.GetDlgItem<ui::ComboBox>(IDC_PAGE_POSITION)->GetCurSel(), 1);
+  });
+}
+
+TEST_F(PrintDialogs, TheBandTabsTakeTokensFontsAndTheirText) {
+  SelectAll();
+  const ui::FontDialogHook previous = ui::SetFontDialogHook([](const ui::FontDialogRequest& r) {
+    ui::FontDialogAnswer answer;
+    answer.result = ui::IDOK;
+    answer.font = r.font;
+    ui::SetFaceName(answer.font, "DejaVu Sans");
+    answer.font.lfHeight = -19;  // 14 points on a 96-dpi screen
+    answer.color = RGB(200, 0, 0);
+    return answer;
+  });
+  RunPrint(PRINT_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    CHeaderFooterDlg& header = *dialog.HeaderFooterDlg(kHeader);
+    Click(header, IDC_BAND_USE);
+    EXPECT_EQ(dialog.ContactSheet().fUseHeader, 1);
+    auto* text = header.GetDlgItem<ui::Edit>(IDC_BAND_TEXT);
+    header.SetDlgItemText(IDC_BAND_TEXT, "Page ");
+    text->SetSel(5, 5);
+    header.show();
+    text->setFocus();
+    QWidget* typing = text->textEdit() ? static_cast<QWidget*>(text->textEdit()) : text;
+    QTest::keyClick(typing, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(typing, " of ");
+    QTest::keyClick(typing, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialog.ContactSheet().strHdrText, "Page <PageNumber> of <NumPages>");
+    const int started = dialog.LayoutsStarted();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.LayoutsStarted() > started; }))
+        << "the text lays out again once it rests";
+    Click(header, IDC_BAND_FONT);
+    EXPECT_EQ(dialog.ContactSheet().fntHeader.lfHeight, 14);
+    EXPECT_EQ(dialog.ContactSheet().clrHeader, RGB(200, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 1; }));
+    EXPECT_GT(dialog.LastLayoutMetrics().headerHeight, 0);
+  });
+  ui::SetFontDialogHook(previous);
 }
 
 }  // namespace
