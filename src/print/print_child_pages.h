@@ -27,11 +27,6 @@ class CPrintChildPage : public ui::Dialog {
   CPrintDlg& owner_;
 };
 
-class CPrinterSettingsDlg : public CPrintChildPage {
- public:
-  explicit CPrinterSettingsDlg(CPrintDlg& owner) : CPrintChildPage(IDD_PRINTER_SETTINGS, owner) {}
-};
-
 class CContactSheetOutputDlg : public CPrintChildPage {
  public:
   explicit CContactSheetOutputDlg(CPrintDlg& owner)

@@ -32,6 +32,7 @@
 #include "print/print_child_pages.h"
 #include "print/print_format_store.h"
 #include "print/printer_metrics.h"
+#include "print/printer_settings_dlg.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
@@ -532,6 +533,14 @@ void CPrintDlg::StartPreviewDecode() {
   foundation::ThreadLib::ResumeThread(decodeThread_);
 }
 
+void CPrintDlg::RedecodePreview() {
+  if (!StopPreviewDecode()) return;
+  if (!layoutRunning_)
+    for (int n = 1; n <= pages_.Count(); ++n)
+      for (const PrintCell& cell : pages_.Get(n)->cells) cell.preview->Set(nullptr);
+  StartPreviewDecode();
+}
+
 int CPrintDlg::DecodeThread(void* dialog) {
   static_cast<CPrintDlg*>(dialog)->RunPreviewDecode();
   return 0;
@@ -787,6 +796,7 @@ LRESULT CPrintDlg::OnLayoutDone(WPARAM generation, LPARAM) {
       initialised_ = was;
     }
   }
+  if (printerDlg_) printerDlg_->SetPageRange(1, PageCount(), false);
   if (!firstLayoutDone_ && IsInteractive()) activateWindow();
   firstLayoutDone_ = true;
   if (!IsInteractive()) {

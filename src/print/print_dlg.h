@@ -94,6 +94,8 @@ class CPrintDlg : public ui::Dialog {
   bool StopLayout();
   void StartPreviewDecode();
   bool StopPreviewDecode();
+  // The previewed pictures decoded again (after a gamma change).
+  void RedecodePreview();
   bool IsLayoutRunning() const { return layoutRunning_.load(); }
   bool IsPreviewDecodeRunning() const { return decodeRunning_.load(); }
   // The sheet of a printer (its page, resolution and the offset of what it can print).
@@ -134,6 +136,7 @@ class CPrintDlg : public ui::Dialog {
   CFullPageFormatDlg* FullPageFormatDlg() const { return fullPageDlg_.get(); }
   CContactSheetFormatDlg* ContactSheetFormatDlg() const { return contactSheetDlg_.get(); }
   CPageSettingsDlg* PageSettingsDlg() const { return pageDlg_.get(); }
+  CPrinterSettingsDlg* PrinterSettingsDlg() const { return printerDlg_.get(); }
   CHeaderFooterDlg* HeaderFooterDlg(int kind) const {
     return kind >= 0 && kind < 3 ? bandDlgs_[kind].get() : nullptr;
   }

@@ -39,6 +39,7 @@
 #include "print/print_entry.h"
 #include "print/print_format_store.h"
 #include "print/printer_metrics.h"
+#include "print/printer_settings_dlg.h"
 #include "qt_environment.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
@@ -474,6 +475,45 @@ TEST_F(PrintDialogs, TheBandTabsTakeTokensFontsAndTheirText) {
     EXPECT_GT(dialog.LastLayoutMetrics().headerHeight, 0);
   });
   ui::SetFontDialogHook(previous);
+}
+
+TEST_F(PrintDialogs, ThePrinterTabCorrectsCopiesAndPageRanges) {
+  SelectAll();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    Click(dialog, IDC_PRINT_FULL_PAGE);
+    CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
+    EXPECT_FALSE(printer.GetSelectedPrinterName().empty()) << "a printer or the PDF file";
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 3; }));
+    printer.SetDlgItemText(IDC_PRINTER_COPIES, "1500");
+    EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_COPIES), "999");
+    EXPECT_EQ(printer.Copies(), 999);
+    const PageRange all = printer.GetPageRange();
+    EXPECT_EQ(all.from, 1);
+    EXPECT_EQ(all.to, 3);
+    Click(printer, IDC_PRINTER_PAGE_RANGE);
+    struct Case {
+      const char *from, *to;
+      int wantFrom, wantTo;
+      const char *shownFrom, *shownTo;
+    };
+    for (const Case c : {Case{"2", "3", 2, 3, "2", "3"}, Case{"3", "1", 0, 0, "3", "3"},
+                         Case{"0", "2", 0, 0, "1", "2"}, Case{"2", "7", 0, 0, "2", "3"},
+                         Case{"x", "2", 0, 0, "1", "2"}}) {
+      SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+      messages.clear();
+      printer.SetDlgItemText(IDC_PRINTER_FROM, c.from);
+      printer.SetDlgItemText(IDC_PRINTER_TO, c.to);
+      const PageRange range = printer.GetPageRange();
+      EXPECT_EQ(range.from, c.wantFrom);
+      EXPECT_EQ(range.to, c.wantTo);
+      EXPECT_EQ(messages.size(), c.wantFrom ? 0u : 1u);
+      if (!messages.empty()) {
+        EXPECT_NE(messages[0].find("3"), std::string::npos) << "the page count";
+      }
+      EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_FROM), c.shownFrom);
+      EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_TO), c.shownTo);
+    }
+  });
 }
 
 }  // namespace
