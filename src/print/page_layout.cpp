@@ -287,7 +287,9 @@ bool ForEachPicture(LayoutRequest& request, Place place) {
   for (std::size_t index = 0; index < request.images.size(); ++index) {
     plugins::Image* image = request.images[index];
     if (!image) continue;
-    image->ReadAllPageInfo();
+    // The page information only, read when it is not there yet.
+    if (image->GetPageCount() <= 0 || !image->GetPage(image->GetPageCount() - 1))
+      image->ReadAllPageInfo();
     const int frames = std::max(image->GetPageCount(), 1);
     for (int copy = 0; copy < std::max(request.timesEachImage, 1); ++copy)
       for (int frame = 0; frame < frames; ++frame) {
