@@ -610,8 +610,28 @@ QRect CPrintDlg::PreviewRect() const {
                inside.top() + (inside.height() - size.height()) / 2, size.width(), size.height());
 }
 
+void CPrintDlg::UpdateSheetPictures() {
+  const ContactSheetFormat& f = layoutRequest_.sheet;
+  const auto refresh = [](const std::string& path, std::string& cached, QImage& image, int width,
+                          int height) {
+    if (QString::fromStdString(path).compare(QString::fromStdString(cached), Qt::CaseInsensitive) ==
+        0)
+      return;
+    cached = path;
+    // A picture that cannot be decoded leaves the solid colour in its place.
+    image = path.empty()
+                ? QImage()
+                : DecodePreviewPicture(path, 0, std::max(width, 1), std::max(height, 1), 1.0);
+  };
+  refresh(f.strFrameImageFN, framePath_, frameImage_, f.siThumbFrame.cx, f.siThumbFrame.cy);
+  refresh(f.strBkgndImageFN, backgroundPath_, backgroundImage_, layoutRequest_.page.width,
+          layoutRequest_.page.height);
+}
+
 QImage CPrintDlg::RenderPreview(QSize size) const {
   RenderSource source;
+  source.frameImage = &frameImage_;
+  source.backgroundImage = &backgroundImage_;
   source.request = &layoutRequest_;
   source.metrics = &layoutMetrics_;
   source.pages = &pages_;
@@ -639,6 +659,7 @@ void CPrintDlg::PaintPreview() {
                      QString::fromStdString(resources::LoadString(kStringNotValid)));
     return;
   }
+  if (layout_ != kLayoutFullPage && !layoutRunning_) UpdateSheetPictures();
   painter.drawImage(rect.topLeft(), RenderPreview(rect.size()));
 }
 

@@ -158,6 +158,8 @@ class CPrintDlg : public ui::Dialog {
   void RunPreviewDecode();
   void PaintPreview();
   QRect PreviewRect() const;
+  // The frame and background pictures of the contact sheet, decoded when their path changes.
+  void UpdateSheetPictures();
   bool CreateChildPages();
   void ApplyMode();
   void SetTitle();
@@ -197,6 +199,8 @@ class CPrintDlg : public ui::Dialog {
   std::atomic<bool> decodeCancel_{false};
   std::atomic<bool> layoutRunning_{false};
   std::atomic<bool> decodeRunning_{false};
+  std::string framePath_, backgroundPath_;
+  QImage frameImage_, backgroundImage_;
   DWORD layoutThread_ = 0;
   DWORD decodeThread_ = 0;
   bool overflow_ = false;

@@ -85,7 +85,7 @@ struct OneCellSheet {
     f.fUseDropShadow = 1;
     f.iThumbColumns = f.iThumbRows = 1;
   }
-  QImage Render(bool withShadow) {
+  QImage Render(bool withShadow, const QImage* frameImage = nullptr) {
     request.sheet.fUseDropShadow = withShadow;
     PrintCell cell;
     // The layout's arithmetic for a 300 x 100 picture: box 334 x 234 at 30, 30.
@@ -108,6 +108,7 @@ struct OneCellSheet {
     source.metrics = &metrics;
     source.pages = &pages;
     source.layoutDone = true;
+    source.frameImage = frameImage;
     return RenderPreviewPage(source, 1, QSize(400, 300));
   }
   LayoutRequest request;
@@ -136,6 +137,17 @@ TEST(ContactSheetPreview, WithoutAShadowTheImageBoxIsOutlined) {
   ExpectPixel(shown, 29, 100, Qt::black);
   // frame, no shadow
   ExpectPixel(shown, 366, 150, QColor(215, 215, 255));
+}
+
+TEST(ContactSheetPreview, APictureFrameIsTiledOverTheCellInsteadOfTheColour) {
+  OneCellSheet sheet;
+  sheet.request.sheet.fUseFrameSolidColor = 0;
+  const QImage tile = Flat(10, 10, QColor(250, 20, 20));
+  const QImage shown = sheet.Render(false, &tile);
+  ExpectPixel(shown, 15, 15, QColor(250, 20, 20));
+  ExpectPixel(shown, 385, 280, QColor(250, 20, 20));
+  ExpectPixel(shown, 395, 295, Qt::white);  // outside the cell: the background
+  ExpectPixel(shown, 35, 35, QColor(174, 174, 255));
 }
 
 TEST(FullPagePreview, ThePartOfAPictureOutsideThePrintableAreaShowsRed) {
