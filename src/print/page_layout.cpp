@@ -12,7 +12,7 @@
 
 namespace print {
 
-// ---------------------------------------------------------------- shared pieces
+// ---------------------------------------------------------------- shared helpers
 
 std::shared_ptr<const QImage> PreviewPicture::Get() const {
   std::lock_guard lock(mutex_);
