@@ -19,6 +19,7 @@ inline constexpr UINT IDD_HEADER_FOOTER = 13009;
 class CPrintChildPage : public ui::Dialog {
  public:
   CPrintChildPage(UINT templateId, CPrintDlg& owner);
+  CPrintChildPage(ui::DialogTemplate t, CPrintDlg& owner);
   virtual void Refresh() {}
   CPrintDlg& Owner() const { return owner_; }
 
@@ -26,31 +27,10 @@ class CPrintChildPage : public ui::Dialog {
   CPrintDlg& owner_;
 };
 
-class CPrinterSettingsDlg : public CPrintChildPage {
- public:
-  explicit CPrinterSettingsDlg(CPrintDlg& owner) : CPrintChildPage(IDD_PRINTER_SETTINGS, owner) {}
-};
-
-class CPageSettingsDlg : public CPrintChildPage {
- public:
-  explicit CPageSettingsDlg(CPrintDlg& owner) : CPrintChildPage(IDD_PAGE_SETTINGS, owner) {}
-};
-
 class CContactSheetOutputDlg : public CPrintChildPage {
  public:
   explicit CContactSheetOutputDlg(CPrintDlg& owner)
       : CPrintChildPage(IDD_CONTACT_SHEET_OUTPUT, owner) {}
-};
-
-// index 0 header, 1 footer, 2 caption
-class CHeaderFooterDlg : public CPrintChildPage {
- public:
-  CHeaderFooterDlg(CPrintDlg& owner, int index)
-      : CPrintChildPage(IDD_HEADER_FOOTER, owner), index_(index) {}
-  int Index() const { return index_; }
-
- private:
-  int index_;
 };
 
 }  // namespace print

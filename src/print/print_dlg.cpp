@@ -1,23 +1,38 @@
 #include "print/print_dlg.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "browse/metadata_manager.h"
+#include "browse/metadata_utility.h"
 #include "foundation/controls/my_hyperlink.h"
 #include "foundation/registry/reg_key.h"
+#include "foundation/threads/thread_lib.h"
 #include "frames/color_profile_message.h"
+#include "imaging/clipboard.h"
+#include "model/data_manager.h"
+#include "model/dir_entry.h"
 #include "platform/registry.h"
 #include "plugins/image/image.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/full_page_format_dlg.h"
+#include "print/header_footer_dlg.h"
 #include "print/number_text.h"
+#include "print/page_renderer.h"
+#include "print/page_settings_dlg.h"
+#include "print/preview_decode.h"
 #include "print/print_child_pages.h"
 #include "print/print_format_store.h"
+#include "print/printer_metrics.h"
+#include "print/printer_settings_dlg.h"
 #include "resources/strings.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/combo_box.h"
@@ -48,6 +63,11 @@ constexpr int kFirstLayoutDelayMs = 500;
 constexpr const char* kCurPrintFormat = "CurPrintFormat";
 constexpr const char* kDlgPosSize = "DlgPosSize";
 constexpr const char* kIsMaximized = "bIsMaximized";
+constexpr UINT kStringNotValid = 13395;
+constexpr int kWorkerWaitMs = 3000;
+// Thread priority levels: 0 lowest, 1 below normal.
+constexpr int kLowestPriority = 0;
+constexpr int kBelowNormalPriority = 1;
 
 constexpr DWORD kHelpIds[] = {IDC_PRINT_RESET,
                               2003,
@@ -123,6 +143,11 @@ CPrintDlg::CPrintDlg(int mode, QWidget* owner) : ui::Dialog(Template(), owner), 
 }
 
 CPrintDlg::~CPrintDlg() {
+  // No worker may outlive the page table and the images it reads.
+  layoutCancel_ = true;
+  decodeCancel_ = true;
+  if (layoutThread_) foundation::ThreadLib::WaitForThreadExit(layoutThread_, -1);
+  if (decodeThread_) foundation::ThreadLib::WaitForThreadExit(decodeThread_, -1);
   // The pages go before the widgets that hold them.
   for (auto& band : bandDlgs_) band.reset();
   outputDlg_.reset();
@@ -231,6 +256,7 @@ bool CPrintDlg::OnInitDialog() {
               : mode_ == kModeToFile     ? kLayoutToFile
                                          : kLayoutFullPage;
   }
+  if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->installEventFilter(this);
   initialised_ = true;
   SetTimer(kFirstLayoutTimer, kFirstLayoutDelayMs);
   setMinimumSize(IsInteractive() ? kMinDialogWidth : 0, IsInteractive() ? kMinDialogHeight : 0);
@@ -378,29 +404,294 @@ void CPrintDlg::RefreshPages() {
 
 void CPrintDlg::StartLayout() {
   if (!initialised_) return;
-  StopLayout();
+  const bool pagesExist =
+      (layout_ == kLayoutToFile
+           ? outputDlg_ != nullptr
+           : (layout_ == kLayoutFullPage ? fullPageDlg_ != nullptr : contactSheetDlg_ != nullptr) &&
+                 printerDlg_ && pageDlg_) &&
+      bandDlgs_[0] && bandDlgs_[1] && bandDlgs_[2];
+  if (!pagesExist || !StopLayout() || !StopPreviewDecode() || layoutRunning_) return;
   ++layoutsStarted_;
-  // The layout thread comes with the page layout; until then a layout ends at once with no
-  // pages, as one that found nothing to place.
-  PostMessage(WM_PRINT_LAYOUT_DONE, 0, 0);
+  layoutCancel_ = false;
+  pages_.Clear();
+  overflow_ = false;
+  layoutRequest_ = MakeLayoutRequest();
+  if (layout_ == kLayoutFullPage && pageDlg_) pageDlg_->EnableAspectControls(fullPage_.nSize != 1);
+  EnableDlgItem(IDC_PRINT_PRINT, false);
+  layoutRunning_ = true;
+  layoutThread_ = foundation::ThreadLib::CreateThread(&CPrintDlg::LayoutThread, this, 1);
+  if (!layoutThread_) {
+    // No thread to be had: the layout runs here; its message still arrives through the queue.
+    RunLayout();
+    return;
+  }
+  foundation::ThreadLib::SetThreadName(layoutThread_, "PrintLayout");
+  foundation::ThreadLib::SetPriority(layoutThread_, kBelowNormalPriority);
+  foundation::ThreadLib::ResumeThread(layoutThread_);
 }
 
-void CPrintDlg::StartPreviewDecode() {}
-
-void CPrintDlg::SetPages(std::vector<PrintPage> pages, bool overflow) {
-  pages_ = std::move(pages);
-  overflow_ = overflow;
-  if (currentPage_ == 0 && !pages_.empty()) currentPage_ = 1;
-  UpdatePageNavigation();
+LayoutRequest CPrintDlg::MakeLayoutRequest() {
+  LayoutRequest r;
+  r.layout = layout_;
+  r.page = pageMetrics_;
+  r.full = fullPage_;
+  r.sheet = contactSheet_;
+  for (const auto& image : images_) r.images.push_back(image.get());
+  r.timesEachImage = layout_ == kLayoutFullPage ? timesEachImage_ : 1;
+  r.scale = request_.scale;
+  r.selection = {request_.selectionLeft, request_.selectionTop, request_.selectionRight,
+                 request_.selectionBottom};
+  r.hasSelection = r.selection.Width() > 0 && r.selection.Height() > 0;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    r.screenDpi = static_cast<int>(screen->logicalDotsPerInchY());
+  if (fullPageDlg_ && fullPage_.nSize == kSizeCustom)
+    fullPageDlg_->GetSelectedSize(r.customSize.height, r.customSize.width);
+  r.previewPage = std::max(currentPage_, 1);
+  const TextBands& bands =
+      layout_ == kLayoutFullPage ? static_cast<const TextBands&>(fullPage_) : contactSheet_;
+  if (bands.fUseCaption && !bands.strCaptionText.empty()) {
+    // The items are read here, on the dialog's thread; the layout only places the texts.
+    const CMetadataManager* manager = MetadataManagerOf(hub_);
+    std::string date, time;
+    if (hub_) {
+      hub_->GetCustomDateFormat(date);
+      hub_->GetCustomTimeFormat(time);
+    }
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+      std::string out;
+      if (manager && i < items_.size()) {
+        const DirEntryRefCountPtr& item = items_[i];
+        const auto read = [&item](int group, int code, MetadataValue& value) {
+          return item->GetFieldValue(group, code, value, 1);
+        };
+        CMetadataUtility::ExpandMetadataTemplate(*manager, bands.strCaptionText, out, read, nullptr,
+                                                 false, hub_->IsCustomDateFormatSelected(), date,
+                                                 time);
+      } else {
+        out = bands.strCaptionText;
+      }
+      r.captions.push_back(std::move(out));
+    }
+  }
+  return r;
 }
 
-void CPrintDlg::SetPrinter(const PrinterSettings& settings, const std::string& deviceName) {
-  printer_ = settings;
-  printer_.printerName = deviceName;
+int CPrintDlg::LayoutThread(void* dialog) {
+  static_cast<CPrintDlg*>(dialog)->RunLayout();
+  return 0;
+}
+
+void CPrintDlg::RunLayout() {
+  const int generation = layoutsStarted_;
+  layoutRequest_.cancel = &layoutCancel_;
+  layoutRequest_.pageReady = [this, generation] {
+    PostMessage(WM_PRINT_PAGE_READY, static_cast<WPARAM>(generation), 0);
+  };
+  Paginate(layoutRequest_, pages_, layoutMetrics_);
+  layoutRequest_.pageReady = nullptr;
+  layoutRunning_ = false;
+  PostMessage(WM_PRINT_LAYOUT_DONE, static_cast<WPARAM>(generation), 0);
+}
+
+bool CPrintDlg::StopLayout() {
+  if (!layoutThread_) return true;
+  layoutCancel_ = true;
+  if (!foundation::ThreadLib::WaitForThreadExit(layoutThread_, kWorkerWaitMs)) {
+    QApplication::beep();
+    return false;
+  }
+  layoutThread_ = 0;
+  layoutRunning_ = false;
+  return true;
+}
+
+bool CPrintDlg::StopPreviewDecode() {
+  if (!decodeThread_) return true;
+  decodeCancel_ = true;
+  if (!foundation::ThreadLib::WaitForThreadExit(decodeThread_, kWorkerWaitMs)) {
+    QApplication::beep();
+    return false;
+  }
+  decodeThread_ = 0;
+  decodeRunning_ = false;
+  return true;
+}
+
+void CPrintDlg::StartPreviewDecode() {
+  if (!IsInteractive() || !StopPreviewDecode() || decodeRunning_) return;
+  if (layoutRunning_ && currentPage_ >= pages_.Count()) return;
+  if (!pages_.Get(std::max(currentPage_, 1))) return;
+  decodeCancel_ = false;
+  decodeRunning_ = true;
+  decodeThread_ = foundation::ThreadLib::CreateThread(&CPrintDlg::DecodeThread, this, 1);
+  if (!decodeThread_) {
+    RunPreviewDecode();
+    return;
+  }
+  foundation::ThreadLib::SetThreadName(decodeThread_, "PrintPreviewDecode");
+  foundation::ThreadLib::SetPriority(decodeThread_, kLowestPriority);
+  foundation::ThreadLib::ResumeThread(decodeThread_);
+}
+
+void CPrintDlg::RedecodePreview() {
+  if (!StopPreviewDecode()) return;
+  if (!layoutRunning_)
+    for (int n = 1; n <= pages_.Count(); ++n)
+      for (const PrintCell& cell : pages_.Get(n)->cells) cell.preview->Set(nullptr);
+  StartPreviewDecode();
+}
+
+int CPrintDlg::DecodeThread(void* dialog) {
+  static_cast<CPrintDlg*>(dialog)->RunPreviewDecode();
+  return 0;
+}
+
+void CPrintDlg::RunPreviewDecode() {
+  const PrintPage* page = pages_.Get(std::max(currentPage_, 1));
+  const QRect preview = PreviewRect();
+  const LayoutRequest& r = layoutRequest_;
+  const double gamma = r.layout == kLayoutFullPage && r.full.fGamma        ? r.full.gamma
+                       : r.layout == kLayoutContactSheet && r.sheet.fGamma ? r.sheet.gamma
+                                                                           : 1.0;
+  const int pageWidth = std::max(r.page.width, 1), pageHeight = std::max(r.page.height, 1);
+  for (std::size_t i = 0; page && i < page->cells.size(); ++i) {
+    if (decodeCancel_) break;
+    const PrintCell& cell = page->cells[i];
+    int wantW = std::max(1, cell.width * preview.width() / pageWidth);
+    int wantH = std::max(1, cell.height * preview.height() / pageHeight);
+    if (r.layout == kLayoutFullPage) {
+      if (cell.rotated) {
+        std::swap(wantW, wantH);
+        wantW = std::min(wantW, preview.height());
+        wantH = std::min(wantH, preview.width());
+      } else {
+        wantW = std::min(wantW, preview.width());
+        wantH = std::min(wantH, preview.height());
+      }
+    }
+    if (std::shared_ptr<const QImage> had = cell.preview->Get();
+        had && std::max(had->width(), had->height()) >= std::max(wantW, wantH) - 1) {
+      PostMessage(WM_PRINT_CELL_DECODED, static_cast<WPARAM>(i), 0);
+      continue;
+    }
+    // A file is decoded by an image of the decoder's own, so that no other thread's image
+    // changes under it; a picture only in memory gives what it has decoded already.
+    QImage picture;
+    const std::string path = cell.image ? cell.image->GetFilePath() : std::string();
+    if (!path.empty()) {
+      picture = DecodePreviewPicture(path, cell.pageIndex, wantW, wantH, gamma);
+    } else if (cell.image && !layoutRunning_ && cell.image->IsPageDecoded(cell.pageIndex)) {
+      if (imaging::HBITMAP bitmap = cell.image->GetPageBitmap(cell.pageIndex))
+        picture = imaging::StorageImage(bitmap).mirrored(false, true);
+    }
+    if (picture.isNull()) continue;
+    cell.preview->Set(std::make_shared<const QImage>(std::move(picture)));
+    PostMessage(WM_PRINT_CELL_DECODED, static_cast<WPARAM>(i), 0);
+  }
+  decodeRunning_ = false;
+}
+
+void CPrintDlg::SetPageMetrics(const PageMetrics& metrics) {
+  pageMetrics_ = metrics;
   StartLayout();
 }
 
+QRect CPrintDlg::PreviewRect() const {
+  const QWidget* group = GetDlgItem(IDC_PRINT_PREVIEW);
+  const QRect inside = group ? group->contentsRect().adjusted(8, 20, -8, -40) : QRect();
+  const PageMetrics& page = layoutRequest_.page;
+  if (inside.width() <= 0 || inside.height() <= 0 || page.width <= 0 || page.height <= 0)
+    return QRect(0, 0, 1, 1);
+  // The whole sheet, as large as fits, in the middle.
+  const double scale =
+      std::min(double(inside.width()) / page.width, double(inside.height()) / page.height);
+  const QSize size(std::max(1, int(page.width * scale)), std::max(1, int(page.height * scale)));
+  return QRect(inside.left() + (inside.width() - size.width()) / 2,
+               inside.top() + (inside.height() - size.height()) / 2, size.width(), size.height());
+}
+
+void CPrintDlg::UpdateSheetPictures() {
+  const ContactSheetFormat& f = layoutRequest_.sheet;
+  const auto refresh = [](const std::string& path, std::string& cached, QImage& image, int width,
+                          int height) {
+    if (QString::fromStdString(path).compare(QString::fromStdString(cached), Qt::CaseInsensitive) ==
+        0)
+      return;
+    cached = path;
+    // A picture that cannot be decoded leaves the solid colour in its place.
+    image = path.empty()
+                ? QImage()
+                : DecodePreviewPicture(path, 0, std::max(width, 1), std::max(height, 1), 1.0);
+  };
+  refresh(f.strFrameImageFN, framePath_, frameImage_, f.siThumbFrame.cx, f.siThumbFrame.cy);
+  refresh(f.strBkgndImageFN, backgroundPath_, backgroundImage_, layoutRequest_.page.width,
+          layoutRequest_.page.height);
+}
+
+QImage CPrintDlg::RenderPreview(QSize size) const {
+  RenderSource source;
+  source.frameImage = &frameImage_;
+  source.backgroundImage = &backgroundImage_;
+  source.request = &layoutRequest_;
+  source.metrics = &layoutMetrics_;
+  source.pages = &pages_;
+  source.layoutRunning = layoutRunning_;
+  source.layoutDone = firstLayoutDone_;
+  source.preview = true;
+  if (layoutRunning_ && pages_.Count() == 0) {
+    QImage blank(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    return blank;
+  }
+  return RenderPreviewPage(source, std::max(currentPage_, 1), size);
+}
+
+void CPrintDlg::PaintPreview() {
+  QWidget* group = GetDlgItem(IDC_PRINT_PREVIEW);
+  if (!initialised_ || !group) return;
+  QPainter painter(group);
+  const QRect rect = PreviewRect();
+  if (overflow_) {
+    painter.fillRect(rect, Qt::white);
+    if (QWidget* print = GetDlgItem(IDC_PRINT_PRINT)) painter.setFont(print->font());
+    painter.setPen(Qt::black);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap,
+                     QString::fromStdString(resources::LoadString(kStringNotValid)));
+    return;
+  }
+  if (layout_ != kLayoutFullPage && !layoutRunning_) UpdateSheetPictures();
+  painter.drawImage(rect.topLeft(), RenderPreview(rect.size()));
+}
+
+bool CPrintDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched == GetDlgItem(IDC_PRINT_PREVIEW)) {
+    // The group box draws its frame and title first; the sheet goes on top.
+    static_cast<QWidget*>(watched)->removeEventFilter(this);
+    QApplication::sendEvent(watched, event);
+    watched->installEventFilter(this);
+    PaintPreview();
+    return true;
+  }
+  return ui::Dialog::eventFilter(watched, event);
+}
+
+void CPrintDlg::SetPrinter(const PrinterSettings& settings, const std::string& deviceName) {
+  if (deviceName.empty()) return;
+  printer_ = settings;
+  printer_.printerName = deviceName;
+  QPrinter printer(QPrinter::HighResolution);
+  ApplyPrinterSettings(printer_, printer);
+  pageMetrics_ = PageMetricsOf(printer);
+  fullPage_.LastDevMode = printer_;
+  fullPage_.hasLastDevMode = true;
+  if (IsInteractive()) StartLayout();
+}
+
 void CPrintDlg::SetOutputPage() {
+  pageMetrics_.width = contactSheet_.siOutputPage.cx;
+  pageMetrics_.height = contactSheet_.siOutputPage.cy;
+  pageMetrics_.dpiX = pageMetrics_.dpiY = 100;
+  pageMetrics_.offsetX = pageMetrics_.offsetY = 0;
   StartLayout();
 }
 
@@ -438,18 +729,22 @@ void CPrintDlg::UpdatePageNavigation() {
 void CPrintDlg::OnFirst() {
   currentPage_ = 1;
   UpdatePageNavigation();
+  if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->update();
 }
 void CPrintDlg::OnPrevious() {
   --currentPage_;
   UpdatePageNavigation();
+  if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->update();
 }
 void CPrintDlg::OnNext() {
   ++currentPage_;
   UpdatePageNavigation();
+  if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->update();
 }
 void CPrintDlg::OnLast() {
   currentPage_ = PageCount();
   UpdatePageNavigation();
+  if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->update();
 }
 
 bool CPrintDlg::HasInvalidNumberChars(const std::string& text) const {
@@ -487,15 +782,43 @@ void CPrintDlg::OnTimer(UINT id) {
   StartLayout();
 }
 
-LRESULT CPrintDlg::OnPageReady(WPARAM, LPARAM) {
+LRESULT CPrintDlg::OnPageReady(WPARAM generation, LPARAM) {
+  if (static_cast<int>(generation) != layoutsStarted_) return 0;
   if (IsInteractive()) {
+    if (QWidget* preview = GetDlgItem(IDC_PRINT_PREVIEW)) preview->update();
     update();
     StartPreviewDecode();
   }
   return 0;
 }
 
-LRESULT CPrintDlg::OnLayoutDone(WPARAM, LPARAM) {
+LRESULT CPrintDlg::OnLayoutDone(WPARAM generation, LPARAM) {
+  // A cancelled layout's message may come after a new one started: only the last one counts.
+  if (static_cast<int>(generation) != layoutsStarted_) return 0;
+  StopLayout();
+  overflow_ = layoutMetrics_.overflow;
+  if (overflow_) QApplication::beep();
+  if (layout_ != kLayoutFullPage) {
+    // The grid the layout worked out is the format's from now on.
+    const ContactSheetFormat& laid = layoutRequest_.sheet;
+    contactSheet_.iMaxColumns = laid.iMaxColumns;
+    contactSheet_.iMaxRows = laid.iMaxRows;
+    contactSheet_.iThumbColumns = laid.iThumbColumns;
+    contactSheet_.iThumbRows = laid.iThumbRows;
+    contactSheet_.siThumbFrame = laid.siThumbFrame;
+    contactSheet_.siThumbnail = laid.siThumbnail;
+    contactSheet_.CaptionHeight = laid.CaptionHeight;
+    contactSheet_.CaptionBelow = laid.CaptionBelow;
+    if ((layoutMetrics_.columnsChanged || layoutMetrics_.rowsChanged) && contactSheetDlg_ &&
+        IsInteractive()) {
+      const bool was = initialised_;
+      initialised_ = false;  // the page's own refresh must not start another layout
+      contactSheetDlg_->Refresh();
+      initialised_ = was;
+    }
+  }
+  if (printerDlg_) printerDlg_->SetPageRange(1, PageCount(), false);
+  if (!firstLayoutDone_ && IsInteractive()) activateWindow();
   firstLayoutDone_ = true;
   if (!IsInteractive()) {
     OnOK();
@@ -540,7 +863,7 @@ void CPrintDlg::OnLayoutRadio() {
   const int chosen =
       IsDlgButtonChecked(IDC_PRINT_CONTACT_SHEET) ? kLayoutContactSheet : kLayoutFullPage;
   if (chosen == layout_) return;
-  StopLayout();
+  if (!StopLayout() || !StopPreviewDecode()) return;
   SelectLayout(chosen);
   StartLayout();
 }
@@ -648,6 +971,7 @@ void CPrintDlg::SaveCustomFormatsAndLayout() {
 void CPrintDlg::OnCancel() {
   KillTimer(kFirstLayoutTimer);
   StopLayout();
+  StopPreviewDecode();
   SaveWindowPosition();
   SaveCustomFormatsAndLayout();
   EndDialog(ui::IDCANCEL);
@@ -656,9 +980,11 @@ void CPrintDlg::OnCancel() {
 void CPrintDlg::OnOK() {
   KillTimer(kFirstLayoutTimer);
   StopLayout();
+  StopPreviewDecode();
   SaveWindowPosition();
   // The job saves the format it prints with; the print thread that sends the pages comes
-  // with the print jobs. With nothing laid out there is no document to start.
+  // with the print jobs. Until it does no document starts, laid out or not, and the answer
+  // says so rather than claiming a print.
   if (layout_ == kLayoutFullPage) {
     fullPageDlg_->StoreCustomSizes();
     SaveFullPageFormat(request_.optionsKey, fullPage_);
@@ -666,7 +992,7 @@ void CPrintDlg::OnOK() {
     SaveContactSheetFormat(request_.optionsKey, layout_ == kLayoutToFile, contactSheet_);
   }
   SaveCustomFormatsAndLayout();
-  EndDialog(pages_.empty() ? kPrintFailed : ui::IDOK);
+  EndDialog(kPrintFailed);
 }
 
 }  // namespace print

@@ -3,11 +3,14 @@
 // records, the images to lay out and the pages laid out; the format pages sit on its left,
 // the printer, page and output pages on its right, the preview between them. Its mode is
 // fixed by the entry point; in mode 0 the user picks the layout.
+#include <QImage>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frames/print_request.h"
+#include "print/page_layout.h"
 #include "print/print_formats.h"
 #include "ui/dialog.h"
 
@@ -68,11 +71,6 @@ enum PrintLayout : int {
   kLayoutFromRadios = 4
 };
 
-// One laid-out page: filled by the layout (its thread comes with the page layout).
-struct PrintPage {
-  int number = 0;
-};
-
 class CPrintDlg : public ui::Dialog {
  public:
   CPrintDlg(int mode, QWidget* owner);
@@ -92,8 +90,17 @@ class CPrintDlg : public ui::Dialog {
   void SelectLayout(int layout);
   void UpdatePageNavigation();
   void StartLayout();
-  void StopLayout() {}
+  // Cancel the worker and wait for it (up to 3 s); false when it did not end in time.
+  bool StopLayout();
   void StartPreviewDecode();
+  bool StopPreviewDecode();
+  // The previewed pictures decoded again (after a gamma change).
+  void RedecodePreview();
+  bool IsLayoutRunning() const { return layoutRunning_.load(); }
+  bool IsPreviewDecodeRunning() const { return decodeRunning_.load(); }
+  // The sheet of a printer (its page, resolution and the offset of what it can print).
+  void SetPageMetrics(const PageMetrics& metrics);
+  const PageMetrics& GetPageMetrics() const { return pageMetrics_; }
   void SetPrinter(const PrinterSettings& settings, const std::string& deviceName);
   void SetOutputPage();
   bool HasInvalidNumberChars(const std::string& text) const;
@@ -112,23 +119,47 @@ class CPrintDlg : public ui::Dialog {
   ContactSheetFormat& ContactSheet() { return contactSheet_; }
   std::size_t ImageCount() const { return images_.size(); }
   int CurrentPage() const { return currentPage_; }
-  int PageCount() const { return static_cast<int>(pages_.size()); }
+  int PageCount() const { return pages_.Count(); }
+  const PageTable& Pages() const { return pages_; }
+  // The request and the heights of the last layout; valid once it is done.
+  const LayoutRequest& LastLayout() const { return layoutRequest_; }
+  const LayoutMetrics& LastLayoutMetrics() const { return layoutMetrics_; }
+  bool Overflow() const { return overflow_; }
+  int TimesEachImage() const { return timesEachImage_; }
+  void SetTimesEachImage(int times) { timesEachImage_ = times; }
+  // The previewed page as it is drawn now, `size` pixels large.
+  QImage RenderPreview(QSize size) const;
   int LayoutsStarted() const { return layoutsStarted_; }
   bool FirstLayoutDone() const { return firstLayoutDone_; }
   const PrintRequest& Request() const { return request_; }
+  DataManager* Hub() const { return hub_; }
   CFullPageFormatDlg* FullPageFormatDlg() const { return fullPageDlg_.get(); }
   CContactSheetFormatDlg* ContactSheetFormatDlg() const { return contactSheetDlg_.get(); }
+  CPageSettingsDlg* PageSettingsDlg() const { return pageDlg_.get(); }
+  CPrinterSettingsDlg* PrinterSettingsDlg() const { return printerDlg_.get(); }
+  CHeaderFooterDlg* HeaderFooterDlg(int kind) const {
+    return kind >= 0 && kind < 3 ? bandDlgs_[kind].get() : nullptr;
+  }
   // The saved window rectangle and maximised flag as read when the dialog opened.
   RECT SavedRect() const { return savedRect_; }
-
-  // The layout thread's answers (tests stand in for it until it exists).
-  void SetPages(std::vector<PrintPage> pages, bool overflow);
 
   bool OnInitDialog() override;
   void OnCancel() override;
   void OnOK() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  LayoutRequest MakeLayoutRequest();
+  static int LayoutThread(void* dialog);
+  static int DecodeThread(void* dialog);
+  void RunLayout();
+  void RunPreviewDecode();
+  void PaintPreview();
+  QRect PreviewRect() const;
+  // The frame and background pictures of the contact sheet, decoded when their path changes.
+  void UpdateSheetPictures();
   bool CreateChildPages();
   void ApplyMode();
   void SetTitle();
@@ -160,7 +191,18 @@ class CPrintDlg : public ui::Dialog {
   DataManager* hub_ = nullptr;
   std::vector<DirEntryRefCountPtr> items_;
   std::vector<std::shared_ptr<plugins::Image>> images_;
-  std::vector<PrintPage> pages_;
+  PageTable pages_;
+  PageMetrics pageMetrics_;
+  LayoutRequest layoutRequest_;
+  LayoutMetrics layoutMetrics_;
+  std::atomic<bool> layoutCancel_{false};
+  std::atomic<bool> decodeCancel_{false};
+  std::atomic<bool> layoutRunning_{false};
+  std::atomic<bool> decodeRunning_{false};
+  std::string framePath_, backgroundPath_;
+  QImage frameImage_, backgroundImage_;
+  DWORD layoutThread_ = 0;
+  DWORD decodeThread_ = 0;
   bool overflow_ = false;
   int currentPage_ = 0;
   int layoutsStarted_ = 0;

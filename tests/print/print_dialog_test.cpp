@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPageSize>
+#include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -29,13 +32,21 @@
 #include "plugins/image/image.h"
 #include "print/contact_sheet_format_dlg.h"
 #include "print/full_page_format_dlg.h"
+#include "print/header_footer_dlg.h"
+#include "print/page_layout.h"
+#include "print/page_settings_dlg.h"
 #include "print/print_dlg.h"
 #include "print/print_entry.h"
 #include "print/print_format_store.h"
+#include "print/printer_metrics.h"
+#include "print/printer_settings_dlg.h"
 #include "qt_environment.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/edit.h"
 #include "ui/controls/slider.h"
+#include "ui/font_dialog.h"
 #include "ui/message_box.h"
 #include "window_host_double.h"
 
@@ -161,9 +172,10 @@ TEST_F(PrintDialogs, EachPrintCommandOpensItsModeWithTheSelection) {
       EXPECT_EQ(dialog.ImageCount(), 3u);
       EXPECT_EQ(dialog.Request().owner, browser.get());
       EXPECT_GE(dialog.width(), kMinDialogWidth);
-      // Nothing laid out yet: no page to show, nothing to print.
-      EXPECT_EQ(dialog.GetDlgItemText(IDC_PRINT_PAGE_TEXT), "第 0 頁，共 0 頁");
-      EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
+      // Laid out: three full pages, or one sheet of three cells; the first is shown.
+      EXPECT_EQ(dialog.GetDlgItemText(IDC_PRINT_PAGE_TEXT),
+                c.layout == kLayoutFullPage ? "第 1 頁，共 3 頁" : "第 1 頁，共 1 頁");
+      EXPECT_TRUE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
       EXPECT_EQ(dialog.GetDlgItem(IDC_PRINT_FULL_PAGE)->isVisible(), c.mode == kModeBoth);
       EXPECT_EQ(dialog.GetDlgItem(IDC_PRINT_UNITS)->isVisible(), c.mode != kModeToFile);
     });
@@ -204,7 +216,7 @@ TEST_F(PrintDialogs, APrintWithoutTheDialogShowsNothingAndSaysWhenItCannotStart)
       shown = true;
   });
   watch.start(5);
-  // Nothing is laid out until the page layout comes, so no document can start.
+  // The pages are laid out, but until the print jobs come no document can start.
   EXPECT_EQ(print::ShowPrintImagesDialog(request, hub.get(), &items), kPrintFailed);
   EXPECT_FALSE(shown);
   EXPECT_EQ(print::ShowPrintImagesDialog(request, nullptr, &items), kPrintNotShown);
@@ -303,6 +315,205 @@ TEST_F(PrintDialogs, TheDialogsPlaceIsKeptAndABadOneIsNotBelieved) {
     RunPrint(PRINT_CONTACTSHEET,
              [&](CPrintDlg& dialog) { EXPECT_EQ(dialog.SavedRect(), place.opened); });
   }
+}
+
+// An A4 sheet of a PDF printer at 300 dpi.
+PageMetrics A4Pdf() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setResolution(300);
+  return PageMetricsOf(printer);
+}
+
+TEST_F(PrintDialogs, AContactSheetOf47PicturesLaysOutThreePagesAndPreviewsThem) {
+  const fs::path many = folder.parent_path() / "Many";
+  fs::create_directories(many);
+  Tool("convert -size 60x40 xc:'#c03030' '" + (many / "p00.jpg").string() + "'");
+  for (int i = 1; i < 47; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.jpg", i);
+    fs::copy_file(many / "p00.jpg", many / name);
+  }
+  browser->BrowsePath(many.string());
+  ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 47; }, 20000));
+  SelectAll();
+  RunPrint(PRINT_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    ContactSheetFormat& sheet = dialog.ContactSheet();
+    sheet.iThumbColumns = 4;
+    sheet.iThumbRows = 5;
+    sheet.fUseHeader = 1;
+    sheet.strHdrText = "Page <PageNumber> of <NumPages>";
+    const int before = dialog.LayoutsStarted();
+    dialog.SetPageMetrics(A4Pdf());
+    ASSERT_EQ(dialog.LayoutsStarted(), before + 1);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] {
+      return dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled() || dialog.CurrentPage() == 1;
+    }));
+    EXPECT_EQ(dialog.LastLayoutMetrics().columns, 4);
+    EXPECT_EQ(dialog.Pages().Get(3)->cells.size(), 7u);
+    Click(dialog, IDC_PRINT_NEXT);
+    EXPECT_EQ(dialog.CurrentPage(), 2);
+    EXPECT_EQ(ExpandPageNumbers(dialog.LastLayout().sheet.strHdrText, dialog.CurrentPage(),
+                                dialog.PageCount()),
+              "Page 2 of 3");
+    // The page's pictures come from the decoder at preview size and show in the preview.
+    const PrintCell& first = dialog.Pages().Get(2)->cells[0];
+    ASSERT_TRUE(PumpUntil([&] { return first.preview->Get() != nullptr; }, 10000));
+    const PageMetrics& page = dialog.GetPageMetrics();
+    const QImage shown = dialog.RenderPreview(QSize(page.width / 10, page.height / 10));
+    const QColor centre =
+        shown.pixelColor((first.x + first.width / 2) / 10, (first.y + first.height / 2) / 10);
+    EXPECT_GT(centre.red(), 150);
+    EXPECT_LT(centre.green(), 100);
+    // Closing while the next page decodes leaves nothing running.
+    Click(dialog, IDC_PRINT_NEXT);
+  });
+}
+
+TEST_F(PrintDialogs, ChangingMarginsDuringALongLayoutRunsOneNewLayout) {
+  std::vector<std::unique_ptr<plugins::Image>> owned;
+  std::vector<plugins::Image*> images;
+  for (int i = 0; i < 2000; ++i) {
+    owned.push_back(std::make_unique<plugins::Image>((folder / "a.jpg").string().c_str()));
+    images.push_back(owned.back().get());
+  }
+  PrintRequest request;
+  request.owner = browser.get();
+  request.productName = "Picora";
+  request.optionsKey = "Software\\PicoraTest\\Print\\PrintOptions";
+  RunPrintFrom(
+      [&] { PrintDialogsSlot()->ShowPrintDialogForImages(request, images); },
+      [&](CPrintDlg& dialog) {
+        dialog.SetPageMetrics(A4Pdf());
+        const int started = dialog.LayoutsStarted();
+        dialog.FullPage().MarginLeft = 2.0f;
+        dialog.FullPage().nSize = kSizeFitToPage;
+        dialog.FullPage().nPosition = 0;
+        dialog.StartLayout();
+        EXPECT_EQ(dialog.LayoutsStarted(), started + 1);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 2000; }, 20000));
+        EXPECT_EQ(dialog.LastLayout().full.MarginLeft, 2.0f);
+        EXPECT_EQ(dialog.Pages().Get(2000)->cells[0].x, 600)
+            << "the last page comes from the new margins";
+      });
+  EXPECT_FALSE(PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 50));
+}
+
+TEST_F(PrintDialogs, ThePageTabCorrectsWhatItIsGivenAndLaysOutAgain) {
+  SelectAll();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    Click(dialog, IDC_PRINT_FULL_PAGE);
+    // A letter sheet, 11 in high, shown in millimetres.
+    dialog.SetPageMetrics({2550, 3300, 300, 300, 0, 0});
+    auto* units = dialog.GetDlgItem<ui::ComboBox>(IDC_PRINT_UNITS);
+    units->SetCurSel(1);
+    LRESULT ignored = 0;
+    dialog.OnControlNotify(IDC_PRINT_UNITS, ui::CBN_SELCHANGE, nullptr, &ignored);
+    ASSERT_EQ(dialog.DisplayFactor(), 25.4);
+    CPageSettingsDlg& page = *dialog.PageSettingsDlg();
+    const int started = dialog.LayoutsStarted();
+    page.SetDlgItemText(IDC_PAGE_TOP, "300");
+    EXPECT_EQ(page.GetDlgItemText(IDC_PAGE_TOP), "279.40");
+    EXPECT_FLOAT_EQ(dialog.FullPage().MarginTop, 11.0f);
+    EXPECT_GT(dialog.LayoutsStarted(), started);
+    // Nothing fits below an 11 in top margin: no pages, Print off.
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.Overflow(); }));
+    EXPECT_EQ(dialog.PageCount(), 0);
+    EXPECT_FALSE(dialog.GetDlgItem(IDC_PRINT_PRINT)->isEnabled());
+    page.SetDlgItemText(IDC_PAGE_TOP, "25.4");
+    EXPECT_FLOAT_EQ(dialog.FullPage().MarginTop, 1.0f);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 3; }));
+    // Prints per image: 0 is refused, 2 doubles the pages.
+    page.SetDlgItemText(IDC_PAGE_PRINTS, "0");
+    EXPECT_EQ(page.GetDlgItemText(IDC_PAGE_PRINTS), "1");
+    EXPECT_EQ(dialog.TimesEachImage(), 1);
+    page.SetDlgItemText(IDC_PAGE_PRINTS, "2");
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 6; }));
+    // A stored place out of range shows as top centre.
+    dialog.FullPage().nPosition = 9;
+    page.Refresh();
+    EXPECT_EQ(dialog.FullPage().nPosition, 1);
+    EXPECT_EQ(page.GetDlgItem<ui::ComboBox>(IDC_PAGE_POSITION)->GetCurSel(), 1);
+  });
+}
+
+TEST_F(PrintDialogs, TheBandTabsTakeTokensFontsAndTheirText) {
+  SelectAll();
+  const ui::FontDialogHook previous = ui::SetFontDialogHook([](const ui::FontDialogRequest& r) {
+    ui::FontDialogAnswer answer;
+    answer.result = ui::IDOK;
+    answer.font = r.font;
+    ui::SetFaceName(answer.font, "DejaVu Sans");
+    answer.font.lfHeight = -19;  // 14 points on a 96-dpi screen
+    answer.color = RGB(200, 0, 0);
+    return answer;
+  });
+  RunPrint(PRINT_CONTACTSHEET, [&](CPrintDlg& dialog) {
+    CHeaderFooterDlg& header = *dialog.HeaderFooterDlg(kHeader);
+    Click(header, IDC_BAND_USE);
+    EXPECT_EQ(dialog.ContactSheet().fUseHeader, 1);
+    auto* text = header.GetDlgItem<ui::Edit>(IDC_BAND_TEXT);
+    header.SetDlgItemText(IDC_BAND_TEXT, "Page ");
+    text->SetSel(5, 5);
+    header.show();
+    text->setFocus();
+    QWidget* typing = text->textEdit() ? static_cast<QWidget*>(text->textEdit()) : text;
+    QTest::keyClick(typing, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(typing, " of ");
+    QTest::keyClick(typing, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialog.ContactSheet().strHdrText, "Page <PageNumber> of <NumPages>");
+    const int started = dialog.LayoutsStarted();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.LayoutsStarted() > started; }))
+        << "the text lays out again once it rests";
+    Click(header, IDC_BAND_FONT);
+    EXPECT_EQ(dialog.ContactSheet().fntHeader.lfHeight, 14);
+    EXPECT_EQ(dialog.ContactSheet().clrHeader, RGB(200, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 1; }));
+    EXPECT_GT(dialog.LastLayoutMetrics().headerHeight, 0);
+  });
+  ui::SetFontDialogHook(previous);
+}
+
+TEST_F(PrintDialogs, ThePrinterTabCorrectsCopiesAndPageRanges) {
+  SelectAll();
+  RunPrint(FILE_PRINT1, [&](CPrintDlg& dialog) {
+    Click(dialog, IDC_PRINT_FULL_PAGE);
+    CPrinterSettingsDlg& printer = *dialog.PrinterSettingsDlg();
+    EXPECT_FALSE(printer.GetSelectedPrinterName().empty()) << "a printer or the PDF file";
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLayoutRunning() && dialog.PageCount() == 3; }));
+    printer.SetDlgItemText(IDC_PRINTER_COPIES, "1500");
+    EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_COPIES), "999");
+    EXPECT_EQ(printer.Copies(), 999);
+    const PageRange all = printer.GetPageRange();
+    EXPECT_EQ(all.from, 1);
+    EXPECT_EQ(all.to, 3);
+    Click(printer, IDC_PRINTER_PAGE_RANGE);
+    struct Case {
+      const char *from, *to;
+      int wantFrom, wantTo;
+      const char *shownFrom, *shownTo;
+    };
+    for (const Case c : {Case{"2", "3", 2, 3, "2", "3"}, Case{"3", "1", 0, 0, "3", "3"},
+                         Case{"0", "2", 0, 0, "1", "2"}, Case{"2", "7", 0, 0, "2", "3"},
+                         Case{"x", "2", 0, 0, "1", "2"}}) {
+      SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+      messages.clear();
+      printer.SetDlgItemText(IDC_PRINTER_FROM, c.from);
+      printer.SetDlgItemText(IDC_PRINTER_TO, c.to);
+      const PageRange range = printer.GetPageRange();
+      EXPECT_EQ(range.from, c.wantFrom);
+      EXPECT_EQ(range.to, c.wantTo);
+      EXPECT_EQ(messages.size(), c.wantFrom ? 0u : 1u);
+      if (!messages.empty()) {
+        EXPECT_NE(messages[0].find("3"), std::string::npos) << "the page count";
+      }
+      EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_FROM), c.shownFrom);
+      EXPECT_EQ(printer.GetDlgItemText(IDC_PRINTER_TO), c.shownTo);
+    }
+  });
 }
 
 }  // namespace

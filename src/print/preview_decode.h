@@ -1,0 +1,13 @@
+#pragma once
+// A picture decoded at the size it takes in the preview, by an image of the caller's own so
+// that no other thread's image changes under it.
+#include <QImage>
+#include <string>
+
+namespace print {
+
+// Page `page` of the file fitted into width x height, with `gamma`; null when it cannot be
+// decoded.
+QImage DecodePreviewPicture(const std::string& path, int page, int width, int height, double gamma);
+
+}  // namespace print
