@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
+#include "app/settings/slide_show_options.h"
 #include "browser/tool_commands.h"
 #include "frames/slide_show.h"
 #include "ui/cmd_ui.h"
+#include "viewer/slideshow/play_control_bar.h"
 #include "viewer/slideshow/slide_show.h"
 #include "viewer/slideshow/slide_show_start.h"
 #include "viewer/viewer_navigation.h"
@@ -104,6 +107,76 @@ TEST_F(SlideShowWindow, ViewerCommandPlaysItsItemList) {
   EXPECT_TRUE(state.IsEnabled());
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   PlayAndEnd(viewer);
+}
+
+// The play bar of a show the viewer started with the stored settings (a 1-second wait, no
+// transitions, auto-hide on): Pause holds the slide, Play goes on, Stop rewinds, the bar hides
+// after its delay and a mouse move brings it back, Close ends the show.
+TEST_F(SlideShowWindow, PlayBarSteersTheShowTheViewerStarted) {
+  {
+    app::CSlideShowOptions stored(options->GetKeyPath(), app::kSlideShowPrefix);
+    stored.delay = 1;
+    stored.autoHide = 1;
+    stored.SetTransitions({});
+  }
+  Viewer* viewer = MakeViewer();
+  ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, false));
+  viewer->show();
+  ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
+  viewer::CSlideShow* show = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  viewer::CPlayControlBar* bar = show->Bar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->geometry(), QRect(0, show->height() - 34, show->width(), 34));
+  EXPECT_TRUE(bar->IsAutoHiding());
+  auto* play = bar->Button(viewer::ID_PLAY);
+  auto* pause = bar->Button(viewer::ID_PAUSE);
+  auto* stop = bar->Button(viewer::ID_STOP);
+  EXPECT_TRUE(play->isHidden());
+  EXPECT_TRUE(pause->isVisible());
+  EXPECT_TRUE(stop->isEnabled());
+
+  QTest::mouseClick(pause, Qt::LeftButton);
+  EXPECT_EQ(show->PlayState(), 1);
+  EXPECT_TRUE(play->isVisible());
+  QTest::qWait(1500);  // longer than the slide's wait
+  EXPECT_EQ(show->CurrentSlide(), 0);
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_EQ(show->PlayState(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() >= 1; }, 5000));
+  EXPECT_TRUE(
+      PumpUntil([&] { return Near(CentreOf(show), kColours[show->CurrentSlide()]); }, 5000));
+
+  QTest::mouseClick(stop, Qt::LeftButton);
+  EXPECT_EQ(show->PlayState(), 2);
+  EXPECT_EQ(show->CurrentPosition(), 0);
+  EXPECT_EQ(show->CurrentSlide(), 0);
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_TRUE(play->isVisible());
+
+  // Hidden after the delay of the last touch; a move of 3 pixels is not enough to come back.
+  EXPECT_TRUE(bar->IsHideTimerRunning());
+  EXPECT_EQ(bar->HideDelay(), 5000);
+  const QPoint centre = show->rect().center();
+  const auto move = [show](QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, at, show->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(show, &event);
+  };
+  move(centre);
+  bar->OnHideTimer();
+  EXPECT_FALSE(bar->isVisible());
+  move(centre + QPoint(3, 3));
+  EXPECT_FALSE(bar->isVisible());
+  move(centre + QPoint(7, 3));
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(bar->IsHideTimerRunning());
+
+  QTest::mouseClick(bar->Button(viewer::ID_CLOSE), Qt::LeftButton);
+  EXPECT_TRUE(show->IsCleanedUp());
+  EXPECT_FALSE(show->isVisible());
+  EXPECT_TRUE(viewer->isVisible());
 }
 
 }  // namespace
