@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <cstdlib>
 
 #include "app/settings/slide_show_options.h"
 #include "browser/tool_commands.h"
@@ -176,6 +177,39 @@ TEST_F(SlideShowWindow, PlayBarSteersTheShowTheViewerStarted) {
   QTest::mouseClick(bar->Button(viewer::ID_CLOSE), Qt::LeftButton);
   EXPECT_TRUE(show->IsCleanedUp());
   EXPECT_FALSE(show->isVisible());
+  EXPECT_TRUE(viewer->isVisible());
+}
+
+// A video among the viewer's items (made by ffmpeg) plays as its own slide, and the show
+// steps on when it ends.
+TEST_F(SlideShowWindow, AVideoAmongTheItemsPlaysAsItsSlide) {
+  const fs::path clip = folder / "clip.avi";
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                         "-c:v mpeg4 '" +
+                         clip.string() + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  {
+    app::CSlideShowOptions stored(options->GetKeyPath(), app::kSlideShowPrefix);
+    stored.delay = 1;
+    stored.SetTransitions({});
+  }
+  Viewer* viewer = MakeViewer();
+  ASSERT_TRUE(viewer->SetItems(Items({files[0], clip, files[1]}), 0, false, false));
+  viewer->show();
+  ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
+  viewer::CSlideShow* show = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_EQ(show->GetSlideCount(), 3);
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 1; }, 5000));
+  EXPECT_EQ(show->MediaFile(), clip.string());
+  ASSERT_TRUE(
+      PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); }, 5000));
+  const QRect area = show->VideoArea();
+  EXPECT_EQ(show->VideoWidget()->geometry(), viewer::CSlideShow::FitVideoRect(area, 160, 120));
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 2; }, 10000));
+  EXPECT_FALSE(show->HasMedia());
+  QTest::keyClick(show, Qt::Key_Escape);
   EXPECT_TRUE(viewer->isVisible());
 }
 
