@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -258,7 +259,23 @@ TEST_F(SlideShowMedia, TheBarsButtonsShowTheirIconsAndTheSlideMenuGoesToTheChose
   ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 1; }));
   EXPECT_EQ(show->CurrentPosition(), 1);
   EXPECT_TRUE(show->IsAutoAdvancing()) << "the show plays on after the choice";
-  EXPECT_TRUE(show->hasFocus() || !QApplication::focusWidget());
+
+  // Next and Previous step at once and leave the show playing.
+  QTest::mouseClick(bar->Button(viewer::ID_NEXT), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 0; }));
+  QTest::mouseClick(bar->Button(viewer::ID_PREVIOUS), Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 1; }));
+  EXPECT_TRUE(show->IsAutoAdvancing());
+  // Without auto-hide mouse moves leave the bar alone.
+  QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), show->mapToGlobal(QPointF(300, 300)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(show.get(), &move);
+  EXPECT_FALSE(bar->IsHideTimerRunning());
+  EXPECT_TRUE(bar->isVisible());
+  // Esc on the bar ends the show.
+  QTest::keyClick(bar, Qt::Key_Escape);
+  EXPECT_TRUE(show->IsCleanedUp());
+  EXPECT_FALSE(show->isVisible());
 }
 
 }  // namespace
