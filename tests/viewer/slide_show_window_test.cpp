@@ -11,6 +11,8 @@
 #include "app/settings/slide_show_options.h"
 #include "browser/tool_commands.h"
 #include "frames/slide_show.h"
+#include "plugins/plugin_host.h"
+#include "test_env.h"
 #include "ui/cmd_ui.h"
 #include "viewer/slideshow/play_control_bar.h"
 #include "viewer/slideshow/slide_show.h"
@@ -42,6 +44,12 @@ QColor CentreOf(viewer::CSlideShow* show) {
 
 class SlideShowWindow : public viewer_test::ViewerWindowFixture {
  protected:
+  static void SetUpTestSuite() {
+    ViewerWindowFixture::SetUpTestSuite();
+    // Pictures that carry embedded sound, for the show's picture sound.
+    ASSERT_TRUE(picora::test::BundledPlugInsSuite::manager->RegisterPlugInFile(
+        plugins::kDecoder, PICORA_VIEWER_SOUND_PICTURES));
+  }
   void SetUp() override {
     ViewerWindowFixture::SetUp();
     viewer::RegisterSlideShows();
@@ -210,6 +218,34 @@ TEST_F(SlideShowWindow, AVideoAmongTheItemsPlaysAsItsSlide) {
   ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 2; }, 10000));
   EXPECT_FALSE(show->HasMedia());
   QTest::keyClick(show, Qt::Key_Escape);
+  EXPECT_TRUE(viewer->isVisible());
+}
+
+// A picture with embedded sound: the sound is extracted into a temporary "Audio" file the
+// player opens while the slide is current; Esc mid-sound leaves no such file behind.
+TEST_F(SlideShowWindow, EscMidSoundLeavesNoExtractedSoundBehind) {
+  const fs::path sounding = folder / "sounding.gau";
+  picora::test::WriteFile(sounding, std::string("AUD1\x20\x18", 6));
+  {
+    app::CSlideShowOptions stored(options->GetKeyPath(), app::kSlideShowPrefix);
+    stored.delay = 5;
+    stored.playExif = 1;
+    stored.SetTransitions({});
+  }
+  Viewer* viewer = MakeViewer();
+  ASSERT_TRUE(viewer->SetItems(Items({sounding, files[0]}), 0, false, false));
+  viewer->show();
+  ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
+  viewer::CSlideShow* show = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
+  ASSERT_EQ(show->GetSlideCount(), 2);
+  ASSERT_TRUE(show->HasMedia());
+  const fs::path audio = show->MediaFile();
+  EXPECT_EQ(audio.filename().string().rfind("Audio", 0), 0u) << audio;
+  EXPECT_TRUE(fs::exists(audio));
+  QTest::keyClick(show, Qt::Key_Escape);
+  EXPECT_FALSE(show->HasMedia());
+  EXPECT_FALSE(fs::exists(audio));
   EXPECT_TRUE(viewer->isVisible());
 }
 
