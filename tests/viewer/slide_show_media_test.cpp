@@ -39,6 +39,9 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
   return done();
 }
 
+// A medium's first use may wait for the media framework to scan its plug-ins.
+constexpr int kMediaWait = 20000;
+
 bool Ffmpeg(const std::string& args) {
   return std::system(("ffmpeg -v error -y " + args + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -137,9 +140,10 @@ TEST_F(SlideShowMedia, AVideoSlidePlaysAtItsFittedPlaceAndTheShowStepsOnAtItsEnd
   EXPECT_FALSE(show->IsImageMode());
   EXPECT_EQ(show->MediaFile(), (*folder / "clip.avi").string());
   EXPECT_EQ(clock.delay, -1) << "the video holds the show, not a wait";
-  ASSERT_TRUE(PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); }));
+  ASSERT_TRUE(PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); },
+                        kMediaWait));
   EXPECT_EQ(show->VideoWidget()->geometry(), QRect(352, 264, 320, 240));
-  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 2; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 2; }, kMediaWait));
   EXPECT_FALSE(show->HasMedia());
   EXPECT_EQ(show->VideoWidget(), nullptr);
   EXPECT_TRUE(show->IsImageMode());
@@ -157,9 +161,10 @@ TEST_F(SlideShowMedia, StretchedVideoFillsTheAreaAndANonRepeatingShowStopsOnItsL
   ASSERT_EQ(show->CurrentSlide(), 1);
   EXPECT_TRUE(show->IsAtEnd());
   EXPECT_EQ(clock.end, -1) << "the video, not the end timer, ends the show";
-  ASSERT_TRUE(PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); }));
+  ASSERT_TRUE(PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); },
+                        kMediaWait));
   EXPECT_EQ(show->VideoWidget()->geometry(), show->VideoArea());
-  ASSERT_TRUE(PumpUntil([&] { return show->PlayState() == 2; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return show->PlayState() == 2; }, kMediaWait));
   EXPECT_EQ(show->CurrentSlide(), 1);
   EXPECT_FALSE(bar->Button(viewer::ID_PLAY)->isHidden());
   EXPECT_TRUE(bar->Button(viewer::ID_PAUSE)->isHidden());
@@ -172,7 +177,7 @@ TEST_F(SlideShowMedia, AVideoThatCannotPlayIsPassedAfterTheSlidesWait) {
   Start();
   FireDelay();
   ASSERT_EQ(show->CurrentSlide(), 1);
-  ASSERT_TRUE(PumpUntil([&] { return !show->HasMedia() && clock.delay >= 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return !show->HasMedia() && clock.delay >= 0; }, kMediaWait));
   EXPECT_EQ(clock.delay, 3000);
   EXPECT_TRUE(show->IsImageMode());
   EXPECT_TRUE(show->IsRunning());

@@ -212,10 +212,10 @@ TEST_F(SlideShowWindow, AVideoAmongTheItemsPlaysAsItsSlide) {
   ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 1; }, 5000));
   EXPECT_EQ(show->MediaFile(), clip.string());
   ASSERT_TRUE(
-      PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); }, 5000));
+      PumpUntil([&] { return show->VideoWidget() && show->VideoWidget()->isVisible(); }, 20000));
   const QRect area = show->VideoArea();
   EXPECT_EQ(show->VideoWidget()->geometry(), viewer::CSlideShow::FitVideoRect(area, 160, 120));
-  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 2; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return show->CurrentSlide() == 2; }, 20000));
   EXPECT_FALSE(show->HasMedia());
   QTest::keyClick(show, Qt::Key_Escape);
   EXPECT_TRUE(viewer->isVisible());
