@@ -4,7 +4,9 @@
 // Space to the next 24-megapixel JPEG on screen with the decode-ahead done, and cold (the
 // slide drawn at the show's size) beside `djpeg -scale 1/2` of the same file plus the scale
 // to the screen (x_djpeg). Memory: the peak resident size (VmHWM) of a show stepping through
-// 20 slides of 24-megapixel JPEGs, and what the show adds to the size before it.
+// 20 slides of 24-megapixel JPEGs, and what the show adds to the size before it. Video: the
+// step onto a 1920 x 1080 MPEG-4 video slide until its first frame is painted, beside ffmpeg
+// decoding the first frame of the same file (x_ffmpeg).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include "support/decoder_manager.h"
 #include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
+#include "viewer/slideshow/slide_media.h"
 #include "viewer/slideshow/slide_show.h"
 #include "viewer/slideshow/transitions.h"
 
@@ -227,5 +230,101 @@ void BM_TwentySlidePeakMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TwentySlidePeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---------------------------------------------------------------- video
+
+double Spawn(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0)
+    return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
+const std::string& Video() {
+  static const std::string file = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "picora-bench-slide-show";
+    fs::create_directories(folder);
+    const std::string path = (folder / "video.avi").string();
+    if (!fs::exists(path) && Spawn({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                    "testsrc=size=1920x1080:rate=25:duration=3", "-c:v", "mpeg4",
+                                    "-q:v", "4", path.c_str()}) < 0)
+      return std::string();
+    return path;
+  }();
+  return file;
+}
+
+struct Plain : viewer::CImageSrc {
+  plugins::Image* GetImage() override { return nullptr; }
+  void ReleaseImage(plugins::Image*) override {}
+};
+
+void BM_VideoFirstFrame(benchmark::State& state) {
+  static const bool threads = (foundation::ThreadLib::Init(), true);
+  (void)threads;
+  const std::string& video = Video();
+  if (video.empty()) {
+    state.SkipWithError("ffmpeg made no video");
+    return;
+  }
+  Plain plain;
+  QWidget parent;
+  parent.resize(kScreen);
+  auto show = std::make_unique<viewer::CSlideShow>();
+  auto* picture = new viewer::CSlideShowItem(&plain);
+  picture->SetTransition(-1);
+  show->AddSlide(picture);
+  auto* clip = new viewer::CSlideShowItem(video);
+  clip->isImage = false;
+  clip->SetTransition(-1);
+  show->AddSlide(clip);
+  show->SetTransitionFrames(3);
+  show->SetDelay(600000);
+  if (!show->CreateChild(&parent, QRect(QPoint(0, 0), kScreen), 320)) {
+    state.SkipWithError("the slide show could not be made");
+    return;
+  }
+  parent.show();
+  double engine = 0, peer = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    show->Pause(1);
+    const bool ready = PumpUntil([&] { return show->IsFramesReady(); }, 20000);
+    state.ResumeTiming();
+    if (!ready) {
+      state.SkipWithError("the video slide was never prepared");
+      return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    show->Next();
+    const bool shown = PumpUntil(
+        [&] {
+          const auto* widget = dynamic_cast<viewer::SlideVideoWidget*>(show->VideoWidget());
+          return widget && widget->HasShownFrame();
+        },
+        20000);
+    engine += double(clock.nsecsElapsed()) / 1e6;
+    if (!shown) {
+      state.SkipWithError("no frame of the video reached the screen");
+      return;
+    }
+    peer +=
+        Spawn({"ffmpeg", "-v", "error", "-i", video.c_str(), "-frames:v", "1", "-f", "null", "-"});
+    ++runs;
+  }
+  state.counters["first_frame_ms"] = engine / runs;
+  state.counters["ffmpeg_first_frame_ms"] = peer / runs;
+  state.counters["x_ffmpeg"] = engine / peer;
+}
+BENCHMARK(BM_VideoFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "foundation/threads/thread_lib.h"
+#include "slide_show_clock.h"
 #include "test_env.h"
 #include "viewer/slideshow/transitions.h"
 
@@ -206,34 +207,7 @@ TEST(SlideShowTransitions, EachEffectGoesFromTheOldSlideToTheNewThroughItsOwnReg
 
 // ---------------------------------------------------------------- the engine
 
-// The show's clocks, moved and fired by the test.
-struct TestTimers : viewer::SlideShowTimers {
-  struct State {
-    std::int64_t now = 100000;
-    int delay = -1;  // the running wait's length, -1 when stopped
-    bool frames = false;
-    int end = -1;
-    std::vector<int> delays;  // every wait started
-  };
-  explicit TestTimers(State* state) : s(state) {}
-  void SetCallbacks(Callback d, Callback f, Callback e) override {
-    onDelay = std::move(d);
-    onFrame = std::move(f);
-    onEnd = std::move(e);
-  }
-  std::int64_t Now() override { return s->now; }
-  void StartDelay(int ms) override {
-    s->delay = ms;
-    s->delays.push_back(ms);
-  }
-  void StopDelay() override { s->delay = -1; }
-  void StartFrames() override { s->frames = true; }
-  void StopFrames() override { s->frames = false; }
-  void StartEnd(int ms) override { s->end = ms; }
-  void StopEnd() override { s->end = -1; }
-  State* s;
-  Callback onDelay, onFrame, onEnd;
-};
+using viewer_test::TestTimers;
 
 const QColor kColours[] = {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::cyan};
 
@@ -246,8 +220,7 @@ class SlideShowEngine : public ::testing::Test {
     clocks = timers.get();
     show = std::make_unique<CSlideShow>(std::move(timers));
     for (int i = 0; i < count; ++i) {
-      auto* slide = new CSlideShowItem("slide" + std::to_string(i));
-      slide->isImage = false;  // drawn as its background alone
+      auto* slide = new CSlideShowItem(&noPicture);  // drawn as its background alone
       slide->background = Ref(kColours[i]);
       slide->SetTransition(transition);
       show->AddSlide(slide);
@@ -276,6 +249,7 @@ class SlideShowEngine : public ::testing::Test {
   }
   QRgb Centre() { return show->Frame().pixel(32, 24); }
 
+  NoPicture noPicture;
   QWidget parent;
   TestTimers::State clock;
   TestTimers* clocks = nullptr;

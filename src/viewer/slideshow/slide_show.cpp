@@ -13,6 +13,8 @@
 #include "foundation/util/format_helpers.h"
 #include "ui/draw.h"
 #include "viewer/slideshow/display_inhibit.h"
+#include "viewer/slideshow/play_control_bar.h"
+#include "viewer/slideshow/slide_media.h"
 #include "viewer/slideshow/transitions.h"
 
 namespace viewer {
@@ -102,6 +104,8 @@ int CSlideShow::Create(QWidget* /*owner*/) {
   if (!render_->Start()) return 0;
   // The display stays awake and the screen saver away for the whole show.
   inhibit_ = std::make_unique<DisplayInhibit>([this] { Close(); });
+  CreateBar();
+  bar_->setVisible(showControlBar != 0);
   childMode_ = false;
   created_ = true;
   return 1;
@@ -115,9 +119,18 @@ int CSlideShow::CreateChild(QWidget* parent, const QRect& rect, int id) {
   setGeometry(rect);
   size_ = rect.size();
   if (!render_->Start()) return 0;
+  CreateBar();
+  bar_->hide();
   childMode_ = true;
   created_ = true;
   return 1;
+}
+
+// The play bar along the bottom edge, hiding itself when the settings ask for it.
+void CSlideShow::CreateBar() {
+  bar_ = new CPlayControlBar(this);
+  bar_->SetAutoHide(autoHideControlBar);
+  bar_->setGeometry(0, height() - kPlayBarHeight, width(), kPlayBarHeight);
 }
 
 // ---------------------------------------------------------------- starting
@@ -131,7 +144,10 @@ void CSlideShow::StartShow() {
     return;
   }
   cursorTimer_->start(kCursorHideMs);
-  Resume(1);
+  if (childMode_ || !bar_)
+    Resume(1);
+  else
+    bar_->OnPlay();  // the bar shows the show playing
 }
 
 int CSlideShow::Restart() {
@@ -163,6 +179,11 @@ int CSlideShow::Restart() {
   PrepareTransition();
   PlayEmbeddedAudio();
   imageMode_ = true;
+  // A video on the first slide is loaded and held until the show runs.
+  if (!slides_[std::size_t(current_)]->isImage && PlayVideo(current_)) {
+    media_->Pause();
+    imageMode_ = false;
+  }
   Present();
   started_ = true;
   return 1;
@@ -198,7 +219,10 @@ void CSlideShow::OnEndOfOrder() {
 void CSlideShow::OnEndTimer() {
   timers_->StopEnd();
   if (closing_ || manual) return;
-  Pause(0);
+  if (bar_)
+    bar_->StopShow(0);
+  else
+    Pause(0);
   if (playEmbeddedAudio) ReleaseMedia();
 }
 
@@ -372,8 +396,19 @@ void CSlideShow::FinishStep() {
 
 void CSlideShow::OnSlideShown() {
   imageMode_ = true;
-  if (slides_[std::size_t(current_)]->isImage) PlayEmbeddedAudio();
-  // A video slide shows its background until its media can play.
+  if (slides_[std::size_t(current_)]->isImage) {
+    PlayEmbeddedAudio();
+  } else {
+    // A video holds the show until it ends; one that cannot play waits like a picture.
+    KillTimers();
+    timers_->StopEnd();
+    if (PlayVideo(current_)) {
+      RunMedia();
+      imageMode_ = false;
+    } else {
+      OnVideoFailed();
+    }
+  }
   if (sizeChanged_) {
     sizeChanged_ = false;
     size_ = size();
@@ -391,23 +426,24 @@ void CSlideShow::OnSlideShown() {
   PrepareTransition();
 }
 
+// The sound of the slide now current replaces the previous slide's; it plays while the show
+// does.
 void CSlideShow::PlayEmbeddedAudio() {
-  if (!playEmbeddedAudio) return;
+  if (!playEmbeddedAudio || !slides_[std::size_t(current_)]->isImage) return;
+  ReleaseMedia();
   const std::string file = slides_[std::size_t(current_)]->GetAudioFile();
-  if (!file.empty()) OpenAudio(file);
-}
-
-int CSlideShow::OpenAudio(const std::string&) {
-  return 0;
-}
-
-int CSlideShow::PlayVideo() {
-  return 0;
+  if (file.empty() || !OpenAudio(file)) return;
+  if ((playState_ == 0 && manual) || autoAdvance) RunMedia();
 }
 
 // ---------------------------------------------------------------- user steps
 
 void CSlideShow::BeginUserStep() {
+  if (IsVideoShowing()) {
+    imageMode_ = true;
+    StopMedia();
+    ReleaseMedia();
+  }
   render_->Abort();
   KillTimers();
   timers_->StopEnd();
@@ -477,6 +513,11 @@ int CSlideShow::Pause(int rewind) {
   KillTimers();
   autoAdvance = false;
   playState_ = 2;
+  if (IsVideoShowing()) {
+    imageMode_ = true;
+    StopMedia();
+    ReleaseMedia();
+  }
   if (rewind) {
     Restart();
     return 0;
@@ -502,6 +543,7 @@ int CSlideShow::PauseInPlace() {
   if (transitionRunning_ && progress_ > 0.0) transitionElapsed_ = timers_->Now() - transitionStart_;
   KillTimers();
   budgetLeft_ = int(std::max<std::int64_t>(0, budgetLeft_ - (timers_->Now() - scheduledAt_)));
+  if ((IsVideoShowing() || playEmbeddedAudio) && media_) media_->Pause();
   return 0;
 }
 
@@ -510,12 +552,17 @@ int CSlideShow::Resume(int start) {
   playState_ = 0;
   autoAdvance = !manual;
   if (!start) return 0;
+  if (IsVideoShowing() && media_) {
+    RunMedia();
+    return 0;
+  }
   if (transitionRunning_) {
     transitionRunning_ = false;
     StartTransition();  // waits for the coming picture when it is not drawn yet
   } else if (autoAdvance) {
     ScheduleDelay();
   }
+  if (playEmbeddedAudio && media_) RunMedia();
   return 0;
 }
 
@@ -540,6 +587,10 @@ void CSlideShow::Cleanup() {
   render_->Quit();
   inhibit_.reset();
   cursorTimer_->stop();
+  // The player lets go of a slide's sound file before the slide deletes it.
+  StopMedia();
+  ReleaseMedia();
+  if (bar_) bar_->hide();
   slides_.clear();
   order_.clear();
   from_ = QImage();
@@ -585,6 +636,8 @@ void CSlideShow::showEvent(QShowEvent* event) {
 void CSlideShow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (started_ && size() != size_) sizeChanged_ = true;
+  if (bar_) bar_->setGeometry(0, height() - kPlayBarHeight, width(), kPlayBarHeight);
+  PlaceVideo();
   update();
 }
 
@@ -600,6 +653,8 @@ void CSlideShow::keyPressEvent(QKeyEvent* event) {
 
 void CSlideShow::mouseMoveEvent(QMouseEvent* event) {
   unsetCursor();
+  if (bar_ && showControlBar && bar_->IsAutoHiding())
+    bar_->OnParentMouseMove(event->globalPosition().toPoint());
   cursorTimer_->start(kCursorHideMs);
   QWidget::mouseMoveEvent(event);
 }

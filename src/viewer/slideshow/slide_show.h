@@ -25,7 +25,13 @@
 
 namespace viewer {
 
+class CPlayControlBar;
 class DisplayInhibit;
+class SlideMedia;
+
+// The player tells the show of its medium's end (a queued call, after the player's own signal
+// has returned).
+inline constexpr int WM_SLIDESHOW_GRAPH_EVENT = 0x0400 + 100;
 
 // The window title of a running show.
 inline constexpr const char* kSlideShowTitle = "Zav Slideshow";
@@ -60,12 +66,25 @@ class CSlideShow : public QWidget, public SlideShowWindow {
   int IsAutoAdvancing() const { return autoAdvance ? 1 : 0; }
   void Close();
 
-  // Media of video slides and embedded sound, and the play bar, come with their own part;
-  // until then there is no media.
+  // The one player of the show, shared by video slides and the sound of picture slides:
+  // building one for a new medium releases the previous one first.
   int OpenAudio(const std::string& path);
-  int PlayVideo();
-  void StopMedia() {}
-  void ReleaseMedia() {}
+  int PlayVideo(int slide);
+  int RunMedia();
+  int StopMedia();
+  int ReleaseMedia();
+  // The medium's waiting event: kMediaComplete, kMediaFailed, or 0 for none.
+  int GetMediaEvent();
+  static QRect FitVideoRect(const QRect& area, int width, int height);
+  // The client area less 34 pixels on every side, where a video plays.
+  QRect VideoArea() const;
+  // The player's state, for tests and the benchmark: a medium is built, its file, and the
+  // video's place on the show (null without a video).
+  bool HasMedia() const;
+  std::string MediaFile() const;
+  QWidget* VideoWidget() const;
+  bool IsImageMode() const { return imageMode_; }
+  CPlayControlBar* Bar() const { return bar_; }
 
   QWidget* Widget() override { return this; }
   bool IsRunning() const override { return started_ && !closing_; }
@@ -143,6 +162,13 @@ class CSlideShow : public QWidget, public SlideShowWindow {
   void Present() { update(); }
   void OnCursorTimer();
   void PlayEmbeddedAudio();
+  void CreateBar();
+  void OnGraphEvent();  // WM_SLIDESHOW_GRAPH_EVENT
+  void OnVideoEnded();
+  void OnVideoFailed();
+  bool IsVideoShowing() const;
+  void PostGraphEvent();
+  void PlaceVideo();
   void StartShow();
   void Cleanup();
   QColor FirstBackground() const;
@@ -153,6 +179,8 @@ class CSlideShow : public QWidget, public SlideShowWindow {
   std::minstd_rand random_;
   std::unique_ptr<SlideRenderThread> render_;
   std::unique_ptr<DisplayInhibit> inhibit_;
+  std::unique_ptr<SlideMedia> media_;
+  CPlayControlBar* bar_ = nullptr;
   QTimer* cursorTimer_ = nullptr;  // timer 99
 
   // Position.

@@ -4,6 +4,8 @@
  *   tests; with GREY_DECODER_VIEW as well, its format is shown in the view widget of
  *   view_widget.cpp (the plug-in view's tests). Its one format carries the video flag, so a file of
  * it is both media and a picture a decoder reads; the frame is grey 80.
+ * - GREY_DECODER_AUDIO: pictures that carry embedded sound ("AUD1", grey 120); the sound is
+ *   two seconds of silence as a WAV file, for the slide show's picture sound.
  * - otherwise: pictures that carry an embedded preview ("PRV1"), for the thumbnail cache
  *   tests. A decode that allows an embedded thumbnail (hint 3) answers the 4 x 3 preview, all
  *   200; any other decode answers the picture itself at its own size, all 50. */
@@ -27,6 +29,15 @@ static const IDP_FormatInfoS g_formats[] = {
     {GREY_VIDEO_FLAGS, GREY_FORMAT, "Test videos", "VID", "vid\0", "VID", 0x00224466u, 0, NULL},
 };
 static const PI_PlugInInfoS g_info = {0, 0, "Video test decoder", 0, 1, g_formats};
+#elif defined(GREY_DECODER_AUDIO)
+#define GREY_MAGIC "AUD1"
+#define GREY_FORMAT PI_FORMAT_ID('A', 'U', 'D', '1')
+#define GREY_PREVIEW 0
+#define GREY_LEVEL 120
+static const IDP_FormatInfoS g_formats[] = {
+    {0, GREY_FORMAT, "Sound test pictures", "gau", "gau\0", "GAU", 0x00336699u, 0, NULL},
+};
+static const PI_PlugInInfoS g_info = {0, 0, "Sound test decoder", 0, 1, g_formats};
 #else
 #define GREY_MAGIC "PRV1"
 #define GREY_FORMAT PI_FORMAT_ID('P', 'R', 'V', '1')
@@ -91,6 +102,9 @@ int32_t IDP_GetImageInfo(IDP_HIMAGE image, IDP_ImageInfoS* info) {
   info->bitsPerSample = 8;
   info->samplesPerPixel = 1;
   info->pageCount = 1;
+#ifdef GREY_DECODER_AUDIO
+  info->flags = IDP_IMAGE_AUDIO;
+#endif
   return 0;
 }
 
@@ -132,3 +146,35 @@ int32_t IDP_PageDecode(IDP_HIMAGE image, const IDP_DecodeParamsS* params, IDP_Pa
   output->dib = block;
   return 0;
 }
+
+#ifdef GREY_DECODER_AUDIO
+#include <stdio.h>
+
+static void PutLe(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = (uint8_t)(value >> (8 * i));
+}
+
+/* Two seconds of 8 kHz 8-bit mono silence. */
+int32_t IDP_GetAudio(IDP_HIMAGE image, const IDP_ExtractRequestS* request) {
+  (void)image;
+  enum { kRate = 8000, kSamples = 2 * 8000 };
+  uint8_t header[44];
+  memcpy(header, "RIFF", 4);
+  PutLe(header + 4, 36 + kSamples, 4);
+  memcpy(header + 8, "WAVEfmt ", 8);
+  PutLe(header + 16, 16, 4);
+  PutLe(header + 20, 1, 2);
+  PutLe(header + 22, 1, 2);
+  PutLe(header + 24, kRate, 4);
+  PutLe(header + 28, kRate, 4);
+  PutLe(header + 32, 1, 2);
+  PutLe(header + 34, 8, 2);
+  memcpy(header + 36, "data", 4);
+  PutLe(header + 40, kSamples, 4);
+  FILE* file = request && request->path ? fopen(request->path, "wb") : NULL;
+  if (!file) return IDP_ERR_FORMAT;
+  fwrite(header, 1, sizeof header, file);
+  for (int i = 0; i < kSamples; ++i) fputc(128, file);
+  return fclose(file) == 0 ? 0 : IDP_ERR_FORMAT;
+}
+#endif
