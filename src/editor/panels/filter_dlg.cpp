@@ -291,11 +291,12 @@ void CFilterDlg::UpdateCaption() {
 // ---- the preview bar's state -------------------------------------------------------------------
 
 std::string CFilterDlg::GroupKey() const {
-  return resources::LoadString(kIdsStateKey) + (filter ? filter->GetName() : std::string());
+  return resources::LoadString(kIdsStateKey) + filter->GetName();
 }
 
 void CFilterDlg::SavePreviewBarState() {
-  if (!registryWritesEnabled) return;
+  // Without a group there is no key to write to.
+  if (!registryWritesEnabled || !filter) return;
   const DWORD state = previewBarCheck->GetCheck() == 1 ? 1 : 0;
   const DWORD zoom = state && editMgr ? DWORD(editMgr->GetPreviewBarZoom()) : 0;
   foundation::RegKey key;
@@ -306,20 +307,23 @@ void CFilterDlg::SavePreviewBarState() {
 }
 
 void CFilterDlg::ApplyStoredZoom() {
-  const int defaultZoom = filter ? filter->GetDefaultZoom() : 999999;
+  if (!filter || !editMgr) return;
   foundation::RegKey key;
   key.Open(platform::HKEY_CURRENT_USER, GroupKey().c_str());
-  const int zoom = int(key.GetDWORD(kZoomValue, DWORD(defaultZoom)));
-  if (editMgr) editMgr->SetPreviewBarZoom(zoom);
+  const int zoom = int(key.GetDWORD(kZoomValue, DWORD(filter->GetDefaultZoom())));
+  editMgr->SetPreviewBarZoom(zoom);
 }
 
 int CFilterDlg::RestorePreviewBarState() {
   const int defaultState = filter ? filter->GetDefaultPreviewBarState() : 0;
   const int defaultZoom = filter ? filter->GetDefaultZoom() : 999999;
-  foundation::RegKey key;
-  key.Open(platform::HKEY_CURRENT_USER, GroupKey().c_str());
-  const int state = key.GetDWORD(kStateValue, DWORD(defaultState)) ? 1 : 0;
-  const int zoom = state ? int(key.GetDWORD(kZoomValue, DWORD(defaultZoom))) : defaultZoom;
+  int state = defaultState ? 1 : 0, zoom = defaultZoom;
+  if (filter) {
+    foundation::RegKey key;
+    key.Open(platform::HKEY_CURRENT_USER, GroupKey().c_str());
+    state = key.GetDWORD(kStateValue, DWORD(defaultState)) ? 1 : 0;
+    if (state) zoom = int(key.GetDWORD(kZoomValue, DWORD(defaultZoom)));
+  }
   registryWritesEnabled = 0;
   previewBarCheck->SetCheck(state);
   OnPreviewBar();

@@ -340,6 +340,26 @@ TEST_F(FilterDlgTest, CommandsWaitingForARenderAreHeldBackWhileItPumps) {
   EXPECT_TRUE(Button(CFilterDlg::kUndoButton)->isEnabled());
 }
 
+// The viewer's windows outlive the manager: none of them may reach it afterwards.
+TEST_F(FilterDlgTest, ManagerLeavingTakesItsTimerAndGroupWindowAlong) {
+  BrightnessGroup* group = Open("EXPOSURE");
+  group->Change(10);
+  ASSERT_TRUE(Filter().HasTimer(CFilterDlg::kPreviewTimer));
+  manager.reset();
+  EXPECT_FALSE(Filter().HasTimer(CFilterDlg::kPreviewTimer));
+  EXPECT_EQ(Filter().GetFilterWindow(), nullptr);
+  // The buttons and the compare key do nothing now.
+  for (UINT id : {CFilterDlg::kApplyButton, CFilterDlg::kDoneButton, CFilterDlg::kCancelButton,
+                  CFilterDlg::kUndoButton})
+    Filter().OnCmdMsg(id, ui::CN_COMMAND, nullptr);
+  Key(QEvent::KeyPress, Qt::NoModifier, &Filter());
+  Key(QEvent::KeyRelease, Qt::NoModifier, &Filter());
+  QTest::mousePress(Filter().GetCompareButton(), Qt::LeftButton);
+  QTest::mouseRelease(Filter().GetCompareButton(), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Count("view tab"), 0);
+}
+
 TEST_F(FilterDlgTest, HelpOpensThePageOfTheGroupInTheManagersHelpFile) {
   Open("EXPOSURE");
   manager->SetHelpFilePath("/opt/picora/help.chm");
