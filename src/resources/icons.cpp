@@ -38,6 +38,16 @@ Stores& Store() {
         {26161, "斑", 0x0000A0C0},
     };
     for (const auto& e : effects) init.icons[e.id] = {"", e.glyph, e.colour};
+    // The filter host's and the preview bar's buttons: the theme's zoom and help icons, tiles
+    // of our own for the rest.
+    init.icons[26102] = {"zoom-in", "+", 0x00806040};
+    init.icons[26103] = {"zoom-out", "−", 0x00806040};
+    init.icons[26105] = {"", "⌖", 0x00806040};
+    init.icons[26108] = {"", "≠", 0x00306090};
+    init.icons[26109] = {"", "▭", 0x00306090};
+    init.icons[26112] = {"zoom-fit-best", "▣", 0x00806040};
+    init.icons[26113] = {"help-browser", "?", 0x00C06000};
+    init.icons[26133] = {"zoom-original", "1", 0x00806040};
     return init;
   }();
   return s;

@@ -22,6 +22,15 @@ CEditMgr::~CEditMgr() {
   // The views outlive the manager in the viewer: none may call it afterwards.
   for (CEditDIBView* v : {editView.data(), BeforeView(), AfterView()})
     if (v) v->SetManager(nullptr);
+  // So do the panel's pages: the preview timer stops, the group's window goes before the
+  // group it shows, and no page keeps the manager.
+  if (filterDlg) {
+    filterDlg->KillPreviewTimer();
+    if (filter) filterDlg->DestroyFilterWindow();
+    filterDlg->SetEditMgr(nullptr);
+  }
+  for (IGroupSelectionPage* page : {selectionDlg, altSelectionDlg})
+    if (page) page->SetEditMgr(nullptr);
   if (toolLayers && !editView) {
     // The view went first: the list must not reach it.
     toolLayers->view = nullptr;

@@ -214,6 +214,8 @@ class CEditMgr : public IFilterCB {
   void FreeHistograms();
   // The host's progress at the preview's pace, then the event queue; 0 to stop.
   int Progress(int done, int total);
+  // Tells the filter host whether a run that pumps the event queue is on the stack.
+  void ShowBusy(int on);
 
   // ---- deferred requests
   // True when the request must wait (it is then queued and the running work cancelled).
@@ -230,6 +232,7 @@ class CEditMgr : public IFilterCB {
   std::vector<Request> deferred;
   int releaseRequested = 0;
   int continuationPosted = 0;
+  int busyShown = 0;
   // The context of the posted continuation: it goes with the manager.
   std::unique_ptr<QObject> postTarget;
 };

@@ -34,6 +34,7 @@ int CEditMgr::Apply(int keepEditing) {
                              imaging::DibProgressContext(this), &previewFlag);
   std::unique_ptr<imaging::Dib> owned(output);
   inApply = 0;
+  ShowBusy(0);
   host->EndProgress();
   // A cancel (the host's progress, or a request that came meanwhile) or no picture commits
   // nothing, whatever the group answered.

@@ -184,6 +184,7 @@ void CEditMgr::RenderFilter(CLayerView* target, int visibleOnly) {
                              imaging::DibProgressContext(this), &previewFlag);
   std::unique_ptr<imaging::Dib> owned(output);
   busy = 0;
+  ShowBusy(0);
   // A render abandoned meanwhile shows nothing, whatever the group answered.
   if (result && (cancelled || !owned || owned->IsEmpty() || !view)) result = 0;
   if (result) {
@@ -260,7 +261,10 @@ int CEditMgr::Progress(int done, int total) {
   if (std::chrono::steady_clock::now() - startTick < kProgressGrace) return cancelled ? 0 : 1;
   if (askHost && host && !host->ReportProgress(0, done, total)) cancelled = 1;
   // Requests that would free what the running work uses wait for it (see Defer).
-  if (!cancelled) QCoreApplication::processEvents();
+  if (!cancelled) {
+    ShowBusy(1);
+    QCoreApplication::processEvents();
+  }
   return cancelled ? 0 : 1;
 }
 
@@ -277,6 +281,13 @@ void CEditMgr::SetPreviewBarVisible(int on) {
   } else if (host) {
     host->ShowEditBar(0);
   }
+}
+
+void CEditMgr::ShowBusy(int on) {
+  // Only a run that pumps the event queue is shown: quick previews leave the buttons alone.
+  if (busyShown == on) return;
+  busyShown = on;
+  if (filterDlg) filterDlg->ShowManagerBusy(on);
 }
 
 void CEditMgr::OnPreviewBarShown(int shown) {

@@ -35,6 +35,9 @@ class IFilterHostDlg {
   // CEditMgr::OnPreviewTimer.
   virtual void SetPreviewTimer(int periodMs) = 0;
   virtual void KillPreviewTimer() = 0;
+  // A render or an apply that pumps the event queue runs (1) or has returned (0): the commands
+  // that would wait for it are held back meanwhile.
+  virtual void ShowManagerBusy(int /*busy*/) {}
 
  protected:
   ~IFilterHostDlg() = default;
