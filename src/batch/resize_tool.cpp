@@ -109,17 +109,6 @@ int ResampleProgress(imaging::DibProgressContext context, int done, int total) {
   return reinterpret_cast<const ProgressSink*>(context)->Report(done, total);
 }
 
-// The page's pixels as a Dib of its own.
-std::unique_ptr<imaging::Dib> TakePagePixels(plugins::Image& image, int page) {
-  if (std::unique_ptr<imaging::Dib> deep = image.DetachPageDib(page)) return deep;
-  plugins::OwnedBitmap bitmap = image.DetachPageBitmap(page);
-  if (!bitmap) return nullptr;
-  auto dib = std::make_unique<imaging::Dib>();
-  dib->AttachBitmap(bitmap.release(), 1);
-  if (dib->IsEmpty()) return nullptr;
-  return dib;
-}
-
 }  // namespace
 
 SIZE FitSizeToAspect(SIZE source, SIZE target, int fitMode) {
