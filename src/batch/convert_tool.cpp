@@ -199,6 +199,16 @@ void BatchToolConvert::PrepareRun() {
   stopRequested_ = false;
 }
 
+void BatchToolConvert::PrepareRunForPaths(std::vector<std::string> paths) {
+  PrepareRun();
+  sourcePaths_ = std::move(paths);
+  ReserveLines(int(sourcePaths_.size()));
+}
+
+int BatchToolConvert::SourceCount() const {
+  return GetItemCount() > 0 ? GetItemCount() : int(sourcePaths_.size());
+}
+
 const std::string& BatchToolConvert::SourcePathOf(int index) const {
   static const std::string none;
   return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
@@ -405,7 +415,7 @@ bool BatchToolConvert::ConvertPages(int index, plugins::Image& image, ConvertOut
     }
     if (!AddPage(index, p, image, out, run)) return false;
     const bool finish = mode == kOutputSplit || (mode == kOutputNormal && p == last) ||
-                        (mode == kOutputMerged && p == last && index == GetItemCount() - 1);
+                        (mode == kOutputMerged && p == last && index == SourceCount() - 1);
     // The sources go with the output that holds their last page.
     if (finish && !FinishOutput(index, out, run, p == last)) return false;
   }
@@ -533,7 +543,11 @@ bool BatchToolConvert::FinishOutput(int index, ConvertOutput& out, BatchRun* run
   const bool existed = out.OutputExisted || target == first;
   // The catalog data goes to the output before any source and its record go.
   const auto record = [this, item, first, target, existed, sources] {
-    if (item) RecordWrittenFile(*this, item, first, target, existed);
+    if (item) {
+      RecordWrittenFile(*this, item, first, target, existed);
+    } else if (std::list<std::string>* list = existed ? ChangedFiles : NewFiles) {
+      list->push_front(target);  // a run over paths: nothing to catalogue
+    }
     for (const std::string& path : sources) {
       if (::unlink(path.c_str()) != 0 && errno != ENOENT) continue;
       if (RemovedFiles) RemovedFiles->push_front(path);

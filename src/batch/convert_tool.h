@@ -126,7 +126,10 @@ class BatchToolConvert : public BatchTool {
   void AddEncodeErrorLine(int index, int code, const plugins::EncodeSession& session,
                           const std::string& path);
 
+  // The same for files given by path, without items (nothing is catalogued).
+  void PrepareRunForPaths(std::vector<std::string> paths);
   const std::string& SourcePathOf(int index) const;
+  int SourceCount() const;
   // Set when a merged output was skipped: the run stops after this file.
   bool StopRequested() const { return stopRequested_; }
 

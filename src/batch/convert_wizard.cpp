@@ -10,6 +10,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/convert_tool.h"
+#include "batch/transform_and_save.h"
 #include "foundation/util/shell_helpers.h"
 #include "foundation/util/window_helpers.h"
 #include "model/dir_entry.h"

@@ -72,19 +72,9 @@ std::string Bytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void Run(const std::string& command) {
+void Make(const std::string& command) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
-
-// The settings a former run left under the program's key.
-struct StoredSettings {
-  uint32_t format = kPng;
-  int useOutputFolder = 0;
-  std::string outputFolder;
-  int overwrite = batch::kOverwriteAsk;
-  int replaceOriginals = 0;
-  int preserveTimeStamps = 1;
-};
 
 class ConvertWizardTest : public browser_test::BrowserWindowFixture {
  protected:
@@ -104,12 +94,12 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
   }
   fs::path Jpeg(const std::string& name, const std::string& size = "64x48", int seed = 1) {
     const fs::path path = folder / name;
-    Run("convert -size " + size + " -seed " + std::to_string(seed) +
+    Make("convert -size " + size + " -seed " + std::to_string(seed) +
         " plasma:fractal -quality 92 '" + path.string() + "'");
     return path;
   }
   void Tag(const fs::path& path) {
-    Run("exiftool -q -overwrite_original -Artist='Mara Olsen' -Make=Zav '" + path.string() + "'");
+    Make("exiftool -q -overwrite_original -Artist='Mara Olsen' -Make=Zav '" + path.string() + "'");
   }
   void OpenBrowser(int expected) {
     options.GetDisplayOptions().Access()->showTipOfDay = 0;
@@ -141,15 +131,15 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
     }
     List()->ComputeSelectionProperties();
   }
-  void Store(const StoredSettings& s) {
+  // The settings a former run left under the program's key: outputs beside the sources.
+  void Store(uint32_t format, int overwrite = batch::kOverwriteAsk, int replaceOriginals = 0) {
     foundation::RegKey key;
     key.Open(platform::HKEY_CURRENT_USER, app::kRegistryRoot);
-    key.SetDWORD("BatchConvertFormatID", s.format);
-    key.SetDWORD("BatchConvertUseOutputFolder", DWORD(s.useOutputFolder));
-    key.SetString("BatchConvertOutputFolder", s.outputFolder);
-    key.SetDWORD("BatchConvertOverwrite", DWORD(s.overwrite));
-    key.SetDWORD("BatchConvertReplaceOriginals", DWORD(s.replaceOriginals));
-    key.SetDWORD("BatchConvertPreserveTimeStamps", DWORD(s.preserveTimeStamps));
+    key.SetDWORD("BatchConvertFormatID", format);
+    key.SetDWORD("BatchConvertUseOutputFolder", 0);
+    key.SetDWORD("BatchConvertOverwrite", DWORD(overwrite));
+    key.SetDWORD("BatchConvertReplaceOriginals", DWORD(replaceOriginals));
+    key.SetDWORD("BatchConvertPreserveTimeStamps", 1);
     key.SetDWORD("BatchConvertSkipOptions", 0);
     key.SetDWORD("BatchConvertAutoClose", 0);
   }
@@ -208,15 +198,15 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
 
 TEST_F(ConvertWizardTest, EveryKindOfSourceBecomesAPngBesideItWithItsCatalogRow) {
   Tag(Jpeg("a.jpg"));
-  Run("convert -size 40x30 plasma:fractal -colors 16 '" + (folder / "b.gif").string() + "'");
-  Run("convert -size 50x20 gradient: -colorspace Gray -depth 8 '" + (folder / "c.tif").string() +
+  Make("convert -size 40x30 plasma:fractal -colors 16 '" + (folder / "b.gif").string() + "'");
+  Make("convert -size 50x20 gradient: -colorspace Gray -depth 8 '" + (folder / "c.tif").string() +
       "'");
-  Run("convert -size 30x30 gradient:red-blue -depth 16 '" + (folder / "d.tif").string() + "'");
+  Make("convert -size 30x30 gradient:red-blue -depth 16 '" + (folder / "d.tif").string() + "'");
   OpenBrowser(4);
   ASSERT_GT(Item("a.jpg")->GetAssetId(2), 0) << "the folder is catalogued";
   Item("a.jpg")->SetCaption("Harbour at dusk", 1);
   Item("a.jpg")->SetRating(4, 1);
-  Store({kPng});
+  Store(kPng);
   Select();
   ui::CmdUI state(TOOLS_CONVERTFILEFORMAT);
   state.DoUpdate(QApplication::focusWidget());
@@ -247,9 +237,9 @@ TEST_F(ConvertWizardTest, EveryKindOfSourceBecomesAPngBesideItWithItsCatalogRow)
 }
 
 TEST_F(ConvertWizardTest, AThreePageTiffSplitsIntoJpegsAndTenPicturesMergeIntoOneTiff) {
-  Run("convert -size 40x30 xc:red xc:green xc:blue '" + (folder / "three.tif").string() + "'");
+  Make("convert -size 40x30 xc:red xc:green xc:blue '" + (folder / "three.tif").string() + "'");
   OpenBrowser(1);
-  Store({kJpg});
+  Store(kJpg);
   Select();
   EXPECT_EQ(RunConvertFromBrowser(), "");
   for (const char* name : {"three_p1.jpg", "three_p2.jpg", "three_p3.jpg"})
@@ -266,7 +256,7 @@ TEST_F(ConvertWizardTest, AThreePageTiffSplitsIntoJpegsAndTenPicturesMergeIntoOn
     fs::remove(folder / name);
   browser->BrowsePath(folder.string());
   ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 10; }, 30000));
-  Store({kTif});
+  Store(kTif);
   Select();
   EXPECT_EQ(RunConvertFromBrowser([](batch::CConvertPagesDialog& page) {
               page.CheckRadioButton(batch::CConvertPagesDialog::kNormalRadio,
@@ -291,7 +281,7 @@ TEST_F(ConvertWizardTest, JpegToJpegInPlaceKeepsTheItemsCatalogData) {
   item->SetCaption("Old pier", 1);
   item->SetRating(5, 1);
   item->SetNotes("Shot from the ferry", 1);
-  Store({kJpg, 0, "", batch::kOverwriteReplace});
+  Store(kJpg, batch::kOverwriteReplace);
   Select();
   EXPECT_EQ(RunConvertFromBrowser(), "");
   EXPECT_NE(Bytes(path), before) << "the pixels were encoded again";
@@ -335,7 +325,7 @@ TEST_F(ConvertWizardTest, MergedOutputRemovesOriginalsOnlyOnceItIsInPlace) {
     else
       browser->BrowsePath(folder.string());
     ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 4; }, 30000));
-    Store({kTif, 0, "", batch::kOverwriteAsk, 1});
+    Store(kTif, batch::kOverwriteAsk, 1);
     Select();
     const std::string lines = RunConvertFromBrowser([](batch::CConvertPagesDialog& page) {
       page.CheckRadioButton(batch::CConvertPagesDialog::kNormalRadio,
@@ -347,10 +337,13 @@ TEST_F(ConvertWizardTest, MergedOutputRemovesOriginalsOnlyOnceItIsInPlace) {
       EXPECT_EQ(fs::exists(folder / ("s_" + std::to_string(i) + ".jpg")), !fine) << i;
     EXPECT_EQ(fs::exists(folder / "s_0.tif"), fine);
     EXPECT_EQ(lines.empty(), fine) << lines;
-    if (c.corruptLast) EXPECT_NE(lines.find("s_3.jpg : "), std::string::npos) << lines;
-    if (c.failRename)
+    if (c.corruptLast) {
+      EXPECT_NE(lines.find("s_3.jpg : "), std::string::npos) << lines;
+    }
+    if (c.failRename) {
       EXPECT_NE(lines.find("s_0.tif : " + resources::LoadString(1528)), std::string::npos)
           << lines;
+    }
     EXPECT_TRUE(Leftovers().empty());
     if (fine) {
       EXPECT_EQ(Shell("tiffinfo '" + (folder / "s_0.tif").string() +
@@ -375,7 +368,7 @@ TEST_F(ConvertWizardTest, DataLossIsAskedOnceWhenAnsweredForAll) {
       questions.push_back(r.caption + "|" + r.text);
       return c.answer;
     });
-    Store({kGif});
+    Store(kGif);
     Select({"t_0.jpg", "t_1.jpg", "t_2.jpg"});
     const std::string lines = RunConvertFromBrowser();
     ASSERT_EQ(questions.size(), 1u);
@@ -403,7 +396,7 @@ TEST_F(ConvertWizardTest, ACorruptFileAmongTwentyGetsOneLineAndCancelLeavesNoTem
   std::ofstream(folder / "f_07.jpg", std::ios::binary | std::ios::trunc)
       << whole.substr(0, 20) << std::string(200, '\x55');
   OpenBrowser(20);
-  Store({kPng});
+  Store(kPng);
   Select();
   const std::string lines = RunConvertFromBrowser();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
