@@ -76,6 +76,12 @@ void Make(const std::string& command) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+void ChooseMerged(batch::CConvertPagesDialog& page) {
+  using D = batch::CConvertPagesDialog;
+  for (UINT id : {D::kNormalRadio, D::kSplitRadio, D::kMergedRadio})
+    page.CheckDlgButton(id, id == D::kMergedRadio);
+}
+
 class ConvertWizardTest : public browser_test::BrowserWindowFixture {
  protected:
   void SetUp() override {
@@ -120,6 +126,9 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
   }
   // Selects the named items, in this order, or every item.
   void Select(const std::vector<std::string>& names = {}) {
+    // A wizard that closed may have left the window inactive.
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.get()));
     CFileListCtrl* list = List()->GetList();
     list->setFocus();
     ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
@@ -259,9 +268,7 @@ TEST_F(ConvertWizardTest, AThreePageTiffSplitsIntoJpegsAndTenPicturesMergeIntoOn
   Store(kTif);
   Select();
   EXPECT_EQ(RunConvertFromBrowser([](batch::CConvertPagesDialog& page) {
-              page.CheckRadioButton(batch::CConvertPagesDialog::kNormalRadio,
-                                    batch::CConvertPagesDialog::kMergedRadio,
-                                    batch::CConvertPagesDialog::kMergedRadio);
+              ChooseMerged(page);
             }),
             "");
   const fs::path merged = folder / "m_00.tif";
@@ -328,9 +335,7 @@ TEST_F(ConvertWizardTest, MergedOutputRemovesOriginalsOnlyOnceItIsInPlace) {
     Store(kTif, batch::kOverwriteAsk, 1);
     Select();
     const std::string lines = RunConvertFromBrowser([](batch::CConvertPagesDialog& page) {
-      page.CheckRadioButton(batch::CConvertPagesDialog::kNormalRadio,
-                            batch::CConvertPagesDialog::kMergedRadio,
-                            batch::CConvertPagesDialog::kMergedRadio);
+      ChooseMerged(page);
     });
     const bool fine = !c.corruptLast && !c.failRename;
     for (int i = 0; i < 4; ++i)
