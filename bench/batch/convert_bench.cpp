@@ -18,8 +18,8 @@
 
 #include "batch/batch_run.h"
 #include "batch/convert_tool.h"
-#include "plugins/plugin_abi.h"
 #include "plugins/image/image.h"
+#include "plugins/plugin_abi.h"
 #include "plugins/plugin_manager.h"
 #include "support/peak_memory.h"
 

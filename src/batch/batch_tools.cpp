@@ -20,8 +20,8 @@ class InstalledBatchTools : public BatchTools {
     const std::string root =
         request.registryRoot.empty() ? app::kRegistryRoot : request.registryRoot;
     if (request.kind == BatchToolKind::kConvert) {
-      BatchToolConvert tool(request.browser, &result.overwritten, &result.created,
-                            &result.removed, request.helpFile);
+      BatchToolConvert tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                            request.helpFile);
       tool.RunWizard(root, request.destination, &request.items, owner);
       return;
     }

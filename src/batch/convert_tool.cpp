@@ -219,10 +219,10 @@ const std::string& BatchToolConvert::SourcePathOf(int index) const {
 std::string BatchToolConvert::ComposeOutputPath(int index, int page, int pageCount) const {
   const std::string& source = SourcePathOf(index);
   const std::string& folder = outputFolder_.empty() ? OutputFolder : outputFolder_;
-  std::string path = UseOutputFolder ? (folder.empty() || folder.back() == '/' ? folder
-                                                                               : folder + "/") +
-                                           GetFileNamePart(source)
-                                     : source;
+  std::string path = UseOutputFolder
+                         ? (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
+                               GetFileNamePart(source)
+                         : source;
   path = WithoutExtension(path);
   if ((!MultiPageOutput || OutputMode == kOutputSplit) && InputPages == 2 && pageCount > 1) {
     const int digits = int(std::to_string(pageCount).size());

@@ -259,11 +259,11 @@ void CConvertFormatTabDialog::FillList() {
         if (!png.empty() && pixmap.loadFromData(png.data(), uint(png.size()), "PNG"))
           icon = icons_->Add(pixmap);
       }
-      const int row = list->InsertItem(list->GetItemCount(),
-                                       std::string(entry.defaultExtension,
-                                                   strnlen(entry.defaultExtension,
-                                                           sizeof entry.defaultExtension)),
-                                       icon);
+      const int row = list->InsertItem(
+          list->GetItemCount(),
+          std::string(entry.defaultExtension,
+                      strnlen(entry.defaultExtension, sizeof entry.defaultExtension)),
+          icon);
       list->SetItemText(
           row, 1,
           std::string(entry.description, strnlen(entry.description, sizeof entry.description)));
@@ -360,11 +360,10 @@ CConvertVectorSettingsDialog::CConvertVectorSettingsDialog(BatchToolConvert& too
     : ui::Dialog(VectorTemplate(), parent), tool_(tool) {}
 
 const ui::MessageMap& CConvertVectorSettingsDialog::GetMessageMap() const {
-  static const auto map =
-      ui::MessageMap::For<CConvertVectorSettingsDialog>(ui::Dialog::BaseMap())
-          .Command(kSourceRadio, &CConvertVectorSettingsDialog::Enable)
-          .Command(kSpecificRadio, &CConvertVectorSettingsDialog::Enable)
-          .Command(ui::ID_HELP, &CConvertVectorSettingsDialog::OnHelp);
+  static const auto map = ui::MessageMap::For<CConvertVectorSettingsDialog>(ui::Dialog::BaseMap())
+                              .Command(kSourceRadio, &CConvertVectorSettingsDialog::Enable)
+                              .Command(kSpecificRadio, &CConvertVectorSettingsDialog::Enable)
+                              .Command(ui::ID_HELP, &CConvertVectorSettingsDialog::OnHelp);
   return map;
 }
 
@@ -582,7 +581,7 @@ bool CConvertPagesDialog::OnSetActive() {
   const bool multi = tool_.MultiPageOutput != 0;
   EnableDlgItem(kNormalRadio, multi);
   EnableDlgItem(kMergedRadio, multi);
-  const UINT checked = !multi                                ? kSplitRadio
+  const UINT checked = !multi                              ? kSplitRadio
                        : tool_.OutputMode == kOutputNormal ? kNormalRadio
                        : tool_.OutputMode == kOutputSplit  ? kSplitRadio
                                                            : kMergedRadio;

@@ -35,12 +35,15 @@
 #include "filelist/file_list_controller.h"
 #include "foundation/registry/reg_key.h"
 #include "frames/batch_tools.h"
+#include "frames/viewer.h"
 #include "plugins/image/file_replace.h"
 #include "plugins/plugin_abi.h"
 #include "qt_environment.h"
 #include "resources/strings.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
+#include "viewer/viewer_batch_tools.h"
+#include "viewer/viewer_frame.h"
 
 namespace {
 
@@ -64,7 +67,8 @@ std::string Shell(const std::string& command) {
 }
 
 std::string Identify(const fs::path& path, const std::string& format = "%m %wx%h") {
-  return Shell("identify -format '" + format + "\\n' '" + path.string() + "' 2>/dev/null | head -1");
+  return Shell("identify -format '" + format + "\\n' '" + path.string() +
+               "' 2>/dev/null | head -1");
 }
 
 std::string Bytes(const fs::path& path) {
@@ -101,7 +105,7 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
   fs::path Jpeg(const std::string& name, const std::string& size = "64x48", int seed = 1) {
     const fs::path path = folder / name;
     Make("convert -size " + size + " -seed " + std::to_string(seed) +
-        " plasma:fractal -quality 92 '" + path.string() + "'");
+         " plasma:fractal -quality 92 '" + path.string() + "'");
     return path;
   }
   void Tag(const fs::path& path) {
@@ -134,8 +138,8 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
     ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
     for (int i = 0; i < List()->GetItemCount(true); ++i) {
       const DirEntryRefCountPtr item = List()->GetItem(i);
-      const bool on = names.empty() || std::find(names.begin(), names.end(), item->GetName()) !=
-                                           names.end();
+      const bool on =
+          names.empty() || std::find(names.begin(), names.end(), item->GetName()) != names.end();
       list->SetItemState(i, on ? ui::LVIS_SELECTED : 0, ui::LVIS_SELECTED);
     }
     List()->ComputeSelectionProperties();
@@ -156,7 +160,8 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
   // pages pages (`onPages` sets the multi-page choices), Finish when the run is over.
   // Answers the finish page's lines.
   std::string RunConvertFromBrowser(
-      const std::function<void(batch::CConvertPagesDialog&)>& onPages = nullptr) {
+      const std::function<void(batch::CConvertPagesDialog&)>& onPages = nullptr,
+      QWidget* window = nullptr, UINT command = TOOLS_CONVERTFILEFORMAT) {
     int pressed = -1;
     bool finished = false;
     std::string lines;
@@ -177,13 +182,14 @@ class ConvertWizardTest : public browser_test::BrowserWindowFixture {
       if (!progress || progress->IsRunning() || !progress->Run()) return;
       QPushButton* finish = sheet->GetButton(ui::ID_WIZFINISH);
       if (!finish || !finish->isEnabled()) return;
-      if (auto* last = dynamic_cast<ui::PropertyPage*>(sheet->GetPage(4)); last && last->IsCreated())
+      if (auto* last = dynamic_cast<ui::PropertyPage*>(sheet->GetPage(4));
+          last && last->IsCreated())
         lines = last->GetDlgItemText(batch::CConvertFinishDialog::kLinesEdit);
       finished = true;
       sheet->PressButton(ui::PSBTN_FINISH);
     });
     driver.start();
-    EXPECT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), TOOLS_CONVERTFILEFORMAT));
+    EXPECT_TRUE(ui::ExecuteCommand(window ? window : QApplication::focusWidget(), command));
     EXPECT_TRUE(finished);
     return lines;
   }
@@ -209,7 +215,7 @@ TEST_F(ConvertWizardTest, EveryKindOfSourceBecomesAPngBesideItWithItsCatalogRow)
   Tag(Jpeg("a.jpg"));
   Make("convert -size 40x30 plasma:fractal -colors 16 '" + (folder / "b.gif").string() + "'");
   Make("convert -size 50x20 gradient: -colorspace Gray -depth 8 '" + (folder / "c.tif").string() +
-      "'");
+       "'");
   Make("convert -size 30x30 gradient:red-blue -depth 16 '" + (folder / "d.tif").string() + "'");
   OpenBrowser(4);
   ASSERT_GT(Item("a.jpg")->GetAssetId(2), 0) << "the folder is catalogued";
@@ -267,9 +273,7 @@ TEST_F(ConvertWizardTest, AThreePageTiffSplitsIntoJpegsAndTenPicturesMergeIntoOn
   ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 10; }, 30000));
   Store(kTif);
   Select();
-  EXPECT_EQ(RunConvertFromBrowser([](batch::CConvertPagesDialog& page) {
-              ChooseMerged(page);
-            }),
+  EXPECT_EQ(RunConvertFromBrowser([](batch::CConvertPagesDialog& page) { ChooseMerged(page); }),
             "");
   const fs::path merged = folder / "m_00.tif";
   ASSERT_TRUE(fs::exists(merged));
@@ -334,9 +338,8 @@ TEST_F(ConvertWizardTest, MergedOutputRemovesOriginalsOnlyOnceItIsInPlace) {
     ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount(true) == 4; }, 30000));
     Store(kTif, batch::kOverwriteAsk, 1);
     Select();
-    const std::string lines = RunConvertFromBrowser([](batch::CConvertPagesDialog& page) {
-      ChooseMerged(page);
-    });
+    const std::string lines =
+        RunConvertFromBrowser([](batch::CConvertPagesDialog& page) { ChooseMerged(page); });
     const bool fine = !c.corruptLast && !c.failRename;
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(fs::exists(folder / ("s_" + std::to_string(i) + ".jpg")), !fine) << i;
@@ -346,8 +349,7 @@ TEST_F(ConvertWizardTest, MergedOutputRemovesOriginalsOnlyOnceItIsInPlace) {
       EXPECT_NE(lines.find("s_3.jpg : "), std::string::npos) << lines;
     }
     if (c.failRename) {
-      EXPECT_NE(lines.find("s_0.tif : " + resources::LoadString(1528)), std::string::npos)
-          << lines;
+      EXPECT_NE(lines.find("s_0.tif : " + resources::LoadString(1528)), std::string::npos) << lines;
     }
     EXPECT_TRUE(Leftovers().empty());
     if (fine) {
@@ -444,6 +446,38 @@ TEST_F(ConvertWizardTest, ACorruptFileAmongTwentyGetsOneLineAndCancelLeavesNoTem
   for (const std::string& line : tool.ResultLines)
     EXPECT_EQ(line.find(resources::LoadString(6743)), std::string::npos) << line;
   for (const std::string& path : created) EXPECT_EQ(Identify(path), "PNG 2400x1800") << path;
+}
+
+TEST_F(ConvertWizardTest, FromTheViewerTheShownPictureIsConvertedAndJoinsTheList) {
+  const fs::path path = Jpeg("v.jpg", "48x32");
+  Jpeg("w.jpg", "48x32", 2);
+  OpenBrowser(2);
+  Store(kPng);
+  auto viewer =
+      std::make_unique<Viewer>(WindowParts{hub.get(), nullptr, &options, &colors, nullptr});
+  ASSERT_TRUE(viewer->LoadFrame());
+  viewer->resize(800, 600);
+  viewer->show();
+  ViewerOpenRequest request;
+  request.files = {path.string(), (folder / "w.jpg").string()};
+  ASSERT_TRUE(viewer->OpenFiles(request));
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  ui::CmdUI state(VIEWER_TOOLS_CONVERTFILEFORMAT);
+  state.DoUpdate(viewer.get());
+  ASSERT_TRUE(state.IsEnabled());
+
+  EXPECT_EQ(RunConvertFromBrowser(nullptr, viewer.get(), VIEWER_TOOLS_CONVERTFILEFORMAT), "");
+  EXPECT_EQ(Identify(folder / "v.png"), "PNG 48x32");
+  EXPECT_FALSE(fs::exists(folder / "w.png")) << "only the shown picture";
+  const auto& items = viewer->GetItemState();
+  ASSERT_EQ(items.Count(), 3);
+  EXPECT_EQ(fs::path(items.items[0]->GetPath()).filename(), "v.jpg");
+  EXPECT_EQ(fs::path(items.items[1]->GetPath()).filename(), "v.png") << "after the shown one";
+  EXPECT_EQ(fs::path(items.items[2]->GetPath()).filename(), "w.jpg");
+  viewer->StopSlideShow();
+  viewer->ClearItems();
+  viewer->hide();
 }
 
 }  // namespace
