@@ -11,6 +11,7 @@
 // selection order and therefore runs on one worker.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -156,7 +157,7 @@ class BatchToolConvert : public BatchTool {
   ExistingTargetRule targetRule_;
   std::mutex lossLock_;
   ConvertOutput merged_;
-  bool stopRequested_ = false;
+  std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace batch

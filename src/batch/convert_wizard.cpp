@@ -585,7 +585,6 @@ bool CConvertPagesDialog::OnSetActive() {
                        : tool_.OutputMode == kOutputNormal ? kNormalRadio
                        : tool_.OutputMode == kOutputSplit  ? kSplitRadio
                                                            : kMergedRadio;
-  CheckRadioButton(kSplitRadio, kMergedRadio, 0);
   CheckDlgButton(kNormalRadio, checked == kNormalRadio);
   CheckDlgButton(kSplitRadio, checked == kSplitRadio);
   CheckDlgButton(kMergedRadio, checked == kMergedRadio);
