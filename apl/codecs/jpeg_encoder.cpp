@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
@@ -22,22 +23,51 @@ void ErrorExit(j_common_ptr cinfo) {
 }
 void Silent(j_common_ptr, int) {}
 
-// The compressor and its memory destination, released on every path.
+// The compressed bytes go straight into a vector the compressor's owner holds. libjpeg's
+// own memory destination frees its buffer when it grows but hands the new one back only at
+// the end, so a compress stopped half way left the caller a freed pointer to free again.
+struct VectorDestination {
+  jpeg_destination_mgr mgr{};
+  std::vector<uint8_t>* out = nullptr;
+  static constexpr size_t kChunk = 64 * 1024;
+
+  static void Init(j_compress_ptr cinfo) {
+    auto* self = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    self->out->resize(kChunk);
+    self->mgr.next_output_byte = self->out->data();
+    self->mgr.free_in_buffer = kChunk;
+  }
+  static boolean Empty(j_compress_ptr cinfo) {
+    auto* self = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    // libjpeg calls this only when the whole buffer is used.
+    const size_t used = self->out->size();
+    self->out->resize(used * 2);
+    self->mgr.next_output_byte = self->out->data() + used;
+    self->mgr.free_in_buffer = used;
+    return TRUE;
+  }
+  static void Term(j_compress_ptr cinfo) {
+    auto* self = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    self->out->resize(self->out->size() - self->mgr.free_in_buffer);
+  }
+};
+
+// The compressor and its destination, released on every path.
 struct Compressor {
   jpeg_compress_struct cinfo{};
   ErrorJump err{};
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  VectorDestination dest;
 
-  Compressor() {
+  explicit Compressor(std::vector<uint8_t>& out) {
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = ErrorExit;
     err.mgr.emit_message = Silent;
+    dest.out = &out;
+    dest.mgr.init_destination = VectorDestination::Init;
+    dest.mgr.empty_output_buffer = VectorDestination::Empty;
+    dest.mgr.term_destination = VectorDestination::Term;
   }
-  ~Compressor() {
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-  }
+  ~Compressor() { jpeg_destroy_compress(&cinfo); }
 };
 
 int Compress(Compressor& c, const PageView& page, const JpegOptions& options,
@@ -45,7 +75,7 @@ int Compress(Compressor& c, const PageView& page, const JpegOptions& options,
   jpeg_compress_struct& cinfo = c.cinfo;
   if (setjmp(c.err.jump)) return IEP_ERR_WRITE;
   jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &c.buffer, &c.size);
+  cinfo.dest = &c.dest.mgr;
   cinfo.image_width = JDIMENSION(page.width);
   cinfo.image_height = JDIMENSION(page.height);
   const bool isGrey = page.bpp == 8;
@@ -86,12 +116,11 @@ int EncodeJpeg(const PageView& page, const JpegOptions& options, const EncodePro
   if (page.bpp != 24 && page.format != kGrey8) return IEP_ERR_PIXEL_FORMAT;
   if (page.width > JPEG_MAX_DIMENSION || page.height > JPEG_MAX_DIMENSION) return IEP_ERR_TOO_LARGE;
   std::vector<uint8_t> grey(size_t(page.width));
-  Compressor c;
-  const int rc = Compress(c, page, options, progress, grey);
   out.clear();
-  if (rc != IEP_OK) return rc;
-  out.assign(c.buffer, c.buffer + c.size);
-  return IEP_OK;
+  Compressor c(out);
+  const int rc = Compress(c, page, options, progress, grey);
+  if (rc != IEP_OK) out.clear();
+  return rc;
 }
 
 }  // namespace codecs

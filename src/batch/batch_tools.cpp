@@ -1,6 +1,7 @@
 #include "batch/batch_tools.h"
 
 #include "app/settings/options_template.h"
+#include "batch/convert_tool.h"
 #include "batch/resize_tool.h"
 #include "frames/batch_tools.h"
 #include "frames/browser.h"
@@ -13,16 +14,24 @@ namespace {
 class InstalledBatchTools : public BatchTools {
  public:
   void RunWizard(const BatchToolRequest& request, BatchToolResult& result) override {
-    if (request.kind != BatchToolKind::kResize || request.items.empty()) return;
+    if (!Offers(request.kind) || request.items.empty()) return;
     QWidget* owner = request.browser ? request.browser->GetFrameWnd() : nullptr;
-    BatchToolResize tool(request.browser, &result.overwritten, &result.created, &result.removed,
-                         request.helpFile);
     // A window made outside the program has no application to name the root.
     const std::string root =
         request.registryRoot.empty() ? app::kRegistryRoot : request.registryRoot;
+    if (request.kind == BatchToolKind::kConvert) {
+      BatchToolConvert tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                            request.helpFile);
+      tool.RunWizard(root, request.destination, &request.items, owner);
+      return;
+    }
+    BatchToolResize tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                         request.helpFile);
     tool.RunWizard(root, request.destination, &request.items, owner);
   }
-  bool Offers(BatchToolKind kind) const override { return kind == BatchToolKind::kResize; }
+  bool Offers(BatchToolKind kind) const override {
+    return kind == BatchToolKind::kResize || kind == BatchToolKind::kConvert;
+  }
 };
 
 }  // namespace

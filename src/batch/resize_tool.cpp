@@ -96,28 +96,12 @@ int32_t DecodeProgress(void* context, int32_t done, int32_t total) {
   return static_cast<const ProgressSink*>(context)->Report(done, total);
 }
 
-// The encoder is not stopped half way: the bundled JPEG encoder frees its output buffer
-// twice when a progress answer stops it, and a page a quarter of the source's size encodes
-// quickly; Cancel is seen by the decode and the resampling, and before the next file.
 int32_t EncodeProgress(void* context, int32_t done, int32_t total) {
-  const auto* sink = static_cast<const ProgressSink*>(context);
-  if (sink->tool->FileProgress) sink->tool->FileProgress(sink->index, done, total);
-  return 1;
+  return static_cast<const ProgressSink*>(context)->Report(done, total);
 }
 
 int ResampleProgress(imaging::DibProgressContext context, int done, int total) {
   return reinterpret_cast<const ProgressSink*>(context)->Report(done, total);
-}
-
-// The page's pixels as a Dib of its own.
-std::unique_ptr<imaging::Dib> TakePagePixels(plugins::Image& image, int page) {
-  if (std::unique_ptr<imaging::Dib> deep = image.DetachPageDib(page)) return deep;
-  plugins::OwnedBitmap bitmap = image.DetachPageBitmap(page);
-  if (!bitmap) return nullptr;
-  auto dib = std::make_unique<imaging::Dib>();
-  dib->AttachBitmap(bitmap.release(), 1);
-  if (dib->IsEmpty()) return nullptr;
-  return dib;
 }
 
 }  // namespace

@@ -32,26 +32,59 @@ constexpr UINT kStringNoEncoder = 4181;
 constexpr UINT kStringPageRefused = 4182;
 constexpr UINT kStringNoPixelFormat = 4183;
 
-// A file of the program's private temporary folder, gone with the object.
-class PrivateTemp {
- public:
-  PrivateTemp() = default;
-  PrivateTemp(const PrivateTemp&) = delete;
-  PrivateTemp& operator=(const PrivateTemp&) = delete;
-  ~PrivateTemp() { Remove(); }
-  bool Make() {
-    Remove();
-    return foundation::MakeTempFileName(path_, "zav");
-  }
-  void Remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-  }
-  const char* c_str() const { return path_.c_str(); }
+bool Fail(std::string* errorText, std::string text) {
+  if (errorText) *errorText = std::move(text);
+  return false;
+}
 
- private:
-  std::string path_;
-};
+}  // namespace
+
+PrivateTemp::~PrivateTemp() {
+  Remove();
+}
+
+bool PrivateTemp::Make() {
+  Remove();
+  return foundation::MakeTempFileName(path_, "zav");
+}
+
+void PrivateTemp::Remove() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+}
+
+void PageRecord::Fill(plugins::Image& image, int page, const imaging::Dib& pixels,
+                      uint32_t formatFlags, bool withData) {
+  record = IEP_PageS{};
+  record.header = reinterpret_cast<const PI_BITMAPINFOHEADER*>(pixels.header);
+  record.bits = pixels.bits;
+  if (!withData) return;
+  if (plugins::Metadata* metadata = image.GetMetadata(page)) record.metadata = metadata->Chain();
+  if (plugins::MetadataBlockList* blocks = image.GetEmbeddedData(page)) {
+    record.embeddedData = blocks->Chain();
+    record.flags |= IEP_PAGE_EMBEDDED;
+  }
+  if ((formatFlags & IEP_FORMAT_AUDIO) && image.HasAudio() && audio.Make() &&
+      image.ExtractAudio(audio.c_str())) {
+    record.audioPath = audio.c_str();
+    record.flags |= IEP_PAGE_AUDIO;
+  }
+  if ((formatFlags & IEP_FORMAT_PROFILE) && image.HasColorProfile() && profile.Make() &&
+      image.ExtractColorProfile(profile.c_str())) {
+    record.profilePath = profile.c_str();
+    record.flags |= IEP_PAGE_PROFILE;
+  }
+}
+
+std::unique_ptr<imaging::Dib> TakePagePixels(plugins::Image& image, int page) {
+  if (std::unique_ptr<imaging::Dib> deep = image.DetachPageDib(page)) return deep;
+  plugins::OwnedBitmap bitmap = image.DetachPageBitmap(page);
+  if (!bitmap) return nullptr;
+  auto dib = std::make_unique<imaging::Dib>();
+  dib->AttachBitmap(bitmap.release(), 1);
+  if (dib->IsEmpty()) return nullptr;
+  return dib;
+}
 
 uint32_t EncoderFormatFlags(uint32_t formatId) {
   plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
@@ -61,40 +94,6 @@ uint32_t EncoderFormatFlags(uint32_t formatId) {
   const auto info = encoder->Info();
   return info ? info->Encoder(std::size_t(index)).formatFlags : 0;
 }
-
-// One page's record and the files it refers to.
-struct PageRecord {
-  IEP_PageS record{};
-  PrivateTemp audio, profile;
-
-  void Fill(plugins::Image& image, int page, const imaging::Dib& pixels, uint32_t formatFlags) {
-    record = IEP_PageS{};
-    record.header = reinterpret_cast<const PI_BITMAPINFOHEADER*>(pixels.header);
-    record.bits = pixels.bits;
-    if (plugins::Metadata* metadata = image.GetMetadata(page)) record.metadata = metadata->Chain();
-    if (plugins::MetadataBlockList* blocks = image.GetEmbeddedData(page)) {
-      record.embeddedData = blocks->Chain();
-      record.flags |= IEP_PAGE_EMBEDDED;
-    }
-    if ((formatFlags & IEP_FORMAT_AUDIO) && image.HasAudio() && audio.Make() &&
-        image.ExtractAudio(audio.c_str())) {
-      record.audioPath = audio.c_str();
-      record.flags |= IEP_PAGE_AUDIO;
-    }
-    if ((formatFlags & IEP_FORMAT_PROFILE) && image.HasColorProfile() && profile.Make() &&
-        image.ExtractColorProfile(profile.c_str())) {
-      record.profilePath = profile.c_str();
-      record.flags |= IEP_PAGE_PROFILE;
-    }
-  }
-};
-
-bool Fail(std::string* errorText, std::string text) {
-  if (errorText) *errorText = std::move(text);
-  return false;
-}
-
-}  // namespace
 
 std::string EncodeErrorText(int code, int encoderError, uint32_t formatId) {
   std::string text;

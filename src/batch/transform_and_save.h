@@ -26,6 +26,38 @@ namespace batch {
 
 class BatchTool;
 
+// A file of the program's private temporary folder, gone with the object.
+class PrivateTemp {
+ public:
+  PrivateTemp() = default;
+  PrivateTemp(const PrivateTemp&) = delete;
+  PrivateTemp& operator=(const PrivateTemp&) = delete;
+  ~PrivateTemp();
+  bool Make();
+  void Remove();
+  const char* c_str() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+// One page's record for an encoder and the temporary files it refers to. With `withData`
+// the page also carries the image's metadata and embedded data, and its audio and colour
+// profile where the format (its `formatFlags`) keeps them.
+struct PageRecord {
+  IEP_PageS record{};
+  PrivateTemp audio, profile;
+
+  void Fill(plugins::Image& image, int page, const imaging::Dib& pixels, uint32_t formatFlags,
+            bool withData = true);
+};
+
+// The decoded page's pixels taken from the image as a Dib of their own.
+std::unique_ptr<imaging::Dib> TakePagePixels(plugins::Image& image, int page);
+
+// The IEP_FORMAT_ flags of the enabled encoder entry that writes the format; 0 without one.
+uint32_t EncoderFormatFlags(uint32_t formatId);
+
 struct TransformRequest {
   std::string SourcePath;
   std::string TargetPath;  // may equal SourcePath

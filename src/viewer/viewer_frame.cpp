@@ -44,6 +44,7 @@
 #include "viewer/image_view_wnd.h"
 #include "viewer/page_view.h"
 #include "viewer/tool_bars/tool_bars.h"
+#include "viewer/viewer_batch_tools.h"
 #include "viewer/viewer_frame_tables.h"
 
 using namespace viewer;
@@ -348,6 +349,9 @@ const ui::MessageMap& Viewer::BaseMap() {
           .Command(VIEWER_TAB, &Viewer::OnTab)
           .CommandRange(VIEWER_MAG_ZOOM_OUT, VIEWER_MAG_ZOOM_IN, &Viewer::OnMagnifierZoom)
           .CommandRange(PROPERTYTAB_RIGHT, PROPERTYTAB_LEFT, &Viewer::OnPropertyTab)
+          // Batch tools on the shown image.
+          .Command(VIEWER_TOOLS_CONVERTFILEFORMAT, &Viewer::OnConvertFileFormat)
+          .Update(VIEWER_TOOLS_CONVERTFILEFORMAT, &Viewer::OnUpdateConvertFileFormat)
           .Command(VIEWER_ALWAYS_ON_TOP, &Viewer::OnToggleAlwaysOnTop)
           .Update(VIEWER_ALWAYS_ON_TOP, &Viewer::OnUpdateAlwaysOnTop)
           .Timer(&Viewer::OnTimer);

@@ -45,6 +45,7 @@
 #include "viewer/viewer_frame_pacing.h"
 #include "viewer/viewer_navigation.h"
 
+struct BatchToolResult;
 class CEditPanel;
 class CHistogramBar;
 class CImageBasketBar;
@@ -482,6 +483,12 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   void OnUpdateEditPaste(ui::CmdUI& cmd);
   std::vector<std::string> PasteClipboardImage();
   void OnEditDelete();
+
+  // ---- batch tools on the shown image (viewer_batch_tools.cpp)
+  void OnConvertFileFormat();
+  void OnUpdateConvertFileFormat(ui::CmdUI& cmd);
+  // The tool's outputs join the list after `shown`; a removed `shown` leaves it.
+  void ApplyConvertResult(const DirEntryRefCountPtr& shown, const BatchToolResult& result);
   void OnUpdateEditDelete(ui::CmdUI& cmd);
   bool ReadExitAfterDelete() const;
   void OnEditRename();

@@ -7,6 +7,7 @@
 #include "resources/strings.h"
 #include "viewer/edit_commands.h"
 #include "viewer/folder_sync.h"
+#include "viewer/viewer_batch_tools.h"
 #include "viewer/viewer_file_commands.h"
 #include "viewer/viewer_navigation.h"
 
@@ -119,6 +120,7 @@ resources::Menu MainMenu() {
                  {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
                   Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
                   Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
+                  Command(VIEWER_TOOLS_CONVERTFILEFORMAT, "轉換檔案格式(&V)..."), Separator(),
                   Command(VIEWER_TOOLS_SLIDESHOW, "投影片(&D)..."), Separator(),
                   Command(VIEWER_EFFECTS, resources::LoadString(598)),
                   Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),

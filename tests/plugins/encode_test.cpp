@@ -702,6 +702,25 @@ TEST_F(Saving, ProgressIsOneRangeOverConversionAndEncoding) {
   EXPECT_FALSE(fs::exists(dir_ / "stopped.png"));
 }
 
+// A JPEG encode stopped from its progress callback, early and after its output grew past its
+// first buffer, ends cleanly (this freed the output twice before), leaves no file, and the
+// encoder still writes the next picture.
+TEST_F(Saving, AJpegEncodeStoppedFromItsCallbackEndsCleanly) {
+  const Dib picture = MakePicture(40, 1024, 768, 7);  // noise: the output outgrows 64 KiB
+  for (int stopAfter : {0, 2, 6, 11}) {
+    SCOPED_TRACE(stopAfter);
+    ProgressLog stop;
+    stop.stopAfter = stopAfter;
+    const fs::path path = dir_ / "stopped.jpg";
+    EXPECT_EQ(
+        plugins::EncodeDibToFile(picture, kJpg, nullptr, path.c_str(), ProgressLog::Report, &stop),
+        IEP_ERR_CANCELLED);
+    EXPECT_FALSE(fs::exists(path));
+  }
+  const fs::path whole = Save(picture, kJpg, "whole.jpg");
+  EXPECT_GT(fs::file_size(whole), 64u * 1024u);
+}
+
 TEST_F(Saving, JpegTurnsAreLosslessAndRefusePartialBlocks) {
   int index = -1;
   plugins::IE_PlugIn* encoder = manager_->FindEncoderById(kJpg, &index);

@@ -1,0 +1,565 @@
+#include "batch/convert_tool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "batch/batch_run.h"
+#include "batch/transform_and_save.h"
+#include "foundation/registry/reg_key.h"
+#include "imaging/dib.h"
+#include "model/data_manager.h"
+#include "model/dir_entry.h"
+#include "platform/registry.h"
+#include "plugins/image/decode_params.h"
+#include "plugins/image/encode_session.h"
+#include "plugins/image/file_replace.h"
+#include "plugins/image/image.h"
+#include "plugins/image/metadata.h"
+#include "plugins/plugin.h"
+#include "plugins/plugin_manager.h"
+#include "plugins/result_texts.h"
+#include "resources/strings.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kStringNoTempFile = 1527;
+constexpr UINT kStringWriteFailed = 1528;
+constexpr UINT kStringCannotReadPage = 4024;
+constexpr UINT kStringSkippedExists = 4025;
+constexpr UINT kStringAudioQuestion = 4032;
+constexpr UINT kStringLossCaption = 4033;
+constexpr UINT kStringMetadataQuestion = 4034;
+constexpr UINT kStringMetadataSkipped = 4039;
+constexpr UINT kStringAudioSkipped = 4107;
+constexpr UINT kStringOnCdDrive = 4180;
+constexpr UINT kStringProfileQuestion = 4210;
+constexpr UINT kStringProfileSkipped = 4211;
+constexpr std::uint64_t kTaskOverhead = 8u << 20;
+
+struct IntRow {
+  const char* name;
+  int BatchToolConvert::*field;
+};
+// In the order they are written.
+constexpr IntRow kIntRows[] = {
+    {"BatchConvertPreserveTimeStamps", &BatchToolConvert::PreserveTimeStamps},
+    {"BatchConvertUseOutputFolder", &BatchToolConvert::UseOutputFolder},
+    {"BatchConvertOverwrite", &BatchToolConvert::Overwrite},
+    {"BatchConvertSkipOptions", &BatchToolConvert::SkipOptions},
+    {"BatchConvertAutoClose", &BatchToolConvert::AutoClose},
+    {"BatchConvertReplaceOriginals", &BatchToolConvert::ReplaceOriginals},
+    {"BatchConvertVectorSpecificRes", &BatchToolConvert::VectorSpecificRes},
+    {"BatchConvertVectorResolution", &BatchToolConvert::VectorResolution},
+    {"BatchConvertVectorAntialias", &BatchToolConvert::VectorAntialias},
+};
+constexpr const char* kFormatValue = "BatchConvertFormatID";
+constexpr const char* kOutputFolderValue = "BatchConvertOutputFolder";
+
+std::string Text(UINT id) {
+  return resources::LoadString(id);
+}
+
+// The name without its folder and extension.
+std::string FileTitle(const std::string& path) {
+  std::string name = GetFileNamePart(path);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// The path without the extension of its file name (a '.' in a folder name stays).
+std::string WithoutExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2)) return path;
+  return path.substr(0, dot);
+}
+
+bool IsZero(const timespec& t) {
+  return t.tv_sec == 0 && t.tv_nsec == 0;
+}
+
+bool IsLater(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Decodes and encodes stop when the run is cancelled; the bar follows the file.
+struct ProgressSink {
+  BatchToolConvert* tool;
+  BatchRun* run;
+  int index;
+  static int32_t Report(void* context, int32_t done, int32_t total) {
+    const auto* sink = static_cast<const ProgressSink*>(context);
+    if (sink->run && sink->run->IsCancelled()) return 0;
+    if (sink->tool->FileProgress) sink->tool->FileProgress(sink->index, done, total);
+    return 1;
+  }
+};
+
+bool Cancelled(const BatchRun* run) {
+  return run && run->IsCancelled();
+}
+
+}  // namespace
+
+ConvertOutput::ConvertOutput() = default;
+ConvertOutput::~ConvertOutput() = default;
+ConvertOutput::ConvertOutput(ConvertOutput&&) noexcept = default;
+ConvertOutput& ConvertOutput::operator=(ConvertOutput&&) noexcept = default;
+
+BatchToolConvert::~BatchToolConvert() {
+  DropOutput(merged_);
+}
+
+// ---------------------------------------------------------------- settings
+
+void BatchToolConvert::ReadSettings(const std::string& keyPath, const std::string& defaultFolder,
+                                    const CDirRefTable* items) {
+  RegistryKeyPath = keyPath;
+  if (items) SetItems(items);
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, keyPath.c_str());
+  for (const IntRow& row : kIntRows)
+    this->*row.field = int(key.GetDWORD(row.name, DWORD(this->*row.field)));
+  FormatId = key.GetDWORD(kFormatValue, FormatId);
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> folder = key.GetString(kOutputFolderValue, &size);
+  OutputFolder = folder && size > 0
+                     ? std::string(reinterpret_cast<const char*>(folder.get()),
+                                   strnlen(reinterpret_cast<const char*>(folder.get()), size))
+                     : std::string();
+  if (OutputFolder.empty()) OutputFolder = defaultFolder;
+  VectorResolution = std::clamp(VectorResolution, 1, 99);
+  SaveSettings = 1;
+  MultiPageOutput = 0;
+  InputPages = 2;
+  OutputMode = kOutputNormal;
+  AskAudioLoss = AskColorProfileLoss = AskMetadataLoss = 1;
+  AudioLossAnswer = ColorProfileLossAnswer = MetadataLossAnswer = 0;
+  targetRule_.yesToAll = targetRule_.noToAll = false;
+}
+
+void BatchToolConvert::WriteSettings() const {
+  foundation::RegKey key;
+  key.Open(platform::HKEY_CURRENT_USER, RegistryKeyPath.c_str());
+  for (const IntRow& row : kIntRows) key.SetDWORD(row.name, DWORD(this->*row.field));
+  key.SetDWORD(kFormatValue, FormatId);
+  key.SetString(kOutputFolderValue, OutputFolder);
+}
+
+uint32_t BatchToolConvert::FormatFlags() const {
+  return EncoderFormatFlags(FormatId);
+}
+
+std::string BatchToolConvert::FormatExtension() const {
+  plugins::PlugInManager* manager = plugins::Image::GetPlugInManager();
+  std::string extension;
+  if (!manager || !manager->GetEncoderExtension(FormatId, &extension)) return {};
+  while (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return extension;
+}
+
+void BatchToolConvert::ApplyFormat(uint32_t formatId) {
+  FormatId = formatId;
+  MultiPageOutput = (FormatFlags() & IEP_FORMAT_MULTIPAGE) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- run set-up
+
+void BatchToolConvert::PrepareRun() {
+  sourcePaths_.assign(std::size_t(GetItemCount()), {});
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (DirEntryRefCountPtr item = GetItem(i))
+      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+  outputFolder_ = OutputFolder;
+  if (!outputFolder_.empty() && outputFolder_.front() != '/') {
+    const std::string base = SelectionFolder();
+    outputFolder_ = (base.empty() ? std::string("/") : base + "/") + outputFolder_;
+  }
+  while (outputFolder_.size() > 1 && outputFolder_.back() == '/') outputFolder_.pop_back();
+  if (EncoderOptions.empty())
+    EncoderOptions = plugins::LoadEncoderOptions(RegistryKeyPath, kConvertEncoderParams, FormatId);
+  formatFlags_ = FormatFlags();
+  if (!(formatFlags_ & IEP_FORMAT_MULTIPAGE)) MultiPageOutput = 0;
+  extension_ = FormatExtension();
+  targetRule_.overwrite = Overwrite;
+  targetRule_.claims = &claims_;
+  targetRule_.ask = nullptr;
+  DropOutput(merged_);
+  merged_ = ConvertOutput{};
+  stopRequested_ = false;
+}
+
+void BatchToolConvert::PrepareRunForPaths(std::vector<std::string> paths) {
+  PrepareRun();
+  sourcePaths_ = std::move(paths);
+  ReserveLines(int(sourcePaths_.size()));
+}
+
+int BatchToolConvert::SourceCount() const {
+  return GetItemCount() > 0 ? GetItemCount() : int(sourcePaths_.size());
+}
+
+const std::string& BatchToolConvert::SourcePathOf(int index) const {
+  static const std::string none;
+  return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
+}
+
+// ---------------------------------------------------------------- names and questions
+
+std::string BatchToolConvert::ComposeOutputPath(int index, int page, int pageCount) const {
+  const std::string& source = SourcePathOf(index);
+  const std::string& folder = outputFolder_.empty() ? OutputFolder : outputFolder_;
+  std::string path = UseOutputFolder
+                         ? (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
+                               GetFileNamePart(source)
+                         : source;
+  path = WithoutExtension(path);
+  if ((!MultiPageOutput || OutputMode == kOutputSplit) && InputPages == 2 && pageCount > 1) {
+    const int digits = int(std::to_string(pageCount).size());
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_p%0*d", digits, page + 1);
+    path += suffix;
+  }
+  return path + "." + (extension_.empty() ? FormatExtension() : extension_);
+}
+
+int BatchToolConvert::Ask(ConfirmAllRequest& request, BatchRun* run) {
+  QWidget* owner = PromptOwner;
+  const auto question = [&request, owner] {
+    ConfirmAllPrompt(request, owner);
+    return request.answer;
+  };
+  return run ? run->Ask(question, kAnswerNo) : question();
+}
+
+bool BatchToolConvert::MakeOutputName(int index, int page, int pageCount, ConvertOutput& out,
+                                      BatchRun* run) {
+  out.OutputPath = ComposeOutputPath(index, page, pageCount);
+  const ResolvedTarget resolved = ResolveExistingTarget(
+      out.OutputPath, targetRule_, [this, run](ConfirmAllRequest& r) { return Ask(r, run); });
+  if (!resolved.write) return false;
+  out.Claimed = true;
+  out.Placeholder = resolved.placeholder;
+  out.OutputExisted = resolved.existed && !resolved.placeholder;
+  return true;
+}
+
+bool BatchToolConvert::AskLoss(int& askAgain, int& answer, unsigned questionId, int index,
+                               BatchRun* run) {
+  if (!askAgain) return answer == 1;
+  ConfirmAllRequest request;
+  request.text = FileTitle(SourcePathOf(index)) + "\n" + Text(questionId);
+  request.caption = Text(kStringLossCaption);
+  switch (Ask(request, run)) {
+    case kAnswerYes:
+      answer = 1;
+      return true;
+    case kAnswerYesToAll:
+      answer = 1;
+      askAgain = 0;
+      return true;
+    case kAnswerNoToAll:
+      askAgain = 0;
+      [[fallthrough]];
+    default:
+      answer = 0;
+      return false;
+  }
+}
+
+bool BatchToolConvert::CheckDataLoss(plugins::Image& image, int index, BatchRun* run) {
+  const uint32_t flags = formatFlags_ ? formatFlags_ : FormatFlags();
+  const bool keepsAudio = flags & IEP_FORMAT_AUDIO;
+  const bool keepsMetadata = flags & IEP_FORMAT_SET_METADATA;
+  const bool keepsProfile = flags & IEP_FORMAT_PROFILE;
+  const plugins::Metadata* metadata = image.GetMetadata(0);
+  const struct {
+    bool lost;
+    int* askAgain;
+    int* answer;
+    UINT question, skipped;
+  } kinds[] = {
+      {image.HasAudio() && !keepsAudio, &AskAudioLoss, &AudioLossAnswer, kStringAudioQuestion,
+       kStringAudioSkipped},
+      {image.HasColorProfile() && !keepsProfile, &AskColorProfileLoss, &ColorProfileLossAnswer,
+       kStringProfileQuestion, kStringProfileSkipped},
+      {metadata && metadata->size() > 0 && !keepsMetadata, &AskMetadataLoss, &MetadataLossAnswer,
+       kStringMetadataQuestion, kStringMetadataSkipped},
+  };
+  // One question at a time, so a to-all answer holds for every file after it.
+  std::lock_guard lock(lossLock_);
+  for (const auto& kind : kinds) {
+    if (!kind.lost || AskLoss(*kind.askAgain, *kind.answer, kind.question, index, run)) continue;
+    AddResultLine(index, SourcePathOf(index), Text(kind.skipped));
+    return false;
+  }
+  return true;
+}
+
+void BatchToolConvert::AddDecodeErrorLine(int index, plugins::Image& image,
+                                          const std::string& path) {
+  std::string text = image.GetErrorText();
+  if (text.empty()) plugins::GetDecoderErrorText(image.GetDecoder(), image.GetLastError(), text);
+  AddResultLine(index, path, text);
+}
+
+void BatchToolConvert::AddEncodeErrorLine(int index, int code,
+                                          const plugins::EncodeSession& session,
+                                          const std::string& path) {
+  AddResultLine(index, path, EncodeErrorText(code, session.lastError(), FormatId));
+}
+
+// ---------------------------------------------------------------- one file
+
+void BatchToolConvert::DropOutput(ConvertOutput& out) {
+  out.Session.reset();  // an open session is aborted and its file removed
+  if (!out.WritePath.empty()) ::unlink(out.WritePath.c_str());
+  out.WritePath.clear();
+  if (out.Claimed) claims_.Release(out.OutputPath, out.Placeholder);
+  out.Claimed = out.Placeholder = false;
+  out.PagesWritten = -1;
+}
+
+void BatchToolConvert::AbortOpenOutput() {
+  DropOutput(merged_);
+  merged_.SourcesToDelete.clear();
+}
+
+void BatchToolConvert::ConvertFile(int index, BatchRun* run) {
+  if (sourcePaths_.empty()) PrepareRun();
+  ConvertOutput local;
+  ConvertOutput& out = IsMerged() ? merged_ : local;
+  const std::string& source = SourcePathOf(index);
+  if (source.empty()) {
+    const DirEntryRefCountPtr item = GetItem(index);
+    std::string text;
+    plugins::GetDecoderErrorText(nullptr, 1, text);  // an internal error
+    AddResultLine(index, item ? item->GetName() : std::string(), text);
+    out.SourcesToDelete.clear();
+    return;
+  }
+  struct stat info {};
+  const bool known = ::stat(source.c_str(), &info) == 0;
+  if (PreserveTimeStamps && known &&
+      (IsZero(out.NewestSourceTime) || IsLater(info.st_mtim, out.NewestSourceTime)))
+    out.NewestSourceTime = info.st_mtim;
+
+  plugins::Image image(source.c_str());
+  if (image.ReadAllPageInfo() != plugins::kImageOk) {
+    AddDecodeErrorLine(index, image, source);
+    out.SourcesToDelete.clear();
+    return;
+  }
+  out.SourceReadOnly = known && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  // The largest decoded page of this file, reserved before it is made.
+  std::uint64_t need = 0;
+  for (int p = 0; p < image.GetPageCount(); ++p)
+    need = std::max(need, std::uint64_t(std::max(image.GetWidth(p), 1)) *
+                              std::uint64_t(std::max(image.GetHeight(p), 1)) * 8);
+  need += kTaskOverhead;
+  if (run && !run->Memory().Reserve(need, run->CancelFlag())) return;
+  ConvertPages(index, image, out, run);
+  if (run) run->Memory().Release(need);
+  if (!IsMerged()) DropOutput(local);
+}
+
+bool BatchToolConvert::ConvertPages(int index, plugins::Image& image, ConvertOutput& out,
+                                    BatchRun* run) {
+  const std::string& source = SourcePathOf(index);
+  const int pageCount = image.GetPageCount();
+  const int last = InputPages == 1 ? 0 : pageCount - 1;
+  const int mode = MultiPageOutput ? OutputMode : kOutputSplit;
+  ProgressSink sink{this, run, index};
+  for (int p = 0; p <= last; ++p) {
+    if (FileProgress) FileProgress(index, p, last + 1);
+    if (image.SetCurrentPage(p) != plugins::kImageOk) {
+      std::string text = Text(kStringCannotReadPage);
+      char buffer[512];
+      std::snprintf(buffer, sizeof buffer, text.c_str(), p + 1, GetFileNamePart(source).c_str());
+      AddResultLine(index, source, buffer);
+      out.SourcesToDelete.clear();
+      return false;
+    }
+    plugins::DecodeParams params;
+    params.bitsPerPixel = 64;
+    params.raw = 1;
+    params.oversampleVector = VectorAntialias ? 1 : 0;
+    if (VectorSpecificRes) params.areaLimit = std::clamp(VectorResolution, 1, 99) * 1000000;
+    params.progress = &ProgressSink::Report;
+    params.progressContext = &sink;
+    if (!image.DecodePage(params)) {
+      if (!Cancelled(run) && image.GetLastError() != IDP_ERR_CANCELLED)
+        AddDecodeErrorLine(index, image, source);
+      out.SourcesToDelete.clear();
+      return false;
+    }
+    const bool fresh = mode == kOutputSplit || (mode == kOutputNormal && p == 0) ||
+                       (mode == kOutputMerged && (!out.Session || !out.Session->IsOpen()));
+    if (fresh) {
+      bool skipPage = false;
+      if (!StartOutput(index, p, pageCount, image, out, run, skipPage)) {
+        image.FreePage(p);
+        if (skipPage) continue;
+        return false;
+      }
+    }
+    if (!AddPage(index, p, image, out, run)) return false;
+    const bool finish = mode == kOutputSplit || (mode == kOutputNormal && p == last) ||
+                        (mode == kOutputMerged && p == last && index == SourceCount() - 1);
+    // The sources go with the output that holds their last page.
+    if (finish && !FinishOutput(index, out, run, p == last)) return false;
+  }
+  return true;
+}
+
+bool BatchToolConvert::StartOutput(int index, int page, int pageCount, plugins::Image& image,
+                                   ConvertOutput& out, BatchRun* run, bool& skipPage) {
+  const std::string& source = SourcePathOf(index);
+  const int mode = MultiPageOutput ? OutputMode : kOutputSplit;
+  DropOutput(out);
+  if (!MakeOutputName(index, page, pageCount, out, run)) {
+    AddResultLine(index, out.OutputPath, Text(kStringSkippedExists));
+    // A source is removed only when every page of it was converted.
+    out.SourcesToDelete.clear();
+    skipPage = mode == kOutputSplit;
+    if (mode == kOutputMerged) {
+      stopRequested_ = true;
+      if (run) run->Cancel();
+    }
+    return false;
+  }
+  if (IsOnCDROM(out.OutputPath)) {
+    AddResultLine(index, out.OutputPath, Text(kStringOnCdDrive));
+    DropOutput(out);
+    return false;
+  }
+  if (!CheckDataLoss(image, index, run)) {
+    out.SourcesToDelete.clear();
+    DropOutput(out);
+    return false;
+  }
+  // Written beside its final name, which it takes only when it is whole.
+  out.WritePath = plugins::MakeTempNameBeside(out.OutputPath, "zav");
+  if (out.WritePath.empty()) {
+    AddResultLine(index, source, Text(kStringNoTempFile));
+    out.SourcesToDelete.clear();
+    DropOutput(out);
+    return false;
+  }
+  out.Session = std::make_unique<plugins::EncodeSession>();
+  const int rc = out.Session->Open(FormatId, out.WritePath.c_str());
+  if (rc != 0) {
+    AddEncodeErrorLine(index, rc, *out.Session, source);
+    out.SourcesToDelete.clear();
+    DropOutput(out);
+    return false;
+  }
+  out.PagesWritten = 0;
+  out.FirstIndex = index;
+  return true;
+}
+
+bool BatchToolConvert::AddPage(int index, int page, plugins::Image& image, ConvertOutput& out,
+                               BatchRun* run) {
+  const std::string& source = SourcePathOf(index);
+  std::unique_ptr<imaging::Dib> pixels = TakePagePixels(image, page);
+  if (!pixels) {
+    image.FreePage(page);
+    out.SourcesToDelete.clear();
+    return false;
+  }
+  PageRecord record;
+  // What the output carries of its source comes from its first page.
+  record.Fill(image, page, *pixels, formatFlags_, out.PagesWritten == 0);
+  ProgressSink sink{this, run, index};
+  const void* params = EncoderOptions.empty() ? nullptr : EncoderOptions.data();
+  const int rc = out.Session->AddPage(out.PagesWritten, 1, &record.record, params,
+                                      &ProgressSink::Report, &sink, false);
+  pixels.reset();
+  image.FreePage(page);
+  if (rc != 0) {
+    if (!Cancelled(run)) AddEncodeErrorLine(index, rc, *out.Session, source);
+    out.SourcesToDelete.clear();
+    DropOutput(out);
+    return false;
+  }
+  ++out.PagesWritten;
+  if (ReplaceOriginals && page == 0 && source != out.OutputPath)
+    out.SourcesToDelete.push_back(source);
+  return true;
+}
+
+bool BatchToolConvert::FinishOutput(int index, ConvertOutput& out, BatchRun* run,
+                                    bool withSources) {
+  const std::string& source = SourcePathOf(index);
+  ProgressSink sink{this, run, index};
+  const int rc = out.Session->Finish(&ProgressSink::Report, &sink);
+  if (rc != 0) {
+    if (!Cancelled(run)) AddEncodeErrorLine(index, rc, *out.Session, source);
+    out.SourcesToDelete.clear();
+    DropOutput(out);
+    return false;
+  }
+  out.Session.reset();
+  if (PreserveTimeStamps && !IsZero(out.NewestSourceTime)) {
+    const timespec times[2] = {{0, UTIME_NOW}, out.NewestSourceTime};
+    ::utimensat(AT_FDCWD, out.WritePath.c_str(), times, 0);
+  }
+  // The file being replaced stays whole until the finished output takes its name.
+  if (!plugins::ReplaceFileWith(out.WritePath, out.OutputPath)) {
+    const int error = errno;
+    std::string text = Text(kStringWriteFailed);
+    if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
+    AddResultLine(index, out.OutputPath, text);
+    out.SourcesToDelete.clear();
+    DropOutput(out);
+    return false;
+  }
+  out.WritePath.clear();
+  if (out.SourceReadOnly) {
+    struct stat written {};
+    if (::stat(out.OutputPath.c_str(), &written) == 0)
+      ::chmod(out.OutputPath.c_str(), written.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH));
+  }
+  claims_.Release(out.OutputPath, false);
+  out.Claimed = out.Placeholder = false;
+  out.PagesWritten = -1;
+
+  std::vector<std::string> sources;
+  if (withSources) sources.swap(out.SourcesToDelete);
+  const DirEntryRefCountPtr item = GetItem(out.FirstIndex);
+  const std::string first = SourcePathOf(out.FirstIndex);
+  const std::string target = out.OutputPath;
+  const bool existed = out.OutputExisted || target == first;
+  // The catalog data goes to the output before any source and its record go.
+  const auto record = [this, item, first, target, existed, sources] {
+    if (item) {
+      RecordWrittenFile(*this, item, first, target, existed);
+    } else if (std::list<std::string>* list = existed ? ChangedFiles : NewFiles) {
+      list->push_front(target);  // a run over paths: nothing to catalogue
+    }
+    for (const std::string& path : sources) {
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) continue;
+      if (RemovedFiles) RemovedFiles->push_front(path);
+      if (!Data) continue;
+      if (DirEntryRefCountPtr gone = Data->LookupItem(path)) Data->RemoveItem(gone, true, false);
+    }
+  };
+  if (run)
+    run->Post(record);
+  else
+    record();
+  return true;
+}
+
+}  // namespace batch

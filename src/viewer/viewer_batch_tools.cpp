@@ -1,0 +1,57 @@
+// Tools > Convert File Format in the viewer: the batch tool runs on the shown image; its
+// outputs join the list after it, and an image whose file the tool removed leaves the list.
+#include "viewer/viewer_batch_tools.h"
+
+#include <algorithm>
+
+#include "frames/batch_tools.h"
+#include "frames/help_file.h"
+#include "model/data_manager.h"
+#include "model/dir_entry.h"
+#include "ui/cmd_ui.h"
+#include "viewer/viewer_frame.h"
+
+void Viewer::OnConvertFileFormat() {
+  BatchTools* tools = BatchToolsSlot();
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (!tools || !item || editMode_ || !parts_.dataManager) return;
+  StopSlideShow();
+  StopDecodeOfCurrent();
+  BatchToolRequest request;
+  request.kind = BatchToolKind::kConvert;
+  request.browser = this;
+  request.helpFile = app::kHelpFileName;
+  request.items = CDirRefTable{item};
+  BatchToolResult result;
+  tools->RunWizard(request, result);
+  ApplyConvertResult(item, result);
+}
+
+void Viewer::ApplyConvertResult(const DirEntryRefCountPtr& shown, const BatchToolResult& result) {
+  const std::string path = shown->GetPath();
+  CDirRefTable made;
+  for (auto it = result.created.rbegin(); it != result.created.rend(); ++it)
+    if (DirEntryRefCountPtr entry = parts_.dataManager->GetItem(*it)) made.push_back(entry);
+  const int at = items_.IndexOf(shown);
+  if (at >= 0 && !made.empty()) {
+    items_.current = at;
+    items_.Insert(viewer::kOpenInsertAfter, made, -1);
+  }
+  const bool removed =
+      std::find(result.removed.begin(), result.removed.end(), path) != result.removed.end();
+  const bool rewritten = std::find(result.overwritten.begin(), result.overwritten.end(), path) !=
+                         result.overwritten.end();
+  if (removed && items_.IndexOf(shown) >= 0) {
+    items_.current = items_.IndexOf(shown);
+    RemoveCurrentItem(true);
+  } else if (rewritten) {
+    ReloadImage(false, true);
+  } else if (!made.empty()) {
+    UpdateStatusBar();
+  }
+}
+
+void Viewer::OnUpdateConvertFileFormat(ui::CmdUI& cmd) {
+  const BatchTools* tools = BatchToolsSlot();
+  cmd.Enable(tools && tools->Offers(BatchToolKind::kConvert) && GetCurrentItem() && !editMode_);
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The batch tools the viewer starts on the image it shows.
+#include "platform/wintypes.h"
+
+inline constexpr UINT VIEWER_TOOLS_CONVERTFILEFORMAT = 2268;
