@@ -50,6 +50,29 @@ bool SameMoment(const SYSTEMTIME& a, const SYSTEMTIME& b) {
          a.wMinute == b.wMinute && a.wSecond == b.wSecond;
 }
 
+// The keys an editor ends its edit with: they reach the editor, never the window's shortcuts.
+bool IsEndKey(const QEvent* event) {
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+// The keys the grid moves and edits with.
+bool IsGridKey(const QEvent* event) {
+  switch (static_cast<const QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void DrawElided(QPainter& painter, const QRect& rect, const std::string& text, int flags) {
   const QFontMetrics metrics(painter.font());
   const QString shown =
@@ -190,8 +213,10 @@ CPropertyEdit::CPropertyEdit(CPropertyList* grid) : QLineEdit(grid->viewport()),
 }
 
 void CPropertyEdit::SetDigitsOnly(bool on) {
-  static const QRegularExpression digits(QString("[0-9]{0,%1}").arg(kMaxDigits));
-  setValidator(on ? new QRegularExpressionValidator(digits, this) : nullptr);
+  if (on && !digits_)
+    digits_ = new QRegularExpressionValidator(
+        QRegularExpression(QString("[0-9]{0,%1}").arg(kMaxDigits)), this);
+  setValidator(on ? digits_ : nullptr);
 }
 
 void CPropertyEdit::Begin(const std::string& text) {
@@ -207,6 +232,14 @@ void CPropertyEdit::Finish() {
   if (isHidden()) return;
   hide();
   grid_->SendMessage(WM_PROPERTY_EDIT_DONE, cancel_ ? 0 : 1);
+}
+
+bool CPropertyEdit::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && IsEndKey(event)) {
+    event->accept();
+    return true;
+  }
+  return QLineEdit::event(event);
 }
 
 void CPropertyEdit::keyPressEvent(QKeyEvent* event) {
@@ -285,6 +318,11 @@ void CPropertyDateTime::Finish() {
 }
 
 bool CPropertyDateTime::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == editor() || watched == noneBox()) && event->type() == QEvent::ShortcutOverride &&
+      IsEndKey(event)) {
+    event->accept();
+    return true;
+  }
   if ((watched == editor() || watched == noneBox()) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
@@ -305,7 +343,7 @@ CPropertyList::CPropertyList(IBrowser* host, bool summary, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
-  for (int i = 0; i < kGroupStateCount; ++i) groupStates_.push_back({6 + i, 0});
+  for (int i = 0; i < kGroupStateCount; ++i) groupStates_[std::size_t(i)] = {6 + i, 0};
   options_ = host_ ? host_->GetOptions() : nullptr;
   if (options_) {
     auto group = options_->GetPropertiesOptions().Access();
@@ -315,7 +353,9 @@ CPropertyList::CPropertyList(IBrowser* host, bool summary, QWidget* parent)
       labelWidthKnown_ = true;
     }
     static_assert(sizeof(GroupState) * kGroupStateCount == app::CPropertiesOptions::kStateBytes);
-    std::memcpy(groupStates_.data(), group->groupStates, app::CPropertiesOptions::kStateBytes);
+    const INT* states = group->groupStates;
+    for (std::size_t i = 0; i < groupStates_.size(); ++i)
+      groupStates_[i] = {states[2 * i], states[2 * i + 1]};
   }
   normalFont_ = font();
   boldFont_ = normalFont_;
@@ -611,6 +651,14 @@ bool CPropertyList::ToolTipAt(const QPoint& point, std::string* text, QRect* rec
   if (text) *text = tip;
   if (rect) *rect = tool;
   return true;
+}
+
+bool CPropertyList::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && IsGridKey(event)) {
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
 }
 
 bool CPropertyList::viewportEvent(QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QRect>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class MetadataField;
 class MetadataValue;
 class QPainter;
 class QPalette;
+class QValidator;
 namespace app {
 class COptions;
 }  // namespace app
@@ -122,11 +124,13 @@ class CPropertyEdit : public QLineEdit {
   void Finish();
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   CPropertyList* grid_;
+  QValidator* digits_ = nullptr;
   bool cancel_ = false;
 };
 
@@ -184,7 +188,7 @@ class CPropertyList : public QAbstractScrollArea, public ui::Window {
   int GetSelectedIndex() const { return selectedIndex_; }
   int GetVisibleLines() const { return visibleLines_; }
   int GetScrollPosition() const;
-  const std::vector<GroupState>& GetGroupStates() const { return groupStates_; }
+  const std::array<GroupState, kGroupStateCount>& GetGroupStates() const { return groupStates_; }
 
   void SelectRow(int index);
   // Toggles a header row; false for another row.
@@ -208,6 +212,7 @@ class CPropertyList : public QAbstractScrollArea, public ui::Window {
 
  protected:
   const ui::MessageMap& GetMessageMap() const override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -249,7 +254,7 @@ class CPropertyList : public QAbstractScrollArea, public ui::Window {
   bool dragging_ = false;
   QPoint drag_;
   bool labelWidthKnown_ = false;
-  std::vector<GroupState> groupStates_;
+  std::array<GroupState, kGroupStateCount> groupStates_{};
   bool summary_;
   // What the open editor started from: an unchanged value is not written.
   std::string editStartText_;

@@ -3,8 +3,6 @@
 // the file and the catalog.
 #include "properties/metadata_page.h"
 
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QScrollBar>
@@ -248,6 +246,7 @@ TEST_F(MetadataPageTest, LeavingAnEditorUnchangedOrEmptiedWritesNothing) {
   SelectCatalogued("plain.jpg");
   const DirEntryRefCountPtr item = Item("plain.jpg");
   const std::string before = Bytes(root / "plain.jpg");
+  const std::string catalogDate = CatalogText(item, kImageGroup, kDateTaken);
 
   // The date taken is shown even without a value; clicking into it and away writes nothing.
   const int date = RowOf(kDateTaken);
@@ -264,7 +263,7 @@ TEST_F(MetadataPageTest, LeavingAnEditorUnchangedOrEmptiedWritesNothing) {
   EXPECT_EQ(Grid()->GetSelectedIndex(), RowOf(39));
   EXPECT_TRUE(Grid()->GetDateEditor()->isHidden());
   EXPECT_EQ(Bytes(root / "plain.jpg"), before);
-  EXPECT_EQ(CatalogText(item, kImageGroup, kDateTaken), "");
+  EXPECT_EQ(CatalogText(item, kImageGroup, kDateTaken), catalogDate);
   EXPECT_EQ(ExifTool("DateTimeOriginal", "plain.jpg"), "");
 
   // Esc in the date editor cancels as well, even with a date chosen.
@@ -293,18 +292,18 @@ TEST_F(MetadataPageTest, LeavingAnEditorUnchangedOrEmptiedWritesNothing) {
 TEST_F(MetadataPageTest, AFileThatCannotBeWrittenIsReadOnlyOrReportsTheFailure) {
   MakeTagged("locked.jpg", "-Artist=Someone");
   MakeTagged("open.jpg", "-Artist=Someone");
-  const bool root_user = ::geteuid() == 0;
-  if (!root_user) fs::permissions(root / "locked.jpg", fs::perms(0444));
+  // A file without its write bit is read-only, for root as well.
+  fs::permissions(root / "locked.jpg", fs::perms(0444));
   OpenOnExif(2);
-  if (!root_user) {
-    Select({"locked.jpg"});
-    for (int mode : {CPropsMetadataDlg::kFullMode, CPropsMetadataDlg::kSummaryMode})
-      for (int i = 0; i < Grid(mode)->GetRowCount(); ++i)
-        EXPECT_FALSE(Grid(mode)->GetRow(i)->editable) << Grid(mode)->GetRow(i)->caption;
-    StartEdit(RowOf(kArtist));
-    EXPECT_FALSE(Grid()->IsEditing());
-    fs::permissions(root / "locked.jpg", fs::perms(0644));
+  Select({"locked.jpg"});
+  for (int mode : {CPropsMetadataDlg::kFullMode, CPropsMetadataDlg::kSummaryMode}) {
+    ASSERT_GT(Grid(mode)->GetRowCount(), 0);
+    for (int i = 0; i < Grid(mode)->GetRowCount(); ++i)
+      EXPECT_FALSE(Grid(mode)->GetRow(i)->editable) << Grid(mode)->GetRow(i)->caption;
   }
+  StartEdit(RowOf(kArtist));
+  EXPECT_FALSE(Grid()->IsEditing());
+  fs::permissions(root / "locked.jpg", fs::perms(0644));
 
   // A writer that fails: message 870, the file as it was, the catalog too.
   SelectCatalogued("open.jpg");
