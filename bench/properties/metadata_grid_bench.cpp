@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kGridRows = 300;
-constexpr int kKeywords = 130;
+constexpr int kKeywords = 170;
 
 // The tagged picture, made once: EXIF and GPS tags by exiftool, and enough IPTC keywords
 // that exiv2 lists 200 tags.
@@ -45,12 +45,12 @@ const fs::path& TaggedPicture() {
     std::string command = "convert -size 640x480 gradient:red-blue '" + file.string() +
                           "' && exiftool -q -overwrite_original -Make=Lumen -Model=L1 "
                           "-ExposureTime=1/125 -FNumber=4 -ISO=200 -ShutterSpeedValue=1/125 "
-                          "-ApertureValue=4 -FocalLength=35 -Flash=1 -MeteringMode=5 "
+                          "-ApertureValue=4 -FocalLength=35 -Flash#=1 -MeteringMode#=5 "
                           "'-DateTimeOriginal=2021:05:06 07:08:09' "
                           "'-CreateDate=2021:05:06 07:08:09' -Artist=Someone -Copyright=Me "
-                          "'-ImageDescription=A picture' -ExposureProgram=2 -WhiteBalance=0 "
-                          "-ExposureCompensation=0 -MaxApertureValue=2 -LightSource=1 "
-                          "-ExifImageWidth=640 -ExifImageHeight=480 -ColorSpace=1 "
+                          "'-ImageDescription=A picture' -ExposureProgram#=2 -WhiteBalance#=0 "
+                          "-ExposureCompensation=0 -MaxApertureValue=2 -LightSource#=1 "
+                          "-ExifImageWidth=640 -ExifImageHeight=480 -ColorSpace#=1 "
                           "-GPSLatitude=25.03 -GPSLatitudeRef=N -GPSLongitude=121.56 "
                           "-GPSLongitudeRef=E -GPSAltitude=10 -GPSAltitudeRef=0 ";
     for (int i = 0; i < kKeywords; ++i) command += "-Keywords+=k" + std::to_string(i) + " ";
@@ -138,7 +138,7 @@ void BM_MetadataPage(benchmark::State& state) {
       state, "page",
       [&] {
         world.page->RefreshFromSelection();
-        world.page->GetGrid()->viewport()->repaint();
+        if (world.page->GetGrid()->viewport()->grab().isNull()) return false;
         rows = world.page->GetGrid()->GetRowCount();
         return rows > 20;
       },
@@ -176,19 +176,19 @@ void BM_PaintGrid(benchmark::State& state) {
         i % 3 == 0, false));
   grid->Refresh();
   parent.show();
-  bench::TimeRuns(state, "paint", [&] {
-    grid->viewport()->repaint();
-    return true;
-  });
+  bench::TimeRuns(state, "paint", [&] { return !grid->viewport()->grab().isNull(); });
 }
 BENCHMARK(BM_PaintGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Printed after the runs: the page against exiv2, and the grid's paint.
 struct Ratio {
+  // The means are made first so that they are still there when this prints.
+  Ratio() { bench::MeanSeconds(); }
   ~Ratio() {
     const auto& seconds = bench::MeanSeconds();
     if (seconds.count("page") && seconds.count("exiv2"))
-      std::printf("metadata page / exiv2 -pa: %.2f (target <= 1)\n",
+      std::printf("metadata page %.1f ms / exiv2 -pa %.1f ms: %.2f (target <= 1)\n",
+                  seconds.at("page") * 1000, seconds.at("exiv2") * 1000,
                   seconds.at("page") / seconds.at("exiv2"));
     if (seconds.count("paint"))
       std::printf("paint of %d rows: %.2f ms (target <= 5)\n", kGridRows,

@@ -48,11 +48,16 @@ bool InSummary(int code) {
              std::end(kSummaryFields);
 }
 
+// The read modes of an item's fields: what memory holds, or the catalog and then the file.
+constexpr int kReadHeld = 3;
+constexpr int kReadCatalogOrFile = 0;
+
 }  // namespace
 
 struct CPropsMetadataDlg::Walk {
   DirEntryRefCountPtr item;
   bool writable = false;
+  int readMode = kReadCatalogOrFile;
 };
 
 CPropsMetadataDlg::CPropsMetadataDlg(CPropertyPageHost& host, IBrowser* browser, QWidget* parent,
@@ -133,6 +138,9 @@ int CPropsMetadataDlg::RefreshFromSelection() {
   walk.item = items.front();
   const std::string path = walk.item->GetPath();
   walk.writable = !walk.item->IsReadOnly() && plugins::CanWriteMetadata(path.c_str());
+  // One read of the file's metadata serves every field; without it each field missing from
+  // the catalog would read the file again.
+  walk.readMode = walk.item->ReadFieldFromFile(-1, -1) ? kReadHeld : kReadCatalogOrFile;
   WalkNode(fieldTree_->GetRoot(), walk);
   grid_->SetItem(walk.item);
   grid_->Refresh();
@@ -188,7 +196,7 @@ std::unique_ptr<CPropertyListItem> CPropsMetadataDlg::MakeRow(const MetadataFiel
   MetadataValue value;
   std::string text;
   SYSTEMTIME date{};
-  if (walk.item->GetFieldValue(group, field.code, value, 0)) {
+  if (walk.item->GetFieldValue(group, field.code, value, walk.readMode)) {
     FILETIME time{};
     if (field.type == kMetaDateTime) {
       // Dates are shown as they are stored, without a time-zone conversion.
