@@ -188,6 +188,8 @@ bool CDirEntry::SetExifTime(const DBDateTime& value, int mode) {
     if (!field || !writer ||
         !writer(asset_->fullPath, kExifDateCode, MetadataValue(value.ToFileTime(), field), manager))
       return false;
+    // The file changed under the image the item keeps: its metadata is read afresh.
+    cachedImage_.reset();
   }
   asset_->exifDate = value;
   MarkColumns(mask::kAssetMaskExifDate);

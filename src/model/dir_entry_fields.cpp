@@ -222,8 +222,12 @@ bool CDirEntry::SetFieldValue(int group, int code, const MetadataValue& value, i
   // A value of a group kept in the image file goes into the file first; a file that cannot
   // be written keeps the record as it was, so catalog and file never disagree.
   if (mode == kModeCatalogOrFile && ItemMetadata::IsFixedField(group)) {
-    if (const ImageMetadataWriter& writer = ImageMetadataWriterSlot())
+    if (const ImageMetadataWriter& writer = ImageMetadataWriterSlot()) {
       if (!writer(GetPath(), code, value, manager)) return false;
+      // The file changed under the image the item keeps: its metadata is read afresh.
+      std::lock_guard lock(recordLock_);
+      cachedImage_.reset();
+    }
   }
 
   // Items typed as text are not in their list yet: they join it first, so the record stores

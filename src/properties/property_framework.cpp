@@ -2,6 +2,7 @@
 
 #include "properties/file_page.h"
 #include "properties/image_page.h"
+#include "properties/metadata_page.h"
 #include "properties/no_selection_page.h"
 #include "properties/property_tab_ctrl.h"
 #include "properties/props_scrolling_wnd.h"
@@ -13,7 +14,7 @@ PropertyPageSet MakePropertyFrame(CPropertyPageHost& host, QWidget* parent) {
   return set;
 }
 
-PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent) {
+PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent, IBrowser* browser) {
   PropertyPageSet set = MakePropertyFrame(host, parent);
   QWidget* stack = set.scroller->GetWindow();
   auto file = std::make_unique<CPropsFileDlg>(host, stack);
@@ -21,15 +22,25 @@ PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent) {
   auto none = std::make_unique<CPropsNoSel>(host, stack);
   set.tabs[kPropertyTabNoSelection] = {none.get()};
   set.tabs[kPropertyTabFile] = {file.get(), image.get()};
+  // ---- the metadata pages: the tab "EXIF" and the summary under the file tab
+  auto metadata =
+      std::make_unique<CPropsMetadataDlg>(host, browser, stack, CPropsMetadataDlg::kFullMode);
+  auto summary =
+      std::make_unique<CPropsMetadataDlg>(host, browser, stack, CPropsMetadataDlg::kSummaryMode);
+  set.tabs[kPropertyTabExif] = {metadata.get()};
+  set.tabs[kPropertyTabFile].push_back(summary.get());
+  set.metadataPages = {metadata.get(), summary.get()};
   // The refresh order.
+  set.pages.push_back(std::move(metadata));
   set.pages.push_back(std::move(file));
   set.pages.push_back(std::move(image));
   set.pages.push_back(std::move(none));
+  set.pages.push_back(std::move(summary));
   return set;
 }
 
 void RegisterPropertyPageFramework() {
-  PropertyPageFrameworkSlot() = [](CPropertyPageHost& host, IBrowser*, QWidget* parent) {
-    return MakePropertyPageSet(host, parent);
+  PropertyPageFrameworkSlot() = [](CPropertyPageHost& host, IBrowser* browser, QWidget* parent) {
+    return MakePropertyPageSet(host, parent, browser);
   };
 }

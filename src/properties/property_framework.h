@@ -3,9 +3,13 @@
 // listed in the order they refresh and stacked per tab in the order they show.
 #include "frames/property_pages.h"
 
+class IBrowser;
+
 // The strip and the scrolling window alone, children of `parent`.
 PropertyPageSet MakePropertyFrame(CPropertyPageHost& host, QWidget* parent);
-// The frame with every page, children of its scrolling window.
-PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent);
+// The frame with every page, children of its scrolling window; `browser` is the window the
+// pane belongs to (null: the metadata pages show nothing).
+PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent,
+                                    IBrowser* browser = nullptr);
 // Fills the page-framework slot (frames/property_pages.h) with the real framework.
 void RegisterPropertyPageFramework();

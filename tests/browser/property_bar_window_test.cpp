@@ -99,22 +99,26 @@ TEST_F(PropertyBarWindowTest, TheTabsAndTheFilePageFollowTheSelection) {
   struct Case {
     std::size_t selected;
     int tab;
+    int tabs;
     std::string title;
     std::string name;
   };
-  // Without a catalog page the file tab is the only one offered for items.
+  // Without a catalog page the file tab is the first one offered for items; one picture
+  // also has the tab "EXIF".
   const Case cases[] = {
-      {0, kPropertyTabNoSelection, "內容", ""},
-      {1, kPropertyTabFile, "內容 - 檔案", "a.jpg"},
-      {2, kPropertyTabFile, "內容 - 檔案", "2 個檔案，0 個資料夾"},
+      {0, kPropertyTabNoSelection, 1, "內容", ""},
+      {1, kPropertyTabFile, 2, "內容 - 檔案", "a.jpg"},
+      {2, kPropertyTabFile, 1, "內容 - 檔案", "2 個檔案，0 個資料夾"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);
     Select(c.selected);
     EXPECT_EQ(Bar()->GetCurrentTab(), c.tab);
-    EXPECT_EQ(Bar()->GetTabStrip()->GetCount(), 1);
+    EXPECT_EQ(Bar()->GetTabStrip()->GetCount(), c.tabs);
     EXPECT_EQ(Title(), c.title);
-    auto* file = dynamic_cast<CPropsFileDlg*>(Bar()->GetPageSet().pages.front().get());
+    CPropsFileDlg* file = nullptr;
+    for (const auto& page : Bar()->GetPageSet().pages)
+      if (!file) file = dynamic_cast<CPropsFileDlg*>(page.get());
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(FieldText(file, CPropsFileDlg::kNameId), c.name);
   }
