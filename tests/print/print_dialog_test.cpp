@@ -331,7 +331,7 @@ TEST_F(PrintDialogs, AContactSheetOf47PicturesLaysOutThreePagesAndPreviewsThem) 
   fs::create_directories(many);
   Tool("convert -size 60x40 xc:'#c03030' '" + (many / "p00.jpg").string() + "'");
   for (int i = 1; i < 47; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "p%02d.jpg", i);
     fs::copy_file(many / "p00.jpg", many / name);
   }
