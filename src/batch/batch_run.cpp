@@ -3,12 +3,31 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
 
 namespace batch {
+
+// Receives the wake-up events of one run on the user-interface thread.
+class GuiInbox : public QObject {
+ public:
+  explicit GuiInbox(BatchRun& run) : run_(run) {}
+  static QEvent::Type WakeType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != WakeType()) return QObject::event(e);
+    run_.Drain();
+    return true;
+  }
+
+ private:
+  BatchRun& run_;
+};
 
 bool MemoryBudget::Reserve(std::uint64_t bytes, const std::atomic<bool>& stop) {
   std::unique_lock lock(lock_);
@@ -45,7 +64,7 @@ BatchRun::BatchRun(int count, int workers, std::uint64_t memoryBudget)
     : count_(std::max(count, 0)),
       workers_(workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()))),
       memory_(memoryBudget),
-      gui_(std::make_unique<QObject>()) {}
+      gui_(std::make_unique<GuiInbox>(*this)) {}
 
 BatchRun::~BatchRun() {
   Cancel();
@@ -96,23 +115,59 @@ void BatchRun::Wait() {
   for (std::thread& t : threads_)
     if (t.joinable()) t.join();
   // The last queued steps (the done step among them) run now.
-  QCoreApplication::sendPostedEvents(gui_.get());
+  Drain();
 }
 
 int BatchRun::Ask(const std::function<int()>& question, int whenCancelled) {
   std::lock_guard lock(askLock_);
   if (cancelled_) return whenCancelled;
   if (QThread::currentThread() == gui_->thread()) return question();
-  int answer = whenCancelled;
-  QMetaObject::invokeMethod(
-      gui_.get(), [&] { answer = cancelled_ ? whenCancelled : question(); },
-      Qt::BlockingQueuedConnection);
-  return answer;
+  // The answer comes back under a lock of our own; the worker waits for it while the
+  // user-interface thread keeps turning its event loop.
+  struct Reply {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool answered = false;
+    int answer = 0;
+  };
+  auto reply = std::make_shared<Reply>();
+  reply->answer = whenCancelled;
+  Enqueue([this, reply, &question, whenCancelled] {
+    const int answer = cancelled_ ? whenCancelled : question();
+    std::lock_guard replyLock(reply->lock);
+    reply->answer = answer;
+    reply->answered = true;
+    reply->ready.notify_one();
+  });
+  std::unique_lock replyLock(reply->lock);
+  reply->ready.wait(replyLock, [&] { return reply->answered; });
+  return reply->answer;
 }
 
 void BatchRun::Post(GuiStep step) {
-  if (!step) return;
-  QMetaObject::invokeMethod(gui_.get(), std::move(step), Qt::QueuedConnection);
+  if (step) Enqueue(std::move(step));
+}
+
+void BatchRun::Enqueue(GuiStep step) {
+  bool wake = false;
+  {
+    std::lock_guard lock(inboxLock_);
+    wake = inbox_.empty();
+    inbox_.push_back(std::move(step));
+  }
+  if (wake) QCoreApplication::postEvent(gui_.get(), new QEvent(GuiInbox::WakeType()));
+}
+
+void BatchRun::Drain() {
+  for (;;) {
+    std::deque<GuiStep> steps;
+    {
+      std::lock_guard lock(inboxLock_);
+      steps.swap(inbox_);
+    }
+    if (steps.empty()) return;
+    for (GuiStep& step : steps) step();
+  }
 }
 
 }  // namespace batch

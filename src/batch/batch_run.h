@@ -3,8 +3,10 @@
 // workers (one per hardware thread); a task first reserves the memory its decoded pages
 // will take from a budget of a quarter of physical memory, so fewer files are in flight when
 // they are large. The user-interface thread keeps its event loop: questions are asked on it
-// one at a time through a blocking queued call, and what a finished task has to tell the
-// window (its path lists, the progress) is delivered on it in a queued call.
+// one at a time, and what a finished task has to tell the window (its path lists, the
+// progress) is delivered on it later. Both go through the run's own locked inbox, which the
+// event loop empties when a wake-up event arrives: every hand-over between a worker and the
+// window is ordered by our own lock, not by the toolkit's (which thread checkers cannot see).
 //
 // Cancel stops handing out files; running tasks see IsCancelled at their next page or
 // progress check, and Wait returns once they ended.
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,7 +74,12 @@ class BatchRun {
   MemoryBudget& Memory() { return memory_; }
 
  private:
+  friend class GuiInbox;
   void WorkerLoop();
+  // From any thread: queues `step` and wakes the user-interface thread when the inbox was empty.
+  void Enqueue(GuiStep step);
+  // User-interface thread: runs every queued step in order.
+  void Drain();
 
   int count_;
   int workers_;
@@ -85,7 +93,9 @@ class BatchRun {
   std::atomic<int> finished_{0};
   std::atomic<int> live_{0};
   std::mutex askLock_;
-  std::unique_ptr<QObject> gui_;  // lives on the user-interface thread; queued calls go to it
+  std::mutex inboxLock_;
+  std::deque<GuiStep> inbox_;
+  std::unique_ptr<QObject> gui_;  // lives on the user-interface thread; wake-ups go to it
   std::vector<std::thread> threads_;
 };
 
