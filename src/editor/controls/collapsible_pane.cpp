@@ -16,6 +16,7 @@
 #include "foundation/util/dialog_font.h"
 #include "foundation/util/window_helpers.h"
 #include "resources/strings.h"
+#include "ui/controls/slider.h"
 #include "ui/draw.h"
 #include "ui/messages.h"
 
@@ -231,26 +232,7 @@ CCollapsiblePane::CCollapsiblePane(QWidget* parent)
   setFocusPolicy(Qt::ClickFocus);
   scrollBar->hide();
   connect(scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-    int code = -1;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd:
-        code = ui::SB_LINEDOWN;
-        break;
-      case QAbstractSlider::SliderSingleStepSub:
-        code = ui::SB_LINEUP;
-        break;
-      case QAbstractSlider::SliderPageStepAdd:
-        code = ui::SB_PAGEDOWN;
-        break;
-      case QAbstractSlider::SliderPageStepSub:
-        code = ui::SB_PAGEUP;
-        break;
-      case QAbstractSlider::SliderMove:
-        code = ui::SB_THUMBTRACK;
-        break;
-      default:
-        break;
-    }
+    const int code = ui::ScrollCodeOf(action);
     if (code < 0) return;
     const int track = scrollBar->sliderPosition();
     SendMessage(ui::WM_VSCROLL, WPARAM(WORD(code)) | (WPARAM(WORD(track)) << 16), 0);

@@ -13,6 +13,7 @@
 #include "foundation/registry/reg_key.h"
 #include "platform/utf8.h"
 #include "resources/strings.h"
+#include "ui/controls/slider.h"
 #include "ui/help.h"
 #include "ui/icons.h"
 
@@ -89,32 +90,7 @@ CFilterDlg::CFilterDlg(QWidget* parent)
   scrollBar = new QScrollBar(Qt::Vertical, this);
   scrollBar->hide();
   connect(scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-    int code = -1;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd:
-        code = ui::SB_LINEDOWN;
-        break;
-      case QAbstractSlider::SliderSingleStepSub:
-        code = ui::SB_LINEUP;
-        break;
-      case QAbstractSlider::SliderPageStepAdd:
-        code = ui::SB_PAGEDOWN;
-        break;
-      case QAbstractSlider::SliderPageStepSub:
-        code = ui::SB_PAGEUP;
-        break;
-      case QAbstractSlider::SliderMove:
-        code = ui::SB_THUMBTRACK;
-        break;
-      case QAbstractSlider::SliderToMinimum:
-        code = ui::SB_TOP;
-        break;
-      case QAbstractSlider::SliderToMaximum:
-        code = ui::SB_BOTTOM;
-        break;
-      default:
-        break;
-    }
+    const int code = ui::ScrollCodeOf(action);
     if (code < 0) return;
     const int track = scrollBar->sliderPosition();
     SendMessage(ui::WM_VSCROLL, WPARAM(WORD(code)) | (WPARAM(WORD(track)) << 16), 0);

@@ -16,6 +16,7 @@
 #include "imaging/pixel_format.h"
 #include "imaging/resize.h"
 #include "platform/mul_div.h"
+#include "ui/controls/slider.h"
 #include "ui/draw.h"
 #include "ui/messages.h"
 
@@ -62,32 +63,8 @@ CLayerView::CLayerView(QWidget* parent)
   // where it really scrolled.
   auto connectBar = [this](QScrollBar* bar, bool horizontal) {
     QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, horizontal](int a) {
-      int code = ui::SB_ENDSCROLL;
-      switch (a) {
-        case QAbstractSlider::SliderSingleStepAdd:
-          code = ui::SB_LINEDOWN;
-          break;
-        case QAbstractSlider::SliderSingleStepSub:
-          code = ui::SB_LINEUP;
-          break;
-        case QAbstractSlider::SliderPageStepAdd:
-          code = ui::SB_PAGEDOWN;
-          break;
-        case QAbstractSlider::SliderPageStepSub:
-          code = ui::SB_PAGEUP;
-          break;
-        case QAbstractSlider::SliderToMinimum:
-          code = ui::SB_TOP;
-          break;
-        case QAbstractSlider::SliderToMaximum:
-          code = ui::SB_BOTTOM;
-          break;
-        case QAbstractSlider::SliderMove:
-          code = ui::SB_THUMBTRACK;
-          break;
-        default:
-          return;
-      }
+      const int code = ui::ScrollCodeOf(a);
+      if (code < 0) return;
       // A position beyond 16 bits travels as 0xFFFF: the handler then reads the bar.
       const int pos = bar->sliderPosition();
       const DWORD word = pos >= 0 && pos < 0x8000 ? DWORD(pos) : 0xFFFFu;

@@ -5,32 +5,32 @@
 
 namespace ui {
 
+int ScrollCodeOf(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+      return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+      return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+      return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+      return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+      return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+      return SB_THUMBTRACK;
+    default:
+      return -1;
+  }
+}
+
 SliderCtrl::SliderCtrl(Qt::Orientation orientation, QWidget* parent)
     : QSlider(orientation, parent) {
   connect(this, &QSlider::actionTriggered, this, [this](int action) {
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd:
-        lastCode_ = SB_LINEDOWN;
-        break;
-      case QAbstractSlider::SliderSingleStepSub:
-        lastCode_ = SB_LINEUP;
-        break;
-      case QAbstractSlider::SliderPageStepAdd:
-        lastCode_ = SB_PAGEDOWN;
-        break;
-      case QAbstractSlider::SliderPageStepSub:
-        lastCode_ = SB_PAGEUP;
-        break;
-      case QAbstractSlider::SliderToMinimum:
-        lastCode_ = SB_TOP;
-        break;
-      case QAbstractSlider::SliderToMaximum:
-        lastCode_ = SB_BOTTOM;
-        break;
-      default:
-        lastCode_ = SB_THUMBTRACK;
-        break;
-    }
+    const int code = ScrollCodeOf(action);
+    lastCode_ = code < 0 ? SB_THUMBTRACK : code;
   });
   connect(this, &QSlider::valueChanged, this, [this] {
     if (quiet_) return;

@@ -8,6 +8,10 @@
 
 namespace ui {
 
+// The scroll code (SB_LINEUP ... SB_THUMBTRACK) of a slider's or scroll bar's action, or -1
+// for an action that does not scroll.
+int ScrollCodeOf(int action);
+
 class SliderCtrl : public QSlider {
  public:
   explicit SliderCtrl(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
