@@ -65,10 +65,13 @@ void ColorTransform::ApplyBgrInPlace(BYTE* row, int width) const {
   if (width > 0) cmsDoTransform(static_cast<cmsHTRANSFORM>(handle_), row, row, width);
 }
 
-CPicoraColorManager::CPicoraColorManager() = default;
+// The cache folder is known before any options are bound: a manager used only for its profile
+// cache (the Properties pane's) must not extract profiles into the working folder.
+CPicoraColorManager::CPicoraColorManager() : cacheFolder_(CacheHome() + "/picora/ICMCache/") {}
 
 CPicoraColorManager::~CPicoraColorManager() {
-  if (cleanCacheAtEnd_ && !cacheFolder_.empty()) CleanCache();
+  // Only the program's bound manager keeps the cache's size in check, once, at its end.
+  if (owner_ && cleanCacheAtEnd_) CleanCache();
 }
 
 void CPicoraColorManager::SetOptions(COptions* options) {
@@ -80,7 +83,6 @@ void CPicoraColorManager::SetOptions(COptions* options) {
     cleanCacheAtEnd_ = 0;
   }
   std::error_code error;
-  cacheFolder_ = CacheHome() + "/picora/ICMCache/";
   std::filesystem::create_directories(cacheFolder_, error);
   CreateImageColorSpace(nullptr);
 }
@@ -195,6 +197,11 @@ std::string CPicoraColorManager::MakeCacheFileName(const std::string& imagePath)
     stamp = text;
   }
   return cacheFolder_ + BaseName(imagePath) + "[" + stamp + "].icm";
+}
+
+void CPicoraColorManager::EnsureCacheFolder() const {
+  std::error_code error;
+  std::filesystem::create_directories(cacheFolder_, error);
 }
 
 bool CPicoraColorManager::FailedBefore(const std::string& imagePath) const {

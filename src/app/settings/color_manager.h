@@ -124,6 +124,7 @@ class CPicoraColorManager {
 
  private:
   bool FailedBefore(const std::string& imagePath) const;
+  void EnsureCacheFolder() const;
   void RememberFailure(const std::string& imagePath);
 
   COptions* owner_ = nullptr;
@@ -140,6 +141,7 @@ std::string CPicoraColorManager::GetEmbeddedProfileFile(const std::string& image
   if (imagePath.empty()) return {};
   const std::string file = MakeCacheFileName(imagePath);
   if (file.empty()) return {};
+  EnsureCacheFolder();
   if (FILE* f = std::fopen(file.c_str(), "rb")) {
     std::fclose(f);
     return file;

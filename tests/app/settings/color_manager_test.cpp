@@ -243,6 +243,16 @@ TEST_F(ColorManagerTest, CacheNamesAndFailedImages) {
   EXPECT_TRUE(manager.ForgetImage(a, true));
   EXPECT_FALSE(fs::exists(fileA));
   EXPECT_FALSE(manager.DeleteCachedProfile("../../etc/passwd"));
+
+  // A manager bound to no options (the Properties pane reads descriptions through one) caches
+  // in the same folder, never in the working folder.
+  CPicoraColorManager unbound;
+  picora::test::WriteFile(cardA / "IMG_0002.JPG", "c");
+  const std::string c = (cardA / "IMG_0002.JPG").string();
+  const std::string fileC = unbound.GetEmbeddedProfileFile(c, copyFrom(kSrgbV2));
+  EXPECT_EQ(fileC, manager.MakeCacheFileName(c));
+  EXPECT_EQ(fileC.rfind(manager.GetCacheFolder(), 0), 0u);
+  EXPECT_TRUE(fs::exists(fileC));
 }
 
 TEST_F(ColorManagerTest, CacheIsEmptiedFromAThousandFiles) {
