@@ -35,7 +35,7 @@ build-asan: deps
 
 # The suites whose code starts threads, run under ThreadSanitizer: only their programs (and
 # what they load) are built in the tsan tree.
-TSAN_SUITES = xbase catalog model browse filelist viewer plugins
+TSAN_SUITES = xbase catalog model browse filelist viewer plugins batch panes properties trees print
 space := $() $()
 TSAN_LABELS = ^($(subst $(space),|,$(TSAN_SUITES)))$$
 

@@ -47,6 +47,7 @@ std::string Dump(const std::string& key) {
   foundation::RegKey k;
   k.OpenRead(platform::HKEY_CURRENT_USER, key.c_str());
   foundation::Table<std::string> names;
+  names.ownsItems = 1;  // the names are new strings the table must delete
   k.GetValueNames(names);
   std::map<std::string, std::string> lines;
   for (int i = 0; i < names.GetCount(); ++i) {
