@@ -1,6 +1,7 @@
 #include "editor/filters/tab_filter_page.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <algorithm>
 #include <charconv>
@@ -124,7 +125,11 @@ bool CTabFilterPage::OnInitDialog() {
   if (HasPresets()) {
     presets.SetOwnerPage(this);
     presets.Create(this);
-    presets.move(0, 0);
+    // At the page's top, above the page's own rows.
+    if (auto* rows = qobject_cast<QBoxLayout*>(layout()))
+      rows->insertWidget(0, &presets);
+    else
+      presets.move(0, 0);
     presets.show();
   }
   qApp->installEventFilter(this);

@@ -143,7 +143,11 @@ void CTabFilterSheet::KeepOnlyCurrentPage() {
   for (int i = tab->GetItemCount() - 1; i >= 0; --i) {
     if (i == current) continue;
     tab->DeleteItem(i);
-    if (CTabFilterPage* page = pages.GetAt(i)) page->hide();
+    // The page stays the group's, hidden, out of the window that deletes its children.
+    if (CTabFilterPage* page = pages.GetAt(i)) {
+      page->hide();
+      page->setParent(nullptr);
+    }
     pages.RemoveAt(i);
   }
   SelectPage(0);

@@ -285,6 +285,9 @@ TEST_F(PresetsTest, AGarbledStoredPresetChangesNothingItCannotRead) {
 
 TEST_F(PresetsTest, FloatSettingsIgnoreADecimalComma) {
   ASSERT_TRUE(picora::test::UseGermanLocale());
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+  ASSERT_STREQ(probe, "0,5") << "the decimal comma is in force";
   CopyPage page("A");
   page.amount = 1.25;
   SettingsBlob blob;
