@@ -71,6 +71,7 @@ int CTabFilterSheet::CreateWindow(QWidget* parent, QWidget** out) {
   auto* w = new SheetWindow(this, parent);
   window = w;
   w->Create(parent);
+  w->adjustSize();
   if (out) *out = window.data();
   return 1;
 }

@@ -123,7 +123,7 @@ TEST_F(FilterSheetTest, OpensOnTheLastUsedTabWhenItExists) {
     Open(sheet);
     EXPECT_EQ(sheet.GetTabCtrl()->GetCurSel(), c.opened) << c.stored;
     EXPECT_EQ(sheet.GetCurrentPage(), sheet.GetPage(c.opened)) << c.stored;
-    EXPECT_TRUE(sheet.GetPage(c.opened)->isVisible());
+    EXPECT_TRUE(!sheet.GetPage(c.opened)->isHidden());
   }
 }
 
@@ -159,8 +159,8 @@ TEST_F(FilterSheetTest, ChangingTabsSavesBeforeAndRendersAfter) {
                                              "settings changed 0"};
   EXPECT_EQ(cb.log, expected);
   EXPECT_EQ(sheet.GetCurrentPage(), &sheet.c);
-  EXPECT_FALSE(sheet.a.isVisible());
-  EXPECT_TRUE(sheet.c.isVisible());
+  EXPECT_TRUE(sheet.a.isHidden());
+  EXPECT_FALSE(sheet.c.isHidden());
   EXPECT_EQ(StoredLastTab("CopyGroup"), 2);
 }
 
@@ -187,7 +187,7 @@ TEST_F(FilterSheetTest, KeepOnlyCurrentPageLeavesTheSelectedOneAsTabZero) {
   EXPECT_EQ(sheet.GetPageCount(), 1);
   EXPECT_EQ(sheet.GetTabCtrl()->GetCurSel(), 0);
   EXPECT_EQ(sheet.GetCurrentPage(), &sheet.c);
-  for (CopyPage* other : {&sheet.a, &sheet.b, &sheet.d}) EXPECT_FALSE(other->isVisible());
+  for (CopyPage* other : {&sheet.a, &sheet.b, &sheet.d}) EXPECT_TRUE(other->isHidden());
 }
 
 TEST_F(FilterSheetTest, ApplyRunsTheCurrentPageAndForwardsItsAnswers) {
