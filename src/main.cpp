@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "batch/batch_tools.h"
 #include "browser/browser_frame.h"
+#include "editor/filters/filter_groups.h"
 #include "print/print_entry.h"
 #include "properties/picker_dialogs.h"
 #include "properties/property_framework.h"
@@ -40,5 +41,7 @@ int main(int argc, char* argv[]) {
   RegisterTreeChoosers();
   // Tools > Resize Images and the other batch tools built so far.
   batch::RegisterBatchTools();
+  // The image editor opens its filter groups by factory key.
+  editor::RegisterFilterGroups();
   return app::RunProgram(argc, argv);
 }

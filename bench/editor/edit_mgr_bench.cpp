@@ -46,7 +46,7 @@ class BrightnessGroup : public editor::IFilterBase {
     return *output ? 1 : 0;
   }
   std::string GetDescription(int) override { return "Brightness"; }
-  std::string GetShortDescription() override { return "Brightness"; }
+  std::string GetPresetKeyName() override { return "Brightness"; }
   void WriteSettings(editor::SettingsBlob* blob) override {
     const std::string text = std::to_string(brightness);
     blob->SetData(int(text.size()) + 1, text.c_str());

@@ -221,7 +221,7 @@ int CEditMgr::ShowFilter(const char* name, int page) {
   if (host) host->FilterGroupOpened(name);
   filter = std::move(group);
   openName = name;
-  filter->SetFlags(imageFormat);
+  filter->SetImageFormat(imageFormat);
   info = FilterInfo{};
   filter->Initialize(&info, this);
   if (filterDlg) {
@@ -258,7 +258,7 @@ void CEditMgr::SetFilterState(FilterInfo state, int loadPresets) {
   info.renderFlags = state.renderFlags;
   if (filter) {
     if (host) host->SetEditTabText(Description(0));
-    if (loadPresets && !filter->LoadPresets(filter->GetShortDescription()))
+    if (loadPresets && !filter->LoadPresets(filter->GetPresetKeyName()))
       filter->LoadDefaultPresets();
   }
   lastEditRender.Clear();

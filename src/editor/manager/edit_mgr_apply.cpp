@@ -12,7 +12,7 @@ namespace editor {
 int CEditMgr::Apply(int keepEditing) {
   if (Defer({RequestKind::kApply, {}, keepEditing, nullptr})) return 0;
   if (!filter) return 0;
-  filter->StoreLastUsedPreset();
+  filter->RememberLastUsed();
   if (!filter->IsModified()) return CloseFilter();
   // The committed image belongs to the host's history; without a host nothing can own it.
   if (!host || !image) return 0;

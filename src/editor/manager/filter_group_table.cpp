@@ -1,5 +1,7 @@
 #include "editor/manager/filter_group_table.h"
 
+#include <atomic>
+
 #include "editor/manager/filter_base.h"
 #include "platform/process_state.h"
 
@@ -30,7 +32,17 @@ constexpr std::array<GroupName, FilterGroupTable::kCount> kGroups{{
     {"LIGHT", false},
 }};
 
+std::atomic<FilterGroupTable::Installer> defaultGroups{nullptr};
+
 }  // namespace
+
+void FilterGroupTable::SetDefaults(Installer install) {
+  defaultGroups = install;
+}
+
+FilterGroupTable::FilterGroupTable() {
+  if (const Installer install = defaultGroups.load()) install(*this);
+}
 
 FilterGroupTable& FilterGroupTable::Current() {
   return platform::ProcessState::Current().Get<FilterGroupTable>();

@@ -21,6 +21,13 @@ class FilterGroupTable {
 
   static constexpr int kCount = 15;
 
+  // Every table starts with the groups `install` puts in (null: none). The program sets it
+  // once at start-up, before any table is made; a test fixture installs its own groups.
+  using Installer = void (*)(FilterGroupTable& table);
+  static void SetDefaults(Installer install);
+
+  FilterGroupTable();
+
   // The table of the process's current owner.
   static FilterGroupTable& Current();
 

@@ -24,5 +24,7 @@ struct FilterInfo {
   std::uint32_t renderFlags = 0;
   char name[256] = {};  // the group's registry name, NUL-terminated
 };
+// Two little-endian 32-bit words and the 256-byte title, where the record is kept whole.
+static_assert(sizeof(FilterInfo) == 264);
 
 }  // namespace editor

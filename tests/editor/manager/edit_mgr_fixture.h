@@ -77,7 +77,7 @@ class BrightnessGroup : public IFilterBase {
     lastDescriptionFlag = flag;
     return description;
   }
-  std::string GetShortDescription() override { return "Brightness"; }
+  std::string GetPresetKeyName() override { return "Brightness"; }
   void WriteSettings(SettingsBlob* blob) override {
     const std::string text = "<brightness value=\"" + std::to_string(brightness) + "\"/>";
     blob->SetData(int(text.size()) + 1, text.c_str());

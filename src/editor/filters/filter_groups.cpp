@@ -1,0 +1,127 @@
+#include "editor/filters/filter_groups.h"
+
+#include <memory>
+
+#include "editor/manager/filter_group_table.h"
+
+namespace editor {
+
+CColorDlg::CColorDlg(int format) : CTabFilterSheet("Color") {
+  for (CTabFilterPage* page :
+       {static_cast<CTabFilterPage*>(&hsl), static_cast<CTabFilterPage*>(&rgb),
+        static_cast<CTabFilterPage*>(&cast), static_cast<CTabFilterPage*>(&autoColor)})
+    AdmitPage(page, format);
+}
+
+CExposureDlg::CExposureDlg(int format) : CTabFilterSheet("Exposure") {
+  for (CTabFilterPage* page :
+       {static_cast<CTabFilterPage*>(&autoExposure), static_cast<CTabFilterPage*>(&brightness),
+        static_cast<CTabFilterPage*>(&levels), static_cast<CTabFilterPage*>(&curves)})
+    AdmitPage(page, format);
+}
+
+CSharpnessDlg::CSharpnessDlg(int format) : CTabFilterSheet("Sharpness") {
+  for (CTabFilterPage* page :
+       {static_cast<CTabFilterPage*>(&simple), static_cast<CTabFilterPage*>(&unsharpMask),
+        static_cast<CTabFilterPage*>(&blur)})
+    AdmitPage(page, format);
+}
+
+CNoiseDlg::CNoiseDlg(int format) : CTabFilterSheet("Noise") {
+  AdmitPage(&remove, format);
+  AdmitPage(&add, format);
+}
+
+CEffectsBrowserDlgParent::CEffectsBrowserDlgParent(int format, IFilterCB* /*editor*/)
+    : CTabFilterSheet("Effects") {
+  AdmitPage(&effects, format);
+}
+
+CRotateDlg::CRotateDlg(int format) : CTabFilterSheet("Rotate/Flip") {
+  AdmitPage(&angle, format);
+  AdmitPage(&flip, format);
+}
+
+CResizeDlgParent::CResizeDlgParent(int format, int /*outputFormat*/) : CTabFilterSheet("Resize") {
+  AdmitPage(&resize, format);
+}
+
+CRedEyeDlgParent::CRedEyeDlgParent(int format) : CTabFilterSheet("Red Eye") {
+  AdmitPage(&redeye, format);
+}
+
+CCropDlgParent::CCropDlgParent(int format, int /*outputFormat*/) : CTabFilterSheet("Crop") {
+  AdmitPage(&crop, format);
+}
+
+CBubbleTextDlgParent::CBubbleTextDlgParent(int format) : CTabFilterSheet("Add Text") {
+  AdmitPage(&bubble, format);
+}
+
+CDistortDlg::CDistortDlg(int /*format*/) : CTabFilterSheet("Distort") {}
+
+CArtisticDlg::CArtisticDlg(int format, IFilterCB* editor) : CTabFilterSheet("Artistic") {
+  callback_ = editor;
+  for (CTabFilterPage* page :
+       {static_cast<CTabFilterPage*>(&coloredEdges), static_cast<CTabFilterPage*>(&furryEdges),
+        static_cast<CTabFilterPage*>(&wind)})
+    AdmitPage(page, format);
+}
+
+CUserDefinedDlg::CUserDefinedDlg(int format) : CTabFilterSheet("UserDefined") {
+  AdmitPage(&convolution, format);
+}
+
+CEffectsColorDlg::CEffectsColorDlg(int /*format*/) : CTabFilterSheet("Effects Color") {}
+
+CLightDlg::CLightDlg(int /*format*/) : CTabFilterSheet("Light") {}
+
+namespace {
+
+template <class Group>
+FilterGroupTable::Constructor ByFormat() {
+  return [](int format, IFilterCB*) -> std::unique_ptr<IFilterBase> {
+    return std::make_unique<Group>(format);
+  };
+}
+
+template <class Group>
+FilterGroupTable::Constructor WithEditor() {
+  return [](int format, IFilterCB* editor) -> std::unique_ptr<IFilterBase> {
+    return std::make_unique<Group>(format, editor);
+  };
+}
+
+// The editor has no output format of its own: CROP and RESIZE get 0.
+template <class Group>
+FilterGroupTable::Constructor WithOutputFormat() {
+  return [](int format, IFilterCB*) -> std::unique_ptr<IFilterBase> {
+    return std::make_unique<Group>(format, 0);
+  };
+}
+
+}  // namespace
+
+void InstallFilterGroups(FilterGroupTable& table) {
+  table.Install("COLOR", ByFormat<CColorDlg>());
+  table.Install("EXPOSURE", ByFormat<CExposureDlg>());
+  table.Install("SHARPNESS", ByFormat<CSharpnessDlg>());
+  table.Install("NOISE", ByFormat<CNoiseDlg>());
+  table.Install("EFFECTS", WithEditor<CEffectsBrowserDlgParent>());
+  table.Install("ROTATE", ByFormat<CRotateDlg>());
+  table.Install("RESIZE", WithOutputFormat<CResizeDlgParent>());
+  table.Install("REDEYE", ByFormat<CRedEyeDlgParent>());
+  table.Install("CROP", WithOutputFormat<CCropDlgParent>());
+  table.Install("BUBBLETEXT", ByFormat<CBubbleTextDlgParent>());
+  table.Install("DISTORT", ByFormat<CDistortDlg>());
+  table.Install("ARTISTIC", WithEditor<CArtisticDlg>());
+  table.Install("USER_DEFINED", ByFormat<CUserDefinedDlg>());
+  table.Install("EFFECTS_COLOR", ByFormat<CEffectsColorDlg>());
+  table.Install("LIGHT", ByFormat<CLightDlg>());
+}
+
+void RegisterFilterGroups() {
+  FilterGroupTable::SetDefaults(&InstallFilterGroups);
+}
+
+}  // namespace editor
