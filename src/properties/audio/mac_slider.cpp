@@ -109,7 +109,6 @@ void CMyMacSliderCtrl::mousePressEvent(QMouseEvent* event) {
     leftDrag_ = 1;
     moved_ = 0;
     SetPos(PositionFromX(x, false));
-    setSliderDown(true);
     Tell(WM_HSCROLL, MAKELONG(WORD(SB_THUMBTRACK), WORD(value())), false);
     update();
   } else if (event->button() == Qt::RightButton) {
@@ -140,7 +139,6 @@ void CMyMacSliderCtrl::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && leftDrag_) {
     leftDrag_ = 0;
     moved_ = 0;
-    setSliderDown(false);
     SetPos(PositionFromX(x, false));
     Tell(WM_HSCROLL, MAKELONG(WORD(SB_THUMBTRACK), WORD(value())), true);
     Tell(WM_HSCROLL, MAKELONG(WORD(SB_THUMBPOSITION), WORD(value())), true);
@@ -175,7 +173,7 @@ void CMyMacSliderCtrl::paintEvent(QPaintEvent*) {
   }
   DrawChannel(painter, shades_);
   Shades thumb = shades_;
-  if (isSliderDown()) {
+  if (leftDrag_) {
     // The pressed thumb is drawn one step darker.
     QPalette darker = palette();
     darker.setColor(QPalette::Active, QPalette::Button, Darken(shades_.face));
