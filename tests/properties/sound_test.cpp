@@ -172,6 +172,8 @@ TEST_F(SoundFiles, AdpcmFilesThatCannotBeConvertedAreRefused) {
       {"data size 0", patched(ms, msData + 4, {0, 0, 0, 0}), -5},
       {"block align 3", patched(ms, kMsBlockAlign, {3, 0}), -3},
       {"samples per block 1", patched(ms, kMsSamplesPerBlock, {1, 0}), -3},
+      {"more samples per block than the block holds", patched(ms, kMsSamplesPerBlock, {0xFF, 0xFF}),
+       -3},
       {"IMA block align 3", patched(ima, 20 + 12, {3, 0}), -3},
       {"IMA samples per block 0", patched(ima, 20 + 18, {0, 0}), -3},
   };

@@ -161,6 +161,11 @@ int Convert(std::FILE* in, std::FILE* out, long sourceLength) {
   if (ms && (Le16(fmt + 20) != 7 || blockAlign < 7 * channels || samplesPerBlock < 2))
     return kBadFormat;
   if (!ms && (blockAlign < 4 * channels || samplesPerBlock < 1)) return kBadFormat;
+  // Nor may a block claim more samples than its bytes carry: such a file would turn a few
+  // bytes into gigabytes of silence.
+  const int blockHeader = ms ? 7 : 4, headerSamples = ms ? 2 : 1;
+  if (samplesPerBlock > headerSamples + (blockAlign - blockHeader * channels) * 2 / channels)
+    return kBadFormat;
   if (ms && std::fseek(in, 26, SEEK_CUR) != 0) return kShortRead;
   unsigned char id[4];
   if (!ReadBytes(in, id, 4)) return kShortRead;
