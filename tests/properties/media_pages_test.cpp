@@ -32,12 +32,8 @@ class MediaPagesTest : public PropertiesPaneFixture {
         plugins::kDecoder, PICORA_PROPERTIES_VIDEO_DECODER));
   }
   void SetUp() override {
-    server = std::make_unique<PrivateSoundServer>();
+    SharedSoundServer();  // the players play into the private server
     PropertiesPaneFixture::SetUp();
-  }
-  void TearDown() override {
-    PropertiesPaneFixture::TearDown();
-    server.reset();
   }
   // Opens the window on the folder and waits for the named items.
   void OpenWith(const std::vector<std::string>& names) {
@@ -66,8 +62,6 @@ class MediaPagesTest : public PropertiesPaneFixture {
     }
     return out;
   }
-
-  std::unique_ptr<PrivateSoundServer> server;
 };
 
 TEST_F(MediaPagesTest, APictureWithASoundBesideItPlaysAPrivateCopy) {

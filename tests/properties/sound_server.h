@@ -1,7 +1,8 @@
 #pragma once
 // A private PulseAudio server for the sound tests: a null sink (whose monitor can be
 // recorded) and a socket in a temporary folder; PULSE_SERVER points the process at it before
-// any sound is made. Stopped by its own PID.
+// any sound is made. Stopped by its own PID. Qt's sound service connects once per process, so
+// every test of a process uses the one server SharedSoundServer() starts.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,5 +73,11 @@ class PrivateSoundServer {
   std::string socket_;
   pid_t pid_ = 0;
 };
+
+// The process's server, started on first use (before any sound is made) and stopped at exit.
+inline PrivateSoundServer& SharedSoundServer() {
+  static PrivateSoundServer server;
+  return server;
+}
 
 }  // namespace properties_test

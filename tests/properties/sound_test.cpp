@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-void Run(const std::string& command) {
+void Sh(const std::string& command) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -105,15 +105,15 @@ TEST_F(SoundFiles, AdpcmConvertsAsTheReferenceDecodersDo) {
                  std::to_string(c.channels) + " ch");
     const std::string source = P("src.wav"), adpcm = P("adpcm.wav"), ours = P("ours.wav"),
                       theirs = P("theirs.wav");
-    Run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" +
-        source + "' synth 1.5 " + c.synth);
-    Run("sox '" + source + "' -e " + c.encoding + " '" + adpcm + "'");
+    Sh("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" +
+       source + "' synth 1.5 " + c.synth);
+    Sh("sox '" + source + "' -e " + c.encoding + " '" + adpcm + "'");
     ASSERT_EQ(WaveAdpcmConverter::ConvertToPcm(adpcm, ours), 0);
     const bool ms = std::string(c.encoding) == "ms-adpcm";
     if (ms)
-      Run("ffmpeg -v error -y -i '" + adpcm + "' -c:a pcm_s16le '" + theirs + "'");
+      Sh("ffmpeg -v error -y -i '" + adpcm + "' -c:a pcm_s16le '" + theirs + "'");
     else
-      Run("sox '" + adpcm + "' -e signed -b 16 '" + theirs + "'");
+      Sh("sox '" + adpcm + "' -e signed -b 16 '" + theirs + "'");
     EXPECT_EQ(Samples(ours), Samples(theirs));
     // The written file is a 16-bit PCM file of the source's shape, as soxi reads it.
     EXPECT_EQ(Output("soxi -c '" + ours + "'"), std::to_string(c.channels));
@@ -133,8 +133,8 @@ constexpr std::size_t kMsSamplesPerBlock = 20 + 18;
 constexpr std::size_t kMsCoefficients = 20 + 22;
 
 TEST_F(SoundFiles, MicrosoftAdpcmAlwaysUsesTheStandardCoefficients) {
-  Run("sox -n -r 11025 -c 1 -b 16 '" + P("s.wav") + "' synth 1 sine 500");
-  Run("sox '" + P("s.wav") + "' -e ms-adpcm '" + P("ms.wav") + "'");
+  Sh("sox -n -r 11025 -c 1 -b 16 '" + P("s.wav") + "' synth 1 sine 500");
+  Sh("sox '" + P("s.wav") + "' -e ms-adpcm '" + P("ms.wav") + "'");
   ASSERT_EQ(WaveAdpcmConverter::ConvertToPcm(P("ms.wav"), P("standard.wav")), 0);
   Bytes file = ReadAll(P("ms.wav"));
   for (std::size_t i = 0; i < 28; ++i) file[kMsCoefficients + i] ^= 0x5A;  // a table of its own
@@ -144,12 +144,12 @@ TEST_F(SoundFiles, MicrosoftAdpcmAlwaysUsesTheStandardCoefficients) {
 }
 
 TEST_F(SoundFiles, AdpcmFilesThatCannotBeConvertedAreRefused) {
-  Run("sox -n -r 8000 -c 1 -b 16 '" + P("s.wav") + "' synth 0.5 sine 300");
-  Run("sox '" + P("s.wav") + "' -e ms-adpcm '" + P("ms.wav") + "'");
-  Run("sox '" + P("s.wav") + "' -e ima-adpcm '" + P("ima.wav") + "'");
-  Run("sox -n -r 8000 -c 3 -b 16 '" + P("s3.wav") + "' synth 0.2 sine 300");
-  Run("sox '" + P("s3.wav") + "' -e ima-adpcm '" + P("ima3.wav") + "'");
-  Run("sox -n -r 8000 -c 1 -e a-law '" + P("alaw.wav") + "' synth 0.2 sine 300");
+  Sh("sox -n -r 8000 -c 1 -b 16 '" + P("s.wav") + "' synth 0.5 sine 300");
+  Sh("sox '" + P("s.wav") + "' -e ms-adpcm '" + P("ms.wav") + "'");
+  Sh("sox '" + P("s.wav") + "' -e ima-adpcm '" + P("ima.wav") + "'");
+  Sh("sox -n -r 8000 -c 3 -b 16 '" + P("s3.wav") + "' synth 0.2 sine 300");
+  Sh("sox '" + P("s3.wav") + "' -e ima-adpcm '" + P("ima3.wav") + "'");
+  Sh("sox -n -r 8000 -c 1 -e a-law '" + P("alaw.wav") + "' synth 0.2 sine 300");
   const Bytes ms = ReadAll(P("ms.wav"));
   const Bytes ima = ReadAll(P("ima.wav"));
   const std::size_t msData =
@@ -204,8 +204,8 @@ TEST_F(SoundFiles, ReadsWhatSoxWritesFromTheFormatToTheLastByte) {
   };
   for (const Case& c : {Case{8000, 1, 8}, Case{22050, 2, 16}, Case{44100, 1, 16}}) {
     const std::string name = P("pcm.wav");
-    Run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b " +
-        std::to_string(c.bits) + " '" + name + "' synth 0.25 sine 440");
+    Sh("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b " +
+       std::to_string(c.bits) + " '" + name + "' synth 0.25 sine 440");
     CWaveStream stream;
     ASSERT_EQ(stream.Open(name, nullptr, CWaveStream::kRead), 0);
     const WaveFormat* format = stream.GetFormat();
@@ -224,7 +224,7 @@ TEST_F(SoundFiles, ReadsWhatSoxWritesFromTheFormatToTheLastByte) {
 }
 
 TEST_F(SoundFiles, FormatChunksShortLongAndWithExtraBytes) {
-  Run("sox -n -r 8000 -c 1 -b 16 '" + P("pcm.wav") + "' synth 0.1 sine 440");
+  Sh("sox -n -r 8000 -c 1 -b 16 '" + P("pcm.wav") + "' synth 0.1 sine 440");
   const Bytes pcm = ReadAll(P("pcm.wav"));
   ASSERT_EQ(Le32(pcm, 16), 16u);
   // The fmt chunk cut to 14 bytes: refused.
@@ -240,13 +240,14 @@ TEST_F(SoundFiles, FormatChunksShortLongAndWithExtraBytes) {
   longFmt[16] = 20;
   longFmt.insert(longFmt.end(), {0xAA, 0xBB, 0xCC, 0xDD});
   longFmt.insert(longFmt.end(), pcm.begin() + 36, pcm.end());
+  longFmt[4] = static_cast<unsigned char>(longFmt[4] + 4);  // the RIFF size grows too
   WriteAll(P("long.wav"), longFmt);
   CWaveStream read;
   ASSERT_EQ(read.Open(P("long.wav"), nullptr, CWaveStream::kRead), 0);
   EXPECT_TRUE(read.GetFormat()->extra.empty());
   EXPECT_EQ(read.GetSize(), 1600u);
   // An IMA file keeps its two extra bytes (samples per block).
-  Run("sox '" + P("pcm.wav") + "' -e ima-adpcm '" + P("ima.wav") + "'");
+  Sh("sox '" + P("pcm.wav") + "' -e ima-adpcm '" + P("ima.wav") + "'");
   CWaveStream ima;
   ASSERT_EQ(ima.Open(P("ima.wav"), nullptr, CWaveStream::kRead), 0);
   EXPECT_EQ(ima.GetFormat()->formatTag, 17);
@@ -344,6 +345,7 @@ TEST_F(SoundFiles, ASoundPastTheRiffSizesIsRefusedNotWrapped) {
 // ---------------------------------------------------------------- sound output
 
 TEST(SoundLibraries, TheBackEndIsCountedAndTheFileLayerAlwaysThere) {
+  SharedSoundServer();  // before the first look at the sound outputs
   const int before = MmioLibrary::UseCount();
   {
     CWaveStream a, b;
@@ -364,13 +366,11 @@ class SoundPlayback : public SoundFiles {
  protected:
   void SetUp() override {
     SoundFiles::SetUp();
-    server = std::make_unique<PrivateSoundServer>();
-    if (!server->Running()) GTEST_SKIP() << "pulseaudio could not be started";
+    ASSERT_TRUE(SharedSoundServer().Running()) << "pulseaudio could not be started";
   }
   void TearDown() override {
     sound.reset();
     device.reset();
-    server.reset();
   }
   std::unique_ptr<CSound> MakeSound(const std::string& file, DWORD count) {
     device = std::make_unique<CSoundDevice>();
@@ -379,7 +379,6 @@ class SoundPlayback : public SoundFiles {
     EXPECT_EQ(device->CreateSound(&made, file, 0, 0, count), 0);
     return made;
   }
-  std::unique_ptr<PrivateSoundServer> server;
   std::unique_ptr<CSoundDevice> device;
   std::unique_ptr<CSound> sound;
 };
@@ -425,11 +424,12 @@ TEST_F(SoundFiles, FillBufferPadsWithTheSilenceOfTheFormatOrRepeats) {
   for (const Case& c : {Case{8, 0x80}, Case{16, 0x00}}) {
     SCOPED_TRACE(c.bits);
     // 100 samples of sound in a buffer of 400.
-    Run("sox -n -r 8000 -c 1 -b " + std::to_string(c.bits) + " '" + P("s.wav") +
-        "' synth 100s sine 440");
-    const DWORD fileBytes = DWORD(100 * c.bits / 8), size = 4 * fileBytes;
+    Sh("sox -n -r 8000 -c 1 -b " + std::to_string(c.bits) + " '" + P("s.wav") +
+       "' synth 0.0125 sine 440");
     auto stream = std::make_unique<CWaveStream>();
     ASSERT_EQ(stream->Open(P("s.wav"), nullptr, CWaveStream::kRead), 0);
+    const DWORD fileBytes = stream->GetSize(), size = 4 * fileBytes;
+    ASSERT_GT(fileBytes, 0u);
     std::vector<BYTE> samples(fileBytes);
     ASSERT_EQ(stream->Read(samples.data(), fileBytes, nullptr), 0);
     std::vector<std::unique_ptr<SoundBuffer>> buffers;
@@ -473,13 +473,13 @@ double Power(const std::vector<std::int16_t>& s, double frequency, double rate) 
 }
 
 TEST_F(SoundPlayback, ASinePlaysThroughTheSoundServer) {
-  Run("sox -n -r 44100 -c 1 -b 16 '" + P("a440.wav") + "' synth 1 sine 440 vol 0.8");
+  Sh("sox -n -r 44100 -c 1 -b 16 '" + P("a440.wav") + "' synth 1 sine 440 vol 0.8");
   sound = MakeSound(P("a440.wav"), 2);
   ASSERT_TRUE(sound);
   // Record the null sink's monitor while the sound plays.
   const std::string raw = P("recorded.raw");
   const std::string command =
-      "exec parec --server='" + server->Server() + "' -d " + PrivateSoundServer::kSink +
+      "exec parec --server='" + SharedSoundServer().Server() + "' -d " + PrivateSoundServer::kSink +
       ".monitor --raw --format=s16le --rate=44100 --channels=1 > '" + raw + "'";
   pid_t recorder = 0;
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};

@@ -179,7 +179,8 @@ int DirectSoundLibrary::UseCount() {
 }
 
 CSoundDevice::CSoundDevice() {
-  loaded_ = DirectSoundLibrary::Load();
+  available_ = DirectSoundLibrary::Load();
+  held_ = true;
 }
 
 CSoundDevice::~CSoundDevice() {
@@ -189,7 +190,7 @@ CSoundDevice::~CSoundDevice() {
 HRESULT CSoundDevice::Initialize(QWidget* /*window*/, DWORD /*cooperativeLevel*/, WORD channels,
                                  DWORD samplesPerSec, WORD bitsPerSample) {
   output_.reset();
-  if (!loaded_) return E_FAIL;
+  if (!available_) return E_FAIL;
   output_ = std::make_unique<QtSoundOutput>();
   SetPrimaryFormat(channels, samplesPerSec, bitsPerSample);
   return S_OK;
@@ -226,6 +227,6 @@ HRESULT CSoundDevice::CreateSound(std::unique_ptr<CSound>* out, const std::strin
 
 void CSoundDevice::Release() {
   output_.reset();
-  if (loaded_) DirectSoundLibrary::Unload();
-  loaded_ = false;
+  if (held_) DirectSoundLibrary::Unload();
+  held_ = available_ = false;
 }

@@ -76,5 +76,6 @@ class CSoundDevice {
 
  private:
   std::unique_ptr<SoundOutput> output_;
-  bool loaded_ = false;
+  bool held_ = false;       // this device holds a use of the back-end table
+  bool available_ = false;  // and the back end answered that it can play
 };
