@@ -148,6 +148,42 @@ TEST_F(MediaPagesTest, AVideoShowsTheVideoPageWithEmptyTextsForWhatItsFormatLack
   EXPECT_FALSE(video->isVisible());
 }
 
+// With the media decoder, sound files are audio items whose facts it reports.
+class MediaAudioPageTest : public MediaPagesTest {
+ protected:
+  static void SetUpTestSuite() {
+    MediaPagesTest::SetUpTestSuite();
+    ASSERT_TRUE(picora::test::BundledPlugInsSuite::manager->RegisterPlugInFile(
+        plugins::kDecoder, PICORA_PROPERTIES_SOUND_DECODER));
+  }
+};
+
+TEST_F(MediaAudioPageTest, ASoundFileShowsItsLengthChannelsAndRate) {
+  MakeImage("photo.jpg");
+  Shell("sox -n -r 22050 -c 2 -b 16 '" + (root / "song.wav").string() + "' synth 3 sine 440");
+  OpenWith({"photo.jpg", "song.wav"});
+  Select({"song.wav"});
+  auto* audio = FindPage<CPropsMediaAudioDlg>();
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(Bar()->GetCurrentTab(), kPropertyTabFile);
+  EXPECT_TRUE(audio->isVisible());
+  EXPECT_FALSE(FindPage<CPropsMediaVideoDlg>()->isVisible());
+  EXPECT_FALSE(FindPage<CPropsAudioDlg>()->isVisible()) << "a sound file is no annotation";
+  EXPECT_FALSE(FindPage<CPropsImageDlg>()->isVisible());
+  EXPECT_EQ(FieldText(audio, 3366), "音效屬性");
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kLengthId), "3");
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kChannelsId), "2");
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kSamplesId), "22050");
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kBitsId), "16");
+  // What the format does not report stays empty.
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kArtistId), "");
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kAlbumId), "");
+
+  Select({"photo.jpg"});
+  EXPECT_FALSE(audio->isVisible());
+  EXPECT_EQ(FieldText(audio, CPropsMediaAudioDlg::kChannelsId), "");
+}
+
 TEST_F(MediaPagesTest, TheExitCleanUpKeepsToThePrivateTemporaryFolder) {
   // A sound of the user's own in the shared temporary folder, and the pane's leftovers in the
   // private one.
