@@ -119,6 +119,8 @@ function(picora_test folder)
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   # Plug-ins the tests build are libraries of their own, never part of the test program.
   list(FILTER sources EXCLUDE REGEX "/testplugins/")
+  # Fuzz targets are programs of their own (clang, libFuzzer).
+  list(FILTER sources EXCLUDE REGEX "/fuzz/")
   # A folder's support/ sources form a library of their own that benchmarks link too.
   list(FILTER sources EXCLUDE REGEX "/${folder}/support/")
   set(target ${folder}_tests)

@@ -56,7 +56,9 @@ int RemoveTemporarySounds() {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!it->is_regular_file(ec) || !foundation::MatchWildcard(name, "Zav*.wav")) continue;
+    if (!it->is_regular_file(ec) || !(foundation::MatchWildcard(name, "Zav*.wav") ||
+                                      foundation::MatchWildcard(name, "Pic*.wav")))
+      continue;
     if (fs::remove(it->path(), ec)) ++removed;
   }
   return removed;

@@ -22,8 +22,9 @@ std::string PrintClientLogPath();
 // runtime folder of the named objects).
 std::string InstanceSocketPath();
 
-// Removes the temporary sound files ("Zav*.wav") of the private temporary folder; answers how
-// many were removed.
+// Removes the temporary sound files ("Zav*.wav", and "Pic*.wav" of the Properties pane's audio
+// page) of the private temporary folder, never of the shared one; answers how many were
+// removed.
 int RemoveTemporarySounds();
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "properties/file_page.h"
 #include "properties/image_page.h"
+#include "properties/media_pages.h"
 #include "properties/metadata_page.h"
 #include "properties/no_selection_page.h"
 #include "properties/property_tab_ctrl.h"
@@ -20,8 +21,12 @@ PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent, IB
   auto file = std::make_unique<CPropsFileDlg>(host, stack);
   auto image = std::make_unique<CPropsImageDlg>(host, stack);
   auto none = std::make_unique<CPropsNoSel>(host, stack);
+  auto audio = std::make_unique<CPropsAudioDlg>(host, stack);
+  auto mediaAudio = std::make_unique<CPropsMediaAudioDlg>(host, stack);
+  auto mediaVideo = std::make_unique<CPropsMediaVideoDlg>(host, stack);
   set.tabs[kPropertyTabNoSelection] = {none.get()};
-  set.tabs[kPropertyTabFile] = {file.get(), image.get()};
+  set.tabs[kPropertyTabFile] = {file.get(), image.get(), audio.get(), mediaAudio.get(),
+                                mediaVideo.get()};
   // ---- the metadata pages: the tab "EXIF" and the summary under the file tab
   auto metadata =
       std::make_unique<CPropsMetadataDlg>(host, browser, stack, CPropsMetadataDlg::kFullMode);
@@ -30,10 +35,13 @@ PropertyPageSet MakePropertyPageSet(CPropertyPageHost& host, QWidget* parent, IB
   set.tabs[kPropertyTabExif] = {metadata.get()};
   set.tabs[kPropertyTabFile].push_back(summary.get());
   set.metadataPages = {metadata.get(), summary.get()};
-  // The refresh order.
+  // The refresh order: the annotation page first lets go of its sound before anything else.
+  set.pages.push_back(std::move(audio));
   set.pages.push_back(std::move(metadata));
   set.pages.push_back(std::move(file));
   set.pages.push_back(std::move(image));
+  set.pages.push_back(std::move(mediaAudio));
+  set.pages.push_back(std::move(mediaVideo));
   set.pages.push_back(std::move(none));
   set.pages.push_back(std::move(summary));
   return set;

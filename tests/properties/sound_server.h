@@ -1,0 +1,83 @@
+#pragma once
+// A private PulseAudio server for the sound tests: a null sink (whose monitor can be
+// recorded) and a socket in a temporary folder; PULSE_SERVER points the process at it before
+// any sound is made. Stopped by its own PID. Qt's sound service connects once per process, so
+// every test of a process uses the one server SharedSoundServer() starts.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_env.h"
+
+extern char** environ;
+
+namespace properties_test {
+
+class PrivateSoundServer {
+ public:
+  static constexpr const char* kSink = "picora_null";
+
+  PrivateSoundServer() {
+    folder_ = picora::test::MakeTempDir("pulse");
+    socket_ = (folder_ / "native").string();
+    const std::string home = "HOME=" + folder_.string();
+    const std::string runtime = "XDG_RUNTIME_DIR=" + folder_.string();
+    std::vector<std::string> args = {
+        "pulseaudio",
+        "--daemonize=no",
+        "-n",
+        "--exit-idle-time=-1",
+        "--disable-shm=yes",
+        "--log-level=0",
+        "-L",
+        std::string("module-null-sink sink_name=") + kSink,
+        "-L",
+        "module-native-protocol-unix auth-anonymous=1 socket=" + socket_,
+    };
+    std::vector<std::string> env = {home, runtime, "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+      pid_ = 0;
+      return;
+    }
+    // Ready once its socket exists (bounded).
+    for (int i = 0; i < 250 && !std::filesystem::exists(socket_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+  }
+  ~PrivateSoundServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  bool Running() const { return pid_ > 0 && std::filesystem::exists(socket_); }
+  std::string Server() const { return "unix:" + socket_; }
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string socket_;
+  pid_t pid_ = 0;
+};
+
+// The process's server, started on first use (before any sound is made) and stopped at exit.
+inline PrivateSoundServer& SharedSoundServer() {
+  static PrivateSoundServer server;
+  return server;
+}
+
+}  // namespace properties_test
