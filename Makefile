@@ -11,7 +11,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_MAXSIZE ?= 5G
 
 .PHONY: run test format format-check deps build-release build-tests build-debug build-asan \
-        test-asan build-tsan test-tsan test-order clean
+        test-asan build-tsan test-tsan test-order fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -69,6 +69,15 @@ test-tsan: build-tsan
 SEEDS ?= 1 2 3
 test-order: build-tests
 	@tests/support/run-whole-shuffled build/debug/bin $(SEEDS)
+
+# The WAVE reader and ADPCM converter under libFuzzer (clang's) for a minute.
+fuzz:
+	@command -v clang++ >/dev/null || apt-get install -y clang libclang-rt-dev
+	mkdir -p build/fuzz
+	clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+	  -Isrc tests/properties/fuzz/wave_fuzz.cpp src/properties/audio/wave_stream.cpp \
+	  src/properties/audio/adpcm_converter.cpp -o build/fuzz/wave_fuzz
+	build/fuzz/wave_fuzz -max_total_time=60 -max_len=4096
 
 clean:
 	rm -rf build
