@@ -635,9 +635,13 @@ bool CSearchAdvancedListView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      // The list takes the focus, which commits the editor.
+      // The list takes the focus, which commits the editor (also where no focus change is
+      // told, as in a window that is not active).
       setFocus(Qt::OtherFocusReason);
-      if (isOperator) CommitOperator();
+      if (isOperator)
+        CommitOperator();
+      else
+        CommitValue(isSecond);
       return true;
     }
     if (key == Qt::Key_Escape) {

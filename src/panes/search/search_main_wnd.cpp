@@ -61,8 +61,6 @@ CSearchMainWnd::~CSearchMainWnd() {
   // A pre-scan still open ends its worker before the window goes.
   if (preScan_) preScan_->Stop();
   if (quick_ || basic_) StorePaneFlags();
-  // The criteria go before the group list that holds their dialog.
-  advanced_.reset();
   if (observing_ && host_) host_->RemoveObserver(this);
 }
 
