@@ -12,8 +12,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <QVariant>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -27,7 +31,6 @@
 #include "browser/browser_frame.h"
 #include "browser_window_fixture.h"
 #include "calendar_window_fixture.h"
-#include "dialog_script.h"
 #include "display_host.h"
 #include "filelist/file_list_controller.h"
 #include "foundation/controls/group_list_wnd.h"
@@ -55,7 +58,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using L = CSearchAdvancedListView;
-using picora::test::DialogScript;
 using picora::test::PumpUntil;
 
 struct Shot {
@@ -78,7 +80,6 @@ constexpr Shot kShots[] = {
 constexpr int kTextGroup = 2;
 constexpr int kCaptionField = 19;
 constexpr int kKeywordsField = 22;
-constexpr int kTakenGroup = 8;
 constexpr int kTakenField = 61;
 constexpr int kExposureField = 54;
 constexpr int kIsoField = 58;
@@ -91,6 +92,32 @@ void MakeShot(const fs::path& folder, const Shot& s, int shade) {
                               " -ExposureTime=" + s.exposure + " " + file + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
+
+// Answers modal dialogs as they open, in order, each once: a dialog is marked when answered,
+// so one made at the address of the last still gets its turn.
+class DialogScript {
+ public:
+  using Step = std::function<void(QWidget*)>;
+  DialogScript() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+  void Then(Step step) { steps_.push_back(std::move(step)); }
+  std::size_t Left() const { return steps_.size(); }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || steps_.empty() || modal->property("answered").toBool()) return;
+    modal->setProperty("answered", true);
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+  }
+  QTimer timer_;
+  std::deque<Step> steps_;
+};
 
 // The window's search requests.
 class Recorder : public foundation::Observer {
@@ -202,6 +229,7 @@ class SearchCriteriaWindowTest : public browser_test::BrowserWindowFixture {
     metadata = MetadataManagerOf(hub.get());
     ASSERT_NE(metadata, nullptr);
     exifGroup = metadata->GetGroupOf(kIsoField);
+    takenGroup = metadata->GetGroupOf(kTakenField);
     browser->AddObserver(&recorder);
     // The Search pane, over the whole catalog.
     browser->activateWindow();
@@ -262,6 +290,7 @@ class SearchCriteriaWindowTest : public browser_test::BrowserWindowFixture {
   Recorder recorder;
   CMetadataManager* metadata = nullptr;
   int exifGroup = -1;
+  int takenGroup = -1;
   PaneDriver driver;
 
  private:
@@ -282,7 +311,8 @@ TEST_F(SearchCriteriaWindowTest, CriteriaFindWhatTheCatalogHolds) {
   EXPECT_EQ(recorder.requests.back().phrases[0].oper, catalog::kPhraseBetween);
 
   // Taken between two dates, inclusive.
-  Only(kTakenGroup, kTakenField);
+  ASSERT_GE(takenGroup, 0);
+  Only(takenGroup, kTakenField);
   auto& date = static_cast<CDateSearchProperty&>(driver.Criterion(0));
   driver.ChooseOperator(0, catalog::kPhraseBetween);
   date.lower = date.upper = SYSTEMTIME{};
