@@ -260,6 +260,7 @@ int CSearchAdvancedDlg::FillRequest(CSearchRecord& request) {
       }
       if (answer != ui::IDYES) {
         // Nothing is searched; the criterion's value editor opens instead.
+        list->EnsureVisible(row);
         list->Compose();
         list->ClickAt(list->ZoneRect(row, CSearchAdvancedListView::kFirstZone).topLeft());
         return 0;

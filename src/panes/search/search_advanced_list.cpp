@@ -322,6 +322,17 @@ CSearchAdvancedListView::Zone CSearchAdvancedListView::LinkZoneAt(const QPoint& 
   return kNoZone;
 }
 
+void CSearchAdvancedListView::EnsureVisible(int index) {
+  if (!GetItem(index)) return;
+  const int h = GetRowHeight();
+  const int top = index * h;
+  QScrollBar* bar = verticalScrollBar();
+  if (top < bar->value())
+    bar->setValue(top);
+  else if (top + h > bar->value() + viewport()->height())
+    bar->setValue(top + h - viewport()->height());
+}
+
 void CSearchAdvancedListView::UpdateScrollBars() {
   const int h = GetRowHeight();
   verticalScrollBar()->setSingleStep(h);

@@ -75,6 +75,8 @@ class CSearchAdvancedListView : public QAbstractScrollArea {
   QRect ZoneRect(int index, Zone zone) const;
   // The link zone under a viewport point.
   Zone LinkZoneAt(const QPoint& point, int* index = nullptr) const;
+  // Scrolls the item into view.
+  void EnsureVisible(int index);
   // A click at a viewport point, as the mouse makes it: opens the editor of a link zone.
   void ClickAt(const QPoint& point);
   // Ends any in-place editor, storing what it holds.
