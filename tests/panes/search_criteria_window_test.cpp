@@ -10,7 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVariant>
@@ -119,6 +121,11 @@ class DialogScript {
   std::deque<Step> steps_;
 };
 
+// Closes a dialog a step did not expect, so that no test waits on it.
+void Dismiss(QWidget* modal) {
+  if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+}
+
 // The window's search requests.
 class Recorder : public foundation::Observer {
  public:
@@ -148,9 +155,16 @@ struct PaneDriver {
   L* List() const { return Dlg()->List(); }
   int Count() const { return List()->GetItemCount(); }
   CSearchProperty& Criterion(int row) const { return *List()->GetItem(row)->criterion; }
+  // The zone's centre, the list scrolled sideways first when the pane is narrower.
   QPoint Zone(int row, L::Zone zone) const {
-    List()->Compose();
-    const QRect r = List()->ZoneRect(row, zone);
+    L* list = List();
+    list->Compose();
+    QRect r = list->ZoneRect(row, zone);
+    const int overflow = r.right() + 2 - list->viewport()->width();
+    if (overflow > 0) {
+      list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->value() + overflow);
+      r = list->ZoneRect(row, zone);
+    }
     EXPECT_FALSE(r.isEmpty()) << "zone " << zone << " of row " << row;
     return r.center();
   }
@@ -339,7 +353,11 @@ TEST_F(SearchCriteriaWindowTest, CriteriaFindWhatTheCatalogHolds) {
   DialogScript script;
   script.Then([](QWidget* modal) {
     auto* dialog = dynamic_cast<CSearchRationalDlg*>(modal);
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog) {
+      ADD_FAILURE() << "not the ratio dialog";
+      Dismiss(modal);
+      return;
+    }
     EXPECT_FALSE(dialog->GetDlgItem(ui::IDOK)->isEnabled()) << "no denominator yet";
     dialog->GetDlgItem<ui::Edit>(CSearchRationalDlg::kNumeratorId)->SetWindowText("1");
     dialog->GetDlgItem<ui::Edit>(CSearchRationalDlg::kDenominatorId)->SetWindowText("250");
@@ -361,7 +379,11 @@ TEST_F(SearchCriteriaWindowTest, CriteriaFindWhatTheCatalogHolds) {
   const std::int64_t sea = KeywordId("sea"), sky = KeywordId("sky");
   script.Then([](QWidget* modal) {
     auto* dialog = dynamic_cast<CMultiSelectionDlg*>(modal);
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog) {
+      ADD_FAILURE() << "not the lookup-list dialog";
+      Dismiss(modal);
+      return;
+    }
     ui::ListCtrl* available = dialog->AvailableList();
     for (int row = 0; row < available->GetItemCount(); ++row) {
       const std::string text = available->GetItemText(row, 0);
@@ -426,7 +448,11 @@ TEST_F(SearchCriteriaWindowTest, AddingThroughThePickerOneCriterionPerField) {
   // once more until it is cancelled.
   const auto tickRating = [ratingName](QWidget* modal) {
     auto* picker = dynamic_cast<CMultiplePropertyPickerDialog*>(modal);
-    ASSERT_NE(picker, nullptr);
+    if (!picker) {
+      ADD_FAILURE() << "not the field picker";
+      Dismiss(modal);
+      return;
+    }
     EXPECT_EQ(picker->windowTitle().toStdString(),
               resources::LoadString(CSearchAdvancedDlg::kPickerCaptionString));
     CMultiplePropertyPickerDialogTree* tree = picker->GetTree();
@@ -437,7 +463,11 @@ TEST_F(SearchCriteriaWindowTest, AddingThroughThePickerOneCriterionPerField) {
         ticked = true;
         break;
       }
-    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(ticked);
+    if (!ticked) {
+      Dismiss(modal);
+      return;
+    }
     QTest::mouseClick(picker->GetDlgItem<QAbstractButton>(ui::IDOK), Qt::LeftButton);
   };
   script.Then(tickRating);
