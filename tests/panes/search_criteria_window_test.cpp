@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -274,6 +275,18 @@ class SearchCriteriaWindowTest : public browser_test::BrowserWindowFixture {
     for (int i = 0; i < list->GetItemCount(false); ++i) names.insert(list->GetItem(i)->GetName());
     return names;
   }
+  // The last request's phrases made by criteria: the quick search's "images only" phrase on
+  // the asset type is not one of them.
+  std::vector<catalog::CDBQueryPhraseRec> CriterionPhrases() const {
+    std::vector<catalog::CDBQueryPhraseRec> phrases;
+    if (recorder.requests.empty()) {
+      ADD_FAILURE() << "no search request";
+      return phrases;
+    }
+    for (const catalog::CDBQueryPhraseRec& phrase : recorder.requests.back().phrases)
+      if (phrase.fieldName != "AssetTypeID") phrases.push_back(phrase);
+    return phrases;
+  }
   // The names of the shots that meet `test`, as the catalog holds them.
   template <class Test>
   std::set<std::string> Expected(Test test) {
@@ -320,9 +333,9 @@ TEST_F(SearchCriteriaWindowTest, CriteriaFindWhatTheCatalogHolds) {
   driver.TypeValue(0, false, "3");
   EXPECT_EQ(PressStartAndWait(),
             Expected([](const Shot& s) { return s.rating > 0 && s.rating < 3; }));
-  ASSERT_FALSE(recorder.requests.empty());
-  ASSERT_EQ(recorder.requests.back().phrases.size(), 1u);
-  EXPECT_EQ(recorder.requests.back().phrases[0].oper, catalog::kPhraseBetween);
+  const auto ratingPhrases = CriterionPhrases();
+  ASSERT_EQ(ratingPhrases.size(), 1u);
+  EXPECT_EQ(ratingPhrases[0].oper, catalog::kPhraseBetween);
 
   // Taken between two dates, inclusive.
   ASSERT_GE(takenGroup, 0);
@@ -415,7 +428,7 @@ TEST_F(SearchCriteriaWindowTest, CriteriaFindWhatTheCatalogHolds) {
   driver.TypeValue(1, false, "1000");
   EXPECT_EQ(PressStartAndWait(),
             Expected([](const Shot& s) { return s.rating >= 2 && s.iso < 1000; }));
-  EXPECT_EQ(recorder.requests.back().phrases.size(), 2u);
+  EXPECT_EQ(CriterionPhrases().size(), 2u);
 }
 
 TEST_F(SearchCriteriaWindowTest, TextValuesReachTheCatalogWhole) {
@@ -547,13 +560,19 @@ TEST_F(SearchCriteriaWindowTest, EditorsCommitCheckAndCancel) {
   EXPECT_NE(driver.List()->GetItem(0)->sentence.find(resources::LoadString(1221)),
             std::string::npos);
 
-  // The hand cursor over links only.
+  // The hand cursor over links only. The pointer's moves are handed to the list as the
+  // window system hands them: moving the offscreen cursor reaches whichever top-level window
+  // the platform finds at that point, not necessarily this one.
   L* list = driver.List();
-  QTest::mouseMove(list->viewport(), driver.Zone(0, L::kFirstZone));
+  const auto hover = [list](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+  };
+  hover(driver.Zone(0, L::kFirstZone));
   EXPECT_TRUE(
       PumpUntil([&] { return list->viewport()->cursor().shape() == Qt::PointingHandCursor; }));
-  QTest::mouseMove(list->viewport(),
-                   QPoint(list->viewport()->width() - 2, list->viewport()->height() - 2));
+  hover(QPoint(list->viewport()->width() - 2, list->viewport()->height() - 2));
   EXPECT_TRUE(
       PumpUntil([&] { return list->viewport()->cursor().shape() != Qt::PointingHandCursor; }));
 }
@@ -582,7 +601,7 @@ TEST_F(SearchCriteriaWindowTest, ACriterionWithoutValueAsksFirst) {
   ui::SetMessageBoxHook([](const ui::MessageBoxRequest&) { return ui::IDNO; });
   EXPECT_EQ(PressStartAndWait(), Expected([](const Shot&) { return true; }));
   EXPECT_EQ(driver.Count(), 0);
-  EXPECT_TRUE(recorder.requests.back().phrases.empty());
+  EXPECT_TRUE(CriterionPhrases().empty());
 
   // A ratio without denominator says in its sentence that it is not searched, and is left out.
   ASSERT_TRUE(driver.Dlg()->AddCriteria({exifGroup}, {kExposureField}));
@@ -591,7 +610,7 @@ TEST_F(SearchCriteriaWindowTest, ACriterionWithoutValueAsksFirst) {
                 resources::LoadString(CSearchAdvancedListView::kNotSearchedString)),
             std::string::npos);
   EXPECT_EQ(PressStartAndWait(), Expected([](const Shot&) { return true; }));
-  EXPECT_TRUE(recorder.requests.back().phrases.empty());
+  EXPECT_TRUE(CriterionPhrases().empty());
 }
 
 // The Calendar pane's days, in the window over dated pictures.
