@@ -3,8 +3,11 @@
 // to command-extension plug-ins, the file-list filter dialog, and the browser's dialogs of
 // its file commands (the target folder of a copy or move, an item's caption, what Delete
 // does in the image basket). The subsystem fills the slot at start-up.
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/wintypes.h"
 
 class DataManager;
 class IBrowser;
@@ -48,6 +51,20 @@ class BrowserDialogs {
   // out) says whether the files go from the disk too or only from the basket.
   virtual int RunImageBasketDeleteDialog(QWidget* owner, bool& deleteFromDisk) {
     (void)owner, (void)deleteFromDisk;
+    return -1;
+  }
+
+  // ---- the search criteria's value choosers; a dialog not there answers -1
+  // A date range: `kind` 4 (up to `to`), 6 (from `from`) or 7 (both), in and out; IDOK or
+  // IDCANCEL.
+  virtual int RunTimeRangeDialog(QWidget* owner, int& kind, SYSTEMTIME& from, SYSTEMTIME& to) {
+    (void)owner, (void)kind, (void)from, (void)to;
+    return -1;
+  }
+  // Entries of the catalog lookup list `lookupListId`: `chosenIds` in, and out on IDOK.
+  virtual int RunLookupValuesDialog(QWidget* owner, DataManager* hub, std::int64_t lookupListId,
+                                    std::vector<std::int64_t>& chosenIds) {
+    (void)owner, (void)hub, (void)lookupListId, (void)chosenIds;
     return -1;
   }
 

@@ -7,6 +7,7 @@
 #include "app/settings/options.h"
 #include "foundation/controls/group_list_wnd.h"
 #include "frames/browser.h"
+#include "panes/search/search_advanced_dlg.h"
 #include "panes/search/search_basic_dlg.h"
 #include "panes/search/search_control_buttons_dlg.h"
 #include "panes/search/search_messages.h"
@@ -83,14 +84,16 @@ bool CSearchMainWnd::Create(QWidget* parent, UINT id) {
 
   quick_ = std::make_unique<CSearchQuickDlg>(host_, this, groups_);
   basic_ = std::make_unique<CSearchBasicDlg>(host_, this, groups_);
+  advanced_ = std::make_unique<CSearchAdvancedDlg>(host_, this, groups_);
   quick_->Create(groups_);
   basic_->Create(groups_);
+  advanced_->Create(groups_);
   quickGroup_ = groups_->AddGroup(resources::LoadString(kQuickTitle));
   groups_->AttachChild(quickGroup_, quick_.get());
   basicGroup_ = groups_->AddGroup(resources::LoadString(kBasicTitle));
   groups_->AttachChild(basicGroup_, basic_.get());
-  // The properties group holds the metadata criteria once they are offered.
   propertiesGroup_ = groups_->AddGroup(resources::LoadString(kPropertiesTitle));
+  groups_->AttachChild(propertiesGroup_, advanced_.get());
 
   const int paneFlags = options_ ? options_->GetSearchOptions().Access()->paneFlags : 7;
   groups_->ExpandGroup(quickGroup_, paneFlags & kQuickGroupBit);
@@ -203,6 +206,11 @@ void CSearchMainWnd::StartSearch() {
     }
     quick_->SetSearchType(0);
   }
+  // A criterion without value whose user chose to fill it in first: no search.
+  if (!advanced_->FillRequest(request)) {
+    SetBusy(false);
+    return;
+  }
   BrowserSearchEvent event;
   event.code = kBrowserEventSearch;
   event.search = &request;
@@ -232,6 +240,7 @@ void CSearchMainWnd::ClearSearch() {
   if (ui::MessageBox(this, kClearString, 0, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDNO) return;
   quick_->ClearTexts();
   basic_->Clear();
+  advanced_->RemoveCriteria(false);
 }
 
 // ---------------------------------------------------------------- groups and presets
@@ -247,12 +256,15 @@ LRESULT CSearchMainWnd::OnUpdateGroups(WPARAM, LPARAM) {
 
 LRESULT CSearchMainWnd::OnSyncBrowser(WPARAM value, LPARAM) {
   if (options_) options_->GetSearchOptions().Access()->useBrowserSettings = value ? 1 : 0;
+  advanced_->RemoveCriteria(true);
   basic_->Clear();
   basic_->AddScope(CSearchBasicDlg::kScopeBrowser);
+  advanced_->SyncCalendarDates(false);
   return 0;
 }
 
 void CSearchMainWnd::ResetCriteria(int searchType) {
+  advanced_->RemoveCriteria(false);
   basic_->Clear();
   quick_->ClearTexts();
   quick_->SetSearchType(searchType);
@@ -268,6 +280,7 @@ void CSearchMainWnd::PrepareSearch(int kind) {
   if (!quick_) return;
   ResetCriteria(kind == kPrepareCalendar ? 0 : 1);
   if (kind == kPrepareCalendar) {
+    advanced_->SyncCalendarDates(true);
     groups_->SetGroupVisible(propertiesGroup_, true, true);
     groups_->ExpandGroup(propertiesGroup_, true);
   } else if (kind == kPrepareFileList) {

@@ -16,6 +16,7 @@
 class IBrowser;
 class CSearchQuickDlg;
 class CSearchBasicDlg;
+class CSearchAdvancedDlg;
 class CSearchControlButtonsDlg;
 class CSearchPreScanDlg;
 namespace app {
@@ -52,6 +53,7 @@ class CSearchMainWnd : public ui::Wnd, public foundation::Observer {
 
   CSearchQuickDlg* GetQuickDlg() const { return quick_.get(); }
   CSearchBasicDlg* GetBasicDlg() const { return basic_.get(); }
+  CSearchAdvancedDlg* GetAdvancedDlg() const { return advanced_.get(); }
   CSearchControlButtonsDlg* GetButtons() const { return buttons_.get(); }
   foundation::CGroupListWnd* GetGroupList() const { return groups_; }
   int GetQuickGroup() const { return quickGroup_; }
@@ -85,7 +87,7 @@ class CSearchMainWnd : public ui::Wnd, public foundation::Observer {
   foundation::CGroupListWnd* groups_ = nullptr;
   std::unique_ptr<CSearchQuickDlg> quick_;
   std::unique_ptr<CSearchBasicDlg> basic_;
-  std::unique_ptr<QWidget> properties_;
+  std::unique_ptr<CSearchAdvancedDlg> advanced_;
   std::unique_ptr<CSearchControlButtonsDlg> buttons_;
   CSearchPreScanDlg* preScan_ = nullptr;
   bool stopRequested_ = false;

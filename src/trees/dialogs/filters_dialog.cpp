@@ -8,6 +8,8 @@
 #include "trees/dialogs/image_basket_delete_dialog.h"
 #include "trees/dialogs/import_description.h"
 #include "trees/dialogs/move_copy_dialog.h"
+#include "trees/dialogs/multi_selection_dialog.h"
+#include "trees/dialogs/time_range_dialog.h"
 #include "trees/select_items/cx_select_items_dialog.h"
 #include "ui/frame/frame_wnd.h"
 #include "ui/help.h"
@@ -81,6 +83,16 @@ class TreesBrowserDialogs : public BrowserDialogs {
   }
   int RunImageBasketDeleteDialog(QWidget* owner, bool& deleteFromDisk) override {
     CImageBasketDeleteDialog dialog(&deleteFromDisk, owner);
+    return dialog.DoModal() == ui::IDOK ? ui::IDOK : ui::IDCANCEL;
+  }
+  // ---- the search criteria's value choosers
+  int RunTimeRangeDialog(QWidget* owner, int& kind, SYSTEMTIME& from, SYSTEMTIME& to) override {
+    CSelectTimeRangeDlg dialog(&kind, &from, &to, owner);
+    return dialog.DoModal() == ui::IDOK ? ui::IDOK : ui::IDCANCEL;
+  }
+  int RunLookupValuesDialog(QWidget* owner, DataManager* hub, std::int64_t lookupListId,
+                            std::vector<std::int64_t>& chosenIds) override {
+    CMultiSelectionDlg dialog(hub, lookupListId, &chosenIds, owner);
     return dialog.DoModal() == ui::IDOK ? ui::IDOK : ui::IDCANCEL;
   }
   // ---- the Database menu's description import
