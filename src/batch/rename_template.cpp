@@ -74,7 +74,7 @@ std::string ExpandTokens(const std::string& text, const DirEntryRefCountPtr& ite
     custom = hub->IsCustomDateFormatSelected();
   }
   const auto read = [&item](int group, int code, MetadataValue& value) {
-    return item->GetFieldValue(group, code, value, 0);
+    return item->GetFieldValue(group, code, value, 1);
   };
   std::string out;
   const auto literal = [&out](std::string_view piece) {

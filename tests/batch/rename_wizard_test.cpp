@@ -381,7 +381,7 @@ TEST_F(RenameWizardTest, MetadataTokensNameTheFileButNeverMoveIt) {
   const std::vector<std::string> names = Names(folder);
   ASSERT_EQ(names.size(), 2u);
   for (const std::string& name : names) {
-    EXPECT_NE(name.find("2021"), std::string::npos) << name;
+    EXPECT_NE(name.find("14"), std::string::npos) << "the day taken: " << name;
     EXPECT_NE(name.find("__up_x"), std::string::npos) << name;
   }
   std::vector<std::string> shown = out.preview;
