@@ -77,8 +77,8 @@ std::string ExpandTokens(const std::string& text, const DirEntryRefCountPtr& ite
     return item->GetFieldValue(group, code, value, 1);
   };
   std::string out;
-  const auto literal = [&out](std::string_view piece) {
-    for (const char c : piece)
+  const auto literal = [&out](std::string_view run) {
+    for (const char c : run)
       if (c != '>') out += c;
   };
   const std::string_view view(text);
