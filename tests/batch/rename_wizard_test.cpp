@@ -215,6 +215,21 @@ class RenameWizardTest : public browser_test::BrowserWindowFixture {
     EXPECT_TRUE(ui::ExecuteCommand(QApplication::focusWidget(), TOOLS_BATCHRENAME));
     return out;
   }
+  // The catalog names `path` by the row `assetId` once its writes have landed; asked
+  // without making a row for a name it does not know.
+  bool CatalogNames(const fs::path& path, std::int64_t assetId) {
+    const DirEntryRefCountPtr item = hub->GetItem(path.string());
+    if (!item) return false;
+    const std::int64_t folderId = item->GetFolderId();
+    return PumpUntil(
+        [&] {
+          std::int64_t id = 0;
+          bool found = false;
+          hub->GetDatabase()->GetAssetID(folderId, path.filename().string(), id, found);
+          return found && id == assetId;
+        },
+        10000);
+  }
   // The catalog's own record for the file, not the item kept in memory.
   DirEntryRefCountPtr FromCatalog(const fs::path& path) {
     if (DirEntryRefCountPtr cached = hub->GetItem(path.string()))
@@ -298,6 +313,7 @@ TEST_F(RenameWizardTest, ExchangedNamesWorkAndAFailureInTheLastPassPutsEveryName
     OpenBrowser(3);
     ASSERT_EQ(List()->GetItem(0)->GetName(), "10.jpg");
     Item("10.jpg")->SetCaption("ten", 1);
+    const std::int64_t tenId = Item("10.jpg")->GetAssetId(2);
     Select();
     batch::CBatchRename::SetRenameHookForTesting(
         [fail = c.failLast](int index, const std::string& name) {
@@ -313,6 +329,7 @@ TEST_F(RenameWizardTest, ExchangedNamesWorkAndAFailureInTheLastPassPutsEveryName
       EXPECT_EQ(Bytes(folder / "9.jpg"), ten);
       EXPECT_EQ(Bytes(folder / "10.jpg"), nine);
       EXPECT_EQ(Bytes(folder / "11.jpg"), cee);
+      EXPECT_TRUE(CatalogNames(folder / "9.jpg", tenId));
       EXPECT_EQ(FromCatalog(folder / "9.jpg")->GetCaption(2), "ten") << "the row followed";
       continue;
     }
@@ -321,6 +338,7 @@ TEST_F(RenameWizardTest, ExchangedNamesWorkAndAFailureInTheLastPassPutsEveryName
     EXPECT_EQ(Bytes(folder / "10.jpg"), ten);
     EXPECT_EQ(Bytes(folder / "9.jpg"), nine);
     EXPECT_EQ(Bytes(folder / "c.jpg"), cee);
+    EXPECT_TRUE(CatalogNames(folder / "10.jpg", tenId));
     EXPECT_EQ(FromCatalog(folder / "10.jpg")->GetCaption(2), "ten");
   }
 }
