@@ -371,6 +371,9 @@ bool CDirEntry::RenameLocked(const std::string& newPath) {
   const std::string oldExtension = DotExtension(asset_->name);
   SetFullPath(newPath);
   asset_->name = LastComponent(newPath);
+  // The id list names the entry by its path: kept, it would name the old one, which is gone,
+  // and the item would no longer count as renamable, movable or deletable.
+  if (pidl_.IsValid()) pidl_.Set(foundation::PathToPidl(newPath), true);
   MarkColumns(mask::kAssetMaskName);
   // A change of case counts: the file may now open with another decoder.
   const bool typeChanged = DotExtension(asset_->name) != oldExtension;
