@@ -46,6 +46,11 @@ class EditorHost {
   virtual void CloseFilter() = 0;
   // The first layer view's bitmap, the editor's current result; null when it shows none.
   virtual const imaging::Dib* GetResult() const = 0;
+  // A render or an apply runs and pumps the event queue: the bitmaps it reads must stay.
+  virtual bool IsBusy() const { return false; }
+  // The open group offers the preview bar; turning the bar on or off stores the group's state.
+  virtual bool IsPreviewBarOffered() const { return false; }
+  virtual void SetPreviewBarVisible(bool /*on*/) {}
 
   // ---- the windows the viewer places; the editor owns them and deletes them with itself.
   virtual QWidget* GetViewTabManager() = 0;
@@ -57,6 +62,8 @@ class EditorHost {
   virtual void SelectTab(int tab) = 0;
   virtual void ShowEditTab(bool show) = 0;
   virtual void SetEditTabText(const std::string& text) = 0;
+  // The current state's tab names the step it shows (empty: the image as loaded).
+  virtual void SetCurrentTabText(const std::string& /*text*/) {}
   // The view tab's bitmap, and the second layer view's (the image as decoded).
   virtual void SetViewImage(const imaging::Dib* dib) = 0;
   virtual void SetSecondImage(const imaging::Dib* dib) = 0;

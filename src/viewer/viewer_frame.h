@@ -429,6 +429,14 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   int GetEditPixelFormat();
   // Stores an edit's result in the history and shows it.
   void CommitOneShotEdit(std::unique_ptr<imaging::Dib> dib, const std::string& description);
+  // The history's Add; the status bar says once when older steps had to be dropped.
+  void AddToHistory(std::unique_ptr<imaging::Dib> dib, const std::string& description);
+  // In edit mode while the editor renders or applies: nothing it reads may change.
+  bool IsEditorBusy() const;
+  // The preview bar's pane takes zoom requests of the editor.
+  bool IsPreviewPaneEnabled() const;
+  // A step that could not be read back: says why; false when there is no error.
+  bool ReportHistoryReadError(const std::string& error);
   // An image of one page showing a copy of `dib`, which the caller keeps.
   static std::shared_ptr<plugins::Image> ImageFromDib(const imaging::Dib& dib);
   // False when edit mode was not entered (already in it, saving, no editor, no catalog).
@@ -796,10 +804,6 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // The editor is there (made on first use); false when the program has none.
   bool MakeEditor();
   bool CanEditImage() const;
-  // Edit mode and the effect commands that open a filter group.
-  static bool NeedsEditor(UINT id);
-  // Without an editor, the prompts of the menu's items that need one say why they are greyed.
-  void MarkCommandsNeedingEditor(QMenu* menu);
   void CreateEditBars();
   // Histogram, navigator, magnifier, properties, menu bar, status bar and page view: the bars
   // edit mode hides besides the main tool bar.
