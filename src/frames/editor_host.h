@@ -5,9 +5,9 @@
 // the image window's place, its view and edit tabs, their bitmaps and zoom), with the edit
 // panel and preview bar windows the viewer docks beside it.
 //
-// The viewer makes its editor through the slot below on first entering edit mode. While the
-// slot is empty the program has no editor: edit mode and the commands that open a filter
-// group are unavailable, and the one-step edits, undo and redo work on the shown image alone.
+// The viewer makes its editor on first entering edit mode: through the slot below when a maker
+// stands in it (tests put recording editors there), else the viewer's own editor over the
+// edit manager and its windows.
 //
 // Bitmaps handed to the editor stay the viewer's (they live in its image history or its
 // current image until the editor is given others or reset); the editor's result is the
@@ -92,7 +92,7 @@ class EditorFactory {
   virtual std::unique_ptr<EditorHost> NewEditor(QWidget* owner) = 0;
 };
 
-// The program's editor maker; empty while no editor is built in.
+// An editor maker in place of the viewer's own; empty normally.
 inline EditorFactory*& EditorFactorySlot() {
   static EditorFactory* factory = nullptr;
   return factory;

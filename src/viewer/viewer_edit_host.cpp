@@ -236,7 +236,10 @@ void Viewer::DisplayInEditor() {
   EndAheadSession();
   for (viewer::CachedImage* cached : {&items_.ahead, &items_.behind})
     if (cached->image && !cached->image->IsDecoding()) cached->image->FreePage();
-  if (current) editor_->SetSecondImage(FullResolutionPage(*current, secondWrapper_));
+  if (savedInEditMode_)
+    editor_->SetSecondImage(savedInEditMode_.get());
+  else if (current)
+    editor_->SetSecondImage(FullResolutionPage(*current, secondWrapper_));
 }
 
 // ---------------------------------------------------------------- leaving
@@ -264,6 +267,7 @@ bool Viewer::LeaveEditMode() {
   editor_->SetSecondImage(nullptr);
   editor_->ClearViews();
   secondWrapper_.Free();
+  savedInEditMode_.reset();
 
   if (QWidget* tabs = takeCentralWidget()) {
     tabs->hide();

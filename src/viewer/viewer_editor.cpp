@@ -2,7 +2,7 @@
 // preview bar, set up in the order the manager expects and answering the viewer's calls.
 #include "viewer/viewer_editor.h"
 
-#include <QApplication>
+#include <QDockWidget>
 #include <cmath>
 
 #include "editor/panels/edit_panel_dlg.h"
@@ -60,7 +60,10 @@ void ViewerEditor::Attach(IHostAppCB* host, int hostKind, QWidget* owner,
   manager_->Attach(tabs_->GetPreviewPane(), panel_, bar_, host, hostKind);
   manager_->SetAcceleratorId(helpContext);
   manager_->SetOwner(owner);
-  manager_->captionWindow = panel_->parentWidget() ? panel_->parentWidget() : panel_.data();
+  // The bar that holds the panel shows the manager's captions.
+  QWidget* caption = panel_;
+  while (caption && !qobject_cast<QDockWidget*>(caption)) caption = caption->parentWidget();
+  manager_->captionWindow = caption ? caption : panel_.data();
   tabs_->SelectTab(CViewTabManager::kCurrentTab, 0);
   tabs_->ShowPreviewTab(0);
   tabs_->SetSmoothReduce(1);

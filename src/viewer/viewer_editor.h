@@ -8,13 +8,10 @@
 #include <string>
 
 #include "editor/manager/edit_mgr.h"
+#include "editor/panels/edit_panel_dlg.h"
+#include "editor/views/edit_preview_bar.h"
+#include "editor/views/view_tab_manager.h"
 #include "frames/editor_host.h"
-
-namespace editor {
-class CEditPanelDlg;
-class CEditPreviewBar;
-class CViewTabManager;
-}  // namespace editor
 
 namespace viewer {
 

@@ -10,8 +10,8 @@
 //
 // Neighbours that do not stand yet: the properties pane is an empty docking bar with its
 // title and id (the histogram, navigator and magnifier bars live in tool_bars/, the page
-// view in page_view.h); the image editor comes
-// through its slot (frames/editor_host.h), so edit mode is entered only when one is there.
+// view in page_view.h); edit mode runs the image editor of viewer_editor.h, or the one a
+// maker in the editor's slot makes (frames/editor_host.h).
 #include <QCursor>
 #include <QMargins>
 #include <QPoint>
@@ -801,7 +801,7 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // The catalog layer is open for the viewer (opened now when it was not); false when it
   // cannot be opened.
   bool OpenCatalogLayer();
-  // The editor is there (made on first use); false when the program has none.
+  // The editor is there (made on first use); false when it could not be made.
   bool MakeEditor();
   bool CanEditImage() const;
   void CreateEditBars();
@@ -843,6 +843,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // editor's second layer view shows.
   imaging::Dib pageWrapper_;
   imaging::Dib secondWrapper_;
+  // In edit mode after a save over the file: what the file now holds, for the saved pane.
+  std::unique_ptr<imaging::Dib> savedInEditMode_;
   std::map<UINT, std::string> categoryMenuMap_;
   CPicoraToolBar* checkMarkHolder_ = nullptr;  // never shown; carries the check images
 

@@ -3,6 +3,7 @@
 // the group table's names for the life of a scope: the library's negative (what
 // `convert -negate` gives), or one more on every byte of the rows, so that every apply gives
 // a picture of its own.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,8 +19,9 @@ enum class TestEffect { kNegative, kPlusOne };
 
 class TestFilterGroup : public editor::IFilterBase {
  public:
-  TestFilterGroup(std::string name, std::uint32_t flags, TestEffect effect)
-      : name_(std::move(name)), flags_(flags), effect_(effect) {}
+  TestFilterGroup(std::string name, std::uint32_t flags, TestEffect effect,
+                  const std::function<void()>* duringApply = nullptr)
+      : name_(std::move(name)), flags_(flags), effect_(effect), duringApply_(duringApply) {}
   void Initialize(editor::FilterInfo* info, editor::IFilterCB* callback) override {
     editor::IFilterBase::Initialize(info, callback);
     info->flags = flags_;
@@ -28,6 +30,8 @@ class TestFilterGroup : public editor::IFilterBase {
   void SetSourceImage(const imaging::Dib*) override {}
   int Apply(const imaging::Dib* source, imaging::Dib** output, RECT*, int, int,
             imaging::DibProgressProc, imaging::DibProgressContext, int*) override {
+    // What the user may do while a group works (its progress pumps the event queue).
+    if (duringApply_ && *duringApply_) (*duringApply_)();
     if (effect_ == TestEffect::kNegative) {
       *output = imaging::NegativeDib(source);
     } else {
@@ -50,6 +54,7 @@ class TestFilterGroup : public editor::IFilterBase {
   std::string name_;
   std::uint32_t flags_;
   TestEffect effect_;
+  const std::function<void()>* duringApply_;
 };
 
 // Installs the test group under `name` (one of the table's fifteen) until it goes.
@@ -61,13 +66,16 @@ class ScopedTestGroup {
                            TestEffect effect = TestEffect::kNegative)
       : name_(std::move(name)) {
     editor::FilterGroupTable::Current().Install(
-        name_, [name = name_, flags, effect](int, editor::IFilterCB*) {
-          return std::make_unique<TestFilterGroup>(name, flags, effect);
+        name_, [name = name_, flags, effect, hook = &duringApply](int, editor::IFilterCB*) {
+          return std::make_unique<TestFilterGroup>(name, flags, effect, hook);
         });
   }
   ~ScopedTestGroup() { editor::FilterGroupTable::Current().Install(name_, {}); }
   ScopedTestGroup(const ScopedTestGroup&) = delete;
   ScopedTestGroup& operator=(const ScopedTestGroup&) = delete;
+
+  // Runs inside every Apply of the group's instances, when set.
+  std::function<void()> duringApply;
 
  private:
   std::string name_;

@@ -241,8 +241,8 @@ TEST_F(ImageHistorySpill, AFailedSpillDropsTheOlderStepsKeepsTheCurrentAndSaysIt
     else
       history.GetSpill().SetFreeSpaceProbe([] { return HistorySpillReserve(); });
     AddEdits(6, 6);
-    // Edit 4 could not go: it and the three spilled before it are gone, 5 and 6 stay.
-    EXPECT_EQ(history.GetUndoCount(), 2);
+    // Edit 3 could not go: it and the two spilled before it are gone, 4 to 6 stay.
+    EXPECT_EQ(history.GetUndoCount(), 3);
     EXPECT_TRUE(SameBitmap(history.GetCurrentDib(), *expected[6]));
     EXPECT_TRUE(history.TakeDroppedNotice());
     EXPECT_FALSE(history.TakeDroppedNotice());

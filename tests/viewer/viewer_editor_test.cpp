@@ -25,6 +25,7 @@
 #include "editor/views/edit_preview_bar.h"
 #include "editor/views/view_tab_manager.h"
 #include "foundation/registry/reg_key.h"
+#include "panes/menu_bar.h"
 #include "panes/status_bar.h"
 #include "panes/tool_bar.h"
 #include "platform/folders.h"
@@ -34,7 +35,9 @@
 #include "ui/menu.h"
 #include "ui/message_box.h"
 #include "viewer/edit_commands.h"
+#include "viewer/image_view_wnd.h"
 #include "viewer/tool_bars/tool_bars.h"
+#include "viewer/viewer_file_commands.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
 
@@ -110,7 +113,9 @@ class ViewerEditorTest : public ViewerWindowFixture {
   Viewer* Open(const std::string& name) {
     OpenBrowser(folder_);
     Viewer* viewer = DoubleClick(name);
-    if (viewer) EXPECT_TRUE(Decoded(viewer));
+    if (viewer) {
+      EXPECT_TRUE(Decoded(viewer));
+    }
     return viewer;
   }
   // The menu item of `id` in the menu bar, updated as before its menu opens.
@@ -215,6 +220,20 @@ TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
   EXPECT_EQ(editor->GetManager()->GetCurrentImage(), viewer->GetHistory().GetCurrentDib());
   EXPECT_EQ(sha, Sha256(photo));
 
+  // While the group works on the image, nothing it reads is taken from below it.
+  bool undoOffered = true;
+  group.duringApply = [&] {
+    undoOffered = Enabled(viewer, VIEWER_EDIT_UNDO);
+    viewer->SendCommand(VIEWER_EDIT_UNDO);
+  };
+  Click(panel->FilterDlg().GetButton(editor::CFilterDlg::kApplyButton));
+  group.duringApply = nullptr;
+  EXPECT_FALSE(undoOffered);
+  EXPECT_EQ(viewer->GetHistory().GetUndoCount(), 2);
+  EXPECT_EQ(Differences(tabs->GetCurrentStatePane()->GetImage(), loaded), 0);
+  viewer->SendCommand(VIEWER_EDIT_UNDO);
+  EXPECT_EQ(Differences(tabs->GetCurrentStatePane()->GetImage(), negated), 0);
+
   // Out of edit mode and closed: the question is answered No, the file is as it was.
   Click(panel->FilterDlg().GetButton(editor::CFilterDlg::kDoneButton));
   viewer->SendCommand(VIEWER_EXITEDITMODE);
@@ -282,6 +301,11 @@ TEST_F(ViewerEditorTest, AFailedSaveLeavesTheFileAndTheEditsAndASecondSaveWrites
   }
   EXPECT_NE(Sha256(photo), sha);
   EXPECT_EQ(FilesIn(folder_), before);
+  // Still editing what was saved: the saved pane shows it, the step stays.
+  EXPECT_TRUE(viewer->IsEditMode());
+  EXPECT_EQ(viewer->GetHistory().GetUndoCount(), 1);
+  EXPECT_TRUE(SameRows(editor->GetTabs()->GetSavedPane()->GetImage(),
+                       *viewer->GetHistory().GetCurrentDib()));
   const fs::path expected = folder_ / "..expected.png";
   ASSERT_TRUE(Convert("-size 90x60 gradient:yellow-navy -negate '" + expected.string() + "'"));
   // JPEG's loss aside, every pixel is the negative's.
