@@ -3,7 +3,6 @@
 #include "viewer/viewer_editor.h"
 
 #include <QDockWidget>
-#include <cmath>
 
 #include "editor/panels/edit_panel_dlg.h"
 #include "editor/views/edit_preview_bar.h"
@@ -159,7 +158,7 @@ double ViewerEditor::GetZoom() const {
 }
 
 void ViewerEditor::SetZoomSlider(int zoomTimesTen) {
-  if (zoomTimesTen > 0) tabs_->SetZoom(zoomTimesTen, 1000, 0, 1);
+  if (zoomTimesTen > 0) tabs_->SetZoom(zoomTimesTen, 10, 0, 1);
 }
 
 void ViewerEditor::PreviewWindowShown(bool shown) {

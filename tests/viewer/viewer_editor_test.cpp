@@ -201,7 +201,7 @@ TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
   EXPECT_TRUE(PumpUntil([&] { return tabs->GetPreviewPane()->HasResult() != 0; }, 5000));
 
   // Apply: a step of the history named in tab "當前", the pixels of `convert -negate`.
-  Click(panel->FilterDlg().GetButton(editor::CFilterDlg::kApplyButton));
+  panel->FilterDlg().GetButton(editor::CFilterDlg::kApplyButton)->Click();
   ASSERT_EQ(viewer->GetHistory().GetUndoCount(), 1);
   EXPECT_EQ(viewer->GetHistory().GetUndoDescription(), "測試負片");
   EXPECT_NE(tabs->GetTabCtrl()->GetItemText(CViewTabManager::kCurrentTab).find("測試負片"),
@@ -226,7 +226,7 @@ TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
     undoOffered = Enabled(viewer, VIEWER_EDIT_UNDO);
     viewer->SendCommand(VIEWER_EDIT_UNDO);
   };
-  Click(panel->FilterDlg().GetButton(editor::CFilterDlg::kApplyButton));
+  panel->FilterDlg().GetButton(editor::CFilterDlg::kApplyButton)->Click();
   group.duringApply = nullptr;
   EXPECT_FALSE(undoOffered);
   EXPECT_EQ(viewer->GetHistory().GetUndoCount(), 2);
@@ -235,7 +235,7 @@ TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
   EXPECT_EQ(Differences(tabs->GetCurrentStatePane()->GetImage(), negated), 0);
 
   // Out of edit mode and closed: the question is answered No, the file is as it was.
-  Click(panel->FilterDlg().GetButton(editor::CFilterDlg::kDoneButton));
+  panel->FilterDlg().GetButton(editor::CFilterDlg::kDoneButton)->Click();
   viewer->SendCommand(VIEWER_EXITEDITMODE);
   ASSERT_FALSE(viewer->IsEditMode());
   EXPECT_TRUE(viewer->IsModified());
