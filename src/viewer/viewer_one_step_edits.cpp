@@ -125,8 +125,8 @@ std::shared_ptr<plugins::Image> Viewer::ImageFromDib(const imaging::Dib& dib) {
 void Viewer::CommitOneShotEdit(std::unique_ptr<imaging::Dib> dib, const std::string& description) {
   if (!dib || dib->IsEmpty()) return;
   const imaging::Dib* stored = dib.get();
-  AddToHistory(std::move(dib), description);
   GiveHistogramImage(stored);
+  AddToHistory(std::move(dib), description);
   ShowEditResult(stored);
   modified_ = true;
   AfterHistoryStep();
