@@ -5,9 +5,9 @@
 // the image window's place, its view and edit tabs, their bitmaps and zoom), with the edit
 // panel and preview bar windows the viewer docks beside it.
 //
-// The viewer makes its editor through the slot below on first entering edit mode. While the
-// slot is empty the program has no editor: edit mode and the commands that open a filter
-// group are unavailable, and the one-step edits, undo and redo work on the shown image alone.
+// The viewer makes its editor on first entering edit mode: through the slot below when a maker
+// stands in it (tests put recording editors there), else the viewer's own editor over the
+// edit manager and its windows.
 //
 // Bitmaps handed to the editor stay the viewer's (they live in its image history or its
 // current image until the editor is given others or reset); the editor's result is the
@@ -46,6 +46,11 @@ class EditorHost {
   virtual void CloseFilter() = 0;
   // The first layer view's bitmap, the editor's current result; null when it shows none.
   virtual const imaging::Dib* GetResult() const = 0;
+  // A render or an apply runs and pumps the event queue: the bitmaps it reads must stay.
+  virtual bool IsBusy() const { return false; }
+  // The open group offers the preview bar; turning the bar on or off stores the group's state.
+  virtual bool IsPreviewBarOffered() const { return false; }
+  virtual void SetPreviewBarVisible(bool /*on*/) {}
 
   // ---- the windows the viewer places; the editor owns them and deletes them with itself.
   virtual QWidget* GetViewTabManager() = 0;
@@ -57,6 +62,8 @@ class EditorHost {
   virtual void SelectTab(int tab) = 0;
   virtual void ShowEditTab(bool show) = 0;
   virtual void SetEditTabText(const std::string& text) = 0;
+  // The current state's tab names the step it shows (empty: the image as loaded).
+  virtual void SetCurrentTabText(const std::string& /*text*/) {}
   // The view tab's bitmap, and the second layer view's (the image as decoded).
   virtual void SetViewImage(const imaging::Dib* dib) = 0;
   virtual void SetSecondImage(const imaging::Dib* dib) = 0;
@@ -85,7 +92,7 @@ class EditorFactory {
   virtual std::unique_ptr<EditorHost> NewEditor(QWidget* owner) = 0;
 };
 
-// The program's editor maker; empty while no editor is built in.
+// An editor maker in place of the viewer's own; empty normally.
 inline EditorFactory*& EditorFactorySlot() {
   static EditorFactory* factory = nullptr;
   return factory;

@@ -4,6 +4,13 @@
 // the stored results. The image as loaded from its file is not stored: it stands before the
 // first entry (count 0).
 //
+// Memory: besides the entry limit and the low-memory rule of Add, the bitmaps held in memory
+// stay within a byte budget (min(1 GiB, a quarter of the memory available when it is set)).
+// The current entry and its two neighbours, what the next undo and redo show, always stay in
+// memory; the others, oldest first, go to a spill file beyond the budget and come back when
+// undo or redo reaches them. When the spill cannot take an entry (a write error, the file
+// system short of room, the spill's own cap) that entry and the older ones are dropped.
+//
 // The history owns every bitmap it stores. The bitmaps it answers stay its own: a caller
 // that shows one keeps a copy, because a later Add, DropOldest, DiscardRedo or Clear frees it.
 #include <array>
@@ -13,6 +20,7 @@
 #include <string>
 
 #include "imaging/dib.h"
+#include "viewer/history_spill.h"
 
 class CImageHistory {
  public:
@@ -21,19 +29,21 @@ class CImageHistory {
   static constexpr int kMaxKept = kEntries - 1;
   // Longest description kept, in characters.
   static constexpr std::size_t kMaxDescription = 299;
+  static constexpr std::uint64_t kMaxMemoryBudget = std::uint64_t(1) << 30;
 
   CImageHistory();
 
   // Stores `dib` after the current entry: one oldest entry goes first when free memory is
   // below the new bitmap's size or the history is full, and the redo entries are freed.
-  // Always true.
+  // Always true: a spill that fails drops older entries, never this one.
   bool Add(std::unique_ptr<imaging::Dib> dib, const std::string& description);
   // One step back: the bitmap now current, null at the image as loaded (and when there was
-  // nothing to undo).
-  imaging::Dib* Undo();
+  // nothing to undo). When the step's bitmap cannot be read back from the spill, nothing
+  // moves, the answer is null and `error` (when given) holds the reason.
+  imaging::Dib* Undo(std::string* error = nullptr);
   // One step forward when CanRedo: the bitmap now current; otherwise nothing moves and the
-  // answer is null.
-  imaging::Dib* Redo();
+  // answer is null (with `error` set as for Undo when the read-back failed).
+  imaging::Dib* Redo(std::string* error = nullptr);
   int GetUndoCount() const { return count_; }
   imaging::Dib* GetCurrentDib() const;
   bool CanRedo() const;
@@ -45,15 +55,48 @@ class CImageHistory {
   void DropOldest();
   void Clear();
 
-  // The free-memory probe of Add; tests put in their own figure.
+  // ---- memory
+  // The budget from the memory available now, unless SetMemoryBudget fixed it.
+  void UpdateMemoryBudget();
+  // Fixes the budget (tests, benchmarks).
+  void SetMemoryBudget(std::uint64_t bytes);
+  std::uint64_t GetMemoryBudget() const { return budget_; }
+  // Bytes of the bitmaps held in memory.
+  std::uint64_t GetBytesInMemory() const;
+  // Whether entry `index` (0 the oldest) lies in the spill file.
+  bool IsSpilled(int index) const;
+  // True once per image (until Clear) after older steps were dropped because the spill
+  // could not take them.
+  bool TakeDroppedNotice();
+  viewer::HistorySpill& GetSpill() { return spill_; }
+
+  // The free-memory probe of Add and of the budget; tests put in their own figure.
   void SetFreeMemoryProbe(std::function<std::uint64_t()> probe) { freeMemory_ = std::move(probe); }
 
  private:
   struct Entry {
     std::unique_ptr<imaging::Dib> dib;
     std::string description;
+    bool spilled = false;
+    viewer::HistorySpill::Slot slot;
   };
+  bool Present(int index) const;
+  void Release(Entry& entry);
+  // Brings entry `index` back into memory; false with the error text.
+  bool Load(int index, std::string* error);
+  // Sends entries beyond the budget to the spill.
+  void Balance();
+  // The first `n` entries go and the others move down.
+  void RemoveFront(int n);
+  // Entries from `index` on go.
+  void RemoveFrom(int index);
+
   std::array<Entry, kEntries> entries_;
   int count_ = 0;
   std::function<std::uint64_t()> freeMemory_;
+  std::uint64_t budget_ = kMaxMemoryBudget;
+  bool budgetFixed_ = false;
+  bool droppedNotice_ = false;
+  bool droppedReported_ = false;
+  viewer::HistorySpill spill_;
 };

@@ -28,6 +28,7 @@
 #include "viewer/image_view_wnd.h"
 #include "viewer/page_view.h"
 #include "viewer/tool_bars/tool_bars.h"
+#include "viewer/viewer_editor.h"
 #include "viewer/viewer_frame.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer/zoom_steps.h"
@@ -63,8 +64,9 @@ QCursor MakeEditCursor(bool ring) {
 
 bool Viewer::MakeEditor() {
   if (editor_) return true;
-  EditorFactory* factory = EditorFactorySlot();
-  if (!factory) return false;
+  // The program's own editor unless a maker of another one stands in the slot.
+  static ViewerEditorFactory ownEditor;
+  EditorFactory* factory = EditorFactorySlot() ? EditorFactorySlot() : &ownEditor;
   editor_ = factory->NewEditor(this);
   return editor_ != nullptr;
 }
@@ -146,6 +148,8 @@ bool Viewer::EnterEditMode() {
     return false;
   }
   editMode_ = true;
+  // A quarter of what is free now, so that a long session of edits cannot exhaust memory.
+  history_.UpdateMemoryBudget();
   CreateEditBars();
   // Taken before the edit-mode layout is loaded, which has bars of its own.
   RememberBarsBeforeEditMode();
@@ -204,7 +208,7 @@ bool Viewer::EnterEditMode() {
 
   LoadEditCursors();
   progressInDialog_ = false;
-  if (history_.GetUndoCount() == 0) editor_->SetEditTabText({});
+  if (history_.GetUndoCount() == 0) editor_->SetCurrentTabText({});
   return true;
 }
 
@@ -226,12 +230,16 @@ void Viewer::DisplayInEditor() {
   plugins::Image* current = GetCurrentImage();
   editor_->SetImage(image, nullptr, current ? int(current->GetFormatId()) : 0);
   editor_->SetViewImage(image);
-  if (history_.GetUndoCount() == 0) editor_->SetEditTabText({});
+  editor_->SetCurrentTabText(history_.GetUndoCount() > 0 ? history_.GetUndoDescription()
+                                                         : std::string());
   // The images beside the current one give their memory to the editor.
   EndAheadSession();
   for (viewer::CachedImage* cached : {&items_.ahead, &items_.behind})
     if (cached->image && !cached->image->IsDecoding()) cached->image->FreePage();
-  if (current) editor_->SetSecondImage(FullResolutionPage(*current, secondWrapper_));
+  if (savedInEditMode_)
+    editor_->SetSecondImage(savedInEditMode_.get());
+  else if (current)
+    editor_->SetSecondImage(FullResolutionPage(*current, secondWrapper_));
 }
 
 // ---------------------------------------------------------------- leaving
@@ -259,6 +267,7 @@ bool Viewer::LeaveEditMode() {
   editor_->SetSecondImage(nullptr);
   editor_->ClearViews();
   secondWrapper_.Free();
+  savedInEditMode_.reset();
 
   if (QWidget* tabs = takeCentralWidget()) {
     tabs->hide();
@@ -315,7 +324,7 @@ void Viewer::OnEditMode() {
 }
 
 void Viewer::OnUpdateEditMode(ui::CmdUI& cmd) {
-  cmd.Enable(EditorFactorySlot() && CanEditImage());
+  cmd.Enable(CanEditImage());
 }
 
 void Viewer::OnExitEditMode() {
@@ -346,7 +355,7 @@ void Viewer::OnEffectCommand(UINT id) {
 
 void Viewer::OnUpdateEffectCommand(ui::CmdUI& cmd) {
   const FilterGroupCommand* command = FindFilterGroupCommand(cmd.Id());
-  cmd.Enable(EditorFactorySlot() && command && !items_.pluginViewShown &&
+  cmd.Enable(command && !items_.pluginViewShown && !IsEditorBusy() &&
              AcceptsFormat(command->needs, GetEditPixelFormat()));
 }
 
@@ -404,10 +413,11 @@ void Viewer::CommitImage(std::unique_ptr<imaging::Dib> dib, int, const std::stri
                          int keepEditing) {
   if (!dib || dib->IsEmpty()) return;
   const imaging::Dib* stored = dib.get();
-  history_.Add(std::move(dib), description);
+  AddToHistory(std::move(dib), description);
+  modified_ = true;
   if (editor_) {
-    editor_->SetViewImage(stored);
-    editor_->SetEditTabText(history_.GetUndoDescription());
+    ShowEditResultInEditor(stored);
+    editor_->SetCurrentTabText(history_.GetUndoDescription());
     editor_->RefreshPreview();
   }
   statusBar_->SetPaneProgress(kProgressPane, 0);
@@ -482,12 +492,16 @@ void Viewer::UpdateCursor(unsigned, int x, int y) {
   if (QWidget* tabs = editor_->GetViewTabManager()) tabs->setCursor(*editCursors_[which]);
 }
 
+bool Viewer::IsPreviewPaneEnabled() const {
+  return editor_ && previewBar_ && previewBar_->isEnabled();
+}
+
 int Viewer::GetZoomLevel() {
-  return editor_ ? editor_->GetPreviewZoomLevel() : 999999;
+  return IsPreviewPaneEnabled() ? editor_->GetPreviewZoomLevel() : 999999;
 }
 
 int Viewer::SetZoomLevel(int level) {
-  if (!editor_) return 0;
+  if (!IsPreviewPaneEnabled()) return 0;
   editor_->SetPreviewZoomLevel(level);
   return 1;
 }

@@ -10,8 +10,8 @@
 //
 // Neighbours that do not stand yet: the properties pane is an empty docking bar with its
 // title and id (the histogram, navigator and magnifier bars live in tool_bars/, the page
-// view in page_view.h); the image editor comes
-// through its slot (frames/editor_host.h), so edit mode is entered only when one is there.
+// view in page_view.h); edit mode runs the image editor of viewer_editor.h, or the one a
+// maker in the editor's slot makes (frames/editor_host.h).
 #include <QCursor>
 #include <QMargins>
 #include <QPoint>
@@ -429,6 +429,14 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   int GetEditPixelFormat();
   // Stores an edit's result in the history and shows it.
   void CommitOneShotEdit(std::unique_ptr<imaging::Dib> dib, const std::string& description);
+  // The history's Add; the status bar says once when older steps had to be dropped.
+  void AddToHistory(std::unique_ptr<imaging::Dib> dib, const std::string& description);
+  // In edit mode while the editor renders or applies: nothing it reads may change.
+  bool IsEditorBusy() const;
+  // The preview bar's pane takes zoom requests of the editor.
+  bool IsPreviewPaneEnabled() const;
+  // A step that could not be read back: says why; false when there is no error.
+  bool ReportHistoryReadError(const std::string& error);
   // An image of one page showing a copy of `dib`, which the caller keeps.
   static std::shared_ptr<plugins::Image> ImageFromDib(const imaging::Dib& dib);
   // False when edit mode was not entered (already in it, saving, no editor, no catalog).
@@ -793,13 +801,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // The catalog layer is open for the viewer (opened now when it was not); false when it
   // cannot be opened.
   bool OpenCatalogLayer();
-  // The editor is there (made on first use); false when the program has none.
+  // The editor is there (made on first use); false when it could not be made.
   bool MakeEditor();
   bool CanEditImage() const;
-  // Edit mode and the effect commands that open a filter group.
-  static bool NeedsEditor(UINT id);
-  // Without an editor, the prompts of the menu's items that need one say why they are greyed.
-  void MarkCommandsNeedingEditor(QMenu* menu);
   void CreateEditBars();
   // Histogram, navigator, magnifier, properties, menu bar, status bar and page view: the bars
   // edit mode hides besides the main tool bar.
@@ -839,6 +843,8 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // editor's second layer view shows.
   imaging::Dib pageWrapper_;
   imaging::Dib secondWrapper_;
+  // In edit mode after a save over the file: what the file now holds, for the saved pane.
+  std::unique_ptr<imaging::Dib> savedInEditMode_;
   std::map<UINT, std::string> categoryMenuMap_;
   CPicoraToolBar* checkMarkHolder_ = nullptr;  // never shown; carries the check images
 

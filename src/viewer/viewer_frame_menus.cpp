@@ -61,7 +61,6 @@ void Viewer::OnShowPopupMenu(QMenu* popup) {
   if (Contains(popup, viewer::EDITORS_DUMMY)) FillEditorsMenu(popup);
   if (Contains(popup, viewer::PI_HELP)) FillHelpSubmenus(popup);
   if (HelpKindOfPlaceholder(popup)) FillPlugInHelpPlaceholder(popup);
-  MarkCommandsNeedingEditor(popup);
 }
 
 void Viewer::FillCategoryMenu(QMenu*) {

@@ -253,12 +253,13 @@ void RegisterViewerTables() {
     icons.push_back(image.icon);
   }
   resources::RegisterToolBarImages(kViewerMainToolBar, std::move(icons));
-  resources::RegisterToolBar(
-      {kViewerModeToolBar,
-       kViewerModeToolBar,
-       16,
-       16,
-       {{2353, 0, resources::TBBS_BUTTON}, {2354, 1, resources::TBBS_BUTTON}}});
+  resources::RegisterToolBar({kViewerModeToolBar,
+                              kViewerModeToolBar,
+                              16,
+                              16,
+                              {{2353, 0, resources::TBBS_BUTTON},
+                               {2354, 1, resources::TBBS_BUTTON},
+                               {PREVIEW_BAR, 2, resources::TBBS_BUTTON}}});
   resources::RegisterToolBar({kViewerThirdToolBar, kViewerThirdToolBar, 16, 16, {}});
 }
 

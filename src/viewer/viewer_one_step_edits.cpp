@@ -12,11 +12,13 @@
 #include "imaging/pixel_format.h"
 #include "imaging/rotate_flip.h"
 #include "panes/docking_control_bar.h"
+#include "panes/status_bar.h"
 #include "plugins/image/image.h"
 #include "plugins/view/image_view.h"
 #include "resources/strings.h"
 #include "ui/cmd_ui.h"
 #include "ui/menu.h"
+#include "ui/message_box.h"
 #include "viewer/edit_commands.h"
 #include "viewer/tool_bars/tool_bars.h"
 #include "viewer/viewer_frame.h"
@@ -29,7 +31,10 @@ namespace {
 constexpr UINT kStringChangeDepth = 601;
 constexpr UINT kStringDepthTitle = 6;
 constexpr UINT kStringDepthText = 7;
-constexpr UINT kStringNoEditor = 26170;
+constexpr UINT kStringError = 647;
+constexpr UINT kStringStepsDropped = 26171;
+// The status bar's stretching pane, where passing messages go.
+constexpr int kStatusPaneMessage = 7;
 
 }  // namespace
 
@@ -121,10 +126,27 @@ void Viewer::CommitOneShotEdit(std::unique_ptr<imaging::Dib> dib, const std::str
   if (!dib || dib->IsEmpty()) return;
   const imaging::Dib* stored = dib.get();
   GiveHistogramImage(stored);
-  history_.Add(std::move(dib), description);
+  AddToHistory(std::move(dib), description);
   ShowEditResult(stored);
   modified_ = true;
   AfterHistoryStep();
+}
+
+void Viewer::AddToHistory(std::unique_ptr<imaging::Dib> dib, const std::string& description) {
+  history_.Add(std::move(dib), description);
+  if (history_.TakeDroppedNotice() && statusBar_)
+    statusBar_->SetPaneText(kStatusPaneMessage, resources::LoadString(kStringStepsDropped));
+}
+
+bool Viewer::IsEditorBusy() const {
+  return editMode_ && editor_ && editor_->IsBusy();
+}
+
+bool Viewer::ReportHistoryReadError(const std::string& error) {
+  if (error.empty()) return false;
+  // The step stays where it was: the file error is said, never a wrong picture shown.
+  ui::MessageBox(this, error, resources::LoadString(kStringError), ui::MB_OK | ui::MB_ICONSTOP);
+  return true;
 }
 
 void Viewer::ShowEditResult(const imaging::Dib* dib) {
@@ -156,12 +178,14 @@ void Viewer::AfterHistoryStep() {
 // ---------------------------------------------------------------- undo and redo
 
 void Viewer::OnEditUndo() {
-  if (history_.GetUndoCount() == 0) return;
-  const imaging::Dib* dib = history_.Undo();
+  if (history_.GetUndoCount() == 0 || IsEditorBusy()) return;
+  std::string error;
+  const imaging::Dib* dib = history_.Undo(&error);
+  if (ReportHistoryReadError(error)) return;
   if (editMode_) {
     // Back at the image as loaded the editor takes the image itself again.
     ShowEditResultInEditor(dib ? dib : GetEditImage());
-    if (editor_) editor_->SetEditTabText(dib ? history_.GetUndoDescription() : std::string());
+    if (editor_) editor_->SetCurrentTabText(dib ? history_.GetUndoDescription() : std::string());
     return;
   }
   ShowEditResult(dib);
@@ -169,11 +193,13 @@ void Viewer::OnEditUndo() {
 }
 
 void Viewer::OnEditRedo() {
-  if (!history_.CanRedo()) return;
-  const imaging::Dib* dib = history_.Redo();
+  if (!history_.CanRedo() || IsEditorBusy()) return;
+  std::string error;
+  const imaging::Dib* dib = history_.Redo(&error);
+  if (ReportHistoryReadError(error)) return;
   if (editMode_) {
     ShowEditResultInEditor(dib);
-    if (editor_) editor_->SetEditTabText(history_.GetUndoDescription());
+    if (editor_) editor_->SetCurrentTabText(history_.GetUndoDescription());
     return;
   }
   ShowEditResult(dib);
@@ -182,13 +208,13 @@ void Viewer::OnEditRedo() {
 
 void Viewer::OnUpdateEditUndo(ui::CmdUI& cmd) {
   const bool hasEntry = history_.GetUndoCount() > 0;
-  cmd.Enable(modified_ && hasEntry);
+  cmd.Enable(modified_ && hasEntry && !IsEditorBusy());
   cmd.SetText(UndoMenuText(history_.GetUndoDescription(), hasEntry));
 }
 
 void Viewer::OnUpdateEditRedo(ui::CmdUI& cmd) {
   const bool hasEntry = history_.CanRedo();
-  cmd.Enable(modified_ && hasEntry);
+  cmd.Enable(modified_ && hasEntry && !IsEditorBusy());
   cmd.SetText(RedoMenuText(history_.GetRedoDescription(), hasEntry));
 }
 
@@ -288,27 +314,9 @@ void Viewer::OnColourDepth(UINT id) {
 }
 
 void Viewer::OnUpdateColourDepth(ui::CmdUI& cmd) {
-  const bool enabled = GetCurrentImage() != nullptr && !items_.pluginViewShown;
+  const bool enabled = GetCurrentImage() != nullptr && !items_.pluginViewShown && !IsEditorBusy();
   cmd.Enable(enabled);
   int format = enabled ? GetEditPixelFormat() : -1;
   if (format == imaging::kFormatPal2) format = imaging::kFormatBW;
   cmd.SetCheck(enabled && format == ColourDepthTarget(cmd.Id()) ? 1 : 0);
-}
-
-// ---------------------------------------------------------------- what needs the editor
-
-bool Viewer::NeedsEditor(UINT id) {
-  return id == VIEWER_EDITMODE || FindFilterGroupCommand(id);
-}
-
-void Viewer::MarkCommandsNeedingEditor(QMenu* menu) {
-  if (!menu || EditorFactorySlot()) return;
-  // Greyed items say why in the status bar: the program has no editor to open them in.
-  const QString reason = QString::fromStdString(resources::LoadString(kStringNoEditor));
-  for (QAction* action : menu->actions()) {
-    if (action->menu())
-      MarkCommandsNeedingEditor(action->menu());
-    else if (NeedsEditor(ui::CommandOf(action)))
-      action->setStatusTip(reason);
-  }
 }

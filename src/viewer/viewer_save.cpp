@@ -145,6 +145,15 @@ void Viewer::AfterSave(const DirEntryRefCountPtr& item, const std::string& sourc
     RescanInBrowser(CDirRefTable{item}, 1);
   }
   if (pairedBrowser_) pairedBrowser_->StartFolderWatch();
+  if (editMode_ && !savedElsewhere && history_.GetUndoCount() > 0) {
+    // The page the editor started from is still the file as it was loaded: clearing the
+    // history would show it again, and a further save would write over the saved edits with
+    // it. The steps stay; the saved pane shows what the file now holds.
+    savedInEditMode_ = std::make_unique<imaging::Dib>();
+    savedInEditMode_->Copy(*history_.GetCurrentDib());
+    if (editor_) editor_->SetSecondImage(savedInEditMode_.get());
+    return;
+  }
   if (!editMode_) modified_ = false;
   history_.Clear();
   if (editMode_) {

@@ -223,16 +223,19 @@ int Viewer::RefitAfterResize() {
 // ---------------------------------------------------------------- edit mode's preview bar
 
 void Viewer::OnPreviewBar() {
-  if (!editOperationOpen_ || !previewBar_ || !editor_) return;
+  if (!editMode_ || !editOperationOpen_ || !previewBar_ || !editor_ ||
+      !editor_->IsPreviewBarOffered())
+    return;
+  // The editor shows or hides the pane through ShowEditBar and stores the group's state.
   previewBarWanted_ = previewBar_->isHidden();
-  editor_->ShowPreviewBar(previewBarWanted_);
-  ShowPane(previewBar_, previewBarWanted_, false, false);
+  editor_->SetPreviewBarVisible(previewBarWanted_);
 }
 
 void Viewer::OnUpdatePreviewBar(ui::CmdUI& cmd) {
-  const bool open = editOperationOpen_ && previewBar_ && editor_;
-  cmd.Enable(open);
-  cmd.SetCheck(open && Shown(previewBar_) ? 1 : 0);
+  const bool offered =
+      editMode_ && editOperationOpen_ && previewBar_ && editor_ && editor_->IsPreviewBarOffered();
+  cmd.Enable(offered);
+  cmd.SetCheck(offered && Shown(previewBar_) ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- captions and placement

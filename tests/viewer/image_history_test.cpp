@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/utf8.h"
+#include "test_env.h"
 
 namespace {
 
@@ -24,6 +29,11 @@ int TagOf(const imaging::Dib* dib) {
   BYTE bgr[3];
   dib->GetPixelColor(0, 0, bgr);
   return bgr[0];
+}
+
+// Free space that leaves the spill no room at all.
+std::uint64_t HistorySpillReserve() {
+  return viewer::HistorySpill::kFreeReserve;
 }
 
 void AddEdits(CImageHistory& history, int first, int last) {
@@ -137,6 +147,132 @@ TEST(ImageHistory, DescriptionsAreCutAtTwoHundredNinetyNineCharacters) {
   EXPECT_TRUE(platform::utf8::IsValid(kept));
   history.Add(Tagged(2), "右轉");
   EXPECT_EQ(history.GetUndoDescription(), "右轉");
+}
+
+// ---------------------------------------------------------------- byte budget and spill
+
+// A 64 x 48 bitmap of 24 bits, 1 bit or 16-bit grey, its pixels all following from `tag`.
+std::unique_ptr<imaging::Dib> Patterned(int tag, int bits = 24) {
+  auto dib = std::make_unique<imaging::Dib>();
+  if (bits == 1) {
+    const imaging::RGBQUAD palette[2] = {{0, 0, 0, 0}, {BYTE(tag), 255, 255, 0}};
+    dib->Create(64, 48, 1, 2, palette);
+  } else {
+    dib->Create(64, 48, bits, 0, nullptr, nullptr, bits == 16 ? 1 : 0);
+  }
+  for (std::int64_t i = 0; i < dib->GetImageSize(); ++i) dib->bits[i] = BYTE(i * 7 + tag * 13);
+  return dib;
+}
+
+// Header, colour table and rows compared byte for byte.
+bool SameBitmap(const imaging::Dib* a, const imaging::Dib& b) {
+  return a && a->GetImageSize() == b.GetImageSize() &&
+         std::memcmp(a->header, b.header, 40 + std::size_t(b.GetColorCount()) * 4) == 0 &&
+         std::memcmp(a->bits, b.bits, std::size_t(b.GetImageSize())) == 0;
+}
+
+class ImageHistorySpill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    history.GetSpill().SetFolder(folder.string());
+    // Room for three of the bitmaps: the current one and its two neighbours.
+    history.SetMemoryBudget(std::uint64_t(Patterned(0)->GetImageSize()) * 3);
+  }
+  // Adds edits first..last, keeping a copy of each to compare with.
+  void AddEdits(int first, int last, int bits = 24) {
+    for (int i = first; i <= last; ++i) {
+      expected[i] = Patterned(i, bits);
+      history.Add(Patterned(i, bits), "edit " + std::to_string(i));
+    }
+  }
+  int FilesInFolder() const {
+    return int(std::distance(std::filesystem::directory_iterator(folder),
+                             std::filesystem::directory_iterator()));
+  }
+  std::filesystem::path folder = picora::test::MakeTempDir("history-spill");
+  CImageHistory history;
+  std::map<int, std::unique_ptr<imaging::Dib>> expected;
+};
+
+TEST_F(ImageHistorySpill, BeyondTheBudgetOldStepsSpillAndComeBackExactly) {
+  for (int bits : {24, 1, 16}) {
+    SCOPED_TRACE(bits);
+    history.Clear();
+    const std::uint64_t one = std::uint64_t(Patterned(0, bits)->GetImageSize());
+    history.SetMemoryBudget(3 * one);
+    AddEdits(1, 12, bits);
+    EXPECT_LE(history.GetBytesInMemory(), 3 * one);
+    EXPECT_TRUE(history.IsSpilled(0));
+    EXPECT_FALSE(history.IsSpilled(11));
+    EXPECT_EQ(history.GetSpill().GetSpilledBytes() > 0, true);
+    // The file has no name: nothing appears in its folder.
+    EXPECT_EQ(FilesInFolder(), 0);
+    // Back to the image as loaded, every step pixel-exact, the budget kept all the way.
+    for (int step = 11; step >= 1; --step) {
+      std::string error;
+      ASSERT_TRUE(SameBitmap(history.Undo(&error), *expected[step])) << step << " " << error;
+      EXPECT_EQ(history.GetUndoDescription(), "edit " + std::to_string(step));
+      EXPECT_LE(history.GetBytesInMemory(), 3 * one);
+    }
+    EXPECT_EQ(history.Undo(), nullptr);
+    // And forward again.
+    for (int step = 1; step <= 12; ++step)
+      ASSERT_TRUE(SameBitmap(history.Redo(), *expected[step])) << step;
+  }
+  history.Clear();
+  EXPECT_EQ(history.GetSpill().GetSpilledBytes(), 0u);
+}
+
+TEST_F(ImageHistorySpill, AFailedSpillDropsTheOlderStepsKeepsTheCurrentAndSaysItOnce) {
+  struct Case {
+    const char* what;
+    int error;  // of the write (0: the file system is short of room instead)
+  } cases[] = {{"disk full", ENOSPC}, {"device error", EIO}, {"past the cap", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    history.Clear();
+    history.GetSpill().SetFaultForTesting({});
+    history.GetSpill().SetFreeSpaceProbe({});
+    AddEdits(1, 5);
+    ASSERT_TRUE(history.IsSpilled(0));
+    EXPECT_FALSE(history.TakeDroppedNotice());
+    if (c.error)
+      history.GetSpill().SetFaultForTesting([&](bool write) { return write ? c.error : 0; });
+    else
+      history.GetSpill().SetFreeSpaceProbe([] { return HistorySpillReserve(); });
+    AddEdits(6, 6);
+    // Edit 3 could not go: it and the two spilled before it are gone, 4 to 6 stay.
+    EXPECT_EQ(history.GetUndoCount(), 3);
+    EXPECT_TRUE(SameBitmap(history.GetCurrentDib(), *expected[6]));
+    EXPECT_TRUE(history.TakeDroppedNotice());
+    EXPECT_FALSE(history.TakeDroppedNotice());
+    AddEdits(7, 7);
+    EXPECT_FALSE(history.TakeDroppedNotice());  // said once for the image
+    EXPECT_TRUE(SameBitmap(history.GetCurrentDib(), *expected[7]));
+    EXPECT_TRUE(SameBitmap(history.Undo(), *expected[6]));
+    EXPECT_TRUE(SameBitmap(history.Undo(), *expected[5]));
+    EXPECT_EQ(history.Undo(), nullptr);
+    EXPECT_EQ(history.GetUndoCount(), 0);
+  }
+}
+
+TEST_F(ImageHistorySpill, AFailedReadBackLeavesTheHistoryWhereItWas) {
+  AddEdits(1, 6);
+  ASSERT_TRUE(history.IsSpilled(2));
+  EXPECT_TRUE(SameBitmap(history.Undo(), *expected[5]));
+  EXPECT_TRUE(SameBitmap(history.Undo(), *expected[4]));
+  int reads = 0;
+  history.GetSpill().SetFaultForTesting([&](bool write) { return !write && ++reads ? EIO : 0; });
+  std::string error;
+  EXPECT_EQ(history.Undo(&error), nullptr);
+  EXPECT_EQ(error, std::strerror(EIO));
+  EXPECT_EQ(history.GetUndoCount(), 4);
+  EXPECT_TRUE(SameBitmap(history.GetCurrentDib(), *expected[4]));
+  // Once the file reads again, the same undo goes through.
+  history.GetSpill().SetFaultForTesting({});
+  error.clear();
+  EXPECT_TRUE(SameBitmap(history.Undo(&error), *expected[3])) << error;
+  EXPECT_EQ(reads, 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Editing in a real viewer over a real catalog: the one-step edits and colour depths through
 // the menus, tool bar and keys on pictures with known pixels, undo and redo over the image
 // history, the unsaved-edits question, and edit mode with a recording editor in the
-// editor's slot (and without one).
+// editor's slot.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -91,7 +91,8 @@ class RecordingEditor : public EditorHost {
   QWidget* GetPreviewBar() override { return bar_.get(); }
   void SelectTab(int tab) override { tab_ = tab; }
   void ShowEditTab(bool show) override { editTabShown = show; }
-  void SetEditTabText(const std::string& text) override { tabText = text; }
+  void SetEditTabText(const std::string& text) override { editTabText = text; }
+  void SetCurrentTabText(const std::string& text) override { tabText = text; }
   void SetViewImage(const imaging::Dib* dib) override { view_ = dib; }
   void SetSecondImage(const imaging::Dib* dib) override { second = dib; }
   void ClearViews() override { view_ = nullptr; }
@@ -114,7 +115,7 @@ class RecordingEditor : public EditorHost {
   int Tab() const { return tab_; }
 
   std::vector<std::string> calls;
-  std::string tabText;
+  std::string tabText, editTabText;
   bool editTabShown = false;
   const imaging::Dib* second = nullptr;
 
@@ -306,38 +307,6 @@ TEST_F(ViewerEditTest, LeavingEditedPictureAsksAndCancelKeepsTheEdits) {
 }
 
 // ---------------------------------------------------------------- edit mode
-
-TEST_F(ViewerEditTest, WithoutAnEditorEditModeAndFilterGroupsAreGreyedWithTheReason) {
-  Viewer* viewer = Show({"quarters.png"});
-  const std::string reason = resources::LoadString(26170);
-  // The Edit menu and the Effects submenu as they open.
-  QAction* editMode = EditMenuItem(viewer, VIEWER_EDITMODE);
-  ASSERT_NE(editMode, nullptr);
-  viewer->OnShowPopupMenu(qobject_cast<QMenu*>(editMode->parent()));
-  EXPECT_FALSE(editMode->isEnabled());
-  EXPECT_EQ(editMode->statusTip().toStdString(), reason);
-  QMenu tools;
-  ui::AppendMenuItem(&tools, VIEWER_EFFECTS, "effects", viewer);
-  viewer->OnShowPopupMenu(&tools);
-  ASSERT_EQ(tools.actions().size(), 1);
-  QMenu* effects = tools.actions()[0]->menu();
-  ASSERT_NE(effects, nullptr);
-  ui::UpdateMenu(effects, viewer);
-  for (UINT id : {VIEWER_TOOLS_CROP, UINT(2359), UINT(2526)}) {
-    QAction* action = ui::FindMenuItem(effects, id);
-    ASSERT_NE(action, nullptr) << id;
-    EXPECT_FALSE(action->isEnabled()) << id;
-    EXPECT_EQ(action->statusTip().toStdString(), reason) << id;
-  }
-  // The one-step effects need no editor and keep their own prompts.
-  QAction* sepia = ui::FindMenuItem(effects, VIEWER_COLOR_SEPIA);
-  ASSERT_NE(sepia, nullptr);
-  EXPECT_TRUE(sepia->isEnabled());
-  EXPECT_NE(sepia->statusTip().toStdString(), reason);
-  viewer->SendCommand(VIEWER_EDITMODE);
-  EXPECT_FALSE(viewer->IsEditMode());
-  EXPECT_FALSE(viewer->EnterEditMode());
-}
 
 // A program whose catalog layer cannot be opened.
 class NoCatalogHost : public DataManagerHost {

@@ -47,46 +47,9 @@ using viewer_test::NameOf;
 using viewer_test::PumpUntil;
 using namespace viewer;
 
-// What `identify` says of a file, in `format` (-format's codes).
-std::string Identify(const fs::path& file, const std::string& format) {
-  std::string out;
-  FILE* pipe = ::popen(
-      ("identify -format '" + format + "' '" + file.string() + "' 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-// Chooses `path` in the Save-As dialog and accepts it.
-void ChooseFile(QWidget* dialog, const fs::path& path) {
-  auto* files = qobject_cast<QFileDialog*>(dialog);
-  ASSERT_TRUE(files) << dialog->metaObject()->className();
-  files->selectFile(QString::fromStdString(path.string()));
-  static_cast<QDialog*>(files)->accept();
-}
-
-// Runs `step` on the file dialog once it shows (once).
-class FileDialogStep {
- public:
-  explicit FileDialogStep(std::function<void(QFileDialog*)> step) : step_(std::move(step)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-          timer_.stop();
-          step_(d);
-          return;
-        }
-    });
-    timer_.start();
-  }
-
- private:
-  QTimer timer_;
-  std::function<void(QFileDialog*)> step_;
-};
+using viewer_test::ChooseFile;
+using viewer_test::FileDialogStep;
+using viewer_test::Identify;
 
 // A player that plays nothing but says what it was asked.
 class FakeOutput : public AudioOutput {

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -79,6 +83,51 @@ inline bool MakeQuarters(const fs::path& file, int width, int height, const QCol
                  " xc:" + Rgb(q[3]) + " +append \\) -append -scale " + std::to_string(width) + "x" +
                  std::to_string(height) + "\\! -quality 92 '" + file.string() + "'");
 }
+
+// What a shell command line writes to its standard output.
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[256];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// What `identify` says of a file, in `format` (-format's codes).
+inline std::string Identify(const fs::path& file, const std::string& format) {
+  return Shell("identify -format '" + format + "' '" + file.string() + "' 2>/dev/null");
+}
+
+// Chooses `path` in the Save-As dialog and accepts it.
+inline void ChooseFile(QWidget* dialog, const fs::path& path) {
+  auto* files = qobject_cast<QFileDialog*>(dialog);
+  ASSERT_TRUE(files) << dialog->metaObject()->className();
+  files->selectFile(QString::fromStdString(path.string()));
+  static_cast<QDialog*>(files)->accept();
+}
+
+// Runs `step` on the file dialog once it shows (once).
+class FileDialogStep {
+ public:
+  explicit FileDialogStep(std::function<void(QFileDialog*)> step) : step_(std::move(step)) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+          timer_.stop();
+          step_(d);
+          return;
+        }
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  std::function<void(QFileDialog*)> step_;
+};
 
 class ViewerWindowFixture : public browser_test::BrowserWindowFixture {
  protected:

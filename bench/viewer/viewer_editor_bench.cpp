@@ -1,0 +1,221 @@
+// Edit mode on a 24-megapixel photograph in a viewer window (1920 x 1080) with the program's
+// own editor and a test filter group: undo and redo to the repainted current pane, from memory
+// and from the history's spill file, each beside `vips copy` of the same uncompressed pixels
+// (an uncompressed TIFF, its start-up cost taken off); the commit of a group's result (the
+// history, the tabs, the manager's image, the repaint); and the peak resident memory twenty
+// applies add, against the history's byte budget.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "editor/views/view_tab_manager.h"
+#include "model/data_manager.h"
+#include "plugins/image/image.h"
+#include "plugins/view/image_view.h"
+#include "support/decoder_manager.h"
+#include "support/peak_memory.h"
+#include "support/photo_jpeg.h"
+#include "support/vips_command.h"
+#include "test_filter_groups.h"
+#include "viewer/edit_commands.h"
+#include "viewer/viewer_editor.h"
+#include "viewer/viewer_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr std::uint64_t kImageBytes = std::uint64_t(kWidth) * kHeight * 3;
+
+std::string Photograph() {
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "picora-bench-viewer-24mp";
+  fs::create_directories(folder);
+  const fs::path file = folder / "photo100.jpg";
+  if (!fs::exists(file)) bench::WritePhotoJpeg(file.string(), kWidth, kHeight, 0, 300);
+  return file.string();
+}
+
+struct Bench {
+  Bench() {
+    bench::DecoderManager();
+    WindowParts parts;
+    parts.dataManager = &hub;
+    viewer = new Viewer(parts);
+    viewer->LoadFrame();
+    viewer->showNormal();
+    viewer->resize(1920, 1080);
+    QApplication::processEvents();
+  }
+  ~Bench() { delete viewer; }
+  // The photograph shown afresh in edit mode with the test group open, under `budget`.
+  viewer::ViewerEditor* Edit(std::uint64_t budget) {
+    if (viewer->IsEditMode()) viewer->LeaveEditMode();
+    viewer->GetHistory().Clear();
+    viewer->GetHistory().SetMemoryBudget(budget);
+    CDirRefTable items{hub.GetItem(Photograph())};
+    viewer->SetItems(items, 0, false, true);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+      QApplication::processEvents();
+      plugins::Image* image = viewer->GetCurrentImage();
+      if (image && image->IsPageDecoded() && !viewer->GetView()->IsDecodeThreadRunning()) break;
+    }
+    if (!viewer->EnterEditMode()) return nullptr;
+    auto* editor = dynamic_cast<viewer::ViewerEditor*>(viewer->GetEditor());
+    if (editor) editor->OpenFilterGroup("COLOR", -1);
+    QApplication::processEvents();
+    return editor;
+  }
+  // Seconds from the command to the repainted current pane.
+  double TimeCommand(viewer::ViewerEditor* editor, UINT command) {
+    const auto start = std::chrono::steady_clock::now();
+    viewer->SendCommand(command);
+    editor->GetTabs()->GetCurrentStatePane()->repaint();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  DataManager hub{""};
+  Viewer* viewer = nullptr;
+  picora::test::ScopedTestGroup group{"COLOR", editor::kFilterFlagApplyButton,
+                                      picora::test::TestEffect::kPlusOne};
+};
+
+Bench& TheBench() {
+  static Bench* bench = new Bench();
+  return *bench;
+}
+
+// vips copying the same uncompressed pixels, less its start-up: seconds per run, negative
+// when missing.
+double VipsCopySeconds(const imaging::Dib& picture, int runs) {
+  bench::VipsFiles files(picture, "viewer-editor");
+  if (!files.ready) return -1;
+  const auto wall = [](const std::vector<std::string>& args) {
+    const auto start = std::chrono::steady_clock::now();
+    if (bench::VipsFiles::Run(args) != 0) return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double copy = 0, startup = 0;
+  for (int i = 0; i < runs; ++i) {
+    copy += wall({"vips", "copy", files.source.string(), files.output.string()});
+    startup += wall({"vips", "copy", files.tiny.string(), files.output.string()});
+  }
+  return (copy - startup) / runs;
+}
+
+// Undo and redo in turn over six applies; `budget` decides whether the steps come from memory
+// or from the spill file.
+void UndoRedo(benchmark::State& state, std::uint64_t budget, const char* label) {
+  Bench& b = TheBench();
+  viewer::ViewerEditor* editor = b.Edit(budget);
+  if (!editor) {
+    state.SkipWithError("no edit mode");
+    return;
+  }
+  for (int i = 0; i < 6; ++i) editor->GetManager()->Apply(1);
+  double total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    // Down to the first step and up again, each step timed.
+    for (int i = 0; i < 5; ++i) {
+      const double seconds = b.TimeCommand(editor, viewer::VIEWER_EDIT_UNDO);
+      total += seconds;
+      ++runs;
+    }
+    for (int i = 0; i < 5; ++i) {
+      const double seconds = b.TimeCommand(editor, viewer::VIEWER_EDIT_REDO);
+      total += seconds;
+      ++runs;
+    }
+    state.SetIterationTime(total / runs);
+  }
+  if (runs > 0) {
+    const double mean = total / runs;
+    state.counters["step_ms"] = mean * 1e3;
+    state.counters["spilled_entries"] = b.viewer->GetHistory().IsSpilled(0) ? 1 : 0;
+    if (const imaging::Dib* picture = b.viewer->GetHistory().GetCurrentDib()) {
+      const double vips = VipsCopySeconds(*picture, 3);
+      if (vips > 0) {
+        state.counters["vips_copy_ms"] = vips * 1e3;
+        state.counters["x_vips"] = mean / vips;
+      }
+    }
+  }
+  state.SetLabel(label);
+}
+
+void BM_UndoRedoFromMemory(benchmark::State& state) {
+  UndoRedo(state, std::uint64_t(1) << 30,
+           "undo/redo of 6000 x 4000 from memory to the repainted pane, beside vips copy");
+}
+BENCHMARK(BM_UndoRedoFromMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_UndoRedoFromSpill(benchmark::State& state) {
+  UndoRedo(state, 3 * kImageBytes,
+           "undo/redo of 6000 x 4000 read from the spill file to the repainted pane, beside "
+           "vips copy");
+}
+BENCHMARK(BM_UndoRedoFromSpill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_CommitToRepaint(benchmark::State& state) {
+  Bench& b = TheBench();
+  viewer::ViewerEditor* editor = b.Edit(std::uint64_t(1) << 30);
+  if (!editor) {
+    state.SkipWithError("no edit mode");
+    return;
+  }
+  IHostAppCB* host = b.viewer;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto result = std::make_unique<imaging::Dib>();
+    result->Copy(*b.viewer->GetEditImage());
+    state.ResumeTiming();
+    host->CommitImage(std::move(result), 0, "commit", 1);
+    editor->GetTabs()->GetCurrentStatePane()->repaint();
+    state.PauseTiming();
+    // Back one step, so that the history stays short and memory flat.
+    b.viewer->SendCommand(viewer::VIEWER_EDIT_UNDO);
+    state.ResumeTiming();
+  }
+  state.SetLabel("CommitImage of a 6000 x 4000 result: history, tabs, manager, repaint");
+}
+BENCHMARK(BM_CommitToRepaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_TwentyAppliesPeakMemory(benchmark::State& state) {
+  Bench& b = TheBench();
+  constexpr std::uint64_t kBudget = std::uint64_t(400) << 20;
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    viewer::ViewerEditor* editor = b.Edit(kBudget);
+    if (!editor) {
+      state.SkipWithError("no edit mode");
+      return;
+    }
+    const bench::PeakMemory memory;
+    state.ResumeTiming();
+    for (int i = 0; i < 20; ++i) editor->GetManager()->Apply(1);
+    state.PauseTiming();
+    peak = memory.Bytes();
+    state.ResumeTiming();
+  }
+  state.counters["peak_mb"] = peak / double(1 << 20);
+  state.counters["budget_mb"] = double(kBudget >> 20);
+  state.counters["peak_over_budget_in_images"] = (peak - double(kBudget)) / double(kImageBytes);
+  state.counters["history_entries"] = b.viewer->GetHistory().GetUndoCount();
+  b.viewer->LeaveEditMode();
+  b.viewer->GetHistory().Clear();
+  state.SetLabel("peak memory of 20 applies above the full-size decode, 400 MB budget");
+}
+BENCHMARK(BM_TwentyAppliesPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
