@@ -28,23 +28,14 @@ constexpr UINT kStringErrorResizing = 4162;
 constexpr UINT kStringUnchanged = 4165;
 constexpr UINT kStringOnlyEnlarge = 4172;
 constexpr UINT kStringOnlyShrink = 4173;
-constexpr UINT kStringReadOnlyCaption = 4175;
 constexpr UINT kStringWriteFailed = 4177;
 constexpr UINT kStringOnCdDrive = 4180;
-constexpr UINT kStringReadOnlyQuestion = 4185;
 constexpr UINT kStringCancelled = 4184;
 constexpr UINT kStringResizeSuffix = 4250;
 constexpr UINT kStringSkipped = 4251;
 constexpr int kResampleFilter = 5;
 constexpr int kDotsPerInch[] = {72, 96, 120, 300, 600};
 constexpr std::uint64_t kTaskOverhead = 8u << 20;
-
-std::string WithName(UINT id, const std::string& path) {
-  std::string text = resources::LoadString(id);
-  if (const std::size_t at = text.find("%s"); at != std::string::npos)
-    text.replace(at, 2, GetFileNamePart(path));
-  return text;
-}
 
 // The registry rows: name and field, by kind.
 struct IntRow {
@@ -147,7 +138,7 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
                      : std::string();
   if (OutputFolder.empty()) OutputFolder = defaultFolder;
   SaveSettings = 1;
-  ReadOnlyYesToAll = ReadOnlyNoToAll = false;
+  readOnly_.Reset();
   targetRule_.yesToAll = targetRule_.noToAll = false;
 }
 
@@ -262,22 +253,8 @@ int BatchToolResize::Ask(ConfirmAllRequest& request, BatchRun* run) {
 }
 
 bool BatchToolResize::AskReadOnly(int index, const std::string& source, BatchRun* run) {
-  {
-    std::lock_guard lock(readOnlyLock_);
-    if (ReadOnlyYesToAll) return true;
-    if (ReadOnlyNoToAll) {
-      AddResultLine(index, source, resources::LoadString(kStringReadOnlySkipped));
-      return false;
-    }
-  }
-  ConfirmAllRequest request;
-  request.text = WithName(kStringReadOnlyQuestion, source);
-  request.caption = resources::LoadString(kStringReadOnlyCaption);
-  const int answer = Ask(request, run);
-  std::lock_guard lock(readOnlyLock_);
-  if (answer == kAnswerYesToAll) ReadOnlyYesToAll = true;
-  if (answer == kAnswerNoToAll) ReadOnlyNoToAll = true;
-  if (answer == kAnswerYes || answer == kAnswerYesToAll) return true;
+  if (readOnly_.Confirm(source, [this, run](ConfirmAllRequest& r) { return Ask(r, run); }))
+    return true;
   AddResultLine(index, source, resources::LoadString(kStringReadOnlySkipped));
   return false;
 }

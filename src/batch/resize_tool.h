@@ -56,8 +56,6 @@ class BatchToolResize : public BatchTool {
   std::string OutputFolder;
   int SaveSettings = 1;
   std::string RegistryKeyPath;
-  bool ReadOnlyYesToAll = false;
-  bool ReadOnlyNoToAll = false;
 
   // Reads every value (missing ones keep their defaults) and forgets the run's answers.
   void ReadSettings(const std::string& keyPath, const std::string& defaultFolder);
@@ -97,7 +95,7 @@ class BatchToolResize : public BatchTool {
   plugins::EncoderOptions jpegOptions_;
   TargetClaims claims_;
   ExistingTargetRule targetRule_;
-  std::mutex readOnlyLock_;
+  ReadOnlyQuestion readOnly_;
 };
 
 }  // namespace batch
