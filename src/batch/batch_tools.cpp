@@ -3,6 +3,7 @@
 #include "app/settings/options_template.h"
 #include "batch/convert_tool.h"
 #include "batch/resize_tool.h"
+#include "batch/rotate_tool.h"
 #include "frames/batch_tools.h"
 #include "frames/browser.h"
 #include "ui/frame/frame_wnd.h"
@@ -25,12 +26,19 @@ class InstalledBatchTools : public BatchTools {
       tool.RunWizard(root, request.destination, &request.items, owner);
       return;
     }
+    if (request.kind == BatchToolKind::kRotate) {
+      BatchToolRotate tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                           request.helpFile);
+      tool.RunWizard(root, request.destination, &request.items, owner);
+      return;
+    }
     BatchToolResize tool(request.browser, &result.overwritten, &result.created, &result.removed,
                          request.helpFile);
     tool.RunWizard(root, request.destination, &request.items, owner);
   }
   bool Offers(BatchToolKind kind) const override {
-    return kind == BatchToolKind::kResize || kind == BatchToolKind::kConvert;
+    return kind == BatchToolKind::kResize || kind == BatchToolKind::kConvert ||
+           kind == BatchToolKind::kRotate;
   }
 };
 
