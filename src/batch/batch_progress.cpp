@@ -81,6 +81,7 @@ void BatchProgress::Activate(UINT startTextId, std::function<void()> start) {
 
 void BatchProgress::Start(RunSpec spec) {
   spec_ = std::move(spec);
+  tool_.PromptOwner = &page_;
   const int count = tool_.GetItemCount();
   if (controls_.countLabel) page_.SetDlgItemText(controls_.countLabel, FormatFileCount(0, count));
   run_ = std::make_unique<BatchRun>(count, spec_.workers, DefaultMemoryBudget());
@@ -91,8 +92,7 @@ void BatchProgress::Start(RunSpec spec) {
 
 void BatchProgress::OnFileFinished(int index) {
   const int done = run_ ? run_->FinishedCount() : index + 1;
-  if (controls_.fileEdit && spec_.pathOf)
-    page_.SetDlgItemText(controls_.fileEdit, spec_.pathOf(index));
+  if (controls_.fileEdit) page_.SetDlgItemText(controls_.fileEdit, tool_.SourcePathOf(index));
   if (controls_.countLabel)
     page_.SetDlgItemText(controls_.countLabel, FormatFileCount(done, tool_.GetItemCount()));
   if (auto* bar = Bar(page_, controls_.allBar)) bar->StepIt();

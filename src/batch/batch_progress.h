@@ -44,8 +44,6 @@ class BatchProgress {
     int workers = 0;  // 0: one per hardware thread
     // The work on item `index`, on a worker of `run`.
     std::function<void(int index, BatchRun& run)> task;
-    // The path the page shows when item `index` finished; empty: the page shows none.
-    std::function<std::string(int index)> pathOf;
     // After the last file, before the result lines are gathered (user-interface thread).
     std::function<void()> beforeEnd;
     // Whether the wizard closes itself after a run without result lines.
@@ -64,7 +62,7 @@ class BatchProgress {
   // OnSetActive: Finish disabled and labelled `startTextId`; the first time, `start` runs
   // once the page is shown (it calls Start, or ends the wizard).
   void Activate(UINT startTextId, std::function<void()> start);
-  // Starts the run over every item of the tool.
+  // Starts the run over every item of the tool; its questions are asked over the page.
   void Start(RunSpec spec);
 
   bool IsRunning() const;

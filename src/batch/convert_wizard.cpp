@@ -600,7 +600,6 @@ bool CConvertProgressDialog::OnSetActive() {
 
 void CConvertProgressDialog::StartRun() {
   const int count = tool_.GetItemCount();
-  tool_.PromptOwner = this;
   tool_.PrepareRun();
   if (tool_.ReplaceOriginals) {
     for (int i = 0; i < count; ++i) {

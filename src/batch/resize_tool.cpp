@@ -217,10 +217,7 @@ bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const st
 // ---------------------------------------------------------------- one file
 
 void BatchToolResize::PrepareRun() {
-  sourcePaths_.assign(std::size_t(GetItemCount()), {});
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (DirEntryRefCountPtr item = GetItem(i))
-      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+  TakeSourcePaths();
   outputFolder_ = OutputFolder;
   if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
     const std::string base = SelectionFolder();
@@ -234,22 +231,7 @@ void BatchToolResize::PrepareRun() {
 
 void BatchToolResize::PrepareRunForPaths(std::vector<std::string> paths) {
   PrepareRun();
-  sourcePaths_ = std::move(paths);
-  ReserveLines(int(sourcePaths_.size()));
-}
-
-const std::string& BatchToolResize::SourcePathOf(int index) const {
-  static const std::string none;
-  return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
-}
-
-int BatchToolResize::Ask(ConfirmAllRequest& request, BatchRun* run) {
-  QWidget* owner = PromptOwner;
-  const auto question = [&request, owner] {
-    ConfirmAllPrompt(request, owner);
-    return request.answer;
-  };
-  return run ? run->Ask(question, kAnswerNo) : question();
+  UseSourcePaths(std::move(paths));
 }
 
 bool BatchToolResize::AskReadOnly(int index, const std::string& source, BatchRun* run) {
@@ -302,7 +284,7 @@ std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
 }
 
 bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
-  if (sourcePaths_.empty()) PrepareRun();
+  if (!HasSourcePaths()) PrepareRun();
   const std::string& source = SourcePathOf(index);
   if (source.empty()) {
     AddResultLine(index, GetItem(index) ? GetItem(index)->GetName() : std::string(),

@@ -37,10 +37,7 @@ constexpr UINT kStringSettingsTitle = 4144, kStringSettingsSubTitle = 4145;
 constexpr UINT kStringFinishTitle = 4163, kStringFinishSubTitle = 4164;
 constexpr UINT kStringStart = 4161;
 constexpr UINT kStringErrorCaption = 4167, kStringBadPercent = 4168, kStringBadPixels = 4169;
-constexpr UINT kStringBrowseTitle = 4020;
 constexpr UINT kOptionsHelpContext = 3550;
-constexpr int kHistoryEntries = 12;
-constexpr int kHistoryBytes = 1024;
 
 CResizePropertySheet* g_running = nullptr;
 
@@ -323,7 +320,12 @@ void CBatchResizeDialog::OnOptions() {
 // ---------------------------------------------------------------- options dialog
 
 CBatchResizeOptionsDialog::CBatchResizeOptionsDialog(BatchToolResize& tool, QWidget* parent)
-    : ui::Dialog(OptionsTemplate(), parent), tool_(tool) {}
+    : ui::Dialog(OptionsTemplate(), parent),
+      tool_(tool),
+      output_(
+          *this,
+          {kReplaceRadio, kBesideRadio, kFolderRadio, kFolderCombo, kBrowseButton, kOverwriteCombo},
+          tool.RegistryKeyPath, kResizeFolderHistory) {}
 
 const ui::MessageMap& CBatchResizeOptionsDialog::GetMessageMap() const {
   static const auto map = ui::MessageMap::For<CBatchResizeOptionsDialog>(ui::Dialog::BaseMap())
@@ -336,15 +338,9 @@ const ui::MessageMap& CBatchResizeOptionsDialog::GetMessageMap() const {
 }
 
 bool CBatchResizeOptionsDialog::OnInitDialog() {
-  FillCombo(*this, kOverwriteCombo, {4013, 4014, 4015, 4016});
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
-    if (!foundation::LoadComboHistory(combo, tool_.RegistryKeyPath, kResizeFolderHistory) ||
-        combo->GetCount() == 0) {
-      if (!tool_.OutputFolder.empty()) combo->AddString(tool_.OutputFolder);
-    }
-  }
+  output_.Fill(tool_.OutputFolder);
   ui::Dialog::OnInitDialog();
-  Enable();
+  output_.Enable();
   return true;
 }
 
@@ -355,30 +351,6 @@ void CBatchResizeOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
   dx.Check(kKeepTimeCheck, tool_.SaveLastModified);
   dx.Check(kAutoCloseCheck, tool_.AutoClose);
   dx.Check(kSaveCheck, tool_.SaveSettings);
-}
-
-void CBatchResizeOptionsDialog::Enable() {
-  const UINT checked = GetCheckedRadioButton(kReplaceRadio, kFolderRadio);
-  EnableDlgItem(kFolderCombo, checked == kFolderRadio);
-  EnableDlgItem(kBrowseButton, checked == kFolderRadio);
-  EnableDlgItem(kOverwriteCombo, checked != kReplaceRadio);
-}
-
-void CBatchResizeOptionsDialog::OnOutputChanged() {
-  Enable();
-  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
-  if (combo && GetCheckedRadioButton(kReplaceRadio, kFolderRadio) == kFolderRadio &&
-      combo->GetCount() > 0 && combo->GetCurSel() < 0)
-    combo->SetCurSel(0);
-}
-
-void CBatchResizeOptionsDialog::OnBrowse() {
-  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
-  if (!combo) return;
-  std::string folder = combo->GetWindowText();
-  if (!foundation::BrowseForFolder(this, folder, Text(kStringBrowseTitle), true)) return;
-  combo->InsertString(0, folder);
-  combo->SetCurSel(0);
 }
 
 void CBatchResizeOptionsDialog::OnJpegOptions() {
@@ -398,14 +370,7 @@ void CBatchResizeOptionsDialog::OnJpegOptions() {
 
 void CBatchResizeOptionsDialog::OnOK() {
   if (!UpdateData(true)) return;
-  if (tool_.FileOutput == 2 &&
-      !tool_.ValidateOutputFolder(this, tool_.OutputFolder, tool_.SelectionFolder()))
-    return;
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
-    if (tool_.FileOutput == 2) combo->SetWindowText(tool_.OutputFolder);
-    foundation::SaveComboHistory(combo, true, kHistoryEntries, kHistoryBytes, tool_.RegistryKeyPath,
-                                 kResizeFolderHistory);
-  }
+  if (!output_.Accept(tool_, tool_.FileOutput, tool_.OutputFolder)) return;
   EndDialog(ui::IDOK);
 }
 
@@ -431,11 +396,9 @@ bool CBatchResizeProgressDialog::OnSetActive() {
 }
 
 void CBatchResizeProgressDialog::StartRun() {
-  tool_.PromptOwner = this;
   tool_.PrepareRun();
   BatchProgress::RunSpec spec;
   spec.task = [this](int index, BatchRun& run) { tool_.ResizeFile(index, &run); };
-  spec.pathOf = [this](int index) { return tool_.SourcePathOf(index); };
   spec.autoClose = [this] { return tool_.AutoClose != 0; };
   progress_.Start(std::move(spec));
 }

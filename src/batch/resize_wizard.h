@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch/batch_progress.h"
+#include "batch/output_choice.h"
 #include "ui/dialog.h"
 #include "ui/property_sheet.h"
 
@@ -95,11 +96,11 @@ class CBatchResizeOptionsDialog : public ui::Dialog {
   void OnOK() override;
 
  private:
-  void Enable();
-  void OnOutputChanged();
-  void OnBrowse();
+  void OnOutputChanged() { output_.OnOutputChanged(); }
+  void OnBrowse() { output_.OnBrowse(); }
   void OnJpegOptions();
   BatchToolResize& tool_;
+  OutputChoice output_;
 };
 
 class CBatchResizeProgressDialog : public CBatchResizePage {

@@ -201,10 +201,7 @@ bool BatchToolRotate::AllPagesOf(int index) const {
 }
 
 void BatchToolRotate::PrepareRun() {
-  sourcePaths_.assign(std::size_t(GetItemCount()), {});
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (DirEntryRefCountPtr item = GetItem(i))
-      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+  TakeSourcePaths();
   outputFolder_ = OutputFolder;
   if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
     const std::string base = SelectionFolder();
@@ -217,24 +214,9 @@ void BatchToolRotate::PrepareRun() {
 
 void BatchToolRotate::PrepareRunForPaths(std::vector<std::string> paths) {
   PrepareRun();
-  sourcePaths_ = std::move(paths);
-  if (ItemOperations.size() < sourcePaths_.size())
-    ItemOperations.resize(sourcePaths_.size(), RotateItemOperation{CurrentOperation, AllPages});
-  ReserveLines(int(sourcePaths_.size()));
-}
-
-const std::string& BatchToolRotate::SourcePathOf(int index) const {
-  static const std::string none;
-  return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
-}
-
-int BatchToolRotate::Ask(ConfirmAllRequest& request, BatchRun* run) {
-  QWidget* owner = PromptOwner;
-  const auto question = [&request, owner] {
-    ConfirmAllPrompt(request, owner);
-    return request.answer;
-  };
-  return run ? run->Ask(question, kAnswerNo) : question();
+  if (ItemOperations.size() < paths.size())
+    ItemOperations.resize(paths.size(), RotateItemOperation{CurrentOperation, AllPages});
+  UseSourcePaths(std::move(paths));
 }
 
 // ---------------------------------------------------------------- one file
@@ -343,7 +325,7 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
 }
 
 bool BatchToolRotate::RotateFile(int index, BatchRun* run) {
-  if (sourcePaths_.empty()) PrepareRun();
+  if (!HasSourcePaths()) PrepareRun();
   const std::string& source = SourcePathOf(index);
   const DirEntryRefCountPtr item = GetItem(index);
   if (source.empty()) {

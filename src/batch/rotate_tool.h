@@ -85,14 +85,10 @@ class BatchToolRotate : public BatchTool {
   void PrepareRun();
   // The same for files given by path, without items (nothing is catalogued).
   void PrepareRunForPaths(std::vector<std::string> paths);
-  const std::string& SourcePathOf(int index) const;
 
   // Turns the file of item `index`; true when it was written. Every file that is not written
   // gets a result line. Runs on a worker of `run` (null: on the calling thread).
   bool RotateFile(int index, BatchRun* run);
-
-  // Where questions are asked over.
-  QWidget* PromptOwner = nullptr;
 
  private:
   // Page `page` of `image` for the re-encoding route: a Dib of its own, turned when the page
@@ -103,9 +99,7 @@ class BatchToolRotate : public BatchTool {
   // line); false to re-encode instead.
   bool RotateLosslessly(int index, plugins::Image& image, int operation, const std::string& source,
                         const std::string& target, BatchRun* run, bool& written);
-  int Ask(ConfirmAllRequest& request, BatchRun* run);
 
-  std::vector<std::string> sourcePaths_;
   std::string outputFolder_;
   TargetClaims claims_;
   ExistingTargetRule targetRule_;

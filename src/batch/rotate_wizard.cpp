@@ -35,9 +35,6 @@ constexpr UINT kFinishTitle = 4135, kFinishSubTitle = 4134;
 constexpr UINT kStringRotateAll = 4117, kStringPreviousImage = 4118, kStringNextImage = 4119;
 constexpr UINT kStringFile = 4122, kStringImage = 4123;
 constexpr UINT kStringChooseOperation = 4213;
-constexpr UINT kStringBrowseTitle = 4020;
-constexpr int kHistoryEntries = 12;
-constexpr int kHistoryBytes = 1024;
 
 CWizardSheet* g_running = nullptr;
 
@@ -342,7 +339,12 @@ LRESULT CBatchRotateDialog::OnWizardBack() {
 // ---------------------------------------------------------------- options dialog
 
 CBatchRotateOptionsDialog::CBatchRotateOptionsDialog(BatchToolRotate& tool, QWidget* parent)
-    : ui::Dialog(OptionsTemplate(), parent), tool_(tool) {}
+    : ui::Dialog(OptionsTemplate(), parent),
+      tool_(tool),
+      output_(
+          *this,
+          {kReplaceRadio, kBesideRadio, kFolderRadio, kFolderCombo, kBrowseButton, kOverwriteCombo},
+          tool.RegistryKeyPath, kRotateFolderHistory) {}
 
 const ui::MessageMap& CBatchRotateOptionsDialog::GetMessageMap() const {
   static const auto map = ui::MessageMap::For<CBatchRotateOptionsDialog>(ui::Dialog::BaseMap())
@@ -355,18 +357,9 @@ const ui::MessageMap& CBatchRotateOptionsDialog::GetMessageMap() const {
 }
 
 bool CBatchRotateOptionsDialog::OnInitDialog() {
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kOverwriteCombo))) {
-    combo->ResetContent();
-    for (UINT s : {4013u, 4014u, 4015u, 4016u}) combo->AddString(Text(s));
-  }
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
-    if (!foundation::LoadComboHistory(combo, tool_.RegistryKeyPath, kRotateFolderHistory) ||
-        combo->GetCount() == 0)
-      if (!tool_.OutputFolder.empty()) combo->AddString(tool_.OutputFolder);
-    if (combo->GetCount() > 0) combo->SetCurSel(0);
-  }
+  output_.Fill(tool_.OutputFolder);
   ui::Dialog::OnInitDialog();
-  Enable();
+  output_.Enable();
   return true;
 }
 
@@ -381,44 +374,13 @@ void CBatchRotateOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
   dx.Check(kSaveCheck, tool_.SaveSettings);
 }
 
-void CBatchRotateOptionsDialog::Enable() {
-  const UINT checked = GetCheckedRadioButton(kReplaceRadio, kFolderRadio);
-  EnableDlgItem(kFolderCombo, checked == kFolderRadio);
-  EnableDlgItem(kBrowseButton, checked == kFolderRadio);
-  EnableDlgItem(kOverwriteCombo, checked != kReplaceRadio);
-}
-
-void CBatchRotateOptionsDialog::OnOutputChanged() {
-  Enable();
-  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
-  if (combo && GetCheckedRadioButton(kReplaceRadio, kFolderRadio) == kFolderRadio &&
-      combo->GetCount() > 0)
-    combo->SetCurSel(0);
-}
-
-void CBatchRotateOptionsDialog::OnBrowse() {
-  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
-  if (!combo) return;
-  std::string folder = combo->GetWindowText();
-  if (!foundation::BrowseForFolder(this, folder, Text(kStringBrowseTitle), true)) return;
-  combo->InsertString(0, folder);
-  combo->SetCurSel(0);
-}
-
 void CBatchRotateOptionsDialog::OnHelp() {
   ui::HtmlHelp(this, tool_.HelpFile, ui::HH_HELP_CONTEXT, kHelpContext);
 }
 
 void CBatchRotateOptionsDialog::OnOK() {
   if (!UpdateData(true)) return;
-  if (tool_.FileOutput == 2 &&
-      !tool_.ValidateOutputFolder(this, tool_.OutputFolder, tool_.SelectionFolder()))
-    return;
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
-    if (tool_.FileOutput == 2) combo->SetWindowText(tool_.OutputFolder);
-    foundation::SaveComboHistory(combo, true, kHistoryEntries, kHistoryBytes, tool_.RegistryKeyPath,
-                                 kRotateFolderHistory);
-  }
+  if (!output_.Accept(tool_, tool_.FileOutput, tool_.OutputFolder)) return;
   EndDialog(ui::IDOK);
 }
 
@@ -443,11 +405,9 @@ bool CBatchRotateProgressDialog::OnSetActive() {
 }
 
 void CBatchRotateProgressDialog::StartRun() {
-  tool_.PromptOwner = this;
   tool_.PrepareRun();
   BatchProgress::RunSpec spec;
   spec.task = [this](int index, BatchRun& run) { tool_.RotateFile(index, &run); };
-  spec.pathOf = [this](int index) { return tool_.SourcePathOf(index); };
   spec.autoClose = [this] { return tool_.AutoClose != 0; };
   progress_.Start(std::move(spec));
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch/batch_progress.h"
+#include "batch/output_choice.h"
 #include "ui/dialog.h"
 #include "ui/property_sheet.h"
 
@@ -101,11 +102,11 @@ class CBatchRotateOptionsDialog : public ui::Dialog {
   void OnOK() override;
 
  private:
-  void Enable();
-  void OnOutputChanged();
-  void OnBrowse();
+  void OnOutputChanged() { output_.OnOutputChanged(); }
+  void OnBrowse() { output_.OnBrowse(); }
   void OnHelp();
   BatchToolRotate& tool_;
+  OutputChoice output_;
 };
 
 class CBatchRotateProgressDialog : public CBatchRotatePage {
