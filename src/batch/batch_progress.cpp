@@ -79,7 +79,7 @@ void BatchProgress::Activate(UINT startTextId, std::function<void()> start) {
       Qt::QueuedConnection);
 }
 
-void BatchProgress::Start(RunSpec spec) {
+void BatchProgress::Start(RunPlan spec) {
   spec_ = std::move(spec);
   tool_.PromptOwner = &page_;
   const int count = tool_.GetItemCount();

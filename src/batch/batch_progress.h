@@ -40,7 +40,7 @@ std::string FormatFileCount(int done, int count);
 class BatchProgress {
  public:
   // What the run of one tool does.
-  struct RunSpec {
+  struct RunPlan {
     int workers = 0;  // 0: one per hardware thread
     // The work on item `index`, on a worker of `run`.
     std::function<void(int index, BatchRun& run)> task;
@@ -63,7 +63,7 @@ class BatchProgress {
   // once the page is shown (it calls Start, or ends the wizard).
   void Activate(UINT startTextId, std::function<void()> start);
   // Starts the run over every item of the tool; its questions are asked over the page.
-  void Start(RunSpec spec);
+  void Start(RunPlan spec);
 
   bool IsRunning() const;
   BatchRun* Run() const { return run_.get(); }
@@ -82,7 +82,7 @@ class BatchProgress {
   ui::PropertyPage& page_;
   BatchTool& tool_;
   ProgressControls controls_;
-  RunSpec spec_;
+  RunPlan spec_;
   std::unique_ptr<BatchRun> run_;
   bool started_ = false;
 };

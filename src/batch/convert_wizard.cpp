@@ -615,7 +615,7 @@ void CConvertProgressDialog::StartRun() {
       return;
     }
   }
-  BatchProgress::RunSpec spec;
+  BatchProgress::RunPlan spec;
   // A merged output takes its pages in selection order: one worker.
   spec.workers = tool_.IsMerged() ? 1 : 0;
   spec.task = [this](int index, BatchRun& run) { tool_.ConvertFile(index, &run); };

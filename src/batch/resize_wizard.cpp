@@ -397,7 +397,7 @@ bool CBatchResizeProgressDialog::OnSetActive() {
 
 void CBatchResizeProgressDialog::StartRun() {
   tool_.PrepareRun();
-  BatchProgress::RunSpec spec;
+  BatchProgress::RunPlan spec;
   spec.task = [this](int index, BatchRun& run) { tool_.ResizeFile(index, &run); };
   spec.autoClose = [this] { return tool_.AutoClose != 0; };
   progress_.Start(std::move(spec));

@@ -406,7 +406,7 @@ bool CBatchRotateProgressDialog::OnSetActive() {
 
 void CBatchRotateProgressDialog::StartRun() {
   tool_.PrepareRun();
-  BatchProgress::RunSpec spec;
+  BatchProgress::RunPlan spec;
   spec.task = [this](int index, BatchRun& run) { tool_.RotateFile(index, &run); };
   spec.autoClose = [this] { return tool_.AutoClose != 0; };
   progress_.Start(std::move(spec));

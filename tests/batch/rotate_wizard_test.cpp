@@ -118,7 +118,7 @@ class RotateWizardTest : public browser_test::BrowserWindowFixture {
                            std::to_string(seed) + " -quality 90 '" + path.string() + "'")
                               .c_str()),
               0);
-    EXPECT_EQ(std::system(("exiftool -q -overwrite_original -Make=Zav -DateTime='2001:02:03 "
+    EXPECT_EQ(std::system(("exiftool -q -overwrite_original -Make=Zav -ModifyDate='2001:02:03 "
                            "04:05:06' " +
                            tags + " '" + path.string() + "'")
                               .c_str()),
