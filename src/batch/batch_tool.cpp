@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "batch/batch_run.h"
+#include "batch/existing_target.h"
 #include "browse/browse_and_scan_manager.h"
 #include "browse/catalog_jobs.h"
 #include "frames/browser.h"
@@ -175,6 +177,36 @@ std::string BatchTool::SelectionFolder() const {
   std::string local;
   if (!first->GetLocalPath(local, false, nullptr, 0)) return {};
   return GetFolderOfPath(local);
+}
+
+void BatchTool::TakeSourcePaths() {
+  sourcePaths_.assign(std::size_t(GetItemCount()), {});
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (DirEntryRefCountPtr item = GetItem(i))
+      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+}
+
+void BatchTool::UseSourcePaths(std::vector<std::string> paths) {
+  sourcePaths_ = std::move(paths);
+  ReserveLines(int(sourcePaths_.size()));
+}
+
+const std::string& BatchTool::SourcePathOf(int index) const {
+  static const std::string none;
+  return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
+}
+
+int BatchTool::SourceCount() const {
+  return GetItemCount() > 0 ? GetItemCount() : int(sourcePaths_.size());
+}
+
+int BatchTool::Ask(ConfirmAllRequest& request, BatchRun* run) {
+  QWidget* owner = PromptOwner;
+  const auto question = [&request, owner] {
+    ConfirmAllPrompt(request, owner);
+    return request.answer;
+  };
+  return run ? run->Ask(question, kAnswerNo) : question();
 }
 
 std::string GetFileNamePart(const std::string& path) {

@@ -19,6 +19,9 @@ class QWidget;
 
 namespace batch {
 
+class BatchRun;
+struct ConfirmAllRequest;
+
 class BatchTool {
  public:
   BatchTool(IBrowser* owner, std::list<std::string>* changedFiles, std::list<std::string>* newFiles,
@@ -61,12 +64,28 @@ class BatchTool {
   // The folder of the first item, the base of relative output folders.
   std::string SelectionFolder() const;
 
+  // ---- a run's files and questions
+  // User-interface thread, before a run: the local path of every item.
+  void TakeSourcePaths();
+  // A run over files given by path, without items (nothing is catalogued).
+  void UseSourcePaths(std::vector<std::string> paths);
+  bool HasSourcePaths() const { return !sourcePaths_.empty(); }
+  const std::string& SourcePathOf(int index) const;
+  // The items, or the paths of a run without items.
+  int SourceCount() const;
+  // Where questions are asked over.
+  QWidget* PromptOwner = nullptr;
+  // The four-answer prompt over PromptOwner; from a worker of `run` it is asked on the
+  // user-interface thread (null `run`: here and now). Answers a ConfirmAnswer.
+  int Ask(ConfirmAllRequest& request, BatchRun* run);
+
  protected:
   // Room for the result lines of `count` files (a run over paths rather than items).
   void ReserveLines(int count);
 
  private:
   const CDirRefTable* items_ = nullptr;
+  std::vector<std::string> sourcePaths_;
   CDirRefTable pendingScans_;
   mutable std::mutex linesLock_;
   std::vector<std::vector<std::string>> itemLines_;

@@ -4,6 +4,7 @@
 #include "batch/convert_tool.h"
 #include "batch/rename_tool.h"
 #include "batch/resize_tool.h"
+#include "batch/rotate_tool.h"
 #include "frames/batch_tools.h"
 #include "frames/browser.h"
 #include "ui/frame/frame_wnd.h"
@@ -32,13 +33,19 @@ class InstalledBatchTools : public BatchTools {
       tool.RunWizard(root, request.destination, &request.items, owner);
       return;
     }
+    if (request.kind == BatchToolKind::kRotate) {
+      BatchToolRotate tool(request.browser, &result.overwritten, &result.created, &result.removed,
+                           request.helpFile);
+      tool.RunWizard(root, request.destination, &request.items, owner);
+      return;
+    }
     BatchToolResize tool(request.browser, &result.overwritten, &result.created, &result.removed,
                          request.helpFile);
     tool.RunWizard(root, request.destination, &request.items, owner);
   }
   bool Offers(BatchToolKind kind) const override {
     return kind == BatchToolKind::kResize || kind == BatchToolKind::kConvert ||
-           kind == BatchToolKind::kRename;
+           kind == BatchToolKind::kRename || kind == BatchToolKind::kRotate;
   }
 };
 

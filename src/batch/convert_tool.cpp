@@ -176,10 +176,7 @@ void BatchToolConvert::ApplyFormat(uint32_t formatId) {
 // ---------------------------------------------------------------- run set-up
 
 void BatchToolConvert::PrepareRun() {
-  sourcePaths_.assign(std::size_t(GetItemCount()), {});
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (DirEntryRefCountPtr item = GetItem(i))
-      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+  TakeSourcePaths();
   outputFolder_ = OutputFolder;
   if (!outputFolder_.empty() && outputFolder_.front() != '/') {
     const std::string base = SelectionFolder();
@@ -201,17 +198,7 @@ void BatchToolConvert::PrepareRun() {
 
 void BatchToolConvert::PrepareRunForPaths(std::vector<std::string> paths) {
   PrepareRun();
-  sourcePaths_ = std::move(paths);
-  ReserveLines(int(sourcePaths_.size()));
-}
-
-int BatchToolConvert::SourceCount() const {
-  return GetItemCount() > 0 ? GetItemCount() : int(sourcePaths_.size());
-}
-
-const std::string& BatchToolConvert::SourcePathOf(int index) const {
-  static const std::string none;
-  return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
+  UseSourcePaths(std::move(paths));
 }
 
 // ---------------------------------------------------------------- names and questions
@@ -231,15 +218,6 @@ std::string BatchToolConvert::ComposeOutputPath(int index, int page, int pageCou
     path += suffix;
   }
   return path + "." + (extension_.empty() ? FormatExtension() : extension_);
-}
-
-int BatchToolConvert::Ask(ConfirmAllRequest& request, BatchRun* run) {
-  QWidget* owner = PromptOwner;
-  const auto question = [&request, owner] {
-    ConfirmAllPrompt(request, owner);
-    return request.answer;
-  };
-  return run ? run->Ask(question, kAnswerNo) : question();
 }
 
 bool BatchToolConvert::MakeOutputName(int index, int page, int pageCount, ConvertOutput& out,
@@ -336,7 +314,7 @@ void BatchToolConvert::AbortOpenOutput() {
 }
 
 void BatchToolConvert::ConvertFile(int index, BatchRun* run) {
-  if (sourcePaths_.empty()) PrepareRun();
+  if (!HasSourcePaths()) PrepareRun();
   ConvertOutput local;
   ConvertOutput& out = IsMerged() ? merged_ : local;
   const std::string& source = SourcePathOf(index);

@@ -129,13 +129,10 @@ class BatchToolConvert : public BatchTool {
 
   // The same for files given by path, without items (nothing is catalogued).
   void PrepareRunForPaths(std::vector<std::string> paths);
-  const std::string& SourcePathOf(int index) const;
-  int SourceCount() const;
   // Set when a merged output was skipped: the run stops after this file.
   bool StopRequested() const { return stopRequested_; }
 
-  // Where questions are asked over; per-file progress (done, total) of item `index`.
-  QWidget* PromptOwner = nullptr;
+  // Per-file progress (done, total) of item `index`; may be empty.
   std::function<void(int index, int done, int total)> FileProgress;
 
  private:
@@ -145,11 +142,9 @@ class BatchToolConvert : public BatchTool {
   bool AddPage(int index, int page, plugins::Image& image, ConvertOutput& out, BatchRun* run);
   bool FinishOutput(int index, ConvertOutput& out, BatchRun* run, bool withSources);
   void DropOutput(ConvertOutput& out);
-  int Ask(ConfirmAllRequest& request, BatchRun* run);
   // One data-loss kind: true to go on.
   bool AskLoss(int& askAgain, int& answer, unsigned questionId, int index, BatchRun* run);
 
-  std::vector<std::string> sourcePaths_;
   std::string outputFolder_;
   uint32_t formatFlags_ = 0;
   std::string extension_;

@@ -40,12 +40,11 @@ constexpr UINT kOptionsTitle = 4005, kOptionsSubTitle = 4006;
 constexpr UINT kPagesTitle = 4007, kPagesSubTitle = 4008;
 constexpr UINT kProgressTitle = 4009, kProgressSubTitle = 4010;
 constexpr UINT kExtensionColumn = 4011, kNameColumn = 4012;
-constexpr UINT kStringBrowseTitle = 4020, kStringCount = 4022;
+constexpr UINT kStringBrowseTitle = 4020;
 constexpr UINT kFormatTab = 4042, kAdvancedTab = 4044;
 constexpr UINT kFinishTitle = 4049, kFinishSubTitle = 4050;
 constexpr UINT kReadOnlyQuestion = 4081, kReadOnlyCaption = 4175;
 constexpr UINT kStringStart = 4141, kStringErrorCaption = 4167, kStringNeedResolution = 4170;
-constexpr UINT kStringFinish = 4171;
 constexpr int kHistoryEntries = 12;
 constexpr int kHistoryBytes = 1024;
 
@@ -53,12 +52,6 @@ CWizardSheet* g_running = nullptr;
 
 std::string Text(UINT id) {
   return resources::LoadString(id);
-}
-
-std::string FormatCount(int done, int count) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, Text(kStringCount).c_str(), done, count);
-  return buffer;
 }
 
 ui::DialogTemplate FormatPageTemplate() {
@@ -127,23 +120,6 @@ ui::DialogTemplate PagesTemplate() {
       .Row(Radio(D::kNormalRadio, "一般(&N)").Group(), Radio(D::kSplitRadio, "分割(&S)"),
            Radio(D::kMergedRadio, "合併(&M)"))
       .Row(Stretch());
-}
-
-ui::DialogTemplate ProgressTemplate() {
-  using namespace ui::tpl;
-  using D = CConvertProgressDialog;
-  return Template(D::kTemplateId)
-      .Row(Label("目前圖像:"), Progress(D::kCurrentBar))
-      .Row(Label("", D::kCountLabel).Chars(40))
-      .Row(Label("所有圖像:"), Progress(D::kAllBar))
-      .Row(Stretch());
-}
-
-ui::DialogTemplate FinishTemplate() {
-  using namespace ui::tpl;
-  using D = CConvertFinishDialog;
-  return Template(D::kTemplateId)
-      .Row(Edit(D::kLinesEdit, ui::ES_MULTILINE | ui::ES_READONLY).Chars(60).Lines(12).Stretch());
 }
 
 void ShowEncoderOptions(BatchToolConvert& tool, uint32_t formatId, QWidget* owner) {
@@ -605,48 +581,25 @@ bool CConvertPagesDialog::OnKillActive() {
 // ---------------------------------------------------------------- page 4: progress
 
 CConvertProgressDialog::CConvertProgressDialog(BatchToolConvert& tool)
-    : CConvertPage(ProgressTemplate(), tool) {
+    : CConvertPage(ProgressPageTemplate(kTemplateId, {kAllBar, kCurrentBar, kCountLabel, 0}), tool),
+      progress_(*this, tool, {kAllBar, kCurrentBar, kCountLabel, 0}) {
   SetHeaderTitle(Text(kProgressTitle));
   SetHeaderSubTitle(Text(kProgressSubTitle));
 }
 
-CConvertProgressDialog::~CConvertProgressDialog() {
-  StopRun();
-}
-
-const ui::MessageMap& CConvertProgressDialog::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CConvertProgressDialog>(PageMap()).Message(
-      WM_START_RUN, &CConvertProgressDialog::OnStartRun);
-  return map;
-}
-
 bool CConvertProgressDialog::OnInitDialog() {
   CConvertPage::OnInitDialog();
-  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kCurrentBar))) bar->SetRange32(0, 1);
-  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kAllBar))) {
-    bar->SetRange32(0, tool_.GetItemCount());
-    bar->SetStep(1);
-  }
+  progress_.InitControls();
   return true;
 }
 
 bool CConvertProgressDialog::OnSetActive() {
-  if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
-    sheet->SetFinishText(Text(kStringStart));
-  }
-  CConvertPage::OnSetActive();
-  if (!started_) {
-    started_ = true;
-    PostMessage(WM_START_RUN, 0, 0);
-  }
-  return true;
+  progress_.Activate(kStringStart, [this] { StartRun(); });
+  return CConvertPage::OnSetActive();
 }
 
-LRESULT CConvertProgressDialog::OnStartRun(WPARAM, LPARAM) {
+void CConvertProgressDialog::StartRun() {
   const int count = tool_.GetItemCount();
-  SetDlgItemText(kCountLabel, FormatCount(0, count));
-  tool_.PromptOwner = this;
   tool_.PrepareRun();
   if (tool_.ReplaceOriginals) {
     for (int i = 0; i < count; ++i) {
@@ -659,61 +612,23 @@ LRESULT CConvertProgressDialog::OnStartRun(WPARAM, LPARAM) {
                          ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES)
         break;
       if (ui::PropertySheet* sheet = GetSheet()) sheet->EndDialog(int(ui::ID_WIZFINISH));
-      return 0;
+      return;
     }
   }
+  BatchProgress::RunPlan spec;
   // A merged output takes its pages in selection order: one worker.
-  run_ = std::make_unique<BatchRun>(count, tool_.IsMerged() ? 1 : 0, DefaultMemoryBudget());
-  BatchRun* run = run_.get();
-  run->Start([this, run](int index) { tool_.ConvertFile(index, run); },
-             [this](int index) { OnFileFinished(index); }, [this] { OnRunDone(); });
-  return 0;
-}
-
-void CConvertProgressDialog::OnFileFinished(int index) {
-  const int done = run_ ? run_->FinishedCount() : index + 1;
-  SetDlgItemText(kCountLabel, FormatCount(done, tool_.GetItemCount()));
-  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kAllBar))) bar->StepIt();
-}
-
-void CConvertProgressDialog::OnRunDone() {
-  tool_.AbortOpenOutput();
-  tool_.CollectResultLines();
-  tool_.StartPendingScans();
-  ui::PropertySheet* sheet = GetSheet();
-  if (!sheet || (run_ && run_->IsCancelled() && !tool_.StopRequested())) return;
-  if (!tool_.ResultLines.empty()) {
-    sheet->SetActivePage(sheet->GetPageIndex(this) + 1);
-    return;
-  }
-  if (tool_.AutoClose) {
-    sheet->EndDialog(int(ui::ID_WIZFINISH));
-    return;
-  }
-  sheet->SetFinishText(Text(kStringFinish));
-  sheet->SetWizardButtons(ui::PSWIZB_FINISH);
-  sheet->EnableButton(ui::IDCANCEL, false);
-}
-
-bool CConvertProgressDialog::IsRunning() const {
-  return run_ && run_->IsRunning();
-}
-
-void CConvertProgressDialog::StopRun() {
-  if (!run_) return;
-  run_->Cancel();
-  run_->Wait();
-}
-
-bool CConvertProgressDialog::OnQueryCancel() {
-  StopRun();
-  return true;
+  spec.workers = tool_.IsMerged() ? 1 : 0;
+  spec.task = [this](int index, BatchRun& run) { tool_.ConvertFile(index, &run); };
+  spec.beforeEnd = [this] { tool_.AbortOpenOutput(); };
+  spec.autoClose = [this] { return tool_.AutoClose != 0; };
+  spec.endsAfterCancel = [this] { return tool_.StopRequested(); };
+  progress_.Start(std::move(spec));
 }
 
 // ---------------------------------------------------------------- page 5: finish
 
 CConvertFinishDialog::CConvertFinishDialog(BatchToolConvert& tool)
-    : CConvertPage(FinishTemplate(), tool) {
+    : CConvertPage(FinishPageTemplate(kTemplateId, kLinesEdit), tool) {
   SetHeaderTitle(Text(kFinishTitle));
   SetHeaderSubTitle(Text(kFinishSubTitle));
   SetHideHeader(true);
@@ -721,14 +636,7 @@ CConvertFinishDialog::CConvertFinishDialog(BatchToolConvert& tool)
 
 bool CConvertFinishDialog::OnSetActive() {
   CConvertPage::OnSetActive();
-  if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_FINISH);
-    sheet->SetFinishText(Text(kStringFinish));
-    sheet->EnableButton(ui::IDCANCEL, false);
-  }
-  std::string text;
-  for (const std::string& line : tool_.ResultLines) text += line + "\r\n";
-  SetDlgItemText(kLinesEdit, text);
+  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
   return true;
 }
 

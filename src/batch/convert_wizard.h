@@ -148,23 +148,17 @@ class CConvertProgressDialog : public CConvertPage {
  public:
   static constexpr UINT kTemplateId = 4005;
   static constexpr UINT kAllBar = 4241, kCurrentBar = 4243, kCountLabel = 4244;
-  static constexpr UINT WM_START_RUN = 0x0400 + 1;
   explicit CConvertProgressDialog(BatchToolConvert& tool);
-  ~CConvertProgressDialog() override;
-  const ui::MessageMap& GetMessageMap() const override;
   bool OnInitDialog() override;
   bool OnSetActive() override;
-  bool OnQueryCancel() override;
-  bool IsRunning() const;
-  BatchRun* Run() const { return run_.get(); }
-  void StopRun();
+  bool OnQueryCancel() override { return progress_.QueryCancel(); }
+  bool IsRunning() const { return progress_.IsRunning(); }
+  BatchRun* Run() const { return progress_.Run(); }
+  void StopRun() { progress_.Stop(); }
 
  private:
-  LRESULT OnStartRun(WPARAM, LPARAM);
-  void OnFileFinished(int index);
-  void OnRunDone();
-  std::unique_ptr<BatchRun> run_;
-  bool started_ = false;
+  void StartRun();
+  BatchProgress progress_;
 };
 
 class CConvertFinishDialog : public CConvertPage {

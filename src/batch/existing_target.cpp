@@ -27,6 +27,8 @@ constexpr UINT kStringOverwriteQuestion = 4245;
 constexpr UINT kStringOverwriteCaption = 4121;
 constexpr std::size_t kTextBytes = 256;
 constexpr std::size_t kCaptionBytes = 80;
+constexpr UINT kStringReadOnlyCaption = 4175;
+constexpr UINT kStringReadOnlyQuestion = 4185;
 
 ConfirmAllHook& Hook() {
   static ConfirmAllHook hook;
@@ -197,6 +199,30 @@ ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& ru
   if (claims) claims->ClaimExisting(target);
   result.write = result.existed = true;
   return result;
+}
+
+void ReadOnlyQuestion::Reset() {
+  std::lock_guard lock(lock_);
+  yesToAll_ = noToAll_ = false;
+}
+
+bool ReadOnlyQuestion::Confirm(const std::string& source,
+                               const std::function<int(ConfirmAllRequest&)>& ask) {
+  {
+    std::lock_guard lock(lock_);
+    if (yesToAll_) return true;
+    if (noToAll_) return false;
+  }
+  ConfirmAllRequest request;
+  request.text = resources::LoadString(kStringReadOnlyQuestion);
+  if (const std::size_t at = request.text.find("%s"); at != std::string::npos)
+    request.text.replace(at, 2, GetFileNamePart(source));
+  request.caption = resources::LoadString(kStringReadOnlyCaption);
+  const int answer = ask ? ask(request) : kAnswerNo;
+  std::lock_guard lock(lock_);
+  if (answer == kAnswerYesToAll) yesToAll_ = true;
+  if (answer == kAnswerNoToAll) noToAll_ = true;
+  return answer == kAnswerYes || answer == kAnswerYesToAll;
 }
 
 }  // namespace batch

@@ -76,6 +76,21 @@ struct ResolvedTarget {
 ResolvedTarget ResolveExistingTarget(std::string& target, ExistingTargetRule& rule,
                                      const std::function<int(ConfirmAllRequest&)>& ask = nullptr);
 
+// The run's answers to "the source is read-only; replace it?" (strings 4185 and 4175),
+// shared by its workers; Yes to all and No to all last for the run.
+class ReadOnlyQuestion {
+ public:
+  void Reset();
+  // True to replace `source`; false for No (the caller writes the skipped line). `ask`
+  // asks on the user-interface thread.
+  bool Confirm(const std::string& source, const std::function<int(ConfirmAllRequest&)>& ask);
+
+ private:
+  std::mutex lock_;
+  bool yesToAll_ = false;
+  bool noToAll_ = false;
+};
+
 // The candidate name "<path without extension>_<n><extension>".
 std::string NumberedName(const std::string& path, int n);
 

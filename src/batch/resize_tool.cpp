@@ -28,23 +28,14 @@ constexpr UINT kStringErrorResizing = 4162;
 constexpr UINT kStringUnchanged = 4165;
 constexpr UINT kStringOnlyEnlarge = 4172;
 constexpr UINT kStringOnlyShrink = 4173;
-constexpr UINT kStringReadOnlyCaption = 4175;
 constexpr UINT kStringWriteFailed = 4177;
 constexpr UINT kStringOnCdDrive = 4180;
-constexpr UINT kStringReadOnlyQuestion = 4185;
 constexpr UINT kStringCancelled = 4184;
 constexpr UINT kStringResizeSuffix = 4250;
 constexpr UINT kStringSkipped = 4251;
 constexpr int kResampleFilter = 5;
 constexpr int kDotsPerInch[] = {72, 96, 120, 300, 600};
 constexpr std::uint64_t kTaskOverhead = 8u << 20;
-
-std::string WithName(UINT id, const std::string& path) {
-  std::string text = resources::LoadString(id);
-  if (const std::size_t at = text.find("%s"); at != std::string::npos)
-    text.replace(at, 2, GetFileNamePart(path));
-  return text;
-}
 
 // The registry rows: name and field, by kind.
 struct IntRow {
@@ -147,7 +138,7 @@ void BatchToolResize::ReadSettings(const std::string& keyPath, const std::string
                      : std::string();
   if (OutputFolder.empty()) OutputFolder = defaultFolder;
   SaveSettings = 1;
-  ReadOnlyYesToAll = ReadOnlyNoToAll = false;
+  readOnly_.Reset();
   targetRule_.yesToAll = targetRule_.noToAll = false;
 }
 
@@ -226,10 +217,7 @@ bool BatchToolResize::ComputeNewSize(SIZE source, SIZE& out, int index, const st
 // ---------------------------------------------------------------- one file
 
 void BatchToolResize::PrepareRun() {
-  sourcePaths_.assign(std::size_t(GetItemCount()), {});
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (DirEntryRefCountPtr item = GetItem(i))
-      item->GetLocalPath(sourcePaths_[std::size_t(i)], true, nullptr, 0);
+  TakeSourcePaths();
   outputFolder_ = OutputFolder;
   if (FileOutput == 2 && !outputFolder_.empty() && outputFolder_.front() != '/') {
     const std::string base = SelectionFolder();
@@ -243,41 +231,12 @@ void BatchToolResize::PrepareRun() {
 
 void BatchToolResize::PrepareRunForPaths(std::vector<std::string> paths) {
   PrepareRun();
-  sourcePaths_ = std::move(paths);
-  ReserveLines(int(sourcePaths_.size()));
-}
-
-const std::string& BatchToolResize::SourcePathOf(int index) const {
-  static const std::string none;
-  return index >= 0 && index < int(sourcePaths_.size()) ? sourcePaths_[std::size_t(index)] : none;
-}
-
-int BatchToolResize::Ask(ConfirmAllRequest& request, BatchRun* run) {
-  QWidget* owner = PromptOwner;
-  const auto question = [&request, owner] {
-    ConfirmAllPrompt(request, owner);
-    return request.answer;
-  };
-  return run ? run->Ask(question, kAnswerNo) : question();
+  UseSourcePaths(std::move(paths));
 }
 
 bool BatchToolResize::AskReadOnly(int index, const std::string& source, BatchRun* run) {
-  {
-    std::lock_guard lock(readOnlyLock_);
-    if (ReadOnlyYesToAll) return true;
-    if (ReadOnlyNoToAll) {
-      AddResultLine(index, source, resources::LoadString(kStringReadOnlySkipped));
-      return false;
-    }
-  }
-  ConfirmAllRequest request;
-  request.text = WithName(kStringReadOnlyQuestion, source);
-  request.caption = resources::LoadString(kStringReadOnlyCaption);
-  const int answer = Ask(request, run);
-  std::lock_guard lock(readOnlyLock_);
-  if (answer == kAnswerYesToAll) ReadOnlyYesToAll = true;
-  if (answer == kAnswerNoToAll) ReadOnlyNoToAll = true;
-  if (answer == kAnswerYes || answer == kAnswerYesToAll) return true;
+  if (readOnly_.Confirm(source, [this, run](ConfirmAllRequest& r) { return Ask(r, run); }))
+    return true;
   AddResultLine(index, source, resources::LoadString(kStringReadOnlySkipped));
   return false;
 }
@@ -325,7 +284,7 @@ std::unique_ptr<imaging::Dib> BatchToolResize::ResizePage(int index, int page,
 }
 
 bool BatchToolResize::ResizeFile(int index, BatchRun* run) {
-  if (sourcePaths_.empty()) PrepareRun();
+  if (!HasSourcePaths()) PrepareRun();
   const std::string& source = SourcePathOf(index);
   if (source.empty()) {
     AddResultLine(index, GetItem(index) ? GetItem(index)->GetName() : std::string(),

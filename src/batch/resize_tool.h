@@ -56,8 +56,6 @@ class BatchToolResize : public BatchTool {
   std::string OutputFolder;
   int SaveSettings = 1;
   std::string RegistryKeyPath;
-  bool ReadOnlyYesToAll = false;
-  bool ReadOnlyNoToAll = false;
 
   // Reads every value (missing ones keep their defaults) and forgets the run's answers.
   void ReadSettings(const std::string& keyPath, const std::string& defaultFolder);
@@ -75,8 +73,6 @@ class BatchToolResize : public BatchTool {
   // (null: on the calling thread, asking with `owner`).
   bool ResizeFile(int index, BatchRun* run);
 
-  // Where questions are asked over, and what the written files report back.
-  QWidget* PromptOwner = nullptr;
   // Per-file progress (done, total) of the file of `index`; may be empty.
   std::function<void(int index, int done, int total)> FileProgress;
 
@@ -84,20 +80,17 @@ class BatchToolResize : public BatchTool {
   void PrepareRun();
   // The same for files given by path, without items (nothing is catalogued).
   void PrepareRunForPaths(std::vector<std::string> paths);
-  const std::string& SourcePathOf(int index) const;
 
  private:
   std::unique_ptr<imaging::Dib> ResizePage(int index, int page, plugins::Image& image,
                                            BatchRun* run);
   bool AskReadOnly(int index, const std::string& source, BatchRun* run);
-  int Ask(ConfirmAllRequest& request, BatchRun* run);
 
-  std::vector<std::string> sourcePaths_;
   std::string outputFolder_;  // OutputFolder made absolute for the run
   plugins::EncoderOptions jpegOptions_;
   TargetClaims claims_;
   ExistingTargetRule targetRule_;
-  std::mutex readOnlyLock_;
+  ReadOnlyQuestion readOnly_;
 };
 
 }  // namespace batch

@@ -35,13 +35,9 @@ constexpr UINT kCaption = 4143;
 constexpr UINT kStringProgressTitle = 4098, kStringProgressSubTitle = 4099;
 constexpr UINT kStringSettingsTitle = 4144, kStringSettingsSubTitle = 4145;
 constexpr UINT kStringFinishTitle = 4163, kStringFinishSubTitle = 4164;
-constexpr UINT kStringStart = 4161, kStringFinish = 4171;
+constexpr UINT kStringStart = 4161;
 constexpr UINT kStringErrorCaption = 4167, kStringBadPercent = 4168, kStringBadPixels = 4169;
-constexpr UINT kStringCount = 4022;
-constexpr UINT kStringBrowseTitle = 4020;
 constexpr UINT kOptionsHelpContext = 3550;
-constexpr int kHistoryEntries = 12;
-constexpr int kHistoryBytes = 1024;
 
 CResizePropertySheet* g_running = nullptr;
 
@@ -102,31 +98,6 @@ ui::DialogTemplate OptionsTemplate() {
       .Row(Check(D::kSaveCheck, "將目前設定儲存為預設值(&S)"))
       .Row(Push(D::kJpegButton, "JPEG 選項(&J)..."))
       .Buttons({ui::IDOK, ui::IDCANCEL, ui::ID_HELP});
-}
-
-ui::DialogTemplate ProgressTemplate() {
-  using namespace ui::tpl;
-  using D = CBatchResizeProgressDialog;
-  return Template(D::kTemplateId)
-      .Row(Label("目前檔案:"), Edit(D::kFileEdit, ui::ES_READONLY).Chars(50))
-      .Row(Label("目前圖像:"), Progress(D::kCurrentBar))
-      .Row(Label("", D::kCountLabel).Chars(40))
-      .Row(Label("所有圖像:"), Progress(D::kAllBar))
-      .Row(Stretch());
-}
-
-ui::DialogTemplate FinishTemplate() {
-  using namespace ui::tpl;
-  using D = CBatchResizeFinishDialog;
-  return Template(D::kTemplateId)
-      .Row(Edit(D::kLinesEdit, ui::ES_MULTILINE | ui::ES_READONLY).Chars(60).Lines(12).Stretch());
-}
-
-std::string FormatCount(int done, int count) {
-  std::string format = Text(kStringCount);
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format.c_str(), done, count);
-  return buffer;
 }
 
 }  // namespace
@@ -349,7 +320,12 @@ void CBatchResizeDialog::OnOptions() {
 // ---------------------------------------------------------------- options dialog
 
 CBatchResizeOptionsDialog::CBatchResizeOptionsDialog(BatchToolResize& tool, QWidget* parent)
-    : ui::Dialog(OptionsTemplate(), parent), tool_(tool) {}
+    : ui::Dialog(OptionsTemplate(), parent),
+      tool_(tool),
+      output_(
+          *this,
+          {kReplaceRadio, kBesideRadio, kFolderRadio, kFolderCombo, kBrowseButton, kOverwriteCombo},
+          tool.RegistryKeyPath, kResizeFolderHistory) {}
 
 const ui::MessageMap& CBatchResizeOptionsDialog::GetMessageMap() const {
   static const auto map = ui::MessageMap::For<CBatchResizeOptionsDialog>(ui::Dialog::BaseMap())
@@ -362,15 +338,9 @@ const ui::MessageMap& CBatchResizeOptionsDialog::GetMessageMap() const {
 }
 
 bool CBatchResizeOptionsDialog::OnInitDialog() {
-  FillCombo(*this, kOverwriteCombo, {4013, 4014, 4015, 4016});
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
-    if (!foundation::LoadComboHistory(combo, tool_.RegistryKeyPath, kResizeFolderHistory) ||
-        combo->GetCount() == 0) {
-      if (!tool_.OutputFolder.empty()) combo->AddString(tool_.OutputFolder);
-    }
-  }
+  output_.Fill(tool_.OutputFolder);
   ui::Dialog::OnInitDialog();
-  Enable();
+  output_.Enable();
   return true;
 }
 
@@ -381,30 +351,6 @@ void CBatchResizeOptionsDialog::DoDataExchange(ui::DataExchange& dx) {
   dx.Check(kKeepTimeCheck, tool_.SaveLastModified);
   dx.Check(kAutoCloseCheck, tool_.AutoClose);
   dx.Check(kSaveCheck, tool_.SaveSettings);
-}
-
-void CBatchResizeOptionsDialog::Enable() {
-  const UINT checked = GetCheckedRadioButton(kReplaceRadio, kFolderRadio);
-  EnableDlgItem(kFolderCombo, checked == kFolderRadio);
-  EnableDlgItem(kBrowseButton, checked == kFolderRadio);
-  EnableDlgItem(kOverwriteCombo, checked != kReplaceRadio);
-}
-
-void CBatchResizeOptionsDialog::OnOutputChanged() {
-  Enable();
-  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
-  if (combo && GetCheckedRadioButton(kReplaceRadio, kFolderRadio) == kFolderRadio &&
-      combo->GetCount() > 0 && combo->GetCurSel() < 0)
-    combo->SetCurSel(0);
-}
-
-void CBatchResizeOptionsDialog::OnBrowse() {
-  auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo));
-  if (!combo) return;
-  std::string folder = combo->GetWindowText();
-  if (!foundation::BrowseForFolder(this, folder, Text(kStringBrowseTitle), true)) return;
-  combo->InsertString(0, folder);
-  combo->SetCurSel(0);
 }
 
 void CBatchResizeOptionsDialog::OnJpegOptions() {
@@ -424,113 +370,43 @@ void CBatchResizeOptionsDialog::OnJpegOptions() {
 
 void CBatchResizeOptionsDialog::OnOK() {
   if (!UpdateData(true)) return;
-  if (tool_.FileOutput == 2 &&
-      !tool_.ValidateOutputFolder(this, tool_.OutputFolder, tool_.SelectionFolder()))
-    return;
-  if (auto* combo = dynamic_cast<ui::ComboBox*>(GetDlgItem(kFolderCombo))) {
-    if (tool_.FileOutput == 2) combo->SetWindowText(tool_.OutputFolder);
-    foundation::SaveComboHistory(combo, true, kHistoryEntries, kHistoryBytes, tool_.RegistryKeyPath,
-                                 kResizeFolderHistory);
-  }
+  if (!output_.Accept(tool_, tool_.FileOutput, tool_.OutputFolder)) return;
   EndDialog(ui::IDOK);
 }
 
 // ---------------------------------------------------------------- progress page
 
 CBatchResizeProgressDialog::CBatchResizeProgressDialog(BatchToolResize& tool)
-    : CBatchResizePage(ProgressTemplate(), tool) {
+    : CBatchResizePage(
+          ProgressPageTemplate(kTemplateId, {kAllBar, kCurrentBar, kCountLabel, kFileEdit}), tool),
+      progress_(*this, tool, {kAllBar, kCurrentBar, kCountLabel, kFileEdit}) {
   SetHeaderTitle(Text(kStringProgressTitle));
   SetHeaderSubTitle(Text(kStringProgressSubTitle));
 }
 
-CBatchResizeProgressDialog::~CBatchResizeProgressDialog() {
-  StopRun();
-}
-
-const ui::MessageMap& CBatchResizeProgressDialog::GetMessageMap() const {
-  static const auto map = ui::MessageMap::For<CBatchResizeProgressDialog>(PageMap()).Message(
-      WM_START_RUN, &CBatchResizeProgressDialog::OnStartRun);
-  return map;
-}
-
 bool CBatchResizeProgressDialog::OnInitDialog() {
   CBatchResizePage::OnInitDialog();
-  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kCurrentBar))) bar->SetRange32(0, 1);
-  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kAllBar))) {
-    bar->SetRange32(0, tool_.GetItemCount());
-    bar->SetStep(1);
-  }
+  progress_.InitControls();
   return true;
 }
 
 bool CBatchResizeProgressDialog::OnSetActive() {
-  if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
-    sheet->SetFinishText(Text(kStringStart));
-  }
-  CBatchResizePage::OnSetActive();
-  if (!started_) {
-    started_ = true;
-    PostMessage(WM_START_RUN, 0, 0);
-  }
-  return true;
+  progress_.Activate(kStringStart, [this] { StartRun(); });
+  return CBatchResizePage::OnSetActive();
 }
 
-LRESULT CBatchResizeProgressDialog::OnStartRun(WPARAM, LPARAM) {
-  tool_.PromptOwner = this;
+void CBatchResizeProgressDialog::StartRun() {
   tool_.PrepareRun();
-  const int count = tool_.GetItemCount();
-  run_ = std::make_unique<BatchRun>(count, 0, DefaultMemoryBudget());
-  BatchRun* run = run_.get();
-  run->Start([this, run](int index) { tool_.ResizeFile(index, run); },
-             [this](int index) { OnFileFinished(index); }, [this] { OnRunDone(); });
-  return 0;
-}
-
-void CBatchResizeProgressDialog::OnFileFinished(int index) {
-  const int done = run_ ? run_->FinishedCount() : index + 1;
-  SetDlgItemText(kFileEdit, tool_.SourcePathOf(index));
-  SetDlgItemText(kCountLabel, FormatCount(done, tool_.GetItemCount()));
-  if (auto* bar = dynamic_cast<ui::ProgressCtrl*>(GetDlgItem(kAllBar))) bar->StepIt();
-}
-
-void CBatchResizeProgressDialog::OnRunDone() {
-  tool_.CollectResultLines();
-  tool_.StartPendingScans();
-  ui::PropertySheet* sheet = GetSheet();
-  if (!sheet || (run_ && run_->IsCancelled())) return;
-  if (!tool_.ResultLines.empty()) {
-    sheet->SetActivePage(sheet->GetPageIndex(this) + 1);
-    return;
-  }
-  if (tool_.AutoClose) {
-    sheet->EndDialog(int(ui::ID_WIZFINISH));
-    return;
-  }
-  sheet->SetFinishText(Text(kStringFinish));
-  sheet->SetWizardButtons(ui::PSWIZB_FINISH);
-  sheet->EnableButton(ui::IDCANCEL, false);
-}
-
-bool CBatchResizeProgressDialog::IsRunning() const {
-  return run_ && run_->IsRunning();
-}
-
-void CBatchResizeProgressDialog::StopRun() {
-  if (!run_) return;
-  run_->Cancel();
-  run_->Wait();
-}
-
-bool CBatchResizeProgressDialog::OnQueryCancel() {
-  StopRun();
-  return true;
+  BatchProgress::RunPlan spec;
+  spec.task = [this](int index, BatchRun& run) { tool_.ResizeFile(index, &run); };
+  spec.autoClose = [this] { return tool_.AutoClose != 0; };
+  progress_.Start(std::move(spec));
 }
 
 // ---------------------------------------------------------------- finish page
 
 CBatchResizeFinishDialog::CBatchResizeFinishDialog(BatchToolResize& tool)
-    : CBatchResizePage(FinishTemplate(), tool) {
+    : CBatchResizePage(FinishPageTemplate(kTemplateId, kLinesEdit), tool) {
   SetHeaderTitle(Text(kStringFinishTitle));
   SetHeaderSubTitle(Text(kStringFinishSubTitle));
   SetHideHeader(true);
@@ -538,14 +414,7 @@ CBatchResizeFinishDialog::CBatchResizeFinishDialog(BatchToolResize& tool)
 
 bool CBatchResizeFinishDialog::OnSetActive() {
   CBatchResizePage::OnSetActive();
-  if (ui::PropertySheet* sheet = GetSheet()) {
-    sheet->SetWizardButtons(ui::PSWIZB_FINISH);
-    sheet->SetFinishText(Text(kStringFinish));
-    sheet->EnableButton(ui::IDCANCEL, false);
-  }
-  std::string text;
-  for (const std::string& line : tool_.ResultLines) text += line + "\r\n";
-  SetDlgItemText(kLinesEdit, text);
+  BatchProgress::ShowResultLines(*this, tool_, kLinesEdit);
   return true;
 }
 

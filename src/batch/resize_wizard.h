@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "batch/batch_progress.h"
+#include "batch/output_choice.h"
 #include "ui/dialog.h"
 #include "ui/property_sheet.h"
 
@@ -94,36 +96,30 @@ class CBatchResizeOptionsDialog : public ui::Dialog {
   void OnOK() override;
 
  private:
-  void Enable();
-  void OnOutputChanged();
-  void OnBrowse();
+  void OnOutputChanged() { output_.OnOutputChanged(); }
+  void OnBrowse() { output_.OnBrowse(); }
   void OnJpegOptions();
   BatchToolResize& tool_;
+  OutputChoice output_;
 };
 
 class CBatchResizeProgressDialog : public CBatchResizePage {
  public:
   static constexpr UINT kTemplateId = 4413;
   static constexpr UINT kAllBar = 4241, kFileEdit = 4242, kCurrentBar = 4243, kCountLabel = 4318;
-  static constexpr UINT WM_START_RUN = 0x0400 + 1;
 
   explicit CBatchResizeProgressDialog(BatchToolResize& tool);
-  ~CBatchResizeProgressDialog() override;
-  const ui::MessageMap& GetMessageMap() const override;
   bool OnInitDialog() override;
   bool OnSetActive() override;
-  bool OnQueryCancel() override;
-  bool IsRunning() const;
-  BatchRun* Run() const { return run_.get(); }
+  bool OnQueryCancel() override { return progress_.QueryCancel(); }
+  bool IsRunning() const { return progress_.IsRunning(); }
+  BatchRun* Run() const { return progress_.Run(); }
   // Cancels a running run and waits for its workers.
-  void StopRun();
+  void StopRun() { progress_.Stop(); }
 
  private:
-  LRESULT OnStartRun(WPARAM, LPARAM);
-  void OnFileFinished(int index);
-  void OnRunDone();
-  std::unique_ptr<BatchRun> run_;
-  bool started_ = false;
+  void StartRun();
+  BatchProgress progress_;
 };
 
 class CBatchResizeFinishDialog : public CBatchResizePage {

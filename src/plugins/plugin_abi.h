@@ -849,9 +849,14 @@ PI_EXPORT int32_t IEP_SetMetadata(const char* path, int32_t page, const PI_Metad
  * decodes and encodes it). */
 PI_EXPORT int32_t IEP_ImageEncodeCopyPage(IEP_HENCODE handle, int32_t index, const char* source,
                                           int32_t sourcePage, const PI_MetadataItemS* metadata);
-/* Lossless JPEG transform, looked up without a kind prefix; non-zero on success. */
+/* Lossless JPEG transform, looked up without a kind prefix; non-zero on success. `operation`
+ * is 1 to 7 as in the IJG transform set, with PI_JPEGTRANS_TRIM added when edges that are
+ * not whole blocks may be dropped (else such a picture is refused). On failure the message
+ * goes into `errorText` when it is given (PI_JPEGTRANS_ERROR_BYTES with its NUL). */
+#define PI_JPEGTRANS_TRIM 0x100
+#define PI_JPEGTRANS_ERROR_BYTES 256
 PI_EXPORT int32_t JPEGTrans(const char* source, const char* destination, int32_t operation,
-                            PI_ProgressFn progress, void* context, int32_t zero);
+                            PI_ProgressFn progress, void* context, char* errorText);
 
 /* Archive entries. */
 PI_EXPORT int32_t AMP_OpenArchive(const AMP_OpenRequestS* request, AMP_HARCHIVE* archive);

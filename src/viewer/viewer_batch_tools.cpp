@@ -1,5 +1,6 @@
-// Tools > Convert File Format in the viewer: the batch tool runs on the shown image; its
-// outputs join the list after it, and an image whose file the tool removed leaves the list.
+// Tools > Convert File Format and Rotate/Flip in the viewer: the batch tool runs on the shown
+// image; convert's outputs join the list after it, and an image whose file the tool removed
+// leaves the list; an image the rotate tool wrote over is shown again.
 #include "viewer/viewer_batch_tools.h"
 
 #include <algorithm>
@@ -49,6 +50,28 @@ void Viewer::ApplyConvertResult(const DirEntryRefCountPtr& shown, const BatchToo
   } else if (!made.empty()) {
     UpdateStatusBar();
   }
+}
+
+void Viewer::OnRotateFlip() {
+  BatchTools* tools = BatchToolsSlot();
+  const DirEntryRefCountPtr item = GetCurrentItem();
+  if (!tools || !item || editMode_ || !parts_.dataManager) return;
+  StopSlideShow();
+  StopDecodeOfCurrent();
+  BatchToolRequest request;
+  request.kind = BatchToolKind::kRotate;
+  request.browser = this;
+  request.helpFile = app::kHelpFileName;
+  request.items = CDirRefTable{item};
+  BatchToolResult result;
+  tools->RunWizard(request, result);
+  if (!result.overwritten.empty()) ReloadImage(true, false);
+  ApplyFitZoom();
+}
+
+void Viewer::OnUpdateRotateFlip(ui::CmdUI& cmd) {
+  const BatchTools* tools = BatchToolsSlot();
+  cmd.Enable(tools && tools->Offers(BatchToolKind::kRotate) && GetCurrentItem() && !editMode_);
 }
 
 void Viewer::OnUpdateConvertFileFormat(ui::CmdUI& cmd) {

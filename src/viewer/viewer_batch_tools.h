@@ -3,3 +3,4 @@
 #include "platform/wintypes.h"
 
 inline constexpr UINT VIEWER_TOOLS_CONVERTFILEFORMAT = 2268;
+inline constexpr UINT VIEWER_TOOLS_ROTATEFLIP = 2285;

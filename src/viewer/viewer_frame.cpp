@@ -352,6 +352,8 @@ const ui::MessageMap& Viewer::BaseMap() {
           // Batch tools on the shown image.
           .Command(VIEWER_TOOLS_CONVERTFILEFORMAT, &Viewer::OnConvertFileFormat)
           .Update(VIEWER_TOOLS_CONVERTFILEFORMAT, &Viewer::OnUpdateConvertFileFormat)
+          .Command(VIEWER_TOOLS_ROTATEFLIP, &Viewer::OnRotateFlip)
+          .Update(VIEWER_TOOLS_ROTATEFLIP, &Viewer::OnUpdateRotateFlip)
           .Command(VIEWER_ALWAYS_ON_TOP, &Viewer::OnToggleAlwaysOnTop)
           .Update(VIEWER_ALWAYS_ON_TOP, &Viewer::OnUpdateAlwaysOnTop)
           .Timer(&Viewer::OnTimer);

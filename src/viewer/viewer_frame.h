@@ -495,6 +495,9 @@ class Viewer : public ui::FrameWnd, public ViewerWindow, public IHostAppCB {
   // ---- batch tools on the shown image (viewer_batch_tools.cpp)
   void OnConvertFileFormat();
   void OnUpdateConvertFileFormat(ui::CmdUI& cmd);
+  // Rotate/Flip on the shown image: a file written over is shown again, turned.
+  void OnRotateFlip();
+  void OnUpdateRotateFlip(ui::CmdUI& cmd);
   // The tool's outputs join the list after `shown`; a removed `shown` leaves it.
   void ApplyConvertResult(const DirEntryRefCountPtr& shown, const BatchToolResult& result);
   void OnUpdateEditDelete(ui::CmdUI& cmd);

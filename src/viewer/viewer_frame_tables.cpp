@@ -120,7 +120,8 @@ resources::Menu MainMenu() {
                  {Command(2243, "開始(&S)/停止\tPause"), Command(2269, "下一幅圖像(&E)\tSpace"),
                   Command(2271, "上一幅圖像(&R)\tBackspace"), Separator(),
                   Command(VIEWER_TOOLS_SYNCTOFOLDER, "和資料夾同步(&F)..."), Separator(),
-                  Command(VIEWER_TOOLS_CONVERTFILEFORMAT, "轉換檔案格式(&V)..."), Separator(),
+                  Command(VIEWER_TOOLS_CONVERTFILEFORMAT, "轉換檔案格式(&V)..."),
+                  Command(VIEWER_TOOLS_ROTATEFLIP, "旋轉 / 翻轉(&F)...\tCtrl+J"), Separator(),
                   Command(VIEWER_TOOLS_SLIDESHOW, "投影片(&D)..."), Separator(),
                   Command(VIEWER_EFFECTS, resources::LoadString(598)),
                   Popup("編輯器(&D)", {Command(EDITORS_DUMMY, "編輯器")}),
@@ -173,7 +174,8 @@ void RegisterAccelerators() {
         {FVIRTKEY | FCONTROL | FSHIFT, Qt::Key_Q, VIEWER_VIEW_CAPTIONS},
         {FVIRTKEY | FCONTROL, Qt::Key_A, VIEWER_SHOWCAPTIONS},
         {FVIRTKEY, Qt::Key_BracketLeft, VIEW_COLORMGT_TOGGLE},
-        {FVIRTKEY | FALT, Qt::Key_O, VIEWER_TOOLS_OPTIONS}}});
+        {FVIRTKEY | FALT, Qt::Key_O, VIEWER_TOOLS_OPTIONS},
+        {FVIRTKEY | FCONTROL, Qt::Key_J, VIEWER_TOOLS_ROTATEFLIP}}});
   AddFileCommandKeys(kViewerAccelerators);
 }
 

@@ -174,7 +174,7 @@ TEST_F(ResizeWizardTest, HalfSizeCopiesBesideTheSourcesKeepExifAndCatalogRows) {
   ui::CmdUI state(TOOLS_RESIZEIMAGES);
   state.DoUpdate(QApplication::focusWidget());
   ASSERT_TRUE(state.IsEnabled());
-  ui::CmdUI other(TOOLS_ROTATEFLIP);
+  ui::CmdUI other(TOOLS_ADJUSTEXPOSURE);
   other.DoUpdate(QApplication::focusWidget());
   EXPECT_FALSE(other.IsEnabled()) << "tools not built yet stay greyed";
 

@@ -721,7 +721,7 @@ TEST_F(Saving, AJpegEncodeStoppedFromItsCallbackEndsCleanly) {
   EXPECT_GT(fs::file_size(whole), 64u * 1024u);
 }
 
-TEST_F(Saving, JpegTurnsAreLosslessAndRefusePartialBlocks) {
+TEST_F(Saving, JpegTurnsAreLosslessAndRefuseOrTrimPartialBlocks) {
   int index = -1;
   plugins::IE_PlugIn* encoder = manager_->FindEncoderById(kJpg, &index);
   ASSERT_NE(encoder, nullptr);
@@ -751,8 +751,18 @@ TEST_F(Saving, JpegTurnsAreLosslessAndRefusePartialBlocks) {
   // 50 x 30 does not fill its last blocks: refused, nothing written.
   const fs::path odd = Save(MakePicture(40, 50, 30), kJpg, "odd.jpg");
   const fs::path out = dir_ / "odd-turned.jpg";
-  EXPECT_EQ(turn(odd.c_str(), out.c_str(), 5, nullptr, nullptr, 0), 0);
+  char message[PI_JPEGTRANS_ERROR_BYTES] = "unchanged";
+  EXPECT_EQ(turn(odd.c_str(), out.c_str(), 5, nullptr, nullptr, message), 0);
   EXPECT_FALSE(fs::exists(out));
+  EXPECT_NE(std::string(message), "unchanged") << "the refusal is explained";
+  EXPECT_NE(std::string(message), "");
+  // Allowed to trim, the partial edge blocks go, as with jpegtran -trim.
+  ASSERT_EQ(turn(odd.c_str(), out.c_str(), 5 | PI_JPEGTRANS_TRIM, nullptr, nullptr, message), 1);
+  ASSERT_EQ(Shell("jpegtran -rotate 90 -trim -copy all -outfile '" + theirs.string() + "' '" +
+                  odd.string() + "'"),
+            0);
+  EXPECT_EQ(Output("djpeg -pnm '" + out.string() + "'"),
+            Output("djpeg -pnm '" + theirs.string() + "'"));
 }
 
 TEST_F(Saving, OptionsBlocksOfAnySizeAreRefusedNotTrusted) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -197,61 +198,6 @@ int PageOrientation(Image& image) {
   return int(value);
 }
 
-enum class Lossless { kNotOffered, kDone, kFailed };
-
-// The lossless transform of the first encoder that offers one. Every enabled encoder is
-// loaded for the look-up, so the same request is lossless whether or not an encoder happened
-// to be loaded already.
-Lossless TransformLosslessly(const std::string& path, const std::string& temp, int32_t transform,
-                             PI_ProgressFn progress, void* context) {
-  PlugInManager* manager = Image::GetPlugInManager();
-  if (!manager) return Lossless::kNotOffered;
-  PlugInTable encoders;
-  manager->GetEncoderPlugIns(encoders);
-  for (PlugIn* plugIn : encoders) {
-    if (!(plugIn->flags & PlugIn::kEnabled)) continue;
-    if (!plugIn->ready && plugIn->Load() != 0) continue;
-    auto entry = static_cast<IE_PlugIn*>(plugIn)->JpegTransform();
-    if (!entry) continue;
-    int32_t result = 0;
-    const auto guard = platform::CallGuarded(
-        [&] { result = entry(path.c_str(), temp.c_str(), transform, progress, context, 0); });
-    if (guard != platform::GuardResult::kOk) {
-      plugIn->OnFaultForFile(path);
-      return Lossless::kFailed;
-    }
-    return result != 0 ? Lossless::kDone : Lossless::kFailed;
-  }
-  return Lossless::kNotOffered;
-}
-
-// What a lossless transform leaves to be said in the new file's metadata: upright, its
-// turned size, and that this program changed it now.
-void RewriteTransformedMetadata(Image& original, const std::string& temp) {
-  // The transformed file still carries the old tag, and is read upright by it: its stored
-  // size is the one read, swapped back where the old tag swaps the sides.
-  const bool oldTagSwaps = PageOrientation(original) >= 5;
-  std::unique_ptr<Metadata> metadata = original.DetachMetadata(0);
-  if (!metadata) metadata = std::make_unique<Metadata>();
-  metadata->SetInteger(kTagOrientation, 1);
-  Image turned(temp.c_str());
-  int width = turned.GetWidth(), height = turned.GetHeight();
-  if (oldTagSwaps) std::swap(width, height);
-  if (width > 0 && height > 0 && metadata->Find(kTagPixelXDimension) &&
-      metadata->Find(kTagPixelYDimension)) {
-    metadata->SetInteger(kTagPixelXDimension, uint32_t(width));
-    metadata->SetInteger(kTagPixelYDimension, uint32_t(height));
-  }
-  turned.Close();
-  SYSTEMTIME now{};
-  platform::GetLocalTime(&now);
-  metadata->SetText(kTagSoftware, resources::LoadString(kStringSoftware));
-  metadata->SetText(kTagDateTime, foundation::FormatExifDateTime(now));
-  metadata->SetText(kTagSubSecTime, std::to_string(now.wMilliseconds));
-  // The transform keeps the old metadata, so a failed rewrite still leaves a whole picture.
-  (void)WriteMetadataToFile(temp.c_str(), 0, metadata.get(), nullptr, nullptr);
-}
-
 // Turns the decoded current page; null when the library refuses.
 std::unique_ptr<Dib> TurnPage(const Dib& page, const RotateRequest& request,
                               const LibraryProgress& progress) {
@@ -286,6 +232,72 @@ void MarkTurned(Image& image, const Dib& turned) {
 }
 
 }  // namespace
+
+// The lossless transform of the first encoder that offers one. Every enabled encoder is
+// loaded for the look-up, so the same request is lossless whether or not an encoder happened
+// to be loaded already.
+Lossless TransformJpegLosslessly(const std::string& path, const std::string& temp,
+                                 int32_t transform, PI_ProgressFn progress, void* context,
+                                 std::string* errorText) {
+  PlugInManager* manager = Image::GetPlugInManager();
+  if (!manager) return Lossless::kNotOffered;
+  PlugInTable encoders;
+  manager->GetEncoderPlugIns(encoders);
+  for (PlugIn* plugIn : encoders) {
+    if (!(plugIn->flags & PlugIn::kEnabled)) continue;
+    if (!plugIn->ready && plugIn->Load() != 0) continue;
+    auto entry = static_cast<IE_PlugIn*>(plugIn)->JpegTransform();
+    if (!entry) continue;
+    int32_t result = 0;
+    char message[PI_JPEGTRANS_ERROR_BYTES] = {};
+    const auto guard = platform::CallGuarded(
+        [&] { result = entry(path.c_str(), temp.c_str(), transform, progress, context, message); });
+    if (guard != platform::GuardResult::kOk) {
+      plugIn->OnFaultForFile(path);
+      return Lossless::kFailed;
+    }
+    if (result == 0 && errorText)
+      *errorText = std::string(message, strnlen(message, sizeof message));
+    return result != 0 ? Lossless::kDone : Lossless::kFailed;
+  }
+  return Lossless::kNotOffered;
+}
+
+// What a lossless transform leaves to be said in the new file's metadata: upright, its
+// turned size, and that this program changed it now.
+bool RewriteTransformedMetadata(Image& original, const std::string& temp) {
+  // The transformed file still carries the old tag, and is read upright by it: its stored
+  // size is the one read, swapped back where the old tag swaps the sides.
+  const bool oldTagSwaps = PageOrientation(original) >= 5;
+  std::unique_ptr<Metadata> metadata = original.DetachMetadata(0);
+  if (!metadata) metadata = std::make_unique<Metadata>();
+  metadata->SetInteger(kTagOrientation, 1);
+  Image turned(temp.c_str());
+  int width = turned.GetWidth(), height = turned.GetHeight();
+  if (oldTagSwaps) std::swap(width, height);
+  if (width > 0 && height > 0 && metadata->Find(kTagPixelXDimension) &&
+      metadata->Find(kTagPixelYDimension)) {
+    metadata->SetInteger(kTagPixelXDimension, uint32_t(width));
+    metadata->SetInteger(kTagPixelYDimension, uint32_t(height));
+  }
+  turned.Close();
+  SYSTEMTIME now{};
+  platform::GetLocalTime(&now);
+  metadata->SetText(kTagSoftware, resources::LoadString(kStringSoftware));
+  metadata->SetText(kTagDateTime, foundation::FormatExifDateTime(now));
+  metadata->SetText(kTagSubSecTime, std::to_string(now.wMilliseconds));
+  // The transform keeps the old metadata, so a failed rewrite still leaves a whole picture.
+  return WriteMetadataToFile(temp.c_str(), 0, metadata.get(), nullptr, nullptr) == 0;
+}
+
+int StoredOrientation(Image& image) {
+  return PageOrientation(image);
+}
+
+int32_t TransformAsShown(Image& image, int32_t transform) {
+  if (transform < 0 || transform > 7) return kTransformNone;
+  return ComposeTransforms(kUprightTransform[PageOrientation(image)], transform);
+}
 
 bool IsStillImageFile(const std::string& path) {
   Image image(path.c_str());
@@ -347,8 +359,8 @@ bool RotateImageFile(const RotateRequest& request) {
     // the upright turn and the user's in one transform, and the file says Orientation 1.
     const int32_t transform =
         ComposeTransforms(kUprightTransform[PageOrientation(*image)], TransformFor(request.angle));
-    switch (TransformLosslessly(path, temp.path(), transform, request.progress,
-                                request.progressContext)) {
+    switch (TransformJpegLosslessly(path, temp.path(), transform, request.progress,
+                                    request.progressContext, nullptr)) {
       case Lossless::kFailed:
         return false;
       case Lossless::kDone:
@@ -362,7 +374,7 @@ bool RotateImageFile(const RotateRequest& request) {
   if (lossless) {
     // Written into the new file before it replaces the old one, so no moment shows turned
     // pixels with the old orientation.
-    RewriteTransformedMetadata(*image, temp.path());
+    (void)RewriteTransformedMetadata(*image, temp.path());
   } else {
     const uint32_t formatFlags = EncoderFlags(formatId);
     EncodeSession session;

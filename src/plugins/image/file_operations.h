@@ -49,4 +49,25 @@ struct RotateRequest {
 // replaced; a read-only file stays read-only.
 bool RotateImageFile(const RotateRequest& request);
 
+enum class Lossless { kNotOffered, kDone, kFailed };
+
+// The orientation (1 to 8) the image's current page is stored with; 1 when it says none.
+int StoredOrientation(Image& image);
+// The lossless transform that stands the stored page upright by its orientation and then
+// does `transform` (0 to 7) to the picture as shown.
+int32_t TransformAsShown(Image& image, int32_t transform);
+
+// The lossless JPEG transform `transform` (1 to 7 as in the IJG set, PI_JPEGTRANS_TRIM added
+// to let partial edge blocks go) of `path` into `target`, by the first enabled encoder that
+// offers one (loaded for it). On failure the encoder's message goes into `errorText`.
+Lossless TransformJpegLosslessly(const std::string& path, const std::string& target,
+                                 int32_t transform, PI_ProgressFn progress, void* context,
+                                 std::string* errorText);
+
+// Writes into `transformed`, the lossless transform of `original`'s file that still carries
+// its metadata, what the transform changed: Orientation 1, the new PixelXDimension and
+// PixelYDimension where they were recorded, the program as Software and the time as DateTime
+// and SubSecTime. `original` hands its metadata over. True when the file took it.
+bool RewriteTransformedMetadata(Image& original, const std::string& transformed);
+
 }  // namespace plugins

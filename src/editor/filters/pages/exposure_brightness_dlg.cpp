@@ -19,7 +19,7 @@ constexpr UINT kIdsTitle = 26632;
 constexpr UINT kIdsBrightness = 26737;
 constexpr UINT kIdsContrast = 26799;
 constexpr UINT kIdsGamma = 26800;
-constexpr UINT kIdsWarning = 1225;
+constexpr UINT kIdsWarning = 26991;
 constexpr UINT kIdsBrightenShadows = 26671;
 constexpr UINT kIdsMoreContrast = 26674;
 

@@ -1,0 +1,147 @@
+#include "batch/batch_progress.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <cstdio>
+
+#include "batch/batch_run.h"
+#include "batch/batch_tool.h"
+#include "resources/strings.h"
+#include "ui/controls/edit.h"
+#include "ui/controls/slider.h"
+#include "ui/property_sheet.h"
+
+namespace batch {
+
+namespace {
+
+constexpr UINT kStringCount = 4022;
+constexpr UINT kStringFinish = 4171;
+
+ui::ProgressCtrl* Bar(ui::PropertyPage& page, UINT id) {
+  return id ? dynamic_cast<ui::ProgressCtrl*>(page.GetDlgItem(id)) : nullptr;
+}
+
+}  // namespace
+
+ui::DialogTemplate ProgressPageTemplate(UINT templateId, const ProgressControls& c) {
+  using namespace ui::tpl;
+  ui::DialogTemplate t = Template(templateId);
+  if (c.fileEdit) t.Row(Label("目前檔案:"), Edit(c.fileEdit, ui::ES_READONLY).Chars(50));
+  if (c.currentBar) t.Row(Label("目前圖像:"), Progress(c.currentBar));
+  if (c.countLabel) t.Row(Label("", c.countLabel).Chars(40));
+  if (c.allBar) t.Row(Label("所有圖像:"), Progress(c.allBar));
+  t.Row(Stretch());
+  return t;
+}
+
+ui::DialogTemplate FinishPageTemplate(UINT templateId, UINT linesEdit) {
+  using namespace ui::tpl;
+  return Template(templateId)
+      .Row(Edit(linesEdit, ui::ES_MULTILINE | ui::ES_READONLY).Chars(60).Lines(12).Stretch());
+}
+
+std::string FormatFileCount(int done, int count) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, resources::LoadString(kStringCount).c_str(), done, count);
+  return buffer;
+}
+
+BatchProgress::BatchProgress(ui::PropertyPage& page, BatchTool& tool, ProgressControls controls)
+    : page_(page), tool_(tool), controls_(controls) {}
+
+BatchProgress::~BatchProgress() {
+  Stop();
+}
+
+void BatchProgress::InitControls() {
+  if (auto* bar = Bar(page_, controls_.currentBar)) bar->SetRange32(0, 1);
+  if (auto* bar = Bar(page_, controls_.allBar)) {
+    bar->SetRange32(0, tool_.GetItemCount());
+    bar->SetStep(1);
+  }
+}
+
+void BatchProgress::Activate(UINT startTextId, std::function<void()> start) {
+  if (ui::PropertySheet* sheet = page_.GetSheet()) {
+    sheet->SetWizardButtons(ui::PSWIZB_DISABLEDFINISH);
+    sheet->SetFinishText(resources::LoadString(startTextId));
+  }
+  if (started_) return;
+  started_ = true;
+  // After the page has shown itself, as a posted message would.
+  QPointer<QWidget> page(&page_);
+  QMetaObject::invokeMethod(
+      &page_,
+      [page, start = std::move(start)] {
+        if (page && start) start();
+      },
+      Qt::QueuedConnection);
+}
+
+void BatchProgress::Start(RunPlan spec) {
+  spec_ = std::move(spec);
+  tool_.PromptOwner = &page_;
+  const int count = tool_.GetItemCount();
+  if (controls_.countLabel) page_.SetDlgItemText(controls_.countLabel, FormatFileCount(0, count));
+  run_ = std::make_unique<BatchRun>(count, spec_.workers, DefaultMemoryBudget());
+  BatchRun* run = run_.get();
+  run->Start([this, run](int index) { spec_.task(index, *run); },
+             [this](int index) { OnFileFinished(index); }, [this] { OnRunDone(); });
+}
+
+void BatchProgress::OnFileFinished(int index) {
+  const int done = run_ ? run_->FinishedCount() : index + 1;
+  if (controls_.fileEdit) page_.SetDlgItemText(controls_.fileEdit, tool_.SourcePathOf(index));
+  if (controls_.countLabel)
+    page_.SetDlgItemText(controls_.countLabel, FormatFileCount(done, tool_.GetItemCount()));
+  if (auto* bar = Bar(page_, controls_.allBar)) bar->StepIt();
+}
+
+void BatchProgress::OnRunDone() {
+  if (spec_.beforeEnd) spec_.beforeEnd();
+  tool_.CollectResultLines();
+  tool_.StartPendingScans();
+  ui::PropertySheet* sheet = page_.GetSheet();
+  const bool toolStopped = spec_.endsAfterCancel && spec_.endsAfterCancel();
+  if (!sheet || (run_ && run_->IsCancelled() && !toolStopped)) return;
+  if (tool_.HasResultLines()) {
+    sheet->SetActivePage(sheet->GetPageIndex(&page_) + 1);
+    return;
+  }
+  if (spec_.autoClose && spec_.autoClose()) {
+    sheet->EndDialog(int(ui::ID_WIZFINISH));
+    return;
+  }
+  sheet->SetFinishText(resources::LoadString(kStringFinish));
+  sheet->SetWizardButtons(ui::PSWIZB_FINISH);
+  sheet->EnableButton(ui::IDCANCEL, false);
+}
+
+bool BatchProgress::IsRunning() const {
+  return run_ && run_->IsRunning();
+}
+
+void BatchProgress::Stop() {
+  if (!run_) return;
+  run_->Cancel();
+  run_->Wait();
+}
+
+bool BatchProgress::QueryCancel() {
+  Stop();
+  return true;
+}
+
+void BatchProgress::ShowResultLines(ui::PropertyPage& page, const BatchTool& tool, UINT linesEdit) {
+  if (ui::PropertySheet* sheet = page.GetSheet()) {
+    sheet->SetWizardButtons(ui::PSWIZB_FINISH);
+    sheet->SetFinishText(resources::LoadString(kStringFinish));
+    sheet->EnableButton(ui::IDCANCEL, false);
+  }
+  std::string text;
+  for (const std::string& line : tool.ResultLines) text += line + "\r\n";
+  page.SetDlgItemText(linesEdit, text);
+}
+
+}  // namespace batch
