@@ -43,7 +43,7 @@ class TestFilterGroup : public editor::IFilterBase {
     return *output && !(*output)->IsEmpty() ? 1 : 0;
   }
   std::string GetDescription(int) override { return description; }
-  std::string GetShortDescription() override { return "Negative"; }
+  std::string GetPresetKeyName() override { return "Negative"; }
   void WriteSettings(editor::SettingsBlob*) override {}
   int IsModified() override { return 1; }
   std::string GetName() override { return name_; }
