@@ -79,14 +79,14 @@ void BatchProgress::Activate(UINT startTextId, std::function<void()> start) {
       Qt::QueuedConnection);
 }
 
-void BatchProgress::Start(RunPlan spec) {
-  spec_ = std::move(spec);
+void BatchProgress::Start(RunPlan plan) {
+  plan_ = std::move(plan);
   tool_.PromptOwner = &page_;
   const int count = tool_.GetItemCount();
   if (controls_.countLabel) page_.SetDlgItemText(controls_.countLabel, FormatFileCount(0, count));
-  run_ = std::make_unique<BatchRun>(count, spec_.workers, DefaultMemoryBudget());
+  run_ = std::make_unique<BatchRun>(count, plan_.workers, DefaultMemoryBudget());
   BatchRun* run = run_.get();
-  run->Start([this, run](int index) { spec_.task(index, *run); },
+  run->Start([this, run](int index) { plan_.task(index, *run); },
              [this](int index) { OnFileFinished(index); }, [this] { OnRunDone(); });
 }
 
@@ -99,17 +99,17 @@ void BatchProgress::OnFileFinished(int index) {
 }
 
 void BatchProgress::OnRunDone() {
-  if (spec_.beforeEnd) spec_.beforeEnd();
+  if (plan_.beforeEnd) plan_.beforeEnd();
   tool_.CollectResultLines();
   tool_.StartPendingScans();
   ui::PropertySheet* sheet = page_.GetSheet();
-  const bool toolStopped = spec_.endsAfterCancel && spec_.endsAfterCancel();
+  const bool toolStopped = plan_.endsAfterCancel && plan_.endsAfterCancel();
   if (!sheet || (run_ && run_->IsCancelled() && !toolStopped)) return;
   if (tool_.HasResultLines()) {
     sheet->SetActivePage(sheet->GetPageIndex(&page_) + 1);
     return;
   }
-  if (spec_.autoClose && spec_.autoClose()) {
+  if (plan_.autoClose && plan_.autoClose()) {
     sheet->EndDialog(int(ui::ID_WIZFINISH));
     return;
   }

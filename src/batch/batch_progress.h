@@ -63,7 +63,7 @@ class BatchProgress {
   // once the page is shown (it calls Start, or ends the wizard).
   void Activate(UINT startTextId, std::function<void()> start);
   // Starts the run over every item of the tool; its questions are asked over the page.
-  void Start(RunPlan spec);
+  void Start(RunPlan plan);
 
   bool IsRunning() const;
   BatchRun* Run() const { return run_.get(); }
@@ -82,7 +82,7 @@ class BatchProgress {
   ui::PropertyPage& page_;
   BatchTool& tool_;
   ProgressControls controls_;
-  RunPlan spec_;
+  RunPlan plan_;
   std::unique_ptr<BatchRun> run_;
   bool started_ = false;
 };

@@ -615,14 +615,14 @@ void CConvertProgressDialog::StartRun() {
       return;
     }
   }
-  BatchProgress::RunPlan spec;
+  BatchProgress::RunPlan plan;
   // A merged output takes its pages in selection order: one worker.
-  spec.workers = tool_.IsMerged() ? 1 : 0;
-  spec.task = [this](int index, BatchRun& run) { tool_.ConvertFile(index, &run); };
-  spec.beforeEnd = [this] { tool_.AbortOpenOutput(); };
-  spec.autoClose = [this] { return tool_.AutoClose != 0; };
-  spec.endsAfterCancel = [this] { return tool_.StopRequested(); };
-  progress_.Start(std::move(spec));
+  plan.workers = tool_.IsMerged() ? 1 : 0;
+  plan.task = [this](int index, BatchRun& run) { tool_.ConvertFile(index, &run); };
+  plan.beforeEnd = [this] { tool_.AbortOpenOutput(); };
+  plan.autoClose = [this] { return tool_.AutoClose != 0; };
+  plan.endsAfterCancel = [this] { return tool_.StopRequested(); };
+  progress_.Start(std::move(plan));
 }
 
 // ---------------------------------------------------------------- page 5: finish

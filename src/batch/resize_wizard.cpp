@@ -397,10 +397,10 @@ bool CBatchResizeProgressDialog::OnSetActive() {
 
 void CBatchResizeProgressDialog::StartRun() {
   tool_.PrepareRun();
-  BatchProgress::RunPlan spec;
-  spec.task = [this](int index, BatchRun& run) { tool_.ResizeFile(index, &run); };
-  spec.autoClose = [this] { return tool_.AutoClose != 0; };
-  progress_.Start(std::move(spec));
+  BatchProgress::RunPlan plan;
+  plan.task = [this](int index, BatchRun& run) { tool_.ResizeFile(index, &run); };
+  plan.autoClose = [this] { return tool_.AutoClose != 0; };
+  progress_.Start(std::move(plan));
 }
 
 // ---------------------------------------------------------------- finish page

@@ -406,10 +406,10 @@ bool CBatchRotateProgressDialog::OnSetActive() {
 
 void CBatchRotateProgressDialog::StartRun() {
   tool_.PrepareRun();
-  BatchProgress::RunPlan spec;
-  spec.task = [this](int index, BatchRun& run) { tool_.RotateFile(index, &run); };
-  spec.autoClose = [this] { return tool_.AutoClose != 0; };
-  progress_.Start(std::move(spec));
+  BatchProgress::RunPlan plan;
+  plan.task = [this](int index, BatchRun& run) { tool_.RotateFile(index, &run); };
+  plan.autoClose = [this] { return tool_.AutoClose != 0; };
+  progress_.Start(std::move(plan));
 }
 
 // ---------------------------------------------------------------- page 3: finish
