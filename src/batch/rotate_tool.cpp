@@ -269,7 +269,8 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
   if (image.GetFormatId() != PI_FORMAT_JPG) return false;
   const bool wholeBlocks = image.GetWidth() % 16 == 0 && image.GetHeight() % 16 == 0;
   if (!wholeBlocks && !ForceLossless) return false;
-  const std::string temp = plugins::MakeTempNameBeside(target, "zav");
+  // Named with the picture's extension: its metadata is written again by that name.
+  const std::string temp = plugins::MakeTempNameLike(target, "zav");
   if (temp.empty()) {
     if (IsOnCDROM(GetFolderOfPath(target)))
       AddResultLine(index, source, Text(kStringOnCdDrive));
@@ -300,8 +301,14 @@ bool BatchToolRotate::RotateLosslessly(int index, plugins::Image& image, int ope
       break;
   }
   // Written into the new file before it takes the name, so no moment shows turned pixels with
-  // the old orientation.
-  plugins::RewriteTransformedMetadata(image, temp);
+  // the old orientation. Turned pixels under the old orientation would show turned twice, so
+  // a file whose metadata cannot be rewritten is written again instead.
+  if (!plugins::RewriteTransformedMetadata(image, temp)) {
+    ::unlink(temp.c_str());
+    if (!ForceLossless) return false;
+    AddResultLine(index, target, Text(kStringRotateError));
+    return true;
+  }
   struct stat from {};
   const bool haveSource = ::stat(source.c_str(), &from) == 0;
   if (SaveLastModified && haveSource) {

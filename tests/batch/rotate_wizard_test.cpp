@@ -214,9 +214,9 @@ class RotateWizardTest : public browser_test::BrowserWindowFixture {
   fs::path folder, scratch;
 };
 
-// Disabled until the lossless route's EXIF rewrite is mended: the turned file keeps its old
-// Orientation, Software and dates (the rewrite after the JPEG transform does not reach the file).
-TEST_F(RotateWizardTest, DISABLED_AQuarterTurnForAllInPlaceIsLosslessWhereBlocksAreWhole) {
+// The turned file says Orientation 1 and who changed it when: the metadata is written again
+// into the transformed file before it takes the name.
+TEST_F(RotateWizardTest, AQuarterTurnForAllInPlaceIsLosslessWhereBlocksAreWhole) {
   // Stored 1024 x 768 and shown upright by Orientation 6; 1000 x 750 has partial blocks.
   const fs::path tagged =
       Jpeg("a.jpg", "1024x768", 1, "-Orientation#=6 -ExifImageWidth=1024 -ExifImageHeight=768");

@@ -82,8 +82,7 @@ class TempFile {
 // show it while it is written, and with the old file's extension, so the encoder that writes
 // metadata into it in place finds it by name.
 std::string TempBeside(const std::string& path) {
-  const std::string extension = ExtensionOf(path);
-  return MakeTempNameBeside(path, ".zav", extension.empty() ? "" : "." + extension);
+  return MakeTempNameLike(path, ".zav");
 }
 
 // The formatFlags of the encoder of the format (0 when none writes it).
@@ -371,11 +370,14 @@ bool RotateImageFile(const RotateRequest& request) {
     }
   }
 
-  if (lossless) {
-    // Written into the new file before it replaces the old one, so no moment shows turned
-    // pixels with the old orientation.
-    (void)RewriteTransformedMetadata(*image, temp.path());
-  } else {
+  // Written into the new file before it replaces the old one, so no moment shows turned
+  // pixels with the old orientation. Turned pixels under the old orientation would show
+  // turned twice, so a file whose metadata cannot be rewritten is encoded again, from nothing.
+  if (lossless && !RewriteTransformedMetadata(*image, temp.path())) {
+    ::unlink(temp.c_str());
+    lossless = false;
+  }
+  if (!lossless) {
     const uint32_t formatFlags = EncoderFlags(formatId);
     EncodeSession session;
     const int pages = image->GetPageCount();

@@ -1,5 +1,7 @@
 #include "plugins/image/file_replace.h"
 
+#include "plugins/plugin_manager.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,11 @@ std::string MakeTempNameBeside(const std::string& target, const char* prefix,
   ::close(fd);
   ::unlink(name.c_str());
   return name;
+}
+
+std::string MakeTempNameLike(const std::string& target, const char* prefix) {
+  const std::string extension = ExtensionOf(target);
+  return MakeTempNameBeside(target, prefix, extension.empty() ? "" : "." + extension);
 }
 
 bool ReplaceFileWith(const std::string& temp, const std::string& target) {

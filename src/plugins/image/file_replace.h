@@ -13,6 +13,11 @@ namespace plugins {
 std::string MakeTempNameBeside(const std::string& target, const char* prefix,
                                const std::string& suffix = {});
 
+// As MakeTempNameBeside, ending with the extension of `target`: for a file that is read or
+// written again by its name before it takes the target's place, since readers and writers
+// choose the format by the extension.
+std::string MakeTempNameLike(const std::string& target, const char* prefix);
+
 // Flushes `temp` to disk, gives it the mode of `target` (and its owner where we may; a file
 // without write bits stays read-only), renames it onto `target` and flushes the folder. True
 // on success; on failure `target` is untouched and `temp` is left for the caller to delete.
