@@ -136,9 +136,12 @@ class ViewerEditorTest : public ViewerWindowFixture {
     item->trigger();
     return viewer->IsEditMode() ? dynamic_cast<ViewerEditor*>(viewer->GetEditor()) : nullptr;
   }
+  // As a user's click: the pointer comes over the link first (a link takes a press only
+  // while the pointer hovers over its text).
   static void Click(QWidget* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {},
-                      QPoint(std::min(50, button->width() / 2), button->height() / 2));
+    const QPoint at(std::min(50, button->width() / 2), button->height() / 2);
+    QTest::mouseMove(button, at);
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
   }
   // Message boxes answered with `answer` and recorded.
   void Answer(int answer) {
@@ -159,9 +162,7 @@ class ViewerEditorTest : public ViewerWindowFixture {
 
 // ---------------------------------------------------------------- the main road
 
-// Disabled until the selection panel offers the installed test group: its button opens no
-// group (the other tests open the group directly and pass).
-TEST_F(ViewerEditorTest, DISABLED_AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
+TEST_F(ViewerEditorTest, AGroupAppliedUndoneAndRedoneLeavesThePhotoUntouched) {
   const fs::path photo = folder_ / "photo.png";
   ASSERT_TRUE(Convert("-size 96x64 gradient:red-blue 'PNG24:" + photo.string() + "'"));
   ASSERT_TRUE(Convert("'" + photo.string() +
