@@ -69,17 +69,34 @@ void CPropsAudioDlg::DestroyPlayer() {
 }
 
 int CPropsAudioDlg::RefreshFromSelection() {
+  // Letting go of the sound runs the event loop, in which the selection may change and ask
+  // for another refresh: that one runs after this one, never inside it.
+  if (refreshing_) {
+    refreshAgain_ = true;
+    return 0;
+  }
+  int shown = 0;
+  refreshing_ = true;
+  do {
+    refreshAgain_ = false;
+    shown = RefreshOnce();
+  } while (refreshAgain_);
+  refreshing_ = false;
+  return shown;
+}
+
+int CPropsAudioDlg::RefreshOnce() {
   // The player lets go of the file before it is deleted (SetFileName waits for that).
   if (player_) player_->SetFileName("");
   if (soundFile_ != ".wav") std::remove(soundFile_.c_str());
   CDirRefTable items;
   Host().CopyItems(items);
-  if (items.size() != 1 || !items.front()) return 0;
-  const DirEntryRefCountPtr& item = items.front();
-  if (!(item->HasEmbeddedAudio() || item->HasAudio(false))) {
+  // Where the page does not apply, nothing plays and nothing holds the sound.
+  if (!TestItems(items)) {
     DestroyPlayer();
     return 0;
   }
+  const DirEntryRefCountPtr& item = items.front();
   if (!player_) {
     player_ = std::make_unique<CMediaPlayer2>(this);
     player_->setGeometry(rect().adjusted(kPlayerInset, kPlayerInset, -kPlayerInset, -kPlayerInset));

@@ -33,8 +33,11 @@ class CPropsAudioDlg : public CPropertyDialog {
  private:
   void DestroyPlayer();
 
+  int RefreshOnce();
+
   std::unique_ptr<CMediaPlayer2> player_;
   std::string soundFile_;
+  bool refreshing_ = false, refreshAgain_ = false;
 };
 
 // A page of read-only facts of one media item, read from the item's media fields.

@@ -64,9 +64,9 @@ class MediaPagesTest : public PropertiesPaneFixture {
   }
 };
 
-// Held back: in the running window this test does not finish (it stops without a failure
-// before its first check and runs into the suite's time limit); to be found and mended.
-TEST_F(MediaPagesTest, DISABLED_APictureWithASoundBesideItPlaysAPrivateCopy) {
+// Also the case where letting go of the sound runs the event loop and the selection changes
+// meanwhile: the page refreshes again afterwards, never inside its own refresh.
+TEST_F(MediaPagesTest, APictureWithASoundBesideItPlaysAPrivateCopy) {
   MakeImage("x.jpg");
   MakeImage("plain.jpg");
   Shell("sox -n -r 8000 -c 1 -b 16 '" + (root / "x.wav").string() + "' synth 0.5 sine 440");
@@ -99,8 +99,9 @@ TEST_F(MediaPagesTest, DISABLED_APictureWithASoundBesideItPlaysAPrivateCopy) {
   EXPECT_TRUE(PumpUntil([&] { return player->GetDuration() > 400; }, 10000));
 
   // A picture without a sound: the player goes, the copy is deleted and nothing holds it.
+  // (The selection keeps its count, so the refresh may still be on its way.)
   Select({"plain.jpg"});
-  EXPECT_EQ(page->GetPlayer(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return page->GetPlayer() == nullptr; }));
   EXPECT_FALSE(page->isVisible());
   EXPECT_FALSE(fs::exists(sound));
   EXPECT_FALSE(ProcessHoldsFile(sound.string()));

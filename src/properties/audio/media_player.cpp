@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -109,11 +110,14 @@ void CMediaPlayer2::SetFileName(const std::string& path) {
   if (path.empty()) {
     ReleasePlayer();
     // The back end may close the file on a thread of its own: wait (boundedly) until it has.
+    // The wait runs the event loop, in which the player's owner may delete it.
     if (!previous.empty()) {
+      const QPointer<CMediaPlayer2> alive(this);
       QElapsedTimer waited;
       waited.start();
       while (ProcessHoldsFile(previous) && waited.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (!alive) return;
     }
     seek_->setRange(0, 0);
     time_->setText(TimeText(0));
