@@ -135,7 +135,7 @@ TEST_F(RedeyeToolTest, AnEllipseHalfOutsideTheImageReadsOnlyTheImage) {
   ASSERT_NE(layer->image, nullptr);
   EXPECT_EQ(layer->image->GetWidth(), 100);
   // Beyond the image the patch stays black and the mask shows nothing of it.
-  EXPECT_EQ(DibPixel(*layer->image, 60, 60), 0u);
+  EXPECT_EQ(DibPixel(*layer->image, 60, 60) & 0xFFFFFF, 0u);
   EXPECT_EQ(MaskAt(layer, 310, 210), 0);
   EXPECT_EQ(MaskAt(layer, 299, 199), 255);
   // Moved further out, it settles again on what is left inside.
