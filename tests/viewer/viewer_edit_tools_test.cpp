@@ -15,6 +15,7 @@
 #include "editor/views/edit_dib_view.h"
 #include "panes/menu_bar.h"
 #include "ui/menu.h"
+#include "viewer/edit_commands.h"
 #include "viewer/viewer_editor.h"
 #include "viewer/viewer_frame_tables.h"
 #include "viewer_window_fixture.h"
