@@ -4,7 +4,13 @@
 // it; a view without one scrolls and resizes without asking for previews.
 class IHostAppCB;
 
+namespace imaging {
+class Dib;
+}
+
 namespace editor {
+
+class CLayerList;
 
 class IEditViewManager {
  public:
@@ -16,6 +22,15 @@ class IEditViewManager {
   virtual void RefreshPreview(int edit, int bar) { UpdatePreview(edit, bar, 1, 0); }
   // The window hosting the editor; null while there is none.
   virtual IHostAppCB* GetHost() = 0;
+
+  // What the editing tools installed in the view take from the manager. The image under
+  // edit (with for8bit, the 24-bit form of a deep image); null without one.
+  virtual imaging::Dib* GetEditImage(int /*for8bit*/) { return nullptr; }
+  // The tool layer list over the edit view: the image as its bottom layer, made afresh by
+  // AddToolLayer and removed (the view showing the image again) by RemoveToolLayer.
+  virtual void AddToolLayer() {}
+  virtual void RemoveToolLayer() {}
+  virtual CLayerList* GetToolLayers() { return nullptr; }
 
  protected:
   ~IEditViewManager() = default;

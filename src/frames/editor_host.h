@@ -39,6 +39,9 @@ class EditorHost {
   // of the image's file.
   virtual void SetImage(const imaging::Dib* image, const imaging::Dib* second, int formatId) = 0;
   virtual void RefreshPreview() = 0;
+  // The rectangle the user had selected in the image (image pixels, right and bottom
+  // exclusive), for the editing tools that start from it; an empty one clears it.
+  virtual void SetSelection(const RECT& /*imageRect*/) {}
   // Opens a filter group at a page (-1: the group's own choice); false when there is no such
   // group.
   virtual bool OpenFilterGroup(const std::string& group, int page) = 0;

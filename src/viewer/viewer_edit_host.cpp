@@ -148,6 +148,8 @@ bool Viewer::EnterEditMode() {
     return false;
   }
   editMode_ = true;
+  // The selection made in the image window is the editing tools' to start from.
+  const RECT selection = view_ ? view_->GetSelectionRect(1) : RECT{};
   // A quarter of what is free now, so that a long session of edits cannot exhaust memory.
   history_.UpdateMemoryBudget();
   CreateEditBars();
@@ -204,6 +206,7 @@ bool Viewer::EnterEditMode() {
   statusBar_->SetPaneProgress(kProgressPane, kProgressFull);
 
   DisplayInEditor();
+  editor_->SetSelection(selection);
   if (zoomChangedByUser_ && view_) editor_->SetZoomSlider(int(std::lround(view_->GetZoom() * 10)));
 
   LoadEditCursors();

@@ -76,6 +76,11 @@ void ViewerEditor::SetImage(const imaging::Dib* image, const imaging::Dib*, int)
   manager_->SetImage(const_cast<imaging::Dib*>(image));
 }
 
+void ViewerEditor::SetSelection(const RECT& imageRect) {
+  if (editor::CEditDIBView* view = manager_ ? manager_->GetEditView() : nullptr)
+    view->SetSelection(&imageRect);
+}
+
 void ViewerEditor::RefreshPreview() {
   manager_->UpdatePreview(1, 0, 0, 0);
 }

@@ -26,6 +26,7 @@ class ViewerEditor : public EditorHost {
               int helpContext) override;
   void SetImage(const imaging::Dib* image, const imaging::Dib* second, int formatId) override;
   void RefreshPreview() override;
+  void SetSelection(const RECT& imageRect) override;
   bool OpenFilterGroup(const std::string& group, int page) override;
   void CloseFilter() override;
   const imaging::Dib* GetResult() const override;

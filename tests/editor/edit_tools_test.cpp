@@ -11,9 +11,13 @@
 
 #include "edit_view_fixture.h"
 #include "editor/dib_pixel.h"
+#include "editor/tools/bubble_text_tool.h"
 #include "editor/tools/color_select_tool.h"
+#include "editor/tools/crop_tool.h"
 #include "editor/tools/edit_view_tool.h"
 #include "editor/tools/point_select_tool.h"
+#include "editor/tools/redeye_tool.h"
+#include "editor/tools/rotate_angle_tool.h"
 #include "editor/tools/subject.h"
 #include "qt_environment.h"
 
@@ -86,19 +90,24 @@ TEST(EditToolSubject, ObserverMayDetachOthersOrDeleteTheSubject) {
 
 // ---- the GUID table --------------------------------------------------------------------------
 
+template <class Tool>
+bool Is(const CEditViewTool* tool) {
+  return dynamic_cast<const Tool*>(tool) != nullptr;
+}
+
 TEST(EditToolFactory, GuidsNameTheirTools) {
   struct Case {
     const char* text;
     const ToolGuid* guid;
-    bool built;  // the crop, red-eye, text-bubble and rotate-angle tools come later
+    bool (*isTool)(const CEditViewTool*);
   };
   const Case cases[] = {
-      {"{8E7EA6F1-853E-4320-9CE0-E05188581007}", &kColorSelectToolGuid, true},
-      {"{94B0599A-C9A2-4A0D-B6F4-3D72A1106767}", &kRedeyeToolGuid, false},
-      {"{DD7B12CE-BB99-449C-8416-780FFA7FCA6A}", &kCropToolGuid, false},
-      {"{8E7EA6F1-853E-4320-9CE0-E05188581008}", &kPointSelectToolGuid, true},
-      {"{B8AE2CE5-C6A4-4C09-99A3-B878C5930F4D}", &kBubbleTextToolGuid, false},
-      {"{42FAE5C0-EED8-46D7-BBE7-692787BC2FB1}", &kRotateAngleToolGuid, false},
+      {"{8E7EA6F1-853E-4320-9CE0-E05188581007}", &kColorSelectToolGuid, &Is<CColorSelectTool>},
+      {"{94B0599A-C9A2-4A0D-B6F4-3D72A1106767}", &kRedeyeToolGuid, &Is<CRedeyeTool>},
+      {"{DD7B12CE-BB99-449C-8416-780FFA7FCA6A}", &kCropToolGuid, &Is<CCropTool>},
+      {"{8E7EA6F1-853E-4320-9CE0-E05188581008}", &kPointSelectToolGuid, &Is<CPointSelectTool>},
+      {"{B8AE2CE5-C6A4-4C09-99A3-B878C5930F4D}", &kBubbleTextToolGuid, &Is<CBubbleTextTool>},
+      {"{42FAE5C0-EED8-46D7-BBE7-692787BC2FB1}", &kRotateAngleToolGuid, &Is<CRotateAngleTool>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -106,12 +115,8 @@ TEST(EditToolFactory, GuidsNameTheirTools) {
     ASSERT_EQ(bytes.size(), 16);
     EXPECT_EQ(std::memcmp(bytes.constData(), c.guid->data(), 16), 0);
     auto tool = CreateEditViewTool(*c.guid);
-    EXPECT_EQ(tool != nullptr, c.built);
+    EXPECT_TRUE(c.isTool(tool.get()));
   }
-  EXPECT_NE(dynamic_cast<CColorSelectTool*>(CreateEditViewTool(kColorSelectToolGuid).get()),
-            nullptr);
-  EXPECT_NE(dynamic_cast<CPointSelectTool*>(CreateEditViewTool(kPointSelectToolGuid).get()),
-            nullptr);
   // The two pickers differ in their last byte only: every byte counts.
   ToolGuid other = kColorSelectToolGuid;
   other[15] = 0x09;

@@ -66,6 +66,9 @@ CLayer::~CLayer() {
   delete image;
   delete mask;
   image = mask = nullptr;
+  // A tool that outlives its layer (the list was dropped under it) must not reach it.
+  if (handler && handler->layer == this) handler->layer = nullptr;
+  if (content && content->layer == this) content->layer = nullptr;
   if (ownsContent) delete content;
   content = nullptr;
 }

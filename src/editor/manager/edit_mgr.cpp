@@ -113,6 +113,9 @@ int CEditMgr::SetImage(imaging::Dib* newImage) {
   FreeHistograms();
   // The views drop what was computed from the image that goes.
   ClearResults();
+  // A tool layer list shows the image that goes: it is dropped, and the installed tool makes
+  // what it shows afresh from the new image below.
+  DropToolLayers();
   image = newImage;
   scaler = std::make_unique<CCachedScaledImageFactory>(image, 2);
   scaler->SetHighQuality(1);
@@ -128,6 +131,8 @@ int CEditMgr::SetImage(imaging::Dib* newImage) {
     selectionDlg->SetImageFormat(imageFormat);
     selectionDlg->UpdateGroupButtons();
   }
+  // An undo or a redo while a tool is installed: the tool re-reads the image.
+  if (tool && editView && editView->GetTool() == tool.get()) tool->OnImageChanged();
   return filter ? filter->OnImageChanged() : 0;
 }
 
@@ -346,6 +351,10 @@ void CEditMgr::AddToolLayer() {
 
 void CEditMgr::RemoveToolLayer() {
   if (editView) editView->SetImage(image, true);
+  DropToolLayers();
+}
+
+void CEditMgr::DropToolLayers() {
   if (toolLayers && !editView) {
     toolLayers->view = nullptr;
     if (toolLayers->tracker) toolLayers->tracker->view = nullptr;

@@ -190,6 +190,10 @@ class CEditMgr : public IFilterCB {
       manager->UpdatePreview(edit, bar, invalidate, force);
     }
     IHostAppCB* GetHost() override { return manager->host; }
+    imaging::Dib* GetEditImage(int for8bit) override { return manager->GetImage(for8bit); }
+    void AddToolLayer() override { manager->AddToolLayer(); }
+    void RemoveToolLayer() override { manager->RemoveToolLayer(); }
+    CLayerList* GetToolLayers() override { return manager->GetToolLayers(); }
     CEditMgr* manager;
   };
 
@@ -204,6 +208,8 @@ class CEditMgr : public IFilterCB {
 
   CEditDIBView* AfterView() const;
   CEditDIBView* BeforeView() const;
+  // Deletes the tool layer list, if any, without showing the image again.
+  void DropToolLayers();
   // SavePresets, the group's window destroyed, the group deleted; no host call.
   void DestroyFilter();
   int ShowFilter(const char* name, int page);

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "editor/tools/bubble_text_tool.h"
 #include "editor/tools/color_select_tool.h"
+#include "editor/tools/crop_tool.h"
 #include "editor/tools/point_select_tool.h"
+#include "editor/tools/redeye_tool.h"
+#include "editor/tools/rotate_angle_tool.h"
 #include "editor/views/edit_dib_view.h"
 
 namespace editor {
@@ -21,25 +25,24 @@ std::unique_ptr<CEditViewTool> Make() {
 
 struct ToolEntry {
   const ToolGuid* guid;
-  std::unique_ptr<CEditViewTool> (*make)();  // null: the tool is not built yet
+  std::unique_ptr<CEditViewTool> (*make)();
 };
 
 // In the order the GUIDs are compared.
 const ToolEntry kTools[] = {
     {&kColorSelectToolGuid, &Make<CColorSelectTool>},
-    {&kRedeyeToolGuid, nullptr},
-    {&kCropToolGuid, nullptr},
+    {&kRedeyeToolGuid, &Make<CRedeyeTool>},
+    {&kCropToolGuid, &Make<CCropTool>},
     {&kPointSelectToolGuid, &Make<CPointSelectTool>},
-    {&kBubbleTextToolGuid, nullptr},
-    {&kRotateAngleToolGuid, nullptr},
+    {&kBubbleTextToolGuid, &Make<CBubbleTextTool>},
+    {&kRotateAngleToolGuid, &Make<CRotateAngleTool>},
 };
 
 }  // namespace
 
 std::unique_ptr<CEditViewTool> CreateEditViewTool(const ToolGuid& guid) {
   for (const ToolEntry& e : kTools)
-    if (std::memcmp(e.guid->data(), guid.data(), guid.size()) == 0)
-      return e.make ? e.make() : nullptr;
+    if (std::memcmp(e.guid->data(), guid.data(), guid.size()) == 0) return e.make();
   return nullptr;
 }
 

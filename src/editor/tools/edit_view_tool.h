@@ -42,6 +42,9 @@ class CEditViewTool : public CSubject {
   virtual int OnSetCursor(CEditDIBView* /*window*/, int /*hitTest*/, UINT /*message*/) { return 0; }
   virtual void SetPickActive(int /*active*/) {}
   virtual void SetPickMode(int /*mode*/) {}
+  // The edit manager's image was replaced while the tool is installed (an undo, a redo, an
+  // applied step): whatever the tool keeps of the old image is made afresh from the new one.
+  virtual void OnImageChanged() {}
 
   // The view the tool is installed in; null when it is in none.
   CEditDIBView* GetInstalledView() const { return installedIn; }
@@ -84,8 +87,7 @@ inline constexpr ToolGuid kBubbleTextToolGuid =
 inline constexpr ToolGuid kRotateAngleToolGuid =
     GuidFromText("{42FAE5C0-EED8-46D7-BBE7-692787BC2FB1}");
 
-// A new tool of the class `guid` names; null for a GUID outside the table and for the tools
-// that are not built yet (crop, red eye, text bubble, rotate angle).
+// A new tool of the class `guid` names; null for a GUID outside the table.
 std::unique_ptr<CEditViewTool> CreateEditViewTool(const ToolGuid& guid);
 
 }  // namespace editor

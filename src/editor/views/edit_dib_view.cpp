@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "editor/edit_view_manager.h"
 #include "editor/tools/edit_view_tool.h"
@@ -121,6 +122,17 @@ void CEditDIBView::ToolDestroyed(CEditViewTool* dying) {
   tool = nullptr;
   EndDrag();
   setCursor(Qt::ArrowCursor);
+}
+
+// ---- selection -----------------------------------------------------------------------------
+
+void CEditDIBView::SetSelection(const RECT* imageRect) {
+  RECT r = imageRect ? *imageRect : RECT{};
+  // A selection dragged up or to the left counts as the same rectangle.
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  hasSelection = r.IsEmpty() ? 0 : 1;
+  selection = hasSelection ? r : RECT{};
 }
 
 // ---- label ---------------------------------------------------------------------------------

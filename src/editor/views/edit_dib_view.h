@@ -60,9 +60,21 @@ class CEditDIBView : public CLayerView {
   // answers 0. The tool that leaves ends any drag the view had captured.
   int SetTool(CEditViewTool* newTool);
   CEditViewTool* GetTool() const { return tool; }
+  // The colour around the image.
+  COLORREF GetBackgroundColour() const { return GetBackground(); }
+  // Where the pointer was at the last mouse move, in client pixels (for a tool's cursor).
+  POINT GetCursorPoint() const { return CursorPoint(); }
   // The painter of the paint in progress, for a tool that paints the view itself; null
   // outside a paint.
   QPainter* PaintDC() const { return paintDC; }
+
+  // ---- the selection handed over by the window the editor runs in
+  // The rectangle (image pixels, right and bottom exclusive) the user had selected before
+  // editing; kept until a tool takes it. Null or an empty rectangle clears it.
+  void SetSelection(const RECT* imageRect);
+  bool HasSelection() const { return hasSelection != 0; }
+  RECT GetSelection() const { return selection; }
+  void ClearSelection() { SetSelection(nullptr); }
 
   // ---- label and role
   void SetLabel(const std::string& text);
@@ -114,6 +126,8 @@ class CEditDIBView : public CLayerView {
   double xScale = 1.0, yScale = 1.0;
   double baseZoom = 0.0;
   int labelShown = 0;
+  RECT selection{};
+  int hasSelection = 0;
 
   // The views whose linked view this one is: a view that goes unlinks them.
   std::vector<CEditDIBView*> linkedFrom;
