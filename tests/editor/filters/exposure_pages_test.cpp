@@ -38,9 +38,9 @@ class PresetList : public IDefaultConfigListSet {
   std::vector<std::string> names, texts;
 };
 
-SettingsBlob Blob(const std::string& text) {
-  SettingsBlob blob;
-  blob.SetData(int(text.size()) + 1, text.c_str());
+std::unique_ptr<SettingsBlob> Blob(const std::string& text) {
+  auto blob = std::make_unique<SettingsBlob>();
+  blob->SetData(int(text.size()) + 1, text.c_str());
   return blob;
 }
 
@@ -175,8 +175,8 @@ TEST_F(ExposurePagesTest, AutomaticExposureDocumentsPresetAndStrength) {
                       "</command>");
   page->SetStrength(0);
   page->SetMatchColour(1);
-  SettingsBlob blob = Blob(text);
-  ASSERT_EQ(page->ReadSettings(&blob), 1);
+  auto blob = Blob(text);
+  ASSERT_EQ(page->ReadSettings(blob.get()), 1);
   EXPECT_EQ(Serialized(page), text);
   EXPECT_EQ(page->IsDlgButtonChecked(CExposureAutoDlg::kMatch), 1);
   EXPECT_EQ(page->IsDlgButtonChecked(CExposureAutoDlg::kMatchColour), 0);
@@ -201,10 +201,10 @@ TEST_F(ExposurePagesTest, AutomaticExposureMatchesTheLibraryAndAPresetRepeats) {
   ASSERT_NE(page, nullptr);
   PresetList presets;
   page->GetDefaultPresets(&presets);
-  SettingsBlob blob = Blob(presets.texts[0]);
-  ASSERT_EQ(page->ReadSettings(&blob), 1);
+  auto blob = Blob(presets.texts[0]);
+  ASSERT_EQ(page->ReadSettings(blob.get()), 1);
   const auto first = Run(page, image);
-  ASSERT_EQ(page->ReadSettings(&blob), 1);
+  ASSERT_EQ(page->ReadSettings(blob.get()), 1);
   const auto second = Run(page, image);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
@@ -292,8 +292,8 @@ TEST_F(ExposurePagesTest, LevelsDocumentRoundTripAndPresets) {
                       "<int id=\"Warning\">0</int></parameters></command>");
   page->SendCommand(CExposureLevelsDlg::kResetButton);
   EXPECT_EQ(page->IsModified(), 0);
-  SettingsBlob blob = Blob(text);
-  ASSERT_EQ(page->ReadSettings(&blob), 1);
+  auto blob = Blob(text);
+  ASSERT_EQ(page->ReadSettings(blob.get()), 1);
   EXPECT_EQ(Serialized(page), text);
   EXPECT_EQ(page->GetDlgItemText(CExposureLevelsDlg::kGammaEdit), "1.50");
 
@@ -341,12 +341,12 @@ TEST_F(ExposurePagesTest, LevelsTypedValuesKeepBlackBelowWhite) {
 
   // A stored preset with the levels crossed is held apart: the library is never handed
   // black at or above white.
-  SettingsBlob crossed = Blob(std::string(kHead) +
+  auto crossed = Blob(std::string(kHead) +
                               "ExposureLevels</name><parameters><int id=\"Luminance\">1</int>"
                               "<int id=\"LuminanceBlack\">220</int>"
                               "<float id=\"LuminanceGamma\">nan</float>"
                               "<int id=\"LuminanceWhite\">20</int></parameters></command>");
-  ASSERT_EQ(page->ReadSettings(&crossed), 1);
+  ASSERT_EQ(page->ReadSettings(crossed.get()), 1);
   EXPECT_LE(page->GetBlack(L) + 2, page->GetWhite(L));
   EXPECT_GE(page->GetGamma(L), 0.1);
   EXPECT_LE(page->GetGamma(L), 10.0);
@@ -380,8 +380,8 @@ TEST_F(ExposurePagesTest, LevelsOfAColourChannelIgnoreTheLuminanceAndMatchImageM
   EXPECT_LE(MaxDifference(*out, *magick), 1);
 
   // Read back, the combo shows red and the per-channel levels still run.
-  SettingsBlob blob = Blob(Serialized(page));
-  ASSERT_EQ(page->ReadSettings(&blob), 1);
+  auto blob = Blob(Serialized(page));
+  ASSERT_EQ(page->ReadSettings(blob.get()), 1);
   EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), "紅色");
   EXPECT_EQ(page->GetChannel(), CExposureLevelsDlg::kRed);
   const auto again = Run(page, image);
@@ -587,18 +587,18 @@ TEST_F(ExposurePagesTest, CurvesDocumentRoundTripPresetAndChannels) {
                       "<int id=\"RGBNodesX1\">191</int><int id=\"RGBNodesY1\">0</int>"
                       "<int id=\"Warning\">0</int></parameters></command>");
   page->SendCommand(CCurvesDlg::kResetButton);
-  SettingsBlob blob = Blob(text);
-  ASSERT_EQ(page->ReadSettings(&blob), 1);
+  auto blob = Blob(text);
+  ASSERT_EQ(page->ReadSettings(blob.get()), 1);
   EXPECT_EQ(Serialized(page), text);
 
   // The built-in preset, applied twice, gives the same pixels.
   PresetList presets;
   page->GetDefaultPresets(&presets);
   ASSERT_EQ(presets.names, std::vector<std::string>{"色彩轉換"});
-  SettingsBlob preset = Blob(presets.texts[0]);
-  ASSERT_EQ(page->ReadSettings(&preset), 1);
+  auto preset = Blob(presets.texts[0]);
+  ASSERT_EQ(page->ReadSettings(preset.get()), 1);
   const auto first = Run(page, image);
-  ASSERT_EQ(page->ReadSettings(&preset), 1);
+  ASSERT_EQ(page->ReadSettings(preset.get()), 1);
   const auto second = Run(page, image);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
@@ -610,8 +610,8 @@ TEST_F(ExposurePagesTest, CurvesDocumentRoundTripPresetAndChannels) {
   std::string mixed = text;
   mixed.replace(mixed.find("CurrentChannel\">3"), 17, "CurrentChannel\">1");
   mixed.replace(mixed.find("CurrentSelection\">0"), 19, "CurrentSelection\">2");
-  SettingsBlob mixedBlob = Blob(mixed);
-  ASSERT_EQ(page->ReadSettings(&mixedBlob), 1);
+  auto mixedBlob = Blob(mixed);
+  ASSERT_EQ(page->ReadSettings(mixedBlob.get()), 1);
   EXPECT_EQ(page->GetChannel(), CCurvesDlg::kBlue);
   auto* combo = page->GetDlgItem<ui::ComboBox>(CCurvesDlg::kChannelCombo);
   EXPECT_EQ(combo->GetCurSel(), 2);
@@ -646,8 +646,8 @@ TEST_F(ExposurePagesTest, CurvesRefuseAStoredPresetWithTooManyNodes) {
                {"node left of 0", 4, -5},
                {"node beyond 255", 4, 256}};
   for (const Case& c : cases) {
-    SettingsBlob blob = Blob(document(c.count, c.badX));
-    EXPECT_EQ(page->ReadSettings(&blob), 0) << c.what;
+    auto blob = Blob(document(c.count, c.badX));
+    EXPECT_EQ(page->ReadSettings(blob.get()), 0) << c.what;
     EXPECT_EQ(Serialized(page), before) << c.what;
   }
   EXPECT_EQ(page->IsModified(), 0);
