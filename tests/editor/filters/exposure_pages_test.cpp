@@ -342,10 +342,10 @@ TEST_F(ExposurePagesTest, LevelsTypedValuesKeepBlackBelowWhite) {
   // A stored preset with the levels crossed is held apart: the library is never handed
   // black at or above white.
   auto crossed = Blob(std::string(kHead) +
-                              "ExposureLevels</name><parameters><int id=\"Luminance\">1</int>"
-                              "<int id=\"LuminanceBlack\">220</int>"
-                              "<float id=\"LuminanceGamma\">nan</float>"
-                              "<int id=\"LuminanceWhite\">20</int></parameters></command>");
+                      "ExposureLevels</name><parameters><int id=\"Luminance\">1</int>"
+                      "<int id=\"LuminanceBlack\">220</int>"
+                      "<float id=\"LuminanceGamma\">nan</float>"
+                      "<int id=\"LuminanceWhite\">20</int></parameters></command>");
   ASSERT_EQ(page->ReadSettings(crossed.get()), 1);
   EXPECT_LE(page->GetBlack(L) + 2, page->GetWhite(L));
   EXPECT_GE(page->GetGamma(L), 0.1);
@@ -355,8 +355,8 @@ TEST_F(ExposurePagesTest, LevelsTypedValuesKeepBlackBelowWhite) {
 
 TEST_F(ExposurePagesTest, LevelsOfAColourChannelIgnoreTheLuminanceAndMatchImageMagick) {
   const std::string dir = picora::test::MakeTempDir("levels").string();
-  ASSERT_TRUE(
-      Shell("convert -size 128x96 gradient:'rgb(250,30,10)-rgb(5,220,240)' '" + dir + "/in.png'"));
+  ASSERT_TRUE(Shell("convert -size 128x96 gradient:'rgb(250,30,10)-rgb(5,220,240)' -depth 8 '" +
+                    dir + "/in.png'"));
   imaging::Dib* image = Use(Dib24(QImage(QString::fromStdString(dir + "/in.png"))));
   auto* page = Open<CExposureLevelsDlg>(kLevels);
   ASSERT_NE(page, nullptr);
@@ -375,7 +375,8 @@ TEST_F(ExposurePagesTest, LevelsOfAColourChannelIgnoreTheLuminanceAndMatchImageM
   EXPECT_NE(Serialized(page).find("<int id=\"Luminance\">0</int>"), std::string::npos);
   const auto out = Run(page, image);
   ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(Shell("convert '" + dir + "/in.png' -level 20%,80%,1.6 '" + dir + "/out.png'"));
+  ASSERT_TRUE(
+      Shell("convert '" + dir + "/in.png' -level 20%,80%,1.6 -depth 8 '" + dir + "/out.png'"));
   const auto magick = Dib24(QImage(QString::fromStdString(dir + "/out.png")));
   EXPECT_LE(MaxDifference(*out, *magick), 1);
 
