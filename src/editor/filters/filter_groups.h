@@ -1,7 +1,10 @@
 #pragma once
 // The fifteen filter groups the editor opens by factory key: thin sheets whose constructors
 // build their pages and admit those that take the image's DibPixelFormat.
+#include "editor/filters/pages/curves_dlg.h"
+#include "editor/filters/pages/exposure_auto_dlg.h"
 #include "editor/filters/pages/exposure_brightness_dlg.h"
+#include "editor/filters/pages/exposure_levels_dlg.h"
 #include "editor/filters/pages/page_classes.h"
 #include "editor/filters/tab_filter_sheet.h"
 

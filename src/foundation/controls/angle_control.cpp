@@ -18,9 +18,9 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.295827908797776;
 constexpr double kMinimumChange = 0.01;  // radians; smaller moves are not worth a report
 
-// One angle for every dial of the process, and how changes are reported.
+// One angle for every dial of the process. How a dial reports changes is its own: a page
+// that asks its dial for doubles must not turn its neighbour's integers into addresses.
 double g_angle = 0.0;
-bool g_reportDouble = false;
 
 // Degrees into 0 <= x < 360. The stored angle may come from atan2 (-pi..pi) or from the
 // parent (any value), and callers must see one range whichever it was.
@@ -65,7 +65,6 @@ double AngleControl::StoredAngle() {
 
 void AngleControl::ResetForTesting() {
   g_angle = 0.0;
-  g_reportDouble = false;
 }
 
 void AngleControl::StoreDegrees(double degrees) {
@@ -96,7 +95,7 @@ LRESULT AngleControl::OnGetAngleDouble(WPARAM, LPARAM lParam) {
 }
 
 LRESULT AngleControl::OnReportDouble(WPARAM, LPARAM lParam) {
-  g_reportDouble = lParam != 0;
+  reportDouble_ = lParam != 0;
   return 0;
 }
 
@@ -109,7 +108,7 @@ void AngleControl::Track() {
   ui::Window* parent = GetParent();
   if (!parent) return;
   double reported = NormalDegrees(360.0 - NormalDegrees(angle * 180.0 / std::numbers::pi));
-  if (g_reportDouble) {
+  if (reportDouble_) {
     parent->SendMessage(WM_ANGLE_CHANGED, WPARAM(GetSafeHwnd()), LPARAM(&reported));
   } else {
     parent->SendMessage(WM_ANGLE_CHANGED, WPARAM(GetSafeHwnd()),

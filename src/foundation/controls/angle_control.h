@@ -1,8 +1,8 @@
 #pragma once
 // "AngleControl": a dial whose pointer the user drags round to set an angle. The angle is one
-// value for the whole process (every dial shows it), as is the choice of reporting it to the
-// parent as a double. Angles exchanged with the parent are degrees counter-clockwise; the
-// stored angle is radians clockwise on the screen (y grows downwards).
+// value for the whole process (every dial shows it); whether a dial reports it to its parent
+// as a double is the dial's own choice. Angles exchanged with the parent are degrees
+// counter-clockwise; the stored angle is radians clockwise on the screen (y grows downwards).
 #include <QWidget>
 
 #include "platform/wintypes.h"
@@ -24,7 +24,7 @@ inline constexpr UINT WM_ANGLE_CHANGED = ui::WM_USER + 12;
 inline constexpr UINT WM_ANGLE_SETANGLEDOUBLE = ui::WM_USER + 13;
 // lParam the address of a double that receives the angle in degrees.
 inline constexpr UINT WM_ANGLE_GETANGLEDOUBLE = ui::WM_USER + 14;
-// lParam non-zero: report changes as doubles (for every dial of the process).
+// lParam non-zero: this dial reports changes as doubles; 0: as whole degrees (the default).
 inline constexpr UINT WM_ANGLE_REPORTDOUBLE = ui::WM_USER + 15;
 
 class AngleControl : public QWidget, public ui::Window {
@@ -39,7 +39,7 @@ class AngleControl : public QWidget, public ui::Window {
   };
   static Geometry GeometryFor(int width, int height);
 
-  // The process-wide angle and flag (tests start from a known state).
+  // The process-wide angle (tests start from a known state).
   static double StoredAngle();
   static void ResetForTesting();
 
@@ -63,6 +63,7 @@ class AngleControl : public QWidget, public ui::Window {
   int mouseX_ = 0;
   int mouseY_ = 0;
   bool dragging_ = false;
+  bool reportDouble_ = false;
 };
 
 // Registers the class with the dialog templates; true.

@@ -43,6 +43,8 @@ TEST_F(EditorGroupsTest, TheBrightnessPagePreviewsAndAppliesTheLibrarysLevels) {
   ASSERT_EQ(manager->OpenFilter("EXPOSURE", -1), 1);
   auto* group = dynamic_cast<CExposureDlg*>(manager->GetFilter());
   ASSERT_NE(group, nullptr);
+  // The brightness page is the group's second tab.
+  group->GetTabCtrl()->tabBar()->setCurrentIndex(1);
   auto* page = dynamic_cast<CExposureBrightnessDlg*>(group->GetCurrentPage());
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->isVisible());

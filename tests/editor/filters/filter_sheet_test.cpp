@@ -77,11 +77,12 @@ TEST_F(FilterSheetTest, EveryFactoryKeyCreatesItsGroupThroughTheTable) {
 }
 
 TEST_F(FilterSheetTest, ExposureAdmitsThePagesThatTakeTheFormat) {
-  // The built pages of the group: brightness takes 24-bit and 64-bit colour and 8-bit grey.
+  // Automatic exposure and brightness take 24-bit and 64-bit colour and 8-bit grey; levels and
+  // curves colour only.
   const struct {
     int format;
     int pages;
-  } cases[] = {{40, 1}, {48, 1}, {72, 1}, {80, 0}, {136, 0}};
+  } cases[] = {{40, 4}, {48, 4}, {72, 2}, {80, 0}, {136, 0}};
   for (const auto& c : cases) {
     CExposureDlg group(c.format);
     EXPECT_EQ(group.GetPageCount(), c.pages) << c.format;

@@ -3,6 +3,7 @@
 // presets that are not what the page wrote.
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <QTest>
 
 #include "../../support/dialog_script.h"
@@ -57,7 +58,8 @@ class PresetsTest : public ::testing::Test {
     platform::SetRegistryRootWritable(platform::HKEY_CURRENT_USER, true);
     ui::SetMessageBoxHook(previousHook);
   }
-  // The Exposure group as the editor opens it; the brightness page is current.
+  // The Exposure group as the editor opens it, the user then choosing the brightness page
+  // (the second tab).
   std::unique_ptr<CExposureDlg> Open() {
     auto group = std::make_unique<CExposureDlg>(40);
     cb.group = group.get();
@@ -66,6 +68,7 @@ class PresetsTest : public ::testing::Test {
     QWidget* window = nullptr;
     group->CreateWindow(&parent, &window);
     window->show();
+    group->GetTabCtrl()->tabBar()->setCurrentIndex(1);
     return group;
   }
   static CExposureBrightnessDlg& Page(CExposureDlg& group) {
@@ -105,11 +108,13 @@ TEST_F(PresetsTest, ShowsTheBuiltInPresetsWhenNothingIsStored) {
   EXPECT_TRUE(bar.GetList()->isEnabled());
   ASSERT_TRUE(bar.GetKeyName().has_value());
   EXPECT_EQ(*bar.GetKeyName(), "亮度");
-  // Choosing a preset sets the page.
+  // Choosing a preset sets the page and tells the editor once (the pages opened before
+  // told it of their own start).
+  const int before = cb.Count("settings changed 0");
   bar.GetList()->SetCurSel(0);
   bar.OnSelChange();
   EXPECT_EQ(Page(*group).GetGamma(), 71);
-  EXPECT_EQ(cb.Count("settings changed 0"), 1);
+  EXPECT_EQ(cb.Count("settings changed 0"), before + 1);
 }
 
 TEST_F(PresetsTest, AppliedSettingsBecomeTheLastUsedEntryAndSurviveTheStore) {

@@ -128,13 +128,22 @@ TEST_F(AngleControlTest, ADraggedDialReportsTheCounterClockwiseAngle) {
   Mouse(dial, QEvent::MouseMove, centre + QPoint(-30, -30));
   EXPECT_TRUE(host.reports.empty());  // no longer dragging
 
-  // Reported as a double once asked for, by any dial.
+  // Another dial asking for doubles leaves this one reporting whole degrees: its parent
+  // would otherwise read an address as an angle.
   other->SendMessage(WM_ANGLE_REPORTDOUBLE, 0, 1);
-  host.asDouble = true;
   Mouse(dial, QEvent::MouseButtonPress, centre + QPoint(30, -30));
   Mouse(dial, QEvent::MouseButtonRelease, centre + QPoint(30, -30));
   ASSERT_EQ(host.reports.size(), 1u);
-  EXPECT_NEAR(host.reports[0], 45.0, 1e-9);
+  EXPECT_EQ(host.reports[0], 45.0);
+
+  // Reported as a double once this dial is asked to.
+  host.reports.clear();
+  dial->SendMessage(WM_ANGLE_REPORTDOUBLE, 0, 1);
+  host.asDouble = true;
+  Mouse(dial, QEvent::MouseButtonPress, centre + QPoint(-30, -30));
+  Mouse(dial, QEvent::MouseButtonRelease, centre + QPoint(-30, -30));
+  ASSERT_EQ(host.reports.size(), 1u);
+  EXPECT_NEAR(host.reports[0], 135.0, 1e-9);
 }
 
 }  // namespace

@@ -43,9 +43,6 @@ CColorHSLDlg::CColorHSLDlg() : CListedPage({26635, 12220, {40, 48}}, PageTemplat
 CColorRGBDlg::CColorRGBDlg() : CListedPage({26634, 12230, {40, 48}}, PageTemplate()) {}
 CColorCastDlg::CColorCastDlg() : CListedPage({26636, 12210, {40, 48}}, PageTemplate()) {}
 CColorAutoDlg::CColorAutoDlg() : CListedPage({26637, 12200, {40}}, PageTemplate()) {}
-CExposureAutoDlg::CExposureAutoDlg() : CListedPage({26633, 12100, {40, 48, 72}}, PageTemplate()) {}
-CExposureLevelsDlg::CExposureLevelsDlg() : CListedPage({26631, 12120, {40, 48}}, PageTemplate()) {}
-CCurvesDlg::CCurvesDlg() : CListedPage({26790, 12140, {40, 48}}, PageTemplate()) {}
 CSharpnessSimpleDlg::CSharpnessSimpleDlg()
     : CListedPage({26626, 12400, {40, 48, 80}}, PageTemplate()) {}
 CSharpnessUnsharpMaskDlg::CSharpnessUnsharpMaskDlg()

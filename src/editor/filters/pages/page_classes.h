@@ -52,10 +52,8 @@ PICORA_LISTED_PAGE(CColorHSLDlg)
 PICORA_LISTED_PAGE(CColorRGBDlg)
 PICORA_LISTED_PAGE(CColorCastDlg)
 PICORA_LISTED_PAGE(CColorAutoDlg)
-// EXPOSURE (the brightness page is built: exposure_brightness_dlg.h)
-PICORA_LISTED_PAGE(CExposureAutoDlg)
-PICORA_LISTED_PAGE(CExposureLevelsDlg)
-PICORA_LISTED_PAGE(CCurvesDlg)
+// EXPOSURE: every page is built (exposure_auto_dlg.h, exposure_brightness_dlg.h,
+// exposure_levels_dlg.h, curves_dlg.h)
 // SHARPNESS
 PICORA_LISTED_PAGE(CSharpnessSimpleDlg)
 PICORA_LISTED_PAGE(CSharpnessUnsharpMaskDlg)
