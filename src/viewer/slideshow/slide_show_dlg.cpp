@@ -19,6 +19,7 @@
 #include "ui/data_exchange.h"
 #include "ui/help.h"
 #include "ui/message_box.h"
+#include "ui/page_host.h"
 #include "ui/wait_cursor.h"
 #include "viewer/slideshow/play_control_bar.h"
 #include "viewer/slideshow/slide_show.h"
