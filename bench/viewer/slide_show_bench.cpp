@@ -6,7 +6,8 @@
 // to the screen (x_djpeg). Memory: the peak resident size (VmHWM) of a show stepping through
 // 20 slides of 24-megapixel JPEGs, and what the show adds to the size before it. Video: the
 // step onto a 1920 x 1080 MPEG-4 video slide until its first frame is painted, beside ffmpeg
-// decoding the first frame of the same file (x_ffmpeg).
+// decoding the first frame of the same file (x_ffmpeg). Settings dialog: OK over 1,000 selected
+// 12-megapixel JPEGs to the first slide on screen, beside `identify -ping` of their headers.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,12 +20,16 @@
 #include <numeric>
 #include <vector>
 
+#include "app/settings/slide_show_options.h"
 #include "foundation/threads/thread_lib.h"
+#include "model/data_manager.h"
 #include "support/decoder_manager.h"
 #include "support/peak_memory.h"
 #include "support/photo_jpeg.h"
+#include "support/picture_folder.h"
 #include "viewer/slideshow/slide_media.h"
 #include "viewer/slideshow/slide_show.h"
+#include "viewer/slideshow/slide_show_dlg.h"
 #include "viewer/slideshow/transitions.h"
 
 extern char** environ;
@@ -326,5 +331,67 @@ void BM_VideoFirstFrame(benchmark::State& state) {
   state.counters["x_ffmpeg"] = engine / peer;
 }
 BENCHMARK(BM_VideoFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the settings dialog's start
+
+// OK of the settings dialog over 1,000 selected 12-megapixel JPEGs until the first slide is on
+// screen (the slides built from what the selection's classification read, the show created
+// and its first picture drawn), and the classification itself as the dialog opens (every
+// file's header read for its page count), beside `identify -ping` reading the same 1,000
+// headers (x_identify: the whole of opening and OK against it).
+const fs::path& ThousandPhotographs() {
+  static const fs::path folder = bench::PictureFolder("picora-bench-slide-show-12mp", 1000,
+                                                      bench::GradientSeed(4000, 3000), true);
+  return folder;
+}
+
+void BM_DialogOkToFirstSlide(benchmark::State& state) {
+  bench::DecoderManager();
+  static const bool threads = (foundation::ThreadLib::Init(), true);
+  (void)threads;
+  const fs::path& folder = ThousandPhotographs();
+  if (folder.empty()) {
+    state.SkipWithError("the pictures could not be made");
+    return;
+  }
+  DataManager hub{""};
+  CDirRefTable items;
+  for (int i = 0; i < 1000; ++i)
+    items.push_back(hub.GetItem((folder / bench::PictureName(i)).string()));
+  const std::string key = "Software\\PicoraBench\\SlideShowDialog";
+  const std::string ping =
+      "identify -ping -format '%w %h\\n' '" + folder.string() + "'/*.jpg >/dev/null";
+  double open = 0, ok = 0, peer = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    app::CSlideShowOptions settings(key, app::kSlideShowPrefix);
+    viewer::CSlideShowDlg dialog(nullptr);
+    dialog.SetOptions(&settings);
+    dialog.SetDataManager(&hub);
+    QElapsedTimer clock;
+    clock.start();
+    dialog.SetSelection(items, 0);
+    open += double(clock.nsecsElapsed()) / 1e6;
+    auto show = std::make_unique<viewer::CSlideShow>();
+    dialog.SetSlideShow(show.get());
+    clock.restart();
+    const bool started = dialog.StartShow();
+    const bool shown = started && PumpUntil([&] { return !show->Frame().isNull(); }, 20000);
+    ok += double(clock.nsecsElapsed()) / 1e6;
+    if (!shown || show->GetSlideCount() != 1000) {
+      state.SkipWithError("the show did not start on the thousand pictures");
+      return;
+    }
+    show->Close();
+    peer += Spawn({"sh", "-c", ping.c_str()});
+    ++runs;
+  }
+  state.counters["open_ms"] = open / runs;
+  state.counters["ok_to_first_slide_ms"] = ok / runs;
+  state.counters["identify_ping_ms"] = peer / runs;
+  state.counters["x_identify"] = (open + ok) / peer;
+  state.counters["x_identify_ok"] = ok / peer;
+}
+BENCHMARK(BM_DialogOkToFirstSlide)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -526,7 +526,10 @@ void CBrowser::OnSlideShow(UINT id) {
   SlideShowRequest request;
   request.owner = this;
   request.hub = dataManager_;
-  if (application_) application_->GetRegistryRoot(request.registryRoot);
+  if (application_)
+    application_->GetRegistryRoot(request.registryRoot);
+  else if (options_)
+    request.registryRoot = options_->GetKeyPath();  // a window without the program
   {
     auto display = options_->GetDisplayOptions();
     request.gamma = display.Access()->useGamma ? display.Access()->gamma : 1.0;

@@ -27,6 +27,7 @@ struct SlideShowRequest {
   CDirRefTable listedItems;      // every item the view filter lists
   CDirRefTable basketSelection;  // the image basket's selected items
   bool configure = false;        // always run the dialog; start only on OK
+  bool viewerMode = false;       // the viewer's list: no file-selection page, always the dialog
   // The window's last show: deleted before the next one starts, then holding the new one.
   std::unique_ptr<SlideShowWindow>* show = nullptr;
 };

@@ -1,5 +1,5 @@
-// The viewer's slide show (command 2276): its item list played full screen by the
-// slide-show engine through the slot the application fills.
+// The viewer's slide show (command 2276): the settings dialog over its item list, then the
+// list played full screen by the slide-show engine through the slot the application fills.
 #include "app/settings/options.h"
 #include "plugins/image/image.h"
 #include "ui/cmd_ui.h"
@@ -25,6 +25,7 @@ void Viewer::OnToolsSlideShow() {
   // The viewer's items are the show's, whatever is selected elsewhere.
   request.listSelection = items_.items;
   request.listedItems = items_.items;
+  request.viewerMode = true;
   request.show = &slideShow_;
   shows->RunSlideShow(request);
 }

@@ -1,8 +1,10 @@
 // The slide show as a user starts it: the browser's command 2042 and the viewer's 2276 over
-// a real catalog of JPEGs made by ImageMagick open the full-screen show on the first
-// picture; Space steps to the next, Esc ends the show and the window that started it is back.
+// a real catalog of JPEGs made by ImageMagick open the settings dialog, whose OK opens the
+// full-screen show on the first picture; Space steps to the next, Esc ends the show and the
+// window that started it is back.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -10,12 +12,14 @@
 
 #include "app/settings/slide_show_options.h"
 #include "browser/tool_commands.h"
+#include "dialog_script.h"
 #include "frames/slide_show.h"
 #include "plugins/plugin_host.h"
 #include "test_env.h"
 #include "ui/cmd_ui.h"
 #include "viewer/slideshow/play_control_bar.h"
 #include "viewer/slideshow/slide_show.h"
+#include "viewer/slideshow/slide_show_dlg.h"
 #include "viewer/slideshow/slide_show_start.h"
 #include "viewer/viewer_navigation.h"
 #include "viewer_window_fixture.h"
@@ -35,6 +39,13 @@ viewer::CSlideShow* ShownShow() {
     if (auto* show = dynamic_cast<viewer::CSlideShow*>(window); show && show->isVisible())
       return show;
   return nullptr;
+}
+
+// Answers the settings dialog with OK, as it stands.
+void AcceptSettings(QWidget* modal) {
+  auto* dialog = dynamic_cast<viewer::CSlideShowDlg*>(modal);
+  ASSERT_NE(dialog, nullptr);
+  qobject_cast<QAbstractButton*>(dialog->GetDlgItem(ui::IDOK))->click();
 }
 
 QColor CentreOf(viewer::CSlideShow* show) {
@@ -99,6 +110,9 @@ TEST_F(SlideShowWindow, BrowserCommandPlaysTheWholeListWhenOneItemIsSelected) {
   ui::CmdUI state(CREATE_SLIDESHOW);
   state.DoUpdate(browser.get());
   EXPECT_TRUE(state.IsEnabled());
+  picora::test::DialogScript script;
+  script.Then(AcceptSettings);
+  script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(browser.get(), CREATE_SLIDESHOW));
   PlayAndEnd(browser.get());
   // A second show replaces the first, which the browser deletes.
@@ -114,6 +128,8 @@ TEST_F(SlideShowWindow, ViewerCommandPlaysItsItemList) {
   ui::CmdUI state(VIEWER_TOOLS_SLIDESHOW);
   state.DoUpdate(viewer);
   EXPECT_TRUE(state.IsEnabled());
+  picora::test::DialogScript script;
+  script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   PlayAndEnd(viewer);
 }
@@ -131,6 +147,8 @@ TEST_F(SlideShowWindow, PlayBarSteersTheShowTheViewerStarted) {
   Viewer* viewer = MakeViewer();
   ASSERT_TRUE(viewer->SetItems(Items(files), 0, false, false));
   viewer->show();
+  picora::test::DialogScript script;
+  script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   viewer::CSlideShow* show = nullptr;
   ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
@@ -205,6 +223,8 @@ TEST_F(SlideShowWindow, AVideoAmongTheItemsPlaysAsItsSlide) {
   Viewer* viewer = MakeViewer();
   ASSERT_TRUE(viewer->SetItems(Items({files[0], clip, files[1]}), 0, false, false));
   viewer->show();
+  picora::test::DialogScript script;
+  script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   viewer::CSlideShow* show = nullptr;
   ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));
@@ -235,6 +255,8 @@ TEST_F(SlideShowWindow, EscMidSoundLeavesNoExtractedSoundBehind) {
   Viewer* viewer = MakeViewer();
   ASSERT_TRUE(viewer->SetItems(Items({sounding, files[0]}), 0, false, false));
   viewer->show();
+  picora::test::DialogScript script;
+  script.Then(AcceptSettings);
   ASSERT_TRUE(ui::ExecuteCommand(viewer, VIEWER_TOOLS_SLIDESHOW));
   viewer::CSlideShow* show = nullptr;
   ASSERT_TRUE(PumpUntil([&] { return (show = ShownShow()) != nullptr; }, 5000));

@@ -50,6 +50,10 @@ class CSlideShow : public QWidget, public SlideShowWindow {
   void SetShowControlBar(int show) { showControlBar = show; }
   int AddSlide(CSlideShowItem* slide);
   int GetSlideCount() const { return int(slides_.size()); }
+  // Slide `index` in the order added; null outside.
+  const CSlideShowItem* GetSlide(int index) const {
+    return index >= 0 && index < GetSlideCount() ? slides_[size_t(index)].get() : nullptr;
+  }
   int GetTransitionNames(std::vector<std::string>& names) const;
 
   int Create(QWidget* owner);

@@ -56,6 +56,8 @@ class CSlideShowItem {
   std::string GetAudioFile();
 
   const std::string& GetPath() const { return path_; }
+  const std::string& GetHeaderText() const { return header_.text; }
+  const std::string& GetFooterText() const { return footer_.text; }
 
   static QSize FitSize(int areaWidth, int areaHeight, int width, int height);
   // The picture's place in `area`: reduced to fit when larger, then centred.

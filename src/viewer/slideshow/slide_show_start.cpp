@@ -3,11 +3,9 @@
 #include <new>
 
 #include "app/settings/slide_show_options.h"
-#include "foundation/util/path_helpers.h"
-#include "model/dir_entry.h"
-#include "plugins/image/image.h"
 #include "ui/message_box.h"
 #include "viewer/slideshow/slide_show.h"
+#include "viewer/slideshow/slide_show_dlg.h"
 
 namespace viewer {
 
@@ -16,44 +14,6 @@ namespace {
 constexpr UINT kStringNeedsDisplay = 1478;
 constexpr UINT kStringSlideShowCaption = 32;
 constexpr UINT kStringCreateFailed = 728;
-constexpr UINT kStringTooFewSlides = 1502;
-
-constexpr const char* kVideoExtensions[] = {"avi", "mpeg", "mpg", "mpe", "asf", "wm", "wmv"};
-
-bool IsVideoFile(const std::string& path) {
-  for (const char* extension : kVideoExtensions)
-    if (foundation::HasExtension(path, extension)) return true;
-  return false;
-}
-
-void Caption(CSlideShowItem& slide, const app::CSlideShowOptions& o) {
-  ui::LOGFONT font;
-  if (o.useHeader) {
-    slide.SetHeader(o.GetHeaderText(), o.useHeaderBG != 0, o.headerBGColor, o.headerAlign);
-    o.GetHeaderFont(&font);
-    slide.SetHeaderFont(font, o.headerFontColor);
-  }
-  if (o.useFooter) {
-    slide.SetFooter(o.GetFooterText(), o.useFooterBG != 0, o.footerBGColor, o.footerAlign);
-    o.GetFooterFont(&font);
-    slide.SetFooterFont(font, o.footerFontColor);
-  }
-}
-
-CSlideShowItem* MakeSlide(const std::string& path, const app::CSlideShowOptions& o,
-                          const std::vector<int>& transitions) {
-  auto* slide = new CSlideShowItem(path);
-  slide->SetTransitions(transitions, -1);
-  slide->background = o.bgColor;
-  Caption(*slide, o);
-  return slide;
-}
-
-// The items a show of this request plays: the selection, or every listed item when one or
-// none is selected.
-const CDirRefTable& ChosenItems(const SlideShowRequest& request) {
-  return request.listSelection.size() >= 2 ? request.listSelection : request.listedItems;
-}
 
 class EngineSlideShows : public SlideShows {
  public:
@@ -70,18 +30,26 @@ class EngineSlideShows : public SlideShows {
       return;
     }
     show->gamma = request.gamma;
+    // Saved when it goes, whatever the dialog did with it.
     app::CSlideShowOptions options(request.registryRoot, app::kSlideShowPrefix);
-    BuildSlides(*show, ChosenItems(request), options);
-    if (show->GetSlideCount() < 2) {
-      ui::MessageBox(request.owner, kStringTooFewSlides, kStringSlideShowCaption, ui::MB_OK);
-      return;
+    CSlideShowDlg dialog(request.owner);
+    dialog.SetOptions(&options);
+    dialog.SetDataManager(request.hub);
+    dialog.SetSlideShow(show.get());
+    if (request.viewerMode) {
+      dialog.SetSelection(request.listSelection, 1);
+      dialog.SetViewerMode();
+    } else {
+      dialog.SetSelection(request.listSelection, 0);
+      dialog.SetFolderItems(request.listedItems);
+      dialog.SetBasketItems(request.basketSelection);
     }
-    ApplyOptions(*show, options);
-    if (!show->Create(request.owner)) return;
-    show->showFullScreen();
-    show->raise();
-    show->activateWindow();
-    show->setFocus();
+    const bool quickStart = !request.viewerMode && !request.configure && !dialog.NeedsDialog();
+    if (!quickStart) {
+      if (!request.configure && !request.viewerMode) dialog.SetStartOnFileSelection();
+      if (dialog.DoModal() != ui::IDOK) return;
+    }
+    if (!dialog.StartShow()) return;
     if (request.show)
       *request.show = std::move(show);
     else
@@ -90,43 +58,6 @@ class EngineSlideShows : public SlideShows {
 };
 
 }  // namespace
-
-void BuildSlides(CSlideShow& show, const CDirRefTable& items, const app::CSlideShowOptions& o) {
-  std::vector<int> transitions;
-  o.GetTransitions(transitions);
-  for (const DirEntryRefCountPtr& item : items) {
-    if (!item || item->IsFolder() || !item->Exists(true)) continue;
-    const std::string path = item->GetPath();
-    if (IsVideoFile(path)) {
-      CSlideShowItem* slide = MakeSlide(path, o, transitions);
-      slide->isImage = false;
-      show.AddSlide(slide);
-      continue;
-    }
-    plugins::Image image(path.c_str());
-    if (!image.EnsureOpen() || image.GetDecodedWidth() <= 0) continue;
-    const int pages = image.GetPageCount();
-    for (int page = 0; page < pages; ++page) {
-      CSlideShowItem* slide = MakeSlide(path, o, transitions);
-      slide->pageIndex = page;
-      show.AddSlide(slide);
-    }
-  }
-}
-
-void ApplyOptions(CSlideShow& show, const app::CSlideShowOptions& o) {
-  show.SetTransitionFrames(o.cacheSize);
-  show.SetDelay(o.delay * 1000);
-  show.SetOrder(o.direction);
-  show.stretchImages = o.stretchImages != 0;
-  show.stretchVideo = o.stretchVideo != 0;
-  show.autoHideControlBar = o.autoHide != 0;
-  show.playEmbeddedAudio = o.playExif != 0;
-  show.repeat = o.repeat != 0;
-  show.SetShowControlBar(1);
-  show.autoAdvance = o.autoAdvance != 0;
-  show.manual = !show.autoAdvance;
-}
 
 void RegisterSlideShows() {
   static EngineSlideShows shows;
