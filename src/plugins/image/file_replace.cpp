@@ -1,13 +1,13 @@
 #include "plugins/image/file_replace.h"
 
-#include "plugins/plugin_manager.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+
+#include "plugins/plugin_manager.h"
 
 namespace plugins {
 namespace {
