@@ -60,8 +60,8 @@ class BrightnessGroup : public editor::IFilterBase {
 // Keeps the committed images, as the history does, dropping all but the latest two.
 class Host : public IHostAppCB {
  public:
-  void CommitImage(imaging::Dib* dib, int, const std::string&, int) override {
-    history.emplace_back(dib);
+  void CommitImage(std::unique_ptr<imaging::Dib> dib, int, const std::string&, int) override {
+    history.push_back(std::move(dib));
     if (history.size() > 2) history.erase(history.begin());
   }
   std::vector<std::unique_ptr<imaging::Dib>> history;
